@@ -1,0 +1,52 @@
+// The log vocabulary and the calling rule every component follows: a call is
+// made only when the global thread publisher exists and has the source enabled.
+#pragma once
+
+#include <cstdint>
+
+namespace Log {
+
+enum ELevel : std::uint8_t
+{
+    Critical = 0,
+    Error = 1,
+    Warning = 2,
+    Boot = 3,
+    Info = 4,
+    Debug = 5
+};
+
+enum ESource : std::uint8_t
+{
+    ISR = 0,
+    Thread = 1,
+    SafetyDevice = 2,
+    Fieldbus = 3
+};
+
+// True when the global thread publisher exists and its enabled source mask
+// has the bit of the source.
+bool IsEnabled(std::uint8_t source);
+
+// Hands one call to the global thread publisher (nothing when there is none).
+void Write(std::uint32_t line, const char* path, std::uint8_t source, std::uint8_t level, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+}  // namespace Log
+
+// Logs through the global publisher; the arguments are evaluated only when the
+// source is enabled. `path` is the source path text shown in the line.
+#define VRX_LOG(path, source, level, ...)                                     \
+    do {                                                                      \
+        if (::Log::IsEnabled(source)) {                                       \
+            ::Log::Write(__LINE__, (path), (source), (level), __VA_ARGS__);   \
+        }                                                                     \
+    } while (0)
+
+// The same with an explicit line, where the line number is part of the text.
+#define VRX_LOG_AT(line, path, source, level, ...)                            \
+    do {                                                                      \
+        if (::Log::IsEnabled(source)) {                                       \
+            ::Log::Write((line), (path), (source), (level), __VA_ARGS__);     \
+        }                                                                     \
+    } while (0)

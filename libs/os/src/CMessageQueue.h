@@ -1,0 +1,36 @@
+// Queue of fixed-size messages copied in and out. Send never blocks and
+// refuses when the queue is full; Receive blocks until a message is there.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace vrx {
+
+class CMessageQueue
+{
+public:
+    CMessageQueue(std::uint32_t message_size, std::uint32_t max_depth)
+        : m_message_size(message_size), m_max_depth(max_depth) {}
+    virtual ~CMessageQueue() = default;
+    CMessageQueue(const CMessageQueue&) = delete;
+    CMessageQueue& operator=(const CMessageQueue&) = delete;
+
+    // The time-outs are not used.
+    virtual bool Send(const void* message, std::uint32_t timeout_ms = 0);
+    virtual bool Receive(void* buffer, std::uint32_t timeout_ms = 0);
+    std::uint32_t Count();
+    std::uint32_t GetMessageSize() const { return m_message_size; }
+
+private:
+    std::uint32_t m_message_size;
+    std::mutex m_mutex;
+    std::condition_variable_any m_cv;
+    std::deque<std::unique_ptr<std::uint8_t[]>> m_queue;
+    std::uint32_t m_max_depth;
+};
+
+}  // namespace vrx

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "CMessageQueue.h"
+#include "CMutex.h"
+#include "CSemaphore.h"
+
+TEST(CMessageQueueTest, FullQueueRefusesAndKeepsOrder)
+{
+    vrx::CMessageQueue queue(4, 32);
+    for (std::uint32_t i = 0; i < 32; ++i) {
+        EXPECT_TRUE(queue.Send(&i, 0));
+    }
+    std::uint32_t extra = 99;
+    EXPECT_FALSE(queue.Send(&extra, 0));
+    EXPECT_EQ(queue.Count(), 32u);
+    for (std::uint32_t i = 0; i < 32; ++i) {
+        std::uint32_t got = 0;
+        ASSERT_TRUE(queue.Receive(&got, 100));
+        EXPECT_EQ(got, i);
+    }
+}
+
+TEST(CMessageQueueTest, DepthZeroRefusesEverything)
+{
+    vrx::CMessageQueue queue(1, 0);
+    std::uint8_t byte = 1;
+    EXPECT_FALSE(queue.Send(&byte, 0));
+}
+
+TEST(CMessageQueueTest, ReceiveWaitsForASender)
+{
+    vrx::CMessageQueue queue(4, 4);
+    std::thread sender([&] {
+        std::uint32_t value = 7;
+        queue.Send(&value, 0);
+    });
+    std::uint32_t got = 0;
+    EXPECT_TRUE(queue.Receive(&got, 100));
+    EXPECT_EQ(got, 7u);
+    sender.join();
+}
+
+TEST(CSemaphoreTest, MaximumOneRefusesSecondPost)
+{
+    vrx::CSemaphore semaphore("Test.m_semaphore", 1);
+    EXPECT_TRUE(semaphore.Post());
+    EXPECT_FALSE(semaphore.Post());
+    EXPECT_TRUE(semaphore.Wait(10));
+    EXPECT_FALSE(semaphore.Wait(10));
+    EXPECT_FALSE(semaphore.IsInvalid());
+}
+
+TEST(CSemaphoreTest, WaitWithoutLimitEndsOnPost)
+{
+    vrx::CFastSemaphore semaphore;
+    std::thread poster([&] { semaphore.Post(); });
+    EXPECT_TRUE(semaphore.Wait(0));
+    poster.join();
+}
+
+TEST(CMutexTest, DisabledMutexNeverBlocks)
+{
+    vrx::CMutex mutex(false);
+    EXPECT_TRUE(mutex.Lock(0));
+    EXPECT_TRUE(mutex.Lock(0));
+    mutex.Unlock();
+}
