@@ -1,0 +1,48 @@
+// A list of periodic functions, run from the head. A function added last runs
+// first; the list owns its function objects.
+#pragma once
+
+#include <memory>
+
+class CFunctionList
+{
+public:
+    class CFunctionBase
+    {
+    public:
+        virtual ~CFunctionBase() = default;
+        virtual void Call() = 0;
+    };
+
+    CFunctionList() = default;
+    virtual ~CFunctionList();
+    CFunctionList(const CFunctionList&) = delete;
+    CFunctionList& operator=(const CFunctionList&) = delete;
+
+    // Takes ownership and puts the function at the head of the list.
+    void Add(std::unique_ptr<CFunctionBase> function);
+    // Calls every function, from the head.
+    void CallAll();
+
+private:
+    struct Node
+    {
+        std::unique_ptr<CFunctionBase> function;
+        std::unique_ptr<Node> next;
+    };
+    std::unique_ptr<Node> m_head;
+};
+
+// A periodic function bound to one member function of an object.
+template <typename T>
+class CFunction : public CFunctionList::CFunctionBase
+{
+public:
+    using Member = void (T::*)();
+    CFunction(T& object, Member member) : m_object(object), m_member(member) {}
+    void Call() override { (m_object.*m_member)(); }
+
+private:
+    T& m_object;
+    Member m_member;
+};

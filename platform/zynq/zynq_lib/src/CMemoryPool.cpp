@@ -1,0 +1,82 @@
+#include "CMemoryPool.h"
+
+#include <cstddef>
+#include <new>
+
+#include "AssertException.h"
+#include "Log.h"
+
+namespace {
+constexpr const char* SOURCE_PATH = "base/src/CMemoryPool";
+}
+
+CMemoryPool::CMemoryPool(std::uint16_t block_size, std::uint16_t block_count)
+    : m_block_size(block_size), m_block_count(block_count), m_top(0), m_mutex(true)
+{
+    VRX_ASSERT_AT((block_size % 2U) == 0U, SOURCE_PATH, 14);
+    const std::size_t storage_size = static_cast<std::size_t>(block_size) * block_count;
+    m_storage.reset(new (std::nothrow) std::uint8_t[storage_size == 0U ? 1U : storage_size]);
+    VRX_ASSERT_AT(m_storage != nullptr, SOURCE_PATH, 17);
+    m_free_stack.reset(new (std::nothrow) std::uint16_t[block_count == 0U ? 1U : block_count]);
+    VRX_ASSERT_AT(m_free_stack != nullptr, SOURCE_PATH, 20);
+    m_in_use.reset(new (std::nothrow) bool[block_count == 0U ? 1U : block_count]());
+    VRX_ASSERT_AT(m_in_use != nullptr, SOURCE_PATH, 20);
+    for (std::uint16_t index = 0; index < block_count; ++index) {
+        m_free_stack[index] = index;
+    }
+    m_top = block_count;
+}
+
+CMemoryPool::~CMemoryPool()
+{
+    if (m_top != m_block_count) {
+        VRX_LOG_AT(31, SOURCE_PATH, Log::Thread, Log::Error, "Memory Pool freed with %d blocks not deallocated",
+                   static_cast<int>(m_block_count - m_top));
+    }
+}
+
+void* CMemoryPool::Allocate()
+{
+    std::uint16_t index = 0;
+    {
+        vrx::CMutexLock lock(m_mutex);
+        if (m_top == 0U) {
+            index = m_block_count;
+        } else {
+            --m_top;
+            index = m_free_stack[m_top];
+            m_in_use[index] = true;
+        }
+    }
+    if (index == m_block_count) {
+        VRX_LOG_AT(40, SOURCE_PATH, Log::Thread, Log::Error, "Memory pool empty - returning nullptr");
+        return nullptr;
+    }
+    return m_storage.get() + static_cast<std::size_t>(index) * m_block_size;
+}
+
+void CMemoryPool::Free(void* block)
+{
+    if (m_block_size == 0U) {
+        return;
+    }
+    // Unsigned arithmetic: a pointer below the storage wraps to a large index.
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(m_storage.get());
+    const std::uintptr_t index = offset / m_block_size;
+    if (index >= m_block_count) {
+        return;
+    }
+    vrx::CMutexLock lock(m_mutex);
+    // More frees than allocations, or a block given back twice.
+    VRX_ASSERT_AT(m_top < m_block_count && m_in_use[index], SOURCE_PATH, 61);
+    m_in_use[index] = false;
+    m_free_stack[m_top] = static_cast<std::uint16_t>(index);
+    ++m_top;
+}
+
+std::uint16_t CMemoryPool::GetFreeCount()
+{
+    vrx::CMutexLock lock(m_mutex);
+    return m_top;
+}

@@ -1,0 +1,41 @@
+// Fixed-block memory pool: a stack of free block indexes over one array of
+// equal blocks. Allocation pops, freeing pushes, both under the pool's mutex;
+// blocks are handed out last-freed first and never cleared.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "CMutex.h"
+
+class CMemoryPool
+{
+public:
+    // The block size must be even.
+    CMemoryPool(std::uint16_t block_size, std::uint16_t block_count);
+    ~CMemoryPool();
+    CMemoryPool(const CMemoryPool&) = delete;
+    CMemoryPool& operator=(const CMemoryPool&) = delete;
+
+    // A free block, or null (logged) when every block is handed out.
+    void* Allocate();
+    // Gives a block back. A pointer outside the pool is ignored; giving back a
+    // block that is not handed out asserts.
+    void Free(void* block);
+
+    std::uint16_t GetBlockSize() const { return m_block_size; }
+    std::uint16_t GetBlockCount() const { return m_block_count; }
+    // Number of blocks on the free stack.
+    std::uint16_t GetFreeCount();
+
+private:
+    std::uint16_t m_block_size;
+    std::uint16_t m_block_count;
+    std::unique_ptr<std::uint8_t[]> m_storage;
+    std::unique_ptr<std::uint16_t[]> m_free_stack;
+    std::uint16_t m_top;
+    // One flag per block, set while it is handed out; keeps a second free of
+    // the same block from putting its index on the stack twice.
+    std::unique_ptr<bool[]> m_in_use;
+    vrx::CMutex m_mutex;
+};

@@ -1,0 +1,78 @@
+#include "CMessageServiceObject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "AssertException.h"
+#include "CMemoryPool.h"
+#include "Log.h"
+
+namespace {
+constexpr const char* SOURCE_PATH = "base/src/CMessageServiceObject";
+
+CMemoryPool* g_message_pool = nullptr;
+}  // namespace
+
+static_assert(std::is_trivially_copyable_v<CMessageServiceObject>);
+static_assert(sizeof(CMessageServiceObject) % 2U == 0U, "pool blocks must be of even size");
+static_assert(sizeof(CMessageServiceObject) <= 0xFFFFU);
+
+void CMessageServiceObject::CreatePool()
+{
+    if (g_message_pool != nullptr) {
+        VRX_LOG_AT(22, SOURCE_PATH, Log::Thread, Log::Warning, "Memory pool already allocated");
+        VRX_FAIL_AT(SOURCE_PATH, 23);
+    }
+    g_message_pool = new CMemoryPool(static_cast<std::uint16_t>(sizeof(CMessageServiceObject)), POOL_SIZE);
+}
+
+void CMessageServiceObject::DestroyPool()
+{
+    CMemoryPool* pool = g_message_pool;
+    g_message_pool = nullptr;
+    delete pool;
+}
+
+CMemoryPool* CMessageServiceObject::GetPool()
+{
+    return g_message_pool;
+}
+
+CMessageServiceObject* CMessageServiceObject::Allocate()
+{
+    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
+    void* block = g_message_pool->Allocate();
+    if (block == nullptr) {
+        return nullptr;
+    }
+    // The block keeps whatever it held; Set writes every field that is read.
+    return new (block) CMessageServiceObject;
+}
+
+void CMessageServiceObject::Free(CMessageServiceObject* message)
+{
+    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 46);
+    g_message_pool->Free(message);
+}
+
+CMessageServiceObject* CMessageServiceObject::Set(const char* text, std::uint8_t channel, std::size_t length,
+                                                  CCharBuf* reply_buffer, bool more_follows)
+{
+    length = std::min(length, MAX_TEXT_LENGTH);
+    std::size_t copied = 0;
+    if (text != nullptr) {
+        while (copied < length && text[copied] != '\0') {
+            m_text[copied] = text[copied];
+            ++copied;
+        }
+    }
+    std::memset(m_text + copied, 0, length - copied + 1U);
+    m_channel = channel;
+    m_length = static_cast<std::uint16_t>(length);
+    m_reply_buffer = reply_buffer;
+    m_more_follows = more_follows ? 1U : 0U;
+    std::memset(m_channel_data, 0, sizeof(m_channel_data));
+    return this;
+}

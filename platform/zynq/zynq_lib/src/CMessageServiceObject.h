@@ -1,0 +1,42 @@
+// The pooled message that carries one command line to the service thread,
+// and the one global pool of 32 of them. A sender takes a message, fills it
+// with Set and sends its pointer; the receiver gives it back with Free.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CCharBuf;
+class CMemoryPool;
+
+class CMessageServiceObject
+{
+public:
+    static constexpr std::size_t MAX_TEXT_LENGTH = 2048;
+    static constexpr std::uint16_t POOL_SIZE = 32;
+
+    // Creates the message pool; asserts when one exists already.
+    static void CreatePool();
+    // Destroys the message pool (reporting messages not given back) and
+    // empties the global pointer. Nothing when no pool exists.
+    static void DestroyPool();
+    // The message pool, or null while none exists.
+    static CMemoryPool* GetPool();
+
+    // A free message, or null when all are in flight; asserts without a pool.
+    static CMessageServiceObject* Allocate();
+    // Gives a message back to the pool; asserts without a pool.
+    static void Free(CMessageServiceObject* message);
+
+    // Fills every field the receiver reads; the text is cut at 2048
+    // characters and at its first NUL. Returns this message.
+    CMessageServiceObject* Set(const char* text, std::uint8_t channel, std::size_t length, CCharBuf* reply_buffer,
+                               bool more_follows);
+
+    char m_text[MAX_TEXT_LENGTH + 1];
+    std::uint8_t m_channel;
+    std::uint16_t m_length;
+    std::uint8_t m_more_follows;
+    CCharBuf* m_reply_buffer;
+    std::uint8_t m_channel_data[16];
+};
