@@ -3,6 +3,7 @@
 // sink of the derived buffer (OnFull); the plain buffers drop it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -110,6 +111,7 @@ protected:
 
 private:
     void AppendRaw(const char* text, std::size_t length);
+    void StreamChars(const char* text, std::size_t length);
     void AppendSigned(std::int64_t value, const char* printf_format, bool wide);
     void AppendUnsigned(std::uint64_t value, const char* printf_format, bool wide);
     void AppendCompactDigits(std::uint64_t value);
