@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "CCharBuf.h"
 #include "Log.h"
 
 namespace {
@@ -263,6 +264,16 @@ void CDebugVariable::ForEachListLine(const std::function<void(const std::string&
     for (const auto& [class_name, variables] : Registry()) {
         for (const auto& [variable_name, entry] : variables) {
             callback(class_name + "." + variable_name + "." + TypeName(entry.type) + "\r\n");
+        }
+    }
+}
+
+void CDebugVariable::PrintList(CCharBuf& buffer)
+{
+    for (const auto& [class_name, variables] : Registry()) {
+        for (const auto& [variable_name, entry] : variables) {
+            buffer.Write(class_name.c_str()).Write(".").Write(variable_name.c_str()).Write(".");
+            buffer.Write(TypeName(entry.type)).Write("\r\n");
         }
     }
 }

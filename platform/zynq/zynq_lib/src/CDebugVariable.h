@@ -77,4 +77,6 @@ public:
     // Calls the callback with one listing line per entry ("class.member.TYPE\r\n"),
     // classes and members in order.
     static void ForEachListLine(const std::function<void(const std::string&)>& callback);
+    // Writes those lines into the buffer (the DRV.MEMLIST listing).
+    static void PrintList(CCharBuf& buffer);
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CCharBuf.h"
 #include "CDebugVariable.h"
 #include "ScopedLogCapture.h"
 
@@ -21,6 +22,23 @@ protected:
         CDebugVariable::ForEachListLine([&](const std::string& line) { lines.push_back(line); });
         return lines;
     }
+};
+
+// Collects everything the listing writes, across threshold flushes.
+class CollectingBuffer : public CCharBufWithExternalBuffer
+{
+public:
+    CollectingBuffer() : CCharBufWithExternalBuffer(m_storage, sizeof(m_storage)) {}
+    std::uint8_t ChannelCode() const override { return 0; }
+    void OnFull() override
+    {
+        text += GetText();
+        Clear();
+    }
+    std::string text;
+
+private:
+    char m_storage[32];
 };
 
 std::uintptr_t Addr(const void* p)
@@ -85,6 +103,12 @@ TEST_F(CDebugVariableTest, IndexedNamesAndListingOrder)
     EXPECT_EQ(Listing(), (std::vector<std::string>{"CAxis.counter.U16\r\n", "CAxis.value.DBL\r\n",
                                                    "CAxis.x.S32\r\n", "CAxis2.x.S32\r\n",
                                                    "CThreadWatchdog0.m_flag.U8\r\n", "Other.odd.?\r\n"}));
+    CollectingBuffer buffer;
+    CDebugVariable::PrintList(buffer);
+    buffer.OnFull();
+    EXPECT_EQ(buffer.text,
+              "CAxis.counter.U16\r\nCAxis.value.DBL\r\nCAxis.x.S32\r\nCAxis2.x.S32\r\n"
+              "CThreadWatchdog0.m_flag.U8\r\nOther.odd.?\r\n");
 }
 
 TEST_F(CDebugVariableTest, UnknownNamesAreLoggedAndLeaveTheOutputs)
