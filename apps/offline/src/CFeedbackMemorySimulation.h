@@ -1,0 +1,69 @@
+// Plays the encoder interface of the FPGA for feedback channels 1 to 5: it
+// watches the firmware's 32-bit writes to the channel's command and argument
+// registers and answers memory reads in the status register and the 256-byte
+// memory window of the channel's FPGA module, from the simulated encoder type
+// and memory version of each channel.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "CExpected.h"
+#include "CFpgaGeneralPurposeFake.h"
+#include "EStatus.h"
+
+namespace offline {
+
+class CFeedbackMemorySimulation
+{
+public:
+    static constexpr std::uint16_t CHANNEL_COUNT = 5;
+
+    // Register offsets inside a channel's FPGA module.
+    static constexpr std::uint32_t STATUS_REGISTER = 0x2418;
+    static constexpr std::uint32_t COMMAND_REGISTER = 0x2424;
+    static constexpr std::uint32_t ARGUMENT_REGISTER = 0x2428;
+    static constexpr std::uint32_t MEMORY_WINDOW = 0x2800;
+    static constexpr std::uint32_t MEMORY_WINDOW_SIZE = 256;
+
+    CFeedbackMemorySimulation();
+    CFeedbackMemorySimulation(const CFeedbackMemorySimulation&) = delete;
+    CFeedbackMemorySimulation& operator=(const CFeedbackMemorySimulation&) = delete;
+
+    // Remembers the fake and appends OnFpgaWrite to its write observers; the
+    // result of the append is returned. A missing fake is a broken invariant.
+    bool Attach(CFpgaGeneralPurposeFake* fpga);
+    // Forgets the fake (before it is deleted); writes are then ignored.
+    void Detach() { m_fpga = nullptr; }
+
+    void OnFpgaWrite(CFpgaGeneralPurposeFake::WriteNotification notification);
+
+    // Channel id 1 to 5; status 60 for any other id.
+    CExpected<std::int16_t> GetIdentified(std::uint16_t channelId) const;
+    CExpected<std::uint8_t> GetMemoryVersion(std::uint16_t channelId) const;
+    // Channel id 1 to 5 (else 60). The type must be one of the simulated
+    // feedback types and the memory version 0 to 4 (else 3).
+    EStatus SetIdentified(std::uint16_t channelId, std::int16_t type);
+    EStatus SetMemoryVersion(std::uint16_t channelId, std::uint8_t version);
+
+    static bool IsSimulatedType(std::int16_t type);
+
+private:
+    struct Channel
+    {
+        std::atomic<std::int16_t> type;
+        std::atomic<std::uint8_t> memoryVersion;
+        std::uint32_t argument;
+    };
+
+    void ClearWindow(std::uint32_t base);
+    void WriteMemoryAnswer(std::uint32_t base, std::int16_t type, std::uint8_t version);
+    void WriteParameterAnswer(std::uint32_t base, int answer);
+    void HandleEnDatCommand2(std::uint32_t base, std::uint32_t argument, std::int16_t type, std::uint8_t version);
+
+    CFpgaGeneralPurposeFake* m_fpga = nullptr;
+    std::array<Channel, CHANNEL_COUNT> m_channels;
+};
+
+}  // namespace offline

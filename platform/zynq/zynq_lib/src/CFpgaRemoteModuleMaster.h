@@ -1,0 +1,46 @@
+// The FPGA side of the remote module master, the block that links the control
+// board to the power board. It has no auxiliary request bits.
+#pragma once
+
+#include <cstdint>
+
+#include "IFpgaModuleMaster.h"
+
+class CFpgaRemoteModuleMaster : public IFpgaModuleMaster
+{
+public:
+    // Register offsets from the block's base.
+    static constexpr std::uint32_t CONTROL = 0x2C00;
+    static constexpr std::uint32_t REQUEST = 0x2C0C;
+    static constexpr std::uint32_t REQUEST_ADDRESS = 0x2C10;
+    static constexpr std::uint32_t WRITE_DATA = 0x2C14;
+    static constexpr std::uint32_t READ_DATA = 0x2C18;
+
+    CFpgaRemoteModuleMaster(std::uint16_t instance, std::uint32_t base, CFpgaGeneralPurposeDouble& fpga)
+        : IFpgaModuleMaster(instance, base, fpga)
+    {
+    }
+
+    const char* GetName() const override { return "RMM"; }
+    void SetLinkEnable(bool enable) override;
+    bool IsLinkEnabled() override;
+    void SetRunEnable(bool enable) override;
+    bool IsRunEnabled() override;
+    bool IsLinkUp() override;
+    void SetByteEnables(std::uint8_t value) override;
+    std::uint8_t GetByteEnables() override;
+    void StartRequest() override;
+    bool IsRequestBusy() override;
+    bool IsRequestError() override;
+    void RetryRequest() override;
+    void SetRequestAddress(std::uint32_t address) override;
+    std::uint32_t GetRequestAddress() override;
+    void SetWriteData(std::uint32_t value) override;
+    std::uint32_t GetWriteData() override;
+    void SetReadData(std::uint32_t value) override;
+    std::uint32_t GetReadData() override;
+    EStatus SetAuxiliaryBit(bool) override { return 1; }
+    bool IsAuxiliaryBitClear() override { return false; }
+    EStatus SetAuxiliaryField(std::uint8_t) override { return 1; }
+    std::uint8_t GetAuxiliaryField() override { return 0; }
+};
