@@ -451,7 +451,7 @@ void CEdsGenCtrlParams::AddFanParameters()
 {
     const CModelNumber& model = Model();
     std::size_t fans = 0;
-    std::string sensor_mask;
+    const char* sensor_mask = "";
     if (model.m_is_slice) {
         if (model.m_axis_count == 1 && model.m_current == kFifthRating) {
             fans = 1;
