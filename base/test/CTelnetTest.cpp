@@ -323,3 +323,23 @@ TEST_F(CTelnetTest, SettingsAreFixedWhileRunningAndARestartUsesThePortAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CTelnetTest, ProtocolSettingThatExcludesTelnetRefusesEveryClient)
+{
+    m_enforcer.SetAllowedProtocol(2);
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    EXPECT_TRUE(client.WaitForClose());
+    EXPECT_TRUE(m_log.Contains("Attempting to use Telnet, when AllowedProtocol is [2]"));
+    EXPECT_TRUE(m_log.Contains("Telnet connection denied because the drive is busy."));
+    EXPECT_EQ(m_enforcer.GetOwner(), 0);
+
+    m_enforcer.SetAllowedProtocol(0);
+    TelnetClient next;
+    ASSERT_TRUE(next.Connect(m_port));
+    EXPECT_EQ(Ask(next, "OK"), "reply:OK\r\n-->");
+}
+
+}  // namespace
