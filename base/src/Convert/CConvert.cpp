@@ -1,0 +1,296 @@
+#include "CConvert.h"
+
+#include <limits>
+
+#include "AssertException.h"
+#include "CConvertAcceleration.h"
+#include "CConvertPosition.h"
+#include "CConvertVelocity.h"
+#include "CUnits.h"
+#include "ConvertRounding.h"
+#include "IConvertFactory.h"
+
+namespace {
+
+constexpr const char* SOURCE = "Convert/CConvert";
+
+using ConvertRounding::RoundToInt32;
+using ConvertRounding::TWO_PI;
+using ConvertRounding::TWO_POW_32;
+
+constexpr double VELOCITY_FACTOR = 100530.96491487337;         // 16000 * 2 pi
+constexpr double ACCELERATION_FACTOR = 1608495438.637974;      // 16000 * 16000 * 2 pi
+constexpr double PEAK_COUNTS_PER_SECOND = 270896000.0;         // 16931 * 16000
+constexpr double RMS_MILLIAMPS_PER_COUNT = 0.14467657927090488;  // 1000 * sqrt(2) / 9775
+constexpr double SQRT_2 = 1.4142135623730951;
+
+struct SAxisTable
+{
+    CConvert::SAxisDriveData data;
+    std::array<std::shared_ptr<CConvertCommandData>, CConvert::KIND_COUNT> converters;
+    std::shared_ptr<CCommandLimits> current_limits;
+    std::shared_ptr<CCommandLimits> current_limits_double;
+};
+
+struct SState
+{
+    IConvertFactory* factory = nullptr;
+    std::array<SAxisTable, CConvert::AXIS_COUNT> axes;
+    std::shared_ptr<CCommandLimits> int64_limits;
+    std::shared_ptr<CCommandLimits> double_limits;
+    std::shared_ptr<CCommandLimits> int32_limits;
+    std::shared_ptr<CCommandLimits> int16_limits;
+    std::shared_ptr<CCommandLimits> int8_limits;
+};
+
+SState& State()
+{
+    static SState state;
+    return state;
+}
+
+SAxisTable& Axis(CId axis)
+{
+    VRX_ASSERT_AT(axis.Get() <= CConvert::AXIS_COUNT, SOURCE, __LINE__);
+    return State().axes[axis.GetIndex().Get()];
+}
+
+double Peak(CId axis) { return Axis(axis).data.peak_current; }
+double PeakCountsPerAmp(CId axis) { return Axis(axis).data.peak_counts_per_amp; }
+
+}  // namespace
+
+void CConvert::SetPeakCurrent(CId axis, double peak_current)
+{
+    SAxisDriveData& data = Axis(axis).data;
+    const double milliamps = peak_current * 1000.0;
+    data.peak_current = peak_current;
+    data.peak_current_milliamps = RoundToInt32(milliamps);
+    data.peak_counts_per_amp = static_cast<double>(RoundToInt32(PEAK_COUNTS / peak_current));
+    data.current_limit = RoundToInt32(static_cast<double>(data.peak_current_milliamps) * PEAK_COUNTS / milliamps);
+}
+
+const CConvert::SAxisDriveData& CConvert::GetDriveData(CId axis) { return Axis(axis).data; }
+
+void CConvert::SetFactory(IConvertFactory* factory) { State().factory = factory; }
+
+void CConvert::SetupLimits()
+{
+    SState& state = State();
+    IConvertFactory* factory = state.factory;
+    if (factory == nullptr) {
+        return;
+    }
+    for (SAxisTable& axis : state.axes) {
+        const std::int32_t limit = axis.data.current_limit;
+        axis.current_limits = factory->MakeLimitsInt32(-limit, limit);
+        axis.current_limits_double = factory->MakeLimitsDouble(-static_cast<double>(limit), limit);
+    }
+    state.int64_limits = factory->MakeLimitsInt64(-std::numeric_limits<std::int64_t>::max(),
+                                                  std::numeric_limits<std::int64_t>::max());
+    state.double_limits = factory->MakeLimitsDouble(-9223372036854775808.0, 9223372036854775808.0);
+    state.int32_limits = factory->MakeLimitsInt32(std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max());
+    state.int16_limits = factory->MakeLimitsInt16(-32768, 32767);
+    state.int8_limits = factory->MakeLimitsInt8(-128, 127);
+}
+
+void CConvert::Setup(CUnits& units, CId axis)
+{
+    SAxisTable& table = Axis(axis);
+    table.data.units = &units;
+    for (auto& converter : table.converters) {
+        converter.reset();
+    }
+    IConvertFactory* factory = State().factory;
+    if (factory == nullptr) {
+        return;
+    }
+    auto& c = table.converters;
+    CUnits* u = &units;
+    c[KIND_CURRENT_AMPS] =
+        factory->MakeWithIdDouble(KIND_CURRENT_AMPS, axis, &CurrentAmpsToInternal, &CurrentAmpsToUser, nullptr);
+    c[KIND_CURRENT_12924_AMPS] = factory->MakeWithIdDouble(KIND_CURRENT_12924_AMPS, axis, &Current12924AmpsToInternal,
+                                                           &Current12924AmpsToUser, nullptr);
+    c[KIND_ACCELERATION_DOUBLE] = factory->MakeUnitsDouble(KIND_ACCELERATION_DOUBLE, u, &AccelerationToInternalDouble,
+                                                           &AccelerationToUserDouble, nullptr);
+    c[KIND_CURRENT_12924_MILLIAMPS] =
+        factory->MakeWithIdInt(KIND_CURRENT_12924_MILLIAMPS, axis, &Current12924MilliAmpsToInternal,
+                               &Current12924MilliAmpsToUser, &Current12924MilliAmpsScale);
+    c[KIND_CURRENT_RMS_MILLIAMPS] = factory->MakeWithIdInt(KIND_CURRENT_RMS_MILLIAMPS, axis, &CurrentRmsMilliAmpsToInternal,
+                                                           &CurrentRmsMilliAmpsToUser, &CurrentRmsMilliAmpsScale);
+    c[KIND_CURRENT_PER_VELOCITY] = factory->MakeWithIdDouble(KIND_CURRENT_PER_VELOCITY, axis, &CurrentPerVelocityToInternal,
+                                                             &CurrentPerVelocityToUser, nullptr);
+    c[KIND_CURRENT_PER_SECOND] = factory->MakeWithIdDouble(KIND_CURRENT_PER_SECOND, axis, &CurrentPerSecondToInternal,
+                                                           &CurrentPerSecondToUser, nullptr);
+    c[KIND_ACCELERATION_PER_CURRENT] = factory->MakeWithIdDouble(
+        KIND_ACCELERATION_PER_CURRENT, axis, &AccelerationPerCurrentToInternal, &AccelerationPerCurrentToUser, nullptr);
+    c[KIND_CURRENT_GAIN] =
+        factory->MakeWithIdDouble(KIND_CURRENT_GAIN, axis, &CurrentGainToInternal, &CurrentGainToUser, nullptr);
+    c[KIND_CURRENT_GAIN_PER_SAMPLE] = factory->MakeWithIdDouble(
+        KIND_CURRENT_GAIN_PER_SAMPLE, axis, &CurrentGainPerSampleToInternal, &CurrentGainPerSampleToUser, nullptr);
+    c[KIND_ACCELERATION] =
+        factory->MakeUnitsUInt64UInt32(KIND_ACCELERATION, u, &AccelerationToInternal, &AccelerationToUser, nullptr);
+    c[KIND_POSITION] = factory->MakeUnitsInt64Int64(KIND_POSITION, u, &PositionToInternalUnits, &PositionToUserUnits,
+                                                    &PositionUserUnitScale);
+    c[KIND_POSITION_DOUBLE] =
+        factory->MakeUnitsDouble(KIND_POSITION_DOUBLE, u, &PositionToInternalDouble, &PositionToUserDouble, nullptr);
+    c[KIND_VELOCITY] = factory->MakeUnitsInt64Int32(KIND_VELOCITY, u, &ConvertVelocityToInternal, &ConvertVelocityToUser,
+                                                    &VelocityUserScale);
+    c[KIND_VELOCITY_DOUBLE] = factory->MakeUnitsDouble(KIND_VELOCITY_DOUBLE, u, &ConvertVelocityToInternalDouble,
+                                                       &ConvertVelocityToUserDouble, &VelocityUserScaleDouble);
+    c[KIND_ACCELERATION_SIGNED] = factory->MakeUnitsInt64Int32(KIND_ACCELERATION_SIGNED, u, &AccelerationToInternalSigned,
+                                                               &AccelerationToUserSigned, &AccelerationUserScale);
+    c[KIND_FAST_ACCELERATION_DOUBLE] =
+        factory->MakeUnitsDouble(KIND_FAST_ACCELERATION_DOUBLE, u, &FastAccelerationToInternalDouble,
+                                 &FastAccelerationToUserDouble, &FastAccelerationUserScale);
+    c[KIND_CURRENT_MILLIAMPS] = factory->MakeWithIdInt(KIND_CURRENT_MILLIAMPS, axis, &ConvertCurrentToInternal,
+                                                       &ConvertCurrentToUser, &ConvertCurrentScale);
+    c[KIND_CURRENT_PEAK_SCALED_AMPS] =
+        factory->MakeWithIdDouble(KIND_CURRENT_PEAK_SCALED_AMPS, axis, &CurrentPeakScaledToInternal,
+                                  &CurrentPeakScaledToUser, &CurrentPeakScaledScale);
+}
+
+void CConvert::Release()
+{
+    for (SAxisTable& axis : State().axes) {
+        for (auto& converter : axis.converters) {
+            converter.reset();
+        }
+    }
+}
+
+std::shared_ptr<CConvertCommandData> CConvert::GetConverter(EKind kind, CId axis)
+{
+    VRX_ASSERT_AT(kind < KIND_COUNT, SOURCE, __LINE__);
+    return Axis(axis).converters[kind];
+}
+
+std::shared_ptr<CCommandLimits> CConvert::GetCurrentLimits(CId axis) { return Axis(axis).current_limits; }
+std::shared_ptr<CCommandLimits> CConvert::GetCurrentLimitsDouble(CId axis) { return Axis(axis).current_limits_double; }
+std::shared_ptr<CCommandLimits> CConvert::GetInt64Limits() { return State().int64_limits; }
+std::shared_ptr<CCommandLimits> CConvert::GetDoubleLimits() { return State().double_limits; }
+std::shared_ptr<CCommandLimits> CConvert::GetInt32Limits() { return State().int32_limits; }
+std::shared_ptr<CCommandLimits> CConvert::GetInt16Limits() { return State().int16_limits; }
+std::shared_ptr<CCommandLimits> CConvert::GetInt8Limits() { return State().int8_limits; }
+
+// Kind 0.
+double CConvert::CurrentAmpsToInternal(CId axis, double user)
+{
+    return PEAK_COUNTS / (Peak(axis) * 1000.0) * (user * 1000.0);
+}
+double CConvert::CurrentAmpsToUser(CId axis, double internal)
+{
+    return Peak(axis) * 1000.0 / PEAK_COUNTS * internal / 1000.0;
+}
+
+// Kind 1.
+double CConvert::Current12924AmpsToInternal(CId axis, double user)
+{
+    return PEAK_COUNTS_12924 / (Peak(axis) * 1000.0) * (user * 1000.0);
+}
+double CConvert::Current12924AmpsToUser(CId axis, double internal)
+{
+    return Peak(axis) * 1000.0 / PEAK_COUNTS_12924 * internal / 1000.0;
+}
+
+// Kind 3.
+std::int32_t CConvert::Current12924MilliAmpsToInternal(CId axis, std::int32_t user)
+{
+    return RoundToInt32(PEAK_COUNTS_12924 / (Peak(axis) * 1000.0) * user);
+}
+std::int32_t CConvert::Current12924MilliAmpsToUser(CId axis, std::int32_t internal)
+{
+    return RoundToInt32(Peak(axis) * 1000.0 / PEAK_COUNTS_12924 * internal);
+}
+double CConvert::Current12924MilliAmpsScale(CId axis) { return Peak(axis) * 1000.0 / PEAK_COUNTS_12924; }
+
+// Kind 4.
+std::int32_t CConvert::CurrentRmsMilliAmpsToInternal(CId axis, std::int32_t user)
+{
+    return RoundToInt32(PEAK_COUNTS_RMS / (Peak(axis) * 1000.0 * SQRT_2) * user);
+}
+std::int32_t CConvert::CurrentRmsMilliAmpsToUser(CId axis, std::int32_t internal)
+{
+    return RoundToInt32(Peak(axis) * RMS_MILLIAMPS_PER_COUNT * internal);
+}
+double CConvert::CurrentRmsMilliAmpsScale(CId axis) { return Peak(axis) * RMS_MILLIAMPS_PER_COUNT; }
+
+// Kind 5.
+double CConvert::CurrentPerVelocityToInternal(CId axis, double user)
+{
+    return PEAK_COUNTS_PER_SECOND / Peak(axis) * (user * TWO_PI) / TWO_POW_32;
+}
+double CConvert::CurrentPerVelocityToUser(CId axis, double internal)
+{
+    return internal * TWO_POW_32 / (PEAK_COUNTS / Peak(axis) * VELOCITY_FACTOR);
+}
+
+// Kind 6.
+double CConvert::CurrentPerSecondToInternal(CId axis, double user)
+{
+    return PEAK_COUNTS / (Peak(axis) * 16000.0) * user;
+}
+double CConvert::CurrentPerSecondToUser(CId axis, double internal)
+{
+    return Peak(axis) * 16000.0 / PEAK_COUNTS * internal;
+}
+
+// Kind 7.
+double CConvert::AccelerationPerCurrentToInternal(CId axis, double user)
+{
+    return Peak(axis) / PEAK_COUNTS * user * TWO_POW_32 / ACCELERATION_FACTOR;
+}
+double CConvert::AccelerationPerCurrentToUser(CId axis, double internal)
+{
+    return PEAK_COUNTS / Peak(axis) * internal * TWO_PI * 16000.0 * 16000.0 / TWO_POW_32;
+}
+
+// Kind 8.
+double CConvert::CurrentGainToInternal(CId axis, double user)
+{
+    return user * PeakCountsPerAmp(axis) * TWO_PI / 16777.216;
+}
+double CConvert::CurrentGainToUser(CId axis, double internal)
+{
+    return internal * 16.777216 * 1000.0 / (PeakCountsPerAmp(axis) * TWO_PI);
+}
+
+// Kind 9.
+double CConvert::CurrentGainPerSampleToInternal(CId axis, double user)
+{
+    return user * PeakCountsPerAmp(axis) * TWO_PI * 16000.0 / 4294967296000.0;
+}
+double CConvert::CurrentGainPerSampleToUser(CId axis, double internal)
+{
+    return internal * TWO_POW_32 * 1000.0 / (PeakCountsPerAmp(axis) * VELOCITY_FACTOR);
+}
+
+// Kind 17.
+std::int32_t CConvert::ConvertCurrentToInternal(CId axis, std::int32_t user)
+{
+    return RoundToInt32(PEAK_COUNTS / (Peak(axis) * 1000.0) * user);
+}
+std::int32_t CConvert::ConvertCurrentToUser(CId axis, std::int32_t internal)
+{
+    return RoundToInt32(Peak(axis) * 1000.0 / PEAK_COUNTS * internal);
+}
+double CConvert::ConvertCurrentScale(CId axis) { return Peak(axis) * 1000.0 / PEAK_COUNTS; }
+
+// Kind 18.
+double CConvert::CurrentPeakScaledToInternal(CId axis, double user) { return PEAK_COUNTS / Peak(axis) * user; }
+double CConvert::CurrentPeakScaledToUser(CId axis, double internal) { return Peak(axis) / PEAK_COUNTS * internal; }
+double CConvert::CurrentPeakScaledScale(CId axis) { return Peak(axis) / PEAK_COUNTS; }
+
+void DoubleToFraction(double value, std::int64_t& numerator, std::int64_t& denominator)
+{
+    std::int64_t n = ConvertRounding::TruncToInt64(value * 10000000.0);
+    std::int64_t d = 10000000;
+    while (n % 10 == 0 && d % 10 == 0) {
+        n /= 10;
+        d /= 10;
+    }
+    VRX_ASSERT_AT(d != 0, SOURCE, __LINE__);
+    numerator = n;
+    denominator = d;
+}

@@ -1,0 +1,256 @@
+#include "CConvertAcceleration.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "AssertException.h"
+#include "CUnits.h"
+#include "ConvertRounding.h"
+#include "ConvertStatus.h"
+
+namespace {
+
+constexpr const char* SOURCE = "Convert/CConvertAcceleration";
+
+// One internal unit in thousandths of a revolution per second squared.
+constexpr double UNIT_THOUSANDTHS = 3.725290298461914;
+constexpr double INVERSE_UNIT_THOUSANDTHS = 0.268435456;
+// One internal unit in revolutions per second squared, and its inverse.
+constexpr double UNIT = 0.003725290298461914;
+constexpr double INVERSE_UNIT = 268.435456;
+// The finer unit of the fast forms.
+constexpr double FAST_UNIT = 0.059604644775390625;
+constexpr double INVERSE_FAST_UNIT = 16.777216;
+
+// How a mode relates user units to revolutions: either a factor on the unit
+// (per revolution: 60 for rpm, p for mm, r for the user unit, ...) or a
+// fixed scale that stands for itself (counts, rad).
+enum class EFactorKind : std::uint8_t
+{
+    Invalid,
+    Revolution,  // user = internal * unit * factor
+    Counts,      // linear Counts/s^2
+    Radians      // rotary rad/s^2
+};
+
+EFactorKind ModeFactor(const CUnits& units, double& factor)
+{
+    const double p = units.GetPitchMillimetres();
+    const double r = units.GetUserRatio();
+    factor = 0.0;
+    if (units.GetAxisKind() == CUnits::AXIS_KIND_LINEAR) {
+        switch (units.GetLinearAccelerationMode()) {
+        case 0: return EFactorKind::Counts;
+        case 1: factor = p; return EFactorKind::Revolution;
+        case 2: factor = p * 1000.0; return EFactorKind::Revolution;
+        case 3: factor = r; return EFactorKind::Revolution;
+        default: return EFactorKind::Invalid;
+        }
+    }
+    if (units.GetAxisKind() == CUnits::AXIS_KIND_ROTARY) {
+        switch (units.GetRotaryAccelerationMode()) {
+        case 0: factor = 60.0; return EFactorKind::Revolution;
+        case 1: factor = 1.0; return EFactorKind::Revolution;
+        case 2: factor = 360.0; return EFactorKind::Revolution;
+        case 3: factor = r; return EFactorKind::Revolution;
+        case 4: return EFactorKind::Radians;
+        default: return EFactorKind::Invalid;
+        }
+    }
+    return EFactorKind::Invalid;
+}
+
+// User thousandths per internal unit and internal units per user thousandth.
+bool IntegerFactors(const CUnits& units, double& to_user, double& to_internal)
+{
+    double factor = 0.0;
+    switch (ModeFactor(units, factor)) {
+    case EFactorKind::Revolution:
+        to_user = UNIT_THOUSANDTHS * factor;
+        to_internal = INVERSE_UNIT_THOUSANDTHS / factor;
+        return true;
+    case EFactorKind::Counts:
+        to_user = 16000000000.0;
+        to_internal = 1.0 / 16000000000.0;
+        return true;
+    case EFactorKind::Radians:
+        to_user = 23.406689268274555;
+        to_internal = INVERSE_UNIT_THOUSANDTHS / ConvertRounding::TWO_PI;
+        return true;
+    case EFactorKind::Invalid:
+        break;
+    }
+    return false;
+}
+
+std::uint64_t Magnitude(std::int64_t value)
+{
+    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
+EStatus AccelerationToUser(std::uint32_t internal, std::uint64_t* user, const CUnits& units)
+{
+    double to_user = 0.0;
+    double to_internal = 0.0;
+    if (!IntegerFactors(units, to_user, to_internal)) {
+        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    }
+    *user = ConvertRounding::RoundSingleToUInt64(static_cast<double>(internal) * to_user);
+    return STATUS_SUCCESS;
+}
+
+EStatus AccelerationToInternal(std::uint64_t user, std::uint32_t* internal, const CUnits& units)
+{
+    double to_user = 0.0;
+    double to_internal = 0.0;
+    if (!IntegerFactors(units, to_user, to_internal)) {
+        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    }
+    *internal = ConvertRounding::RoundSingleToUInt32(static_cast<double>(user) * to_internal);
+    return STATUS_SUCCESS;
+}
+
+EStatus AccelerationToUserSigned(std::int32_t internal, std::int64_t* user, const CUnits& units)
+{
+    std::uint64_t magnitude = 0;
+    const EStatus status = AccelerationToUser(static_cast<std::uint32_t>(Magnitude(internal)), &magnitude, units);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const auto bounded = static_cast<std::int64_t>(std::min<std::uint64_t>(magnitude, INT64_MAX));
+    *user = internal < 0 ? -bounded : bounded;
+    return STATUS_SUCCESS;
+}
+
+EStatus AccelerationToInternalSigned(std::int64_t user, std::int32_t* internal, const CUnits& units)
+{
+    std::uint32_t magnitude = 0;
+    const EStatus status = AccelerationToInternal(Magnitude(user), &magnitude, units);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (user < 0) {
+        *internal = magnitude >= 0x80000000U ? INT32_MIN : -static_cast<std::int32_t>(magnitude);
+    } else {
+        *internal = magnitude > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(magnitude);
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus AccelerationUserScale(double* scale, const CUnits& units)
+{
+    double to_user = 0.0;
+    double to_internal = 0.0;
+    VRX_ASSERT_AT(IntegerFactors(units, to_user, to_internal), SOURCE, __LINE__);
+    *scale = to_user;
+    return STATUS_SUCCESS;
+}
+
+EStatus AccelerationToUserDouble(double internal, double* user, const CUnits& units)
+{
+    double factor = 0.0;
+    switch (ModeFactor(units, factor)) {
+    case EFactorKind::Revolution:
+        *user = internal * (UNIT * factor);
+        return STATUS_SUCCESS;
+    case EFactorKind::Counts:
+        *user = internal * 16000000.0;
+        return STATUS_SUCCESS;
+    case EFactorKind::Radians:
+        *user = internal * 0.023406689268274553;
+        return STATUS_SUCCESS;
+    case EFactorKind::Invalid:
+        break;
+    }
+    return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+}
+
+EStatus AccelerationToInternalDouble(double user, double* internal, const CUnits& units)
+{
+    double factor = 0.0;
+    switch (ModeFactor(units, factor)) {
+    case EFactorKind::Revolution:
+        *internal = user * INVERSE_UNIT / factor;
+        return STATUS_SUCCESS;
+    case EFactorKind::Counts:
+        *internal = user * (1.0 / 16000000.0);
+        return STATUS_SUCCESS;
+    case EFactorKind::Radians:
+        *internal = user / 0.023406689268274553;
+        return STATUS_SUCCESS;
+    case EFactorKind::Invalid:
+        break;
+    }
+    return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+}
+
+EStatus FastAccelerationToUserDouble(double internal, double* user, const CUnits& units)
+{
+    double factor = 0.0;
+    switch (ModeFactor(units, factor)) {
+    case EFactorKind::Revolution:
+        *user = internal * (FAST_UNIT * factor);
+        return STATUS_SUCCESS;
+    case EFactorKind::Counts:
+        *user = internal * 256000000.0;
+        return STATUS_SUCCESS;
+    case EFactorKind::Radians:
+        *user = internal * 0.37450702829239285;
+        return STATUS_SUCCESS;
+    case EFactorKind::Invalid:
+        break;
+    }
+    return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+}
+
+EStatus FastAccelerationToInternalDouble(double user, double* internal, const CUnits& units)
+{
+    double factor = 0.0;
+    switch (ModeFactor(units, factor)) {
+    case EFactorKind::Revolution:
+        *internal = user * INVERSE_FAST_UNIT / factor;
+        return STATUS_SUCCESS;
+    case EFactorKind::Counts:
+        *internal = user / 256000000.0;
+        return STATUS_SUCCESS;
+    case EFactorKind::Radians:
+        *internal = user * INVERSE_FAST_UNIT / ConvertRounding::TWO_PI;
+        return STATUS_SUCCESS;
+    case EFactorKind::Invalid:
+        break;
+    }
+    return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+}
+
+EStatus FastAccelerationUserScale(double* scale, const CUnits& units)
+{
+    double factor = 0.0;
+    switch (ModeFactor(units, factor)) {
+    case EFactorKind::Revolution:
+        *scale = FAST_UNIT * factor;
+        return STATUS_SUCCESS;
+    case EFactorKind::Counts:
+        *scale = 256000000.0;
+        return STATUS_SUCCESS;
+    case EFactorKind::Radians:
+        *scale = 0.37450702829239285;
+        return STATUS_SUCCESS;
+    case EFactorKind::Invalid:
+        break;
+    }
+    VRX_FAIL_AT(SOURCE, __LINE__);
+}
+
+std::uint32_t ConvertRpmPerSecondToInternal(std::uint64_t user)
+{
+    return ConvertRounding::RoundSingleToUInt32(static_cast<double>(user) * (INVERSE_UNIT_THOUSANDTHS / 60.0));
+}
+
+void AccelerationLimitsFromRatio(double ratio, std::uint64_t& minimum, std::uint64_t& maximum)
+{
+    const double to_user = UNIT_THOUSANDTHS * ratio;
+    minimum = ConvertRounding::RoundSingleToUInt64(1.0 * to_user);
+    maximum = ConvertRounding::RoundSingleToUInt64(1073741824.0 * to_user);
+}

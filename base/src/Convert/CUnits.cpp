@@ -1,0 +1,338 @@
+#include "CUnits.h"
+
+#include <cstring>
+#include <string>
+
+#include "CConvertAcceleration.h"
+#include "CConvertPosition.h"
+#include "CConvertVelocity.h"
+#include "ConvertRounding.h"
+#include "ConvertStatus.h"
+
+namespace {
+
+constexpr const char* DEFAULT_USER_UNIT_NAME = "PIN/POUT";
+constexpr std::uint8_t USER_MODE = 3;
+
+// Texts per mode; nullptr where the mode has no text. USER_MODE entries are
+// built from the user unit name.
+constexpr const char* LINEAR_POSITION_TEXTS[] = {" [Counts]", " [mm]", " [um]", nullptr, " [Counts16Bit]"};
+constexpr const char* ROTARY_POSITION_TEXTS[] = {" [Counts]", " [rad]", " [deg]", nullptr, " [Counts16Bit]"};
+constexpr const char* LINEAR_POSITION_UNITS[] = {"Counts", "mm", "um", nullptr, "Counts16Bit"};
+constexpr const char* ROTARY_POSITION_UNITS[] = {"Counts", "rad", "deg", nullptr, "Counts16Bit"};
+
+constexpr const char* LINEAR_VELOCITY_TEXTS[] = {" [Counts/s]", " [mm/s]", " [um/s]", nullptr};
+constexpr const char* ROTARY_VELOCITY_TEXTS[] = {" [rpm]", " [rps]", " [deg/s]", nullptr, " [rad/s]"};
+constexpr const char* LINEAR_VELOCITY_UNITS[] = {"(Counts/s)", "(mm/s)", "(um/s)", nullptr};
+constexpr const char* ROTARY_VELOCITY_UNITS[] = {"rpm", "rps", "(deg/s)", nullptr, "(rad/s)"};
+
+constexpr const char* LINEAR_ACCELERATION_TEXTS[] = {" [Counts/s^2]", " [mm/s^2]", " [um/s^2]", nullptr};
+constexpr const char* ROTARY_ACCELERATION_TEXTS[] = {" [rpm/s]", " [rps/s]", " [deg/s^2]", nullptr, " [rad/s^2]"};
+
+template <std::size_t N>
+const char* Lookup(const char* const (&table)[N], std::uint8_t mode)
+{
+    return mode < N ? table[mode] : nullptr;
+}
+
+}  // namespace
+
+CUnits::CUnits()
+{
+    std::strcpy(m_user_unit_name, DEFAULT_USER_UNIT_NAME);
+    SetLabel(LABEL_VRMS_PER_KRPM, " [Vrms/k-rpm]");
+    SetLabel(LABEL_NM_PER_ARMS, " [Nm/Arms]");
+    SetLabel(LABEL_KG_CM2, " [kg*cm^2]");
+    SetLabel(LABEL_RPM, " [rpm]");
+    UpdateLinearAccelerationLabels();
+    UpdateLinearVelocityLabels();
+    UpdateLinearPositionLabels();
+    UpdateRotaryAccelerationLabels();
+    UpdateRotaryVelocityLabels();
+    UpdateRotaryPositionLabels();
+}
+
+const char* CUnits::GetLabel(ELabel label) const
+{
+    return label < LABEL_COUNT ? m_labels[label] : "";
+}
+
+void CUnits::SetLabel(ELabel label, const char* text)
+{
+    // Every text is cut to what the label holds.
+    std::strncpy(m_labels[label], text, LABEL_SIZE - 1);
+    m_labels[label][LABEL_SIZE - 1] = '\0';
+}
+
+EStatus CUnits::SetUserUnitName(const char* name)
+{
+    if (name == nullptr) {
+        return ConvertStatus::UNKNOWN_FAULT;
+    }
+    if (std::strlen(name) > USER_UNIT_NAME_MAX) {
+        return ConvertStatus::TOO_MANY_CHARACTERS;
+    }
+    std::strcpy(m_user_unit_name, name);
+    UpdateLinearAccelerationLabels();
+    UpdateLinearVelocityLabels();
+    UpdateLinearPositionLabels();
+    UpdateRotaryAccelerationLabels();
+    UpdateRotaryVelocityLabels();
+    UpdateRotaryPositionLabels();
+    return STATUS_SUCCESS;
+}
+
+void CUnits::UpdateAccelerationLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label)
+{
+    std::string text;
+    const char* fixed = kind == AXIS_KIND_LINEAR ? Lookup(LINEAR_ACCELERATION_TEXTS, mode)
+                                                 : Lookup(ROTARY_ACCELERATION_TEXTS, mode);
+    if (mode == USER_MODE) {
+        text = std::string(" [(") + m_user_unit_name + ")/s^2]";
+    } else if (fixed != nullptr) {
+        text = fixed;
+    }
+    SetLabel(kind_label, text.c_str());
+    if (m_axis_kind == kind) {
+        SetLabel(LABEL_ACCELERATION, text.c_str());
+    }
+}
+
+void CUnits::UpdateVelocityLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label)
+{
+    const bool linear = kind == AXIS_KIND_LINEAR;
+    std::string text;
+    std::string unit;
+    if (mode == USER_MODE) {
+        text = std::string(" [(") + m_user_unit_name + ")/s]";
+        unit = std::string("((") + m_user_unit_name + ")/s)";
+    } else {
+        const char* fixed = linear ? Lookup(LINEAR_VELOCITY_TEXTS, mode) : Lookup(ROTARY_VELOCITY_TEXTS, mode);
+        const char* fixed_unit = linear ? Lookup(LINEAR_VELOCITY_UNITS, mode) : Lookup(ROTARY_VELOCITY_UNITS, mode);
+        if (fixed != nullptr && fixed_unit != nullptr) {
+            text = fixed;
+            unit = fixed_unit;
+        }
+    }
+    SetLabel(kind_label, text.c_str());
+    if (m_axis_kind == kind) {
+        SetLabel(LABEL_VELOCITY, text.c_str());
+        SetLabel(LABEL_VELOCITY_PER_VOLT, unit.empty() ? "" : (" [" + unit + "/V]").c_str());
+        SetLabel(LABEL_VOLT_PER_VELOCITY, unit.empty() ? "" : (" [V/" + unit + "]").c_str());
+    }
+}
+
+void CUnits::UpdatePositionLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label)
+{
+    const bool linear = kind == AXIS_KIND_LINEAR;
+    std::string text;
+    std::string unit;
+    if (mode == USER_MODE) {
+        text = std::string(" [") + m_user_unit_name + "]";
+        unit = std::string("(") + m_user_unit_name + ")";
+    } else {
+        const char* fixed = linear ? Lookup(LINEAR_POSITION_TEXTS, mode) : Lookup(ROTARY_POSITION_TEXTS, mode);
+        const char* fixed_unit = linear ? Lookup(LINEAR_POSITION_UNITS, mode) : Lookup(ROTARY_POSITION_UNITS, mode);
+        if (fixed != nullptr && fixed_unit != nullptr) {
+            text = fixed;
+            unit = fixed_unit;
+        }
+    }
+    SetLabel(kind_label, text.c_str());
+    if (m_axis_kind == kind) {
+        SetLabel(LABEL_POSITION, text.c_str());
+        SetLabel(LABEL_POSITION_PER_VOLT, unit.empty() ? "" : (" [" + unit + "/V]").c_str());
+        SetLabel(LABEL_VOLT_PER_POSITION, unit.empty() ? "" : (" [V/" + unit + "]").c_str());
+    }
+}
+
+void CUnits::UpdateLinearAccelerationLabels()
+{
+    UpdateAccelerationLabels(AXIS_KIND_LINEAR, m_linear_acceleration_mode, LABEL_LINEAR_ACCELERATION);
+}
+
+void CUnits::UpdateRotaryAccelerationLabels()
+{
+    UpdateAccelerationLabels(AXIS_KIND_ROTARY, m_rotary_acceleration_mode, LABEL_ROTARY_ACCELERATION);
+}
+
+void CUnits::UpdateLinearVelocityLabels()
+{
+    UpdateVelocityLabels(AXIS_KIND_LINEAR, m_linear_velocity_mode, LABEL_LINEAR_VELOCITY);
+}
+
+void CUnits::UpdateRotaryVelocityLabels()
+{
+    UpdateVelocityLabels(AXIS_KIND_ROTARY, m_rotary_velocity_mode, LABEL_ROTARY_VELOCITY);
+}
+
+void CUnits::UpdateLinearPositionLabels()
+{
+    UpdatePositionLabels(AXIS_KIND_LINEAR, m_linear_position_mode, LABEL_LINEAR_POSITION);
+}
+
+void CUnits::UpdateRotaryPositionLabels()
+{
+    UpdatePositionLabels(AXIS_KIND_ROTARY, m_rotary_position_mode, LABEL_ROTARY_POSITION);
+}
+
+EStatus CUnits::GetPositionLimits(std::int64_t& minimum, std::int64_t& maximum) const
+{
+    if (m_axis_kind != AXIS_KIND_LINEAR && m_axis_kind != AXIS_KIND_ROTARY) {
+        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    }
+    const bool linear = m_axis_kind == AXIS_KIND_LINEAR;
+    const std::uint8_t mode = linear ? m_linear_position_mode : m_rotary_position_mode;
+    const double p = GetPitchMillimetres();
+    std::int64_t max = 0;
+    switch (mode) {
+    case 0:
+        max = 9007199254740992000LL;  // 125 * 2^56: 2^21 revolutions in thousandths of counts
+        break;
+    case 1:
+        max = linear ? ConvertRounding::RoundToInt64(p * 2097152000.0) : 13176794633LL;
+        break;
+    case 2:
+        max = linear ? ConvertRounding::RoundToInt64(p * 2097152000.0 * 1000.0) : 754974720000LL;
+        break;
+    case USER_MODE:
+        PositionLimitsFromRatio(GetUserRatio(), minimum, maximum);
+        return STATUS_SUCCESS;
+    case 4:
+        max = 137438953472000LL;  // 32000 * 2^32
+        break;
+    default:
+        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    }
+    minimum = -max;
+    maximum = max;
+    return STATUS_SUCCESS;
+}
+
+EStatus CUnits::GetVelocityLimits(std::int64_t& minimum, std::int64_t& maximum) const
+{
+    if (m_axis_kind != AXIS_KIND_LINEAR && m_axis_kind != AXIS_KIND_ROTARY) {
+        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    }
+    const bool linear = m_axis_kind == AXIS_KIND_LINEAR;
+    const std::uint8_t mode = linear ? m_linear_velocity_mode : m_rotary_velocity_mode;
+    if (mode == USER_MODE) {
+        VelocityLimitsFromRatio(GetUserRatio(), minimum, maximum);
+        return STATUS_SUCCESS;
+    }
+    const double p = GetPitchMillimetres();
+    std::int64_t max = 0;
+    if (linear) {
+        switch (mode) {
+        case 0:
+            max = 500000LL * 4294967296LL;
+            break;
+        case 1:
+            max = ConvertRounding::RoundSingleToInt64(p * 500000.0);
+            break;
+        case 2:
+            max = ConvertRounding::RoundSingleToInt64(p * 500000.0 * 1000.0);
+            break;
+        default:
+            return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        }
+    } else {
+        switch (mode) {
+        case 0:
+            max = 30000000;
+            break;
+        case 1:
+            max = 500000;
+            break;
+        case 2:
+            max = 180000000;
+            break;
+        case 4:
+            max = 3141593;
+            break;
+        default:
+            return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        }
+    }
+    minimum = -max;
+    maximum = max;
+    return STATUS_SUCCESS;
+}
+
+EStatus CUnits::GetAccelerationLimits(std::int64_t& minimum, std::int64_t& maximum) const
+{
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    EStatus status = AccelerationToUser(1U, &low, *this);
+    if (status == STATUS_SUCCESS) {
+        status = AccelerationToUser(1U << 30, &high, *this);
+    }
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    minimum = static_cast<std::int64_t>(low);
+    maximum = static_cast<std::int64_t>(high);
+    return STATUS_SUCCESS;
+}
+
+EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) const
+{
+    constexpr double UNIT = 0.003725290298461914;  // revolutions per second squared
+    constexpr double TOP = 4000000.0;
+    const double p = GetPitchMillimetres();
+    const double r = GetUserRatio();
+    double low = 0.0;
+    double high = 0.0;
+    if (m_axis_kind == AXIS_KIND_ROTARY) {
+        switch (m_rotary_acceleration_mode) {
+        case 0:
+            low = 0.22351741790771484;
+            high = 240000000.0;
+            break;
+        case 1:
+            low = UNIT;
+            high = TOP;
+            break;
+        case 2:
+            low = 1.341104507446289;
+            high = 1440000000.0;
+            break;
+        case USER_MODE:
+            low = r * UNIT;
+            high = r * TOP;
+            break;
+        case 4:
+            low = 0.023406689268274553;
+            high = 25132741.228718344;
+            break;
+        default:
+            return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        }
+    } else if (m_axis_kind == AXIS_KIND_LINEAR) {
+        switch (m_linear_acceleration_mode) {
+        case 0:
+            low = 16000000.0;
+            high = 17179869184000000.0;
+            break;
+        case 1:
+            low = p * UNIT;
+            high = p * TOP;
+            break;
+        case 2:
+            low = p * 3.725290298461914;
+            high = p * 4000000000.0;
+            break;
+        case USER_MODE:
+            low = r * UNIT;
+            high = r * TOP;
+            break;
+        default:
+            return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        }
+    } else {
+        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    }
+    minimum = low;
+    maximum = high;
+    return STATUS_SUCCESS;
+}

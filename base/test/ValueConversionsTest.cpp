@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "CConvert.h"
+#include "KIGainConversion.h"
+#include "PLKPGainConversion.h"
+#include "ValueConversions.h"
+
+namespace {
+
+TEST(DoubleToFractionTest, ShortestDecimalFraction)
+{
+    struct SCase
+    {
+        double value;
+        std::int64_t numerator;
+        std::int64_t denominator;
+    };
+    const SCase cases[] = {
+        {0.25, 25, 100}, {0.1234567, 1234567, 10000000}, {3.0, 3, 1},
+        {0.0, 0, 1}, {-0.5, -5, 10}, {0.12345678, 1234567, 10000000},
+    };
+    for (const auto& c : cases) {
+        std::int64_t numerator = -1;
+        std::int64_t denominator = -1;
+        DoubleToFraction(c.value, numerator, denominator);
+        EXPECT_EQ(numerator, c.numerator) << c.value;
+        EXPECT_EQ(denominator, c.denominator) << c.value;
+    }
+}
+
+TEST(ValueConversionsTest, FixedKeywordConversions)
+{
+    EXPECT_EQ(MotorAngleToUser(32768), 180);
+    EXPECT_EQ(MotorAngleToInternal(180), 32768);
+    EXPECT_EQ(MotorAngleToUser(65535), 360);
+    EXPECT_EQ(MotorAngleToInternal(360), 0);  // a full turn is the zero angle
+
+    EXPECT_EQ(FeedRateToUser(65535), 100000u);
+    EXPECT_EQ(FeedRateToUser(32768), 50001u);
+    EXPECT_EQ(FeedRateToInternal(100000), 65535);
+    EXPECT_EQ(FeedRateToInternal(200000), 65535);  // saturates at the 16-bit fraction
+
+    EXPECT_EQ(AnalogVoltageToUser(26112), 10000);
+    EXPECT_EQ(AnalogVoltageToUser(-26112), -10000);
+    EXPECT_EQ(AnalogVoltageToInternal(-10000), -26112);
+    EXPECT_EQ(AnalogVoltageToUser(1), 0);   // 0.383 mV
+    EXPECT_EQ(AnalogVoltageToUser(2), 1);   // 0.766 mV
+
+    EXPECT_EQ(FeedbackMemoryValueToUser(9960), 0);
+    EXPECT_EQ(FeedbackMemoryValueToInternal(FeedbackMemoryValueToUser(13470)), 13470);
+
+    EXPECT_EQ(AnalogCutoffToInternal(0), 1);  // never below 1
+    EXPECT_EQ(AnalogCutoffToInternal(AnalogCutoffToUser(1000)), 1000);
+
+    EXPECT_EQ(MicrosecondsToTicks(1000), 16u);
+    EXPECT_EQ(MicrosecondsToTicks(31), 0u);
+    EXPECT_EQ(MicrosecondsToTicks(32), 1u);  // 0.512 ticks
+    EXPECT_EQ(TicksToMicroseconds(3), 188u);  // 187.5 rounds up
+}
+
+TEST(ValueConversionsTest, BlockModelGains)
+{
+    const KIGainConversion ki(2.0);
+    EXPECT_DOUBLE_EQ(ki.ToInternal(6.283185307179586), 2.0);
+    EXPECT_DOUBLE_EQ(ki.ToUser(2.0), 6.283185307179586);
+    const PLKPGainConversion kp(4.0);
+    EXPECT_DOUBLE_EQ(kp.ToInternal(2.5), 10.0);
+    EXPECT_DOUBLE_EQ(kp.ToUser(10.0), 2.5);
+}
+
+}  // namespace
