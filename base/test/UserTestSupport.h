@@ -1,9 +1,13 @@
 // Test helpers of the user management tests: an in-memory file store with the
-// commit and cancel behaviour of the flash files, and a reply buffer that
-// keeps everything written to it.
+// commit and cancel behaviour of the flash files, a reply buffer that keeps
+// everything written to it, and an RSA key pair made with openssl.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,6 +135,48 @@ public:
 
 private:
     std::string m_flushed;
+};
+
+inline std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char chunk[256];
+    std::size_t count = 0;
+    while ((count = fread(chunk, 1, sizeof(chunk), pipe)) > 0) {
+        output.append(chunk, count);
+    }
+    pclose(pipe);
+    return output;
+}
+
+// A key pair made for the tests; VRX_CHALLENGE_KEY points at its public half.
+class ChallengeKeyPair
+{
+public:
+    ChallengeKeyPair()
+    {
+        char pattern[] = "/tmp/vrx_user_keyXXXXXX";
+        m_dir = mkdtemp(pattern);
+        RunCommand("openssl genrsa -out " + Path("key.pem") + " 2048 2>/dev/null && openssl rsa -in " +
+                   Path("key.pem") + " -pubout -out " + Path("pub.pem") + " 2>/dev/null");
+    }
+    ~ChallengeKeyPair() { std::filesystem::remove_all(m_dir); }
+    std::string Path(const char* name) const { return m_dir + "/" + name; }
+
+    // The plain text of a Base64 reply, decrypted by openssl with the private key.
+    std::string Decrypt(const std::string& base64) const
+    {
+        std::ofstream(Path("reply.b64")) << base64;
+        return RunCommand("openssl base64 -d -A -in " + Path("reply.b64") + " -out " + Path("reply.bin") +
+                          " && openssl pkeyutl -decrypt -inkey " + Path("key.pem") + " -in " + Path("reply.bin"));
+    }
+
+private:
+    std::string m_dir;
 };
 
 }  // namespace UserTest

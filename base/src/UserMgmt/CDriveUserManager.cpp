@@ -10,10 +10,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CActionCommand.h"
 #include "CCharBuf.h"
+#include "CCommandList.h"
+#include "CInfoCommand.h"
+#include "CReadOnlyCommand.h"
+#include "CWriteOnlyCommand.h"
 #include "CChallengeKey.h"
 #include "CDriveUserFlash.h"
 #include "Log.h"
+#include "LoginCommand.h"
+#include "PwdRootCommand.h"
 
 namespace UserMgmt {
 
@@ -233,6 +240,56 @@ void CDriveUserManager::ReadRecord(const char* record)
     if (ParseNameAndPassword(record, name, stored_form, MAX_ARGUMENT_PASSWORD_LENGTH) == STATUS_SUCCESS) {
         Insert(std::move(name), std::move(stored_form));
     }
+}
+
+void CDriveUserManager::RegisterCommands(CCommandList& list)
+{
+    using M = CDriveUserManager;
+    constexpr std::uint16_t TEXT_LIMIT = 255;
+    constexpr std::uint8_t CHALLENGE_TIMEOUT_SECONDS = 10;
+    const auto text_keyword = [&](std::uint16_t id, const char* name, std::uint64_t flags,
+                                  EStatus (M::*operation)(std::string_view)) {
+        list.RegisterCommand(MakeSingleInstanceCommand<CWriteOnlyCommand<const char*>>(
+            id, name, flags, 0, 0,
+            std::make_shared<CSetCmdDataReturnEStatus<M, const char*>>(
+                this, [operation](M* manager, const char* text) {
+                    return text != nullptr ? (manager->*operation)(text) : STATUS_BAD_DATA;
+                }),
+            std::make_shared<CCommandLimitsCharData<>>(TEXT_LIMIT)));
+    };
+    const auto challenge_keyword = [&](std::uint16_t id, const char* name, EChallenge kind) {
+        auto* command = MakeCommand<CInfoCommandWithArguments<M>>(
+            id, name, this,
+            [kind](M* manager, CCharBuf& reply, std::uint16_t count, const char* const* texts) {
+                return manager->SpecialChallenge(kind, count != 0 ? texts[0] : nullptr, reply);
+            },
+            0, 1, static_cast<std::uint32_t>((ATT_MAINTAINER | ATT_NOLIST) >> 32));
+        command->SetExtendedTimeout(CHALLENGE_TIMEOUT_SECONDS);
+        list.RegisterCommand(command);
+    };
+
+    text_keyword(225, "DRV.ADDUSER", ATT_ADMIN_ONLY, &M::AddUser);
+    text_keyword(226, "DRV.DELUSER", ATT_ADMIN_ONLY, &M::DeleteUser);
+    text_keyword(227, "DRV.SETUSERPWD", 0, &M::SetUserPassword);
+    auto* list_users = MakeCommand<CInfoCommand<M>>(228, "DRV.LISTUSERS", this, &M::ListUsers);
+    list_users->AddFlags(ATT_ADMIN_ONLY);
+    list.RegisterCommand(list_users);
+    auto* dump = MakeCommand<CInfoCommand<M>>(229, "DRV.DUMPUSERDATA", this, &M::DumpUserData);
+    dump->AddFlags(ATT_ADMIN_ONLY);
+    list.RegisterCommand(dump);
+    list.RegisterCommand(new LoginCommand(*this));
+    list.RegisterCommand(MakeSingleInstanceCommand<CActionCommand>(
+        231, "DRV.LOGOUT", 0, std::make_shared<CSimpleActionCommandData<M>>(this, &M::Logout)));
+    list.RegisterCommand(new PwdRootCommand(*this));
+    list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<bool>>(
+        235, "", 0, 0, 0, std::make_shared<CGetCmdDataReturnType<M, bool>>(this, &M::HasRole)));
+    list.RegisterCommand(MakeSingleInstanceCommand<CActionCommand>(
+        236, "DRV.RESETLOGINDATA", ATT_MAINTAINER | ATT_NOLIST,
+        std::make_shared<CSimpleActionCommandData<M>>(this, &M::ResetLoginData)));
+    challenge_keyword(233, "DRV.PWDSUPERUSER", EChallenge::SuperUser);
+    challenge_keyword(234, "DRV.PWDPRODMODE", EChallenge::ProductionMode);
+
+    SeedRandom();
 }
 
 int CDriveUserManager::SeedRandom()

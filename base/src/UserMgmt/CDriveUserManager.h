@@ -21,6 +21,7 @@
 #include "PublicKey.h"
 
 class CCharBuf;
+class CCommandList;
 
 namespace UserMgmt {
 
@@ -143,6 +144,8 @@ public:
 
     // Reads the user file (adding the default admin when it has none) and the SSH key.
     void LoadUserData();
+    // Registers the user keywords, then seeds the random generator.
+    void RegisterCommands(CCommandList& list);
     // Seeds the random generator from the entropy collector once; 0 or the
     // library's code (logged). Random draws seed on first use as well.
     int SeedRandom();
