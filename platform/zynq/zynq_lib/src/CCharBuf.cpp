@@ -330,6 +330,9 @@ CCharBuf& CCharBuf::AppendCompact64(std::int64_t value)
 
 CCharBuf& CCharBuf::HexDump(const std::uint8_t* bytes, std::uint16_t count, bool with_offsets)
 {
+    if (bytes == nullptr) {
+        count = 0;
+    }
     const std::uint8_t mode = m_signed_mode;
     const char* byte_format = m_format_u32;
     const char* offset_format = m_format_u32;
