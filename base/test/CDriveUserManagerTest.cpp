@@ -17,7 +17,7 @@
 
 using UserMgmt::CDriveUserManager;
 using UserTest::ChallengeKeyPair;
-using UserTest::MemoryFiles;
+using UserTest::SimulatedFlash;
 using UserTest::ReplyBuffer;
 
 namespace {
@@ -43,7 +43,7 @@ protected:
 
     std::unique_ptr<CDriveUserManager> MakeManager()
     {
-        auto manager = std::make_unique<CDriveUserManager>(m_files.Creator());
+        auto manager = std::make_unique<CDriveUserManager>(m_flash.Driver());
         manager->LoadUserData();
         return manager;
     }
@@ -74,11 +74,11 @@ protected:
         return s_keys->Decrypt(reply.Text());
     }
 
-    std::vector<std::uint8_t>& UserFile() { return m_files.committed[USER_FILE]; }
+    std::vector<std::uint8_t> UserFile() { return m_flash.ReadFile(USER_FILE); }
 
     static ChallengeKeyPair* s_keys;
     ScopedLogCapture m_log;
-    MemoryFiles m_files;
+    SimulatedFlash m_flash;
     std::unique_ptr<CDriveUserManager> m_manager;
 };
 
@@ -100,7 +100,7 @@ TEST_F(UserManagerTest, FreshTableHasAdminWithSerialAndCountsFailures)
     EXPECT_EQ(0, m_manager->ListUsers(users));
     EXPECT_EQ("admin", users.Text());
     // Nothing is stored until the table changes.
-    EXPECT_EQ(0u, m_files.committed.count(USER_FILE));
+    EXPECT_FALSE(m_flash.Exists(USER_FILE));
 }
 
 TEST_F(UserManagerTest, UserFileHoldsSortedRecordsWithoutClearPasswords)
@@ -109,7 +109,7 @@ TEST_F(UserManagerTest, UserFileHoldsSortedRecordsWithoutClearPasswords)
     ASSERT_EQ(0, m_manager->AddUser("zulu_user secret-zulu-1"));
     ASSERT_EQ(0, m_manager->AddUser("Bravo secret-bravo-2"));
 
-    const std::vector<std::uint8_t>& file = UserFile();
+    const std::vector<std::uint8_t> file = UserFile();
     ASSERT_EQ(512u, file.size());
     const std::string bytes(file.begin(), file.end());
     EXPECT_EQ(std::string("1\0", 2), bytes.substr(0, 2));
@@ -122,8 +122,9 @@ TEST_F(UserManagerTest, UserFileHoldsSortedRecordsWithoutClearPasswords)
         ASSERT_NE(std::string::npos, nul);
         EXPECT_EQ(std::string(127 - nul, ' '), record.substr(nul + 1));
     }
+    // Nowhere on the flash, old versions included.
     for (const char* secret : {"secret-zulu-1", "secret-bravo-2", "0-0000-00000"}) {
-        EXPECT_EQ(std::string::npos, bytes.find(secret)) << secret;
+        EXPECT_EQ(std::string::npos, m_flash.Memory().find(secret)) << secret;
     }
 
     // A new manager over the same flash reads the table back.
@@ -275,15 +276,16 @@ TEST_F(UserManagerTest, DefaultAdminFollowsTheSerialNumber)
     EXPECT_EQ(0, m_manager->Login("admin 7-1234-56789"));
 
     // Set before loading.
-    MemoryFiles files;
-    CDriveUserManager early(files.Creator(), "1-2222-33333");
+    m_manager.reset();
+    CDriveUserManager early(m_flash.Driver(), "1-2222-33333");
     early.LoadUserData();
     EXPECT_EQ(0, early.Login("admin 1-2222-33333"));
 
     // Once saved, the admin password stays what the file holds.
-    ASSERT_EQ(0, m_manager->AddUser("operator password1"));
-    m_manager->SetSerialNumber("9-9999-99999");
-    EXPECT_EQ(0, m_manager->Login("admin 7-1234-56789"));
+    ASSERT_EQ(0, early.AddUser("operator password1"));
+    early.SetSerialNumber("9-9999-99999");
+    EXPECT_EQ(52, early.Login("admin 9-9999-99999"));
+    EXPECT_EQ(0, early.Login("admin 1-2222-33333"));
 }
 
 TEST_F(UserManagerTest, ResetLoginDataKeepsTheSessionAndRemovesTheFile)
@@ -291,9 +293,9 @@ TEST_F(UserManagerTest, ResetLoginDataKeepsTheSessionAndRemovesTheFile)
     LoginAdmin();
     ASSERT_EQ(0, m_manager->SetUserPassword("admin new-admin-pw"));
     ASSERT_EQ(0, m_manager->AddUser("operator password1"));
-    ASSERT_EQ(1u, m_files.committed.count(USER_FILE));
+    ASSERT_TRUE(m_flash.Exists(USER_FILE));
     EXPECT_EQ(0, m_manager->ResetLoginData());
-    EXPECT_EQ(0u, m_files.committed.count(USER_FILE));
+    EXPECT_FALSE(m_flash.Exists(USER_FILE));
     EXPECT_EQ("admin", Login());
     EXPECT_TRUE(m_log.Contains("Security: Reset all user Data [admin]"));
     EXPECT_EQ(0, m_manager->ResetLoginData());
@@ -307,9 +309,15 @@ TEST_F(UserManagerTest, FailedSaveLeavesTheStoredTableAsItWas)
     LoginAdmin();
     ASSERT_EQ(0, m_manager->AddUser("operator password1"));
     const std::vector<std::uint8_t> before = UserFile();
-    m_files.fail_writes = true;
-    EXPECT_NE(0, m_manager->AddUser("second password2"));
+    m_flash.FailWritesAfterFirst();
+    m_manager = std::make_unique<CDriveUserManager>(m_flash.Creator());
+    m_manager->LoadUserData();
+    LoginAdmin();
+    EXPECT_EQ(12, m_manager->AddUser("second password2"));
     EXPECT_EQ(before, UserFile());
+    m_manager = MakeManager();
+    EXPECT_EQ(0, m_manager->Login("operator password1"));
+    EXPECT_EQ(52, m_manager->Login("second password2"));
 }
 
 TEST_F(UserManagerTest, DamagedUserFilesGiveTheDefaultAdmin)
@@ -331,7 +339,7 @@ TEST_F(UserManagerTest, DamagedUserFilesGiveTheDefaultAdmin)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        UserFile() = c.bytes;
+        ASSERT_EQ(0, m_flash.WriteFile(USER_FILE, c.bytes));
         m_manager = MakeManager();
         LoginAdmin();
         ReplyBuffer users;
@@ -343,10 +351,10 @@ TEST_F(UserManagerTest, DamagedUserFilesGiveTheDefaultAdmin)
 
 TEST_F(UserManagerTest, SshKeyOfAtMost4095Bytes)
 {
-    m_files.committed["SSHPrivateKey"] = std::vector<std::uint8_t>(4096, 'k');
+    ASSERT_EQ(0, m_flash.WriteFile("SSHPrivateKey", std::vector<std::uint8_t>(4096, 'k')));
     EXPECT_FALSE(MakeManager()->HasSshPrivateKey());
     EXPECT_TRUE(m_log.Contains("Security: Size in file [SSHPrivateKey] bad [4096]"));
-    m_files.committed["SSHPrivateKey"] = std::vector<std::uint8_t>(4095, 'k');
+    ASSERT_EQ(0, m_flash.WriteFile("SSHPrivateKey", std::vector<std::uint8_t>(4095, 'k')));
     const auto manager = MakeManager();
     ASSERT_TRUE(manager->HasSshPrivateKey());
     EXPECT_EQ(std::string(4095, 'k'), manager->GetSshPrivateKey());

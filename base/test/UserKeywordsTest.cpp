@@ -14,7 +14,7 @@
 
 using UserMgmt::CDriveUserManager;
 using UserTest::ChallengeKeyPair;
-using UserTest::MemoryFiles;
+using UserTest::SimulatedFlash;
 using UserTest::ReplyBuffer;
 
 namespace {
@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
-        m_manager = std::make_unique<CDriveUserManager>(m_files.Creator());
+        m_manager = std::make_unique<CDriveUserManager>(m_flash.Driver());
         m_manager->LoadUserData();
         m_manager->RegisterCommands(m_list);
     }
@@ -79,7 +79,7 @@ protected:
 
     static ChallengeKeyPair* s_keys;
     ScopedLogCapture m_log;
-    MemoryFiles m_files;
+    SimulatedFlash m_flash;
     CCommandList m_list;
     std::unique_ptr<CDriveUserManager> m_manager;
 };

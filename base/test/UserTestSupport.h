@@ -1,6 +1,6 @@
-// Test helpers of the user management tests: an in-memory file store with the
-// commit and cancel behaviour of the flash files, a reply buffer that keeps
-// everything written to it, and an RSA key pair made with openssl.
+// Test helpers of the user management tests: a fresh simulated flash, a reply
+// buffer that keeps everything written to it, and an RSA key pair made with
+// openssl.
 #pragma once
 
 #include <cstdio>
@@ -8,111 +8,127 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CCharBuf.h"
-#include "IUserFile.h"
+#include "CDriveUserFlash.h"
+#include "CFlashDirectory.h"
+#include "CFlashDriver.h"
+#include "CFlashDriverFactory.h"
+#include "CQSpiFake.h"
+#include "IFile.h"
+#include "IFileFactory.h"
 
 namespace UserTest {
 
-struct MemoryFiles
-{
-    std::map<std::string, std::vector<std::uint8_t>> committed;
-    bool fail_writes = false;
-    int writes = 0;
-
-    UserMgmt::UserFileCreator Creator();
-};
-
-class MemoryFile : public UserMgmt::IUserFile
+// A fresh simulated flash with its driver, as the drive core has it. Writes
+// through the file objects it creates can be made to fail after the first.
+class SimulatedFlash
 {
 public:
-    MemoryFile(MemoryFiles& files, std::string name) : m_files(files), m_name(std::move(name)) {}
-    ~MemoryFile() override
+    SimulatedFlash()
     {
-        if (m_open) {
-            Close(false);
-        }
+        CFlashDirectory::ResetSharedState();
+        m_driver = CFlashDriverFactory::CreateFlashDriver(m_flash);
     }
-    EStatus OpenWithSize(std::uint8_t mode, std::uint32_t size, bool) override
+    ~SimulatedFlash() { CFlashDirectory::ResetSharedState(); }
+    SimulatedFlash(const SimulatedFlash&) = delete;
+    SimulatedFlash& operator=(const SimulatedFlash&) = delete;
+
+    CFlashDriver& Driver() { return *m_driver; }
+    UserMgmt::UserFileCreator Creator();
+    void FailWritesAfterFirst() { m_fail_writes = true; }
+
+    // The raw bytes of the whole device.
+    std::string_view Memory() const
     {
-        if (mode != 4 || size == 0) {
-            return 6;
-        }
-        m_data.assign(size, 0xFF);
-        m_writing = true;
-        m_open = true;
-        return 0;
+        return std::string_view(reinterpret_cast<const char*>(m_flash.Memory()), CQSpiFake::MEMORY_SIZE);
     }
-    EStatus Open(std::uint8_t mode, bool) override
+
+    bool Exists(const char* name) { return IFileFactory::CreateFile(*m_driver, name)->Exists() == 0; }
+
+    std::vector<std::uint8_t> ReadFile(const char* name)
     {
-        const auto it = m_files.committed.find(m_name);
-        if (mode != 0 || it == m_files.committed.end()) {
-            return 2;
+        std::vector<std::uint8_t> data;
+        auto file = IFileFactory::CreateFile(*m_driver, name);
+        std::uint32_t size = 0;
+        if (file->Open(IFile::ModeRead, true) == 0 && file->GetSize(size) == 0) {
+            data.resize(size);
+            if (file->Read(0, data.data(), size) != 0) {
+                data.clear();
+            }
+            file->Close(false);
         }
-        m_data = it->second;
-        m_writing = false;
-        m_open = true;
-        return 0;
+        return data;
     }
-    EStatus Exists() override { return m_files.committed.count(m_name) != 0 ? 0 : 2; }
-    EStatus GetSize(std::uint32_t& size) override
+
+    EStatus WriteFile(const char* name, const std::vector<std::uint8_t>& data)
     {
-        size = m_open ? static_cast<std::uint32_t>(m_data.size()) : 0;
-        return m_open ? 0 : 113;
+        auto file = IFileFactory::CreateFile(*m_driver, name);
+        EStatus status = file->OpenWithSize(IFile::ModeWriteNew, static_cast<std::uint32_t>(data.size()), true);
+        if (status == 0) {
+            status = file->Write(0, data.data(), static_cast<std::uint32_t>(data.size()));
+        }
+        const EStatus close = file->Close(status != 0);
+        return status != 0 ? status : close;
     }
-    EStatus Read(std::uint32_t offset, void* buffer, std::uint32_t count) override
-    {
-        if (!m_open) {
-            return 113;
-        }
-        if (std::uint64_t(offset) + count > m_data.size()) {
-            return 111;
-        }
-        std::memcpy(buffer, m_data.data() + offset, count);
-        return 0;
-    }
-    EStatus Write(std::uint32_t offset, const void* data, std::uint32_t count) override
-    {
-        if (!m_open || !m_writing) {
-            return 113;
-        }
-        if (std::uint64_t(offset) + count > m_data.size()) {
-            return 111;
-        }
-        if (m_files.fail_writes && ++m_files.writes > 1) {
-            return 12;
-        }
-        std::memcpy(m_data.data() + offset, data, count);
-        return 0;
-    }
-    EStatus Close(bool cancel) override
-    {
-        if (!m_open) {
-            return 113;
-        }
-        if (m_writing && !cancel) {
-            m_files.committed[m_name] = m_data;
-        }
-        m_open = false;
-        return 0;
-    }
-    EStatus Delete() override { return m_files.committed.erase(m_name) != 0 ? 0 : 2; }
 
 private:
-    MemoryFiles& m_files;
-    std::string m_name;
-    std::vector<std::uint8_t> m_data;
-    bool m_open = false;
-    bool m_writing = false;
+    CQSpiFake m_flash;
+    std::unique_ptr<CFlashDriver> m_driver;
+    bool m_fail_writes = false;
 };
 
-inline UserMgmt::UserFileCreator MemoryFiles::Creator()
+// A flash file whose writes fail after the first one.
+class FailingWritesFile : public IFile
 {
-    return [this](const char* name) { return std::make_unique<MemoryFile>(*this, name); };
+public:
+    explicit FailingWritesFile(std::unique_ptr<IFile> file) : m_file(std::move(file)) {}
+    EStatus OpenWithSectors(std::uint8_t m, std::uint32_t s, const CSectorList& l, bool v) override
+    {
+        return m_file->OpenWithSectors(m, s, l, v);
+    }
+    EStatus OpenWithSize(std::uint8_t m, std::uint32_t s, bool v) override { return m_file->OpenWithSize(m, s, v); }
+    EStatus Open(std::uint8_t m, bool v) override { return m_file->Open(m, v); }
+    bool IsOpen() const override { return m_file->IsOpen(); }
+    EStatus Read(std::uint32_t o, void* b, std::uint32_t c) override { return m_file->Read(o, b, c); }
+    EStatus Write(std::uint32_t o, const void* d, std::uint32_t c) override
+    {
+        return ++m_writes > 1 ? 12 : m_file->Write(o, d, c);
+    }
+    EStatus GetSize(std::uint32_t& s) const override { return m_file->GetSize(s); }
+    EStatus GetName(char* b, std::uint32_t l) const override { return m_file->GetName(b, l); }
+    EStatus GetVersion(char* b, std::uint32_t l) const override { return m_file->GetVersion(b, l); }
+    EStatus GetSectorList(CSectorList& l) const override { return m_file->GetSectorList(l); }
+    EStatus Delete() override { return m_file->Delete(); }
+    EStatus PrintContents(CCharBuf& r) override { return m_file->PrintContents(r); }
+    EStatus Close(bool c) override { return m_file->Close(c); }
+    EStatus Exists() override { return m_file->Exists(); }
+    void SetDevice(CFlashDriver& d) override { m_file->SetDevice(d); }
+    void SetProgressNotifier(CProgressNotifier* n) override { m_file->SetProgressNotifier(n); }
+    char* Fgets(FgetsContext& c) override { return m_file->Fgets(c); }
+    FgetsContext* NewFgetsContext(char* cb, std::uint32_t cs, char* lb, std::uint32_t ls) override
+    {
+        return m_file->NewFgetsContext(cb, cs, lb, ls);
+    }
+
+private:
+    std::unique_ptr<IFile> m_file;
+    int m_writes = 0;
+};
+
+inline UserMgmt::UserFileCreator SimulatedFlash::Creator()
+{
+    return [this](const char* name) -> std::unique_ptr<IFile> {
+        auto file = IFileFactory::CreateFile(*m_driver, name);
+        if (m_fail_writes && file) {
+            return std::make_unique<FailingWritesFile>(std::move(file));
+        }
+        return file;
+    };
 }
 
 // Keeps every flushed piece so long replies can be checked whole.

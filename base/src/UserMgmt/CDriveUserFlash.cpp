@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "IFile.h"
+#include "IFileFactory.h"
 #include "Log.h"
 
 namespace UserMgmt {
 
 namespace {
 constexpr const char* LOG_PATH = "base/src/UserMgmt/CDriveUserFlash";
-constexpr std::uint8_t MODE_READ = 0;
-constexpr std::uint8_t MODE_NEW_VERSION = 4;
 
 // The text of a block up to its first NUL (the whole block when it has none).
 std::string BlockText(const char* block)
@@ -37,23 +37,28 @@ bool ParseVersion(const std::string& text, std::uint32_t& version)
 }
 }  // namespace
 
+CDriveUserFlash::CDriveUserFlash(CFlashDriver& device)
+    : m_creator([&device](const char* name) { return IFileFactory::CreateFile(device, name); })
+{
+}
+
 CDriveUserFlash::CDriveUserFlash(UserFileCreator creator) : m_creator(std::move(creator)) {}
 
 CDriveUserFlash::~CDriveUserFlash() = default;
 
-std::unique_ptr<IUserFile> CDriveUserFlash::OpenFile(const char* name, std::uint32_t size)
+std::unique_ptr<IFile> CDriveUserFlash::OpenFile(const char* name, std::uint32_t size)
 {
-    std::unique_ptr<IUserFile> file = m_creator ? m_creator(name) : nullptr;
+    std::unique_ptr<IFile> file = m_creator ? m_creator(name) : nullptr;
     if (!file) {
         return nullptr;
     }
     EStatus status = STATUS_SUCCESS;
     if (size != 0) {
-        status = file->OpenWithSize(MODE_NEW_VERSION, size, true);
+        status = file->OpenWithSize(IFile::ModeWriteNew, size, true);
     } else {
         status = file->Exists();
         if (status == STATUS_SUCCESS) {
-            status = file->Open(MODE_READ, true);
+            status = file->Open(IFile::ModeRead, true);
         }
     }
     if (status != STATUS_SUCCESS) {
@@ -63,7 +68,7 @@ std::unique_ptr<IUserFile> CDriveUserFlash::OpenFile(const char* name, std::uint
     return file;
 }
 
-EStatus CDriveUserFlash::CloseFile(std::unique_ptr<IUserFile>& file, bool cancel)
+EStatus CDriveUserFlash::CloseFile(std::unique_ptr<IFile>& file, bool cancel)
 {
     EStatus status = STATUS_SUCCESS;
     if (file) {
@@ -75,7 +80,7 @@ EStatus CDriveUserFlash::CloseFile(std::unique_ptr<IUserFile>& file, bool cancel
 
 void CDriveUserFlash::ReadUsers(std::uint32_t& version, const ReadHandler& handler)
 {
-    std::unique_ptr<IUserFile> file = OpenFile(USER_FILE_NAME, 0);
+    std::unique_ptr<IFile> file = OpenFile(USER_FILE_NAME, 0);
     if (!file) {
         return;
     }
@@ -125,7 +130,7 @@ void CDriveUserFlash::ReadUsers(std::uint32_t& version, const ReadHandler& handl
 
 EStatus CDriveUserFlash::WriteUsers(std::uint32_t version, std::uint32_t record_count, const UserDataFetch& fetch)
 {
-    std::unique_ptr<IUserFile> file = OpenFile(USER_FILE_NAME, (record_count + 1) * BLOCK_SIZE);
+    std::unique_ptr<IFile> file = OpenFile(USER_FILE_NAME, (record_count + 1) * BLOCK_SIZE);
     if (!file) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed to get file [%s] handle", USER_FILE_NAME);
         return 1;
@@ -149,7 +154,7 @@ EStatus CDriveUserFlash::WriteUsers(std::uint32_t version, std::uint32_t record_
 bool CDriveUserFlash::ReadSshKey(char* buffer)
 {
     buffer[0] = '\0';
-    std::unique_ptr<IUserFile> file = OpenFile(SSH_KEY_FILE_NAME, 0);
+    std::unique_ptr<IFile> file = OpenFile(SSH_KEY_FILE_NAME, 0);
     if (!file) {
         return false;
     }

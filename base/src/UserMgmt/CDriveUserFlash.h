@@ -9,10 +9,15 @@
 #include <memory>
 
 #include "EStatus.h"
-#include "IUserFile.h"
+
+class CFlashDriver;
+class IFile;
 
 namespace UserMgmt {
 
+// Creates the file object of a name (the flash file factory on the drive's
+// control-board flash); null when none can be made.
+using UserFileCreator = std::function<std::unique_ptr<IFile>(const char* name)>;
 // Called once per record with (file version, record text).
 using ReadHandler = std::function<void(std::uint32_t, const char*)>;
 // Gives the next record text on each call, or null when the table is exhausted.
@@ -26,6 +31,9 @@ public:
     static constexpr std::uint32_t BLOCK_SIZE = 128;
     static constexpr std::uint32_t SSH_KEY_BUFFER_SIZE = 4096;
 
+    // Files on the flash device through the file factory.
+    explicit CDriveUserFlash(CFlashDriver& device);
+    // Files from another source of file objects.
     explicit CDriveUserFlash(UserFileCreator creator);
     virtual ~CDriveUserFlash();
     CDriveUserFlash(const CDriveUserFlash&) = delete;
@@ -40,9 +48,9 @@ public:
     bool ReadSshKey(char* buffer);
     // Creates and opens a file: for writing with a size, for reading with size 0.
     // Null (logged) when the file cannot be opened.
-    std::unique_ptr<IUserFile> OpenFile(const char* name, std::uint32_t size);
+    std::unique_ptr<IFile> OpenFile(const char* name, std::uint32_t size);
     // Closes the file (commit, or cancel) and releases it; the close status.
-    static EStatus CloseFile(std::unique_ptr<IUserFile>& file, bool cancel = false);
+    static EStatus CloseFile(std::unique_ptr<IFile>& file, bool cancel = false);
 
 private:
     UserFileCreator m_creator;

@@ -17,7 +17,7 @@
 #include "CReadOnlyCommand.h"
 #include "CWriteOnlyCommand.h"
 #include "CChallengeKey.h"
-#include "CDriveUserFlash.h"
+#include "IFile.h"
 #include "Log.h"
 #include "LoginCommand.h"
 #include "PwdRootCommand.h"
@@ -212,6 +212,14 @@ void CDriveUserManager::SpecialAccessChallenge::Expire()
 }
 
 // ---- construction and loading ----
+
+CDriveUserManager::CDriveUserManager(CFlashDriver& device, std::string serial_number)
+    : m_serial_number(std::move(serial_number)),
+      m_crypto(std::make_unique<SCrypto>()),
+      m_challenge_key(CChallengeKey::Load()),
+      m_storage(std::make_unique<CDriveUserFlash>(device))
+{
+}
 
 CDriveUserManager::CDriveUserManager(UserFileCreator files, std::string serial_number)
     : m_serial_number(std::move(serial_number)),
@@ -585,7 +593,7 @@ EStatus CDriveUserManager::DumpUserData(CCharBuf& reply)
 
 EStatus CDriveUserManager::ResetLoginData()
 {
-    std::unique_ptr<IUserFile> file = m_storage->OpenFile(CDriveUserFlash::USER_FILE_NAME, 0);
+    std::unique_ptr<IFile> file = m_storage->OpenFile(CDriveUserFlash::USER_FILE_NAME, 0);
     if (!file) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "UserData file not found. Nothing to delete.");
     } else {

@@ -17,15 +17,14 @@
 #include "CTimer.h"
 #include "EStatus.h"
 #include "ITimerHandler.h"
-#include "IUserFile.h"
+#include "CDriveUserFlash.h"
 #include "PublicKey.h"
 
 class CCharBuf;
 class CCommandList;
+class CFlashDriver;
 
 namespace UserMgmt {
-
-class CDriveUserFlash;
 
 class CDriveUserManager
 {
@@ -135,9 +134,11 @@ public:
         bool m_running = false;
     };
 
-    // files: creates the flash file objects of the user storage; serial_number:
+    // device: the control-board flash that holds the user files; serial_number:
     // the drive's serial number, the default admin password.
-    CDriveUserManager(UserFileCreator files, std::string serial_number = DEFAULT_SERIAL_NUMBER);
+    explicit CDriveUserManager(CFlashDriver& device, std::string serial_number = DEFAULT_SERIAL_NUMBER);
+    // The user files from another source of file objects.
+    explicit CDriveUserManager(UserFileCreator files, std::string serial_number = DEFAULT_SERIAL_NUMBER);
     ~CDriveUserManager();
     CDriveUserManager(const CDriveUserManager&) = delete;
     CDriveUserManager& operator=(const CDriveUserManager&) = delete;
