@@ -20,6 +20,7 @@
 #include "FlashDataStorage.h"
 #include "IFile.h"
 #include "IFileFactory.h"
+#include "ProcessorPins.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -319,4 +320,21 @@ TEST(CHwInterfaceLifetimeTest, ConstructAndDestroyRepeatedly)
     CFlashDirectory::ResetSharedState();
 }
 
+
+
+TEST(ProcessorPinsTest, StatesByPinNumberAndNumbersOutsideTheTable)
+{
+    EXPECT_EQ(ProcessorPins::Get(CHwInterface::SAFETY_PRESENT_PIN), 0);
+    ProcessorPins::Set(CHwInterface::SAFETY_PRESENT_PIN, 1);
+    EXPECT_EQ(ProcessorPins::Get(CHwInterface::SAFETY_PRESENT_PIN), 1);
+    EXPECT_EQ(ProcessorPins::Get(CHwInterface::SAFETY_READY_PIN), 0);
+    // Building a hardware interface leaves the table as the host set it.
+    { auto hw = std::make_unique<CHwInterface>(); }
+    EXPECT_EQ(ProcessorPins::Get(CHwInterface::SAFETY_PRESENT_PIN), 1);
+    ProcessorPins::Set(CHwInterface::SAFETY_PRESENT_PIN, 0);
+
+    ProcessorPins::Set(ProcessorPins::PIN_COUNT, 1);
+    EXPECT_EQ(ProcessorPins::Get(ProcessorPins::PIN_COUNT), 0);
+    EXPECT_EQ(ProcessorPins::Get(0xFFFF), 0);
+}
 }  // namespace
