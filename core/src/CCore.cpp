@@ -1,0 +1,193 @@
+#include "CCore.h"
+
+#include "CConvert.h"
+#include "CDebugVariable.h"
+#include "CLogPublisherISR.h"
+#include "CLogPublisherThreadOffline.h"
+#include "CMessageServiceObject.h"
+#include "CStatusMessage.h"
+#include "DriveOperational.h"
+#include "Log.h"
+
+namespace {
+
+// Process-wide timing values of the cyclic tasks, exposed as debug variables.
+std::uint32_t g_tick = 0;
+std::uint32_t g_tick_jitter_recorded = 0;
+std::uint32_t g_4kHzExecuteTime = 0;
+std::uint32_t g_4kHzExecuteTimeMax = 0;
+std::uint32_t g_1kHzExecuteTime = 0;
+std::uint32_t g_1kHzExecuteTimeMax = 0;
+
+// Settings of the publishers a core creates when the process has none.
+constexpr std::uint32_t ISR_PUBLISHER_SOURCE_MASK = 1;
+constexpr std::uint32_t THREAD_PUBLISHER_ALLOWED_MASK = 14;
+constexpr std::uint32_t THREAD_PUBLISHER_ENABLED_MASK = 10;
+constexpr std::uint8_t THREAD_PUBLISHER_MAX_LEVEL = 2;
+
+constexpr const char* DEBUG_CLASS = "CCore";
+
+}  // namespace
+
+std::uint32_t& CCore::TickCounter()
+{
+    return g_tick;
+}
+
+void CCore::DoNothingOnTick(void* /*context*/) {}
+
+CCore::CCore()
+    : m_pooled_memory_resource(0),
+      m_service_queue(static_cast<std::uint32_t>(sizeof(void*)), SERVICE_QUEUE_DEPTH)
+{
+    // A new core starts from the construction state of the process-wide
+    // drive state, whatever an earlier core in this process left behind.
+    DriveOperational::Reset();
+
+    // Registration is still off here: these entries take effect only on a
+    // drive whose registration was switched on before (never in this program).
+    CDebugVariable::Register("CRunTime", "m_seconds_run_time", m_run_time.GetRunTimeAddress(),
+                             CDebugVariable::TYPE_U32);
+
+    CreateLogPublishers();
+    CStatusMessage::BuildTable();
+    CDebugVariable::EnableRegistration();
+}
+
+CCore::~CCore()
+{
+    // The owner stops the threads first; should it not have, do it here, as
+    // destroying a running thread object would end the process.
+    Shutdown();
+
+    CMessageServiceObject::DestroyPool();
+
+    CDebugVariable::Reset();
+    CConvert::Release();
+    DeleteLogPublishers();
+}
+
+void CCore::CreateLogPublishers()
+{
+    if (CLogPublisherISR::GetGlobal() == nullptr) {
+        CLogPublisherISR::SetGlobal(
+            new CLogPublisherISR(0, ISR_PUBLISHER_SOURCE_MASK, ISR_PUBLISHER_SOURCE_MASK));
+        m_owns_isr_publisher = true;
+    }
+    if (CLogPublisherThreadOffline::GetGlobal() == nullptr) {
+        CLogPublisherThreadOffline::SetGlobal(new CLogPublisherThreadOffline(
+            0, THREAD_PUBLISHER_ALLOWED_MASK, THREAD_PUBLISHER_ENABLED_MASK, THREAD_PUBLISHER_MAX_LEVEL));
+        m_owns_thread_publisher = true;
+    }
+}
+
+void CCore::DeleteLogPublishers()
+{
+    // Publishers installed by someone else (a test's capture) stay theirs.
+    if (m_owns_isr_publisher) {
+        CLogPublisherISR* publisher = CLogPublisherISR::GetGlobal();
+        CLogPublisherISR::SetGlobal(nullptr);
+        delete publisher;
+        m_owns_isr_publisher = false;
+    }
+    if (m_owns_thread_publisher) {
+        CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal();
+        CLogPublisherThreadOffline::SetGlobal(nullptr);
+        delete publisher;
+        m_owns_thread_publisher = false;
+    }
+}
+
+void CCore::InitializeDataStorage()
+{
+    CMessageServiceObject::CreatePool();
+    RegisterDebugVariables();
+}
+
+void CCore::RegisterDebugVariables()
+{
+    m_drive_init_debug = 0;
+    g_tick = 0;
+
+    struct SEntry
+    {
+        const char* name;
+        void* address;
+        std::uint8_t type;
+    };
+    const SEntry entries[] = {
+        {"m_drive_init_debug", &m_drive_init_debug, CDebugVariable::TYPE_U8},
+        {"m_4kHzExecuteTime", &g_4kHzExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_4kHzExecuteTimeMax", &g_4kHzExecuteTimeMax, CDebugVariable::TYPE_U32},
+        {"m_1kHzExecuteTime", &g_1kHzExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_1kHzExecuteTimeMax", &g_1kHzExecuteTimeMax, CDebugVariable::TYPE_U32},
+        {"m_Bkgnd1ExecuteTime", &m_Bkgnd1ExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_Bkgnd1ExecuteTimeMax", &m_Bkgnd1ExecuteTimeMax, CDebugVariable::TYPE_U32},
+        {"m_Bkgnd3ExecuteTime", &m_Bkgnd3ExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_Bkgnd3ExecuteTimeMax", &m_Bkgnd3ExecuteTimeMax, CDebugVariable::TYPE_U32},
+        {"m_ServiceThreadExecuteTime", &m_Bkgnd3ExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_boot_time_ms", &m_boot_time_ms, CDebugVariable::TYPE_U32},
+        {"m_HPFieldbusExecuteTime", &m_HPFieldbusExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_b_reset_timers", &m_b_reset_timers, CDebugVariable::TYPE_U8},
+        {"tick", &g_tick, CDebugVariable::TYPE_U32},
+        {"m_tick_jitter_recorded", &g_tick_jitter_recorded, CDebugVariable::TYPE_U32},
+        {"m_16khz_metrics_frozen", &m_16khz_metrics_frozen, CDebugVariable::TYPE_U16},
+    };
+    for (const SEntry& entry : entries) {
+        CDebugVariable::Register(DEBUG_CLASS, entry.name, entry.address, entry.type);
+    }
+}
+
+void CCore::BuildSystemObjects() {}
+
+void CCore::RegisterCommands() {}
+
+EStatus CCore::InitializeBeforeThreadsStart()
+{
+    EStatus result = STATUS_SUCCESS;
+    SetUpCurrentScaling();
+    return result;
+}
+
+bool CCore::InitializeAfterThreadsStart()
+{
+    SetUpFieldbus();
+    return true;
+}
+
+void CCore::SetUpFieldbus() {}
+
+EStatus CCore::PrintAdapterInfo(CCharBuf& /*output*/)
+{
+    return STATUS_SUCCESS;
+}
+
+bool CCore::IsNodeReady()
+{
+    return false;
+}
+
+void CCore::StartOperational()
+{
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, "%s", TEXT_STARTING_OPERATIONAL);
+
+    if (InitializeBeforeThreadsStart() != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_INIT_BEFORE_FAILED);
+        MarkInitializationFailed();
+    }
+
+    RegisterCommands();
+
+    if (!InitializeAfterThreadsStart()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_INIT_AFTER_FAILED);
+        MarkInitializationFailed();
+    }
+    WriteCurrentLoopTables();
+
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, TEXT_OPERATIONAL, "");
+
+    DriveOperational::SetDriveOperational();
+    m_drive_init_debug = 1;
+}
+
+void CCore::Shutdown() {}
