@@ -1,0 +1,84 @@
+#include "CServiceClient.h"
+
+#include <cstring>
+
+#include "AssertException.h"
+#include "CMessageQueue.h"
+#include "CMessageServiceObject.h"
+#include "Log.h"
+#include "ServiceQueue.h"
+
+namespace {
+constexpr const char* SOURCE_PATH = "base/src/CServiceClient";
+constexpr const char LONG_LINE_TEXT[] = "LONG";
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+}  // namespace
+
+CServiceClient::CServiceClient(vrx::CMessageQueue& service_queue) : m_service_queue(service_queue)
+{
+    VRX_ASSERT_AT(service_queue.GetMessageSize() == ServiceQueue::ENTRY_SIZE, SOURCE_PATH, __LINE__);
+}
+
+void CServiceClient::Clear()
+{
+    m_length = 0;
+    m_overflow = false;
+}
+
+bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, std::uint16_t count,
+                                        CCharBuf& reply_buffer, char& previous_byte)
+{
+    bool posted = false;
+    if (bytes == nullptr) {
+        return false;
+    }
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const char byte = bytes[i];
+        if (m_length >= LINE_BUFFER_SIZE) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
+            m_overflow = true;
+        }
+        if (byte == LF && previous_byte == CR) {
+            previous_byte = LF;
+            if (m_overflow) {
+                std::memset(m_line, 0, sizeof(m_line));
+                std::memcpy(m_line, LONG_LINE_TEXT, sizeof(LONG_LINE_TEXT));
+                m_overflow = false;
+                m_length = sizeof(LONG_LINE_TEXT);
+            } else if (m_length > 0) {
+                // The CR is the last stored byte; it becomes the terminator
+                // and stays counted in the length.
+                m_line[m_length - 1] = '\0';
+            } else {
+                // A caller that kept a CR across connections: an empty line.
+                m_line[0] = '\0';
+                m_length = 1;
+            }
+            PostLine(sender, reply_buffer, i + 1 < count);
+            m_length = 0;
+            posted = true;
+            continue;
+        }
+        if (!m_overflow) {
+            m_line[m_length++] = byte;
+        }
+        previous_byte = byte;
+    }
+    return posted;
+}
+
+void CServiceClient::PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows)
+{
+    CMessageServiceObject* message = CMessageServiceObject::Allocate();
+    if (message == nullptr) {
+        // The pool has logged it; the line is lost.
+        return;
+    }
+    message->Set(m_line, sender, m_length, &reply_buffer, more_follows);
+    if (!m_service_queue.Send(&message)) {
+        // Cannot happen while every sender takes its messages from the pool
+        // (pool size and queue depth are equal); never leak the block.
+        CMessageServiceObject::Free(message);
+    }
+}

@@ -1,0 +1,42 @@
+// Cuts the byte stream of one sender into command lines: bytes are collected
+// until CR LF, and each line goes as a pooled message to the service queue,
+// where the service thread executes it.
+#pragma once
+
+#include <cstdint>
+
+class CCharBuf;
+
+namespace vrx {
+class CMessageQueue;
+}
+
+class CServiceClient
+{
+public:
+    // Size of the line buffer: the longest accepted line has 2046 characters
+    // before its CR LF (the CR is stored too and becomes the NUL).
+    static constexpr std::uint16_t LINE_BUFFER_SIZE = 2048;
+
+    // The queue must carry message pointers (ServiceQueue::ENTRY_SIZE).
+    explicit CServiceClient(vrx::CMessageQueue& service_queue);
+    CServiceClient(const CServiceClient&) = delete;
+    CServiceClient& operator=(const CServiceClient&) = delete;
+
+    // Processes one received chunk. previous_byte is kept by the caller
+    // between the chunks of one connection (a CR at the end of one chunk and
+    // the LF at the start of the next end a line) and set to 0 when a
+    // connection begins. Returns true when at least one line was posted.
+    bool HandleReceivedData(std::uint8_t sender, const char* bytes, std::uint16_t count, CCharBuf& reply_buffer,
+                            char& previous_byte);
+    // Forgets the line being collected.
+    void Clear();
+
+private:
+    void PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows);
+
+    vrx::CMessageQueue& m_service_queue;
+    char m_line[LINE_BUFFER_SIZE] = {};
+    std::uint16_t m_length = 0;
+    bool m_overflow = false;
+};

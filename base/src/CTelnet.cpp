@@ -1,0 +1,439 @@
+#include "CTelnet.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <thread>
+
+#include "AssertException.h"
+#include "CDebugVariable.h"
+#include "CSemaphore.h"
+#include "CSingleConnectionEnforcer.h"
+#include "CSocket.h"
+#include "Log.h"
+#include "SteadyClock.h"
+
+namespace {
+
+constexpr const char* SOURCE_PATH = "base/src/CTelnet";
+constexpr const char* ENFORCER_SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
+constexpr std::int32_t SERVER_PRIORITY = 5;
+constexpr std::int32_t WORKER_PRIORITY = 6;
+constexpr int LISTEN_BACKLOG = 1;
+
+void RaiseMaximum(std::atomic<std::uint32_t>& maximum, std::uint32_t value)
+{
+    if (value > maximum.load()) {
+        maximum.store(value);
+    }
+}
+
+}  // namespace
+
+CTelnet::WorkerData::WorkerData(CTelnet& owner) : m_owner(owner) {}
+
+CTelnet::WorkerData::~WorkerData() = default;
+
+CTelnet::CTelnet(vrx::CMessageQueue& service_queue, CSingleConnectionEnforcer& enforcer,
+                 vrx_sockets::CSocket& sockets, std::uint8_t sender_id)
+    : m_enforcer(enforcer),
+      m_sockets(sockets),
+      m_sender_id(sender_id),
+      m_ipv6(sender_id == SENDER_IPV6),
+      m_service_client(service_queue),
+      m_worker_data(*this),
+      m_output_buffer(*this)
+{
+    m_worker_data.m_receive_buffer = m_receive_buffer;
+    m_worker_data.m_receive_buffer_size = RECEIVE_BUFFER_SIZE;
+    m_worker_data.m_connect_semaphore = std::make_unique<vrx::CSemaphore>("connect_semaphore", 1);
+    CDebugVariable::Register("CTelnet", "commandTimer", &m_command_timer, CDebugVariable::TYPE_U32);
+    CDebugVariable::Register("CTelnet", "commandState", &m_command_state, CDebugVariable::TYPE_U8);
+}
+
+CTelnet::~CTelnet()
+{
+    Stop();
+}
+
+bool CTelnet::SetLoopback(bool loopback)
+{
+    if (m_server_socket != -1) {
+        return false;
+    }
+    m_loopback = loopback;
+    return true;
+}
+
+bool CTelnet::SetPort(std::uint16_t port)
+{
+    if (m_server_socket != -1) {
+        return false;
+    }
+    m_port = port;
+    return true;
+}
+
+void CTelnet::AddDisconnectHandler(std::function<void()> handler)
+{
+    m_disconnect_handlers.push_back(std::move(handler));
+}
+
+void CTelnet::CloseServerSocket(int line)
+{
+    const int result = m_sockets.Close(m_server_socket);
+    m_server_socket = -1;
+    VRX_ASSERT_AT(result == 0, SOURCE_PATH, line);
+}
+
+std::uint8_t CTelnet::Start()
+{
+    if (m_server_socket != -1 || m_worker_thread.Joinable() || m_server_thread.Joinable()) {
+        // Already running: a second listener on the same port cannot exist.
+        return 1;
+    }
+    const int family = m_ipv6 ? AF_INET6 : AF_INET;
+    const int server = m_sockets.Socket(family, SOCK_STREAM, 0);
+    if (server < 0) {
+        m_last_socket_error = vrx_sockets::ToWinsockError(errno);
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s", "Server socket create failed");
+        return 1;
+    }
+    m_server_socket = server;
+
+    // A restart on the same port must not wait for connections of the
+    // previous run in TIME_WAIT. (No SO_REUSEPORT: a second listener must fail.)
+    const int reuse = 1;
+    (void)m_sockets.SetSockOpt(server, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+
+    int bound = -1;
+    if (m_ipv6) {
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_any;
+        address.sin6_port = htons(IPV6_PORT);
+        bound = m_sockets.Bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    } else {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(m_loopback ? INADDR_LOOPBACK : INADDR_ANY);
+        address.sin_port = htons(m_port);
+        bound = m_sockets.Bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    }
+    if (bound != 0) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Server socket bind failed: %d",
+                vrx_sockets::ToWinsockError(errno));
+        CloseServerSocket(__LINE__);
+        return 1;
+    }
+
+    if (m_sockets.Listen(server, LISTEN_BACKLOG) != 0) {
+        m_last_socket_error = vrx_sockets::ToWinsockError(errno);
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s", "Server listen failed");
+        CloseServerSocket(__LINE__);
+        return 1;
+    }
+
+    m_stopping.store(false);
+    m_client_shut_down.store(false);
+    m_worker_data.m_client_socket.store(-1);
+    m_worker_data.m_peer_port.store(0);
+    m_worker_data.m_peer_address.store(0);
+    std::memset(m_worker_data.m_peer_address6, 0, sizeof(m_worker_data.m_peer_address6));
+    m_worker_data.m_receive_buffer = m_receive_buffer;
+    m_worker_data.m_receive_buffer_size = RECEIVE_BUFFER_SIZE;
+    // A fresh semaphore: a count left by an earlier Stop must not wake the new worker.
+    m_worker_data.m_connect_semaphore = std::make_unique<vrx::CSemaphore>("connect_semaphore", 1);
+
+    m_worker_thread = vrx::CThread(m_ipv6 ? "telnet_worker6" : "telnet_worker", &CTelnet::WorkerEntry,
+                                   WORKER_PRIORITY, nullptr, &m_worker_data);
+    if (m_worker_thread.IsFailed()) {
+        m_last_socket_error = vrx_sockets::ToWinsockError(errno);
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s",
+                "Server failed to create telnet worker thread");
+        if (m_worker_thread.Joinable()) {
+            m_stopping.store(true);
+            m_worker_data.m_connect_semaphore->Post();
+            m_worker_thread.Join();
+        }
+        CloseServerSocket(__LINE__);
+        return 1;
+    }
+
+    m_server_thread = vrx::CThread(m_ipv6 ? "telnet_server6" : "telnet_server", &CTelnet::ServerEntry,
+                                   SERVER_PRIORITY, nullptr, this);
+    // On failure the server socket stays open until Stop.
+    return m_server_thread.IsFailed() ? 1 : 0;
+}
+
+void CTelnet::Stop()
+{
+    m_stopping.store(true);
+
+    // The listener first, so that no client arrives while the worker ends.
+    // On Linux closing a socket does not wake a thread blocked on it; a
+    // shutdown does, and the descriptor is closed once the thread has left.
+    if (m_server_socket != -1) {
+        (void)m_sockets.Shutdown(m_server_socket, SHUT_RDWR);
+    }
+    if (m_server_thread.Joinable()) {
+        m_server_thread.Join();
+    }
+    if (m_server_socket != -1) {
+        CloseServerSocket(__LINE__);
+    }
+
+    {
+        vrx::CMutexLock lock(m_close_mutex);
+        const int client = m_worker_data.m_client_socket.load();
+        if (client != -1) {
+            m_client_shut_down.store(true);
+            (void)m_sockets.Shutdown(client, SHUT_RDWR);
+        }
+    }
+    if (m_worker_thread.Joinable()) {
+        m_worker_data.m_connect_semaphore->Post();
+        m_worker_thread.Join();
+    }
+    // A worker that ended abnormally leaves its client behind.
+    if (m_worker_data.m_client_socket.load() != -1) {
+        EndConnection();
+    }
+}
+
+void CTelnet::ServerEntry(void* context)
+{
+    static_cast<CTelnet*>(context)->ServerMain();
+}
+
+void CTelnet::WorkerEntry(void* context)
+{
+    static_cast<WorkerData*>(context)->m_owner.WorkerMain();
+}
+
+bool CTelnet::RefuseConnection(const void* peer, std::uint32_t peer_length, bool& acquired)
+{
+    acquired = false;
+    if (m_ipv6) {
+        return m_worker_data.m_client_socket.load() != -1;
+    }
+    const std::uint8_t allowed = m_enforcer.GetAllowedProtocol();
+    if (allowed != 0 && allowed != 1) {
+        VRX_LOG(ENFORCER_SOURCE_PATH, Log::Thread, Log::Info, "Attempting to use Telnet, when AllowedProtocol is [%u]",
+                static_cast<unsigned>(allowed));
+        return true;
+    }
+    std::uint32_t peer_address = 0;
+    const auto* address = static_cast<const sockaddr*>(peer);
+    if (address->sa_family == AF_INET && peer_length >= sizeof(sockaddr_in)) {
+        peer_address = static_cast<const sockaddr_in*>(peer)->sin_addr.s_addr;
+    }
+    acquired = m_enforcer.Acquire(ENFORCER_REQUESTER, peer_address);
+    return !acquired;
+}
+
+void CTelnet::ServerMain()
+{
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t peer_length = sizeof(peer);
+        const int client = m_sockets.Accept(m_server_socket, reinterpret_cast<sockaddr*>(&peer), &peer_length);
+        const std::uint32_t accepted_at = GetSteadyClockNs32();
+        if (client < 0) {
+            const int error = errno;
+            if (m_stopping.load() || error == EBADF || error == EINVAL || error == ENOTSOCK) {
+                return;
+            }
+            // A client that gave up before it was accepted, a signal, or a
+            // shortage of descriptors: the server goes on listening.
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            continue;
+        }
+
+        bool acquired = false;
+        if (RefuseConnection(&peer, peer_length, acquired)) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet connection denied because the drive is busy.");
+            (void)m_sockets.Close(client);
+        } else if (peer.ss_family == AF_INET || peer.ss_family == AF_INET6) {
+            {
+                vrx::CMutexLock lock(m_close_mutex);
+                if (peer.ss_family == AF_INET) {
+                    const auto& address = reinterpret_cast<const sockaddr_in&>(peer);
+                    m_worker_data.m_peer_port.store(address.sin_port);
+                    m_worker_data.m_peer_address.store(address.sin_addr.s_addr);
+                } else {
+                    const auto& address = reinterpret_cast<const sockaddr_in6&>(peer);
+                    m_worker_data.m_peer_port.store(address.sin6_port);
+                    std::memcpy(m_worker_data.m_peer_address6, &address.sin6_addr,
+                                sizeof(m_worker_data.m_peer_address6));
+                }
+                m_worker_data.m_client_socket.store(client);
+            }
+            m_worker_data.m_connect_semaphore->Post();
+        } else {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Invalid socket family received: %d",
+                    static_cast<int>(peer.ss_family));
+            (void)m_sockets.Close(client);
+            if (acquired) {
+                m_enforcer.Release(ENFORCER_REQUESTER);
+            }
+            continue;
+        }
+
+        const std::uint32_t duration = GetSteadyClockNs32() - accepted_at;
+        m_accept_time.store(duration);
+        RaiseMaximum(m_accept_time_max, duration);
+    }
+}
+
+void CTelnet::WorkerMain()
+{
+    for (;;) {
+        if (!m_worker_data.m_connect_semaphore->Wait(0)) {
+            return;
+        }
+        if (m_worker_data.m_client_socket.load() == -1) {
+            return;
+        }
+        // Nothing of an earlier connection's unfinished line reaches this client.
+        m_previous_byte = 0;
+        m_service_client.Clear();
+        ServeConnection();
+        EndConnection();
+        if (m_stopping.load()) {
+            return;
+        }
+    }
+}
+
+void CTelnet::ServeConnection()
+{
+    for (;;) {
+        const int client = m_worker_data.m_client_socket.load();
+        if (client == -1) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet socket closed.");
+            return;
+        }
+        if (client >= FD_SETSIZE) {
+            // Not representable in a descriptor set.
+            return;
+        }
+        fd_set read_set;
+        fd_set error_set;
+        FD_ZERO(&read_set);
+        FD_ZERO(&error_set);
+        FD_SET(client, &read_set);
+        FD_SET(client, &error_set);
+        const int ready = m_sockets.Select(client + 1, &read_set, nullptr, &error_set, nullptr);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet select encountered EINTR.");
+                continue;
+            }
+            return;
+        }
+        if (ready == 0) {
+            continue;
+        }
+
+        ssize_t received = 0;
+        {
+            vrx::CMutexLock lock(m_worker_data.m_connection_mutex);
+            if (m_worker_data.m_client_socket.load() == -1 || m_client_shut_down.load()) {
+                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet socket closed.");
+                return;
+            }
+            if (FD_ISSET(client, &error_set)) {
+                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet read_fds socket got exception.");
+                return;
+            }
+            if (!FD_ISSET(client, &read_set)) {
+                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "read_fds not set on fd %d", client);
+                continue;
+            }
+            received = m_sockets.Recv(client, m_worker_data.m_receive_buffer, m_worker_data.m_receive_buffer_size, 0);
+            m_last_receive_time.store(GetSteadyClockNs32());
+            if (received <= 0) {
+                return;
+            }
+        }
+
+        // The hand-over time and the busy state are set before the line can
+        // reach the service thread, so that its reply always comes later.
+        const std::uint32_t handed_over_at = GetSteadyClockNs32();
+        m_last_hand_over_time.store(handed_over_at);
+        m_command_state.store(1);
+        m_service_client.HandleReceivedData(m_sender_id, m_worker_data.m_receive_buffer,
+                                            static_cast<std::uint16_t>(received), m_output_buffer,
+                                            m_previous_byte);
+        const std::uint32_t duration = GetSteadyClockNs32() - handed_over_at;
+        m_chunk_time.store(duration);
+        RaiseMaximum(m_chunk_time_max, duration);
+    }
+}
+
+void CTelnet::EndConnection()
+{
+    {
+        // No send is in progress while the connection mutex is held, so the
+        // descriptor cannot be reused under a sender.
+        vrx::CMutexLock connection_lock(m_worker_data.m_connection_mutex);
+        vrx::CMutexLock close_lock(m_close_mutex);
+        const int client = m_worker_data.m_client_socket.load();
+        if (client != -1) {
+            const int result = m_sockets.Close(client);
+            m_worker_data.m_client_socket.store(-1);
+            m_worker_data.m_peer_port.store(0);
+            m_worker_data.m_peer_address.store(0);
+            std::memset(m_worker_data.m_peer_address6, 0, sizeof(m_worker_data.m_peer_address6));
+            // Pending reply text of this client is dropped by the output buffer.
+            m_connection_generation.fetch_add(1);
+            VRX_ASSERT_AT(result == 0, SOURCE_PATH, __LINE__);
+        }
+        m_client_shut_down.store(false);
+    }
+    if (!m_ipv6) {
+        m_enforcer.Release(ENFORCER_REQUESTER);
+        for (const auto& handler : m_disconnect_handlers) {
+            if (handler) {
+                handler();
+            }
+        }
+    }
+}
+
+std::size_t CTelnet::SendReply(const char* data, std::size_t length)
+{
+    vrx::CMutexLock lock(m_worker_data.m_connection_mutex);
+    std::size_t sent = 0;
+    while (sent < length) {
+        const int client = m_worker_data.m_client_socket.load();
+        if (client == -1 || m_client_shut_down.load()) {
+            break;
+        }
+        const ssize_t result = m_sockets.Send(client, data + sent, length - sent, 0);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            break;
+        }
+        sent += static_cast<std::size_t>(result);
+    }
+    return sent;
+}
+
+void CTelnet::NoteReplySent()
+{
+    const std::uint32_t now = GetSteadyClockNs32();
+    m_last_reply_time.store(now);
+    m_command_timer.store(now - m_last_hand_over_time.load());
+    m_command_state.store(0);
+}

@@ -1,0 +1,158 @@
+#include "CServiceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCharBuf.h"
+#include "CMemoryPool.h"
+#include "CMessageQueue.h"
+#include "CMessageServiceObject.h"
+#include "ScopedLogCapture.h"
+#include "ServiceQueue.h"
+
+namespace {
+
+class TestBuffer : public CCharBufWithAllocatedBuffer
+{
+public:
+    TestBuffer() : CCharBufWithAllocatedBuffer(64) {}
+    std::uint8_t ChannelCode() const override { return 1; }
+};
+
+struct Posted
+{
+    std::string text;
+    std::uint16_t length;
+    bool more_follows;
+    bool operator==(const Posted&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Posted& posted)
+{
+    return out << "{\"" << posted.text << "\", " << posted.length << ", " << posted.more_follows << "}";
+}
+
+class CServiceClientTest : public ::testing::Test
+{
+protected:
+    CServiceClientTest() { CMessageServiceObject::CreatePool(); }
+    ~CServiceClientTest() override
+    {
+        Drain();
+        CMessageServiceObject::DestroyPool();
+    }
+
+    bool Feed(const std::string& chunk)
+    {
+        return m_client.HandleReceivedData(0, chunk.data(), static_cast<std::uint16_t>(chunk.size()), m_reply,
+                                           m_previous);
+    }
+
+    // Takes every queued message (checking sender and reply buffer) and gives it back.
+    std::vector<Posted> Drain()
+    {
+        std::vector<Posted> posted;
+        while (m_queue.Count() > 0) {
+            CMessageServiceObject* message = nullptr;
+            m_queue.Receive(&message);
+            EXPECT_EQ(message->m_channel, 0);
+            EXPECT_EQ(message->m_reply_buffer, &m_reply);
+            posted.push_back({message->m_text, message->m_length, message->m_more_follows != 0});
+            CMessageServiceObject::Free(message);
+        }
+        return posted;
+    }
+
+    vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
+    CServiceClient m_client{m_queue};
+    TestBuffer m_reply;
+    char m_previous = 0;
+};
+
+TEST_F(CServiceClientTest, CutsLinesOnlyAtCrLf)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::vector<Posted> expected;
+    };
+    const std::vector<Case> cases = {
+        {"one line", {"DRV.NAME\r\n"}, {{"DRV.NAME", 9, false}}},
+        {"two lines in one chunk", {"A\r\nB\r\n"}, {{"A", 2, true}, {"B", 2, false}}},
+        {"line with an unfinished rest", {"A\r\nB"}, {{"A", 2, true}}},
+        {"empty line", {"\r\n"}, {{"", 1, false}}},
+        {"line in pieces", {"DRV", ".NA", "ME\r\n"}, {{"DRV.NAME", 9, false}}},
+        {"CR and LF in different chunks", {"AB\r", "\nC\r\n"}, {{"AB", 3, true}, {"C", 2, false}}},
+        {"lone LF and lone CR are data", {"A\nB\rC\r\n"}, {{"A\nB\rC", 6, false}}},
+        {"telnet option bytes are data", {"\xff\xfb\x01X\r\n"}, {{"\xff\xfb\x01X", 5, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_client.Clear();
+        m_previous = 0;
+        for (const auto& chunk : c.chunks) {
+            Feed(chunk);
+        }
+        EXPECT_EQ(Drain(), c.expected);
+    }
+}
+
+TEST_F(CServiceClientTest, ReportsWhetherALineWasPosted)
+{
+    EXPECT_FALSE(Feed("A\n"));
+    EXPECT_FALSE(Feed("B\r"));
+    EXPECT_TRUE(Feed("\n"));
+    EXPECT_EQ(Drain(), (std::vector<Posted>{{"A\nB", 4, false}}));
+}
+
+TEST_F(CServiceClientTest, LongestLineIsKeptAndLongerOnesBecomeLong)
+{
+    ScopedLogCapture log;
+    const std::string longest(2046, 'x');
+    Feed(longest + "\r\n");
+    EXPECT_EQ(Drain(), (std::vector<Posted>{{longest, 2047, false}}));
+    EXPECT_FALSE(log.Contains("Overflow"));
+
+    Feed(std::string(2047, 'y') + "\r\nNEXT\r\n");
+    EXPECT_EQ(Drain(), (std::vector<Posted>{{"LONG", 5, true}, {"NEXT", 5, false}}));
+    int overflow_lines = 0;
+    for (const auto& line : log.Lines()) {
+        overflow_lines += line.find("Overflow detected for sender [0].") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(overflow_lines, 1);
+}
+
+TEST_F(CServiceClientTest, ClearForgetsTheUnfinishedLineAndItsOverflow)
+{
+    ScopedLogCapture log;
+    Feed(std::string(3000, 'z'));
+    m_client.Clear();
+    m_previous = 0;
+    Feed("OK\r\n");
+    EXPECT_EQ(Drain(), (std::vector<Posted>{{"OK", 3, false}}));
+}
+
+TEST_F(CServiceClientTest, LineIsDroppedWhileThePoolIsEmpty)
+{
+    ScopedLogCapture log;
+    std::vector<CMessageServiceObject*> taken;
+    while (CMessageServiceObject* message = CMessageServiceObject::Allocate()) {
+        taken.push_back(message);
+    }
+    Feed("LOST\r\n");
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_TRUE(log.Contains("Memory pool empty - returning nullptr"));
+
+    CMessageServiceObject::Free(taken.back());
+    taken.pop_back();
+    EXPECT_TRUE(Feed("KEPT\r\n"));
+    EXPECT_EQ(Drain(), (std::vector<Posted>{{"KEPT", 5, false}}));
+    for (auto* message : taken) {
+        CMessageServiceObject::Free(message);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "CServiceThread.h"
+
+#include <chrono>
+#include <thread>
+
+#include "AssertException.h"
+#include "CMessageQueue.h"
+#include "IServiceExecutor.h"
+#include "ServiceQueue.h"
+#include "SteadyClock.h"
+
+namespace {
+constexpr const char* SOURCE_PATH = "core/src/CCore";
+}  // namespace
+
+CServiceThread::CServiceThread(vrx::CMessageQueue& service_queue, IServiceExecutor& executor)
+    : m_service_queue(service_queue), m_executor(executor)
+{
+    VRX_ASSERT_AT(service_queue.GetMessageSize() == ServiceQueue::ENTRY_SIZE, SOURCE_PATH, __LINE__);
+}
+
+CServiceThread::~CServiceThread()
+{
+    Stop();
+}
+
+bool CServiceThread::Start()
+{
+    if (m_thread.Joinable()) {
+        return false;
+    }
+    m_end_posted.store(false);
+    m_ended.store(false);
+    m_thread = vrx::CThread("service_thread", &CServiceThread::Entry, PRIORITY, nullptr, this);
+    return !m_thread.IsFailed();
+}
+
+void CServiceThread::Entry(void* context)
+{
+    static_cast<CServiceThread*>(context)->Run();
+}
+
+std::uint32_t CServiceThread::TimeoutMultiplier(std::uint8_t sender) const
+{
+    if (m_doubled_timeout && m_doubled_timeout()) {
+        return 2;
+    }
+    return sender == ServiceQueue::SENDER_LONG_TIMEOUT ? 3 : 1;
+}
+
+void CServiceThread::Run()
+{
+    for (;;) {
+        if (m_loop_counter != nullptr) {
+            ++*m_loop_counter;
+        }
+        if (m_loop_hook) {
+            m_loop_hook();
+        }
+        CMessageServiceObject* message = nullptr;
+        if (!m_service_queue.Receive(&message) || message == nullptr) {
+            continue;
+        }
+        if (message->m_channel == ServiceQueue::SENDER_END_REQUEST) {
+            if (message != &m_spare_ending_request) {
+                CMessageServiceObject::Free(message);
+            }
+            m_ended.store(true);
+            return;
+        }
+        const std::uint32_t started_at = GetSteadyClockNs32();
+        m_executor.ExecuteLine(*message, TimeoutMultiplier(message->m_channel));
+        CMessageServiceObject::Free(message);
+        m_execute_time = GetSteadyClockNs32() - started_at;
+        if (m_execute_time > m_execute_time_max) {
+            m_execute_time_max = m_execute_time;
+        }
+    }
+}
+
+void CServiceThread::PostEndingRequest()
+{
+    m_end_posted.store(true);
+    CMessageServiceObject* message = nullptr;
+    if (CMessageServiceObject::GetPool() != nullptr) {
+        message = CMessageServiceObject::Allocate();
+    }
+    if (message == nullptr) {
+        message = &m_spare_ending_request;
+    }
+    message->Set("", ServiceQueue::SENDER_END_REQUEST, 0, nullptr, false);
+    // The queue is full only while the thread still has 32 lines to execute;
+    // each one it takes makes room.
+    while (!m_service_queue.Send(&message) && !m_thread.IsFailed()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void CServiceThread::Stop()
+{
+    if (!m_thread.Joinable()) {
+        return;
+    }
+    if (!m_end_posted.load() && !m_ended.load()) {
+        PostEndingRequest();
+    }
+    m_thread.Join();
+}

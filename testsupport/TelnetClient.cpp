@@ -1,0 +1,174 @@
+#include "TelnetClient.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+sockaddr_in Loopback(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+std::uint16_t TelnetClient::FindFreePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0) {
+        return 0;
+    }
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof(address);
+    std::uint16_t port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(probe);
+    return port;
+}
+
+TelnetClient::~TelnetClient()
+{
+    Close();
+}
+
+bool TelnetClient::Connect(std::uint16_t port, std::chrono::milliseconds timeout)
+{
+    Close();
+    m_peer_closed = false;
+    m_pending.clear();
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_socket < 0) {
+        m_socket = -1;
+        return false;
+    }
+    const int flags = ::fcntl(m_socket, F_GETFL, 0);
+    ::fcntl(m_socket, F_SETFL, flags | O_NONBLOCK);
+    const sockaddr_in address = Loopback(port);
+    if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (errno != EINPROGRESS) {
+            Close();
+            return false;
+        }
+        pollfd entry{m_socket, POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (::poll(&entry, 1, static_cast<int>(timeout.count())) != 1 ||
+            ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            Close();
+            return false;
+        }
+    }
+    ::fcntl(m_socket, F_SETFL, flags);
+    return true;
+}
+
+bool TelnetClient::Send(std::string_view bytes)
+{
+    std::size_t sent = 0;
+    while (m_socket != -1 && sent < bytes.size()) {
+        const ssize_t result = ::send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(result);
+    }
+    return m_socket != -1;
+}
+
+bool TelnetClient::ReceiveSome(std::chrono::steady_clock::time_point deadline)
+{
+    if (m_socket == -1 || m_peer_closed) {
+        return false;
+    }
+    pollfd entry{m_socket, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, MillisecondsUntil(deadline));
+    if (ready <= 0) {
+        return false;
+    }
+    char buffer[4096];
+    const ssize_t received = ::recv(m_socket, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (received <= 0) {
+        if (received < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return true;
+        }
+        m_peer_closed = true;
+        return false;
+    }
+    m_pending.append(buffer, static_cast<std::size_t>(received));
+    return true;
+}
+
+std::string TelnetClient::ReadUntil(std::string_view marker, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto found = m_pending.find(marker);
+        if (found != std::string::npos) {
+            std::string text = m_pending.substr(0, found + marker.size());
+            m_pending.erase(0, found + marker.size());
+            return text;
+        }
+        if (!ReceiveSome(deadline) &&
+            (m_peer_closed || m_socket == -1 || std::chrono::steady_clock::now() >= deadline)) {
+            std::string text;
+            text.swap(m_pending);
+            return text;
+        }
+    }
+}
+
+std::string TelnetClient::ReadFor(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!ReceiveSome(deadline) && (m_peer_closed || m_socket == -1)) {
+            break;
+        }
+    }
+    std::string text;
+    text.swap(m_pending);
+    return text;
+}
+
+bool TelnetClient::WaitForClose(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!m_peer_closed && m_socket != -1 && std::chrono::steady_clock::now() < deadline) {
+        ReceiveSome(deadline);
+    }
+    return m_peer_closed;
+}
+
+void TelnetClient::Close(bool reset)
+{
+    if (m_socket == -1) {
+        return;
+    }
+    if (reset) {
+        linger option{1, 0};
+        ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &option, sizeof(option));
+    }
+    ::close(m_socket);
+    m_socket = -1;
+}
