@@ -6,6 +6,7 @@
 #include "CLogPublisherThreadOffline.h"
 #include "CMessageServiceObject.h"
 #include "CStatusMessage.h"
+#include "CTcpIp.h"
 #include "DriveOperational.h"
 #include "Log.h"
 
@@ -27,6 +28,9 @@ constexpr std::uint8_t THREAD_PUBLISHER_MAX_LEVEL = 2;
 
 constexpr const char* DEBUG_CLASS = "CCore";
 
+// Control-board type of the standard two-axis drive.
+constexpr std::uint8_t BOARD_TYPE_STANDARD = 2;
+
 }  // namespace
 
 std::uint32_t& CCore::TickCounter()
@@ -38,7 +42,8 @@ void CCore::DoNothingOnTick(void* /*context*/) {}
 
 CCore::CCore()
     : m_pooled_memory_resource(0),
-      m_service_queue(static_cast<std::uint32_t>(sizeof(void*)), SERVICE_QUEUE_DEPTH)
+      m_service_queue(static_cast<std::uint32_t>(sizeof(void*)), SERVICE_QUEUE_DEPTH),
+      m_service_thread(m_service_queue, *this)
 {
     // A new core starts from the construction state of the process-wide
     // drive state, whatever an earlier core in this process left behind.
@@ -59,6 +64,8 @@ CCore::~CCore()
     // The owner stops the threads first; should it not have, do it here, as
     // destroying a running thread object would end the process.
     Shutdown();
+
+    m_tcp_ip.reset();
 
     CMessageServiceObject::DestroyPool();
 
@@ -123,9 +130,9 @@ void CCore::RegisterDebugVariables()
         {"m_1kHzExecuteTimeMax", &g_1kHzExecuteTimeMax, CDebugVariable::TYPE_U32},
         {"m_Bkgnd1ExecuteTime", &m_Bkgnd1ExecuteTime, CDebugVariable::TYPE_U32},
         {"m_Bkgnd1ExecuteTimeMax", &m_Bkgnd1ExecuteTimeMax, CDebugVariable::TYPE_U32},
-        {"m_Bkgnd3ExecuteTime", &m_Bkgnd3ExecuteTime, CDebugVariable::TYPE_U32},
-        {"m_Bkgnd3ExecuteTimeMax", &m_Bkgnd3ExecuteTimeMax, CDebugVariable::TYPE_U32},
-        {"m_ServiceThreadExecuteTime", &m_Bkgnd3ExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_Bkgnd3ExecuteTime", &m_service_thread.ExecuteTime(), CDebugVariable::TYPE_U32},
+        {"m_Bkgnd3ExecuteTimeMax", &m_service_thread.ExecuteTimeMax(), CDebugVariable::TYPE_U32},
+        {"m_ServiceThreadExecuteTime", &m_service_thread.ExecuteTime(), CDebugVariable::TYPE_U32},
         {"m_boot_time_ms", &m_boot_time_ms, CDebugVariable::TYPE_U32},
         {"m_HPFieldbusExecuteTime", &m_HPFieldbusExecuteTime, CDebugVariable::TYPE_U32},
         {"m_b_reset_timers", &m_b_reset_timers, CDebugVariable::TYPE_U8},
@@ -138,9 +145,15 @@ void CCore::RegisterDebugVariables()
     }
 }
 
-void CCore::BuildSystemObjects() {}
+void CCore::BuildSystemObjects()
+{
+    m_tcp_ip = std::make_unique<CTcpIp>(BOARD_TYPE_STANDARD, m_service_queue);
+}
 
-void CCore::RegisterCommands() {}
+void CCore::RegisterCommands()
+{
+    m_tcp_ip->RegisterCommands(m_command_list);
+}
 
 EStatus CCore::InitializeBeforeThreadsStart()
 {
@@ -178,6 +191,10 @@ void CCore::StartOperational()
 
     RegisterCommands();
 
+    if (!m_service_thread.Start() || m_service_thread.IsFailed()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SERVICE_THREAD_FAILED);
+    }
+
     if (!InitializeAfterThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_INIT_AFTER_FAILED);
         MarkInitializationFailed();
@@ -190,4 +207,24 @@ void CCore::StartOperational()
     m_drive_init_debug = 1;
 }
 
-void CCore::Shutdown() {}
+void CCore::ExecuteLine(CMessageServiceObject& /*message*/, std::uint32_t /*timeout_multiplier*/) {}
+
+void CCore::Shutdown()
+{
+    // The telnet server first, so that no new line reaches the queue once
+    // the ending request is in it.
+    if (m_tcp_ip) {
+        m_tcp_ip->GetTelnet().Stop();
+    }
+    m_service_thread.Stop();
+    DiscardQueuedMessages();
+}
+
+void CCore::DiscardQueuedMessages()
+{
+    // Lines queued behind the ending request are never executed; their
+    // blocks stay taken until the pool is deleted, which reports them.
+    CMessageServiceObject* message = nullptr;
+    while (m_service_queue.Count() > 0U && m_service_queue.Receive(&message)) {
+    }
+}

@@ -12,12 +12,15 @@
 #include "CCommandList.h"
 #include "CMessageQueue.h"
 #include "CRunTime.h"
+#include "CServiceThread.h"
 #include "EStatus.h"
+#include "IServiceExecutor.h"
 #include "PooledMemoryResource.h"
 
 class CCharBuf;
+class CTcpIp;
 
-class CCore
+class CCore : private IServiceExecutor
 {
 public:
     static constexpr const char* SOURCE_PATH = "core/src/CCore";
@@ -80,6 +83,11 @@ public:
 
     // ---- access for the drive and the owner ----
     CCommandList& GetCommandList() { return m_command_list; }
+    // The TCP/IP object with the telnet server; null before BuildSystemObjects.
+    CTcpIp* GetTcpIp() { return m_tcp_ip.get(); }
+    // True when "service_thread" failed to start or ended by an exception.
+    bool IsServiceThreadFailed() const { return m_service_thread.IsFailed(); }
+    bool IsServiceThreadRunning() const { return m_service_thread.IsRunning(); }
     vrx::CMessageQueue& GetServiceQueue() { return m_service_queue; }
     CRunTime& GetRunTime() { return m_run_time; }
     PooledMemoryResource& GetPooledMemoryResource() { return m_pooled_memory_resource; }
@@ -99,6 +107,11 @@ private:
     using TickHandler = void (*)(void* context);
     static void DoNothingOnTick(void* context);
 
+    // Runs one command line on "service_thread".
+    void ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier) override;
+    // Drops the queue entries left behind the ending request.
+    void DiscardQueuedMessages();
+
     void CreateLogPublishers();
     void DeleteLogPublishers();
 
@@ -107,6 +120,7 @@ private:
     PooledMemoryResource m_pooled_memory_resource;
     // The keyword table of the drive.
     CCommandList m_command_list;
+    std::unique_ptr<CTcpIp> m_tcp_ip;
     CRunTime m_run_time;
     C500msThreadLowPrio m_500ms_thread_low_prio;
 
@@ -117,8 +131,6 @@ private:
     std::uint32_t m_HPFieldbusExecuteTime = 0;
     std::uint32_t m_Bkgnd1ExecuteTime = 0;
     std::uint32_t m_Bkgnd1ExecuteTimeMax = 0;
-    std::uint32_t m_Bkgnd3ExecuteTime = 0;
-    std::uint32_t m_Bkgnd3ExecuteTimeMax = 0;
     std::uint8_t m_b_reset_timers = 1;
     std::uint8_t m_fault_3008_action = 0;
     std::uint8_t m_drive_init_debug = 0;
@@ -129,6 +141,8 @@ private:
 
     vrx::CMessageQueue m_service_queue;
     std::uint32_t m_watchdog_threshold_divisor = 8;
+    // "service_thread"; its execution times are the background task 3 times.
+    CServiceThread m_service_thread;
     char m_fallback_firmware_version[64] = {};
 
     // Log publishers this core created (and therefore deletes).

@@ -1,0 +1,150 @@
+#include "CDriveCore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "CLogPublisherISR.h"
+#include "CLogPublisherThreadOffline.h"
+#include "CMessageServiceObject.h"
+#include "CTcpIp.h"
+#include "DriveOperational.h"
+#include "ScopedLogCapture.h"
+#include "StartedDriveCore.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* POOL_LEAK = "Memory Pool freed with";
+
+// Resident pages of this process.
+long ResidentPages()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident;
+}
+
+}  // namespace
+
+TEST(CCoreTest, ConstructionWithoutStartLeavesNothingBehind)
+{
+    ASSERT_EQ(CLogPublisherThreadOffline::GetGlobal(), nullptr);
+    {
+        auto core = std::make_unique<CDriveCore>();
+        EXPECT_NE(CLogPublisherThreadOffline::GetGlobal(), nullptr);
+        EXPECT_NE(CLogPublisherISR::GetGlobal(), nullptr);
+        EXPECT_EQ(core->GetTcpIp(), nullptr);
+        core->Shutdown();  // nothing started: nothing to end
+    }
+    EXPECT_EQ(CLogPublisherThreadOffline::GetGlobal(), nullptr);
+    EXPECT_EQ(CLogPublisherISR::GetGlobal(), nullptr);
+    EXPECT_EQ(CMessageServiceObject::GetPool(), nullptr);
+
+    // A second core makes its own publishers again.
+    auto second = std::make_unique<CDriveCore>();
+    EXPECT_NE(CLogPublisherThreadOffline::GetGlobal(), nullptr);
+}
+
+TEST(CCoreTest, CapturedLogStaysWithItsOwner)
+{
+    ScopedLogCapture log;
+    {
+        auto core = std::make_unique<CDriveCore>();
+        EXPECT_EQ(CLogPublisherThreadOffline::GetGlobal(), &log.Publisher());
+    }
+    EXPECT_EQ(CLogPublisherThreadOffline::GetGlobal(), &log.Publisher());
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+}
+
+TEST(CCoreTest, OutstandingMessageIsReportedAtDestruction)
+{
+    ScopedLogCapture log;
+    {
+        auto core = std::make_unique<CDriveCore>();
+        core->InitializeDataStorage();
+        ASSERT_NE(CMessageServiceObject::Allocate(), nullptr);
+    }
+    EXPECT_TRUE(log.Contains("base/src/CMemoryPool:31: Error Memory Pool freed with 1 blocks not deallocated"));
+    EXPECT_EQ(CMessageServiceObject::GetPool(), nullptr);
+}
+
+TEST(CCoreTest, StartMakesTheDriveOperational)
+{
+    ScopedLogCapture log;
+    {
+        StartedDriveCore drive;
+        ASSERT_TRUE(drive.IsTelnetStarted());
+        EXPECT_EQ(drive.Core().GetDriveInitDebug(), 1);
+        EXPECT_TRUE(DriveOperational::IsDriveOperational());
+        EXPECT_TRUE(drive.Core().IsServiceThreadRunning());
+        EXPECT_FALSE(drive.Core().IsServiceThreadFailed());
+    }
+    EXPECT_TRUE(log.Contains("core/src/CCore"));
+    EXPECT_TRUE(log.Contains("Starting Operational"));
+    EXPECT_TRUE(log.Contains("VRX Operational"));
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+
+    // A new core starts from a drive that is not operational.
+    auto core = std::make_unique<CDriveCore>();
+    EXPECT_FALSE(DriveOperational::IsDriveOperational());
+}
+
+TEST(CCoreTest, ClientGetsNothingBeforeItsFirstLine)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    EXPECT_EQ(client.ReadFor(100ms), "");
+}
+
+TEST(CCoreTest, ShutdownWithAConnectedClientAndRestartOnTheSamePort)
+{
+    ScopedLogCapture log;
+    auto drive = std::make_unique<StartedDriveCore>();
+    ASSERT_TRUE(drive->IsTelnetStarted());
+    const std::uint16_t port = drive->Port();
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(client.Send("DRV.LIST\r\n"));
+
+    drive->Stop();
+    EXPECT_TRUE(client.WaitForClose());
+
+    StartedDriveCore again(port);
+    EXPECT_TRUE(again.IsTelnetStarted());
+    TelnetClient second;
+    EXPECT_TRUE(second.Connect(port));
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+}
+
+TEST(CCoreTest, RepeatedStartsKeepMemoryFlat)
+{
+    ScopedLogCapture log;
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    {
+        // The first start allocates what stays for the whole process.
+        StartedDriveCore warm_up(port);
+        ASSERT_TRUE(warm_up.IsTelnetStarted());
+    }
+    const long before = ResidentPages();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        StartedDriveCore drive(port);
+        ASSERT_TRUE(drive.IsTelnetStarted());
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+    }
+    const long after = ResidentPages();
+    // Generous: 16 MiB of 4 KiB pages.
+    EXPECT_LT(after - before, 4096);
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+}
