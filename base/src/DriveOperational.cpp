@@ -2,38 +2,10 @@
 
 #include <atomic>
 
-namespace DriveOperational {
-
 namespace {
-std::atomic<bool> g_operational{false};
-
-Notifier& TheNotifier()
-{
-    static Notifier notifier;
-    return notifier;
-}
+std::atomic<bool> g_drive_operational{false};
 }  // namespace
 
-bool IsDriveOperational()
-{
-    return g_operational.load(std::memory_order_acquire);
-}
+bool IsDriveOperational() { return g_drive_operational.load(std::memory_order_relaxed); }
 
-void SetDriveOperational()
-{
-    g_operational.store(true, std::memory_order_release);
-    TheNotifier().Notify(true);
-}
-
-void Reset()
-{
-    g_operational.store(false, std::memory_order_release);
-    TheNotifier().DeleteAllObservers();
-}
-
-Notifier& GetNotifier()
-{
-    return TheNotifier();
-}
-
-}  // namespace DriveOperational
+void SetDriveOperational(bool operational) { g_drive_operational.store(operational, std::memory_order_relaxed); }

@@ -1,13 +1,16 @@
 #include "CCore.h"
 
 #include "CConvert.h"
+#include "CReadWriteArrayCommand.h"
 #include "CDebugVariable.h"
 #include "CLogPublisherISR.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CMessageServiceObject.h"
 #include "CStatusMessage.h"
 #include "CTcpIp.h"
+#include "DriveCoreDescriptions.h"
 #include "DriveOperational.h"
+#include "OperationalNotifier.h"
 #include "Log.h"
 
 namespace {
@@ -47,7 +50,8 @@ CCore::CCore()
 {
     // A new core starts from the construction state of the process-wide
     // drive state, whatever an earlier core in this process left behind.
-    DriveOperational::Reset();
+    SetDriveOperational(false);
+    ResetOperationalNotifier();
 
     // Registration is still off here: these entries take effect only on a
     // drive whose registration was switched on before (never in this program).
@@ -152,7 +156,25 @@ void CCore::BuildSystemObjects()
 
 void CCore::RegisterCommands()
 {
-    m_tcp_ip->RegisterCommands(m_command_list);
+    m_tcp_ip->RegisterCommands(m_command_handler);
+    RegisterCoreCommands();
+}
+
+void CCore::RegisterCoreCommands()
+{
+    constexpr std::uint32_t LEVEL_1 = 0x100;
+    constexpr std::uint8_t L1_DEFAULTS[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
+    auto* l1_cache_metric = MakeCommand<CReadWriteArrayCommand<std::uint8_t>>(
+        CCommand::AUTOMATIC_ID, "PERF.L1CACHEMETRIC", 1, std::uint8_t{0}, 0, L1_CACHE_METRIC_COUNT - 1,
+        ATT_ENUM | ATT_NOLIST, LEVEL_1, 1,
+        std::make_shared<CGetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
+        std::make_shared<CSetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
+        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255),
+        [L1_DEFAULTS](std::uint16_t index) {
+            return index < L1_CACHE_METRIC_COUNT ? L1_DEFAULTS[index] : std::uint8_t{0};
+        });
+    l1_cache_metric->SetEnumDescriptions(&DriveCoreDescriptions::L1_CACHE_METRIC_OPTIONS);
+    m_command_handler.RegisterCommand(l1_cache_metric);
 }
 
 EStatus CCore::InitializeBeforeThreadsStart()
@@ -203,7 +225,8 @@ void CCore::StartOperational()
 
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, TEXT_OPERATIONAL, "");
 
-    DriveOperational::SetDriveOperational();
+    SetDriveOperational(true);
+    NotifyOperational();
     m_drive_init_debug = 1;
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "C500msThreadLowPrio.h"
-#include "CCommandList.h"
+#include "CCommandHandler.h"
 #include "CMessageQueue.h"
 #include "CRunTime.h"
 #include "CServiceThread.h"
@@ -82,7 +82,8 @@ public:
     void Shutdown();
 
     // ---- access for the drive and the owner ----
-    CCommandList& GetCommandList() { return m_command_list; }
+    CCommandList& GetCommandList() { return m_command_handler; }
+    CCommandHandler& GetCommandHandler() { return m_command_handler; }
     // The TCP/IP object with the telnet server; null before BuildSystemObjects.
     CTcpIp* GetTcpIp() { return m_tcp_ip.get(); }
     // True when "service_thread" failed to start or ended by an exception.
@@ -104,6 +105,9 @@ protected:
     void RegisterDebugVariables();
 
 private:
+    // The core's own keywords.
+    void RegisterCoreCommands();
+
     using TickHandler = void (*)(void* context);
     static void DoNothingOnTick(void* context);
 
@@ -118,8 +122,8 @@ private:
     // ---- members, in construction order ----
     std::uint32_t m_boot_time_ms = 0;
     PooledMemoryResource m_pooled_memory_resource;
-    // The keyword table of the drive.
-    CCommandList m_command_list;
+    // The keyword table of the drive with its job queue.
+    CCommandHandler m_command_handler;
     std::unique_ptr<CTcpIp> m_tcp_ip;
     CRunTime m_run_time;
     C500msThreadLowPrio m_500ms_thread_low_prio;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "CCharBuf.h"
+#include "CCommand.h"
 #include "CLogPublisherISR.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CMessageServiceObject.h"
@@ -83,7 +85,7 @@ TEST(CCoreTest, StartMakesTheDriveOperational)
         StartedDriveCore drive;
         ASSERT_TRUE(drive.IsTelnetStarted());
         EXPECT_EQ(drive.Core().GetDriveInitDebug(), 1);
-        EXPECT_TRUE(DriveOperational::IsDriveOperational());
+        EXPECT_TRUE(IsDriveOperational());
         EXPECT_TRUE(drive.Core().IsServiceThreadRunning());
         EXPECT_FALSE(drive.Core().IsServiceThreadFailed());
     }
@@ -94,7 +96,7 @@ TEST(CCoreTest, StartMakesTheDriveOperational)
 
     // A new core starts from a drive that is not operational.
     auto core = std::make_unique<CDriveCore>();
-    EXPECT_FALSE(DriveOperational::IsDriveOperational());
+    EXPECT_FALSE(IsDriveOperational());
 }
 
 TEST(CCoreTest, ClientGetsNothingBeforeItsFirstLine)
@@ -147,4 +149,41 @@ TEST(CCoreTest, RepeatedStartsKeepMemoryFlat)
     // Generous: 16 MiB of 4 KiB pages.
     EXPECT_LT(after - before, 4096);
     EXPECT_FALSE(log.Contains(POOL_LEAK));
+}
+
+namespace {
+class CTextBuf : public CCharBufWithAllocatedBuffer
+{
+public:
+    CTextBuf() : CCharBufWithAllocatedBuffer(1024) {}
+    std::uint8_t ChannelCode() const override { return 0; }
+};
+}  // namespace
+
+TEST(CCoreTest, CacheMetricKeywordListsItsEvents)
+{
+    StartedDriveCore drive;
+    CCommandList& list = drive.Core().GetCommandList();
+    auto found = list.FindCommand("PERF.L1CACHEMETRIC");
+    ASSERT_TRUE(found.HasValue());
+    CCommand& keyword = *found.Value();
+
+    CTextBuf out;
+    CCommandRequest request;
+    request.operation = CmdOperation::EnumTexts;
+    request.output = &out;
+    ASSERT_EQ(keyword.Execute(request), 0);
+    EXPECT_EQ(std::string(out.GetView()),
+              "0 (None), 1 (Instruction Cache Miss), 3 (Data Cache Miss), 4 (Data Cache Access), 6 (Data Read), "
+              "7 (Data Write), 80 (Coherent Linefill Miss), 81 (Coherent Linefill Hit), "
+              "96 (Instruction Stall Cycles), 97 (Data Stall Cycles)");
+
+    const std::uint64_t events[] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
+    for (std::uint16_t index = 0; index < 6; ++index) {
+        std::uint64_t value = 0;
+        EXPECT_EQ(list.GetValue(keyword.GetId(), value, index, 1), 0);
+        EXPECT_EQ(value, events[index]) << index;
+    }
+    std::uint64_t value = 0;
+    EXPECT_EQ(list.GetValue(keyword.GetId(), value, 6, 1), 60);
 }
