@@ -1,0 +1,95 @@
+// The current loop of one power stage. Its registers sit on the power board
+// and are reached through the remote module master; the loop keeps cached
+// copies of the registers it writes. This holds the part the hardware
+// interface's start-up uses (PWM timing, dead time, current scaling); the
+// regulator operations and keywords join with the current regulator.
+#pragma once
+
+#include <cstdint>
+
+#include "EStatus.h"
+
+class CHwInterface;
+
+class CFpgaCurrentLoop
+{
+public:
+    // Register offsets relative to the stage's register base.
+    static constexpr std::uint32_t REG_CONTROL = 0x2400;
+    static constexpr std::uint32_t REG_DEAD_TIME = 0x240C;
+    static constexpr std::uint32_t REG_VOLTAGE_LOOP = 0x2490;
+    static constexpr std::uint32_t REG_PWM_PERIOD = 0x2494;
+    static constexpr std::uint32_t REG_PWM_MODE = 0x24A0;
+    static constexpr std::uint32_t REG_IU_SCALE = 0x24AC;
+    static constexpr std::uint32_t REG_IV_SCALE = 0x24B0;
+    static constexpr std::uint32_t REG_24BC = 0x24BC;
+    static constexpr std::uint16_t CONTROL_VOLTAGE_MODE = 1u << 10;
+    static constexpr std::uint16_t CONTROL_DOUBLE_PERIOD = 1u << 11;
+
+    // Stage id 1 or 2; 0 is an identifier assertion, any other id is logged
+    // and takes the register base of stage 1.
+    CFpgaCurrentLoop(CHwInterface& hw, std::uint16_t id);
+    virtual ~CFpgaCurrentLoop() = default;
+    CFpgaCurrentLoop(const CFpgaCurrentLoop&) = delete;
+    CFpgaCurrentLoop& operator=(const CFpgaCurrentLoop&) = delete;
+
+    std::uint16_t GetId() const { return m_id; }
+    std::uint32_t GetRegisterBase() const { return m_register_base; }
+
+    // Start-up configuration steps; each writes its register through the
+    // remote module master (a failed write is not reported: the link may be
+    // down) and keeps the value.
+    void WriteDeadTimeByte(std::uint8_t value);
+    void WritePwmPeriod(std::uint16_t period);
+    void WritePwmMode(std::uint16_t mode);
+    void ClearVoltageModeBit();
+    void ClearVoltageLoop();
+    void WriteCurrentScales(std::uint16_t iu_scale, std::uint16_t iv_scale);
+    void ClearRegister24BC();
+    void SetPwmCounts(std::uint32_t counts) { m_pwmCounts = counts; }
+    void SetHighFrequencyPeriod(std::uint16_t period) { m_high_frequency_period = period; }
+
+    // Recomputes the voltage scaling from the PWM counts and the bus-voltage
+    // scale (low byte of the power board's "VBusScale"). Without PWM counts
+    // the scaling is left as it is.
+    void UpdatePwmScaling(std::uint16_t vbus_scale);
+
+    std::uint8_t GetCachedDeadTime() const { return m_dead_time; }
+    std::uint16_t GetCachedControlWord() const { return m_control_word; }
+    std::uint16_t GetPwmPeriod() const { return m_pwm_period; }
+    std::uint16_t GetPwmMode() const { return m_pwm_mode; }
+    std::uint32_t GetPwmCounts() const { return m_pwmCounts; }
+    std::uint16_t GetPeriodCounts() const { return m_period_counts; }
+    std::uint16_t GetHighFrequencyPeriod() const { return m_high_frequency_period; }
+    std::uint16_t GetIuScale() const { return m_iu_scale; }
+    std::uint16_t GetIvScale() const { return m_iv_scale; }
+    float GetVoltageFeedbackScale() const { return m_voltage_feedback_scale; }
+    std::int32_t GetVoltageCommandScale() const { return m_voltage_command_scale; }
+
+    // Points the loop at the hardware interface's simulated-hardware bits.
+    void SetSimulatedHardwareBits(std::uint32_t* bits) { m_simulated_hardware_bits = bits; }
+
+private:
+    void WriteMasked(std::uint32_t offset, std::uint32_t value, std::uint8_t byte_enables);
+
+    std::uint32_t* m_simulated_hardware_bits = nullptr;
+    std::uint16_t m_id;
+    std::uint16_t m_period_counts = 0;
+    float m_voltage_feedback_scale = 0.0f;
+    float m_voltage_feedback_reciprocal = 0.0f;
+    std::int32_t m_voltage_command_scale = 0;
+    std::uint16_t m_enable_word = 0;
+    std::uint16_t m_control_word = 0;
+    std::uint8_t m_dead_time = 0;
+    std::uint32_t m_pwmCounts = 0;
+    std::uint16_t m_voltage_loop = 0;
+    std::uint16_t m_pwm_period = 0;
+    std::uint16_t m_pwm_mode = 0;
+    std::uint16_t m_high_frequency_period = 0;
+    std::uint16_t m_iu_scale = 0;
+    std::uint16_t m_iv_scale = 0;
+    std::uint16_t m_register_24BC = 0;
+    CHwInterface& m_hw;
+    std::uint32_t m_axis_bit;
+    std::uint32_t m_register_base;
+};

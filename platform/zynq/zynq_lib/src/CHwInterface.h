@@ -1,0 +1,200 @@
+// The drive's hardware as the firmware sees it: the simulated control-board
+// FPGA and QSPI flash, and over them the register windows, function blocks,
+// processor ADC, flash driver and data store that the components use. The
+// drive core owns one; it is large (the simulated FPGA and flash), so its big
+// parts live on the heap.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CADCZynqInterface.h"
+#include "CCurrentLoopCfgFactoryGroup.h"
+#include "CCurrentLoopCfgUpdateableGroup.h"
+#include "CDmaDriver.h"
+#include "CFpgaControlModule.h"
+#include "CMutex.h"
+#include "CQSpiFake.h"
+#include "EStatus.h"
+
+class CFlashDriver;
+class CFpgaCurrentLoop;
+class CFpgaCyclicFake;
+class CFpgaFaults;
+class CFpgaFieldbusFake;
+class CFpgaGeneralPurposeFake;
+class CFpgaRmmFake;
+class CFpgaSynchCan;
+class FlashDataStorage;
+class IFpgaModuleMaster;
+namespace vrx_offline {
+class CFpga;
+}
+
+class CHwInterface
+{
+public:
+    enum PushButtonSetting : std::uint32_t
+    {
+        PushButtonFromDescription = 0,  // "PushbuttonCount" of the control board decides
+        PushButtonPresent = 1,
+        PushButtonAbsent = 2
+    };
+
+    static constexpr std::uint16_t POWER_STAGE_COUNT = 2;
+    static constexpr std::uint8_t SAFETY_READY_PIN = 69;
+    static constexpr std::uint8_t SAFETY_PRESENT_PIN = 68;
+    static constexpr std::uint8_t PUSH_BUTTON_1_PIN = 10;
+    static constexpr std::uint8_t PUSH_BUTTON_2_PIN = 47;
+
+    CHwInterface();
+    virtual ~CHwInterface();
+    CHwInterface(const CHwInterface&) = delete;
+    CHwInterface& operator=(const CHwInterface&) = delete;
+
+    // Returns the process-wide millisecond counter, then advances it.
+    virtual std::uint32_t NextMillisecondTick();
+
+    // Start-up of the QSPI flash controller (always succeeds on the simulated device).
+    EStatus InitializeQSpi();
+
+    // Sets up the data store for the axes and feedbacks; logs the outcome.
+    EStatus InitializeDataStorage(std::uint8_t axis_count, std::uint8_t feedback_count);
+
+    // Registers the hardware interface's debug variables (while the registry
+    // accepts registrations).
+    void RegisterDebugVariables();
+
+    // What the current-loop set-up reads of the board descriptions.
+    struct CurrentLoopDescriptions
+    {
+        std::uint8_t board_type;  // control board "BoardType"
+        std::uint8_t axis_count;  // control board "AxisCount"
+        const CCurrentLoopCfgUpdateableGroup& updateable;
+        const CCurrentLoopCfgFactoryGroup& factory;
+        std::uint16_t vbus_scale;  // power board "VBusScale"
+        bool parallel_mode;        // the power board runs its stages in parallel
+    };
+
+    // Configures the current loop of each power stage from the power board's
+    // current-loop descriptions: stage count 2 for "BoardType" 40, else
+    // "AxisCount". In parallel mode stage 2 takes the factory record of stage 1.
+    void InitializeCurrentLoops(const CurrentLoopDescriptions& descriptions);
+
+    // Bus-voltage scale and shift from the power board's "VBusScale".
+    void UpdateFixedPointScaling(std::uint16_t vbus_scale);
+
+    // The window of power stage 1 or 2; null for any other id.
+    CFpgaControlModule* GetPowerStageWindow(std::uint16_t power_stage_id);
+
+    // The simulated FPGA and its parts.
+    vrx_offline::CFpga& GetFpga() { return *m_fpga; }
+    CFpgaGeneralPurposeFake& GetGeneralPurposeFake();
+    CFpgaCyclicFake& GetCyclic();
+    CFpgaFieldbusFake& GetFieldbus();
+    CFpgaRmmFake& GetRmmFake();
+
+    // The QSPI flash, its driver (null when none could be made) and the data store.
+    CQSpiFake& GetQSpiFlash() { return m_qspi_flash; }
+    CFlashDriver* GetFlashDriver() { return m_flash_driver.get(); }
+    FlashDataStorage* GetDataStorage() { return m_data_storage.get(); }
+
+    CFpgaControlModule& GetHousekeepingWindow() { return m_housekeeping_window; }
+    CFpgaControlModule& GetRmmWindow() { return m_rmm_window; }
+    CFpgaControlModule& GetDigitalIoWindow() { return m_digital_io_window; }
+    CFpgaControlModule& GetCaptureWindow() { return m_capture_window; }
+    CFpgaControlModule& GetBrakeWindow(std::uint16_t index) { return *m_brake_windows.at(index); }
+    CADCZynqInterface& GetAdc() { return m_adc; }
+    float& GetAdcChannel0Source() { return m_adc_channel0_source; }
+    CDmaDriver& GetDmaDriver() { return m_dma_driver; }
+    CFpgaCurrentLoop& GetCurrentLoop(std::uint16_t index) { return *m_current_loops.at(index); }
+    vrx::CMutex& GetHardwareMutex() { return m_hardware_mutex; }
+
+    CFpgaFaults* GetFpgaFaults() { return m_fpga_faults; }
+    void SetFpgaFaults(CFpgaFaults* faults) { m_fpga_faults = faults; }
+
+    // True when either start-up override flag is set (nothing sets them).
+    static bool IsStartupOverrideActive();
+
+    // Process-wide values of the hardware interface, set by its constructor.
+    static std::uint32_t m_1msTimer;
+    static std::uint8_t enable_cyclic_test;
+    static std::uint32_t s_bus_voltage_scale;
+    static std::uint16_t s_bus_voltage_shift;
+    static std::uint8_t s_startup_override[2];
+    static std::uint8_t s_test_mode;
+    static std::uint8_t s_gate_pattern;
+    static std::uint8_t s_regeneration_flag;
+    static std::uint8_t s_inrush_relay_flag;
+    static std::uint16_t s_fan_duty[2];
+    static std::uint8_t s_fan_flag[2];
+    static std::uint16_t s_bus_voltage_converter_value;
+    // Inputs of the power-board status/control word that the constructor
+    // leaves alone: fan-location codes and present flags (0 control board,
+    // 1 power board).
+    static std::uint8_t s_fan_location_code[2];
+    static std::uint8_t s_fan_location_present[2];
+
+    // Members that other components reach directly.
+    std::uint16_t m_housekeeping_copies[3] = {0, 0, 0};
+    std::uint32_t m_simulated_hardware_bits = 0;
+    std::uint16_t m_simulated_bus_voltage_sample = 0;
+    std::uint8_t enable_cyclic_test_auto_write = 0;
+    std::uint16_t cyclic_test_flags = 0;
+    std::uint16_t cyclic_test_sync_timer_period = 0;
+    std::uint16_t cyclic_test_iqcommand = 0;
+    std::uint16_t cyclic_test_write_value = 0;
+    std::uint16_t cyclic_test_read_value = 0;
+    std::uint32_t m_power_board_read_word = 0;
+    std::uint32_t m_x23_resistance = 0;
+    std::uint8_t m_x23_resistance_valid = 1;
+    std::uint8_t m_current_sensor_type_stage1 = 0;
+    std::uint16_t m_regeneration_test_value = 0;
+    PushButtonSetting m_push_button_setting = PushButtonFromDescription;
+    std::uint8_t m_is_crashed = 0;
+    std::uint8_t m_boot_mode = 1;  // 0 JTAG, 1 Flash, 5 SD card
+    std::uint32_t m_hardware_status_flags = 0;
+
+private:
+    void ApplyFanDefaults(std::uint8_t compliance_rating);
+
+    // Safety-module simulations (CSmmSimulation, CPassThroughPlusSimulation):
+    // join with the safety system.
+    std::unique_ptr<vrx_offline::CFpga> m_fpga;
+    CFpgaControlModule m_housekeeping_window;
+    CFpgaControlModule m_rmm_window;
+    // Remote-module-master flash (CFpgaRmmFlash): joins with the module-master flash.
+    float m_adc_channel0_source = 0.0f;
+    CADCZynqInterface m_adc;
+    // Synchronisation timer (CFpgaSynchTimer) and safety UARTs 1 and 2
+    // (CFpgaSafetyUart): join with their FPGA blocks.
+    std::unique_ptr<FlashDataStorage> m_data_storage;
+    CFpgaFaults* m_fpga_faults = nullptr;  // not owned; set by the drive core
+    // Housekeeping block (CFpgaHousekeeping), cyclic I/O access and digital
+    // I/O view: join with the digital I/O manager.
+    CFpgaControlModule m_digital_io_window;
+    // CAN frame store: joins with the CAN transmit path.
+    // System information (CSystemInfo) with the five board descriptions:
+    // joins with the hardware descriptions.
+    CDmaDriver m_dma_driver;
+    std::array<std::unique_ptr<CFpgaControlModule>, 2> m_brake_windows;
+    // Brakes (CFpgaBrake): join with the brake block.
+    CFpgaControlModule m_capture_window;
+    std::unique_ptr<CFpgaSynchCan> m_synch_can;
+    std::vector<std::unique_ptr<IFpgaModuleMaster>> m_fpga_module_masters;
+    // Module masters (CModuleMaster): join with the module-master link.
+    std::array<std::unique_ptr<CFpgaControlModule>, POWER_STAGE_COUNT> m_power_stage_windows;
+    // Ideal-motor blocks (CFpgaIdealMotor): join with the commutation.
+    std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows;
+    std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows_2;
+    // Feedback blocks (CFpgaFeedback): join with the position feedback.
+    CQSpiFake m_qspi_flash;
+    // Power board (CPowerBoard): joins with the power-board start-up.
+    std::unique_ptr<CFlashDriver> m_flash_driver;
+    // UART pass-through (CUartPassThrough): joins with the hardware keywords.
+    std::array<std::unique_ptr<CFpgaCurrentLoop>, POWER_STAGE_COUNT> m_current_loops;
+    // Commutation blocks (CFpgaCommutation): join with the commutation.
+    vrx::CMutex m_hardware_mutex{false};
+};
