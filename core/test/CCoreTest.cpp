@@ -99,13 +99,47 @@ TEST(CCoreTest, StartMakesTheDriveOperational)
     EXPECT_FALSE(IsDriveOperational());
 }
 
-TEST(CCoreTest, ClientGetsNothingBeforeItsFirstLine)
+TEST(CCoreTest, ClientGetsNothingBeforeItsFirstLineThenTheListing)
 {
     StartedDriveCore drive;
     ASSERT_TRUE(drive.IsTelnetStarted());
     TelnetClient client;
     ASSERT_TRUE(client.Connect(drive.Port()));
     EXPECT_EQ(client.ReadFor(100ms), "");
+
+    ASSERT_TRUE(client.Send("DRV.LIST\r\n"));
+    const std::string listing = client.ReadUntil();
+    EXPECT_NE(listing.find("DRV.LIST"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("IP.ADDRESS"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("PERF.L1CACHEMETRIC"), std::string::npos) << "not listed";
+    ASSERT_GE(listing.size(), 5u);
+    EXPECT_EQ(listing.substr(listing.size() - 5), "\r\n-->");
+}
+
+TEST(CCoreTest, NetworkKeywordsOverTelnet)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    struct SExchange
+    {
+        const char* line;
+        const char* reply;
+    };
+    const SExchange exchanges[] = {
+        {"IP.RESET", "Error: [0052] Access denied.\r\n-->"},
+        {"IP.MODE 3", "Error: [0004] Argument greater than maximum.\r\n-->"},
+        {"IP.ADDRESS", "192.168.0.1\r\n-->"},
+        {"IP.ADDRESS 10.0.0.5", "\r\n-->"},
+        {"IP.ADDRESS", "10.0.0.5\r\n-->"},
+        {"DRV.NAME", "no-name\r\n-->"},
+    };
+    for (const SExchange& exchange : exchanges) {
+        SCOPED_TRACE(exchange.line);
+        ASSERT_TRUE(client.Send(std::string(exchange.line) + "\r\n"));
+        EXPECT_EQ(client.ReadUntil(), exchange.reply);
+    }
 }
 
 TEST(CCoreTest, ShutdownWithAConnectedClientAndRestartOnTheSamePort)
