@@ -166,22 +166,27 @@ TEST(CCoreTest, RepeatedStartsKeepMemoryFlat)
 {
     ScopedLogCapture log;
     const std::uint16_t port = TelnetClient::FindFreePort();
-    {
-        // The first start allocates what stays for the whole process.
-        StartedDriveCore warm_up(port);
-        ASSERT_TRUE(warm_up.IsTelnetStarted());
-    }
-    const long before = ResidentPages();
-    for (int cycle = 0; cycle < 20; ++cycle) {
-        SCOPED_TRACE(cycle);
+    auto cycle = [port] {
         StartedDriveCore drive(port);
         ASSERT_TRUE(drive.IsTelnetStarted());
         TelnetClient client;
         ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("DRV.LIST\r\n"));
+        EXPECT_NE(client.ReadUntil().find("-->"), std::string::npos);
+    };
+    // The first starts fill what stays for the whole process (and, under the
+    // address sanitizer, its quarantine of freed memory).
+    for (int i = 0; i < 6; ++i) {
+        cycle();
+    }
+    const long before = ResidentPages();
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        cycle();
     }
     const long after = ResidentPages();
-    // Generous: 16 MiB of 4 KiB pages.
-    EXPECT_LT(after - before, 4096);
+    // Generous: 64 MiB of 4 KiB pages, about one core's simulated memories.
+    EXPECT_LT(after - before, 16384);
     EXPECT_FALSE(log.Contains(POOL_LEAK));
 }
 
