@@ -1,10 +1,44 @@
 #include "CSingleConnectionEnforcer.h"
 
+#include <memory>
+
+#include "CCommandLimits.h"
+#include "CCommandList.h"
+#include "CGetCommandData.h"
+#include "CReadOnlyCommand.h"
+#include "CReadWriteCommand.h"
+#include "CSetCommandData.h"
+#include "EnumDescription.h"
 #include "Log.h"
 
 namespace {
 constexpr const char* SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
+constexpr std::uint8_t FIELDBUS_TYPE_U8 = 1;
+// Carried by IP.PROTOCOL like the other TCP/IP settings; no effect here.
+constexpr std::uint64_t ATT_0X2000 = 0x2000;
+
+const EnumDescription PROTOCOL_DESCRIPTION{"Protocol Description", {{0, "Telnet Only"}}};
 }  // namespace
+
+void CSingleConnectionEnforcer::RegisterCommands(CCommandList& command_list)
+{
+    using Self = CSingleConnectionEnforcer;
+    auto* protocol = CReadWriteCommand<AllowedProtocol>::MakeSingleInstance(
+        ID_PROTOCOL, "IP.PROTOCOL", TELNET_ONLY, ATT_NV | ATT_0X2000, 0, FIELDBUS_TYPE_U8,
+        std::make_shared<CGetCmdDataReturnType<Self, AllowedProtocol>>(
+            this, [](Self* self) { return static_cast<AllowedProtocol>(self->GetAllowedProtocol()); }),
+        std::make_shared<CSetCmdDataReturnVoid<Self, AllowedProtocol>>(
+            this, [](Self* self, AllowedProtocol value) { self->SetAllowedProtocol(value); }),
+        std::make_shared<CCommandLimitsMinMax<AllowedProtocol>>(TELNET_ONLY, TELNET_ONLY));
+    protocol->SetEnumDescriptions(&PROTOCOL_DESCRIPTION);
+    command_list.RegisterCommand(protocol);
+
+    // No name: reachable by id only.
+    command_list.RegisterCommand(CReadOnlyCommand<IPConnectionType>::Make(
+        ID_OWNER, "", ATT_INT8, 0, FIELDBUS_TYPE_U8,
+        std::make_shared<CGetCmdDataReturnType<Self, IPConnectionType>>(
+            this, [](Self* self) { return static_cast<IPConnectionType>(self->GetOwner()); })));
+}
 
 bool CSingleConnectionEnforcer::Acquire(std::uint8_t requester, std::uint32_t peer_address)
 {

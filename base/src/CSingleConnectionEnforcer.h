@@ -8,9 +8,14 @@
 
 #include "CMutex.h"
 
+class CCommandList;
+
 class CSingleConnectionEnforcer
 {
 public:
+    static constexpr std::uint16_t ID_PROTOCOL = 564;
+    static constexpr std::uint16_t ID_OWNER = 563;
+
     // The protocol that holds the connection.
     enum IPConnectionType : std::uint8_t
     {
@@ -40,6 +45,9 @@ public:
     std::uint8_t GetPermission() const { return m_permission.load(); }
     std::uint8_t GetOwner();
     std::uint32_t GetOwnerAddress();
+
+    // IP.PROTOCOL and the nameless read-only keyword of the owner.
+    void RegisterCommands(CCommandList& command_list);
 
 private:
     vrx::CMutex m_mutex{true};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CCommandRequest.h"
 #include "ScopedLogCapture.h"
 
 TEST(CSingleConnectionEnforcerTest, OneOwnerAtATime)
@@ -41,4 +44,45 @@ TEST(CSingleConnectionEnforcerTest, PermissionFollowsTheProtocolSetting)
         EXPECT_EQ(enforcer.GetAllowedProtocol(), value);
         EXPECT_EQ(enforcer.GetPermission(), permission);
     }
+}
+
+TEST(CSingleConnectionEnforcerTest, ProtocolKeywordTakesOnlyTelnetOnly)
+{
+    CSingleConnectionEnforcer enforcer;
+    CCommandList list;
+    enforcer.RegisterCommands(list);
+
+    auto found = list.FindCommand("IP.PROTOCOL");
+    ASSERT_EQ(found.GetStatus(), 0);
+    CCommand* protocol = found.Value();
+    EXPECT_EQ(protocol->GetId(), 564);
+    EXPECT_EQ(protocol->GetFieldbusType(), 1);
+    const std::uint64_t expected_flags = ATT_NV | 0x2000 | ATT_ENUM | ATT_INT8;
+    EXPECT_EQ(protocol->GetFlags() & expected_flags, expected_flags);
+
+    CCommandRequest write;
+    write.operation = CmdOperation::Write;
+    write.value = 1;
+    EXPECT_EQ(protocol->Execute(write), 4);
+    EXPECT_EQ(enforcer.GetPermission(), 0);
+    write.value = 0;
+    EXPECT_EQ(protocol->Execute(write), 0);
+    EXPECT_EQ(enforcer.GetPermission(), 0x80);
+
+    CCommandRequest read;
+    read.operation = CmdOperation::Read;
+    EXPECT_EQ(protocol->Execute(read), 0);
+    EXPECT_EQ(read.value, 0u);
+    EXPECT_EQ(protocol->GetEnumText(), "Telnet Only");
+
+    // The owner, by id only.
+    CCommand* owner = list.GetCommandInstance(563, 1);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_STREQ(owner->GetName(), "");
+    ASSERT_TRUE(enforcer.Acquire(1, 0));
+    EXPECT_EQ(owner->Execute(read), 0);
+    EXPECT_EQ(read.value, 1u);
+    CCommandRequest write_owner;
+    write_owner.operation = CmdOperation::Write;
+    EXPECT_EQ(owner->Execute(write_owner), 7);
 }

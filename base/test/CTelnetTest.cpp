@@ -1,0 +1,345 @@
+#include "CTelnet.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+#include "CCharBuf.h"
+#include "CMessageQueue.h"
+#include "CMessageServiceObject.h"
+#include "CServiceThread.h"
+#include "CSingleConnectionEnforcer.h"
+#include "CSocketWin.h"
+#include "IServiceExecutor.h"
+#include "ScopedLogCapture.h"
+#include "ServiceQueue.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 2s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Answers like the interpreter does on a telnet channel: "reply:" and the
+// line, CR LF and the prompt, sent unless more lines of the chunk follow.
+// "BIG" answers with a megabyte; "GATE" waits until the test opens it.
+class FakeExecutor : public IServiceExecutor
+{
+public:
+    static constexpr std::size_t BIG_REPLY = 1 << 20;
+
+    void ExecuteLine(CMessageServiceObject& message, std::uint32_t /*timeout_multiplier*/) override
+    {
+        const std::string text = message.m_text;
+        if (text == "GATE") {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_gate_reached = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_gate_open; });
+        }
+        CCharBuf& out = *message.m_reply_buffer;
+        out.SetHold(message.m_more_follows != 0);
+        if (text == "BIG") {
+            const std::string piece(1000, 'b');
+            for (std::size_t written = 0; written < BIG_REPLY; written += piece.size()) {
+                out << piece;
+            }
+        } else {
+            out << "reply:" << text;
+        }
+        out << "\r\n-->";
+        if (message.m_more_follows == 0 && !out.IsEmpty()) {
+            out.OnFull();
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_executed.push_back(text);
+        m_changed.notify_all();
+    }
+
+    bool WaitForExecuted(const std::string& text)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] {
+            return std::find(m_executed.begin(), m_executed.end(), text) != m_executed.end();
+        });
+    }
+
+    bool WaitForGate()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 2s, [this] { return m_gate_reached; });
+    }
+
+    void OpenGate()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_gate_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_executed;
+    bool m_gate_reached = false;
+    bool m_gate_open = false;
+};
+
+// The service channel without a drive core: pool, queue, service thread with
+// a fake executor, and the IPv4 telnet server on a free loopback port.
+class CTelnetTest : public ::testing::Test
+{
+protected:
+    CTelnetTest()
+    {
+        CMessageServiceObject::CreatePool();
+        m_telnet.AddDisconnectHandler([this] { ++m_disconnects; });
+        EXPECT_TRUE(m_telnet.SetLoopback(true));
+        EXPECT_TRUE(m_telnet.SetPort(m_port));
+        EXPECT_TRUE(m_service_thread.Start());
+        EXPECT_EQ(m_telnet.Start(), 0);
+    }
+
+    ~CTelnetTest() override
+    {
+        m_executor.OpenGate();
+        m_telnet.Stop();
+        m_service_thread.Stop();
+        CMessageServiceObject::DestroyPool();
+    }
+
+    int CountLogLines(const std::string& text)
+    {
+        int count = 0;
+        for (const auto& line : m_log.Lines()) {
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Waits until the server has let go of the previous client.
+    bool WaitForFreeSlot()
+    {
+        return WaitUntil([this] { return m_enforcer.GetOwner() == 0 && m_telnet.GetClientSocket() == -1; });
+    }
+
+    std::string Ask(TelnetClient& client, const std::string& line)
+    {
+        EXPECT_TRUE(client.Send(line + "\r\n"));
+        return client.ReadUntil();
+    }
+
+    ScopedLogCapture m_log;
+    std::uint16_t m_port = TelnetClient::FindFreePort();
+    vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
+    FakeExecutor m_executor;
+    CServiceThread m_service_thread{m_queue, m_executor};
+    CSingleConnectionEnforcer m_enforcer;
+    CTelnet m_telnet{m_queue, m_enforcer, vrx_sockets::CSocketWin::Instance(), CTelnet::SENDER_IPV4};
+    std::atomic<int> m_disconnects{0};
+};
+
+TEST_F(CTelnetTest, NothingIsSentBeforeTheFirstLineThenEachReplyEndsWithThePrompt)
+{
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    EXPECT_EQ(client.ReadFor(200ms), "");
+    EXPECT_EQ(Ask(client, "DRV.NAME"), "reply:DRV.NAME\r\n-->");
+
+    // A line in several packets, its CR and LF in different ones.
+    for (const char* piece : {"DRV", ".V", "ER\r", "\n"}) {
+        ASSERT_TRUE(client.Send(piece));
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(client.ReadUntil(), "reply:DRV.VER\r\n-->");
+    EXPECT_EQ(m_enforcer.GetOwner(), CSingleConnectionEnforcer::TELNET);
+    EXPECT_EQ(m_enforcer.GetOwnerAddress(), htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(m_telnet.GetPeerAddress(), htonl(INADDR_LOOPBACK));
+}
+
+TEST_F(CTelnetTest, SecondClientIsRefusedWhileOneIsServed)
+{
+    TelnetClient first;
+    ASSERT_TRUE(first.Connect(m_port));
+    ASSERT_EQ(Ask(first, "ONE"), "reply:ONE\r\n-->");
+
+    TelnetClient second;
+    ASSERT_TRUE(second.Connect(m_port));
+    EXPECT_TRUE(second.WaitForClose());
+    EXPECT_EQ(second.ReadFor(0ms), "");
+    EXPECT_TRUE(m_log.Contains("Telnet connection denied because the drive is busy."));
+    EXPECT_EQ(Ask(first, "STILL"), "reply:STILL\r\n-->");
+
+    first.Close();
+    ASSERT_TRUE(WaitForFreeSlot());
+    EXPECT_EQ(m_disconnects.load(), 1);
+    TelnetClient third;
+    ASSERT_TRUE(third.Connect(m_port));
+    EXPECT_EQ(Ask(third, "THREE"), "reply:THREE\r\n-->");
+}
+
+TEST_F(CTelnetTest, LongestLineIsExecutedALongerOneBecomesLong)
+{
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    const std::string longest(2046, 'k');
+    EXPECT_EQ(Ask(client, longest), "reply:" + longest + "\r\n-->");
+    EXPECT_EQ(CountLogLines("Overflow detected"), 0);
+
+    EXPECT_EQ(Ask(client, std::string(2047, 'k')), "reply:LONG\r\n-->");
+    EXPECT_EQ(CountLogLines("Overflow detected for sender [0]."), 1);
+}
+
+TEST_F(CTelnetTest, LinesOfOnePacketAreAnsweredInOrderTogether)
+{
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    ASSERT_TRUE(client.Send("A\r\nB\r\nC\r\n"));
+    std::string replies;
+    for (int i = 0; i < 3; ++i) {
+        replies += client.ReadUntil();
+    }
+    EXPECT_EQ(replies, "reply:A\r\n-->reply:B\r\n-->reply:C\r\n-->");
+}
+
+TEST_F(CTelnetTest, ReplyOfALeavingClientNeverReachesTheNextOne)
+{
+    // The reply to A is held because B followed in the same packet.
+    TelnetClient first;
+    ASSERT_TRUE(first.Connect(m_port));
+    ASSERT_TRUE(first.Send("A\r\nB"));
+    ASSERT_TRUE(m_executor.WaitForExecuted("A"));
+    first.Close();
+    ASSERT_TRUE(WaitForFreeSlot());
+
+    TelnetClient second;
+    ASSERT_TRUE(second.Connect(m_port));
+    // B of the earlier client does not prefix this line either.
+    EXPECT_EQ(Ask(second, "X"), "reply:X\r\n-->");
+}
+
+TEST_F(CTelnetTest, ClientThatLeavesMidReplyLeavesTheServerRunning)
+{
+    {
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(m_port));
+        ASSERT_TRUE(client.Send("BIG\r\n"));
+        EXPECT_EQ(client.ReadUntil("bbbbbbbbbb"), "bbbbbbbbbb");
+        client.Close(true);
+    }
+    ASSERT_TRUE(m_executor.WaitForExecuted("BIG"));
+    ASSERT_TRUE(WaitForFreeSlot());
+    {
+        // Gone while its command still runs.
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(m_port));
+        ASSERT_TRUE(client.Send("GATE\r\n"));
+        ASSERT_TRUE(m_executor.WaitForGate());
+        client.Close(true);
+        ASSERT_TRUE(WaitForFreeSlot());
+        m_executor.OpenGate();
+        ASSERT_TRUE(m_executor.WaitForExecuted("GATE"));
+    }
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    EXPECT_EQ(Ask(client, "AFTER"), "reply:AFTER\r\n-->");
+    EXPECT_EQ(m_disconnects.load(), 2);
+}
+
+TEST_F(CTelnetTest, StopEndsEveryThreadPromptlyWithAnIdleClient)
+{
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    ASSERT_EQ(Ask(client, "HELLO"), "reply:HELLO\r\n-->");
+
+    const auto start = std::chrono::steady_clock::now();
+    m_telnet.Stop();
+    m_service_thread.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+
+    EXPECT_TRUE(client.WaitForClose());
+    EXPECT_EQ(m_disconnects.load(), 1);
+    EXPECT_EQ(m_enforcer.GetOwner(), 0);
+    EXPECT_EQ(m_telnet.GetServerSocket(), -1);
+    EXPECT_EQ(m_telnet.GetClientSocket(), -1);
+    EXPECT_FALSE(m_service_thread.IsRunning());
+}
+
+TEST_F(CTelnetTest, SettingsAreFixedWhileRunningAndARestartUsesThePortAtOnce)
+{
+    EXPECT_FALSE(m_telnet.SetPort(static_cast<std::uint16_t>(m_port + 1)));
+    EXPECT_FALSE(m_telnet.SetLoopback(false));
+
+    // Bound to the loopback address only.
+    sockaddr_in bound{};
+    socklen_t length = sizeof(bound);
+    ASSERT_EQ(::getsockname(m_telnet.GetServerSocket(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    EXPECT_EQ(bound.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(ntohs(bound.sin_port), m_port);
+
+    // A second server on the same port fails with the bind message.
+    CSingleConnectionEnforcer other_enforcer;
+    CTelnet other(m_queue, other_enforcer, vrx_sockets::CSocketWin::Instance(), CTelnet::SENDER_IPV4);
+    ASSERT_TRUE(other.SetLoopback(true));
+    ASSERT_TRUE(other.SetPort(m_port));
+    EXPECT_EQ(other.Start(), 1);
+    EXPECT_TRUE(m_log.Contains("Server socket bind failed: 10048"));
+    EXPECT_EQ(other.GetServerSocket(), -1);
+
+    {
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(m_port));
+        ASSERT_EQ(Ask(client, "FIRST RUN"), "reply:FIRST RUN\r\n-->");
+        m_telnet.Stop();
+        EXPECT_TRUE(client.WaitForClose());
+    }
+    EXPECT_TRUE(m_telnet.SetPort(m_port));
+    ASSERT_EQ(m_telnet.Start(), 0);
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    EXPECT_EQ(Ask(client, "SECOND RUN"), "reply:SECOND RUN\r\n-->");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CTelnetTest, ProtocolSettingThatExcludesTelnetRefusesEveryClient)
+{
+    m_enforcer.SetAllowedProtocol(2);
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    EXPECT_TRUE(client.WaitForClose());
+    EXPECT_TRUE(m_log.Contains("Attempting to use Telnet, when AllowedProtocol is [2]"));
+    EXPECT_TRUE(m_log.Contains("Telnet connection denied because the drive is busy."));
+    EXPECT_EQ(m_enforcer.GetOwner(), 0);
+
+    m_enforcer.SetAllowedProtocol(0);
+    TelnetClient next;
+    ASSERT_TRUE(next.Connect(m_port));
+    EXPECT_EQ(Ask(next, "OK"), "reply:OK\r\n-->");
+}
+
+}  // namespace
