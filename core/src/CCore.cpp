@@ -1,0 +1,402 @@
+#include "CCore.h"
+
+#include "CConvert.h"
+#include "CDebugVariable.h"
+#include "CDriveUserManager.h"
+#include "CFpgaGeneralPurposeFake.h"
+#include "CLogPublisherISR.h"
+#include "CLogPublisherThreadOffline.h"
+#include "CMessageServiceObject.h"
+#include "CReadWriteArrayCommand.h"
+#include "CService.h"
+#include "CStatusMessage.h"
+#include "CTcpIp.h"
+#include "CUserVariableCollection.h"
+#include "DriveCoreDescriptions.h"
+#include "DriveOperational.h"
+#include "FlashDataStorage.h"
+#include "IFile.h"
+#include "Log.h"
+#include "OperationalNotifier.h"
+
+namespace {
+
+// Process-wide timing values of the cyclic tasks, exposed as debug variables.
+std::uint32_t g_tick = 0;
+std::uint32_t g_tick_jitter_recorded = 0;
+std::uint32_t g_4kHzExecuteTime = 0;
+std::uint32_t g_4kHzExecuteTimeMax = 0;
+std::uint32_t g_1kHzExecuteTime = 0;
+std::uint32_t g_1kHzExecuteTimeMax = 0;
+
+// Settings of the publishers a core creates when the process has none.
+constexpr std::uint32_t ISR_PUBLISHER_SOURCE_MASK = 1;
+constexpr std::uint32_t THREAD_PUBLISHER_ALLOWED_MASK = 14;
+constexpr std::uint32_t THREAD_PUBLISHER_ENABLED_MASK = 10;
+constexpr std::uint8_t THREAD_PUBLISHER_MAX_LEVEL = 2;
+
+constexpr const char* DEBUG_CLASS = "CCore";
+constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
+
+// Until the system information reads the control board's description, the
+// core serves the standard two-axis drive: board type 2, two axes, no
+// feedback configuration entries.
+constexpr std::uint8_t BOARD_TYPE_STANDARD = 2;
+constexpr std::uint8_t DRIVE_AXIS_COUNT = 2;
+constexpr std::uint8_t FEEDBACK_CONFIGURATION_COUNT = 0;
+
+// Simulated-hardware bits that stand for a simulated bus voltage.
+constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
+
+}  // namespace
+
+std::uint32_t& CCore::TickCounter()
+{
+    return g_tick;
+}
+
+void CCore::DoNothingOnTick(void* /*context*/) {}
+
+CCore::CCore()
+    : m_pooled_memory_resource(0),
+      m_service_queue(static_cast<std::uint32_t>(sizeof(void*)), SERVICE_QUEUE_DEPTH),
+      m_service_thread(m_service_queue, *this)
+{
+    // A new core starts from the construction state of the process-wide
+    // drive state, whatever an earlier core in this process left behind.
+    SetDriveOperational(false);
+    ResetOperationalNotifier();
+
+    // The user files live in the control board's flash.
+    if (CFlashDriver* flash = m_hw_interface.GetFlashDriver()) {
+        m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(*flash);
+    } else {
+        m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(
+            UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); }));
+    }
+
+    // Registration is still off here: the entry takes effect only on a
+    // drive whose registration was switched on before (never in this program).
+    CDebugVariable::Register("CRunTime", "m_seconds_run_time", m_run_time.GetRunTimeAddress(),
+                             CDebugVariable::TYPE_U32);
+
+    m_service_thread.SetLoopHook([this] { ApplySimulatedHardwareBits(); });
+    // (The fieldbus's doubled time-out query and the diagnostics' loop
+    // counter join the service thread with their components.)
+
+    CreateLogPublishers();
+    // (The logger's publisher table joins here with the logger.)
+    CStatusMessage::BuildTable();
+    CDebugVariable::EnableRegistration();
+    m_hw_interface.RegisterDebugVariables();
+    // (Diagnostics, flash log, flash directory, housekeeping reads, image
+    // loader and uploader, system information and the thread watchdogs join
+    // here with their components.)
+}
+
+CCore::~CCore()
+{
+    // The owner stops the threads first; should it not have, do it here, as
+    // destroying a running thread object would end the process.
+    Shutdown();
+
+    m_service.reset();
+    m_tcp_ip.reset();
+
+    CMessageServiceObject::DestroyPool();
+
+    CDebugVariable::Reset();
+    CConvert::Release();
+    DeleteLogPublishers();
+}
+
+void CCore::CreateLogPublishers()
+{
+    if (CLogPublisherISR::GetGlobal() == nullptr) {
+        CLogPublisherISR::SetGlobal(
+            new CLogPublisherISR(0, ISR_PUBLISHER_SOURCE_MASK, ISR_PUBLISHER_SOURCE_MASK));
+        m_owns_isr_publisher = true;
+    }
+    if (CLogPublisherThreadOffline::GetGlobal() == nullptr) {
+        CLogPublisherThreadOffline::SetGlobal(new CLogPublisherThreadOffline(
+            0, THREAD_PUBLISHER_ALLOWED_MASK, THREAD_PUBLISHER_ENABLED_MASK, THREAD_PUBLISHER_MAX_LEVEL));
+        m_owns_thread_publisher = true;
+    }
+}
+
+void CCore::DeleteLogPublishers()
+{
+    // Publishers installed by someone else (a test's capture) stay theirs.
+    if (m_owns_isr_publisher) {
+        CLogPublisherISR* publisher = CLogPublisherISR::GetGlobal();
+        CLogPublisherISR::SetGlobal(nullptr);
+        delete publisher;
+        m_owns_isr_publisher = false;
+    }
+    if (m_owns_thread_publisher) {
+        CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal();
+        CLogPublisherThreadOffline::SetGlobal(nullptr);
+        delete publisher;
+        m_owns_thread_publisher = false;
+    }
+}
+
+void CCore::InitializeDataStorage()
+{
+    // (Flash and UART log readers, package directory scan, the control
+    // board's description with the safety simulations' axis count and the
+    // simulated-hardware bits join here with their components.)
+    CMessageServiceObject::CreatePool();
+    // (The power board's description joins here.)
+    m_user_manager->LoadUserData();
+    // (The timing statistics record joins here.)
+    RegisterDebugVariables();
+
+    (void)m_hw_interface.InitializeDataStorage(DRIVE_AXIS_COUNT, FEEDBACK_CONFIGURATION_COUNT);
+    if (DataStorage* storage = m_hw_interface.GetDataStorage()) {
+        m_run_time.Initialize(*storage);
+        const std::uint64_t offset = static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND;
+        if (CLogPublisherISR* isr = CLogPublisherISR::GetGlobal()) {
+            isr->SetTimeOffset(offset);
+        }
+        if (CLogPublisherThreadOffline* thread = CLogPublisherThreadOffline::GetGlobal()) {
+            thread->SetTimeOffset(offset);
+        }
+    }
+    // (The FPGA faults object joins here.)
+}
+
+void CCore::RegisterDebugVariables()
+{
+    m_drive_init_debug = 0;
+    g_tick = 0;
+
+    struct SEntry
+    {
+        const char* name;
+        void* address;
+        std::uint8_t type;
+    };
+    const SEntry entries[] = {
+        {"m_drive_init_debug", &m_drive_init_debug, CDebugVariable::TYPE_U8},
+        {"m_4kHzExecuteTime", &g_4kHzExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_4kHzExecuteTimeMax", &g_4kHzExecuteTimeMax, CDebugVariable::TYPE_U32},
+        {"m_1kHzExecuteTime", &g_1kHzExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_1kHzExecuteTimeMax", &g_1kHzExecuteTimeMax, CDebugVariable::TYPE_U32},
+        {"m_Bkgnd1ExecuteTime", &m_Bkgnd1ExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_Bkgnd1ExecuteTimeMax", &m_Bkgnd1ExecuteTimeMax, CDebugVariable::TYPE_U32},
+        {"m_Bkgnd3ExecuteTime", &m_service_thread.ExecuteTime(), CDebugVariable::TYPE_U32},
+        {"m_Bkgnd3ExecuteTimeMax", &m_service_thread.ExecuteTimeMax(), CDebugVariable::TYPE_U32},
+        {"m_ServiceThreadExecuteTime", &m_service_thread.ExecuteTime(), CDebugVariable::TYPE_U32},
+        {"m_boot_time_ms", &m_boot_time_ms, CDebugVariable::TYPE_U32},
+        {"m_HPFieldbusExecuteTime", &m_HPFieldbusExecuteTime, CDebugVariable::TYPE_U32},
+        {"m_b_reset_timers", &m_b_reset_timers, CDebugVariable::TYPE_U8},
+        {"tick", &g_tick, CDebugVariable::TYPE_U32},
+        {"m_tick_jitter_recorded", &g_tick_jitter_recorded, CDebugVariable::TYPE_U32},
+        {"m_16khz_metrics_frozen", &m_16khz_metrics_frozen, CDebugVariable::TYPE_U16},
+    };
+    for (const SEntry& entry : entries) {
+        CDebugVariable::Register(DEBUG_CLASS, entry.name, entry.address, entry.type);
+    }
+}
+
+void CCore::BuildSystemObjects()
+{
+    // (Push buttons, digital and analog I/O join here.)
+
+    m_tcp_ip = std::make_unique<CTcpIp>(BOARD_TYPE_STANDARD, m_service_queue);
+    CTelnet& telnet = m_tcp_ip->GetTelnet();
+    m_user_manager->SetNetworkEntropy([&telnet] { return telnet.GetLastReceiveTime(); });
+    // An ended telnet connection logs its user out.
+    UserMgmt::CDriveUserManager* user_manager = m_user_manager.get();
+    telnet.AddDisconnectHandler([user_manager] {
+        const EStatus status = user_manager->Logout();
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "status=%d", static_cast<int>(status));
+        }
+        // (Ending the recorder's stream joins here with the recorder thread.)
+    });
+    // (The SSH server's disconnect handler, LLDP and the fieldbus ASCII
+    // buffer join here.)
+
+    m_service = std::make_unique<CService>();
+
+    // (Fieldbus, NV parameter manager, fault history and the core's recorder
+    // join here.)
+    m_service->SetCommandList(&m_command_handler);
+    // (Drive watchdog and network-stack record join here.)
+    m_user_variables = std::make_unique<CUserVariableCollection>();
+    // (SD card manager, SD log reader and PWM interfaces join here.)
+    m_service->SetRoleSource([user_manager] { return user_manager->RoleLevel(); },
+                             [user_manager] { return user_manager->IsAdmin(); });
+    // (Modbus, power-down handler and the logger's readers join here.)
+}
+
+void CCore::RegisterCommands()
+{
+    // (Display, NV parameters, image transfer, flash log and fault history
+    // keywords join here; then the power board's and the diagnostics'.)
+    m_user_manager->RegisterCommands(m_command_handler);
+    // (Modbus and Zel port keywords join here.)
+    m_service->RegisterCommands(m_command_handler);
+    // (The do-nothing command, DRV.DOWNLOADALLOWED, the recorder's, the
+    // recorder thread's, the analog I/O's, the hardware interface's, the
+    // safety system's, the run time's and the fieldbus's keywords join here.)
+    m_tcp_ip->RegisterCommands(m_command_handler);
+    // (IP discovery, LLDP and logger keywords join here.)
+    m_user_variables->RegisterCommands(m_command_handler);
+    // (SD card manager, flash directory, memory resource and the power
+    // board's current-loop keywords join here.)
+    RegisterCoreCommands();
+    // (DRV.CPUPERCENT, DRV.FAULT3008.ACTION and the PWM interfaces' keywords
+    // join here.)
+}
+
+void CCore::RegisterCoreCommands()
+{
+    // (DRV.INFO, the firmware numbers, DRV.TIMESTAMPS, DRV.FALLBACKINFO and
+    // PERF.L2CACHEMETRIC join here with the core keywords.)
+    constexpr std::uint32_t LEVEL_1 = 0x100;
+    constexpr std::uint8_t L1_DEFAULTS[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
+    auto* l1_cache_metric = MakeCommand<CReadWriteArrayCommand<std::uint8_t>>(
+        CCommand::AUTOMATIC_ID, "PERF.L1CACHEMETRIC", 1, std::uint8_t{0}, 0, L1_CACHE_METRIC_COUNT - 1,
+        ATT_ENUM | ATT_NOLIST, LEVEL_1, 1,
+        std::make_shared<CGetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
+        std::make_shared<CSetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
+        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255), [L1_DEFAULTS](std::uint16_t index) {
+            return index < L1_CACHE_METRIC_COUNT ? L1_DEFAULTS[index] : std::uint8_t{0};
+        });
+    l1_cache_metric->SetEnumDescriptions(&DriveCoreDescriptions::L1_CACHE_METRIC_OPTIONS);
+    m_command_handler.RegisterCommand(l1_cache_metric);
+    // (PERF.ENABLEL1CACHEMETRIC, DRV.DIAG, DRV.REBOOT, DRV.CLRFAULTS,
+    // DRV.FEATURES, DRV.CRASHDUMP and DRV.TICKCOUNT join here.)
+}
+
+EStatus CCore::InitializeBeforeThreadsStart()
+{
+    EStatus result = STATUS_SUCCESS;
+    SetUpCurrentScaling();
+    // (UART pass-through state, digital I/O configuration and keywords, the
+    // display's I/O lists, analog inputs and outputs, the safety system, the
+    // interpreter's thread monitor, the display, the regeneration setting,
+    // the analog calibration, the fieldbus and the package directory join
+    // here with their components; each failure sets the result.)
+    return result;
+}
+
+bool CCore::InitializeAfterThreadsStart()
+{
+    // (The display's after-threads step joins here.)
+    SetUpFieldbus();
+    // (Current-loop start, brakes and the CANopen SDO keywords join here.)
+    m_service->GenerateKeywords();
+    // (NV parameter restore, the recorder's, the fieldbus's and the safety
+    // system's after-threads steps join here.)
+    return true;
+}
+
+void CCore::SetUpFieldbus()
+{
+    // (Handing the fieldbus the command handler and the safety system joins
+    // here with the fieldbus.)
+}
+
+EStatus CCore::PrintAdapterInfo(CCharBuf& /*output*/)
+{
+    return STATUS_SUCCESS;
+}
+
+bool CCore::IsNodeReady()
+{
+    return false;
+}
+
+void CCore::StartOperational()
+{
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, "%s", TEXT_STARTING_OPERATIONAL);
+
+    if (m_hw_interface.InitializeQSpi() != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_INIT_QSPI_FAILED);
+    }
+
+    if (InitializeBeforeThreadsStart() != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_INIT_BEFORE_FAILED);
+        MarkInitializationFailed();
+    }
+
+    // (The diagnostics' crash-dump read and the current loops' set-up from
+    // the power board's description join here.)
+
+    RegisterCommands();
+
+    if (!m_service_thread.Start() || m_service_thread.IsFailed()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SERVICE_THREAD_FAILED);
+    }
+
+    CFpgaGeneralPurposeFake& fpga = m_hw_interface.GetGeneralPurposeFake();
+    fpga.Write32(FPGA_START_REGISTER, fpga.Read32(FPGA_START_REGISTER) | 1U);
+
+    if (!InitializeAfterThreadsStart()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_INIT_AFTER_FAILED);
+        MarkInitializationFailed();
+    }
+    WriteCurrentLoopTables();
+
+    // (The firmware version text joins the line with the system information.)
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, TEXT_OPERATIONAL, "");
+
+    // (The 16 kHz tick handler with the timing statistics reset, and the
+    // drive watchdog's crash source join here.)
+
+    if (!CHwInterface::IsStartupOverrideActive()) {
+        CFpgaControlModule& housekeeping = m_hw_interface.GetHousekeepingWindow();
+        (void)housekeeping.Write32(HOUSEKEEPING_START_REGISTER, 1);
+        (void)housekeeping.Write32(HOUSEKEEPING_START_REGISTER, 2);
+    }
+
+    // (The safety system's operational step joins here.)
+
+    SetDriveOperational(true);
+    NotifyOperational();
+    m_drive_init_debug = 1;
+}
+
+void CCore::ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier)
+{
+    m_service->ExecuteLine(&message, timeout_multiplier);
+}
+
+void CCore::ApplySimulatedHardwareBits()
+{
+    const std::uint32_t bits = m_hw_interface.m_simulated_hardware_bits;
+    if (bits == m_applied_simulated_hardware_bits) {
+        return;
+    }
+    m_applied_simulated_hardware_bits = bits;
+    // (Disabling the power board's ADC blocks with bit 1 joins here with the
+    // power board.)
+    if ((bits & SIMULATED_BUS_VOLTAGE_BITS) != 0U) {
+        const std::uint64_t sample = (std::uint64_t{160} << CHwInterface::s_bus_voltage_shift) / 16516U;
+        m_hw_interface.m_simulated_bus_voltage_sample = static_cast<std::uint16_t>(sample);
+    }
+}
+
+void CCore::Shutdown()
+{
+    // The telnet server first, so that no new line reaches the queue once
+    // the ending request is in it.
+    if (m_tcp_ip) {
+        m_tcp_ip->GetTelnet().Stop();
+    }
+    m_service_thread.Stop();
+    DiscardQueuedMessages();
+}
+
+void CCore::DiscardQueuedMessages()
+{
+    // Lines queued behind the ending request are never executed; their
+    // blocks stay taken until the pool is deleted, which reports them.
+    CMessageServiceObject* message = nullptr;
+    while (m_service_queue.Count() > 0U && m_service_queue.Receive(&message)) {
+    }
+}

@@ -1,0 +1,189 @@
+// The drive-independent core of the firmware: owns the base services of one
+// started drive (hardware interface, keyword table, user manager, service
+// queue and thread, log publishers, the components its start-up builds) and
+// runs the start-up and shutdown sequences. Abstract: the drive supplies its
+// own operations. Large: always create it on the heap.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "C500msThreadLowPrio.h"
+#include "CCommandHandler.h"
+#include "CHwInterface.h"
+#include "CMessageQueue.h"
+#include "CRunTime.h"
+#include "CServiceThread.h"
+#include "EStatus.h"
+#include "IServiceExecutor.h"
+#include "PooledMemoryResource.h"
+
+class CCharBuf;
+class CService;
+class CTcpIp;
+class CUserVariableCollection;
+namespace UserMgmt {
+class CDriveUserManager;
+}
+
+class CCore : private IServiceExecutor
+{
+public:
+    static constexpr const char* SOURCE_PATH = "core/src/CCore";
+
+    // The service message queue: pointers to pooled messages, 32 deep.
+    static constexpr std::uint32_t SERVICE_QUEUE_DEPTH = 32;
+    static constexpr std::uint8_t L1_CACHE_METRIC_COUNT = 6;
+    // FPGA register whose bit 0 starts the FPGA, and the housekeeping
+    // register written at the end of the start-up.
+    static constexpr std::uint32_t FPGA_START_REGISTER = 0xC00;
+    static constexpr std::uint32_t HOUSEKEEPING_START_REGISTER = 16;
+
+    // Log texts of the start-up sequence.
+    static constexpr const char* TEXT_STARTING_OPERATIONAL = "Starting Operational";
+    static constexpr const char* TEXT_OPERATIONAL = "VRX Operational %s";
+    static constexpr const char* TEXT_INIT_QSPI_FAILED = "InitQSPI Failed";
+    static constexpr const char* TEXT_INIT_BEFORE_FAILED = "Failed to Initialize System Objects";
+    static constexpr const char* TEXT_SERVICE_THREAD_FAILED = "service_thread failed";
+    static constexpr const char* TEXT_INIT_AFTER_FAILED = "Failed objects after threads started";
+
+    CCore();
+    // When StartOperational ran, the owner runs Shutdown first; a core that
+    // still has running threads ends them itself.
+    virtual ~CCore();
+    CCore(const CCore&) = delete;
+    CCore& operator=(const CCore&) = delete;
+
+    // ---- virtual operations, in the order of the drive's operation table ----
+    // Builds the core's system objects; the drive's version calls it first.
+    virtual void BuildSystemObjects();
+    // Run by DRV.CLRFAULTS with the requesting source.
+    virtual EStatus ClearFaults(std::uint16_t requester) = 0;
+    virtual void SetDriveFault() = 0;
+    virtual void SetSimulationMode(bool on) = 0;
+    // Registers the keywords of the core and its components.
+    virtual void RegisterCommands();
+    // 0 on success; a failure logs and the start-up goes on.
+    virtual EStatus InitializeBeforeThreadsStart();
+    virtual bool InitializeAfterThreadsStart();
+    // Hands the fieldbus the command handler and the safety system.
+    virtual void SetUpFieldbus();
+    // The last drive-specific start-up step.
+    virtual void WriteCurrentLoopTables() = 0;
+    // The first step of InitializeBeforeThreadsStart.
+    virtual void SetUpCurrentScaling() = 0;
+    // Marks the drive's axes after a failed initialisation step.
+    virtual void MarkInitializationFailed() = 0;
+    // Appends drive-specific lines to the drive information listing.
+    virtual EStatus PrintAdapterInfo(CCharBuf& output);
+    virtual void UpdateMonitoring() = 0;
+    virtual void UpdateLineUpNode() = 0;
+    virtual void UpdateMotion() = 0;
+    virtual void UpdateFaultsAndStatus() = 0;
+    virtual bool IsNodeReady();
+
+    // ---- start-up and shutdown, called by the owner ----
+    // Once, before BuildSystemObjects.
+    void InitializeDataStorage();
+    // Once, after BuildSystemObjects: the drive becomes operational even when
+    // a step fails (the failure is logged and the axes are marked).
+    void StartOperational();
+    // Ends the drive's threads: the telnet server's, then "service_thread".
+    // Safe when the threads never started and when called again. Never waits
+    // forever.
+    void Shutdown();
+
+    // ---- access for the drive and the owner ----
+    CHwInterface& GetHwInterface() { return m_hw_interface; }
+    CCommandList& GetCommandList() { return m_command_handler; }
+    CCommandHandler& GetCommandHandler() { return m_command_handler; }
+    UserMgmt::CDriveUserManager& GetUserManager() { return *m_user_manager; }
+    vrx::CMessageQueue& GetServiceQueue() { return m_service_queue; }
+    CRunTime& GetRunTime() { return m_run_time; }
+    PooledMemoryResource& GetPooledMemoryResource() { return m_pooled_memory_resource; }
+    // Null before BuildSystemObjects.
+    CTcpIp* GetTcpIp() { return m_tcp_ip.get(); }
+    CService* GetService() { return m_service.get(); }
+    // True when "service_thread" failed to start or ended by an exception.
+    bool IsServiceThreadFailed() const { return m_service_thread.IsFailed(); }
+    bool IsServiceThreadRunning() const { return m_service_thread.IsRunning(); }
+    std::uint8_t GetDriveInitDebug() const { return m_drive_init_debug; }
+    std::uint32_t GetBootTimeMs() const { return m_boot_time_ms; }
+
+    // Process-wide 16 kHz tick counter (nothing in this program advances it).
+    static std::uint32_t& TickCounter();
+
+protected:
+    // Resets the timing bookkeeping and registers the debug variables of
+    // class "CCore".
+    void RegisterDebugVariables();
+
+private:
+    using TickHandler = void (*)(void* context);
+    static void DoNothingOnTick(void* context);
+
+    // The core's own keywords.
+    void RegisterCoreCommands();
+    // Runs one command line on "service_thread".
+    void ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier) override;
+    // Between command lines: applies changed simulated-hardware bits.
+    void ApplySimulatedHardwareBits();
+    // Drops the queue entries left behind the ending request.
+    void DiscardQueuedMessages();
+    void CreateLogPublishers();
+    void DeleteLogPublishers();
+
+    // ---- members, in construction order ----
+    // (The recorder joins first, with its component.)
+    std::uint32_t m_boot_time_ms = 0;
+    PooledMemoryResource m_pooled_memory_resource;
+    CHwInterface m_hw_interface;
+    // The keyword table of the drive with its job queue.
+    CCommandHandler m_command_handler;
+    std::unique_ptr<UserMgmt::CDriveUserManager> m_user_manager;
+    // (The memory file system joins here with its component.)
+    std::unique_ptr<CTcpIp> m_tcp_ip;
+    // (LLDP, Zel port, image loader and uploader, display, fieldbus, Modbus,
+    // NV parameter manager, digital and analog I/O join here with their
+    // components.)
+    CRunTime m_run_time;
+    // (The safety system joins here with its component.)
+    std::unique_ptr<CService> m_service;
+    // (Fault history, push buttons, SD card manager, package directory and
+    // the thread monitors join here with their components.)
+    std::unique_ptr<CUserVariableCollection> m_user_variables;
+    C500msThreadLowPrio m_500ms_thread_low_prio;
+    // (The high-priority 500 ms thread with its watchdog joins here with the
+    // watchdogs.)
+
+    // Timing fields.
+    std::uint16_t m_16khz_metrics_frozen = 0;
+    std::uint16_t m_16khz_jitter_count_seen = 0;
+    std::uint16_t m_16khz_execute_count_seen = 0;
+    std::uint32_t m_HPFieldbusExecuteTime = 0;
+    std::uint32_t m_Bkgnd1ExecuteTime = 0;
+    std::uint32_t m_Bkgnd1ExecuteTimeMax = 0;
+    std::uint8_t m_b_reset_timers = 1;
+    std::uint8_t m_fault_3008_action = 0;
+    std::uint8_t m_drive_init_debug = 0;
+    TickHandler m_tick_handler = &CCore::DoNothingOnTick;
+    void* m_tick_context = nullptr;
+    std::uint8_t m_l2_cache_metric = 0;
+    std::uint8_t m_l1_cache_metric_events[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
+
+    vrx::CMessageQueue m_service_queue;
+    // (The second thread watchdog and the watchdog collection join here.)
+    std::uint32_t m_watchdog_threshold_divisor = 8;
+    // (The logger joins here with its component.)
+    // "service_thread"; its execution times are the background task 3 times.
+    CServiceThread m_service_thread;
+    // (The recorder thread joins here.)
+    char m_fallback_firmware_version[64] = {};
+
+    // Simulated-hardware bits that "service_thread" applied last.
+    std::uint32_t m_applied_simulated_hardware_bits = 0;
+
+    // Log publishers this core created (and therefore deletes).
+    bool m_owns_isr_publisher = false;
+    bool m_owns_thread_publisher = false;
+};

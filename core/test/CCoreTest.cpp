@@ -1,0 +1,228 @@
+#include "CDriveCore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "CCharBuf.h"
+#include "CCommand.h"
+#include "CLogPublisherISR.h"
+#include "CLogPublisherThreadOffline.h"
+#include "CMessageServiceObject.h"
+#include "CTcpIp.h"
+#include "DriveOperational.h"
+#include "ScopedLogCapture.h"
+#include "StartedDriveCore.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* POOL_LEAK = "Memory Pool freed with";
+
+// Resident pages of this process.
+long ResidentPages()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident;
+}
+
+}  // namespace
+
+TEST(CCoreTest, ConstructionWithoutStartLeavesNothingBehind)
+{
+    ASSERT_EQ(CLogPublisherThreadOffline::GetGlobal(), nullptr);
+    {
+        auto core = std::make_unique<CDriveCore>();
+        EXPECT_NE(CLogPublisherThreadOffline::GetGlobal(), nullptr);
+        EXPECT_NE(CLogPublisherISR::GetGlobal(), nullptr);
+        EXPECT_EQ(core->GetTcpIp(), nullptr);
+        core->Shutdown();  // nothing started: nothing to end
+    }
+    EXPECT_EQ(CLogPublisherThreadOffline::GetGlobal(), nullptr);
+    EXPECT_EQ(CLogPublisherISR::GetGlobal(), nullptr);
+    EXPECT_EQ(CMessageServiceObject::GetPool(), nullptr);
+
+    // A second core makes its own publishers again.
+    auto second = std::make_unique<CDriveCore>();
+    EXPECT_NE(CLogPublisherThreadOffline::GetGlobal(), nullptr);
+}
+
+TEST(CCoreTest, CapturedLogStaysWithItsOwner)
+{
+    ScopedLogCapture log;
+    {
+        auto core = std::make_unique<CDriveCore>();
+        EXPECT_EQ(CLogPublisherThreadOffline::GetGlobal(), &log.Publisher());
+    }
+    EXPECT_EQ(CLogPublisherThreadOffline::GetGlobal(), &log.Publisher());
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+}
+
+TEST(CCoreTest, OutstandingMessageIsReportedAtDestruction)
+{
+    ScopedLogCapture log;
+    {
+        auto core = std::make_unique<CDriveCore>();
+        core->InitializeDataStorage();
+        ASSERT_NE(CMessageServiceObject::Allocate(), nullptr);
+    }
+    EXPECT_TRUE(log.Contains("base/src/CMemoryPool:31: Error Memory Pool freed with 1 blocks not deallocated"));
+    EXPECT_EQ(CMessageServiceObject::GetPool(), nullptr);
+}
+
+TEST(CCoreTest, StartMakesTheDriveOperational)
+{
+    ScopedLogCapture log;
+    {
+        StartedDriveCore drive;
+        ASSERT_TRUE(drive.IsTelnetStarted());
+        EXPECT_EQ(drive.Core().GetDriveInitDebug(), 1);
+        EXPECT_TRUE(IsDriveOperational());
+        EXPECT_TRUE(drive.Core().IsServiceThreadRunning());
+        EXPECT_FALSE(drive.Core().IsServiceThreadFailed());
+    }
+    EXPECT_TRUE(log.Contains("core/src/CCore"));
+    EXPECT_TRUE(log.Contains("Starting Operational"));
+    EXPECT_TRUE(log.Contains("VRX Operational"));
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+
+    // A new core starts from a drive that is not operational.
+    auto core = std::make_unique<CDriveCore>();
+    EXPECT_FALSE(IsDriveOperational());
+}
+
+TEST(CCoreTest, ClientGetsNothingBeforeItsFirstLineThenTheListing)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    EXPECT_EQ(client.ReadFor(100ms), "");
+
+    ASSERT_TRUE(client.Send("DRV.LIST\r\n"));
+    const std::string listing = client.ReadUntil();
+    EXPECT_NE(listing.find("DRV.LIST"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("IP.ADDRESS"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("PERF.L1CACHEMETRIC"), std::string::npos) << "not listed";
+    ASSERT_GE(listing.size(), 5u);
+    EXPECT_EQ(listing.substr(listing.size() - 5), "\r\n-->");
+}
+
+TEST(CCoreTest, NetworkKeywordsOverTelnet)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    struct SExchange
+    {
+        const char* line;
+        const char* reply;
+    };
+    const SExchange exchanges[] = {
+        {"IP.RESET", "Error: [0052] Access denied.\r\n-->"},
+        {"IP.MODE 3", "Error: [0004] Argument greater than maximum.\r\n-->"},
+        {"IP.ADDRESS", "192.168.0.1\r\n-->"},
+        {"IP.ADDRESS 10.0.0.5", "\r\n-->"},
+        {"IP.ADDRESS", "10.0.0.5\r\n-->"},
+        {"DRV.NAME", "no-name\r\n-->"},
+    };
+    for (const SExchange& exchange : exchanges) {
+        SCOPED_TRACE(exchange.line);
+        ASSERT_TRUE(client.Send(std::string(exchange.line) + "\r\n"));
+        EXPECT_EQ(client.ReadUntil(), exchange.reply);
+    }
+}
+
+TEST(CCoreTest, ShutdownWithAConnectedClientAndRestartOnTheSamePort)
+{
+    ScopedLogCapture log;
+    auto drive = std::make_unique<StartedDriveCore>();
+    ASSERT_TRUE(drive->IsTelnetStarted());
+    const std::uint16_t port = drive->Port();
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(client.Send("DRV.LIST\r\n"));
+
+    drive->Stop();
+    EXPECT_TRUE(client.WaitForClose());
+
+    StartedDriveCore again(port);
+    EXPECT_TRUE(again.IsTelnetStarted());
+    TelnetClient second;
+    EXPECT_TRUE(second.Connect(port));
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+}
+
+TEST(CCoreTest, RepeatedStartsKeepMemoryFlat)
+{
+    ScopedLogCapture log;
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    auto cycle = [port] {
+        StartedDriveCore drive(port);
+        ASSERT_TRUE(drive.IsTelnetStarted());
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("DRV.LIST\r\n"));
+        EXPECT_NE(client.ReadUntil().find("-->"), std::string::npos);
+    };
+    // The first starts fill what stays for the whole process (and, under the
+    // address sanitizer, its quarantine of freed memory).
+    for (int i = 0; i < 6; ++i) {
+        cycle();
+    }
+    const long before = ResidentPages();
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        cycle();
+    }
+    const long after = ResidentPages();
+    // Generous: 64 MiB of 4 KiB pages, about one core's simulated memories.
+    EXPECT_LT(after - before, 16384);
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+}
+
+namespace {
+class CTextBuf : public CCharBufWithAllocatedBuffer
+{
+public:
+    CTextBuf() : CCharBufWithAllocatedBuffer(1024) {}
+    std::uint8_t ChannelCode() const override { return 0; }
+};
+}  // namespace
+
+TEST(CCoreTest, CacheMetricKeywordListsItsEvents)
+{
+    StartedDriveCore drive;
+    CCommandList& list = drive.Core().GetCommandList();
+    auto found = list.FindCommand("PERF.L1CACHEMETRIC");
+    ASSERT_TRUE(found.HasValue());
+    CCommand& keyword = *found.Value();
+
+    CTextBuf out;
+    CCommandRequest request;
+    request.operation = CmdOperation::EnumTexts;
+    request.output = &out;
+    ASSERT_EQ(keyword.Execute(request), 0);
+    EXPECT_EQ(std::string(out.GetView()),
+              "0 (None), 1 (Instruction Cache Miss), 3 (Data Cache Miss), 4 (Data Cache Access), 6 (Data Read), "
+              "7 (Data Write), 80 (Coherent Linefill Miss), 81 (Coherent Linefill Hit), "
+              "96 (Instruction Stall Cycles), 97 (Data Stall Cycles)");
+
+    const std::uint64_t events[] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
+    for (std::uint16_t index = 0; index < 6; ++index) {
+        std::uint64_t value = 0;
+        EXPECT_EQ(list.GetValue(keyword.GetId(), value, index, 1), 0);
+        EXPECT_EQ(value, events[index]) << index;
+    }
+    std::uint64_t value = 0;
+    EXPECT_EQ(list.GetValue(keyword.GetId(), value, 6, 1), 60);
+}

@@ -1,0 +1,36 @@
+#include "StartedDriveCore.h"
+
+#include "CDriveCore.h"
+#include "CLogPublisherThreadOffline.h"
+#include "CTcpIp.h"
+#include "Log.h"
+#include "TelnetClient.h"
+
+StartedDriveCore::StartedDriveCore(std::uint16_t port)
+    : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort())
+{
+    // As the host does: every level is kept while the drive runs.
+    if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
+        publisher->SetMaxLevel(Log::Debug);
+    }
+    m_core->InitializeDataStorage();
+    m_core->BuildSystemObjects();
+    CTcpIp& tcp_ip = *m_core->GetTcpIp();
+    tcp_ip.GetTelnet().SetPort(m_port);
+    tcp_ip.GetTelnet().SetLoopback(true);
+    m_core->StartOperational();
+    m_telnet_started = tcp_ip.InitStack() == 0 && tcp_ip.GetTelnet().Start() == 0;
+}
+
+StartedDriveCore::~StartedDriveCore()
+{
+    Stop();
+}
+
+void StartedDriveCore::Stop()
+{
+    if (m_core) {
+        m_core->Shutdown();
+        m_core.reset();
+    }
+}

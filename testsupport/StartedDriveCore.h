@@ -1,0 +1,32 @@
+// A drive core started the way the offline host starts it (construction,
+// data storage, system objects, operational start, socket layer, telnet
+// server on a free loopback port) and stopped the way the host stops it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class CDriveCore;
+
+class StartedDriveCore
+{
+public:
+    // Starts at once; `port` 0 picks a free loopback port.
+    explicit StartedDriveCore(std::uint16_t port = 0);
+    // Stops (when still started) and deletes the drive.
+    ~StartedDriveCore();
+    StartedDriveCore(const StartedDriveCore&) = delete;
+    StartedDriveCore& operator=(const StartedDriveCore&) = delete;
+
+    // True when the telnet server started.
+    bool IsTelnetStarted() const { return m_telnet_started; }
+    std::uint16_t Port() const { return m_port; }
+    CDriveCore& Core() { return *m_core; }
+    // Shuts the drive down and deletes it (also done by the destructor).
+    void Stop();
+
+private:
+    std::unique_ptr<CDriveCore> m_core;
+    std::uint16_t m_port = 0;
+    bool m_telnet_started = false;
+};
