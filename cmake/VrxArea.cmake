@@ -31,10 +31,8 @@ endfunction()
 
 function(vrx_area_tests)
   include(GoogleTest)
-  set(env "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1")
-  if(TARGET vrx-offline)
-    list(APPEND env "VRX_OFFLINE_BIN=$<TARGET_FILE:vrx-offline>")
-  endif()
+  # One variable only: a list here would be split into separate properties.
+  set(env "UBSAN_OPTIONS=print_stacktrace=1")
   foreach(entry ${VRX_AREA_DIRS})
     string(REPLACE "=" ";" parts ${entry})
     list(GET parts 0 name)

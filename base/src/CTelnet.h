@@ -101,6 +101,7 @@ public:
     // Windows Sockets number of the last failed create, listen or thread step.
     int GetLastSocketError() const { return m_last_socket_error; }
     bool IsServerThreadFailed() const { return m_server_thread.IsFailed(); }
+    bool IsWorkerThreadFailed() const { return m_worker_thread.IsFailed(); }
     CTelnetCharBuf& GetOutputBuffer() { return m_output_buffer; }
 
     // For the output buffer (service thread): sends the bytes to the client

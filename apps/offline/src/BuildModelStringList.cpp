@@ -29,7 +29,7 @@ std::vector<std::string> BuildModelStringList()
                             for (const char tail : kTailCharacters) {
                                 char buffer[30];
                                 std::snprintf(buffer, sizeof(buffer),
-                                              "VRX7T-%cP%c-%cV%02d%c-A%c%s-%c000", kType,
+                                              "VRX7T-%c%c%c-%cV%02d%c-A%c%s-%c000", kType, kTypeSeparator,
                                               fieldbus, voltage, current, axis, safety, bundle,
                                               tail);
                                 list.emplace_back(buffer);

@@ -20,6 +20,10 @@ inline constexpr char kTypeOrvane = 'O';
 inline constexpr const char* kTypeSlice = "LD";
 inline constexpr const char* kTypeCentralSupply = "LC";
 
+// Field 2, character 2 of the standard and the Orvane drive: the character
+// the model list writes after the type letter.
+inline constexpr char kTypeSeparator = 'P';
+
 // Field 2, character 3: the fieldbus.
 inline constexpr char kFieldbusNone = 'N';
 inline constexpr char kFieldbusCanOpen = 'C';
@@ -137,3 +141,28 @@ inline std::string CentralSupplyBoardCode()
 }
 
 } // namespace ModelCodes
+
+namespace ModelCodes
+{
+// The model-type prefixes the offline control protocol checks the model
+// text against.
+inline std::string CentralSupplyPrefix()
+{
+    return std::string(kFamily) + "-" + kTypeCentralSupply;
+}
+inline std::string SliceDrivePrefix()
+{
+    return std::string(kFamily) + "-" + kTypeSlice;
+}
+inline std::string StandardDrivePrefix()
+{
+    return std::string(kFamily) + "-" + kTypeStandard + kTypeSeparator;
+}
+inline std::string OrvaneDrivePrefix()
+{
+    return std::string(kFamily) + "-" + kTypeOrvane + kTypeSeparator;
+}
+
+// Position of the safety option character in a model text.
+inline constexpr std::size_t kSafetyCharacterIndex = 17;
+}  // namespace ModelCodes

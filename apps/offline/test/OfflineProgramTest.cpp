@@ -1,0 +1,267 @@
+// End-to-end tests of the vrx-offline program: command line, the offline
+// control protocol on standard input and over its TCP channel.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "OfflineProcess.h"
+#include "TelnetClient.h"
+
+namespace {
+
+struct CommandLineCase
+{
+    std::vector<std::string> args;
+    std::string error;
+};
+
+class CommandLineErrorTest : public ::testing::TestWithParam<CommandLineCase>
+{
+};
+
+TEST_P(CommandLineErrorTest, RefusedWithExitCodeOneAndNothingOnStandardOutput)
+{
+    OfflineProcess program(GetParam().args);
+    EXPECT_EQ(program.Wait(), 1);
+    EXPECT_EQ(program.ReadAllError(), "Error: " + GetParam().error);
+    EXPECT_EQ(program.ReadAllOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineErrorTest,
+    ::testing::Values(CommandLineCase{{"-p"}, "-p invalid number"}, CommandLineCase{{"-p", "4000"}, "-p invalid number"},
+                      CommandLineCase{{"-p65536"}, "-p invalid number"}, CommandLineCase{{"-pabc"}, "-p invalid number"},
+                      CommandLineCase{{"-x"}, "unknown command line argument -x"},
+                      CommandLineCase{{""}, "unknown command line argument "},
+                      CommandLineCase{{"-p1", "-p2"}, "multiple -p command line arguments"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(OfflineProgramTest, InfoRightAfterStartUp)
+{
+    OfflineProcess program;
+    EXPECT_EQ(program.ReadUntil("==>"), "==>");
+    EXPECT_EQ(program.Command("info"),
+              "ver: M_02-12-00-001_00000_24ab745_alpha\n"
+              "model: VRX7T-OPE-2V03S-A100-0000\n"
+              "serial: 0-0000-00000\n"
+              "port: 23\n"
+              "loopback: 1\n"
+              "fb1.identified: 45\n"
+              "fb2.identified: 45\n"
+              "fb1.memver: 0.4\n"
+              "started: 0\n");
+    EXPECT_EQ(program.Command("exit"), "bye\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(OfflineProgramTest, ProtocolRepliesAndRefusals)
+{
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    const std::string help = program.Command("HELP");
+    std::vector<std::string> names;
+    for (std::size_t begin = 0, end = 0; (end = help.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        names.push_back(help.substr(begin, end - begin));
+    }
+    ASSERT_EQ(names.size(), 28u);
+    EXPECT_EQ(names.front(), "cps.ip.address");
+    EXPECT_EQ(names.back(), "ver");
+
+    struct Case
+    {
+        const char* line;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"help me", "Error: Unknown command.\n"},
+        {"port=+5", "Error: Invalid value.\n"},
+        {"port=5a", "Error: Invalid value.\n"},
+        {"port=65536", "Error: Invalid value.\n"},
+        {"port=", "Error: Invalid value.\n"},
+        {"port x", "Error: Invalid value.\n"},
+        {"PORT = 5", ""},
+        {"port   ", "5\n"},
+        {"port x=6", ""},
+        {"port", "6\n"},
+        {"fb6.memver=0.5", "Error: Invalid value.\n"},
+        {"fb6.memver=0.3", "Error: Invalid index.\n"},
+        {"fb0.memver", "Error: Invalid index.\n"},
+        {"fbx.memver", "Error: Invalid index.\n"},
+        {"fb#.memver", "Error: Invalid index.\n"},
+        {"fb12.memver", "Error: Unknown command.\n"},
+        {"fb1.memver=0.2", ""},
+        {"fb1.memver", "0.2\n"},
+        {"fb2.identified=31", ""},
+        {"fb2.identified", "31\n"},
+        {"fb2.identified=031", "Error: Invalid value.\n"},
+        {"serial=AB_12", "Error: Invalid value.\n"},
+        {"serial=AB 12", "Error: Invalid value.\n"},
+        {"serial=AB-12", ""},
+        {"serial", "AB-12\n"},
+        {"loopback=2", "Error: Invalid value.\n"},
+        {"safety.fw.ver=1.1", "Error: Invalid value.\n"},
+        {"safety.fw.ver=M_01-02-003_rc1", ""},
+        {"safety.fw.ver=1.01", ""},
+        {"model=vrx7t-ope-2v06s-a100-0000", ""},
+        {"model", "VRX7T-OPE-2V06S-A100-0000\n"},
+        {"model=VRX7T-XXX", "Error: Invalid value.\n"},
+        {"cps.node.add", "Error: Model must be VRX7T-LC.\n"},
+        {"cps.ip.address", "Error: Model must be VRX7T-LD.\n"},
+        {"hidden_models", ""},
+        {"started", "0\n"},
+        {"failed", "0\n"},
+        {"err", "0\n"},
+        {"stop", ""},
+        {"log", ""},
+        {"ver=1", "Error: Invalid value.\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(program.Command(c.line), c.reply);
+    }
+    program.CloseInput();
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(OfflineProgramTest, TcpChannelServesOneClient)
+{
+    const int port = TelnetClient::FindFreePort();
+    OfflineProcess program({"-p" + std::to_string(port)});
+    EXPECT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
+    EXPECT_EQ(program.ReadUntil("\n"), "Listening on port " + std::to_string(port) + "\n");
+
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(static_cast<std::uint16_t>(port)));
+    EXPECT_EQ(client.ReadUntil("==>"), "==>");
+    const std::string connection = program.ReadUntil("\n");
+    EXPECT_EQ(connection.rfind("Connection from 127.0.0.1:", 0), 0u) << connection;
+
+    client.Send("port\r\n");
+    EXPECT_EQ(client.ReadUntil("==>"), "23\r\n==>");
+
+    // The listening socket is closed after the one accept.
+    TelnetClient second;
+    EXPECT_FALSE(second.Connect(static_cast<std::uint16_t>(port)));
+
+    client.Close();
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(OfflineProgramTest, PortInUseEndsWithExitCodeTwo)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    socklen_t length = sizeof(addr);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+    ASSERT_EQ(listen(listener, 1), 0);
+
+    OfflineProcess program({"-p" + std::to_string(ntohs(addr.sin_port))});
+    EXPECT_EQ(program.Wait(), 2);
+    EXPECT_EQ(program.ReadAllError(), "Error: CTcpServer::bind 10048");
+    close(listener);
+}
+
+}  // namespace
+
+namespace {
+
+// A started drive answers keywords over telnet on the configured port.
+TEST(OfflineDriveTest, StartServeStopExit)
+{
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    EXPECT_EQ(program.Command("port=" + std::to_string(port)), "");
+    EXPECT_EQ(program.Command("start"), "");
+    EXPECT_EQ(program.Command("start"), "");  // already started: nothing
+    EXPECT_EQ(program.Command("started"), "1\n");
+    EXPECT_EQ(program.Command("port=24"), "Error: Can not change the port when started.\n");
+    EXPECT_EQ(program.Command("model=VRX7T-OPE-2V06S-A100-0000"), "Error: Can not change the model when started.\n");
+
+    {
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        EXPECT_EQ(client.ReadFor(std::chrono::milliseconds(100)), "");  // no greeting
+        ASSERT_TRUE(client.Send("DRV.LIST\r\n"));
+        const std::string listing = client.ReadUntil("-->", std::chrono::seconds(10));
+        EXPECT_NE(listing.find("DRV.LIST"), std::string::npos);
+        EXPECT_EQ(listing.substr(listing.size() - 5), "\r\n-->");
+        ASSERT_TRUE(client.Send("NO.SUCH.KEYWORD\r\n"));
+        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), "Error: [0085] Command was not found.\r\n-->");
+
+        const std::string info = program.Command("info");
+        EXPECT_NE(info.find("server: 127.0.0.1:" + std::to_string(port) + "\nconnected: 1\nclient: 127.0.0.1:"),
+                  std::string::npos)
+            << info;
+        EXPECT_EQ(info.substr(info.size() - 11), "started: 1\n");
+    }
+    EXPECT_EQ(program.Command("failed"), "0\n");
+    const std::string log = program.Command("log");
+    EXPECT_NE(log.find("Starting Operational"), std::string::npos);
+    EXPECT_NE(log.find("VRX Operational"), std::string::npos);
+
+    EXPECT_EQ(program.Command("stop"), "");
+    EXPECT_EQ(program.Command("started"), "0\n");
+    EXPECT_EQ(program.Command("log"), "");
+    EXPECT_EQ(program.Command("port"), std::to_string(port) + "\n");
+
+    // A second start in the same process behaves as the first.
+    EXPECT_EQ(program.Command("start"), "");
+    {
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("DRV.LIST\r\n"));
+        EXPECT_NE(client.ReadUntil("-->", std::chrono::seconds(10)).find("DRV.LIST"), std::string::npos);
+    }
+    EXPECT_EQ(program.Command("exit"), "bye\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(OfflineDriveTest, TelnetPortTakenRefusesTheStart)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    socklen_t length = sizeof(addr);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+    ASSERT_EQ(listen(listener, 1), 0);
+
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    program.Command("port=" + std::to_string(ntohs(addr.sin_port)));
+    EXPECT_EQ(program.Command("start"), "Error: Failed to start telnet thread.\n");
+    EXPECT_EQ(program.Command("started"), "0\n");
+    EXPECT_EQ(program.Command("err"), "0\n");
+    program.CloseInput();
+    EXPECT_EQ(program.Wait(), 0);
+    close(listener);
+}
+
+TEST(OfflineDriveTest, EndOfInputWhileStartedStopsTheDrive)
+{
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    program.Command("port=" + std::to_string(port));
+    EXPECT_EQ(program.Command("start"), "");
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(port));
+    program.CloseInput();
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_TRUE(client.WaitForClose(std::chrono::seconds(5)));
+}
+
+}  // namespace
