@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CCommandRequest.h"
+#include "CConvertCommandData.h"
 #include "CmdHndlDataTypes.h"
 
 class CCommandLimits
@@ -87,6 +88,58 @@ EStatus CmdCheckMinMax(const std::uint64_t& raw, T minimum, T maximum)
 template <typename T>
 class ICommandLimitsMinMax : public CCommandLimitsT<T>
 {
+public:
+    // Checks a value in user units (type TU) against the bounds converted to
+    // user units: 4 above the maximum, 6 below the minimum, or the status of
+    // the narrowing or of the converter. Double bounds are rounded to six
+    // decimals first, so that a bound such as 0.1234567 admits 0.123457.
+    template <typename TU>
+    EStatus CheckUserValue(const std::uint64_t& value, CConvertCommandData& converter)
+    {
+        TU user{};
+        EStatus status = CCommandValue(value).TryTo(user);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        TU maximum{};
+        status = UserBound<TU>(true, converter, maximum);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        if (maximum < user) {
+            return CmdStatus::AboveMaximum;
+        }
+        TU minimum{};
+        status = UserBound<TU>(false, converter, minimum);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        if (user < minimum) {
+            return CmdStatus::BelowMinimum;
+        }
+        return STATUS_SUCCESS;
+    }
+
+private:
+    template <typename TU>
+    EStatus UserBound(bool maximum, CConvertCommandData& converter, TU& bound)
+    {
+        std::uint64_t word = 0;
+        if (maximum) {
+            this->GetMax(word);
+        } else {
+            this->GetMin(word);
+        }
+        EStatus status = converter.ToUserInPlace(word);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        status = CCommandValue(word).TryTo(bound);
+        if constexpr (std::is_floating_point_v<TU>) {
+            bound = static_cast<TU>(std::round(static_cast<double>(bound) * 1000000.0) / 1000000.0);
+        }
+        return status;
+    }
 };
 
 template <typename T>

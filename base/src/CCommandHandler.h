@@ -1,0 +1,103 @@
+// The drive's command handler: the command list with a queue of keyword reads
+// and writes (jobs) that other threads post, so that the keyword code runs on
+// the thread that processes the queue (CCommandHandler::ProcessJob).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "CCommandHandlerBase.h"
+#include "EStatus.h"
+
+class CCommand;
+struct CCommandRequest;
+namespace vrx {
+class CMessageQueue;
+}
+
+// The outcome of a job, handed to the completion callbacks by address: the
+// status and the value a read job by id read (0 in every other case).
+struct CCommandJobResult
+{
+    EStatus status = 0;
+    std::uint64_t value = 0;
+};
+
+// What a poster wants called when its job has run. Values and context are
+// pointer-sized, so that they may carry addresses (a result location).
+struct CCommandJobCompletion
+{
+    using FirstCallback = void (*)(void* user, CCommandJobResult* result, std::uintptr_t value_a,
+                                   std::uintptr_t context);
+    using Callback = void (*)(void* user, CCommandJobResult* result, std::uintptr_t value_a, std::uintptr_t value_b,
+                              std::uintptr_t context);
+
+    void* user = nullptr;
+    std::uintptr_t value_a = 0;
+    std::uintptr_t value_b = 0;
+    FirstCallback first = nullptr;
+    // The second to fifth callbacks.
+    std::array<Callback, 4> further{};
+};
+
+// One job message as it travels through the queue (copied in and out).
+struct CCommandJob
+{
+    static constexpr std::uint8_t KIND_READ = 0;
+    static constexpr std::uint8_t KIND_WRITE = 1;
+
+    std::uint16_t id = 0;
+    std::uint8_t kind = KIND_READ;
+    std::uint64_t value = 0;
+    std::uintptr_t argument = 0;  // element index or argument text address
+    std::uint16_t instance = 1;
+    CCommandJobCompletion* completion = nullptr;
+    std::uintptr_t context = 0;      // passed unchanged to the callbacks
+    std::uint16_t requester = 1;     // the requester of a write by id
+    CCommand* command = nullptr;     // when set, executed instead of id and instance
+    std::uint8_t delete_completion = 0;
+};
+static_assert(std::is_trivially_copyable_v<CCommandJob>, "jobs are copied byte-wise through the queue");
+
+class CCommandHandler : public CCommandHandlerBase
+{
+public:
+    static constexpr const char* LOG_PATH = "base/src/CCommandHandler";
+    static constexpr std::uint32_t QUEUE_DEPTH = 64;
+    static constexpr const char* LOG_GET_FAILED = "Failed getting command %d in background thread with error %d";
+    static constexpr const char* LOG_SET_FAILED = "Failed setting command %d in background thread with error %d";
+
+    CCommandHandler();
+    ~CCommandHandler() override;
+
+    // A write job for the keyword's id and instance with the request's value,
+    // argument and requester. False when the queue is full (nothing called).
+    virtual bool QueueSetCommand(CCommand* keyword, const CCommandRequest& request, CCommandJobCompletion* completion,
+                                 std::uintptr_t context, bool delete_completion);
+    // A write job by id and instance.
+    virtual bool QueueSetValue(std::uint16_t id, std::uint64_t value, CCommandJobCompletion* completion,
+                               std::uintptr_t context, std::uintptr_t argument, std::uint16_t instance,
+                               std::uint16_t requester, bool delete_completion);
+    // A read job by id and instance (requester 1); the job deletes the
+    // completion record after its callbacks, so it must come from new. When
+    // the post is refused the record stays the caller's.
+    virtual bool QueueGetValue(std::uint16_t id, CCommandJobCompletion* completion, std::uintptr_t context,
+                               std::uintptr_t argument, std::uint16_t instance);
+
+    // Posts a job as given (for example one that carries its own keyword object).
+    bool PostJob(const CCommandJob& job);
+
+    // Takes the oldest job, waiting while the queue is empty, runs it and
+    // calls its completion callbacks. Answers true.
+    bool ProcessJob();
+
+    // Jobs waiting in the queue.
+    std::uint32_t PendingJobs() const;
+
+private:
+    EStatus RunJob(const CCommandJob& job, CCommandJobResult& result);
+
+    std::unique_ptr<vrx::CMessageQueue> m_jobs;
+};
