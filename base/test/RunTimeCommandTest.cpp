@@ -5,7 +5,7 @@
 
 #include "CCharBuf.h"
 #include "CRunTime.h"
-#include "DataStorage.h"
+#include "FakeDataStorage.h"
 #include "RunTimeCommand.h"
 
 namespace {
@@ -15,33 +15,6 @@ class CTestCharBuf : public CCharBufWithAllocatedBuffer
 public:
     CTestCharBuf() : CCharBufWithAllocatedBuffer(256) {}
     std::uint8_t ChannelCode() const override { return 0; }
-};
-
-class FixedDataStorage : public DataStorage
-{
-public:
-    explicit FixedDataStorage(std::uint32_t run_time) : m_run_time(run_time) {}
-    EStatus SetRunTime(std::uint32_t seconds) override
-    {
-        m_run_time = seconds;
-        return 0;
-    }
-    EStatus Init(std::uint8_t, std::uint8_t) override { return 0; }
-    void Save() override {}
-    void WriteValue(std::uint8_t, std::uint64_t) override {}
-    std::uint64_t ReadValue(std::uint8_t, EStatus& status) override
-    {
-        status = 1;
-        return 0;
-    }
-    bool IsValueValid(std::uint8_t) override { return false; }
-    void ClearValue(std::uint8_t) override {}
-    std::uint32_t GetRunTime() override { return m_run_time; }
-    std::uint16_t GetWord() override { return 0; }
-    void SetWord(std::uint32_t) override {}
-
-private:
-    std::uint32_t m_run_time;
 };
 
 // Boot time 10 s, run time 90071 s.
@@ -64,7 +37,7 @@ protected:
         return std::string(out.GetView());
     }
 
-    FixedDataStorage m_storage{10};
+    FakeDataStorage m_storage{10};
     CRunTime m_run_time;
 };
 

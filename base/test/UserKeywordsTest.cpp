@@ -9,6 +9,7 @@
 #include "CCommandList.h"
 #include "CDriveUserManager.h"
 #include "CUserVariableCollection.h"
+#include "OperationalNotifier.h"
 #include "ScopedLogCapture.h"
 #include "UserTestSupport.h"
 
@@ -197,7 +198,7 @@ class UserVariablesTest : public ::testing::Test
 {
 protected:
     void SetUp() override { m_variables.RegisterCommands(m_list); }
-    void TearDown() override { CUserVariableCollection::ResetOperationalObservers(); }
+    void TearDown() override { ResetOperationalNotifier(); }
 
     CCommandList m_list;
     CUserVariableCollection m_variables;
@@ -227,8 +228,8 @@ TEST_F(UserVariablesTest, TenSigned16BitVariables)
 
 TEST_F(UserVariablesTest, OperationalNotifierTakesFourObserversOnce)
 {
-    using Observer = CUserVariableCollection::OperationalNotifier::CCustomisedObserverStdFunction;
-    CUserVariableCollection::NotifyOperational();  // nobody to tell
+    using Observer = COperationalNotifier::CCustomisedObserverStdFunction;
+    NotifyOperational();  // nobody to tell
     std::vector<int> calls;
     std::vector<Observer*> observers;
     for (int i = 0; i < 5; ++i) {
@@ -239,12 +240,12 @@ TEST_F(UserVariablesTest, OperationalNotifierTakesFourObserversOnce)
         }));
     }
     for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(CUserVariableCollection::AddOperationalObserver(observers[i]));
+        EXPECT_TRUE(OperationalNotifier().AppendObserver(observers[i]));
     }
-    EXPECT_FALSE(CUserVariableCollection::AddOperationalObserver(observers[0]));
-    EXPECT_FALSE(CUserVariableCollection::AddOperationalObserver(observers[4]));
+    EXPECT_FALSE(OperationalNotifier().AppendObserver(observers[0]));
+    EXPECT_FALSE(OperationalNotifier().AppendObserver(observers[4]));
     delete observers[4];
-    CUserVariableCollection::NotifyOperational();
+    NotifyOperational();
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), calls);
 }
 
