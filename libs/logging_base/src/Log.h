@@ -24,6 +24,19 @@ enum ESource : std::uint8_t
     Fieldbus = 3
 };
 
+// Levels 0 to LEVEL_COUNT - 1 are valid.
+inline constexpr std::uint8_t LEVEL_COUNT = 6;
+// In reader filters this source value stands for every source.
+inline constexpr std::uint8_t ANY_SOURCE = 4;
+
+// The bit of a source in the publishers' source masks.
+constexpr std::uint32_t SourceBit(std::uint8_t source) { return source < 32 ? (1u << source) : 0u; }
+
+// "Critical" ... "Debug"; "unknown" for any other value.
+const char* LevelName(std::uint8_t level);
+// "ISR", "Thread", "SafetyDevice", "Fieldbus"; "unknown" for any other value.
+const char* SourceName(std::uint8_t source);
+
 // True when the global thread publisher exists and its enabled source mask
 // has the bit of the source.
 bool IsEnabled(std::uint8_t source);

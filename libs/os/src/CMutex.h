@@ -2,8 +2,10 @@
 // owners rely on; CMutexLock is its scoped form.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace vrx {
 
@@ -16,6 +18,9 @@ public:
     CMutex& operator=(const CMutex&) = delete;
 
     // The time-out is not used: an enabled mutex waits until it is owned.
+    // Locking it again from the owning thread is a programming error and
+    // throws std::system_error (resource_deadlock_would_occur) instead of
+    // hanging.
     virtual bool Lock(std::uint32_t timeout_ms = 0);
     virtual void Unlock();
     virtual bool IsValid() { return true; }
@@ -25,6 +30,7 @@ public:
 private:
     bool m_enabled;
     std::mutex m_mutex;
+    std::atomic<std::thread::id> m_owner{};
 };
 
 class CMutexLock

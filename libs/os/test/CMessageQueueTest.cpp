@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <system_error>
 #include <thread>
 
 #include "CMessageQueue.h"
@@ -67,4 +69,23 @@ TEST(CMutexTest, DisabledMutexNeverBlocks)
     EXPECT_TRUE(mutex.Lock(0));
     EXPECT_TRUE(mutex.Lock(0));
     mutex.Unlock();
+}
+
+TEST(CMutexTest, SecondLockFromTheOwnerThrowsInsteadOfHanging)
+{
+    vrx::CMutex mutex;
+    vrx::CMutexLock lock(mutex);
+    EXPECT_THROW(mutex.Lock(0), std::system_error);
+    // Another thread still waits for the owner as usual.
+    std::atomic<bool> locked{false};
+    std::thread other([&] {
+        mutex.Lock(0);
+        locked = true;
+        mutex.Unlock();
+    });
+    EXPECT_FALSE(locked.load());
+    mutex.Unlock();
+    other.join();
+    EXPECT_TRUE(locked.load());
+    mutex.Lock(0);  // the scoped lock releases it again
 }

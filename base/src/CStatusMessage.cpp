@@ -1,0 +1,324 @@
+#include "CStatusMessage.h"
+
+#include <cstring>
+
+#include "AssertException.h"
+
+namespace {
+
+constexpr const char* kError = "Error";
+constexpr const char* kReserved = "Reserved";
+constexpr const char* kPasswordProtected = "Command is password protected.";
+
+const char* g_texts[CStatusMessage::TABLE_SIZE] = {};
+bool g_sealed = false;
+
+}  // namespace
+
+void CStatusMessage::SetText(EStatus code, const char* text)
+{
+    if (code >= TABLE_SIZE) {
+        return;
+    }
+    if (!g_sealed) {
+        const char* current = g_texts[code];
+        VRX_ASSERT_AT(current == nullptr || std::strcmp(current, kError) == 0, "CStatusMessage", 18);
+    }
+    g_texts[code] = text;
+}
+
+const char* CStatusMessage::GetText(EStatus code)
+{
+    if (code >= TABLE_SIZE || g_texts[code] == nullptr) {
+        return kError;
+    }
+    return g_texts[code];
+}
+
+void CStatusMessage::BuildTable()
+{
+    for (std::size_t code = 0; code < TABLE_SIZE; ++code) {
+        SetText(static_cast<EStatus>(code), kError);
+    }
+    SetText(0, "Success");
+    SetText(1, "Unknown Fault!");
+    SetText(2, "Data Not Found");
+    SetText(3, "Data value is invalid.");
+    SetText(4, "Argument greater than maximum.");
+    SetText(5, "Too many characters in command.");
+    SetText(6, "Argument less than minimum.");
+    SetText(7, "Command is read-only.");
+    SetText(8, "Parameter is temporarily write protected.");
+    SetText(9, "Argument is out of data-range.");
+    SetText(10, "Wrong operation mode for command.");
+    SetText(11, "Axis enabled! Disable axis first.");
+    SetText(12, "Axis disabled! Enable axis first.");
+    SetText(13, "Data must be even.");
+    SetText(14, "Data must be odd.");
+    SetText(15, "Axis is not homed.");
+    SetText(16, "Axis is currently in motion.");
+    SetText(17, "EEPROM bad or does not exist.");
+    SetText(18, "Unknown board.");
+    SetText(19, "Device is busy.");
+    SetText(20, "Fault exists. Correct fault condition and then clear faults.");
+    SetText(21, "Can not clear faults. Issue SW or HW disable first.");
+    SetText(22, "Operation not finished.");
+    SetText(23, "Invalid motor/feedback poles ratio.");
+    SetText(24, "All recorder channels empty.");
+    SetText(25, "Process already active.");
+    SetText(26, "Function not available for the active command source.");
+    SetText(27, "Inappropriate Bode-plot mode for this function");
+    SetText(28, "Invalid sine-sweep bode plot mode.");
+    SetText(29, "Bode-plot start frequency >= end frequency.");
+    SetText(30, "Function not available while active disable is in process.");
+    SetText(31, "Iu / Iv offset calculation not finished.");
+    SetText(32, "Not enough memory available.");
+    SetText(33, "Can not save to EEPROM while in-rush relay is closed.");
+    SetText(34, "Buffer overflow.");
+    SetText(35, "Invalid motion task parameter.");
+    SetText(36, "Invalid motion task number.");
+    SetText(37, "Invalid motion task velocity.");
+    SetText(38, "Invalid motion task acceleration or deceleration.");
+    SetText(39, "Invalid motion task customer profile table number.");
+    SetText(40, "Invalid motion task following number.");
+    SetText(41, "Motion task is not initialized.");
+    SetText(42, "Motion task is not interruptible due to the control-word setting.");
+    SetText(43, "Motion task must be triggered while another motion task is active.");
+    SetText(44, "Motion task target position is out of modulo range.");
+    SetText(45, "Motion task target position is beyond the software limit switches.");
+    SetText(46, "Test mode is off.");
+    SetText(47, "Can not change digital input mode. Issue SW or HW disable first.");
+    SetText(48, "Internal Drive procedure active: Controlled Stop or Phase Find.");
+    SetText(49, "Invalid interpolation timebase.");
+    SetText(50, "Invalid modulo-position setting.");
+    SetText(51, "Usage: DRV.HELP prefix.suffix.");
+    SetText(52, "Access denied.");
+    SetText(53, kReserved);
+    SetText(54, "Unknown Encoder Type.");
+    SetText(55, "Wake and Shake is active!");
+    SetText(56, kReserved);
+    SetText(57, kReserved);
+    SetText(58, kReserved);
+    SetText(59, "Unknown data type.");
+    SetText(60, "Invalid index (out-of-range)!");
+    SetText(61, "Not allowed to reset IP while Drive is Enabled!");
+    SetText(62, "Free mapping is disabled!");
+    SetText(63, "No interrupt handler defined!");
+    SetText(64, "Cannot execute when program is running.");
+    SetText(65, kReserved);
+    SetText(66, kPasswordProtected);
+    SetText(67, "Too many cams defined");
+    SetText(68, "Too many cam points defined.");
+    SetText(69, "Need to end creating previous cam first.");
+    SetText(70, "Need to declare a cam first.");
+    SetText(71, "Too many points added to cam table.");
+    SetText(72, "First master position must be 0.");
+    SetText(73, "Cannot add point without creating cam.");
+    SetText(74, kReserved);
+    SetText(75, "Cannot end cam without creating cam.");
+    SetText(76, "Master position delta must be greater than 1.");
+    SetText(77, "Cannot create an already active cam.");
+    SetText(78, "Cam not defined.");
+    SetText(79, "Cam not available.");
+    SetText(80, "Cannot activate cam with MOVE.RUNSPEED = 0.");
+    SetText(81, "Master position outside cam table.");
+    SetText(82, "SD Card is not inserted into drive.");
+    SetText(83, "SD Card is write protected.");
+    SetText(84, "SD Card hardware not installed.");
+    SetText(85, "Command was not found.");
+    SetText(86, "Wrong argument for parameter.");
+    SetText(87, "Parameter not recordable.");
+    SetText(88, "No parameters allowed for command.");
+    SetText(89, "No negative values allowed.");
+    SetText(90, "No float allowed.");
+    SetText(91, "Wrong number of arguments for parameter.");
+    SetText(92, "Not a trigger parameter.");
+    SetText(93, kPasswordProtected);
+    SetText(94, "Fieldbus is not active.");
+    SetText(95, "File not found on SD Card.");
+    SetText(96, "File error trying to access the SD Card.");
+    SetText(97, "File system error accessing the SD card.");
+    SetText(98, "A parameter file value could not be set in the drive.");
+    SetText(99, "There was an error writing to a file on the SD Card.");
+    SetText(100, "SD Card read/write in progress.");
+    SetText(101, "There was an error accessing the BASIC binary file.");
+    SetText(102, "Program invalid.");
+    SetText(103, "Invalid feedback type.");
+    SetText(104, "Command not supported on this motor type");
+    SetText(105, "Feedback memory access created an error.");
+    SetText(106, "Command is blocked while fieldbus is operational.");
+    SetText(107, "Cannot execute when FB2.ENCRES = 0.");
+    SetText(108, kReserved);
+    SetText(109, kReserved);
+    SetText(110, kReserved);
+    SetText(111, "Invalid byte count");
+    SetText(112, kReserved);
+    SetText(113, "Invalid access");
+    SetText(114, "Invalid mapping address");
+    SetText(115, "Error from Hiperface DSL device.");
+    SetText(116, "Unknown Error");
+    SetText(117, "Hiperface DSL device has no Halvestrom data");
+    SetText(118, "BASIC program is missing.");
+    SetText(119, "All drives are not disabled. Disable all drives.");
+    SetText(120, "No power board FPGA exist.");
+    SetText(121, "Compare Source not specified.");
+    SetText(122, "Modulo range is smaller than the setpoint width.");
+    SetText(123, "Compare Setpoint Not Set.");
+    SetText(124, "NV parameter file is incomplete.");
+    SetText(125, "Timeout");
+    SetText(126, "Compare Pulse Time Width too large.");
+    SetText(127, "SFD device must be in diag mode to execute this command.");
+    SetText(128, "SFD device must be write enabled to execute this command.");
+    SetText(129, "Invalid SFD sector address.");
+    SetText(130, "Invalid SFD buffer write size. Must be a multiple of page size.");
+    SetText(131, "Compare width has not been set");
+    SetText(132, "Compare modulo boundary 1 and 2 have the same value");
+    SetText(133, "Parameter already mapped.");
+    SetText(134, "Exceeded size of map.");
+    SetText(135, "Parameter is not readable.");
+    SetText(136, "Parameter is not writable.");
+    SetText(137, "Parameter is not mappable.");
+    SetText(138, "Applying prefilter 1 required too many taps, refer to PL.PREFILTERTAPCOUNT documentation");
+    SetText(139, "Applying prefilter 2 required too many taps, refer to PL.PREFILTERTAPCOUNT documentation");
+    SetText(140, "Bad fault history data. Invalid fault number.");
+    SetText(141, "Bad fault history data. Invalid subsystem.");
+    SetText(142, "Bad fault history data. Invalid time stamp.");
+    SetText(143, "Communication error detected.");
+    SetText(144, "Only Torque and Velocity modes supported for Halls Only Feedback.");
+    SetText(145, "Invalid Address.");
+    SetText(146, "Data type incorrect or missing.");
+    SetText(157, "Inrush relay was not opened correctly.");
+    SetText(158, "Inrush relay open although closed inrush relay expected.");
+    SetText(250, "Keyword Group Index invalid.");
+    SetText(251, "Not supported in fallback mode.");
+    SetText(252, "Action table configuration invalid.");
+    SetText(253, "NV parameters error");
+    SetText(254, "Action table operation in progress.");
+    SetText(255, "File not found in flash file system");
+    SetText(256, "SMM version conflict");
+    SetText(257, "SMM request length mismatch");
+    SetText(258, "SMM response length mismatch");
+    SetText(259, "SMM is in wrong state");
+    SetText(260, "SMM parameters file is not present");
+    SetText(261, "SMM parameters file access");
+    SetText(262, "SMM wrong parity");
+    SetText(263, "SMM parameters are not verified");
+    SetText(264, "SMM duplicate user name");
+    SetText(265, "SMM request invalid in current state");
+    SetText(266, "SMM login session has expired");
+    SetText(267, "SMM BCC error");
+    SetText(268, "Unexpected number of arguments");
+    SetText(269, "EDS parameters are locked.");
+    SetText(270, "Script is running.");
+    SetText(271, "Script is not running.");
+    SetText(272, "Script is not in debug mode.");
+    SetText(273, "Command is write-only.");
+    SetText(274, "Too many values defined.");
+    SetText(275, "Data are duplicated");
+    SetText(276, "Command is empty");
+    SetText(277, "SMM parameter does not exist");
+    SetText(278, "Invalid checksum");
+    SetText(279, "Too many users");
+    SetText(280, "Username size incorrect");
+    SetText(281, "Password size incorrect");
+    SetText(282, "Object does not exist");
+    SetText(283, "SMM safety parameter file is too big");
+    SetText(284, "Tessaform configuration error; Review error log and fix model.");
+    SetText(285, "Capture channel is reserved");
+    SetText(286, "Z Pulse is not supported by specified EEO Engine.");
+    SetText(287, "Specified Source is not supported for EEO.");
+    SetText(288, "Axis is not at standstill.");
+    SetText(289, "Brake is not released.");
+    SetText(290, "NV Parameters saved in drive are not compatible with firmware loaded.");
+    SetText(291, "Insufficient privilege.");
+    SetText(292, "Cannot change in SAFEOP or OP.");
+    SetText(293, "Failed parsing HTTP message/file.");
+    SetText(294, "Security check failed.");
+    SetText(295, "Download already in progress.");
+    SetText(296, "No Torque Block Exists for this axis, update Tessaform models.");
+    SetText(297, "Subindex does not exist.");
+    SetText(298, "Axis is in Gantry Mode, command must be issued on the Master Axis.");
+    SetText(299, "Controlled stop is active.");
+    SetText(300, "No commands found.");
+    SetText(301, "Too many commands identified.");
+    SetText(302, "A command entered was not valid.");
+    SetText(303, "Command buffer requires action commands or value writes.");
+    SetText(304, "Info commands are not valid for the Command Buffer.");
+    SetText(305, "Action Table Task in in progress.");
+    SetText(306, "Sequencer Changes Blocked while it is Active.");
+    SetText(307, "No SSH Private Key on Flash.");
+    SetText(308, "SSH Key is bad.");
+    SetText(309, "SSH Listen on port failed.");
+    SetText(310, "SSH Write Failed.");
+    SetText(311, "CAN configuration not possible.");
+    SetText(312, "CAN initialization failed.");
+    SetText(313, "CAN self-test failed.");
+    SetText(314, "CAN mode change to Config failed.");
+    SetText(315, "CAN wrong baud prescaler setting.");
+    SetText(316, "CAN bit timing not usable.");
+    SetText(317, "CAN-controller mode change (init) timed out");
+    SetText(318, "SBC is active");
+    SetText(319, "HOME.AXIS.SOURCE cannot be itself.");
+    SetText(320, "Homing is controlled by other axis, check HOME.AXISSOURCE for Axis in charge.");
+    SetText(321, "Homing Mode requires the Command Source also be set to Gantry");
+    SetText(322, "Source axis homing mode incompatible with gantry homing modes");
+    SetText(323, "SBT is not ready for activation. Check the safety parameters.");
+    SetText(324, "SBT: Brakes are not attached. Check the brake configuration.");
+    SetText(325, "SBT is already running on this axis.");
+    SetText(326, "No DriveInfo on SD card.");
+    SetText(327, "Couldn't read firmware version from DriveInfo");
+    SetText(328, "Firmware name invalid");
+    SetText(329, "No Firmware Image on SD card");
+    SetText(330, "Failed to make in-memory copy of FW file from SD Card");
+    SetText(331, "SD Image failed to download");
+    SetText(332, "Failed writing Flash file from SD Download");
+    SetText(333, "DrvInfo.txt file corrupted");
+    SetText(334, "Firmware and Drive Type Mismatch.");
+    SetText(335, "PROFIdrive state invalid for operation.");
+    SetText(336, "First signal must be STW1/ZSW1.");
+    SetText(337, "Frequency of the filter exceeds 98% of the Nyquist frequency, lower filter frequency or set to 0");
+    SetText(338, "Recordable Parameter on Action Source is not set, Condition Value range is undefined.");
+    SetText(339, "Failed to set recovery time for EnDat 2.2 feedback to short.");
+    SetText(340, "STW1/ZSW1 can only be mapped by the user as the first signal in telegram 0.");
+    SetText(341, "Command has no elements, re-size command before trying to write array values.");
+    SetText(342, "Axis is aborting motion, please try to execute command later.");
+    SetText(343, "Motor memory version does not contain parameter.");
+    SetText(344, "Short circuit fault already present, clear fault before test.");
+    SetText(345, "Wrong current command mode for command.");
+    SetText(346, "Axis is not in position to teach cogging, move to teach start position.");
+    SetText(347, "Invalid configuration to teach cogging.");
+    SetText(348, "Cannot move to teach start position when current compensation table modulo enabled, move is unnecessary.");
+    SetText(349, "Axis is in position to teach cogging, no move needed.");
+    SetText(350, "Cannot set reserved parameter value.");
+    SetText(351, "SD Card module internal error.");
+    SetText(352, "SD Card Not Inserted.");
+    SetText(353, "Error in SD Card hardware.");
+    SetText(354, "SD Card module resource exhaustion.");
+    SetText(355, "SD Card file is not directory.");
+    SetText(356, "SD Card file is actually Directory.");
+    SetText(357, "SD Card operation prohibited.");
+    SetText(358, "SD Card Read File Error");
+    SetText(359, "A parameter file value could not be set in the SD Card.");
+    SetText(360, "More than three digits after decimal point.");
+    SetText(361, "Halls are not supported on this feedback device.");
+    SetText(362, "Command is blocked while safe brake test is running.");
+    SetText(363, "Command is blocked while the drive is enabled in sensorless operation.");
+    SetText(364, "Wrong password.");
+    SetText(365, "Failed to open a file.");
+    SetText(366, "Failed to seek in file.");
+    SetText(367, "Failed to read from file.");
+    SetText(368, "Failed to write to file.");
+    SetText(369, "Error parsing I00 or I00s file.");
+    SetText(370, "The parameter is too big to fit in the specified recorder channel.");
+    SetText(371, "Tessaform model for this model slot is not loaded.");
+    SetText(372, "Failed to parse MDL xml file, check LOG.LIST for more details.");
+    SetText(373, kReserved);
+    SetText(374, "Inertia measurement not finished, try again when complete.");
+    SetText(375, "Cannot Start Memory File System, Scratchpad memory exhausted.");
+    SetText(376, "Cannot configure while fieldbus is cyclic.");
+    SetText(377, "Response too long.");
+    SetText(378, "Cannot configure while fieldbus is streaming positions.");
+    SetText(379, "Could not apply EtherNet/IP IP settings because EtherNet cable is unplugged. Settings will be applied when cable is plugged in again.");
+    SetText(380, "SMM parameter validation failed.");
+    g_sealed = true;
+}

@@ -1,0 +1,11 @@
+#include "CSocketNull.h"
+
+namespace vrx_sockets {
+
+CSocketNull& CSocketNull::Instance()
+{
+    static CSocketNull instance;
+    return instance;
+}
+
+}  // namespace vrx_sockets
