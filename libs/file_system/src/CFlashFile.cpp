@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CCharBuf.h"
 #include "CFlashDirectory.h"
 #include "CFlashDriver.h"
 #include "CMutex.h"
@@ -287,6 +288,28 @@ EStatus CFlashFile::GetVersion(char* buffer, std::uint32_t length) const
 EStatus CFlashFile::Delete()
 {
     return m_directory->Delete(m_name);
+}
+
+EStatus CFlashFile::PrintContents(CCharBuf& reply)
+{
+    EStatus status = Open(ModeRead, true);
+    if (status != 0) {
+        return status;
+    }
+    std::uint32_t size = 0;
+    GetSize(size);
+    char piece[256];
+    for (std::uint32_t offset = 0; offset < size;) {
+        const std::uint32_t count = std::min<std::uint32_t>(size - offset, sizeof piece - 1);
+        status = Read(offset, piece, count);
+        if (status != 0) {
+            return status;
+        }
+        piece[count] = '\0';
+        reply.Write(piece);
+        offset += count;
+    }
+    return 0;
 }
 
 EStatus CFlashFile::Exists()

@@ -33,6 +33,9 @@ public:
     EStatus GetVersion(char* buffer, std::uint32_t length) const override;
     EStatus GetSectorList(CSectorList& sectors) const override;
     EStatus Delete() override;
+    // Opens the file for reading (verified) and prints it; the file stays
+    // open until the object is closed or destroyed.
+    EStatus PrintContents(CCharBuf& reply) override;
     EStatus Close(bool cancel) override;
     EStatus Exists() override;
     void SetDevice(CFlashDriver& device) override;

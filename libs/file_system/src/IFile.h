@@ -9,6 +9,7 @@
 
 #include "EStatus.h"
 
+class CCharBuf;
 class CFlashDriver;
 class CProgressNotifier;
 class CSectorList;
@@ -47,6 +48,8 @@ public:
     virtual EStatus GetVersion(char* buffer, std::uint32_t length) const = 0;
     virtual EStatus GetSectorList(CSectorList& sectors) const = 0;
     virtual EStatus Delete() = 0;
+    // Prints the committed file's bytes as text into the reply.
+    virtual EStatus PrintContents(CCharBuf& reply) = 0;
     // Commits (cancel false) or throws away (cancel true) what was written.
     virtual EStatus Close(bool cancel) = 0;
     virtual EStatus Exists() = 0;

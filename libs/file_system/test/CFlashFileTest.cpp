@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "CCharBuf.h"
 #include "CSectorList.h"
 #include "FlashFileSystemFixture.h"
 #include "IDirectoryFactory.h"
@@ -177,4 +178,36 @@ TEST_F(CFlashFileTest, FgetsReadsLinesAndTheLastLineWithoutLineEnd)
     EXPECT_EQ(second->Fgets(*ctx), nullptr);
     EXPECT_TRUE(log.Contains("Fgets found overlong line."));
     EXPECT_EQ(second->Fgets(*ctx), nullptr);
+}
+
+namespace {
+
+class CollectingBuf : public CCharBufWithAllocatedBuffer
+{
+public:
+    CollectingBuf() : CCharBufWithAllocatedBuffer(64) {}
+    std::uint8_t ChannelCode() const override { return 1; }
+    void OnFull() override
+    {
+        all += GetText();
+        Clear();
+    }
+    std::string Text() const { return all + GetText(); }
+    std::string all;
+};
+
+}  // namespace
+
+TEST_F(CFlashFileTest, PrintContentsWritesTheFileAsText)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+    ASSERT_GT(text.size(), 255u);
+    ASSERT_EQ(WriteFile("Notes", std::vector<std::uint8_t>(text.begin(), text.end())), 0);
+    CollectingBuf reply;
+    auto file = IFileFactory::CreateFile(*driver, "Notes");
+    ASSERT_EQ(file->PrintContents(reply), 0);
+    EXPECT_EQ(reply.Text(), text);
+    auto missing = IFileFactory::CreateFile(*driver, "Missing");
+    EXPECT_EQ(missing->PrintContents(reply), 2);
 }

@@ -1,7 +1,9 @@
 #include "CFlashDriver.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "CCharBuf.h"
 #include "CMutex.h"
 #include "FlashProgress.h"
 #include "Log.h"
@@ -133,5 +135,34 @@ EStatus CFlashDriver::Read(std::uint32_t address, void* destination, std::uint32
         bytes += chunk;
         length -= chunk;
     }
+    return 0;
+}
+
+EStatus CFlashDriver::Dump(CCharBuf& out, std::uint32_t address, std::uint32_t length)
+{
+    if (std::uint64_t{address} + length > m_size) {
+        return STATUS_OUT_OF_RANGE;
+    }
+    std::uint8_t chunk[PAGE_SIZE];
+    char text[2 * PAGE_SIZE + 1];
+    while (length > 0) {
+        const std::uint32_t count = std::min(length, PAGE_SIZE);
+        const EStatus status = ReadPage(address, chunk, count);
+        if (status != 0) {
+            return status;
+        }
+        if ((address & 0xFFFFu) == 0) {
+            char line[32];
+            std::snprintf(line, sizeof line, "\r\nAddress: 0x%08X\r\n", address);
+            out.Write(line);
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::snprintf(text + 2 * i, 3, "%02X", chunk[i]);
+        }
+        out.Write(text);
+        address += count;
+        length -= count;
+    }
+    out.Write("\r\n");
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "EStatus.h"
 
+class CCharBuf;
 class CProgressNotifier;
 namespace vrx {
 class CMutex;
@@ -51,6 +52,10 @@ public:
     // Reads in 256-byte chunks from the address; 4 outside the device.
     EStatus Read(std::uint32_t address, void* destination, std::uint32_t length,
                  CProgressNotifier* progress = nullptr);
+
+    // Prints the bytes as upper-case hexadecimal pairs, with an address line
+    // before every 64 KiB boundary; 4 outside the device.
+    EStatus Dump(CCharBuf& out, std::uint32_t address, std::uint32_t length);
 
     std::uint32_t GetSize() const { return m_size; }
     std::uint16_t GetSectorCount() const { return m_sectors; }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "CCharBuf.h"
 #include "CFlashDriver.h"
 #include "CFlashDriver3ByteCommands.h"
 #include "CFlashDriver4ByteCommands.h"
@@ -185,4 +186,43 @@ TEST(CFlashDriverTest, InitializeOnSimulatedDeviceFailsAtIdentification)
     std::uint32_t id = 0;
     ASSERT_EQ(driver->ReadId(id), 0);
     EXPECT_EQ(id, 0x18BA20u);
+}
+
+namespace {
+
+class CollectingBuf : public CCharBufWithAllocatedBuffer
+{
+public:
+    CollectingBuf() : CCharBufWithAllocatedBuffer(128) {}
+    std::uint8_t ChannelCode() const override { return 1; }
+    void OnFull() override
+    {
+        all += GetText();
+        Clear();
+    }
+    std::string Text() const { return all + GetText(); }
+    std::string all;
+};
+
+}  // namespace
+
+TEST(CFlashDriverTest, DumpPrintsHexWithAddressLines)
+{
+    CQSpiFake flash;
+    auto driver = CFlashDriverFactory::CreateFlashDriver(flash);
+    ASSERT_NE(driver, nullptr);
+    flash.Memory()[0x10000] = 0xAB;
+    flash.Memory()[0x10001] = 0x0C;
+    CollectingBuf out;
+    ASSERT_EQ(driver->Dump(out, 0xFFFE, 4), 0);
+    EXPECT_EQ(out.Text(), "0000AB0C\r\n");  // one chunk, starting before the boundary
+
+    CollectingBuf aligned;
+    ASSERT_EQ(driver->Dump(aligned, 0x10000, 258), 0);
+    const std::string text = aligned.Text();
+    EXPECT_EQ(text.rfind("\r\nAddress: 0x00010000\r\nAB0C", 0), 0u);
+    EXPECT_EQ(text.size(), 23u + 2 * 258 + 2);
+
+    CollectingBuf none;
+    EXPECT_EQ(driver->Dump(none, driver->GetSize() - 1, 2), 4);
 }
