@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,12 @@ public:
     CRecorder(std::string tag, std::vector<std::string>& log, int& deleted)
         : m_tag(std::move(tag)), m_log(log), m_deleted(deleted) {}
     ~CRecorder() override { ++m_deleted; }
-    void Update(double value) override { m_log.push_back(m_tag + ":" + std::to_string(static_cast<int>(value))); }
+    void Update(double value) override
+    {
+        std::ostringstream text;
+        text << m_tag << ":" << static_cast<int>(value);
+        m_log.push_back(text.str());
+    }
 
 private:
     std::string m_tag;
@@ -39,7 +45,8 @@ TEST(CNotifierTest, FullListIgnoresAttachUntilAPlaceIsFree)
         CDoubleNotifier notifier;
         CRecorder* observers[5];
         for (int i = 0; i < 5; ++i) {
-            observers[i] = new CRecorder("o" + std::to_string(i), log, deleted);
+            const char tag[] = {'o', static_cast<char>('0' + i), '\0'};
+            observers[i] = new CRecorder(tag, log, deleted);
         }
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(notifier.AppendObserver(observers[i]));
@@ -127,22 +134,30 @@ TEST(CNotifierTest, CustomisedObserversAndGlobalList)
     EXPECT_EQ(deleted, 32);
 }
 
+namespace {
+
+enum class EFault : int { OverCurrent = 3, OverVoltage = 4 };
+
+std::string Heard(const char* tag, EFault fault, CId axis)
+{
+    std::ostringstream text;
+    text << tag << static_cast<int>(fault) << "@" << axis.Get();
+    return text.str();
+}
+
+}  // namespace
+
 TEST(CNotifierAxisEnumTest, ObserversHearValueAndAxisInOrder)
 {
-    enum class EFault : int { OverCurrent = 3, OverVoltage = 4 };
     struct SSubscriber
     {
         std::vector<std::string> heard;
-        void OnFault(EFault fault, CId axis)
-        {
-            heard.push_back("m" + std::to_string(static_cast<int>(fault)) + "@" + std::to_string(axis.Get()));
-        }
+        void OnFault(EFault fault, CId axis) { heard.push_back(Heard("m", fault, axis)); }
     } subscriber;
     CNotifierAxisEnum<EFault> notifier;
     notifier.RegisterNotification(&subscriber, &SSubscriber::OnFault);
-    notifier.RegisterNotification([&](EFault fault, CId axis) {
-        subscriber.heard.push_back("f" + std::to_string(static_cast<int>(fault)) + "@" + std::to_string(axis.Get()));
-    });
+    notifier.RegisterNotification(
+        [&](EFault fault, CId axis) { subscriber.heard.push_back(Heard("f", fault, axis)); });
     notifier.Notify(EFault::OverVoltage, CId(2));
     EXPECT_EQ(subscriber.heard, (std::vector<std::string>{"m4@2", "f4@2"}));
 
