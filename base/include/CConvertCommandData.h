@@ -209,13 +209,14 @@ private:
 };
 
 // Free functions of the unit conversions: (value, result location, the axis'
-// CUnits) returning a status. This is the one place their shape is declared.
+// CUnits) returning a status; the scale factor likewise. This is the one place
+// their shape is declared.
 template <typename T, typename U>
 struct CUnitsConversion
 {
     using ToInternalFunction = EStatus (*)(T user, U* internal, const CUnits& units);
     using ToUserFunction = EStatus (*)(U internal, T* user, const CUnits& units);
-    using ScaleFunction = double (*)(const CUnits& units);
+    using ScaleFunction = EStatus (*)(double* scale, const CUnits& units);
 };
 
 template <typename T, typename U>
@@ -239,8 +240,7 @@ public:
         if (m_scale == nullptr) {
             return CmdStatus::UnknownFault;
         }
-        *factor = m_scale(*m_units);
-        return STATUS_SUCCESS;
+        return m_scale(factor, *m_units);
     }
     const CUnits* GetUnits() const { return m_units; }
 

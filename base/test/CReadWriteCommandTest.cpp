@@ -235,3 +235,55 @@ TEST(CReadWriteCommandTest, EnumerationTextsAndList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CReadWriteCommandTest, DoubleAndTextKeywords)
+{
+    struct Owner
+    {
+        double gain = 1.5;
+        std::string name = "abc";
+        double GetGain() const { return gain; }
+        EStatus SetGain(double g)
+        {
+            gain = g;
+            return 0;
+        }
+        const char* GetName() const { return name.c_str(); }
+        void SetName(const char* text) { name = text; }
+    } owner;
+
+    std::unique_ptr<CReadWriteCommand<double>> gain(MakeSingleInstanceCommand<CReadWriteCommand<double>>(
+        300, "TEST.GAIN", 0.0, ATT_NV, 0, 0, std::make_shared<CGetCmdDataReturnType<Owner, double>>(&owner, &Owner::GetGain),
+        std::make_shared<CSetCmdDataReturnEStatus<Owner, double>>(&owner, &Owner::SetGain),
+        std::make_shared<CCommandLimitsMinMax<double>>(0.0, 10.0)));
+    EXPECT_EQ(gain->GetFlags() & ATT_TYPE_MASK, ATT_DOUBLE_IEEE);
+    CCommandRequest w;
+    w.operation = CmdOperation::Write;
+    w.SetDouble(2.25);
+    EXPECT_EQ(gain->Execute(w), 0);
+    EXPECT_EQ(owner.gain, 2.25);
+    w.SetDouble(10.5);
+    EXPECT_EQ(gain->Execute(w), CmdStatus::AboveMaximum);
+
+    std::unique_ptr<CReadWriteCommand<const char*>> name(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
+        301, "TEST.NAME", "", 0, 0, 0,
+        std::make_shared<CGetCmdDataReturnType<Owner, const char*>>(&owner, &Owner::GetName),
+        std::make_shared<CSetCmdDataReturnVoid<Owner, const char*>>(&owner, &Owner::SetName),
+        std::make_shared<CCommandLimitsCharData<>>(4)));
+    EXPECT_EQ(name->GetFlags() & ATT_TYPE_MASK, ATT_STRING);
+    EXPECT_EQ(name->GetMaxLength(), 4);
+    CCommandRequest t;
+    t.operation = CmdOperation::Write;
+    t.SetText("toolong");
+    EXPECT_EQ(name->Execute(t), CmdStatus::TooManyCharacters);
+    t.SetText("ok");
+    EXPECT_EQ(name->Execute(t), 0);
+    CCommandRequest r;
+    r.operation = CmdOperation::Read;
+    EXPECT_EQ(name->Execute(r), 0);
+    EXPECT_STREQ(r.GetText(), "ok");
+}
+
+}  // namespace
