@@ -18,7 +18,6 @@ namespace {
 constexpr const char* CRLF = "\r\n";
 constexpr EStatus STATUS_INVALID_NAME = 3;
 constexpr EStatus STATUS_NO_MEMORY = 32;
-constexpr std::uint32_t READ_PIECE = 255;
 constexpr std::uint32_t ACCESS_PRODUCTION = 0x80;
 constexpr std::uint32_t ACCESS_SUPERUSER = 0x200;
 
@@ -145,27 +144,7 @@ EStatus CFlashDirectory::ReadFile(CCharBuf& reply, std::uint16_t count, const ch
     if (!file) {
         return STATUS_NO_MEMORY;
     }
-    EStatus status = file->Open(IFile::ModeRead, true);
-    if (status != 0) {
-        return status;
-    }
-    std::uint32_t size = 0;
-    status = file->GetSize(size);
-    if (status != 0) {
-        return status;
-    }
-    char piece[READ_PIECE + 1];
-    for (std::uint32_t offset = 0; offset < size;) {
-        const std::uint32_t n = std::min(READ_PIECE, size - offset);
-        status = file->Read(offset, piece, n);
-        if (status != 0) {
-            return status;
-        }
-        piece[n] = '\0';
-        reply << piece;
-        offset += n;
-    }
-    return 0;
+    return file->PrintContents(reply);
 }
 
 void CFlashDirectory::RegisterCommands(CCommandList& list)

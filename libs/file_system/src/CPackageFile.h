@@ -46,6 +46,7 @@ public:
     EStatus GetVersion(char* buffer, std::uint32_t length) const override;
     EStatus GetSectorList(CSectorList&) const override { return 1; }
     EStatus Delete() override { return 1; }
+    EStatus PrintContents(CCharBuf&) override { return 1; }
     EStatus Close(bool cancel) override;
     EStatus Exists() override;
     void SetDevice(CFlashDriver&) override {}
