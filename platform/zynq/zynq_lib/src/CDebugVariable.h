@@ -11,6 +11,7 @@
 #include "EStatus.h"
 
 class CCharBuf;
+class CCommandList;
 
 class CDebugVariable
 {
@@ -79,4 +80,7 @@ public:
     static void ForEachListLine(const std::function<void(const std::string&)>& callback);
     // Writes those lines into the buffer (the DRV.MEMLIST listing).
     static void PrintList(CCharBuf& buffer);
+
+    // DRV.MEMLIST: the listing above, for the Maintainer role.
+    static void RegisterCommands(CCommandList& list);
 };
