@@ -1,21 +1,26 @@
-// The store of the few values the drive keeps across power cycles outside the
-// parameter files: run time, two configuration bytes and eight 64-bit slots
-// (numbered 1 to 8) with valid flags.
+// The drive's small store of values kept across power cycles outside the
+// parameter files: run time, two configuration bytes, a 16-bit setting and
+// eight 64-bit value slots (numbered 1 to 8), each with a valid flag.
 #pragma once
 
 #include <cstdint>
 
+#include "CExpected.h"
 #include "EStatus.h"
 
 class DataStorage
 {
 public:
+    static constexpr std::uint8_t SLOT_COUNT = 8;
+    static constexpr EStatus STATUS_VALUE_INVALID = 3;  // "Data value is invalid."
+
     virtual ~DataStorage() = default;
+
     virtual EStatus SetRunTime(std::uint32_t seconds) = 0;
     virtual EStatus Init(std::uint8_t first, std::uint8_t second) = 0;
     virtual void Save() = 0;
     virtual void WriteValue(std::uint8_t slot, std::uint64_t value) = 0;
-    virtual std::uint64_t ReadValue(std::uint8_t slot, EStatus& status) = 0;
+    virtual CExpected<std::uint64_t> ReadValue(std::uint8_t slot) = 0;
     virtual bool IsValueValid(std::uint8_t slot) = 0;
     virtual void ClearValue(std::uint8_t slot) = 0;
     virtual std::uint32_t GetRunTime() = 0;

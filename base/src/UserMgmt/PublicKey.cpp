@@ -1,0 +1,52 @@
+#include "PublicKey.h"
+
+#include <mbedtls/ctr_drbg.h>
+#include <mbedtls/pk.h>
+
+#include "Log.h"
+
+namespace {
+constexpr const char* LOG_PATH = "base/src/UserMgmt/PublicKey";
+constexpr int DRBG_UPDATES = 8;
+}  // namespace
+
+PublicKey::PublicKey() : m_context(std::make_unique<mbedtls_pk_context>())
+{
+    mbedtls_pk_init(m_context.get());
+}
+
+PublicKey::~PublicKey()
+{
+    mbedtls_pk_free(m_context.get());
+}
+
+bool PublicKey::Encrypt(mbedtls_ctr_drbg_context* drbg, const std::uint8_t* key, std::size_t key_length,
+                        const std::uint8_t* input, std::size_t input_length, std::uint8_t* output,
+                        std::size_t& output_length)
+{
+    output_length = 0;
+    for (int i = 0; i < DRBG_UPDATES; ++i) {
+        const unsigned char additional = static_cast<unsigned char>(i);
+        const int ret = mbedtls_ctr_drbg_update_ret(drbg, &additional, 1);
+        if (ret != 0) {
+            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to update drbg [%d]", ret);
+            return false;
+        }
+    }
+    mbedtls_pk_free(m_context.get());
+    mbedtls_pk_init(m_context.get());
+    int ret = key == nullptr || key_length == 0 ? MBEDTLS_ERR_PK_BAD_INPUT_DATA
+                                                 : mbedtls_pk_parse_public_key(m_context.get(), key, key_length);
+    if (ret != 0) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to parse the public key [%d]", ret);
+        return false;
+    }
+    ret = mbedtls_pk_encrypt(m_context.get(), input, input_length, output, &output_length, OUTPUT_SIZE,
+                             mbedtls_ctr_drbg_random, drbg);
+    if (ret != 0) {
+        output_length = 0;
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "mbedtls_pk_encrypt returned [%d]", ret);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+// RSA public-key encryption through the mbedTLS public-key layer, with the
+// caller's CTR-DRBG as random source. Owns the parsed key context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct mbedtls_ctr_drbg_context;
+struct mbedtls_pk_context;
+
+class PublicKey
+{
+public:
+    static constexpr std::size_t OUTPUT_SIZE = 1024;
+
+    PublicKey();
+    ~PublicKey();
+    PublicKey(const PublicKey&) = delete;
+    PublicKey& operator=(const PublicKey&) = delete;
+
+    // Encrypts input with the DER public key into output (OUTPUT_SIZE bytes);
+    // true with the output length on success, false (logged) otherwise.
+    bool Encrypt(mbedtls_ctr_drbg_context* drbg, const std::uint8_t* key, std::size_t key_length,
+                 const std::uint8_t* input, std::size_t input_length, std::uint8_t* output,
+                 std::size_t& output_length);
+
+private:
+    std::unique_ptr<mbedtls_pk_context> m_context;
+};

@@ -1,0 +1,383 @@
+#include "CDriveUserManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CChallengeKey.h"
+#include "ScopedLogCapture.h"
+#include "UserTestSupport.h"
+
+using UserMgmt::CDriveUserManager;
+using UserTest::ChallengeKeyPair;
+using UserTest::SimulatedFlash;
+using UserTest::ReplyBuffer;
+
+namespace {
+
+constexpr const char* USER_FILE = "AuthCtrlUser";
+
+class UserManagerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_keys = new ChallengeKeyPair(); }
+    static void TearDownTestSuite()
+    {
+        delete s_keys;
+        s_keys = nullptr;
+    }
+
+    void SetUp() override
+    {
+        setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
+        m_manager = MakeManager();
+    }
+    void TearDown() override { unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE); }
+
+    std::unique_ptr<CDriveUserManager> MakeManager()
+    {
+        auto manager = std::make_unique<CDriveUserManager>(m_flash.Driver());
+        manager->LoadUserData();
+        return manager;
+    }
+
+    std::string Login() const
+    {
+        ReplyBuffer reply;
+        m_manager->ShowLogin(reply);
+        return reply.Text();
+    }
+
+    void LoginAdmin() { ASSERT_EQ(0, m_manager->Login("admin 0-0000-00000")); }
+
+    // Maintainer role through the displayed code.
+    void BecomeMaintainer()
+    {
+        ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+        ASSERT_EQ(0, m_manager->MaintainerChallenge(m_manager->GetDisplayedCode()));
+        ASSERT_EQ(CDriveUserManager::ROLE_MAINTAINER, m_manager->RoleLevel());
+    }
+
+    // Starts a special challenge and gives the code that openssl decrypts.
+    std::string StartSpecial(CDriveUserManager::EChallenge kind)
+    {
+        ReplyBuffer reply;
+        EXPECT_EQ(0, m_manager->SpecialChallenge(kind, nullptr, reply));
+        EXPECT_EQ(344u, reply.Text().size());
+        return s_keys->Decrypt(reply.Text());
+    }
+
+    std::vector<std::uint8_t> UserFile() { return m_flash.ReadFile(USER_FILE); }
+
+    static ChallengeKeyPair* s_keys;
+    ScopedLogCapture m_log;
+    SimulatedFlash m_flash;
+    std::unique_ptr<CDriveUserManager> m_manager;
+};
+
+ChallengeKeyPair* UserManagerTest::s_keys = nullptr;
+
+TEST_F(UserManagerTest, FreshTableHasAdminWithSerialAndCountsFailures)
+{
+    EXPECT_EQ("none", Login());
+    EXPECT_EQ(52, m_manager->Login("admin wrong-serial"));
+    EXPECT_TRUE(m_log.Contains("Security: Login failure[1] for [admin]"));
+    EXPECT_EQ(52, m_manager->Login("nobody password1"));
+    EXPECT_TRUE(m_log.Contains("Security: Login failure[2] for [nobody]"));
+    EXPECT_EQ("none", Login());
+
+    LoginAdmin();
+    EXPECT_EQ("admin", Login());
+    EXPECT_TRUE(m_manager->IsAdmin());
+    ReplyBuffer users;
+    EXPECT_EQ(0, m_manager->ListUsers(users));
+    EXPECT_EQ("admin", users.Text());
+    // Nothing is stored until the table changes.
+    EXPECT_FALSE(m_flash.Exists(USER_FILE));
+}
+
+TEST_F(UserManagerTest, UserFileHoldsSortedRecordsWithoutClearPasswords)
+{
+    LoginAdmin();
+    ASSERT_EQ(0, m_manager->AddUser("zulu_user secret-zulu-1"));
+    ASSERT_EQ(0, m_manager->AddUser("Bravo secret-bravo-2"));
+
+    const std::vector<std::uint8_t> file = UserFile();
+    ASSERT_EQ(512u, file.size());
+    const std::string bytes(file.begin(), file.end());
+    EXPECT_EQ(std::string("1\0", 2), bytes.substr(0, 2));
+    // Block 1 holds the name first in byte order; each record ends in NUL and blanks.
+    for (const auto& [block, name] : {std::pair{1, "Bravo $5$"}, {2, "admin $5$"}, {3, "zulu_user $5$"}}) {
+        SCOPED_TRACE(name);
+        const std::string record = bytes.substr(block * 128, 128);
+        EXPECT_EQ(0u, record.find(name));
+        const std::size_t nul = record.find('\0');
+        ASSERT_NE(std::string::npos, nul);
+        EXPECT_EQ(std::string(127 - nul, ' '), record.substr(nul + 1));
+    }
+    // Nowhere on the flash, old versions included.
+    for (const char* secret : {"secret-zulu-1", "secret-bravo-2", "0-0000-00000"}) {
+        EXPECT_EQ(std::string::npos, m_flash.Memory().find(secret)) << secret;
+    }
+
+    // A new manager over the same flash reads the table back.
+    m_manager = MakeManager();
+    EXPECT_EQ(52, m_manager->Login("admin secret-zulu-1"));
+    EXPECT_EQ(0, m_manager->Login("zulu_user secret-zulu-1"));
+    EXPECT_EQ(0, m_manager->Login("Bravo secret-bravo-2"));
+    EXPECT_EQ("Bravo", Login());
+    LoginAdmin();
+    ReplyBuffer dump;
+    ASSERT_EQ(0, m_manager->DumpUserData(dump));
+    const std::string text = dump.Text();
+    EXPECT_EQ(std::string::npos, text.find("secret"));
+    EXPECT_EQ(0u, text.find("Bravo $5$"));
+    EXPECT_EQ(2, std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(UserManagerTest, NameAndPasswordRules)
+{
+    LoginAdmin();
+    const std::string longest(67, 'p');
+    const struct
+    {
+        std::string argument;
+        EStatus status;
+    } cases[] = {
+        {"short1 1234567", 281},                 // other users need 8 characters
+        {"short1 12345678", 0},
+        {"abcd password1", 280},                 // name of 4 characters
+        {std::string(33, 'n') + " password1", 280},
+        {"bad-name password1", 146},
+        {"nopassword", 146},
+        {"longest " + longest, 0},
+        {"toolong " + longest + "x", 281},       // refused, never cut
+        {"short1 another-pw", 275},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(c.status, m_manager->AddUser(c.argument));
+    }
+    EXPECT_EQ(0, m_manager->SetUserPassword("admin abc"));  // the admin may use a short one
+    EXPECT_EQ(0, m_manager->Login("longest " + longest));
+    EXPECT_EQ(52, m_manager->Login("longest " + longest.substr(0, 66)));
+    EXPECT_EQ(52, m_manager->Login("longest " + longest + "x"));
+    EXPECT_EQ(0, m_manager->Login("admin abc"));
+}
+
+TEST_F(UserManagerTest, OnlyAdminManagesUsers)
+{
+    LoginAdmin();
+    ASSERT_EQ(0, m_manager->AddUser("operator password1"));
+    for (int i = 0; m_manager->AddUser("user" + std::to_string(100 + i) + " password1") == 0; ++i) {
+    }
+    EXPECT_EQ(279, m_manager->AddUser("oneMore password1"));
+    EXPECT_EQ(52, m_manager->DeleteUser("admin"));
+    EXPECT_TRUE(m_log.Contains("Security: Attempting to delete Admin"));
+    EXPECT_EQ(2, m_manager->DeleteUser("ghost"));
+    EXPECT_EQ(0, m_manager->DeleteUser("user100"));
+    EXPECT_EQ(32u * 128 + 128 - 128, UserFile().size());
+
+    ASSERT_EQ(0, m_manager->Login("operator password1"));
+    ReplyBuffer reply;
+    EXPECT_EQ(52, m_manager->ListUsers(reply));
+    EXPECT_EQ(52, m_manager->DumpUserData(reply));
+    EXPECT_EQ(52, m_manager->AddUser("newuser password1"));
+    EXPECT_EQ(52, m_manager->DeleteUser("user101"));
+    EXPECT_EQ(52, m_manager->SetUserPassword("user101 password2"));
+    EXPECT_EQ(0, m_manager->SetUserPassword("operator password2"));
+    EXPECT_EQ(0, m_manager->Login("operator password2"));
+    EXPECT_EQ("", reply.Text());
+}
+
+TEST_F(UserManagerTest, SuperUserChallengeCodeWorksOnce)
+{
+    LoginAdmin();
+    BecomeMaintainer();
+    const std::string code = StartSpecial(CDriveUserManager::EChallenge::SuperUser);
+    ASSERT_EQ(12u, code.size());
+
+    ReplyBuffer reply;
+    EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, code.c_str(), reply));
+    EXPECT_EQ("admin [Maintainer] [Production] [SuperUser]", Login());
+    EXPECT_TRUE(m_log.Contains("Security: User [admin] assumed SuperUser role"));
+
+    BecomeMaintainer();
+    EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, code.c_str(), reply));
+    EXPECT_EQ("admin [Maintainer]", Login());
+    EXPECT_TRUE(m_log.Contains("Security: User [admin] asked for SuperUser role without challenge state"));
+}
+
+TEST_F(UserManagerTest, ThreeWrongAnswersDiscardTheCode)
+{
+    BecomeMaintainer();
+    const std::string code = StartSpecial(CDriveUserManager::EChallenge::ProductionMode);
+    ASSERT_EQ(10u, code.size());
+    ReplyBuffer reply;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::ProductionMode, "wrong", reply));
+    }
+    EXPECT_TRUE(m_log.Contains("Security: User [none] failed [3] times to assume Production Mode role"));
+    EXPECT_EQ(0, m_manager->RoleLevel());
+    EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::ProductionMode, code.c_str(), reply));
+    EXPECT_EQ(0, m_manager->RoleLevel());
+
+    // The Maintainer code: lower case is accepted, but it too is gone after three misses.
+    ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+    std::string lower = m_manager->GetDisplayedCode();
+    ASSERT_EQ(4u, lower.size());
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(0, m_manager->MaintainerChallenge("????"));
+    }
+    EXPECT_STREQ("", m_manager->GetDisplayedCode());
+    EXPECT_EQ(0, m_manager->MaintainerChallenge(lower.c_str()));
+    EXPECT_EQ(0, m_manager->RoleLevel());
+    ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+    lower = m_manager->GetDisplayedCode();
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(0, m_manager->MaintainerChallenge(lower.c_str()));
+    EXPECT_EQ(1, m_manager->RoleLevel());
+}
+
+TEST_F(UserManagerTest, LogoutAndUserChangeTellTheRoleObservers)
+{
+    std::vector<int> seen;
+    m_manager->GetRoleNotifier().AppendObserver(
+        new CDriveUserManager::RoleNotifier::CCustomisedObserverStdFunction(
+            [&](CDriveUserManager::AccessRoles roles) { seen.push_back(roles.role); }));
+    LoginAdmin();
+    BecomeMaintainer();
+    ASSERT_EQ(0, m_manager->AddUser("operator password1"));
+    ASSERT_EQ(0, m_manager->Login("operator password1"));  // a change of user logs out first
+    EXPECT_EQ(0, m_manager->RoleLevel());
+    BecomeMaintainer();
+    ASSERT_EQ(0, m_manager->Logout());
+    EXPECT_EQ("none", Login());
+    EXPECT_EQ((std::vector<int>{1, 0, 1, 0}), seen);
+}
+
+TEST_F(UserManagerTest, DefaultAdminFollowsTheSerialNumber)
+{
+    // Set after the table was loaded.
+    m_manager->SetSerialNumber("7-1234-56789");
+    EXPECT_EQ(52, m_manager->Login("admin 0-0000-00000"));
+    EXPECT_EQ(0, m_manager->Login("admin 7-1234-56789"));
+
+    // Set before loading.
+    m_manager.reset();
+    CDriveUserManager early(m_flash.Driver(), "1-2222-33333");
+    early.LoadUserData();
+    EXPECT_EQ(0, early.Login("admin 1-2222-33333"));
+
+    // Once saved, the admin password stays what the file holds.
+    ASSERT_EQ(0, early.AddUser("operator password1"));
+    early.SetSerialNumber("9-9999-99999");
+    EXPECT_EQ(52, early.Login("admin 9-9999-99999"));
+    EXPECT_EQ(0, early.Login("admin 1-2222-33333"));
+}
+
+TEST_F(UserManagerTest, ResetLoginDataKeepsTheSessionAndRemovesTheFile)
+{
+    LoginAdmin();
+    ASSERT_EQ(0, m_manager->SetUserPassword("admin new-admin-pw"));
+    ASSERT_EQ(0, m_manager->AddUser("operator password1"));
+    ASSERT_TRUE(m_flash.Exists(USER_FILE));
+    EXPECT_EQ(0, m_manager->ResetLoginData());
+    EXPECT_FALSE(m_flash.Exists(USER_FILE));
+    EXPECT_EQ("admin", Login());
+    EXPECT_TRUE(m_log.Contains("Security: Reset all user Data [admin]"));
+    EXPECT_EQ(0, m_manager->ResetLoginData());
+    EXPECT_TRUE(m_log.Contains("UserData file not found. Nothing to delete."));
+    EXPECT_EQ(52, m_manager->Login("operator password1"));
+    EXPECT_EQ(0, m_manager->Login("admin 0-0000-00000"));
+}
+
+TEST_F(UserManagerTest, FailedSaveLeavesTheStoredTableAsItWas)
+{
+    LoginAdmin();
+    ASSERT_EQ(0, m_manager->AddUser("operator password1"));
+    const std::vector<std::uint8_t> before = UserFile();
+    m_flash.FailWritesAfterFirst();
+    m_manager = std::make_unique<CDriveUserManager>(m_flash.Creator());
+    m_manager->LoadUserData();
+    LoginAdmin();
+    EXPECT_EQ(12, m_manager->AddUser("second password2"));
+    EXPECT_EQ(before, UserFile());
+    m_manager = MakeManager();
+    EXPECT_EQ(0, m_manager->Login("operator password1"));
+    EXPECT_EQ(52, m_manager->Login("second password2"));
+}
+
+TEST_F(UserManagerTest, DamagedUserFilesGiveTheDefaultAdmin)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"100 bytes", std::vector<std::uint8_t>(100, 'x')},
+        {"only the version block", std::vector<std::uint8_t>(128, 0)},
+        {"no version", std::vector<std::uint8_t>(256, 'x')},
+        {"record without blank", [] {
+             std::vector<std::uint8_t> b(256, 0);
+             b[0] = '1';
+             std::memset(b.data() + 128, 'a', 128);  // no NUL either
+             return b;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, m_flash.WriteFile(USER_FILE, c.bytes));
+        m_manager = MakeManager();
+        LoginAdmin();
+        ReplyBuffer users;
+        ASSERT_EQ(0, m_manager->ListUsers(users));
+        EXPECT_EQ("admin", users.Text());
+    }
+    EXPECT_TRUE(m_log.Contains("Security: Size mismatch. File [AuthCtrlUser] Corrupted"));
+}
+
+TEST_F(UserManagerTest, SshKeyOfAtMost4095Bytes)
+{
+    ASSERT_EQ(0, m_flash.WriteFile("SSHPrivateKey", std::vector<std::uint8_t>(4096, 'k')));
+    EXPECT_FALSE(MakeManager()->HasSshPrivateKey());
+    EXPECT_TRUE(m_log.Contains("Security: Size in file [SSHPrivateKey] bad [4096]"));
+    ASSERT_EQ(0, m_flash.WriteFile("SSHPrivateKey", std::vector<std::uint8_t>(4095, 'k')));
+    const auto manager = MakeManager();
+    ASSERT_TRUE(manager->HasSshPrivateKey());
+    EXPECT_EQ(std::string(4095, 'k'), manager->GetSshPrivateKey());
+}
+
+TEST_F(UserManagerTest, UnusableChallengeKeyFailsTheChallenge)
+{
+    setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, "/nonexistent/key.pem", 1);
+    m_manager = MakeManager();
+    EXPECT_TRUE(m_log.Contains("Security: No RSA public key in [/nonexistent/key.pem]"));
+    BecomeMaintainer();
+    ReplyBuffer reply;
+    EXPECT_EQ(1, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, nullptr, reply));
+    EXPECT_TRUE(m_log.Contains("[Security] SuperUser encryption failed"));
+    EXPECT_EQ("", reply.Text());
+
+    // Unset, the program's own key serves: a 2048-bit key gives 344 characters.
+    unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE);
+    m_manager = MakeManager();
+    EXPECT_EQ(294u, m_manager->GetChallengeKey().size());
+    BecomeMaintainer();
+    EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, nullptr, reply));
+    EXPECT_EQ(344u, reply.Text().size());
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The flash file system's directory: 32 entries of 4 KiB in the last two
+// 64 KiB sectors of the flash. Files are written copy-on-write: a new version
+// gets a new entry and new sectors, and the old entry is erased only after
+// the new one is committed. One process-wide lock and one process-wide set
+// of open entries are shared by every directory and file object.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "CFlashDirectoryEntry.h"
+#include "IDirectory.h"
+
+class CFlashDriver;
+class CProgressNotifier;
+class CSectorList;
+namespace vrx {
+class CMutex;
+}
+
+class CFlashDirectory : public IDirectory
+{
+public:
+    static constexpr int ENTRY_COUNT = 32;
+    static constexpr std::uint32_t DIRECTORY_BYTES = 0x20000;
+    static constexpr std::uint16_t FREE_SECTOR_OFFSET = 4;
+    static constexpr std::uint32_t WARNING_REPAIRED = 4;
+    static constexpr EStatus STATUS_NOT_FINISHED = 22;
+
+    explicit CFlashDirectory(CFlashDriver& device);
+    ~CFlashDirectory() override;
+    CFlashDirectory(const CFlashDirectory&) = delete;
+    CFlashDirectory& operator=(const CFlashDirectory&) = delete;
+
+    void CheckAndRepair() override;
+    EStatus Exists(const char* name) override;
+    EStatus ExistsLoaded(const char* name) override;
+    EStatus Delete(const char* name) override;
+    EStatus DeleteLoaded(const char* name) override;
+
+    // (Re)reads all 32 entries; false on failure.
+    bool Load();
+    // A new version of a file, open for writing: the entry number or -1. An
+    // empty sector list is filled by free allocation.
+    int CreateEntry(const char* name, const char* version, std::uint32_t size, CSectorList& sectors,
+                    CProgressNotifier* progress);
+    // Opens or creates a rollover file: the entry number or -1; fills the list.
+    int OpenRollover(const char* name, const char* version, std::uint32_t size, CSectorList& sectors);
+    // Opens the committed file for reading (checking its data checksum when
+    // asked): the entry number or -1.
+    int OpenForRead(const char* name, bool verify);
+    // Commits a written file, or releases a read or rollover handle.
+    EStatus CommitEntry(int entry);
+    // Throws a new version away (keeping the old one), or releases a handle.
+    EStatus CancelEntry(int entry);
+    std::uint32_t FileSize(int entry) const;
+    // The loaded entry object (null when absent).
+    const CFlashDirectoryEntry* GetEntry(int entry) const;
+    // Bit value 4 once CheckAndRepair has reported or removed an entry.
+    std::uint32_t GetWarningBits() const { return m_warning_bits; }
+
+    // Process-wide state shared by every directory and file object.
+    static vrx::CMutex& Lock();
+    static std::uint16_t GetCapacitySectors();
+    // Takes the capacity from the device when it is still 0.
+    static void SetCapacityFrom(const CFlashDriver& device);
+    static void MarkOpened(int entry);
+    static void UnmarkOpened(int entry);
+    static bool IsOpened(int entry);
+    // Back to the program-start state (no capacity, nothing open); for a new
+    // drive core, with no file object alive.
+    static void ResetSharedState();
+
+private:
+    bool LoadUnlocked();
+    int FindCommitted(const char* name) const;
+    int FindRollover(const char* name) const;
+    int FindInUse(const char* name) const;
+    bool IsSectorUsed(std::uint16_t sector) const;
+    bool CheckSectorList(const CSectorList& sectors, std::uint32_t size, bool any_count) const;
+    int AllocateEntry(const char* name, const char* version, std::uint32_t size, bool rollover,
+                      CSectorList& sectors, CProgressNotifier* progress);
+    EStatus DeleteLoadedUnlocked(const char* name, int log_line);
+    void ResetEntry(int entry);
+    void RemoveEntries(const bool* selected, const char* label);
+
+    CFlashDriver& m_device;
+    std::uint32_t m_address;
+    std::array<std::unique_ptr<CFlashDirectoryEntry>, ENTRY_COUNT> m_entries;
+    std::uint32_t m_warning_bits = 0;
+};

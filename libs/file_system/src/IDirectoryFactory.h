@@ -1,0 +1,15 @@
+// Builds the directory object of a flash device.
+#pragma once
+
+#include <memory>
+
+class CFlashDriver;
+class IDirectory;
+
+class IDirectoryFactory
+{
+public:
+    // A new directory on the device (entries not loaded yet); null when it
+    // cannot be created (logged).
+    static std::unique_ptr<IDirectory> CreateDirectory(CFlashDriver& device);
+};

@@ -1,0 +1,15 @@
+// QSPI flash driver for devices up to 16 MiB: three-byte address commands.
+#pragma once
+
+#include "CQSpiFlashDriver.h"
+
+class CFlashDriver3ByteCommands : public CQSpiFlashDriver
+{
+public:
+    using CQSpiFlashDriver::CQSpiFlashDriver;
+
+    EStatus ReadCommand(std::uint32_t address, std::uint8_t* destination, std::uint32_t length) override;
+    EStatus EraseSectorCommand(std::uint32_t sector) override;
+    EStatus EraseSubsectorCommand(std::uint32_t subsector) override;
+    EStatus PageProgramCommand(std::uint32_t address, const std::uint8_t* source, std::uint32_t length) override;
+};

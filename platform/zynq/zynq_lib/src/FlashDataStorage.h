@@ -1,0 +1,45 @@
+// The drive's data store. It keeps everything in memory and marks changes with
+// a dirty flag; saving to and filling from the flash does nothing, so every
+// start begins with an empty store.
+#pragma once
+
+#include <cstdint>
+
+#include "DataStorage.h"
+
+class CFlashDriver;
+
+class FlashDataStorage : public DataStorage
+{
+public:
+    explicit FlashDataStorage(CFlashDriver& flash);
+
+    EStatus SetRunTime(std::uint32_t seconds) override;
+    EStatus Init(std::uint8_t axis_count, std::uint8_t feedback_count) override;
+    void Save() override {}
+    void WriteValue(std::uint8_t slot, std::uint64_t value) override;
+    CExpected<std::uint64_t> ReadValue(std::uint8_t slot) override;
+    bool IsValueValid(std::uint8_t slot) override { return IsValid(slot); }
+    void ClearValue(std::uint8_t slot) override;
+    std::uint32_t GetRunTime() override { return m_run_time; }
+    std::uint16_t GetWord() override { return static_cast<std::uint16_t>(m_word); }
+    void SetWord(std::uint32_t word) override;
+
+    // Valid flag of slot 1 to 8 (false for other numbers).
+    bool IsValid(std::uint8_t slot) const;
+    bool IsDirty() const { return m_dirty != 0; }
+    std::uint8_t GetAxisCount() const { return m_axis_count; }
+    std::uint8_t GetFeedbackCount() const { return m_feedback_count; }
+
+private:
+    static bool IsSlot(std::uint8_t slot) { return slot >= 1 && slot <= SLOT_COUNT; }
+
+    std::uint8_t m_axis_count = 0;
+    std::uint8_t m_feedback_count = 0;
+    std::uint8_t m_dirty = 0;
+    std::uint32_t m_run_time = 0;
+    std::uint32_t m_word = 0;
+    std::uint64_t m_values[SLOT_COUNT] = {};
+    std::uint8_t m_valid[SLOT_COUNT] = {};
+    CFlashDriver& m_flash;
+};

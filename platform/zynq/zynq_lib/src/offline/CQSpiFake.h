@@ -1,0 +1,50 @@
+// The control board's serial NOR flash, simulated in memory: it answers the
+// command transfers of the flash drivers from a 32 MiB byte array on the heap.
+// Nothing is loaded from or saved to the host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "CQSpi.h"
+
+class CQSpiFake : public CQSpi
+{
+public:
+    static constexpr std::uint32_t MEMORY_SIZE = 0x2000000;
+    static constexpr std::uint8_t CAPACITY_16MIB = 2;
+    static constexpr std::uint8_t CAPACITY_32MIB = 3;
+
+    // Capacity type: 0 = 4 MiB, 1 = 8 MiB, 2 = 16 MiB, 3 = 32 MiB, other = 0 bytes.
+    explicit CQSpiFake(std::uint8_t capacity_type = CAPACITY_16MIB);
+    ~CQSpiFake() override;
+    CQSpiFake(const CQSpiFake&) = delete;
+    CQSpiFake& operator=(const CQSpiFake&) = delete;
+
+    EStatus Initialize() override { return 0; }
+    bool IsFailed(std::uint32_t) override { return false; }
+    EStatus WaitUntilReady(std::uint32_t, std::uint32_t) override { return 0; }
+    EStatus SetOption(std::uint32_t, std::uint32_t) override { return 0; }
+    EStatus Transfer(std::uint32_t chip_select, const std::uint8_t* tx, std::uint8_t* rx,
+                     std::uint32_t length) override;
+    vrx::CMutex& GetLock() override;
+
+    // Device capacity in bytes for the capacity type.
+    std::uint32_t GetCapacity() const;
+    std::uint8_t GetCapacityType() const { return m_capacity_type; }
+    bool IsWriteEnabled() const { return m_write_enable != 0; }
+
+    // Direct view of the memory for host-side simulations and tests.
+    std::uint8_t* Memory() { return m_memory.get(); }
+    const std::uint8_t* Memory() const { return m_memory.get(); }
+
+private:
+    EStatus Program(const std::uint8_t* tx, std::uint32_t length, std::uint32_t address_bytes);
+    EStatus Erase(std::uint64_t start, std::uint32_t bytes);
+    EStatus ReadData(const std::uint8_t* tx, std::uint8_t* rx, std::uint32_t length,
+                     std::uint32_t address_bytes);
+
+    std::uint8_t m_capacity_type;
+    std::uint8_t m_write_enable;
+    std::unique_ptr<std::uint8_t[]> m_memory;
+};
