@@ -185,6 +185,23 @@ bool CDebugVariable::Find(const char* class_name, const char* variable_name, std
     return true;
 }
 
+bool CDebugVariable::IsRegisteredRange(std::uintptr_t address, std::uint32_t size)
+{
+    if (size == 0U || address > UINTPTR_MAX - size) {
+        return false;
+    }
+    for (const auto& [class_name, variables] : Registry()) {
+        for (const auto& [variable_name, entry] : variables) {
+            const std::uintptr_t begin = entry.address;
+            const std::uint32_t length = TypeSize(entry.type);
+            if (address >= begin && begin <= UINTPTR_MAX - length && address + size <= begin + length) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::uint32_t CDebugVariable::TypeSize(std::uint8_t type)
 {
     const TypeInfo* info = FindType(type);

@@ -63,6 +63,10 @@ public:
     static bool Find(const char* class_name, const char* variable_name, std::uintptr_t& address,
                      std::uint8_t& type);
 
+    // True when the bytes [address, address + size) lie inside one registered
+    // variable (size 0 is never inside).
+    static bool IsRegisteredRange(std::uintptr_t address, std::uint32_t size);
+
     static std::uint32_t TypeSize(std::uint8_t type);
     // "S8" .. "DBL", "?" for an unknown code.
     static const char* TypeName(std::uint8_t type);

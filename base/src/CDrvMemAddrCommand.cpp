@@ -1,0 +1,52 @@
+#include "CDrvMemAddrCommand.h"
+
+#include <cstring>
+
+#include "CMemoryAccess.h"
+#include "CService.h"
+
+namespace {
+constexpr EStatus STATUS_INVALID_ADDRESS = 145;
+}  // namespace
+
+CDrvMemAddrCommand::CDrvMemAddrCommand(CService& service)
+    : CCommand(ID, "DRV.MEMADDR", 1, ATT_STRING | ATT_NOLIST, 0, 12), m_service(service)
+{
+}
+
+EStatus CDrvMemAddrCommand::Execute(CCommandRequest& request)
+{
+    switch (request.operation) {
+    case CmdOperation::Read:
+    case CmdOperation::ReadInternal:
+        request.SetText(m_service.MemoryState().text.c_str());
+        return STATUS_SUCCESS;
+    case CmdOperation::Write:
+    case CmdOperation::WriteInternal: {
+        const char* text = request.GetText();
+        if (text == nullptr) {
+            return CmdStatus::UnknownFault;
+        }
+        if (strnlen(text, MAX_TEXT) >= MAX_TEXT) {
+            return CmdStatus::TooManyCharacters;
+        }
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        bool read_permission = false;
+        const EStatus status = CService::ResolveTarget(text, address, type, read_permission);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        if (!CMemoryAccess::IsAligned(address, type)) {
+            return STATUS_INVALID_ADDRESS;
+        }
+        CService::SMemoryState& state = m_service.MemoryState();
+        state.address = address;
+        state.type = type;
+        state.read_permit = read_permission ? 1 : 0;
+        state.text = text;
+        return STATUS_SUCCESS;
+    }
+    default: return CmdStatus::InvalidData;
+    }
+}

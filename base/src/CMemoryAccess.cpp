@@ -1,0 +1,85 @@
+#include "CMemoryAccess.h"
+
+#include <cstring>
+
+#include "AssertException.h"
+
+namespace {
+
+template <typename T>
+T Load(std::uintptr_t address)
+{
+    T value{};
+    std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof(T));
+    return value;
+}
+
+template <typename T>
+void Store(std::uintptr_t address, T value)
+{
+    std::memcpy(reinterpret_cast<void*>(address), &value, sizeof(T));
+}
+
+}  // namespace
+
+std::uint32_t CMemoryAccess::Size(std::uint8_t type)
+{
+    switch (type) {
+    case 1:
+    case 2: return 1;
+    case 3:
+    case 4: return 2;
+    case 5:
+    case 6:
+    case 13: return 4;
+    case 7:
+    case 8:
+    case 14: return 8;
+    default: return 0;
+    }
+}
+
+bool CMemoryAccess::IsAligned(std::uintptr_t address, std::uint8_t type)
+{
+    switch (type) {
+    case 1:
+    case 2: return true;
+    case 3:
+    case 4: return (address & 1U) == 0U;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 13:
+    case 14: return (address & 3U) == 0U;
+    default: return false;
+    }
+}
+
+std::uint64_t CMemoryAccess::Read(std::uint8_t type, std::uintptr_t address)
+{
+    switch (type) {
+    case 1: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int8_t>(address)));
+    case 2: return Load<std::uint8_t>(address);
+    case 3: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int16_t>(address)));
+    case 4: return Load<std::uint16_t>(address);
+    case 5: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int32_t>(address)));
+    case 6:
+    case 13: return Load<std::uint32_t>(address);
+    case 7:
+    case 8:
+    case 14: return Load<std::uint64_t>(address);
+    default: throw AssertException(ASSERT_PATH, 98);
+    }
+}
+
+bool CMemoryAccess::Write(std::uint64_t value, std::uint8_t type, std::uintptr_t address)
+{
+    switch (Size(type)) {
+    case 1: Store(address, static_cast<std::uint8_t>(value)); return true;
+    case 2: Store(address, static_cast<std::uint16_t>(value)); return true;
+    case 4: Store(address, static_cast<std::uint32_t>(value)); return true;
+    case 8: Store(address, value); return true;
+    default: return false;
+    }
+}

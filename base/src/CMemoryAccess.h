@@ -1,0 +1,25 @@
+// Typed reads and writes of single values at a memory address, for the
+// memory-access keywords. Callers hand in addresses of registered debug
+// variables only (the interpreter checks them first).
+#pragma once
+
+#include <cstdint>
+
+class CMemoryAccess
+{
+public:
+    static constexpr const char* ASSERT_PATH = "base/src/CMemoryAccess";
+
+    // Type codes 1 and 2 at any address, 3 and 4 at even addresses, 5 to 8,
+    // 13 and 14 at multiples of 4; false for every other code.
+    static bool IsAligned(std::uintptr_t address, std::uint8_t type);
+    // The value of the type at the address; signed types sign-extended, 13 the
+    // bits of a single-precision number, 14 those of a double. Any other code
+    // asserts.
+    static std::uint64_t Read(std::uint8_t type, std::uintptr_t address);
+    // Stores 1, 2, 4 or 8 bytes of the value by the type code; false for any
+    // other code.
+    static bool Write(std::uint64_t value, std::uint8_t type, std::uintptr_t address);
+    // Bytes of a type code (0 for codes without a value of their own).
+    static std::uint32_t Size(std::uint8_t type);
+};
