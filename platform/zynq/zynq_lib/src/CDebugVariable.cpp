@@ -7,8 +7,6 @@
 #include <map>
 
 #include "CCharBuf.h"
-#include "CCommandList.h"
-#include "CInfoCommand.h"
 #include "Log.h"
 
 namespace {
@@ -18,8 +16,6 @@ constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CDebugVariable";
 constexpr EStatus STATUS_WRONG_ARGUMENT_COUNT = 91;
 constexpr EStatus STATUS_INVALID_ADDRESS = 145;
 
-constexpr std::uint16_t ID_MEMLIST = 220;
-constexpr const char* KEYWORD_MEMLIST = "DRV.MEMLIST";
 
 struct Entry
 {
@@ -298,16 +294,4 @@ void CDebugVariable::PrintList(CCharBuf& buffer)
             buffer.Write(TypeName(entry.type)).Write("\r\n");
         }
     }
-}
-
-void CDebugVariable::RegisterCommands(CCommandList& list)
-{
-    // The registry is process-wide, so the keyword has no owner object.
-    auto* memlist = MakeCommand<CInfoCommand<CDebugVariable>>(ID_MEMLIST, KEYWORD_MEMLIST, nullptr,
-                                                              [](CDebugVariable*, CCharBuf& buffer) {
-                                                                  PrintList(buffer);
-                                                                  return STATUS_SUCCESS;
-                                                              });
-    memlist->AddFlags(ATT_MAINTAINER);
-    list.RegisterCommand(memlist);
 }

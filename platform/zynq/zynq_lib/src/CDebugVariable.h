@@ -11,7 +11,6 @@
 #include "EStatus.h"
 
 class CCharBuf;
-class CCommandList;
 
 class CDebugVariable
 {
@@ -84,7 +83,4 @@ public:
     static void ForEachListLine(const std::function<void(const std::string&)>& callback);
     // Writes those lines into the buffer (the DRV.MEMLIST listing).
     static void PrintList(CCharBuf& buffer);
-
-    // DRV.MEMLIST: the listing above, for the Maintainer role.
-    static void RegisterCommands(CCommandList& list);
 };

@@ -202,16 +202,8 @@ TEST_F(CDebugVariableTest, ResolveAddress)
     }
 }
 
-TEST_F(CDebugVariableTest, MemListKeywordPrintsTheRegistry)
+TEST_F(CDebugVariableTest, ListPrintsTheRegistry)
 {
-    CCommandList list;
-    CDebugVariable::RegisterCommands(list);
-    const auto found = list.FindCommand("DRV.MEMLIST");
-    ASSERT_TRUE(found.HasValue());
-    CCommand& memlist = *found.Value();
-    EXPECT_EQ(memlist.GetId(), 220u);
-    EXPECT_EQ(memlist.GetFlags(), ATT_INFO | ATT_MAINTAINER);
-
     std::uint16_t counter = 0;
     std::uint32_t seconds = 0;
     std::int64_t position = 0;
@@ -219,23 +211,16 @@ TEST_F(CDebugVariableTest, MemListKeywordPrintsTheRegistry)
     CDebugVariable::Register("CRunTime", "m_seconds_run_time", &seconds, CDebugVariable::TYPE_U32);
     CDebugVariable::RegisterIndexed("CAxis", 2, "m_position", &position);
 
-    const auto run = [&](std::uint64_t argument_count, EStatus expected) {
+    const auto run = [&]() {
         CollectingBuffer buffer;
-        const char* const texts[] = {"x"};
-        CCommandRequest request;
-        request.operation = CmdOperation::Read;
-        request.output = &buffer;
-        request.value = argument_count;
-        request.data = texts;
-        EXPECT_EQ(memlist.Execute(request), expected);
+        CDebugVariable::PrintList(buffer);
         buffer.OnFull();
         return buffer.text;
     };
     // Small buffer: the listing crosses several flushes.
-    EXPECT_EQ(run(0, 0),
+    EXPECT_EQ(run(),
               "CAxis2.m_position.S64\r\nCRunTime.m_seconds_run_time.U32\r\n"
               "CWatchdog.watchdog_4kHz_counter.U16\r\n");
-    EXPECT_EQ(run(1, CmdStatus::WrongArgumentCount), "");
     CDebugVariable::Reset();
-    EXPECT_EQ(run(0, 0), "");
+    EXPECT_EQ(run(), "");
 }
