@@ -226,7 +226,7 @@ TEST_F(UserVariablesTest, TenSigned16BitVariables)
     EXPECT_EQ(0, m_variables.Variable(0).Get());
 }
 
-TEST_F(UserVariablesTest, OperationalNotifierTakesFourObservers)
+TEST_F(UserVariablesTest, OperationalNotifierTakesFourObserversOnce)
 {
     using Observer = COperationalNotifier::CCustomisedObserverStdFunction;
     NotifyOperational();  // nobody to tell
@@ -242,6 +242,7 @@ TEST_F(UserVariablesTest, OperationalNotifierTakesFourObservers)
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(OperationalNotifier().AppendObserver(observers[i]));
     }
+    EXPECT_FALSE(OperationalNotifier().AppendObserver(observers[0]));
     EXPECT_FALSE(OperationalNotifier().AppendObserver(observers[4]));
     delete observers[4];
     NotifyOperational();

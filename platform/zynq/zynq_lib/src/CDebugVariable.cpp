@@ -16,6 +16,7 @@ constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CDebugVariable";
 constexpr EStatus STATUS_WRONG_ARGUMENT_COUNT = 91;
 constexpr EStatus STATUS_INVALID_ADDRESS = 145;
 
+
 struct Entry
 {
     std::uintptr_t address;

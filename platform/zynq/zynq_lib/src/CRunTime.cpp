@@ -3,7 +3,17 @@
 #include <chrono>
 #include <cstdio>
 
+#include "CCommandList.h"
+#include "CReadOnlyCommand.h"
 #include "DataStorage.h"
+#include "RunTimeCommand.h"
+
+namespace {
+constexpr std::uint16_t ID_RUNTIME = 306;
+constexpr std::uint16_t ID_RUNTIME_SECONDS = 307;
+constexpr std::uint16_t ID_ONTIME = 321;
+constexpr std::uint16_t ID_BOOTTIME = 1089;
+}  // namespace
 
 void CRunTime::Initialize(DataStorage& data_storage)
 {
@@ -42,4 +52,15 @@ std::string CRunTime::FormatDuration(std::uint32_t seconds)
     char text[48];
     std::snprintf(text, sizeof(text), "%02ud:%02uh:%02um:%02us", days, hours, minutes, secs);
     return text;
+}
+
+void CRunTime::RegisterCommands(CCommandList& list)
+{
+    list.RegisterCommand(MakeCommand<DrvRunTimeCommand>(ID_RUNTIME, "DRV.RUNTIME", this));
+    list.RegisterCommand(MakeCommand<DrvBootTimeCommand>(ID_BOOTTIME, "DRV.BOOTTIME", this));
+    list.RegisterCommand(MakeCommand<DrvOnTimeCommand>(ID_ONTIME, "DRV.ONTIME", this));
+    // No name: the run time as a number, reached by its id only.
+    list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
+        ID_RUNTIME_SECONDS, "", 0, 0, 0,
+        std::make_shared<CGetCmdDataReturnType<CRunTime, std::uint32_t>>(this, &CRunTime::GetRunTime)));
 }

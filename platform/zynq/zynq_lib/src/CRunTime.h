@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class CCommandList;
 class DataStorage;
 
 class CRunTime
@@ -29,6 +30,10 @@ public:
 
     // The address offered as debug variable "CRunTime"."m_seconds_run_time".
     std::uint32_t* GetRunTimeAddress() { return &m_seconds_run_time; }
+
+    // DRV.RUNTIME, DRV.BOOTTIME, DRV.ONTIME and the nameless keyword 307
+    // that reads the run time in seconds.
+    void RegisterCommands(CCommandList& list);
 
     // "DDd:HHh:MMm:SSs", each number with at least two digits.
     static std::string FormatDuration(std::uint32_t seconds);

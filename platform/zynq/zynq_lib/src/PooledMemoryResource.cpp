@@ -1,8 +1,12 @@
 #include "PooledMemoryResource.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
+#include "CCharBuf.h"
+#include "CCommandList.h"
+#include "CInfoCommand.h"
 #include "Log.h"
 
 namespace {
@@ -10,6 +14,37 @@ constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/PooledMemoryReso
 constexpr std::size_t MAX_ALIGNMENT = 8;
 constexpr std::size_t SCRATCH_ALIGNMENT = 8;
 constexpr EStatus STATUS_INVALID_ADDRESS = 145;
+constexpr EStatus STATUS_NOT_ENOUGH_MEMORY = 32;
+constexpr EStatus STATUS_BAD_DATA = 146;
+
+constexpr const char* KEYWORD_ALLOCATE = "TEST.ALLOCSCRATCHMEM";
+constexpr const char* KEYWORD_DEALLOCATE = "TEST.DEALLOCSCRATCHMEM";
+constexpr const char* KEYWORD_FREE_BYTES = "TEST.SCRATCHMEMFREEBYTES";
+constexpr const char* REPLY_POINTER = "Ptr: 0x%llx";
+constexpr const char* REPLY_FREE_SIZE = "Free size: %u B, %u KB";
+constexpr const char* LOG_BAD_ADDRESS = "test_deallocate argument: [%s]";
+
+// An unsigned number with automatic base ("0x" hexadecimal, leading 0 octal,
+// else decimal) that makes up the whole text and fits 64 bits.
+bool ParseUnsigned(const char* text, std::uint64_t& value)
+{
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(text, &end, 0);
+    if (end == text || *end != '\0' || errno == ERANGE) {
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+const char* OptionalArgument(std::uint16_t count, const char* const* texts)
+{
+    return count != 0 ? texts[0] : nullptr;
+}
 }  // namespace
 
 PooledMemoryResource::PooledMemoryResource(std::int32_t state) : m_state(state), m_scratch_mutex(true) {}
@@ -68,7 +103,7 @@ bool PooledMemoryResource::do_is_equal(const std::pmr::memory_resource& other) c
 void* PooledMemoryResource::AllocateScratch(std::size_t size)
 {
     vrx::CMutexLock lock(m_scratch_mutex);
-    if (size > SCRATCH_LIMIT - m_scratch_bytes) {
+    if (size > SCRATCH_LIMIT - m_scratch_bytes || m_scratch.size() >= SCRATCH_BLOCK_LIMIT) {
         return nullptr;
     }
     void* block = Allocate(size, SCRATCH_ALIGNMENT);
@@ -96,4 +131,61 @@ std::size_t PooledMemoryResource::GetScratchBytes()
 {
     vrx::CMutexLock lock(m_scratch_mutex);
     return m_scratch_bytes;
+}
+
+void PooledMemoryResource::RegisterCommands(CCommandList& list)
+{
+    using R = PooledMemoryResource;
+    // Maintainer-only test keywords, kept out of the listings.
+    constexpr auto FLAGS_HIGH = static_cast<std::uint32_t>((ATT_NOLIST | ATT_MAINTAINER) >> 32);
+    list.RegisterCommand(MakeCommand<CInfoCommandWithArguments<R>>(
+        CCommandList::AUTOMATIC_ID, KEYWORD_ALLOCATE, this, &R::PrintAllocateScratch, 0, 1, FLAGS_HIGH));
+    list.RegisterCommand(MakeCommand<CInfoCommandWithArguments<R>>(
+        CCommandList::AUTOMATIC_ID, KEYWORD_DEALLOCATE, this,
+        [](R* resource, CCharBuf&, std::uint16_t count, const char* const* texts) {
+            return resource->DeallocateScratchText(count, texts);
+        },
+        0, 1, FLAGS_HIGH));
+    list.RegisterCommand(MakeCommand<CInfoCommandWithArguments<R>>(
+        CCommandList::AUTOMATIC_ID, KEYWORD_FREE_BYTES, this,
+        [](R* resource, CCharBuf& reply, std::uint16_t, const char* const*) { return resource->PrintFreeBytes(reply); },
+        0, 0, FLAGS_HIGH));
+}
+
+EStatus PooledMemoryResource::PrintAllocateScratch(CCharBuf& reply, std::uint16_t count, const char* const* texts)
+{
+    std::uint64_t size = 0;
+    if (!ParseUnsigned(OptionalArgument(count, texts), size)) {
+        return STATUS_BAD_DATA;
+    }
+    if (size > SCRATCH_LIMIT) {
+        return STATUS_NOT_ENOUGH_MEMORY;
+    }
+    void* block = AllocateScratch(static_cast<std::size_t>(size));
+    if (block == nullptr) {
+        return STATUS_NOT_ENOUGH_MEMORY;
+    }
+    // The whole address, so that it can be given back as printed.
+    reply.Printf(REPLY_POINTER, static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(block)));
+    return STATUS_SUCCESS;
+}
+
+EStatus PooledMemoryResource::DeallocateScratchText(std::uint16_t count, const char* const* texts)
+{
+    const char* text = OptionalArgument(count, texts);
+    std::uint64_t address = 0;
+    if (!ParseUnsigned(text, address)) {
+        VRX_LOG_AT(99, SOURCE_PATH, Log::Thread, Log::Debug, LOG_BAD_ADDRESS, text != nullptr ? text : "");
+        return STATUS_BAD_DATA;
+    }
+    // Only a block these keywords handed out is freed; any other address is
+    // refused and left alone.
+    return DeallocateScratch(static_cast<std::uintptr_t>(address));
+}
+
+EStatus PooledMemoryResource::PrintFreeBytes(CCharBuf& reply)
+{
+    // The scratch memory is the heap: there is no pool whose free size to show.
+    reply.Printf(REPLY_FREE_SIZE, 0U, 0U);
+    return STATUS_SUCCESS;
 }

@@ -12,13 +12,16 @@
 #include "CMutex.h"
 #include "EStatus.h"
 
+class CCharBuf;
 class CCommandList;
 
 class PooledMemoryResource : public std::pmr::memory_resource
 {
 public:
-    // Most the scratch keywords may hold at one time, in bytes.
+    // Most the scratch keywords may hold at one time, in bytes and in blocks
+    // (the block count also bounds blocks of size 0).
     static constexpr std::size_t SCRATCH_LIMIT = 16U * 1024U * 1024U;
+    static constexpr std::size_t SCRATCH_BLOCK_LIMIT = 4096U;
 
     explicit PooledMemoryResource(std::int32_t state);
     ~PooledMemoryResource() override;
@@ -40,12 +43,21 @@ public:
     EStatus DeallocateScratch(std::uintptr_t address);
     std::size_t GetScratchBytes();
 
+    // The scratch-memory test keywords TEST.ALLOCSCRATCHMEM,
+    // TEST.DEALLOCSCRATCHMEM and TEST.SCRATCHMEMFREEBYTES.
+    void RegisterCommands(CCommandList& list);
+
 protected:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override;
     void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override;
 
 private:
+    // Keyword bodies: one optional argument text each.
+    EStatus PrintAllocateScratch(CCharBuf& reply, std::uint16_t count, const char* const* texts);
+    EStatus DeallocateScratchText(std::uint16_t count, const char* const* texts);
+    EStatus PrintFreeBytes(CCharBuf& reply);
+
     std::int32_t m_state;
     // Blocks the scratch keywords hold, by address, with their sizes.
     std::map<std::uintptr_t, std::size_t> m_scratch;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CCharBuf.h"
+#include "CCommand.h"
+#include "CCommandList.h"
 #include "CDebugVariable.h"
 #include "ScopedLogCapture.h"
 
@@ -198,4 +200,27 @@ TEST_F(CDebugVariableTest, ResolveAddress)
             EXPECT_EQ(readable, c.readable);
         }
     }
+}
+
+TEST_F(CDebugVariableTest, ListPrintsTheRegistry)
+{
+    std::uint16_t counter = 0;
+    std::uint32_t seconds = 0;
+    std::int64_t position = 0;
+    CDebugVariable::Register("CWatchdog", "watchdog_4kHz_counter", &counter, CDebugVariable::TYPE_U16);
+    CDebugVariable::Register("CRunTime", "m_seconds_run_time", &seconds, CDebugVariable::TYPE_U32);
+    CDebugVariable::RegisterIndexed("CAxis", 2, "m_position", &position);
+
+    const auto run = [&]() {
+        CollectingBuffer buffer;
+        CDebugVariable::PrintList(buffer);
+        buffer.OnFull();
+        return buffer.text;
+    };
+    // Small buffer: the listing crosses several flushes.
+    EXPECT_EQ(run(),
+              "CAxis2.m_position.S64\r\nCRunTime.m_seconds_run_time.U32\r\n"
+              "CWatchdog.watchdog_4kHz_counter.U16\r\n");
+    CDebugVariable::Reset();
+    EXPECT_EQ(run(), "");
 }

@@ -4,39 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "CCharBuf.h"
+#include "CCommand.h"
+#include "CCommandList.h"
 #include "CRunTime.h"
-#include "DataStorage.h"
-
-namespace {
-
-// Keeps the run time in memory and records every store.
-class FakeDataStorage : public DataStorage
-{
-public:
-    explicit FakeDataStorage(std::uint32_t run_time) : m_run_time(run_time) {}
-    EStatus SetRunTime(std::uint32_t seconds) override
-    {
-        m_run_time = seconds;
-        stored.push_back(seconds);
-        return 0;
-    }
-    EStatus Init(std::uint8_t, std::uint8_t) override { return 0; }
-    void Save() override {}
-    void WriteValue(std::uint8_t, std::uint64_t) override {}
-    CExpected<std::uint64_t> ReadValue(std::uint8_t) override { return CExpected<std::uint64_t>::Failure(3); }
-    bool IsValueValid(std::uint8_t) override { return false; }
-    void ClearValue(std::uint8_t) override {}
-    std::uint32_t GetRunTime() override { return m_run_time; }
-    std::uint16_t GetWord() override { return 0; }
-    void SetWord(std::uint32_t) override {}
-
-    std::vector<std::uint32_t> stored;
-
-private:
-    std::uint32_t m_run_time;
-};
-
-}  // namespace
+#include "FakeDataStorage.h"
 
 TEST(CRunTimeTest, StartTakesTheStoredRunTime)
 {
@@ -92,4 +64,63 @@ TEST(CRunTimeTest, DurationText)
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(CRunTime::FormatDuration(c.seconds), c.text);
     }
+}
+
+namespace {
+
+class CRunTimeReply : public CCharBufWithAllocatedBuffer
+{
+public:
+    CRunTimeReply() : CCharBufWithAllocatedBuffer(128) {}
+    std::uint8_t ChannelCode() const override { return 0; }
+};
+
+}  // namespace
+
+// Boot time 10 s, run time 90071 s, read through the registered keywords.
+TEST(CRunTimeTest, RegisteredKeywords)
+{
+    FakeDataStorage storage(10);
+    CRunTime run_time;
+    run_time.Initialize(storage);
+    *run_time.GetRunTimeAddress() = 90071;
+    CCommandList list;
+    run_time.RegisterCommands(list);
+
+    struct Case
+    {
+        const char* name;
+        std::uint16_t id;
+        const char* text;
+    };
+    const Case cases[] = {{"DRV.RUNTIME", 306, "01d:01h:01m:11s"},
+                          {"DRV.BOOTTIME", 1089, "00d:00h:00m:10s"},
+                          {"DRV.ONTIME", 321, "01d:01h:01m:01s"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = list.FindCommand(c.name);
+        ASSERT_TRUE(found.HasValue());
+        CCommand* cmd = found.Value();
+        EXPECT_EQ(cmd->GetId(), c.id);
+        EXPECT_EQ(cmd->GetInstance(), 1u);
+        EXPECT_EQ(cmd->GetFlags(), 0u);
+        CRunTimeReply reply;
+        CCommandRequest read;
+        read.operation = CmdOperation::Read;
+        read.output = &reply;
+        EXPECT_EQ(cmd->Execute(read), 0u);
+        EXPECT_EQ(reply.GetView(), c.text);
+        EXPECT_EQ(list.SetValue(c.id, 5, 0, 1), CmdStatus::ReadOnly);
+    }
+    EXPECT_EQ(run_time.GetRunTime(), 90071u);
+
+    // The nameless keyword 307 gives the run time as a number.
+    const auto seconds = list.GetCommand(307, 1);
+    ASSERT_TRUE(seconds.HasValue());
+    EXPECT_STREQ(seconds.Value()->GetName(), "");
+    EXPECT_EQ(seconds.Value()->GetFlags(), ATT_READONLY | CmdTypeFlags<std::uint32_t>());
+    std::uint64_t value = 0;
+    EXPECT_EQ(list.GetValue(307, value, 0, 1), 0u);
+    EXPECT_EQ(value, 90071u);
+    EXPECT_EQ(list.SetValue(307, 5, 0, 1), CmdStatus::ReadOnly);
 }
