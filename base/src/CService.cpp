@@ -26,6 +26,7 @@
 #include "CReadOnlyCommand.h"
 #include "CStatusMessage.h"
 #include "CWriteOnlyCommand.h"
+#include "CDriveUserManager.h"
 #include "Checksums.h"
 #include "Log.h"
 #include "Utilities.h"
@@ -275,6 +276,15 @@ CService::CService()
 }
 
 CService::~CService() = default;
+
+void CService::SetUserManager(UserMgmt::CDriveUserManager* manager)
+{
+    if (manager == nullptr) {
+        SetRoleSource({}, {});
+        return;
+    }
+    SetRoleSource([manager] { return manager->RoleLevel(); }, [manager] { return manager->IsAdmin(); });
+}
 
 void CService::SetRoleSource(RoleLevelFunction level, AdminFunction is_admin)
 {

@@ -20,6 +20,9 @@ class CCommand;
 class CCommandList;
 class CMessageServiceObject;
 class CId;
+namespace UserMgmt {
+class CDriveUserManager;
+}
 
 class CService
 {
@@ -95,7 +98,10 @@ public:
 
     void SetCommandList(CCommandList* list) { m_commands = list; }
     CCommandList* GetCommandList() const { return m_commands; }
-    // Without a source the caller has role level 0 and is not the admin.
+    // The drive's user manager decides role level and admin; null means
+    // role level 0 and no admin.
+    void SetUserManager(UserMgmt::CDriveUserManager* manager);
+    // Any other source of the same answers (without one: level 0, no admin).
     void SetRoleSource(RoleLevelFunction level, AdminFunction is_admin);
     std::uint8_t GetRoleLevel() const;
     bool IsAdminUser() const;

@@ -325,3 +325,40 @@ TEST_F(CServiceTest, CommandTimeoutIsReportedForItsAxis)
 }
 
 }  // namespace
+
+#include "CDriveUserManager.h"
+#include "UserTestSupport.h"
+
+namespace {
+
+TEST(CServiceUserManagerTest, AdminLoginOpensAdminOnlyKeywords)
+{
+    UserTest::SimulatedFlash flash;
+    UserMgmt::CDriveUserManager users(flash.Driver());
+    users.LoadUserData();
+    CCommandList list;
+    CService service;
+    service.SetCommandList(&list);
+    service.SetUserManager(&users);
+    auto* keyword = new CPlainKeyword(1001, "TEST.ADMIN", ATT_INT32 | ATT_ADMIN_ONLY);
+    list.RegisterCommand(keyword);
+    list.RegisterCommand(new CPlainKeyword(1002, "TEST.MAINT", ATT_INT32 | ATT_MAINTAINER));
+    service.GenerateKeywords();
+
+    CService::CommandContext context;
+    auto run = [&](const char* line) {
+        CCommandRequest request;
+        context.SetLine(line);
+        EStatus status = service.ParseLine(request, context);
+        return status != 0 ? status : service.CheckAccessAndDispatch(request, 1, context);
+    };
+    EXPECT_EQ(run("TEST.ADMIN 3"), 85);
+    EXPECT_EQ(run("TEST.MAINT 3"), 291);
+    ASSERT_EQ(users.Login("admin 0-0000-00000"), 0);
+    EXPECT_EQ(run("TEST.ADMIN 3"), 0);
+    EXPECT_EQ(keyword->value, 3U);
+    service.SetUserManager(nullptr);
+    EXPECT_EQ(run("TEST.ADMIN 4"), 85);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Keyword line execution through the interpreter with a full keyword table:
+// a read, a write and an unknown keyword.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCharBuf.h"
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CMessageServiceObject.h"
+#include "CService.h"
+#include "CStatusMessage.h"
+
+namespace {
+
+class CDropCharBuf : public CCharBufWithAllocatedBuffer
+{
+public:
+    CDropCharBuf() : CCharBufWithAllocatedBuffer(32768) {}
+    std::uint8_t ChannelCode() const override { return 1; }
+};
+
+class CValueKeyword : public CCommand
+{
+public:
+    CValueKeyword(std::uint16_t id, const char* name, std::uint16_t instance)
+        : CCommand(id, name, instance, ATT_INT32 | ATT_SIGNED)
+    {
+    }
+    EStatus Execute(CCommandRequest& request) override
+    {
+        switch (request.operation) {
+        case CmdOperation::Read: request.value = m_value; return STATUS_SUCCESS;
+        case CmdOperation::Write: m_value = request.value; return STATUS_SUCCESS;
+        default: return CmdStatus::InvalidData;
+        }
+    }
+
+private:
+    std::uint64_t m_value = 1234;
+};
+
+// About 3000 names: 1500 per-axis keywords with two instances each.
+struct SDrive
+{
+    SDrive()
+    {
+        CStatusMessage::BuildTable();
+        service.SetCommandList(&list);
+        service.RegisterCommands(list);
+        for (std::uint16_t i = 0; i < 1500; ++i) {
+            names.push_back("AXIS#.GROUP" + std::to_string(i % 37) + ".PARAM" + std::to_string(i));
+            for (std::uint16_t instance = 1; instance <= 2; ++instance) {
+                list.RegisterCommand(new CValueKeyword(static_cast<std::uint16_t>(2000 + i), names.back().c_str(), instance));
+            }
+        }
+        service.GenerateKeywords();
+    }
+
+    void Run(const char* line)
+    {
+        message.Set(line, 0, std::char_traits<char>::length(line), &buffer, false);
+        service.ExecuteLine(&message, 1);
+    }
+
+    CCommandList list;
+    CService service;
+    CDropCharBuf buffer;
+    CMessageServiceObject message{};
+    std::vector<std::string> names;
+};
+
+SDrive& Drive()
+{
+    static SDrive drive;
+    return drive;
+}
+
+void BM_ReadLine(benchmark::State& state)
+{
+    SDrive& drive = Drive();
+    for (auto _ : state) {
+        drive.Run("axis2.group5.param1000");
+    }
+    state.counters["keywords"] = static_cast<double>(drive.service.GetKeywordTable().size());
+}
+BENCHMARK(BM_ReadLine);
+
+void BM_WriteLine(benchmark::State& state)
+{
+    SDrive& drive = Drive();
+    for (auto _ : state) {
+        drive.Run("AXIS1.GROUP5.PARAM1000 -12.0");
+    }
+}
+BENCHMARK(BM_WriteLine);
+
+void BM_UnknownKeywordLine(benchmark::State& state)
+{
+    SDrive& drive = Drive();
+    for (auto _ : state) {
+        drive.Run("AXIS1.NO.SUCH.KEYWORD 5");
+    }
+}
+BENCHMARK(BM_UnknownKeywordLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();
