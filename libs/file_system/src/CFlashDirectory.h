@@ -12,6 +12,8 @@
 #include "CFlashDirectoryEntry.h"
 #include "IDirectory.h"
 
+class CCharBuf;
+class CCommandList;
 class CFlashDriver;
 class CProgressNotifier;
 class CSectorList;
@@ -38,6 +40,25 @@ public:
     EStatus ExistsLoaded(const char* name) override;
     EStatus Delete(const char* name) override;
     EStatus DeleteLoaded(const char* name) override;
+    EStatus Dump(CCharBuf& reply) override;
+    EStatus ListVersions(CCharBuf& reply) override;
+    void RegisterCommands(CCommandList& list) override;
+
+    // Keyword ids and test image names of the flash keywords.
+    static constexpr std::uint16_t ID_FLASH_ERASE = 1191;
+    static constexpr std::uint16_t ID_FLASH_ERASETESTFPGA = 1192;
+    static constexpr std::uint16_t ID_FLASH_ERASETESTPOWERFPGA = 1193;
+    static constexpr std::uint16_t ID_FLASH_ERASETESTSFAFPGA = 1194;
+    static constexpr std::uint16_t ID_FLASH_ERASETESTFW = 1195;
+    static constexpr std::uint16_t ID_FLASH_READ = 1196;
+
+    // FLASH.ERASE: deletes a committed file; otherwise the Exists status.
+    EStatus EraseFile(CCharBuf& reply, std::uint16_t count, const char* const* words);
+    // Deletes the file when it exists: 0 or the delete status.
+    EStatus DeleteIfExists(const char* name);
+    EStatus EraseTestPowerFpga();
+    // FLASH.READ: prints the committed file's bytes as text.
+    EStatus ReadFile(CCharBuf& reply, std::uint16_t count, const char* const* words);
 
     // (Re)reads all 32 entries; false on failure.
     bool Load();

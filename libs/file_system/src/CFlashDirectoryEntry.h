@@ -8,6 +8,7 @@
 #include "CSectorList.h"
 #include "EStatus.h"
 
+class CCharBuf;
 class CFlashDriver;
 class CProgressNotifier;
 
@@ -65,6 +66,9 @@ public:
     // Makes a written entry committed: stores the data checksum and the write
     // counter and rewrites the entry. False on a flash failure (logged).
     bool Commit(std::uint8_t write_counter);
+    // Prints the entry as the directory dump shows it; true for an entry in
+    // use (write open, valid, rollover) with its sector count.
+    bool Dump(CCharBuf& reply, int number, std::uint32_t& sector_count) const;
     // Fletcher-16 over the file's data, chained sector by sector; 0xFFFF when
     // the data cannot be read.
     std::uint16_t DataChecksum() const;

@@ -5,6 +5,9 @@
 
 #include "EStatus.h"
 
+class CCharBuf;
+class CCommandList;
+
 class IDirectory
 {
 public:
@@ -20,4 +23,10 @@ public:
     // directory or file open, 22 erase failed.
     virtual EStatus Delete(const char* name) = 0;
     virtual EStatus DeleteLoaded(const char* name) = 0;
+    // Prints the geometry and every entry; 1 when the directory cannot be read.
+    virtual EStatus Dump(CCharBuf& reply) = 0;
+    // One line per committed file with its version text; 1 when unreadable.
+    virtual EStatus ListVersions(CCharBuf& reply) = 0;
+    // FLASH.ERASE, FLASH.ERASETEST* and FLASH.READ.
+    virtual void RegisterCommands(CCommandList& list) = 0;
 };

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "CFlashFile.h"
+#include "CPackageDirectory.h"
+#include "CPackageFile.h"
 #include "Log.h"
 
 namespace {
@@ -39,4 +41,17 @@ std::unique_ptr<IFile> IFileFactory::CreateVersionedFile(CFlashDriver& device, c
         return nullptr;
     }
     return file;
+}
+
+std::unique_ptr<IFile> IFileFactory::CreateFile(const CPackageDirectory* package, CFlashDriver& device,
+                                                const char* name)
+{
+    if (package == nullptr || !package->IsIndexed()) {
+        return CreateFile(device, name);
+    }
+    if (name == nullptr) {
+        VRX_LOG_AT(90, LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Invalid name");
+        return nullptr;
+    }
+    return std::make_unique<CPackageFile>(*package, name);
 }

@@ -32,6 +32,21 @@ public:
     // or for SafetyDevice entries only the time and the message.
     static void Format(const CLogEntry& entry, char* out);
 
+    // Binary flash log record: 0x40, length, 8-byte time stamp, source and
+    // level, 4-byte line, path length, path, message, Fletcher-16 (low byte
+    // first) and 0x00, all little-endian.
+    static constexpr std::size_t RECORD_BUFFER_SIZE = 256;
+    static constexpr std::uint8_t RECORD_MARKER = 0x40;
+    static constexpr std::size_t RECORD_OVERHEAD = 19;
+    static constexpr std::size_t RECORD_PATH_LIMIT = 50;
+    static constexpr std::size_t RECORD_MESSAGE_LIMIT = 188;
+    static constexpr std::size_t RECORD_MAX_LENGTH = 255;
+    // Builds the record of an entry into `out` (RECORD_BUFFER_SIZE bytes) and
+    // gives its length. The message is shortened where path and message would
+    // not fit the one-byte length. Source above 4 or level 6 and above are a
+    // broken invariant.
+    static bool Serialize(const CLogEntry& entry, std::uint8_t* out, std::size_t& length);
+
 protected:
     CLogEntry(const CLogEntry&) = default;
     CLogEntry& operator=(const CLogEntry&) = default;

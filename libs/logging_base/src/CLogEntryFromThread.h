@@ -26,6 +26,11 @@ public:
     void SetMessage(const char* text, std::size_t length);
     void SetPath(const char* text, std::size_t length);
 
+    // Fills the entry from a flash log record of at most `available` bytes;
+    // false when the bytes do not hold a valid record. An invalid source or
+    // level is logged and the previous value kept.
+    bool Deserialize(const std::uint8_t* bytes, std::size_t available);
+
 private:
     char m_message[MESSAGE_SIZE] = {};
     char m_path[PATH_SIZE] = {};

@@ -1,0 +1,167 @@
+#include "CFlashLogManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "CActionCommand.h"
+#include "CCharBuf.h"
+#include "CCommandList.h"
+#include "CInfoCommand.h"
+#include "CLogEntryFromThread.h"
+#include "CLogReader.h"
+#include "CLogReaderFlash.h"
+#include "CSectorList.h"
+#include "CWriteOnlyCommand.h"
+#include "Checksums.h"
+#include "CFlashDriver.h"
+#include "IFile.h"
+#include "Log.h"
+
+namespace {
+
+constexpr const char* LOG_PATH = "CFlashLogManager";
+constexpr const char* LEVEL_NAMES[] = {"Critical", "Error", "Warning", "Boot", "Info", "Debug"};
+constexpr const char* SOURCE_NAMES[] = {"ISR", "Thread", "SMM", "Fieldbus"};
+
+// The four sets of the LOG.LIST filter, one bit per level or source.
+struct SListFilter
+{
+    std::uint32_t include_levels = 0;
+    std::uint32_t exclude_levels = 0;
+    std::uint32_t include_sources = 0;
+    std::uint32_t exclude_sources = 0;
+
+    bool Passes(std::uint8_t level, std::uint8_t source) const
+    {
+        if ((include_levels | exclude_levels | include_sources | exclude_sources) == 0) {
+            return true;
+        }
+        const std::uint32_t level_bit = level < 32 ? 1u << level : 0u;
+        const std::uint32_t source_bit = source < 32 ? 1u << source : 0u;
+        if ((exclude_sources & source_bit) != 0 || (exclude_levels & level_bit) != 0) {
+            return false;
+        }
+        return (include_sources & source_bit) != 0 || (include_levels & level_bit) != 0;
+    }
+};
+
+int FindName(const char* word, const char* const* names, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(word, names[i]) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+CFlashLogManager::CFlashLogManager(CFlashDriver& device) : CFlashRecordManager(device, FILE_NAME, FILE_VERSION, OPEN_MODE)
+{
+}
+
+EStatus CFlashLogManager::LogMessage(const char* text)
+{
+    VRX_LOG_AT(162, LOG_PATH, Log::Thread, Log::Info, "%s", text != nullptr ? text : "");
+    return 0;
+}
+
+EStatus CFlashLogManager::List(CCharBuf& reply, std::uint16_t count, const char* const* words)
+{
+    SListFilter filter;
+    for (std::uint16_t w = 0; w < count; ++w) {
+        const char* word = words[w] != nullptr ? words[w] : "";
+        const bool exclude = word[0] == '!';
+        if (exclude) {
+            ++word;
+        }
+        const int level = FindName(word, LEVEL_NAMES, 6);
+        const int source = level < 0 ? FindName(word, SOURCE_NAMES, 4) : -1;
+        if (level >= 0) {
+            (exclude ? filter.exclude_levels : filter.include_levels) |= 1u << level;
+        } else if (source >= 0) {
+            (exclude ? filter.exclude_sources : filter.include_sources) |= 1u << source;
+        } else {
+            return STATUS_WRONG_ARGUMENT;
+        }
+    }
+
+    vrx::CMutexLock lock(GetMutex());
+    IFile* file = GetFile();
+    if (file == nullptr || !IsOpen()) {
+        VRX_LOG_AT(90, LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)", 113);
+        return 113;
+    }
+    CSectorList sectors(0xFFFF);
+    const EStatus list_status = file->GetSectorList(sectors);
+    if (list_status != 0) {
+        VRX_LOG_AT(90, LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)",
+                   static_cast<int>(list_status));
+        return list_status;
+    }
+    const auto sector_count = static_cast<std::uint32_t>(sectors.Size());
+    std::uint32_t k = GetWritePosition() != 0 ? GetWritePosition() / SECTOR_BYTES + 1 : 0;
+    auto entry = std::make_unique<CLogEntryFromThread>();
+    char text[256];
+    for (std::uint32_t visited = 0; visited < sector_count; ++visited, ++k) {
+        if (k >= sector_count) {
+            k = 0;
+        }
+        const std::uint8_t status = SectorStatus(k);
+        if (status != SectorInUse && status != SectorFull) {
+            continue;
+        }
+        const EStatus read_status = ReadSector(k);
+        if (read_status != 0) {
+            return read_status;
+        }
+        const std::uint8_t* data = GetSectorBuffer();
+        std::uint32_t i = 0;
+        while (i < DATA_BYTES) {
+            if (data[i] != CLogEntry::RECORD_MARKER) {
+                ++i;
+                continue;
+            }
+            const std::uint32_t left = DATA_BYTES - i;
+            const std::uint8_t* record = data + i;
+            if (left > 8 && record[1] == CLogReaderFlash::OVERRUN_LENGTH && record[8] == 0 &&
+                Fletcher16(record, 6, 0) == static_cast<std::uint16_t>(record[6] | record[7] << 8)) {
+                const std::uint32_t lost = static_cast<std::uint32_t>(record[2]) |
+                                           static_cast<std::uint32_t>(record[3]) << 8 |
+                                           static_cast<std::uint32_t>(record[4]) << 16 |
+                                           static_cast<std::uint32_t>(record[5]) << 24;
+                std::snprintf(text, sizeof(text), CLogReader::OVERRUN_FORMAT, static_cast<int>(lost));
+                reply << text;
+                i += CLogReaderFlash::OVERRUN_LENGTH;
+                continue;
+            }
+            if (entry->Deserialize(record, left) && filter.Passes(entry->GetLevel(), entry->GetSource())) {
+                CLogEntry::Format(*entry, text);
+                reply << text;
+                i += record[1];
+                continue;
+            }
+            ++i;
+        }
+    }
+    return 0;
+}
+
+void CFlashLogManager::RegisterCommands(CCommandList& list)
+{
+    list.RegisterCommand(CActionCommand::MakeSingleInstance(
+        ID_LOG_CLEAR, "LOG.CLEAR", ATT_NOLIST,
+        std::make_shared<CSimpleActionCommandData<CFlashLogManager>>(this, &CFlashLogManager::Clear)));
+
+    auto* list_command = new CInfoCommandWithArguments<CFlashLogManager>(
+        ID_LOG_LIST, "LOG.LIST", this, &CFlashLogManager::List, 0, LIST_MAX_WORDS);
+    list_command->AddFlags(ATT_NOLIST);
+    list.RegisterCommand(list_command);
+
+    list.RegisterCommand(MakeSingleInstanceCommand<CWriteOnlyCommand<const char*>>(
+        ID_LOG_MESSAGE, "LOG.MESSAGE", ATT_NOLIST, 0u, std::uint8_t{0},
+        std::make_shared<CSetCmdDataReturnEStatus<CFlashLogManager, const char*>>(this, &CFlashLogManager::LogMessage),
+        std::make_shared<CCommandLimitsCharData<const char*>>(MESSAGE_MAX_LENGTH)));
+}

@@ -1,0 +1,81 @@
+// A stream of short records kept in one rollover file of the flash file
+// system, used as a ring of 64 KB sectors. Each sector starts with two status
+// bytes (erased, in use, full) from which the write position is found again
+// after a restart; entering a sector again erases its old records first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CMutex.h"
+#include "EStatus.h"
+
+class CFlashDriver;
+class CQSpiFake;
+class IFile;
+
+class CFlashRecordManager
+{
+public:
+    static constexpr std::uint32_t SECTOR_BYTES = 0x10000;
+    static constexpr std::uint32_t STATUS_BYTES = 2;
+    static constexpr std::uint32_t DATA_BYTES = SECTOR_BYTES - STATUS_BYTES;
+
+    enum ESectorStatus : std::uint8_t
+    {
+        SectorErased = 0,
+        SectorInUse = 1,
+        SectorFull = 2,
+        SectorInvalid = 3
+    };
+
+    CFlashRecordManager(CFlashDriver& device, const char* name, const char* version, std::uint8_t open_mode);
+    virtual ~CFlashRecordManager();
+    CFlashRecordManager(const CFlashRecordManager&) = delete;
+    CFlashRecordManager& operator=(const CFlashRecordManager&) = delete;
+
+    // Opens (or creates) the record file and finds the write position.
+    void Open();
+    // Closes the file; the write position becomes 0.
+    EStatus Close();
+    // Status of the file's sector at that index. Takes no lock: callers that
+    // need a stable view hold GetMutex().
+    std::uint8_t SectorStatus(std::uint32_t index);
+    // Reads the data area of that sector into the sector buffer; a failure
+    // closes the file. Takes no lock.
+    EStatus ReadSector(std::uint32_t index);
+    // Appends one record (first byte 0x40, last byte not 0xFF, at most one
+    // data area long). A record that cannot be stored is lost after a log line.
+    void StoreRecord(const std::uint8_t* record, std::uint32_t length);
+    // Erases every sector that holds data; 1 when the file is not open.
+    EStatus EraseAll();
+    // Gives the file a simulated flash device of its own.
+    void AttachSimulatedFlash();
+
+    bool IsOpen() const { return m_open != 0; }
+    IFile* GetFile() { return m_file.get(); }
+    vrx::CMutex& GetMutex() { return m_mutex; }
+    std::uint32_t GetWritePosition() const { return m_write_position; }
+    const std::uint8_t* GetSectorBuffer() const { return m_sector_buffer.get(); }
+
+private:
+    EStatus CloseUnlocked();
+    void FindWritePosition();
+    EStatus PrepareSector();
+    EStatus WriteStatusByte(std::uint32_t offset);
+    EStatus EraseFileSector(std::uint16_t sector);
+
+    CFlashDriver* m_device;
+    std::uint8_t m_open = 0;
+    std::string m_name;
+    std::string m_version;
+    std::uint8_t m_open_mode;
+    std::unique_ptr<IFile> m_file;
+    vrx::CMutex m_mutex;
+    std::uint32_t m_write_position = 0;
+    std::unique_ptr<std::uint8_t[]> m_sector_buffer;
+    // The simulated device given by AttachSimulatedFlash, kept for the file.
+    std::unique_ptr<CQSpiFake> m_simulated_flash;
+    std::unique_ptr<CFlashDriver> m_simulated_driver;
+};

@@ -1,0 +1,28 @@
+// The log reader that stores entries as binary records in the flash log.
+#pragma once
+
+#include <cstdint>
+
+#include "CLogReader.h"
+
+class CFlashRecordManager;
+
+class CLogReaderFlash : public CLogReader
+{
+public:
+    explicit CLogReaderFlash(CFlashRecordManager& target) : m_target(target) {}
+
+    // Stores the 9-byte overrun record with the lost count.
+    void QueueOverrun(std::uint32_t lost) override;
+    // Gives the flash log's file a simulated device of its own.
+    void Attach() override;
+    void Flush() override {}
+    void Write(const CLogEntry& entry) override;
+
+    static constexpr std::uint8_t OVERRUN_LENGTH = 9;
+    // The overrun record of a lost count.
+    static void BuildOverrunRecord(std::uint32_t lost, std::uint8_t* out);
+
+private:
+    CFlashRecordManager& m_target;
+};
