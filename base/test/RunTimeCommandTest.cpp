@@ -29,11 +29,7 @@ public:
     EStatus Init(std::uint8_t, std::uint8_t) override { return 0; }
     void Save() override {}
     void WriteValue(std::uint8_t, std::uint64_t) override {}
-    std::uint64_t ReadValue(std::uint8_t, EStatus& status) override
-    {
-        status = 1;
-        return 0;
-    }
+    CExpected<std::uint64_t> ReadValue(std::uint8_t) override { return CExpected<std::uint64_t>::Failure(1); }
     bool IsValueValid(std::uint8_t) override { return false; }
     void ClearValue(std::uint8_t) override {}
     std::uint32_t GetRunTime() override { return m_run_time; }
