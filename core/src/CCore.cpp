@@ -282,8 +282,7 @@ void CCore::BuildSystemObjects()
     // (The network-stack record joins here.)
     m_user_variables = std::make_unique<CUserVariableCollection>();
     // (SD card manager, SD log reader and PWM interfaces join here.)
-    m_service->SetRoleSource([user_manager] { return user_manager->RoleLevel(); },
-                             [user_manager] { return user_manager->IsAdmin(); });
+    m_service->SetUserManager(user_manager);
     // (Modbus and the power-down handler join here.)
 
     if (!m_logger.IsBusy()) {
