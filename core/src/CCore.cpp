@@ -144,6 +144,7 @@ CCore::~CCore()
 
     m_drive_watchdog.reset();
     m_service.reset();
+    m_user_manager->SetNetworkEntropy({});
     m_tcp_ip.reset();
     m_flash_log.reset();
 

@@ -122,6 +122,22 @@ TEST(CCoreTest, ShutdownWithoutTelnetServerEndsTheServiceThread)
     EXPECT_FALSE(log.Contains(POOL_LEAK));
 }
 
+TEST(CCoreTest, DeletingARunningDriveEndsItsThreadsFirst)
+{
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    auto core = std::make_unique<CDriveCore>();
+    core->InitializeDataStorage();
+    core->BuildSystemObjects();
+    ASSERT_TRUE(core->GetTcpIp()->GetTelnet().SetPort(port));
+    core->StartOperational();
+    ASSERT_EQ(core->GetTcpIp()->InitStack(), 0);
+    ASSERT_EQ(core->GetTcpIp()->GetTelnet().Start(), 0);
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(port));
+    core.reset();
+    EXPECT_TRUE(client.WaitForClose());
+}
+
 TEST(CCoreTest, ClientGetsNothingBeforeItsFirstLineThenTheListing)
 {
     StartedDriveCore drive;
