@@ -8,7 +8,7 @@
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
-#include "EnumDescription.h"
+#include "DriveCoreDescriptions.h"
 #include "Log.h"
 
 namespace {
@@ -16,21 +16,19 @@ constexpr const char* SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
 constexpr std::uint8_t FIELDBUS_TYPE_U8 = 1;
 // Carried by IP.PROTOCOL like the other TCP/IP settings; no effect here.
 constexpr std::uint64_t ATT_0X2000 = 0x2000;
-
-const EnumDescription PROTOCOL_DESCRIPTION{"Protocol Description", {{0, "Telnet Only"}}};
 }  // namespace
 
 void CSingleConnectionEnforcer::RegisterCommands(CCommandList& command_list)
 {
     using Self = CSingleConnectionEnforcer;
     auto* protocol = CReadWriteCommand<AllowedProtocol>::MakeSingleInstance(
-        ID_PROTOCOL, "IP.PROTOCOL", TELNET_ONLY, ATT_NV | ATT_0X2000, 0, FIELDBUS_TYPE_U8,
+        ID_PROTOCOL, "IP.PROTOCOL", TELNET_ONLY, ATT_NV | ATT_0X2000 | ATT_ENUM, 0, FIELDBUS_TYPE_U8,
         std::make_shared<CGetCmdDataReturnType<Self, AllowedProtocol>>(
             this, [](Self* self) { return static_cast<AllowedProtocol>(self->GetAllowedProtocol()); }),
         std::make_shared<CSetCmdDataReturnVoid<Self, AllowedProtocol>>(
             this, [](Self* self, AllowedProtocol value) { self->SetAllowedProtocol(value); }),
         std::make_shared<CCommandLimitsMinMax<AllowedProtocol>>(TELNET_ONLY, TELNET_ONLY));
-    protocol->SetEnumDescriptions(&PROTOCOL_DESCRIPTION);
+    protocol->SetEnumDescriptions(&DriveCoreDescriptions::PROTOCOL_DESCRIPTION);
     command_list.RegisterCommand(protocol);
 
     // No name: reachable by id only.

@@ -9,7 +9,6 @@
 #include "CSocketWin.h"
 #include "DriveCoreDescriptions.h"
 #include "IpAddressCommand.h"
-#include "SingleConnectionEnforcerCommands.h"
 
 namespace {
 // Storage attribute bits of the network settings.
@@ -103,5 +102,5 @@ void CTcpIp::RegisterCommands(CCommandList& command_list)
     command_list.RegisterCommand(new IpGatewayCommand(m_gateway));
     command_list.RegisterCommand(new IpSubnetCommand(m_subnet_mask));
 
-    RegisterSingleConnectionEnforcerCommands(m_enforcer, command_list);
+    m_enforcer.RegisterCommands(command_list);
 }

@@ -2,8 +2,16 @@
 
 #include "CConvert.h"
 #include "CDebugVariable.h"
+#include "CDiagnostics.h"
 #include "CDriveUserManager.h"
+#include "CFlashDirectory.h"
+#include "CFlashLogManager.h"
 #include "CFpgaGeneralPurposeFake.h"
+#include "CLogReaderFlash.h"
+#include "CLogReaderUart.h"
+#include "CWatchdog.h"
+#include "IDirectory.h"
+#include "IDirectoryFactory.h"
 #include "CLogPublisherISR.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CMessageServiceObject.h"
@@ -48,6 +56,12 @@ constexpr std::uint8_t FEEDBACK_CONFIGURATION_COUNT = 0;
 // Simulated-hardware bits that stand for a simulated bus voltage.
 constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
 
+// The second thread watchdog.
+constexpr std::uint32_t SECOND_WATCHDOG_RELOAD = 11;
+constexpr std::uint8_t SECOND_WATCHDOG_ID = 4;
+
+constexpr const char* DIAGNOSTICS_PATH = "platform/zynq/zynq_lib/src/CDiagnostics";
+
 }  // namespace
 
 std::uint32_t& CCore::TickCounter()
@@ -60,12 +74,14 @@ void CCore::DoNothingOnTick(void* /*context*/) {}
 CCore::CCore()
     : m_pooled_memory_resource(0),
       m_service_queue(static_cast<std::uint32_t>(sizeof(void*)), SERVICE_QUEUE_DEPTH),
+      m_thread_watchdog(SECOND_WATCHDOG_RELOAD, 0, SECOND_WATCHDOG_ID, 0),
       m_service_thread(m_service_queue, *this)
 {
     // A new core starts from the construction state of the process-wide
     // drive state, whatever an earlier core in this process left behind.
     SetDriveOperational(false);
     ResetOperationalNotifier();
+    CFlashDirectory::ResetSharedState();
 
     // The user files live in the control board's flash.
     if (CFlashDriver* flash = m_hw_interface.GetFlashDriver()) {
@@ -80,18 +96,44 @@ CCore::CCore()
     CDebugVariable::Register("CRunTime", "m_seconds_run_time", m_run_time.GetRunTimeAddress(),
                              CDebugVariable::TYPE_U32);
 
-    m_service_thread.SetLoopHook([this] { ApplySimulatedHardwareBits(); });
-    // (The fieldbus's doubled time-out query and the diagnostics' loop
-    // counter join the service thread with their components.)
+    m_service_thread.SetLoopHook([this] { OnServiceLoop(); });
+    // (The fieldbus's doubled time-out query joins the service thread with
+    // the fieldbus.)
 
     CreateLogPublishers();
-    // (The logger's publisher table joins here with the logger.)
+    m_logger.AddPublisher(CLogPublisherISR::GetGlobal());
+    m_logger.AddPublisher(CLogPublisherThreadOffline::GetGlobal());
     CStatusMessage::BuildTable();
     CDebugVariable::EnableRegistration();
     m_hw_interface.RegisterDebugVariables();
-    // (Diagnostics, flash log, flash directory, housekeeping reads, image
-    // loader and uploader, system information and the thread watchdogs join
-    // here with their components.)
+    CreateDiagnosticsAndFlashLog();
+    // (Housekeeping reads, image loader and uploader and the system
+    // information's package slot join here with their components.)
+    m_500ms_thread_high_prio.GetWatchdog().Register(m_thread_watchdogs);
+    m_thread_watchdog.Register(m_thread_watchdogs);
+}
+
+void CCore::CreateDiagnosticsAndFlashLog()
+{
+    CFlashDriver* flash = m_hw_interface.GetFlashDriver();
+    m_diagnostics = std::make_unique<CDiagnostics>(flash);
+    if (m_hw_interface.InitializeQSpi() != STATUS_SUCCESS) {
+        VRX_LOG(DIAGNOSTICS_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
+    }
+    CDiagnostics::SetGlobal(m_diagnostics.get());
+    if (flash == nullptr) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Unable to read the flash directory");
+        return;
+    }
+    m_flash_log = std::make_unique<CFlashLogManager>(*flash);
+    CFlashDirectory::SetCapacityFrom(*flash);
+    m_flash_directory = IDirectoryFactory::CreateDirectory(*flash);
+    if (!m_flash_directory) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Unable to read the flash directory");
+    } else {
+        m_flash_directory->CheckAndRepair();
+    }
+    m_flash_log->Open();
 }
 
 CCore::~CCore()
@@ -100,8 +142,16 @@ CCore::~CCore()
     // destroying a running thread object would end the process.
     Shutdown();
 
+    m_drive_watchdog.reset();
     m_service.reset();
+    m_user_manager->SetNetworkEntropy({});
     m_tcp_ip.reset();
+    m_flash_log.reset();
+
+    if (CDiagnostics::GetGlobal() == m_diagnostics.get()) {
+        CDiagnostics::SetGlobal(nullptr);
+    }
+    m_diagnostics.reset();
 
     CMessageServiceObject::DestroyPool();
 
@@ -143,9 +193,14 @@ void CCore::DeleteLogPublishers()
 
 void CCore::InitializeDataStorage()
 {
-    // (Flash and UART log readers, package directory scan, the control
-    // board's description with the safety simulations' axis count and the
-    // simulated-hardware bits join here with their components.)
+    if (m_flash_log) {
+        m_flash_log_reader = std::make_unique<CLogReaderFlash>(*m_flash_log);
+    }
+    m_uart_log_reader = std::make_unique<CLogReaderUart>();
+    (void)m_package_directory.Scan();
+    // (The control board's description with the safety simulations' axis
+    // count and the simulated-hardware bits join here with the system
+    // information.)
     CMessageServiceObject::CreatePool();
     // (The power board's description joins here.)
     m_user_manager->LoadUserData();
@@ -224,18 +279,32 @@ void CCore::BuildSystemObjects()
     // (Fieldbus, NV parameter manager, fault history and the core's recorder
     // join here.)
     m_service->SetCommandList(&m_command_handler);
-    // (Drive watchdog and network-stack record join here.)
+    m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
+    // (The network-stack record joins here.)
     m_user_variables = std::make_unique<CUserVariableCollection>();
     // (SD card manager, SD log reader and PWM interfaces join here.)
-    m_service->SetRoleSource([user_manager] { return user_manager->RoleLevel(); },
-                             [user_manager] { return user_manager->IsAdmin(); });
-    // (Modbus, power-down handler and the logger's readers join here.)
+    m_service->SetUserManager(user_manager);
+    // (Modbus and the power-down handler join here.)
+
+    if (!m_logger.IsBusy()) {
+        if (m_flash_log_reader) {
+            m_logger.AddReader(m_flash_log_reader.get());
+        }
+        if (m_uart_log_reader) {
+            m_logger.AddReader(m_uart_log_reader.get());
+        }
+        // (The SD log reader joins here.)
+    }
 }
 
 void CCore::RegisterCommands()
 {
-    // (Display, NV parameters, image transfer, flash log and fault history
-    // keywords join here; then the power board's and the diagnostics'.)
+    // (Display, NV parameters and image transfer keywords join here.)
+    if (m_flash_log) {
+        m_flash_log->RegisterCommands(m_command_handler);
+    }
+    // (Fault history and power board keywords join here.)
+    m_diagnostics->RegisterCommands(m_command_handler);
     m_user_manager->RegisterCommands(m_command_handler);
     // (Modbus and Zel port keywords join here.)
     m_service->RegisterCommands(m_command_handler);
@@ -243,10 +312,14 @@ void CCore::RegisterCommands()
     // recorder thread's, the analog I/O's, the hardware interface's, the
     // safety system's, the run time's and the fieldbus's keywords join here.)
     m_tcp_ip->RegisterCommands(m_command_handler);
-    // (IP discovery, LLDP and logger keywords join here.)
+    // (IP discovery and LLDP keywords join here.)
+    m_logger.RegisterCommands(m_command_handler);
     m_user_variables->RegisterCommands(m_command_handler);
-    // (SD card manager, flash directory, memory resource and the power
-    // board's current-loop keywords join here.)
+    // (SD card manager keywords join here.)
+    if (m_flash_directory) {
+        m_flash_directory->RegisterCommands(m_command_handler);
+    }
+    // (Memory resource and the power board's current-loop keywords join here.)
     RegisterCoreCommands();
     // (DRV.CPUPERCENT, DRV.FAULT3008.ACTION and the PWM interfaces' keywords
     // join here.)
@@ -324,8 +397,9 @@ void CCore::StartOperational()
         MarkInitializationFailed();
     }
 
-    // (The diagnostics' crash-dump read and the current loops' set-up from
-    // the power board's description join here.)
+    m_diagnostics->PrintCrashDump();
+    // (The current loops' set-up from the power board's description joins
+    // here with the system information.)
 
     RegisterCommands();
 
@@ -345,8 +419,8 @@ void CCore::StartOperational()
     // (The firmware version text joins the line with the system information.)
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, TEXT_OPERATIONAL, "");
 
-    // (The 16 kHz tick handler with the timing statistics reset, and the
-    // drive watchdog's crash source join here.)
+    // (The 16 kHz tick handler with the timing statistics reset joins here.)
+    crash_source = 0;
 
     if (!CHwInterface::IsStartupOverrideActive()) {
         CFpgaControlModule& housekeeping = m_hw_interface.GetHousekeepingWindow();
@@ -364,6 +438,12 @@ void CCore::StartOperational()
 void CCore::ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier)
 {
     m_service->ExecuteLine(&message, timeout_multiplier);
+}
+
+void CCore::OnServiceLoop()
+{
+    m_diagnostics->CountServiceLoop();
+    ApplySimulatedHardwareBits();
 }
 
 void CCore::ApplySimulatedHardwareBits()

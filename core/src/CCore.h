@@ -8,18 +8,31 @@
 #include <cstdint>
 #include <memory>
 
+#include "C500msThreadHighPrio.h"
 #include "C500msThreadLowPrio.h"
 #include "CCommandHandler.h"
 #include "CHwInterface.h"
+#include "CLogger.h"
 #include "CMessageQueue.h"
+#include "CPackageDirectory.h"
 #include "CRunTime.h"
 #include "CServiceThread.h"
+#include "CThreadMonitorCollection.h"
+#include "CThreadWatchdog.h"
+#include "CThreadWatchdogCollection.h"
+#include "CWatchdogMonitors.h"
 #include "EStatus.h"
 #include "IServiceExecutor.h"
 #include "PooledMemoryResource.h"
 
 class CCharBuf;
+class CDiagnostics;
+class CFlashLogManager;
+class CLogReaderFlash;
+class CLogReaderUart;
 class CService;
+class CWatchdog;
+class IDirectory;
 class CTcpIp;
 class CUserVariableCollection;
 namespace UserMgmt {
@@ -128,6 +141,11 @@ private:
     void ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier) override;
     // Between command lines: applies changed simulated-hardware bits.
     void ApplySimulatedHardwareBits();
+    // Between command lines: counts the loop and applies changed
+    // simulated-hardware bits.
+    void OnServiceLoop();
+    // The diagnostics object, the flash log and the flash directory.
+    void CreateDiagnosticsAndFlashLog();
     // Drops the queue entries left behind the ending request.
     void DiscardQueuedMessages();
     void CreateLogPublishers();
@@ -149,12 +167,14 @@ private:
     CRunTime m_run_time;
     // (The safety system joins here with its component.)
     std::unique_ptr<CService> m_service;
-    // (Fault history, push buttons, SD card manager, package directory and
-    // the thread monitors join here with their components.)
+    // (Fault history, push buttons and the SD card manager join here with
+    // their components.)
     std::unique_ptr<CUserVariableCollection> m_user_variables;
+    CPackageDirectory m_package_directory;
+    CThreadMonitorCollection m_thread_monitors;
+    CWatchdogMonitors m_watchdog_monitors;
     C500msThreadLowPrio m_500ms_thread_low_prio;
-    // (The high-priority 500 ms thread with its watchdog joins here with the
-    // watchdogs.)
+    C500msThreadHighPrio m_500ms_thread_high_prio;
 
     // Timing fields.
     std::uint16_t m_16khz_metrics_frozen = 0;
@@ -172,9 +192,17 @@ private:
     std::uint8_t m_l1_cache_metric_events[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
 
     vrx::CMessageQueue m_service_queue;
-    // (The second thread watchdog and the watchdog collection join here.)
+    std::unique_ptr<CWatchdog> m_drive_watchdog;
+    CThreadWatchdog m_thread_watchdog;
     std::uint32_t m_watchdog_threshold_divisor = 8;
-    // (The logger joins here with its component.)
+    CThreadWatchdogCollection m_thread_watchdogs;
+    CLogger m_logger;
+    std::unique_ptr<IDirectory> m_flash_directory;
+    std::unique_ptr<CLogReaderFlash> m_flash_log_reader;
+    std::unique_ptr<CLogReaderUart> m_uart_log_reader;
+    // (The SD log reader joins here with the SD card manager.)
+    std::unique_ptr<CFlashLogManager> m_flash_log;
+    std::unique_ptr<CDiagnostics> m_diagnostics;
     // "service_thread"; its execution times are the background task 3 times.
     CServiceThread m_service_thread;
     // (The recorder thread joins here.)

@@ -9,6 +9,8 @@
 
 #include "CCharBuf.h"
 #include "CCommand.h"
+#include "CDebugVariable.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CLogPublisherISR.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CMessageServiceObject.h"
@@ -88,6 +90,12 @@ TEST(CCoreTest, StartMakesTheDriveOperational)
         EXPECT_TRUE(IsDriveOperational());
         EXPECT_TRUE(drive.Core().IsServiceThreadRunning());
         EXPECT_FALSE(drive.Core().IsServiceThreadFailed());
+        // The FPGA was started.
+        EXPECT_EQ(drive.Core().GetHwInterface().GetGeneralPurposeFake().Read32(CCore::FPGA_START_REGISTER) & 1u, 1u);
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        EXPECT_TRUE(CDebugVariable::Find("CCore", "m_drive_init_debug", address, type));
+        EXPECT_EQ(type, CDebugVariable::TYPE_U8);
     }
     EXPECT_TRUE(log.Contains("core/src/CCore"));
     EXPECT_TRUE(log.Contains("Starting Operational"));
@@ -97,6 +105,37 @@ TEST(CCoreTest, StartMakesTheDriveOperational)
     // A new core starts from a drive that is not operational.
     auto core = std::make_unique<CDriveCore>();
     EXPECT_FALSE(IsDriveOperational());
+}
+
+TEST(CCoreTest, ShutdownWithoutTelnetServerEndsTheServiceThread)
+{
+    ScopedLogCapture log;
+    auto core = std::make_unique<CDriveCore>();
+    core->InitializeDataStorage();
+    core->BuildSystemObjects();
+    core->StartOperational();
+    ASSERT_TRUE(core->IsServiceThreadRunning());
+    core->Shutdown();
+    EXPECT_FALSE(core->IsServiceThreadRunning());
+    core->Shutdown();  // a second shutdown finds nothing to end
+    core.reset();
+    EXPECT_FALSE(log.Contains(POOL_LEAK));
+}
+
+TEST(CCoreTest, DeletingARunningDriveEndsItsThreadsFirst)
+{
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    auto core = std::make_unique<CDriveCore>();
+    core->InitializeDataStorage();
+    core->BuildSystemObjects();
+    ASSERT_TRUE(core->GetTcpIp()->GetTelnet().SetPort(port));
+    core->StartOperational();
+    ASSERT_EQ(core->GetTcpIp()->InitStack(), 0);
+    ASSERT_EQ(core->GetTcpIp()->GetTelnet().Start(), 0);
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(port));
+    core.reset();
+    EXPECT_TRUE(client.WaitForClose());
 }
 
 TEST(CCoreTest, ClientGetsNothingBeforeItsFirstLineThenTheListing)
