@@ -309,8 +309,10 @@ void CCore::RegisterCommands()
     // (Modbus and Zel port keywords join here.)
     m_service->RegisterCommands(m_command_handler);
     // (The do-nothing command, DRV.DOWNLOADALLOWED, the recorder's, the
-    // recorder thread's, the analog I/O's, the hardware interface's, the
-    // safety system's, the run time's and the fieldbus's keywords join here.)
+    // recorder thread's, the analog I/O's, the hardware interface's and the
+    // safety system's keywords join here.)
+    m_run_time.RegisterCommands(m_command_handler);
+    // (The fieldbus's keywords join here.)
     m_tcp_ip->RegisterCommands(m_command_handler);
     // (IP discovery and LLDP keywords join here.)
     m_logger.RegisterCommands(m_command_handler);
@@ -319,7 +321,8 @@ void CCore::RegisterCommands()
     if (m_flash_directory) {
         m_flash_directory->RegisterCommands(m_command_handler);
     }
-    // (Memory resource and the power board's current-loop keywords join here.)
+    m_pooled_memory_resource.RegisterCommands(m_command_handler);
+    // (The power board's current-loop keywords join here.)
     RegisterCoreCommands();
     // (DRV.CPUPERCENT, DRV.FAULT3008.ACTION and the PWM interfaces' keywords
     // join here.)

@@ -56,9 +56,11 @@ std::string CRunTime::FormatDuration(std::uint32_t seconds)
 
 void CRunTime::RegisterCommands(CCommandList& list)
 {
-    list.RegisterCommand(MakeCommand<DrvRunTimeCommand>(ID_RUNTIME, "DRV.RUNTIME", this));
-    list.RegisterCommand(MakeCommand<DrvBootTimeCommand>(ID_BOOTTIME, "DRV.BOOTTIME", this));
-    list.RegisterCommand(MakeCommand<DrvOnTimeCommand>(ID_ONTIME, "DRV.ONTIME", this));
+    // The keywords write their own text: the interpreter prints no value
+    // after it.
+    list.RegisterCommand(MakeCommand<DrvRunTimeCommand>(ID_RUNTIME, "DRV.RUNTIME", this, ATT_INFO));
+    list.RegisterCommand(MakeCommand<DrvBootTimeCommand>(ID_BOOTTIME, "DRV.BOOTTIME", this, ATT_INFO));
+    list.RegisterCommand(MakeCommand<DrvOnTimeCommand>(ID_ONTIME, "DRV.ONTIME", this, ATT_INFO));
     // No name: the run time as a number, reached by its id only.
     list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
         ID_RUNTIME_SECONDS, "", 0, 0, 0,

@@ -103,7 +103,7 @@ TEST(CRunTimeTest, RegisteredKeywords)
         CCommand* cmd = found.Value();
         EXPECT_EQ(cmd->GetId(), c.id);
         EXPECT_EQ(cmd->GetInstance(), 1u);
-        EXPECT_EQ(cmd->GetFlags(), 0u);
+        EXPECT_EQ(cmd->GetFlags(), ATT_INFO);
         CRunTimeReply reply;
         CCommandRequest read;
         read.operation = CmdOperation::Read;
