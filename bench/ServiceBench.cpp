@@ -20,6 +20,16 @@ class CDropCharBuf : public CCharBufWithAllocatedBuffer
 public:
     CDropCharBuf() : CCharBufWithAllocatedBuffer(32768) {}
     std::uint8_t ChannelCode() const override { return 1; }
+    // Drops what the interpreter hands on, keeping a copy only while asked.
+    void OnFull() override
+    {
+        if (keep) {
+            kept += GetText();
+        }
+        Clear();
+    }
+    bool keep = false;
+    std::string kept;
 };
 
 class CValueKeyword : public CCommand
@@ -61,8 +71,25 @@ struct SDrive
 
     void Run(const char* line)
     {
+        buffer.Clear();
         message.Set(line, 0, std::char_traits<char>::length(line), &buffer, false);
         service.ExecuteLine(&message, 1);
+    }
+
+    // Runs the line once and tells whether its reply is the expected one, so
+    // that each benchmark measures the path it names.
+    bool Answers(benchmark::State& state, const char* line, const std::string& reply)
+    {
+        buffer.keep = true;
+        buffer.kept.clear();
+        Run(line);
+        buffer.keep = false;
+        const std::string answer = buffer.kept + buffer.GetText();
+        if (answer != reply) {
+            state.SkipWithError(("unexpected reply to " + std::string(line) + ": " + answer).c_str());
+            return false;
+        }
+        return true;
     }
 
     CCommandList list;
@@ -81,8 +108,12 @@ SDrive& Drive()
 void BM_ReadLine(benchmark::State& state)
 {
     SDrive& drive = Drive();
+    // PARAM1000 sits in group 1000 % 37 = 1.
+    if (!drive.Answers(state, "axis2.group1.param1000", "1234\r\n-->")) {
+        return;
+    }
     for (auto _ : state) {
-        drive.Run("axis2.group5.param1000");
+        drive.Run("axis2.group1.param1000");
     }
     state.counters["keywords"] = static_cast<double>(drive.service.GetKeywordTable().size());
 }
@@ -91,8 +122,11 @@ BENCHMARK(BM_ReadLine);
 void BM_WriteLine(benchmark::State& state)
 {
     SDrive& drive = Drive();
+    if (!drive.Answers(state, "AXIS1.GROUP1.PARAM1000 -12", "\r\n-->")) {
+        return;
+    }
     for (auto _ : state) {
-        drive.Run("AXIS1.GROUP5.PARAM1000 -12.0");
+        drive.Run("AXIS1.GROUP1.PARAM1000 -12");
     }
 }
 BENCHMARK(BM_WriteLine);
@@ -100,6 +134,9 @@ BENCHMARK(BM_WriteLine);
 void BM_UnknownKeywordLine(benchmark::State& state)
 {
     SDrive& drive = Drive();
+    if (!drive.Answers(state, "AXIS1.NO.SUCH.KEYWORD 5", "Error: [0085] Command was not found.\r\n-->")) {
+        return;
+    }
     for (auto _ : state) {
         drive.Run("AXIS1.NO.SUCH.KEYWORD 5");
     }

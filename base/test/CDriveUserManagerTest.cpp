@@ -142,6 +142,27 @@ TEST_F(UserManagerTest, UserFileHoldsSortedRecordsWithoutClearPasswords)
     EXPECT_EQ(2, std::count(text.begin(), text.end(), '\n'));
 }
 
+TEST_F(UserManagerTest, EveryStoredFormHasItsOwnSalt)
+{
+    LoginAdmin();
+    ASSERT_EQ(0, m_manager->AddUser("first_user same-password"));
+    ASSERT_EQ(0, m_manager->AddUser("other_user same-password"));
+    ReplyBuffer dump;
+    ASSERT_EQ(0, m_manager->DumpUserData(dump));
+    const std::string text = dump.Text();
+    const auto form_of = [&text](const std::string& name) {
+        const std::size_t start = text.find(name + " ");
+        EXPECT_NE(std::string::npos, start) << name;
+        const std::size_t end = text.find("\r\n", start);
+        return text.substr(start + name.size() + 1, end == std::string::npos ? end : end - start - name.size() - 1);
+    };
+    const std::string first = form_of("first_user");
+    const std::string other = form_of("other_user");
+    EXPECT_EQ(0u, first.find("$5$"));
+    EXPECT_NE(first.substr(3, 8), other.substr(3, 8));
+    EXPECT_NE(first, other);
+}
+
 TEST_F(UserManagerTest, NameAndPasswordRules)
 {
     LoginAdmin();

@@ -166,8 +166,11 @@ TEST_F(CServiceKeywordsTest, CrashTestChecksSyntaxWordAndMode)
     }
     // A registered watchdog counter would only make the thread spin: refused.
     std::uint32_t watchdog = 0;
+    std::uint32_t fast_watchdog = 0;
     CDebugVariable::Register("CWatchdog", "watchdog_1kHz_counter", &watchdog, CDebugVariable::TYPE_U32);
+    CDebugVariable::Register("CWatchdog", "watchdog_4kHz_counter", &fast_watchdog, CDebugVariable::TYPE_U32);
     EXPECT_EQ(Line("DRV.CRASH 6 plovek"), Error(86));
+    EXPECT_EQ(Line("DRV.CRASH 5 plovek"), Error(86));
 
     EXPECT_THROW(Line("DRV.CRASH 16 plovek"), std::runtime_error);
     try {

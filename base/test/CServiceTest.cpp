@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "CChallengeKey.h"
 #include "CInfoCommand.h"
+#include "ScopedLogCapture.h"
 #include "ServiceTestSupport.h"
 
 using svctest::CArrayKeyword;
@@ -359,6 +363,136 @@ TEST(CServiceUserManagerTest, AdminLoginOpensAdminOnlyKeywords)
     EXPECT_EQ(keyword->value, 3U);
     service.SetUserManager(nullptr);
     EXPECT_EQ(run("TEST.ADMIN 4"), 85);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines through the interpreter on channel 0 with the drive's user manager
+// and its keywords, over a fresh simulated flash.
+class CServiceUsersTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_keys = new UserTest::ChallengeKeyPair(); }
+    static void TearDownTestSuite()
+    {
+        delete s_keys;
+        s_keys = nullptr;
+    }
+
+    void SetUp() override
+    {
+        setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
+        CStatusMessage::BuildTable();
+        m_users = std::make_unique<UserMgmt::CDriveUserManager>(m_flash.Driver());
+        m_users->LoadUserData();
+        m_service.SetCommandList(&m_list);
+        m_service.SetUserManager(m_users.get());
+        m_service.RegisterCommands(m_list);
+        m_users->RegisterCommands(m_list);
+        m_service.GenerateKeywords();
+    }
+    void TearDown() override
+    {
+        m_service.SetUserManager(nullptr);
+        unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE);
+    }
+
+    std::string Line(const std::string& line)
+    {
+        m_buffer.Reset();
+        m_message.Set(line.c_str(), 0, line.size(), &m_buffer, false);
+        m_service.ExecuteLine(&m_message, 1);
+        return m_buffer.Sent() + m_buffer.GetText();
+    }
+
+    // The reply without its prompt.
+    std::string Value(const std::string& line)
+    {
+        std::string reply = Line(line);
+        if (reply.size() >= PROMPT.size() && reply.compare(reply.size() - PROMPT.size(), PROMPT.size(), PROMPT) == 0) {
+            reply.resize(reply.size() - PROMPT.size());
+        }
+        return reply;
+    }
+
+    static UserTest::ChallengeKeyPair* s_keys;
+    ScopedLogCapture m_log;
+    UserTest::SimulatedFlash m_flash;
+    std::unique_ptr<UserMgmt::CDriveUserManager> m_users;
+    CCommandList m_list;
+    CService m_service;
+    CCollectingCharBuf m_buffer{32768};
+    CMessageServiceObject m_message{};
+};
+
+UserTest::ChallengeKeyPair* CServiceUsersTest::s_keys = nullptr;
+
+TEST_F(CServiceUsersTest, LoginWithTheSerialAndNoClearPasswordsInTheUserFile)
+{
+    EXPECT_EQ(Line("DRV.LOGIN admin wrong-password"), Error(52, "Access denied."));
+    EXPECT_TRUE(m_log.Contains("Security: Login failure[1] for [admin]"));
+    EXPECT_EQ(Value("DRV.LOGIN"), "none");
+
+    EXPECT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), PROMPT);
+    EXPECT_EQ(Value("DRV.LOGIN"), "admin");
+
+    EXPECT_EQ(Line("DRV.ADDUSER operator1 first-secret"), PROMPT);
+    EXPECT_EQ(Line("DRV.ADDUSER operator2 second-secret"), PROMPT);
+    const std::vector<std::uint8_t> file = m_flash.ReadFile("AuthCtrlUser");
+    EXPECT_EQ(file.size(), 512U);
+    const std::string bytes(file.begin(), file.end());
+    const std::string dump = Value("DRV.DUMPUSERDATA");
+    for (const char* secret : {"first-secret", "second-secret", "0-0000-00000"}) {
+        SCOPED_TRACE(secret);
+        EXPECT_EQ(bytes.find(secret), std::string::npos);
+        EXPECT_EQ(m_flash.Memory().find(secret), std::string::npos);
+        EXPECT_EQ(dump.find(secret), std::string::npos);
+    }
+    for (const std::string& line : m_log.Lines()) {
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    }
+    // One line per user: name, blank, "$5$", an 8-character salt, "$" and the digest.
+    std::size_t start = 0;
+    int users = 0;
+    while (start <= dump.size()) {
+        const std::size_t end = std::min(dump.find("\r\n", start), dump.size());
+        const std::string entry = dump.substr(start, end - start);
+        SCOPED_TRACE(entry);
+        const std::size_t blank = entry.find(' ');
+        ASSERT_NE(blank, std::string::npos);
+        EXPECT_EQ(entry.compare(blank + 1, 3, "$5$"), 0);
+        EXPECT_EQ(entry.find('$', blank + 4), blank + 12);
+        EXPECT_GT(entry.size(), blank + 13);
+        ++users;
+        start = end + 2;
+    }
+    EXPECT_EQ(users, 3);
+}
+
+TEST_F(CServiceUsersTest, SuperUserChallengeCodeRaisesTheRoleOnce)
+{
+    ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), PROMPT);
+    EXPECT_EQ(Line("DRV.PWDSUPERUSER"), Error(291, "Insufficient privilege."));
+    ASSERT_EQ(Line("DRV.PWDROOT"), PROMPT);
+    ASSERT_EQ(Line(std::string("DRV.PWDROOT ") + m_users->GetDisplayedCode()), PROMPT);
+    EXPECT_EQ(Value("DRV.LOGIN"), "admin [Maintainer]");
+
+    const std::string challenge = Value("DRV.PWDSUPERUSER");
+    ASSERT_EQ(challenge.size(), 344U) << challenge;
+    EXPECT_EQ(challenge.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
+    const std::string code = s_keys->Decrypt(challenge);
+    ASSERT_EQ(code.size(), 12U);
+    EXPECT_EQ(Line("DRV.PWDSUPERUSER " + code), PROMPT);
+    EXPECT_EQ(Value("DRV.LOGIN"), "admin [Maintainer] [Production] [SuperUser]");
+
+    // Back to Maintainer: the code already used does not raise the role again.
+    ASSERT_EQ(Line("DRV.PWDROOT"), PROMPT);
+    ASSERT_EQ(Line(std::string("DRV.PWDROOT ") + m_users->GetDisplayedCode()), PROMPT);
+    EXPECT_EQ(Line("DRV.PWDSUPERUSER " + code), PROMPT);
+    EXPECT_EQ(Value("DRV.LOGIN"), "admin [Maintainer]");
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "CCharBuf.h"
+#include "CCommandList.h"
 #include "CMessageQueue.h"
 #include "CMessageServiceObject.h"
+#include "CService.h"
 #include "CServiceThread.h"
+#include "CStatusMessage.h"
 #include "CSingleConnectionEnforcer.h"
 #include "CSocketWin.h"
 #include "IServiceExecutor.h"
@@ -340,6 +343,109 @@ TEST_F(CTelnetTest, ProtocolSettingThatExcludesTelnetRefusesEveryClient)
     TelnetClient next;
     ASSERT_TRUE(next.Connect(m_port));
     EXPECT_EQ(Ask(next, "OK"), "reply:OK\r\n-->");
+}
+
+}  // namespace
+
+namespace {
+
+// Hands each line to the command-line interpreter, as the drive core does.
+class InterpreterExecutor : public IServiceExecutor
+{
+public:
+    explicit InterpreterExecutor(CService& service) : m_service(service) {}
+    void ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier) override
+    {
+        m_service.ExecuteLine(&message, timeout_multiplier);
+    }
+
+private:
+    CService& m_service;
+};
+
+// The service channel without a drive core, with the real interpreter and its
+// own keywords behind the telnet server.
+class CTelnetInterpreterTest : public ::testing::Test
+{
+protected:
+    CTelnetInterpreterTest()
+    {
+        CStatusMessage::BuildTable();
+        CMessageServiceObject::CreatePool();
+        m_service.SetCommandList(&m_list);
+        m_service.RegisterCommands(m_list);
+        m_service.GenerateKeywords();
+        EXPECT_TRUE(m_telnet.SetLoopback(true));
+        EXPECT_TRUE(m_telnet.SetPort(m_port));
+        EXPECT_TRUE(m_service_thread.Start());
+        EXPECT_EQ(m_telnet.Start(), 0);
+    }
+
+    ~CTelnetInterpreterTest() override
+    {
+        m_telnet.Stop();
+        m_service_thread.Stop();
+        CMessageServiceObject::DestroyPool();
+    }
+
+    std::string Ask(TelnetClient& client, const std::string& line)
+    {
+        EXPECT_TRUE(client.Send(line + "\r\n"));
+        return client.ReadUntil("-->", 5s);
+    }
+
+    ScopedLogCapture m_log;
+    std::uint16_t m_port = TelnetClient::FindFreePort();
+    CCommandList m_list;
+    CService m_service;
+    InterpreterExecutor m_executor{m_service};
+    vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
+    CServiceThread m_service_thread{m_queue, m_executor};
+    CSingleConnectionEnforcer m_enforcer;
+    CTelnet m_telnet{m_queue, m_enforcer, vrx_sockets::CSocketWin::Instance(), CTelnet::SENDER_IPV4};
+};
+
+TEST_F(CTelnetInterpreterTest, ListingAfterTheFirstLineAndLongLinesAsTheInterpreterSeesThem)
+{
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    EXPECT_EQ(client.ReadFor(100ms), "");
+    const std::string listing = Ask(client, "DRV.LIST");
+    EXPECT_EQ(listing.rfind("DRV.BLOCKEDCMDS\r\n", 0), 0U) << listing;
+    EXPECT_NE(listing.find("\r\nDRV.LIST\r\n"), std::string::npos) << listing;
+    ASSERT_GE(listing.size(), 5U);
+    EXPECT_EQ(listing.substr(listing.size() - 5), "\r\n-->");
+
+    // 2046 characters reach the interpreter whole: a listing padded with blanks.
+    const std::string short_line = "DRV.LIST DRV.HELP";
+    const std::string expected = Ask(client, short_line);
+    ASSERT_EQ(expected, "DRV.HELP\r\nDRV.HELPALL\r\n\r\n-->");
+    EXPECT_EQ(Ask(client, short_line + std::string(2046 - short_line.size(), ' ')), expected);
+    EXPECT_FALSE(m_log.Contains("Overflow detected"));
+
+    // One more character and the line is the unknown keyword LONG.
+    EXPECT_EQ(Ask(client, short_line + std::string(2047 - short_line.size(), ' ')),
+              "Error: [0085] Command was not found.\r\n-->");
+    int overflow_lines = 0;
+    for (const auto& line : m_log.Lines()) {
+        overflow_lines += line.find("Overflow detected for sender [0].") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(overflow_lines, 1);
+
+    // Several lines of one packet are answered in order.
+    ASSERT_TRUE(client.Send("DRV.HELP\r\nDRV.LIST DRV.HELP\r\nNO.SUCH\r\n"));
+    std::string replies;
+    for (int i = 0; i < 3; ++i) {
+        replies += client.ReadUntil("-->", 5s);
+    }
+    EXPECT_EQ(replies, "Error: [0085] Command was not found.\r\n-->" + expected +
+                           "Error: [0085] Command was not found.\r\n-->");
+
+    const auto start = std::chrono::steady_clock::now();
+    m_telnet.Stop();
+    m_service_thread.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_TRUE(client.WaitForClose());
 }
 
 }  // namespace

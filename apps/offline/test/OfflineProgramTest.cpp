@@ -228,6 +228,31 @@ TEST(OfflineDriveTest, StartServeStopExit)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// The default admin password is the serial number the host holds at start.
+TEST(OfflineDriveTest, AdminLogsInWithTheHostSerialNumber)
+{
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    program.Command("port=" + std::to_string(port));
+    for (const std::string serial : {"7-1234-56789", "1-2222-33333"}) {
+        SCOPED_TRACE(serial);
+        EXPECT_EQ(program.Command("serial=" + serial), "");
+        EXPECT_EQ(program.Command("start"), "");
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("DRV.LOGIN admin 0-0000-00000\r\n"));
+        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), "Error: [0052] Access denied.\r\n-->");
+        ASSERT_TRUE(client.Send("DRV.LOGIN admin " + serial + "\r\nDRV.LOGIN\r\n"));
+        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), "\r\n-->");
+        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), "admin\r\n-->");
+        client.Close();
+        EXPECT_EQ(program.Command("stop"), "");
+    }
+    EXPECT_EQ(program.Command("exit"), "bye\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 TEST(OfflineDriveTest, TelnetPortTakenRefusesTheStart)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);

@@ -113,6 +113,16 @@ TEST(PowerBoardTable, FirstListModelGivesSingleAxisSets)
                              "IPeakPercent", "PwmFrequency", "PwmFrequencyHigh"}) {
         EXPECT_EQ(Values(updateable, name).size(), 1u) << name;
     }
+    // Every array sized by the axis count holds one value on this board.
+    for (const auto* set : {static_cast<const CParameterFile*>(&factory),
+                            static_cast<const CParameterFile*>(&updateable)}) {
+        const std::string file = set == &factory ? "PwrFactoryParams" : "PwrUpdateableParams";
+        for (const auto& parameter : set->Parameters()) {
+            if (ArraySizeOf(file, parameter->Name()) == "AxisCount") {
+                EXPECT_EQ(parameter->Values().size(), 1u) << parameter->Name();
+            }
+        }
+    }
     EXPECT_EQ(Values(factory, "ICont"), Texts{"3000"});
     EXPECT_EQ(Find(factory, "IPeak")->Data(), (std::vector<std::uint8_t>{0x28, 0x23, 0, 0}));
     EXPECT_EQ(factory.SetKind(), 1);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CADCZynqInterface.h"
+#include "CDriveCore.h"
+#include "CDriveUserManager.h"
 #include "CCurrentLoopCfgFactoryGroup.h"
 #include "CCurrentLoopCfgUpdateableGroup.h"
 #include "CDebugVariable.h"
@@ -22,6 +24,7 @@
 #include "IFileFactory.h"
 #include "ProcessorPins.h"
 #include "ScopedLogCapture.h"
+#include "StartedDriveCore.h"
 
 namespace {
 
@@ -320,7 +323,32 @@ TEST(CHwInterfaceLifetimeTest, ConstructAndDestroyRepeatedly)
     CFlashDirectory::ResetSharedState();
 }
 
+// The drive core's start brings up the QSPI flash and the data storage of its
+// hardware interface; its files live on that flash as long as the core does.
+TEST(CHwInterfaceInDriveCoreTest, StartUsesTheQSpiFlashThatLivesAsLongAsTheCore)
+{
+    ScopedLogCapture log;
+    auto drive = std::make_unique<StartedDriveCore>();
+    EXPECT_TRUE(log.Contains("DataStorage initialized for 2 axes."));
+    for (const char* line : {"Qspi initialization failed", "InitQSPI Failed", "CreateFlashDriver - null pointer returned"}) {
+        EXPECT_FALSE(log.Contains(line)) << line;
+    }
 
+    // The user table is saved through the hardware interface's flash driver.
+    UserMgmt::CDriveUserManager& users = drive->Core().GetUserManager();
+    ASSERT_EQ(users.Login("admin 0-0000-00000"), 0);
+    ASSERT_EQ(users.AddUser("operator1 password1"), 0);
+    CFlashDriver* flash = drive->Core().GetHwInterface().GetFlashDriver();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(IFileFactory::CreateFile(*flash, "AuthCtrlUser")->Exists(), 0);
+
+    drive.reset();  // one core at a time
+    drive = std::make_unique<StartedDriveCore>();
+    flash = drive->Core().GetHwInterface().GetFlashDriver();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_NE(IFileFactory::CreateFile(*flash, "AuthCtrlUser")->Exists(), 0);
+    EXPECT_EQ(drive->Core().GetUserManager().Login("operator1 password1"), 52);
+}
 
 TEST(ProcessorPinsTest, StatesByPinNumberAndNumbersOutsideTheTable)
 {

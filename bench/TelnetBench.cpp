@@ -1,0 +1,279 @@
+// Telnet round trip of a keyword read line (client -> telnet server -> service
+// thread -> interpreter -> reply with the prompt), measured beside a plain
+// loopback echo of the same line in the same run: the ratio of the two is
+// what the service channel costs on top of the network stack.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CMessageQueue.h"
+#include "CMessageServiceObject.h"
+#include "CService.h"
+#include "CServiceThread.h"
+#include "CSingleConnectionEnforcer.h"
+#include "CSocketWin.h"
+#include "CStatusMessage.h"
+#include "CTelnet.h"
+#include "IServiceExecutor.h"
+#include "ServiceQueue.h"
+
+namespace {
+
+constexpr const char* kLine = "AXIS1.BENCH.VALUE\r\n";
+constexpr std::string_view kReply = "1234\r\n-->";
+constexpr int kWaitMs = 2000;
+
+sockaddr_in Loopback(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+std::uint16_t FindFreePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof(address);
+    std::uint16_t port = 0;
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (probe >= 0) {
+        ::close(probe);
+    }
+    return port;
+}
+
+// A blocking loopback client; every wait is bounded.
+class Client
+{
+public:
+    ~Client()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+        }
+    }
+    bool Connect(std::uint16_t port)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        const sockaddr_in address = Loopback(port);
+        return m_socket >= 0 && ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    bool Send(std::string_view bytes) const
+    {
+        return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Reads until the received text ends with `end`; false on time-out or close.
+    bool ReadUntilEnd(std::string_view end)
+    {
+        m_received.clear();
+        char chunk[512];
+        while (m_received.size() < end.size() ||
+               m_received.compare(m_received.size() - end.size(), end.size(), end) != 0) {
+            pollfd entry{m_socket, POLLIN, 0};
+            if (::poll(&entry, 1, kWaitMs) != 1) {
+                return false;
+            }
+            const ssize_t count = ::recv(m_socket, chunk, sizeof(chunk), 0);
+            if (count <= 0) {
+                return false;
+            }
+            m_received.append(chunk, static_cast<std::size_t>(count));
+        }
+        return true;
+    }
+    const std::string& Received() const { return m_received; }
+
+private:
+    int m_socket = -1;
+    std::string m_received;
+};
+
+// A plain echo server for one client on a free loopback port.
+class EchoServer
+{
+public:
+    EchoServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = Loopback(0);
+        socklen_t length = sizeof(address);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        ::listen(m_listener, 1);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~EchoServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_client >= 0) {
+            ::shutdown(m_client, SHUT_RDWR);
+        }
+        m_thread.join();
+        ::close(m_listener);
+        if (m_client >= 0) {
+            ::close(m_client);
+        }
+    }
+    std::uint16_t Port() const { return m_port; }
+
+private:
+    void Serve()
+    {
+        m_client = ::accept(m_listener, nullptr, nullptr);
+        if (m_client < 0) {
+            return;
+        }
+        const int one = 1;
+        ::setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        char chunk[512];
+        ssize_t count = 0;
+        while ((count = ::recv(m_client, chunk, sizeof(chunk), 0)) > 0) {
+            if (::send(m_client, chunk, static_cast<std::size_t>(count), MSG_NOSIGNAL) != count) {
+                break;
+            }
+        }
+    }
+
+    int m_listener = -1;
+    int m_client = -1;
+    std::uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
+class CValueKeyword : public CCommand
+{
+public:
+    CValueKeyword(std::uint16_t id, const char* name, std::uint16_t instance)
+        : CCommand(id, name, instance, ATT_INT32 | ATT_SIGNED)
+    {
+    }
+    EStatus Execute(CCommandRequest& request) override
+    {
+        switch (request.operation) {
+        case CmdOperation::Read: request.value = m_value; return STATUS_SUCCESS;
+        case CmdOperation::Write: m_value = request.value; return STATUS_SUCCESS;
+        default: return CmdStatus::InvalidData;
+        }
+    }
+
+private:
+    std::uint64_t m_value = 1234;
+};
+
+class InterpreterExecutor : public IServiceExecutor
+{
+public:
+    explicit InterpreterExecutor(CService& service) : m_service(service) {}
+    void ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier) override
+    {
+        m_service.ExecuteLine(&message, timeout_multiplier);
+    }
+
+private:
+    CService& m_service;
+};
+
+// The service channel without a drive core: pool, queue, interpreter with a
+// keyword, service thread and the telnet server on a free loopback port.
+class TelnetChannel
+{
+public:
+    TelnetChannel()
+    {
+        CStatusMessage::BuildTable();
+        CMessageServiceObject::CreatePool();
+        m_service.SetCommandList(&m_list);
+        m_service.RegisterCommands(m_list);
+        for (std::uint16_t instance = 1; instance <= 2; ++instance) {
+            m_list.RegisterCommand(new CValueKeyword(2000, "AXIS#.BENCH.VALUE", instance));
+        }
+        m_service.GenerateKeywords();
+        m_telnet.SetLoopback(true);
+        m_telnet.SetPort(m_port);
+        m_started = m_service_thread.Start() && m_telnet.Start() == 0;
+    }
+    ~TelnetChannel()
+    {
+        m_telnet.Stop();
+        m_service_thread.Stop();
+        CMessageServiceObject::DestroyPool();
+    }
+    bool Started() const { return m_started; }
+    std::uint16_t Port() const { return m_port; }
+
+private:
+    std::uint16_t m_port = FindFreePort();
+    CCommandList m_list;
+    CService m_service;
+    InterpreterExecutor m_executor{m_service};
+    vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
+    CServiceThread m_service_thread{m_queue, m_executor};
+    CSingleConnectionEnforcer m_enforcer;
+    CTelnet m_telnet{m_queue, m_enforcer, vrx_sockets::CSocketWin::Instance(), CTelnet::SENDER_IPV4};
+    bool m_started = false;
+};
+
+void BM_LoopbackEcho(benchmark::State& state)
+{
+    EchoServer server;
+    Client client;
+    if (!client.Connect(server.Port())) {
+        state.SkipWithError("echo server not reached");
+        return;
+    }
+    for (auto _ : state) {
+        if (!client.Send(kLine) || !client.ReadUntilEnd(kLine)) {
+            state.SkipWithError("echo lost");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoopbackEcho)->UseRealTime();
+
+void BM_TelnetReadLine(benchmark::State& state)
+{
+    TelnetChannel channel;
+    Client client;
+    if (!channel.Started() || !client.Connect(channel.Port())) {
+        state.SkipWithError("telnet server not reached");
+        return;
+    }
+    // The first reply shows that the line reaches the keyword.
+    if (!client.Send(kLine) || !client.ReadUntilEnd(kReply) || client.Received() != kReply) {
+        state.SkipWithError(("unexpected reply: " + client.Received()).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!client.Send(kLine) || !client.ReadUntilEnd(kReply)) {
+            state.SkipWithError("reply lost");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TelnetReadLine)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
