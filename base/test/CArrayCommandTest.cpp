@@ -65,6 +65,16 @@ TEST(CReadWriteArrayCommandTest, IndexOutsideTheRangeAnswers60ForEveryOperationB
     EXPECT_EQ(k.data[0], 0);
     EXPECT_EQ(k.data[9], 90);
 
+    // Operation 10 answers the whole range, whatever index it carries.
+    for (std::uintptr_t index : {0U, 1U, 9U}) {
+        SCOPED_TRACE("array data with index " + std::to_string(index));
+        auto all = Request(CmdOperation::ArrayData, index);
+        ASSERT_EQ(k.command->Execute(all), 0);
+        EXPECT_EQ(all.GetListCount(), 8U);
+        ASSERT_NE(all.GetListAddress(), nullptr);
+        EXPECT_EQ(static_cast<const std::uint64_t*>(all.GetListAddress())[7], Word(k.data[8]));
+    }
+
     std::uint32_t count = 0;
     const void* address = nullptr;
     ASSERT_EQ(k.command->GetArrayData(count, address), 0);

@@ -38,6 +38,12 @@ TEST(CCommandListTest, AutomaticIdsSiblingsAndFixedTable)
     EXPECT_EQ(list.RegisterCommand(new CTestCommand(1735, "DRV.SOMETHING")), 1736);
     EXPECT_EQ(list.RegisterCommand(new CTestCommand(1735, "DRV.OTHER")), 1737);
     EXPECT_EQ(list.RegisterCommand(new CTestCommand(1735, "TEST.CUSTOMCMD")), 1249);
+
+    // A keyword of the fixed table asking for an automatic id again lands on
+    // its taken place: a duplicate.
+    EXPECT_THROW(list.RegisterCommand(new CTestCommand(1735, "AXIS#.IL.FRICTION", 1)), AssertException);
+    EXPECT_THROW(list.RegisterCommand(new CTestCommand(1735, "AXIS#.IL.FRICTION", 2)), AssertException);
+    EXPECT_EQ(list.GetInstances(135).size(), 2U);
 }
 
 TEST(CCommandListTest, TwoDigitInstancesFindTheirSibling)

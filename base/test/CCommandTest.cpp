@@ -34,6 +34,7 @@ TEST(CCommandTest, DataTypeCodesFromFlags)
     const Case cases[] = {
         {ATT_INT32 | ATT_SIGNED, 5},
         {ATT_INT32 | ATT_SIGNED | ATT_ARRAY, 21},
+        {ATT_IPADDRESS, 10},
         {ATT_IPADDRESS | ATT_INT32 | ATT_INT8, 10},
         {ATT_STRING | ATT_ARRAY, 15},
         {ATT_STRING, 9},

@@ -120,6 +120,8 @@ TEST_F(PackageTest, ShortOrBrokenPackagesAreNotUsed)
         {"bad IT line", [](CImage& i) { i.Add("A", "x").Raw(400, 'z'); }, 1},
         {"size without digits", [](CImage& i) { i.Add("A", "abc", "abc"); }, 3},
         {"size past the image", [](CImage& i) { i.Add("A", std::string(20, 'd'), "100000"); }, 3},
+        // The end of this member lies past 2^32: it must not wrap into the image.
+        {"size wrapping 32 bits", [](CImage& i) { i.Add("A", std::string(500, 'd'), "4294967000"); }, 3},
         {"second member past the image", [](CImage& i) { i.Add("A", "ok").Add("B", std::string(10, 'd'), "4000"); },
          3},
     };

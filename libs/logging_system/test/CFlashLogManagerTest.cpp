@@ -202,9 +202,19 @@ TEST_F(FlashLogTest, LogKeywords)
     EXPECT_EQ(list_command->Execute(request), 91);
     request.value = 1;
     EXPECT_EQ(list_command->Execute(request), 0);
+    EXPECT_EQ(reply.All(), "");
 
+    // The keyword hands its words to the filter.
     CLogReaderFlash reader(*manager);
     reader.Write(Entry(Log::Thread, Log::Error, "to-be-cleared"));
+    reader.Write(Entry(Log::Thread, Log::Info, "an-info"));
+    EXPECT_EQ(list_command->Execute(request), 0);
+    const std::string listed = reply.All();
+    EXPECT_NE(listed.find(" (Thread) (Error) core/src/CCore:4711: to-be-cleared\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("an-info"), std::string::npos) << listed;
+    const char* lower[] = {"error"};
+    request.data = lower;
+    EXPECT_EQ(list_command->Execute(request), 86);
     CCommand* clear = list.GetCommand(CFlashLogManager::ID_LOG_CLEAR, 1).Value();
     EXPECT_EQ(clear->SetValue(0), 0);
     EXPECT_EQ(List({}), "");

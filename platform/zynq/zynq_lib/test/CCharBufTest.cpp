@@ -170,6 +170,52 @@ TEST(CCharBufTest, SinkThatKeepsItsTextCutsRatherThanOverruns)
     }
 }
 
+TEST(CCharBufTest, EveryAppendFormStaysInsideAStuckBuffer)
+{
+    std::uint8_t bytes[64];
+    for (int i = 0; i < 64; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    struct Case
+    {
+        const char* what;
+        void (*append)(CCharBuf&, const std::uint8_t*);
+    };
+    const Case cases[] = {
+        {"decimal numbers", [](CCharBuf& b, const std::uint8_t*) {
+             for (int i = 0; i < 4; ++i) b << std::numeric_limits<std::int64_t>::min() << ' ';
+         }},
+        {"hexadecimal numbers", [](CCharBuf& b, const std::uint8_t*) {
+             b.SetNumberFormat(1);
+             for (int i = 0; i < 4; ++i) b << std::numeric_limits<std::uint64_t>::max();
+         }},
+        {"FFh numbers", [](CCharBuf& b, const std::uint8_t*) {
+             b.SetNumberFormat(3);
+             for (int i = 0; i < 4; ++i) b << std::numeric_limits<std::uint64_t>::max();
+         }},
+        {"doubles", [](CCharBuf& b, const std::uint8_t*) { b << std::numeric_limits<double>::max(); }},
+        {"hex words", [](CCharBuf& b, const std::uint8_t*) {
+             for (int i = 0; i < 8; ++i) b.AppendHex32(0xDEADBEEFu);
+         }},
+        {"compact digits", [](CCharBuf& b, const std::uint8_t*) {
+             for (int i = 0; i < 8; ++i) b.AppendCompact64(-1).AppendCompact32(0xFFFFFFFFu);
+         }},
+        {"hex dump", [](CCharBuf& b, const std::uint8_t* data) { b.HexDump(data, 64, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char storage[48];
+        std::memset(storage, '#', sizeof(storage));
+        CStuckBuf buf(storage + 16, 16);
+        c.append(buf, bytes);
+        EXPECT_LE(std::strlen(buf.GetText()), 15u);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(storage[i], '#');
+            EXPECT_EQ(storage[32 + i], '#');
+        }
+    }
+}
+
 TEST(CCharBufTest, PrintfFitsOnlyBelowTheSpaceLeft)
 {
     CCollectingBuf buf(32);
