@@ -12,34 +12,25 @@
 #include <vector>
 
 #include "CChallengeKey.h"
+#include "CollectingReply.h"
 #include "ScopedLogCapture.h"
+#include "SimulatedFlash.h"
 #include "UserTestSupport.h"
 
 using UserMgmt::CDriveUserManager;
-using UserTest::ChallengeKeyPair;
-using UserTest::SimulatedFlash;
-using UserTest::ReplyBuffer;
 
 namespace {
 
 constexpr const char* USER_FILE = "AuthCtrlUser";
 
-class UserManagerTest : public ::testing::Test
+class UserManagerTest : public UserTest::ChallengeKeyTest
 {
 protected:
-    static void SetUpTestSuite() { s_keys = new ChallengeKeyPair(); }
-    static void TearDownTestSuite()
-    {
-        delete s_keys;
-        s_keys = nullptr;
-    }
-
     void SetUp() override
     {
-        setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
+        ChallengeKeyTest::SetUp();
         m_manager = MakeManager();
     }
-    void TearDown() override { unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE); }
 
     std::unique_ptr<CDriveUserManager> MakeManager()
     {
@@ -50,7 +41,7 @@ protected:
 
     std::string Login() const
     {
-        ReplyBuffer reply;
+        CollectingReply reply;
         m_manager->ShowLogin(reply);
         return reply.Text();
     }
@@ -68,7 +59,7 @@ protected:
     // Starts a special challenge and gives the code that openssl decrypts.
     std::string StartSpecial(CDriveUserManager::EChallenge kind)
     {
-        ReplyBuffer reply;
+        CollectingReply reply;
         EXPECT_EQ(0, m_manager->SpecialChallenge(kind, nullptr, reply));
         EXPECT_EQ(344u, reply.Text().size());
         return s_keys->Decrypt(reply.Text());
@@ -76,13 +67,10 @@ protected:
 
     std::vector<std::uint8_t> UserFile() { return m_flash.ReadFile(USER_FILE); }
 
-    static ChallengeKeyPair* s_keys;
     ScopedLogCapture m_log;
     SimulatedFlash m_flash;
     std::unique_ptr<CDriveUserManager> m_manager;
 };
-
-ChallengeKeyPair* UserManagerTest::s_keys = nullptr;
 
 TEST_F(UserManagerTest, FreshTableHasAdminWithSerialAndCountsFailures)
 {
@@ -96,7 +84,7 @@ TEST_F(UserManagerTest, FreshTableHasAdminWithSerialAndCountsFailures)
     LoginAdmin();
     EXPECT_EQ("admin", Login());
     EXPECT_TRUE(m_manager->IsAdmin());
-    ReplyBuffer users;
+    CollectingReply users;
     EXPECT_EQ(0, m_manager->ListUsers(users));
     EXPECT_EQ("admin", users.Text());
     // Nothing is stored until the table changes.
@@ -124,7 +112,7 @@ TEST_F(UserManagerTest, UserFileHoldsSortedRecordsWithoutClearPasswords)
     }
     // Nowhere on the flash, old versions included.
     for (const char* secret : {"secret-zulu-1", "secret-bravo-2", "0-0000-00000"}) {
-        EXPECT_EQ(std::string::npos, m_flash.Memory().find(secret)) << secret;
+        EXPECT_EQ(std::string::npos, m_flash.Bytes().find(secret)) << secret;
     }
 
     // A new manager over the same flash reads the table back.
@@ -134,7 +122,7 @@ TEST_F(UserManagerTest, UserFileHoldsSortedRecordsWithoutClearPasswords)
     EXPECT_EQ(0, m_manager->Login("Bravo secret-bravo-2"));
     EXPECT_EQ("Bravo", Login());
     LoginAdmin();
-    ReplyBuffer dump;
+    CollectingReply dump;
     ASSERT_EQ(0, m_manager->DumpUserData(dump));
     const std::string text = dump.Text();
     EXPECT_EQ(std::string::npos, text.find("secret"));
@@ -147,7 +135,7 @@ TEST_F(UserManagerTest, EveryStoredFormHasItsOwnSalt)
     LoginAdmin();
     ASSERT_EQ(0, m_manager->AddUser("first_user same-password"));
     ASSERT_EQ(0, m_manager->AddUser("other_user same-password"));
-    ReplyBuffer dump;
+    CollectingReply dump;
     ASSERT_EQ(0, m_manager->DumpUserData(dump));
     const std::string text = dump.Text();
     const auto form_of = [&text](const std::string& name) {
@@ -207,7 +195,7 @@ TEST_F(UserManagerTest, OnlyAdminManagesUsers)
     EXPECT_EQ(32u * 128 + 128 - 128, UserFile().size());
 
     ASSERT_EQ(0, m_manager->Login("operator password1"));
-    ReplyBuffer reply;
+    CollectingReply reply;
     EXPECT_EQ(52, m_manager->ListUsers(reply));
     EXPECT_EQ(52, m_manager->DumpUserData(reply));
     EXPECT_EQ(52, m_manager->AddUser("newuser password1"));
@@ -225,7 +213,7 @@ TEST_F(UserManagerTest, SuperUserChallengeCodeWorksOnce)
     const std::string code = StartSpecial(CDriveUserManager::EChallenge::SuperUser);
     ASSERT_EQ(12u, code.size());
 
-    ReplyBuffer reply;
+    CollectingReply reply;
     EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, code.c_str(), reply));
     EXPECT_EQ("admin [Maintainer] [Production] [SuperUser]", Login());
     EXPECT_TRUE(m_log.Contains("Security: User [admin] assumed SuperUser role"));
@@ -241,7 +229,7 @@ TEST_F(UserManagerTest, ThreeWrongAnswersDiscardTheCode)
     BecomeMaintainer();
     const std::string code = StartSpecial(CDriveUserManager::EChallenge::ProductionMode);
     ASSERT_EQ(10u, code.size());
-    ReplyBuffer reply;
+    CollectingReply reply;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::ProductionMode, "wrong", reply));
     }
@@ -330,8 +318,7 @@ TEST_F(UserManagerTest, FailedSaveLeavesTheStoredTableAsItWas)
     LoginAdmin();
     ASSERT_EQ(0, m_manager->AddUser("operator password1"));
     const std::vector<std::uint8_t> before = UserFile();
-    m_flash.FailWritesAfterFirst();
-    m_manager = std::make_unique<CDriveUserManager>(m_flash.Creator());
+    m_manager = std::make_unique<CDriveUserManager>(UserTest::FailingWritesCreator(m_flash.Driver()));
     m_manager->LoadUserData();
     LoginAdmin();
     EXPECT_EQ(12, m_manager->AddUser("second password2"));
@@ -363,7 +350,7 @@ TEST_F(UserManagerTest, DamagedUserFilesGiveTheDefaultAdmin)
         ASSERT_EQ(0, m_flash.WriteFile(USER_FILE, c.bytes));
         m_manager = MakeManager();
         LoginAdmin();
-        ReplyBuffer users;
+        CollectingReply users;
         ASSERT_EQ(0, m_manager->ListUsers(users));
         EXPECT_EQ("admin", users.Text());
     }
@@ -387,7 +374,7 @@ TEST_F(UserManagerTest, UnusableChallengeKeyFailsTheChallenge)
     m_manager = MakeManager();
     EXPECT_TRUE(m_log.Contains("Security: No RSA public key in [/nonexistent/key.pem]"));
     BecomeMaintainer();
-    ReplyBuffer reply;
+    CollectingReply reply;
     EXPECT_EQ(1, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, nullptr, reply));
     EXPECT_TRUE(m_log.Contains("[Security] SuperUser encryption failed"));
     EXPECT_EQ("", reply.Text());

@@ -331,13 +331,14 @@ TEST_F(CServiceTest, CommandTimeoutIsReportedForItsAxis)
 }  // namespace
 
 #include "CDriveUserManager.h"
+#include "SimulatedFlash.h"
 #include "UserTestSupport.h"
 
 namespace {
 
 TEST(CServiceUserManagerTest, AdminLoginOpensAdminOnlyKeywords)
 {
-    UserTest::SimulatedFlash flash;
+    SimulatedFlash flash;
     UserMgmt::CDriveUserManager users(flash.Driver());
     users.LoadUserData();
     CCommandList list;
@@ -371,19 +372,12 @@ namespace {
 
 // Lines through the interpreter on channel 0 with the drive's user manager
 // and its keywords, over a fresh simulated flash.
-class CServiceUsersTest : public ::testing::Test
+class CServiceUsersTest : public UserTest::ChallengeKeyTest
 {
 protected:
-    static void SetUpTestSuite() { s_keys = new UserTest::ChallengeKeyPair(); }
-    static void TearDownTestSuite()
-    {
-        delete s_keys;
-        s_keys = nullptr;
-    }
-
     void SetUp() override
     {
-        setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
+        ChallengeKeyTest::SetUp();
         CStatusMessage::BuildTable();
         m_users = std::make_unique<UserMgmt::CDriveUserManager>(m_flash.Driver());
         m_users->LoadUserData();
@@ -396,7 +390,7 @@ protected:
     void TearDown() override
     {
         m_service.SetUserManager(nullptr);
-        unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE);
+        ChallengeKeyTest::TearDown();
     }
 
     std::string Line(const std::string& line)
@@ -417,17 +411,14 @@ protected:
         return reply;
     }
 
-    static UserTest::ChallengeKeyPair* s_keys;
     ScopedLogCapture m_log;
-    UserTest::SimulatedFlash m_flash;
+    SimulatedFlash m_flash;
     std::unique_ptr<UserMgmt::CDriveUserManager> m_users;
     CCommandList m_list;
     CService m_service;
     CCollectingCharBuf m_buffer{32768};
     CMessageServiceObject m_message{};
 };
-
-UserTest::ChallengeKeyPair* CServiceUsersTest::s_keys = nullptr;
 
 TEST_F(CServiceUsersTest, LoginWithTheSerialAndNoClearPasswordsInTheUserFile)
 {
@@ -447,7 +438,7 @@ TEST_F(CServiceUsersTest, LoginWithTheSerialAndNoClearPasswordsInTheUserFile)
     for (const char* secret : {"first-secret", "second-secret", "0-0000-00000"}) {
         SCOPED_TRACE(secret);
         EXPECT_EQ(bytes.find(secret), std::string::npos);
-        EXPECT_EQ(m_flash.Memory().find(secret), std::string::npos);
+        EXPECT_EQ(m_flash.Bytes().find(secret), std::string::npos);
         EXPECT_EQ(dump.find(secret), std::string::npos);
     }
     for (const std::string& line : m_log.Lines()) {

@@ -9,14 +9,13 @@
 #include "CCommandList.h"
 #include "CDriveUserManager.h"
 #include "CUserVariableCollection.h"
+#include "CollectingReply.h"
 #include "OperationalNotifier.h"
 #include "ScopedLogCapture.h"
+#include "SimulatedFlash.h"
 #include "UserTestSupport.h"
 
 using UserMgmt::CDriveUserManager;
-using UserTest::ChallengeKeyPair;
-using UserTest::SimulatedFlash;
-using UserTest::ReplyBuffer;
 
 namespace {
 
@@ -32,24 +31,16 @@ void PrintTo(const Reply& reply, std::ostream* out)
     *out << reply.status << " \"" << reply.text << "\"";
 }
 
-class UserKeywordsTest : public ::testing::Test
+class UserKeywordsTest : public UserTest::ChallengeKeyTest
 {
 protected:
-    static void SetUpTestSuite() { s_keys = new ChallengeKeyPair(); }
-    static void TearDownTestSuite()
-    {
-        delete s_keys;
-        s_keys = nullptr;
-    }
-
     void SetUp() override
     {
-        setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
+        ChallengeKeyTest::SetUp();
         m_manager = std::make_unique<CDriveUserManager>(m_flash.Driver());
         m_manager->LoadUserData();
         m_manager->RegisterCommands(m_list);
     }
-    void TearDown() override { unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE); }
 
     CCommand& Keyword(const char* name)
     {
@@ -60,7 +51,7 @@ protected:
 
     Reply Read(const char* name, std::vector<const char*> arguments = {})
     {
-        ReplyBuffer output;
+        CollectingReply output;
         CCommandRequest request;
         request.operation = CmdOperation::Read;
         request.output = &output;
@@ -78,14 +69,11 @@ protected:
         return Keyword(name).Execute(request);
     }
 
-    static ChallengeKeyPair* s_keys;
     ScopedLogCapture m_log;
     SimulatedFlash m_flash;
     CCommandList m_list;
     std::unique_ptr<CDriveUserManager> m_manager;
 };
-
-ChallengeKeyPair* UserKeywordsTest::s_keys = nullptr;
 
 TEST_F(UserKeywordsTest, AccessBitsAndTimeOutsForTheInterpreter)
 {

@@ -1,7 +1,8 @@
-// Test helpers of the user management tests: a fresh simulated flash, a reply
-// buffer that keeps everything written to it, and an RSA key pair made with
-// openssl.
+// Test helpers of the user management tests: user files whose writes fail,
+// and an RSA key pair made with openssl for the challenge keywords.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,74 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "CCharBuf.h"
+#include "CChallengeKey.h"
 #include "CDriveUserFlash.h"
-#include "CFlashDirectory.h"
-#include "CFlashDriver.h"
-#include "CFlashDriverFactory.h"
-#include "CQSpiFake.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 
 namespace UserTest {
-
-// A fresh simulated flash with its driver, as the drive core has it. Writes
-// through the file objects it creates can be made to fail after the first.
-class SimulatedFlash
-{
-public:
-    SimulatedFlash()
-    {
-        CFlashDirectory::ResetSharedState();
-        m_driver = CFlashDriverFactory::CreateFlashDriver(m_flash);
-    }
-    ~SimulatedFlash() { CFlashDirectory::ResetSharedState(); }
-    SimulatedFlash(const SimulatedFlash&) = delete;
-    SimulatedFlash& operator=(const SimulatedFlash&) = delete;
-
-    CFlashDriver& Driver() { return *m_driver; }
-    UserMgmt::UserFileCreator Creator();
-    void FailWritesAfterFirst() { m_fail_writes = true; }
-
-    // The raw bytes of the whole device.
-    std::string_view Memory() const
-    {
-        return std::string_view(reinterpret_cast<const char*>(m_flash.Memory()), CQSpiFake::MEMORY_SIZE);
-    }
-
-    bool Exists(const char* name) { return IFileFactory::CreateFile(*m_driver, name)->Exists() == 0; }
-
-    std::vector<std::uint8_t> ReadFile(const char* name)
-    {
-        std::vector<std::uint8_t> data;
-        auto file = IFileFactory::CreateFile(*m_driver, name);
-        std::uint32_t size = 0;
-        if (file->Open(IFile::ModeRead, true) == 0 && file->GetSize(size) == 0) {
-            data.resize(size);
-            if (file->Read(0, data.data(), size) != 0) {
-                data.clear();
-            }
-            file->Close(false);
-        }
-        return data;
-    }
-
-    EStatus WriteFile(const char* name, const std::vector<std::uint8_t>& data)
-    {
-        auto file = IFileFactory::CreateFile(*m_driver, name);
-        EStatus status = file->OpenWithSize(IFile::ModeWriteNew, static_cast<std::uint32_t>(data.size()), true);
-        if (status == 0) {
-            status = file->Write(0, data.data(), static_cast<std::uint32_t>(data.size()));
-        }
-        const EStatus close = file->Close(status != 0);
-        return status != 0 ? status : close;
-    }
-
-private:
-    CQSpiFake m_flash;
-    std::unique_ptr<CFlashDriver> m_driver;
-    bool m_fail_writes = false;
-};
 
 // A flash file whose writes fail after the first one.
 class FailingWritesFile : public IFile
@@ -120,38 +59,18 @@ private:
     int m_writes = 0;
 };
 
-inline UserMgmt::UserFileCreator SimulatedFlash::Creator()
+// Makes the drive's user files on the flash of `driver`, each failing every
+// write after its first.
+inline UserMgmt::UserFileCreator FailingWritesCreator(CFlashDriver& driver)
 {
-    return [this](const char* name) -> std::unique_ptr<IFile> {
-        auto file = IFileFactory::CreateFile(*m_driver, name);
-        if (m_fail_writes && file) {
+    return [&driver](const char* name) -> std::unique_ptr<IFile> {
+        auto file = IFileFactory::CreateFile(driver, name);
+        if (file) {
             return std::make_unique<FailingWritesFile>(std::move(file));
         }
         return file;
     };
 }
-
-// Keeps every flushed piece so long replies can be checked whole.
-class ReplyBuffer : public CCharBufWithAllocatedBuffer
-{
-public:
-    ReplyBuffer() : CCharBufWithAllocatedBuffer(256) {}
-    std::uint8_t ChannelCode() const override { return 1; }
-    void OnFull() override
-    {
-        m_flushed += GetView();
-        Clear();
-    }
-    std::string Text() const { return m_flushed + std::string(GetView()); }
-    void Reset()
-    {
-        m_flushed.clear();
-        Clear();
-    }
-
-private:
-    std::string m_flushed;
-};
 
 inline std::string RunCommand(const std::string& command)
 {
@@ -193,6 +112,26 @@ public:
 
 private:
     std::string m_dir;
+};
+
+// A fixture whose suite shares one key pair; VRX_CHALLENGE_KEY points at its
+// public half during each test.
+class ChallengeKeyTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_keys = new ChallengeKeyPair(); }
+    static void TearDownTestSuite()
+    {
+        delete s_keys;
+        s_keys = nullptr;
+    }
+    void SetUp() override
+    {
+        setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
+    }
+    void TearDown() override { unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE); }
+
+    inline static ChallengeKeyPair* s_keys = nullptr;
 };
 
 }  // namespace UserTest

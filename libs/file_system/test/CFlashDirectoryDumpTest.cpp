@@ -5,30 +5,11 @@
 #include "CCharBuf.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CollectingReply.h"
 #include "FlashFileSystemFixture.h"
 #include "IDirectoryFactory.h"
 
 namespace {
-
-class CReply : public CCharBufWithAllocatedBuffer
-{
-public:
-    CReply() : CCharBufWithAllocatedBuffer(256) {}
-    std::uint8_t ChannelCode() const override { return 1; }
-    void OnFull() override
-    {
-        m_all += GetText();
-        Clear();
-    }
-    std::string All()
-    {
-        OnFull();
-        return m_all;
-    }
-
-private:
-    std::string m_all;
-};
 
 std::size_t Count(const std::string& text, const std::string& what)
 {
@@ -42,12 +23,12 @@ std::size_t Count(const std::string& text, const std::string& what)
 class FlashDumpTest : public FlashFileSystemTest
 {
 protected:
-    FlashDumpTest() : directory(IDirectoryFactory::CreateDirectory(*driver)) { directory->RegisterCommands(list); }
+    FlashDumpTest() : directory(IDirectoryFactory::CreateDirectory(Driver())) { directory->RegisterCommands(list); }
 
     // Runs an info keyword with argument words; the reply text goes to `out`.
     EStatus Info(std::uint16_t id, std::vector<const char*> words, std::string* out = nullptr)
     {
-        CReply reply;
+        CollectingReply reply;
         CCommandRequest request;
         request.id = id;
         request.operation = CmdOperation::Read;
@@ -55,7 +36,7 @@ protected:
         request.value = words.size();
         request.data = words.data();
         const EStatus status = list.GetCommand(id, 1).Value()->Execute(request);
-        if (out != nullptr) *out = reply.All();
+        if (out != nullptr) *out = reply.Text();
         return status;
     }
     EStatus Action(std::uint16_t id) { return list.GetCommand(id, 1).Value()->SetValue(0); }
@@ -66,9 +47,9 @@ protected:
 
 TEST_F(FlashDumpTest, FreshFlashDumpsThirtyTwoEmptyEntries)
 {
-    CReply reply;
+    CollectingReply reply;
     EXPECT_EQ(directory->Dump(reply), 0);
-    const std::string text = reply.All();
+    const std::string text = reply.Text();
     EXPECT_EQ(text.rfind("**************** Dump directory ****************\r\n"
                          "Major version: 2, Minor version: 0\r\n"
                          "Number of sectors used for directory: 2\r\n"
@@ -89,9 +70,9 @@ TEST_F(FlashDumpTest, FilesAppearInDumpAndVersionList)
 {
     ASSERT_EQ(WriteFile("Params", Pattern(100000, 3), "v2.5"), 0);
     ASSERT_EQ(WriteFile("Plain", Pattern(10, 4), ""), 0);
-    CReply reply;
+    CollectingReply reply;
     EXPECT_EQ(directory->Dump(reply), 0);
-    const std::string text = reply.All();
+    const std::string text = reply.Text();
     EXPECT_NE(text.find("Entry: 0\r\n\t\tName: Params\r\n\t\tMajor version: 2\r\n\t\tMinor version: 0\r\n"
                         "\t\tSize: 100000\r\n\t\tFile Version: v2.5\r\n\t\tWrite Counter: 0\r\n"
                         "\t\tAddressing: free\r\n\t\tState: Valid\r\n\t\tSectors [2]: 253 252 \r\n"),
@@ -99,15 +80,15 @@ TEST_F(FlashDumpTest, FilesAppearInDumpAndVersionList)
         << text;
     EXPECT_NE(text.find("Total Entries Used: 2\r\nTotal Sectors Used: 3\r\n"), std::string::npos);
 
-    CReply versions;
+    CollectingReply versions;
     EXPECT_EQ(directory->ListVersions(versions), 0);
-    EXPECT_EQ(versions.All(), "Params (Control board): v2.5\r\nPlain (Control board): Unversioned\r\n");
+    EXPECT_EQ(versions.Text(), "Params (Control board): v2.5\r\nPlain (Control board): Unversioned\r\n");
 }
 
 TEST_F(FlashDumpTest, FlashKeywords)
 {
     ASSERT_EQ(WriteFile("Notes", {'h', 'i', '\n'}), 0);
-    auto rollover = IFileFactory::CreateVersionedFile(*driver, "log", "1_0");
+    auto rollover = IFileFactory::CreateVersionedFile(Driver(), "log", "1_0");
     ASSERT_EQ(rollover->Open(IFile::ModeRollover, true), 0);
     ASSERT_EQ(rollover->Close(false), 0);
 

@@ -34,7 +34,7 @@ TEST_F(CFlashDirectoryTest, FileIsCreatedCommittedReadBackAndDeleted)
     EXPECT_EQ(ReadFile("Params", &status), data);
     EXPECT_EQ(status, 0);
 
-    auto directory = IDirectoryFactory::CreateDirectory(*driver);
+    auto directory = IDirectoryFactory::CreateDirectory(Driver());
     ASSERT_NE(directory, nullptr);
     EXPECT_EQ(directory->Exists("Params"), 0);
     EXPECT_EQ(directory->Exists("params"), 2);
@@ -70,15 +70,15 @@ TEST_F(CFlashDirectoryTest, RewriteCountsUpAndReplacesOldVersion)
 TEST_F(CFlashDirectoryTest, OldVersionIsLockedWhileNewOneIsWritten)
 {
     ASSERT_EQ(WriteFile("Cfg", Pattern(100, 1)), 0);
-    auto writer = IFileFactory::CreateFile(*driver, "Cfg");
+    auto writer = IFileFactory::CreateFile(Driver(), "Cfg");
     ASSERT_EQ(writer->OpenWithSize(IFile::ModeWriteNew, 100, true), 0);
     EStatus status = 0;
     ReadFile("Cfg", &status);
     EXPECT_EQ(status, 2);
-    auto directory = IDirectoryFactory::CreateDirectory(*driver);
+    auto directory = IDirectoryFactory::CreateDirectory(Driver());
     EXPECT_EQ(directory->Delete("Cfg"), 1);
     // A second writer of the same name is refused.
-    auto second = IFileFactory::CreateFile(*driver, "Cfg");
+    auto second = IFileFactory::CreateFile(Driver(), "Cfg");
     EXPECT_EQ(second->OpenWithSize(IFile::ModeWriteNew, 100, true), 2);
     EXPECT_TRUE(log.Contains("File is already opened (handle 0, name Cfg)"));
 
@@ -96,10 +96,10 @@ TEST_F(CFlashDirectoryTest, FreeAllocationTakesSectorsFromTheTopAndRunsOut)
     EXPECT_EQ(Le16(Entry(1) + 512), CAPACITY - 2);
 
     // Leave exactly one free sector (sectors 0 to 3 are never allocated).
-    auto big = IFileFactory::CreateFile(*driver, "Big");
+    auto big = IFileFactory::CreateFile(Driver(), "Big");
     const std::uint32_t big_sectors = CAPACITY - 4 - 2 - 1;
     ASSERT_EQ(big->OpenWithSize(IFile::ModeWriteNew, big_sectors * 0x10000, true), 0);
-    auto extra = IFileFactory::CreateFile(*driver, "Extra");
+    auto extra = IFileFactory::CreateFile(Driver(), "Extra");
     EXPECT_EQ(extra->OpenWithSize(IFile::ModeWriteNew, 65537, true), 2);
     EXPECT_TRUE(log.Contains("Not enough free sectors to create the file Extra "));
     ASSERT_EQ(extra->OpenWithSize(IFile::ModeWriteNew, 65536, true), 0);
@@ -125,7 +125,7 @@ TEST_F(CFlashDirectoryTest, RepairKeepsNewerOfTwoCommittedVersions)
         Reseal(1);
 
         ScopedLogCapture capture;
-        auto directory = IDirectoryFactory::CreateDirectory(*driver);
+        auto directory = IDirectoryFactory::CreateDirectory(Driver());
         directory->CheckAndRepair();
         const std::string detected = "Duplicated entry " + std::to_string(c.removed) + " detected. Fixing it...";
         EXPECT_TRUE(capture.Contains(detected));
@@ -142,7 +142,7 @@ TEST_F(CFlashDirectoryTest, RepairRemovesHalfWrittenEntryFirst)
     ASSERT_EQ(WriteFile("Cfg", Pattern(50, 1)), 0);
     {
         // Power loss while the new version is written: its entry stays open.
-        auto writer = IFileFactory::CreateFile(*driver, "Cfg");
+        auto writer = IFileFactory::CreateFile(Driver(), "Cfg");
         ASSERT_EQ(writer->OpenWithSize(IFile::ModeWriteNew, 50, true), 0);
         ASSERT_EQ(static_cast<CFlashFile&>(*writer).GetHandle(), 1);
         std::memcpy(Entry(5), Entry(1), 4096);  // keep the open entry's bytes
@@ -158,7 +158,7 @@ TEST_F(CFlashDirectoryTest, RepairRemovesHalfWrittenEntryFirst)
     Entry(9)[2] = 3;
 
     CFlashDirectory::ResetSharedState();
-    auto directory = IDirectoryFactory::CreateDirectory(*driver);
+    auto directory = IDirectoryFactory::CreateDirectory(Driver());
     directory->CheckAndRepair();
     EXPECT_TRUE(log.Contains("Opened entry 1 detected. Fixing it..."));
     EXPECT_FALSE(log.Contains("Corrupted entry 7 detected"));

@@ -5,6 +5,7 @@
 
 #include "CCharBuf.h"
 #include "CSectorList.h"
+#include "CollectingReply.h"
 #include "FlashFileSystemFixture.h"
 #include "IDirectoryFactory.h"
 
@@ -14,7 +15,7 @@ TEST_F(CFlashFileTest, DestroyedWhileWritingKeepsPreviousVersion)
 {
     ASSERT_EQ(WriteFile("UserTable", Pattern(5000, 1), "old"), 0);
     {
-        auto file = IFileFactory::CreateVersionedFile(*driver, "UserTable", "new");
+        auto file = IFileFactory::CreateVersionedFile(Driver(), "UserTable", "new");
         ASSERT_EQ(file->OpenWithSize(IFile::ModeWriteNew, 5000, true), 0);
         ASSERT_EQ(file->Write(0, Pattern(100, 2).data(), 100), 0);  // only partly written
     }
@@ -24,7 +25,7 @@ TEST_F(CFlashFileTest, DestroyedWhileWritingKeepsPreviousVersion)
     EXPECT_EQ(CommittedEntries("UserTable").size(), 1u);
 
     // Cancel does the same explicitly, and the file can be written again.
-    auto file = IFileFactory::CreateFile(*driver, "UserTable");
+    auto file = IFileFactory::CreateFile(Driver(), "UserTable");
     ASSERT_EQ(file->OpenWithSize(IFile::ModeWriteNew, 10, true), 0);
     EXPECT_EQ(file->Close(true), 0);
     EXPECT_EQ(ReadFile("UserTable"), Pattern(5000, 1));
@@ -36,9 +37,9 @@ TEST_F(CFlashFileTest, DestroyedReaderReleasesTheFile)
 {
     ASSERT_EQ(WriteFile("F", Pattern(10, 1)), 0);
     {
-        auto reader = IFileFactory::CreateFile(*driver, "F");
+        auto reader = IFileFactory::CreateFile(Driver(), "F");
         ASSERT_EQ(reader->Open(IFile::ModeRead, true), 0);
-        auto second = IFileFactory::CreateFile(*driver, "F");
+        auto second = IFileFactory::CreateFile(Driver(), "F");
         EXPECT_EQ(second->Open(IFile::ModeRead, false), 2);
         EXPECT_TRUE(log.Contains("CFlashDirectory:618: Error File is already opened"));
         EXPECT_TRUE(log.Contains("CFlashFile:134: Warning File F cannot be found in the directory or it is already opened"));
@@ -49,7 +50,7 @@ TEST_F(CFlashFileTest, DestroyedReaderReleasesTheFile)
 TEST_F(CFlashFileTest, StatusCodesOfMisuse)
 {
     ASSERT_EQ(WriteFile("F", Pattern(100, 1)), 0);
-    auto file = IFileFactory::CreateFile(*driver, "F");
+    auto file = IFileFactory::CreateFile(Driver(), "F");
     std::uint8_t buffer[16] = {};
     std::uint32_t size = 7;
     char text[8] = "x";
@@ -83,16 +84,16 @@ TEST_F(CFlashFileTest, StatusCodesOfMisuse)
     EXPECT_EQ(file->Open(IFile::ModeRead, false), 0);
     EXPECT_EQ(file->Close(false), 0);
 
-    EXPECT_EQ(IFileFactory::CreateFile(*driver, nullptr), nullptr);
-    EXPECT_EQ(IFileFactory::CreateFile(*driver, std::string(33, 'n').c_str()), nullptr);
-    EXPECT_NE(IFileFactory::CreateFile(*driver, std::string(32, 'n').c_str()), nullptr);
-    EXPECT_EQ(IFileFactory::CreateVersionedFile(*driver, "F", std::string(65, 'v').c_str()), nullptr);
+    EXPECT_EQ(IFileFactory::CreateFile(Driver(), nullptr), nullptr);
+    EXPECT_EQ(IFileFactory::CreateFile(Driver(), std::string(33, 'n').c_str()), nullptr);
+    EXPECT_NE(IFileFactory::CreateFile(Driver(), std::string(32, 'n').c_str()), nullptr);
+    EXPECT_EQ(IFileFactory::CreateVersionedFile(Driver(), "F", std::string(65, 'v').c_str()), nullptr);
     EXPECT_TRUE(log.Contains("Cannot create a file instance. Invalid version"));
 }
 
 TEST_F(CFlashFileTest, WriteAcrossSectorBoundaryAndFixedSectors)
 {
-    auto file = IFileFactory::CreateFile(*driver, "Fixed");
+    auto file = IFileFactory::CreateFile(Driver(), "Fixed");
     CSectorList sectors(CFlashDirectory::GetCapacitySectors());
     sectors.Add(1);
     sectors.Add(2);
@@ -106,7 +107,7 @@ TEST_F(CFlashFileTest, WriteAcrossSectorBoundaryAndFixedSectors)
     EXPECT_EQ(Entry(0)[108], 1);  // fixed addressing
 
     // Fixed sectors that another file holds are refused; a wrong count too.
-    auto other = IFileFactory::CreateFile(*driver, "Other");
+    auto other = IFileFactory::CreateFile(Driver(), "Other");
     CSectorList taken(CFlashDirectory::GetCapacitySectors());
     taken.Add(2);
     EXPECT_EQ(other->OpenWithSectors(IFile::ModeWriteNew, 100, taken, true), 2);
@@ -120,7 +121,7 @@ TEST_F(CFlashFileTest, RolloverFiles)
     struct Case { std::uint8_t mode; std::uint32_t set_size; std::uint32_t size; };
     for (const Case& c : {Case{2, 100000, 196608}, Case{2, 300000, 262144}, Case{3, 5, 131072}}) {
         SCOPED_TRACE(c.set_size);
-        auto file = IFileFactory::CreateFile(*driver, "Log");
+        auto file = IFileFactory::CreateFile(Driver(), "Log");
         ASSERT_EQ(file->OpenWithSize(c.mode, c.set_size, true), 0);
         std::uint32_t size = 0;
         ASSERT_EQ(file->GetSize(size), 0);
@@ -134,13 +135,13 @@ TEST_F(CFlashFileTest, RolloverFiles)
         ASSERT_EQ(file->Read(size - 3, back, 3), 0);
         EXPECT_EQ(std::memcmp(back, "abc", 3), 0);
 
-        auto writer = IFileFactory::CreateFile(*driver, "Log");
+        auto writer = IFileFactory::CreateFile(Driver(), "Log");
         EXPECT_EQ(writer->Open(c.mode, true), 2);  // already open
         ASSERT_EQ(file->Close(false), 0);
         EXPECT_EQ(writer->OpenWithSize(IFile::ModeWriteNew, 10, true), 2);
         EXPECT_TRUE(log.Contains("File is a RolloverFile and cannot be overwritten"));
 
-        auto directory = IDirectoryFactory::CreateDirectory(*driver);
+        auto directory = IDirectoryFactory::CreateDirectory(Driver());
         EXPECT_EQ(directory->Exists("Log"), 0);
         EXPECT_EQ(directory->Delete("Log"), 2);
         // Clear the flash directory for the next case.
@@ -152,7 +153,7 @@ TEST_F(CFlashFileTest, FgetsReadsLinesAndTheLastLineWithoutLineEnd)
 {
     const std::string text = "abc\nline two\n\nlast";
     ASSERT_EQ(WriteFile("Text", std::vector<std::uint8_t>(text.begin(), text.end())), 0);
-    auto file = IFileFactory::CreateFile(*driver, "Text");
+    auto file = IFileFactory::CreateFile(Driver(), "Text");
     char chunk[5];
     char line[16];
     std::unique_ptr<IFile::FgetsContext> context(file->NewFgetsContext(chunk, sizeof chunk, line, sizeof line));
@@ -169,7 +170,7 @@ TEST_F(CFlashFileTest, FgetsReadsLinesAndTheLastLineWithoutLineEnd)
     // A line longer than the line buffer ends the reading.
     const std::string longer = "abc\n01234567890123456789\nz\n";
     ASSERT_EQ(WriteFile("Long", std::vector<std::uint8_t>(longer.begin(), longer.end())), 0);
-    auto second = IFileFactory::CreateFile(*driver, "Long");
+    auto second = IFileFactory::CreateFile(Driver(), "Long");
     char big_chunk[64];
     std::unique_ptr<IFile::FgetsContext> ctx(second->NewFgetsContext(big_chunk, sizeof big_chunk, line, sizeof line));
     ASSERT_EQ(second->Open(IFile::ModeRead, false), 0);
@@ -180,34 +181,16 @@ TEST_F(CFlashFileTest, FgetsReadsLinesAndTheLastLineWithoutLineEnd)
     EXPECT_EQ(second->Fgets(*ctx), nullptr);
 }
 
-namespace {
-
-class CollectingBuf : public CCharBufWithAllocatedBuffer
-{
-public:
-    CollectingBuf() : CCharBufWithAllocatedBuffer(64) {}
-    std::uint8_t ChannelCode() const override { return 1; }
-    void OnFull() override
-    {
-        all += GetText();
-        Clear();
-    }
-    std::string Text() const { return all + GetText(); }
-    std::string all;
-};
-
-}  // namespace
-
 TEST_F(CFlashFileTest, PrintContentsWritesTheFileAsText)
 {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\n";
     ASSERT_GT(text.size(), 255u);
     ASSERT_EQ(WriteFile("Notes", std::vector<std::uint8_t>(text.begin(), text.end())), 0);
-    CollectingBuf reply;
-    auto file = IFileFactory::CreateFile(*driver, "Notes");
+    CollectingReply reply(64);
+    auto file = IFileFactory::CreateFile(Driver(), "Notes");
     ASSERT_EQ(file->PrintContents(reply), 0);
     EXPECT_EQ(reply.Text(), text);
-    auto missing = IFileFactory::CreateFile(*driver, "Missing");
+    auto missing = IFileFactory::CreateFile(Driver(), "Missing");
     EXPECT_EQ(missing->PrintContents(reply), 2);
 }

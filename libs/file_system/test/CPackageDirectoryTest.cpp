@@ -77,7 +77,7 @@ TEST_F(PackageTest, MembersAreIndexedAndReadAsFiles)
     EXPECT_EQ(directory.Find("Odd")->size, 5u);
     EXPECT_EQ(directory.Find("modela"), nullptr);
 
-    auto file = IFileFactory::CreateFile(&directory, *driver, "ModelA");
+    auto file = IFileFactory::CreateFile(&directory, Driver(), "ModelA");
     ASSERT_EQ(file->Exists(), 0);
     ASSERT_EQ(file->Open(IFile::ModeRead, true), 0);
     EXPECT_EQ(file->Open(IFile::ModeRead, true), 1);
@@ -99,7 +99,7 @@ TEST_F(PackageTest, MembersAreIndexedAndReadAsFiles)
     std::unique_ptr<IFile::FgetsContext> too_long(file->NewFgetsContext(nullptr, 0, tiny, sizeof(tiny)));
     EXPECT_EQ(file->Fgets(*too_long), nullptr);
 
-    auto missing = IFileFactory::CreateFile(&directory, *driver, "Missing");
+    auto missing = IFileFactory::CreateFile(&directory, Driver(), "Missing");
     EXPECT_EQ(missing->Open(IFile::ModeRead, false), 282);
     EXPECT_EQ(missing->Exists(), 1);
     std::uint32_t size = 0;
@@ -137,7 +137,7 @@ TEST_F(PackageTest, ShortOrBrokenPackagesAreNotUsed)
         char version[65];
         EXPECT_EQ(directory.GetFile("A", version, sizeof(version), data, size), 1);
         // Without a package the factory hands out flash files.
-        auto file = IFileFactory::CreateFile(&directory, *driver, "A");
+        auto file = IFileFactory::CreateFile(&directory, Driver(), "A");
         EXPECT_NE(dynamic_cast<CFlashFile*>(file.get()), nullptr);
     }
     EXPECT_TRUE(log.Contains("Can't read FWPackage! Failed at offset [0x4]"));

@@ -11,24 +11,16 @@
 
 #include "CFlashDirectory.h"
 #include "CFlashDriver.h"
-#include "CFlashDriverFactory.h"
-#include "CQSpiFake.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "ScopedLogCapture.h"
+#include "SimulatedFlash.h"
 
 class FlashFileSystemTest : public ::testing::Test
 {
 protected:
     static constexpr std::uint32_t DIRECTORY = 0xFE0000;
     static constexpr std::uint16_t CAPACITY = 254;  // 16 MiB / 64 KiB - 2
-
-    FlashFileSystemTest()
-    {
-        CFlashDirectory::ResetSharedState();
-        driver = CFlashDriverFactory::CreateFlashDriver(flash);
-    }
-    ~FlashFileSystemTest() override { CFlashDirectory::ResetSharedState(); }
 
     std::uint8_t* Entry(int i) { return flash.Memory() + DIRECTORY + i * 4096; }
 
@@ -63,30 +55,13 @@ protected:
 
     EStatus WriteFile(const char* name, const std::vector<std::uint8_t>& data, const char* version = "1.0")
     {
-        auto file = IFileFactory::CreateVersionedFile(*driver, name, version);
-        if (!file) return 99;
-        EStatus status = file->OpenWithSize(IFile::ModeWriteNew, static_cast<std::uint32_t>(data.size()), true);
-        if (status != 0) return status;
-        status = file->Write(0, data.data(), static_cast<std::uint32_t>(data.size()));
-        if (status != 0) return status;
-        return file->Close(false);
+        return flash.WriteFile(name, data, version);
     }
-
-    std::vector<std::uint8_t> ReadFile(const char* name, EStatus* status_out = nullptr)
+    std::vector<std::uint8_t> ReadFile(const char* name, EStatus* status = nullptr)
     {
-        auto file = IFileFactory::CreateFile(*driver, name);
-        std::vector<std::uint8_t> data;
-        EStatus status = file->Open(IFile::ModeRead, true);
-        std::uint32_t size = 0;
-        if (status == 0) status = file->GetSize(size);
-        if (status == 0) {
-            data.resize(size);
-            status = file->Read(0, data.data(), size);
-        }
-        if (status == 0) status = file->Close(false);
-        if (status_out) *status_out = status;
-        return data;
+        return flash.ReadFile(name, status);
     }
+    CFlashDriver& Driver() { return flash.Driver(); }
 
     // Entry numbers whose bytes hold a committed file of that name.
     std::vector<int> CommittedEntries(const std::string& name)
@@ -99,7 +74,6 @@ protected:
         return found;
     }
 
-    CQSpiFake flash;
-    std::unique_ptr<CFlashDriver> driver;
+    SimulatedFlash flash;
     ScopedLogCapture log;
 };

@@ -183,7 +183,7 @@ TEST_F(FlashLogTest, LogKeywords)
 {
     CCommandList list;
     manager->RegisterCommands(list);
-    CCollectingReply reply;
+    CollectingReply reply(512);
 
     CCommand* message = list.GetCommand(CFlashLogManager::ID_LOG_MESSAGE, 1).Value();
     EXPECT_STREQ(message->GetName(), "LOG.MESSAGE");
@@ -202,14 +202,14 @@ TEST_F(FlashLogTest, LogKeywords)
     EXPECT_EQ(list_command->Execute(request), 91);
     request.value = 1;
     EXPECT_EQ(list_command->Execute(request), 0);
-    EXPECT_EQ(reply.All(), "");
+    EXPECT_EQ(reply.Text(), "");
 
     // The keyword hands its words to the filter.
     CLogReaderFlash reader(*manager);
     reader.Write(Entry(Log::Thread, Log::Error, "to-be-cleared"));
     reader.Write(Entry(Log::Thread, Log::Info, "an-info"));
     EXPECT_EQ(list_command->Execute(request), 0);
-    const std::string listed = reply.All();
+    const std::string listed = reply.Text();
     EXPECT_NE(listed.find(" (Thread) (Error) core/src/CCore:4711: to-be-cleared\n"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("an-info"), std::string::npos) << listed;
     const char* lower[] = {"error"};

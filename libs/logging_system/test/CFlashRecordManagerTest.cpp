@@ -134,7 +134,7 @@ TEST_F(RecordFileTest, AClosedOrMissingFileRefusesWithoutTouchingFlash)
     EXPECT_EQ(manager->EraseAll(), 1);
     EXPECT_TRUE(log.Contains("Cannot erase records. File log is not opened"));
 
-    CFlashRecordManager nameless(*driver, "a-name-that-is-far-too-long-for-the-directory", "1_0", 2);
+    CFlashRecordManager nameless(flash.Driver(), "a-name-that-is-far-too-long-for-the-directory", "1_0", 2);
     nameless.Open();
     EXPECT_TRUE(log.Contains("is null. Fail to allocate memory."));
     EXPECT_FALSE(nameless.IsOpen());
@@ -145,7 +145,7 @@ TEST_F(RecordFileTest, AClosedOrMissingFileRefusesWithoutTouchingFlash)
 
 TEST_F(RecordFileTest, TheFaultHistoryFileHasTwoSectorsAndASecondOpenIsRefused)
 {
-    CFlashRecordManager fault(*driver, "fault", "1_0", 3);
+    CFlashRecordManager fault(flash.Driver(), "fault", "1_0", 3);
     fault.Open();
     ASSERT_TRUE(fault.IsOpen());
     std::uint32_t size = 0;

@@ -9,49 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "CCharBuf.h"
-#include "CFlashDirectory.h"
 #include "CFlashDriver.h"
-#include "CFlashDriverFactory.h"
 #include "CFlashLogManager.h"
-#include "CQSpiFake.h"
+#include "CollectingReply.h"
 #include "IFile.h"
 #include "ScopedLogCapture.h"
-
-class CCollectingReply : public CCharBufWithAllocatedBuffer
-{
-public:
-    CCollectingReply() : CCharBufWithAllocatedBuffer(512) {}
-    std::uint8_t ChannelCode() const override { return 1; }
-    void OnFull() override
-    {
-        m_all += GetText();
-        Clear();
-    }
-    std::string All()
-    {
-        OnFull();
-        return m_all;
-    }
-
-private:
-    std::string m_all;
-};
+#include "SimulatedFlash.h"
 
 class FlashLogTest : public ::testing::Test
 {
 protected:
     FlashLogTest()
     {
-        CFlashDirectory::ResetSharedState();
-        driver = CFlashDriverFactory::CreateFlashDriver(flash);
-        manager = std::make_unique<CFlashLogManager>(*driver);
+        manager = std::make_unique<CFlashLogManager>(flash.Driver());
         manager->Open();
-    }
-    ~FlashLogTest() override
-    {
-        manager.reset();
-        CFlashDirectory::ResetSharedState();
     }
 
     // Closes the flash log and opens it again through a new object, as a
@@ -59,7 +30,7 @@ protected:
     void Restart()
     {
         manager.reset();
-        manager = std::make_unique<CFlashLogManager>(*driver);
+        manager = std::make_unique<CFlashLogManager>(flash.Driver());
         manager->Open();
         ASSERT_TRUE(manager->IsOpen());
     }
@@ -91,16 +62,15 @@ protected:
 
     std::string List(std::vector<const char*> words, EStatus* status = nullptr)
     {
-        CCollectingReply reply;
+        CollectingReply reply(512);
         const EStatus s = manager->List(reply, static_cast<std::uint16_t>(words.size()), words.data());
         if (status != nullptr) {
             *status = s;
         }
-        return reply.All();
+        return reply.Text();
     }
 
     ScopedLogCapture log;
-    CQSpiFake flash;
-    std::unique_ptr<CFlashDriver> driver;
+    SimulatedFlash flash;
     std::unique_ptr<CFlashLogManager> manager;
 };

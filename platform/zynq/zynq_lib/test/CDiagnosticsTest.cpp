@@ -2,14 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CDiagnostics.h"
-#include "CFlashDirectory.h"
 #include "CFlashDriver.h"
-#include "CFlashDriverFactory.h"
-#include "CQSpiFake.h"
 #include "CThreadWatchdogCollection.h"
 #include "CWatchdog.h"
 #include "CWatchdogMonitors.h"
@@ -17,37 +15,27 @@
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "ScopedLogCapture.h"
+#include "SimulatedFlash.h"
 
 namespace {
 
 class DiagnosticsTest : public ::testing::Test
 {
 protected:
-    DiagnosticsTest()
-    {
-        CFlashDirectory::ResetSharedState();
-        driver = CFlashDriverFactory::CreateFlashDriver(flash);
-    }
-    ~DiagnosticsTest() override { CFlashDirectory::ResetSharedState(); }
-
     void WriteCrashDump(const std::string& text)
     {
-        auto file = IFileFactory::CreateVersionedFile(*driver, "crashdump", "");
-        ASSERT_EQ(file->OpenWithSize(IFile::ModeWriteNew, static_cast<std::uint32_t>(text.size()), true), 0);
-        ASSERT_EQ(file->Write(0, text.data(), static_cast<std::uint32_t>(text.size())), 0);
-        ASSERT_EQ(file->Close(false), 0);
+        ASSERT_EQ(flash.WriteFile("crashdump", std::vector<std::uint8_t>(text.begin(), text.end()), ""), 0);
     }
 
     ScopedLogCapture log;
-    CQSpiFake flash;
-    std::unique_ptr<CFlashDriver> driver;
+    SimulatedFlash flash;
 };
 
 }  // namespace
 
 TEST_F(DiagnosticsTest, CrashDumpIsReadAtStartAndClearedByKeyword)
 {
-    CDiagnostics diagnostics(driver.get());
+    CDiagnostics diagnostics(&flash.Driver());
     CCommandList list;
     diagnostics.RegisterCommands(list);
     CCommand* clear = list.GetCommand(CDiagnostics::ID_CLEAR_CRASH_DUMP, 1).Value();
@@ -64,7 +52,7 @@ TEST_F(DiagnosticsTest, CrashDumpIsReadAtStartAndClearedByKeyword)
     EXPECT_EQ(diagnostics.GetCrashDumpSize(), 22u);
     EXPECT_EQ(clear->SetValue(0), 0);
     EXPECT_STREQ(diagnostics.GetCrashText(), "No Crash Information Available");
-    auto file = IFileFactory::CreateFile(*driver, "crashdump");
+    auto file = IFileFactory::CreateFile(flash.Driver(), "crashdump");
     EXPECT_EQ(file->Exists(), 2);
 
     WriteCrashDump(std::string(16385, 'x'));
@@ -85,7 +73,7 @@ TEST_F(DiagnosticsTest, SystemErrorsAndServiceWatchdogCrash)
     EXPECT_EQ(CDiagnostics::PendingSystemErrors(), 0u);
     EXPECT_TRUE(log.Contains("core/src/CCore:77: Error Unexpected system error: Please contact Halvestrom. queue full"));
 
-    CDiagnostics diagnostics(driver.get());
+    CDiagnostics diagnostics(&flash.Driver());
     diagnostics.ServiceWatchdogCrash();
     EXPECT_TRUE(diagnostics.GetServiceCrashFlag());
     EXPECT_STREQ(diagnostics.GetServiceCrashText(), "CService Watchdog");

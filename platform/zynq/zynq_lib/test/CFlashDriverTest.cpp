@@ -11,6 +11,7 @@
 #include "CFlashDriverFactory.h"
 #include "CMutex.h"
 #include "CQSpiFake.h"
+#include "CollectingReply.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -188,24 +189,6 @@ TEST(CFlashDriverTest, InitializeOnSimulatedDeviceFailsAtIdentification)
     EXPECT_EQ(id, 0x18BA20u);
 }
 
-namespace {
-
-class CollectingBuf : public CCharBufWithAllocatedBuffer
-{
-public:
-    CollectingBuf() : CCharBufWithAllocatedBuffer(128) {}
-    std::uint8_t ChannelCode() const override { return 1; }
-    void OnFull() override
-    {
-        all += GetText();
-        Clear();
-    }
-    std::string Text() const { return all + GetText(); }
-    std::string all;
-};
-
-}  // namespace
-
 TEST(CFlashDriverTest, DumpPrintsHexWithAddressLines)
 {
     CQSpiFake flash;
@@ -213,16 +196,16 @@ TEST(CFlashDriverTest, DumpPrintsHexWithAddressLines)
     ASSERT_NE(driver, nullptr);
     flash.Memory()[0x10000] = 0xAB;
     flash.Memory()[0x10001] = 0x0C;
-    CollectingBuf out;
+    CollectingReply out(128);
     ASSERT_EQ(driver->Dump(out, 0xFFFE, 4), 0);
     EXPECT_EQ(out.Text(), "0000AB0C\r\n");  // one chunk, starting before the boundary
 
-    CollectingBuf aligned;
+    CollectingReply aligned(128);
     ASSERT_EQ(driver->Dump(aligned, 0x10000, 258), 0);
     const std::string text = aligned.Text();
     EXPECT_EQ(text.rfind("\r\nAddress: 0x00010000\r\nAB0C", 0), 0u);
     EXPECT_EQ(text.size(), 23u + 2 * 258 + 2);
 
-    CollectingBuf none;
+    CollectingReply none(128);
     EXPECT_EQ(driver->Dump(none, driver->GetSize() - 1, 2), 4);
 }
