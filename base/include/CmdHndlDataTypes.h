@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "AssertException.h"
+#include "CmdStatus.h"
 #include "EStatus.h"
 
 // Attribute flags of a keyword. The word is 64 bits wide; the flags of the high
@@ -94,25 +95,6 @@ inline constexpr std::uint8_t ArrayS32 = 21;
 inline constexpr std::uint8_t ArrayU32 = 22;
 inline constexpr std::uint8_t ArrayU64 = 23;
 }  // namespace DataType
-
-// Status codes answered by the keyword framework itself (texts in CStatusMessage).
-namespace CmdStatus {
-inline constexpr EStatus UnknownFault = 1;
-inline constexpr EStatus InvalidData = 3;
-inline constexpr EStatus AboveMaximum = 4;
-inline constexpr EStatus TooManyCharacters = 5;
-inline constexpr EStatus BelowMinimum = 6;
-inline constexpr EStatus ReadOnly = 7;
-inline constexpr EStatus OutOfDataRange = 9;
-inline constexpr EStatus NotReadable = 56;
-inline constexpr EStatus UnknownDataType = 59;
-inline constexpr EStatus InvalidIndex = 60;
-inline constexpr EStatus WrongArgumentCount = 91;
-inline constexpr EStatus InvalidAccess = 113;
-inline constexpr EStatus WriteOnly = 273;
-inline constexpr EStatus ObjectDoesNotExist = 282;
-inline constexpr EStatus SubIndexDoesNotExist = 297;
-}  // namespace CmdStatus
 
 // Requesters of a command request.
 namespace CmdRequester {

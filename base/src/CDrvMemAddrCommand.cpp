@@ -4,9 +4,9 @@
 
 #include "CMemoryAccess.h"
 #include "CService.h"
+#include "CmdStatus.h"
 
 namespace {
-constexpr EStatus STATUS_INVALID_ADDRESS = 145;
 }  // namespace
 
 CDrvMemAddrCommand::CDrvMemAddrCommand(CService& service)
@@ -38,7 +38,7 @@ EStatus CDrvMemAddrCommand::Execute(CCommandRequest& request)
             return status;
         }
         if (!CMemoryAccess::IsAligned(address, type)) {
-            return STATUS_INVALID_ADDRESS;
+            return CmdStatus::InvalidAddress;
         }
         CService::SMemoryState& state = m_service.MemoryState();
         state.address = address;

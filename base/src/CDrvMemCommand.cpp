@@ -3,10 +3,9 @@
 #include "CDebugVariable.h"
 #include "CMemoryAccess.h"
 #include "CService.h"
+#include "CmdStatus.h"
 
 namespace {
-constexpr EStatus STATUS_INVALID_ADDRESS = 145;
-constexpr EStatus STATUS_INSUFFICIENT_PRIVILEGE = 291;
 }  // namespace
 
 CDrvMemCommand::CDrvMemCommand(CService& service)
@@ -35,17 +34,17 @@ EStatus CDrvMemCommand::Execute(CCommandRequest& request)
     const bool read_permission = (request.value2 & 0x100U) != 0;
     if (!CMemoryAccess::IsAligned(address, type) ||
         !CDebugVariable::IsRegisteredRange(address, CMemoryAccess::Size(type))) {
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
     const std::uint8_t level = m_service.GetRoleLevel();
     if (request.operation == CmdOperation::Write || request.operation == CmdOperation::WriteInternal) {
         if (level == 0 || level == 2) {
-            return STATUS_INSUFFICIENT_PRIVILEGE;
+            return CmdStatus::InsufficientPrivilege;
         }
         return CMemoryAccess::Write(request.value, type, address) ? STATUS_SUCCESS : CmdStatus::InvalidData;
     }
     if (!read_permission && level == 0) {
-        return STATUS_INSUFFICIENT_PRIVILEGE;
+        return CmdStatus::InsufficientPrivilege;
     }
     request.value = CMemoryAccess::Read(type, address);
     return STATUS_SUCCESS;

@@ -6,13 +6,11 @@
 #include "CDebugVariable.h"
 #include "CMemoryAccess.h"
 #include "CService.h"
+#include "CmdStatus.h"
 #include "Utilities.h"
 
 namespace {
 
-constexpr EStatus STATUS_INVALID_ADDRESS = 145;
-constexpr EStatus STATUS_DATA_TYPE = 146;
-constexpr EStatus STATUS_INSUFFICIENT_PRIVILEGE = 291;
 
 // Whole text, automatic base; false on leftovers, an empty text or overflow.
 bool ParseAutoBase(const char* text, bool is_unsigned, std::uint64_t& value)
@@ -54,7 +52,7 @@ EStatus CDrvMemDataCommand::Execute(CCommandRequest& request)
     case CmdOperation::WriteInternal: {
         const std::uint8_t level = m_service.GetRoleLevel();
         if (level == 0 || level == 2) {
-            return STATUS_INSUFFICIENT_PRIVILEGE;
+            return CmdStatus::InsufficientPrivilege;
         }
         const CService::SMemoryState& state = m_service.MemoryState();
         const char* text = request.GetText();
@@ -62,27 +60,27 @@ EStatus CDrvMemDataCommand::Execute(CCommandRequest& request)
         if (state.type == CDebugVariable::TYPE_DBL) {
             double d = 0.0;
             if (ParseDoubleText(text, d) != 0) {
-                return STATUS_DATA_TYPE;
+                return CmdStatus::DataTypeIncorrect;
             }
             value = CCommandValue::From(d);
         } else if (state.type == CDebugVariable::TYPE_FLT) {
             float f = 0.0F;
             if (ParseFloatText(text, f) != 0) {
-                return STATUS_DATA_TYPE;
+                return CmdStatus::DataTypeIncorrect;
             }
             value = std::bit_cast<std::uint32_t>(f);
         } else if (!ParseAutoBase(text, state.type == CDebugVariable::TYPE_U64, value)) {
-            return STATUS_DATA_TYPE;
+            return CmdStatus::DataTypeIncorrect;
         }
         const std::uint32_t size = CMemoryAccess::Size(state.type);
         if (size == 0) {
-            return STATUS_DATA_TYPE;
+            return CmdStatus::DataTypeIncorrect;
         }
         if (!CMemoryAccess::IsAligned(state.address, state.type) ||
             !CDebugVariable::IsRegisteredRange(state.address, size)) {
-            return STATUS_INVALID_ADDRESS;
+            return CmdStatus::InvalidAddress;
         }
-        return CMemoryAccess::Write(value, state.type, state.address) ? STATUS_SUCCESS : STATUS_DATA_TYPE;
+        return CMemoryAccess::Write(value, state.type, state.address) ? STATUS_SUCCESS : CmdStatus::DataTypeIncorrect;
     }
     default: return CmdStatus::InvalidData;
     }

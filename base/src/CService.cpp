@@ -28,21 +28,17 @@
 #include "CWriteOnlyCommand.h"
 #include "CDriveUserManager.h"
 #include "Checksums.h"
+#include "CmdStatus.h"
 #include "Log.h"
 #include "Utilities.h"
 
 namespace {
 
 constexpr EStatus STATUS_NOT_FOUND = 85;
-constexpr EStatus STATUS_WRONG_ARGUMENT = 86;
 constexpr EStatus STATUS_MINUS_NOT_ALLOWED = 89;
 constexpr EStatus STATUS_NO_FLOAT = 90;
-constexpr EStatus STATUS_WRONG_COUNT = 91;
 constexpr EStatus STATUS_PASSWORD_PROTECTED = 93;
-constexpr EStatus STATUS_INVALID_ADDRESS = 145;
-constexpr EStatus STATUS_DATA_TYPE = 146;
 constexpr EStatus STATUS_EMPTY_LINE = 276;
-constexpr EStatus STATUS_INSUFFICIENT_PRIVILEGE = 291;
 constexpr EStatus STATUS_TOO_MANY_DECIMALS = 360;
 constexpr EStatus STATUS_HELP_USAGE = 51;
 constexpr EStatus STATUS_ERROR_LIST_LAST = 380;
@@ -132,7 +128,7 @@ EStatus TranslateParseResult(std::uint8_t result)
     case PARSE_OUT_OF_RANGE: return CmdStatus::OutOfDataRange;
     case PARSE_MINUS_NOT_ALLOWED: return STATUS_MINUS_NOT_ALLOWED;
     case PARSE_DECIMALS_CUT: return STATUS_TOO_MANY_DECIMALS;
-    default: return STATUS_WRONG_ARGUMENT;
+    default: return CmdStatus::WrongArgument;
     }
 }
 
@@ -473,7 +469,7 @@ EStatus CService::PrepareOutput(CCommandRequest& request, CMessageServiceObject*
     context.reply = &context.null_buffer;
     if (message == nullptr) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Service object is null");
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
     const std::size_t length = strnlen(message->m_text, CMessageServiceObject::MAX_TEXT_LENGTH);
     context.SetLine(std::string(message->m_text, length).c_str());
@@ -551,7 +547,7 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
         } else if (*token != '\0') {
             ++context.argument_count;
             if (context.argument_count >= 6) {
-                return STATUS_WRONG_COUNT;
+                return CmdStatus::WrongArgumentCount;
             }
             context.tokens[context.argument_count] = token;
         }
@@ -616,7 +612,7 @@ EStatus CService::CheckAccessAndDispatch(CCommandRequest& request, std::uint32_t
         return STATUS_NOT_FOUND;
     }
     if ((flags & ATT_MAINTAINER) != 0 && level == 0) {
-        return STATUS_INSUFFICIENT_PRIVILEGE;
+        return CmdStatus::InsufficientPrivilege;
     }
     // Admin-only keywords are not merely unlisted: nobody but the admin user
     // may run them, and to everyone else they do not exist.
@@ -653,7 +649,7 @@ EStatus CService::ConvertValueText(const char* text, CommandContext& context, CC
     if ((flags & ATT_FLOAT_IEEE) != 0) {
         float value = 0.0F;
         if (ParseFloatText(text, value) != 0) {
-            return STATUS_WRONG_ARGUMENT;
+            return CmdStatus::WrongArgument;
         }
         request.value = CCommandValue::From(value);
         return STATUS_SUCCESS;
@@ -661,7 +657,7 @@ EStatus CService::ConvertValueText(const char* text, CommandContext& context, CC
     if ((flags & ATT_DOUBLE_IEEE) != 0) {
         double value = 0.0;
         if (ParseDoubleText(text, value) != 0) {
-            return STATUS_WRONG_ARGUMENT;
+            return CmdStatus::WrongArgument;
         }
         request.value = CCommandValue::From(value);
         return STATUS_SUCCESS;
@@ -729,7 +725,7 @@ EStatus CService::ParseArrayArguments(CommandContext& context, CCommandRequest& 
         } else if ((flags & ATT_DOUBLE_IEEE) != 0) {
             double d = 0.0;
             if (ParseDoubleText(text.c_str(), d) != 0) {
-                return STATUS_WRONG_ARGUMENT;
+                return CmdStatus::WrongArgument;
             }
             value = CCommandValue::From(d);
         } else if (is_unsigned64) {
@@ -806,7 +802,7 @@ EStatus CService::HandleReadWrite(CCommandRequest& request, CommandContext& cont
         return STATUS_SUCCESS;
     }
     if (context.argument_count > 1) {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     const bool read = context.argument_count == 0;
     request.operation = read ? CmdOperation::Read : CmdOperation::Write;
@@ -845,7 +841,7 @@ EStatus CService::HandleReadOnly(CCommandRequest& request, CommandContext& conte
 EStatus CService::HandleAction(CCommandRequest& request, CommandContext& context)
 {
     if (context.argument_count != 0) {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     request.operation = CmdOperation::Write;
     request.value = 0;
@@ -855,7 +851,7 @@ EStatus CService::HandleAction(CCommandRequest& request, CommandContext& context
 EStatus CService::HandleInfo(CCommandRequest& request, CommandContext& context)
 {
     if (context.argument_count > 5) {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     for (std::size_t i = 0; i < context.argument_pointers.size(); ++i) {
         context.argument_pointers[i] = context.tokens[i + 1].c_str();
@@ -870,7 +866,7 @@ EStatus CService::HandleString(CCommandRequest& request, CommandContext& context
 {
     if (!context.print_only) {
         if (context.argument_count > 1) {
-            return STATUS_WRONG_COUNT;
+            return CmdStatus::WrongArgumentCount;
         }
         if (context.argument_count == 1) {
             request.operation = CmdOperation::Write;
@@ -895,11 +891,11 @@ EStatus CService::ResolveTarget(const char* reference, std::uintptr_t& address, 
 {
     const std::vector<std::string> parts = SplitAt(reference != nullptr ? reference : "", '.', false);
     if (parts.size() < 2 || parts.size() > 4) {
-        return STATUS_DATA_TYPE;
+        return CmdStatus::DataTypeIncorrect;
     }
     // Only registered variables are reachable; a plain number is no name.
     if (std::isdigit(static_cast<unsigned char>(parts[0].empty() ? 'x' : parts[0][0])) != 0) {
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
     const char* p[4] = {nullptr, nullptr, nullptr, nullptr};
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -915,11 +911,11 @@ EStatus CService::ResolveTarget(const char* reference, std::uintptr_t& address, 
         size = CDebugVariable::TypeSize(type);
     }
     if (size == 0) {
-        return STATUS_DATA_TYPE;
+        return CmdStatus::DataTypeIncorrect;
     }
     // The access must stay within the bytes of the variable it names.
     if (!CDebugVariable::IsRegisteredRange(address, size)) {
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
     return STATUS_SUCCESS;
 }
@@ -927,7 +923,7 @@ EStatus CService::ResolveTarget(const char* reference, std::uintptr_t& address, 
 EStatus CService::HandleRegister(CCommandRequest& request, CommandContext& context)
 {
     if (context.argument_count != 1) {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     const std::string& text = context.tokens[1];
     if (text.size() > REGISTER_TEXT_MAX) {
@@ -935,7 +931,7 @@ EStatus CService::HandleRegister(CCommandRequest& request, CommandContext& conte
     }
     const std::vector<std::string> parts = SplitAt(text, ' ', true);
     if (parts.size() > 2) {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     std::uintptr_t address = 0;
     std::uint8_t type = 0;
@@ -945,7 +941,7 @@ EStatus CService::HandleRegister(CCommandRequest& request, CommandContext& conte
         return status;
     }
     if (type > 32) {
-        return STATUS_DATA_TYPE;
+        return CmdStatus::DataTypeIncorrect;
     }
     CDrvMemCommand::SetTarget(request, address, type, read_permission);
     const bool write = parts.size() == 2;
@@ -1121,7 +1117,7 @@ EStatus CService::HandleDoubleArray(CCommandRequest& request, CommandContext& co
 EStatus CService::HandleArrayAction(CCommandRequest& request, CommandContext& context)
 {
     if (context.argument_count != 1) {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     request.operation = CmdOperation::Write;
     request.value = 0;
@@ -1138,7 +1134,7 @@ EStatus CService::HandleArrayInfo(CCommandRequest& request, CommandContext& cont
         request.value = 1;
         request.data = context.argument_pointers.data();
     } else {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     return ExecuteCommand(request, context);
 }
@@ -1239,10 +1235,10 @@ EStatus CService::PrintMemoryValue(CCharBuf& buffer)
 {
     const SMemoryState& state = m_memory;
     if (state.read_permit == 0 && GetRoleLevel() == 0) {
-        return STATUS_INSUFFICIENT_PRIVILEGE;
+        return CmdStatus::InsufficientPrivilege;
     }
     if (state.type == 0) {
-        return STATUS_DATA_TYPE;
+        return CmdStatus::DataTypeIncorrect;
     }
     if (state.type >= 9 && state.type <= 11) {
         return STATUS_SUCCESS;
@@ -1253,7 +1249,7 @@ EStatus CService::PrintMemoryValue(CCharBuf& buffer)
     }
     if (!CDebugVariable::IsRegisteredRange(state.address, size) ||
         (state.type < 32 && !CMemoryAccess::IsAligned(state.address, state.type))) {
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
     if (state.type >= 32) {
         buffer << "Raw dump:\r\n";
@@ -1572,7 +1568,7 @@ EStatus CService::CrashTest(const char* text)
 {
     // digits, blanks, a word of letters, digits or underscores, optional blanks
     if (text == nullptr) {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     const char* p = text;
     const char* digits = p;
@@ -1581,7 +1577,7 @@ EStatus CService::CrashTest(const char* text)
     }
     const std::string mode_text(digits, p);
     if (mode_text.empty() || *p != ' ') {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     while (*p == ' ') {
         ++p;
@@ -1595,7 +1591,7 @@ EStatus CService::CrashTest(const char* text)
         ++p;
     }
     if (word.empty() || *p != '\0') {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     if (word != m_crash_word) {
         return STATUS_PASSWORD_PROTECTED;
@@ -1614,13 +1610,13 @@ EStatus CService::CrashTest(const char* text)
         }
         // Keeping the service thread busy for good would leave "stop" and
         // "exit" waiting for ever; this mode is not offered.
-        return STATUS_WRONG_ARGUMENT;
+        return CmdStatus::WrongArgument;
     }
     case 15: throw AssertException(SOURCE_PATH, 1143);
     case 16: throw std::runtime_error("Test exception");
     default:
         // Mode 4 (service watchdog crash) never returns either: not offered.
-        return STATUS_WRONG_ARGUMENT;
+        return CmdStatus::WrongArgument;
     }
 }
 
@@ -1690,7 +1686,7 @@ EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, C
     if (((flags & ATT_MAINTAINER) != 0 && level == 0) || ((flags & ATT_FEEDBACK_PASSWORD) != 0 && level == 0) ||
         ((flags & ATT_PRODUCTION) != 0 && level < 2) || ((flags & ATT_SUPERUSER) != 0 && level != 3) ||
         ((flags & ATT_ADMIN_ONLY) != 0 && !IsAdminUser())) {
-        return STATUS_INSUFFICIENT_PRIVILEGE;
+        return CmdStatus::InsufficientPrivilege;
     }
     if (command->CheckCondition()) {
         return CmdStatus::InvalidData;
@@ -1718,11 +1714,11 @@ EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, C
         }
     } else if (count == 2) {
         if (std::strcmp(arguments[1], "/noenum") != 0) {
-            return STATUS_WRONG_ARGUMENT;
+            return CmdStatus::WrongArgument;
         }
         context.no_enum = true;
     } else if (count != 1) {
-        return STATUS_WRONG_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     return PrintCommandHelp(request, context, index_given, true);
 }

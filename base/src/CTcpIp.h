@@ -11,6 +11,7 @@
 
 #include "CSingleConnectionEnforcer.h"
 #include "CTelnet.h"
+#include "CmdStatus.h"
 #include "EStatus.h"
 
 class CCommandList;
@@ -42,7 +43,7 @@ public:
 
     // IP.RESET's answer when the reset check allows it: a reset of the
     // network settings is never carried out here.
-    static constexpr EStatus STATUS_ACCESS_DENIED = 52;
+    static constexpr EStatus STATUS_ACCESS_DENIED = CmdStatus::AccessDenied;
 
     enum IpMode : std::uint16_t
     {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ConvertStatus.h"
+#include "CmdStatus.h"
 #include "ConvertRounding.h"
 #include "Log.h"
 
@@ -11,6 +11,8 @@ namespace {
 constexpr const char* SOURCE = "base/src/Convert/BiquadLowPassCoefficients";
 constexpr std::uint32_t LOW_PASS_TYPE = 6;
 constexpr double TWO_LN_2 = 1.3862943611198906;
+// The filter frequency lies above 98 % of the Nyquist frequency.
+constexpr EStatus STATUS_FILTER_FREQUENCY_TOO_HIGH = 337;
 
 void SetUnity(CBiquadCoefficients& record)
 {
@@ -27,7 +29,7 @@ EStatus BiquadLowPassCoefficients(CBiquadCoefficients& record, double cutoff, do
 {
     if (cutoff > sample_frequency * 0.983 * 0.5) {
         SetUnity(record);
-        return cutoff == sample_frequency ? STATUS_SUCCESS : ConvertStatus::FILTER_FREQUENCY_TOO_HIGH;
+        return cutoff == sample_frequency ? STATUS_SUCCESS : STATUS_FILTER_FREQUENCY_TOO_HIGH;
     }
     record.type = LOW_PASS_TYPE;
     const double w = ConvertRounding::TWO_PI * cutoff / sample_frequency;
@@ -39,7 +41,7 @@ EStatus BiquadLowPassCoefficients(CBiquadCoefficients& record, double cutoff, do
     if (!std::isfinite(alpha)) {
         VRX_LOG(SOURCE, Log::Thread, Log::Error, "Biquad resolves to infinity, set to unity (%f)", alpha);
         SetUnity(record);
-        return ConvertStatus::UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const double n = 1.0 + alpha;
     record.b0 = (1.0 - c) * 0.5 / n;

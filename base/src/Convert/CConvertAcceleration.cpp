@@ -5,8 +5,8 @@
 
 #include "AssertException.h"
 #include "CUnits.h"
+#include "CmdStatus.h"
 #include "ConvertRounding.h"
-#include "ConvertStatus.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ EStatus AccelerationToUser(std::uint32_t internal, std::uint64_t* user, const CU
     double to_user = 0.0;
     double to_internal = 0.0;
     if (!IntegerFactors(units, to_user, to_internal)) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     *user = ConvertRounding::RoundSingleToUInt64(static_cast<double>(internal) * to_user);
     return STATUS_SUCCESS;
@@ -106,7 +106,7 @@ EStatus AccelerationToInternal(std::uint64_t user, std::uint32_t* internal, cons
     double to_user = 0.0;
     double to_internal = 0.0;
     if (!IntegerFactors(units, to_user, to_internal)) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     *internal = ConvertRounding::RoundSingleToUInt32(static_cast<double>(user) * to_internal);
     return STATUS_SUCCESS;
@@ -164,7 +164,7 @@ EStatus AccelerationToUserDouble(double internal, double* user, const CUnits& un
     case EFactorKind::Invalid:
         break;
     }
-    return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    return CmdStatus::OutOfDataRange;
 }
 
 EStatus AccelerationToInternalDouble(double user, double* internal, const CUnits& units)
@@ -183,7 +183,7 @@ EStatus AccelerationToInternalDouble(double user, double* internal, const CUnits
     case EFactorKind::Invalid:
         break;
     }
-    return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    return CmdStatus::OutOfDataRange;
 }
 
 EStatus FastAccelerationToUserDouble(double internal, double* user, const CUnits& units)
@@ -202,7 +202,7 @@ EStatus FastAccelerationToUserDouble(double internal, double* user, const CUnits
     case EFactorKind::Invalid:
         break;
     }
-    return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    return CmdStatus::OutOfDataRange;
 }
 
 EStatus FastAccelerationToInternalDouble(double user, double* internal, const CUnits& units)
@@ -221,7 +221,7 @@ EStatus FastAccelerationToInternalDouble(double user, double* internal, const CU
     case EFactorKind::Invalid:
         break;
     }
-    return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+    return CmdStatus::OutOfDataRange;
 }
 
 EStatus FastAccelerationUserScale(double* scale, const CUnits& units)

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "CUnits.h"
+#include "CmdStatus.h"
 #include "ConvertRounding.h"
-#include "ConvertStatus.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ EStatus StoreRounded(double value, std::int64_t* result)
     const double rounded = ConvertRounding::RoundHalfAway(value);
     *result = ConvertRounding::ToInt64Saturated(rounded);
     if (rounded >= 9223372036854775808.0) {
-        return ConvertStatus::ARGUMENT_GREATER_THAN_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (rounded < -9223372036854775808.0) {
-        return ConvertStatus::ARGUMENT_LESS_THAN_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     return STATUS_SUCCESS;
 }
@@ -56,7 +56,7 @@ EStatus PositionUserUnitScale(double* scale, const CUnits& units)
     std::uint8_t mode = 0;
     *scale = 0.0;
     if (!ActiveMode(units, linear, mode)) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     const double p = units.GetPitchMillimetres();
     switch (mode) {
@@ -76,7 +76,7 @@ EStatus PositionUserUnitScale(double* scale, const CUnits& units)
         *scale = COUNTS_TO_MILLI16BIT;
         break;
     default:
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     return STATUS_SUCCESS;
 }
@@ -86,15 +86,15 @@ EStatus PositionToUserUnits(std::int64_t internal, std::int64_t* user, const CUn
     bool linear = false;
     std::uint8_t mode = 0;
     if (!ActiveMode(units, linear, mode)) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     if (mode == 0) {
         // Counts: exact, in thousandths of a count.
         std::int64_t product = 0;
         if (__builtin_mul_overflow(internal, std::int64_t{1000}, &product)) {
             *user = internal > 0 ? INT64_MAX : INT64_MIN;
-            return internal > 0 ? ConvertStatus::ARGUMENT_GREATER_THAN_MAXIMUM
-                                : ConvertStatus::ARGUMENT_LESS_THAN_MINIMUM;
+            return internal > 0 ? CmdStatus::AboveMaximum
+                                : CmdStatus::BelowMinimum;
         }
         *user = product;
         return STATUS_SUCCESS;
@@ -112,7 +112,7 @@ EStatus PositionToInternalUnits(std::int64_t user, std::int64_t* internal, const
     bool linear = false;
     std::uint8_t mode = 0;
     if (!ActiveMode(units, linear, mode)) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     const double x = static_cast<double>(user);
     const double p = units.GetPitchMillimetres();
@@ -134,7 +134,7 @@ EStatus PositionToInternalUnits(std::int64_t user, std::int64_t* internal, const
         value = x * MILLI16BIT_TO_COUNTS;
         break;
     default:
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     return StoreRounded(value, internal);
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "CUnits.h"
+#include "CmdStatus.h"
 #include "ConvertRounding.h"
-#include "ConvertStatus.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ EStatus ConvertVelocityToUser(std::int32_t internal, std::int64_t* user, const C
 {
     double factor = 0.0;
     if (!ToUserFactor(units, factor)) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     *user = ConvertRounding::RoundSingleToInt64(static_cast<double>(internal) * factor);
     return STATUS_SUCCESS;
@@ -84,7 +84,7 @@ EStatus ConvertVelocityToInternal(std::int64_t user, std::int32_t* internal, con
 {
     double factor = 0.0;
     if (!ToInternalFactor(units, factor)) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     *internal = ConvertRounding::RoundSingleToInt32(static_cast<double>(user) * factor);
     return STATUS_SUCCESS;
@@ -101,7 +101,7 @@ EStatus VelocityUserScale(double* scale, const CUnits& units)
     double factor = 0.0;
     if (!ToUserFactor(units, factor)) {
         *scale = 0.0;
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     *scale = factor;
     return STATUS_SUCCESS;

@@ -6,8 +6,8 @@
 #include "CConvertAcceleration.h"
 #include "CConvertPosition.h"
 #include "CConvertVelocity.h"
+#include "CmdStatus.h"
 #include "ConvertRounding.h"
-#include "ConvertStatus.h"
 
 namespace {
 
@@ -67,10 +67,10 @@ void CUnits::SetLabel(ELabel label, const char* text)
 EStatus CUnits::SetUserUnitName(const char* name)
 {
     if (name == nullptr) {
-        return ConvertStatus::UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (std::strlen(name) > USER_UNIT_NAME_MAX) {
-        return ConvertStatus::TOO_MANY_CHARACTERS;
+        return CmdStatus::TooManyCharacters;
     }
     std::strcpy(m_user_unit_name, name);
     UpdateLinearAccelerationLabels();
@@ -179,7 +179,7 @@ void CUnits::UpdateRotaryPositionLabels()
 EStatus CUnits::GetPositionLimits(std::int64_t& minimum, std::int64_t& maximum) const
 {
     if (m_axis_kind != AXIS_KIND_LINEAR && m_axis_kind != AXIS_KIND_ROTARY) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     const bool linear = m_axis_kind == AXIS_KIND_LINEAR;
     const std::uint8_t mode = linear ? m_linear_position_mode : m_rotary_position_mode;
@@ -202,7 +202,7 @@ EStatus CUnits::GetPositionLimits(std::int64_t& minimum, std::int64_t& maximum) 
         max = 137438953472000LL;  // 32000 * 2^32
         break;
     default:
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     minimum = -max;
     maximum = max;
@@ -212,7 +212,7 @@ EStatus CUnits::GetPositionLimits(std::int64_t& minimum, std::int64_t& maximum) 
 EStatus CUnits::GetVelocityLimits(std::int64_t& minimum, std::int64_t& maximum) const
 {
     if (m_axis_kind != AXIS_KIND_LINEAR && m_axis_kind != AXIS_KIND_ROTARY) {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     const bool linear = m_axis_kind == AXIS_KIND_LINEAR;
     const std::uint8_t mode = linear ? m_linear_velocity_mode : m_rotary_velocity_mode;
@@ -234,7 +234,7 @@ EStatus CUnits::GetVelocityLimits(std::int64_t& minimum, std::int64_t& maximum) 
             max = ConvertRounding::RoundSingleToInt64(p * 500000.0 * 1000.0);
             break;
         default:
-            return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+            return CmdStatus::OutOfDataRange;
         }
     } else {
         switch (mode) {
@@ -251,7 +251,7 @@ EStatus CUnits::GetVelocityLimits(std::int64_t& minimum, std::int64_t& maximum) 
             max = 3141593;
             break;
         default:
-            return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+            return CmdStatus::OutOfDataRange;
         }
     }
     minimum = -max;
@@ -306,7 +306,7 @@ EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) co
             high = 25132741.228718344;
             break;
         default:
-            return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+            return CmdStatus::OutOfDataRange;
         }
     } else if (m_axis_kind == AXIS_KIND_LINEAR) {
         switch (m_linear_acceleration_mode) {
@@ -327,10 +327,10 @@ EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) co
             high = r * TOP;
             break;
         default:
-            return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+            return CmdStatus::OutOfDataRange;
         }
     } else {
-        return ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE;
+        return CmdStatus::OutOfDataRange;
     }
     minimum = low;
     maximum = high;

@@ -1,6 +1,6 @@
 #include "RangeChecks.h"
+#include "CmdStatus.h"
 
-#include "ConvertStatus.h"
 
 namespace {
 
@@ -8,10 +8,10 @@ template <typename T>
 EStatus CheckRange(T value, T minimum, T maximum)
 {
     if (value < minimum) {
-        return ConvertStatus::ARGUMENT_LESS_THAN_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     if (value > maximum) {
-        return ConvertStatus::ARGUMENT_GREATER_THAN_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     return STATUS_SUCCESS;
 }
@@ -41,5 +41,5 @@ EStatus CheckValueFitsDataType(std::uint8_t type_code, std::int64_t value)
     case 6: minimum = 0; maximum = UINT32_MAX; break;
     default: return STATUS_SUCCESS;
     }
-    return value < minimum || value > maximum ? ConvertStatus::ARGUMENT_OUT_OF_DATA_RANGE : STATUS_SUCCESS;
+    return value < minimum || value > maximum ? CmdStatus::OutOfDataRange : STATUS_SUCCESS;
 }

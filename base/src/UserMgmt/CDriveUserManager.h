@@ -15,6 +15,7 @@
 
 #include "CNotifier.h"
 #include "CTimer.h"
+#include "CmdStatus.h"
 #include "EStatus.h"
 #include "ITimerHandler.h"
 #include "CDriveUserFlash.h"
@@ -43,10 +44,10 @@ public:
     static constexpr std::size_t SALT_LENGTH = 8;
 
     // Status codes of the user operations.
-    static constexpr EStatus STATUS_UNKNOWN_FAULT = 1;
+    static constexpr EStatus STATUS_UNKNOWN_FAULT = CmdStatus::UnknownFault;
     static constexpr EStatus STATUS_NOT_FOUND = 2;
-    static constexpr EStatus STATUS_ACCESS_DENIED = 52;
-    static constexpr EStatus STATUS_BAD_DATA = 146;
+    static constexpr EStatus STATUS_ACCESS_DENIED = CmdStatus::AccessDenied;
+    static constexpr EStatus STATUS_BAD_DATA = CmdStatus::DataTypeIncorrect;
     static constexpr EStatus STATUS_DUPLICATED = 275;
     static constexpr EStatus STATUS_TOO_MANY_USERS = 279;
     static constexpr EStatus STATUS_BAD_USERNAME_SIZE = 280;

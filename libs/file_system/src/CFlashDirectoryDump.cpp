@@ -10,14 +10,13 @@
 #include "CFlashDirectory.h"
 #include "CInfoCommand.h"
 #include "CMutex.h"
+#include "CmdStatus.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 
 namespace {
 
 constexpr const char* CRLF = "\r\n";
-constexpr EStatus STATUS_INVALID_NAME = 3;
-constexpr EStatus STATUS_NO_MEMORY = 32;
 constexpr std::uint32_t ACCESS_PRODUCTION = 0x80;
 constexpr std::uint32_t ACCESS_SUPERUSER = 0x200;
 
@@ -138,11 +137,11 @@ EStatus CFlashDirectory::ReadFile(CCharBuf& reply, std::uint16_t count, const ch
     }
     const char* name = words[0];
     if (name == nullptr || name[0] == '\0' || std::strlen(name) > CFlashDirectoryEntry::NAME_SIZE) {
-        return STATUS_INVALID_NAME;
+        return CmdStatus::InvalidData;
     }
     std::unique_ptr<IFile> file = IFileFactory::CreateFile(m_device, name);
     if (!file) {
-        return STATUS_NO_MEMORY;
+        return CmdStatus::NotEnoughMemory;
     }
     return file->PrintContents(reply);
 }

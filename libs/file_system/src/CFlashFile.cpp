@@ -7,6 +7,7 @@
 #include "CFlashDirectory.h"
 #include "CFlashDriver.h"
 #include "CMutex.h"
+#include "CmdStatus.h"
 #include "FlashFileFgetsContext.h"
 #include "Log.h"
 
@@ -19,7 +20,6 @@ constexpr std::uint32_t ROLLOVER_MIN_SECTORS = 4;
 constexpr std::uint32_t ROLLOVER_DEFAULT_SECTORS = 3;
 constexpr std::uint32_t ROLLOVER_SMALL_SECTORS = 2;
 constexpr EStatus STATUS_INVALID_COUNT = 111;
-constexpr EStatus STATUS_INVALID_ACCESS = 113;
 
 }  // namespace
 
@@ -157,7 +157,7 @@ EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count
 {
     if (!IsOpen()) {
         VRX_LOG_AT(231, LOG_PATH, Log::Thread, Log::Error, "File is not open");
-        return STATUS_INVALID_ACCESS;
+        return CmdStatus::InvalidAccess;
     }
     if (std::uint64_t{offset} + count > m_size || (count != 0 && buffer == nullptr)) {
         VRX_LOG_AT(237, LOG_PATH, Log::Thread, Log::Error,
@@ -193,12 +193,12 @@ EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count
 EStatus CFlashFile::Write(std::uint32_t offset, const void* data, std::uint32_t count)
 {
     if (!IsOpen()) {
-        VRX_LOG_AT(283, LOG_PATH, Log::Thread, Log::Error, "File is not open %d", static_cast<int>(STATUS_INVALID_ACCESS));
-        return STATUS_INVALID_ACCESS;
+        VRX_LOG_AT(283, LOG_PATH, Log::Thread, Log::Error, "File is not open %d", static_cast<int>(CmdStatus::InvalidAccess));
+        return CmdStatus::InvalidAccess;
     }
     if (m_mode == ModeRead) {
         VRX_LOG_AT(289, LOG_PATH, Log::Thread, Log::Error, "Not able to write. File is read-only");
-        return STATUS_INVALID_ACCESS;
+        return CmdStatus::InvalidAccess;
     }
     if (std::uint64_t{offset} + count > m_size || (count != 0 && data == nullptr)) {
         VRX_LOG_AT(295, LOG_PATH, Log::Thread, Log::Error,
@@ -235,7 +235,7 @@ EStatus CFlashFile::GetSize(std::uint32_t& size) const
     if (!IsOpen()) {
         VRX_LOG_AT(382, LOG_PATH, Log::Thread, Log::Error, "File is not opened");
         size = 0;
-        return STATUS_INVALID_ACCESS;
+        return CmdStatus::InvalidAccess;
     }
     size = m_size;
     return 0;
@@ -246,7 +246,7 @@ EStatus CFlashFile::GetSectorList(CSectorList& sectors) const
     sectors.Clear();
     if (!IsOpen()) {
         VRX_LOG_AT(397, LOG_PATH, Log::Thread, Log::Error, "File is not opened");
-        return STATUS_INVALID_ACCESS;
+        return CmdStatus::InvalidAccess;
     }
     sectors.Assign(m_sectors);
     return 0;
@@ -262,7 +262,7 @@ EStatus CFlashFile::CopyOut(const char* text, char* buffer, std::uint32_t length
             buffer[0] = '\0';
         }
         VRX_LOG_AT(472, LOG_PATH, Log::Thread, Log::Error, "File is not opened");
-        return STATUS_INVALID_ACCESS;
+        return CmdStatus::InvalidAccess;
     }
     const std::size_t needed = std::strlen(text) + 1;
     if (length < needed) {
@@ -321,7 +321,7 @@ EStatus CFlashFile::Close(bool cancel)
 {
     if (!IsOpen()) {
         VRX_LOG_AT(346, LOG_PATH, Log::Thread, Log::Error, "File is not opened");
-        return STATUS_INVALID_ACCESS;
+        return CmdStatus::InvalidAccess;
     }
     const EStatus status = cancel ? m_directory->CancelEntry(m_handle) : m_directory->CommitEntry(m_handle);
     m_handle = -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EStatus.h"
+#include "CmdStatus.h"
 
 class CPackageDirectory
 {
@@ -18,7 +19,7 @@ public:
     static constexpr std::uint32_t FIELD_SIZE = 128;
     static constexpr std::uint32_t IMAGE_HEADER = 4;
     static constexpr std::uint32_t VERSION_COPY_LIMIT = 64;
-    static constexpr EStatus STATUS_NOT_FOUND = 282;
+    static constexpr EStatus STATUS_NOT_FOUND = CmdStatus::ObjectDoesNotExist;
 
     struct SMember
     {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "CFlashRecordManager.h"
+#include "CmdStatus.h"
 
 class CCharBuf;
 class CCommandList;
@@ -22,7 +23,7 @@ public:
     static constexpr std::uint16_t ID_LOG_MESSAGE = 1189;
     static constexpr std::uint16_t MESSAGE_MAX_LENGTH = 100;
     static constexpr std::uint8_t LIST_MAX_WORDS = 5;
-    static constexpr EStatus STATUS_WRONG_ARGUMENT = 86;
+    static constexpr EStatus STATUS_WRONG_ARGUMENT = CmdStatus::WrongArgument;
 
     explicit CFlashLogManager(CFlashDriver& device);
     ~CFlashLogManager() override = default;

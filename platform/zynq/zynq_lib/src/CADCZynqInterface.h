@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "CADCInterface.h"
+#include "CmdStatus.h"
 
 class CADCZynqInterface : public CADCInterface
 {
 public:
     static constexpr std::uint32_t CHANNEL_COUNT = 8;
-    static constexpr EStatus STATUS_INVALID_INDEX = 60;  // "Invalid index (out-of-range)!"
+    static constexpr EStatus STATUS_INVALID_INDEX = CmdStatus::InvalidIndex;  // "Invalid index (out-of-range)!"
 
     explicit CADCZynqInterface(float& channel0_source) : m_channel0_source(channel0_source) {}
 

@@ -7,14 +7,13 @@
 #include <map>
 
 #include "CCharBuf.h"
+#include "CmdStatus.h"
 #include "Log.h"
 
 namespace {
 
 constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CDebugVariable";
 
-constexpr EStatus STATUS_WRONG_ARGUMENT_COUNT = 91;
-constexpr EStatus STATUS_INVALID_ADDRESS = 145;
 
 
 struct Entry
@@ -228,7 +227,7 @@ EStatus CDebugVariable::ResolveAddress(std::uint32_t count, const char* a1, cons
                                        bool& read_permission)
 {
     if (count == 0U) {
-        return STATUS_WRONG_ARGUMENT_COUNT;
+        return CmdStatus::WrongArgumentCount;
     }
     a1 = OrEmpty(a1);
     a2 = OrEmpty(a2);
@@ -249,17 +248,17 @@ EStatus CDebugVariable::ResolveAddress(std::uint32_t count, const char* a1, cons
                 return STATUS_SUCCESS;
             }
         }
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
 
     if (count == 1U) {
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
     address = 0;
     type = 0;
     Find(a1, a2, address, type);
     if (address == 0U || type == 0U) {
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
     if (count == 2U) {
         read_permission = true;
@@ -274,7 +273,7 @@ EStatus CDebugVariable::ResolveAddress(std::uint32_t count, const char* a1, cons
         read_permission = true;
         return STATUS_SUCCESS;
     }
-    return STATUS_INVALID_ADDRESS;
+    return CmdStatus::InvalidAddress;
 }
 
 void CDebugVariable::ForEachListLine(const std::function<void(const std::string&)>& callback)

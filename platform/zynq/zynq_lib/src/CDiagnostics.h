@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EStatus.h"
+#include "CmdStatus.h"
 
 class CCommandList;
 class CFlashDriver;
@@ -23,7 +24,7 @@ public:
     static constexpr std::uint32_t STATUS_TEXT_SIZE = 132;
     static constexpr std::uint32_t SERVICE_CRASH_TEXT_SIZE = 128;
     static constexpr std::uint16_t ID_CLEAR_CRASH_DUMP = 211;
-    static constexpr EStatus STATUS_NO_MEMORY = 32;
+    static constexpr EStatus STATUS_NO_MEMORY = CmdStatus::NotEnoughMemory;
 
     // A deferred report of an unexpected error.
     struct SSystemError

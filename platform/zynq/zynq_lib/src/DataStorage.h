@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "CExpected.h"
+#include "CmdStatus.h"
 #include "EStatus.h"
 
 class DataStorage
 {
 public:
     static constexpr std::uint8_t SLOT_COUNT = 8;
-    static constexpr EStatus STATUS_VALUE_INVALID = 3;  // "Data value is invalid."
+    static constexpr EStatus STATUS_VALUE_INVALID = CmdStatus::InvalidData;  // "Data value is invalid."
 
     virtual ~DataStorage() = default;
 

@@ -7,15 +7,13 @@
 #include "CCharBuf.h"
 #include "CCommandList.h"
 #include "CInfoCommand.h"
+#include "CmdStatus.h"
 #include "Log.h"
 
 namespace {
 constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/PooledMemoryResource";
 constexpr std::size_t MAX_ALIGNMENT = 8;
 constexpr std::size_t SCRATCH_ALIGNMENT = 8;
-constexpr EStatus STATUS_INVALID_ADDRESS = 145;
-constexpr EStatus STATUS_NOT_ENOUGH_MEMORY = 32;
-constexpr EStatus STATUS_BAD_DATA = 146;
 
 constexpr const char* KEYWORD_ALLOCATE = "TEST.ALLOCSCRATCHMEM";
 constexpr const char* KEYWORD_DEALLOCATE = "TEST.DEALLOCSCRATCHMEM";
@@ -119,7 +117,7 @@ EStatus PooledMemoryResource::DeallocateScratch(std::uintptr_t address)
     vrx::CMutexLock lock(m_scratch_mutex);
     const auto it = m_scratch.find(address);
     if (it == m_scratch.end()) {
-        return STATUS_INVALID_ADDRESS;
+        return CmdStatus::InvalidAddress;
     }
     Deallocate(reinterpret_cast<void*>(address));
     m_scratch_bytes -= it->second;
@@ -156,14 +154,14 @@ EStatus PooledMemoryResource::PrintAllocateScratch(CCharBuf& reply, std::uint16_
 {
     std::uint64_t size = 0;
     if (!ParseUnsigned(OptionalArgument(count, texts), size)) {
-        return STATUS_BAD_DATA;
+        return CmdStatus::DataTypeIncorrect;
     }
     if (size > SCRATCH_LIMIT) {
-        return STATUS_NOT_ENOUGH_MEMORY;
+        return CmdStatus::NotEnoughMemory;
     }
     void* block = AllocateScratch(static_cast<std::size_t>(size));
     if (block == nullptr) {
-        return STATUS_NOT_ENOUGH_MEMORY;
+        return CmdStatus::NotEnoughMemory;
     }
     // The whole address, so that it can be given back as printed.
     reply.Printf(REPLY_POINTER, static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(block)));
@@ -176,7 +174,7 @@ EStatus PooledMemoryResource::DeallocateScratchText(std::uint16_t count, const c
     std::uint64_t address = 0;
     if (!ParseUnsigned(text, address)) {
         VRX_LOG_AT(99, SOURCE_PATH, Log::Thread, Log::Debug, LOG_BAD_ADDRESS, text != nullptr ? text : "");
-        return STATUS_BAD_DATA;
+        return CmdStatus::DataTypeIncorrect;
     }
     // Only a block these keywords handed out is freed; any other address is
     // refused and left alone.

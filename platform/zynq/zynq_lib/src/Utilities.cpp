@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "AssertException.h"
+#include "CmdStatus.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ constexpr std::uint64_t kAttFloat = 0x20;
 constexpr std::uint64_t kAttMinusAllowed = 0x40;
 constexpr std::uint64_t kAttString = 0x80;
 
-constexpr EStatus kStatusInvalidValue = 3;  // "Data value is invalid."
 
 constexpr std::uint64_t kUInt64Max = std::numeric_limits<std::uint64_t>::max();
 
@@ -418,7 +418,7 @@ EStatus StringToInt32(const std::string& text, std::int32_t& value)
     const long long number = std::strtoll(text.c_str(), &end, 10);
     if (end == text.c_str() || errno == ERANGE || number < std::numeric_limits<std::int32_t>::min() ||
         number > std::numeric_limits<std::int32_t>::max()) {
-        return kStatusInvalidValue;
+        return CmdStatus::InvalidData;
     }
     value = static_cast<std::int32_t>(number);
     return STATUS_SUCCESS;
@@ -429,7 +429,7 @@ EStatus StringToUInt32(const std::string& text, std::uint32_t& value)
     std::uint32_t number = 0;
     const char* end = text.c_str();
     if (!StrToUInt32(text.c_str(), 10, number, end) || end == text.c_str()) {
-        return kStatusInvalidValue;
+        return CmdStatus::InvalidData;
     }
     value = number;
     return STATUS_SUCCESS;
@@ -441,7 +441,7 @@ EStatus StringToInt64(const std::string& text, std::int64_t& value)
     char* end = nullptr;
     const long long number = std::strtoll(text.c_str(), &end, 10);
     if (end == text.c_str() || errno == ERANGE) {
-        return kStatusInvalidValue;
+        return CmdStatus::InvalidData;
     }
     value = number;
     return STATUS_SUCCESS;
@@ -453,7 +453,7 @@ EStatus StringToFloat(const std::string& text, float& value)
     char* end = nullptr;
     const float number = std::strtof(text.c_str(), &end);
     if (end == text.c_str() || errno == ERANGE) {
-        return kStatusInvalidValue;
+        return CmdStatus::InvalidData;
     }
     value = number;
     return STATUS_SUCCESS;
@@ -465,7 +465,7 @@ EStatus StringToDouble(const std::string& text, double& value)
     char* end = nullptr;
     const double number = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || errno == ERANGE) {
-        return kStatusInvalidValue;
+        return CmdStatus::InvalidData;
     }
     value = number;
     return STATUS_SUCCESS;

@@ -1,12 +1,11 @@
 #include "CFpgaRmmFake.h"
 
+#include "CmdStatus.h"
 #include "CyclicWriteEntry.h"
 #include "IFpgaModuleMaster.h"
 
 namespace {
-constexpr EStatus STATUS_LINK_DOWN = 1;
-constexpr EStatus STATUS_DATA_INVALID = 3;
-constexpr EStatus STATUS_ARGUMENT_TOO_LARGE = 4;
+constexpr EStatus STATUS_LINK_DOWN = CmdStatus::UnknownFault;
 constexpr EStatus STATUS_COMMUNICATION_ERROR = 143;
 constexpr std::uint8_t PRIORITY_CLASS_HIGH = 2;
 constexpr std::uint32_t MAX_HIGH_PRIORITY_ENTRIES = 6;
@@ -110,14 +109,14 @@ EStatus CFpgaRmmFake::ConfigureCyclicWritePriority(const CyclicWriteEntry* entri
     }
     const std::uint32_t maxCount = priorityClass == PRIORITY_CLASS_HIGH ? MAX_HIGH_PRIORITY_ENTRIES : MAX_ENTRIES;
     if (count > maxCount) {
-        return STATUS_ARGUMENT_TOO_LARGE;
+        return CmdStatus::AboveMaximum;
     }
     if (count != 0 && entries == nullptr) {
-        return STATUS_DATA_INVALID;
+        return CmdStatus::InvalidData;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (entries[i].registerIndex > MAX_REGISTER_INDEX) {
-            return STATUS_ARGUMENT_TOO_LARGE;
+            return CmdStatus::AboveMaximum;
         }
     }
     return STATUS_SUCCESS;

@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "CMutex.h"
+#include "CmdStatus.h"
 
 namespace {
 
-constexpr EStatus REFUSED = 1;
+constexpr EStatus REFUSED = CmdStatus::UnknownFault;
 constexpr std::uint32_t ERASED_START = 0xFE0000;
 constexpr std::uint32_t ERASED_END = 0x1000000;
 constexpr std::uint32_t SUBSECTOR_SIZE = 0x1000;
