@@ -12,6 +12,7 @@
 #include "CMessageServiceObject.h"
 #include "CService.h"
 #include "CStatusMessage.h"
+#include "CValueKeyword.h"
 
 namespace {
 
@@ -30,26 +31,6 @@ public:
     }
     bool keep = false;
     std::string kept;
-};
-
-class CValueKeyword : public CCommand
-{
-public:
-    CValueKeyword(std::uint16_t id, const char* name, std::uint16_t instance)
-        : CCommand(id, name, instance, ATT_INT32 | ATT_SIGNED)
-    {
-    }
-    EStatus Execute(CCommandRequest& request) override
-    {
-        switch (request.operation) {
-        case CmdOperation::Read: request.value = m_value; return STATUS_SUCCESS;
-        case CmdOperation::Write: m_value = request.value; return STATUS_SUCCESS;
-        default: return CmdStatus::InvalidData;
-        }
-    }
-
-private:
-    std::uint64_t m_value = 1234;
 };
 
 // About 3000 names: 1500 per-axis keywords with two instances each.

@@ -26,6 +26,7 @@
 #include "CSingleConnectionEnforcer.h"
 #include "CSocketWin.h"
 #include "CStatusMessage.h"
+#include "CValueKeyword.h"
 #include "CTelnet.h"
 #include "IServiceExecutor.h"
 #include "ServiceQueue.h"
@@ -160,26 +161,6 @@ private:
     int m_client = -1;
     std::uint16_t m_port = 0;
     std::thread m_thread;
-};
-
-class CValueKeyword : public CCommand
-{
-public:
-    CValueKeyword(std::uint16_t id, const char* name, std::uint16_t instance)
-        : CCommand(id, name, instance, ATT_INT32 | ATT_SIGNED)
-    {
-    }
-    EStatus Execute(CCommandRequest& request) override
-    {
-        switch (request.operation) {
-        case CmdOperation::Read: request.value = m_value; return STATUS_SUCCESS;
-        case CmdOperation::Write: m_value = request.value; return STATUS_SUCCESS;
-        default: return CmdStatus::InvalidData;
-        }
-    }
-
-private:
-    std::uint64_t m_value = 1234;
 };
 
 class InterpreterExecutor : public IServiceExecutor
