@@ -153,6 +153,25 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
     }
 }
 
+// An entry read from flash may list fewer sectors than its size needs; no
+// byte of such a file is read or written.
+EStatus CFlashFile::CheckAllocatedSectors(std::uint32_t offset, std::uint32_t count) const
+{
+    if (std::uint64_t{m_sectors.Size()} * SECTOR_BYTES < m_size) {
+        VRX_LOG_AT(302, LOG_PATH, Log::Thread, Log::Error,
+                   "Not enough allocated sectors (handle %d, offset %d, byte_count %d)", m_handle,
+                   static_cast<int>(offset), static_cast<int>(count));
+        return STATUS_INVALID_COUNT;
+    }
+    return 0;
+}
+
+// The flash address of a byte of the file.
+std::uint32_t CFlashFile::FlashAddress(std::uint32_t offset) const
+{
+    return std::uint32_t{m_sectors[offset / SECTOR_BYTES]} * SECTOR_BYTES + offset % SECTOR_BYTES;
+}
+
 EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count)
 {
     if (!IsOpen()) {
@@ -165,18 +184,13 @@ EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count
                    static_cast<int>(offset), static_cast<int>(count));
         return STATUS_INVALID_COUNT;
     }
-    // An entry read from flash may list fewer sectors than its size needs.
-    if (std::uint64_t{m_sectors.Size()} * SECTOR_BYTES < m_size) {
-        VRX_LOG_AT(302, LOG_PATH, Log::Thread, Log::Error,
-                   "Not enough allocated sectors (handle %d, offset %d, byte_count %d)", m_handle,
-                   static_cast<int>(offset), static_cast<int>(count));
-        return STATUS_INVALID_COUNT;
+    if (const EStatus status = CheckAllocatedSectors(offset, count); status != 0) {
+        return status;
     }
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
-        const std::uint32_t within = offset % SECTOR_BYTES;
-        const std::uint32_t address = std::uint32_t{m_sectors[offset / SECTOR_BYTES]} * SECTOR_BYTES + within;
-        const std::uint32_t piece = std::min(count, SECTOR_BYTES - within);
+        const std::uint32_t address = FlashAddress(offset);
+        const std::uint32_t piece = std::min(count, SECTOR_BYTES - offset % SECTOR_BYTES);
         const EStatus status = m_device->Read(address, bytes, piece);
         if (status != 0) {
             VRX_LOG_AT(262, LOG_PATH, Log::Thread, Log::Error, "Unable to read data at flash address %x (size %d)",
@@ -206,17 +220,13 @@ EStatus CFlashFile::Write(std::uint32_t offset, const void* data, std::uint32_t 
                    static_cast<int>(offset), static_cast<int>(count));
         return STATUS_INVALID_COUNT;
     }
-    if (std::uint64_t{m_sectors.Size()} * SECTOR_BYTES < m_size) {
-        VRX_LOG_AT(302, LOG_PATH, Log::Thread, Log::Error,
-                   "Not enough allocated sectors (handle %d, offset %d, byte_count %d)", m_handle,
-                   static_cast<int>(offset), static_cast<int>(count));
-        return STATUS_INVALID_COUNT;
+    if (const EStatus status = CheckAllocatedSectors(offset, count); status != 0) {
+        return status;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (count > 0) {
-        const std::uint32_t within = offset % SECTOR_BYTES;
-        const std::uint32_t address = std::uint32_t{m_sectors[offset / SECTOR_BYTES]} * SECTOR_BYTES + within;
-        const std::uint32_t piece = std::min(count, SECTOR_BYTES - within);
+        const std::uint32_t address = FlashAddress(offset);
+        const std::uint32_t piece = std::min(count, SECTOR_BYTES - offset % SECTOR_BYTES);
         const EStatus status = m_device->Write(address, bytes, piece, m_progress);
         if (status != 0) {
             VRX_LOG_AT(326, LOG_PATH, Log::Thread, Log::Error, "Unable to write data at flash address %x (size %d)",

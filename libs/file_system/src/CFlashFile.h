@@ -51,6 +51,8 @@ public:
     int GetHandle() const { return m_handle; }
 
 private:
+    EStatus CheckAllocatedSectors(std::uint32_t offset, std::uint32_t count) const;
+    std::uint32_t FlashAddress(std::uint32_t offset) const;
     static EStatus CopyOut(const char* text, char* buffer, std::uint32_t length, bool open);
 
     CFlashDriver* m_device;
