@@ -59,16 +59,28 @@ EStatus CFlashDriver::EraseSubSector(std::uint32_t subsector)
     return status;
 }
 
+// The bytes lie inside the device, and a buffer is given for them.
+bool CFlashDriver::RangeFits(std::uint32_t address, std::uint32_t length, const void* buffer) const
+{
+    return std::uint64_t{address} + length <= m_size && (length == 0 || buffer != nullptr);
+}
+
+// A whole page starting at the address lies inside the device.
+bool CFlashDriver::PageFits(std::uint32_t address) const
+{
+    return m_size >= PAGE_SIZE && address <= m_size - PAGE_SIZE;
+}
+
 EStatus CFlashDriver::Write(std::uint32_t address, const void* source, std::uint32_t length,
                             CProgressNotifier* progress)
 {
-    if (std::uint64_t{address} + length > m_size || (length != 0 && source == nullptr)) {
+    if (!RangeFits(address, length, source)) {
         return STATUS_OUT_OF_RANGE;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(source);
     while (length > 0) {
         const std::uint32_t chunk = std::min(length, PAGE_SIZE - address % PAGE_SIZE);
-        if (m_size < PAGE_SIZE || address > m_size - PAGE_SIZE) {
+        if (!PageFits(address)) {
             return STATUS_OUT_OF_RANGE;
         }
         EStatus status;
@@ -95,8 +107,7 @@ EStatus CFlashDriver::Write(std::uint32_t address, const void* source, std::uint
 
 EStatus CFlashDriver::ReadPage(std::uint32_t address, void* destination, std::uint32_t length)
 {
-    if (length > PAGE_SIZE || m_size < PAGE_SIZE || address > m_size - PAGE_SIZE ||
-        (length != 0 && destination == nullptr)) {
+    if (length > PAGE_SIZE || !PageFits(address) || (length != 0 && destination == nullptr)) {
         return STATUS_OUT_OF_RANGE;
     }
     vrx::CMutexLock lock(GetLock());
@@ -110,13 +121,13 @@ EStatus CFlashDriver::ReadPage(std::uint32_t address, void* destination, std::ui
 EStatus CFlashDriver::Read(std::uint32_t address, void* destination, std::uint32_t length,
                            CProgressNotifier* progress)
 {
-    if (std::uint64_t{address} + length > m_size || (length != 0 && destination == nullptr)) {
+    if (!RangeFits(address, length, destination)) {
         return STATUS_OUT_OF_RANGE;
     }
     auto* bytes = static_cast<std::uint8_t*>(destination);
     while (length > 0) {
         const std::uint32_t chunk = std::min(length, PAGE_SIZE);
-        if (m_size < PAGE_SIZE || address > m_size - PAGE_SIZE) {
+        if (!PageFits(address)) {
             return STATUS_OUT_OF_RANGE;
         }
         EStatus status;

@@ -63,6 +63,9 @@ public:
     std::uint16_t GetSubsectorCount() const { return m_subsectors; }
 
 private:
+    bool RangeFits(std::uint32_t address, std::uint32_t length, const void* buffer) const;
+    bool PageFits(std::uint32_t address) const;
+
     std::uint32_t m_size;
     std::uint16_t m_sectors;
     std::uint16_t m_subsectors;
