@@ -107,6 +107,17 @@ bool ParseWholeNumber(const std::string& text, std::uint32_t maximum, std::uint3
     return true;
 }
 
+// Six hexadecimal groups joined by "-"; the target changes only when valid.
+void ParseMacAddress(std::ostream& out, const std::string& value, std::array<std::uint8_t, 6>& target)
+{
+    const SMacAddress mac = StringToMacAddress(value);
+    if (!mac.valid) {
+        out << "Error: Invalid value.\n";
+        return;
+    }
+    target = mac.bytes;
+}
+
 std::string ToUpper(std::string text)
 {
     for (char& c : text) {
@@ -196,12 +207,7 @@ void COffline::WriteCpsMacAddress(std::ostream& out, const std::string& value)
     if (!CheckSlice(out) || !CheckStarted(out)) {
         return;
     }
-    const SMacAddress mac = StringToMacAddress(value);
-    if (!mac.valid) {
-        out << "Error: Invalid value.\n";
-        return;
-    }
-    m_mac_address = mac.bytes;
+    ParseMacAddress(out, value, m_mac_address);
 }
 
 void COffline::ReadNodeEoeAddress(std::ostream& out, std::uint8_t index)
@@ -269,16 +275,9 @@ void COffline::WriteNodeMacAddress(std::ostream& out, const std::string& value, 
     if (!CheckSupply(out) || !CheckStarted(out)) {
         return;
     }
-    CLineUpNode* node = CheckNode(out, index);
-    if (node == nullptr) {
-        return;
+    if (CLineUpNode* node = CheckNode(out, index)) {
+        ParseMacAddress(out, value, node->mac_address);
     }
-    const SMacAddress mac = StringToMacAddress(value);
-    if (!mac.valid) {
-        out << "Error: Invalid value.\n";
-        return;
-    }
-    node->mac_address = mac.bytes;
 }
 
 void COffline::ReadNodeModel(std::ostream& out, std::uint8_t index)
@@ -519,15 +518,7 @@ void COffline::ReadNode(std::ostream& out)
 
 void COffline::WriteNode(std::ostream& out, const std::string& value)
 {
-    if (!CheckSlice(out) || !CheckStarted(out)) {
-        return;
-    }
-    std::uint32_t number = 0;
-    if (!ParseWholeNumber(value, 255, number)) {
-        out << "Error: Invalid value.\n";
-        return;
-    }
-    m_node_number = static_cast<std::uint8_t>(number);
+    WriteSliceNumber(out, value, m_node_number);
 }
 
 void COffline::ReadPort(std::ostream& out)
@@ -603,15 +594,20 @@ void COffline::ReadString(std::ostream& out)
 
 void COffline::WriteString(std::ostream& out, const std::string& value)
 {
+    WriteSliceNumber(out, value, m_string_number);
+}
+
+void COffline::WriteSliceNumber(std::ostream& out, const std::string& value, std::uint8_t& number)
+{
     if (!CheckSlice(out) || !CheckStarted(out)) {
         return;
     }
-    std::uint32_t number = 0;
-    if (!ParseWholeNumber(value, 255, number)) {
+    std::uint32_t parsed = 0;
+    if (!ParseWholeNumber(value, 255, parsed)) {
         out << "Error: Invalid value.\n";
         return;
     }
-    m_string_number = static_cast<std::uint8_t>(number);
+    number = static_cast<std::uint8_t>(parsed);
 }
 
 void COffline::ReadVersion(std::ostream& out)

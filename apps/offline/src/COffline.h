@@ -95,6 +95,7 @@ private:
     bool CheckSupply(std::ostream& out) const;
     bool CheckStarted(std::ostream& out) const;
     CLineUpNode* CheckNode(std::ostream& out, std::uint8_t index);
+    void WriteSliceNumber(std::ostream& out, const std::string& value, std::uint8_t& number);
     void ShutdownAndDelete();
     void WriteServerInfo(std::ostream& out);
 
