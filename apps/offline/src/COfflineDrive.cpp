@@ -95,11 +95,10 @@ void COffline::ShutdownAndDelete()
     if (!m_drive_core) {
         return;
     }
-    // A drive whose start failed before its service thread ran needs no
-    // shutdown; one whose threads run is ended before it is deleted.
-    if (m_drive_core->IsServiceThreadRunning()) {
-        m_drive_core->Shutdown();
-    }
+    // Every drive thread that runs (telnet threads included, also when the
+    // service thread has already ended) is ended before the core is deleted;
+    // for a drive whose start failed early there is nothing to end.
+    m_drive_core->Shutdown();
     m_feedback_simulation.Detach();
     m_drive_core.reset();
 }
