@@ -14,6 +14,7 @@
 #include "CLogPublisherISR.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CMessageServiceObject.h"
+#include "CService.h"
 #include "CTcpIp.h"
 #include "DriveOperational.h"
 #include "ScopedLogCapture.h"
@@ -264,4 +265,26 @@ TEST(CCoreTest, CacheMetricKeywordListsItsEvents)
     }
     std::uint64_t value = 0;
     EXPECT_EQ(list.GetValue(keyword.GetId(), value, 6, 1), 60);
+}
+
+// A crash test the user asks for ends only the service thread: the drive
+// reports the failure and still shuts down.
+TEST(CCoreTest, ServiceThreadEndedByACrashTestStillShutsDown)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    CService* service = drive.Core().GetService();
+    ASSERT_NE(service, nullptr);
+    service->SetRoleSource([] { return std::uint8_t{1}; }, [] { return false; });
+
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    ASSERT_TRUE(client.Send(std::string("DRV.CRASH 15 ") + CService::DEFAULT_CRASH_WORD + "\r\n"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!drive.Core().IsServiceThreadFailed() && std::chrono::steady_clock::now() < deadline) {
+        client.ReadFor(20ms);
+    }
+    EXPECT_TRUE(drive.Core().IsServiceThreadFailed());
+    drive.Stop();
+    EXPECT_TRUE(client.WaitForClose(std::chrono::seconds(5)));
 }
