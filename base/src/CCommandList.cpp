@@ -179,8 +179,7 @@ std::uint16_t CCommandList::AssignAutomaticId(CCommand* command)
         const std::string number = std::to_string(command->GetInstance());
         const std::size_t pos = FindInstanceText(name, number);
         VRX_ASSERT_AT(pos != std::string::npos, ASSERT_PATH, __LINE__);
-        std::string sibling = name;
-        sibling.replace(pos, number.size(), "1");
+        const std::string sibling = name.substr(0, pos) + "1" + name.substr(pos + number.size());
         const auto found = FindIdByName(sibling);
         if (found.HasValue()) {
             return found.Value();

@@ -1,6 +1,7 @@
 #include "CFlashFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "CCharBuf.h"
@@ -115,7 +116,7 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
             return 1;
         }
         m_size = entry->GetSize();
-        std::strncpy(m_version, entry->GetVersion(), sizeof(m_version) - 1);
+        std::snprintf(m_version, sizeof(m_version), "%s", entry->GetVersion());
         m_sectors.Assign(entry->Sectors());
         return 0;
     }

@@ -48,8 +48,11 @@ protected:
 
     static std::vector<std::uint8_t> Pattern(std::size_t n, unsigned seed)
     {
-        std::vector<std::uint8_t> data(n);
-        for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<std::uint8_t>((i * 31 + seed) ^ (i >> 9));
+        std::vector<std::uint8_t> data;
+        data.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            data.push_back(static_cast<std::uint8_t>((i * 31 + seed) ^ (i >> 9)));
+        }
         return data;
     }
 
