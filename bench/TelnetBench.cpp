@@ -29,6 +29,7 @@
 #include "CValueKeyword.h"
 #include "CTelnet.h"
 #include "IServiceExecutor.h"
+#include "LoopbackPort.h"
 #include "ServiceQueue.h"
 
 namespace {
@@ -36,31 +37,6 @@ namespace {
 constexpr const char* kLine = "AXIS1.BENCH.VALUE\r\n";
 constexpr std::string_view kReply = "1234\r\n-->";
 constexpr int kWaitMs = 2000;
-
-sockaddr_in Loopback(std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
-std::uint16_t FindFreePort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof(address);
-    std::uint16_t port = 0;
-    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    if (probe >= 0) {
-        ::close(probe);
-    }
-    return port;
-}
 
 // A blocking loopback client; every wait is bounded.
 class Client

@@ -72,21 +72,6 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-void PrintMac(std::ostream& out, const std::array<std::uint8_t, 6>& mac)
-{
-    char text[18];
-    std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
-    out << text;
-}
-
-void PrintAddress(std::ostream& out, std::uint32_t address_network_order)
-{
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&address_network_order);
-    out << static_cast<int>(bytes[0]) << "." << static_cast<int>(bytes[1]) << "." << static_cast<int>(bytes[2])
-        << "." << static_cast<int>(bytes[3]);
-}
-
 // An unsigned decimal number that makes up the whole text, at most `maximum`.
 bool ParseWholeNumber(const std::string& text, std::uint32_t maximum, std::uint32_t& value)
 {
@@ -198,7 +183,7 @@ void COffline::ReadCpsMacAddress(std::ostream& out)
     if (!CheckSlice(out)) {
         return;
     }
-    PrintMac(out, m_mac_address);
+    out << MacAddressToString(m_mac_address.data());
     out << "\n";
 }
 
@@ -216,7 +201,7 @@ void COffline::ReadNodeEoeAddress(std::ostream& out, std::uint8_t index)
         return;
     }
     if (CLineUpNode* node = CheckNode(out, index)) {
-        PrintAddress(out, node->eoe_ip_address);
+        PrintIpEndpoint(node->eoe_ip_address, out, 23);
         out << "\n";
     }
 }
@@ -265,7 +250,7 @@ void COffline::ReadNodeMacAddress(std::ostream& out, std::uint8_t index)
         return;
     }
     if (CLineUpNode* node = CheckNode(out, index)) {
-        PrintMac(out, node->mac_address);
+        out << MacAddressToString(node->mac_address.data());
         out << "\n";
     }
 }
@@ -435,10 +420,10 @@ void COffline::ReadInfo(std::ostream& out)
             PrintIpEndpoint(node.ip_address, out, node.port);
             out << "\n";
             out << "cps.node" << n << ".ip.macaddress: ";
-            PrintMac(out, node.mac_address);
+            out << MacAddressToString(node.mac_address.data());
             out << "\n";
             out << "cps.node" << n << ".eoe.ipaddress: ";
-            PrintAddress(out, node.eoe_ip_address);
+            PrintIpEndpoint(node.eoe_ip_address, out, 23);
             out << "\n";
         }
     } else if (StartsWith(m_model, ModelCodes::SliceDrivePrefix())) {
@@ -448,7 +433,7 @@ void COffline::ReadInfo(std::ostream& out)
         PrintIpEndpoint(m_ip_address, out, m_ip_port);
         out << "\n";
         out << "cps.ip.macaddress: ";
-        PrintMac(out, m_mac_address);
+        out << MacAddressToString(m_mac_address.data());
         out << "\n";
     }
     if (IsStarted()) {

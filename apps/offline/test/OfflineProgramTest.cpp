@@ -17,6 +17,35 @@
 
 namespace {
 
+// A loopback port held by a listener of the test itself, so that the
+// program finds it in use.
+class TakenPort
+{
+public:
+    TakenPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(addr);
+        m_listening = bind(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+                      getsockname(m_socket, reinterpret_cast<sockaddr*>(&addr), &length) == 0 &&
+                      listen(m_socket, 1) == 0;
+        m_port = ntohs(addr.sin_port);
+    }
+    ~TakenPort() { close(m_socket); }
+    TakenPort(const TakenPort&) = delete;
+    TakenPort& operator=(const TakenPort&) = delete;
+
+    bool IsListening() const { return m_listening; }
+    std::string Port() const { return std::to_string(m_port); }
+
+private:
+    int m_socket;
+    bool m_listening = false;
+    std::uint16_t m_port = 0;
+};
+
 struct CommandLineCase
 {
     std::vector<std::string> args;
@@ -163,25 +192,13 @@ TEST(OfflineProgramTest, TcpChannelServesOneClient)
 
 TEST(OfflineProgramTest, PortInUseEndsWithExitCodeTwo)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    socklen_t length = sizeof(addr);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
-    ASSERT_EQ(listen(listener, 1), 0);
-
-    OfflineProcess program({"-p" + std::to_string(ntohs(addr.sin_port))});
+    TakenPort taken;
+    ASSERT_TRUE(taken.IsListening());
+    OfflineProcess program({"-p" + taken.Port()});
     EXPECT_EQ(program.Wait(), 2);
     EXPECT_EQ(program.ReadAllError(), "Error: CTcpServer::bind 10048");
-    close(listener);
 }
 
-}  // namespace
-
-namespace {
 
 // A started drive answers keywords over telnet on the configured port.
 TEST(OfflineDriveTest, StartServeStopExit)
@@ -262,24 +279,16 @@ TEST(OfflineDriveTest, AdminLogsInWithTheHostSerialNumber)
 
 TEST(OfflineDriveTest, TelnetPortTakenRefusesTheStart)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    socklen_t length = sizeof(addr);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
-    ASSERT_EQ(listen(listener, 1), 0);
-
+    TakenPort taken;
+    ASSERT_TRUE(taken.IsListening());
     OfflineProcess program;
     program.ReadUntil("==>");
-    program.Command("port=" + std::to_string(ntohs(addr.sin_port)));
+    program.Command("port=" + taken.Port());
     EXPECT_EQ(program.Command("start"), "Error: Failed to start telnet thread.\n");
     EXPECT_EQ(program.Command("started"), "0\n");
     EXPECT_EQ(program.Command("err"), "0\n");
     program.CloseInput();
     EXPECT_EQ(program.Wait(), 0);
-    close(listener);
 }
 
 TEST(OfflineDriveTest, EndOfInputWhileStartedStopsTheDrive)
