@@ -145,8 +145,6 @@ std::uint8_t CTelnet::Start()
     m_worker_data.m_peer_port.store(0);
     m_worker_data.m_peer_address.store(0);
     std::memset(m_worker_data.m_peer_address6, 0, sizeof(m_worker_data.m_peer_address6));
-    m_worker_data.m_receive_buffer = m_receive_buffer;
-    m_worker_data.m_receive_buffer_size = RECEIVE_BUFFER_SIZE;
     // A fresh semaphore: a count left by an earlier Stop must not wake the new worker.
     m_worker_data.m_connect_semaphore = std::make_unique<vrx::CSemaphore>("connect_semaphore", 1);
 
