@@ -67,6 +67,18 @@ bool IsLongVersion(const std::string& text)
     return true;
 }
 
+// Feedback channels of the simulation, numbered from 1.
+constexpr std::uint8_t kFeedbackChannelCount = 5;
+
+bool CheckFeedbackChannel(std::ostream& out, std::uint8_t index)
+{
+    if (index < 1 || index > kFeedbackChannelCount) {
+        out << "Error: Invalid index.\n";
+        return false;
+    }
+    return true;
+}
+
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -332,8 +344,7 @@ void COffline::ReadFailed(std::ostream& out)
 
 void COffline::ReadFeedbackType(std::ostream& out, std::uint8_t index)
 {
-    if (index < 1 || index > 5) {
-        out << "Error: Invalid index.\n";
+    if (!CheckFeedbackChannel(out, index)) {
         return;
     }
     out << m_feedback_simulation.GetIdentified(index).Value() << "\n";
@@ -346,8 +357,7 @@ void COffline::WriteFeedbackType(std::ostream& out, const std::string& value, st
         out << "Error: Invalid value.\n";
         return;
     }
-    if (index < 1 || index > 5) {
-        out << "Error: Invalid index.\n";
+    if (!CheckFeedbackChannel(out, index)) {
         return;
     }
     m_feedback_simulation.SetIdentified(index, type.type);
@@ -355,8 +365,7 @@ void COffline::WriteFeedbackType(std::ostream& out, const std::string& value, st
 
 void COffline::ReadMemoryVersion(std::ostream& out, std::uint8_t index)
 {
-    if (index < 1 || index > 5) {
-        out << "Error: Invalid index.\n";
+    if (!CheckFeedbackChannel(out, index)) {
         return;
     }
     out << "0." << static_cast<int>(m_feedback_simulation.GetMemoryVersion(index).Value()) << "\n";
@@ -368,8 +377,7 @@ void COffline::WriteMemoryVersion(std::ostream& out, const std::string& value, s
         out << "Error: Invalid value.\n";
         return;
     }
-    if (index < 1 || index > 5) {
-        out << "Error: Invalid index.\n";
+    if (!CheckFeedbackChannel(out, index)) {
         return;
     }
     m_feedback_simulation.SetMemoryVersion(index, static_cast<std::uint8_t>(value[2] - '0'));
@@ -399,10 +407,10 @@ void COffline::ReadInfo(std::ostream& out)
         return static_cast<int>(m_feedback_simulation.GetMemoryVersion(channel).Value());
     };
     if (StartsWith(m_model, ModelCodes::StandardDrivePrefix()) || StartsWith(m_model, ModelCodes::SliceDrivePrefix())) {
-        for (std::uint16_t n = 1; n <= 5; ++n) {
+        for (std::uint16_t n = 1; n <= kFeedbackChannelCount; ++n) {
             out << "fb" << n << ".identified: " << type(n) << "\n";
         }
-        for (std::uint16_t n = 1; n <= 5; ++n) {
+        for (std::uint16_t n = 1; n <= kFeedbackChannelCount; ++n) {
             out << "fb" << n << ".memver: 0." << version(n) << "\n";
         }
     } else if (StartsWith(m_model, ModelCodes::OrvaneDrivePrefix())) {
