@@ -13,7 +13,6 @@
 #include "CLogReaderFlash.h"
 #include "CSectorList.h"
 #include "CWriteOnlyCommand.h"
-#include "Checksums.h"
 #include "CFlashDriver.h"
 #include "IFile.h"
 #include "Log.h"
@@ -136,12 +135,8 @@ EStatus CFlashLogManager::List(CCharBuf& reply, std::uint16_t count, const char*
             }
             const std::uint32_t left = DATA_BYTES - i;
             const std::uint8_t* record = data + i;
-            if (left > 8 && record[1] == CLogReaderFlash::OVERRUN_LENGTH && record[8] == 0 &&
-                Fletcher16(record, 6, 0) == static_cast<std::uint16_t>(record[6] | record[7] << 8)) {
-                const std::uint32_t lost = static_cast<std::uint32_t>(record[2]) |
-                                           static_cast<std::uint32_t>(record[3]) << 8 |
-                                           static_cast<std::uint32_t>(record[4]) << 16 |
-                                           static_cast<std::uint32_t>(record[5]) << 24;
+            std::uint32_t lost = 0;
+            if (CLogReaderFlash::ParseOverrunRecord(record, left, lost)) {
                 std::snprintf(text, sizeof(text), CLogReader::OVERRUN_FORMAT, static_cast<int>(lost));
                 reply << text;
                 i += CLogReaderFlash::OVERRUN_LENGTH;
