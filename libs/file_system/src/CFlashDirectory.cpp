@@ -127,37 +127,32 @@ bool CFlashDirectory::LoadUnlocked()
     return true;
 }
 
-int CFlashDirectory::FindCommitted(const char* name) const
+template <typename Match>
+int CFlashDirectory::FindEntry(const char* name, Match match) const
 {
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         const auto& e = m_entries[static_cast<std::size_t>(i)];
-        if (e && e->GetState() == CFlashDirectoryEntry::Valid && e->HasName(name)) {
+        if (e && match(*e) && e->HasName(name)) {
             return i;
         }
     }
     return -1;
+}
+
+int CFlashDirectory::FindCommitted(const char* name) const
+{
+    return FindEntry(name, [](const CFlashDirectoryEntry& e) { return e.GetState() == CFlashDirectoryEntry::Valid; });
 }
 
 int CFlashDirectory::FindRollover(const char* name) const
 {
-    for (int i = 0; i < ENTRY_COUNT; ++i) {
-        const auto& e = m_entries[static_cast<std::size_t>(i)];
-        if (e && e->GetState() == CFlashDirectoryEntry::Rollover && e->HasName(name)) {
-            return i;
-        }
-    }
-    return -1;
+    return FindEntry(name,
+                     [](const CFlashDirectoryEntry& e) { return e.GetState() == CFlashDirectoryEntry::Rollover; });
 }
 
 int CFlashDirectory::FindInUse(const char* name) const
 {
-    for (int i = 0; i < ENTRY_COUNT; ++i) {
-        const auto& e = m_entries[static_cast<std::size_t>(i)];
-        if (e && e->IsInUse() && e->HasName(name)) {
-            return i;
-        }
-    }
-    return -1;
+    return FindEntry(name, [](const CFlashDirectoryEntry& e) { return e.IsInUse(); });
 }
 
 bool CFlashDirectory::IsSectorUsed(std::uint16_t sector) const

@@ -95,6 +95,9 @@ public:
 
 private:
     bool LoadUnlocked();
+    // The first loaded entry of that name that the match accepts; -1 if none.
+    template <typename Match>
+    int FindEntry(const char* name, Match match) const;
     int FindCommitted(const char* name) const;
     int FindRollover(const char* name) const;
     int FindInUse(const char* name) const;

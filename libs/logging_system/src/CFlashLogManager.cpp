@@ -13,7 +13,6 @@
 #include "CLogReaderFlash.h"
 #include "CSectorList.h"
 #include "CWriteOnlyCommand.h"
-#include "Checksums.h"
 #include "CFlashDriver.h"
 #include "IFile.h"
 #include "Log.h"
@@ -21,7 +20,7 @@
 namespace {
 
 constexpr const char* LOG_PATH = "CFlashLogManager";
-constexpr const char* LEVEL_NAMES[] = {"Critical", "Error", "Warning", "Boot", "Info", "Debug"};
+// The filter's source words; the level words are the log's own level names.
 constexpr const char* SOURCE_NAMES[] = {"ISR", "Thread", "SMM", "Fieldbus"};
 
 // The four sets of the LOG.LIST filter, one bit per level or source.
@@ -46,11 +45,21 @@ struct SListFilter
     }
 };
 
-int FindName(const char* word, const char* const* names, int count)
+int FindSource(const char* word)
 {
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(word, names[i]) == 0) {
+    for (int i = 0; i < 4; ++i) {
+        if (std::strcmp(word, SOURCE_NAMES[i]) == 0) {
             return i;
+        }
+    }
+    return -1;
+}
+
+int FindLevel(const char* word)
+{
+    for (std::uint8_t level = 0; level < Log::LEVEL_COUNT; ++level) {
+        if (std::strcmp(word, Log::LevelName(level)) == 0) {
+            return level;
         }
     }
     return -1;
@@ -77,8 +86,8 @@ EStatus CFlashLogManager::List(CCharBuf& reply, std::uint16_t count, const char*
         if (exclude) {
             ++word;
         }
-        const int level = FindName(word, LEVEL_NAMES, 6);
-        const int source = level < 0 ? FindName(word, SOURCE_NAMES, 4) : -1;
+        const int level = FindLevel(word);
+        const int source = level < 0 ? FindSource(word) : -1;
         if (level >= 0) {
             (exclude ? filter.exclude_levels : filter.include_levels) |= 1u << level;
         } else if (source >= 0) {
@@ -126,12 +135,8 @@ EStatus CFlashLogManager::List(CCharBuf& reply, std::uint16_t count, const char*
             }
             const std::uint32_t left = DATA_BYTES - i;
             const std::uint8_t* record = data + i;
-            if (left > 8 && record[1] == CLogReaderFlash::OVERRUN_LENGTH && record[8] == 0 &&
-                Fletcher16(record, 6, 0) == static_cast<std::uint16_t>(record[6] | record[7] << 8)) {
-                const std::uint32_t lost = static_cast<std::uint32_t>(record[2]) |
-                                           static_cast<std::uint32_t>(record[3]) << 8 |
-                                           static_cast<std::uint32_t>(record[4]) << 16 |
-                                           static_cast<std::uint32_t>(record[5]) << 24;
+            std::uint32_t lost = 0;
+            if (CLogReaderFlash::ParseOverrunRecord(record, left, lost)) {
                 std::snprintf(text, sizeof(text), CLogReader::OVERRUN_FORMAT, static_cast<int>(lost));
                 reply << text;
                 i += CLogReaderFlash::OVERRUN_LENGTH;

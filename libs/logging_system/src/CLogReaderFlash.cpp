@@ -17,6 +17,19 @@ void CLogReaderFlash::BuildOverrunRecord(std::uint32_t lost, std::uint8_t* out)
     out[8] = 0x00;
 }
 
+bool CLogReaderFlash::ParseOverrunRecord(const std::uint8_t* bytes, std::uint32_t available, std::uint32_t& lost)
+{
+    if (available < OVERRUN_LENGTH || bytes[0] != CLogEntry::RECORD_MARKER || bytes[1] != OVERRUN_LENGTH ||
+        bytes[8] != 0x00 || Fletcher16(bytes, 6, 0) != static_cast<std::uint16_t>(bytes[6] | bytes[7] << 8)) {
+        return false;
+    }
+    lost = 0;
+    for (int b = 3; b >= 0; --b) {
+        lost = (lost << 8) | bytes[2 + b];
+    }
+    return true;
+}
+
 void CLogReaderFlash::QueueOverrun(std::uint32_t lost)
 {
     std::uint8_t record[OVERRUN_LENGTH];

@@ -22,6 +22,9 @@ public:
     static constexpr std::uint8_t OVERRUN_LENGTH = 9;
     // The overrun record of a lost count.
     static void BuildOverrunRecord(std::uint32_t lost, std::uint8_t* out);
+    // The lost count of an overrun record at the start of the bytes; false
+    // when the available bytes hold none.
+    static bool ParseOverrunRecord(const std::uint8_t* bytes, std::uint32_t available, std::uint32_t& lost);
 
 private:
     CFlashRecordManager& m_target;
