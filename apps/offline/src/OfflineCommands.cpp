@@ -123,8 +123,7 @@ void DispatchOfflineCommand(const OfflineCommandTable& table, std::string line, 
     const OfflineCommandEntry* found = nullptr;
     for (const auto& entry : table) {
         std::string copy = line;
-        if (entry.index_position >= 0 && copy.size() >= static_cast<std::size_t>(entry.index_position) &&
-            static_cast<std::size_t>(entry.index_position) < copy.size()) {
+        if (entry.index_position >= 0 && static_cast<std::size_t>(entry.index_position) < copy.size()) {
             copy[static_cast<std::size_t>(entry.index_position)] = '#';
         }
         const std::size_t cut = copy.find_first_of(" =");

@@ -23,9 +23,13 @@ public:
     void UpdateAllChannels() override;
     std::uint32_t GetChannelCount() override { return CHANNEL_COUNT; }
 
-    // Converter channel number and units text of a channel below the count.
-    std::uint8_t GetConverterChannel(std::uint32_t channel) const { return CONVERTER_CHANNELS[channel]; }
-    const char* GetUnitsText(std::uint32_t channel) const { return UNITS[channel]; }
+    // Converter channel number and units text of a channel (0 and an empty
+    // text for a channel beyond the count).
+    std::uint8_t GetConverterChannel(std::uint32_t channel) const
+    {
+        return channel < CHANNEL_COUNT ? CONVERTER_CHANNELS[channel] : std::uint8_t{0};
+    }
+    const char* GetUnitsText(std::uint32_t channel) const { return channel < CHANNEL_COUNT ? UNITS[channel] : ""; }
 
 private:
     static constexpr std::uint8_t CONVERTER_CHANNELS[CHANNEL_COUNT] = {0, 3, 1, 2, 6, 13, 14, 15};
