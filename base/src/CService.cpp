@@ -217,16 +217,7 @@ const char* TextOf(std::uint64_t value)
 
 std::string FixedPoint3ToString32(std::int32_t value)
 {
-    const std::int64_t wide = value;
-    const std::string digits = std::to_string(wide < 0 ? -wide : wide);
-    std::string text;
-    switch (digits.size()) {
-    case 1: text = "0.00" + digits; break;
-    case 2: text = "0.0" + digits; break;
-    case 3: text = "0." + digits; break;
-    default: text = digits.substr(0, digits.size() - 3) + "." + digits.substr(digits.size() - 3); break;
-    }
-    return wide < 0 ? "-" + text : text;
+    return FixedPoint3ToString(value);
 }
 
 // ---------------------------------------------------------------- context
