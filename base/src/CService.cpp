@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "AssertException.h"
 #include "CCharBuf.h"
@@ -86,15 +87,7 @@ int CompareNoCase(const char* a, const char* b)
 
 bool BeginsWithNoCase(const std::string& name, const std::string& prefix)
 {
-    if (prefix.size() > name.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return prefix.size() <= name.size() && EqualsIgnoreCase(std::string_view(name).substr(0, prefix.size()), prefix);
 }
 
 std::string DottedIPv4(std::uint64_t value)
