@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 #include "AssertException.h"
 #include "CCharBuf.h"
@@ -126,22 +127,29 @@ EStatus TranslateParseResult(std::uint8_t result)
 }
 
 // One numeric argument by the keyword's attributes: thousandths for Float
-// keywords, a fraction refused elsewhere.
-EStatus ConvertInteger(std::uint64_t flags, const char* text, std::uint64_t& out, bool allow_fraction_as_is)
+// keywords, a fraction refused elsewhere. Value is std::int64_t or, for
+// unsigned 64-bit keywords, std::uint64_t.
+template <typename Value>
+EStatus ConvertInteger(std::uint64_t flags, const char* text, std::uint64_t& out)
 {
-    std::int64_t value = 0;
-    const std::uint8_t result = ParseInt64Text(flags, text, value);
+    Value value = 0;
+    std::uint8_t result = PARSE_INVALID;
+    if constexpr (std::is_signed_v<Value>) {
+        result = ParseInt64Text(flags, text, value);
+    } else {
+        result = ParseUInt64Text(flags, text, value);
+    }
     const EStatus status = TranslateParseResult(result);
     if (status > PARSE_THOUSANDTHS) {
         return status;
     }
-    if (result == PARSE_THOUSANDTHS && (flags & ATT_FLOAT) == 0 && !allow_fraction_as_is) {
+    if (result == PARSE_THOUSANDTHS && (flags & ATT_FLOAT) == 0) {
         return STATUS_NO_FLOAT;
     }
-    if (result == PARSE_INTEGER && (flags & ATT_FLOAT) != 0) {
-        value = static_cast<std::int64_t>(static_cast<std::uint64_t>(value) * 1000U);
-    }
     out = static_cast<std::uint64_t>(value);
+    if (result == PARSE_INTEGER && (flags & ATT_FLOAT) != 0) {
+        out *= 1000U;
+    }
     return STATUS_SUCCESS;
 }
 
@@ -650,7 +658,7 @@ EStatus CService::ConvertValueText(const char* text, CommandContext& context, CC
         request.SetText(text);
         return STATUS_SUCCESS;
     }
-    return ConvertInteger(flags, text, request.value, false);
+    return ConvertInteger<std::int64_t>(flags, text, request.value);
 }
 
 bool CService::SplitArrayArguments(CommandContext& context)
@@ -712,20 +720,9 @@ EStatus CService::ParseArrayArguments(CommandContext& context, CCommandRequest& 
                 return CmdStatus::WrongArgument;
             }
             value = CCommandValue::From(d);
-        } else if (is_unsigned64) {
-            const std::uint8_t result = ParseUInt64Text(flags, text.c_str(), value);
-            const EStatus status = TranslateParseResult(result);
-            if (status > PARSE_THOUSANDTHS) {
-                return status;
-            }
-            if (result == PARSE_THOUSANDTHS && (flags & ATT_FLOAT) == 0) {
-                return STATUS_NO_FLOAT;
-            }
-            if (result == PARSE_INTEGER && (flags & ATT_FLOAT) != 0) {
-                value *= 1000U;
-            }
         } else {
-            const EStatus status = ConvertInteger(flags, text.c_str(), value, false);
+            const EStatus status = is_unsigned64 ? ConvertInteger<std::uint64_t>(flags, text.c_str(), value)
+                                                 : ConvertInteger<std::int64_t>(flags, text.c_str(), value);
             if (status != STATUS_SUCCESS) {
                 return status;
             }
