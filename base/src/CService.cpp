@@ -1636,12 +1636,9 @@ int CService::FindOption(const char* option, std::uint16_t count, const char* co
 
 bool CService::IsHiddenFromHelpAll(const CommandContext& context, bool unlisted) const
 {
+    // The listing rule, with unlisted keywords shown on request.
     const std::uint64_t flags = context.command->GetFlags();
-    const std::uint8_t level = GetRoleLevel();
-    return flags == 0 || (flags & (ATT_HIDDEN | ATT_EXCLUDED)) != 0 || ((flags & ATT_NOLIST) != 0 && !unlisted) ||
-           ((flags & ATT_SUPERUSER) != 0 && level != 3) || ((flags & ATT_PRODUCTION) != 0 && level < 2) ||
-           ((flags & ATT_MAINTAINER) != 0 && level == 0) || ((flags & ATT_ADMIN_ONLY) != 0 && !IsAdminUser()) ||
-           ((flags & ATT_FEEDBACK_PASSWORD) != 0 && m_feedback_protected);
+    return flags == 0 || !IsListed(unlisted ? flags & ~ATT_NOLIST : flags);
 }
 
 EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, CCharBuf& buffer)
