@@ -230,19 +230,13 @@ CService::CommandContext::CommandContext()
 
 CService::CommandContext::~CommandContext() = default;
 
-void CService::CommandContext::SetLine(const char* text)
+void CService::CommandContext::SetLine(std::string_view text)
 {
-    line = text != nullptr ? text : "";
+    line.assign(text);
     work = line;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (start <= line.size()) {
-            const std::size_t end = line.find(' ', start);
-            tokens[i] = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            start = end == std::string::npos ? line.size() + 1 : end + 1;
-        } else {
-            tokens[i].clear();
-        }
+    // The parser fills the tokens it finds.
+    for (std::string& token : tokens) {
+        token.clear();
     }
     argument_count = 0;
     array_texts.clear();
@@ -464,7 +458,7 @@ EStatus CService::PrepareOutput(CCommandRequest& request, CMessageServiceObject*
         return CmdStatus::InvalidAddress;
     }
     const std::size_t length = strnlen(message->m_text, CMessageServiceObject::MAX_TEXT_LENGTH);
-    context.SetLine(std::string(message->m_text, length).c_str());
+    context.SetLine(std::string_view(message->m_text, length));
     EStatus status = STATUS_SUCCESS;
     CCharBuf* sender = message->m_reply_buffer != nullptr ? message->m_reply_buffer : &context.null_buffer;
     switch (message->m_channel) {
