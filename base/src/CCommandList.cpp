@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "CCommand.h"
 #include "CEmptyCommand.h"
 #include "Log.h"
+#include "Utilities.h"
 
 namespace {
 
@@ -89,13 +89,6 @@ const std::array<FixedIdEntry, 53>& FixedIds()
         return table;
     }();
     return sorted;
-}
-
-bool EqualsIgnoreCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 
 #include "AssertException.h"
 #include "CCharBuf.h"
@@ -86,15 +88,7 @@ int CompareNoCase(const char* a, const char* b)
 
 bool BeginsWithNoCase(const std::string& name, const std::string& prefix)
 {
-    if (prefix.size() > name.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return prefix.size() <= name.size() && EqualsIgnoreCase(std::string_view(name).substr(0, prefix.size()), prefix);
 }
 
 std::string DottedIPv4(std::uint64_t value)
@@ -133,22 +127,29 @@ EStatus TranslateParseResult(std::uint8_t result)
 }
 
 // One numeric argument by the keyword's attributes: thousandths for Float
-// keywords, a fraction refused elsewhere.
-EStatus ConvertInteger(std::uint64_t flags, const char* text, std::uint64_t& out, bool allow_fraction_as_is)
+// keywords, a fraction refused elsewhere. Value is std::int64_t or, for
+// unsigned 64-bit keywords, std::uint64_t.
+template <typename Value>
+EStatus ConvertInteger(std::uint64_t flags, const char* text, std::uint64_t& out)
 {
-    std::int64_t value = 0;
-    const std::uint8_t result = ParseInt64Text(flags, text, value);
+    Value value = 0;
+    std::uint8_t result = PARSE_INVALID;
+    if constexpr (std::is_signed_v<Value>) {
+        result = ParseInt64Text(flags, text, value);
+    } else {
+        result = ParseUInt64Text(flags, text, value);
+    }
     const EStatus status = TranslateParseResult(result);
     if (status > PARSE_THOUSANDTHS) {
         return status;
     }
-    if (result == PARSE_THOUSANDTHS && (flags & ATT_FLOAT) == 0 && !allow_fraction_as_is) {
+    if (result == PARSE_THOUSANDTHS && (flags & ATT_FLOAT) == 0) {
         return STATUS_NO_FLOAT;
     }
-    if (result == PARSE_INTEGER && (flags & ATT_FLOAT) != 0) {
-        value = static_cast<std::int64_t>(static_cast<std::uint64_t>(value) * 1000U);
-    }
     out = static_cast<std::uint64_t>(value);
+    if (result == PARSE_INTEGER && (flags & ATT_FLOAT) != 0) {
+        out *= 1000U;
+    }
     return STATUS_SUCCESS;
 }
 
@@ -217,16 +218,7 @@ const char* TextOf(std::uint64_t value)
 
 std::string FixedPoint3ToString32(std::int32_t value)
 {
-    const std::int64_t wide = value;
-    const std::string digits = std::to_string(wide < 0 ? -wide : wide);
-    std::string text;
-    switch (digits.size()) {
-    case 1: text = "0.00" + digits; break;
-    case 2: text = "0.0" + digits; break;
-    case 3: text = "0." + digits; break;
-    default: text = digits.substr(0, digits.size() - 3) + "." + digits.substr(digits.size() - 3); break;
-    }
-    return wide < 0 ? "-" + text : text;
+    return FixedPoint3ToString(value);
 }
 
 // ---------------------------------------------------------------- context
@@ -238,19 +230,13 @@ CService::CommandContext::CommandContext()
 
 CService::CommandContext::~CommandContext() = default;
 
-void CService::CommandContext::SetLine(const char* text)
+void CService::CommandContext::SetLine(std::string_view text)
 {
-    line = text != nullptr ? text : "";
+    line.assign(text);
     work = line;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (start <= line.size()) {
-            const std::size_t end = line.find(' ', start);
-            tokens[i] = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            start = end == std::string::npos ? line.size() + 1 : end + 1;
-        } else {
-            tokens[i].clear();
-        }
+    // The parser fills the tokens it finds.
+    for (std::string& token : tokens) {
+        token.clear();
     }
     argument_count = 0;
     array_texts.clear();
@@ -472,7 +458,7 @@ EStatus CService::PrepareOutput(CCommandRequest& request, CMessageServiceObject*
         return CmdStatus::InvalidAddress;
     }
     const std::size_t length = strnlen(message->m_text, CMessageServiceObject::MAX_TEXT_LENGTH);
-    context.SetLine(std::string(message->m_text, length).c_str());
+    context.SetLine(std::string_view(message->m_text, length));
     EStatus status = STATUS_SUCCESS;
     CCharBuf* sender = message->m_reply_buffer != nullptr ? message->m_reply_buffer : &context.null_buffer;
     switch (message->m_channel) {
@@ -666,7 +652,7 @@ EStatus CService::ConvertValueText(const char* text, CommandContext& context, CC
         request.SetText(text);
         return STATUS_SUCCESS;
     }
-    return ConvertInteger(flags, text, request.value, false);
+    return ConvertInteger<std::int64_t>(flags, text, request.value);
 }
 
 bool CService::SplitArrayArguments(CommandContext& context)
@@ -728,20 +714,9 @@ EStatus CService::ParseArrayArguments(CommandContext& context, CCommandRequest& 
                 return CmdStatus::WrongArgument;
             }
             value = CCommandValue::From(d);
-        } else if (is_unsigned64) {
-            const std::uint8_t result = ParseUInt64Text(flags, text.c_str(), value);
-            const EStatus status = TranslateParseResult(result);
-            if (status > PARSE_THOUSANDTHS) {
-                return status;
-            }
-            if (result == PARSE_THOUSANDTHS && (flags & ATT_FLOAT) == 0) {
-                return STATUS_NO_FLOAT;
-            }
-            if (result == PARSE_INTEGER && (flags & ATT_FLOAT) != 0) {
-                value *= 1000U;
-            }
         } else {
-            const EStatus status = ConvertInteger(flags, text.c_str(), value, false);
+            const EStatus status = is_unsigned64 ? ConvertInteger<std::uint64_t>(flags, text.c_str(), value)
+                                                 : ConvertInteger<std::int64_t>(flags, text.c_str(), value);
             if (status != STATUS_SUCCESS) {
                 return status;
             }
@@ -1655,12 +1630,9 @@ int CService::FindOption(const char* option, std::uint16_t count, const char* co
 
 bool CService::IsHiddenFromHelpAll(const CommandContext& context, bool unlisted) const
 {
+    // The listing rule, with unlisted keywords shown on request.
     const std::uint64_t flags = context.command->GetFlags();
-    const std::uint8_t level = GetRoleLevel();
-    return flags == 0 || (flags & (ATT_HIDDEN | ATT_EXCLUDED)) != 0 || ((flags & ATT_NOLIST) != 0 && !unlisted) ||
-           ((flags & ATT_SUPERUSER) != 0 && level != 3) || ((flags & ATT_PRODUCTION) != 0 && level < 2) ||
-           ((flags & ATT_MAINTAINER) != 0 && level == 0) || ((flags & ATT_ADMIN_ONLY) != 0 && !IsAdminUser()) ||
-           ((flags & ATT_FEEDBACK_PASSWORD) != 0 && m_feedback_protected);
+    return flags == 0 || !IsListed(unlisted ? flags & ~ATT_NOLIST : flags);
 }
 
 EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, CCharBuf& buffer)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,9 +65,9 @@ public:
         CommandContext(const CommandContext&) = delete;
         CommandContext& operator=(const CommandContext&) = delete;
 
-        // Stores the line and its working copy, pre-fills the six tokens from
-        // a split at blanks and clears the arguments.
-        void SetLine(const char* text);
+        // Stores the line and its working copy and clears the tokens and
+        // arguments.
+        void SetLine(std::string_view text);
 
         Handler handler = nullptr;
         CCharBuf* reply = nullptr;  // the null buffer unless a sender gives one
