@@ -15,7 +15,8 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 }  // namespace
 
-CServiceClient::CServiceClient(vrx::CMessageQueue& service_queue) : m_service_queue(service_queue)
+CServiceClient::CServiceClient(vrx::CMessageQueue& service_queue, const std::atomic<bool>& cancelled)
+    : m_service_queue(service_queue), m_cancelled(cancelled)
 {
     VRX_ASSERT_AT(service_queue.GetMessageSize() == ServiceQueue::ENTRY_SIZE, SOURCE_PATH, __LINE__);
 }
@@ -35,7 +36,8 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
     }
     for (std::uint16_t i = 0; i < count; ++i) {
         const char byte = bytes[i];
-        if (m_length >= LINE_BUFFER_SIZE) {
+        if (m_length >= LINE_BUFFER_SIZE && !m_overflow) {
+            // Once per line: the rest of an overlong line is not stored.
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
             m_overflow = true;
         }
@@ -55,8 +57,11 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
                 m_line[0] = '\0';
                 m_length = 1;
             }
-            PostLine(sender, reply_buffer, i + 1 < count);
+            const bool sent = PostLine(sender, reply_buffer, i + 1 < count);
             m_length = 0;
+            if (!sent) {
+                return posted;
+            }
             posted = true;
             continue;
         }
@@ -68,17 +73,17 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
     return posted;
 }
 
-void CServiceClient::PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows)
+bool CServiceClient::PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows)
 {
-    CMessageServiceObject* message = CMessageServiceObject::Allocate();
+    CMessageServiceObject* message = CMessageServiceObject::AllocateWaiting(m_cancelled);
     if (message == nullptr) {
-        // The pool has logged it; the line is lost.
-        return;
+        return false;
     }
     message->Set(m_line, sender, m_length, &reply_buffer, more_follows);
     if (!m_service_queue.Send(&message)) {
-        // Cannot happen while every sender takes its messages from the pool
-        // (pool size and queue depth are equal); never leak the block.
+        // Cannot happen: the queue has room for every pooled message; never
+        // leak the block.
         CMessageServiceObject::Free(message);
     }
+    return true;
 }

@@ -6,16 +6,19 @@
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <thread>
 
 #include "AssertException.h"
 #include "CDebugVariable.h"
+#include "CMessageQueue.h"
 #include "CSemaphore.h"
 #include "CSingleConnectionEnforcer.h"
 #include "CSocket.h"
 #include "Log.h"
+#include "ServiceQueue.h"
 #include "SteadyClock.h"
 
 namespace {
@@ -25,6 +28,9 @@ constexpr const char* ENFORCER_SOURCE_PATH = "base/src/CSingleConnectionEnforcer
 constexpr std::int32_t SERVER_PRIORITY = 5;
 constexpr std::int32_t WORKER_PRIORITY = 6;
 constexpr int LISTEN_BACKLOG = 1;
+// How often a connection waiting for its end notice checks that the service
+// thread still runs.
+constexpr std::chrono::milliseconds SERVICE_CHECK_INTERVAL{100};
 
 void RaiseMaximum(std::atomic<std::uint32_t>& maximum, std::uint32_t value)
 {
@@ -45,7 +51,8 @@ CTelnet::CTelnet(vrx::CMessageQueue& service_queue, CSingleConnectionEnforcer& e
       m_sockets(sockets),
       m_sender_id(sender_id),
       m_ipv6(sender_id == SENDER_IPV6),
-      m_service_client(service_queue),
+      m_service_queue(service_queue),
+      m_service_client(service_queue, m_stopping),
       m_worker_data(*this),
       m_output_buffer(*this)
 {
@@ -141,6 +148,10 @@ std::uint8_t CTelnet::Start()
 
     m_stopping.store(false);
     m_client_shut_down.store(false);
+    {
+        std::lock_guard<std::mutex> lock(m_state_mutex);
+        m_connection_active = false;
+    }
     m_worker_data.m_client_socket.store(-1);
     m_worker_data.m_peer_port.store(0);
     m_worker_data.m_peer_address.store(0);
@@ -172,6 +183,13 @@ std::uint8_t CTelnet::Start()
 void CTelnet::Stop()
 {
     m_stopping.store(true);
+    // Wake the worker where it waits for a message block or for an end
+    // notice, and the server where it waits for a connection to end.
+    CMessageServiceObject::WakeWaiters();
+    {
+        std::lock_guard<std::mutex> lock(m_state_mutex);
+    }
+    m_state_changed.notify_all();
 
     // The listener first, so that no client arrives while the worker ends.
     // On Linux closing a socket does not wake a thread blocked on it; a
@@ -256,7 +274,12 @@ void CTelnet::ServerMain()
         }
 
         bool acquired = false;
-        if (RefuseConnection(&peer, peer_length, acquired)) {
+        bool refused = RefuseConnection(&peer, peer_length, acquired);
+        if (refused && WaitForClosedHeldConnection()) {
+            // The earlier client had gone and its connection has ended now.
+            refused = RefuseConnection(&peer, peer_length, acquired);
+        }
+        if (refused) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet connection denied because the drive is busy.");
             (void)m_sockets.Close(client);
         } else if (peer.ss_family == AF_INET || peer.ss_family == AF_INET6) {
@@ -273,6 +296,10 @@ void CTelnet::ServerMain()
                                 sizeof(m_worker_data.m_peer_address6));
                 }
                 m_worker_data.m_client_socket.store(client);
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_state_mutex);
+                m_connection_active = true;
             }
             m_worker_data.m_connect_semaphore->Post();
         } else {
@@ -377,8 +404,90 @@ void CTelnet::ServeConnection()
     }
 }
 
+bool CTelnet::WaitForClosedHeldConnection()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state_mutex);
+        if (!m_connection_active) {
+            return false;
+        }
+    }
+    {
+        vrx::CMutexLock lock(m_close_mutex);
+        const int client = m_worker_data.m_client_socket.load();
+        // (No socket: the worker is ending the connection already.)
+        if (client != -1) {
+            pollfd held{client, POLLRDHUP, 0};
+            const int ready = ::poll(&held, 1, 0);
+            if (ready <= 0 || (held.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) {
+                return false;
+            }
+        }
+    }
+    // The worker reads what the client sent before it closed and ends the
+    // connection once the service thread has run its lines.
+    std::unique_lock<std::mutex> lock(m_state_mutex);
+    m_state_changed.wait(lock, [this] { return !m_connection_active || m_stopping.load(); });
+    return !m_stopping.load();
+}
+
+void CTelnet::PostEndNotice()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state_mutex);
+        if (m_notices_run != m_notices_posted) {
+            // The notice of a connection ended by Stop has not run yet; it
+            // ends this one too.
+            return;
+        }
+        ++m_notices_posted;
+    }
+    m_end_notice_message.Set("", ServiceQueue::SENDER_NOTICE, 0, nullptr, false);
+    m_end_notice_message.m_notice = this;
+    CMessageServiceObject* message = &m_end_notice_message;
+    if (!m_service_queue.Send(&message)) {
+        // The queue has room for every message; should it refuse, the
+        // connection still ends.
+        std::lock_guard<std::mutex> lock(m_state_mutex);
+        --m_notices_posted;
+    }
+}
+
+void CTelnet::OnServiceNotice()
+{
+    // Replies held for the connection's last lines go to it while its socket
+    // is still open; nothing of it stays for the next client.
+    m_output_buffer.SetHold(false);
+    while (!m_output_buffer.IsEmpty()) {
+        m_output_buffer.OnFull();
+    }
+    m_output_buffer.Clear();
+    if (!m_ipv6) {
+        for (const auto& handler : m_disconnect_handlers) {
+            if (handler) {
+                handler();
+            }
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_state_mutex);
+        ++m_notices_run;
+    }
+    m_state_changed.notify_all();
+}
+
 void CTelnet::EndConnection()
 {
+    PostEndNotice();
+    {
+        std::unique_lock<std::mutex> lock(m_state_mutex);
+        while (m_notices_run != m_notices_posted && !m_stopping.load()) {
+            if (m_service_running && !m_service_running()) {
+                break;
+            }
+            m_state_changed.wait_for(lock, SERVICE_CHECK_INTERVAL);
+        }
+    }
     {
         // No send is in progress while the connection mutex is held, so the
         // descriptor cannot be reused under a sender.
@@ -391,20 +500,18 @@ void CTelnet::EndConnection()
             m_worker_data.m_peer_port.store(0);
             m_worker_data.m_peer_address.store(0);
             std::memset(m_worker_data.m_peer_address6, 0, sizeof(m_worker_data.m_peer_address6));
-            // Pending reply text of this client is dropped by the output buffer.
-            m_connection_generation.fetch_add(1);
             VRX_ASSERT_AT(result == 0, SOURCE_PATH, __LINE__);
         }
         m_client_shut_down.store(false);
     }
     if (!m_ipv6) {
         m_enforcer.Release(ENFORCER_REQUESTER);
-        for (const auto& handler : m_disconnect_handlers) {
-            if (handler) {
-                handler();
-            }
-        }
     }
+    {
+        std::lock_guard<std::mutex> lock(m_state_mutex);
+        m_connection_active = false;
+    }
+    m_state_changed.notify_all();
 }
 
 std::size_t CTelnet::SendReply(const char* data, std::size_t length)

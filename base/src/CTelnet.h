@@ -3,14 +3,23 @@
 // bytes to its service client, which posts each line to the service queue.
 // Replies come back through the server's output buffer. No telnet protocol
 // work is done: no options, no echo, no line editing, no greeting.
+//
+// The end of a connection is a notice on the service queue behind the
+// connection's last line: the service thread finishes the connection's lines,
+// sends what is left of their replies, drops the rest and runs the disconnect
+// handlers (the logout) in that order. Only then is the socket closed and the
+// next client served, so nothing of one session reaches the next.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "CMessageServiceObject.h"
 #include "CMutex.h"
 #include "CServiceClient.h"
 #include "CTelnetCharBuf.h"
@@ -27,7 +36,7 @@ namespace vrx_sockets {
 class CSocket;
 }
 
-class CTelnet
+class CTelnet : private IServiceNotice
 {
 public:
     static constexpr std::uint16_t DEFAULT_PORT = 23;
@@ -78,9 +87,13 @@ public:
     // disconnected (enforcer released, disconnect handlers called).
     void Stop();
 
-    // Called in registration order on the worker thread after an IPv4
-    // connection ended. Add handlers before Start.
+    // Called in registration order after an IPv4 connection ended, once its
+    // last line was executed. Runs on service_thread. Add handlers before Start.
     void AddDisconnectHandler(std::function<void()> handler);
+    // Tells whether the service thread still takes messages; while it does
+    // not, an ending connection does not wait for its end notice. Unset: it
+    // always does. Set before Start; called on telnet_worker.
+    void SetServiceRunningQuery(std::function<bool()> query) { m_service_running = std::move(query); }
 
     bool GetLoopback() const { return m_loopback; }
     std::uint16_t GetPort() const { return m_port; }
@@ -109,9 +122,6 @@ public:
     // sent. Then NoteReplySent records the reply time.
     std::size_t SendReply(const char* data, std::size_t length);
     void NoteReplySent();
-    // Counts ended connections; the output buffer drops text written before
-    // a change.
-    std::uint32_t GetConnectionGeneration() const { return m_connection_generation.load(); }
 
 private:
     static void ServerEntry(void* context);
@@ -120,8 +130,17 @@ private:
     void WorkerMain();
     // Serves the connected client until its connection ends.
     void ServeConnection();
-    // Closes the client socket and releases what the connection held.
+    // Queues the end notice behind the connection's lines, waits for it to
+    // run (not while stopping), then closes the client socket and releases
+    // what the connection held. Runs on telnet_worker (or in Stop).
     void EndConnection();
+    void PostEndNotice();
+    // The end notice of the ended connection; runs on service_thread.
+    void OnServiceNotice() override;
+    // When the held client has already closed its side, waits until its
+    // connection has ended and answers true; false when no connection is
+    // held, the held client is still there, or the server stops.
+    bool WaitForClosedHeldConnection();
     bool RefuseConnection(const void* peer, std::uint32_t peer_length, bool& acquired);
     void CloseServerSocket(int line);
 
@@ -138,9 +157,23 @@ private:
     vrx::CMutex m_close_mutex{true};
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_client_shut_down{false};
-    std::atomic<std::uint32_t> m_connection_generation{0};
 
+    vrx::CMessageQueue& m_service_queue;
     CServiceClient m_service_client;
+    std::function<bool()> m_service_running;
+
+    // The end notice stands outside the message pool: ending a connection
+    // never waits for a block. It is posted again only after it has run.
+    CMessageServiceObject m_end_notice_message{};
+    // Guarded by m_state_mutex: end notices posted and run, and whether a
+    // client is handed to the worker (set by telnet_server, cleared by
+    // telnet_worker once the connection has ended).
+    std::mutex m_state_mutex;
+    std::condition_variable m_state_changed;
+    std::uint32_t m_notices_posted = 0;
+    std::uint32_t m_notices_run = 0;
+    bool m_connection_active = false;
+
     char m_previous_byte = 0;
     char m_receive_buffer[RECEIVE_BUFFER_SIZE] = {};
     WorkerData m_worker_data;

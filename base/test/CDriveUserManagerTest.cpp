@@ -154,7 +154,7 @@ TEST_F(UserManagerTest, EveryStoredFormHasItsOwnSalt)
 TEST_F(UserManagerTest, NameAndPasswordRules)
 {
     LoginAdmin();
-    const std::string longest(67, 'p');
+    const std::string longest(128, 'p');
     const struct
     {
         std::string argument;
@@ -176,7 +176,7 @@ TEST_F(UserManagerTest, NameAndPasswordRules)
     }
     EXPECT_EQ(0, m_manager->SetUserPassword("admin abc"));  // the admin may use a short one
     EXPECT_EQ(0, m_manager->Login("longest " + longest));
-    EXPECT_EQ(52, m_manager->Login("longest " + longest.substr(0, 66)));
+    EXPECT_EQ(52, m_manager->Login("longest " + longest.substr(0, 127)));
     EXPECT_EQ(52, m_manager->Login("longest " + longest + "x"));
     EXPECT_EQ(0, m_manager->Login("admin abc"));
 }

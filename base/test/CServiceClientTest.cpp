@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CCharBuf.h"
@@ -66,7 +69,8 @@ protected:
     }
 
     vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
-    CServiceClient m_client{m_queue};
+    std::atomic<bool> m_cancelled{false};
+    CServiceClient m_client{m_queue, m_cancelled};
     TestBuffer m_reply;
     char m_previous = 0;
 };
@@ -135,21 +139,67 @@ TEST_F(CServiceClientTest, ClearForgetsTheUnfinishedLineAndItsOverflow)
     EXPECT_EQ(Drain(), (std::vector<Posted>{{"OK", 3, false}}));
 }
 
-TEST_F(CServiceClientTest, LineIsDroppedWhileThePoolIsEmpty)
+TEST_F(CServiceClientTest, LongLineWithoutEndLogsItsOverflowOnce)
+{
+    ScopedLogCapture log;
+    const std::string piece(4000, 'q');
+    for (int i = 0; i < 50; ++i) {
+        Feed(piece);
+    }
+    Feed("\r\nNEXT\r\n");
+    EXPECT_EQ(Drain(), (std::vector<Posted>{{"LONG", 5, true}, {"NEXT", 5, false}}));
+    int overflow_lines = 0;
+    for (const auto& line : log.Lines()) {
+        overflow_lines += line.find("Overflow detected") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(overflow_lines, 1);
+}
+
+TEST_F(CServiceClientTest, LinesWaitForAFreeMessageAndNoneIsLost)
 {
     ScopedLogCapture log;
     std::vector<CMessageServiceObject*> taken;
     while (CMessageServiceObject* message = CMessageServiceObject::Allocate()) {
         taken.push_back(message);
     }
-    Feed("LOST\r\n");
-    EXPECT_TRUE(Drain().empty());
-    EXPECT_TRUE(log.Contains("Memory pool empty - returning nullptr"));
+    // Two lines wait for blocks; each block that comes back carries one.
+    std::atomic<bool> fed{false};
+    std::thread feeder([&] {
+        Feed("FIRST\r\nSECOND\r\n");
+        fed.store(true);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!log.Contains("Memory pool empty") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(fed.load());
+    for (int i = 0; i < 2; ++i) {
+        CMessageServiceObject::Free(taken.back());
+        taken.pop_back();
+    }
+    feeder.join();
+    EXPECT_TRUE(fed.load());
+    EXPECT_EQ(Drain(), (std::vector<Posted>{{"FIRST", 6, true}, {"SECOND", 7, false}}));
 
-    CMessageServiceObject::Free(taken.back());
-    taken.pop_back();
-    EXPECT_TRUE(Feed("KEPT\r\n"));
-    EXPECT_EQ(Drain(), (std::vector<Posted>{{"KEPT", 5, false}}));
+    // A shortage is logged once, however many lines meet it.
+    for (auto* message = CMessageServiceObject::Allocate(); message != nullptr;
+         message = CMessageServiceObject::Allocate()) {
+        taken.push_back(message);
+    }
+    int empty_lines = 0;
+    for (const auto& line : log.Lines()) {
+        empty_lines += line.find("Memory pool empty - returning nullptr") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(empty_lines, 2);  // one per shortage: before FIRST, and now
+
+    // A cancelled wait posts nothing and drops the rest of the chunk.
+    std::thread canceller([&] {
+        m_cancelled.store(true);
+        CMessageServiceObject::WakeWaiters();
+    });
+    EXPECT_FALSE(Feed("LOST\r\nALSO\r\n"));
+    canceller.join();
+    EXPECT_TRUE(Drain().empty());
     for (auto* message : taken) {
         CMessageServiceObject::Free(message);
     }

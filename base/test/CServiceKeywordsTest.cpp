@@ -215,6 +215,8 @@ TEST_F(CServiceKeywordsTest, MemoryKeywordRegisteredVariablesOnly)
         {"DRV.MEM " + address + ".S32", 145},          // numeric address
         {"DRV.MEM " + address + ".S32 1", 145},
         {"DRV.MEM CTest.counter.1", 145},              // past the variable
+        {"DRV.MEM CTest.counter.-1", 145},             // before it
+        {"DRV.MEM CTest.counter.65535", 145},
         {"DRV.MEM CTest.small.0.U32", 145},            // wider than the variable
         {"DRV.MEM CTest.small.0.XYZ", 146},
         {"DRV.MEM CTest.nothing", 145},

@@ -261,9 +261,10 @@ TEST_F(CTelnetTest, ClientThatLeavesMidReplyLeavesTheServerRunning)
         ASSERT_TRUE(client.Send("GATE\r\n"));
         ASSERT_TRUE(m_executor.WaitForGate());
         client.Close(true);
-        ASSERT_TRUE(WaitForFreeSlot());
+        // The connection ends once its last line has run.
         m_executor.OpenGate();
         ASSERT_TRUE(m_executor.WaitForExecuted("GATE"));
+        ASSERT_TRUE(WaitForFreeSlot());
     }
     TelnetClient client;
     ASSERT_TRUE(client.Connect(m_port));

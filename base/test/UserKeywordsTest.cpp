@@ -121,7 +121,7 @@ TEST_F(UserKeywordsTest, LoginLogoutAndUserKeywords)
 
     EXPECT_EQ(0, Write("DRV.ADDUSER", "operator password1"));
     EXPECT_EQ(5, Write("DRV.ADDUSER", "longname " + std::string(250, 'p')));  // over the 255-character limit
-    EXPECT_EQ(281, Write("DRV.ADDUSER", "longname " + std::string(68, 'p')));
+    EXPECT_EQ(281, Write("DRV.ADDUSER", "longname " + std::string(129, 'p')));
     EXPECT_EQ((Reply{0, "admin\r\noperator"}), (Read("DRV.LISTUSERS")));
     EXPECT_EQ(0, Write("DRV.SETUSERPWD", "operator password2"));
     EXPECT_EQ(52, Write("DRV.DELUSER", "admin"));

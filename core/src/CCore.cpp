@@ -73,7 +73,7 @@ void CCore::DoNothingOnTick(void* /*context*/) {}
 
 CCore::CCore()
     : m_pooled_memory_resource(0),
-      m_service_queue(static_cast<std::uint32_t>(sizeof(void*)), SERVICE_QUEUE_DEPTH),
+      m_service_queue(ServiceQueue::ENTRY_SIZE, SERVICE_QUEUE_DEPTH),
       m_thread_watchdog(SECOND_WATCHDOG_RELOAD, 0, SECOND_WATCHDOG_ID, 0),
       m_service_thread(m_service_queue, *this)
 {
@@ -262,7 +262,10 @@ void CCore::BuildSystemObjects()
     m_tcp_ip = std::make_unique<CTcpIp>(BOARD_TYPE_STANDARD, m_service_queue);
     CTelnet& telnet = m_tcp_ip->GetTelnet();
     m_user_manager->SetNetworkEntropy([&telnet] { return telnet.GetLastReceiveTime(); });
-    // An ended telnet connection logs its user out.
+    // An ended telnet connection logs its user out, on the service thread
+    // behind the connection's last line. While the service thread is gone,
+    // a connection ends without waiting for it.
+    telnet.SetServiceRunningQuery([this] { return m_service_thread.IsRunning() && !m_service_thread.IsFailed(); });
     UserMgmt::CDriveUserManager* user_manager = m_user_manager.get();
     telnet.AddDisconnectHandler([user_manager] {
         const EStatus status = user_manager->Logout();

@@ -16,6 +16,7 @@
 #include "CMessageQueue.h"
 #include "CPackageDirectory.h"
 #include "CRunTime.h"
+#include "ServiceQueue.h"
 #include "CServiceThread.h"
 #include "CThreadMonitorCollection.h"
 #include "CThreadWatchdog.h"
@@ -45,7 +46,7 @@ public:
     static constexpr const char* SOURCE_PATH = "core/src/CCore";
 
     // The service message queue: pointers to pooled messages, 32 deep.
-    static constexpr std::uint32_t SERVICE_QUEUE_DEPTH = 32;
+    static constexpr std::uint32_t SERVICE_QUEUE_DEPTH = ServiceQueue::DEPTH;
     static constexpr std::uint8_t L1_CACHE_METRIC_COUNT = 6;
     // FPGA register whose bit 0 starts the FPGA, and the housekeeping
     // register written at the end of the start-up.

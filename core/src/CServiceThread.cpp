@@ -68,6 +68,13 @@ void CServiceThread::Run()
             m_ended.store(true);
             return;
         }
+        if (message->m_channel == ServiceQueue::SENDER_NOTICE) {
+            // The notice's owner keeps the message.
+            if (message->m_notice != nullptr) {
+                message->m_notice->OnServiceNotice();
+            }
+            continue;
+        }
         const std::uint32_t started_at = GetSteadyClockNs32();
         m_executor.ExecuteLine(*message, TimeoutMultiplier(message->m_channel));
         CMessageServiceObject::Free(message);

@@ -614,6 +614,10 @@ void COffline::GetLog(std::ostream& out)
     if (publisher == nullptr) {
         return;
     }
+    const std::uint64_t dropped = publisher->GetDroppedCount();
+    if (dropped != 0U) {
+        out << "(" << dropped << " older log lines dropped)\n";
+    }
     publisher->ForEachLine([&out](const std::string& line) { out << line << "\n"; });
 }
 

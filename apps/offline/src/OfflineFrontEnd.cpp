@@ -77,9 +77,13 @@ void RunOfflineFrontEnd(int argc, const char* const* argv)
         RunOfflineCommandLoop(std::cin, std::cout);
         return;
     }
-    std::cout << "VRX7T offline\n" << "Listening on port " << *port << "\n";
+    std::cout << "VRX7T offline\n";
     std::cout.flush();
+    // Announced once the listener is bound and listening: a client that
+    // connects as soon as it reads the line is never refused.
     CTcpServer server(kLoopbackAddress, *port);
+    std::cout << "Listening on port " << *port << "\n";
+    std::cout.flush();
     CTcpClient client;
     server.accept(client);
 

@@ -28,7 +28,6 @@ namespace {
 constexpr const char* LOG_PATH = "base/src/UserMgmt/CDriveUserManager";
 constexpr const char* STORED_FORM_PREFIX = "$5$";
 constexpr std::size_t PREFIX_LENGTH = 3;
-constexpr std::size_t MAX_ARGUMENT_PASSWORD_LENGTH = 128;
 constexpr std::size_t SUPERUSER_CODE_LENGTH = 12;
 constexpr std::size_t PRODUCTION_CODE_LENGTH = 10;
 constexpr std::size_t MAINTAINER_CODE_LENGTH = 4;
@@ -245,7 +244,7 @@ void CDriveUserManager::ReadRecord(const char* record)
 {
     std::string name;
     std::string stored_form;
-    if (ParseNameAndPassword(record, name, stored_form, MAX_ARGUMENT_PASSWORD_LENGTH) == STATUS_SUCCESS) {
+    if (ParseNameAndPassword(record, name, stored_form, MAX_PASSWORD_LENGTH) == STATUS_SUCCESS) {
         Insert(std::move(name), std::move(stored_form));
     }
 }

@@ -38,8 +38,9 @@ public:
     static constexpr std::size_t MIN_NAME_LENGTH = 5;
     static constexpr std::size_t MAX_NAME_LENGTH = 32;
     static constexpr std::size_t MIN_PASSWORD_LENGTH = 8;
-    // Longer passwords are refused rather than cut, so no prefix of a password logs in.
-    static constexpr std::size_t MAX_PASSWORD_LENGTH = 67;
+    // Longer passwords are refused rather than cut, so no prefix of a password
+    // logs in. Only the hash is stored, so the whole password counts.
+    static constexpr std::size_t MAX_PASSWORD_LENGTH = 128;
     static constexpr std::size_t MAX_STORED_FORM_LENGTH = 79;
     static constexpr std::size_t SALT_LENGTH = 8;
 

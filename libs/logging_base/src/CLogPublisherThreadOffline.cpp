@@ -36,6 +36,18 @@ void CLogPublisherThreadOffline::LogV(std::uint32_t line, const char* path, std:
     // An empty message is a valid call; only an encoding failure is broken.
     VRX_ASSERT_AT(rest >= 0, kSource, 40);
     m_lines.emplace_back(m_buffer);
+    m_stored_text += m_lines.back().size();
+    while (m_stored_text > MAX_STORED_TEXT) {
+        m_stored_text -= m_lines.front().size();
+        m_lines.pop_front();
+        ++m_dropped;
+    }
+}
+
+std::uint64_t CLogPublisherThreadOffline::GetDroppedCount()
+{
+    vrx::CMutexLock lock(m_mutex);
+    return m_dropped;
 }
 
 void CLogPublisherThreadOffline::ForEachLine(const std::function<void(const std::string&)>& callback)

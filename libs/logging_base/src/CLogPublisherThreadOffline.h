@@ -1,14 +1,15 @@
 // The global thread-context log publisher of the offline drive: formats each
-// accepted call into one line and keeps the lines until it is destroyed. Its
-// reading side is always empty: the lines go only to the host's "log" command.
+// accepted call into one line and keeps the newest lines, up to a bound on
+// their text, until it is destroyed. Its reading side is always empty: the
+// lines go only to the host's "log" command.
 #pragma once
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "CLogPublisherThread.h"
 #include "CMutex.h"
@@ -17,6 +18,8 @@ class CLogPublisherThreadOffline : public CLogPublisherThread
 {
 public:
     static constexpr std::size_t FORMAT_BUFFER_SIZE = 1024;
+    // Text kept at most (4 MiB); the oldest lines make room for new ones.
+    static constexpr std::size_t MAX_STORED_TEXT = std::size_t{4} << 20;
 
     CLogPublisherThreadOffline(std::uint64_t time_offset, std::uint32_t allowed_mask, std::uint32_t enabled_mask,
                                std::uint8_t max_level);
@@ -30,6 +33,8 @@ public:
 
     // Calls the callback once per stored line, oldest first; lines stay.
     void ForEachLine(const std::function<void(const std::string&)>& callback);
+    // Lines dropped to keep the stored text within its bound.
+    std::uint64_t GetDroppedCount();
 
     void SetMaxLevel(std::uint8_t level) { m_max_level.store(level, std::memory_order_relaxed); }
     std::uint8_t GetMaxLevel() const { return m_max_level.load(std::memory_order_relaxed); }
@@ -47,7 +52,9 @@ public:
 
 private:
     vrx::CMutex m_mutex;
-    std::vector<std::string> m_lines;
+    std::deque<std::string> m_lines;
+    std::size_t m_stored_text = 0;
+    std::uint64_t m_dropped = 0;
     std::atomic<std::uint8_t> m_max_level;
     char m_buffer[FORMAT_BUFFER_SIZE] = {};
 };

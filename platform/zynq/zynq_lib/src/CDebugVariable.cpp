@@ -266,10 +266,19 @@ EStatus CDebugVariable::ResolveAddress(std::uint32_t count, const char* a1, cons
     }
     if (count == 3U || count == 4U) {
         const auto index = static_cast<std::int16_t>(std::strtol(a3, nullptr, 10));
+        const std::uint32_t variable_size = TypeSize(type);
         if (count == 4U) {
             type = ParseTypeName(a4);
         }
-        address += static_cast<std::uintptr_t>(static_cast<std::intptr_t>(TypeSize(type)) * index);
+        // An element of the named variable only: an index outside it would
+        // reach whatever lies next to it.
+        const std::uint32_t element_size = TypeSize(type);
+        // (An unknown type name is the caller's to refuse.)
+        if (element_size != 0U &&
+            (index < 0 || static_cast<std::uint64_t>(index + 1) * element_size > variable_size)) {
+            return CmdStatus::InvalidAddress;
+        }
+        address += static_cast<std::uintptr_t>(element_size) * static_cast<std::uintptr_t>(index);
         read_permission = true;
         return STATUS_SUCCESS;
     }

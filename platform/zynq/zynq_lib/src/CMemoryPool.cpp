@@ -11,7 +11,7 @@ constexpr const char* SOURCE_PATH = "base/src/CMemoryPool";
 }
 
 CMemoryPool::CMemoryPool(std::uint16_t block_size, std::uint16_t block_count)
-    : m_block_size(block_size), m_block_count(block_count), m_top(0), m_mutex(true)
+    : m_block_size(block_size), m_block_count(block_count), m_top(0)
 {
     VRX_ASSERT_AT((block_size % 2U) == 0U, SOURCE_PATH, 14);
     const std::size_t storage_size = static_cast<std::size_t>(block_size) * block_count;
@@ -38,10 +38,13 @@ CMemoryPool::~CMemoryPool()
 void* CMemoryPool::Allocate()
 {
     std::uint16_t index = 0;
+    bool log_shortage = false;
     {
-        vrx::CMutexLock lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_top == 0U) {
             index = m_block_count;
+            log_shortage = !m_shortage_logged;
+            m_shortage_logged = true;
         } else {
             --m_top;
             index = m_free_stack[m_top];
@@ -49,10 +52,33 @@ void* CMemoryPool::Allocate()
         }
     }
     if (index == m_block_count) {
-        VRX_LOG_AT(40, SOURCE_PATH, Log::Thread, Log::Error, "Memory pool empty - returning nullptr");
+        if (log_shortage) {
+            VRX_LOG_AT(40, SOURCE_PATH, Log::Thread, Log::Error, "Memory pool empty - returning nullptr");
+        }
         return nullptr;
     }
     return m_storage.get() + static_cast<std::size_t>(index) * m_block_size;
+}
+
+void* CMemoryPool::AllocateWaiting(const std::atomic<bool>& cancelled)
+{
+    for (;;) {
+        if (cancelled.load()) {
+            return nullptr;
+        }
+        if (void* block = Allocate()) {
+            return block;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_block_returned.wait(lock, [&] { return m_top > 0U || cancelled.load(); });
+    }
+}
+
+void CMemoryPool::WakeWaiters()
+{
+    // Taking the mutex orders the waker's flag store before a waiter's check.
+    { std::lock_guard<std::mutex> lock(m_mutex); }
+    m_block_returned.notify_all();
 }
 
 void CMemoryPool::Free(void* block)
@@ -67,16 +93,20 @@ void CMemoryPool::Free(void* block)
     if (index >= m_block_count) {
         return;
     }
-    vrx::CMutexLock lock(m_mutex);
-    // More frees than allocations, or a block given back twice.
-    VRX_ASSERT_AT(m_top < m_block_count && m_in_use[index], SOURCE_PATH, 61);
-    m_in_use[index] = false;
-    m_free_stack[m_top] = static_cast<std::uint16_t>(index);
-    ++m_top;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // More frees than allocations, or a block given back twice.
+        VRX_ASSERT_AT(m_top < m_block_count && m_in_use[index], SOURCE_PATH, 61);
+        m_in_use[index] = false;
+        m_free_stack[m_top] = static_cast<std::uint16_t>(index);
+        ++m_top;
+        m_shortage_logged = false;
+    }
+    m_block_returned.notify_one();
 }
 
 std::uint16_t CMemoryPool::GetFreeCount()
 {
-    vrx::CMutexLock lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_top;
 }

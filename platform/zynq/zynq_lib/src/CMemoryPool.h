@@ -1,12 +1,14 @@
 // Fixed-block memory pool: a stack of free block indexes over one array of
 // equal blocks. Allocation pops, freeing pushes, both under the pool's mutex;
-// blocks are handed out last-freed first and never cleared.
+// blocks are handed out last-freed first and never cleared. A sender that
+// must not lose its data can wait for a block instead of taking a refusal.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
-
-#include "CMutex.h"
+#include <mutex>
 
 class CMemoryPool
 {
@@ -17,8 +19,15 @@ public:
     CMemoryPool(const CMemoryPool&) = delete;
     CMemoryPool& operator=(const CMemoryPool&) = delete;
 
-    // A free block, or null (logged) when every block is handed out.
+    // A free block, or null when every block is handed out. The refusal is
+    // logged once per shortage: the next one is logged after a block came back.
     void* Allocate();
+    // A free block; waits while none is free. Returns null only when
+    // `cancelled` reads true, which is checked each time a block comes back
+    // and on WakeWaiters.
+    void* AllocateWaiting(const std::atomic<bool>& cancelled);
+    // Wakes every waiter of AllocateWaiting to check its cancel flag.
+    void WakeWaiters();
     // Gives a block back. A pointer outside the pool is ignored; giving back a
     // block that is not handed out asserts.
     void Free(void* block);
@@ -37,5 +46,8 @@ private:
     // One flag per block, set while it is handed out; keeps a second free of
     // the same block from putting its index on the stack twice.
     std::unique_ptr<bool[]> m_in_use;
-    vrx::CMutex m_mutex;
+    // Set when a refusal was logged; cleared when a block comes back.
+    bool m_shortage_logged = false;
+    std::mutex m_mutex;
+    std::condition_variable m_block_returned;
 };

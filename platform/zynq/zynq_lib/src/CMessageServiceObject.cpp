@@ -51,6 +51,20 @@ CMessageServiceObject* CMessageServiceObject::Allocate()
     return new (block) CMessageServiceObject;
 }
 
+CMessageServiceObject* CMessageServiceObject::AllocateWaiting(const std::atomic<bool>& cancelled)
+{
+    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
+    void* block = g_message_pool->AllocateWaiting(cancelled);
+    return block == nullptr ? nullptr : new (block) CMessageServiceObject;
+}
+
+void CMessageServiceObject::WakeWaiters()
+{
+    if (g_message_pool != nullptr) {
+        g_message_pool->WakeWaiters();
+    }
+}
+
 void CMessageServiceObject::Free(CMessageServiceObject* message)
 {
     VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 46);
@@ -73,6 +87,7 @@ CMessageServiceObject* CMessageServiceObject::Set(const char* text, std::uint8_t
     m_length = static_cast<std::uint16_t>(length);
     m_reply_buffer = reply_buffer;
     m_more_follows = more_follows ? 1U : 0U;
+    m_notice = nullptr;
     std::memset(m_channel_data, 0, sizeof(m_channel_data));
     return this;
 }

@@ -3,11 +3,25 @@
 // with Set and sends its pointer; the receiver gives it back with Free.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 class CCharBuf;
 class CMemoryPool;
+
+// Work that a channel hands to the service thread in the order of its lines
+// (a message with the notice sender carries it instead of a line). The
+// notice's owner keeps the message; the service thread never frees it.
+class IServiceNotice
+{
+public:
+    // Runs on service_thread.
+    virtual void OnServiceNotice() = 0;
+
+protected:
+    ~IServiceNotice() = default;
+};
 
 class CMessageServiceObject
 {
@@ -25,6 +39,11 @@ public:
 
     // A free message, or null when all are in flight; asserts without a pool.
     static CMessageServiceObject* Allocate();
+    // A free message; waits while all are in flight. Null only once
+    // `cancelled` reads true (see WakeWaiters). Asserts without a pool.
+    static CMessageServiceObject* AllocateWaiting(const std::atomic<bool>& cancelled);
+    // Makes every waiter of AllocateWaiting check its cancel flag.
+    static void WakeWaiters();
     // Gives a message back to the pool; asserts without a pool.
     static void Free(CMessageServiceObject* message);
 
@@ -38,5 +57,7 @@ public:
     std::uint16_t m_length;
     std::uint8_t m_more_follows;
     CCharBuf* m_reply_buffer;
+    // Set only on notice messages; Set clears it.
+    IServiceNotice* m_notice;
     std::uint8_t m_channel_data[16];
 };

@@ -173,8 +173,14 @@ TEST_F(CDebugVariableTest, ResolveAddress)
     };
     const Case cases[] = {
         {2, "CWatchdog", "watchdog_4kHz_counter", nullptr, nullptr, 0, base, 4, true},
-        {3, "CWatchdog", "watchdog_4kHz_counter", "2", nullptr, 0, base + 4, 4, true},
-        {4, "CWatchdog", "watchdog_4kHz_counter", "2", "u8", 0, base + 2, 2, true},
+        {3, "CWatchdog", "watchdog_4kHz_counter", "0", nullptr, 0, base, 4, true},
+        {4, "CWatchdog", "watchdog_4kHz_counter", "1", "u8", 0, base + 1, 2, true},
+        // Elements of the named variable only, never its neighbours.
+        {3, "CWatchdog", "watchdog_4kHz_counter", "1", nullptr, 145, 0, 0, false},
+        {3, "CWatchdog", "watchdog_4kHz_counter", "-1", nullptr, 145, 0, 0, false},
+        {3, "CWatchdog", "watchdog_4kHz_counter", "65535", nullptr, 145, 0, 0, false},
+        {4, "CWatchdog", "watchdog_4kHz_counter", "2", "u8", 145, 0, 0, false},
+        {4, "CWatchdog", "watchdog_4kHz_counter", "0", "u32", 145, 0, 0, false},
         {2, "0x1000", "U16", nullptr, nullptr, 0, 0x1000, 4, false},
         {2, "010", "s8", nullptr, nullptr, 0, 8, 1, false},
         {1, "0x1000", nullptr, nullptr, nullptr, 145, 0, 0, false},
