@@ -30,6 +30,8 @@ public:
     int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     std::string ReadAllError();
     std::string ReadAllOutput();
+    // Resident memory of the running program in KiB (from /proc), -1 when unknown.
+    long ResidentKiB() const;
 
 private:
     bool ReadSome(int fd, std::string& into, std::chrono::milliseconds timeout);

@@ -160,6 +160,11 @@ bool TelnetClient::WaitForClose(std::chrono::milliseconds timeout)
     return m_peer_closed;
 }
 
+bool TelnetClient::ShutdownSending()
+{
+    return m_socket != -1 && ::shutdown(m_socket, SHUT_WR) == 0;
+}
+
 void TelnetClient::Close(bool reset)
 {
     if (m_socket == -1) {

@@ -37,6 +37,8 @@ public:
     // arrives first is kept for the next read).
     bool WaitForClose(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
     bool PeerClosed() const { return m_peer_closed; }
+    // Ends the sending side only; replies still arrive.
+    bool ShutdownSending();
     // Closes at once; with reset the peer sees a connection reset.
     void Close(bool reset = false);
 

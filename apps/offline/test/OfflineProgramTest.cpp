@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "OfflineProcess.h"
@@ -168,13 +167,9 @@ TEST(OfflineProgramTest, TcpChannelServesOneClient)
     EXPECT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
     EXPECT_EQ(program.ReadUntil("\n"), "Listening on port " + std::to_string(port) + "\n");
 
-    // The banner is written before the listening socket opens: retry until it does.
+    // The listening line comes once the listener is up.
     TelnetClient client;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!client.Connect(static_cast<std::uint16_t>(port)) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(client.IsConnected());
+    ASSERT_TRUE(client.Connect(static_cast<std::uint16_t>(port)));
     EXPECT_EQ(client.ReadUntil("==>", std::chrono::seconds(10)), "==>");
     const std::string connection = program.ReadUntil("\n");
     EXPECT_EQ(connection.rfind("Connection from 127.0.0.1:", 0), 0u) << connection;
