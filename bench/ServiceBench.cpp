@@ -1,7 +1,10 @@
 // Keyword line execution through the interpreter with a full keyword table:
-// a read, a write and an unknown keyword.
+// a read, a write and an unknown keyword, and the keyword lookup alone, set
+// against a bare std::lower_bound over the same names measured in the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,16 +89,109 @@ SDrive& Drive()
     return drive;
 }
 
+constexpr const char* kReadName = "axis2.group1.param1000";
+constexpr const char* kReadKey = "AXIS2.GROUP1.PARAM1000";
+
+// The names of the drive's keyword table, in upper case and sorted.
+const std::vector<std::string>& SortedNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> upper;
+        for (const CService::SKeywordEntry& entry : Drive().service.GetKeywordTable()) {
+            std::string name = entry.name;
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+            upper.push_back(std::move(name));
+        }
+        std::sort(upper.begin(), upper.end());
+        return upper;
+    }();
+    return names;
+}
+
+bool LowerBoundFinds(const std::string& key)
+{
+    const std::vector<std::string>& names = SortedNames();
+    const auto found = std::lower_bound(names.begin(), names.end(), key);
+    return found != names.end() && *found == key;
+}
+
+// Nanoseconds of one bare lookup: the best of a few timed batches.
+double LowerBoundNanoseconds()
+{
+    static const double nanoseconds = [] {
+        const std::string key = kReadKey;
+        constexpr int BATCH = 200000;
+        double best = 0;
+        for (int round = 0; round < 5; ++round) {
+            const auto begin = std::chrono::steady_clock::now();
+            for (int i = 0; i < BATCH; ++i) {
+                benchmark::DoNotOptimize(LowerBoundFinds(key));
+            }
+            const double each =
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count() / BATCH;
+            best = (round == 0 || each < best) ? each : best;
+        }
+        return best;
+    }();
+    return nanoseconds;
+}
+
+// Reports the time of one iteration as a multiple of the bare lookup.
+void ReportAgainstLowerBound(benchmark::State& state, std::chrono::steady_clock::time_point begin)
+{
+    const double each = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count() /
+                        static_cast<double>(state.iterations());
+    state.counters["x_lower_bound"] = each / LowerBoundNanoseconds();
+}
+
+// The baseline: std::lower_bound over the same names, already in upper case.
+void BM_LowerBound(benchmark::State& state)
+{
+    const std::string key = kReadKey;
+    if (!LowerBoundFinds(key)) {
+        state.SkipWithError("name not in the table");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LowerBoundFinds(key));
+    }
+    state.counters["names"] = static_cast<double>(SortedNames().size());
+}
+BENCHMARK(BM_LowerBound);
+
+// The interpreter's lookup of the same name, given in lower case.
+void BM_FindKeyword(benchmark::State& state)
+{
+    SDrive& drive = Drive();
+    std::uint16_t id = 0;
+    std::uint16_t instance = 0;
+    if (!drive.service.FindKeyword(kReadName, id, instance) || instance != 2) {
+        state.SkipWithError("keyword not found");
+        return;
+    }
+    LowerBoundNanoseconds();
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(drive.service.FindKeyword(kReadName, id, instance));
+    }
+    ReportAgainstLowerBound(state, begin);
+}
+BENCHMARK(BM_FindKeyword);
+
 void BM_ReadLine(benchmark::State& state)
 {
     SDrive& drive = Drive();
     // PARAM1000 sits in group 1000 % 37 = 1.
-    if (!drive.Answers(state, "axis2.group1.param1000", "1234\r\n-->")) {
+    if (!drive.Answers(state, kReadName, "1234\r\n-->")) {
         return;
     }
+    LowerBoundNanoseconds();
+    const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        drive.Run("axis2.group1.param1000");
+        drive.Run(kReadName);
     }
+    ReportAgainstLowerBound(state, begin);
     state.counters["keywords"] = static_cast<double>(drive.service.GetKeywordTable().size());
 }
 BENCHMARK(BM_ReadLine);

@@ -1,14 +1,27 @@
-// Start-up and stop of a drive as the offline host runs them ("start" then
-// "stop" of the offline object, telnet server included).
+// Start-up of a drive: in process ("start" then "stop" of the offline object,
+// telnet server included), and through the real vrx-offline program, where
+// "start" up to the first telnet answer is set against the program's own
+// launch up to its first prompt, measured in the same run, and the program's
+// resident memory after the start is reported.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 
 #include "COffline.h"
+#include "LoopbackClient.h"
 #include "LoopbackPort.h"
+#include "OfflineProgram.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
 
 void BM_OfflineStartStop(benchmark::State& state)
 {
@@ -25,6 +38,49 @@ void BM_OfflineStartStop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OfflineStartStop)->Unit(benchmark::kMillisecond);
+
+// "start" up to the answer to the first telnet line (an empty line, answered
+// with the prompt). Counters: the baseline, the launch of the same program up
+// to its first prompt; the ratio of the two; the resident memory after the
+// start.
+void BM_ProgramStartToTelnetAnswer(benchmark::State& state)
+{
+    double launch_seconds = 0;
+    double start_seconds = 0;
+    double resident_mib = 0;
+    for (auto _ : state) {
+        const Clock::time_point launched = Clock::now();
+        OfflineProgram program;
+        if (!program.Started() || !program.ReadPrompt()) {
+            state.SkipWithError(("no prompt from " + OfflineProgram::Path()).c_str());
+            break;
+        }
+        launch_seconds += Seconds(Clock::now() - launched);
+        const std::uint16_t port = FindFreePort();
+        if (!program.Command("port=" + std::to_string(port))) {
+            state.SkipWithError("port not set");
+            break;
+        }
+        const Clock::time_point begin = Clock::now();
+        Client client;
+        if (!program.Command("start") || !client.Connect(port) || !client.Send("\r\n") ||
+            !client.ReadUntilEnd("-->")) {
+            state.SkipWithError(("no telnet answer after start: " + program.Received()).c_str());
+            break;
+        }
+        const double elapsed = Seconds(Clock::now() - begin);
+        start_seconds += elapsed;
+        state.SetIterationTime(elapsed);
+        resident_mib += program.ResidentMiB();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    if (runs > 0 && launch_seconds > 0) {
+        state.counters["launch_ms"] = 1000 * launch_seconds / runs;
+        state.counters["x_launch"] = start_seconds / launch_seconds;
+        state.counters["rss_MiB"] = resident_mib / runs;
+    }
+}
+BENCHMARK(BM_ProgramStartToTelnetAnswer)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "CValueKeyword.h"
 #include "CTelnet.h"
 #include "IServiceExecutor.h"
+#include "LoopbackClient.h"
 #include "LoopbackPort.h"
 #include "ServiceQueue.h"
 
@@ -36,55 +37,6 @@ namespace {
 
 constexpr const char* kLine = "AXIS1.BENCH.VALUE\r\n";
 constexpr std::string_view kReply = "1234\r\n-->";
-constexpr int kWaitMs = 2000;
-
-// A blocking loopback client; every wait is bounded.
-class Client
-{
-public:
-    ~Client()
-    {
-        if (m_socket >= 0) {
-            ::close(m_socket);
-        }
-    }
-    bool Connect(std::uint16_t port)
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        const sockaddr_in address = Loopback(port);
-        return m_socket >= 0 && ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    bool Send(std::string_view bytes) const
-    {
-        return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // Reads until the received text ends with `end`; false on time-out or close.
-    bool ReadUntilEnd(std::string_view end)
-    {
-        m_received.clear();
-        char chunk[512];
-        while (m_received.size() < end.size() ||
-               m_received.compare(m_received.size() - end.size(), end.size(), end) != 0) {
-            pollfd entry{m_socket, POLLIN, 0};
-            if (::poll(&entry, 1, kWaitMs) != 1) {
-                return false;
-            }
-            const ssize_t count = ::recv(m_socket, chunk, sizeof(chunk), 0);
-            if (count <= 0) {
-                return false;
-            }
-            m_received.append(chunk, static_cast<std::size_t>(count));
-        }
-        return true;
-    }
-    const std::string& Received() const { return m_received; }
-
-private:
-    int m_socket = -1;
-    std::string m_received;
-};
 
 // A plain echo server for one client on a free loopback port.
 class EchoServer

@@ -73,17 +73,20 @@ const char* const CONFLICT_TEMPLATES[CService::CONFLICT_TEMPLATE_COUNT] = {
     "{0} is configured to use a Z-pulse on a feedback that does not support it",
 };
 
-// Compares as the keyword table is sorted: upper-case characters, the first
-// difference decides, a beginning sorts before the longer name.
-int CompareNoCase(const char* a, const char* b)
+// Upper case of an ASCII letter; every other byte stays as it is (the
+// interpreter's names are ASCII and it runs in the "C" locale).
+constexpr char UpperAscii(char c)
 {
-    for (;; ++a, ++b) {
-        const int ca = std::toupper(static_cast<unsigned char>(*a));
-        const int cb = std::toupper(static_cast<unsigned char>(*b));
-        if (ca != cb || ca == 0) {
-            return ca - cb;
-        }
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperAscii(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) {
+        c = UpperAscii(c);
     }
+    return upper;
 }
 
 bool BeginsWithNoCase(const std::string& name, const std::string& prefix)
@@ -253,8 +256,8 @@ CService::CService()
       m_unlock_word(SettingOr(PWDFB_WORD_SETTING, DEFAULT_PWDFB_WORD)),
       m_crash_word(SettingOr(CRASH_WORD_SETTING, DEFAULT_CRASH_WORD))
 {
-    m_aliases.push_back({"REC.TRIGPRMLIST", ALIAS_TARGET_ID, 1, true});
-    m_aliases.push_back({"REC.RECPRMLIST", ALIAS_TARGET_ID, 1, true});
+    m_aliases.push_back({"REC.TRIGPRMLIST", ALIAS_TARGET_ID, 1, true, UpperAscii("REC.TRIGPRMLIST")});
+    m_aliases.push_back({"REC.RECPRMLIST", ALIAS_TARGET_ID, 1, true, UpperAscii("REC.RECPRMLIST")});
 }
 
 CService::~CService() = default;
@@ -349,7 +352,8 @@ void CService::RegisterCommands(CCommandList& list)
 
 void CService::AddKeyword(const char* name, std::uint16_t id, std::uint16_t instance, bool hidden)
 {
-    m_table.push_back({name != nullptr ? name : "", id, instance, hidden});
+    const char* text = name != nullptr ? name : "";
+    m_table.push_back({text, id, instance, hidden, UpperAscii(text)});
 }
 
 void CService::GenerateKeywords()
@@ -370,24 +374,34 @@ void CService::GenerateKeywords()
         }
     }
     for (const SKeywordEntry& alias : m_aliases) {
-        m_table.push_back(alias);
+        AddKeyword(alias.name.c_str(), alias.id, alias.instance, alias.hidden);
     }
-    std::sort(m_table.begin(), m_table.end(), [](const SKeywordEntry& a, const SKeywordEntry& b) {
-        return CompareNoCase(a.name.c_str(), b.name.c_str()) < 0;
-    });
+    // Sorted by the upper-case names as bytes, so that a lookup compares bytes
+    // only and the names are found whatever their case.
+    std::sort(m_table.begin(), m_table.end(),
+              [](const SKeywordEntry& a, const SKeywordEntry& b) { return a.key < b.key; });
 }
 
 bool CService::FindKeyword(const char* name, std::uint16_t& id, std::uint16_t& instance) const
 {
-    if (name == nullptr || *name == '\0' || strnlen(name, MAX_NAME_LENGTH + 1) > MAX_NAME_LENGTH ||
-        m_table.empty()) {
+    if (name == nullptr || *name == '\0' || m_table.empty()) {
         return false;
     }
+    // The probe is put in upper case once; longer names are never found.
+    char upper[MAX_NAME_LENGTH];
+    std::size_t length = 0;
+    for (; name[length] != '\0'; ++length) {
+        if (length == MAX_NAME_LENGTH) {
+            return false;
+        }
+        upper[length] = UpperAscii(name[length]);
+    }
+    const std::string_view probe(upper, length);
     std::size_t low = 0;
     std::size_t high = m_table.size() - 1;
     while (low <= high) {
         const std::size_t middle = low + (high - low) / 2;
-        const int order = CompareNoCase(m_table[middle].name.c_str(), name);
+        const int order = std::string_view(m_table[middle].key).compare(probe);
         if (order == 0) {
             id = m_table[middle].id;
             instance = m_table[middle].instance;

@@ -51,6 +51,8 @@ public:
         std::uint16_t id = 0;
         std::uint16_t instance = 1;
         bool hidden = false;
+        // The name in upper case: the sort and search key of the table.
+        std::string key;
     };
 
     // The state of one line on its way through parsing and dispatch. The

@@ -71,6 +71,24 @@ TEST_F(CServiceTest, KeywordLookupIgnoresCaseButNeedsTheFirstColumn)
     EXPECT_EQ(integer->value, 12U);
 }
 
+// Names whose punctuation sorts between upper- and lower-case letters, and a
+// name of the longest length that is still looked up.
+TEST_F(CServiceTest, LookupFindsPunctuationAndTheLongestNameInAnyCase)
+{
+    const std::string longest = "TEST.LONG." + std::string(54, 'X');
+    Add(new CPlainKeyword(1030, "TEST.A_B", ATT_INT32))->value = 1;
+    Add(new CPlainKeyword(1031, "TEST.AZB", ATT_INT32))->value = 2;
+    Add(new CPlainKeyword(1032, "TEST.A[B", ATT_INT32))->value = 3;
+    Add(new CPlainKeyword(1033, longest.c_str(), ATT_INT32))->value = 4;
+    Generate();
+    for (const auto& [line, reply] : {std::pair<std::string, std::string>{"test.a_b", "1"}, {"Test.aZb", "2"},
+                                      {"test.a[b", "3"}, {"test.long." + std::string(54, 'x'), "4"},
+                                      {"TEST.A{B", ""}, {"test.long." + std::string(55, 'x'), ""}}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Line(line), reply.empty() ? Error(85, "Command was not found.") : reply + PROMPT);
+    }
+}
+
 TEST_F(CServiceTest, EmptyLinesAndChannels)
 {
     EXPECT_EQ(Line(""), PROMPT);

@@ -153,3 +153,54 @@ TEST(CQSpiFakeTest, UnknownCommandsAndBadLengthsAreRefused)
     EXPECT_EQ(flash.Transfer(1, &dummy, nullptr, 0), 1);
     EXPECT_EQ(flash.Memory()[0], 0x00);  // the chip erase did nothing
 }
+
+// What a read command returns, byte by byte, after a sequence of erases and
+// programs on a 32 MiB device: fresh memory is zero except the erased block
+// just below 16 MiB, an erase gives 0xFF, a program gives its bytes.
+TEST(CQSpiFakeTest, ReadsShowEraseAndProgramAcrossTheDevice)
+{
+    CQSpiFake flash(CQSpiFake::CAPACITY_32MIB);
+    auto ReadByte = [&flash](std::uint32_t address) {
+        auto tx = Command({0x0C, static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
+                           static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address), 0x00},
+                          1, 0x77);
+        std::vector<std::uint8_t> rx(tx.size(), 0x33);
+        EXPECT_EQ(Send(flash, tx, rx.data()), 0);
+        return static_cast<int>(rx.back());
+    };
+    struct SStep
+    {
+        const char* what;
+        std::vector<std::uint8_t> command;  // empty: read only
+        std::vector<std::pair<std::uint32_t, int>> bytes;
+    };
+    const std::vector<SStep> steps = {
+        {"fresh device", {},
+         {{0x0, 0x00}, {0xFDFFFF, 0x00}, {0xFE0000, 0xFF}, {0xFFFFFF, 0xFF}, {0x1000000, 0x00}, {0x1FFFFFF, 0x00}}},
+        {"subsector erase", Command({0x20, 0x00, 0x30, 0x10}),
+         {{0x2FFF, 0x00}, {0x3000, 0xFF}, {0x3FFF, 0xFF}, {0x4000, 0x00}}},
+        {"program into the erased subsector", Command({0x02, 0x00, 0x30, 0x10, 0x01, 0x02, 0x03}),
+         {{0x300F, 0xFF}, {0x3010, 0x01}, {0x3012, 0x03}, {0x3013, 0xFF}}},
+        {"program into fresh memory", Command({0x12, 0x00, 0x50, 0x00, 0x00, 0xA5}),
+         {{0x4FFFFF, 0x00}, {0x500000, 0xA5}, {0x500001, 0x00}}},
+        {"four-byte sector erase above 16 MiB", Command({0xDC, 0x01, 0x01, 0x23, 0x45}),
+         {{0x100FFFF, 0x00}, {0x1010000, 0xFF}, {0x101FFFF, 0xFF}, {0x1020000, 0x00}}},
+        {"erase over programmed bytes", Command({0x20, 0x00, 0x30, 0x00}), {{0x3010, 0xFF}, {0x3012, 0xFF}}},
+        {"program the erased block below 16 MiB", Command({0x02, 0xFE, 0x00, 0x00, 0x5A}),
+         {{0xFE0000, 0x5A}, {0xFE0001, 0xFF}}},
+    };
+    auto wren = Command({0x06});
+    ASSERT_EQ(Send(flash, wren), 0);
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.command.empty()) {
+            auto command = step.command;
+            ASSERT_EQ(Send(flash, command), 0);
+        }
+        for (const auto& [address, value] : step.bytes) {
+            SCOPED_TRACE(address);
+            EXPECT_EQ(ReadByte(address), value);
+            EXPECT_EQ(flash.Memory()[address], value);
+        }
+    }
+}

@@ -1,15 +1,17 @@
 // A fixed-size block of simulated register memory. Values are stored
 // little-endian at any byte offset (no alignment needed); an access that does
 // not fit inside the bank as a whole is refused: a read gives 0 and a write
-// changes nothing, so no address can reach memory outside the bank.
+// changes nothing, so no address can reach memory outside the bank. The bank
+// starts zeroed and takes memory only for the pages that are written.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#include "CZeroedMemory.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the simulated FPGA stores its registers in host byte order");
@@ -32,7 +34,7 @@ public:
         static_assert(std::is_trivially_copyable_v<T>);
         T value{};
         if (Fits(address, sizeof(T))) {
-            std::memcpy(&value, m_bytes.data() + address, sizeof(T));
+            std::memcpy(&value, m_bytes.Data() + address, sizeof(T));
         }
         return value;
     }
@@ -45,7 +47,7 @@ public:
         if (!Fits(address, sizeof(T))) {
             return false;
         }
-        std::memcpy(m_bytes.data() + address, &value, sizeof(T));
+        std::memcpy(m_bytes.Data() + address, &value, sizeof(T));
         return true;
     }
 
@@ -56,7 +58,7 @@ public:
             return;
         }
         if (Fits(address, length)) {
-            std::memcpy(destination, m_bytes.data() + address, length);
+            std::memcpy(destination, m_bytes.Data() + address, length);
         } else {
             std::memset(destination, 0, length);
         }
@@ -68,14 +70,14 @@ public:
             return false;
         }
         if (length != 0) {
-            std::memcpy(m_bytes.data() + address, source, length);
+            std::memcpy(m_bytes.Data() + address, source, length);
         }
         return true;
     }
 
-    std::uint8_t* Data() { return m_bytes.data(); }
-    const std::uint8_t* Data() const { return m_bytes.data(); }
+    std::uint8_t* Data() { return m_bytes.Data(); }
+    const std::uint8_t* Data() const { return m_bytes.Data(); }
 
 private:
-    std::array<std::uint8_t, SIZE> m_bytes{};
+    CZeroedMemory m_bytes{SIZE};
 };

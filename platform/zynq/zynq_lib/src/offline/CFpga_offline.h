@@ -1,7 +1,7 @@
 // The offline control-board FPGA: the general-purpose register space with its
 // mirror, the cyclic data area, the fieldbus memory and the remote module
-// master of the power-board link with its fake. About 16 MiB: create it on the
-// heap.
+// master of the power-board link with its fake. Its register banks span 16 MiB
+// of which only the written pages take memory.
 #pragma once
 
 #include "CFpgaCyclicFake.h"

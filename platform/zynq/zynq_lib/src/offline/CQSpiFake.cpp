@@ -25,10 +25,10 @@ std::uint32_t ReadAddress(const std::uint8_t* bytes, std::uint32_t count)
 }  // namespace
 
 CQSpiFake::CQSpiFake(std::uint8_t capacity_type)
-    : m_capacity_type(capacity_type), m_write_enable(0), m_memory(new std::uint8_t[MEMORY_SIZE])
+    : m_capacity_type(capacity_type), m_write_enable(0), m_memory(MEMORY_SIZE)
 {
-    std::memset(m_memory.get(), 0x00, MEMORY_SIZE);
-    std::memset(m_memory.get() + ERASED_START, 0xFF, ERASED_END - ERASED_START);
+    // The memory starts zeroed; only the erased block below 16 MiB is written.
+    std::memset(m_memory.Data() + ERASED_START, 0xFF, ERASED_END - ERASED_START);
 }
 
 CQSpiFake::~CQSpiFake() = default;
@@ -125,7 +125,7 @@ EStatus CQSpiFake::Program(const std::uint8_t* tx, std::uint32_t length, std::ui
     if (std::uint64_t{address} + count > GetCapacity()) {
         return REFUSED;
     }
-    std::memmove(m_memory.get() + address, tx + header, count);
+    std::memmove(m_memory.Data() + address, tx + header, count);
     return 0;
 }
 
@@ -136,7 +136,7 @@ EStatus CQSpiFake::Erase(std::uint64_t start, std::uint32_t bytes)
     if (start + bytes > MEMORY_SIZE) {
         return REFUSED;
     }
-    std::memset(m_memory.get() + start, 0xFF, bytes);
+    std::memset(m_memory.Data() + start, 0xFF, bytes);
     return 0;
 }
 
@@ -153,6 +153,6 @@ EStatus CQSpiFake::ReadData(const std::uint8_t* tx, std::uint8_t* rx, std::uint3
         return REFUSED;
     }
     std::memset(rx, 0, header);
-    std::memmove(rx + header, m_memory.get() + address, count);
+    std::memmove(rx + header, m_memory.Data() + address, count);
     return 0;
 }

@@ -1,12 +1,12 @@
 // The control board's serial NOR flash, simulated in memory: it answers the
-// command transfers of the flash drivers from a 32 MiB byte array on the heap.
-// Nothing is loaded from or saved to the host.
+// command transfers of the flash drivers from a 32 MiB byte array whose pages
+// are only taken when first written. Nothing is loaded from or saved to the
+// host.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
 #include "CQSpi.h"
+#include "CZeroedMemory.h"
 
 class CQSpiFake : public CQSpi
 {
@@ -35,8 +35,8 @@ public:
     bool IsWriteEnabled() const { return m_write_enable != 0; }
 
     // Direct view of the memory for host-side simulations and tests.
-    std::uint8_t* Memory() { return m_memory.get(); }
-    const std::uint8_t* Memory() const { return m_memory.get(); }
+    std::uint8_t* Memory() { return m_memory.Data(); }
+    const std::uint8_t* Memory() const { return m_memory.Data(); }
 
 private:
     EStatus Program(const std::uint8_t* tx, std::uint32_t length, std::uint32_t address_bytes);
@@ -46,5 +46,5 @@ private:
 
     std::uint8_t m_capacity_type;
     std::uint8_t m_write_enable;
-    std::unique_ptr<std::uint8_t[]> m_memory;
+    CZeroedMemory m_memory;
 };
