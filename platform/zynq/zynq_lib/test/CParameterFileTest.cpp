@@ -338,3 +338,49 @@ TEST(ParameterFileReaderTest, DeviceAreaIsReadWithinItsBounds)
     EXPECT_LE(full.highest, 1020u);
     EXPECT_TRUE(log.Contains("Parameter file is corrupted"));
 }
+
+TEST_F(ParameterFileTest, FileWrittenInPiecesCarriesTheWholeChecksum)
+{
+    // The first piece is written by the caller, the last one closes the file
+    // with the checksum continued from the first piece's.
+    CParameterFileWriter first;
+    first.WriteHeader(1);
+    first.WriteValue32("Head", 8, 1);
+    CParameterFileWriter last;
+    last.WriteValue64("Tail", 9, 2);
+    const std::uint32_t total = first.GetSize() + last.GetSize() + 3;
+    auto file = File("Pieces");
+    ASSERT_EQ(file->OpenWithSize(IFile::ModeWriteNew, total, true), 0);
+    ASSERT_EQ(file->Write(0, first.GetData(), first.GetSize()), 0);
+    ASSERT_EQ(last.WriteFileAt(*file, first.GetSize(), Fletcher16(first.GetData(), first.GetSize())), 0);
+
+    CParameterFileReader reader;
+    CRecorder recorder;
+    EXPECT_EQ(reader.Read(*File("Pieces"), recorder, false), 0);
+    ASSERT_EQ(recorder.records.size(), 2u);
+    EXPECT_EQ(recorder.records[1].name, "Tail");
+}
+
+namespace {
+struct SLengthSink
+{
+    EStatus Take(const char* name, std::uint8_t, std::uint16_t length, const std::uint8_t*)
+    {
+        last = std::string(name) + ":" + std::to_string(length);
+        return 5;
+    }
+    std::string last;
+};
+}  // namespace
+
+TEST(ParameterFileReaderTest, MemberCallbackForwardsRecordsUnchanged)
+{
+    SLengthSink sink;
+    CParameterFileReader::CCallback<SLengthSink, std::uint16_t> callback(sink, &SLengthSink::Take);
+    const std::uint8_t value[4] = {};
+    EXPECT_EQ(callback.OnParameter("Name", 6, 4, value), 5);
+    EXPECT_EQ(sink.last, "Name:4");
+    // A record longer than the member's length type is refused, not cut.
+    EXPECT_EQ(callback.OnParameter("Long", 6, 70000, value), 1);
+    EXPECT_EQ(sink.last, "Name:4");
+}
