@@ -1,6 +1,47 @@
 #include "CCurrentLoopCfgFactoryGroup.h"
 
-#include "AssertException.h"
+#include <array>
+#include <memory>
+
+#include "CCommandList.h"
+#include "CGetCommandData.h"
+#include "CReadOnlyCommand.h"
+
+namespace {
+using Config = SCurrentLoopFactoryConfig;
+using EdsRecord::Field;
+
+constexpr const char* ASSERT_PATH = "base/src/CCurrentLoopCfgFactoryGroup";
+constexpr const char* MSG_COUNT_NOT_SET = "Current loops counts not set";
+constexpr const char* UNITS_ARMS = " [Arms]";
+constexpr std::uint8_t FIELDBUS_TYPE = 2;
+
+// In the order of the record checks and of the file.
+const std::array<EdsRecord::SField<Config>, 6> FIELDS{{
+    Field<Config, &Config::ILoopId>("ILoopId", ParamType::U8, "Invalid Id length: %d", CheckCurrentLoopId),
+    Field<Config, &Config::IPeak>("IPeak", ParamType::U32, "Invalid IPeak length: %d"),
+    Field<Config, &Config::ICont>("ICont", ParamType::U32, "Invalid ICont length: %d"),
+    Field<Config, &Config::IuScale>("IuScale", ParamType::U16, "Invalid IuScale length: %d"),
+    Field<Config, &Config::IvScale>("IvScale", ParamType::U16, "Invalid IvScale length: %d"),
+    Field<Config, &Config::CurrentSensorType>("CurrentSensorType", ParamType::U8,
+                                              "Invalid current sensor type length: %d"),
+}};
+constexpr std::size_t CURRENT_SENSOR_TYPE = 5;
+}  // namespace
+
+EStatus CheckCurrentLoopId(std::uint64_t value)
+{
+    if (value == 0) {
+        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, "Invalid ILoopId value can't be 0");
+        return 1;
+    }
+    return STATUS_SUCCESS;
+}
+
+CCurrentLoopCfgFactoryGroup::CCurrentLoopCfgFactoryGroup() : CRecordListGroup(ASSERT_PATH, IlConfig{})
+{
+    SetCount(1);
+}
 
 void CCurrentLoopCfgFactoryGroup::SetCount(std::uint8_t count)
 {
@@ -8,18 +49,6 @@ void CCurrentLoopCfgFactoryGroup::SetCount(std::uint8_t count)
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         m_records[i].ILoopId = CId(static_cast<std::uint16_t>(i + 1));
     }
-}
-
-CCurrentLoopCfgFactoryGroup::IlConfig& CCurrentLoopCfgFactoryGroup::GetRecord(std::size_t position)
-{
-    VRX_ASSERT_AT(position < m_records.size(), "base/src/CCurrentLoopCfgFactoryGroup", __LINE__);
-    return m_records[position];
-}
-
-const CCurrentLoopCfgFactoryGroup::IlConfig& CCurrentLoopCfgFactoryGroup::GetRecord(std::size_t position) const
-{
-    VRX_ASSERT_AT(position < m_records.size(), "base/src/CCurrentLoopCfgFactoryGroup", __LINE__);
-    return m_records[position];
 }
 
 const CCurrentLoopCfgFactoryGroup::IlConfig* CCurrentLoopCfgFactoryGroup::FindRecord(CId loop_id) const
@@ -30,4 +59,42 @@ const CCurrentLoopCfgFactoryGroup::IlConfig* CCurrentLoopCfgFactoryGroup::FindRe
         }
     }
     return nullptr;
+}
+
+EStatus CCurrentLoopCfgFactoryGroup::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,
+                                                   const std::uint8_t* data)
+{
+    const Field* field = FindField(FIELDS, name);
+    if (field == nullptr) {
+        return 2;
+    }
+    if (m_records.empty()) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s",
+                field == &FIELDS[CURRENT_SENSOR_TYPE] ? "Current loop count not set" : MSG_COUNT_NOT_SET);
+        return 1;
+    }
+    return ApplyArray(*field, type, byte_count, data);
+}
+
+EStatus CCurrentLoopCfgFactoryGroup::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
+{
+    return AccessPlainByText(FIELDS, request, reply);
+}
+
+EStatus CCurrentLoopCfgFactoryGroup::WriteGroup(CParameterFileWriter& writer) const
+{
+    return WriteFields(writer, "", FIELDS);
+}
+
+void CCurrentLoopCfgFactoryGroup::RegisterLoopKeywords(CCommandList& list)
+{
+    for (IlConfig& record : m_records) {
+        auto* keyword = new CReadOnlyCommand<std::uint32_t>(
+            ID_AXIS_IPEAK, "AXIS#.IPEAK", record.ILoopId.Get(), 0, 0, 0, FIELDBUS_TYPE,
+            std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&record.IPeak));
+        // Shown in thousandths with three decimals.
+        keyword->AddFlags(ATT_FLOAT);
+        keyword->SetUnits(UNITS_ARMS);
+        list.RegisterCommand(keyword);
+    }
 }

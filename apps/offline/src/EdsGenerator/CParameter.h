@@ -7,24 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "ParameterFileTypes.h"
+
 namespace EdsGenerator
 {
-// Type codes of the binary parameter-file format.
+// Type codes of the binary parameter-file format, the drive's own codes.
 enum EParameterType : std::int32_t
 {
-    TypeString = 0,
-    TypeMacAddress = 1,
-    TypeS8 = 2,
-    TypeS16 = 3,
-    TypeS32 = 4,
-    TypeS64 = 5,
-    TypeU8 = 6,
-    TypeU16 = 7,
-    TypeU32 = 8,
-    TypeU64 = 9,
-    TypeFixShift = 10,
-    TypeFloat = 11,
-    TypeDouble = 12,
+    TypeString = ParamType::String,
+    TypeMacAddress = ParamType::MacAddress,
+    TypeS8 = ParamType::S8,
+    TypeS16 = ParamType::S16,
+    TypeS32 = ParamType::S32,
+    TypeS64 = ParamType::S64,
+    TypeU8 = ParamType::U8,
+    TypeU16 = ParamType::U16,
+    TypeU32 = ParamType::U32,
+    TypeU64 = ParamType::U64,
+    TypeFixShift = ParamType::FixShift,
+    TypeFloat = ParamType::Float,
+    TypeDouble = ParamType::Double,
 };
 
 class CParameter

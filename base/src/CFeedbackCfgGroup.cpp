@@ -1,0 +1,154 @@
+#include "CFeedbackCfgGroup.h"
+
+#include <array>
+
+namespace {
+using Config = SFeedbackConfig;
+using EdsRecord::Field;
+
+constexpr const char* ASSERT_PATH = "base/src/CFeedbackCfgGroup";
+constexpr const char* GROUP = "Feedback";
+constexpr std::uint64_t UNKNOWN_CIRCUIT_MASK = 0x0000000000000002ULL;
+
+constexpr std::array<std::uint64_t, CFeedbackCfgGroup::CIRCUIT_TYPE_COUNT> CIRCUIT_MASKS{
+    0x0000000000000002ULL, 0xBE00600000000002ULL, 0xBE000317C0307C02ULL, 0xBE00001480006802ULL,
+    0xBE00000000006802ULL, 0xBE00060480006802ULL, 0xBE00010000000002ULL, 0xBE000217C0307C02ULL,
+};
+
+EStatus CheckId(std::uint64_t value)
+{
+    if (value == 0) {
+        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, "Invalid Feedback.Id value can't be 0");
+        return 1;
+    }
+    return STATUS_SUCCESS;
+}
+
+enum EField : std::size_t { ID, CONNECTOR_ID, CIRCUIT_TYPE, TYPES_SUPPORTED, GAIN, PHASE };
+
+// In the order of the file: the circuit type before the supported types, so
+// that a written description reloads with the masks of its circuit types.
+const std::array<EdsRecord::SField<Config>, 6> FIELDS{{
+    Field<Config, &Config::Id>("Id", ParamType::U8, "Invalid Feedback.Id length: %d", CheckId),
+    Field<Config, &Config::ConnectorId>("ConnectorId", ParamType::U8, "Invalid Feedback.ConnectorId length: %d"),
+    Field<Config, &Config::CircuitType>("CircuitType", ParamType::U8, "Invalid Feedback.CircuitType length: %d"),
+    Field<Config, &Config::TypesSupported>("TypesSupported", ParamType::U64,
+                                           "Invalid Feedback.TypesSupported length: %d"),
+    Field<Config, &Config::ResolverSineCalibrationGainPct>("ResolverSineCalibrationGainPct", ParamType::Double,
+                                                           "Invalid ResolverSineCalibrationGainPct length: %d"),
+    Field<Config, &Config::ResolverPhaseAdj>("ResolverPhaseAdj", ParamType::Double,
+                                             "Invalid ResolverPhaseAdj length: %d"),
+}};
+
+std::uint64_t Element(const std::uint8_t* data, std::size_t index, std::size_t size)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t b = 0; b < size; ++b) {
+        bits |= static_cast<std::uint64_t>(data[index * size + b]) << (8 * b);
+    }
+    return bits;
+}
+}  // namespace
+
+SFeedbackConfig::SFeedbackConfig(CId id, std::uint8_t circuit_type, std::uint64_t types_supported,
+                                 std::uint8_t connector_id, double gain_pct, double phase_adj)
+    : Id(id),
+      CircuitType(circuit_type),
+      ConnectorId(connector_id),
+      ResolverSineCalibrationGainPct(gain_pct),
+      ResolverPhaseAdj(phase_adj)
+{
+    CFeedbackCfgGroup::SetTypesSupported(*this, types_supported);
+}
+
+CFeedbackCfgGroup::CFeedbackCfgGroup(const std::vector<SFeedbackConfig>& initial)
+    : CRecordListGroup(ASSERT_PATH, Config{})
+{
+    m_records = initial;
+}
+
+void CFeedbackCfgGroup::SetTypesSupported(SFeedbackConfig& record, std::uint64_t mask)
+{
+    record.TypesSupported = mask;
+    record.Types.clear();
+    for (std::uint16_t bit = 0; bit < 64; ++bit) {
+        if ((mask >> bit & 1U) != 0) {
+            record.Types.push_back(bit);
+        }
+    }
+}
+
+std::uint64_t CFeedbackCfgGroup::CircuitTypeMask(std::uint8_t circuit_type)
+{
+    return circuit_type < CIRCUIT_MASKS.size() ? CIRCUIT_MASKS[circuit_type] : UNKNOWN_CIRCUIT_MASK;
+}
+
+void CFeedbackCfgGroup::ResetRecords() { CRecordListGroup::ResetRecords("Reseting items vector to empty"); }
+
+EStatus CFeedbackCfgGroup::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,
+                                         const std::uint8_t* data)
+{
+    if (EdsRecord::NameIs(name, "Count")) {
+        return ApplyCount(type, byte_count, data, "Invalid Feedback.Count length: %d");
+    }
+    const Field* field = nullptr;
+    for (const std::size_t index : {ID, TYPES_SUPPORTED, CIRCUIT_TYPE, CONNECTOR_ID, GAIN, PHASE}) {
+        if (EdsRecord::NameIs(name, FIELDS[index].name)) {
+            field = &FIELDS[index];
+            break;
+        }
+    }
+    if (field == nullptr) {
+        return SkipUnknown(name, type, byte_count);
+    }
+    // Circuit types decide the supported types, in either order.
+    if (field == &FIELDS[TYPES_SUPPORTED] && m_circuit_types_given) {
+        return STATUS_SUCCESS;
+    }
+    if (m_records.empty()) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid Feedback param order, parameter set before count");
+        return 1;
+    }
+    const bool resets = field != &FIELDS[GAIN] && field != &FIELDS[PHASE];
+    if (!HasShape(*field, type, byte_count)) {
+        RefuseShape(*field, type, byte_count);
+        if (resets) {
+            ResetRecords();
+        }
+        return 1;
+    }
+    if (field == &FIELDS[TYPES_SUPPORTED]) {
+        for (std::size_t i = 0; i < m_records.size(); ++i) {
+            SetTypesSupported(m_records[i], Element(data, i, 8));
+        }
+        return STATUS_SUCCESS;
+    }
+    if (field == &FIELDS[CIRCUIT_TYPE]) {
+        for (std::size_t i = 0; i < m_records.size(); ++i) {
+            m_circuit_types_given = true;
+            const std::uint8_t circuit = data[i];
+            if (circuit >= CIRCUIT_TYPE_COUNT) {
+                VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown Circuit Type: %d", circuit);
+            }
+            m_records[i].CircuitType = circuit;
+            SetTypesSupported(m_records[i], CircuitTypeMask(circuit));
+        }
+        return STATUS_SUCCESS;
+    }
+    const EStatus status = StoreElements(*field, data, m_records.size());
+    if (status != STATUS_SUCCESS) {
+        // Only an identifier of 0 is refused here.
+        ResetRecords();
+    }
+    return status;
+}
+
+EStatus CFeedbackCfgGroup::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
+{
+    return AccessRecordsByText(FIELDS, GROUP, request, reply, "CFeedbackCfgGroup data not initialized");
+}
+
+EStatus CFeedbackCfgGroup::WriteGroup(CParameterFileWriter& writer) const
+{
+    return WriteRecords(writer, GROUP, FIELDS);
+}
