@@ -8,13 +8,16 @@
 
 namespace CmdStatus {
 inline constexpr EStatus UnknownFault = 1;
+inline constexpr EStatus DataNotFound = 2;
 inline constexpr EStatus InvalidData = 3;
 inline constexpr EStatus AboveMaximum = 4;
 inline constexpr EStatus TooManyCharacters = 5;
 inline constexpr EStatus BelowMinimum = 6;
 inline constexpr EStatus ReadOnly = 7;
 inline constexpr EStatus OutOfDataRange = 9;
+inline constexpr EStatus WrongOperationMode = 10;
 inline constexpr EStatus NotEnoughMemory = 32;
+inline constexpr EStatus BufferOverflow = 34;
 inline constexpr EStatus AccessDenied = 52;
 inline constexpr EStatus NotReadable = 56;
 inline constexpr EStatus UnknownDataType = 59;
@@ -22,6 +25,8 @@ inline constexpr EStatus InvalidIndex = 60;
 inline constexpr EStatus WrongArgument = 86;
 inline constexpr EStatus WrongArgumentCount = 91;
 inline constexpr EStatus InvalidAccess = 113;
+inline constexpr EStatus Timeout = 125;
+inline constexpr EStatus CommunicationError = 143;
 inline constexpr EStatus InvalidAddress = 145;
 inline constexpr EStatus DataTypeIncorrect = 146;
 inline constexpr EStatus WriteOnly = 273;

@@ -8,6 +8,7 @@
 #include "CFlashLogManager.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CLogReaderFlash.h"
+#include "CPowerBoard.h"
 #include "CLogReaderUart.h"
 #include "CWatchdog.h"
 #include "IDirectory.h"
@@ -55,6 +56,8 @@ constexpr std::uint8_t FEEDBACK_CONFIGURATION_COUNT = 0;
 
 // Simulated-hardware bits that stand for a simulated bus voltage.
 constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
+// Simulated-hardware bit 1: the power board's ADC blocks are simulated.
+constexpr std::uint32_t SIMULATED_POWER_BOARD_ADC_BIT = 0x2;
 
 // The second thread watchdog.
 constexpr std::uint32_t SECOND_WATCHDOG_RELOAD = 11;
@@ -306,7 +309,8 @@ void CCore::RegisterCommands()
     if (m_flash_log) {
         m_flash_log->RegisterCommands(m_command_handler);
     }
-    // (Fault history and power board keywords join here.)
+    // (Fault history keywords join here.)
+    m_hw_interface.GetPowerBoard().RegisterCommands(m_command_handler);
     m_diagnostics->RegisterCommands(m_command_handler);
     m_user_manager->RegisterCommands(m_command_handler);
     // (Modbus and Zel port keywords join here.)
@@ -459,8 +463,11 @@ void CCore::ApplySimulatedHardwareBits()
         return;
     }
     m_applied_simulated_hardware_bits = bits;
-    // (Disabling the power board's ADC blocks with bit 1 joins here with the
-    // power board.)
+    if ((bits & SIMULATED_POWER_BOARD_ADC_BIT) != 0U) {
+        CPowerBoard& board = m_hw_interface.GetPowerBoard();
+        board.GetAdc(0).SetDisabled(true);
+        board.GetAdc(1).SetDisabled(true);
+    }
     if ((bits & SIMULATED_BUS_VOLTAGE_BITS) != 0U) {
         const std::uint64_t sample = (std::uint64_t{160} << CHwInterface::s_bus_voltage_shift) / 16516U;
         m_hw_interface.m_simulated_bus_voltage_sample = static_cast<std::uint16_t>(sample);

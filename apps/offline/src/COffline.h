@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "CFeedbackMemorySimulation.h"
+#include "CRmmFlashSimulation.h"
+#include "CStringCharBuf.h"
 
 class CDriveCore;
 
@@ -97,11 +99,16 @@ private:
     CLineUpNode* CheckNode(std::ostream& out, std::uint8_t index);
     void WriteSliceNumber(std::ostream& out, const std::string& value, std::uint8_t& number);
     void ShutdownAndDelete();
+    // Prepares the power board's flash and its file table (start, step after
+    // the model decoding).
+    void PreparePowerBoardFlash();
     void WriteServerInfo(std::ostream& out);
 
     std::unique_ptr<CDriveCore> m_drive_core;
     std::vector<std::string> m_model_list;
     std::vector<std::string> m_hidden_model_list;
+    // Deleted before the drive core, whose FPGA it observes.
+    std::unique_ptr<CRmmFlashSimulation> m_flash_simulation;
     CFeedbackMemorySimulation m_feedback_simulation;
     std::uint16_t m_port = 23;
     std::uint8_t m_loopback = 1;
@@ -116,6 +123,7 @@ private:
     std::array<std::uint8_t, 6> m_mac_address{};
     std::uint32_t m_ip_address = 0;
     std::uint16_t m_ip_port = 23;
+    CStringCharBuf m_log_buffer{2048};
 };
 
 }  // namespace offline

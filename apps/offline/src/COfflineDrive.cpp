@@ -5,7 +5,10 @@
 #include <stdexcept>
 
 #include "CDriveCore.h"
+#include "CFpga_offline.h"
 #include "CHwInterface.h"
+#include "CModuleMasterFlash.h"
+#include "CPowerBoard.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CModelNumber.h"
 #include "COffline.h"
@@ -20,6 +23,8 @@ namespace offline {
 namespace {
 
 constexpr const char* kLogPath = "apps/offline/src/COffline";
+constexpr std::uint16_t kPowerFpgaResident = 0xB01C;
+constexpr std::uint16_t kPowerFpgaOperational = 0x001C;
 
 }  // namespace
 
@@ -35,6 +40,11 @@ void COffline::Start(std::ostream& out)
     }
     CDriveCore& core = *m_drive_core;
 
+    // The power board's flash answers through this drive's simulated FPGA;
+    // a simulation of an earlier start goes first.
+    m_flash_simulation.reset();
+    m_flash_simulation = std::make_unique<CRmmFlashSimulation>(core.GetHwInterface().GetFpga());
+
     // The encoder memory of the feedback channels answers through the
     // general-purpose FPGA fake of this drive.
     m_feedback_simulation.Attach(&core.GetHwInterface().GetGeneralPurposeFake());
@@ -42,6 +52,8 @@ void COffline::Start(std::ostream& out)
     // The model must decode; an error ends the program with its message.
     const CModelNumber model(m_model);
     (void)model;
+
+    PreparePowerBoardFlash();
 
     // The default admin password is this drive's serial number.
     core.GetUserManager().SetSerialNumber(m_serial);
@@ -72,6 +84,7 @@ void COffline::Start(std::ostream& out)
         m_last_start_error = telnet.GetLastSocketError();
         core.Shutdown();
         m_feedback_simulation.Detach();
+        m_flash_simulation.reset();
         m_drive_core.reset();
         out << "Error: Failed to start telnet thread.\n";
         return;
@@ -86,8 +99,10 @@ void COffline::Stop(std::ostream& /*out*/)
     }
     VRX_LOG(kLogPath, Log::Thread, Log::Info, "Offline: stop");
     m_drive_core->Shutdown();
+    m_flash_simulation.reset();
     m_feedback_simulation.Detach();
     m_drive_core.reset();
+    m_log_buffer.Clear();
 }
 
 void COffline::ShutdownAndDelete()
@@ -100,7 +115,30 @@ void COffline::ShutdownAndDelete()
     // for a drive whose start failed early there is nothing to end.
     m_drive_core->Shutdown();
     m_feedback_simulation.Detach();
+    m_flash_simulation.reset();
     m_drive_core.reset();
+}
+
+void COffline::PreparePowerBoardFlash()
+{
+    CHwInterface& hw = m_drive_core->GetHwInterface();
+    CPowerBoard& board = hw.GetPowerBoard();
+    CModuleMasterFlash& flash = board.GetFlash();
+    (void)flash.BeginFlashAccess();
+    (void)flash.InitializeFlashDriver();
+    // Runs on the thread that reconfigures the power board's FPGA.
+    flash.RegisterReconfigureObserver([&hw, &board, &flash](CModuleMasterFlash::ReconfigureType target) {
+        const std::uint16_t type =
+            target == CModuleMasterFlash::Resident ? kPowerFpgaResident : kPowerFpgaOperational;
+        hw.SetPowerFpgaType(type);
+        flash.SetFpgaIdentifier(type);
+        board.SelectFlashLayout(type);
+        hw.BuildPowerBoardFileTable();
+    });
+    hw.SetPowerFpgaType(kPowerFpgaResident);
+    flash.SetFpgaIdentifier(kPowerFpgaResident);
+    board.SetFlashLayout(0);
+    hw.BuildPowerBoardFileTable();
 }
 
 bool COffline::Failed() const

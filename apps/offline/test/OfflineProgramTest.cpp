@@ -286,6 +286,38 @@ TEST(OfflineDriveTest, TelnetPortTakenRefusesTheStart)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// The power board's flash simulation lives and dies with each drive: many
+// starts and stops, and a start refused on a taken port followed by a good
+// one, leave nothing behind.
+TEST(OfflineDriveTest, RepeatedStartsAndARefusedStartRunClean)
+{
+    TakenPort taken;
+    ASSERT_TRUE(taken.IsListening());
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    program.Command("port=" + taken.Port());
+    EXPECT_EQ(program.Command("start"), "Error: Failed to start telnet thread.\n");
+
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    program.Command("port=" + std::to_string(port));
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(program.Command("start"), "");
+        ASSERT_EQ(program.Command("started"), "1\n");
+        ASSERT_EQ(program.Command("stop"), "");
+    }
+    ASSERT_EQ(program.Command("start"), "");
+    {
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Send("HW.PBFLASHERASE 7\r\n"));
+        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), "\r\n-->");
+    }
+    EXPECT_EQ(program.Command("exit"), "bye\n");
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_EQ(program.ReadAllError().find("ERROR: AddressSanitizer"), std::string::npos);
+}
+
 TEST(OfflineDriveTest, EndOfInputWhileStartedStopsTheDrive)
 {
     const std::uint16_t port = TelnetClient::FindFreePort();

@@ -19,6 +19,13 @@ CFlashDriver::CFlashDriver(std::uint32_t size_bytes)
 {
 }
 
+void CFlashDriver::SetSize(std::uint32_t size_bytes)
+{
+    m_size = size_bytes;
+    m_sectors = static_cast<std::uint16_t>(size_bytes / SECTOR_SIZE);
+    m_subsectors = static_cast<std::uint16_t>(16u * (size_bytes / SECTOR_SIZE));
+}
+
 EStatus CFlashDriver::EraseSector(std::uint32_t sector, CProgressNotifier* progress)
 {
     if (sector >= m_sectors) {

@@ -62,6 +62,10 @@ public:
     std::uint16_t GetSectorCount() const { return m_sectors; }
     std::uint16_t GetSubsectorCount() const { return m_subsectors; }
 
+protected:
+    // Replaces the geometry once the device is identified.
+    void SetSize(std::uint32_t size_bytes);
+
 private:
     bool RangeFits(std::uint32_t address, std::uint32_t length, const void* buffer) const;
     bool PageFits(std::uint32_t address) const;

@@ -17,28 +17,11 @@ public:
     static constexpr std::uint32_t READ_DATA = 0x2C18;
 
     CFpgaRemoteModuleMaster(std::uint16_t instance, std::uint32_t base, CFpgaGeneralPurposeDouble& fpga)
-        : IFpgaModuleMaster(instance, base, fpga)
+        : IFpgaModuleMaster(instance, base, fpga, {CONTROL, REQUEST, REQUEST_ADDRESS, WRITE_DATA, READ_DATA})
     {
     }
 
     const char* GetName() const override { return "RMM"; }
-    void SetLinkEnable(bool enable) override;
-    bool IsLinkEnabled() override;
-    void SetRunEnable(bool enable) override;
-    bool IsRunEnabled() override;
-    bool IsLinkUp() override;
-    void SetByteEnables(std::uint8_t value) override;
-    std::uint8_t GetByteEnables() override;
-    void StartRequest() override;
-    bool IsRequestBusy() override;
-    bool IsRequestError() override;
-    void RetryRequest() override;
-    void SetRequestAddress(std::uint32_t address) override;
-    std::uint32_t GetRequestAddress() override;
-    void SetWriteData(std::uint32_t value) override;
-    std::uint32_t GetWriteData() override;
-    void SetReadData(std::uint32_t value) override;
-    std::uint32_t GetReadData() override;
     EStatus SetAuxiliaryBit(bool) override { return 1; }
     bool IsAuxiliaryBitClear() override { return false; }
     EStatus SetAuxiliaryField(std::uint8_t) override { return 1; }

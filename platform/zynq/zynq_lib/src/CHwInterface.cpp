@@ -6,6 +6,8 @@
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaSynchCan.h"
 #include "CFpga_offline.h"
+#include "CModuleMasterFlash.h"
+#include "CPowerBoard.h"
 #include "FlashDataStorage.h"
 #include "IFpgaModuleMaster.h"
 #include "Log.h"
@@ -58,6 +60,7 @@ CHwInterface::CHwInterface()
     : m_fpga(std::make_unique<vrx_offline::CFpga>()),
       m_housekeeping_window(m_fpga->GeneralPurpose(), 0, HOUSEKEEPING_START),
       m_rmm_window(m_fpga->GeneralPurpose(), 0, RMM_START),
+      m_rmm_flash(m_rmm_window),
       m_adc(m_adc_channel0_source),
       m_digital_io_window(m_fpga->GeneralPurpose(), 0, DIGITAL_IO_START),
       m_capture_window(m_fpga->GeneralPurpose(), 0, CAPTURE_START),
@@ -76,6 +79,8 @@ CHwInterface::CHwInterface()
         m_power_stage_windows[i] =
             std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, POWER_STAGE_OFFSET);
     }
+
+    m_power_board = std::make_unique<CPowerBoard>(m_fpga->RmmFake(), m_rmm_flash, m_fpga->Cyclic());
 
     m_flash_driver = CFlashDriverFactory::CreateFlashDriver(m_qspi_flash);
     if (m_flash_driver) {
@@ -114,6 +119,7 @@ CHwInterface::~CHwInterface()
         window.reset();
     }
     m_flash_driver.reset();
+    m_power_board.reset();
     m_fpga_module_masters.clear();
     m_feedback_windows.clear();
     m_feedback_windows_2.clear();
@@ -146,6 +152,19 @@ CFpgaGeneralPurposeFake& CHwInterface::GetGeneralPurposeFake() { return m_fpga->
 CFpgaCyclicFake& CHwInterface::GetCyclic() { return m_fpga->Cyclic(); }
 CFpgaFieldbusFake& CHwInterface::GetFieldbus() { return m_fpga->Fieldbus(); }
 CFpgaRmmFake& CHwInterface::GetRmmFake() { return m_fpga->RmmFake(); }
+
+void CHwInterface::BuildPowerBoardFileTable()
+{
+    const PowerBoardFlashDefinitions& layout = m_power_board->GetFlashLayout();
+    auto& table = m_power_board->GetFlash().GetFileTable();
+    table = {
+        {"FpgaPowerFallback", layout.resident_size, layout.resident_address, 0},
+        {"FpgaPowerOperational", layout.operational_size, layout.operational_address, 0},
+        {"FpgaPowerOperationalS7", layout.operational_size, layout.operational_address, 0},
+        {"ParamPowerFactory", layout.factory_eds_size, layout.factory_eds_address, 0},
+        {"ParamPowerUpdateable", layout.updateable_eds_size, layout.updateable_eds_address, 0},
+    };
+}
 
 EStatus CHwInterface::InitializeQSpi()
 {

@@ -15,6 +15,7 @@
 #include "CCurrentLoopCfgUpdateableGroup.h"
 #include "CDmaDriver.h"
 #include "CFpgaControlModule.h"
+#include "CFpgaModuleMasterFlash.h"
 #include "CMutex.h"
 #include "CQSpiFake.h"
 #include "EStatus.h"
@@ -27,6 +28,7 @@ class CFpgaFieldbusFake;
 class CFpgaGeneralPurposeFake;
 class CFpgaRmmFake;
 class CFpgaSynchCan;
+class CPowerBoard;
 class FlashDataStorage;
 class IFpgaModuleMaster;
 namespace vrx_offline {
@@ -95,6 +97,16 @@ public:
     CFpgaCyclicFake& GetCyclic();
     CFpgaFieldbusFake& GetFieldbus();
     CFpgaRmmFake& GetRmmFake();
+
+    // The power board, the command interface of its flash and the type value
+    // of its FPGA (resident bits 0xB000 included).
+    CPowerBoard& GetPowerBoard() { return *m_power_board; }
+    CFpgaRmmFlash& GetRmmFlash() { return m_rmm_flash; }
+    std::uint16_t GetPowerFpgaType() const { return m_power_fpga_type; }
+    void SetPowerFpgaType(std::uint16_t type) { m_power_fpga_type = type; }
+    // Replaces the power board's file table by the five files of its
+    // current flash layout.
+    void BuildPowerBoardFileTable();
 
     // The QSPI flash, its driver (null when none could be made) and the data store.
     CQSpiFake& GetQSpiFlash() { return m_qspi_flash; }
@@ -165,7 +177,7 @@ private:
     std::unique_ptr<vrx_offline::CFpga> m_fpga;
     CFpgaControlModule m_housekeeping_window;
     CFpgaControlModule m_rmm_window;
-    // Remote-module-master flash (CFpgaRmmFlash): joins with the module-master flash.
+    CFpgaRmmFlash m_rmm_flash;
     float m_adc_channel0_source = 0.0f;
     CADCZynqInterface m_adc;
     // Synchronisation timer (CFpgaSynchTimer) and safety UARTs 1 and 2
@@ -191,7 +203,8 @@ private:
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows_2;
     // Feedback blocks (CFpgaFeedback): join with the position feedback.
     CQSpiFake m_qspi_flash;
-    // Power board (CPowerBoard): joins with the power-board start-up.
+    std::unique_ptr<CPowerBoard> m_power_board;
+    std::uint16_t m_power_fpga_type = 0;
     std::unique_ptr<CFlashDriver> m_flash_driver;
     // UART pass-through (CUartPassThrough): joins with the hardware keywords.
     std::array<std::unique_ptr<CFpgaCurrentLoop>, POWER_STAGE_COUNT> m_current_loops;

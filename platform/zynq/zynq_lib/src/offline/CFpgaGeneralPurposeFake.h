@@ -51,6 +51,8 @@ public:
     {
         return m_notifier.Attach(target, handler);
     }
+    // Removes the write observer of the target; false when it has none.
+    bool Detach(const void* target) { return m_notifier.Detach(target); }
     std::size_t ObserverCount() const { return m_notifier.Count(); }
 
     void WriteBlock(std::uint32_t address, const void* source, std::uint32_t length) override;

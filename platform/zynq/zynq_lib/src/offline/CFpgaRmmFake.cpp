@@ -6,14 +6,13 @@
 
 namespace {
 constexpr EStatus STATUS_LINK_DOWN = CmdStatus::UnknownFault;
-constexpr EStatus STATUS_COMMUNICATION_ERROR = 143;
 constexpr std::uint8_t PRIORITY_CLASS_HIGH = 2;
 constexpr std::uint32_t MAX_HIGH_PRIORITY_ENTRIES = 6;
 constexpr std::uint32_t MAX_ENTRIES = 32;
 constexpr std::uint16_t MAX_REGISTER_INDEX = 23;
 }  // namespace
 
-CFpgaRmmFake::CFpgaRmmFake(IFpgaModuleMaster& fpgaSide) : m_fpgaSide(fpgaSide) {}
+CFpgaRmmFake::CFpgaRmmFake(IFpgaModuleMaster& fpgaSide) : CRemoteModuleMaster(fpgaSide) {}
 
 bool CFpgaRmmFake::IsWriteToClear(std::uint32_t address)
 {
@@ -23,7 +22,6 @@ bool CFpgaRmmFake::IsWriteToClear(std::uint32_t address)
 bool CFpgaRmmFake::IsLinkUp() { return m_linkUp != 0; }
 void CFpgaRmmFake::EnableRun() { m_runEnabled = 1; }
 void CFpgaRmmFake::DisableRun() { m_runEnabled = 0; }
-bool CFpgaRmmFake::IsRunEnabled() { return m_fpgaSide.IsRunEnabled(); }
 
 EStatus CFpgaRmmFake::Read(std::uint32_t address, std::uint32_t& destination)
 {
@@ -51,10 +49,19 @@ EStatus CFpgaRmmFake::WriteMasked(std::uint32_t address, std::uint32_t value, st
         return STATUS_LINK_DOWN;
     }
     std::uint32_t& stored = m_registers[address];
+    if ((byteEnables & 0xFu) == 0) {
+        return STATUS_SUCCESS;
+    }
+    // Right-aligned data: its first byte belongs to the lowest enabled lane.
+    unsigned lowest = 0;
+    while ((byteEnables & (1u << lowest)) == 0) {
+        ++lowest;
+    }
+    const std::uint32_t placed = value << (8 * lowest);
     for (unsigned lane = 0; lane < 4; ++lane) {
         if ((byteEnables & (1u << lane)) != 0) {
             const std::uint32_t laneMask = 0xFFu << (8 * lane);
-            stored = (stored & ~laneMask) | (value & laneMask);
+            stored = (stored & ~laneMask) | (placed & laneMask);
         }
     }
     return STATUS_SUCCESS;
@@ -74,17 +81,8 @@ EStatus CFpgaRmmFake::WriteMaskedFromIsr(std::uint32_t address, std::uint32_t va
 
 EStatus CFpgaRmmFake::Connect(std::uint16_t timeoutMs)
 {
-    vrx::CMutexLock lock(m_mutex);
-    EnableLink();
-    if (IsLinkUp()) {
-        return STATUS_SUCCESS;
-    }
-    for (std::uint32_t waited = 0; waited < timeoutMs; waited += 10) {
-        if (IsLinkUp()) {
-            return STATUS_SUCCESS;
-        }
-    }
-    return STATUS_COMMUNICATION_ERROR;
+    vrx::CMutexLock lock(GetMutex());
+    return ConnectSequence(timeoutMs);
 }
 
 bool CFpgaRmmFake::EnableLink()

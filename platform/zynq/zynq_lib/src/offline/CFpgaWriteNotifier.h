@@ -30,6 +30,23 @@ public:
         return true;
     }
 
+    // Removes the observer of the target (the order of the others stays);
+    // false when it was not attached. Not during a notification.
+    bool Detach(const void* target)
+    {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (m_observers[i]->Target() == target) {
+                for (std::size_t j = i + 1; j < m_count; ++j) {
+                    m_observers[j - 1] = std::move(m_observers[j]);
+                }
+                --m_count;
+                m_observers[m_count].reset();
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool IsAttached(const void* target) const
     {
         for (std::size_t i = 0; i < m_count; ++i) {
