@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "CModuleMasterFiles.h"
 #include "Checksums.h"
 #include "IFile.h"
 #include "Log.h"
@@ -240,16 +241,28 @@ EStatus CParameterFileWriter::WriteFileAt(IFile& file, std::uint32_t offset, std
     return status;
 }
 
-EStatus CParameterFileWriter::WriteToModuleFlash(CModuleMasterFlash& flash, const char* file_name)
+EStatus CParameterFileWriter::WriteToModuleFlash(CModuleMasterFiles& files, const char* file_name)
 {
-    (void)flash;
-    (void)file_name;
-    const EStatus status = CloseBuffer(0);
+    EStatus status = CloseBuffer(0);
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    // The named files of a module's flash (erase, then program, inside the
-    // module's flash-access bracket) join with the module-master files; until
-    // then nothing can be written and the file is reported as not written.
-    return STATUS_FAULT;
+    status = files.BeginFileAccess();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Begin file access error: %d", static_cast<int>(status));
+        return status;
+    }
+    // The named file is erased before it is programmed: the reader finds a
+    // file's end where the erased bytes begin, so a shorter file written over
+    // a longer one must not leave the old end behind.
+    const EStatus write_status = files.WriteFile(file_name != nullptr ? file_name : "", m_buffer.data(),
+                                                 static_cast<std::uint32_t>(m_buffer.size()), nullptr);
+    if (write_status != STATUS_SUCCESS) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "File write error: %d", static_cast<int>(write_status));
+    }
+    const EStatus end_status = files.EndFileAccess();
+    if (end_status != STATUS_SUCCESS) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "End file access error: %d", static_cast<int>(end_status));
+    }
+    return write_status != STATUS_SUCCESS ? write_status : end_status;
 }

@@ -10,7 +10,7 @@
 #include "EStatus.h"
 
 class IFile;
-class CModuleMasterFlash;
+class CModuleMasterFiles;
 
 class CParameterFileWriter
 {
@@ -53,7 +53,7 @@ public:
     EStatus WriteFileAt(IFile& file, std::uint32_t offset, std::uint16_t seed);
     // Closes the file and writes it as the named file of a module's flash
     // (erase, then program, inside the module's flash-access bracket).
-    EStatus WriteToModuleFlash(CModuleMasterFlash& flash, const char* file_name);
+    EStatus WriteToModuleFlash(CModuleMasterFiles& files, const char* file_name);
 
     const std::uint8_t* GetData() const { return m_buffer.data(); }
     std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_buffer.size()); }

@@ -12,6 +12,8 @@
 #include "CFpga_offline.h"
 #include "CHwInterface.h"
 #include "CModuleMasterFiles.h"
+#include "CParameterFileReader.h"
+#include "CParameterFileWriter.h"
 #include "CModuleMasterFlash.h"
 #include "CPowerBoard.h"
 #include "CRmmFlashSimulation.h"
@@ -218,6 +220,46 @@ TEST_F(CModuleMasterFilesTest, ParameterFileEndsAtItsChecksumAndEmptyImageIsRefu
     ASSERT_EQ(m_files.WriteFile("Image", erased.data(), 0x20000, nullptr), 0);
     EXPECT_EQ(m_files.ReadFile("Image", read, nullptr, true), 1);
     EXPECT_EQ(m_files.ReadFile("Nothing", read, nullptr, true), 2);
+}
+
+TEST_F(CModuleMasterFilesTest, ParameterFileWrittenOverALongerOneReadsBackWhole)
+{
+    const auto write = [&](int records) {
+        CParameterFileWriter writer;
+        EXPECT_EQ(writer.WriteHeader(1), 0);
+        for (int i = 0; i < records; ++i) {
+            EXPECT_EQ(writer.WriteValue32(("Value" + std::to_string(i)).c_str(), 6, 0x1000U + i), 0);
+        }
+        return writer.WriteToModuleFlash(m_files, "Param");
+    };
+    ASSERT_EQ(write(5), 0);
+    ASSERT_EQ(write(1), 0);
+
+    std::vector<std::uint8_t> read;
+    ASSERT_EQ(m_files.ReadFile("Param", read, nullptr, false), 0);
+    // Head, one record of "Value0", end byte and checksum: nothing of the
+    // longer file stays behind the new end.
+    EXPECT_EQ(read.size(), 4U + 7U + 1U + 2U + 4U + 3U);
+    std::vector<std::string> names;
+    struct Collect : CParameterFileReader::CCallbackBase
+    {
+        std::vector<std::string>& names;
+        explicit Collect(std::vector<std::string>& n) : names(n) {}
+        EStatus OnParameter(const char* name, std::uint8_t, std::uint32_t, const std::uint8_t*) override
+        {
+            names.emplace_back(name);
+            return 0;
+        }
+    } collect(names);
+    CParameterFileReader reader;
+    EXPECT_EQ(reader.ParseBuffer(read.data(), static_cast<std::uint32_t>(read.size()), collect), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"Value0"}));
+
+    // A file that does not fit its area is reported, and the access bracket
+    // is closed all the same.
+    m_flash.GetFileTable() = {{"Param", 0x10, 0x60000, 0}};
+    EXPECT_EQ(write(5), 3);
+    EXPECT_EQ(write(1), 3);
 }
 
 TEST_F(CModuleMasterFilesTest, WriteErasesTheSectorsItNeeds)
