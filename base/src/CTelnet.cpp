@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -283,6 +284,10 @@ void CTelnet::ServerMain()
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet connection denied because the drive is busy.");
             (void)m_sockets.Close(client);
         } else if (peer.ss_family == AF_INET || peer.ss_family == AF_INET6) {
+            // Replies go out at once, in whatever pieces: no piece waits for
+            // the client's delayed acknowledgement of the one before.
+            const int no_delay = 1;
+            (void)m_sockets.SetSockOpt(client, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof(no_delay));
             {
                 vrx::CMutexLock lock(m_close_mutex);
                 if (peer.ss_family == AF_INET) {

@@ -1,39 +1,51 @@
 #include "CMessageQueue.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace vrx {
 
+CMessageQueue::CMessageQueue(std::uint32_t message_size, std::uint32_t max_depth)
+    : m_message_size(message_size),
+      m_max_depth(max_depth),
+      m_slots(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(message_size) * max_depth + 1U))
+{
+}
+
 bool CMessageQueue::Send(const void* message, std::uint32_t /*timeout_ms*/)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_queue.size() >= m_max_depth) {
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_count >= m_max_depth) {
+            return false;
+        }
+        const std::uint32_t slot = (m_head + m_count) % m_max_depth;
+        if (m_message_size > 0) {
+            std::memcpy(m_slots.get() + static_cast<std::size_t>(slot) * m_message_size, message, m_message_size);
+        }
+        ++m_count;
     }
-    auto copy = std::make_unique<std::uint8_t[]>(m_message_size);
-    if (m_message_size > 0) {
-        std::memcpy(copy.get(), message, m_message_size);
-    }
-    m_queue.push_back(std::move(copy));
-    m_cv.notify_all();
+    // One message wakes one receiver.
+    m_cv.notify_one();
     return true;
 }
 
 bool CMessageQueue::Receive(void* buffer, std::uint32_t /*timeout_ms*/)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_cv.wait(lock, [this] { return !m_queue.empty(); });
+    m_cv.wait(lock, [this] { return m_count > 0; });
     if (m_message_size > 0) {
-        std::memcpy(buffer, m_queue.front().get(), m_message_size);
+        std::memcpy(buffer, m_slots.get() + static_cast<std::size_t>(m_head) * m_message_size, m_message_size);
     }
-    m_queue.pop_front();
+    m_head = (m_head + 1) % m_max_depth;
+    --m_count;
     return true;
 }
 
 std::uint32_t CMessageQueue::Count()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<std::uint32_t>(m_queue.size());
+    return m_count;
 }
 
 }  // namespace vrx

@@ -1,10 +1,10 @@
-// Queue of fixed-size messages copied in and out. Send never blocks and
-// refuses when the queue is full; Receive blocks until a message is there.
+// Queue of fixed-size messages copied in and out of a ring allocated once.
+// Send never blocks and refuses when the queue is full; Receive blocks until
+// a message is there.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -13,8 +13,7 @@ namespace vrx {
 class CMessageQueue
 {
 public:
-    CMessageQueue(std::uint32_t message_size, std::uint32_t max_depth)
-        : m_message_size(message_size), m_max_depth(max_depth) {}
+    CMessageQueue(std::uint32_t message_size, std::uint32_t max_depth);
     virtual ~CMessageQueue() = default;
     CMessageQueue(const CMessageQueue&) = delete;
     CMessageQueue& operator=(const CMessageQueue&) = delete;
@@ -27,10 +26,13 @@ public:
 
 private:
     std::uint32_t m_message_size;
-    std::mutex m_mutex;
-    std::condition_variable_any m_cv;
-    std::deque<std::unique_ptr<std::uint8_t[]>> m_queue;
     std::uint32_t m_max_depth;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    // Guarded by m_mutex: max_depth slots, the oldest message at m_head.
+    std::unique_ptr<std::uint8_t[]> m_slots;
+    std::uint32_t m_head = 0;
+    std::uint32_t m_count = 0;
 };
 
 }  // namespace vrx

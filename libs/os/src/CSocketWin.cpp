@@ -1,5 +1,9 @@
 #include "CSocketWin.h"
 
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -89,7 +93,27 @@ ssize_t CSocketWin::Write(int socket, const void* data, std::size_t length)
 
 int CSocketWin::Select(int /*count*/, fd_set* read_set, fd_set* write_set, fd_set* error_set, timeval* timeout)
 {
-    return ::select(FD_SETSIZE, read_set, write_set, error_set, timeout);
+    // The count is ignored, as on Windows: the kernel is asked about the
+    // descriptors up to the highest one in the sets only.
+    constexpr std::size_t WORDS = sizeof(fd_set) / sizeof(unsigned long);
+    unsigned long any[WORDS] = {};
+    for (const fd_set* set : {read_set, write_set, error_set}) {
+        if (set != nullptr) {
+            unsigned long words[WORDS];
+            std::memcpy(words, set, sizeof(words));
+            for (std::size_t i = 0; i < WORDS; ++i) {
+                any[i] |= words[i];
+            }
+        }
+    }
+    int highest = -1;
+    for (std::size_t i = WORDS; i > 0 && highest < 0; --i) {
+        if (any[i - 1] != 0UL) {
+            const int bits = static_cast<int>(sizeof(unsigned long) * 8);
+            highest = static_cast<int>(i - 1) * bits + bits - 1 - __builtin_clzl(any[i - 1]);
+        }
+    }
+    return ::select(highest + 1, read_set, write_set, error_set, timeout);
 }
 
 int CSocketWin::Fcntl(int socket, int command, int value)

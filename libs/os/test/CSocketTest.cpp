@@ -84,6 +84,19 @@ TEST_F(CSocketTest, BytesTravelBothWays)
     timeout = {5, 0};
     EXPECT_EQ(m_sockets.Select(0, &read_set, nullptr, nullptr, &timeout), 1);
     EXPECT_TRUE(FD_ISSET(m_server, &read_set));
+
+    // A high descriptor in a later word of the set, next to a low one.
+    const int high = ::dup2(m_server, 1000);
+    ASSERT_EQ(high, 1000);
+    FD_ZERO(&read_set);
+    FD_SET(m_client, &read_set);
+    FD_SET(high, &read_set);
+    timeout = {5, 0};
+    EXPECT_EQ(m_sockets.Select(0, &read_set, nullptr, nullptr, &timeout), 1);
+    EXPECT_TRUE(FD_ISSET(high, &read_set));
+    EXPECT_FALSE(FD_ISSET(m_client, &read_set));
+    ::close(high);
+
     EXPECT_EQ(m_sockets.Ioctl(m_server, 0, nullptr), -1);
     EXPECT_TRUE(m_sockets.IsAvailable());
 }
