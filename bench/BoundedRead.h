@@ -2,6 +2,7 @@
 #pragma once
 
 #include <poll.h>
+#include <cstddef>
 #include <unistd.h>
 
 #include <string>
@@ -12,7 +13,7 @@
 inline bool ReadUntilEnd(int descriptor, std::string_view end, std::string& received, int wait_ms)
 {
     received.clear();
-    char chunk[512];
+    char chunk[65536];
     while (received.size() < end.size() || received.compare(received.size() - end.size(), end.size(), end) != 0) {
         pollfd entry{descriptor, POLLIN, 0};
         if (::poll(&entry, 1, wait_ms) != 1) {
@@ -25,4 +26,24 @@ inline bool ReadUntilEnd(int descriptor, std::string_view end, std::string& rece
         received.append(chunk, static_cast<std::size_t>(count));
     }
     return true;
+}
+
+// Reads from the descriptor into `received` (cleared first) until it holds
+// `count` bytes; false when nothing arrives within wait_ms or the peer closes.
+inline bool ReadCount(int descriptor, std::size_t count, std::string& received, int wait_ms)
+{
+    received.clear();
+    char chunk[65536];
+    while (received.size() < count) {
+        pollfd entry{descriptor, POLLIN, 0};
+        if (::poll(&entry, 1, wait_ms) != 1) {
+            return false;
+        }
+        const ssize_t got = ::read(descriptor, chunk, sizeof(chunk));
+        if (got <= 0) {
+            return false;
+        }
+        received.append(chunk, static_cast<std::size_t>(got));
+    }
+    return received.size() == count;
 }

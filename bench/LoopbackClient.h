@@ -48,6 +48,8 @@ public:
     }
     // Reads until the received text ends with `end`; false on time-out or close.
     bool ReadUntilEnd(std::string_view end) { return ::ReadUntilEnd(m_socket, end, m_received, WAIT_MS); }
+    // Reads until exactly `count` bytes arrived; false on time-out, close or more.
+    bool ReadCount(std::size_t count) { return ::ReadCount(m_socket, count, m_received, WAIT_MS); }
     const std::string& Received() const { return m_received; }
 
 private:

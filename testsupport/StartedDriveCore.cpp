@@ -1,18 +1,20 @@
 #include "StartedDriveCore.h"
 
 #include "CDriveCore.h"
+#include "CHwInterface.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CTcpIp.h"
 #include "Log.h"
 #include "TelnetClient.h"
 
-StartedDriveCore::StartedDriveCore(std::uint16_t port)
+StartedDriveCore::StartedDriveCore(std::uint16_t port, std::uint32_t simulated_hardware_bits)
     : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort())
 {
     // As the host does: every level is kept while the drive runs.
     if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
         publisher->SetMaxLevel(Log::Debug);
     }
+    m_core->GetHwInterface().m_simulated_hardware_bits = simulated_hardware_bits;
     m_core->InitializeDataStorage();
     m_core->BuildSystemObjects();
     CTcpIp& tcp_ip = *m_core->GetTcpIp();

@@ -11,8 +11,9 @@ class CDriveCore;
 class StartedDriveCore
 {
 public:
-    // Starts at once; `port` 0 picks a free loopback port.
-    explicit StartedDriveCore(std::uint16_t port = 0);
+    // Starts at once; `port` 0 picks a free loopback port. The simulated-
+    // hardware bits are set before any thread runs, as the host sets them.
+    explicit StartedDriveCore(std::uint16_t port = 0, std::uint32_t simulated_hardware_bits = 0);
     // Stops (when still started) and deletes the drive.
     ~StartedDriveCore();
     StartedDriveCore(const StartedDriveCore&) = delete;

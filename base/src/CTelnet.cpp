@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 #include "AssertException.h"
@@ -32,6 +33,8 @@ constexpr int LISTEN_BACKLOG = 1;
 // How often a connection waiting for its end notice checks that the service
 // thread still runs.
 constexpr std::chrono::milliseconds SERVICE_CHECK_INTERVAL{100};
+// How long a new client waits for the close of the held one to show.
+constexpr int CLOSE_NOTICE_WAIT_MS = 100;
 
 void RaiseMaximum(std::atomic<std::uint32_t>& maximum, std::uint32_t value)
 {
@@ -417,16 +420,27 @@ bool CTelnet::WaitForClosedHeldConnection()
             return false;
         }
     }
+    int held = -1;
     {
         vrx::CMutexLock lock(m_close_mutex);
         const int client = m_worker_data.m_client_socket.load();
         // (No socket: the worker is ending the connection already.)
         if (client != -1) {
-            pollfd held{client, POLLRDHUP, 0};
-            const int ready = ::poll(&held, 1, 0);
-            if (ready <= 0 || (held.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) {
+            // A copy, so that the worker may close its descriptor meanwhile.
+            held = ::dup(client);
+            if (held == -1) {
                 return false;
             }
+        }
+    }
+    if (held != -1) {
+        // A client that closed and reconnected at once: its close may still
+        // be on its way, so give it a moment to arrive.
+        pollfd entry{held, POLLRDHUP, 0};
+        const int ready = ::poll(&entry, 1, CLOSE_NOTICE_WAIT_MS);
+        ::close(held);
+        if (ready <= 0 || (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) {
+            return false;
         }
     }
     // The worker reads what the client sent before it closed and ends the

@@ -1,5 +1,6 @@
 // The service thread applies simulated-hardware bit 1 between command lines:
-// the power board's ADC blocks then answer 220 on every channel.
+// the power board's ADC blocks then answer 220 on every channel. (The bits are
+// set before the drive's threads run: no other thread may write them later.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,23 +15,23 @@ namespace {
 
 TEST(PowerBoardAdcTest, SimulatedHardwareBitOneDisablesBothAdcBlocks)
 {
-    StartedDriveCore drive;
-    ASSERT_TRUE(drive.IsTelnetStarted());
-    TelnetClient client;
-    ASSERT_TRUE(client.Connect(drive.Port()));
-    auto line = [&client](const std::string& text) {
-        EXPECT_TRUE(client.Send(text + "\r\n"));
-        return client.ReadUntil("-->", std::chrono::seconds(10));
-    };
-    EXPECT_EQ(line("POWER1.ADC 3"), "0\r\n-->");
-    // Set before the next line; the service thread applies it after that line.
-    drive.Core().GetHwInterface().m_simulated_hardware_bits = 0x2;
-    EXPECT_EQ(line("POWER1.ADC 3"), "0\r\n-->");
-    for (int channel = 0; channel < 8; ++channel) {
-        SCOPED_TRACE(channel);
-        EXPECT_EQ(line("POWER1.ADC " + std::to_string(channel)), "220\r\n-->");
+    for (const std::uint32_t bits : {0U, 2U}) {
+        SCOPED_TRACE(bits);
+        StartedDriveCore drive(0, bits);
+        ASSERT_TRUE(drive.IsTelnetStarted());
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(drive.Port()));
+        auto line = [&client](const std::string& text) {
+            EXPECT_TRUE(client.Send(text + "\r\n"));
+            return client.ReadUntil("-->", std::chrono::seconds(10));
+        };
+        const std::string expected = bits == 0 ? "0\r\n-->" : "220\r\n-->";
+        for (int channel = 0; channel < 8; ++channel) {
+            SCOPED_TRACE(channel);
+            EXPECT_EQ(line("POWER1.ADC " + std::to_string(channel)), expected);
+        }
+        EXPECT_EQ(line("POWER1.ADC 8"), "Error: [0060] Invalid index (out-of-range)!\r\n-->");
     }
-    EXPECT_EQ(line("POWER1.ADC 8"), "Error: [0060] Invalid index (out-of-range)!\r\n-->");
 }
 
 }  // namespace

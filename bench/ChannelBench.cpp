@@ -1,0 +1,249 @@
+// The keyword channel of the real vrx-offline program against a plain
+// loopback echo measured in the same run: a small read's round trip, a large
+// reply's transfer, and pipelined lines. Each benchmark reports its ratio to
+// the baseline as the counter "x_echo".
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "CCharBuf.h"
+#include "CDriveCore.h"
+#include "CMessageQueue.h"
+#include "CMessageServiceObject.h"
+#include "COffline.h"
+#include "EchoServer.h"
+#include "LoopbackClient.h"
+#include "LoopbackPort.h"
+#include "OfflineProgram.h"
+#include "ServiceQueue.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kSmallLine = "USER.INT1\r\n";
+constexpr std::string_view kSmallReply = "0\r\n-->";
+// An erased power-board flash sector printed in hex: 128 KiB of reply text.
+constexpr std::string_view kLargeLine = "HW.PBFLASHDUMP 6\r\n";
+constexpr std::string_view kPrompt = "-->";
+constexpr int kPipelinedLines = 10000;
+
+// The program with a started drive and a connected telnet client.
+class DriveChannel
+{
+public:
+    DriveChannel() : m_port(FindFreePort())
+    {
+        m_ready = m_program.Started() && m_program.ReadPrompt() &&
+                  m_program.Command("port=" + std::to_string(m_port)) && m_program.Command("start") &&
+                  m_client.Connect(m_port);
+    }
+    bool Ready() const { return m_ready; }
+    Client& TelnetClient() { return m_client; }
+
+private:
+    OfflineProgram m_program;
+    std::uint16_t m_port;
+    Client m_client;
+    bool m_ready = false;
+};
+
+// Times `count` runs of `step` (false ends the run and reports an error).
+template <typename Step>
+double SecondsPer(int count, Step step, bool& ok)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < count && ok; ++i) {
+        ok = step();
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count() / count;
+}
+
+void Report(benchmark::State& state, double drive_seconds, double baseline_seconds)
+{
+    state.counters["drive_us"] = drive_seconds * 1e6;
+    state.counters["baseline_us"] = baseline_seconds * 1e6;
+    state.counters["x_echo"] = drive_seconds / baseline_seconds;
+}
+
+void BM_SmallReadRoundTrip(benchmark::State& state)
+{
+    EchoServer echo;
+    Client echo_client;
+    DriveChannel drive;
+    if (!echo_client.Connect(echo.Port()) || !drive.Ready()) {
+        state.SkipWithError("channel not reached");
+        return;
+    }
+    Client& client = drive.TelnetClient();
+    bool ok = true;
+    double drive_total = 0;
+    double echo_total = 0;
+    for (auto _ : state) {
+        const double echo_time =
+            SecondsPer(200, [&] { return echo_client.Send(kSmallLine) && echo_client.ReadUntilEnd(kSmallLine); }, ok);
+        const double drive_time =
+            SecondsPer(200, [&] { return client.Send(kSmallLine) && client.ReadUntilEnd(kSmallReply); }, ok);
+        if (!ok) {
+            state.SkipWithError("reply lost");
+            return;
+        }
+        state.SetIterationTime(drive_time);
+        drive_total += drive_time;
+        echo_total += echo_time;
+    }
+    Report(state, drive_total, echo_total);
+}
+BENCHMARK(BM_SmallReadRoundTrip)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// Discards the reply of a line executed in process and tells when it is done.
+class DoneBuffer : public CCharBufWithAllocatedBuffer
+{
+public:
+    DoneBuffer() : CCharBufWithAllocatedBuffer(32768) {}
+    std::uint8_t ChannelCode() const override { return 1; }
+    // Runs on service_thread.
+    void OnFull() override
+    {
+        const bool done = GetLength() >= kPrompt.size() &&
+                          std::string_view(GetText() + GetLength() - kPrompt.size(), kPrompt.size()) == kPrompt;
+        Clear();
+        if (done) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+            m_changed.notify_all();
+        }
+    }
+    bool WaitDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const bool done = m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; });
+        m_done = false;
+        return done;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+};
+
+// The line's execution in a drive started in this process: posted to its
+// service thread with a reply buffer that discards the text.
+double InProcessExecutionSeconds(std::string_view line, int count, bool& ok)
+{
+    offline::COffline offline_object;
+    std::ostringstream out;
+    offline_object.WritePort(out, std::to_string(FindFreePort()));
+    offline_object.Start(out);
+    CDriveCore* core = offline_object.GetDriveCore();
+    if (core == nullptr) {
+        ok = false;
+        return 0;
+    }
+    DoneBuffer buffer;
+    const std::string text(line.substr(0, line.size() - 2));
+    const double seconds = SecondsPer(
+        count,
+        [&] {
+            CMessageServiceObject* message = CMessageServiceObject::Allocate();
+            if (message == nullptr) {
+                return false;
+            }
+            message->Set(text.c_str(), ServiceQueue::SENDER_TELNET, text.size() + 1, &buffer, false);
+            return core->GetServiceQueue().Send(&message) && buffer.WaitDone();
+        },
+        ok);
+    offline_object.Stop(out);
+    return seconds;
+}
+
+void BM_LargeReplyTransfer(benchmark::State& state)
+{
+    bool ok = true;
+    const double execution = InProcessExecutionSeconds(kLargeLine, 20, ok);
+    DriveChannel drive;
+    if (!ok || !drive.Ready()) {
+        state.SkipWithError("drive not reached");
+        return;
+    }
+    Client& client = drive.TelnetClient();
+    if (!client.Send(kLargeLine) || !client.ReadUntilEnd(kPrompt)) {
+        state.SkipWithError("no reply");
+        return;
+    }
+    const std::string reply = client.Received();
+    EchoServer echo;
+    Client echo_client;
+    if (!echo_client.Connect(echo.Port())) {
+        state.SkipWithError("echo not reached");
+        return;
+    }
+    double drive_total = 0;
+    double baseline_total = 0;
+    for (auto _ : state) {
+        const double echo_time =
+            SecondsPer(5, [&] { return echo_client.Send(reply) && echo_client.ReadCount(reply.size()); }, ok);
+        const double drive_time =
+            SecondsPer(5, [&] { return client.Send(kLargeLine) && client.ReadUntilEnd(kPrompt); }, ok);
+        if (!ok) {
+            state.SkipWithError("reply lost");
+            return;
+        }
+        state.SetIterationTime(drive_time);
+        drive_total += drive_time;
+        baseline_total += echo_time + execution;
+    }
+    state.counters["reply_bytes"] = static_cast<double>(reply.size());
+    state.counters["execution_us"] = execution * 1e6;
+    Report(state, drive_total, baseline_total);
+}
+BENCHMARK(BM_LargeReplyTransfer)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_PipelinedLines(benchmark::State& state)
+{
+    std::string lines;
+    std::string replies;
+    for (int i = 0; i < kPipelinedLines; ++i) {
+        lines += kSmallLine;
+        replies += kSmallReply;
+    }
+    EchoServer echo;
+    Client echo_client;
+    DriveChannel drive;
+    if (!echo_client.Connect(echo.Port()) || !drive.Ready()) {
+        state.SkipWithError("channel not reached");
+        return;
+    }
+    Client& client = drive.TelnetClient();
+    bool ok = true;
+    double drive_total = 0;
+    double echo_total = 0;
+    for (auto _ : state) {
+        // The replies fit the socket buffers, so one send before reading works.
+        const double echo_time =
+            SecondsPer(1, [&] { return echo_client.Send(lines) && echo_client.ReadCount(lines.size()); }, ok);
+        const double drive_time =
+            SecondsPer(1, [&] { return client.Send(lines) && client.ReadCount(replies.size()); }, ok);
+        if (!ok) {
+            state.SkipWithError("replies lost");
+            return;
+        }
+        state.SetIterationTime(drive_time);
+        drive_total += drive_time;
+        echo_total += echo_time;
+    }
+    state.counters["drive_lines_per_s"] = kPipelinedLines * static_cast<double>(state.iterations()) / drive_total;
+    state.counters["echo_lines_per_s"] = kPipelinedLines * static_cast<double>(state.iterations()) / echo_total;
+    Report(state, drive_total, echo_total);
+}
+BENCHMARK(BM_PipelinedLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
