@@ -1,5 +1,7 @@
 #include "CCore.h"
 
+#include <chrono>
+
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CDiagnostics.h"
@@ -74,6 +76,10 @@ std::uint32_t& CCore::TickCounter()
 
 void CCore::DoNothingOnTick(void* /*context*/) {}
 
+namespace {
+constexpr std::chrono::microseconds SERVICE_RECEIVE_SPIN{50};
+}  // namespace
+
 CCore::CCore()
     : m_pooled_memory_resource(0),
       m_service_queue(ServiceQueue::ENTRY_SIZE, SERVICE_QUEUE_DEPTH),
@@ -85,6 +91,10 @@ CCore::CCore()
     SetDriveOperational(false);
     ResetOperationalNotifier();
     CFlashDirectory::ResetSharedState();
+
+    // A line that follows its reply at once (a client working through a
+    // list) is taken without waking the service thread from sleep.
+    m_service_queue.SetReceiveSpin(SERVICE_RECEIVE_SPIN);
 
     // The user files live in the control board's flash.
     if (CFlashDriver* flash = m_hw_interface.GetFlashDriver()) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 namespace vrx {
 
@@ -14,6 +15,7 @@ CMessageQueue::CMessageQueue(std::uint32_t message_size, std::uint32_t max_depth
 
 bool CMessageQueue::Send(const void* message, std::uint32_t /*timeout_ms*/)
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_count >= m_max_depth) {
@@ -24,21 +26,36 @@ bool CMessageQueue::Send(const void* message, std::uint32_t /*timeout_ms*/)
             std::memcpy(m_slots.get() + static_cast<std::size_t>(slot) * m_message_size, message, m_message_size);
         }
         ++m_count;
+        m_count_seen.store(m_count, std::memory_order_release);
+        wake = m_sleepers > 0;
     }
-    // One message wakes one receiver.
-    m_cv.notify_one();
+    // One message wakes one receiver, and only one that sleeps.
+    if (wake) {
+        m_cv.notify_one();
+    }
     return true;
 }
 
 bool CMessageQueue::Receive(void* buffer, std::uint32_t /*timeout_ms*/)
 {
+    if (m_receive_spin.count() > 0 && m_count_seen.load(std::memory_order_acquire) == 0) {
+        const auto until = std::chrono::steady_clock::now() + m_receive_spin;
+        while (m_count_seen.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_cv.wait(lock, [this] { return m_count > 0; });
+    if (m_count == 0) {
+        ++m_sleepers;
+        m_cv.wait(lock, [this] { return m_count > 0; });
+        --m_sleepers;
+    }
     if (m_message_size > 0) {
         std::memcpy(buffer, m_slots.get() + static_cast<std::size_t>(m_head) * m_message_size, m_message_size);
     }
     m_head = (m_head + 1) % m_max_depth;
     --m_count;
+    m_count_seen.store(m_count, std::memory_order_release);
     return true;
 }
 

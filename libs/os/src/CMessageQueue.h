@@ -3,6 +3,8 @@
 // a message is there.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,10 @@ public:
     virtual bool Receive(void* buffer, std::uint32_t timeout_ms = 0);
     std::uint32_t Count();
     std::uint32_t GetMessageSize() const { return m_message_size; }
+    // Before it sleeps, an empty Receive watches the queue for up to this
+    // long (default 0): a message that follows at once is taken without a
+    // wake-up. Set before the queue is used.
+    void SetReceiveSpin(std::chrono::microseconds spin) { m_receive_spin = spin; }
 
 private:
     std::uint32_t m_message_size;
@@ -33,6 +39,11 @@ private:
     std::unique_ptr<std::uint8_t[]> m_slots;
     std::uint32_t m_head = 0;
     std::uint32_t m_count = 0;
+    // Receivers asleep on m_cv; a send wakes one only when there is one.
+    std::uint32_t m_sleepers = 0;
+    // m_count as last written, for the spin outside the mutex.
+    std::atomic<std::uint32_t> m_count_seen{0};
+    std::chrono::microseconds m_receive_spin{0};
 };
 
 }  // namespace vrx

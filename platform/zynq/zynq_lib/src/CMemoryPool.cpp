@@ -70,7 +70,9 @@ void* CMemoryPool::AllocateWaiting(const std::atomic<bool>& cancelled)
             return block;
         }
         std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_sleepers;
         m_block_returned.wait(lock, [&] { return m_top > 0U || cancelled.load(); });
+        --m_sleepers;
     }
 }
 
@@ -93,6 +95,7 @@ void CMemoryPool::Free(void* block)
     if (index >= m_block_count) {
         return;
     }
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // More frees than allocations, or a block given back twice.
@@ -101,8 +104,11 @@ void CMemoryPool::Free(void* block)
         m_free_stack[m_top] = static_cast<std::uint16_t>(index);
         ++m_top;
         m_shortage_logged = false;
+        wake = m_sleepers > 0;
     }
-    m_block_returned.notify_one();
+    if (wake) {
+        m_block_returned.notify_one();
+    }
 }
 
 std::uint16_t CMemoryPool::GetFreeCount()

@@ -48,6 +48,9 @@ private:
     std::unique_ptr<bool[]> m_in_use;
     // Set when a refusal was logged; cleared when a block comes back.
     bool m_shortage_logged = false;
+    // Callers asleep in AllocateWaiting; a returned block wakes one only
+    // when there is one.
+    std::uint32_t m_sleepers = 0;
     std::mutex m_mutex;
     std::condition_variable m_block_returned;
 };
