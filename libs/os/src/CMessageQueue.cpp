@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "BriefLock.h"
+
 namespace vrx {
 
 CMessageQueue::CMessageQueue(std::uint32_t message_size, std::uint32_t max_depth)
@@ -17,7 +19,7 @@ bool CMessageQueue::Send(const void* message, std::uint32_t /*timeout_ms*/)
 {
     bool wake = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto lock = LockBriefly(m_mutex);
         if (m_count >= m_max_depth) {
             return false;
         }
@@ -40,11 +42,18 @@ bool CMessageQueue::Receive(void* buffer, std::uint32_t /*timeout_ms*/)
 {
     if (m_receive_spin.count() > 0 && m_count_seen.load(std::memory_order_acquire) == 0) {
         const auto until = std::chrono::steady_clock::now() + m_receive_spin;
-        while (m_count_seen.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-            std::this_thread::yield();
+        for (std::uint32_t round = 1; m_count_seen.load(std::memory_order_acquire) == 0; ++round) {
+            // The clock is read every few rounds only.
+            if ((round % 64U) == 0U) {
+                if (std::chrono::steady_clock::now() >= until) {
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            SpinPause();
         }
     }
-    std::unique_lock<std::mutex> lock(m_mutex);
+    auto lock = LockBriefly(m_mutex);
     if (m_count == 0) {
         ++m_sleepers;
         m_cv.wait(lock, [this] { return m_count > 0; });

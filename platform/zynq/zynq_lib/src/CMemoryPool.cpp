@@ -1,9 +1,11 @@
 #include "CMemoryPool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
 #include "AssertException.h"
+#include "BriefLock.h"
 #include "Log.h"
 
 namespace {
@@ -40,7 +42,7 @@ void* CMemoryPool::Allocate()
     std::uint16_t index = 0;
     bool log_shortage = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto lock = vrx::LockBriefly(m_mutex);
         if (m_top == 0U) {
             index = m_block_count;
             log_shortage = !m_shortage_logged;
@@ -60,8 +62,9 @@ void* CMemoryPool::Allocate()
     return m_storage.get() + static_cast<std::size_t>(index) * m_block_size;
 }
 
-void* CMemoryPool::AllocateWaiting(const std::atomic<bool>& cancelled)
+void* CMemoryPool::AllocateWaiting(const std::atomic<bool>& cancelled, std::uint16_t wake_at)
 {
+    wake_at = std::clamp<std::uint16_t>(wake_at, 1, m_block_count == 0U ? 1 : m_block_count);
     for (;;) {
         if (cancelled.load()) {
             return nullptr;
@@ -70,8 +73,11 @@ void* CMemoryPool::AllocateWaiting(const std::atomic<bool>& cancelled)
             return block;
         }
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_sleepers == 0U || wake_at < m_wake_at) {
+            m_wake_at = wake_at;
+        }
         ++m_sleepers;
-        m_block_returned.wait(lock, [&] { return m_top > 0U || cancelled.load(); });
+        m_block_returned.wait(lock, [&] { return m_top >= m_wake_at || cancelled.load(); });
         --m_sleepers;
     }
 }
@@ -97,17 +103,17 @@ void CMemoryPool::Free(void* block)
     }
     bool wake = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto lock = vrx::LockBriefly(m_mutex);
         // More frees than allocations, or a block given back twice.
         VRX_ASSERT_AT(m_top < m_block_count && m_in_use[index], SOURCE_PATH, 61);
         m_in_use[index] = false;
         m_free_stack[m_top] = static_cast<std::uint16_t>(index);
         ++m_top;
         m_shortage_logged = false;
-        wake = m_sleepers > 0;
+        wake = m_sleepers > 0 && m_top >= m_wake_at;
     }
     if (wake) {
-        m_block_returned.notify_one();
+        m_block_returned.notify_all();
     }
 }
 

@@ -23,9 +23,12 @@ public:
     // logged once per shortage: the next one is logged after a block came back.
     void* Allocate();
     // A free block; waits while none is free. Returns null only when
-    // `cancelled` reads true, which is checked each time a block comes back
-    // and on WakeWaiters.
-    void* AllocateWaiting(const std::atomic<bool>& cancelled);
+    // `cancelled` reads true, which is checked on WakeWaiters and whenever
+    // the caller is woken. A caller that found the pool empty is woken once
+    // `wake_at` blocks are free (at least 1, at most the pool): a sender of
+    // many messages then goes on with a batch instead of one wake-up per
+    // returned block.
+    void* AllocateWaiting(const std::atomic<bool>& cancelled, std::uint16_t wake_at = 1);
     // Wakes every waiter of AllocateWaiting to check its cancel flag.
     void WakeWaiters();
     // Gives a block back. A pointer outside the pool is ignored; giving back a
@@ -51,6 +54,8 @@ private:
     // Callers asleep in AllocateWaiting; a returned block wakes one only
     // when there is one.
     std::uint32_t m_sleepers = 0;
+    // The smallest free count a sleeper waits for.
+    std::uint16_t m_wake_at = 1;
     std::mutex m_mutex;
     std::condition_variable m_block_returned;
 };

@@ -54,7 +54,7 @@ CMessageServiceObject* CMessageServiceObject::Allocate()
 CMessageServiceObject* CMessageServiceObject::AllocateWaiting(const std::atomic<bool>& cancelled)
 {
     VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
-    void* block = g_message_pool->AllocateWaiting(cancelled);
+    void* block = g_message_pool->AllocateWaiting(cancelled, POOL_SIZE / 2);
     return block == nullptr ? nullptr : new (block) CMessageServiceObject;
 }
 

@@ -39,8 +39,10 @@ public:
 
     // A free message, or null when all are in flight; asserts without a pool.
     static CMessageServiceObject* Allocate();
-    // A free message; waits while all are in flight. Null only once
-    // `cancelled` reads true (see WakeWaiters). Asserts without a pool.
+    // A free message; waits while all are in flight, then goes on once half
+    // the pool is free again (a sender of many lines does not wake per line).
+    // Null only once `cancelled` reads true (see WakeWaiters). Asserts
+    // without a pool.
     static CMessageServiceObject* AllocateWaiting(const std::atomic<bool>& cancelled);
     // Makes every waiter of AllocateWaiting check its cancel flag.
     static void WakeWaiters();
