@@ -1,6 +1,8 @@
 // The offline object's drive life cycle: start, stop, the failure query and
 // the server lines of "info".
 #include <arpa/inet.h>
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <stdexcept>
 
@@ -12,6 +14,9 @@
 #include "CTcpIp.h"
 #include "CTelnet.h"
 #include "CDriveUserManager.h"
+#include "CFpgaRmmFake.h"
+#include "GenerateHardwareDescription.h"
+#include "ParameterFileTypes.h"
 #include "Log.h"
 #include "OfflineCommands.h"
 
@@ -20,6 +25,17 @@ namespace offline {
 namespace {
 
 constexpr const char* kLogPath = "apps/offline/src/COffline";
+constexpr std::size_t kSerialRecordSize = 31;
+
+// The control board's "SerialNumber" becomes the offline serial: a String
+// record of 31 bytes, the text cut to 31 characters and padded with NULs.
+void GiveSerialNumber(CHwInterface& hw, const std::string& serial)
+{
+    std::uint8_t record[kSerialRecordSize] = {};
+    std::memcpy(record, serial.data(), std::min(serial.size(), kSerialRecordSize));
+    (void)hw.GetSystemInfo().GetControlFactoryParams().SetFromRecord("SerialNumber", ParamType::String,
+                                                                      kSerialRecordSize, record);
+}
 
 }  // namespace
 
@@ -41,13 +57,19 @@ void COffline::Start(std::ostream& out)
 
     // The model must decode; an error ends the program with its message.
     const CModelNumber model(m_model);
-    (void)model;
+
+    // The power board's link is up before its FPGA's block is written.
+    // (The power board's flash simulation connects it with the power board.)
+    CHwInterface& hw = core.GetHwInterface();
+    (void)hw.GetRmmFake().Connect(0);
+    GenerateHardwareDescription(hw, model);
 
     // The default admin password is this drive's serial number.
     core.GetUserManager().SetSerialNumber(m_serial);
 
     core.InitializeDataStorage();
     core.BuildSystemObjects();
+    GiveSerialNumber(hw, m_serial);
 
     CTcpIp* tcp_ip = core.GetTcpIp();
     if (tcp_ip == nullptr) {
