@@ -14,9 +14,12 @@ StartedDriveCore::StartedDriveCore(std::uint16_t port, std::uint32_t simulated_h
     if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
         publisher->SetMaxLevel(Log::Debug);
     }
-    m_core->GetHwInterface().m_simulated_hardware_bits = simulated_hardware_bits;
     m_core->InitializeDataStorage();
     m_core->BuildSystemObjects();
+    // After the description's bits were taken over, before any thread runs.
+    if (simulated_hardware_bits != 0U) {
+        m_core->GetHwInterface().m_simulated_hardware_bits = simulated_hardware_bits;
+    }
     CTcpIp& tcp_ip = *m_core->GetTcpIp();
     tcp_ip.GetTelnet().SetPort(m_port);
     tcp_ip.GetTelnet().SetLoopback(true);

@@ -68,6 +68,7 @@ protected:
 
     void AddItem(CEdsParameter& parameter) { m_items.push_back(&parameter); }
     const std::vector<CEdsParameter*>& GetItems() const { return m_items; }
+    std::vector<CEdsParameter*>& Items() { return m_items; }
 
     // The log path of the messages of this set or group.
     static constexpr const char* LOG_PATH = "base/src/CEdsParamsBase";

@@ -9,6 +9,7 @@
 #include "CFlashDirectory.h"
 #include "CFlashLogManager.h"
 #include "CFpgaGeneralPurposeFake.h"
+#include "CFpgaRmmFake.h"
 #include "CLogReaderFlash.h"
 #include "CPowerBoard.h"
 #include "CLogReaderUart.h"
@@ -49,12 +50,8 @@ constexpr std::uint8_t THREAD_PUBLISHER_MAX_LEVEL = 2;
 constexpr const char* DEBUG_CLASS = "CCore";
 constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
 
-// Until the system information reads the control board's description, the
-// core serves the standard two-axis drive: board type 2, two axes, no
-// feedback configuration entries.
-constexpr std::uint8_t BOARD_TYPE_STANDARD = 2;
-constexpr std::uint8_t DRIVE_AXIS_COUNT = 2;
-constexpr std::uint8_t FEEDBACK_CONFIGURATION_COUNT = 0;
+// Power-board register whose bit 0 enables the regeneration circuit.
+constexpr std::uint32_t POWER_BOARD_REGEN_REGISTER = 0x880;
 
 // Simulated-hardware bits that stand for a simulated bus voltage.
 constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
@@ -120,8 +117,9 @@ CCore::CCore()
     CDebugVariable::EnableRegistration();
     m_hw_interface.RegisterDebugVariables();
     CreateDiagnosticsAndFlashLog();
-    // (Housekeeping reads, image loader and uploader and the system
-    // information's package slot join here with their components.)
+    // (Housekeeping reads, image loader and uploader join here with their
+    // components.)
+    m_hw_interface.GetSystemInfo().m_active_package_slot = 1;
     m_500ms_thread_high_prio.GetWatchdog().Register(m_thread_watchdogs);
     m_thread_watchdog.Register(m_thread_watchdogs);
 }
@@ -211,16 +209,23 @@ void CCore::InitializeDataStorage()
     }
     m_uart_log_reader = std::make_unique<CLogReaderUart>();
     (void)m_package_directory.Scan();
-    // (The control board's description with the safety simulations' axis
-    // count and the simulated-hardware bits join here with the system
-    // information.)
+    CSystemInfo& system_info = m_hw_interface.GetSystemInfo();
+    CFlashDriver* flash = m_hw_interface.GetFlashDriver();
+    system_info.InitControlBoard(flash, m_hw_interface.GetGeneralPurposeFake());
+    // (The safety simulations' axis count joins here with the safety system.)
+    m_hw_interface.m_simulated_hardware_bits = system_info.GetControlFactoryParams().GetSimulatedHwBits();
     CMessageServiceObject::CreatePool();
-    // (The power board's description joins here.)
+    system_info.InitPowerBoard(flash, system_info.GetPowerBoard());
+    const std::uint32_t features = system_info.GetPowerFactoryParams().GetFeatures();
+    m_hw_interface.SetPowerBoardModes((features & 0x1U) != 0, (features & 0x2U) != 0);
     m_user_manager->LoadUserData();
+    system_info.SetUserManager(m_user_manager.get());
     // (The timing statistics record joins here.)
     RegisterDebugVariables();
 
-    (void)m_hw_interface.InitializeDataStorage(DRIVE_AXIS_COUNT, FEEDBACK_CONFIGURATION_COUNT);
+    (void)m_hw_interface.InitializeDataStorage(
+        system_info.GetAxisCount(),
+        static_cast<std::uint8_t>(system_info.GetControlFactoryParams().Feedback().GetCount()));
     if (DataStorage* storage = m_hw_interface.GetDataStorage()) {
         m_run_time.Initialize(*storage);
         const std::uint64_t offset = static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND;
@@ -272,7 +277,8 @@ void CCore::BuildSystemObjects()
 {
     // (Push buttons, digital and analog I/O join here.)
 
-    m_tcp_ip = std::make_unique<CTcpIp>(BOARD_TYPE_STANDARD, m_service_queue);
+    m_tcp_ip = std::make_unique<CTcpIp>(m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType(),
+                                        m_service_queue);
     CTelnet& telnet = m_tcp_ip->GetTelnet();
     m_user_manager->SetNetworkEntropy([&telnet] { return telnet.GetLastReceiveTime(); });
     // An ended telnet connection logs its user out, on the service thread
@@ -371,9 +377,20 @@ EStatus CCore::InitializeBeforeThreadsStart()
     SetUpCurrentScaling();
     // (UART pass-through state, digital I/O configuration and keywords, the
     // display's I/O lists, analog inputs and outputs, the safety system, the
-    // interpreter's thread monitor, the display, the regeneration setting,
-    // the analog calibration, the fieldbus and the package directory join
-    // here with their components; each failure sets the result.)
+    // interpreter's thread monitor and the display join here with their
+    // components; each failure sets the result.)
+    if (m_hw_interface.GetSystemInfo().GetPowerFactoryParams().GetRegenFitted() == 0) {
+        // No regeneration resistor: the power board's regeneration stays off.
+        // (The power board's own lock replaces the link's with the power board.)
+        CFpgaRmmFake& power_board = m_hw_interface.GetRmmFake();
+        vrx::CMutexLock lock(power_board.GetMutex());
+        std::uint32_t value = 0;
+        if (power_board.Read(POWER_BOARD_REGEN_REGISTER, value) == STATUS_SUCCESS) {
+            (void)power_board.Write(POWER_BOARD_REGEN_REGISTER, value & ~1U);
+        }
+    }
+    // (The analog calibration, the fieldbus and the package directory join
+    // here with their components.)
     return result;
 }
 
@@ -381,7 +398,9 @@ bool CCore::InitializeAfterThreadsStart()
 {
     // (The display's after-threads step joins here.)
     SetUpFieldbus();
-    // (Current-loop start, brakes and the CANopen SDO keywords join here.)
+    // (Each axis's FPGA current-loop start step joins here with the current loops.)
+    m_hw_interface.UpdateFixedPointScaling();
+    // (Brakes and the CANopen SDO keywords join here.)
     m_service->GenerateKeywords();
     // (NV parameter restore, the recorder's, the fieldbus's and the safety
     // system's after-threads steps join here.)
@@ -418,8 +437,8 @@ void CCore::StartOperational()
     }
 
     m_diagnostics->PrintCrashDump();
-    // (The current loops' set-up from the power board's description joins
-    // here with the system information.)
+    m_hw_interface.InitializeCurrentLoops();
+    m_hw_interface.UpdateFixedPointScaling();
 
     RegisterCommands();
 
@@ -436,8 +455,7 @@ void CCore::StartOperational()
     }
     WriteCurrentLoopTables();
 
-    // (The firmware version text joins the line with the system information.)
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, TEXT_OPERATIONAL, "");
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, TEXT_OPERATIONAL, m_hw_interface.GetSystemInfo().GetFirmwareVersion());
 
     // (The 16 kHz tick handler with the timing statistics reset joins here.)
     crash_source = 0;

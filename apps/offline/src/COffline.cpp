@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "CDriveCore.h"
+#include "CSystemInfo.h"
 #include "CLogPublisherThreadOffline.h"
 #include "FeedbackTypeText.h"
 #include "Log.h"
@@ -19,7 +20,7 @@ namespace offline {
 namespace {
 
 constexpr const char* kLogPath = "apps/offline/src/COffline";
-constexpr const char* kVersion = "M_02-12-00-001_00000_24ab745_alpha";
+constexpr const char* kVersion = CSystemInfo::FIRMWARE_VERSION;
 
 // A new line-up node: a single-axis slice drive, and a MAC address of the
 // maker's (locally administered) identifier with the device part 0.

@@ -1,6 +1,8 @@
 // The offline object's drive life cycle: start, stop, the failure query and
 // the server lines of "info".
 #include <arpa/inet.h>
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <stdexcept>
 
@@ -15,6 +17,9 @@
 #include "CTcpIp.h"
 #include "CTelnet.h"
 #include "CDriveUserManager.h"
+#include "CFpgaRmmFake.h"
+#include "GenerateHardwareDescription.h"
+#include "ParameterFileTypes.h"
 #include "Log.h"
 #include "OfflineCommands.h"
 
@@ -25,6 +30,17 @@ namespace {
 constexpr const char* kLogPath = "apps/offline/src/COffline";
 constexpr std::uint16_t kPowerFpgaResident = 0xB01C;
 constexpr std::uint16_t kPowerFpgaOperational = 0x001C;
+constexpr std::size_t kSerialRecordSize = 31;
+
+// The control board's "SerialNumber" becomes the offline serial: a String
+// record of 31 bytes, the text cut to 31 characters and padded with NULs.
+void GiveSerialNumber(CHwInterface& hw, const std::string& serial)
+{
+    std::uint8_t record[kSerialRecordSize] = {};
+    std::memcpy(record, serial.data(), std::min(serial.size(), kSerialRecordSize));
+    (void)hw.GetSystemInfo().GetControlFactoryParams().SetFromRecord("SerialNumber", ParamType::String,
+                                                                      kSerialRecordSize, record);
+}
 
 }  // namespace
 
@@ -51,7 +67,12 @@ void COffline::Start(std::ostream& out)
 
     // The model must decode; an error ends the program with its message.
     const CModelNumber model(m_model);
-    (void)model;
+
+    // The power board's link is up before its FPGA's block is written.
+    // (The power board's flash simulation connects it with the power board.)
+    CHwInterface& hw = core.GetHwInterface();
+    (void)hw.GetRmmFake().Connect(0);
+    GenerateHardwareDescription(hw, model);
 
     PreparePowerBoardFlash();
 
@@ -60,6 +81,7 @@ void COffline::Start(std::ostream& out)
 
     core.InitializeDataStorage();
     core.BuildSystemObjects();
+    GiveSerialNumber(hw, m_serial);
 
     CTcpIp* tcp_ip = core.GetTcpIp();
     if (tcp_ip == nullptr) {

@@ -247,6 +247,32 @@ TEST(OfflineDriveTest, StartServeStopExit)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// The started drive reads back the board descriptions that the start wrote,
+// and they agree with each other.
+TEST(OfflineDriveTest, StartedDriveKnowsItsBoards)
+{
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    program.Command("port=" + std::to_string(port));
+    EXPECT_EQ(program.Command("start"), "");
+    const std::string log = program.Command("log");
+    for (const char* line : {"Control Board FPGA Version: FP001E_1015_00_01",
+                             "Version: M_02-12-00-001_00000_24ab745_alpha", "MAC Address: 0x00\n",
+                             "DataStorage initialized for 1 axes.",
+                             "VRX Operational M_02-12-00-001_00000_24ab745_alpha"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    for (const char* failure :
+         {"Failed opening Param", "Failed reading Param", "Failed to locate", "mismatch", "CB Fpga:",
+          "MAC Address not defined", "control board factory EDS", "FPGA EDS", "file access error", "File write error",
+          "Failed to initialize DataStorage."}) {
+        EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n" << log;
+    }
+    EXPECT_EQ(program.Command("exit"), "bye\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 // The default admin password is the serial number the host holds at start.
 TEST(OfflineDriveTest, AdminLogsInWithTheHostSerialNumber)
 {

@@ -12,7 +12,9 @@ CsvTable BuildPowerBoardTable()
     for (const auto& code : ModelCodes::PowerBoardCodes()) {
         header.push_back(code);
     }
-    // Board columns in the order of ModelCodes::PowerBoardCodes():
+    // Board columns in the order of ModelCodes::PowerBoardCodes().
+    // "VBusScale" comes before "VBusCalibrationOffsetVolts", whose range it
+    // sets; dead times are multiples of the drive's 40 ns dead-time unit.
     // 2V03S 2V03D 2V06S 2V06D 2V12S | 4V03S 4V03D 4V06S 4V06D 4V12S 4V24S
     CsvTable table{
         header,
@@ -20,6 +22,7 @@ CsvTable BuildPowerBoardTable()
         {"PwrFactoryParams", "BoardRevNumber", "String", "1", "string", "r0A", "r0A", "r0A", "r0A", "r0A", "r0A", "r0A", "r0A", "r0A", "r0A", "r0A"},
         {"PwrFactoryParams", "BoardSerialNumber", "String", "1", "string", "1234-1122", "1234-1122", "1234-1122", "1234-1122", "1234-1122", "1234-1122", "1234-1122", "1234-1122", "1234-1122", "1234-1122", "1234-1122"},
         {"PwrFactoryParams", "BoardPartNumber", "String", "1", "string", "0000-PB01", "0000-PB02", "0000-PB03", "0000-PB04", "0000-PB05", "0000-PB06", "0000-PB07", "0000-PB08", "0000-PB09", "0000-PB10", "0000-PB11"},
+        {"PwrFactoryParams", "VBusScale", "U16", "1", "enumeration", "1", "1", "1", "1", "1", "2", "2", "2", "2", "2", "2"},
         {"PwrFactoryParams", "VBusCalibrationOffsetVolts", "Double", "1", "Volts", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
         {"PwrFactoryParams", "VBusCalibrationGainPct", "Double", "1", "%", "100", "100", "100", "100", "100", "100", "100", "100", "100", "100", "100"},
         {"PwrFactoryParams", "RegenFitted", "U8", "1", "boolean", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"},
@@ -40,7 +43,6 @@ CsvTable BuildPowerBoardTable()
         {"PwrFactoryParams", "IvScale", "U16", "AxisCount", "16bitinteger", "16384", "16384,16384", "16384", "16384,16384", "14746", "16384", "16384,16384", "16384", "16384,16384", "19661", "16384"},
         {"PwrFactoryParams", "Features", "U32", "1", "", "0", "2", "0", "2", "0", "0", "2", "0", "2", "1", "0"},
         {"PwrFactoryParams", "Type", "U8", "1", "", "2", "2", "2", "2", "2", "1", "1", "1", "1", "1", "1"},
-        {"PwrFactoryParams", "VBusScale", "U16", "1", "enumeration", "1", "1", "1", "1", "1", "2", "2", "2", "2", "2", "2"},
         {"PwrFactoryParams", "TempSensor.Count", "U8", "1", "count", "1", "2", "1", "2", "1", "1", "2", "1", "2", "2", "2"},
         {"PwrFactoryParams", "TempSensor.Id", "U8", "TempSensor.Count", "", "1", "1,2", "1", "1,2", "1", "1", "1,2", "1", "1,2", "1,2", "1,3"},
         {"PwrFactoryParams", "TempSensor.Type", "U8", "TempSensor.Count", "enumeration", "4", "4,4", "4", "4,4", "4", "2", "2,2", "2", "2,2", "2,2", "2,2"},
@@ -65,7 +67,7 @@ CsvTable BuildPowerBoardTable()
         {"PwrUpdateableParams", "ILoopId", "U8", "AxisCount", "", "1", "1,2", "1", "1,2", "1", "1", "1,2", "1", "1,2", "1", "1"},
         {"PwrUpdateableParams", "TemperatureFault", "U8", "AxisCount", "DegC", "100", "100,100", "100", "100,100", "100", "110", "110,110", "110", "110,110", "110", "110"},
         {"PwrUpdateableParams", "TemperatureWarning", "U8", "AxisCount", "DegC", "90", "90,90", "90", "90,90", "90", "100", "100,100", "100", "100,100", "100", "100"},
-        {"PwrUpdateableParams", "PwmDeadTime", "U16", "AxisCount", "nSec", "2120", "2120,2120", "2200", "2200,2200", "2300", "2500", "2500,2500", "2600", "2600,2600", "2800", "3000"},
+        {"PwrUpdateableParams", "PwmDeadTime", "U16", "AxisCount", "nSec", "2120", "2120,2120", "2200", "2200,2200", "2280", "2480", "2480,2480", "2600", "2600,2600", "2800", "3000"},
         {"PwrUpdateableParams", "IPeakPercent", "U8", "AxisCount", "%", "100", "100,100", "100", "100,100", "100", "100", "100,100", "100", "100,100", "100", "100"},
         {"PwrUpdateableParams", "RegenPwmFrequency", "U8", "1", "enumeration", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
         {"PwrUpdateableParams", "FpgaStayInResident", "U8", "1", "boolean", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},

@@ -34,9 +34,6 @@ constexpr std::uint32_t PWM_FREQUENCY_LOW_MODE_MAX = 12000;
 constexpr std::uint32_t PWM_CLOCK_HZ = 50000000;
 constexpr std::uint16_t PWM_MODE_LOW_FREQUENCY = 4;
 
-// Fan defaults apply while the control board's description still holds its
-// default "ComplianceRating" (the descriptions are loaded after construction).
-constexpr std::uint8_t COMPLIANCE_RATING_DEFAULT = 0;
 constexpr std::uint16_t FAN_DUTY_FULL = 0x3FFF;
 
 }  // namespace
@@ -63,6 +60,7 @@ CHwInterface::CHwInterface()
       m_rmm_flash(m_rmm_window),
       m_adc(m_adc_channel0_source),
       m_digital_io_window(m_fpga->GeneralPurpose(), 0, DIGITAL_IO_START),
+      m_system_info(m_fpga->RmmFake()),
       m_capture_window(m_fpga->GeneralPurpose(), 0, CAPTURE_START),
       m_qspi_flash(CQSpiFake::CAPACITY_16MIB)
 {
@@ -97,13 +95,16 @@ CHwInterface::CHwInterface()
     s_bus_voltage_converter_value = 0;
     s_regeneration_flag = 0;
     s_inrush_relay_flag = 0;
-    ApplyFanDefaults(COMPLIANCE_RATING_DEFAULT);
+    // The descriptions are loaded after construction: this is the default rating.
+    ApplyFanDefaults(m_system_info.GetControlFactoryParams().GetComplianceRating());
 
     enable_cyclic_test = 0;
     s_test_mode = 0;
     s_gate_pattern = 0;
 
     m_current_loops[0]->SetSimulatedHardwareBits(&m_simulated_hardware_bits);
+    // (The power board's reconfigure observer and handing the power board's
+    // files to the system information join here with the power board.)
 }
 
 CHwInterface::~CHwInterface()
@@ -250,6 +251,23 @@ void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descrip
         }
         loop.ClearRegister24BC();
     }
+}
+
+void CHwInterface::InitializeCurrentLoops()
+{
+    const CControlFactoryParams& control = m_system_info.GetControlFactoryParams();
+    CurrentLoopDescriptions descriptions{control.GetBoardType(),
+                                         control.GetAxisCount(),
+                                         m_system_info.GetPowerUpdateableParams().CurrentLoops(),
+                                         m_system_info.GetPowerFactoryParams().CurrentLoops(),
+                                         m_system_info.GetPowerFactoryParams().GetVBusScale(),
+                                         m_power_board_parallel_mode};
+    InitializeCurrentLoops(descriptions);
+}
+
+void CHwInterface::UpdateFixedPointScaling()
+{
+    UpdateFixedPointScaling(m_system_info.GetPowerFactoryParams().GetVBusScale());
 }
 
 void CHwInterface::UpdateFixedPointScaling(std::uint16_t vbus_scale)

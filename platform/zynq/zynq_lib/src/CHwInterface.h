@@ -18,6 +18,7 @@
 #include "CFpgaModuleMasterFlash.h"
 #include "CMutex.h"
 #include "CQSpiFake.h"
+#include "CSystemInfo.h"
 #include "EStatus.h"
 
 class CFlashDriver;
@@ -84,9 +85,26 @@ public:
     // current-loop descriptions: stage count 2 for "BoardType" 40, else
     // "AxisCount". In parallel mode stage 2 takes the factory record of stage 1.
     void InitializeCurrentLoops(const CurrentLoopDescriptions& descriptions);
+    // The same from the system information's descriptions and the power
+    // board's parallel mode.
+    void InitializeCurrentLoops();
 
     // Bus-voltage scale and shift from the power board's "VBusScale".
     void UpdateFixedPointScaling(std::uint16_t vbus_scale);
+    // The same from the system information's power-board description.
+    void UpdateFixedPointScaling();
+
+    // The power board's modes, from bit 0 and bit 1 of its "Features".
+    void SetPowerBoardModes(bool parallel, bool dual)
+    {
+        m_power_board_parallel_mode = parallel;
+        m_power_board_dual_mode = dual;
+    }
+    bool IsPowerBoardParallelMode() const { return m_power_board_parallel_mode; }
+    bool IsPowerBoardDualMode() const { return m_power_board_dual_mode; }
+
+    // The board descriptions and what follows from them.
+    CSystemInfo& GetSystemInfo() { return m_system_info; }
 
     // The window of power stage 1 or 2; null for any other id.
     CFpgaControlModule* GetPowerStageWindow(std::uint16_t power_stage_id);
@@ -188,8 +206,7 @@ private:
     // I/O view: join with the digital I/O manager.
     CFpgaControlModule m_digital_io_window;
     // CAN frame store: joins with the CAN transmit path.
-    // System information (CSystemInfo) with the five board descriptions:
-    // joins with the hardware descriptions.
+    CSystemInfo m_system_info;
     CDmaDriver m_dma_driver;
     std::array<std::unique_ptr<CFpgaControlModule>, 2> m_brake_windows;
     // Brakes (CFpgaBrake): join with the brake block.
@@ -210,4 +227,7 @@ private:
     std::array<std::unique_ptr<CFpgaCurrentLoop>, POWER_STAGE_COUNT> m_current_loops;
     // Commutation blocks (CFpgaCommutation): join with the commutation.
     vrx::CMutex m_hardware_mutex{false};
+    // Modes of the power board until it is an object of its own.
+    bool m_power_board_parallel_mode = false;
+    bool m_power_board_dual_mode = false;
 };

@@ -329,7 +329,8 @@ TEST(CHwInterfaceInDriveCoreTest, StartUsesTheQSpiFlashThatLivesAsLongAsTheCore)
 {
     ScopedLogCapture log;
     auto drive = std::make_unique<StartedDriveCore>();
-    EXPECT_TRUE(log.Contains("DataStorage initialized for 2 axes."));
+    // No description in flash: the control board's default "AxisCount" of 1.
+    EXPECT_TRUE(log.Contains("DataStorage initialized for 1 axes."));
     for (const char* line : {"Qspi initialization failed", "InitQSPI Failed", "CreateFlashDriver - null pointer returned"}) {
         EXPECT_FALSE(log.Contains(line)) << line;
     }

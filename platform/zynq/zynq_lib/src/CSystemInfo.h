@@ -1,0 +1,168 @@
+// The hardware interface's knowledge of the boards: the five hardware
+// descriptions (control-board factory and FPGA, power-board factory,
+// updateable and FPGA), loaded from flash and from the FPGAs' description
+// blocks, checked against each other (failures collect in a status word), and
+// the version texts, drive and fieldbus type and board values derived from them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CControlFactoryParams.h"
+#include "CControlFpgaParams.h"
+#include "CParameterFileReader.h"
+#include "CPowerFactoryParams.h"
+#include "CPowerFpgaParams.h"
+#include "CPowerUpdateableParams.h"
+#include "EStatus.h"
+
+class CFlashDriver;
+class CFpgaGeneralPurposeDouble;
+class CFpgaModule;
+class CFpgaRmmFake;
+class CParameterFileWriter;
+class CSmartFeedbackAdapter;
+class IPowerBoardFiles;
+namespace UserMgmt {
+class CDriveUserManager;
+}
+
+class CSystemInfo
+{
+public:
+    static constexpr const char* FIRMWARE_VERSION = "M_02-12-00-001_00000_24ab745_alpha";
+    static constexpr const char* CONTROL_FACTORY_FILE = "ParamCtrlFactory";
+    static constexpr const char* POWER_FACTORY_FILE = "ParamPowerFactory";
+    static constexpr const char* POWER_UPDATEABLE_FILE = "ParamPowerUpdateable";
+    static constexpr std::size_t TEXT_SIZE = 64;
+
+    // Status bits; set, never cleared while the drive runs.
+    static constexpr std::uint32_t STATUS_CONTROL_CHECK = 0x2;
+    static constexpr std::uint32_t STATUS_POWER_CHECK = 0x4;
+    static constexpr std::uint32_t STATUS_CONTROL_FACTORY = 0x80;
+    static constexpr std::uint32_t STATUS_NO_MAC_ADDRESS = 0x100;
+    static constexpr std::uint32_t STATUS_POWER_FACTORY = 0x200;
+    static constexpr std::uint32_t STATUS_POWER_UPDATEABLE = 0x400;
+    static constexpr std::uint32_t STATUS_CONTROL_FPGA = 0x800;
+    static constexpr std::uint32_t STATUS_POWER_FPGA = 0x4000;
+
+    // The connectors whose usage is tracked, in the order of the usage flags.
+    static constexpr std::array<std::uint8_t, 9> TRACKED_CONNECTORS{1, 2, 5, 22, 23, 53, 54, 55, 56};
+
+    // The power board's FPGA is reached through the remote module master.
+    explicit CSystemInfo(CFpgaRmmFake& remote_module_master);
+    ~CSystemInfo();
+    CSystemInfo(const CSystemInfo&) = delete;
+    CSystemInfo& operator=(const CSystemInfo&) = delete;
+
+    // ---- start-up, in this order ----
+    // The control board's factory description from its flash file system
+    // (null: none), the FPGA's description from its register space, the
+    // checks, the texts and the connector usage.
+    void InitControlBoard(CFlashDriver* file_factory, CFpgaGeneralPurposeDouble& fpga);
+    // The two power-board descriptions: from the power board's files, else
+    // from the control board's file system.
+    void InitPowerBoard(CFlashDriver* file_factory, IPowerBoardFiles* power_board);
+    // The power FPGA's description and version text of its fallback or
+    // operational image.
+    void LoadPowerFpgaDescription(bool fallback);
+    void CheckPowerBoard();
+
+    // ---- description files ----
+    // Offers the records of a power-board file to the callback; true when read.
+    bool ReadPowerBoardFile(const char* name, IPowerBoardFiles& power_board,
+                            CParameterFileReader::CCallbackBase& callback);
+    // List a description file through a record printer.
+    EStatus PrintControlBoardFile(const char* name, CFlashDriver* file_factory,
+                                  CParameterFileReader::CCallbackBase& printer);
+    EStatus PrintPowerBoardFile(const char* name, IPowerBoardFiles* power_board,
+                                CParameterFileReader::CCallbackBase& printer);
+    // Write a description back to flash.
+    EStatus ProgramControlFactory();
+    EStatus ProgramPowerFactory();
+    EStatus ProgramPowerUpdateable();
+
+    // ---- queries ----
+    std::uint8_t GetDriveType() const;
+    std::uint8_t FieldbusTypeFromFeatures(std::uint32_t features) const;
+    std::uint8_t GetFieldbusType() const;
+    bool IsPositionIndexer() const;
+    bool IsBoardTypeTwoToFour() const;
+    bool IsBoardTypeThree() const;
+    std::uint8_t GetCompareCount() const;
+    std::uint16_t GetAdjustedRegenLow() const;
+    // Board 0 the control board's fans, 1 the power board's; anything else,
+    // or a fan index beyond the list, is an assertion.
+    std::uint16_t GetFanTempSensor(std::uint8_t board, std::size_t fan_index) const;
+    std::vector<std::int16_t> GetSupportedFeedbackTypes(std::uint16_t feedback_id) const;
+    const SFeedbackConfig* FindFeedback(std::uint16_t id) const;
+    bool HasFeedback(std::uint16_t id) const { return FindFeedback(id) != nullptr; }
+
+    const char* GetFirmwareVersion() const { return m_firmware_version; }
+    const char* GetControlFpgaVersion() const { return m_control_fpga_version; }
+    const char* GetPowerFpgaVersion() const { return m_power_fpga_version; }
+    const char* GetPowerFpgaFallbackVersion() const { return m_power_fpga_fallback_version; }
+    std::uint32_t GetStatus() const { return m_status; }
+    // The usage flag of one of the tracked connectors; false for any other.
+    bool IsConnectorUsed(std::uint8_t connector) const;
+    std::uint8_t GetAxisCount() const { return m_control_factory.GetAxisCount(); }
+    std::uint8_t GetBrakeCount() const { return m_control_factory.GetBrakeCount(); }
+    const char* GetModelNumber() const { return m_control_factory.ModelNumber().GetText(); }
+    const char* GetSerialNumber() const { return m_control_factory.SerialNumber().GetText(); }
+
+    CControlFactoryParams& GetControlFactoryParams() { return m_control_factory; }
+    CControlFpgaParams& GetControlFpgaParams() { return m_control_fpga; }
+    CPowerFactoryParams& GetPowerFactoryParams() { return m_power_factory; }
+    CPowerUpdateableParams& GetPowerUpdateableParams() { return m_power_updateable; }
+    CPowerFpgaParams& GetPowerFpgaParams() { return m_power_fpga; }
+    const CControlFactoryParams& GetControlFactoryParams() const { return m_control_factory; }
+    const CPowerFactoryParams& GetPowerFactoryParams() const { return m_power_factory; }
+    const CPowerUpdateableParams& GetPowerUpdateableParams() const { return m_power_updateable; }
+    CFpgaModule& GetPowerFpgaWindow() { return *m_power_fpga_window; }
+
+    // The power board's named files (null while there is none).
+    void SetPowerBoard(IPowerBoardFiles* power_board) { m_power_board = power_board; }
+    IPowerBoardFiles* GetPowerBoard() { return m_power_board; }
+    void SetUserManager(UserMgmt::CDriveUserManager* user_manager) { m_user_manager = user_manager; }
+    UserMgmt::CDriveUserManager* GetUserManager() { return m_user_manager; }
+    // Mains voltage in volts rms (VBUS.ACNOMINAL).
+    void SetMainsVoltage(std::uint16_t volts) { m_mains_voltage = volts; }
+
+    std::size_t GetAdapterCount() const { return m_adapters.size(); }
+    CSmartFeedbackAdapter& GetAdapter(std::uint16_t position) { return *m_adapters[position]; }
+
+    // Slot of the running package: 0 "A", otherwise "B".
+    std::uint8_t m_active_package_slot = 1;
+    // Run mode: 0 standard, otherwise fallback.
+    std::uint8_t m_fallback_run = 0;
+
+private:
+    void LoadControlFactory(CFlashDriver* file_factory);
+    void CheckControlBoard();
+    // The file from the power board, else from the control board's file
+    // system; sets the bit when it is found on neither.
+    void LoadPowerFile(const char* name, std::uint32_t bit, CEdsParamsBase& set, bool factory);
+    void CheckFeedbackRecords();
+    void FillConnectorUsage();
+    void Fail(std::uint32_t bit) { m_status |= bit; }
+
+    std::unique_ptr<CFpgaModule> m_power_fpga_window;
+    char m_firmware_version[TEXT_SIZE] = {};
+    char m_control_fpga_version[TEXT_SIZE] = {};
+    char m_power_fpga_version[TEXT_SIZE] = {};
+    char m_power_fpga_fallback_version[TEXT_SIZE] = {};
+    CControlFactoryParams m_control_factory;
+    CControlFpgaParams m_control_fpga;
+    CPowerFactoryParams m_power_factory;
+    CPowerUpdateableParams m_power_updateable;
+    CPowerFpgaParams m_power_fpga;
+    std::uint32_t m_status = 0;
+    std::array<bool, TRACKED_CONNECTORS.size()> m_connector_used{};
+    std::uint16_t m_mains_voltage = 0;
+    CFlashDriver* m_file_factory = nullptr;
+    IPowerBoardFiles* m_power_board = nullptr;
+    UserMgmt::CDriveUserManager* m_user_manager = nullptr;
+    std::vector<CSmartFeedbackAdapter*> m_adapters;
+};
