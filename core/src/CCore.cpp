@@ -8,6 +8,7 @@
 #include "CFlashLogManager.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CLogReaderFlash.h"
+#include "CManager.h"
 #include "CLogReaderUart.h"
 #include "CWatchdog.h"
 #include "IDirectory.h"
@@ -111,6 +112,12 @@ CCore::CCore()
     // information's package slot join here with their components.)
     m_500ms_thread_high_prio.GetWatchdog().Register(m_thread_watchdogs);
     m_thread_watchdog.Register(m_thread_watchdogs);
+}
+
+void CCore::SetDriveIdentity(std::string model, std::string serial_number)
+{
+    m_drive_model = std::move(model);
+    m_drive_serial_number = std::move(serial_number);
 }
 
 void CCore::CreateDiagnosticsAndFlashLog()
@@ -279,8 +286,15 @@ void CCore::BuildSystemObjects()
 
     m_service = std::make_unique<CService>();
 
-    // (Fieldbus, NV parameter manager, fault history and the core's recorder
-    // join here.)
+    // (The fieldbus joins here.)
+    m_nv_manager = std::make_unique<NvParameters::CManager>(m_command_handler, *m_service,
+                                                             m_hw_interface.GetFlashDriver());
+    // (The pre-load check that disables the axes joins here with the axes.)
+    m_nv_manager->SetPreResetHook([] { return STATUS_SUCCESS; });
+    m_nv_manager->SetSystemTextsProvider([this] {
+        return NvParameters::SSystemTexts{m_drive_model, FIRMWARE_VERSION_TEXT, m_drive_serial_number};
+    });
+    // (Fault history and the core's recorder join here.)
     m_service->SetCommandList(&m_command_handler);
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
     // (The network-stack record joins here.)
@@ -302,7 +316,9 @@ void CCore::BuildSystemObjects()
 
 void CCore::RegisterCommands()
 {
-    // (Display, NV parameters and image transfer keywords join here.)
+    // (Display keywords join here.)
+    m_nv_manager->RegisterCommands(m_command_handler);
+    // (Image transfer keywords join here.)
     if (m_flash_log) {
         m_flash_log->RegisterCommands(m_command_handler);
     }
@@ -369,7 +385,15 @@ bool CCore::InitializeAfterThreadsStart()
     SetUpFieldbus();
     // (Current-loop start, brakes and the CANopen SDO keywords join here.)
     m_service->GenerateKeywords();
-    // (NV parameter restore, the recorder's, the fieldbus's and the safety
+    // The NV restore at start-up: its failures show in the log, not in the
+    // manager's error word.
+    m_nv_manager->SetReportErrors(false);
+    const EStatus nv_status = m_nv_manager->LoadAndNotify(nullptr, false);
+    m_nv_manager->SetReportErrors(true);
+    if (nv_status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NV_RESTORE_FAILED);
+    }
+    // (The recorder's, the fieldbus's and the safety
     // system's after-threads steps join here.)
     return true;
 }

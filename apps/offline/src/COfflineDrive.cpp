@@ -45,6 +45,8 @@ void COffline::Start(std::ostream& out)
 
     // The default admin password is this drive's serial number.
     core.GetUserManager().SetSerialNumber(m_serial);
+    // The NV listing header names the drive.
+    core.SetDriveIdentity(m_model, m_serial);
 
     core.InitializeDataStorage();
     core.BuildSystemObjects();
