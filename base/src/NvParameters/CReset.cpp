@@ -4,6 +4,9 @@
 #include "CCommandList.h"
 #include "CService.h"
 
+#include <utility>
+#include <vector>
+
 namespace NvParameters {
 
 namespace {
@@ -21,16 +24,23 @@ EStatus CReset::ResetAll()
 {
     EStatus result = STATUS_SUCCESS;
     const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
-    for (std::int32_t group = 0; group < GROUP_COUNT; ++group) {
-        for (const CService::SKeywordEntry& entry : table) {
-            CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
-            if (command == nullptr || command->GetNvOrder() != group) {
-                continue;
-            }
-            const std::uint64_t flags = command->GetFlags();
-            if ((flags & SKIPPED) != 0 || (flags & (ATT_NV | RESET_BY_RSTVAR)) == 0) {
-                continue;
-            }
+    // One walk of the table sorts the resettable keywords into their groups.
+    std::vector<std::pair<CCommand*, const char*>> groups[GROUP_COUNT];
+    for (const CService::SKeywordEntry& entry : table) {
+        CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
+        if (command == nullptr) {
+            continue;
+        }
+        const std::int32_t group = command->GetNvOrder();
+        const std::uint64_t flags = command->GetFlags();
+        if (group < 0 || group >= GROUP_COUNT || (flags & SKIPPED) != 0 ||
+            (flags & (ATT_NV | RESET_BY_RSTVAR)) == 0) {
+            continue;
+        }
+        groups[group].emplace_back(command, entry.name.c_str());
+    }
+    for (const auto& group : groups) {
+        for (const auto& [command, name] : group) {
             EStatus status = command->ResetToDefault();
             if (status != STATUS_SUCCESS && !IsArrayType(command->GetDataType())) {
                 std::uint64_t value = 0;
@@ -40,7 +50,7 @@ EStatus CReset::ResetAll()
                 }
             }
             if (status != STATUS_SUCCESS) {
-                ReportStatus(status, entry.name.c_str(), nullptr, 0);
+                ReportStatus(status, name, nullptr, 0);
                 result = status;
             }
         }
