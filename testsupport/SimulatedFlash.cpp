@@ -25,8 +25,14 @@ bool SimulatedFlash::Exists(const char* name)
 
 EStatus SimulatedFlash::WriteFile(const char* name, const std::vector<std::uint8_t>& data, const char* version)
 {
-    auto file = version != nullptr ? IFileFactory::CreateVersionedFile(*m_driver, name, version)
-                                   : IFileFactory::CreateFile(*m_driver, name);
+    return WriteFileTo(*m_driver, name, data, version);
+}
+
+EStatus SimulatedFlash::WriteFileTo(CFlashDriver& driver, const char* name, const std::vector<std::uint8_t>& data,
+                                    const char* version)
+{
+    auto file = version != nullptr ? IFileFactory::CreateVersionedFile(driver, name, version)
+                                   : IFileFactory::CreateFile(driver, name);
     if (!file) {
         return NO_FILE;
     }
@@ -42,8 +48,13 @@ EStatus SimulatedFlash::WriteFile(const char* name, const std::vector<std::uint8
 
 std::vector<std::uint8_t> SimulatedFlash::ReadFile(const char* name, EStatus* status_out)
 {
+    return ReadFileFrom(*m_driver, name, status_out);
+}
+
+std::vector<std::uint8_t> SimulatedFlash::ReadFileFrom(CFlashDriver& driver, const char* name, EStatus* status_out)
+{
     std::vector<std::uint8_t> data;
-    auto file = IFileFactory::CreateFile(*m_driver, name);
+    auto file = IFileFactory::CreateFile(driver, name);
     EStatus status = file ? file->Open(IFile::ModeRead, true) : NO_FILE;
     if (status == 0) {
         std::uint32_t size = 0;

@@ -39,6 +39,10 @@ public:
     EStatus WriteFile(const char* name, const std::vector<std::uint8_t>& data, const char* version = nullptr);
     // The whole file; empty when it cannot be read (the status tells why).
     std::vector<std::uint8_t> ReadFile(const char* name, EStatus* status = nullptr);
+    // The same on any flash driver (a started drive's flash, for example).
+    static EStatus WriteFileTo(CFlashDriver& driver, const char* name, const std::vector<std::uint8_t>& data,
+                               const char* version = nullptr);
+    static std::vector<std::uint8_t> ReadFileFrom(CFlashDriver& driver, const char* name, EStatus* status = nullptr);
 
 private:
     CQSpiFake m_flash;

@@ -81,6 +81,9 @@ public:
         SetAction(std::move(action));
     }
 
+    // The action receives the written value (0 when the line gives none).
+    bool TakesActionValue() const override { return true; }
+
     EStatus Execute(CCommandRequest& request) override
     {
         switch (request.operation) {

@@ -55,6 +55,9 @@ public:
     virtual EStatus Execute(CCommandRequest& request) = 0;
     virtual bool IsAvailable() const { return true; }
     virtual bool IsAutoSet() const { return (m_flags & ATT_AUTOSET) != 0; }
+    // True for action keywords that take one integer value with the action
+    // (for example a restricted variant of the action); others refuse values.
+    virtual bool TakesActionValue() const { return false; }
     virtual EStatus RunAction(std::uint32_t requester, std::uint32_t a, std::uint32_t b);
     virtual EStatus RunElementAction(std::uint32_t index, std::uint32_t requester, std::uint32_t a, std::uint32_t b);
     virtual void ExtensionHook1(std::uint32_t, std::uint32_t) {}
@@ -145,7 +148,9 @@ public:
     void SetId(std::uint16_t id) { m_id = id; }
     std::uint16_t GetInstance() const { return m_instance; }
     void ClearFlags(std::uint64_t low, std::uint32_t high = 0) { m_flags &= ~JoinFlags(low, high); }
-    bool IsNvCandidate() const;
+    // A non-volatile parameter that is saved and listed: NV set, and none of
+    // read-only, hidden until accessed, hidden, not listed, role required.
+    bool IsSerializable() const;
     void SetReadOnly();
     bool IsArray() const { return (m_flags & ATT_ARRAY) != 0; }
     std::uint8_t GetDataType() const { return m_data_type; }

@@ -829,11 +829,18 @@ EStatus CService::HandleReadOnly(CCommandRequest& request, CommandContext& conte
 
 EStatus CService::HandleAction(CCommandRequest& request, CommandContext& context)
 {
+    std::uint64_t value = 0;
     if (context.argument_count != 0) {
-        return CmdStatus::WrongArgumentCount;
+        if (context.argument_count != 1 || !context.command->TakesActionValue()) {
+            return CmdStatus::WrongArgumentCount;
+        }
+        const EStatus status = ConvertInteger<std::int64_t>(context.command->GetFlags(), context.tokens[1].c_str(), value);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
     }
     request.operation = CmdOperation::Write;
-    request.value = 0;
+    request.value = value;
     return STATUS_SUCCESS;
 }
 

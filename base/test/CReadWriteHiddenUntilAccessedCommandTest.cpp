@@ -45,7 +45,7 @@ TEST_F(HiddenUntilAccessedTest, StartsOutOfTheSaveAndFlagsStartAsAtPowerUp)
     EXPECT_TRUE(NvParameters::IsNoLoadOrSaveRunning());
     auto cmd = Make();
     EXPECT_NE(cmd->GetFlags() & ATT_NOT_SAVED, 0U);
-    EXPECT_FALSE(cmd->IsNvCandidate());
+    EXPECT_FALSE(cmd->IsSerializable());
 }
 
 TEST_F(HiddenUntilAccessedTest, OnlyAClientAccessAfterStartUpUnhidesIt)
@@ -74,7 +74,7 @@ TEST_F(HiddenUntilAccessedTest, OnlyAClientAccessAfterStartUpUnhidesIt)
         auto cmd = Make();
         EXPECT_EQ(Run(*cmd, op), 0) << int(op);
         EXPECT_EQ(cmd->GetFlags() & ATT_NOT_SAVED, 0U) << int(op);
-        EXPECT_TRUE(cmd->IsNvCandidate());
+        EXPECT_TRUE(cmd->IsSerializable());
         NvParameters::SetNoLoadOrSaveRunning(false);
         EXPECT_EQ(Run(*cmd, CmdOperation::Read), 0);
         EXPECT_EQ(cmd->GetFlags() & ATT_NOT_SAVED, 0U);

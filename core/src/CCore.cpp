@@ -11,6 +11,7 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
 #include "CLogReaderFlash.h"
+#include "CManager.h"
 #include "CPowerBoard.h"
 #include "CLogReaderUart.h"
 #include "CWatchdog.h"
@@ -298,8 +299,16 @@ void CCore::BuildSystemObjects()
 
     m_service = std::make_unique<CService>();
 
-    // (Fieldbus, NV parameter manager, fault history and the core's recorder
-    // join here.)
+    // (The fieldbus joins here.)
+    m_nv_manager = std::make_unique<NvParameters::CManager>(m_command_handler, *m_service,
+                                                             m_hw_interface.GetFlashDriver());
+    // (The pre-load check that disables the axes joins here with the axes.)
+    m_nv_manager->SetPreResetHook([] { return STATUS_SUCCESS; });
+    m_nv_manager->SetSystemTextsProvider([this] {
+        const CSystemInfo& info = m_hw_interface.GetSystemInfo();
+        return NvParameters::SSystemTexts{info.GetModelNumber(), info.GetFirmwareVersion(), info.GetSerialNumber()};
+    });
+    // (Fault history and the core's recorder join here.)
     m_service->SetCommandList(&m_command_handler);
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
     // (The network-stack record joins here.)
@@ -321,7 +330,9 @@ void CCore::BuildSystemObjects()
 
 void CCore::RegisterCommands()
 {
-    // (Display, NV parameters and image transfer keywords join here.)
+    // (Display keywords join here.)
+    m_nv_manager->RegisterCommands(m_command_handler);
+    // (Image transfer keywords join here.)
     if (m_flash_log) {
         m_flash_log->RegisterCommands(m_command_handler);
     }
@@ -402,7 +413,15 @@ bool CCore::InitializeAfterThreadsStart()
     m_hw_interface.UpdateFixedPointScaling();
     // (Brakes and the CANopen SDO keywords join here.)
     m_service->GenerateKeywords();
-    // (NV parameter restore, the recorder's, the fieldbus's and the safety
+    // The NV restore at start-up: its failures show in the log, not in the
+    // manager's error word.
+    m_nv_manager->SetReportErrors(false);
+    const EStatus nv_status = m_nv_manager->LoadAndNotify(nullptr, false);
+    m_nv_manager->SetReportErrors(true);
+    if (nv_status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NV_RESTORE_FAILED);
+    }
+    // (The recorder's, the fieldbus's and the safety
     // system's after-threads steps join here.)
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "C500msThreadHighPrio.h"
 #include "C500msThreadLowPrio.h"
@@ -38,6 +39,9 @@ class CTcpIp;
 class CUserVariableCollection;
 namespace UserMgmt {
 class CDriveUserManager;
+}
+namespace NvParameters {
+class CManager;
 }
 
 class CCore : private IServiceExecutor
@@ -124,6 +128,11 @@ public:
     std::uint8_t GetDriveInitDebug() const { return m_drive_init_debug; }
     std::uint32_t GetBootTimeMs() const { return m_boot_time_ms; }
 
+    // Null before BuildSystemObjects.
+    NvParameters::CManager* GetNvManager() { return m_nv_manager.get(); }
+
+    static constexpr const char* TEXT_NV_RESTORE_FAILED = "Unable to restore the NV parameters";
+
     // Process-wide 16 kHz tick counter (nothing in this program advances it).
     static std::uint32_t& TickCounter();
 
@@ -162,9 +171,10 @@ private:
     std::unique_ptr<UserMgmt::CDriveUserManager> m_user_manager;
     // (The memory file system joins here with its component.)
     std::unique_ptr<CTcpIp> m_tcp_ip;
-    // (LLDP, Zel port, image loader and uploader, display, fieldbus, Modbus,
-    // NV parameter manager, digital and analog I/O join here with their
-    // components.)
+    // (LLDP, Zel port, image loader and uploader, display, fieldbus and
+    // Modbus join here with their components.)
+    std::unique_ptr<NvParameters::CManager> m_nv_manager;
+    // (Digital and analog I/O join here with their components.)
     CRunTime m_run_time;
     // (The safety system joins here with its component.)
     std::unique_ptr<CService> m_service;
@@ -207,7 +217,6 @@ private:
     // "service_thread"; its execution times are the background task 3 times.
     CServiceThread m_service_thread;
     // (The recorder thread joins here.)
-    char m_fallback_firmware_version[64] = {};
 
     // Simulated-hardware bits that "service_thread" applied last.
     std::uint32_t m_applied_simulated_hardware_bits = 0;

@@ -78,6 +78,7 @@ void COffline::Start(std::ostream& out)
 
     // The default admin password is this drive's serial number.
     core.GetUserManager().SetSerialNumber(m_serial);
+    // The NV listing header names the drive.
 
     core.InitializeDataStorage();
     core.BuildSystemObjects();

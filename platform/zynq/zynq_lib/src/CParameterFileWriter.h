@@ -55,6 +55,10 @@ public:
     // (erase, then program, inside the module's flash-access bracket).
     EStatus WriteToModuleFlash(CModuleMasterFiles& files, const char* file_name);
 
+    // Empties the buffer (its memory stays) so that a file written in pieces
+    // reuses one writer for every piece.
+    void Clear() { m_buffer.clear(); }
+
     const std::uint8_t* GetData() const { return m_buffer.data(); }
     std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_buffer.size()); }
 

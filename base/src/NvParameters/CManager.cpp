@@ -1,0 +1,391 @@
+#include "CManager.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "CActionCommand.h"
+#include "CCharBuf.h"
+#include "CCommandList.h"
+#include "CInfoCommand.h"
+#include "CLoad.h"
+#include "CReadWriteCommand.h"
+#include "CReset.h"
+#include "CSave.h"
+#include "CService.h"
+#include "CWriteOnlyCommand.h"
+#include "IDirectory.h"
+#include "IDirectoryFactory.h"
+#include "KeywordListing.h"
+#include "Log.h"
+#include "NvParameterActivity.h"
+#include "SteadyClock.h"
+#include "Utilities.h"
+
+namespace NvParameters {
+
+namespace {
+
+constexpr const char* LOG_PATH = "base/src/NvParameters/CManager";
+constexpr EStatus STATUS_FAULT = 1;
+constexpr EStatus STATUS_FILE_ABSENT = 2;
+constexpr std::uint8_t SAVE_TIMEOUT_SECONDS = 10;
+constexpr std::uint8_t LOAD_TIMEOUT_SECONDS = 60;
+constexpr std::uint16_t VERSION_TEXT_LIMIT = 3;
+constexpr std::uint8_t FIELDBUS_TYPE_TEXT = 12;
+
+// Keywords the listing prints in its own places.
+constexpr std::uint16_t ID_IP_ADDRESS = 556;
+constexpr std::uint16_t ID_IP_GATEWAY = 558;
+constexpr std::uint16_t ID_IP_MODE = 559;
+constexpr std::uint16_t ID_IP_SUBNET = 561;
+constexpr std::uint16_t IP_LISTING_ORDER[] = {ID_IP_MODE, ID_IP_ADDRESS, ID_IP_SUBNET, ID_IP_GATEWAY};
+
+constexpr const char* IP_BLOCK = "#\r\n# IP parameters are added to comments for special treatment.\r\n"
+                                 "# Service Port Configuration\r\n";
+constexpr const char* DIAGNOSTIC_BLOCK = "#\r\n# Lines below are for diagnostic purposes\r\n";
+constexpr const char* DIAGNOSTIC_PATTERNS[] = {"AXIS#.MOTOR.SERIALNUM", "FB#.IDENTIFIED"};
+constexpr const char* MEMORY_VERSION_PATTERN = "FB#.MEMVER";
+constexpr const char* MODEL_INFO_NAME = "TF.MODELINFO";
+
+bool IsIpKeyword(std::uint16_t id)
+{
+    return id == ID_IP_ADDRESS || id == ID_IP_GATEWAY || id == ID_IP_MODE || id == ID_IP_SUBNET;
+}
+
+std::uint32_t ElapsedMs(std::uint64_t start_ns)
+{
+    return static_cast<std::uint32_t>((GetSteadyClockNs64() - start_ns) / 1000000U);
+}
+
+std::uint32_t ClearWordSetting()
+{
+    const char* text = std::getenv(CManager::CLEAR_WORD_SETTING);
+    std::uint32_t word = 0;
+    if (text != nullptr && *text != '\0' && ParseUInt32(text, word)) {
+        return word;
+    }
+    return CManager::DEFAULT_CLEAR_WORD;
+}
+
+// Every available instance of an instanced keyword, instance 1 upwards.
+template <typename F>
+void ForEachInstance(CCommandList& list, const char* pattern, F&& function)
+{
+    for (std::uint16_t instance = 1;; ++instance) {
+        const CExpected<CCommand*> found = list.FindInstance(pattern, instance);
+        if (!found.HasValue()) {
+            return;
+        }
+        CCommand* command = found.Value();
+        if (command->IsAvailable()) {
+            function(*command);
+        }
+    }
+}
+
+}  // namespace
+
+CManager::CManager(CCommandList& list, CService& keywords, CFlashDriver* flash)
+    : m_list(list), m_keywords(keywords), m_flash(flash), m_clear_word(ClearWordSetting())
+{
+}
+
+void CManager::SetError(std::uint32_t bits)
+{
+    if (m_report_errors) {
+        m_error_word |= bits;
+    }
+}
+
+void CManager::RegisterCommands(CCommandList& list)
+{
+    using M = CManager;
+    auto* save = new CActionCommandWithReponse(
+        ID_NVSAVE, "DRV.NVSAVE", 1,
+        std::make_shared<CSimpleActionCommandDataWithReponse<M>>(
+            this, [](M* manager, CCharBuf* reply, std::uint16_t, std::uint64_t) { return manager->Save(reply); }));
+    save->SetExtendedTimeout(SAVE_TIMEOUT_SECONDS);
+    list.RegisterCommand(save);
+
+    auto* load = new CActionCommandWithReponse(
+        ID_NVLOAD, "DRV.NVLOAD", 1,
+        std::make_shared<CSimpleActionCommandDataWithReponse<M>>(
+            this, [](M* manager, CCharBuf* reply, std::uint16_t, std::uint64_t value) {
+                const bool report = manager->m_report_errors;
+                manager->m_report_errors = false;
+                const EStatus status = manager->LoadAndNotify(reply, value != 0);
+                manager->m_report_errors = report;
+                return status;
+            }));
+    load->SetExtendedTimeout(LOAD_TIMEOUT_SECONDS);
+    list.RegisterCommand(load);
+
+    auto* reset = new CActionCommandWithReponse(
+        ID_RSTVAR, "DRV.RSTVAR", 1,
+        std::make_shared<CSimpleActionCommandDataWithReponse<M>>(
+            this, [](M* manager, CCharBuf* reply, std::uint16_t, std::uint64_t) {
+                // A reset must not unhide the keywords it writes.
+                SetNoLoadOrSaveRunning(false);
+                const bool report = manager->m_report_errors;
+                manager->m_report_errors = false;
+                const EStatus status = manager->Reset(reply);
+                manager->m_report_errors = report;
+                SetNoLoadOrSaveRunning(true);
+                return status;
+            }));
+    reset->SetExtendedTimeout(LOAD_TIMEOUT_SECONDS);
+    list.RegisterCommand(reset);
+
+    // The limits take every value, so that a limit query does not give the
+    // guard away; Clear refuses every value but the guard.
+    list.RegisterCommand(MakeSingleInstanceCommand<CWriteOnlyCommand<std::uint32_t>>(
+        ID_NVCLEAR, "DRV.NVCLEAR", 0, 0, 0,
+        std::make_shared<CSetCmdDataReturnEStatus<M, std::uint32_t>>(
+            this, [](M* manager, std::uint32_t value) { return manager->Clear(value); }),
+        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU)));
+
+    list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVDUMP, "DRV.NVDUMP", this, &M::DumpParameters));
+    list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVLIST, "DRV.NVLIST", this, &M::ListParameters));
+
+    list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
+        ID_NVVER, "DRV.NVVER", NV_VERSION, 0, 0, FIELDBUS_TYPE_TEXT,
+        std::make_shared<CGetCmdDataReturnType<M, const char*>>(this, [](M*) { return NV_VERSION; }),
+        std::make_shared<CSetCmdDataReturnEStatus<M, const char*>>(
+            this, [](M* manager, const char* text) { return manager->CheckVersion(text); }),
+        std::make_shared<CCommandLimitsCharData<>>(VERSION_TEXT_LIMIT)));
+}
+
+EStatus CManager::CheckVersion(const char* text)
+{
+    if (text == nullptr || std::strncmp(text, NV_VERSION, VERSION_TEXT_LIMIT) != 0) {
+        SetError(ERROR_RESTORE);
+        return STATUS_INCOMPATIBLE;
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CManager::LoadAndNotify(CCharBuf* reply, bool restricted)
+{
+    const std::uint64_t start = GetSteadyClockNs64();
+    Notify(LoadStarted);
+    SetNoLoadOrSaveRunning(false);
+    EStatus status = Load(reply, restricted);
+    SetNoLoadOrSaveRunning(true);
+    Notify(LoadFinished);
+    if (status != STATUS_SUCCESS && status != STATUS_AXIS_ENABLED) {
+        status = STATUS_NV_ERROR;
+    }
+    m_load_time_ms = ElapsedMs(start);
+    return status;
+}
+
+EStatus CManager::Load(CCharBuf* reply, bool restricted)
+{
+    EStatus status = Reset(reply);
+    std::unique_ptr<IDirectory> directory = m_flash != nullptr ? IDirectoryFactory::CreateDirectory(*m_flash) : nullptr;
+    if (!directory) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Nv parameter load cannot access the directory");
+        SetError(ERROR_DIRECTORY);
+        return STATUS_FAULT;
+    }
+    EStatus exists = directory->Exists(USER_FILE);
+    if (exists == STATUS_FILE_ABSENT) {
+        return status;
+    }
+    if (exists != STATUS_SUCCESS) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Directory memory cannot be allocated");
+        SetError(ERROR_DIRECTORY);
+        return STATUS_FAULT;
+    }
+    CLoad load(m_list, m_keywords, *m_flash, restricted ? CLoad::RESTRICTED_ATTRIBUTES : CLoad::ALL_ATTRIBUTES, reply);
+    load.SetObserver([this](ErrorNotification::Value) { SetError(ERROR_RESTORE); });
+    const EStatus user = load.Load(USER_FILE, false);
+    EStatus result = user;
+    exists = directory->Exists(LARGE_FILE);
+    if (exists == STATUS_SUCCESS) {
+        const EStatus large = load.Load(LARGE_FILE, true);
+        result = user != STATUS_SUCCESS ? user : large;
+    } else if (exists != STATUS_FILE_ABSENT) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Directory memory cannot be allocated");
+        SetError(ERROR_DIRECTORY);
+        return STATUS_FAULT;
+    }
+    if (result != STATUS_SUCCESS) {
+        SetError(ERROR_RESTORE);
+        if (status == STATUS_SUCCESS) {
+            status = result;
+        }
+    }
+    Notify(FilesRead);
+    return status;
+}
+
+EStatus CManager::Reset(CCharBuf* reply)
+{
+    const std::uint64_t start = GetSteadyClockNs64();
+    Notify(ResetStarted);
+    VRX_ASSERT_AT(static_cast<bool>(m_pre_reset_hook), LOG_PATH, __LINE__);
+    EStatus status = m_pre_reset_hook();
+    if (status == STATUS_SUCCESS) {
+        CReset reset(m_list, m_keywords, reply);
+        reset.SetObserver([this](ErrorNotification::Value) { SetError(ERROR_RESET); });
+        status = reset.ResetAll() != STATUS_SUCCESS ? STATUS_NV_ERROR : STATUS_SUCCESS;
+        Notify(ResetFinished);
+    }
+    m_reset_time_ms = ElapsedMs(start);
+    return status;
+}
+
+EStatus CManager::Save(CCharBuf* reply)
+{
+    const std::uint64_t start = GetSteadyClockNs64();
+    EStatus status = STATUS_FAULT;
+    if (m_flash != nullptr) {
+        CSave save(m_keywords, m_list, *m_flash, reply);
+        status = save.Save(USER_FILE, false);
+        if (status == STATUS_SUCCESS) {
+            status = save.Save(LARGE_FILE, true);
+        }
+    }
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Failing status was %d", static_cast<int>(status));
+        status = STATUS_NV_ERROR;
+    }
+    m_save_time_ms = ElapsedMs(start);
+    Notify(SaveFinished);
+    return status;
+}
+
+EStatus CManager::Clear(std::uint32_t guard)
+{
+    if (guard != m_clear_word) {
+        return STATUS_WRONG_PASSWORD;
+    }
+    const std::uint64_t start = GetSteadyClockNs64();
+    std::unique_ptr<IDirectory> directory = m_flash != nullptr ? IDirectoryFactory::CreateDirectory(*m_flash) : nullptr;
+    if (!directory) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Nv parameter clear cannot access the directory");
+        return STATUS_FAULT;
+    }
+    for (const char* name : {USER_FILE, LARGE_FILE}) {
+        const EStatus exists = directory->Exists(name);
+        if (exists == STATUS_FILE_ABSENT) {
+            continue;
+        }
+        if (exists != STATUS_SUCCESS) {
+            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Fail to check if %s exist", name);
+            return exists;
+        }
+        const EStatus deleted = directory->Delete(name);
+        if (deleted != STATUS_SUCCESS) {
+            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to delete the %s file", name);
+            return deleted;
+        }
+    }
+    m_clear_time_ms = ElapsedMs(start);
+    return STATUS_SUCCESS;
+}
+
+void CManager::WriteHeader(CCharBuf& buffer) const
+{
+    const SSystemTexts texts = m_system_texts ? m_system_texts() : SSystemTexts{};
+    buffer << "# Model: " << texts.model << "\r\n";
+    buffer << "# FW Version: " << texts.firmware_version << "\r\n";
+    buffer << "# Drive Serial Number: " << texts.serial_number << "\r\n";
+    buffer << "DRV.NVVER " << NV_VERSION << "\r\n";
+}
+
+EStatus CManager::ListParameters(CCharBuf& buffer)
+{
+    WriteHeader(buffer);
+    const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
+    for (const bool large : {false, true}) {
+        for (std::int32_t group = 0; group < CSave::GROUP_COUNT; ++group) {
+            for (const CService::SKeywordEntry& entry : table) {
+                if (entry.hidden || IsIpKeyword(entry.id)) {
+                    continue;
+                }
+                CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
+                if (command == nullptr || !command->IsSerializable() || command->GetNvOrder() != group ||
+                    ((command->GetFlags() & ATT_NV_LAST) != 0) != large) {
+                    continue;
+                }
+                const EStatus status = WriteKeywordListing(*command, entry.name.c_str(), buffer, "");
+                if (status != STATUS_SUCCESS) {
+                    return status;
+                }
+            }
+        }
+    }
+    buffer << IP_BLOCK;
+    for (const std::uint16_t id : IP_LISTING_ORDER) {
+        const CExpected<CCommand*> command = m_list.GetCommand(id, 1);
+        if (command.HasValue()) {
+            const EStatus status = WriteKeywordListing(*command.Value(), command.Value()->GetName(), buffer, "#");
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+        }
+    }
+    buffer << DIAGNOSTIC_BLOCK;
+    for (const CService::SKeywordEntry& entry : table) {
+        if (entry.hidden) {
+            continue;
+        }
+        CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
+        if (command == nullptr || (command->GetFlags() & ATT_READONLY) == 0 || !command->IsAutoSet()) {
+            continue;
+        }
+        const EStatus status = WriteKeywordListing(*command, entry.name.c_str(), buffer, "#");
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    EStatus status = STATUS_SUCCESS;
+    for (const char* pattern : DIAGNOSTIC_PATTERNS) {
+        ForEachInstance(m_list, pattern, [&](CCommand& command) {
+            if (status == STATUS_SUCCESS) {
+                status = WriteKeywordListing(command, command.GetName(), buffer, "#");
+            }
+        });
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    ForEachInstance(m_list, MEMORY_VERSION_PATTERN, [&](CCommand& command) {
+        if (status == STATUS_SUCCESS) {
+            buffer << "#" << command.GetName() << " ";
+            status = command.PrintInfo(&buffer);
+            buffer << "\r\n";
+        }
+    });
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const CExpected<CCommand*> model_info = m_list.FindCommand(MODEL_INFO_NAME);
+    if (model_info.HasValue() && model_info.Value()->IsAvailable()) {
+        status = model_info.Value()->PrintInfo(&buffer);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    buffer.OnFull();
+    return STATUS_SUCCESS;
+}
+
+EStatus CManager::DumpParameters(CCharBuf& buffer)
+{
+    WriteHeader(buffer);
+    if (m_flash == nullptr) {
+        return STATUS_FAULT;
+    }
+    CLoad dump(m_list, m_keywords, *m_flash, CLoad::ALL_ATTRIBUTES, &buffer, &buffer);
+    EStatus status = dump.Dump(USER_FILE, false);
+    if (status == STATUS_SUCCESS) {
+        status = dump.Dump(LARGE_FILE, true);
+    }
+    return status;
+}
+
+}  // namespace NvParameters

@@ -1,0 +1,275 @@
+#include "CSave.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CParameterFileWriter.h"
+#include "CService.h"
+#include "Checksums.h"
+#include "IFile.h"
+#include "IFileFactory.h"
+#include "Log.h"
+#include "ParameterFileTypes.h"
+
+namespace NvParameters {
+
+namespace {
+
+constexpr const char* LOG_PATH = "base/src/NvParameters/CSave";
+constexpr EStatus STATUS_FAULT = 1;
+constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus STATUS_TOO_MANY_VALUES = 274;
+constexpr std::uint16_t FILE_VERSION = 1;
+
+void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, std::uint8_t size)
+{
+    for (std::uint8_t i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// Stored type and element size of a keyword data type (0 size: not savable).
+std::uint8_t StoredTypeOf(std::uint8_t data_type, std::uint8_t& size)
+{
+    switch (data_type) {
+    case DataType::S8: case DataType::ArrayS8: size = 1; return ParamType::S8;
+    case DataType::U8: case DataType::ArrayU8: size = 1; return ParamType::U8;
+    case DataType::S16: case DataType::ArrayS16: size = 2; return ParamType::S16;
+    case DataType::U16: case DataType::ArrayU16: size = 2; return ParamType::U16;
+    case DataType::S32: case DataType::ArrayS32: size = 4; return ParamType::S32;
+    case DataType::U32: case DataType::ArrayU32: case DataType::IpAddress: size = 4; return ParamType::U32;
+    case DataType::S64: case DataType::ArrayS64: size = 8; return ParamType::S64;
+    case DataType::U64: case DataType::ArrayU64: size = 8; return ParamType::U64;
+    case DataType::Float: size = 4; return ParamType::Float;
+    case DataType::Double: case DataType::ArrayDouble: size = 8; return ParamType::Double;
+    case DataType::Text: case DataType::ArrayText: size = 1; return ParamType::String;
+    default: size = 0; return 0;
+    }
+}
+
+// A value as its stored bytes; float keywords hand their value over as a double.
+void AppendElement(std::vector<std::uint8_t>& bytes, std::uint8_t data_type, std::uint64_t value, std::uint8_t size)
+{
+    if (data_type == DataType::Float) {
+        AppendLe(bytes, std::bit_cast<std::uint32_t>(static_cast<float>(CCommandValue(value).ToDouble())), 4);
+    } else {
+        AppendLe(bytes, value, size);
+    }
+}
+
+void AppendText(std::vector<std::uint8_t>& bytes, std::uint64_t value)
+{
+    const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value));
+    if (text != nullptr) {
+        bytes.insert(bytes.end(), text, text + std::strlen(text));
+    }
+    bytes.push_back(0);
+}
+
+}  // namespace
+
+CSave::CSave(CService& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply)
+    : CErrorNotifier("Save", reply), m_keywords(keywords), m_list(list), m_flash(flash)
+{
+}
+
+EStatus CSave::SerializeValue(CCommand& command, std::uint8_t& stored_type, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    const std::uint8_t data_type = command.GetDataType();
+    std::uint8_t size = 0;
+    stored_type = StoredTypeOf(data_type, size);
+    if (size == 0) {
+        return STATUS_FAULT;
+    }
+    const bool is_array = data_type == DataType::ArrayS64 || data_type >= DataType::ArrayText;
+    if (!is_array) {
+        std::uint64_t value = 0;
+        const EStatus status = command.GetRawValue(value, 0);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        if (data_type == DataType::Text) {
+            AppendText(bytes, value);
+        } else {
+            AppendElement(bytes, data_type, value, size);
+        }
+        return STATUS_SUCCESS;
+    }
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+    EStatus status = command.GetIndexRange(first, last);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (data_type != DataType::ArrayText) {
+        bytes.reserve(static_cast<std::size_t>(last - first + 1) * size);
+    }
+    for (std::uint32_t index = first; index <= last; ++index) {
+        std::uint64_t value = 0;
+        if (data_type == DataType::ArrayText) {
+            status = command.GetValue(value, index);
+            if (status == STATUS_SUCCESS) {
+                AppendText(bytes, value);
+            }
+        } else {
+            status = command.GetRawValue(value, index);
+            if (status == STATUS_SUCCESS) {
+                AppendElement(bytes, data_type, value, size);
+            }
+        }
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
+{
+    m_records.clear();
+    const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
+    // The candidates of each NV order group, in table (name) order.
+    std::vector<std::uint32_t> groups[GROUP_COUNT];
+    for (std::uint32_t i = 0; i < table.size(); ++i) {
+        CCommand* command = m_list.GetCommandInstance(table[i].id, table[i].instance);
+        if (command == nullptr || !command->IsSerializable() ||
+            ((command->GetFlags() & ATT_NV_LAST) != 0) != wide_lengths) {
+            continue;
+        }
+        const std::int32_t group = command->GetNvOrder();
+        if (group < 0 || group >= GROUP_COUNT) {
+            // A group outside 0 to 4 would never be written: keep it out of the size too.
+            ReportStatus(STATUS_FAULT, table[i].name.c_str(), nullptr, 0);
+            m_keyword_status = STATUS_FAULT;
+            continue;
+        }
+        groups[group].push_back(i);
+    }
+    std::uint64_t total = 4;
+    const std::uint32_t length_field = wide_lengths ? 4 : 2;
+    for (const std::vector<std::uint32_t>& group : groups) {
+        for (const std::uint32_t i : group) {
+            const std::string& name = table[i].name;
+            CCommand& command = *m_list.GetCommandInstance(table[i].id, table[i].instance);
+            std::uint8_t stored_type = 0;
+            EStatus status = name.size() > MAX_NAME_LENGTH ? STATUS_FAULT : SerializeValue(command, stored_type, m_value);
+            if (status == STATUS_SUCCESS && !wide_lengths && m_value.size() > MAX_SMALL_LENGTH) {
+                status = command.GetDataType() == DataType::Text ? STATUS_FAULT : STATUS_TOO_MANY_VALUES;
+            }
+            if (status != STATUS_SUCCESS) {
+                ReportStatus(status, name.c_str(), nullptr, 0);
+                m_keyword_status = status;
+                continue;
+            }
+            const auto record = static_cast<std::uint32_t>(name.size() + 2 + length_field + m_value.size());
+            m_records.push_back({i, record});
+            total += record;
+        }
+    }
+    total += 3;
+    size = total > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<std::uint32_t>(total);
+    return STATUS_SUCCESS;
+}
+
+EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileWriter& writer, bool wide_lengths)
+{
+    if (std::strlen(name) > MAX_NAME_LENGTH) {
+        return STATUS_FAULT;
+    }
+    std::uint8_t stored_type = 0;
+    EStatus status = SerializeValue(command, stored_type, m_value);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    // Every record of the large file carries a 32-bit length, as its reader expects.
+    const std::uint8_t data_type = command.GetDataType();
+    const bool is_array = data_type == DataType::ArrayS64 || data_type >= DataType::ArrayText;
+    if (!wide_lengths && !is_array) {
+        if (m_value.size() > MAX_SMALL_LENGTH) {
+            return STATUS_FAULT;
+        }
+        return writer.WriteData(name, stored_type, m_value.data(), static_cast<std::uint16_t>(m_value.size()));
+    }
+    status = writer.WriteArrayHeader(name, stored_type, static_cast<std::uint32_t>(m_value.size()), wide_lengths);
+    if (status == STATUS_SUCCESS) {
+        status = writer.Reserve(writer.GetSize() + static_cast<std::uint32_t>(m_value.size()));
+    }
+    if (status == STATUS_SUCCESS) {
+        status = writer.AppendBytes(m_value.data(), static_cast<std::uint32_t>(m_value.size()));
+    }
+    return status;
+}
+
+EStatus CSave::Save(const char* file_name, bool wide_lengths)
+{
+    std::unique_ptr<IFile> file = IFileFactory::CreateVersionedFile(m_flash, file_name, VERSION_TEXT);
+    if (!file) {
+        return STATUS_FAULT;
+    }
+    std::uint32_t size = 0;
+    EStatus status = CalculateSize(wide_lengths, size);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed to calculate size of nv parameter file [status=%d]",
+                static_cast<int>(status));
+        return status;
+    }
+    if (size > MAX_FILE_SIZE) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "NV parameter file size %d greater than max %d",
+                static_cast<int>(size), static_cast<int>(MAX_FILE_SIZE));
+        return STATUS_ABOVE_MAXIMUM;
+    }
+    status = file->OpenWithSize(IFile::ModeWriteNew, size, true);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
+    CParameterFileWriter writer;
+    (void)writer.Reserve(2 * FLUSH_THRESHOLD);
+    (void)writer.WriteHeader(FILE_VERSION);
+    std::uint32_t offset = 0;
+    std::uint16_t checksum = 0;
+    for (const SRecord& record : m_records) {
+        const CService::SKeywordEntry& entry = table[record.entry];
+        CCommand& command = *m_list.GetCommandInstance(entry.id, entry.instance);
+        const std::uint32_t before = writer.GetSize();
+        status = WriteKeyword(command, entry.name.c_str(), writer, wide_lengths);
+        if (status == STATUS_SUCCESS && writer.GetSize() - before != record.size) {
+            // The value changed its size since the size pass: the file would
+            // not match the size it was created with.
+            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "NV parameter %s changed its size while saving",
+                    entry.name.c_str());
+            status = STATUS_FAULT;
+        }
+        if (status != STATUS_SUCCESS) {
+            ReportStatus(status, entry.name.c_str(), nullptr, 0);
+            file->Close(true);
+            return status;
+        }
+        if (writer.GetSize() >= FLUSH_THRESHOLD) {
+            status = file->Write(offset, writer.GetData(), writer.GetSize());
+            if (status != STATUS_SUCCESS) {
+                VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
+                        static_cast<int>(status), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
+                file->Close(true);
+                return status;
+            }
+            checksum = Fletcher16(writer.GetData(), writer.GetSize(), checksum);
+            offset += writer.GetSize();
+            writer.Clear();
+        }
+    }
+    if (offset + writer.GetSize() + 3 != size) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
+                static_cast<int>(STATUS_FAULT), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
+        file->Close(true);
+        return STATUS_FAULT;
+    }
+    status = writer.WriteFileAt(*file, offset, checksum);
+    return m_keyword_status != STATUS_SUCCESS ? m_keyword_status : status;
+}
+
+}  // namespace NvParameters

@@ -1,0 +1,61 @@
+// Writes the NV keywords of one file ("ParamCtrlUser" or, with wide
+// lengths, "ParamCtrlUserLarge"): a size pass that reads every savable
+// keyword and decides the records, then a write pass that streams the
+// records in NV order groups 0 to 4, 256 bytes at a time, with a running
+// Fletcher-16. The file is committed only when both passes agree. Lives for
+// one save; runs on the service thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "CErrorNotifier.h"
+
+class CCommand;
+class CCommandList;
+class CFlashDriver;
+class CParameterFileWriter;
+class CService;
+
+namespace NvParameters {
+
+class CSave : public CErrorNotifier
+{
+public:
+    static constexpr std::uint32_t FLUSH_THRESHOLD = 256;
+    static constexpr const char* VERSION_TEXT = "2";
+    static constexpr std::uint32_t MAX_FILE_SIZE = 0x200000;
+    static constexpr std::uint32_t MAX_NAME_LENGTH = 63;
+    static constexpr std::uint32_t MAX_SMALL_LENGTH = 0xFFFF;
+    static constexpr std::int32_t GROUP_COUNT = 5;
+
+    CSave(CService& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply);
+
+    EStatus Save(const char* file_name, bool wide_lengths);
+    // The size pass: reads every savable keyword of the file and keeps the
+    // records to write; a keyword that cannot be read or stored is reported
+    // once and left out. `size` is the size of the whole file.
+    EStatus CalculateSize(bool wide_lengths, std::uint32_t& size);
+    // Appends the record of one keyword to the writer.
+    EStatus WriteKeyword(CCommand& command, const char* name, CParameterFileWriter& writer, bool wide_lengths);
+
+    // The value bytes of a keyword as stored and their stored type; 1 for a
+    // data type that cannot be saved, else the status of a failing read.
+    static EStatus SerializeValue(CCommand& command, std::uint8_t& stored_type, std::vector<std::uint8_t>& bytes);
+
+private:
+    struct SRecord
+    {
+        std::uint32_t entry = 0;  // index into the keyword table
+        std::uint32_t size = 0;   // bytes of the whole record
+    };
+
+    CService& m_keywords;
+    CCommandList& m_list;
+    CFlashDriver& m_flash;
+    std::vector<SRecord> m_records;
+    std::vector<std::uint8_t> m_value;
+    EStatus m_keyword_status = STATUS_SUCCESS;
+};
+
+}  // namespace NvParameters

@@ -1,0 +1,260 @@
+// The NV manager and its parts on a keyword table of their own: error
+// reports, observer notifications, refused records, the save's size pass,
+// and the text parameter file processor.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CFileParserBuffer.h"
+#include "CLoad.h"
+#include "CManager.h"
+#include "CParameterFileReader.h"
+#include "CProcessor.h"
+#include "CReadWriteArrayCommand.h"
+#include "CService.h"
+#include "CStatusMessage.h"
+#include "CUserVariableCollection.h"
+#include "CollectingReply.h"
+#include "ParameterFileTypes.h"
+#include "ScopedLogCapture.h"
+#include "SimulatedFlash.h"
+
+namespace {
+
+using NvParameters::CManager;
+
+// A saved keyword whose reads can be made to fail or to grow.
+class CTestTextKeyword : public CCommand
+{
+public:
+    CTestTextKeyword(std::uint16_t id, const char* name) : CCommand(id, name, 1, ATT_NV | ATT_STRING) {}
+    EStatus Execute(CCommandRequest& request) override
+    {
+        switch (request.operation) {
+        case CmdOperation::Read:
+        case CmdOperation::ReadInternal:
+            if (fail) {
+                return 1;
+            }
+            if (grow) {
+                text += "x";
+            }
+            request.SetText(text.c_str());
+            return STATUS_SUCCESS;
+        case CmdOperation::Write:
+        case CmdOperation::WriteInternal: text = request.GetText(); return STATUS_SUCCESS;
+        default: return CmdStatus::InvalidData;
+        }
+    }
+    EStatus ResetToDefault() override
+    {
+        text = "t";
+        return STATUS_SUCCESS;
+    }
+    bool fail = false;
+    bool grow = false;
+    std::string text = "t";
+};
+
+class NvParametersTest : public ::testing::Test
+{
+protected:
+    NvParametersTest()
+    {
+        CStatusMessage::BuildTable();
+        m_service.SetCommandList(&m_list);
+        m_users.RegisterCommands(m_list);
+        m_manager.SetPreResetHook([] { return STATUS_SUCCESS; });
+        m_manager.RegisterCommands(m_list);
+        m_text = new CTestTextKeyword(3000, "TEST.TEXT");
+        m_list.RegisterCommand(m_text);
+        m_list.RegisterCommand(new CReadWriteArrayCommand<std::uint32_t>(
+            3001, "TEST.ARRAY", 1, 0U, 0, 3, ATT_NV, 0U, 0, std::make_shared<CGetCmdArrayDataDirect<std::uint32_t>>(m_array),
+            std::make_shared<CSetCmdArrayDataDirect<std::uint32_t>>(m_array),
+            std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU), [](std::uint16_t) { return 0U; }));
+        m_service.GenerateKeywords();
+        m_manager.AppendObserver(new CManager::CCustomisedObserverStdFunction(
+            [this](NvParameters::NotificationType type) { m_seen.push_back(type); }));
+    }
+
+    std::int64_t Read(const char* name)
+    {
+        std::uint64_t value = 0;
+        EXPECT_EQ(m_list.FindCommand(name).Value()->GetValue(value), 0);
+        return static_cast<std::int64_t>(value);
+    }
+    EStatus Write(const char* name, std::int64_t value)
+    {
+        return m_list.FindCommand(name).Value()->SetValue(static_cast<std::uint64_t>(value));
+    }
+
+    ScopedLogCapture m_log;
+    SimulatedFlash m_flash;
+    CCommandList m_list;
+    CService m_service;
+    CUserVariableCollection m_users;
+    CManager m_manager{m_list, m_service, &m_flash.Driver()};
+    CTestTextKeyword* m_text = nullptr;
+    std::uint32_t m_array[4] = {1, 2, 3, 4};
+    std::vector<NvParameters::NotificationType> m_seen;
+};
+
+TEST_F(NvParametersTest, ReportPrintsTheValueOperationStatusAndText)
+{
+    CollectingReply reply;
+    NvParameters::CErrorNotifier notifier("Load", &reply);
+    int notified = 0;
+    notifier.SetObserver([&](NvParameters::ErrorNotification::Value) { ++notified; });
+    const std::int32_t value = 2;
+    notifier.ReportStatus(4, "AXIS1.IL.KP", &value, DataType::S32);
+    EXPECT_EQ(reply.Text(), "(AXIS1.IL.KP 2) Load Error: [4] Argument greater than maximum.\r\n");
+    EXPECT_TRUE(m_log.Contains("(AXIS1.IL.KP 2) Load Error: [4] Argument greater than maximum."));
+    notifier.ReportStatus(3, "AXIS1.IL.KI", nullptr, 0);
+    EXPECT_NE(reply.Text().find("(AXIS1.IL.KI) Load Error: [3] Data value is invalid.\r\n"), std::string::npos);
+    EXPECT_EQ(notified, 2);
+}
+
+TEST_F(NvParametersTest, ObserversSeeLoadResetAndSaveSteps)
+{
+    using N = NvParameters::NotificationType;
+    EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
+    EXPECT_EQ(m_seen, (std::vector<N>{N::LoadStarted, N::ResetStarted, N::ResetFinished, N::LoadFinished}));
+    m_seen.clear();
+    EXPECT_EQ(m_manager.Save(nullptr), 0);
+    EXPECT_EQ(m_seen, (std::vector<N>{N::SaveFinished}));
+    m_seen.clear();
+    EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
+    EXPECT_EQ(m_seen,
+              (std::vector<N>{N::LoadStarted, N::ResetStarted, N::ResetFinished, N::FilesRead, N::LoadFinished}));
+}
+
+TEST_F(NvParametersTest, SaveAndLoadKeepArraysTextsAndNumbers)
+{
+    ASSERT_EQ(Write("USER.INT3", -7), 0);
+    m_array[2] = 99;
+    m_text->text = "hello";
+    ASSERT_EQ(m_manager.Save(nullptr), 0);
+    ASSERT_EQ(Write("USER.INT3", 1), 0);
+    m_array[2] = 0;
+    m_text->text = "other";
+    ASSERT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
+    EXPECT_EQ(Read("USER.INT3"), -7);
+    EXPECT_EQ(m_array[2], 99U);
+    EXPECT_EQ(m_text->text, "hello");
+}
+
+TEST_F(NvParametersTest, UnreadableKeywordIsLeftOutAndTheFileStillLoads)
+{
+    ASSERT_EQ(Write("USER.INT4", 44), 0);
+    m_text->fail = true;
+    CollectingReply reply;
+    EXPECT_EQ(m_manager.Save(&reply), CManager::STATUS_NV_ERROR);
+    EXPECT_EQ(reply.Text(), "(TEST.TEXT) Save Error: [1] Unknown Fault!\r\n");
+    m_text->fail = false;
+    ASSERT_EQ(Write("USER.INT4", 0), 0);
+    EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
+    EXPECT_EQ(Read("USER.INT4"), 44);
+}
+
+TEST_F(NvParametersTest, SizeChangeBetweenThePassesKeepsTheOldFile)
+{
+    ASSERT_EQ(m_manager.Save(nullptr), 0);
+    const std::vector<std::uint8_t> before = m_flash.ReadFile(CManager::USER_FILE);
+    ASSERT_EQ(Write("USER.INT5", 55), 0);
+    m_text->grow = true;
+    EXPECT_EQ(m_manager.Save(nullptr), CManager::STATUS_NV_ERROR);
+    EXPECT_EQ(m_flash.ReadFile(CManager::USER_FILE), before);
+}
+
+TEST_F(NvParametersTest, RecordsThatDoNotFitTheirKeywordAreRefused)
+{
+    NvParameters::CLoad load(m_list, m_service, m_flash.Driver(), NvParameters::CLoad::ALL_ATTRIBUTES, nullptr);
+    const std::uint8_t no_nul[] = {'a', 'b'};
+    const std::uint8_t one_byte[] = {1};
+    const std::uint8_t twelve[12] = {};
+    const std::uint8_t s32_70000[] = {0x70, 0x11, 0x01, 0x00};
+    const std::uint8_t s32_minus_one[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    struct SCase
+    {
+        const char* name;
+        std::uint8_t type;
+        const std::uint8_t* value;
+        std::uint32_t length;
+        EStatus expected;
+    } cases[] = {
+        {"TEST.TEXT", ParamType::String, no_nul, sizeof no_nul, 3},
+        {"USER.INT1", ParamType::S16, one_byte, sizeof one_byte, 3},
+        {"TEST.ARRAY", ParamType::U32, twelve, sizeof twelve, 3},
+        {"TEST.ARRAY", ParamType::U32, twelve, 10, 3},
+        {"USER.INT1", ParamType::S32, s32_70000, 4, 4},
+        {"USER.INT1", ParamType::S32, s32_minus_one, 4, 0},
+        {"USER.INT1", ParamType::S16, one_byte, 0, 3},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " length " + std::to_string(c.length));
+        EXPECT_EQ(load.OnRecord(c.name, c.type, c.length, c.value), c.expected);
+    }
+    EXPECT_EQ(m_text->text, "t");
+    EXPECT_EQ(Read("USER.INT1"), -1);
+
+    std::uint64_t value = 0;
+    const std::uint8_t half[] = {0, 0, 0x20, 0x40};  // 2.5f
+    EXPECT_EQ(NvParameters::CLoad::ConvertStoredValue(ParamType::Float, half, DataType::S16, value), 0);
+    EXPECT_EQ(static_cast<std::int64_t>(value), 3);
+    const std::uint8_t minus_half[] = {0, 0, 0x20, 0xC0};  // -2.5f
+    EXPECT_EQ(NvParameters::CLoad::ConvertStoredValue(ParamType::Float, minus_half, DataType::S16, value), 0);
+    EXPECT_EQ(static_cast<std::int64_t>(value), -3);
+    EXPECT_EQ(NvParameters::CLoad::ConvertStoredValue(ParamType::S32, s32_minus_one, DataType::U16, value), 6);
+}
+
+TEST_F(NvParametersTest, HeaderTagsMustLeadTheFirstFiveLines)
+{
+    NvParameters::CFileParserBuffer good;
+    const std::string good_text = "# Model: X\r\n# FW Version: Y\r\n";
+    good.Append(good_text.data(), good_text.size());
+    EXPECT_EQ(good.CheckHeader(), 0);
+
+    NvParameters::CFileParserBuffer late;
+    const std::string late_text = "# Model: X\n#\n#\n#\n#\n# FW Version: Y\n";
+    late.Append(late_text.data(), late_text.size());
+    EXPECT_EQ(late.CheckHeader(), 3);
+    EXPECT_TRUE(m_log.Contains("Tag # FW Version: not found after searching 5 lines"));
+
+    NvParameters::CFileParserBuffer short_file;
+    const std::string short_text = "# Model: X\n";
+    short_file.Append(short_text.data(), short_text.size());
+    EXPECT_EQ(short_file.CheckHeader(), 124);
+}
+
+TEST_F(NvParametersTest, ProcessorStopsAtTheFirstFailingLine)
+{
+    struct SCase
+    {
+        std::string text;
+        EStatus expected;
+        std::int64_t int1;
+        std::int64_t int2;
+    } cases[] = {
+        {"# Model: X\r\n\r\nUSER.INT1 11\nUSER.INT2 12\r\nNO.SUCH 1\nUSER.INT1 99\n", 85, 11, 12},
+        {"USER.INT1 21\nUSER.INT2 22", 124, 21, 0},
+        {"DRV.NVVER 2\nUSER.INT1 31\n", 0, 31, 0},
+        {"DRV.NVVER 3\nUSER.INT1 41\n", 290, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Write("USER.INT1", 0), 0);
+        ASSERT_EQ(Write("USER.INT2", 0), 0);
+        NvParameters::CFileParserBuffer parser;
+        parser.Append(c.text.data(), c.text.size());
+        NvParameters::CProcessor processor(m_service);
+        EXPECT_EQ(processor.Process(parser), c.expected);
+        EXPECT_EQ(Read("USER.INT1"), c.int1);
+        EXPECT_EQ(Read("USER.INT2"), c.int2);
+    }
+}
+
+}  // namespace
