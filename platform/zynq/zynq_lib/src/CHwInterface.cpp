@@ -40,8 +40,8 @@ constexpr std::uint16_t FAN_DUTY_FULL = 0x3FFF;
 
 std::uint32_t CHwInterface::m_1msTimer = 0;
 std::uint8_t CHwInterface::enable_cyclic_test = 0;
-std::uint32_t CHwInterface::s_bus_voltage_scale = 0x80000;
-std::uint16_t CHwInterface::s_bus_voltage_shift = 20;
+std::atomic<std::uint32_t> CHwInterface::s_bus_voltage_scale{0x80000};
+std::atomic<std::uint16_t> CHwInterface::s_bus_voltage_shift{20};
 std::uint8_t CHwInterface::s_startup_override[2] = {0, 0};
 std::uint8_t CHwInterface::s_test_mode = 0;
 std::uint8_t CHwInterface::s_gate_pattern = 0;
@@ -282,7 +282,7 @@ void CHwInterface::UpdateFixedPointScaling(std::uint16_t vbus_scale)
         s_bus_voltage_scale = 0x40000;
         break;
     default:
-        s_bus_voltage_scale = 1u << (s_bus_voltage_shift - 1);
+        s_bus_voltage_scale = 1u << (s_bus_voltage_shift.load() - 1);
         break;
     }
 }

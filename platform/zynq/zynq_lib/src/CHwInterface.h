@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -151,8 +152,10 @@ public:
     // Process-wide values of the hardware interface, set by its constructor.
     static std::uint32_t m_1msTimer;
     static std::uint8_t enable_cyclic_test;
-    static std::uint32_t s_bus_voltage_scale;
-    static std::uint16_t s_bus_voltage_shift;
+    // The bus-voltage scaling is written by the start-up after the service
+    // thread runs, which reads it for the simulated bus voltage.
+    static std::atomic<std::uint32_t> s_bus_voltage_scale;
+    static std::atomic<std::uint16_t> s_bus_voltage_shift;
     static std::uint8_t s_startup_override[2];
     static std::uint8_t s_test_mode;
     static std::uint8_t s_gate_pattern;

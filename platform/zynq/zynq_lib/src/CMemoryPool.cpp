@@ -1,6 +1,7 @@
 #include "CMemoryPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <new>
 
@@ -10,6 +11,8 @@
 
 namespace {
 constexpr const char* SOURCE_PATH = "base/src/CMemoryPool";
+// How long a caller of AllocateWaiting waits for its batch of free blocks.
+constexpr std::chrono::milliseconds BATCH_WAIT{2};
 }
 
 CMemoryPool::CMemoryPool(std::uint16_t block_size, std::uint16_t block_count)
@@ -77,7 +80,12 @@ void* CMemoryPool::AllocateWaiting(const std::atomic<bool>& cancelled, std::uint
             m_wake_at = wake_at;
         }
         ++m_sleepers;
-        m_block_returned.wait(lock, [&] { return m_top >= m_wake_at || cancelled.load(); });
+        // The batch is waited for a short time only: blocks that others keep
+        // must not hold back a caller that one free block would serve.
+        if (!m_block_returned.wait_for(lock, BATCH_WAIT, [&] { return m_top >= m_wake_at || cancelled.load(); })) {
+            m_wake_at = 1;
+            m_block_returned.wait(lock, [&] { return m_top > 0U || cancelled.load(); });
+        }
         --m_sleepers;
     }
 }
