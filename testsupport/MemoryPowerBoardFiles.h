@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CParameterFileWriter.h"
 #include "PowerBoardAccess.h"
 
 class MemoryPowerBoardFiles : public IPowerBoardFiles
@@ -21,15 +22,20 @@ public:
         data = file->second;
         return 0;
     }
-    EStatus WriteFile(const std::string& name, const std::uint8_t* data, std::uint32_t length) override
+    EStatus EndFileAccess() override { return 0; }
+    EStatus WriteParameterFile(const char* name, CParameterFileWriter& writer) override
     {
         if (name == failing_write) {
             return 1;
         }
-        files[name].assign(data, data + length);
+        const std::uint8_t end = CParameterFileWriter::END_BYTE;
+        const EStatus status = writer.AppendBytes(&end, 1);
+        if (status != 0 || writer.AppendChecksum() != 0) {
+            return 1;
+        }
+        files[name].assign(writer.GetData(), writer.GetData() + writer.GetSize());
         return 0;
     }
-    EStatus EndFileAccess() override { return 0; }
     void MarkImagePresent(const std::string& name) override { present_images.push_back(name); }
 
     std::map<std::string, std::vector<std::uint8_t>> files;

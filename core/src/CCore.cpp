@@ -218,7 +218,9 @@ void CCore::InitializeDataStorage()
     CMessageServiceObject::CreatePool();
     system_info.InitPowerBoard(flash, system_info.GetPowerBoard());
     const std::uint32_t features = system_info.GetPowerFactoryParams().GetFeatures();
-    m_hw_interface.SetPowerBoardModes((features & 0x1U) != 0, (features & 0x2U) != 0);
+    CPowerBoard& power_board = m_hw_interface.GetPowerBoard();
+    power_board.m_is_parallel_mode = static_cast<std::uint8_t>(features & 0x1U);
+    power_board.m_is_dual_mode = static_cast<std::uint8_t>((features >> 1) & 0x1U);
     m_user_manager->LoadUserData();
     system_info.SetUserManager(m_user_manager.get());
     // (The timing statistics record joins here.)
@@ -392,12 +394,11 @@ EStatus CCore::InitializeBeforeThreadsStart()
     // components; each failure sets the result.)
     if (m_hw_interface.GetSystemInfo().GetPowerFactoryParams().GetRegenFitted() == 0) {
         // No regeneration resistor: the power board's regeneration stays off.
-        // (The power board's own lock replaces the link's with the power board.)
-        CFpgaRmmFake& power_board = m_hw_interface.GetRmmFake();
-        vrx::CMutexLock lock(power_board.GetMutex());
+        vrx::CMutexLock lock(m_hw_interface.GetPowerBoard().GetLock());
+        CFpgaRmmFake& link = m_hw_interface.GetRmmFake();
         std::uint32_t value = 0;
-        if (power_board.Read(POWER_BOARD_REGEN_REGISTER, value) == STATUS_SUCCESS) {
-            (void)power_board.Write(POWER_BOARD_REGEN_REGISTER, value & ~1U);
+        if (link.Read(POWER_BOARD_REGEN_REGISTER, value) == STATUS_SUCCESS) {
+            (void)link.Write(POWER_BOARD_REGEN_REGISTER, value & ~1U);
         }
     }
     // (The analog calibration, the fieldbus and the package directory join

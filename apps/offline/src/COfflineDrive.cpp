@@ -17,7 +17,7 @@
 #include "CTcpIp.h"
 #include "CTelnet.h"
 #include "CDriveUserManager.h"
-#include "CFpgaRmmFake.h"
+#include "CRmmFlashSimulation.h"
 #include "GenerateHardwareDescription.h"
 #include "ParameterFileTypes.h"
 #include "Log.h"
@@ -28,8 +28,9 @@ namespace offline {
 namespace {
 
 constexpr const char* kLogPath = "apps/offline/src/COffline";
-constexpr std::uint16_t kPowerFpgaResident = 0xB01C;
-constexpr std::uint16_t kPowerFpgaOperational = 0x001C;
+// The power-board FPGA identifiers that the flash simulation shows.
+constexpr auto kPowerFpgaResident = static_cast<std::uint16_t>(CRmmFlashSimulation::IDENTIFIER_RESIDENT);
+constexpr auto kPowerFpgaOperational = static_cast<std::uint16_t>(CRmmFlashSimulation::IDENTIFIER_OPERATIONAL);
 constexpr std::size_t kSerialRecordSize = 31;
 
 // The control board's "SerialNumber" becomes the offline serial: a String
@@ -68,13 +69,12 @@ void COffline::Start(std::ostream& out)
     // The model must decode; an error ends the program with its message.
     const CModelNumber model(m_model);
 
-    // The power board's link is up before its FPGA's block is written.
-    // (The power board's flash simulation connects it with the power board.)
-    CHwInterface& hw = core.GetHwInterface();
-    (void)hw.GetRmmFake().Connect(0);
-    GenerateHardwareDescription(hw, model);
-
+    // The power board's flash and its file table are ready before the
+    // generator stores the power-board descriptions there; the flash
+    // simulation has brought the power board's link up.
     PreparePowerBoardFlash();
+    CHwInterface& hw = core.GetHwInterface();
+    GenerateHardwareDescription(hw, model);
 
     // The default admin password is this drive's serial number.
     core.GetUserManager().SetSerialNumber(m_serial);

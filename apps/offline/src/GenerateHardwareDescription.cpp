@@ -11,6 +11,7 @@
 #include "CFpgaControlModule.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaModule.h"
+#include "CFpgaRmmFake.h"
 #include "CHwInterface.h"
 #include "CModelNumber.h"
 #include "CParameterFileWriter.h"
@@ -30,9 +31,9 @@ namespace offline
 {
 namespace
 {
-constexpr const char* kControlFactoryFile = "ParamCtrlFactory";
-constexpr const char* kPowerFactoryFile = "ParamPowerFactory";
-constexpr const char* kPowerUpdateableFile = "ParamPowerUpdateable";
+constexpr const char* kControlFactoryFile = CSystemInfo::CONTROL_FACTORY_FILE;
+constexpr const char* kPowerFactoryFile = CSystemInfo::POWER_FACTORY_FILE;
+constexpr const char* kPowerUpdateableFile = CSystemInfo::POWER_UPDATEABLE_FILE;
 constexpr const char* kZeroMac = "00-00-00-00-00-00";
 
 // One record of an FPGA identification image: a number array or a text.
@@ -177,17 +178,12 @@ void LoadImage(CFpgaModule& window, const std::string& text)
     }
 }
 
-// Stores a power-board description file: in the power board's module flash
-// when the drive has one, else in the control board's file system, where the
-// drive looks for it next.
+// Stores a power-board description file as the named file of the power
+// board's module flash.
 bool StorePowerBoardFile(CHwInterface& hw, const std::string& file_name, CParameterFileWriter& writer)
 {
-    if (IPowerBoardFiles* files = hw.GetSystemInfo().GetPowerBoard()) {
-        return WritePowerBoardFile(*files, file_name.c_str(), writer) == STATUS_SUCCESS;
-    }
-    CFlashDriver* flash = hw.GetFlashDriver();
-    std::unique_ptr<IFile> file = flash != nullptr ? IFileFactory::CreateFile(*flash, file_name.c_str()) : nullptr;
-    return file && writer.WriteFile(*file, false) == STATUS_SUCCESS;
+    IPowerBoardFiles* files = hw.GetSystemInfo().GetPowerBoard();
+    return files != nullptr && files->WriteParameterFile(file_name.c_str(), writer) == STATUS_SUCCESS;
 }
 } // namespace
 

@@ -16,10 +16,14 @@
 #include "CFpgaRmmFake.h"
 #include "CHwInterface.h"
 #include "CModelNumber.h"
+#include "CModuleMasterFiles.h"
+#include "CPowerBoard.h"
 #include "COffline.h"
 #include "CParameterFileReader.h"
 #include "EdsGenerator/CEdsGenCtrlParams.h"
 #include "GenerateHardwareDescription.h"
+#include "IFile.h"
+#include "IFileFactory.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ScopedLogCapture.h"
 #include "TelnetClient.h"
@@ -80,11 +84,14 @@ protected:
     {
         CFlashDirectory::ResetSharedState();
         ASSERT_EQ(m_hw->GetRmmFake().Connect(0), 0);
+        // The power board's files held in memory in place of its module flash.
+        m_hw->GetSystemInfo().SetPowerBoard(&m_files);
     }
     void TearDown() override { CFlashDirectory::ResetSharedState(); }
 
     ScopedLogCapture m_log;
     std::unique_ptr<CHwInterface> m_hw = std::make_unique<CHwInterface>();
+    MemoryPowerBoardFiles m_files;
 };
 
 TEST_F(HardwareDescriptionTest, FpgaIdentificationBlocks)
@@ -115,9 +122,7 @@ TEST_F(HardwareDescriptionTest, FpgaIdentificationBlocks)
 
 TEST_F(HardwareDescriptionTest, DescriptionFilesAndTheirFailures)
 {
-    // The power board's files go to its module flash when the drive has one.
-    MemoryPowerBoardFiles files;
-    m_hw->GetSystemInfo().SetPowerBoard(&files);
+    MemoryPowerBoardFiles& files = m_files;
     offline::GenerateHardwareDescription(*m_hw, CModelNumber(kDefaultModel));
     EXPECT_EQ(files.files.count("ParamPowerFactory"), 1u);
     EXPECT_EQ(files.files.count("ParamPowerUpdateable"), 1u);
@@ -165,6 +170,63 @@ TEST(OfflineStartDescriptionTest, EveryListedModelStartsClean)
         EXPECT_EQ(info.GetPowerUpdateableParams().CurrentLoops().GetCount(), 1u);
         host.Stop(out);
     }
+}
+
+// The started drive's power-board descriptions are named files of the power
+// board's module flash, in the areas of its flash layout, and nowhere in the
+// control board's file system: the system information found them there.
+TEST(OfflineStartDescriptionTest, PowerBoardDescriptionsLiveInThePowerBoardFlash)
+{
+    CFlashDirectory::ResetSharedState();
+    offline::COffline host;
+    std::ostringstream out;
+    host.WritePort(out, std::to_string(TelnetClient::FindFreePort()));
+    host.Start(out);
+    ASSERT_TRUE(host.IsStarted());
+    CHwInterface& hw = host.GetDriveCore()->GetHwInterface();
+    EXPECT_EQ(hw.GetSystemInfo().GetStatus(), 0u);
+    const std::uint32_t features = hw.GetSystemInfo().GetPowerFactoryParams().GetFeatures();
+    EXPECT_EQ(hw.GetPowerBoard().m_is_parallel_mode, features & 0x1U);
+    EXPECT_EQ(hw.GetPowerBoard().m_is_dual_mode, (features >> 1) & 0x1U);
+
+    const struct
+    {
+        const char* name;
+        std::uint32_t address;
+    } files[] = {{"ParamPowerFactory", 0xC0000}, {"ParamPowerUpdateable", 0xD0000}};
+    CModuleMasterFiles module_files(hw.GetPowerBoard().GetFlash());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::uint32_t size = 0;
+        std::uint32_t address = 0;
+        ASSERT_EQ(module_files.FindFile(file.name, size, address), 0);
+        EXPECT_EQ(address, file.address);
+        EXPECT_EQ(size, 0x10000u);
+
+        std::vector<std::uint8_t> content;
+        ASSERT_EQ(module_files.ReadFile(file.name, content, nullptr, false), 0);
+        std::size_t records = 0;
+        struct Count : CParameterFileReader::CCallbackBase
+        {
+            std::size_t& count;
+            explicit Count(std::size_t& c) : count(c) {}
+            EStatus OnParameter(const char*, std::uint8_t, std::uint32_t, const std::uint8_t*) override
+            {
+                ++count;
+                return 0;
+            }
+        } count(records);
+        EXPECT_EQ(CParameterFileReader().ParseBuffer(content.data(), static_cast<std::uint32_t>(content.size()), count),
+                  0);
+        EXPECT_GT(records, 0u);
+
+        std::unique_ptr<IFile> control_board_file = IFileFactory::CreateFile(*hw.GetFlashDriver(), file.name);
+        ASSERT_TRUE(control_board_file);
+        EXPECT_NE(control_board_file->Exists(), 0);
+    }
+    host.Stop(out);
+    EXPECT_EQ(out.str(), "");
+    CFlashDirectory::ResetSharedState();
 }
 
 }  // namespace

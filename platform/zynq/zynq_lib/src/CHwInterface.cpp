@@ -10,6 +10,7 @@
 #include "CPowerBoard.h"
 #include "FlashDataStorage.h"
 #include "IFpgaModuleMaster.h"
+#include "PowerBoardAccess.h"
 #include "Log.h"
 
 namespace {
@@ -103,8 +104,12 @@ CHwInterface::CHwInterface()
     s_gate_pattern = 0;
 
     m_current_loops[0]->SetSimulatedHardwareBits(&m_simulated_hardware_bits);
-    // (The power board's reconfigure observer and handing the power board's
-    // files to the system information join here with the power board.)
+    // (The power board's reconfigure observer joins here with the power-board
+    // start-up.)
+    // The system information reads and writes the power-board descriptions
+    // in the power board's module flash.
+    m_power_board_files = std::make_unique<CPowerBoardFiles>(m_power_board->GetFlash());
+    m_system_info.SetPowerBoard(m_power_board_files.get());
 }
 
 CHwInterface::~CHwInterface()
@@ -120,6 +125,8 @@ CHwInterface::~CHwInterface()
         window.reset();
     }
     m_flash_driver.reset();
+    m_system_info.SetPowerBoard(nullptr);
+    m_power_board_files.reset();
     m_power_board.reset();
     m_fpga_module_masters.clear();
     m_feedback_windows.clear();
@@ -162,8 +169,8 @@ void CHwInterface::BuildPowerBoardFileTable()
         {"FpgaPowerFallback", layout.resident_size, layout.resident_address, 0},
         {"FpgaPowerOperational", layout.operational_size, layout.operational_address, 0},
         {"FpgaPowerOperationalS7", layout.operational_size, layout.operational_address, 0},
-        {"ParamPowerFactory", layout.factory_eds_size, layout.factory_eds_address, 0},
-        {"ParamPowerUpdateable", layout.updateable_eds_size, layout.updateable_eds_address, 0},
+        {CSystemInfo::POWER_FACTORY_FILE, layout.factory_eds_size, layout.factory_eds_address, 0},
+        {CSystemInfo::POWER_UPDATEABLE_FILE, layout.updateable_eds_size, layout.updateable_eds_address, 0},
     };
 }
 
@@ -261,7 +268,7 @@ void CHwInterface::InitializeCurrentLoops()
                                          m_system_info.GetPowerUpdateableParams().CurrentLoops(),
                                          m_system_info.GetPowerFactoryParams().CurrentLoops(),
                                          m_system_info.GetPowerFactoryParams().GetVBusScale(),
-                                         m_power_board_parallel_mode};
+                                         m_power_board->m_is_parallel_mode != 0};
     InitializeCurrentLoops(descriptions);
 }
 

@@ -31,6 +31,7 @@ class CFpgaGeneralPurposeFake;
 class CFpgaRmmFake;
 class CFpgaSynchCan;
 class CPowerBoard;
+class CPowerBoardFiles;
 class FlashDataStorage;
 class IFpgaModuleMaster;
 namespace vrx_offline {
@@ -87,22 +88,13 @@ public:
     // "AxisCount". In parallel mode stage 2 takes the factory record of stage 1.
     void InitializeCurrentLoops(const CurrentLoopDescriptions& descriptions);
     // The same from the system information's descriptions and the power
-    // board's parallel mode.
+    // board's m_is_parallel_mode.
     void InitializeCurrentLoops();
 
     // Bus-voltage scale and shift from the power board's "VBusScale".
     void UpdateFixedPointScaling(std::uint16_t vbus_scale);
     // The same from the system information's power-board description.
     void UpdateFixedPointScaling();
-
-    // The power board's modes, from bit 0 and bit 1 of its "Features".
-    void SetPowerBoardModes(bool parallel, bool dual)
-    {
-        m_power_board_parallel_mode = parallel;
-        m_power_board_dual_mode = dual;
-    }
-    bool IsPowerBoardParallelMode() const { return m_power_board_parallel_mode; }
-    bool IsPowerBoardDualMode() const { return m_power_board_dual_mode; }
 
     // The board descriptions and what follows from them.
     CSystemInfo& GetSystemInfo() { return m_system_info; }
@@ -230,7 +222,7 @@ private:
     std::array<std::unique_ptr<CFpgaCurrentLoop>, POWER_STAGE_COUNT> m_current_loops;
     // Commutation blocks (CFpgaCommutation): join with the commutation.
     vrx::CMutex m_hardware_mutex{false};
-    // Modes of the power board until it is an object of its own.
-    bool m_power_board_parallel_mode = false;
-    bool m_power_board_dual_mode = false;
+    // The named files of the power board's module flash, as the system
+    // information reaches them.
+    std::unique_ptr<CPowerBoardFiles> m_power_board_files;
 };

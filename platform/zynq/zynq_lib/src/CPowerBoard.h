@@ -62,6 +62,9 @@ public:
 
     CADCOctalModule& GetAdc(std::uint32_t index) { return index == 0 ? m_adc1 : m_adc2; }
     CModuleMasterFlash& GetFlash() { return m_flash; }
+    // The power board's lock: held around a read-modify-write of a power-board
+    // register and by the monitor-configuration reads.
+    vrx::CMutex& GetLock() { return m_monitor_mutex; }
     // The scaled value of a channel of ADC block 1 in millivolts.
     EStatus GetVoltage(std::uint32_t channel, std::uint32_t& value);
     EStatus GetRawAdc(std::uint32_t channel, std::uint32_t& value);

@@ -6,6 +6,7 @@
 #include "AssertException.h"
 #include "CFpgaControlModule.h"
 #include "CFpgaModule.h"
+#include "CFpgaRmmFake.h"
 #include "CParameterFileWriter.h"
 #include "CHwInterface.h"
 #include "IFile.h"
@@ -496,7 +497,7 @@ EStatus ProgramPowerSet(IPowerBoardFiles* power_board, Set& set, const char* nam
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed programming EDS file using CParameterFileWriter object");
         return status;
     }
-    status = WritePowerBoardFile(*power_board, name, writer);
+    status = power_board->WriteParameterFile(name, writer);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", failure);
     }

@@ -18,6 +18,7 @@
 #include "CPowerBoard.h"
 #include "CRmmFlashSimulation.h"
 #include "CStringCharBuf.h"
+#include "PowerBoardAccess.h"
 
 namespace {
 
@@ -260,6 +261,27 @@ TEST_F(CModuleMasterFilesTest, ParameterFileWrittenOverALongerOneReadsBackWhole)
     m_flash.GetFileTable() = {{"Param", 0x10, 0x60000, 0}};
     EXPECT_EQ(write(5), 3);
     EXPECT_EQ(write(1), 3);
+}
+
+// What the system information uses of the power board's files: a parameter
+// file stored and read back whole, and an image marked present in the table.
+TEST_F(CModuleMasterFilesTest, PowerBoardFilesOverTheModuleFlash)
+{
+    CPowerBoardFiles files(m_flash);
+    CParameterFileWriter writer;
+    ASSERT_EQ(writer.WriteHeader(1), 0);
+    ASSERT_EQ(writer.WriteValue32("Features", 6, 2), 0);
+    ASSERT_EQ(files.WriteParameterFile("Param", writer), 0);
+    const std::vector<std::uint8_t> written(writer.GetData(), writer.GetData() + writer.GetSize());
+    std::vector<std::uint8_t> read;
+    ASSERT_EQ(files.BeginFileAccess(), 0);
+    EXPECT_EQ(files.ReadFile("Param", read), 0);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(files.ReadFile("Other", read), 2);
+    EXPECT_EQ(files.EndFileAccess(), 0);
+
+    files.MarkImagePresent("Image");
+    EXPECT_EQ(m_flash.GetFileTable()[1].valid, 1);
 }
 
 TEST_F(CModuleMasterFilesTest, WriteErasesTheSectorsItNeeds)
