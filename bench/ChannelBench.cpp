@@ -64,11 +64,30 @@ double SecondsPer(int count, Step step, bool& ok)
     return std::chrono::duration<double>(Clock::now() - start).count() / count;
 }
 
-void Report(benchmark::State& state, double drive_seconds, double baseline_seconds)
+// Runs `count` baseline steps and `count` drive steps per iteration (the
+// drive's time is the iteration time) and reports both and their ratio. The
+// baseline's time is increased by `baseline_extra` seconds per step.
+template <typename BaselineStep, typename DriveStep>
+void Compare(benchmark::State& state, int count, BaselineStep baseline_step, DriveStep drive_step,
+             double baseline_extra = 0)
 {
-    state.counters["drive_us"] = drive_seconds * 1e6;
-    state.counters["baseline_us"] = baseline_seconds * 1e6;
-    state.counters["x_echo"] = drive_seconds / baseline_seconds;
+    bool ok = true;
+    double drive_total = 0;
+    double baseline_total = 0;
+    for (auto _ : state) {
+        const double baseline_time = SecondsPer(count, baseline_step, ok) + baseline_extra;
+        const double drive_time = SecondsPer(count, drive_step, ok);
+        if (!ok) {
+            state.SkipWithError("reply lost");
+            return;
+        }
+        state.SetIterationTime(drive_time);
+        drive_total += drive_time;
+        baseline_total += baseline_time;
+    }
+    state.counters["drive_us"] = drive_total * 1e6;
+    state.counters["baseline_us"] = baseline_total * 1e6;
+    state.counters["x_echo"] = drive_total / baseline_total;
 }
 
 void BM_SmallReadRoundTrip(benchmark::State& state)
@@ -81,23 +100,9 @@ void BM_SmallReadRoundTrip(benchmark::State& state)
         return;
     }
     Client& client = drive.TelnetClient();
-    bool ok = true;
-    double drive_total = 0;
-    double echo_total = 0;
-    for (auto _ : state) {
-        const double echo_time =
-            SecondsPer(200, [&] { return echo_client.Send(kSmallLine) && echo_client.ReadUntilEnd(kSmallLine); }, ok);
-        const double drive_time =
-            SecondsPer(200, [&] { return client.Send(kSmallLine) && client.ReadUntilEnd(kSmallReply); }, ok);
-        if (!ok) {
-            state.SkipWithError("reply lost");
-            return;
-        }
-        state.SetIterationTime(drive_time);
-        drive_total += drive_time;
-        echo_total += echo_time;
-    }
-    Report(state, drive_total, echo_total);
+    Compare(
+        state, 200, [&] { return echo_client.Send(kSmallLine) && echo_client.ReadUntilEnd(kSmallLine); },
+        [&] { return client.Send(kSmallLine) && client.ReadUntilEnd(kSmallReply); });
 }
 BENCHMARK(BM_SmallReadRoundTrip)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
@@ -184,24 +189,11 @@ void BM_LargeReplyTransfer(benchmark::State& state)
         state.SkipWithError("echo not reached");
         return;
     }
-    double drive_total = 0;
-    double baseline_total = 0;
-    for (auto _ : state) {
-        const double echo_time =
-            SecondsPer(5, [&] { return echo_client.Send(reply) && echo_client.ReadCount(reply.size()); }, ok);
-        const double drive_time =
-            SecondsPer(5, [&] { return client.Send(kLargeLine) && client.ReadUntilEnd(kPrompt); }, ok);
-        if (!ok) {
-            state.SkipWithError("reply lost");
-            return;
-        }
-        state.SetIterationTime(drive_time);
-        drive_total += drive_time;
-        baseline_total += echo_time + execution;
-    }
     state.counters["reply_bytes"] = static_cast<double>(reply.size());
     state.counters["execution_us"] = execution * 1e6;
-    Report(state, drive_total, baseline_total);
+    Compare(
+        state, 5, [&] { return echo_client.Send(reply) && echo_client.ReadCount(reply.size()); },
+        [&] { return client.Send(kLargeLine) && client.ReadUntilEnd(kPrompt); }, execution);
 }
 BENCHMARK(BM_LargeReplyTransfer)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -221,26 +213,15 @@ void BM_PipelinedLines(benchmark::State& state)
         return;
     }
     Client& client = drive.TelnetClient();
-    bool ok = true;
-    double drive_total = 0;
-    double echo_total = 0;
-    for (auto _ : state) {
-        // The replies fit the socket buffers, so one send before reading works.
-        const double echo_time =
-            SecondsPer(1, [&] { return echo_client.Send(lines) && echo_client.ReadCount(lines.size()); }, ok);
-        const double drive_time =
-            SecondsPer(1, [&] { return client.Send(lines) && client.ReadCount(replies.size()); }, ok);
-        if (!ok) {
-            state.SkipWithError("replies lost");
-            return;
-        }
-        state.SetIterationTime(drive_time);
-        drive_total += drive_time;
-        echo_total += echo_time;
-    }
-    state.counters["drive_lines_per_s"] = kPipelinedLines * static_cast<double>(state.iterations()) / drive_total;
-    state.counters["echo_lines_per_s"] = kPipelinedLines * static_cast<double>(state.iterations()) / echo_total;
-    Report(state, drive_total, echo_total);
+    // The replies fit the socket buffers, so one send before reading works.
+    Compare(
+        state, 1, [&] { return echo_client.Send(lines) && echo_client.ReadCount(lines.size()); },
+        [&] { return client.Send(lines) && client.ReadCount(replies.size()); });
+    const double drive_seconds = state.counters["drive_us"] / 1e6;
+    const double echo_seconds = state.counters["baseline_us"] / 1e6;
+    const double lines_run = kPipelinedLines * static_cast<double>(state.iterations());
+    state.counters["drive_lines_per_s"] = lines_run / drive_seconds;
+    state.counters["echo_lines_per_s"] = lines_run / echo_seconds;
 }
 BENCHMARK(BM_PipelinedLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
