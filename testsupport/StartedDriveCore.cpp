@@ -10,9 +10,23 @@
 StartedDriveCore::StartedDriveCore(std::uint16_t port, std::uint32_t simulated_hardware_bits)
     : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort())
 {
+    Start({}, simulated_hardware_bits);
+}
+
+StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::uint16_t port)
+    : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort())
+{
+    Start(prepare, 0);
+}
+
+void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits)
+{
     // As the host does: every level is kept while the drive runs.
     if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
         publisher->SetMaxLevel(Log::Debug);
+    }
+    if (prepare) {
+        prepare(*m_core);
     }
     m_core->InitializeDataStorage();
     m_core->BuildSystemObjects();

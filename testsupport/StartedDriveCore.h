@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CDriveCore;
@@ -14,6 +15,9 @@ public:
     // Starts at once; `port` 0 picks a free loopback port. The simulated-
     // hardware bits are set before any thread runs, as the host sets them.
     explicit StartedDriveCore(std::uint16_t port = 0, std::uint32_t simulated_hardware_bits = 0);
+    // `prepare` runs on the new drive before its data storage is set up, as
+    // the host prepares the simulated hardware and the description files.
+    StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::uint16_t port = 0);
     // Stops (when still started) and deletes the drive.
     ~StartedDriveCore();
     StartedDriveCore(const StartedDriveCore&) = delete;
@@ -27,6 +31,8 @@ public:
     void Stop();
 
 private:
+    void Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits);
+
     std::unique_ptr<CDriveCore> m_core;
     std::uint16_t m_port = 0;
     bool m_telnet_started = false;

@@ -52,7 +52,7 @@ protected:
     void BecomeMaintainer()
     {
         ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
-        ASSERT_EQ(0, m_manager->MaintainerChallenge(m_manager->GetDisplayedCode()));
+        ASSERT_EQ(0, m_manager->MaintainerChallenge(m_manager->GetDisplayedCode().c_str()));
         ASSERT_EQ(CDriveUserManager::ROLE_MAINTAINER, m_manager->RoleLevel());
     }
 
@@ -248,7 +248,7 @@ TEST_F(UserManagerTest, ThreeWrongAnswersDiscardTheCode)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(0, m_manager->MaintainerChallenge("????"));
     }
-    EXPECT_STREQ("", m_manager->GetDisplayedCode());
+    EXPECT_EQ("", m_manager->GetDisplayedCode());
     EXPECT_EQ(0, m_manager->MaintainerChallenge(lower.c_str()));
     EXPECT_EQ(0, m_manager->RoleLevel());
     ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));

@@ -1,6 +1,9 @@
 #include "CCore.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <utility>
 
 #include "CConvert.h"
 #include "CDebugVariable.h"
@@ -20,6 +23,8 @@
 #include "CLogPublisherISR.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CMessageServiceObject.h"
+#include "CDoNothingCommand.h"
+#include "CReadOnlyCommand.h"
 #include "CReadWriteArrayCommand.h"
 #include "CService.h"
 #include "CStatusMessage.h"
@@ -30,6 +35,7 @@
 #include "FlashDataStorage.h"
 #include "IFile.h"
 #include "Log.h"
+#include "SteadyClock.h"
 #include "OperationalNotifier.h"
 
 namespace {
@@ -41,6 +47,8 @@ std::uint32_t g_4kHzExecuteTime = 0;
 std::uint32_t g_4kHzExecuteTimeMax = 0;
 std::uint32_t g_1kHzExecuteTime = 0;
 std::uint32_t g_1kHzExecuteTimeMax = 0;
+// Running total of the 16 kHz execute times.
+std::uint32_t g_16kHzExecuteTimeTotal = 0;
 
 // Settings of the publishers a core creates when the process has none.
 constexpr std::uint32_t ISR_PUBLISHER_SOURCE_MASK = 1;
@@ -73,6 +81,16 @@ std::uint32_t& CCore::TickCounter()
 }
 
 void CCore::DoNothingOnTick(void* /*context*/) {}
+
+std::uint32_t& CCore::AccumulatedExecuteTime()
+{
+    return g_16kHzExecuteTimeTotal;
+}
+
+void CCore::CoreTick(void* context)
+{
+    static_cast<CCore*>(context)->On16kHzTick();
+}
 
 namespace {
 constexpr std::chrono::microseconds SERVICE_RECEIVE_SPIN{50};
@@ -223,7 +241,8 @@ void CCore::InitializeDataStorage()
     power_board.m_is_dual_mode = static_cast<std::uint8_t>((features >> 1) & 0x1U);
     m_user_manager->LoadUserData();
     system_info.SetUserManager(m_user_manager.get());
-    // (The timing statistics record joins here.)
+    // A new statistics record for this start; an earlier one is freed.
+    m_timing = std::make_unique<STimingStatistics>();
     RegisterDebugVariables();
 
     (void)m_hw_interface.InitializeDataStorage(
@@ -244,6 +263,7 @@ void CCore::InitializeDataStorage()
 
 void CCore::RegisterDebugVariables()
 {
+    ResetTimingStatistics();
     m_drive_init_debug = 0;
     g_tick = 0;
 
@@ -274,6 +294,7 @@ void CCore::RegisterDebugVariables()
     for (const SEntry& entry : entries) {
         CDebugVariable::Register(DEBUG_CLASS, entry.name, entry.address, entry.type);
     }
+    RegisterCycleDebugVariables();
 }
 
 void CCore::BuildSystemObjects()
@@ -334,7 +355,8 @@ void CCore::RegisterCommands()
 {
     // (Display keywords join here.)
     m_nv_manager->RegisterCommands(m_command_handler);
-    // (Image transfer keywords join here.)
+    // (The image-transfer keywords and TRANSFER.TIME join here with the
+    // image loader.)
     if (m_flash_log) {
         m_flash_log->RegisterCommands(m_command_handler);
     }
@@ -344,9 +366,15 @@ void CCore::RegisterCommands()
     m_user_manager->RegisterCommands(m_command_handler);
     // (Modbus and Zel port keywords join here.)
     m_service->RegisterCommands(m_command_handler);
-    // (The do-nothing command, DRV.DOWNLOADALLOWED, the recorder's, the
-    // recorder thread's, the analog I/O's, the hardware interface's and the
-    // safety system's keywords join here.)
+    m_command_handler.RegisterCommand(new CDoNothingCommand(ID_DO_NOTHING));
+    m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<bool>>(
+        ID_DOWNLOAD_ALLOWED, "DRV.DOWNLOADALLOWED", 0, 0, 1,
+        std::make_shared<CGetCmdDataReturnType<CCommandHandler, bool>>(
+            &m_command_handler, [](CCommandHandler* handler) { return handler->IsDownloadAllowed(); })));
+    // (The recorder's, the recorder thread's and the analog I/O's keywords
+    // join here.)
+    m_hw_interface.RegisterCommands(m_command_handler);
+    // (The safety system's keywords join here.)
     m_run_time.RegisterCommands(m_command_handler);
     // (The fieldbus's keywords join here.)
     m_tcp_ip->RegisterCommands(m_command_handler);
@@ -360,28 +388,8 @@ void CCore::RegisterCommands()
     m_pooled_memory_resource.RegisterCommands(m_command_handler);
     // (The power board's current-loop keywords join here.)
     RegisterCoreCommands();
-    // (DRV.CPUPERCENT, DRV.FAULT3008.ACTION and the PWM interfaces' keywords
-    // join here.)
-}
-
-void CCore::RegisterCoreCommands()
-{
-    // (DRV.INFO, the firmware numbers, DRV.TIMESTAMPS, DRV.FALLBACKINFO and
-    // PERF.L2CACHEMETRIC join here with the core keywords.)
-    constexpr std::uint32_t LEVEL_1 = 0x100;
-    constexpr std::uint8_t L1_DEFAULTS[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
-    auto* l1_cache_metric = MakeCommand<CReadWriteArrayCommand<std::uint8_t>>(
-        CCommand::AUTOMATIC_ID, "PERF.L1CACHEMETRIC", 1, std::uint8_t{0}, 0, L1_CACHE_METRIC_COUNT - 1,
-        ATT_ENUM | ATT_NOLIST, LEVEL_1, 1,
-        std::make_shared<CGetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
-        std::make_shared<CSetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
-        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255), [L1_DEFAULTS](std::uint16_t index) {
-            return index < L1_CACHE_METRIC_COUNT ? L1_DEFAULTS[index] : std::uint8_t{0};
-        });
-    l1_cache_metric->SetEnumDescriptions(&DriveCoreDescriptions::L1_CACHE_METRIC_OPTIONS);
-    m_command_handler.RegisterCommand(l1_cache_metric);
-    // (PERF.ENABLEL1CACHEMETRIC, DRV.DIAG, DRV.REBOOT, DRV.CLRFAULTS,
-    // DRV.FEATURES, DRV.CRASHDUMP and DRV.TICKCOUNT join here.)
+    RegisterCpuAndFaultActionCommands();
+    // (The PWM interfaces' keywords join here.)
 }
 
 EStatus CCore::InitializeBeforeThreadsStart()
@@ -477,7 +485,9 @@ void CCore::StartOperational()
 
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, TEXT_OPERATIONAL, m_hw_interface.GetSystemInfo().GetFirmwareVersion());
 
-    // (The 16 kHz tick handler with the timing statistics reset joins here.)
+    m_tick_context = this;
+    m_tick_handler = &CCore::CoreTick;
+    ResetTimingStatistics();
     crash_source = 0;
 
     if (!CHwInterface::IsStartupOverrideActive()) {
@@ -540,4 +550,318 @@ void CCore::DiscardQueuedMessages()
     CMessageServiceObject* message = nullptr;
     while (m_service_queue.Count() > 0U && m_service_queue.Receive(&message)) {
     }
+}
+
+// ---- periodic supervision and run-time statistics ----
+
+void CCore::MonitorThreads()
+{
+    if (m_timing) {
+        const STimingStatistics& timing = *m_timing;
+        if (timing.m_16khz_start_time_threshold_exceeded_count != m_16khz_jitter_count_seen) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "[16kHz Jitter] %d > %d",
+                    static_cast<int>(timing.m_16kHzStartTimeMax), static_cast<int>(timing.m_16khz_start_time_threshold));
+            m_16khz_jitter_count_seen = timing.m_16khz_start_time_threshold_exceeded_count;
+        }
+        if (timing.execute_time_threshold_count > m_16khz_execute_count_seen) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "[16kHz Execution] %d > %d",
+                    static_cast<int>(timing.m_16kHzExecuteTimeMax),
+                    static_cast<int>(timing.m_16khz_execute_time_threshold));
+            m_16khz_execute_count_seen = timing.execute_time_threshold_count;
+        }
+    }
+    constexpr const char* MONITORS_PATH = "base/src/CThreadMonitors";
+    constexpr std::uint32_t MONITORS_LINE = 72;
+    for (std::uint8_t i = 0; i < m_watchdog_monitors.GetCount(); ++i) {
+        const CThreadMonitor* monitor = m_watchdog_monitors.GetMonitor(i);
+        if (monitor == nullptr) {
+            continue;
+        }
+        std::uint32_t threshold = monitor->Reload() / m_watchdog_threshold_divisor;
+        if (threshold == 0) {
+            threshold = 1;
+        }
+        if (monitor->LowestCount() <= threshold) {
+            VRX_LOG_AT(MONITORS_LINE, MONITORS_PATH, Log::Thread, Log::Warning,
+                       "Watchdog Threshold Breached [%u] %u <= %u", static_cast<unsigned>(monitor->Id()),
+                       static_cast<unsigned>(monitor->LowestCount()), static_cast<unsigned>(threshold));
+        }
+    }
+}
+
+void CCore::On16kHzTick()
+{
+    UpdateCycleStatistics(g_tick);
+    g_16kHzExecuteTimeTotal += m_timing ? m_timing->m_16kHzExecuteTime : 0U;
+}
+
+void CCore::UpdateCycleStatistics(std::uint32_t cycle_count)
+{
+    if (!m_timing) {
+        return;
+    }
+    STimingStatistics& t = *m_timing;
+    t.m_16kHzL2CacheMiss = 0;
+    t.m_16kHzL2CacheReq = 0;
+    if (t.l1_monitor_enabled) {
+        for (std::uint16_t& count : t.m_16khz_l1_event_monitor) {
+            count = 0;
+        }
+    }
+    const std::uint32_t now = GetSteadyClockNs32();
+    t.post_loops_end = now;
+    t.cycle_end = now;
+
+    t.m_16kHzStartTimeMin = std::min(t.m_16kHzStartTimeMin, t.m_16kHzStartTime);
+    if (t.m_16kHzStartTime > t.m_16kHzStartTimeMax) {
+        t.m_16kHzStartTimeMax = t.m_16kHzStartTime;
+        if (t.m_16kHzStartTime > t.m_16khz_start_time_threshold) {
+            ++t.m_16khz_start_time_threshold_exceeded_count;
+        }
+    }
+
+    const auto duration = [](std::uint32_t begin, std::uint32_t end) {
+        return static_cast<std::uint16_t>(static_cast<std::uint16_t>(end) - static_cast<std::uint16_t>(begin));
+    };
+    t.m_16khz_execute_time_pre_loops = duration(t.pre_loops_begin, t.pre_loops_end);
+    t.m_16khz_execute_time_loops_0 = duration(t.loops_0_begin, t.loops_0_end);
+    t.m_16khz_execute_time_loops_1 = duration(t.loops_1_begin, t.loops_1_end);
+    t.m_16khz_execute_time_post_loops = duration(t.post_loops_begin, t.post_loops_end);
+    t.m_16kHzExecuteTime = duration(t.cycle_begin, t.cycle_end);
+    const std::uint16_t execute = t.m_16kHzExecuteTime;
+
+    ++t.window_counter;
+    if (t.window_counter < t.m_16kHzExecuteTimeWindowSize) {
+        t.running_window_min = std::min(t.running_window_min, execute);
+    } else {
+        t.m_16kHzExecuteTimeWindowMin = t.running_window_min;
+        t.window_counter = 0;
+        if (t.m_16kHzExecuteTimeWindowMin >= STimingStatistics::WINDOW_ALARM_TIME) {
+            t.window_alarm = 1;
+        }
+        t.running_window_min = execute;
+    }
+
+    t.m_16kHzExecuteTimeMin = std::min(t.m_16kHzExecuteTimeMin, execute);
+    if (execute > t.m_16kHzExecuteTimeMax) {
+        t.m_16kHzExecuteTimeMaxAtTick = cycle_count;
+        t.m_16kHzL2CacheMissAtExecuteTimeMax = t.m_16kHzL2CacheMiss;
+        t.m_16kHzExecuteTimeMax = execute;
+        if (execute > t.m_16khz_execute_time_threshold) {
+            ++t.execute_time_threshold_count;
+        }
+    }
+    t.m_16kHzL2CacheMissMin = std::min(t.m_16kHzL2CacheMissMin, t.m_16kHzL2CacheMiss);
+    t.m_16kHzL2CacheMissMax = std::max(t.m_16kHzL2CacheMissMax, t.m_16kHzL2CacheMiss);
+}
+
+void CCore::ResetTimingStatistics()
+{
+    if (m_timing) {
+        STimingStatistics& t = *m_timing;
+        t.m_16kHzStartTimeMin = 0xFFFF;
+        t.m_16kHzStartTimeMax = 0;
+        t.m_16khz_start_time_threshold_exceeded_count = 0;
+        t.m_16kHzExecuteTimeMin = 0xFFFF;
+        t.m_16kHzExecuteTimeMax = 0;
+        t.execute_time_threshold_count = 0;
+        t.m_16kHzExecuteTimeMaxAtTick = 0;
+        t.m_16kHzL2CacheMissMin = 0xFFFFFFFF;
+        t.m_16kHzL2CacheMissMax = 0;
+        t.m_16kHzL2CacheMissAtExecuteTimeMax = 0;
+    }
+    m_Bkgnd1ExecuteTime = 0;
+    m_Bkgnd1ExecuteTimeMax = 0;
+    m_service_thread.ExecuteTime() = 0;
+    m_service_thread.ExecuteTimeMax() = 0;
+    m_ModeControlExecuteTime = 0;
+    m_ModeControlExecuteTimeMax = 0;
+    m_HPFieldbusExecuteTime = 0;
+    m_HPFieldbusExecuteTimeMax = 0;
+    m_UartExecuteTime = 0;
+    m_UartExecuteTimeMax = 0;
+    g_4kHzExecuteTime = 0;
+    g_4kHzExecuteTimeMax = 0;
+    g_1kHzExecuteTime = 0;
+    g_1kHzExecuteTimeMax = 0;
+    m_500ms_thread_high_prio.ResetCycleTimes();
+    m_500ms_thread_low_prio.ResetCycleTimes();
+    g_16kHzExecuteTimeTotal = 0;
+    g_tick_jitter_recorded = 0;
+}
+
+void CCore::RegisterCycleDebugVariables()
+{
+    if (!m_timing) {
+        return;
+    }
+    STimingStatistics& t = *m_timing;
+    struct SEntry
+    {
+        const char* name;
+        void* address;
+        std::uint8_t type;
+    };
+    const SEntry entries[] = {
+        {"m_16kHzStartTime", &t.m_16kHzStartTime, CDebugVariable::TYPE_U16},
+        {"m_16kHzStartTimeMin", &t.m_16kHzStartTimeMin, CDebugVariable::TYPE_U16},
+        {"m_16kHzStartTimeMax", &t.m_16kHzStartTimeMax, CDebugVariable::TYPE_U16},
+        {"m_16khz_start_time_threshold_exceeded_count", &t.m_16khz_start_time_threshold_exceeded_count,
+         CDebugVariable::TYPE_U16},
+        {"m_16khz_start_time_threshold", &t.m_16khz_start_time_threshold, CDebugVariable::TYPE_U16},
+        {"m_16kHzExecuteTime", &t.m_16kHzExecuteTime, CDebugVariable::TYPE_U16},
+        {"m_16kHzExecuteTimeMin", &t.m_16kHzExecuteTimeMin, CDebugVariable::TYPE_U16},
+        {"m_16kHzExecuteTimeWindowMin", &t.m_16kHzExecuteTimeWindowMin, CDebugVariable::TYPE_U16},
+        {"m_16kHzExecuteTimeWindowSize", &t.m_16kHzExecuteTimeWindowSize, CDebugVariable::TYPE_U8},
+        {"m_16kHzExecuteTimeMax", &t.m_16kHzExecuteTimeMax, CDebugVariable::TYPE_U16},
+        {"m_16khz_execute_time_threshold", &t.m_16khz_execute_time_threshold, CDebugVariable::TYPE_U16},
+        {"m_16kHzExecuteTimeMaxAtTick", &t.m_16kHzExecuteTimeMaxAtTick, CDebugVariable::TYPE_U32},
+        {"m_16khz_execute_time_pre_loops", &t.m_16khz_execute_time_pre_loops, CDebugVariable::TYPE_U16},
+        {"m_16khz_execute_time_loops_0", &t.m_16khz_execute_time_loops_0, CDebugVariable::TYPE_U16},
+        {"m_16khz_execute_time_loops_1", &t.m_16khz_execute_time_loops_1, CDebugVariable::TYPE_U16},
+        {"m_16khz_execute_time_post_loops", &t.m_16khz_execute_time_post_loops, CDebugVariable::TYPE_U16},
+        {"m_16khz_l1_event_monitor", &t.m_16khz_l1_event_monitor[0], CDebugVariable::TYPE_U16},
+        {"m_16kHzL2CacheMiss", &t.m_16kHzL2CacheMiss, CDebugVariable::TYPE_U32},
+        {"m_16kHzL2CacheMissMax", &t.m_16kHzL2CacheMissMax, CDebugVariable::TYPE_U32},
+        {"m_16kHzL2CacheMissMin", &t.m_16kHzL2CacheMissMin, CDebugVariable::TYPE_U32},
+        {"m_16kHzL2CacheMissAtExecuteTimeMax", &t.m_16kHzL2CacheMissAtExecuteTimeMax, CDebugVariable::TYPE_U32},
+        {"m_16kHzL2CacheReq", &t.m_16kHzL2CacheReq, CDebugVariable::TYPE_U32},
+        {"m_fast_code_time", &t.m_fast_code_time, CDebugVariable::TYPE_U32},
+    };
+    for (const SEntry& entry : entries) {
+        CDebugVariable::Register(DEBUG_CLASS, entry.name, entry.address, entry.type);
+    }
+}
+
+namespace {
+
+// One line of the statistics text: the label, its blanks, a time in
+// microseconds (single precision, as the cyclic side computes it), "us".
+// Formatted here and streamed, so that a long text flushes as it goes.
+void WriteTime(CCharBuf& output, const char* label, int blanks, float microseconds, const char* ending = "us\r\n")
+{
+    char line[96];
+    std::snprintf(line, sizeof(line), "%s%*s%f%s", label, blanks, "", static_cast<double>(microseconds), ending);
+    output << line;
+}
+
+void WriteLabel(CCharBuf& output, const char* label, int blanks)
+{
+    char line[64];
+    std::snprintf(line, sizeof(line), "%s%*s", label, blanks, "");
+    output << line;
+}
+
+float Ticks40ns(std::uint32_t value)
+{
+    return static_cast<float>(value) * 0.04f;
+}
+
+float Nanoseconds(std::uint32_t value)
+{
+    return static_cast<float>(value) * 0.001f;
+}
+
+void WriteCount(CCharBuf& output, const char* label, int blanks, std::uint32_t count)
+{
+    WriteLabel(output, label, blanks);
+    output << count << "\r\n";
+}
+
+}  // namespace
+
+void CCore::PrintRunTimeStatistics(CCharBuf& output)
+{
+    const STimingStatistics empty{};
+    const STimingStatistics& t = m_timing ? *m_timing : empty;
+    WriteTime(output, "16kHz Start Time", 13, Ticks40ns(t.m_16kHzStartTime));
+    WriteTime(output, "16kHz Start Time Min", 9, Ticks40ns(t.m_16kHzStartTimeMin));
+    WriteTime(output, "16kHz Start Time Max", 9, Ticks40ns(t.m_16kHzStartTimeMax));
+    WriteCount(output, "16kHz Start Time Max Count", 3, t.m_16khz_start_time_threshold_exceeded_count);
+    WriteTime(output, "16kHz PreLoops Execute Time", 2, Nanoseconds(t.m_16khz_execute_time_pre_loops));
+    WriteTime(output, "16kHz Loops Execute Time (CPU0)", 1, Nanoseconds(t.m_16khz_execute_time_loops_0));
+    WriteTime(output, "16kHz Loops Execute Time (CPU1)", 1, Nanoseconds(t.m_16khz_execute_time_loops_1));
+    WriteTime(output, "16kHz PostLoops Execute Time", 1, Nanoseconds(t.m_16khz_execute_time_post_loops));
+    WriteTime(output, "16kHz Execute Time", 11, Nanoseconds(t.m_16kHzExecuteTime));
+    WriteTime(output, "16kHz Execute Time Min", 7, Nanoseconds(t.m_16kHzExecuteTimeMin));
+    WriteTime(output, "16kHz Execute Time Max", 7, Nanoseconds(t.m_16kHzExecuteTimeMax), "us @ ");
+    output << t.m_16kHzExecuteTimeMaxAtTick << "\r\n";
+    WriteCount(output, "16kHz Execute Time Max Count", 1, t.execute_time_threshold_count);
+
+    const char* title = m_l2_cache_metric == 1 ? "16 kHz L2-cache (instr) " : "16 kHz L2-cache (data) ";
+    const std::pair<const char*, std::uint32_t> cache_lines[] = {
+        {"Miss", t.m_16kHzL2CacheMiss},
+        {"Miss:Min", t.m_16kHzL2CacheMissMin},
+        {"Miss:Max", t.m_16kHzL2CacheMissMax},
+        {"Miss @ 16kHz Execute Time Max", t.m_16kHzL2CacheMissAtExecuteTimeMax},
+        {"Req", t.m_16kHzL2CacheReq},
+    };
+    for (const auto& [name, value] : cache_lines) {
+        output << title << name << " " << value << "\r\n";
+    }
+
+    const CTelnet* telnet = m_tcp_ip ? &m_tcp_ip->GetTelnet() : nullptr;
+    struct STimeLine
+    {
+        const char* label;
+        int blanks;
+        std::uint32_t value;
+    };
+    const STimeLine times[] = {
+        {"4kHz Execute Time", 6, g_4kHzExecuteTime},
+        {"4kHz Execute Time Max", 2, g_4kHzExecuteTimeMax},
+        {"1kHz Execute Time", 6, g_1kHzExecuteTime},
+        {"1kHz Execute Time Max", 2, g_1kHzExecuteTimeMax},
+        {"Bkgnd1 Execute Time", 6, m_Bkgnd1ExecuteTime},
+        {"Bkgnd1 Execute Time Max", 2, m_Bkgnd1ExecuteTimeMax},
+        {"ServiceThread Execute Time", 6, m_service_thread.ExecuteTime()},
+        {"ServiceThread Execute Time Max", 2, m_service_thread.ExecuteTimeMax()},
+        {"500ms High Prio Execute Time", 7, m_500ms_thread_high_prio.GetLastCycleTime()},
+        {"500ms High Prio Execute Time Max", 3, m_500ms_thread_high_prio.GetLongestCycleTime()},
+        {"500ms Low Prio Execute Time", 7, m_500ms_thread_low_prio.GetLastCycleTime()},
+        {"500ms Low Prio Execute Time Max", 3, m_500ms_thread_low_prio.GetLongestCycleTime()},
+        // (The IP discovery responder's own times join here with it.)
+        {"Ip Discovery Execute Time", 6, 0},
+        {"Ip Discovery Time Max", 2, 0},
+        {"sysboot Execute Time", 6, m_boot_time_ms},
+        {"Mode Control Execute Time", 6, m_ModeControlExecuteTime},
+        {"Mode Control Execute Time Max", 2, m_ModeControlExecuteTimeMax},
+        {"HP Fieldbus Execute Time", 6, m_HPFieldbusExecuteTime},
+        {"HP Fieldbus Execute Time Max", 2, m_HPFieldbusExecuteTimeMax},
+        {"Uart Execute Time", 6, m_UartExecuteTime},
+        {"Uart Execute Time Max", 2, m_UartExecuteTimeMax},
+        {"telnet Server Execute Time", 6, telnet != nullptr ? telnet->GetAcceptTime() : 0},
+        {"telnet Server Execute Time Max", 2, telnet != nullptr ? telnet->GetAcceptTimeMax() : 0},
+        {"telnet Worker Execute Time", 6, telnet != nullptr ? telnet->GetChunkTime() : 0},
+        {"telnet Worker Execute Time Max", 2, telnet != nullptr ? telnet->GetChunkTimeMax() : 0},
+    };
+    for (const STimeLine& line : times) {
+        WriteTime(output, line.label, line.blanks, Nanoseconds(line.value));
+    }
+
+    using D = CDiagnostics;
+    const STimeLine loops[] = {
+        {"background1 loops", 3, m_diagnostics->GetLoops(D::LOOP_BACKGROUND)},
+        {"service thread loops", 3, m_diagnostics->GetLoops(D::LOOP_SERVICE)},
+        {"mode control loops", 2, m_diagnostics->GetLoops(D::LOOP_MODE_CONTROL)},
+        {"EIP server loops", 4, m_diagnostics->GetLoops(D::LOOP_EIP_SERVER)},
+        {"EIP consumer loops", 2, m_diagnostics->GetLoops(D::LOOP_EIP_CONSUMER)},
+        {"EIP producer loops", 2, m_diagnostics->GetLoops(D::LOOP_EIP_PRODUCER)},
+    };
+    for (const STimeLine& line : loops) {
+        WriteCount(output, line.label, line.blanks, line.value);
+    }
+
+    const NvParameters::CManager* nv = m_nv_manager.get();
+    const STimeLine nv_lines[] = {
+        {"Nv parameters Save took", 1, nv != nullptr ? nv->GetSaveTimeMs() : 0},
+        {"Nv parameters Load took", 1, nv != nullptr ? nv->GetLoadTimeMs() : 0},
+        {"Nv parameters Reset took", 1, nv != nullptr ? nv->GetResetTimeMs() : 0},
+        {"Nv parameters Clear took", 1, nv != nullptr ? nv->GetClearTimeMs() : 0},
+    };
+    for (const STimeLine& line : nv_lines) {
+        WriteLabel(output, line.label, line.blanks);
+        output << line.value << "ms\r\n";
+    }
+    m_diagnostics->ResetLoops();
 }

@@ -26,6 +26,7 @@
 #include "EStatus.h"
 #include "IServiceExecutor.h"
 #include "PooledMemoryResource.h"
+#include "TimingStatistics.h"
 
 class CCharBuf;
 class CDiagnostics;
@@ -56,6 +57,8 @@ public:
     // register written at the end of the start-up.
     static constexpr std::uint32_t FPGA_START_REGISTER = 0xC00;
     static constexpr std::uint32_t HOUSEKEEPING_START_REGISTER = 16;
+    static constexpr std::uint16_t ID_DO_NOTHING = 1;
+    static constexpr std::uint16_t ID_DOWNLOAD_ALLOWED = 297;
 
     // Log texts of the start-up sequence.
     static constexpr const char* TEXT_STARTING_OPERATIONAL = "Starting Operational";
@@ -135,6 +138,52 @@ public:
 
     // Process-wide 16 kHz tick counter (nothing in this program advances it).
     static std::uint32_t& TickCounter();
+    // Process-wide running total of the 16 kHz execute times (wraps).
+    static std::uint32_t& AccumulatedExecuteTime();
+
+    // ---- periodic supervision and run-time statistics ----
+    // The 500 ms monitor: timing violations of the 16 kHz cycle and breached
+    // watchdog thresholds (runs on "500ms-LowPrio", which this program never
+    // starts).
+    void MonitorThreads();
+    // The 16 kHz end-of-cycle handler (runs in the 16 kHz cycle; no tick
+    // source calls it in this program).
+    void On16kHzTick();
+    // The end-of-cycle update of the statistics record.
+    void UpdateCycleStatistics(std::uint32_t cycle_count);
+    // Extremes, counts and the other tasks' execute times back to their
+    // start values; current values, durations, window and thresholds stay.
+    void ResetTimingStatistics();
+    void RegisterCycleDebugVariables();
+    // The 52 lines of DRV.DIAG; zeroes the six loop counters afterwards.
+    // Runs on "service_thread".
+    void PrintRunTimeStatistics(CCharBuf& output);
+    // Null before InitializeDataStorage.
+    STimingStatistics* GetTimingStatistics() { return m_timing.get(); }
+    CWatchdogMonitors& GetWatchdogMonitors() { return m_watchdog_monitors; }
+    // The 16 kHz handler installed now: the core's own once operational.
+    bool IsTickHandlerInstalled() const { return m_tick_handler != &CCore::DoNothingOnTick; }
+    // Calls the installed 16 kHz handler, as a host driving the cycle would.
+    void RunTickHandler() { m_tick_handler(m_tick_context); }
+
+    // The two confirmation values DRV.REBOOT accepts.
+    static constexpr std::uint32_t REBOOT_GUARD_1 = 0x56525842;
+    static constexpr std::uint32_t REBOOT_GUARD_2 = 0x56525852;
+    static constexpr std::uint32_t FIRMWARE_MAJOR = 2;
+    static constexpr std::uint32_t FIRMWARE_MINOR = 12;
+    static constexpr std::uint32_t FIRMWARE_REVISION = 0;
+    static constexpr std::uint32_t FIRMWARE_BRANCH = 1;
+    // The network name DRV.INFO shows for fieldbus type 1.
+    static constexpr const char* MOTION_NETWORK_NAME = "Motion Network";
+
+    // ---- core keywords (run on "service_thread") ----
+    EStatus PrintDriveInfo(CCharBuf& output);
+    EStatus PrintFallbackInfo(CCharBuf& output);
+    EStatus PrintFeatures(CCharBuf& output);
+    EStatus PrintCrashDump(CCharBuf& output);
+    // DRV.DIAG: the statistics, then the reply buffer's capacity.
+    EStatus PrintDiagnostics(CCharBuf& output);
+    EStatus Reboot(std::uint32_t guard);
 
 protected:
     // Resets the timing bookkeeping and registers the debug variables of
@@ -144,9 +193,12 @@ protected:
 private:
     using TickHandler = void (*)(void* context);
     static void DoNothingOnTick(void* context);
+    static void CoreTick(void* context);
 
-    // The core's own keywords.
+    // The core's own keywords: DRV.INFO to DRV.TICKCOUNT, then DRV.CPUPERCENT
+    // and DRV.FAULT3008.ACTION.
     void RegisterCoreCommands();
+    void RegisterCpuAndFaultActionCommands();
     // Runs one command line on "service_thread".
     void ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier) override;
     // Between command lines: applies changed simulated-hardware bits.
@@ -188,10 +240,16 @@ private:
     C500msThreadHighPrio m_500ms_thread_high_prio;
 
     // Timing fields.
+    std::unique_ptr<STimingStatistics> m_timing;
     std::uint16_t m_16khz_metrics_frozen = 0;
     std::uint16_t m_16khz_jitter_count_seen = 0;
     std::uint16_t m_16khz_execute_count_seen = 0;
     std::uint32_t m_HPFieldbusExecuteTime = 0;
+    std::uint32_t m_HPFieldbusExecuteTimeMax = 0;
+    std::uint32_t m_ModeControlExecuteTime = 0;
+    std::uint32_t m_ModeControlExecuteTimeMax = 0;
+    std::uint32_t m_UartExecuteTime = 0;
+    std::uint32_t m_UartExecuteTimeMax = 0;
     std::uint32_t m_Bkgnd1ExecuteTime = 0;
     std::uint32_t m_Bkgnd1ExecuteTimeMax = 0;
     std::uint8_t m_b_reset_timers = 1;
@@ -200,6 +258,7 @@ private:
     TickHandler m_tick_handler = &CCore::DoNothingOnTick;
     void* m_tick_context = nullptr;
     std::uint8_t m_l2_cache_metric = 0;
+    char m_fallback_version[64] = {};
     std::uint8_t m_l1_cache_metric_events[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
 
     vrx::CMessageQueue m_service_queue;

@@ -182,7 +182,10 @@ void CDriveUserManager::MaintainerAccessChallenge::Start(const char* code)
 {
     m_timer.Stop();
     m_failures = 0;
-    std::snprintf(m_code, sizeof(m_code), "%s", code);
+    {
+        std::lock_guard<std::mutex> lock(m_code_mutex);
+        std::snprintf(m_code, sizeof(m_code), "%s", code);
+    }
     m_timer.Start();
     m_running = true;
 }
@@ -192,7 +195,14 @@ void CDriveUserManager::MaintainerAccessChallenge::Expire()
     m_timer.Stop();
     m_running = false;
     m_failures = 0;
+    std::lock_guard<std::mutex> lock(m_code_mutex);
     m_code[0] = '\0';
+}
+
+std::string CDriveUserManager::MaintainerAccessChallenge::DisplayedCode() const
+{
+    std::lock_guard<std::mutex> lock(m_code_mutex);
+    return m_code;
 }
 
 void CDriveUserManager::SpecialAccessChallenge::Start(std::string code)

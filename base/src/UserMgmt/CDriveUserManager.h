@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,9 +96,13 @@ public:
         void Start(const char* code);
         void Expire();
         bool IsRunning() const { return m_running; }
+        // The code as the display shows it; the display reads it from its
+        // own thread, so the code is handed over under a lock.
+        std::string DisplayedCode() const;
 
         std::uint32_t m_failures = 0;
         char m_code[5] = {};
+        mutable std::mutex m_code_mutex;
 
     private:
         DisplayTimerHandler m_handler;
@@ -175,8 +180,9 @@ public:
     bool HasRole() const { return m_role_level != ROLE_NONE; }
     const std::string& CurrentUser() const { return m_current_user; }
     RoleNotifier& GetRoleNotifier() { return m_role_notifier; }
-    // The Maintainer code the drive's display shows (empty when none).
-    const char* GetDisplayedCode() const { return m_maintainer.m_code; }
+    // The Maintainer code the drive's display shows (empty when none); any
+    // thread may read it.
+    std::string GetDisplayedCode() const { return m_maintainer.DisplayedCode(); }
     bool HasSshPrivateKey() const { return m_ssh_key_read; }
     const char* GetSshPrivateKey() const { return m_ssh_key.data(); }
     // The RSA public key of the challenges, DER (empty when the configured key is unusable).

@@ -34,6 +34,12 @@ public:
     bool IsBusy() const { return m_busy.load(); }
     std::uint32_t GetLastCycleTime() const { return m_last_cycle_time; }
     std::uint32_t GetLongestCycleTime() const { return m_longest_cycle_time; }
+    // The timing statistics reset (while the thread does not run).
+    void ResetCycleTimes()
+    {
+        m_last_cycle_time = 0;
+        m_longest_cycle_time = 0;
+    }
 
 protected:
     vrx::CSemaphore m_semaphore_wait;

@@ -62,8 +62,27 @@ public:
     std::uint32_t GetCrashDumpSize() const { return m_crash_dump_size; }
     bool GetServiceCrashFlag() const { return m_service_crash_flag != 0; }
     const char* GetServiceCrashText() const { return m_service_crash_text; }
-    void CountServiceLoop() { ++m_service_loops; }
-    std::uint32_t GetServiceLoops() const { return m_service_loops; }
+    // The six loop counters of the statistics text. Counted and zeroed on
+    // "service_thread" (the other tasks do not run in this program).
+    enum ELoop : std::uint8_t
+    {
+        LOOP_BACKGROUND = 0,
+        LOOP_SERVICE,
+        LOOP_EIP_SERVER,
+        LOOP_EIP_CONSUMER,
+        LOOP_EIP_PRODUCER,
+        LOOP_MODE_CONTROL,
+        LOOP_COUNT
+    };
+    void CountServiceLoop() { ++m_loops[LOOP_SERVICE]; }
+    std::uint32_t GetServiceLoops() const { return m_loops[LOOP_SERVICE]; }
+    std::uint32_t GetLoops(ELoop loop) const { return m_loops[loop]; }
+    void ResetLoops()
+    {
+        for (std::uint32_t& count : m_loops) {
+            count = 0;
+        }
+    }
 
     // The process-wide object; null while no drive core exists.
     static CDiagnostics* GetGlobal();
@@ -78,7 +97,7 @@ private:
     EStatus m_last_status = 0;
     char m_status_text[STATUS_TEXT_SIZE] = {};
     char m_crash_text[CRASH_TEXT_SIZE + 1] = {};
-    std::uint32_t m_service_loops = 0;
+    std::uint32_t m_loops[LOOP_COUNT] = {};
     std::uint8_t m_service_crash_flag = 0;
     char m_service_crash_text[SERVICE_CRASH_TEXT_SIZE] = {};
 };

@@ -161,6 +161,11 @@ CFpgaCyclicFake& CHwInterface::GetCyclic() { return m_fpga->Cyclic(); }
 CFpgaFieldbusFake& CHwInterface::GetFieldbus() { return m_fpga->Fieldbus(); }
 CFpgaRmmFake& CHwInterface::GetRmmFake() { return m_fpga->RmmFake(); }
 
+void CHwInterface::RegisterCommands(CCommandList& list)
+{
+    m_system_info.RegisterCommands(list, m_power_board.get());
+}
+
 void CHwInterface::BuildPowerBoardFileTable()
 {
     const PowerBoardFlashDefinitions& layout = m_power_board->GetFlashLayout();

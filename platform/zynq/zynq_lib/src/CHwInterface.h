@@ -22,6 +22,7 @@
 #include "CSystemInfo.h"
 #include "EStatus.h"
 
+class CCommandList;
 class CFlashDriver;
 class CFpgaCurrentLoop;
 class CFpgaCyclicFake;
@@ -71,6 +72,11 @@ public:
     // Registers the hardware interface's debug variables (while the registry
     // accepts registrations).
     void RegisterDebugVariables();
+
+    // The hardware interface's keywords. (The processor's voltages, test and
+    // push-button keywords, UART pass-through, the FPGA fault module's and
+    // DRV.FLASHDUMP join around the system information's.)
+    void RegisterCommands(CCommandList& list);
 
     // What the current-loop set-up reads of the board descriptions.
     struct CurrentLoopDescriptions

@@ -75,6 +75,7 @@ CSystemInfo::~CSystemInfo() = default;
 
 void CSystemInfo::InitControlBoard(CFlashDriver* file_factory, CFpgaGeneralPurposeDouble& fpga)
 {
+    m_control_fpga_bank = &fpga;
     LoadControlFactory(file_factory);
     m_control_factory.FillDefaultConnectors();
 

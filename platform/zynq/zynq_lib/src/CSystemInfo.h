@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,11 @@
 #include "CPowerUpdateableParams.h"
 #include "EStatus.h"
 
+class CCharBuf;
+class CCommandList;
 class CFlashDriver;
+class CPowerBoard;
+struct SEdsTextRequest;
 class CFpgaGeneralPurposeDouble;
 class CFpgaModule;
 class CFpgaRmmFake;
@@ -83,6 +88,31 @@ public:
     EStatus ProgramControlFactory();
     EStatus ProgramPowerFactory();
     EStatus ProgramPowerUpdateable();
+
+    // ---- keywords (they run on "service_thread") ----
+    // DRV.VER, DRV.FILES, FLASH.DIR, HW.PRINTEDS, HW.EDSPARAM, HW.PROGRAMEDS,
+    // DRV.TYPE and HW.INFO; then AXIS#.IPEAK unless "BoardType" is 40. The
+    // power board's flash (file table and memory map) is listed by DRV.FILES
+    // and FLASH.DIR.
+    void RegisterCommands(CCommandList& list, CPowerBoard* power_board_module);
+    // The names a Production user may write with HW.EDSPARAM, in order.
+    static const std::vector<const char*>& ProductionParameterNames();
+
+    EStatus PrintVersions(CCharBuf& reply);
+    EStatus PrintFiles(CCharBuf& reply);
+    EStatus PrintFlashDirectory(CCharBuf& reply);
+    EStatus PrintConnectors(CCharBuf& reply);
+    // HW.PRINTEDS with a value: description 0 to 4.
+    EStatus PrintDescription(std::uint64_t number, CCharBuf& reply);
+    // HW.EDSPARAM's text request (file number, name, optional values).
+    EStatus AccessDescriptionByText(const char* text, CCharBuf* reply,
+                                    const std::function<EStatus(std::int64_t, const SEdsTextRequest&, CCharBuf&)>& access);
+    // One description by number: 0 control-board factory, 1 power-board
+    // factory, 2 power-board updateable; 3 (logged) for any other number.
+    EStatus AccessFile(std::int64_t number, const SEdsTextRequest& request, CCharBuf& reply);
+    // HW.PROGRAMEDS with a value: description 0 to 2.
+    EStatus ProgramDescription(std::uint64_t number);
+    bool IsWriteLocked() const { return m_control_factory.GetWriteLock() != 0; }
 
     // ---- queries ----
     std::uint8_t GetDriveType() const;
@@ -162,6 +192,8 @@ private:
     std::array<bool, TRACKED_CONNECTORS.size()> m_connector_used{};
     std::uint16_t m_mains_voltage = 0;
     CFlashDriver* m_file_factory = nullptr;
+    CFpgaGeneralPurposeDouble* m_control_fpga_bank = nullptr;
+    CPowerBoard* m_power_board_module = nullptr;
     IPowerBoardFiles* m_power_board = nullptr;
     UserMgmt::CDriveUserManager* m_user_manager = nullptr;
     std::vector<CSmartFeedbackAdapter*> m_adapters;

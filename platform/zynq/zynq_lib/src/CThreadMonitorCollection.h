@@ -25,6 +25,11 @@ public:
     std::uint16_t Register(CThreadMonitor& monitor);
 
     std::uint8_t GetCount() const { return m_count; }
+    // The monitor at a position below GetCount(), in registration order.
+    CThreadMonitor* GetMonitor(std::uint8_t position) const
+    {
+        return position < m_count ? m_monitors[position] : nullptr;
+    }
     bool IsTripped() const { return m_tripped != 0; }
     std::uint8_t GetTrippedId() const { return m_tripped_id; }
     bool IsFaultSeen() const { return m_fault_seen != 0; }

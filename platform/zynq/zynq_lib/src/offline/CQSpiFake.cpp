@@ -8,6 +8,7 @@
 namespace {
 
 constexpr EStatus REFUSED = CmdStatus::UnknownFault;
+constexpr EStatus DEVICE_BUSY = 19;
 constexpr std::uint32_t ERASED_START = 0xFE0000;
 constexpr std::uint32_t ERASED_END = 0x1000000;
 constexpr std::uint32_t SUBSECTOR_SIZE = 0x1000;
@@ -33,6 +34,17 @@ CQSpiFake::CQSpiFake(std::uint8_t capacity_type)
 
 CQSpiFake::~CQSpiFake() = default;
 
+EStatus CQSpiFake::WaitUntilReady(std::uint32_t /*chip_select*/, std::uint32_t /*timeout_ms*/)
+{
+    return m_locked_for_restart.load() ? DEVICE_BUSY : EStatus{0};
+}
+
+void CQSpiFake::LockForRestart()
+{
+    vrx::CMutexLock lock(GetLock());
+    m_locked_for_restart.store(true);
+}
+
 vrx::CMutex& CQSpiFake::GetLock()
 {
     // One lock for every simulated device: all users of any instance exclude
@@ -55,6 +67,9 @@ std::uint32_t CQSpiFake::GetCapacity() const
 EStatus CQSpiFake::Transfer(std::uint32_t /*chip_select*/, const std::uint8_t* tx, std::uint8_t* rx,
                             std::uint32_t length)
 {
+    if (m_locked_for_restart.load()) {
+        return DEVICE_BUSY;
+    }
     if (length == 0 || tx == nullptr) {
         return REFUSED;
     }

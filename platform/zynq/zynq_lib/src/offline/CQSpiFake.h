@@ -4,7 +4,9 @@
 // host.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
 #include "CQSpi.h"
 #include "CZeroedMemory.h"
 
@@ -23,7 +25,8 @@ public:
 
     EStatus Initialize() override { return 0; }
     bool IsFailed(std::uint32_t) override { return false; }
-    EStatus WaitUntilReady(std::uint32_t, std::uint32_t) override { return 0; }
+    // 19 "Device is busy." once the device is locked for a restart.
+    EStatus WaitUntilReady(std::uint32_t, std::uint32_t) override;
     EStatus SetOption(std::uint32_t, std::uint32_t) override { return 0; }
     EStatus Transfer(std::uint32_t chip_select, const std::uint8_t* tx, std::uint8_t* rx,
                      std::uint32_t length) override;
@@ -33,6 +36,13 @@ public:
     std::uint32_t GetCapacity() const;
     std::uint8_t GetCapacityType() const { return m_capacity_type; }
     bool IsWriteEnabled() const { return m_write_enable != 0; }
+
+    // The drive is about to restart: waits for the transfer under way (the
+    // shared lock), then refuses every later transfer and ready wait with 19
+    // "Device is busy." at once, for good. The lock itself is released, so
+    // that the other simulated devices and a later drive are not held up.
+    void LockForRestart();
+    bool IsLockedForRestart() const { return m_locked_for_restart.load(); }
 
     // Direct view of the memory for host-side simulations and tests.
     std::uint8_t* Memory() { return m_memory.Data(); }
@@ -47,4 +57,5 @@ private:
     std::uint8_t m_capacity_type;
     std::uint8_t m_write_enable;
     CZeroedMemory m_memory;
+    std::atomic<bool> m_locked_for_restart{false};
 };

@@ -1,0 +1,110 @@
+#include "CPrintEDSParams.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "CCharBuf.h"
+#include "ParameterFileTypes.h"
+#include "PrintTypedValue.h"
+
+namespace {
+
+constexpr EStatus STATUS_INVALID = 3;
+
+const char* const TYPE_NAMES[] = {"String", "Mac Address", "S8",  "S16",      "S32",   "S64",   "U8",
+                                  "U16",    "U32",         "U64", "FixShift", "Float", "Double"};
+
+std::uint16_t PrintElementSize(std::uint8_t type)
+{
+    switch (type) {
+    case ParamType::MacAddress:
+    case ParamType::FixShift: return 6;
+    case ParamType::S16:
+    case ParamType::U16: return 2;
+    case ParamType::S32:
+    case ParamType::U32:
+    case ParamType::Float: return 4;
+    case ParamType::S64:
+    case ParamType::U64:
+    case ParamType::Double: return 8;
+    default: return 1;
+    }
+}
+
+}  // namespace
+
+const char* CPrintEDSParams::TypeName(std::uint8_t type)
+{
+    return type <= ParamType::Last ? TYPE_NAMES[type] : "Unknown";
+}
+
+EStatus CPrintEDSParams::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,
+                                       const std::uint8_t* data)
+{
+    m_reply << (name != nullptr ? name : "") << " (" << TypeName(type) << ")";
+    if (type == ParamType::String) {
+        const EStatus status = PrintTexts(reinterpret_cast<const char*>(data), data != nullptr ? byte_count : 0);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    } else {
+        const std::uint16_t size = PrintElementSize(type);
+        const std::uint16_t count = static_cast<std::uint16_t>(byte_count / size);
+        const std::uint16_t available = data != nullptr ? byte_count : 0;
+        if (count < 2) {
+            m_reply << ": ";
+            PrintValue(type, data, available);
+        } else {
+            m_reply << " (Length " << count << "):\r\n  ";
+            for (std::uint16_t i = 0; i < count; ++i) {
+                if (i != 0) {
+                    m_reply << ", ";
+                }
+                PrintValue(type, data + std::size_t{i} * size, size);
+            }
+        }
+    }
+    m_reply << "\r\n";
+    return STATUS_SUCCESS;
+}
+
+EStatus CPrintEDSParams::PrintTexts(const char* data, std::uint16_t byte_count)
+{
+    const std::size_t first = data != nullptr ? strnlen(data, byte_count) : 0;
+    if (data == nullptr || first >= byte_count) {
+        return STATUS_INVALID;
+    }
+    if (first + 1 == byte_count) {
+        m_reply << ": " << data;
+        return STATUS_SUCCESS;
+    }
+    std::size_t total = 0;
+    std::uint16_t texts = 0;
+    while (total < byte_count) {
+        const std::size_t length = strnlen(data + total, byte_count - total);
+        total += length + 1;
+        ++texts;
+    }
+    if (total != byte_count) {
+        return STATUS_INVALID;
+    }
+    m_reply << " (Length " << texts << "):\r\n  ";
+    for (std::size_t position = 0; position < byte_count; position += std::strlen(data + position) + 1) {
+        if (position != 0) {
+            m_reply << ", ";
+        }
+        m_reply << (data + position);
+    }
+    return STATUS_SUCCESS;
+}
+
+// The value bytes are copied into a zeroed element first: a record shorter
+// than its type is printed from the bytes it has, never from beyond them.
+void CPrintEDSParams::PrintValue(std::uint8_t type, const std::uint8_t* data, std::uint16_t available)
+{
+    std::uint8_t element[8] = {};
+    if (data != nullptr) {
+        std::memcpy(element, data, std::min<std::size_t>(available, sizeof(element)));
+    }
+    PrintTypedValue(type, element, m_reply);
+}

@@ -1,0 +1,56 @@
+// An RSA key pair made with openssl for the role challenges; set
+// VRX_CHALLENGE_KEY to its public half before a drive is built, and decrypt
+// the challenge replies with it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace UserTest {
+
+inline std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char chunk[256];
+    std::size_t count = 0;
+    while ((count = fread(chunk, 1, sizeof(chunk), pipe)) > 0) {
+        output.append(chunk, count);
+    }
+    pclose(pipe);
+    return output;
+}
+
+// A key pair made for the tests; VRX_CHALLENGE_KEY points at its public half.
+class ChallengeKeyPair
+{
+public:
+    ChallengeKeyPair()
+    {
+        char pattern[] = "/tmp/vrx_user_keyXXXXXX";
+        m_dir = mkdtemp(pattern);
+        RunCommand("openssl genrsa -out " + Path("key.pem") + " 2048 2>/dev/null && openssl rsa -in " +
+                   Path("key.pem") + " -pubout -out " + Path("pub.pem") + " 2>/dev/null");
+    }
+    ~ChallengeKeyPair() { std::filesystem::remove_all(m_dir); }
+    std::string Path(const char* name) const { return m_dir + "/" + name; }
+
+    // The plain text of a Base64 reply, decrypted by openssl with the private key.
+    std::string Decrypt(const std::string& base64) const
+    {
+        std::ofstream(Path("reply.b64")) << base64;
+        return RunCommand("openssl base64 -d -A -in " + Path("reply.b64") + " -out " + Path("reply.bin") +
+                          " && openssl pkeyutl -decrypt -inkey " + Path("key.pem") + " -in " + Path("reply.bin"));
+    }
+
+private:
+    std::string m_dir;
+};
+
+}  // namespace UserTest
