@@ -138,9 +138,7 @@ EStatus SDFile::Size(std::uint32_t& size) const
 
 EStatus SDFile::Remove()
 {
-    if (m_path_status != STATUS_SUCCESS) {
-        return m_path_status;
-    }
+    // Checked again without following a last link: the link itself goes.
     fs::path target;
     const EStatus status = m_card.ToHostPath(m_sd_path, target, false);
     if (status != STATUS_SUCCESS) {
