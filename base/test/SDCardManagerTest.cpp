@@ -10,8 +10,11 @@
 
 #include "CCommand.h"
 #include "CCommandHandler.h"
+#include "CControlFactoryParams.h"
 #include "CDriveCore.h"
+#include "CSystemInfo.h"
 #include "CTcpIp.h"
+#include "ParameterFileTypes.h"
 #include "SDCardManager.h"
 #include "ScopedSdRoot.h"
 
@@ -146,6 +149,22 @@ TEST_F(SDCardManagerTest, LogFilesRotateAfterOneMebibyte)
         total += fs::file_size(logs / name);
     }
     EXPECT_EQ(total, 2 * written + std::string("next").size() + std::string("third").size());
+}
+
+TEST_F(SDCardManagerTest, KeywordsOnEveryDriveButBoardType3)
+{
+    CControlFactoryParams& factory = m_core->GetHwInterface().GetSystemInfo().GetControlFactoryParams();
+    for (const std::uint8_t board_type : {2, 3, 4, 40}) {
+        SCOPED_TRACE(static_cast<int>(board_type));
+        ASSERT_EQ(factory.SetFromRecord("BoardType", ParamType::U8, 1, &board_type), 0);
+        CCommandHandler list;
+        Manager()->RegisterCommands(list);
+        std::size_t registered = 0;
+        for (std::uint16_t id = SDCardManager::ID_SAVEPARAM; id <= SDCardManager::ID_LOADFW_PROGRESS; ++id) {
+            registered += list.GetCommand(id, 1).HasValue() ? 1U : 0U;
+        }
+        EXPECT_EQ(registered, board_type == 3 ? 0U : 24U);
+    }
 }
 
 TEST_F(SDCardManagerTest, NoDownloadWhileBackupOrFirmwareLoadRuns)
