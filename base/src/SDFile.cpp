@@ -49,11 +49,18 @@ EStatus SDFile::Open(Mode mode)
     // The checked path is already resolved: a link that appeared since is
     // not followed.
     const int flags = mode == Mode::Write ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+    // Without waiting: a named pipe on the card would otherwise hold the
+    // opening thread until a peer appears.
     int fd = -1;
     do {
-        fd = ::open(m_host_path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd = ::open(m_host_path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        return SDCardOrganizer::STATUS_FILE_ERROR;
+    }
+    const int status_flags = ::fcntl(fd, F_GETFL);
+    if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
         return SDCardOrganizer::STATUS_FILE_ERROR;
     }
     if (!AddOwnerWrite(fd)) {

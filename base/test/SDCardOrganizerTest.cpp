@@ -154,6 +154,15 @@ TEST(SDCardOrganizerTest, FilesAndDirectories)
     ::stat((sd.Root() / "d" / "f.txt").c_str(), &info);
     EXPECT_NE(info.st_mode & S_IWUSR, 0U);
 
+    // A named pipe is opened without waiting for a peer, and is no file.
+    ASSERT_EQ(::mkfifo((sd.Root() / "pipe").c_str(), 0600), 0);
+    SDFile pipe(card, "/pipe");
+    ASSERT_EQ(pipe.Open(SDFile::Mode::Read), 0);
+    EXPECT_EQ(pipe.Size(size), 95);
+    pipe.Close();
+    EXPECT_EQ(SDFile(card, "/pipe").Open(SDFile::Mode::Write), 96);
+    EXPECT_EQ(pipe.Remove(), 0);
+
     const std::string longest = "/d/" + std::string(252, 'n');
     EXPECT_EQ(file.Rename(longest + "x"), 3);
     ASSERT_EQ(file.Rename(longest), 0);
