@@ -47,7 +47,8 @@ public:
     }
 };
 
-// The action receives the request's value by address (no blocked check).
+// The action receives the request: its value by address, or its argument
+// list (no blocked check).
 class CActionCommandWithArgRequest : public CCommand
 {
 public:
@@ -64,7 +65,7 @@ public:
         case CmdOperation::ReadInternal: return CmdStatus::NotReadable;
         case CmdOperation::Write:
         case CmdOperation::WriteInternal:
-            return GetAction() ? GetAction()->RunWithValue(request.value) : CmdStatus::InvalidAccess;
+            return GetAction() ? GetAction()->RunWithRequest(request) : CmdStatus::InvalidAccess;
         default: return CmdStatus::InvalidData;
         }
     }

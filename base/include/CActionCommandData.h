@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
+#include "CCommandRequest.h"
 #include "CId.h"
 #include "CmdHndlDataTypes.h"
 
@@ -15,6 +17,8 @@ class CActionCommandData
 public:
     virtual ~CActionCommandData() = default;
     virtual EStatus RunWithValue(std::uint64_t& /*value*/) { return CmdStatus::UnknownFault; }
+    // The whole request (value and argument list); by default the value alone.
+    virtual EStatus RunWithRequest(CCommandRequest& request) { return RunWithValue(request.value); }
     virtual EStatus Run(std::uint16_t /*requester*/, std::uint32_t /*a*/, std::uint32_t /*b*/)
     {
         return CmdStatus::UnknownFault;
@@ -91,7 +95,8 @@ private:
     CId m_id;
 };
 
-// Receives a copy of the request value by reference.
+// Receives a copy of the request value by reference; with A =
+// ObjectData::Info, the request's argument list.
 template <typename C, typename A>
 class CSimpleActionCommandDataWithArgReference : public CActionCommandData
 {
@@ -101,8 +106,25 @@ public:
         : m_owner(owner), m_function(std::move(function)) {}
     EStatus RunWithValue(std::uint64_t& value) override
     {
-        A copy = static_cast<A>(value);
-        return m_function(m_owner, copy);
+        if constexpr (std::is_same_v<A, ObjectData::Info>) {
+            ObjectData::Info arguments{static_cast<std::uint16_t>(value & 0xFFFFU), nullptr};
+            return m_function(m_owner, arguments);
+        } else {
+            A copy = static_cast<A>(value);
+            return m_function(m_owner, copy);
+        }
+    }
+    EStatus RunWithRequest(CCommandRequest& request) override
+    {
+        if constexpr (std::is_same_v<A, ObjectData::Info>) {
+            ObjectData::Info arguments = request.GetInfo();
+            if (arguments.count != 0 && arguments.texts == nullptr) {
+                return CmdStatus::WrongArgumentCount;
+            }
+            return m_function(m_owner, arguments);
+        } else {
+            return RunWithValue(request.value);
+        }
     }
 
 private:

@@ -60,6 +60,17 @@ struct CCommandRequest
     std::uint32_t GetListCount() const { return static_cast<std::uint32_t>(value); }
     const void* GetListAddress() const { return data; }
 
+    // The argument list of an information keyword or of an action that takes one.
+    void SetInfo(const ObjectData::Info& info)
+    {
+        value = info.count;
+        data = info.texts;
+    }
+    ObjectData::Info GetInfo() const
+    {
+        return ObjectData::Info{static_cast<std::uint16_t>(value & 0xFFFFU), static_cast<const char* const*>(data)};
+    }
+
     void SetArgumentText(const char* text) { argument = reinterpret_cast<std::uintptr_t>(text); }
     const char* GetArgumentText() const { return reinterpret_cast<const char*>(argument); }
 };

@@ -211,12 +211,19 @@ public:
     using Function = std::function<EStatus(C*, T&)>;
     CGetCmdDataReturnStatusWithArgReference(C* owner, Function function)
         : m_owner(owner), m_function(std::move(function)) {}
+    // A list result (ObjectData::Info) is kept here and read as its address,
+    // valid until the next read.
     EStatus Get(std::uint64_t& value) override
     {
         T result{};
         const EStatus status = m_function(m_owner, result);
         if (status == STATUS_SUCCESS) {
-            value = CCommandValue::From<T>(result);
+            if constexpr (std::is_same_v<T, ObjectData::Info>) {
+                m_list = result;
+                value = CCommandValue::From(&m_list);
+            } else {
+                value = CCommandValue::From<T>(result);
+            }
         }
         return status;
     }
@@ -224,6 +231,7 @@ public:
 private:
     C* m_owner;
     Function m_function;
+    ObjectData::Info m_list;
 };
 
 // Reads element i of a plain array; the keyword checks the index.

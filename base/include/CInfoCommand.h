@@ -80,15 +80,14 @@ public:
         if (request.operation != CmdOperation::Read) {
             return CmdStatus::InvalidData;
         }
-        const auto count = static_cast<std::uint16_t>(request.value & 0xFFFFU);
-        if (count < m_least || count > m_most) {
+        const ObjectData::Info arguments = request.GetInfo();
+        if (arguments.count < m_least || arguments.count > m_most) {
             return CmdStatus::WrongArgumentCount;
         }
-        const auto* texts = static_cast<const char* const*>(request.data);
-        if (count != 0 && texts == nullptr) {
+        if (arguments.count != 0 && arguments.texts == nullptr) {
             return CmdStatus::WrongArgumentCount;
         }
-        return m_print(m_owner, *request.output, count, texts);
+        return m_print(m_owner, *request.output, arguments.count, arguments.texts);
     }
 
 private:

@@ -105,6 +105,17 @@ inline constexpr std::uint16_t ResetToDefault = 64;
 
 // Value-type traits. A text is a `const char*`; enumerations behave as the
 // unsigned integer of their width; float travels as the bits of a double.
+namespace ObjectData {
+// The argument or result list of the information keywords: the count and the
+// texts in command-line order. In a request it travels as the count in the
+// value (low 16 bits) and the text array in `data`.
+struct Info
+{
+    std::uint16_t count = 0;
+    const char* const* texts = nullptr;
+};
+}  // namespace ObjectData
+
 template <typename T>
 inline constexpr bool IsCmdText = std::is_same_v<T, const char*>;
 
@@ -134,6 +145,9 @@ constexpr std::uint64_t CmdTypeFlags()
         return ATT_FLOAT_IEEE;
     } else if constexpr (IsCmdText<T>) {
         return ATT_STRING;
+    } else if constexpr (std::is_same_v<T, ObjectData::Info>) {
+        // A list read by id only: the value is the address of the list.
+        return 0;
     } else {
         using I = CmdIntegerOfT<T>;
         static_assert(std::is_integral_v<I>, "unsupported command value type");
@@ -162,6 +176,8 @@ constexpr std::uint8_t CmdTypeCode()
         return DataType::Float;
     } else if constexpr (IsCmdText<T>) {
         return DataType::Text;
+    } else if constexpr (std::is_same_v<T, ObjectData::Info>) {
+        return DataType::None;
     } else {
         static_assert(std::is_integral_v<T>, "unsupported command value type");
         constexpr bool s = std::is_signed_v<T>;

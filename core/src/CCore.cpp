@@ -14,6 +14,7 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
 #include "CLogReaderFlash.h"
+#include "CLogReaderSD.h"
 #include "CManager.h"
 #include "CPowerBoard.h"
 #include "CLogReaderUart.h"
@@ -37,6 +38,7 @@
 #include "Log.h"
 #include "SteadyClock.h"
 #include "OperationalNotifier.h"
+#include "SDCardManager.h"
 
 namespace {
 
@@ -173,6 +175,8 @@ CCore::~CCore()
     Shutdown();
 
     m_drive_watchdog.reset();
+    // Before the interpreter and the TCP/IP object it refers to.
+    m_sd_card_manager.reset();
     m_service.reset();
     m_user_manager->SetNetworkEntropy({});
     m_tcp_ip.reset();
@@ -336,7 +340,13 @@ void CCore::BuildSystemObjects()
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
     // (The network-stack record joins here.)
     m_user_variables = std::make_unique<CUserVariableCollection>();
-    // (SD card manager, SD log reader and PWM interfaces join here.)
+    m_sd_card_manager = std::make_unique<SDCardManager>(
+        *m_nv_manager, *m_service, *m_tcp_ip, m_hw_interface.GetSystemInfo(),
+        static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND);
+    m_sd_card_manager->SetCommandHandler(&m_command_handler);
+    m_sd_card_manager->Add(m_command_handler);
+    m_sd_log_reader = std::make_unique<CLogReaderSD>(m_sd_card_manager.get());
+    // (The PWM interfaces join here.)
     m_service->SetUserManager(user_manager);
     // (Modbus and the power-down handler join here.)
 
@@ -347,7 +357,7 @@ void CCore::BuildSystemObjects()
         if (m_uart_log_reader) {
             m_logger.AddReader(m_uart_log_reader.get());
         }
-        // (The SD log reader joins here.)
+        m_logger.AddReader(m_sd_log_reader.get());
     }
 }
 
@@ -381,7 +391,7 @@ void CCore::RegisterCommands()
     // (IP discovery and LLDP keywords join here.)
     m_logger.RegisterCommands(m_command_handler);
     m_user_variables->RegisterCommands(m_command_handler);
-    // (SD card manager keywords join here.)
+    m_sd_card_manager->RegisterCommands(m_command_handler);
     if (m_flash_directory) {
         m_flash_directory->RegisterCommands(m_command_handler);
     }

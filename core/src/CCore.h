@@ -32,6 +32,7 @@ class CCharBuf;
 class CDiagnostics;
 class CFlashLogManager;
 class CLogReaderFlash;
+class CLogReaderSD;
 class CLogReaderUart;
 class CService;
 class CWatchdog;
@@ -44,6 +45,7 @@ class CDriveUserManager;
 namespace NvParameters {
 class CManager;
 }
+class SDCardManager;
 
 class CCore : private IServiceExecutor
 {
@@ -133,6 +135,7 @@ public:
 
     // Null before BuildSystemObjects.
     NvParameters::CManager* GetNvManager() { return m_nv_manager.get(); }
+    SDCardManager* GetSDCardManager() { return m_sd_card_manager.get(); }
 
     static constexpr const char* TEXT_NV_RESTORE_FAILED = "Unable to restore the NV parameters";
 
@@ -230,8 +233,8 @@ private:
     CRunTime m_run_time;
     // (The safety system joins here with its component.)
     std::unique_ptr<CService> m_service;
-    // (Fault history, push buttons and the SD card manager join here with
-    // their components.)
+    // (Fault history and push buttons join here with their components.)
+    std::unique_ptr<SDCardManager> m_sd_card_manager;
     std::unique_ptr<CUserVariableCollection> m_user_variables;
     CPackageDirectory m_package_directory;
     CThreadMonitorCollection m_thread_monitors;
@@ -270,7 +273,8 @@ private:
     std::unique_ptr<IDirectory> m_flash_directory;
     std::unique_ptr<CLogReaderFlash> m_flash_log_reader;
     std::unique_ptr<CLogReaderUart> m_uart_log_reader;
-    // (The SD log reader joins here with the SD card manager.)
+    // Bound to the SD card manager; nothing feeds it in this program.
+    std::unique_ptr<CLogReaderSD> m_sd_log_reader;
     std::unique_ptr<CFlashLogManager> m_flash_log;
     std::unique_ptr<CDiagnostics> m_diagnostics;
     // "service_thread"; its execution times are the background task 3 times.

@@ -32,6 +32,21 @@ inline constexpr char kFieldbusSystemBus = 'S';
 inline constexpr char kFieldbusEtherNetIp = 'I';
 inline constexpr char kFieldbusProfinet = 'P';
 
+// The family tag of the firmware model name ("VRX7T-S-" tag "-A") by
+// fieldbus letter. PROFINET drives have none.
+struct FamilyTag
+{
+    char fieldbus;
+    const char* tag;
+};
+inline constexpr std::array<FamilyTag, 5> kFirmwareFamilyTags{{
+    {kFieldbusEtherCat, "(EC)"},
+    {kFieldbusCanOpen, "(CO)"},
+    {kFieldbusNone, "(GN)"},
+    {kFieldbusSystemBus, "(GN)"},
+    {kFieldbusEtherNetIp, "(GN)"},
+}};
+
 // Field 3, character 1: the voltage code, and the class number it stands for.
 struct VoltageCode
 {

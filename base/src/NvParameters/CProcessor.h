@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "CService.h"
 #include "EStatus.h"
@@ -21,6 +22,8 @@ public:
     // 0 when every line applied; else the status of the first failing line
     // (124 for a last line without line feed).
     EStatus Process(CFileParser& parser);
+    // The line applied last (the failing one after a failure).
+    const std::string& GetLastLine() const { return m_context.line; }
 
 private:
     EStatus ApplyLine(const char* line);

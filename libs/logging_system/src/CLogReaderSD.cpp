@@ -16,14 +16,14 @@ void CLogReaderSD::QueueOverrun(std::uint32_t lost)
     char text[TEXT_BUFFER_SIZE];
     std::snprintf(text, CLogEntry::TEXT_SIZE, OVERRUN_FORMAT, static_cast<int>(lost));
     if (m_target != nullptr) {
-        m_target->AppendLog(text);
+        m_target->AppendLogText(text);
     }
 }
 
 void CLogReaderSD::Flush()
 {
     if (m_target != nullptr) {
-        m_target->CloseLog();
+        m_target->CloseLogFile();
     }
 }
 
@@ -32,6 +32,6 @@ void CLogReaderSD::Write(const CLogEntry& entry)
     char text[TEXT_BUFFER_SIZE];
     CLogEntry::Format(entry, text);
     if (m_target != nullptr) {
-        m_target->AppendLog(text);
+        m_target->AppendLogText(text);
     }
 }

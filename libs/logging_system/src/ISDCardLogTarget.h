@@ -10,6 +10,6 @@ class ISDCardLogTarget
 public:
     virtual ~ISDCardLogTarget() = default;
     // `text` is NUL-terminated, at most 255 characters.
-    virtual void AppendLog(const char* text) = 0;
-    virtual EStatus CloseLog() = 0;
+    virtual void AppendLogText(const char* text) = 0;
+    virtual EStatus CloseLogFile() = 0;
 };

@@ -16,8 +16,8 @@ namespace {
 class CSdLog : public ISDCardLogTarget
 {
 public:
-    void AppendLog(const char* text) override { texts.emplace_back(text); }
-    EStatus CloseLog() override
+    void AppendLogText(const char* text) override { texts.emplace_back(text); }
+    EStatus CloseLogFile() override
     {
         ++closes;
         return 0;

@@ -1,0 +1,824 @@
+#include "SDCardManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "CActionCommand.h"
+#include "CCommandHandler.h"
+#include "CCommandLimits.h"
+#include "CDebugVariable.h"
+#include "CFileParserBuffer.h"
+#include "CGetCommandData.h"
+#include "CInfoCommand.h"
+#include "CManager.h"
+#include "CProcessor.h"
+#include "CReadOnlyCommand.h"
+#include "CReadWriteCommand.h"
+#include "CSDCharBuf.h"
+#include "CService.h"
+#include "CSetCommandData.h"
+#include "CSystemInfo.h"
+#include "CTcpIp.h"
+#include "FormatElapsedTime.h"
+#include "Log.h"
+#include "ModelCodes.h"
+#include "SDDir.h"
+#include "SteadyClock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint8_t EXTENDED_TIMEOUT_S = 10;
+constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
+constexpr const char* RECURSIVE_OPTION = "-r";
+constexpr const char* DRIVE_OPTION = "-d";
+constexpr const char* MODEL_LINE = "\r\nFirmware model";
+constexpr const char* FIRMWARE_LINES = "\r\nFirmware\r\nVersion";
+constexpr const char* VERSION_MARK = "M_";
+constexpr const char* LINE_END = "\r\n";
+// The ninth character of a model string is its fieldbus letter.
+constexpr std::size_t FIELDBUS_LETTER_INDEX = 8;
+
+bool EqualsIgnoringCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+void MarkKeyword(CCommand* command, bool unlisted, bool in_use)
+{
+    if (unlisted) {
+        command->AddFlags(ATT_NOLIST);
+    }
+    command->SetExtendedTimeout(EXTENDED_TIMEOUT_S);
+    if (in_use) {
+        command->SetInUseCallback([] { return true; });
+    }
+}
+
+}  // namespace
+
+const EnumDescription SDCardManager::STATUS_DESCRIPTION{
+    "SD Status",
+    {
+        {Ready, "Ready"},
+        {ReadOnly, "Read-Only"},
+        {NotInserted, "Not Inserted"},
+    }};
+
+class SDCardManager::CDownloadAllowed : public CCommandHandlerBase::DownloadAllowed
+{
+public:
+    explicit CDownloadAllowed(SDCardManager& manager) : m_manager(manager) {}
+    bool Check() override { return !m_manager.m_backup.progress && !m_manager.m_load_fw_progress; }
+
+private:
+    SDCardManager& m_manager;
+};
+
+SDCardManager::SDCardManager(NvParameters::CManager& nv_manager, CService& service, CTcpIp& tcp_ip,
+                             CSystemInfo& system_info, std::uint64_t time_offset_ns, fs::path root)
+    : m_nv_manager(nv_manager),
+      m_service(service),
+      m_tcp_ip(tcp_ip),
+      m_system_info(system_info),
+      m_card(std::move(root)),
+      m_time_offset_ns(time_offset_ns)
+{
+    CDebugVariable::Register("SDCardManager", "m_log_saving", &m_log_saving, CDebugVariable::TYPE_U8);
+    (void)BuildFirmwareModel(m_system_info.GetModelNumber(), m_firmware_model);
+}
+
+SDCardManager::~SDCardManager()
+{
+    (void)CloseLogFile();
+}
+
+void SDCardManager::Add(CCommandHandlerBase& handler)
+{
+    handler.AddDownloadAllowed(std::make_unique<CDownloadAllowed>(*this));
+}
+
+const char* SDCardManager::GetDriveName() const
+{
+    return m_tcp_ip.GetDriveName();
+}
+
+// ---------------------------------------------------------------- keywords
+
+void SDCardManager::RegisterCommands(CCommandList& list)
+{
+    if (m_system_info.GetControlFactoryParams().GetBoardType() == NO_SD_DEVICE_KIND) {
+        return;
+    }
+    using M = SDCardManager;
+    using InfoArgs = CInfoCommandWithArguments<M>;
+    using Print = EStatus (M::*)(CCharBuf&, std::uint16_t, const char* const*);
+    auto info = [&](std::uint16_t id, const char* name, Print print, std::uint8_t least, std::uint8_t most) {
+        auto* command = new InfoArgs(
+            id, name, this,
+            [print](M* m, CCharBuf& reply, std::uint16_t count, const char* const* arguments) {
+                return (m->*print)(reply, count, arguments);
+            },
+            least, most);
+        MarkKeyword(command, true, true);
+        list.RegisterCommand(command);
+    };
+    auto action = [&](std::uint16_t id, const char* name, EStatus (M::*run)(), bool marked) {
+        auto data = std::make_shared<CSimpleActionCommandData<M>>(this, [run](M* m) { return (m->*run)(); });
+        CActionCommand* command = name != nullptr ? CActionCommand::MakeSingleInstance(id, name, 0, data)
+                                                  : CActionCommand::MakeAlt(id, 1, 0, data);
+        if (marked) {
+            MarkKeyword(command, true, true);
+        }
+        list.RegisterCommand(command);
+    };
+    auto with_arguments = [&](std::uint16_t id, EStatus (M::*run)(ObjectData::Info&)) {
+        list.RegisterCommand(new CActionCommandWithArgRequest(
+            id, 0,
+            std::make_shared<CSimpleActionCommandDataWithArgReference<M, ObjectData::Info>>(
+                this, [run](M* m, ObjectData::Info& arguments) { return (m->*run)(arguments); })));
+    };
+    auto drive_names = [&](std::uint16_t id, EStatus (M::*get)(ObjectData::Info&)) {
+        list.RegisterCommand(CReadOnlyCommand<ObjectData::Info>::Make(
+            id, nullptr, 0, 0, 0,
+            std::make_shared<CGetCmdDataReturnStatusWithArgReference<M, ObjectData::Info>>(
+                this, [get](M* m, ObjectData::Info& names) { return (m->*get)(names); })));
+    };
+    auto read_only = [&](auto* command) {
+        command->AddFlags(ATT_NOLIST);
+        list.RegisterCommand(command);
+    };
+
+    action(ID_SAVEPARAM, "SD.SAVEPARAM", &M::SaveParams, true);
+    action(ID_LOADPARAM, "SD.LOADPARAM", &M::LoadOwnParams, true);
+    with_arguments(ID_LOADPARAMS_WITH_ARGUMENTS, &M::LoadParams);
+    info(ID_LIST, "SD.LIST", &M::List, 0, 1);
+    info(ID_READFILE, "SD.READFILE", &M::ReadFile, 1, 1);
+    info(ID_DELETEFILE, "SD.DELETEFILE", &M::DeleteFile, 1, 1);
+    info(ID_DELETEDIR, "SD.DELETEDIR", &M::DeleteDirectory, 1, 2);
+
+    auto* log_enable = CReadWriteCommand<bool>::MakeSingleInstance(
+        ID_LOGEN, "SD.LOGEN", false, ATT_NV, 0, FIELDBUS_TYPE_INTEGER,
+        std::make_shared<CGetCmdDataDirect<bool>>(&m_log_enable),
+        std::make_shared<CSetCmdDataReturnEStatus<M, bool>>(this, [](M* m, bool on) { return m->SetLogEnable(on); }),
+        std::make_shared<CCommandLimitsMinMax<bool>>(false, true));
+    MarkKeyword(log_enable, false, true);
+    list.RegisterCommand(log_enable);
+
+    auto* status = CReadOnlyCommand<Status>::Make(
+        ID_STATUS, "SD.STATUS", 0, 0, FIELDBUS_TYPE_INTEGER,
+        std::make_shared<CGetCmdDataReturnType<M, Status>>(this, [](M* m) { return m->GetStatus(); }));
+    status->SetEnumDescriptions(&STATUS_DESCRIPTION);
+    status->SetExtendedTimeout(EXTENDED_TIMEOUT_S);
+    list.RegisterCommand(status);
+
+    info(ID_INFO, "SD.INFO", &M::Info, 0, 0);
+    info(ID_BACKUP_START, "SD.BACKUP.START", &M::BackupStart, 0, 1);
+    read_only(CReadOnlyCommand<unsigned int>::Make(ID_BACKUP_NUMBYTES, "SD.BACKUP.NUMBYTES", 0, 0,
+                                                   FIELDBUS_TYPE_INTEGER,
+                                                   std::make_shared<CGetCmdDataDirect<unsigned int>>(&m_backup.num_bytes)));
+    read_only(CReadOnlyCommand<unsigned int>::Make(
+        ID_BACKUP_CURRENTBYTES, "SD.BACKUP.CURRENTBYTES", 0, 0, FIELDBUS_TYPE_INTEGER,
+        std::make_shared<CGetCmdDataDirect<unsigned int>>(&m_backup.current_bytes)));
+    read_only(CReadOnlyCommand<EStatus>::Make(ID_BACKUP_STATUS, "SD.BACKUP.STATUS", 0, 0, FIELDBUS_TYPE_INTEGER,
+                                              std::make_shared<CGetCmdDataDirect<EStatus>>(&m_backup.status)));
+    read_only(CReadOnlyCommand<bool>::Make(ID_BACKUP_PROGRESS, "SD.BACKUP.PROGRESS", 0, 0, FIELDBUS_TYPE_INTEGER,
+                                           std::make_shared<CGetCmdDataDirect<bool>>(&m_backup.progress)));
+    read_only(CReadOnlyCommand<Backup::State>::Make(
+        ID_BACKUP_STATE, "SD.BACKUP.STATE", 0, 0, FIELDBUS_TYPE_INTEGER,
+        std::make_shared<CGetCmdDataDirect<Backup::State>>(&m_backup.state)));
+    action(ID_RUN_BACKUP, nullptr, &M::RunBackup, false);
+    drive_names(ID_LOADFW_DRIVE_NAMES, &M::LoadFWGetDriveNames);
+    drive_names(ID_LOADPARAMS_DRIVE_NAMES, &M::LoadParamsGetDriveNames);
+    info(ID_LOADFW_START, "SD.LOADFW.START", &M::LoadFWStart, 0, 2);
+    with_arguments(ID_LOADFW, &M::LoadFW);
+    action(ID_LOADFW_IMAGE, nullptr, &M::LoadFWImage, false);
+    read_only(CReadOnlyCommand<EStatus>::Make(ID_LOADFW_STATUS, "SD.LOADFW.STATUS", 0, 0, FIELDBUS_TYPE_INTEGER,
+                                              std::make_shared<CGetCmdDataDirect<EStatus>>(&m_load_fw_status)));
+    read_only(CReadOnlyCommand<bool>::Make(ID_LOADFW_PROGRESS, "SD.LOADFW.PROGRESS", 0, 0, FIELDBUS_TYPE_INTEGER,
+                                           std::make_shared<CGetCmdDataDirect<bool>>(&m_load_fw_progress)));
+}
+
+// ---------------------------------------------------------------- walks
+
+EStatus SDCardManager::DirectoryList::Visit(const std::vector<std::string>& files,
+                                            const std::vector<std::string>& directories)
+{
+    m_reply << m_directory << ":\r\n";
+    for (const std::string& file : files) {
+        m_reply << "f " << file << "\r\n";
+    }
+    for (const std::string& directory : directories) {
+        m_reply << "d " << directory << "\r\n";
+    }
+    m_reply << "\r\n";
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::DirectoryFilesDelete::Visit(const std::vector<std::string>& files,
+                                                   const std::vector<std::string>& /*directories*/)
+{
+    for (const std::string& file : files) {
+        SDFile entry(m_card, file);
+        if (entry.Remove() != STATUS_SUCCESS) {
+            return SDCardOrganizer::STATUS_FILE_ERROR;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::WalkDirectory(const std::string& directory, std::vector<std::string>& queue,
+                                     DirectoryOperator& visitor)
+{
+    SDDir dir(m_card, directory);
+    if (dir.GetPathStatus() != STATUS_SUCCESS) {
+        return dir.GetPathStatus();
+    }
+    if (!dir.IsDirectory()) {
+        return SDCardOrganizer::STATUS_NOT_DIRECTORY;
+    }
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    dir.SetListing(true);
+    EStatus status = dir.List(files, directories);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const std::string prefix = directory.size() > 1 ? directory + "/" : directory;
+    for (std::string& file : files) {
+        file = prefix + file;
+    }
+    for (std::string& sub : directories) {
+        sub = prefix + sub;
+    }
+    status = visitor.Visit(files, directories);
+    if (status == STATUS_SUCCESS) {
+        queue.insert(queue.end(), directories.begin(), directories.end());
+    }
+    return status;
+}
+
+EStatus SDCardManager::List(CCharBuf& reply, std::uint16_t count, const char* const* arguments)
+{
+    std::vector<std::string> queue{count == 1 ? std::string(arguments[0]) : std::string("/")};
+    // Refused before anything is printed.
+    if (const SDDir start(m_card, queue.front()); start.GetPathStatus() != STATUS_SUCCESS) {
+        return start.GetPathStatus();
+    }
+    DirectoryList printer(reply);
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const std::string directory = queue[i];
+        printer.SetDirectory(directory);
+        const EStatus status = WalkDirectory(directory, queue, printer);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::ReadFile(CCharBuf& reply, std::uint16_t /*count*/, const char* const* arguments)
+{
+    SDFile file(m_card, arguments[0]);
+    if (file.GetPathStatus() != STATUS_SUCCESS) {
+        return file.GetPathStatus();
+    }
+    if (file.Open(SDFile::Mode::Read) != STATUS_SUCCESS) {
+        return SDCardOrganizer::STATUS_FILE_ERROR;
+    }
+    std::uint32_t size = 0;
+    const EStatus size_status = file.Size(size);
+    if (size_status != STATUS_SUCCESS) {
+        return size_status;
+    }
+    std::array<char, READ_CHUNK> chunk{};
+    std::uint32_t total = 0;
+    while (total < size) {
+        std::size_t got = 0;
+        if (file.Read(chunk.data(), std::min<std::size_t>(chunk.size(), size - total), got) != STATUS_SUCCESS) {
+            return SDCardOrganizer::STATUS_FILE_ERROR;
+        }
+        if (got == 0) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_SHORT_READ, file.GetPath().c_str(),
+                    static_cast<int>(total), static_cast<int>(size));
+            return SDCardOrganizer::STATUS_FILE_ERROR;
+        }
+        reply << std::string_view(chunk.data(), got);
+        total += static_cast<std::uint32_t>(got);
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::DeleteFile(CCharBuf& /*reply*/, std::uint16_t /*count*/, const char* const* arguments)
+{
+    SDFile file(m_card, arguments[0]);
+    return file.Remove();
+}
+
+EStatus SDCardManager::DeleteDirectory(CCharBuf& reply, std::uint16_t count, const char* const* arguments)
+{
+    if (count == 2 && !EqualsIgnoringCase(arguments[1], RECURSIVE_OPTION)) {
+        reply << TEXT_DELETEDIR_USAGE;
+        return STATUS_WRONG_ARGUMENT;
+    }
+    SDDir start(m_card, arguments[0]);
+    if (start.GetPathStatus() != STATUS_SUCCESS) {
+        return start.GetPathStatus();
+    }
+    if (count == 1) {
+        return start.Remove();
+    }
+    std::vector<std::string> queue{arguments[0]};
+    DirectoryFilesDelete deleter(m_card);
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const std::string directory = queue[i];
+        const EStatus status = WalkDirectory(directory, queue, deleter);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    // The deepest first; the card's root itself stays (emptied).
+    for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+        SDDir dir(m_card, *it);
+        fs::path host;
+        if (m_card.ToHostPath(*it, host) == STATUS_SUCCESS && m_card.IsRoot(host)) {
+            continue;
+        }
+        const EStatus status = dir.Remove();
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::Info(CCharBuf& reply, std::uint16_t /*count*/, const char* const* /*arguments*/)
+{
+    fs::path root;
+    EStatus status = m_card.ToHostPath("/", root);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    std::error_code ec;
+    const fs::space_info space = fs::space(root, ec);
+    if (ec) {
+        return SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR;
+    }
+    const std::uint64_t capacity = (space.capacity / 1024U) >> 10;
+    const std::uint64_t free = (space.available / 1024U) >> 10;
+    reply << "Capacity: " << capacity << " MB\r\nUsed:     " << (capacity - free) << " MB\r\nFree:     " << free
+          << " MB\r\n";
+    return STATUS_SUCCESS;
+}
+
+// ---------------------------------------------------------------- parameter and drive files
+
+std::string SDCardManager::FormatDriveTime(const char* format) const
+{
+    const SElapsedTime t = FormatElapsedTime(m_time_offset_ns + GetSteadyClockNs64());
+    char text[128];
+    std::snprintf(text, sizeof(text), format, t.days, t.hours, t.minutes, t.seconds);
+    return text;
+}
+
+EStatus SDCardManager::ReplaceWithTemporary(SDFile& temporary, const std::string& final_path)
+{
+    (void)temporary.Close();
+    // One rename: the old file goes only once the new one is complete.
+    return temporary.Rename(final_path);
+}
+
+EStatus SDCardManager::SaveParams()
+{
+    const EStatus status = WriteDriveInfo(false);
+    return status != STATUS_SUCCESS ? status : WriteParameterFile();
+}
+
+EStatus SDCardManager::WriteParameterFile()
+{
+    std::string folder;
+    EStatus status = m_card.EnsureDirectory(GetDriveName(), SDCardOrganizer::ParameterFile, folder);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const std::string path = folder + "/" + PARAMETER_FILE;
+    SDFile file(m_card, path + TEMPORARY_SUFFIX);
+    status = file.Open(SDFile::Mode::Write);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    m_write_status = STATUS_SUCCESS;
+    {
+        CSDCharBuf buffer(file, m_write_status);
+        buffer << CREATION_LINE << FormatDriveTime(CREATION_TIME_FORMAT) << "\r\n";
+        buffer.OnFull();
+        if (m_write_status != STATUS_SUCCESS) {
+            return m_write_status;
+        }
+        status = m_nv_manager.ListParameters(buffer);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    if (m_write_status != STATUS_SUCCESS) {
+        return m_write_status;
+    }
+    return ReplaceWithTemporary(file, path);
+}
+
+EStatus SDCardManager::PrintDriveInfo(CCharBuf& buffer)
+{
+    CCommandList* list = m_service.GetCommandList();
+    if (list == nullptr) {
+        return STATUS_NOT_FOUND_KEYWORD;
+    }
+    const CExpected<CCommand*> command = list->FindCommand(DRIVE_INFO_KEYWORD);
+    if (!command.HasValue()) {
+        return STATUS_NOT_FOUND_KEYWORD;
+    }
+    return command.Value()->PrintInfo(&buffer);
+}
+
+EStatus SDCardManager::WriteDriveInfo(bool overwrite)
+{
+    std::string folder;
+    EStatus status = m_card.EnsureDirectory(GetDriveName(), SDCardOrganizer::DriveInfoFile, folder);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const std::string path = folder + "/" + DRIVE_INFO_FILE;
+    if (SDFile(m_card, path).Exists() && !overwrite) {
+        return STATUS_SUCCESS;
+    }
+    SDFile file(m_card, path + TEMPORARY_SUFFIX);
+    status = file.Open(SDFile::Mode::Write);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    m_write_status = STATUS_SUCCESS;
+    {
+        CSDCharBuf buffer(file, m_write_status);
+        status = PrintDriveInfo(buffer);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        buffer.OnFull();
+    }
+    if (m_write_status != STATUS_SUCCESS) {
+        return m_write_status;
+    }
+    return ReplaceWithTemporary(file, path);
+}
+
+EStatus SDCardManager::ReadWholeFile(const std::string& path, std::vector<char>& bytes, EStatus short_read_status)
+{
+    SDFile file(m_card, path);
+    if (file.Open(SDFile::Mode::Read) != STATUS_SUCCESS) {
+        return SDCardOrganizer::STATUS_FILE_ERROR;
+    }
+    std::uint32_t size = 0;
+    if (file.Size(size) != STATUS_SUCCESS || size > MAX_TEXT_FILE_SIZE) {
+        return SDCardOrganizer::STATUS_FILE_ERROR;
+    }
+    bytes.assign(size, '\0');
+    std::uint32_t total = 0;
+    while (total < size) {
+        std::size_t got = 0;
+        if (file.Read(bytes.data() + total, size - total, got) != STATUS_SUCCESS) {
+            return SDCardOrganizer::STATUS_FILE_ERROR;
+        }
+        if (got == 0) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_SHORT_READ, path.c_str(), static_cast<int>(total),
+                    static_cast<int>(size));
+            return short_read_status;
+        }
+        total += static_cast<std::uint32_t>(got);
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::ResolveFromDriveInfo(const std::string& folder, std::uint8_t kind, std::string& path)
+{
+    if (kind != SDCardOrganizer::FirmwareFile && kind != SDCardOrganizer::ParameterFile) {
+        return STATUS_WRONG_ARGUMENT;
+    }
+    const std::string info_path = folder + "/" + DRIVE_INFO_FILE;
+    if (!SDFile(m_card, info_path).Exists()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s file not found", info_path.c_str());
+        return SDCardOrganizer::STATUS_NOT_FOUND;
+    }
+    std::vector<char> bytes;
+    EStatus status = ReadWholeFile(info_path, bytes, STATUS_READ_ERROR);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const std::string_view text(bytes.data(), bytes.size());
+
+    const std::size_t model_line = text.find(MODEL_LINE);
+    if (model_line == std::string_view::npos) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "DrvInfo does not contain Firmware Model line");
+        return STATUS_DRIVE_INFO_CORRUPTED;
+    }
+    const std::size_t model_start = text.find(ModelCodes::kFamily[0], model_line + std::strlen(MODEL_LINE));
+    const std::size_t model_end =
+        model_start == std::string_view::npos ? std::string_view::npos : text.find(LINE_END, model_start);
+    if (model_end == std::string_view::npos) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Malformed Firmware Model line");
+        return STATUS_DRIVE_INFO_CORRUPTED;
+    }
+    const std::string_view model_value = text.substr(model_start, model_end - model_start);
+    const std::string_view drive_model = m_system_info.GetModelNumber();
+    if (drive_model.substr(0, model_value.size()) != model_value || drive_model.size() < model_value.size()) {
+        return STATUS_MODEL_MISMATCH;
+    }
+    const std::size_t firmware = text.find(FIRMWARE_LINES, model_end);
+    if (firmware == std::string_view::npos) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "DrvInfo does not contain Firmware line");
+        return STATUS_DRIVE_INFO_CORRUPTED;
+    }
+    const std::size_t mark = text.find(VERSION_MARK, firmware + std::strlen(FIRMWARE_LINES));
+    const std::size_t version_end =
+        mark == std::string_view::npos ? std::string_view::npos : text.find(LINE_END, mark);
+    if (version_end == std::string_view::npos) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "DrvInfo has malformed Firmware Version line");
+        return STATUS_FW_VERSION_UNREADABLE;
+    }
+    const std::size_t version_start = mark + std::strlen(VERSION_MARK);
+    const std::string version(text.substr(version_start, version_end - version_start));
+
+    if (kind == SDCardOrganizer::FirmwareFile) {
+        std::string firmware_folder;
+        if (m_card.FindDirectory("", SDCardOrganizer::FirmwareFile, firmware_folder) != STATUS_SUCCESS) {
+            return STATUS_NO_IMAGE;
+        }
+        path = firmware_folder + "/" + m_firmware_model + "-" + version + FIRMWARE_SUFFIX;
+    } else {
+        path = folder + "/" + PARAMETER_FILE;
+    }
+    if (!SDFile(m_card, path).Exists()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Artifact [%s] from drv_info.txt in [%s] does not exist!",
+                path.c_str(), folder.c_str());
+        return STATUS_NO_IMAGE;
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::LoadOwnParams()
+{
+    const char* texts[] = {DRIVE_OPTION, GetDriveName()};
+    ObjectData::Info arguments{2, texts};
+    return LoadParams(arguments);
+}
+
+EStatus SDCardManager::LoadParams(ObjectData::Info& arguments)
+{
+    if (arguments.count != 2 || arguments.texts == nullptr || arguments.texts[0] == nullptr ||
+        arguments.texts[1] == nullptr || std::strcmp(arguments.texts[0], DRIVE_OPTION) != 0) {
+        return STATUS_WRONG_ARGUMENT;
+    }
+    // A parameter file that names SD.LOADPARAM would start itself again.
+    if (m_loading_params) {
+        return STATUS_ALREADY_ACTIVE;
+    }
+    std::string folder;
+    EStatus status = m_card.FindDirectory(arguments.texts[1], SDCardOrganizer::ParameterFile, folder);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    std::string path;
+    status = ResolveFromDriveInfo(folder, SDCardOrganizer::ParameterFile, path);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    NvParameters::CFileParserBuffer parser;
+    status = ReadWholeFile(path, parser.Data(), SDCardOrganizer::STATUS_FILE_ERROR);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    status = parser.CheckHeader();
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    m_loading_params = true;
+    NvParameters::CProcessor processor(m_service);
+    status = processor.Process(parser);
+    m_loading_params = false;
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_LOAD_FAILED, static_cast<int>(status),
+                processor.GetLastLine().c_str());
+    }
+    return status;
+}
+
+EStatus SDCardManager::GetDriveNames(std::uint8_t kind, const char* function, ObjectData::Info& names)
+{
+    std::vector<std::string> folders;
+    EStatus status = m_card.GetDriveFolders(folders);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "%s: Can't get drivenames: %d", function,
+                static_cast<int>(status));
+        return status;
+    }
+    std::vector<std::string> usable;
+    for (const std::string& folder : folders) {
+        std::string path;
+        if (ResolveFromDriveInfo(folder, kind, path) == STATUS_SUCCESS) {
+            usable.push_back(folder);
+        }
+    }
+    if (usable.empty()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "%s: Can't filter drivenames: %d", function,
+                static_cast<int>(SDCardOrganizer::STATUS_NOT_FOUND));
+        return SDCardOrganizer::STATUS_NOT_FOUND;
+    }
+    status = ExtractDriveNames(usable, names);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "%s: Can't extract drivenames: %d", function,
+                static_cast<int>(status));
+    }
+    return status;
+}
+
+EStatus SDCardManager::LoadFWGetDriveNames(ObjectData::Info& names)
+{
+    return GetDriveNames(SDCardOrganizer::FirmwareFile, "SDCardManager::LoadFWGetDriveNames", names);
+}
+
+EStatus SDCardManager::LoadParamsGetDriveNames(ObjectData::Info& names)
+{
+    return GetDriveNames(SDCardOrganizer::ParameterFile, "SDCardManager::LoadParamsGetDriveNames", names);
+}
+
+EStatus SDCardManager::ExtractDriveNames(const std::vector<std::string>& folders, ObjectData::Info& names)
+{
+    if (folders.empty()) {
+        return STATUS_NO_IMAGE;
+    }
+    const std::string own = GetDriveName();
+    std::vector<std::string> result;
+    bool own_found = false;
+    for (const std::string& folder : folders) {
+        const std::size_t slash = folder.rfind('/');
+        std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+        if (!own_found && name == own) {
+            own_found = true;
+            result.insert(result.begin(), std::move(name));
+        } else {
+            result.push_back(std::move(name));
+        }
+    }
+    m_drive_names = std::move(result);
+    m_drive_name_texts.clear();
+    for (const std::string& name : m_drive_names) {
+        m_drive_name_texts.push_back(name.c_str());
+    }
+    names.count = static_cast<std::uint16_t>(m_drive_name_texts.size());
+    names.texts = m_drive_name_texts.data();
+    return STATUS_SUCCESS;
+}
+
+// ---------------------------------------------------------------- firmware model name
+
+EStatus SDCardManager::BuildFirmwareModel(const char* model, std::string& name)
+{
+    name = FIRMWARE_MODEL_START;
+    if (model == nullptr || std::strlen(model) <= FIELDBUS_LETTER_INDEX) {
+        return STATUS_UNKNOWN;
+    }
+    const char letter = model[FIELDBUS_LETTER_INDEX];
+    for (const ModelCodes::FamilyTag& tag : ModelCodes::kFirmwareFamilyTags) {
+        if (tag.fieldbus == letter) {
+            name = std::string(FIRMWARE_MODEL_START) + tag.tag + FIRMWARE_MODEL_END;
+            return STATUS_SUCCESS;
+        }
+    }
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_UNKNOWN_MODEL, model);
+    return STATUS_UNKNOWN;
+}
+
+EStatus SDCardManager::MatchFirmwareName(const std::string& firmware_model, const char* name)
+{
+    if (name == nullptr) {
+        return STATUS_UNKNOWN;
+    }
+    const std::string_view text(name);
+    const std::size_t suffix = text.rfind(FIRMWARE_SUFFIX);
+    const bool starts = text.substr(0, firmware_model.size()) == firmware_model;
+    const bool ends = suffix != std::string_view::npos && suffix + std::strlen(FIRMWARE_SUFFIX) == text.size();
+    return starts && ends ? STATUS_SUCCESS : STATUS_UNKNOWN;
+}
+
+EStatus SDCardManager::CheckFirmwareName(const char* name) const
+{
+    return MatchFirmwareName(m_firmware_model, name);
+}
+
+// ---------------------------------------------------------------- backup and firmware load
+
+EStatus SDCardManager::BackupStart(CCharBuf& /*reply*/, std::uint16_t /*count*/, const char* const* /*arguments*/)
+{
+    return STATUS_UNKNOWN;
+}
+
+EStatus SDCardManager::RunBackup()
+{
+    return STATUS_UNKNOWN;
+}
+
+EStatus SDCardManager::LoadFWStart(CCharBuf& /*reply*/, std::uint16_t /*count*/, const char* const* /*arguments*/)
+{
+    return STATUS_UNKNOWN;
+}
+
+EStatus SDCardManager::LoadFW(ObjectData::Info& /*arguments*/)
+{
+    return STATUS_UNKNOWN;
+}
+
+EStatus SDCardManager::LoadFWImage()
+{
+    return STATUS_UNKNOWN;
+}
+
+// ---------------------------------------------------------------- log files
+
+EStatus SDCardManager::SetLogEnable(bool enable)
+{
+    if (enable == m_log_enable) {
+        return STATUS_SUCCESS;
+    }
+    m_log_enable = enable;
+    if (!enable) {
+        // The next entry closes the current file.
+        m_log_saving = false;
+        return STATUS_SUCCESS;
+    }
+    EStatus status = m_card.EnsureDirectory(GetDriveName(), SDCardOrganizer::LogFile, m_log_folder);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    status = StartLogFile();
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    m_log_saving = true;
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::StartLogFile()
+{
+    (void)CloseLogFile();
+    // Two files started within one second would share a name, and the
+    // rename of the second would replace the first: such a file gets a number.
+    const std::string stem = m_log_folder + "/log_" + FormatDriveTime(LOG_TIME_FORMAT);
+    std::string path = stem + ".txt";
+    for (int number = 1; number < 1000; ++number) {
+        if (!SDFile(m_card, path).Exists() && !SDFile(m_card, path + TEMPORARY_SUFFIX).Exists()) {
+            break;
+        }
+        path = stem + "-" + std::to_string(number) + ".txt";
+    }
+    m_log_file = std::make_unique<SDFile>(m_card, path + TEMPORARY_SUFFIX);
+    m_log_size = 0;
+    return m_log_file->Open(SDFile::Mode::Write);
+}
+
+void SDCardManager::AppendLogText(const char* text)
+{
+    if (!m_log_saving) {
+        (void)CloseLogFile();
+        return;
+    }
+    if (!m_log_file || m_log_size > LOG_FILE_LIMIT) {
+        if (StartLogFile() != STATUS_SUCCESS) {
+            return;
+        }
+    }
+    const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length > 0 && m_log_file->Write(text, length) == STATUS_SUCCESS) {
+        m_log_size += static_cast<std::uint32_t>(length);
+    }
+}
+
+EStatus SDCardManager::CloseLogFile()
+{
+    if (m_log_file) {
+        (void)m_log_file->Close();
+        std::string path = m_log_file->GetPath();
+        if (path.size() > 1 && path.back() == TEMPORARY_SUFFIX[0]) {
+            path.pop_back();
+            (void)m_log_file->Rename(path);
+        }
+        m_log_file.reset();
+    }
+    return STATUS_SUCCESS;
+}

@@ -1,0 +1,269 @@
+// The drive's SD-card service. The card is a folder of the host: the manager
+// owns the SD keywords, writes and applies a drive folder's parameter file
+// and drive information, writes the drive's log files, and keeps the records
+// of the firmware backup and firmware load. Keywords run on "service_thread".
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCommandHandlerBase.h"
+#include "CmdHndlDataTypes.h"
+#include "EStatus.h"
+#include "EnumDescription.h"
+#include "ISDCardLogTarget.h"
+#include "SDCardOrganizer.h"
+#include "SDFile.h"
+
+class CCharBuf;
+class CCommandHandler;
+class CCommandList;
+class CService;
+class CSystemInfo;
+class CTcpIp;
+namespace NvParameters {
+class CManager;
+}
+
+class SDCardManager : public ISDCardLogTarget
+{
+public:
+    static constexpr const char* SOURCE_PATH = "base/src/SDCardManager";
+
+    // Keyword ids, fixed.
+    static constexpr std::uint16_t ID_SAVEPARAM = 498;
+    static constexpr std::uint16_t ID_LOADPARAM = 499;
+    static constexpr std::uint16_t ID_LOADPARAMS_WITH_ARGUMENTS = 500;
+    static constexpr std::uint16_t ID_LIST = 501;
+    static constexpr std::uint16_t ID_READFILE = 502;
+    static constexpr std::uint16_t ID_DELETEFILE = 503;
+    static constexpr std::uint16_t ID_DELETEDIR = 504;
+    static constexpr std::uint16_t ID_LOGEN = 505;
+    static constexpr std::uint16_t ID_STATUS = 506;
+    static constexpr std::uint16_t ID_INFO = 507;
+    static constexpr std::uint16_t ID_BACKUP_START = 508;
+    static constexpr std::uint16_t ID_BACKUP_NUMBYTES = 509;
+    static constexpr std::uint16_t ID_BACKUP_CURRENTBYTES = 510;
+    static constexpr std::uint16_t ID_BACKUP_STATUS = 511;
+    static constexpr std::uint16_t ID_BACKUP_PROGRESS = 512;
+    static constexpr std::uint16_t ID_BACKUP_STATE = 513;
+    static constexpr std::uint16_t ID_RUN_BACKUP = 514;
+    static constexpr std::uint16_t ID_LOADFW_DRIVE_NAMES = 515;
+    static constexpr std::uint16_t ID_LOADPARAMS_DRIVE_NAMES = 516;
+    static constexpr std::uint16_t ID_LOADFW_START = 517;
+    static constexpr std::uint16_t ID_LOADFW = 518;
+    static constexpr std::uint16_t ID_LOADFW_IMAGE = 519;
+    static constexpr std::uint16_t ID_LOADFW_STATUS = 520;
+    static constexpr std::uint16_t ID_LOADFW_PROGRESS = 521;
+    // Keywords of other components that the manager executes.
+    static constexpr const char* DRIVE_INFO_KEYWORD = "DRV.INFO";
+
+    // Board type of the drives without SD keywords.
+    static constexpr std::uint8_t NO_SD_DEVICE_KIND = 3;
+
+    // Files of a drive folder.
+    static constexpr const char* PARAMETER_FILE = "parameters.vrx";
+    static constexpr const char* DRIVE_INFO_FILE = "drv_info.txt";
+    static constexpr const char* TEMPORARY_SUFFIX = "~";
+    static constexpr const char* FIRMWARE_SUFFIX = ".i00s";
+    static constexpr const char* FIRMWARE_MODEL_START = "VRX7T-S-";
+    static constexpr const char* FIRMWARE_MODEL_END = "-A";
+    static constexpr const char* CREATION_LINE = "# File Created on SD at (drive time): ";
+    static constexpr const char* CREATION_TIME_FORMAT = "%.4dd:%.2dh:%.2dm:%.2ds";
+    static constexpr const char* LOG_TIME_FORMAT = "%.4dd-%.2dh-%.2dm-%.2ds";
+    // A log file is rotated at the first entry after it grew beyond this.
+    static constexpr std::uint32_t LOG_FILE_LIMIT = 1048576;
+    // The largest drive information or parameter file read into memory.
+    static constexpr std::uint32_t MAX_TEXT_FILE_SIZE = 16U * 1024U * 1024U;
+    static constexpr std::size_t READ_CHUNK = 128;
+
+    static constexpr EStatus STATUS_UNKNOWN = 1;
+    static constexpr EStatus STATUS_ALREADY_ACTIVE = 25;
+    static constexpr EStatus STATUS_NOT_FOUND_KEYWORD = 85;
+    static constexpr EStatus STATUS_WRONG_ARGUMENT = 86;
+    static constexpr EStatus STATUS_FW_VERSION_UNREADABLE = 327;
+    static constexpr EStatus STATUS_NO_IMAGE = 329;
+    static constexpr EStatus STATUS_DRIVE_INFO_CORRUPTED = 333;
+    static constexpr EStatus STATUS_MODEL_MISMATCH = 334;
+    static constexpr EStatus STATUS_READ_ERROR = 358;
+
+    static constexpr const char* TEXT_DELETEDIR_USAGE = "Arguments: <dir-to-delete> [-r]\r\n";
+    static constexpr const char* TEXT_SHORT_READ = "File [%s] contents [%d] < Stat returned [%d]";
+    static constexpr const char* TEXT_UNKNOWN_MODEL = "Unknown drive model: %s";
+    static constexpr const char* TEXT_LOAD_FAILED = "LoadParams failed [%d] when processing [%s]";
+
+    // SD.STATUS.
+    enum Status : std::uint8_t
+    {
+        Ready = 0,
+        ReadOnly = 1,
+        NotInserted = 2
+    };
+    static const EnumDescription STATUS_DESCRIPTION;
+
+    // The state of the firmware backup (SD.BACKUP.*).
+    struct Backup
+    {
+        enum State : std::uint8_t
+        {
+            Opening = 0,
+            CopyingHeader = 1,
+            ReadingArtifact = 2,
+            ConvertingArtifact = 3,
+            CopyingSignature = 5,
+            ArtifactsWritten = 6,
+            LineCorrupted = 7
+        };
+        bool overwrite = true;
+        bool progress = false;
+        std::string artifact_line;
+        std::string error_text;
+        std::string firmware_folder;
+        std::string image_name;
+        std::unique_ptr<SDFile> file;
+        unsigned int num_bytes = 0;
+        unsigned int current_bytes = 0;
+        State state = Opening;
+        EStatus status = STATUS_SUCCESS;
+    };
+
+    // One step of a directory walk: the files and subdirectories (SD paths)
+    // of one directory.
+    class DirectoryOperator
+    {
+    public:
+        virtual ~DirectoryOperator() = default;
+        virtual EStatus Visit(const std::vector<std::string>& files, const std::vector<std::string>& directories) = 0;
+    };
+    // Prints "path:", "f path" and "d path" lines and an empty line.
+    class DirectoryList : public DirectoryOperator
+    {
+    public:
+        explicit DirectoryList(CCharBuf& reply) : m_reply(reply) {}
+        void SetDirectory(const std::string& path) { m_directory = path; }
+        EStatus Visit(const std::vector<std::string>& files, const std::vector<std::string>& directories) override;
+
+    private:
+        std::string m_directory;
+        CCharBuf& m_reply;
+    };
+    // Removes every file of the directory; the first failure gives 96.
+    class DirectoryFilesDelete : public DirectoryOperator
+    {
+    public:
+        explicit DirectoryFilesDelete(const SDCardOrganizer& card) : m_card(card) {}
+        EStatus Visit(const std::vector<std::string>& files, const std::vector<std::string>& directories) override;
+
+    private:
+        const SDCardOrganizer& m_card;
+    };
+
+    // `root` is the host folder of the card (by default the setting's).
+    SDCardManager(NvParameters::CManager& nv_manager, CService& service, CTcpIp& tcp_ip, CSystemInfo& system_info,
+                  std::uint64_t time_offset_ns, std::filesystem::path root = SDCardOrganizer::RootFromSettings());
+    // Closes and renames the current log file.
+    ~SDCardManager() override;
+    SDCardManager(const SDCardManager&) = delete;
+    SDCardManager& operator=(const SDCardManager&) = delete;
+
+    void SetCommandHandler(CCommandHandler* handler) { m_command_handler = handler; }
+    // Installs the download-allowed checker: no download while a backup or
+    // a firmware load runs.
+    void Add(CCommandHandlerBase& handler);
+    // Nothing for a drive whose board type is 3.
+    void RegisterCommands(CCommandList& list);
+
+    const SDCardOrganizer& GetOrganizer() const { return m_card; }
+    const std::string& GetFirmwareModel() const { return m_firmware_model; }
+    Backup& GetBackup() { return m_backup; }
+    bool& LoadFwProgress() { return m_load_fw_progress; }
+
+    // ---- keyword operations (service_thread) ----
+    EStatus List(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    EStatus ReadFile(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    EStatus DeleteFile(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    EStatus DeleteDirectory(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    EStatus Info(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    Status GetStatus() const { return Ready; }
+
+    EStatus SaveParams();
+    EStatus WriteParameterFile();
+    EStatus WriteDriveInfo(bool overwrite);
+    EStatus LoadOwnParams();
+    EStatus LoadParams(ObjectData::Info& arguments);
+    EStatus ResolveFromDriveInfo(const std::string& folder, std::uint8_t kind, std::string& path);
+    EStatus LoadFWGetDriveNames(ObjectData::Info& names);
+    EStatus LoadParamsGetDriveNames(ObjectData::Info& names);
+    EStatus ExtractDriveNames(const std::vector<std::string>& folders, ObjectData::Info& names);
+    // 0 when the name starts with the firmware model name and ends in its
+    // last ".i00s"; 1 otherwise.
+    EStatus CheckFirmwareName(const char* name) const;
+    static EStatus MatchFirmwareName(const std::string& firmware_model, const char* name);
+    // The firmware model name of a drive model string: "VRX7T-S-", the family
+    // tag of its fieldbus letter (the ninth character) and "-A". A failure
+    // leaves "VRX7T-S-" (an unknown letter is logged).
+    static EStatus BuildFirmwareModel(const char* model, std::string& name);
+
+    // The backup and firmware-load operations come with the package checks;
+    // until then they answer 1.
+    EStatus BackupStart(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    EStatus RunBackup();
+    EStatus LoadFWStart(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    EStatus LoadFW(ObjectData::Info& arguments);
+    EStatus LoadFWImage();
+
+    // ---- log files ----
+    // Setter of SD.LOGEN.
+    EStatus SetLogEnable(bool enable);
+    EStatus StartLogFile();
+    // Runs on the thread that feeds the SD log reader (none in this program).
+    void AppendLogText(const char* text) override;
+    EStatus CloseLogFile() override;
+
+    // The drive time (stored drive time + run time) in the given format.
+    std::string FormatDriveTime(const char* format) const;
+
+    // One step of a breadth-first walk: visits the directory and appends its
+    // subdirectories to the queue.
+    EStatus WalkDirectory(const std::string& directory, std::vector<std::string>& queue,
+                          DirectoryOperator& visitor);
+
+private:
+    class CDownloadAllowed;
+
+    const char* GetDriveName() const;
+    // Prints the drive information keyword into the buffer.
+    EStatus PrintDriveInfo(CCharBuf& buffer);
+    // Reads a whole file (at most MAX_TEXT_FILE_SIZE bytes) into `bytes`.
+    EStatus ReadWholeFile(const std::string& path, std::vector<char>& bytes, EStatus short_read_status);
+    // Replaces `final_path` by the complete temporary file.
+    static EStatus ReplaceWithTemporary(SDFile& temporary, const std::string& final_path);
+    EStatus GetDriveNames(std::uint8_t kind, const char* function, ObjectData::Info& names);
+
+    NvParameters::CManager& m_nv_manager;
+    CService& m_service;
+    CTcpIp& m_tcp_ip;
+    CSystemInfo& m_system_info;
+    CCommandHandler* m_command_handler = nullptr;
+    SDCardOrganizer m_card;
+    EStatus m_write_status = STATUS_SUCCESS;
+    std::uint64_t m_time_offset_ns = 0;
+    std::string m_firmware_model;
+    bool m_log_enable = false;
+    bool m_log_saving = false;
+    std::string m_log_folder;
+    std::unique_ptr<SDFile> m_log_file;
+    std::uint32_t m_log_size = 0;
+    bool m_load_fw_progress = false;
+    EStatus m_load_fw_status = STATUS_SUCCESS;
+    Backup m_backup;
+    // True while a parameter file is applied: a line of it cannot start
+    // another load.
+    bool m_loading_params = false;
+    // The texts behind the last drive-name list.
+    std::vector<std::string> m_drive_names;
+    std::vector<const char*> m_drive_name_texts;
+};

@@ -1,0 +1,89 @@
+#include "SDDir.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "SDCardOrganizer.h"
+
+namespace fs = std::filesystem;
+
+SDDir::SDDir(const SDCardOrganizer& card, std::string_view sd_path)
+    : m_card(card), m_sd_path(sd_path.substr(0, std::min(sd_path.size(), SDCardOrganizer::MAX_PATH_LENGTH)))
+{
+    m_path_status = m_card.ToHostPath(m_sd_path, m_host_path);
+}
+
+bool SDDir::IsDirectory() const
+{
+    std::error_code ec;
+    return m_path_status == STATUS_SUCCESS && fs::is_directory(m_host_path, ec);
+}
+
+EStatus SDDir::Create()
+{
+    if (m_path_status != STATUS_SUCCESS) {
+        return m_path_status;
+    }
+    if (IsDirectory()) {
+        return STATUS_SUCCESS;
+    }
+    std::error_code ec;
+    if (!fs::create_directories(m_host_path, ec) || ec) {
+        return SDCardOrganizer::STATUS_PROHIBITED;
+    }
+    fs::permissions(m_host_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    return ec ? SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR : STATUS_SUCCESS;
+}
+
+EStatus SDDir::List(std::vector<std::string>& files, std::vector<std::string>& directories) const
+{
+    if (!m_listing) {
+        return SDCardOrganizer::STATUS_FILE_ERROR;
+    }
+    if (m_path_status != STATUS_SUCCESS) {
+        return m_path_status;
+    }
+    files.clear();
+    directories.clear();
+    std::error_code ec;
+    fs::directory_iterator it(m_host_path, ec);
+    std::size_t entries = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (++entries > SDCardOrganizer::MAX_DIRECTORY_ENTRIES) {
+            return SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR;
+        }
+        std::error_code status_ec;
+        const fs::file_status status = it->symlink_status(status_ec);
+        if (status_ec) {
+            continue;
+        }
+        std::string name = it->path().filename().string();
+        if (fs::is_directory(status)) {
+            directories.push_back(std::move(name));
+        } else if (fs::is_regular_file(status) || fs::is_symlink(status)) {
+            files.push_back(std::move(name));
+        }
+    }
+    if (ec) {
+        return SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR;
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(directories.begin(), directories.end());
+    return STATUS_SUCCESS;
+}
+
+EStatus SDDir::Remove()
+{
+    if (m_path_status != STATUS_SUCCESS) {
+        return m_path_status;
+    }
+    if (m_card.IsRoot(m_host_path) || !IsDirectory()) {
+        return SDCardOrganizer::STATUS_PROHIBITED;
+    }
+    std::error_code ec;
+    if (!fs::remove(m_host_path, ec) || ec) {
+        // For example a directory that is not empty.
+        return ec ? SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR : SDCardOrganizer::STATUS_PROHIBITED;
+    }
+    return STATUS_SUCCESS;
+}
