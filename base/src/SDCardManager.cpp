@@ -94,7 +94,7 @@ SDCardManager::SDCardManager(NvParameters::CManager& nv_manager, CService& servi
       m_time_offset_ns(time_offset_ns)
 {
     CDebugVariable::Register("SDCardManager", "m_log_saving", &m_log_saving, CDebugVariable::TYPE_U8);
-    (void)BuildFirmwareModel(m_system_info.GetModelNumber(), m_firmware_model);
+    (void)BuildFirmwareModel(m_system_info.GetShortModelNumber(), m_firmware_model);
 }
 
 SDCardManager::~SDCardManager()
@@ -536,7 +536,7 @@ EStatus SDCardManager::ResolveFromDriveInfo(const std::string& folder, std::uint
         return STATUS_DRIVE_INFO_CORRUPTED;
     }
     const std::string_view model_value = text.substr(model_start, model_end - model_start);
-    const std::string_view drive_model = m_system_info.GetModelNumber();
+    const std::string_view drive_model = m_system_info.GetShortModelNumber();
     if (drive_model.substr(0, model_value.size()) != model_value || drive_model.size() < model_value.size()) {
         return STATUS_MODEL_MISMATCH;
     }

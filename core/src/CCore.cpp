@@ -333,7 +333,8 @@ void CCore::BuildSystemObjects()
     m_nv_manager->SetPreResetHook([] { return STATUS_SUCCESS; });
     m_nv_manager->SetSystemTextsProvider([this] {
         const CSystemInfo& info = m_hw_interface.GetSystemInfo();
-        return NvParameters::SSystemTexts{info.GetModelNumber(), info.GetFirmwareVersion(), info.GetSerialNumber()};
+        return NvParameters::SSystemTexts{info.GetShortModelNumber(), info.GetFirmwareVersion(),
+                                          info.GetSerialNumber()};
     });
     // (Fault history and the core's recorder join here.)
     m_service->SetCommandList(&m_command_handler);

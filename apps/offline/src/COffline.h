@@ -92,10 +92,6 @@ public:
     bool GetLoopback() const { return m_loopback != 0; }
     std::int32_t GetLastStartError() const { return m_last_start_error; }
     CDriveCore* GetDriveCore() { return m_drive_core.get(); }
-    // For tests: makes the drive core that "start" builds (a plain
-    // CDriveCore without one).
-    using DriveCoreFactory = std::function<std::unique_ptr<CDriveCore>()>;
-    void SetDriveCoreFactory(DriveCoreFactory factory) { m_drive_core_factory = std::move(factory); }
 
 private:
     bool CheckSlice(std::ostream& out) const;
@@ -110,7 +106,6 @@ private:
     void WriteServerInfo(std::ostream& out);
 
     std::unique_ptr<CDriveCore> m_drive_core;
-    DriveCoreFactory m_drive_core_factory;
     std::vector<std::string> m_model_list;
     std::vector<std::string> m_hidden_model_list;
     // Deleted before the drive core, whose FPGA it observes.

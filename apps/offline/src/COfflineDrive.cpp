@@ -51,7 +51,7 @@ void COffline::Start(std::ostream& out)
         return;
     }
     VRX_LOG(kLogPath, Log::Thread, Log::Info, "Offline: start");
-    m_drive_core = m_drive_core_factory ? m_drive_core_factory() : std::make_unique<CDriveCore>();
+    m_drive_core = std::make_unique<CDriveCore>();
     if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
         publisher->SetMaxLevel(Log::Debug);
     }

@@ -34,14 +34,16 @@ protected:
     {
         m_port = TelnetClient::FindFreePort();
         m_program.ReadUntil("==>");
-        m_model = m_program.Command("model");
-        while (!m_model.empty() && (m_model.back() == '\n' || m_model.back() == '\r')) {
-            m_model.pop_back();
-        }
         m_program.Command("port=" + std::to_string(m_port));
         m_program.Command("serial=" + SERIAL);
         ASSERT_EQ(m_program.Command("start"), "");
         ASSERT_TRUE(m_client.Connect(m_port, 5s));
+        // The drive model string: the firmware model line of DRV.INFO.
+        const std::string info = Ask(m_client, "DRV.INFO");
+        const std::string label = "\r\nFirmware model        : ";
+        const std::size_t at = info.find(label);
+        ASSERT_NE(at, std::string::npos);
+        m_model = info.substr(at + label.size(), info.find("\r\n", at + label.size()) - at - label.size());
     }
     void TearDown() override
     {

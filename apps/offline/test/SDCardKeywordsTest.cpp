@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "CDriveCore.h"
-#include "CInfoCommand.h"
 #include "COffline.h"
 #include "CSystemInfo.h"
 #include "ScopedSdRoot.h"
@@ -52,26 +51,6 @@ std::string DriveInfoText(const std::string& model, const std::string& version)
            "Firmware\r\nVersion               : " + version + "\r\n";
 }
 
-// A drive with a stand-in DRV.INFO for as long as the drive has none of its own.
-class DriveCoreWithInfo : public CDriveCore
-{
-public:
-    void RegisterCommands() override
-    {
-        CDriveCore::RegisterCommands();
-        CCommandList& list = GetCommandList();
-        if (list.FindCommand("DRV.INFO").HasValue()) {
-            return;
-        }
-        list.RegisterCommand(new CInfoCommand<DriveCoreWithInfo>(
-            CCommand::AUTOMATIC_ID, "DRV.INFO", this, [](DriveCoreWithInfo* core, CCharBuf& out) {
-                const CSystemInfo& info = core->GetHwInterface().GetSystemInfo();
-                out << DriveInfoText(info.GetModelNumber(), info.GetFirmwareVersion());
-                return STATUS_SUCCESS;
-            }));
-    }
-};
-
 class SDCardKeywordsTest : public ::testing::Test
 {
 protected:
@@ -86,7 +65,6 @@ protected:
     void Start(const std::string& model)
     {
         std::ostringstream out;
-        m_host.SetDriveCoreFactory([] { return std::make_unique<DriveCoreWithInfo>(); });
         const std::uint16_t port = TelnetClient::FindFreePort();
         m_host.WritePort(out, std::to_string(port));
         if (!model.empty()) {
@@ -95,7 +73,9 @@ protected:
         m_host.Start(out);
         ASSERT_TRUE(m_host.IsStarted());
         ASSERT_TRUE(m_client.Connect(port, 5s));
-        m_model = m_host.GetModel();
+        // The drive model string that DRV.INFO prints and drv_info.txt holds;
+        // start-up wrote it before the drive's threads ran.
+        m_model = m_host.GetDriveCore()->GetHwInterface().GetSystemInfo().GetShortModelNumber();
     }
 
     // The reply to a line without its closing CR LF and prompt.
@@ -140,8 +120,7 @@ TEST_F(SDCardKeywordsTest, SaveParamWritesTheDriveFolder)
               "/:\r\nd /vrx7t_drives\r\n\r\n/vrx7t_drives:\r\nd /vrx7t_drives/no-name\r\n\r\n"
               "/vrx7t_drives/no-name:\r\nf /vrx7t_drives/no-name/drv_info.txt\r\n"
               "f /vrx7t_drives/no-name/parameters.vrx\r\n\r\n");
-    EXPECT_EQ(ScopedSdRoot::Read(DriveFolder() / "drv_info.txt"),
-              DriveInfoText(m_model, CSystemInfo::FIRMWARE_VERSION));
+    EXPECT_EQ(ScopedSdRoot::Read(DriveFolder() / "drv_info.txt"), Ask("DRV.INFO"));
 
     const std::string parameters = ScopedSdRoot::Read(DriveFolder() / "parameters.vrx");
     const std::string creation = "# File Created on SD at (drive time): 9999d:99h:99m:99s\r\n";

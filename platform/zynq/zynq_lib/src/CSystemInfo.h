@@ -140,6 +140,10 @@ public:
     std::uint8_t GetAxisCount() const { return m_control_factory.GetAxisCount(); }
     std::uint8_t GetBrakeCount() const { return m_control_factory.GetBrakeCount(); }
     const char* GetModelNumber() const { return m_control_factory.ModelNumber().GetText(); }
+    // The drive model string: what DRV.INFO prints as the firmware model (its
+    // ninth character is the fieldbus letter), printed in the NV listing and
+    // compared with the drive information of an SD card's drive folder.
+    const char* GetShortModelNumber() const { return m_control_factory.ShortModelNumber().GetText(); }
     const char* GetSerialNumber() const { return m_control_factory.SerialNumber().GetText(); }
 
     CControlFactoryParams& GetControlFactoryParams() { return m_control_factory; }
