@@ -370,7 +370,9 @@ void CCore::RegisterCommands()
         m_flash_directory->RegisterCommands(m_command_handler);
     }
     m_pooled_memory_resource.RegisterCommands(m_command_handler);
-    // (The power board's current-loop keywords join here.)
+    // The place of the power board's current-loop interface keywords
+    // (skipped with simulated-hardware bit 0 or 1): no such interface
+    // exists in this drive, so nothing is registered here.
     RegisterCoreCommands();
     // (DRV.CPUPERCENT and DRV.FAULT3008.ACTION join here.)
     for (const auto& pwm : m_pwm_interfaces) {
