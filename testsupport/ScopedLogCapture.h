@@ -31,14 +31,16 @@ public:
     }
 
     // True when some stored line contains the text.
-    bool Contains(const std::string& text)
+    bool Contains(const std::string& text) { return Count(text) != 0; }
+
+    // The number of stored lines that contain the text.
+    std::size_t Count(const std::string& text)
     {
+        std::size_t count = 0;
         for (const auto& line : Lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
+            count += line.find(text) != std::string::npos ? 1 : 0;
         }
-        return false;
+        return count;
     }
 
 private:

@@ -11,6 +11,11 @@
 #include "CDriveUserManager.h"
 #include "CFlashDirectory.h"
 #include "CFlashLogManager.h"
+#include "CFpgaBrake.h"
+#include "CFpgaCurrentLoop.h"
+#include "CFpgaFaults.h"
+#include "CUartPassThrough.h"
+#include "FpgaPwmInterface.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
 #include "CLogReaderFlash.h"
@@ -141,6 +146,7 @@ CCore::CCore()
     // (Housekeeping reads, image loader and uploader join here with their
     // components.)
     m_hw_interface.GetSystemInfo().m_active_package_slot = 1;
+    m_hw_interface.SetPackageDirectory(&m_package_directory);
     m_500ms_thread_high_prio.GetWatchdog().Register(m_thread_watchdogs);
     m_thread_watchdog.Register(m_thread_watchdogs);
 }
@@ -262,7 +268,9 @@ void CCore::InitializeDataStorage()
             thread->SetTimeOffset(offset);
         }
     }
-    // (The FPGA faults object joins here.)
+    m_fpga_faults = std::make_unique<CFpgaFaults>(m_hw_interface);
+    m_hw_interface.SetFpgaFaults(m_fpga_faults.get());
+    m_diagnostics->SetFpgaFaults(m_fpga_faults.get());
 }
 
 void CCore::RegisterDebugVariables()
@@ -347,7 +355,9 @@ void CCore::BuildSystemObjects()
     m_sd_card_manager->SetCommandHandler(&m_command_handler);
     m_sd_card_manager->Add(m_command_handler);
     m_sd_log_reader = std::make_unique<CLogReaderSD>(m_sd_card_manager.get());
-    // (The PWM interfaces join here.)
+    for (std::uint16_t id = 1; id <= m_hw_interface.GetPwmInterfaceCount(); ++id) {
+        m_pwm_interfaces.push_back(std::make_unique<FpgaPwmInterface>(m_hw_interface.GetGeneralPurposeFake(), id));
+    }
     m_service->SetUserManager(user_manager);
     // (Modbus and the power-down handler join here.)
 
@@ -397,17 +407,25 @@ void CCore::RegisterCommands()
         m_flash_directory->RegisterCommands(m_command_handler);
     }
     m_pooled_memory_resource.RegisterCommands(m_command_handler);
-    // (The power board's current-loop keywords join here.)
+    // The place of the power board's current-loop interface keywords
+    // (skipped with simulated-hardware bit 0 or 1): no such interface
+    // exists in this drive, so nothing is registered here.
     RegisterCoreCommands();
     RegisterCpuAndFaultActionCommands();
-    // (The PWM interfaces' keywords join here.)
+    for (const auto& pwm : m_pwm_interfaces) {
+        pwm->RegisterCommands(m_command_handler);
+    }
 }
 
 EStatus CCore::InitializeBeforeThreadsStart()
 {
     EStatus result = STATUS_SUCCESS;
     SetUpCurrentScaling();
-    // (UART pass-through state, digital I/O configuration and keywords, the
+    CUartPassThrough& pass_through = m_hw_interface.GetUartPassThrough();
+    if (!pass_through.IsInitialized()) {
+        pass_through.Initialize();
+    }
+    // (Digital I/O configuration and keywords, the
     // display's I/O lists, analog inputs and outputs, the safety system, the
     // interpreter's thread monitor and the display join here with their
     // components; each failure sets the result.)
@@ -429,9 +447,18 @@ bool CCore::InitializeAfterThreadsStart()
 {
     // (The display's after-threads step joins here.)
     SetUpFieldbus();
-    // (Each axis's FPGA current-loop start step joins here with the current loops.)
+    CSystemInfo& system_info = m_hw_interface.GetSystemInfo();
+    const CControlFactoryParams& control = system_info.GetControlFactoryParams();
+    const std::uint16_t axes = control.GetBoardType() == 40 ? 2 : control.GetAxisCount();
+    const std::uint16_t vbus_scale = system_info.GetPowerFactoryParams().GetVBusScale();
+    for (std::uint16_t axis = 0; axis < axes && axis < CHwInterface::POWER_STAGE_COUNT; ++axis) {
+        m_hw_interface.GetCurrentLoop(axis).UpdatePwmScaling(vbus_scale);
+    }
     m_hw_interface.UpdateFixedPointScaling();
-    // (Brakes and the CANopen SDO keywords join here.)
+    const bool invert = control.GetBrakeInvertPwm() == 1;
+    m_hw_interface.GetBrake(0).SetInvertFlag(invert);
+    m_hw_interface.GetBrake(1).SetInvertFlag(invert);
+    // (The CANopen SDO keywords join here.)
     m_service->GenerateKeywords();
     // The NV restore at start-up: its failures show in the log, not in the
     // manager's error word.

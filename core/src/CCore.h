@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "C500msThreadHighPrio.h"
 #include "C500msThreadLowPrio.h"
@@ -30,6 +31,8 @@
 
 class CCharBuf;
 class CDiagnostics;
+class CFpgaFaults;
+class FpgaPwmInterface;
 class CFlashLogManager;
 class CLogReaderFlash;
 class CLogReaderSD;
@@ -136,6 +139,9 @@ public:
     // Null before BuildSystemObjects.
     NvParameters::CManager* GetNvManager() { return m_nv_manager.get(); }
     SDCardManager* GetSDCardManager() { return m_sd_card_manager.get(); }
+    // Null before InitializeDataStorage.
+    CFpgaFaults* GetFpgaFaults() { return m_fpga_faults.get(); }
+    const std::vector<std::unique_ptr<FpgaPwmInterface>>& GetPwmInterfaces() const { return m_pwm_interfaces; }
 
     static constexpr const char* TEXT_NV_RESTORE_FAILED = "Unable to restore the NV parameters";
 
@@ -221,6 +227,9 @@ private:
     std::uint32_t m_boot_time_ms = 0;
     PooledMemoryResource m_pooled_memory_resource;
     CHwInterface m_hw_interface;
+    // Made while the data storage is set up; the hardware interface and the
+    // diagnostics hold it without owning it.
+    std::unique_ptr<CFpgaFaults> m_fpga_faults;
     // The keyword table of the drive with its job queue.
     CCommandHandler m_command_handler;
     std::unique_ptr<UserMgmt::CDriveUserManager> m_user_manager;
@@ -236,6 +245,7 @@ private:
     // (Fault history and push buttons join here with their components.)
     std::unique_ptr<SDCardManager> m_sd_card_manager;
     std::unique_ptr<CUserVariableCollection> m_user_variables;
+    std::vector<std::unique_ptr<FpgaPwmInterface>> m_pwm_interfaces;
     CPackageDirectory m_package_directory;
     CThreadMonitorCollection m_thread_monitors;
     CWatchdogMonitors m_watchdog_monitors;

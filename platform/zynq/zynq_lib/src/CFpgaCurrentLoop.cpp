@@ -1,17 +1,44 @@
 #include "CFpgaCurrentLoop.h"
 
+#include <cmath>
+
+#include "CDebugVariable.h"
+#include "CFpgaCyclicFake.h"
 #include "CFpgaRmmFake.h"
 #include "CHwInterface.h"
 #include "CId.h"
+#include "CmdStatus.h"
 #include "Log.h"
 
 namespace {
 constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaCurrentLoop";
 constexpr std::uint32_t STAGE_2_BASE = 0x40000;
+constexpr CFpgaCurrentLoop::CyclicIndices STAGE_INDICES[2] = {
+    {{60, 61, 56, 57, 33, 32, 14, 26, 28, 30}, 58, 59, 54, 55, 36},
+    {{52, 53, 48, 49, 35, 34, 15, 27, 29, 31}, 50, 51, 46, 47, 37}};
+constexpr std::uint16_t DEAD_TIME_UNIT_NS = 40;
+constexpr std::uint32_t DEADBAND_FACTOR = 16931;
+constexpr double GAIN_FACTOR = 1473156.4587217127;
+constexpr double BANDWIDTH_TO_REGISTER = 0.5270717853328913;
+constexpr double REGISTER_TO_BANDWIDTH = 1.8972747694479863;
+constexpr std::uint32_t SIMULATED_POWER_STAGE_BIT = 0x8;
+constexpr std::uint16_t STATUS_NOT_READY_BIT = 0x40;
+
+// value x constant as a fixed-point product: a 31-bit mantissa of the
+// constant and a power-of-two shift, truncated.
+std::uint16_t FixedPointProduct(std::uint16_t value, double constant)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(constant, &exponent);  // constant = fraction x 2^exponent
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 31));
+    const int shift = 31 - exponent;
+    const std::uint64_t product = std::uint64_t{value} * mantissa;
+    return static_cast<std::uint16_t>(shift >= 0 ? product >> shift : product << -shift);
+}
 }  // namespace
 
 CFpgaCurrentLoop::CFpgaCurrentLoop(CHwInterface& hw, std::uint16_t id)
-    : m_id(CId(id).Get()), m_hw(hw), m_axis_bit(0), m_register_base(0)
+    : m_id(CId(id).Get()), m_hw(hw), m_axis_bit(0), m_register_base(0), m_indices(STAGE_INDICES[id == 2 ? 1 : 0])
 {
     if (id == 1 || id == 2) {
         m_axis_bit = 1u << (id - 1);
@@ -87,4 +114,158 @@ void CFpgaCurrentLoop::UpdatePwmScaling(std::uint16_t vbus_scale)
     m_voltage_feedback_scale = feedback_factor / static_cast<float>(period);
     m_voltage_feedback_reciprocal = m_voltage_feedback_scale != 0.0f ? 1.0f / m_voltage_feedback_scale : 0.0f;
     m_voltage_command_scale = static_cast<std::int32_t>(command_factor / period);
+}
+
+void CFpgaCurrentLoop::ClearControlEnable()
+{
+    m_enable_word = static_cast<std::uint16_t>(m_enable_word & ~1u);
+    (void)m_hw.GetRmmFake().WriteFromIsr(m_register_base + REG_ENABLE, m_enable_word);
+    m_enabled = 0;
+}
+
+void CFpgaCurrentLoop::SetDeadTime(std::uint16_t nanoseconds)
+{
+    const auto value = static_cast<std::uint8_t>(nanoseconds / DEAD_TIME_UNIT_NS);
+    WriteMasked(REG_DEAD_TIME, value, 0x1);
+    m_dead_time = value;
+}
+
+std::uint16_t CFpgaCurrentLoop::GetDeadTime()
+{
+    std::uint32_t value = 0;
+    (void)m_hw.GetRmmFake().Read(m_register_base + REG_DEAD_TIME, value);
+    return static_cast<std::uint16_t>((value & 0xFFu) * DEAD_TIME_UNIT_NS);
+}
+
+void CFpgaCurrentLoop::SetVoltageMode(bool on)
+{
+    m_control_word = on ? static_cast<std::uint16_t>(m_control_word | CONTROL_VOLTAGE_MODE)
+                        : static_cast<std::uint16_t>(m_control_word & ~CONTROL_VOLTAGE_MODE);
+    (void)m_hw.GetRmmFake().WriteFromIsr(m_register_base + REG_CONTROL, m_control_word);
+}
+
+void CFpgaCurrentLoop::SetVoltageBandwidth(std::uint16_t value)
+{
+    m_voltage_loop = GetVoltageMode() ? FixedPointProduct(value, BANDWIDTH_TO_REGISTER) : 0;
+    WriteMasked(REG_VOLTAGE_LOOP, m_voltage_loop, 0x3);
+}
+
+std::uint16_t CFpgaCurrentLoop::GetVoltageBandwidth() const
+{
+    return FixedPointProduct(m_voltage_loop, REGISTER_TO_BANDWIDTH);
+}
+
+void CFpgaCurrentLoop::SetVoltageGain(std::uint16_t value)
+{
+    m_voltage_loop = GetVoltageMode() ? value : 0;
+    WriteMasked(REG_VOLTAGE_LOOP, m_voltage_loop, 0x3);
+}
+
+void CFpgaCurrentLoop::SetIntegratorEnable(bool on)
+{
+    std::uint32_t value = 0;
+    (void)m_hw.GetRmmFake().Read(m_register_base + REG_INTEGRATOR, value);
+    value = on ? (value & ~1u) : (value | 1u);
+    m_integrator_word = static_cast<std::uint16_t>(value);
+    (void)m_hw.GetRmmFake().Write(m_register_base + REG_INTEGRATOR, value);
+}
+
+bool CFpgaCurrentLoop::GetIntegratorEnable()
+{
+    std::uint32_t value = 0;
+    (void)m_hw.GetRmmFake().Read(m_register_base + REG_INTEGRATOR, value);
+    return (value & 1u) == 0;
+}
+
+void CFpgaCurrentLoop::ChangeControlBits(bool set, std::uint16_t mask)
+{
+    std::uint32_t value = 0;
+    (void)m_hw.GetRmmFake().Read(m_register_base + REG_CONTROL, value);
+    m_control_word = static_cast<std::uint16_t>(set ? (value | mask) : (value & ~std::uint32_t{mask}));
+    (void)m_hw.GetRmmFake().Write(m_register_base + REG_CONTROL, m_control_word);
+}
+
+std::uint32_t CFpgaCurrentLoop::GetIPeak() const
+{
+    const CCurrentLoopCfgFactoryGroup::IlConfig* record =
+        m_hw.GetSystemInfo().GetPowerFactoryParams().CurrentLoops().FindRecord(CId(m_id));
+    return record != nullptr ? record->IPeak : 0;
+}
+
+EStatus CFpgaCurrentLoop::SetDeadbandCurrentLimit(std::uint16_t value)
+{
+    // A description may leave out the stage's record or give an IPeak of 0.
+    const std::uint32_t ipeak = GetIPeak();
+    if (ipeak == 0) {
+        return CmdStatus::InvalidData;
+    }
+    m_db_ilimit = static_cast<std::uint32_t>(std::uint64_t{value} * DEADBAND_FACTOR / ipeak);
+    WriteMasked(REG_DEADBAND_LIMIT, m_db_ilimit, 0x3);
+    return STATUS_SUCCESS;
+}
+
+std::int32_t CFpgaCurrentLoop::ScaleGain(std::uint32_t raw) const
+{
+    const std::uint32_t ipeak = GetIPeak();
+    if (ipeak == 0) {
+        return 0;
+    }
+    const double vbus_scale = m_hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale() & 0xFFu;
+    return static_cast<std::int32_t>(std::llround(raw * GAIN_FACTOR * vbus_scale / ipeak));
+}
+
+std::int32_t CFpgaCurrentLoop::ReadScaledRegister()
+{
+    std::uint32_t raw = 0;
+    (void)m_hw.GetRmmFake().Read(m_register_base + REG_Q_GAIN, raw);
+    m_q_gain = static_cast<std::uint16_t>(raw);
+    return ScaleGain(m_q_gain);
+}
+
+std::int32_t CFpgaCurrentLoop::ReadScaledDRegister()
+{
+    std::uint32_t raw = 0;
+    (void)m_hw.GetRmmFake().Read(m_register_base + REG_D_GAIN, raw);
+    m_d_gain = static_cast<std::uint16_t>(raw);
+    return ScaleGain(m_d_gain);
+}
+
+std::int64_t CFpgaCurrentLoop::VoltageCommandToUser(std::int64_t value) const
+{
+    return ((value * m_voltage_command_scale) >> 7) * 125;
+}
+
+std::int64_t CFpgaCurrentLoop::VoltageCommandToInternal(std::int64_t value) const
+{
+    const std::int64_t divisor = std::int64_t{m_voltage_command_scale} * 1000;
+    return divisor != 0 ? (value * 1024) / divisor : 0;
+}
+
+double CFpgaCurrentLoop::VoltageCommandScaleFactor() const
+{
+    return static_cast<double>(m_voltage_command_scale) * 1000.0 / 1024.0;
+}
+
+std::int64_t CFpgaCurrentLoop::VoltageFeedbackToUser(std::int64_t value) const
+{
+    return static_cast<std::int64_t>(static_cast<float>(value) * m_voltage_feedback_scale);
+}
+
+std::int64_t CFpgaCurrentLoop::VoltageFeedbackToInternal(std::int64_t value) const
+{
+    return static_cast<std::int64_t>(static_cast<float>(value) * m_voltage_feedback_reciprocal);
+}
+
+bool CFpgaCurrentLoop::IsPowerStageReady()
+{
+    if (m_simulated_hardware_bits != nullptr && (*m_simulated_hardware_bits & SIMULATED_POWER_STAGE_BIT) != 0) {
+        return false;
+    }
+    return (m_hw.GetCyclic().Read16(m_indices.status) & STATUS_NOT_READY_BIT) == 0;
+}
+
+void CFpgaCurrentLoop::RegisterDebugVariables()
+{
+    CDebugVariable::Register("CFpgaCurrentLoop", "m_pwmCounts", &m_pwmCounts, CDebugVariable::TYPE_U32);
+    CDebugVariable::Register("CFpgaCurrentLoop", "m_db_ilimit", &m_db_ilimit, CDebugVariable::TYPE_U32);
 }

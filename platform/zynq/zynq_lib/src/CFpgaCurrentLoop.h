@@ -1,10 +1,11 @@
 // The current loop of one power stage. Its registers sit on the power board
 // and are reached through the remote module master; the loop keeps cached
 // copies of the registers it writes. This holds the part the hardware
-// interface's start-up uses (PWM timing, dead time, current scaling); the
-// regulator operations and keywords join with the current regulator.
+// interface's start-up uses (PWM timing, dead time, current scaling) and the
+// operations and conversions behind the current regulator's keywords.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "EStatus.h"
@@ -23,6 +24,13 @@ public:
     static constexpr std::uint32_t REG_IU_SCALE = 0x24AC;
     static constexpr std::uint32_t REG_IV_SCALE = 0x24B0;
     static constexpr std::uint32_t REG_24BC = 0x24BC;
+    static constexpr std::uint32_t REG_INTEGRATOR = 0x2404;
+    static constexpr std::uint32_t REG_ENABLE = 0x2408;
+    static constexpr std::uint32_t REG_IU_OFFSET = 0x2480;
+    static constexpr std::uint32_t REG_IV_OFFSET = 0x2484;
+    static constexpr std::uint32_t REG_Q_GAIN = 0x2488;
+    static constexpr std::uint32_t REG_D_GAIN = 0x248C;
+    static constexpr std::uint32_t REG_DEADBAND_LIMIT = 0x2498;
     static constexpr std::uint16_t CONTROL_VOLTAGE_MODE = 1u << 10;
     static constexpr std::uint16_t CONTROL_DOUBLE_PERIOD = 1u << 11;
 
@@ -49,6 +57,54 @@ public:
     void SetPwmCounts(std::uint32_t counts) { m_pwmCounts = counts; }
     void SetHighFrequencyPeriod(std::uint16_t period) { m_high_frequency_period = period; }
 
+    // ---- regulator operations ----
+    void ClearControlEnable();
+    bool IsEnabled() const { return m_enabled != 0; }
+    // Nanoseconds, in units of 40 ns.
+    void SetDeadTime(std::uint16_t nanoseconds);
+    std::uint16_t GetDeadTime();
+    void SetVoltageMode(bool on);
+    bool GetVoltageMode() const { return (m_control_word & CONTROL_VOLTAGE_MODE) != 0; }
+    // 0 while voltage mode is off.
+    void SetVoltageBandwidth(std::uint16_t value);
+    std::uint16_t GetVoltageBandwidth() const;
+    void SetVoltageGain(std::uint16_t value);
+    std::uint16_t GetVoltageGain() const { return m_voltage_loop; }
+    void SetIntegratorEnable(bool on);
+    bool GetIntegratorEnable();
+    void ChangeControlBits(bool set, std::uint16_t mask);
+    // The limit over the stage's IPeak; 3 and nothing written without a
+    // current-loop record of the stage or with an IPeak of 0.
+    EStatus SetDeadbandCurrentLimit(std::uint16_t value);
+    std::uint32_t GetDeadbandCurrentLimit() const { return m_db_ilimit; }
+    // The q and d gains scaled with "VBusScale" and IPeak; 0 without a
+    // record or with an IPeak of 0.
+    std::int32_t ReadScaledRegister();
+    std::int32_t ReadScaledDRegister();
+    // Unit conversions of the voltage command and feedback keywords.
+    std::int64_t VoltageCommandToUser(std::int64_t value) const;
+    std::int64_t VoltageCommandToInternal(std::int64_t value) const;
+    double VoltageCommandScaleFactor() const;
+    std::int64_t VoltageFeedbackToUser(std::int64_t value) const;
+    std::int64_t VoltageFeedbackToInternal(std::int64_t value) const;
+    double VoltageFeedbackScaleFactor() const { return m_voltage_feedback_scale; }
+    // False on simulated power stages (bit 3); else bit 6 of the status word clear.
+    bool IsPowerStageReady();
+    // "m_pwmCounts" and "m_db_ilimit".
+    void RegisterDebugVariables();
+
+    // Cyclic-data word indices of the stage (currents, voltages, status).
+    struct CyclicIndices
+    {
+        std::array<std::uint16_t, 10> values;
+        std::uint16_t voltage_command;
+        std::uint16_t d_voltage_command;
+        std::uint16_t voltage_feedback_u;
+        std::uint16_t voltage_feedback_v;
+        std::uint16_t status;
+    };
+    const CyclicIndices& GetCyclicIndices() const { return m_indices; }
+
     // Recomputes the voltage scaling from the PWM counts and the bus-voltage
     // scale (low byte of the power board's "VBusScale"). Without PWM counts
     // the scaling is left as it is.
@@ -71,6 +127,9 @@ public:
 
 private:
     void WriteMasked(std::uint32_t offset, std::uint32_t value, std::uint8_t byte_enables);
+    // The stage's IPeak; 0 without a record.
+    std::uint32_t GetIPeak() const;
+    std::int32_t ScaleGain(std::uint32_t raw) const;
 
     std::uint32_t* m_simulated_hardware_bits = nullptr;
     std::uint16_t m_id;
@@ -92,4 +151,12 @@ private:
     CHwInterface& m_hw;
     std::uint32_t m_axis_bit;
     std::uint32_t m_register_base;
+    CyclicIndices m_indices;
+    std::uint16_t m_integrator_word = 0;
+    std::uint16_t m_iu_offset = 0;
+    std::uint16_t m_iv_offset = 0;
+    std::uint16_t m_q_gain = 0;
+    std::uint16_t m_d_gain = 0;
+    std::uint32_t m_db_ilimit = 0;
+    std::uint8_t m_enabled = 0;
 };

@@ -1,14 +1,27 @@
 #include "CHwInterface.h"
 
+#include <cstring>
+
+#include "AssertException.h"
 #include "CDebugVariable.h"
 #include "CFlashDriver.h"
 #include "CFlashDriverFactory.h"
+#include "CFpgaBrake.h"
 #include "CFpgaCurrentLoop.h"
+#include "CFpgaFeedback.h"
+#include "CFpgaHousekeeping.h"
+#include "CFpgaSafetyUart.h"
 #include "CFpgaSynchCan.h"
+#include "CFpgaSynchTimer.h"
 #include "CFpga_offline.h"
+#include "CModuleMasterFiles.h"
 #include "CModuleMasterFlash.h"
+#include "CPackageDirectory.h"
 #include "CPowerBoard.h"
+#include "CUartPassThrough.h"
 #include "FlashDataStorage.h"
+#include "IFile.h"
+#include "IFileFactory.h"
 #include "IFpgaModuleMaster.h"
 #include "PowerBoardAccess.h"
 #include "Log.h"
@@ -36,6 +49,26 @@ constexpr std::uint32_t PWM_CLOCK_HZ = 50000000;
 constexpr std::uint16_t PWM_MODE_LOW_FREQUENCY = 4;
 
 constexpr std::uint16_t FAN_DUTY_FULL = 0x3FFF;
+constexpr std::uint8_t LOCATION_CODE_MAX = 3;
+constexpr std::uint8_t LOCATION_CODE_DEFAULT = 3;
+
+constexpr const char* POWER_BOARD_PATH = "platform/zynq/zynq_lib/src/CPowerBoard";
+constexpr const char* FAILED_FAN_COMMAND = "Failed setting fan cmd";
+constexpr const char* FAILED_STATUS_CONTROL = "Failed setting stat ctrl reg";
+constexpr const char* FAILED_CYCLIC_DATA = "Failed starting cyclic data";
+constexpr std::uint16_t RECONFIGURE_CONNECT_TIMEOUT_MS = 2000;
+// Power FPGA versions from which the image switch needs no flash interface check.
+constexpr std::uint32_t POWER_FPGA_VERSION_WITH_FLASH = 0x10000002;
+constexpr std::uint16_t POWER_FPGA_TYPE_S7 = 0x29;
+constexpr const char* OPERATIONAL_IMAGE_FILE = "FpgaPowerOperational";
+constexpr std::uint32_t IO_PIN_SELECT_START = 0x100;
+
+// The two connection messages of a failed link start.
+void LogConnectFailure(int line)
+{
+    VRX_LOG_AT(260, POWER_BOARD_PATH, Log::Thread, Log::Error, "Failed to init the RMM communication");
+    VRX_LOG_AT(line, LOG_PATH, Log::Thread, Log::Error, "Failed starting service channel");
+}
 
 }  // namespace
 
@@ -60,6 +93,10 @@ CHwInterface::CHwInterface()
       m_rmm_window(m_fpga->GeneralPurpose(), 0, RMM_START),
       m_rmm_flash(m_rmm_window),
       m_adc(m_adc_channel0_source),
+      m_synch_timer(std::make_unique<CFpgaSynchTimer>(m_fpga->GeneralPurpose())),
+      m_safety_uarts{std::make_unique<CFpgaSafetyUart>(m_fpga->GeneralPurpose(), m_safety_ready_pin, 0),
+                     std::make_unique<CFpgaSafetyUart>(m_fpga->GeneralPurpose(), m_safety_ready_pin, 1)},
+      m_housekeeping(std::make_unique<CFpgaHousekeeping>(m_housekeeping_window)),
       m_digital_io_window(m_fpga->GeneralPurpose(), 0, DIGITAL_IO_START),
       m_system_info(m_fpga->RmmFake()),
       m_capture_window(m_fpga->GeneralPurpose(), 0, CAPTURE_START),
@@ -86,9 +123,14 @@ CHwInterface::CHwInterface()
         m_data_storage = std::make_unique<FlashDataStorage>(*m_flash_driver);
     }
 
+    m_uart_pass_through = std::make_unique<CUartPassThrough>();
+
     for (std::uint16_t i = 0; i < m_brake_windows.size(); ++i) {
         m_brake_windows[i] =
             std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, BRAKE_OFFSET);
+        // Brake 1 reports in bits 0 and 8 of its status word, brake 2 in bits 1 and 9.
+        m_brakes[i] = std::make_unique<CFpgaBrake>(*m_brake_windows[i], m_fpga->Cyclic(), 1u << i, 0x100u << i,
+                                                   m_simulated_hardware_bits);
     }
 
     s_bus_voltage_scale = 0x80000;
@@ -98,14 +140,19 @@ CHwInterface::CHwInterface()
     s_inrush_relay_flag = 0;
     // The descriptions are loaded after construction: this is the default rating.
     ApplyFanDefaults(m_system_info.GetControlFactoryParams().GetComplianceRating());
+    if (m_system_info.GetControlFpgaParams().GetFan() == 1 && SetFanCommand(0) != STATUS_SUCCESS) {
+        VRX_LOG_AT(234, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+    }
 
     enable_cyclic_test = 0;
     s_test_mode = 0;
     s_gate_pattern = 0;
 
     m_current_loops[0]->SetSimulatedHardwareBits(&m_simulated_hardware_bits);
-    // (The power board's reconfigure observer joins here with the power-board
-    // start-up.)
+    // Registered first: it restores the link before any later observer
+    // (the offline host's) looks at the power board.
+    (void)m_power_board->GetFlash().RegisterReconfigureObserver(
+        [this](CModuleMasterFlash::ReconfigureType target) { OnPowerBoardReconfigured(target); });
     // The system information reads and writes the power-board descriptions
     // in the power board's module flash.
     m_power_board_files = std::make_unique<CPowerBoardFiles>(m_power_board->GetFlash());
@@ -121,20 +168,28 @@ CHwInterface::~CHwInterface()
     for (auto& loop : m_current_loops) {
         loop.reset();
     }
-    for (auto& window : m_brake_windows) {
-        window.reset();
+    for (std::size_t i = 0; i < m_brakes.size(); ++i) {
+        m_brakes[i].reset();
+        m_brake_windows[i].reset();
     }
+    m_uart_pass_through.reset();
     m_flash_driver.reset();
     m_system_info.SetPowerBoard(nullptr);
     m_power_board_files.reset();
     m_power_board.reset();
     m_fpga_module_masters.clear();
+    m_feedbacks.clear();
     m_feedback_windows.clear();
     m_feedback_windows_2.clear();
     for (auto& window : m_power_stage_windows) {
         window.reset();
     }
     m_synch_can.reset();
+    m_housekeeping.reset();
+    for (auto& uart : m_safety_uarts) {
+        uart.reset();
+    }
+    m_synch_timer.reset();
 }
 
 void CHwInterface::ApplyFanDefaults(std::uint8_t compliance_rating)
@@ -160,11 +215,6 @@ CFpgaGeneralPurposeFake& CHwInterface::GetGeneralPurposeFake() { return m_fpga->
 CFpgaCyclicFake& CHwInterface::GetCyclic() { return m_fpga->Cyclic(); }
 CFpgaFieldbusFake& CHwInterface::GetFieldbus() { return m_fpga->Fieldbus(); }
 CFpgaRmmFake& CHwInterface::GetRmmFake() { return m_fpga->RmmFake(); }
-
-void CHwInterface::RegisterCommands(CCommandList& list)
-{
-    m_system_info.RegisterCommands(list, m_power_board.get());
-}
 
 void CHwInterface::BuildPowerBoardFileTable()
 {
@@ -221,6 +271,9 @@ void CHwInterface::RegisterDebugVariables()
     CDebugVariable::Register(hw, "s16_intr_iuact", from_fpga + 60, CDebugVariable::TYPE_U16);
     CDebugVariable::Register(hw, "s16_intr_iqfb", from_fpga + 56, CDebugVariable::TYPE_S16);
     CDebugVariable::Register(hw, "cyclic_test_commutation_offset", to_fpga + 3, CDebugVariable::TYPE_U16);
+    for (auto& loop : m_current_loops) {
+        loop->RegisterDebugVariables();
+    }
 }
 
 void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descriptions)
@@ -305,4 +358,366 @@ CFpgaControlModule* CHwInterface::GetPowerStageWindow(std::uint16_t power_stage_
         return nullptr;
     }
     return m_power_stage_windows[power_stage_id - 1].get();
+}
+
+// ---- power-board start-up and command words ----
+
+std::uint32_t CHwInterface::ComposeFanCommand()
+{
+    const auto duty = [](std::uint16_t value) { return std::uint32_t{value > FAN_DUTY_FULL ? FAN_DUTY_FULL : value}; };
+    return duty(s_fan_duty[0]) | (std::uint32_t{s_fan_flag[0]} << 16) | (duty(s_fan_duty[1]) << 17) |
+           (std::uint32_t{s_fan_flag[1]} << 31);
+}
+
+EStatus CHwInterface::SetFanCommand(std::uint8_t location)
+{
+    VRX_ASSERT_AT(location <= 1, LOG_PATH, 761);
+    const std::uint32_t word = ComposeFanCommand();
+    if (location == 0) {
+        m_fpga->GeneralPurpose().Write32(CB_FAN_COMMAND_REGISTER, word);
+        return STATUS_SUCCESS;
+    }
+    return m_fpga->RmmFake().Write(PB_FAN_COMMAND_REGISTER, word);
+}
+
+std::uint32_t CHwInterface::ComposeStatusControlWord() const
+{
+    VRX_ASSERT_AT(s_fan_location_code[0] <= LOCATION_CODE_MAX, LOG_PATH, 787);
+    VRX_ASSERT_AT(s_fan_location_code[1] <= LOCATION_CODE_MAX, LOG_PATH, 789);
+    std::uint32_t word = 0;
+    word |= std::uint32_t{s_fan_location_code[0]};
+    word |= std::uint32_t{s_fan_location_present[0]} << 2;
+    word |= std::uint32_t{s_fan_location_code[1]} << 3;
+    word |= std::uint32_t{s_fan_location_present[1]} << 5;
+    word |= std::uint32_t{m_current_sensor_type_stage1} << 6;
+    word |= std::uint32_t{s_regeneration_flag} << 8;
+    word |= std::uint32_t{s_inrush_relay_flag} << 16;
+    return word;
+}
+
+EStatus CHwInterface::SetStatusControlRegister()
+{
+    return m_fpga->RmmFake().Write(PB_STATUS_CONTROL_REGISTER, ComposeStatusControlWord());
+}
+
+CHwInterface::PowerBoardImageNames CHwInterface::GetPowerBoardImageNames(std::uint16_t fpga_type)
+{
+    if ((fpga_type & ~CModuleMasterFlash::RESIDENT_BITS) == POWER_FPGA_TYPE_S7) {
+        return {"FpgaPowerOperationalS7", "FpgaPowerS7Test"};
+    }
+    return {"FpgaPowerOperational", "FpgaPowerTest"};
+}
+
+EStatus CHwInterface::StartPowerBoard()
+{
+    CPowerBoard& board = *m_power_board;
+    CModuleMasterFlash& flash = board.GetFlash();
+    CPowerFpgaParams& fpga = m_system_info.GetPowerFpgaParams();
+    board.m_comm_up = 0;
+
+    EStatus status = m_fpga->RmmFake().Connect(0);
+    if (status != STATUS_SUCCESS) {
+        LogConnectFailure(842);
+        return status;
+    }
+    m_system_info.LoadPowerFpgaDescription(true);
+    const std::uint16_t type = fpga.GetType();
+    flash.SetFpgaIdentifier(type);
+    board.SelectFlashLayout(type);
+    BuildPowerBoardFileTable();
+
+    if (fpga.GetVersion() < POWER_FPGA_VERSION_WITH_FLASH || fpga.GetIcapCount() != 0) {
+        if (fpga.GetFlashCount() == 0) {
+            status = flash.BeginFlashAccess();
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+            status = flash.ReconfigureResident();
+            if (status != STATUS_SUCCESS) {
+                VRX_LOG_AT(867, LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Resident failed %d",
+                           static_cast<int>(status));
+                return status;
+            }
+            // The observer has reloaded the description meanwhile.
+            if (fpga.GetFlashCount() == 0) {
+                VRX_LOG_AT(872, LOG_PATH, Log::Thread, Log::Error, "Flash interface not supported by FPGA");
+                return 1;
+            }
+        }
+        status = flash.BeginFlashAccess();
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        status = flash.InitializeFlashDriver();
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG_AT(887, LOG_PATH, Log::Thread, Log::Error, "Failed initializing Power Board flash %d",
+                       static_cast<int>(status));
+            return status;
+        }
+        m_system_info.InitPowerBoard(m_flash_driver.get(), m_power_board_files.get());
+        if (m_system_info.GetPowerUpdateableParams().GetFpgaStayInResident() > 0) {
+            VRX_LOG_AT(905, LOG_PATH, Log::Thread, Log::Info, "Leaving Power Board FPGA in Resident");
+            flash.EndFlashAccess();
+            return STATUS_SUCCESS;
+        }
+        status = flash.ReconfigureOperational();
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG_AT(898, LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Operational failed %d",
+                       static_cast<int>(status));
+        }
+    }
+
+    status = DownloadPowerBoardFpgaImage(fpga.GetType());
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(915, LOG_PATH, Log::Thread, Log::Error, "Power Board Fpga download failed! [%d]",
+                   static_cast<int>(status));
+    } else {
+        const std::uint32_t identifier = flash.GetFpgaIdentifier();
+        if (identifier == 0 || (identifier & CModuleMasterFlash::RESIDENT_BITS) != 0) {
+            status = flash.BeginFlashAccess();
+            if (status == STATUS_SUCCESS) {
+                status = flash.ReconfigureOperational();
+            }
+            if (status != STATUS_SUCCESS) {
+                VRX_LOG_AT(929, LOG_PATH, Log::Thread, Log::Error,
+                           "Reconfigure Operational after Power Board Fpga download failed! [%d]",
+                           static_cast<int>(status));
+            }
+        }
+    }
+
+    m_system_info.CheckPowerBoard();
+    // Without a record for loop 1 the sensor type is 0.
+    const CCurrentLoopCfgFactoryGroup::IlConfig* loop =
+        m_system_info.GetPowerFactoryParams().CurrentLoops().FindRecord(CId(1));
+    m_current_sensor_type_stage1 = loop != nullptr ? loop->CurrentSensorType : 0;
+
+    s_fan_location_code[0] = LOCATION_CODE_DEFAULT;
+    s_fan_location_code[1] = LOCATION_CODE_DEFAULT;
+    status = SetStatusControlRegister();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(947, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        return status;
+    }
+    ApplyFanDefaults(m_system_info.GetControlFactoryParams().GetComplianceRating());
+    if (fpga.GetFan() == 1) {
+        status = SetFanCommand(1);
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG_AT(971, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            return status;
+        }
+    }
+    status = board.StartCyclicData();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(979, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+        return status;
+    }
+    board.CheckParallelMode(m_system_info.GetPowerFactoryParams().GetFeatures());
+    board.m_comm_up = 1;
+    return STATUS_SUCCESS;
+}
+
+EStatus CHwInterface::StopPowerBoardCommunication()
+{
+    m_power_board->m_comm_up = 0;
+    m_rmm_flash.SetActive(false);
+    CFpgaRmmFake& link = m_fpga->RmmFake();
+    link.DisableRun();
+    (void)link.DisableLink();
+    return link.IsLinkUp() ? 1 : STATUS_SUCCESS;
+}
+
+EStatus CHwInterface::RestartPowerBoardCommunication()
+{
+    EStatus status = m_fpga->RmmFake().Connect(0);
+    if (status != STATUS_SUCCESS) {
+        LogConnectFailure(1007);
+        return status;
+    }
+    s_fan_location_code[0] = LOCATION_CODE_DEFAULT;
+    s_fan_location_code[1] = LOCATION_CODE_DEFAULT;
+    m_rmm_flash.SetActive(true);
+    status = SetStatusControlRegister();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(1018, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        return status;
+    }
+    for (int location = 0; location < 2; ++location) {
+        s_fan_duty[location] = FAN_DUTY_FULL;
+        s_fan_flag[location] = 1;
+    }
+    if (m_system_info.GetPowerFpgaParams().GetFan() == 1) {
+        status = SetFanCommand(1);
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG_AT(1032, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            return status;
+        }
+    }
+    status = m_power_board->StartCyclicData();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(1041, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+        return status;
+    }
+    m_power_board->m_comm_up = 1;
+    return STATUS_SUCCESS;
+}
+
+void CHwInterface::OnPowerBoardReconfigured(CModuleMasterFlash::ReconfigureType target)
+{
+    EStatus status = m_fpga->RmmFake().Connect(RECONFIGURE_CONNECT_TIMEOUT_MS);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(260, LOG_PATH, Log::Thread, Log::Error,
+                   "Failed restarting RMM comm after FPGA reconfigure %d status %d", static_cast<int>(target),
+                   static_cast<int>(status));
+        return;
+    }
+    m_system_info.LoadPowerFpgaDescription(target == CModuleMasterFlash::Resident);
+    const std::uint16_t type = m_system_info.GetPowerFpgaParams().GetType();
+    m_power_board->GetFlash().SetFpgaIdentifier(type);
+    m_power_board->SelectFlashLayout(type);
+    if (target != CModuleMasterFlash::Operational) {
+        return;
+    }
+    status = SetStatusControlRegister();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(274, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        return;
+    }
+    if (m_system_info.GetPowerFpgaParams().GetFan() == 1) {
+        status = SetFanCommand(1);
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG_AT(283, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            return;
+        }
+    }
+    status = m_power_board->StartCyclicData();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(291, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+    }
+}
+
+EStatus CHwInterface::DownloadPowerBoardFpgaImage(std::uint16_t fpga_type)
+{
+    char version[CSystemInfo::TEXT_SIZE] = {};
+    std::vector<std::uint8_t> test_image;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    if (LoadPowerBoardTestImage(version, test_image, fpga_type)) {
+        data = test_image.data();
+        size = static_cast<std::uint32_t>(test_image.size());
+        m_hardware_status_flags |= HW_STATUS_TEST_IMAGE;
+    } else {
+        const EStatus status =
+            m_package_directory != nullptr
+                ? m_package_directory->GetFile(GetPowerBoardImageNames(fpga_type).package, version, sizeof(version),
+                                               data, size)
+                : EStatus{1};
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG_AT(1899, LOG_PATH, Log::Thread, Log::Error, "No Power Board in Flash! [%d]",
+                       static_cast<int>(status));
+            return status;
+        }
+    }
+    version[sizeof(version) - 1] = '\0';
+    const char* stored = m_system_info.GetPowerFpgaVersion();
+    if (std::strncmp(version, stored, CSystemInfo::TEXT_SIZE) != 0) {
+        VRX_LOG_AT(1912, LOG_PATH, Log::Thread, Log::Debug,
+                   "Customer boot up: downloading PB Fpga version [%s] overwriting [%s]", version, stored);
+        return WritePowerBoardFpgaImage(data, size);
+    }
+    VRX_LOG_AT(1925, LOG_PATH, Log::Thread, Log::Debug, "Download PB Fpga version [%s] same as [%s]", version, stored);
+    return STATUS_SUCCESS;
+}
+
+EStatus CHwInterface::WritePowerBoardFpgaImage(const std::uint8_t* data, std::uint32_t size)
+{
+    CModuleMasterFlash& flash = m_power_board->GetFlash();
+    CModuleMasterFiles files(flash);
+    EStatus status = files.BeginFileAccess();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG_AT(1938, LOG_PATH, Log::Thread, Log::Error, "PowerBoard begin file access error: %d",
+                   static_cast<int>(status));
+        return status;
+    }
+    const EStatus write_status = files.WriteFile(OPERATIONAL_IMAGE_FILE, data, size, nullptr);
+    if (write_status != STATUS_SUCCESS) {
+        VRX_LOG_AT(1945, LOG_PATH, Log::Thread, Log::Error, "PowerBoard WriteFile error: %d",
+                   static_cast<int>(write_status));
+        if (!files.WasResidentAtBegin() && flash.ReconfigureOperational() == STATUS_SUCCESS &&
+            !files.WasAccessActiveAtBegin()) {
+            flash.EndFlashAccess();
+        }
+        return write_status;
+    }
+    if (!files.WasResidentAtBegin()) {
+        status = flash.ReconfigureOperational();
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG_AT(1953, LOG_PATH, Log::Thread, Log::Error, "PowerBoard end file access error: %d",
+                       static_cast<int>(status));
+            return status;
+        }
+    }
+    if (!files.WasAccessActiveAtBegin()) {
+        flash.EndFlashAccess();
+    }
+    return STATUS_SUCCESS;
+}
+
+bool CHwInterface::LoadPowerBoardTestImage(char* version, std::vector<std::uint8_t>& image, std::uint16_t fpga_type)
+{
+    if (m_flash_driver == nullptr) {
+        return false;
+    }
+    const char* name = GetPowerBoardImageNames(fpga_type).test;
+    std::unique_ptr<IFile> file = IFileFactory::CreateFile(*m_flash_driver, name);
+    if (!file || file->Exists() != STATUS_SUCCESS) {
+        return false;
+    }
+    if (file->Open(IFile::ModeRead, false) != STATUS_SUCCESS) {
+        VRX_LOG_AT(1993, LOG_PATH, Log::Thread, Log::Error, "Can't open %s", name);
+        return false;
+    }
+    std::uint32_t size = 0;
+    bool read = false;
+    if (file->GetSize(size) != STATUS_SUCCESS) {
+        VRX_LOG_AT(1999, LOG_PATH, Log::Thread, Log::Error, "Can't get size for %s", name);
+    } else if (file->GetVersion(version, CSystemInfo::TEXT_SIZE) != STATUS_SUCCESS) {
+        VRX_LOG_AT(2005, LOG_PATH, Log::Thread, Log::Error, "Can't get version for %s", name);
+    } else {
+        image.resize(size);
+        const EStatus status = size != 0 ? file->Read(0, image.data(), size) : STATUS_SUCCESS;
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG_AT(2013, LOG_PATH, Log::Thread, Log::Info, "%s File read failed [%d]", name,
+                       static_cast<int>(status));
+        } else {
+            read = true;
+        }
+    }
+    (void)file->Close(false);
+    return read;
+}
+
+// ---- FPGA blocks ----
+
+EStatus CHwInterface::WriteFpgaPinSelect(std::uint16_t pin, std::uint8_t source)
+{
+    return m_digital_io_window.ModifyBits32(IO_PIN_SELECT_START + 4u * pin, 0x1Fu << 16,
+                                            (std::uint32_t{source} & 0x1Fu) << 16);
+}
+
+EStatus CHwInterface::StoreCanFrame(std::uint16_t identifier, std::uint8_t length, const std::uint8_t* data)
+{
+    if (length > m_last_can_frame.data.size()) {
+        return 1;
+    }
+    CanFrame frame;
+    frame.identifier = identifier;
+    frame.length = length;
+    frame.valid = 1;
+    if (length != 0 && data != nullptr) {
+        std::memcpy(frame.data.data(), data, length);
+    }
+    m_last_can_frame = frame;
+    m_can_frames[identifier] = frame;
+    return STATUS_SUCCESS;
 }

@@ -8,15 +8,19 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CADCZynqInterface.h"
 #include "CCurrentLoopCfgFactoryGroup.h"
 #include "CCurrentLoopCfgUpdateableGroup.h"
 #include "CDmaDriver.h"
+#include "CExpected.h"
 #include "CFpgaControlModule.h"
 #include "CFpgaModuleMasterFlash.h"
+#include "CModuleMasterFlash.h"
 #include "CMutex.h"
 #include "CQSpiFake.h"
 #include "CSystemInfo.h"
@@ -24,7 +28,14 @@
 
 class CCommandList;
 class CFlashDriver;
+class CFpgaBrake;
 class CFpgaCurrentLoop;
+class CFpgaFeedback;
+class CFpgaHousekeeping;
+class CFpgaSafetyUart;
+class CFpgaSynchTimer;
+class CPackageDirectory;
+class CUartPassThrough;
 class CFpgaCyclicFake;
 class CFpgaFaults;
 class CFpgaFieldbusFake;
@@ -33,6 +44,7 @@ class CFpgaRmmFake;
 class CFpgaSynchCan;
 class CPowerBoard;
 class CPowerBoardFiles;
+class CCharBuf;
 class FlashDataStorage;
 class IFpgaModuleMaster;
 namespace vrx_offline {
@@ -55,6 +67,32 @@ public:
     static constexpr std::uint8_t PUSH_BUTTON_1_PIN = 10;
     static constexpr std::uint8_t PUSH_BUTTON_2_PIN = 47;
 
+    // Power-board FPGA image names: the package member and the test image.
+    struct PowerBoardImageNames
+    {
+        const char* package;
+        const char* test;
+    };
+
+    // A transmitted CAN frame as the CAN transmit store keeps it.
+    struct CanFrame
+    {
+        std::uint16_t identifier = 0;
+        std::array<std::uint8_t, 8> data{};
+        std::uint8_t length = 0;
+        std::uint8_t valid = 0;
+    };
+
+    // Hardware status flag: the power-board FPGA image came from a test image.
+    static constexpr std::uint32_t HW_STATUS_TEST_IMAGE = 0x8;
+    // Power-board registers of the command words and the gate pattern.
+    static constexpr std::uint32_t PB_STATUS_CONTROL_REGISTER = 0x1000;
+    static constexpr std::uint32_t PB_FAN_COMMAND_REGISTER = 0x1004;
+    static constexpr std::uint32_t PB_PIN_STRAP_REGISTER = 0x1018;
+    static constexpr std::uint32_t PB_GATE_PATTERN_REGISTER = 0x2C18;
+    // Control-board register of the control board's fan command.
+    static constexpr std::uint32_t CB_FAN_COMMAND_REGISTER = 0x6C04;
+
     CHwInterface();
     virtual ~CHwInterface();
     CHwInterface(const CHwInterface&) = delete;
@@ -72,11 +110,6 @@ public:
     // Registers the hardware interface's debug variables (while the registry
     // accepts registrations).
     void RegisterDebugVariables();
-
-    // The hardware interface's keywords. (The processor's voltages, test and
-    // push-button keywords, UART pass-through, the FPGA fault module's and
-    // DRV.FLASHDUMP join around the system information's.)
-    void RegisterCommands(CCommandList& list);
 
     // What the current-loop set-up reads of the board descriptions.
     struct CurrentLoopDescriptions
@@ -125,6 +158,66 @@ public:
     // current flash layout.
     void BuildPowerBoardFileTable();
 
+    // ---- power-board start-up and command words ----
+    // Brings up the link and the power board's FPGA image (TEST.STARTPBCOMM).
+    EStatus StartPowerBoard();
+    // Takes the link down (TEST.STOPPBCOMM); 1 when it still reports up.
+    EStatus StopPowerBoardCommunication();
+    // Brings the link and the cyclic data up again (TEST.RESTARTPBCOMM).
+    EStatus RestartPowerBoardCommunication();
+    // Location 0 the control board, 1 the power board; any other location
+    // is an assertion.
+    EStatus SetFanCommand(std::uint8_t location);
+    EStatus SetStatusControlRegister();
+    // The words as composed from the process-wide inputs.
+    static std::uint32_t ComposeFanCommand();
+    std::uint32_t ComposeStatusControlWord() const;
+    // Runs on the thread that reconfigures the power board's FPGA, after
+    // every reconfiguration.
+    void OnPowerBoardReconfigured(CModuleMasterFlash::ReconfigureType target);
+    // The operational image from a test image or from the firmware package.
+    EStatus DownloadPowerBoardFpgaImage(std::uint16_t fpga_type);
+    EStatus WritePowerBoardFpgaImage(const std::uint8_t* data, std::uint32_t size);
+    // True when the test image of that type was read from the control
+    // board's flash (its version text into `version`, 64 bytes).
+    bool LoadPowerBoardTestImage(char* version, std::vector<std::uint8_t>& image, std::uint16_t fpga_type);
+    // S7 names for the type 0x29 (resident bits ignored), else the plain ones.
+    static PowerBoardImageNames GetPowerBoardImageNames(std::uint16_t fpga_type);
+    // The firmware package the operational image is taken from (null: none).
+    void SetPackageDirectory(const CPackageDirectory* package) { m_package_directory = package; }
+
+    // ---- keywords ----
+    // The hardware interface's keywords; the fault module's when it is set.
+    void RegisterCommands(CCommandList& list);
+    // Thousandths of a volt of a processor ADC channel (HW.VADC#).
+    EStatus ReadAdcMillivolts(std::uint16_t channel, std::uint32_t& value);
+    // Keyword 1242: the safe-torque-off pulse counter of power stage 1 or
+    // 2; 60 for any other instance.
+    CExpected<std::uint16_t> ReadStoPulseCounter(std::uint16_t instance);
+    // Thousandths of a volt of the bus (VBUS.VALUE).
+    std::int32_t ReadBusVoltage() const;
+    // DRV.FLASHDUMP: one 64 KiB sector of the QSPI flash.
+    EStatus DumpFlashSector(CCharBuf& out, const char* argument);
+    EStatus SetGatePattern(std::uint8_t pattern);
+    std::uint8_t GetGatePattern() const;
+    EStatus SetTestMode(std::uint8_t on);
+    EStatus SetRegenerationTestValue(std::uint16_t value);
+
+    // ---- FPGA blocks ----
+    // Masked write of bits 16-20 (the source, 0 to 31) of an I/O pin's selector.
+    EStatus WriteFpgaPinSelect(std::uint16_t pin, std::uint8_t source);
+    // 1 for a length above 8 (nothing stored).
+    EStatus StoreCanFrame(std::uint16_t identifier, std::uint8_t length, const std::uint8_t* data);
+    const CanFrame& GetLastCanFrame() const { return m_last_can_frame; }
+    const std::map<std::uint16_t, CanFrame>& GetCanFrames() const { return m_can_frames; }
+    CFpgaSynchTimer& GetSynchTimer() { return *m_synch_timer; }
+    CFpgaSafetyUart& GetSafetyUart(std::uint16_t index) { return *m_safety_uarts.at(index); }
+    CFpgaHousekeeping& GetHousekeeping() { return *m_housekeeping; }
+    CFpgaBrake& GetBrake(std::uint16_t index) { return *m_brakes.at(index); }
+    std::vector<std::unique_ptr<CFpgaFeedback>>& GetFeedbacks() { return m_feedbacks; }
+    CUartPassThrough& GetUartPassThrough() { return *m_uart_pass_through; }
+    std::uint16_t GetPwmInterfaceCount() const { return m_pwm_interface_count; }
+
     // The QSPI flash, its driver (null when none could be made) and the data store.
     CQSpiFake& GetQSpiFlash() { return m_qspi_flash; }
     CFlashDriver* GetFlashDriver() { return m_flash_driver.get(); }
@@ -143,6 +236,8 @@ public:
 
     CFpgaFaults* GetFpgaFaults() { return m_fpga_faults; }
     void SetFpgaFaults(CFpgaFaults* faults) { m_fpga_faults = faults; }
+    // The pin-state number of the safety module's ready signal.
+    std::uint8_t m_safety_ready_pin = SAFETY_READY_PIN;
 
     // True when either start-up override flag is set (nothing sets them).
     static bool IsStartupOverrideActive();
@@ -199,18 +294,19 @@ private:
     CFpgaRmmFlash m_rmm_flash;
     float m_adc_channel0_source = 0.0f;
     CADCZynqInterface m_adc;
-    // Synchronisation timer (CFpgaSynchTimer) and safety UARTs 1 and 2
-    // (CFpgaSafetyUart): join with their FPGA blocks.
+    std::unique_ptr<CFpgaSynchTimer> m_synch_timer;
+    std::array<std::unique_ptr<CFpgaSafetyUart>, 2> m_safety_uarts;
     std::unique_ptr<FlashDataStorage> m_data_storage;
     CFpgaFaults* m_fpga_faults = nullptr;  // not owned; set by the drive core
-    // Housekeeping block (CFpgaHousekeeping), cyclic I/O access and digital
-    // I/O view: join with the digital I/O manager.
+    std::unique_ptr<CFpgaHousekeeping> m_housekeeping;
+    // Cyclic I/O access and digital I/O view: join with the digital I/O manager.
     CFpgaControlModule m_digital_io_window;
-    // CAN frame store: joins with the CAN transmit path.
+    CanFrame m_last_can_frame;
+    std::map<std::uint16_t, CanFrame> m_can_frames;
     CSystemInfo m_system_info;
     CDmaDriver m_dma_driver;
     std::array<std::unique_ptr<CFpgaControlModule>, 2> m_brake_windows;
-    // Brakes (CFpgaBrake): join with the brake block.
+    std::array<std::unique_ptr<CFpgaBrake>, 2> m_brakes;
     CFpgaControlModule m_capture_window;
     std::unique_ptr<CFpgaSynchCan> m_synch_can;
     std::vector<std::unique_ptr<IFpgaModuleMaster>> m_fpga_module_masters;
@@ -219,16 +315,19 @@ private:
     // Ideal-motor blocks (CFpgaIdealMotor): join with the commutation.
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows;
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows_2;
-    // Feedback blocks (CFpgaFeedback): join with the position feedback.
+    // Filled by the drive core with the position feedback.
+    std::vector<std::unique_ptr<CFpgaFeedback>> m_feedbacks;
     CQSpiFake m_qspi_flash;
     std::unique_ptr<CPowerBoard> m_power_board;
     std::uint16_t m_power_fpga_type = 0;
     std::unique_ptr<CFlashDriver> m_flash_driver;
-    // UART pass-through (CUartPassThrough): joins with the hardware keywords.
+    std::unique_ptr<CUartPassThrough> m_uart_pass_through;
     std::array<std::unique_ptr<CFpgaCurrentLoop>, POWER_STAGE_COUNT> m_current_loops;
     // Commutation blocks (CFpgaCommutation): join with the commutation.
     vrx::CMutex m_hardware_mutex{false};
     // The named files of the power board's module flash, as the system
     // information reaches them.
     std::unique_ptr<CPowerBoardFiles> m_power_board_files;
+    const CPackageDirectory* m_package_directory = nullptr;
+    std::uint16_t m_pwm_interface_count = 1;
 };

@@ -135,6 +135,23 @@ EStatus CPowerBoard::StartCyclicData()
     return status;
 }
 
+void CPowerBoard::CheckParallelMode(std::uint32_t features)
+{
+    vrx::CMutexLock lock(m_monitor_mutex);
+    m_is_parallel_mode = static_cast<std::uint8_t>(features & 0x1u);
+    m_is_dual_mode = static_cast<std::uint8_t>((features >> 1) & 0x1u);
+    m_last_read_word = 0;
+    (void)m_master.Read(PIN_STRAP_REGISTER, m_last_read_word);
+    const int parallel_from_pin_strap = m_last_read_word == 2 ? 1 : 0;
+    if (parallel_from_pin_strap != m_is_parallel_mode || (m_is_dual_mode != 0 && m_is_parallel_mode != 0)) {
+        VRX_LOG_AT(505, LOG_PATH, Log::Thread, Log::Error,
+                   "Power board parallel mode mismatch: is_parallel_from_pin_strap = %d, m_is_parallel_mode = %d, "
+                   "m_is_dual_mode = %d",
+                   parallel_from_pin_strap, static_cast<int>(m_is_parallel_mode), static_cast<int>(m_is_dual_mode));
+        m_status_flags |= STATUS_PARALLEL_MISMATCH;
+    }
+}
+
 EStatus CPowerBoard::ReadMonitorConfig(std::uint32_t channel, std::uint8_t& value)
 {
     vrx::CMutexLock lock(m_monitor_mutex);

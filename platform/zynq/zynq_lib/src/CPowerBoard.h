@@ -44,6 +44,12 @@ public:
 
     EStatus ConfigureCyclicWrites();
     EStatus StartCyclicData();
+    // Takes the modes from the factory "Features" (bit 0 parallel, bit 1
+    // dual) and compares the parallel mode with the board's pin strap;
+    // a mismatch, or both modes at once, sets STATUS_PARALLEL_MISMATCH.
+    void CheckParallelMode(std::uint32_t features);
+    static constexpr std::uint32_t STATUS_PARALLEL_MISMATCH = 0x4;
+    static constexpr std::uint32_t PIN_STRAP_REGISTER = 0x1018;
 
     // Monitor channels 0-7: byte lanes of the registers 0x1800 and 0x1808.
     EStatus ReadMonitorConfig(std::uint32_t channel, std::uint8_t& value);

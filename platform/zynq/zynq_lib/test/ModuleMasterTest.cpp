@@ -301,10 +301,14 @@ TEST_F(CModuleMasterFilesTest, WriteErasesTheSectorsItNeeds)
 
 TEST_F(CModuleMasterFilesTest, OperationalReconfigureJudgedByTheIdentifier)
 {
+    // The hardware interface's observer comes first; this one, after it,
+    // leaves the identifier unknown as a module that answers nothing would.
+    ASSERT_TRUE(m_flash.RegisterReconfigureObserver(
+        [this](CModuleMasterFlash::ReconfigureType) { m_flash.SetFpgaIdentifier(0); }));
     m_flash.SetFpgaIdentifier(0);
     EXPECT_EQ(m_flash.ReconfigureOperational(), 10);
     EXPECT_NE(m_flash.GetStatusFlags() & CModuleMasterFlash::FLAG_OPERATIONAL_FAILED, 0u);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(m_flash.RegisterReconfigureObserver([](CModuleMasterFlash::ReconfigureType) {}));
     }
     EXPECT_FALSE(m_flash.RegisterReconfigureObserver([](CModuleMasterFlash::ReconfigureType) {}));

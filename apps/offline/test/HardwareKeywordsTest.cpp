@@ -1,0 +1,193 @@
+// The hardware interface's keywords on a drive started by the offline host
+// (default model) over telnet, with the roles a bench technician would hold:
+// the test raises them through the challenges, taking the code of the drive's
+// display from the user manager once the drive has answered.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "CChallengeKey.h"
+#include "CDriveCore.h"
+#include "CDriveUserManager.h"
+#include "CFpgaCyclicFake.h"
+#include "CFpgaRmmFake.h"
+#include "CPowerBoard.h"
+#include "CHwInterface.h"
+#include "COffline.h"
+#include "ChallengeKeyPair.h"
+#include "FpgaPwmInterface.h"
+#include "CFpgaGeneralPurposeFake.h"
+#include "TelnetClient.h"
+
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+const std::string kPrompt = "\r\n-->";
+
+class HardwareKeywordsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_keys = new UserTest::ChallengeKeyPair(); }
+    static void TearDownTestSuite()
+    {
+        delete s_keys;
+        s_keys = nullptr;
+    }
+
+    void SetUp() override
+    {
+        setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
+        std::ostringstream out;
+        m_host.WritePort(out, std::to_string(m_port));
+        m_host.Start(out);
+        ASSERT_EQ(out.str(), "");
+        ASSERT_TRUE(m_client.Connect(m_port));
+        ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), kPrompt);
+    }
+
+    void TearDown() override
+    {
+        m_client.Close();
+        std::ostringstream out;
+        m_host.Stop(out);
+        unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE);
+    }
+
+    std::string Line(const std::string& line)
+    {
+        if (!m_client.Send(line + "\r\n")) {
+            return "<send failed>";
+        }
+        return m_client.ReadUntil("-->", kTimeout);
+    }
+    // The reply without the prompt.
+    std::string Value(const std::string& line)
+    {
+        std::string reply = Line(line);
+        const std::size_t end = reply.rfind(kPrompt);
+        return end == std::string::npos ? reply : reply.substr(0, end);
+    }
+
+    // The service thread waits for the next line once a reply has arrived.
+    UserMgmt::CDriveUserManager& Users() { return m_host.GetDriveCore()->GetUserManager(); }
+    CHwInterface& Hw() { return m_host.GetDriveCore()->GetHwInterface(); }
+    std::uint32_t PowerBoardRegister(std::uint32_t address)
+    {
+        std::uint32_t value = 0;
+        EXPECT_EQ(Hw().GetRmmFake().Read(address, value), 0);
+        return value;
+    }
+
+    void BecomeMaintainer()
+    {
+        ASSERT_EQ(Line("DRV.PWDROOT"), kPrompt);
+        ASSERT_EQ(Line(std::string("DRV.PWDROOT ") + Users().GetDisplayedCode()), kPrompt);
+    }
+    void BecomeProduction()
+    {
+        BecomeMaintainer();
+        const std::string challenge = Value("DRV.PWDPRODMODE");
+        ASSERT_EQ(challenge.size(), 344U) << challenge;
+        ASSERT_EQ(Line("DRV.PWDPRODMODE " + s_keys->Decrypt(challenge)), kPrompt);
+        ASSERT_EQ(Value("DRV.LOGIN"), "admin [Maintainer] [Production]");
+    }
+
+    std::string Log()
+    {
+        std::ostringstream out;
+        m_host.GetLog(out);
+        return out.str();
+    }
+
+    inline static UserTest::ChallengeKeyPair* s_keys = nullptr;
+    std::uint16_t m_port = TelnetClient::FindFreePort();
+    offline::COffline m_host;
+    TelnetClient m_client;
+};
+
+TEST_F(HardwareKeywordsTest, PowerBoardLinkStartRestartAndStop)
+{
+    // Hidden below the Production role.
+    EXPECT_EQ(Line("TEST.STARTPBCOMM").find("Error: [0"), 0U);
+    BecomeProduction();
+
+    // The generated power FPGA description has no flash interface: the
+    // start-up stops after switching to the resident image.
+    EXPECT_EQ(Line("TEST.STARTPBCOMM"), "Error: [0001] Unknown Fault!" + kPrompt);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Power Board Fallback FPGA Version: FP001F_1015_00_01"), std::string::npos) << log;
+    EXPECT_NE(log.find("Flash interface not supported by FPGA"), std::string::npos);
+    EXPECT_STREQ(Hw().GetSystemInfo().GetPowerFpgaFallbackVersion(), "FP001F_1015_00_01");
+    EXPECT_EQ(Hw().GetPowerBoard().m_comm_up, 0);
+
+    EXPECT_EQ(Line("TEST.RESTARTPBCOMM"), kPrompt);
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_STATUS_CONTROL_REGISTER), 0x1Bu);
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_FAN_COMMAND_REGISTER), 0xFFFF3FFFu);
+    EXPECT_EQ(Hw().GetPowerBoard().m_comm_up, 1);
+
+    EXPECT_EQ(Line("TEST.STOPPBCOMM"), kPrompt);
+    EXPECT_FALSE(Hw().GetRmmFake().IsLinkUp());
+}
+
+TEST_F(HardwareKeywordsTest, TestModeGatePatternRegenerationAndPassThrough)
+{
+    BecomeProduction();
+    EXPECT_EQ(Line("TEST.GATE.PATTERN 3"), "Error: [0046] Test mode is off." + kPrompt);
+    EXPECT_EQ(Line("TEST.REGEN 5"), "Error: [0046] Test mode is off." + kPrompt);
+    EXPECT_EQ(Line("TEST.MODE 1"), kPrompt);
+    EXPECT_EQ(Line("TEST.GATE.PATTERN 3"), kPrompt);
+    EXPECT_EQ(Value("TEST.GATE.PATTERN"), "3");
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_GATE_PATTERN_REGISTER), 7u);
+    EXPECT_EQ(Line("TEST.REGEN 10000"), kPrompt);
+    EXPECT_EQ(Hw().GetCyclic().ReadBack16(36), 10000);
+    EXPECT_EQ(Line("TEST.MODE 0"), kPrompt);
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_GATE_PATTERN_REGISTER), 0u);
+    EXPECT_EQ(Value("TEST.GATE.PATTERN"), "0");
+    EXPECT_EQ(Line("TEST.REGEN 10001"), "Error: [0004] Argument greater than maximum." + kPrompt);
+
+    EXPECT_EQ(Value("UART.PASSTHROUGH"), "0");
+    EXPECT_EQ(Line("UART.PASSTHROUGH 1"), kPrompt);
+    EXPECT_EQ(Value("UART.PASSTHROUGH"), "1");
+    EXPECT_EQ(Line("UART.PASSTHROUGH 1"), kPrompt);
+    EXPECT_EQ(Value("UART.PASSTHROUGH"), "1");
+}
+
+TEST_F(HardwareKeywordsTest, FlashDumpVoltagesPwmAndFaultThreshold)
+{
+    // Refused without a role.
+    EXPECT_EQ(Line("DRV.FLASHDUMP 0x10"), "Error: [0291] Insufficient privilege." + kPrompt);
+    BecomeMaintainer();
+
+    const std::string dump = Value("DRV.FLASHDUMP 0x10");
+    std::size_t lines = 0;
+    for (std::size_t at = dump.find("\r\n"); at != std::string::npos; at = dump.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2048U);
+    EXPECT_EQ(dump.substr(0, 9), "00100000 ");
+    EXPECT_EQ(dump.substr(0, 8 + 1 + 3 * 32), "00100000 " + std::string(dump.substr(9, 96)));
+    EXPECT_EQ(dump.find("00100020 "), 8U + 1 + 3 * 32 + 2);
+    const std::string wrong = "Error: [0086] Wrong argument for parameter." + kPrompt;
+    EXPECT_EQ(Line("DRV.FLASHDUMP 256"), wrong);
+    EXPECT_EQ(Line("DRV.FLASHDUMP 12abc"), wrong);
+    EXPECT_EQ(Line("DRV.FLASHDUMP -1"), wrong);
+    EXPECT_EQ(Line("DRV.FLASHDUMP"), "Error: [0091] Wrong number of arguments for parameter." + kPrompt);
+
+    EXPECT_EQ(Value("HW.VADC1"), "0.000 [V] (Die Temp)");
+    EXPECT_EQ(Value("VBUS.VALUE"), "0.000 [Vdc]");
+
+    EXPECT_EQ(Line("PWM1.PERIOD 500"), kPrompt);
+    EXPECT_EQ(Hw().GetGeneralPurposeFake().Read32(FpgaPwmInterface::PERIOD_REGISTER), 0x61A8u);
+    EXPECT_EQ(Value("PWM1.PERIOD"), "500 [us]");
+    EXPECT_EQ(Line("PWM1.DUTYCYCLE 50"), kPrompt);
+    EXPECT_EQ(Hw().GetGeneralPurposeFake().Read32(FpgaPwmInterface::DUTY_CYCLE_REGISTER), 16384u);
+    EXPECT_EQ(Value("PWM1.DUTYCYCLE"), "50.000 [%]");
+
+    EXPECT_EQ(Value("FB1.HWTEMPFAULTTHRESH"), "10");
+    EXPECT_EQ(Line("FB5.HWTEMPFAULTTHRESH 3"), kPrompt);
+    EXPECT_EQ(Value("FB5.HWTEMPFAULTTHRESH"), "3");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The synchronisation timer of the control-board FPGA with its PLL: the
+// EtherCAT code configures a mode and cycle, loads the three-entry event
+// schedule and starts it; the PLL parameters are written through a select
+// register and the data half of the PLL control register.
+#pragma once
+
+#include <cstdint>
+
+class CFpgaGeneralPurposeDouble;
+
+class CFpgaSynchTimer
+{
+public:
+    static constexpr std::uint32_t REG_CONTROL = 0xC00;
+    static constexpr std::uint32_t REG_START = 0xC0C;
+    static constexpr std::uint32_t REG_PLL_CONTROL = 0xC40;
+    static constexpr std::uint32_t REG_PLL_SELECT = 0xC48;
+    static constexpr std::uint32_t REG_MONITOR_VALUE = 0xC54;
+    static constexpr std::uint32_t LOAD_POLL_LIMIT = 1000;
+
+    explicit CFpgaSynchTimer(CFpgaGeneralPurposeDouble& fpga);
+    virtual ~CFpgaSynchTimer() = default;
+    CFpgaSynchTimer(const CFpgaSynchTimer&) = delete;
+    CFpgaSynchTimer& operator=(const CFpgaSynchTimer&) = delete;
+
+    void Configure(std::uint8_t mode, std::uint32_t cycle, std::uint8_t start_parameter, std::uint32_t schedule_offset);
+    // Modes 1, 2, 4 and 5 only; any other mode touches no register.
+    void LoadSchedule(std::uint32_t offset);
+    void Start(std::uint8_t parameter_a, std::uint8_t parameter_b);
+
+    // Accessors of ECAT.PLLSTATE, ECAT.PLLMONITORINDEX, ECAT.PLLMONITORVALUE.
+    std::uint8_t GetPllState() const { return m_pll_state; }
+    void SetPllState(std::uint8_t state) { m_pll_state = state; }
+    void SetMonitorIndex(std::uint32_t index);
+    std::uint32_t GetMonitorIndex();
+    void SetMonitorValue(std::uint16_t value);
+    std::uint32_t GetMonitorValue();
+
+    std::uint8_t GetMode() const { return m_pll_mode; }
+    bool IsConfigured() const { return m_configured != 0; }
+    bool IsStarted() const { return m_started != 0; }
+
+private:
+    void SetPllParameter(std::uint32_t parameter, std::uint32_t value);
+    void WriteDataHalf(std::uint32_t value);
+
+    CFpgaGeneralPurposeDouble& m_fpga;
+    std::uint8_t m_pll_mode = 0;
+    std::uint8_t m_started = 0;
+    std::uint8_t m_pll_state = 0;
+    std::uint8_t m_configured = 0;
+    std::uint32_t m_monitor_index = 3;
+    std::uint32_t m_override_cycles_until_fault = 0;
+    std::int8_t m_override_fault = -1;
+    std::int8_t m_override_warn = -1;
+    std::uint32_t m_cycle_counter_in_use = 0;
+    std::uint8_t m_pll_start_parameter = 0;
+    std::uint16_t m_cycle_offset = 0;
+    std::uint32_t m_num_mts_in_fb = 0;
+};

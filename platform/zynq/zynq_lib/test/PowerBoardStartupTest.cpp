@@ -1,0 +1,138 @@
+// The power-board command words, the image names and the start-up that
+// leaves the power board's FPGA in its resident image.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "CFlashDirectory.h"
+#include "CFpgaGeneralPurposeFake.h"
+#include "CFpgaRmmFake.h"
+#include "CHwInterface.h"
+#include "CModuleMasterFlash.h"
+#include "CPowerBoard.h"
+#include "CRmmFlashSimulation.h"
+#include "ParameterFileTypes.h"
+#include "ScopedLogCapture.h"
+
+namespace {
+
+class PowerBoardStartupTest : public ::testing::Test
+{
+protected:
+    PowerBoardStartupTest()
+    {
+        CFlashDirectory::ResetSharedState();
+        m_hw->GetRmmFake().EnableLink();
+    }
+    ~PowerBoardStartupTest() override { CFlashDirectory::ResetSharedState(); }
+
+    std::uint32_t PowerBoardRegister(std::uint32_t address)
+    {
+        std::uint32_t value = 0;
+        EXPECT_EQ(m_hw->GetRmmFake().Read(address, value), 0);
+        return value;
+    }
+
+    static void SetU8(CEdsParamsBase& set, const char* name, std::uint8_t value)
+    {
+        ASSERT_EQ(set.SetFromRecord(name, ParamType::U8, 1, &value), 0) << name;
+    }
+
+    ScopedLogCapture m_log;
+    std::unique_ptr<CHwInterface> m_hw = std::make_unique<CHwInterface>();
+};
+
+TEST_F(PowerBoardStartupTest, FanCommandWord)
+{
+    // Fresh from construction with "ComplianceRating" bit 0 clear.
+    EXPECT_EQ(CHwInterface::ComposeFanCommand(), 0xFFFF3FFFu);
+    ASSERT_EQ(m_hw->SetFanCommand(1), 0);
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_FAN_COMMAND_REGISTER), 0xFFFF3FFFu);
+
+    // The first duty is limited to 0x3FFF.
+    CHwInterface::s_fan_duty[0] = 0x5000;
+    CHwInterface::s_fan_duty[1] = 0x2000;
+    CHwInterface::s_fan_flag[0] = 0;
+    CHwInterface::s_fan_flag[1] = 1;
+    EXPECT_EQ(CHwInterface::ComposeFanCommand(), 0xC0003FFFu);
+    ASSERT_EQ(m_hw->SetFanCommand(0), 0);
+    EXPECT_EQ(m_hw->GetGeneralPurposeFake().Read32(CHwInterface::CB_FAN_COMMAND_REGISTER), 0xC0003FFFu);
+    EXPECT_THROW((void)m_hw->SetFanCommand(2), AssertException);
+
+    // A link that is down refuses the power board's word.
+    m_hw->GetRmmFake().DisableLink();
+    EXPECT_EQ(m_hw->SetFanCommand(1), 1);
+}
+
+TEST_F(PowerBoardStartupTest, StatusControlWord)
+{
+    CHwInterface::s_fan_location_code[0] = 3;
+    CHwInterface::s_fan_location_code[1] = 3;
+    CHwInterface::s_fan_location_present[0] = 1;
+    CHwInterface::s_fan_location_present[1] = 1;
+    CHwInterface::s_regeneration_flag = 1;
+    CHwInterface::s_inrush_relay_flag = 1;
+    m_hw->m_current_sensor_type_stage1 = 2;
+    ASSERT_EQ(m_hw->SetStatusControlRegister(), 0);
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_STATUS_CONTROL_REGISTER), 0x000101BFu);
+
+    // A code above 3 is refused before anything is written.
+    CHwInterface::s_fan_location_code[1] = 4;
+    EXPECT_THROW((void)m_hw->SetStatusControlRegister(), AssertException);
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_STATUS_CONTROL_REGISTER), 0x000101BFu);
+
+    CHwInterface::s_fan_location_code[1] = 3;
+    CHwInterface::s_fan_location_present[0] = 0;
+    CHwInterface::s_fan_location_present[1] = 0;
+    CHwInterface::s_regeneration_flag = 0;
+    CHwInterface::s_inrush_relay_flag = 0;
+}
+
+TEST_F(PowerBoardStartupTest, ImageNamesFollowTheFpgaType)
+{
+    const struct
+    {
+        std::uint16_t type;
+        const char* package;
+        const char* test;
+    } cases[] = {{0xB029, "FpgaPowerOperationalS7", "FpgaPowerS7Test"},
+                 {0x0029, "FpgaPowerOperationalS7", "FpgaPowerS7Test"},
+                 {0x0028, "FpgaPowerOperational", "FpgaPowerTest"},
+                 {0xB01C, "FpgaPowerOperational", "FpgaPowerTest"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const CHwInterface::PowerBoardImageNames names = CHwInterface::GetPowerBoardImageNames(c.type);
+        EXPECT_STREQ(names.package, c.package);
+        EXPECT_STREQ(names.test, c.test);
+    }
+}
+
+TEST_F(PowerBoardStartupTest, StayInResidentEndsTheStartUpWithoutDownload)
+{
+    CRmmFlashSimulation simulation(m_hw->GetFpga());
+    CSystemInfo& info = m_hw->GetSystemInfo();
+    SetU8(info.GetPowerFpgaParams(), "FLASH#", 1);
+    SetU8(info.GetPowerUpdateableParams(), "FpgaStayInResident", 1);
+
+    EXPECT_EQ(m_hw->StartPowerBoard(), 0);
+    EXPECT_EQ(m_hw->GetPowerBoard().m_comm_up, 0);
+    EXPECT_TRUE(m_log.Contains("Leaving Power Board FPGA in Resident"));
+    EXPECT_FALSE(m_log.Contains("No Power Board in Flash!"));
+    EXPECT_FALSE(m_log.Contains("PB Fpga version"));
+    EXPECT_EQ(m_hw->m_hardware_status_flags & CHwInterface::HW_STATUS_TEST_IMAGE, 0u);
+    EXPECT_FALSE(m_hw->GetPowerBoard().GetFlash().IsAccessActive());
+}
+
+TEST_F(PowerBoardStartupTest, StopTakesTheLinkDownAndRestartBringsItBack)
+{
+    EXPECT_EQ(m_hw->StopPowerBoardCommunication(), 0);
+    EXPECT_FALSE(m_hw->GetRmmFake().IsLinkUp());
+    EXPECT_EQ(m_hw->GetPowerBoard().m_comm_up, 0);
+    EXPECT_EQ(m_hw->RestartPowerBoardCommunication(), 0);
+    EXPECT_TRUE(m_hw->GetRmmFake().IsLinkUp());
+    EXPECT_EQ(m_hw->GetPowerBoard().m_comm_up, 1);
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_STATUS_CONTROL_REGISTER), 0x1Bu);
+}
+
+}  // namespace
