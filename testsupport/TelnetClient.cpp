@@ -177,3 +177,16 @@ void TelnetClient::Close(bool reset)
     ::close(m_socket);
     m_socket = -1;
 }
+
+std::string TelnetClient::Ask(std::string_view line, std::chrono::milliseconds timeout)
+{
+    if (!Send(std::string(line) + "\r\n")) {
+        return "<send failed>";
+    }
+    std::string reply = ReadUntil(PROMPT, timeout);
+    constexpr std::string_view tail = "\r\n-->";
+    if (reply.size() >= tail.size() && reply.compare(reply.size() - tail.size(), tail.size(), tail) == 0) {
+        reply.erase(reply.size() - tail.size());
+    }
+    return reply;
+}

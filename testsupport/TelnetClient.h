@@ -33,6 +33,9 @@ public:
     std::string ReadUntil(std::string_view marker = PROMPT, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
     // Everything that arrives within the duration (and was held back before).
     std::string ReadFor(std::chrono::milliseconds duration);
+    // Sends a keyword line and returns its reply without the closing CR LF
+    // and prompt ("<send failed>" when the line could not be sent).
+    std::string Ask(std::string_view line, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
     // True when the peer closes the connection within the time-out (text that
     // arrives first is kept for the next read).
     bool WaitForClose(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);

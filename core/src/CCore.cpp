@@ -9,6 +9,7 @@
 #include "CDebugVariable.h"
 #include "CDiagnostics.h"
 #include "CDriveUserManager.h"
+#include "CFieldbus.h"
 #include "CFlashDirectory.h"
 #include "CFlashLogManager.h"
 #include "CFpgaBrake.h"
@@ -186,6 +187,7 @@ CCore::~CCore()
     m_service.reset();
     m_user_manager->SetNetworkEntropy({});
     m_tcp_ip.reset();
+    m_fieldbus.reset();
     m_flash_log.reset();
 
     if (CDiagnostics::GetGlobal() == m_diagnostics.get()) {
@@ -334,7 +336,7 @@ void CCore::BuildSystemObjects()
 
     m_service = std::make_unique<CService>();
 
-    // (The fieldbus joins here.)
+    m_fieldbus = std::make_unique<CFieldbus>(m_hw_interface.GetSystemInfo().GetFieldbusType());
     m_nv_manager = std::make_unique<NvParameters::CManager>(m_command_handler, *m_service,
                                                              m_hw_interface.GetFlashDriver());
     // (The pre-load check that disables the axes joins here with the axes.)

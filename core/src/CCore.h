@@ -33,6 +33,7 @@ class CCharBuf;
 class CDiagnostics;
 class CFpgaFaults;
 class FpgaPwmInterface;
+class CFieldbus;
 class CFlashLogManager;
 class CLogReaderFlash;
 class CLogReaderSD;
@@ -130,6 +131,7 @@ public:
     // Null before BuildSystemObjects.
     CTcpIp* GetTcpIp() { return m_tcp_ip.get(); }
     CService* GetService() { return m_service.get(); }
+    CFieldbus* GetFieldbus() { return m_fieldbus.get(); }
     // True when "service_thread" failed to start or ended by an exception.
     bool IsServiceThreadFailed() const { return m_service_thread.IsFailed(); }
     bool IsServiceThreadRunning() const { return m_service_thread.IsRunning(); }
@@ -235,8 +237,11 @@ private:
     std::unique_ptr<UserMgmt::CDriveUserManager> m_user_manager;
     // (The memory file system joins here with its component.)
     std::unique_ptr<CTcpIp> m_tcp_ip;
-    // (LLDP, Zel port, image loader and uploader, display, fieldbus and
-    // Modbus join here with their components.)
+    // (LLDP, Zel port, image loader and uploader and display join here with
+    // their components.)
+    // The fieldbus object with the type code of the model (its stacks join
+    // with their components); Modbus joins after it.
+    std::unique_ptr<CFieldbus> m_fieldbus;
     std::unique_ptr<NvParameters::CManager> m_nv_manager;
     // (Digital and analog I/O join here with their components.)
     CRunTime m_run_time;

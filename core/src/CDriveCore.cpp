@@ -1,15 +1,70 @@
 #include "CDriveCore.h"
 
+#include "CAxis.h"
+#include "CFieldbus.h"
+
 CDriveCore::CDriveCore() = default;
 
-CDriveCore::~CDriveCore() = default;
+CDriveCore::~CDriveCore()
+{
+    // No keyword may reach an axis while it goes.
+    Shutdown();
+    if (NvParameters::CManager* nv = GetNvManager()) {
+        for (NvObserver* observer : m_nv_observers) {
+            nv->RemoveObserver(observer);
+            delete observer;
+        }
+    }
+    m_nv_observers.clear();
+}
 
 void CDriveCore::BuildSystemObjects()
 {
     CCore::BuildSystemObjects();
+
+    CHwInterface& hw = GetHwInterface();
+    m_axis_manager.CreateAxes(hw.GetSystemInfo().GetAxisCount(), hw, m_tessaform, *GetService(),
+                              GetPooledMemoryResource());
+    m_axis_manager.SetJobQueue(&GetCommandHandler());
+    m_axis_manager.Add(GetCommandHandler());
+    // (The gantry pair's views join with the gantry control.)
+    m_axis_manager.SetTessaformDrive(&m_tessaform);
+
+    NvParameters::CManager& nv = *GetNvManager();
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        m_feedback_manager.RegisterAxis(axis);
+        auto* observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
+            [&axis](NvParameters::NotificationType value) { axis.OnNvNotification(static_cast<std::uint8_t>(value)); });
+        if (nv.AppendObserver(observer)) {
+            m_nv_observers.push_back(observer);
+        } else {
+            delete observer;
+        }
+        if (CFieldbus* fieldbus = GetFieldbus()) {
+            axis.SetFieldbus(fieldbus);
+            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier());
+        }
+        axis.SetCommandHandler(&GetCommandHandler());
+        // (The compare object and the enable-state list join with the I/O.)
+    }
+    // (The brakes with the safety system and the capture channels join here
+    // with their components.)
+
+    // Before a parameter load (and reset) every axis must be disabled.
+    nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });
 }
 
-// Without axes there is no fault to clear.
+void CDriveCore::RegisterCommands()
+{
+    CCore::RegisterCommands();
+    // (The brakes' keywords join here.)
+    m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
+    m_axis_manager.AttachCommandBlockChecks(GetCommandList());
+}
+
+// The axes' fault clearing joins with their enable and fault handling;
+// until then no axis fault can be raised, so there is none to clear.
 EStatus CDriveCore::ClearFaults(std::uint16_t /*requester*/)
 {
     return STATUS_SUCCESS;
@@ -19,13 +74,13 @@ void CDriveCore::SetDriveFault() {}
 
 void CDriveCore::SetSimulationMode(bool /*on*/) {}
 
-// No axis, no current-loop table to write.
+// The current-loop tables join with the current regulator.
 void CDriveCore::WriteCurrentLoopTables() {}
 
-// No axis, no current scaling to set up.
+// The axes' current scaling joins with the current scaling.
 void CDriveCore::SetUpCurrentScaling() {}
 
-// No axis to mark.
+// The axes' initialisation-failed flag joins with the axis enable logic.
 void CDriveCore::MarkInitializationFailed() {}
 
 void CDriveCore::UpdateMonitoring() {}

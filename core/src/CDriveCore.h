@@ -1,9 +1,16 @@
-// The two-axis drive. For now it carries no axis components: its drive
-// operations do what is true for a drive without axes, so that the drive can
-// be created, started and stopped. Always create it on the heap.
+// The two-axis drive: the drive core with its axis manager, the block-model
+// drive's axis signals and the feedback manager's axis registrations. Its
+// other drive operations do what is true for a drive whose axes are not
+// driven by cyclic tasks. Always create it on the heap.
 #pragma once
 
+#include <vector>
+
+#include "CAxisManager.h"
 #include "CCore.h"
+#include "CFeedbackManager.h"
+#include "CManager.h"
+#include "CTessaformDrive.h"
 
 class CDriveCore : public CCore
 {
@@ -12,6 +19,7 @@ public:
     ~CDriveCore() override;
 
     void BuildSystemObjects() override;
+    void RegisterCommands() override;
     EStatus ClearFaults(std::uint16_t requester) override;
     void SetDriveFault() override;
     void SetSimulationMode(bool on) override;
@@ -22,4 +30,19 @@ public:
     void UpdateLineUpNode() override;
     void UpdateMotion() override;
     void UpdateFaultsAndStatus() override;
+
+    CAxisManager& GetAxisManager() { return m_axis_manager; }
+    CTessaformDrive& GetTessaformDrive() { return m_tessaform; }
+    CFeedbackManager& GetFeedbackManager() { return m_feedback_manager; }
+
+private:
+    using NvObserver = NvParameters::CManager::CObserver;
+
+    // (The brakes, the block-model programs and the position feedbacks join
+    // with their components; the stand-ins here hold what the axes need.)
+    CTessaformDrive m_tessaform;
+    CFeedbackManager m_feedback_manager;
+    CAxisManager m_axis_manager;
+    // The axes' observers in the NV manager, removed before the axes go.
+    std::vector<NvObserver*> m_nv_observers;
 };

@@ -721,3 +721,33 @@ EStatus CHwInterface::StoreCanFrame(std::uint16_t identifier, std::uint8_t lengt
     m_can_frames[identifier] = frame;
     return STATUS_SUCCESS;
 }
+
+bool CHwInterface::IsHomingOffsetValid(std::uint16_t axis_id) const
+{
+    return axis_id >= 1 && axis_id <= m_homing_offsets.size() && m_homing_offsets[axis_id - 1U].valid;
+}
+
+std::int64_t CHwInterface::ReadHomingOffset(std::uint16_t axis_id) const
+{
+    return IsHomingOffsetValid(axis_id) ? m_homing_offsets[axis_id - 1U].offset : 0;
+}
+
+void CHwInterface::WriteHomingOffset(std::uint16_t axis_id, std::int64_t offset)
+{
+    if (axis_id >= 1 && axis_id <= m_homing_offsets.size()) {
+        m_homing_offsets[axis_id - 1U] = {true, offset};
+    }
+}
+
+void CHwInterface::ClearHomingOffset(std::uint16_t axis_id)
+{
+    if (axis_id >= 1 && axis_id <= m_homing_offsets.size()) {
+        m_homing_offsets[axis_id - 1U] = {};
+    }
+}
+
+bool CHwInterface::HasAnalogIo() const
+{
+    const CControlFactoryParams& control = m_system_info.GetControlFactoryParams();
+    return control.AnalogInputs().GetCount() != 0 || control.AnalogOutputs().GetCount() != 0;
+}

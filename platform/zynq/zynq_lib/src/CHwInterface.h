@@ -263,6 +263,16 @@ public:
     static std::uint8_t s_fan_location_code[2];
     static std::uint8_t s_fan_location_present[2];
 
+    // The homing offset stored for an axis (1 or 2) in the drive's FRAM,
+    // kept in memory here: a valid flag and the offset.
+    bool IsHomingOffsetValid(std::uint16_t axis_id) const;
+    std::int64_t ReadHomingOffset(std::uint16_t axis_id) const;
+    void WriteHomingOffset(std::uint16_t axis_id, std::int64_t offset);
+    void ClearHomingOffset(std::uint16_t axis_id);
+    // True when the control board describes analog inputs or outputs (the
+    // axes then offer the Analog command source).
+    bool HasAnalogIo() const;
+
     // Members that other components reach directly.
     std::uint16_t m_housekeeping_copies[3] = {0, 0, 0};
     std::uint32_t m_simulated_hardware_bits = 0;
@@ -282,6 +292,10 @@ public:
     std::uint8_t m_is_crashed = 0;
     std::uint8_t m_boot_mode = 1;  // 0 JTAG, 1 Flash, 5 SD card
     std::uint32_t m_hardware_status_flags = 0;
+    // Axis mode of the board (3 keeps bit 7 of an axis's disable-sources mask).
+    std::uint8_t m_axis_mode = 0;
+    // Safety-option word (bit 0: a stop request goes to the safety card first).
+    std::uint32_t m_safety_option_word = 0;
 
 private:
     void ApplyFanDefaults(std::uint8_t compliance_rating);
@@ -330,4 +344,10 @@ private:
     std::unique_ptr<CPowerBoardFiles> m_power_board_files;
     const CPackageDirectory* m_package_directory = nullptr;
     std::uint16_t m_pwm_interface_count = 1;
+    struct SHomingOffset
+    {
+        bool valid = false;
+        std::int64_t offset = 0;
+    };
+    std::array<SHomingOffset, POWER_STAGE_COUNT> m_homing_offsets{};
 };

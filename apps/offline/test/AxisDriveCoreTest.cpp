@@ -1,0 +1,147 @@
+// The axes of drives started in process from a generated description: the
+// two-axis gantry source rules over telnet, the motion-control word's jobs,
+// the parameter-load check, and repeated start and stop of a two-axis drive.
+// Drive state is read only after the drive's threads have ended.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "CAxis.h"
+#include "CAxisManager.h"
+#include "CCommand.h"
+#include "CDriveCore.h"
+#include "CFpgaRmmFake.h"
+#include "CHwInterface.h"
+#include "CModelNumber.h"
+#include "CModuleMasterFlash.h"
+#include "CPowerBoard.h"
+#include "GenerateHardwareDescription.h"
+#include "MemoryPowerBoardFiles.h"
+#include "StartedDriveCore.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr const char* kOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
+
+class AxisDriveCoreTest : public ::testing::Test
+{
+protected:
+    void Start(const char* model)
+    {
+        m_drive = std::make_unique<StartedDriveCore>([this, model](CDriveCore& core) {
+            CHwInterface& hw = core.GetHwInterface();
+            hw.GetSystemInfo().SetPowerBoard(&m_files);
+            (void)hw.GetRmmFake().Connect(0);
+            offline::GenerateHardwareDescription(hw, CModelNumber(model));
+            hw.BuildPowerBoardFileTable();
+            CModuleMasterFlash& flash = hw.GetPowerBoard().GetFlash();
+            flash.SetFileValid("ParamPowerFactory", true);
+            flash.SetFileValid("ParamPowerUpdateable", true);
+        });
+        ASSERT_TRUE(m_drive->IsTelnetStarted());
+        ASSERT_TRUE(m_client.Connect(m_drive->Port(), 5s));
+    }
+    void TearDown() override
+    {
+        m_client.Close();
+        m_drive.reset();
+    }
+    std::string Ask(const std::string& line) { return m_client.Ask(line, 20s); }
+    // Ends the drive's threads; its state may then be read here.
+    CDriveCore& Halt()
+    {
+        m_client.Close();
+        m_drive->Core().Shutdown();
+        return m_drive->Core();
+    }
+    std::uint64_t ReadKeyword(std::uint16_t id, std::uint16_t instance)
+    {
+        std::uint64_t value = 0;
+        EXPECT_EQ(m_drive->Core().GetCommandList().GetCommandInstance(id, instance)->GetValue(value), 0);
+        return value;
+    }
+
+    MemoryPowerBoardFiles m_files;
+    std::unique_ptr<StartedDriveCore> m_drive;
+    TelnetClient m_client;
+};
+
+TEST_F(AxisDriveCoreTest, TwoAxisGantrySourceTakesAndGivesBackTheOperationMode)
+{
+    Start(kTwoAxisModel);
+    ASSERT_EQ(m_drive->Core().GetAxisManager().GetAxisCount(), 2);
+    EXPECT_EQ(Ask("AXIS1.CMDSOURCE 4"), "Error: [0009] Argument is out of data-range.");
+    EXPECT_EQ(Ask("AXIS2.CMDSOURCE 4"), "");
+    EXPECT_EQ(Ask("AXIS2.CMDSOURCE"), "4 (Gantry)");
+    EXPECT_EQ(Ask("AXIS2.OPMODE 1"),
+              "Error: [0298] Axis is in Gantry Mode, command must be issued on the Master Axis.");
+    EXPECT_EQ(Ask("AXIS2.OPMODE"), "0");
+    EXPECT_EQ(Ask("AXIS1.OPMODE 2"), "");
+    EXPECT_EQ(Ask("AXIS2.OPMODE"), "2");
+    EXPECT_EQ(Ask("AXIS2.CMDSOURCE 0"), "");
+    EXPECT_EQ(Ask("AXIS2.OPMODE"), "0");
+    EXPECT_EQ(Ask("AXIS1.OPMODE"), "2");
+    Halt();
+    EXPECT_EQ(ReadKeyword(CAxisManager::ID_COMMAND_WORD, 1), 0x104u);
+    EXPECT_EQ(ReadKeyword(CAxisManager::ID_COMMAND_WORD, 2), 0x101u);
+}
+
+TEST_F(AxisDriveCoreTest, MotionControlWordQueuesJobsUntilTheQueueIsFull)
+{
+    Start(kOneAxisModel);
+    CCommandHandler& handler = m_drive->Core().GetCommandHandler();
+    EXPECT_EQ(Ask("AXIS1.MOTIONCONTROL 1"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTIONCONTROL"), "1");
+    EXPECT_EQ(handler.PendingJobs(), 1u);
+    EXPECT_EQ(Ask("AXIS1.MOTIONCONTROL 1"), "");
+    EXPECT_EQ(handler.PendingJobs(), 1u);
+    EXPECT_EQ(Ask("AXIS1.MOTIONCONTROL 0"), "");
+    EXPECT_EQ(handler.PendingJobs(), 2u);
+    // Nothing drains the queue here: it fills, and then the word answers 19.
+    std::string reply;
+    for (std::uint32_t i = 2; i < CCommandHandler::QUEUE_DEPTH + 1 && reply.empty(); ++i) {
+        reply = Ask(i % 2 == 0 ? "AXIS1.MOTIONCONTROL 1" : "AXIS1.MOTIONCONTROL 0");
+    }
+    EXPECT_EQ(reply, "Error: [0019] Device is busy.");
+    EXPECT_EQ(handler.PendingJobs(), CCommandHandler::QUEUE_DEPTH);
+    EXPECT_EQ(Ask("DRV.NAME"), "no-name");
+
+    // The first job enables axis 1 (an operation still to come: it fails).
+    CDriveCore& core = Halt();
+    ASSERT_TRUE(core.GetCommandHandler().ProcessJob());
+    EXPECT_EQ(core.GetCommandHandler().PendingJobs(), CCommandHandler::QUEUE_DEPTH - 1);
+}
+
+TEST_F(AxisDriveCoreTest, ParameterLoadIsRefusedWhileAnAxisIsEnabled)
+{
+    Start(kOneAxisModel);
+    CAxis& axis = *m_drive->Core().GetAxisManager().GetAxis(CId(1));
+    std::atomic<bool>& enabled = axis.GetControl().GetCurrentRegulator().GetPowerStageState().enabled;
+    enabled = true;
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "Error: [0011] Axis enabled! Disable axis first.");
+    EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "0");
+    enabled = false;
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "1");
+    Halt();
+    EXPECT_EQ(axis.EnableState().software_disable, 1);
+    EXPECT_TRUE(axis.EnableState().disable_requested);
+}
+
+TEST_F(AxisDriveCoreTest, TwoAxisDriveStartsAndStopsRepeatedly)
+{
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        Start(kTwoAxisModel);
+        EXPECT_EQ(Ask("AXIS2.OPMODE"), "0");
+        EXPECT_EQ(Ask("DRV.STOP"), "Error: [0001] Unknown Fault!");
+        TearDown();
+    }
+}
+
+}  // namespace

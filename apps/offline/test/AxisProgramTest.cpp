@@ -1,0 +1,75 @@
+// The axis manager's keywords over telnet through the real program (a
+// one-axis model): command state, the drive-level axis keywords, the NV
+// listing order and the home-clear requests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "OfflineProcess.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class AxisProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_port = TelnetClient::FindFreePort();
+        m_program.ReadUntil("==>");
+        m_program.Command("port=" + std::to_string(m_port));
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+    void TearDown() override
+    {
+        m_client.Close();
+        m_program.Write("exit\n");
+        EXPECT_EQ(m_program.Wait(), 0);
+    }
+    std::string Ask(const std::string& line) { return m_client.Ask(line, 20s); }
+
+    std::uint16_t m_port = 0;
+    OfflineProcess m_program;
+    TelnetClient m_client;
+};
+
+TEST_F(AxisProgramTest, OneAxisCommandStateAndDriveKeywords)
+{
+    EXPECT_EQ(Ask("AXIS1.OPMODE"), "0");
+    EXPECT_EQ(Ask("AXIS1.CMDSOURCE"), "0 (Service)");
+    EXPECT_EQ(Ask("AXIS1.CMDSOURCE 4"), "Error: [0009] Argument is out of data-range.");
+    EXPECT_EQ(Ask("GANTRY.STATE"), "Error: [0085] Command was not found.");
+    EXPECT_EQ(Ask("AXIS2.OPMODE"), "Error: [0085] Command was not found.");
+    EXPECT_EQ(Ask("DRV.DIS"), "");
+    EXPECT_EQ(Ask("AXIS1.OPMODE 3"), "Error: [0004] Argument greater than maximum.");
+    // Operations whose components are still to come never report success.
+    EXPECT_EQ(Ask("AXIS1.EN"), "Error: [0001] Unknown Fault!");
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+}
+
+TEST_F(AxisProgramTest, OpModeIsListedBeforeTheCommandSource)
+{
+    EXPECT_EQ(Ask("AXIS1.OPMODE 2"), "");
+    EXPECT_EQ(Ask("AXIS1.OPMODE"), "2");
+    const std::string listing = Ask("DRV.NVLIST");
+    const std::size_t op_mode = listing.find("\r\nAXIS1.OPMODE 2\r\n");
+    const std::size_t source = listing.find("\r\nAXIS1.CMDSOURCE 0\r\n");
+    ASSERT_NE(op_mode, std::string::npos) << listing;
+    ASSERT_NE(source, std::string::npos) << listing;
+    EXPECT_LT(op_mode, source);
+}
+
+TEST_F(AxisProgramTest, HomeClearRequestsNeverStopTheKeywordThread)
+{
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Ask("AXIS1.HOME.CLEAR"), "");
+    }
+    EXPECT_EQ(Ask("AXIS1.HOME.MODE"), "0");
+    EXPECT_EQ(Ask("DRV.NAME"), "no-name");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The motor parameters of one axis: motor type, poles, phase, pitch and the
+// change notifier that tells the axis and its parts which parameters changed.
+// A change is refused while the installed change-allowed callback answers a
+// status other than 0. The motor keywords, the motor-memory reload and the
+// brake and feedback steps join with the motor parameters' own component.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "CGroupedNotifier.h"
+#include "EStatus.h"
+
+class CRequiredParametersManager;
+class CMotionProtection;
+
+class CMotorParameters
+{
+public:
+    static constexpr std::uint8_t MOTOR_TYPE_LINEAR = 1;
+    static constexpr std::uint8_t MOTOR_TYPE_SENSORLESS = 10;
+    static constexpr std::uint64_t CHANGE_PHASE = 1ULL << 16;
+    static constexpr std::uint16_t PHASE_MAXIMUM = 65353;
+
+    // Answers whether a parameter may change now (0 allows it).
+    class ParameterChangeAllowedBase
+    {
+    public:
+        virtual ~ParameterChangeAllowedBase() = default;
+        virtual EStatus Check() = 0;
+    };
+    template <typename TOwner>
+    class ParameterChangeAllowedCallback : public ParameterChangeAllowedBase
+    {
+    public:
+        using Method = EStatus (TOwner::*)();
+        ParameterChangeAllowedCallback(TOwner& owner, Method method) : m_owner(owner), m_method(method) {}
+        EStatus Check() override { return (m_owner.*m_method)(); }
+
+    private:
+        TOwner& m_owner;
+        Method m_method;
+    };
+
+    CMotorParameters(std::uint16_t axis_id, CRequiredParametersManager& required, CMotionProtection& protection);
+
+    CGroupedNotifier& GetNotifier() { return m_notifier; }
+    void SetChangeAllowedCallback(std::unique_ptr<ParameterChangeAllowedBase> callback)
+    {
+        m_change_allowed = std::move(callback);
+    }
+    // 0 when no callback refuses a change.
+    EStatus CheckChangeAllowed();
+
+    std::uint8_t GetMotorType() const { return m_motor_type; }
+    EStatus SetMotorType(std::uint8_t type);
+    std::uint16_t GetPoles() const { return m_poles; }
+    std::uint16_t GetPhase() const { return m_phase; }
+    std::uint32_t GetPitch() const { return m_pitch; }
+    // Above 65353 answers 4; otherwise stores the phase and notifies its change bit.
+    EStatus SetPhase(std::uint16_t phase);
+    // Reloads the parameters from the current-loop feedback's motor memory
+    // inside one notification group (no feedback memory is read yet).
+    void SetFromFeedbackMemory();
+    bool IsLinear() const { return m_motor_type == MOTOR_TYPE_LINEAR; }
+    // Motor types 2 and 10 need no commutation feedback.
+    bool IsFeedbackMotorType() const { return m_motor_type != 2 && m_motor_type != MOTOR_TYPE_SENSORLESS; }
+
+private:
+    std::uint16_t m_axis_id;
+    [[maybe_unused]] CRequiredParametersManager& m_required;
+    [[maybe_unused]] CMotionProtection& m_protection;
+    CGroupedNotifier m_notifier;
+    std::unique_ptr<ParameterChangeAllowedBase> m_change_allowed;
+    std::uint8_t m_motor_type = 0;
+    std::uint16_t m_poles = 6;
+    std::uint16_t m_phase = 0;
+    std::uint32_t m_pitch = 32000;
+    std::uint32_t m_pending_changes = 0;
+};

@@ -1,0 +1,41 @@
+// One position-feedback channel of the drive (numbered 1 to 5), as the axes
+// use it. Parties compare feedback objects only by identity.
+#pragma once
+
+#include <cstdint>
+
+#include "FeedbackResetNotifier.h"
+
+class IAxis;
+
+class IPositionFeedback
+{
+public:
+    // Change bits of the user parameters.
+    static constexpr std::uint32_t CHANGE_MECHANICS = 0x100;
+    static constexpr std::uint32_t CHANGE_PITCH = 0x1000;
+    static constexpr std::uint32_t CHANGE_POLES = 0x2000;
+
+    virtual ~IPositionFeedback() = default;
+
+    virtual void AttachReset(FeedbackResetNotifier::SRegistration* registration) = 0;
+    virtual void DetachReset(FeedbackResetNotifier::SRegistration* registration) = 0;
+    virtual void UseChanged() = 0;
+    virtual void SetAxis(IAxis* axis) = 0;
+    virtual std::int64_t* GetPositionAddress() = 0;
+    virtual std::int32_t* GetCurrentLoopValueAddress() = 0;
+    virtual std::uint16_t GetType() const = 0;
+    virtual std::uint8_t GetNumber() const = 0;
+    // Counts per revolution, 0 when unknown.
+    virtual std::uint32_t GetResolution() const = 0;
+    virtual void SetPitch(std::uint32_t pitch) = 0;
+    virtual void SetPoles(std::uint16_t poles) = 0;
+    // 0 rotary, 1 linear; the two rotary-mechanics flags.
+    virtual void SetMechanics(std::uint8_t mechanical_type, bool rotary_flag_1, bool rotary_flag_2) = 0;
+    virtual std::uint32_t GetFaultBits() const = 0;
+    virtual void AfterNvLoad() = 0;
+    // At most 1: no commutation information.
+    virtual std::uint8_t GetDeviceState() const = 0;
+    virtual bool CanSupplyCommutation() const = 0;
+    virtual bool IsAbsoluteMultiturn() const = 0;
+};

@@ -1,0 +1,28 @@
+// The motor temperature of one axis. Built and destroyed by the axis; its
+// sensor handling and keywords join with the supervision.
+#pragma once
+
+#include <cstdint>
+
+class CCommandList;
+class CFeedbackManager;
+class CHwInterface;
+class CMotorParameters;
+
+class CMotorTemp
+{
+public:
+    CMotorTemp(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters& motor)
+        : m_axis_id(axis_id), m_hw(hw), m_motor(motor)
+    {
+    }
+
+    // The temperature keywords (none yet).
+    void RegisterCommands(CCommandList& /*list*/, CFeedbackManager* /*feedbacks*/) {}
+    std::uint16_t GetAxisId() const { return m_axis_id; }
+
+private:
+    std::uint16_t m_axis_id;
+    [[maybe_unused]] CHwInterface& m_hw;
+    [[maybe_unused]] CMotorParameters& m_motor;
+};

@@ -1,0 +1,483 @@
+#include "CAxis.h"
+
+#include "AssertException.h"
+#include "CDebugVariable.h"
+#include "CHwInterface.h"
+#include "CTessaformDrive.h"
+#include "DriveOperational.h"
+#include "IPositionFeedback.h"
+#include "Log.h"
+
+namespace {
+
+constexpr const char* DEBUG_CLASS = "CAxis";
+constexpr const char* PROTECTION_CLASS = "CMotionProtection";
+constexpr std::uint8_t AXIS_MODE_KEEP_BIT7 = 3;
+constexpr std::uint16_t DISABLE_SOURCE_BIT7 = 0x80;
+constexpr std::int64_t CONTROLLED_STOP_TIMER_PRESET = 10000000;
+constexpr std::uint8_t HALLS_ONLY_FEEDBACK = 12;
+// Feedback types whose rotary-mechanics flags are set on a rotary motor.
+constexpr std::uint16_t ROTARY_MECHANICS_TYPES[] = {32, 34, 36, 132, 134, 136};
+// Fault sources of feedbacks FB1 to FB5.
+constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_FIRST = 10;
+constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_LAST = 14;
+
+// Fault actions preset at construction.
+constexpr std::uint8_t FAULT_6004_SOURCE = 4;
+constexpr std::uint32_t FAULT_6004_BIT = 0x20;
+constexpr std::uint8_t FAULT_7015_SOURCE = 2;
+constexpr std::uint32_t FAULT_7015_BIT = 0x80000;
+constexpr std::uint32_t FAULT_7016_BIT = 0x100000;
+
+enum ResetKind : std::size_t
+{
+    KIND_CURRENT_LOOP = 0,
+    KIND_POSITION_LOOP = 1,
+    KIND_VELOCITY_LOOP = 2,
+    KIND_GEARING = 3
+};
+
+bool IsRotaryMechanicsType(std::uint16_t type)
+{
+    for (const std::uint16_t entry : ROTARY_MECHANICS_TYPES) {
+        if (entry == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessaform, CService& service,
+             std::pmr::memory_resource& memory)
+    // 1. Identity, hardware interface, empty feedback sources, the
+    // command-state notifier. 2. Motor parameters, temperature and strategy.
+    // 3. Motion protection (mask 0).
+    : m_axis_id(axis_number), m_hw(hw), m_motor_parameters(axis_number, m_required_parameters, m_motion_protection),
+      m_motor_temp(axis_number, hw, m_motor_parameters), m_motor_control(axis_number, hw, m_motor_parameters),
+      // 4. Fault handler. 5. Warning handler and position record.
+      m_fault_handler(axis_number, hw), m_warning_handler(axis_number),
+      // 6. Command state, control loops, cogging compensation, inertia
+      // measurement and the keyword interpreter.
+      m_command_state(axis_number, hw.HasAnalogIo()),
+      m_control(axis_number, hw, m_command_state, tessaform, m_control_notification),
+      m_motion(std::make_unique<CMotion>(axis_number, m_command_state, m_position)),
+      m_cogging(m_motion->GetMotionTask()), m_inertia(*this, memory), m_core_services(service),
+      // 7. Units, limit switch and the rest of the state block.
+      m_sw_limit_switch(axis_number)
+{
+    (void)m_flag_a;
+    (void)m_flag_b;
+    (void)m_core_services;
+    for (std::size_t kind = 0; kind < m_registrations.size(); ++kind) {
+        m_registrations[kind].kind = static_cast<std::uint32_t>(kind);
+    }
+    CDebugVariable::RegisterIndexed(PROTECTION_CLASS, static_cast<std::uint8_t>(axis_number), "m_motion_protection",
+                                    m_motion_protection.GetMaskAddress());
+
+    // 4. No fault yet; the preset reactions of faults 6004, 7015 and 7016.
+    m_fault_handler.ClearTables();
+    m_fault_handler.SetReaction(FAULT_6004_SOURCE, FAULT_6004_BIT, CFaultHandler::REACTION_DISABLE);
+    m_fault_handler.SetReaction(FAULT_7015_SOURCE, FAULT_7015_BIT, CFaultHandler::REACTION_CONTROLLED_STOP);
+    m_fault_handler.SetReaction(FAULT_7015_SOURCE, FAULT_7016_BIT, CFaultHandler::REACTION_CONTROLLED_STOP);
+    if (axis_number == 1) {
+        CFaultHandler::FillFaultTextTable();
+    }
+    // 5. Position record.
+    m_position.axis_id = axis_number;
+    m_control_notification.axis_id = axis_number;
+
+    // 7. Required parameters with the command list (handed over at
+    // registration), the name.
+    m_required_parameters.ResetMasks();
+
+    // 9. Brake controls for brakes 1 and 2.
+    m_brake_controls.push_back(std::make_shared<CBrakeControl>(axis_number, 1, m_motor_parameters));
+    m_brake_controls.push_back(std::make_shared<CBrakeControl>(axis_number, 2, m_motor_parameters));
+    m_brake_view = &m_brake_controls;
+
+    // 10. Wake and shake; the control loops' notification target and state value.
+    m_wake_and_shake = std::make_unique<CWakeAndShake>(axis_number, hw, m_command_state);
+    m_observers.push_back(m_control.GetNotificationTarget());
+    m_control.SetStateValue(&m_enable.loop_value);
+
+    // 11. The axis's empty block model.
+    tessaform.GetAxisSignals(static_cast<std::size_t>(axis_number - 1U)).empty_model_bound = true;
+
+    // 12. The reset registrations point at this axis; the homing block the
+    // position follows.
+    for (FeedbackResetNotifier::SRegistration& registration : m_registrations) {
+        registration.functions = this;
+    }
+    m_position.homing_parameters = &m_motion->GetHoming().GetActiveParameters();
+
+    // 13. Motor-parameter changes (their handling joins with the current
+    // scaling) and the change-allowed callback (11 while enabled).
+    m_motor_parameters.GetNotifier().Attach(
+        [this](std::uint32_t low, std::uint32_t high) { OnMotorParametersChanged(low, high); });
+    m_motor_parameters.SetChangeAllowedCallback(
+        std::make_unique<CMotorParameters::ParameterChangeAllowedCallback<CAxis>>(*this,
+                                                                                 &CAxis::CheckParameterChange));
+
+    // 15. Controlled-stop timer. 16. Bit 7 of the disable-sources mask.
+    m_controlled_stop_timer = CONTROLLED_STOP_TIMER_PRESET;
+    if (hw.m_axis_mode != AXIS_MODE_KEEP_BIT7) {
+        m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask & ~DISABLE_SOURCE_BIT7);
+    }
+    // 17. Command data, name.
+    m_axis_command_data = std::make_unique<CAxisCommandData>(axis_number, m_axis_limits, m_units);
+    m_name = "Axis " + std::to_string(axis_number);
+    // 18. Debug variables.
+    RegisterDebugVariables();
+
+    // Axis 2 of a two-axis drive may follow the homing of the other axis.
+    if (axis_number == 2 && m_hw.GetSystemInfo().GetAxisCount() > 1) {
+        m_motion->GetHoming().GetAllowedModes().push_back(CHoming::MODE_FROM_SOURCE_AXIS);
+    }
+}
+
+// Destruction in reverse of the construction; members the compiler destroys
+// in reverse declaration order follow the same sequence.
+CAxis::~CAxis()
+{
+    m_axis_command_data.reset();
+    m_wake_and_shake.reset();
+    m_motion.reset();
+    m_brake_controls.clear();
+    m_second_brake_controls.clear();
+    m_observers.clear();
+    m_command_state_notifier.DeleteAllObservers();
+}
+
+void CAxis::RegisterDebugVariables()
+{
+    const auto n = static_cast<std::uint8_t>(m_axis_id.Get());
+    using D = CDebugVariable;
+    D::RegisterIndexed(DEBUG_CLASS, n, "InjectFaultSubsystem", &InjectFaultSubsystem);
+    D::RegisterIndexed(DEBUG_CLASS, n, "InjectFaultNumber", &InjectFaultNumber);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_motion_dissources", &m_enable.m_motion_dissources);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_disable_before_enable", &m_enable.m_disable_before_enable);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_b_allow_cmds", &m_b_allow_cmds);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_u32_emrg_time_limit", &m_u32_emrg_time_limit);
+    D::RegisterIndexed(DEBUG_CLASS, n, "special_mode", &special_mode);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_u16_disable_sources", &m_enable.m_u16_disable_sources);
+    D::RegisterIndexed(DEBUG_CLASS, n, "DisDrvImm", &m_enable.DisDrvImm);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_previous_4khz_is_enabled", &m_enable.m_previous_4khz_is_enabled);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s64_4kHz_modulo_position", &m_s64_4kHz_modulo_position);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_u32_emrg_counter", &m_u32_emrg_counter);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_disable_timeout_started", &m_disable_timeout_started);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_fast_fault_detected", &m_fast_fault_detected);
+    D::RegisterIndexed(DEBUG_CLASS, n, "raw_position_feedback", &raw_position_feedback);
+    D::RegisterIndexed(DEBUG_CLASS, n, "pl_pre_cmd", &pl_pre_cmd);
+    D::RegisterIndexed(DEBUG_CLASS, n, "home_offset", &m_position.home_offset);
+    D::RegisterIndexed(DEBUG_CLASS, n, "user_offset", &m_position.user_offset);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_limit_switch_stop_running", &m_limit_switch_stop_running);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_decel_actual", &m_controlled_stop_decel_actual);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_fault_bits", &m_fault_bits);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_warning_bits", &m_warning_bits);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_stay_enabled_count",
+                       &m_controlled_stop_stay_enabled_count);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_then_disable_count",
+                       &m_controlled_stop_then_disable_count);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_with_reenable_count",
+                       &m_controlled_stop_with_reenable_count);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_type", &m_controlled_stop_type);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_u8_active_disable_state", &m_enable.m_u8_active_disable_state);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_mode_control_current_mode", &m_enable.m_mode_control_current_mode);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_state", &m_enable.m_u8_active_disable_state);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_mode", &m_enable.m_mode_control_current_mode);
+}
+
+// ---- feedback connections ----
+
+void CAxis::ConnectRegistration(IPositionFeedback* old_feedback, IPositionFeedback* new_feedback, std::size_t kind)
+{
+    FeedbackResetNotifier::SRegistration* registration = &m_registrations[kind];
+    if (old_feedback != nullptr) {
+        old_feedback->DetachReset(registration);
+    }
+    if (new_feedback != nullptr) {
+        new_feedback->AttachReset(registration);
+    }
+}
+
+// The old feedback no longer serving any loop of this axis loses its fault
+// and warning entries here.
+void CAxis::ReleaseFeedback(IPositionFeedback* old_feedback, IPositionFeedback* new_feedback)
+{
+    if (new_feedback != old_feedback && new_feedback != nullptr) {
+        new_feedback->UseChanged();
+    }
+    if (old_feedback == nullptr || old_feedback == new_feedback || old_feedback == m_il_feedback ||
+        old_feedback == m_pl_feedback || old_feedback == m_vl_feedback) {
+        return;
+    }
+    const auto source = static_cast<std::uint8_t>(FEEDBACK_FAULT_SOURCE_FIRST + old_feedback->GetNumber() - 1U);
+    if (source >= FEEDBACK_FAULT_SOURCE_FIRST && source <= FEEDBACK_FAULT_SOURCE_LAST) {
+        {
+            vrx::CMutexLock lock(m_fault_handler.GetMutex());
+            m_fault_handler.ActiveFaults()[source] = {};
+            m_fault_handler.LatchedFaults()[source] = {};
+        }
+        m_warning_handler.ClearSource(source);
+    }
+    old_feedback->UseChanged();
+}
+
+EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
+{
+    VRX_ASSERT_AT(feedback != nullptr, SOURCE_PATH, 288);
+    IPositionFeedback* old_feedback = m_il_feedback;
+    ConnectRegistration(old_feedback, feedback, KIND_CURRENT_LOOP);
+    m_il_feedback = feedback;
+    ReleaseFeedback(old_feedback, feedback);
+    m_control.SetFeedback(feedback);
+    m_motor_parameters.SetFromFeedbackMemory();
+    feedback->SetPitch(m_motor_parameters.GetPitch());
+    feedback->SetPoles(m_motor_parameters.GetPoles());
+    if (m_motor_parameters.IsLinear()) {
+        feedback->SetMechanics(1, false, false);
+    } else {
+        const bool rotary = IsRotaryMechanicsType(feedback->GetType());
+        feedback->SetMechanics(0, rotary, rotary);
+    }
+    m_il_feedback_index = static_cast<std::uint32_t>(feedback->GetNumber()) - 1U;
+    if (m_control.GetCurrentRegulator().GetChannelEntry(m_il_feedback_index) == nullptr) {
+        return 3;
+    }
+    // (The commutation settings and the commutation check join with the
+    // commutation and the current scaling.)
+    feedback->SetAxis(this);
+    return STATUS_SUCCESS;
+}
+
+void CAxis::SetPlFeedback(IPositionFeedback* feedback)
+{
+    VRX_ASSERT_AT(feedback != nullptr, SOURCE_PATH, 344);
+    IPositionFeedback* old_feedback = m_pl_feedback;
+    ConnectRegistration(old_feedback, feedback, KIND_POSITION_LOOP);
+    m_pl_feedback = feedback;
+    ReleaseFeedback(old_feedback, feedback);
+    if (old_feedback == nullptr) {
+        m_motion->ClearHomed();
+    } else if (old_feedback->GetType() != feedback->GetType() && IsDriveOperational()) {
+        m_hw.ClearHomingOffset(m_axis_id.Get());
+    }
+    m_position.pl_feedback_position = feedback->GetPositionAddress();
+    feedback->SetPitch(m_motor_parameters.GetPitch());
+}
+
+void CAxis::SetVlFeedback(IPositionFeedback* feedback)
+{
+    VRX_ASSERT_AT(feedback != nullptr, SOURCE_PATH, 384);
+    IPositionFeedback* old_feedback = m_vl_feedback;
+    ConnectRegistration(old_feedback, feedback, KIND_VELOCITY_LOOP);
+    m_vl_feedback = feedback;
+    ReleaseFeedback(old_feedback, feedback);
+    m_position.vl_feedback_position = feedback->GetPositionAddress();
+    m_control.SetVelocityFeedback(feedback);
+    feedback->SetPitch(m_motor_parameters.GetPitch());
+}
+
+void CAxis::SetGearFeedback(IPositionFeedback* feedback)
+{
+    if (feedback != nullptr) {
+        ConnectRegistration(m_gear_feedback, feedback, KIND_GEARING);
+    }
+    m_gear_feedback = feedback;
+}
+
+CBrakeControl* CAxis::GetBrakeControl(std::uint16_t brake_number)
+{
+    if (m_brake_view == nullptr || brake_number == 0 || brake_number > m_brake_view->size()) {
+        return nullptr;
+    }
+    return (*m_brake_view)[brake_number - 1U].get();
+}
+
+bool CAxis::IsEnabled() const
+{
+    return m_control.GetCurrentRegulator().GetPowerStageState().enabled.load();
+}
+
+// ---- feedback reset functions ----
+
+void CAxis::ReloadMotorParameters()
+{
+    m_motor_parameters.SetFromFeedbackMemory();
+}
+
+void CAxis::OnFeedbackReset()
+{
+    if (IsDriveOperational()) {
+        m_hw.ClearHomingOffset(m_axis_id.Get());
+    }
+}
+
+bool CAxis::RestoreHomingOffset()
+{
+    if (m_pl_feedback == nullptr) {
+        m_hw.ClearHomingOffset(m_axis_id.Get());
+        return false;
+    }
+    // (Applying the stored offset to the position joins with the axis
+    // position and offsets.)
+    return false;
+}
+
+void CAxis::OnFeedbackFault()
+{
+    // (The velocity-feedback filter switch joins with the control loops.)
+    (void)HALLS_ONLY_FEEDBACK;
+}
+
+void CAxis::OnMotorParametersChanged(std::uint32_t /*low*/, std::uint32_t /*high*/)
+{
+    // (The reaction to motor-parameter changes joins with the current scaling.)
+}
+
+// ---- registration and NV notifications ----
+
+void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
+{
+    m_required_parameters.SetCommandList(&list);
+    m_motor_temp.RegisterCommands(list, &feedbacks);
+    // (The axis keywords join with the axis keyword registration.)
+}
+
+void CAxis::OnNvNotification(std::uint8_t value)
+{
+    switch (value) {
+    case 0:
+        m_motor_parameters.GetNotifier().BeginGroup();
+        m_nv_load_in_progress = 1;
+        break;
+    case 1: m_nv_load_in_progress = 1; break;
+    case 2:
+        m_motor_parameters.GetNotifier().EndGroup();
+        NvLoadEnded();
+        m_nv_load_in_progress = 0;
+        break;
+    case 3:
+        m_required_parameters.ResetMasks();
+        if (IsDriveOperational()) {
+            m_motor_parameters.SetFromFeedbackMemory();
+        }
+        NvLoadEnded();
+        m_nv_load_in_progress = 0;
+        // (The dynamic-brake current default joins with the current scaling.)
+        break;
+    case 4:
+    case 5: break;
+    default:
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_UNKNOWN_NV_NOTIFICATION, static_cast<int>(value));
+        break;
+    }
+}
+
+void CAxis::NvLoadEnded()
+{
+    for (IPositionFeedback* feedback : {m_il_feedback, m_pl_feedback, m_vl_feedback}) {
+        if (feedback != nullptr) {
+            feedback->AfterNvLoad();
+        }
+    }
+    vrx::CMutexLock lock(m_fault_handler.GetMutex());
+    for (std::uint8_t source = FEEDBACK_FAULT_SOURCE_FIRST; source <= FEEDBACK_FAULT_SOURCE_LAST; ++source) {
+        m_fault_handler.ActiveFaults()[source] = m_fault_handler.LatchedFaults()[source];
+    }
+}
+
+// ---- command state ----
+
+EStatus CAxis::CheckOpModeWrite(std::uint16_t source) const
+{
+    const EStatus status = m_motion_protection.Check(source);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (IsEnabled() && !IsFeedbackMotorType()) {
+        return STATUS_SENSORLESS;
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxis::CheckCommandSourceWrite(std::uint16_t source) const
+{
+    if ((m_motion_protection.GetMask() & CMotionProtection::OWNER_GANTRY) != 0) {
+        return STATUS_SUCCESS;
+    }
+    return m_motion_protection.Check(source);
+}
+
+EStatus CAxis::SetOperationMode(std::uint16_t source, std::uint8_t mode)
+{
+    const EStatus status = CheckOpModeWrite(source);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const std::uint16_t op = mode <= CCommandState::HIGHEST_OP_MODE ? static_cast<std::uint16_t>(1U << mode) : 0;
+    m_command_state.ApplyCommand(0, op);
+    return STATUS_SUCCESS;
+}
+
+// Keyword writes apply at once, so a pending bit can only come from a request
+// of the cyclic code, which this program does not drive: the hook looks once
+// and returns instead of waiting for a cycle counter nothing advances.
+bool CAxis::WaitForCommandStateSettled() const
+{
+    return !m_command_state.HasPending();
+}
+
+// ---- guards ----
+
+EStatus CAxis::CheckStopBlocked(std::uint16_t source) const
+{
+    // (With the safety option the safety card's stop keyword decides first;
+    // it joins with the safety system.)
+    return m_motion_protection.Check(source);
+}
+
+EStatus CAxis::CheckGantrySlave(std::uint16_t /*source*/) const
+{
+    return m_command_state.IsGantrySource() ? CMotionProtection::STATUS_GANTRY : STATUS_SUCCESS;
+}
+
+// ---- operations of components still to come ----
+
+EStatus CAxis::ClearFaults(std::uint16_t source, bool /*reset_feedbacks*/)
+{
+    const EStatus status = m_motion_protection.Check(source);
+    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
+}
+
+EStatus CAxis::SoftwareEnable(std::uint16_t source, bool /*clear_faults*/)
+{
+    const EStatus status = m_motion_protection.Check(source);
+    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
+}
+
+EStatus CAxis::SoftwareDisable(std::uint16_t source)
+{
+    const EStatus status = m_motion_protection.Check(source);
+    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
+}
+
+EStatus CAxis::StartAxisHoming(std::uint16_t source)
+{
+    const EStatus status = m_motion_protection.Check(source);
+    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
+}
+
+EStatus CAxis::StopAxisMotion(std::uint16_t source)
+{
+    const EStatus status = m_motion_protection.Check(source);
+    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
+}
+
+void CAxis::RequestSoftwareDisable()
+{
+    m_enable.software_disable = 1;
+    m_enable.disable_requested = true;
+}

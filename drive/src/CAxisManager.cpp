@@ -1,0 +1,802 @@
+#include "CAxisManager.h"
+
+#include <bit>
+
+#include "AssertException.h"
+#include "CActionCommand.h"
+#include "CAxis.h"
+#include "CCommandHandler.h"
+#include "CCommandList.h"
+#include "CFeedbackManager.h"
+#include "CReadOnlyCommand.h"
+#include "CReadWriteCommand.h"
+#include "CTessaformDrive.h"
+#include "CWriteOnlyCommand.h"
+#include "DriveOperational.h"
+#include "Log.h"
+
+const EnumDescription CAxisManager::COMMAND_SOURCE_DESCRIPTION{
+    "Axis Command Source Description",
+    {{0, "Service"}, {1, "Fieldbus"}, {2, "Electronic Gearing"}, {3, "Analog"}, {4, "Gantry"}}};
+
+namespace {
+
+constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
+constexpr std::uint8_t EXTENDED_TIMEOUT_SECONDS = 20;
+constexpr std::uint16_t COMMAND_WORD_MAXIMUM = 4096;
+constexpr std::uint8_t INTERPOLATION_MODE_BITS = 1;
+constexpr std::uint8_t INTERPOLATION_MODE_ZERO_ALLOWED = 2;
+constexpr std::uint32_t TIME_BASE_SCALE = 64;
+constexpr std::uint16_t COGGING_PARAMETER_ORDER[] = {150, 149, 151, 152};
+constexpr std::uint8_t NV_GROUP_OPMODE = 1;
+
+// A blocked-status check that asks one axis's guard.
+using AxisGuard = EStatus (CAxis::*)(std::uint16_t) const;
+std::shared_ptr<CCheckBlockedStatusFunction> Guard(CAxis& axis, AxisGuard guard)
+{
+    return std::make_shared<CCheckBlockedStatusFunctionWithArg<CAxis, AxisGuard>>(
+        &axis, [](CAxis* owner, std::uint16_t requester, AxisGuard method) { return (owner->*method)(requester); },
+        guard);
+}
+
+}  // namespace
+
+CAxisManager::CAxisManager() = default;
+
+// The gantry events go first, then every axis, then the table.
+CAxisManager::~CAxisManager()
+{
+    m_gantry_events.reset();
+    for (auto& axis : m_axes) {
+        axis.reset();
+    }
+    m_axes.clear();
+}
+
+// ---- the six slots ----
+
+std::uint8_t CAxisManager::GetAxisCount() const
+{
+    return static_cast<std::uint8_t>(m_axes.size());
+}
+
+bool CAxisManager::IsAnyAxisEnabled() const
+{
+    for (const auto& axis : m_axes) {
+        if (axis->IsEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CBrakeControl* CAxisManager::GetBrakeControl(std::uint16_t axis_number, std::uint16_t brake_number)
+{
+    VRX_ASSERT_AT(axis_number >= 1 && axis_number <= m_axes.size(), SOURCE_PATH, 398);
+    return m_axes[axis_number - 1U]->GetBrakeControl(brake_number);
+}
+
+std::optional<std::uint16_t> CAxisManager::FindAxisOfBrakeControl(const CBrakeControl* brake)
+{
+    for (const auto& axis : m_axes) {
+        for (std::uint16_t number = 1; number <= 2; ++number) {
+            if (axis->GetBrakeControl(number) == brake) {
+                return axis->GetNumber();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool CAxisManager::IsAxisEnabled(std::uint16_t axis_number) const
+{
+    VRX_ASSERT_AT(axis_number >= 1 && axis_number <= m_axes.size(), SOURCE_PATH, 404);
+    return m_axes[axis_number - 1U]->IsEnabled();
+}
+
+// ---- building ----
+
+void CAxisManager::CreateAxes(std::uint8_t count, CHwInterface& hw, CTessaformDrive& tessaform, CService& service,
+                              std::pmr::memory_resource& memory)
+{
+    VRX_ASSERT_AT(!m_axes_created, SOURCE_PATH, 52);
+    m_axes_created = true;
+    m_capacity = count;
+    m_axes.reserve(count);
+    for (CIndex index(0); index.Get() < count; ++index) {
+        const CId id = index.GetId();
+        auto axis = std::make_unique<CAxis>(id.Get(), hw, tessaform, service, memory);
+        VRX_ASSERT_AT(m_axes.size() < m_capacity, SOURCE_PATH, 57);
+        m_axes.push_back(std::move(axis));
+    }
+    m_gantry_events.reset();
+    m_gantry_events = std::make_unique<CCircularBuffer<std::uint32_t>>(m_gantry_queue_capacity);
+}
+
+CAxis* CAxisManager::GetAxis(CId axis)
+{
+    VRX_ASSERT_AT(axis.Get() - 1U < m_axes.size(), SOURCE_PATH, 65);
+    return m_axes[axis.Get() - 1U].get();
+}
+
+void CAxisManager::Add(CCommandHandler& handler)
+{
+    class CNoAxisEnabled : public CCommandHandlerBase::DownloadAllowed
+    {
+    public:
+        explicit CNoAxisEnabled(const CAxisManager& manager) : m_manager(manager) {}
+        bool Check() override { return !m_manager.IsAnyAxisEnabled(); }
+
+    private:
+        const CAxisManager& m_manager;
+    };
+    handler.AddDownloadAllowed(std::make_unique<CNoAxisEnabled>(*this));
+}
+
+// ---- queries ----
+
+bool CAxisManager::IsGantryActive() const
+{
+    return m_axes.size() > 1 && m_axes[SLAVE_INDEX]->GetCommandState()->IsGantrySource();
+}
+
+bool CAxisManager::IsFeedbackInUse(const IPositionFeedback* /*feedback*/) const
+{
+    // No feedback is connected to an axis yet (they join with the position
+    // feedback), so none is in use by an enabled axis.
+    return false;
+}
+
+void CAxisManager::RestoreHomingOffsets(const IPositionFeedback* feedback)
+{
+    for (const auto& axis : m_axes) {
+        if (feedback != nullptr && axis->GetPlFeedback() == feedback && !axis->RestoreHomingOffset()) {
+            (void)ClearHoming(axis->GetId());
+        }
+    }
+}
+
+bool CAxisManager::AnyFaultActive() const
+{
+    for (const auto& axis : m_axes) {
+        if (axis->GetFaultHandler().AnyFaultActive()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CAxisManager::AllAxesHardwareEnabled() const
+{
+    if (!IsDriveOperational()) {
+        return false;
+    }
+    for (const auto& axis : m_axes) {
+        const CCurrentRegulator::SHardwareEnable& enable =
+            axis->GetControl().GetCurrentRegulator().GetHardwareEnable();
+        if (!enable.input_active || !enable.first_condition) {
+            return false;
+        }
+        if (enable.mode != 1 && !(enable.second_condition && enable.third_condition)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- drive-level operations ----
+
+EStatus CAxisManager::CheckAllAxesMotionProtection(std::uint16_t source)
+{
+    for (const auto& axis : m_axes) {
+        if ((axis->GetMotionProtection().GetMask() & CMotionProtection::OWNER_GANTRY) != 0) {
+            continue;
+        }
+        const EStatus status = axis->CheckMotionProtection(source);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxisManager::ClearAllAxesFaults(std::uint16_t source)
+{
+    EStatus result = STATUS_SUCCESS;
+    for (const auto& axis : m_axes) {
+        const std::uint16_t requester = axis->GetCommandState()->IsGantrySource() ? SOURCE_GANTRY_SLAVE : source;
+        const EStatus status = axis->ClearFaults(requester, false);
+        if (status != STATUS_SUCCESS) {
+            result = status;
+        }
+    }
+    return result;
+}
+
+EStatus CAxisManager::StopAllAxes(std::uint16_t source)
+{
+    if (IsGantryActive()) {
+        // (The gantry pair's stop joins with the gantry control.)
+        const EStatus status = Master().StopAxisMotion(source);
+        return status != STATUS_SUCCESS ? status : Slave().StopAxisMotion(SOURCE_GANTRY_SLAVE);
+    }
+    EStatus result = STATUS_SUCCESS;
+    for (const auto& axis : m_axes) {
+        const EStatus status = axis->StopAxisMotion(source);
+        if (status != STATUS_SUCCESS) {
+            result = status;
+        }
+    }
+    return result;
+}
+
+EStatus CAxisManager::DisableAllAxes(std::uint16_t source)
+{
+    if (IsGantryActive()) {
+        const EStatus status = Master().SoftwareDisable(source);
+        return status != STATUS_SUCCESS ? status : Slave().SoftwareDisable(SOURCE_GANTRY_SLAVE);
+    }
+    EStatus result = STATUS_SUCCESS;
+    for (const auto& axis : m_axes) {
+        const EStatus status = axis->CheckMotionProtection(source);
+        if (status != STATUS_SUCCESS) {
+            result = status;
+            continue;
+        }
+        axis->RequestSoftwareDisable();
+    }
+    return result;
+}
+
+EStatus CAxisManager::CheckBeforeParameterLoad()
+{
+    if (IsAnyAxisEnabled()) {
+        return STATUS_AXIS_ENABLED;
+    }
+    (void)DisableAllAxes(SOURCE_SERVICE);
+    return STATUS_SUCCESS;
+}
+
+// ---- per-axis operations ----
+
+template <typename Operation>
+EStatus CAxisManager::RunOnAxisOrPair(std::uint16_t source, CId axis, Operation operation)
+{
+    CAxis& target = *GetAxis(axis);
+    const EStatus status = target.CheckMotionProtection(source);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (IsGantryActive()) {
+        const EStatus master = operation(Master(), source);
+        return master != STATUS_SUCCESS ? master : operation(Slave(), SOURCE_GANTRY_SLAVE);
+    }
+    return operation(target, source);
+}
+
+// (On a gantry pair, enabling and stopping join with the gantry control's
+// pair operations; until then they run master first, then the slave.)
+EStatus CAxisManager::EnableAxis(std::uint16_t source, CId axis)
+{
+    return RunOnAxisOrPair(source, axis, [](CAxis& a, std::uint16_t s) { return a.SoftwareEnable(s, true); });
+}
+
+EStatus CAxisManager::EnableAxisKeepFaults(std::uint16_t source, CId axis)
+{
+    return RunOnAxisOrPair(source, axis, [](CAxis& a, std::uint16_t s) { return a.SoftwareEnable(s, false); });
+}
+
+EStatus CAxisManager::DisableAxis(std::uint16_t source, CId axis)
+{
+    return RunOnAxisOrPair(source, axis, [](CAxis& a, std::uint16_t s) { return a.SoftwareDisable(s); });
+}
+
+EStatus CAxisManager::ClearAxisFaults(std::uint16_t source, CId axis)
+{
+    return RunOnAxisOrPair(source, axis, [](CAxis& a, std::uint16_t s) { return a.ClearFaults(s, true); });
+}
+
+EStatus CAxisManager::StartHoming(std::uint16_t source, CId axis)
+{
+    return RunOnAxisOrPair(source, axis, [](CAxis& a, std::uint16_t s) { return a.StartAxisHoming(s); });
+}
+
+EStatus CAxisManager::StopAxis(std::uint16_t source, CId axis)
+{
+    return RunOnAxisOrPair(source, axis, [](CAxis& a, std::uint16_t s) { return a.StopAxisMotion(s); });
+}
+
+EStatus CAxisManager::SetHomePosition(CId axis)
+{
+    const auto request = [](CAxis& target, std::int64_t position) {
+        (void)target.GetMotion().AbortMotion();
+        target.PushRequest({CAxis::SRequest::SET_HOME_POSITION, position});
+    };
+    if (IsGantryActive()) {
+        VRX_ASSERT_AT(axis.Get() == MASTER_INDEX + 1U, SOURCE_PATH, 675);
+        const std::int64_t position = Master().GetMotion().GetHoming().GetActiveParameters().position;
+        request(Master(), position);
+        const bool own = m_tessaform != nullptr && m_tessaform->GetGantryControl().GetHomeRequired() == 1;
+        request(Slave(), own ? Slave().GetMotion().GetHoming().GetActiveParameters().position : position);
+        return STATUS_SUCCESS;
+    }
+    CAxis& target = *GetAxis(axis);
+    request(target, target.GetMotion().GetHoming().GetActiveParameters().position);
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxisManager::ClearHoming(CId axis)
+{
+    if (IsGantryActive()) {
+        if (Master().IsEnabled()) {
+            return STATUS_AXIS_ENABLED;
+        }
+        Master().PushRequest({CAxis::SRequest::CLEAR_HOMED, 0});
+        if (Slave().IsEnabled()) {
+            return STATUS_AXIS_ENABLED;
+        }
+        Slave().PushRequest({CAxis::SRequest::CLEAR_HOMED, 0});
+        return STATUS_SUCCESS;
+    }
+    CAxis& target = *GetAxis(axis);
+    if (target.IsEnabled()) {
+        return STATUS_AXIS_ENABLED;
+    }
+    target.PushRequest({CAxis::SRequest::CLEAR_HOMED, 0});
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxisManager::SetHomingMode(std::uint16_t mode, CId axis)
+{
+    CAxis& target = *GetAxis(axis);
+    CHoming& homing = target.GetMotion().GetHoming();
+    homing.GetOwnParameters().mode = mode;
+    const CHoming::SParameters& active = homing.GetActiveParameters();
+    if (CHoming::NeedsPeakCurrent(active.mode) && active.peak_current == 0) {
+        target.SetWarningBits(target.UpdateWarnings() | CAxis::WARNING_HOMING_PEAK_CURRENT);
+    } else {
+        target.SetWarningBits(target.UpdateWarnings() & ~CAxis::WARNING_HOMING_PEAK_CURRENT);
+    }
+    const auto point_at = [this](CAxis& owner, std::uint16_t source_axis) {
+        CHoming& own = owner.GetMotion().GetHoming();
+        CHoming::SParameters& block = source_axis >= 1 && source_axis <= m_axes.size()
+                                          ? m_axes[source_axis - 1U]->GetMotion().GetHoming().GetOwnParameters()
+                                          : own.GetOwnParameters();
+        own.SetActiveParameters(block);
+        owner.GetPosition().homing_parameters = &block;
+    };
+    if (mode == CHoming::MODE_FROM_SOURCE_AXIS) {
+        point_at(target, homing.GetSourceAxis());
+        return STATUS_SUCCESS;
+    }
+    point_at(target, target.GetNumber());
+    if (IsGantryActive()) {
+        point_at(Slave(), Slave().GetMotion().GetHoming().GetSourceAxis());
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxisManager::StartCoggingTeachMove(CId axis)
+{
+    if (IsGantryActive()) {
+        Controls::CCoggingCompensation& master = Master().GetCogging();
+        Controls::CCoggingCompensation& slave = Slave().GetCogging();
+        EStatus status = master.Calculate();
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        for (const std::uint16_t number : {CMotionTask::TASK_COGGING_TEACH, CMotionTask::TASK_COGGING_START}) {
+            const CMotionTask::STask& from = master.GetMotionTask().GetTask(number);
+            CMotionTask::STask& to = slave.GetMotionTask().GetTask(number);
+            to.acceleration = from.acceleration;
+            to.deceleration = from.deceleration;
+            to.velocity = from.velocity & ~3U;
+        }
+        for (const std::uint16_t id : COGGING_PARAMETER_ORDER) {
+            (void)slave.SetParameter(id, master.GetTeachValue());
+        }
+        slave.RecomputeTable();
+        // A copy that does not match is refused (the table would be wrong
+        // on the slave); the keyword thread goes on.
+        if (slave.GetTableHeader() != master.GetTableHeader() || slave.GetTableValues() != master.GetTableValues()) {
+            VRX_LOG_AT(776, COGGING_PATH, Log::Thread, Log::Error, "%s", TEXT_COGGING_COPY_FAILED);
+            return STATUS_INVALID_DATA;
+        }
+        status = slave.Calculate();
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    } else {
+        (void)GetAxis(axis)->GetCogging().Calculate();
+    }
+    // Task 33 starts through the axis's motion-task start keyword; until the
+    // motion tasks provide it there is nothing to start.
+    if (m_job_queue == nullptr || m_job_queue->GetInstances(ID_MT_MOVE).size() < axis.Get()) {
+        return CAxis::STATUS_NOT_YET;
+    }
+    CCommand* move = m_job_queue->GetCommandInstance(ID_MT_MOVE, axis.Get());
+    return move->RunAction(SOURCE_SERVICE, CMotionTask::TASK_COGGING_TEACH, 0);
+}
+
+EStatus CAxisManager::PostKeywordWrite(std::uint16_t id, std::uint32_t value, CId axis, std::uint16_t source,
+                                       std::uint64_t completion)
+{
+    if (m_job_queue == nullptr) {
+        return STATUS_BUSY;
+    }
+    const bool posted = m_job_queue->QueueSetValue(id, value, nullptr, static_cast<std::uintptr_t>(completion), 0,
+                                                   axis.Get(), source, false);
+    return posted ? STATUS_SUCCESS : STATUS_BUSY;
+}
+
+EStatus CAxisManager::SetMotionControlWord(std::uint16_t source, std::uint16_t word, CId axis,
+                                           std::uint64_t completion)
+{
+    struct SBit
+    {
+        std::uint16_t bit;
+        std::uint16_t rising_id;
+        std::uint32_t rising_value;
+        std::uint16_t falling_id;
+        std::uint32_t falling_value;
+    };
+    static constexpr SBit BITS[] = {
+        {0x001, ID_EN, 0, ID_DIS, 0},
+        {0x002, ID_SM_MOVE, 0, ID_STOP, 0},
+        {0x004, ID_HOME_MOVE, 0, ID_STOP, 0},
+        {0x008, ID_JOG_MOVEP, 0, ID_STOP, 0},
+        {0x010, ID_JOG_MOVEN, 0, ID_STOP, 0},
+        {0x020, ID_GEAR_MOVE, 0, ID_STOP, 0},
+        {0x040, ID_STOP, 0, ID_MT_CONTINUE, 0},
+        {0x080, ID_MOTOR_BRAKECONTROL, 1, ID_MOTOR_BRAKECONTROL, 0},
+        {0x100, ID_MOTOR_BRAKECONTROL, 2, ID_MOTOR_BRAKECONTROL, 0},
+    };
+    CAxis& target = *GetAxis(axis);
+    const std::uint16_t old_word = target.GetMotionControlWord();
+    target.SetMotionControlWord(word);
+    const auto rising = static_cast<std::uint16_t>(word & ~old_word);
+    const auto falling = static_cast<std::uint16_t>(old_word & ~word);
+    for (const SBit& entry : BITS) {
+        EStatus status = STATUS_SUCCESS;
+        if ((rising & entry.bit) != 0) {
+            status = PostKeywordWrite(entry.rising_id, entry.rising_value, axis, source, completion);
+        } else if ((falling & entry.bit) != 0) {
+            status = PostKeywordWrite(entry.falling_id, entry.falling_value, axis, source, completion);
+        }
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxisManager::SetInterpolationTimeBase(std::uint32_t value)
+{
+    if ((value & 3U) != 0) {
+        return STATUS_INVALID_TIME_BASE;
+    }
+    const std::uint32_t time_base = value / 4U;
+    for (const auto& axis : m_axes) {
+        CInterpolation& interpolation = axis->GetMotion().GetInterpolation();
+        std::uint8_t bit = 0;
+        if (time_base == 0) {
+            if (interpolation.GetMode() != INTERPOLATION_MODE_ZERO_ALLOWED) {
+                return STATUS_INVALID_TIME_BASE;
+            }
+        } else if (interpolation.GetMode() == INTERPOLATION_MODE_BITS) {
+            const auto low = static_cast<std::uint16_t>(time_base & 0xFFFFU);
+            if (std::popcount(low) > 1) {
+                return STATUS_INVALID_TIME_BASE;
+            }
+            bit = low == 0 ? 0 : static_cast<std::uint8_t>(std::countr_zero(low));
+        }
+        interpolation.SetTimeBase(time_base, time_base * TIME_BASE_SCALE, 0, bit);
+    }
+    return STATUS_SUCCESS;
+}
+
+// ---- command state ----
+
+EStatus CAxisManager::CheckGantrySourceSwitch(std::uint8_t command_source, CId axis)
+{
+    if (m_axes.size() <= 1 || axis.Get() != SLAVE_INDEX + 1U) {
+        return STATUS_SUCCESS;
+    }
+    const bool slave_in_gantry = Slave().GetCommandState()->IsGantrySource();
+    const bool to_gantry = command_source == CCommandState::Gantry;
+    if (to_gantry != slave_in_gantry && (Master().IsEnabled() || Slave().IsEnabled())) {
+        return STATUS_AXIS_ENABLED;
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxisManager::SetOpMode(std::uint16_t source, std::uint8_t mode, CId axis)
+{
+    if (IsGantryActive()) {
+        // The slave's writes are refused by its guard once the gantry owns
+        // it; between its switch to the gantry source and that moment they
+        // are refused here.
+        if (axis.Get() != MASTER_INDEX + 1U) {
+            return STATUS_GANTRY;
+        }
+        const EStatus status = Master().SetOperationMode(source, mode);
+        return status != STATUS_SUCCESS ? status : Slave().SetOperationMode(SOURCE_GANTRY_SLAVE, mode);
+    }
+    return GetAxis(axis)->SetOperationMode(source, mode);
+}
+
+EStatus CAxisManager::SetCommandSource(std::uint16_t source, std::uint8_t command_source, CId axis)
+{
+    EStatus status = CheckGantrySourceSwitch(command_source, axis);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    CAxis& target = *GetAxis(axis);
+    CCommandState& state = *target.GetCommandState();
+    if (command_source == CCommandState::Gantry) {
+        target.SetSavedCommand(state.GetCommandWord());
+        const auto master_op = static_cast<std::uint16_t>(Master().GetCommandState()->GetCommandWord() &
+                                                          CCommandState::OP_MASK);
+        state.ApplyCommand(CCommandState::SOURCE_GANTRY, master_op);
+        return STATUS_SUCCESS;
+    }
+    if (target.GetSavedCommand() != 0) {
+        const auto saved_op = static_cast<std::uint16_t>(target.GetSavedCommand() & CCommandState::OP_MASK);
+        target.SetSavedCommand(0);
+        state.ApplyCommand(CCommandState::SourceToBit(command_source), saved_op);
+        return STATUS_SUCCESS;
+    }
+    status = target.CheckMotionProtection(source);
+    if (status != STATUS_SUCCESS &&
+        (target.GetMotionProtection().GetMask() & CMotionProtection::OWNER_GANTRY) == 0) {
+        return status;
+    }
+    state.ApplyCommand(CCommandState::SourceToBit(command_source), 0);
+    CElectronicGearing& gearing = target.GetMotion().GetGearing();
+    if (command_source == CCommandState::ElectronicGearing && gearing.GetAutoStart() != 0 &&
+        gearing.GetStatus() != CElectronicGearing::STATUS_NOT_SYNCHRONIZED &&
+        gearing.GetStatus() != CElectronicGearing::STATUS_SYNCHRONIZED) {
+        gearing.Arm();
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxisManager::SetCommandWord(std::uint16_t source, std::uint16_t word, CId axis)
+{
+    const auto op = static_cast<std::uint16_t>(word & CCommandState::OP_MASK);
+    const auto source_bits = static_cast<std::uint16_t>(word & CCommandState::SOURCE_MASK);
+    // A part that is given must name exactly one mode or one source: the
+    // word's getters could not read anything else.
+    if (std::popcount(op) > 1 || std::popcount(source_bits) > 1) {
+        return STATUS_INVALID_DATA;
+    }
+    std::uint8_t index = 0;
+    switch (source_bits) {
+    case CCommandState::SOURCE_FIELDBUS: index = 1; break;
+    case CCommandState::SOURCE_GEARING: index = 2; break;
+    case CCommandState::SOURCE_ANALOG: index = 3; break;
+    case CCommandState::SOURCE_GANTRY: index = 4; break;
+    case CCommandState::SOURCE_RESERVED: index = 5; break;
+    default: index = 0; break;
+    }
+    EStatus status = CheckGantrySourceSwitch(index, axis);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    CAxis& target = *GetAxis(axis);
+    status = target.CheckMotionProtection(source);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    target.GetCommandState()->ApplyCommand(source_bits, op);
+    return STATUS_SUCCESS;
+}
+
+// ---- keywords ----
+
+void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks,
+                                    UserMgmt::CDriveUserManager* users)
+{
+    if (m_axes.empty()) {
+        return;
+    }
+    using M = CAxisManager;
+    auto* stop = MakeSingleInstanceCommand<CActionCommand>(
+        ID_DRV_STOP, "DRV.STOP", 0,
+        std::make_shared<CSimpleActionCommandDataWithMotionProtection<M>>(
+            this, [](M* manager, std::uint16_t source) { return manager->StopAllAxes(source); }));
+    auto* disable = MakeSingleInstanceCommand<CActionCommand>(
+        ID_DRV_DIS, "DRV.DIS", 0,
+        std::make_shared<CSimpleActionCommandDataWithMotionProtection<M>>(
+            this, [](M* manager, std::uint16_t source) { return manager->DisableAllAxes(source); }));
+    for (CCommand* command : {static_cast<CCommand*>(stop), static_cast<CCommand*>(disable)}) {
+        command->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<M, int>>(
+            this, [](M* manager, std::uint16_t source, int) { return manager->CheckAllAxesMotionProtection(source); },
+            0));
+        list.RegisterCommand(command);
+    }
+    list.RegisterCommand(new CReadOnlyCommand<bool>(
+        ID_ANY_AXIS_ENABLED, nullptr, 1, 0, 0, 0, FIELDBUS_TYPE_INTEGER,
+        std::make_shared<CGetCmdDataReturnType<M, bool>>(this, [](M* manager) { return manager->IsAnyAxisEnabled(); })));
+    list.RegisterCommand(new CWriteOnlyCommand<std::uint32_t>(
+        ID_INTERPOLATION_TIME_BASE, nullptr, 1, 0, 0, FIELDBUS_TYPE_INTEGER,
+        std::make_shared<CSetCmdDataReturnEStatus<M, std::uint32_t>>(
+            this, [](M* manager, std::uint32_t value) { return manager->SetInterpolationTimeBase(value); }),
+        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0U, 0xFFFFFFFFU)));
+    // (The gantry keywords of a two-axis drive join with the gantry control.)
+
+    for (const auto& axis : m_axes) {
+        axis->RegisterCommands(list, feedbacks);
+        axis->GetInertiaMeasurement().RegisterCommands(list, users);
+        RegisterAxisCommands(list, *axis);
+    }
+    // (The gantry's notification handlers join with the gantry control.)
+}
+
+void CAxisManager::RegisterAxisCommands(CCommandList& list, CAxis& axis)
+{
+    using M = CAxisManager;
+    const CId id = axis.GetId();
+    const std::uint16_t instance = id.Get();
+    using ProtectedOperation = EStatus (M::*)(std::uint16_t, CId);
+    const auto action = [&](std::uint16_t keyword_id, const char* name, ProtectedOperation operation,
+                            AxisGuard guard) {
+        auto* command = new CActionCommand(
+            keyword_id, name, instance, 0,
+            std::make_shared<CSimpleActionCommandDataWithMotionProtectionAndId<M>>(
+                this, [operation](M* manager, std::uint16_t source, CId axis_id) {
+                    return (manager->*operation)(source, axis_id);
+                },
+                id));
+        command->SetCheckBlockedStatusFunction(Guard(axis, guard));
+        list.RegisterCommand(command);
+        return command;
+    };
+    const auto with_axis = [&](std::uint16_t keyword_id, const char* name, EStatus (M::*operation)(CId)) {
+        auto* command = new CActionCommand(
+            keyword_id, name, instance, 0,
+            std::make_shared<CSimpleActionCommandDataWithArg<M, CId>>(
+                this, [operation](M* manager, CId axis_id) { return (manager->*operation)(axis_id); }, id));
+        list.RegisterCommand(command);
+        return command;
+    };
+
+    action(ID_EN, "AXIS#.EN", &M::EnableAxis, &CAxis::CheckMotionProtection)
+        ->SetExtendedTimeout(EXTENDED_TIMEOUT_SECONDS);
+    action(ID_EN_KEEP_FAULTS, nullptr, &M::EnableAxisKeepFaults, &CAxis::CheckMotionProtection);
+    action(ID_DIS, "AXIS#.DIS", &M::DisableAxis, &CAxis::CheckMotionProtection);
+    action(ID_CLRFAULTS, "AXIS#.CLRFAULTS", &M::ClearAxisFaults, &CAxis::CheckMotionProtection)
+        ->SetExtendedTimeout(EXTENDED_TIMEOUT_SECONDS);
+    CAxis* owner = &axis;
+    action(ID_HOME_MOVE, "AXIS#.HOME.MOVE", &M::StartHoming, &CAxis::CheckMotionProtection)
+        ->SetInUseCallback([owner] { return !owner->GetCommandState()->IsGantrySource(); });
+
+    CHoming& homing = axis.GetMotion().GetHoming();
+    auto* home_mode = new CReadWriteCommand<std::uint16_t>(
+        ID_HOME_MODE, "AXIS#.HOME.MODE", instance, 0, ATT_NV, 0, FIELDBUS_TYPE_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<CHoming, std::uint16_t>>(
+            &homing, [](CHoming* h) { return h->GetActiveParameters().mode; }),
+        std::make_shared<CSetCmdDataReturnEStatusArg<M, std::uint16_t, CId>>(
+            this, [](M* manager, std::uint16_t mode, CId axis_id) { return manager->SetHomingMode(mode, axis_id); },
+            id),
+        std::make_shared<CCommandLimitsRange<std::uint16_t>>(homing.GetAllowedModes()));
+    list.RegisterCommand(home_mode);
+
+    with_axis(ID_HOME_SET, "AXIS#.HOME.SET", &M::SetHomePosition)
+        ->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckGantrySlave));
+    action(ID_STOP, "AXIS#.STOP", &M::StopAxis, &CAxis::CheckStopBlocked);
+
+    auto* motion_control = new CReadWriteCommand<std::uint16_t>(
+        ID_MOTIONCONTROL, "AXIS#.MOTIONCONTROL", instance, 0, 0, 0, FIELDBUS_TYPE_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<CAxis, std::uint16_t>>(
+            owner, [](CAxis* a) { return a->GetMotionControlWord(); }),
+        std::make_shared<CSetCmdDataSourceWithNotifyReturnEStatusArg<M, std::uint16_t, CId>>(
+            this,
+            [](M* manager, std::uint16_t source, std::uint16_t word, CId axis_id, std::uint64_t completion,
+               std::uint8_t) { return manager->SetMotionControlWord(source, word, axis_id, completion); },
+            id),
+        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF));
+    motion_control->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckMotionProtection));
+    list.RegisterCommand(motion_control);
+
+    RegisterCommandStateCommands(list, axis);
+
+    with_axis(ID_HOME_CLEAR, "AXIS#.HOME.CLEAR", &M::ClearHoming)
+        ->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckGantrySlave));
+
+    auto* teach = with_axis(ID_COGGING_TEACH_MOVE, "AXIS#.IL.COGCOMP.TEACH.MOVE", &M::StartCoggingTeachMove);
+    Controls::CCoggingCompensation* cogging = &axis.GetCogging();
+    teach->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<Controls::CCoggingCompensation, int>>(
+        cogging, [](Controls::CCoggingCompensation* c, std::uint16_t source, int) { return c->GetTeachBlockedStatus(source); },
+        0));
+    teach->SetInUseCallback([this, instance] { return !(instance == SLAVE_INDEX + 1U && IsGantryActive()); });
+}
+
+// "AXIS#.CMDSOURCE", "AXIS#.OPMODE" and keyword 1260 of one axis.
+void CAxisManager::RegisterCommandStateCommands(CCommandList& list, CAxis& axis)
+{
+    using M = CAxisManager;
+    const CId id = axis.GetId();
+    const std::uint16_t instance = id.Get();
+    CCommandState* state = axis.GetCommandState();
+    CAxis* owner = &axis;
+    state->FillAllowedSources();
+
+    auto* source = new CReadWriteCommand<std::uint8_t>(
+        ID_CMDSOURCE, "AXIS#.CMDSOURCE", instance, 0, ATT_NV, 0, FIELDBUS_TYPE_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<CCommandState, std::uint8_t>>(
+            state, [](CCommandState* s) { return s->GetCommandSource(); }),
+        std::make_shared<CSetCmdDataSourceReturnEStatusArg<M, std::uint8_t, CId>>(
+            this,
+            [](M* manager, std::uint16_t requester, std::uint8_t value, CId axis_id) {
+                return manager->SetCommandSource(requester, value, axis_id);
+            },
+            id),
+        std::make_shared<CCommandLimitsRange<std::uint8_t>>(state->GetAllowedSources()));
+    source->SetEnumDescriptions(&COMMAND_SOURCE_DESCRIPTION);
+    source->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckCommandSourceWrite));
+    source->SetBackgroundWriteNotification([owner] { (void)owner->WaitForCommandStateSettled(); });
+    list.RegisterCommand(source);
+
+    auto* op_mode = new CReadWriteCommand<std::uint8_t>(
+        ID_OPMODE, "AXIS#.OPMODE", instance, 0, ATT_NV | ATT_RECORDABLE, 0, FIELDBUS_TYPE_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<CAxis, std::uint8_t>>(owner,
+                                                                     [](CAxis* a) { return a->GetOpModeIndex(); }),
+        std::make_shared<CSetCmdDataSourceReturnEStatusArg<M, std::uint8_t, CId>>(
+            this,
+            [](M* manager, std::uint16_t requester, std::uint8_t value, CId axis_id) {
+                return manager->SetOpMode(requester, value, axis_id);
+            },
+            id),
+        std::make_shared<CCommandLimitsMinMaxCallback<CCommandState, std::uint8_t>>(
+            state, [](CCommandState*) { return std::uint8_t{0}; },
+            [](CCommandState* s) { return s->GetHighestOpMode(); }));
+    op_mode->SetNvOrder(NV_GROUP_OPMODE);
+    op_mode->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckOpModeWrite));
+    op_mode->SetBackgroundWriteNotification([owner] { (void)owner->WaitForCommandStateSettled(); });
+    list.RegisterCommand(op_mode);
+
+    list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
+        ID_COMMAND_WORD, nullptr, instance, CCommandState::INITIAL_WORD, 0, 0, FIELDBUS_TYPE_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<CCommandState, std::uint16_t>>(
+            state, [](CCommandState* s) { return s->GetCommandWord(); }),
+        std::make_shared<CSetCmdDataSourceReturnEStatusArg<M, std::uint16_t, CId>>(
+            this,
+            [](M* manager, std::uint16_t requester, std::uint16_t word, CId axis_id) {
+                return manager->SetCommandWord(requester, word, axis_id);
+            },
+            id),
+        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, COMMAND_WORD_MAXIMUM)));
+}
+
+void CAxisManager::AttachCommandBlockChecks(CCommandList& list)
+{
+    for (const auto& axis : m_axes) {
+        const std::uint16_t instance = axis->GetNumber();
+        CAxis* owner = axis.get();
+        if (list.IsInstanceAvailable(ID_PL_KFB_PIN, instance) && list.IsInstanceAvailable(ID_PL_KFB_POUT, instance)) {
+            for (const std::uint16_t id : {ID_PL_KFB_PIN, ID_PL_KFB_POUT}) {
+                list.GetCommandInstance(id, instance)
+                    ->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<CAxis, int>>(
+                        owner,
+                        [](CAxis* a, std::uint16_t, int) {
+                            return a->IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+                        },
+                        0));
+            }
+            // (The fast-access value pointers join with the axis position.)
+        }
+        if (list.IsInstanceAvailable(ID_COMPTABLE_INPUT, instance)) {
+            CCommandList* keywords = &list;
+            list.GetCommandInstance(ID_COMPTABLE_INPUT, instance)->SetInUseCallback([keywords, instance] {
+                if (!keywords->IsInstanceAvailable(ID_COMPTABLE_ENABLE, instance)) {
+                    return false;
+                }
+                std::uint64_t value = 0;
+                return keywords->GetCommandInstance(ID_COMPTABLE_ENABLE, instance)->GetValue(value) ==
+                           STATUS_SUCCESS &&
+                       value == 1;
+            });
+        }
+    }
+}

@@ -1,0 +1,178 @@
+// Owns the drive's axes (one or two, numbered from 1) and runs everything
+// that concerns more than one axis or a gantry pair: the drive-level axis
+// keywords, the per-axis command keywords and their routing to one axis or
+// to the pair (master first, then the slave with source 16), the
+// command-state keywords, the motion-control word and the queries other
+// components use. Keywords run on "service_thread" or on the drain of the
+// command handler's job queue; nothing here takes a lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <optional>
+#include <vector>
+
+#include "CCircularBuffer.h"
+#include "CId.h"
+#include "EStatus.h"
+#include "EnumDescription.h"
+
+class CAxis;
+class CBrakeControl;
+class CCommandHandler;
+class CCommandList;
+class CFeedbackManager;
+class CHwInterface;
+class CService;
+class CTessaformDrive;
+class IPositionFeedback;
+namespace UserMgmt {
+class CDriveUserManager;
+}
+
+class CAxisManager
+{
+public:
+    static constexpr const char* SOURCE_PATH = "drive/src/CAxisManager";
+    static constexpr const char* COGGING_PATH = "drive/src/CCoggingCompensation";
+    static constexpr const char* TEXT_COGGING_COPY_FAILED =
+        "Error copying cogging compensation settings after calculations.";
+
+    // Keyword ids.
+    static constexpr std::uint16_t ID_ANY_AXIS_ENABLED = 237;
+    static constexpr std::uint16_t ID_INTERPOLATION_TIME_BASE = 238;
+    static constexpr std::uint16_t ID_DRV_DIS = 294;
+    static constexpr std::uint16_t ID_DRV_STOP = 295;
+    static constexpr std::uint16_t ID_COGGING_TEACH_MOVE = 162;
+    static constexpr std::uint16_t ID_HOME_MODE = 540;
+    static constexpr std::uint16_t ID_HOME_MOVE = 541;
+    static constexpr std::uint16_t ID_HOME_SET = 544;
+    static constexpr std::uint16_t ID_HOME_CLEAR = 554;
+    static constexpr std::uint16_t ID_MT_MOVE = 637;
+    static constexpr std::uint16_t ID_STOP = 1255;
+    static constexpr std::uint16_t ID_OPMODE = 1258;
+    static constexpr std::uint16_t ID_CMDSOURCE = 1259;
+    static constexpr std::uint16_t ID_COMMAND_WORD = 1260;
+    static constexpr std::uint16_t ID_EN = 1261;
+    static constexpr std::uint16_t ID_EN_KEEP_FAULTS = 1262;
+    static constexpr std::uint16_t ID_DIS = 1263;
+    static constexpr std::uint16_t ID_CLRFAULTS = 1264;
+    static constexpr std::uint16_t ID_MOTIONCONTROL = 1337;
+    // Keywords the motion-control word writes.
+    static constexpr std::uint16_t ID_SM_MOVE = 886;
+    static constexpr std::uint16_t ID_JOG_MOVEP = 875;
+    static constexpr std::uint16_t ID_JOG_MOVEN = 874;
+    static constexpr std::uint16_t ID_GEAR_MOVE = 349;
+    static constexpr std::uint16_t ID_MT_CONTINUE = 636;
+    static constexpr std::uint16_t ID_MOTOR_BRAKECONTROL = 570;
+    // Keywords of other parts the block checks reach.
+    static constexpr std::uint16_t ID_PL_KFB_PIN = 788;
+    static constexpr std::uint16_t ID_PL_KFB_POUT = 789;
+    static constexpr std::uint16_t ID_COMPTABLE_ENABLE = 147;
+    static constexpr std::uint16_t ID_COMPTABLE_INPUT = 148;
+
+    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
+    static constexpr EStatus STATUS_BUSY = 19;
+    static constexpr EStatus STATUS_INVALID_TIME_BASE = 49;
+    static constexpr EStatus STATUS_GANTRY = 298;
+    static constexpr EStatus STATUS_INVALID_DATA = 3;
+    static constexpr std::uint16_t SOURCE_GANTRY_SLAVE = 16;
+    static constexpr std::uint16_t SOURCE_SERVICE = 1;
+    static constexpr std::size_t MASTER_INDEX = 0;
+    static constexpr std::size_t SLAVE_INDEX = 1;
+    static constexpr std::int64_t GANTRY_WARNING_THRESHOLD = 59652323;
+    static constexpr std::int64_t GANTRY_FAULT_THRESHOLD = 119304647;
+
+    // "Axis Command Source Description".
+    static const EnumDescription COMMAND_SOURCE_DESCRIPTION;
+
+    CAxisManager();
+    virtual ~CAxisManager();
+    CAxisManager(const CAxisManager&) = delete;
+    CAxisManager& operator=(const CAxisManager&) = delete;
+
+    // ---- the six slots ----
+    virtual std::uint8_t GetAxisCount() const;
+    virtual bool IsAnyAxisEnabled() const;
+    virtual CBrakeControl* GetBrakeControl(std::uint16_t axis_number, std::uint16_t brake_number);
+    virtual std::optional<std::uint16_t> FindAxisOfBrakeControl(const CBrakeControl* brake);
+    virtual bool IsAxisEnabled(std::uint16_t axis_number) const;
+
+    // ---- building ----
+    void CreateAxes(std::uint8_t count, CHwInterface& hw, CTessaformDrive& tessaform, CService& service,
+                    std::pmr::memory_resource& memory);
+    CAxis* GetAxis(CId axis);
+    // Adds the download checker: a download only while no axis is enabled.
+    void Add(CCommandHandler& handler);
+    void SetJobQueue(CCommandHandler* handler) { m_job_queue = handler; }
+    void SetTessaformDrive(CTessaformDrive* tessaform) { m_tessaform = tessaform; }
+    void RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks, UserMgmt::CDriveUserManager* users);
+    void AttachCommandBlockChecks(CCommandList& list);
+
+    // ---- queries ----
+    bool IsFeedbackInUse(const IPositionFeedback* feedback) const;
+    void RestoreHomingOffsets(const IPositionFeedback* feedback);
+    bool AnyFaultActive() const;
+    bool AllAxesHardwareEnabled() const;
+    // More than one axis and the slave's command word has the gantry bit.
+    bool IsGantryActive() const;
+    const CCircularBuffer<std::uint32_t>* GetGantryEvents() const { return m_gantry_events.get(); }
+
+    // ---- drive-level operations ----
+    EStatus CheckAllAxesMotionProtection(std::uint16_t source);
+    EStatus ClearAllAxesFaults(std::uint16_t source);
+    EStatus StopAllAxes(std::uint16_t source);
+    EStatus DisableAllAxes(std::uint16_t source);
+    // The NV manager's check before a parameter load: 11 while an axis is
+    // enabled, else every axis gets a software-disable request.
+    EStatus CheckBeforeParameterLoad();
+    void UpdateAxes() {}
+
+    // ---- per-axis operations ----
+    EStatus EnableAxis(std::uint16_t source, CId axis);
+    EStatus EnableAxisKeepFaults(std::uint16_t source, CId axis);
+    EStatus DisableAxis(std::uint16_t source, CId axis);
+    EStatus ClearAxisFaults(std::uint16_t source, CId axis);
+    EStatus StartHoming(std::uint16_t source, CId axis);
+    EStatus StopAxis(std::uint16_t source, CId axis);
+    EStatus SetHomePosition(CId axis);
+    EStatus ClearHoming(CId axis);
+    EStatus SetHomingMode(std::uint16_t mode, CId axis);
+    EStatus StartCoggingTeachMove(CId axis);
+    EStatus SetMotionControlWord(std::uint16_t source, std::uint16_t word, CId axis, std::uint64_t completion);
+    EStatus SetInterpolationTimeBase(std::uint32_t value);
+
+    // ---- command state ----
+    EStatus SetOpMode(std::uint16_t source, std::uint8_t mode, CId axis);
+    EStatus SetCommandSource(std::uint16_t source, std::uint8_t command_source, CId axis);
+    EStatus SetCommandWord(std::uint16_t source, std::uint16_t word, CId axis);
+    // 11 when the slave enters or leaves the gantry source while an axis of
+    // the pair is enabled.
+    EStatus CheckGantrySourceSwitch(std::uint8_t command_source, CId axis);
+
+private:
+    template <typename Operation>
+    EStatus RunOnAxisOrPair(std::uint16_t source, CId axis, Operation operation);
+    CAxis& Master() { return *m_axes[MASTER_INDEX]; }
+    CAxis& Slave() { return *m_axes[SLAVE_INDEX]; }
+    // Posts a keyword write to the job queue: 19 when it is full.
+    EStatus PostKeywordWrite(std::uint16_t id, std::uint32_t value, CId axis, std::uint16_t source,
+                             std::uint64_t completion);
+    void RegisterAxisCommands(CCommandList& list, CAxis& axis);
+    void RegisterCommandStateCommands(CCommandList& list, CAxis& axis);
+
+    CTessaformDrive* m_tessaform = nullptr;
+    std::int64_t m_default_warning_threshold = GANTRY_WARNING_THRESHOLD;
+    std::int64_t m_default_fault_threshold = GANTRY_FAULT_THRESHOLD;
+    std::vector<std::unique_ptr<CAxis>> m_axes;
+    std::uint32_t m_capacity = 0;
+    bool m_axes_created = false;
+    std::int64_t m_gantry_position_error = 0;
+    std::int64_t m_gantry_fault_threshold = GANTRY_FAULT_THRESHOLD;
+    std::int64_t m_gantry_warning_threshold = GANTRY_WARNING_THRESHOLD;
+    std::uint16_t m_gantry_time_threshold = 1000;
+    CCommandHandler* m_job_queue = nullptr;
+    std::uint32_t m_gantry_queue_capacity = 4;
+    std::unique_ptr<CCircularBuffer<std::uint32_t>> m_gantry_events;
+};

@@ -1,0 +1,47 @@
+// The homing of one axis: its own parameter block, the active block (its own
+// or that of the homing source axis), the allowed homing modes and the
+// homing source axis. The homing sequences join with the homing component.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CHoming
+{
+public:
+    static constexpr std::uint16_t MODE_FROM_SOURCE_AXIS = 19;
+
+    struct SParameters
+    {
+        std::uint16_t mode = 0;
+        std::int64_t position = 0;  // HOME.P
+        std::uint16_t peak_current = 141;  // HOME.IPEAK
+    };
+
+    explicit CHoming(std::uint16_t axis_id) : m_axis_id(axis_id)
+    {
+        for (std::uint16_t mode = 0; mode <= 13; ++mode) {
+            m_allowed_modes.push_back(mode);
+        }
+        m_allowed_modes.push_back(15);
+        m_allowed_modes.push_back(16);
+    }
+
+    SParameters& GetOwnParameters() { return m_own; }
+    SParameters& GetActiveParameters() { return *m_active; }
+    void SetActiveParameters(SParameters& block) { m_active = &block; }
+    std::vector<std::uint16_t>& GetAllowedModes() { return m_allowed_modes; }
+    std::uint16_t GetSourceAxis() const { return m_source_axis; }
+    void SetSourceAxis(std::uint16_t axis) { m_source_axis = axis; }
+    // Modes that need the homing peak current.
+    static bool NeedsPeakCurrent(std::uint16_t mode) { return mode == 8 || mode == 9 || mode == 10 || mode == 12; }
+    std::uint16_t GetAxisId() const { return m_axis_id; }
+
+private:
+    std::uint16_t m_axis_id;
+    SParameters m_own;
+    SParameters* m_active = &m_own;
+    std::vector<std::uint16_t> m_allowed_modes;
+    std::uint16_t m_source_axis = 1;
+    std::uint16_t m_angle_divisor = 2;
+};

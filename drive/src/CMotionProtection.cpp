@@ -1,0 +1,19 @@
+#include "CMotionProtection.h"
+
+EStatus CMotionProtection::Check(std::uint16_t source) const
+{
+    const auto others = static_cast<std::uint16_t>(m_motion_protection & ~source);
+    if (others < source) {
+        return STATUS_SUCCESS;
+    }
+    if (others <= 2) {
+        return STATUS_FIELDBUS;
+    }
+    if (others <= 8) {
+        return STATUS_BRAKE_TEST;
+    }
+    if (others <= 16) {
+        return STATUS_GANTRY;
+    }
+    return STATUS_UNKNOWN;
+}

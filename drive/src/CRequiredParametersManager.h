@@ -1,0 +1,33 @@
+// The record of the parameters of one axis that still need setting up:
+// unconfigured, pending and supported masks. The checks against the motor
+// setup join with the current-scaling component.
+#pragma once
+
+#include <cstdint>
+
+class CCommandList;
+
+class CRequiredParametersManager
+{
+public:
+    static constexpr std::uint32_t UNCONFIGURED_DEFAULT = 0xCB;
+    static constexpr std::uint32_t PENDING_DEFAULT = 0x7FFFF;
+    static constexpr std::uint32_t SUPPORTED_DEFAULT = 0xCB;
+
+    void SetCommandList(CCommandList* list) { m_list = list; }
+    void ResetMasks()
+    {
+        m_unconfigured = UNCONFIGURED_DEFAULT;
+        m_pending = PENDING_DEFAULT;
+        m_supported = SUPPORTED_DEFAULT;
+    }
+    std::uint32_t GetUnconfigured() const { return m_unconfigured; }
+    std::uint32_t GetPending() const { return m_pending; }
+    std::uint32_t GetSupported() const { return m_supported; }
+
+private:
+    CCommandList* m_list = nullptr;
+    std::uint32_t m_unconfigured = UNCONFIGURED_DEFAULT;
+    std::uint32_t m_pending = PENDING_DEFAULT;
+    std::uint32_t m_supported = SUPPORTED_DEFAULT;
+};

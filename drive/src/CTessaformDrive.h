@@ -1,0 +1,44 @@
+// The block-model drive as the axes see it: the gantry control and one
+// signal record per axis, with the per-axis values the axes read. The model
+// loader, the block library and the bindings join with the block-model
+// component.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "AxisModelSignals.h"
+#include "CGantryControl.h"
+
+class CTessaformDrive
+{
+public:
+    static constexpr std::size_t AXIS_RECORDS = 4;
+
+    struct SAxisValues
+    {
+        std::int64_t raw_position = 0;
+        std::uint8_t positive_limit = 0;
+        std::uint8_t negative_limit = 0;
+        std::uint8_t sw_limit_state = 0;
+        std::uint8_t factory_model_failed = 0;
+        std::uint8_t user_model_failed = 0;
+    };
+
+    CTessaformDrive()
+    {
+        for (AxisModelSignals& record : m_signals) {
+            record.SelectOwnOutputs();
+        }
+    }
+
+    CGantryControl& GetGantryControl() { return m_gantry; }
+    // The record of a zero-based axis index (0 to 3).
+    AxisModelSignals& GetAxisSignals(std::size_t index) { return m_signals.at(index); }
+    SAxisValues& GetAxisValues(std::size_t index) { return m_values.at(index); }
+
+private:
+    CGantryControl m_gantry;
+    std::array<AxisModelSignals, AXIS_RECORDS> m_signals{};
+    std::array<SAxisValues, AXIS_RECORDS> m_values{};
+};
