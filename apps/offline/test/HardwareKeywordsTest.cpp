@@ -119,7 +119,7 @@ TEST_F(HardwareKeywordsTest, PowerBoardLinkStartRestartAndStop)
     const std::string log = Log();
     EXPECT_NE(log.find("Power Board Fallback FPGA Version: FP001F_1015_00_01"), std::string::npos) << log;
     EXPECT_NE(log.find("Flash interface not supported by FPGA"), std::string::npos);
-    EXPECT_STREQ(Hw().GetSystemInfo().GetPowerFpgaFallbackVersion(), "FP001F_1015_00_01");
+    EXPECT_NE(Line("DRV.INFO").find("\r\nPower board fallback image : FP001F_1015_00_01\r\n"), std::string::npos);
     EXPECT_EQ(Hw().GetPowerBoard().m_comm_up, 0);
 
     EXPECT_EQ(Line("TEST.RESTARTPBCOMM"), kPrompt);
