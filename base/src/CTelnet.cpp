@@ -33,6 +33,9 @@ constexpr int LISTEN_BACKLOG = 1;
 // How often a connection waiting for its end notice checks that the service
 // thread still runs.
 constexpr std::chrono::milliseconds SERVICE_CHECK_INTERVAL{100};
+// How long the worker watches the client for its next bytes before it
+// sleeps in select.
+constexpr std::chrono::microseconds RECEIVE_SPIN{50};
 // How long a new client waits for the close of the held one to show.
 constexpr int CLOSE_NOTICE_WAIT_MS = 100;
 
@@ -346,6 +349,19 @@ void CTelnet::WorkerMain()
     }
 }
 
+void CTelnet::WatchBriefly(int client)
+{
+    // A client that sends its next line as soon as it has the reply to the
+    // last one is read without a wake-up from sleep.
+    const auto until = std::chrono::steady_clock::now() + RECEIVE_SPIN;
+    do {
+        pollfd entry{client, POLLIN | POLLPRI, 0};
+        if (::poll(&entry, 1, 0) != 0 || m_stopping.load()) {
+            return;
+        }
+    } while (std::chrono::steady_clock::now() < until);
+}
+
 void CTelnet::ServeConnection()
 {
     for (;;) {
@@ -364,6 +380,7 @@ void CTelnet::ServeConnection()
         FD_ZERO(&error_set);
         FD_SET(client, &read_set);
         FD_SET(client, &error_set);
+        WatchBriefly(client);
         const int ready = m_sockets.Select(client + 1, &read_set, nullptr, &error_set, nullptr);
         if (ready < 0) {
             if (errno == EINTR) {

@@ -130,6 +130,8 @@ private:
     void WorkerMain();
     // Serves the connected client until its connection ends.
     void ServeConnection();
+    // Returns once the client has bytes (or an error) or after a short spin.
+    void WatchBriefly(int client);
     // Queues the end notice behind the connection's lines, waits for it to
     // run (not while stopping), then closes the client socket and releases
     // what the connection held. Runs on telnet_worker (or in Stop).
