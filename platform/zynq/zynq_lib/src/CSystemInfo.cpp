@@ -453,7 +453,8 @@ EStatus CSystemInfo::ProgramControlFactory()
 {
     if (m_file_factory == nullptr) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Control board flash driver is not valid.");
-        return STATUS_SUCCESS;
+        // Nothing was written: the caller learns it.
+        return EStatus{1};
     }
     CParameterFileWriter writer;
     EStatus status = writer.WriteHeader(1);
@@ -485,7 +486,8 @@ EStatus ProgramPowerSet(IPowerBoardFiles* power_board, Set& set, const char* nam
 {
     if (power_board == nullptr) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Power board flash driver is not valid.");
-        return STATUS_SUCCESS;
+        // Nothing was written: the caller learns it.
+        return EStatus{1};
     }
     CParameterFileWriter writer;
     EStatus status = writer.WriteHeader(1);

@@ -209,9 +209,9 @@ TEST_F(SystemInfoTest, ProgrammedDescriptionsKeepUnderVoltageAndCustomerCode)
     EXPECT_EQ(reloaded->GetPowerUpdateableParams().GetVUnder(), 10);
     EXPECT_EQ(reloaded->GetPowerFactoryParams().Fans().GetFanCount(), 1u);
 
-    // Without the power board's files nothing is written, and that is no failure.
+    // Without the power board's files nothing is written, and the caller is told.
     auto without = NewInfo();
-    EXPECT_EQ(without->ProgramPowerUpdateable(), 0);
+    EXPECT_EQ(without->ProgramPowerUpdateable(), 1);
     EXPECT_TRUE(m_log.Contains("Power board flash driver is not valid."));
 }
 
