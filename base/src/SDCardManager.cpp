@@ -6,7 +6,19 @@
 #include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "Bin2IntelHex.h"
 #include "CActionCommand.h"
+#include "CCrc32.h"
+#include "CImageLoader.h"
+#include "CStatusMessage.h"
+#include "IFile.h"
+#include "IFileFactory.h"
 #include "CCommandHandler.h"
 #include "CCommandLimits.h"
 #include "CDebugVariable.h"
@@ -724,29 +736,552 @@ EStatus SDCardManager::CheckFirmwareName(const char* name) const
 
 // ---------------------------------------------------------------- backup and firmware load
 
-EStatus SDCardManager::BackupStart(CCharBuf& /*reply*/, std::uint16_t /*count*/, const char* const* /*arguments*/)
+EStatus SDCardManager::BackupStart(CCharBuf& reply, std::uint16_t count, const char* const* arguments)
 {
-    return STATUS_UNKNOWN;
+    if (count == 1) {
+        if (std::strcmp(arguments[0], "-n") != 0) {
+            reply << TEXT_BACKUP_USAGE;
+            return STATUS_WRONG_ARGUMENT;
+        }
+        m_backup.overwrite = false;
+    } else {
+        m_backup.overwrite = true;
+    }
+    return RunBackup();
 }
 
 EStatus SDCardManager::RunBackup()
 {
-    return STATUS_UNKNOWN;
+    Backup& backup = m_backup;
+    EStatus status = backup.Open();
+    if (status == STATUS_SUCCESS) {
+        status = backup.WriteContents();
+    }
+    if (status == STATUS_SUCCESS) {
+        status = backup.Finish();
+    }
+    backup.status = status;
+    if (status == STATUS_SUCCESS) {
+        status = WriteParameterFile();
+        backup.status = status;
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Failed to save parameters: %s", CStatusMessage::GetText(status));
+        }
+    }
+    if (status == STATUS_SUCCESS) {
+        status = WriteDriveInfo(true);
+        backup.status = status;
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Failed to drive info: %s", CStatusMessage::GetText(status));
+        }
+    }
+    if (status == STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "Backup complete.");
+    }
+    backup.Reset();
+    return status;
 }
 
-EStatus SDCardManager::LoadFWStart(CCharBuf& /*reply*/, std::uint16_t /*count*/, const char* const* /*arguments*/)
+void SDCardManager::Backup::Reset()
 {
-    return STATUS_UNKNOWN;
+    overwrite = true;
+    progress = false;
+    artifact_line.clear();
+    error_text.clear();
+    image_name.clear();
+    meta.reset();
+    meta_size = 0;
+    read_offset = 0;
+    if (file) {
+        file->AttachCrc(nullptr);
+        (void)file->Close();
+        file.reset();
+    }
+    crc.reset();
 }
 
-EStatus SDCardManager::LoadFW(ObjectData::Info& /*arguments*/)
+void SDCardManager::Backup::SetError(const std::string& message, EStatus code)
 {
-    return STATUS_UNKNOWN;
+    error_text = "In state: " + std::to_string(static_cast<int>(state)) + "IT: " + artifact_line + ", " + message +
+                 " Status [" + CStatusMessage::GetText(code) + "]";
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s", error_text.c_str());
+}
+
+void SDCardManager::Backup::SetStatusError(const std::string& message, EStatus code)
+{
+    error_text = message + " Status [" + CStatusMessage::GetText(code) + "]";
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s", error_text.c_str());
+}
+
+void SDCardManager::Backup::SetPlainError(const std::string& message)
+{
+    error_text = message;
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s", error_text.c_str());
+}
+
+EStatus SDCardManager::Backup::Open()
+{
+    progress = true;
+    status = STATUS_SUCCESS;
+    num_bytes = 0;
+    current_bytes = 0;
+    state = Opening;
+    EStatus result = manager.m_card.EnsureDirectory("", SDCardOrganizer::FirmwareFile, firmware_folder);
+    if (result != STATUS_SUCCESS) {
+        return result;
+    }
+    file = std::make_unique<SDFile>(manager.m_card, firmware_folder + "/" + BACKUP_TEMPORARY_FILE);
+    result = file->Open(SDFile::Mode::Write);
+    if (result != STATUS_SUCCESS) {
+        SetStatusError("Can't Open SD backup file.", result);
+        return result;
+    }
+    meta = manager.m_flash != nullptr ? IFileFactory::CreateFile(*manager.m_flash, META_FILE) : nullptr;
+    if (!meta) {
+        return STATUS_NO_MEMORY;
+    }
+    result = meta->Open(IFile::ModeRead, true);
+    if (result != STATUS_SUCCESS) {
+        meta.reset();
+        SetStatusError("No MetaInfo file found in flash. User Image needs to be downloaded.", result);
+        return result;
+    }
+    result = meta->GetSize(meta_size);
+    if (result != STATUS_SUCCESS) {
+        SetStatusError("Can't get meta file-size.", result);
+        return result;
+    }
+    read_offset = 0;
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::Backup::ReadLine(std::string& line)
+{
+    line.clear();
+    if (read_offset >= meta_size) {
+        return STATUS_DATA_NOT_FOUND;
+    }
+    char buffer[MAX_META_LINE + 1];
+    const std::uint32_t count = std::min<std::uint32_t>(sizeof(buffer), meta_size - read_offset);
+    const EStatus result = meta->Read(read_offset, buffer, count);
+    if (result != STATUS_SUCCESS) {
+        return result;
+    }
+    const void* feed = std::memchr(buffer, '\n', count);
+    std::size_t length = count;
+    if (feed != nullptr) {
+        length = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer) + 1;
+    } else if (read_offset + count < meta_size || count > MAX_META_LINE) {
+        return STATUS_PARSE;
+    }
+    if (length > MAX_META_LINE) {
+        return STATUS_PARSE;
+    }
+    line.assign(buffer, length);
+    read_offset += static_cast<std::uint32_t>(length);
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::Backup::WriteLine(const std::string& line)
+{
+    if (!file || !file->IsOpen() || file->Write(line.data(), line.size()) != STATUS_SUCCESS) {
+        return SDCardOrganizer::STATUS_FILE_ERROR;
+    }
+    current_bytes += static_cast<unsigned int>(line.size());
+    return STATUS_SUCCESS;
+}
+
+bool SDCardManager::Backup::LineValue(const std::string& line, std::string& value)
+{
+    const std::size_t colon = line.find(':');
+    const std::size_t cr = line.rfind('\r');
+    if (colon == std::string::npos || cr == std::string::npos || cr < colon) {
+        state = LineCorrupted;
+        SetPlainError("Line from flash file corrupted.");
+        value.clear();
+        return false;
+    }
+    value = line.substr(colon + 1, cr - colon - 1);
+    return true;
+}
+
+std::uint32_t SDCardManager::Backup::LineNumber(const std::string& line)
+{
+    const std::size_t colon = line.find(':');
+    std::size_t end = colon == std::string::npos ? 0 : colon + 1;
+    std::uint64_t number = 0;
+    const std::size_t first = end;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9' && number <= 0xFFFFFFFFULL) {
+        number = number * 10 + static_cast<std::uint64_t>(line[end] - '0');
+        ++end;
+    }
+    const bool rest_is_line_end = end < line.size() && (line[end] == '\r' || line[end] == '\n');
+    if (colon == std::string::npos || end == first || number > 0xFFFFFFFFULL || !rest_is_line_end) {
+        state = LineCorrupted;
+        SetPlainError("Size Line from flash file corrupted.");
+        return 0;
+    }
+    return static_cast<std::uint32_t>(number);
+}
+
+EStatus SDCardManager::Backup::WriteContents()
+{
+    crc = std::make_unique<CCrc32>();
+    file->AttachCrc(crc.get());
+    EStatus result = WriteHeader();
+    bool done = false;
+    while (result == STATUS_SUCCESS && !done) {
+        result = WriteNextArtifact(done);
+    }
+    return result;
+}
+
+EStatus SDCardManager::Backup::WriteHeader()
+{
+    state = CopyingHeader;
+    std::string line;
+    while (true) {
+        const std::uint32_t before = read_offset;
+        const EStatus result = ReadLine(line);
+        if (result != STATUS_SUCCESS) {
+            return result;
+        }
+        if (line.rfind("#IT:", 0) == 0) {
+            read_offset = before;
+            return STATUS_SUCCESS;
+        }
+        if (line.rfind("#FILESIZE:", 0) == 0) {
+            num_bytes = LineNumber(line);
+            if (state == LineCorrupted) {
+                return STATUS_PARSE;
+            }
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "User image size to backup [%d]", static_cast<int>(num_bytes));
+            continue;
+        }
+        if (WriteLine(line) != STATUS_SUCCESS) {
+            SetError("Failed writing header to SD.", SDCardOrganizer::STATUS_FILE_ERROR);
+            return SDCardOrganizer::STATUS_FILE_ERROR;
+        }
+    }
+}
+
+EStatus SDCardManager::Backup::WriteNextArtifact(bool& done)
+{
+    state = ReadingArtifact;
+    std::string it_line;
+    const std::uint32_t before = read_offset;
+    EStatus result = ReadLine(it_line);
+    if (result == STATUS_DATA_NOT_FOUND || (result == STATUS_SUCCESS && it_line.rfind("#FILEEND:", 0) == 0)) {
+        read_offset = before;
+        result = WriteFileEnd();
+        if (result == STATUS_SUCCESS) {
+            state = ArtifactsWritten;
+            done = true;
+        }
+        return result;
+    }
+    std::string ver_line;
+    std::string size_line;
+    auto header_failed = [&](EStatus code, const char* message) {
+        if (message != nullptr) {
+            SetPlainError(message);
+        }
+        SetError("Failed Reading Image Header.", code);
+        return code;
+    };
+    if (result != STATUS_SUCCESS) {
+        return header_failed(result, nullptr);
+    }
+    if (it_line.rfind("#IT:", 0) != 0) {
+        return header_failed(STATUS_PARSE, "Didn't find artifact's IT line.");
+    }
+    artifact_line = it_line;
+    result = ReadLine(ver_line);
+    if (result != STATUS_SUCCESS || ver_line.rfind("#VER:", 0) != 0) {
+        return header_failed(STATUS_PARSE, "Didn't find artifact's VER line.");
+    }
+    result = ReadLine(size_line);
+    if (result != STATUS_SUCCESS || size_line.rfind("#SIZE:", 0) != 0) {
+        return header_failed(STATUS_PARSE, "Didn't find artifact's SIZE line.");
+    }
+    std::string name;
+    if (!LineValue(it_line, name) || name.empty()) {
+        return header_failed(STATUS_PARSE, nullptr);
+    }
+    if (name == "FpgaPowerOperational" || name == "FpgaPowerOperationalS7") {
+        state = CopyingSignature;
+        return CopySignature(false);
+    }
+    const char* failed_line = nullptr;
+    if (WriteLine(it_line) != STATUS_SUCCESS) {
+        failed_line = "Failed writing IT line to SD file.";
+    } else if (WriteLine(ver_line) != STATUS_SUCCESS) {
+        failed_line = "Failed writing VER line to SD file.";
+    } else if (WriteLine(size_line) != STATUS_SUCCESS) {
+        failed_line = "Failed writing SIZE line to SD file.";
+    }
+    if (failed_line != nullptr) {
+        SetError(failed_line, SDCardOrganizer::STATUS_FILE_ERROR);
+        return SDCardOrganizer::STATUS_FILE_ERROR;
+    }
+    std::string version;
+    if (!LineValue(ver_line, version) || version.empty()) {
+        return STATUS_PARSE;
+    }
+    if (name == "FwPackageA") {
+        // The version names the image file: it must leave a plain file name.
+        if (version.size() < 2 || version.find_first_of("/\\") != std::string::npos) {
+            SetPlainError("Firmware version unusable as image name: " + version);
+            return STATUS_PARSE;
+        }
+        image_name = manager.m_firmware_model + "-" + version.substr(2) + FIRMWARE_SUFFIX;
+    }
+    const std::uint32_t expected = LineNumber(size_line);
+    if (expected == 0) {
+        return STATUS_PARSE;
+    }
+    state = ConvertingArtifact;
+    const bool slot_a = manager.m_system_info.m_active_package_slot != 0;
+    std::string flash_name = name;
+    if (!slot_a && name == "FsblCtrlOperational") {
+        flash_name = "FsblCtrlFallback";
+    } else if (!slot_a && name == "FwPackageA") {
+        flash_name = "FwPackageB";
+    }
+    result = ConvertArtifact(flash_name, version, expected);
+    if (result != STATUS_SUCCESS) {
+        return result;
+    }
+    state = CopyingSignature;
+    return CopySignature(true);
+}
+
+EStatus SDCardManager::Backup::ConvertArtifact(const std::string& name, const std::string& version,
+                                               std::uint32_t expected)
+{
+    std::unique_ptr<IFile> artifact =
+        manager.m_flash != nullptr ? IFileFactory::CreateVersionedFile(*manager.m_flash, name.c_str(), version.c_str())
+                                   : nullptr;
+    if (!artifact || artifact->Open(IFile::ModeRead, true) != STATUS_SUCCESS) {
+        SetPlainError("No such artifact file: " + name + ", version: " + version);
+        return STATUS_DATA_NOT_FOUND;
+    }
+    Bin2IntelHex::FileByteReader reader(*artifact);
+    Bin2IntelHex::FileStringWriter writer(*file, current_bytes);
+    const EStatus result = Bin2IntelHex(reader, writer).Convert();
+    if (result != STATUS_SUCCESS) {
+        SetPlainError("Failed Conversion of artifact file: " + name);
+        (void)artifact->Close(true);
+        return result;
+    }
+    std::uint32_t actual = 0;
+    (void)artifact->GetSize(actual);
+    (void)artifact->Close(true);
+    if (actual != expected) {
+        SetPlainError("Size mismatch of artifact file: " + name + ", " + std::to_string(expected) + "/" +
+                      std::to_string(actual));
+        return STATUS_INVALID;
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::Backup::CopySignature(bool copy)
+{
+    std::string line;
+    EStatus result = ReadLine(line);
+    if (result != STATUS_SUCCESS || line.rfind("#SIGNI00", 0) != 0) {
+        SetPlainError("Missing #SIGNI00 tag in Meta file");
+        return STATUS_PARSE;
+    }
+    if (copy && WriteLine(line) != STATUS_SUCCESS) {
+        SetError("Failed to write #SIGNI00 tag in Backup file.", SDCardOrganizer::STATUS_FILE_ERROR);
+        return SDCardOrganizer::STATUS_FILE_ERROR;
+    }
+    int end_records = 0;
+    while (end_records < 3) {
+        result = ReadLine(line);
+        if (result != STATUS_SUCCESS) {
+            return result == STATUS_DATA_NOT_FOUND ? STATUS_PARSE : result;
+        }
+        if (line.rfind(":00000001FF", 0) == 0) {
+            ++end_records;
+        }
+        if (copy && WriteLine(line) != STATUS_SUCCESS) {
+            SetError("Failed to write security material in Backup file.", SDCardOrganizer::STATUS_FILE_ERROR);
+            return SDCardOrganizer::STATUS_FILE_ERROR;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::Backup::WriteFileEnd()
+{
+    const std::uint32_t count = std::min<std::uint32_t>(MAX_END_BLOCK, meta_size - read_offset);
+    char block[MAX_END_BLOCK + 1] = {};
+    EStatus result = count > 0 ? meta->Read(read_offset, block, count) : STATUS_DATA_NOT_FOUND;
+    constexpr std::size_t TAG_LENGTH = 9;
+    if (result != STATUS_SUCCESS || count < TAG_LENGTH || std::memcmp(block, "#FILEEND:", TAG_LENGTH) != 0) {
+        SetPlainError("No #FILEEND line in Meta file");
+        return STATUS_PARSE;
+    }
+    file->AttachCrc(nullptr);
+    std::memset(block + TAG_LENGTH, 0, sizeof(block) - TAG_LENGTH);
+    char number[16];
+    const int length = std::snprintf(number, sizeof(number), "0x%X", static_cast<unsigned>(crc->GetValue()));
+    // The CRC and its terminating NUL stay inside the block.
+    std::memcpy(block + TAG_LENGTH, number, std::min<std::size_t>(static_cast<std::size_t>(length), count > TAG_LENGTH ? count - TAG_LENGTH - 1 : 0));
+    result = file->Write(block, count);
+    if (result != STATUS_SUCCESS) {
+        SetStatusError("Failed writing #FILEEND line to SD file.", result);
+        return result;
+    }
+    current_bytes += count;
+    read_offset += count;
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::Backup::Finish()
+{
+    (void)file->Close();
+    if (image_name.empty()) {
+        SetPlainError("No FwPackageA in Meta file");
+        return STATUS_PARSE;
+    }
+    const std::string image_path = firmware_folder + "/" + image_name;
+    const std::string temporary_path = firmware_folder + "/" + BACKUP_TEMPORARY_FILE;
+    SDFile image(manager.m_card, image_path);
+    if (image.Exists()) {
+        if (!overwrite) {
+            SetPlainError("User Image already exists and Overwrite forbidden. Delete: " + image_path + ", Or rename " +
+                          temporary_path);
+            return STATUS_WRONG_ARGUMENT;
+        }
+        const EStatus removed = image.Remove();
+        if (removed != STATUS_SUCCESS) {
+            SetStatusError("Can't delete user image.", removed);
+            return removed;
+        }
+    }
+    return file->Rename(image_path);
+}
+
+EStatus SDCardManager::LoadFWStart(CCharBuf& reply, std::uint16_t count, const char* const* arguments)
+{
+    ObjectData::Info info{count, arguments};
+    const EStatus status = LoadFW(info);
+    if (status != STATUS_SUCCESS) {
+        reply << TEXT_LOADFW_USAGE;
+    }
+    return status;
+}
+
+EStatus SDCardManager::LoadFW(ObjectData::Info& arguments)
+{
+    m_load_fw_status = STATUS_SUCCESS;
+    std::string path;
+    EStatus status = FindFirmwareFile(arguments, path);
+    if (status != STATUS_SUCCESS) {
+        m_load_fw_status = status;
+        return status;
+    }
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "Found firmware file path: %s", path.c_str());
+    status = CopyToMFS(path);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "SD CopyToMFS failed with error: %d", static_cast<int>(status));
+        m_load_fw_status = STATUS_COPY_FAILED;
+        return STATUS_COPY_FAILED;
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus SDCardManager::FindFirmwareFile(ObjectData::Info& arguments, std::string& path)
+{
+    const std::uint16_t count = arguments.texts != nullptr ? arguments.count : 0;
+    if (count == 0 || (count == 2 && std::strcmp(arguments.texts[0], DRIVE_OPTION) == 0)) {
+        const char* drive = count == 0 ? GetDriveName() : arguments.texts[1];
+        std::string folder;
+        if (m_card.FindDirectory(drive, SDCardOrganizer::DriveInfoFile, folder) != STATUS_SUCCESS) {
+            return STATUS_NO_DRIVE_INFO;
+        }
+        return ResolveFromDriveInfo(folder, SDCardOrganizer::FirmwareFile, path);
+    }
+    if (count == 2 && std::strcmp(arguments.texts[1 - 1], "-f") == 0) {
+        const char* name = arguments.texts[1];
+        // A plain file name of the firmware folder.
+        if (CheckFirmwareName(name) != STATUS_SUCCESS || std::strpbrk(name, "/\\") != nullptr) {
+            return STATUS_FW_NAME_INVALID;
+        }
+        std::string folder;
+        if (m_card.FindDirectory("", SDCardOrganizer::FirmwareFile, folder) != STATUS_SUCCESS) {
+            return STATUS_NO_IMAGE;
+        }
+        path = folder + "/" + name;
+        if (!SDFile(m_card, path).Exists()) {
+            return STATUS_NO_IMAGE;
+        }
+        return STATUS_SUCCESS;
+    }
+    return STATUS_INVALID;
+}
+
+EStatus SDCardManager::CopyToMFS(const std::string& path)
+{
+    SDFile source(m_card, path);
+    EStatus status = source.Open(SDFile::Mode::Read);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const int target = ::open(FW_SD_UPDATE_FILE, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (target < 0) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Can't open MFS file");
+        return STATUS_OPEN_FAILED;
+    }
+    std::uint32_t size = 0;
+    status = source.Size(size);
+    std::array<char, 4096> chunk{};
+    std::uint32_t copied = 0;
+    while (status == STATUS_SUCCESS && copied < size) {
+        chunk.fill(0);
+        const std::size_t want = std::min<std::size_t>(chunk.size(), size - copied);
+        std::size_t got = 0;
+        if (!source.IsOpen()) {
+            status = SDCardOrganizer::STATUS_FILE_ERROR;
+        } else if (source.Read(chunk.data(), want, got) != STATUS_SUCCESS || got != want) {
+            status = STATUS_READ_ERROR;
+        } else if (::write(target, chunk.data(), got) != static_cast<ssize_t>(got)) {
+            status = STATUS_WRITE_FAILED;
+        }
+        copied += static_cast<std::uint32_t>(got);
+    }
+    (void)::close(target);
+    if (status != STATUS_SUCCESS) {
+        // A partial copy would only block the next load.
+        (void)std::remove(FW_SD_UPDATE_FILE);
+        return status;
+    }
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "Copied FW, %d bytes, to: %s", static_cast<int>(size),
+            FW_SD_UPDATE_FILE);
+    return STATUS_SUCCESS;
 }
 
 EStatus SDCardManager::LoadFWImage()
 {
-    return STATUS_UNKNOWN;
+    m_load_fw_progress = true;
+    const std::int32_t result = m_image_loader != nullptr ? m_image_loader->ProcessFile(FW_SD_UPDATE_FILE) : -1;
+    (void)std::remove(FW_SD_UPDATE_FILE);
+    if (result != 0) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "SD Image failed to download [%d]", static_cast<int>(result));
+        m_load_fw_status = STATUS_DOWNLOAD_FAILED;
+    } else if (m_image_loader->WaitForCompletion(std::chrono::milliseconds(LOAD_WAIT_MS)) &&
+               m_image_loader->GetPhase() == CImageLoader::Done) {
+        m_load_fw_status = STATUS_SUCCESS;
+    } else {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed writing file: %d",
+                static_cast<int>(m_image_loader->GetStatus()));
+        m_load_fw_status = STATUS_FLASH_WRITE_FAILED;
+    }
+    m_load_fw_progress = false;
+    return m_load_fw_status;
 }
 
 // ---------------------------------------------------------------- log files

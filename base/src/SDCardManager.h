@@ -11,14 +11,18 @@
 #include <vector>
 
 #include "CCommandHandlerBase.h"
+#include "CCrc32.h"
 #include "CmdHndlDataTypes.h"
 #include "EStatus.h"
 #include "EnumDescription.h"
+#include "IFile.h"
 #include "ISDCardLogTarget.h"
 #include "SDCardOrganizer.h"
 #include "SDFile.h"
 
 class CCharBuf;
+class CFlashDriver;
+class CImageLoader;
 class CCommandHandler;
 class CCommandList;
 class CService;
@@ -69,6 +73,15 @@ public:
     static constexpr const char* DRIVE_INFO_FILE = "drv_info.txt";
     static constexpr const char* TEMPORARY_SUFFIX = "~";
     static constexpr const char* FIRMWARE_SUFFIX = ".i00s";
+    // The backup's temporary file in the firmware folder, the meta file in
+    // flash and the host file that the firmware load fills.
+    static constexpr const char* BACKUP_TEMPORARY_FILE = "FW.i00s~";
+    static constexpr const char* META_FILE = "FwImageMetaInfo";
+    static constexpr const char* FW_SD_UPDATE_FILE = "fw_sd_update";
+    static constexpr const char* TEXT_BACKUP_USAGE = "Usage: SD.BACKUP [-n]. '-n' implies no-overwrite\r\n";
+    static constexpr const char* TEXT_LOADFW_USAGE = "Usage: SD.LOADFW [-d <drive-name> | -f <fw-image-name> ]\r\n";
+    // How long action 519 waits for the image loader's writes.
+    static constexpr std::uint32_t LOAD_WAIT_MS = 60000;
     static constexpr const char* FIRMWARE_MODEL_START = "VRX7T-S-";
     static constexpr const char* FIRMWARE_MODEL_END = "-A";
     static constexpr const char* CREATION_LINE = "# File Created on SD at (drive time): ";
@@ -81,14 +94,25 @@ public:
     static constexpr std::size_t READ_CHUNK = 128;
 
     static constexpr EStatus STATUS_UNKNOWN = 1;
+    static constexpr EStatus STATUS_DATA_NOT_FOUND = 2;
+    static constexpr EStatus STATUS_INVALID = 3;
     static constexpr EStatus STATUS_ALREADY_ACTIVE = 25;
+    static constexpr EStatus STATUS_NO_MEMORY = 32;
     static constexpr EStatus STATUS_NOT_FOUND_KEYWORD = 85;
     static constexpr EStatus STATUS_WRONG_ARGUMENT = 86;
+    static constexpr EStatus STATUS_NO_DRIVE_INFO = 326;
     static constexpr EStatus STATUS_FW_VERSION_UNREADABLE = 327;
+    static constexpr EStatus STATUS_FW_NAME_INVALID = 328;
     static constexpr EStatus STATUS_NO_IMAGE = 329;
+    static constexpr EStatus STATUS_COPY_FAILED = 330;
+    static constexpr EStatus STATUS_DOWNLOAD_FAILED = 331;
+    static constexpr EStatus STATUS_FLASH_WRITE_FAILED = 332;
     static constexpr EStatus STATUS_DRIVE_INFO_CORRUPTED = 333;
     static constexpr EStatus STATUS_MODEL_MISMATCH = 334;
     static constexpr EStatus STATUS_READ_ERROR = 358;
+    static constexpr EStatus STATUS_OPEN_FAILED = 365;
+    static constexpr EStatus STATUS_WRITE_FAILED = 368;
+    static constexpr EStatus STATUS_PARSE = 369;
 
     static constexpr const char* TEXT_DELETEDIR_USAGE = "Arguments: <dir-to-delete> [-r]\r\n";
     static constexpr const char* TEXT_SHORT_READ = "File [%s] contents [%d] < Stat returned [%d]";
@@ -104,7 +128,9 @@ public:
     };
     static const EnumDescription STATUS_DESCRIPTION;
 
-    // The state of the firmware backup (SD.BACKUP.*).
+    // The state of the firmware backup (SD.BACKUP.*) and its steps: the
+    // package is rebuilt from the meta file "FwImageMetaInfo" in flash and
+    // the flash files of its artifacts, written as Intel HEX.
     struct Backup
     {
         enum State : std::uint8_t
@@ -117,6 +143,39 @@ public:
             ArtifactsWritten = 6,
             LineCorrupted = 7
         };
+        // Meta lines are at most this long (line end included).
+        static constexpr std::size_t MAX_META_LINE = 255;
+        static constexpr std::uint32_t MAX_END_BLOCK = 127;
+
+        explicit Backup(SDCardManager& manager) : manager(manager) {}
+
+        EStatus Open();
+        EStatus WriteContents();
+        EStatus WriteHeader();
+        // Sets `done` once the end block is written.
+        EStatus WriteNextArtifact(bool& done);
+        EStatus ConvertArtifact(const std::string& name, const std::string& version, std::uint32_t expected);
+        EStatus CopySignature(bool copy);
+        EStatus WriteFileEnd();
+        EStatus Finish();
+        void Reset();
+
+        // The next meta line (with its line end; the last line of the file
+        // may have none): 2 at the end, 369 for a line over 255 characters.
+        EStatus ReadLine(std::string& line);
+        EStatus WriteLine(const std::string& line);
+        // The text between the first ":" and the last carriage return
+        // (state 7 when either is missing).
+        bool LineValue(const std::string& line, std::string& value);
+        // The decimal number after the first ":" (state 7 and 0 when it does
+        // not convert).
+        std::uint32_t LineNumber(const std::string& line);
+        // The three forms of the error text; each is logged.
+        void SetError(const std::string& message, EStatus status);
+        void SetStatusError(const std::string& message, EStatus status);
+        void SetPlainError(const std::string& message);
+
+        SDCardManager& manager;
         bool overwrite = true;
         bool progress = false;
         std::string artifact_line;
@@ -124,6 +183,10 @@ public:
         std::string firmware_folder;
         std::string image_name;
         std::unique_ptr<SDFile> file;
+        std::unique_ptr<IFile> meta;
+        std::uint32_t meta_size = 0;
+        std::uint32_t read_offset = 0;
+        std::unique_ptr<CCrc32> crc;
         unsigned int num_bytes = 0;
         unsigned int current_bytes = 0;
         State state = Opening;
@@ -170,6 +233,9 @@ public:
     SDCardManager& operator=(const SDCardManager&) = delete;
 
     void SetCommandHandler(CCommandHandler* handler) { m_command_handler = handler; }
+    // The image loader of action 519 and the flash the backup reads.
+    void SetImageLoader(CImageLoader* loader) { m_image_loader = loader; }
+    void SetFlash(CFlashDriver* flash) { m_flash = flash; }
     // Installs the download-allowed checker: no download while a backup or
     // a firmware load runs.
     void Add(CCommandHandlerBase& handler);
@@ -207,12 +273,19 @@ public:
     // leaves "VRX7T-S-" (an unknown letter is logged).
     static EStatus BuildFirmwareModel(const char* model, std::string& name);
 
-    // The backup and firmware-load operations come with the package checks;
-    // until then they answer 1.
+    // SD.BACKUP.START: "-n" forbids replacing an existing image.
     EStatus BackupStart(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    // Writes the running firmware as a package into the firmware folder, then
+    // the parameter file and the drive information.
     EStatus RunBackup();
+    // SD.LOADFW.START: prints the usage on a failure.
     EStatus LoadFWStart(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
+    // Finds the image and copies it to the host file "fw_sd_update".
     EStatus LoadFW(ObjectData::Info& arguments);
+    EStatus FindFirmwareFile(ObjectData::Info& arguments, std::string& path);
+    EStatus CopyToMFS(const std::string& path);
+    // Action 519: hands "fw_sd_update" to the image loader, waits for its
+    // writes (at most 60 s) and removes the file.
     EStatus LoadFWImage();
 
     // ---- log files ----
@@ -259,7 +332,9 @@ private:
     std::uint32_t m_log_size = 0;
     bool m_load_fw_progress = false;
     EStatus m_load_fw_status = STATUS_SUCCESS;
-    Backup m_backup;
+    CImageLoader* m_image_loader = nullptr;
+    CFlashDriver* m_flash = nullptr;
+    Backup m_backup{*this};
     // True while a parameter file is applied: a line of it cannot start
     // another load.
     bool m_loading_params = false;

@@ -15,6 +15,8 @@
 #include "CFpgaBrake.h"
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaFaults.h"
+#include "CImageLoader.h"
+#include "CImageWriter.h"
 #include "CUartPassThrough.h"
 #include "FpgaPwmInterface.h"
 #include "CFpgaGeneralPurposeFake.h"
@@ -144,8 +146,13 @@ CCore::CCore()
     CDebugVariable::EnableRegistration();
     m_hw_interface.RegisterDebugVariables();
     CreateDiagnosticsAndFlashLog();
-    // (Housekeeping reads, image loader and uploader join here with their
-    // components.)
+    // (Housekeeping reads join here with their component.)
+    // The image loader hands images to the control board's flash writer (the
+    // default writer); the module writers join with their modules.
+    m_image_loader = std::make_unique<CImageLoader>(m_hw_interface.GetFlashDriver(), m_hw_interface.GetSystemInfo());
+    m_image_loader->AddWriter(std::make_unique<CImageWriter>(m_hw_interface.GetFlashDriver()), true);
+    m_image_loader->SetRoleSource([this] { return m_user_manager->RoleLevel(); });
+    // (The image uploader joins here with its component.)
     m_hw_interface.GetSystemInfo().m_active_package_slot = 1;
     m_hw_interface.SetPackageDirectory(&m_package_directory);
     m_500ms_thread_high_prio.GetWatchdog().Register(m_thread_watchdogs);
@@ -355,6 +362,8 @@ void CCore::BuildSystemObjects()
         *m_nv_manager, *m_service, *m_tcp_ip, m_hw_interface.GetSystemInfo(),
         static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND);
     m_sd_card_manager->SetCommandHandler(&m_command_handler);
+    m_sd_card_manager->SetImageLoader(m_image_loader.get());
+    m_sd_card_manager->SetFlash(m_hw_interface.GetFlashDriver());
     m_sd_card_manager->Add(m_command_handler);
     m_sd_log_reader = std::make_unique<CLogReaderSD>(m_sd_card_manager.get());
     for (std::uint16_t id = 1; id <= m_hw_interface.GetPwmInterfaceCount(); ++id) {
@@ -378,8 +387,7 @@ void CCore::RegisterCommands()
 {
     // (Display keywords join here.)
     m_nv_manager->RegisterCommands(m_command_handler);
-    // (The image-transfer keywords and TRANSFER.TIME join here with the
-    // image loader.)
+    m_image_loader->RegisterCommands(m_command_handler);
     if (m_flash_log) {
         m_flash_log->RegisterCommands(m_command_handler);
     }

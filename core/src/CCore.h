@@ -42,6 +42,7 @@ class CService;
 class CWatchdog;
 class IDirectory;
 class CTcpIp;
+class CImageLoader;
 class CUserVariableCollection;
 namespace UserMgmt {
 class CDriveUserManager;
@@ -141,6 +142,7 @@ public:
     // Null before BuildSystemObjects.
     NvParameters::CManager* GetNvManager() { return m_nv_manager.get(); }
     SDCardManager* GetSDCardManager() { return m_sd_card_manager.get(); }
+    CImageLoader& GetImageLoader() { return *m_image_loader; }
     // Null before InitializeDataStorage.
     CFpgaFaults* GetFpgaFaults() { return m_fpga_faults.get(); }
     const std::vector<std::unique_ptr<FpgaPwmInterface>>& GetPwmInterfaces() const { return m_pwm_interfaces; }
@@ -237,8 +239,10 @@ private:
     std::unique_ptr<UserMgmt::CDriveUserManager> m_user_manager;
     // (The memory file system joins here with its component.)
     std::unique_ptr<CTcpIp> m_tcp_ip;
-    // (LLDP, Zel port, image loader and uploader and display join here with
-    // their components.)
+    // (LLDP and Zel port join here with their components.)
+    // Brings signed packages into flash through the flash image writers.
+    std::unique_ptr<CImageLoader> m_image_loader;
+    // (The image uploader and the display join here with their components.)
     // The fieldbus object with the type code of the model (its stacks join
     // with their components); Modbus joins after it.
     std::unique_ptr<CFieldbus> m_fieldbus;

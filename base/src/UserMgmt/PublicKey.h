@@ -1,5 +1,6 @@
 // RSA public-key encryption through the mbedTLS public-key layer, with the
-// caller's CTR-DRBG as random source. Owns the parsed key context.
+// caller's CTR-DRBG as random source (owns the parsed key context), and the
+// check of a signature over a SHA-256 digest.
 #pragma once
 
 #include <cstddef>
@@ -28,3 +29,9 @@ public:
 private:
     std::unique_ptr<mbedtls_pk_context> m_context;
 };
+
+// True when `signature` is a signature (RSA PKCS#1 v1.5 for an RSA key) of the
+// 32-byte SHA-256 digest by the PEM or DER public key; false (logged when the
+// key does not parse) otherwise.
+bool VerifySignature(const std::uint8_t* key, std::size_t key_length, const std::uint8_t* signature,
+                     std::size_t signature_length, const std::uint8_t* digest);

@@ -167,8 +167,16 @@ public:
     std::size_t GetAdapterCount() const { return m_adapters.size(); }
     CSmartFeedbackAdapter& GetAdapter(std::uint16_t position) { return *m_adapters[position]; }
 
-    // Slot of the running package: 0 "A", otherwise "B".
+    // Slot of the running package: 0 "A", otherwise "B". The slot flag:
+    // while it is set (not 0), a downloaded firmware package is stored under
+    // the second slot's names (FwPackageB, FsblCtrlFallback) and a backup
+    // reads the first slot's files; while it is clear, a backup reads the
+    // second slot's files.
     std::uint8_t m_active_package_slot = 1;
+    // Firmware compatibility level: a package's firmware image is refused
+    // when it is below the package's update-directive level (1 unless the
+    // package allows level 0).
+    std::uint8_t m_firmware_compatibility_level = 1;
     // Run mode: 0 standard, otherwise fallback.
     std::uint8_t m_fallback_run = 0;
 
