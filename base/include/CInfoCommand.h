@@ -22,6 +22,13 @@ public:
         : CCommand(id, name_pattern, 1, ATT_INFO, 0, INFO_FIELDBUS_TYPE), m_owner(owner), m_print(std::move(print))
     {
     }
+    // An instance of a per-axis (or other instanced) keyword with attributes.
+    CInfoCommand(std::uint16_t id, const char* name_pattern, std::uint16_t instance, C* owner, PrintFunction print,
+                 std::uint64_t flags_low, std::uint32_t flags_high)
+        : CCommand(id, name_pattern, instance, flags_low | ATT_INFO, flags_high, INFO_FIELDBUS_TYPE), m_owner(owner),
+          m_print(std::move(print))
+    {
+    }
     // The keyword owns its object and deletes it with itself.
     CInfoCommand(std::uint16_t id, const char* name_pattern, std::unique_ptr<C> owned, PrintFunction print,
                  std::uint16_t instance, std::uint64_t flags_low, std::uint32_t flags_high)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class CHwInterface;
 class CMotorParameters;
@@ -18,10 +20,17 @@ public:
 
     std::uint8_t GetActiveStrategy() const { return m_active_strategy; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
+    // The (keyword id, instance) pairs of the parameters the active strategy
+    // supports (none until the strategies join).
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>>& GetSupportedParameters() const
+    {
+        return m_supported;
+    }
 
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
     [[maybe_unused]] CMotorParameters& m_motor;
     std::uint8_t m_active_strategy = 0;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> m_supported;
 };

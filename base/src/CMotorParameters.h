@@ -6,13 +6,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "CGroupedNotifier.h"
 #include "EStatus.h"
 
+class CAxisCommandData;
+class CCommand;
+class CCommandList;
 class CRequiredParametersManager;
 class CMotionProtection;
+class CUnits;
 
 class CMotorParameters
 {
@@ -65,6 +70,25 @@ public:
     bool IsLinear() const { return m_motor_type == MOTOR_TYPE_LINEAR; }
     // Motor types 2 and 10 need no commutation feedback.
     bool IsFeedbackMotorType() const { return m_motor_type != 2 && m_motor_type != MOTOR_TYPE_SENSORLESS; }
+    // Peak and continuous motor current in mA ("AXIS#.MOTOR.IPEAK",
+    // "AXIS#.MOTOR.ICONT").
+    std::uint32_t GetPeakCurrent() const { return m_peak_current; }
+    std::uint32_t GetContinuousCurrent() const { return m_continuous_current; }
+    // 0: no brake user command ("AXIS#.MOTOR.BRAKECONTROL").
+    std::uint8_t GetBrakeUserCommand() const { return m_brake_user_command; }
+
+    // The motor keywords (none yet; they join with the motor parameters).
+    void RegisterCommands(CCommandList& /*list*/, CAxisCommandData& /*data*/, CUnits& /*units*/) {}
+    // The keyword table keyed by parameter number; other parts enter the
+    // keywords whose automatic setting the motor parameters switch.
+    void SetKeyword(std::uint8_t parameter, CCommand* command) { m_keywords[parameter] = command; }
+    CCommand* GetKeyword(std::uint8_t parameter) const
+    {
+        const auto it = m_keywords.find(parameter);
+        return it != m_keywords.end() ? it->second : nullptr;
+    }
+    // Whether a parameter is set automatically (no user takeover yet).
+    bool IsAutomatic(std::uint8_t /*parameter*/) const { return true; }
 
 private:
     std::uint16_t m_axis_id;
@@ -77,4 +101,8 @@ private:
     std::uint16_t m_phase = 0;
     std::uint32_t m_pitch = 32000;
     std::uint32_t m_pending_changes = 0;
+    std::uint32_t m_peak_current = 2000;
+    std::uint32_t m_continuous_current = 1000;
+    std::uint8_t m_brake_user_command = 0;
+    std::map<std::uint8_t, CCommand*> m_keywords;
 };

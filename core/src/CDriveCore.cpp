@@ -2,6 +2,7 @@
 
 #include "CAxis.h"
 #include "CFieldbus.h"
+#include "CHwInterface.h"
 
 CDriveCore::CDriveCore() = default;
 
@@ -25,6 +26,14 @@ void CDriveCore::BuildSystemObjects()
     CHwInterface& hw = GetHwInterface();
     m_axis_manager.CreateAxes(hw.GetSystemInfo().GetAxisCount(), hw, m_tessaform, *GetService(),
                               GetPooledMemoryResource());
+    // The axes' conversions: the peak current of each axis from the drive's
+    // current-loop description (mA), in single precision.
+    const CCurrentLoopCfgFactoryGroup& loops = hw.GetSystemInfo().GetPowerFactoryParams().CurrentLoops();
+    m_axis_manager.SetUpConversions([&loops](CId axis) {
+        const SCurrentLoopFactoryConfig* record = loops.FindRecord(axis);
+        const std::uint32_t milliamps = record != nullptr ? record->IPeak : 0;
+        return static_cast<double>(static_cast<float>(milliamps) / 1000.0F);
+    });
     m_axis_manager.SetJobQueue(&GetCommandHandler());
     m_axis_manager.Add(GetCommandHandler());
     // (The gantry pair's views join with the gantry control.)

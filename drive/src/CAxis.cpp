@@ -1,5 +1,8 @@
 #include "CAxis.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "AssertException.h"
 #include "CDebugVariable.h"
 #include "CHwInterface.h"
@@ -65,7 +68,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
       m_motion(std::make_unique<CMotion>(axis_number, m_command_state, m_position)),
       m_cogging(m_motion->GetMotionTask()), m_inertia(*this, memory), m_core_services(service),
       // 7. Units, limit switch and the rest of the state block.
-      m_sw_limit_switch(axis_number)
+      m_sw_limit_switch(axis_number), m_tessaform(tessaform)
 {
     (void)m_flag_a;
     (void)m_flag_b;
@@ -127,14 +130,14 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     }
     // 17. Command data, name.
     m_axis_command_data = std::make_unique<CAxisCommandData>(axis_number, m_axis_limits, m_units);
-    m_name = "Axis " + std::to_string(axis_number);
+    std::snprintf(m_default_name, sizeof m_default_name, "Axis %u", static_cast<unsigned>(axis_number));
+    std::memcpy(m_name, m_default_name, sizeof m_name);
     // 18. Debug variables.
     RegisterDebugVariables();
 
-    // Axis 2 of a two-axis drive may follow the homing of the other axis.
-    if (axis_number == 2 && m_hw.GetSystemInfo().GetAxisCount() > 1) {
-        m_motion->GetHoming().GetAllowedModes().push_back(CHoming::MODE_FROM_SOURCE_AXIS);
-    }
+    // The homing capabilities; above axis 1 of a multi-axis drive they
+    // include following the homing of the source axis (mode 19).
+    FillHomingCapabilities();
 }
 
 // Destruction in reverse of the construction; members the compiler destroys
@@ -339,13 +342,6 @@ void CAxis::OnMotorParametersChanged(std::uint32_t /*low*/, std::uint32_t /*high
 
 // ---- registration and NV notifications ----
 
-void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
-{
-    m_required_parameters.SetCommandList(&list);
-    m_motor_temp.RegisterCommands(list, &feedbacks);
-    // (The axis keywords join with the axis keyword registration.)
-}
-
 void CAxis::OnNvNotification(std::uint8_t value)
 {
     switch (value) {
@@ -378,6 +374,7 @@ void CAxis::OnNvNotification(std::uint8_t value)
 
 void CAxis::NvLoadEnded()
 {
+    UpdateDbiLimitAttributes();
     for (IPositionFeedback* feedback : {m_il_feedback, m_pl_feedback, m_vl_feedback}) {
         if (feedback != nullptr) {
             feedback->AfterNvLoad();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AxisPosition.h"
@@ -20,6 +21,7 @@
 #include "CBrakeControl.h"
 #include "CCircularBuffer.h"
 #include "CCoggingCompensation.h"
+#include "CAxisStateMachine.h"
 #include "CCommandState.h"
 #include "CControl.h"
 #include "CFaultHandler.h"
@@ -37,9 +39,12 @@
 #include "CWakeAndShake.h"
 #include "CWarningHandler.h"
 #include "FeedbackResetNotifier.h"
+#include "EnumDescription.h"
 #include "IAxis.h"
 
+class CCommand;
 class CCommandHandler;
+class CConvertCommandData;
 class CCommandList;
 class CFeedbackManager;
 class CHwInterface;
@@ -65,6 +70,31 @@ public:
     static constexpr std::size_t REQUEST_RING_SIZE = 4;
     // Warning bit of a homing mode that needs HOME.IPEAK while it is 0.
     static constexpr std::uint32_t WARNING_HOMING_PEAK_CURRENT = 0x10;
+    static constexpr std::size_t NAME_LENGTH = 32;
+    static constexpr std::size_t GUI_PARAMETER_COUNT = 10;
+    // The fieldbus motion task that keyword 669 starts.
+    static constexpr std::uint8_t FIELDBUS_TASK_NUMBER = 32;
+    static constexpr std::uint8_t MOTOR_PARAMETER_DBILIMIT = 28;
+    static constexpr const char* TEXT_DBILIMIT_TOO_LARGE =
+        "AXIS#.DBILIMIT value is too large: axis id = %d, AXIS#.DBILIMIT = %d, AXIS#.IPEAK = %d, "
+        "AXIS#.MOTOR.IPEAK = %d";
+
+    // Value types of the axis keywords (they print as numbers).
+    using ActiveState = std::uint8_t;
+    using HardwareEnableMode = std::uint8_t;
+    using DisableMode = std::uint8_t;
+    using WarningNumber = std::uint16_t;
+    using Pl_ModPDir_Values = std::uint8_t;
+    using FaultAction = std::uint8_t;
+    using AxisDirection = std::uint8_t;
+    using MultiturnMode = std::uint8_t;
+    using SingleturnMode = std::uint8_t;
+
+    // The enumeration texts of the axis keywords.
+    static const EnumDescription ENABLE_DISABLE_DESCRIPTION;
+    static const EnumDescription AXIS_DIRECTION_DESCRIPTION;
+    static const EnumDescription MULTITURN_MODE_DESCRIPTION;
+    static const EnumDescription SINGLETURN_MODE_DESCRIPTION;
 
     // Requests the keyword thread leaves for the axis's cyclic code.
     struct SRequest
@@ -135,7 +165,7 @@ public:
     // ---- identity and parts ----
     CId GetId() const { return m_axis_id; }
     std::uint16_t GetNumber() const { return m_axis_id.Get(); }
-    const std::string& GetName() const { return m_name; }
+    std::string_view GetName() const { return m_name; }
     CMotionProtection& GetMotionProtection() { return m_motion_protection; }
     CMotion& GetMotion() { return *m_motion; }
     Controls::CCoggingCompensation& GetCogging() { return m_cogging; }
@@ -158,9 +188,18 @@ public:
     void SetFieldbus(CFieldbus* fieldbus) { m_fieldbus = fieldbus; }
     CFieldbus* GetFieldbus() { return m_fieldbus; }
 
-    // The axis's keywords and those of its parts (they join with the axis
-    // keyword registration).
+    // The axis's keywords and those of its parts, in the registration order of
+    // the axis (runs on main before the service thread starts).
     void RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks);
+    // The (id, instance) of every keyword of the axis's own steps, in order.
+    const std::vector<std::uint16_t>& GetOwnKeywordIds() const { return m_own_keyword_ids; }
+    // How many of them were registered as NV parameters.
+    std::size_t GetOwnNvKeywordCount() const { return m_own_nv_count; }
+    // "AXIS#.DBILIMIT" is read-only and not saved while the axis sets it
+    // automatically, writable and saved once the user takes it over.
+    void UpdateDbiLimitAttributes();
+    CCommand* GetPlCmdCommand() const { return m_pl_cmd_command; }
+    CCommand* GetDbiLimitCommand() const { return m_dbilimit_command; }
     // The NV manager's notifications (runs on the thread of the load).
     void OnNvNotification(std::uint8_t value);
 
@@ -192,6 +231,49 @@ public:
     EStatus StopAxisMotion(std::uint16_t source);
     // Sets the software-disable and disable-requested flags.
     void RequestSoftwareDisable();
+    EStatus ClearWarnings(std::uint16_t source);
+    EStatus SetServiceCurrentCommand(std::uint16_t source, std::int16_t current);
+    EStatus SetDCurrentCommand(std::int32_t current);
+    EStatus SetFieldbusCurrent(std::int32_t current);
+    EStatus SetPhaseCurrentCommand(std::uint16_t source);
+    EStatus SetServiceVelocityCommand(std::uint16_t source, std::int32_t velocity);
+    EStatus JogAtVelocity(std::uint16_t source, std::int32_t velocity);
+    EStatus JogPositive(std::uint16_t source);
+    EStatus JogNegative(std::uint16_t source);
+    EStatus StartServiceMotion(std::uint16_t source);
+    EStatus StartMotionTask(std::uint16_t source, std::uint8_t task);
+    EStatus StartGearing();
+    // Controlled-stop requests and their withdrawal, kinds 1 to 3 (3 for others).
+    EStatus RequestControlledStop(std::uint32_t kind, std::uint32_t deceleration);
+    EStatus ClearControlledStop(std::uint32_t kind);
+    // Keywords 1236 and 1237: a stop with re-enable or staying enabled.
+    EStatus RequestStopWithDeceleration(std::uint16_t source, std::uint32_t deceleration, std::uint8_t kind);
+    // Keeps the position commands in step with the actual position (joins
+    // with the axis position).
+    void SynchronizePositionCommands() {}
+
+    // ---- settings served by the axis keywords ----
+    // 0 in torque mode with current-command mode 1; 345 in torque mode
+    // otherwise; 10 in velocity and position mode.
+    EStatus CheckTorqueCurrentMode() const;
+    bool IsJogInUse() const;
+    std::uint16_t GetCommandAngle() const;
+    // Maps a CiA 402 homing method to the homing mode and direction of the
+    // axis's own homing block; 3 for an unknown method, 320 while the gantry
+    // master homes this axis.
+    EStatus SetDs402HomingMethod(CanOpen::CAxisStateMachine::DS402HomingMethod method);
+    // The homing-capability mask of a position-loop feedback type.
+    std::uint32_t GetHomingCapabilities(std::uint16_t feedback_type) const;
+    void SetFieldbusPositionCommand(std::int64_t position);
+    void SetFieldbusVelocityCommand(std::int32_t velocity, std::uint8_t flag);
+    EStatus SetDbiLimit(std::uint32_t value);
+    std::uint32_t GetDbiLimitCeiling() const;
+    // The drive current table of the axis (mA): peak and default current.
+    std::uint32_t GetDrivePeakCurrent() const;
+    std::uint32_t GetDriveDefaultCurrent() const;
+    std::uint32_t GetControlledStopDeceleration() const { return m_controlled_stop_decel; }
+    // The modulo wrap of a position by the axis's modulo setting.
+    std::int64_t ApplyModulo(std::int64_t position) const;
 
     // ---- requests for the cyclic code and the motion-control word ----
     void PushRequest(const SRequest& request) { m_requests.Push(request); }
@@ -205,6 +287,24 @@ private:
     void NvLoadEnded();
     void RegisterDebugVariables();
     EStatus CheckParameterChange() { return IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS; }
+    EStatus CheckAllowedDisableState() const;
+    EStatus SetDisableMode(std::uint8_t mode);
+    EStatus SetDirection(std::uint8_t value);
+    EStatus SetFaultAction(std::uint16_t keyword_id, std::uint8_t action);
+    void SetModuloBound(std::int64_t& bound, std::int64_t value);
+    void ApplyModuloSettings();
+    double GetPositionFeedbackRatio() const;
+    void SetPositionFeedbackRatio(double ratio);
+    bool GantryLimitsCombined() const;
+    void FillHomingCapabilities();
+    void RegisterOwnCommands(CCommandList& list);
+    void RegisterStateCommands(CCommandList& list);
+    void RegisterCurrentAndFieldbusCommands(CCommandList& list);
+    void RegisterUnitCommands(CCommandList& list);
+    void RegisterDisableCommands(CCommandList& list);
+    void RegisterPositionCommands(CCommandList& list);
+    void RegisterFaultActionCommands(CCommandList& list);
+    void Register(CCommandList& list, CCommand* command);
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
 
     CId m_axis_id;
@@ -242,7 +342,6 @@ private:
     std::uint32_t m_il_feedback_index = 0;
     CService& m_core_services;
     SEnableState m_enable;
-    std::string m_name;
     CCommandHandler* m_command_handler = nullptr;
     CUnits m_units;
     std::unique_ptr<CAxisCommandData> m_axis_command_data;
@@ -272,4 +371,45 @@ private:
     std::uint16_t m_cycle_counter = 0;
     std::uint32_t m_saved_command = 0;
     CCircularBuffer<SRequest> m_requests{REQUEST_RING_SIZE};
+
+    // ---- keyword state ----
+    CTessaformDrive& m_tessaform;
+    CCommandList* m_command_list = nullptr;
+    std::shared_ptr<CConvertCommandData> m_position_converter;
+    std::shared_ptr<CConvertCommandData> m_velocity_converter;
+    std::shared_ptr<CConvertCommandData> m_acceleration_converter;
+    std::vector<std::uint16_t> m_own_keyword_ids;
+    CCommand* m_pl_cmd_command = nullptr;
+    CCommand* m_dbilimit_command = nullptr;
+    char m_name[NAME_LENGTH + 1] = {};
+    char m_default_name[NAME_LENGTH + 1] = {};
+    std::size_t m_own_nv_count = 0;
+    std::uint8_t m_hw_enable_mode = 0;
+    std::uint8_t m_hw_enable_state = 1;
+    std::uint8_t m_enable_default = 0;
+    std::array<std::int32_t, GUI_PARAMETER_COUNT> m_gui_parameters{};
+    std::uint8_t m_test_fault_1 = 0;
+    std::uint8_t m_test_fault_2 = 0;
+    std::uint8_t m_sto_report_fault = 1;
+    std::uint8_t m_disable_mode = 2;
+    std::uint8_t m_disable_mode_state = 3;
+    std::uint8_t m_pending_disable_mode = 2;
+    std::uint32_t m_dbi_limit = 0;
+    std::uint32_t m_controlled_stop_decel = 44739;
+    std::int32_t m_phase_u_command = 0;
+    std::int32_t m_phase_v_command = 0;
+    std::uint16_t m_command_angle = 0;
+    std::uint8_t m_fieldbus_protection = 0;
+    std::uint32_t m_value_954 = 0;
+    std::uint32_t m_value_1294 = 0;
+    CanOpen::CAxisStateMachine::DS402HomingMethod m_homing_method = 37;
+    std::array<std::uint32_t, 142> m_homing_capabilities{};
+    std::uint8_t m_modulo_enabled = 0;
+    std::int64_t m_modulo_p1 = 0;
+    std::int64_t m_modulo_p2 = 0;
+    std::int64_t m_modulo_low = 0;
+    std::int64_t m_modulo_high = 0;
+    std::int64_t m_modulo_range = 0;
+    std::uint8_t m_multiturn_mode = 0;
+    std::uint8_t m_singleturn_mode = 0;
 };

@@ -6,7 +6,9 @@
 #include "CActionCommand.h"
 #include "CAxis.h"
 #include "CCommandHandler.h"
+#include "CCommandConvertFactory.h"
 #include "CCommandList.h"
+#include "CConvert.h"
 #include "CFeedbackManager.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -111,6 +113,18 @@ void CAxisManager::CreateAxes(std::uint8_t count, CHwInterface& hw, CTessaformDr
     }
     m_gantry_events.reset();
     m_gantry_events = std::make_unique<CCircularBuffer<std::uint32_t>>(m_gantry_queue_capacity);
+}
+
+void CAxisManager::SetUpConversions(const std::function<double(CId)>& peak_current)
+{
+    CCommandConvertFactory::Install();
+    for (const auto& axis : m_axes) {
+        CConvert::SetPeakCurrent(axis->GetId(), peak_current(axis->GetId()));
+    }
+    CConvert::SetupLimits();
+    for (const auto& axis : m_axes) {
+        CConvert::Setup(*axis->GetUnits(), axis->GetId());
+    }
 }
 
 CAxis* CAxisManager::GetAxis(CId axis)

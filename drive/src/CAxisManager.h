@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <optional>
@@ -100,6 +101,10 @@ public:
     virtual bool IsAxisEnabled(std::uint16_t axis_number) const;
 
     // ---- building ----
+    // The per-axis conversion table: every axis's peak current P (amperes),
+    // the shared limits, and the converters over each axis's units. Runs on
+    // main before the keywords are registered.
+    void SetUpConversions(const std::function<double(CId)>& peak_current);
     void CreateAxes(std::uint8_t count, CHwInterface& hw, CTessaformDrive& tessaform, CService& service,
                     std::pmr::memory_resource& memory);
     CAxis* GetAxis(CId axis);

@@ -11,6 +11,9 @@
 #include "CMotionTask.h"
 #include "EStatus.h"
 
+class CAxisCommandData;
+class CCommandList;
+
 namespace Controls {
 
 class CCoggingCompensation
@@ -20,19 +23,23 @@ public:
     static constexpr std::uint16_t PARAMETER_FIRST = 149;
     static constexpr std::uint16_t PARAMETER_LAST = 152;
 
-    explicit CCoggingCompensation(CMotionTask& tasks) : m_tasks(tasks) {}
+    explicit CCoggingCompensation(CMotionTask& tasks) : m_tasks(&tasks) {}
 
-    CMotionTask& GetMotionTask() { return m_tasks; }
+    CMotionTask& GetMotionTask() { return *m_tasks; }
+    // The axis hands over its motion-task object before the registration.
+    void SetMotionTask(CMotionTask& tasks) { m_tasks = &tasks; }
+    // The compensation's keywords (none yet; they join with the control loops).
+    void RegisterCommands(CCommandList& /*list*/, CAxisCommandData& /*data*/) {}
     // The teach histogram: 347 and nothing written while task 33's velocity,
     // acceleration or deceleration is 0.
     EStatus Calculate()
     {
-        const CMotionTask::STask& teach = m_tasks.GetTask(CMotionTask::TASK_COGGING_TEACH);
+        const CMotionTask::STask& teach = m_tasks->GetTask(CMotionTask::TASK_COGGING_TEACH);
         if (teach.velocity == 0 || teach.acceleration == 0 || teach.deceleration == 0) {
             return STATUS_INVALID_TEACH;
         }
-        m_tasks.GetTask(CMotionTask::TASK_COGGING_START).position = 0;
-        m_tasks.GetTask(CMotionTask::TASK_COGGING_TEACH).position = 0;
+        m_tasks->GetTask(CMotionTask::TASK_COGGING_START).position = 0;
+        m_tasks->GetTask(CMotionTask::TASK_COGGING_TEACH).position = 0;
         return STATUS_SUCCESS;
     }
     std::uint16_t GetTeachValue() const { return m_teach_value; }
@@ -53,7 +60,7 @@ public:
     EStatus GetTeachBlockedStatus(std::uint16_t /*requester*/) const { return STATUS_SUCCESS; }
 
 private:
-    CMotionTask& m_tasks;
+    CMotionTask* m_tasks;
     std::uint16_t m_teach_value = 0;
     std::array<std::uint16_t, 4> m_parameters{};
     std::array<std::uint16_t, 4> m_header{};

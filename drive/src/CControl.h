@@ -7,7 +7,10 @@
 
 #include "CCurrentRegulator.h"
 
+class CCommand;
+class CCommandList;
 class CCommandState;
+class CUnits;
 class CHwInterface;
 class CTessaformDrive;
 class IPositionFeedback;
@@ -38,6 +41,47 @@ public:
     void* GetNotificationTarget() { return this; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
+    // The loops' keywords (none yet; they join with the control loops).
+    void RegisterCommands(CCommandList& /*list*/, CUnits& /*units*/) {}
+
+    // ---- commands and settings the axis keywords reach ----
+    std::int16_t GetServiceCurrentCommand() const { return m_service_current_command; }
+    void SetServiceCurrentCommand(std::int16_t value) { m_service_current_command = value; }
+    std::int16_t* GetServiceCurrentCommandAddress() { return &m_service_current_command; }
+    std::int32_t GetServiceVelocityCommand() const { return m_service_velocity_command; }
+    std::int32_t GetFieldbusVelocityCommand() const { return m_fieldbus_velocity_command; }
+    // The flag tells whether the command came with a valid-data mark.
+    void SetFieldbusVelocityCommand(std::int32_t value, std::uint8_t flag)
+    {
+        m_fieldbus_velocity_command = value;
+        m_fieldbus_velocity_flag = flag;
+    }
+    std::int32_t GetFieldbusCurrentCommand() const { return m_fieldbus_current_command; }
+    // 1 selects the phase-current command.
+    std::uint8_t GetCurrentCommandMode() const { return m_current_command_mode; }
+    void SetCurrentCommandMode(std::uint8_t mode) { m_current_command_mode = mode; }
+    // Standstill time in 16 kHz cycles (16 per millisecond).
+    std::uint32_t GetStandstillTime() const { return m_standstill_time; }
+    void SetStandstillTime(std::uint32_t cycles) { m_standstill_time = cycles; }
+    std::int32_t& StandstillVelocity() { return m_standstill_velocity; }
+    std::uint32_t& StandstillAcceleration() { return m_standstill_acceleration; }
+    std::uint8_t& Flag816() { return m_flag_816; }
+    void SetModeBytes(std::uint8_t first, std::uint8_t second)
+    {
+        m_mode_byte_1 = first;
+        m_mode_byte_2 = second;
+    }
+    std::uint8_t GetModeByte1() const { return m_mode_byte_1; }
+    std::uint8_t GetModeByte2() const { return m_mode_byte_2; }
+    std::uint8_t& Fault7015Action() { return m_fault_7015_action; }
+    std::uint8_t& Fault7016Action() { return m_fault_7016_action; }
+    std::int8_t GetDirection() const { return m_direction; }
+    void SetDirection(std::int8_t direction) { m_direction = direction; }
+    // The axis's "AXIS#.IL.CMDU" keyword, through which the service current
+    // command is reset.
+    void SetIlCmdUCommand(CCommand* command) { m_il_cmdu_command = command; }
+    CCommand* GetIlCmdUCommand() const { return m_il_cmdu_command; }
+
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
@@ -48,4 +92,20 @@ private:
     IPositionFeedback* m_feedback = nullptr;
     IPositionFeedback* m_velocity_feedback = nullptr;
     double* m_state_value = nullptr;
+    std::int16_t m_service_current_command = 0;
+    std::int32_t m_service_velocity_command = 0;
+    std::int32_t m_fieldbus_velocity_command = 0;
+    std::uint8_t m_fieldbus_velocity_flag = 0;
+    std::int32_t m_fieldbus_current_command = 0;
+    std::uint8_t m_current_command_mode = 0;
+    std::uint32_t m_standstill_time = 6 * 16;
+    std::int32_t m_standstill_velocity = 22370;
+    std::uint32_t m_standstill_acceleration = 0;
+    std::uint8_t m_flag_816 = 0;
+    std::uint8_t m_mode_byte_1 = 0;
+    std::uint8_t m_mode_byte_2 = 0;
+    std::uint8_t m_fault_7015_action = 1;
+    std::uint8_t m_fault_7016_action = 1;
+    std::int8_t m_direction = 1;
+    CCommand* m_il_cmdu_command = nullptr;
 };

@@ -44,8 +44,22 @@ public:
         return index < m_channels.size() ? &m_channels[index] : nullptr;
     }
 
+    // The d-axis current command and the sign of the axis direction it is
+    // shown with.
+    std::int32_t GetDCurrentCommand() const { return m_d_current_command; }
+    std::int8_t GetDirectionSign() const { return m_direction_sign; }
+    // The sensorless observer's estimated angle is used while it is active.
+    bool IsSensorlessObserverActive() const { return m_sensorless_active; }
+    std::uint16_t GetSensorlessAngle() const { return m_sensorless_angle; }
+    std::uint16_t GetCommutationAngle() const { return m_commutation_angle; }
+
 private:
     SPowerStageState m_power_stage;
+    std::int32_t m_d_current_command = 0;
+    std::int8_t m_direction_sign = 1;
+    bool m_sensorless_active = false;
+    std::uint16_t m_sensorless_angle = 0;
+    std::uint16_t m_commutation_angle = 0;
     SHardwareEnable m_hardware_enable;
     std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
 };

@@ -14,6 +14,8 @@ public:
 
     std::uint8_t GetAutoStart() const { return m_auto_start; }
     void SetAutoStart(std::uint8_t value) { m_auto_start = value; }
+    // "AXIS#.GEAR.AUTOSTART" reads and writes the flag directly.
+    std::uint8_t& AutoStart() { return m_auto_start; }
     std::uint8_t GetStatus() const { return m_status; }
     void SetStatus(std::uint8_t status) { m_status = status; }
     // Starts the gearing at its next cycle.
@@ -26,7 +28,7 @@ public:
     std::uint8_t GetSignal() const { return m_signal; }
 
 private:
-    std::uint8_t m_auto_start = 0;
+    std::uint8_t m_auto_start = 1;
     std::uint8_t m_status = 0;
     std::uint8_t m_reset = 0;
     std::uint8_t m_signal = 0;

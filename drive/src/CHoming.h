@@ -16,6 +16,7 @@ public:
         std::uint16_t mode = 0;
         std::int64_t position = 0;  // HOME.P
         std::uint16_t peak_current = 141;  // HOME.IPEAK
+        std::uint8_t direction = 0;        // HOME.DIR
     };
 
     explicit CHoming(std::uint16_t axis_id) : m_axis_id(axis_id)
@@ -36,6 +37,9 @@ public:
     // Modes that need the homing peak current.
     static bool NeedsPeakCurrent(std::uint16_t mode) { return mode == 8 || mode == 9 || mode == 10 || mode == 12; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
+    // The maximum-distance window of the homing search.
+    void DisarmMaxDistanceWindow() { m_max_distance_armed = 0; }
+    std::uint8_t IsMaxDistanceArmed() const { return m_max_distance_armed; }
 
 private:
     std::uint16_t m_axis_id;
@@ -44,4 +48,5 @@ private:
     std::vector<std::uint16_t> m_allowed_modes;
     std::uint16_t m_source_axis = 1;
     std::uint16_t m_angle_divisor = 2;
+    std::uint8_t m_max_distance_armed = 0;
 };

@@ -38,6 +38,33 @@ public:
     std::uint8_t IsHomed() const { return m_homed; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
+    // ---- values the axis keywords serve (the cyclic motion holder uses them) ----
+    std::int64_t GetFieldbusPositionCommand() const { return m_fieldbus_position_command; }
+    void SetFieldbusPositionCommand(std::int64_t position)
+    {
+        m_fieldbus_position_command = position;
+        m_new_command = 1;
+    }
+    // Without a new-command flag (the disabled axis follows its feedback).
+    void SetFieldbusPositionFollow(std::int64_t position) { m_fieldbus_position_command = position; }
+    std::uint8_t HasNewCommand() const { return m_new_command; }
+    std::int32_t GetFieldbusVelocity() const { return m_fieldbus_velocity; }
+    void SetFieldbusVelocity(std::int32_t velocity) { m_fieldbus_velocity = velocity; }
+    std::uint8_t GetHomeAutoMove() const { return m_home_auto_move; }
+    // (The motion notification that tells the gantry handling joins with the
+    // motion holder.)
+    void SetHomeAutoMove(std::uint8_t value) { m_home_auto_move = value; }
+    std::uint8_t GetModuloDirection() const { return m_modulo_direction; }
+    void SetModuloDirection(std::uint8_t mode)
+    {
+        m_modulo_direction = mode;
+        m_motion_task.ModuloDirection() = mode;
+    }
+    const std::uint32_t* GetMotionStatusAddress() const { return &m_motion_status; }
+    std::uint32_t GetMotionStatus() const { return m_motion_status; }
+    std::uint8_t GetFault6004Action() const { return m_fault_6004_action; }
+    void SetFault6004Action(std::uint8_t action) { m_fault_6004_action = action; }
+
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CCommandState& m_command_state;
@@ -49,4 +76,11 @@ private:
     CElectronicGearing m_gearing;
     CInterpolation m_interpolation;
     std::uint8_t m_homed = 0;
+    std::int64_t m_fieldbus_position_command = 0;
+    std::uint8_t m_new_command = 0;
+    std::int32_t m_fieldbus_velocity = 0;
+    std::uint8_t m_home_auto_move = 0;
+    std::uint8_t m_modulo_direction = 0;
+    std::uint32_t m_motion_status = 0;
+    std::uint8_t m_fault_6004_action = 0;
 };

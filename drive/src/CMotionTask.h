@@ -27,8 +27,17 @@ public:
     // The task of a number below TASK_COUNT (others take task 0's place).
     STask& GetTask(std::uint16_t number) { return m_tasks[number < TASK_COUNT ? number : 0]; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
+    // The settle windows of a task's end (position, and velocity stored as
+    // four times the internal velocity) and the modulo direction mode used to
+    // place modulo targets.
+    std::int64_t& SettlePosition() { return m_settle_position; }
+    std::int32_t& SettleVelocity() { return m_settle_velocity; }
+    std::uint8_t& ModuloDirection() { return m_modulo_direction; }
 
 private:
     std::uint16_t m_axis_id;
+    std::int64_t m_settle_position = 0x80000000LL;
+    std::int32_t m_settle_velocity = 1073741;
+    std::uint8_t m_modulo_direction = 0;
     std::array<STask, TASK_COUNT> m_tasks{};
 };

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "EStatus.h"
+
+class CCharBuf;
 class CCommandList;
 
 class CRequiredParametersManager
@@ -24,6 +27,9 @@ public:
     std::uint32_t GetUnconfigured() const { return m_unconfigured; }
     std::uint32_t GetPending() const { return m_pending; }
     std::uint32_t GetSupported() const { return m_supported; }
+    // "No parameters required" without supported bits; else per supported
+    // required keyword of the axis its name and whether it is configured.
+    EStatus PrintRequiredList(CCharBuf& out, std::uint16_t axis) const;
 
 private:
     CCommandList* m_list = nullptr;

@@ -12,6 +12,7 @@
 #include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
+#include "CConvert.h"
 #include "CFeedbackManager.h"
 #include "CHwInterface.h"
 #include "CService.h"
@@ -50,12 +51,14 @@ public:
 class AxisManagerTest : public ::testing::Test
 {
 protected:
+    void TearDown() override { CConvert::Release(); }
     void Build(std::uint8_t count)
     {
         m_manager.CreateAxes(count, m_hw, m_tessaform, m_service, m_memory);
         m_manager.SetJobQueue(&m_handler);
         m_manager.SetTessaformDrive(&m_tessaform);
         m_manager.Add(m_handler);
+        m_manager.SetUpConversions([](CId) { return 9.0; });
         m_manager.RegisterCommands(m_handler, m_feedbacks, nullptr);
         m_manager.AttachCommandBlockChecks(m_handler);
     }

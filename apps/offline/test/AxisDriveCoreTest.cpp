@@ -1,7 +1,9 @@
 // The axes of drives started in process from a generated description: the
 // two-axis gantry source rules over telnet, the motion-control word's jobs,
 // the parameter-load check, and repeated start and stop of a two-axis drive.
-// Drive state is read only after the drive's threads have ended.
+// The conditional axis keywords, the keyword counts and the drive-wide lists
+// of axis 1 under the Maintainer role. Drive state is read only after the
+// drive's threads have ended.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "CAxisManager.h"
 #include "CCommand.h"
 #include "CDriveCore.h"
+#include "CDriveUserManager.h"
 #include "CFpgaRmmFake.h"
 #include "CHwInterface.h"
 #include "CModelNumber.h"
@@ -142,6 +145,63 @@ TEST_F(AxisDriveCoreTest, TwoAxisDriveStartsAndStopsRepeatedly)
         EXPECT_EQ(Ask("DRV.STOP"), "Error: [0001] Unknown Fault!");
         TearDown();
     }
+}
+
+TEST_F(AxisDriveCoreTest, TwoAxisPositionIndexerWithFieldbusRegistersTheConditionalKeywords)
+{
+    Start(kTwoAxisModel);
+    EXPECT_EQ(Ask("AXIS2.HOME.AXISSOURCE"), "1");
+    EXPECT_EQ(Ask("AXIS2.HOME.AXISSOURCE 0"), "Error: [0006] Argument less than minimum.");
+    EXPECT_EQ(Ask("AXIS2.HOME.AXISSOURCE 2"), "");
+    EXPECT_EQ(Ask("AXIS1.HOME.AXISSOURCE"), "Error: [0085] Command was not found.");
+    EXPECT_EQ(Ask("AXIS2.FBUS.BLOCKING"), "0");
+    CDriveCore& core = Halt();
+    CAxisManager& axes = core.GetAxisManager();
+    EXPECT_EQ(axes.GetAxis(CId(1))->GetOwnKeywordIds().size(), 121u);
+    EXPECT_EQ(axes.GetAxis(CId(2))->GetOwnKeywordIds().size(), 118u);
+    EXPECT_EQ(axes.GetAxis(CId(1))->GetOwnNvKeywordCount(), 50u);
+    EXPECT_EQ(axes.GetAxis(CId(2))->GetOwnNvKeywordCount(), 51u);
+    // The drive-wide lists exist once, with instance 1.
+    for (const std::uint16_t id : {301, 302, 213, 958}) {
+        EXPECT_EQ(core.GetCommandList().GetInstances(id).size(), 1u) << id;
+    }
+    for (const std::uint16_t id : {637, 669, 1289}) {
+        EXPECT_TRUE(core.GetCommandList().IsInstanceAvailable(id, 2)) << id;
+    }
+}
+
+TEST_F(AxisDriveCoreTest, OneAxisWithoutFieldbusAndWithoutFeedbackRatioKeywords)
+{
+    Start("VRX7T-SPN-2V03S-A100-0000");
+    EXPECT_EQ(Ask("AXIS1.FBUS.BLOCKING"), "Error: [0085] Command was not found.");
+    EXPECT_EQ(Ask("AXIS1.HOME.AXISSOURCE"), "Error: [0085] Command was not found.");
+    // Ids 788 and 789 are not registered: the ratio is 1 and a write keeps it.
+    EXPECT_EQ(Ask("AXIS1.PL.KFB"), "1.000000");
+    EXPECT_EQ(Ask("AXIS1.PL.KFB 2"), "");
+    EXPECT_EQ(Ask("AXIS1.PL.KFB"), "1.000000");
+    CDriveCore& core = Halt();
+    EXPECT_FALSE(core.GetCommandList().IsInstanceAvailable(788, 1));
+    EXPECT_FALSE(core.GetCommandList().IsInstanceAvailable(669, 1));
+    EXPECT_TRUE(core.GetCommandList().IsInstanceAvailable(637, 1));
+}
+
+TEST_F(AxisDriveCoreTest, DriveWideListsAnswerTheMaintainerRole)
+{
+    Start(kOneAxisModel);
+    EXPECT_EQ(Ask("DRV.FAULTACTIONS"), "Error: [0291] Insufficient privilege.");
+    EXPECT_EQ(Ask("DRV.WARNINGLIST"), "Error: [0291] Insufficient privilege.");
+    // The Maintainer role with the code the display shows.
+    ASSERT_EQ(Ask("DRV.PWDROOT"), "");
+    ASSERT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
+    // The fault and warning tables come with the supervision: nothing to list yet.
+    EXPECT_EQ(Ask("DRV.FAULTLIST"), "");
+    EXPECT_EQ(Ask("DRV.FAULTACTIONS"), "");
+    EXPECT_EQ(Ask("DRV.WARNINGLIST"), "");
+    EXPECT_EQ(Ask("AXIS1.FAULT7015.ACTION 3"), "");
+    EXPECT_EQ(Ask("AXIS1.FAULT7015.ACTION"), "3");
+    CDriveCore& core = Halt();
+    EXPECT_EQ(core.GetAxisManager().GetAxis(CId(1))->GetFaultHandler().GetReaction(2, 0x80000),
+              CFaultHandler::REACTION_DYNAMIC_BRAKE);
 }
 
 }  // namespace

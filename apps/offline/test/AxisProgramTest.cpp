@@ -72,4 +72,53 @@ TEST_F(AxisProgramTest, HomeClearRequestsNeverStopTheKeywordThread)
     EXPECT_EQ(Ask("DRV.NAME"), "no-name");
 }
 
+TEST_F(AxisProgramTest, AxisStateSettingsAndUnitKeywords)
+{
+    struct SCase
+    {
+        const char* line;
+        const char* reply;
+    };
+    for (const SCase& c : {
+             SCase{"AXIS1.NAME", "Axis 1"},
+             SCase{"AXIS1.NAME Left", ""},
+             SCase{"AXIS1.NAME", "Left"},
+             SCase{"AXIS1.FAULTS", "No faults active"},
+             SCase{"AXIS1.WARNINGS", "No warnings active"},
+             SCase{"AXIS1.GEAR.AUTOSTART", "1 (Enabled)"},
+             SCase{"AXIS1.DIR", "0 (Positive Commutation)"},
+             // Without a logged-in role the drive-wide lists are refused.
+             SCase{"DRV.FAULTLIST", "Error: [0291] Insufficient privilege."},
+             SCase{"AXIS1.ZEROT 30000", ""},
+             SCase{"AXIS1.DISTVTHRESH", "30000 [ms]"},
+             SCase{"AXIS1.ZEROT 0", "Error: [0006] Argument less than minimum."},
+             SCase{"AXIS1.ZEROT", "30000 [ms]"},
+             SCase{"AXIS1.DISMODE 4", "Error: [0004] Argument greater than maximum."},
+             SCase{"AXIS1.UNIT.LABEL abcdefghijklmnop", ""},
+             SCase{"AXIS1.UNIT.LABEL", "abcdefghijklmnop"},
+             SCase{"AXIS1.UNIT.LABEL abcdefghijklmnopq", "Error: [0005] Too many characters in command."},
+             SCase{"AXIS1.UNIT.LABEL", "abcdefghijklmnop"},
+             // A start command whose motion is still to come never succeeds.
+             SCase{"AXIS1.SM.MOVE", "Error: [0001] Unknown Fault!"},
+         }) {
+        EXPECT_EQ(Ask(c.line), c.reply) << c.line;
+    }
+}
+
+TEST_F(AxisProgramTest, TuningListAndUnitsFirstInTheNvListing)
+{
+    const std::string tuning = Ask("AXIS1.TUNINGPARAMS");
+    for (const char* name : {"AXIS1.UNIT.LABEL\r\n", "AXIS1.UNIT.PIN\r\n", "AXIS1.UNIT.POUT\r\n",
+                             "AXIS1.UNIT.VLINEAR\r\n", "AXIS1.UNIT.VROTARY\r\n"}) {
+        EXPECT_NE(tuning.find(name), std::string::npos) << name << tuning;
+    }
+    EXPECT_EQ(tuning.find("AXIS2"), std::string::npos) << tuning;
+    const std::string listing = Ask("DRV.NVLIST");
+    const std::size_t pin = listing.find("\r\nAXIS1.UNIT.PIN 100\r\n");
+    const std::size_t source = listing.find("\r\nAXIS1.CMDSOURCE 0\r\n");
+    ASSERT_NE(pin, std::string::npos) << listing;
+    ASSERT_NE(source, std::string::npos) << listing;
+    EXPECT_LT(pin, source);
+}
+
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(DriveInformationProgramTest, DriveInformationAndFallbackListing)
              "Drive model           : VRX7T-OPE-2V03S-A100-0000\r\n",
              "Product Family        : QTZ\r\n",
              "Axis 1 Continuous current    : 3.000 Arms\r\n",
-             "Axis 1 Peak current          : 0.000 Arms\r\n",
+             "Axis 1 Peak current          : 9.000 Arms\r\n",
              "Voltage               : 120/240 Vac\r\n",
              "Connectivity          : EtherCAT\r\n",
              "Product serial number  : 0-0000-00000\r\n",

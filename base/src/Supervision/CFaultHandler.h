@@ -1,6 +1,8 @@
 // The faults of one axis: the 17 active and 17 latched entries {source, fault
-// word} and the reactions of (source, bit) pairs. The fault tables with their
-// texts, the fault keywords and the printing join with the supervision.
+// word}, the reactions of (source, bit) pairs and the fault table entries it
+// holds (number, text and reaction per source and mask), from which it prints
+// its active faults and the fault and fault-action lists. The drive's fault
+// tables and the fault keywords join with the supervision.
 #pragma once
 
 #include <array>
@@ -8,7 +10,10 @@
 #include <vector>
 
 #include "CMutex.h"
+#include "EStatus.h"
 
+class CCharBuf;
+class CCommandList;
 class CHwInterface;
 
 class CFaultHandler
@@ -27,7 +32,35 @@ public:
         std::uint32_t bits = 0;
     };
 
+    // One entry of a source's fault table.
+    struct STableEntry
+    {
+        std::uint32_t mask = 0;
+        std::uint16_t number = 0;
+        const char* text = "";
+        std::uint32_t reaction = REACTION_NONE;
+    };
+
     CFaultHandler(std::uint16_t axis_id, CHwInterface& hw) : m_axis_id(axis_id), m_hw(hw) {}
+
+    // The fault keywords (none yet; they join with the supervision).
+    void RegisterCommands(CCommandList& /*list*/) {}
+
+    // Table entries of a source (0 to 16) and the number base added to their
+    // numbers.
+    void AddTableEntry(std::uint8_t source, const STableEntry& entry);
+    void SetNumberBase(std::uint8_t source, std::uint16_t base);
+    // One line per table entry of an active source whose mask meets its
+    // word: [axis id "-"] number ": " text CR LF.
+    EStatus PrintFaults(CCharBuf& out, bool with_prefix);
+    // Every entry, by source and then bit 0 to 31: number ": " text CR LF.
+    EStatus PrintFaultList(CCharBuf& out);
+    // Every entry in table order: number ": " reaction text CR LF.
+    EStatus PrintFaultActions(CCharBuf& out);
+    // The latched fault words in slot order (under the mutex).
+    std::array<SEntry, SOURCE_COUNT> CopyLatchedFaults();
+    // 0 when the (source, mask) pair has a reaction entry, else 2.
+    EStatus SetFaultReaction(std::uint8_t source, std::uint32_t mask, std::uint32_t reaction);
 
     vrx::CMutex& GetMutex() { return m_mutex; }
     std::array<SEntry, SOURCE_COUNT>& ActiveFaults() { return m_active; }
@@ -106,6 +139,8 @@ private:
     std::array<SEntry, SOURCE_COUNT> m_active{};
     std::array<SEntry, SOURCE_COUNT> m_latched{};
     std::vector<SReaction> m_reactions;
+    std::array<std::vector<STableEntry>, SOURCE_COUNT> m_table;
+    std::array<std::uint16_t, SOURCE_COUNT> m_number_base{};
 
 public:
     std::uint16_t GetAxisId() const { return m_axis_id; }

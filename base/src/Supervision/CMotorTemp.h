@@ -17,7 +17,7 @@ public:
     {
     }
 
-    // The temperature keywords (none yet).
+    // The temperature keywords (none yet; they join with the supervision).
     void RegisterCommands(CCommandList& /*list*/, CFeedbackManager* /*feedbacks*/) {}
     std::uint16_t GetAxisId() const { return m_axis_id; }
 

@@ -1,0 +1,286 @@
+#include "AxisCommandClasses.h"
+
+#include <cmath>
+
+#include "CAxis.h"
+#include "CCharBuf.h"
+#include "CConvert.h"
+
+namespace {
+
+constexpr std::uint8_t FIELDBUS_NONE = 0;
+constexpr std::uint8_t FIELDBUS_INTEGER = 1;
+constexpr std::uint8_t FIELDBUS_CURRENT = 2;
+constexpr std::uint8_t FIELDBUS_POSITION = 3;
+constexpr std::uint32_t HIGH_PL_CMD = 0x1;
+constexpr EStatus STATUS_COMMAND_NOT_FOUND = 85;
+
+// The shared conversion to user units of the position keywords: the modulo
+// setting first, then the position converter.
+EStatus PositionToUser(CAxis& axis, CConvertCommandData& converter, std::int64_t raw, std::uint64_t& value)
+{
+    value = CCommandValue::From<std::int64_t>(axis.ApplyModulo(raw));
+    return converter.ToUserInPlace(value);
+}
+
+}  // namespace
+
+// ---- controlled stop ----
+
+ControlledStopCommand::ControlledStopCommand(CAxis* axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_ACTION, 0, FIELDBUS_INTEGER), m_axis(axis)
+{
+}
+
+EStatus ControlledStopCommand::Execute(CCommandRequest& /*request*/) { return STATUS_COMMAND_NOT_FOUND; }
+
+EStatus ControlledStopCommand::RunAction(std::uint32_t /*requester*/, std::uint32_t kind, std::uint32_t /*third*/)
+{
+    return m_axis->RequestControlledStop(kind, m_axis->GetControlledStopDeceleration());
+}
+
+ControlledStopClearCommand::ControlledStopClearCommand(CAxis* axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_ACTION, 0, FIELDBUS_NONE), m_axis(axis)
+{
+}
+
+EStatus ControlledStopClearCommand::Execute(CCommandRequest& /*request*/) { return STATUS_COMMAND_NOT_FOUND; }
+
+EStatus ControlledStopClearCommand::RunAction(std::uint32_t /*requester*/, std::uint32_t kind,
+                                              std::uint32_t /*third*/)
+{
+    (void)m_axis->ClearControlledStop(kind);
+    return STATUS_SUCCESS;
+}
+
+// ---- service current command ----
+
+IlCmdUCommand::IlCmdUCommand(CAxis* axis)
+    : CCommand(ID, "AXIS#.IL.CMDU", axis->GetNumber(), ATT_FLOAT | ATT_SIGNED | ATT_INT16, 0, FIELDBUS_CURRENT),
+      m_axis(axis)
+{
+    SetUnits(" [Arms]");
+    DetermineDataType();
+    SetFastAccessAddress(axis->GetControl().GetServiceCurrentCommandAddress());
+}
+
+std::int32_t IlCmdUCommand::GetLimit() const
+{
+    return static_cast<std::int32_t>(CConvert::GetDriveData(m_axis->GetId()).peak_current * 1000.0);
+}
+
+EStatus IlCmdUCommand::Execute(CCommandRequest& request)
+{
+    const CId id = m_axis->GetId();
+    const std::int32_t limit = GetLimit();
+    switch (request.operation) {
+    case CmdOperation::Read:
+        request.value = CCommandValue::From<std::int32_t>(
+            CConvert::ConvertCurrentToUser(id, m_axis->GetControl().GetServiceCurrentCommand()));
+        return STATUS_SUCCESS;
+    case CmdOperation::Write: {
+        if (m_axis->GetControl().GetCurrentCommandMode() != 0) {
+            return STATUS_WRONG_CURRENT_MODE;
+        }
+        const auto value = static_cast<std::int64_t>(request.value);
+        if (value > limit) {
+            return CmdStatus::AboveMaximum;
+        }
+        if (value < -limit) {
+            return CmdStatus::BelowMinimum;
+        }
+        const std::int32_t internal = CConvert::ConvertCurrentToInternal(id, static_cast<std::int32_t>(value));
+        return RunAction(request.requester, static_cast<std::uint32_t>(internal), 0);
+    }
+    case CmdOperation::ReadInternal:
+        request.value = CCommandValue::From<std::int16_t>(m_axis->GetControl().GetServiceCurrentCommand());
+        return STATUS_SUCCESS;
+    case CmdOperation::WriteInternal:
+        return RunAction(request.requester, static_cast<std::uint32_t>(request.value), 0);
+    case CmdOperation::Maximum: request.value = CCommandValue::From<std::int32_t>(limit); return STATUS_SUCCESS;
+    case CmdOperation::Minimum: request.value = CCommandValue::From<std::int32_t>(-limit); return STATUS_SUCCESS;
+    case CmdOperation::Default: request.value = 0; return STATUS_SUCCESS;
+    default: return CmdStatus::InvalidData;
+    }
+}
+
+EStatus IlCmdUCommand::RunAction(std::uint32_t requester, std::uint32_t value, std::uint32_t /*third*/)
+{
+    const auto current = static_cast<std::int16_t>(static_cast<std::int32_t>(value));
+    const EStatus status = m_axis->SetServiceCurrentCommand(static_cast<std::uint16_t>(requester), current);
+    if (status == STATUS_SUCCESS) {
+        NotifyObserver(CCommandValue::From<std::int16_t>(current), 0);
+    }
+    return status;
+}
+
+EStatus IlCmdUCommand::ReadDirect(std::uint64_t& result)
+{
+    result = CCommandValue::From<std::int16_t>(m_axis->GetControl().GetServiceCurrentCommand());
+    return STATUS_SUCCESS;
+}
+
+void IlCmdUCommand::Reset()
+{
+    m_axis->GetControl().SetServiceCurrentCommand(0);
+    NotifyObserver(0, 0);
+}
+
+// ---- warnings of axis 1 ----
+
+WarningsExistCommand::WarningsExistCommand(CAxis* axis)
+    : CCommand(ID, nullptr, 1, ATT_HIDDEN | ATT_READONLY | ATT_INT8, 0, FIELDBUS_INTEGER), m_axis(axis)
+{
+    DetermineDataType();
+}
+
+std::uint64_t WarningsExistCommand::Value() const { return m_axis->GetWarningHandler().HasWarnings() ? 1 : 0; }
+
+EStatus WarningsExistCommand::Execute(CCommandRequest& request)
+{
+    if (request.operation == CmdOperation::Read || request.operation == CmdOperation::ReadInternal) {
+        request.value = Value();
+        return STATUS_SUCCESS;
+    }
+    return CmdStatus::InvalidData;
+}
+
+EStatus WarningsExistCommand::ReadDirect(std::uint64_t& result)
+{
+    result = Value();
+    return STATUS_SUCCESS;
+}
+
+// ---- motion protection ----
+
+AskMotionProtectionCommand::AskMotionProtectionCommand(CAxis* axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_ACTION, 0, FIELDBUS_NONE), m_axis(axis)
+{
+}
+
+EStatus AskMotionProtectionCommand::Execute(CCommandRequest& /*request*/) { return STATUS_COMMAND_NOT_FOUND; }
+
+EStatus AskMotionProtectionCommand::RunAction(std::uint32_t requester, std::uint32_t /*argument*/,
+                                              std::uint32_t /*third*/)
+{
+    return m_axis->CheckMotionProtection(static_cast<std::uint16_t>(requester));
+}
+
+// ---- fault words ----
+
+AxisxFaultsInternalCommand::AxisxFaultsInternalCommand(CAxis* axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_CUSTOM_HELP, 0, FIELDBUS_NONE), m_axis(axis)
+{
+}
+
+EStatus AxisxFaultsInternalCommand::Execute(CCommandRequest& request)
+{
+    if (request.operation != CmdOperation::Read && request.operation != CmdOperation::ReadInternal) {
+        return CmdStatus::InvalidData;
+    }
+    m_words = m_axis->GetFaultHandler().CopyLatchedFaults();
+    request.value = CCommandValue::From(static_cast<const void*>(m_words.data()));
+    request.data = m_words.data();
+    return STATUS_SUCCESS;
+}
+
+// ---- position command ----
+
+PlCmdCommand::PlCmdCommand(CAxis* axis, std::shared_ptr<CConvertCommandData> converter, const char* units)
+    : CCommand(ID, "AXIS#.PL.CMD", axis->GetNumber(),
+               ATT_RECORDABLE | ATT_READONLY | ATT_FLOAT | ATT_SIGNED | ATT_INT64, HIGH_PL_CMD, FIELDBUS_POSITION),
+      m_axis(axis), m_converter(std::move(converter))
+{
+    SetDataType(DataType::S64);
+    SetUnits(units);
+}
+
+EStatus PlCmdCommand::Execute(CCommandRequest& request)
+{
+    const auto* address = static_cast<const std::int64_t*>(GetFastAccessAddress());
+    if (address == nullptr) {
+        return CmdStatus::UnknownFault;
+    }
+    switch (request.operation) {
+    case CmdOperation::Read: return PositionToUser(*m_axis, *m_converter, *address, request.value);
+    case CmdOperation::ReadInternal: request.value = CCommandValue::From<std::int64_t>(*address); return STATUS_SUCCESS;
+    default: return CmdStatus::InvalidData;
+    }
+}
+
+// ---- user home offset ----
+
+HomeUserOffsetCommand::HomeUserOffsetCommand(CAxis* axis, std::shared_ptr<CConvertCommandData> converter,
+                                             const char* units)
+    : CCommand(ID, "AXIS#.HOME.OFFSETUSER", axis->GetNumber(), ATT_NV | ATT_FLOAT | ATT_SIGNED | ATT_INT64, 0,
+               FIELDBUS_POSITION),
+      m_axis(axis), m_converter(std::move(converter))
+{
+    SetDataType(DataType::S64);
+    SetUnits(units);
+    SetFastAccessAddress(&axis->GetPosition().user_homing_offset);
+}
+
+EStatus HomeUserOffsetCommand::Execute(CCommandRequest& request)
+{
+    SAxisPosition& position = m_axis->GetPosition();
+    const std::int64_t bound = position.homing_offset_limit;
+    switch (request.operation) {
+    case CmdOperation::Read: return PositionToUser(*m_axis, *m_converter, position.user_homing_offset, request.value);
+    case CmdOperation::Write: {
+        std::uint64_t value = request.value;
+        const EStatus status = m_converter->ToInternalInPlace(value);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        const auto internal = static_cast<std::int64_t>(value);
+        if (internal > bound) {
+            return CmdStatus::AboveMaximum;
+        }
+        if (internal < -bound) {
+            return CmdStatus::BelowMinimum;
+        }
+        position.user_homing_offset = internal;
+        return STATUS_SUCCESS;
+    }
+    case CmdOperation::ReadInternal:
+        request.value = CCommandValue::From<std::int64_t>(position.user_homing_offset);
+        return STATUS_SUCCESS;
+    case CmdOperation::WriteInternal:
+        position.user_homing_offset = static_cast<std::int64_t>(request.value);
+        return STATUS_SUCCESS;
+    case CmdOperation::Maximum: return PositionToUser(*m_axis, *m_converter, bound, request.value);
+    case CmdOperation::Minimum: return PositionToUser(*m_axis, *m_converter, -bound, request.value);
+    case CmdOperation::Default: request.value = 0; return STATUS_SUCCESS;
+    default: return CmdStatus::InvalidData;
+    }
+}
+
+EStatus HomeUserOffsetCommand::ReadDirect(std::uint64_t& result)
+{
+    result = CCommandValue::From<std::int64_t>(m_axis->GetPosition().user_homing_offset);
+    return STATUS_SUCCESS;
+}
+
+CExpected<bool> HomeUserOffsetCommand::IsDefault()
+{
+    return CExpected<bool>(m_axis->GetPosition().user_homing_offset == 0);
+}
+
+EStatus HomeUserOffsetCommand::ResetToDefault()
+{
+    m_axis->GetPosition().user_homing_offset = 0;
+    return STATUS_SUCCESS;
+}
+
+// ---- warnings printer ----
+
+EStatus CAxisWarningsCommand::Print(CCharBuf& out)
+{
+    CWarningHandler& warnings = m_axis->GetWarningHandler();
+    if (!warnings.HasWarnings()) {
+        out << "No warnings active";
+        return STATUS_SUCCESS;
+    }
+    return warnings.PrintWarnings(out, false);
+}
