@@ -3,5 +3,12 @@
 // and clears it when a new core is constructed.
 #pragma once
 
+#include <cstddef>
+
 bool IsDriveOperational();
 void SetDriveOperational(bool operational);
+
+// The drive's two fallback-mode flags (a drive started from its fallback
+// image runs restricted). Nothing in this program sets them at start-up.
+bool IsDriveInFallbackMode();
+void SetDriveFallbackMode(std::size_t which, bool set);

@@ -9,3 +9,19 @@ std::atomic<bool> g_drive_operational{false};
 bool IsDriveOperational() { return g_drive_operational.load(std::memory_order_relaxed); }
 
 void SetDriveOperational(bool operational) { g_drive_operational.store(operational, std::memory_order_relaxed); }
+
+namespace {
+std::atomic<bool> g_fallback_modes[2]{false, false};
+}  // namespace
+
+bool IsDriveInFallbackMode()
+{
+    return g_fallback_modes[0].load(std::memory_order_relaxed) || g_fallback_modes[1].load(std::memory_order_relaxed);
+}
+
+void SetDriveFallbackMode(std::size_t which, bool set)
+{
+    if (which < 2) {
+        g_fallback_modes[which].store(set, std::memory_order_relaxed);
+    }
+}

@@ -49,8 +49,7 @@ EStatus ControlledStopClearCommand::Execute(CCommandRequest& /*request*/) { retu
 EStatus ControlledStopClearCommand::RunAction(std::uint32_t /*requester*/, std::uint32_t kind,
                                               std::uint32_t /*third*/)
 {
-    (void)m_axis->ClearControlledStop(kind);
-    return STATUS_SUCCESS;
+    return m_axis->ClearControlledStop(kind);
 }
 
 // ---- service current command ----

@@ -443,24 +443,6 @@ EStatus CAxis::CheckGantrySlave(std::uint16_t /*source*/) const
 
 // ---- operations of components still to come ----
 
-EStatus CAxis::ClearFaults(std::uint16_t source, bool /*reset_feedbacks*/)
-{
-    const EStatus status = m_motion_protection.Check(source);
-    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
-}
-
-EStatus CAxis::SoftwareEnable(std::uint16_t source, bool /*clear_faults*/)
-{
-    const EStatus status = m_motion_protection.Check(source);
-    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
-}
-
-EStatus CAxis::SoftwareDisable(std::uint16_t source)
-{
-    const EStatus status = m_motion_protection.Check(source);
-    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
-}
-
 EStatus CAxis::StartAxisHoming(std::uint16_t source)
 {
     const EStatus status = m_motion_protection.Check(source);
@@ -473,8 +455,3 @@ EStatus CAxis::StopAxisMotion(std::uint16_t source)
     return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
 }
 
-void CAxis::RequestSoftwareDisable()
-{
-    m_enable.software_disable = 1;
-    m_enable.disable_requested = true;
-}

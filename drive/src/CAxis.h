@@ -224,9 +224,41 @@ public:
     // 298 while the command source is Gantry.
     EStatus CheckGantrySlave(std::uint16_t source) const;
 
-    // ---- operations of components still to come: P, then 1 ----
+    // ---- enable, disable, faults and warnings ----
+    static constexpr EStatus STATUS_FAULT_EXISTS = 20;
+    static constexpr EStatus STATUS_OFFSETS_NOT_DONE = 31;
+    static constexpr EStatus STATUS_FALLBACK_MODE = 251;
+    static constexpr EStatus STATUS_NO_TORQUE_BLOCK = 296;
+    static constexpr std::uint8_t REACTION_DISABLE = 4;
+    static constexpr std::uint8_t REACTION_DYNAMIC_BRAKE = 8;
+    static constexpr std::uint8_t REACTION_CONTROLLED_STOP = 16;
+    // The requester that clears faults without disabling the axis.
+    static constexpr std::uint16_t SOURCE_NO_DISABLE = 32;
+    static constexpr std::uint16_t SOURCE_GANTRY_PAIR = 16;
+    static constexpr std::uint32_t CONTROL_WARNINGS_CLEARED = 0x1A00;
     EStatus SoftwareEnable(std::uint16_t source, bool clear_faults);
     EStatus SoftwareDisable(std::uint16_t source);
+    // A fault reaction: 4 disable, 8 dynamic brake, 16 controlled stop.
+    void RequestDisable(std::uint8_t reaction);
+    std::uint8_t GetPendingReactions() const { return m_pending_reactions; }
+    void ResetWarningLatches();
+
+    // ---- controlled stops ----
+    static constexpr const char* TEXT_UNKNOWN_STOP_SOURCE = "Unknown controlled stop source (%d)";
+    struct SStopRecord
+    {
+        std::int64_t position = 0;
+        std::uint32_t third = 0;
+        std::uint32_t deceleration = 0;
+    };
+    void UpdateControlledStop();
+    std::uint8_t GetControlledStopType() const { return m_controlled_stop_type; }
+    std::uint32_t GetControlledStopDecelActual() const { return m_controlled_stop_decel_actual; }
+    const SStopRecord& GetStopRecord() const { return m_stop_record; }
+    std::uint8_t GetFieldbusStopFlag() const { return m_fieldbus_stop; }
+    void SetFieldbusStopFlag(bool set) { m_fieldbus_stop = set ? 1 : 0; }
+
+    // ---- operations of components still to come: P, then 1 ----
     EStatus StartAxisHoming(std::uint16_t source);
     EStatus StopAxisMotion(std::uint16_t source);
     // Sets the software-disable and disable-requested flags.
@@ -246,8 +278,13 @@ public:
     // Controlled-stop requests and their withdrawal, kinds 1 to 3 (3 for others).
     EStatus RequestControlledStop(std::uint32_t kind, std::uint32_t deceleration);
     EStatus ClearControlledStop(std::uint32_t kind);
-    // Keywords 1236 and 1237: a stop with re-enable or staying enabled.
+    // Keywords 1236 and 1237: a stop with re-enable (kind 2) or staying
+    // enabled (kind 3) with the deceleration given.
     EStatus RequestStopWithDeceleration(std::uint16_t source, std::uint32_t deceleration, std::uint8_t kind);
+    // The fieldbus's stop request (kind 2): a control value of 256 sets the
+    // fieldbus-stop flag, any other clears it, on this axis and, while the
+    // gantry is active, on the other gantry axis (set through the manager).
+    EStatus RequestFieldbusStop(std::uint16_t control, std::uint32_t deceleration);
     // Keeps the position commands in step with the actual position (joins
     // with the axis position).
     void SynchronizePositionCommands() {}
@@ -289,6 +326,8 @@ private:
     EStatus CheckParameterChange() { return IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS; }
     EStatus CheckAllowedDisableState() const;
     EStatus SetDisableMode(std::uint8_t mode);
+    void ApplyDisableMode();
+    bool GantryStopRefused() const;
     EStatus SetDirection(std::uint8_t value);
     EStatus SetFaultAction(std::uint16_t keyword_id, std::uint8_t action);
     void SetModuloBound(std::int64_t& bound, std::int64_t value);
@@ -364,6 +403,11 @@ private:
     std::uint8_t m_controlled_stop_with_reenable_count = 0;
     std::uint8_t m_controlled_stop_stay_enabled_count = 0;
     std::uint8_t m_controlled_stop_type = 0;
+    std::uint8_t m_stop_requested = 0;
+    std::uint8_t m_fieldbus_stop = 0;
+    SStopRecord m_stop_record;
+    std::uint8_t m_pending_reactions = 0;
+    std::uint8_t m_clearing_guard = 0;
     std::uint8_t m_limit_switch_stop_running = 0;
     std::uint16_t m_motion_control_word = 0;
     std::int64_t pl_pre_cmd = 0;

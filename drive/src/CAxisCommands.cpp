@@ -995,7 +995,7 @@ EStatus CAxis::SetDisableMode(std::uint8_t mode)
             return STATUS_AXIS_ENABLED;
         }
         m_disable_mode = mode;
-        // (Re-evaluating the disable settings joins with the controlled stop.)
+        ApplyDisableMode();
         return STATUS_SUCCESS;
     }
 }
@@ -1270,7 +1270,6 @@ EStatus ProtectedNotYet(const CMotionProtection& protection, std::uint16_t sourc
 }
 }  // namespace
 
-EStatus CAxis::ClearWarnings(std::uint16_t source) { return ProtectedNotYet(m_motion_protection, source); }
 EStatus CAxis::SetServiceCurrentCommand(std::uint16_t source, std::int16_t /*current*/)
 {
     return ProtectedNotYet(m_motion_protection, source);
@@ -1295,22 +1294,3 @@ EStatus CAxis::StartMotionTask(std::uint16_t source, std::uint8_t /*task*/)
 }
 EStatus CAxis::StartGearing() { return STATUS_NOT_YET; }
 
-EStatus CAxis::RequestControlledStop(std::uint32_t kind, std::uint32_t /*deceleration*/)
-{
-    return kind >= 1 && kind <= 3 ? STATUS_NOT_YET : CmdStatus::InvalidData;
-}
-
-EStatus CAxis::ClearControlledStop(std::uint32_t kind)
-{
-    return kind >= 1 && kind <= 3 ? STATUS_NOT_YET : CmdStatus::InvalidData;
-}
-
-EStatus CAxis::RequestStopWithDeceleration(std::uint16_t source, std::uint32_t /*deceleration*/, std::uint8_t kind)
-{
-    if (m_tessaform.GetGantryControl().GetState() == 3 && m_command_state.IsGantrySource()) {
-        return CMotionProtection::STATUS_GANTRY;
-    }
-    (void)source;
-    (void)REQUESTER_AXIS_MANAGER;
-    return RequestControlledStop(kind, m_controlled_stop_decel_actual);
-}

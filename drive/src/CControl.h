@@ -82,6 +82,24 @@ public:
     void SetIlCmdUCommand(CCommand* command) { m_il_cmdu_command = command; }
     CCommand* GetIlCmdUCommand() const { return m_il_cmdu_command; }
 
+    // ---- what the enable, fault and stop logic of the axis asks ----
+    // The Iu / Iv current-offset calibration; nothing runs it here, so the
+    // loops report it finished.
+    bool IsCurrentOffsetCalibrationDone() const { return m_offsets_done; }
+    void SetCurrentOffsetCalibrationDone(bool done) { m_offsets_done = done; }
+    std::uint32_t GetWarningBits() const { return m_warning_bits; }
+    void SetWarningBits(std::uint32_t bits) { m_warning_bits = bits; }
+    void ClearWarningBits(std::uint32_t bits) { m_warning_bits &= ~bits; }
+    // A restart of the loops left pending by a fault.
+    std::uint8_t& RestartPending() { return m_restart_pending; }
+    // The stop-bypass flag and the third word the stop record takes.
+    std::uint8_t& StopBypass() { return m_stop_bypass; }
+    std::uint32_t GetStopThirdWord() const { return m_stop_bypass != 0 ? 0 : m_stop_third_word; }
+    void SetStopThirdWord(std::uint32_t word) { m_stop_third_word = word; }
+    // Counts of the loops' reactions to a disable-mode change.
+    std::uint32_t GetDynamicBrakeArmCount() const { return m_dynamic_brake_arms; }
+    void ArmDynamicBrake() { ++m_dynamic_brake_arms; }
+
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
@@ -108,4 +126,10 @@ private:
     std::uint8_t m_fault_7016_action = 1;
     std::int8_t m_direction = 1;
     CCommand* m_il_cmdu_command = nullptr;
+    bool m_offsets_done = true;
+    std::uint32_t m_warning_bits = 0;
+    std::uint8_t m_restart_pending = 0;
+    std::uint8_t m_stop_bypass = 0;
+    std::uint32_t m_stop_third_word = 0;
+    std::uint32_t m_dynamic_brake_arms = 0;
 };

@@ -23,6 +23,11 @@ public:
         std::uint8_t sw_limit_state = 0;
         std::uint8_t factory_model_failed = 0;
         std::uint8_t user_model_failed = 0;
+        // The torque block a loaded model provides for the axis (none in the
+        // empty model) and the warning raised when an enable finds none.
+        bool torque_block_valid = false;
+        bool torque_block_ready = false;
+        bool torque_block_warning = false;
     };
 
     CTessaformDrive()

@@ -207,14 +207,15 @@ TEST_F(AxisManagerTest, ParameterLoadCheckRefusesWhileEnabledElseRequestsDisable
 TEST_F(AxisManagerTest, GuardsRefuseByOwnerAndLaterOperationsAnswerUnknownFault)
 {
     Build(1);
-    EXPECT_EQ(Write(M::ID_EN, 1, 0), 1);
+    // The enable runs its ladder: the empty block model has no torque block.
+    EXPECT_EQ(Write(M::ID_EN, 1, 0), CAxis::STATUS_NO_TORQUE_BLOCK);
     EXPECT_EQ(Write(M::ID_STOP, 1, 0), 1);
     EXPECT_EQ(Write(M::ID_DRV_DIS, 1, 0), 0);
     Axis(1).GetMotionProtection().SetMask(0x2);
     EXPECT_EQ(Write(M::ID_EN, 1, 0), 106);
     EXPECT_EQ(Write(M::ID_DRV_DIS, 1, 0), 106);
     EXPECT_EQ(Write(M::ID_OPMODE, 1, 2), 106);
-    EXPECT_EQ(Write(M::ID_EN, 1, 0, 2), 1);
+    EXPECT_EQ(Write(M::ID_EN, 1, 0, 2), CAxis::STATUS_NO_TORQUE_BLOCK);
 }
 
 TEST_F(AxisManagerTest, HomeClearKeepsTheNewestRequestsAndHomeModeWarns)

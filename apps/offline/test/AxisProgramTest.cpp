@@ -46,8 +46,13 @@ TEST_F(AxisProgramTest, OneAxisCommandStateAndDriveKeywords)
     EXPECT_EQ(Ask("AXIS2.OPMODE"), "Error: [0085] Command was not found.");
     EXPECT_EQ(Ask("DRV.DIS"), "");
     EXPECT_EQ(Ask("AXIS1.OPMODE 3"), "Error: [0004] Argument greater than maximum.");
-    // Operations whose components are still to come never report success.
-    EXPECT_EQ(Ask("AXIS1.EN"), "Error: [0001] Unknown Fault!");
+    // The empty block model has no torque block: the axis stays disabled.
+    EXPECT_EQ(Ask("AXIS1.EN"), "Error: [0296] No Torque Block Exists for this axis, update Tessaform models.");
+    EXPECT_EQ(Ask("AXIS1.DIS"), "");
+    EXPECT_EQ(Ask("AXIS1.CLRFAULTS"), "");
+    EXPECT_EQ(Ask("AXIS1.CLRWARNINGS"), "");
+    EXPECT_EQ(Ask("AXIS1.DISMODE 1"), "");
+    EXPECT_EQ(Ask("AXIS1.DISMODE"), "1");
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
 }
 
