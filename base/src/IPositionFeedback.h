@@ -38,4 +38,8 @@ public:
     virtual std::uint8_t GetDeviceState() const = 0;
     virtual bool CanSupplyCommutation() const = 0;
     virtual bool IsAbsoluteMultiturn() const = 0;
+    // An absolute type (single- or multi-turn).
+    virtual bool IsAbsolute() const { return IsAbsoluteMultiturn(); }
+    // The feedback's user parameters flag the motor as linear.
+    virtual bool IsLinearMotor() const { return false; }
 };

@@ -320,13 +320,65 @@ void CAxis::OnFeedbackReset()
 
 bool CAxis::RestoreHomingOffset()
 {
-    if (m_pl_feedback == nullptr) {
+    const unsigned number = m_axis_id.Get();
+    IPositionFeedback* feedback = m_pl_feedback;
+    const bool restore = feedback != nullptr &&
+                         (feedback->IsAbsoluteMultiturn() || (feedback->IsLinearMotor() && feedback->IsAbsolute()) ||
+                          (feedback->IsAbsolute() && m_singleturn_mode == 1));
+    if (!restore) {
         m_hw.ClearHomingOffset(m_axis_id.Get());
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, TEXT_OFFSET_CLEARED, number);
         return false;
     }
-    // (Applying the stored offset to the position joins with the axis
-    // position and offsets.)
-    return false;
+    if (!m_hw.IsHomingOffsetValid(m_axis_id.Get())) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, TEXT_OFFSET_MISSING, number);
+        return false;
+    }
+    m_position.home_offset = m_hw.ReadHomingOffset(m_axis_id.Get());
+    m_motion->SetPositionCommands(raw_position_feedback);
+    m_motion->SetHomed();
+    // (The compare channels re-resolve their sources and the loops' position
+    // command scale returns to 1 once those components join.)
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, TEXT_OFFSET_RESTORED, number);
+    return true;
+}
+
+std::uint8_t CAxis::UpdatePositionFeedback()
+{
+    const std::int64_t p = m_position.pl_feedback_position != nullptr ? *m_position.pl_feedback_position : 0;
+    std::int64_t offset = m_position.home_offset;
+    if ((m_motion->GetMotionStatus() & CMotion::STATUS_HOMED_BITS) == CMotion::STATUS_HOMED_BITS) {
+        offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) +
+                                           static_cast<std::uint64_t>(m_position.user_homing_offset));
+    }
+    // Wrapping 64-bit arithmetic, as the position counters wrap.
+    const auto up = static_cast<std::uint64_t>(p);
+    m_axis_position = static_cast<std::int64_t>((m_position.direction < 0 ? 0U - up : up) +
+                                                static_cast<std::uint64_t>(m_position.user_offset) +
+                                                static_cast<std::uint64_t>(offset));
+    raw_position_feedback = m_tessaform.GetAxisValues(m_axis_id.Get() - 1U).raw_position;
+    std::uint8_t status = 0;
+    m_s64_4kHz_modulo_position = ApplyModulo(raw_position_feedback, status);
+    return status;
+}
+
+void CAxis::SyncPositionCommandToFeedback()
+{
+    IPositionFeedback* feedback = m_pl_feedback;
+    if (feedback == nullptr) {
+        m_motion->ClearHomed();
+        return;
+    }
+    const bool multiturn = feedback->IsAbsoluteMultiturn();
+    const bool linear_absolute = feedback->IsLinearMotor() && feedback->IsAbsolute();
+    const bool a = (multiturn || linear_absolute) && (m_multiturn_mode == 1 || m_hw.IsHomingOffsetValid(m_axis_id.Get()));
+    const bool b = feedback->IsAbsolute() && m_singleturn_mode == 1 && m_hw.IsHomingOffsetValid(m_axis_id.Get());
+    if (!a && !b) {
+        m_motion->ClearHomed();
+        return;
+    }
+    m_motion->SetPositionCommands(raw_position_feedback);
+    m_motion->SetHomed();
 }
 
 void CAxis::OnFeedbackFault()

@@ -285,9 +285,7 @@ public:
     // fieldbus-stop flag, any other clears it, on this axis and, while the
     // gantry is active, on the other gantry axis (set through the manager).
     EStatus RequestFieldbusStop(std::uint16_t control, std::uint32_t deceleration);
-    // Keeps the position commands in step with the actual position (joins
-    // with the axis position).
-    void SynchronizePositionCommands() {}
+    void SynchronizePositionCommands() { SyncPositionCommandToFeedback(); }
 
     // ---- settings served by the axis keywords ----
     // 0 in torque mode with current-command mode 1; 345 in torque mode
@@ -309,8 +307,22 @@ public:
     std::uint32_t GetDrivePeakCurrent() const;
     std::uint32_t GetDriveDefaultCurrent() const;
     std::uint32_t GetControlledStopDeceleration() const { return m_controlled_stop_decel; }
-    // The modulo wrap of a position by the axis's modulo setting.
+    // The modulo wrap of a position by the axis's modulo setting; the status
+    // is 1 for a position beyond +-(2^63 - 2^57), 2 when its distance to the
+    // low bound is (the position is then left as it is).
     std::int64_t ApplyModulo(std::int64_t position) const;
+    std::int64_t ApplyModulo(std::int64_t position, std::uint8_t& status) const;
+    static constexpr const char* TEXT_OFFSET_CLEARED = "Axis%u: Cleared homing offset";
+    static constexpr const char* TEXT_OFFSET_MISSING = "Axis%u: No homing offset in FRAM";
+    static constexpr const char* TEXT_OFFSET_RESTORED = "Axis%u: Restored homing offset";
+    // The cyclic position step: axis position, raw and modulo position.
+    std::uint8_t UpdatePositionFeedback();
+    std::int64_t GetAxisPosition() const { return m_axis_position; }
+    std::int64_t GetRawPosition() const { return raw_position_feedback; }
+    std::int64_t GetModuloPosition() const { return m_s64_4kHz_modulo_position; }
+    // Decides whether the axis counts as homed after a direction, homing-mode
+    // or feedback change.
+    void SyncPositionCommandToFeedback();
 
     // ---- requests for the cyclic code and the motion-control word ----
     void PushRequest(const SRequest& request) { m_requests.Push(request); }
@@ -387,6 +399,7 @@ private:
     CFieldbus* m_fieldbus = nullptr;
     CSwLimitSwitch m_sw_limit_switch;
     std::int64_t raw_position_feedback = 0;
+    std::int64_t m_axis_position = 0;
     std::int64_t m_s64_4kHz_modulo_position = 0;
     std::uint32_t m_fault_bits = 0;
     std::uint32_t InjectFaultSubsystem = 0;

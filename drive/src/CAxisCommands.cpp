@@ -1031,14 +1031,29 @@ void CAxis::ApplyModuloSettings() {}
 
 std::int64_t CAxis::ApplyModulo(std::int64_t position) const
 {
+    std::uint8_t status = 0;
+    return ApplyModulo(position, status);
+}
+
+std::int64_t CAxis::ApplyModulo(std::int64_t position, std::uint8_t& status) const
+{
+    status = 0;
     if (m_modulo_enabled == 0 || m_modulo_range <= 0) {
         return position;
+    }
+    constexpr std::int64_t LIMIT = (std::int64_t{1} << 62) + ((std::int64_t{1} << 62) - (std::int64_t{1} << 57));
+    if (position >= LIMIT || position < -LIMIT) {
+        status = 1;
     }
     // The distance to the low bound; a position so far out that it does not
     // fit in 64 bits is left as it is.
     std::int64_t offset = 0;
     if (__builtin_sub_overflow(position, m_modulo_low, &offset)) {
+        status = 2;
         return position;
+    }
+    if (offset >= LIMIT || offset < -LIMIT) {
+        status = 2;
     }
     const std::int64_t rest = offset % m_modulo_range;
     if (position >= m_modulo_high) {

@@ -34,8 +34,25 @@ public:
     CServiceMotion& GetServiceMotion() { return m_service_motion; }
     // Ends the running motion at once (joins with the motion holder: 1).
     EStatus AbortMotion() { return 1; }
-    void ClearHomed() { m_homed = 0; }
+    // Homed bits of the motion status word: 0x2 and 0x4 homed, 0x200000
+    // homed from the stored offset.
+    static constexpr std::uint32_t STATUS_HOMED_BITS = 0x6;
+    static constexpr std::uint32_t STATUS_HOMED_STORED = 0x200000;
+    void ClearHomed()
+    {
+        m_homed = 0;
+        m_motion_status &= ~(STATUS_HOMED_BITS | STATUS_HOMED_STORED);
+    }
+    void SetHomed()
+    {
+        m_homed = 1;
+        m_motion_status |= STATUS_HOMED_BITS;
+    }
     std::uint8_t IsHomed() const { return m_homed; }
+    // Sets every position command of the motion part (motion task, profile
+    // generators, homing) to one position.
+    void SetPositionCommands(std::int64_t position) { m_position_command = position; }
+    std::int64_t GetPositionCommand() const { return m_position_command; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
     // ---- values the axis keywords serve (the cyclic motion holder uses them) ----
@@ -76,6 +93,7 @@ private:
     CElectronicGearing m_gearing;
     CInterpolation m_interpolation;
     std::uint8_t m_homed = 0;
+    std::int64_t m_position_command = 0;
     std::int64_t m_fieldbus_position_command = 0;
     std::uint8_t m_new_command = 0;
     std::int32_t m_fieldbus_velocity = 0;

@@ -2,12 +2,18 @@
 // and controlled stops on axes built without a started drive.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CAxis.h"
 #include "CAxisManager.h"
 #include "CConvert.h"
+#include "CCommand.h"
+#include "CCommandHandler.h"
 #include "CFeedbackManager.h"
+#include "IPositionFeedback.h"
 #include "CHwInterface.h"
 #include "CService.h"
 #include "CTessaformDrive.h"
@@ -179,6 +185,163 @@ TEST_F(AxisEnableTest, GantrySlaveRefusesStopsWhileTheGantryIsActive)
     EXPECT_EQ(slave.GetControlledStopType(), 0);
     ASSERT_EQ(m_tessaform.GetGantryControl().SetState(0), 0);
     EXPECT_EQ(slave.RequestControlledStop(1, 10), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A position-loop feedback whose absolute and multi-turn properties a test
+// chooses.
+class TestFeedback : public IPositionFeedback
+{
+public:
+    TestFeedback(bool absolute, bool multiturn) : m_absolute(absolute), m_multiturn(multiturn) {}
+    void AttachReset(FeedbackResetNotifier::SRegistration*) override {}
+    void DetachReset(FeedbackResetNotifier::SRegistration*) override {}
+    void UseChanged() override {}
+    void SetAxis(IAxis*) override {}
+    std::int64_t* GetPositionAddress() override { return &position; }
+    std::int32_t* GetCurrentLoopValueAddress() override { return &m_current; }
+    std::uint16_t GetType() const override { return 1; }
+    std::uint8_t GetNumber() const override { return 1; }
+    std::uint32_t GetResolution() const override { return 0; }
+    void SetPitch(std::uint32_t) override {}
+    void SetPoles(std::uint16_t) override {}
+    void SetMechanics(std::uint8_t, bool, bool) override {}
+    std::uint32_t GetFaultBits() const override { return 0; }
+    void AfterNvLoad() override {}
+    std::uint8_t GetDeviceState() const override { return 2; }
+    bool CanSupplyCommutation() const override { return true; }
+    bool IsAbsoluteMultiturn() const override { return m_multiturn; }
+    bool IsAbsolute() const override { return m_absolute; }
+
+    std::int64_t position = 0;
+
+private:
+    bool m_absolute;
+    bool m_multiturn;
+    std::int32_t m_current = 0;
+};
+
+class AxisPositionTest : public AxisEnableTest
+{
+protected:
+    void SetUp() override
+    {
+        AxisEnableTest::SetUp();
+        m_manager.SetUpConversions([](CId) { return 9.0; });
+        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+    }
+    EStatus Write(std::uint16_t id, std::uint64_t value)
+    {
+        return m_list.GetCommandInstance(id, 1)->SetValue(value, 0, 1);
+    }
+    // Positions in counts, past the unit conversion.
+    EStatus WriteCounts(std::uint16_t id, std::int64_t value)
+    {
+        return m_list.GetCommandInstance(id, 1)->SetRawValue(static_cast<std::uint64_t>(value), 0, 1);
+    }
+
+    CCommandHandler m_list;
+    CFeedbackManager m_feedbacks;
+};
+
+TEST_F(AxisPositionTest, ModuloWrapsIntoTheBounds)
+{
+    CAxis& axis = Axis();
+    ASSERT_EQ(WriteCounts(842, 360), 0);
+    ASSERT_EQ(WriteCounts(843, 0), 0);
+    ASSERT_EQ(Write(844, 1), 0);
+    for (const auto& [in, out] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+             {359, 359}, {360, 0}, {725, 5}, {-1, 359}, {-360, 0}, {-725, 355}, {0, 0}}) {
+        EXPECT_EQ(axis.ApplyModulo(in), out) << in;
+    }
+    // The cyclic step wraps the block-model position and reports far-out ones.
+    m_tessaform.GetAxisValues(0).raw_position = 725;
+    EXPECT_EQ(axis.UpdatePositionFeedback(), 0);
+    EXPECT_EQ(axis.GetModuloPosition(), 5);
+    m_tessaform.GetAxisValues(0).raw_position = INT64_MIN;
+    EXPECT_EQ(axis.UpdatePositionFeedback(), 2);
+    // Equal bounds give no range: nothing wraps.
+    ASSERT_EQ(WriteCounts(843, 360), 0);
+    EXPECT_EQ(axis.ApplyModulo(725), 725);
+    EXPECT_EQ(axis.ApplyModulo(-1), -1);
+}
+
+TEST_F(AxisPositionTest, UserHomingOffsetStaysWithinItsLimit)
+{
+    CAxis& axis = Axis();
+    for (const std::int64_t offset : {150, -150}) {
+        axis.GetPosition().user_homing_offset = offset;
+        ASSERT_EQ(WriteCounts(551, 100), 0);
+        EXPECT_EQ(axis.GetPosition().user_homing_offset, offset > 0 ? 100 : -100);
+    }
+}
+
+TEST_F(AxisPositionTest, AxisPositionAppliesDirectionAndOffsets)
+{
+    CAxis& axis = Axis();
+    TestFeedback feedback(false, false);
+    axis.SetPlFeedback(&feedback);
+    feedback.position = 1000;
+    axis.GetPosition().user_offset = 10;
+    axis.GetPosition().home_offset = 5;
+    axis.GetPosition().user_homing_offset = 7;
+    (void)axis.UpdatePositionFeedback();
+    EXPECT_EQ(axis.GetAxisPosition(), 1015);
+    ASSERT_EQ(Write(1335, 1), 0);
+    (void)axis.UpdatePositionFeedback();
+    EXPECT_EQ(axis.GetAxisPosition(), -985);
+    // The user homing offset counts once the axis is homed.
+    axis.GetMotion().SetHomed();
+    (void)axis.UpdatePositionFeedback();
+    EXPECT_EQ(axis.GetAxisPosition(), -978);
+}
+
+TEST_F(AxisPositionTest, StoredHomingOffsetIsRestoredOnlyForFeedbacksThatKeepIt)
+{
+    CAxis& axis = Axis();
+    TestFeedback multiturn(true, true);
+    axis.SetPlFeedback(&multiturn);
+    m_hw.WriteHomingOffset(1, 1234);
+    m_tessaform.GetAxisValues(0).raw_position = 77;
+    (void)axis.UpdatePositionFeedback();
+    EXPECT_TRUE(axis.RestoreHomingOffset());
+    EXPECT_TRUE(Logged("Axis1: Restored homing offset"));
+    EXPECT_EQ(axis.GetPosition().home_offset, 1234);
+    EXPECT_EQ(axis.GetMotion().GetMotionStatus() & 0x6, 0x6u);
+    EXPECT_EQ(axis.GetMotion().GetPositionCommand(), 77);
+
+    // A single-turn absolute feedback keeps no offset unless asked to.
+    TestFeedback single(true, false);
+    axis.SetPlFeedback(&single);
+    ASSERT_EQ(Write(553, 0), 0);
+    EXPECT_FALSE(axis.RestoreHomingOffset());
+    EXPECT_TRUE(Logged("Axis1: Cleared homing offset"));
+    EXPECT_FALSE(m_hw.IsHomingOffsetValid(1));
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+
+    // Kept, but nothing stored.
+    ASSERT_EQ(Write(553, 1), 0);
+    EXPECT_FALSE(axis.RestoreHomingOffset());
+    EXPECT_TRUE(Logged("Axis1: No homing offset in FRAM"));
+}
+
+TEST_F(AxisPositionTest, HomedDecisionFollowsTheModesAndTheStore)
+{
+    CAxis& axis = Axis();
+    TestFeedback multiturn(true, true);
+    axis.SetPlFeedback(&multiturn);
+    axis.SyncPositionCommandToFeedback();
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+    ASSERT_EQ(Write(552, 1), 0);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+    ASSERT_EQ(Write(552, 0), 0);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+    m_hw.WriteHomingOffset(1, 5);
+    axis.SyncPositionCommandToFeedback();
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
 }
 
 }  // namespace
