@@ -17,6 +17,7 @@ EStatus CMotorParameters::SetMotorType(std::uint8_t type)
     const EStatus status = CheckChangeAllowed();
     if (status == STATUS_SUCCESS) {
         m_motor_type = type;
+        m_notifier.Notify(CHANGE_MOTOR_TYPE);
     }
     return status;
 }

@@ -25,6 +25,7 @@ public:
     static constexpr std::uint8_t MOTOR_TYPE_LINEAR = 1;
     static constexpr std::uint8_t MOTOR_TYPE_SENSORLESS = 10;
     static constexpr std::uint64_t CHANGE_PHASE = 1ULL << 16;
+    static constexpr std::uint64_t CHANGE_MOTOR_TYPE = 0x1;
     static constexpr std::uint16_t PHASE_MAXIMUM = 65353;
 
     // Answers whether a parameter may change now (0 allows it).
@@ -74,6 +75,21 @@ public:
     // "AXIS#.MOTOR.ICONT").
     std::uint32_t GetPeakCurrent() const { return m_peak_current; }
     std::uint32_t GetContinuousCurrent() const { return m_continuous_current; }
+    static constexpr std::uint64_t CHANGE_PEAK_CURRENT = 0x20;
+    static constexpr std::uint64_t CHANGE_CONTINUOUS_CURRENT = 0x40;
+    void SetPeakCurrent(std::uint32_t milliamps)
+    {
+        m_peak_current = milliamps;
+        m_notifier.Notify(CHANGE_PEAK_CURRENT);
+    }
+    void SetContinuousCurrent(std::uint32_t milliamps)
+    {
+        m_continuous_current = milliamps;
+        m_notifier.Notify(CHANGE_CONTINUOUS_CURRENT);
+    }
+    // The user took the dynamic-brake current over from the automatic value.
+    bool IsDynamicBrakeUser() const { return m_dynamic_brake_user; }
+    void SetDynamicBrakeUser(bool user) { m_dynamic_brake_user = user; }
     // 0: no brake user command ("AXIS#.MOTOR.BRAKECONTROL").
     std::uint8_t GetBrakeUserCommand() const { return m_brake_user_command; }
 
@@ -88,7 +104,11 @@ public:
         return it != m_keywords.end() ? it->second : nullptr;
     }
     // Whether a parameter is set automatically (no user takeover yet).
-    bool IsAutomatic(std::uint8_t /*parameter*/) const { return true; }
+    bool IsAutomatic(std::uint8_t parameter) const
+    {
+        return parameter != PARAMETER_DBILIMIT || !m_dynamic_brake_user;
+    }
+    static constexpr std::uint8_t PARAMETER_DBILIMIT = 28;
 
 private:
     std::uint16_t m_axis_id;
@@ -103,6 +123,7 @@ private:
     std::uint32_t m_pending_changes = 0;
     std::uint32_t m_peak_current = 2000;
     std::uint32_t m_continuous_current = 1000;
+    bool m_dynamic_brake_user = false;
     std::uint8_t m_brake_user_command = 0;
     std::map<std::uint8_t, CCommand*> m_keywords;
 };

@@ -3,6 +3,7 @@
 #include "CAxis.h"
 #include "CFieldbus.h"
 #include "CHwInterface.h"
+#include "DriveOperational.h"
 
 CDriveCore::CDriveCore() = default;
 
@@ -88,6 +89,19 @@ void CDriveCore::WriteCurrentLoopTables() {}
 
 // The axes' current scaling joins with the current scaling.
 void CDriveCore::SetUpCurrentScaling() {}
+
+bool CDriveCore::InitializeAfterThreadsStart()
+{
+    const bool result = CCore::InitializeAfterThreadsStart();
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        axis.UpdateCurrentScaling();
+        if (!IsDriveInFallbackMode()) {
+            (void)axis.RestoreHomingOffset();
+        }
+    }
+    return result;
+}
 
 // The axes' initialisation-failed flag joins with the axis enable logic.
 void CDriveCore::MarkInitializationFailed() {}

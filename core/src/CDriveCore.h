@@ -25,6 +25,9 @@ public:
     void SetSimulationMode(bool on) override;
     void WriteCurrentLoopTables() override;
     void SetUpCurrentScaling() override;
+    // After the NV parameters are loaded: each axis's current counts and,
+    // outside the fallback modes, its stored homing offset.
+    bool InitializeAfterThreadsStart() override;
     void MarkInitializationFailed() override;
     void UpdateMonitoring() override;
     void UpdateLineUpNode() override;

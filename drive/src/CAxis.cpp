@@ -1,5 +1,8 @@
 #include "CAxis.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +22,11 @@ constexpr std::uint8_t AXIS_MODE_KEEP_BIT7 = 3;
 constexpr std::uint16_t DISABLE_SOURCE_BIT7 = 0x80;
 constexpr std::int64_t CONTROLLED_STOP_TIMER_PRESET = 10000000;
 constexpr std::uint8_t HALLS_ONLY_FEEDBACK = 12;
+// Motor-parameter change bits the axis follows.
+constexpr std::uint32_t CHANGE_BRAKE = 0x4;
+constexpr std::uint32_t CHANGE_PEAK_CURRENT = 0x20;
+constexpr std::uint32_t CHANGE_CONTINUOUS_CURRENT = 0x40;
+constexpr std::uint32_t CHANGE_HIGH_DBI_MODE = 0x1000;
 // Feedback types whose rotary-mechanics flags are set on a rotary motor.
 constexpr std::uint16_t ROTARY_MECHANICS_TYPES[] = {32, 34, 36, 132, 134, 136};
 // Fault sources of feedbacks FB1 to FB5.
@@ -387,9 +395,46 @@ void CAxis::OnFeedbackFault()
     (void)HALLS_ONLY_FEEDBACK;
 }
 
-void CAxis::OnMotorParametersChanged(std::uint32_t /*low*/, std::uint32_t /*high*/)
+std::int32_t CAxis::CurrentCounts(std::int64_t milliamps, double scale)
 {
-    // (The reaction to motor-parameter changes joins with the current scaling.)
+    if (!(scale > 0.0)) {
+        return 0;
+    }
+    const double counts = std::round(static_cast<double>(milliamps) * static_cast<double>(COUNTS_PER_SCALED_AMPERE) /
+                                     (scale * 1000.0));
+    return static_cast<std::int32_t>(std::clamp(counts, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
+
+void CAxis::UpdateCurrentScaling()
+{
+    m_dbi_limit_counts = CurrentCounts(GetDriveDefaultCurrent());
+    m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
+    m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
+}
+
+void CAxis::ApplyMotorType()
+{
+    const bool linear = m_motor_parameters.IsLinear();
+    m_required_parameters.SetSupported(CRequiredParametersManager::SUPPORTED_DEFAULT | (linear ? REQUIRED_LINEAR : 0U));
+    // (The units' labels, the feedback mechanics and the commutation settings
+    // follow with the motor-control variants.)
+}
+
+void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
+{
+    ++m_motor_change_count;
+    if ((low & CMotorParameters::CHANGE_MOTOR_TYPE) != 0) {
+        ApplyMotorType();
+    }
+    if ((low & CHANGE_PEAK_CURRENT) != 0) {
+        m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
+    }
+    if ((low & CHANGE_CONTINUOUS_CURRENT) != 0) {
+        m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
+    }
+    if ((low & (CHANGE_BRAKE | CHANGE_CONTINUOUS_CURRENT)) != 0 || (high & CHANGE_HIGH_DBI_MODE) != 0) {
+        UpdateDbiLimitAttributes();
+    }
 }
 
 // ---- registration and NV notifications ----

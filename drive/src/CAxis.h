@@ -302,6 +302,21 @@ public:
     void SetFieldbusPositionCommand(std::int64_t position);
     void SetFieldbusVelocityCommand(std::int32_t velocity, std::uint8_t flag);
     EStatus SetDbiLimit(std::uint32_t value);
+    // ---- current scaling ----
+    static constexpr std::int64_t COUNTS_PER_SCALED_AMPERE = 16931;
+    // Required parameters a linear motor adds (the pitch and the base set).
+    static constexpr std::uint32_t REQUIRED_LINEAR = 0x200CB;
+    // A current in mA as current counts for a drive current scale s, rounded
+    // half away from zero.
+    static std::int32_t CurrentCounts(std::int64_t milliamps, double scale);
+    std::int32_t CurrentCounts(std::int64_t milliamps) const { return CurrentCounts(milliamps, m_current_scale); }
+    void UpdateCurrentScaling();
+    std::int32_t GetPeakCurrentCounts() const { return m_peak_current_counts; }
+    std::int32_t GetContinuousCurrentCounts() const { return m_continuous_current_counts; }
+    std::int32_t GetDbiLimitCounts() const { return m_dbi_limit_counts; }
+    void ApplyMotorType();
+    // How many motor-parameter change notifications the axis received.
+    std::uint32_t GetMotorChangeCount() const { return m_motor_change_count; }
     std::uint32_t GetDbiLimitCeiling() const;
     // The drive current table of the axis (mA): peak and default current.
     std::uint32_t GetDrivePeakCurrent() const;
@@ -400,6 +415,13 @@ private:
     CSwLimitSwitch m_sw_limit_switch;
     std::int64_t raw_position_feedback = 0;
     std::int64_t m_axis_position = 0;
+    // The axis's entry of the drive current-scale table; the power board
+    // reports none here, so currents scale 1:1.
+    double m_current_scale = 1.0;
+    std::int32_t m_peak_current_counts = 0;
+    std::int32_t m_continuous_current_counts = 0;
+    std::int32_t m_dbi_limit_counts = 0;
+    std::uint32_t m_motor_change_count = 0;
     std::int64_t m_s64_4kHz_modulo_position = 0;
     std::uint32_t m_fault_bits = 0;
     std::uint32_t InjectFaultSubsystem = 0;

@@ -27,6 +27,13 @@ public:
     std::uint32_t GetUnconfigured() const { return m_unconfigured; }
     std::uint32_t GetPending() const { return m_pending; }
     std::uint32_t GetSupported() const { return m_supported; }
+    // A new set of supported parameters; the unconfigured ones are the
+    // supported ones still pending.
+    void SetSupported(std::uint32_t supported)
+    {
+        m_supported = supported;
+        m_unconfigured = m_pending & supported;
+    }
     // "No parameters required" without supported bits; else per supported
     // required keyword of the axis its name and whether it is configured.
     EStatus PrintRequiredList(CCharBuf& out, std::uint16_t axis) const;

@@ -16,6 +16,7 @@
 #include "IPositionFeedback.h"
 #include "CHwInterface.h"
 #include "CService.h"
+#include "CollectingReply.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
 #include "PooledMemoryResource.h"
@@ -342,6 +343,94 @@ TEST_F(AxisPositionTest, HomedDecisionFollowsTheModesAndTheStore)
     m_hw.WriteHomingOffset(1, 5);
     axis.SyncPositionCommandToFeedback();
     EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using AxisCurrentTest = AxisPositionTest;
+
+TEST_F(AxisCurrentTest, CurrentCountsRoundHalfAwayFromZero)
+{
+    EXPECT_EQ(CAxis::CurrentCounts(1000, 1.0), 16931);
+    EXPECT_EQ(CAxis::CurrentCounts(-1000, 1.0), -16931);
+    EXPECT_EQ(CAxis::CurrentCounts(1000, 2.0), 8466);  // 8465.5
+    EXPECT_EQ(CAxis::CurrentCounts(-1000, 2.0), -8466);
+    EXPECT_EQ(CAxis::CurrentCounts(1000, 0.0), 0);
+    CAxis& axis = Axis();
+    axis.UpdateCurrentScaling();
+    EXPECT_EQ(axis.GetPeakCurrentCounts(), CAxis::CurrentCounts(axis.GetMotorParameters().GetPeakCurrent(), 1.0));
+    // A motor-parameter change updates the counts.
+    axis.GetMotorParameters().SetPeakCurrent(1000);
+    EXPECT_EQ(axis.GetPeakCurrentCounts(), 16931);
+    axis.GetMotorParameters().SetContinuousCurrent(2000);
+    EXPECT_EQ(axis.GetContinuousCurrentCounts(), 33862);
+}
+
+TEST_F(AxisCurrentTest, DynamicBrakeLimitIsClampedOrRefused)
+{
+    CAxis& axis = Axis();
+    CMotorParameters& motor = axis.GetMotorParameters();
+    const std::uint32_t drive_peak = axis.GetDrivePeakCurrent();
+    ASSERT_GT(drive_peak, 2000u);
+    motor.SetPeakCurrent(2000);
+    EXPECT_EQ(axis.SetDbiLimit(2500), 0);
+    EXPECT_EQ(axis.GetDbiLimitCeiling(), 2000u);
+    std::uint64_t value = 0;
+    ASSERT_EQ(m_list.GetCommandInstance(1295, 1)->GetRawValue(value), 0);
+    EXPECT_EQ(value, 2000u);
+
+    motor.SetDynamicBrakeUser(true);
+    EXPECT_EQ(axis.SetDbiLimit(2500), 4);
+    EXPECT_TRUE(Logged("AXIS#.DBILIMIT value is too large: axis id = 1, AXIS#.DBILIMIT = 2500"));
+    EXPECT_EQ(axis.SetDbiLimit(1500), 0);
+
+    // During an NV load only the drive's peak current bounds it.
+    axis.OnNvNotification(0);
+    EXPECT_EQ(axis.GetDbiLimitCeiling(), drive_peak);
+    EXPECT_EQ(axis.SetDbiLimit(drive_peak), 0);
+    axis.OnNvNotification(2);
+    EXPECT_EQ(axis.GetDbiLimitCeiling(), 2000u);
+}
+
+TEST_F(AxisCurrentTest, LinearMotorAddsPitchToTheRequiredParameters)
+{
+    CAxis& axis = Axis();
+    CollectingReply reply(4096);
+    ASSERT_EQ(axis.GetRequiredParameters().PrintRequiredList(reply, 1), 0);
+    EXPECT_EQ(reply.Text(), "AXIS1.MOTOR.IPEAK unconfigured\r\nAXIS1.MOTOR.ICONT unconfigured\r\n"
+                            "AXIS1.MOTOR.POLES unconfigured\r\nAXIS1.MOTOR.LDLL unconfigured\r\n"
+                            "AXIS1.MOTOR.LQLL unconfigured\r\n");
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(1), 0);
+    EXPECT_EQ(axis.GetRequiredParameters().GetSupported(), CAxis::REQUIRED_LINEAR);
+    EXPECT_EQ(axis.GetRequiredParameters().GetUnconfigured(), CAxis::REQUIRED_LINEAR);
+    reply.Reset();
+    ASSERT_EQ(axis.GetRequiredParameters().PrintRequiredList(reply, 1), 0);
+    EXPECT_NE(reply.Text().find("AXIS1.MOTOR.PITCH unconfigured\r\n"), std::string::npos) << reply.Text();
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(0), 0);
+    EXPECT_EQ(axis.GetRequiredParameters().GetSupported(), 0xCBu);
+
+    axis.GetRequiredParameters().SetSupported(0);
+    reply.Reset();
+    ASSERT_EQ(axis.GetRequiredParameters().PrintRequiredList(reply, 1), 0);
+    EXPECT_EQ(reply.Text(), "No parameters required");
+}
+
+TEST_F(AxisCurrentTest, NvLoadDeliversTheMotorChangesOnceAtItsEnd)
+{
+    CAxis& axis = Axis();
+    const std::uint32_t before = axis.GetMotorChangeCount();
+    axis.OnNvNotification(0);
+    axis.GetMotorParameters().SetPeakCurrent(1000);
+    axis.GetMotorParameters().SetContinuousCurrent(500);
+    axis.OnNvNotification(1);
+    EXPECT_EQ(axis.GetMotorChangeCount(), before);
+    EXPECT_NE(axis.GetPeakCurrentCounts(), 16931);
+    axis.OnNvNotification(2);
+    EXPECT_EQ(axis.GetMotorChangeCount(), before + 1);
+    EXPECT_EQ(axis.GetPeakCurrentCounts(), 16931);
+    EXPECT_EQ(axis.GetContinuousCurrentCounts(), 8466);
 }
 
 }  // namespace
