@@ -39,6 +39,7 @@ void CDriveCore::BuildSystemObjects()
     m_axis_manager.Add(GetCommandHandler());
     // (The gantry pair's views join with the gantry control.)
     m_axis_manager.SetTessaformDrive(&m_tessaform);
+    m_axis_manager.SetUpGantryPair();
 
     NvParameters::CManager& nv = *GetNvManager();
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {

@@ -138,6 +138,15 @@ public:
     bool IsGearFeedbackVl() const override { return m_gear_feedback != nullptr && m_gear_feedback == m_vl_feedback; }
     bool IsGearFeedbackPl() const override { return m_gear_feedback != nullptr && m_gear_feedback == m_pl_feedback; }
     CBrakeControl* GetBrakeControl(std::uint16_t brake_number) override;
+    // The gantry pair's views: the master's second brake-control list holds
+    // the brake controls of both axes; the lookups use the list in force.
+    const std::vector<std::shared_ptr<CBrakeControl>>& GetOwnBrakeControls() const { return m_brake_controls; }
+    void AppendSecondBrakeControls(const std::vector<std::shared_ptr<CBrakeControl>>& brakes)
+    {
+        m_second_brake_controls.insert(m_second_brake_controls.end(), brakes.begin(), brakes.end());
+    }
+    void UseSecondViews(bool second) { m_brake_view = second ? &m_second_brake_controls : &m_brake_controls; }
+    std::size_t GetBrakeViewSize() const { return m_brake_view != nullptr ? m_brake_view->size() : 0; }
     bool IsEnabled() const override;
     CUnits* GetUnits() override { return &m_units; }
     std::uint32_t UpdateWarnings() override { return m_warning_bits; }

@@ -24,6 +24,7 @@ const EnumDescription CAxisManager::COMMAND_SOURCE_DESCRIPTION{
 namespace {
 
 constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
+constexpr std::uint8_t FIELDBUS_TYPE_UINT16 = 2;
 constexpr std::uint8_t EXTENDED_TIMEOUT_SECONDS = 20;
 constexpr std::uint16_t COMMAND_WORD_MAXIMUM = 4096;
 constexpr std::uint8_t INTERPOLATION_MODE_BITS = 1;
@@ -81,7 +82,8 @@ CBrakeControl* CAxisManager::GetBrakeControl(std::uint16_t axis_number, std::uin
 std::optional<std::uint16_t> CAxisManager::FindAxisOfBrakeControl(const CBrakeControl* brake)
 {
     for (const auto& axis : m_axes) {
-        for (std::uint16_t number = 1; number <= 2; ++number) {
+        // The list in force: in the active gantry the master's covers both axes.
+        for (std::uint16_t number = 1; number <= axis->GetBrakeViewSize(); ++number) {
             if (axis->GetBrakeControl(number) == brake) {
                 return axis->GetNumber();
             }
@@ -288,16 +290,155 @@ EStatus CAxisManager::RunOnAxisOrPair(std::uint16_t source, CId axis, Operation 
     return operation(target, source);
 }
 
-// (On a gantry pair, enabling and stopping join with the gantry control's
-// pair operations; until then they run master first, then the slave.)
 EStatus CAxisManager::EnableAxis(std::uint16_t source, CId axis)
 {
+    if (IsGantryActive()) {
+        const EStatus status = GetAxis(axis)->CheckMotionProtection(source);
+        return status != STATUS_SUCCESS ? status : EnableGantryPair(source, true);
+    }
     return RunOnAxisOrPair(source, axis, [](CAxis& a, std::uint16_t s) { return a.SoftwareEnable(s, true); });
 }
 
 EStatus CAxisManager::EnableAxisKeepFaults(std::uint16_t source, CId axis)
 {
+    if (IsGantryActive()) {
+        const EStatus status = GetAxis(axis)->CheckMotionProtection(source);
+        return status != STATUS_SUCCESS ? status : EnableGantryPair(source, false);
+    }
     return RunOnAxisOrPair(source, axis, [](CAxis& a, std::uint16_t s) { return a.SoftwareEnable(s, false); });
+}
+
+// ---- gantry pair ----
+
+const EnumDescription CAxisManager::GANTRY_STATE_DESCRIPTION{
+    "Gantry State Description",
+    {{0, "Axes are under independent control"},
+     {1, "Gantry Mode is pending successful homing"},
+     {3, "Gantry Mode is active, issue commands on Axis 1"}}};
+
+bool CAxisManager::IsHomed(CAxis& axis)
+{
+    return (axis.GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS) == CMotion::STATUS_HOMED_BITS;
+}
+
+void CAxisManager::SetUpGantryPair()
+{
+    if (m_axes.size() <= 1) {
+        return;
+    }
+    Master().AppendSecondBrakeControls(Master().GetOwnBrakeControls());
+    Master().AppendSecondBrakeControls(Slave().GetOwnBrakeControls());
+}
+
+void CAxisManager::PushGantryEvent(std::uint32_t event)
+{
+    // Nothing drains the queue: a full one keeps the newest events.
+    if (m_gantry_events != nullptr) {
+        m_gantry_events->Push(event);
+    }
+}
+
+void CAxisManager::UpdateGantryState()
+{
+    if (m_axes.size() <= 1 || m_tessaform == nullptr) {
+        return;
+    }
+    CGantryControl& gantry = m_tessaform->GetGantryControl();
+    CGantryControl::State state = 0;
+    if (Slave().GetCommandState()->GetCommandSource() == CCommandState::Gantry) {
+        const bool both_homed = IsHomed(Master()) && IsHomed(Slave());
+        state = both_homed || gantry.GetBypass() != 0 ? 3 : 1;
+    }
+    (void)gantry.SetState(state);
+    // (The slave's follow flag joins with the motion holder.)
+}
+
+void CAxisManager::OnGantryNotification(GantryNotification value)
+{
+    if (m_axes.size() <= 1 || m_tessaform == nullptr) {
+        return;
+    }
+    CMotionProtection& protection = Slave().GetMotionProtection();
+    AxisModelSignals& slave_signals = m_tessaform->GetAxisSignals(SLAVE_INDEX);
+    const auto own = [&](std::uint32_t line) {
+        VRX_ASSERT_AT(protection.Check(SOURCE_GANTRY_SLAVE) == STATUS_SUCCESS, SOURCE_PATH, line);
+    };
+    switch (value) {
+    case GantryNotification::Active: {
+        own(1245);
+        protection.SetMask(static_cast<std::uint16_t>(protection.GetMask() | CMotionProtection::OWNER_GANTRY));
+        AxisModelSignals& master_signals = m_tessaform->GetAxisSignals(MASTER_INDEX);
+        for (std::size_t i = 0; i < AxisModelSignals::SIGNAL_COUNT; ++i) {
+            slave_signals.signals[i] = &master_signals.own_outputs[i];
+        }
+        Master().UseSecondViews(true);
+        break;
+    }
+    case GantryNotification::Off:
+        own(1256);
+        slave_signals.SelectOwnOutputs();
+        Master().UseSecondViews(false);
+        protection.SetMask(static_cast<std::uint16_t>(protection.GetMask() & ~CMotionProtection::OWNER_GANTRY));
+        break;
+    case GantryNotification::PendingHoming:
+        own(1268);
+        protection.SetMask(static_cast<std::uint16_t>(protection.GetMask() | CMotionProtection::OWNER_GANTRY));
+        slave_signals.SelectOwnOutputs();
+        Master().UseSecondViews(false);
+        break;
+    }
+    // (Re-synchronising the slave's position command with its gantry offset
+    // joins with the motion holder.)
+}
+
+EStatus CAxisManager::EnableGantryPair(std::uint16_t source, bool clear_faults)
+{
+    const EStatus status = Master().SoftwareEnable(source, clear_faults);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    CGantryControl& gantry = m_tessaform->GetGantryControl();
+    if (gantry.GetHomeRequired() != 1 && !IsHomed(Master()) && !IsHomed(Slave()) && gantry.GetBypass() == 0) {
+        if (Slave().GetMotion().IsAborting()) {
+            return STATUS_ABORTING;
+        }
+        PushGantryEvent(GANTRY_EVENT_HOME_PAIR);
+    }
+    return Slave().SoftwareEnable(SOURCE_GANTRY_SLAVE, clear_faults);
+}
+
+void CAxisManager::RegisterGantryCommands(CCommandList& list)
+{
+    using M = CAxisManager;
+    CGantryControl* gantry = &m_tessaform->GetGantryControl();
+    auto* state = new CReadOnlyCommand<CGantryControl::State>(
+        ID_GANTRY_STATE, "GANTRY.STATE", 1, 0, ATT_RECORDABLE, 0, FIELDBUS_TYPE_INTEGER,
+        std::make_shared<CGetCmdDataReturnType<CGantryControl, CGantryControl::State>>(
+            gantry, [](CGantryControl* g) { return g->GetState(); }));
+    state->SetEnumDescriptions(&GANTRY_STATE_DESCRIPTION);
+    list.RegisterCommand(state);
+    list.RegisterCommand(new CReadWriteCommand<CGantryControl::HomeRequired>(
+        ID_GANTRY_HOME_REQUIRED, "GANTRY.HOME.REQUIRED", 1, 0, ATT_NV, 0, FIELDBUS_TYPE_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<CGantryControl, CGantryControl::HomeRequired>>(
+            gantry, [](CGantryControl* g) { return g->GetHomeRequired(); }),
+        std::make_shared<CSetCmdDataReturnEStatus<CGantryControl, CGantryControl::HomeRequired>>(
+            gantry, [](CGantryControl* g, CGantryControl::HomeRequired v) { return g->SetHomeRequired(v); }),
+        std::make_shared<CCommandLimitsMinMax<CGantryControl::HomeRequired>>(0, 1)));
+    // Kept as four times the keyword value.
+    auto* time = new CReadWriteCommand<std::uint16_t>(
+        ID_GANTRY_ERR_TIME_THRESHOLD, "GANTRY.PL.ERRTTHRESH", 1, 1000, ATT_NV | ATT_FLOAT, 0, FIELDBUS_TYPE_UINT16,
+        true,
+        std::make_shared<CGetCmdDataReturnType<M, std::uint16_t>>(
+            this, [](M* m) { return static_cast<std::uint16_t>(m->m_gantry_time_threshold / 4U); }),
+        std::make_shared<CSetCmdDataReturnEStatus<M, std::uint16_t>>(this,
+                                                                      [](M* m, std::uint16_t v) {
+                                                                          m->m_gantry_time_threshold =
+                                                                              static_cast<std::uint16_t>(v * 4U);
+                                                                          return STATUS_SUCCESS;
+                                                                      }),
+        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, GANTRY_TIME_THRESHOLD_MAXIMUM));
+    time->SetUnits(" [s]");
+    list.RegisterCommand(time);
 }
 
 EStatus CAxisManager::DisableAxis(std::uint16_t source, CId axis)
@@ -637,14 +778,21 @@ void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedba
         std::make_shared<CSetCmdDataReturnEStatus<M, std::uint32_t>>(
             this, [](M* manager, std::uint32_t value) { return manager->SetInterpolationTimeBase(value); }),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0U, 0xFFFFFFFFU)));
-    // (The gantry keywords of a two-axis drive join with the gantry control.)
+    if (m_axes.size() > 1 && m_tessaform != nullptr) {
+        RegisterGantryCommands(list);
+    }
 
     for (const auto& axis : m_axes) {
         axis->RegisterCommands(list, feedbacks);
         axis->GetInertiaMeasurement().RegisterCommands(list, users);
         RegisterAxisCommands(list, *axis);
     }
-    // (The gantry's notification handlers join with the gantry control.)
+    if (m_axes.size() > 1 && m_tessaform != nullptr) {
+        m_tessaform->GetGantryControl().RegisterNotification(
+            [this](GantryNotification value) { OnGantryNotification(value); });
+        Slave().GetCommandState()->RegisterNotification(
+            [this](CommandStateNotification) { PushGantryEvent(GANTRY_EVENT_CHANGE); });
+    }
 }
 
 void CAxisManager::RegisterAxisCommands(CCommandList& list, CAxis& axis)

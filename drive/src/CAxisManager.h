@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CCircularBuffer.h"
+#include "CGantryControl.h"
 #include "CId.h"
 #include "EStatus.h"
 #include "EnumDescription.h"
@@ -156,6 +157,22 @@ public:
     // the pair is enabled.
     EStatus CheckGantrySourceSwitch(std::uint8_t command_source, CId axis);
 
+    // ---- gantry pair ----
+    static constexpr std::uint16_t ID_GANTRY_HOME_REQUIRED = 337;
+    static constexpr std::uint16_t ID_GANTRY_STATE = 338;
+    static constexpr std::uint16_t ID_GANTRY_ERR_TIME_THRESHOLD = 341;
+    static constexpr std::uint16_t GANTRY_TIME_THRESHOLD_MAXIMUM = 10000;
+    static constexpr EStatus STATUS_ABORTING = 342;
+    static constexpr std::uint32_t GANTRY_EVENT_CHANGE = 0;
+    static constexpr std::uint32_t GANTRY_EVENT_HOME_PAIR = 1;
+    static const EnumDescription GANTRY_STATE_DESCRIPTION;
+    // The master's second views (both axes' brake controls); two axes only.
+    void SetUpGantryPair();
+    void UpdateGantryState();
+    void OnGantryNotification(GantryNotification value);
+    EStatus EnableGantryPair(std::uint16_t source, bool clear_faults);
+    void PushGantryEvent(std::uint32_t event);
+
 private:
     template <typename Operation>
     EStatus RunOnAxisOrPair(std::uint16_t source, CId axis, Operation operation);
@@ -166,6 +183,9 @@ private:
                              std::uint64_t completion);
     void RegisterAxisCommands(CCommandList& list, CAxis& axis);
     void RegisterCommandStateCommands(CCommandList& list, CAxis& axis);
+    void RegisterGantryCommands(CCommandList& list);
+    // Bits 0x2 and 0x4 of the axis's homing status.
+    static bool IsHomed(CAxis& axis);
 
     CTessaformDrive* m_tessaform = nullptr;
     std::int64_t m_default_warning_threshold = GANTRY_WARNING_THRESHOLD;

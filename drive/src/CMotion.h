@@ -34,6 +34,10 @@ public:
     CServiceMotion& GetServiceMotion() { return m_service_motion; }
     // Ends the running motion at once (joins with the motion holder: 1).
     EStatus AbortMotion() { return 1; }
+    // An abort of the running motion still in progress (set by the motion
+    // holder's cyclic step).
+    bool IsAborting() const { return m_aborting != 0; }
+    void SetAborting(bool aborting) { m_aborting = aborting ? 1 : 0; }
     // Homed bits of the motion status word: 0x2 and 0x4 homed, 0x200000
     // homed from the stored offset.
     static constexpr std::uint32_t STATUS_HOMED_BITS = 0x6;
@@ -93,6 +97,7 @@ private:
     CElectronicGearing m_gearing;
     CInterpolation m_interpolation;
     std::uint8_t m_homed = 0;
+    std::uint8_t m_aborting = 0;
     std::int64_t m_position_command = 0;
     std::int64_t m_fieldbus_position_command = 0;
     std::uint8_t m_new_command = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -431,6 +432,94 @@ TEST_F(AxisCurrentTest, NvLoadDeliversTheMotorChangesOnceAtItsEnd)
     EXPECT_EQ(axis.GetMotorChangeCount(), before + 1);
     EXPECT_EQ(axis.GetPeakCurrentCounts(), 16931);
     EXPECT_EQ(axis.GetContinuousCurrentCounts(), 8466);
+}
+
+}  // namespace
+
+namespace {
+
+class GantryTest : public AxisEnableTest
+{
+protected:
+    void SetUp() override
+    {
+        AxisEnableTest::SetUp();
+        m_tessaform.GetAxisValues(1).torque_block_valid = true;
+        m_manager.SetTessaformDrive(&m_tessaform);
+        m_manager.SetJobQueue(&m_list);
+        m_manager.SetUpConversions([](CId) { return 9.0; });
+        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+        m_manager.AttachCommandBlockChecks(m_list);
+        m_manager.SetUpGantryPair();
+    }
+    EStatus Write(std::uint16_t id, std::uint16_t axis, std::uint64_t value)
+    {
+        return m_list.GetCommandInstance(id, axis)->SetValue(value, 0, 1);
+    }
+    std::uint8_t State() { return m_tessaform.GetGantryControl().GetState(); }
+
+    CCommandHandler m_list;
+    CFeedbackManager m_feedbacks;
+};
+
+TEST_F(GantryTest, StateFollowsTheSlaveSourceAndTheHoming)
+{
+    int notifications = 0;
+    m_tessaform.GetGantryControl().RegisterNotification([&](GantryNotification) { ++notifications; });
+    ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
+    EXPECT_EQ(State(), 0);
+    m_manager.UpdateGantryState();
+    EXPECT_EQ(State(), 1);
+    EXPECT_NE(Axis(2).GetMotionProtection().GetMask() & CMotionProtection::OWNER_GANTRY, 0);
+    Axis(1).GetMotion().SetHomed();
+    m_manager.UpdateGantryState();
+    EXPECT_EQ(State(), 1);
+    Axis(2).GetMotion().SetHomed();
+    m_manager.UpdateGantryState();
+    EXPECT_EQ(State(), 3);
+    m_manager.UpdateGantryState();
+    EXPECT_EQ(notifications, 2);  // 1, then 3; the second 3 sends nothing
+
+    // Active: the slave is owned and the master's brake lookup covers both axes.
+    EXPECT_NE(Axis(2).GetMotionProtection().GetMask() & CMotionProtection::OWNER_GANTRY, 0);
+    EXPECT_EQ(Axis(1).GetBrakeViewSize(), 4u);
+    EXPECT_EQ(m_manager.FindAxisOfBrakeControl(Axis(2).GetBrakeControl(1)), std::optional<std::uint16_t>(1));
+
+    ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 0), 0);
+    m_manager.UpdateGantryState();
+    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(Axis(2).GetMotionProtection().GetMask() & CMotionProtection::OWNER_GANTRY, 0);
+    EXPECT_EQ(Axis(1).GetBrakeViewSize(), 2u);
+    EXPECT_EQ(m_manager.FindAxisOfBrakeControl(Axis(2).GetBrakeControl(1)), std::optional<std::uint16_t>(2));
+}
+
+TEST_F(GantryTest, SourceSwitchIsRefusedWhileAnAxisIsEnabled)
+{
+    Axis(1).GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
+    EXPECT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 11);
+    Axis(1).GetControl().GetCurrentRegulator().GetPowerStageState().enabled = false;
+    EXPECT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
+}
+
+TEST_F(GantryTest, PairEnableStopsAtAnAbortingSlaveAndKeepsTheNewestEvents)
+{
+    ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
+    Axis(2).GetMotion().SetAborting(true);
+    EXPECT_EQ(m_manager.EnableGantryPair(1, true), CAxisManager::STATUS_ABORTING);
+    EXPECT_EQ(Axis(1).EnableState().software_disable, 0);
+    EXPECT_EQ(Axis(2).EnableState().software_disable, 1);
+    Axis(2).GetMotion().SetAborting(false);
+    // Every enable of an unhomed pair queues a homing event; a full queue
+    // drops its oldest entry instead of stopping the drive.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(m_manager.EnableGantryPair(1, true), 0);
+    }
+    EXPECT_EQ(Axis(2).EnableState().software_disable, 0);
+    const CCircularBuffer<std::uint32_t>& events = *m_manager.GetGantryEvents();
+    EXPECT_EQ(events.Count(), 4u);
+    for (std::size_t i = 0; i < events.Count(); ++i) {
+        EXPECT_EQ(events.At(i), CAxisManager::GANTRY_EVENT_HOME_PAIR);
+    }
 }
 
 }  // namespace

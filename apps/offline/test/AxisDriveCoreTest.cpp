@@ -94,6 +94,27 @@ TEST_F(AxisDriveCoreTest, TwoAxisGantrySourceTakesAndGivesBackTheOperationMode)
     EXPECT_EQ(ReadKeyword(CAxisManager::ID_COMMAND_WORD, 2), 0x101u);
 }
 
+TEST_F(AxisDriveCoreTest, TwoAxisGantryKeywords)
+{
+    Start(kTwoAxisModel);
+    EXPECT_EQ(Ask("GANTRY.STATE"), "0 (Axes are under independent control)");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH"), "1.000 [s]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH 0.25"), "");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH"), "0.250 [s]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH 10.001"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Ask("GANTRY.HOME.REQUIRED"), "0");
+    // The state follows the source only once a homing of the pair starts.
+    EXPECT_EQ(Ask("AXIS2.CMDSOURCE 4"), "");
+    EXPECT_EQ(Ask("GANTRY.STATE"), "0 (Axes are under independent control)");
+}
+
+TEST_F(AxisDriveCoreTest, OneAxisDriveHasNoGantryKeywords)
+{
+    Start(kOneAxisModel);
+    EXPECT_EQ(Ask("GANTRY.STATE"), "Error: [0085] Command was not found.");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH"), "Error: [0085] Command was not found.");
+}
+
 TEST_F(AxisDriveCoreTest, MotionControlWordQueuesJobsUntilTheQueueIsFull)
 {
     Start(kOneAxisModel);
