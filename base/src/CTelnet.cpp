@@ -37,7 +37,7 @@ constexpr std::chrono::milliseconds SERVICE_CHECK_INTERVAL{100};
 // sleeps in select.
 constexpr std::chrono::microseconds RECEIVE_SPIN{50};
 // How long a new client waits for the close of the held one to show.
-constexpr int CLOSE_NOTICE_WAIT_MS = 100;
+constexpr int CLOSE_NOTICE_WAIT_MS = 500;
 
 void RaiseMaximum(std::atomic<std::uint32_t>& maximum, std::uint32_t value)
 {
