@@ -43,6 +43,7 @@ class CWatchdog;
 class IDirectory;
 class CTcpIp;
 class CImageLoader;
+class CRecorder;
 class CUserVariableCollection;
 namespace UserMgmt {
 class CDriveUserManager;
@@ -227,7 +228,8 @@ private:
     void DeleteLogPublishers();
 
     // ---- members, in construction order ----
-    // (The recorder joins first, with its component.)
+    // The drive's recorder "REC"; it is given no sample buffer.
+    std::unique_ptr<CRecorder> m_recorder;
     std::uint32_t m_boot_time_ms = 0;
     PooledMemoryResource m_pooled_memory_resource;
     CHwInterface m_hw_interface;
