@@ -10,6 +10,7 @@
 #include "CDiagnostics.h"
 #include "CDriveUserManager.h"
 #include "CRecorder.h"
+#include "CRecorderThread.h"
 #include "CFieldbus.h"
 #include "CFlashDirectory.h"
 #include "CFlashLogManager.h"
@@ -151,6 +152,7 @@ CCore::CCore()
     m_hw_interface.RegisterDebugVariables();
     m_recorder = std::make_unique<CRecorder>("REC", 1, m_pooled_memory_resource, RECORDER_CHANNELS,
                                              RECORDER_BUFFER_BYTES);
+    m_recorder_thread = std::make_unique<CRecorderThread>(*m_recorder);
     CreateDiagnosticsAndFlashLog();
     // (Housekeeping reads join here with their component.)
     // The image loader hands images to the control board's flash writer (the
@@ -409,7 +411,11 @@ void CCore::RegisterCommands()
         std::make_shared<CGetCmdDataReturnType<CCommandHandler, bool>>(
             &m_command_handler, [](CCommandHandler* handler) { return handler->IsDownloadAllowed(); })));
     m_recorder->RegisterCommands(m_command_handler, m_user_manager.get(), 0, 0);
-    // (The recorder thread's and the analog I/O's keywords join here.)
+    m_recorder_thread->RegisterCommands(m_command_handler);
+    // A change of the network settings ends streaming and the recorder's
+    // extended features.
+    m_tcp_ip->SetSettingsCallback([this] { m_recorder_thread->OnNetworkSettingsChanged(); });
+    // (The analog I/O's keywords join here.)
     m_hw_interface.RegisterCommands(m_command_handler);
     // (The safety system's keywords join here.)
     m_run_time.RegisterCommands(m_command_handler);

@@ -108,4 +108,35 @@ TEST_F(RecorderKeywordsTest, MemoryCellsBindOnlyAsRegisteredDebugVariables)
     EXPECT_EQ(Ask("REC.CH3 0x1001.U32"), "Error: [0145] Invalid Address.");
 }
 
+TEST_F(RecorderKeywordsTest, StreamingSettingsHoldTheirValuesAndLockTheUrl)
+{
+    const std::string diag = Ask("REC.DIAG");
+    EXPECT_NE(diag.find("Local port: 5006\r\n"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("m_period: 1\r\n"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("m_max_packet_size: 1500\r\n"), std::string::npos) << diag;
+    EXPECT_EQ(Ask("REC.INFO"), "Error: [0291] Insufficient privilege.");
+    LogInMaintainer();
+    const std::string info = Ask("REC.INFO");
+    const std::string tail = "Buffer size: 480000 [bytes]\r\n";
+    ASSERT_GE(info.size(), tail.size());
+    EXPECT_EQ(info.substr(info.size() - tail.size()), tail) << info;
+    EXPECT_EQ(Ask("REC.RETRIEVEMODE 1"), "Error: [0145] Invalid Address.");
+    const std::string invalid = "Error: [0003] Data value is invalid.";
+    EXPECT_EQ(Ask("REC.RETRIEVEURL udp://10.0.0.1:5000"), "");
+    EXPECT_EQ(Ask("REC.RETRIEVEURL udp://10.0.0.1"), invalid);
+    EXPECT_EQ(Ask("REC.RETRIEVEURL http://10.0.0.1:5000"), invalid);
+    EXPECT_EQ(Ask("REC.RETRIEVEURL udp://10.0.0.1:70000"), invalid);
+    EXPECT_EQ(Ask("REC.RETRIEVEURL"), "udp://10.0.0.1:5000");
+    EXPECT_EQ(Ask("REC.RETRIEVEURL tcp://0.0.0.0:5000"), "");
+    EXPECT_EQ(Ask("REC.RETRIEVEMODE 1"), "");
+    EXPECT_EQ(Ask("REC.RETRIEVEURL udp://10.0.0.2:5000"), "Error: [0008] Parameter is temporarily write protected.");
+
+    // A change of the network settings ends streaming and the extended features.
+    EXPECT_EQ(Ask("REC.FEATURESEN 1"), "");
+    const std::string mode = Ask("IP.MODE");
+    EXPECT_EQ(Ask("IP.MODE " + mode.substr(0, mode.find(' '))), "");
+    EXPECT_EQ(Ask("REC.RETRIEVEMODE"), "0");
+    EXPECT_EQ(Ask("REC.FEATURESEN"), "0");
+}
+
 }  // namespace
