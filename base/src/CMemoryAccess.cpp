@@ -112,23 +112,32 @@ std::uint32_t CMemoryAccess::ElementSize(std::uint8_t type)
     }
 }
 
+bool CMemoryAccess::HasElementValue(std::uint8_t type)
+{
+    return ElementSize(type) != 0 && type != 9 && type != 15;
+}
+
 std::uint64_t CMemoryAccess::ReadElement(std::uint8_t type, std::uintptr_t base, std::uint16_t index)
 {
+    if (!HasElementValue(type)) {
+        throw AssertException(ASSERT_PATH, 140);
+    }
     const std::uint32_t size = ElementSize(type);
     const std::uintptr_t address = base + static_cast<std::uintptr_t>(index) * size;
     switch (type) {
     case 1:
+    case 17: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int8_t>(address)));
     case 3:
+    case 19: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int16_t>(address)));
     case 5:
-    case 7: return Read(type, address);
-    case 13: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int32_t>(address)));
+    case 13:
+    case 21: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int32_t>(address)));
     default: break;
     }
     switch (size) {
     case 1: return Load<std::uint8_t>(address);
     case 2: return Load<std::uint16_t>(address);
     case 4: return Load<std::uint32_t>(address);
-    case 8: return Load<std::uint64_t>(address);
-    default: return 0;
+    default: return Load<std::uint64_t>(address);
     }
 }

@@ -954,16 +954,28 @@ void CRecorder::WriteCount(std::uint32_t count, std::uint8_t format, std::string
 
 namespace {
 
-void WriteValue(const CCommand& keyword, const std::uint8_t* area, std::uint16_t position, std::uint8_t format,
-                std::string& out)
+// What the writers need of one channel, taken once per retrieval.
+struct ChannelForm
 {
-    auto& command = const_cast<CCommand&>(keyword);
-    const std::uint8_t type = keyword.GetDataType();
-    if (type == 0) {
+    CCommand* keyword;
+    const std::uint8_t* area;
+    std::uint8_t type;
+    bool is_double;
+    bool is_float;
+};
+
+void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t format, std::string& out)
+{
+    CCommand& command = *channel.keyword;
+    const std::uint8_t type = channel.type;
+    // Code 0 writes nothing; so do the codes without a readable element
+    // (text), instead of stopping the drive on a broken invariant.
+    if (!CMemoryAccess::HasElementValue(type)) {
         return;
     }
+    const std::uint8_t* area = channel.area;
     const auto base = reinterpret_cast<std::uintptr_t>(area);
-    const bool is_double = IsDoubleChannel(keyword);
+    const bool is_double = channel.is_double;
     if (is_double && format != CRecorder::FORMAT_DECIMAL) {
         double value = 0.0;
         std::memcpy(&value, area + static_cast<std::size_t>(position) * 8U, sizeof value);
@@ -987,7 +999,7 @@ void WriteValue(const CCommand& keyword, const std::uint8_t* area, std::uint16_t
     }
     const auto low = static_cast<std::uint32_t>(user);
     if (format == CRecorder::FORMAT_DECIMAL) {
-        if (IsFloatChannel(keyword)) {
+        if (channel.is_float) {
             if (type >= 1 && type <= 6) {
                 AppendThousandths(static_cast<std::int32_t>(low), false, out);
             } else {
@@ -1013,7 +1025,7 @@ void WriteValue(const CCommand& keyword, const std::uint8_t* area, std::uint16_t
         default: AppendDecimal(user, out); return;
         }
     }
-    if (IsFloatChannel(keyword)) {
+    if (channel.is_float) {
         out += "F3";
         AppendSignedHex(user, out);
         return;
@@ -1054,13 +1066,18 @@ void CRecorder::WriteSamples(const RecordingInfo& info, std::uint8_t format, std
     // Point counts never exceed 65535 (the point limit), so 16 bits suffice.
     const auto count = static_cast<std::uint16_t>(info.samples > POINT_LIMIT_MAX ? POINT_LIMIT_MAX : info.samples);
     auto position = static_cast<std::uint32_t>(info.start % info.points);
+    std::vector<ChannelForm> channels;
+    for (const RecordingInfo::DataChannel& channel : info.channels) {
+        channels.push_back({channel.keyword, channel.data, channel.keyword->GetDataType(),
+                            IsDoubleChannel(*channel.keyword), IsFloatChannel(*channel.keyword)});
+    }
+    out.reserve(out.size() + static_cast<std::size_t>(count) * (channels.size() * 8U + 2U));
     for (std::uint16_t k = 0; k < count; ++k) {
-        for (std::size_t c = 0; c < info.channels.size(); ++c) {
+        for (std::size_t c = 0; c < channels.size(); ++c) {
             if (c != 0) {
                 out += ',';
             }
-            WriteValue(*info.channels[c].keyword, info.channels[c].data, static_cast<std::uint16_t>(position), format,
-                       out);
+            WriteValue(channels[c], static_cast<std::uint16_t>(position), format, out);
         }
         out += point_end;
         if (++position == info.points) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "AssertException.h"
 #include "CCommandDataAddress.h"
+#include "CMemoryAccess.h"
 #include "CCommandList.h"
 #include "CRecorder.h"
 #include "CmdHndlDataTypes.h"
@@ -233,6 +235,23 @@ TEST_F(CRecorderTest, RetrieveChunksWrapAroundTheRing)
     CRecorder::WriteCount(info.samples, 0, text);
     CRecorder::WriteSamples(info, 0, text);
     EXPECT_EQ(text, "3\r\n13\r\n10\r\n11\r\n");
+}
+
+TEST(CMemoryAccessElementTest, ElementsAreExtendedByTheirTypeCode)
+{
+    const std::int8_t s8[] = {0, -2};
+    const std::int16_t s16[] = {0, -3};
+    const std::int32_t s32[] = {0, -4};
+    const std::uint32_t u32[] = {0, 0xFFFFFFFFU};
+    const auto at = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    EXPECT_EQ(CMemoryAccess::ReadElement(17, at(s8), 1), static_cast<std::uint64_t>(-2));
+    EXPECT_EQ(CMemoryAccess::ReadElement(18, at(s8), 1), 0xFEU);
+    EXPECT_EQ(CMemoryAccess::ReadElement(19, at(s16), 1), static_cast<std::uint64_t>(-3));
+    EXPECT_EQ(CMemoryAccess::ReadElement(21, at(s32), 1), static_cast<std::uint64_t>(-4));
+    EXPECT_EQ(CMemoryAccess::ReadElement(13, at(u32), 1), ~std::uint64_t{0});
+    EXPECT_EQ(CMemoryAccess::ReadElement(22, at(u32), 1), 0xFFFFFFFFU);
+    EXPECT_THROW(CMemoryAccess::ReadElement(9, at(s8), 0), AssertException);
+    EXPECT_THROW(CMemoryAccess::ReadElement(0, at(s8), 0), AssertException);
 }
 
 }  // namespace
