@@ -13,7 +13,10 @@
 #include "CMemoryAccess.h"
 #include "CCommandList.h"
 #include "CRecorder.h"
+#include "CReadOnlyCommand.h"
+#include "CGetCommandData.h"
 #include "CmdHndlDataTypes.h"
+#include "ScopedLogCapture.h"
 
 namespace {
 
@@ -252,6 +255,21 @@ TEST(CMemoryAccessElementTest, ElementsAreExtendedByTheirTypeCode)
     EXPECT_EQ(CMemoryAccess::ReadElement(22, at(u32), 1), 0xFFFFFFFFU);
     EXPECT_THROW(CMemoryAccess::ReadElement(9, at(s8), 0), AssertException);
     EXPECT_THROW(CMemoryAccess::ReadElement(0, at(s8), 0), AssertException);
+}
+
+TEST_F(CRecorderTest, DefaultChannelsThatAreNotRegisteredStayEmptyAndAreLogged)
+{
+    CCommandList list;
+    std::uint32_t ticks = 0;
+    list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(1000, "DRV.TICKCOUNT", 1, 0, ATT_RECORDABLE, 0, 1,
+                                                             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&ticks)));
+    m_recorder.RegisterCommands(list, nullptr, 0, 0);
+    ScopedLogCapture log;
+    m_recorder.SetDefaultChannels(list, false);
+    EXPECT_EQ(m_recorder.GetChannel(0).name, "Empty");
+    EXPECT_EQ(m_recorder.GetChannel(12).name, "Empty");
+    EXPECT_EQ(m_recorder.GetChannel(13).name, "DRV.TICKCOUNT");
+    EXPECT_TRUE(log.Contains("AXIS1.IL.FB"));
 }
 
 }  // namespace
