@@ -42,15 +42,26 @@ protected:
 
 TEST_F(CRecorderTest, ArmWithImmediateTriggerRecordsAndOffStopsIt)
 {
+    CCommandList list;
+    m_recorder.RegisterCommands(list, nullptr, 0, 0);
+    const auto read = [&list](const char* name) {
+        std::uint64_t value = 99;
+        EXPECT_EQ(list.FindCommand(name).Value()->GetValue(value), 0) << name;
+        return value;
+    };
     auto s32 = Cell(5, &m_cell);
     ASSERT_EQ(m_recorder.SetChannel(1, s32.get(), 0), 0);
     ASSERT_EQ(m_recorder.Arm(), 0);
     EXPECT_EQ(m_recorder.GetState(), CRecorder::RECORDING);
+    EXPECT_EQ(read("REC.ACTIVE"), 1U);
+    EXPECT_EQ(read("REC.DONE"), 0U);
     EXPECT_EQ(m_recorder.SetGap(2), 25);
     EXPECT_EQ(m_recorder.SetNumPoints(10), 25);
     EXPECT_EQ(m_recorder.Arm(), 25);
     EXPECT_EQ(m_recorder.Off(), 0);
     EXPECT_EQ(m_recorder.GetState(), CRecorder::OFF);
+    EXPECT_EQ(read("REC.ACTIVE"), 0U);
+    EXPECT_EQ(read("REC.DONE"), 1U);
 }
 
 TEST_F(CRecorderTest, EmptyRecorderAndRecorderWithoutBufferRefuseToArm)
