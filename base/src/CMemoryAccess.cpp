@@ -83,3 +83,61 @@ bool CMemoryAccess::Write(std::uint64_t value, std::uint8_t type, std::uintptr_t
     default: return false;
     }
 }
+
+std::uint32_t CMemoryAccess::ElementSize(std::uint8_t type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 9:
+    case 15:
+    case 17:
+    case 18: return 1;
+    case 3:
+    case 4:
+    case 19:
+    case 20: return 2;
+    case 5:
+    case 6:
+    case 13:
+    case 21:
+    case 22: return 4;
+    case 7:
+    case 8:
+    case 12:
+    case 14:
+    case 16:
+    case 23: return 8;
+    default: return 0;
+    }
+}
+
+bool CMemoryAccess::HasElementValue(std::uint8_t type)
+{
+    return ElementSize(type) != 0 && type != 9 && type != 15;
+}
+
+std::uint64_t CMemoryAccess::ReadElement(std::uint8_t type, std::uintptr_t base, std::uint16_t index)
+{
+    if (!HasElementValue(type)) {
+        throw AssertException(ASSERT_PATH, 140);
+    }
+    const std::uint32_t size = ElementSize(type);
+    const std::uintptr_t address = base + static_cast<std::uintptr_t>(index) * size;
+    switch (type) {
+    case 1:
+    case 17: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int8_t>(address)));
+    case 3:
+    case 19: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int16_t>(address)));
+    case 5:
+    case 13:
+    case 21: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int32_t>(address)));
+    default: break;
+    }
+    switch (size) {
+    case 1: return Load<std::uint8_t>(address);
+    case 2: return Load<std::uint16_t>(address);
+    case 4: return Load<std::uint32_t>(address);
+    default: return Load<std::uint64_t>(address);
+    }
+}

@@ -91,16 +91,23 @@ void CTcpIp::RegisterCommands(CCommandList& command_list)
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<std::uint16_t>>(
         ID_MODE, "IP.MODE", std::uint16_t{IP_MODE_DEFAULT}, ATT_NV | ATT_NET_0x4000 | ATT_NET_0x2000, 0, 1,
         std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_ip_mode),
-        std::make_shared<CSetCmdDataDirect<std::uint16_t>>(&m_ip_mode),
+        std::make_shared<CSetCmdDataReturnVoid<CTcpIp, std::uint16_t>>(this,
+                                                                       [](CTcpIp* owner, std::uint16_t mode) {
+                                                                           owner->m_ip_mode = mode;
+                                                                           owner->NotifySettingsChanged();
+                                                                       }),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(IP_MODE_FIRST, IP_MODE_DEFAULT)));
 
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
         ID_TELNET_TIME, "IP.TELNETTIME", ATT_READONLY, 0x100, 1,
         std::make_shared<CGetCmdDataReturnType<CTelnet, std::uint32_t>>(&m_telnet, &CTelnet::GetCommandTimer)));
 
-    command_list.RegisterCommand(new IpAddressCommandAddress(m_ip_address));
-    command_list.RegisterCommand(new IpGatewayCommand(m_gateway));
-    command_list.RegisterCommand(new IpSubnetCommand(m_subnet_mask));
+    IpAddressCommand* addresses[] = {new IpAddressCommandAddress(m_ip_address), new IpGatewayCommand(m_gateway),
+                                     new IpSubnetCommand(m_subnet_mask)};
+    for (IpAddressCommand* command : addresses) {
+        command->SetChangeHandler([this] { NotifySettingsChanged(); });
+        command_list.RegisterCommand(command);
+    }
 
     m_enforcer.RegisterCommands(command_list);
 }

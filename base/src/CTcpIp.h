@@ -81,6 +81,15 @@ public:
     // Replaces the check consulted by IP.RESET (the drive refuses while an
     // axis is enabled).
     void SetResetCheck(ResetCheck check);
+    // Runs after each write of a network setting (address, gateway, subnet,
+    // address mode).
+    void SetSettingsCallback(std::function<void()> callback) { m_settings_changed = std::move(callback); }
+    void NotifySettingsChanged()
+    {
+        if (m_settings_changed) {
+            m_settings_changed();
+        }
+    }
 
     CTelnet& GetTelnet() { return m_telnet; }
     // The IPv6 server, or null on drives that have none.
@@ -98,6 +107,7 @@ public:
     bool IsAddressTextChanged() const { return m_address_text_changed; }
 
 private:
+    std::function<void()> m_settings_changed;
     EStatus SetDriveName(const char* name);
 
     CSingleConnectionEnforcer m_enforcer;

@@ -18,7 +18,12 @@ EStatus IpAddressCommand::Execute(CCommandRequest& request)
     case CmdOperation::Read:
     case CmdOperation::ReadInternal: request.value = m_field; return STATUS_SUCCESS;
     case CmdOperation::Write:
-    case CmdOperation::WriteInternal: m_field = static_cast<std::uint32_t>(request.value); return STATUS_SUCCESS;
+    case CmdOperation::WriteInternal:
+        m_field = static_cast<std::uint32_t>(request.value);
+        if (m_changed) {
+            m_changed();
+        }
+        return STATUS_SUCCESS;
     case CmdOperation::Maximum: request.value = 0xFFFFFFFFU; return STATUS_SUCCESS;
     case CmdOperation::Minimum: request.value = 0; return STATUS_SUCCESS;
     case CmdOperation::Default: request.value = m_default; return STATUS_SUCCESS;

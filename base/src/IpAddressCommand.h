@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "CCommand.h"
 
@@ -19,8 +20,11 @@ public:
     EStatus Execute(CCommandRequest& request) override;
     std::uint64_t GetMin() override { return 0; }
     std::uint64_t GetMax() override { return 0xFFFFFFFFU; }
+    // Runs after every write of the keyword.
+    void SetChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
 private:
+    std::function<void()> m_changed;
     std::uint32_t& m_field;
     std::uint32_t m_default;
 };

@@ -9,6 +9,8 @@
 #include "CDebugVariable.h"
 #include "CDiagnostics.h"
 #include "CDriveUserManager.h"
+#include "CRecorder.h"
+#include "CRecorderThread.h"
 #include "CFieldbus.h"
 #include "CFlashDirectory.h"
 #include "CFlashLogManager.h"
@@ -104,6 +106,9 @@ void CCore::CoreTick(void* context)
 
 namespace {
 constexpr std::chrono::microseconds SERVICE_RECEIVE_SPIN{50};
+constexpr std::uint8_t RECORDER_CHANNELS = 12;
+constexpr std::uint32_t RECORDER_BUFFER_BYTES = 480000;
+constexpr std::uint8_t BOARD_TYPE_POWER_SUPPLY = 40;
 }  // namespace
 
 CCore::CCore()
@@ -145,6 +150,9 @@ CCore::CCore()
     CStatusMessage::BuildTable();
     CDebugVariable::EnableRegistration();
     m_hw_interface.RegisterDebugVariables();
+    m_recorder = std::make_unique<CRecorder>("REC", 1, m_pooled_memory_resource, RECORDER_CHANNELS,
+                                             RECORDER_BUFFER_BYTES);
+    m_recorder_thread = std::make_unique<CRecorderThread>(*m_recorder);
     CreateDiagnosticsAndFlashLog();
     // (Housekeeping reads join here with their component.)
     // The image loader hands images to the control board's flash writer (the
@@ -402,8 +410,12 @@ void CCore::RegisterCommands()
         ID_DOWNLOAD_ALLOWED, "DRV.DOWNLOADALLOWED", 0, 0, 1,
         std::make_shared<CGetCmdDataReturnType<CCommandHandler, bool>>(
             &m_command_handler, [](CCommandHandler* handler) { return handler->IsDownloadAllowed(); })));
-    // (The recorder's, the recorder thread's and the analog I/O's keywords
-    // join here.)
+    m_recorder->RegisterCommands(m_command_handler, m_user_manager.get(), 0, 0);
+    m_recorder_thread->RegisterCommands(m_command_handler);
+    // A change of the network settings ends streaming and the recorder's
+    // extended features.
+    m_tcp_ip->SetSettingsCallback([this] { m_recorder_thread->OnNetworkSettingsChanged(); });
+    // (The analog I/O's keywords join here.)
     m_hw_interface.RegisterCommands(m_command_handler);
     // (The safety system's keywords join here.)
     m_run_time.RegisterCommands(m_command_handler);
@@ -478,8 +490,10 @@ bool CCore::InitializeAfterThreadsStart()
     if (nv_status != STATUS_SUCCESS) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NV_RESTORE_FAILED);
     }
-    // (The recorder's, the fieldbus's and the safety
-    // system's after-threads steps join here.)
+    m_recorder->SetDefaultChannels(
+        m_command_handler,
+        m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType() == BOARD_TYPE_POWER_SUPPLY);
+    // (The fieldbus's and the safety system's after-threads steps join here.)
     return true;
 }
 

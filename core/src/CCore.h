@@ -43,6 +43,8 @@ class CWatchdog;
 class IDirectory;
 class CTcpIp;
 class CImageLoader;
+class CRecorder;
+class CRecorderThread;
 class CUserVariableCollection;
 namespace UserMgmt {
 class CDriveUserManager;
@@ -126,6 +128,7 @@ public:
     CCommandList& GetCommandList() { return m_command_handler; }
     CCommandHandler& GetCommandHandler() { return m_command_handler; }
     UserMgmt::CDriveUserManager& GetUserManager() { return *m_user_manager; }
+    CRecorderThread& GetRecorderThread() { return *m_recorder_thread; }
     vrx::CMessageQueue& GetServiceQueue() { return m_service_queue; }
     CRunTime& GetRunTime() { return m_run_time; }
     PooledMemoryResource& GetPooledMemoryResource() { return m_pooled_memory_resource; }
@@ -227,7 +230,8 @@ private:
     void DeleteLogPublishers();
 
     // ---- members, in construction order ----
-    // (The recorder joins first, with its component.)
+    // The drive's recorder "REC"; it is given no sample buffer.
+    std::unique_ptr<CRecorder> m_recorder;
     std::uint32_t m_boot_time_ms = 0;
     PooledMemoryResource m_pooled_memory_resource;
     CHwInterface m_hw_interface;
@@ -298,7 +302,8 @@ private:
     std::unique_ptr<CDiagnostics> m_diagnostics;
     // "service_thread"; its execution times are the background task 3 times.
     CServiceThread m_service_thread;
-    // (The recorder thread joins here.)
+    // The recorder's streaming settings; its thread is never started.
+    std::unique_ptr<CRecorderThread> m_recorder_thread;
 
     // Simulated-hardware bits that "service_thread" applied last.
     std::uint32_t m_applied_simulated_hardware_bits = 0;
