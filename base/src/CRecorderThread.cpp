@@ -51,6 +51,11 @@ EStatus CRecorderThread::SetUrl(const char* text)
     if (m_retrieve_mode == MODE_STREAMING) {
         return CmdStatus::WriteProtected;
     }
+    // A text that could not be kept is refused before the pattern sees it
+    // (the matcher recurses per character).
+    if (url.size() > URL_CAPACITY) {
+        return CmdStatus::InvalidData;
+    }
     std::smatch match;
     if (!std::regex_match(url, match, m_grammar)) {
         return CmdStatus::InvalidData;

@@ -126,6 +126,8 @@ TEST_F(RecorderKeywordsTest, StreamingSettingsHoldTheirValuesAndLockTheUrl)
     EXPECT_EQ(Ask("REC.RETRIEVEURL udp://10.0.0.1"), invalid);
     EXPECT_EQ(Ask("REC.RETRIEVEURL http://10.0.0.1:5000"), invalid);
     EXPECT_EQ(Ask("REC.RETRIEVEURL udp://10.0.0.1:70000"), invalid);
+    // A long text never reaches the pattern and changes nothing.
+    EXPECT_NE(Ask("REC.RETRIEVEURL udp://" + std::string(2000, '1') + ".0.0.1:5000").find("Error: ["), std::string::npos);
     EXPECT_EQ(Ask("REC.RETRIEVEURL"), "udp://10.0.0.1:5000");
     EXPECT_EQ(Ask("REC.RETRIEVEURL tcp://0.0.0.0:5000"), "");
     EXPECT_EQ(Ask("REC.RETRIEVEMODE 1"), "");
