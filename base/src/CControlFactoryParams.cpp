@@ -139,13 +139,7 @@ EStatus CControlFactoryParams::SetFromRecord(const char* name, std::uint8_t type
 
 EStatus CControlFactoryParams::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
 {
-    const CEdsParameter* found = nullptr;
-    for (const CEdsParameter* item : GetItems()) {
-        if (std::strncmp(item->GetName(), request.name.c_str(), CEdsParameter::NAME_SIZE) == 0) {
-            found = item;
-            break;
-        }
-    }
+    const CEdsParameter* found = FindItem(request.name.c_str());
     if (found == nullptr) {
         EStatus status = m_digital_io.AccessByText(request, reply);
         if (status == 2) status = m_analog_inputs.AccessByText(request, reply);

@@ -46,12 +46,18 @@ EStatus CEdsParamsBase::WriteItem(CParameterFileWriter& writer, const CEdsParame
 EStatus CEdsParamsBase::FindAndSetItem(const char* name, std::uint8_t type, std::uint16_t byte_count,
                                        const std::uint8_t* data)
 {
+    CEdsParameter* item = FindItem(name);
+    return item != nullptr ? item->SetFromRecord(type, byte_count, data) : STATUS_NOT_FOUND;
+}
+
+CEdsParameter* CEdsParamsBase::FindItem(const char* name) const
+{
     for (CEdsParameter* item : m_items) {
         if (std::strncmp(item->GetName(), name, CEdsParameter::NAME_SIZE) == 0) {
-            return item->SetFromRecord(type, byte_count, data);
+            return item;
         }
     }
-    return STATUS_NOT_FOUND;
+    return nullptr;
 }
 
 bool CEdsParamsBase::SplitGroupName(const char* full_name, char (&group)[NAME_PART_SIZE + 1],

@@ -36,6 +36,8 @@ public:
     // Writes one parameter as one record with its own name, type and bytes.
     virtual EStatus WriteItem(CParameterFileWriter& writer, const CEdsParameter& parameter);
 
+    // The first item of that name (compared over the name field), or null.
+    CEdsParameter* FindItem(const char* name) const;
     // The first item of that name receives the record; 2 when there is none.
     EStatus FindAndSetItem(const char* name, std::uint8_t type, std::uint16_t byte_count, const std::uint8_t* data);
 

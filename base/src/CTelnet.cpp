@@ -239,6 +239,12 @@ void CTelnet::WorkerEntry(void* context)
     static_cast<WorkerData*>(context)->m_owner.WorkerMain();
 }
 
+bool CTelnet::IsTelnetAllowed() const
+{
+    const std::uint8_t allowed = m_enforcer.GetAllowedProtocol();
+    return m_ipv6 || allowed == 0 || allowed == 1;
+}
+
 bool CTelnet::RefuseConnection(const void* peer, std::uint32_t peer_length, bool& acquired)
 {
     acquired = false;
@@ -282,7 +288,7 @@ void CTelnet::ServerMain()
 
         bool acquired = false;
         bool refused = RefuseConnection(&peer, peer_length, acquired);
-        if (refused && WaitForClosedHeldConnection()) {
+        if (refused && IsTelnetAllowed() && WaitForClosedHeldConnection()) {
             // The earlier client had gone and its connection has ended now.
             refused = RefuseConnection(&peer, peer_length, acquired);
         }
@@ -434,7 +440,8 @@ bool CTelnet::WaitForClosedHeldConnection()
     {
         std::lock_guard<std::mutex> lock(m_state_mutex);
         if (!m_connection_active) {
-            return false;
+            // The earlier connection ended after the refusal: ask again.
+            return !m_stopping.load();
         }
     }
     int held = -1;

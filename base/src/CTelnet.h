@@ -139,10 +139,13 @@ private:
     void PostEndNotice();
     // The end notice of the ended connection; runs on service_thread.
     void OnServiceNotice() override;
-    // When the held client has already closed its side, waits until its
-    // connection has ended and answers true; false when no connection is
-    // held, the held client is still there, or the server stops.
+    // True when a new client may ask for the connection again: no connection
+    // is held (any more), or the held client had closed its side and its
+    // connection has now ended. False while the held client is still there
+    // or when the server stops.
     bool WaitForClosedHeldConnection();
+    // False while the protocol setting excludes telnet (IPv4 only).
+    bool IsTelnetAllowed() const;
     bool RefuseConnection(const void* peer, std::uint32_t peer_length, bool& acquired);
     void CloseServerSocket(int line);
 

@@ -36,7 +36,7 @@ public:
     static constexpr std::uint16_t ID = 1238;
     explicit ControlledStopClearCommand(CAxis* axis);
     EStatus Execute(CCommandRequest& request) override;
-    // Withdraws one request of the kind; answers 0 whatever the axis says.
+    // Withdraws one request of the kind; answers what the axis says.
     EStatus RunAction(std::uint32_t requester, std::uint32_t kind, std::uint32_t third) override;
 
 private:

@@ -22,6 +22,7 @@
 #include "CPowerBoard.h"
 #include "GenerateHardwareDescription.h"
 #include "MemoryPowerBoardFiles.h"
+#include "DescribedDrive.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
 
@@ -36,16 +37,8 @@ class AxisDriveCoreTest : public ::testing::Test
 protected:
     void Start(const char* model)
     {
-        m_drive = std::make_unique<StartedDriveCore>([this, model](CDriveCore& core) {
-            CHwInterface& hw = core.GetHwInterface();
-            hw.GetSystemInfo().SetPowerBoard(&m_files);
-            (void)hw.GetRmmFake().Connect(0);
-            offline::GenerateHardwareDescription(hw, CModelNumber(model));
-            hw.BuildPowerBoardFileTable();
-            CModuleMasterFlash& flash = hw.GetPowerBoard().GetFlash();
-            flash.SetFileValid("ParamPowerFactory", true);
-            flash.SetFileValid("ParamPowerUpdateable", true);
-        });
+        m_drive = std::make_unique<StartedDriveCore>(
+            [this, model](CDriveCore& core) { DescribeDrive(core, m_files, model); });
         ASSERT_TRUE(m_drive->IsTelnetStarted());
         ASSERT_TRUE(m_client.Connect(m_drive->Port(), 5s));
     }

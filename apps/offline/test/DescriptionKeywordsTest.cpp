@@ -22,6 +22,7 @@
 #include "GenerateHardwareDescription.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ScopedLogCapture.h"
+#include "DescribedDrive.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
 
@@ -51,18 +52,8 @@ protected:
     void SetUp() override
     {
         setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
-        m_drive = std::make_unique<StartedDriveCore>([this](CDriveCore& core) {
-            CHwInterface& hw = core.GetHwInterface();
-            hw.GetSystemInfo().SetPowerBoard(&m_files);
-            (void)hw.GetRmmFake().Connect(0);
-            offline::GenerateHardwareDescription(hw, CModelNumber(kDefaultModel));
-            // The power board's description files have been read through its
-            // module flash: its file table shows them.
-            hw.BuildPowerBoardFileTable();
-            CModuleMasterFlash& flash = hw.GetPowerBoard().GetFlash();
-            flash.SetFileValid("ParamPowerFactory", true);
-            flash.SetFileValid("ParamPowerUpdateable", true);
-        });
+        m_drive = std::make_unique<StartedDriveCore>(
+            [this](CDriveCore& core) { DescribeDrive(core, m_files, kDefaultModel); });
         ASSERT_TRUE(m_drive->IsTelnetStarted());
         ASSERT_TRUE(m_client.Connect(m_drive->Port()));
     }

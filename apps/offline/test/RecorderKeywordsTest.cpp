@@ -16,6 +16,7 @@
 #include "CFpgaRmmFake.h"
 #include "GenerateHardwareDescription.h"
 #include "MemoryPowerBoardFiles.h"
+#include "DescribedDrive.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
 
@@ -28,16 +29,8 @@ class RecorderKeywordsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_drive = std::make_unique<StartedDriveCore>([this](CDriveCore& core) {
-            CHwInterface& hw = core.GetHwInterface();
-            hw.GetSystemInfo().SetPowerBoard(&m_files);
-            (void)hw.GetRmmFake().Connect(0);
-            offline::GenerateHardwareDescription(hw, CModelNumber("VRX7T-OPE-2V03S-A100-0000"));
-            hw.BuildPowerBoardFileTable();
-            CModuleMasterFlash& flash = hw.GetPowerBoard().GetFlash();
-            flash.SetFileValid("ParamPowerFactory", true);
-            flash.SetFileValid("ParamPowerUpdateable", true);
-        });
+        m_drive = std::make_unique<StartedDriveCore>(
+            [this](CDriveCore& core) { DescribeDrive(core, m_files, "VRX7T-OPE-2V03S-A100-0000"); });
         ASSERT_TRUE(m_drive->IsTelnetStarted());
         ASSERT_TRUE(m_client.Connect(m_drive->Port(), 5s));
     }

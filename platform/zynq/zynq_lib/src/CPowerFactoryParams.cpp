@@ -123,13 +123,7 @@ EStatus CPowerFactoryParams::SetFromRecord(const char* name, std::uint8_t type, 
 
 EStatus CPowerFactoryParams::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
 {
-    const CEdsParameter* item = nullptr;
-    for (const CEdsParameter* candidate : GetItems()) {
-        if (std::strncmp(candidate->GetName(), request.name.c_str(), CEdsParameter::NAME_SIZE) == 0) {
-            item = candidate;
-            break;
-        }
-    }
+    const CEdsParameter* item = FindItem(request.name.c_str());
     const int delay = FindGateDriveDelay(request.name.c_str(), true);
     const bool offset = request.name == CALIBRATION_OFFSET;
     if (item == nullptr && delay < 0 && !offset) {

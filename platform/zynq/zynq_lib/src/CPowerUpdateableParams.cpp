@@ -61,14 +61,12 @@ EStatus CPowerUpdateableParams::SetFromRecord(const char* name, std::uint8_t typ
 
 EStatus CPowerUpdateableParams::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
 {
-    for (const CEdsParameter* item : GetItems()) {
-        if (std::strncmp(item->GetName(), request.name.c_str(), CEdsParameter::NAME_SIZE) == 0) {
-            if (request.values.empty()) {
-                PrintTypedValue(item->GetType(), item->GetValuePtr(), reply);
-                return STATUS_SUCCESS;
-            }
-            return ApplyText(item->GetName(), static_cast<std::uint8_t>(item->GetType()), request);
+    if (const CEdsParameter* item = FindItem(request.name.c_str())) {
+        if (request.values.empty()) {
+            PrintTypedValue(item->GetType(), item->GetValuePtr(), reply);
+            return STATUS_SUCCESS;
         }
+        return ApplyText(item->GetName(), static_cast<std::uint8_t>(item->GetType()), request);
     }
     EStatus status = m_current_loops.AccessByText(request, reply);
     if (status == 2) {
