@@ -20,6 +20,8 @@
 #include "CImageLoader.h"
 #include "CImageWriter.h"
 #include "CUartPassThrough.h"
+#include "Safety/CPassThroughPlusSimulation.h"
+#include "Safety/CSmmSimulation.h"
 #include "FpgaPwmInterface.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
@@ -258,7 +260,10 @@ void CCore::InitializeDataStorage()
     CSystemInfo& system_info = m_hw_interface.GetSystemInfo();
     CFlashDriver* flash = m_hw_interface.GetFlashDriver();
     system_info.InitControlBoard(flash, m_hw_interface.GetGeneralPurposeFake());
-    // (The safety simulations' axis count joins here with the safety system.)
+    // Each simulated safety module answers one safety-over-EtherCAT
+    // connection per axis.
+    m_hw_interface.GetSmmSimulation().SetFsoeConnections(system_info.GetAxisCount());
+    m_hw_interface.GetPassThroughPlusSimulation().SetFsoeConnections(system_info.GetAxisCount());
     m_hw_interface.m_simulated_hardware_bits = system_info.GetControlFactoryParams().GetSimulatedHwBits();
     CMessageServiceObject::CreatePool();
     system_info.InitPowerBoard(flash, system_info.GetPowerBoard());

@@ -24,6 +24,8 @@
 #include "IFileFactory.h"
 #include "IFpgaModuleMaster.h"
 #include "PowerBoardAccess.h"
+#include "Safety/CPassThroughPlusSimulation.h"
+#include "Safety/CSmmSimulation.h"
 #include "Log.h"
 
 namespace {
@@ -88,7 +90,9 @@ std::uint8_t CHwInterface::s_fan_location_code[2] = {3, 3};
 std::uint8_t CHwInterface::s_fan_location_present[2] = {0, 0};
 
 CHwInterface::CHwInterface()
-    : m_fpga(std::make_unique<vrx_offline::CFpga>()),
+    : m_smm_simulation(std::make_unique<CSmmSimulation>()),
+      m_ptplus_simulation(std::make_unique<CPassThroughPlusSimulation>()),
+      m_fpga(std::make_unique<vrx_offline::CFpga>()),
       m_housekeeping_window(m_fpga->GeneralPurpose(), 0, HOUSEKEEPING_START),
       m_rmm_window(m_fpga->GeneralPurpose(), 0, RMM_START),
       m_rmm_flash(m_rmm_window),
@@ -117,6 +121,9 @@ CHwInterface::CHwInterface()
     }
 
     m_power_board = std::make_unique<CPowerBoard>(m_fpga->RmmFake(), m_rmm_flash, m_fpga->Cyclic());
+    // The simulated modules start with the first phase of their start-up.
+    m_smm_simulation->SetPhase(1);
+    m_ptplus_simulation->SetPhase(1);
 
     m_flash_driver = CFlashDriverFactory::CreateFlashDriver(m_qspi_flash);
     if (m_flash_driver) {

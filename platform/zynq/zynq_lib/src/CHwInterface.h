@@ -33,6 +33,8 @@ class CFpgaCurrentLoop;
 class CFpgaFeedback;
 class CFpgaHousekeeping;
 class CFpgaSafetyUart;
+class CPassThroughPlusSimulation;
+class CSmmSimulation;
 class CFpgaSynchTimer;
 class CPackageDirectory;
 class CUartPassThrough;
@@ -212,6 +214,9 @@ public:
     const std::map<std::uint16_t, CanFrame>& GetCanFrames() const { return m_can_frames; }
     CFpgaSynchTimer& GetSynchTimer() { return *m_synch_timer; }
     CFpgaSafetyUart& GetSafetyUart(std::uint16_t index) { return *m_safety_uarts.at(index); }
+    // The simulated safety modules that answer in place of the module.
+    CSmmSimulation& GetSmmSimulation() { return *m_smm_simulation; }
+    CPassThroughPlusSimulation& GetPassThroughPlusSimulation() { return *m_ptplus_simulation; }
     CFpgaHousekeeping& GetHousekeeping() { return *m_housekeeping; }
     CFpgaBrake& GetBrake(std::uint16_t index) { return *m_brakes.at(index); }
     std::vector<std::unique_ptr<CFpgaFeedback>>& GetFeedbacks() { return m_feedbacks; }
@@ -300,8 +305,9 @@ public:
 private:
     void ApplyFanDefaults(std::uint8_t compliance_rating);
 
-    // Safety-module simulations (CSmmSimulation, CPassThroughPlusSimulation):
-    // join with the safety system.
+    // The simulated safety modules, built first and deleted last.
+    std::unique_ptr<CSmmSimulation> m_smm_simulation;
+    std::unique_ptr<CPassThroughPlusSimulation> m_ptplus_simulation;
     std::unique_ptr<vrx_offline::CFpga> m_fpga;
     CFpgaControlModule m_housekeeping_window;
     CFpgaControlModule m_rmm_window;
