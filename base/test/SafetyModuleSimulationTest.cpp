@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AssertException.h"
+#include "CDebugVariable.h"
 #include "ScopedLogCapture.h"
 #include "Safety/CDriveParameters.h"
 #include "Safety/CPassThroughPlusSimulation.h"
@@ -435,6 +436,30 @@ TEST_F(SmmSimulationTest, UnacknowledgedModuleMessageAssertsAfterTenFrames)
         EXPECT_EQ(e.GetLine(), 82);
     }
     EXPECT_EQ(frames, 9);
+}
+
+// The module's values named for diagnosis, in their registration order.
+TEST(SmmSimulationDebugTest, RegistersItsDebugVariables)
+{
+    CDebugVariable::EnableRegistration();
+    {
+        CSmmSimulation module;
+        std::vector<std::string> names;
+        CDebugVariable::ForEachListLine([&](const std::string& line) {
+            if (line.rfind("CSmmSimulation.", 0) == 0) {
+                names.push_back(line.substr(0, line.find_first_of("\r\n")));
+            }
+        });
+        EXPECT_EQ(names.size(), 10u);
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        ASSERT_TRUE(CDebugVariable::Find("CSmmSimulation", "m_brake2_current", address, type));
+        EXPECT_EQ(type, CDebugVariable::TYPE_U16);
+        EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(address), 220);
+        ASSERT_TRUE(CDebugVariable::Find("CSmmSimulation", "safe_crc_id", address, type));
+        EXPECT_EQ(*reinterpret_cast<const std::uint8_t*>(address), 38);
+    }
+    CDebugVariable::Reset();
 }
 
 class FirmwareChannelTest : public SmmSimulationTest

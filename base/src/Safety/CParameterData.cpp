@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AssertException.h"
+#include "Safety/BigEndian.h"
 
 namespace Safety {
 
@@ -140,35 +141,6 @@ std::uint8_t CParameterEntry::GetSize() const
     }
 }
 
-namespace {
-
-void PutU16(std::uint8_t* d, std::uint16_t v)
-{
-    d[0] = static_cast<std::uint8_t>(v >> 8);
-    d[1] = static_cast<std::uint8_t>(v);
-}
-
-void PutU32(std::uint8_t* d, std::uint32_t v)
-{
-    d[0] = static_cast<std::uint8_t>(v >> 24);
-    d[1] = static_cast<std::uint8_t>(v >> 16);
-    d[2] = static_cast<std::uint8_t>(v >> 8);
-    d[3] = static_cast<std::uint8_t>(v);
-}
-
-std::uint16_t GetU16(const std::uint8_t* s)
-{
-    return static_cast<std::uint16_t>((s[0] << 8) | s[1]);
-}
-
-std::uint32_t GetU32(const std::uint8_t* s)
-{
-    return (static_cast<std::uint32_t>(s[0]) << 24) | (static_cast<std::uint32_t>(s[1]) << 16) |
-           (static_cast<std::uint32_t>(s[2]) << 8) | static_cast<std::uint32_t>(s[3]);
-}
-
-}  // namespace
-
 void CParameterEntry::Serialize(std::uint8_t* destination) const
 {
     VRX_ASSERT_AT(destination != nullptr, SOURCE_PATH, 174);
@@ -183,15 +155,15 @@ void CParameterEntry::Serialize(std::uint8_t* destination) const
         return;
     case TYPE_U16:
         VRX_ASSERT_AT(m_u16 != nullptr, SOURCE_PATH, 186);
-        PutU16(destination, *m_u16);
+        WriteU16(destination, *m_u16);
         return;
     case TYPE_U32:
         VRX_ASSERT_AT(m_u32 != nullptr, SOURCE_PATH, 190);
-        PutU32(destination, *m_u32);
+        WriteU32(destination, *m_u32);
         return;
     case TYPE_S32:
         VRX_ASSERT_AT(m_s32 != nullptr, SOURCE_PATH, 194);
-        PutU32(destination, static_cast<std::uint32_t>(*m_s32));
+        WriteU32(destination, static_cast<std::uint32_t>(*m_s32));
         return;
     case TYPE_TEXT:
         VRX_ASSERT_AT(m_text != nullptr, SOURCE_PATH, 198);
@@ -220,15 +192,15 @@ void CParameterEntry::Deserialize(const std::uint8_t* source)
         return;
     case TYPE_U16:
         VRX_ASSERT_AT(m_u16 != nullptr, SOURCE_PATH, 228);
-        *m_u16 = GetU16(source);
+        *m_u16 = ReadU16(source);
         return;
     case TYPE_U32:
         VRX_ASSERT_AT(m_u32 != nullptr, SOURCE_PATH, 232);
-        *m_u32 = GetU32(source);
+        *m_u32 = ReadU32(source);
         return;
     case TYPE_S32:
         VRX_ASSERT_AT(m_s32 != nullptr, SOURCE_PATH, 236);
-        *m_s32 = static_cast<std::int32_t>(GetU32(source));
+        *m_s32 = static_cast<std::int32_t>(ReadU32(source));
         return;
     case TYPE_TEXT:
         VRX_ASSERT_AT(m_text != nullptr, SOURCE_PATH, 240);

@@ -5,6 +5,7 @@
 
 #include "AssertException.h"
 #include "Log.h"
+#include "Safety/BigEndian.h"
 
 namespace {
 
@@ -35,28 +36,8 @@ constexpr std::uint32_t SAFEID_TIMER_PERIOD_MS = 10000;
 
 constexpr const char* PASSWORD_MASK = "********";
 
-std::uint16_t ReadU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t ReadU32(const std::uint8_t* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-}
-
-// The characters of a fixed field, zero bytes skipped.
-std::string FieldText(const std::uint8_t* field, std::size_t size)
-{
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (field[i] != 0) {
-            text.push_back(static_cast<char>(field[i]));
-        }
-    }
-    return text;
-}
+using Safety::ReadU16;
+using Safety::ReadU32;
 
 }  // namespace
 
@@ -74,6 +55,17 @@ CSafetyDeviceSimulation::CSafetyDeviceSimulation()
 }
 
 CSafetyDeviceSimulation::~CSafetyDeviceSimulation() = default;
+
+std::string CSafetyDeviceSimulation::FieldText(const std::uint8_t* field, std::size_t size)
+{
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (field[i] != 0) {
+            text.push_back(static_cast<char>(field[i]));
+        }
+    }
+    return text;
+}
 
 void CSafetyDeviceSimulation::CSafeIDValidation::Start()
 {

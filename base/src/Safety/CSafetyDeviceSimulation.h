@@ -87,6 +87,9 @@ public:
     // per connection. Status 0.
     EStatus GetFsoeAnswer(Safety::CUartFrame& frame) const;
 
+    // The characters of a fixed text field of a frame, zero bytes skipped.
+    static std::string FieldText(const std::uint8_t* field, std::size_t size);
+
     void SetPhase(std::uint32_t phase) { m_phase = phase; }
     std::uint32_t GetPhase() const { return m_phase; }
     // The number of safety-over-EtherCAT connections answered (the axis

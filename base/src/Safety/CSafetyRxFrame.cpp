@@ -1,14 +1,10 @@
 #include "Safety/CSafetyRxFrame.h"
 
+#include "Safety/BigEndian.h"
+
 namespace Safety {
 
 namespace {
-
-std::uint32_t ReadU32(const std::uint8_t* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-}
 
 // Drive-to-module process data: the block's length byte and 18 bytes.
 constexpr std::size_t PROCESS_DATA_END = 19;

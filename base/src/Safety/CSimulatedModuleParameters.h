@@ -1,7 +1,8 @@
-// What the parameter sets of the simulated safety modules share: storage
-// for the many writable module and axis values that have no name of their
-// own, the validation log with its sample records, and the per-axis
-// safety-over-EtherCAT entries.
+// What the parameter sets of the simulated safety modules share: the
+// module's identity (firmware version, model and serial number, revision,
+// SafeCRC and SafeID), storage for the many writable module and axis values
+// that have no name of their own, the validation log with its sample
+// records, and the per-axis safety-over-EtherCAT entries.
 #pragma once
 
 #include <array>
@@ -22,6 +23,19 @@ public:
     // Writes a text into a zero-padded field, cut to the field.
     static void SetText(char* field, std::size_t size, const char* text);
 
+    // Major number in the low byte, minor in the high byte.
+    std::uint16_t m_firmware_version = 0xFFFF;
+    std::array<char, MODEL_NUMBER_SIZE> m_model_number{};
+    std::array<char, SERIAL_NUMBER_SIZE> m_serial_number{};
+    std::uint16_t m_value_4 = 0;
+    // SafeCRC (four bytes) and SafeID.
+    std::array<std::uint8_t, 5> m_safe_crc{};
+    std::uint8_t m_safe_id_switch = 0;
+    std::uint32_t m_temperature_1 = 35;
+    std::uint32_t m_device_crc = 0;
+    std::array<char, REVISION_SIZE> m_hardware_revision{};
+    std::uint32_t m_error_instance = 0;
+
     // One row of a table of writable entries: the number, its instances
     // (first to last), the entry type and the default value.
     struct SRow
@@ -34,7 +48,8 @@ public:
     };
 
 protected:
-    CSimulatedModuleParameters();
+    // Adds the identity entries (1 to 6, 10, 16, 19, 20) with the module's SafeID.
+    explicit CSimulatedModuleParameters(std::uint8_t safe_id);
 
     // Adds a writable entry of a number type (bool, U8, U16, U32, S32) with
     // its own storage and default value.

@@ -7,6 +7,7 @@
 #include "CDebugVariable.h"
 #include "Log.h"
 #include "ProcessorPins.h"
+#include "Safety/BigEndian.h"
 
 namespace {
 
@@ -40,26 +41,12 @@ constexpr std::size_t PASSWORD_MIN = 8;
 constexpr std::uint8_t INVALIDATE_PARAMETERS = 0x55;
 constexpr std::uint8_t CLEAR_SAFEID = 0xAA;
 
-std::uint16_t ReadU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::string FieldText(const std::uint8_t* field, std::size_t size)
-{
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (field[i] != 0) {
-            text.push_back(static_cast<char>(field[i]));
-        }
-    }
-    return text;
-}
+using Safety::ReadU16;
 
 // A user name of 1 to 8 characters and a password of 8 to 25.
 std::string UserName(const std::uint8_t* field, int short_line, int long_line)
 {
-    std::string text = FieldText(field, USER_FIELD);
+    std::string text = CSafetyDeviceSimulation::FieldText(field, USER_FIELD);
     VRX_ASSERT_AT(!text.empty(), SOURCE_PATH, short_line);
     VRX_ASSERT_AT(text.size() <= USER_FIELD, SOURCE_PATH, long_line);
     return text;
@@ -67,7 +54,7 @@ std::string UserName(const std::uint8_t* field, int short_line, int long_line)
 
 std::string Password(const std::uint8_t* field, int short_line, int long_line)
 {
-    std::string text = FieldText(field, PASSWORD_FIELD);
+    std::string text = CSafetyDeviceSimulation::FieldText(field, PASSWORD_FIELD);
     VRX_ASSERT_AT(text.size() >= PASSWORD_MIN, SOURCE_PATH, short_line);
     VRX_ASSERT_AT(text.size() <= PASSWORD_FIELD, SOURCE_PATH, long_line);
     return text;
@@ -368,6 +355,13 @@ void CSmmSimulation::SendImageBlock()
     }
 }
 
+void CSmmSimulation::LogDate(const char* prefix, const SDate& d)
+{
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s: Year: %d, Month: %d, Day: %d, Hour: %d, Minute: %d, Second: %d",
+            prefix, static_cast<int>(d.year), static_cast<int>(d.month), static_cast<int>(d.day),
+            static_cast<int>(d.hour), static_cast<int>(d.minute), static_cast<int>(d.second));
+}
+
 void CSmmSimulation::TakeValidateRecord(const std::uint8_t* record)
 {
     m_validate_user = UserName(record, 638, 639);
@@ -377,11 +371,7 @@ void CSmmSimulation::TakeValidateRecord(const std::uint8_t* record)
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: User name %s", m_validate_user.c_str());
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: Password %s", PASSWORD_MASK);
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: SafeID %d", static_cast<int>(m_validate_safe_id));
-    const SDate& d = m_validate_date;
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info,
-            "SAFE.VALIDATEPARAM: Year: %d, Month: %d, Day: %d, Hour: %d, Minute: %d, Second: %d",
-            static_cast<int>(d.year), static_cast<int>(d.month), static_cast<int>(d.day), static_cast<int>(d.hour),
-            static_cast<int>(d.minute), static_cast<int>(d.second));
+    LogDate("SAFE.VALIDATEPARAM", m_validate_date);
     Forget(m_validate_password);
 }
 
@@ -395,11 +385,7 @@ void CSmmSimulation::TakeInvalidateRecord(const std::uint8_t* record)
     const char* name = action == CLEAR_SAFEID ? "SAFE.CLEARSAFEID" : "SAFE.INVALIDATEPARAMS";
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s: User name %s", name, m_invalidate_user.c_str());
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s: Password %s", name, PASSWORD_MASK);
-    const SDate& d = m_invalidate_date;
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info,
-            "SAFE.VALIDATE: Year: %d, Month: %d, Day: %d, Hour: %d, Minute: %d, Second: %d",
-            static_cast<int>(d.year), static_cast<int>(d.month), static_cast<int>(d.day), static_cast<int>(d.hour),
-            static_cast<int>(d.minute), static_cast<int>(d.second));
+    LogDate("SAFE.VALIDATE", m_invalidate_date);
     Forget(m_invalidate_password);
     if (action == CLEAR_SAFEID) {
         m_validation_state = 1;

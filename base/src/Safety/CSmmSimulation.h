@@ -59,6 +59,7 @@ private:
     };
 
     void Reply(std::uint8_t code, const std::uint8_t* data = nullptr, std::size_t length = 0);
+    static void LogDate(const char* prefix, const SDate& date);
     void TakeValidateRecord(const std::uint8_t* record);
     void TakeInvalidateRecord(const std::uint8_t* record);
     void TakeNewPassword(const std::uint8_t* record);
