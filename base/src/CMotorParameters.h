@@ -166,9 +166,12 @@ public:
         const auto it = m_keywords.find(index);
         return it != m_keywords.end() ? it->second : nullptr;
     }
-    // Whether a parameter follows the motor memory (its DISAUTOSET flag is
-    // clear).
-    bool IsAutomatic(std::uint8_t index) const { return index >= AUTOSET_FLAG_COUNT || !m_disautoset[index]; }
+    // Whether a parameter follows the motor memory: AUTOSET is on and its
+    // DISAUTOSET flag is clear.
+    bool IsAutomatic(std::uint8_t index) const
+    {
+        return m_autoset && (index >= AUTOSET_FLAG_COUNT || !m_disautoset[index]);
+    }
     // The user took the dynamic-brake current over from the automatic value
     // (DISAUTOSET element 28).
     bool IsDynamicBrakeUser() const { return m_disautoset[PARAMETER_DBILIMIT]; }

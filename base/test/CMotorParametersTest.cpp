@@ -178,6 +178,11 @@ TEST_F(CMotorParametersTest, AutoSetAndReservedDisAutoSetFlags)
     EXPECT_EQ(m_motor.SetDisAutoSet(63, false), 0);
     EXPECT_EQ(m_motor.SetDisAutoSet(29, true), 350);
     EXPECT_EQ(m_motor.SetDisAutoSet(64, false), 60);
+    // A parameter follows the motor memory only while AUTOSET is on and its
+    // own flag is clear.
+    EXPECT_FALSE(m_motor.IsAutomatic(27));
+    ASSERT_EQ(m_motor.SetAutoSet(true), 0);
+    EXPECT_TRUE(m_motor.IsAutomatic(27));
     ASSERT_EQ(m_motor.SetDisAutoSet(28, true), 0);
     EXPECT_TRUE(m_motor.IsDynamicBrakeUser());
     EXPECT_FALSE(m_motor.IsAutomatic(28));
