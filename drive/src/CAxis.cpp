@@ -125,11 +125,11 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
 
     // 13. Motor-parameter changes (their handling joins with the current
     // scaling) and the change-allowed callback (11 while enabled).
-    m_motor_parameters.GetNotifier().Attach(
-        [this](std::uint32_t low, std::uint32_t high) { OnMotorParametersChanged(low, high); });
-    m_motor_parameters.SetChangeAllowedCallback(
-        std::make_unique<CMotorParameters::ParameterChangeAllowedCallback<CAxis>>(*this,
-                                                                                 &CAxis::CheckParameterChange));
+    (void)m_motor_parameters.AttachChangeObserver(
+        std::make_unique<CMotorParameters::ChangeNotifier::CCustomisedObserverStdFunction>([this](std::uint64_t bits) {
+            OnMotorParametersChanged(static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
+        }));
+    m_motor_parameters.SetParameterChangeAllowedCallback(*this, &CAxis::CheckParameterChange);
 
     // 15. Controlled-stop timer. 16. Bit 7 of the disable-sources mask.
     m_controlled_stop_timer = CONTROLLED_STOP_TIMER_PRESET;
@@ -244,6 +244,7 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     m_il_feedback = feedback;
     ReleaseFeedback(old_feedback, feedback);
     m_control.SetFeedback(feedback);
+    m_motor_parameters.SetPositionFeedback(feedback);
     m_motor_parameters.SetFromFeedbackMemory();
     feedback->SetPitch(m_motor_parameters.GetPitch());
     feedback->SetPoles(m_motor_parameters.GetPoles());

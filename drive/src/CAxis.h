@@ -359,7 +359,7 @@ private:
     void ReleaseFeedback(IPositionFeedback* old_feedback, IPositionFeedback* new_feedback);
     void NvLoadEnded();
     void RegisterDebugVariables();
-    EStatus CheckParameterChange() { return IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS; }
+    EStatus CheckParameterChange(std::uint64_t /*bits*/) { return IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS; }
     EStatus CheckAllowedDisableState() const;
     EStatus SetDisableMode(std::uint8_t mode);
     void ApplyDisableMode();

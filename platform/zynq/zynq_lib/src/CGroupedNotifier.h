@@ -1,60 +1,53 @@
-// Change notifier with 64-bit change masks: notifications collect in a
-// pending mask while a group is open and are delivered together when it
-// closes; observers receive the low and the high 32-bit words.
+// Change notifier that announces changes as bit masks of type T to at most N
+// observers. Outside a group every notification is delivered at once; while
+// a group is open the bits collect in a pending mask and are delivered
+// together, one call per observer, when the group ends. Groups do not nest.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <utility>
-#include <vector>
 
-class CGroupedNotifier
+#include "CNotifier.h"
+
+template <typename T, std::size_t N>
+class CGroupedNotifier : public CNotifier<T, N>
 {
 public:
-    static constexpr std::size_t CAPACITY = 8;
-    using Function = std::function<void(std::uint32_t low, std::uint32_t high)>;
-
-    // False when all places are taken.
-    bool Attach(Function function)
+    // ORs the bits into the pending mask and, unless a group is open or
+    // nothing is pending, delivers the whole pending mask.
+    void Notify(T bits)
     {
-        if (m_observers.size() == CAPACITY) {
-            return false;
+        m_pending = static_cast<T>(m_pending | bits);
+        if (m_pending == 0 || m_group_open) {
+            return;
         }
-        m_observers.push_back(std::move(function));
-        return true;
+        Deliver();
     }
-
-    void Notify(std::uint64_t bits)
-    {
-        m_pending |= bits;
-        if (!m_group_open) {
-            Deliver();
-        }
-    }
+    // Adds bits to the pending mask without delivering them; the next
+    // delivery carries them.
+    void AddPending(T bits) { m_pending = static_cast<T>(m_pending | bits); }
     void BeginGroup() { m_group_open = true; }
-    // Closes the group and delivers the pending bits at once.
+    // Closes the group and delivers whatever is pending.
     void EndGroup()
     {
         m_group_open = false;
-        Deliver();
+        if (m_pending != 0) {
+            Deliver();
+        }
     }
     bool IsGroupOpen() const { return m_group_open; }
+    T GetPending() const { return m_pending; }
 
 private:
+    // The mask is cleared before the first observer runs, so an observer
+    // that notifies again starts a delivery of its own bits only.
     void Deliver()
     {
-        const std::uint64_t bits = m_pending;
+        const T bits = m_pending;
         m_pending = 0;
-        if (bits == 0) {
-            return;
-        }
-        for (auto& observer : m_observers) {
-            observer(static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
-        }
+        CNotifier<T, N>::Notify(bits);
     }
 
-    std::vector<Function> m_observers;
-    std::uint64_t m_pending = 0;
     bool m_group_open = false;
+    T m_pending = 0;
 };

@@ -71,6 +71,25 @@ public:
         return true;
     }
 
+    // As AppendObserver, but the observer is put at the head of the list.
+    bool PrependObserver(CObserver* observer)
+    {
+        if (m_count == N) {
+            return false;
+        }
+        const std::uint16_t node = m_free;
+        m_free = m_nodes[node].next;
+        m_nodes[node] = {observer, NONE, m_head};
+        if (m_head == NONE) {
+            m_tail = node;
+        } else {
+            m_nodes[m_head].previous = node;
+        }
+        m_head = node;
+        ++m_count;
+        return true;
+    }
+
     // Detaches every entry of the observer (it is not deleted).
     void RemoveObserver(CObserver* observer)
     {
