@@ -92,6 +92,30 @@ public:
     void SetDynamicBrakeUser(bool user) { m_dynamic_brake_user = user; }
     // 0: no brake user command ("AXIS#.MOTOR.BRAKECONTROL").
     std::uint8_t GetBrakeUserCommand() const { return m_brake_user_command; }
+    // The motor's temperature sensor: its type ("AXIS#.MOTOR.RTYPE", 127 no
+    // sensor) and the fault and warning resistances in ohms
+    // ("AXIS#.MOTOR.TEMPFAULT", "AXIS#.MOTOR.TEMPWARN", 0 off).
+    static constexpr std::uint64_t CHANGE_RTYPE = 1ULL << 30;
+    static constexpr std::uint64_t CHANGE_TEMPFAULT = 1ULL << 32;
+    static constexpr std::uint64_t CHANGE_TEMPWARN = 1ULL << 33;
+    std::uint8_t GetRType() const { return m_rtype; }
+    std::uint32_t GetTempFault() const { return m_temp_fault; }
+    std::uint32_t GetTempWarn() const { return m_temp_warn; }
+    void SetRType(std::uint8_t rtype)
+    {
+        m_rtype = rtype;
+        m_notifier.Notify(CHANGE_RTYPE);
+    }
+    void SetTempFault(std::uint32_t ohms)
+    {
+        m_temp_fault = ohms;
+        m_notifier.Notify(CHANGE_TEMPFAULT);
+    }
+    void SetTempWarn(std::uint32_t ohms)
+    {
+        m_temp_warn = ohms;
+        m_notifier.Notify(CHANGE_TEMPWARN);
+    }
 
     // The motor keywords (none yet; they join with the motor parameters).
     void RegisterCommands(CCommandList& /*list*/, CAxisCommandData& /*data*/, CUnits& /*units*/) {}
@@ -125,5 +149,8 @@ private:
     std::uint32_t m_continuous_current = 1000;
     bool m_dynamic_brake_user = false;
     std::uint8_t m_brake_user_command = 0;
+    std::uint8_t m_rtype = 0;
+    std::uint32_t m_temp_fault = 0;
+    std::uint32_t m_temp_warn = 0;
     std::map<std::uint8_t, CCommand*> m_keywords;
 };
