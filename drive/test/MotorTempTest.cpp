@@ -70,7 +70,6 @@ protected:
         }
         return value;
     }
-    // Updates until the fault word shows the bit; the number of updates.
     void UpdateTimes(int times)
     {
         for (int i = 0; i < times; ++i) {

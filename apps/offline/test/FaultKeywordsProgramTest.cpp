@@ -528,6 +528,7 @@ TEST_F(FaultKeywordsProgramTest, ADriveWithoutFaultsAnswersEmpty)
     EXPECT_EQ(Value("AXIS1.FAULTMSG10"), "");
     EXPECT_EQ(Value("AXIS1.WARNING1"), "0");
     EXPECT_EQ(Value("DRV.FAULTHIST"), "");
+    EXPECT_EQ(Value("DRV.FAULTHIST /all"), "");
     EXPECT_EQ(Value("DRV.CLRFAULTHIST"), "");
     EXPECT_EQ(Value("DRV.FAULTHIST"), "");
 }

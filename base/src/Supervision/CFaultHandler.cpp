@@ -305,6 +305,7 @@ CFaultHandler::CFaultHandler(std::uint16_t axis_id, CHwInterface& hw)
                    {2, Bit(19), 7015, REACTION_CONTROLLED_STOP},
                    {2, Bit(20), 7016, REACTION_CONTROLLED_STOP}}}
 {
+    m_slot_of_source.fill(NO_SLOT);
     if (m_axis_id == 1) {
         FillFaultTextTable();
     }
@@ -348,15 +349,13 @@ std::uint8_t CFaultHandler::SetFaultBits(std::uint8_t source, std::uint32_t word
     if (source >= SOURCE_COUNT) {
         return 0;
     }
-    vrx::CMutexLock lock(m_mutex);
-    std::uint32_t slot = 0;
-    while (slot < m_slot_count && m_current[slot].source != source) {
-        ++slot;
-    }
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
+    // The slot of a source that has one; otherwise the next free one.
+    const bool new_slot = m_slot_of_source[source] == NO_SLOT;
+    const std::uint32_t slot = new_slot ? m_slot_count : m_slot_of_source[source];
     if (slot >= SOURCE_COUNT) {
-        return 0;  // every slot holds another source (only after ClearSource of a full table)
+        return 0;
     }
-    const bool new_slot = slot == m_slot_count;
     m_current[slot] = {source, word};
     m_latched[slot].source = source;
     std::uint32_t fresh = word & ~m_latched[slot].bits;
@@ -387,6 +386,7 @@ std::uint8_t CFaultHandler::SetFaultBits(std::uint8_t source, std::uint32_t word
     }
     m_latched[slot].bits |= word;
     if (new_slot && m_slot_count < SOURCE_COUNT) {
+        m_slot_of_source[source] = static_cast<std::uint8_t>(m_slot_count);
         ++m_slot_count;
     }
     return result;
@@ -412,7 +412,7 @@ void CFaultHandler::RecordFault(FaultNumber number)
 
 bool CFaultHandler::IsFaulted()
 {
-    vrx::CMutexLock lock(m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
     for (const SEntry& entry : m_latched) {
         if (entry.bits != 0) {
             return true;
@@ -425,7 +425,7 @@ void CFaultHandler::GetLatchedFaults(SEntry* out, std::size_t count)
 {
     std::size_t copied = 0;
     {
-        vrx::CMutexLock lock(m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex.Native());
         while (copied < count && copied < SOURCE_COUNT &&
                (m_latched[copied].source != 0 || m_latched[copied].bits != 0)) {
             out[copied] = m_latched[copied];
@@ -451,7 +451,7 @@ CExpected<FaultNumber> CFaultHandler::GetFaultNumber(CId index)
     }
     std::array<FaultNumber, MAX_FAULT_INDEX> numbers{};
     std::size_t found = 0;
-    vrx::CMutexLock lock(m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
     for (const SEntry& slot : m_latched) {
         if (slot.bits == 0 || slot.source >= SOURCE_COUNT) {
             continue;
@@ -564,7 +564,7 @@ void CFaultHandler::ClearInactiveFaults()
     if (m_hold_off != 0) {
         return;
     }
-    vrx::CMutexLock lock(m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
     m_latched = m_current;
 }
 
@@ -585,21 +585,20 @@ void CFaultHandler::AnnounceLatchedFaults()
 
 void CFaultHandler::ClearSource(std::uint8_t source)
 {
-    vrx::CMutexLock lock(m_mutex);
-    for (std::uint32_t slot = 0; slot < m_slot_count; ++slot) {
-        if (m_current[slot].source == source) {
-            m_current[slot].bits = 0;
-            m_latched[slot].bits = 0;
-        }
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
+    if (source < SOURCE_COUNT && m_slot_of_source[source] != NO_SLOT) {
+        m_current[m_slot_of_source[source]].bits = 0;
+        m_latched[m_slot_of_source[source]].bits = 0;
     }
 }
 
 void CFaultHandler::ClearTables()
 {
-    vrx::CMutexLock lock(m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
     m_current = {};
     m_latched = {};
     m_slot_count = 0;
+    m_slot_of_source.fill(NO_SLOT);
 }
 
 void CFaultHandler::RegisterCommands(CCommandList& list)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 #include "CExpected.h"
 #include "CId.h"
@@ -69,6 +70,24 @@ public:
     };
 
     using Notifier = CNotifierAxisEnum<FaultNumber, FaultNumber>;
+
+    // A plain non-recursive std::mutex behind the drive's mutex interface:
+    // the handler locks it directly on its per-cycle path, the axis through
+    // vrx::CMutexLock.
+    class CTableMutex : public vrx::CMutex
+    {
+    public:
+        bool Lock(std::uint32_t /*timeout_ms*/ = 0) override
+        {
+            m_native.lock();
+            return true;
+        }
+        void Unlock() override { m_native.unlock(); }
+        std::mutex& Native() { return m_native; }
+
+    private:
+        std::mutex m_native;
+    };
 
     // Axis 1's handler fills the fault descriptions, and empties them again
     // when it goes.
@@ -163,10 +182,13 @@ private:
     CHwInterface& m_hw;
     CFlashFaultWriter* m_writer = nullptr;
     // Guards the two tables and the slot count.
-    vrx::CMutex m_mutex;
+    CTableMutex m_mutex;
     Slots m_latched{};
     Slots m_current{};
     std::uint32_t m_slot_count = 0;
+    // The slot each source was given (the first slot-count slots hold them).
+    static constexpr std::uint8_t NO_SLOT = 0xFF;
+    std::array<std::uint8_t, SOURCE_COUNT> m_slot_of_source{};
     std::uint8_t m_hold_off = 0;
     std::uint32_t m_hold_off_start = 0;
     std::uint32_t m_hold_off_ticks = 0;
