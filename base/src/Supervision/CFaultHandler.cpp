@@ -558,13 +558,14 @@ std::uint32_t CFaultHandler::GetReaction(std::uint8_t source, std::uint32_t mask
 
 void CFaultHandler::ClearInactiveFaults()
 {
+    // The hold-off is written by SetFaultBits under the mutex as well.
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
     if (m_hold_off != 0 && ReadTick() - m_hold_off_start >= m_hold_off_ticks) {
         m_hold_off = 0;
     }
     if (m_hold_off != 0) {
         return;
     }
-    const std::lock_guard<std::mutex> lock(m_mutex.Native());
     m_latched = m_current;
 }
 
