@@ -205,6 +205,7 @@ CCore::~CCore()
     m_user_manager->SetNetworkEntropy({});
     m_tcp_ip.reset();
     m_fieldbus.reset();
+    m_fault_writer.reset();
     m_flash_log.reset();
 
     if (CDiagnostics::GetGlobal() == m_diagnostics.get()) {
@@ -366,7 +367,15 @@ void CCore::BuildSystemObjects()
         return NvParameters::SSystemTexts{info.GetShortModelNumber(), info.GetFirmwareVersion(),
                                           info.GetSerialNumber()};
     });
-    // (Fault history and the core's recorder join here.)
+    // The fault history: loaded once, with time stamps that go on from the
+    // drive's stored operating time.
+    CFlashFaultWriter::ClearHistoryLoaded();
+    if (CFlashDriver* flash = m_hw_interface.GetFlashDriver()) {
+        m_fault_writer = std::make_unique<CFlashFaultWriter>(
+            *flash, static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND);
+        m_fault_writer->Init();
+    }
+    // (The core's recorder joins here.)
     m_service->SetCommandList(&m_command_handler);
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
     // (The network-stack record joins here.)
@@ -404,7 +413,9 @@ void CCore::RegisterCommands()
     if (m_flash_log) {
         m_flash_log->RegisterCommands(m_command_handler);
     }
-    // (Fault history keywords join here.)
+    if (m_fault_writer) {
+        m_fault_writer->RegisterCommands(m_command_handler);
+    }
     m_hw_interface.GetPowerBoard().RegisterCommands(m_command_handler);
     m_diagnostics->RegisterCommands(m_command_handler);
     m_user_manager->RegisterCommands(m_command_handler);

@@ -13,6 +13,7 @@
 #include "C500msThreadHighPrio.h"
 #include "C500msThreadLowPrio.h"
 #include "CCommandHandler.h"
+#include "CFlashFaultWriter.h"
 #include "CHwInterface.h"
 #include "CLogger.h"
 #include "CMessageQueue.h"
@@ -125,6 +126,8 @@ public:
 
     // ---- access for the drive and the owner ----
     CHwInterface& GetHwInterface() { return m_hw_interface; }
+    // None when the drive has no flash.
+    CFlashFaultWriter* GetFaultWriter() { return m_fault_writer.get(); }
     CCommandList& GetCommandList() { return m_command_handler; }
     CCommandHandler& GetCommandHandler() { return m_command_handler; }
     UserMgmt::CDriveUserManager& GetUserManager() { return *m_user_manager; }
@@ -255,7 +258,9 @@ private:
     CRunTime m_run_time;
     // (The safety system joins here with its component.)
     std::unique_ptr<CService> m_service;
-    // (Fault history and push buttons join here with their components.)
+    // The fault history writer; the axes' fault handlers post to it.
+    std::unique_ptr<CFlashFaultWriter> m_fault_writer;
+    // (Push buttons join here with their component.)
     std::unique_ptr<SDCardManager> m_sd_card_manager;
     std::unique_ptr<CUserVariableCollection> m_user_variables;
     std::vector<std::unique_ptr<FpgaPwmInterface>> m_pwm_interfaces;

@@ -336,9 +336,13 @@ EStatus CCore::Reboot(std::uint32_t guard)
         return STATUS_WRONG_PASSWORD;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "DRV.REBOOT");
-    // (Setting the fault history's reboot flag joins here with the fault
-    // history; asking the safety system to reboot the module joins with the
-    // safety system.)
+    // From now on faults are only latched and announced.
+    if (m_fault_writer) {
+        m_fault_writer->SetSuspended();
+        m_fault_writer->RequestFlush();
+    }
+    // (Asking the safety system to reboot the module joins with the safety
+    // system.)
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Safety system is null");
 
     CSystemInfo& info = m_hw_interface.GetSystemInfo();
@@ -360,7 +364,11 @@ EStatus CCore::Reboot(std::uint32_t guard)
         m_logger.SetHold(false);
         m_logger.Drain();
     }
-    // (Writing out the fault history's queued records joins here with it.)
+    // The queued faults reach the history file now, unless a writer task
+    // drains them.
+    if (m_fault_writer && !m_fault_writer->IsWriterTaskRunning()) {
+        m_fault_writer->Flush();
+    }
 
     // The flash stays locked from here on: every later flash operation of
     // this drive answers at once that the device is busy.

@@ -2,7 +2,9 @@
 
 #include "CAxis.h"
 #include "CFieldbus.h"
+#include "CCommandList.h"
 #include "CHwInterface.h"
+#include "CInfoCommand.h"
 #include "DriveOperational.h"
 
 CDriveCore::CDriveCore() = default;
@@ -57,6 +59,11 @@ void CDriveCore::BuildSystemObjects()
             (void)fieldbus->AttachTo(axis.GetCommandStateNotifier());
         }
         axis.SetCommandHandler(&GetCommandHandler());
+        // New faults go to the fault history and to the fieldbus.
+        axis.GetFaultHandler().AttachWriter(GetFaultWriter());
+        if (CFieldbus* fieldbus = GetFieldbus()) {
+            axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnFault);
+        }
         // (The compare object and the enable-state list join with the I/O.)
     }
     // (The brakes with the safety system and the capture channels join here
@@ -69,9 +76,44 @@ void CDriveCore::BuildSystemObjects()
 void CDriveCore::RegisterCommands()
 {
     CCore::RegisterCommands();
+    RegisterFaultAndWarningCommands();
     // (The brakes' keywords join here.)
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
+}
+
+// DRV.FAULTS and DRV.WARNINGS: every axis's faults or warnings with the axis
+// prefix, in axis order.
+void CDriveCore::RegisterFaultAndWarningCommands()
+{
+    CCommandList& list = GetCommandList();
+    list.RegisterCommand(new CInfoCommand<CDriveCore>(ID_FAULTS, "DRV.FAULTS", this, [](CDriveCore* core, CCharBuf& out) {
+        CAxisManager& axes = core->m_axis_manager;
+        if (!axes.AnyFaultActive()) {
+            out << NO_FAULTS;
+            return STATUS_SUCCESS;
+        }
+        for (std::uint8_t number = 1; number <= axes.GetAxisCount(); ++number) {
+            (void)axes.GetAxis(CId(number))->GetFaultHandler().PrintFaults(out, true);
+        }
+        return STATUS_SUCCESS;
+    }));
+    list.RegisterCommand(
+        new CInfoCommand<CDriveCore>(ID_WARNINGS, "DRV.WARNINGS", this, [](CDriveCore* core, CCharBuf& out) {
+            CAxisManager& axes = core->m_axis_manager;
+            bool any = false;
+            for (std::uint8_t number = 1; number <= axes.GetAxisCount(); ++number) {
+                any = any || axes.GetAxis(CId(number))->GetWarningHandler().HasWarnings();
+            }
+            if (!any) {
+                out << NO_WARNINGS;
+                return STATUS_SUCCESS;
+            }
+            for (std::uint8_t number = 1; number <= axes.GetAxisCount(); ++number) {
+                (void)axes.GetAxis(CId(number))->GetWarningHandler().PrintWarnings(out, true);
+            }
+            return STATUS_SUCCESS;
+        }));
 }
 
 // The axes' fault clearing joins with their enable and fault handling;

@@ -39,6 +39,13 @@ public:
     CFeedbackManager& GetFeedbackManager() { return m_feedback_manager; }
 
 private:
+    static constexpr std::uint16_t ID_FAULTS = 303;
+    static constexpr std::uint16_t ID_WARNINGS = 326;
+    static constexpr const char* NO_FAULTS = "No faults active";
+    static constexpr const char* NO_WARNINGS = "No warnings active";
+
+    void RegisterFaultAndWarningCommands();
+
     using NvObserver = NvParameters::CManager::CObserver;
 
     // (The brakes, the block-model programs and the position feedbacks join

@@ -226,11 +226,7 @@ void CAxis::ReleaseFeedback(IPositionFeedback* old_feedback, IPositionFeedback* 
     }
     const auto source = static_cast<std::uint8_t>(FEEDBACK_FAULT_SOURCE_FIRST + old_feedback->GetNumber() - 1U);
     if (source >= FEEDBACK_FAULT_SOURCE_FIRST && source <= FEEDBACK_FAULT_SOURCE_LAST) {
-        {
-            vrx::CMutexLock lock(m_fault_handler.GetMutex());
-            m_fault_handler.ActiveFaults()[source] = {};
-            m_fault_handler.LatchedFaults()[source] = {};
-        }
+        m_fault_handler.ClearSource(source);
         m_warning_handler.ClearSource(source);
     }
     old_feedback->UseChanged();

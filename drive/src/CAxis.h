@@ -181,6 +181,7 @@ public:
     ControlLoops::CInertiaMeasurement& GetInertiaMeasurement() { return m_inertia; }
     CControl& GetControl() { return m_control; }
     CMotorParameters& GetMotorParameters() { return m_motor_parameters; }
+    CMotorTemp& GetMotorTemp() { return m_motor_temp; }
     CFaultHandler& GetFaultHandler() { return m_fault_handler; }
     CWarningHandler& GetWarningHandler() { return m_warning_handler; }
     CRequiredParametersManager& GetRequiredParameters() { return m_required_parameters; }

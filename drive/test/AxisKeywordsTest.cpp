@@ -177,8 +177,6 @@ TEST_F(AxisKeywordsTest, WarningsFlagAndListsFollowTheHandlers)
     EXPECT_EQ(exists.GetValue(value), 0);
     EXPECT_EQ(value, 0u);
     CWarningHandler& warnings = Axis().GetWarningHandler();
-    warnings.AddTableEntry({6000, 4, 0x4, "Foldback"});
-    warnings.AddTableEntry({4000, 12, 0x1, "Feedback parity"});
     warnings.SetWarningWord(4, 0x4);
     EXPECT_EQ(exists.GetValue(value), 0);
     EXPECT_EQ(value, 1u);
@@ -187,7 +185,7 @@ TEST_F(AxisKeywordsTest, WarningsFlagAndListsFollowTheHandlers)
 
     CollectingReply reply;
     EXPECT_EQ(Keyword(1251).PrintInfo(&reply), 0);
-    EXPECT_EQ(reply.Text(), "6000: Warning: Foldback.\r\n");
+    EXPECT_EQ(reply.Text(), "6000: Warning: Last motion command exceeds velocity limit.\r\n");
     std::uint64_t first = 0;
     std::uint64_t second = 7;
     EXPECT_EQ(Keyword(1309).GetValue(first), 0);
@@ -196,7 +194,8 @@ TEST_F(AxisKeywordsTest, WarningsFlagAndListsFollowTheHandlers)
     EXPECT_EQ(second, 0u);
     CollectingReply list;
     EXPECT_EQ(Keyword(213).PrintInfo(&list), 0);
-    EXPECT_EQ(list.Text(), "6000: Warning: Foldback.\r\n4300: Warning: Feedback parity.\r\n");
+    EXPECT_NE(list.Text().find("6000: Warning: Last motion command exceeds velocity limit.\r\n"), std::string::npos);
+    EXPECT_NE(list.Text().find("4300: Warning: Feedback parity.\r\n"), std::string::npos);
     warnings.SetWarningWord(4, 0);
     CollectingReply none;
     EXPECT_EQ(Keyword(1251).PrintInfo(&none), 0);
@@ -208,15 +207,14 @@ TEST_F(AxisKeywordsTest, WarningsFlagAndListsFollowTheHandlers)
     EXPECT_EQ(faults.GetReaction(2, 0x80000), CFaultHandler::REACTION_DYNAMIC_BRAKE);
     EXPECT_EQ(Keyword(354).SetValue(4), 0);
     EXPECT_EQ(faults.GetReaction(2, 0x80000), CFaultHandler::REACTION_NONE);
-    faults.SetNumberBase(2, 7000);
-    faults.AddTableEntry(2, {0x80000, 15, "Motor overspeed.", CFaultHandler::REACTION_DISABLE});
-    (void)faults.SetFaultBits(2, 0x80000);
+    EXPECT_EQ(faults.SetFaultBits(2, 0x80000), CFaultHandler::REACTION_NONE);
     CollectingReply active;
     EXPECT_EQ(Keyword(1266).PrintInfo(&active), 0);
-    EXPECT_EQ(active.Text(), "7015: Motor overspeed.\r\n");
+    EXPECT_EQ(active.Text(), "7015: Fieldbus velocity command too low.\r\n");
+    // The listing shows the table's reaction, not the chosen one.
     CollectingReply actions;
     EXPECT_EQ(Keyword(302).PrintInfo(&actions), 0);
-    EXPECT_EQ(actions.Text(), "7015: Disable\r\n");
+    EXPECT_NE(actions.Text().find("7015: Controlled Stop\r\n"), std::string::npos);
 }
 
 TEST_F(AxisKeywordsTest, HomingMethodKeepsTheLastAcceptedOne)

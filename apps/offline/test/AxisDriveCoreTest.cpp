@@ -207,10 +207,10 @@ TEST_F(AxisDriveCoreTest, DriveWideListsAnswerTheMaintainerRole)
     // The Maintainer role with the code the display shows.
     ASSERT_EQ(Ask("DRV.PWDROOT"), "");
     ASSERT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
-    // The fault and warning tables come with the supervision: nothing to list yet.
-    EXPECT_EQ(Ask("DRV.FAULTLIST"), "");
-    EXPECT_EQ(Ask("DRV.FAULTACTIONS"), "");
-    EXPECT_EQ(Ask("DRV.WARNINGLIST"), "");
+    // The listings of the fault and warning tables.
+    EXPECT_EQ(Ask("DRV.FAULTLIST").rfind("1100: NV memory data.\r\n", 0), 0u);
+    EXPECT_EQ(Ask("DRV.FAULTACTIONS").rfind("1100: Disable\r\n", 0), 0u);
+    EXPECT_EQ(Ask("DRV.WARNINGLIST").rfind("1000: Warning: Fan stalled.\r\n", 0), 0u);
     EXPECT_EQ(Ask("AXIS1.FAULT7015.ACTION 3"), "");
     EXPECT_EQ(Ask("AXIS1.FAULT7015.ACTION"), "3");
     CDriveCore& core = Halt();

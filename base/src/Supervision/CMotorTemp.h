@@ -1,28 +1,102 @@
-// The motor temperature of one axis. Built and destroyed by the axis; its
-// sensor handling and keywords join with the supervision.
+// The motor temperature of one axis: the motor's sensor is read as a
+// resistance through a feedback channel (the temperature source), compared
+// with the motor's fault and warning resistances, debounced and converted to
+// degrees Celsius for display. Serves AXIS#.MOTOR.TEMP, TEMPC and TEMPSOURCE.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "EStatus.h"
 
 class CCommandList;
 class CFeedbackManager;
 class CHwInterface;
 class CMotorParameters;
 
+// A feedback channel that can read the motor's temperature sensor.
+class IMotorTemperatureSource
+{
+public:
+    virtual ~IMotorTemperatureSource() = default;
+    // The sensor's resistance in ohms with its valid and not-ready flags.
+    virtual std::uint32_t ReadMotorTemperature(bool& valid, bool& not_ready) = 0;
+    virtual void StartTemperatureReading() = 0;
+    virtual void StopTemperatureReading() = 0;
+};
+
 class CMotorTemp
 {
 public:
-    CMotorTemp(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters& motor)
-        : m_axis_id(axis_id), m_hw(hw), m_motor(motor)
-    {
-    }
+    using FeedbackLookup = std::function<IMotorTemperatureSource*(std::uint16_t id)>;
 
-    // The temperature keywords (none yet; they join with the supervision).
-    void RegisterCommands(CCommandList& /*list*/, CFeedbackManager* /*feedbacks*/) {}
+    static constexpr std::uint16_t ID_TEMP = 599;
+    static constexpr std::uint16_t ID_TEMPC = 600;
+    static constexpr std::uint16_t ID_TEMPSOURCE = 620;
+    static constexpr std::uint8_t RTYPE_FALLING = 1;
+    static constexpr std::uint8_t RTYPE_NO_SENSOR = 127;
+    static constexpr std::uint32_t FAULT_OVER_TEMPERATURE = 0x1;
+    static constexpr std::uint32_t FAULT_OPEN_CIRCUIT = 0x40;
+    static constexpr std::uint32_t WARNING_OVER_TEMPERATURE = 0x1;
+    static constexpr std::uint8_t DEBOUNCE_COUNT = 10;
+    static constexpr std::int16_t NO_CONVERSION = static_cast<std::int16_t>(0x8000);
+
+    CMotorTemp(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters& motor);
+
+    // Registers the keywords; feedbacks found through the lookup from now on
+    // (none until the feedback channels give theirs).
+    void RegisterCommands(CCommandList& list, CFeedbackManager* feedbacks);
+    void SetFeedbackLookup(FeedbackLookup lookup) { m_find_feedback = std::move(lookup); }
+
+    // The cyclic step with the feedback that holds the motor temperature;
+    // none reads nothing.
+    void Update(IMotorTemperatureSource* source);
+    // Runs on the thread that changes the motor parameters (service thread).
+    void OnMotorParametersChanged(std::uint64_t mask);
+    // AXIS#.MOTOR.TEMPSOURCE: 9 outside the allowed sources, 60 when the new
+    // source's feedback does not exist.
+    EStatus SetTemperatureSource(std::uint8_t id);
+    // AXIS#.MOTOR.TEMPC: degrees by the conversion set of the sensor type,
+    // -32768 without one.
+    std::int16_t GetTemperatureC() const;
+
+    std::uint32_t GetResistance() const { return m_u32_mtemp; }
+    std::uint32_t GetFaultWord() const { return m_fault_word; }
+    std::uint32_t GetWarningWord() const { return m_warning_word; }
+    std::uint8_t GetTemperatureSource() const { return m_temperature_source; }
+    const std::vector<std::uint8_t>& GetAllowedSources() const { return m_allowed_sources; }
+    bool IsMonitoringStarted() const { return m_monitoring_started; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
 private:
+    struct SConversion
+    {
+        std::uint8_t rtype;
+        double a;
+        double b;
+        double c;
+    };
+    static const std::array<SConversion, 5> CONVERSIONS;
+
+    bool IsFeedbackMotorTemperature() const;
+    IMotorTemperatureSource* FindFeedback(std::uint8_t id) const;
+
     std::uint16_t m_axis_id;
-    [[maybe_unused]] CHwInterface& m_hw;
-    [[maybe_unused]] CMotorParameters& m_motor;
+    CHwInterface& m_hw;
+    CMotorParameters* m_motor;
+    CFeedbackManager* m_feedbacks = nullptr;
+    std::uint32_t m_fault_resistance = 0;
+    std::uint32_t m_warning_resistance = 0;
+    std::uint32_t m_u32_mtemp = 0;
+    std::uint8_t m_warning_count = 0;
+    std::uint8_t m_fault_count = 0;
+    std::uint8_t m_falling_resistance = 0;
+    std::uint32_t m_fault_word = 0;
+    std::uint32_t m_warning_word = 0;
+    std::uint8_t m_temperature_source = 1;
+    std::vector<std::uint8_t> m_allowed_sources;
+    bool m_monitoring_started = false;
+    FeedbackLookup m_find_feedback;
 };

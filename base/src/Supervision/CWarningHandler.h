@@ -1,13 +1,12 @@
-// The warnings of one axis: a warning word per warning source (0 to 16) and
-// the warning table entries it holds (number, source, mask, text), from which
-// it prints its active warnings and the warning list and picks the first three
-// active warning numbers. The drive's warning table joins with the
-// supervision.
+// The warnings of one axis: the current warning word of each of the 17
+// warning sources (the fault sources), turned into numbers and texts through
+// the constant warning table. Warnings are neither latched, recorded nor
+// announced: a bit disappears with the next word stored without it.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "EStatus.h"
 
@@ -24,13 +23,17 @@ public:
         std::uint8_t source = 0;
         std::uint32_t bits = 0;
     };
+    // One entry of the constant warning table; the text has no full stop.
     struct STableEntry
     {
-        std::uint16_t number = 0;
-        std::uint8_t source = 0;
-        std::uint32_t mask = 0;
-        const char* text = "";
+        std::uint16_t number;
+        std::uint16_t reserved;
+        std::uint8_t source;
+        std::uint8_t reserved_bytes[3];
+        std::uint32_t mask;
+        const char* text;
     };
+    static constexpr std::size_t TABLE_SIZE = 148;
     // The 17 warning words that internal readers take.
     using AlertGroup = std::array<SWord, SOURCE_COUNT>;
 
@@ -57,9 +60,9 @@ public:
     }
     bool HasWarnings() const;
 
-    void AddTableEntry(const STableEntry& entry) { m_table.push_back(entry); }
-    // The printed number: sources 10 to 14 (the feedback channels) add 100
-    // times their channel number.
+    // The table in its fixed order.
+    static const std::array<STableEntry, TABLE_SIZE>& GetTable();
+    // The printed number: the source's number base plus the table number.
     static std::uint16_t NumberOf(const STableEntry& entry);
     // For every set bit of every word: [axis id "-"], "%d: Warning: %s." of
     // its first table entry (nothing without one), CR LF.
@@ -70,10 +73,9 @@ public:
     std::uint16_t GetActiveWarnings(std::array<std::uint16_t, ACTIVE_LIST_SIZE>& out) const;
 
 private:
-    const STableEntry* FindFirst(std::uint8_t source, std::uint32_t bit) const;
+    static const STableEntry* FindFirst(std::uint8_t source, std::uint32_t bit);
     static void PrintEntry(CCharBuf& out, const STableEntry& entry);
 
     std::uint16_t m_axis_id;
     AlertGroup m_words{};
-    std::vector<STableEntry> m_table;
 };

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "CId.h"
 #include "CNotifier.h"
 
 class CFieldbus
@@ -33,6 +34,15 @@ public:
     // notifier owns the observer).
     bool AttachTo(CommandStateNotifier& notifier);
     std::uint32_t GetCommandStateNotifications() const { return m_command_state_notifications; }
+    // Every fault an axis records (fault number, axis); runs on the thread
+    // that reports the fault, with that axis's fault handler locked. The bus
+    // stacks' emergency messages join here.
+    void OnFault(std::uint16_t number, CId axis)
+    {
+        (void)axis;
+        m_last_fault = number;
+    }
+    std::uint16_t GetLastFault() const { return m_last_fault; }
 
 private:
     void OnCommandState(CommandStateNotification value);
@@ -40,4 +50,5 @@ private:
     std::uint8_t m_type;
     std::array<std::uint32_t, AXIS_COUNT> m_warning_words{};
     std::uint32_t m_command_state_notifications = 0;
+    std::uint16_t m_last_fault = 0;
 };
