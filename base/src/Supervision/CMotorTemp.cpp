@@ -64,9 +64,8 @@ CMotorTemp::CMotorTemp(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters
         }
     }
     CDebugVariable::RegisterIndexed(DEBUG_CLASS, static_cast<std::uint8_t>(axis_id), "m_u32_mtemp", &m_u32_mtemp);
-    (void)m_motor->GetNotifier().Attach([this](std::uint32_t low, std::uint32_t high) {
-        OnMotorParametersChanged(static_cast<std::uint64_t>(high) << 32 | low);
-    });
+    (void)m_motor->AttachChangeObserver(
+        std::make_unique<CMotorParameters::ChangeNotifier::CCustomisedObserver<CMotorTemp>>(*this, &CMotorTemp::OnMotorParametersChanged));
 }
 
 bool CMotorTemp::IsFeedbackMotorTemperature() const
@@ -143,13 +142,13 @@ EStatus CMotorTemp::SetTemperatureSource(std::uint8_t id)
 
 void CMotorTemp::OnMotorParametersChanged(std::uint64_t mask)
 {
-    if ((mask & CMotorParameters::CHANGE_RTYPE) != 0) {
+    if ((mask & CMotorParameters::Bit(CMotorParameters::BIT_RTYPE)) != 0) {
         m_falling_resistance = m_motor->GetRType() == RTYPE_FALLING ? 1 : 0;
     }
-    if ((mask & CMotorParameters::CHANGE_TEMPFAULT) != 0) {
+    if ((mask & CMotorParameters::Bit(CMotorParameters::BIT_TEMPFAULT)) != 0) {
         m_fault_resistance = m_motor->GetTempFault();
     }
-    if ((mask & CMotorParameters::CHANGE_TEMPWARN) != 0) {
+    if ((mask & CMotorParameters::Bit(CMotorParameters::BIT_TEMPWARN)) != 0) {
         m_warning_resistance = m_motor->GetTempWarn();
     }
     if ((mask & CMotorParameters::CHANGE_MOTOR_TYPE) != 0 && m_feedbacks != nullptr) {
