@@ -787,6 +787,44 @@ std::shared_ptr<CSetCommandData> Setter(M* tasks, std::function<EStatus(M*, T)> 
     return std::make_shared<CSetCmdDataReturnEStatus<M, T>>(tasks, std::move(function));
 }
 
+// "AXIS#.MT.LIST": without an element the lines of every task, each task
+// that printed something followed by CR LF.
+class CTaskListCommand : public CInfoArrayCommand<M>
+{
+public:
+    CTaskListCommand(std::uint16_t instance, M* tasks)
+        : CInfoArrayCommand<M>(639, "AXIS#.MT.LIST", instance, tasks,
+                               [](M* m, std::uint16_t i, CCharBuf* out) { return m->PrintTaskLine(i, *out); }, FIRST,
+                               LAST),
+          m_tasks(tasks)
+    {
+    }
+
+    EStatus Execute(CCommandRequest& request) override
+    {
+        if (request.operation != CmdOperation::ArrayData) {
+            return CInfoArrayCommand<M>::Execute(request);
+        }
+        if (request.output == nullptr) {
+            return CmdStatus::UnknownFault;
+        }
+        for (std::uint16_t index = FIRST; index <= LAST; ++index) {
+            const std::uint32_t before = request.output->GetLength();
+            const EStatus status = m_tasks->PrintTaskLine(index, *request.output);
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+            if (request.output->GetLength() != before) {
+                *request.output << "\r\n";
+            }
+        }
+        return STATUS_SUCCESS;
+    }
+
+private:
+    M* m_tasks;
+};
+
 }  // namespace
 
 void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& data)
@@ -896,9 +934,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         635, "AXIS#.MT.CLEARALL", n, 0, std::make_shared<CSimpleActionCommandData<M>>(this, [](M* m) { return m->ClearAllTasks(); })));
     list.RegisterCommand(new CActionCommand(
         636, "AXIS#.MT.CONTINUE", n, 0, std::make_shared<CSimpleActionCommandData<M>>(this, [](M* m) { return m->ContinueTask(); })));
-    add(new CInfoArrayCommand<M>(
-        639, "AXIS#.MT.LIST", n, this, [](M* m, std::uint16_t i, CCharBuf* out) { return m->PrintTaskLine(i, *out); },
-        FIRST, LAST));
+    add(new CTaskListCommand(n, this));
     add(new CReadOnlyArrayCommand<bool>(
         640, "AXIS#.MT.RUNNING", n, FIRST, LAST, 0, HIGH_NOLIST, FB_INTEGER,
         ElementGetter<bool>(this, [](M* m, std::uint16_t i) { return m->IsTaskRunning(i); })));
