@@ -132,17 +132,11 @@ EStatus CMotion::SetMotionType(std::uint8_t type)
     case TYPE_HOMING: (void)m_homing->Abort(); break;
     case 3:
     case 4:
-        m_service_motion_word = 0;
-        [[fallthrough]];
     case 5:
     case 6:
     case 7:
     case 8:
-    case TYPE_JOG:
-        if (m_service_motion.StateWord() != CServiceMotion::STATE_IDLE) {
-            m_service_motion.Signal() = CServiceMotion::SIGNAL_ABORT;
-        }
-        break;
+    case TYPE_JOG: (void)AbortServiceMotion(); break;
     case TYPE_GEARING: m_gearing.Stop(); break;
     default: break;
     }
@@ -151,6 +145,19 @@ EStatus CMotion::SetMotionType(std::uint8_t type)
     SetPositionCommands(m_trajectory);
     m_motion_type = type;
     return STATUS_SUCCESS;
+}
+
+bool CMotion::AbortServiceMotion()
+{
+    if (m_motion_type <= 4) {
+        // The torque-mode kinds also drop their service-motion word.
+        m_service_motion_word = 0;
+    }
+    if (m_service_motion.StateWord() == CServiceMotion::STATE_IDLE) {
+        return false;
+    }
+    m_service_motion.Signal() = CServiceMotion::SIGNAL_ABORT;
+    return true;
 }
 
 EStatus CMotion::HaltMotion()
@@ -210,18 +217,11 @@ EStatus CMotion::AbortMotion()
     case TYPE_HOMING: return m_homing->Abort();
     case 3:
     case 4:
-        m_service_motion_word = 0;
-        [[fallthrough]];
     case 5:
     case 6:
     case 7:
     case 8:
-    case TYPE_JOG:
-        if (m_service_motion.StateWord() == CServiceMotion::STATE_IDLE) {
-            return 1;
-        }
-        m_service_motion.Signal() = CServiceMotion::SIGNAL_ABORT;
-        return STATUS_SUCCESS;
+    case TYPE_JOG: return AbortServiceMotion() ? STATUS_SUCCESS : 1;
     case TYPE_GEARING:
         SetMotionStatus(m_motion_status & ~STATUS_GEARING_BITS);
         return STATUS_SUCCESS;

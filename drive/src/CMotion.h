@@ -155,6 +155,8 @@ public:
 
 private:
     void RegisterDebugVariables();
+    // Ends the running service motion or jog at once; false when it was idle.
+    bool AbortServiceMotion();
 
     CElectronicGearing m_gearing;
     CServiceMotion m_service_motion;
