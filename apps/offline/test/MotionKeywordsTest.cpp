@@ -106,6 +106,9 @@ TEST_F(MotionKeywordsTest, PositionIndexerProgramsAndListsTasks)
     EXPECT_EQ(Ask("AXIS1.MT.MTNEXT 5"), "-1");
     EXPECT_EQ(Ask("AXIS1.MT.VCMD"), Ask("AXIS1.MT.V 6"));
     EXPECT_EQ(Ask("AXIS1.MOTIONSTAT.HOMEFOUND"), "0");
+    EXPECT_EQ(Ask("AXIS1.MT.FEEDRATE"), "100.000 [%]");
+    EXPECT_EQ(Ask("AXIS1.MT.RUNNINGTASK"), "-1");
+    EXPECT_EQ(Ask("AXIS1.MT.CLEARALL"), "");
     EXPECT_EQ(Ask("AXIS1.FBUS.P"), kNotFound);
     EXPECT_EQ(Ask("AXIS1.CANOPEN.INTERPOLATEMODE"), kNotFound);
     m_client.Close();
