@@ -19,7 +19,14 @@ StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std
     Start(prepare, 0);
 }
 
-void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits)
+StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::function<void(CDriveCore&)> adjust)
+    : m_core(std::make_unique<CDriveCore>()), m_port(TelnetClient::FindFreePort())
+{
+    Start(prepare, 0, adjust);
+}
+
+void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits,
+                             const std::function<void(CDriveCore&)>& adjust)
 {
     // As the host does: every level is kept while the drive runs.
     if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
@@ -29,6 +36,9 @@ void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, st
         prepare(*m_core);
     }
     m_core->InitializeDataStorage();
+    if (adjust) {
+        adjust(*m_core);
+    }
     m_core->BuildSystemObjects();
     // After the description's bits were taken over, before any thread runs.
     if (simulated_hardware_bits != 0U) {

@@ -18,6 +18,9 @@ public:
     // `prepare` runs on the new drive before its data storage is set up, as
     // the host prepares the simulated hardware and the description files.
     StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::uint16_t port = 0);
+    // `adjust` runs after the data storage read the descriptions and before
+    // the system objects are built (a test's change to a description value).
+    StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::function<void(CDriveCore&)> adjust);
     // Stops (when still started) and deletes the drive.
     ~StartedDriveCore();
     StartedDriveCore(const StartedDriveCore&) = delete;
@@ -31,7 +34,8 @@ public:
     void Stop();
 
 private:
-    void Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits);
+    void Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits,
+               const std::function<void(CDriveCore&)>& adjust = {});
 
     std::unique_ptr<CDriveCore> m_core;
     std::uint16_t m_port = 0;

@@ -64,10 +64,10 @@ void CDriveCore::BuildSystemObjects()
         if (CFieldbus* fieldbus = GetFieldbus()) {
             axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnFault);
         }
+        axis.GetMotion().GetMotionTask().SetCaptureChannels(m_capture_channels[0].get(), m_capture_channels[1].get());
         // (The compare object and the enable-state list join with the I/O.)
     }
-    // (The brakes with the safety system and the capture channels join here
-    // with their components.)
+    // (The brakes with the safety system join here with their component.)
 
     // Before a parameter load (and reset) every axis must be disabled.
     nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });

@@ -4,9 +4,12 @@
 // driven by cyclic tasks. Always create it on the heap.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "CAxisManager.h"
+#include "CCaptureChannel.h"
 #include "CCore.h"
 #include "CFeedbackManager.h"
 #include "CManager.h"
@@ -37,6 +40,11 @@ public:
     CAxisManager& GetAxisManager() { return m_axis_manager; }
     CTessaformDrive& GetTessaformDrive() { return m_tessaform; }
     CFeedbackManager& GetFeedbackManager() { return m_feedback_manager; }
+    // Capture channel 1 or 2 (nullptr for any other number).
+    CCaptureChannel* GetCaptureChannel(std::uint8_t number)
+    {
+        return number == 1 || number == 2 ? m_capture_channels[number - 1U].get() : nullptr;
+    }
 
 private:
     static constexpr std::uint16_t ID_FAULTS = 303;
@@ -52,6 +60,10 @@ private:
     // with their components; the stand-ins here hold what the axes need.)
     CTessaformDrive m_tessaform;
     CFeedbackManager m_feedback_manager;
+    // The drive's capture channels; the axes' motion task tables hold them,
+    // so they outlive the axes.
+    std::array<std::unique_ptr<CCaptureChannel>, 2> m_capture_channels{std::make_unique<CCaptureChannel>(1),
+                                                                        std::make_unique<CCaptureChannel>(2)};
     CAxisManager m_axis_manager;
     // The axes' observers in the NV manager, removed before the axes go.
     std::vector<NvObserver*> m_nv_observers;

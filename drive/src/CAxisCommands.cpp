@@ -155,7 +155,9 @@ void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
     m_control.RegisterCommands(list, m_units);
     m_fault_handler.RegisterCommands(list);
     m_motor_parameters.RegisterCommands(list, *m_axis_command_data, m_units);
-    // (The motion and wake-and-shake keywords join with their components.)
+    m_motion->RegisterCommands(list, *m_axis_command_data, m_hw.GetSystemInfo(),
+                               m_fieldbus != nullptr ? m_fieldbus->GetType() : 0);
+    // (The wake-and-shake keywords join with their component.)
     m_motor_temp.RegisterCommands(list, &feedbacks);
     // (The software limit switches' keywords join with their component.)
     // 10. and 11. The axis's own keywords with the cogging compensation after

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "EStatus.h"
+
 class CHoming
 {
 public:
@@ -37,6 +39,22 @@ public:
     // Modes that need the homing peak current.
     static bool NeedsPeakCurrent(std::uint16_t mode) { return mode == 8 || mode == 9 || mode == 10 || mode == 12; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
+    // Ends a homing at once or with its deceleration (the motion holder's
+    // switch to another motion, abort and halt).
+    EStatus Abort()
+    {
+        m_aborted = 1;
+        return STATUS_SUCCESS;
+    }
+    EStatus Stop()
+    {
+        m_stopped = 1;
+        return STATUS_SUCCESS;
+    }
+    std::uint8_t WasAborted() const { return m_aborted; }
+    std::uint8_t WasStopped() const { return m_stopped; }
+    // The position a homing starts from (synchronised on a motion change).
+    std::int64_t& StartPosition() { return m_start_position; }
     // The maximum-distance window of the homing search.
     void DisarmMaxDistanceWindow() { m_max_distance_armed = 0; }
     std::uint8_t IsMaxDistanceArmed() const { return m_max_distance_armed; }
@@ -49,4 +67,7 @@ private:
     std::uint16_t m_source_axis = 1;
     std::uint16_t m_angle_divisor = 2;
     std::uint8_t m_max_distance_armed = 0;
+    std::uint8_t m_aborted = 0;
+    std::uint8_t m_stopped = 0;
+    std::int64_t m_start_position = 0;
 };
