@@ -30,10 +30,13 @@ void CDriveCore::BuildSystemObjects()
     // The axes' conversions: the peak current of each axis from the drive's
     // current-loop description (mA), in single precision.
     const CCurrentLoopCfgFactoryGroup& loops = hw.GetSystemInfo().GetPowerFactoryParams().CurrentLoops();
-    m_axis_manager.SetUpConversions([&loops](CId axis) {
+    m_axis_manager.SetUpConversions([&loops, &hw](CId axis) {
         const SCurrentLoopFactoryConfig* record = loops.FindRecord(axis);
         const std::uint32_t milliamps = record != nullptr ? record->IPeak : 0;
-        return static_cast<double>(static_cast<float>(milliamps) / 1000.0F);
+        const auto amperes = static_cast<double>(static_cast<float>(milliamps) / 1000.0F);
+        // The same drive current scales the axis's current counts.
+        hw.SetCurrentScale(axis.Get(), amperes);
+        return amperes;
     });
     m_axis_manager.SetJobQueue(&GetCommandHandler());
     m_axis_manager.Add(GetCommandHandler());
@@ -97,6 +100,7 @@ bool CDriveCore::InitializeAfterThreadsStart()
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         axis.UpdateCurrentScaling();
+        axis.InitializeAfterThreadsStart(GetCommandList());
         if (!IsDriveInFallbackMode()) {
             (void)axis.RestoreHomingOffset();
         }

@@ -34,6 +34,12 @@ public:
         m_supported = supported;
         m_unconfigured = m_pending & supported;
     }
+    // A required parameter no longer pending; the unconfigured ones follow.
+    void ClearPending(std::uint32_t bits)
+    {
+        m_pending &= ~bits;
+        m_unconfigured = m_supported & m_pending;
+    }
     // "No parameters required" without supported bits; else per supported
     // required keyword of the axis its name and whether it is configured.
     EStatus PrintRequiredList(CCharBuf& out, std::uint16_t axis) const;

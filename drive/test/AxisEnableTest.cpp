@@ -32,6 +32,9 @@ protected:
     {
         m_manager.CreateAxes(2, m_hw, m_tessaform, m_service, m_memory);
         m_tessaform.GetAxisValues(0).torque_block_valid = true;
+        // Currents in counts of one drive-scaled ampere per ampere.
+        m_hw.SetCurrentScale(1, 1.0);
+        m_hw.SetCurrentScale(2, 1.0);
     }
     void TearDown() override
     {

@@ -20,9 +20,14 @@ public:
     // The temperature keywords (none yet; they join with the supervision).
     void RegisterCommands(CCommandList& /*list*/, CFeedbackManager* /*feedbacks*/) {}
     std::uint16_t GetAxisId() const { return m_axis_id; }
+    // The over-temperature fault latch and the warning word.
+    std::uint32_t& FaultLatch() { return m_fault_latch; }
+    std::uint32_t& WarningWord() { return m_warning_word; }
 
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
     [[maybe_unused]] CMotorParameters& m_motor;
+    std::uint32_t m_fault_latch = 0;
+    std::uint32_t m_warning_word = 0;
 };
