@@ -865,9 +865,10 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                               if (a->IsEnabled()) {
                                                   return STATUS_AXIS_ENABLED;
                                               }
-                                              // (The compare channels re-resolve their sources
-                                              // here once they join.)
                                               a->m_position.user_offset = offset;
+                                              if (a->m_compare != nullptr) {
+                                                  a->m_compare->RefreshSources(a->m_axis_id.Get());
+                                              }
                                               return STATUS_SUCCESS;
                                           }),
                      limits.GetPositionLimits());
