@@ -96,6 +96,13 @@ TEST_F(AxisDriveCoreTest, TwoAxisGantryKeywords)
     EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH"), "0.250 [s]");
     EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH 10.001"), "Error: [0004] Argument greater than maximum.");
     EXPECT_EQ(Ask("GANTRY.HOME.REQUIRED"), "0");
+    // The position error and its thresholds in axis 1's position units.
+    EXPECT_EQ(Ask("GANTRY.PL.ERR"), "0.000 [Counts16Bit]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRFTHRESH"), "1820.444 [Counts16Bit]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRWTHRESH"), "910.222 [Counts16Bit]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRWTHRESH 5"), "");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRWTHRESH"), "5.000 [Counts16Bit]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERR 1"), "Error: [0007] Command is read-only.");
     // The state follows the source only once a homing of the pair starts.
     EXPECT_EQ(Ask("AXIS2.CMDSOURCE 4"), "");
     EXPECT_EQ(Ask("GANTRY.STATE"), "0 (Axes are under independent control)");
