@@ -579,6 +579,20 @@ void CAxis::ApplyMotorType()
             m_il_feedback->SetMechanics(0, rotary, rotary);
         }
     }
+    UpdateUnitScales();
+}
+
+void CAxis::UpdateUnitScales()
+{
+    // A mode outside the units' tables leaves that pair as it was.
+    SUnitScales& scales = m_unit_scales;
+    (void)m_units.GetPositionLimits(scales.position_min, scales.position_max);
+    if (m_units.GetVelocityLimits(scales.velocity_min, scales.velocity_max) == STATUS_SUCCESS) {
+        scales.velocity_min_x4 = static_cast<std::int64_t>(static_cast<std::uint64_t>(scales.velocity_min) * 4U);
+        scales.velocity_max_x4 = static_cast<std::int64_t>(static_cast<std::uint64_t>(scales.velocity_max) * 4U);
+    }
+    (void)m_units.GetAccelerationLimits(scales.acceleration_min, scales.acceleration_max);
+    (void)m_units.GetAccelerationLimitsDouble(scales.acceleration_min_double, scales.acceleration_max_double);
 }
 
 void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
@@ -641,6 +655,7 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
                 feedback->SetPitch(pitch);
             }
         }
+        UpdateUnitScales();
     }
     regulator.OnMotorParametersChanged(low, high);
 }

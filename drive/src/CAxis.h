@@ -440,6 +440,23 @@ public:
         const char* speed;
     };
     const SMotorUnitTexts& GetMotorUnitTexts() const { return *m_motor_unit_texts; }
+    // The position, velocity (also times 4) and acceleration limits of the
+    // present unit modes, kept for the control loops' keywords.
+    struct SUnitScales
+    {
+        std::int64_t position_min = 0;
+        std::int64_t position_max = 0;
+        std::int64_t velocity_min = 0;
+        std::int64_t velocity_max = 0;
+        std::int64_t velocity_min_x4 = 0;
+        std::int64_t velocity_max_x4 = 0;
+        std::int64_t acceleration_min = 0;
+        std::int64_t acceleration_max = 0;
+        double acceleration_min_double = 0.0;
+        double acceleration_max_double = 0.0;
+    };
+    void UpdateUnitScales();
+    const SUnitScales& GetUnitScales() const { return m_unit_scales; }
 
     // ---- requests for the cyclic code and the motion-control word ----
     void PushRequest(const SRequest& request) { m_requests.Push(request); }
@@ -526,6 +543,7 @@ private:
     CCompare* m_compare = nullptr;
     std::int64_t m_gantry_position_offset = 0;
     const SMotorUnitTexts* m_motor_unit_texts = nullptr;
+    SUnitScales m_unit_scales;
     std::int32_t m_peak_current_counts = 0;
     std::int32_t m_continuous_current_counts = 0;
     std::int32_t m_dbi_limit_counts = 0;

@@ -9,6 +9,7 @@
 
 #include "CAxis.h"
 #include "CAxisManager.h"
+#include "CCommand.h"
 #include "CCommandHandler.h"
 #include "CConvert.h"
 #include "CFeedbackManager.h"
@@ -456,6 +457,14 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     EXPECT_STREQ(axis.GetMotorUnitTexts().speed, " [mm/s]");
     EXPECT_EQ(feedback.mechanical_type, 1);
     EXPECT_FALSE(feedback.rotary_flags);
+    // The limits kept for the loops follow the linear units.
+    std::int64_t minimum = 0;
+    std::int64_t maximum = 0;
+    ASSERT_EQ(axis.GetUnits()->GetVelocityLimits(minimum, maximum), 0);
+    EXPECT_EQ(axis.GetUnitScales().velocity_max, maximum);
+    EXPECT_EQ(axis.GetUnitScales().velocity_max_x4, maximum * 4);
+    ASSERT_EQ(axis.GetUnits()->GetPositionLimits(minimum, maximum), 0);
+    EXPECT_EQ(axis.GetUnitScales().position_min, minimum);
 
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_SENSORLESS), 0);
     EXPECT_EQ(axis.GetUnits()->GetAxisKind(), CUnits::AXIS_KIND_ROTARY);
@@ -466,6 +475,12 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     EXPECT_STREQ(axis.GetMotorUnitTexts().speed, " [rpm]");
     EXPECT_EQ(feedback.mechanical_type, 0);
     EXPECT_TRUE(feedback.rotary_flags);
+    // A unit-mode write recomputes the kept limits.
+    ASSERT_EQ(m_list.GetCommandInstance(932, 1)->SetValue(1, 0, 1), 0);  // AXIS1.UNIT.VROTARY
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    ASSERT_EQ(axis.GetUnits()->GetVelocityLimits(low, high), 0);
+    EXPECT_EQ(axis.GetUnitScales().velocity_max, high);
 
     // A type that names neither leaves the units' kind alone.
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
