@@ -60,7 +60,9 @@ void CDriveCore::BuildSystemObjects()
             (void)fieldbus->AttachTo(axis.GetCommandStateNotifier());
         }
         axis.SetCommandHandler(&GetCommandHandler());
-        // (The compare object and the enable-state list join with the I/O.)
+        axis.SetSupervision(&m_supervision);
+        axis.SetCompare(&m_compare);
+        // (The enable-state list joins with the I/O.)
     }
     // (The brakes with the safety system and the capture channels join here
     // with their components.)
@@ -108,8 +110,12 @@ bool CDriveCore::InitializeAfterThreadsStart()
     return result;
 }
 
-// The axes' initialisation-failed flag joins with the axis enable logic.
-void CDriveCore::MarkInitializationFailed() {}
+void CDriveCore::MarkInitializationFailed()
+{
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->FaultInputs().initialization_failed = 1;
+    }
+}
 
 void CDriveCore::UpdateMonitoring() {}
 

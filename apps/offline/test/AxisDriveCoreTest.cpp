@@ -108,6 +108,22 @@ TEST_F(AxisDriveCoreTest, TwoAxisGantryKeywords)
     EXPECT_EQ(Ask("GANTRY.STATE"), "0 (Axes are under independent control)");
 }
 
+TEST_F(AxisDriveCoreTest, StartUpScalesEachAxisCurrentsByTheDrivePeakCurrent)
+{
+    Start(kTwoAxisModel);
+    CDriveCore& core = Halt();
+    for (std::uint16_t number = 1; number <= 2; ++number) {
+        SCOPED_TRACE(number);
+        CAxis& axis = *core.GetAxisManager().GetAxis(CId(number));
+        const double scale = core.GetHwInterface().GetCurrentScale(number);
+        EXPECT_EQ(scale, axis.GetDrivePeakCurrent() / 1000.0);
+        const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
+        EXPECT_EQ(regulator.GetDynamicBrakeLimit(), CAxis::CurrentCounts(axis.GetDriveDefaultCurrent(), scale));
+        EXPECT_EQ(regulator.GetDrivePeakCounts(), 16931);
+        EXPECT_EQ(axis.GetCogging().GetReconfigChecks().size(), 5u);
+    }
+}
+
 TEST_F(AxisDriveCoreTest, OneAxisDriveHasNoGantryKeywords)
 {
     Start(kOneAxisModel);
