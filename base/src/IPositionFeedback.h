@@ -42,4 +42,10 @@ public:
     virtual bool IsAbsolute() const { return IsAbsoluteMultiturn(); }
     // The feedback's user parameters flag the motor as linear.
     virtual bool IsLinearMotor() const { return false; }
+    // A feedback that carries the motor's parameters in its own memory.
+    virtual bool HasMotorMemory() const { return false; }
+    // Its warning bits, reported in warning source 9 + its number.
+    virtual std::uint32_t GetWarningBits() const { return 0; }
+    // Clears its faults (a fault clear of the axis that asked for it).
+    virtual void ResetFaults() {}
 };

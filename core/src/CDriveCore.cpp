@@ -32,10 +32,13 @@ void CDriveCore::BuildSystemObjects()
     // The axes' conversions: the peak current of each axis from the drive's
     // current-loop description (mA), in single precision.
     const CCurrentLoopCfgFactoryGroup& loops = hw.GetSystemInfo().GetPowerFactoryParams().CurrentLoops();
-    m_axis_manager.SetUpConversions([&loops](CId axis) {
+    m_axis_manager.SetUpConversions([&loops, &hw](CId axis) {
         const SCurrentLoopFactoryConfig* record = loops.FindRecord(axis);
         const std::uint32_t milliamps = record != nullptr ? record->IPeak : 0;
-        return static_cast<double>(static_cast<float>(milliamps) / 1000.0F);
+        const auto amperes = static_cast<double>(static_cast<float>(milliamps) / 1000.0F);
+        // The same drive current scales the axis's current counts.
+        hw.SetCurrentScale(axis.Get(), amperes);
+        return amperes;
     });
     m_axis_manager.SetJobQueue(&GetCommandHandler());
     m_axis_manager.Add(GetCommandHandler());
@@ -65,7 +68,9 @@ void CDriveCore::BuildSystemObjects()
             axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnFault);
         }
         axis.GetMotion().GetMotionTask().SetCaptureChannels(m_capture_channels[0].get(), m_capture_channels[1].get());
-        // (The compare object and the enable-state list join with the I/O.)
+        axis.SetSupervision(&m_supervision);
+        axis.SetCompare(&m_compare);
+        // (The enable-state list joins with the I/O.)
     }
     // (The brakes with the safety system join here with their component.)
 
@@ -139,6 +144,7 @@ bool CDriveCore::InitializeAfterThreadsStart()
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         axis.UpdateCurrentScaling();
+        axis.InitializeAfterThreadsStart(GetCommandList());
         if (!IsDriveInFallbackMode()) {
             (void)axis.RestoreHomingOffset();
         }
@@ -146,8 +152,12 @@ bool CDriveCore::InitializeAfterThreadsStart()
     return result;
 }
 
-// The axes' initialisation-failed flag joins with the axis enable logic.
-void CDriveCore::MarkInitializationFailed() {}
+void CDriveCore::MarkInitializationFailed()
+{
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->FaultInputs().initialization_failed = 1;
+    }
+}
 
 void CDriveCore::UpdateMonitoring() {}
 

@@ -13,6 +13,8 @@
 #include "CCore.h"
 #include "CFeedbackManager.h"
 #include "CManager.h"
+#include "CSupervision.h"
+#include "Compare/CCompare.h"
 #include "CTessaformDrive.h"
 
 class CDriveCore : public CCore
@@ -59,6 +61,10 @@ private:
     // (The brakes, the block-model programs and the position feedbacks join
     // with their components; the stand-ins here hold what the axes need.)
     CTessaformDrive m_tessaform;
+    // The supervision's temperature sensors and the compare channels as the
+    // axes reach them (built before the axes, which keep pointers to them).
+    CSupervision m_supervision;
+    CCompare m_compare;
     CFeedbackManager m_feedback_manager;
     // The drive's capture channels; the axes' motion task tables hold them,
     // so they outlive the axes.

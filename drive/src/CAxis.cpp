@@ -8,11 +8,14 @@
 
 #include "AssertException.h"
 #include "CDebugVariable.h"
+#include "CCommand.h"
+#include "CCommandList.h"
 #include "CHwInterface.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
+#include "Utilities.h"
 
 namespace {
 
@@ -20,6 +23,8 @@ constexpr const char* DEBUG_CLASS = "CAxis";
 constexpr const char* PROTECTION_CLASS = "CMotionProtection";
 constexpr std::uint8_t AXIS_MODE_KEEP_BIT7 = 3;
 constexpr std::uint16_t DISABLE_SOURCE_BIT7 = 0x80;
+constexpr std::uint16_t DISABLE_SOURCE_BIT6 = 0x40;
+constexpr std::uint8_t SENSORLESS_STRATEGY = 3;
 constexpr std::int64_t CONTROLLED_STOP_TIMER_PRESET = 10000000;
 constexpr std::uint8_t HALLS_ONLY_FEEDBACK = 12;
 // Motor-parameter change bits the axis follows.
@@ -39,6 +44,37 @@ constexpr std::uint32_t FAULT_6004_BIT = 0x20;
 constexpr std::uint8_t FAULT_7015_SOURCE = 2;
 constexpr std::uint32_t FAULT_7015_BIT = 0x80000;
 constexpr std::uint32_t FAULT_7016_BIT = 0x100000;
+
+// The default reactions of the fault source 8 bits the axis raises.
+constexpr std::uint8_t SOURCE_DRIVE = 8;
+struct SFaultReaction
+{
+    std::uint32_t bit;
+    std::uint32_t reaction;
+};
+constexpr std::uint32_t DISABLE = CFaultHandler::REACTION_DISABLE;
+constexpr std::uint32_t STOP = CFaultHandler::REACTION_CONTROLLED_STOP;
+constexpr SFaultReaction SOURCE_8_REACTIONS[] = {
+    {0x2, DISABLE},        {0x4, DISABLE},      {0x8, DISABLE},      {0x10, DISABLE},     {0x20, DISABLE},
+    {0x80, STOP},          {0x100, STOP},       {0x200, DISABLE},    {0x400, STOP},       {0x800, STOP},
+    {0x1000, STOP},        {0x2000, DISABLE},   {0x4000, DISABLE},   {0x8000, STOP},      {0x80000, DISABLE},
+    {0x100000, DISABLE},   {0x200000, DISABLE}, {0x400000, DISABLE}, {0x1000000, DISABLE}, {0x2000000, STOP}};
+
+// Motor unit texts of a linear and a rotary motor.
+constexpr CAxis::SMotorUnitTexts LINEAR_MOTOR_UNITS{" [Vpeak/(m/s)]", " [N/Arms]", " [kg]", " [mm/s]"};
+constexpr CAxis::SMotorUnitTexts ROTARY_MOTOR_UNITS{" [Vrms/k-rpm]", " [Nm/Arms]", " [kg*cm^2]", " [rpm]"};
+// Feedback types served through a smart feedback adapter (incremental or sine).
+constexpr std::uint16_t SFA_FEEDBACK_TYPES[] = {110, 111, 120, 121};
+constexpr std::uint32_t CHANGE_POLES = 0x8;
+constexpr std::uint32_t CHANGE_GAINS = 0x6000;
+constexpr std::uint32_t CHANGE_GAIN_TABLE = 0x8000;
+constexpr std::uint32_t CHANGE_PITCH = 0x800000;
+constexpr std::uint32_t CHANGE_HIGH_FEEDBACK = 0x2000;
+constexpr std::uint32_t REQUIRED_VOLTMAX = 0x40000;
+// Keyword 153: in use while the axis is homed.
+constexpr std::uint16_t ID_HOMED_IN_USE = 153;
+// The loops' position-command mode of a gantry slave.
+constexpr std::uint8_t GANTRY_POSITION_COMMAND_MODE = 4;
 
 enum ResetKind : std::size_t
 {
@@ -92,11 +128,15 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     m_fault_handler.SetReaction(FAULT_6004_SOURCE, FAULT_6004_BIT, CFaultHandler::REACTION_DISABLE);
     m_fault_handler.SetReaction(FAULT_7015_SOURCE, FAULT_7015_BIT, CFaultHandler::REACTION_CONTROLLED_STOP);
     m_fault_handler.SetReaction(FAULT_7015_SOURCE, FAULT_7016_BIT, CFaultHandler::REACTION_CONTROLLED_STOP);
+    for (const SFaultReaction& entry : SOURCE_8_REACTIONS) {
+        m_fault_handler.SetReaction(SOURCE_DRIVE, entry.bit, entry.reaction);
+    }
     if (axis_number == 1) {
         CFaultHandler::FillFaultTextTable();
     }
-    // 5. Position record.
+    // 5. Position record; a rotary motor until the motor type says otherwise.
     m_position.axis_id = axis_number;
+    m_motor_unit_texts = &ROTARY_MOTOR_UNITS;
     m_control_notification.axis_id = axis_number;
 
     // 7. Required parameters with the command list (handed over at
@@ -254,8 +294,8 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     if (m_control.GetCurrentRegulator().GetChannelEntry(m_il_feedback_index) == nullptr) {
         return 3;
     }
-    // (The commutation settings and the commutation check join with the
-    // commutation and the current scaling.)
+    // (The commutation settings join with the commutation.)
+    CheckCommutation();
     feedback->SetAxis(this);
     return STATUS_SUCCESS;
 }
@@ -314,6 +354,16 @@ bool CAxis::IsEnabled() const
 void CAxis::ReloadMotorParameters()
 {
     m_motor_parameters.SetFromFeedbackMemory();
+    CheckCommutation();
+}
+
+void CAxis::CheckCommutation()
+{
+    const bool needs_commutation = m_motor_parameters.IsFeedbackMotorType();
+    const bool feedback_supplies = m_il_feedback != nullptr && m_il_feedback->CanSupplyCommutation();
+    if (m_wake_and_shake->IsActive() || (needs_commutation && !feedback_supplies)) {
+        m_wake_and_shake->RearmCommutationSearch();
+    }
 }
 
 void CAxis::OnFeedbackReset()
@@ -342,8 +392,10 @@ bool CAxis::RestoreHomingOffset()
     m_position.home_offset = m_hw.ReadHomingOffset(m_axis_id.Get());
     m_motion->SetPositionCommands(raw_position_feedback);
     m_motion->SetHomed();
-    // (The compare channels re-resolve their sources and the loops' position
-    // command scale returns to 1 once those components join.)
+    if (m_compare != nullptr) {
+        m_compare->RefreshSources(m_axis_id.Get());
+    }
+    m_control.SetPositionCommandScales(1.0);
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, TEXT_OFFSET_RESTORED, number);
     return true;
 }
@@ -384,6 +436,28 @@ void CAxis::SyncPositionCommandToFeedback()
     }
     m_motion->SetPositionCommands(raw_position_feedback);
     m_motion->SetHomed();
+    // A homing or a motion-task activation in progress decides anew.
+    if (m_motion->GetHoming().IsRunning() || m_motion->IsTaskActivationInProgress()) {
+        m_motion->ClearHomedInProgress();
+    }
+}
+
+void CAxis::SyncPositionCommandWithOffset()
+{
+    m_motion->SetPositionCommands(static_cast<std::int64_t>(static_cast<std::uint64_t>(raw_position_feedback) -
+                                                            static_cast<std::uint64_t>(m_gantry_position_offset)));
+    m_control.SetPositionCommandScales(1.0);
+    m_control.PositionCommandMode() = GANTRY_POSITION_COMMAND_MODE;
+}
+
+void CAxis::UpdateSfaHomingSource()
+{
+    CHoming& homing = m_motion->GetHoming();
+    const std::uint16_t type = m_pl_feedback != nullptr ? m_pl_feedback->GetType() : 0;
+    const bool adapter = std::find(std::begin(SFA_FEEDBACK_TYPES), std::end(SFA_FEEDBACK_TYPES), type) !=
+                         std::end(SFA_FEEDBACK_TYPES);
+    // The adapter's reference pulse when it offers one, else the homing's own.
+    homing.UseReferenceSource(adapter ? m_hw.GetSfaReferenceSource(m_pl_feedback->GetNumber()) : 0);
 }
 
 void CAxis::OnFeedbackFault()
@@ -402,36 +476,185 @@ std::int32_t CAxis::CurrentCounts(std::int64_t milliamps, double scale)
     return static_cast<std::int32_t>(std::clamp(counts, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
+std::int32_t CAxis::CurrentCounts(std::int64_t milliamps) const
+{
+    return CurrentCounts(milliamps, m_hw.GetCurrentScale(m_axis_id.Get()));
+}
+
+void CAxis::ApplyScalePairs(std::int32_t dbi_counts)
+{
+    // c / 1000 and 1000 / c in the mantissa-and-shift form; the second keeps
+    // its 16-bit reciprocal (1 << (shift - 1)) / mantissa when it has one.
+    const float c = static_cast<float>(dbi_counts);
+    const std::uint32_t counts_per_ma = DoubleToMantissaShift16(static_cast<double>(c / 1000.0F));
+    std::uint32_t ma_per_count = 0;
+    std::uint16_t reciprocal = 0;
+    if (c != 0.0F) {
+        ma_per_count = DoubleToMantissaShift16(static_cast<double>(1000.0F / c));
+        const std::uint32_t shift = ma_per_count >> 16U;
+        const std::uint32_t mantissa = ma_per_count & 0xFFFFU;
+        if (shift >= 2 && shift < 32 && mantissa != 0) {
+            reciprocal = static_cast<std::uint16_t>((1U << (shift - 1U)) / mantissa);
+        }
+    }
+    m_control.GetCurrentRegulator().SetScalePairs(counts_per_ma, ma_per_count, reciprocal);
+}
+
 void CAxis::UpdateCurrentScaling()
 {
+    CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
+    regulator.UpdateDriveCurrentLimit(CurrentCounts(GetDrivePeakCurrent()));
     m_dbi_limit_counts = CurrentCounts(GetDriveDefaultCurrent());
+    regulator.SetDynamicBrakeLimit(m_dbi_limit_counts);
+    ApplyScalePairs(m_dbi_limit_counts);
     m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
+    regulator.SetPeakCurrent(m_peak_current_counts);
     m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
+    regulator.SetContinuousCurrentLimit(m_continuous_current_counts);
+}
+
+void CAxis::InitializeAfterThreadsStart(CCommandList& list)
+{
+    m_control.GetCurrentRegulator().SetDynamicBrakeLimit(CurrentCounts(GetDriveDefaultCurrent()));
+    // (The sensorless observer of strategy 3 joins with the motor-control
+    // strategies.)
+    if (m_motor_control.GetActiveStrategy() == SENSORLESS_STRATEGY) {
+        m_control.ResetStartupFilters();
+    }
+    // (The brake controls take the brake configuration byte with the brakes.)
+    if (m_fieldbus != nullptr && m_fieldbus->IsDisableSource6Applied(m_axis_id.Get())) {
+        m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask | DISABLE_SOURCE_BIT6);
+    } else {
+        m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask & ~DISABLE_SOURCE_BIT6);
+    }
+    using Guard = Controls::CCoggingCompensation::ReconfigGuard;
+    m_cogging.SetReconfigIndirect(150, Guard::NotModulo);
+    m_cogging.SetReconfigIndirect(149, Guard::NotModulo);
+    m_cogging.SetReconfigIndirect(146, Guard::None);
+    m_cogging.SetReconfigIndirect(151, Guard::None);
+    m_cogging.SetReconfigIndirect(152, Guard::Modulo);
+    // The keyword may lack an instance for this axis: then there is nothing
+    // to guard, and start-up goes on.
+    if (list.IsInstanceAvailable(ID_HOMED_IN_USE, m_axis_id.Get())) {
+        list.GetCommandInstance(ID_HOMED_IN_USE, m_axis_id.Get())->SetInUseCallback([this] {
+            return m_motion->IsHomed() != 0;
+        });
+    }
 }
 
 void CAxis::ApplyMotorType()
 {
+    const std::uint8_t type = m_motor_parameters.GetMotorType();
     const bool linear = m_motor_parameters.IsLinear();
+    if (linear) {
+        m_units.SetAxisKind(CUnits::AXIS_KIND_LINEAR);
+    } else if (type == 0 || type == 2 || type == 4 || type == 6 || type == CMotorParameters::MOTOR_TYPE_SENSORLESS) {
+        m_units.SetAxisKind(CUnits::AXIS_KIND_ROTARY);
+    }
+    m_control.GetCurrentRegulator().SetSensorless(type == CMotorParameters::MOTOR_TYPE_SENSORLESS);
+    // (The speed limit joins with the motor-control strategies' maximum speed.)
+    m_control.WritePoleLimits();
     m_required_parameters.SetSupported(CRequiredParametersManager::SUPPORTED_DEFAULT | (linear ? REQUIRED_LINEAR : 0U));
-    // (The units' labels, the feedback mechanics and the commutation settings
-    // follow with the motor-control variants.)
+    // (The commutation settings go to the FPGA with the commutation.)
+    const bool unit_linear = m_units.GetAxisKind() == CUnits::AXIS_KIND_LINEAR;
+    if (unit_linear) {
+        m_units.UpdateLinearAccelerationLabels();
+        m_units.UpdateLinearVelocityLabels();
+        m_units.UpdateLinearPositionLabels();
+        m_motor_unit_texts = &LINEAR_MOTOR_UNITS;
+    } else {
+        m_units.UpdateRotaryAccelerationLabels();
+        m_units.UpdateRotaryVelocityLabels();
+        m_units.UpdateRotaryPositionLabels();
+        m_motor_unit_texts = &ROTARY_MOTOR_UNITS;
+    }
+    if (m_il_feedback != nullptr) {
+        if (unit_linear) {
+            m_il_feedback->SetMechanics(1, false, false);
+        } else {
+            const bool rotary = IsRotaryMechanicsType(m_il_feedback->GetType());
+            m_il_feedback->SetMechanics(0, rotary, rotary);
+        }
+    }
+    UpdateUnitScales();
+}
+
+void CAxis::UpdateUnitScales()
+{
+    // A mode outside the units' tables leaves that pair as it was.
+    SUnitScales& scales = m_unit_scales;
+    (void)m_units.GetPositionLimits(scales.position_min, scales.position_max);
+    if (m_units.GetVelocityLimits(scales.velocity_min, scales.velocity_max) == STATUS_SUCCESS) {
+        scales.velocity_min_x4 = static_cast<std::int64_t>(static_cast<std::uint64_t>(scales.velocity_min) * 4U);
+        scales.velocity_max_x4 = static_cast<std::int64_t>(static_cast<std::uint64_t>(scales.velocity_max) * 4U);
+    }
+    (void)m_units.GetAccelerationLimits(scales.acceleration_min, scales.acceleration_max);
+    (void)m_units.GetAccelerationLimitsDouble(scales.acceleration_min_double, scales.acceleration_max_double);
 }
 
 void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
 {
     ++m_motor_change_count;
+    CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
     if ((low & CMotorParameters::CHANGE_MOTOR_TYPE) != 0) {
         ApplyMotorType();
     }
+    if ((low & CHANGE_BRAKE) != 0) {
+        // (The motor parameters' brake step joins with the brakes.)
+        UpdateDbiLimitAttributes();
+    }
+    if ((low & CHANGE_POLES) != 0) {
+        m_control.WritePoleLimits();
+        const std::uint16_t poles = m_motor_parameters.GetPoles();
+        if (m_il_feedback != nullptr) {
+            m_il_feedback->SetPoles(poles);
+        }
+        regulator.SetPoleValue(poles == 0 ? 0 : (m_motor_parameters.IsLinear() ? 2 : poles));
+        // (Each current-loop channel's pole-pair register joins with the
+        // current loop.)
+    }
+    // (Bit 0x10: the commutation takes the phase offset with the commutation.)
     if ((low & CHANGE_PEAK_CURRENT) != 0) {
         m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
+        regulator.SetPeakCurrent(m_peak_current_counts);
     }
     if ((low & CHANGE_CONTINUOUS_CURRENT) != 0) {
         m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
+        regulator.SetContinuousCurrentLimit(m_continuous_current_counts);
     }
-    if ((low & (CHANGE_BRAKE | CHANGE_CONTINUOUS_CURRENT)) != 0 || (high & CHANGE_HIGH_DBI_MODE) != 0) {
+    // (Bits 0x300, 0xC00 and 0x200000 - the torque block's load parameter,
+    // the speed limit and the thermal filter - join with the motor
+    // parameters' inertia, speed and thermal values.)
+    if ((low & CHANGE_GAINS) != 0) {
+        regulator.WriteCurrentLoopGains();
+    }
+    if ((low & CHANGE_GAIN_TABLE) != 0) {
+        regulator.WriteKpLookupTable();
+    }
+    if ((high & CHANGE_HIGH_FEEDBACK) != 0) {
+        // (The motor parameters' feedback step and the maximum-velocity
+        // default join with the motor parameters.)
+        if (m_il_feedback != nullptr && m_il_feedback->GetDeviceState() <= 1) {
+            m_required_parameters.ClearPending(REQUIRED_VOLTMAX);
+        }
+    }
+    if ((low & CHANGE_CONTINUOUS_CURRENT) != 0 || (high & CHANGE_HIGH_DBI_MODE) != 0) {
         UpdateDbiLimitAttributes();
     }
+    if ((low & CHANGE_PITCH) != 0) {
+        const std::uint32_t pitch = m_motor_parameters.GetPitch();
+        m_units.SetPitch(pitch);
+        IPositionFeedback* done[3] = {};
+        std::size_t count = 0;
+        for (IPositionFeedback* feedback : {m_il_feedback, m_vl_feedback, m_pl_feedback}) {
+            if (feedback != nullptr && std::find(done, done + count, feedback) == done + count) {
+                done[count++] = feedback;
+                feedback->SetPitch(pitch);
+            }
+        }
+        UpdateUnitScales();
+    }
+    regulator.OnMotorParametersChanged(low, high);
 }
 
 // ---- registration and NV notifications ----

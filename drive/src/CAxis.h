@@ -38,6 +38,8 @@
 #include "CUnits.h"
 #include "CWakeAndShake.h"
 #include "CWarningHandler.h"
+#include "Compare/CCompare.h"
+#include "CSupervision.h"
 #include "FeedbackResetNotifier.h"
 #include "EnumDescription.h"
 #include "IAxis.h"
@@ -149,8 +151,10 @@ public:
     std::size_t GetBrakeViewSize() const { return m_brake_view != nullptr ? m_brake_view->size() : 0; }
     bool IsEnabled() const override;
     CUnits* GetUnits() override { return &m_units; }
-    std::uint32_t UpdateWarnings() override { return m_warning_bits; }
+    // The axis's own warnings (warning source 8), recomputed; cyclic.
+    std::uint32_t UpdateWarnings() override;
     void SetWarningBits(std::uint32_t bits) { m_warning_bits = bits; }
+    std::uint32_t GetWarningBits() const { return m_warning_bits; }
     bool IsLinearMotor() const override { return m_motor_parameters.IsLinear(); }
     bool IsFeedbackMotorType() const override { return m_motor_parameters.IsFeedbackMotorType(); }
     EStatus ClearFaults(std::uint16_t source, bool reset_feedbacks) override;
@@ -253,6 +257,75 @@ public:
     std::uint8_t GetPendingReactions() const { return m_pending_reactions; }
     void ResetWarningLatches();
 
+    // ---- fault and warning collection (the drive core's cyclic step; not
+    // driven in this program) ----
+    // Fault source 8 bits the axis raises itself.
+    static constexpr std::uint32_t FAULT_INIT_FAILED = 0x2;
+    static constexpr std::uint32_t FAULT_FACTORY_MODEL = 0x4;
+    static constexpr std::uint32_t FAULT_USER_MODEL = 0x8;
+    static constexpr std::uint32_t FAULT_FIRMWARE_ERROR = 0x10;
+    static constexpr std::uint32_t FAULT_POWER_BOARD_OVER_TEMPERATURE = 0x80;
+    static constexpr std::uint32_t FAULT_POWER_BOARD_UNDER_TEMPERATURE = 0x100;
+    static constexpr std::uint32_t FAULT_HALLS_ONLY_POSITION = 0x200;
+    static constexpr std::uint32_t FAULT_ACTION_TABLE = 0x400;
+    static constexpr std::uint32_t FAULT_TEST_1 = 0x800;
+    static constexpr std::uint32_t FAULT_TEST_2 = 0x1000;
+    static constexpr std::uint32_t FAULT_GEARING_FEEDBACK = 0x8000;
+    static constexpr std::uint32_t FAULT_MOTOR_SETUP = 0x80000;
+    static constexpr std::uint32_t FAULT_IL_FEEDBACK_NONE = 0x100000;
+    static constexpr std::uint32_t FAULT_VL_FEEDBACK_NONE = 0x200000;
+    static constexpr std::uint32_t FAULT_PL_FEEDBACK_NONE = 0x400000;
+    static constexpr std::uint32_t FAULT_SENSORLESS_MODE = 0x1000000;
+    static constexpr std::uint32_t FAULT_EEO = 0x2000000;
+    // Warning source 8 bits.
+    static constexpr std::uint32_t WARNING_SAFE_TORQUE_OFF = 0x2;
+    static constexpr std::uint32_t WARNING_GEAR_FEEDBACK = 0x20;
+    static constexpr std::uint32_t WARNING_POWER_BOARD_OVER_TEMPERATURE = 0x40;
+    static constexpr std::uint32_t WARNING_POWER_BOARD_UNDER_TEMPERATURE = 0x80;
+    static constexpr std::uint32_t WARNING_SENSORLESS = 0x200;
+    static constexpr const char* TEXT_UNDER_TEMPERATURE = "Power board under temperature fault detected";
+    void UpdateFaults();
+    std::uint32_t CollectDriveFaultBits();
+    void UpdateStatusWords();
+    EStatus CheckSensorlessTorque() const;
+    // Flags and words other components set in the axis.
+    struct SFaultInputs
+    {
+        std::uint8_t initialization_failed = 0;
+        std::uint8_t halls_only_position = 0;
+        std::uint8_t internal_firmware_error = 0;
+        std::uint8_t action_table_fault = 0;
+        std::uint8_t gearing_feedback_fault = 0;
+        std::uint8_t gearing_source_warning = 0;
+        std::uint8_t power_board_temperature_monitoring = 0;
+        std::uint8_t include_axis2_sensors = 0;
+        std::uint8_t under_temperature_logged = 0;
+        std::uint8_t motor_setup_check = 0;
+        std::uint8_t pll_unlocked = 0;
+        // Drive-level warning words of warning sources 6, 7, 9 and 15.
+        std::uint32_t drive_warnings_6 = 0;
+        std::uint32_t drive_warnings_7 = 0;
+        std::uint32_t fieldbus_warnings = 0;
+        std::uint32_t drive_warnings_15 = 0;
+    };
+    SFaultInputs& FaultInputs() { return m_fault_inputs; }
+    void LatchFaultBits(std::uint32_t bits) { m_fault_bits |= bits; }
+    void SetFaultInjection(std::uint32_t subsystem, std::uint32_t bits)
+    {
+        InjectFaultSubsystem = subsystem;
+        InjectFaultNumber = bits;
+    }
+    void SetTestFaults(std::uint8_t first, std::uint8_t second)
+    {
+        m_test_fault_1 = first;
+        m_test_fault_2 = second;
+    }
+    // Set by the drive core: the supervision and the compare channels.
+    void SetSupervision(CSupervision* supervision) { m_supervision = supervision; }
+    void SetCompare(CCompare* compare) { m_compare = compare; }
+    CWakeAndShake& GetWakeAndShake() { return *m_wake_and_shake; }
+    const std::vector<std::shared_ptr<CBrakeControl>>& GetBrakeView() const { return *m_brake_view; }
+
     // ---- controlled stops ----
     static constexpr const char* TEXT_UNKNOWN_STOP_SOURCE = "Unknown controlled stop source (%d)";
     struct SStopRecord
@@ -319,7 +392,7 @@ public:
     // A current in mA as current counts for a drive current scale s, rounded
     // half away from zero.
     static std::int32_t CurrentCounts(std::int64_t milliamps, double scale);
-    std::int32_t CurrentCounts(std::int64_t milliamps) const { return CurrentCounts(milliamps, m_current_scale); }
+    std::int32_t CurrentCounts(std::int64_t milliamps) const;
     void UpdateCurrentScaling();
     std::int32_t GetPeakCurrentCounts() const { return m_peak_current_counts; }
     std::int32_t GetContinuousCurrentCounts() const { return m_continuous_current_counts; }
@@ -348,6 +421,43 @@ public:
     // Decides whether the axis counts as homed after a direction, homing-mode
     // or feedback change.
     void SyncPositionCommandToFeedback();
+    // The gantry slave's position commands follow its feedback less the
+    // gantry position offset.
+    void SyncPositionCommandWithOffset();
+    std::int64_t& GantryPositionOffset() { return m_gantry_position_offset; }
+    // The homing's reference-pulse source after a position-loop feedback change.
+    void UpdateSfaHomingSource();
+    // The start-up step after the threads run (after UpdateCurrentScaling).
+    void InitializeAfterThreadsStart(CCommandList& list);
+    // A re-arm of the commutation search when the motor needs commutation
+    // the current-loop feedback cannot give.
+    void CheckCommutation();
+    // The motor unit texts: voltage constant, torque constant, inertia and speed.
+    struct SMotorUnitTexts
+    {
+        const char* voltage_constant;
+        const char* torque_constant;
+        const char* inertia;
+        const char* speed;
+    };
+    const SMotorUnitTexts& GetMotorUnitTexts() const { return *m_motor_unit_texts; }
+    // The position, velocity (also times 4) and acceleration limits of the
+    // present unit modes, kept for the control loops' keywords.
+    struct SUnitScales
+    {
+        std::int64_t position_min = 0;
+        std::int64_t position_max = 0;
+        std::int64_t velocity_min = 0;
+        std::int64_t velocity_max = 0;
+        std::int64_t velocity_min_x4 = 0;
+        std::int64_t velocity_max_x4 = 0;
+        std::int64_t acceleration_min = 0;
+        std::int64_t acceleration_max = 0;
+        double acceleration_min_double = 0.0;
+        double acceleration_max_double = 0.0;
+    };
+    void UpdateUnitScales();
+    const SUnitScales& GetUnitScales() const { return m_unit_scales; }
 
     // ---- requests for the cyclic code and the motion-control word ----
     void PushRequest(const SRequest& request) { m_requests.Push(request); }
@@ -382,6 +492,10 @@ private:
     void RegisterFaultActionCommands(CCommandList& list);
     void Register(CCommandList& list, CCommand* command);
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
+    std::uint32_t DriveFaultWord(std::uint8_t source) const;
+    void TakeFaults(std::uint8_t source, std::uint32_t bits);
+    void UpdateTemperatureBits(std::uint32_t& over, std::uint32_t& under, bool warning_limits);
+    void ApplyScalePairs(std::int32_t dbi_counts);
 
     CId m_axis_id;
     std::uint8_t m_flag_a = 1;
@@ -425,9 +539,12 @@ private:
     CSwLimitSwitch m_sw_limit_switch;
     std::int64_t raw_position_feedback = 0;
     std::int64_t m_axis_position = 0;
-    // The axis's entry of the drive current-scale table; the power board
-    // reports none here, so currents scale 1:1.
-    double m_current_scale = 1.0;
+    SFaultInputs m_fault_inputs;
+    CSupervision* m_supervision = nullptr;
+    CCompare* m_compare = nullptr;
+    std::int64_t m_gantry_position_offset = 0;
+    const SMotorUnitTexts* m_motor_unit_texts = nullptr;
+    SUnitScales m_unit_scales;
     std::int32_t m_peak_current_counts = 0;
     std::int32_t m_continuous_current_counts = 0;
     std::int32_t m_dbi_limit_counts = 0;

@@ -546,9 +546,10 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
                 units, [get = mode.get](CUnits* u) { return (u->*get)(); }),
             std::make_shared<CSetCmdDataReturnVoid<CUnits, std::uint8_t>>(
                 units,
-                [set = mode.set, refresh = mode.refresh](CUnits* u, std::uint8_t value) {
+                [this, set = mode.set, refresh = mode.refresh](CUnits* u, std::uint8_t value) {
                     (u->*set)(value);
                     (u->*refresh)();
+                    UpdateUnitScales();
                 }),
             Limits<std::uint8_t>(0, mode.maximum)));
     }
@@ -569,9 +570,10 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
                 units, [numerator](CUnits* u) { return numerator ? u->GetUserNumerator() : u->GetUserDenominator(); }),
             std::make_shared<CSetCmdDataReturnVoid<CUnits, std::uint32_t>>(
                 units,
-                [numerator, refresh_all](CUnits* u, std::uint32_t value) {
+                [this, numerator, refresh_all](CUnits* u, std::uint32_t value) {
                     numerator ? u->SetUserNumerator(value) : u->SetUserDenominator(value);
                     refresh_all(u);
+                    UpdateUnitScales();
                 }),
             Limits<std::uint32_t>(1, 0xFFFFFFFFU)));
     }
@@ -580,7 +582,14 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
         std::make_shared<CGetCmdDataReturnType<CUnits, const char*>>(units,
                                                                      [](CUnits* u) { return u->GetUserUnitName(); }),
         std::make_shared<CSetCmdDataReturnEStatus<CUnits, const char*>>(
-            units, [](CUnits* u, const char* text) { return u->SetUserUnitName(text); }),
+            units,
+            [this](CUnits* u, const char* text) {
+                const EStatus status = u->SetUserUnitName(text);
+                if (status == STATUS_SUCCESS) {
+                    UpdateUnitScales();
+                }
+                return status;
+            }),
         std::make_shared<CCommandLimitsCharData<>>(CUnits::USER_UNIT_NAME_MAX + 1)));
 
     static const char* const GUI_NAMES[GUI_PARAMETER_COUNT] = {
@@ -867,9 +876,10 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                               if (a->IsEnabled()) {
                                                   return STATUS_AXIS_ENABLED;
                                               }
-                                              // (The compare channels re-resolve their sources
-                                              // here once they join.)
                                               a->m_position.user_offset = offset;
+                                              if (a->m_compare != nullptr) {
+                                                  a->m_compare->RefreshSources(a->m_axis_id.Get());
+                                              }
                                               return STATUS_SUCCESS;
                                           }),
                      limits.GetPositionLimits());

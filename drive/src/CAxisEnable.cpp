@@ -1,11 +1,22 @@
 // The axis's enable and disable ladders, its fault reactions, the clearing of
 // faults and warnings, and its controlled stops by requester kind.
+#include <algorithm>
+
 #include "CAxis.h"
+#include "CFpgaFaults.h"
+#include "CHwInterface.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "IPositionFeedback.h"
 #include "Log.h"
 
 namespace {
+// Fault sources of the feedbacks FB1 to FB5; bit 31 of theirs needs no reset.
+constexpr std::uint8_t FEEDBACK_SOURCE_FIRST = 10;
+constexpr std::uint8_t FEEDBACK_SOURCE_LAST = 14;
+constexpr std::uint32_t FEEDBACK_FAULT_IGNORED = 0x80000000;
+// Current-loop faults (source 2) after which the commutation must be found again.
+constexpr std::uint32_t COMMUTATION_FAULTS = 0xFDE7C282;
 constexpr std::uint8_t STOP_THEN_DISABLE = 1;
 constexpr std::uint8_t STOP_WITH_REENABLE = 2;
 constexpr std::uint8_t STOP_STAY_ENABLED = 3;
@@ -74,11 +85,15 @@ void CAxis::RequestDisable(std::uint8_t reaction)
     m_pending_reactions = static_cast<std::uint8_t>(m_pending_reactions | reaction);
     m_enable.m_disable_before_enable = true;
     m_enable.faulted = 1;
+    CHoming& homing = m_motion->GetHoming();
+    if (homing.IsRunning()) {
+        homing.SetFaultAbort();
+    }
 }
 
 // ---- clearing faults and warnings ----
 
-EStatus CAxis::ClearFaults(std::uint16_t source, bool /*reset_feedbacks*/)
+EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
 {
     // A clear started from inside a clear (a notification observer) is a no-op.
     if (m_clearing_guard != 0) {
@@ -111,9 +126,48 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool /*reset_feedbacks*/)
         m_fieldbus->BeforeClearFaults(m_axis_id.Get());
     }
     Notify(AxisNotification::FaultsCleared, m_axis_id);
-    // (The current loop's and the FPGA fault registers, the wake-and-shake
-    // and brake resets and the feedback resets join with their components.)
+
+    // The current loop's latched fault state. (Its FPGA fault registers join
+    // with the current loop.)
+    m_control.GetCurrentRegulator().ClearLatchedFaultState();
+
+    // Which sources are active now: a feedback fault other than bit 31, a
+    // current-loop fault that calls for a new commutation search, a brake fault.
+    const std::array<CFaultHandler::SEntry, CFaultHandler::SOURCE_COUNT> snapshot = [this] {
+        vrx::CMutexLock lock(m_fault_handler.GetMutex());
+        return m_fault_handler.ActiveFaults();
+    }();
+    bool feedback_fault = false;
+    for (std::uint8_t source = FEEDBACK_SOURCE_FIRST; source <= FEEDBACK_SOURCE_LAST; ++source) {
+        feedback_fault = feedback_fault || (snapshot[source].bits & ~FEEDBACK_FAULT_IGNORED) != 0;
+    }
+    if ((snapshot[2].bits & COMMUTATION_FAULTS) != 0 &&
+        (m_wake_and_shake->IsActive() ||
+         (m_motor_parameters.IsFeedbackMotorType() && !m_wake_and_shake->IsCommutated()))) {
+        m_wake_and_shake->Reset();
+    }
+    // (The motor's brake state reset on a brake fault of source 5 joins with
+    // the motor parameters' brake step.)
+
+    if (feedback_fault && IsDriveOperational() && reset_feedbacks) {
+        IPositionFeedback* reset[4] = {};
+        std::size_t count = 0;
+        for (IPositionFeedback* feedback : {m_il_feedback, m_vl_feedback, m_pl_feedback, m_gear_feedback}) {
+            if (feedback == nullptr || feedback->GetFaultBits() == 0 ||
+                std::find(reset, reset + count, feedback) != reset + count) {
+                continue;
+            }
+            reset[count++] = feedback;
+            feedback->ResetFaults();
+        }
+    }
+
+    m_motion->ResetFaultState();
+    m_wake_and_shake->FaultWord() = 0;
     ResetWarningLatches();
+    if (CFpgaFaults* faults = m_hw.GetFpgaFaults()) {
+        faults->ClearAxisFaults(m_axis_id.Get());
+    }
     {
         vrx::CMutexLock lock(m_fault_handler.GetMutex());
         m_fault_handler.ActiveFaults() = m_fault_handler.LatchedFaults();
@@ -123,7 +177,9 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool /*reset_feedbacks*/)
     }
     for (const std::shared_ptr<CBrakeControl>& brake : m_brake_controls) {
         brake->ClearFlag();
+        brake->FaultLatch() = 0;
     }
+    m_motion->ClearFaultStopFlags();
     return STATUS_SUCCESS;
 }
 
@@ -145,6 +201,11 @@ EStatus CAxis::ClearWarnings(std::uint16_t source)
 void CAxis::ResetWarningLatches()
 {
     m_control.ClearWarningBits(CONTROL_WARNINGS_CLEARED);
+    m_motion->GetHoming().WarningLatch() = 0;
+    m_motion->KeptHomingWarnings() = 0;
+    m_motion->MotionTaskWarningLatch() = 0;
+    m_motion->KeptMotionTaskWarnings() = 0;
+    m_motion->WarningWord() = 0;
     if (m_fieldbus != nullptr) {
         m_fieldbus->ClearWarningWord(m_axis_id.Get());
     }
@@ -247,4 +308,259 @@ void CAxis::ApplyDisableMode()
         m_control.ArmDynamicBrake();
     }
     // (Switching the current-loop channels off joins with the current loop.)
+}
+
+// ---- fault and warning collection ----
+
+std::uint32_t CAxis::DriveFaultWord(std::uint8_t source) const
+{
+    const CFpgaFaults* faults = m_hw.GetFpgaFaults();
+    if (faults == nullptr || source >= CFpgaFaults::RECORD_WORDS) {
+        return 0;
+    }
+    const std::vector<CFpgaFaults::Record>& records = faults->GetRecords();
+    const std::size_t index = m_axis_id.Get() - 1U;
+    return index < records.size() ? records[index][source] : 0;
+}
+
+void CAxis::TakeFaults(std::uint8_t source, std::uint32_t bits)
+{
+    const std::uint32_t reaction = m_fault_handler.SetFaultBits(source, bits);
+    if (reaction != 0) {
+        RequestDisable(static_cast<std::uint8_t>(reaction));
+    }
+}
+
+namespace {
+// Takes a latched word and clears it.
+std::uint32_t Take(std::uint32_t& latch)
+{
+    const std::uint32_t value = latch;
+    latch = 0;
+    return value;
+}
+}  // namespace
+
+void CAxis::UpdateFaults()
+{
+    CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
+    TakeFaults(2, Take(m_control.RegulatorFaultLatch()) | Take(m_control.FoldbackFaultLatch()) |
+                      regulator.CurrentLoopFaultWord() | DriveFaultWord(2));
+    TakeFaults(4, Take(m_motion->FaultLatch()) | Take(m_motion->MotionTaskFaultLatch()) |
+                      Take(m_control.AutotuneFaultLatch()));
+    std::uint32_t brakes = 0;
+    for (const std::shared_ptr<CBrakeControl>& brake : m_brake_controls) {
+        brakes |= Take(brake->FaultLatch());
+    }
+    TakeFaults(5, Take(m_motor_temp.FaultLatch()) | DriveFaultWord(5) | brakes);
+
+    const std::uint32_t position_loop = m_pl_feedback != nullptr ? m_pl_feedback->GetFaultBits() : 0;
+    std::uint32_t feedback = position_loop;
+    feedback |= m_il_feedback != nullptr ? m_il_feedback->GetFaultBits() : 0;
+    feedback |= m_vl_feedback != nullptr ? m_vl_feedback->GetFaultBits() : 0;
+    if (position_loop != 0) {
+        m_motion->ClearHomed();
+    }
+    if (feedback != 0) {
+        m_motion->StopMotion();
+    }
+
+    std::uint32_t own = Take(m_fault_bits) | CollectDriveFaultBits();
+    if (m_fault_inputs.internal_firmware_error != 0) {
+        own |= FAULT_FIRMWARE_ERROR;
+        m_fault_inputs.internal_firmware_error = 0;
+    }
+    if (m_supervision != nullptr && m_supervision->IsEeoFaulted(m_axis_id.Get())) {
+        own |= FAULT_EEO;
+    }
+    own |= DriveFaultWord(8);
+    own |= m_test_fault_1 != 0 ? FAULT_TEST_1 : 0U;
+    own |= m_test_fault_2 != 0 ? FAULT_TEST_2 : 0U;
+    TakeFaults(8, own);
+    m_fault_inputs.action_table_fault = 0;
+
+    if ((InjectFaultSubsystem & 0xFFU) != 0 && InjectFaultNumber != 0) {
+        TakeFaults(static_cast<std::uint8_t>(InjectFaultSubsystem & 0xFFU), InjectFaultNumber);
+    }
+}
+
+void CAxis::UpdateTemperatureBits(std::uint32_t& over, std::uint32_t& under, bool warning_limits)
+{
+    over = 0;
+    under = 0;
+    if (m_supervision == nullptr) {
+        return;
+    }
+    const std::uint16_t number = m_axis_id.Get();
+    for (const CSupervision::STemperatureSensor& sensor : m_supervision->TemperatureSensors()) {
+        const bool mine = sensor.axis == number ||
+                          (number == 1 && sensor.axis == 2 && m_fault_inputs.include_axis2_sensors != 0);
+        if (!mine || !sensor.monitored) {
+            continue;
+        }
+        if (sensor.reading >= (warning_limits ? sensor.warning_limit : sensor.fault_limit)) {
+            over = 1;
+        }
+        if (sensor.second_reading >= (warning_limits ? sensor.under_warning_limit : sensor.under_fault_limit)) {
+            under = 1;
+        }
+    }
+}
+
+EStatus CAxis::CheckSensorlessTorque() const
+{
+    const std::uint8_t mode = m_command_state.GetOpMode();
+    if (m_motor_parameters.GetMotorType() != CMotorParameters::MOTOR_TYPE_SENSORLESS ||
+        mode == CCommandState::Velocity) {
+        return STATUS_SUCCESS;
+    }
+    if (m_control.GetSensorlessPositionFlag() != 0 && mode == CCommandState::Torque) {
+        return STATUS_SUCCESS;
+    }
+    return CheckTorqueCurrentMode();
+}
+
+std::uint32_t CAxis::CollectDriveFaultBits()
+{
+    std::uint32_t bits = 0;
+    const CTessaformDrive::SAxisValues& model = m_tessaform.GetAxisValues(m_axis_id.Get() - 1U);
+    bits |= m_fault_inputs.initialization_failed != 0 ? FAULT_INIT_FAILED : 0U;
+    bits |= model.factory_model_failed != 0 ? FAULT_FACTORY_MODEL : 0U;
+    bits |= model.user_model_failed != 0 ? FAULT_USER_MODEL : 0U;
+    bits |= m_fault_inputs.halls_only_position != 0 ? FAULT_HALLS_ONLY_POSITION : 0U;
+    bits |= m_fault_inputs.action_table_fault != 0 ? FAULT_ACTION_TABLE : 0U;
+    bits |= m_fault_inputs.gearing_feedback_fault != 0 ? FAULT_GEARING_FEEDBACK : 0U;
+
+    if (IsDriveOperational() && m_fault_inputs.motor_setup_check != 0) {
+        const bool unconfigured = m_required_parameters.GetUnconfigured() != 0;
+        const std::uint16_t type = m_il_feedback != nullptr ? m_il_feedback->GetType() : 0;
+        const bool motor_memory = m_il_feedback != nullptr &&
+                                  (m_il_feedback->HasMotorMemory() || type == 1 || (type >= 57 && type <= 61) ||
+                                   type == 63);
+        if (motor_memory ? (m_motor_parameters.GetMotorType() == CMotorParameters::MOTOR_TYPE_SENSORLESS &&
+                            unconfigured)
+                         : unconfigured) {
+            bits |= FAULT_MOTOR_SETUP;
+        }
+        if (m_motor_parameters.GetMotorType() != 2 && m_control.OpenLoop() == 0 && m_enable.software_disable == 0) {
+            const auto none = [](const IPositionFeedback* feedback) {
+                return feedback != nullptr && feedback->GetType() == 1;
+            };
+            bits |= none(m_il_feedback) ? FAULT_IL_FEEDBACK_NONE : 0U;
+            bits |= none(m_vl_feedback) ? FAULT_VL_FEEDBACK_NONE : 0U;
+            bits |= none(m_pl_feedback) ? FAULT_PL_FEEDBACK_NONE : 0U;
+        }
+    }
+
+    if (m_fault_inputs.power_board_temperature_monitoring != 0) {
+        std::uint32_t over = 0;
+        std::uint32_t under = 0;
+        UpdateTemperatureBits(over, under, false);
+        bits |= over != 0 ? FAULT_POWER_BOARD_OVER_TEMPERATURE : 0U;
+        if (under != 0) {
+            bits |= FAULT_POWER_BOARD_UNDER_TEMPERATURE;
+            if (m_fault_inputs.under_temperature_logged == 0) {
+                m_fault_inputs.under_temperature_logged = 1;
+                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, TEXT_UNDER_TEMPERATURE);
+            }
+        }
+    }
+    if (IsEnabled() && CheckSensorlessTorque() != STATUS_SUCCESS) {
+        bits |= FAULT_SENSORLESS_MODE;
+    }
+    return bits;
+}
+
+std::uint32_t CAxis::UpdateWarnings()
+{
+    const auto assign = [this](std::uint32_t bit, bool set) {
+        m_warning_bits = set ? (m_warning_bits | bit) : (m_warning_bits & ~bit);
+    };
+    const bool gearing = m_command_state.GetCommandSource() == CCommandState::ElectronicGearing;
+    const bool gear_invalid = m_gear_feedback == nullptr || m_gear_feedback == m_il_feedback ||
+                              m_gear_feedback == m_vl_feedback || m_gear_feedback == m_pl_feedback;
+    if (gearing && gear_invalid) {
+        assign(WARNING_GEAR_FEEDBACK, true);
+        m_fault_inputs.gearing_feedback_fault = IsEnabled() ? 1 : 0;
+    } else {
+        assign(WARNING_GEAR_FEEDBACK, false);
+        m_fault_inputs.gearing_feedback_fault = 0;
+    }
+    assign(WARNING_SAFE_TORQUE_OFF, m_control.SuppressSafeTorqueOff() == 0 &&
+                                        m_control.SafeTorqueOffInput() != 0 &&
+                                        m_control.SafeTorqueOffMonitoring() != 0);
+    assign(WARNING_SENSORLESS, !IsEnabled() && CheckSensorlessTorque() != STATUS_SUCCESS);
+    if (m_fault_inputs.power_board_temperature_monitoring != 0) {
+        std::uint32_t over = 0;
+        std::uint32_t under = 0;
+        UpdateTemperatureBits(over, under, true);
+        assign(WARNING_POWER_BOARD_OVER_TEMPERATURE, over != 0);
+        assign(WARNING_POWER_BOARD_UNDER_TEMPERATURE, under != 0);
+    }
+    return m_warning_bits;
+}
+
+void CAxis::UpdateStatusWords()
+{
+    static constexpr std::uint32_t WS_CONFIGURED = 0x10;
+    static constexpr std::uint32_t WS_GANTRY = 0x20;
+    static constexpr std::uint32_t WS_OFFSET = 0x400;
+    static constexpr std::uint32_t SENSORLESS_TORQUE = 0x100;
+    static constexpr std::uint32_t SENSORLESS_POSITION = 0x80;
+    static constexpr std::uint32_t GEARING_SOURCE_WARNING = 0x10000;
+    static constexpr std::uint32_t PLL_UNLOCKED = 0x1;
+    static constexpr std::uint8_t FEEDBACK_WARNING_BASE = 9;
+
+    CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
+    std::uint32_t control = m_control.GetWarningBits() | regulator.WarningWord();
+    if (m_wake_and_shake->IsConfiguredOrActive()) {
+        control |= WS_CONFIGURED;
+        control |= m_command_state.IsGantrySource() ? WS_GANTRY : 0U;
+        control |= m_control.CurrentLoopOffset() != 0.0 ? WS_OFFSET : 0U;
+    }
+    if (regulator.MotorModel() == 1) {
+        const std::uint8_t mode = m_command_state.GetOpMode();
+        control |= mode == CCommandState::Torque ? SENSORLESS_TORQUE : 0U;
+        control |= mode == CCommandState::Position ? SENSORLESS_POSITION : 0U;
+    }
+    m_warning_handler.SetWarningWord(2, control);
+
+    const CTessaformDrive::SAxisValues& model = m_tessaform.GetAxisValues(m_axis_id.Get() - 1U);
+    std::uint32_t limits = 0;
+    limits |= (model.positive_limit != 0 || (model.sw_limit_state & 0x4U) != 0) ? 0x1U : 0U;
+    limits |= (model.negative_limit != 0 || (model.sw_limit_state & 0x2U) != 0) ? 0x2U : 0U;
+    m_warning_handler.SetWarningWord(3, limits);
+
+    m_motion->KeptMotionTaskWarnings() |= m_motion->MotionTaskWarningLatch();
+    m_motion->KeptHomingWarnings() |= m_motion->GetHoming().WarningLatch() & ~0x3U;
+    m_warning_handler.SetWarningWord(
+        4, m_motion->KeptMotionTaskWarnings() | m_motion->WarningWord() | m_motion->KeptHomingWarnings());
+
+    std::uint32_t brakes = 0;
+    for (const std::shared_ptr<CBrakeControl>& brake : m_brake_controls) {
+        brakes |= brake->GetWarningWord();
+    }
+    m_warning_handler.SetWarningWord(5, m_motor_temp.WarningWord() | brakes);
+    m_warning_handler.SetWarningWord(8, UpdateWarnings());
+    m_warning_handler.SetWarningWord(6, m_fault_inputs.drive_warnings_6);
+    m_warning_handler.SetWarningWord(7, m_fault_inputs.drive_warnings_7);
+    m_warning_handler.SetWarningWord(15, m_fault_inputs.drive_warnings_15);
+
+    std::uint32_t fieldbus = m_fault_inputs.fieldbus_warnings;
+    if (m_fault_inputs.pll_unlocked != 0) {
+        fieldbus |= PLL_UNLOCKED;
+    }
+    for (IPositionFeedback* feedback : {m_il_feedback, m_vl_feedback, m_pl_feedback}) {
+        if (feedback != nullptr) {
+            m_warning_handler.SetWarningWord(static_cast<std::uint8_t>(FEEDBACK_WARNING_BASE + feedback->GetNumber()),
+                                             feedback->GetWarningBits());
+        }
+    }
+    if (m_gear_feedback != nullptr && m_fault_inputs.gearing_source_warning != 0) {
+        const auto source = static_cast<std::uint8_t>(FEEDBACK_WARNING_BASE + m_gear_feedback->GetNumber());
+        if (source < CWarningHandler::SOURCE_COUNT) {
+            m_warning_handler.SetWarningWord(source, m_warning_handler.Words()[source].bits | GEARING_SOURCE_WARNING);
+        }
+    }
+    m_warning_handler.SetWarningWord(9, fieldbus);
 }

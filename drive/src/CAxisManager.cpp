@@ -11,7 +11,9 @@
 #include "CConvert.h"
 #include "CFeedbackManager.h"
 #include "CReadOnlyCommand.h"
+#include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
+#include "CReadWriteScaledCommand.h"
 #include "CTessaformDrive.h"
 #include "CWriteOnlyCommand.h"
 #include "DriveOperational.h"
@@ -25,6 +27,17 @@ namespace {
 
 constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
 constexpr std::uint8_t FIELDBUS_TYPE_UINT16 = 2;
+constexpr std::uint8_t FIELDBUS_TYPE_POSITION = 5;
+// Axis notification values the gantry follows: 0 and 2 from the master
+// recompute the state, 1 from the slave queues an event.
+constexpr std::uint8_t AXIS_RECOMPUTE_FIRST = 0;
+constexpr std::uint8_t AXIS_SLAVE_EVENT = 1;
+constexpr std::uint8_t AXIS_RECOMPUTE_SECOND = 2;
+// Motion notification values: the home automove flag was written, a homing
+// of a gantry-source axis is about to start, a gantry event.
+constexpr std::uint8_t MOTION_HOME_AUTOMOVE_WRITTEN = 0;
+constexpr std::uint8_t MOTION_HOMING_STARTING = 1;
+constexpr std::uint8_t MOTION_GANTRY_EVENT = 2;
 constexpr std::uint8_t EXTENDED_TIMEOUT_SECONDS = 20;
 constexpr std::uint16_t COMMAND_WORD_MAXIMUM = 4096;
 constexpr std::uint8_t INTERPOLATION_MODE_BITS = 1;
@@ -232,9 +245,7 @@ EStatus CAxisManager::ClearAllAxesFaults(std::uint16_t source)
 EStatus CAxisManager::StopAllAxes(std::uint16_t source)
 {
     if (IsGantryActive()) {
-        // (The gantry pair's stop joins with the gantry control.)
-        const EStatus status = Master().StopAxisMotion(source);
-        return status != STATUS_SUCCESS ? status : Slave().StopAxisMotion(SOURCE_GANTRY_SLAVE);
+        return StopGantryPair(source);
     }
     EStatus result = STATUS_SUCCESS;
     for (const auto& axis : m_axes) {
@@ -350,7 +361,60 @@ void CAxisManager::UpdateGantryState()
         state = both_homed || gantry.GetBypass() != 0 ? 3 : 1;
     }
     (void)gantry.SetState(state);
-    // (The slave's follow flag joins with the motion holder.)
+    UpdateSlaveFollowFlag();
+}
+
+void CAxisManager::UpdateSlaveFollowFlag()
+{
+    if (m_axes.size() <= 1) {
+        return;
+    }
+    const bool follow = Slave().GetCommandState()->IsGantrySource() && Master().GetMotion().GetHomeAutoMove() == 1;
+    Slave().GetMotion().GantryAutoMove() = follow ? 1 : 0;
+}
+
+EStatus CAxisManager::StopGantryPair(std::uint16_t source)
+{
+    const EStatus status = Master().StopAxisMotion(source);
+    return status != STATUS_SUCCESS ? status : Slave().StopAxisMotion(SOURCE_GANTRY_SLAVE);
+}
+
+void CAxisManager::OnAxisNotification(std::uint8_t value, CId axis)
+{
+    if (m_axes.size() <= 1 || m_tessaform == nullptr) {
+        return;
+    }
+    CGantryControl& gantry = m_tessaform->GetGantryControl();
+    if ((value == AXIS_RECOMPUTE_FIRST || value == AXIS_RECOMPUTE_SECOND) && axis == Master().GetId()) {
+        gantry.SetBypass(0);
+        UpdateGantryState();
+    } else if (value == AXIS_SLAVE_EVENT && axis == Slave().GetId()) {
+        gantry.SetBypass(0);
+        PushGantryEvent(GANTRY_EVENT_CHANGE);
+    }
+}
+
+void CAxisManager::OnMotionNotification(std::uint8_t value, CId /*axis*/)
+{
+    if (m_axes.size() <= 1 || m_tessaform == nullptr) {
+        return;
+    }
+    switch (value) {
+    case MOTION_HOME_AUTOMOVE_WRITTEN: UpdateSlaveFollowFlag(); break;
+    case MOTION_HOMING_STARTING:
+        m_tessaform->GetGantryControl().SetBypass(0);
+        UpdateGantryState();
+        break;
+    case MOTION_GANTRY_EVENT: PushGantryEvent(GANTRY_EVENT_CHANGE); break;
+    default: break;
+    }
+}
+
+void CAxisManager::OnCommandStateNotification(std::uint8_t value)
+{
+    if (value == 0) {
+        PushGantryEvent(GANTRY_EVENT_CHANGE);
+    }
 }
 
 void CAxisManager::OnGantryNotification(GantryNotification value)
@@ -372,11 +436,13 @@ void CAxisManager::OnGantryNotification(GantryNotification value)
             slave_signals.signals[i] = &master_signals.own_outputs[i];
         }
         Master().UseSecondViews(true);
+        Slave().SyncPositionCommandWithOffset();
         break;
     }
     case GantryNotification::Off:
         own(1256);
         slave_signals.SelectOwnOutputs();
+        Slave().SyncPositionCommandWithOffset();
         Master().UseSecondViews(false);
         protection.SetMask(static_cast<std::uint16_t>(protection.GetMask() & ~CMotionProtection::OWNER_GANTRY));
         break;
@@ -384,11 +450,10 @@ void CAxisManager::OnGantryNotification(GantryNotification value)
         own(1268);
         protection.SetMask(static_cast<std::uint16_t>(protection.GetMask() | CMotionProtection::OWNER_GANTRY));
         slave_signals.SelectOwnOutputs();
+        Slave().SyncPositionCommandWithOffset();
         Master().UseSecondViews(false);
         break;
     }
-    // (Re-synchronising the slave's position command with its gantry offset
-    // joins with the motion holder.)
 }
 
 EStatus CAxisManager::EnableGantryPair(std::uint16_t source, bool clear_faults)
@@ -424,6 +489,26 @@ void CAxisManager::RegisterGantryCommands(CCommandList& list)
         std::make_shared<CSetCmdDataReturnEStatus<CGantryControl, CGantryControl::HomeRequired>>(
             gantry, [](CGantryControl* g, CGantryControl::HomeRequired v) { return g->SetHomeRequired(v); }),
         std::make_shared<CCommandLimitsMinMax<CGantryControl::HomeRequired>>(0, 1)));
+    // The position error and its thresholds in axis 1's position units.
+    const CId master(1);
+    const std::shared_ptr<CConvertCommandData> converter = CConvert::GetPositionConverter(master);
+    const char* position_label = Master().GetUnits()->GetLabel(CUnits::LABEL_POSITION);
+    auto* error = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
+        ID_GANTRY_PL_ERR, "GANTRY.PL.ERR", 1, ATT_RECORDABLE | ATT_FLOAT, 0, FIELDBUS_TYPE_POSITION,
+        std::make_shared<CGetCmdDataDirect<std::int64_t>>(&m_gantry_position_error), converter);
+    error->SetUnits(position_label);
+    error->SetFastAccessAddress(&m_gantry_position_error);
+    list.RegisterCommand(error);
+    const auto threshold = [&](std::uint16_t id, const char* name, std::int64_t* value, std::int64_t initial) {
+        auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
+            id, name, 1, initial, ATT_NV | ATT_FLOAT, 0, FIELDBUS_TYPE_POSITION,
+            std::make_shared<CGetCmdDataDirect<std::int64_t>>(value),
+            std::make_shared<CSetCmdDataDirect<std::int64_t>>(value), converter,
+            Master().GetAxisCommandData().GetLimits().GetPositionLimits());
+        command->SetUnits(position_label);
+        list.RegisterCommand(command);
+    };
+    threshold(ID_GANTRY_ERR_FAULT_THRESHOLD, "GANTRY.PL.ERRFTHRESH", &m_gantry_fault_threshold, GANTRY_FAULT_THRESHOLD);
     // Kept as four times the keyword value.
     auto* time = new CReadWriteCommand<std::uint16_t>(
         ID_GANTRY_ERR_TIME_THRESHOLD, "GANTRY.PL.ERRTTHRESH", 1, 1000, ATT_NV | ATT_FLOAT, 0, FIELDBUS_TYPE_UINT16,
@@ -439,6 +524,8 @@ void CAxisManager::RegisterGantryCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, GANTRY_TIME_THRESHOLD_MAXIMUM));
     time->SetUnits(" [s]");
     list.RegisterCommand(time);
+    threshold(ID_GANTRY_ERR_WARNING_THRESHOLD, "GANTRY.PL.ERRWTHRESH", &m_gantry_warning_threshold,
+              GANTRY_WARNING_THRESHOLD);
 }
 
 EStatus CAxisManager::DisableAxis(std::uint16_t source, CId axis)
@@ -790,8 +877,13 @@ void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedba
     if (m_axes.size() > 1 && m_tessaform != nullptr) {
         m_tessaform->GetGantryControl().RegisterNotification(
             [this](GantryNotification value) { OnGantryNotification(value); });
-        Slave().GetCommandState()->RegisterNotification(
-            [this](CommandStateNotification) { PushGantryEvent(GANTRY_EVENT_CHANGE); });
+        for (CAxis* axis : {&Master(), &Slave()}) {
+            axis->GetCommandState()->RegisterNotification([this](CommandStateNotification value) {
+                OnCommandStateNotification(static_cast<std::uint8_t>(value));
+            });
+            axis->RegisterNotification(
+                [this](AxisNotification value, CId id) { OnAxisNotification(static_cast<std::uint8_t>(value), id); });
+        }
     }
 }
 

@@ -167,11 +167,27 @@ public:
     static constexpr std::uint32_t GANTRY_EVENT_HOME_PAIR = 1;
     static const EnumDescription GANTRY_STATE_DESCRIPTION;
     // The master's second views (both axes' brake controls); two axes only.
+    static constexpr std::uint16_t ID_GANTRY_PL_ERR = 339;
+    static constexpr std::uint16_t ID_GANTRY_ERR_FAULT_THRESHOLD = 340;
+    static constexpr std::uint16_t ID_GANTRY_ERR_WARNING_THRESHOLD = 342;
     void SetUpGantryPair();
     void UpdateGantryState();
-    void OnGantryNotification(GantryNotification value);
+    // The slave's gantry automove flag: set while the slave has the gantry
+    // source and the master's home automove flag is 1.
+    void UpdateSlaveFollowFlag();
     EStatus EnableGantryPair(std::uint16_t source, bool clear_faults);
+    EStatus StopGantryPair(std::uint16_t source);
     void PushGantryEvent(std::uint32_t event);
+    // The gantry handlers; each runs on the thread that sends the
+    // notification ("service_thread" or the drain of the job queue).
+    void OnGantryNotification(GantryNotification value);
+    void OnAxisNotification(std::uint8_t value, CId axis);
+    void OnCommandStateNotification(std::uint8_t value);
+    // (Attached to the motion holders' notifiers once they notify.)
+    void OnMotionNotification(std::uint8_t value, CId axis);
+    std::int64_t GetGantryPositionError() const { return m_gantry_position_error; }
+    std::int64_t GetGantryFaultThreshold() const { return m_gantry_fault_threshold; }
+    std::int64_t GetGantryWarningThreshold() const { return m_gantry_warning_threshold; }
 
 private:
     template <typename Operation>

@@ -31,6 +31,8 @@ public:
     void WithdrawRelease();
     std::uint8_t GetReleaseRequests() const { return m_release_requests; }
     std::uint32_t GetWarningWord() const { return m_warning_word; }
+    // The latched brake faults the axis takes into fault source 5.
+    std::uint32_t& FaultLatch() { return m_fault_latch; }
 
 private:
     bool HasNoUserCommand() const;
@@ -42,4 +44,5 @@ private:
     std::uint8_t m_flag = 0;
     std::uint8_t m_release_requests = 0;
     std::uint32_t m_warning_word = 0;
+    std::uint32_t m_fault_latch = 0;
 };

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <utility>
+#include <vector>
 #include <cstdint>
 
 #include "CMotionTask.h"
@@ -58,6 +60,19 @@ public:
     const std::array<std::int32_t, 4>& GetTableValues() const { return m_values; }
     // The teach guard: no teach is running here, so nothing blocks.
     EStatus GetTeachBlockedStatus(std::uint16_t /*requester*/) const { return STATUS_SUCCESS; }
+    // A keyword whose change asks for a new table, with the guard that must
+    // hold for it (none, modulo off, modulo on).
+    enum class ReconfigGuard : std::uint8_t
+    {
+        None,
+        NotModulo,
+        Modulo
+    };
+    void SetReconfigIndirect(std::uint16_t keyword_id, ReconfigGuard guard)
+    {
+        m_reconfig_checks.push_back({keyword_id, guard});
+    }
+    const std::vector<std::pair<std::uint16_t, ReconfigGuard>>& GetReconfigChecks() const { return m_reconfig_checks; }
 
 private:
     CMotionTask* m_tasks;
@@ -65,6 +80,7 @@ private:
     std::array<std::uint16_t, 4> m_parameters{};
     std::array<std::uint16_t, 4> m_header{};
     std::array<std::int32_t, 4> m_values{};
+    std::vector<std::pair<std::uint16_t, ReconfigGuard>> m_reconfig_checks;
 };
 
 }  // namespace Controls

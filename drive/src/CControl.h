@@ -100,6 +100,39 @@ public:
     std::uint32_t GetDynamicBrakeArmCount() const { return m_dynamic_brake_arms; }
     void ArmDynamicBrake() { ++m_dynamic_brake_arms; }
 
+    // ---- what the axis's fault and warning collection reads ----
+    // The latched fault words of the current regulator and of the foldback,
+    // and the autotune latch; the axis clears each when it takes it.
+    std::uint32_t& RegulatorFaultLatch() { return m_regulator_fault_latch; }
+    std::uint32_t& FoldbackFaultLatch() { return m_foldback_fault_latch; }
+    std::uint32_t& AutotuneFaultLatch() { return m_autotune_fault_latch; }
+    // An open-loop mode skips the axis's feedback checks.
+    std::uint8_t& OpenLoop() { return m_open_loop; }
+    // Safe-torque-off: the loops may suppress the warning; the monitoring
+    // flag and the power stage's input.
+    std::uint8_t& SuppressSafeTorqueOff() { return m_suppress_sto; }
+    std::uint8_t& SafeTorqueOffMonitoring() { return m_sto_monitoring; }
+    std::uint8_t& SafeTorqueOffInput() { return m_sto_input; }
+    // Sensorless control also refuses torque mode while this flag is set.
+    std::uint8_t& SensorlessPositionFlag() { return m_sensorless_position; }
+    std::uint8_t GetSensorlessPositionFlag() const { return m_sensorless_position; }
+    // The current-loop offset (a non-zero one rules out wake and shake).
+    double& CurrentLoopOffset() { return m_current_loop_offset; }
+    // The two position-command scale values and the position-command mode.
+    void SetPositionCommandScales(double scale)
+    {
+        m_position_command_scale[0] = scale;
+        m_position_command_scale[1] = scale;
+    }
+    double GetPositionCommandScale(std::size_t index) const { return m_position_command_scale[index & 1U]; }
+    std::uint8_t& PositionCommandMode() { return m_position_command_mode; }
+    // Filters reset by the axis's start-up step.
+    void ResetStartupFilters() { ++m_filter_resets; }
+    std::uint32_t GetFilterResetCount() const { return m_filter_resets; }
+    // The pole-dependent limits written to their keywords.
+    void WritePoleLimits() { ++m_pole_limit_writes; }
+    std::uint32_t GetPoleLimitWriteCount() const { return m_pole_limit_writes; }
+
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
@@ -132,4 +165,17 @@ private:
     std::uint8_t m_stop_bypass = 0;
     std::uint32_t m_stop_third_word = 0;
     std::uint32_t m_dynamic_brake_arms = 0;
+    std::uint32_t m_regulator_fault_latch = 0;
+    std::uint32_t m_foldback_fault_latch = 0;
+    std::uint32_t m_autotune_fault_latch = 0;
+    std::uint8_t m_open_loop = 0;
+    std::uint8_t m_suppress_sto = 0;
+    std::uint8_t m_sto_monitoring = 0;
+    std::uint8_t m_sto_input = 0;
+    std::uint8_t m_sensorless_position = 0;
+    double m_current_loop_offset = 0.0;
+    double m_position_command_scale[2] = {1.0, 1.0};
+    std::uint8_t m_position_command_mode = 0;
+    std::uint32_t m_filter_resets = 0;
+    std::uint32_t m_pole_limit_writes = 0;
 };

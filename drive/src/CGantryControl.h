@@ -42,6 +42,9 @@ public:
         return STATUS_SUCCESS;
     }
     std::uint8_t GetBypass() const { return m_bypass; }
+    // Whoever lets the pair count as active without homing sets the flag;
+    // the axis manager clears it when a homing starts or ends.
+    void SetBypass(std::uint8_t bypass) { m_bypass = bypass; }
 
 private:
     State m_state = 0;

@@ -59,6 +59,22 @@ public:
     void DisarmMaxDistanceWindow() { m_max_distance_armed = 0; }
     std::uint8_t IsMaxDistanceArmed() const { return m_max_distance_armed; }
 
+    // ---- what the axis reads and sets (the homing sequences set the rest) ----
+    static constexpr std::uint32_t STATUS_FAULT_ABORT = 0x40000000;
+    bool IsRunning() const { return m_running != 0; }
+    void SetRunning(bool running) { m_running = running ? 1 : 0; }
+    std::uint32_t GetStatusBits() const { return m_status_bits; }
+    // A fault reaction aborts a running homing.
+    void SetFaultAbort() { m_status_bits |= STATUS_FAULT_ABORT; }
+    // The homing warnings (the axis reports them latched, without bits 0 and
+    // 1) and the homing fault latch.
+    std::uint32_t& WarningLatch() { return m_warning_latch; }
+    std::uint32_t& FaultLatch() { return m_fault_latch; }
+    // The reference-pulse source: the homing's own (0) or that of the smart
+    // feedback adapter serving the position feedback.
+    void UseReferenceSource(std::uint16_t source) { m_reference_source = source; }
+    std::uint16_t GetReferenceSource() const { return m_reference_source; }
+
 private:
     std::uint16_t m_axis_id;
     SParameters m_own;
@@ -70,4 +86,9 @@ private:
     std::uint8_t m_aborted = 0;
     std::uint8_t m_stopped = 0;
     std::int64_t m_start_position = 0;
+    std::uint8_t m_running = 0;
+    std::uint32_t m_status_bits = 0;
+    std::uint32_t m_warning_latch = 0;
+    std::uint32_t m_fault_latch = 0;
+    std::uint16_t m_reference_source = 0;
 };

@@ -153,6 +153,50 @@ public:
     std::uint8_t GetHandover() const { return m_handover; }
     void ClearHandover() { m_handover = 0; }
 
+    // ---- what the axis's fault, warning and homed handling uses ----
+    static constexpr std::uint32_t STATUS_HOMED_FAULT_BITS = 0x8000;
+    // Clears the homed bits 2, 4 and 0x8000 and the homed flag again (a
+    // homing or a motion-task activation is in progress).
+    void ClearHomedInProgress()
+    {
+        m_homed = 0;
+        m_motion_status &= ~(STATUS_HOMED_BITS | STATUS_HOMED_FAULT_BITS);
+    }
+    // The motion part's latched fault word and the motion-task latch (the
+    // axis clears each when it takes it), its warning word and the
+    // motion-task warning latch with the word it is kept in.
+    std::uint32_t& FaultLatch() { return m_fault_latch; }
+    std::uint32_t& MotionTaskFaultLatch() { return m_task_fault_latch; }
+    std::uint32_t& WarningWord() { return m_warning_word; }
+    std::uint32_t& MotionTaskWarningLatch() { return m_task_warning_latch; }
+    std::uint32_t& KeptMotionTaskWarnings() { return m_task_warnings_kept; }
+    std::uint32_t& KeptHomingWarnings() { return m_homing_warnings_kept; }
+    // A motion-task activation still pending.
+    bool IsTaskActivationInProgress() const { return m_task_activation != 0; }
+    void SetTaskActivationInProgress(bool pending) { m_task_activation = pending ? 1 : 0; }
+    // Stops the running motion (a feedback fault).
+    void StopMotion() { ++m_stops; }
+    std::uint32_t GetStopCount() const { return m_stops; }
+    // Resets the fault state: the homing and motion-task latches and the
+    // motion error words; the fault-stop and homed-fault flags.
+    void ResetFaultState()
+    {
+        m_fault_latch = 0;
+        m_task_fault_latch = 0;
+        m_homing.FaultLatch() = 0;
+        m_task_warning_latch = 0;
+        m_homing.WarningLatch() = 0;
+    }
+    void ClearFaultStopFlags()
+    {
+        m_fault_stop = 0;
+        m_homed_fault = 0;
+    }
+    std::uint8_t& FaultStop() { return m_fault_stop; }
+    std::uint8_t& HomedFault() { return m_homed_fault; }
+    // The slave's gantry automove flag (it follows the master's homing).
+    std::uint8_t& GantryAutoMove() { return m_gantry_auto_move; }
+
 private:
     void RegisterDebugVariables();
     // Ends the running service motion or jog at once; false when it was idle.
@@ -203,4 +247,15 @@ private:
     std::uint8_t m_aborting = 0;
     std::uint8_t m_new_command = 0;
     std::uint8_t m_fault_6004_action = 0;
+    std::uint32_t m_fault_latch = 0;
+    std::uint32_t m_task_fault_latch = 0;
+    std::uint32_t m_warning_word = 0;
+    std::uint32_t m_task_warning_latch = 0;
+    std::uint32_t m_task_warnings_kept = 0;
+    std::uint32_t m_homing_warnings_kept = 0;
+    std::uint8_t m_task_activation = 0;
+    std::uint32_t m_stops = 0;
+    std::uint8_t m_fault_stop = 0;
+    std::uint8_t m_homed_fault = 0;
+    std::uint8_t m_gantry_auto_move = 0;
 };

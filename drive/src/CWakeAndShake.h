@@ -16,8 +16,31 @@ public:
     }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
+    // State 1 configured, 2 active; the search's fault word.
+    std::uint8_t& State() { return m_state; }
+    bool IsActive() const { return m_state == 2; }
+    bool IsConfiguredOrActive() const { return m_state == 1 || m_state == 2; }
+    std::uint32_t& FaultWord() { return m_fault_word; }
+    // Whether the commutation has been found since the last re-arm.
+    bool IsCommutated() const { return m_commutated != 0; }
+    void SetCommutated(bool done) { m_commutated = done ? 1 : 0; }
+    // A fault reset, and a re-arm of the commutation search.
+    void Reset() { ++m_resets; }
+    void RearmCommutationSearch()
+    {
+        m_commutated = 0;
+        ++m_rearms;
+    }
+    std::uint32_t GetResetCount() const { return m_resets; }
+    std::uint32_t GetRearmCount() const { return m_rearms; }
+
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
     [[maybe_unused]] CCommandState& m_command_state;
+    std::uint8_t m_state = 0;
+    std::uint32_t m_fault_word = 0;
+    std::uint8_t m_commutated = 0;
+    std::uint32_t m_resets = 0;
+    std::uint32_t m_rearms = 0;
 };

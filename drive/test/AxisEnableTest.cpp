@@ -20,6 +20,7 @@
 #include "CollectingReply.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "FakePositionFeedback.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"
 
@@ -32,6 +33,9 @@ protected:
     {
         m_manager.CreateAxes(2, m_hw, m_tessaform, m_service, m_memory);
         m_tessaform.GetAxisValues(0).torque_block_valid = true;
+        // Currents in counts of one drive-scaled ampere per ampere.
+        m_hw.SetCurrentScale(1, 1.0);
+        m_hw.SetCurrentScale(2, 1.0);
     }
     void TearDown() override
     {
@@ -195,35 +199,13 @@ namespace {
 
 // A position-loop feedback whose absolute and multi-turn properties a test
 // chooses.
-class TestFeedback : public IPositionFeedback
+struct TestFeedback : FakePositionFeedback
 {
-public:
-    TestFeedback(bool absolute, bool multiturn) : m_absolute(absolute), m_multiturn(multiturn) {}
-    void AttachReset(FeedbackResetNotifier::SRegistration*) override {}
-    void DetachReset(FeedbackResetNotifier::SRegistration*) override {}
-    void UseChanged() override {}
-    void SetAxis(IAxis*) override {}
-    std::int64_t* GetPositionAddress() override { return &position; }
-    std::int32_t* GetCurrentLoopValueAddress() override { return &m_current; }
-    std::uint16_t GetType() const override { return 1; }
-    std::uint8_t GetNumber() const override { return 1; }
-    std::uint32_t GetResolution() const override { return 0; }
-    void SetPitch(std::uint32_t) override {}
-    void SetPoles(std::uint16_t) override {}
-    void SetMechanics(std::uint8_t, bool, bool) override {}
-    std::uint32_t GetFaultBits() const override { return 0; }
-    void AfterNvLoad() override {}
-    std::uint8_t GetDeviceState() const override { return 2; }
-    bool CanSupplyCommutation() const override { return true; }
-    bool IsAbsoluteMultiturn() const override { return m_multiturn; }
-    bool IsAbsolute() const override { return m_absolute; }
-
-    std::int64_t position = 0;
-
-private:
-    bool m_absolute;
-    bool m_multiturn;
-    std::int32_t m_current = 0;
+    TestFeedback(bool is_absolute, bool is_multiturn) : FakePositionFeedback(1, 1)
+    {
+        absolute = is_absolute;
+        multiturn = is_multiturn;
+    }
 };
 
 class AxisPositionTest : public AxisEnableTest
@@ -505,6 +487,7 @@ TEST_F(GantryTest, PairEnableStopsAtAnAbortingSlaveAndKeepsTheNewestEvents)
 {
     ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
     Axis(2).GetMotion().SetAborting(true);
+    ASSERT_EQ(Axis(1).EnableState().software_disable, 1);
     EXPECT_EQ(m_manager.EnableGantryPair(1, true), CAxisManager::STATUS_ABORTING);
     EXPECT_EQ(Axis(1).EnableState().software_disable, 0);
     EXPECT_EQ(Axis(2).EnableState().software_disable, 1);
@@ -520,6 +503,59 @@ TEST_F(GantryTest, PairEnableStopsAtAnAbortingSlaveAndKeepsTheNewestEvents)
     for (std::size_t i = 0; i < events.Count(); ++i) {
         EXPECT_EQ(events.At(i), CAxisManager::GANTRY_EVENT_HOME_PAIR);
     }
+}
+
+TEST_F(GantryTest, HandlersRecomputeTheStateQueueEventsAndResyncTheSlave)
+{
+    CGantryControl& gantry = m_tessaform.GetGantryControl();
+    const CCircularBuffer<std::uint32_t>& events = *m_manager.GetGantryEvents();
+    ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
+    const std::size_t queued = events.Count();
+    Axis(1).GetMotion().SetHomed();
+    Axis(2).GetMotion().SetHomed();
+    m_tessaform.GetAxisValues(1).raw_position = 300;
+    (void)Axis(2).UpdatePositionFeedback();
+    Axis(2).GantryPositionOffset() = 100;
+
+    // The slave's value 1 queues an event and ends the bypass; the master's 0
+    // and 2 recompute the state, the slave's do not.
+    gantry.SetBypass(1);
+    m_manager.OnAxisNotification(1, CId(2));
+    EXPECT_EQ(gantry.GetBypass(), 0);
+    EXPECT_EQ(events.Count(), std::min<std::size_t>(queued + 1, 4));
+    m_manager.OnAxisNotification(0, CId(2));
+    m_manager.OnAxisNotification(1, CId(1));
+    EXPECT_EQ(State(), 0);
+    m_manager.OnAxisNotification(2, CId(1));
+    EXPECT_EQ(State(), 3);
+    // Coupled: the slave's commands follow its feedback less its offset.
+    EXPECT_EQ(Axis(2).GetMotion().GetPositionCommand(), 200);
+    EXPECT_EQ(Axis(2).GetControl().PositionCommandMode(), 4);
+
+    // The slave follows the master's home automove while it has the gantry source.
+    Axis(1).GetMotion().SetHomeAutoMove(1);
+    m_manager.OnMotionNotification(0, CId(1));
+    EXPECT_EQ(Axis(2).GetMotion().GantryAutoMove(), 1);
+    // A homing about to start ends the bypass and recomputes.
+    gantry.SetBypass(1);
+    Axis(2).GetMotion().ClearHomed();
+    m_manager.OnMotionNotification(1, CId(2));
+    EXPECT_EQ(gantry.GetBypass(), 0);
+    EXPECT_EQ(State(), 1);
+    ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 0), 0);
+    m_manager.OnMotionNotification(1, CId(2));
+    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(Axis(2).GetMotion().GantryAutoMove(), 0);
+    m_manager.OnMotionNotification(2, CId(2));
+    EXPECT_EQ(events.At(events.Count() - 1), CAxisManager::GANTRY_EVENT_CHANGE);
+}
+
+TEST_F(GantryTest, PairStopAnswersTheMastersRefusal)
+{
+    ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
+    Axis(1).GetMotionProtection().SetMask(2);
+    EXPECT_EQ(m_manager.StopGantryPair(1), 106);
+    EXPECT_EQ(m_manager.StopAllAxes(1), 106);
 }
 
 }  // namespace

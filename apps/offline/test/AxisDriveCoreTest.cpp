@@ -96,9 +96,32 @@ TEST_F(AxisDriveCoreTest, TwoAxisGantryKeywords)
     EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH"), "0.250 [s]");
     EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH 10.001"), "Error: [0004] Argument greater than maximum.");
     EXPECT_EQ(Ask("GANTRY.HOME.REQUIRED"), "0");
+    // The position error and its thresholds in axis 1's position units.
+    EXPECT_EQ(Ask("GANTRY.PL.ERR"), "0.000 [Counts16Bit]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRFTHRESH"), "1820.444 [Counts16Bit]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRWTHRESH"), "910.222 [Counts16Bit]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRWTHRESH 5"), "");
+    EXPECT_EQ(Ask("GANTRY.PL.ERRWTHRESH"), "5.000 [Counts16Bit]");
+    EXPECT_EQ(Ask("GANTRY.PL.ERR 1"), "Error: [0007] Command is read-only.");
     // The state follows the source only once a homing of the pair starts.
     EXPECT_EQ(Ask("AXIS2.CMDSOURCE 4"), "");
     EXPECT_EQ(Ask("GANTRY.STATE"), "0 (Axes are under independent control)");
+}
+
+TEST_F(AxisDriveCoreTest, StartUpScalesEachAxisCurrentsByTheDrivePeakCurrent)
+{
+    Start(kTwoAxisModel);
+    CDriveCore& core = Halt();
+    for (std::uint16_t number = 1; number <= 2; ++number) {
+        SCOPED_TRACE(number);
+        CAxis& axis = *core.GetAxisManager().GetAxis(CId(number));
+        const double scale = core.GetHwInterface().GetCurrentScale(number);
+        EXPECT_EQ(scale, axis.GetDrivePeakCurrent() / 1000.0);
+        const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
+        EXPECT_EQ(regulator.GetDynamicBrakeLimit(), CAxis::CurrentCounts(axis.GetDriveDefaultCurrent(), scale));
+        EXPECT_EQ(regulator.GetDrivePeakCounts(), 16931);
+        EXPECT_EQ(axis.GetCogging().GetReconfigChecks().size(), 5u);
+    }
 }
 
 TEST_F(AxisDriveCoreTest, OneAxisDriveHasNoGantryKeywords)

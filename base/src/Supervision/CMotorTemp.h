@@ -69,6 +69,10 @@ public:
     const std::vector<std::uint8_t>& GetAllowedSources() const { return m_allowed_sources; }
     bool IsMonitoringStarted() const { return m_monitoring_started; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
+    // The over-temperature fault word (the axis takes it each cycle) and the
+    // warning word.
+    std::uint32_t& FaultLatch() { return m_fault_word; }
+    std::uint32_t& WarningWord() { return m_warning_word; }
 
 private:
     struct SConversion

@@ -60,6 +60,16 @@ public:
 
     // The published record of axis a is record a - 1.
     const std::vector<Record>& GetRecords() const { return m_records; }
+    // Clears the fault words of axis a (from 1) once its faults are cleared.
+    void ClearAxisFaults(std::uint16_t axis_id)
+    {
+        if (axis_id >= 1 && axis_id <= m_records.size()) {
+            m_records[axis_id - 1U] = Record{};
+        }
+        if (axis_id >= 1 && axis_id <= m_working.size()) {
+            m_working[axis_id - 1U] = Record{};
+        }
+    }
 
     // FB#.HWTEMPFAULTTHRESH, instances 1 to 5.
     void RegisterCommands(CCommandList& list);

@@ -1,0 +1,578 @@
+// The axis's cyclic fault and warning collection, its status words and the
+// clearing of what they raised, called directly on axes built without a
+// started drive (nothing drives these steps in the program).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CAxis.h"
+#include "CAxisManager.h"
+#include "CCommand.h"
+#include "CCommandHandler.h"
+#include "CConvert.h"
+#include "CFeedbackManager.h"
+#include "CHwInterface.h"
+#include "CService.h"
+#include "CollectingReply.h"
+#include "CSupervision.h"
+#include "CTessaformDrive.h"
+#include "DriveOperational.h"
+#include "FakePositionFeedback.h"
+#include "IPositionFeedback.h"
+#include "PooledMemoryResource.h"
+#include "ScopedLogCapture.h"
+
+namespace {
+
+using FakeFeedback = FakePositionFeedback;
+
+class AxisFaultCollectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_manager.CreateAxes(2, m_hw, m_tessaform, m_service, m_memory);
+        m_hw.SetCurrentScale(1, 1.0);
+        Axis().SetSupervision(&m_supervision);
+        Axis().SetCompare(&m_compare);
+        // Velocity mode: a controlled-stop reaction stays one.
+        ASSERT_EQ(Axis().SetOperationMode(1, CCommandState::Velocity), 0);
+    }
+    void TearDown() override
+    {
+        SetDriveOperational(false);
+        CConvert::Release();
+    }
+    CAxis& Axis(std::uint16_t number = 1) { return *m_manager.GetAxis(CId(number)); }
+    std::uint32_t Active(std::uint8_t source) { return Axis().GetFaultHandler().ActiveFaults()[source].bits; }
+    std::uint32_t Warning(std::uint8_t source) { return Axis().GetWarningHandler().Words()[source].bits; }
+    void Enable(bool on) { Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = on; }
+    int CountLogged(const std::string& text)
+    {
+        int count = 0;
+        for (const std::string& line : m_log.Lines()) {
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+
+    ScopedLogCapture m_log;
+    CHwInterface m_hw;
+    CTessaformDrive m_tessaform;
+    CService m_service;
+    PooledMemoryResource m_memory{0};
+    CAxisManager m_manager;
+    CSupervision m_supervision;
+    CCompare m_compare;
+};
+
+// One drive's worth of axis surroundings, for tests that want a fresh axis
+// per case.
+struct SAxisBench
+{
+    SAxisBench()
+    {
+        manager.CreateAxes(1, hw, tessaform, service, memory);
+        axis().SetSupervision(&supervision);
+        EXPECT_EQ(axis().SetOperationMode(1, CCommandState::Velocity), 0);
+    }
+    CAxis& axis() { return *manager.GetAxis(CId(1)); }
+
+    CHwInterface hw;
+    CTessaformDrive tessaform;
+    CService service;
+    PooledMemoryResource memory{0};
+    CAxisManager manager;
+    CSupervision supervision;
+};
+
+TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(SAxisBench&)> raise;
+        std::uint8_t source;
+        std::uint32_t bits;
+        std::uint8_t reaction;
+        // Latched inputs are taken once; flags raise their bit again.
+        bool persists;
+    };
+    const std::vector<SCase> cases = {
+        {"latched home peak current", [](SAxisBench& b) { b.axis().LatchFaultBits(0x4000); }, 8, 0x4000,
+         CAxis::REACTION_DISABLE, false},
+        {"test fault 1", [](SAxisBench& b) { b.axis().SetTestFaults(1, 0); }, 8, 0x800,
+         CAxis::REACTION_CONTROLLED_STOP, true},
+        {"test fault 2", [](SAxisBench& b) { b.axis().SetTestFaults(0, 1); }, 8, 0x1000,
+         CAxis::REACTION_CONTROLLED_STOP, true},
+        {"action table", [](SAxisBench& b) { b.axis().FaultInputs().action_table_fault = 1; }, 8, 0x400,
+         CAxis::REACTION_CONTROLLED_STOP, false},
+        {"firmware error", [](SAxisBench& b) { b.axis().FaultInputs().internal_firmware_error = 1; }, 8, 0x10,
+         CAxis::REACTION_DISABLE, false},
+        {"factory model", [](SAxisBench& b) { b.tessaform.GetAxisValues(0).factory_model_failed = 1; }, 8, 0x4,
+         CAxis::REACTION_DISABLE, true},
+        {"user model", [](SAxisBench& b) { b.tessaform.GetAxisValues(0).user_model_failed = 1; }, 8, 0x8,
+         CAxis::REACTION_DISABLE, true},
+        {"initialisation", [](SAxisBench& b) { b.axis().FaultInputs().initialization_failed = 1; }, 8, 0x2,
+         CAxis::REACTION_DISABLE, true},
+        {"halls-only position", [](SAxisBench& b) { b.axis().FaultInputs().halls_only_position = 1; }, 8, 0x200,
+         CAxis::REACTION_DISABLE, true},
+        {"emulated encoder output",
+         [](SAxisBench& b) { b.supervision.SetEeoFaultCheck([](std::uint16_t id) { return id == 1; }); }, 8,
+         0x2000000, CAxis::REACTION_CONTROLLED_STOP, true},
+        {"current regulator", [](SAxisBench& b) { b.axis().GetControl().RegulatorFaultLatch() = 0x10; }, 2, 0x10, 0,
+         false},
+        {"motion task", [](SAxisBench& b) { b.axis().GetMotion().MotionTaskFaultLatch() = 0x3; }, 4, 0x3, 0, false},
+        {"brake", [](SAxisBench& b) { b.axis().GetBrakeControl(2)->FaultLatch() = 0x100; }, 5, 0x100, 0, false},
+        {"injection", [](SAxisBench& b) { b.axis().SetFaultInjection(0x103, 0x40); }, 3, 0x40, 0, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAxisBench bench;
+        CAxis& axis = bench.axis();
+        c.raise(bench);
+        axis.UpdateFaults();
+        EXPECT_EQ(axis.GetFaultHandler().ActiveFaults()[c.source].bits, c.bits);
+        EXPECT_EQ(axis.GetPendingReactions(), c.reaction);
+        EXPECT_EQ(axis.EnableState().faulted, c.reaction != 0 ? 1 : 0);
+        axis.GetFaultHandler().ClearTables();
+        axis.UpdateFaults();
+        EXPECT_EQ(axis.GetFaultHandler().ActiveFaults()[c.source].bits, c.persists ? c.bits : 0U);
+        CConvert::Release();
+    }
+}
+
+TEST_F(AxisFaultCollectionTest, PositionFeedbackFaultUnhomesAndStopsTheMotion)
+{
+    CAxis& axis = Axis();
+    FakeFeedback position(30, 2);
+    FakeFeedback velocity(30, 3);
+    axis.SetPlFeedback(&position);
+    axis.SetVlFeedback(&velocity);
+    axis.GetMotion().SetHomed();
+    velocity.faults = 0x1;
+    axis.UpdateFaults();
+    EXPECT_EQ(axis.GetMotion().GetStopCount(), 1u);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+    position.faults = 0x1;
+    axis.UpdateFaults();
+    EXPECT_EQ(axis.GetMotion().GetStopCount(), 2u);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+}
+
+TEST_F(AxisFaultCollectionTest, PowerBoardTemperatureCountsTheAxisSensors)
+{
+    CAxis& axis = Axis();
+    axis.FaultInputs().power_board_temperature_monitoring = 1;
+    CSupervision::STemperatureSensor own{};
+    own.axis = 1;
+    own.fault_limit = 100;
+    own.warning_limit = 90;
+    own.under_fault_limit = 50;
+    own.under_warning_limit = 40;
+    CSupervision::STemperatureSensor other = own;
+    other.axis = 2;
+    other.reading = 120;
+    m_supervision.TemperatureSensors() = {own, other};
+    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, 0u);
+    EXPECT_EQ(axis.UpdateWarnings() & 0xC0u, 0u);
+
+    // Axis 1 may include the axis-2 sensors.
+    axis.FaultInputs().include_axis2_sensors = 1;
+    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, CAxis::FAULT_POWER_BOARD_OVER_TEMPERATURE);
+    axis.FaultInputs().include_axis2_sensors = 0;
+
+    m_supervision.TemperatureSensors()[0].reading = 95;
+    m_supervision.TemperatureSensors()[0].second_reading = 45;
+    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, 0u);
+    EXPECT_EQ(axis.UpdateWarnings() & 0xC0u, 0xC0u);
+    m_supervision.TemperatureSensors()[0].second_reading = 60;
+    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, CAxis::FAULT_POWER_BOARD_UNDER_TEMPERATURE);
+    (void)axis.CollectDriveFaultBits();
+    EXPECT_EQ(CountLogged("Power board under temperature fault detected"), 1);
+
+    // Without monitoring the warnings stay as they were.
+    axis.FaultInputs().power_board_temperature_monitoring = 0;
+    m_supervision.TemperatureSensors()[0].reading = 0;
+    EXPECT_EQ(axis.UpdateWarnings() & 0xC0u, 0xC0u);
+    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, 0u);
+}
+
+TEST_F(AxisFaultCollectionTest, MotorAndFeedbackChecksRunOnlyOnAnOperationalDriveThatAsks)
+{
+    CAxis& axis = Axis();
+    FakeFeedback none(1, 1);
+    ASSERT_EQ(axis.SetIlFeedback(&none), 0);
+    axis.SetVlFeedback(&none);
+    FakeFeedback encoder(30, 2);
+    axis.SetPlFeedback(&encoder);
+    axis.EnableState().software_disable = 0;
+    EXPECT_EQ(axis.CollectDriveFaultBits(), 0u);
+    SetDriveOperational(true);
+    EXPECT_EQ(axis.CollectDriveFaultBits(), 0u);
+    axis.FaultInputs().motor_setup_check = 1;
+    // A feedback with motor memory (type 1) needs the set-up only for motor type 10.
+    EXPECT_EQ(axis.CollectDriveFaultBits(), CAxis::FAULT_IL_FEEDBACK_NONE | CAxis::FAULT_VL_FEEDBACK_NONE);
+    FakeFeedback plain(30, 3);
+    ASSERT_EQ(axis.SetIlFeedback(&plain), 0);
+    EXPECT_EQ(axis.CollectDriveFaultBits(), CAxis::FAULT_MOTOR_SETUP | CAxis::FAULT_VL_FEEDBACK_NONE);
+    // Software-disabled or open loop: no feedback check.
+    axis.GetControl().OpenLoop() = 1;
+    EXPECT_EQ(axis.CollectDriveFaultBits(), CAxis::FAULT_MOTOR_SETUP);
+}
+
+TEST_F(AxisFaultCollectionTest, SensorlessControlOutsideVelocityModeWarnsOrFaults)
+{
+    CAxis& axis = Axis();
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_SENSORLESS), 0);
+    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SENSORLESS, 0u);
+    ASSERT_EQ(axis.SetOperationMode(1, CCommandState::Torque), 0);
+    EXPECT_EQ(axis.CheckSensorlessTorque(), 345);
+    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SENSORLESS, CAxis::WARNING_SENSORLESS);
+    EXPECT_EQ(axis.CollectDriveFaultBits() & CAxis::FAULT_SENSORLESS_MODE, 0u);
+    Enable(true);
+    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SENSORLESS, 0u);
+    EXPECT_EQ(axis.CollectDriveFaultBits() & CAxis::FAULT_SENSORLESS_MODE, CAxis::FAULT_SENSORLESS_MODE);
+    // The phase-current command mode makes torque mode fit.
+    axis.GetControl().SetCurrentCommandMode(1);
+    EXPECT_EQ(axis.CollectDriveFaultBits() & CAxis::FAULT_SENSORLESS_MODE, 0u);
+    Enable(false);
+}
+
+TEST_F(AxisFaultCollectionTest, GearingWithoutItsOwnFeedbackWarnsAndFaultsOnlyWhenEnabled)
+{
+    CAxis& axis = Axis();
+    axis.GetCommandState()->ApplyCommand(CCommandState::SOURCE_GEARING, 0);
+    ASSERT_EQ(axis.GetCommandState()->GetCommandSource(), CCommandState::ElectronicGearing);
+    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_GEAR_FEEDBACK, CAxis::WARNING_GEAR_FEEDBACK);
+    EXPECT_EQ(axis.CollectDriveFaultBits() & CAxis::FAULT_GEARING_FEEDBACK, 0u);
+    Enable(true);
+    (void)axis.UpdateWarnings();
+    EXPECT_EQ(axis.CollectDriveFaultBits() & CAxis::FAULT_GEARING_FEEDBACK, CAxis::FAULT_GEARING_FEEDBACK);
+    FakeFeedback gear(30, 4);
+    axis.SetGearFeedback(&gear);
+    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_GEAR_FEEDBACK, 0u);
+    EXPECT_EQ(axis.CollectDriveFaultBits() & CAxis::FAULT_GEARING_FEEDBACK, 0u);
+    Enable(false);
+
+    // Safe torque off: input and monitoring, unless the loops suppress it.
+    axis.GetControl().SafeTorqueOffInput() = 1;
+    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SAFE_TORQUE_OFF, 0u);
+    axis.GetControl().SafeTorqueOffMonitoring() = 1;
+    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SAFE_TORQUE_OFF, CAxis::WARNING_SAFE_TORQUE_OFF);
+    axis.GetControl().SuppressSafeTorqueOff() = 1;
+    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SAFE_TORQUE_OFF, 0u);
+}
+
+TEST_F(AxisFaultCollectionTest, StatusWordsFillTheWarningSources)
+{
+    CAxis& axis = Axis();
+    FakeFeedback feedback(30, 2);
+    feedback.warnings = 0x8;
+    axis.SetPlFeedback(&feedback);
+    axis.SetGearFeedback(&feedback);
+    axis.FaultInputs().gearing_source_warning = 1;
+    axis.GetWakeAndShake().State() = 1;
+    axis.GetControl().CurrentLoopOffset() = 0.5;
+    axis.GetControl().SetWarningBits(0x1);
+    m_tessaform.GetAxisValues(0).negative_limit = 1;
+    m_tessaform.GetAxisValues(0).sw_limit_state = 0x4;
+    axis.GetMotion().MotionTaskWarningLatch() = 0x100;
+    axis.GetMotion().GetHoming().WarningLatch() = 0x7;
+    axis.FaultInputs().drive_warnings_7 = 0x20;
+    axis.FaultInputs().fieldbus_warnings = 0x4;
+    axis.FaultInputs().pll_unlocked = 1;
+    axis.UpdateStatusWords();
+    EXPECT_EQ(Warning(2), 0x1u | 0x10u | 0x400u);
+    EXPECT_EQ(Warning(3), 0x3u);
+    EXPECT_EQ(Warning(4), 0x104u);
+    EXPECT_EQ(Warning(7), 0x20u);
+    EXPECT_EQ(Warning(9), 0x5u);
+    EXPECT_EQ(Warning(11), 0x8u | 0x10000u);
+    // Motion-task and homing warnings stay latched until a clear.
+    axis.GetMotion().MotionTaskWarningLatch() = 0;
+    axis.UpdateStatusWords();
+    EXPECT_EQ(Warning(4), 0x104u);
+    EXPECT_EQ(axis.ClearWarnings(1), 0);
+    axis.UpdateStatusWords();
+    EXPECT_EQ(Warning(4), 0u);
+}
+
+TEST_F(AxisFaultCollectionTest, ClearingFaultsResetsWhatTheFaultsLeftBehind)
+{
+    CAxis& axis = Axis();
+    FakeFeedback feedback(30, 2);
+    ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
+    axis.SetPlFeedback(&feedback);
+    axis.SetVlFeedback(&feedback);
+    feedback.faults = 0x4;
+    axis.GetFaultHandler().SetFaultBits(11, 0x4);
+    axis.GetFaultHandler().SetFaultBits(2, 0x2);
+    axis.GetBrakeControl(1)->FaultLatch() = 0x8;
+    axis.GetMotion().FaultLatch() = 0x1;
+
+    // Not operational: the feedback keeps its fault.
+    EXPECT_EQ(axis.ClearFaults(1, true), 0);
+    EXPECT_EQ(feedback.resets, 0);
+    EXPECT_EQ(axis.GetWakeAndShake().GetResetCount(), 1u);  // not commutated yet
+    EXPECT_EQ(axis.GetBrakeControl(1)->FaultLatch(), 0u);
+    EXPECT_EQ(axis.GetMotion().FaultLatch(), 0u);
+
+    // Operational and asked: each faulted feedback is reset once.
+    SetDriveOperational(true);
+    axis.GetFaultHandler().SetFaultBits(11, 0x4);
+    EXPECT_EQ(axis.ClearFaults(1, false), 0);
+    EXPECT_EQ(feedback.resets, 0);
+    axis.GetFaultHandler().SetFaultBits(11, 0x4);
+    EXPECT_EQ(axis.ClearFaults(1, true), 0);
+    EXPECT_EQ(feedback.resets, 1);
+    // Only bit 31 of a feedback source needs no reset.
+    axis.GetFaultHandler().ClearTables();
+    axis.GetFaultHandler().SetFaultBits(11, 0x80000000);
+    EXPECT_EQ(axis.ClearFaults(1, true), 0);
+    EXPECT_EQ(feedback.resets, 1);
+}
+
+TEST_F(AxisFaultCollectionTest, FaultReactionAbortsARunningHoming)
+{
+    CAxis& axis = Axis();
+    axis.RequestDisable(CAxis::REACTION_DISABLE);
+    EXPECT_EQ(axis.GetMotion().GetHoming().GetStatusBits() & CHoming::STATUS_FAULT_ABORT, 0u);
+    axis.GetMotion().GetHoming().SetRunning(true);
+    axis.RequestDisable(CAxis::REACTION_DISABLE);
+    EXPECT_EQ(axis.GetMotion().GetHoming().GetStatusBits() & CHoming::STATUS_FAULT_ABORT, CHoming::STATUS_FAULT_ABORT);
+}
+
+// ---- position, current scaling and motor changes ----
+
+class AxisStartupTest : public AxisFaultCollectionTest
+{
+protected:
+    void SetUp() override
+    {
+        AxisFaultCollectionTest::SetUp();
+        m_manager.SetUpConversions([](CId) { return 9.0; });
+        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+    }
+    CCommandHandler m_list;
+    CFeedbackManager m_feedbacks;
+};
+
+TEST_F(AxisStartupTest, GantrySlaveFollowsItsFeedbackLessTheGantryOffset)
+{
+    CAxis& axis = Axis();
+    m_tessaform.GetAxisValues(0).raw_position = 500;
+    (void)axis.UpdatePositionFeedback();
+    axis.GantryPositionOffset() = 20;
+    axis.GetControl().SetPositionCommandScales(0.5);
+    axis.SyncPositionCommandWithOffset();
+    EXPECT_EQ(axis.GetMotion().GetPositionCommand(), 480);
+    EXPECT_EQ(axis.GetControl().GetPositionCommandScale(0), 1.0);
+    EXPECT_EQ(axis.GetControl().GetPositionCommandScale(1), 1.0);
+    EXPECT_EQ(axis.GetControl().PositionCommandMode(), 4);
+}
+
+TEST_F(AxisStartupTest, HomingUsesTheAdapterReferencePulseOnlyForAdapterFeedbacks)
+{
+    CAxis& axis = Axis();
+    m_hw.SetSfaReferenceSource(2, 7);
+    for (const auto& [type, expected] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{
+             {110, 7}, {121, 7}, {30, 0}, {112, 0}}) {
+        SCOPED_TRACE(type);
+        FakeFeedback feedback(type, 2);
+        axis.SetPlFeedback(&feedback);
+        axis.UpdateSfaHomingSource();
+        EXPECT_EQ(axis.GetMotion().GetHoming().GetReferenceSource(), expected);
+    }
+}
+
+TEST_F(AxisStartupTest, HomingOrTaskActivationInProgressLeavesTheAxisUnhomed)
+{
+    CAxis& axis = Axis();
+    FakeFeedback feedback(30, 2);
+    feedback.multiturn = true;
+    axis.SetPlFeedback(&feedback);
+    m_hw.WriteHomingOffset(1, 5);
+    axis.GetMotion().GetHoming().SetRunning(true);
+    axis.SyncPositionCommandToFeedback();
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+    EXPECT_EQ(axis.GetMotion().GetMotionStatus() & 0x8006u, 0u);
+    axis.GetMotion().GetHoming().SetRunning(false);
+    axis.GetMotion().SetTaskActivationInProgress(true);
+    axis.SyncPositionCommandToFeedback();
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+    axis.GetMotion().SetTaskActivationInProgress(false);
+    axis.SyncPositionCommandToFeedback();
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+
+    // A restored offset lets the compare channels re-resolve and resets the
+    // loops' position-command scale.
+    axis.GetControl().SetPositionCommandScales(0.25);
+    EXPECT_TRUE(axis.RestoreHomingOffset());
+    EXPECT_EQ(m_compare.GetRefreshCount(), 1u);
+    EXPECT_EQ(m_compare.GetLastAxis(), 1);
+    EXPECT_EQ(axis.GetControl().GetPositionCommandScale(0), 1.0);
+}
+
+TEST_F(AxisStartupTest, CurrentScalingUsesTheDriveTablesAndScalePairs)
+{
+    CAxis& axis = Axis();
+    ASSERT_EQ(axis.GetDriveDefaultCurrent(), 3000u);
+    axis.UpdateCurrentScaling();
+    const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
+    EXPECT_EQ(regulator.GetDynamicBrakeLimit(), 50793);
+    EXPECT_EQ(regulator.GetDrivePeakCounts(), CAxis::CurrentCounts(axis.GetDrivePeakCurrent(), 1.0));
+    // 50.793 and 1000 / 50793 as mantissa and shift, the second with its reciprocal.
+    EXPECT_EQ(regulator.GetScaleCountsPerMilliamp(), (9U << 16) | 26006U);
+    EXPECT_EQ(regulator.GetScaleMilliampPerCount(), (20U << 16) | 20644U);
+    EXPECT_EQ(regulator.GetScaleReciprocal(), 25);
+    EXPECT_EQ(regulator.GetPeakCurrent(), axis.GetPeakCurrentCounts());
+    EXPECT_EQ(regulator.GetContinuousCurrentLimit(), axis.GetContinuousCurrentCounts());
+
+    // The drive's scale divides: a 9 A drive gives 16931 counts at 9000 mA.
+    m_hw.SetCurrentScale(1, 9.0);
+    axis.GetMotorParameters().SetPeakCurrent(9000);
+    EXPECT_EQ(axis.GetPeakCurrentCounts(), 16931);
+    EXPECT_EQ(regulator.GetPeakCurrent(), 16931);
+    // Without a scale there are no counts.
+    m_hw.SetCurrentScale(1, 0.0);
+    axis.UpdateCurrentScaling();
+    EXPECT_EQ(regulator.GetDynamicBrakeLimit(), 0);
+    EXPECT_EQ(regulator.GetScaleMilliampPerCount(), 0u);
+    EXPECT_EQ(regulator.GetScaleReciprocal(), 0);
+}
+
+TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
+{
+    CAxis& axis = Axis();
+    FakeFeedback feedback(32, 1);
+    ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
+    EXPECT_EQ(axis.GetUnits()->GetAxisKind(), CUnits::AXIS_KIND_LINEAR);
+    EXPECT_STREQ(axis.GetMotorUnitTexts().voltage_constant, " [Vpeak/(m/s)]");
+    EXPECT_STREQ(axis.GetMotorUnitTexts().torque_constant, " [N/Arms]");
+    EXPECT_STREQ(axis.GetMotorUnitTexts().inertia, " [kg]");
+    EXPECT_STREQ(axis.GetMotorUnitTexts().speed, " [mm/s]");
+    EXPECT_EQ(feedback.mechanical_type, 1);
+    EXPECT_FALSE(feedback.rotary_flags);
+    // The limits kept for the loops follow the linear units.
+    std::int64_t minimum = 0;
+    std::int64_t maximum = 0;
+    ASSERT_EQ(axis.GetUnits()->GetVelocityLimits(minimum, maximum), 0);
+    EXPECT_EQ(axis.GetUnitScales().velocity_max, maximum);
+    EXPECT_EQ(axis.GetUnitScales().velocity_max_x4, maximum * 4);
+    ASSERT_EQ(axis.GetUnits()->GetPositionLimits(minimum, maximum), 0);
+    EXPECT_EQ(axis.GetUnitScales().position_min, minimum);
+
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_SENSORLESS), 0);
+    EXPECT_EQ(axis.GetUnits()->GetAxisKind(), CUnits::AXIS_KIND_ROTARY);
+    EXPECT_TRUE(axis.GetControl().GetCurrentRegulator().IsSensorless());
+    EXPECT_STREQ(axis.GetMotorUnitTexts().voltage_constant, " [Vrms/k-rpm]");
+    EXPECT_STREQ(axis.GetMotorUnitTexts().torque_constant, " [Nm/Arms]");
+    EXPECT_STREQ(axis.GetMotorUnitTexts().inertia, " [kg*cm^2]");
+    EXPECT_STREQ(axis.GetMotorUnitTexts().speed, " [rpm]");
+    EXPECT_EQ(feedback.mechanical_type, 0);
+    EXPECT_TRUE(feedback.rotary_flags);
+    // A unit-mode write recomputes the kept limits.
+    ASSERT_EQ(m_list.GetCommandInstance(932, 1)->SetValue(1, 0, 1), 0);  // AXIS1.UNIT.VROTARY
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    ASSERT_EQ(axis.GetUnits()->GetVelocityLimits(low, high), 0);
+    EXPECT_EQ(axis.GetUnitScales().velocity_max, high);
+
+    // A type that names neither leaves the units' kind alone.
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(3), 0);
+    EXPECT_EQ(axis.GetUnits()->GetAxisKind(), CUnits::AXIS_KIND_LINEAR);
+    EXPECT_FALSE(axis.GetControl().GetCurrentRegulator().IsSensorless());
+}
+
+TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParameters)
+{
+    CAxis& axis = Axis();
+    FakeFeedback il(30, 1);
+    FakeFeedback pl(30, 2);
+    ASSERT_EQ(axis.SetIlFeedback(&il), 0);
+    axis.SetVlFeedback(&il);
+    axis.SetPlFeedback(&pl);
+    CGroupedNotifier& notifier = axis.GetMotorParameters().GetNotifier();
+    const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
+    const std::uint32_t changes = regulator.GetMotorChangeCount();
+
+    notifier.Notify(0x8);  // poles
+    EXPECT_EQ(il.poles, axis.GetMotorParameters().GetPoles());
+    EXPECT_EQ(regulator.GetPoleValue(), axis.GetMotorParameters().GetPoles());
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
+    notifier.Notify(0x8);
+    EXPECT_EQ(regulator.GetPoleValue(), 2);
+
+    il.pitch_writes = 0;
+    pl.pitch_writes = 0;
+    notifier.Notify(0x800000);  // pitch: each feedback once
+    EXPECT_EQ(il.pitch_writes, 1);
+    EXPECT_EQ(pl.pitch_writes, 1);
+    EXPECT_EQ(axis.GetUnits()->GetPitch(), axis.GetMotorParameters().GetPitch());
+
+    notifier.Notify(0xE000);
+    EXPECT_EQ(regulator.GetGainWriteCount(), 1u);
+    EXPECT_EQ(regulator.GetTableWriteCount(), 1u);
+
+    // A feedback without commutation information no longer needs VOLTMAX.
+    ASSERT_NE(axis.GetRequiredParameters().GetPending() & 0x40000u, 0u);
+    notifier.Notify(0x2000ULL << 32);
+    EXPECT_NE(axis.GetRequiredParameters().GetPending() & 0x40000u, 0u);
+    il.device_state = 1;
+    notifier.Notify(0x2000ULL << 32);
+    EXPECT_EQ(axis.GetRequiredParameters().GetPending() & 0x40000u, 0u);
+    // The regulator hears every change, last.
+    EXPECT_EQ(regulator.GetMotorChangeCount(), changes + 7);
+}
+
+TEST_F(AxisStartupTest, CommutationSearchIsRearmedWhenTheFeedbackCannotCommutate)
+{
+    CAxis& axis = Axis();
+    FakeFeedback feedback(30, 1);
+    ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
+    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), 0u);
+    feedback.commutation = false;
+    axis.ReloadMotorParameters();
+    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), 1u);
+    // A motor that needs no commutation feedback needs no search.
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(2), 0);
+    axis.ReloadMotorParameters();
+    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), 1u);
+    // An active search always starts again.
+    axis.GetWakeAndShake().State() = 2;
+    axis.ReloadMotorParameters();
+    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), 2u);
+}
+
+TEST_F(AxisStartupTest, StartupStepPreparesTheCoggingChecksAndTheDynamicBrake)
+{
+    CAxis& axis = Axis();
+    m_hw.SetCurrentScale(1, 1.0);
+    axis.InitializeAfterThreadsStart(m_list);
+    EXPECT_EQ(axis.GetControl().GetCurrentRegulator().GetDynamicBrakeLimit(), 50793);
+    using Guard = Controls::CCoggingCompensation::ReconfigGuard;
+    const std::vector<std::pair<std::uint16_t, Guard>> expected = {
+        {150, Guard::NotModulo}, {149, Guard::NotModulo}, {146, Guard::None}, {151, Guard::None}, {152, Guard::Modulo}};
+    EXPECT_EQ(axis.GetCogging().GetReconfigChecks(), expected);
+    EXPECT_EQ(axis.EnableState().disable_sources_mask & 0x40u, 0u);
+}
+
+TEST_F(AxisStartupTest, SetupListNamesConfiguredAndUnconfiguredParameters)
+{
+    CAxis& axis = Axis();
+    FakeFeedback feedback(30, 1);
+    feedback.device_state = 1;
+    ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
+    axis.GetRequiredParameters().SetSupported(0x40001);
+    axis.GetMotorParameters().GetNotifier().Notify(0x2000ULL << 32);
+    CollectingReply reply(1024);
+    ASSERT_EQ(axis.GetRequiredParameters().PrintRequiredList(reply, 1), 0);
+    EXPECT_EQ(reply.Text(), "AXIS1.MOTOR.IPEAK unconfigured\r\nAXIS1.MOTOR.VOLTMAX configured\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A position feedback for axis tests: its type, number, absolute and
+// multi-turn properties, faults and warnings are set by the test, and it
+// records what the axis hands it.
+#pragma once
+
+#include <cstdint>
+
+#include "IPositionFeedback.h"
+
+class FakePositionFeedback : public IPositionFeedback
+{
+public:
+    FakePositionFeedback(std::uint16_t type, std::uint8_t number) : m_type(type), m_number(number) {}
+    void AttachReset(FeedbackResetNotifier::SRegistration*) override {}
+    void DetachReset(FeedbackResetNotifier::SRegistration*) override {}
+    void UseChanged() override {}
+    void SetAxis(IAxis*) override {}
+    std::int64_t* GetPositionAddress() override { return &position; }
+    std::int32_t* GetCurrentLoopValueAddress() override { return &m_current; }
+    std::uint16_t GetType() const override { return m_type; }
+    std::uint8_t GetNumber() const override { return m_number; }
+    std::uint32_t GetResolution() const override { return 0; }
+    void SetPitch(std::uint32_t value) override
+    {
+        pitch = value;
+        ++pitch_writes;
+    }
+    void SetPoles(std::uint16_t value) override { poles = value; }
+    void SetMechanics(std::uint8_t type, bool first, bool second) override
+    {
+        mechanical_type = type;
+        rotary_flags = first && second;
+    }
+    std::uint32_t GetFaultBits() const override { return faults; }
+    void AfterNvLoad() override {}
+    std::uint8_t GetDeviceState() const override { return device_state; }
+    bool CanSupplyCommutation() const override { return commutation; }
+    bool IsAbsoluteMultiturn() const override { return multiturn; }
+    bool IsAbsolute() const override { return absolute || multiturn; }
+    std::uint32_t GetWarningBits() const override { return warnings; }
+    void ResetFaults() override { ++resets; }
+
+    std::int64_t position = 0;
+    bool absolute = false;
+    bool multiturn = false;
+    std::uint32_t faults = 0;
+    std::uint32_t warnings = 0;
+    std::uint8_t device_state = 2;
+    bool commutation = true;
+    std::uint32_t pitch = 0;
+    int pitch_writes = 0;
+    std::uint16_t poles = 0;
+    std::uint8_t mechanical_type = 0xFF;
+    bool rotary_flags = false;
+    int resets = 0;
+
+private:
+    std::uint16_t m_type;
+    std::uint8_t m_number;
+    std::int32_t m_current = 0;
+};
