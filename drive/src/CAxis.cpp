@@ -697,9 +697,8 @@ void CAxis::NvLoadEnded()
             feedback->AfterNvLoad();
         }
     }
-    vrx::CMutexLock lock(m_fault_handler.GetMutex());
     for (std::uint8_t source = FEEDBACK_FAULT_SOURCE_FIRST; source <= FEEDBACK_FAULT_SOURCE_LAST; ++source) {
-        m_fault_handler.ActiveFaults()[source] = m_fault_handler.LatchedFaults()[source];
+        m_fault_handler.LatchReportedWord(source);
     }
 }
 

@@ -133,15 +133,11 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
 
     // Which sources are active now: a feedback fault other than bit 31, a
     // current-loop fault that calls for a new commutation search, a brake fault.
-    const std::array<CFaultHandler::SEntry, CFaultHandler::SOURCE_COUNT> snapshot = [this] {
-        vrx::CMutexLock lock(m_fault_handler.GetMutex());
-        return m_fault_handler.ActiveFaults();
-    }();
     bool feedback_fault = false;
     for (std::uint8_t source = FEEDBACK_SOURCE_FIRST; source <= FEEDBACK_SOURCE_LAST; ++source) {
-        feedback_fault = feedback_fault || (snapshot[source].bits & ~FEEDBACK_FAULT_IGNORED) != 0;
+        feedback_fault = feedback_fault || (m_fault_handler.GetLatchedWord(source) & ~FEEDBACK_FAULT_IGNORED) != 0;
     }
-    if ((snapshot[2].bits & COMMUTATION_FAULTS) != 0 &&
+    if ((m_fault_handler.GetLatchedWord(2) & COMMUTATION_FAULTS) != 0 &&
         (m_wake_and_shake->IsActive() ||
          (m_motor_parameters.IsFeedbackMotorType() && !m_wake_and_shake->IsCommutated()))) {
         m_wake_and_shake->Reset();
@@ -168,10 +164,9 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     if (CFpgaFaults* faults = m_hw.GetFpgaFaults()) {
         faults->ClearAxisFaults(m_axis_id.Get());
     }
-    {
-        vrx::CMutexLock lock(m_fault_handler.GetMutex());
-        m_fault_handler.ActiveFaults() = m_fault_handler.LatchedFaults();
-    }
+    // Unless the hard-fault hold-off still runs, the latched faults become
+    // what the sources report now.
+    m_fault_handler.ClearInactiveFaults();
     if (m_fieldbus != nullptr) {
         m_fieldbus->AfterClearFaults(m_axis_id.Get());
     }

@@ -143,6 +143,7 @@ public:
     std::uint8_t GetMotionType() const { return m_motion_type; }
     std::uint8_t GetPreviousMotionType() const { return m_previous_motion_type; }
     std::uint8_t& BusyFlag() { return m_busy; }
+    // The slave's gantry automove flag (it follows the master's homing).
     std::uint8_t& GantryAutoMove() { return m_gantry_automove; }
     std::uint8_t GetHomingRequired() const { return m_homing_required; }
     std::int32_t& ProfileVelocity() { return m_pspeed; }
@@ -183,9 +184,9 @@ public:
     {
         m_fault_latch = 0;
         m_task_fault_latch = 0;
-        m_homing.FaultLatch() = 0;
+        m_homing->FaultLatch() = 0;
         m_task_warning_latch = 0;
-        m_homing.WarningLatch() = 0;
+        m_homing->WarningLatch() = 0;
     }
     void ClearFaultStopFlags()
     {
@@ -194,8 +195,6 @@ public:
     }
     std::uint8_t& FaultStop() { return m_fault_stop; }
     std::uint8_t& HomedFault() { return m_homed_fault; }
-    // The slave's gantry automove flag (it follows the master's homing).
-    std::uint8_t& GantryAutoMove() { return m_gantry_auto_move; }
 
 private:
     void RegisterDebugVariables();
@@ -257,5 +256,4 @@ private:
     std::uint32_t m_stops = 0;
     std::uint8_t m_fault_stop = 0;
     std::uint8_t m_homed_fault = 0;
-    std::uint8_t m_gantry_auto_move = 0;
 };

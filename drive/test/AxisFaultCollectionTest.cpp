@@ -46,7 +46,7 @@ protected:
         CConvert::Release();
     }
     CAxis& Axis(std::uint16_t number = 1) { return *m_manager.GetAxis(CId(number)); }
-    std::uint32_t Active(std::uint8_t source) { return Axis().GetFaultHandler().ActiveFaults()[source].bits; }
+    std::uint32_t Active(std::uint8_t source) { return Axis().GetFaultHandler().GetLatchedWord(source); }
     std::uint32_t Warning(std::uint8_t source) { return Axis().GetWarningHandler().Words()[source].bits; }
     void Enable(bool on) { Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = on; }
     int CountLogged(const std::string& text)
@@ -122,10 +122,11 @@ TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
         {"emulated encoder output",
          [](SAxisBench& b) { b.supervision.SetEeoFaultCheck([](std::uint16_t id) { return id == 1; }); }, 8,
          0x2000000, CAxis::REACTION_CONTROLLED_STOP, true},
-        {"current regulator", [](SAxisBench& b) { b.axis().GetControl().RegulatorFaultLatch() = 0x10; }, 2, 0x10, 0,
-         false},
+        // The reactions the fault table gives these two bits.
+        {"current regulator", [](SAxisBench& b) { b.axis().GetControl().RegulatorFaultLatch() = 0x10; }, 2, 0x10,
+         CAxis::REACTION_CONTROLLED_STOP, false},
         {"motion task", [](SAxisBench& b) { b.axis().GetMotion().MotionTaskFaultLatch() = 0x3; }, 4, 0x3, 0, false},
-        {"brake", [](SAxisBench& b) { b.axis().GetBrakeControl(2)->FaultLatch() = 0x100; }, 5, 0x100, 0, false},
+        {"brake", [](SAxisBench& b) { b.axis().GetBrakeControl(2)->FaultLatch() = 0x100; }, 5, 0x100, CAxis::REACTION_DYNAMIC_BRAKE, false},
         {"injection", [](SAxisBench& b) { b.axis().SetFaultInjection(0x103, 0x40); }, 3, 0x40, 0, true},
     };
     for (const SCase& c : cases) {
@@ -134,12 +135,12 @@ TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
         CAxis& axis = bench.axis();
         c.raise(bench);
         axis.UpdateFaults();
-        EXPECT_EQ(axis.GetFaultHandler().ActiveFaults()[c.source].bits, c.bits);
+        EXPECT_EQ(axis.GetFaultHandler().GetLatchedWord(c.source), c.bits);
         EXPECT_EQ(axis.GetPendingReactions(), c.reaction);
         EXPECT_EQ(axis.EnableState().faulted, c.reaction != 0 ? 1 : 0);
         axis.GetFaultHandler().ClearTables();
         axis.UpdateFaults();
-        EXPECT_EQ(axis.GetFaultHandler().ActiveFaults()[c.source].bits, c.persists ? c.bits : 0U);
+        EXPECT_EQ(axis.GetFaultHandler().GetLatchedWord(c.source), c.persists ? c.bits : 0U);
         CConvert::Release();
     }
 }
@@ -482,9 +483,9 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     ASSERT_EQ(axis.GetUnits()->GetVelocityLimits(low, high), 0);
     EXPECT_EQ(axis.GetUnitScales().velocity_max, high);
 
-    // A type that names neither leaves the units' kind alone.
+    // A refused type leaves the units' kind alone.
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
-    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(3), 0);
+    ASSERT_NE(axis.GetMotorParameters().SetMotorType(3), 0);
     EXPECT_EQ(axis.GetUnits()->GetAxisKind(), CUnits::AXIS_KIND_LINEAR);
     EXPECT_FALSE(axis.GetControl().GetCurrentRegulator().IsSensorless());
 }
@@ -497,7 +498,7 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     ASSERT_EQ(axis.SetIlFeedback(&il), 0);
     axis.SetVlFeedback(&il);
     axis.SetPlFeedback(&pl);
-    CGroupedNotifier& notifier = axis.GetMotorParameters().GetNotifier();
+    CMotorParameters::ChangeNotifier& notifier = axis.GetMotorParameters().GetNotifier();
     const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
     const std::uint32_t changes = regulator.GetMotorChangeCount();
 

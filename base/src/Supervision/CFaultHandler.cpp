@@ -593,6 +593,23 @@ void CFaultHandler::ClearSource(std::uint8_t source)
     }
 }
 
+std::uint32_t CFaultHandler::GetLatchedWord(std::uint8_t source)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
+    if (source < SOURCE_COUNT && m_slot_of_source[source] != NO_SLOT) {
+        return m_latched[m_slot_of_source[source]].bits;
+    }
+    return 0;
+}
+
+void CFaultHandler::LatchReportedWord(std::uint8_t source)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex.Native());
+    if (source < SOURCE_COUNT && m_slot_of_source[source] != NO_SLOT) {
+        m_latched[m_slot_of_source[source]].bits = m_current[m_slot_of_source[source]].bits;
+    }
+}
+
 void CFaultHandler::ClearTables()
 {
     const std::lock_guard<std::mutex> lock(m_mutex.Native());

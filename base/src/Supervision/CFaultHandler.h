@@ -156,6 +156,11 @@ public:
 
     // Forgets the words of one source in both tables (its slot stays).
     void ClearSource(std::uint8_t source);
+    // The latched word of one source (0 when it has no slot).
+    std::uint32_t GetLatchedWord(std::uint8_t source);
+    // The latched word of one source becomes what the source reports now
+    // (no hold-off: the caller decides).
+    void LatchReportedWord(std::uint8_t source);
     // Forgets every slot.
     void ClearTables();
 
