@@ -21,6 +21,7 @@
 #include "CMemoryAccess.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
+#include "CReadWriteObserved.h"
 #include "CSetCommandData.h"
 #include "CmdStatus.h"
 #include "Log.h"
@@ -391,11 +392,13 @@ void CRecorder::RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager
                std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1));
     read_write(ID_TRIGTYPE, ".TRIGTYPE", std::uint8_t{0}, &m_trigger_type, &R::SetTriggerType,
                std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 5));
-    list.RegisterCommand(new CReadWriteCommand<double>(
-        ID_TRIGVAL, name(".TRIGVAL").c_str(), inst, 0.0, extra_low, extra_high, 1, false,
+    // TRIGVAL is an observed keyword; the recorder binds no observer
+    // registration, so attaching one answers false.
+    list.RegisterCommand(new CReadWriteObserved<double>(
+        ID_TRIGVAL, name(".TRIGVAL").c_str(), inst, 0.0, extra_low, extra_high, 1,
         std::make_shared<CGetCmdDataDirect<double>>(&m_trigger_value),
         std::make_shared<CSetCmdDataReturnEStatus<R, double>>(this, &R::SetTriggerValue),
-        std::make_shared<CCommandLimitsMinMax<double>>(-1.0e300, 1.0e300)));
+        std::make_shared<CCommandLimitsMinMax<double>>(-1.0e300, 1.0e300), nullptr));
 }
 
 // ------------------------------------------------------------ channels
@@ -964,6 +967,17 @@ struct ChannelForm
     bool is_float;
 };
 
+// The 8-byte double at `at` passed through the keyword's internal-to-user
+// conversion (the double bits as the command word); the recorded value when
+// the conversion fails.
+double DoubleUserValue(CCommand& keyword, const std::uint8_t* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    std::uint64_t user = 0;
+    return std::bit_cast<double>(keyword.ToUser(word, &user) == STATUS_SUCCESS ? user : word);
+}
+
 void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t format, std::string& out)
 {
     CCommand& command = *channel.keyword;
@@ -977,8 +991,7 @@ void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t
     const auto base = reinterpret_cast<std::uintptr_t>(area);
     const bool is_double = channel.is_double;
     if (is_double && format != CRecorder::FORMAT_DECIMAL) {
-        double value = 0.0;
-        std::memcpy(&value, area + static_cast<std::size_t>(position) * 8U, sizeof value);
+        const double value = DoubleUserValue(command, area + static_cast<std::size_t>(position) * 8U);
         const double scaled = value * (format == CRecorder::FORMAT_HEX ? 1000000.0 : 10.0);
         const auto truncated = std::isfinite(scaled) && std::fabs(scaled) < 9.2e18 ? static_cast<std::int64_t>(scaled) : 0;
         if (format == CRecorder::FORMAT_HEX) {
@@ -1017,7 +1030,7 @@ void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t
         case 8: AppendDecimal(static_cast<std::uint64_t>(user), out); return;
         case 14: {
             char text[64];
-            const double value = std::bit_cast<double>(raw);
+            const double value = DoubleUserValue(command, reinterpret_cast<const std::uint8_t*>(&raw));
             const int n = std::snprintf(text, sizeof text, "%f", value);
             out.append(text, n > 0 && static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : 0U);
             return;

@@ -14,6 +14,10 @@
 #include "CCommandList.h"
 #include "CRecorder.h"
 #include "CReadOnlyCommand.h"
+#include "CReadWriteScaledCommand.h"
+#include "CCommandLimits.h"
+#include "CConvertCommandData.h"
+#include "CSetCommandData.h"
 #include "CGetCommandData.h"
 #include "CmdHndlDataTypes.h"
 #include "ScopedLogCapture.h"
@@ -199,6 +203,30 @@ TEST(CRecorderFormatTest, OneValueInTheThreeForms)
             CRecorder::WriteSamples(info, format, text);
             EXPECT_EQ(text, std::string(expected[format]) + ends[format]) << c.what << " form " << int(format);
         }
+    }
+}
+
+TEST(CRecorderFormatTest, DoubleChannelsShowTheirUserValue)
+{
+    // A double keyword whose user value is twice the recorded one.
+    alignas(8) double sample = 0.75;
+    double held = 0.0;
+    CReadWriteScaledCommand<double, double> keyword(
+        900, "TEST.DOUBLE", 1, 0.0, ATT_RECORDABLE, 0, 1, std::make_shared<CGetCmdDataDirect<double>>(&held),
+        std::make_shared<CSetCmdDataDirect<double>>(&held),
+        std::make_shared<CConvertCommandDataReturnsValue<double, double>>([](double u) { return u / 2.0; },
+                                                                          [](double i) { return i * 2.0; }),
+        std::make_shared<CCommandLimitsMinMax<double>>(-1.0e9, 1.0e9));
+    ASSERT_EQ(keyword.GetDataType(), 14);
+    CRecorder::RecordingInfo info;
+    info.points = 1;
+    info.samples = 1;
+    info.channels.push_back({&keyword, reinterpret_cast<const std::uint8_t*>(&sample), "TEST.DOUBLE"});
+    const char* expected[] = {"1.500000\r\n", "F60x16E360\r\n", "U;"};
+    for (std::uint8_t format = 0; format < 3; ++format) {
+        std::string text;
+        CRecorder::WriteSamples(info, format, text);
+        EXPECT_EQ(text, expected[format]) << "form " << int(format);
     }
 }
 
