@@ -902,6 +902,11 @@ EStatus CService::ResolveTarget(const char* reference, std::uintptr_t& address, 
     if (status != STATUS_SUCCESS) {
         return status;
     }
+    // An unknown type name after an element index leaves type 0 at the
+    // variable's own address: the keywords' alignment test refuses it.
+    if (type == 0) {
+        return STATUS_SUCCESS;
+    }
     std::uint32_t size = CMemoryAccess::Size(type);
     if (size == 0) {
         size = CDebugVariable::TypeSize(type);

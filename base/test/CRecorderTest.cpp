@@ -292,6 +292,9 @@ TEST(CMemoryAccessElementTest, ElementsAreExtendedByTheirTypeCode)
     EXPECT_EQ(CMemoryAccess::ReadElement(21, at(s32), 1), static_cast<std::uint64_t>(-4));
     EXPECT_EQ(CMemoryAccess::ReadElement(13, at(u32), 1), ~std::uint64_t{0});
     EXPECT_EQ(CMemoryAccess::ReadElement(22, at(u32), 1), 0xFFFFFFFFU);
+    // Single values: a float's bits are sign-extended like a signed 32-bit value.
+    EXPECT_EQ(CMemoryAccess::Read(13, at(&u32[1])), ~std::uint64_t{0});
+    EXPECT_EQ(CMemoryAccess::Read(6, at(&u32[1])), 0xFFFFFFFFU);
     EXPECT_THROW(CMemoryAccess::ReadElement(9, at(s8), 0), AssertException);
     EXPECT_THROW(CMemoryAccess::ReadElement(0, at(s8), 0), AssertException);
 }
