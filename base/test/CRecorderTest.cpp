@@ -20,6 +20,7 @@
 #include "CSetCommandData.h"
 #include "CGetCommandData.h"
 #include "CmdHndlDataTypes.h"
+#include "CollectingReply.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -199,9 +200,9 @@ TEST(CRecorderFormatTest, OneValueInTheThreeForms)
         const char* expected[] = {c.decimal, c.hex, c.compact};
         const char* ends[] = {"\r\n", "\r\n", ";"};
         for (std::uint8_t format = 0; format < 3; ++format) {
-            std::string text;
+            CollectingReply text(32);
             CRecorder::WriteSamples(info, format, text);
-            EXPECT_EQ(text, std::string(expected[format]) + ends[format]) << c.what << " form " << int(format);
+            EXPECT_EQ(text.Text(), std::string(expected[format]) + ends[format]) << c.what << " form " << int(format);
         }
     }
 }
@@ -224,9 +225,9 @@ TEST(CRecorderFormatTest, DoubleChannelsShowTheirUserValue)
     info.channels.push_back({&keyword, reinterpret_cast<const std::uint8_t*>(&sample), "TEST.DOUBLE"});
     const char* expected[] = {"1.500000\r\n", "F60x16E360\r\n", "U;"};
     for (std::uint8_t format = 0; format < 3; ++format) {
-        std::string text;
+        CollectingReply text(32);
         CRecorder::WriteSamples(info, format, text);
-        EXPECT_EQ(text, expected[format]) << "form " << int(format);
+        EXPECT_EQ(text.Text(), expected[format]) << "form " << int(format);
     }
 }
 
@@ -234,13 +235,13 @@ TEST(CRecorderFormatTest, CountsAndZeroPoints)
 {
     const char* counts[] = {"1000\r\n", "0x3E8\r\n", "GV;"};
     for (std::uint8_t format = 0; format < 3; ++format) {
-        std::string text;
+        CollectingReply text(32);
         CRecorder::WriteCount(1000, format, text);
-        EXPECT_EQ(text, counts[format]);
+        EXPECT_EQ(text.Text(), counts[format]);
     }
-    std::string empty;
+    CollectingReply empty(32);
     CRecorder::WriteCount(0, 2, empty);
-    EXPECT_EQ(empty, ";");
+    EXPECT_EQ(empty.Text(), ";");
 
     alignas(8) std::int32_t zeros[2] = {0, 0};
     auto cell = Cell(5, zeros);
@@ -251,9 +252,26 @@ TEST(CRecorderFormatTest, CountsAndZeroPoints)
     for (int i = 0; i < 3; ++i) {
         info.channels.push_back({cell.get(), reinterpret_cast<const std::uint8_t*>(zeros), "CELL"});
     }
-    std::string text;
+    CollectingReply text(32);
     CRecorder::WriteSamples(info, 2, text);
-    EXPECT_EQ(text, ",,;,,;");
+    EXPECT_EQ(text.Text(), ",,;,,;");
+}
+
+TEST(CRecorderFormatTest, DecimalIntegersFollowTheReplyNumberFormat)
+{
+    alignas(8) std::int32_t samples[2] = {-1, 26};
+    auto cell = Cell(5, samples);
+    CRecorder::RecordingInfo info;
+    info.points = 2;
+    info.samples = 2;
+    info.gap = 1;
+    info.channels.push_back({cell.get(), reinterpret_cast<const std::uint8_t*>(samples), "CELL"});
+    CollectingReply text(32);
+    text.SetNumberFormat(CCharBuf::kModeHex);
+    CRecorder::WriteRecordingHeader(info, text);
+    CRecorder::WriteCount(1000, CRecorder::FORMAT_DECIMAL, text);
+    CRecorder::WriteSamples(info, CRecorder::FORMAT_DECIMAL, text);
+    EXPECT_EQ(text.Text(), "Recording\r\n0x2,0x1\r\nCELL\r\n0x3E8\r\n-0x1\r\n0x1A\r\n");
 }
 
 TEST_F(CRecorderTest, RetrieveChunksWrapAroundTheRing)
@@ -273,10 +291,10 @@ TEST_F(CRecorderTest, RetrieveChunksWrapAroundTheRing)
     CRecorder::RecordingInfo info;
     const std::uint32_t start = 1;
     ASSERT_EQ(m_recorder.GetRetrieveInfo(info, &start), 0);
-    std::string text;
+    CollectingReply text(32);
     CRecorder::WriteCount(info.samples, 0, text);
     CRecorder::WriteSamples(info, 0, text);
-    EXPECT_EQ(text, "3\r\n13\r\n10\r\n11\r\n");
+    EXPECT_EQ(text.Text(), "3\r\n13\r\n10\r\n11\r\n");
 }
 
 TEST(CMemoryAccessElementTest, ElementsAreExtendedByTheirTypeCode)
