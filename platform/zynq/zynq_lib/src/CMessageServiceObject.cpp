@@ -65,7 +65,7 @@ std::uint16_t CMessageServiceObject::AllocateMany(CMessageServiceObject** messag
 CMessageServiceObject* CMessageServiceObject::AllocateWaiting(const std::atomic<bool>& cancelled)
 {
     VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
-    void* block = g_message_pool->AllocateWaiting(cancelled, POOL_SIZE / 2);
+    void* block = g_message_pool->AllocateWaiting(cancelled, POOL_SIZE / 4);
     return block == nullptr ? nullptr : new (block) CMessageServiceObject;
 }
 

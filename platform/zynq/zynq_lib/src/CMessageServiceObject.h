@@ -42,8 +42,9 @@ public:
     // Up to `most` free messages into `messages` at once, logging nothing;
     // returns how many. Asserts without a pool.
     static std::uint16_t AllocateMany(CMessageServiceObject** messages, std::uint16_t most);
-    // A free message; waits while all are in flight, then goes on once half
-    // the pool is free again (a sender of many lines does not wake per line).
+    // A free message; waits while all are in flight, then goes on once a
+    // quarter of the pool is free again (a sender of many lines does not wake
+    // per line, yet is back before the service thread has run dry).
     // Null only once `cancelled` reads true (see WakeWaiters). Asserts
     // without a pool.
     static CMessageServiceObject* AllocateWaiting(const std::atomic<bool>& cancelled);
