@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CCharBuf.h"
 #include "CCommandDataAddress.h"
 #include "CRecorder.h"
 
@@ -47,6 +48,24 @@ struct Fixture
     CRecorder::RecordingInfo info;
 };
 
+// A reply buffer whose full pieces are appended to one string, as a telnet
+// reply's pieces go to the socket.
+class StringReply : public CCharBufWithAllocatedBuffer
+{
+public:
+    StringReply() : CCharBufWithAllocatedBuffer(32 * 1024) {}
+    std::uint8_t ChannelCode() const override { return 1; }
+    void OnFull() override
+    {
+        m_text += GetView();
+        Clear();
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
 // The same numerals written by a plain loop.
 void PlainLoop(const Fixture& f, std::string& out)
 {
@@ -74,11 +93,12 @@ void BM_RecorderCompact(benchmark::State& state)
 {
     Fixture f;
     for (auto _ : state) {
-        std::string text;
+        StringReply text;
         const auto start = std::chrono::steady_clock::now();
         CRecorder::WriteSamples(f.info, CRecorder::FORMAT_COMPACT, text);
+        text.OnFull();
         g_recorder_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(text.data());
+        benchmark::DoNotOptimize(text.Text().data());
     }
 }
 BENCHMARK(BM_RecorderCompact);

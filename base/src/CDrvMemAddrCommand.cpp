@@ -37,10 +37,16 @@ EStatus CDrvMemAddrCommand::Execute(CCommandRequest& request)
         if (status != STATUS_SUCCESS) {
             return status;
         }
+        CService::SMemoryState& state = m_service.MemoryState();
         if (!CMemoryAccess::IsAligned(address, type)) {
+            // A text naming no type leaves nothing selected; any other
+            // refusal keeps the previous selection.
+            if (type == 0) {
+                state.address = 0;
+                state.type = 0;
+            }
             return CmdStatus::InvalidAddress;
         }
-        CService::SMemoryState& state = m_service.MemoryState();
         state.address = address;
         state.type = type;
         state.read_permit = read_permission ? 1 : 0;

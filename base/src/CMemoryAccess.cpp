@@ -63,9 +63,9 @@ std::uint64_t CMemoryAccess::Read(std::uint8_t type, std::uintptr_t address)
     case 2: return Load<std::uint8_t>(address);
     case 3: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int16_t>(address)));
     case 4: return Load<std::uint16_t>(address);
-    case 5: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int32_t>(address)));
-    case 6:
-    case 13: return Load<std::uint32_t>(address);
+    case 5:
+    case 13: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int32_t>(address)));
+    case 6: return Load<std::uint32_t>(address);
     case 7:
     case 8:
     case 14: return Load<std::uint64_t>(address);

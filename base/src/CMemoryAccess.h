@@ -14,7 +14,7 @@ public:
     // 13 and 14 at multiples of 4; false for every other code.
     static bool IsAligned(std::uintptr_t address, std::uint8_t type);
     // The value of the type at the address; signed types sign-extended, 13 the
-    // bits of a single-precision number, 14 those of a double. Any other code
+    // bits of a single-precision number sign-extended, 14 those of a double. Any other code
     // asserts.
     static std::uint64_t Read(std::uint8_t type, std::uintptr_t address);
     // Stores 1, 2, 4 or 8 bytes of the value by the type code; false for any

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 #include "CActionCommand.h"
@@ -21,6 +22,7 @@
 #include "CMemoryAccess.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
+#include "CReadWriteObserved.h"
 #include "CSetCommandData.h"
 #include "CmdStatus.h"
 #include "Log.h"
@@ -47,35 +49,45 @@ std::vector<std::string> Split(const std::string& text, char separator, std::siz
     return words;
 }
 
-void AppendHex(std::uint64_t value, std::string& out)
+// Numerals are built in a small array and appended whole; the reply buffer
+// keeps room for one numeral beyond its flush threshold.
+void PutHex(std::uint64_t value, bool negative, CCharBuf& out)
 {
-    char digits[16];
-    int count = 0;
+    char text[20];
+    char* const end = text + sizeof text;
+    char* p = end;
     do {
-        digits[count++] = DIGITS[value & 0xFU];
+        *--p = DIGITS[value & 0xFU];
         value >>= 4;
     } while (value != 0);
-    out += "0x";
-    while (count > 0) {
-        out += digits[--count];
+    *--p = 'x';
+    *--p = '0';
+    if (negative) {
+        *--p = '-';
     }
+    out << std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
-void AppendSignedHex(std::int64_t value, std::string& out)
+void PutSignedHex(std::int64_t value, CCharBuf& out)
 {
     if (value < 0) {
-        out += '-';
-        AppendHex(0U - static_cast<std::uint64_t>(value), out);
+        PutHex(0U - static_cast<std::uint64_t>(value), true, out);
     } else {
-        AppendHex(static_cast<std::uint64_t>(value), out);
+        PutHex(static_cast<std::uint64_t>(value), false, out);
     }
 }
 
-void AppendCompact(std::uint64_t n, std::string& out)
+// Least significant digit first; 0 writes nothing.
+void PutCompact(std::uint64_t n, CCharBuf& out)
 {
+    char text[11];
+    std::size_t count = 0;
     while (n != 0) {
-        out += DIGITS[n & 0x3FU];
+        text[count++] = DIGITS[n & 0x3FU];
         n >>= 6;
+    }
+    if (count != 0) {
+        out << std::string_view(text, count);
     }
 }
 
@@ -90,34 +102,18 @@ std::uint64_t CompactSigned32(std::int32_t v)
     return n;
 }
 
-void AppendDecimal(std::uint64_t value, std::string& out)
+// Thousandths as a decimal with exactly three decimals, whatever the
+// buffer's number format.
+void PutThousandths(std::int64_t value, bool is_unsigned, CCharBuf& out)
 {
-    char text[24];
-    const int n = std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
-    out.append(text, static_cast<std::size_t>(n));
-}
-
-void AppendDecimal(std::int64_t value, std::string& out)
-{
-    char text[24];
-    const int n = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    out.append(text, static_cast<std::size_t>(n));
-}
-
-// Thousandths as a decimal with exactly three decimals.
-void AppendThousandths(std::int64_t value, bool is_unsigned, std::string& out)
-{
-    std::uint64_t magnitude = 0;
-    if (is_unsigned || value >= 0) {
-        magnitude = static_cast<std::uint64_t>(value);
-    } else {
-        out += '-';
-        magnitude = 0U - static_cast<std::uint64_t>(value);
-    }
-    AppendDecimal(magnitude / 1000U, out);
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(magnitude % 1000U));
-    out += fraction;
+    const bool negative = !is_unsigned && value < 0;
+    const std::uint64_t magnitude =
+        negative ? 0U - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%s%llu.%03u", negative ? "-" : "",
+                                static_cast<unsigned long long>(magnitude / 1000U),
+                                static_cast<unsigned>(magnitude % 1000U));
+    out << std::string_view(text, n > 0 ? static_cast<std::size_t>(n) : 0U);
 }
 
 CCommand* Found(const CExpected<CCommand*>& result) { return result.HasValue() ? result.Value() : nullptr; }
@@ -391,11 +387,13 @@ void CRecorder::RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager
                std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1));
     read_write(ID_TRIGTYPE, ".TRIGTYPE", std::uint8_t{0}, &m_trigger_type, &R::SetTriggerType,
                std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 5));
-    list.RegisterCommand(new CReadWriteCommand<double>(
-        ID_TRIGVAL, name(".TRIGVAL").c_str(), inst, 0.0, extra_low, extra_high, 1, false,
+    // TRIGVAL is an observed keyword; the recorder binds no observer
+    // registration, so attaching one answers false.
+    list.RegisterCommand(new CReadWriteObserved<double>(
+        ID_TRIGVAL, name(".TRIGVAL").c_str(), inst, 0.0, extra_low, extra_high, 1,
         std::make_shared<CGetCmdDataDirect<double>>(&m_trigger_value),
         std::make_shared<CSetCmdDataReturnEStatus<R, double>>(this, &R::SetTriggerValue),
-        std::make_shared<CCommandLimitsMinMax<double>>(-1.0e300, 1.0e300)));
+        std::make_shared<CCommandLimitsMinMax<double>>(-1.0e300, 1.0e300), nullptr));
 }
 
 // ------------------------------------------------------------ channels
@@ -925,29 +923,25 @@ EStatus CRecorder::GetRetrieveInfo(RecordingInfo& info, const std::uint32_t* sta
 
 // ------------------------------------------------------------ text writers
 
-void CRecorder::WriteRecordingHeader(const RecordingInfo& info, std::string& out)
+void CRecorder::WriteRecordingHeader(const RecordingInfo& info, CCharBuf& out)
 {
-    out += "Recording\r\n";
-    AppendDecimal(std::uint64_t{info.points}, out);
-    out += ',';
-    AppendDecimal(std::uint64_t{info.gap}, out);
-    out += "\r\n";
+    out << "Recording\r\n";
+    out << info.points << ',' << info.gap << "\r\n";
     for (std::size_t i = 0; i < info.channels.size(); ++i) {
         if (i != 0) {
-            out += ',';
+            out << ',';
         }
-        out += info.channels[i].name;
-        out += UnitsOf(*info.channels[i].keyword);
+        out << info.channels[i].name << UnitsOf(*info.channels[i].keyword);
     }
-    out += "\r\n";
+    out << "\r\n";
 }
 
-void CRecorder::WriteCount(std::uint32_t count, std::uint8_t format, std::string& out)
+void CRecorder::WriteCount(std::uint32_t count, std::uint8_t format, CCharBuf& out)
 {
     switch (format) {
-    case FORMAT_DECIMAL: AppendDecimal(std::uint64_t{count}, out); out += "\r\n"; break;
-    case FORMAT_HEX: AppendHex(count, out); out += "\r\n"; break;
-    case FORMAT_COMPACT: AppendCompact(static_cast<std::uint32_t>(count << 1U), out); out += ';'; break;
+    case FORMAT_DECIMAL: out << count << "\r\n"; break;
+    case FORMAT_HEX: PutHex(count, false, out); out << "\r\n"; break;
+    case FORMAT_COMPACT: PutCompact(static_cast<std::uint32_t>(count << 1U), out); out << ';'; break;
     default: break;
     }
 }
@@ -964,7 +958,18 @@ struct ChannelForm
     bool is_float;
 };
 
-void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t format, std::string& out)
+// The 8-byte double at `at` passed through the keyword's internal-to-user
+// conversion (the double bits as the command word); the recorded value when
+// the conversion fails.
+double DoubleUserValue(CCommand& keyword, const std::uint8_t* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    std::uint64_t user = 0;
+    return std::bit_cast<double>(keyword.ToUser(word, &user) == STATUS_SUCCESS ? user : word);
+}
+
+void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t format, CCharBuf& out)
 {
     CCommand& command = *channel.keyword;
     const std::uint8_t type = channel.type;
@@ -977,15 +982,14 @@ void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t
     const auto base = reinterpret_cast<std::uintptr_t>(area);
     const bool is_double = channel.is_double;
     if (is_double && format != CRecorder::FORMAT_DECIMAL) {
-        double value = 0.0;
-        std::memcpy(&value, area + static_cast<std::size_t>(position) * 8U, sizeof value);
+        const double value = DoubleUserValue(command, area + static_cast<std::size_t>(position) * 8U);
         const double scaled = value * (format == CRecorder::FORMAT_HEX ? 1000000.0 : 10.0);
         const auto truncated = std::isfinite(scaled) && std::fabs(scaled) < 9.2e18 ? static_cast<std::int64_t>(scaled) : 0;
         if (format == CRecorder::FORMAT_HEX) {
-            out += "F6";
-            AppendSignedHex(truncated, out);
+            out << "F6";
+            PutSignedHex(truncated, out);
         } else {
-            AppendCompact(CompactSigned(truncated), out);
+            PutCompact(CompactSigned(truncated), out);
         }
         return;
     }
@@ -1001,68 +1005,69 @@ void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t
     if (format == CRecorder::FORMAT_DECIMAL) {
         if (channel.is_float) {
             if (type >= 1 && type <= 6) {
-                AppendThousandths(static_cast<std::int32_t>(low), false, out);
+                PutThousandths(static_cast<std::int32_t>(low), false, out);
             } else {
-                AppendThousandths(user, type == 8, out);
+                PutThousandths(user, type == 8, out);
             }
             return;
         }
         switch (type) {
-        case 1: AppendDecimal(std::int64_t{static_cast<std::int8_t>(low)}, out); return;
-        case 2: AppendDecimal(std::uint64_t{static_cast<std::uint8_t>(low)}, out); return;
-        case 3: AppendDecimal(std::int64_t{static_cast<std::int16_t>(low)}, out); return;
-        case 4: AppendDecimal(std::uint64_t{static_cast<std::uint16_t>(low)}, out); return;
-        case 5: AppendDecimal(std::int64_t{static_cast<std::int32_t>(low)}, out); return;
-        case 6: AppendDecimal(std::uint64_t{low}, out); return;
-        case 8: AppendDecimal(static_cast<std::uint64_t>(user), out); return;
+        // Integers in the reply buffer's current number format.
+        case 1: out << static_cast<std::int8_t>(low); return;
+        case 2: out << static_cast<std::uint8_t>(low); return;
+        case 3: out << static_cast<std::int16_t>(low); return;
+        case 4: out << static_cast<std::uint16_t>(low); return;
+        case 5: out << static_cast<std::int32_t>(low); return;
+        case 6: out << low; return;
+        case 8: out << static_cast<std::uint64_t>(user); return;
         case 14: {
             char text[64];
-            const double value = std::bit_cast<double>(raw);
+            const double value = DoubleUserValue(command, reinterpret_cast<const std::uint8_t*>(&raw));
             const int n = std::snprintf(text, sizeof text, "%f", value);
-            out.append(text, n > 0 && static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : 0U);
+            out << std::string_view(text, n > 0 && static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : 0U);
             return;
         }
-        default: AppendDecimal(user, out); return;
+        default: out << user; return;
         }
     }
     if (channel.is_float) {
-        out += "F3";
-        AppendSignedHex(user, out);
+        out << "F3";
+        PutSignedHex(user, out);
         return;
     }
     if (format == CRecorder::FORMAT_HEX) {
         switch (type) {
         case 1:
         case 3:
-        case 5: AppendSignedHex(static_cast<std::int32_t>(low), out); return;
+        case 5: PutSignedHex(static_cast<std::int32_t>(low), out); return;
         case 2:
         case 4:
-        case 6: AppendHex(low, out); return;
-        case 8: AppendHex(static_cast<std::uint64_t>(user), out); return;
-        default: AppendSignedHex(user, out); return;
+        case 6: PutHex(low, false, out); return;
+        case 8: PutHex(static_cast<std::uint64_t>(user), false, out); return;
+        default: PutSignedHex(user, out); return;
         }
     }
     switch (type) {
     case 1:
     case 3:
-    case 5: AppendCompact(CompactSigned32(static_cast<std::int32_t>(low)), out); return;
+    case 5: PutCompact(CompactSigned32(static_cast<std::int32_t>(low)), out); return;
     case 2:
-    case 4: AppendCompact(static_cast<std::uint32_t>(low << 1U), out); return;
+    case 4: PutCompact(static_cast<std::uint32_t>(low << 1U), out); return;
     // Unsigned 32-bit values in 64 bits, so that the top bit is kept.
     case 6:
-    case 8: AppendCompact((type == 6 ? std::uint64_t{low} : static_cast<std::uint64_t>(user)) << 1U, out); return;
-    default: AppendCompact(CompactSigned(user), out); return;
+    case 8: PutCompact((type == 6 ? std::uint64_t{low} : static_cast<std::uint64_t>(user)) << 1U, out); return;
+    default: PutCompact(CompactSigned(user), out); return;
     }
 }
 
 }  // namespace
 
-void CRecorder::WriteSamples(const RecordingInfo& info, std::uint8_t format, std::string& out)
+void CRecorder::WriteSamples(const RecordingInfo& info, std::uint8_t format, CCharBuf& out)
 {
     if (format > FORMAT_COMPACT || info.points == 0) {
         return;
     }
-    const char* point_end = format == FORMAT_COMPACT ? ";" : "\r\n";
+    const std::string_view point_end = format == FORMAT_COMPACT ? ";" : "\r\n";
     // Point counts never exceed 65535 (the point limit), so 16 bits suffice.
     const auto count = static_cast<std::uint16_t>(info.samples > POINT_LIMIT_MAX ? POINT_LIMIT_MAX : info.samples);
     auto position = static_cast<std::uint32_t>(info.start % info.points);
@@ -1071,15 +1076,14 @@ void CRecorder::WriteSamples(const RecordingInfo& info, std::uint8_t format, std
         channels.push_back({channel.keyword, channel.data, channel.keyword->GetDataType(),
                             IsDoubleChannel(*channel.keyword), IsFloatChannel(*channel.keyword)});
     }
-    out.reserve(out.size() + static_cast<std::size_t>(count) * (channels.size() * 8U + 2U));
     for (std::uint16_t k = 0; k < count; ++k) {
         for (std::size_t c = 0; c < channels.size(); ++c) {
             if (c != 0) {
-                out += ',';
+                out << ',';
             }
             WriteValue(channels[c], static_cast<std::uint16_t>(position), format, out);
         }
-        out += point_end;
+        out << point_end;
         if (++position == info.points) {
             position = 0;
         }
@@ -1093,9 +1097,7 @@ EStatus CRecorder::PrintRetrieveHeader(CCharBuf& out)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    std::string text;
-    WriteRecordingHeader(info, text);
-    out << text;
+    WriteRecordingHeader(info, out);
     return STATUS_SUCCESS;
 }
 
@@ -1106,10 +1108,8 @@ EStatus CRecorder::PrintRetrieve(CCharBuf& out)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    std::string text;
-    WriteRecordingHeader(info, text);
-    WriteSamples(info, m_retrieve_format, text);
-    out << text;
+    WriteRecordingHeader(info, out);
+    WriteSamples(info, m_retrieve_format, out);
     return STATUS_SUCCESS;
 }
 
@@ -1131,10 +1131,8 @@ EStatus CRecorder::PrintRetrieveData(CCharBuf& out, std::uint16_t count, const c
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    std::string text;
-    WriteCount(info.samples, m_retrieve_format, text);
-    WriteSamples(info, m_retrieve_format, text);
-    out << text;
+    WriteCount(info.samples, m_retrieve_format, out);
+    WriteSamples(info, m_retrieve_format, out);
     return STATUS_SUCCESS;
 }
 

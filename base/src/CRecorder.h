@@ -139,11 +139,13 @@ public:
     EStatus PrintRetrieve(CCharBuf& out);
     EStatus PrintRetrieveHeader(CCharBuf& out);
     EStatus PrintRetrieveData(CCharBuf& out, std::uint16_t count, const char* const* arguments);
-    // The header and points of a recording as text (appended to `out`).
-    static void WriteRecordingHeader(const RecordingInfo& info, std::string& out);
-    static void WriteSamples(const RecordingInfo& info, std::uint8_t format, std::string& out);
+    // The header and points of a recording, written straight into the reply
+    // buffer, which passes full pieces on to its sink as it goes; decimal
+    // integers follow the buffer's current number format.
+    static void WriteRecordingHeader(const RecordingInfo& info, CCharBuf& out);
+    static void WriteSamples(const RecordingInfo& info, std::uint8_t format, CCharBuf& out);
     // The count that opens a REC.RETRIEVEDATA answer.
-    static void WriteCount(std::uint32_t count, std::uint8_t format, std::string& out);
+    static void WriteCount(std::uint32_t count, std::uint8_t format, CCharBuf& out);
 
     std::uint8_t GetState() const { return m_state; }
     std::uint32_t GetBufferSize() const { return m_buffer_size; }

@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "CCharBuf.h"
 #include "CCheckBlockedStatusFunction.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandRequest.h"
 #include "CDebugVariable.h"
 #include "CGetCommandData.h"
 #include "CInfoCommand.h"
@@ -23,6 +25,31 @@ namespace {
 constexpr const char* DEFAULT_URL = "udp://0.0.0.0:0";
 constexpr std::uint64_t ROLE_REQUIRED_HIGH = 0x100;
 constexpr std::uint64_t NO_LIST_HIGH = 0x40;
+
+// REC.RETRIEVEURL: writing the text it already holds answers 0 before the
+// blocked check, so a client that repeats its settings while streaming is
+// not refused; any other text goes through the usual write path.
+class CRetrieveUrlCommand : public CReadWriteCommand<const char*>
+{
+public:
+    using CReadWriteCommand<const char*>::CReadWriteCommand;
+    void SetCurrentText(std::function<const char*()> current) { m_current = std::move(current); }
+
+    EStatus Execute(CCommandRequest& request) override
+    {
+        if ((request.operation == CmdOperation::Write || request.operation == CmdOperation::WriteInternal) &&
+            m_current) {
+            const char* text = request.GetText();
+            if (std::strcmp(text != nullptr ? text : "", m_current()) == 0) {
+                return STATUS_SUCCESS;
+            }
+        }
+        return CReadWriteCommand<const char*>::Execute(request);
+    }
+
+private:
+    std::function<const char*()> m_current;
+};
 
 // Nanoseconds as microseconds, through single precision.
 double Microseconds(std::uint32_t nanoseconds) { return static_cast<double>(static_cast<float>(nanoseconds) * 0.001F); }
@@ -160,7 +187,7 @@ void CRecorderThread::RegisterCommands(CCommandList& list)
         this, [](T* t) { return t->HasDestination() ? STATUS_SUCCESS : CmdStatus::InvalidAddress; }));
     list.RegisterCommand(mode);
 
-    auto* url = new CReadWriteCommand<const char*>(
+    auto* url = new CRetrieveUrlCommand(
         ID_RETRIEVEURL, "REC.RETRIEVEURL", 1, DEFAULT_URL, 0, ROLE_REQUIRED_HIGH, INFO_FIELDBUS_TYPE, false,
         std::make_shared<CGetCmdDataReturnType<T, const char*>>(this, &T::GetUrl),
         std::make_shared<CSetCmdDataReturnEStatus<T, const char*>>(this, &T::SetUrl),
@@ -168,6 +195,7 @@ void CRecorderThread::RegisterCommands(CCommandList& list)
     url->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<T>>(
         this, [](T* t) { return t->m_retrieve_mode == MODE_STREAMING ? CmdStatus::WriteProtected : STATUS_SUCCESS; }));
     url->SetInUseCallback([this] { return m_retrieve_mode == MODE_STREAMING; });
+    url->SetCurrentText([this] { return GetUrl(); });
     list.RegisterCommand(url);
 
     list.RegisterCommand(new CInfoCommand<T>(ID_INFO, "REC.INFO", 1, this,

@@ -80,6 +80,25 @@ constexpr char UpperAscii(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// FNV-1a over the upper-case bytes of a name.
+constexpr std::uint32_t HASH_SEED = 2166136261U;
+constexpr std::uint32_t HASH_PRIME = 16777619U;
+constexpr std::uint32_t EMPTY_SLOT = 0xFFFFFFFFU;
+
+std::uint32_t HashStep(std::uint32_t hash, char c)
+{
+    return (hash ^ static_cast<unsigned char>(c)) * HASH_PRIME;
+}
+
+std::uint32_t HashOf(std::string_view key)
+{
+    std::uint32_t hash = HASH_SEED;
+    for (const char c : key) {
+        hash = HashStep(hash, c);
+    }
+    return hash;
+}
+
 std::string UpperAscii(std::string_view text)
 {
     std::string upper(text);
@@ -380,32 +399,21 @@ void CService::GenerateKeywords()
     // only and the names are found whatever their case.
     std::sort(m_table.begin(), m_table.end(),
               [](const SKeywordEntry& a, const SKeywordEntry& b) { return a.key < b.key; });
+    BuildIndex();
 }
 
-bool CService::FindKeyword(const char* name, std::uint16_t& id, std::uint16_t& instance) const
+std::size_t CService::SearchSorted(std::string_view key) const
 {
-    if (name == nullptr || *name == '\0' || m_table.empty()) {
-        return false;
+    if (m_table.empty()) {
+        return 0;
     }
-    // The probe is put in upper case once; longer names are never found.
-    char upper[MAX_NAME_LENGTH];
-    std::size_t length = 0;
-    for (; name[length] != '\0'; ++length) {
-        if (length == MAX_NAME_LENGTH) {
-            return false;
-        }
-        upper[length] = UpperAscii(name[length]);
-    }
-    const std::string_view probe(upper, length);
     std::size_t low = 0;
     std::size_t high = m_table.size() - 1;
     while (low <= high) {
         const std::size_t middle = low + (high - low) / 2;
-        const int order = std::string_view(m_table[middle].key).compare(probe);
+        const int order = std::string_view(m_table[middle].key).compare(key);
         if (order == 0) {
-            id = m_table[middle].id;
-            instance = m_table[middle].instance;
-            return true;
+            return middle;
         }
         if (order < 0) {
             low = middle + 1;
@@ -414,6 +422,58 @@ bool CService::FindKeyword(const char* name, std::uint16_t& id, std::uint16_t& i
                 break;
             }
             high = middle - 1;
+        }
+    }
+    return m_table.size();
+}
+
+void CService::BuildIndex()
+{
+    std::size_t slots = 16;
+    while (slots < m_table.size() * 2) {
+        slots *= 2;
+    }
+    m_index.assign(slots, EMPTY_SLOT);
+    const std::size_t mask = slots - 1;
+    for (std::size_t i = 0; i < m_table.size(); ++i) {
+        const std::string& key = m_table[i].key;
+        if (i != 0 && key == m_table[i - 1].key) {
+            continue;
+        }
+        // A name held twice resolves to the entry the sorted search finds.
+        const std::size_t position = SearchSorted(key);
+        std::size_t slot = HashOf(key) & mask;
+        while (m_index[slot] != EMPTY_SLOT) {
+            slot = (slot + 1) & mask;
+        }
+        m_index[slot] = static_cast<std::uint32_t>(position);
+    }
+}
+
+bool CService::FindKeyword(const char* name, std::uint16_t& id, std::uint16_t& instance) const
+{
+    if (name == nullptr || *name == '\0' || m_index.empty()) {
+        return false;
+    }
+    // The probe is put in upper case and hashed in one pass; longer names are
+    // never found.
+    char upper[MAX_NAME_LENGTH];
+    std::size_t length = 0;
+    std::uint32_t hash = HASH_SEED;
+    for (; name[length] != '\0'; ++length) {
+        if (length == MAX_NAME_LENGTH) {
+            return false;
+        }
+        upper[length] = UpperAscii(name[length]);
+        hash = HashStep(hash, upper[length]);
+    }
+    const std::size_t mask = m_index.size() - 1;
+    for (std::size_t slot = hash & mask; m_index[slot] != EMPTY_SLOT; slot = (slot + 1) & mask) {
+        const SKeywordEntry& entry = m_table[m_index[slot]];
+        if (entry.key.size() == length && std::memcmp(entry.key.data(), upper, length) == 0) {
+            id = entry.id;
+            instance = entry.instance;
+            return true;
         }
     }
     return false;
@@ -901,6 +961,11 @@ EStatus CService::ResolveTarget(const char* reference, std::uintptr_t& address, 
                                                           p[3], address, type, read_permission);
     if (status != STATUS_SUCCESS) {
         return status;
+    }
+    // An unknown type name after an element index leaves type 0 at the
+    // variable's own address: the keywords' alignment test refuses it.
+    if (type == 0) {
+        return STATUS_SUCCESS;
     }
     std::uint32_t size = CMemoryAccess::Size(type);
     if (size == 0) {

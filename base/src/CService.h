@@ -208,6 +208,10 @@ private:
     void PrintReadValue(const CCommandRequest& request, const CommandContext& context, bool read_only);
     void PrintArrayElement(CCharBuf& buffer, const CCommand& command, std::uint64_t value, bool is_double);
     CCommand* CommandOf(const SKeywordEntry& entry) const;
+    // Position in the sorted table of the entry the binary search over the
+    // upper-case names finds, or the table size.
+    std::size_t SearchSorted(std::string_view key) const;
+    void BuildIndex();
     void PrintElementLabel(CCharBuf& buffer, const CCommand& command, std::uint16_t index, std::uint16_t first);
     EStatus AddToNvChecksum(struct SCrc16& crc, CCommand& command, std::uint16_t instance);
 
@@ -217,6 +221,9 @@ private:
     std::uint16_t m_monitor_id = 0;
     std::uint32_t m_monitor_countdown = MONITOR_IDLE;
     std::vector<SKeywordEntry> m_table;
+    // Hash index over the upper-case names: slot -> table position, EMPTY_SLOT
+    // where free (open addressing, a power of two at least twice the table).
+    std::vector<std::uint32_t> m_index;
     std::vector<SKeywordEntry> m_aliases;
     CommandContext m_context;
     STimeoutRecord m_timeout;

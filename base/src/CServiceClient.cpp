@@ -60,6 +60,8 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
             const bool sent = PostLine(sender, reply_buffer, i + 1 < count);
             m_length = 0;
             if (!sent) {
+                SendBatch();
+                ReturnSpares();
                 return posted;
             }
             posted = true;
@@ -70,20 +72,50 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
         }
         previous_byte = byte;
     }
+    SendBatch();
+    ReturnSpares();
     return posted;
 }
 
 bool CServiceClient::PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows)
 {
-    CMessageServiceObject* message = CMessageServiceObject::AllocateWaiting(m_cancelled);
+    if (m_spare_count == 0) {
+        m_spare_count = CMessageServiceObject::AllocateMany(m_spares, SEND_BATCH);
+    }
+    CMessageServiceObject* message = m_spare_count != 0 ? m_spares[--m_spare_count] : nullptr;
     if (message == nullptr) {
-        return false;
+        // Every message is in flight: the batch goes first, so that the
+        // service thread can give messages back while this one waits.
+        SendBatch();
+        message = CMessageServiceObject::AllocateWaiting(m_cancelled);
+        if (message == nullptr) {
+            return false;
+        }
     }
     message->Set(m_line, sender, m_length, &reply_buffer, more_follows);
-    if (!m_service_queue.Send(&message)) {
-        // Cannot happen: the queue has room for every pooled message; never
-        // leak the block.
-        CMessageServiceObject::Free(message);
+    m_batch[m_batch_count++] = message;
+    if (m_batch_count == SEND_BATCH) {
+        SendBatch();
     }
     return true;
+}
+
+void CServiceClient::SendBatch()
+{
+    if (m_batch_count == 0) {
+        return;
+    }
+    const std::uint32_t sent = m_service_queue.SendMany(m_batch, m_batch_count);
+    // Cannot happen: the queue has room for every pooled message; never
+    // leak a block.
+    for (std::uint32_t i = sent; i < m_batch_count; ++i) {
+        CMessageServiceObject::Free(m_batch[i]);
+    }
+    m_batch_count = 0;
+}
+
+void CServiceClient::ReturnSpares()
+{
+    CMessageServiceObject::FreeMany(m_spares, m_spare_count);
+    m_spare_count = 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CCharBuf;
+class CMessageServiceObject;
 
 namespace vrx {
 class CMessageQueue;
@@ -39,12 +40,26 @@ public:
     void Clear();
 
 private:
+    // Lines of one chunk are queued together: up to this many wait in the
+    // batch until the chunk ends, the batch is full or no message is free.
+    static constexpr std::uint32_t SEND_BATCH = 16;
+
     // False when the wait for a message was cancelled.
     bool PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows);
+    // Hands the batch to the service queue.
+    void SendBatch();
+    // Gives the messages taken ahead but not used back to the pool.
+    void ReturnSpares();
 
     vrx::CMessageQueue& m_service_queue;
     const std::atomic<bool>& m_cancelled;
     char m_line[LINE_BUFFER_SIZE] = {};
     std::uint16_t m_length = 0;
     bool m_overflow = false;
+    CMessageServiceObject* m_batch[SEND_BATCH] = {};
+    std::uint32_t m_batch_count = 0;
+    // Messages taken from the pool ahead, several under one lock; none stay
+    // here once a chunk is done.
+    CMessageServiceObject* m_spares[SEND_BATCH] = {};
+    std::uint16_t m_spare_count = 0;
 };

@@ -14,8 +14,13 @@
 #include "CCommandList.h"
 #include "CRecorder.h"
 #include "CReadOnlyCommand.h"
+#include "CReadWriteScaledCommand.h"
+#include "CCommandLimits.h"
+#include "CConvertCommandData.h"
+#include "CSetCommandData.h"
 #include "CGetCommandData.h"
 #include "CmdHndlDataTypes.h"
+#include "CollectingReply.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -195,10 +200,34 @@ TEST(CRecorderFormatTest, OneValueInTheThreeForms)
         const char* expected[] = {c.decimal, c.hex, c.compact};
         const char* ends[] = {"\r\n", "\r\n", ";"};
         for (std::uint8_t format = 0; format < 3; ++format) {
-            std::string text;
+            CollectingReply text(32);
             CRecorder::WriteSamples(info, format, text);
-            EXPECT_EQ(text, std::string(expected[format]) + ends[format]) << c.what << " form " << int(format);
+            EXPECT_EQ(text.Text(), std::string(expected[format]) + ends[format]) << c.what << " form " << int(format);
         }
+    }
+}
+
+TEST(CRecorderFormatTest, DoubleChannelsShowTheirUserValue)
+{
+    // A double keyword whose user value is twice the recorded one.
+    alignas(8) double sample = 0.75;
+    double held = 0.0;
+    CReadWriteScaledCommand<double, double> keyword(
+        900, "TEST.DOUBLE", 1, 0.0, ATT_RECORDABLE, 0, 1, std::make_shared<CGetCmdDataDirect<double>>(&held),
+        std::make_shared<CSetCmdDataDirect<double>>(&held),
+        std::make_shared<CConvertCommandDataReturnsValue<double, double>>([](double u) { return u / 2.0; },
+                                                                          [](double i) { return i * 2.0; }),
+        std::make_shared<CCommandLimitsMinMax<double>>(-1.0e9, 1.0e9));
+    ASSERT_EQ(keyword.GetDataType(), 14);
+    CRecorder::RecordingInfo info;
+    info.points = 1;
+    info.samples = 1;
+    info.channels.push_back({&keyword, reinterpret_cast<const std::uint8_t*>(&sample), "TEST.DOUBLE"});
+    const char* expected[] = {"1.500000\r\n", "F60x16E360\r\n", "U;"};
+    for (std::uint8_t format = 0; format < 3; ++format) {
+        CollectingReply text(32);
+        CRecorder::WriteSamples(info, format, text);
+        EXPECT_EQ(text.Text(), expected[format]) << "form " << int(format);
     }
 }
 
@@ -206,13 +235,13 @@ TEST(CRecorderFormatTest, CountsAndZeroPoints)
 {
     const char* counts[] = {"1000\r\n", "0x3E8\r\n", "GV;"};
     for (std::uint8_t format = 0; format < 3; ++format) {
-        std::string text;
+        CollectingReply text(32);
         CRecorder::WriteCount(1000, format, text);
-        EXPECT_EQ(text, counts[format]);
+        EXPECT_EQ(text.Text(), counts[format]);
     }
-    std::string empty;
+    CollectingReply empty(32);
     CRecorder::WriteCount(0, 2, empty);
-    EXPECT_EQ(empty, ";");
+    EXPECT_EQ(empty.Text(), ";");
 
     alignas(8) std::int32_t zeros[2] = {0, 0};
     auto cell = Cell(5, zeros);
@@ -223,9 +252,26 @@ TEST(CRecorderFormatTest, CountsAndZeroPoints)
     for (int i = 0; i < 3; ++i) {
         info.channels.push_back({cell.get(), reinterpret_cast<const std::uint8_t*>(zeros), "CELL"});
     }
-    std::string text;
+    CollectingReply text(32);
     CRecorder::WriteSamples(info, 2, text);
-    EXPECT_EQ(text, ",,;,,;");
+    EXPECT_EQ(text.Text(), ",,;,,;");
+}
+
+TEST(CRecorderFormatTest, DecimalIntegersFollowTheReplyNumberFormat)
+{
+    alignas(8) std::int32_t samples[2] = {-1, 26};
+    auto cell = Cell(5, samples);
+    CRecorder::RecordingInfo info;
+    info.points = 2;
+    info.samples = 2;
+    info.gap = 1;
+    info.channels.push_back({cell.get(), reinterpret_cast<const std::uint8_t*>(samples), "CELL"});
+    CollectingReply text(32);
+    text.SetNumberFormat(CCharBuf::kModeHex);
+    CRecorder::WriteRecordingHeader(info, text);
+    CRecorder::WriteCount(1000, CRecorder::FORMAT_DECIMAL, text);
+    CRecorder::WriteSamples(info, CRecorder::FORMAT_DECIMAL, text);
+    EXPECT_EQ(text.Text(), "Recording\r\n0x2,0x1\r\nCELL\r\n0x3E8\r\n-0x1\r\n0x1A\r\n");
 }
 
 TEST_F(CRecorderTest, RetrieveChunksWrapAroundTheRing)
@@ -245,10 +291,10 @@ TEST_F(CRecorderTest, RetrieveChunksWrapAroundTheRing)
     CRecorder::RecordingInfo info;
     const std::uint32_t start = 1;
     ASSERT_EQ(m_recorder.GetRetrieveInfo(info, &start), 0);
-    std::string text;
+    CollectingReply text(32);
     CRecorder::WriteCount(info.samples, 0, text);
     CRecorder::WriteSamples(info, 0, text);
-    EXPECT_EQ(text, "3\r\n13\r\n10\r\n11\r\n");
+    EXPECT_EQ(text.Text(), "3\r\n13\r\n10\r\n11\r\n");
 }
 
 TEST(CMemoryAccessElementTest, ElementsAreExtendedByTheirTypeCode)
@@ -264,6 +310,9 @@ TEST(CMemoryAccessElementTest, ElementsAreExtendedByTheirTypeCode)
     EXPECT_EQ(CMemoryAccess::ReadElement(21, at(s32), 1), static_cast<std::uint64_t>(-4));
     EXPECT_EQ(CMemoryAccess::ReadElement(13, at(u32), 1), ~std::uint64_t{0});
     EXPECT_EQ(CMemoryAccess::ReadElement(22, at(u32), 1), 0xFFFFFFFFU);
+    // Single values: a float's bits are sign-extended like a signed 32-bit value.
+    EXPECT_EQ(CMemoryAccess::Read(13, at(&u32[1])), ~std::uint64_t{0});
+    EXPECT_EQ(CMemoryAccess::Read(6, at(&u32[1])), 0xFFFFFFFFU);
     EXPECT_THROW(CMemoryAccess::ReadElement(9, at(s8), 0), AssertException);
     EXPECT_THROW(CMemoryAccess::ReadElement(0, at(s8), 0), AssertException);
 }

@@ -218,7 +218,7 @@ TEST_F(CServiceKeywordsTest, MemoryKeywordRegisteredVariablesOnly)
         {"DRV.MEM CTest.counter.-1", 145},             // before it
         {"DRV.MEM CTest.counter.65535", 145},
         {"DRV.MEM CTest.small.0.U32", 145},            // wider than the variable
-        {"DRV.MEM CTest.small.0.XYZ", 146},
+        {"DRV.MEM CTest.small.0.XYZ", 145},            // no type: fails the alignment test
         {"DRV.MEM CTest.nothing", 145},
         {"DRV.MEM counter", 146},
         {"DRV.MEM CTest.counter 1 2", 91},
@@ -255,6 +255,11 @@ TEST_F(CServiceKeywordsTest, MemoryAddressAndData)
     EXPECT_EQ(Line("DRV.MEMDATA 0.25"), PROMPT);
     EXPECT_EQ(ratio, 0.25);
     EXPECT_EQ(Line("DRV.MEMDATA"), "0.250000" + PROMPT);
+    // A text that names no type refuses and leaves nothing selected.
+    EXPECT_EQ(Line("DRV.MEMADDR CTest.small.0.XYZ"), Error(145));
+    EXPECT_EQ(Line("DRV.MEMDATA"), Error(146));
+    EXPECT_EQ(Line("DRV.MEMDATA 1"), Error(146));
+    EXPECT_EQ(ratio, 0.25);
     role = 0;
     EXPECT_EQ(Line("DRV.MEMDATA 1"), Error(291));
     EXPECT_EQ(ratio, 0.25);

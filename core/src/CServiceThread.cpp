@@ -1,6 +1,7 @@
 #include "CServiceThread.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "AssertException.h"
@@ -11,6 +12,14 @@
 
 namespace {
 constexpr const char* SOURCE_PATH = "core/src/CCore";
+
+// Lines queued behind the ending request stay in the queue.
+bool IsEndingRequest(const void* entry)
+{
+    CMessageServiceObject* message = nullptr;
+    std::memcpy(&message, entry, sizeof message);
+    return message != nullptr && message->m_channel == ServiceQueue::SENDER_END_REQUEST;
+}
 }  // namespace
 
 CServiceThread::CServiceThread(vrx::CMessageQueue& service_queue, IServiceExecutor& executor)
@@ -50,6 +59,15 @@ std::uint32_t CServiceThread::TimeoutMultiplier(std::uint8_t sender) const
 
 void CServiceThread::Run()
 {
+    // Messages are taken from the queue a batch at a time under one lock;
+    // each is still one loop pass, in the order posted.
+    // The executed messages of a batch go back to the pool together before
+    // the next batch is taken.
+    CMessageServiceObject* batch[RECEIVE_BATCH] = {};
+    CMessageServiceObject* done[RECEIVE_BATCH] = {};
+    std::uint16_t done_count = 0;
+    std::uint32_t taken = 0;
+    std::uint32_t next = 0;
     for (;;) {
         if (m_loop_counter != nullptr) {
             ++*m_loop_counter;
@@ -57,11 +75,21 @@ void CServiceThread::Run()
         if (m_loop_hook) {
             m_loop_hook();
         }
-        CMessageServiceObject* message = nullptr;
-        if (!m_service_queue.Receive(&message) || message == nullptr) {
+        if (next == taken) {
+            CMessageServiceObject::FreeMany(done, done_count);
+            done_count = 0;
+            next = 0;
+            taken = m_service_queue.ReceiveMany(batch, RECEIVE_BATCH, &IsEndingRequest);
+            if (taken == 0) {
+                continue;
+            }
+        }
+        CMessageServiceObject* message = batch[next++];
+        if (message == nullptr) {
             continue;
         }
         if (message->m_channel == ServiceQueue::SENDER_END_REQUEST) {
+            CMessageServiceObject::FreeMany(done, done_count);
             if (message != &m_spare_ending_request) {
                 CMessageServiceObject::Free(message);
             }
@@ -77,7 +105,7 @@ void CServiceThread::Run()
         }
         const std::uint32_t started_at = GetSteadyClockNs32();
         m_executor.ExecuteLine(*message, TimeoutMultiplier(message->m_channel));
-        CMessageServiceObject::Free(message);
+        done[done_count++] = message;
         m_execute_time = GetSteadyClockNs32() - started_at;
         if (m_execute_time > m_execute_time_max) {
             m_execute_time_max = m_execute_time;

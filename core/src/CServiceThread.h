@@ -21,6 +21,9 @@ class CServiceThread
 {
 public:
     static constexpr std::int32_t PRIORITY = 8;
+    // Most messages taken from the queue at once; a batch ends with an
+    // ending request, so the lines behind it stay queued.
+    static constexpr std::uint32_t RECEIVE_BATCH = 16;
 
     // The queue carries message pointers (ServiceQueue::ENTRY_SIZE).
     CServiceThread(vrx::CMessageQueue& service_queue, IServiceExecutor& executor);

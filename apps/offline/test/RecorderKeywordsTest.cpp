@@ -125,6 +125,7 @@ TEST_F(RecorderKeywordsTest, StreamingSettingsHoldTheirValuesAndLockTheUrl)
     EXPECT_EQ(Ask("REC.RETRIEVEURL tcp://0.0.0.0:5000"), "");
     EXPECT_EQ(Ask("REC.RETRIEVEMODE 1"), "");
     EXPECT_EQ(Ask("REC.RETRIEVEURL udp://10.0.0.2:5000"), "Error: [0008] Parameter is temporarily write protected.");
+    EXPECT_EQ(Ask("REC.RETRIEVEURL tcp://0.0.0.0:5000"), "");  // the held text is no change
 
     // A change of the network settings ends streaming and the extended features.
     EXPECT_EQ(Ask("REC.FEATURESEN 1"), "");

@@ -38,8 +38,36 @@ bool CMessageQueue::Send(const void* message, std::uint32_t /*timeout_ms*/)
     return true;
 }
 
-bool CMessageQueue::Receive(void* buffer, std::uint32_t /*timeout_ms*/)
+std::uint32_t CMessageQueue::SendMany(const void* messages, std::uint32_t count)
 {
+    std::uint32_t taken = 0;
+    bool wake = false;
+    {
+        const auto lock = LockBriefly(m_mutex);
+        const auto* source = static_cast<const std::uint8_t*>(messages);
+        while (taken < count && m_count < m_max_depth) {
+            const std::uint32_t slot = (m_head + m_count) % m_max_depth;
+            if (m_message_size > 0) {
+                std::memcpy(m_slots.get() + static_cast<std::size_t>(slot) * m_message_size,
+                            source + static_cast<std::size_t>(taken) * m_message_size, m_message_size);
+            }
+            ++m_count;
+            ++taken;
+        }
+        m_count_seen.store(m_count, std::memory_order_release);
+        wake = taken > 0 && m_sleepers > 0;
+    }
+    if (wake) {
+        m_cv.notify_one();
+    }
+    return taken;
+}
+
+std::uint32_t CMessageQueue::ReceiveMany(void* buffer, std::uint32_t most, LastMessageTest last)
+{
+    if (most == 0) {
+        return 0;
+    }
     if (m_receive_spin.count() > 0 && m_count_seen.load(std::memory_order_acquire) == 0) {
         const auto until = std::chrono::steady_clock::now() + m_receive_spin;
         for (std::uint32_t round = 1; m_count_seen.load(std::memory_order_acquire) == 0; ++round) {
@@ -59,13 +87,27 @@ bool CMessageQueue::Receive(void* buffer, std::uint32_t /*timeout_ms*/)
         m_cv.wait(lock, [this] { return m_count > 0; });
         --m_sleepers;
     }
-    if (m_message_size > 0) {
-        std::memcpy(buffer, m_slots.get() + static_cast<std::size_t>(m_head) * m_message_size, m_message_size);
+    auto* target = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t taken = 0;
+    while (taken < most && m_count > 0) {
+        std::uint8_t* const entry = target + static_cast<std::size_t>(taken) * m_message_size;
+        if (m_message_size > 0) {
+            std::memcpy(entry, m_slots.get() + static_cast<std::size_t>(m_head) * m_message_size, m_message_size);
+        }
+        m_head = (m_head + 1) % m_max_depth;
+        --m_count;
+        ++taken;
+        if (last != nullptr && last(entry)) {
+            break;
+        }
     }
-    m_head = (m_head + 1) % m_max_depth;
-    --m_count;
     m_count_seen.store(m_count, std::memory_order_release);
-    return true;
+    return taken;
+}
+
+bool CMessageQueue::Receive(void* buffer, std::uint32_t /*timeout_ms*/)
+{
+    return ReceiveMany(buffer, 1) == 1;
 }
 
 std::uint32_t CMessageQueue::Count()

@@ -65,6 +65,19 @@ void* CMemoryPool::Allocate()
     return m_storage.get() + static_cast<std::size_t>(index) * m_block_size;
 }
 
+std::uint16_t CMemoryPool::AllocateMany(void** blocks, std::uint16_t most)
+{
+    std::uint16_t taken = 0;
+    const auto lock = vrx::LockBriefly(m_mutex);
+    while (taken < most && m_top > 0U) {
+        --m_top;
+        const std::uint16_t index = m_free_stack[m_top];
+        m_in_use[index] = true;
+        blocks[taken++] = m_storage.get() + static_cast<std::size_t>(index) * m_block_size;
+    }
+    return taken;
+}
+
 void* CMemoryPool::AllocateWaiting(const std::atomic<bool>& cancelled, std::uint16_t wake_at)
 {
     wake_at = std::clamp<std::uint16_t>(wake_at, 1, m_block_count == 0U ? 1 : m_block_count);
@@ -99,25 +112,32 @@ void CMemoryPool::WakeWaiters()
 
 void CMemoryPool::Free(void* block)
 {
-    if (m_block_size == 0U) {
-        return;
-    }
-    // Unsigned arithmetic: a pointer below the storage wraps to a large index.
-    const std::uintptr_t offset =
-        reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(m_storage.get());
-    const std::uintptr_t index = offset / m_block_size;
-    if (index >= m_block_count) {
+    FreeMany(&block, 1);
+}
+
+void CMemoryPool::FreeMany(void* const* blocks, std::uint16_t count)
+{
+    if (m_block_size == 0U || count == 0U) {
         return;
     }
     bool wake = false;
     {
         const auto lock = vrx::LockBriefly(m_mutex);
-        // More frees than allocations, or a block given back twice.
-        VRX_ASSERT_AT(m_top < m_block_count && m_in_use[index], SOURCE_PATH, 61);
-        m_in_use[index] = false;
-        m_free_stack[m_top] = static_cast<std::uint16_t>(index);
-        ++m_top;
-        m_shortage_logged = false;
+        for (std::uint16_t i = 0; i < count; ++i) {
+            // Unsigned arithmetic: a pointer below the storage wraps to a large index.
+            const std::uintptr_t offset =
+                reinterpret_cast<std::uintptr_t>(blocks[i]) - reinterpret_cast<std::uintptr_t>(m_storage.get());
+            const std::uintptr_t index = offset / m_block_size;
+            if (index >= m_block_count) {
+                continue;
+            }
+            // More frees than allocations, or a block given back twice.
+            VRX_ASSERT_AT(m_top < m_block_count && m_in_use[index], SOURCE_PATH, 61);
+            m_in_use[index] = false;
+            m_free_stack[m_top] = static_cast<std::uint16_t>(index);
+            ++m_top;
+            m_shortage_logged = false;
+        }
         wake = m_sleepers > 0 && m_top >= m_wake_at;
     }
     if (wake) {

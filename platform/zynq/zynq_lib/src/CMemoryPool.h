@@ -29,6 +29,11 @@ public:
     // many messages then goes on with a batch instead of one wake-up per
     // returned block.
     void* AllocateWaiting(const std::atomic<bool>& cancelled, std::uint16_t wake_at = 1);
+    // Up to `most` free blocks into `blocks` under one lock, logging nothing;
+    // returns how many (0 when every block is handed out).
+    std::uint16_t AllocateMany(void** blocks, std::uint16_t most);
+    // Gives `count` blocks back under one lock, each as Free does.
+    void FreeMany(void* const* blocks, std::uint16_t count);
     // Wakes every waiter of AllocateWaiting to check its cancel flag.
     void WakeWaiters();
     // Gives a block back. A pointer outside the pool is ignored; giving back a

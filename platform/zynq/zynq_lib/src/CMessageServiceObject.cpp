@@ -51,10 +51,21 @@ CMessageServiceObject* CMessageServiceObject::Allocate()
     return new (block) CMessageServiceObject;
 }
 
+std::uint16_t CMessageServiceObject::AllocateMany(CMessageServiceObject** messages, std::uint16_t most)
+{
+    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
+    void* blocks[POOL_SIZE];
+    const std::uint16_t taken = g_message_pool->AllocateMany(blocks, std::min<std::uint16_t>(most, POOL_SIZE));
+    for (std::uint16_t i = 0; i < taken; ++i) {
+        messages[i] = new (blocks[i]) CMessageServiceObject;
+    }
+    return taken;
+}
+
 CMessageServiceObject* CMessageServiceObject::AllocateWaiting(const std::atomic<bool>& cancelled)
 {
     VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
-    void* block = g_message_pool->AllocateWaiting(cancelled, POOL_SIZE / 2);
+    void* block = g_message_pool->AllocateWaiting(cancelled, POOL_SIZE / 4);
     return block == nullptr ? nullptr : new (block) CMessageServiceObject;
 }
 
@@ -69,6 +80,24 @@ void CMessageServiceObject::Free(CMessageServiceObject* message)
 {
     VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 46);
     g_message_pool->Free(message);
+}
+
+void CMessageServiceObject::FreeMany(CMessageServiceObject* const* messages, std::uint16_t count)
+{
+    if (count == 0) {
+        return;
+    }
+    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 46);
+    void* blocks[POOL_SIZE];
+    while (count > 0) {
+        const std::uint16_t part = std::min<std::uint16_t>(count, POOL_SIZE);
+        for (std::uint16_t i = 0; i < part; ++i) {
+            blocks[i] = messages[i];
+        }
+        g_message_pool->FreeMany(blocks, part);
+        messages += part;
+        count = static_cast<std::uint16_t>(count - part);
+    }
 }
 
 CMessageServiceObject* CMessageServiceObject::Set(const char* text, std::uint8_t channel, std::size_t length,

@@ -39,8 +39,12 @@ public:
 
     // A free message, or null when all are in flight; asserts without a pool.
     static CMessageServiceObject* Allocate();
-    // A free message; waits while all are in flight, then goes on once half
-    // the pool is free again (a sender of many lines does not wake per line).
+    // Up to `most` free messages into `messages` at once, logging nothing;
+    // returns how many. Asserts without a pool.
+    static std::uint16_t AllocateMany(CMessageServiceObject** messages, std::uint16_t most);
+    // A free message; waits while all are in flight, then goes on once a
+    // quarter of the pool is free again (a sender of many lines does not wake
+    // per line, yet is back before the service thread has run dry).
     // Null only once `cancelled` reads true (see WakeWaiters). Asserts
     // without a pool.
     static CMessageServiceObject* AllocateWaiting(const std::atomic<bool>& cancelled);
@@ -48,6 +52,8 @@ public:
     static void WakeWaiters();
     // Gives a message back to the pool; asserts without a pool.
     static void Free(CMessageServiceObject* message);
+    // Gives `count` messages back at once; asserts without a pool.
+    static void FreeMany(CMessageServiceObject* const* messages, std::uint16_t count);
 
     // Fills every field the receiver reads; the text is cut at 2048
     // characters and at its first NUL. Returns this message.
