@@ -28,7 +28,14 @@ constexpr std::uint8_t SENSORLESS_STRATEGY = 3;
 constexpr std::int64_t CONTROLLED_STOP_TIMER_PRESET = 10000000;
 constexpr std::uint8_t HALLS_ONLY_FEEDBACK = 12;
 // Motor-parameter change bits the axis follows.
-constexpr std::uint32_t CHANGE_BRAKE = 0x4;
+// AUTOSET switched: the auto-set keywords change their attributes.
+constexpr std::uint32_t CHANGE_AUTOSET = 0x4;
+constexpr std::uint32_t CHANGE_PHASE = 0x10;
+constexpr std::uint32_t CHANGE_INERTIA_KT = 0x300;
+constexpr std::uint32_t CHANGE_KE_VMAX = 0xC00;
+constexpr std::uint32_t CHANGE_COIL_THERMAL = 0x200000;
+// Motor type, VMAX or pitch in a batch from the feedback memory.
+constexpr std::uint32_t CHANGE_MAX_VELOCITY_INPUTS = 0x800801;
 constexpr std::uint32_t CHANGE_PEAK_CURRENT = 0x20;
 constexpr std::uint32_t CHANGE_CONTINUOUS_CURRENT = 0x40;
 constexpr std::uint32_t CHANGE_HIGH_DBI_MODE = 0x1000;
@@ -552,7 +559,7 @@ void CAxis::ApplyMotorType()
         m_units.SetAxisKind(CUnits::AXIS_KIND_ROTARY);
     }
     m_control.GetCurrentRegulator().SetSensorless(type == CMotorParameters::MOTOR_TYPE_SENSORLESS);
-    // (The speed limit joins with the motor-control strategies' maximum speed.)
+    UpdateSpeedLimit();
     m_control.WritePoleLimits();
     m_required_parameters.SetSupported(CRequiredParametersManager::SUPPORTED_DEFAULT | (linear ? REQUIRED_LINEAR : 0U));
     // (The commutation settings go to the FPGA with the commutation.)
@@ -599,8 +606,8 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
     if ((low & CMotorParameters::CHANGE_MOTOR_TYPE) != 0) {
         ApplyMotorType();
     }
-    if ((low & CHANGE_BRAKE) != 0) {
-        // (The motor parameters' brake step joins with the brakes.)
+    if ((low & CHANGE_AUTOSET) != 0) {
+        // (The auto-set keywords' attributes follow with the motor memory.)
         UpdateDbiLimitAttributes();
     }
     if ((low & CHANGE_POLES) != 0) {
@@ -613,7 +620,9 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         // (Each current-loop channel's pole-pair register joins with the
         // current loop.)
     }
-    // (Bit 0x10: the commutation takes the phase offset with the commutation.)
+    if ((low & CHANGE_PHASE) != 0) {
+        regulator.SetCommutationOffset(m_motor_parameters.GetPhase());
+    }
     if ((low & CHANGE_PEAK_CURRENT) != 0) {
         m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
         regulator.SetPeakCurrent(m_peak_current_counts);
@@ -622,18 +631,29 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
         regulator.SetContinuousCurrentLimit(m_continuous_current_counts);
     }
-    // (Bits 0x300, 0xC00 and 0x200000 - the torque block's load parameter,
-    // the speed limit and the thermal filter - join with the motor
-    // parameters' inertia, speed and thermal values.)
+    if ((low & CHANGE_INERTIA_KT) != 0) {
+        UpdateTorqueBlockLoad();
+    }
+    if ((low & CHANGE_KE_VMAX) != 0) {
+        UpdateSpeedLimit();
+    }
     if ((low & CHANGE_GAINS) != 0) {
         regulator.WriteCurrentLoopGains();
     }
     if ((low & CHANGE_GAIN_TABLE) != 0) {
         regulator.WriteKpLookupTable();
     }
+    if ((low & CHANGE_COIL_THERMAL) != 0) {
+        // N = 1 / (2 pi f) in milliseconds, f in thousandths of mHz.
+        const std::uint32_t ctf0 = m_motor_parameters.GetCtf0();
+        regulator.SetMotorThermalFilterSamples(
+            ctf0 == 0 ? 0U : static_cast<std::uint32_t>(1e9 / (static_cast<double>(ctf0) * 2.0 * M_PI)));
+    }
     if ((high & CHANGE_HIGH_FEEDBACK) != 0) {
-        // (The motor parameters' feedback step and the maximum-velocity
-        // default join with the motor parameters.)
+        // (The auto-set keywords' attributes follow with the motor memory.)
+        if ((low & CHANGE_MAX_VELOCITY_INPUTS) != 0 && IsVelocityThresholdAtDefault()) {
+            SetVelocityThresholdFromMotor();
+        }
         if (m_il_feedback != nullptr && m_il_feedback->GetDeviceState() <= 1) {
             m_required_parameters.ClearPending(REQUIRED_VOLTMAX);
         }
@@ -655,6 +675,48 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         UpdateUnitScales();
     }
     regulator.OnMotorParametersChanged(low, high);
+}
+
+void CAxis::UpdateSpeedLimit()
+{
+    m_control.UpdateSpeedLimit(m_motor_control.GetOverspeedLimit());
+}
+
+void CAxis::UpdateTorqueBlockLoad()
+{
+    CTessaformDrive::SAxisValues& values = m_tessaform.GetAxisValues(m_axis_id.Get() - 1U);
+    if (!values.torque_block_valid || !values.torque_block_ready) {
+        return;
+    }
+    const std::uint32_t inertia = m_motor_parameters.GetInertia();
+    const std::uint32_t kt = m_motor_parameters.GetKt();
+    values.torque_block_load =
+        (inertia == 0 || kt == 0) ? 0.0 : static_cast<double>(inertia) / static_cast<double>(kt) * 0.09424777960769379;
+}
+
+bool CAxis::IsVelocityThresholdAtDefault() const
+{
+    // 3600 rpm, shown in thousandths of an rpm.
+    const float shown = static_cast<float>(m_control.GetVelocityThreshold()) * 0.003725290298461914F * 60.0F;
+    const long rpm = std::lround(shown);
+    return rpm >= 3600000L && rpm < 3601000L;
+}
+
+void CAxis::SetVelocityThresholdFromMotor()
+{
+    const double vmax = m_motor_parameters.GetVMax();
+    float velocity = 0.0F;
+    if (m_motor_parameters.IsLinear()) {
+        // The pitch is never 0 (its keyword's lower limit).
+        velocity = static_cast<float>(vmax * 268.435456 / m_motor_parameters.GetPitch());
+    } else {
+        velocity = static_cast<float>(vmax * 4.473924266666667);
+    }
+    // A short pitch on a fast linear motor would overflow the 32-bit
+    // threshold: it stops at the largest one.
+    const std::int64_t threshold = std::llround(velocity) * 1200;
+    m_control.SetVelocityThreshold(static_cast<std::int32_t>(std::min<std::int64_t>(threshold, INT32_MAX)));
+    UpdateSpeedLimit();
 }
 
 // ---- registration and NV notifications ----

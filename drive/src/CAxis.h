@@ -492,6 +492,13 @@ private:
     void RegisterFaultActionCommands(CCommandList& list);
     void Register(CCommandList& list, CCommand* command);
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
+    // The loops' speed limit from the motor's overspeed limit and the
+    // configured threshold; the torque block's load parameter; the threshold
+    // taken from AXIS#.MOTOR.VMAX while it is still at its default.
+    void UpdateSpeedLimit();
+    void UpdateTorqueBlockLoad();
+    bool IsVelocityThresholdAtDefault() const;
+    void SetVelocityThresholdFromMotor();
     std::uint32_t DriveFaultWord(std::uint8_t source) const;
     void TakeFaults(std::uint8_t source, std::uint32_t bits);
     void UpdateTemperatureBits(std::uint32_t& over, std::uint32_t& under, bool warning_limits);

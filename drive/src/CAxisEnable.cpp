@@ -170,6 +170,8 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     if (m_fieldbus != nullptr) {
         m_fieldbus->AfterClearFaults(m_axis_id.Get());
     }
+    // The faults still there are announced again to the fault observers.
+    m_fault_handler.AnnounceLatchedFaults();
     for (const std::shared_ptr<CBrakeControl>& brake : m_brake_controls) {
         brake->ClearFlag();
         brake->FaultLatch() = 0;

@@ -3,6 +3,7 @@
 // the control-loop component.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "CCurrentRegulator.h"
@@ -132,6 +133,16 @@ public:
     // The pole-dependent limits written to their keywords.
     void WritePoleLimits() { ++m_pole_limit_writes; }
     std::uint32_t GetPoleLimitWriteCount() const { return m_pole_limit_writes; }
+    // The overspeed threshold the user configures (AXIS#.VL.THRESH) and the
+    // speed limit in effect: the smaller of it and the motor's overspeed
+    // limit, compared unsigned.
+    std::int32_t GetVelocityThreshold() const { return m_velocity_threshold; }
+    void SetVelocityThreshold(std::int32_t velocity) { m_velocity_threshold = velocity; }
+    void UpdateSpeedLimit(std::uint32_t motor_limit)
+    {
+        m_speed_limit = static_cast<std::int32_t>(std::min(motor_limit, static_cast<std::uint32_t>(m_velocity_threshold)));
+    }
+    std::int32_t GetSpeedLimit() const { return m_speed_limit; }
 
 private:
     std::uint16_t m_axis_id;
@@ -178,4 +189,7 @@ private:
     std::uint8_t m_position_command_mode = 0;
     std::uint32_t m_filter_resets = 0;
     std::uint32_t m_pole_limit_writes = 0;
+    // 3600 rpm each at construction.
+    std::int32_t m_velocity_threshold = 0xF5C28F;
+    std::int32_t m_speed_limit = 0xF5C28F;
 };

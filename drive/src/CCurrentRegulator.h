@@ -97,6 +97,12 @@ public:
     void WriteKpLookupTable() { ++m_table_writes; }
     std::uint32_t GetGainWriteCount() const { return m_gain_writes; }
     std::uint32_t GetTableWriteCount() const { return m_table_writes; }
+    // The commutation's phase offset (65536 = 360 degrees) and the number of
+    // samples of the motor foldback's thermal filter.
+    void SetCommutationOffset(std::uint16_t phase) { m_commutation_offset = phase; }
+    std::uint16_t GetCommutationOffset() const { return m_commutation_offset; }
+    void SetMotorThermalFilterSamples(std::uint32_t samples) { m_thermal_filter_samples = samples; }
+    std::uint32_t GetMotorThermalFilterSamples() const { return m_thermal_filter_samples; }
     // The regulator's warning word and its motor model (1 sensorless).
     std::uint32_t& WarningWord() { return m_warning_word; }
     std::uint8_t& MotorModel() { return m_motor_model; }
@@ -140,4 +146,6 @@ private:
     std::uint32_t m_fault_state = 0;
     std::uint32_t m_gain_writes = 0;
     std::uint32_t m_table_writes = 0;
+    std::uint16_t m_commutation_offset = 0;
+    std::uint32_t m_thermal_filter_samples = 0;
 };

@@ -28,6 +28,8 @@ public:
         bool torque_block_valid = false;
         bool torque_block_ready = false;
         bool torque_block_warning = false;
+        // The torque block's load parameter (inertia over torque constant).
+        double torque_block_load = 0.0;
     };
 
     CTessaformDrive()

@@ -400,6 +400,56 @@ TEST_F(AxisCurrentTest, LinearMotorAddsPitchToTheRequiredParameters)
     EXPECT_EQ(reply.Text(), "No parameters required");
 }
 
+TEST_F(AxisCurrentTest, MotorChangesReachCommutationFoldbackTorqueBlockAndSpeedLimit)
+{
+    CAxis& axis = Axis();
+    CMotorParameters& motor = axis.GetMotorParameters();
+    const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
+    ASSERT_EQ(motor.SetPhase(16384), 0);
+    EXPECT_EQ(regulator.GetCommutationOffset(), 16384);
+    ASSERT_EQ(motor.SetCtf0(20000), 0);
+    EXPECT_EQ(regulator.GetMotorThermalFilterSamples(), 7957u);  // 7957.7 samples
+
+    // The load parameter goes only to a valid torque block that is ready.
+    CTessaformDrive::SAxisValues& values = m_tessaform.GetAxisValues(0);
+    ASSERT_EQ(motor.SetInertia(5000), 0);
+    EXPECT_EQ(values.torque_block_load, 0.0);
+    values.torque_block_ready = true;
+    ASSERT_EQ(motor.SetInertia(4000), 0);
+    EXPECT_EQ(values.torque_block_load, 0.0);  // no torque constant yet
+    ASSERT_EQ(motor.SetKt(1000), 0);
+    EXPECT_DOUBLE_EQ(values.torque_block_load, 4.0 * 0.09424777960769379);
+
+    // The speed limit is the smaller of 1.2 x VMAX and the threshold.
+    CControl& control = axis.GetControl();
+    ASSERT_EQ(motor.SetVMax(2000), 0);
+    EXPECT_EQ(control.GetSpeedLimit(), 10737418);
+    ASSERT_EQ(motor.SetVMax(4000), 0);
+    EXPECT_EQ(control.GetSpeedLimit(), 0xF5C28F);
+    EXPECT_EQ(control.GetVelocityThreshold(), 0xF5C28F);
+
+    // A batch from the feedback memory with a new VMAX moves the threshold
+    // while it is at its default, and only then.
+    for (const std::uint16_t vmax : {2000, 3000}) {
+        SCOPED_TRACE(vmax);
+        motor.GetNotifier().BeginGroup();
+        ASSERT_EQ(motor.SetVMax(vmax), 0);
+        motor.GetNotifier().Notify(CMotorParameters::Bit(CMotorParameters::BIT_FROM_FEEDBACK_MEMORY));
+        motor.GetNotifier().EndGroup();
+        EXPECT_EQ(control.GetVelocityThreshold(), 8948 * 1200);
+    }
+    EXPECT_EQ(control.GetSpeedLimit(), 8948 * 1200);
+
+    // Switching AUTOSET locks and frees the dynamic-brake current limit.
+    CCommand* dbilimit = m_list.GetCommandInstance(1295, 1);
+    ASSERT_NE(dbilimit, nullptr);
+    ASSERT_EQ(motor.SetAutoSet(true), 0);
+    EXPECT_NE(dbilimit->GetFlags() & ATT_READONLY, 0u);
+    ASSERT_EQ(motor.SetAutoSet(false), 0);
+    EXPECT_EQ(dbilimit->GetFlags() & ATT_READONLY, 0u);
+    EXPECT_NE(dbilimit->GetFlags() & ATT_NV, 0u);
+}
+
 TEST_F(AxisCurrentTest, NvLoadDeliversTheMotorChangesOnceAtItsEnd)
 {
     CAxis& axis = Axis();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAxis.h"
@@ -334,6 +335,20 @@ TEST_F(AxisFaultCollectionTest, ClearingFaultsResetsWhatTheFaultsLeftBehind)
     axis.GetFaultHandler().SetFaultBits(11, 0x80000000);
     EXPECT_EQ(axis.ClearFaults(1, true), 0);
     EXPECT_EQ(feedback.resets, 1);
+}
+
+TEST_F(AxisFaultCollectionTest, ClearingAnnouncesTheFaultsThatStayOnce)
+{
+    CAxis& axis = Axis();
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> heard;
+    axis.GetFaultHandler().GetNotifier().RegisterNotification(
+        [&heard](FaultNumber number, CId id) { heard.emplace_back(static_cast<std::uint32_t>(number), id.Get()); });
+    axis.GetFaultHandler().SetFaultBits(2, 0x2);
+    ASSERT_TRUE(heard.empty());
+    EXPECT_EQ(axis.ClearFaults(1, true), 0);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].first, 0u);
+    EXPECT_EQ(heard[0].second, 1);
 }
 
 TEST_F(AxisFaultCollectionTest, FaultReactionAbortsARunningHoming)
