@@ -67,6 +67,17 @@ protected:
     TelnetClient m_client;
 };
 
+TEST_F(AxisDriveCoreTest, MotorTemperatureFollowsTheSensorTypeOverTelnet)
+{
+    Start(kOneAxisModel);
+    EXPECT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TEMP"), "0 [Ohm]");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TEMPC"), "-32768 [degC]");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.RTYPE 2"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TEMPC"), "-139 [degC]");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TEMPSOURCE 2"), "Error: [0009] Argument is out of data-range.");
+}
+
 TEST_F(AxisDriveCoreTest, TwoAxisGantrySourceTakesAndGivesBackTheOperationMode)
 {
     Start(kTwoAxisModel);
