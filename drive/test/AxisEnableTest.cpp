@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CAxis.h"
+#include "AxisTestBench.h"
 #include "CAxisManager.h"
 #include "CConvert.h"
 #include "CCommand.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-class AxisEnableTest : public ::testing::Test
+class AxisEnableTest : public ::testing::Test, protected AxisTestBench
 {
 protected:
     void SetUp() override
@@ -54,12 +55,6 @@ protected:
         return false;
     }
 
-    ScopedLogCapture m_log;
-    CHwInterface m_hw;
-    CTessaformDrive m_tessaform;
-    CService m_service;
-    PooledMemoryResource m_memory{0};
-    CAxisManager m_manager;
 };
 
 TEST_F(AxisEnableTest, EnableLadder)
@@ -214,8 +209,7 @@ protected:
     void SetUp() override
     {
         AxisEnableTest::SetUp();
-        m_manager.SetUpConversions([](CId) { return 9.0; });
-        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+        RegisterAxisCommands(9.0);
     }
     EStatus Write(std::uint16_t id, std::uint64_t value)
     {
@@ -226,9 +220,6 @@ protected:
     {
         return m_list.GetCommandInstance(id, 1)->SetRawValue(static_cast<std::uint64_t>(value), 0, 1);
     }
-
-    CCommandHandler m_list;
-    CFeedbackManager m_feedbacks;
 };
 
 TEST_F(AxisPositionTest, ModuloWrapsIntoTheBounds)
@@ -479,8 +470,7 @@ protected:
         m_tessaform.GetAxisValues(1).torque_block_valid = true;
         m_manager.SetTessaformDrive(&m_tessaform);
         m_manager.SetJobQueue(&m_list);
-        m_manager.SetUpConversions([](CId) { return 9.0; });
-        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+        RegisterAxisCommands(9.0);
         m_manager.AttachCommandBlockChecks(m_list);
         m_manager.SetUpGantryPair();
     }
@@ -489,9 +479,6 @@ protected:
         return m_list.GetCommandInstance(id, axis)->SetValue(value, 0, 1);
     }
     std::uint8_t State() { return m_tessaform.GetGantryControl().GetState(); }
-
-    CCommandHandler m_list;
-    CFeedbackManager m_feedbacks;
 };
 
 TEST_F(GantryTest, StateFollowsTheSlaveSourceAndTheHoming)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CAxis.h"
+#include "AxisTestBench.h"
 #include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
@@ -29,7 +30,7 @@ namespace {
 
 using FakeFeedback = FakePositionFeedback;
 
-class AxisFaultCollectionTest : public ::testing::Test
+class AxisFaultCollectionTest : public ::testing::Test, protected AxisTestBench
 {
 protected:
     void SetUp() override
@@ -59,12 +60,6 @@ protected:
         return count;
     }
 
-    ScopedLogCapture m_log;
-    CHwInterface m_hw;
-    CTessaformDrive m_tessaform;
-    CService m_service;
-    PooledMemoryResource m_memory{0};
-    CAxisManager m_manager;
     CSupervision m_supervision;
     CCompare m_compare;
 };
@@ -369,11 +364,8 @@ protected:
     void SetUp() override
     {
         AxisFaultCollectionTest::SetUp();
-        m_manager.SetUpConversions([](CId) { return 9.0; });
-        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+        RegisterAxisCommands(9.0);
     }
-    CCommandHandler m_list;
-    CFeedbackManager m_feedbacks;
 };
 
 TEST_F(AxisStartupTest, GantrySlaveFollowsItsFeedbackLessTheGantryOffset)

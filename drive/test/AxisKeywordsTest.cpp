@@ -10,6 +10,7 @@
 
 #include "AxisCommandClasses.h"
 #include "CAxis.h"
+#include "AxisTestBench.h"
 #include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
@@ -27,14 +28,13 @@ namespace {
 constexpr double PEAK_AMPS = 9.0;
 constexpr std::int64_t L = 9000;
 
-class AxisKeywordsTest : public ::testing::Test
+class AxisKeywordsTest : public ::testing::Test, protected AxisTestBench
 {
 protected:
     void SetUp() override
     {
         m_manager.CreateAxes(1, m_hw, m_tessaform, m_service, m_memory);
-        m_manager.SetUpConversions([](CId) { return PEAK_AMPS; });
-        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+        RegisterAxisCommands(PEAK_AMPS);
     }
     void TearDown() override { CConvert::Release(); }
 
@@ -54,14 +54,6 @@ protected:
         return request;
     }
 
-    ScopedLogCapture m_log;
-    CHwInterface m_hw;
-    CTessaformDrive m_tessaform;
-    CService m_service;
-    PooledMemoryResource m_memory{0};
-    CCommandHandler m_list;
-    CFeedbackManager m_feedbacks;
-    CAxisManager m_manager;
 };
 
 TEST_F(AxisKeywordsTest, OwnStepRegistersItsKeywordsAndNvSetOnAxisOne)

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "CAxis.h"
+#include "AxisTestBench.h"
 #include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
@@ -39,14 +40,13 @@ public:
     bool m_reading = false;
 };
 
-class MotorTempTest : public ::testing::Test
+class MotorTempTest : public ::testing::Test, protected AxisTestBench
 {
 protected:
     void SetUp() override
     {
         m_manager.CreateAxes(1, m_hw, m_tessaform, m_service, m_memory);
-        m_manager.SetUpConversions([](CId) { return 9.0; });
-        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+        RegisterAxisCommands(9.0);
         Temp().SetFeedbackLookup([this](std::uint16_t id) -> IMotorTemperatureSource* {
             const auto found = m_sensors.find(id);
             return found != m_sensors.end() ? &found->second : nullptr;
@@ -77,14 +77,6 @@ protected:
         }
     }
 
-    ScopedLogCapture m_log;
-    CHwInterface m_hw;
-    CTessaformDrive m_tessaform;
-    CService m_service;
-    PooledMemoryResource m_memory{0};
-    CCommandHandler m_list;
-    CFeedbackManager m_feedbacks;
-    CAxisManager m_manager;
     FakeSensor m_sensor;
     std::map<std::uint16_t, FakeSensor> m_sensors;
 };
