@@ -22,7 +22,7 @@
 #include "CPowerBoard.h"
 #include "GenerateHardwareDescription.h"
 #include "MemoryPowerBoardFiles.h"
-#include "DescribedDrive.h"
+#include "DescribedTelnetDrive.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
 
@@ -32,22 +32,11 @@ using namespace std::chrono_literals;
 constexpr const char* kOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
 constexpr const char* kTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
 
-class AxisDriveCoreTest : public ::testing::Test
+class AxisDriveCoreTest : public ::testing::Test, protected DescribedTelnetDrive
 {
 protected:
-    void Start(const char* model)
-    {
-        m_drive = std::make_unique<StartedDriveCore>(
-            [this, model](CDriveCore& core) { DescribeDrive(core, m_files, model); });
-        ASSERT_TRUE(m_drive->IsTelnetStarted());
-        ASSERT_TRUE(m_client.Connect(m_drive->Port(), 5s));
-    }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_drive.reset();
-    }
-    std::string Ask(const std::string& line) { return m_client.Ask(line, 20s); }
+    void Start(const char* model) { StartDescribed(model); }
+    void TearDown() override { StopDescribed(); }
     // Ends the drive's threads; its state may then be read here.
     CDriveCore& Halt()
     {
@@ -61,10 +50,6 @@ protected:
         EXPECT_EQ(m_drive->Core().GetCommandList().GetCommandInstance(id, instance)->GetValue(value), 0);
         return value;
     }
-
-    MemoryPowerBoardFiles m_files;
-    std::unique_ptr<StartedDriveCore> m_drive;
-    TelnetClient m_client;
 };
 
 TEST_F(AxisDriveCoreTest, MotorTemperatureFollowsTheSensorTypeOverTelnet)

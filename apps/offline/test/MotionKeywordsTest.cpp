@@ -15,7 +15,7 @@
 #include "CFpgaRmmFake.h"
 #include "CHwInterface.h"
 #include "CPowerBoard.h"
-#include "DescribedDrive.h"
+#include "DescribedTelnetDrive.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
@@ -29,34 +29,25 @@ constexpr const char* kIndexerModel = "VRX7T-SPN-2V03S-A100-0000";
 constexpr const char* kEtherCatModel = "VRX7T-OPE-2V03S-A100-0000";
 constexpr const char* kNotFound = "Error: [0085] Command was not found.";
 
-class MotionKeywordsTest : public ::testing::Test
+class MotionKeywordsTest : public ::testing::Test, protected DescribedTelnetDrive
 {
 protected:
     void Start(const char* model, bool position_indexer = true)
     {
-        m_drive = std::make_unique<StartedDriveCore>(
-            [this, model](CDriveCore& core) { DescribeDrive(core, m_files, model); },
-            [position_indexer](CDriveCore& core) {
-                if (position_indexer) {
-                    return;
-                }
-                // The feature code of a drive without the position indexer.
-                const std::uint32_t features = 2;
-                std::uint8_t bytes[4];
-                std::memcpy(bytes, &features, sizeof(bytes));
-                EXPECT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().SetFromRecord(
-                              "FeatureSelection", ParamType::U32, sizeof(bytes), bytes),
-                          0);
-            });
-        ASSERT_TRUE(m_drive->IsTelnetStarted());
-        ASSERT_TRUE(m_client.Connect(m_drive->Port(), 5s));
+        StartDescribed(model, [position_indexer](CDriveCore& core) {
+            if (position_indexer) {
+                return;
+            }
+            // The feature code of a drive without the position indexer.
+            const std::uint32_t features = 2;
+            std::uint8_t bytes[4];
+            std::memcpy(bytes, &features, sizeof(bytes));
+            EXPECT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().SetFromRecord(
+                          "FeatureSelection", ParamType::U32, sizeof(bytes), bytes),
+                      0);
+        });
     }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_drive.reset();
-    }
-    std::string Ask(const std::string& line) { return m_client.Ask(line, 20s); }
+    void TearDown() override { StopDescribed(); }
     // Ends the drive's threads; its keywords may then be used here.
     CCommand& Keyword(std::uint16_t id)
     {
@@ -68,9 +59,6 @@ protected:
     }
 
     ScopedLogCapture m_log;
-    MemoryPowerBoardFiles m_files;
-    std::unique_ptr<StartedDriveCore> m_drive;
-    TelnetClient m_client;
 };
 
 TEST_F(MotionKeywordsTest, PositionIndexerProgramsAndListsTasks)

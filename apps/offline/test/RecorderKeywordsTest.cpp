@@ -16,7 +16,7 @@
 #include "CFpgaRmmFake.h"
 #include "GenerateHardwareDescription.h"
 #include "MemoryPowerBoardFiles.h"
-#include "DescribedDrive.h"
+#include "DescribedTelnetDrive.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
 
@@ -24,31 +24,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RecorderKeywordsTest : public ::testing::Test
+class RecorderKeywordsTest : public ::testing::Test, protected DescribedTelnetDrive
 {
 protected:
-    void SetUp() override
-    {
-        m_drive = std::make_unique<StartedDriveCore>(
-            [this](CDriveCore& core) { DescribeDrive(core, m_files, "VRX7T-OPE-2V03S-A100-0000"); });
-        ASSERT_TRUE(m_drive->IsTelnetStarted());
-        ASSERT_TRUE(m_client.Connect(m_drive->Port(), 5s));
-    }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_drive.reset();
-    }
-    std::string Ask(const std::string& line) { return m_client.Ask(line, 20s); }
+    void SetUp() override { StartDescribed("VRX7T-OPE-2V03S-A100-0000"); }
+    void TearDown() override { StopDescribed(); }
     void LogInMaintainer()
     {
         ASSERT_EQ(Ask("DRV.PWDROOT"), "");
         ASSERT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
     }
-
-    MemoryPowerBoardFiles m_files;
-    std::unique_ptr<StartedDriveCore> m_drive;
-    TelnetClient m_client;
 };
 
 TEST_F(RecorderKeywordsTest, WithoutBufferArmingAndRetrievingAnswerNotEnoughMemory)
