@@ -33,6 +33,13 @@ protected:
         m_client.Close();
         m_drive.reset();
     }
+    // Ends the drive's threads; its state may then be read here.
+    CDriveCore& Halt()
+    {
+        m_client.Close();
+        m_drive->Core().Shutdown();
+        return m_drive->Core();
+    }
     // The reply to one line, within 20 seconds.
     std::string Ask(const std::string& line) { return m_client.Ask(line, std::chrono::seconds(20)); }
 

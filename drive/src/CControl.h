@@ -140,7 +140,8 @@ public:
     void SetVelocityThreshold(std::int32_t velocity) { m_velocity_threshold = velocity; }
     void UpdateSpeedLimit(std::uint32_t motor_limit)
     {
-        m_speed_limit = static_cast<std::int32_t>(std::min(motor_limit, static_cast<std::uint32_t>(m_velocity_threshold)));
+        const std::uint32_t threshold = static_cast<std::uint32_t>(m_velocity_threshold);
+        m_speed_limit = static_cast<std::int32_t>(std::min(motor_limit, threshold));
     }
     std::int32_t GetSpeedLimit() const { return m_speed_limit; }
 

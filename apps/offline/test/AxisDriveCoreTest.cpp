@@ -37,13 +37,6 @@ class AxisDriveCoreTest : public ::testing::Test, protected DescribedTelnetDrive
 protected:
     void Start(const char* model) { StartDescribed(model); }
     void TearDown() override { StopDescribed(); }
-    // Ends the drive's threads; its state may then be read here.
-    CDriveCore& Halt()
-    {
-        m_client.Close();
-        m_drive->Core().Shutdown();
-        return m_drive->Core();
-    }
     std::uint64_t ReadKeyword(std::uint16_t id, std::uint16_t instance)
     {
         std::uint64_t value = 0;

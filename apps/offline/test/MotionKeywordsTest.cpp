@@ -51,9 +51,7 @@ protected:
     // Ends the drive's threads; its keywords may then be used here.
     CCommand& Keyword(std::uint16_t id)
     {
-        m_client.Close();
-        m_drive->Core().Shutdown();
-        CCommand* command = m_drive->Core().GetCommandList().GetCommandInstance(id, 1);
+        CCommand* command = Halt().GetCommandList().GetCommandInstance(id, 1);
         EXPECT_NE(command, nullptr);
         return *command;
     }
@@ -99,8 +97,7 @@ TEST_F(MotionKeywordsTest, PositionIndexerProgramsAndListsTasks)
     EXPECT_EQ(Ask("AXIS1.MT.CLEARALL"), "");
     EXPECT_EQ(Ask("AXIS1.FBUS.P"), kNotFound);
     EXPECT_EQ(Ask("AXIS1.CANOPEN.INTERPOLATEMODE"), kNotFound);
-    m_client.Close();
-    m_drive->Core().Shutdown();
+    Halt();
     EXPECT_TRUE(m_log.Contains("Bad MotionTask ControlWord transition [64]"));
 }
 
