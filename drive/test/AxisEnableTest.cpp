@@ -430,6 +430,14 @@ TEST_F(AxisCurrentTest, MotorChangesReachCommutationFoldbackTorqueBlockAndSpeedL
         EXPECT_EQ(control.GetVelocityThreshold(), 8948 * 1200);
     }
     EXPECT_EQ(control.GetSpeedLimit(), 8948 * 1200);
+    // The motor's limit alone, in single precision: 3600000 x 4.4739... for
+    // a rotary motor, 3.6e9 x 268.435456 / 32000 for a linear one.
+    control.SetVelocityThreshold(INT32_MAX);
+    ASSERT_EQ(motor.SetVMax(3000), 0);
+    EXPECT_EQ(control.GetSpeedLimit(), 16106128);
+    ASSERT_EQ(motor.SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
+    EXPECT_EQ(control.GetSpeedLimit(), 30198988);
+    ASSERT_EQ(motor.SetMotorType(0), 0);
 
     // Switching AUTOSET locks and frees the dynamic-brake current limit.
     CCommand* dbilimit = m_list.GetCommandInstance(1295, 1);
