@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "Feedback/CFeedbackUserParameters.h"
@@ -154,6 +156,24 @@ TEST(FeedbackUserParametersTest, EverySetterRaisesExactlyItsBit)
         c.set();
         EXPECT_EQ(changes.masks, c.bit == 0 ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>{c.bit});
     }
+}
+
+TEST(FeedbackUserParametersTest, AttachRefusesAKnownObserverAndAFullList)
+{
+    CFeedbackUserParameters parameters({1});
+    using Observer = CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction;
+    std::vector<std::unique_ptr<Observer>> refused;
+    int calls = 0;
+    auto* first = new Observer([&calls](std::uint64_t) { ++calls; });
+    ASSERT_TRUE(parameters.AttachObserver(first));
+    EXPECT_FALSE(parameters.AttachObserver(first));
+    for (int i = 1; i < 8; ++i) {
+        ASSERT_TRUE(parameters.AttachObserver(new Observer([&calls](std::uint64_t) { ++calls; })));
+    }
+    refused.push_back(std::make_unique<Observer>([&calls](std::uint64_t) { ++calls; }));
+    EXPECT_FALSE(parameters.AttachObserver(refused.back().get()));
+    (void)parameters.SetBits(1);
+    EXPECT_EQ(calls, 8);
 }
 
 TEST(FeedbackTypeTest, DescriptionTables)

@@ -69,6 +69,12 @@ public:
     const std::int64_t* GetSelectableTypes(std::uint16_t& count) const;
 
     ChangeNotifier& GetNotifier() { return m_notifier; }
+    // Attaches an observer (the notifier then owns it); false, with the
+    // observer left to the caller, when it is already attached or eight are.
+    bool AttachObserver(ChangeNotifier::CObserver* observer)
+    {
+        return !m_notifier.Contains(observer) && m_notifier.AppendObserver(observer);
+    }
     // Raises change bits owned by the channel or the devices.
     void Notify(std::uint64_t bits) { m_notifier.Notify(bits); }
 
