@@ -85,10 +85,10 @@ constexpr std::uint8_t GANTRY_POSITION_COMMAND_MODE = 4;
 
 enum ResetKind : std::size_t
 {
-    KIND_CURRENT_LOOP = 0,
-    KIND_POSITION_LOOP = 1,
-    KIND_VELOCITY_LOOP = 2,
-    KIND_GEARING = 3
+    KIND_CURRENT_LOOP = FeedbackResetNotifier::SOURCE_CURRENT_LOOP,
+    KIND_POSITION_LOOP = FeedbackResetNotifier::SOURCE_POSITION_LOOP,
+    KIND_VELOCITY_LOOP = FeedbackResetNotifier::SOURCE_VELOCITY_LOOP,
+    KIND_GEARING = FeedbackResetNotifier::SOURCE_GEARING
 };
 
 bool IsRotaryMechanicsType(std::uint16_t type)

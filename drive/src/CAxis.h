@@ -169,11 +169,17 @@ public:
     // is false.
     bool RestoreHomingOffset();
 
-    // ---- IResetFunctions ----
-    void ReloadMotorParameters() override;
-    void OnFeedbackReset() override;
-    void OnFeedbackFault() override;
-    void OnFeedbackReserved() override {}
+    // ---- IResetFunctions (run on the thread that resets the feedback) ----
+    void OnCurrentLoopFeedbackReset() override { ReloadMotorParameters(); }
+    void OnVelocityLoopFeedbackReset() override { OnFeedbackFault(); }
+    void OnPositionLoopFeedbackReset() override { OnFeedbackReset(); }
+    void OnGearFeedbackReset() override {}
+    // The reactions: motor parameters again from the feedback memory and the
+    // commutation check; the homing offset and position commands; the
+    // velocity feedback's filter and fault state.
+    void ReloadMotorParameters();
+    void OnFeedbackReset();
+    void OnFeedbackFault();
 
     // ---- identity and parts ----
     CId GetId() const { return m_axis_id; }

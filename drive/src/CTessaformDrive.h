@@ -14,6 +14,15 @@ class CTessaformDrive
 {
 public:
     static constexpr std::size_t AXIS_RECORDS = 4;
+    static constexpr std::size_t MODEL_FEEDBACK_SLOTS = 5;
+
+    // A position a model produces for a block-model feedback, valid once the
+    // model drives it.
+    struct SModelFeedback
+    {
+        std::int64_t position = 0;
+        bool valid = false;
+    };
 
     struct SAxisValues
     {
@@ -43,9 +52,12 @@ public:
     // The record of a zero-based axis index (0 to 3).
     AxisModelSignals& GetAxisSignals(std::size_t index) { return m_signals.at(index); }
     SAxisValues& GetAxisValues(std::size_t index) { return m_values.at(index); }
+    // The model-feedback slot 0 to 4 (feedback types 57 to 61).
+    SModelFeedback& GetModelFeedback(std::size_t slot) { return m_model_feedbacks.at(slot); }
 
 private:
     CGantryControl m_gantry;
     std::array<AxisModelSignals, AXIS_RECORDS> m_signals{};
     std::array<SAxisValues, AXIS_RECORDS> m_values{};
+    std::array<SModelFeedback, MODEL_FEEDBACK_SLOTS> m_model_feedbacks{};
 };

@@ -584,3 +584,30 @@ TEST_F(AxisStartupTest, SetupListNamesConfiguredAndUnconfiguredParameters)
 }
 
 }  // namespace
+
+TEST_F(AxisStartupTest, FeedbackResetReachesTheReactionOfEachRole)
+{
+    CAxis& axis = Axis();
+    FakeFeedback current(30, 1);
+    FakeFeedback velocity(30, 2);
+    FakeFeedback position(30, 3);
+    FakeFeedback gear(30, 4);
+    ASSERT_EQ(axis.SetIlFeedback(&current), 0);
+    axis.SetVlFeedback(&velocity);
+    axis.SetPlFeedback(&position);
+    axis.SetGearFeedback(&gear);
+    EXPECT_EQ(current.reset_kinds, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(velocity.reset_kinds, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(position.reset_kinds, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(gear.reset_kinds, std::vector<std::uint32_t>{3});
+    // A reset of the current-loop feedback reloads the motor data and checks
+    // the commutation, which this feedback cannot supply.
+    current.commutation = false;
+    const auto rearms = axis.GetWakeAndShake().GetRearmCount();
+    current.reset_notifier.Notify();
+    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), rearms + 1);
+    velocity.reset_notifier.Notify();
+    position.reset_notifier.Notify();
+    gear.reset_notifier.Notify();
+    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), rearms + 1);
+}

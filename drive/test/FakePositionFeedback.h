@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "IPositionFeedback.h"
 
@@ -11,8 +12,15 @@ class FakePositionFeedback : public IPositionFeedback
 {
 public:
     FakePositionFeedback(std::uint16_t type, std::uint8_t number) : m_type(type), m_number(number) {}
-    void AttachReset(FeedbackResetNotifier::SRegistration*) override {}
-    void DetachReset(FeedbackResetNotifier::SRegistration*) override {}
+    void AttachReset(FeedbackResetNotifier::SRegistration* registration) override
+    {
+        reset_notifier.Attach(registration);
+        reset_kinds.push_back(registration->kind);
+    }
+    void DetachReset(FeedbackResetNotifier::SRegistration* registration) override
+    {
+        reset_notifier.Detach(registration);
+    }
     void UseChanged() override {}
     void SetAxis(IAxis*) override {}
     std::int64_t* GetPositionAddress() override { return &position; }
@@ -53,6 +61,9 @@ public:
     std::uint8_t mechanical_type = 0xFF;
     bool rotary_flags = false;
     int resets = 0;
+    // The registrations the axis handed over, and their roles in order.
+    FeedbackResetNotifier reset_notifier;
+    std::vector<std::uint32_t> reset_kinds;
 
 private:
     std::uint16_t m_type;

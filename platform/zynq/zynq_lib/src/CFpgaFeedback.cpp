@@ -5,7 +5,46 @@
 CFpgaFeedback::CFpgaFeedback(std::uint16_t channel, CFpgaModule& window, CFpgaModule& second_window)
     : m_channel(channel), m_window(window), m_second_window(second_window)
 {
-    (void)m_second_window;
+}
+
+EStatus CFpgaFeedback::ReadRegister32(std::uint32_t offset, std::uint32_t& value) { return m_window.Read32(offset, value); }
+
+EStatus CFpgaFeedback::WriteRegister32(std::uint32_t offset, std::uint32_t value)
+{
+    return m_window.Write32(offset, value);
+}
+
+EStatus CFpgaFeedback::WriteRegister16(std::uint32_t offset, std::uint16_t value)
+{
+    return m_window.Write16(offset, value);
+}
+
+EStatus CFpgaFeedback::TestRegisterMask(std::uint32_t offset, std::uint32_t mask, bool& all_set)
+{
+    return m_window.TestBits32(offset, mask, all_set);
+}
+
+namespace {
+bool InDataWindow(std::uint32_t offset)
+{
+    return offset <= CFpgaFeedback::DATA_WINDOW_SIZE - 4U;
+}
+}  // namespace
+
+EStatus CFpgaFeedback::ReadData32(std::uint32_t offset, std::uint32_t& value)
+{
+    if (!InDataWindow(offset)) {
+        return STATUS_OUT_OF_WINDOW;
+    }
+    return m_second_window.Read32(offset, value);
+}
+
+EStatus CFpgaFeedback::WriteData32(std::uint32_t offset, std::uint32_t value)
+{
+    if (!InDataWindow(offset)) {
+        return STATUS_OUT_OF_WINDOW;
+    }
+    return m_second_window.Write32(offset, value);
 }
 
 EStatus CFpgaFeedback::SetHallMapNibble(unsigned shift, std::uint8_t selector)

@@ -1,6 +1,7 @@
-// The FPGA block of one feedback channel: the Hall-signal map (register
-// 0x70) and two control bits of register 0x14 that are applied later by the
-// low-priority housekeeping.
+// The FPGA block of one feedback channel: its register window (Hall-signal
+// map at 0x70, two control bits of register 0x14 that are applied later by
+// the low-priority housekeeping, the command registers the feedback devices
+// use) and its data window, in which command requests and responses lie.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +38,26 @@ public:
 
     std::uint16_t GetChannel() const { return m_channel; }
 
+    // Register window accesses by byte offset.
+    EStatus ReadRegister32(std::uint32_t offset, std::uint32_t& value);
+    EStatus WriteRegister32(std::uint32_t offset, std::uint32_t value);
+    EStatus WriteRegister16(std::uint32_t offset, std::uint16_t value);
+    // all_set is true when every bit of the mask is set in the register.
+    EStatus TestRegisterMask(std::uint32_t offset, std::uint32_t mask, bool& all_set);
+
+    // Data window accesses by byte offset from 0. A word that does not lie
+    // wholly inside the window is refused with 34 and not accessed.
+    static constexpr std::uint32_t DATA_WINDOW_SIZE = 1024;
+    static constexpr EStatus STATUS_OUT_OF_WINDOW = 34;
+    EStatus ReadData32(std::uint32_t offset, std::uint32_t& value);
+    EStatus WriteData32(std::uint32_t offset, std::uint32_t value);
+
 private:
     EStatus SetHallMapNibble(unsigned shift, std::uint8_t selector);
 
     std::uint16_t m_channel;
     CFpgaModule& m_window;
-    CFpgaModule& m_second_window;
+    CFpgaModule& m_second_window;  // the data window
     std::uint8_t m_bit11_value = 0;
     std::uint8_t m_bit16_value = 0;
     std::uint8_t m_bit11_pending = 0;

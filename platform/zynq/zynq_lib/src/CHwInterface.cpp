@@ -39,6 +39,11 @@ constexpr std::uint32_t CAPTURE_START = 0x3800;
 constexpr std::uint32_t BRAKE_OFFSET = 0x3000;
 constexpr std::uint32_t POWER_STAGE_OFFSET = 0x5400;
 constexpr std::uint32_t MODULE_SIZE = 0x40000;
+// The feedback block of channel n sits in FPGA module n - 1: its registers
+// and its data window.
+constexpr std::uint16_t FEEDBACK_CHANNEL_COUNT = 5;
+constexpr std::uint32_t FEEDBACK_REGISTER_OFFSET = 0x2400;
+constexpr std::uint32_t FEEDBACK_DATA_OFFSET = 0x2800;
 
 constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 constexpr std::uint16_t DEAD_TIME_MAX_NS = 10200;
@@ -138,6 +143,15 @@ CHwInterface::CHwInterface()
         // Brake 1 reports in bits 0 and 8 of its status word, brake 2 in bits 1 and 9.
         m_brakes[i] = std::make_unique<CFpgaBrake>(*m_brake_windows[i], m_fpga->Cyclic(), 1u << i, 0x100u << i,
                                                    m_simulated_hardware_bits);
+    }
+
+    for (std::uint16_t i = 0; i < FEEDBACK_CHANNEL_COUNT; ++i) {
+        m_feedback_windows.push_back(
+            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, FEEDBACK_REGISTER_OFFSET));
+        m_feedback_windows_2.push_back(
+            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, FEEDBACK_DATA_OFFSET));
+        m_feedbacks.push_back(std::make_unique<CFpgaFeedback>(static_cast<std::uint16_t>(i + 1),
+                                                              *m_feedback_windows.back(), *m_feedback_windows_2.back()));
     }
 
     s_bus_voltage_scale = 0x80000;

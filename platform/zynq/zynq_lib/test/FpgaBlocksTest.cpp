@@ -117,6 +117,30 @@ TEST_F(FpgaBlocksTest, HallMapSelectors)
     }
 }
 
+TEST_F(FpgaBlocksTest, FeedbackBlocksReachTheirModuleWindows)
+{
+    auto& feedbacks = m_hw->GetFeedbacks();
+    ASSERT_EQ(feedbacks.size(), 5U);
+    CFpgaFeedback& second = *feedbacks[1];
+    EXPECT_EQ(second.GetChannel(), 2);
+    ASSERT_EQ(second.WriteRegister32(36, 0x12345678), 0);
+    EXPECT_EQ(Fpga().Read32(0x40000 + 0x2424), 0x12345678U);
+    ASSERT_EQ(second.WriteRegister16(68, 0xBEEF), 0);
+    EXPECT_EQ(Fpga().Read32(0x40000 + 0x2444) & 0xFFFFU, 0xBEEFU);
+    Fpga().Write32(0x40000 + 0x2418, 0x5);
+    bool all_set = false;
+    ASSERT_EQ(second.TestRegisterMask(24, 0x5, all_set), 0);
+    EXPECT_TRUE(all_set);
+    ASSERT_EQ(second.TestRegisterMask(24, 0x7, all_set), 0);
+    EXPECT_FALSE(all_set);
+    Fpga().Write32(0x40000 + 0x2800 + 1020, 0xCAFE);
+    std::uint32_t word = 0;
+    ASSERT_EQ(second.ReadData32(1020, word), 0);
+    EXPECT_EQ(word, 0xCAFEU);
+    EXPECT_EQ(second.ReadData32(1021, word), CFpgaFeedback::STATUS_OUT_OF_WINDOW);
+    EXPECT_EQ(second.WriteData32(1024, 1), CFpgaFeedback::STATUS_OUT_OF_WINDOW);
+}
+
 TEST_F(FpgaBlocksTest, DeadbandLimitAndGainsWithoutIPeak)
 {
     m_hw->GetRmmFake().EnableLink();

@@ -1,0 +1,31 @@
+#include "Feedback/CTessaformFeedback.h"
+
+#include "AssertException.h"
+#include "CTessaformDrive.h"
+#include "Feedback/FeedbackType.h"
+
+static_assert(sizeof(CTessaformFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
+              "a channel builds its device in its storage");
+
+namespace {
+constexpr const char* ASSERT_PATH = "base/src/Feedback/CTessaformFeedback";
+}  // namespace
+
+CTessaformFeedback::CTessaformFeedback(CFpgaFeedback& fpga, CTessaformDrive& drive, IPositionFeedback* channel,
+                                       std::int16_t type)
+    : CUniFeedback(fpga, FEEDBACK_IDEAL, 1), m_drive(drive), m_channel(channel), m_model_type(type)
+{
+    // Only the block-model types create this device.
+    VRX_ASSERT_AT(IsModelFeedbackType(type), ASSERT_PATH, __LINE__);
+    (void)m_channel;
+}
+
+std::size_t CTessaformFeedback::GetSlot() const { return static_cast<std::size_t>(m_model_type - FEEDBACK_MODEL_FIRST); }
+
+bool CTessaformFeedback::Initialize()
+{
+    if (!CUniFeedback::Initialize()) {
+        return false;
+    }
+    return m_drive.GetModelFeedback(GetSlot()).valid;
+}

@@ -1,0 +1,70 @@
+// A device on the FPGA's universal feedback interface. It drives the
+// channel's FPGA feedback module through numbered commands: data and command
+// registers, a bounded poll of the busy bit, error bits in the status
+// register and a response in the data window. Every configuration of the
+// module happens inside setup mode.
+#pragma once
+
+#include <cstdint>
+
+#include "Feedback/CFeedback.h"
+
+class CFpgaFeedback;
+
+class CUniFeedback : public CFeedback
+{
+public:
+    // Registers of the feedback module.
+    static constexpr std::uint32_t REG_STATUS = 24;
+    static constexpr std::uint32_t REG_COMMAND = 36;
+    static constexpr std::uint32_t REG_DATA = 40;
+    static constexpr std::uint32_t REG_OFFSET_CALIBRATION = 64;
+    static constexpr std::uint32_t REG_GAIN_CALIBRATION = 68;
+    static constexpr std::uint32_t REG_PHASE_CALIBRATION = 72;
+    static constexpr std::uint32_t STATUS_BUSY = 0x1;
+    static constexpr std::uint32_t STATUS_ERRORS = 0x3C;
+
+    // Commands and their busy-test counts.
+    static constexpr std::uint32_t CMD_SET_TYPE = 6;
+    static constexpr std::uint32_t CMD_CALIBRATION_THRESHOLD = 11;
+    static constexpr std::uint32_t CMD_TRACKING_CALIBRATION = 18;
+    static constexpr std::uint32_t CMD_SETUP_MODE = 45;
+    static constexpr std::uint32_t TIMEOUT_SET_TYPE = 1600;
+    static constexpr std::uint32_t TIMEOUT_DEFAULT = 1000;
+
+    CUniFeedback(CFpgaFeedback& fpga, std::int16_t type, std::uint8_t resolution_format = 1);
+
+    // Setup mode, the type command, leaving setup mode; true when all passed.
+    // A failure after entering setup mode still leaves it.
+    bool Initialize() override;
+    EStatus ExecuteFpgaCommand(std::uint32_t command, std::uint32_t data, std::uint16_t length, std::uint8_t* buffer,
+                               std::uint32_t timeout) override;
+    EStatus SetTrackingCalibration(bool on) override;
+    EStatus SetCalibrationThreshold(std::uint16_t value, std::uint16_t second) override;
+    std::uint16_t GetSineGainCalibration() override;
+    std::uint16_t GetCosineGainCalibration() override;
+    std::uint16_t GetCosineOffsetCalibration() override;
+    std::uint16_t GetSineOffsetCalibration() override;
+    std::uint16_t GetPhaseOffsetCalibration() override;
+
+    virtual EStatus SetResolution() { return STATUS_SUCCESS; }
+    virtual EStatus EnterSetupMode();
+    virtual EStatus ExitSetupMode();
+
+    std::int16_t GetType() const { return m_type; }
+    std::uint8_t GetResolutionFormat() const { return m_resolution_format; }
+    void SetResolutionFormat(std::uint8_t format) { m_resolution_format = format; }
+
+protected:
+    CFpgaFeedback& Fpga() { return m_fpga; }
+    // Half of a register (upper or lower 16 bits); a failing read gives its status.
+    std::uint16_t ReadRegisterHalf(std::uint32_t offset, bool upper);
+
+private:
+    // The first test and at most `timeout` more until the busy bit is clear.
+    EStatus WaitReady(std::uint32_t timeout);
+
+    CFpgaFeedback& m_fpga;
+    std::int16_t m_type;
+    std::uint8_t m_resolution_format;
+};

@@ -1,0 +1,145 @@
+#include "ScriptedFpgaFeedback.h"
+
+#include <cstring>
+
+#include "CFpgaModule.h"
+
+// One of the two windows. Only the accesses the feedback module offers are
+// served; the others answer 1 so a test notices an unexpected path.
+class ScriptedFpgaFeedback::Window : public CFpgaModule
+{
+public:
+    Window(ScriptedFpgaFeedback& owner, bool registers) : m_owner(owner), m_registers(registers) {}
+
+    EStatus Read32(std::uint32_t offset, std::uint32_t& value) override
+    {
+        if (m_registers) {
+            return m_owner.ReadRegister(offset, value);
+        }
+        value = 0;
+        if (offset + 4U > m_owner.m_data.size()) {
+            return 1;
+        }
+        std::memcpy(&value, m_owner.m_data.data() + offset, 4);
+        return 0;
+    }
+    EStatus Write32(std::uint32_t offset, std::uint32_t value) override
+    {
+        if (m_registers) {
+            m_owner.WriteRegister(offset, value);
+            return 0;
+        }
+        if (offset + 4U > m_owner.m_data.size()) {
+            return 1;
+        }
+        std::memcpy(m_owner.m_data.data() + offset, &value, 4);
+        return 0;
+    }
+    EStatus Write16(std::uint32_t offset, std::uint16_t value) override
+    {
+        if (!m_registers) {
+            return 1;
+        }
+        m_owner.WriteRegister(offset, (m_owner.GetRegister(offset) & 0xFFFF0000U) | value);
+        return 0;
+    }
+    EStatus TestBits32(std::uint32_t offset, std::uint32_t mask, bool& all_set) override
+    {
+        if (m_registers && offset == REG_STATUS && mask == 1U) {
+            all_set = m_owner.TestBusy();
+            return 0;
+        }
+        std::uint32_t value = 0;
+        const EStatus status = Read32(offset, value);
+        all_set = (value & mask) == mask;
+        return status;
+    }
+
+    EStatus Read8(std::uint32_t, std::uint8_t&) override { return 1; }
+    EStatus Read8To32(std::uint32_t, std::uint32_t&) override { return 1; }
+    EStatus Write8(std::uint32_t, std::uint8_t) override { return 1; }
+    EStatus Read16(std::uint32_t, std::uint16_t&) override { return 1; }
+    EStatus SetBits16(std::uint32_t, std::uint16_t) override { return 1; }
+    EStatus Write16FromIsr(std::uint32_t, std::uint16_t) override { return 1; }
+    EStatus Read16Alt(std::uint32_t, std::uint16_t&) override { return 1; }
+    EStatus Write16Alt(std::uint32_t, std::uint16_t) override { return 1; }
+    EStatus Read32FromIsr(std::uint32_t, std::uint32_t&) override { return 1; }
+    EStatus SetBits32(std::uint32_t, std::uint32_t) override { return 1; }
+    EStatus ClearBits32(std::uint32_t, std::uint32_t) override { return 1; }
+    EStatus ModifyBits32(std::uint32_t, std::uint32_t, std::uint32_t) override { return 1; }
+    EStatus Read64(std::uint32_t, std::uint64_t&) override { return 1; }
+    EStatus Write64(std::uint32_t, std::uint64_t) override { return 1; }
+    EStatus Write64Alt(std::uint32_t, std::uint64_t) override { return 1; }
+    void Write8OrAssert(std::uint32_t, std::uint8_t) override {}
+    void Write32OrAssert(std::uint32_t, std::uint32_t) override {}
+    std::uint16_t Read16OrAssert(std::uint32_t) override { return 0; }
+    std::uint32_t Read32OrAssert(std::uint32_t) override { return 0; }
+
+private:
+    ScriptedFpgaFeedback& m_owner;
+    bool m_registers;
+};
+
+ScriptedFpgaFeedback::ScriptedFpgaFeedback()
+    : m_data(CFpgaFeedback::DATA_WINDOW_SIZE, 0), m_register_window(std::make_unique<Window>(*this, true)),
+      m_data_window(std::make_unique<Window>(*this, false)),
+      m_feedback(std::make_unique<CFpgaFeedback>(1, *m_register_window, *m_data_window))
+{
+}
+
+ScriptedFpgaFeedback::~ScriptedFpgaFeedback() = default;
+
+std::uint32_t ScriptedFpgaFeedback::GetRegister(std::uint32_t offset) const
+{
+    const auto it = m_registers.find(offset);
+    return it == m_registers.end() ? 0U : it->second;
+}
+
+void ScriptedFpgaFeedback::SetData(std::uint32_t offset, const std::vector<std::uint8_t>& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size() && offset + i < m_data.size(); ++i) {
+        m_data[offset + i] = bytes[i];
+    }
+}
+
+EStatus ScriptedFpgaFeedback::ReadRegister(std::uint32_t offset, std::uint32_t& value)
+{
+    const auto failing = m_failing_reads.find(offset);
+    if (failing != m_failing_reads.end()) {
+        value = 0;
+        return failing->second;
+    }
+    value = GetRegister(offset);
+    return 0;
+}
+
+void ScriptedFpgaFeedback::WriteRegister(std::uint32_t offset, std::uint32_t value)
+{
+    m_registers[offset] = value;
+    if (offset != REG_COMMAND) {
+        return;
+    }
+    m_commands.emplace_back(value, GetRegister(REG_DATA));
+    Response response;
+    auto& queue = m_script[value];
+    if (!queue.empty()) {
+        response = std::move(queue.front());
+        queue.pop_front();
+    }
+    m_busy_left = response.busy_tests;
+    m_registers[REG_STATUS] = response.status & ~1U;
+    SetData(0, response.data);
+}
+
+bool ScriptedFpgaFeedback::TestBusy()
+{
+    ++m_busy_tests;
+    if (m_stuck_busy) {
+        return true;
+    }
+    if (m_busy_left != 0) {
+        --m_busy_left;
+        return true;
+    }
+    return false;
+}
