@@ -19,6 +19,8 @@
 #include "CFlashDriver.h"
 #include "CFlashLogManager.h"
 #include "CNullCharBuf.h"
+#include "FuzzFiles.h"
+#include "IFileFactory.h"
 #include "SimulatedFlash.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -78,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)directory.Dump(reply);
     (void)directory.ListVersions(reply);
     for (const std::string& name : names) {
-        (void)SimulatedFlash::ReadFileFrom(flash->Driver(), name.c_str());
+        if (auto file = IFileFactory::CreateFile(flash->Driver(), name.c_str())) {
+            FuzzFiles::ReadInPieces(*file);
+        }
     }
     CFlashLogManager log(flash->Driver());
     log.Open();

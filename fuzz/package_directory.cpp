@@ -7,7 +7,7 @@
 
 #include "CFlashDriver.h"
 #include "CPackageDirectory.h"
-#include "IFile.h"
+#include "FuzzFiles.h"
 #include "IFileFactory.h"
 #include "SimulatedFlash.h"
 
@@ -35,14 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             sum += static_cast<std::uint32_t>(std::strlen(version));
         }
-        auto file = IFileFactory::CreateFile(&package, flash->Driver(), member.name.c_str());
-        if (file && file->Open(IFile::ModeRead, true) == 0) {
-            std::uint32_t file_size = 0;
-            if (file->GetSize(file_size) == 0 && file_size <= size) {
-                std::vector<std::uint8_t> copy(file_size);
-                (void)file->Read(0, copy.data(), file_size);
-            }
-            (void)file->Close(false);
+        if (auto file = IFileFactory::CreateFile(&package, flash->Driver(), member.name.c_str())) {
+            FuzzFiles::ReadInPieces(*file);
         }
     }
     // Kept, so reading the members' bytes is not optimised away.
