@@ -213,10 +213,12 @@ void DriveSeeds()
     int number = 0;
     for (std::size_t i = 0; i < body.size() && number < 40; i += std::max<std::size_t>(1, body.size() / 40)) {
         const std::string name = body[i].substr(0, body[i].find(' '));
-        WriteSeed("keyword_line", number++, body[i] + "\n" + name + "\n");
+        // The role byte first: every fourth seed as an administrator of the highest level.
+        const char role = number % 4 == 3 ? '\x07' : '\x00';
+        WriteSeed("keyword_line", number++, role + body[i] + "\n" + name + "\n");
     }
     for (const char* line : {"DRV.LIST", "DRV.NVLIST", "DRV.INFO", "HELP DRV.NAME", "AXIS1.IL.KP 2", "AXIS2.IL.KP"}) {
-        WriteSeed("keyword_line", number++, std::string(line) + "\n");
+        WriteSeed("keyword_line", number++, std::string(1, '\x00') + line + "\n");
     }
 
     // Telnet streams: listing lines with CR LF, cut into chunks of several sizes.
