@@ -15,6 +15,7 @@
 #include "CFpgaRmmFake.h"
 #include "CPowerBoard.h"
 #include "DescribedDrive.h"
+#include "SDCardOrganizer.h"
 #include "ServiceQueue.h"
 
 namespace FuzzDrive {
@@ -50,15 +51,29 @@ CDriveCore* Build()
 
 const char* WorkingDirectory()
 {
-    static const std::string path = [] {
+    // Never destroyed: the exit handler below still reads it.
+    static const std::string* const path = new std::string([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "vrx-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
         std::filesystem::current_path(pattern);
+        // The SD card folder lies inside, never in the user's own data folder.
+        ::setenv(SDCardOrganizer::ROOT_SETTING, (pattern + "/sdcard").c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+            std::filesystem::remove_all(WorkingDirectory(), ignored);
+        });
         return pattern;
-    }();
-    return path.c_str();
+    }());
+    return path->c_str();
+}
+
+void ClearSdCard()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::string(WorkingDirectory()) + "/sdcard", ignored);
 }
 
 CDriveCore& Get()

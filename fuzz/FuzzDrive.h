@@ -17,8 +17,12 @@ CDriveCore& Get();
 // Executes one keyword line on the telnet channel; the reply goes to `reply`.
 void ExecuteLine(std::string_view line, CCharBuf& reply);
 
-// Runs the process in a fresh temporary folder (SD folder, host files), made
-// once; returns its path.
+// Runs the process in a fresh temporary folder, made once and removed at
+// exit, with the SD card folder inside it; returns its path.
 const char* WorkingDirectory();
+
+// Empties the SD card folder, so files written by one input neither slow
+// down nor change the next.
+void ClearSdCard();
 
 }  // namespace FuzzDrive

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
+    FuzzDrive::ClearSdCard();
     g_role_level = data[0] & 3U;
     g_admin = (data[0] & 4U) != 0;
     CNullCharBuf reply;

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 16384) {
         return 0;
     }
+    FuzzDrive::ClearSdCard();
     NvParameters::CFileParserBuffer parser;
     parser.Append(data, size);
     // As the SD card keywords do: the header check, then the lines after it.
