@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    FuzzDrive::ClearSdCard();
     g_role_level = data[0] & 3U;
     g_admin = (data[0] & 4U) != 0;
     CNullCharBuf reply;
@@ -41,5 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzDrive::ExecuteLine(text.substr(0, end), reply);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     }
+    // Files the lines wrote go with this input, and so does the time to remove them.
+    FuzzDrive::ClearSdCard();
     return 0;
 }

@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 16384) {
         return 0;
     }
-    FuzzDrive::ClearSdCard();
     NvParameters::CFileParserBuffer parser;
     parser.Append(data, size);
     // As the SD card keywords do: the header check, then the lines after it.
@@ -29,5 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     NvParameters::CProcessor processor(*FuzzDrive::Get().GetService());
     (void)processor.Process(parser);
+    // Files the lines wrote go with this input, and so does the time to remove them.
+    FuzzDrive::ClearSdCard();
     return 0;
 }
