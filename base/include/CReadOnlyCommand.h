@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "CCommand.h"
 
@@ -25,8 +26,13 @@ public:
             VRX_ASSERT_AT((caller & ATT_TYPE_MASK) == CmdTypeFlags<T>(), ASSERT_PATH, 39);
         }
         SetFlags(caller | ATT_READONLY | CmdTypeFlags<T>());
-        if (auto* direct = dynamic_cast<CGetCmdDataDirect<T>*>(getter.get())) {
-            SetFastAccessAddress(direct->GetAddress());
+        // Only a scalar can be read directly; a getter of a structure (the
+        // argument records) never is one, and naming its direct form would
+        // instantiate a getter that cannot compile.
+        if constexpr (std::is_scalar_v<T>) {
+            if (auto* direct = dynamic_cast<CGetCmdDataDirect<T>*>(getter.get())) {
+                SetFastAccessAddress(direct->GetAddress());
+            }
         }
         SetGetter(std::move(getter));
         SetScaledTypes(CmdTypeCode<T>(), CmdTypeCode<T>());
