@@ -339,6 +339,7 @@ void CAxisManager::SetUpGantryPair()
     }
     Master().AppendSecondBrakeControls(Master().GetOwnBrakeControls());
     Master().AppendSecondBrakeControls(Slave().GetOwnBrakeControls());
+    Slave().SetGantryMaster(&Master());
 }
 
 void CAxisManager::PushGantryEvent(std::uint32_t event)
@@ -883,6 +884,9 @@ void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedba
             });
             axis->RegisterNotification(
                 [this](AxisNotification value, CId id) { OnAxisNotification(static_cast<std::uint8_t>(value), id); });
+            axis->GetMotion().RegisterNotification([this](MotionNotification value, CId id) {
+                OnMotionNotification(static_cast<std::uint8_t>(value), id);
+            });
         }
     }
 }
