@@ -340,6 +340,12 @@ void CAxisManager::SetUpGantryPair()
     Master().AppendSecondBrakeControls(Master().GetOwnBrakeControls());
     Master().AppendSecondBrakeControls(Slave().GetOwnBrakeControls());
     Slave().SetGantryMaster(&Master());
+    for (const auto& axis : m_axes) {
+        axis->GetMotion().GetHoming().SetBlockLookup([this](std::uint16_t number) -> CHoming::SParameters* {
+            return number >= 1 && number <= m_axes.size() ? &m_axes[number - 1U]->GetMotion().GetHoming().GetOwnParameters()
+                                                          : nullptr;
+        });
+    }
 }
 
 void CAxisManager::PushGantryEvent(std::uint32_t event)

@@ -187,7 +187,18 @@ EStatus CHoming::SelectFirstState()
         }
         break;
     case 13: m_first_state = MARK_HOMED; break;
-    case MODE_FROM_SOURCE_AXIS: return m_source_axis == m_axis_id ? STATUS_SOURCE_IS_ITSELF : STATUS_SUCCESS;
+    case MODE_FROM_SOURCE_AXIS: {
+        if (m_source_axis == m_axis_id) {
+            return STATUS_SOURCE_IS_ITSELF;
+        }
+        // The source axis's own block decides whether its mode suits a
+        // gantry homing.
+        const SParameters* source = m_block_of_axis ? m_block_of_axis(m_source_axis) : nullptr;
+        if (source != nullptr && (source->mode == 9 || source->mode == 10 || source->mode == 12)) {
+            return STATUS_SOURCE_MODE_INCOMPATIBLE;
+        }
+        return STATUS_SUCCESS;
+    }
     default: break;
     }
     return STATUS_SUCCESS;

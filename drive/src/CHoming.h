@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "CTrajGenerator.h"
@@ -31,6 +32,7 @@ public:
     static constexpr std::uint32_t WARNING_SWITCH_NOT_FOUND = 0x40;
     static constexpr std::uint32_t WARNING_FAILED = 0x200;
     static constexpr EStatus STATUS_SOURCE_IS_ITSELF = 319;
+    static constexpr EStatus STATUS_SOURCE_MODE_INCOMPATIBLE = 322;
     static constexpr std::int64_t SEARCH_DISTANCE = 4294967295LL;
 
     struct SParameters
@@ -90,6 +92,10 @@ public:
     // The capture channel reserved for this axis (set by the drive core).
     void SetCaptureChannel(CCaptureChannel* channel) { m_capture = channel; }
     std::uint8_t IsCaptureArmed() const { return m_capture_armed; }
+    // The own parameter block of another axis (set by the axis manager);
+    // a mode-19 start checks its homing source axis's mode with it.
+    using BlockLookup = std::function<SParameters*(std::uint16_t axis)>;
+    void SetBlockLookup(BlockLookup lookup) { m_block_of_axis = std::move(lookup); }
     // The axis's direction factor (+1 or -1) for the zero-angle homes.
     void SetDirectionSign(std::int8_t sign) { m_direction_sign = sign; }
 
@@ -222,4 +228,5 @@ private:
     std::int64_t m_start_position = 0;
     std::uint32_t m_fault_latch = 0;
     std::uint16_t m_reference_source = 0;
+    BlockLookup m_block_of_axis;
 };

@@ -281,6 +281,46 @@ TEST_F(AxisOperationsTest, HomingMethodsMapToModeAndDirection)
     }
 }
 
+TEST_F(AxisOperationsTest, MotionKeywordsStoreTheirInternalForms)
+{
+    const auto write = [&](std::uint16_t id, std::int64_t value) {
+        CCommandRequest request;
+        request.operation = CmdOperation::WriteInternal;
+        request.value = static_cast<std::uint64_t>(value);
+        request.requester = 1;
+        return Keyword(id).Execute(request);
+    };
+    const auto read = [&](std::uint16_t id) {
+        CCommandRequest request;
+        request.operation = CmdOperation::ReadInternal;
+        request.requester = 1;
+        EXPECT_EQ(Keyword(id).Execute(request), 0);
+        return static_cast<std::int64_t>(request.value);
+    };
+    // AXIS1.SM.V1 keeps four times the value.
+    ASSERT_EQ(write(883, std::int64_t{1} << 27), 0);
+    EXPECT_EQ(Axis().GetMotion().GetServiceMotion().Velocity(0), std::int64_t{1} << 29);
+    EXPECT_EQ(read(883), std::int64_t{1} << 27);
+
+    // Keyword 555 sets both homing rates and reads the larger.
+    CHoming::SParameters& block = Axis().GetMotion().GetHoming().GetOwnParameters();
+    ASSERT_EQ(write(555, 5000), 0);
+    EXPECT_EQ(block.acceleration, 5000U);
+    EXPECT_EQ(block.deceleration, 5000U);
+    block.deceleration = 7000;
+    EXPECT_EQ(read(555), 7000);
+
+    // Keyword 351 moves the gearing at its next run step only.
+    CElectronicGearing& gearing = Axis().GetMotion().GetGearing();
+    gearing.Arm();
+    (void)gearing.Step();
+    ASSERT_EQ(write(351, 1000), 0);
+    EXPECT_EQ(gearing.GetPosition(), 0);
+    (void)gearing.Step();
+    EXPECT_EQ(gearing.GetTarget(), 1000);
+    EXPECT_EQ(gearing.GetPosition(), 1000);
+}
+
 TEST_F(AxisOperationsTest, GantryHomingStartReachesTheManager)
 {
     CGantryControl& gantry = m_tessaform.GetGantryControl();

@@ -198,6 +198,16 @@ TEST_F(HomingTest, SourceAxisModeRefusesItself)
     EXPECT_EQ(m_homing.GetSignal(), 0);
     m_homing.SetSourceAxis(2);
     EXPECT_EQ(Start(), 0);
+
+    // The source axis's own block in a hard-stop mode does not suit.
+    CHoming::SParameters source;
+    m_homing.SetBlockLookup([&](std::uint16_t axis) { return axis == 2 ? &source : nullptr; });
+    for (const std::uint16_t mode : {9, 10, 12}) {
+        source.mode = mode;
+        EXPECT_EQ(Start(), CHoming::STATUS_SOURCE_MODE_INCOMPATIBLE) << mode;
+    }
+    source.mode = 8;
+    EXPECT_EQ(Start(), 0);
 }
 
 TEST_F(HomingTest, StopAndAbortAnswerOneWhenNothingRuns)
