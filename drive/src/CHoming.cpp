@@ -210,6 +210,14 @@ EStatus CHoming::ArmIndexCapture()
     if (m_axis_id != 1 && m_axis_id != 2) {
         return CmdStatus::UnknownFault;
     }
+    if (m_use_adapter != 0) {
+        std::uint32_t control = m_adapter_capture.control;
+        control = (control & ~0x3D20U) | 0x213U;
+        m_adapter_capture.control = control;
+        m_adapter_capture.armed = 1;
+        m_capture_armed = 1;
+        return STATUS_SUCCESS;
+    }
     if (m_capture == nullptr) {
         // No capture channel handed over: the index can never be captured.
         return CmdStatus::UnknownFault;
@@ -246,6 +254,11 @@ void CHoming::DisarmIndexCapture()
     if (m_capture != nullptr) {
         (void)m_capture->Arm(false);
     }
+    if (m_use_adapter != 0) {
+        // A 16-bit write of 0x10 into the capture control register.
+        m_adapter_capture.control = (m_adapter_capture.control & 0xFFFF0000U) | 0x10U;
+        m_adapter_capture.armed = 0;
+    }
     m_capture_armed = 0;
 }
 
@@ -278,7 +291,8 @@ EStatus CHoming::AbortHoming()
 bool CHoming::UpdateCycle(std::int32_t& velocity, std::int64_t& position, std::uint32_t& status)
 {
     SParameters& p = P();
-    const std::uint16_t capture = m_capture != nullptr ? m_capture->GetState() : 0;
+    const std::uint16_t capture =
+        m_use_adapter != 0 ? m_adapter_capture.state : (m_capture != nullptr ? m_capture->GetState() : 0);
     p.capture_changed = capture != m_previous_capture ? 1 : 0;
     m_previous_capture = capture;
     p.capture_state = capture;

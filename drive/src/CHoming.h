@@ -143,7 +143,22 @@ public:
     std::uint32_t& FaultLatch() { return m_fault_latch; }
     // The reference-pulse source: the homing's own (0) or that of the smart
     // feedback adapter serving the position feedback.
-    void UseReferenceSource(std::uint16_t source) { m_reference_source = source; }
+    void UseReferenceSource(std::uint16_t source)
+    {
+        m_reference_source = source;
+        m_use_adapter = source != 0 ? 1 : 0;
+    }
+    // The capture window of the smart feedback adapter serving the position
+    // feedback: its 32-bit capture control register, its 16-bit capture
+    // state and the armed mark. (Held here until the adapter carries it.)
+    struct SAdapterCapture
+    {
+        std::uint32_t control = 0;
+        std::uint16_t state = 0;
+        std::uint8_t armed = 0;
+    };
+    SAdapterCapture& AdapterCapture() { return m_adapter_capture; }
+    std::uint8_t UsesAdapter() const { return m_use_adapter; }
     std::uint16_t GetReferenceSource() const { return m_reference_source; }
 
 private:
@@ -229,4 +244,6 @@ private:
     std::uint32_t m_fault_latch = 0;
     std::uint16_t m_reference_source = 0;
     BlockLookup m_block_of_axis;
+    SAdapterCapture m_adapter_capture;
+    std::uint8_t m_use_adapter = 0;
 };

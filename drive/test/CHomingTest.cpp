@@ -171,6 +171,26 @@ TEST_F(HomingTest, IndexModeHomesAtTheCapturedPulse)
     EXPECT_EQ(m_channel.GetControlWord() & CCaptureChannel::CONTROL_ARM, 0);
 }
 
+TEST_F(HomingTest, AdapterFeedbackArmsAndDisarmsTheAdapterCapture)
+{
+    m_homing.UseReferenceSource(3);
+    CHoming::SAdapterCapture& adapter = m_homing.AdapterCapture();
+    adapter.control = 0xFFFF3D20U;
+    Block().mode = 11;
+    ASSERT_EQ(Start(), 0);
+    EXPECT_EQ(adapter.control, 0xFFFF0213U);
+    EXPECT_EQ(adapter.armed, 1);
+    EXPECT_EQ(m_channel.GetControlWord() & CCaptureChannel::CONTROL_ARM, 0);
+    ASSERT_TRUE(RunToEnd([&](int cycle) {
+        if (cycle == 20) {
+            adapter.state = 1;
+        }
+    }));
+    EXPECT_EQ(m_homing.GetStatusBits() & 0xEU, 0x6U);
+    EXPECT_EQ(adapter.control, 0xFFFF0010U);
+    EXPECT_EQ(adapter.armed, 0);
+}
+
 TEST_F(HomingTest, IndexModeNeedsACaptureChannel)
 {
     m_homing.SetCaptureChannel(nullptr);
