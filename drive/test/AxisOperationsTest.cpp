@@ -310,6 +310,13 @@ TEST_F(AxisOperationsTest, MotionKeywordsStoreTheirInternalForms)
     block.deceleration = 7000;
     EXPECT_EQ(read(555), 7000);
 
+    // HOME.CREEPFACTOR 100 is the full feed rate, 50 half of it.
+    ASSERT_EQ(write(546, 100), 0);
+    EXPECT_EQ(block.creep_factor, 65535);
+    ASSERT_EQ(write(546, 50), 0);
+    EXPECT_EQ(block.creep_factor, 32768);
+    EXPECT_EQ(read(546), 50);
+
     // Keyword 351 moves the gearing at its next run step only.
     CElectronicGearing& gearing = Axis().GetMotion().GetGearing();
     gearing.Arm();
