@@ -68,6 +68,8 @@ void CDriveCore::BuildSystemObjects()
             axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnFault);
         }
         axis.GetMotion().GetMotionTask().SetCaptureChannels(m_capture_channels[0].get(), m_capture_channels[1].get());
+        // Each axis's homing captures its index pulse on the channel of its number.
+        axis.GetMotion().GetHoming().SetCaptureChannel(GetCaptureChannel(number));
         axis.SetSupervision(&m_supervision);
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)

@@ -807,29 +807,7 @@ bool CAxis::WaitForCommandStateSettled() const
 
 // ---- guards ----
 
-EStatus CAxis::CheckStopBlocked(std::uint16_t source) const
-{
-    // (With the safety option the safety card's stop keyword decides first;
-    // it joins with the safety system.)
-    return m_motion_protection.Check(source);
-}
-
 EStatus CAxis::CheckGantrySlave(std::uint16_t /*source*/) const
 {
     return m_command_state.IsGantrySource() ? CMotionProtection::STATUS_GANTRY : STATUS_SUCCESS;
 }
-
-// ---- operations of components still to come ----
-
-EStatus CAxis::StartAxisHoming(std::uint16_t source)
-{
-    const EStatus status = m_motion_protection.Check(source);
-    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
-}
-
-EStatus CAxis::StopAxisMotion(std::uint16_t source)
-{
-    const EStatus status = m_motion_protection.Check(source);
-    return status != STATUS_SUCCESS ? status : STATUS_NOT_YET;
-}
-

@@ -347,8 +347,19 @@ public:
     std::uint8_t GetFieldbusStopFlag() const { return m_fieldbus_stop; }
     void SetFieldbusStopFlag(bool set) { m_fieldbus_stop = set ? 1 : 0; }
 
-    // ---- operations of components still to come: P, then 1 ----
+    // ---- command operations: each runs its ladder of checks ----
     EStatus StartAxisHoming(std::uint16_t source);
+    // The automatic homing after enable (the cyclic axis update's step).
+    void CheckAutoHoming();
+    // The gantry master whose homing a gantry slave follows.
+    void SetGantryMaster(CAxis* master) { m_gantry_master = master; }
+    // The hardware limit-switch state as "AXIS#.HWLS.POSSTATE" and
+    // "AXIS#.HWLS.NEGSTATE" show it (both gantry axes in gantry states 1, 3).
+    bool GetLimitSwitchState(bool positive) const;
+    std::uint32_t GetFaultBits() const { return m_fault_bits; }
+    std::uint16_t GetCommandAngleValue() const { return m_command_angle; }
+    std::int32_t& PhaseCurrentU() { return m_phase_u_command; }
+    std::int32_t& PhaseCurrentV() { return m_phase_v_command; }
     EStatus StopAxisMotion(std::uint16_t source);
     // Sets the software-disable and disable-requested flags.
     void RequestSoftwareDisable();
@@ -489,6 +500,15 @@ private:
     void SetPositionFeedbackRatio(double ratio);
     bool GantryLimitsCombined() const;
     void FillHomingCapabilities();
+    bool IsSpecialStop() const;
+    EStatus CheckServiceLadder(std::uint16_t source) const;
+    EStatus CheckStopEnableIdle() const;
+    EStatus CheckJogLadder(std::uint16_t source) const;
+    bool IsMotionBusy() const;
+    bool IsWakeAndShakeRunning() const;
+    CCommand* FindSafetyStopKeyword() const;
+    EStatus Jog(std::uint16_t source, std::int8_t direction);
+    EStatus StartGearingLadder();
     void RegisterOwnCommands(CCommandList& list);
     void RegisterStateCommands(CCommandList& list);
     void RegisterCurrentAndFieldbusCommands(CCommandList& list);
@@ -623,6 +643,10 @@ private:
     std::uint32_t m_value_1294 = 0;
     CanOpen::CAxisStateMachine::DS402HomingMethod m_homing_method = 37;
     std::array<std::uint32_t, 142> m_homing_capabilities{};
+    std::uint8_t m_gearing_start = 0;
+    std::uint8_t m_homed_once = 0;
+    std::uint8_t m_started_once = 0;
+    CAxis* m_gantry_master = nullptr;
     std::uint8_t m_modulo_enabled = 0;
     std::int64_t m_modulo_p1 = 0;
     std::int64_t m_modulo_p2 = 0;

@@ -159,7 +159,7 @@ void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
                                m_fieldbus != nullptr ? m_fieldbus->GetType() : 0);
     // (The wake-and-shake keywords join with their component.)
     m_motor_temp.RegisterCommands(list, &feedbacks);
-    // (The software limit switches' keywords join with their component.)
+    m_sw_limit_switch.RegisterCommands(list, *m_axis_command_data);
     // 10. and 11. The axis's own keywords with the cogging compensation after
     // "AXIS#.SWLS.STATE". 12. The fault actions.
     RegisterOwnCommands(list);
@@ -827,16 +827,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
     for (const bool positive : {true, false}) {
         Register(list, new CReadOnlyCommand<bool>(
                            positive ? 824 : 825, positive ? "AXIS#.HWLS.POSSTATE" : "AXIS#.HWLS.NEGSTATE", n, 0,
-                           ATT_RECORDABLE, 0, FB_INTEGER, Getter<bool>(this, [positive](A* a) {
-                               const auto state = [&](std::size_t index) {
-                                   const CTessaformDrive::SAxisValues& values = a->m_tessaform.GetAxisValues(index);
-                                   return (positive ? values.positive_limit : values.negative_limit) != 0;
-                               };
-                               if (a->GantryLimitsCombined()) {
-                                   return state(0) || state(1);
-                               }
-                               return state(a->GetNumber() - 1U);
-                           })));
+                           ATT_RECORDABLE, 0, FB_INTEGER, Getter<bool>(this, [positive](A* a) { return a->GetLimitSwitchState(positive); })));
     }
     if (m_fieldbus != nullptr && m_fieldbus->GetType() != 0) {
         Register(list, new CReadOnlyCommand<bool>(
@@ -1286,38 +1277,3 @@ void CAxis::SetFieldbusVelocityCommand(std::int32_t velocity, std::uint8_t flag)
     m_control.SetFieldbusVelocityCommand(velocity, flag);
     m_motion->SetFieldbusVelocity(velocity);
 }
-
-// ---- operations of components still to come: P, then 1 ----
-
-namespace {
-EStatus ProtectedNotYet(const CMotionProtection& protection, std::uint16_t source)
-{
-    const EStatus status = protection.Check(source);
-    return status != STATUS_SUCCESS ? status : CAxis::STATUS_NOT_YET;
-}
-}  // namespace
-
-EStatus CAxis::SetServiceCurrentCommand(std::uint16_t source, std::int16_t /*current*/)
-{
-    return ProtectedNotYet(m_motion_protection, source);
-}
-EStatus CAxis::SetDCurrentCommand(std::int32_t /*current*/) { return STATUS_NOT_YET; }
-EStatus CAxis::SetFieldbusCurrent(std::int32_t /*current*/) { return STATUS_NOT_YET; }
-EStatus CAxis::SetPhaseCurrentCommand(std::uint16_t source) { return ProtectedNotYet(m_motion_protection, source); }
-EStatus CAxis::SetServiceVelocityCommand(std::uint16_t source, std::int32_t /*velocity*/)
-{
-    return ProtectedNotYet(m_motion_protection, source);
-}
-EStatus CAxis::JogAtVelocity(std::uint16_t source, std::int32_t /*velocity*/)
-{
-    return ProtectedNotYet(m_motion_protection, source);
-}
-EStatus CAxis::JogPositive(std::uint16_t source) { return ProtectedNotYet(m_motion_protection, source); }
-EStatus CAxis::JogNegative(std::uint16_t source) { return ProtectedNotYet(m_motion_protection, source); }
-EStatus CAxis::StartServiceMotion(std::uint16_t source) { return ProtectedNotYet(m_motion_protection, source); }
-EStatus CAxis::StartMotionTask(std::uint16_t source, std::uint8_t /*task*/)
-{
-    return ProtectedNotYet(m_motion_protection, source);
-}
-EStatus CAxis::StartGearing() { return STATUS_NOT_YET; }
-

@@ -339,6 +339,13 @@ void CAxisManager::SetUpGantryPair()
     }
     Master().AppendSecondBrakeControls(Master().GetOwnBrakeControls());
     Master().AppendSecondBrakeControls(Slave().GetOwnBrakeControls());
+    Slave().SetGantryMaster(&Master());
+    for (const auto& axis : m_axes) {
+        axis->GetMotion().GetHoming().SetBlockLookup([this](std::uint16_t number) -> CHoming::SParameters* {
+            return number >= 1 && number <= m_axes.size() ? &m_axes[number - 1U]->GetMotion().GetHoming().GetOwnParameters()
+                                                          : nullptr;
+        });
+    }
 }
 
 void CAxisManager::PushGantryEvent(std::uint32_t event)
@@ -883,6 +890,9 @@ void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedba
             });
             axis->RegisterNotification(
                 [this](AxisNotification value, CId id) { OnAxisNotification(static_cast<std::uint8_t>(value), id); });
+            axis->GetMotion().RegisterNotification([this](MotionNotification value, CId id) {
+                OnMotionNotification(static_cast<std::uint8_t>(value), id);
+            });
         }
     }
 }

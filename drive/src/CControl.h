@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "CCommandState.h"
 #include "CCurrentRegulator.h"
+#include "EStatus.h"
 
 class CCommand;
 class CCommandList;
@@ -58,6 +60,41 @@ public:
         m_fieldbus_velocity_flag = flag;
     }
     std::int32_t GetFieldbusCurrentCommand() const { return m_fieldbus_current_command; }
+    void SetServiceVelocityCommand(std::int32_t value) { m_service_velocity_command = value; }
+    // Restarts the service velocity path (its ramp starts again from zero).
+    void ResetServiceVelocity() { ++m_service_velocity_resets; }
+    std::uint32_t GetServiceVelocityResetCount() const { return m_service_velocity_resets; }
+    // Restarts the fieldbus velocity path.
+    void ResetFieldbusVelocity()
+    {
+        m_fieldbus_velocity_command = 0;
+        ++m_fieldbus_velocity_resets;
+    }
+    std::uint32_t GetFieldbusVelocityResetCount() const { return m_fieldbus_velocity_resets; }
+    // The fieldbus current command: 10 unless the axis runs torque from the
+    // fieldbus, 4 / 6 outside the current limits (+- the peak current).
+    EStatus SetFieldbusCurrentCommand(std::int32_t current)
+    {
+        if ((m_command_state.GetCommandWord() & CCommandState::APPLIED_MASK) != 0x201) {
+            return 10;
+        }
+        const std::int32_t limit = m_current_regulator.GetPeakCurrent();
+        if (current > limit) {
+            return 4;
+        }
+        if (current < -limit) {
+            return 6;
+        }
+        m_fieldbus_current_command = current;
+        return 0;
+    }
+    void ClearFieldbusCurrentCommand() { m_fieldbus_current_command = 0; }
+    // A blocking condition of the power stage (it keeps the automatic homing
+    // from starting).
+    bool PowerStageBlocked() const { return m_power_stage_blocked != 0; }
+    std::uint8_t& PowerStageBlockedFlag() { return m_power_stage_blocked; }
+    // The position-loop error (command minus actual) of the last cycle.
+    std::int64_t& PositionError() { return m_position_error; }
     // 1 selects the phase-current command.
     std::uint8_t GetCurrentCommandMode() const { return m_current_command_mode; }
     void SetCurrentCommandMode(std::uint8_t mode) { m_current_command_mode = mode; }
@@ -148,7 +185,7 @@ public:
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
-    [[maybe_unused]] CCommandState& m_command_state;
+    CCommandState& m_command_state;
     [[maybe_unused]] CTessaformDrive& m_tessaform;
     [[maybe_unused]] SNotification& m_notification;
     CCurrentRegulator m_current_regulator;
@@ -160,6 +197,10 @@ private:
     std::int32_t m_fieldbus_velocity_command = 0;
     std::uint8_t m_fieldbus_velocity_flag = 0;
     std::int32_t m_fieldbus_current_command = 0;
+    std::uint32_t m_service_velocity_resets = 0;
+    std::uint32_t m_fieldbus_velocity_resets = 0;
+    std::int64_t m_position_error = 0;
+    std::uint8_t m_power_stage_blocked = 0;
     std::uint8_t m_current_command_mode = 0;
     std::uint32_t m_standstill_time = 6 * 16;
     std::int32_t m_standstill_velocity = 22370;

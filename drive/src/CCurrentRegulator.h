@@ -47,6 +47,7 @@ public:
     // The d-axis current command and the sign of the axis direction it is
     // shown with.
     std::int32_t GetDCurrentCommand() const { return m_d_current_command; }
+    void SetDCurrentCommand(std::int32_t current) { m_d_current_command = current; }
     std::int8_t GetDirectionSign() const { return m_direction_sign; }
     // The sensorless observer's estimated angle is used while it is active.
     bool IsSensorlessObserverActive() const { return m_sensorless_active; }

@@ -21,7 +21,7 @@ constexpr std::uint8_t FIELDBUS_CANOPEN = 3;
 }  // namespace
 
 CMotion::CMotion(std::uint16_t axis_id, CCommandState& command_state, SAxisPosition& position)
-    : m_gearing(),
+    : m_gearing(axis_id),
       m_service_motion(axis_id, &command_state),
       m_command_state(command_state),
       m_position(position),
@@ -34,7 +34,7 @@ CMotion::CMotion(std::uint16_t axis_id, CCommandState& command_state, SAxisPosit
     m_active_interpolated = &m_standard_motion;
     m_generator = std::make_unique<CTrajGenerator>(axis_id);
     m_motion_task = std::make_unique<CMotionTask>(axis_id, *m_generator);
-    m_homing = std::make_unique<CHoming>(axis_id);
+    m_homing = std::make_unique<CHoming>(axis_id, *m_generator);
     RegisterDebugVariables();
 }
 
@@ -71,8 +71,9 @@ void CMotion::RegisterDebugVariables()
 void CMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data, const CSystemInfo& info,
                                std::uint8_t fieldbus_type)
 {
-    // (The service motion's, homing's and gearing's keywords join here with
-    // their components.)
+    m_service_motion.RegisterCommands(list, data);
+    m_homing->RegisterCommands(list, data);
+    m_gearing.RegisterCommands(list, data);
     if (fieldbus_type == FIELDBUS_ETHERCAT || fieldbus_type == FIELDBUS_CANOPEN) {
         m_interpolation.RegisterCommands(list);
     }

@@ -94,7 +94,7 @@ TEST_F(AxisKeywordsTest, ServiceCurrentCommandBoundsModeAndInUse)
     EXPECT_EQ(command.Execute(unknown), 3);
 
     // Velocity mode: not in use. The bounds come before the operation, which
-    // is still to come and never reports success.
+    // refuses the disabled axis.
     Axis().GetCommandState()->ApplyCommand(0, CCommandState::OP_VELOCITY);
     EXPECT_FALSE(command.IsInUse());
     CCommandRequest above = Request(CmdOperation::Write, static_cast<std::uint64_t>(L + 1));
@@ -102,7 +102,7 @@ TEST_F(AxisKeywordsTest, ServiceCurrentCommandBoundsModeAndInUse)
     CCommandRequest below = Request(CmdOperation::Write, static_cast<std::uint64_t>(-L - 1));
     EXPECT_EQ(command.Execute(below), 6);
     CCommandRequest inside = Request(CmdOperation::Write, 1000);
-    EXPECT_EQ(command.Execute(inside), 1);
+    EXPECT_EQ(command.Execute(inside), 12);
     EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), 0);
 
     Axis().GetCommandState()->ApplyCommand(0, CCommandState::OP_TORQUE);

@@ -209,7 +209,8 @@ TEST_F(AxisManagerTest, GuardsRefuseByOwnerAndLaterOperationsAnswerUnknownFault)
     Build(1);
     // The enable runs its ladder: the empty block model has no torque block.
     EXPECT_EQ(Write(M::ID_EN, 1, 0), CAxis::STATUS_NO_TORQUE_BLOCK);
-    EXPECT_EQ(Write(M::ID_STOP, 1, 0), 1);
+    // The stop halts whatever runs and answers done.
+    EXPECT_EQ(Write(M::ID_STOP, 1, 0), 0);
     EXPECT_EQ(Write(M::ID_DRV_DIS, 1, 0), 0);
     Axis(1).GetMotionProtection().SetMask(0x2);
     EXPECT_EQ(Write(M::ID_EN, 1, 0), 106);

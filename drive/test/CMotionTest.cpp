@@ -55,8 +55,10 @@ TEST_F(MotionTest, ChangingTheTypeEndsTheRunningMotionAndSynchronisesPositions)
     EXPECT_EQ(m_motion.GetGearing().GetPosition(), 250);
     EXPECT_EQ(m_motion.GetInterpolation().GetSynchronisedPosition(), 250);
 
+    m_motion.GetHoming().SetRunning(true);
     ASSERT_EQ(m_motion.SetMotionType(CMotion::TYPE_GEARING), 0);
-    EXPECT_EQ(m_motion.GetHoming().WasAborted(), 1);
+    EXPECT_FALSE(m_motion.GetHoming().IsRunning());
+    EXPECT_EQ(m_motion.GetHoming().GetSignal(), 0);
     ASSERT_EQ(m_motion.SetMotionType(CMotion::TYPE_NONE), 0);
     EXPECT_EQ(m_motion.GetGearing().GetSignal(), CElectronicGearing::SIGNAL_STOP);
 }

@@ -168,7 +168,7 @@ TEST_F(AxisDriveCoreTest, TwoAxisDriveStartsAndStopsRepeatedly)
         SCOPED_TRACE(i);
         Start(kTwoAxisModel);
         EXPECT_EQ(Ask("AXIS2.OPMODE"), "0");
-        EXPECT_EQ(Ask("DRV.STOP"), "Error: [0001] Unknown Fault!");
+        EXPECT_EQ(Ask("DRV.STOP"), "");
         TearDown();
     }
 }
@@ -228,6 +228,29 @@ TEST_F(AxisDriveCoreTest, DriveWideListsAnswerTheMaintainerRole)
     CDriveCore& core = Halt();
     EXPECT_EQ(core.GetAxisManager().GetAxis(CId(1))->GetFaultHandler().GetReaction(2, 0x80000),
               CFaultHandler::REACTION_DYNAMIC_BRAKE);
+}
+
+TEST_F(AxisDriveCoreTest, HomingModeNineteenBelongsToTheSecondAxis)
+{
+    Start(kTwoAxisModel);
+    EXPECT_EQ(Ask("AXIS1.HOME.MODE 5"), "");
+    EXPECT_EQ(Ask("AXIS2.HOME.MODE 19"), "");
+    // Axis 2 now reads the block of its homing source axis.
+    EXPECT_EQ(Ask("AXIS2.HOME.MODE"), "5");
+    EXPECT_EQ(Ask("AXIS1.HOME.MODE 19"), "Error: [0009] Argument is out of data-range.");
+}
+
+TEST_F(AxisDriveCoreTest, StopsAnswerWithTheSafetyOptionAndNoSafetyCard)
+{
+    m_drive = std::make_unique<StartedDriveCore>([this](CDriveCore& core) {
+        DescribeDrive(core, m_files, kOneAxisModel);
+        core.GetHwInterface().m_safety_option_word = 1;
+    });
+    ASSERT_TRUE(m_drive->IsTelnetStarted());
+    ASSERT_TRUE(m_client.Connect(m_drive->Port(), 5s));
+    EXPECT_EQ(Ask("AXIS1.STOP"), "");
+    EXPECT_EQ(Ask("DRV.STOP"), "");
+    EXPECT_EQ(Ask("DRV.NAME"), "no-name");
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ TEST_F(AxisProgramTest, AxisStateSettingsAndUnitKeywords)
              SCase{"AXIS1.UNIT.LABEL", "abcdefghijklmnop"},
              SCase{"AXIS1.UNIT.LABEL abcdefghijklmnopq", "Error: [0005] Too many characters in command."},
              SCase{"AXIS1.UNIT.LABEL", "abcdefghijklmnop"},
-             // A start command whose motion is still to come never succeeds.
-             SCase{"AXIS1.SM.MOVE", "Error: [0001] Unknown Fault!"},
+             // Offline no axis is enabled: the start's ladder stops there.
+             SCase{"AXIS1.SM.MOVE", "Error: [0012] Axis disabled! Enable axis first."},
          }) {
         EXPECT_EQ(Ask(c.line), c.reply) << c.line;
     }
@@ -124,6 +124,44 @@ TEST_F(AxisProgramTest, TuningListAndUnitsFirstInTheNvListing)
     ASSERT_NE(pin, std::string::npos) << listing;
     ASSERT_NE(source, std::string::npos) << listing;
     EXPECT_LT(pin, source);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AxisProgramTest, MotionStartsHomingGearingAndLimitSettings)
+{
+    struct SCase
+    {
+        const char* line;
+        const char* reply;
+    };
+    for (const SCase& c : {
+             SCase{"AXIS1.HOME.CREEPFACTOR 50", ""},
+             SCase{"AXIS1.HOME.CREEPFACTOR", "50 [%]"},
+             SCase{"AXIS1.HOME.CREEPFACTOR 0", "Error: [0006] Argument less than minimum."},
+             SCase{"AXIS1.HOME.MODE 14", "Error: [0009] Argument is out of data-range."},
+             SCase{"AXIS1.HOME.MODE 19", "Error: [0009] Argument is out of data-range."},
+             // Offline the axis is never enabled: the ladders stop there.
+             SCase{"AXIS1.VL.CMDU 1", "Error: [0012] Axis disabled! Enable axis first."},
+             SCase{"AXIS1.IL.CMDU 0", "Error: [0012] Axis disabled! Enable axis first."},
+             SCase{"AXIS1.SM.MOVE", "Error: [0012] Axis disabled! Enable axis first."},
+             SCase{"AXIS1.HOME.MOVE", "Error: [0010] Wrong operation mode for command."},
+             SCase{"AXIS1.OPMODE 2", ""},
+             SCase{"AXIS1.HOME.MOVE", "Error: [0012] Axis disabled! Enable axis first."},
+             SCase{"AXIS1.STOP", ""},
+             SCase{"DRV.STOP", ""},
+             SCase{"AXIS1.GEAR.IN 0", "Error: [0006] Argument less than minimum."},
+             SCase{"AXIS1.GEAR.IN", "1"},
+             SCase{"AXIS1.GEAR.OUT -32768", ""},
+             SCase{"AXIS1.GEAR.STATE", "0 (not activated)"},
+             SCase{"AXIS1.SWLS.EN 4", "Error: [0004] Argument greater than maximum."},
+             SCase{"AXIS1.SWLS.EN", "0"},
+             SCase{"AXIS1.SWLS.LIMIT1", "1048576.000 [Counts16Bit]"},
+         }) {
+        EXPECT_EQ(Ask(c.line), c.reply) << c.line;
+    }
 }
 
 }  // namespace

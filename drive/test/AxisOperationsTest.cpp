@@ -1,0 +1,354 @@
+// The axis's command operations on axes built without a started drive, with
+// the power stage's enable flag set where a ladder needs an enabled axis:
+// service and phase current commands, jogs, service-motion, motion-task,
+// homing and gearing starts, the stop and the CiA 402 homing methods.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+
+#include "CAxis.h"
+#include "CAxisManager.h"
+#include "CCommand.h"
+#include "CCommandHandler.h"
+#include "CConvert.h"
+#include "CFeedbackManager.h"
+#include "CHwInterface.h"
+#include "CService.h"
+#include "CTessaformDrive.h"
+#include "FakePositionFeedback.h"
+#include "PooledMemoryResource.h"
+#include "ScopedLogCapture.h"
+
+namespace {
+
+class AxisOperationsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_manager.CreateAxes(2, m_hw, m_tessaform, m_service, m_memory);
+        m_manager.SetTessaformDrive(&m_tessaform);
+        m_manager.SetJobQueue(&m_list);
+        m_manager.SetUpConversions([](CId) { return 9.0; });
+        m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
+        m_manager.AttachCommandBlockChecks(m_list);
+        m_manager.SetUpGantryPair();
+    }
+    void TearDown() override { CConvert::Release(); }
+    CAxis& Axis(std::uint16_t number = 1) { return *m_manager.GetAxis(CId(number)); }
+    // Enables the axis as far as the ladders look: power stage on, active
+    // disable state 6, a peak current of 20000 counts.
+    void Enable(std::uint16_t number = 1)
+    {
+        CAxis& axis = Axis(number);
+        axis.GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
+        axis.EnableState().m_u8_active_disable_state = 6;
+        axis.GetControl().GetCurrentRegulator().SetPeakCurrent(20000);
+    }
+    void Command(std::uint16_t source_bit, std::uint16_t op_bit, std::uint16_t number = 1)
+    {
+        Axis(number).GetCommandState()->ApplyCommand(source_bit, op_bit);
+    }
+    CCommand& Keyword(std::uint16_t id, std::uint16_t instance = 1)
+    {
+        CCommand* command = m_list.GetCommandInstance(id, instance);
+        EXPECT_NE(command, nullptr) << id;
+        return *command;
+    }
+
+    ScopedLogCapture m_log;
+    CHwInterface m_hw;
+    CTessaformDrive m_tessaform;
+    CService m_service;
+    PooledMemoryResource m_memory{0};
+    CCommandHandler m_list;
+    CFeedbackManager m_feedbacks;
+    // Kept beyond the axes that point at them.
+    std::deque<FakePositionFeedback> m_pl_feedbacks;
+    CAxisManager m_manager;
+};
+
+TEST_F(AxisOperationsTest, DisabledAxisRefusesEveryGuardedCommand)
+{
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_TORQUE);
+    EXPECT_EQ(Axis().SetServiceCurrentCommand(1, 100), 12);
+    EXPECT_EQ(Axis().SetDCurrentCommand(100), 12);
+    EXPECT_EQ(Axis().StartServiceMotion(1), 12);
+    EXPECT_EQ(Axis().JogAtVelocity(1, 100), 12);
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_VELOCITY);
+    EXPECT_EQ(Axis().SetServiceVelocityCommand(1, 100), 12);
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION);
+    EXPECT_EQ(Axis().StartAxisHoming(1), 12);
+    EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_NONE);
+}
+
+TEST_F(AxisOperationsTest, ServiceCurrentCommandChecksModeSourceAndLimits)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_VELOCITY);
+    EXPECT_EQ(Axis().SetServiceCurrentCommand(1, 100), 10);
+    Command(CCommandState::SOURCE_ANALOG, CCommandState::OP_TORQUE);
+    EXPECT_EQ(Axis().SetServiceCurrentCommand(1, 100), 26);
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_TORQUE);
+    EXPECT_EQ(Axis().SetServiceCurrentCommand(1, 20001), 4);
+    EXPECT_EQ(Axis().SetServiceCurrentCommand(1, -20001), 6);
+    EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), 0);
+    EXPECT_EQ(Axis().SetServiceCurrentCommand(1, 1234), 0);
+    EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), 1234);
+    // A controlled stop or an active disable in progress comes first.
+    Axis().EnableState().m_u8_active_disable_state = 3;
+    EXPECT_EQ(Axis().SetServiceCurrentCommand(1, 1), 30);
+}
+
+TEST_F(AxisOperationsTest, PhaseCurrentCommandGivesAngleAndCurrents)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_TORQUE);
+    Axis().GetControl().SetCurrentCommandMode(1);
+    struct SCase
+    {
+        std::int32_t u;
+        std::int32_t v;
+        std::uint16_t angle;
+    };
+    for (const SCase& c : {SCase{0, 0, 0}, SCase{0, 1000, 0x4000}, SCase{0, -1000, 0xC000}}) {
+        SCOPED_TRACE(c.v);
+        Axis().PhaseCurrentU() = c.u;
+        Axis().PhaseCurrentV() = c.v;
+        ASSERT_EQ(Axis().SetPhaseCurrentCommand(1), 0);
+        EXPECT_EQ(Axis().GetCommandAngleValue(), c.angle);
+        EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), 0);
+    }
+    EXPECT_EQ(Axis().GetControl().GetCurrentRegulator().GetDCurrentCommand(), -816);
+
+    // u alone: alpha 707; the opposite current lies half a turn away.
+    Axis().PhaseCurrentU() = 1000;
+    Axis().PhaseCurrentV() = 0;
+    ASSERT_EQ(Axis().SetPhaseCurrentCommand(1), 0);
+    EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), 707);
+    const std::uint16_t angle = Axis().GetCommandAngleValue();
+    Axis().PhaseCurrentU() = -1000;
+    ASSERT_EQ(Axis().SetPhaseCurrentCommand(1), 0);
+    EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), -707);
+    EXPECT_EQ(Axis().GetCommandAngleValue(), static_cast<std::uint16_t>(angle + 0x8000));
+
+    Axis().GetControl().SetCurrentCommandMode(0);
+    EXPECT_EQ(Axis().SetPhaseCurrentCommand(1), 345);
+}
+
+TEST_F(AxisOperationsTest, JogsTakeTheirSpeedAndDirection)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION);
+    CServiceMotion& service = Axis().GetMotion().GetServiceMotion();
+    // Keyword 1219: a multiple of four of the floor quarter.
+    ASSERT_EQ(Keyword(1219).SetValue(static_cast<std::uint64_t>(std::int64_t{-7}), 0, 1), 0);
+    EXPECT_EQ(service.JogSpeed(), 8);
+    EXPECT_EQ(service.Direction(), -1);
+    EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_JOG);
+    ASSERT_EQ(Keyword(1219).SetValue(7, 0, 1), 0);
+    EXPECT_EQ(service.JogSpeed(), 4);
+    EXPECT_EQ(service.Direction(), 1);
+
+    // JOG.MOVEP from the fieldbus channel under the Fieldbus source starts
+    // although the ladder answers 26; from the service channel it does not.
+    Command(CCommandState::SOURCE_FIELDBUS, CCommandState::OP_POSITION);
+    EXPECT_EQ(Axis().JogNegative(1), 26);
+    EXPECT_EQ(service.Direction(), 1);
+    EXPECT_EQ(Axis().JogNegative(2), 0);
+    EXPECT_EQ(service.Direction(), -1);
+}
+
+TEST_F(AxisOperationsTest, ServiceMotionTypeFollowsModeAndSmMode)
+{
+    Enable();
+    struct SCase
+    {
+        std::uint16_t op;
+        std::uint16_t sm_mode;
+        std::uint8_t type;
+        std::uint8_t kind;
+    };
+    for (const SCase& c : {SCase{CCommandState::OP_POSITION, 1, 8, 5}, SCase{CCommandState::OP_TORQUE, 2, 3, 0},
+                           SCase{CCommandState::OP_VELOCITY, 0, 5, 2}}) {
+        SCOPED_TRACE(c.type);
+        Command(CCommandState::SOURCE_SERVICE, c.op);
+        CServiceMotion& service = Axis().GetMotion().GetServiceMotion();
+        service.Running() = 0;
+        service.Mode() = c.sm_mode;
+        ASSERT_EQ(Axis().StartServiceMotion(1), 0);
+        EXPECT_EQ(Axis().GetMotion().GetMotionType(), c.type);
+        EXPECT_EQ(service.Type(), c.kind);
+        EXPECT_EQ(service.Running(), 1);
+        EXPECT_EQ(service.Signal(), CServiceMotion::SIGNAL_RUN);
+        // A second start while it runs is refused.
+        EXPECT_EQ(Axis().StartServiceMotion(1), 16);
+    }
+}
+
+TEST_F(AxisOperationsTest, MotionTaskOnAnUnhomedAxisWarns)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_VELOCITY);
+    EXPECT_EQ(Axis().StartMotionTask(1, 0), 10);
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION);
+    EXPECT_EQ(Axis().StartMotionTask(2, 0), 26);
+    EXPECT_EQ(Axis().GetWarningBits() & 0x1U, 0U);
+    EXPECT_EQ(Axis().StartMotionTask(1, 0), 15);
+    EXPECT_EQ(Axis().GetWarningBits() & 0x1U, 0x1U);
+}
+
+TEST_F(AxisOperationsTest, HomingStartLadderAndPeakCurrent)
+{
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_TORQUE);
+    EXPECT_EQ(Axis().StartAxisHoming(1), 10);
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION);
+    EXPECT_EQ(Axis().StartAxisHoming(1), 12);
+    Enable();
+    EXPECT_EQ(Axis().StartAxisHoming(2), 26);
+
+    CHoming& homing = Axis().GetMotion().GetHoming();
+    homing.GetOwnParameters().mode = 8;
+    homing.GetOwnParameters().peak_current = 0;
+    EXPECT_EQ(Axis().StartAxisHoming(1), 0);
+    EXPECT_EQ(Axis().GetFaultBits() & 0x4000U, 0x4000U);
+    EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_NONE);
+    EXPECT_EQ(homing.GetSignal(), 0);
+
+    // Mode 1 starts: the search move toward HOME.DIR is armed.
+    homing.GetOwnParameters().mode = 1;
+    ASSERT_EQ(Axis().StartAxisHoming(1), 0);
+    EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_HOMING);
+    EXPECT_EQ(homing.GetSignal(), 1);
+    EXPECT_EQ(homing.Move().target, CHoming::SEARCH_DISTANCE);
+    EXPECT_EQ(homing.Move().velocity, 4U * 268436U);
+}
+
+TEST_F(AxisOperationsTest, GearingStartNeedsPositionModeAndTheGearingSource)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION);
+    EXPECT_EQ(Axis().StartGearing(), 26);
+    Command(CCommandState::SOURCE_GEARING, CCommandState::OP_VELOCITY);
+    EXPECT_EQ(Axis().StartGearing(), 10);
+    Command(CCommandState::SOURCE_GEARING, CCommandState::OP_POSITION);
+    ASSERT_EQ(Axis().StartGearing(), 0);
+    CElectronicGearing& gearing = Axis().GetMotion().GetGearing();
+    EXPECT_EQ(gearing.GetSignal(), CElectronicGearing::SIGNAL_RUN);
+    EXPECT_EQ(gearing.GetResetFlag(), 1);
+    gearing.SetStatus(CElectronicGearing::STATUS_SYNCHRONIZED);
+    EXPECT_EQ(Axis().StartGearing(), 1);
+}
+
+TEST_F(AxisOperationsTest, StopResetsTheActiveCommandAndSurvivesAMissingSafetyCard)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_TORQUE);
+    ASSERT_EQ(Axis().SetServiceCurrentCommand(1, 500), 0);
+    m_hw.m_safety_option_word = 1;
+    EXPECT_EQ(Axis().CheckStopBlocked(1), 0);
+    EXPECT_EQ(Axis().StopAxisMotion(1), 0);
+    EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), 0);
+    m_hw.m_safety_option_word = 0;
+
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_VELOCITY);
+    ASSERT_EQ(Axis().SetServiceVelocityCommand(1, 300), 0);
+    const std::uint32_t resets = Axis().GetControl().GetServiceVelocityResetCount();
+    EXPECT_EQ(Axis().StopAxisMotion(1), 0);
+    EXPECT_EQ(Axis().GetControl().GetServiceVelocityCommand(), 0);
+    EXPECT_EQ(Axis().GetControl().GetServiceVelocityResetCount(), resets + 1);
+}
+
+TEST_F(AxisOperationsTest, HomingMethodsMapToModeAndDirection)
+{
+    CHoming& homing = Axis().GetMotion().GetHoming();
+    struct SCase
+    {
+        std::int8_t method;
+        std::uint16_t type;
+        EStatus status;
+        std::uint16_t mode;
+        std::uint16_t direction;
+    };
+    for (const SCase& c : {SCase{33, 30, 0, 7, 0}, SCase{33, 200, 0, 7, 0}, SCase{34, 10, 0, 11, 1},
+                           SCase{-2, 10, 0, 8, 1}, SCase{5, 10, 3, 8, 1}}) {
+        SCOPED_TRACE(int(c.method));
+        Axis().SetPlFeedback(&m_pl_feedbacks.emplace_back(c.type, 1));
+        EXPECT_EQ(Axis().SetDs402HomingMethod(c.method), c.status);
+        EXPECT_EQ(homing.GetOwnParameters().mode, c.mode);
+        EXPECT_EQ(homing.GetOwnParameters().direction, c.direction);
+    }
+}
+
+TEST_F(AxisOperationsTest, MotionKeywordsStoreTheirInternalForms)
+{
+    const auto write = [&](std::uint16_t id, std::int64_t value) {
+        CCommandRequest request;
+        request.operation = CmdOperation::WriteInternal;
+        request.value = static_cast<std::uint64_t>(value);
+        request.requester = 1;
+        return Keyword(id).Execute(request);
+    };
+    const auto read = [&](std::uint16_t id) {
+        CCommandRequest request;
+        request.operation = CmdOperation::ReadInternal;
+        request.requester = 1;
+        EXPECT_EQ(Keyword(id).Execute(request), 0);
+        return static_cast<std::int64_t>(request.value);
+    };
+    // AXIS1.SM.V1 keeps four times the value.
+    ASSERT_EQ(write(883, std::int64_t{1} << 27), 0);
+    EXPECT_EQ(Axis().GetMotion().GetServiceMotion().Velocity(0), std::int64_t{1} << 29);
+    EXPECT_EQ(read(883), std::int64_t{1} << 27);
+
+    // Keyword 555 sets both homing rates and reads the larger.
+    CHoming::SParameters& block = Axis().GetMotion().GetHoming().GetOwnParameters();
+    ASSERT_EQ(write(555, 5000), 0);
+    EXPECT_EQ(block.acceleration, 5000U);
+    EXPECT_EQ(block.deceleration, 5000U);
+    block.deceleration = 7000;
+    EXPECT_EQ(read(555), 7000);
+
+    // HOME.CREEPFACTOR 100 is the full feed rate, 50 half of it.
+    ASSERT_EQ(write(546, 100), 0);
+    EXPECT_EQ(block.creep_factor, 65535);
+    ASSERT_EQ(write(546, 50), 0);
+    EXPECT_EQ(block.creep_factor, 32768);
+    EXPECT_EQ(read(546), 50);
+
+    // Keyword 351 moves the gearing at its next run step only.
+    CElectronicGearing& gearing = Axis().GetMotion().GetGearing();
+    gearing.Arm();
+    (void)gearing.Step();
+    ASSERT_EQ(write(351, 1000), 0);
+    EXPECT_EQ(gearing.GetPosition(), 0);
+    (void)gearing.Step();
+    EXPECT_EQ(gearing.GetTarget(), 1000);
+    EXPECT_EQ(gearing.GetPosition(), 1000);
+}
+
+TEST_F(AxisOperationsTest, GantryHomingStartReachesTheManager)
+{
+    CGantryControl& gantry = m_tessaform.GetGantryControl();
+    gantry.SetBypass(1);
+    Axis(2).GetMotion().Notify(MotionNotification::GantryHomingStart, CId(2));
+    EXPECT_EQ(gantry.GetBypass(), 0);
+}
+
+TEST_F(AxisOperationsTest, AutomaticHomingStartsOnceAfterEnable)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION);
+    Axis().GetMotion().GetHoming().GetOwnParameters().mode = 13;
+    Axis().CheckAutoHoming();
+    EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_HOMING);
+    EXPECT_EQ(Axis().GetMotion().GetHoming().GetSignal(), 1);
+    EXPECT_EQ(Axis().GetMotionProtection().GetMask() & 0x4U, 0U);
+    // The started-once latch holds off a second start.
+    Axis().GetMotion().SetMotionType(CMotion::TYPE_NONE);
+    Axis().CheckAutoHoming();
+    EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_NONE);
+}
+
+}  // namespace
