@@ -12,9 +12,13 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaSafetyUart.h"
 #include "CHwInterface.h"
+#include "CSmmSimulation.h"
+#include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDataHandler.h"
 #include "Safety/CDataLinkLayer.h"
 #include "Safety/CDriveParameters.h"
+#include "Safety/CFirmwareUpdateDataHandler.h"
+#include "Safety/CSafetyParametersDataHandler.h"
 
 namespace {
 
@@ -286,6 +290,40 @@ TEST_F(DataLinkLayerTest, AbortingTheUpdateGoesBackThroughRestore)
     m_uart.ready = true;
     m_link.RunCycle();
     EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Cyclic);
+}
+
+}  // namespace
+
+namespace {
+
+// The link with the real cyclic handler against the simulated safe motion
+// monitor: the module reads the drive parameters, writes its version and
+// ends the start-up, after which both sides exchange process data.
+TEST(DataLinkLayerSimulationTest, StartUpAgainstTheSimulatedModuleReachesCyclicExchange)
+{
+    CSmmSimulation module;
+    module.SetPhase(1);
+    Safety::CDriveParameters parameters{1, {}};
+    Safety::CCyclicDataHandler::CyclicData image{};
+    Safety::SafetyDriveValues values;
+    Safety::CCyclicDataHandler cyclic(parameters, image, values);
+    Safety::CSafetyParametersDataHandler parameter_handler;
+    Safety::CFirmwareUpdateDataHandler firmware_handler;
+    CDataLinkLayer link(nullptr, &cyclic, &parameter_handler, &firmware_handler, &parameters);
+    link.m_enable_sw_simulation = 1;
+    link.m_simulation = &module;
+    for (int i = 0; i < 200 && !(link.GetState() == CDataLinkLayer::Cyclic && module.GetPhase() == 4); ++i) {
+        link.RunCycle();
+    }
+    EXPECT_EQ(link.GetState(), CDataLinkLayer::Cyclic);
+    EXPECT_EQ(module.GetPhase(), 4U);
+    EXPECT_FALSE(parameters.GetStartupFlag());
+    for (int i = 0; i < 20; ++i) {
+        link.RunCycle();
+    }
+    EXPECT_EQ(link.GetState(), CDataLinkLayer::Cyclic);
+    EXPECT_EQ(link.m_failed_rx_handler, 0U);
+    EXPECT_EQ(image[0], 33);
 }
 
 }  // namespace
