@@ -1,7 +1,8 @@
 // One cycle of the safety link in its cyclic state with software simulation
 // against the simulated safe motion monitor in its operational phase, against
 // handing the module the same request frame and taking its answer directly.
-// The last benchmark reports the ratio of the two in the same run.
+// The last benchmark reports the ratio of the two in the same run, from the
+// fastest block of cycles of each (the machine may be shared).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,17 +54,18 @@ void BM_LinkCycle(benchmark::State& state)
         state.SkipWithError("the simulated module did not reach its operational phase");
         return;
     }
-    double total = 0;
+    double fastest = 0;
     std::int64_t cycles = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kCycles; ++i) {
             linked.link.RunCycle();
         }
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const double block = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        fastest = cycles == 0 || block < fastest ? block : fastest;
         cycles += kCycles;
     }
-    g_link_ns = total / static_cast<double>(cycles);
+    g_link_ns = fastest / kCycles;
     state.SetItemsProcessed(cycles);
 }
 BENCHMARK(BM_LinkCycle);
@@ -82,7 +84,7 @@ void BM_ModuleDirect(benchmark::State& state)
     request.SetChannel(Safety::CUartFrame::CHANNEL_CYCLIC);
     request.SetLength(length);
     Safety::CUartFrame answer;
-    double total = 0;
+    double fastest = 0;
     std::int64_t cycles = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -91,10 +93,11 @@ void BM_ModuleDirect(benchmark::State& state)
             benchmark::DoNotOptimize(linked.module.GetAnswerFrame(answer, CSafetyDeviceSimulation::LINK_MAIN));
             benchmark::ClobberMemory();
         }
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const double block = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        fastest = cycles == 0 || block < fastest ? block : fastest;
         cycles += kCycles;
     }
-    g_direct_ns = total / static_cast<double>(cycles);
+    g_direct_ns = fastest / kCycles;
     state.SetItemsProcessed(cycles);
 }
 BENCHMARK(BM_ModuleDirect);

@@ -180,7 +180,9 @@ bool CDataLinkLayer::Exchange(bool ready)
     if (m_enable_sw_simulation == 0) {
         Receive();
     } else {
-        m_frame.Clear();
+        // Only the header is cleared: an answer replaces the whole frame,
+        // and bytes past the payload length are never read.
+        ClearFrameHeader();
         if (m_simulation != nullptr && m_simulation->HasAnswerForLink()) {
             (void)m_simulation->GetAnswerFrame(m_frame, CSafetyDeviceSimulation::LINK_MAIN);
             ReloadFrameBudget();
@@ -247,10 +249,18 @@ void CDataLinkLayer::Dispatch()
     }
 }
 
+void CDataLinkLayer::ClearFrameHeader()
+{
+    m_frame.bytes[0] = 0;
+    m_frame.bytes[1] = 0;
+    m_frame.bytes[2] = 0;
+    m_frame.count = 0;
+}
+
 void CDataLinkLayer::Transmit()
 {
-    m_frame.Clear();
-    m_frame.bytes[1] = 0;
+    // The handlers write the payload; no byte past its length goes out.
+    ClearFrameHeader();
     BuildTxFrame();
     if (m_frame.Length() == 0) {
         ++m_empty_tx_frame;

@@ -112,6 +112,8 @@ protected:
     // Receives and sends in states 2, 3 and 4; true when the module was ready.
     bool Exchange(bool ready);
     void ReloadFrameBudget();
+    // Channel, flag byte, payload length and count to 0.
+    void ClearFrameHeader();
     // A cycle without a frame: the budget shrinks, or the link fails.
     void CountMissingFrame();
     void CheckReadyTimeout();
