@@ -3,7 +3,10 @@
 // firmware verification credentials.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,10 +66,16 @@ public:
     bool HasErrorInstance() override { return false; }
     std::uint16_t UpgradeFirmware(const char* /*image*/, std::uint32_t /*value*/) override { return 1; }
     EStatus PrintValidationLog(CCharBuf& /*output*/) override { return STATUS_SUCCESS; }
-    std::uint16_t ReadValue(std::uint16_t /*number*/, void* /*buffer*/, std::uint8_t /*type*/,
-                            std::uint8_t /*length*/) override
+    // The module's values by parameter number; a missing one cannot be read.
+    std::uint16_t ReadValue(std::uint16_t number, void* buffer, std::uint8_t /*type*/, std::uint8_t length) override
     {
-        return 1;
+        const auto it = values.find(number);
+        if (it == values.end()) {
+            return 1;
+        }
+        std::memset(buffer, 0, length);
+        std::memcpy(buffer, &it->second, std::min<std::size_t>(length, sizeof(it->second)));
+        return 0;
     }
     std::uint32_t GetIoRegisters() override { return 0; }
     void BuildKeywordNameMap() override {}
@@ -79,6 +88,7 @@ public:
     }
 
     AnsweringCyclicHandler* handler = nullptr;
+    std::map<std::uint16_t, std::int32_t> values;
 
 private:
     // Built before the constructor's body hands it to the handler and the
@@ -173,6 +183,35 @@ TEST_F(SafetyDeviceTest, RebootNeedsALinkedStateAndStopStopsTheLink)
 
     m_device.StopLink();
     EXPECT_TRUE(m_device.GetLink()->m_stop_request);
+}
+
+TEST_F(SafetyDeviceTest, SafeValueGettersFollowTheEncoderSettings)
+{
+    std::uint32_t value = 99;
+    // Nothing readable: the read status comes back with value 0.
+    EXPECT_EQ(m_device.GetSafePosition(1, value), 1);
+    EXPECT_EQ(value, 0U);
+    m_device.values[0x1051] = 0;  // axis 1 has no encoder source
+    m_device.values[0x1005 + 0x4000] = -5;
+    value = 99;
+    EXPECT_EQ(m_device.GetSafePosition(1, value), 0);
+    EXPECT_EQ(value, 0U);
+    m_device.values[0x1051] = 1;
+    EXPECT_EQ(m_device.GetSafePosition(1, value), 0);
+    EXPECT_EQ(value, static_cast<std::uint32_t>(-5));
+    // The absolute position needs its enable as well.
+    m_device.values[0x5006] = 77;
+    m_device.values[0x10D6] = 0;
+    EXPECT_EQ(m_device.GetSafeAbsolutePosition(1, value), 0);
+    EXPECT_EQ(value, 0U);
+    m_device.values[0x10D6] = 1;
+    EXPECT_EQ(m_device.GetSafeAbsolutePosition(1, value), 0);
+    EXPECT_EQ(value, 77U);
+    // The checksum keeps the module's byte order.
+    m_device.values[5] = 0x11223344;
+    EXPECT_EQ(m_device.GetParameterCrc(value), 0);
+    EXPECT_EQ(value, 0x11223344U);
+    EXPECT_THROW(m_device.GetSafeVelocity(3, value), AssertException);
 }
 
 TEST_F(SafetyDeviceTest, VerifyFirmwareCredentials)

@@ -172,6 +172,89 @@ std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, s
     return 0;
 }
 
+std::uint16_t CSafetyDevice::IsByteSet(std::uint16_t value_number, std::uint8_t instance, std::uint32_t& value)
+{
+    value = 0;
+    std::uint8_t byte = 0;
+    const std::uint16_t status = ReadValue(ComposeParameterNumber(value_number, instance, 0), &byte, TYPE_U8, 1);
+    if (status != 0) {
+        return status;
+    }
+    value = byte != 0 ? 1U : 0U;
+    return 0;
+}
+
+std::uint16_t CSafetyDevice::ReadS32When(std::uint16_t condition_status, std::uint32_t condition,
+                                         std::uint16_t value_number, std::uint8_t instance, std::uint32_t& value)
+{
+    value = 0;
+    if (condition_status != 0) {
+        return condition_status;
+    }
+    if (condition == 0) {
+        return 0;
+    }
+    std::int32_t read = 0;
+    const std::uint16_t status =
+        ReadValue(ComposeParameterNumber(value_number, instance, 0), &read, TYPE_S32, sizeof(read));
+    value = status == 0 ? static_cast<std::uint32_t>(read) : 0U;
+    return status;
+}
+
+std::uint16_t CSafetyDevice::HasEncoderSource(std::uint8_t instance, std::uint32_t& value)
+{
+    return IsByteSet(VALUE_ENCODER_SOURCE, instance, value);
+}
+
+std::uint16_t CSafetyDevice::HasAbsolutePosition(std::uint8_t instance, std::uint32_t& value)
+{
+    const std::uint16_t status = IsByteSet(VALUE_ABSOLUTE_POSITION_ENABLED, instance, value);
+    if (status != 0 || value == 0) {
+        return status;
+    }
+    return HasEncoderSource(instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetSafePosition(std::uint8_t instance, std::uint32_t& value)
+{
+    std::uint32_t condition = 0;
+    const std::uint16_t status = HasEncoderSource(instance, condition);
+    return ReadS32When(status, condition, VALUE_SAFE_POSITION, instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetSafeAbsolutePosition(std::uint8_t instance, std::uint32_t& value)
+{
+    std::uint32_t condition = 0;
+    const std::uint16_t status = HasAbsolutePosition(instance, condition);
+    return ReadS32When(status, condition, VALUE_SAFE_ABSOLUTE_POSITION, instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetSafeAcceleration(std::uint8_t instance, std::uint32_t& value)
+{
+    std::uint32_t condition = 0;
+    const std::uint16_t status = HasEncoderSource(instance, condition);
+    return ReadS32When(status, condition, VALUE_SAFE_ACCELERATION, instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetSafeVelocity(std::uint8_t instance, std::uint32_t& value)
+{
+    std::uint32_t condition = 0;
+    const std::uint16_t status = HasEncoderSource(instance, condition);
+    return ReadS32When(status, condition, VALUE_SAFE_VELOCITY, instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetParameterCrc(std::uint32_t& value)
+{
+    value = 0;
+    std::uint8_t bytes[5] = {};
+    const std::uint16_t status = ReadValue(ComposeParameterNumber(VALUE_PARAMETER_CRC, 0, 0), bytes, TYPE_ARRAY,
+                                           sizeof(bytes));
+    if (status == 0) {
+        std::memcpy(&value, bytes, sizeof(value));
+    }
+    return status;
+}
+
 std::string CSafetyDevice::GetKeywordName(std::uint32_t number) const
 {
     const auto it = m_keyword_names.find(number);

@@ -47,6 +47,15 @@ public:
     static constexpr std::uint16_t STATUS_LINK_STATE = 52;
     static constexpr std::size_t PASSWORD_MIN = 8;
 
+    // Value numbers the getters read.
+    static constexpr std::uint16_t VALUE_PARAMETER_CRC = 5;
+    static constexpr std::uint16_t VALUE_ENCODER_SOURCE = 0x51;
+    static constexpr std::uint16_t VALUE_ABSOLUTE_POSITION_ENABLED = 0xD6;
+    static constexpr std::uint16_t VALUE_SAFE_POSITION = 0x4005;
+    static constexpr std::uint16_t VALUE_SAFE_ABSOLUTE_POSITION = 0x4006;
+    static constexpr std::uint16_t VALUE_SAFE_ACCELERATION = 0x4007;
+    static constexpr std::uint16_t VALUE_SAFE_VELOCITY = 0x4008;
+
     // Parameter types of WriteParameter and ReadParameter.
     static constexpr std::uint8_t TYPE_U8 = 1;
     static constexpr std::uint8_t TYPE_S8 = 2;
@@ -104,6 +113,19 @@ public:
     virtual std::uint16_t ReadValueFromModule(std::uint16_t number, void* buffer, std::uint8_t type,
                                               std::uint8_t length) = 0;
 
+    // Value getters of an instance (0 general, 1 and 2 the axes): the value,
+    // or 0 with status 0 when the condition is not met and 0 with the read
+    // status when a read fails.
+    std::uint16_t HasEncoderSource(std::uint8_t instance, std::uint32_t& value);
+    std::uint16_t HasAbsolutePosition(std::uint8_t instance, std::uint32_t& value);
+    std::uint16_t GetSafePosition(std::uint8_t instance, std::uint32_t& value);
+    std::uint16_t GetSafeAbsolutePosition(std::uint8_t instance, std::uint32_t& value);
+    std::uint16_t GetSafeAcceleration(std::uint8_t instance, std::uint32_t& value);
+    std::uint16_t GetSafeVelocity(std::uint8_t instance, std::uint32_t& value);
+    // The module's parameter checksum: the first four bytes of value 5 as
+    // they are in memory.
+    std::uint16_t GetParameterCrc(std::uint32_t& value);
+
     // The name of a module value, or an empty text.
     std::string GetKeywordName(std::uint32_t number) const;
     // Used by SAFE.VERIFYFW: 0 stored, 3 bad user name or password, 52 the
@@ -116,6 +138,15 @@ public:
 
 protected:
     CSafetyDevice(std::uint32_t card_type, std::uint8_t axis_count);
+
+private:
+    // A nonzero byte value of the instance.
+    std::uint16_t IsByteSet(std::uint16_t value_number, std::uint8_t instance, std::uint32_t& value);
+    // A signed 32-bit value of the instance, read when `condition` holds.
+    std::uint16_t ReadS32When(std::uint16_t condition_status, std::uint32_t condition, std::uint16_t value_number,
+                              std::uint8_t instance, std::uint32_t& value);
+
+protected:
 
     // The members below are destroyed in the reverse order of their
     // declaration: the information, graphs and names first, then the
