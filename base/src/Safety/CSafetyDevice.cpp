@@ -201,6 +201,14 @@ std::uint16_t CSafetyDevice::ReadS32When(std::uint16_t condition_status, std::ui
     return status;
 }
 
+std::uint16_t CSafetyDevice::ReadWithEncoderSource(std::uint16_t value_number, std::uint8_t instance,
+                                                   std::uint32_t& value)
+{
+    std::uint32_t condition = 0;
+    const std::uint16_t status = HasEncoderSource(instance, condition);
+    return ReadS32When(status, condition, value_number, instance, value);
+}
+
 std::uint16_t CSafetyDevice::HasEncoderSource(std::uint8_t instance, std::uint32_t& value)
 {
     return IsByteSet(VALUE_ENCODER_SOURCE, instance, value);
@@ -217,9 +225,7 @@ std::uint16_t CSafetyDevice::HasAbsolutePosition(std::uint8_t instance, std::uin
 
 std::uint16_t CSafetyDevice::GetSafePosition(std::uint8_t instance, std::uint32_t& value)
 {
-    std::uint32_t condition = 0;
-    const std::uint16_t status = HasEncoderSource(instance, condition);
-    return ReadS32When(status, condition, VALUE_SAFE_POSITION, instance, value);
+    return ReadWithEncoderSource(VALUE_SAFE_POSITION, instance, value);
 }
 
 std::uint16_t CSafetyDevice::GetSafeAbsolutePosition(std::uint8_t instance, std::uint32_t& value)
@@ -231,16 +237,12 @@ std::uint16_t CSafetyDevice::GetSafeAbsolutePosition(std::uint8_t instance, std:
 
 std::uint16_t CSafetyDevice::GetSafeAcceleration(std::uint8_t instance, std::uint32_t& value)
 {
-    std::uint32_t condition = 0;
-    const std::uint16_t status = HasEncoderSource(instance, condition);
-    return ReadS32When(status, condition, VALUE_SAFE_ACCELERATION, instance, value);
+    return ReadWithEncoderSource(VALUE_SAFE_ACCELERATION, instance, value);
 }
 
 std::uint16_t CSafetyDevice::GetSafeVelocity(std::uint8_t instance, std::uint32_t& value)
 {
-    std::uint32_t condition = 0;
-    const std::uint16_t status = HasEncoderSource(instance, condition);
-    return ReadS32When(status, condition, VALUE_SAFE_VELOCITY, instance, value);
+    return ReadWithEncoderSource(VALUE_SAFE_VELOCITY, instance, value);
 }
 
 std::uint16_t CSafetyDevice::GetParameterCrc(std::uint32_t& value)

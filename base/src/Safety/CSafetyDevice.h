@@ -145,6 +145,8 @@ private:
     // A signed 32-bit value of the instance, read when `condition` holds.
     std::uint16_t ReadS32When(std::uint16_t condition_status, std::uint32_t condition, std::uint16_t value_number,
                               std::uint8_t instance, std::uint32_t& value);
+    // A signed 32-bit value of the instance, read when it has an encoder source.
+    std::uint16_t ReadWithEncoderSource(std::uint16_t value_number, std::uint8_t instance, std::uint32_t& value);
 
 protected:
 
