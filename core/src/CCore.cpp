@@ -433,7 +433,9 @@ void CCore::RegisterCommands()
     m_tcp_ip->SetSettingsCallback([this] { m_recorder_thread->OnNetworkSettingsChanged(); });
     // (The analog I/O's keywords join here.)
     m_hw_interface.RegisterCommands(m_command_handler);
-    // (The safety system's keywords join here.)
+    if (m_safety_system) {
+        m_safety_system->RegisterCommands(m_command_handler);
+    }
     m_run_time.RegisterCommands(m_command_handler);
     // (The fieldbus's keywords join here.)
     m_tcp_ip->RegisterCommands(m_command_handler);
@@ -467,6 +469,10 @@ EStatus CCore::InitializeBeforeThreadsStart()
     // display's I/O lists, analog inputs and outputs, the safety system, the
     // interpreter's thread monitor and the display join here with their
     // components; each failure sets the result.)
+    if (m_safety_system && !m_safety_system->InitializeBeforeThreadsStart()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SAFETY_INIT_FAILED);
+        result = 1;
+    }
     if (m_hw_interface.GetSystemInfo().GetPowerFactoryParams().GetRegenFitted() == 0) {
         // No regeneration resistor: the power board's regeneration stays off.
         vrx::CMutexLock lock(m_hw_interface.GetPowerBoard().GetLock());
@@ -509,7 +515,11 @@ bool CCore::InitializeAfterThreadsStart()
     m_recorder->SetDefaultChannels(
         m_command_handler,
         m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType() == BOARD_TYPE_POWER_SUPPLY);
-    // (The fieldbus's and the safety system's after-threads steps join here.)
+    // (The fieldbus's after-threads step joins here.)
+    if (m_safety_system && !m_safety_system->InitializeAfterThreadsStart()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SAFETY_INIT_FAILED);
+        return false;
+    }
     return true;
 }
 
@@ -550,6 +560,9 @@ void CCore::StartOperational()
 
     if (!m_service_thread.Start() || m_service_thread.IsFailed()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SERVICE_THREAD_FAILED);
+    }
+    if (m_safety_system) {
+        m_safety_system->ReadFirmwareVersion();
     }
 
     CFpgaGeneralPurposeFake& fpga = m_hw_interface.GetGeneralPurposeFake();

@@ -19,6 +19,7 @@
 #include "CMessageQueue.h"
 #include "CPackageDirectory.h"
 #include "CRunTime.h"
+#include "Safety/CSafetySystem.h"
 #include "ServiceQueue.h"
 #include "CServiceThread.h"
 #include "CThreadMonitorCollection.h"
@@ -75,6 +76,7 @@ public:
     static constexpr const char* TEXT_OPERATIONAL = "VRX Operational %s";
     static constexpr const char* TEXT_INIT_QSPI_FAILED = "InitQSPI Failed";
     static constexpr const char* TEXT_INIT_BEFORE_FAILED = "Failed to Initialize System Objects";
+    static constexpr const char* TEXT_SAFETY_INIT_FAILED = "Failed initializing safety system";
     static constexpr const char* TEXT_SERVICE_THREAD_FAILED = "service_thread failed";
     static constexpr const char* TEXT_INIT_AFTER_FAILED = "Failed objects after threads started";
 
@@ -139,6 +141,9 @@ public:
     CTcpIp* GetTcpIp() { return m_tcp_ip.get(); }
     CService* GetService() { return m_service.get(); }
     CFieldbus* GetFieldbus() { return m_fieldbus.get(); }
+    // The drive's safety card; null until the drive builds it.
+    Safety::CSafetySystem* GetSafetySystem() { return m_safety_system.get(); }
+    std::unique_ptr<Safety::CSafetySystem>& GetSafetySystemSlot() { return m_safety_system; }
     // True when "service_thread" failed to start or ended by an exception.
     bool IsServiceThreadFailed() const { return m_service_thread.IsFailed(); }
     bool IsServiceThreadRunning() const { return m_service_thread.IsRunning(); }
@@ -256,7 +261,8 @@ private:
     std::unique_ptr<NvParameters::CManager> m_nv_manager;
     // (Digital and analog I/O join here with their components.)
     CRunTime m_run_time;
-    // (The safety system joins here with its component.)
+    // The drive's one safety card, built by the drive core.
+    std::unique_ptr<Safety::CSafetySystem> m_safety_system;
     std::unique_ptr<CService> m_service;
     // The fault history writer; the axes' fault handlers post to it.
     std::unique_ptr<CFlashFaultWriter> m_fault_writer;

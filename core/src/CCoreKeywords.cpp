@@ -284,7 +284,9 @@ EStatus CCore::PrintDriveInfo(CCharBuf& output)
                       static_cast<unsigned>(m_hw_interface.m_simulated_hardware_bits));
         output << bits;
     }
-    // (The safety system's lines join here with the safety system.)
+    if (m_safety_system) {
+        (void)m_safety_system->PrintInfo(output);
+    }
     output << "Safety HW Certified   : " << (control.GetSafetyHardwareCertified() == 1 ? "Yes" : "No") << "\r\n";
     return PrintAdapterInfo(output);
 }
@@ -341,9 +343,14 @@ EStatus CCore::Reboot(std::uint32_t guard)
         m_fault_writer->SetSuspended();
         m_fault_writer->RequestFlush();
     }
-    // (Asking the safety system to reboot the module joins with the safety
-    // system.)
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Safety system is null");
+    if (m_safety_system) {
+        if (m_safety_system->RebootModule() != 0) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Unable to reboot the SMM");
+        }
+        m_safety_system->StopLink();
+    } else {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Safety system is null");
+    }
 
     CSystemInfo& info = m_hw_interface.GetSystemInfo();
     if ((m_hw_interface.m_simulated_hardware_bits & SIMULATED_POWER_BOARD_BITS) == 0U &&

@@ -74,7 +74,13 @@ void CDriveCore::BuildSystemObjects()
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)
     }
-    // (The brakes with the safety system join here with their component.)
+    // (The brakes join here with their component.)
+
+    // The safety card; it reads input pin 1 for the axes. The card's image
+    // writer and reader and its per-feedback objects join with the serial-link
+    // cards, the only cards that have them.
+    Safety::CSafetySystem::Create(GetSafetySystemSlot(), hw, GetCommandList(), Safety::SafetyAxisContext{1},
+                                  Safety::CSafetySystem::Settings{});
 
     // Before a parameter load (and reset) every axis must be disabled.
     nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });

@@ -196,7 +196,9 @@ TEST_F(DescriptionKeywordsTest, RebootLeavesTheFlashLockedButTheDriveAnswering)
     EXPECT_NE(Line("HW.PRINTEDS 0").find("ModelNumber (String): "), std::string::npos);
     ASSERT_EQ(Line("DRV.REBOOT 1448237122"), "");
     EXPECT_TRUE(m_log.Contains("DRV.REBOOT"));
-    EXPECT_TRUE(m_log.Contains("Safety system is null"));
+    // The drive's pass-through card accepts the module reboot silently.
+    EXPECT_FALSE(m_log.Contains("Safety system is null"));
+    EXPECT_FALSE(m_log.Contains("Unable to reboot the SMM"));
     EXPECT_TRUE(m_drive->Core().GetHwInterface().GetQSpiFlash().IsLockedForRestart());
     // The flash answers at once that it is busy; the drive goes on answering.
     EXPECT_EQ(Line("HW.PRINTEDS 0").rfind("Error: [", 0), 0u);

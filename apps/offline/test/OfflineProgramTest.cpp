@@ -263,11 +263,17 @@ TEST(OfflineDriveTest, StartedDriveKnowsItsBoards)
                              "VRX Operational M_02-12-00-001_00000_24ab745_alpha"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
+    // The safety card's choice names its (absent) mismatch; no other line may.
+    std::string checked = log;
+    const std::size_t card_line = checked.find("mismatch_fault = 0");
+    if (card_line != std::string::npos) {
+        checked.erase(card_line, std::string("mismatch_fault = 0").size());
+    }
     for (const char* failure :
          {"Failed opening Param", "Failed reading Param", "Failed to locate", "mismatch", "CB Fpga:",
           "MAC Address not defined", "control board factory EDS", "FPGA EDS", "file access error", "File write error",
           "Failed to initialize DataStorage."}) {
-        EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n" << log;
+        EXPECT_EQ(checked.find(failure), std::string::npos) << failure << "\n" << log;
     }
     EXPECT_EQ(program.Command("exit"), "bye\n");
     EXPECT_EQ(program.Wait(), 0);

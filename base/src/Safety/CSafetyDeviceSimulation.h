@@ -99,6 +99,12 @@ public:
     const ProcessImage& GetProcessImage() const { return m_process_image; }
     std::uint32_t GetUserSafetyState() const { return m_user_safety_state; }
     const CSimulatedDriveParameters& GetDriveParameters() const { return m_drive_parameters; }
+    // True when a request frame came and a firmware, parameter or cyclic
+    // answer is ready for the link to take.
+    bool HasAnswerForLink() const
+    {
+        return m_request_received && (m_firmware_answer_ready || m_parameter_answer_ready || m_cyclic_answer_ready);
+    }
 
 protected:
     // Runs the SafeID confirmation: on expiry it stops and moves the

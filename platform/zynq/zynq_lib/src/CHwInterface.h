@@ -243,6 +243,11 @@ public:
     void SetFpgaFaults(CFpgaFaults* faults) { m_fpga_faults = faults; }
     // The pin-state number of the safety module's ready signal.
     std::uint8_t m_safety_ready_pin = SAFETY_READY_PIN;
+    // The pin-state number of the safety module's presence signal.
+    std::uint8_t m_safety_present_pin = SAFETY_PRESENT_PIN;
+    // The hardware description's safety flags: bit 0 safe motion monitor
+    // present, bit 1 pass-through plus present.
+    std::uint8_t m_safety_flags = 0;
 
     // True when either start-up override flag is set (nothing sets them).
     static bool IsStartupOverrideActive();

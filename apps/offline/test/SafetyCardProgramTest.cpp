@@ -1,0 +1,102 @@
+// End-to-end: the safety card the started program builds for the default
+// model, its STO keywords, its DRV.INFO block and a reboot request that the
+// card accepts without a log line of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "OfflineProcess.h"
+#include "TelnetClient.h"
+
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr const char* kPrompt = "\r\n-->";
+
+class SafetyCardProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_program = new OfflineProcess();
+        s_program->ReadUntil("==>");
+        s_port = TelnetClient::FindFreePort();
+        s_program->Command("port=" + std::to_string(s_port));
+        ASSERT_EQ(s_program->Command("start"), "");
+    }
+
+    static void TearDownTestSuite()
+    {
+        EXPECT_EQ(s_program->Command("exit"), "bye\n");
+        EXPECT_EQ(s_program->Wait(), 0);
+        delete s_program;
+        s_program = nullptr;
+    }
+
+    void SetUp() override { ASSERT_TRUE(m_client.Connect(s_port)); }
+    void TearDown() override { m_client.Close(); }
+
+    std::string Line(const std::string& line)
+    {
+        if (!m_client.Send(line + "\r\n")) {
+            return "<send failed>";
+        }
+        std::string reply = m_client.ReadUntil("-->", kTimeout);
+        const std::size_t end = reply.rfind(kPrompt);
+        return end == std::string::npos ? reply : reply.substr(0, end);
+    }
+
+    inline static OfflineProcess* s_program = nullptr;
+    inline static std::uint16_t s_port = 0;
+    TelnetClient m_client;
+};
+
+TEST_F(SafetyCardProgramTest, DefaultModelCarriesThePassThroughCard)
+{
+    const std::string log = s_program->Command("log");
+    EXPECT_NE(log.find("smm_present_pin = 0, smm_present_eds = 0, pt_plus_present_eds = 0, mismatch_fault = 0"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Pass-Through Card"), std::string::npos);
+
+    EXPECT_EQ(Line("AXIS1.SAFE.STO.A"), "0");
+    EXPECT_EQ(Line("AXIS1.SAFE.STO.B"), "0");
+    EXPECT_EQ(Line("AXIS1.SAFE.STO.A 1"), "Error: [0007] Command is read-only.");
+    EXPECT_EQ(Line("AXIS2.SAFE.STO.A"), "Error: [0085] Command was not found.");
+
+    const std::string info = Line("DRV.INFO");
+    EXPECT_NE(info.find("\r\nSafety\r\nSafety type           : STO Pass-Through\r\nSafety HW Certified   : "),
+              std::string::npos)
+        << info;
+}
+
+TEST_F(SafetyCardProgramTest, RebootIsAcceptedWithoutASafetyLogLine)
+{
+    EXPECT_EQ(Line("DRV.REBOOT 1448237122"), "");
+    const std::string log = s_program->Command("log");
+    EXPECT_EQ(log.find("Unable to reboot the SMM"), std::string::npos);
+    EXPECT_EQ(log.find("Safety system is null"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Builds and destroys the card twenty times in one process; the sanitizers
+// end the program with an error on a leak or a bad access.
+TEST(SafetyCardRestartTest, TwentyStartStopCyclesEndCleanly)
+{
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    program.Command("port=" + std::to_string(TelnetClient::FindFreePort()));
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(program.Command("start"), "");
+        ASSERT_EQ(program.Command("stop"), "");
+    }
+    EXPECT_EQ(program.Command("exit"), "bye\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "Safety/CSafetyDevice.h"
+
+#include <cinttypes>
+#include <cstring>
+
+#include "AssertException.h"
+#include "CDebugVariable.h"
+#include "Log.h"
+#include "Safety/BigEndian.h"
+
+namespace Safety {
+
+namespace {
+
+constexpr std::uint32_t LINK_CYCLIC = 3;
+constexpr std::uint32_t LINK_STOPPED = 8;
+constexpr std::uint8_t REQUEST_READ = 1;
+constexpr std::uint8_t REQUEST_WRITE = 2;
+constexpr std::uint8_t REQUEST_REBOOT = 15;
+constexpr std::uint16_t NO_WARNING_NUMBER = 255;
+
+// Printable, non-blank 7-bit characters.
+bool IsVisible(char c) { return c >= 0x21 && c <= 0x7E; }
+
+// True when the text has at most `maximum` characters, all visible.
+bool IsVisibleText(const char* text, std::size_t maximum)
+{
+    for (std::size_t i = 0; text[i] != '\0'; ++i) {
+        if (i >= maximum || !IsVisible(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Types 1 and 2 need length 1, type 3 length 2, types 4 and 5 length 4.
+bool TypeAndLengthAgree(std::uint8_t type, std::uint8_t length)
+{
+    switch (type) {
+    case CSafetyDevice::TYPE_U8:
+    case CSafetyDevice::TYPE_S8:
+        return length == 1;
+    case CSafetyDevice::TYPE_U16:
+        return length == 2;
+    case CSafetyDevice::TYPE_U32:
+    case CSafetyDevice::TYPE_S32:
+        return length == 4;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+CSafetyDevice::CSafetyDevice(std::uint32_t card_type, std::uint8_t axis_count)
+    : CSafetySystem(card_type, 4), m_axis_count(axis_count)
+{
+    m_cyclic_data[0] = 0xFF;
+    m_cyclic_data[1] = 0xC0;
+    m_cyclic_data[2] = 0x40;
+    CDebugVariable::Register("CSafetyCyclicData", "m_data", m_cyclic_data.data(), CDebugVariable::TYPE_U8);
+}
+
+std::uint16_t CSafetyDevice::ComposeParameterNumber(std::uint16_t value_number, std::uint8_t instance,
+                                                    std::uint8_t sub_instance)
+{
+    VRX_ASSERT_AT(!((value_number & 0x4000U) != 0 && (value_number & 0xFU) == 0 && sub_instance == 0), SOURCE_PATH,
+                  182);
+    VRX_ASSERT_AT(instance < 3, SOURCE_PATH, 203);
+    const auto sub = static_cast<std::uint16_t>(sub_instance * 256U);
+    if (value_number < 63) {
+        return static_cast<std::uint16_t>(value_number + sub);
+    }
+    if (instance == 0) {
+        return static_cast<std::uint16_t>(value_number + 0x3000U + sub);
+    }
+    return static_cast<std::uint16_t>(value_number + 4096U * instance + sub);
+}
+
+std::uint16_t CSafetyDevice::RebootModule()
+{
+    const std::uint8_t request = REQUEST_REBOOT;
+    return m_cyclic_handler->Request(&request, 1, nullptr, 0);
+}
+
+void CSafetyDevice::StopLink() { m_link->m_stop_request = true; }
+
+std::uint16_t CSafetyDevice::RestartModule()
+{
+    const std::uint16_t status = RebootModule();
+    m_link->Fail(false, 0);
+    return status;
+}
+
+std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* value, std::uint8_t type,
+                                            std::uint8_t length)
+{
+    const std::uint32_t state = m_cyclic_handler->GetLinkState();
+    if (state != LINK_CYCLIC) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, state == LINK_STOPPED ? Log::Info : Log::Error,
+                "The cyclic data handler cannot handle request when the data link layer is not in Cyclic state (%d, "
+                "Write parameter: 0x%x)",
+                static_cast<int>(state), static_cast<unsigned>(number));
+        return STATUS_LINK_STATE;
+    }
+    if (value == nullptr || !TypeAndLengthAgree(type, length) ||
+        length > CCyclicDataHandler::MAX_REQUEST - 4U) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Invalid parameters (%d, %016" PRIXPTR ", %d, %d)",
+                static_cast<int>(number), reinterpret_cast<std::uintptr_t>(value), static_cast<int>(type),
+                static_cast<int>(length));
+        return STATUS_BAD_ARGUMENT;
+    }
+    VRX_ASSERT_AT(type >= TYPE_U8 && type <= TYPE_ARRAY, SOURCE_PATH, 275);
+    std::array<std::uint8_t, CCyclicDataHandler::MAX_REQUEST> request{};
+    request[0] = REQUEST_WRITE;
+    WriteU16(request.data() + 1, number);
+    switch (type) {
+    case TYPE_U16: {
+        std::uint16_t v = 0;
+        std::memcpy(&v, value, sizeof(v));
+        WriteU16(request.data() + 3, v);
+        break;
+    }
+    case TYPE_U32:
+    case TYPE_S32: {
+        std::uint32_t v = 0;
+        std::memcpy(&v, value, sizeof(v));
+        WriteU32(request.data() + 3, v);
+        break;
+    }
+    case TYPE_TEXT:
+    case TYPE_ARRAY:
+        std::memcpy(request.data() + 3, value, length);
+        break;
+    default:
+        request[3] = *static_cast<const std::uint8_t*>(value);
+        break;
+    }
+    return m_cyclic_handler->Request(request.data(), static_cast<std::uint8_t>(length + 3U), nullptr, 0);
+}
+
+std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length)
+{
+    if (m_cyclic_handler->GetLinkState() != LINK_CYCLIC) {
+        return STATUS_LINK_STATE;
+    }
+    if (buffer == nullptr || !TypeAndLengthAgree(type, length)) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Invalid parameters (%d, %016" PRIXPTR ", %d, %d)",
+                static_cast<int>(number), reinterpret_cast<std::uintptr_t>(buffer), static_cast<int>(type),
+                static_cast<int>(length));
+        return STATUS_BAD_ARGUMENT;
+    }
+    std::memset(buffer, 0, length);
+    std::uint8_t request[3] = {REQUEST_READ, 0, 0};
+    WriteU16(request + 1, number);
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    const std::uint16_t status = m_cyclic_handler->Request(request, sizeof(request), bytes, length);
+    if (status != 0) {
+        if (number != NO_WARNING_NUMBER) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Error reading parameter %d, %d",
+                    static_cast<int>(number), static_cast<int>(status));
+        }
+        return status;
+    }
+    if (type == TYPE_U16) {
+        const std::uint16_t v = ReadU16(bytes);
+        std::memcpy(buffer, &v, sizeof(v));
+    } else if (type == TYPE_U32 || type == TYPE_S32) {
+        const std::uint32_t v = ReadU32(bytes);
+        std::memcpy(buffer, &v, sizeof(v));
+    }
+    return 0;
+}
+
+std::uint16_t CSafetyDevice::IsByteSet(std::uint16_t value_number, std::uint8_t instance, std::uint32_t& value)
+{
+    value = 0;
+    std::uint8_t byte = 0;
+    const std::uint16_t status = ReadValue(ComposeParameterNumber(value_number, instance, 0), &byte, TYPE_U8, 1);
+    if (status != 0) {
+        return status;
+    }
+    value = byte != 0 ? 1U : 0U;
+    return 0;
+}
+
+std::uint16_t CSafetyDevice::ReadS32When(std::uint16_t condition_status, std::uint32_t condition,
+                                         std::uint16_t value_number, std::uint8_t instance, std::uint32_t& value)
+{
+    value = 0;
+    if (condition_status != 0) {
+        return condition_status;
+    }
+    if (condition == 0) {
+        return 0;
+    }
+    std::int32_t read = 0;
+    const std::uint16_t status =
+        ReadValue(ComposeParameterNumber(value_number, instance, 0), &read, TYPE_S32, sizeof(read));
+    value = status == 0 ? static_cast<std::uint32_t>(read) : 0U;
+    return status;
+}
+
+std::uint16_t CSafetyDevice::ReadWithEncoderSource(std::uint16_t value_number, std::uint8_t instance,
+                                                   std::uint32_t& value)
+{
+    std::uint32_t condition = 0;
+    const std::uint16_t status = HasEncoderSource(instance, condition);
+    return ReadS32When(status, condition, value_number, instance, value);
+}
+
+std::uint16_t CSafetyDevice::HasEncoderSource(std::uint8_t instance, std::uint32_t& value)
+{
+    return IsByteSet(VALUE_ENCODER_SOURCE, instance, value);
+}
+
+std::uint16_t CSafetyDevice::HasAbsolutePosition(std::uint8_t instance, std::uint32_t& value)
+{
+    const std::uint16_t status = IsByteSet(VALUE_ABSOLUTE_POSITION_ENABLED, instance, value);
+    if (status != 0 || value == 0) {
+        return status;
+    }
+    return HasEncoderSource(instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetSafePosition(std::uint8_t instance, std::uint32_t& value)
+{
+    return ReadWithEncoderSource(VALUE_SAFE_POSITION, instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetSafeAbsolutePosition(std::uint8_t instance, std::uint32_t& value)
+{
+    std::uint32_t condition = 0;
+    const std::uint16_t status = HasAbsolutePosition(instance, condition);
+    return ReadS32When(status, condition, VALUE_SAFE_ABSOLUTE_POSITION, instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetSafeAcceleration(std::uint8_t instance, std::uint32_t& value)
+{
+    return ReadWithEncoderSource(VALUE_SAFE_ACCELERATION, instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetSafeVelocity(std::uint8_t instance, std::uint32_t& value)
+{
+    return ReadWithEncoderSource(VALUE_SAFE_VELOCITY, instance, value);
+}
+
+std::uint16_t CSafetyDevice::GetParameterCrc(std::uint32_t& value)
+{
+    value = 0;
+    std::uint8_t bytes[5] = {};
+    const std::uint16_t status = ReadValue(ComposeParameterNumber(VALUE_PARAMETER_CRC, 0, 0), bytes, TYPE_ARRAY,
+                                           sizeof(bytes));
+    if (status == 0) {
+        std::memcpy(&value, bytes, sizeof(value));
+    }
+    return status;
+}
+
+std::string CSafetyDevice::GetKeywordName(std::uint32_t number) const
+{
+    const auto it = m_keyword_names.find(number);
+    return it != m_keyword_names.end() ? it->second : std::string();
+}
+
+std::uint16_t CSafetyDevice::SetVerifyFirmwareInformation(const char* user, const char* password,
+                                                          std::uint32_t checksum)
+{
+    VRX_ASSERT_AT(user != nullptr && password != nullptr, SOURCE_PATH, 640);
+    if (!IsVisibleText(user, CVerifyFirmwareInformation::USER_SIZE)) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "User name contains non visible ASCII characters");
+        return STATUS_BAD_ARGUMENT;
+    }
+    if (!IsVisibleText(password, CVerifyFirmwareInformation::PASSWORD_SIZE)) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Password contains non visible ASCII characters");
+        return STATUS_BAD_ARGUMENT;
+    }
+    if (m_verify_firmware_information.in_use) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
+                "Cannot update the verify firmware information. They are currently used.");
+        return STATUS_LINK_STATE;
+    }
+    const std::size_t user_length = std::strlen(user);
+    const std::size_t password_length = std::strlen(password);
+    if (user_length > CVerifyFirmwareInformation::USER_SIZE) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of user name must be %d max (%s)",
+                static_cast<int>(CVerifyFirmwareInformation::USER_SIZE), user);
+        return STATUS_BAD_ARGUMENT;
+    }
+    if (password_length < PASSWORD_MIN || password_length > CVerifyFirmwareInformation::PASSWORD_SIZE) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of password must be min %d bytes and max %d bytes",
+                static_cast<int>(PASSWORD_MIN), static_cast<int>(CVerifyFirmwareInformation::PASSWORD_SIZE));
+        return STATUS_BAD_ARGUMENT;
+    }
+    m_verify_firmware_information.user.fill(0);
+    m_verify_firmware_information.password.fill(0);
+    std::memcpy(m_verify_firmware_information.user.data(), user, user_length);
+    std::memcpy(m_verify_firmware_information.password.data(), password, password_length);
+    m_verify_firmware_information.checksum = checksum;
+    m_verify_firmware_information.pending = true;
+    return 0;
+}
+
+}  // namespace Safety

@@ -1,0 +1,329 @@
+// The serial link to the safety module against a UART double and handler
+// doubles: frame order, the missed-frame budget, the ready time-out, refused
+// frames, the error states and their recovery, stop, and the firmware-update
+// hand-shake.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "CFpgaGeneralPurposeFake.h"
+#include "CFpgaSafetyUart.h"
+#include "CHwInterface.h"
+#include "CSmmSimulation.h"
+#include "Safety/CCyclicDataHandler.h"
+#include "Safety/CDataHandler.h"
+#include "Safety/CDataLinkLayer.h"
+#include "Safety/CDriveParameters.h"
+#include "Safety/CFirmwareUpdateDataHandler.h"
+#include "Safety/CSafetyParametersDataHandler.h"
+
+namespace {
+
+using Safety::CDataHandler;
+using Safety::CDataLinkLayer;
+using Safety::CUartFrame;
+
+class UartDouble : public CFpgaSafetyUart
+{
+public:
+    UartDouble(CFpgaGeneralPurposeDouble& fpga, const std::uint8_t& pin) : CFpgaSafetyUart(fpga, pin, 0) {}
+    EReceive Receive(CUartFrame& frame) override
+    {
+        if (incoming.empty()) {
+            return Receiving;
+        }
+        frame = incoming.front();
+        incoming.pop_front();
+        return FrameRead;
+    }
+    EStatus Transmit(const CUartFrame& frame) override
+    {
+        sent.push_back(frame.Channel());
+        return STATUS_SUCCESS;
+    }
+    void ReleaseReceiveBuffers() override {}
+    bool IsSmmReady() override { return ready; }
+
+    void Queue(std::uint8_t channel)
+    {
+        CUartFrame frame;
+        frame.SetChannel(channel);
+        frame.SetLength(1);
+        incoming.push_back(frame);
+    }
+
+    bool ready = true;
+    std::deque<CUartFrame> incoming;
+    std::vector<std::uint8_t> sent;
+};
+
+class HandlerDouble : public CDataHandler
+{
+public:
+    std::uint8_t ReceivePayload(const std::uint8_t* /*payload*/, std::uint8_t /*length*/) override
+    {
+        ++received;
+        return receive_result;
+    }
+    std::uint8_t FillPayload(std::uint8_t* buffer, std::size_t /*capacity*/, std::uint8_t& length) override
+    {
+        buffer[0] = 0;
+        length = fill_length;
+        return has_frame ? FILL_FRAME : FILL_NOTHING;
+    }
+    void Reset(std::uint8_t /*value*/) override { ++resets; }
+    bool IsRequestPending() const override { return pending; }
+
+    std::uint8_t receive_result = RECEIVE_ACCEPTED;
+    std::uint8_t fill_length = 1;
+    bool has_frame = false;
+    bool pending = false;
+    int received = 0;
+    int resets = 0;
+};
+
+class DataLinkLayerTest : public ::testing::Test
+{
+protected:
+    DataLinkLayerTest()
+    {
+        m_link.GetFailureNotifier().AppendObserver(new CDataLinkLayer::FailureNotifier::CCustomisedObserverStdFunction(
+            [this](unsigned int value) { m_failures.push_back(value); }));
+    }
+
+    void Cycles(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_link.RunCycle();
+        }
+    }
+
+    CHwInterface m_hw;
+    std::uint8_t m_pin = 0;
+    UartDouble m_uart{m_hw.GetGeneralPurposeFake(), m_pin};
+    HandlerDouble m_cyclic;
+    HandlerDouble m_parameters;
+    HandlerDouble m_firmware;
+    Safety::CDriveParameters m_drive_parameters{1, {}};
+    CDataLinkLayer m_link{&m_uart, &m_cyclic, &m_parameters, &m_firmware, &m_drive_parameters, 20};
+    std::vector<unsigned int> m_failures;
+};
+
+TEST_F(DataLinkLayerTest, StartsUpAndSendsEverySecondFrameOnTheParameterChannel)
+{
+    m_parameters.has_frame = true;
+    m_drive_parameters.SetStartupFlag(false);
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Synchronise);
+    EXPECT_EQ(m_cyclic.GetLinkState(), CDataLinkLayer::Synchronise);
+    for (int i = 0; i < 5; ++i) {
+        m_uart.Queue(CUartFrame::CHANNEL_CYCLIC);
+        m_link.RunCycle();
+    }
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Cyclic);
+    EXPECT_EQ(m_firmware.GetLinkState(), CDataLinkLayer::Cyclic);
+    const std::vector<std::uint8_t> expected = {0xA4, 0xC4, 0xA4, 0xC4, 0xA4};
+    EXPECT_EQ(m_uart.sent, expected);
+    EXPECT_TRUE(m_failures.empty());
+}
+
+TEST_F(DataLinkLayerTest, ThreeFramelessCyclesSurviveTheFourthFailsOnce)
+{
+    for (std::uint32_t state : {CDataLinkLayer::StartUp, CDataLinkLayer::Cyclic}) {
+        SCOPED_TRACE(state);
+        m_failures.clear();
+        m_link.SetState(state);
+        m_uart.Queue(CUartFrame::CHANNEL_CYCLIC);
+        m_link.RunCycle();  // reloads the budget
+        Cycles(3);
+        EXPECT_EQ(m_link.GetState(), state);
+        EXPECT_TRUE(m_failures.empty());
+        m_link.RunCycle();
+        EXPECT_EQ(m_link.GetState(), CDataLinkLayer::LinkError);
+        EXPECT_EQ(m_failures, std::vector<unsigned int>{0});
+        EXPECT_EQ(m_cyclic.resets, m_parameters.resets);
+    }
+    EXPECT_EQ(m_link.m_failed_smm_alive, 2U);
+}
+
+TEST_F(DataLinkLayerTest, FirmwareUpdateNeverCountsMissingFrames)
+{
+    m_link.SetState(CDataLinkLayer::FirmwareUpdate);
+    Cycles(500);
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::FirmwareUpdate);
+    EXPECT_EQ(m_link.m_failed_smm_alive, 0U);
+    EXPECT_EQ(m_uart.sent.size(), 500U);
+    EXPECT_EQ(m_uart.sent.front(), CUartFrame::CHANNEL_FIRMWARE);
+}
+
+TEST_F(DataLinkLayerTest, MissingReadyInSynchroniseFailsInThe201stCycle)
+{
+    m_link.SetState(CDataLinkLayer::Synchronise);
+    m_uart.ready = false;
+    Cycles(200);
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Synchronise);
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::LinkError);
+    EXPECT_EQ(m_link.m_failed_ready_flag, 1U);
+    EXPECT_EQ(m_link.GetPreviousState(), CDataLinkLayer::Synchronise);
+}
+
+TEST_F(DataLinkLayerTest, ForeignOrRefusedFramesEnterTheLinkError)
+{
+    struct Case
+    {
+        std::uint8_t channel;
+        std::uint8_t result;
+    };
+    const Case cases[] = {{0x34, CDataHandler::RECEIVE_ACCEPTED},
+                          {0xFF, CDataHandler::RECEIVE_ACCEPTED},
+                          {0xC4, CDataHandler::RECEIVE_REFUSED},
+                          {0xC4, CDataHandler::RECEIVE_BAD_PAYLOAD}};
+    std::uint32_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel * 10 + c.result);
+        m_cyclic.receive_result = c.result;
+        m_link.SetState(CDataLinkLayer::Cyclic);
+        m_uart.Queue(c.channel);
+        m_link.RunCycle();
+        EXPECT_EQ(m_link.GetState(), CDataLinkLayer::LinkError);
+        EXPECT_EQ(m_link.m_failed_rx_handler, ++count);
+    }
+}
+
+TEST_F(DataLinkLayerTest, AFailureInFirmwareUpdateReturnsToCyclicAfterTheModuleRestarts)
+{
+    m_link.SetState(CDataLinkLayer::FirmwareUpdate);
+    m_uart.Queue(0xFF);
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::LinkError);
+    Cycles(3);
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::LinkError);
+    EXPECT_TRUE(m_link.m_module_lost);
+    m_uart.ready = false;
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Restore);
+    m_uart.ready = true;
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Cyclic);
+    EXPECT_FALSE(m_link.m_module_lost);
+}
+
+TEST_F(DataLinkLayerTest, AModuleThatNeverGetsReadyIsLostAfter10000Cycles)
+{
+    m_uart.ready = false;
+    Cycles(9999);
+    EXPECT_FALSE(m_link.m_module_lost);
+    m_link.RunCycle();
+    EXPECT_TRUE(m_link.m_module_lost);
+    m_uart.ready = true;
+    m_link.RunCycle();
+    EXPECT_FALSE(m_link.m_module_lost);
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Synchronise);
+}
+
+TEST_F(DataLinkLayerTest, StopRequestAndEmptyPayloads)
+{
+    m_link.SetState(CDataLinkLayer::Cyclic);
+    m_cyclic.fill_length = 0;
+    m_uart.Queue(CUartFrame::CHANNEL_CYCLIC);
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.m_empty_tx_frame, 1U);
+    EXPECT_TRUE(m_uart.sent.empty());
+
+    m_link.m_stop_request = true;
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Stopped);
+    EXPECT_FALSE(m_link.m_stop_request);
+    Cycles(10);
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Stopped);
+    EXPECT_TRUE(m_uart.sent.empty());
+}
+
+TEST_F(DataLinkLayerTest, FirmwareUpdateHandShake)
+{
+    m_link.SetState(CDataLinkLayer::Cyclic);
+    m_cyclic.pending = true;
+    m_link.m_firmware_update_step = CDataLinkLayer::StepUpdate;
+    m_uart.Queue(CUartFrame::CHANNEL_CYCLIC);
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Cyclic);
+    EXPECT_FALSE(m_link.WaitForFirmwareUpdateSignal(1));
+
+    m_cyclic.pending = false;
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::FirmwareUpdate);
+    EXPECT_TRUE(m_link.WaitForFirmwareUpdateSignal(1));
+
+    // No ready signal: the restart wait ends with a time-out.
+    m_uart.ready = false;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_link.WaitForModuleRestart(), 125);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // The module is back: the link signals and returns to the update step.
+    m_uart.ready = true;
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.m_firmware_update_step.load(), CDataLinkLayer::StepUpdate);
+    EXPECT_TRUE(m_link.WaitForFirmwareUpdateSignal(1));
+
+    // Finishing restarts the link from the beginning with the start-up flag.
+    m_drive_parameters.SetStartupFlag(false);
+    m_link.m_firmware_update_step = CDataLinkLayer::StepFinish;
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::WaitForModule);
+    EXPECT_TRUE(m_drive_parameters.GetStartupFlag());
+    EXPECT_EQ(m_failures, std::vector<unsigned int>{0});
+}
+
+TEST_F(DataLinkLayerTest, AbortingTheUpdateGoesBackThroughRestore)
+{
+    m_link.SetState(CDataLinkLayer::FirmwareUpdate);
+    m_link.m_firmware_update_step = CDataLinkLayer::StepAbort;
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Error);
+    EXPECT_EQ(m_link.m_firmware_update_step.load(), CDataLinkLayer::StepNone);
+    m_uart.ready = false;
+    m_link.RunCycle();
+    m_uart.ready = true;
+    m_link.RunCycle();
+    EXPECT_EQ(m_link.GetState(), CDataLinkLayer::Cyclic);
+}
+
+}  // namespace
+
+namespace {
+
+// The link with the real cyclic handler against the simulated safe motion
+// monitor: the module reads the drive parameters, writes its version and
+// ends the start-up, after which both sides exchange process data.
+TEST(DataLinkLayerSimulationTest, StartUpAgainstTheSimulatedModuleReachesCyclicExchange)
+{
+    CSmmSimulation module;
+    module.SetPhase(1);
+    Safety::CDriveParameters parameters{1, {}};
+    Safety::CCyclicDataHandler::CyclicData image{};
+    Safety::SafetyDriveValues values;
+    Safety::CCyclicDataHandler cyclic(parameters, image, values);
+    Safety::CSafetyParametersDataHandler parameter_handler;
+    Safety::CFirmwareUpdateDataHandler firmware_handler;
+    CDataLinkLayer link(nullptr, &cyclic, &parameter_handler, &firmware_handler, &parameters);
+    link.m_enable_sw_simulation = 1;
+    link.m_simulation = &module;
+    for (int i = 0; i < 200 && !(link.GetState() == CDataLinkLayer::Cyclic && module.GetPhase() == 4); ++i) {
+        link.RunCycle();
+    }
+    EXPECT_EQ(link.GetState(), CDataLinkLayer::Cyclic);
+    EXPECT_EQ(module.GetPhase(), 4U);
+    EXPECT_FALSE(parameters.GetStartupFlag());
+    for (int i = 0; i < 20; ++i) {
+        link.RunCycle();
+    }
+    EXPECT_EQ(link.GetState(), CDataLinkLayer::Cyclic);
+    EXPECT_EQ(link.m_failed_rx_handler, 0U);
+    EXPECT_EQ(image[0], 33);
+}
+
+}  // namespace
