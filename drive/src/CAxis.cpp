@@ -170,6 +170,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
             OnMotorParametersChanged(static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
         }));
     m_motor_parameters.SetParameterChangeAllowedCallback(*this, &CAxis::CheckParameterChange);
+    m_control.GetCurrentRegulator().AttachMotorParameters(&m_motor_parameters);
 
     // 15. Controlled-stop timer. 16. Bit 7 of the disable-sources mask.
     m_controlled_stop_timer = CONTROLLED_STOP_TIMER_PRESET;

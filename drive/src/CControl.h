@@ -27,7 +27,7 @@ public:
     CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& command_state, CTessaformDrive& tessaform,
              SNotification& notification)
         : m_axis_id(axis_id), m_hw(hw), m_command_state(command_state), m_tessaform(tessaform),
-          m_notification(notification)
+          m_notification(notification), m_current_regulator(hw, axis_id, command_state)
     {
     }
 
@@ -41,8 +41,9 @@ public:
     void* GetNotificationTarget() { return this; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
-    // The loops' keywords (none yet; they join with the control loops).
-    void RegisterCommands(CCommandList& /*list*/, CUnits& /*units*/) {}
+    // The loops' keywords: the current regulator's first (the loops' own
+    // join with the control loops). Runs at start-up on main.
+    void RegisterCommands(CCommandList& list, CUnits& units) { m_current_regulator.RegisterCommands(list, units); }
 
     // ---- commands and settings the axis keywords reach ----
     std::int16_t GetServiceCurrentCommand() const { return m_service_current_command; }

@@ -1,26 +1,80 @@
-// The current regulator of one axis. Its power-stage state carries the
-// axis's enabled flag, which the axis reads for every enabled test; the flag
-// is atomic because the cyclic side sets it while keywords read it. The
-// regulation itself, its FPGA current loop and its keywords join with the
-// control loops.
+// The current regulator of one axis: the set-up side of the current loop that
+// runs in the FPGA. It owns the parts around the loop (phase-current offsets,
+// foldback, field weakening, PWM frequency control, phase-loss state, the
+// sensorless observer's flag) and registers the current-loop keywords. Its
+// loop state carries the axis's enabled flag, which the axis reads for every
+// enabled test; the flag is atomic because the cyclic side sets it while
+// keywords read it.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+#include "CFoldbackManager.h"
+
+class CCommandList;
+class CCommandState;
+class CCurrentFeedback;
+class CFieldWeakening;
+class CFpgaCurrentLoop;
+class CHwInterface;
+class CMotorParameters;
+class CMotorPhaseLoss;
+class CPwmFrequencyControl;
+class CSensorlessObserver;
+class CUnits;
+
+// The loop state the regulator shares with its axis: the first loop, the
+// loop's enabled flag (flag_1, "AXIS#.IL.ENABLED"), a second flag (flag_2)
+// and the axis-enabled flag ("enabled"; while set the command mode cannot be
+// written). The regulator only reads the flags.
+struct CurrentLoopState
+{
+    CFpgaCurrentLoop* loop = nullptr;
+    std::uint8_t flag_1 = 0;
+    std::uint8_t flag_2 = 0;
+    std::atomic<bool> enabled{false};
+};
 
 class CCurrentRegulator
 {
 public:
+    // Axis 1 or 2; any other id is a broken invariant.
+    CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CCommandState& command_state);
+    ~CCurrentRegulator();
+    CCurrentRegulator(const CCurrentRegulator&) = delete;
+    CCurrentRegulator& operator=(const CCurrentRegulator&) = delete;
+
+    // Registers the offset switch, the foldback, PWM-quiet, field-weakening and
+    // observer keywords, then the current-loop keywords. Runs at start-up on main.
+    void RegisterCommands(CCommandList& list, CUnits& units);
+    // The axis's motor parameters, attached before the first change notification.
+    void AttachMotorParameters(CMotorParameters* parameters);
+
+    CFoldbackManager& GetFoldbackManager() { return m_foldback; }
+    const CFoldbackManager& GetFoldbackManager() const { return m_foldback; }
+    CFieldWeakening& GetFieldWeakening() { return *m_field_weakening; }
+    CPwmFrequencyControl& GetPwmFrequencyControl() { return *m_pwm_frequency_control; }
+    CCurrentFeedback& GetCurrentFeedback() { return *m_current_feedback; }
+    CSensorlessObserver& GetSensorlessObserver() { return *m_sensorless_observer; }
+    CMotorPhaseLoss& GetMotorPhaseLoss() { return *m_motor_phase_loss; }
+    CFpgaCurrentLoop* GetFirstLoop() const { return m_first_loop; }
+    const std::shared_ptr<CurrentLoopState>& GetCurrentLoopState() const { return m_current_loop_state; }
+    std::uint16_t GetAxisId() const { return m_axis_id; }
+
+    // The PWM frequency in Hz of a period in 20 ns ticks (low six bits
+    // cleared); 0 for a period of 0 (a stage without a description record).
+    static std::uint32_t PeriodToFrequency(std::uint32_t period);
+    // "AXIS#.IL.PWMFREQ": the first loop's period, doubled while the loop runs
+    // with the doubled period.
+    std::uint32_t GetPwmFrequency() const;
+
     // One entry per feedback channel the regulator can take its commutation from.
     static constexpr std::size_t CHANNEL_COUNT = 5;
 
-    struct SPowerStageState
-    {
-        std::atomic<bool> enabled{false};
-        std::uint8_t flag_1 = 0;
-        std::uint8_t flag_2 = 0;
-    };
+    using SPowerStageState = CurrentLoopState;
     struct SHardwareEnable
     {
         bool input_active = false;
@@ -35,8 +89,8 @@ public:
         std::uint8_t flag = 0;
     };
 
-    SPowerStageState& GetPowerStageState() { return m_power_stage; }
-    const SPowerStageState& GetPowerStageState() const { return m_power_stage; }
+    SPowerStageState& GetPowerStageState() { return *m_current_loop_state; }
+    const SPowerStageState& GetPowerStageState() const { return *m_current_loop_state; }
     SHardwareEnable& GetHardwareEnable() { return m_hardware_enable; }
     // The per-channel entry of a feedback index; null outside the table.
     SChannelEntry* GetChannelEntry(std::uint32_t index)
@@ -49,7 +103,7 @@ public:
     std::int32_t GetDCurrentCommand() const { return m_d_current_command; }
     std::int8_t GetDirectionSign() const { return m_direction_sign; }
     // The sensorless observer's estimated angle is used while it is active.
-    bool IsSensorlessObserverActive() const { return m_sensorless_active; }
+    bool IsSensorlessObserverActive() const;
     std::uint16_t GetSensorlessAngle() const { return m_sensorless_angle; }
     std::uint16_t GetCommutationAngle() const { return m_commutation_angle; }
 
@@ -58,13 +112,14 @@ public:
     // currents and the dynamic-brake stage's limit, all in counts.
     void UpdateDriveCurrentLimit(std::int32_t drive_peak_counts) { m_drive_peak_counts = drive_peak_counts; }
     std::int32_t GetDrivePeakCounts() const { return m_drive_peak_counts; }
-    void SetPeakCurrent(std::int32_t counts) { m_peak_current = counts; }
+    // Also hands the peak to the motor foldback and recomputes the fold
+    // thresholds: F = min(smaller peak, peak, user threshold).
+    void SetPeakCurrent(std::int32_t counts);
     std::int32_t GetPeakCurrent() const { return m_peak_current; }
-    void SetContinuousCurrentLimit(std::int32_t counts)
-    {
-        m_continuous_limit = counts;
-        m_continuous_changed = 0;
-    }
+    // The active continuous current; the motor foldback takes it and
+    // recomputes, and the boost flag clears.
+    void SetContinuousCurrentLimit(std::int32_t counts);
+    void SetActiveContinuousCurrent(std::int32_t counts) { SetContinuousCurrentLimit(counts); }
     std::int32_t GetContinuousCurrentLimit() const { return m_continuous_limit; }
     std::uint8_t& ContinuousLimitChanged() { return m_continuous_changed; }
     void SetDynamicBrakeLimit(std::int32_t counts) { m_dynamic_brake_limit = counts; }
@@ -80,17 +135,16 @@ public:
     std::uint32_t GetScaleCountsPerMilliamp() const { return m_scale_counts_per_ma; }
     std::uint32_t GetScaleMilliampPerCount() const { return m_scale_ma_per_count; }
     std::uint16_t GetScaleReciprocal() const { return m_scale_reciprocal; }
-    void SetSensorless(bool on) { m_sensorless = on; }
-    bool IsSensorless() const { return m_sensorless; }
+    // The sensorless observer's active flag.
+    void SetSensorless(bool on);
+    bool IsSensorless() const { return IsSensorlessObserverActive(); }
     void SetPoleValue(std::uint16_t value) { m_pole_value = value; }
     std::uint16_t GetPoleValue() const { return m_pole_value; }
-    // The regulator's own reaction to a motor-parameter change.
-    void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
-    {
-        ++m_motor_changes;
-        m_last_change_low = low;
-        m_last_change_high = high;
-    }
+    // The regulator's own reaction to a motor-parameter change: field
+    // weakening's d limits, flux linkage and Ld, its enable, the observer's
+    // speed limit and scale, and the change bits to the observer. Runs on the
+    // thread that changed the motor parameter.
+    void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
     std::uint32_t GetMotorChangeCount() const { return m_motor_changes; }
     // The current-loop gains and the gain lookup table written to the FPGA.
     void WriteCurrentLoopGains() { ++m_gain_writes; }
@@ -113,10 +167,23 @@ public:
     }
 
 private:
-    SPowerStageState m_power_stage;
+    void RegisterLoopCommands(CCommandList& list);
+
+    std::uint16_t m_axis_id;
+    CHwInterface& m_hw;
+    CCommandState& m_command_state;
+    CFpgaCurrentLoop* m_first_loop = nullptr;
+    CMotorParameters* m_motor_parameters = nullptr;
+    CFoldbackManager m_foldback;
+    std::unique_ptr<CCurrentFeedback> m_current_feedback;
+    std::unique_ptr<CFieldWeakening> m_field_weakening;
+    std::unique_ptr<CSensorlessObserver> m_sensorless_observer;
+    std::shared_ptr<CurrentLoopState> m_current_loop_state;
+    std::unique_ptr<CPwmFrequencyControl> m_pwm_frequency_control;
+    std::unique_ptr<CMotorPhaseLoss> m_motor_phase_loss;
+    std::uint8_t m_boost_active = 0;
     std::int32_t m_d_current_command = 0;
     std::int8_t m_direction_sign = 1;
-    bool m_sensorless_active = false;
     std::uint16_t m_sensorless_angle = 0;
     std::uint16_t m_commutation_angle = 0;
     SHardwareEnable m_hardware_enable;
@@ -129,7 +196,6 @@ private:
     std::uint32_t m_scale_counts_per_ma = 0;
     std::uint32_t m_scale_ma_per_count = 0;
     std::uint16_t m_scale_reciprocal = 0;
-    bool m_sensorless = false;
     std::uint16_t m_pole_value = 0;
     std::uint32_t m_motor_changes = 0;
     std::uint32_t m_last_change_low = 0;
