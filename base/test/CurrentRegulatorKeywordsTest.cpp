@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "CAxis.h"
 #include "CAxisManager.h"
+#include "AssertException.h"
+#include "CCommutation.h"
 #include "CConvert.h"
+#include "CFpgaCommutation.h"
+#include "CFpgaControlModule.h"
+#include "CCurrentRegulator.h"
 #include "CFeedbackManager.h"
 #include "CFieldWeakening.h"
 #include "CFpgaCurrentLoop.h"
@@ -73,7 +79,9 @@ TEST_F(CurrentRegulatorServiceTest, PwmFrequenciesReadWithTheLowPeriodBitsCleare
     EXPECT_EQ(Loop().GetHighFrequencyPeriod(), 6250);
     EXPECT_EQ(Value("AXIS1.IL.PWMFREQHIGH"), "8.054 [kHz]");
     EXPECT_EQ(Value("AXIS1.IL.PWMFREQNOMINAL 4"), "");
-    EXPECT_EQ(Value("AXIS1.IL.PWMFREQ"), "4.006 [kHz]");
+    EXPECT_EQ(Value("AXIS1.IL.PWMFREQNOMINAL"), "4.006 [kHz]");
+    // The running frequency comes from the loop's own period.
+    EXPECT_EQ(Value("AXIS1.IL.PWMFREQ"), "0.000 [kHz]");
     EXPECT_EQ(Value("AXIS1.IL.PWMFREQHIGH 0.763"), "Error: [0006] Argument less than minimum.");
     EXPECT_EQ(Value("AXIS1.IL.PWMFREQHIGH 200.001"), "Error: [0004] Argument greater than maximum.");
 
@@ -119,6 +127,130 @@ TEST_F(CurrentRegulatorServiceTest, PeakCurrentChangesMoveTheFoldThresholds)
     EXPECT_EQ(foldback.GetMotorFoldback().GetPeakCurrent(), 8000);
     EXPECT_EQ(foldback.GetFaultThreshold(), 8000);
     EXPECT_EQ(Value("AXIS1.IL.FOLDFTHRESHU 100.001"), "Error: [0004] Argument greater than maximum.");
+}
+
+TEST_F(CurrentRegulatorServiceTest, ZeroBandwidthWritesZeroGainsAndTheLargestReciprocal)
+{
+    CCurrentRegulator& regulator = m_manager.GetAxis(CId(1))->GetControl().GetCurrentRegulator();
+    EXPECT_EQ(Value("AXIS1.IL.BW"), "1.500 [kHz]");
+    EXPECT_EQ(Value("AXIS1.IL.BW 0"), "");
+    EXPECT_EQ(regulator.GetBandwidth(), 0u);
+    EXPECT_EQ(Loop().GetCachedQGain(), 0);
+    EXPECT_EQ(Loop().GetCachedDGain(), 0);
+    EXPECT_EQ(Loop().GetCachedReciprocalGain(), 0x8000);
+    EXPECT_EQ(Value("AXIS1.IL.KPDRATIO"), "1.000");
+    EXPECT_EQ(Value("AXIS1.IL.BW 5.001"), "Error: [0004] Argument greater than maximum.");
+}
+
+TEST(CurrentRegulatorGainTest, RegisterGainRoundsInDouble)
+{
+    struct Case
+    {
+        std::uint32_t ipeak;
+        std::uint64_t gain;
+        std::uint32_t scale;
+    };
+    for (const Case& c : {Case{18000, 94247, 100}, Case{9000, 1, 255}, Case{36000, 300000, 7}, Case{18000, 5000, 0}}) {
+        SCOPED_TRACE(c.gain);
+        const double reference =
+            c.scale == 0 ? 0.0 : std::trunc(double(c.ipeak) * double(c.gain) / c.scale / 1473156.4587217127 + 0.5);
+        EXPECT_EQ(CCurrentRegulator::RegisterGain(c.ipeak, c.gain, c.scale),
+                  static_cast<std::uint16_t>(static_cast<std::uint64_t>(reference)));
+    }
+}
+
+TEST_F(CurrentRegulatorServiceTest, GainTableFollowsLisatOnlyWhileTheHardwareFlagIsSet)
+{
+    CAxis& axis = *m_manager.GetAxis(CId(1));
+    CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
+    m_svc.role = ROLE_MAINTAINER;
+    // Flag clear: the entries keep 255 (100.000 %).
+    EXPECT_EQ(Value("AXIS1.MOTOR.LISAT 10"), "");
+    for (const int index : {0, 1, 128, 255}) {
+        EXPECT_EQ(Value("AXIS1.IL.KPLOOKUP " + std::to_string(index)), "100.000") << index;
+    }
+    m_hw.SetGainTableWriteFlag(1);
+    for (const char* amps : {"0.2", "10"}) {
+        SCOPED_TRACE(amps);
+        EXPECT_EQ(Value(std::string("AXIS1.MOTOR.LISAT ") + amps), "");
+        const double b = axis.GetMotorParameters().GetLisat();
+        ASSERT_GT(b, 0.0);
+        for (int i = 0; i < 256; ++i) {
+            const double c = b + std::floor(i * 32767.0 / 255.0);
+            const double reference = std::nearbyint(255.0 * (b / c) * (b / c));
+            ASSERT_EQ(regulator.GetKpLookupEntry(static_cast<std::uint8_t>(i)), reference) << i;
+        }
+        EXPECT_EQ(regulator.GetKpLookupEntry(0), 255);
+    }
+}
+
+TEST_F(CurrentRegulatorServiceTest, CommutationFollowsPolesTypeCommandModeAndEntry)
+{
+    CCurrentRegulator& regulator = m_manager.GetAxis(CId(1))->GetControl().GetCurrentRegulator();
+    CFpgaControlModule& stage = *m_hw.GetPowerStageWindow(1);
+    const auto pole_pairs = [&stage] {
+        std::uint8_t value = 0xFF;
+        EXPECT_EQ(stage.Read8(CFpgaCommutation::REG_POLE_PAIRS, value), STATUS_SUCCESS);
+        return value;
+    };
+    m_svc.role = ROLE_MAINTAINER;
+    ASSERT_EQ(Value("AXIS1.MOTOR.AUTOSET 0"), "");
+    EXPECT_EQ(Value("AXIS1.MOTOR.POLES 8"), "");
+    EXPECT_EQ(pole_pairs(), 4);
+
+    // Torque mode: the UVW command mode forces firmware commutation.
+    EXPECT_EQ(Value("AXIS1.IL.CMDMODE 1"), "");
+    EXPECT_EQ(pole_pairs(), 0);
+    EXPECT_TRUE(regulator.GetCommutation().IsFirmwareCommutation());
+    EXPECT_EQ(Value("AXIS1.IL.CMDMODE 0"), "");
+    EXPECT_EQ(pole_pairs(), 4);
+    EXPECT_FALSE(regulator.GetCommutation().IsFirmwareCommutation());
+    // Not while the axis is enabled.
+    regulator.GetPowerStageState().enabled = true;
+    EXPECT_EQ(Value("AXIS1.IL.CMDMODE 1"), "Error: [0011] Axis enabled! Disable axis first.");
+    regulator.GetPowerStageState().enabled = false;
+
+    // Each feedback entry keeps its own offset and mode.
+    EXPECT_EQ(Value("AXIS1.MOTOR.PHASE 90"), "");
+    const std::uint16_t offset = m_hw.GetCommutationOffset(1);
+    EXPECT_NE(offset, 0);
+    regulator.SelectCommutationEntry(1);
+    EXPECT_EQ(m_hw.GetCommutationOffset(1), 0);
+    EXPECT_EQ(Value("AXIS1.MOTOR.PHASE 180"), "");
+    EXPECT_NE(m_hw.GetCommutationOffset(1), offset);
+    regulator.SelectCommutationEntry(0);
+    EXPECT_EQ(m_hw.GetCommutationOffset(1), offset);
+    EXPECT_EQ(regulator.GetCommutation().GetMode(), 8);
+    EXPECT_EQ(pole_pairs(), 4);
+    regulator.SelectCommutationEntry(5);  // outside the table: ignored
+    EXPECT_EQ(regulator.GetCommutation().GetSelectedIndex(), 0u);
+
+    // A type-1 motor with poles commutates with mode 2.
+    EXPECT_EQ(Value("AXIS1.MOTOR.TYPE 1"), "");
+    EXPECT_EQ(Value("AXIS1.MOTOR.POLES 6"), "");
+    EXPECT_EQ(pole_pairs(), 1);
+}
+
+TEST(CommutationTest, DuplicateStageAndMissingModuleAssert)
+{
+    CHwInterface hw;
+    CCommutation commutation(hw, 1);
+    try {
+        (void)commutation.ReadCommutationAngle();
+        ADD_FAILURE();
+    } catch (const AssertException& e) {
+        EXPECT_STREQ(e.GetSourceFile(), "base/src/CCommutation");
+        EXPECT_EQ(e.GetLine(), 170);
+    }
+    commutation.AddPowerStage(1);
+    EXPECT_EQ(commutation.ReadCommutationAngle(), 0);
+    try {
+        commutation.AddPowerStage(1);
+        ADD_FAILURE();
+    } catch (const AssertException& e) {
+        EXPECT_STREQ(e.GetSourceFile(), "base/src/CCommutation");
+        EXPECT_EQ(e.GetLine(), 45);
+    }
 }
 
 class CurrentRegulatorTelnetTest : public ::testing::Test

@@ -295,7 +295,9 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     if (m_control.GetCurrentRegulator().GetChannelEntry(m_il_feedback_index) == nullptr) {
         return 3;
     }
-    // (The commutation settings join with the commutation.)
+    // The new feedback's commutation entry comes back into the FPGA.
+    m_control.GetCurrentRegulator().SetCurrentLoopFeedback(feedback);
+    m_control.GetCurrentRegulator().SelectCommutationEntry(m_il_feedback_index);
     CheckCommutation();
     feedback->SetAxis(this);
     return STATUS_SUCCESS;
@@ -611,10 +613,11 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
             m_il_feedback->SetPoles(poles);
         }
         regulator.SetPoleValue(poles == 0 ? 0 : (m_motor_parameters.IsLinear() ? 2 : poles));
-        // (Each current-loop channel's pole-pair register joins with the
-        // current loop.)
+        regulator.GetCommutation().OnPolesChanged();
     }
-    // (Bit 0x10: the commutation takes the phase offset with the commutation.)
+    if ((low & CMotorParameters::CHANGE_PHASE) != 0) {
+        regulator.GetCommutation().SetCommutationOffset(m_motor_parameters.GetPhase());
+    }
     if ((low & CHANGE_PEAK_CURRENT) != 0) {
         m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
         regulator.SetPeakCurrent(m_peak_current_counts);

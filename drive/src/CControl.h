@@ -59,8 +59,8 @@ public:
     }
     std::int32_t GetFieldbusCurrentCommand() const { return m_fieldbus_current_command; }
     // 1 selects the phase-current command.
-    std::uint8_t GetCurrentCommandMode() const { return m_current_command_mode; }
-    void SetCurrentCommandMode(std::uint8_t mode) { m_current_command_mode = mode; }
+    std::uint8_t GetCurrentCommandMode() const { return m_current_regulator.GetCommandMode(); }
+    void SetCurrentCommandMode(std::uint8_t mode) { m_current_regulator.ChangeCommandMode(mode); }
     // Standstill time in 16 kHz cycles (16 per millisecond).
     std::uint32_t GetStandstillTime() const { return m_standstill_time; }
     void SetStandstillTime(std::uint32_t cycles) { m_standstill_time = cycles; }
@@ -149,7 +149,6 @@ private:
     std::int32_t m_fieldbus_velocity_command = 0;
     std::uint8_t m_fieldbus_velocity_flag = 0;
     std::int32_t m_fieldbus_current_command = 0;
-    std::uint8_t m_current_command_mode = 0;
     std::uint32_t m_standstill_time = 6 * 16;
     std::int32_t m_standstill_velocity = 22370;
     std::uint32_t m_standstill_acceleration = 0;

@@ -7,6 +7,8 @@
 
 #include "AssertException.h"
 #include "CCommandList.h"
+#include "CCommandState.h"
+#include "IPositionFeedback.h"
 #include "CCurrentFeedback.h"
 #include "CFieldWeakening.h"
 #include "CFpgaCurrentLoop.h"
@@ -15,6 +17,8 @@
 #include "CMotorParameters.h"
 #include "CMotorPhaseLoss.h"
 #include "CPwmFrequencyControl.h"
+#include "CConvertCommandData.h"
+#include "CReadOnlyArrayScaledCommand.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSensorlessObserver.h"
@@ -43,6 +47,12 @@ constexpr std::int32_t VOLTAGE_BANDWIDTH_MAXIMUM = 62167;
 constexpr std::uint32_t VOLTAGE_GAIN_MAXIMUM = 32767;
 
 constexpr double FULL_SCALE_COUNTS = 16931.0;
+constexpr EStatus STATUS_AXIS_ENABLED = 11;
+const EnumDescription COMMAND_MODE_DESCRIPTION{"Current Command Mode Description", {{0, "DQ Mode"}, {1, "UVW Mode"}}};
+constexpr std::uint16_t GAIN_TABLE_UNITY = 255;
+// Register gain = gain in mV/A x IPeak / scale code / this constant.
+constexpr double GAIN_REGISTER_FACTOR = 1473156.4587217127;
+constexpr std::uint32_t BANDWIDTH_MAXIMUM = 5000;
 
 template <typename T>
 std::shared_ptr<CGetCommandData> Getter(R* regulator, std::function<T(R*)> function)
@@ -69,9 +79,11 @@ std::uint16_t PeriodOfFrequency(std::uint32_t hz)
 } // namespace
 
 CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CCommandState& command_state)
-    : m_axis_id(axis_id), m_hw(hw), m_command_state(command_state), m_foldback(axis_id, hw.GetDataStorage())
+    : m_axis_id(axis_id), m_hw(hw), m_command_state(command_state), m_foldback(axis_id, hw.GetDataStorage()),
+      m_commutation(hw, axis_id)
 {
     VRX_ASSERT_AT(axis_id == 1 || axis_id == 2, SOURCE_PATH, 81);
+    m_commutation.AddPowerStage(axis_id);
     // Axis 1 runs on power stage 1, axis 2 on power stage 2.
     m_first_loop = &hw.GetCurrentLoop(static_cast<std::uint16_t>(axis_id - 1));
     m_current_feedback = std::make_unique<CCurrentFeedback>(axis_id, m_first_loop);
@@ -81,6 +93,8 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     m_current_loop_state->loop = m_first_loop;
     m_pwm_frequency_control = std::make_unique<CPwmFrequencyControl>(axis_id, m_first_loop);
     m_motor_phase_loss = std::make_unique<CMotorPhaseLoss>(axis_id, m_first_loop, &hw);
+    // The table holds 255 (factor 1) in every entry until MOTOR.LISAT is applied.
+    m_kp_lookup.fill(GAIN_TABLE_UNITY);
 }
 
 CCurrentRegulator::~CCurrentRegulator() = default;
@@ -90,6 +104,46 @@ void CCurrentRegulator::AttachMotorParameters(CMotorParameters* parameters)
     m_motor_parameters = parameters;
     m_field_weakening->AttachMotorParameters(parameters);
     m_motor_phase_loss->AttachMotorParameters(parameters);
+    m_commutation.AttachMotorParameters(parameters);
+}
+
+bool CCurrentRegulator::IsUvwCommandActive() const
+{
+    return m_command_state.GetOpMode() == CCommandState::Torque && m_command_mode == 1;
+}
+
+bool CCurrentRegulator::IsFirmwareCommutationRequired() const
+{
+    return IsUvwCommandActive() || m_commutation_block != 0 || m_sensorless_observer->IsActive() ||
+           (m_motor_parameters != nullptr && m_motor_parameters->GetMotorType() == 2) ||
+           (m_current_loop_feedback != nullptr && m_current_loop_feedback->IsModelFeedback());
+}
+
+void CCurrentRegulator::ApplyCommutation()
+{
+    m_commutation.ApplyToFpga(IsFirmwareCommutationRequired());
+}
+
+void CCurrentRegulator::SelectCommutationEntry(std::uint32_t index)
+{
+    m_commutation.SelectFeedback(index, IsFirmwareCommutationRequired());
+}
+
+EStatus CCurrentRegulator::SetCommandMode(std::uint8_t mode)
+{
+    if (m_current_loop_state->enabled.load()) {
+        return STATUS_AXIS_ENABLED;
+    }
+    ChangeCommandMode(mode);
+    return STATUS_SUCCESS;
+}
+
+void CCurrentRegulator::ChangeCommandMode(std::uint8_t mode)
+{
+    if (mode != m_command_mode) {
+        m_command_mode = mode;
+        ApplyCommutation();
+    }
 }
 
 bool CCurrentRegulator::IsSensorlessObserverActive() const
@@ -172,6 +226,76 @@ void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_
     m_sensorless_observer->OnMotorParametersChanged(low, high);
 }
 
+std::uint16_t CCurrentRegulator::RegisterGain(std::uint32_t ipeak, std::uint64_t gain, std::uint32_t scale_code)
+{
+    if (scale_code == 0) {
+        return 0;
+    }
+    const double scaled = static_cast<double>(ipeak) * static_cast<double>(gain) * 256.0 /
+                          (static_cast<double>(scale_code) * 256.0) / GAIN_REGISTER_FACTOR;
+    // The register holds the low 16 bits.
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(std::trunc(scaled + 0.5)));
+}
+
+void CCurrentRegulator::WriteCurrentLoopGains()
+{
+    ++m_gain_writes;
+    const std::uint64_t lq = m_motor_parameters != nullptr ? m_motor_parameters->GetLqll() : 0;
+    const std::uint64_t ld = m_motor_parameters != nullptr ? m_motor_parameters->GetLdll() : 0;
+    const auto gain_of = [this](std::uint64_t inductance) {
+        const std::uint64_t product = inductance * m_bandwidth;
+        return static_cast<std::uint64_t>(std::trunc(static_cast<double>(product) * 2.0 * std::numbers::pi / 1000.0));
+    };
+    const std::uint32_t ipeak = m_first_loop->GetStageIPeak();
+    const std::uint32_t scale_code = m_first_loop->GetGainScaleCode();
+    const std::uint16_t q = RegisterGain(ipeak, gain_of(lq), scale_code);
+    const std::uint16_t d = RegisterGain(ipeak, gain_of(ld), scale_code);
+    const auto signed_q = static_cast<std::int16_t>(q);
+    const std::uint16_t reciprocal =
+        signed_q == 0 ? 0x8000 : static_cast<std::uint16_t>(static_cast<std::int32_t>(-32768) / signed_q);
+    m_first_loop->WriteGains(q, reciprocal, d);
+}
+
+void CCurrentRegulator::WriteKpLookupTable()
+{
+    ++m_table_writes;
+    if (m_hw.GetGainTableWriteFlag() == 0 || m_motor_parameters == nullptr) {
+        return;
+    }
+    const std::uint64_t b = m_motor_parameters->GetLisat();
+    for (std::uint32_t i = 0; i < m_kp_lookup.size(); ++i) {
+        const std::uint64_t c = b + (std::uint64_t{i} * 32767U) / 255U;
+        if (c == 0) {
+            continue;  // LISAT 0 leaves the first entry as it is instead of 0/0
+        }
+        const std::uint64_t c2 = c * c;
+        const auto entry = static_cast<std::uint16_t>((255U * b * b + c2 / 2U) / c2);
+        m_kp_lookup[i] = entry;
+        m_first_loop->WriteGainTableEntry(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(entry));
+    }
+}
+
+std::uint32_t CCurrentRegulator::GetKp()
+{
+    return static_cast<std::uint32_t>(m_first_loop->ReadScaledRegister());
+}
+
+std::uint32_t CCurrentRegulator::GetKpDRatio()
+{
+    const auto q = static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_first_loop->ReadScaledRegister()));
+    const auto d = static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_first_loop->ReadScaledDRegister()));
+    if (q == 0) {
+        return 1000;
+    }
+    return static_cast<std::uint32_t>((d * 1000U + q / 2U) / q);
+}
+
+void CCurrentRegulator::SetBandwidth(std::uint32_t hz)
+{
+    m_bandwidth = hz;
+    WriteCurrentLoopGains();
+}
+
 std::uint32_t CCurrentRegulator::PeriodToFrequency(std::uint32_t period)
 {
     const std::uint32_t masked = period & PWM_PERIOD_MASK;
@@ -201,6 +325,16 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
 {
     const std::uint16_t n = m_axis_id;
 
+    auto* command_mode = new CReadWriteCommand<std::uint8_t>(
+        86, "AXIS#.IL.CMDMODE", n, 0, ATT_ENUM, 0, FB_INTEGER, true,
+        Getter<std::uint8_t>(this, [](R* r) { return r->m_command_mode; }),
+        std::make_shared<CSetCmdDataReturnEStatus<R, std::uint8_t>>(
+            this, [](R* r, std::uint8_t mode) { return r->SetCommandMode(mode); }),
+        Limits<std::uint8_t>(0, 1));
+    command_mode->SetEnumDescriptions(&COMMAND_MODE_DESCRIPTION);
+    command_mode->SetInUseCallback([this] { return m_command_state.GetOpMode() == CCommandState::Torque; });
+    list.RegisterCommand(command_mode);
+
     auto* pwm = new CReadOnlyCommand<std::uint32_t>(123, "AXIS#.IL.PWMFREQ", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0,
                                                     FB_CURRENT,
                                                     Getter<std::uint32_t>(this, [](R* r) { return r->GetPwmFrequency(); }));
@@ -213,11 +347,13 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
             ATT_FLOAT, HIGH_MAINTAINER, FB_CURRENT, true,
             high ? Getter<std::uint32_t>(this,
                                          [](R* r) { return PeriodToFrequency(r->m_first_loop->GetHighFrequencyPeriod()); })
-                 : Getter<std::uint32_t>(this, [](R* r) { return PeriodToFrequency(r->m_first_loop->GetPwmPeriod()); }),
+                 : Getter<std::uint32_t>(
+                       this, [](R* r) { return PeriodToFrequency(r->m_first_loop->GetNominalFrequencyPeriod()); }),
             high ? Store<std::uint32_t>(
                        this, [](R* r, std::uint32_t hz) { r->m_first_loop->SetHighFrequencyPeriod(PeriodOfFrequency(hz)); })
                  : Store<std::uint32_t>(
-                       this, [](R* r, std::uint32_t hz) { r->m_first_loop->WritePwmPeriod(PeriodOfFrequency(hz)); }),
+                       this,
+                       [](R* r, std::uint32_t hz) { r->m_first_loop->SetNominalFrequencyPeriod(PeriodOfFrequency(hz)); }),
             Limits<std::uint32_t>(PWM_FREQUENCY_MINIMUM, PWM_FREQUENCY_MAXIMUM));
         command->SetUnits(UNITS_KHZ);
         list.RegisterCommand(command);
@@ -245,6 +381,36 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
                                  r->m_first_loop->SetVoltageGain(static_cast<std::uint16_t>(gain));
                              }),
         Limits<std::uint32_t>(0, VOLTAGE_GAIN_MAXIMUM)));
+
+    auto* kp = new CReadOnlyCommand<std::uint32_t>(118, "AXIS#.IL.KP", n, 0, ATT_FLOAT, 0, FB_CURRENT,
+                                                   Getter<std::uint32_t>(this, [](R* r) { return r->GetKp(); }));
+    kp->SetUnits(" [V/A]");
+    list.RegisterCommand(kp);
+    list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
+        116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_CURRENT,
+        Getter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
+    // The current-loop bandwidth in Hz, shown in kHz; by default a quarter of
+    // a PWM frequency below 6 kHz, else 1500 Hz.
+    const std::uint32_t pwm_hz = GetPwmFrequency();
+    auto* bandwidth = new CReadWriteCommand<std::int16_t>(
+        117, "AXIS#.IL.BW", n, static_cast<std::int16_t>(pwm_hz < 6000 ? pwm_hz / 4 : m_bandwidth),
+        ATT_NV | ATT_FLOAT, 0, FB_CURRENT, true,
+        Getter<std::int16_t>(this, [](R* r) { return static_cast<std::int16_t>(r->m_bandwidth); }),
+        Store<std::int16_t>(this, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
+        Limits<std::int16_t>(0, static_cast<std::int16_t>(BANDWIDTH_MAXIMUM)));
+    bandwidth->SetUnits(UNITS_KHZ);
+    list.RegisterCommand(bandwidth);
+    // Gain table entries in thousandths of a percent of 255.
+    auto percent = std::make_shared<CConvertCommandDataReturnsValue<std::int64_t, std::uint16_t>>(
+        [](std::int64_t user) { return static_cast<std::uint16_t>(std::llround(user * 255.0 / 100000.0)); },
+        [](std::uint16_t entry) { return static_cast<std::int64_t>(std::llround(entry * 100.0 * 1000.0 / 255.0)); });
+    auto* table = new CReadOnlyArrayScaledCommand<std::int64_t, std::uint16_t>(
+        119, "AXIS#.IL.KPLOOKUP", n, 0, 255, ATT_FLOAT, 0, FB_CURRENT,
+        std::make_shared<CGetCmdArrayDataReturnType<R, std::uint16_t>>(
+            this, [](R* r, std::uint16_t index) { return r->m_kp_lookup[index & 0xFFU]; }),
+        percent);
+    table->SetUnits(" [%]");
+    list.RegisterCommand(table);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
         CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "EStatus.h"
+
+#include "CCommutation.h"
 #include "CFoldbackManager.h"
 
 class CCommandList;
@@ -25,6 +28,7 @@ class CMotorPhaseLoss;
 class CPwmFrequencyControl;
 class CSensorlessObserver;
 class CUnits;
+class IPositionFeedback;
 
 // The loop state the regulator shares with its axis: the first loop, the
 // loop's enabled flag (flag_1, "AXIS#.IL.ENABLED"), a second flag (flag_2)
@@ -52,6 +56,27 @@ public:
     void RegisterCommands(CCommandList& list, CUnits& units);
     // The axis's motor parameters, attached before the first change notification.
     void AttachMotorParameters(CMotorParameters* parameters);
+
+    CCommutation& GetCommutation() { return m_commutation; }
+    const CCommutation& GetCommutation() const { return m_commutation; }
+    // The channel the axis selects as its current-loop feedback.
+    void SetCurrentLoopFeedback(const IPositionFeedback* feedback) { m_current_loop_feedback = feedback; }
+    // "AXIS#.IL.CMDMODE": 0 "DQ Mode", 1 "UVW Mode". Status 11 while the axis
+    // is enabled; a changed mode re-applies the commutation.
+    EStatus SetCommandMode(std::uint8_t mode);
+    // Stores the mode without the enabled test; a changed mode re-applies the commutation.
+    void ChangeCommandMode(std::uint8_t mode);
+    std::uint8_t GetCommandMode() const { return m_command_mode; }
+    // Torque mode with the UVW command mode.
+    bool IsUvwCommandActive() const;
+    // Set by the commutation search while it moves the motor.
+    void SetCommutationBlock(bool on) { m_commutation_block = on ? 1 : 0; }
+    // Firmware commutation is required for a UVW command, a blocked
+    // commutation, an active observer, motor type 2 or a block-model feedback.
+    bool IsFirmwareCommutationRequired() const;
+    // CCommutation::ApplyToFpga with this regulator's decision.
+    void ApplyCommutation();
+    void SelectCommutationEntry(std::uint32_t index);
 
     CFoldbackManager& GetFoldbackManager() { return m_foldback; }
     const CFoldbackManager& GetFoldbackManager() const { return m_foldback; }
@@ -147,8 +172,21 @@ public:
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
     std::uint32_t GetMotorChangeCount() const { return m_motor_changes; }
     // The current-loop gains and the gain lookup table written to the FPGA.
-    void WriteCurrentLoopGains() { ++m_gain_writes; }
-    void WriteKpLookupTable() { ++m_table_writes; }
+    // Kq and Kd from MOTOR.LQLL/LDLL and the bandwidth, as register gains of
+    // the first loop with the reciprocal of the q gain (0x8000 for gain 0).
+    void WriteCurrentLoopGains();
+    // 255 x (LISAT / c)^2 rounded, c running from LISAT up by 32767 over the
+    // table; written only while the hardware layer's flag is set.
+    void WriteKpLookupTable();
+    // "AXIS#.IL.KP" in mV/A and "AXIS#.IL.KPDRATIO" in thousandths.
+    std::uint32_t GetKp();
+    std::uint32_t GetKpDRatio();
+    std::uint32_t GetBandwidth() const { return m_bandwidth; }
+    void SetBandwidth(std::uint32_t hz);
+    std::uint16_t GetKpLookupEntry(std::uint8_t index) const { return m_kp_lookup[index]; }
+    // The register gain of a gain in mV/A: Ipk x K / C / 1473156.4587 rounded;
+    // 0 for a scale code of 0.
+    static std::uint16_t RegisterGain(std::uint32_t ipeak, std::uint64_t gain, std::uint32_t scale_code);
     std::uint32_t GetGainWriteCount() const { return m_gain_writes; }
     std::uint32_t GetTableWriteCount() const { return m_table_writes; }
     // The regulator's warning word and its motor model (1 sensorless).
@@ -175,6 +213,10 @@ private:
     CFpgaCurrentLoop* m_first_loop = nullptr;
     CMotorParameters* m_motor_parameters = nullptr;
     CFoldbackManager m_foldback;
+    CCommutation m_commutation;
+    const IPositionFeedback* m_current_loop_feedback = nullptr;
+    std::uint8_t m_command_mode = 0;
+    std::uint8_t m_commutation_block = 0;
     std::unique_ptr<CCurrentFeedback> m_current_feedback;
     std::unique_ptr<CFieldWeakening> m_field_weakening;
     std::unique_ptr<CSensorlessObserver> m_sensorless_observer;
@@ -182,6 +224,8 @@ private:
     std::unique_ptr<CPwmFrequencyControl> m_pwm_frequency_control;
     std::unique_ptr<CMotorPhaseLoss> m_motor_phase_loss;
     std::uint8_t m_boost_active = 0;
+    std::uint32_t m_bandwidth = 1500;
+    std::array<std::uint16_t, 256> m_kp_lookup{};
     std::int32_t m_d_current_command = 0;
     std::int8_t m_direction_sign = 1;
     std::uint16_t m_sensorless_angle = 0;
