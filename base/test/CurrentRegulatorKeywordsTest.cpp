@@ -19,6 +19,8 @@
 #include "CFieldWeakening.h"
 #include "CFpgaCurrentLoop.h"
 #include "CHwInterface.h"
+#include "CSystemInfo.h"
+#include "CPowerUpdateableParams.h"
 #include "CTessaformDrive.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"
@@ -229,6 +231,49 @@ TEST_F(CurrentRegulatorServiceTest, CommutationFollowsPolesTypeCommandModeAndEnt
     EXPECT_EQ(Value("AXIS1.MOTOR.TYPE 1"), "");
     EXPECT_EQ(Value("AXIS1.MOTOR.POLES 6"), "");
     EXPECT_EQ(pole_pairs(), 1);
+}
+
+TEST_F(CurrentRegulatorServiceTest, CurrentLimitsFollowPeakPercentAndPeak)
+{
+    CCurrentRegulator& regulator = m_manager.GetAxis(CId(1))->GetControl().GetCurrentRegulator();
+    struct Case
+    {
+        std::int16_t value;
+        bool positive;
+        EStatus status;
+    };
+    for (const Case& c : {Case{16931, true, 0}, Case{16932 - 1, true, 0}, Case{-1, true, 6}, Case{-16931, false, 0},
+                          Case{1, false, 4}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.positive ? regulator.SetPositiveCurrentLimit(c.value) : regulator.SetNegativeCurrentLimit(c.value),
+                  c.status);
+    }
+    EXPECT_EQ(regulator.SetPositiveCurrentLimit(static_cast<std::int16_t>(16932)), 4);
+
+    // A peak below the stored limit lowers the effective limit; raising it restores.
+    regulator.ApplyPositiveCurrentLimit(12000);
+    regulator.SetPeakCurrent(9000);
+    EXPECT_EQ(regulator.GetEffectivePositiveLimit(), 9000);
+    EXPECT_EQ(regulator.GetEffectiveNegativeLimit(), -9000);
+    EXPECT_EQ(regulator.GetOvercurrentLevel(), 9000 * 78643);
+    EXPECT_EQ(regulator.GetScaledPositiveDLimit(), 8550);
+    regulator.SetPeakCurrent(16931);
+    EXPECT_EQ(regulator.GetEffectivePositiveLimit(), 12000);
+    EXPECT_EQ(regulator.GetScaledNegativeDLimit(), -16084);
+    EXPECT_EQ(Value("AXIS1.FBUS.IL.LIMIT 9.001"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Value("AXIS1.FBUS.IL.LIMIT 4.5"), "");
+    EXPECT_EQ(regulator.GetEffectiveNegativeLimit(), -8466);
+    EXPECT_EQ(Value("AXIS1.FBUS.IL.LIMIT"), "4.500 [Arms]");
+
+    // At 50 % the drive-limited peak truncates (8465), the checked limit rounds (8466).
+    auto& tables = m_hw.GetSystemInfo().GetPowerUpdateableParams().CurrentLoops();
+    tables.SetCount(2);
+    tables.GetRecord(0).IPeakPercent = 50;
+    regulator.UpdateDriveCurrentLimit(16931);
+    EXPECT_EQ(regulator.GetDriveLimitedPeak(), 8465);
+    EXPECT_EQ(regulator.SetPositiveCurrentLimit(8466), 0);
+    EXPECT_EQ(regulator.GetEffectivePositiveLimit(), 8465);
+    EXPECT_EQ(regulator.SetPositiveCurrentLimit(8467), 4);
 }
 
 TEST(CommutationTest, DuplicateStageAndMissingModuleAssert)

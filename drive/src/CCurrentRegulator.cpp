@@ -8,6 +8,9 @@
 #include "AssertException.h"
 #include "CCommandList.h"
 #include "CCommandState.h"
+#include "CConvert.h"
+#include "CReadWriteScaledCommand.h"
+#include "CSystemInfo.h"
 #include "IPositionFeedback.h"
 #include "CCurrentFeedback.h"
 #include "CFieldWeakening.h"
@@ -48,6 +51,11 @@ constexpr std::uint32_t VOLTAGE_GAIN_MAXIMUM = 32767;
 
 constexpr double FULL_SCALE_COUNTS = 16931.0;
 constexpr EStatus STATUS_AXIS_ENABLED = 11;
+constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus STATUS_BELOW_MINIMUM = 6;
+constexpr std::uint32_t FULL_SCALE_LIMIT = 16931;
+// 1.2 in 16.16 fixed point (78643 / 65536).
+constexpr std::int32_t OVERCURRENT_FACTOR = 78643;
 const EnumDescription COMMAND_MODE_DESCRIPTION{"Current Command Mode Description", {{0, "DQ Mode"}, {1, "UVW Mode"}}};
 constexpr std::uint16_t GAIN_TABLE_UNITY = 255;
 // Register gain = gain in mV/A x IPeak / scale code / this constant.
@@ -163,7 +171,115 @@ void CCurrentRegulator::SetPeakCurrent(std::int32_t counts)
     motor.SetPeakCurrent(counts);
     motor.Recalculate();
     m_foldback.ApplyPeakCurrent(counts);
+    UpdateDriveCurrentLimit(m_drive_peak_counts);
+    // The effective limits follow the drive-limited peak; the stored ones stay.
+    m_pos_limit_eff = static_cast<std::int16_t>(std::min<std::int32_t>(static_cast<std::int16_t>(m_stored_pos_limit),
+                                                                        m_drive_limited_peak));
+    m_pos_q_limit = m_pos_limit_eff;
+    m_neg_limit_eff = static_cast<std::int16_t>(std::max<std::int32_t>(m_stored_neg_limit, -m_drive_limited_peak));
+    m_neg_q_limit = m_neg_limit_eff;
+    UpdateOvercurrentLevel();
+    const auto peak = static_cast<std::uint32_t>(counts);
+    m_s16_copy_of_max_pos_id_current = ScaledDLimit(
+        std::min<std::int64_t>(std::min<std::int64_t>(m_stored_pos_d_limit, FULL_SCALE_LIMIT), peak));
+    m_s16_copy_of_max_neg_id_current = ScaledDLimit(std::max<std::int64_t>(
+        std::max<std::int64_t>(m_stored_neg_d_limit, -std::int64_t{FULL_SCALE_LIMIT}), -static_cast<std::int64_t>(peak)));
     m_boost_active = 0;
+}
+
+std::uint32_t CCurrentRegulator::GetIPeakPercent() const
+{
+    const auto* record =
+        m_hw.GetSystemInfo().GetPowerUpdateableParams().CurrentLoops().FindRecord(CId(m_first_loop->GetId()));
+    return record != nullptr ? record->IPeakPercent : 100U;
+}
+
+void CCurrentRegulator::UpdateDriveCurrentLimit(std::int32_t drive_peak_counts)
+{
+    m_drive_peak_counts = drive_peak_counts;
+    const auto table_limit = static_cast<std::int32_t>(GetIPeakPercent() * FULL_SCALE_LIMIT / 100U);
+    m_drive_limited_peak = static_cast<std::int16_t>(std::min(m_peak_current, table_limit));
+}
+
+void CCurrentRegulator::UpdateOvercurrentLevel()
+{
+    const std::int32_t smaller = m_pos_limit_eff <= -m_neg_limit_eff ? m_pos_limit_eff : -m_neg_limit_eff;
+    m_overcurrent_level = smaller * OVERCURRENT_FACTOR;
+}
+
+std::int16_t CCurrentRegulator::ScaledDLimit(std::int64_t limited) const
+{
+    return static_cast<std::int16_t>(std::trunc(static_cast<double>(limited) * m_d_limit_factor));
+}
+
+void CCurrentRegulator::ApplyPositiveCurrentLimit(std::uint32_t counts)
+{
+    m_stored_pos_limit = static_cast<std::int32_t>(counts);
+    m_pos_limit_eff = static_cast<std::int16_t>(std::min<std::int64_t>(counts, m_drive_limited_peak));
+    m_pos_q_limit = m_pos_limit_eff;
+    UpdateOvercurrentLevel();
+}
+
+void CCurrentRegulator::ApplyNegativeCurrentLimit(std::int32_t counts)
+{
+    m_stored_neg_limit = counts;
+    m_neg_limit_eff = static_cast<std::int16_t>(std::max<std::int32_t>(counts, -m_drive_limited_peak));
+    m_neg_q_limit = m_neg_limit_eff;
+    UpdateOvercurrentLevel();
+}
+
+EStatus CCurrentRegulator::SetPositiveCurrentLimit(std::int16_t counts)
+{
+    const auto limit = static_cast<std::int32_t>((GetIPeakPercent() * FULL_SCALE_LIMIT + 50U) / 100U);
+    if (counts > limit) {
+        return STATUS_ABOVE_MAXIMUM;
+    }
+    if (counts < 0) {
+        return STATUS_BELOW_MINIMUM;
+    }
+    ApplyPositiveCurrentLimit(static_cast<std::uint32_t>(counts));
+    return STATUS_SUCCESS;
+}
+
+EStatus CCurrentRegulator::SetNegativeCurrentLimit(std::int16_t counts)
+{
+    const auto limit = static_cast<std::int32_t>((GetIPeakPercent() * FULL_SCALE_LIMIT + 50U) / 100U);
+    if (counts < -limit) {
+        return STATUS_BELOW_MINIMUM;
+    }
+    if (counts > 0) {
+        return STATUS_ABOVE_MAXIMUM;
+    }
+    ApplyNegativeCurrentLimit(counts);
+    return STATUS_SUCCESS;
+}
+
+void CCurrentRegulator::SetPositiveDCurrentLimit(std::int32_t counts)
+{
+    m_stored_pos_d_limit = counts;
+    const std::int64_t limited =
+        std::min<std::int64_t>(std::min<std::int64_t>(counts, FULL_SCALE_LIMIT), static_cast<std::uint32_t>(m_peak_current));
+    m_s16_copy_of_max_pos_id_current = ScaledDLimit(limited);
+}
+
+void CCurrentRegulator::SetNegativeDCurrentLimit(std::int32_t counts)
+{
+    m_stored_neg_d_limit = counts;
+    const std::int64_t limited = std::max<std::int64_t>(std::max<std::int64_t>(counts, -std::int64_t{FULL_SCALE_LIMIT}),
+                                                        -static_cast<std::int64_t>(static_cast<std::uint32_t>(m_peak_current)));
+    m_s16_copy_of_max_neg_id_current = ScaledDLimit(limited);
+}
+
+void CCurrentRegulator::SetFieldbusCurrentLimit(std::uint32_t counts)
+{
+    const std::uint32_t limited = std::min<std::uint32_t>(counts, FULL_SCALE_LIMIT);
+    ApplyPositiveCurrentLimit(limited);
+    ApplyNegativeCurrentLimit(-static_cast<std::int32_t>(limited));
+}
+
+std::int32_t CCurrentRegulator::GetFieldbusCurrentLimit() const
+{
+    return std::min<std::int32_t>(std::abs(static_cast<std::int32_t>(m_neg_limit_eff)), m_pos_limit_eff);
 }
 
 void CCurrentRegulator::SetContinuousCurrentLimit(std::int32_t counts)
@@ -321,6 +437,46 @@ void CCurrentRegulator::RegisterCommands(CCommandList& list, CUnits& /*units*/)
     RegisterLoopCommands(list);
 }
 
+void CCurrentRegulator::RegisterLimitCommands(CCommandList& list)
+{
+    const std::uint16_t n = m_axis_id;
+    const auto current = CConvert::GetCurrentConverter(CId(n));
+    if (current == nullptr) {
+        return;  // no current conversion set up for this axis
+    }
+    const auto full = static_cast<std::int32_t>(FULL_SCALE_LIMIT);
+    struct Entry
+    {
+        std::uint16_t id;
+        const char* name;
+        std::uint64_t flags;
+        std::uint32_t flags_high;
+        std::int32_t minimum, maximum, default_value;
+        std::int32_t (*get)(R*);
+        void (*set)(R*, std::int32_t);
+    };
+    const Entry entries[] = {
+        {100, "AXIS#.IL.LIMITP", ATT_NV | ATT_FLOAT, 0, 0, full, full, [](R* r) { return r->m_stored_pos_limit; },
+         [](R* r, std::int32_t v) { r->ApplyPositiveCurrentLimit(static_cast<std::uint32_t>(v)); }},
+        {101, "AXIS#.IL.LIMITN", ATT_NV | ATT_FLOAT, 0, -full, 0, -full, [](R* r) { return r->m_stored_neg_limit; },
+         [](R* r, std::int32_t v) { r->ApplyNegativeCurrentLimit(v); }},
+        {105, "AXIS#.IL.DLIMITP", ATT_FLOAT, HIGH_MAINTAINER, 0, full, full,
+         [](R* r) { return r->m_stored_pos_d_limit; }, [](R* r, std::int32_t v) { r->SetPositiveDCurrentLimit(v); }},
+        {106, "AXIS#.IL.DLIMITN", ATT_FLOAT, HIGH_MAINTAINER, -full, 0, -full,
+         [](R* r) { return r->m_stored_neg_d_limit; }, [](R* r, std::int32_t v) { r->SetNegativeDCurrentLimit(v); }},
+        {103, "AXIS#.FBUS.IL.LIMIT", ATT_FLOAT, 0, 0, full, 0, [](R* r) { return r->GetFieldbusCurrentLimit(); },
+         [](R* r, std::int32_t v) { r->SetFieldbusCurrentLimit(static_cast<std::uint32_t>(v)); }},
+    };
+    for (const Entry& entry : entries) {
+        auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
+            entry.id, entry.name, n, entry.default_value, entry.flags, entry.flags_high, FB_CURRENT,
+            Getter<std::int32_t>(this, entry.get), Store<std::int32_t>(this, entry.set), current,
+            Limits<std::int32_t>(entry.minimum, entry.maximum));
+        command->SetUnits(" [Arms]");
+        list.RegisterCommand(command);
+    }
+}
+
 void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
 {
     const std::uint16_t n = m_axis_id;
@@ -411,6 +567,8 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         percent);
     table->SetUnits(" [%]");
     list.RegisterCommand(table);
+
+    RegisterLimitCommands(list);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
         CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,

@@ -135,8 +135,29 @@ public:
     // ---- what the axis's current scaling and fault handling set and read ----
     // The peak current limited to the drive's entry, the peak and continuous
     // currents and the dynamic-brake stage's limit, all in counts.
-    void UpdateDriveCurrentLimit(std::int32_t drive_peak_counts) { m_drive_peak_counts = drive_peak_counts; }
+    // Keeps the axis's drive peak and limits the peak current to the stage's
+    // IPeakPercent of full scale (truncated).
+    void UpdateDriveCurrentLimit(std::int32_t drive_peak_counts);
     std::int32_t GetDrivePeakCounts() const { return m_drive_peak_counts; }
+
+    // ---- current limits (counts) ----
+    // Unchecked keyword setters of "AXIS#.IL.LIMITP" and "AXIS#.IL.LIMITN".
+    void ApplyPositiveCurrentLimit(std::uint32_t counts);
+    void ApplyNegativeCurrentLimit(std::int32_t counts);
+    // Checked against IPeakPercent of full scale rounded to nearest: 4 above,
+    // 6 below.
+    EStatus SetPositiveCurrentLimit(std::int16_t counts);
+    EStatus SetNegativeCurrentLimit(std::int16_t counts);
+    void SetPositiveDCurrentLimit(std::int32_t counts);
+    void SetNegativeDCurrentLimit(std::int32_t counts);
+    void SetFieldbusCurrentLimit(std::uint32_t counts);
+    std::int32_t GetFieldbusCurrentLimit() const;
+    std::int16_t GetDriveLimitedPeak() const { return m_drive_limited_peak; }
+    std::int16_t GetEffectivePositiveLimit() const { return m_pos_limit_eff; }
+    std::int16_t GetEffectiveNegativeLimit() const { return m_neg_limit_eff; }
+    std::int16_t GetScaledPositiveDLimit() const { return m_s16_copy_of_max_pos_id_current; }
+    std::int16_t GetScaledNegativeDLimit() const { return m_s16_copy_of_max_neg_id_current; }
+    std::int32_t GetOvercurrentLevel() const { return m_overcurrent_level; }
     // Also hands the peak to the motor foldback and recomputes the fold
     // thresholds: F = min(smaller peak, peak, user threshold).
     void SetPeakCurrent(std::int32_t counts);
@@ -206,6 +227,7 @@ public:
 
 private:
     void RegisterLoopCommands(CCommandList& list);
+    void RegisterLimitCommands(CCommandList& list);
 
     std::uint16_t m_axis_id;
     CHwInterface& m_hw;
@@ -224,6 +246,23 @@ private:
     std::unique_ptr<CPwmFrequencyControl> m_pwm_frequency_control;
     std::unique_ptr<CMotorPhaseLoss> m_motor_phase_loss;
     std::uint8_t m_boost_active = 0;
+    // The stage's IPeakPercent (100 without a record).
+    std::uint32_t GetIPeakPercent() const;
+    void UpdateOvercurrentLevel();
+    std::int16_t ScaledDLimit(std::int64_t limited) const;
+    std::int32_t m_stored_pos_limit = 16931;
+    std::int32_t m_stored_neg_limit = -16931;
+    std::int32_t m_stored_pos_d_limit = 16931;
+    std::int32_t m_stored_neg_d_limit = -16931;
+    std::int16_t m_s16_copy_of_max_pos_id_current = 16084;
+    std::int16_t m_s16_copy_of_max_neg_id_current = -16084;
+    std::int16_t m_pos_limit_eff = 16931;
+    std::int16_t m_neg_limit_eff = -16931;
+    std::int16_t m_pos_q_limit = 16931;
+    std::int16_t m_neg_q_limit = -16931;
+    std::int16_t m_drive_limited_peak = 16931;
+    std::int32_t m_overcurrent_level = 16931 * 78643;
+    double m_d_limit_factor = 0.95;
     std::uint32_t m_bandwidth = 1500;
     std::array<std::uint16_t, 256> m_kp_lookup{};
     std::int32_t m_d_current_command = 0;
@@ -233,7 +272,7 @@ private:
     SHardwareEnable m_hardware_enable;
     std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
     std::int32_t m_drive_peak_counts = 0;
-    std::int32_t m_peak_current = 0;
+    std::int32_t m_peak_current = 16931;
     std::int32_t m_continuous_limit = 0;
     std::uint8_t m_continuous_changed = 0;
     std::int32_t m_dynamic_brake_limit = 0;
