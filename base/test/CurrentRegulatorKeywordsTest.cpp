@@ -276,6 +276,25 @@ TEST_F(CurrentRegulatorServiceTest, CurrentLimitsFollowPeakPercentAndPeak)
     EXPECT_EQ(regulator.SetPositiveCurrentLimit(8467), 4);
 }
 
+TEST_F(CurrentRegulatorServiceTest, PhaseCommandViewsDeadTimeAndIntegrator)
+{
+    CCurrentRegulator& regulator = m_manager.GetAxis(CId(1))->GetControl().GetCurrentRegulator();
+    for (const std::int32_t q : {0, 1000, -1000, 7}) {
+        SCOPED_TRACE(q);
+        regulator.SetQCommand(q);
+        EXPECT_EQ(regulator.GetPhaseUCommand(), static_cast<std::int32_t>(std::round(std::sqrt(2.0f) * q)));
+        // With no d command the V and W views share the q part and sum with U to 0 within rounding.
+        EXPECT_EQ(regulator.GetPhaseVCommand(), regulator.GetPhaseWCommand());
+        EXPECT_LE(std::abs(regulator.GetPhaseUCommand() + 2 * regulator.GetPhaseVCommand()), 1);
+    }
+    m_svc.role = ROLE_MAINTAINER;
+    EXPECT_EQ(Value("AXIS1.IL.DEADBAND 4200"), "");
+    EXPECT_EQ(Loop().GetCachedDeadTime(), 105);
+    EXPECT_EQ(Value("AXIS1.IL.DEADBAND 10201"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Value("AXIS1.IL.INTEN 0"), "");
+    EXPECT_EQ(Value("AXIS1.IL.INTEN 2"), "Error: [0004] Argument greater than maximum.");
+}
+
 TEST(CommutationTest, DuplicateStageAndMissingModuleAssert)
 {
     CHwInterface hw;

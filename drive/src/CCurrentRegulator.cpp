@@ -9,6 +9,7 @@
 #include "CCommandList.h"
 #include "CCommandState.h"
 #include "CConvert.h"
+#include "CReadOnlyScaledCommand.h"
 #include "CReadWriteScaledCommand.h"
 #include "CSystemInfo.h"
 #include "IPositionFeedback.h"
@@ -118,6 +119,31 @@ void CCurrentRegulator::AttachMotorParameters(CMotorParameters* parameters)
 bool CCurrentRegulator::IsUvwCommandActive() const
 {
     return m_command_state.GetOpMode() == CCommandState::Torque && m_command_mode == 1;
+}
+
+namespace
+{
+std::int32_t RoundAway(float value)
+{
+    return static_cast<std::int32_t>(std::round(value));
+}
+} // namespace
+
+std::int32_t CCurrentRegulator::GetPhaseUCommand() const
+{
+    return RoundAway(std::sqrt(2.0f) * static_cast<float>(m_q_command));
+}
+
+std::int32_t CCurrentRegulator::GetPhaseVCommand() const
+{
+    const auto b = static_cast<float>(m_direction_sign * m_d_current_command);
+    return RoundAway(-std::sqrt(0.5f) * static_cast<float>(m_q_command) + std::sqrt(1.5f) * b);
+}
+
+std::int32_t CCurrentRegulator::GetPhaseWCommand() const
+{
+    const auto b = static_cast<float>(m_direction_sign * m_d_current_command);
+    return RoundAway(-std::sqrt(0.5f) * static_cast<float>(m_q_command) - std::sqrt(1.5f) * b);
 }
 
 bool CCurrentRegulator::IsFirmwareCommutationRequired() const
@@ -569,6 +595,48 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     list.RegisterCommand(table);
 
     RegisterLimitCommands(list);
+
+    list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
+        82, "AXIS#.IL.DEADBAND", n, 4200, 0, HIGH_MAINTAINER, FB_INTEGER, true,
+        Getter<std::uint16_t>(this, [](R* r) { return r->m_first_loop->GetDeadTime(); }),
+        Store<std::uint16_t>(this, [](R* r, std::uint16_t ns) { r->m_first_loop->SetDeadTime(ns); }),
+        Limits<std::uint16_t>(0, 10200)));
+    list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
+        111, "AXIS#.IL.INTEN", n, 1, 0, HIGH_MAINTAINER, FB_INTEGER, true,
+        Getter<std::uint16_t>(this, [](R* r) { return static_cast<std::uint16_t>(r->m_first_loop->GetIntegratorEnable()); }),
+        Store<std::uint16_t>(this, [](R* r, std::uint16_t on) { r->m_first_loop->SetIntegratorEnable(on != 0); }),
+        Limits<std::uint16_t>(0, 1)));
+    list.RegisterCommand(new CReadOnlyCommand<double>(
+        143, "AXIS#.IL.SATURATED", n, 0, ATT_RECORDABLE | ATT_DOUBLE_IEEE, HIGH_NOLIST, FB_CURRENT,
+        Getter<double>(this, [](R* r) { return r->m_saturation; })));
+    if (const auto current = CConvert::GetCurrentConverter(CId(n)); current != nullptr) {
+        struct View
+        {
+            std::uint16_t id;
+            const char* name;
+            std::uint32_t flags_high;
+            bool uvw;
+            std::int32_t (*get)(R*);
+        };
+        const View views[] = {
+            {87, "AXIS#.IL.CMD", 0, false, [](R* r) { return r->m_q_command; }},
+            {90, "AXIS#.IL.DCMD", HIGH_NOLIST, false,
+             [](R* r) { return r->m_direction_sign * r->m_d_current_command; }},
+            {97, "AXIS#.IL.IUCMD", 0, true, [](R* r) { return r->GetPhaseUCommand(); }},
+            {98, "AXIS#.IL.IVCMD", 0, true, [](R* r) { return r->GetPhaseVCommand(); }},
+            {99, "AXIS#.IL.IWCMD", 0, true, [](R* r) { return r->GetPhaseWCommand(); }},
+        };
+        for (const View& view : views) {
+            auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
+                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, FB_CURRENT,
+                Getter<std::int32_t>(this, view.get), current);
+            command->SetUnits(" [Arms]");
+            if (view.uvw) {
+                command->SetInUseCallback([this] { return IsUvwCommandActive(); });
+            }
+            list.RegisterCommand(command);
+        }
+    }
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
         CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,

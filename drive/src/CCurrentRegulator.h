@@ -67,6 +67,12 @@ public:
     // Stores the mode without the enabled test; a changed mode re-applies the commutation.
     void ChangeCommandMode(std::uint8_t mode);
     std::uint8_t GetCommandMode() const { return m_command_mode; }
+    // The phase-command views of a UVW command (q command a, d command b
+    // with the drive direction): sqrt2 a, -sqrt0.5 a +- sqrt1.5 b, rounded.
+    std::int32_t GetPhaseUCommand() const;
+    std::int32_t GetPhaseVCommand() const;
+    std::int32_t GetPhaseWCommand() const;
+    void SetQCommand(std::int32_t counts) { m_q_command = counts; }
     // Torque mode with the UVW command mode.
     bool IsUvwCommandActive() const;
     // Set by the commutation search while it moves the motor.
@@ -246,6 +252,12 @@ private:
     std::unique_ptr<CPwmFrequencyControl> m_pwm_frequency_control;
     std::unique_ptr<CMotorPhaseLoss> m_motor_phase_loss;
     std::uint8_t m_boost_active = 0;
+    std::int32_t m_q_command = 0;
+    std::int32_t m_q_feedback = 0;
+    std::int32_t m_d_feedback = 0;
+    std::int32_t m_phase_u_feedback = 0;
+    std::int32_t m_phase_v_feedback = 0;
+    double m_saturation = 0.0;
     // The stage's IPeakPercent (100 without a record).
     std::uint32_t GetIPeakPercent() const;
     void UpdateOvercurrentLevel();
