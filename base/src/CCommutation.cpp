@@ -1,3 +1,4 @@
+#include "CDebugVariable.h"
 #include "CCommutation.h"
 
 #include <algorithm>
@@ -14,7 +15,11 @@ constexpr std::uint8_t LINEAR_MOTOR_TYPE = 1;
 constexpr std::uint8_t LINEAR_MODE = 2;
 } // namespace
 
-CCommutation::CCommutation(CHwInterface& hw, std::uint16_t axis_id) : m_hw(hw), m_axis_id(axis_id) {}
+CCommutation::CCommutation(CHwInterface& hw, std::uint16_t axis_id) : m_hw(hw), m_axis_id(axis_id)
+{
+    CDebugVariable::RegisterIndexed("CCommutation", static_cast<std::uint8_t>(axis_id), "enable_fw_commutation",
+                                    &enable_fw_commutation);
+}
 
 void CCommutation::AddPowerStage(std::uint16_t stage_id)
 {

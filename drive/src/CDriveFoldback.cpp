@@ -1,3 +1,4 @@
+#include "CDebugVariable.h"
 #include "CDriveFoldback.h"
 
 CDriveFoldback::CDriveFoldback(std::uint16_t axis_id, FlashDataStorage* storage) : CFoldbackBase(axis_id, storage)
@@ -7,6 +8,15 @@ CDriveFoldback::CDriveFoldback(std::uint16_t axis_id, FlashDataStorage* storage)
     m_i_fold = 16931;
     Recalculate();
     m_i_fold_unclamped = m_i_sat;
+    const auto n = static_cast<std::uint8_t>(axis_id);
+    constexpr const char* CLASS = "CDriveFoldback";
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_peak", &m_i_peak);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_continuous", &m_i_continuous);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_fold", &m_i_fold);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_fold_unclamped", &m_i_fold_unclamped);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_sat", &m_i_sat);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_min_recovery_time", &m_min_recovery_time);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_integrator", &m_integrator);
 }
 
 void CDriveFoldback::Recalculate()

@@ -1,3 +1,4 @@
+#include "CDebugVariable.h"
 #include "CMotorFoldback.h"
 
 #include <algorithm>
@@ -19,6 +20,14 @@ CMotorFoldback::CMotorFoldback(std::uint16_t axis_id, FlashDataStorage* storage)
     m_i_continuous = 5643;
     m_i_fold = 16931;
     Recalculate();
+    const auto n = static_cast<std::uint8_t>(axis_id);
+    constexpr const char* CLASS = "CMotorFoldback";
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_peak", &m_i_peak);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_continuous", &m_i_continuous);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_fold", &m_i_fold);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_lpf_out", &m_lpf_out);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_low_squared", &m_i_low_squared);
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_i_high_squared", &m_i_high_squared);
 }
 
 void CMotorFoldback::Recalculate()

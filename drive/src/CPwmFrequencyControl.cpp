@@ -1,3 +1,4 @@
+#include "CDebugVariable.h"
 #include "CPwmFrequencyControl.h"
 
 #include <memory>
@@ -18,6 +19,11 @@ CPwmFrequencyControl::CPwmFrequencyControl(std::uint16_t axis_id, CFpgaCurrentLo
     : m_axis_id(axis_id), m_loop(loop)
 {
     m_temperature_filter.Setup(84);
+    const auto n = static_cast<std::uint8_t>(axis_id);
+    constexpr const char* CLASS = "CPwmFrequencyControl";
+    CDebugVariable::RegisterIndexed(CLASS, n, "m_electrical_position", &m_electrical_position);
+    CDebugVariable::RegisterIndexed(CLASS, n, "pwm_limiting_on_temperature", &pwm_limiting_on_temperature);
+    CDebugVariable::RegisterIndexed(CLASS, n, "pwm_limiting_off_temperature", &pwm_limiting_off_temperature);
 }
 
 CPwmFrequencyControl::SLimitingTemperatures CPwmFrequencyControl::ComputeLimitingTemperatures(
