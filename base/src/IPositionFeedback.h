@@ -44,6 +44,9 @@ public:
     virtual bool IsLinearMotor() const { return false; }
     // A feedback that carries the motor's parameters in its own memory.
     virtual bool HasMotorMemory() const { return false; }
+    // True for a feedback computed by the block model (the firmware then
+    // commutates itself).
+    virtual bool IsModelFeedback() const { return false; }
     // Its warning bits, reported in warning source 9 + its number.
     virtual std::uint32_t GetWarningBits() const { return 0; }
     // Clears its faults (a fault clear of the axis that asked for it).

@@ -1,5 +1,7 @@
 #include "CDriveCore.h"
 
+#include "CPwmFrequencyControl.h"
+
 #include "CAxis.h"
 #include "CFieldbus.h"
 #include "CCommandList.h"
@@ -145,6 +147,29 @@ void CDriveCore::WriteCurrentLoopTables() {}
 
 // The axes' current scaling joins with the current scaling.
 void CDriveCore::SetUpCurrentScaling() {}
+
+EStatus CDriveCore::InitializeBeforeThreadsStart()
+{
+    const EStatus result = CCore::InitializeBeforeThreadsStart();
+    // The power-stage sensor of axis 2 is the second sensor when there is
+    // one, else the first; without a sensor the read fails and 25 C applies.
+    constexpr std::int32_t FAILED_READ_TEMPERATURE = 25;
+    const auto& sensors = m_supervision.TemperatureSensors();
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        std::int32_t temperature = FAILED_READ_TEMPERATURE;
+        if (number == 2 && sensors.size() >= 2) {
+            temperature = sensors[1].reading;
+        } else if (!sensors.empty()) {
+            temperature = sensors[0].reading;
+        }
+        m_axis_manager.GetAxis(CId(number))
+            ->GetControl()
+            .GetCurrentRegulator()
+            .GetPwmFrequencyControl()
+            .SetLimitingTemperatures(temperature);
+    }
+    return result;
+}
 
 bool CDriveCore::InitializeAfterThreadsStart()
 {

@@ -33,6 +33,9 @@ public:
     // After the NV parameters are loaded: each axis's current counts and,
     // outside the fallback modes, its stored homing offset.
     bool InitializeAfterThreadsStart() override;
+    // Also sets every axis's PWM limiting temperatures from its power-stage
+    // temperature sensor. Runs on main before the threads start.
+    EStatus InitializeBeforeThreadsStart() override;
     void MarkInitializationFailed() override;
     void UpdateMonitoring() override;
     void UpdateLineUpNode() override;
@@ -40,6 +43,7 @@ public:
     void UpdateFaultsAndStatus() override;
 
     CAxisManager& GetAxisManager() { return m_axis_manager; }
+    CSupervision& GetSupervision() { return m_supervision; }
     CTessaformDrive& GetTessaformDrive() { return m_tessaform; }
     CFeedbackManager& GetFeedbackManager() { return m_feedback_manager; }
     // Capture channel 1 or 2 (nullptr for any other number).

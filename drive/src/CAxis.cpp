@@ -177,6 +177,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
             OnMotorParametersChanged(static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
         }));
     m_motor_parameters.SetParameterChangeAllowedCallback(*this, &CAxis::CheckParameterChange);
+    m_control.GetCurrentRegulator().AttachMotorParameters(&m_motor_parameters);
 
     // 15. Controlled-stop timer. 16. Bit 7 of the disable-sources mask.
     m_controlled_stop_timer = CONTROLLED_STOP_TIMER_PRESET;
@@ -301,7 +302,9 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     if (m_control.GetCurrentRegulator().GetChannelEntry(m_il_feedback_index) == nullptr) {
         return 3;
     }
-    // (The commutation settings join with the commutation.)
+    // The new feedback's commutation entry comes back into the FPGA.
+    m_control.GetCurrentRegulator().SetCurrentLoopFeedback(feedback);
+    m_control.GetCurrentRegulator().SelectCommutationEntry(m_il_feedback_index);
     CheckCommutation();
     feedback->SetAxis(this);
     return STATUS_SUCCESS;
@@ -617,11 +620,10 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
             m_il_feedback->SetPoles(poles);
         }
         regulator.SetPoleValue(poles == 0 ? 0 : (m_motor_parameters.IsLinear() ? 2 : poles));
-        // (Each current-loop channel's pole-pair register joins with the
-        // current loop.)
+        regulator.GetCommutation().OnPolesChanged();
     }
-    if ((low & CHANGE_PHASE) != 0) {
-        regulator.SetCommutationOffset(m_motor_parameters.GetPhase());
+    if ((low & CMotorParameters::CHANGE_PHASE) != 0) {
+        regulator.GetCommutation().SetCommutationOffset(m_motor_parameters.GetPhase());
     }
     if ((low & CHANGE_PEAK_CURRENT) != 0) {
         m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
@@ -646,7 +648,7 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
     if ((low & CHANGE_COIL_THERMAL) != 0) {
         // N = 1 / (2 pi f) in milliseconds, f in thousandths of mHz.
         const std::uint32_t ctf0 = m_motor_parameters.GetCtf0();
-        regulator.SetMotorThermalFilterSamples(
+        regulator.GetFoldbackManager().GetMotorFoldback().SetFilterSampleCount(
             ctf0 == 0 ? 0U : static_cast<std::uint32_t>(1e9 / (static_cast<double>(ctf0) * 2.0 * M_PI)));
     }
     if ((high & CHANGE_HIGH_FEEDBACK) != 0) {

@@ -30,7 +30,7 @@ public:
     CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& command_state, CTessaformDrive& tessaform,
              SNotification& notification)
         : m_axis_id(axis_id), m_hw(hw), m_command_state(command_state), m_tessaform(tessaform),
-          m_notification(notification)
+          m_notification(notification), m_current_regulator(hw, axis_id, command_state)
     {
     }
 
@@ -44,8 +44,9 @@ public:
     void* GetNotificationTarget() { return this; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
-    // The loops' keywords (none yet; they join with the control loops).
-    void RegisterCommands(CCommandList& /*list*/, CUnits& /*units*/) {}
+    // The loops' keywords: the current regulator's first (the loops' own
+    // join with the control loops). Runs at start-up on main.
+    void RegisterCommands(CCommandList& list, CUnits& units) { m_current_regulator.RegisterCommands(list, units); }
 
     // ---- commands and settings the axis keywords reach ----
     std::int16_t GetServiceCurrentCommand() const { return m_service_current_command; }
@@ -96,8 +97,8 @@ public:
     // The position-loop error (command minus actual) of the last cycle.
     std::int64_t& PositionError() { return m_position_error; }
     // 1 selects the phase-current command.
-    std::uint8_t GetCurrentCommandMode() const { return m_current_command_mode; }
-    void SetCurrentCommandMode(std::uint8_t mode) { m_current_command_mode = mode; }
+    std::uint8_t GetCurrentCommandMode() const { return m_current_regulator.GetCommandMode(); }
+    void SetCurrentCommandMode(std::uint8_t mode) { m_current_regulator.ChangeCommandMode(mode); }
     // Standstill time in 16 kHz cycles (16 per millisecond).
     std::uint32_t GetStandstillTime() const { return m_standstill_time; }
     void SetStandstillTime(std::uint32_t cycles) { m_standstill_time = cycles; }
@@ -201,7 +202,6 @@ private:
     std::uint32_t m_fieldbus_velocity_resets = 0;
     std::int64_t m_position_error = 0;
     std::uint8_t m_power_stage_blocked = 0;
-    std::uint8_t m_current_command_mode = 0;
     std::uint32_t m_standstill_time = 6 * 16;
     std::int32_t m_standstill_velocity = 22370;
     std::uint32_t m_standstill_acceleration = 0;

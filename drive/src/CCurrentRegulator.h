@@ -1,26 +1,111 @@
-// The current regulator of one axis. Its power-stage state carries the
-// axis's enabled flag, which the axis reads for every enabled test; the flag
-// is atomic because the cyclic side sets it while keywords read it. The
-// regulation itself, its FPGA current loop and its keywords join with the
-// control loops.
+// The current regulator of one axis: the set-up side of the current loop that
+// runs in the FPGA. It owns the parts around the loop (phase-current offsets,
+// foldback, field weakening, PWM frequency control, phase-loss state, the
+// sensorless observer's flag) and registers the current-loop keywords. Its
+// loop state carries the axis's enabled flag, which the axis reads for every
+// enabled test; the flag is atomic because the cyclic side sets it while
+// keywords read it.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+#include "EStatus.h"
+
+#include "CCommutation.h"
+#include "CFoldbackManager.h"
+
+class CCommandList;
+class CCommandState;
+class CCurrentFeedback;
+class CFieldWeakening;
+class CFpgaCurrentLoop;
+class CHwInterface;
+class CMotorParameters;
+class CMotorPhaseLoss;
+class CPwmFrequencyControl;
+class CSensorlessObserver;
+class CUnits;
+class IPositionFeedback;
+
+// The loop state the regulator shares with its axis: the first loop, the
+// loop's enabled flag (flag_1, "AXIS#.IL.ENABLED"), a second flag (flag_2)
+// and the axis-enabled flag ("enabled"; while set the command mode cannot be
+// written). The regulator only reads the flags.
+struct CurrentLoopState
+{
+    CFpgaCurrentLoop* loop = nullptr;
+    std::uint8_t flag_1 = 0;
+    std::uint8_t flag_2 = 0;
+    std::atomic<bool> enabled{false};
+};
 
 class CCurrentRegulator
 {
 public:
+    // Axis 1 or 2; any other id is a broken invariant.
+    CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CCommandState& command_state);
+    ~CCurrentRegulator();
+    CCurrentRegulator(const CCurrentRegulator&) = delete;
+    CCurrentRegulator& operator=(const CCurrentRegulator&) = delete;
+
+    // Registers the offset switch, the foldback, PWM-quiet, field-weakening and
+    // observer keywords, then the current-loop keywords. Runs at start-up on main.
+    void RegisterCommands(CCommandList& list, CUnits& units);
+    // The axis's motor parameters, attached before the first change notification.
+    void AttachMotorParameters(CMotorParameters* parameters);
+
+    CCommutation& GetCommutation() { return m_commutation; }
+    const CCommutation& GetCommutation() const { return m_commutation; }
+    // The channel the axis selects as its current-loop feedback.
+    void SetCurrentLoopFeedback(const IPositionFeedback* feedback) { m_current_loop_feedback = feedback; }
+    // "AXIS#.IL.CMDMODE": 0 "DQ Mode", 1 "UVW Mode". Status 11 while the axis
+    // is enabled; a changed mode re-applies the commutation.
+    EStatus SetCommandMode(std::uint8_t mode);
+    // Stores the mode without the enabled test; a changed mode re-applies the commutation.
+    void ChangeCommandMode(std::uint8_t mode);
+    std::uint8_t GetCommandMode() const { return m_command_mode; }
+    // The phase-command views of a UVW command (q command a, d command b
+    // with the drive direction): sqrt2 a, -sqrt0.5 a +- sqrt1.5 b, rounded.
+    std::int32_t GetPhaseUCommand() const;
+    std::int32_t GetPhaseVCommand() const;
+    std::int32_t GetPhaseWCommand() const;
+    void SetQCommand(std::int32_t counts) { m_q_command = counts; }
+    // Torque mode with the UVW command mode.
+    bool IsUvwCommandActive() const;
+    // Set by the commutation search while it moves the motor.
+    void SetCommutationBlock(bool on) { m_commutation_block = on ? 1 : 0; }
+    // Firmware commutation is required for a UVW command, a blocked
+    // commutation, an active observer, motor type 2 or a block-model feedback.
+    bool IsFirmwareCommutationRequired() const;
+    // CCommutation::ApplyToFpga with this regulator's decision.
+    void ApplyCommutation();
+    void SelectCommutationEntry(std::uint32_t index);
+
+    CFoldbackManager& GetFoldbackManager() { return m_foldback; }
+    const CFoldbackManager& GetFoldbackManager() const { return m_foldback; }
+    CFieldWeakening& GetFieldWeakening() { return *m_field_weakening; }
+    CPwmFrequencyControl& GetPwmFrequencyControl() { return *m_pwm_frequency_control; }
+    CCurrentFeedback& GetCurrentFeedback() { return *m_current_feedback; }
+    CSensorlessObserver& GetSensorlessObserver() { return *m_sensorless_observer; }
+    CMotorPhaseLoss& GetMotorPhaseLoss() { return *m_motor_phase_loss; }
+    CFpgaCurrentLoop* GetFirstLoop() const { return m_first_loop; }
+    const std::shared_ptr<CurrentLoopState>& GetCurrentLoopState() const { return m_current_loop_state; }
+    std::uint16_t GetAxisId() const { return m_axis_id; }
+
+    // The PWM frequency in Hz of a period in 20 ns ticks (low six bits
+    // cleared); 0 for a period of 0 (a stage without a description record).
+    static std::uint32_t PeriodToFrequency(std::uint32_t period);
+    // "AXIS#.IL.PWMFREQ": the first loop's period, doubled while the loop runs
+    // with the doubled period.
+    std::uint32_t GetPwmFrequency() const;
+
     // One entry per feedback channel the regulator can take its commutation from.
     static constexpr std::size_t CHANNEL_COUNT = 5;
 
-    struct SPowerStageState
-    {
-        std::atomic<bool> enabled{false};
-        std::uint8_t flag_1 = 0;
-        std::uint8_t flag_2 = 0;
-    };
+    using SPowerStageState = CurrentLoopState;
     struct SHardwareEnable
     {
         bool input_active = false;
@@ -35,8 +120,8 @@ public:
         std::uint8_t flag = 0;
     };
 
-    SPowerStageState& GetPowerStageState() { return m_power_stage; }
-    const SPowerStageState& GetPowerStageState() const { return m_power_stage; }
+    SPowerStageState& GetPowerStageState() { return *m_current_loop_state; }
+    const SPowerStageState& GetPowerStageState() const { return *m_current_loop_state; }
     SHardwareEnable& GetHardwareEnable() { return m_hardware_enable; }
     // The per-channel entry of a feedback index; null outside the table.
     SChannelEntry* GetChannelEntry(std::uint32_t index)
@@ -50,22 +135,44 @@ public:
     void SetDCurrentCommand(std::int32_t current) { m_d_current_command = current; }
     std::int8_t GetDirectionSign() const { return m_direction_sign; }
     // The sensorless observer's estimated angle is used while it is active.
-    bool IsSensorlessObserverActive() const { return m_sensorless_active; }
+    bool IsSensorlessObserverActive() const;
     std::uint16_t GetSensorlessAngle() const { return m_sensorless_angle; }
     std::uint16_t GetCommutationAngle() const { return m_commutation_angle; }
 
     // ---- what the axis's current scaling and fault handling set and read ----
     // The peak current limited to the drive's entry, the peak and continuous
     // currents and the dynamic-brake stage's limit, all in counts.
-    void UpdateDriveCurrentLimit(std::int32_t drive_peak_counts) { m_drive_peak_counts = drive_peak_counts; }
+    // Keeps the axis's drive peak and limits the peak current to the stage's
+    // IPeakPercent of full scale (truncated).
+    void UpdateDriveCurrentLimit(std::int32_t drive_peak_counts);
     std::int32_t GetDrivePeakCounts() const { return m_drive_peak_counts; }
-    void SetPeakCurrent(std::int32_t counts) { m_peak_current = counts; }
+
+    // ---- current limits (counts) ----
+    // Unchecked keyword setters of "AXIS#.IL.LIMITP" and "AXIS#.IL.LIMITN".
+    void ApplyPositiveCurrentLimit(std::uint32_t counts);
+    void ApplyNegativeCurrentLimit(std::int32_t counts);
+    // Checked against IPeakPercent of full scale rounded to nearest: 4 above,
+    // 6 below.
+    EStatus SetPositiveCurrentLimit(std::int16_t counts);
+    EStatus SetNegativeCurrentLimit(std::int16_t counts);
+    void SetPositiveDCurrentLimit(std::int32_t counts);
+    void SetNegativeDCurrentLimit(std::int32_t counts);
+    void SetFieldbusCurrentLimit(std::uint32_t counts);
+    std::int32_t GetFieldbusCurrentLimit() const;
+    std::int16_t GetDriveLimitedPeak() const { return m_drive_limited_peak; }
+    std::int16_t GetEffectivePositiveLimit() const { return m_pos_limit_eff; }
+    std::int16_t GetEffectiveNegativeLimit() const { return m_neg_limit_eff; }
+    std::int16_t GetScaledPositiveDLimit() const { return m_s16_copy_of_max_pos_id_current; }
+    std::int16_t GetScaledNegativeDLimit() const { return m_s16_copy_of_max_neg_id_current; }
+    std::int32_t GetOvercurrentLevel() const { return m_overcurrent_level; }
+    // Also hands the peak to the motor foldback and recomputes the fold
+    // thresholds: F = min(smaller peak, peak, user threshold).
+    void SetPeakCurrent(std::int32_t counts);
     std::int32_t GetPeakCurrent() const { return m_peak_current; }
-    void SetContinuousCurrentLimit(std::int32_t counts)
-    {
-        m_continuous_limit = counts;
-        m_continuous_changed = 0;
-    }
+    // The active continuous current; the motor foldback takes it and
+    // recomputes, and the boost flag clears.
+    void SetContinuousCurrentLimit(std::int32_t counts);
+    void SetActiveContinuousCurrent(std::int32_t counts) { SetContinuousCurrentLimit(counts); }
     std::int32_t GetContinuousCurrentLimit() const { return m_continuous_limit; }
     std::uint8_t& ContinuousLimitChanged() { return m_continuous_changed; }
     void SetDynamicBrakeLimit(std::int32_t counts) { m_dynamic_brake_limit = counts; }
@@ -81,29 +188,35 @@ public:
     std::uint32_t GetScaleCountsPerMilliamp() const { return m_scale_counts_per_ma; }
     std::uint32_t GetScaleMilliampPerCount() const { return m_scale_ma_per_count; }
     std::uint16_t GetScaleReciprocal() const { return m_scale_reciprocal; }
-    void SetSensorless(bool on) { m_sensorless = on; }
-    bool IsSensorless() const { return m_sensorless; }
+    // The sensorless observer's active flag.
+    void SetSensorless(bool on);
+    bool IsSensorless() const { return IsSensorlessObserverActive(); }
     void SetPoleValue(std::uint16_t value) { m_pole_value = value; }
     std::uint16_t GetPoleValue() const { return m_pole_value; }
-    // The regulator's own reaction to a motor-parameter change.
-    void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
-    {
-        ++m_motor_changes;
-        m_last_change_low = low;
-        m_last_change_high = high;
-    }
+    // The regulator's own reaction to a motor-parameter change: field
+    // weakening's d limits, flux linkage and Ld, its enable, the observer's
+    // speed limit and scale, and the change bits to the observer. Runs on the
+    // thread that changed the motor parameter.
+    void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
     std::uint32_t GetMotorChangeCount() const { return m_motor_changes; }
     // The current-loop gains and the gain lookup table written to the FPGA.
-    void WriteCurrentLoopGains() { ++m_gain_writes; }
-    void WriteKpLookupTable() { ++m_table_writes; }
+    // Kq and Kd from MOTOR.LQLL/LDLL and the bandwidth, as register gains of
+    // the first loop with the reciprocal of the q gain (0x8000 for gain 0).
+    void WriteCurrentLoopGains();
+    // 255 x (LISAT / c)^2 rounded, c running from LISAT up by 32767 over the
+    // table; written only while the hardware layer's flag is set.
+    void WriteKpLookupTable();
+    // "AXIS#.IL.KP" in mV/A and "AXIS#.IL.KPDRATIO" in thousandths.
+    std::uint32_t GetKp();
+    std::uint32_t GetKpDRatio();
+    std::uint32_t GetBandwidth() const { return m_bandwidth; }
+    void SetBandwidth(std::uint32_t hz);
+    std::uint16_t GetKpLookupEntry(std::uint8_t index) const { return m_kp_lookup[index]; }
+    // The register gain of a gain in mV/A: Ipk x K / C / 1473156.4587 rounded;
+    // 0 for a scale code of 0.
+    static std::uint16_t RegisterGain(std::uint32_t ipeak, std::uint64_t gain, std::uint32_t scale_code);
     std::uint32_t GetGainWriteCount() const { return m_gain_writes; }
     std::uint32_t GetTableWriteCount() const { return m_table_writes; }
-    // The commutation's phase offset (65536 = 360 degrees) and the number of
-    // samples of the motor foldback's thermal filter.
-    void SetCommutationOffset(std::uint16_t phase) { m_commutation_offset = phase; }
-    std::uint16_t GetCommutationOffset() const { return m_commutation_offset; }
-    void SetMotorThermalFilterSamples(std::uint32_t samples) { m_thermal_filter_samples = samples; }
-    std::uint32_t GetMotorThermalFilterSamples() const { return m_thermal_filter_samples; }
     // The regulator's warning word and its motor model (1 sensorless).
     std::uint32_t& WarningWord() { return m_warning_word; }
     std::uint8_t& MotorModel() { return m_motor_model; }
@@ -120,23 +233,65 @@ public:
     }
 
 private:
-    SPowerStageState m_power_stage;
+    void RegisterLoopCommands(CCommandList& list);
+    void RegisterLimitCommands(CCommandList& list);
+
+    std::uint16_t m_axis_id;
+    CHwInterface& m_hw;
+    CCommandState& m_command_state;
+    CFpgaCurrentLoop* m_first_loop = nullptr;
+    CMotorParameters* m_motor_parameters = nullptr;
+    CFoldbackManager m_foldback;
+    CCommutation m_commutation;
+    const IPositionFeedback* m_current_loop_feedback = nullptr;
+    std::uint8_t m_command_mode = 0;
+    std::uint8_t m_commutation_block = 0;
+    std::unique_ptr<CCurrentFeedback> m_current_feedback;
+    std::unique_ptr<CFieldWeakening> m_field_weakening;
+    std::unique_ptr<CSensorlessObserver> m_sensorless_observer;
+    std::shared_ptr<CurrentLoopState> m_current_loop_state;
+    std::unique_ptr<CPwmFrequencyControl> m_pwm_frequency_control;
+    std::unique_ptr<CMotorPhaseLoss> m_motor_phase_loss;
+    std::uint8_t m_boost_active = 0;
+    std::int32_t m_q_command = 0;
+    std::int32_t m_q_feedback = 0;
+    std::int32_t m_d_feedback = 0;
+    std::int32_t m_phase_u_feedback = 0;
+    std::int32_t m_phase_v_feedback = 0;
+    double m_saturation = 0.0;
+    // The stage's IPeakPercent (100 without a record).
+    std::uint32_t GetIPeakPercent() const;
+    void UpdateOvercurrentLevel();
+    std::int16_t ScaledDLimit(std::int64_t limited) const;
+    std::int32_t m_stored_pos_limit = 16931;
+    std::int32_t m_stored_neg_limit = -16931;
+    std::int32_t m_stored_pos_d_limit = 16931;
+    std::int32_t m_stored_neg_d_limit = -16931;
+    std::int16_t m_s16_copy_of_max_pos_id_current = 16084;
+    std::int16_t m_s16_copy_of_max_neg_id_current = -16084;
+    std::int16_t m_pos_limit_eff = 16931;
+    std::int16_t m_neg_limit_eff = -16931;
+    std::int16_t m_pos_q_limit = 16931;
+    std::int16_t m_neg_q_limit = -16931;
+    std::int16_t m_drive_limited_peak = 16931;
+    std::int32_t m_overcurrent_level = 16931 * 78643;
+    double m_d_limit_factor = 0.95;
+    std::uint32_t m_bandwidth = 1500;
+    std::array<std::uint16_t, 256> m_kp_lookup{};
     std::int32_t m_d_current_command = 0;
     std::int8_t m_direction_sign = 1;
-    bool m_sensorless_active = false;
     std::uint16_t m_sensorless_angle = 0;
     std::uint16_t m_commutation_angle = 0;
     SHardwareEnable m_hardware_enable;
     std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
     std::int32_t m_drive_peak_counts = 0;
-    std::int32_t m_peak_current = 0;
+    std::int32_t m_peak_current = 16931;
     std::int32_t m_continuous_limit = 0;
     std::uint8_t m_continuous_changed = 0;
     std::int32_t m_dynamic_brake_limit = 0;
     std::uint32_t m_scale_counts_per_ma = 0;
     std::uint32_t m_scale_ma_per_count = 0;
     std::uint16_t m_scale_reciprocal = 0;
-    bool m_sensorless = false;
     std::uint16_t m_pole_value = 0;
     std::uint32_t m_motor_changes = 0;
     std::uint32_t m_last_change_low = 0;
@@ -147,6 +302,4 @@ private:
     std::uint32_t m_fault_state = 0;
     std::uint32_t m_gain_writes = 0;
     std::uint32_t m_table_writes = 0;
-    std::uint16_t m_commutation_offset = 0;
-    std::uint32_t m_thermal_filter_samples = 0;
 };

@@ -397,9 +397,10 @@ TEST_F(AxisCurrentTest, MotorChangesReachCommutationFoldbackTorqueBlockAndSpeedL
     CMotorParameters& motor = axis.GetMotorParameters();
     const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
     ASSERT_EQ(motor.SetPhase(16384), 0);
-    EXPECT_EQ(regulator.GetCommutationOffset(), 16384);
+    EXPECT_EQ(regulator.GetCommutation().GetOffset(), 16384);
     ASSERT_EQ(motor.SetCtf0(20000), 0);
-    EXPECT_EQ(regulator.GetMotorThermalFilterSamples(), 7957u);  // 7957.7 samples
+    EXPECT_EQ(regulator.GetFoldbackManager().GetMotorFoldback().GetThermalFilter().GetSampleCount(),
+              7957u);  // 7957.7 samples
 
     // The load parameter goes only to a valid torque block that is ready.
     CTessaformDrive::SAxisValues& values = m_tessaform.GetAxisValues(0);

@@ -28,6 +28,8 @@ public:
     std::int32_t GetScaledValue() const { return m_scaled_value; }
     void SetScaledValue(std::int32_t value) { m_scaled_value = value; }
     const std::array<std::int64_t, 2>& GetState() const { return m_state; }
+    // Presets the filtered value (the first state word).
+    void SetState(std::int64_t value) { m_state[0] = value; }
 
     // The split of a double into the largest mantissa below 2^31 - 1 and its
     // shift (at most 64); magnitudes of 2^-63 and below give {0, 0}.

@@ -204,6 +204,27 @@ EStatus CFpgaCurrentLoop::SetDeadbandCurrentLimit(std::uint16_t value)
     return STATUS_SUCCESS;
 }
 
+std::uint32_t CFpgaCurrentLoop::GetGainScaleCode() const
+{
+    return m_hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale() & 0xFFu;
+}
+
+void CFpgaCurrentLoop::WriteGains(std::uint16_t q_gain, std::uint16_t reciprocal, std::uint16_t d_gain)
+{
+    m_q_gain = q_gain;
+    m_reciprocal_gain = reciprocal;
+    m_d_gain = d_gain;
+    WriteMasked(REG_Q_GAIN, q_gain, 0x3);
+    WriteMasked(REG_RECIPROCAL_GAIN, reciprocal, 0x3);
+    WriteMasked(REG_D_GAIN, d_gain, 0x3);
+}
+
+void CFpgaCurrentLoop::WriteGainTableEntry(std::uint8_t index, std::uint8_t value)
+{
+    WriteMasked(REG_GAIN_TABLE_INDEX, index, 0x1);
+    WriteMasked(REG_GAIN_TABLE_DATA, value, 0x1);
+}
+
 std::int32_t CFpgaCurrentLoop::ScaleGain(std::uint32_t raw) const
 {
     const std::uint32_t ipeak = GetIPeak();

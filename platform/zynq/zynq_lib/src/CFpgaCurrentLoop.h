@@ -31,6 +31,9 @@ public:
     static constexpr std::uint32_t REG_Q_GAIN = 0x2488;
     static constexpr std::uint32_t REG_D_GAIN = 0x248C;
     static constexpr std::uint32_t REG_DEADBAND_LIMIT = 0x2498;
+    static constexpr std::uint32_t REG_RECIPROCAL_GAIN = 0x249C;
+    static constexpr std::uint32_t REG_GAIN_TABLE_INDEX = 0x24A4;
+    static constexpr std::uint32_t REG_GAIN_TABLE_DATA = 0x24A8;
     static constexpr std::uint16_t CONTROL_VOLTAGE_MODE = 1u << 10;
     static constexpr std::uint16_t CONTROL_DOUBLE_PERIOD = 1u << 11;
 
@@ -56,6 +59,21 @@ public:
     void ClearRegister24BC();
     void SetPwmCounts(std::uint32_t counts) { m_pwmCounts = counts; }
     void SetHighFrequencyPeriod(std::uint16_t period) { m_high_frequency_period = period; }
+    void SetNominalFrequencyPeriod(std::uint16_t period) { m_nominal_frequency_period = period; }
+    std::uint16_t GetNominalFrequencyPeriod() const { return m_nominal_frequency_period; }
+
+    // The q and d proportional gains and the reciprocal of the q gain (16-bit
+    // raw register values, cached), and one entry of the gain lookup table
+    // (an index write followed by a data write).
+    void WriteGains(std::uint16_t q_gain, std::uint16_t reciprocal, std::uint16_t d_gain);
+    std::uint16_t GetCachedQGain() const { return m_q_gain; }
+    std::uint16_t GetCachedDGain() const { return m_d_gain; }
+    std::uint16_t GetCachedReciprocalGain() const { return m_reciprocal_gain; }
+    void WriteGainTableEntry(std::uint8_t index, std::uint8_t value);
+    // The stage's IPeak (thousandths of an ampere; 0 without a record) and
+    // the scale code the gains are converted with (low byte of "VBusScale").
+    std::uint32_t GetStageIPeak() const { return GetIPeak(); }
+    std::uint32_t GetGainScaleCode() const;
 
     // ---- regulator operations ----
     void ClearControlEnable();
@@ -157,6 +175,8 @@ private:
     std::uint16_t m_iv_offset = 0;
     std::uint16_t m_q_gain = 0;
     std::uint16_t m_d_gain = 0;
+    std::uint16_t m_reciprocal_gain = 0;
+    std::uint16_t m_nominal_frequency_period = 0;
     std::uint32_t m_db_ilimit = 0;
     std::uint8_t m_enabled = 0;
 };

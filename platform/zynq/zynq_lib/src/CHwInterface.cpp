@@ -7,6 +7,7 @@
 #include "CFlashDriver.h"
 #include "CFlashDriverFactory.h"
 #include "CFpgaBrake.h"
+#include "CFpgaCommutation.h"
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaFeedback.h"
 #include "CFpgaHousekeeping.h"
@@ -123,6 +124,7 @@ CHwInterface::CHwInterface()
         m_current_loops[i] = std::make_unique<CFpgaCurrentLoop>(*this, stage_id);
         m_power_stage_windows[i] =
             std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, POWER_STAGE_OFFSET);
+        m_commutations[i] = std::make_unique<CFpgaCommutation>(*m_power_stage_windows[i], stage_id);
     }
 
     m_power_board = std::make_unique<CPowerBoard>(m_fpga->RmmFake(), m_rmm_flash, m_fpga->Cyclic());
@@ -371,6 +373,26 @@ void CHwInterface::UpdateFixedPointScaling(std::uint16_t vbus_scale)
         s_bus_voltage_scale = 1u << (s_bus_voltage_shift.load() - 1);
         break;
     }
+}
+
+CFpgaCommutation* CHwInterface::GetCommutation(std::uint16_t power_stage_id)
+{
+    if (power_stage_id < 1 || power_stage_id > POWER_STAGE_COUNT) {
+        return nullptr;
+    }
+    return m_commutations[power_stage_id - 1].get();
+}
+
+void CHwInterface::WriteCommutationOffset(std::uint16_t channel, std::uint16_t offset)
+{
+    if (channel >= 1 && channel <= POWER_STAGE_COUNT) {
+        m_commutation_offsets[channel - 1] = offset;
+    }
+}
+
+std::uint16_t CHwInterface::GetCommutationOffset(std::uint16_t channel) const
+{
+    return channel >= 1 && channel <= POWER_STAGE_COUNT ? m_commutation_offsets[channel - 1] : 0;
 }
 
 CFpgaControlModule* CHwInterface::GetPowerStageWindow(std::uint16_t power_stage_id)

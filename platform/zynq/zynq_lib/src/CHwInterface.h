@@ -30,6 +30,7 @@ class CCommandList;
 class CFlashDriver;
 class CFpgaBrake;
 class CFpgaCurrentLoop;
+class CFpgaCommutation;
 class CFpgaFeedback;
 class CFpgaHousekeeping;
 class CFpgaSafetyUart;
@@ -298,6 +299,16 @@ public:
     }
     // The drive current-scale table: per axis (from 1) the scale s with
     // current counts = mA x 16931 / (s x 1000); 0 until the drive core sets it.
+    // The hardware layer's flag that gates the write of the current-loop gain
+    // table (0 at start; nothing in this build sets it).
+    std::uint8_t GetGainTableWriteFlag() const { return m_gain_table_write_flag; }
+    void SetGainTableWriteFlag(std::uint8_t flag) { m_gain_table_write_flag = flag; }
+    // The commutation module of power stage 1 or 2 (null for other ids).
+    CFpgaCommutation* GetCommutation(std::uint16_t power_stage_id);
+    // The commutation-offset write of a module's channel; the last offset of
+    // each channel is kept (0 for channels without a module).
+    void WriteCommutationOffset(std::uint16_t channel, std::uint16_t offset);
+    std::uint16_t GetCommutationOffset(std::uint16_t channel) const;
     double GetCurrentScale(std::uint16_t axis_id) const
     {
         return axis_id >= 1 && axis_id <= m_current_scales.size() ? m_current_scales[axis_id - 1U] : 0.0;
@@ -328,6 +339,7 @@ public:
     std::uint8_t m_is_crashed = 0;
     std::uint8_t m_boot_mode = 1;  // 0 JTAG, 1 Flash, 5 SD card
     std::uint32_t m_hardware_status_flags = 0;
+    std::uint8_t m_gain_table_write_flag = 0;
     // Axis mode of the board (3 keeps bit 7 of an axis's disable-sources mask).
     std::uint8_t m_axis_mode = 0;
     // Safety-option word (bit 0: a stop request goes to the safety card first).
@@ -374,7 +386,8 @@ private:
     std::unique_ptr<CFlashDriver> m_flash_driver;
     std::unique_ptr<CUartPassThrough> m_uart_pass_through;
     std::array<std::unique_ptr<CFpgaCurrentLoop>, POWER_STAGE_COUNT> m_current_loops;
-    // Commutation blocks (CFpgaCommutation): join with the commutation.
+    std::array<std::unique_ptr<CFpgaCommutation>, POWER_STAGE_COUNT> m_commutations;
+    std::array<std::uint16_t, POWER_STAGE_COUNT> m_commutation_offsets{};
     vrx::CMutex m_hardware_mutex{false};
     // The named files of the power board's module flash, as the system
     // information reaches them.
