@@ -4,53 +4,17 @@
 // cache-metric selection.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "OfflineProcess.h"
-#include "TelnetClient.h"
+#include "StartedProgramTest.h"
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
-constexpr const char* kPrompt = "\r\n-->";
-
-class DriveInformationProgramTest : public ::testing::Test
+class DriveInformationProgramTest : public StartedProgramTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_program = new OfflineProcess();
-        s_program->ReadUntil("==>");
-        s_port = TelnetClient::FindFreePort();
-        s_program->Command("port=" + std::to_string(s_port));
-        ASSERT_EQ(s_program->Command("start"), "");
-    }
-
-    static void TearDownTestSuite()
-    {
-        EXPECT_EQ(s_program->Command("exit"), "bye\n");
-        EXPECT_EQ(s_program->Wait(), 0);
-        delete s_program;
-        s_program = nullptr;
-    }
-
-    void SetUp() override { ASSERT_TRUE(m_client.Connect(s_port)); }
-    void TearDown() override { m_client.Close(); }
-
-    // The reply without its closing line end and prompt.
-    std::string Line(const std::string& line)
-    {
-        if (!m_client.Send(line + "\r\n")) {
-            return "<send failed>";
-        }
-        std::string reply = m_client.ReadUntil("-->", kTimeout);
-        const std::size_t end = reply.rfind(kPrompt);
-        return end == std::string::npos ? reply : reply.substr(0, end);
-    }
-
     static std::vector<std::string> Lines(const std::string& text)
     {
         std::vector<std::string> lines;
@@ -62,10 +26,6 @@ protected:
         }
         return lines;
     }
-
-    inline static OfflineProcess* s_program = nullptr;
-    inline static std::uint16_t s_port = 0;
-    TelnetClient m_client;
 };
 
 TEST_F(DriveInformationProgramTest, DriveInformationAndFallbackListing)
