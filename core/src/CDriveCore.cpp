@@ -76,13 +76,17 @@ void CDriveCore::BuildSystemObjects()
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)
     }
-    // (The brakes join here with their component.)
-
     // The safety card; it reads input pin 1 for the axes. The card's image
     // writer and reader and its per-feedback objects join with the serial-link
     // cards, the only cards that have them.
     Safety::CSafetySystem::Create(GetSafetySystemSlot(), hw, GetCommandList(), Safety::SafetyAxisContext{1},
                                   Safety::CSafetySystem::Settings{});
+
+    // The brake outputs, once the axes and the safety system exist.
+    m_brakes.SetAxisManager(&m_axis_manager);
+    if (GetSafetySystem() != nullptr) {
+        (void)m_brakes.SetBrakeCount(hw.GetSystemInfo().GetBrakeCount(), &hw, GetSafetySystem());
+    }
 
     // Before a parameter load (and reset) every axis must be disabled.
     nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });
@@ -92,7 +96,7 @@ void CDriveCore::RegisterCommands()
 {
     CCore::RegisterCommands();
     RegisterFaultAndWarningCommands();
-    // (The brakes' keywords join here.)
+    m_brakes.RegisterCommands(GetCommandList());
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CAxisManager.h"
+#include "CBrakes.h"
 #include "CCaptureChannel.h"
 #include "CCore.h"
 #include "CFeedbackManager.h"
@@ -46,6 +47,7 @@ public:
     CSupervision& GetSupervision() { return m_supervision; }
     CTessaformDrive& GetTessaformDrive() { return m_tessaform; }
     CFeedbackManager& GetFeedbackManager() { return m_feedback_manager; }
+    CBrakes& GetBrakes() { return m_brakes; }
     // Capture channel 1 or 2 (nullptr for any other number).
     CCaptureChannel* GetCaptureChannel(std::uint8_t number)
     {
@@ -75,6 +77,8 @@ private:
     std::array<std::unique_ptr<CCaptureChannel>, 2> m_capture_channels{std::make_unique<CCaptureChannel>(1),
                                                                         std::make_unique<CCaptureChannel>(2)};
     CAxisManager m_axis_manager;
+    // The brake outputs point at the axes' brake controls: they go first.
+    CBrakes m_brakes;
     // The axes' observers in the NV manager, removed before the axes go.
     std::vector<NvObserver*> m_nv_observers;
 };

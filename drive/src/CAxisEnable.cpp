@@ -173,7 +173,7 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     // The faults still there are announced again to the fault observers.
     m_fault_handler.AnnounceLatchedFaults();
     for (const std::shared_ptr<CBrakeControl>& brake : m_brake_controls) {
-        brake->ClearFlag();
+        brake->FaultLatchFlag() = 0;
         brake->FaultLatch() = 0;
     }
     m_motion->ClearFaultStopFlags();

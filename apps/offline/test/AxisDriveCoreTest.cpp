@@ -56,6 +56,15 @@ TEST_F(AxisDriveCoreTest, MotorTemperatureFollowsTheSensorTypeOverTelnet)
     EXPECT_EQ(Ask("AXIS1.MOTOR.TEMPSOURCE 2"), "Error: [0009] Argument is out of data-range.");
 }
 
+TEST_F(AxisDriveCoreTest, BrakeOutputsStartAssignedToTheirDefaultAxis)
+{
+    Start(kTwoAxisModel);
+    EXPECT_EQ(Ask("BRAKE1.AXIS"), "1");
+    EXPECT_EQ(Ask("BRAKE2.AXIS"), "2");
+    EXPECT_EQ(Ask("BRAKE1.STATE"), "0");
+    EXPECT_EQ(Ask("BRAKE1.AXIS 3"), "Error: [0004] Argument greater than maximum.");
+}
+
 TEST_F(AxisDriveCoreTest, TwoAxisGantrySourceTakesAndGivesBackTheOperationMode)
 {
     Start(kTwoAxisModel);
