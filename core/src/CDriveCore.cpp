@@ -92,6 +92,7 @@ void CDriveCore::RegisterCommands()
 {
     CCore::RegisterCommands();
     RegisterFaultAndWarningCommands();
+    m_supervision.RegisterBusCommands(GetCommandList(), GetHwInterface(), GetUserManager());
     // (The brakes' keywords join here.)
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
