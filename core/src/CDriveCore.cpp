@@ -96,6 +96,7 @@ void CDriveCore::RegisterCommands()
 {
     CCore::RegisterCommands();
     RegisterFaultAndWarningCommands();
+    m_supervision.RegisterBusCommands(GetCommandList(), GetHwInterface(), GetUserManager());
     m_brakes.RegisterCommands(GetCommandList());
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());

@@ -9,9 +9,42 @@
 #include <functional>
 #include <vector>
 
+#include "CBusVoltage.h"
+#include "EStatus.h"
+
+class CCommand;
+class CCommandList;
+class CHwInterface;
+namespace UserMgmt {
+class CDriveUserManager;
+}
+
 class CSupervision
 {
 public:
+    static constexpr std::uint16_t ID_VBUS_OVFTHRESH = 890;
+    static constexpr std::uint16_t ID_VBUS_UVFTHRESH = 891;
+    static constexpr std::uint16_t ID_VBUS_OVWTHRESH = 892;
+    static constexpr std::uint16_t ID_VBUS_UVWTHRESH = 893;
+    static constexpr std::uint16_t ID_VBUS_CALGAIN = 894;
+    static constexpr std::uint16_t ID_VBUS_CALOFFSET = 895;
+    static constexpr std::uint16_t ID_VBUS_UVMODE = 896;
+    static constexpr std::uint16_t ID_VBUS_CAP = 899;
+    static constexpr std::uint16_t ID_VBUS_IN_RANGE = 923;
+
+    CBusVoltage& GetBusVoltage() { return m_bus_voltage; }
+
+    // The VBUS keywords of the bus-voltage watch. VBUS.OVFTHRESH is read-only
+    // while no role is logged in.
+    void RegisterBusCommands(CCommandList& list, CHwInterface& hw, UserMgmt::CDriveUserManager& users);
+
+    // The calibration of the power board's bus-voltage measurement: offset in
+    // millivolts, gain in thousandths of a percent.
+    EStatus WriteBusCalibrationOffset(std::int32_t millivolts);
+    EStatus WriteBusCalibrationGain(std::uint32_t thousandths_percent);
+    std::int32_t ReadBusCalibrationOffset();
+    std::uint32_t ReadBusCalibrationGain();
+
     struct STemperatureSensor
     {
         std::uint16_t axis = 0;
@@ -36,6 +69,16 @@ public:
     bool IsEeoFaulted(std::uint16_t axis_id) const { return m_eeo_check ? m_eeo_check(axis_id) : false; }
 
 private:
+    // Under-voltage fault limits: while a role is logged in 0 to 1000,
+    // else the power board's operational minimum (or VUnder) to VOver.
+    std::uint16_t UnderVoltageMinimum() const;
+    std::uint16_t UnderVoltageMaximum() const;
+    std::uint16_t VBusScale() const;
+
     std::vector<STemperatureSensor> m_sensors;
+    CBusVoltage m_bus_voltage;
+    CHwInterface* m_hw = nullptr;
+    UserMgmt::CDriveUserManager* m_users = nullptr;
+    CCommand* m_ovfthresh_command = nullptr;
     EeoFaultCheck m_eeo_check;
 };

@@ -171,6 +171,22 @@ EStatus CPowerBoard::WriteMonitorConfig(std::uint8_t value, std::uint32_t channe
     return m_master.WriteMasked(address, value, static_cast<std::uint8_t>(1u << (channel % 4)));
 }
 
+EStatus CPowerBoard::ReadRegister(std::uint32_t address, std::uint32_t& value)
+{
+    vrx::CMutexLock lock(m_monitor_mutex);
+    value = 0;
+    const EStatus status = m_master.Read(address, value);
+    if (status != STATUS_SUCCESS) {
+        value = 0;
+    }
+    return status;
+}
+
+EStatus CPowerBoard::WriteRegisterLanes(std::uint32_t address, std::uint32_t value, std::uint8_t lanes)
+{
+    return m_master.WriteMasked(address, value, lanes);
+}
+
 EStatus CPowerBoard::GetRawAdc(std::uint32_t channel, std::uint32_t& value)
 {
     if (channel >= m_adc1.GetChannelCount()) {

@@ -71,6 +71,11 @@ public:
     // The power board's lock: held around a read-modify-write of a power-board
     // register and by the monitor-configuration reads.
     vrx::CMutex& GetLock() { return m_monitor_mutex; }
+    // A power-board register read under the board's lock (0 when it fails),
+    // and a write of the lanes selected by the byte enables (right-aligned
+    // data, as the monitor-configuration writes).
+    EStatus ReadRegister(std::uint32_t address, std::uint32_t& value);
+    EStatus WriteRegisterLanes(std::uint32_t address, std::uint32_t value, std::uint8_t lanes);
     // The scaled value of a channel of ADC block 1 in millivolts.
     EStatus GetVoltage(std::uint32_t channel, std::uint32_t& value);
     EStatus GetRawAdc(std::uint32_t channel, std::uint32_t& value);
