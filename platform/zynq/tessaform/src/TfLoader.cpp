@@ -23,6 +23,8 @@ constexpr std::array<const char*, TfLoader::MODEL_SLOTS> SLOT_FILES = {
 constexpr EStatus STATUS_INVALID_IMAGE = 1;
 constexpr EStatus STATUS_UNSUPPORTED = 1;
 
+alignas(8) std::uint8_t g_block_buffer[TfLoader::BlockBufferSize];
+
 #define TF_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
 
 // Reports a record field of a binary image that is out of range.
@@ -34,7 +36,7 @@ EStatus RefuseField(std::size_t record, const char* field)
 
 }  // namespace
 
-TfLoader::TfLoader() : m_block_buffer(std::make_unique<std::uint8_t[]>(BlockBufferSize))
+TfLoader::TfLoader() : m_block_buffer(g_block_buffer)
 {
     BlockTagCodes::Fill();
 }
@@ -76,19 +78,19 @@ EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t /*slot*/)
             file.Close(true);
             return STATUS_INVALID_IMAGE;
         }
-        std::memset(m_block_buffer.get(), 0, size);
+        std::memset(m_block_buffer, 0, size);
         return ReadBinaryModel(file);
     }
     // Text models are read by the text and XML parsers, which this loader
     // does not carry yet.
-    std::memset(m_block_buffer.get(), 0, TEXT_MODEL_BYTES);
+    std::memset(m_block_buffer, 0, TEXT_MODEL_BYTES);
     file.Close(true);
     return STATUS_UNSUPPORTED;
 }
 
 EStatus TfLoader::ReadBinaryModel(IFile& file)
 {
-    std::uint8_t* buffer = m_block_buffer.get();
+    std::uint8_t* buffer = m_block_buffer;
     const auto read = [&](std::size_t offset, std::size_t count) {
         return file.Read(static_cast<std::uint32_t>(offset), buffer + offset, static_cast<std::uint32_t>(count));
     };

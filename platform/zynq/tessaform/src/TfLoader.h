@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "EStatus.h"
 #include "ModelImage.h"
@@ -42,11 +41,13 @@ public:
     // checks every record before anything uses it.
     EStatus ReadBinaryModel(IFile& file);
 
-    ModelImage Image() const { return ModelImage(m_block_buffer.get(), BlockBufferSize); }
-    std::uint8_t* BlockBuffer() const { return m_block_buffer.get(); }
+    ModelImage Image() const { return ModelImage(m_block_buffer, BlockBufferSize); }
+    std::uint8_t* BlockBuffer() const { return m_block_buffer; }
 
 private:
     EStatus CheckBinaryImage() const;
 
-    std::unique_ptr<std::uint8_t[]> m_block_buffer;
+    // The process's one block buffer, a static area that every loader uses
+    // in turn; loads run one after another on the thread that builds the drive.
+    std::uint8_t* m_block_buffer;
 };
