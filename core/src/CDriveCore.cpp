@@ -8,6 +8,10 @@
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
 #include "DriveOperational.h"
+#include "IFile.h"
+#include "IFileFactory.h"
+#include "Log.h"
+#include "TfLoader.h"
 
 CDriveCore::CDriveCore() = default;
 
@@ -90,6 +94,41 @@ void CDriveCore::BuildSystemObjects()
 
     // Before a parameter load (and reset) every axis must be disabled.
     nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });
+
+    (void)LoadModel(hw.GetSystemInfo().GetAxisCount());
+}
+
+// Builds the model loader and loads the action-table model of slot 0 from
+// flash. A drive without that model starts without block models.
+bool CDriveCore::LoadModel(std::uint8_t /*factory_models*/)
+{
+    constexpr const char* TF_PATH = "core/src/CDriveCore";
+    // The old loader goes first: its destruction empties the block tag
+    // table, which the new one fills.
+    m_tf_loader.reset();
+    m_tf_loader = std::make_unique<TfLoader>();
+    VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Total Tessaform Model Memory Available (bytes) [0x%x]",
+            static_cast<unsigned>(TfLoader::ModelMemorySize));
+    const char* action_file = TfLoader::SlotFileName(0);
+    VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading model [%s]", action_file);
+    CFlashDriver* flash = GetHwInterface().GetFlashDriver();
+    std::unique_ptr<IFile> file = flash != nullptr ? IFileFactory::CreateFile(*flash, action_file) : nullptr;
+    if (!file) {
+        return false;
+    }
+    if (file->Open(IFile::ModeRead, false) != STATUS_SUCCESS) {
+        VRX_LOG(TF_PATH, Log::Thread, Log::Error, "No Action_Table model in Flash Memory");
+        return false;
+    }
+    (void)file->Close(true);
+    const EStatus status = m_tf_loader->ReadModelFile(*file, 0);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(TF_PATH, Log::Thread, Log::Error, "LoadModel failed [%d]", status);
+        return false;
+    }
+    // Building the read image into the slot and loading the further slots
+    // join with the model build.
+    return false;
 }
 
 void CDriveCore::RegisterCommands()

@@ -18,6 +18,8 @@
 #include "Compare/CCompare.h"
 #include "CTessaformDrive.h"
 
+class TfLoader;
+
 class CDriveCore : public CCore
 {
 public:
@@ -61,12 +63,16 @@ private:
     static constexpr const char* NO_WARNINGS = "No warnings active";
 
     void RegisterFaultAndWarningCommands();
+    // Builds the model loader and loads the block models from flash; false
+    // when the action-table model is missing or fails.
+    bool LoadModel(std::uint8_t factory_models);
 
     using NvObserver = NvParameters::CManager::CObserver;
 
     // (The brakes, the block-model programs and the position feedbacks join
     // with their components; the stand-ins here hold what the axes need.)
     CTessaformDrive m_tessaform;
+    std::unique_ptr<TfLoader> m_tf_loader;
     // The supervision's temperature sensors and the compare channels as the
     // axes reach them (built before the axes, which keep pointers to them).
     CSupervision m_supervision;
