@@ -145,6 +145,18 @@ TEST_F(CurrentRegulatorServiceTest, ZeroBandwidthWritesZeroGainsAndTheLargestRec
     EXPECT_EQ(Loop().GetCachedReciprocalGain(), 0x8000);
     EXPECT_EQ(Value("AXIS1.IL.KPDRATIO"), "1.000");
     EXPECT_EQ(Value("AXIS1.IL.BW 5.001"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Value("AXIS1.IL.BW -0.001"), "Error: [0006] Argument less than minimum.");
+    // Operations beyond read, write, limits and default are refused.
+    CCommand* command = m_svc.list.GetCommandInstance(117, 1);
+    ASSERT_NE(dynamic_cast<CCurrentLoopBandWidthCommand*>(command), nullptr);
+    for (const std::uint8_t operation : {CmdOperation::None, CmdOperation::ValueList, CmdOperation::Help}) {
+        CCommandRequest request;
+        request.operation = operation;
+        EXPECT_EQ(command->Execute(request), 3);
+    }
+    CCommandRequest maximum;
+    maximum.operation = CmdOperation::Maximum;
+    EXPECT_EQ(command->Execute(maximum), 0);
 }
 
 TEST(CurrentRegulatorGainTest, RegisterGainRoundsInDouble)

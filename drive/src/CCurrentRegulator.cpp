@@ -54,6 +54,7 @@ constexpr double FULL_SCALE_COUNTS = 16931.0;
 constexpr EStatus STATUS_AXIS_ENABLED = 11;
 constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
 constexpr EStatus STATUS_BELOW_MINIMUM = 6;
+constexpr EStatus STATUS_INVALID_DATA = 3;
 constexpr std::uint32_t FULL_SCALE_LIMIT = 16931;
 // 1.2 in 16.16 fixed point (78643 / 65536).
 constexpr std::int32_t OVERCURRENT_FACTOR = 78643;
@@ -611,15 +612,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
         116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_CURRENT,
         Getter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
-    // The current-loop bandwidth in Hz, shown in kHz; by default a quarter of
-    // a PWM frequency below 6 kHz, else 1500 Hz.
-    const std::uint32_t pwm_hz = GetPwmFrequency();
-    auto* bandwidth = new CReadWriteCommand<std::int16_t>(
-        117, "AXIS#.IL.BW", n, static_cast<std::int16_t>(pwm_hz < 6000 ? pwm_hz / 4 : m_bandwidth),
-        ATT_NV | ATT_FLOAT, 0, FB_CURRENT, true,
-        Getter<std::int16_t>(this, [](R* r) { return static_cast<std::int16_t>(r->m_bandwidth); }),
-        Store<std::int16_t>(this, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
-        Limits<std::int16_t>(0, static_cast<std::int16_t>(BANDWIDTH_MAXIMUM)));
+    auto* bandwidth = new CCurrentLoopBandWidthCommand(*this, n);
     bandwidth->SetUnits(UNITS_KHZ);
     list.RegisterCommand(bandwidth);
     // Gain table entries in thousandths of a percent of 255.
@@ -683,6 +676,27 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     list.RegisterCommand(new CReadOnlyCommand<bool>(
         CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,
         Getter<bool>(this, [](R* r) { return r->m_current_loop_state->flag_1 != 0; })));
+}
+
+// The bandwidth in Hz, shown in kHz; by default a quarter of a PWM frequency
+// below 6 kHz, else 1500 Hz.
+CCurrentLoopBandWidthCommand::CCurrentLoopBandWidthCommand(CCurrentRegulator& regulator, std::uint16_t instance)
+    : CReadWriteCommand<std::int16_t>(
+          117, "AXIS#.IL.BW", instance,
+          static_cast<std::int16_t>(regulator.GetPwmFrequency() < 6000 ? regulator.GetPwmFrequency() / 4 : 1500),
+          ATT_NV | ATT_FLOAT, 0, FB_CURRENT, true,
+          ::Getter<std::int16_t>(&regulator, [](R* r) { return static_cast<std::int16_t>(r->GetBandwidth()); }),
+          ::Store<std::int16_t>(&regulator, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
+          ::Limits<std::int16_t>(0, static_cast<std::int16_t>(BANDWIDTH_MAXIMUM)))
+{
+}
+
+EStatus CCurrentLoopBandWidthCommand::Execute(CCommandRequest& request)
+{
+    if (request.operation < CmdOperation::Read || request.operation > CmdOperation::Default) {
+        return STATUS_INVALID_DATA;
+    }
+    return CReadWriteCommand<std::int16_t>::Execute(request);
 }
 
 void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)

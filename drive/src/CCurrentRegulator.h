@@ -16,6 +16,7 @@
 
 #include "CCommutation.h"
 #include "CFoldbackManager.h"
+#include "CReadWriteCommand.h"
 
 class CCommandList;
 class CCommandState;
@@ -40,6 +41,16 @@ struct CurrentLoopState
     std::uint8_t flag_1 = 0;
     std::uint8_t flag_2 = 0;
     std::atomic<bool> enabled{false};
+};
+
+// "AXIS#.IL.BW": the current-loop bandwidth in Hz, bound to its regulator.
+// Reads, writes (0..5000 Hz, then the gains are rewritten), maximum, minimum
+// and default are answered; any other operation is refused with status 3.
+class CCurrentLoopBandWidthCommand : public CReadWriteCommand<std::int16_t>
+{
+public:
+    CCurrentLoopBandWidthCommand(class CCurrentRegulator& regulator, std::uint16_t instance);
+    EStatus Execute(CCommandRequest& request) override;
 };
 
 class CCurrentRegulator
