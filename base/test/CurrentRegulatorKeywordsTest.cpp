@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "CConvert.h"
 #include "CFpgaCommutation.h"
 #include "CFpgaControlModule.h"
+#include "CFpgaCyclicFake.h"
+#include "CFpgaRmmFake.h"
 #include "CCurrentRegulator.h"
 #include "CFeedbackManager.h"
 #include "CFieldWeakening.h"
@@ -142,6 +145,18 @@ TEST_F(CurrentRegulatorServiceTest, ZeroBandwidthWritesZeroGainsAndTheLargestRec
     EXPECT_EQ(Loop().GetCachedReciprocalGain(), 0x8000);
     EXPECT_EQ(Value("AXIS1.IL.KPDRATIO"), "1.000");
     EXPECT_EQ(Value("AXIS1.IL.BW 5.001"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Value("AXIS1.IL.BW -0.001"), "Error: [0006] Argument less than minimum.");
+    // Operations beyond read, write, limits and default are refused.
+    CCommand* command = m_svc.list.GetCommandInstance(117, 1);
+    ASSERT_NE(dynamic_cast<CCurrentLoopBandWidthCommand*>(command), nullptr);
+    for (const std::uint8_t operation : {CmdOperation::None, CmdOperation::ValueList, CmdOperation::Help}) {
+        CCommandRequest request;
+        request.operation = operation;
+        EXPECT_EQ(command->Execute(request), 3);
+    }
+    CCommandRequest maximum;
+    maximum.operation = CmdOperation::Maximum;
+    EXPECT_EQ(command->Execute(maximum), 0);
 }
 
 TEST(CurrentRegulatorGainTest, RegisterGainRoundsInDouble)
@@ -293,6 +308,92 @@ TEST_F(CurrentRegulatorServiceTest, PhaseCommandViewsDeadTimeAndIntegrator)
     EXPECT_EQ(Value("AXIS1.IL.DEADBAND 10201"), "Error: [0004] Argument greater than maximum.");
     EXPECT_EQ(Value("AXIS1.IL.INTEN 0"), "");
     EXPECT_EQ(Value("AXIS1.IL.INTEN 2"), "Error: [0004] Argument greater than maximum.");
+}
+
+TEST_F(CurrentRegulatorServiceTest, FeedbackViewsOffsetsAndVoltageChannels)
+{
+    CCurrentRegulator& regulator = m_manager.GetAxis(CId(1))->GetControl().GetCurrentRegulator();
+    const auto text = [](std::int64_t thousandths) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(thousandths) / 1000.0);
+        return std::string(buffer);
+    };
+    // 9 A full scale: 12924 feedback counts are 9 Arms, 9775 phase counts 9 x sqrt2 A.
+    regulator.SetFeedbacks(6462, -12924, 9775, -9775);
+    EXPECT_EQ(Value("AXIS1.IL.FB"), "4.500 [Arms]");
+    EXPECT_EQ(Value("AXIS1.IL.DFB"), "-9.000 [Arms]");
+    EXPECT_EQ(Value("AXIS1.IL.IUFB"), "12.728 [A]");
+    EXPECT_EQ(Value("AXIS1.IL.IVFB"), "-12.728 [A]");
+    EXPECT_EQ(Value("AXIS1.IL.FB 1").find("Error"), 0u);
+
+    // The offset register holds twice the offset in its low half.
+    m_svc.role = ROLE_MAINTAINER;
+    ASSERT_TRUE(m_hw.GetRmmFake().EnableLink());
+    EXPECT_EQ(Value("AXIS1.IL.IUOFFSET -0.13"), "");
+    const std::int32_t counts = CConvert::CurrentRmsMilliAmpsToInternal(CId(1), -130);
+    std::uint32_t raw = 0;
+    ASSERT_EQ(m_hw.GetRmmFake().Read(Loop().GetRegisterBase() + CFpgaCurrentLoop::REG_IU_OFFSET, raw), 0);
+    EXPECT_EQ(static_cast<std::int16_t>(raw), 2 * counts);
+    EXPECT_EQ(Value("AXIS1.IL.IUOFFSET"), text(CConvert::CurrentRmsMilliAmpsToUser(CId(1), counts)) + " [A]");
+    EXPECT_EQ(Value("AXIS1.IL.IVOFFSET"), "0.000 [A]");
+    EXPECT_EQ(Value("AXIS1.IL.IVOFFSET 30").find("Error: [0004]"), 0u);
+
+    // Voltage channels come from the stage's cyclic words through the loop's scaling.
+    Loop().SetPwmCounts(6250);
+    Loop().UpdatePwmScaling(100);
+    const auto& indices = Loop().GetCyclicIndices();
+    m_hw.GetCyclic().SimWriteS16(indices.voltage_command, -300);
+    m_hw.GetCyclic().SimWriteS16(indices.voltage_feedback_v, 1000);
+    EXPECT_EQ(Value("AXIS1.IL.VCMD"), text(Loop().VoltageCommandToUser(-300)) + " [Vrms L-N]");
+    EXPECT_NE(Loop().VoltageCommandToUser(-300), 0);
+    EXPECT_EQ(Value("AXIS1.IL.VVFB"), text(Loop().VoltageFeedbackToUser(1000)) + " [V L-N]");
+    EXPECT_EQ(Value("AXIS1.IL.VDCMD"), "0.000 [Vrms L-N]");
+}
+
+TEST_F(CurrentRegulatorServiceTest, PermilleFieldbusLimitResetBlockAndDriveFoldbackFromICont)
+{
+    CAxis& axis = *m_manager.GetAxis(CId(1));
+    CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
+    // 9 A full scale, ICont 3 A: 5644 counts; the axis's scaling sets the
+    // drive foldback's continuous current and the per-mille factor from it.
+    auto& factory = m_hw.GetSystemInfo().GetPowerFactoryParams().CurrentLoops();
+    factory.SetCount(1);
+    factory.GetRecord(0).ICont = 3000;
+    m_hw.SetCurrentScale(1, 9.0);
+    axis.UpdateCurrentScaling();
+    EXPECT_EQ(regulator.GetFoldbackManager().GetDriveFoldback().GetContinuousCurrent(), 5644);
+    // The fieldbus limit stays below the peak; take the motor's peak out of the way.
+    regulator.SetPeakCurrent(16931);
+
+    struct Case
+    {
+        std::uint16_t permille;
+        std::int32_t limit;
+    };
+    for (const Case& c : {Case{1000, 5644}, Case{500, 2822}, Case{0, 0}, Case{4000, 16931}}) {
+        SCOPED_TRACE(c.permille);
+        regulator.SetFieldbusCurrentLimitPermille(c.permille);
+        EXPECT_NEAR(regulator.GetFieldbusCurrentLimit(), c.limit, 1);
+    }
+    // Without a factor every per-mille value gives 0 instead of an undefined shift.
+    regulator.SetFieldbusPermilleFactor(100, 0);
+    regulator.SetFieldbusCurrentLimitPermille(7);
+    EXPECT_EQ(regulator.GetFieldbusCurrentLimit(), 700);
+    regulator.SetFieldbusPermilleFactor(100, 200);
+    regulator.SetFieldbusCurrentLimitPermille(1000);
+    EXPECT_EQ(regulator.GetFieldbusCurrentLimit(), 0);
+
+    // The reset restores limits and peak and keeps the q command.
+    regulator.SetQCommand(321);
+    regulator.SetPeakCurrent(4000);
+    regulator.ResetCommandBlock();
+    EXPECT_EQ(regulator.GetPeakCurrent(), 16931);
+    EXPECT_EQ(regulator.GetEffectivePositiveLimit(), 16931);
+    EXPECT_EQ(regulator.GetEffectiveNegativeLimit(), -16931);
+    EXPECT_EQ(regulator.GetScaledPositiveDLimit(), 16084);
+    EXPECT_EQ(regulator.GetScaledNegativeDLimit(), -16084);
+    EXPECT_EQ(regulator.GetOvercurrentLevel(), 16931 * 78643);
+    EXPECT_EQ(regulator.GetPhaseUCommand(), static_cast<std::int32_t>(std::round(std::sqrt(2.0f) * 321)));
 }
 
 TEST(CommutationTest, DuplicateStageAndMissingModuleAssert)

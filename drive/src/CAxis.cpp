@@ -517,6 +517,11 @@ void CAxis::UpdateCurrentScaling()
     m_dbi_limit_counts = CurrentCounts(GetDriveDefaultCurrent());
     regulator.SetDynamicBrakeLimit(m_dbi_limit_counts);
     ApplyScalePairs(m_dbi_limit_counts);
+    // The drive foldback integrates between the stage's continuous current
+    // (ICont) and its saturation current.
+    CDriveFoldback& drive_foldback = regulator.GetFoldbackManager().GetDriveFoldback();
+    drive_foldback.SetContinuousCurrent(m_dbi_limit_counts);
+    drive_foldback.Recalculate();
     m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
     regulator.SetPeakCurrent(m_peak_current_counts);
     m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());

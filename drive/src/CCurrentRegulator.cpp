@@ -54,6 +54,7 @@ constexpr double FULL_SCALE_COUNTS = 16931.0;
 constexpr EStatus STATUS_AXIS_ENABLED = 11;
 constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
 constexpr EStatus STATUS_BELOW_MINIMUM = 6;
+constexpr EStatus STATUS_INVALID_DATA = 3;
 constexpr std::uint32_t FULL_SCALE_LIMIT = 16931;
 // 1.2 in 16.16 fixed point (78643 / 65536).
 constexpr std::int32_t OVERCURRENT_FACTOR = 78643;
@@ -103,6 +104,7 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     m_pwm_frequency_control = std::make_unique<CPwmFrequencyControl>(axis_id, m_first_loop);
     m_motor_phase_loss = std::make_unique<CMotorPhaseLoss>(axis_id, m_first_loop, &hw);
     // The table holds 255 (factor 1) in every entry until MOTOR.LISAT is applied.
+    ResetCommandBlock();
     m_kp_lookup.fill(GAIN_TABLE_UNITY);
 }
 
@@ -308,6 +310,40 @@ std::int32_t CCurrentRegulator::GetFieldbusCurrentLimit() const
     return std::min<std::int32_t>(std::abs(static_cast<std::int32_t>(m_neg_limit_eff)), m_pos_limit_eff);
 }
 
+void CCurrentRegulator::SetFieldbusCurrentLimitPermille(std::uint16_t permille)
+{
+    // Rounded to nearest; a shift of 0 has no half to add.
+    if (m_permille_shift > 62) {
+        SetFieldbusCurrentLimit(0);  // every per-mille value is below one count
+        return;
+    }
+    const std::int64_t half = m_permille_shift == 0 ? 0 : std::int64_t{1} << (m_permille_shift - 1);
+    const std::int64_t counts = (std::int64_t{permille} * m_permille_mantissa + half) >> m_permille_shift;
+    SetFieldbusCurrentLimit(static_cast<std::uint32_t>(std::max<std::int64_t>(counts, 0)));
+}
+
+void CCurrentRegulator::ResetCommandBlock()
+{
+    const auto full = static_cast<std::int32_t>(FULL_SCALE_LIMIT);
+    m_peak_current = full;
+    m_q_feedback = 0;
+    m_d_feedback = 0;
+    m_phase_u_feedback = 0;
+    m_phase_v_feedback = 0;
+    m_pos_q_limit = static_cast<std::int16_t>(full);
+    m_neg_q_limit = static_cast<std::int16_t>(-full);
+    m_s16_copy_of_max_pos_id_current = ScaledDLimit(full);
+    m_s16_copy_of_max_neg_id_current = ScaledDLimit(-full);
+    m_pos_limit_eff = static_cast<std::int16_t>(full);
+    m_neg_limit_eff = static_cast<std::int16_t>(-full);
+    m_permille_mantissa = 0;
+    m_permille_shift = 0;
+    m_drive_limited_peak = static_cast<std::int16_t>(full);
+    m_overcurrent_level = full * OVERCURRENT_FACTOR;
+    m_saturation = 0.0;
+    m_direction_sign = 1;
+}
+
 void CCurrentRegulator::SetContinuousCurrentLimit(std::int32_t counts)
 {
     m_continuous_limit = counts;
@@ -415,6 +451,11 @@ void CCurrentRegulator::WriteKpLookupTable()
         m_kp_lookup[i] = entry;
         m_first_loop->WriteGainTableEntry(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(entry));
     }
+}
+
+std::int32_t CCurrentRegulator::GetCurrentFeedbackValue() const
+{
+    return m_direction_sign * m_q_feedback;
 }
 
 std::uint32_t CCurrentRegulator::GetKp()
@@ -571,15 +612,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
         116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_CURRENT,
         Getter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
-    // The current-loop bandwidth in Hz, shown in kHz; by default a quarter of
-    // a PWM frequency below 6 kHz, else 1500 Hz.
-    const std::uint32_t pwm_hz = GetPwmFrequency();
-    auto* bandwidth = new CReadWriteCommand<std::int16_t>(
-        117, "AXIS#.IL.BW", n, static_cast<std::int16_t>(pwm_hz < 6000 ? pwm_hz / 4 : m_bandwidth),
-        ATT_NV | ATT_FLOAT, 0, FB_CURRENT, true,
-        Getter<std::int16_t>(this, [](R* r) { return static_cast<std::int16_t>(r->m_bandwidth); }),
-        Store<std::int16_t>(this, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
-        Limits<std::int16_t>(0, static_cast<std::int16_t>(BANDWIDTH_MAXIMUM)));
+    auto* bandwidth = new CCurrentLoopBandWidthCommand(*this, n);
     bandwidth->SetUnits(UNITS_KHZ);
     list.RegisterCommand(bandwidth);
     // Gain table entries in thousandths of a percent of 255.
@@ -638,7 +671,123 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         }
     }
 
+    RegisterFeedbackCommands(list);
+
     list.RegisterCommand(new CReadOnlyCommand<bool>(
         CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,
         Getter<bool>(this, [](R* r) { return r->m_current_loop_state->flag_1 != 0; })));
+}
+
+// The bandwidth in Hz, shown in kHz; by default a quarter of a PWM frequency
+// below 6 kHz, else 1500 Hz.
+CCurrentLoopBandWidthCommand::CCurrentLoopBandWidthCommand(CCurrentRegulator& regulator, std::uint16_t instance)
+    : CReadWriteCommand<std::int16_t>(
+          117, "AXIS#.IL.BW", instance,
+          static_cast<std::int16_t>(regulator.GetPwmFrequency() < 6000 ? regulator.GetPwmFrequency() / 4 : 1500),
+          ATT_NV | ATT_FLOAT, 0, FB_CURRENT, true,
+          ::Getter<std::int16_t>(&regulator, [](R* r) { return static_cast<std::int16_t>(r->GetBandwidth()); }),
+          ::Store<std::int16_t>(&regulator, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
+          ::Limits<std::int16_t>(0, static_cast<std::int16_t>(BANDWIDTH_MAXIMUM)))
+{
+}
+
+EStatus CCurrentLoopBandWidthCommand::Execute(CCommandRequest& request)
+{
+    if (request.operation < CmdOperation::Read || request.operation > CmdOperation::Default) {
+        return STATUS_INVALID_DATA;
+    }
+    return CReadWriteCommand<std::int16_t>::Execute(request);
+}
+
+void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
+{
+    const std::uint16_t n = m_axis_id;
+    // Feedback currents: 12924 counts are the full-scale current; phase
+    // currents: 9775 counts are its peak value.
+    const auto feedback = CConvert::GetConverter(CConvert::KIND_CURRENT_12924_MILLIAMPS, CId(n));
+    const auto phase = CConvert::GetConverter(CConvert::KIND_CURRENT_RMS_MILLIAMPS, CId(n));
+    if (feedback != nullptr && phase != nullptr) {
+        struct View
+        {
+            std::uint16_t id;
+            const char* name;
+            std::uint32_t flags_high;
+            bool phase_current;
+            std::int32_t (*get)(R*);
+        };
+        const View views[] = {
+            {93, "AXIS#.IL.FB", 0, false, [](R* r) { return r->GetCurrentFeedbackValue(); }},
+            {92, "AXIS#.IL.DFB", HIGH_NOLIST, false, [](R* r) { return r->m_direction_sign * r->m_d_feedback; }},
+            {112, "AXIS#.IL.IUFB", HIGH_NOLIST, true, [](R* r) { return r->m_direction_sign * r->m_phase_u_feedback; }},
+            {114, "AXIS#.IL.IVFB", HIGH_NOLIST, true, [](R* r) { return r->m_direction_sign * r->m_phase_v_feedback; }},
+        };
+        for (const View& view : views) {
+            auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
+                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, FB_CURRENT,
+                Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
+            command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
+            list.RegisterCommand(command);
+        }
+        const auto limits = CConvert::GetCurrentLimits(CId(n));
+        for (const bool phase_v : {false, true}) {
+            auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
+                phase_v ? 115 : 113, phase_v ? "AXIS#.IL.IVOFFSET" : "AXIS#.IL.IUOFFSET", n, 0, ATT_FLOAT,
+                HIGH_MAINTAINER, FB_CURRENT,
+                phase_v ? Getter<std::int32_t>(this, [](R* r) { return r->m_first_loop->ReadPhaseOffset(true); })
+                        : Getter<std::int32_t>(this, [](R* r) { return r->m_first_loop->ReadPhaseOffset(false); }),
+                phase_v ? Store<std::int32_t>(this,
+                                              [](R* r, std::int32_t v) { r->m_first_loop->WritePhaseOffset(true, v); })
+                        : Store<std::int32_t>(this,
+                                              [](R* r, std::int32_t v) { r->m_first_loop->WritePhaseOffset(false, v); }),
+                phase, limits);
+            command->SetUnits(" [A]");
+            list.RegisterCommand(command);
+        }
+    }
+
+    // Voltage channels of the stage, converted with the loop's command- and
+    // feedback-voltage scaling.
+    using LoopConvert = CConvertCommandDataWithObjectReturnsValue<CFpgaCurrentLoop, std::int32_t, std::int32_t>;
+    auto command_voltage = std::make_shared<LoopConvert>(
+        m_first_loop,
+        [](CFpgaCurrentLoop* loop, std::int32_t user) {
+            return static_cast<std::int32_t>(loop->VoltageCommandToInternal(user));
+        },
+        [](CFpgaCurrentLoop* loop, std::int32_t internal) {
+            return static_cast<std::int32_t>(loop->VoltageCommandToUser(internal));
+        },
+        [](CFpgaCurrentLoop* loop) { return loop->VoltageCommandScaleFactor(); });
+    auto feedback_voltage = std::make_shared<LoopConvert>(
+        m_first_loop,
+        [](CFpgaCurrentLoop* loop, std::int32_t user) {
+            return static_cast<std::int32_t>(loop->VoltageFeedbackToInternal(user));
+        },
+        [](CFpgaCurrentLoop* loop, std::int32_t internal) {
+            return static_cast<std::int32_t>(loop->VoltageFeedbackToUser(internal));
+        },
+        [](CFpgaCurrentLoop* loop) { return loop->VoltageFeedbackScaleFactor(); });
+    struct Channel
+    {
+        std::uint16_t id;
+        const char* name;
+        std::uint32_t flags_high;
+        bool command;
+        std::uint16_t CFpgaCurrentLoop::CyclicIndices::*index;
+    };
+    const Channel channels[] = {
+        {128, "AXIS#.IL.VCMD", 0, true, &CFpgaCurrentLoop::CyclicIndices::voltage_command},
+        {127, "AXIS#.IL.VDCMD", HIGH_MAINTAINER, true, &CFpgaCurrentLoop::CyclicIndices::d_voltage_command},
+        {129, "AXIS#.IL.VUFB", HIGH_MAINTAINER, false, &CFpgaCurrentLoop::CyclicIndices::voltage_feedback_u},
+        {130, "AXIS#.IL.VVFB", HIGH_MAINTAINER, false, &CFpgaCurrentLoop::CyclicIndices::voltage_feedback_v},
+    };
+    for (const Channel& channel : channels) {
+        const std::uint16_t index = m_first_loop->GetCyclicIndices().*channel.index;
+        auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
+            channel.id, channel.name, n, ATT_RECORDABLE | ATT_FLOAT, channel.flags_high, FB_CURRENT,
+            Getter<std::int32_t>(this, [index](R* r) { return std::int32_t{r->m_first_loop->ReadCyclicChannel(index)}; }),
+            channel.command ? std::shared_ptr<CConvertCommandData>(command_voltage)
+                            : std::shared_ptr<CConvertCommandData>(feedback_voltage));
+        command->SetUnits(channel.command ? " [Vrms L-N]" : " [V L-N]");
+        list.RegisterCommand(command);
+    }
 }

@@ -16,6 +16,7 @@
 
 #include "CCommutation.h"
 #include "CFoldbackManager.h"
+#include "CReadWriteCommand.h"
 
 class CCommandList;
 class CCommandState;
@@ -40,6 +41,16 @@ struct CurrentLoopState
     std::uint8_t flag_1 = 0;
     std::uint8_t flag_2 = 0;
     std::atomic<bool> enabled{false};
+};
+
+// "AXIS#.IL.BW": the current-loop bandwidth in Hz, bound to its regulator.
+// Reads, writes (0..5000 Hz, then the gains are rewritten), maximum, minimum
+// and default are answered; any other operation is refused with status 3.
+class CCurrentLoopBandWidthCommand : public CReadWriteCommand<std::int16_t>
+{
+public:
+    CCurrentLoopBandWidthCommand(class CCurrentRegulator& regulator, std::uint16_t instance);
+    EStatus Execute(CCommandRequest& request) override;
 };
 
 class CCurrentRegulator
@@ -73,6 +84,14 @@ public:
     std::int32_t GetPhaseVCommand() const;
     std::int32_t GetPhaseWCommand() const;
     void SetQCommand(std::int32_t counts) { m_q_command = counts; }
+    // The measured q, d and phase U, V currents of the first stage.
+    void SetFeedbacks(std::int32_t q, std::int32_t d, std::int32_t u, std::int32_t v)
+    {
+        m_q_feedback = q;
+        m_d_feedback = d;
+        m_phase_u_feedback = u;
+        m_phase_v_feedback = v;
+    }
     // Torque mode with the UVW command mode.
     bool IsUvwCommandActive() const;
     // Set by the commutation search while it moves the motor.
@@ -159,6 +178,19 @@ public:
     void SetNegativeDCurrentLimit(std::int32_t counts);
     void SetFieldbusCurrentLimit(std::uint32_t counts);
     std::int32_t GetFieldbusCurrentLimit() const;
+    // v in thousandths of the drive's continuous current, turned into counts
+    // with the per-mille factor (mantissa and shift) and applied as the
+    // fieldbus limit.
+    void SetFieldbusCurrentLimitPermille(std::uint16_t permille);
+    void SetFieldbusPermilleFactor(std::int16_t mantissa, std::uint16_t shift)
+    {
+        m_permille_mantissa = mantissa;
+        m_permille_shift = shift;
+    }
+    // Back to the reset values of the command and limit block: peak, limits,
+    // d copies, feedbacks, per-mille factor and drive direction. The q and d
+    // commands keep their values.
+    void ResetCommandBlock();
     std::int16_t GetDriveLimitedPeak() const { return m_drive_limited_peak; }
     std::int16_t GetEffectivePositiveLimit() const { return m_pos_limit_eff; }
     std::int16_t GetEffectiveNegativeLimit() const { return m_neg_limit_eff; }
@@ -184,6 +216,10 @@ public:
         m_scale_counts_per_ma = counts_per_ma;
         m_scale_ma_per_count = ma_per_count;
         m_scale_reciprocal = reciprocal;
+        // The per-mille factor of the fieldbus limit is counts per milliampere
+        // of the drive's continuous current: shift high, mantissa low.
+        SetFieldbusPermilleFactor(static_cast<std::int16_t>(counts_per_ma & 0xFFFFU),
+                                  static_cast<std::uint16_t>(counts_per_ma >> 16U));
     }
     std::uint32_t GetScaleCountsPerMilliamp() const { return m_scale_counts_per_ma; }
     std::uint32_t GetScaleMilliampPerCount() const { return m_scale_ma_per_count; }
@@ -206,6 +242,8 @@ public:
     // 255 x (LISAT / c)^2 rounded, c running from LISAT up by 32767 over the
     // table; written only while the hardware layer's flag is set.
     void WriteKpLookupTable();
+    // "AXIS#.IL.FB": the q feedback with the drive direction.
+    std::int32_t GetCurrentFeedbackValue() const;
     // "AXIS#.IL.KP" in mV/A and "AXIS#.IL.KPDRATIO" in thousandths.
     std::uint32_t GetKp();
     std::uint32_t GetKpDRatio();
@@ -235,6 +273,7 @@ public:
 private:
     void RegisterLoopCommands(CCommandList& list);
     void RegisterLimitCommands(CCommandList& list);
+    void RegisterFeedbackCommands(CCommandList& list);
 
     std::uint16_t m_axis_id;
     CHwInterface& m_hw;
@@ -276,6 +315,8 @@ private:
     std::int16_t m_drive_limited_peak = 16931;
     std::int32_t m_overcurrent_level = 16931 * 78643;
     double m_d_limit_factor = 0.95;
+    std::int16_t m_permille_mantissa = 0;
+    std::uint16_t m_permille_shift = 0;
     std::uint32_t m_bandwidth = 1500;
     std::array<std::uint16_t, 256> m_kp_lookup{};
     std::int32_t m_d_current_command = 0;

@@ -277,6 +277,25 @@ std::int64_t CFpgaCurrentLoop::VoltageFeedbackToInternal(std::int64_t value) con
     return static_cast<std::int64_t>(static_cast<float>(value) * m_voltage_feedback_reciprocal);
 }
 
+void CFpgaCurrentLoop::WritePhaseOffset(bool phase_v, std::int32_t offset)
+{
+    const auto raw = static_cast<std::uint16_t>(static_cast<std::uint32_t>(offset) * 2U);
+    (phase_v ? m_iv_offset : m_iu_offset) = raw;
+    WriteMasked(phase_v ? REG_IV_OFFSET : REG_IU_OFFSET, raw, 0x3);
+}
+
+std::int32_t CFpgaCurrentLoop::ReadPhaseOffset(bool phase_v)
+{
+    std::uint32_t raw = phase_v ? m_iv_offset : m_iu_offset;
+    (void)m_hw.GetRmmFake().Read(m_register_base + (phase_v ? REG_IV_OFFSET : REG_IU_OFFSET), raw);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw)) / 2;
+}
+
+std::int16_t CFpgaCurrentLoop::ReadCyclicChannel(std::uint16_t index)
+{
+    return static_cast<std::int16_t>(m_hw.GetCyclic().Read16(index));
+}
+
 bool CFpgaCurrentLoop::IsPowerStageReady()
 {
     if (m_simulated_hardware_bits != nullptr && (*m_simulated_hardware_bits & SIMULATED_POWER_STAGE_BIT) != 0) {

@@ -106,6 +106,13 @@ public:
     std::int64_t VoltageFeedbackToUser(std::int64_t value) const;
     std::int64_t VoltageFeedbackToInternal(std::int64_t value) const;
     double VoltageFeedbackScaleFactor() const { return m_voltage_feedback_scale; }
+    // The phase-current offset registers (U or V): the register holds twice
+    // the offset in its low 16 bits; reads give its signed low half / 2.
+    void WritePhaseOffset(bool phase_v, std::int32_t offset);
+    std::int32_t ReadPhaseOffset(bool phase_v);
+    // A signed 16-bit cyclic-data channel of the stage (voltage commands and
+    // feedbacks).
+    std::int16_t ReadCyclicChannel(std::uint16_t index);
     // False on simulated power stages (bit 3); else bit 6 of the status word clear.
     bool IsPowerStageReady();
     // "m_pwmCounts" and "m_db_ilimit".
