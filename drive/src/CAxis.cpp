@@ -52,21 +52,6 @@ constexpr std::uint8_t FAULT_7015_SOURCE = 2;
 constexpr std::uint32_t FAULT_7015_BIT = 0x80000;
 constexpr std::uint32_t FAULT_7016_BIT = 0x100000;
 
-// The default reactions of the fault source 8 bits the axis raises.
-constexpr std::uint8_t SOURCE_DRIVE = 8;
-struct SFaultReaction
-{
-    std::uint32_t bit;
-    std::uint32_t reaction;
-};
-constexpr std::uint32_t DISABLE = CFaultHandler::REACTION_DISABLE;
-constexpr std::uint32_t STOP = CFaultHandler::REACTION_CONTROLLED_STOP;
-constexpr SFaultReaction SOURCE_8_REACTIONS[] = {
-    {0x2, DISABLE},        {0x4, DISABLE},      {0x8, DISABLE},      {0x10, DISABLE},     {0x20, DISABLE},
-    {0x80, STOP},          {0x100, STOP},       {0x200, DISABLE},    {0x400, STOP},       {0x800, STOP},
-    {0x1000, STOP},        {0x2000, DISABLE},   {0x4000, DISABLE},   {0x8000, STOP},      {0x80000, DISABLE},
-    {0x100000, DISABLE},   {0x200000, DISABLE}, {0x400000, DISABLE}, {0x1000000, DISABLE}, {0x2000000, STOP}};
-
 // Motor unit texts of a linear and a rotary motor.
 constexpr CAxis::SMotorUnitTexts LINEAR_MOTOR_UNITS{" [Vpeak/(m/s)]", " [N/Arms]", " [kg]", " [mm/s]"};
 constexpr CAxis::SMotorUnitTexts ROTARY_MOTOR_UNITS{" [Vrms/k-rpm]", " [Nm/Arms]", " [kg*cm^2]", " [rpm]"};
@@ -135,9 +120,6 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     m_fault_handler.SetReaction(FAULT_6004_SOURCE, FAULT_6004_BIT, CFaultHandler::REACTION_DISABLE);
     m_fault_handler.SetReaction(FAULT_7015_SOURCE, FAULT_7015_BIT, CFaultHandler::REACTION_CONTROLLED_STOP);
     m_fault_handler.SetReaction(FAULT_7015_SOURCE, FAULT_7016_BIT, CFaultHandler::REACTION_CONTROLLED_STOP);
-    for (const SFaultReaction& entry : SOURCE_8_REACTIONS) {
-        m_fault_handler.SetReaction(SOURCE_DRIVE, entry.bit, entry.reaction);
-    }
     if (axis_number == 1) {
         CFaultHandler::FillFaultTextTable();
     }
