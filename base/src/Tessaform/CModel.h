@@ -1,0 +1,45 @@
+// One block model in a model slot: its model information, its runnable
+// blocks and its state flags. The model loader creates it under shared
+// ownership for each slot it loads; CModelEmpty is what an axis holds when no
+// model drives it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Tessaform/CBlock.h"
+#include "Tessaform/CTessaformModelInfo.h"
+
+class CTessaformDrive;
+struct TfModelRecord;
+
+namespace Tessaform {
+
+class CModel : public CTessaformModelInfo
+{
+public:
+    // Builds the empty model of a slot and records the host, the drive's
+    // block-model side, as the one process-wide host.
+    CModel(std::uint8_t slot, CTessaformDrive* host);
+    ~CModel() override;
+
+    // The block-model drive every model built so far was given.
+    static CTessaformDrive* GetHost();
+
+    // Execution-index lists owned by the model (list 0 and list 1).
+    std::vector<std::uint8_t> m_list0;
+    std::vector<std::uint8_t> m_list1;
+    // The model loader's record of this model; none at construction.
+    TfModelRecord* m_loader_record = nullptr;
+    std::int32_t m_built_block_count = 0;
+    std::array<std::unique_ptr<CBlock>, MAX_BLOCKS> m_block_objects{};
+    std::uint8_t m_active = 0;
+    std::uint8_t m_slot = 0;
+    std::uint8_t m_loaded = 0;
+    // The axis the model drives unless its blocks say otherwise.
+    std::uint8_t m_default_axis = 0;
+};
+
+}  // namespace Tessaform

@@ -1,0 +1,76 @@
+#include "Tessaform/CTessaformModelInfo.h"
+
+#include <utility>
+
+namespace Tessaform {
+
+namespace {
+constexpr std::uint16_t STATUS_WRONG_ARGUMENT = 86;
+constexpr std::uint16_t STATUS_DUPLICATED = 275;
+}  // namespace
+
+CTessaformModelInfo::CTessaformModelInfo() { m_block_types.fill(NO_BLOCK); }
+
+CTessaformModelInfo::~CTessaformModelInfo() = default;
+
+std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t type, const std::string& name,
+                                            std::uint8_t* parameters, std::vector<std::uint8_t> extra,
+                                            std::uint8_t* outputs, std::uint32_t code)
+{
+    if (name.empty() || index >= MAX_BLOCKS) {
+        return STATUS_WRONG_ARGUMENT;
+    }
+    if (m_blocks.count(name) != 0) {
+        return STATUS_DUPLICATED;
+    }
+    auto sub_sample = static_cast<std::uint8_t>(code & 0xF);
+    switch (sub_sample) {
+    case 1: case 2: case 3: case 4: case 6: case 8: case 9: case 12:
+        sub_sample = 0;
+        break;
+    default:
+        break;
+    }
+    BlockInfo info;
+    info.parameters = parameters;
+    info.outputs = outputs;
+    info.type = type;
+    info.SubSample = sub_sample;
+    if (!extra.empty()) {
+        // The inner buffer keeps its address when the outer list grows.
+        m_extra_copies.push_back(std::move(extra));
+        info.extra = m_extra_copies.back().data();
+    }
+    m_blocks.emplace(name, info);
+    m_block_names[index] = name;
+    m_block_types[index] = type;
+    return 0;
+}
+
+const CTessaformModelInfo::BlockInfo* CTessaformModelInfo::InfoAt(std::size_t index) const
+{
+    if (index >= MAX_BLOCKS || m_block_types[index] == NO_BLOCK) {
+        return nullptr;
+    }
+    return FindBlock(m_block_names[index]);
+}
+
+const CTessaformModelInfo::BlockInfo* CTessaformModelInfo::FindBlock(const std::string& name) const
+{
+    const auto it = m_blocks.find(name);
+    return it == m_blocks.end() ? nullptr : &it->second;
+}
+
+std::uint8_t* CTessaformModelInfo::GetBlockParameters(std::size_t index) const
+{
+    const BlockInfo* info = InfoAt(index);
+    return info == nullptr ? nullptr : info->parameters;
+}
+
+std::uint8_t* CTessaformModelInfo::GetBlockExtraData(std::size_t index) const
+{
+    const BlockInfo* info = InfoAt(index);
+    return info == nullptr ? nullptr : info->extra;
+}
+
+}  // namespace Tessaform

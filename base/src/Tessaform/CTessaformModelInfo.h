@@ -1,0 +1,67 @@
+// The model information of a loaded block model: the name and type code of
+// each block by execution index, the block dictionary (name to parameter,
+// extra-data and output areas in model memory) and the model's identity
+// texts from its model-information block.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Tessaform {
+
+class CTessaformModelInfo
+{
+public:
+    static constexpr std::size_t MAX_BLOCKS = 512;
+    static constexpr std::uint16_t NO_BLOCK = 0x7FFF;
+    static constexpr std::size_t TEXT_SIZE = 256;
+
+    struct BlockInfo
+    {
+        std::uint8_t* parameters = nullptr;
+        // The block's copy of its extra data, owned by the model information.
+        std::uint8_t* extra = nullptr;
+        std::uint8_t* outputs = nullptr;
+        std::uint16_t type = NO_BLOCK;
+        std::uint8_t SubSample = 0;
+    };
+
+    CTessaformModelInfo();
+    virtual ~CTessaformModelInfo();
+    CTessaformModelInfo(const CTessaformModelInfo&) = delete;
+    CTessaformModelInfo& operator=(const CTessaformModelInfo&) = delete;
+
+    // Enters one block: 86 for an empty name, 275 for a name already entered,
+    // 0 once entered. The sub-sample code is the low four bits of code, with
+    // the codes 1, 2, 3, 4, 6, 8, 9 and 12 stored as 0.
+    std::uint16_t AddBlock(std::size_t index, std::uint16_t type, const std::string& name,
+                           std::uint8_t* parameters, std::vector<std::uint8_t> extra, std::uint8_t* outputs,
+                           std::uint32_t code);
+    // The block's parameter area or extra-data copy; null when the index holds
+    // no block or its name is not in the dictionary.
+    std::uint8_t* GetBlockParameters(std::size_t index) const;
+    std::uint8_t* GetBlockExtraData(std::size_t index) const;
+    const BlockInfo* FindBlock(const std::string& name) const;
+
+    std::array<std::string, MAX_BLOCKS> m_block_names{};
+    std::array<std::uint16_t, MAX_BLOCKS> m_block_types{};
+    std::map<std::string, BlockInfo> m_blocks;
+    // From the model-information block ("ModelSlotNumber", "ModelName",
+    // "ModelVersion", "LibVersionNumber", "LibRevisionNumber").
+    std::uint8_t m_slot_number = 0;
+    std::string m_name;
+    std::string m_version;
+    std::string m_lib_version = "99999999";
+    std::string m_lib_revision = "99999999";
+
+private:
+    const BlockInfo* InfoAt(std::size_t index) const;
+
+    std::vector<std::vector<std::uint8_t>> m_extra_copies;
+};
+
+}  // namespace Tessaform
