@@ -12,4 +12,15 @@ CModel::~CModel() = default;
 
 CTessaformDrive* CModel::GetHost() { return g_host; }
 
+std::uint32_t CModel::AddTable(std::size_t bytes)
+{
+    m_tables.emplace_back(bytes, std::uint8_t{0});
+    return static_cast<std::uint32_t>(m_tables.size());
+}
+
+std::vector<std::uint8_t>* CModel::GetTable(std::uint32_t handle)
+{
+    return handle == 0 || handle > m_tables.size() ? nullptr : &m_tables[handle - 1];
+}
+
 }  // namespace Tessaform

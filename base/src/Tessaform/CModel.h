@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,17 @@ public:
     std::uint8_t m_loaded = 0;
     // The axis the model drives unless its blocks say otherwise.
     std::uint8_t m_default_axis = 0;
+
+    // Adds a zero-filled table for a gain-table or lookup block of this model
+    // and answers its handle: the 1-based index in the model's table list.
+    // Blocks keep the handle in their parameter area, never an address.
+    std::uint32_t AddTable(std::size_t bytes);
+    // The table of a handle, or null for 0 and unknown handles.
+    std::vector<std::uint8_t>* GetTable(std::uint32_t handle);
+    std::size_t TableCount() const { return m_tables.size(); }
+
+private:
+    std::vector<std::vector<std::uint8_t>> m_tables;
 };
 
 }  // namespace Tessaform
