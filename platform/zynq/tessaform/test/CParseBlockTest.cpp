@@ -281,6 +281,13 @@ TEST(CParseBlockTest, DelayKeepsItsDelayBelowTheMaximumAsAByte)
         EXPECT_EQ(reader.Setup(68)[0], 3);
         EXPECT_EQ(ReadU32(reader.Setup(72)), 0x3u);
     }
+    // The lowest maximum wraps in 32 bits, as on the drive, without overflowing.
+    Parameters lowest = delay("5");
+    lowest[0].second = "-2147483648";
+    Reader reader(BlockXml("DELAY", "[1, 1]", lowest));
+    ASSERT_EQ(reader.block->ReadDelay(), 0);
+    EXPECT_EQ(reader.Parameter(4)[0], 0xFF);
+    EXPECT_EQ(reader.Record().StateBytes(), 24u);
 }
 
 TEST(CParseBlockTest, BiquadReadsTheAttributesOfItsType)

@@ -1,7 +1,8 @@
 // Gives every block of a model read from a classic text model its place in
 // the execution order: a block runs after the blocks that feed it wherever
 // the wiring allows, and the blocks inside a subsystem run together right
-// after the subsystem block.
+// after the subsystem block. Runs on the thread that loads the models; the
+// working state lives from the start of one ordering to its end.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Splits an OPC text package, as the modelling tool saves a model, into the
 // XML documents of the model's systems and the model's version text. The XML
-// model reader then parses each system document.
+// model reader then parses each system document. Runs on the thread that
+// loads the models, one package at a time.
 #pragma once
 
 #include <string>

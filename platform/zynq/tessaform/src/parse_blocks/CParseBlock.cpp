@@ -661,7 +661,7 @@ EStatus CParseBlock::ReadDelay()
     SetSizes(12, 76, static_cast<std::int32_t>(static_cast<std::uint32_t>(max_delay) * 8u + 24u));
     // The delay is checked as a byte: above the maximum it becomes one less.
     if (static_cast<std::int32_t>(*Parameter(4)) > max_delay) {
-        *Parameter(4) = static_cast<std::uint8_t>(max_delay - 1);
+        *Parameter(4) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(max_delay) - 1u);
     }
     return STATUS_SUCCESS;
 }

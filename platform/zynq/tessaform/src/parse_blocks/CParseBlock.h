@@ -3,6 +3,7 @@
 // through one table-driven engine of attribute descriptors. Also reads the
 // end points of the Line elements that wire the blocks. Every failure is
 // logged and answered with 372 (3 for a number that does not convert).
+// Runs on the thread that loads the models and keeps no state beyond its block.
 #pragma once
 
 #include <array>

@@ -1,7 +1,8 @@
 // Takes the parameter lines of classic text models apart and turns their
 // quoted values into numbers or texts. A value may name a mask variable of an
 // enclosing masked subsystem: the table holds one scope of variables per
-// open subsystem level, the innermost last.
+// open subsystem level, the innermost last. Used by the text model reader on
+// the thread that loads the models.
 #pragma once
 
 #include <cstddef>
