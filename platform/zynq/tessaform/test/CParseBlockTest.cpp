@@ -116,6 +116,8 @@ TEST(CParseBlockTest, HeaderChecksSubSampleOrderAndPorts)
         {"[1, 1]", "0", "x", 3, 1, 1, 1},
         {"[9]", "0", "-1", 372, 0, 1, 1},
         {"[a]", "0", "-1", 3, 0, 1, 1},
+        // An element without text reads as the empty text.
+        {"[1, 1]", "", "-1", 3, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ports + " " + c.sub_sample + " " + c.order);
