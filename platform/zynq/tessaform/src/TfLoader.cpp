@@ -208,11 +208,15 @@ EStatus TfLoader::ReadBinaryModel(IFile& file)
     if (static_cast<std::size_t>(blocks) > capacity) {
         return fail(RefuseField(capacity, "block count"));
     }
-    for (std::int32_t i = 0; i < blocks; ++i) {
-        status = read(ModelImage::RecordOffset(static_cast<std::size_t>(i)), ModelBlockRecord::SIZE);
-        if (status != STATUS_SUCCESS) {
-            TF_LOG_ERROR("Can't read model block[%d]. Status[%d]", i + 1, status);
-            return fail(status);
+    // The records are read in one piece; only when that fails are they read
+    // one by one, to name the record that cannot be read.
+    status = read(ModelImage::RecordOffset(0), ModelBlockRecord::SIZE * static_cast<std::size_t>(blocks));
+    for (std::int32_t i = 0; status != STATUS_SUCCESS && i < blocks; ++i) {
+        const EStatus record_status =
+            read(ModelImage::RecordOffset(static_cast<std::size_t>(i)), ModelBlockRecord::SIZE);
+        if (record_status != STATUS_SUCCESS) {
+            TF_LOG_ERROR("Can't read model block[%d]. Status[%d]", i + 1, record_status);
+            return fail(record_status);
         }
     }
     file.Close(true);
@@ -347,17 +351,20 @@ std::vector<std::uint16_t> TfLoader::VisitOrder() const
     const auto blocks = static_cast<std::size_t>(
         std::clamp<std::int64_t>(m_image.BlockCount(), 0, static_cast<std::int64_t>(m_image.RecordCapacity())));
     const std::int32_t max_order = m_image.MaxOrder();
-    std::vector<std::uint16_t> visit;
-    visit.reserve(blocks);
+    std::vector<std::pair<std::int32_t, std::uint16_t>> orders;
+    orders.reserve(blocks);
     for (std::size_t i = 0; i < blocks; ++i) {
         const std::int32_t order = m_image.Record(i).Order();
         if (order >= 0 && order <= max_order) {
-            visit.push_back(static_cast<std::uint16_t>(i));
+            orders.emplace_back(order, static_cast<std::uint16_t>(i));
         }
     }
-    std::stable_sort(visit.begin(), visit.end(), [this](std::uint16_t a, std::uint16_t b) {
-        return m_image.Record(a).Order() < m_image.Record(b).Order();
-    });
+    std::sort(orders.begin(), orders.end());
+    std::vector<std::uint16_t> visit;
+    visit.reserve(orders.size());
+    for (const auto& [order, index] : orders) {
+        visit.push_back(index);
+    }
     return visit;
 }
 
@@ -402,6 +409,7 @@ EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
     record.body.list1 = &model.m_list1;
     record.body.blockCount = 0;
 
+    m_visit = VisitOrder();
     std::uint16_t planned = 0;
     const EStatus planning = CheckLibraryVersion(slot, planned, cumulative_end, region);
     // A failed plan is answered as such, also when it reserved no region.
@@ -486,7 +494,7 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
     count = 0;
     std::uint64_t size = 0;
     Tessaform::CModel& model = *m_drive->Model(slot);
-    const std::vector<std::uint16_t> visit = VisitOrder();
+    const std::vector<std::uint16_t>& visit = m_visit;
     for (std::size_t position = 0; position < visit.size(); ++position) {
         const ModelBlockRecord block = m_image.Record(visit[position]);
         const std::int16_t type = block.Type();
@@ -546,7 +554,7 @@ EStatus TfLoader::CheckMemory(std::uint32_t& parameter_total, std::uint16_t& cou
     if (m_image.MaxOrder() < 0) {
         return STATUS_SUCCESS;
     }
-    const std::vector<std::uint16_t> visit = VisitOrder();
+    const std::vector<std::uint16_t>& visit = m_visit;
     for (std::size_t position = 0; position < visit.size(); ++position) {
         const ModelBlockRecord block = m_image.Record(visit[position]);
         const std::int16_t type = block.Type();

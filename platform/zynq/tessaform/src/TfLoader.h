@@ -74,6 +74,8 @@ public:
         std::uint32_t start = 0;
         std::uint32_t length = 0;
     };
+    // The two passes visit the records of the image being built in the
+    // order BuildModel computed.
     // The planning pass: library version, execution lists, region size and
     // reservation.
     EStatus CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, std::uint32_t& cumulative_end,
@@ -105,6 +107,7 @@ private:
     CTessaformDrive* m_drive = nullptr;
     // Set while a model is built.
     ModelImage m_image{nullptr, 0};
+    std::vector<std::uint16_t> m_visit;
     bool m_binary_image = false;
     // The staging entries of the model being built and, for execution
     // index k, the index of its image record (static areas, like the buffer).
