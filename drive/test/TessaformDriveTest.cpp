@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "CCommand.h"
+#include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CGetCommandData.h"
+#include "CReadWriteCommand.h"
+#include "CSetCommandData.h"
 #include "CTessaformDrive.h"
 #include "CollectingReply.h"
 #include "ScopedLogCapture.h"
@@ -168,4 +172,31 @@ TEST(TessaformDriveTest, AnAxisBuildsItsEmptyModelThroughItsRecord)
     EXPECT_EQ(record.emptyModel->m_slot, 0);
     EXPECT_EQ(record.outputBlockCounters[3], 0);
     EXPECT_EQ(Tessaform::CModel::GetHost(), &drive);
+}
+
+// After a parameter load the observer-set keywords write their own values
+// again; other notifications leave them alone.
+TEST(TessaformDriveTest, AParameterLoadReappliesTheObserverSetKeywords)
+{
+    struct SCell
+    {
+        std::int32_t value = 12;
+        int writes = 0;
+    } cell;
+    CReadWriteCommand<std::int32_t> keyword(
+        900, "TEST.OBSERVERSET", 1, 0, 0, 0, 1, true,
+        std::make_shared<CGetCmdDataReturnType<SCell, std::int32_t>>(&cell, [](SCell* c) { return c->value; }),
+        std::make_shared<CSetCmdDataReturnVoid<SCell, std::int32_t>>(&cell,
+                                                                     [](SCell* c, std::int32_t v) {
+                                                                         c->value = v;
+                                                                         ++c->writes;
+                                                                     }),
+        std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-100, 100));
+    CTessaformDrive drive;
+    drive.AddObserverSetCommand(&keyword);
+    drive.OnNvParametersNotification(2);
+    EXPECT_EQ(cell.writes, 0);
+    drive.OnNvParametersNotification(5);
+    EXPECT_EQ(cell.writes, 1);
+    EXPECT_EQ(cell.value, 12);
 }
