@@ -95,7 +95,8 @@ void CDriveCore::BuildSystemObjects()
     // Before a parameter load (and reset) every axis must be disabled.
     nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });
 
-    // The block-model drive re-applies its observer settings after a parameter load.
+    // The block-model drive re-applies its observer settings after a parameter
+    // load; runs on the thread that loads the parameters.
     auto* tf_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
         [this](NvParameters::NotificationType value) {
             m_tessaform.OnNvParametersNotification(static_cast<std::uint8_t>(value));
