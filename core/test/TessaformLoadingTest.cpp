@@ -134,3 +134,34 @@ TEST(TessaformLoadingTest, FactoryModelsFollowTheAxisCountAndTheSequencerIsNotLo
     EXPECT_FALSE(log.Contains("ModelLoopsFactory2"));
     EXPECT_TRUE(log.Contains("Sequencer model present, but not being loaded - Feature not supported in this firmware"));
 }
+
+// An action-table image of exactly the block buffer's size is read (its block
+// count 0 loads the model with a warning); one byte more is refused.
+TEST(TessaformLoadingTest, AnImageOfTheBufferSizeLoadsAndOneByteMoreIsRefused)
+{
+    const struct
+    {
+        std::size_t size;
+        const char* warnings;
+        bool refused;
+    } cases[] = {
+        {0x100000, "Model: 1 contains no executable blocks.\r\n\r\n-->", false},
+        {0x100001, "No warnings\r\n-->", true},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.size);
+        ScopedLogCapture log;
+        {
+            const Files files = {{"ModelActionFactory", std::vector<std::uint8_t>(entry.size, 0)}};
+            StartedDriveCore drive({}, [&files](CDriveCore& core) { WriteFiles(core, files); });
+            ASSERT_TRUE(drive.IsTelnetStarted());
+            TelnetClient client;
+            ASSERT_TRUE(client.Connect(drive.Port()));
+            ASSERT_TRUE(client.Send("TF.WARNINGS\r\n"));
+            EXPECT_EQ(client.ReadUntil(), entry.warnings);
+        }
+        EXPECT_EQ(log.Contains("Can't read model file, Size[1048577] > Buffer size[1048576]"), entry.refused);
+        EXPECT_EQ(log.Contains("LoadModel failed [1]"), entry.refused);
+        EXPECT_EQ(log.Contains("No Sequencer model in Flash Memory"), !entry.refused);
+    }
+}
