@@ -161,6 +161,9 @@ public:
     EStatus ClearFaults(std::uint16_t source) override { return ClearFaults(source, true); }
     CCommandState* GetCommandState() override { return &m_command_state; }
     IPositionFeedback* GetIlFeedback() const { return m_il_feedback; }
+    // The motor needs commutation and the current-loop feedback cannot
+    // supply it: only a commutation search finds the angle.
+    bool NeedsCommutationSearch() const;
     IPositionFeedback* GetPlFeedback() const { return m_pl_feedback; }
     IPositionFeedback* GetVlFeedback() const { return m_vl_feedback; }
     IPositionFeedback* GetGearFeedback() const { return m_gear_feedback; }
