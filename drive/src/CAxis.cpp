@@ -524,7 +524,9 @@ void CAxis::InitializeAfterThreadsStart(CCommandList& list)
     if (m_motor_control.GetActiveStrategy() == SENSORLESS_STRATEGY) {
         m_control.ResetStartupFilters();
     }
-    // (The brake controls take the brake configuration byte with the brakes.)
+    for (const auto& brake : m_brake_controls) {
+        brake->SetBrakeType(m_hw.GetBrakeConfiguration());
+    }
     if (m_fieldbus != nullptr && m_fieldbus->IsDisableSource6Applied(m_axis_id.Get())) {
         m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask | DISABLE_SOURCE_BIT6);
     } else {

@@ -566,8 +566,12 @@ TEST_F(AxisStartupTest, StartupStepPreparesTheCoggingChecksAndTheDynamicBrake)
 {
     CAxis& axis = Axis();
     m_hw.SetCurrentScale(1, 1.0);
+    m_hw.SetBrakeConfiguration(3);
     axis.InitializeAfterThreadsStart(m_list);
     EXPECT_EQ(axis.GetControl().GetCurrentRegulator().GetDynamicBrakeLimit(), 50793);
+    // Both brake controls take the board's brake configuration as their type.
+    EXPECT_EQ(axis.GetBrakeControl(1)->GetBrakeType(), 3u);
+    EXPECT_EQ(axis.GetBrakeControl(2)->GetBrakeType(), 3u);
     using Guard = Controls::CCoggingCompensation::ReconfigGuard;
     const std::vector<std::pair<std::uint16_t, Guard>> expected = {
         {150, Guard::NotModulo}, {149, Guard::NotModulo}, {146, Guard::None}, {151, Guard::None}, {152, Guard::Modulo}};
