@@ -341,8 +341,9 @@ std::uint32_t Take(std::uint32_t& latch)
 void CAxis::UpdateFaults()
 {
     CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
+    // The commutation search's fault word shares the bits of source 2.
     TakeFaults(2, Take(m_control.RegulatorFaultLatch()) | Take(m_control.FoldbackFaultLatch()) |
-                      regulator.CurrentLoopFaultWord() | DriveFaultWord(2));
+                      regulator.CurrentLoopFaultWord() | DriveFaultWord(2) | Take(m_wake_and_shake->FaultWord()));
     TakeFaults(4, Take(m_motion->FaultLatch()) | Take(m_motion->MotionTaskFaultLatch()) |
                       Take(m_control.AutotuneFaultLatch()));
     std::uint32_t brakes = 0;

@@ -229,6 +229,16 @@ TEST_F(WakeAndShakeTest, DisablingDuringASearchIsAFaultAndRestoresThePhase)
     Enable(false);
 }
 
+TEST_F(WakeAndShakeTest, AxisFaultUpdateTakesTheSearchFaults)
+{
+    CWakeAndShake& ws = Axis().GetWakeAndShake();
+    ws.FaultWord() = CWakeAndShake::FAULT_NOT_INITIALIZED;
+    Axis().UpdateFaults();
+    EXPECT_EQ(ws.FaultWord(), 0u);
+    EXPECT_EQ(Axis().GetFaultHandler().GetLatchedWord(2) & CWakeAndShake::FAULT_NOT_INITIALIZED,
+              CWakeAndShake::FAULT_NOT_INITIALIZED);
+}
+
 TEST_F(WakeAndShakeTest, LoopAnglesAverageAcrossZero)
 {
     // 359 and 1 degree (in whole degrees of the 16-bit angle).
