@@ -239,6 +239,27 @@ TEST_F(WakeAndShakeTest, AxisFaultUpdateTakesTheSearchFaults)
               CWakeAndShake::FAULT_NOT_INITIALIZED);
 }
 
+TEST_F(WakeAndShakeTest, PulseModeStartsItsFirstSeriesAfterTheFirstWaitOnly)
+{
+    RegisterScriptedCommands();
+    for (const std::uint16_t first_wait : {2000, 0}) {
+        SCOPED_TRACE(first_wait);
+        ASSERT_EQ(Keyword(949)->SetValue(first_wait), 0);
+        Ws().SetRtTimer(0);  // the sample-rate side finished the last request
+        Ws().SetState(CWakeAndShake::Idle, 0);
+        ASSERT_EQ(Ws().Arm(), 0);
+        Enable(true);
+        Ws().Step();
+        ASSERT_EQ(Ws().GetState(), CWakeAndShake::Running);
+        EXPECT_EQ(Axis().GetControl().GetCurrentRegulator().GetWakeAndShakeFlag(), 1);
+        EXPECT_EQ(Motor().GetPhase(), 0);
+        Ws().Step();
+        EXPECT_EQ(Ws().GetSubstate(), 1);
+        EXPECT_EQ(Ws().GetRtTimer(), first_wait != 0 ? 33 : 0);
+        Enable(false);
+    }
+}
+
 TEST_F(WakeAndShakeTest, LoopAnglesAverageAcrossZero)
 {
     // 359 and 1 degree (in whole degrees of the 16-bit angle).
