@@ -139,6 +139,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
 
     // 10. Wake and shake; the control loops' notification target and state value.
     m_wake_and_shake = std::make_unique<CWakeAndShake>(axis_number, hw, m_command_state);
+    m_wake_and_shake->SetLinks(this, &m_control, &m_motor_parameters);
     m_observers.push_back(m_control.GetNotificationTarget());
     m_control.SetStateValue(&m_enable.loop_value);
 
@@ -349,12 +350,17 @@ void CAxis::ReloadMotorParameters()
     CheckCommutation();
 }
 
-void CAxis::CheckCommutation()
+bool CAxis::NeedsCommutationSearch() const
 {
     const bool needs_commutation = m_motor_parameters.IsFeedbackMotorType();
     const bool feedback_supplies = m_il_feedback != nullptr && m_il_feedback->CanSupplyCommutation();
-    if (m_wake_and_shake->IsActive() || (needs_commutation && !feedback_supplies)) {
-        m_wake_and_shake->RearmCommutationSearch();
+    return needs_commutation && !feedback_supplies;
+}
+
+void CAxis::CheckCommutation()
+{
+    if (m_wake_and_shake->IsPending() || NeedsCommutationSearch()) {
+        (void)m_wake_and_shake->Arm();
     }
 }
 
@@ -518,7 +524,9 @@ void CAxis::InitializeAfterThreadsStart(CCommandList& list)
     if (m_motor_control.GetActiveStrategy() == SENSORLESS_STRATEGY) {
         m_control.ResetStartupFilters();
     }
-    // (The brake controls take the brake configuration byte with the brakes.)
+    for (const auto& brake : m_brake_controls) {
+        brake->SetBrakeType(m_hw.GetBrakeConfiguration());
+    }
     if (m_fieldbus != nullptr && m_fieldbus->IsDisableSource6Applied(m_axis_id.Get())) {
         m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask | DISABLE_SOURCE_BIT6);
     } else {

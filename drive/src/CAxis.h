@@ -161,6 +161,18 @@ public:
     EStatus ClearFaults(std::uint16_t source) override { return ClearFaults(source, true); }
     CCommandState* GetCommandState() override { return &m_command_state; }
     IPositionFeedback* GetIlFeedback() const { return m_il_feedback; }
+    CHwInterface& GetHwInterface() { return m_hw; }
+    // The current limits a hard-stop homing replaced, and whether it did.
+    struct SHomingCurrentLimits
+    {
+        std::uint16_t saved_positive = 0;
+        std::uint16_t saved_negative = 0;
+        std::uint8_t active = 0;
+    };
+    SHomingCurrentLimits& HomingCurrentLimits() { return m_homing_current_limits; }
+    // The motor needs commutation and the current-loop feedback cannot
+    // supply it: only a commutation search finds the angle.
+    bool NeedsCommutationSearch() const;
     IPositionFeedback* GetPlFeedback() const { return m_pl_feedback; }
     IPositionFeedback* GetVlFeedback() const { return m_vl_feedback; }
     IPositionFeedback* GetGearFeedback() const { return m_gear_feedback; }
@@ -568,6 +580,7 @@ private:
     CCommandHandler* m_command_handler = nullptr;
     CUnits m_units;
     std::unique_ptr<CAxisCommandData> m_axis_command_data;
+    SHomingCurrentLimits m_homing_current_limits;
     CFieldbus* m_fieldbus = nullptr;
     CSwLimitSwitch m_sw_limit_switch;
     std::int64_t raw_position_feedback = 0;

@@ -157,7 +157,7 @@ void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
     m_motor_parameters.RegisterCommands(list, *m_axis_command_data, m_units);
     m_motion->RegisterCommands(list, *m_axis_command_data, m_hw.GetSystemInfo(),
                                m_fieldbus != nullptr ? m_fieldbus->GetType() : 0);
-    // (The wake-and-shake keywords join with their component.)
+    m_wake_and_shake->RegisterCommands(list, *m_axis_command_data, m_units);
     m_motor_temp.RegisterCommands(list, &feedbacks);
     m_sw_limit_switch.RegisterCommands(list, *m_axis_command_data);
     // 10. and 11. The axis's own keywords with the cogging compensation after

@@ -138,9 +138,9 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
         feedback_fault = feedback_fault || (m_fault_handler.GetLatchedWord(source) & ~FEEDBACK_FAULT_IGNORED) != 0;
     }
     if ((m_fault_handler.GetLatchedWord(2) & COMMUTATION_FAULTS) != 0 &&
-        (m_wake_and_shake->IsActive() ||
+        (m_wake_and_shake->IsPending() ||
          (m_motor_parameters.IsFeedbackMotorType() && !m_wake_and_shake->IsCommutated()))) {
-        m_wake_and_shake->Reset();
+        (void)m_wake_and_shake->Arm();
     }
     // (The motor's brake state reset on a brake fault of source 5 joins with
     // the motor parameters' brake step.)
@@ -341,8 +341,9 @@ std::uint32_t Take(std::uint32_t& latch)
 void CAxis::UpdateFaults()
 {
     CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
+    // The commutation search's fault word shares the bits of source 2.
     TakeFaults(2, Take(m_control.RegulatorFaultLatch()) | Take(m_control.FoldbackFaultLatch()) |
-                      regulator.CurrentLoopFaultWord() | DriveFaultWord(2));
+                      regulator.CurrentLoopFaultWord() | DriveFaultWord(2) | Take(m_wake_and_shake->FaultWord()));
     TakeFaults(4, Take(m_motion->FaultLatch()) | Take(m_motion->MotionTaskFaultLatch()) |
                       Take(m_control.AutotuneFaultLatch()));
     std::uint32_t brakes = 0;

@@ -133,7 +133,11 @@ public:
     // The NV manager's check before a parameter load: 11 while an axis is
     // enabled, else every axis gets a software-disable request.
     EStatus CheckBeforeParameterLoad();
-    void UpdateAxes() {}
+    // The per-cycle update of every axis: the homing warning, the
+    // wake-and-shake step, the automatic homing (also of a gantry pair), the
+    // hard-stop homing current limits, the last cycle of a replaced motion
+    // and the peak-current boost of a cold motor. Runs in the control cycle.
+    void UpdateAxes();
 
     // ---- per-axis operations ----
     EStatus EnableAxis(std::uint16_t source, CId axis);
@@ -192,6 +196,9 @@ public:
 private:
     template <typename Operation>
     EStatus RunOnAxisOrPair(std::uint16_t source, CId axis, Operation operation);
+    void UpdateHardStopCurrentLimits(CAxis& axis);
+    static void FinishReplacedMotion(CAxis& axis);
+    static void UpdatePeakCurrentBoost(CAxis& axis);
     CAxis& Master() { return *m_axes[MASTER_INDEX]; }
     CAxis& Slave() { return *m_axes[SLAVE_INDEX]; }
     // Posts a keyword write to the job queue: 19 when it is full.

@@ -100,7 +100,7 @@ EStatus CAxis::CheckStopEnableIdle() const
 
 bool CAxis::IsMotionBusy() const { return (m_motion->GetMotionStatus() & CMotion::STATUS_RUNNING_MASK) != 0; }
 
-bool CAxis::IsWakeAndShakeRunning() const { return m_wake_and_shake->IsActive(); }
+bool CAxis::IsWakeAndShakeRunning() const { return m_wake_and_shake->IsPending(); }
 
 // ---- service, d-axis, phase and fieldbus commands ----
 

@@ -183,6 +183,21 @@ public:
     }
     std::int32_t GetSpeedLimit() const { return m_speed_limit; }
 
+    // The loops' injection generator (the wake-and-shake sine search drives
+    // it): amplitude in current counts, a frequency increment added to a
+    // 32-bit phase at every 16 kHz sample, waveform 2 sine or 0 off.
+    struct SInjection
+    {
+        std::int32_t amplitude = 0;
+        std::uint32_t frequency_increment = 0;
+        std::uint8_t waveform = 0;
+        std::uint8_t enable_1 = 0;
+        std::uint8_t enable_2 = 0;
+        std::uint32_t phase_1 = 0;
+        std::uint32_t phase_2 = 0;
+    };
+    SInjection& Injection() { return m_injection; }
+
 private:
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
@@ -234,4 +249,5 @@ private:
     // 3600 rpm each at construction.
     std::int32_t m_velocity_threshold = 0xF5C28F;
     std::int32_t m_speed_limit = 0xF5C28F;
+    SInjection m_injection;
 };

@@ -258,6 +258,31 @@ public:
     // The regulator's warning word and its motor model (1 sensorless).
     std::uint32_t& WarningWord() { return m_warning_word; }
     std::uint8_t& MotorModel() { return m_motor_model; }
+    // The wake-and-shake search's d- and q-current overrides (counts, 0 =
+    // none) and its flag; a changed flag recomputes the motor-dependent values.
+    std::int32_t GetDOverride() const { return m_ws_d_override; }
+    std::int32_t GetQOverride() const { return m_ws_q_override; }
+    void SetDOverride(std::int32_t counts) { m_ws_d_override = counts; }
+    void SetQOverride(std::int32_t counts) { m_ws_q_override = counts; }
+    std::uint8_t GetWakeAndShakeFlag() const { return m_ws_flag; }
+    void SetWakeAndShakeFlag(bool on)
+    {
+        m_ws_flag = on ? 1 : 0;
+        OnMotorParametersChanged(0, 0);
+    }
+    // The stored (configured) positive and negative current limits.
+    std::int16_t GetStoredPositiveLimit() const { return static_cast<std::int16_t>(m_stored_pos_limit); }
+    std::int16_t GetStoredNegativeLimit() const { return static_cast<std::int16_t>(m_stored_neg_limit); }
+    // The peak current in effect: the configured one, or a boosted one the
+    // axis update sets while the motor is cold.
+    void SetActivePeakCurrent(std::int16_t counts) { m_active_peak_current = counts; }
+    std::int32_t GetActivePeakCurrent() const { return m_active_peak_current; }
+    // The maximum current: the drive's peak in counts.
+    std::int16_t GetMaximumCurrent() const { return static_cast<std::int16_t>(m_drive_peak_counts); }
+    // The axis update's peak-current boost: the saved peak and its flag.
+    std::int32_t& SavedPeakCurrent() { return m_saved_peak_current; }
+    std::uint8_t& PeakBoostFlag() { return m_peak_boost; }
+
     // The current loop's fault word and its latched fault state bits.
     static constexpr std::uint32_t LATCHED_FAULT_STATE = 0x3000;
     std::uint32_t& CurrentLoopFaultWord() { return m_current_loop_faults; }
@@ -343,4 +368,10 @@ private:
     std::uint32_t m_fault_state = 0;
     std::uint32_t m_gain_writes = 0;
     std::uint32_t m_table_writes = 0;
+    std::int32_t m_ws_d_override = 0;
+    std::int32_t m_ws_q_override = 0;
+    std::uint8_t m_ws_flag = 0;
+    std::int32_t m_active_peak_current = 16931;
+    std::int32_t m_saved_peak_current = 0;
+    std::uint8_t m_peak_boost = 0;
 };

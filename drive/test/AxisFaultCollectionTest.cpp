@@ -271,7 +271,7 @@ TEST_F(AxisFaultCollectionTest, StatusWordsFillTheWarningSources)
     axis.SetPlFeedback(&feedback);
     axis.SetGearFeedback(&feedback);
     axis.FaultInputs().gearing_source_warning = 1;
-    axis.GetWakeAndShake().State() = 1;
+    axis.GetWakeAndShake().SetState(CWakeAndShake::Armed, 0);
     axis.GetControl().CurrentLoopOffset() = 0.5;
     axis.GetControl().SetWarningBits(0x1);
     m_tessaform.GetAxisValues(0).negative_limit = 1;
@@ -313,7 +313,7 @@ TEST_F(AxisFaultCollectionTest, ClearingFaultsResetsWhatTheFaultsLeftBehind)
     // Not operational: the feedback keeps its fault.
     EXPECT_EQ(axis.ClearFaults(1, true), 0);
     EXPECT_EQ(feedback.resets, 0);
-    EXPECT_EQ(axis.GetWakeAndShake().GetResetCount(), 1u);  // not commutated yet
+    EXPECT_EQ(axis.GetWakeAndShake().GetState(), CWakeAndShake::Armed);  // not commutated yet: re-armed
     EXPECT_EQ(axis.GetBrakeControl(1)->FaultLatch(), 0u);
     EXPECT_EQ(axis.GetMotion().FaultLatch(), 0u);
 
@@ -543,26 +543,35 @@ TEST_F(AxisStartupTest, CommutationSearchIsRearmedWhenTheFeedbackCannotCommutate
     CAxis& axis = Axis();
     FakeFeedback feedback(30, 1);
     ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
-    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), 0u);
+    CWakeAndShake& ws = axis.GetWakeAndShake();
+    EXPECT_FALSE(ws.IsRequired());
     feedback.commutation = false;
     axis.ReloadMotorParameters();
-    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), 1u);
+    EXPECT_TRUE(ws.IsRequired());
+    EXPECT_EQ(ws.GetState(), CWakeAndShake::Armed);
     // A motor that needs no commutation feedback needs no search.
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(2), 0);
+    ASSERT_EQ(ws.Disarm(), 0);
+    EXPECT_FALSE(ws.IsRequired());
     axis.ReloadMotorParameters();
-    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), 1u);
-    // An active search always starts again.
-    axis.GetWakeAndShake().State() = 2;
+    EXPECT_EQ(ws.GetState(), CWakeAndShake::Idle);
+    // A pending search always starts again.
+    ASSERT_EQ(ws.Arm(), 0);
+    ws.SetState(CWakeAndShake::Failed, 0);
     axis.ReloadMotorParameters();
-    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), 2u);
+    EXPECT_EQ(ws.GetState(), CWakeAndShake::Armed);
 }
 
 TEST_F(AxisStartupTest, StartupStepPreparesTheCoggingChecksAndTheDynamicBrake)
 {
     CAxis& axis = Axis();
     m_hw.SetCurrentScale(1, 1.0);
+    m_hw.SetBrakeConfiguration(3);
     axis.InitializeAfterThreadsStart(m_list);
     EXPECT_EQ(axis.GetControl().GetCurrentRegulator().GetDynamicBrakeLimit(), 50793);
+    // Both brake controls take the board's brake configuration as their type.
+    EXPECT_EQ(axis.GetBrakeControl(1)->GetBrakeType(), 3u);
+    EXPECT_EQ(axis.GetBrakeControl(2)->GetBrakeType(), 3u);
     using Guard = Controls::CCoggingCompensation::ReconfigGuard;
     const std::vector<std::pair<std::uint16_t, Guard>> expected = {
         {150, Guard::NotModulo}, {149, Guard::NotModulo}, {146, Guard::None}, {151, Guard::None}, {152, Guard::Modulo}};
@@ -603,11 +612,13 @@ TEST_F(AxisStartupTest, FeedbackResetReachesTheReactionOfEachRole)
     // A reset of the current-loop feedback reloads the motor data and checks
     // the commutation, which this feedback cannot supply.
     current.commutation = false;
-    const auto rearms = axis.GetWakeAndShake().GetRearmCount();
+    CWakeAndShake& ws = axis.GetWakeAndShake();
     current.reset_notifier.Notify();
-    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), rearms + 1);
+    EXPECT_EQ(ws.GetState(), CWakeAndShake::Armed);
+    // The other roles leave the search alone.
+    ws.SetState(CWakeAndShake::Idle, 0);
     velocity.reset_notifier.Notify();
     position.reset_notifier.Notify();
     gear.reset_notifier.Notify();
-    EXPECT_EQ(axis.GetWakeAndShake().GetRearmCount(), rearms + 1);
+    EXPECT_EQ(ws.GetState(), CWakeAndShake::Idle);
 }

@@ -65,6 +65,24 @@ TEST_F(AxisDriveCoreTest, BrakeOutputsStartAssignedToTheirDefaultAxis)
     EXPECT_EQ(Ask("BRAKE1.AXIS 3"), "Error: [0004] Argument greater than maximum.");
 }
 
+TEST_F(AxisDriveCoreTest, CommutationSearchIsArmedAndDisarmedOverTelnet)
+{
+    Start(kOneAxisModel);
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
+    EXPECT_EQ(Ask("AXIS1.WS.MODE"), "0");
+    // Nothing steps the search here, so arming stays armed.
+    EXPECT_EQ(Ask("AXIS1.WS.ARM"), "");
+    EXPECT_EQ(Ask("AXIS1.WS.ARM"), "");
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
+    EXPECT_EQ(Ask("AXIS1.WS.MODE 3"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Ask("AXIS1.WS.DISARM"), "");
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
+    EXPECT_EQ(Ask("AXIS1.WS.TIRAMP 1000"), "");
+    EXPECT_EQ(Ask("AXIS1.WS.TIRAMP"), "1000 [ms]");
+    EXPECT_EQ(Ask("AXIS1.WS.TIRAMP 511"), "Error: [0006] Argument less than minimum.");
+    EXPECT_EQ(Ask("AXIS1.WS.FREQ"), "10.000 [Hz]");
+}
+
 TEST_F(AxisDriveCoreTest, TwoAxisGantrySourceTakesAndGivesBackTheOperationMode)
 {
     Start(kTwoAxisModel);

@@ -220,6 +220,10 @@ public:
     CPassThroughPlusSimulation& GetPassThroughPlusSimulation() { return *m_ptplus_simulation; }
     CFpgaHousekeeping& GetHousekeeping() { return *m_housekeeping; }
     CFpgaBrake& GetBrake(std::uint16_t index) { return *m_brakes.at(index); }
+    // The brake configuration byte of the board (0 on the simulated drive);
+    // each brake control takes it as its brake type after start-up.
+    std::uint8_t GetBrakeConfiguration() const { return m_brake_configuration; }
+    void SetBrakeConfiguration(std::uint8_t configuration) { m_brake_configuration = configuration; }
     std::vector<std::unique_ptr<CFpgaFeedback>>& GetFeedbacks() { return m_feedbacks; }
     CUartPassThrough& GetUartPassThrough() { return *m_uart_pass_through; }
     std::uint16_t GetPwmInterfaceCount() const { return m_pwm_interface_count; }
@@ -370,6 +374,7 @@ private:
     CDmaDriver m_dma_driver;
     std::array<std::unique_ptr<CFpgaControlModule>, 2> m_brake_windows;
     std::array<std::unique_ptr<CFpgaBrake>, 2> m_brakes;
+    std::uint8_t m_brake_configuration = 0;
     CFpgaControlModule m_capture_window;
     std::unique_ptr<CFpgaSynchCan> m_synch_can;
     std::vector<std::unique_ptr<IFpgaModuleMaster>> m_fpga_module_masters;
