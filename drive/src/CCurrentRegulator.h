@@ -187,6 +187,8 @@ public:
         m_permille_mantissa = mantissa;
         m_permille_shift = shift;
     }
+    std::int16_t GetFieldbusPermilleMantissa() const { return m_permille_mantissa; }
+    std::uint16_t GetFieldbusPermilleShift() const { return m_permille_shift; }
     // Back to the reset values of the command and limit block: peak, limits,
     // d copies, feedbacks, per-mille factor and drive direction. The q and d
     // commands keep their values.

@@ -32,6 +32,12 @@ public:
         ++m_rearms;
     }
     std::uint32_t GetResetCount() const { return m_resets; }
+    // The commutation check after a search (AXIS#.WS.CHECKMODE 1), and
+    // whether the search is running.
+    std::uint8_t& ActiveChecks() { return m_active_checks; }
+    std::uint8_t ActiveChecks() const { return m_active_checks; }
+    bool IsRunning() const { return m_running != 0; }
+    void SetRunning(bool running) { m_running = running ? 1 : 0; }
     std::uint32_t GetRearmCount() const { return m_rearms; }
 
 private:
@@ -43,4 +49,6 @@ private:
     std::uint8_t m_commutated = 0;
     std::uint32_t m_resets = 0;
     std::uint32_t m_rearms = 0;
+    std::uint8_t m_active_checks = 0;
+    std::uint8_t m_running = 0;
 };
