@@ -241,6 +241,11 @@ TEST_F(ControlLoopsTest, EachAxisBindsItsOwnResetCells)
     m_tessaform.GetAxisSignals(1).velocity_error = 447392;
     EXPECT_EQ(Value("AXIS2.VL.ERR"), "100.000 [rpm]");
     EXPECT_EQ(Value("AXIS1.VL.ERR"), "0.000 [rpm]");
+    // So does the current regulator's feed-forward keyword (9 A full scale).
+    m_tessaform.GetAxisSignals(1).current_feedforward = 16931;
+    EXPECT_EQ(Value("AXIS2.IL.FF"), "9.000 [Arms]");
+    EXPECT_EQ(Value("AXIS1.IL.FF"), "0.000 [Arms]");
+    EXPECT_EQ(Value("AXIS1.IL.FF 1"), "Error: [0007] Command is read-only.");
 }
 
 class ControlLoopsTelnetTest : public ::testing::Test

@@ -260,6 +260,7 @@ CControl::CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& comma
       m_axis_limits(std::make_unique<CAxisLimits>()), m_command_state(command_state)
 {
     m_vel_feedback_generator.Reset();
+    m_current_regulator.SetCurrentFeedForwardCell(&m_control_loops.GetSignals().current_feedforward);
     RegisterDebugVariables();
     // Not registered: the first target of the velocity-feedback keyword.
     m_placeholder = std::make_unique<CReadWriteCommand<std::int32_t>>(

@@ -187,6 +187,10 @@ public:
         m_permille_mantissa = mantissa;
         m_permille_shift = shift;
     }
+    // The axis's current feed-forward cell of its model-signal record, shown
+    // by "AXIS#.IL.FF"; set by the control loops before registration.
+    void SetCurrentFeedForwardCell(const std::int32_t* cell) { m_feedforward_cell = cell; }
+    CCommand* GetCurrentFeedForwardCommand() const { return m_feedforward_command; }
     std::int16_t GetFieldbusPermilleMantissa() const { return m_permille_mantissa; }
     std::uint16_t GetFieldbusPermilleShift() const { return m_permille_shift; }
     // Back to the reset values of the command and limit block: peak, limits,
@@ -345,4 +349,6 @@ private:
     std::uint32_t m_fault_state = 0;
     std::uint32_t m_gain_writes = 0;
     std::uint32_t m_table_writes = 0;
+    const std::int32_t* m_feedforward_cell = nullptr;
+    CCommand* m_feedforward_command = nullptr;
 };
