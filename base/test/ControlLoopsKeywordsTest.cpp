@@ -207,6 +207,12 @@ TEST_F(ControlLoopsTest, AnalogSourcesAcceptNoneOrAnInputId)
         }
         EXPECT_EQ(Value(std::string(keyword) + " 3"), "Error: [0009] Argument is out of data-range.");
     }
+    // The velocity scale in user units per volt, within four times the
+    // axis's velocity range.
+    EXPECT_EQ(Value("AXIS1.VL.AINSCALE 1000"), "");
+    EXPECT_EQ(Value("AXIS1.VL.AINSCALE"), "1000.000 [rpm/V]");
+    EXPECT_NEAR(Control().GetVelocityAnalogScale(), 4473924.27, 0.5);
+    EXPECT_EQ(Value("AXIS1.VL.AINSCALE 120000.001"), kArgumentTooLarge);
     // The analog velocity command: input 2 after its deadband times the
     // per-count factor of the velocity scale.
     second.SetValue(2611);

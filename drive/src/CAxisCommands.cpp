@@ -148,6 +148,9 @@ void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
     m_acceleration_converter = CConvert::GetAccelerationConverter(m_axis_id);
     VRX_ASSERT_AT(m_position_converter && m_velocity_converter && m_acceleration_converter, SOURCE_PATH, __LINE__);
     m_command_list = &list;
+    // The unit-dependent ranges (the control loops' analog velocity-scale
+    // range among them) before the keywords that check against them.
+    UpdateUnitScales();
     m_own_keyword_ids.clear();
     m_own_nv_count = 0;
     // 2. to 9. The parts.
