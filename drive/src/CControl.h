@@ -126,8 +126,8 @@ public:
     // Restarts the fieldbus velocity path.
     void ResetFieldbusVelocity()
     {
-        fbus_velocity_command = 0;
         ++m_fieldbus_velocity_resets;
+        (void)ResetFieldbusVelocityCommand();
     }
     std::uint32_t GetFieldbusVelocityResetCount() const { return m_fieldbus_velocity_resets; }
     // The fieldbus current command: 10 unless the axis runs torque from the

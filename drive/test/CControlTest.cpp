@@ -151,6 +151,18 @@ TEST_F(CControlTest, PermilleCurrentLimitKeyword)
     EXPECT_EQ(value, 8466u);
 }
 
+TEST_F(CControlTest, OffsetsAdjustedKeywordIsReachableByIdOnAxisOneOnly)
+{
+    Build(2);
+    CCommand* command = m_list.GetCommandInstance(1241, 1);
+    ASSERT_NE(command, nullptr);
+    CCommandRequest request;
+    request.operation = CmdOperation::Read;
+    EXPECT_EQ(command->Execute(request), 85);
+    EXPECT_TRUE(command->GetNameString().empty());
+    EXPECT_FALSE(m_list.IsInstanceAvailable(1241, 2));
+}
+
 TEST_F(CControlTest, DynamicBrakeLimitGoesToTheFirstCurrentLoop)
 {
     Build(1);
