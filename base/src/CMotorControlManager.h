@@ -48,7 +48,45 @@ public:
         return static_cast<std::uint32_t>(limit + 0.5F);
     }
 
+    // The active strategy's velocity-limit clamp: the induction open-loop
+    // strategy (MOTOR.TYPE 2) clamps to +- its open-loop limit and answers
+    // true when it changed the value; the other strategies leave it.
+    bool LimitVelocityCommand(std::int32_t& velocity) const
+    {
+        if (m_motor.GetMotorType() != MOTOR_TYPE_INDUCTION_OPEN_LOOP) {
+            return false;
+        }
+        const std::int32_t limit = GetOpenLoopVelocityLimit();
+        if (velocity > limit) {
+            velocity = limit;
+            return true;
+        }
+        if (velocity < -limit) {
+            velocity = -limit;
+            return true;
+        }
+        return false;
+    }
+    // The largest velocity limit the active strategy allows.
+    std::int32_t GetMaximumVelocity() const
+    {
+        return m_motor.GetMotorType() == MOTOR_TYPE_INDUCTION_OPEN_LOOP ? GetOpenLoopVelocityLimit() : 0x8000000;
+    }
+
 private:
+    static constexpr std::uint8_t MOTOR_TYPE_INDUCTION_OPEN_LOOP = 2;
+    // 599 Hz electrical: 35940000 thousandths of rpm over the pole pairs, in
+    // internal velocity (single precision, half away from zero).
+    std::int32_t GetOpenLoopVelocityLimit() const
+    {
+        const std::uint16_t pole_pairs = static_cast<std::uint16_t>(m_motor.GetPoles() / 2U);
+        if (pole_pairs == 0) {
+            return 0;
+        }
+        const auto limit = static_cast<float>(static_cast<double>(35940000ULL / pole_pairs) * 4.473924266666667);
+        return static_cast<std::int32_t>(limit + 0.5F);
+    }
+
     std::uint16_t m_axis_id;
     [[maybe_unused]] CHwInterface& m_hw;
     CMotorParameters& m_motor;

@@ -21,15 +21,27 @@
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's call that drains its quarantine and hands free
+// memory back to the system.
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr const char* POOL_LEAK = "Memory Pool freed with";
 
-// Resident pages of this process.
+// Resident pages of this process. Under the address sanitizer the freed
+// memory it holds in quarantine is returned first: a start frees blocks as
+// large as the simulated memories, and where the quarantine happens to stand
+// would otherwise decide the count.
 long ResidentPages()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
     std::ifstream statm("/proc/self/statm");
     long size = 0;
     long resident = 0;

@@ -141,6 +141,10 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     m_wake_and_shake = std::make_unique<CWakeAndShake>(axis_number, hw, m_command_state);
     m_wake_and_shake->SetLinks(this, &m_control, &m_motor_parameters);
     m_observers.push_back(m_control.GetNotificationTarget());
+    m_control.SetAxis(this);
+    m_control.SetMotion(m_motion.get());
+    m_control.SetWakeAndShake(m_wake_and_shake.get());
+    m_control.SetMotorControlManager(&m_motor_control);
     m_control.SetStateValue(&m_enable.loop_value);
 
     // 11. The axis's empty block model.
@@ -168,7 +172,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
         m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask & ~DISABLE_SOURCE_BIT7);
     }
     // 17. Command data, name.
-    m_axis_command_data = std::make_unique<CAxisCommandData>(axis_number, m_axis_limits, m_units);
+    m_axis_command_data = std::make_unique<CAxisCommandData>(axis_number, m_control.GetAxisLimits(), m_units);
     std::snprintf(m_default_name, sizeof m_default_name, "Axis %u", static_cast<unsigned>(axis_number));
     std::memcpy(m_name, m_default_name, sizeof m_name);
     // 18. Debug variables.
@@ -592,6 +596,8 @@ void CAxis::UpdateUnitScales()
     if (m_units.GetVelocityLimits(scales.velocity_min, scales.velocity_max) == STATUS_SUCCESS) {
         scales.velocity_min_x4 = static_cast<std::int64_t>(static_cast<std::uint64_t>(scales.velocity_min) * 4U);
         scales.velocity_max_x4 = static_cast<std::int64_t>(static_cast<std::uint64_t>(scales.velocity_max) * 4U);
+        m_control.SetVelocityRange(scales.velocity_min, scales.velocity_max);
+        m_control.SetAnalogVelocityScaleRange(scales.velocity_min_x4, scales.velocity_max_x4);
     }
     (void)m_units.GetAccelerationLimits(scales.acceleration_min, scales.acceleration_max);
     (void)m_units.GetAccelerationLimitsDouble(scales.acceleration_min_double, scales.acceleration_max_double);

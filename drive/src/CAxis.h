@@ -565,7 +565,6 @@ private:
     CFaultHandler m_fault_handler;
     CWarningHandler m_warning_handler;
     SAxisPosition m_position;
-    CAxisLimits m_axis_limits;
     CCommandState m_command_state;
     CControl::SNotification m_control_notification;
     CControl m_control;

@@ -148,6 +148,9 @@ void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
     m_acceleration_converter = CConvert::GetAccelerationConverter(m_axis_id);
     VRX_ASSERT_AT(m_position_converter && m_velocity_converter && m_acceleration_converter, SOURCE_PATH, __LINE__);
     m_command_list = &list;
+    // The unit-dependent ranges (the control loops' analog velocity-scale
+    // range among them) before the keywords that check against them.
+    UpdateUnitScales();
     m_own_keyword_ids.clear();
     m_own_nv_count = 0;
     // 2. to 9. The parts.
@@ -358,7 +361,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     VRX_ASSERT_AT(current && current_limits, SOURCE_PATH, __LINE__);
     const char* position_label = m_units.GetLabel(CUnits::LABEL_POSITION);
     const char* velocity_label = m_units.GetLabel(CUnits::LABEL_VELOCITY);
-    CAxisLimits& limits = m_axis_limits;
+    CAxisLimits& limits = m_control.GetAxisLimits();
     const auto torque_command_in_use = [this] {
         return m_command_state.GetOpMode() == CCommandState::Torque && m_control.GetCurrentCommandMode() == 0;
     };
@@ -608,7 +611,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
 void CAxis::RegisterDisableCommands(CCommandList& list)
 {
     const std::uint16_t n = m_axis_id.Get();
-    CAxisLimits& limits = m_axis_limits;
+    CAxisLimits& limits = m_control.GetAxisLimits();
     const char* acceleration_label = m_units.GetLabel(CUnits::LABEL_ACCELERATION);
     const char* velocity_label = m_units.GetLabel(CUnits::LABEL_VELOCITY);
     const char* position_label = m_units.GetLabel(CUnits::LABEL_POSITION);
@@ -766,7 +769,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
 void CAxis::RegisterPositionCommands(CCommandList& list)
 {
     const std::uint16_t n = m_axis_id.Get();
-    CAxisLimits& limits = m_axis_limits;
+    CAxisLimits& limits = m_control.GetAxisLimits();
     const char* position_label = m_units.GetLabel(CUnits::LABEL_POSITION);
     const auto position_keyword = [&](std::uint16_t id, const char* name, std::int64_t initial, std::uint64_t flags,
                                       std::shared_ptr<CGetCommandData> getter, std::shared_ptr<CSetCommandData> setter,
@@ -1151,6 +1154,7 @@ EStatus CAxis::SetDbiLimit(std::uint32_t value)
         value = ceiling;
     }
     m_dbi_limit = value;
+    m_control.SetDynamicBrakeCurrentLimit(value);
     // (The current regulator's dynamic-brake stage takes it with the current
     // regulator.)
     return STATUS_SUCCESS;

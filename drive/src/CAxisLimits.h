@@ -27,6 +27,10 @@ public:
     {
         return m_non_negative_velocity;
     }
+    std::shared_ptr<CCommandLimitsMinMax<double>> GetNonNegativeVelocityLimitsDouble() const
+    {
+        return m_non_negative_velocity_double;
+    }
     std::shared_ptr<CCommandLimitsMinMax<std::int64_t>> GetPositionLimits() const { return m_position; }
     std::shared_ptr<CCommandLimitsMinMax<std::int64_t>> GetNonNegativePositionLimits() const
     {

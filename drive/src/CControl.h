@@ -1,41 +1,77 @@
-// The control loops of one axis (embedded in the axis); they contain the
-// current regulator. The loops, their commands and their keywords join with
-// the control-loop component.
+// The control loops of one axis (embedded in the axis): what surrounds the
+// position and velocity loops that run in the axis's block model - the
+// velocity limits, the service and fieldbus commands with their acceptance
+// rules, the analog-input scaling and sources, the overspeed threshold and
+// velocity-filter mode, the commutation-check settings, the dynamic-brake
+// current limit and the keywords over the loop signals - together with the
+// loops' sub-objects (frequency-response excitation, integrator resets,
+// velocity feedback generator, current regulator) and the axis's limits.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "CAxisLimits.h"
+#include "CBodePlot.h"
 #include "CCommandState.h"
+#include "CControlLoops.h"
 #include "CCurrentRegulator.h"
+#include "CVelFeedbackGenerator.h"
 #include "EStatus.h"
 
+class CAnalogInput;
+class CAxis;
 class CCommand;
 class CCommandList;
 class CCommandState;
+class CMotion;
+class CMotorControlManager;
 class CUnits;
 class CHwInterface;
 class CTessaformDrive;
+class CWakeAndShake;
 class IPositionFeedback;
 
 class CControl
 {
 public:
+    // Fault bits (read and cleared by the axis every cycle) and warning bits.
+    static constexpr std::uint32_t FAULT_FIELDBUS_VELOCITY_BELOW = 0x80000;
+    static constexpr std::uint32_t FAULT_FIELDBUS_VELOCITY_ABOVE = 0x100000;
+    static constexpr std::uint32_t WARNING_VELOCITY_LIMIT_REDUCED = 0x200;
+    static constexpr std::uint32_t WARNING_FIELDBUS_VELOCITY_BELOW = 0x800;
+    static constexpr std::uint32_t WARNING_FIELDBUS_VELOCITY_ABOVE = 0x1000;
+    // 0x8000000 is 30000 rpm.
+    static constexpr std::int32_t VELOCITY_LIMIT = 0x8000000;
+
     // What the axis hands the loops to notify it (its notification record).
     struct SNotification
     {
         std::uint16_t axis_id = 0;
     };
 
-    CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& command_state, CTessaformDrive& tessaform,
-             SNotification& notification)
-        : m_axis_id(axis_id), m_hw(hw), m_command_state(command_state), m_tessaform(tessaform),
-          m_notification(notification), m_current_regulator(hw, axis_id, command_state)
+    // Values of AXIS#.WS.CHECKMODE.
+    enum CommutationCheck : std::uint8_t
     {
-    }
+        CommutationCheckOff = 0,
+        CommutationCheckWakeAndShake = 1,
+        CommutationCheckLoops = 2,
+    };
+
+    CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& command_state, CTessaformDrive& tessaform,
+             SNotification& notification);
+    virtual ~CControl();
+    CControl(const CControl&) = delete;
+    CControl& operator=(const CControl&) = delete;
 
     CCurrentRegulator& GetCurrentRegulator() { return m_current_regulator; }
     const CCurrentRegulator& GetCurrentRegulator() const { return m_current_regulator; }
+    CBodePlot& GetBodePlot() { return m_bode_plot; }
+    CControlLoops& GetControlLoops() { return m_control_loops; }
+    CVelFeedbackGenerator& GetVelFeedbackGenerator() { return m_vel_feedback_generator; }
+    CAxisLimits& GetAxisLimits() { return *m_axis_limits; }
     void SetFeedback(IPositionFeedback* feedback) { m_feedback = feedback; }
     void SetVelocityFeedback(IPositionFeedback* feedback) { m_velocity_feedback = feedback; }
     // The axis's floating-point value of its enable state block.
@@ -44,52 +80,60 @@ public:
     void* GetNotificationTarget() { return this; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
-    // The loops' keywords: the current regulator's first (the loops' own
-    // join with the control loops). Runs at start-up on main.
-    void RegisterCommands(CCommandList& list, CUnits& units) { m_current_regulator.RegisterCommands(list, units); }
+    // ---- references the axis sets after construction ----
+    void SetAxis(CAxis* axis) { m_axis = axis; }
+    void SetMotion(CMotion* motion) { m_motion = motion; }
+    void SetWakeAndShake(CWakeAndShake* wake_and_shake) { m_wake_and_shake = wake_and_shake; }
+    // The axis's motor-control manager, whose active strategy limits the
+    // velocities.
+    void SetMotorControlManager(CMotorControlManager* manager) { m_motor_control = manager; }
+    // The drive's analog inputs (empty without analog I/O); read when the
+    // keywords are registered and by the analog velocity command.
+    void SetAnalogInputs(const std::vector<CAnalogInput*>* inputs) { m_analog_inputs = inputs; }
+
+    // The loops' keywords: the current regulator's, the excitation's, then
+    // the loops' own. Runs at start-up on main.
+    void RegisterCommands(CCommandList& list, CUnits& units);
 
     // ---- commands and settings the axis keywords reach ----
-    std::int16_t GetServiceCurrentCommand() const { return m_service_current_command; }
-    void SetServiceCurrentCommand(std::int16_t value) { m_service_current_command = value; }
-    std::int16_t* GetServiceCurrentCommandAddress() { return &m_service_current_command; }
-    std::int32_t GetServiceVelocityCommand() const { return m_service_velocity_command; }
-    std::int32_t GetFieldbusVelocityCommand() const { return m_fieldbus_velocity_command; }
-    // The flag tells whether the command came with a valid-data mark.
-    void SetFieldbusVelocityCommand(std::int32_t value, std::uint8_t flag)
-    {
-        m_fieldbus_velocity_command = value;
-        m_fieldbus_velocity_flag = flag;
-    }
-    std::int32_t GetFieldbusCurrentCommand() const { return m_fieldbus_current_command; }
-    void SetServiceVelocityCommand(std::int32_t value) { m_service_velocity_command = value; }
+    std::int16_t GetServiceCurrentCommand() const { return m_user_current_command; }
+    void SetServiceCurrentCommand(std::int16_t value) { m_user_current_command = value; }
+    std::int16_t* GetServiceCurrentCommandAddress() { return &m_user_current_command; }
+    std::int32_t GetServiceVelocityCommand() const { return m_user_velocity_command; }
+    std::int32_t GetFieldbusVelocityCommand() const { return fbus_velocity_command; }
+    std::uint8_t GetFieldbusVelocityValid() const { return m_fbus_velocity_valid; }
+    // Checks the value against the velocity limits (the configured limit
+    // action decides between a fault bit, a warning bit or nothing), then
+    // stores it unclamped with its valid flag.
+    void SetFieldbusVelocityCommand(std::int32_t value, std::uint8_t valid);
+    std::int32_t GetFieldbusCurrentCommand() const { return m_fbus_current_command; }
+    void SetServiceVelocityCommand(std::int32_t value) { m_user_velocity_command = value; }
+    // 55 while wake and shake is active and running; 10 unless the axis runs
+    // velocity from the service channel; 4 / 6 when 0 lies outside the
+    // velocity limits. Puts the in-limit velocity nearest 0 into the service
+    // velocity command.
+    EStatus ResetServiceVelocityCommand();
+    // 10 unless the axis runs velocity from the fieldbus; 4 / 6 when 0 lies
+    // outside the velocity limits; else the fieldbus command becomes 0.
+    EStatus ResetFieldbusVelocityCommand();
     // Restarts the service velocity path (its ramp starts again from zero).
-    void ResetServiceVelocity() { ++m_service_velocity_resets; }
+    void ResetServiceVelocity()
+    {
+        ++m_service_velocity_resets;
+        (void)ResetServiceVelocityCommand();
+    }
     std::uint32_t GetServiceVelocityResetCount() const { return m_service_velocity_resets; }
     // Restarts the fieldbus velocity path.
     void ResetFieldbusVelocity()
     {
-        m_fieldbus_velocity_command = 0;
         ++m_fieldbus_velocity_resets;
+        (void)ResetFieldbusVelocityCommand();
     }
     std::uint32_t GetFieldbusVelocityResetCount() const { return m_fieldbus_velocity_resets; }
     // The fieldbus current command: 10 unless the axis runs torque from the
-    // fieldbus, 4 / 6 outside the current limits (+- the peak current).
-    EStatus SetFieldbusCurrentCommand(std::int32_t current)
-    {
-        if ((m_command_state.GetCommandWord() & CCommandState::APPLIED_MASK) != 0x201) {
-            return 10;
-        }
-        const std::int32_t limit = m_current_regulator.GetPeakCurrent();
-        if (current > limit) {
-            return 4;
-        }
-        if (current < -limit) {
-            return 6;
-        }
-        m_fieldbus_current_command = current;
-        return 0;
-    }
-    void ClearFieldbusCurrentCommand() { m_fieldbus_current_command = 0; }
+    // fieldbus, 4 / 6 outside the regulator's effective current limits.
+    EStatus SetFieldbusCurrentCommand(std::int32_t current);
+    void ClearFieldbusCurrentCommand() { m_fbus_current_command = 0; }
     // A blocking condition of the power stage (it keeps the automatic homing
     // from starting).
     bool PowerStageBlocked() const { return m_power_stage_blocked != 0; }
@@ -104,7 +148,9 @@ public:
     void SetStandstillTime(std::uint32_t cycles) { m_standstill_time = cycles; }
     std::int32_t& StandstillVelocity() { return m_standstill_velocity; }
     std::uint32_t& StandstillAcceleration() { return m_standstill_acceleration; }
-    std::uint8_t& Flag816() { return m_flag_816; }
+    // The analog-command suppression flag (keyword 816): while set the
+    // analog velocity command reads 0.
+    std::uint8_t& Flag816() { return m_analog_command_suppressed; }
     void SetModeBytes(std::uint8_t first, std::uint8_t second)
     {
         m_mode_byte_1 = first;
@@ -112,14 +158,96 @@ public:
     }
     std::uint8_t GetModeByte1() const { return m_mode_byte_1; }
     std::uint8_t GetModeByte2() const { return m_mode_byte_2; }
-    std::uint8_t& Fault7015Action() { return m_fault_7015_action; }
-    std::uint8_t& Fault7016Action() { return m_fault_7016_action; }
+    // The actions (FaultAction values) of a fieldbus velocity command below
+    // the negative (7015) and above the positive (7016) velocity limit.
+    std::uint8_t& Fault7015Action() { return m_fbus_velocity_negative_action; }
+    std::uint8_t& Fault7016Action() { return m_fbus_velocity_positive_action; }
     std::int8_t GetDirection() const { return m_direction; }
     void SetDirection(std::int8_t direction) { m_direction = direction; }
     // The axis's "AXIS#.IL.CMDU" keyword, through which the service current
     // command is reset.
     void SetIlCmdUCommand(CCommand* command) { m_il_cmdu_command = command; }
     CCommand* GetIlCmdUCommand() const { return m_il_cmdu_command; }
+
+    // ---- limits and thresholds ----
+    // Stores the overspeed threshold (AXIS#.VL.THRESH) and makes the smaller
+    // of it and the active strategy's overspeed limit, compared unsigned, the
+    // effective threshold.
+    void SetVelocityThreshold(std::int32_t velocity);
+    std::int32_t GetVelocityThreshold() const { return m_overspeed_threshold; }
+    // The effective threshold again from a given overspeed limit.
+    void UpdateSpeedLimit(std::uint32_t motor_limit)
+    {
+        const auto threshold = static_cast<std::uint32_t>(m_overspeed_threshold);
+        m_effective_overspeed_threshold = static_cast<std::int32_t>(std::min(motor_limit, threshold));
+    }
+    std::int32_t GetSpeedLimit() const { return m_effective_overspeed_threshold; }
+    // AXIS#.VL.LIMITP / LIMITN: the active strategy may reduce the value
+    // (status 4 / 6 and warning 0x200); values beyond +-0x8000000 or of the
+    // wrong sign are clamped (4 / 6). The motion object and its trajectory
+    // generator take four times the stored limit.
+    EStatus SetVelocityLimitPositive(std::int32_t velocity);
+    EStatus SetVelocityLimitNegative(std::int32_t velocity);
+    std::int32_t GetVelocityLimitPositive() const { return m_velocity_limit_positive; }
+    std::int32_t GetVelocityLimitNegative() const { return m_velocity_limit_negative; }
+    std::int32_t GetVelocityLimitMaximum() const;
+    std::int32_t GetVelocityLimitMinimum() const { return -GetVelocityLimitMaximum(); }
+    // The axis's velocity range in user units, for both rates, and the
+    // analog velocity-scale range (four times the velocity range).
+    void SetVelocityRange(std::int64_t minimum, std::int64_t maximum)
+    {
+        m_s64_velocityMinimum = minimum;
+        m_s64_velocityMaximum = maximum;
+        m_s64_velocityMinimum4Khz = minimum;
+        m_s64_velocityMaximum4khz = maximum;
+    }
+    void SetAnalogVelocityScaleRange(std::int64_t minimum, std::int64_t maximum)
+    {
+        m_analog_velocity_scale_minimum = minimum;
+        m_analog_velocity_scale_maximum = maximum;
+    }
+    std::int64_t GetAnalogVelocityScaleMinimum() const { return m_analog_velocity_scale_minimum; }
+    std::int64_t GetAnalogVelocityScaleMaximum() const { return m_analog_velocity_scale_maximum; }
+
+    // ---- analog inputs ----
+    // 0 while suppressed, without a velocity-loop source or when no input has
+    // its id; else the input after its deadband times the per-count factor.
+    std::int32_t GetAnalogVelocityCommand() const;
+    // Scales in internal units per volt; each also sets its per-count factor.
+    void SetCurrentAnalogScale(double scale);
+    void SetVelocityAnalogScale(double scale);
+    void SetPositionAnalogScale(double scale);
+    double GetVelocityAnalogScale() const { return m_velocity_analog_scale; }
+    double GetVelocityAnalogFactor() const { return m_velocity_analog_factor; }
+    std::uint8_t GetVelocityLoopSource() const { return m_velocity_loop_source; }
+    const std::vector<std::uint8_t>& GetAllowedSources() const { return m_allowed_sources; }
+
+    // ---- velocity filter, commutation check, dynamic brake ----
+    // The overspeed mode; mode 2 (a Hall-only velocity feedback) derives the
+    // auto-filter coefficients from the feedback's resolution and seeds the
+    // filter, once per change of mode.
+    void SetVelocityFilterMode(std::uint16_t mode);
+    // The axis's direct reset of both mode members (any other feedback type).
+    void ClearVelocityFilterMode()
+    {
+        overspeed_mode = 0;
+        m_previous_overspeed_mode = 0;
+    }
+    std::uint16_t GetVelocityFilterMode() const { return overspeed_mode; }
+    void SetCommutationCheckMode(std::uint8_t mode);
+    std::uint8_t GetCommutationCheckMode() const;
+    // AXIS#.WS.CHECKT in 4 kHz samples and AXIS#.WS.CHECKV.
+    std::uint16_t GetCommutationCheckWindow() const { return tComWin; }
+    std::int32_t GetCommutationCheckVelocity() const { return vComThresh; }
+    // The dynamic-brake current limit into the first FPGA current loop, with
+    // the loop's enable bits.
+    void WriteFpgaCurrentLimit();
+    // The axis's dynamic-brake current limit in mA (AXIS#.DBILIMIT).
+    void SetDynamicBrakeCurrentLimit(std::uint32_t milliamps) { m_dynamic_brake_current_ma = milliamps; }
+
+    // ---- fieldbus per-mille current limit (nameless keyword 102) ----
+    std::uint16_t GetFieldbusCurrentLimitPermille() const;
+    std::uint16_t GetFieldbusCurrentLimitPermilleMaximum() const;
 
     // ---- what the enable, fault and stop logic of the axis asks ----
     // The Iu / Iv current-offset calibration; nothing runs it here, so the
@@ -129,6 +257,8 @@ public:
     std::uint32_t GetWarningBits() const { return m_warning_bits; }
     void SetWarningBits(std::uint32_t bits) { m_warning_bits = bits; }
     void ClearWarningBits(std::uint32_t bits) { m_warning_bits &= ~bits; }
+    std::uint32_t GetFaultBits() const { return m_fault_bits; }
+    void ClearFaultBits(std::uint32_t bits) { m_fault_bits &= ~bits; }
     // A restart of the loops left pending by a fault.
     std::uint8_t& RestartPending() { return m_restart_pending; }
     // The stop-bypass flag and the third word the stop record takes.
@@ -171,17 +301,6 @@ public:
     // The pole-dependent limits written to their keywords.
     void WritePoleLimits() { ++m_pole_limit_writes; }
     std::uint32_t GetPoleLimitWriteCount() const { return m_pole_limit_writes; }
-    // The overspeed threshold the user configures (AXIS#.VL.THRESH) and the
-    // speed limit in effect: the smaller of it and the motor's overspeed
-    // limit, compared unsigned.
-    std::int32_t GetVelocityThreshold() const { return m_velocity_threshold; }
-    void SetVelocityThreshold(std::int32_t velocity) { m_velocity_threshold = velocity; }
-    void UpdateSpeedLimit(std::uint32_t motor_limit)
-    {
-        const std::uint32_t threshold = static_cast<std::uint32_t>(m_velocity_threshold);
-        m_speed_limit = static_cast<std::int32_t>(std::min(motor_limit, threshold));
-    }
-    std::int32_t GetSpeedLimit() const { return m_speed_limit; }
 
     // The loops' injection generator (the wake-and-shake sine search drives
     // it): amplitude in current counts, a frequency increment added to a
@@ -199,20 +318,141 @@ public:
     SInjection& Injection() { return m_injection; }
 
 private:
-    std::uint16_t m_axis_id;
-    [[maybe_unused]] CHwInterface& m_hw;
-    CCommandState& m_command_state;
-    [[maybe_unused]] CTessaformDrive& m_tessaform;
-    [[maybe_unused]] SNotification& m_notification;
+    class VLAinScaleCommand;
+    class IsIOffsetsAdjustedCommand;
+
+    void RegisterDebugVariables();
+    void RegisterAnalogCommands(CCommandList& list, CUnits& units);
+    void RegisterSignalCommands(CCommandList& list, CUnits& units);
+    void RegisterSettingCommands(CCommandList& list, CUnits& units);
+    // Hands a changed velocity limit (4 kHz units) to the motion object.
+    void ApplyMotionVelocityLimit(bool positive, std::int32_t velocity);
+    // The axis's command word with the mode and source bits only.
+    std::uint16_t MaskedCommandWord() const;
+    // The full-scale current of the axis in amperes (0 when not set up).
+    double DriveCurrentScale() const;
+
+    // 1. Sub-objects.
+    CBodePlot m_bode_plot;
+    CControlLoops m_control_loops;
+    CVelFeedbackGenerator m_vel_feedback_generator;
+    CTessaformDrive* m_tessaform;
+    CHwInterface* m_hw;
     CCurrentRegulator m_current_regulator;
-    IPositionFeedback* m_feedback = nullptr;
+    // 2. References set by the axis.
+    CAxis* m_axis = nullptr;
+    CMotion* m_motion = nullptr;
+    CWakeAndShake* m_wake_and_shake = nullptr;
     IPositionFeedback* m_velocity_feedback = nullptr;
+    CMotorControlManager* m_motor_control = nullptr;
+    const std::vector<CAnalogInput*>* m_analog_inputs = nullptr;
+    CCommand* m_il_cmdu_command = nullptr;
+    // 3. Limits.
+    std::int32_t m_velocity_limit_positive = VELOCITY_LIMIT;
+    std::int32_t m_velocity_limit_negative = -VELOCITY_LIMIT;
+    std::int64_t m_s64_positionMinimum = 0;
+    std::int64_t m_s64_positionMaximum = 0;
+    std::int64_t m_analog_velocity_scale_minimum = 0;
+    std::int64_t m_analog_velocity_scale_maximum = 0;
+    std::int64_t m_s64_velocityMinimum = -0x2222222;
+    std::int64_t m_s64_velocityMaximum = 0x2222222;
+    std::int64_t m_s64_velocityMinimum4Khz = 0;
+    std::int64_t m_s64_velocityMaximum4khz = 0;
+    std::uint64_t m_u64_accelMinimum = 0;
+    std::uint64_t m_u64_accelMaximum = 0;
+    double dbl_accelMaximum = 0.0;
+    // 4. Commands.
+    std::int16_t m_user_current_command = 0;
+    std::uint8_t rampState = 0;
+    bool m_hold_latched_position = false;
+    std::int64_t vcmd_intermediate = 0;
+    std::int32_t m_user_velocity_command = 0;
+    // The in-limit velocity nearest 0, from the last service-velocity reset.
+    std::int32_t m_service_velocity_reset_value = 0;
+    std::int32_t fbus_velocity_command = 0;
+    std::uint8_t m_fbus_velocity_valid = 1;
+    std::int16_t m_wake_and_shake_current_command = 0;
+    std::int16_t m_local_current_cmd = 0;
+    [[maybe_unused]] SNotification& m_notification;
+    // The data cell of the placeholder keyword, the keyword itself, and the
+    // loop-signal keywords (the velocity-feedback one points at the
+    // placeholder until registration).
+    std::int32_t m_placeholder_value = 0;
+    std::unique_ptr<CCommand> m_placeholder;
+    CCommand* m_vl_cmd_command = nullptr;
+    CCommand* m_vl_fb_command = nullptr;
+    CCommand* m_vl_err_command = nullptr;
+    CCommand* m_pl_loopfb_command = nullptr;
+    CCommand* m_pl_err_command = nullptr;
+    // 5. Loop values.
+    std::int64_t position_requested = 0;
+    std::int64_t pcmd = 0;
+    std::int64_t position_latch = 0;
+    std::int8_t m_limit_direction = 0;
+    std::int64_t pact = 0;
+    std::int32_t vcmd = 0;
+    std::int32_t vcmdff = 0;
+    std::int32_t velfb = 0;
+    std::int32_t vact = 0;
+    std::int32_t overspeed_velocity = 0;
+    std::uint16_t overspeed_mode = 0;
+    std::uint16_t m_previous_overspeed_mode = 0;
+    std::int64_t m_position_error_fault_threshold = std::int64_t{1} << 32;
+    std::int64_t m_position_error_warning_threshold = 0;
+    std::int32_t m_s32_vel_delta = 0;
+    std::int64_t m_s64_pos_err_nom = 0;
+    // 6. Analog inputs.
+    std::uint8_t m_current_loop_source = 0;
+    std::uint8_t m_velocity_loop_source = 0;
+    std::uint8_t m_position_loop_source = 0;
+    double m_analog_acceleration = 2796.2026666666666;
+    double m_analog_deceleration = 2796.2026666666666;
+    std::vector<std::uint8_t> m_allowed_sources{0};
+    double m_current_analog_scale = 0.0;
+    double m_current_analog_factor = 0.0;
+    double m_velocity_analog_scale = 0.0;
+    double m_velocity_analog_factor = 0.0;
+    double m_position_analog_scale = 0.0;
+    double m_position_analog_factor = 0.0;
+    CCommand* m_vl_limitp_command = nullptr;
+    CCommand* m_vl_limitn_command = nullptr;
+    std::uint8_t m_analog_command_suppressed = 0;
+    // 7. Axis id and index.
+    std::uint16_t m_axis_id;
+    std::uint16_t m_axis_index;
+    // 8. The axis's shared limits.
+    std::unique_ptr<CAxisLimits> m_axis_limits;
+    // 9. Further loop state.
+    std::uint8_t m_limit_switch_state = 0;
+    std::int16_t ms16icmd = 0;
+    std::int16_t smm_command = 0;
+    std::int16_t m_fbus_current_command = 0;
+    std::int16_t bodeIAMP = 0;
+    std::int32_t m_effective_overspeed_threshold = 0xF5C28F;
+    std::int32_t m_overspeed_threshold = 0xF5C28F;
+    std::int32_t vComThresh = 447390;
+    std::uint16_t tComWin = 40;
+    std::uint32_t m_fault_bits = 0;
+    std::uint32_t m_warning_bits = 0;
+    std::uint8_t specialMode = 0;
+    std::int32_t m_prelimits_current_or_velocity = 0;
+    std::uint16_t ComFailedTimer = 0;
+    std::int32_t ComCurrent = 0;
+    std::int32_t ComVelocity = 0;
+    std::int32_t ComAcceleration = 0;
+    std::uint8_t m_commutation_check = 0;
+    std::int64_t PosAfterDrvEn = 0;
+    double m_pl_integrator_threshold = 134217728.0;
+    bool m_flag_779 = false;
+    std::uint8_t m_fbus_velocity_negative_action = 1;
+    std::uint8_t m_fbus_velocity_positive_action = 1;
+    std::uint32_t m_dynamic_brake_current_ma = 0;
+    std::uint32_t m_load_inertia_ratio = 0;
+
+    // ---- what the axis's other parts keep in the loops ----
+    CCommandState& m_command_state;
+    IPositionFeedback* m_feedback = nullptr;
     double* m_state_value = nullptr;
-    std::int16_t m_service_current_command = 0;
-    std::int32_t m_service_velocity_command = 0;
-    std::int32_t m_fieldbus_velocity_command = 0;
-    std::uint8_t m_fieldbus_velocity_flag = 0;
-    std::int32_t m_fieldbus_current_command = 0;
     std::uint32_t m_service_velocity_resets = 0;
     std::uint32_t m_fieldbus_velocity_resets = 0;
     std::int64_t m_position_error = 0;
@@ -220,15 +460,10 @@ private:
     std::uint32_t m_standstill_time = 6 * 16;
     std::int32_t m_standstill_velocity = 22370;
     std::uint32_t m_standstill_acceleration = 0;
-    std::uint8_t m_flag_816 = 0;
     std::uint8_t m_mode_byte_1 = 0;
     std::uint8_t m_mode_byte_2 = 0;
-    std::uint8_t m_fault_7015_action = 1;
-    std::uint8_t m_fault_7016_action = 1;
     std::int8_t m_direction = 1;
-    CCommand* m_il_cmdu_command = nullptr;
     bool m_offsets_done = true;
-    std::uint32_t m_warning_bits = 0;
     std::uint8_t m_restart_pending = 0;
     std::uint8_t m_stop_bypass = 0;
     std::uint32_t m_stop_third_word = 0;
@@ -246,8 +481,5 @@ private:
     std::uint8_t m_position_command_mode = 0;
     std::uint32_t m_filter_resets = 0;
     std::uint32_t m_pole_limit_writes = 0;
-    // 3600 rpm each at construction.
-    std::int32_t m_velocity_threshold = 0xF5C28F;
-    std::int32_t m_speed_limit = 0xF5C28F;
     SInjection m_injection;
 };

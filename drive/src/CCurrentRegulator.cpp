@@ -38,6 +38,8 @@ constexpr std::uint8_t FB_CURRENT = 2;
 constexpr const char* UNITS_KHZ = " [kHz]";
 constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint32_t HIGH_MAINTAINER = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+// The further attribute bit of the feed-forward keyword (high word 0x1).
+constexpr std::uint32_t HIGH_FEEDFORWARD = 0x1;
 constexpr std::uint32_t HIGH_SUPERUSER = static_cast<std::uint32_t>(ATT_SUPERUSER >> 32);
 
 // PWM periods count 20 ns ticks of the 50 MHz clock; the loop ignores the
@@ -616,6 +618,16 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     auto* bandwidth = new CCurrentLoopBandWidthCommand(*this, n);
     bandwidth->SetUnits(UNITS_KHZ);
     list.RegisterCommand(bandwidth);
+    // The current feed-forward of the block model, read through its
+    // fast-access address in the axis's model-signal record.
+    if (const auto current = CConvert::GetCurrentConverter(CId(n)); current != nullptr && m_feedforward_cell != nullptr) {
+        auto* feedforward = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
+            139, "AXIS#.IL.FF", n, ATT_RECORDABLE | ATT_FLOAT, HIGH_FEEDFORWARD, FB_CURRENT,
+            std::make_shared<CGetCmdDataDirect<std::int32_t>>(m_feedforward_cell), current);
+        feedforward->SetUnits(" [Arms]");
+        m_feedforward_command = feedforward;
+        list.RegisterCommand(feedforward);
+    }
     // Gain table entries in thousandths of a percent of 255.
     auto percent = std::make_shared<CConvertCommandDataReturnsValue<std::int64_t, std::uint16_t>>(
         [](std::int64_t user) { return static_cast<std::uint16_t>(std::llround(user * 255.0 / 100000.0)); },

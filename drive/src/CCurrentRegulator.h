@@ -187,6 +187,12 @@ public:
         m_permille_mantissa = mantissa;
         m_permille_shift = shift;
     }
+    // The axis's current feed-forward cell of its model-signal record, shown
+    // by "AXIS#.IL.FF"; set by the control loops before registration.
+    void SetCurrentFeedForwardCell(const std::int32_t* cell) { m_feedforward_cell = cell; }
+    CCommand* GetCurrentFeedForwardCommand() const { return m_feedforward_command; }
+    std::int16_t GetFieldbusPermilleMantissa() const { return m_permille_mantissa; }
+    std::uint16_t GetFieldbusPermilleShift() const { return m_permille_shift; }
     // Back to the reset values of the command and limit block: peak, limits,
     // d copies, feedbacks, per-mille factor and drive direction. The q and d
     // commands keep their values.
@@ -374,4 +380,6 @@ private:
     std::int32_t m_active_peak_current = 16931;
     std::int32_t m_saved_peak_current = 0;
     std::uint8_t m_peak_boost = 0;
+    const std::int32_t* m_feedforward_cell = nullptr;
+    CCommand* m_feedforward_command = nullptr;
 };

@@ -154,6 +154,21 @@ public:
     std::uint8_t GetHandover() const { return m_handover; }
     void ClearHandover() { m_handover = 0; }
 
+    // ---- velocity limits the control loops hand over ----
+    // In 4 kHz units (four times the 16 kHz value), each with a second copy;
+    // while the mode byte is 1 a change leaves the update flag set for the
+    // motion code.
+    struct SVelocityLimits
+    {
+        std::int32_t positive = 0x20000000;
+        std::int32_t positive_copy = 0x20000000;
+        std::int32_t negative = -0x20000000;
+        std::int32_t negative_copy = -0x20000000;
+        std::uint8_t mode = 0;
+        std::uint8_t update_pending = 0;
+    };
+    SVelocityLimits& VelocityLimits() { return m_velocity_limits; }
+
     // ---- what the axis's fault, warning and homed handling uses ----
     static constexpr std::uint32_t STATUS_HOMED_FAULT_BITS = 0x8000;
     // Clears the homed bits 2, 4 and 0x8000 and the homed flag again (a
@@ -214,6 +229,7 @@ private:
     CPVTMotion m_pvt_motion;
     CInterpolation m_interpolation;
 
+    SVelocityLimits m_velocity_limits;
     std::int64_t m_fb_position_command = 0;
     std::int64_t m_trajectory = 0;
     std::int32_t m_pspeed = 0;

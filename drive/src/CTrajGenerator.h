@@ -91,6 +91,9 @@ public:
         m_positive_limit = positive;
         m_negative_limit = negative;
     }
+    // The negative limit is held as a magnitude.
+    std::int32_t GetPositiveVelocityLimit() const { return m_positive_limit; }
+    std::int32_t GetNegativeVelocityLimit() const { return m_negative_limit; }
     void SetOvershootSelector(std::uint8_t selector) { m_overshoot_selector = selector; }
 
 private:

@@ -27,7 +27,11 @@ public:
     std::int32_t* GetCurrentLoopValueAddress() override { return &m_current; }
     std::uint16_t GetType() const override { return m_type; }
     std::uint8_t GetNumber() const override { return m_number; }
-    std::uint32_t GetResolution() const override { return 0; }
+    std::uint32_t GetResolution() const override
+    {
+        ++resolution_reads;
+        return resolution;
+    }
     void SetPitch(std::uint32_t value) override
     {
         pitch = value;
@@ -49,6 +53,8 @@ public:
     void ResetFaults() override { ++resets; }
 
     std::int64_t position = 0;
+    std::uint32_t resolution = 0;
+    mutable int resolution_reads = 0;
     bool absolute = false;
     bool multiturn = false;
     std::uint32_t faults = 0;

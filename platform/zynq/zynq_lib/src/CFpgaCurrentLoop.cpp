@@ -204,6 +204,16 @@ EStatus CFpgaCurrentLoop::SetDeadbandCurrentLimit(std::uint16_t value)
     return STATUS_SUCCESS;
 }
 
+void CFpgaCurrentLoop::EngageCurrentLimit(std::uint16_t limit, std::uint16_t enable_bits)
+{
+    m_db_ilimit = limit;
+    WriteMasked(REG_DEADBAND_LIMIT, m_db_ilimit, 0x3);
+    m_enabled = 1;
+    m_second_flag = 1;
+    m_enable_word = static_cast<std::uint16_t>(m_enable_word | enable_bits);
+    (void)m_hw.GetRmmFake().WriteFromIsr(m_register_base + REG_ENABLE, m_enable_word);
+}
+
 std::uint32_t CFpgaCurrentLoop::GetGainScaleCode() const
 {
     return m_hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale() & 0xFFu;

@@ -95,6 +95,11 @@ public:
     // current-loop record of the stage or with an IPeak of 0.
     EStatus SetDeadbandCurrentLimit(std::uint16_t value);
     std::uint32_t GetDeadbandCurrentLimit() const { return m_db_ilimit; }
+    // The dynamic brake: the limit itself into the current-limit register,
+    // both software flags set, and the bits ORed into the enable word.
+    void EngageCurrentLimit(std::uint16_t limit, std::uint16_t enable_bits);
+    std::uint16_t GetCachedEnableWord() const { return m_enable_word; }
+    std::uint8_t GetSecondFlag() const { return m_second_flag; }
     // The q and d gains scaled with "VBusScale" and IPeak; 0 without a
     // record or with an IPeak of 0.
     std::int32_t ReadScaledRegister();
@@ -186,4 +191,5 @@ private:
     std::uint16_t m_nominal_frequency_period = 0;
     std::uint32_t m_db_ilimit = 0;
     std::uint8_t m_enabled = 0;
+    std::uint8_t m_second_flag = 0;
 };

@@ -1,0 +1,63 @@
+#include "CControlLoops.h"
+
+#include <memory>
+
+#include "AxisModelSignals.h"
+#include "CCommandLimits.h"
+#include "CCommandList.h"
+#include "CGetCommandData.h"
+#include "CReadOnlyCommand.h"
+#include "CReadWriteCommand.h"
+#include "CSetCommandData.h"
+#include "CTessaformDrive.h"
+
+namespace
+{
+constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t FB_REAL = 2;
+constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint16_t ID_VL_KIMODE = 773;
+} // namespace
+
+const EnumDescription CControlLoops::INTEGRATOR_MODE_DESCRIPTION{
+    "Integrator Mode Description", {{0, "All Integrators On"}, {1, "One Integrator At A Time"}}};
+const EnumDescription CControlLoops::OBSERVER_TYPE_DESCRIPTION{
+    "Observer Type Description",
+    {{0, "Velocity Observer"}, {1, "Torque Disturbance Observer"}, {2, "Custom Observer"}}};
+const EnumDescription CControlLoops::OBSERVER_MODE_DESCRIPTION{
+    "Observer Mode Description", {{0, "Velocity observer"}, {1, "Torque disturbance observer"}}};
+
+CControlLoops::CControlLoops(std::uint16_t axis_id, CTessaformDrive& tessaform)
+    : m_axis_id(axis_id), m_signals(&tessaform.GetAxisSignals(static_cast<std::size_t>(axis_id - 1U)))
+{
+    m_signals->observer_type = &m_observer_type;
+    m_signals->position_integrator_reset = &m_position_integrator_reset;
+    m_signals->velocity_integrator_reset = &m_velocity_integrator_reset;
+    m_signals->position_reset_first = &m_position_reset_first;
+    m_signals->position_reset_second = &m_position_reset_second;
+    m_signals->acceleration_reset = &m_acceleration_reset;
+    (void)m_flag_1;
+    (void)m_flag_2;
+    (void)m_spare;
+}
+
+void CControlLoops::RegisterCommands(CCommandList& list)
+{
+    const std::uint16_t n = m_axis_id;
+    list.RegisterCommand(new CReadOnlyCommand<double>(
+        CCommand::AUTOMATIC_ID, "AXIS#.VL.INTEGRATORRESETSTATE", n, 0, 0, HIGH_NOLIST, FB_REAL,
+        std::make_shared<CGetCmdDataDirect<double>>(&m_velocity_integrator_reset)));
+    list.RegisterCommand(new CReadOnlyCommand<double>(
+        CCommand::AUTOMATIC_ID, "AXIS#.PL.INTEGRATORRESETSTATE", n, 0, 0, HIGH_NOLIST, FB_REAL,
+        std::make_shared<CGetCmdDataDirect<double>>(&m_position_integrator_reset)));
+    // Read and written directly, but without a fast-access address: a block
+    // model cannot bind it as an input.
+    auto* ki_mode = new CReadWriteCommand<std::uint8_t>(
+        ID_VL_KIMODE, "AXIS#.VL.KIMODE", n, OneIntegratorAtATime, ATT_NV | ATT_ENUM | ATT_TUNING, 0, FB_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<CControlLoops, std::uint8_t>>(
+            this, [](CControlLoops* loops) { return loops->m_ki_mode; }),
+        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_ki_mode),
+        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1));
+    ki_mode->SetEnumDescriptions(&INTEGRATOR_MODE_DESCRIPTION);
+    list.RegisterCommand(ki_mode);
+}
