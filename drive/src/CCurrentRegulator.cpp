@@ -98,7 +98,7 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     m_first_loop = &hw.GetCurrentLoop(static_cast<std::uint16_t>(axis_id - 1));
     m_current_feedback = std::make_unique<CCurrentFeedback>(axis_id, m_first_loop);
     m_field_weakening = std::make_unique<CFieldWeakening>(axis_id, &hw, m_first_loop);
-    m_sensorless_observer = std::make_unique<CSensorlessObserver>(axis_id);
+    m_sensorless_observer = std::make_unique<CSensorlessObserver>(axis_id, *m_first_loop);
     m_current_loop_state = std::make_shared<CurrentLoopState>();
     m_current_loop_state->loop = m_first_loop;
     m_pwm_frequency_control = std::make_unique<CPwmFrequencyControl>(axis_id, m_first_loop);
@@ -116,6 +116,7 @@ void CCurrentRegulator::AttachMotorParameters(CMotorParameters* parameters)
     m_field_weakening->AttachMotorParameters(parameters);
     m_motor_phase_loss->AttachMotorParameters(parameters);
     m_commutation.AttachMotorParameters(parameters);
+    m_sensorless_observer->AttachMotorParameters(parameters);
 }
 
 bool CCurrentRegulator::IsUvwCommandActive() const
@@ -185,6 +186,11 @@ void CCurrentRegulator::ChangeCommandMode(std::uint8_t mode)
 bool CCurrentRegulator::IsSensorlessObserverActive() const
 {
     return m_sensorless_observer->IsActive();
+}
+
+std::uint16_t CCurrentRegulator::GetSensorlessAngle() const
+{
+    return m_sensorless_observer->GetAngleWithPhaseLead();
 }
 
 void CCurrentRegulator::SetSensorless(bool on)
@@ -390,7 +396,6 @@ void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_
         const double by_poles = pole_pairs == 0 ? std::numeric_limits<double>::infinity()
                                                 : 72000.0 / static_cast<double>(pole_pairs);
         const double limit = std::min(by_poles, 2.0 * static_cast<double>(motor.GetVMax())) * 1000.0;
-        m_sensorless_observer->SetSpeedLimit(static_cast<std::int32_t>(std::trunc(limit)));
         if (has(CMotorParameters::BIT_POLES)) {
             std::int32_t speed_scale = 0;
             if (pole_pairs != 0) {
@@ -400,6 +405,9 @@ void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_
             }
             m_sensorless_observer->SetSpeedScale(speed_scale);
         }
+        // The observer's upper bandwidth bound (at most 1200 Hz electrical);
+        // its bandwidths and gains follow.
+        m_sensorless_observer->SetBandwidthBounds(0, static_cast<std::int32_t>(std::trunc(limit)));
     }
     m_sensorless_observer->OnMotorParametersChanged(low, high);
 }

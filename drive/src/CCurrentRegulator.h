@@ -109,6 +109,7 @@ public:
     CPwmFrequencyControl& GetPwmFrequencyControl() { return *m_pwm_frequency_control; }
     CCurrentFeedback& GetCurrentFeedback() { return *m_current_feedback; }
     CSensorlessObserver& GetSensorlessObserver() { return *m_sensorless_observer; }
+    const CSensorlessObserver& GetSensorlessObserver() const { return *m_sensorless_observer; }
     CMotorPhaseLoss& GetMotorPhaseLoss() { return *m_motor_phase_loss; }
     CFpgaCurrentLoop* GetFirstLoop() const { return m_first_loop; }
     const std::shared_ptr<CurrentLoopState>& GetCurrentLoopState() const { return m_current_loop_state; }
@@ -155,7 +156,7 @@ public:
     std::int8_t GetDirectionSign() const { return m_direction_sign; }
     // The sensorless observer's estimated angle is used while it is active.
     bool IsSensorlessObserverActive() const;
-    std::uint16_t GetSensorlessAngle() const { return m_sensorless_angle; }
+    std::uint16_t GetSensorlessAngle() const;
     std::uint16_t GetCommutationAngle() const { return m_commutation_angle; }
 
     // ---- what the axis's current scaling and fault handling set and read ----
@@ -321,7 +322,6 @@ private:
     std::array<std::uint16_t, 256> m_kp_lookup{};
     std::int32_t m_d_current_command = 0;
     std::int8_t m_direction_sign = 1;
-    std::uint16_t m_sensorless_angle = 0;
     std::uint16_t m_commutation_angle = 0;
     SHardwareEnable m_hardware_enable;
     std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
