@@ -198,6 +198,11 @@ TEST_F(MotorControlTest, ObserverBandwidthThresholdsGainsAndTables)
     EXPECT_EQ(observer.GetUpperStartThreshold(), 1491307);
     EXPECT_EQ(Value("AXIS1.SENSORLESS.RPMSTART 6000.001"), "Error: [0004] Argument greater than maximum.");
 
+    // The start current in counts of the 9 A full scale, half away from zero.
+    ASSERT_EQ(Value("AXIS1.SENSORLESS.ISTART 4.5"), "");
+    EXPECT_EQ(Value("AXIS1.SENSORLESS.ISTART"), "4.500 [Arms]");
+    EXPECT_EQ(Value("AXIS1.SENSORLESS.ISTART 9.001"), "Error: [0004] Argument greater than maximum.");
+
     ASSERT_EQ(Value("AXIS1.SENSORLESS.FAULTANGLE 0"), "");
     EXPECT_EQ(pll.GetFaultThreshold(), 0);
     ASSERT_EQ(Value("AXIS1.SENSORLESS.FAULTANGLE 90"), "");
