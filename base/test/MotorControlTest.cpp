@@ -14,6 +14,7 @@
 
 #include "CAxis.h"
 #include "CCurrentRegulator.h"
+#include "CDebugVariable.h"
 #include "CFpgaCurrentLoop.h"
 #include "CHwInterface.h"
 #include "CMotorControlManager.h"
@@ -384,6 +385,61 @@ TEST_F(MotorControlTelnetTest, SensorlessKeywordsAnswerWhileTheMotorIsSensorless
     const std::string trqen = Ask("DRV.HELP AXIS1.SENSORLESS.TRQEN");
     EXPECT_NE(trqen.find("AXIS1.SENSORLESS.TRQEN"), std::string::npos);
     EXPECT_EQ(trqen.find("[NotInUse]"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The state of the current loop's companions is exposed for diagnosis under
+// the class names with the types the diagnosis expects.
+TEST(MotorControlDebugVariablesTest, RegulatorStrategiesObserverAndFieldWeakeningRegisterTheirState)
+{
+    ScopedLogCapture log;
+    CDebugVariable::EnableRegistration();
+    {
+        svctest::OneAxisService one;
+        struct Entry
+        {
+            const char* class_name;
+            const char* name;
+            std::uint8_t type;
+        };
+        using D = CDebugVariable;
+        const Entry entries[] = {
+            {"CMotorControlManager", "active_motor_control_type", D::TYPE_U8},
+            {"CMotorControlInteriorPM", "k1_fix", D::TYPE_S16},
+            {"CMotorControlInteriorPM", "k2_fix", D::TYPE_S32},
+            {"CMotorControlInductionClosedLoop", "m_id_threshold_high", D::TYPE_S16},
+            {"CMotorControlInductionClosedLoop", "m_b_is_rotor_flux_ready", D::TYPE_U8},
+            {"FrameAlpha", "m_estimated_back_emf_mv", D::TYPE_S32},
+            {"FrameBeta", "m_estimated_current_ma", D::TYPE_S32},
+            {"Observer", "m_state", D::TYPE_U8},
+            {"Observer", "m_est_commutation_angle_with_phase_lead_ticks", D::TYPE_U16},
+            {"AdaptivePLL", "m_fault_timer_max_ticks", D::TYPE_S32},
+            {"AdaptivePLL", "m_est_commutation_angle_short_ticks", D::TYPE_U16},
+            {"CCurrentRegulator", "m_s16_copy_of_max_pos_id_current", D::TYPE_S16},
+            {"CCurrentRegulator", "m_s16_pos_iq_lim_eff", D::TYPE_S32},
+            {"CCurrentRegulator", "m_DrvDir", D::TYPE_U8},
+            {"CCurrentRegulator", "m_motor_peak_current", D::TYPE_U32},
+            {"CCurrentRegulator", "iu_offset", D::TYPE_S16},
+            {"CFieldWeakening", "m_feature_enable", D::TYPE_U8},
+            {"CFieldWeakening", "m_vq_error", D::TYPE_FLT},
+            {"CFieldWeakening", "m_integrator", D::TYPE_FLT},
+        };
+        for (const Entry& entry : entries) {
+            std::uintptr_t address = 0;
+            std::uint8_t type = 0;
+            EXPECT_TRUE(D::Find(entry.class_name, entry.name, address, type)) << entry.class_name << "." << entry.name;
+            EXPECT_EQ(type, entry.type) << entry.class_name << "." << entry.name;
+        }
+        // The peak current in force reads through its entry.
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        ASSERT_TRUE(D::Find("CCurrentRegulator", "m_motor_peak_current", address, type));
+        EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(address), 16931U);
+    }
+    CDebugVariable::Reset();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "CCommandList.h"
 #include "CCommandState.h"
 #include "CConvert.h"
+#include "CDebugVariable.h"
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteScaledCommand.h"
 #include "CSystemInfo.h"
@@ -33,6 +34,7 @@ namespace
 using R = CCurrentRegulator;
 
 constexpr const char* SOURCE_PATH = "drive/src/CCurrentRegulator";
+constexpr const char* DEBUG_CLASS = "CCurrentRegulator";
 constexpr std::uint8_t FB_INTEGER = 1;
 constexpr std::uint8_t FB_CURRENT = 2;
 constexpr const char* UNITS_KHZ = " [kHz]";
@@ -106,6 +108,26 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     // The table holds 255 (factor 1) in every entry until MOTOR.LISAT is applied.
     ResetCommandBlock();
     m_kp_lookup.fill(GAIN_TABLE_UNITY);
+    RegisterDebugVariables();
+}
+
+void CCurrentRegulator::RegisterDebugVariables()
+{
+    const auto n = static_cast<std::uint8_t>(m_axis_id);
+    using D = CDebugVariable;
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_current_id_cmd_val", &m_s16_current_id_cmd_val);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_current_iq_cmd_val", &m_s16_current_iq_cmd_val);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_pos_iq_lim_eff", &m_s16_pos_iq_lim_eff);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_neg_iq_lim_eff", &m_s16_neg_iq_lim_eff);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_copy_of_max_pos_id_current", &m_s16_copy_of_max_pos_id_current);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_copy_of_max_neg_id_current", &m_s16_copy_of_max_neg_id_current);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_freq_command_vf", &m_freq_command_vf);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_iq_vector_limit", &m_s16_iq_vector_limit);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_DrvDir", &m_direction_sign, D::TYPE_U8);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_motor_peak_current", &m_peak_current, D::TYPE_U32);
+    CCurrentFeedback::SStage& first = m_current_feedback->GetStage(0);
+    D::RegisterIndexed(DEBUG_CLASS, n, "iu_offset", &first.offset_u);
+    D::RegisterIndexed(DEBUG_CLASS, n, "iv_offset", &first.offset_v);
 }
 
 CCurrentRegulator::~CCurrentRegulator() = default;
@@ -336,6 +358,11 @@ void CCurrentRegulator::ResetCommandBlock()
     m_d_feedback = 0;
     m_phase_u_feedback = 0;
     m_phase_v_feedback = 0;
+    m_s16_current_iq_cmd_val = 0;
+    m_s16_current_id_cmd_val = 0;
+    m_freq_command_vf = 0;
+    m_s16_pos_iq_lim_eff = full;
+    m_s16_neg_iq_lim_eff = -full;
     m_pos_q_limit = static_cast<std::int16_t>(full);
     m_neg_q_limit = static_cast<std::int16_t>(-full);
     m_s16_copy_of_max_pos_id_current = ScaledDLimit(full);

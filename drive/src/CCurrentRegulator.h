@@ -343,4 +343,12 @@ private:
     std::uint32_t m_fault_state = 0;
     std::uint32_t m_gain_writes = 0;
     std::uint32_t m_table_writes = 0;
+    // Signals of the cyclic current-loop work (not run in this build).
+    std::int32_t m_s16_current_iq_cmd_val = 0;
+    std::int32_t m_s16_current_id_cmd_val = 0;
+    std::int32_t m_s16_pos_iq_lim_eff = 16931;
+    std::int32_t m_s16_neg_iq_lim_eff = -16931;
+    std::int32_t m_freq_command_vf = 0;
+    std::int16_t m_s16_iq_vector_limit = 0;
+    void RegisterDebugVariables();
 };
