@@ -379,12 +379,37 @@ void CCurrentRegulator::ResetCommandBlock()
 
 void CCurrentRegulator::SetContinuousCurrentLimit(std::int32_t counts)
 {
+    ApplyContinuousCurrent(counts);
+    m_boost_active = 0;
+}
+
+void CCurrentRegulator::ApplyContinuousCurrent(std::int32_t counts)
+{
     m_continuous_limit = counts;
     m_continuous_changed = 0;
     CMotorFoldback& motor = m_foldback.GetMotorFoldback();
     motor.SetContinuousCurrent(counts);
     motor.Recalculate();
-    m_boost_active = 0;
+}
+
+void CCurrentRegulator::UpdateTemperatureBoost(std::uint32_t reading_ohms, std::uint8_t boost_percent,
+                                               std::uint32_t threshold_ohms, bool operational)
+{
+    if (boost_percent == 0 || !operational) {
+        return;
+    }
+    // The threshold keyword's minimum keeps the cool limit above 0.
+    const std::uint32_t cool = threshold_ohms >= 20 ? threshold_ohms - 20 : 0;
+    if (m_boost_active == 0 && reading_ohms <= cool) {
+        m_saved_continuous_limit = m_continuous_limit;
+        const std::int32_t c = m_continuous_limit;
+        const auto raised = static_cast<std::int16_t>(c + c * boost_percent / 100);
+        ApplyContinuousCurrent(std::min<std::int32_t>(raised, m_peak_current));
+        m_boost_active = 1;
+    } else if (m_boost_active != 0 && reading_ohms > threshold_ohms) {
+        ApplyContinuousCurrent(m_saved_continuous_limit);
+        m_boost_active = 0;
+    }
 }
 
 void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)

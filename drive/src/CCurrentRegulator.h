@@ -206,6 +206,16 @@ public:
     // recomputes, and the boost flag clears.
     void SetContinuousCurrentLimit(std::int32_t counts);
     void SetActiveContinuousCurrent(std::int32_t counts) { SetContinuousCurrentLimit(counts); }
+    // The motor-temperature boost of the continuous current, from the motor
+    // temperature sensor's resistance (ohms), MOTOR.HCCONT (percent),
+    // MOTOR.HCTEMPTHRESH (ohms) and the drive-operational flag: a cool motor
+    // (reading at or below the threshold - 20) gets min(c + c x HCCONT / 100,
+    // peak); a reading above the threshold restores c. Nothing changes while
+    // HCCONT is 0 or the drive is not operational. Runs in the periodic axis
+    // update.
+    void UpdateTemperatureBoost(std::uint32_t reading_ohms, std::uint8_t boost_percent, std::uint32_t threshold_ohms,
+                                bool operational);
+    bool IsBoostActive() const { return m_boost_active != 0; }
     std::int32_t GetContinuousCurrentLimit() const { return m_continuous_limit; }
     std::uint8_t& ContinuousLimitChanged() { return m_continuous_changed; }
     void SetDynamicBrakeLimit(std::int32_t counts) { m_dynamic_brake_limit = counts; }
@@ -293,6 +303,8 @@ private:
     std::unique_ptr<CPwmFrequencyControl> m_pwm_frequency_control;
     std::unique_ptr<CMotorPhaseLoss> m_motor_phase_loss;
     std::uint8_t m_boost_active = 0;
+    std::int32_t m_saved_continuous_limit = 0;
+    void ApplyContinuousCurrent(std::int32_t counts);
     std::int32_t m_q_command = 0;
     std::int32_t m_q_feedback = 0;
     std::int32_t m_d_feedback = 0;
