@@ -3,6 +3,7 @@
 // hand. Replies are read without the prompt.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CAxis.h"
@@ -18,9 +19,13 @@ namespace svctest {
 
 struct OneAxisService
 {
-    // The axis's full-scale current is 9 A.
-    OneAxisService()
+    // The axis's full-scale current is 9 A. `prepare` sets up the hardware
+    // before the axis is built.
+    explicit OneAxisService(const std::function<void(CHwInterface&)>& prepare = {})
     {
+        if (prepare) {
+            prepare(hw);
+        }
         manager.CreateAxes(1, hw, tessaform, svc.service, memory);
         manager.SetUpConversions([](CId) { return 9.0; });
         manager.RegisterCommands(svc.list, feedbacks, nullptr);

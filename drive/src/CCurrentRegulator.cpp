@@ -98,7 +98,15 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     m_commutation.AddPowerStage(axis_id);
     // Axis 1 runs on power stage 1, axis 2 on power stage 2.
     m_first_loop = &hw.GetCurrentLoop(static_cast<std::uint16_t>(axis_id - 1));
-    m_current_feedback = std::make_unique<CCurrentFeedback>(axis_id, m_first_loop);
+    // Axis 1 on two paralleled stages: the second one's loop, commutation
+    // and current feedback belong to this axis too.
+    if (axis_id == 1 && hw.HasSecondCurrentFeedbackStage()) {
+        m_second_loop = &hw.GetCurrentLoop(1);
+        m_commutation.AddPowerStage(2);
+        m_current_feedback = std::make_unique<CCurrentFeedback>(axis_id, m_first_loop, m_second_loop);
+    } else {
+        m_current_feedback = std::make_unique<CCurrentFeedback>(axis_id, m_first_loop);
+    }
     m_field_weakening = std::make_unique<CFieldWeakening>(axis_id, &hw, m_first_loop);
     m_sensorless_observer = std::make_unique<CSensorlessObserver>(axis_id, *m_first_loop);
     m_current_loop_state = std::make_shared<CurrentLoopState>();
@@ -358,6 +366,7 @@ void CCurrentRegulator::ResetCommandBlock()
     m_d_feedback = 0;
     m_phase_u_feedback = 0;
     m_phase_v_feedback = 0;
+    m_second_stage_feedback = {};
     m_s16_current_iq_cmd_val = 0;
     m_s16_current_id_cmd_val = 0;
     m_freq_command_vf = 0;
@@ -788,21 +797,12 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
             command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
             list.RegisterCommand(command);
         }
-        const auto limits = CConvert::GetCurrentLimits(CId(n));
-        for (const bool phase_v : {false, true}) {
-            auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-                phase_v ? 115 : 113, phase_v ? "AXIS#.IL.IVOFFSET" : "AXIS#.IL.IUOFFSET", n, 0, ATT_FLOAT,
-                HIGH_MAINTAINER, FB_CURRENT,
-                phase_v ? Getter<std::int32_t>(this, [](R* r) { return r->m_first_loop->ReadPhaseOffset(true); })
-                        : Getter<std::int32_t>(this, [](R* r) { return r->m_first_loop->ReadPhaseOffset(false); }),
-                phase_v ? Store<std::int32_t>(this,
-                                              [](R* r, std::int32_t v) { r->m_first_loop->WritePhaseOffset(true, v); })
-                        : Store<std::int32_t>(this,
-                                              [](R* r, std::int32_t v) { r->m_first_loop->WritePhaseOffset(false, v); }),
-                phase, limits);
-            command->SetUnits(" [A]");
-            list.RegisterCommand(command);
-        }
+        RegisterPhaseOffsetCommands(list, m_first_loop, {113, "AXIS#.IL.IUOFFSET"}, {115, "AXIS#.IL.IVOFFSET"},
+                                    phase);
+    }
+
+    if (m_second_loop != nullptr) {
+        RegisterSecondStageCommands(list);
     }
 
     // Voltage channels of the stage, converted with the loop's command- and
@@ -848,6 +848,57 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
             channel.command ? std::shared_ptr<CConvertCommandData>(command_voltage)
                             : std::shared_ptr<CConvertCommandData>(feedback_voltage));
         command->SetUnits(channel.command ? " [Vrms L-N]" : " [V L-N]");
+        list.RegisterCommand(command);
+    }
+}
+
+void CCurrentRegulator::RegisterSecondStageCommands(CCommandList& list)
+{
+    const std::uint16_t n = m_axis_id;
+    const auto feedback = CConvert::GetConverter(CConvert::KIND_CURRENT_12924_MILLIAMPS, CId(n));
+    const auto phase = CConvert::GetConverter(CConvert::KIND_CURRENT_RMS_MILLIAMPS, CId(n));
+    if (feedback == nullptr || phase == nullptr) {
+        return;
+    }
+    struct View
+    {
+        std::uint16_t id;
+        const char* name;
+        bool phase_current;
+        std::int32_t (*get)(R*);
+    };
+    const View views[] = {
+        {174, "AXIS#.IL2.FB", false, [](R* r) { return r->m_second_stage_feedback.q; }},
+        {175, "AXIS#.IL2.DFB", false, [](R* r) { return r->m_second_stage_feedback.d; }},
+        {176, "AXIS#.IL2.IUFB", true, [](R* r) { return r->m_second_stage_feedback.phase_u; }},
+        {177, "AXIS#.IL2.IVFB", true, [](R* r) { return r->m_second_stage_feedback.phase_v; }},
+    };
+    for (const View& view : views) {
+        auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
+            view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, FB_CURRENT,
+            Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
+        command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
+        list.RegisterCommand(command);
+    }
+    RegisterPhaseOffsetCommands(list, m_second_loop, {178, "AXIS#.IL2.IUOFFSET"}, {179, "AXIS#.IL2.IVOFFSET"},
+                                phase);
+}
+
+void CCurrentRegulator::RegisterPhaseOffsetCommands(CCommandList& list, CFpgaCurrentLoop* loop, SKeywordName phase_u,
+                                                    SKeywordName phase_v,
+                                                    const std::shared_ptr<CConvertCommandData>& phase)
+{
+    // The loop's offset registers hold twice the offset in their low half.
+    const std::uint16_t n = m_axis_id;
+    const auto limits = CConvert::GetCurrentLimits(CId(n));
+    for (const bool v_phase : {false, true}) {
+        const SKeywordName& keyword = v_phase ? phase_v : phase_u;
+        auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
+            keyword.id, keyword.name, n, 0, ATT_FLOAT, HIGH_MAINTAINER, FB_CURRENT,
+            Getter<std::int32_t>(this, [loop, v_phase](R*) { return loop->ReadPhaseOffset(v_phase); }),
+            Store<std::int32_t>(this, [loop, v_phase](R*, std::int32_t v) { loop->WritePhaseOffset(v_phase, v); }),
+            phase, limits);
+        command->SetUnits(" [A]");
         list.RegisterCommand(command);
     }
 }

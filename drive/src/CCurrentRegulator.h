@@ -28,6 +28,7 @@ class CMotorParameters;
 class CMotorPhaseLoss;
 class CPwmFrequencyControl;
 class CSensorlessObserver;
+class CConvertCommandData;
 class CUnits;
 class IPositionFeedback;
 
@@ -112,6 +113,18 @@ public:
     const CSensorlessObserver& GetSensorlessObserver() const { return *m_sensorless_observer; }
     CMotorPhaseLoss& GetMotorPhaseLoss() { return *m_motor_phase_loss; }
     CFpgaCurrentLoop* GetFirstLoop() const { return m_first_loop; }
+    // The second paralleled stage's loop of axis 1 (null with one stage).
+    CFpgaCurrentLoop* GetSecondLoop() const { return m_second_loop; }
+    // Feedback currents of the second stage (counts), filled by the cyclic
+    // side.
+    struct SStageFeedback
+    {
+        std::int32_t q = 0;
+        std::int32_t d = 0;
+        std::int32_t phase_u = 0;
+        std::int32_t phase_v = 0;
+    };
+    void SetSecondStageFeedbacks(const SStageFeedback& feedback) { m_second_stage_feedback = feedback; }
     const std::shared_ptr<CurrentLoopState>& GetCurrentLoopState() const { return m_current_loop_state; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
@@ -290,6 +303,16 @@ private:
     CHwInterface& m_hw;
     CCommandState& m_command_state;
     CFpgaCurrentLoop* m_first_loop = nullptr;
+    CFpgaCurrentLoop* m_second_loop = nullptr;
+    SStageFeedback m_second_stage_feedback;
+    void RegisterSecondStageCommands(CCommandList& list);
+    struct SKeywordName
+    {
+        std::uint16_t id;
+        const char* name;
+    };
+    void RegisterPhaseOffsetCommands(CCommandList& list, CFpgaCurrentLoop* loop, SKeywordName phase_u,
+                                     SKeywordName phase_v, const std::shared_ptr<CConvertCommandData>& phase);
     CMotorParameters* m_motor_parameters = nullptr;
     CFoldbackManager m_foldback;
     CCommutation m_commutation;

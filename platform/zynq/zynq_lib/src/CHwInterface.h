@@ -154,6 +154,9 @@ public:
     // The power board, the command interface of its flash and the type value
     // of its FPGA (resident bits 0xB000 included).
     CPowerBoard& GetPowerBoard() { return *m_power_board; }
+    // True when axis 1 runs on two paralleled power stages, each with its own
+    // current feedback (the power board's parallel mode).
+    bool HasSecondCurrentFeedbackStage() const;
     CFpgaRmmFlash& GetRmmFlash() { return m_rmm_flash; }
     std::uint16_t GetPowerFpgaType() const { return m_power_fpga_type; }
     void SetPowerFpgaType(std::uint16_t type) { m_power_fpga_type = type; }
