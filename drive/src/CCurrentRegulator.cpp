@@ -524,6 +524,11 @@ void CCurrentRegulator::WriteKpLookupTable()
 
 std::int32_t CCurrentRegulator::GetCurrentFeedbackValue() const
 {
+    if ((m_hw.m_drive_option_word & 0x3U) != 0) {
+        // The command in feedback counts (16931 / 12924 = 1.31004...).
+        return static_cast<std::int32_t>(static_cast<float>(m_direction_sign * m_s16_current_iq_cmd_val) /
+                                         1.3100433349609375F);
+    }
     return m_direction_sign * m_q_feedback;
 }
 

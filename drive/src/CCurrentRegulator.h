@@ -86,6 +86,12 @@ public:
     std::int32_t GetPhaseWCommand() const;
     void SetQCommand(std::int32_t counts) { m_q_command = counts; }
     // The measured q, d and phase U, V currents of the first stage.
+    // The q and d current commands the cyclic side passes to the loop.
+    void SetCommandValues(std::int32_t iq, std::int32_t id)
+    {
+        m_s16_current_iq_cmd_val = iq;
+        m_s16_current_id_cmd_val = id;
+    }
     void SetFeedbacks(std::int32_t q, std::int32_t d, std::int32_t u, std::int32_t v)
     {
         m_q_feedback = q;

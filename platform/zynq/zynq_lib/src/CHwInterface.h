@@ -347,6 +347,9 @@ public:
     std::uint8_t m_axis_mode = 0;
     // Safety-option word (bit 0: a stop request goes to the safety card first).
     std::uint32_t m_safety_option_word = 0;
+    // Option word of the drive hardware; with bit 0 or 1 set the q current
+    // feedback is derived from the command (no feedback measured).
+    std::uint32_t m_drive_option_word = 0;
 
 private:
     void ApplyFanDefaults(std::uint8_t compliance_rating);
