@@ -1,95 +1,93 @@
-// The motor-control strategy of one axis: which of the strategies 0 to 3 is
-// active. The strategies' parameter lists, speed limits and commutation needs
-// join with the motor-control variants.
+// The motor-control strategy of one axis: holds one strategy per motor
+// technology and keeps the one active that AXIS#.MOTOR.TYPE picks (0, 1 and
+// 10 surface PM, 2 induction open loop, 4 induction closed loop, 6 interior
+// PM). Selecting a strategy switches the mode bits of the axis's FPGA
+// current loop. The axis, its control loops and the current regulator ask
+// the active strategy through the manager.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
-#include "CMotorParameters.h"
+#include "CMotorControl.h"
+#include "CMotorControlInductionClosedLoop.h"
+#include "CMotorControlInductionOpenLoop.h"
+#include "CMotorControlInteriorPM.h"
+#include "CMotorControlSurfacePM.h"
 
+class CFpgaCurrentLoop;
 class CHwInterface;
+class CMotorParameters;
 
 class CMotorControlManager
 {
 public:
-    CMotorControlManager(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters& motor)
-        : m_axis_id(axis_id), m_hw(hw), m_motor(motor)
+    static constexpr std::uint32_t INDEX_SURFACE_PM = 0;
+    static constexpr std::uint32_t INDEX_INDUCTION_OPEN_LOOP = 1;
+    static constexpr std::uint32_t INDEX_INDUCTION_CLOSED_LOOP = 2;
+    static constexpr std::uint32_t INDEX_INTERIOR_PM = 3;
+    // Bits of the current loop's mode register (0x2400) a selection sets.
+    static constexpr std::uint16_t MODE_BIT_2 = 0x4;
+    static constexpr std::uint16_t MODE_BIT_5 = 0x20;
+    static constexpr std::uint16_t MODE_BIT_9 = 0x200;
+
+    // `bus_voltage` is the drive core's bus-voltage value in volts (null
+    // reads as 0). Runs the open-loop recomputation once and attaches to the
+    // motor parameters' change notifier; selects nothing: index 0 is active
+    // and the FPGA mode bits stay as they are until the first TYPE change.
+    CMotorControlManager(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters& motor,
+                         const std::uint16_t* bus_voltage = nullptr);
+    CMotorControlManager(const CMotorControlManager&) = delete;
+    CMotorControlManager& operator=(const CMotorControlManager&) = delete;
+
+    // The current loop of the axis's control loops (null: the hardware
+    // interface's first current loop is switched).
+    void SetControlCurrentLoop(CFpgaCurrentLoop* loop) { m_control_loop = loop; }
+    // The drive core's bus-voltage value (volts) for the permanent-magnet
+    // strategies' back-EMF cap; null reads as 0 (no cap).
+    void SetBusVoltageSource(const std::uint16_t* bus_voltage)
     {
+        m_surface_pm.SetBusVoltageSource(bus_voltage);
+        m_interior_pm.SetBusVoltageSource(bus_voltage);
     }
 
-    std::uint8_t GetActiveStrategy() const { return m_active_strategy; }
+    // Makes a strategy (0..3) active and switches the current loop's mode
+    // bits: bit 5 set, bit 9 set except for index 2, bit 2 set only for
+    // index 1.
+    void SelectStrategy(std::uint32_t index);
+    // Observer of the motor parameters; runs on service_thread or in
+    // start-up code.
+    void OnMotorParametersChanged(std::uint64_t bits);
+
+    std::uint8_t GetActiveStrategy() const { return static_cast<std::uint8_t>(m_active_index); }
     std::uint16_t GetAxisId() const { return m_axis_id; }
-    // The (keyword id, instance) pairs of the parameters the active strategy
-    // supports (none until the strategies join).
-    const std::vector<std::pair<std::uint16_t, std::uint16_t>>& GetSupportedParameters() const
-    {
-        return m_supported;
-    }
-    // The overspeed limit of the active strategy in internal velocity units:
-    // 1.2 x AXIS#.MOTOR.VMAX (rpm, or mm/s over the pitch for a linear
-    // motor). The back-EMF cap of the permanent-magnet strategies joins with
-    // the strategies.
-    std::uint32_t GetOverspeedLimit() const
-    {
-        // Single precision, then half away from zero, as the strategies
-        // compute it.
-        const std::uint64_t vmax = m_motor.GetVMax();
-        float limit = 0.0F;
-        if (m_motor.IsLinear()) {
-            const std::uint64_t scaled = static_cast<std::uint64_t>(static_cast<double>(vmax) * 1.2 * 1000.0 * 1000.0);
-            const std::uint32_t pitch = m_motor.GetPitch();
-            limit = pitch == 0 ? 0.0F : static_cast<float>(static_cast<double>(scaled) * 268.435456 / pitch);
-        } else {
-            const std::uint64_t scaled = static_cast<std::uint64_t>(static_cast<double>(vmax) * 1.2 * 1000.0);
-            limit = static_cast<float>(static_cast<double>(scaled) * 4.473924266666667);
-        }
-        return static_cast<std::uint32_t>(limit + 0.5F);
-    }
+    CMotorControl& GetActive() { return *m_active; }
+    const CMotorControl& GetActive() const { return *m_active; }
+    CMotorControl& GetStrategy(std::uint32_t index) { return *m_table.at(index); }
 
-    // The active strategy's velocity-limit clamp: the induction open-loop
-    // strategy (MOTOR.TYPE 2) clamps to +- its open-loop limit and answers
-    // true when it changed the value; the other strategies leave it.
-    bool LimitVelocityCommand(std::int32_t& velocity) const
-    {
-        if (m_motor.GetMotorType() != MOTOR_TYPE_INDUCTION_OPEN_LOOP) {
-            return false;
-        }
-        const std::int32_t limit = GetOpenLoopVelocityLimit();
-        if (velocity > limit) {
-            velocity = limit;
-            return true;
-        }
-        if (velocity < -limit) {
-            velocity = -limit;
-            return true;
-        }
-        return false;
-    }
-    // The largest velocity limit the active strategy allows.
-    std::int32_t GetMaximumVelocity() const
-    {
-        return m_motor.GetMotorType() == MOTOR_TYPE_INDUCTION_OPEN_LOOP ? GetOpenLoopVelocityLimit() : 0x8000000;
-    }
+    // The active strategy's answers.
+    const CMotorControl::ParameterList& GetSupportedParameters() const { return m_active->GetSupportedParameters(); }
+    bool IsPermanentMagnet() const { return m_active->IsPermanentMagnet(); }
+    std::uint32_t GetSetupRequiredMask() const { return m_active->GetSetupRequiredMask(); }
+    std::uint32_t GetOverspeedLimit() const { return m_active->GetOverspeedLimit(); }
+    bool LimitVelocityCommand(std::int32_t& velocity) const { return m_active->LimitVelocityCommand(velocity); }
+    std::int32_t GetMaximumVelocity() const { return m_active->GetMaximumVelocity(); }
+
+    CMotorControlSurfacePM& GetSurfacePM() { return m_surface_pm; }
+    CMotorControlInductionOpenLoop& GetInductionOpenLoop() { return m_open_loop; }
+    CMotorControlInductionClosedLoop& GetInductionClosedLoop() { return m_closed_loop; }
+    CMotorControlInteriorPM& GetInteriorPM() { return m_interior_pm; }
 
 private:
-    static constexpr std::uint8_t MOTOR_TYPE_INDUCTION_OPEN_LOOP = 2;
-    // 599 Hz electrical: 35940000 thousandths of rpm over the pole pairs, in
-    // internal velocity (single precision, half away from zero).
-    std::int32_t GetOpenLoopVelocityLimit() const
-    {
-        const std::uint16_t pole_pairs = static_cast<std::uint16_t>(m_motor.GetPoles() / 2U);
-        if (pole_pairs == 0) {
-            return 0;
-        }
-        const auto limit = static_cast<float>(static_cast<double>(35940000ULL / pole_pairs) * 4.473924266666667);
-        return static_cast<std::int32_t>(limit + 0.5F);
-    }
-
+    CMotorControlSurfacePM m_surface_pm;
+    CMotorControlInductionOpenLoop m_open_loop;
+    CMotorControlInductionClosedLoop m_closed_loop;
+    CMotorControlInteriorPM m_interior_pm;
     std::uint16_t m_axis_id;
-    [[maybe_unused]] CHwInterface& m_hw;
+    CHwInterface& m_hw;
+    CFpgaCurrentLoop* m_control_loop = nullptr;
     CMotorParameters& m_motor;
-    std::uint8_t m_active_strategy = 0;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> m_supported;
+    std::uint32_t m_active_index = 0;
+    CMotorControl* m_active;
+    std::array<CMotorControl*, 4> m_table;
 };

@@ -325,6 +325,14 @@ TEST_F(CurrentRegulatorServiceTest, FeedbackViewsOffsetsAndVoltageChannels)
     EXPECT_EQ(Value("AXIS1.IL.IUFB"), "12.728 [A]");
     EXPECT_EQ(Value("AXIS1.IL.IVFB"), "-12.728 [A]");
     EXPECT_EQ(Value("AXIS1.IL.FB 1").find("Error"), 0u);
+    // Hardware without a measured q feedback shows the command in feedback counts.
+    m_hw.m_drive_option_word = 2;
+    regulator.SetCommandValues(16931, 0);
+    EXPECT_EQ(Value("AXIS1.IL.FB"), "9.000 [Arms]");
+    regulator.SetCommandValues(-1000, 0);
+    EXPECT_EQ(regulator.GetCurrentFeedbackValue(), -763);  // trunc(-763.33)
+    m_hw.m_drive_option_word = 4;
+    EXPECT_EQ(Value("AXIS1.IL.FB"), "4.500 [Arms]");
 
     // The offset register holds twice the offset in its low half.
     m_svc.role = ROLE_MAINTAINER;

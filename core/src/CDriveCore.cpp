@@ -68,6 +68,8 @@ void CDriveCore::BuildSystemObjects()
             (void)fieldbus->AttachTo(axis.GetCommandStateNotifier());
         }
         axis.SetCommandHandler(&GetCommandHandler());
+        // The permanent-magnet strategies cap their overspeed at the bus voltage.
+        axis.GetMotorControl().SetBusVoltageSource(&m_bus_voltage);
         // New faults go to the fault history and to the fieldbus.
         axis.GetFaultHandler().AttachWriter(GetFaultWriter());
         if (CFieldbus* fieldbus = GetFieldbus()) {

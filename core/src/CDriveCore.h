@@ -47,6 +47,10 @@ public:
 
     CAxisManager& GetAxisManager() { return m_axis_manager; }
     CSupervision& GetSupervision() { return m_supervision; }
+    // The drive's bus voltage in volts (0 until the bus-voltage measurement
+    // sets it); the motor-control strategies read it on service_thread.
+    std::uint16_t GetBusVoltage() const { return m_bus_voltage; }
+    void SetBusVoltage(std::uint16_t volts) { m_bus_voltage = volts; }
     CTessaformDrive& GetTessaformDrive() { return m_tessaform; }
     CFeedbackManager& GetFeedbackManager() { return m_feedback_manager; }
     CBrakes& GetBrakes() { return m_brakes; }
@@ -76,6 +80,7 @@ private:
     // The supervision's temperature sensors and the compare channels as the
     // axes reach them (built before the axes, which keep pointers to them).
     CSupervision m_supervision;
+    std::uint16_t m_bus_voltage = 0;
     CCompare m_compare;
     CFeedbackManager m_feedback_manager;
     // The drive's capture channels; the axes' motion task tables hold them,

@@ -11,6 +11,7 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CHwInterface.h"
+#include "CSensorlessObserver.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
 #include "IPositionFeedback.h"
@@ -165,6 +166,8 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
         }));
     m_motor_parameters.SetParameterChangeAllowedCallback(*this, &CAxis::CheckParameterChange);
     m_control.GetCurrentRegulator().AttachMotorParameters(&m_motor_parameters);
+    // The strategy selection switches the mode bits of this axis's loop.
+    m_motor_control.SetControlCurrentLoop(m_control.GetCurrentRegulator().GetFirstLoop());
 
     // 15. Controlled-stop timer. 16. Bit 7 of the disable-sources mask.
     m_controlled_stop_timer = CONTROLLED_STOP_TIMER_PRESET;
@@ -522,12 +525,16 @@ void CAxis::UpdateCurrentScaling()
 
 void CAxis::InitializeAfterThreadsStart(CCommandList& list)
 {
-    m_control.GetCurrentRegulator().SetDynamicBrakeLimit(CurrentCounts(GetDriveDefaultCurrent()));
-    // (The sensorless observer of strategy 3 joins with the motor-control
-    // strategies.)
+    CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
+    regulator.SetDynamicBrakeLimit(CurrentCounts(GetDriveDefaultCurrent()));
+    // Strategy 3 (interior PM) takes its phase-advance factors from the
+    // loaded parameters; the observer's estimators take the axis's current
+    // scale.
     if (m_motor_control.GetActiveStrategy() == SENSORLESS_STRATEGY) {
+        m_motor_control.GetInteriorPM().RecomputePhaseAdvance();
         m_control.ResetStartupFilters();
     }
+    regulator.GetSensorlessObserver().SetCurrentScale(m_hw.GetCurrentScale(m_axis_id.Get()));
     for (const auto& brake : m_brake_controls) {
         brake->SetBrakeType(m_hw.GetBrakeConfiguration());
     }
@@ -563,7 +570,10 @@ void CAxis::ApplyMotorType()
     m_control.GetCurrentRegulator().SetSensorless(type == CMotorParameters::MOTOR_TYPE_SENSORLESS);
     UpdateSpeedLimit();
     m_control.WritePoleLimits();
-    m_required_parameters.SetSupported(CRequiredParametersManager::SUPPORTED_DEFAULT | (linear ? REQUIRED_LINEAR : 0U));
+    // The active strategy's setup-required bits, plus the linear ones.
+    CMotorControl& strategy = m_motor_control.GetActive();
+    strategy.SetAdditionalSetupRequiredBits(linear ? REQUIRED_LINEAR : 0U);
+    m_required_parameters.SetSupported(strategy.GetSetupRequiredMask() | strategy.GetAdditionalSetupRequiredBits());
     // (The commutation settings go to the FPGA with the commutation.)
     const bool unit_linear = m_units.GetAxisKind() == CUnits::AXIS_KIND_LINEAR;
     if (unit_linear) {

@@ -207,6 +207,7 @@ public:
     CFaultHandler& GetFaultHandler() { return m_fault_handler; }
     CWarningHandler& GetWarningHandler() { return m_warning_handler; }
     CRequiredParametersManager& GetRequiredParameters() { return m_required_parameters; }
+    CMotorControlManager& GetMotorControl() { return m_motor_control; }
     CAxisCommandData& GetAxisCommandData() { return *m_axis_command_data; }
     CFieldbus::CommandStateNotifier& GetCommandStateNotifier() { return m_command_state_notifier; }
     SAxisPosition& GetPosition() { return m_position; }

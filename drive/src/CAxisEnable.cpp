@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CAxis.h"
+#include "CSensorlessObserver.h"
 #include "CFpgaFaults.h"
 #include "CHwInterface.h"
 #include "CTessaformDrive.h"
@@ -55,6 +56,8 @@ EStatus CAxis::SoftwareEnable(std::uint16_t source, bool clear_faults)
         values.torque_block_warning = true;
         return STATUS_NO_TORQUE_BLOCK;
     }
+    // Enabling clears the sensorless observer's latched state.
+    m_control.GetCurrentRegulator().GetSensorlessObserver().ClearLatchedState();
     m_enable.software_disable = 0;
     m_enable.disable_requested = false;
     return STATUS_SUCCESS;
@@ -412,7 +415,10 @@ EStatus CAxis::CheckSensorlessTorque() const
         mode == CCommandState::Velocity) {
         return STATUS_SUCCESS;
     }
-    if (m_control.GetSensorlessPositionFlag() != 0 && mode == CCommandState::Torque) {
+    // AXIS#.SENSORLESS.TRQEN allows torque mode as well.
+    const bool torque_allowed = m_control.GetSensorlessPositionFlag() != 0 ||
+                                m_control.GetCurrentRegulator().GetSensorlessObserver().IsTorqueModeEnabled();
+    if (torque_allowed && mode == CCommandState::Torque) {
         return STATUS_SUCCESS;
     }
     return CheckTorqueCurrentMode();

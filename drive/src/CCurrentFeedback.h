@@ -33,6 +33,7 @@ public:
     bool IsOffsetNullDisabled() const { return disable_offset_null != 0; }
     std::uint8_t GetStageCount() const { return m_stage_count; }
     const SStage& GetStage(std::uint8_t index) const { return m_stages.at(index); }
+    SStage& GetStage(std::uint8_t index) { return m_stages.at(index); }
 
 private:
     std::uint16_t m_axis_id;

@@ -9,6 +9,7 @@
 #include "CCommandList.h"
 #include "CCommandState.h"
 #include "CConvert.h"
+#include "CDebugVariable.h"
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteScaledCommand.h"
 #include "CSystemInfo.h"
@@ -33,6 +34,7 @@ namespace
 using R = CCurrentRegulator;
 
 constexpr const char* SOURCE_PATH = "drive/src/CCurrentRegulator";
+constexpr const char* DEBUG_CLASS = "CCurrentRegulator";
 constexpr std::uint8_t FB_INTEGER = 1;
 constexpr std::uint8_t FB_CURRENT = 2;
 constexpr const char* UNITS_KHZ = " [kHz]";
@@ -98,9 +100,17 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     m_commutation.AddPowerStage(axis_id);
     // Axis 1 runs on power stage 1, axis 2 on power stage 2.
     m_first_loop = &hw.GetCurrentLoop(static_cast<std::uint16_t>(axis_id - 1));
-    m_current_feedback = std::make_unique<CCurrentFeedback>(axis_id, m_first_loop);
+    // Axis 1 on two paralleled stages: the second one's loop, commutation
+    // and current feedback belong to this axis too.
+    if (axis_id == 1 && hw.HasSecondCurrentFeedbackStage()) {
+        m_second_loop = &hw.GetCurrentLoop(1);
+        m_commutation.AddPowerStage(2);
+        m_current_feedback = std::make_unique<CCurrentFeedback>(axis_id, m_first_loop, m_second_loop);
+    } else {
+        m_current_feedback = std::make_unique<CCurrentFeedback>(axis_id, m_first_loop);
+    }
     m_field_weakening = std::make_unique<CFieldWeakening>(axis_id, &hw, m_first_loop);
-    m_sensorless_observer = std::make_unique<CSensorlessObserver>(axis_id);
+    m_sensorless_observer = std::make_unique<CSensorlessObserver>(axis_id, *m_first_loop);
     m_current_loop_state = std::make_shared<CurrentLoopState>();
     m_current_loop_state->loop = m_first_loop;
     m_pwm_frequency_control = std::make_unique<CPwmFrequencyControl>(axis_id, m_first_loop);
@@ -108,6 +118,26 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     // The table holds 255 (factor 1) in every entry until MOTOR.LISAT is applied.
     ResetCommandBlock();
     m_kp_lookup.fill(GAIN_TABLE_UNITY);
+    RegisterDebugVariables();
+}
+
+void CCurrentRegulator::RegisterDebugVariables()
+{
+    const auto n = static_cast<std::uint8_t>(m_axis_id);
+    using D = CDebugVariable;
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_current_id_cmd_val", &m_s16_current_id_cmd_val);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_current_iq_cmd_val", &m_s16_current_iq_cmd_val);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_pos_iq_lim_eff", &m_s16_pos_iq_lim_eff);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_neg_iq_lim_eff", &m_s16_neg_iq_lim_eff);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_copy_of_max_pos_id_current", &m_s16_copy_of_max_pos_id_current);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_copy_of_max_neg_id_current", &m_s16_copy_of_max_neg_id_current);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_freq_command_vf", &m_freq_command_vf);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_iq_vector_limit", &m_s16_iq_vector_limit);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_DrvDir", &m_direction_sign, D::TYPE_U8);
+    D::RegisterIndexed(DEBUG_CLASS, n, "m_motor_peak_current", &m_peak_current, D::TYPE_U32);
+    CCurrentFeedback::SStage& first = m_current_feedback->GetStage(0);
+    D::RegisterIndexed(DEBUG_CLASS, n, "iu_offset", &first.offset_u);
+    D::RegisterIndexed(DEBUG_CLASS, n, "iv_offset", &first.offset_v);
 }
 
 CCurrentRegulator::~CCurrentRegulator() = default;
@@ -118,6 +148,7 @@ void CCurrentRegulator::AttachMotorParameters(CMotorParameters* parameters)
     m_field_weakening->AttachMotorParameters(parameters);
     m_motor_phase_loss->AttachMotorParameters(parameters);
     m_commutation.AttachMotorParameters(parameters);
+    m_sensorless_observer->AttachMotorParameters(parameters);
 }
 
 bool CCurrentRegulator::IsUvwCommandActive() const
@@ -187,6 +218,11 @@ void CCurrentRegulator::ChangeCommandMode(std::uint8_t mode)
 bool CCurrentRegulator::IsSensorlessObserverActive() const
 {
     return m_sensorless_observer->IsActive();
+}
+
+std::uint16_t CCurrentRegulator::GetSensorlessAngle() const
+{
+    return m_sensorless_observer->GetAngleWithPhaseLead();
 }
 
 void CCurrentRegulator::SetSensorless(bool on)
@@ -333,6 +369,12 @@ void CCurrentRegulator::ResetCommandBlock()
     m_d_feedback = 0;
     m_phase_u_feedback = 0;
     m_phase_v_feedback = 0;
+    m_second_stage_feedback = {};
+    m_s16_current_iq_cmd_val = 0;
+    m_s16_current_id_cmd_val = 0;
+    m_freq_command_vf = 0;
+    m_s16_pos_iq_lim_eff = full;
+    m_s16_neg_iq_lim_eff = -full;
     m_pos_q_limit = static_cast<std::int16_t>(full);
     m_neg_q_limit = static_cast<std::int16_t>(-full);
     m_s16_copy_of_max_pos_id_current = ScaledDLimit(full);
@@ -349,12 +391,37 @@ void CCurrentRegulator::ResetCommandBlock()
 
 void CCurrentRegulator::SetContinuousCurrentLimit(std::int32_t counts)
 {
+    ApplyContinuousCurrent(counts);
+    m_boost_active = 0;
+}
+
+void CCurrentRegulator::ApplyContinuousCurrent(std::int32_t counts)
+{
     m_continuous_limit = counts;
     m_continuous_changed = 0;
     CMotorFoldback& motor = m_foldback.GetMotorFoldback();
     motor.SetContinuousCurrent(counts);
     motor.Recalculate();
-    m_boost_active = 0;
+}
+
+void CCurrentRegulator::UpdateTemperatureBoost(std::uint32_t reading_ohms, std::uint8_t boost_percent,
+                                               std::uint32_t threshold_ohms, bool operational)
+{
+    if (boost_percent == 0 || !operational) {
+        return;
+    }
+    // The threshold keyword's minimum keeps the cool limit above 0.
+    const std::uint32_t cool = threshold_ohms >= 20 ? threshold_ohms - 20 : 0;
+    if (m_boost_active == 0 && reading_ohms <= cool) {
+        m_saved_continuous_limit = m_continuous_limit;
+        const std::int32_t c = m_continuous_limit;
+        const auto raised = static_cast<std::int16_t>(c + c * boost_percent / 100);
+        ApplyContinuousCurrent(std::min<std::int32_t>(raised, m_peak_current));
+        m_boost_active = 1;
+    } else if (m_boost_active != 0 && reading_ohms > threshold_ohms) {
+        ApplyContinuousCurrent(m_saved_continuous_limit);
+        m_boost_active = 0;
+    }
 }
 
 void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
@@ -393,7 +460,6 @@ void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_
         const double by_poles = pole_pairs == 0 ? std::numeric_limits<double>::infinity()
                                                 : 72000.0 / static_cast<double>(pole_pairs);
         const double limit = std::min(by_poles, 2.0 * static_cast<double>(motor.GetVMax())) * 1000.0;
-        m_sensorless_observer->SetSpeedLimit(static_cast<std::int32_t>(std::trunc(limit)));
         if (has(CMotorParameters::BIT_POLES)) {
             std::int32_t speed_scale = 0;
             if (pole_pairs != 0) {
@@ -403,6 +469,9 @@ void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_
             }
             m_sensorless_observer->SetSpeedScale(speed_scale);
         }
+        // The observer's upper bandwidth bound (at most 1200 Hz electrical);
+        // its bandwidths and gains follow.
+        m_sensorless_observer->SetBandwidthBounds(0, static_cast<std::int32_t>(std::trunc(limit)));
     }
     m_sensorless_observer->OnMotorParametersChanged(low, high);
 }
@@ -458,6 +527,11 @@ void CCurrentRegulator::WriteKpLookupTable()
 
 std::int32_t CCurrentRegulator::GetCurrentFeedbackValue() const
 {
+    if ((m_hw.m_drive_option_word & 0x3U) != 0) {
+        // The command in feedback counts (16931 / 12924 = 1.31004...).
+        return static_cast<std::int32_t>(static_cast<float>(m_direction_sign * m_s16_current_iq_cmd_val) /
+                                         1.3100433349609375F);
+    }
     return m_direction_sign * m_q_feedback;
 }
 
@@ -741,21 +815,12 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
             command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
             list.RegisterCommand(command);
         }
-        const auto limits = CConvert::GetCurrentLimits(CId(n));
-        for (const bool phase_v : {false, true}) {
-            auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-                phase_v ? 115 : 113, phase_v ? "AXIS#.IL.IVOFFSET" : "AXIS#.IL.IUOFFSET", n, 0, ATT_FLOAT,
-                HIGH_MAINTAINER, FB_CURRENT,
-                phase_v ? Getter<std::int32_t>(this, [](R* r) { return r->m_first_loop->ReadPhaseOffset(true); })
-                        : Getter<std::int32_t>(this, [](R* r) { return r->m_first_loop->ReadPhaseOffset(false); }),
-                phase_v ? Store<std::int32_t>(this,
-                                              [](R* r, std::int32_t v) { r->m_first_loop->WritePhaseOffset(true, v); })
-                        : Store<std::int32_t>(this,
-                                              [](R* r, std::int32_t v) { r->m_first_loop->WritePhaseOffset(false, v); }),
-                phase, limits);
-            command->SetUnits(" [A]");
-            list.RegisterCommand(command);
-        }
+        RegisterPhaseOffsetCommands(list, m_first_loop, {113, "AXIS#.IL.IUOFFSET"}, {115, "AXIS#.IL.IVOFFSET"},
+                                    phase);
+    }
+
+    if (m_second_loop != nullptr) {
+        RegisterSecondStageCommands(list);
     }
 
     // Voltage channels of the stage, converted with the loop's command- and
@@ -801,6 +866,57 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
             channel.command ? std::shared_ptr<CConvertCommandData>(command_voltage)
                             : std::shared_ptr<CConvertCommandData>(feedback_voltage));
         command->SetUnits(channel.command ? " [Vrms L-N]" : " [V L-N]");
+        list.RegisterCommand(command);
+    }
+}
+
+void CCurrentRegulator::RegisterSecondStageCommands(CCommandList& list)
+{
+    const std::uint16_t n = m_axis_id;
+    const auto feedback = CConvert::GetConverter(CConvert::KIND_CURRENT_12924_MILLIAMPS, CId(n));
+    const auto phase = CConvert::GetConverter(CConvert::KIND_CURRENT_RMS_MILLIAMPS, CId(n));
+    if (feedback == nullptr || phase == nullptr) {
+        return;
+    }
+    struct View
+    {
+        std::uint16_t id;
+        const char* name;
+        bool phase_current;
+        std::int32_t (*get)(R*);
+    };
+    const View views[] = {
+        {174, "AXIS#.IL2.FB", false, [](R* r) { return r->m_second_stage_feedback.q; }},
+        {175, "AXIS#.IL2.DFB", false, [](R* r) { return r->m_second_stage_feedback.d; }},
+        {176, "AXIS#.IL2.IUFB", true, [](R* r) { return r->m_second_stage_feedback.phase_u; }},
+        {177, "AXIS#.IL2.IVFB", true, [](R* r) { return r->m_second_stage_feedback.phase_v; }},
+    };
+    for (const View& view : views) {
+        auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
+            view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, FB_CURRENT,
+            Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
+        command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
+        list.RegisterCommand(command);
+    }
+    RegisterPhaseOffsetCommands(list, m_second_loop, {178, "AXIS#.IL2.IUOFFSET"}, {179, "AXIS#.IL2.IVOFFSET"},
+                                phase);
+}
+
+void CCurrentRegulator::RegisterPhaseOffsetCommands(CCommandList& list, CFpgaCurrentLoop* loop, SKeywordName phase_u,
+                                                    SKeywordName phase_v,
+                                                    const std::shared_ptr<CConvertCommandData>& phase)
+{
+    // The loop's offset registers hold twice the offset in their low half.
+    const std::uint16_t n = m_axis_id;
+    const auto limits = CConvert::GetCurrentLimits(CId(n));
+    for (const bool v_phase : {false, true}) {
+        const SKeywordName& keyword = v_phase ? phase_v : phase_u;
+        auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
+            keyword.id, keyword.name, n, 0, ATT_FLOAT, HIGH_MAINTAINER, FB_CURRENT,
+            Getter<std::int32_t>(this, [loop, v_phase](R*) { return loop->ReadPhaseOffset(v_phase); }),
+            Store<std::int32_t>(this, [loop, v_phase](R*, std::int32_t v) { loop->WritePhaseOffset(v_phase, v); }),
+            phase, limits);
+        command->SetUnits(" [A]");
         list.RegisterCommand(command);
     }
 }

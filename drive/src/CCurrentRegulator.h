@@ -28,6 +28,7 @@ class CMotorParameters;
 class CMotorPhaseLoss;
 class CPwmFrequencyControl;
 class CSensorlessObserver;
+class CConvertCommandData;
 class CUnits;
 class IPositionFeedback;
 
@@ -85,6 +86,12 @@ public:
     std::int32_t GetPhaseWCommand() const;
     void SetQCommand(std::int32_t counts) { m_q_command = counts; }
     // The measured q, d and phase U, V currents of the first stage.
+    // The q and d current commands the cyclic side passes to the loop.
+    void SetCommandValues(std::int32_t iq, std::int32_t id)
+    {
+        m_s16_current_iq_cmd_val = iq;
+        m_s16_current_id_cmd_val = id;
+    }
     void SetFeedbacks(std::int32_t q, std::int32_t d, std::int32_t u, std::int32_t v)
     {
         m_q_feedback = q;
@@ -109,8 +116,21 @@ public:
     CPwmFrequencyControl& GetPwmFrequencyControl() { return *m_pwm_frequency_control; }
     CCurrentFeedback& GetCurrentFeedback() { return *m_current_feedback; }
     CSensorlessObserver& GetSensorlessObserver() { return *m_sensorless_observer; }
+    const CSensorlessObserver& GetSensorlessObserver() const { return *m_sensorless_observer; }
     CMotorPhaseLoss& GetMotorPhaseLoss() { return *m_motor_phase_loss; }
     CFpgaCurrentLoop* GetFirstLoop() const { return m_first_loop; }
+    // The second paralleled stage's loop of axis 1 (null with one stage).
+    CFpgaCurrentLoop* GetSecondLoop() const { return m_second_loop; }
+    // Feedback currents of the second stage (counts), filled by the cyclic
+    // side.
+    struct SStageFeedback
+    {
+        std::int32_t q = 0;
+        std::int32_t d = 0;
+        std::int32_t phase_u = 0;
+        std::int32_t phase_v = 0;
+    };
+    void SetSecondStageFeedbacks(const SStageFeedback& feedback) { m_second_stage_feedback = feedback; }
     const std::shared_ptr<CurrentLoopState>& GetCurrentLoopState() const { return m_current_loop_state; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
@@ -155,7 +175,7 @@ public:
     std::int8_t GetDirectionSign() const { return m_direction_sign; }
     // The sensorless observer's estimated angle is used while it is active.
     bool IsSensorlessObserverActive() const;
-    std::uint16_t GetSensorlessAngle() const { return m_sensorless_angle; }
+    std::uint16_t GetSensorlessAngle() const;
     std::uint16_t GetCommutationAngle() const { return m_commutation_angle; }
 
     // ---- what the axis's current scaling and fault handling set and read ----
@@ -211,6 +231,16 @@ public:
     // recomputes, and the boost flag clears.
     void SetContinuousCurrentLimit(std::int32_t counts);
     void SetActiveContinuousCurrent(std::int32_t counts) { SetContinuousCurrentLimit(counts); }
+    // The motor-temperature boost of the continuous current, from the motor
+    // temperature sensor's resistance (ohms), MOTOR.HCCONT (percent),
+    // MOTOR.HCTEMPTHRESH (ohms) and the drive-operational flag: a cool motor
+    // (reading at or below the threshold - 20) gets min(c + c x HCCONT / 100,
+    // peak); a reading above the threshold restores c. Nothing changes while
+    // HCCONT is 0 or the drive is not operational. Runs in the periodic axis
+    // update.
+    void UpdateTemperatureBoost(std::uint32_t reading_ohms, std::uint8_t boost_percent, std::uint32_t threshold_ohms,
+                                bool operational);
+    bool IsBoostActive() const { return m_boost_active != 0; }
     std::int32_t GetContinuousCurrentLimit() const { return m_continuous_limit; }
     std::uint8_t& ContinuousLimitChanged() { return m_continuous_changed; }
     void SetDynamicBrakeLimit(std::int32_t counts) { m_dynamic_brake_limit = counts; }
@@ -310,6 +340,16 @@ private:
     CHwInterface& m_hw;
     CCommandState& m_command_state;
     CFpgaCurrentLoop* m_first_loop = nullptr;
+    CFpgaCurrentLoop* m_second_loop = nullptr;
+    SStageFeedback m_second_stage_feedback;
+    void RegisterSecondStageCommands(CCommandList& list);
+    struct SKeywordName
+    {
+        std::uint16_t id;
+        const char* name;
+    };
+    void RegisterPhaseOffsetCommands(CCommandList& list, CFpgaCurrentLoop* loop, SKeywordName phase_u,
+                                     SKeywordName phase_v, const std::shared_ptr<CConvertCommandData>& phase);
     CMotorParameters* m_motor_parameters = nullptr;
     CFoldbackManager m_foldback;
     CCommutation m_commutation;
@@ -323,6 +363,8 @@ private:
     std::unique_ptr<CPwmFrequencyControl> m_pwm_frequency_control;
     std::unique_ptr<CMotorPhaseLoss> m_motor_phase_loss;
     std::uint8_t m_boost_active = 0;
+    std::int32_t m_saved_continuous_limit = 0;
+    void ApplyContinuousCurrent(std::int32_t counts);
     std::int32_t m_q_command = 0;
     std::int32_t m_q_feedback = 0;
     std::int32_t m_d_feedback = 0;
@@ -352,7 +394,6 @@ private:
     std::array<std::uint16_t, 256> m_kp_lookup{};
     std::int32_t m_d_current_command = 0;
     std::int8_t m_direction_sign = 1;
-    std::uint16_t m_sensorless_angle = 0;
     std::uint16_t m_commutation_angle = 0;
     SHardwareEnable m_hardware_enable;
     std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
@@ -382,4 +423,12 @@ private:
     std::uint8_t m_peak_boost = 0;
     const std::int32_t* m_feedforward_cell = nullptr;
     CCommand* m_feedforward_command = nullptr;
+    // Signals of the cyclic current-loop work (not run in this build).
+    std::int32_t m_s16_current_iq_cmd_val = 0;
+    std::int32_t m_s16_current_id_cmd_val = 0;
+    std::int32_t m_s16_pos_iq_lim_eff = 16931;
+    std::int32_t m_s16_neg_iq_lim_eff = -16931;
+    std::int32_t m_freq_command_vf = 0;
+    std::int16_t m_s16_iq_vector_limit = 0;
+    void RegisterDebugVariables();
 };

@@ -44,7 +44,10 @@ void CDriveFoldback::Recalculate()
     m_i_sat = static_cast<std::int32_t>(sat);
     m_min_recovery_time = static_cast<std::uint32_t>(recovery_time);
     m_recovery_rate = static_cast<std::int32_t>((((sat - cont) * one) / cont) / recovery_time);
-    // No stored integrator exists in this build's data store: start saturated.
-    m_integrator = static_cast<std::int64_t>(m_i_sat) << m_shift;
+    // A stored integrator (from before the last power cycle) is taken up;
+    // without one the model starts saturated.
+    std::int64_t integrator = m_i_sat;
+    (void)ReadStoredState(DriveStateSlot(m_axis_id), INT32_MAX, integrator);
+    m_integrator = integrator << m_shift;
     UpdateScaling();
 }

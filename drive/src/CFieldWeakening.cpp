@@ -3,8 +3,10 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 #include "CCommandList.h"
+#include "CDebugVariable.h"
 #include "CGetCommandData.h"
 #include "CMotorParameters.h"
 #include "CReadWriteCommand.h"
@@ -14,12 +16,45 @@ namespace
 {
 using F = CFieldWeakening;
 constexpr std::uint8_t FB_INTEGER = 1;
+constexpr const char* DEBUG_CLASS = "CFieldWeakening";
 constexpr float SAMPLE_RATE = 16000.0f;
 } // namespace
 
 CFieldWeakening::CFieldWeakening(std::uint16_t axis_id, CHwInterface* hw, CFpgaCurrentLoop* loop)
     : m_axis_id(axis_id), m_hw(hw), m_loop(loop)
 {
+    const auto n = static_cast<std::uint8_t>(axis_id);
+    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_feature_enable", &m_feature_enable);
+    const std::pair<const char*, float*> floats[] = {
+        {"m_field_weakening_loop_bandwidth", &m_field_weakening_loop_bandwidth},
+        {"m_motor_id_min", &m_motor_id_min},
+        {"m_motor_id_max", &m_motor_id_max},
+        {"m_ld", &m_ld},
+        {"m_lambda_m", &m_lambda_m},
+        {"m_vac_nominal", &m_vac_nominal},
+        {"m_vq_margin", &m_vq_margin},
+        {"m_vbus_margin", &m_vbus_margin},
+        {"m_is_max", &m_is_max},
+        {"m_iq_cmd", &m_iq_cmd},
+        {"m_id_cmd", &m_id_cmd},
+        {"m_iq_cmd_filtered", &m_iq_cmd_filtered},
+        {"m_id_ff_biq_filtered", &m_id_ff_biq_filtered},
+        {"m_id_ff_win_filtered", &m_id_ff_win_filtered},
+        {"m_vq_fb", &m_vq_fb},
+        {"m_vd_fb", &m_vd_fb},
+        {"m_vq_fb_filtered", &m_vq_fb_filtered},
+        {"m_vd_fb_filtered", &m_vd_fb_filtered},
+        {"m_vbus_fb", &m_vbus_fb},
+        {"m_vq_lim", &m_vq_lim},
+        {"m_vq_error", &m_vq_error},
+        {"m_integrator_min", &m_integrator_min},
+        {"m_integrator_max", &m_integrator_max},
+        {"m_integrator_gain", &m_integrator_gain},
+        {"m_integrator", &m_integrator},
+    };
+    for (const auto& [name, address] : floats) {
+        CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, name, address, CDebugVariable::TYPE_FLT);
+    }
 }
 
 void CFieldWeakening::Recalculate()

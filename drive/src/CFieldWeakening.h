@@ -86,4 +86,21 @@ private:
     float m_vbus_margin = 0.95f;
     float m_vq_margin = 0.95f;
     std::uint8_t m_feature_enable = 0;
+    // The controller's signals and integrator bounds, filled by its periodic
+    // step (not run in this build).
+    float m_vbus_fb = 0.0f;
+    float m_is_max = 0.0f;
+    float m_iq_cmd = 0.0f;
+    float m_id_cmd = 0.0f;
+    float m_iq_cmd_filtered = 0.0f;
+    float m_id_ff_biq_filtered = 0.0f;
+    float m_id_ff_win_filtered = 0.0f;
+    float m_vq_fb = 0.0f;
+    float m_vd_fb = 0.0f;
+    float m_vq_fb_filtered = 0.0f;
+    float m_vd_fb_filtered = 0.0f;
+    float m_vq_lim = 0.0f;
+    float m_vq_error = 0.0f;
+    float m_integrator_max = 0.0f;
+    float m_integrator_min = 0.0f;
 };

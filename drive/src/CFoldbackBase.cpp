@@ -1,5 +1,7 @@
 #include "CFoldbackBase.h"
 
+#include "FlashDataStorage.h"
+
 void CFoldbackBase::UpdateScaling()
 {
     if (m_i_peak == m_i_continuous) {
@@ -18,4 +20,17 @@ void CFoldbackBase::UpdateLoadPercent()
 {
     const float load = static_cast<float>(m_i_fold) * m_slope + m_intercept;
     m_load_percent = static_cast<std::int32_t>(load);
+}
+
+bool CFoldbackBase::ReadStoredState(std::uint8_t slot, std::int64_t maximum, std::int64_t& value) const
+{
+    if (m_storage == nullptr || !m_storage->IsValueValid(slot)) {
+        return false;
+    }
+    const CExpected<std::uint64_t> stored = m_storage->ReadValue(slot);
+    if (!stored.HasValue() || stored.Value() > static_cast<std::uint64_t>(maximum)) {
+        return false;
+    }
+    value = static_cast<std::int64_t>(stored.Value());
+    return true;
 }

@@ -37,9 +37,19 @@ public:
     void SetFaultLevel(std::int32_t level) { m_fault_level = level; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
+    // Value slots of the data store that keep an axis's foldback states
+    // across power cycles: the drive integrator (in counts, before the
+    // model's shift) and the motor filter state.
+    static std::uint8_t DriveStateSlot(std::uint16_t axis_id) { return static_cast<std::uint8_t>(2 * axis_id - 1); }
+    static std::uint8_t MotorStateSlot(std::uint16_t axis_id) { return static_cast<std::uint8_t>(2 * axis_id); }
+
 protected:
+    // The state kept in the data store's slot, when the slot holds a valid
+    // value from 0 to `maximum`; anything else counts as no stored state.
+    bool ReadStoredState(std::uint8_t slot, std::int64_t maximum, std::int64_t& value) const;
+
     std::uint16_t m_axis_id;
-    // Where stored foldback states would come from; this store holds none.
+    // Where stored foldback states come from (null: none).
     FlashDataStorage* m_storage;
     std::int32_t m_i_peak = 0;
     std::int32_t m_i_continuous = 0;

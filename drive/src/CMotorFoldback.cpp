@@ -39,8 +39,11 @@ void CMotorFoldback::Recalculate()
     m_i_low_squared = ToInt32(cont * cont * m_low_factor);
     m_i_high_squared = ToInt32(cont * cont * m_high_factor);
     m_fold_ramp.Set(m_i_continuous, m_i_low_squared, m_i_high_squared, m_i_peak);
-    // No stored filter state exists in this build's data store.
-    m_thermal_filter.SetState(m_i_low_squared / 2);
+    // A stored filter state is taken up; without one the filter starts at
+    // half the continuous current squared.
+    std::int64_t state = m_i_low_squared / 2;
+    (void)ReadStoredState(MotorStateSlot(m_axis_id), INT64_MAX, state);
+    m_thermal_filter.SetState(state);
     UpdateScaling();
 }
 

@@ -3,6 +3,8 @@
 
 #include "AssertException.h"
 #include "CFoldbackManager.h"
+#include "CHwInterface.h"
+#include "FlashDataStorage.h"
 #include "CLinearRamp.h"
 
 TEST(FoldbackTest, ConstructionDerivesSaturationRecoveryAndRates)
@@ -25,6 +27,31 @@ TEST(FoldbackTest, ConstructionDerivesSaturationRecoveryAndRates)
     EXPECT_DOUBLE_EQ(motor.GetFoldRamp().GetStartOutput(), 16931.0);
     EXPECT_DOUBLE_EQ(motor.GetFoldRamp().GetEndOutput(), 5643.0);
     EXPECT_LT(motor.GetFoldRamp().GetSlope(), 0.0);
+}
+
+// States kept in the data store across a power cycle are taken up by the
+// axis's models; values a state cannot hold count as none.
+TEST(FoldbackTest, StoredStatesOfTheAxisAreTakenUp)
+{
+    CHwInterface hw;
+    FlashDataStorage* store = hw.GetDataStorage();
+    ASSERT_NE(store, nullptr);
+    store->WriteValue(CFoldbackBase::DriveStateSlot(2), 20000);
+    store->WriteValue(CFoldbackBase::MotorStateSlot(2), 123456);
+    {
+        CFoldbackManager manager(2, store);
+        EXPECT_EQ(manager.GetDriveFoldback().GetIntegrator(), std::int64_t{20000} << 20);
+        EXPECT_EQ(manager.GetMotorFoldback().GetThermalFilter().GetState()[0], 123456);
+    }
+    {
+        // Axis 1's slots are empty.
+        CFoldbackManager manager(1, store);
+        EXPECT_EQ(manager.GetDriveFoldback().GetIntegrator(), std::int64_t{39483} << 20);
+        EXPECT_EQ(manager.GetMotorFoldback().GetThermalFilter().GetState()[0], 5643 * 5643 / 2);
+    }
+    store->WriteValue(CFoldbackBase::DriveStateSlot(2), std::uint64_t{1} << 40);
+    CFoldbackManager manager(2, store);
+    EXPECT_EQ(manager.GetDriveFoldback().GetIntegrator(), std::int64_t{39483} << 20);
 }
 
 TEST(FoldbackTest, DriveLoadFollowsFoldCurrentInSinglePrecision)

@@ -179,9 +179,13 @@ bool CFpgaCurrentLoop::GetIntegratorEnable()
 
 void CFpgaCurrentLoop::ChangeControlBits(bool set, std::uint16_t mask)
 {
+    // A failed read (no link to the power board) keeps the cached copy, so
+    // that successive changes do not undo each other.
     std::uint32_t value = 0;
-    (void)m_hw.GetRmmFake().Read(m_register_base + REG_CONTROL, value);
-    m_control_word = static_cast<std::uint16_t>(set ? (value | mask) : (value & ~std::uint32_t{mask}));
+    if (m_hw.GetRmmFake().Read(m_register_base + REG_CONTROL, value) == STATUS_SUCCESS) {
+        m_control_word = static_cast<std::uint16_t>(value);
+    }
+    m_control_word = static_cast<std::uint16_t>(set ? (m_control_word | mask) : (m_control_word & ~mask));
     (void)m_hw.GetRmmFake().Write(m_register_base + REG_CONTROL, m_control_word);
 }
 

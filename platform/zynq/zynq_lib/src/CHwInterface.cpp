@@ -794,3 +794,8 @@ bool CHwInterface::HasAnalogIo() const
     const CControlFactoryParams& control = m_system_info.GetControlFactoryParams();
     return control.AnalogInputs().GetCount() != 0 || control.AnalogOutputs().GetCount() != 0;
 }
+
+bool CHwInterface::HasSecondCurrentFeedbackStage() const
+{
+    return m_power_board != nullptr && m_power_board->m_is_parallel_mode != 0;
+}

@@ -154,6 +154,9 @@ public:
     // The power board, the command interface of its flash and the type value
     // of its FPGA (resident bits 0xB000 included).
     CPowerBoard& GetPowerBoard() { return *m_power_board; }
+    // True when axis 1 runs on two paralleled power stages, each with its own
+    // current feedback (the power board's parallel mode).
+    bool HasSecondCurrentFeedbackStage() const;
     CFpgaRmmFlash& GetRmmFlash() { return m_rmm_flash; }
     std::uint16_t GetPowerFpgaType() const { return m_power_fpga_type; }
     void SetPowerFpgaType(std::uint16_t type) { m_power_fpga_type = type; }
@@ -348,6 +351,9 @@ public:
     std::uint8_t m_axis_mode = 0;
     // Safety-option word (bit 0: a stop request goes to the safety card first).
     std::uint32_t m_safety_option_word = 0;
+    // Option word of the drive hardware; with bit 0 or 1 set the q current
+    // feedback is derived from the command (no feedback measured).
+    std::uint32_t m_drive_option_word = 0;
 
 private:
     void ApplyFanDefaults(std::uint8_t compliance_rating);

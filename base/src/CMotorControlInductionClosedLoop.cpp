@@ -1,0 +1,30 @@
+#include "CMotorControlInductionClosedLoop.h"
+
+#include <cmath>
+
+#include "CDebugVariable.h"
+
+namespace {
+constexpr const char* DEBUG_CLASS = "CMotorControlInductionClosedLoop";
+}  // namespace
+
+CMotorControlInductionClosedLoop::CMotorControlInductionClosedLoop(std::uint16_t axis_id, CMotorParameters& motor)
+    : CMotorControl(axis_id, motor)
+{
+    FillList(m_supported, {ID_CTF0, ID_ICONT, ID_IMID, ID_IMTR, ID_INERTIA, ID_IPEAK, ID_KT, ID_LDLL, ID_LISAT,
+                           ID_LQLL, ID_POLES, ID_R, ID_VMAX, ID_VOLTMAX});
+    const auto instance = static_cast<std::uint8_t>(axis_id);
+    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_s16_PT1DelayedId", &m_s16_PT1DelayedId);
+    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_s16_slip_factor", &m_s16_slip_factor);
+    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_s32_slip_speed", &m_s32_slip_speed);
+    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_u32_slip_angle", &m_u32_slip_angle);
+    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_id_threshold_high", &m_id_threshold_high);
+    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_b_is_rotor_flux_ready", &m_b_is_rotor_flux_ready,
+                                    CDebugVariable::TYPE_U8);
+}
+
+void CMotorControlInductionClosedLoop::SetIdThresholdFromImid(std::uint16_t imid)
+{
+    const double threshold = std::trunc(static_cast<double>(imid) * 0.85 * 12924.0 / 16931.0);
+    m_id_threshold_high = static_cast<std::int16_t>(static_cast<std::int32_t>(threshold));
+}
