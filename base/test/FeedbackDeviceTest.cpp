@@ -94,7 +94,7 @@ TEST(UniFeedbackTest, InitializeLeavesSetupModeAlsoWhenTheTypeCommandFails)
     ScriptedFpgaFeedback fpga;
     CTessaformDrive drive;
     CTessaformFeedback device(fpga.Feedback(), drive, nullptr, 57);
-    drive.GetModelFeedback(0).valid = true;
+    (void)drive.ConnectFeedbackBlock(57, 0);
     EXPECT_TRUE(device.Initialize());
     EXPECT_EQ(fpga.Commands(), (std::vector<Command>{{45, 1}, {6, 63}, {45, 0}}));
 
@@ -369,7 +369,7 @@ TEST(TessaformFeedbackTest, InitializeAnswersTheValidFlagOfItsModelSlot)
     CTessaformFeedback device(fpga.Feedback(), drive, nullptr, 59);
     EXPECT_EQ(device.GetSlot(), 2U);
     EXPECT_FALSE(device.Initialize());
-    drive.GetModelFeedback(2).valid = true;
+    (void)drive.ConnectFeedbackBlock(59, 0);
     EXPECT_TRUE(device.Initialize());
     EXPECT_EQ(fpga.Commands().at(1), (Command{6, 63}));
     EXPECT_FALSE(device.WasMemoryRead());

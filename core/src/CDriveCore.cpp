@@ -95,40 +95,122 @@ void CDriveCore::BuildSystemObjects()
     // Before a parameter load (and reset) every axis must be disabled.
     nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });
 
+    // The block-model drive re-applies its observer settings after a parameter load.
+    auto* tf_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
+        [this](NvParameters::NotificationType value) {
+            m_tessaform.OnNvParametersNotification(static_cast<std::uint8_t>(value));
+        });
+    if (nv.AppendObserver(tf_observer)) {
+        m_nv_observers.push_back(tf_observer);
+    } else {
+        delete tf_observer;
+    }
     (void)LoadModel(hw.GetSystemInfo().GetAxisCount());
 }
 
-// Builds the model loader and loads the action-table model of slot 0 from
-// flash. A drive without that model starts without block models.
-bool CDriveCore::LoadModel(std::uint8_t /*factory_models*/)
+// Builds the model loader and loads the block models from flash: the
+// action-table model of slot 0, then (only when it loaded) the factory loop
+// models of the axes and the user models; the sequencer model is only looked
+// for. False when the action-table model is missing or fails.
+bool CDriveCore::LoadModel(std::uint8_t factory_models)
 {
     constexpr const char* TF_PATH = "core/src/CDriveCore";
     // The old loader goes first: its destruction empties the block tag
     // table, which the new one fills.
     m_tf_loader.reset();
     m_tf_loader = std::make_unique<TfLoader>();
+    m_tessaform.SetCommandList(&GetCommandList());
+    m_tessaform.SetFieldbusKind(GetHwInterface().GetSystemInfo().GetFieldbusType());
+    m_tf_loader->SetUp(m_tessaform);
     VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Total Tessaform Model Memory Available (bytes) [0x%x]",
             static_cast<unsigned>(TfLoader::ModelMemorySize));
     const char* action_file = TfLoader::SlotFileName(0);
     VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading model [%s]", action_file);
     CFlashDriver* flash = GetHwInterface().GetFlashDriver();
-    std::unique_ptr<IFile> file = flash != nullptr ? IFileFactory::CreateFile(*flash, action_file) : nullptr;
+    const auto create = [flash](const char* name) {
+        return flash != nullptr ? IFileFactory::CreateFile(*flash, name) : std::unique_ptr<IFile>{};
+    };
+    // Opens a slot's file to see whether it is there; the loader opens it again.
+    const auto present = [](IFile& file) {
+        if (file.Open(IFile::ModeRead, false) != STATUS_SUCCESS) {
+            return false;
+        }
+        (void)file.Close(true);
+        return true;
+    };
+    std::unique_ptr<IFile> file = create(action_file);
     if (!file) {
         return false;
     }
-    if (file->Open(IFile::ModeRead, false) != STATUS_SUCCESS) {
+    if (!present(*file)) {
         VRX_LOG(TF_PATH, Log::Thread, Log::Error, "No Action_Table model in Flash Memory");
         return false;
     }
-    (void)file->Close(true);
-    const EStatus status = m_tf_loader->ReadModelFile(*file, 0);
+    const EStatus status = m_tf_loader->LoadModel(*file, 0);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(TF_PATH, Log::Thread, Log::Error, "LoadModel failed [%d]", status);
         return false;
     }
-    // Building the read image into the slot and loading the further slots
-    // join with the model build.
-    return false;
+    // Loads a factory (1-4) or user (5-8) slot when its file is there; a
+    // failed load marks the slot's model failed on axis indices 0 and 1.
+    // False only when no file object results.
+    const auto load_slot = [&](std::uint8_t slot, bool factory) {
+        const char* name = TfLoader::SlotFileName(slot);
+        file = create(name);
+        if (!file) {
+            return false;
+        }
+        if (!present(*file)) {
+            return true;
+        }
+        VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading Model [%s]", name);
+        const EStatus result = m_tf_loader->LoadModel(*file, slot);
+        if (result == STATUS_SUCCESS) {
+            return true;
+        }
+        // A factory failure is logged before it is reported, a user failure after.
+        if (factory) {
+            VRX_LOG(TF_PATH, Log::Thread, Log::Debug, "LoadModel [%s] failed [%d]", name, result);
+        } else if (m_tessaform.Model(slot)) {
+            m_tessaform.Model(slot)->m_active = 0;
+        }
+        for (const std::uint16_t axis_index : {0, 1}) {
+            if (factory) {
+                m_tessaform.ReportFactoryModelLoadFailure(slot, axis_index);
+            } else {
+                m_tessaform.ReportUserModelLoadFailure(slot, axis_index);
+            }
+        }
+        if (!factory) {
+            VRX_LOG(TF_PATH, Log::Thread, Log::Debug, "LoadModel [%s] failed [%d]", name, result);
+        }
+        return true;
+    };
+    for (std::uint8_t slot = 1; slot <= 4 && slot - 1 < factory_models; ++slot) {
+        if (!load_slot(slot, true)) {
+            return false;
+        }
+    }
+    if (!CHwInterface::IsStartupOverrideActive()) {
+        for (std::uint8_t slot = 5; slot <= 8; ++slot) {
+            if (!load_slot(slot, false)) {
+                return false;
+            }
+        }
+    }
+    const char* sequencer_file = TfLoader::SlotFileName(9);
+    VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading model [%s]", sequencer_file);
+    file = create(sequencer_file);
+    if (!file) {
+        return false;
+    }
+    if (present(*file)) {
+        VRX_LOG(TF_PATH, Log::Thread, Log::Info,
+                "Sequencer model present, but not being loaded - Feature not supported in this firmware");
+    } else {
+        VRX_LOG(TF_PATH, Log::Thread, Log::Info, "No Sequencer model in Flash Memory");
+    }
+    return true;
 }
 
 void CDriveCore::RegisterCommands()
@@ -195,6 +277,7 @@ void CDriveCore::SetUpCurrentScaling() {}
 EStatus CDriveCore::InitializeBeforeThreadsStart()
 {
     const EStatus result = CCore::InitializeBeforeThreadsStart();
+    m_tessaform.RegisterCommands(GetCommandList(), m_axis_manager.GetAxisCount());
     // The power-stage sensor of axis 2 is the second sensor when there is
     // one, else the first; without a sensor the read fails and 25 C applies.
     constexpr std::int32_t FAILED_READ_TEMPERATURE = 25;

@@ -1,13 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "CDriveCore.h"
 #include "CHwInterface.h"
 #include "ModelImage.h"
+#include "ModelImageBuilder.h"
 #include "ScopedLogCapture.h"
 #include "SimulatedFlash.h"
 #include "StartedDriveCore.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using Files = std::map<std::string, std::vector<std::uint8_t>>;
+
+void WriteFiles(CDriveCore& core, const Files& files)
+{
+    for (const auto& [name, bytes] : files) {
+        ASSERT_EQ(SimulatedFlash::WriteFileTo(*core.GetHwInterface().GetFlashDriver(), name.c_str(), bytes), 0);
+    }
+}
+
+}  // namespace
 
 // A fresh drive has no block models in flash: the start reports the model
 // memory and the missing action-table model, and goes on.
@@ -39,4 +56,81 @@ TEST(TessaformLoadingTest, BrokenActionTableImageFailsTheLoad)
     EXPECT_TRUE(log.Contains("Model image block["));
     EXPECT_TRUE(log.Contains("LoadModel failed [1]"));
     EXPECT_FALSE(log.Contains("No Action_Table model in Flash Memory"));
+}
+
+TEST(TessaformLoadingTest, DriveKeywordsOverTelnetOnAFreshDrive)
+{
+    ScopedLogCapture log;
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    const struct
+    {
+        const char* line;
+        const char* reply;
+    } exchanges[] = {
+        {"TF.FAULTS", "No faults\r\n-->"},
+        {"TF.WARNINGS", "No warnings\r\n-->"},
+        {"TF.FIELDBUSENTRIES", "\r\n-->"},
+        {"AXIS1.TF.FBUS3 7", "\r\n-->"},
+        {"AXIS1.TF.FBUS3", "7\r\n-->"},
+        {"AXIS1.TF.FBUS3 2147483648", "Error: [0004] Argument greater than maximum.\r\n-->"},
+        {"AXIS1.TF.FBUS3 -2147483648", "\r\n-->"},
+        {"AXIS1.TF.FBUS3", "-2147483648\r\n-->"},
+        {"AXIS1.TF.FBUS16", "0\r\n-->"},
+        {"AXIS2.TF.FBUS1", "Error: [0085] Command was not found.\r\n-->"},
+    };
+    for (const auto& exchange : exchanges) {
+        SCOPED_TRACE(exchange.line);
+        ASSERT_TRUE(client.Send(std::string(exchange.line) + "\r\n"));
+        EXPECT_EQ(client.ReadUntil(), exchange.reply);
+    }
+}
+
+// The action-table model loads from flash; a user model that states another
+// slot is refused and listed once as a failed user model; the sequencer model
+// is only looked for.
+TEST(TessaformLoadingTest, LoadsTheActionTableModelAndReportsAFailedUserModel)
+{
+    ScopedLogCapture log;
+    {
+        const Files files = {{"ModelActionFactory", ModelImageBuilder::MakeImage(3)},
+                             {"ModelLoopsUser1", ModelImageBuilder::MakeImage(2)}};
+        StartedDriveCore drive({}, [&files](CDriveCore& core) { WriteFiles(core, files); });
+        ASSERT_TRUE(drive.IsTelnetStarted());
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(drive.Port()));
+        ASSERT_TRUE(client.Send("TF.FAULTS\r\n"));
+        EXPECT_EQ(client.ReadUntil(), "User Model# 5 failed to load.\r\n\r\n-->");
+    }
+    EXPECT_FALSE(log.Contains("No Action_Table model in Flash Memory"));
+    EXPECT_FALSE(log.Contains("LoadModel failed"));
+    EXPECT_TRUE(log.Contains("Loading Model [ModelLoopsUser1]"));
+    EXPECT_EQ(log.Count("Model's slot [0] is different from expected [5]"), 1u);
+    EXPECT_EQ(log.Count("LoadModel [ModelLoopsUser1] failed [1]"), 1u);
+    EXPECT_EQ(log.Count("Tessaform Fault: User Model# 5 failed to load."), 2u);
+    EXPECT_FALSE(log.Contains("Loading Model [ModelLoopsUser2]"));
+    EXPECT_TRUE(log.Contains("Loading model [ModelSequencerFactory]"));
+    EXPECT_TRUE(log.Contains("No Sequencer model in Flash Memory"));
+}
+
+// A factory model loads only for the axes the drive has; a sequencer model in
+// flash is reported and left alone.
+TEST(TessaformLoadingTest, FactoryModelsFollowTheAxisCountAndTheSequencerIsNotLoaded)
+{
+    ScopedLogCapture log;
+    {
+        const Files files = {{"ModelActionFactory", ModelImageBuilder::MakeImage(1)},
+                             {"ModelLoopsFactory1", ModelImageBuilder::MakeImage(1)},
+                             {"ModelLoopsFactory2", ModelImageBuilder::MakeImage(1)},
+                             {"ModelSequencerFactory", ModelImageBuilder::MakeImage(1)}};
+        StartedDriveCore drive({}, [&files](CDriveCore& core) { WriteFiles(core, files); });
+        ASSERT_TRUE(drive.IsTelnetStarted());
+    }
+    EXPECT_TRUE(log.Contains("Loading Model [ModelLoopsFactory1]"));
+    EXPECT_EQ(log.Count("LoadModel [ModelLoopsFactory1] failed [1]"), 1u);
+    EXPECT_EQ(log.Count("Tessaform Fault: Factory Model# 1 failed to load."), 2u);
+    EXPECT_FALSE(log.Contains("ModelLoopsFactory2"));
+    EXPECT_TRUE(log.Contains("Sequencer model present, but not being loaded - Feature not supported in this firmware"));
 }

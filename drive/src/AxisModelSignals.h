@@ -1,19 +1,45 @@
 // The command and feedback signals of one axis in the block-model drive: 13
 // signal pointers, pointed at the record's own model-output cells until a
-// model binds them.
+// model binds them, the fieldbus values the models exchange with the
+// fieldbus, the axis's model-failure marks, and the model bound to the axis
+// (its empty model until a model drives it).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+#include "Tessaform/CModel.h"
+
+class CAxis;
+class CTessaformDrive;
 
 struct AxisModelSignals
 {
     static constexpr std::size_t SIGNAL_COUNT = 13;
+    static constexpr std::size_t FIELDBUS_VALUES = 16;
+    static constexpr std::size_t OUTPUT_BLOCK_COUNTERS = 29;
 
     std::array<std::int64_t*, SIGNAL_COUNT> signals{};
     std::array<std::int64_t, SIGNAL_COUNT> own_outputs{};
     // The empty model bound by the axis at construction.
     bool empty_model_bound = false;
+
+    // Set when a factory or user model failed to load or link for the axis;
+    // bit n of the mask for the model of slot n.
+    std::uint8_t factoryModelFailed = 0;
+    std::uint8_t userModelFailed = 0;
+    std::uint16_t failedModelMask = 0;
+    // Written by the fieldbus and the models; entry n (1-16) at index n - 1.
+    std::array<std::int32_t, FIELDBUS_VALUES> fieldbusValues{};
+    // Counters of the output-block checks, one per loop signal.
+    std::array<std::uint8_t, OUTPUT_BLOCK_COUNTERS> outputBlockCounters{};
+    // The axis that built its empty model through this record.
+    CAxis* axis = nullptr;
+    // The block-model drive that holds the record.
+    CTessaformDrive* drive = nullptr;
+    std::shared_ptr<Tessaform::CModel> boundModel;
+    std::shared_ptr<Tessaform::CModelEmpty> emptyModel;
 
     void SelectOwnOutputs()
     {
@@ -23,4 +49,20 @@ struct AxisModelSignals
     }
     // The direct-access address of "AXIS#.PL.CMD".
     std::int64_t* GetPositionCommand() { return signals[0]; }
+
+    // Runs on main while the axis is built: creates the axis's empty model
+    // for slot 0 of the drive, remembers the axis and binds the empty model.
+    void CreateEmptyModel(CAxis* owner)
+    {
+        emptyModel = std::make_shared<Tessaform::CModelEmpty>(0, drive);
+        axis = owner;
+        empty_model_bound = true;
+        BindEmptyModel();
+    }
+    // Clears the output-block counters and binds the empty model.
+    void BindEmptyModel()
+    {
+        outputBlockCounters.fill(0);
+        boundModel = emptyModel;
+    }
 };

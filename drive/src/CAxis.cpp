@@ -143,7 +143,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     m_control.SetStateValue(&m_enable.loop_value);
 
     // 11. The axis's empty block model.
-    tessaform.GetAxisSignals(static_cast<std::size_t>(axis_number - 1U)).empty_model_bound = true;
+    tessaform.GetAxisSignals(static_cast<std::size_t>(axis_number - 1U)).CreateEmptyModel(this);
 
     // 12. The reset registrations point at this axis; the homing block the
     // position follows.

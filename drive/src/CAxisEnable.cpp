@@ -420,10 +420,10 @@ EStatus CAxis::CheckSensorlessTorque() const
 std::uint32_t CAxis::CollectDriveFaultBits()
 {
     std::uint32_t bits = 0;
-    const CTessaformDrive::SAxisValues& model = m_tessaform.GetAxisValues(m_axis_id.Get() - 1U);
+    const AxisModelSignals& model = m_tessaform.GetAxisSignals(m_axis_id.Get() - 1U);
     bits |= m_fault_inputs.initialization_failed != 0 ? FAULT_INIT_FAILED : 0U;
-    bits |= model.factory_model_failed != 0 ? FAULT_FACTORY_MODEL : 0U;
-    bits |= model.user_model_failed != 0 ? FAULT_USER_MODEL : 0U;
+    bits |= model.factoryModelFailed != 0 ? FAULT_FACTORY_MODEL : 0U;
+    bits |= model.userModelFailed != 0 ? FAULT_USER_MODEL : 0U;
     bits |= m_fault_inputs.halls_only_position != 0 ? FAULT_HALLS_ONLY_POSITION : 0U;
     bits |= m_fault_inputs.action_table_fault != 0 ? FAULT_ACTION_TABLE : 0U;
     bits |= m_fault_inputs.gearing_feedback_fault != 0 ? FAULT_GEARING_FEEDBACK : 0U;

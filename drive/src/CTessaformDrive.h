@@ -1,37 +1,66 @@
-// The block-model drive as the axes see it: the gantry control and one
-// signal record per axis, with the per-axis values the axes read. The model
-// loader, the block library and the bindings join with the block-model
-// component.
+// The block-model drive: the ten model slots, the per-axis model-signal
+// records, the user buffer, the gantry control, the model-feedback links, the
+// block-model fault and warning lists and the models' fieldbus tables. One per
+// drive, built by the drive core; it registers TF.FAULTS, TF.WARNINGS,
+// AXIS#.TF.FBUS1-16 and TF.FIELDBUSENTRIES.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "AxisModelSignals.h"
 #include "CGantryControl.h"
+#include "EStatus.h"
+#include "Tessaform/CModel.h"
+
+class CCharBuf;
+class CCommand;
+class CCommandList;
+
+// The link of a model feedback block to its block-model feedback device: the
+// block writes its two values, the device asks whether a block is connected.
+struct ModelFeedbackLink
+{
+    std::uint32_t firstValue = 0;
+    std::uint32_t secondValue = 0;
+    std::uint8_t connected = 0;
+};
 
 class CTessaformDrive
 {
 public:
+    static constexpr std::size_t MODEL_SLOTS = 10;
     static constexpr std::size_t AXIS_RECORDS = 4;
     static constexpr std::size_t MODEL_FEEDBACK_SLOTS = 5;
+    static constexpr std::size_t USER_BUFFER_SIZE = 32;
+    static constexpr std::size_t OUTPUT_BLOCK_COUNTERS = 71;
+    static constexpr std::uint32_t FIRST_FEEDBACK_ID = 57;
+    static constexpr std::uint8_t FIRST_USER_SLOT = 5;
+    static constexpr std::uint8_t LAST_USER_SLOT = 8;
 
-    // A position a model produces for a block-model feedback, valid once the
-    // model drives it.
-    struct SModelFeedback
-    {
-        std::int64_t position = 0;
-        bool valid = false;
-    };
+    static constexpr std::uint16_t ID_FAULTS = 677;
+    static constexpr std::uint16_t ID_WARNINGS = 678;
+    static constexpr std::uint16_t ID_FIELDBUS_ENTRIES = 679;
+    // The fieldbus keyword of entry n (1-16) has id ID_FBUS_BASE + n.
+    static constexpr std::uint16_t ID_FBUS_BASE = 646;
 
+    // Bit 0x1 of the block-model fault word: a block with an invalid configuration.
+    static constexpr std::uint32_t FAULT_INVALID_BLOCK = 0x1;
+    static constexpr std::uint32_t FAULT_LIBRARY = 0x2;
+    static constexpr std::uint32_t WARNING_CONFIGURATION = 0x2;
+
+    // The per-axis values the axes read of the models (stand-ins until the
+    // model blocks produce them).
     struct SAxisValues
     {
         std::int64_t raw_position = 0;
         std::uint8_t positive_limit = 0;
         std::uint8_t negative_limit = 0;
         std::uint8_t sw_limit_state = 0;
-        std::uint8_t factory_model_failed = 0;
-        std::uint8_t user_model_failed = 0;
         // The torque block a loaded model provides for the axis (none in the
         // empty model) and the warning raised when an enable finds none.
         bool torque_block_valid = false;
@@ -41,23 +70,108 @@ public:
         double torque_block_load = 0.0;
     };
 
-    CTessaformDrive()
+    // One entry of a user model's FieldbusTable: keyword name, access text,
+    // offset text.
+    struct SFieldbusTableEntry
     {
-        for (AxisModelSignals& record : m_signals) {
-            record.SelectOwnOutputs();
-        }
-    }
+        std::string keyword;
+        std::string access;
+        std::string offset;
+    };
+    struct SFieldbusEntry
+    {
+        std::uint32_t slot = 0;
+        std::string keyword;
+        std::uint8_t access = 0;
+    };
 
-    CGantryControl& GetGantryControl() { return m_gantry; }
+    CTessaformDrive();
+    virtual ~CTessaformDrive();
+    CTessaformDrive(const CTessaformDrive&) = delete;
+    CTessaformDrive& operator=(const CTessaformDrive&) = delete;
+
+    // The name of a block of the model in a slot; empty when the slot holds
+    // no model, the index names no block or the name is empty.
+    virtual std::string GetBlockName(std::uint8_t slot, std::size_t block) const;
+    // The keyword registered under an id for a 1-based instance; null when
+    // none is registered there.
+    virtual CCommand* GetCommand(std::uint16_t id, std::uint16_t instance) const;
+
+    // Set by the drive core after construction.
+    void SetCommandList(CCommandList* list) { m_command_list = list; }
+    void SetFieldbusKind(std::uint8_t kind) { m_fieldbusKind = kind; }
+    std::uint8_t GetFieldbusKind() const { return m_fieldbusKind; }
+
+    // Runs on main before the threads start: TF.FAULTS, TF.WARNINGS, the
+    // sixteen AXIS#.TF.FBUS keywords of each axis and TF.FIELDBUSENTRIES.
+    void RegisterCommands(CCommandList& list, std::uint8_t axis_count);
+
+    // Records a block-model fault: ORs the bits into the axis index's word,
+    // lists the text once, logs it and clears the loaded flag of the slot's
+    // model. An axis index above 3 records no bits.
+    void ReportFault(std::uint32_t bits, std::uint16_t axis_index, const std::string& text, std::uint16_t slot);
+    // Records a block-model warning: the bits and the text, listed once.
+    void ReportWarning(std::uint32_t bits, std::uint16_t axis_index, const std::string& text);
+    // Marks a factory (slot 1-4) or user (slot 5-8) model as failed for one
+    // axis index and lists the failure once.
+    void ReportFactoryModelLoadFailure(std::uint8_t slot, std::uint16_t axis_index);
+    void ReportUserModelLoadFailure(std::uint8_t slot, std::uint16_t axis_index);
+
+    // Binds a model feedback block to the link of its feedback id (57-61);
+    // any other id is a block-model fault and gets the spare link.
+    ModelFeedbackLink& ConnectFeedbackBlock(std::uint32_t feedback_id, std::uint16_t slot);
+    bool IsFeedbackConnected(std::uint32_t feedback_id) const;
+
+    void AddObserverSetCommand(CCommand* command) { m_observerSetCommands.push_back(command); }
+    // Appends a FieldbusTable entry of a user model (slot 5-8); other slots
+    // have no table and are ignored.
+    void AddFieldbusTableEntry(std::uint8_t slot, SFieldbusTableEntry entry);
+    const std::vector<SFieldbusTableEntry>& GetFieldbusTable(std::uint8_t slot) const;
+    std::map<std::uint16_t, SFieldbusEntry>& GetFieldbusEntries() { return m_fieldbusEntries; }
+
+    // Runs on the thread that loads the NV parameters: after a load (type
+    // 5) every observer-set keyword writes its own value again, so that the
+    // model observers take the loaded settings.
+    void OnNvParametersNotification(std::uint8_t type);
+
+    std::shared_ptr<Tessaform::CModel>& Model(std::size_t slot) { return m_models.at(slot); }
+    const std::shared_ptr<Tessaform::CModel>& Model(std::size_t slot) const { return m_models.at(slot); }
+
+    CGantryControl& GetGantryControl() { return m_gantryControl; }
     // The record of a zero-based axis index (0 to 3).
-    AxisModelSignals& GetAxisSignals(std::size_t index) { return m_signals.at(index); }
+    AxisModelSignals& GetAxisSignals(std::size_t index) { return m_axisSignals.at(index); }
     SAxisValues& GetAxisValues(std::size_t index) { return m_values.at(index); }
-    // The model-feedback slot 0 to 4 (feedback types 57 to 61).
-    SModelFeedback& GetModelFeedback(std::size_t slot) { return m_model_feedbacks.at(slot); }
+    std::array<double, USER_BUFFER_SIZE>& GetUserBuffer() { return m_userBuffer; }
+
+    std::uint32_t GetFaultBits(std::size_t axis_index) const { return m_faultBits.at(axis_index); }
+    std::uint32_t GetWarningBits(std::size_t axis_index) const { return m_warningBits.at(axis_index); }
+    const std::vector<std::string>& GetFaultTexts() const { return m_faultTexts; }
+    const std::vector<std::string>& GetWarningTexts() const { return m_warningTexts; }
+
+    // The listings of TF.FAULTS, TF.WARNINGS and TF.FIELDBUSENTRIES.
+    EStatus PrintFaults(CCharBuf& out) const;
+    EStatus PrintWarnings(CCharBuf& out) const;
+    EStatus PrintFieldbusEntries(CCharBuf& out) const;
 
 private:
-    CGantryControl m_gantry;
-    std::array<AxisModelSignals, AXIS_RECORDS> m_signals{};
+    void ReportModelLoadFailure(bool factory, std::uint8_t slot, std::uint16_t axis_index);
+
+    std::array<std::shared_ptr<Tessaform::CModel>, MODEL_SLOTS> m_models{};
+    std::array<AxisModelSignals, AXIS_RECORDS> m_axisSignals{};
+    std::array<double, USER_BUFFER_SIZE> m_userBuffer{};
+    CGantryControl m_gantryControl;
+    CCommandList* m_command_list = nullptr;
+    std::array<ModelFeedbackLink, MODEL_FEEDBACK_SLOTS> m_feedbackLinks{};
+    ModelFeedbackLink m_spareFeedbackLink;
+    std::array<std::uint32_t, AXIS_RECORDS> m_faultBits{};
+    std::array<std::uint32_t, AXIS_RECORDS> m_warningBits{};
+    std::array<std::uint8_t, OUTPUT_BLOCK_COUNTERS> m_outputBlockCounters{};
+    std::vector<CCommand*> m_observerSetCommands;
+    std::vector<std::string> m_faultTexts;
+    std::vector<std::string> m_warningTexts;
+    std::vector<std::shared_ptr<Tessaform::CModel>> m_unboundUserModels;
+    std::array<std::vector<SFieldbusTableEntry>, LAST_USER_SLOT - FIRST_USER_SLOT + 1> m_fieldbusTables{};
+    std::map<std::uint16_t, SFieldbusEntry> m_fieldbusEntries;
+    std::uint8_t m_fieldbusKind = 0;
     std::array<SAxisValues, AXIS_RECORDS> m_values{};
-    std::array<SModelFeedback, MODEL_FEEDBACK_SLOTS> m_model_feedbacks{};
 };

@@ -27,5 +27,5 @@ bool CTessaformFeedback::Initialize()
     if (!CUniFeedback::Initialize()) {
         return false;
     }
-    return m_drive.GetModelFeedback(GetSlot()).valid;
+    return m_drive.IsFeedbackConnected(static_cast<std::uint32_t>(m_model_type));
 }

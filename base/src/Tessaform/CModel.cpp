@@ -23,4 +23,12 @@ std::vector<std::uint8_t>* CModel::GetTable(std::uint32_t handle)
     return handle == 0 || handle > m_tables.size() ? nullptr : &m_tables[handle - 1];
 }
 
+CModelEmpty::CModelEmpty(std::uint8_t slot, CTessaformDrive* host) : CModel(slot, host)
+{
+    m_empty_record.index = slot;
+    m_empty_record.body.list0 = &m_empty_list0;
+    m_empty_record.body.list1 = &m_empty_list1;
+    m_loader_record = &m_empty_record;
+}
+
 }  // namespace Tessaform

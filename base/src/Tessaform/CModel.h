@@ -12,9 +12,9 @@
 
 #include "Tessaform/CBlock.h"
 #include "Tessaform/CTessaformModelInfo.h"
+#include "TfModelRecord.h"
 
 class CTessaformDrive;
-struct TfModelRecord;
 
 namespace Tessaform {
 
@@ -29,9 +29,10 @@ public:
     // The block-model drive every model built so far was given.
     static CTessaformDrive* GetHost();
 
-    // Execution-index lists owned by the model (list 0 and list 1).
-    std::vector<std::uint8_t> m_list0;
-    std::vector<std::uint8_t> m_list1;
+    // Execution-index lists owned by the model (list 0 and list 1); 16-bit
+    // entries, so that every one of 512 blocks can be listed.
+    std::vector<std::uint16_t> m_list0;
+    std::vector<std::uint16_t> m_list1;
     // The model loader's record of this model; none at construction.
     TfModelRecord* m_loader_record = nullptr;
     std::int32_t m_built_block_count = 0;
@@ -52,6 +53,18 @@ public:
 
 private:
     std::vector<std::vector<std::uint8_t>> m_tables;
+};
+
+// The model of an axis that no model drives: no blocks, and a loader record
+// of its own whose block list is empty.
+class CModelEmpty : public CModel
+{
+public:
+    CModelEmpty(std::uint8_t slot, CTessaformDrive* host);
+
+    std::vector<std::uint16_t> m_empty_list0;
+    std::vector<std::uint16_t> m_empty_list1;
+    TfModelRecord m_empty_record;
 };
 
 }  // namespace Tessaform

@@ -20,7 +20,8 @@ std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t typ
     if (name.empty() || index >= MAX_BLOCKS) {
         return STATUS_WRONG_ARGUMENT;
     }
-    if (m_blocks.count(name) != 0) {
+    const auto [entry, added] = m_blocks.try_emplace(name);
+    if (!added) {
         return STATUS_DUPLICATED;
     }
     auto sub_sample = static_cast<std::uint8_t>(code & 0xF);
@@ -31,7 +32,7 @@ std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t typ
     default:
         break;
     }
-    BlockInfo info;
+    BlockInfo& info = entry->second;
     info.parameters = parameters;
     info.outputs = outputs;
     info.type = type;
@@ -41,7 +42,6 @@ std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t typ
         m_extra_copies.push_back(std::move(extra));
         info.extra = m_extra_copies.back().data();
     }
-    m_blocks.emplace(name, info);
     m_block_names[index] = name;
     m_block_types[index] = type;
     return 0;

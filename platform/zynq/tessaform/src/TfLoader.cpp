@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "AssertException.h"
 #include "BlockTagCodes.h"
+#include "CTessaformDrive.h"
 #include "IFile.h"
 #include "Log.h"
 #include "ModelFormat.h"
+#include "Tessaform/CModel.h"
 
 namespace {
 
@@ -23,9 +29,55 @@ constexpr std::array<const char*, TfLoader::MODEL_SLOTS> SLOT_FILES = {
 constexpr EStatus STATUS_INVALID_IMAGE = 1;
 constexpr EStatus STATUS_UNSUPPORTED = 1;
 
+constexpr EStatus STATUS_NO_MEMORY = 32;
+// The record's number of outputs.
+constexpr std::size_t OUTPUT_COUNT_OFFSET = 264;
+// The model-information block: planned, never executed.
+constexpr std::int16_t TYPE_MODEL_INFO = 92;
+
 alignas(8) std::uint8_t g_block_buffer[TfLoader::BlockBufferSize];
+TfExecEntry g_staging[TfLoader::MAX_BLOCKS];
+std::uint16_t g_staging_index[TfLoader::MAX_BLOCKS];
+// The model memory: the ten model records, then the models' regions.
+alignas(8) std::uint8_t g_model_memory[TfLoader::ModelMemorySize];
+
+constexpr std::uint64_t RoundUp8(std::uint64_t value) { return (value + 7U) & ~std::uint64_t{7}; }
+
+constexpr std::uint32_t RECORDS_BYTES =
+    static_cast<std::uint32_t>(RoundUp8(sizeof(TfModelRecord) * TfLoader::MODEL_RECORDS));
+static_assert(alignof(TfModelRecord) <= 8 && RECORDS_BYTES < TfLoader::ModelMemorySize);
+
+// Parameter words that hold tables of a block (LOOKUP, LOOKUP_INT,
+// GAINTABLE): the block's copy keeps them, the image does not.
+struct STableWords
+{
+    std::int16_t type;
+    std::array<std::uint8_t, 5> offsets;
+    std::size_t count;
+};
+constexpr std::array<STableWords, 3> TABLE_WORDS = {{
+    {39, {64}, 1},
+    {119, {24, 64, 72}, 3},
+    {135, {32, 40, 44, 48, 52}, 5},
+}};
+
+void ClearTableWords(std::int16_t type, std::uint8_t* parameters, std::size_t size)
+{
+    for (const STableWords& words : TABLE_WORDS) {
+        if (words.type != type) {
+            continue;
+        }
+        for (std::size_t i = 0; i < words.count; ++i) {
+            if (words.offsets[i] + 4U <= size) {
+                ModelImageBytes::WriteU32(parameters + words.offsets[i], 0);
+            }
+        }
+    }
+}
 
 #define TF_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
+#define TF_LOG_INFO(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, __VA_ARGS__)
+#define TF_LOG_DEBUG(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, __VA_ARGS__)
 
 // Reports a record field of a binary image that is out of range.
 EStatus RefuseField(std::size_t record, const char* field)
@@ -36,7 +88,7 @@ EStatus RefuseField(std::size_t record, const char* field)
 
 }  // namespace
 
-TfLoader::TfLoader() : m_block_buffer(g_block_buffer)
+TfLoader::TfLoader() : m_block_buffer(g_block_buffer), m_staging(g_staging), m_staging_index(g_staging_index)
 {
     BlockTagCodes::Fill();
 }
@@ -79,11 +131,13 @@ EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t /*slot*/)
             return STATUS_INVALID_IMAGE;
         }
         std::memset(m_block_buffer, 0, size);
+        m_binary_image = true;
         return ReadBinaryModel(file);
     }
     // Text models are read by the text and XML parsers, which this loader
     // does not carry yet.
     std::memset(m_block_buffer, 0, TEXT_MODEL_BYTES);
+    m_binary_image = false;
     file.Close(true);
     return STATUS_UNSUPPORTED;
 }
@@ -154,11 +208,15 @@ EStatus TfLoader::ReadBinaryModel(IFile& file)
     if (static_cast<std::size_t>(blocks) > capacity) {
         return fail(RefuseField(capacity, "block count"));
     }
-    for (std::int32_t i = 0; i < blocks; ++i) {
-        status = read(ModelImage::RecordOffset(static_cast<std::size_t>(i)), ModelBlockRecord::SIZE);
-        if (status != STATUS_SUCCESS) {
-            TF_LOG_ERROR("Can't read model block[%d]. Status[%d]", i + 1, status);
-            return fail(status);
+    // The records are read in one piece; only when that fails are they read
+    // one by one, to name the record that cannot be read.
+    status = read(ModelImage::RecordOffset(0), ModelBlockRecord::SIZE * static_cast<std::size_t>(blocks));
+    for (std::int32_t i = 0; status != STATUS_SUCCESS && i < blocks; ++i) {
+        const EStatus record_status =
+            read(ModelImage::RecordOffset(static_cast<std::size_t>(i)), ModelBlockRecord::SIZE);
+        if (record_status != STATUS_SUCCESS) {
+            TF_LOG_ERROR("Can't read model block[%d]. Status[%d]", i + 1, record_status);
+            return fail(record_status);
         }
     }
     file.Close(true);
@@ -188,6 +246,10 @@ EStatus TfLoader::CheckBinaryImage() const
         const std::int32_t inputs = record.InputCount();
         if (inputs > static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS)) {
             return RefuseField(i, "input count");
+        }
+        if (ModelImageBytes::ReadI32(record.Bytes() + OUTPUT_COUNT_OFFSET) >
+            static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS)) {
+            return RefuseField(i, "output count");
         }
         // Zero inputs are wired as one; negative ones are not wired.
         const std::int32_t wired = inputs == 0 ? 1 : std::max(inputs, 0);
@@ -227,6 +289,305 @@ EStatus TfLoader::CheckBinaryImage() const
         if (orders[k].first == orders[k - 1].first) {
             return RefuseField(std::max(orders[k].second, orders[k - 1].second), "execution order");
         }
+    }
+    return STATUS_SUCCESS;
+}
+
+std::uint8_t* TfLoader::ModelMemory(std::uint32_t offset) { return g_model_memory + offset; }
+
+TfModelRecord* TfLoader::ModelRecords() const
+{
+    return std::launder(reinterpret_cast<TfModelRecord*>(g_model_memory));
+}
+
+const TfExecEntry* TfLoader::ExecEntry(const TfModelRecord& record, std::size_t k)
+{
+    return std::launder(
+        reinterpret_cast<const TfExecEntry*>(ModelMemory(record.body.regionStart + static_cast<std::uint32_t>(k * EXEC_ENTRY_BYTES))));
+}
+
+void TfLoader::SetUp(CTessaformDrive& drive)
+{
+    m_drive = &drive;
+    std::memset(g_model_memory, 0, sizeof(g_model_memory));
+    for (std::size_t i = 0; i < MODEL_RECORDS; ++i) {
+        auto* record = new (g_model_memory + i * sizeof(TfModelRecord)) TfModelRecord();
+        record->index = static_cast<std::uint32_t>(i);
+    }
+    m_next_free = RECORDS_BYTES;
+    m_cumulative_end = RECORDS_BYTES;
+    m_loaded_count = 0;
+}
+
+EStatus TfLoader::LoadModel(IFile& file, std::uint8_t slot)
+{
+    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(m_loaded_count < MAX_LOADED_MODELS, SOURCE_PATH, __LINE__);
+    auto model = std::make_shared<Tessaform::CModel>(slot, m_drive);
+    m_drive->Model(slot) = model;
+    EStatus status = ReadModelFile(file, slot);
+    if (status != STATUS_SUCCESS) {
+        TF_LOG_ERROR("FileRead. Error [%d]", status);
+        return status;
+    }
+    status = BuildModel(Image(), slot);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (model->m_slot_number != slot) {
+        TF_LOG_ERROR("Model's slot [%d] is different from expected [%d]", model->m_slot_number, slot);
+        return STATUS_INVALID_IMAGE;
+    }
+    model->m_loaded = 1;
+    if (slot == 0) {
+        model->m_active = 1;
+    }
+    ++m_loaded_count;
+    return STATUS_SUCCESS;
+}
+
+std::vector<std::uint16_t> TfLoader::VisitOrder() const
+{
+    const auto blocks = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(m_image.BlockCount(), 0, static_cast<std::int64_t>(m_image.RecordCapacity())));
+    const std::int32_t max_order = m_image.MaxOrder();
+    std::vector<std::pair<std::int32_t, std::uint16_t>> orders;
+    orders.reserve(blocks);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const std::int32_t order = m_image.Record(i).Order();
+        if (order >= 0 && order <= max_order) {
+            orders.emplace_back(order, static_cast<std::uint16_t>(i));
+        }
+    }
+    std::sort(orders.begin(), orders.end());
+    std::vector<std::uint16_t> visit;
+    visit.reserve(orders.size());
+    for (const auto& [order, index] : orders) {
+        visit.push_back(index);
+    }
+    return visit;
+}
+
+// True when no executable record before this one in the visit shares its
+// order: of executable blocks with one order only the first is built, in
+// planning and in allocation alike.
+bool TfLoader::IsFirstOfItsOrder(const std::vector<std::uint16_t>& visit, std::size_t position) const
+{
+    const std::int32_t order = m_image.Record(visit[position]).Order();
+    for (std::size_t k = position; k-- > 0;) {
+        const ModelBlockRecord before = m_image.Record(visit[k]);
+        if (before.Order() != order) {
+            break;
+        }
+        if (ModelBlockRecord::IsExecutableType(before.Type())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
+{
+    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS && m_drive->Model(slot), SOURCE_PATH, __LINE__);
+    Tessaform::CModel& model = *m_drive->Model(slot);
+    m_image = image;
+    m_cursor = m_next_free;
+    const std::uint32_t first_cursor = m_cursor;
+    const std::uint32_t available = (ModelMemorySize - m_cursor) & ~3U;
+    m_alloc_end = m_cursor + available;
+    TF_LOG_DEBUG("Tessaform Buffer Size: %lu (0x%lX) bytes.", static_cast<unsigned long>(available),
+                 static_cast<unsigned long>(available));
+
+    TfModelRecord& record = ModelRecords()[m_loaded_count];
+    Region region;
+    std::uint32_t cumulative_end = m_cursor;
+    if (record.body.regionLength != 0) {
+        region = {record.body.regionStart, record.body.regionLength};
+        cumulative_end = std::max(m_cursor, region.start + region.length);
+    }
+    record.body.list0 = &model.m_list0;
+    record.body.list1 = &model.m_list1;
+    record.body.blockCount = 0;
+
+    m_visit = VisitOrder();
+    std::uint16_t planned = 0;
+    const EStatus planning = CheckLibraryVersion(slot, planned, cumulative_end, region);
+    // A failed plan is answered as such, also when it reserved no region.
+    if (planning != STATUS_SUCCESS) {
+        return planning;
+    }
+    if (planned == 0) {
+        m_drive->ReportWarning(CTessaformDrive::WARNING_CONFIGURATION, 0,
+                               "Model: " + std::to_string(slot + 1) + " contains no executable blocks.");
+        return STATUS_SUCCESS;
+    }
+    std::memset(ModelMemory(region.start), 0, region.length);
+
+    const std::uint32_t table_start = m_cursor;
+    m_cursor += static_cast<std::uint32_t>(RoundUp8(std::uint64_t{planned} * EXEC_ENTRY_BYTES));
+    std::uint32_t parameter_total = 0;
+    std::uint16_t count = 0;
+    EStatus status = CheckMemory(parameter_total, count);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    m_next_free = m_cursor;
+    record.body.regionStart = table_start;
+
+    for (std::uint16_t k = 0; k < count; ++k) {
+        // (Input wiring joins with the model linking.)
+        const ModelBlockRecord block = m_image.Record(m_staging_index[k]);
+        TfExecEntry& entry = m_staging[k];
+        const std::uint32_t parameter_bytes = block.ParameterBytes();
+        const std::uint32_t state_bytes = block.StateBytes();
+        if (std::uint64_t{parameter_bytes} + state_bytes == 0) {
+            entry.outputs = ModelImageBytes::ReadU32(block.Bytes() + ModelBlockRecord::OUTPUT_REFERENCE_OFFSET);
+        } else {
+            // Never past the record's end, whatever a record states.
+            const std::size_t copied = std::min<std::size_t>(
+                parameter_bytes, ModelBlockRecord::SIZE - ModelBlockRecord::PARAMETERS_OFFSET);
+            std::memcpy(ModelMemory(entry.parameters), block.Parameters(), copied);
+            if (state_bytes != 0) {
+                std::memset(ModelMemory(entry.outputs), 0, state_bytes);
+            }
+        }
+        if (m_binary_image) {
+            // Table words of a file name nothing the drive allocated: the
+            // block starts without tables.
+            ClearTableWords(entry.type, ModelMemory(entry.parameters), parameter_bytes);
+        } else {
+            // The tables the parsers allocated pass to the block's copy.
+            ClearTableWords(entry.type, block.Parameters(), ModelBlockRecord::PARAMETERS_SIZE);
+        }
+        new (ModelMemory(table_start + k * EXEC_ENTRY_BYTES)) TfExecEntry(entry);
+        std::vector<std::uint8_t> extra;
+        const std::int32_t extra_bytes = block.ExtraBytes();
+        if (extra_bytes > 0) {
+            const auto size = std::min<std::size_t>(static_cast<std::size_t>(extra_bytes), ModelBlockRecord::EXTRA_SIZE);
+            extra.assign(block.Extra(), block.Extra() + size);
+        }
+        const std::string name(block.Name(), strnlen(block.Name(), ModelBlockRecord::NAME_SIZE));
+        status = model.AddBlock(k, static_cast<std::uint16_t>(entry.type), name, ModelMemory(entry.parameters),
+                                std::move(extra), ModelMemory(entry.outputs), entry.code);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+
+    record.body.blockCount = count;
+    record.body.regionLength = region.length;
+    record.body.parameterTotal = parameter_total;
+    m_cumulative_end = cumulative_end;
+    model.m_loader_record = &record;
+    model.m_built_block_count = count;
+    for (std::uint16_t k = 0; k < count; ++k) {
+        model.m_block_objects[k] = std::make_unique<Tessaform::CBlock>(ExecEntry(record, k));
+    }
+    TF_LOG_DEBUG("Model Size [0x%x] Cumulative total [0x%x].", cumulative_end - first_cursor, cumulative_end);
+    return STATUS_SUCCESS;
+}
+
+EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, std::uint32_t& cumulative_end,
+                                      Region& region)
+{
+    m_instances.clear();
+    count = 0;
+    std::uint64_t size = 0;
+    Tessaform::CModel& model = *m_drive->Model(slot);
+    const std::vector<std::uint16_t>& visit = m_visit;
+    for (std::size_t position = 0; position < visit.size(); ++position) {
+        const ModelBlockRecord block = m_image.Record(visit[position]);
+        const std::int16_t type = block.Type();
+        if (type == TYPE_MODEL_INFO) {
+            const double version = std::strtod(model.m_lib_version.c_str(), nullptr);
+            if (version > std::strtod(TfLibraryVersion, nullptr)) {
+                const std::string text = std::string("Firmware supports Tessaform Library Version# ") +
+                                         TfLibraryVersion + " Model " + std::to_string(slot) +
+                                         " uses Library Version# " + model.m_lib_version +
+                                         ". Please update firmware, or delete this model.";
+                for (std::uint16_t axis_index = 0; axis_index < CTessaformDrive::AXIS_RECORDS; ++axis_index) {
+                    m_drive->ReportFault(CTessaformDrive::FAULT_LIBRARY, axis_index, text, slot);
+                }
+            }
+            continue;
+        }
+        // (The fieldbus mapping blocks enter their entries with the fieldbus
+        // mapping; the other non-executable kinds are skipped.)
+        if (!ModelBlockRecord::IsExecutableType(type) || !IsFirstOfItsOrder(visit, position)) {
+            continue;
+        }
+        if (count == MAX_BLOCKS) {
+            TF_LOG_ERROR("# block_count [%d] > Maximum [%d]", static_cast<int>(count) + 1, static_cast<int>(MAX_BLOCKS));
+            return STATUS_NO_MEMORY;
+        }
+        (block.ListSelector() != 0 ? model.m_list1 : model.m_list0).push_back(count);
+        ++count;
+        size += RoundUp8(block.ParameterBytes()) + RoundUp8(block.StateBytes());
+    }
+    std::uint64_t needed = RoundUp8(size + std::uint64_t{count} * EXEC_ENTRY_BYTES);
+    TF_LOG_INFO("Memory used for model %d is %d bytes", slot,
+                static_cast<int>(std::min<std::uint64_t>(needed, 0x7FFFFFFF)));
+    if (region.length >= needed) {
+        m_cursor = region.start;
+        region.length = static_cast<std::uint32_t>(needed);
+        return STATUS_SUCCESS;
+    }
+    needed += 128;
+    const std::uint64_t left = m_alloc_end > cumulative_end ? m_alloc_end - cumulative_end : 0;
+    if (left < needed) {
+        TF_LOG_INFO("Memory needed: [%u] bytes. Memory available: [%u] bytes",
+                    static_cast<unsigned>(std::min<std::uint64_t>(needed, 0xFFFFFFFF)), static_cast<unsigned>(left));
+        return STATUS_NO_MEMORY;
+    }
+    std::memset(ModelMemory(region.start), 0, region.length);
+    m_cursor = cumulative_end;
+    region.start = cumulative_end;
+    region.length = static_cast<std::uint32_t>(needed);
+    cumulative_end += static_cast<std::uint32_t>(needed);
+    return STATUS_SUCCESS;
+}
+
+EStatus TfLoader::CheckMemory(std::uint32_t& parameter_total, std::uint16_t& count)
+{
+    count = 0;
+    parameter_total = 0;
+    if (m_image.MaxOrder() < 0) {
+        return STATUS_SUCCESS;
+    }
+    const std::vector<std::uint16_t>& visit = m_visit;
+    for (std::size_t position = 0; position < visit.size(); ++position) {
+        const ModelBlockRecord block = m_image.Record(visit[position]);
+        const std::int16_t type = block.Type();
+        if (!ModelBlockRecord::IsExecutableType(type) || !IsFirstOfItsOrder(visit, position)) {
+            continue;
+        }
+        if (count == MAX_BLOCKS) {
+            return STATUS_NO_MEMORY;
+        }
+        TfExecEntry& entry = m_staging[count];
+        entry = TfExecEntry{};
+        entry.type = type;
+        const std::uint64_t parameter_bytes = RoundUp8(block.ParameterBytes());
+        const std::uint64_t state_bytes = RoundUp8(block.StateBytes());
+        entry.parameterBytes = static_cast<std::uint16_t>(parameter_bytes);
+        entry.stateBytes = static_cast<std::uint16_t>(state_bytes);
+        std::uint16_t& instance = m_instances[type];
+        entry.code = (static_cast<std::uint32_t>(instance) << 16) | block.SubSample();
+        ++instance;
+        if (m_cursor + parameter_bytes + state_bytes > m_alloc_end) {
+            TF_LOG_ERROR("Memory needed: [%d] bytes. Memory available: [%d] bytes",
+                         static_cast<int>(std::min<std::uint64_t>(parameter_bytes + state_bytes, 0x7FFFFFFF)),
+                         static_cast<int>(m_alloc_end - m_cursor));
+            return STATUS_NO_MEMORY;
+        }
+        entry.parameters = m_cursor;
+        m_cursor += static_cast<std::uint32_t>(parameter_bytes);
+        parameter_total += static_cast<std::uint32_t>(parameter_bytes);
+        entry.outputs = state_bytes == 0 ? entry.parameters : m_cursor;
+        m_cursor += static_cast<std::uint32_t>(state_bytes);
+        ModelImageBytes::WriteU32(block.Bytes() + ModelBlockRecord::OUTPUT_REFERENCE_OFFSET, entry.outputs);
+        m_staging_index[count] = visit[position];
+        ++count;
     }
     return STATUS_SUCCESS;
 }

@@ -3,12 +3,17 @@
 // loader serves the drive from start-up to shutdown.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "EStatus.h"
 #include "ModelImage.h"
+#include "TfModelRecord.h"
 
+class CTessaformDrive;
 class IFile;
 
 class TfLoader
@@ -23,6 +28,15 @@ public:
     static constexpr std::uint32_t TEXT_MODEL_BYTES = 389760;
     // The largest model slot the images may name in their model list.
     static constexpr std::int32_t MAX_LISTED_MODEL = 8;
+    static constexpr std::size_t MODEL_RECORDS = 10;
+    // At most nine models are loaded (slots 0-8).
+    static constexpr std::uint32_t MAX_LOADED_MODELS = 9;
+    // The model library version this firmware runs.
+    static constexpr const char* TfLibraryVersion = "3.003";
+    // Bytes of model memory an execution entry takes.
+    static constexpr std::uint32_t EXEC_ENTRY_BYTES = 24;
+    // The axis limit handed to the text parsers.
+    static constexpr std::uint16_t PARSER_AXIS_LIMIT = 10;
 
     // Fills the block tag table when it is empty.
     TfLoader();
@@ -44,10 +58,66 @@ public:
     ModelImage Image() const { return ModelImage(m_block_buffer, BlockBufferSize); }
     std::uint8_t* BlockBuffer() const { return m_block_buffer; }
 
+    // Runs on main while the drive starts: the drive the loader serves, and
+    // the ten model records at the start of the model memory (the model
+    // memory is cleared and the loaded-model count is reset).
+    void SetUp(CTessaformDrive& drive);
+    // Loads one file into one slot: a new model object in the drive's slot,
+    // read, built, checked against the slot the model states. 0 when loaded.
+    EStatus LoadModel(IFile& file, std::uint8_t slot);
+    // Plans, allocates, copies and registers the executable blocks of the
+    // image into the slot's model.
+    EStatus BuildModel(const ModelImage& image, std::uint8_t slot);
+
+    struct Region
+    {
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
+    };
+    // The two passes visit the records of the image being built in the
+    // order BuildModel computed.
+    // The planning pass: library version, execution lists, region size and
+    // reservation.
+    EStatus CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, std::uint32_t& cumulative_end,
+                                Region& region);
+    // The allocation pass: one parameter and one output area per block.
+    EStatus CheckMemory(std::uint32_t& parameter_total, std::uint16_t& count);
+
+    std::uint32_t GetLoadedModelCount() const { return m_loaded_count; }
+    std::uint32_t GetNextFree() const { return m_next_free; }
+    std::uint32_t GetCumulativeEnd() const { return m_cumulative_end; }
+    const TfModelRecord& GetModelRecord(std::size_t index) const { return ModelRecords()[index]; }
+    // The model memory at an offset (0 is the start of the model records).
+    static std::uint8_t* ModelMemory(std::uint32_t offset);
+    // The execution entry k of a record's model.
+    static const TfExecEntry* ExecEntry(const TfModelRecord& record, std::size_t k);
+
 private:
     EStatus CheckBinaryImage() const;
+    TfModelRecord* ModelRecords() const;
+    // The image's records in execution-order visiting order: every record
+    // whose order lies in 0..highest, by order, then by record index.
+    std::vector<std::uint16_t> VisitOrder() const;
+    bool IsFirstOfItsOrder(const std::vector<std::uint16_t>& visit, std::size_t position) const;
 
     // The process's one block buffer, a static area that every loader uses
     // in turn; loads run one after another on the thread that builds the drive.
     std::uint8_t* m_block_buffer;
+
+    CTessaformDrive* m_drive = nullptr;
+    // Set while a model is built.
+    ModelImage m_image{nullptr, 0};
+    std::vector<std::uint16_t> m_visit;
+    bool m_binary_image = false;
+    // The staging entries of the model being built and, for execution
+    // index k, the index of its image record (static areas, like the buffer).
+    TfExecEntry* m_staging;
+    std::uint16_t* m_staging_index;
+    // Instance counters per block type code, cleared for every model.
+    std::map<std::int16_t, std::uint16_t> m_instances;
+    std::uint32_t m_cursor = 0;
+    std::uint32_t m_alloc_end = 0;
+    std::uint32_t m_next_free = 0;
+    std::uint32_t m_cumulative_end = 0;
+    std::uint32_t m_loaded_count = 0;
 };

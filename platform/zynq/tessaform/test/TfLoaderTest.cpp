@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "AssertException.h"
+#include "CTessaformDrive.h"
 #include "IFile.h"
 #include "ModelImage.h"
+#include "ModelImageBuilder.h"
 #include "ScopedLogCapture.h"
 #include "TfLoader.h"
+#include "Tessaform/CModel.h"
 
 namespace {
 
@@ -64,30 +68,7 @@ private:
     bool m_open = false;
 };
 
-// Builds a binary image byte by byte: executable GAIN blocks (code 32) named
-// B0, B1, ... in a chain, each in its own execution order.
-std::vector<std::uint8_t> MakeImage(std::size_t blocks)
-{
-    std::vector<std::uint8_t> bytes(ModelImage::RecordOffset(blocks), 0);
-    using namespace ModelImageBytes;
-    WriteI32(&bytes[ModelImage::BLOCK_COUNT_OFFSET], static_cast<std::int32_t>(blocks));
-    WriteI32(&bytes[ModelImage::MAX_ORDER_OFFSET], static_cast<std::int32_t>(blocks) - 1);
-    for (std::size_t i = 0; i < blocks; ++i) {
-        std::uint8_t* record = &bytes[ModelImage::RecordOffset(i)];
-        const std::string name = "B" + std::to_string(i);
-        std::memcpy(record + ModelBlockRecord::NAME_OFFSET, name.c_str(), name.size() + 1);
-        for (std::size_t k = 0; k < ModelBlockRecord::MAX_PORTS; ++k) {
-            WriteI32(record + ModelBlockRecord::SOURCE_OFFSET + 4 * k, -1);
-        }
-        WriteI32(record + ModelBlockRecord::SOURCE_OFFSET, static_cast<std::int32_t>(i) - 1);
-        WriteI32(record + ModelBlockRecord::INPUT_COUNT_OFFSET, 1);
-        WriteI32(record + ModelBlockRecord::ORDER_OFFSET, static_cast<std::int32_t>(i));
-        WriteI16(record + ModelBlockRecord::TYPE_OFFSET, 32);
-        WriteU32(record + ModelBlockRecord::PARAMETER_BYTES_OFFSET, 24);
-        WriteU32(record + ModelBlockRecord::STATE_BYTES_OFFSET, 8);
-    }
-    return bytes;
-}
+using ModelImageBuilder::MakeImage;
 
 EStatus Read(TfLoader& loader, std::vector<std::uint8_t> bytes)
 {
@@ -156,6 +137,7 @@ TEST(TfLoaderTest, RefusesImagesWhoseRecordsPointOutsideTheirBounds)
          [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::RecordOffset(1) + ModelBlockRecord::EXTRA_BYTES_OFFSET], 293); }},
         {"nine inputs",
          [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::RecordOffset(1) + ModelBlockRecord::INPUT_COUNT_OFFSET], 9); }},
+        {"nine outputs", [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::RecordOffset(1) + 264], 9); }},
         {"repeated order",
          [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::RecordOffset(2) + ModelBlockRecord::ORDER_OFFSET], 1); }},
         {"order above the highest",
@@ -178,4 +160,211 @@ TEST(TfLoaderTest, ReportsAFileTooShortForItsHeaderWithTheReadStatus)
     TfLoader loader;
     EXPECT_EQ(Read(loader, std::vector<std::uint8_t>(100, 0)), 111);
     EXPECT_TRUE(log.Contains("Can't read model header. Status[111]"));
+}
+
+namespace {
+
+using namespace ModelImageBytes;
+using ModelImageBuilder::Record;
+
+// A loader set up for a block-model drive, loading images held in memory.
+class TfLoaderBuildTest : public ::testing::Test
+{
+protected:
+    TfLoaderBuildTest() { m_loader.SetUp(m_drive); }
+
+    EStatus Load(std::vector<std::uint8_t> bytes, std::uint8_t slot)
+    {
+        MemoryFile file(std::move(bytes));
+        return m_loader.LoadModel(file, slot);
+    }
+    Tessaform::CModel& Model(std::uint8_t slot) { return *m_drive.Model(slot); }
+
+    ScopedLogCapture m_log;
+    CTessaformDrive m_drive;
+    TfLoader m_loader;
+};
+
+}  // namespace
+
+TEST_F(TfLoaderBuildTest, BuildsTheExecutionTableAndTheBlockAreasOfAChain)
+{
+    std::vector<std::uint8_t> bytes = MakeImage(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t b = 0; b < 24; ++b) {
+            Record(bytes, i)[ModelBlockRecord::PARAMETERS_OFFSET + b] = static_cast<std::uint8_t>(10 * i + b);
+        }
+    }
+    const std::uint32_t first_free = m_loader.GetNextFree();
+    ASSERT_EQ(Load(bytes, 0), 0);
+
+    Tessaform::CModel& model = Model(0);
+    EXPECT_EQ(model.m_loaded, 1);
+    EXPECT_EQ(model.m_active, 1);
+    EXPECT_EQ(model.m_built_block_count, 3);
+    EXPECT_EQ(m_loader.GetLoadedModelCount(), 1u);
+    // Three blocks of 24 + 8 bytes and three 24-byte entries.
+    EXPECT_TRUE(m_log.Contains("Memory used for model 0 is 168 bytes"));
+    const TfModelRecord& record = m_loader.GetModelRecord(0);
+    ASSERT_EQ(model.m_loader_record, &record);
+    EXPECT_EQ(record.body.blockCount, 3);
+    EXPECT_EQ(record.body.regionStart, first_free);
+    EXPECT_EQ(record.body.parameterTotal, 72u);
+    EXPECT_EQ(model.m_list0, (std::vector<std::uint16_t>{0, 1, 2}));
+    for (std::uint16_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const TfExecEntry* entry = TfLoader::ExecEntry(record, k);
+        EXPECT_EQ(model.m_block_objects[k]->GetExecEntry(), entry);
+        EXPECT_EQ(entry->type, 32);
+        EXPECT_EQ(entry->parameterBytes, 24);
+        EXPECT_EQ(entry->stateBytes, 8);
+        EXPECT_EQ(entry->outputs, entry->parameters + 24);
+        EXPECT_EQ(entry->code >> 16, k);  // the k-th GAIN block of the model
+        EXPECT_EQ(model.m_block_names[k], "B" + std::to_string(k));
+        const std::uint8_t* parameters = model.GetBlockParameters(k);
+        ASSERT_EQ(parameters, TfLoader::ModelMemory(entry->parameters));
+        EXPECT_EQ(parameters[5], 10 * k + 5);
+        EXPECT_EQ(ReadU32(TfLoader::ModelMemory(entry->outputs)), 0u);
+        // The image record refers to the block's output area by its offset.
+        EXPECT_EQ(ReadU32(m_loader.Image().Record(k).Bytes() + ModelBlockRecord::OUTPUT_REFERENCE_OFFSET),
+                  entry->outputs);
+    }
+    EXPECT_GT(m_loader.GetNextFree(), first_free);
+}
+
+TEST_F(TfLoaderBuildTest, AModelWithoutExecutableBlocksLoadsWithAWarning)
+{
+    EXPECT_EQ(Load(MakeImage(0), 0), 0);
+    EXPECT_EQ(Model(0).m_loaded, 1);
+    EXPECT_EQ(m_drive.GetWarningTexts(), (std::vector<std::string>{"Model: 1 contains no executable blocks."}));
+    EXPECT_EQ(m_drive.GetWarningBits(0), 0x2u);
+    EXPECT_EQ(m_drive.GetFaultTexts().size(), 0u);
+}
+
+// A binary image states slot 0: in another slot it is refused, the model
+// object stays there unloaded, and the next load reuses the region reserved
+// for the refused one.
+TEST_F(TfLoaderBuildTest, AnImageInAnotherSlotIsRefusedAndItsRegionReused)
+{
+    EXPECT_EQ(Load(MakeImage(4), 5), 1);
+    EXPECT_TRUE(m_log.Contains("Model's slot [0] is different from expected [5]"));
+    ASSERT_TRUE(m_drive.Model(5));
+    EXPECT_EQ(Model(5).m_loaded, 0);
+    EXPECT_EQ(m_loader.GetLoadedModelCount(), 0u);
+    const std::uint32_t reserved = m_loader.GetModelRecord(0).body.regionStart;
+
+    ASSERT_EQ(Load(MakeImage(2), 0), 0);
+    EXPECT_EQ(m_loader.GetModelRecord(0).body.regionStart, reserved);
+    EXPECT_EQ(m_loader.GetLoadedModelCount(), 1u);
+}
+
+TEST_F(TfLoaderBuildTest, LoadsFiveHundredTwelveExecutableBlocks)
+{
+    ASSERT_EQ(Load(MakeImage(TfLoader::MAX_BLOCKS), 0), 0);
+    EXPECT_EQ(Model(0).m_built_block_count, 512);
+    EXPECT_EQ(Model(0).m_block_names[511], "B511");
+}
+
+TEST_F(TfLoaderBuildTest, RefusesAFiveHundredThirteenthExecutableBlock)
+{
+    EXPECT_EQ(Load(MakeImage(TfLoader::MAX_BLOCKS + 1), 0), 32);
+    EXPECT_TRUE(m_log.Contains("# block_count [513] > Maximum [512]"));
+    EXPECT_EQ(Model(0).m_loaded, 0);
+}
+
+TEST(TfLoaderBuildNamesTest, RepeatedAndEmptyBlockNamesFailTheBuild)
+{
+    const struct
+    {
+        const char* name;
+        EStatus status;
+    } cases[] = {{"B0", 275}, {"", 86}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.status);
+        ScopedLogCapture log;
+        CTessaformDrive drive;
+        TfLoader loader;
+        loader.SetUp(drive);
+        std::vector<std::uint8_t> bytes = MakeImage(3);
+        std::memcpy(Record(bytes, 2) + ModelBlockRecord::NAME_OFFSET, entry.name, std::strlen(entry.name) + 1);
+        MemoryFile file(std::move(bytes));
+        EXPECT_EQ(loader.LoadModel(file, 0), entry.status);
+        EXPECT_EQ(drive.Model(0)->m_loaded, 0);
+        EXPECT_EQ(loader.GetLoadedModelCount(), 0u);
+    }
+}
+
+TEST_F(TfLoaderBuildTest, KeepsOnlyTheSubSampleCodesThatNameARate)
+{
+    std::vector<std::uint8_t> bytes = MakeImage(2);
+    WriteU32(Record(bytes, 0) + ModelBlockRecord::SUB_SAMPLE_OFFSET, 0x25);
+    WriteU32(Record(bytes, 1) + ModelBlockRecord::SUB_SAMPLE_OFFSET, 0x23);
+    ASSERT_EQ(Load(bytes, 0), 0);
+    ASSERT_NE(Model(0).FindBlock("B0"), nullptr);
+    EXPECT_EQ(Model(0).FindBlock("B0")->SubSample, 5);
+    EXPECT_EQ(Model(0).FindBlock("B1")->SubSample, 0);
+    EXPECT_EQ(TfLoader::ExecEntry(m_loader.GetModelRecord(0), 0)->code & 0xFFFF, 0x25u);
+}
+
+// A model larger than the memory left is refused; its record stays free for
+// the next model.
+TEST_F(TfLoaderBuildTest, AModelLargerThanTheMemoryLeftAnswers32)
+{
+    std::vector<std::uint8_t> bytes = MakeImage(2);
+    WriteU32(Record(bytes, 1) + ModelBlockRecord::STATE_BYTES_OFFSET, 0xFFFFFFF0U);
+    EXPECT_EQ(Load(bytes, 0), 32);
+    EXPECT_TRUE(m_log.Contains("Memory needed: ["));
+    EXPECT_EQ(m_loader.GetLoadedModelCount(), 0u);
+
+    ASSERT_EQ(Load(MakeImage(2), 0), 0);
+    EXPECT_EQ(m_loader.GetLoadedModelCount(), 1u);
+    EXPECT_EQ(Model(0).m_loader_record, &m_loader.GetModelRecord(0));
+}
+
+// The model-information record compares the model's library version with the
+// firmware's; a binary image never sets it, so it keeps the unset version,
+// which is newer than any library: the fault is listed and the model loads.
+TEST_F(TfLoaderBuildTest, ANewerLibraryVersionIsAFaultOnEveryAxisButTheModelLoads)
+{
+    std::vector<std::uint8_t> bytes = MakeImage(2);
+    WriteI16(Record(bytes, 1) + ModelBlockRecord::TYPE_OFFSET, 92);
+    ASSERT_EQ(Load(bytes, 0), 0);
+    EXPECT_EQ(Model(0).m_built_block_count, 1);
+    EXPECT_EQ(m_drive.GetFaultTexts(),
+              (std::vector<std::string>{"Firmware supports Tessaform Library Version# 3.003 Model 0 uses Library "
+                                        "Version# 99999999. Please update firmware, or delete this model."}));
+    for (std::size_t axis = 0; axis < 4; ++axis) {
+        EXPECT_EQ(m_drive.GetFaultBits(axis), 0x2u);
+    }
+    EXPECT_EQ(Model(0).m_loaded, 1);
+}
+
+// Table words of a binary image would name tables the drive never made: the
+// block's copy starts without them.
+TEST_F(TfLoaderBuildTest, TableWordsOfABinaryImageAreNotTakenFromTheFile)
+{
+    std::vector<std::uint8_t> bytes = MakeImage(1);
+    WriteI16(Record(bytes, 0) + ModelBlockRecord::TYPE_OFFSET, 39);
+    WriteU32(Record(bytes, 0) + ModelBlockRecord::PARAMETER_BYTES_OFFSET, 80);
+    WriteU32(Record(bytes, 0) + ModelBlockRecord::PARAMETERS_OFFSET + 60, 0x11111111U);
+    WriteU32(Record(bytes, 0) + ModelBlockRecord::PARAMETERS_OFFSET + 64, 0xDEADBEEFU);
+    ASSERT_EQ(Load(bytes, 0), 0);
+    const std::uint8_t* parameters = Model(0).GetBlockParameters(0);
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_EQ(ReadU32(parameters + 60), 0x11111111U);
+    EXPECT_EQ(ReadU32(parameters + 64), 0u);
+}
+
+TEST(TfLoaderLimitTest, AtMostNineModelsAreLoaded)
+{
+    ScopedLogCapture log;
+    CTessaformDrive drive;
+    TfLoader loader;
+    loader.SetUp(drive);
+    for (int i = 0; i < 9; ++i) {
+        MemoryFile file(MakeImage(1));
+        ASSERT_EQ(loader.LoadModel(file, 0), 0);
+    }
+    MemoryFile file(MakeImage(1));
+    EXPECT_THROW((void)loader.LoadModel(file, 0), AssertException);
 }
