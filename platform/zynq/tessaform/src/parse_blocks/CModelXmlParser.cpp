@@ -206,37 +206,51 @@ EStatus ParseSystemPart(const ModelXmlPart& part, std::vector<XmlSystem>& system
 
 bool PortInRange(std::int32_t port) { return port >= 1 && port <= MAX_PORTS; }
 
-// Gives each library block the sources and destinations its system's lines name.
+// Gives each library block the sources and destinations its system's lines
+// name, in line order. The lines are indexed by block id once, so that each
+// block visits only its own connections.
 EStatus Wire(XmlSystem& system)
 {
+    struct Use
+    {
+        const XmlLine* line;
+        const LineEndPoint* destination;
+    };
+    std::unordered_map<std::int32_t, std::vector<Use>> into;
+    std::unordered_map<std::int32_t, std::vector<Use>> out_of;
+    for (const XmlLine& line : system.lines) {
+        for (const LineEndPoint& destination : line.destinations) {
+            into[destination.block].push_back({&line, &destination});
+            out_of[line.source.block].push_back({&line, &destination});
+        }
+    }
     for (Block& block : system.blocks) {
         ModelBlockRecord record = block.Record();
         if (record.Kind() != KIND_LIBRARY) {
             continue;
         }
         std::int32_t incoming = 0;
+        if (const auto found = into.find(record.Sid()); found != into.end()) {
+            for (const Use& use : found->second) {
+                if (!PortInRange(use.destination->port) || ++incoming > MAX_PORTS) {
+                    XP_LOG(Log::Error, "MDL: Block [%s] has an input beyond %d", BlockName(record).c_str(), MAX_PORTS);
+                    return FAILED;
+                }
+                record.SetSource(static_cast<std::size_t>(use.destination->port - 1), use.line->source.block,
+                                 use.line->source.port - 1);
+                record.SetInputCount(std::max(record.InputCount(), incoming));
+            }
+        }
         std::int32_t outgoing = 0;
-        for (const XmlLine& line : system.lines) {
-            for (const LineEndPoint& destination : line.destinations) {
-                if (destination.block == record.Sid()) {
-                    if (!PortInRange(destination.port) || ++incoming > MAX_PORTS) {
-                        XP_LOG(Log::Error, "MDL: Block [%s] has an input beyond %d", BlockName(record).c_str(), MAX_PORTS);
-                        return FAILED;
-                    }
-                    record.SetSource(static_cast<std::size_t>(destination.port - 1), line.source.block,
-                                     line.source.port - 1);
-                    record.SetInputCount(std::max(record.InputCount(), incoming));
+        if (const auto found = out_of.find(record.Sid()); found != out_of.end()) {
+            for (const Use& use : found->second) {
+                if (!PortInRange(use.line->source.port) || ++outgoing > MAX_PORTS) {
+                    XP_LOG(Log::Error, "MDL: Block [%s] has an output beyond %d", BlockName(record).c_str(), MAX_PORTS);
+                    return FAILED;
                 }
-                if (line.source.block == record.Sid()) {
-                    if (!PortInRange(line.source.port) || ++outgoing > MAX_PORTS) {
-                        XP_LOG(Log::Error, "MDL: Block [%s] has an output beyond %d", BlockName(record).c_str(),
-                               MAX_PORTS);
-                        return FAILED;
-                    }
-                    SetTarget(record, static_cast<std::size_t>(line.source.port - 1), destination.block,
-                              destination.port - 1);
-                    record.SetOutputCount(std::max(record.OutputCount(), outgoing));
-                }
+                SetTarget(record, static_cast<std::size_t>(use.line->source.port - 1), use.destination->block,
+                          use.destination->port - 1);
+                record.SetOutputCount(std::max(record.OutputCount(), outgoing));
             }
         }
     }
@@ -362,14 +376,29 @@ bool IsDescribing(std::int16_t type) { return type == 65 || type == 70 || type =
 class Orderer
 {
 public:
-    explicit Orderer(std::vector<Block>& list) : m_list(list), m_stamp(list.size(), 0) {}
+    explicit Orderer(std::vector<Block>& list) : m_list(list), m_stamp(list.size(), 0), m_sources(list.size()) {}
 
     bool Pass()
     {
-        m_first.clear();
+        // The first entry of each id, and each input's source as an entry.
+        std::unordered_map<std::int32_t, std::int32_t> first;
+        first.reserve(m_list.size());
         for (std::size_t i = 0; i < m_list.size(); ++i) {
             m_list[i].Record().SetOrder(static_cast<std::int32_t>(10 * (i + 1)));
-            m_first.emplace(m_list[i].Record().Sid(), i);
+            first.emplace(m_list[i].Sid(), static_cast<std::int32_t>(i));
+        }
+        for (std::size_t i = 0; i < m_list.size(); ++i) {
+            ModelBlockRecord b = m_list[i].Record();
+            m_sources[i].fill(-1);
+            for (std::int32_t k = 0; k < Count(b, true); ++k) {
+                const std::int32_t source = b.Source(static_cast<std::size_t>(k));
+                if (source < 0) {
+                    continue;
+                }
+                if (const auto found = first.find(source); found != first.end()) {
+                    m_sources[i][static_cast<std::size_t>(k)] = found->second;
+                }
+            }
         }
         bool unchanged = true;
         for (std::size_t i = 0; i < m_list.size(); ++i) {
@@ -390,9 +419,19 @@ public:
             }
             unchanged = unchanged && flag;
         }
-        std::stable_sort(m_list.begin(), m_list.end(), [](const Block& a, const Block& b) {
-            return a.Order() < b.Order();
-        });
+        // The entries move with their source indices.
+        std::vector<std::size_t> order(m_list.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [this](std::size_t a, std::size_t b) { return m_list[a].Order() < m_list[b].Order(); });
+        std::vector<Block> sorted;
+        sorted.reserve(m_list.size());
+        for (const std::size_t i : order) {
+            sorted.push_back(m_list[i]);
+        }
+        m_list.swap(sorted);
         return unchanged;
     }
 
@@ -402,16 +441,11 @@ private:
     void Raise(std::size_t index, std::int32_t key, bool& flag)
     {
         ModelBlockRecord b = m_list[index].Record();
-        for (std::int32_t i = 0; i < Count(b, true); ++i) {
-            const std::int32_t source = b.Source(static_cast<std::size_t>(i));
+        for (const std::int32_t source : m_sources[index]) {
             if (source < 0) {
                 continue;
             }
-            const auto found = m_first.find(source);
-            if (found == m_first.end()) {
-                continue;
-            }
-            const std::size_t c_index = found->second;
+            const auto c_index = static_cast<std::size_t>(source);
             ModelBlockRecord c = m_list[c_index].Record();
             if (c_index != index && c.Order() >= b.Order()) {
                 b.SetOrder(c.Order() == LAST_ORDER ? LAST_ORDER : c.Order() + 1);
@@ -429,8 +463,8 @@ private:
     }
 
     std::vector<Block>& m_list;
-    std::unordered_map<std::int32_t, std::size_t> m_first;
     std::vector<std::uint32_t> m_stamp;
+    std::vector<std::array<std::int32_t, ModelBlockRecord::MAX_PORTS>> m_sources;
     std::uint32_t m_visit = 0;
 };
 
