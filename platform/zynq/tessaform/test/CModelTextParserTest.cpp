@@ -170,3 +170,25 @@ TEST_F(CModelTextParserTest, TheLoaderTakesANewerLibraryAndReportsIt)
                         "Please update firmware, or delete this model."),
               faults.end());
 }
+
+TEST_F(CModelTextParserTest, HandsTheFieldbusTableToTheDriveAndChecksListsAndEnumerations)
+{
+    const std::string body =
+        Block("Map", "FIELDBUSMAPPING", "",
+              {"FieldbusTable\t\"{'AXIS1.VL.KP' 'RW' '0x10'; 'AXIS1.PL.KP', 'RO', '0x14'\"",
+               "\"  'AXIS1.IL.KP' 'RW' '0x18' }\""}) +
+        Block("List", "MODEL_LIST", "", {"vekModelList\t\"7\""}) +
+        Block("Src", "ACTSOURCE", "[0, 1]", {"SourceTypeEnum\t\"218\"", "SourceId\t\"4\""});
+    ASSERT_EQ(Parse(Model(body)), 0);
+    const auto& table = m_drive.GetFieldbusTable(SLOT);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[1].keyword, "AXIS1.PL.KP");
+    EXPECT_EQ(table[1].access, "RO");
+    EXPECT_EQ(table[2].offset, "0x18");
+    EXPECT_TRUE(m_log.Contains("Bad axis value [7]"));
+    EXPECT_EQ(Image().ModelListEntry(0), 7);
+    EXPECT_TRUE(m_log.Contains("Bad Source Type: 218\n"));
+    const ModelBlockRecord source = Record(static_cast<std::size_t>(Find("Src")));
+    EXPECT_EQ(source.Parameters()[4], 0);
+    EXPECT_EQ(ModelImageBytes::ReadI32(source.Parameters() + 8), 4);
+}

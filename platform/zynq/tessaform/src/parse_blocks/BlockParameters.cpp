@@ -395,6 +395,10 @@ void HandleFieldbusLine(TextContext& context, std::string_view line, std::string
 
 bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view item, const MdlValue& value)
 {
+    // A continuation line has no item name and names no group member.
+    if (item.empty()) {
+        return true;
+    }
     for (std::size_t g = 0; g < row.groups.size(); ++g) {
         if ((row.flags & TEXT_NO_SPEC) != 0) {
             break;
