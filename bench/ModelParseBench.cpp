@@ -66,61 +66,56 @@ std::string GeneratedPackage()
            system + "__MWOPC_PACKAGE_END__\n";
 }
 
-struct Timing
-{
-    double ns = 0;
-    double runs = 0;
-    double Mean() const { return runs > 0 ? ns / runs : 0.0; }
-};
-Timing g_loop_parse;
-Timing g_loop_xml;
-Timing g_generated_parse;
-Timing g_generated_xml;
+// Mean nanoseconds of one run of each benchmark, for the ratios.
+double g_loop_parse_ns = 0;
+double g_loop_xml_ns = 0;
+double g_generated_parse_ns = 0;
+double g_generated_xml_ns = 0;
 
-template <typename F>
-void Timed(Timing& timing, F&& work)
+double MeanNs(std::chrono::steady_clock::duration total, const benchmark::State& state)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    timing.ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    timing.runs += 1;
+    const auto runs = static_cast<double>(state.iterations());
+    return runs > 0 ? std::chrono::duration<double, std::nano>(total).count() / runs : 0.0;
 }
 
-void Parse(benchmark::State& state, const std::string& text, Timing& timing)
+void Parse(benchmark::State& state, const std::string& text, double& mean_ns)
 {
     BlockTagCodes::Fill();
     std::vector<std::uint8_t> buffer(TfLoader::TEXT_MODEL_BYTES);
+    std::chrono::steady_clock::duration total{};
     for (auto _ : state) {
-        EStatus status = 0;
-        Timed(timing, [&] {
-            MemoryFile file(text);
-            file.Open(IFile::ModeRead, false);
-            Tessaform::CModel model(1, nullptr);
-            status = CModelXmlParser::ParseModel(file, ModelImage(buffer.data(), buffer.size()), &model);
-        });
+        const auto start = std::chrono::steady_clock::now();
+        MemoryFile file(text);
+        file.Open(IFile::ModeRead, false);
+        Tessaform::CModel model(1, nullptr);
+        const EStatus status = CModelXmlParser::ParseModel(file, ModelImage(buffer.data(), buffer.size()), &model);
+        total += std::chrono::steady_clock::now() - start;
         if (status != STATUS_SUCCESS) {
             state.SkipWithError("the package did not parse");
             break;
         }
         benchmark::DoNotOptimize(buffer.data());
     }
+    mean_ns = MeanNs(total, state);
 }
 
-void XmlAlone(benchmark::State& state, const std::string& text, Timing& timing)
+void XmlAlone(benchmark::State& state, const std::string& text, double& mean_ns)
 {
     MemoryFile file(text);
     file.Open(IFile::ModeRead, false);
     std::vector<ModelXmlPart> parts;
     std::string version;
     (void)CMdlXml::ParseModelToXmls(file, parts, version);
+    std::chrono::steady_clock::duration total{};
     for (auto _ : state) {
-        Timed(timing, [&] {
-            for (const ModelXmlPart& part : parts) {
-                tinyxml2::XMLDocument document;
-                benchmark::DoNotOptimize(document.Parse(part.text.c_str(), part.text.size()));
-            }
-        });
+        const auto start = std::chrono::steady_clock::now();
+        for (const ModelXmlPart& part : parts) {
+            tinyxml2::XMLDocument document;
+            benchmark::DoNotOptimize(document.Parse(part.text.c_str(), part.text.size()));
+        }
+        total += std::chrono::steady_clock::now() - start;
     }
+    mean_ns = MeanNs(total, state);
 }
 
 const std::string& LoopText()
@@ -134,23 +129,23 @@ const std::string& GeneratedText()
     return text;
 }
 
-void BM_ParseLoopPackage(benchmark::State& state) { Parse(state, LoopText(), g_loop_parse); }
+void BM_ParseLoopPackage(benchmark::State& state) { Parse(state, LoopText(), g_loop_parse_ns); }
 BENCHMARK(BM_ParseLoopPackage);
-void BM_Tinyxml2LoopParts(benchmark::State& state) { XmlAlone(state, LoopText(), g_loop_xml); }
+void BM_Tinyxml2LoopParts(benchmark::State& state) { XmlAlone(state, LoopText(), g_loop_xml_ns); }
 BENCHMARK(BM_Tinyxml2LoopParts);
-void BM_ParseGenerated500(benchmark::State& state) { Parse(state, GeneratedText(), g_generated_parse); }
+void BM_ParseGenerated500(benchmark::State& state) { Parse(state, GeneratedText(), g_generated_parse_ns); }
 BENCHMARK(BM_ParseGenerated500)->Unit(benchmark::kMillisecond);
-void BM_Tinyxml2Generated500(benchmark::State& state) { XmlAlone(state, GeneratedText(), g_generated_xml); }
+void BM_Tinyxml2Generated500(benchmark::State& state) { XmlAlone(state, GeneratedText(), g_generated_xml_ns); }
 BENCHMARK(BM_Tinyxml2Generated500)->Unit(benchmark::kMillisecond);
 
 void BM_Ratios(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(g_loop_parse.ns);
+        benchmark::DoNotOptimize(g_loop_parse_ns);
     }
-    const auto ratio = [](const Timing& a, const Timing& b) { return b.Mean() > 0 ? a.Mean() / b.Mean() : 0.0; };
-    state.counters["loop_over_tinyxml2"] = ratio(g_loop_parse, g_loop_xml);
-    state.counters["generated500_over_tinyxml2"] = ratio(g_generated_parse, g_generated_xml);
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    state.counters["loop_over_tinyxml2"] = ratio(g_loop_parse_ns, g_loop_xml_ns);
+    state.counters["generated500_over_tinyxml2"] = ratio(g_generated_parse_ns, g_generated_xml_ns);
 }
 BENCHMARK(BM_Ratios)->Iterations(1);
 
