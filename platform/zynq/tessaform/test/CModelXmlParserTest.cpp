@@ -141,3 +141,27 @@ TEST_F(CModelXmlParserTest, RefusesCyclesAndSubsystemsWithoutSystem)
               CModelXmlParser::STATUS_FAILED);
     EXPECT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[1, 1]") + Line(1, {2}, 9)), CModelXmlParser::STATUS_FAILED);
 }
+
+TEST_F(CModelXmlParserTest, OutputBlocksTakeTheirAxisFromTheKeywordNameOrFromTheAxisParameter)
+{
+    const auto output = [](int sid, const std::string& instance) {
+        return "<Block BlockType=\"Reference\" Name=\"O" + std::to_string(sid) + "\" SID=\"" + std::to_string(sid) +
+               "\"><P Name=\"Tag\">PL.CMD</P><P Name=\"Ports\">[1, 0]</P><InstanceData><P Name=\"SubSample\">0</P>"
+               "<P Name=\"Order\">-1</P>" +
+               instance + "</InstanceData></Block>\n";
+    };
+    std::string named;
+    for (const char* flag : {"OutKeywordUnitsIndex", "isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger"}) {
+        named += std::string("<P Name=\"") + flag + "\">0</P>";
+    }
+    ASSERT_EQ(ParseRoot(Gain(1, "[0, 1]") + output(2, "<P Name=\"OutKeywordName\">AXIS2.PL.CMD</P>" + named) +
+                        output(3, "<P Name=\"vekAxis\">1</P>") + Line(1, {2, 3})),
+              0);
+    const ModelBlockRecord by_name = Record(static_cast<std::size_t>(Find("O2")));
+    EXPECT_EQ(ModelImageBytes::ReadI32(by_name.Parameters() + 4), 2);
+    EXPECT_EQ(by_name.ExtraBytes(), 40);
+    EXPECT_STREQ(reinterpret_cast<const char*>(by_name.Extra()), "AXIS2.PL.CMD");
+    const ModelBlockRecord by_axis = Record(static_cast<std::size_t>(Find("O3")));
+    EXPECT_EQ(ModelImageBytes::ReadI32(by_axis.Parameters() + 4), 1);
+    EXPECT_EQ(by_axis.ExtraBytes(), 0);
+}

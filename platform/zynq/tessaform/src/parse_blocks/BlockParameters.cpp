@@ -730,6 +730,9 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
         return status;
     }
     const tinyxml2::XMLElement& element = reader.Element();
+    // Only the blocks with an output keyword spec name their axis through it
+    // in this form; the others read `vekAxis`.
+    const bool out_axis = (row.flags & OUT_AXIS) != 0 && !row.groups.empty();
     record.SetParameterBytes(row.parameterBytes);
     record.SetExtraBytes(row.extraBytes);
     record.SetStateBytes(row.stateBytes);
@@ -738,13 +741,13 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     for (const ParamSpec& spec : row.params) {
         // Output blocks name their axis through the output keyword; only
         // without one does `vekAxis` give it.
-        if ((row.flags & OUT_AXIS) != 0 && spec.name == "vekAxis" && HasParameter(element, "OutKeywordName")) {
+        if (out_axis && spec.name == "vekAxis" && HasParameter(element, "OutKeywordName")) {
             continue;
         }
         descriptors.push_back({spec.name, ParseTypeOf(spec.kind), Place(record, spec),
                                static_cast<std::uint16_t>(spec.kind == EValue::Text32 ? 32 : 0)});
     }
-    if ((row.flags & OUT_AXIS) != 0 && !HasParameter(element, "OutKeywordName")) {
+    if (out_axis && !HasParameter(element, "OutKeywordName")) {
         with_groups = false;
         record.SetExtraBytes(0);
     }
@@ -778,7 +781,7 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
             }
         }
     }
-    if ((row.flags & OUT_AXIS) != 0 && with_groups) {
+    if (out_axis && with_groups) {
         std::int32_t axis = 0;
         const char* name = reinterpret_cast<const char*>(record.Extra());
         status = CParseBlock::ParseAxisFromKeywordName(std::string_view(name, strnlen(name, 32)), axis);
