@@ -139,7 +139,8 @@ TEST_F(CModelTextParserTest, ReadsTheParametersOfTheTags)
         Block("Gain", "GAIN", "[1, 1]", {"K\t\"2.5\"", "KeywordName\t\"0\""}) +
         Block("Delay", "DELAY", "[1, 1]", {"MaxDelay\t\"10\"", "Delay\t\"12\""}) +
         Block("Obs", "OBS", "[1, 1]", {"ObsOrder\t\"3\""}) +
-        Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"AXIS2.X\""});
+        Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"AXIS2.X\""}) +
+        Block("Biq", "BIQ", "[1, 1]", {"BiquadTypeIndex\t\"0\"", "NumFreqKeyword\t\"AXIS1.VL.ARZF1\""});
     ASSERT_EQ(Parse(Model(body)), 0);
     const ModelBlockRecord gain = Record(static_cast<std::size_t>(Find("Gain")));
     EXPECT_EQ(ModelImageBytes::ReadF64(gain.Parameters() + 8), 2.5);
@@ -149,6 +150,11 @@ TEST_F(CModelTextParserTest, ReadsTheParametersOfTheTags)
     EXPECT_EQ(delay.StateBytes(), 104u);
     EXPECT_EQ(Record(static_cast<std::size_t>(Find("Obs"))).ParameterBytes(), 224u);
     EXPECT_EQ(ModelImageBytes::ReadI32(Record(static_cast<std::size_t>(Find("Cmd"))).Parameters() + 4), 2);
+    // A biquad starts as a pass-through and keeps its keyword names where
+    // the XML form puts them.
+    const ModelBlockRecord biq = Record(static_cast<std::size_t>(Find("Biq")));
+    EXPECT_EQ(ModelImageBytes::ReadF64(biq.Parameters() + 32), 1.0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(biq.Extra() + 81), "AXIS1.VL.ARZF1");
 
     EXPECT_EQ(Parse(Model(Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"PL.CMD\""}))),
               CModelTextParser::STATUS_FAILED);

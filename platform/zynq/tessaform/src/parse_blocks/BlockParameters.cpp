@@ -550,6 +550,9 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
             }
         }
     }
+    if (code == 11 && EqualsIgnoreCase(item, "BiquadTypeIndex")) {
+        ModelUtils::ResetBiquadCoefficients(record.Parameters());
+    }
     if (code == 41 && EqualsIgnoreCase(item, "Matrixgain_file") && !number) {
         std::snprintf(ModelUtils::DataFileName, ModelUtils::DATA_FILE_NAME_SIZE, "%s.txt", value.text.c_str());
         if (ModelUtils::ReadMatrixGainFile(record.Parameters()) != STATUS_SUCCESS) {
