@@ -6,10 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "../testsupport/DescribedDrive.h"
+#include "../testsupport/MemoryPowerBoardFiles.h"
+#include "CDriveCore.h"
+#include "CFpgaRmmFake.h"
 #include "COffline.h"
+#include "CPowerBoard.h"
+#include "CTessaformModelLoader.h"
 #include "LoopbackClient.h"
 #include "LoopbackPort.h"
 #include "OfflineProgram.h"
@@ -38,6 +45,52 @@ void BM_OfflineStartStop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OfflineStartStop)->Unit(benchmark::kMillisecond);
+
+// The drive core's start in process (description, storage, system objects,
+// threads) with the four built-in models in flash, against the same start
+// without any model file. The ratio is reported on the second benchmark.
+double g_with_models_ms = 0;
+
+double CoreStartMilliseconds(bool models)
+{
+    const Clock::time_point begin = Clock::now();
+    MemoryPowerBoardFiles files;
+    auto core = std::make_unique<CDriveCore>();
+    DescribeDrive(*core, files, "VRX7T-OPE-2V03S-A100-0000");
+    if (models) {
+        (void)CTessaformModelLoader::PreloadModels(*core->GetHwInterface().GetFlashDriver());
+    }
+    core->InitializeDataStorage();
+    core->BuildSystemObjects();
+    core->StartOperational();
+    const double elapsed = 1000 * Seconds(Clock::now() - begin);
+    core->Shutdown();
+    core.reset();
+    return elapsed;
+}
+
+void BM_CoreStartWithBuiltInModels(benchmark::State& state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        total += CoreStartMilliseconds(true);
+    }
+    g_with_models_ms = state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["start_ms"] = g_with_models_ms;
+}
+BENCHMARK(BM_CoreStartWithBuiltInModels)->Unit(benchmark::kMillisecond);
+
+void BM_CoreStartWithoutModelFiles(benchmark::State& state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        total += CoreStartMilliseconds(false);
+    }
+    const double without = state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["start_ms"] = without;
+    state.counters["with_models_over_without"] = without > 0 ? g_with_models_ms / without : 0;
+}
+BENCHMARK(BM_CoreStartWithoutModelFiles)->Unit(benchmark::kMillisecond);
 
 // "start" up to the answer to the first telnet line (an empty line, answered
 // with the prompt). Counters: the baseline, the launch of the same program up

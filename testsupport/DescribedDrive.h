@@ -5,9 +5,11 @@
 #pragma once
 
 #include "CDriveCore.h"
+#include "CFpgaRmmFake.h"
 #include "CHwInterface.h"
 #include "CModelNumber.h"
 #include "CModuleMasterFlash.h"
+#include "CPowerBoard.h"
 #include "GenerateHardwareDescription.h"
 #include "MemoryPowerBoardFiles.h"
 

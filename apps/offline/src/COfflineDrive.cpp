@@ -15,6 +15,8 @@
 #include "CModelNumber.h"
 #include "COffline.h"
 #include "CTcpIp.h"
+#include "CTessaformModelLoader.h"
+#include "AssertException.h"
 #include "CTelnet.h"
 #include "CDriveUserManager.h"
 #include "CRmmFlashSimulation.h"
@@ -75,6 +77,10 @@ void COffline::Start(std::ostream& out)
     PreparePowerBoardFlash();
     CHwInterface& hw = core.GetHwInterface();
     GenerateHardwareDescription(hw, model);
+
+    // The built-in block models are in flash before the core loads its slots.
+    CFlashDriver* flash = hw.GetFlashDriver();
+    VRX_ASSERT_AT(flash != nullptr && CTessaformModelLoader::PreloadModels(*flash) == STATUS_SUCCESS, kLogPath, 513);
 
     // The default admin password is this drive's serial number.
     core.GetUserManager().SetSerialNumber(m_serial);

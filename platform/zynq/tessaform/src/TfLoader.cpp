@@ -1,5 +1,9 @@
 #include "TfLoader.h"
 
+#include "parse_blocks/CModelTextParser.h"
+#include "parse_blocks/CModelXmlParser.h"
+
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -103,7 +107,7 @@ const char* TfLoader::SlotFileName(std::size_t slot)
     return slot < SLOT_FILES.size() ? SLOT_FILES[slot] : nullptr;
 }
 
-EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t /*slot*/)
+EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t slot)
 {
     EStatus status = file.Open(IFile::ModeRead, false);
     if (status != STATUS_SUCCESS) {
@@ -134,12 +138,16 @@ EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t /*slot*/)
         m_binary_image = true;
         return ReadBinaryModel(file);
     }
-    // Text models are read by the text and XML parsers, which this loader
-    // does not carry yet.
     std::memset(m_block_buffer, 0, TEXT_MODEL_BYTES);
     m_binary_image = false;
+    const ModelImage image(m_block_buffer, TEXT_MODEL_BYTES);
+    if (format.classicText) {
+        status = CModelTextParser::ParseModel(file, image, m_drive, slot, PARSER_AXIS_LIMIT);
+    } else {
+        status = CModelXmlParser::ParseModel(file, image, m_drive != nullptr ? m_drive->Model(slot).get() : nullptr);
+    }
     file.Close(true);
-    return STATUS_UNSUPPORTED;
+    return status;
 }
 
 EStatus TfLoader::ReadBinaryModel(IFile& file)

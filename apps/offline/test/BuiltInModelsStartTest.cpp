@@ -1,0 +1,109 @@
+// "start" stores the four built-in block models and the drive core loads the
+// action model into slot 0 and the loop models into the slots of its axes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+
+#include "BuiltInModels.h"
+#include "CDriveCore.h"
+#include "COffline.h"
+#include "CTessaformModelLoader.h"
+#include "CFpgaRmmFake.h"
+#include "CPowerBoard.h"
+#include "DescribedDrive.h"
+#include "MemoryPowerBoardFiles.h"
+#include "StartedDriveCore.h"
+#include "CTessaformDrive.h"
+#include "Tessaform/CModel.h"
+#include "TelnetClient.h"
+
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+
+std::string Log(offline::COffline& host)
+{
+    std::ostringstream out;
+    host.GetLog(out);
+    return out.str();
+}
+
+TEST(BuiltInModelsStartTest, StartLoadsTheActionAndLoopModels)
+{
+    offline::COffline host;
+    std::ostringstream out;
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    host.WritePort(out, std::to_string(port));
+    host.Start(out);
+    ASSERT_TRUE(host.IsStarted());
+    const std::string log = Log(host);
+    for (const char* name : {"ModelActionFactory", "ModelLoopsFactory1", "ModelLoopsFactory2", "ModelSequencerFactory"}) {
+        EXPECT_NE(log.find(std::string("Model [") + name + "] pre-loaded ["), std::string::npos) << name;
+    }
+    EXPECT_NE(log.find("Loading Model [ModelLoopsFactory1]"), std::string::npos);
+    EXPECT_NE(log.find("Sequencer model present, but not being loaded - Feature not supported in this firmware"),
+              std::string::npos);
+    EXPECT_EQ(log.find("LoadModel failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("LoadModel ["), std::string::npos) << log;
+
+    CTessaformDrive& tf = host.GetDriveCore()->GetTessaformDrive();
+    const Tessaform::CModel& action = *tf.Model(0);
+    ASSERT_EQ(action.m_loaded, 1);
+    ASSERT_EQ(action.m_built_block_count, 96);
+    for (int k = 0; k < 32; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            const auto index = static_cast<std::size_t>(3 * k + j);
+            ASSERT_NE(action.m_block_objects[index], nullptr);
+            EXPECT_EQ(action.m_block_objects[index]->GetExecEntry()->type, 67 + j) << index;
+        }
+    }
+    ASSERT_NE(tf.Model(1), nullptr);
+    EXPECT_EQ(tf.Model(1)->m_loaded, 1);
+    EXPECT_EQ(tf.Model(1)->m_default_axis, 1);
+    EXPECT_TRUE(tf.Model(2) == nullptr || tf.Model(2)->m_loaded == 0);
+
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(client.Send("TF.FAULTS\r\n"));
+    EXPECT_EQ(client.ReadUntil("-->", kTimeout), "No faults\r\n-->");
+    client.Close();
+    host.Stop(out);
+}
+
+TEST(BuiltInModelsStartTest, ATwoAxisDriveLoadsBothLoopModels)
+{
+    MemoryPowerBoardFiles files;
+    StartedDriveCore drive([&files](CDriveCore& core) {
+        DescribeDrive(core, files, "VRX7T-SPE-2V03D-A100-0000");
+        ASSERT_EQ(CTessaformModelLoader::PreloadModels(*core.GetHwInterface().GetFlashDriver()), 0);
+    });
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    CTessaformDrive& tf = drive.Core().GetTessaformDrive();
+    for (std::uint8_t slot : {1, 2}) {
+        ASSERT_NE(tf.Model(slot), nullptr);
+        EXPECT_EQ(tf.Model(slot)->m_loaded, 1);
+        EXPECT_EQ(tf.Model(slot)->m_default_axis, slot);
+        EXPECT_EQ(tf.Model(slot)->m_name, "VRX7TModelLoopsFactory" + std::to_string(slot));
+    }
+}
+
+TEST(BuiltInModelsStartTest, TheModelTextsKeepTheirLinesShortAndAscii)
+{
+    for (const std::string& text : {BuiltInModels::ActionModelText("ModelActionFactory", 0),
+                                    BuiltInModels::LoopModelText(1)}) {
+        std::size_t line = 0;
+        for (const char c : text) {
+            ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+            line = c == '\n' ? 0 : line + 1;
+            ASSERT_LT(line, 1024u);
+        }
+    }
+    // The axis-2 model differs only in its axis numbers.
+    std::string second = BuiltInModels::LoopModelText(2);
+    std::string first = BuiltInModels::LoopModelText(1);
+    EXPECT_EQ(first.size(), second.size());
+}
+
+}  // namespace

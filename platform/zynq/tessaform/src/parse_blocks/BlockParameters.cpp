@@ -1,0 +1,858 @@
+#include "BlockParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include <tinyxml2.h>
+
+#include "CParseBlock.h"
+#include "CParseBlockFilter.h"
+#include "CTessaformDrive.h"
+#include "Log.h"
+#include "ModelUtils.h"
+#include "SymbolTable.h"
+#include "Tessaform/CModel.h"
+#include "Utilities.h"
+
+namespace BlockParameters {
+
+namespace {
+
+constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/BlockParameters";
+#define BP_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
+
+constexpr EStatus FAILED = CParseBlock::STATUS_FAILED;
+
+using Flags = std::array<std::string_view, 6>;
+constexpr Flags NO_FLAGS = {"", "", "", "", "", ""};
+constexpr Flags OUT_FLAGS = {"isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger", ""};
+constexpr Flags KW_FLAGS = {"isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam"};
+constexpr Flags KW_REC_FLAGS = {"isNV", "isRec", "isRO", "isUnlisted", "isInteger", "isTuningParam"};
+
+constexpr Flags StemFlags(std::string_view nv, std::string_view rec, std::string_view ro, std::string_view unlisted,
+                          std::string_view integer)
+{
+    return {nv, rec, ro, unlisted, integer, "isTuningParam"};
+}
+
+// Where the keyword spec groups of a row sit: most follow each other from 0;
+// a few rows place them explicitly.
+struct PlacedGroups
+{
+    std::int16_t code;
+    std::vector<std::uint16_t> offsets;
+};
+
+std::map<std::int16_t, TagRow> BuildRows();
+
+const std::map<std::int16_t, TagRow>& Rows()
+{
+    static const std::map<std::int16_t, TagRow> rows = BuildRows();
+    return rows;
+}
+
+// Explicit group offsets by code.
+const std::map<std::int16_t, std::vector<std::uint16_t>>& GroupOffsets()
+{
+    static const std::map<std::int16_t, std::vector<std::uint16_t>> offsets = {
+        {11, {0}},             // BIQ: the output keyword at 4 (flags word at 0 holds the tuning flag)
+        {39, {204, 36, 240}},  // LOOKUP: input, table, output
+        {119, {204, 36, 240}},
+        {52, {0, 36, 72, 108, 144, 180}},  // PID_R: five gains, output
+        {126, {0, 32, 68}},    // GAIN_S64: two names with one shared word, output
+        {135, {0, 104}},       // GAINTABLE: table keyword, output
+        {108, {64}},           // LOWPASS_S64: output behind the two names
+        {137, {36}},           // MOVINGAVG_S64
+        {34, {0, 36}},         // INTERPOLATOR
+    };
+    return offsets;
+}
+
+std::map<std::int16_t, TagRow> BuildRows()
+{
+    std::map<std::int16_t, TagRow> rows;
+    const auto add = [&rows](std::initializer_list<std::int16_t> codes, std::int32_t p, std::int32_t x,
+                             std::int32_t s, std::uint8_t flags, std::vector<ParamSpec> params,
+                             std::vector<GroupSpec> groups) {
+        for (const std::int16_t code : codes) {
+            rows[code] = TagRow{code, p, x, s, flags, params, groups};
+        }
+    };
+    const GroupSpec kw_uc{"KeywordName", "UnitsCode", KW_FLAGS, true};
+    const GroupSpec kw_kui{"KeywordName", "KeywordUnitsIndex", KW_FLAGS, true};
+    const GroupSpec kw_kui_rec{"KeywordName", "KeywordUnitsIndex", KW_REC_FLAGS, true};
+    const GroupSpec short_kw{"KeywordName", "", KW_FLAGS, false};
+    const ParamSpec axis{"vekAxis", EValue::Int, 4};
+
+    add({1, 2, 7, 8, 20, 58, 59}, 4, 40, 8, 0, {}, {OUT});
+    add({9, 25, 49}, 8, 40, 8, 0, {}, {OUT});
+    add({57}, 12, 40, 8, NO_ORDER, {}, {OUT});
+    add({62, 123}, 12, 40, 8, 0, {}, {OUT});
+    add({33, 128}, 20, 40, 24, 0, {}, {OUT});
+    add({24}, 16, 40, 16, 0, {{"Ksm", EValue::Real, 8}}, {OUT});
+    add({107}, 8, 40, 16, 0, {}, {OUT});
+    add({136}, 24, 40, 16, 0, {{"vekAxis", EValue::Int, 16}, {"Ksm", EValue::Int, 8}}, {OUT});
+    add({26}, 4, 0, 4, 0, {}, {});
+    add({27, 31, 37, 109, 111}, 4, 0, 8, 0, {}, {});
+    add({3, 63, 93, 94, 102, 116, 117, 141}, 16, 0, 8, AXIS, {axis}, {});
+    add({104, 118, 139}, 8, 0, 8, AXIS, {axis}, {});
+    add({105}, 8, 0, 8, AXIS | OUT_AXIS | TEXT_NO_SPEC, {axis}, {});
+    add({17, 64, 81, 82, 83, 84, 85, 86, 95}, 12, 0, 8, AXIS | OUT_AXIS | TEXT_NO_SPEC, {axis}, {});
+    add({80}, 12, 0, 16, AXIS, {axis}, {});
+    add({14}, 8, 0, 8, AXIS | TEXT_ONLY, {axis}, {});
+    add({29}, 16, 0, 8, 0, {{"EncoderNumber", EValue::Int, 4}}, {});
+    add({110}, 8, 0, 8, 0, {{"EncoderNumber", EValue::Int, 4}}, {});
+    add({30}, 16, 0, 8, 0, {{"vekMotor", EValue::Int, 4}}, {});
+    add({4}, 12, 0, 8, TEXT_ONLY, {{"VekMotor", EValue::Int, 4}}, {});
+    add({91, 103}, 16, 0, 8, 0, {{"AxisNumber", EValue::Int, 4}}, {});
+    add({5}, 12, 0, 8, 0, {{"AnalogInputNumber", EValue::Int, 4}}, {});
+    add({6}, 16, 0, 8, 0, {{"AnalogOutputNumber", EValue::Int, 4}}, {});
+    add({35}, 16, 0, 8, 0, {{"DinNumber", EValue::Int, 4}}, {});
+    add({36}, 12, 0, 8, 0, {{"DoutNumber", EValue::Int, 4}}, {});
+    add({101}, 12, 0, 8, 0, {{"CaptureNum", EValue::Int, 4}}, {});
+    add({89, 90}, 12, 0, 16, 0, {{"FeedbackType", EValue::Int, 4}}, {});
+    add({51, 127, 73, 74, 75, 76, 77, 78, 79, 87, 88, 96, 97, 98, 99, 100}, 12, 40, 16, OUT_AXIS, {axis}, {OUT});
+    add({120, 121, 140, 112, 113, 114, 122, 131, 138}, 12, 40, 16, OUT_AXIS | TEXT_NO_SPEC, {axis}, {OUT});
+    add({10}, 24, 76, 16, 0, {{"Increment", EValue::Real, 16}}, {short_kw, OUT});
+    add({11}, 104, 248, 24, 0,
+        {{"BiquadTypeIndex", EValue::Real, 16},
+         {"BiquadTypeKeyword", EValue::Text32, 48, true}, {"UserBiquadType", EValue::Small, 80, true},
+         {"NumFreqKeyword", EValue::Text32, 81, true}, {"NumFreqValue", EValue::Real, 120, true},
+         {"NumQKeyword", EValue::Text32, 128, true}, {"NumQValue", EValue::Real, 160, true},
+         {"DenFreqKeyword", EValue::Text32, 168, true}, {"DenFreqValue", EValue::Real, 200, true},
+         {"DenQKeyword", EValue::Text32, 208, true}, {"DenQValue", EValue::Real, 240, true},
+         {"LagTimeKeyword", EValue::Text32, 48, true}, {"LagTimeValue", EValue::Real, 80, true},
+         {"b0Keyword", EValue::Text32, 48, true}, {"b0Value", EValue::Real, 80, true},
+         {"b1Keyword", EValue::Text32, 88, true}, {"b1Value", EValue::Real, 120, true},
+         {"b2Keyword", EValue::Text32, 128, true}, {"b2Value", EValue::Real, 160, true},
+         {"a1Keyword", EValue::Text32, 168, true}, {"a1Value", EValue::Real, 200, true},
+         {"a2Keyword", EValue::Text32, 208, true}, {"a2Value", EValue::Real, 240, true}},
+        {GroupSpec{"OutKeywordName", "OutKeywordUnitsIndex",
+                   {"isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger", "isTuningParam"}, false}});
+    add({12}, 24, 0, 8, TEXT_ONLY, {}, {});
+    add({13, 56}, 16, 36, 8, 0, {{"op", EValue::Int, 8}}, {SHORT_OUT});
+    add({18}, 16, 36, 8, 0, {}, {SHORT_OUT});
+    add({15}, 24, 80, 8, 0, {{"Limit", EValue::Real, 8}}, {kw_kui, OUT});
+    add({16}, 32, 120, 8, 0,
+        {{"UpperLimit", EValue::Real, 8}, {"LowerLimit", EValue::Real, 16}, {"Offset", EValue::Real, 24}},
+        {{"UpperLimitName", "UpperLimitUnitsIndex",
+          StemFlags("isUpperNV", "isUpperRec", "isUpperRO", "isUpperUnlisted", "isUpperInteger"), true},
+         {"LowerLimitName", "LowerLimitUnitsIndex",
+          StemFlags("isLowerNV", "isLowerRec", "isLowerRO", "isLowerUnlisted", "isLowerInteger"), true},
+         {"Out_KeywordName", "Out_KeywordUnitsIndex", OUT_FLAGS, true}});
+    add({22}, 24, 120, 8, 0, {{"UpperValue", EValue::Real, 8}, {"LowerValue", EValue::Real, 16}},
+        {{"UpperKeywordName", "UpperKeywordUnitsIndex",
+          StemFlags("isUpperNV", "isUpperRec", "isUpperRO", "isUpperUnlisted", "isUpperInteger"), true},
+         {"LowerKeywordName", "LowerKeywordUnitsIndex",
+          StemFlags("isLowerNV", "isLowerRec", "isLowerRO", "isLowerUnlisted", "isLowerInteger"), true},
+         OUT});
+    add({19}, 8, 40, 0, 0, {{"Value", EValue::Real, 0}}, {kw_uc});
+    add({115}, 8, 40, 0, 0, {{"Value", EValue::Int64, 0}}, {kw_uc});
+    add({21}, 12, 36, 24, 0, {}, {SHORT_OUT});
+    add({55}, 12, 36, 24, NO_ORDER, {{"Delay", EValue::Int, 4}, {"Width", EValue::Int, 8}}, {SHORT_OUT});
+    add({23}, 12, 76, 24, 0, {{"MaxDelay", EValue::Int, 8}, {"Delay", EValue::Small, 4}}, {short_kw, OUT});
+    add({32}, 16, 80, 8, 0, {{"K", EValue::Real, 8}}, {kw_uc, OUT});
+    add({126}, 32, 108, 40, 0, {{"PIN", EValue::Int64, 8}, {"POUT", EValue::Int64, 16}},
+        {{"PIN_KeywordName", "", NO_FLAGS, false}, {"POUT_KeywordName", "", KW_FLAGS, false}, OUT});
+    add({34}, 12, 76, 176, 0, {{"InterpolateCount", EValue::Int, 8}},
+        {{"InterpolateKeywordName", "", KW_REC_FLAGS, false}, OUT});
+    add({38}, 16, 40, 16, NO_ORDER, {{"Polarity", EValue::Int, 8}}, {OUT});
+    add({48}, 16, 40, 8, NO_ORDER, {{"State", EValue::Real, 8}}, {OUT});
+    add({44}, 16, 80, 8, 0, {{"Modulus", EValue::Real, 8}}, {kw_kui_rec, OUT});
+    add({54}, 16, 80, 8, 0, {{"exponent", EValue::Real, 8}},
+        {{"KeywordName", "", KW_FLAGS, true}, {"OutKeywordName", "", OUT_FLAGS, true}});
+    add({66, 71}, 24, 120, 8, 0, {{"PosRate", EValue::Real, 8}, {"NegRate", EValue::Real, 16}},
+        {{"PosRateKeywordName", "PosRateKeywordUnitsIndex",
+          StemFlags("isPosNV", "isPosRec", "isPosRO", "isPosUnlisted", "isPosInteger"), true},
+         {"NegRateKeywordName", "NegRateKeywordUnitsIndex",
+          StemFlags("isNegNV", "isNegRec", "isNegRO", "isNegUnlisted", "isNegInteger"), true},
+         OUT});
+    const std::vector<ParamSpec> lookup = {
+        {"TableOnKeyword", EValue::Text32, 0, true}, {"TableOn", EValue::Small, 16},
+        {"TableLength", EValue::Int, 20},            {"InputMinKeyword", EValue::Text32, 76, true},
+        {"InputMin", EValue::Real, 32},              {"InputMaxKeyword", EValue::Text32, 108, true},
+        {"InputMax", EValue::Real, 40},              {"ModuloOnKeyword", EValue::Text32, 140, true},
+        {"ModuloOn", EValue::Small, 17},             {"ModuloKeyword", EValue::Text32, 172, true},
+        {"ModuloValue", EValue::Int64, 48},          {"DataType", EValue::Int, 68}};
+    const std::vector<GroupSpec> lookup_groups = {
+        {"InputKeywordName", "", {"", "isInRec", "isInRO", "isInUnlisted", "isInInteger", "isTuningParam"}, false},
+        {"TableKeyword", "TableUnitsIndex",
+         {"isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "isTableInteger", ""}, true},
+        OUT};
+    add({39}, 80, 280, 8, 0, lookup, lookup_groups);
+    std::vector<ParamSpec> lookup_int = lookup;
+    lookup_int[4].kind = EValue::Int64;
+    lookup_int[6].kind = EValue::Int64;
+    add({119}, 80, 280, 8, 0, lookup_int, lookup_groups);
+    add({40}, 0, 0, 8, TEXT_ONLY, {}, {});
+    add({41}, 72, 0, 8, TEXT_ONLY, {}, {});
+    add({42}, 16, 0, 8, 0, {{"DataType", EValue::Int, 8}}, {});
+    add({43}, 16, 0, 16, 0, {{"DataType", EValue::Int, 4}, {"BufferNumber", EValue::Small, 8}}, {});
+    add({46}, 4, 0, 8, TEXT_ONLY, {}, {});
+    add({47}, 28, 0, 16, TEXT_ONLY, {}, {});
+    add({50}, 40, 100, 72, 0,
+        {{"ObsOrder", EValue::Small, 8}, {"Enable", EValue::Small, 9}, {"ObsBandwidth", EValue::Real, 16},
+         {"ObserverName", EValue::Text32, 0, true}, {"EnableKeyword", EValue::Text32, 36, true},
+         {"BWKeyword", EValue::Text32, 68, true}},
+        {});
+    add({52}, 56, 220, 32, 0,
+        {{"Kp", EValue::Real, 16}, {"Ki", EValue::Real, 24}, {"Kd", EValue::Real, 32}, {"Ksm", EValue::Real, 40},
+         {"Imax", EValue::Real, 48}},
+        {{"KpKeywordName", "", {"isKpNV", "isKpRec", "", "", "", ""}, false},
+         {"KiKeywordName", "", {"isKiNV", "isKiRec", "", "", "", ""}, false},
+         {"KdKeywordName", "", {"isKdNV", "isKdRec", "", "", "", ""}, false},
+         {"KsmKeywordName", "", {"isKsmNV", "isKsmRec", "", "", "", ""}, false},
+         {"ImaxKeywordName", "", {"isImaxNV", "isImaxRec", "", "", "", ""}, false},
+         OUT});
+    add({53}, 80, 0, 48, 0,
+        {{"Kpp", EValue::Real, 24}, {"Kip", EValue::Real, 32}, {"Kpv", EValue::Real, 40}, {"Kiv", EValue::Real, 48},
+         {"Ksm", EValue::Real, 56}, {"Imaxp", EValue::Real, 64}, {"Imaxv", EValue::Real, 72}},
+        {});
+    add({61, 106}, 104, 40, 8, 0, {}, {OUT});
+    add({65}, 0, 0, 0, NO_COMMON, {}, {});
+    add({70}, 0, 0, 0, NO_COMMON | TEXT_ONLY, {}, {});
+    add({67}, 32, 0, 8, 0, {{"SourceTypeEnum", EValue::Small, 4}, {"SourceId", EValue::Int, 8}}, {});
+    add({68}, 24, 0, 8, 0, {{"CondTypeEnum", EValue::Small, 17}, {"CondParam", EValue::Real, 8}}, {});
+    add({69}, 40, 0, 8, 0,
+        {{"TaskParam", EValue::Real, 8}, {"TaskTypeEnum", EValue::Small, 24}, {"TaskId", EValue::Int, 28}}, {});
+    add({92}, 8, 0, 8, NO_COMMON, {}, {});
+    add({108}, 128, 108, 8, 0,
+        {{"FreqValue", EValue::Real, 16}, {"QValue", EValue::Real, 24}, {"FreqKeyword", EValue::Text32, 0, true},
+         {"QKeyword", EValue::Text32, 32, true}},
+        {OUT});
+    add({137}, 48, 76, 16, 0, {{"FreqValue", EValue::Real, 32}, {"FreqKeyword", EValue::Text32, 0, true}}, {OUT});
+    add({124}, 20, 0, 8, 0,
+        {{"UnitsCode", EValue::Small, 4}, {"vekAxis", EValue::Int, 8}, {"BufferNumber", EValue::Small, 12},
+         {"InitialValue", EValue::Real, 16}},
+        {});
+    add({125}, 20, 0, 8, 0,
+        {{"UnitsCode", EValue::Small, 4}, {"vekAxis", EValue::Int, 8}, {"BufferNumber", EValue::Small, 12}}, {});
+    add({129}, 4, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, true}}, {});
+    add({130}, 8, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, true}}, {});
+    add({132}, 8, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, true}}, {});
+    add({133}, 12, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, true}}, {});
+    add({134}, 0, 0, 0, NO_COMMON | TEXT_ONLY, {}, {});
+    add({135}, 56, 140, 16, 0,
+        {{"TableLength", EValue::Int, 28}, {"ThresholdUnitsIndex", EValue::Small, 33, true},
+         {"TransitionModeIndex", EValue::Int, 12}, {"TransitionModeKeyword", EValue::Text32, 40, true},
+         {"TransitionTime", EValue::Real, 16}, {"TransitionTimeKeyword", EValue::Text32, 72, true}},
+        {{"TableKeyword", "TableUnitsIndex",
+          {"isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "isTableInteger", ""}, true},
+         {"OutKeywordName", "", OUT_FLAGS, false}});
+    add({0, 28, 45, 60}, 0, 0, 0, NO_COMMON | TEXT_ONLY, {}, {});
+    return rows;
+}
+
+std::int64_t WholePart(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
+}
+
+std::uint8_t* Place(ModelBlockRecord record, const ParamSpec& spec)
+{
+    return (spec.extra ? record.Extra() : record.Parameters()) + spec.offset;
+}
+
+// Sizes that depend on the values read so far.
+void SetTextSizes(ModelBlockRecord record, const TagRow& row)
+{
+    std::int32_t parameters = row.parameterBytes;
+    std::int32_t extra = row.extraBytes;
+    std::int32_t state = row.stateBytes;
+    const std::uint8_t* p = record.Parameters();
+    switch (row.code) {
+    case 23:
+        state = static_cast<std::int32_t>(static_cast<std::uint32_t>(ModelImageBytes::ReadI32(p + 8)) * 8u + 24u);
+        break;
+    case 50: {
+        const std::int32_t order = p[8];
+        parameters = 8 * (order * (order + 4) + 2) + 40;
+        break;
+    }
+    default:
+        break;
+    }
+    if ((row.flags & TEXT_NO_SPEC) != 0) {
+        extra = 0;
+    } else if ((row.flags & OUT_AXIS) != 0 && record.Extra()[0] == 0) {
+        extra = 0;
+    }
+    record.SetParameterBytes(parameters);
+    record.SetExtraBytes(extra);
+    record.SetStateBytes(state);
+}
+
+bool StoreNumber(ModelBlockRecord record, const ParamSpec& spec, const MdlValue& value)
+{
+    std::uint8_t* place = Place(record, spec);
+    switch (spec.kind) {
+    case EValue::Real:
+        ModelImageBytes::WriteF64(place, value.number);
+        return true;
+    case EValue::Int:
+        ModelImageBytes::WriteI32(place, static_cast<std::int32_t>(WholePart(value.number)));
+        return true;
+    case EValue::Int64:
+        ModelImageBytes::WriteI64(place, WholePart(value.number));
+        return true;
+    case EValue::Small:
+        *place = static_cast<std::uint8_t>(WholePart(value.number));
+        return true;
+    case EValue::Text32:
+        return true;
+    }
+    return true;
+}
+
+// The stored value of an enumeration is refused above its limit.
+bool CheckEnumeration(std::int16_t code, std::string_view item, std::int64_t value)
+{
+    struct Limit
+    {
+        std::int16_t code;
+        std::string_view name;
+        std::int64_t below;
+        const char* text;
+    };
+    static constexpr Limit LIMITS[] = {{67, "SourceTypeEnum", 218, "Bad Source Type: %d\n"},
+                                       {68, "CondTypeEnum", 110, "Bad Condition Type: %d\n"},
+                                       {69, "TaskTypeEnum", 101, "Bad Task Type: %d\n"}};
+    for (const Limit& limit : LIMITS) {
+        if (limit.code == code && EqualsIgnoreCase(item, limit.name) && (value < 0 || value >= limit.below)) {
+            BP_LOG_ERROR(limit.text, static_cast<int>(value));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The quoted text of a line as written, without the quotes.
+std::string QuotedText(std::string_view line, std::size_t size)
+{
+    std::vector<char> text(size, '\0');
+    if (!ModelUtils::ExtractQuotedText(text.data(), line, size)) {
+        text[0] = '\0';
+    }
+    return std::string(text.data());
+}
+
+// Takes the single-quoted texts of a collected FieldbusTable value three at
+// a time; whatever stands between them is ignored.
+void StoreFieldbusTable(TextContext& context)
+{
+    std::vector<std::string> texts;
+    const std::string& text = context.fieldbusText;
+    for (std::size_t open = text.find('\''); open != std::string::npos; open = text.find('\'', open)) {
+        const std::size_t close = text.find('\'', open + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        texts.push_back(text.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    for (std::size_t i = 0; i + 2 < texts.size(); i += 3) {
+        if (context.drive != nullptr) {
+            context.drive->AddFieldbusTableEntry(context.slot, {texts[i], texts[i + 1], texts[i + 2]});
+        }
+    }
+    context.fieldbusText.clear();
+    context.fieldbusOpen = false;
+}
+
+void HandleFieldbusLine(TextContext& context, std::string_view line, std::string_view item)
+{
+    if (!item.empty() && !EqualsIgnoreCase(item, "FieldbusTable")) {
+        // Another item while a value is still open drops it.
+        context.fieldbusText.clear();
+        context.fieldbusOpen = false;
+        return;
+    }
+    if (!item.empty() || context.fieldbusOpen) {
+        const std::size_t first = line.find('"');
+        const std::size_t last = line.rfind('"');
+        if (first == std::string_view::npos) {
+            return;
+        }
+        const std::size_t end = last > first ? last : line.size();
+        if (!item.empty()) {
+            context.fieldbusText.clear();
+        }
+        context.fieldbusText.append(line.substr(first + 1, end - first - 1));
+        context.fieldbusOpen = true;
+        std::string_view collected = context.fieldbusText;
+        while (!collected.empty() && (collected.back() == ' ' || collected.back() == '\t')) {
+            collected.remove_suffix(1);
+        }
+        if (!collected.empty() && collected.back() == '}') {
+            StoreFieldbusTable(context);
+        }
+    }
+}
+
+bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view item, const MdlValue& value)
+{
+    // A continuation line has no item name and names no group member.
+    if (item.empty()) {
+        return true;
+    }
+    for (std::size_t g = 0; g < row.groups.size(); ++g) {
+        if ((row.flags & TEXT_NO_SPEC) != 0) {
+            break;
+        }
+        const GroupSpec& group = row.groups[g];
+        std::uint8_t* spec = record.Extra() + GroupOffset(row, g);
+        bool ok = true;
+        if (!group.name.empty()) {
+            const int copied = ModelUtils::CopyKeywordName(item, value.type == MdlValue::TEXT ? ModelUtils::ITEM_TEXT
+                                                                                              : ModelUtils::ITEM_NUMBER,
+                                                           value.count, value.text.c_str(), group.name, spec, ok);
+            if (copied != 2) {
+                return ok;
+            }
+        }
+        const std::size_t word_offset =
+            group.full ? KeywordAttributes::FLAGS_OFFSET : KeywordAttributes::SHORT_FLAGS_OFFSET;
+        std::uint8_t units = spec[KeywordAttributes::UNITS_OFFSET];
+        std::uint32_t word = ModelImageBytes::ReadU32(spec + word_offset);
+        ModelUtils::KeywordFlagNames names = group.flags;
+        ModelUtils::SetKeywordAttributes(item, value.type == MdlValue::TEXT ? ModelUtils::ITEM_TEXT : ModelUtils::ITEM_NUMBER,
+                                         group.full && !group.units.empty() ? group.units : std::string_view(),
+                                         units, names, value.number, word);
+        if (group.full && !group.units.empty()) {
+            spec[KeywordAttributes::UNITS_OFFSET] = units;
+        }
+        ModelImageBytes::WriteU32(spec + word_offset, word);
+    }
+    return true;
+}
+
+}  // namespace
+
+const GroupSpec OUT{"OutKeywordName", "OutKeywordUnitsIndex", OUT_FLAGS, true};
+const GroupSpec SHORT_OUT{"OutKeywordName", "", OUT_FLAGS, false};
+
+const TagRow* FindRow(std::int16_t code)
+{
+    const auto& rows = Rows();
+    const auto found = rows.find(code);
+    return found == rows.end() ? nullptr : &found->second;
+}
+
+std::uint16_t GroupOffset(const TagRow& row, std::size_t g)
+{
+    const auto& placed = GroupOffsets();
+    if (const auto found = placed.find(row.code); found != placed.end() && g < found->second.size()) {
+        return found->second[g];
+    }
+    std::uint16_t offset = 0;
+    for (std::size_t k = 0; k < g && k < row.groups.size(); ++k) {
+        offset = static_cast<std::uint16_t>(offset + (row.groups[k].full ? KeywordAttributes::SIZE
+                                                                          : KeywordAttributes::SHORT_SIZE));
+    }
+    return offset;
+}
+
+bool AxisFromKeywordName(std::string_view name, std::uint16_t axis_limit, std::int32_t& axis, bool& digit_too_high)
+{
+    digit_too_high = false;
+    if (name.size() <= 5 || !EqualsIgnoreCase(name.substr(0, 4), "AXIS") || name[4] < '0' || name[4] > '9' ||
+        name[5] != '.') {
+        return false;
+    }
+    const std::int32_t digit = name[4] - '0';
+    if (digit > axis_limit) {
+        digit_too_high = true;
+        return false;
+    }
+    axis = digit;
+    return true;
+}
+
+bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_view line, std::string_view item,
+                   const MdlValue& value, bool quoted)
+{
+    const std::int16_t code = record.Type();
+    const TagRow* row = FindRow(code);
+    if (row == nullptr) {
+        return true;
+    }
+    if (code == 134) {
+        HandleFieldbusLine(context, line, item);
+        return true;
+    }
+    if (!quoted) {
+        SetTextSizes(record, *row);
+        return true;
+    }
+    const bool number = value.type == MdlValue::NUMBER;
+    // Model identification and model list: kept in the model, not the block.
+    if (code == 92) {
+        Tessaform::CModel* model = context.model;
+        if (model != nullptr) {
+            if (EqualsIgnoreCase(item, "ModelName")) {
+                model->m_name = QuotedText(line, 256);
+            } else if (EqualsIgnoreCase(item, "ModelVersion")) {
+                model->m_version = QuotedText(line, 256);
+            } else if (EqualsIgnoreCase(item, "LibVersionNumber")) {
+                model->m_lib_version = QuotedText(line, 64);
+            } else if (EqualsIgnoreCase(item, "LibRevisionNumber")) {
+                model->m_lib_revision = QuotedText(line, 64);
+            } else if (EqualsIgnoreCase(item, "ModelSlotNumber") && number) {
+                const std::int64_t slot = WholePart(value.number);
+                if (slot == context.slot) {
+                    model->m_slot_number = context.slot;
+                } else {
+                    BP_LOG_ERROR("Bad Slot [%d]", static_cast<int>(slot));
+                }
+            }
+        }
+        SetTextSizes(record, *row);
+        return true;
+    }
+    if (code == 65) {
+        if (EqualsIgnoreCase(item, "vekModelList") && number && context.image.Bytes() != nullptr) {
+            const auto axis = static_cast<std::int32_t>(WholePart(value.number));
+            ModelImageBytes::WriteI32(context.image.Bytes() + ModelImage::MODEL_LIST_OFFSET, axis);
+            if (axis == 1 || axis == 2) {
+                ModelImageBytes::WriteI32(context.image.Bytes() + ModelImage::MODEL_COUNT_OFFSET, 1);
+                if (context.model != nullptr) {
+                    context.model->m_default_axis = static_cast<std::uint8_t>(axis);
+                }
+            } else {
+                BP_LOG_ERROR("Bad axis value [%d]", axis);
+            }
+        }
+        SetTextSizes(record, *row);
+        return true;
+    }
+    if (code == 61 || code == 106) {
+        const std::int32_t inputs = std::clamp<std::int32_t>(record.InputCount(), 0, 8);
+        ModelImageBytes::WriteI32(record.Parameters() + 32, inputs);
+        if (number && item.size() >= 2 && (item[0] == 'k' || item[0] == 'K') && item[1] >= '1' && item[1] <= '8' &&
+            item.size() == 2) {
+            const int n = item[1] - '0';
+            if (n <= inputs) {
+                std::uint8_t* place = record.Parameters() + 40 + 8 * (n - 1);
+                if (code == 61) {
+                    ModelImageBytes::WriteF64(place, value.number);
+                } else {
+                    const std::int64_t whole = WholePart(value.number);
+                    if (static_cast<double>(whole) != value.number) {
+                        BP_LOG_ERROR("\t\tCoefficient truncation K%d from %lf to %ld\n", n, value.number,
+                                     static_cast<long>(whole));
+                    }
+                    ModelImageBytes::WriteI64(place, whole);
+                }
+            }
+        }
+    }
+    if (code == 11 && EqualsIgnoreCase(item, "BiquadTypeIndex")) {
+        ModelUtils::ResetBiquadCoefficients(record.Parameters());
+    }
+    if (code == 41 && EqualsIgnoreCase(item, "Matrixgain_file") && !number) {
+        std::snprintf(ModelUtils::DataFileName, ModelUtils::DATA_FILE_NAME_SIZE, "%s.txt", value.text.c_str());
+        if (ModelUtils::ReadMatrixGainFile(record.Parameters()) != STATUS_SUCCESS) {
+            return false;
+        }
+    }
+    // Output blocks take their axis from the output keyword name.
+    if ((row->flags & OUT_AXIS) != 0 && EqualsIgnoreCase(item, "OutKeywordName") && !number) {
+        std::int32_t axis = 0;
+        bool too_high = false;
+        if (!AxisFromKeywordName(value.text, context.axisLimit, axis, too_high)) {
+            if (too_high) {
+                BP_LOG_ERROR("Can't get axis ID from keyword [%s]", value.text.c_str());
+            }
+            return false;
+        }
+        ModelImageBytes::WriteI32(record.Parameters() + 4, axis);
+    }
+    for (const ParamSpec& spec : row->params) {
+        if (!EqualsIgnoreCase(item, spec.name)) {
+            continue;
+        }
+        if (spec.kind == EValue::Text32) {
+            if (!number) {
+                bool ok = true;
+                (void)ModelUtils::CopyKeywordName(item, ModelUtils::ITEM_TEXT, value.count, value.text.c_str(),
+                                                  spec.name, Place(record, spec), ok);
+                if (!ok) {
+                    return false;
+                }
+            }
+            continue;
+        }
+        if (!number) {
+            continue;
+        }
+        const std::int64_t whole = WholePart(value.number);
+        if (spec.name == "vekAxis") {
+            if (whole == 0) {
+                continue;
+            }
+            if (whole < 1 || whole > context.axisLimit) {
+                BP_LOG_ERROR("Bad axis value [%d]", static_cast<int>(whole));
+                return false;
+            }
+        }
+        if (!CheckEnumeration(code, item, whole)) {
+            continue;
+        }
+        if (code == 23 && spec.name == "Delay") {
+            const std::int32_t max_delay = ModelImageBytes::ReadI32(record.Parameters() + 8);
+            if (whole > max_delay) {
+                BP_LOG_ERROR("\t\tDelay parameter (%d) cannot be greater than Max_Delay(%d)\n", static_cast<int>(whole),
+                             max_delay);
+                BP_LOG_ERROR("\t\tDecreasing Delay to %d\n", max_delay - 1);
+                record.Parameters()[4] = static_cast<std::uint8_t>(max_delay - 1);
+                continue;
+            }
+        }
+        (void)StoreNumber(record, spec, value);
+        if (spec.name == "TableLength") {
+            std::int32_t length = std::clamp<std::int32_t>(static_cast<std::int32_t>(whole), 0, 65535);
+            ModelImageBytes::WriteI32(Place(record, spec), length);
+            if (context.model != nullptr) {
+                if (code == 39) {
+                    ModelImageBytes::WriteU32(record.Parameters() + 64,
+                                              context.model->AddTable(sizeof(double) * static_cast<std::size_t>(length)));
+                } else if (code == 135) {
+                    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(length);
+                    ModelImageBytes::WriteU32(record.Parameters() + 40, context.model->AddTable(bytes));
+                    ModelImageBytes::WriteU32(record.Parameters() + 44, context.model->AddTable(bytes));
+                }
+                // LOOKUP_INT allocates when the block ends, with its final data type.
+            }
+        }
+    }
+    if (!ApplyGroups(record, *row, item, value)) {
+        return false;
+    }
+    // Tuning and always-set bits of the blocks with one shared attribute word.
+    if (number && EqualsIgnoreCase(item, "isTuningParam") && WholePart(value.number) == 1) {
+        std::size_t word = 0;
+        switch (code) {
+        case 50:
+        case 137:
+            word = 32;
+            break;
+        case 108:
+            word = 104;
+            break;
+        default:
+            word = SIZE_MAX;
+            break;
+        }
+        if (word != SIZE_MAX) {
+            ModelImageBytes::WriteU32(record.Extra() + word,
+                                      ModelImageBytes::ReadU32(record.Extra() + word) | KeywordAttributes::TUNING);
+        }
+    }
+    if (code == 108) {
+        ModelImageBytes::WriteU32(record.Extra() + 104, ModelImageBytes::ReadU32(record.Extra() + 104) | 1u);
+    } else if (code == 137) {
+        ModelImageBytes::WriteU32(record.Extra() + 32, ModelImageBytes::ReadU32(record.Extra() + 32) | 1u);
+    }
+    if (code == 42 && EqualsIgnoreCase(item, "BufferNumber") && number) {
+        record.SetI32(ModelBlockRecord::SECOND_WORD_OFFSET, static_cast<std::int32_t>(WholePart(value.number)));
+    } else if ((code == 5 || code == 6) && number &&
+               (EqualsIgnoreCase(item, "AnalogInputNumber") || EqualsIgnoreCase(item, "AnalogOutputNumber"))) {
+        record.SetI32(ModelBlockRecord::SECOND_WORD_OFFSET, static_cast<std::int32_t>(WholePart(value.number)));
+    }
+    SetTextSizes(record, *row);
+    return true;
+}
+
+void CompleteTextBlock(ModelBlockRecord record, TextContext& context)
+{
+    if (record.Type() != 119 || context.model == nullptr) {
+        return;
+    }
+    const std::int32_t length = std::max<std::int32_t>(ModelImageBytes::ReadI32(record.Parameters() + 20), 1);
+    std::size_t element = 0;
+    switch (ModelImageBytes::ReadI32(record.Parameters() + 68)) {
+    case 2:
+        element = 2;
+        break;
+    case 3:
+        element = 4;
+        break;
+    case 4:
+        element = 8;
+        break;
+    default:
+        element = 0;
+        break;
+    }
+    ModelImageBytes::WriteU32(record.Parameters() + 64,
+                              context.model->AddTable(element * static_cast<std::size_t>(length)));
+}
+
+namespace {
+
+bool HasParameter(const tinyxml2::XMLElement& element, std::string_view name)
+{
+    for (const tinyxml2::XMLElement* item = element.FirstChildElement("P"); item != nullptr;
+         item = item->NextSiblingElement("P")) {
+        const char* found = item->Attribute("Name");
+        if (found != nullptr && EqualsIgnoreCase(found, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint8_t ParseTypeOf(EValue kind)
+{
+    switch (kind) {
+    case EValue::Real:
+        return ParseType::F64;
+    case EValue::Int:
+        return ParseType::I32;
+    case EValue::Int64:
+        return ParseType::I64;
+    case EValue::Small:
+        return ParseType::U8;
+    case EValue::Text32:
+        return ParseType::TEXT;
+    }
+    return ParseType::TEXT;
+}
+
+EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord record, const TagRow& row,
+                       Tessaform::CModel* model)
+{
+    CParseBlock reader(block, record, model);
+    const bool common = (row.flags & NO_COMMON) == 0;
+    EStatus status = reader.ReadHeader(common, common && (row.flags & NO_ORDER) == 0);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    const tinyxml2::XMLElement& element = reader.Element();
+    // Only the blocks with an output keyword spec name their axis through it
+    // in this form; the others read `vekAxis`.
+    const bool out_axis = (row.flags & OUT_AXIS) != 0 && !row.groups.empty();
+    record.SetParameterBytes(row.parameterBytes);
+    record.SetExtraBytes(row.extraBytes);
+    record.SetStateBytes(row.stateBytes);
+    bool with_groups = true;
+    AttributeDescriptors descriptors;
+    for (const ParamSpec& spec : row.params) {
+        // Output blocks name their axis through the output keyword; only
+        // without one does `vekAxis` give it.
+        if (out_axis && spec.name == "vekAxis" && HasParameter(element, "OutKeywordName")) {
+            continue;
+        }
+        descriptors.push_back({spec.name, ParseTypeOf(spec.kind), Place(record, spec),
+                               static_cast<std::uint16_t>(spec.kind == EValue::Text32 ? 32 : 0)});
+    }
+    if (out_axis && !HasParameter(element, "OutKeywordName")) {
+        with_groups = false;
+        record.SetExtraBytes(0);
+    }
+    status = CParseBlock::ReadParameterElements(element, descriptors);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (with_groups) {
+        for (std::size_t g = 0; g < row.groups.size(); ++g) {
+            const GroupSpec& group = row.groups[g];
+            std::uint8_t* spec = record.Extra() + GroupOffset(row, g);
+            AttributeDescriptors group_descriptors;
+            if (!group.name.empty()) {
+                group_descriptors.push_back({group.name, ParseType::TEXT, spec, KeywordAttributes::NAME_SIZE});
+            }
+            if (group.full && !group.units.empty()) {
+                group_descriptors.push_back({group.units, ParseType::U8, spec + KeywordAttributes::UNITS_OFFSET, 0});
+            }
+            std::uint8_t* word = spec + (group.full ? KeywordAttributes::FLAGS_OFFSET : KeywordAttributes::SHORT_FLAGS_OFFSET);
+            static constexpr std::uint8_t FLAG_TYPES[6] = {ParseType::FLAG_NV,       ParseType::FLAG_RECORDABLE,
+                                                           ParseType::FLAG_READ_ONLY, ParseType::FLAG_UNLISTED,
+                                                           ParseType::FLAG_INTEGER,  ParseType::FLAG_TUNING};
+            for (std::size_t f = 0; f < group.flags.size(); ++f) {
+                if (!group.flags[f].empty() && HasParameter(element, group.flags[f])) {
+                    group_descriptors.push_back({group.flags[f], FLAG_TYPES[f], word, 0});
+                }
+            }
+            status = CParseBlock::ReadParameterElements(element, group_descriptors);
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+        }
+    }
+    if (out_axis && with_groups) {
+        std::int32_t axis = 0;
+        const char* name = reinterpret_cast<const char*>(record.Extra());
+        status = CParseBlock::ParseAxisFromKeywordName(std::string_view(name, strnlen(name, 32)), axis);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        ModelImageBytes::WriteI32(record.Parameters() + 4, axis);
+    }
+    if (row.code == 50) {
+        const std::int32_t order = record.Parameters()[8];
+        record.SetParameterBytes(8 * (order * (order + 4) + 2) + 40);
+    }
+    return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record, std::int16_t code,
+                     Tessaform::CModel* model)
+{
+    switch (code) {
+    case 11:
+        return CParseBlock(block, record, model).ReadBiquad();
+    case 23:
+        return CParseBlock(block, record, model).ReadDelay();
+    case 52:
+        return CParseBlock(block, record, model).ReadPid();
+    case 61:
+        return CParseBlock(block, record, model).ReadGains();
+    case 106:
+        return CParseBlock(block, record, model).ReadIntegerGains();
+    case 39:
+        return CParseBlock(block, record, model).ReadLookupTable();
+    case 119:
+        return CParseBlock(block, record, model).ReadIntegerLookupTable();
+    case 135:
+        return CParseBlockFilter(block, record, model).ReadGainTable();
+    case 92: {
+        Tessaform::CTessaformModelInfo scratch;
+        Tessaform::CTessaformModelInfo& info = model != nullptr ? *model : scratch;
+        const EStatus status = CParseBlock(block, record, model).ReadModelInfo(info);
+        record.SetParameterBytes(0);
+        record.SetExtraBytes(0);
+        record.SetStateBytes(0);
+        return status;
+    }
+    case 65: {
+        CParseBlock reader(block, record, model);
+        EStatus status = reader.ReadHeader(false, false);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        std::uint8_t axis = 0;
+        AttributeDescriptors descriptors = {{"vekModelList", ParseType::U8, &axis, 0}};
+        status = CParseBlock::ReadParameterElements(reader.Element(), descriptors);
+        if (status == STATUS_SUCCESS && model != nullptr) {
+            model->m_default_axis = axis;
+        }
+        return status;
+    }
+    default:
+        break;
+    }
+    const TagRow* row = FindRow(code);
+    if (row == nullptr || (row->flags & TEXT_ONLY) != 0) {
+        return FAILED;
+    }
+    return ReadGenericXml(block, record, *row, model);
+}
+
+}  // namespace BlockParameters

@@ -1,0 +1,121 @@
+// The parameters of every block kind by its type code: the three sizes a
+// block record gets, where each model-file parameter lands in the parameter
+// area or the extra data, and the keyword specs a block declares. The text
+// model reader applies them one attribute line at a time; the XML model
+// reader reads a whole Block element through them. Runs on the thread that
+// loads the models.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EStatus.h"
+#include "ModelImage.h"
+
+class CTessaformDrive;
+struct MdlValue;
+namespace tinyxml2 {
+class XMLElement;
+}
+namespace Tessaform {
+class CModel;
+}
+
+namespace BlockParameters {
+
+// How a parameter's value is stored.
+enum class EValue : std::uint8_t
+{
+    Real,     // 8-byte double
+    Int,      // 32-bit signed
+    Int64,    // 64-bit signed
+    Small,    // 8-bit
+    Text32,   // 32-character text
+};
+
+struct ParamSpec
+{
+    std::string_view name;
+    EValue kind;
+    std::uint16_t offset;
+    bool extra = false;  // offset in the extra data instead of the parameter area
+};
+
+// A keyword spec filled from a group of parameters sharing a stem: its name,
+// its units (empty: none) and its flags (NV, recordable, read-only,
+// unlisted, integer, tuning; empty: none). The full form takes 40 bytes of
+// extra data, the short form 36.
+struct GroupSpec
+{
+    std::string_view name;
+    std::string_view units;
+    std::array<std::string_view, 6> flags;
+    bool full = true;
+};
+
+// Row flags.
+inline constexpr std::uint8_t TEXT_ONLY = 0x01;   // the XML form leaves the block out
+inline constexpr std::uint8_t NO_ORDER = 0x02;    // no Order parameter in the XML form
+inline constexpr std::uint8_t NO_COMMON = 0x04;   // neither SubSample nor Order
+inline constexpr std::uint8_t AXIS = 0x08;        // `vekAxis` at parameter offset 4
+inline constexpr std::uint8_t OUT_AXIS = 0x10;    // output block: axis from its output keyword name
+inline constexpr std::uint8_t TEXT_NO_SPEC = 0x20;  // text form keeps no output keyword spec
+
+struct TagRow
+{
+    std::int16_t code = -1;
+    std::int32_t parameterBytes = 0;
+    std::int32_t extraBytes = 0;
+    std::int32_t stateBytes = 0;
+    std::uint8_t flags = 0;
+    std::vector<ParamSpec> params;
+    std::vector<GroupSpec> groups;  // laid out one after the other from extra offset 0
+};
+
+// The row of a type code, or null for a code without one.
+const TagRow* FindRow(std::int16_t code);
+
+// The keyword spec groups every row refers to.
+extern const GroupSpec OUT;
+extern const GroupSpec SHORT_OUT;
+
+// The extra-data offset of group number g of a row.
+std::uint16_t GroupOffset(const TagRow& row, std::size_t g);
+
+// The axis of an output keyword name "AXIS<n>.<...>" (any case, n 0 up to the
+// limit): true with the axis; false for another form.
+bool AxisFromKeywordName(std::string_view name, std::uint16_t axis_limit, std::int32_t& axis, bool& digit_too_high);
+
+// What the text reader keeps across the lines of one model.
+struct TextContext
+{
+    CTessaformDrive* drive = nullptr;
+    Tessaform::CModel* model = nullptr;
+    ModelImage image{nullptr, 0};
+    std::uint8_t slot = 0;
+    std::uint16_t axisLimit = 0;
+    // The multi-line FieldbusTable value being collected.
+    std::string fieldbusText;
+    bool fieldbusOpen = false;
+};
+
+// One attribute line of a library block in the text form: sets the sizes of
+// the record's type and stores the item when it names one of its
+// parameters. False when the line fails the block (logged).
+bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_view line, std::string_view item,
+                   const MdlValue& value, bool quoted);
+
+// Completes a block when its last line was read: the integer lookup table
+// gets its table, sized by its final data type.
+void CompleteTextBlock(ModelBlockRecord record, TextContext& context);
+
+// Reads a Reference block of the XML form into the record by its type code
+// (the record's header is read here too). 0, or the first failing status;
+// 372 for a type without a row for this form.
+EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record, std::int16_t code,
+                     Tessaform::CModel* model);
+
+}  // namespace BlockParameters
