@@ -225,8 +225,10 @@ TEST(CCoreTest, RepeatedStartsKeepMemoryFlat)
         cycle();
     }
     const long after = ResidentPages();
-    // Generous: 64 MiB of 4 KiB pages, about one core's simulated memories.
-    EXPECT_LT(after - before, 16384);
+    // Generous: 80 MiB of 4 KiB pages, about one core's simulated memories.
+    // Under the address sanitizer freed memory stays in its quarantine, so
+    // the growth follows what one start allocates (every keyword object).
+    EXPECT_LT(after - before, 20480);
     EXPECT_FALSE(log.Contains(POOL_LEAK));
 }
 
