@@ -230,8 +230,8 @@ bool CDriveCore::InitializeAfterThreadsStart()
     CHwInterface& hw = GetHwInterface();
     const std::int32_t bus_millivolts = hw.ReadBusVoltage();
     const auto bus_reading = static_cast<std::uint16_t>(bus_millivolts <= 0 ? 0 : bus_millivolts / 1000);
-    const std::uint16_t limit = hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale() == 2 ? 930 : 465;
-    m_supervision.GetBusVoltage().SetReadingOutOfRange((bus_reading & 0x3FFFU) > limit);
+    m_supervision.GetBusVoltage().SetReadingOutOfRange(CBusVoltage::IsReadingBeyondRange(
+        bus_reading, hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale()));
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         axis.UpdateCurrentScaling();

@@ -273,16 +273,11 @@ CSupervision::CSupervision(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CD
 
 CSupervision::~CSupervision()
 {
-    // Reverse order of construction.
-    m_bus_access.Unsubscribe();
-    m_fans.reset();
-    m_capacitors.reset();
-    m_supply.reset();
-    m_regen.reset();
-    m_inrush.reset();
+    ReleaseSpecialists();
 }
 
-void CSupervision::Build(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CDriveUserManager& users)
+// In reverse order of construction.
+void CSupervision::ReleaseSpecialists()
 {
     m_bus_access.Unsubscribe();
     m_fans.reset();
@@ -290,14 +285,18 @@ void CSupervision::Build(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CDri
     m_supply.reset();
     m_regen.reset();
     m_inrush.reset();
+    m_sensor_manager.reset();
+}
 
+void CSupervision::Build(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CDriveUserManager& users)
+{
+    ReleaseSpecialists();
     m_hw = &hw;
     m_axes = &axes;
     m_users = &users;
     m_ovfthresh_command = nullptr;
     m_fault_bits = 0;
     m_power_fpga_not_configured = 0;
-    m_sensor_manager.reset();
     m_sensor_manager = std::make_unique<CTemperatureSensorManager>();
     m_bus_voltage = CBusVoltage(VBusScale() == 2 ? 19 : 20);
     m_inrush = std::make_unique<CInRush>(hw);

@@ -169,6 +169,7 @@ private:
     void RegisterBusCommands(CCommandList& list);
     void RegisterNominalCommands(CCommandList& list);
     void ReportFaults(std::uint8_t source, std::uint8_t axis, std::uint32_t word);
+    void ReleaseSpecialists();
 
     // Under-voltage fault limits: while a role is logged in 0 to 1000,
     // else the power board's operational minimum (or VUnder) to VOver.
