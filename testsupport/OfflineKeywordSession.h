@@ -81,6 +81,7 @@ protected:
         const std::string challenge = Value("DRV.PWDPRODMODE");
         ASSERT_EQ(challenge.size(), 344U) << challenge;
         ASSERT_EQ(Line("DRV.PWDPRODMODE " + s_keys->Decrypt(challenge)), kPrompt);
+        ASSERT_EQ(Value("DRV.LOGIN"), "admin [Maintainer] [Production]");
     }
 
     inline static UserTest::ChallengeKeyPair* s_keys = nullptr;
