@@ -159,4 +159,25 @@ TEST(CBusVoltageTest, CalibrationBytes)
     EXPECT_EQ(CBusVoltage::DecodeOffset(0x04, 2), 2016);
 }
 
+TEST(CBusVoltageTest, StartupReadingRangeFollowsTheBusScale)
+{
+    struct Case
+    {
+        std::uint16_t reading;
+        std::uint16_t scale;
+        bool beyond;
+    };
+    const Case cases[] = {{465, 1, false}, {466, 1, true}, {930, 2, false}, {931, 2, true},
+                          // Only the low 14 bits of the reading count.
+                          {0x4000 + 100, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reading);
+        EXPECT_EQ(CBusVoltage::IsReadingBeyondRange(c.reading, c.scale), c.beyond);
+    }
+    // The flag raises fault 2000 at every step.
+    CBusVoltage bus;
+    bus.SetReadingOutOfRange(true);
+    EXPECT_NE(StepAt(bus, 300).fault & CBusVoltage::FAULT_READING_OUT_OF_RANGE, 0U);
+}
+
 }  // namespace

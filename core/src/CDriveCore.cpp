@@ -82,6 +82,10 @@ void CDriveCore::BuildSystemObjects()
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)
     }
+    // The power-stage supervision, once the axes exist.
+    m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
+    m_supervision.Build(hw, *m_supervised_axes, GetUserManager());
+
     // The safety card; it reads input pin 1 for the axes. The card's image
     // writer and reader and its per-feedback objects join with the serial-link
     // cards, the only cards that have them.
@@ -220,7 +224,7 @@ void CDriveCore::RegisterCommands()
 {
     CCore::RegisterCommands();
     RegisterFaultAndWarningCommands();
-    m_supervision.RegisterBusCommands(GetCommandList(), GetHwInterface(), GetUserManager());
+    m_supervision.RegisterCommands(GetCommandList());
     m_brakes.RegisterCommands(GetCommandList());
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
@@ -281,6 +285,9 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
 {
     const EStatus result = CCore::InitializeBeforeThreadsStart();
     m_tessaform.RegisterCommands(GetCommandList(), m_axis_manager.GetAxisCount());
+    if (m_supervision.IsBuilt()) {
+        (void)m_supervision.GetTemperatureSensorManager().CreateSensors(GetHwInterface());
+    }
     // The power-stage sensor of axis 2 is the second sensor when there is
     // one, else the first; without a sensor the read fails and 25 C applies.
     constexpr std::int32_t FAILED_READ_TEMPERATURE = 25;
@@ -304,6 +311,13 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
 bool CDriveCore::InitializeAfterThreadsStart()
 {
     const bool result = CCore::InitializeAfterThreadsStart();
+    m_supervision.ApplyPowerBoardParameters();
+    // A bus reading beyond the measurable range at start is a fault.
+    CHwInterface& hw = GetHwInterface();
+    const std::int32_t bus_millivolts = hw.ReadBusVoltage();
+    const auto bus_reading = static_cast<std::uint16_t>(bus_millivolts <= 0 ? 0 : bus_millivolts / 1000);
+    m_supervision.GetBusVoltage().SetReadingOutOfRange(CBusVoltage::IsReadingBeyondRange(
+        bus_reading, hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale()));
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         axis.UpdateCurrentScaling();

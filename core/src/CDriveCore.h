@@ -14,6 +14,7 @@
 #include "CCore.h"
 #include "CFeedbackManager.h"
 #include "CManager.h"
+#include "CSupervisedAxes.h"
 #include "CSupervision.h"
 #include "Compare/CCompare.h"
 #include "CTessaformDrive.h"
@@ -81,6 +82,8 @@ private:
     // axes reach them (built before the axes, which keep pointers to them).
     CSupervision m_supervision;
     std::uint16_t m_bus_voltage = 0;
+    // The axes as the supervision walks them.
+    std::unique_ptr<CSupervisedAxes> m_supervised_axes;
     CCompare m_compare;
     CFeedbackManager m_feedback_manager;
     // The drive's capture channels; the axes' motion task tables hold them,

@@ -237,7 +237,8 @@ TEST(CCoreTest, RepeatedStartsKeepMemoryFlat)
         cycle();
     }
     const long after = ResidentPages();
-    // Generous: 64 MiB of 4 KiB pages, about one core's simulated memories.
+    // Generous: 64 MiB of 4 KiB pages, about one core's simulated memories
+    // (ResidentPages drains the address sanitizer's quarantine first).
     EXPECT_LT(after - before, 16384);
     EXPECT_FALSE(log.Contains(POOL_LEAK));
 }

@@ -3,68 +3,24 @@
 // a role, and the calibration keywords writing the power board's register.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <sstream>
+#include <cstdint>
 #include <string>
 
-#include "CDriveCore.h"
-#include "CDriveUserManager.h"
 #include "CFpgaRmmFake.h"
-#include "CHwInterface.h"
-#include "COffline.h"
-#include "TelnetClient.h"
+#include "OfflineKeywordSession.h"
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
-const std::string kPrompt = "\r\n-->";
-
-class BusVoltageKeywordsTest : public ::testing::Test
+class BusVoltageKeywordsTest : public OfflineKeywordSession
 {
 protected:
-    void SetUp() override
-    {
-        std::ostringstream out;
-        m_host.WritePort(out, std::to_string(m_port));
-        m_host.Start(out);
-        ASSERT_EQ(out.str(), "");
-        ASSERT_TRUE(m_client.Connect(m_port));
-        ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), kPrompt);
-    }
-
-    void TearDown() override
-    {
-        m_client.Close();
-        std::ostringstream out;
-        m_host.Stop(out);
-    }
-
-    std::string Line(const std::string& line)
-    {
-        if (!m_client.Send(line + "\r\n")) {
-            return "<send failed>";
-        }
-        return m_client.ReadUntil("-->", kTimeout);
-    }
-
     // Read after a reply: the service thread then waits for the next line.
     std::uint32_t CalibrationRegister()
     {
         std::uint32_t value = 0;
-        EXPECT_EQ(m_host.GetDriveCore()->GetHwInterface().GetRmmFake().Read(0x1014, value), 0);
+        EXPECT_EQ(Hw().GetRmmFake().Read(0x1014, value), 0);
         return value;
     }
-
-    void BecomeMaintainer()
-    {
-        UserMgmt::CDriveUserManager& users = m_host.GetDriveCore()->GetUserManager();
-        ASSERT_EQ(Line("DRV.PWDROOT"), kPrompt);
-        ASSERT_EQ(Line(std::string("DRV.PWDROOT ") + users.GetDisplayedCode()), kPrompt);
-    }
-
-    std::uint16_t m_port = TelnetClient::FindFreePort();
-    offline::COffline m_host;
-    TelnetClient m_client;
 };
 
 TEST_F(BusVoltageKeywordsTest, WithoutRoleOverVoltageThresholdIsReadOnlyAndCalibrationHidden)

@@ -17,81 +17,21 @@
 #include "CHwInterface.h"
 #include "COffline.h"
 #include "ChallengeKeyPair.h"
+#include "OfflineKeywordSession.h"
 #include "FpgaPwmInterface.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "TelnetClient.h"
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
-const std::string kPrompt = "\r\n-->";
-
-class HardwareKeywordsTest : public ::testing::Test
+class HardwareKeywordsTest : public OfflineKeywordSession
 {
 protected:
-    static void SetUpTestSuite() { s_keys = new UserTest::ChallengeKeyPair(); }
-    static void TearDownTestSuite()
-    {
-        delete s_keys;
-        s_keys = nullptr;
-    }
-
-    void SetUp() override
-    {
-        setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
-        std::ostringstream out;
-        m_host.WritePort(out, std::to_string(m_port));
-        m_host.Start(out);
-        ASSERT_EQ(out.str(), "");
-        ASSERT_TRUE(m_client.Connect(m_port));
-        ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), kPrompt);
-    }
-
-    void TearDown() override
-    {
-        m_client.Close();
-        std::ostringstream out;
-        m_host.Stop(out);
-        unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE);
-    }
-
-    std::string Line(const std::string& line)
-    {
-        if (!m_client.Send(line + "\r\n")) {
-            return "<send failed>";
-        }
-        return m_client.ReadUntil("-->", kTimeout);
-    }
-    // The reply without the prompt.
-    std::string Value(const std::string& line)
-    {
-        std::string reply = Line(line);
-        const std::size_t end = reply.rfind(kPrompt);
-        return end == std::string::npos ? reply : reply.substr(0, end);
-    }
-
-    // The service thread waits for the next line once a reply has arrived.
-    UserMgmt::CDriveUserManager& Users() { return m_host.GetDriveCore()->GetUserManager(); }
-    CHwInterface& Hw() { return m_host.GetDriveCore()->GetHwInterface(); }
     std::uint32_t PowerBoardRegister(std::uint32_t address)
     {
         std::uint32_t value = 0;
         EXPECT_EQ(Hw().GetRmmFake().Read(address, value), 0);
         return value;
-    }
-
-    void BecomeMaintainer()
-    {
-        ASSERT_EQ(Line("DRV.PWDROOT"), kPrompt);
-        ASSERT_EQ(Line(std::string("DRV.PWDROOT ") + Users().GetDisplayedCode()), kPrompt);
-    }
-    void BecomeProduction()
-    {
-        BecomeMaintainer();
-        const std::string challenge = Value("DRV.PWDPRODMODE");
-        ASSERT_EQ(challenge.size(), 344U) << challenge;
-        ASSERT_EQ(Line("DRV.PWDPRODMODE " + s_keys->Decrypt(challenge)), kPrompt);
-        ASSERT_EQ(Value("DRV.LOGIN"), "admin [Maintainer] [Production]");
     }
 
     std::string Log()
@@ -100,11 +40,6 @@ protected:
         m_host.GetLog(out);
         return out.str();
     }
-
-    inline static UserTest::ChallengeKeyPair* s_keys = nullptr;
-    std::uint16_t m_port = TelnetClient::FindFreePort();
-    offline::COffline m_host;
-    TelnetClient m_client;
 };
 
 TEST_F(HardwareKeywordsTest, PowerBoardLinkStartRestartAndStop)

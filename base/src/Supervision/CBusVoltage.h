@@ -52,6 +52,13 @@ public:
     void SetUnderVoltageMode(UnderVoltageMode mode) { m_uv_mode = mode; }
     UnderVoltageMode GetUnderVoltageMode() const { return m_uv_mode; }
     void SetReadingOutOfRange(bool out_of_range) { m_reading_out_of_range = out_of_range; }
+    bool IsReadingOutOfRange() const { return m_reading_out_of_range; }
+    // The start-up check of a bus reading (volts): beyond 465 V per unit of
+    // the board's VBusScale the measurement cannot be right.
+    static bool IsReadingBeyondRange(std::uint16_t reading, std::uint16_t vbus_scale)
+    {
+        return (reading & 0x3FFFU) > (vbus_scale == 2 ? 930U : 465U);
+    }
     void SetCommonDisableSources(std::uint16_t sources) { m_common_disable_sources = sources; }
     void SetMotorVoltageLimit(std::uint16_t volts) { m_motor_voltage_limit = volts; }
     std::uint16_t GetMotorVoltageLimit() const { return m_motor_voltage_limit; }

@@ -163,6 +163,7 @@ public:
     UserMgmt::CDriveUserManager* GetUserManager() { return m_user_manager; }
     // Mains voltage in volts rms (VBUS.ACNOMINAL).
     void SetMainsVoltage(std::uint16_t volts) { m_mains_voltage = volts; }
+    std::uint16_t GetMainsVoltage() const { return m_mains_voltage; }
 
     std::size_t GetAdapterCount() const { return m_adapters.size(); }
     CSmartFeedbackAdapter& GetAdapter(std::uint16_t position) { return *m_adapters[position]; }

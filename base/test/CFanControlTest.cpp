@@ -1,0 +1,164 @@
+// Fans: the duty from the temperature ramps, the deceleration limit, the
+// test duty, the regeneration override, the PWM write, stall detection, the
+// speed reading and the board-configuration error.
+#include <gtest/gtest.h>
+
+#include "CFans.h"
+#include "CFpgaRmmFake.h"
+#include "CInRush.h"
+#include "CRegenControl.h"
+#include "CTemperatureSensorManager.h"
+#include "PowerStageBoard.h"
+#include "ScopedLogCapture.h"
+
+namespace {
+
+using PowerStageTest::SetU8;
+
+class CFanControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CSystemInfo& info = m_board.hw.GetSystemInfo();
+        PowerStageTest::DescribeSensors(info, {1, 3});
+        auto& levels = info.GetPowerUpdateableParams().TempSensors();
+        for (std::size_t i = 0; i < levels.GetCount(); ++i) {
+            levels.GetRecord(i).LowFanSpeedTemp = 45;
+            levels.GetRecord(i).FullFanSpeedTemp = 80;
+        }
+        ASSERT_EQ(m_sensors.CreateSensors(m_board.hw), 0);
+        ASSERT_EQ(SetU8(info.GetPowerFactoryParams(), "Fan", 2), 0);
+        CFanCfgUpdateableGroup& fans = info.GetPowerUpdateableParams().Fans();
+        fans.SetFanCount(2);
+        for (std::size_t i = 0; i < 2; ++i) {
+            fans.GetRecord(i).FanMinDutyCycle = 30;
+            fans.GetRecord(i).FanDecelTime = 10;
+            fans.GetRecord(i).FanTempSensors = 0x2;  // the power stage at location 1
+        }
+        CHwInterface::s_test_mode = 0;
+    }
+    void TearDown() override { CHwInterface::s_test_mode = 0; }
+
+    void Temperature(std::uint8_t location, std::int32_t thousandths)
+    {
+        m_sensors.GetRecord(location).thousandths = thousandths;
+    }
+
+    PowerStageTest::Board m_board;
+    CTemperatureSensorManager m_sensors;
+    CInRush m_inrush{m_board.hw};
+    CRegenControl m_regen{m_board.hw, m_inrush};
+};
+
+TEST_F(CFanControlTest, DutyFollowsTheRampAndFallsByTheDecelerationStep)
+{
+    CFanControl fan(m_board.hw, m_sensors, 0, CFanControl::LOCATION_POWER);
+    EXPECT_EQ(fan.GetDecelerationStep(), 286);
+    EXPECT_EQ(fan.GetDuty(), 8192);
+    Temperature(1, 30000);
+    int updates = 0;
+    while (fan.GetDuty() != 2457 && updates < 50) {
+        fan.UpdateDuty(0);
+        ++updates;
+    }
+    EXPECT_EQ(updates, 21);
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 2457);
+    // Up at once; halfway up the ramp lies halfway between the duties.
+    Temperature(1, 90000);
+    fan.UpdateDuty(0);
+    EXPECT_EQ(fan.GetDuty(), 8192);
+    Temperature(1, 62500);
+    fan.UpdateDuty(0);
+    EXPECT_EQ(fan.GetDuty(), 8192 - 286);
+}
+
+TEST_F(CFanControlTest, FanWithoutSensorsComputesZeroAndRegenerationRunsItFull)
+{
+    m_board.hw.GetSystemInfo().GetPowerUpdateableParams().Fans().GetRecord(0).FanTempSensors = 0;
+    m_board.hw.GetSystemInfo().GetPowerUpdateableParams().Fans().GetRecord(0).FanDecelTime = 0;
+    CFanControl fan(m_board.hw, m_sensors, 0, CFanControl::LOCATION_POWER);
+    fan.UpdateDuty(0);
+    EXPECT_EQ(fan.GetDuty(), 0);
+    fan.UpdateDuty(1);
+    EXPECT_EQ(fan.GetDuty(), 8192);
+    fan.SetInvertPwm(true);
+    fan.UpdateDuty(1);
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 0);
+}
+
+TEST_F(CFanControlTest, RegenerationFansTakeTheOverride)
+{
+    // Fan 2 watches the regeneration resistor (location 3).
+    m_board.hw.GetSystemInfo().GetPowerUpdateableParams().Fans().GetRecord(1).FanTempSensors = 0x8;
+    CFans fans(m_board.hw, m_sensors, m_regen);
+    ASSERT_EQ(fans.GetFanControls().size(), 2U);
+    EXPECT_EQ(fans.GetRegenFans(), std::vector<std::uint16_t>{1});
+    Temperature(1, 0);
+    Temperature(3, 0);
+    for (int i = 0; i < 25; ++i) {
+        fans.UpdateFans();
+    }
+    CRegenControl::s_regen_active = 1;
+    fans.UpdateFans();
+    CRegenControl::s_regen_active = 0;
+    EXPECT_EQ(fans.GetFanControls()[0]->GetDuty(), 2457);
+    EXPECT_EQ(fans.GetFanControls()[1]->GetDuty(), 8192);
+}
+
+TEST_F(CFanControlTest, TestDutyOnlyInTestModeAndOversizedDutyIsRefused)
+{
+    ScopedLogCapture log;
+    CFanControl fan(m_board.hw, m_sensors, 0, CFanControl::LOCATION_POWER);
+    EXPECT_EQ(fan.SetTestDuty(5000), 46);
+    CHwInterface::s_test_mode = 1;
+    ASSERT_EQ(fan.SetTestDuty(5000), 0);
+    fan.UpdateDuty(0);
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 5000);
+    EXPECT_EQ(fan.GetDuty(), 8192);
+    ASSERT_EQ(fan.SetTestDuty(20000), 0);
+    fan.UpdateDuty(0);
+    EXPECT_TRUE(log.Contains("Fan PWM duty cycle [20000] larger than allowed [16383]"));
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 5000);
+    // Back out of test mode the temperature duty returns.
+    CHwInterface::s_test_mode = 0;
+    Temperature(1, 90000);
+    fan.UpdateDuty(0);
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 8192);
+}
+
+TEST_F(CFanControlTest, StallOnTheEleventhSlowUpdateAndSpeedInRpm)
+{
+    CFanControl fan(m_board.hw, m_sensors, 0, CFanControl::LOCATION_POWER);
+    // The power board reports no speed: the full duty is too much for it.
+    for (int update = 1; update <= 10; ++update) {
+        fan.ReadSpeed();
+        ASSERT_FALSE(fan.IsStalled()) << update;
+    }
+    fan.ReadSpeed();
+    EXPECT_TRUE(fan.IsStalled());
+    ASSERT_EQ(m_board.hw.GetRmmFake().Write(CFanControl::PB_FAN_SPEED_REGISTER, 1000), 0);
+    fan.ReadSpeed();
+    EXPECT_FALSE(fan.IsStalled());
+    EXPECT_EQ(fan.GetSpeed(), 11175870);
+    // Under the power-stage test flags the fan is never stalled.
+    m_board.hw.m_simulated_hardware_bits = 0x2;
+    ASSERT_EQ(m_board.hw.GetRmmFake().Write(CFanControl::PB_FAN_SPEED_REGISTER, 0), 0);
+    for (int update = 0; update < 12; ++update) {
+        fan.ReadSpeed();
+    }
+    EXPECT_FALSE(fan.IsStalled());
+}
+
+TEST_F(CFanControlTest, FansOnBothBoardsBuildNoFan)
+{
+    ScopedLogCapture log;
+    m_board.hw.GetSystemInfo().GetControlFactoryParams().Fans().SetFanCount(1);
+    const CFans fans(m_board.hw, m_sensors, m_regen);
+    EXPECT_TRUE(fans.GetFanControls().empty());
+    EXPECT_EQ(fans.GetBoardFaultWord(), CFans::BOARD_FAULT_BOTH_BOARDS);
+    EXPECT_TRUE(log.Contains(
+        "Fan control configured for power board and control board. Power fan count 2, Control fan count 1"));
+}
+
+}  // namespace
