@@ -44,6 +44,13 @@ public:
     // a new length.
     std::int32_t GetChangeMark() const { return m_change_mark; }
     void SetChangeMark(std::int32_t mark) { m_change_mark = mark; }
+    // A new rounded frequency for the block to take its length from: the
+    // change mark 2 asks the block's next run to set the length.
+    void RequestFrequency(double rounded)
+    {
+        m_frequency = rounded;
+        m_change_mark = 2;
+    }
 
 private:
     void Refill(std::int64_t value);

@@ -69,6 +69,12 @@ public:
     // Adds a moving-average filter owned by the model; its handle.
     std::uint32_t AddBoxcarFilter();
     CBoxcarFilter* GetBoxcarFilter(std::uint32_t handle) const { return GetObject<CBoxcarFilter>(handle); }
+    // The same filter shared, for keywords that may outlive the model.
+    std::shared_ptr<CBoxcarFilter> GetSharedBoxcarFilter(std::uint32_t handle) const
+    {
+        return handle == 0 || handle > m_objects.size() ? nullptr
+                                                        : std::static_pointer_cast<CBoxcarFilter>(m_objects[handle - 1]);
+    }
 
     // Parameter and output offsets of the storage that the readers and the
     // keyword layer attach to blocks, released with the model.
