@@ -93,6 +93,33 @@ EStatus TfModelListCommand::Execute(CCommandRequest& request)
 
 const CModel* TfModelListCommand::ModelAt(std::uint8_t slot) const { return m_drive.Model(slot).get(); }
 
+void TfModelListCommand::ForEachListedBlock(CCharBuf& out, bool (*matches)(std::uint16_t type),
+                                            const std::function<void(const CModel&, std::uint8_t, std::size_t)>& print) const
+{
+    bool written = false;
+    for (std::uint8_t row = FIRST_LISTED_SLOT; row <= LAST_LISTED_SLOT; ++row) {
+        const CModel* model = ModelAt(row);
+        if (model == nullptr) {
+            continue;
+        }
+        const std::size_t blocks = RunnableCount(*model);
+        for (std::size_t i = 0; i < blocks; ++i) {
+            if (!matches(model->m_block_types[i])) {
+                continue;
+            }
+            // An unnamed block of the kind ends the row's listing.
+            if (model->m_block_names[i].empty()) {
+                break;
+            }
+            if (written) {
+                out << "\r\n";
+            }
+            written = true;
+            print(*model, row, i);
+        }
+    }
+}
+
 TfBlocklistCommand::TfBlocklistCommand(const CTessaformDrive& drive)
     : TfModelListCommand(ID, NAME, ATT_NOLIST >> 32, drive)
 {
@@ -177,38 +204,21 @@ TfLookupTableListCommand::TfLookupTableListCommand(const CTessaformDrive& drive)
 EStatus TfLookupTableListCommand::Print(CCharBuf& out, std::uint16_t, const char* const*)
 {
     CCharBuf::CNumberFormatGuard numbers(out, CCharBuf::kModePrintf);
-    bool written = false;
-    for (std::uint8_t row = FIRST_LISTED_SLOT; row <= LAST_LISTED_SLOT; ++row) {
-        const CModel* model = ModelAt(row);
-        if (model == nullptr) {
-            continue;
-        }
-        const std::size_t blocks = RunnableCount(*model);
-        for (std::size_t i = 0; i < blocks; ++i) {
-            const std::uint16_t type = model->m_block_types[i];
-            if (type != TYPE_LOOKUP && type != TYPE_LOOKUP_INT) {
-                continue;
-            }
-            if (model->m_block_names[i].empty()) {
-                break;
-            }
-            if (written) {
-                out << "\r\n";
-            }
-            written = true;
-            out << "Table Name:" << model->m_block_names[i] << "\r\n";
+    ForEachListedBlock(
+        out, [](std::uint16_t type) { return type == TYPE_LOOKUP || type == TYPE_LOOKUP_INT; },
+        [&out](const CModel& model, std::uint8_t row, std::size_t i) {
+            out << "Table Name:" << model.m_block_names[i] << "\r\n";
             out << "Model:" << row << "\r\n";
-            out << "Size:" << ParameterI32(*model, i, 20) << "\r\n";
-            out << "Array Parameter:" << SetupName(*model, i, 36) << "\r\n";
-            out << "On/Off Parameter:" << SetupName(*model, i, 0) << "\r\n";
-            out << "Min Parameter:" << SetupName(*model, i, 76) << "\r\n";
-            out << "Max Parameter:" << SetupName(*model, i, 108) << "\r\n";
-            out << "Modulo On/Off Parameter:" << SetupName(*model, i, 140) << "\r\n";
-            out << "Modulo Value Parameter:" << SetupName(*model, i, 172) << "\r\n";
-            out << "Table Input Parameter:" << SetupName(*model, i, 204) << "\r\n";
-            out << "Table Output Parameter:" << SetupName(*model, i, 240);
-        }
-    }
+            out << "Size:" << ParameterI32(model, i, 20) << "\r\n";
+            out << "Array Parameter:" << SetupName(model, i, 36) << "\r\n";
+            out << "On/Off Parameter:" << SetupName(model, i, 0) << "\r\n";
+            out << "Min Parameter:" << SetupName(model, i, 76) << "\r\n";
+            out << "Max Parameter:" << SetupName(model, i, 108) << "\r\n";
+            out << "Modulo On/Off Parameter:" << SetupName(model, i, 140) << "\r\n";
+            out << "Modulo Value Parameter:" << SetupName(model, i, 172) << "\r\n";
+            out << "Table Input Parameter:" << SetupName(model, i, 204) << "\r\n";
+            out << "Table Output Parameter:" << SetupName(model, i, 240);
+        });
     return STATUS_SUCCESS;
 }
 
@@ -219,32 +229,16 @@ TfObserverListCommand::TfObserverListCommand(const CTessaformDrive& drive)
 
 EStatus TfObserverListCommand::Print(CCharBuf& out, std::uint16_t, const char* const*)
 {
-    bool written = false;
-    for (std::uint8_t row = FIRST_LISTED_SLOT; row <= LAST_LISTED_SLOT; ++row) {
-        const CModel* model = ModelAt(row);
-        if (model == nullptr) {
-            continue;
-        }
-        const std::size_t blocks = RunnableCount(*model);
-        for (std::size_t i = 0; i < blocks; ++i) {
-            if (model->m_block_types[i] != TYPE_OBSERVER) {
-                continue;
-            }
-            if (model->m_block_names[i].empty()) {
-                break;
-            }
-            if (written) {
-                out << "\r\n";
-            }
-            written = true;
-            out << "Obs Name:" << model->m_block_names[i] << "\r\n";
+    ForEachListedBlock(
+        out, [](std::uint16_t type) { return type == TYPE_OBSERVER; },
+        [&out](const CModel& model, std::uint8_t row, std::size_t i) {
+            out << "Obs Name:" << model.m_block_names[i] << "\r\n";
             out << "Model:" << row << "\r\n";
-            out << "Order:" << ParameterU8(*model, i, 8) << "\r\n";
-            out << "Obs Base Name:" << SetupName(*model, i, 0) << "\r\n";
-            out << "On/Off Parameter:" << SetupName(*model, i, 36) << "\r\n";
-            out << "BW Parameter:" << SetupName(*model, i, 68);
-        }
-    }
+            out << "Order:" << ParameterU8(model, i, 8) << "\r\n";
+            out << "Obs Base Name:" << SetupName(model, i, 0) << "\r\n";
+            out << "On/Off Parameter:" << SetupName(model, i, 36) << "\r\n";
+            out << "BW Parameter:" << SetupName(model, i, 68);
+        });
     return STATUS_SUCCESS;
 }
 

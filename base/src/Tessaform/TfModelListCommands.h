@@ -4,7 +4,9 @@
 // keywords share their request rules, so they live together.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "CCommand.h"
@@ -32,6 +34,10 @@ public:
 protected:
     virtual EStatus Print(CCharBuf& out, std::uint16_t count, const char* const* arguments) = 0;
     const CModel* ModelAt(std::uint8_t slot) const;
+    // Prints each named block of the matching kinds of rows 1 to 8, a line
+    // end between two blocks.
+    void ForEachListedBlock(CCharBuf& out, bool (*matches)(std::uint16_t type),
+                            const std::function<void(const CModel&, std::uint8_t, std::size_t)>& print) const;
 
 private:
     const CTessaformDrive& m_drive;
