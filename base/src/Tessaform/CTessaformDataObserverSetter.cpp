@@ -1,5 +1,6 @@
 #include "Tessaform/CTessaformDataObserverSetter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -143,6 +144,98 @@ void DoNothing(void*, UObjectData, std::uint16_t, std::int32_t) {}
 
 }  // namespace
 
+// The translate functions: one indirect call per write stores into every
+// target and, in the reconfiguring variant, runs the callbacks.
+struct CTranslate
+{
+    using Observer = CTessaformDataObserverSetter;
+
+    static void Nothing(Observer&, UObjectData, CIndex) {}
+
+    template <typename K, typename C, bool Reconfigure>
+    static void Scalar(Observer& observer, UObjectData value, CIndex)
+    {
+        const C converted = Convert<K, C>(Read<K>(value));
+        for (const Observer::STarget& target : observer.m_targets) {
+            std::memcpy(target.cell, &converted, sizeof converted);
+        }
+        if constexpr (Reconfigure) {
+            observer.RunCallbacks();
+        }
+    }
+
+    template <typename E, bool Reconfigure>
+    static void Elements(Observer& observer, UObjectData value, CIndex index)
+    {
+        const std::uint16_t element = index.Get();
+        if (static_cast<std::int32_t>(element) < observer.m_element_count) {
+            const E stored = Read<E>(value);
+            for (const Observer::STarget& target : observer.m_targets) {
+                std::memcpy(static_cast<std::uint8_t*>(target.cell) + std::size_t{element} * sizeof(E), &stored,
+                            sizeof stored);
+            }
+        }
+        if constexpr (Reconfigure) {
+            observer.RunCallbacks();
+        }
+    }
+
+    template <bool Reconfigure>
+    static void Mixed(Observer& observer, UObjectData value, CIndex index)
+    {
+        const std::uint16_t element = index.Get();
+        for (const Observer::STarget& target : observer.m_targets) {
+            target.store(target.cell, value, element, observer.m_element_count);
+        }
+        if constexpr (Reconfigure) {
+            observer.RunCallbacks();
+        }
+    }
+
+    template <typename K, bool R>
+    static Observer::TranslateFunction ForScalar(std::uint8_t cell_type)
+    {
+        switch (cell_type) {
+        case DataType::S8: return &Scalar<K, std::int8_t, R>;
+        case DataType::U8: return &Scalar<K, std::uint8_t, R>;
+        case DataType::S16: return &Scalar<K, std::int16_t, R>;
+        case DataType::U16: return &Scalar<K, std::uint16_t, R>;
+        case DataType::S32: return &Scalar<K, std::int32_t, R>;
+        case DataType::U32: return &Scalar<K, std::uint32_t, R>;
+        case DataType::S64: return &Scalar<K, std::int64_t, R>;
+        case DataType::U64: return &Scalar<K, std::uint64_t, R>;
+        case DataType::Float: return &Scalar<K, float, R>;
+        case DataType::Double: return &Scalar<K, double, R>;
+        default: return nullptr;
+        }
+    }
+
+    // The function of a pair whose targets all share one conversion.
+    template <bool R>
+    static Observer::TranslateFunction ForPair(std::uint8_t data_type, std::uint8_t cell_type)
+    {
+        switch (data_type) {
+        case DataType::S8: return ForScalar<std::int8_t, R>(cell_type);
+        case DataType::U8: return ForScalar<std::uint8_t, R>(cell_type);
+        case DataType::S16: return ForScalar<std::int16_t, R>(cell_type);
+        case DataType::U16: return ForScalar<std::uint16_t, R>(cell_type);
+        case DataType::S32: return ForScalar<std::int32_t, R>(cell_type);
+        case DataType::U32: return ForScalar<std::uint32_t, R>(cell_type);
+        case DataType::S64: return ForScalar<std::int64_t, R>(cell_type);
+        case DataType::U64: return ForScalar<std::uint64_t, R>(cell_type);
+        case DataType::Float: return ForScalar<float, R>(cell_type);
+        case DataType::Double: return ForScalar<double, R>(cell_type);
+        case DataType::ArrayS8:
+        case DataType::ArrayU8: return &Elements<std::uint8_t, R>;
+        case DataType::ArrayS16:
+        case DataType::ArrayU16: return &Elements<std::uint16_t, R>;
+        case DataType::ArrayS32:
+        case DataType::ArrayU32: return &Elements<std::uint32_t, R>;
+        default: return &Elements<std::uint64_t, R>;
+        }
+    }
+};
+
 CTessaformDataObserverSetter::StoreFunction CTessaformDataObserverSetter::SelectStore(std::uint8_t data_type,
                                                                                      std::uint8_t cell_type)
 {
@@ -174,7 +267,7 @@ CTessaformDataObserverSetter::StoreFunction CTessaformDataObserverSetter::Select
 }
 
 CTessaformDataObserverSetter::CTessaformDataObserverSetter(std::uint8_t data_type)
-    : m_data_type(data_type), m_translate_function([](UObjectData, CIndex) {})
+    : m_data_type(data_type), m_translate_function(&CTranslate::Nothing)
 {
 }
 
@@ -187,7 +280,6 @@ void CTessaformDataObserverSetter::AddTarget(void* cell, std::uint8_t signal_typ
         m_signal_type = signal_type;
     }
     const std::uint8_t cell_type = signal_type != 0 ? signal_type : m_signal_type;
-    const StoreFunction store = SelectStore(m_data_type, cell_type);
     // Until the pair is known good the target is recorded inert.
     m_targets.push_back({cell, cell_type, &DoNothing});
     if (callback && argument != nullptr) {
@@ -196,48 +288,56 @@ void CTessaformDataObserverSetter::AddTarget(void* cell, std::uint8_t signal_typ
     } else {
         SetupTranslateFunctionNoReconfigure();
     }
-    if (store != nullptr) {
-        m_targets.back().store = store;
-    }
 }
 
 void CTessaformDataObserverSetter::SetupTranslateFunction()
 {
     const bool scalar = IsScalarType(m_data_type);
-    VRX_ASSERT_AT(scalar || SelectStore(m_data_type, m_targets.back().type) != nullptr, ASSERT_PATH, __LINE__);
-    if (!scalar || SelectStore(m_data_type, m_targets.back().type) != nullptr) {
-        m_translate_function = [this](UObjectData value, CIndex index) {
-            StoreAll(value, index);
-            for (const auto& [function, argument] : m_write_callbacks) {
-                function(argument);
-            }
-        };
+    const bool accepted = SelectStore(m_data_type, m_targets.back().type) != nullptr;
+    VRX_ASSERT_AT(scalar || accepted, ASSERT_PATH, __LINE__);
+    if (accepted) {
+        InstallTranslateFunction(true);
     }
 }
 
 void CTessaformDataObserverSetter::SetupTranslateFunctionNoReconfigure()
 {
     const bool scalar = IsScalarType(m_data_type);
-    VRX_ASSERT_AT(scalar || SelectStore(m_data_type, m_targets.back().type) != nullptr, ASSERT_PATH, __LINE__);
-    if (!scalar || SelectStore(m_data_type, m_targets.back().type) != nullptr) {
-        if (!m_write_callbacks.empty()) {
-            // Links that supplied a callback keep it running.
-            SetupTranslateFunction();
-            return;
-        }
-        m_translate_function = [this](UObjectData value, CIndex index) { StoreAll(value, index); };
+    const bool accepted = SelectStore(m_data_type, m_targets.back().type) != nullptr;
+    VRX_ASSERT_AT(scalar || accepted, ASSERT_PATH, __LINE__);
+    if (accepted) {
+        // Links that supplied a callback keep it running.
+        InstallTranslateFunction(!m_write_callbacks.empty());
     }
 }
 
-void CTessaformDataObserverSetter::StoreAll(UObjectData value, CIndex index) const
+void CTessaformDataObserverSetter::InstallTranslateFunction(bool reconfigure)
 {
-    const std::uint16_t element = index.Get();
-    for (const STarget& target : m_targets) {
-        target.store(target.cell, value, element, m_element_count);
+    // The newest target is recorded inert until its pair is accepted; it
+    // takes its conversion here.
+    STarget& newest = m_targets.back();
+    newest.store = SelectStore(m_data_type, newest.type);
+    const bool uniform = std::all_of(m_targets.begin(), m_targets.end(),
+                                     [&](const STarget& target) { return target.store == newest.store; });
+    if (uniform) {
+        m_translate_function = reconfigure ? CTranslate::ForPair<true>(m_data_type, newest.type)
+                                           : CTranslate::ForPair<false>(m_data_type, newest.type);
+    } else {
+        m_translate_function = reconfigure ? &CTranslate::Mixed<true> : &CTranslate::Mixed<false>;
     }
 }
 
-void CTessaformDataObserverSetter::OnDataWritten(UObjectData value, CIndex index) { m_translate_function(value, index); }
+void CTessaformDataObserverSetter::RunCallbacks() const
+{
+    for (const auto& [function, argument] : m_write_callbacks) {
+        function(argument);
+    }
+}
+
+void CTessaformDataObserverSetter::OnDataWritten(UObjectData value, CIndex index)
+{
+    m_translate_function(*this, value, index);
+}
 
 EStatus CTessaformDataObserverSetter::SetIndexRange(std::uint16_t first, std::uint16_t last, void* old_cell,
                                                     void* new_cell)

@@ -21,7 +21,10 @@ public:
     // Stores one value into one cell: the conversion chosen for the target
     // when it was added (the element index and count matter to array cells).
     using StoreFunction = void (*)(void* cell, UObjectData value, std::uint16_t index, std::int32_t count);
-    using TranslateFunction = std::function<void(UObjectData, CIndex)>;
+    // The conversion-and-store function in force, bound to its observer: one
+    // per (keyword type, cell type) pair and variant when every target has the
+    // same conversion, else a loop over the targets' own conversions.
+    using TranslateFunction = void (*)(CTessaformDataObserverSetter&, UObjectData, CIndex);
 
     struct STarget
     {
@@ -64,13 +67,15 @@ public:
 private:
     void SetupTranslateFunction();
     void SetupTranslateFunctionNoReconfigure();
-    void StoreAll(UObjectData value, CIndex index) const;
+    void InstallTranslateFunction(bool reconfigure);
+    void RunCallbacks() const;
+    friend struct CTranslate;
 
     std::vector<STarget> m_targets;
     std::uint8_t m_signal_type = 0;
     std::uint8_t m_data_type;
     std::vector<std::pair<std::function<void(void*)>, void*>> m_write_callbacks;
-    TranslateFunction m_translate_function;
+    TranslateFunction m_translate_function = nullptr;
     std::int32_t m_element_count = 1;
 };
 
