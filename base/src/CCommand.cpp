@@ -527,7 +527,16 @@ void CCommand::SetupObserverFunction(void* target, std::uint8_t code, void* argu
     case DataType::ArrayU16:
     case DataType::ArrayS32:
     case DataType::ArrayU32:
-    case DataType::ArrayU64: data.address = m_fast_access; break;
+    case DataType::ArrayU64: {
+        // An array keyword's cells start with its element 0, never with the
+        // address of its storage.
+        std::uint64_t element = 0;
+        if (!m_getter || m_getter->GetElement(0, element) != STATUS_SUCCESS) {
+            return;
+        }
+        data = MakeObjectData(element, m_data_type);
+        break;
+    }
     default: return;
     }
     m_observer->OnDataWritten(data, CIndex(0));

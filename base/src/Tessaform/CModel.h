@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Tessaform/CBlock.h"
+#include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CTessaformModelInfo.h"
 #include "TfModelRecord.h"
 
@@ -50,9 +51,50 @@ public:
     // The table of a handle, or null for 0 and unknown handles.
     std::vector<std::uint8_t>* GetTable(std::uint32_t handle);
     std::size_t TableCount() const { return m_tables.size(); }
+    // Whether a handle's table is still held (released tables stay listed
+    // under their handle, empty).
+    bool HoldsTable(std::uint32_t handle) const;
+
+    // Adds an object a block of this model owns (a moving-average filter, a
+    // table keyword's re-point hook) and answers its handle: the 1-based
+    // index in the model's object list. Blocks keep the handle in their
+    // parameter or output area.
+    std::uint32_t AddObject(std::shared_ptr<void> object);
+    // The object of a handle, or null for 0, unknown and released handles.
+    template <typename T>
+    T* GetObject(std::uint32_t handle) const
+    {
+        return static_cast<T*>(ObjectAt(handle));
+    }
+    // Adds a moving-average filter owned by the model; its handle.
+    std::uint32_t AddBoxcarFilter();
+    CBoxcarFilter* GetBoxcarFilter(std::uint32_t handle) const { return GetObject<CBoxcarFilter>(handle); }
+    // The same filter shared, for keywords that may outlive the model.
+    std::shared_ptr<CBoxcarFilter> GetSharedBoxcarFilter(std::uint32_t handle) const
+    {
+        return handle == 0 || handle > m_objects.size() ? nullptr
+                                                        : std::static_pointer_cast<CBoxcarFilter>(m_objects[handle - 1]);
+    }
+
+    // Parameter and output offsets of the storage that the readers and the
+    // keyword layer attach to blocks, released with the model.
+    static constexpr std::uint16_t TYPE_LOOKUP = 39;
+    static constexpr std::uint16_t TYPE_LOOKUP_INT = 119;
+    static constexpr std::uint16_t TYPE_GAINTABLE = 135;
+    static constexpr std::uint16_t TYPE_MOVINGAVG_S64 = 137;
+    static constexpr std::size_t MOVINGAVG_FILTER_OUTPUT_OFFSET = 8;
 
 private:
+    void* ObjectAt(std::uint32_t handle) const;
+    // Releases what the block at an execution index owns, by its type code,
+    // and clears the released handles.
+    void ReleaseBlockStorage(std::size_t index);
+    void ReleaseTable(std::uint8_t* word);
+    void ReleaseObject(std::uint8_t* word);
+
     std::vector<std::vector<std::uint8_t>> m_tables;
+    std::vector<bool> m_table_released;
+    std::vector<std::shared_ptr<void>> m_objects;
 };
 
 // The model of an axis that no model drives: no blocks, and a loader record

@@ -41,6 +41,7 @@ std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t typ
         // The inner buffer keeps its address when the outer list grows.
         m_extra_copies.push_back(std::move(extra));
         info.extra = m_extra_copies.back().data();
+        info.extraBytes = m_extra_copies.back().size();
     }
     m_block_names[index] = name;
     m_block_types[index] = type;

@@ -25,6 +25,7 @@ public:
         std::uint8_t* parameters = nullptr;
         // The block's copy of its extra data, owned by the model information.
         std::uint8_t* extra = nullptr;
+        std::size_t extraBytes = 0;
         std::uint8_t* outputs = nullptr;
         std::uint16_t type = NO_BLOCK;
         std::uint8_t SubSample = 0;
