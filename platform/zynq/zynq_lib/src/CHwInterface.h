@@ -330,7 +330,9 @@ public:
     // Members that other components reach directly.
     std::uint16_t m_housekeeping_copies[3] = {0, 0, 0};
     std::uint32_t m_simulated_hardware_bits = 0;
-    std::uint16_t m_simulated_bus_voltage_sample = 0;
+    // Set by the service thread when it applies the simulated hardware bits;
+    // read by the bus-voltage reading on any thread.
+    std::atomic<std::uint16_t> m_simulated_bus_voltage_sample{0};
     std::uint8_t enable_cyclic_test_auto_write = 0;
     std::uint16_t cyclic_test_flags = 0;
     std::uint16_t cyclic_test_sync_timer_period = 0;

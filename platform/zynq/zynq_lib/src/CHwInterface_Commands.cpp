@@ -89,7 +89,7 @@ std::int32_t CHwInterface::ReadBusVoltage() const
     std::int64_t a = 0;
     std::int64_t b = 0;
     if ((m_simulated_hardware_bits & SIMULATED_BUS_VOLTAGE_BITS) != 0) {
-        a = static_cast<std::int16_t>(m_simulated_bus_voltage_sample);
+        a = static_cast<std::int16_t>(m_simulated_bus_voltage_sample.load());
         b = a;
     }
     const unsigned shift = s_bus_voltage_shift.load();
