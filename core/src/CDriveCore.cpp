@@ -26,6 +26,7 @@ CDriveCore::~CDriveCore()
         }
     }
     m_nv_observers.clear();
+    m_feedback_manager.Reset();
 }
 
 void CDriveCore::BuildSystemObjects()
@@ -82,6 +83,11 @@ void CDriveCore::BuildSystemObjects()
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)
     }
+    // Every axis gets a feedback channel for each of its loops.
+    m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
+    m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
+    m_feedback_manager.SetCompare(&m_compare);
+
     // The power-stage supervision, once the axes exist.
     m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
     m_supervision.Build(hw, *m_supervised_axes, GetUserManager());
@@ -227,6 +233,7 @@ void CDriveCore::RegisterCommands()
     m_supervision.RegisterCommands(GetCommandList());
     m_brakes.RegisterCommands(GetCommandList());
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
+    m_feedback_manager.RegisterCommands(GetCommandList());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
 }
 

@@ -1,0 +1,164 @@
+#include "CPositionFeedback.h"
+
+#include "Log.h"
+
+namespace {
+constexpr const char* LOG_PATH = "drive/src/CPositionFeedback";
+constexpr std::int16_t FIRST_SFA_TYPE = 100;
+}  // namespace
+
+CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types)
+    : m_id(id), m_connector(connector), m_user_parameters(selectable_types), m_selectable_types(selectable_types)
+{
+    (void)m_user_parameters.SetFeedbackType(CFeedbackUserParameters::GetDefaultFeedbackType(id.Get()));
+    m_identified_type = FEEDBACK_NONE_IDENTIFIED;
+}
+
+CPositionFeedback::~CPositionFeedback() = default;
+
+void CPositionFeedback::Identify()
+{
+    vrx::CMutexLock lock(m_mutex);
+    m_identifying = true;
+    const std::int16_t selected = m_user_parameters.GetFeedbackType();
+    if (selected == FEEDBACK_AUTO_IDENTIFY) {
+        AutoIdentify();
+    } else {
+        IdentifyType(selected, false);
+    }
+    if (m_state == STATE_FAILED) {
+        m_software_faults |= FAULT_SET_TYPE;
+    }
+    m_reset_notifier.Notify();
+    m_identifying = false;
+}
+
+void CPositionFeedback::AutoIdentify()
+{
+    const std::int16_t last = m_last_identified_type;
+    m_state = STATE_RUNNING;
+    if (last != FEEDBACK_NO_ENCODER) {
+        IdentifyType(last, true);
+    }
+    // No smart feedback adapter exists: the search covers the drive's own types.
+    for (const std::int16_t type : m_selectable_types) {
+        if (m_state != STATE_RUNNING) {
+            break;
+        }
+        if (type != FEEDBACK_NO_ENCODER && type != last && type < FIRST_SFA_TYPE) {
+            IdentifyType(type, true);
+        }
+    }
+    if (m_state == STATE_RUNNING) {
+        if (last != FEEDBACK_NO_ENCODER) {
+            IdentifyType(last, false);
+        } else {
+            m_state = STATE_FAILED;
+        }
+    }
+    if (m_state == STATE_IDENTIFIED) {
+        m_last_identified_type = m_identified_type;
+    }
+}
+
+void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
+{
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "%sIdentifying FB%d, %u", is_auto ? "Auto-" : "", m_id.Get(),
+            static_cast<unsigned>(static_cast<std::uint16_t>(type)));
+    SelectNoDevice();
+    if (!m_connector_active && type != FEEDBACK_NO_ENCODER) {
+        m_state = STATE_FAILED;
+        return;
+    }
+    m_state = STATE_RUNNING;
+    m_software_faults &= ~FAULT_SFA_TYPE;
+    if (type >= FIRST_SFA_TYPE || !InitializeDevice(type)) {
+        // No device: without an adapter an adapter type never identifies.
+        m_identified_type = FEEDBACK_NONE_IDENTIFIED;
+        if (!is_auto) {
+            m_state = STATE_FAILED;
+        }
+    } else {
+        m_identified_type = type;
+        // The none device carries no motor data.
+        m_state = STATE_NO_MOTOR_DATA;
+        m_software_faults &= ~FAULT_SET_TYPE;
+        m_user_parameters.Notify(CFeedbackUserParameters::CHANGE_IDENTIFIED);
+    }
+    for (const IdentificationObserver& observer : m_observers) {
+        observer(m_id, m_identified_type);
+    }
+}
+
+void CPositionFeedback::SelectNoDevice()
+{
+    m_position = 0;
+    m_identified_type = FEEDBACK_NONE_IDENTIFIED;
+}
+
+bool CPositionFeedback::InitializeDevice(std::int16_t type)
+{
+    // The device family joins here; the embedded none device serves No Encoder.
+    return type == FEEDBACK_NO_ENCODER;
+}
+
+bool CPositionFeedback::IsDeviceIdentified() const
+{
+    return (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) &&
+           m_identified_type != FEEDBACK_NONE_IDENTIFIED && m_identified_type != FEEDBACK_NO_ENCODER;
+}
+
+void CPositionFeedback::SetConnectorActive(bool active)
+{
+    m_connector_active = active;
+    if (!IsUsable()) {
+        SelectNoDevice();
+        m_software_faults |= FAULT_SET_TYPE;
+        m_state = STATE_FAILED;
+    }
+}
+
+bool CPositionFeedback::IsUsable() const
+{
+    return m_connector_active || m_user_parameters.GetFeedbackType() == FEEDBACK_NO_ENCODER;
+}
+
+std::string CPositionFeedback::GetConnectorModeKeyword() const
+{
+    return "X" + std::to_string(m_connector) + ".MODE";
+}
+
+void CPositionFeedback::AttachReset(FeedbackResetNotifier::SRegistration* registration)
+{
+    m_reset_notifier.Attach(registration);
+}
+
+void CPositionFeedback::DetachReset(FeedbackResetNotifier::SRegistration* registration)
+{
+    m_reset_notifier.Detach(registration);
+}
+
+void CPositionFeedback::SetMechanics(std::uint8_t mechanical_type, bool /*rotary_flag_1*/, bool /*rotary_flag_2*/)
+{
+    (void)m_user_parameters.SetMechType(static_cast<CFeedbackUserParameters::MechType>(mechanical_type));
+}
+
+std::uint32_t CPositionFeedback::GetFaultBits() const
+{
+    if (!m_connector_active && m_user_parameters.GetFeedbackType() == FEEDBACK_NO_ENCODER) {
+        return 0;
+    }
+    return m_software_faults;
+}
+
+bool CPositionFeedback::ClearFeedbackFaults(bool /*used_by_axis*/)
+{
+    // With the none device nothing is cleared in a device.
+    if ((m_software_faults & FAULT_MOTOR_DATA) != 0) {
+        m_software_faults &= ~FAULT_MOTOR_DATA;
+        Identify();
+        return false;
+    }
+    Identify();
+    return false;
+}

@@ -1,0 +1,73 @@
+// A feedback channel's identification: its start values, the automatic
+// search and the selected type, inactive connectors and the fault bits.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CPositionFeedback.h"
+#include "Feedback/FeedbackType.h"
+#include "ScopedLogCapture.h"
+
+namespace {
+
+// FB1 on a board whose circuit serves No Encoder and an SFD.
+const std::vector<std::int16_t> kTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 45};
+
+TEST(PositionFeedback, FreshChannelIsNeverIdentified)
+{
+    for (std::uint16_t id = 1; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        CPositionFeedback channel(CId(id), 7, kTypes);
+        EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_NEVER);
+        EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
+        EXPECT_EQ(channel.GetLastIdentifiedType(), FEEDBACK_NO_ENCODER);
+        EXPECT_EQ(channel.GetFaultBits(), 0U);
+        EXPECT_EQ(channel.GetNumber(), id);
+        EXPECT_EQ(channel.GetUserParameters().GetFeedbackType(), id <= 2 ? FEEDBACK_AUTO_IDENTIFY : FEEDBACK_NO_ENCODER);
+        EXPECT_EQ(channel.GetConnectorModeKeyword(), "X7.MODE");
+    }
+}
+
+TEST(PositionFeedback, NoEncoderIdentifiesEvenOnAnInactiveConnectorOthersFail)
+{
+    CPositionFeedback channel(CId(3), 1, kTypes);
+    std::vector<std::int16_t> seen;
+    channel.AddIdentificationObserver([&seen](CId, std::int16_t type) { seen.push_back(type); });
+    channel.SetConnectorActive(false);
+    EXPECT_TRUE(channel.IsUsable());
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NO_ENCODER);
+    EXPECT_NE(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_FALSE(channel.IsDeviceIdentified());
+    EXPECT_EQ(channel.GetFaultBits(), 0U);
+    EXPECT_EQ(seen, std::vector<std::int16_t>{FEEDBACK_NO_ENCODER});
+
+    ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(45), 0);
+    EXPECT_FALSE(channel.IsUsable());
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
+    EXPECT_EQ(channel.GetFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
+}
+
+TEST(PositionFeedback, SearchWithoutADeviceEndsFailedAndSkipsNoEncoder)
+{
+    ScopedLogCapture log;
+    CPositionFeedback channel(CId(1), 1, kTypes);
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
+    EXPECT_EQ(channel.GetFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
+    EXPECT_FALSE(log.Contains("Identifying FB1, 1"));
+
+    // With a last identified type the search tries it first and once more
+    // without the automatic flag.
+    channel.SetLastIdentifiedType(45);
+    ScopedLogCapture second;
+    channel.Identify();
+    EXPECT_EQ(second.Count("Auto-Identifying FB1, 45"), 1U);
+    EXPECT_EQ(second.Count(" Identifying FB1, 45"), 1U);
+    EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+}
+
+}  // namespace
