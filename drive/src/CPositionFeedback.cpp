@@ -1,5 +1,7 @@
 #include "CPositionFeedback.h"
 
+#include <cinttypes>
+
 #include "Log.h"
 
 namespace {
@@ -161,4 +163,45 @@ bool CPositionFeedback::ClearFeedbackFaults(bool /*used_by_axis*/)
     }
     Identify();
     return false;
+}
+
+std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uint32_t stored_multiturn,
+                                                 std::uint8_t stored_singleturn, std::uint8_t multiturn_bits)
+{
+    const auto unsigned_position = static_cast<std::uint64_t>(position);
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Stored multiturn: %08X", stored_multiturn);
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Stored singleturn: %08X", static_cast<unsigned>(stored_singleturn));
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Signed position: %0#16" PRIX64, unsigned_position);
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Unsigned position: %0#16" PRIX64, unsigned_position);
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Number of feedback multiturn bits: %d", multiturn_bits);
+
+    // No multi-turn bits give an empty mask (no shift by 32).
+    const std::uint32_t mask =
+        multiturn_bits == 0 ? 0U : (multiturn_bits >= 32 ? 0xFFFFFFFFU : 0xFFFFFFFFU >> (32U - multiturn_bits));
+    // A store-bits setting above 31 compares every bit rather than shifting
+    // by a negative count.
+    const int store_bits = m_user_parameters.GetStoreMultiturnBits();
+    const unsigned skipped = store_bits >= 31 ? 0U : static_cast<unsigned>(31 - store_bits);
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Single turn bits not compared: %u", skipped);
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Feedback (shifted 1 bit at a time) position to compare: %0#16" PRIX64,
+            static_cast<std::uint64_t>(position >> skipped));
+    const auto feedback = static_cast<std::int64_t>(unsigned_position >> skipped);
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Feedback position to compare: %0#16" PRIX64,
+            static_cast<std::uint64_t>(feedback));
+    const auto stored_word = (static_cast<std::uint64_t>(stored_multiturn & mask) << 32U) +
+                             (static_cast<std::uint64_t>(stored_singleturn) << 24U);
+    const std::int64_t stored = static_cast<std::int64_t>(stored_word) >> skipped;
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "FRAM position to compare: %0#16" PRIX64,
+            static_cast<std::uint64_t>(stored));
+
+    if (stored >= feedback - 1 && stored <= feedback + 1) {
+        const auto high = static_cast<std::uint32_t>(unsigned_position >> 32U);
+        const std::uint64_t restored_high = (stored_multiturn & ~mask) | high;
+        return static_cast<std::int64_t>((restored_high << 32U) | (unsigned_position & 0xFFFFFFFFU));
+    }
+    m_stored_multiturn = static_cast<std::uint32_t>(unsigned_position >> 32U);
+    m_stored_singleturn = static_cast<std::uint8_t>(unsigned_position >> 24U);
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failed to restore multiturn feedback fault.");
+    m_software_faults |= FAULT_MULTITURN_RESTORE;
+    return position;
 }

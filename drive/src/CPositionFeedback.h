@@ -27,6 +27,7 @@ public:
     static constexpr std::uint32_t FAULT_INIT_SEQUENCE = 0x20;
     static constexpr std::uint32_t FAULT_SET_TYPE = 0x20000;
     static constexpr std::uint32_t FAULT_MOTOR_DATA = 0x40000;
+    static constexpr std::uint32_t FAULT_MULTITURN_RESTORE = 0x10000000;
     static constexpr std::uint32_t FAULT_SFA_TYPE = 0x40000000;
 
     using IdentificationObserver = std::function<void(CId, std::int16_t)>;
@@ -56,6 +57,16 @@ public:
     CFeedbackUserParameters& GetUserParameters() { return m_user_parameters; }
     // "X" and the connector number and ".MODE".
     std::string GetConnectorModeKeyword() const;
+    // The multi-turn restore of the position initialisation: `position` is
+    // the encoder's, `multiturn_bits` the device's multi-turn bit count. The
+    // stored values are accepted when they differ from the encoder by at most
+    // one compared unit and give the upper multi-turn bits; otherwise the
+    // encoder position stays, the stored copies take its values and fault bit
+    // 0x10000000 is set.
+    std::int64_t RestoreMultiturn(std::int64_t position, std::uint32_t stored_multiturn,
+                                  std::uint8_t stored_singleturn, std::uint8_t multiturn_bits);
+    std::uint32_t GetStoredMultiturn() const { return m_stored_multiturn; }
+    std::uint8_t GetStoredSingleturn() const { return m_stored_singleturn; }
     void AddIdentificationObserver(IdentificationObserver observer) { m_observers.push_back(std::move(observer)); }
 
     // ---- IPositionFeedback ----
@@ -96,6 +107,9 @@ private:
     std::uint32_t m_software_faults = 0;
     bool m_connector_active = true;
     bool m_identifying = false;
+    // The channel's copies of the stored multi-turn word and single-turn byte.
+    std::uint32_t m_stored_multiturn = 0;
+    std::uint8_t m_stored_singleturn = 0;
     std::int64_t m_position = 0;
     std::int32_t m_current_loop_value = 0;
     FeedbackResetNotifier m_reset_notifier;

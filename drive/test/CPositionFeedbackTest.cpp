@@ -70,4 +70,43 @@ TEST(PositionFeedback, SearchWithoutADeviceEndsFailedAndSkipsNoEncoder)
     EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
 }
 
+TEST(PositionFeedback, StoredMultiturnIsRestoredWithinOneCompareUnit)
+{
+    // 12 multi-turn bits; 7 stored bits leave 24 single-turn bits uncompared,
+    // so a compare unit is one step of the stored single-turn byte.
+    const std::int64_t encoder = 0x53A000000LL;
+    struct Case
+    {
+        std::uint32_t multiturn;
+        std::uint8_t singleturn;
+        std::int64_t expected;
+        bool fault;
+    };
+    const Case cases[] = {
+        {0x5, 0x3A, encoder, false},
+        {0x10005, 0x3B, 0x100053A000000LL, false},  // upper bits come from the store
+        {0x10005, 0x39, 0x100053A000000LL, false},
+        {0x5, 0x3C, encoder, true},
+        {0x6, 0x3A, encoder, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.singleturn);
+        ScopedLogCapture log;
+        CPositionFeedback channel(CId(1), 1, kTypes);
+        ASSERT_EQ(channel.GetUserParameters().SetStoreMultiturnBits(7), 0);
+        EXPECT_EQ(channel.RestoreMultiturn(encoder, c.multiturn, c.singleturn, 12), c.expected);
+        EXPECT_EQ((channel.GetFaultBits() & CPositionFeedback::FAULT_MULTITURN_RESTORE) != 0, c.fault);
+        EXPECT_EQ(log.Contains("Failed to restore multiturn feedback fault."), c.fault);
+        if (c.fault) {
+            EXPECT_EQ(channel.GetStoredMultiturn(), 5U);
+            EXPECT_EQ(channel.GetStoredSingleturn(), 0x3A);
+        }
+        EXPECT_TRUE(log.Contains("Feedback position to compare: 0X0000000000053A"));
+    }
+    // Without multi-turn bits only the single-turn byte is compared.
+    CPositionFeedback channel(CId(1), 1, kTypes);
+    ASSERT_EQ(channel.GetUserParameters().SetStoreMultiturnBits(7), 0);
+    EXPECT_EQ(channel.RestoreMultiturn(0x3A000000, 0x7, 0x3A, 0), 0x73A000000LL);
+}
+
 }  // namespace
