@@ -67,6 +67,8 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
 {
     VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "%sIdentifying FB%d, %u", is_auto ? "Auto-" : "", m_id.Get(),
             static_cast<unsigned>(static_cast<std::uint16_t>(type)));
+    m_hall_sequence_fault = false;
+    m_hall_results.fill(true);
     SelectNoDevice();
     if (!m_connector_active && type != FEEDBACK_NO_ENCODER) {
         m_state = STATE_FAILED;
@@ -204,4 +206,25 @@ std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uin
     VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failed to restore multiturn feedback fault.");
     m_software_faults |= FAULT_MULTITURN_RESTORE;
     return position;
+}
+
+void CPositionFeedback::EvaluateHallState(std::uint8_t state, std::uint16_t angle, std::uint16_t offset)
+{
+    // Centre angle of each Hall state, 65536 counts per electrical turn.
+    static constexpr std::array<std::uint16_t, 6> CENTRES{0x3FFF, 0xEAA7, 0x1555, 0x9553, 0x6AA9, 0xBFFD};
+    static constexpr std::uint16_t HALF_SECTOR = 5461;
+    if (state < 1 || state > CENTRES.size()) {
+        return;
+    }
+    const auto centre = static_cast<std::uint16_t>(CENTRES[state - 1U] + offset);
+    const auto half_width = static_cast<std::uint16_t>(HALF_SECTOR + m_hall_window_allowed_error);
+    const auto low = static_cast<std::uint16_t>(centre - half_width);
+    const auto high = static_cast<std::uint16_t>(centre + half_width);
+    const bool inside = low <= high ? (angle >= low && angle <= high) : (angle >= low || angle <= high);
+    m_hall_results[state - 1U] = inside;
+    int misses = 0;
+    for (const bool result : m_hall_results) {
+        misses += result ? 0 : 1;
+    }
+    m_hall_sequence_fault = misses >= 2;
 }

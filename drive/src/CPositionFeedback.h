@@ -4,6 +4,7 @@
 // registrations. Identification runs under the channel mutex.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,6 +68,12 @@ public:
                                   std::uint8_t stored_singleturn, std::uint8_t multiturn_bits);
     std::uint32_t GetStoredMultiturn() const { return m_stored_multiturn; }
     std::uint8_t GetStoredSingleturn() const { return m_stored_singleturn; }
+    // One step of the Hall sequence check: whether the commutation angle
+    // lies in the window of the mapped Hall state (1 to 6; its centre plus
+    // `offset`, half width 5461 plus the allowed error). Two states outside
+    // their windows make the sequence invalid.
+    void EvaluateHallState(std::uint8_t state, std::uint16_t angle, std::uint16_t offset);
+    bool IsHallSequenceFaulty() const { return m_hall_sequence_fault; }
     void AddIdentificationObserver(IdentificationObserver observer) { m_observers.push_back(std::move(observer)); }
 
     // ---- IPositionFeedback ----
@@ -88,6 +95,11 @@ public:
     bool CanSupplyCommutation() const override { return false; }
     bool IsAbsoluteMultiturn() const override { return false; }
     bool ClearFeedbackFaults(bool used_by_axis) override;
+    // Warning bit 0x40000 while the Hall sequence is invalid.
+    std::uint32_t GetWarningBits() const override { return m_hall_sequence_fault ? WARNING_HALL_SEQUENCE : 0U; }
+
+    static constexpr std::uint32_t WARNING_HALL_SEQUENCE = 0x40000;
+    static constexpr std::uint16_t HALL_WINDOW_ALLOWED_ERROR = 2730;
 
 private:
     void AutoIdentify();
@@ -107,6 +119,10 @@ private:
     std::uint32_t m_software_faults = 0;
     bool m_connector_active = true;
     bool m_identifying = false;
+    std::uint16_t m_hall_window_allowed_error = HALL_WINDOW_ALLOWED_ERROR;
+    // In-window result of each mapped Hall state 1 to 6.
+    std::array<bool, 6> m_hall_results{true, true, true, true, true, true};
+    bool m_hall_sequence_fault = false;
     // The channel's copies of the stored multi-turn word and single-turn byte.
     std::uint32_t m_stored_multiturn = 0;
     std::uint8_t m_stored_singleturn = 0;

@@ -109,4 +109,30 @@ TEST(PositionFeedback, StoredMultiturnIsRestoredWithinOneCompareUnit)
     EXPECT_EQ(channel.RestoreMultiturn(0x3A000000, 0x7, 0x3A, 0), 0x73A000000LL);
 }
 
+TEST(PositionFeedback, HallWindowIsPlusMinus8191AndOneMissIsTolerated)
+{
+    CPositionFeedback channel(CId(1), 1, kTypes);
+    // State 1 centres on 0x3FFF; its window is 0x3FFF +- 8191.
+    channel.EvaluateHallState(1, 0x3FFF + 8191, 0);
+    channel.EvaluateHallState(1, 0x3FFF - 8191, 0);
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+    channel.EvaluateHallState(1, 0x3FFF + 8192, 0);
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+    EXPECT_EQ(channel.GetWarningBits(), 0U);
+    // State 3 centres on 0x1555: the window wraps below zero; an offset moves it.
+    channel.EvaluateHallState(3, 0x10000 - 2730, 0);
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+    channel.EvaluateHallState(3, 0x1555 + 8192, 0);
+    EXPECT_TRUE(channel.IsHallSequenceFaulty());
+    EXPECT_EQ(channel.GetWarningBits(), CPositionFeedback::WARNING_HALL_SEQUENCE);
+    channel.EvaluateHallState(3, 0x1555 + 8192, 100);
+    channel.EvaluateHallState(7, 0, 0);
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+    // A new identification starts the check afresh.
+    channel.EvaluateHallState(3, 0x8000, 0);
+    ASSERT_TRUE(channel.IsHallSequenceFaulty());
+    channel.Identify();
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+}
+
 }  // namespace
