@@ -51,4 +51,7 @@ public:
     virtual std::uint32_t GetWarningBits() const { return 0; }
     // Clears its faults (a fault clear of the axis that asked for it).
     virtual void ResetFaults() {}
+    // Clears the channel's faults at a drive enable; `used_by_axis` tells
+    // whether some axis takes the channel as a source. True when cleared.
+    virtual bool ClearFeedbackFaults(bool /*used_by_axis*/) { return false; }
 };

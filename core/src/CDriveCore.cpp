@@ -3,7 +3,9 @@
 #include "CPwmFrequencyControl.h"
 
 #include "CAxis.h"
+#include "CFeedbackCfgGroup.h"
 #include "CFieldbus.h"
+#include "Feedback/FeedbackType.h"
 #include "CCommandList.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
@@ -26,6 +28,7 @@ CDriveCore::~CDriveCore()
         }
     }
     m_nv_observers.clear();
+    m_feedback_manager.Reset();
 }
 
 void CDriveCore::BuildSystemObjects()
@@ -82,6 +85,20 @@ void CDriveCore::BuildSystemObjects()
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)
     }
+    // The feedback channels the board describes, then every axis gets a
+    // channel for each of its loops.
+    for (const SFeedbackConfig& record : hw.GetSystemInfo().GetControlFactoryParams().Feedback()) {
+        std::vector<std::int16_t> types{FEEDBACK_AUTO_IDENTIFY};
+        for (const std::uint16_t type : record.Types) {
+            types.push_back(static_cast<std::int16_t>(type));
+        }
+        m_feedback_channels.push_back(std::make_unique<CPositionFeedback>(record.Id, record.ConnectorId, types));
+        m_feedback_manager.RegisterFeedback(*m_feedback_channels.back());
+    }
+    m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
+    m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
+    m_feedback_manager.SetCompare(&m_compare);
+
     // The power-stage supervision, once the axes exist.
     m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
     m_supervision.Build(hw, *m_supervised_axes, GetUserManager());
@@ -227,6 +244,7 @@ void CDriveCore::RegisterCommands()
     m_supervision.RegisterCommands(GetCommandList());
     m_brakes.RegisterCommands(GetCommandList());
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
+    m_feedback_manager.RegisterCommands(GetCommandList());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
 }
 

@@ -14,6 +14,7 @@
 #include "CCore.h"
 #include "CFeedbackManager.h"
 #include "CManager.h"
+#include "CPositionFeedback.h"
 #include "CSupervisedAxes.h"
 #include "CSupervision.h"
 #include "Compare/CCompare.h"
@@ -95,4 +96,6 @@ private:
     CBrakes m_brakes;
     // The axes' observers in the NV manager, removed before the axes go.
     std::vector<NvObserver*> m_nv_observers;
+    // One channel per entry of the board's feedback description, FB1 upward.
+    std::vector<std::unique_ptr<CPositionFeedback>> m_feedback_channels;
 };

@@ -150,6 +150,9 @@ public:
     void UseSecondViews(bool second) { m_brake_view = second ? &m_second_brake_controls : &m_brake_controls; }
     std::size_t GetBrakeViewSize() const { return m_brake_view != nullptr ? m_brake_view->size() : 0; }
     bool IsEnabled() const override;
+    std::uint16_t GetAxisId() const override { return m_axis_id.Get(); }
+    std::uint8_t GetMotorTypeCode() const override { return m_motor_parameters.GetMotorType(); }
+    std::uint32_t GetWarningWord() const override { return m_warning_bits; }
     CUnits* GetUnits() override { return &m_units; }
     // The axis's own warnings (warning source 8), recomputed; cyclic.
     std::uint32_t UpdateWarnings() override;

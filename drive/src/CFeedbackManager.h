@@ -1,18 +1,85 @@
-// The drive's position feedbacks as the axes see them: it registers each
-// axis and, with the feedback component, connects the feedbacks chosen by
-// the axes' feedback-source keywords through the axes' feedback slots.
+// The drive's one registry of position feedback channels and axes, and the
+// owner of the source table that says which channel feeds each axis's current
+// loop, position loop, velocity loop and gearing. Every source change goes
+// through the connect operations here. No lock: all callers run on the
+// start-up path and on service_thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
-class CAxis;
+#include "EStatus.h"
+#include "FeedbackManagerContainer.h"
+
+class CAxisManager;
+class CCommandList;
+class CCompare;
+class CGantryControl;
+class CNullPositionFeedback;
+class IAxis;
+class IPositionFeedback;
 
 class CFeedbackManager
 {
 public:
-    void RegisterAxis(CAxis& axis) { m_axes.push_back(&axis); }
-    const std::vector<CAxis*>& GetAxes() const { return m_axes; }
+    static constexpr std::size_t CAPACITY = 10;
+    using ESource = FeedbackManagerContainer::ESource;
+
+    CFeedbackManager();
+    ~CFeedbackManager();
+    CFeedbackManager(const CFeedbackManager&) = delete;
+    CFeedbackManager& operator=(const CFeedbackManager&) = delete;
+
+    void SetCompare(CCompare* compare) { m_compare = compare; }
+    void SetGantryControl(CGantryControl* gantry) { m_gantry = gantry; }
+
+    void RegisterAxis(IAxis& axis);
+    void RegisterFeedback(IPositionFeedback& feedback);
+    IPositionFeedback* FindFeedback(std::uint16_t id) const;
+    IAxis* FindAxis(std::uint16_t id) const;
+    // 0 first when asked for, then every registered channel in table order.
+    std::vector<std::uint8_t> GetFeedbackIds(bool with_none) const;
+    std::optional<std::uint16_t> GetILSource(std::uint16_t axis_id) const;
+    std::optional<std::uint16_t> GetPLSource(std::uint16_t axis_id) const;
+    std::optional<std::uint16_t> GetVLSource(std::uint16_t axis_id) const;
+    std::optional<std::uint16_t> GetGearSource(std::uint16_t axis_id) const;
+    bool IsFeedbackUsedAsSource(std::uint16_t id) const;
+    bool IsFeedbackUsedByEnabledAxis(std::uint16_t id) const;
+
+    EStatus ConnectILFeedback(std::uint16_t feedback_id, std::uint16_t axis_id);
+    EStatus ConnectPLFeedback(std::uint16_t feedback_id, std::uint16_t axis_id);
+    EStatus ConnectVLFeedback(std::uint16_t feedback_id, std::uint16_t axis_id);
+    EStatus ConnectGearFeedback(std::uint16_t feedback_id, std::uint16_t axis_id);
+    // Clears the gearing source of the axis (GEAR.FBSOURCE 0).
+    EStatus ClearGearFeedback(std::uint16_t axis_id);
+
+    // Null channels for the axis numbers without one, then channel 1 to axis
+    // 1 and channel 2 to axis 2 in all four roles.
+    void ConnectDefaultFeedbacks(std::uint16_t axis_count);
+    // At a drive enable: clears the faults of every faulted channel.
+    void UpdateFeedbackUsage();
+    // The four feedback-source keywords of every registered axis.
+    void RegisterCommands(CCommandList& list);
+    // Deletes the null channels and empties the three tables.
+    void Reset();
+
+    std::size_t GetAxisCount() const { return m_axis_count; }
+    std::size_t GetFeedbackCount() const { return m_feedback_count; }
+    IAxis* GetAxisAt(std::size_t index) const { return index < m_axis_count ? m_axes[index] : nullptr; }
 
 private:
-    std::vector<CAxis*> m_axes;
+    EStatus Connect(ESource source, std::uint16_t feedback_id, std::uint16_t axis_id);
+
+    CCompare* m_compare = nullptr;
+    CGantryControl* m_gantry = nullptr;
+    FeedbackManagerContainer m_sources;
+    std::array<IAxis*, CAPACITY> m_axes{};
+    std::size_t m_axis_count = 0;
+    std::array<IPositionFeedback*, CAPACITY> m_feedbacks{};
+    std::size_t m_feedback_count = 0;
+    std::vector<std::unique_ptr<CNullPositionFeedback>> m_null_feedbacks;
 };

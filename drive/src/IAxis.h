@@ -32,4 +32,20 @@ public:
     virtual EStatus ClearFaults(std::uint16_t source, bool reset_feedbacks) = 0;
     virtual EStatus ClearFaults(std::uint16_t source) = 0;
     virtual CCommandState* GetCommandState() = 0;
+    // The axis number (1 or 2) as the feedback manager keys its tables.
+    virtual std::uint16_t GetAxisId() const = 0;
+    // The axis's motor type code (MOTOR.TYPE) and its warning word.
+    virtual std::uint8_t GetMotorTypeCode() const = 0;
+    virtual std::uint32_t GetWarningWord() const = 0;
+    // The velocity and position loops take the current loop's feedback
+    // source (set by the feedback-source keywords).
+    bool IsVlFollowingIl() const { return m_vl_follows_il; }
+    void SetVlFollowsIl(bool follows) { m_vl_follows_il = follows; }
+    bool IsPlFollowingIl() const { return m_pl_follows_il; }
+    void SetPlFollowsIl(bool follows) { m_pl_follows_il = follows; }
+
+private:
+    // Owned by service_thread (the feedback-source keywords).
+    bool m_vl_follows_il = false;
+    bool m_pl_follows_il = false;
 };

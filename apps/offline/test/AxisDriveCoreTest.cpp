@@ -68,6 +68,11 @@ TEST_F(AxisDriveCoreTest, BrakeOutputsStartAssignedToTheirDefaultAxis)
 TEST_F(AxisDriveCoreTest, CommutationSearchIsArmedAndDisarmedOverTelnet)
 {
     Start(kOneAxisModel);
+    // The start-up connection hands axis 1 a channel that supplies no
+    // commutation (nothing is identified when the sources connect), so the
+    // search starts armed.
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
+    EXPECT_EQ(Ask("AXIS1.WS.DISARM"), "");
     EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
     EXPECT_EQ(Ask("AXIS1.WS.MODE"), "0");
     // Nothing steps the search here, so arming stays armed.

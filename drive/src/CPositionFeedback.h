@@ -1,0 +1,133 @@
+// One feedback channel of the drive (FB1 to FB5): its user parameters, its
+// identification (automatic search or the selected type) with the state and
+// identified types, its software fault bits and the axes' reset
+// registrations. Identification runs under the channel mutex.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CId.h"
+#include "CMutex.h"
+#include "Feedback/CFeedbackUserParameters.h"
+#include "IPositionFeedback.h"
+
+class CPositionFeedback : public IPositionFeedback
+{
+public:
+    // Identification states.
+    static constexpr std::uint32_t STATE_FAILED = 0;
+    static constexpr std::uint32_t STATE_IDENTIFIED = 1;
+    static constexpr std::uint32_t STATE_RUNNING = 2;
+    static constexpr std::uint32_t STATE_NEVER = 3;
+    static constexpr std::uint32_t STATE_NO_MOTOR_DATA = 4;
+    // Software fault bits the channel sets itself.
+    static constexpr std::uint32_t FAULT_INIT_SEQUENCE = 0x20;
+    static constexpr std::uint32_t FAULT_SET_TYPE = 0x20000;
+    static constexpr std::uint32_t FAULT_MOTOR_DATA = 0x40000;
+    static constexpr std::uint32_t FAULT_MULTITURN_RESTORE = 0x10000000;
+    static constexpr std::uint32_t FAULT_SFA_TYPE = 0x40000000;
+
+    using IdentificationObserver = std::function<void(CId, std::int16_t)>;
+
+    // `selectable_types`: -1 first, then the types the channel's circuit serves.
+    CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types);
+    ~CPositionFeedback() override;
+    CPositionFeedback(const CPositionFeedback&) = delete;
+    CPositionFeedback& operator=(const CPositionFeedback&) = delete;
+
+    // Identifies the selected type, or searches when it is -1 (auto).
+    // Runs on main at start-up and on service_thread.
+    void Identify();
+    bool IsIdentifying() const { return m_identifying; }
+    std::uint32_t GetIdentificationState() const { return m_state; }
+    std::int16_t GetIdentifiedType() const { return m_identified_type; }
+    void SetIdentifiedType(std::int16_t type) { m_identified_type = type; }
+    std::int16_t GetLastIdentifiedType() const { return m_last_identified_type; }
+    void SetLastIdentifiedType(std::int16_t type) { m_last_identified_type = type; }
+    bool IsDeviceIdentified() const;
+    void SetConnectorActive(bool active);
+    bool IsConnectorActive() const { return m_connector_active; }
+    // Connector active, or No Encoder selected.
+    bool IsUsable() const;
+    std::uint32_t GetSoftwareFaultBits() const { return m_software_faults; }
+    void RaiseMotorDataFault() { m_software_faults |= FAULT_MOTOR_DATA; }
+    CFeedbackUserParameters& GetUserParameters() { return m_user_parameters; }
+    // "X" and the connector number and ".MODE".
+    std::string GetConnectorModeKeyword() const;
+    // The multi-turn restore of the position initialisation: `position` is
+    // the encoder's, `multiturn_bits` the device's multi-turn bit count. The
+    // stored values are accepted when they differ from the encoder by at most
+    // one compared unit and give the upper multi-turn bits; otherwise the
+    // encoder position stays, the stored copies take its values and fault bit
+    // 0x10000000 is set.
+    std::int64_t RestoreMultiturn(std::int64_t position, std::uint32_t stored_multiturn,
+                                  std::uint8_t stored_singleturn, std::uint8_t multiturn_bits);
+    std::uint32_t GetStoredMultiturn() const { return m_stored_multiturn; }
+    std::uint8_t GetStoredSingleturn() const { return m_stored_singleturn; }
+    // One step of the Hall sequence check: whether the commutation angle
+    // lies in the window of the mapped Hall state (1 to 6; its centre plus
+    // `offset`, half width 5461 plus the allowed error). Two states outside
+    // their windows make the sequence invalid.
+    void EvaluateHallState(std::uint8_t state, std::uint16_t angle, std::uint16_t offset);
+    bool IsHallSequenceFaulty() const { return m_hall_sequence_fault; }
+    void AddIdentificationObserver(IdentificationObserver observer) { m_observers.push_back(std::move(observer)); }
+
+    // ---- IPositionFeedback ----
+    void AttachReset(FeedbackResetNotifier::SRegistration* registration) override;
+    void DetachReset(FeedbackResetNotifier::SRegistration* registration) override;
+    void UseChanged() override {}
+    void SetAxis(IAxis* /*axis*/) override {}
+    std::int64_t* GetPositionAddress() override { return &m_position; }
+    std::int32_t* GetCurrentLoopValueAddress() override { return &m_current_loop_value; }
+    std::uint16_t GetType() const override { return static_cast<std::uint16_t>(m_identified_type); }
+    std::uint8_t GetNumber() const override { return static_cast<std::uint8_t>(m_id.Get()); }
+    std::uint32_t GetResolution() const override { return 0; }
+    void SetPitch(std::uint32_t pitch) override { m_user_parameters.SetMotorPitch(pitch); }
+    void SetPoles(std::uint16_t poles) override { m_user_parameters.SetMotorPoles(poles); }
+    void SetMechanics(std::uint8_t mechanical_type, bool rotary_flag_1, bool rotary_flag_2) override;
+    std::uint32_t GetFaultBits() const override;
+    void AfterNvLoad() override {}
+    std::uint8_t GetDeviceState() const override { return 0; }
+    bool CanSupplyCommutation() const override { return false; }
+    bool IsAbsoluteMultiturn() const override { return false; }
+    bool ClearFeedbackFaults(bool used_by_axis) override;
+    // Warning bit 0x40000 while the Hall sequence is invalid.
+    std::uint32_t GetWarningBits() const override { return m_hall_sequence_fault ? WARNING_HALL_SEQUENCE : 0U; }
+
+    static constexpr std::uint32_t WARNING_HALL_SEQUENCE = 0x40000;
+    static constexpr std::uint16_t HALL_WINDOW_ALLOWED_ERROR = 2730;
+
+private:
+    void AutoIdentify();
+    void IdentifyType(std::int16_t type, bool is_auto);
+    void SelectNoDevice();
+    // Brings up the device of the type; false when there is none.
+    bool InitializeDevice(std::int16_t type);
+
+    CId m_id;
+    std::uint8_t m_connector;
+    CFeedbackUserParameters m_user_parameters;
+    std::vector<std::int16_t> m_selectable_types;
+    std::int16_t m_identified_type = 0;
+    std::int16_t m_last_identified_type = 1;
+    std::uint32_t m_state = STATE_NEVER;
+    vrx::CMutex m_mutex;
+    std::uint32_t m_software_faults = 0;
+    bool m_connector_active = true;
+    bool m_identifying = false;
+    std::uint16_t m_hall_window_allowed_error = HALL_WINDOW_ALLOWED_ERROR;
+    // In-window result of each mapped Hall state 1 to 6.
+    std::array<bool, 6> m_hall_results{true, true, true, true, true, true};
+    bool m_hall_sequence_fault = false;
+    // The channel's copies of the stored multi-turn word and single-turn byte.
+    std::uint32_t m_stored_multiturn = 0;
+    std::uint8_t m_stored_singleturn = 0;
+    std::int64_t m_position = 0;
+    std::int32_t m_current_loop_value = 0;
+    FeedbackResetNotifier m_reset_notifier;
+    std::vector<IdentificationObserver> m_observers;
+};

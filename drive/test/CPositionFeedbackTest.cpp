@@ -1,0 +1,138 @@
+// A feedback channel's identification: its start values, the automatic
+// search and the selected type, inactive connectors and the fault bits.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CPositionFeedback.h"
+#include "Feedback/FeedbackType.h"
+#include "ScopedLogCapture.h"
+
+namespace {
+
+// FB1 on a board whose circuit serves No Encoder and an SFD.
+const std::vector<std::int16_t> kTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 45};
+
+TEST(PositionFeedback, FreshChannelIsNeverIdentified)
+{
+    for (std::uint16_t id = 1; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        CPositionFeedback channel(CId(id), 7, kTypes);
+        EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_NEVER);
+        EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
+        EXPECT_EQ(channel.GetLastIdentifiedType(), FEEDBACK_NO_ENCODER);
+        EXPECT_EQ(channel.GetFaultBits(), 0U);
+        EXPECT_EQ(channel.GetNumber(), id);
+        EXPECT_EQ(channel.GetUserParameters().GetFeedbackType(), id <= 2 ? FEEDBACK_AUTO_IDENTIFY : FEEDBACK_NO_ENCODER);
+        EXPECT_EQ(channel.GetConnectorModeKeyword(), "X7.MODE");
+    }
+}
+
+TEST(PositionFeedback, NoEncoderIdentifiesEvenOnAnInactiveConnectorOthersFail)
+{
+    CPositionFeedback channel(CId(3), 1, kTypes);
+    std::vector<std::int16_t> seen;
+    channel.AddIdentificationObserver([&seen](CId, std::int16_t type) { seen.push_back(type); });
+    channel.SetConnectorActive(false);
+    EXPECT_TRUE(channel.IsUsable());
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NO_ENCODER);
+    EXPECT_NE(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_FALSE(channel.IsDeviceIdentified());
+    EXPECT_EQ(channel.GetFaultBits(), 0U);
+    EXPECT_EQ(seen, std::vector<std::int16_t>{FEEDBACK_NO_ENCODER});
+
+    ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(45), 0);
+    EXPECT_FALSE(channel.IsUsable());
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
+    EXPECT_EQ(channel.GetFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
+}
+
+TEST(PositionFeedback, SearchWithoutADeviceEndsFailedAndSkipsNoEncoder)
+{
+    ScopedLogCapture log;
+    CPositionFeedback channel(CId(1), 1, kTypes);
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
+    EXPECT_EQ(channel.GetFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
+    EXPECT_FALSE(log.Contains("Identifying FB1, 1"));
+
+    // With a last identified type the search tries it first and once more
+    // without the automatic flag.
+    channel.SetLastIdentifiedType(45);
+    ScopedLogCapture second;
+    channel.Identify();
+    EXPECT_EQ(second.Count("Auto-Identifying FB1, 45"), 1U);
+    EXPECT_EQ(second.Count(" Identifying FB1, 45"), 1U);
+    EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+}
+
+TEST(PositionFeedback, StoredMultiturnIsRestoredWithinOneCompareUnit)
+{
+    // 12 multi-turn bits; 7 stored bits leave 24 single-turn bits uncompared,
+    // so a compare unit is one step of the stored single-turn byte.
+    const std::int64_t encoder = 0x53A000000LL;
+    struct Case
+    {
+        std::uint32_t multiturn;
+        std::uint8_t singleturn;
+        std::int64_t expected;
+        bool fault;
+    };
+    const Case cases[] = {
+        {0x5, 0x3A, encoder, false},
+        {0x10005, 0x3B, 0x100053A000000LL, false},  // upper bits come from the store
+        {0x10005, 0x39, 0x100053A000000LL, false},
+        {0x5, 0x3C, encoder, true},
+        {0x6, 0x3A, encoder, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.singleturn);
+        ScopedLogCapture log;
+        CPositionFeedback channel(CId(1), 1, kTypes);
+        ASSERT_EQ(channel.GetUserParameters().SetStoreMultiturnBits(7), 0);
+        EXPECT_EQ(channel.RestoreMultiturn(encoder, c.multiturn, c.singleturn, 12), c.expected);
+        EXPECT_EQ((channel.GetFaultBits() & CPositionFeedback::FAULT_MULTITURN_RESTORE) != 0, c.fault);
+        EXPECT_EQ(log.Contains("Failed to restore multiturn feedback fault."), c.fault);
+        if (c.fault) {
+            EXPECT_EQ(channel.GetStoredMultiturn(), 5U);
+            EXPECT_EQ(channel.GetStoredSingleturn(), 0x3A);
+        }
+        EXPECT_TRUE(log.Contains("Feedback position to compare: 0X0000000000053A"));
+    }
+    // Without multi-turn bits only the single-turn byte is compared.
+    CPositionFeedback channel(CId(1), 1, kTypes);
+    ASSERT_EQ(channel.GetUserParameters().SetStoreMultiturnBits(7), 0);
+    EXPECT_EQ(channel.RestoreMultiturn(0x3A000000, 0x7, 0x3A, 0), 0x73A000000LL);
+}
+
+TEST(PositionFeedback, HallWindowIsPlusMinus8191AndOneMissIsTolerated)
+{
+    CPositionFeedback channel(CId(1), 1, kTypes);
+    // State 1 centres on 0x3FFF; its window is 0x3FFF +- 8191.
+    channel.EvaluateHallState(1, 0x3FFF + 8191, 0);
+    channel.EvaluateHallState(1, 0x3FFF - 8191, 0);
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+    channel.EvaluateHallState(1, 0x3FFF + 8192, 0);
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+    EXPECT_EQ(channel.GetWarningBits(), 0U);
+    // State 3 centres on 0x1555: the window wraps below zero; an offset moves it.
+    channel.EvaluateHallState(3, 0x10000 - 2730, 0);
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+    channel.EvaluateHallState(3, 0x1555 + 8192, 0);
+    EXPECT_TRUE(channel.IsHallSequenceFaulty());
+    EXPECT_EQ(channel.GetWarningBits(), CPositionFeedback::WARNING_HALL_SEQUENCE);
+    channel.EvaluateHallState(3, 0x1555 + 8192, 100);
+    channel.EvaluateHallState(7, 0, 0);
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+    // A new identification starts the check afresh.
+    channel.EvaluateHallState(3, 0x8000, 0);
+    ASSERT_TRUE(channel.IsHallSequenceFaulty());
+    channel.Identify();
+    EXPECT_FALSE(channel.IsHallSequenceFaulty());
+}
+
+}  // namespace
