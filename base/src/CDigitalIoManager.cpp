@@ -73,10 +73,6 @@ std::uint16_t Instance(const CDigitalIo& channel) { return static_cast<std::uint
 CDigitalIoManager::CDigitalIoManager(const CFpgaDigitalIO& fpga, std::uint8_t enable_bit, std::uint32_t enable_config)
     : m_rearrangers(std::make_unique<SRearrangerSet>(SRearrangerSet{{}, {}, {}, fpga})),
       m_fpga(fpga),
-      m_input_numbers(std::make_shared<const std::vector<std::uint8_t>>()),
-      m_input_sources(std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0})),
-      m_output_numbers(std::make_shared<const std::vector<std::uint8_t>>()),
-      m_dio_numbers(std::make_shared<const std::vector<std::uint8_t>>()),
       m_enable_bit(enable_bit)
 {
     m_input_sources_description.title = INPUT_SOURCES_TITLE;

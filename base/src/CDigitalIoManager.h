@@ -70,6 +70,7 @@ public:
     const ChannelList& GetInputs() const { return m_inputs; }
     const ChannelList& GetOutputs() const { return m_outputs; }
     const ChannelList& GetDios() const { return m_dios; }
+    // The published lists; none before CreateDigitalIos built them.
     NumberList GetInputNumbers() const { return m_input_numbers; }
     NumberList GetInputSources() const { return m_input_sources; }
     NumberList GetOutputNumbers() const { return m_output_numbers; }

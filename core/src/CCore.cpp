@@ -8,6 +8,7 @@
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CDiagnostics.h"
+#include "CAnalogIoManager.h"
 #include "CDigitalIoManager.h"
 #include "CPushButton.h"
 #include "Display/CNullDisplay.h"
@@ -75,6 +76,7 @@ constexpr std::uint8_t THREAD_PUBLISHER_MAX_LEVEL = 2;
 
 constexpr const char* DEBUG_CLASS = "CCore";
 constexpr const char* TEXT_DIO_BUILD_FAILED = "Failed to build DIO configuration";
+constexpr const char* TEXT_ANALOG_BUILD_FAILED = "Failed to build analog IO";
 constexpr const char* TEXT_PUSHBUTTON_COUNT = "Pushbutton Count %d ";
 constexpr const char* TEXT_DISPLAY_INIT_FAILED = "CDisplay InitializeBeforeThreadsStart failed";
 constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
@@ -360,7 +362,16 @@ void CCore::BuildSystemObjects()
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, TEXT_PUSHBUTTON_COUNT, static_cast<int>(push_buttons));
         m_push_buttons.front()->SetEnabled(true);
     }
-    // (The analog I/O joins here.)
+    // The analog inputs and outputs the control board lists.
+    m_analog_io_manager = std::make_unique<CAnalogIoManager>();
+    {
+        CControlFactoryParams& board = m_hw_interface.GetSystemInfo().GetControlFactoryParams();
+        CFpgaGeneralPurposeDouble& fpga = m_hw_interface.GetGeneralPurposeFake();
+        if (m_analog_io_manager->CreateInputs(board.AnalogInputs(), fpga) != STATUS_SUCCESS ||
+            m_analog_io_manager->CreateOutputs(board.AnalogOutputs(), fpga) != STATUS_SUCCESS) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_ANALOG_BUILD_FAILED);
+        }
+    }
     m_display = std::make_unique<Display::CNullDisplay>();
 
     m_tcp_ip = std::make_unique<CTcpIp>(m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType(),
@@ -458,7 +469,7 @@ void CCore::RegisterCommands()
     // A change of the network settings ends streaming and the recorder's
     // extended features.
     m_tcp_ip->SetSettingsCallback([this] { m_recorder_thread->OnNetworkSettingsChanged(); });
-    // (The analog I/O's keywords join here.)
+    m_analog_io_manager->RegisterCommands(m_command_handler);
     m_hw_interface.RegisterCommands(m_command_handler);
     if (m_safety_system) {
         m_safety_system->RegisterCommands(m_command_handler);
@@ -497,7 +508,9 @@ EStatus CCore::InitializeBeforeThreadsStart()
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DIO_BUILD_FAILED);
     }
     m_digital_io_manager->RegisterCommands(m_command_handler);
-    // (The display's I/O lists, analog inputs and outputs, the safety system
+    m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),
+                                          m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogOutputs());
+    // (The display's I/O lists, the safety system
     // and the interpreter's thread monitor join here with their components;
     // each failure sets the result.)
     if (m_display->InitializeBeforeThreadsStart(

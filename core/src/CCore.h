@@ -34,6 +34,7 @@
 class CCharBuf;
 class CDiagnostics;
 class CDigitalIoManager;
+class CAnalogIoManager;
 class CPushButton;
 namespace Display {
 class CDisplay;
@@ -136,6 +137,7 @@ public:
     // None when the drive has no flash.
     CFlashFaultWriter* GetFaultWriter() { return m_fault_writer.get(); }
     CDigitalIoManager* GetDigitalIoManager() { return m_digital_io_manager.get(); }
+    CAnalogIoManager* GetAnalogIoManager() { return m_analog_io_manager.get(); }
     CPushButton& GetPushButton(std::uint16_t number) { return *m_push_buttons.at(number - 1u); }
     Display::CDisplay& GetDisplay() { return *m_display; }
     CCommandList& GetCommandList() { return m_command_handler; }
@@ -276,6 +278,7 @@ private:
     std::unique_ptr<CDigitalIoManager> m_digital_io_manager;
     std::vector<std::unique_ptr<CPushButton>> m_push_buttons;
     std::unique_ptr<Display::CDisplay> m_display;
+    std::unique_ptr<CAnalogIoManager> m_analog_io_manager;
     std::unique_ptr<CFlashFaultWriter> m_fault_writer;
     // (Push buttons join here with their component.)
     std::unique_ptr<SDCardManager> m_sd_card_manager;

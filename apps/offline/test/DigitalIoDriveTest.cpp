@@ -117,7 +117,34 @@ TEST_F(DigitalIoDriveTest, BoardWithBidirectionalChannels)
     EXPECT_EQ(Ask("DIO1.DIR 1"), "");
     EXPECT_EQ(Ask("DIO1.DIR"), "1");
     EXPECT_EQ(Ask("DIO3.DIR"), kNotFound);
+    // Its analog channels, and the control loops' analog keywords with them.
+    EXPECT_EQ(Ask("AIN1.VALUE"), "0.000 [V]");
+    EXPECT_EQ(Ask("AOUT2.VALUE"), "5.000 [V]");
+    EXPECT_EQ(Ask("AIN3.VALUE"), kNotFound);
+    EXPECT_EQ(Ask("AXIS1.VL.AINSOURCE"), "0");
     EXPECT_NE(Ask("DRV.HELP DOUT9.SOURCE").find("\r\nDefault = 1\r\n"), std::string::npos);
+}
+
+TEST_F(DigitalIoDriveTest, InputSelectionsOfTheAxes)
+{
+    Start(kFullModel);
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE"), "3 (DIN3)");
+    EXPECT_EQ(Ask("AXIS2.HWEN.SOURCE"), "4 (DIN4)");
+    EXPECT_EQ(Ask("AXIS1.HOME.SWITCHSOURCE"), "0 (No Source)");
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 100"), kOutOfRange);
+    EXPECT_EQ(Ask("AXIS1.HWLS.POSSOURCE 13"), kOutOfRange);
+    // The unresolved default is a conflict without reasons.
+    EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS").find("DIO1.DIR"), std::string::npos);
+
+    const std::string reason = "AXIS1.HWEN.SOURCE, DIO1.DIR, [003] DIO1.DIR not set to input\r\n";
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 101"), "");
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE"), "101 (DIO1)");
+    EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS").find(reason), std::string::npos);
+    EXPECT_EQ(Ask("DIO1.DIR 1"), "");
+    const std::string conflicts = Ask("DRV.CONFIGCONFLICTS");
+    EXPECT_NE(conflicts.find(reason), std::string::npos) << conflicts;
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 0"), "");
+    EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS").find("AXIS1.HWEN.SOURCE"), std::string::npos);
 }
 
 TEST_F(DigitalIoDriveTest, FrontPanel)
