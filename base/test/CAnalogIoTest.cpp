@@ -21,15 +21,7 @@ namespace {
 class AnalogIoTest : public ::testing::Test
 {
 protected:
-    std::string Ask(const std::string& line)
-    {
-        std::string reply = m_svc.Line(line);
-        const std::string prompt = "\r\n-->";
-        if (reply.size() >= prompt.size() && reply.compare(reply.size() - prompt.size(), prompt.size(), prompt) == 0) {
-            reply.erase(reply.size() - prompt.size());
-        }
-        return reply;
-    }
+    std::string Ask(const std::string& line) { return m_svc.Reply(line); }
     void BuildKeywords()
     {
         CAnalogIoCfgGroup inputs(CAnalogIoCfgGroup::INPUTS);
