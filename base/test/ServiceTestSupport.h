@@ -152,6 +152,17 @@ public:
         return buffer.Sent() + buffer.GetText();
     }
 
+    // The reply of one line without its closing prompt.
+    std::string Reply(const std::string& line)
+    {
+        std::string reply = Line(line);
+        const std::string prompt = "\r\n-->";
+        if (reply.size() >= prompt.size() && reply.compare(reply.size() - prompt.size(), prompt.size(), prompt) == 0) {
+            reply.erase(reply.size() - prompt.size());
+        }
+        return reply;
+    }
+
     CCommandList list;
     CService service;
     CCollectingCharBuf buffer;

@@ -8,6 +8,10 @@
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CDiagnostics.h"
+#include "CAnalogIoManager.h"
+#include "CDigitalIoManager.h"
+#include "CPushButton.h"
+#include "Display/CNullDisplay.h"
 #include "CDriveUserManager.h"
 #include "CRecorder.h"
 #include "CRecorderThread.h"
@@ -71,6 +75,10 @@ constexpr std::uint32_t THREAD_PUBLISHER_ENABLED_MASK = 10;
 constexpr std::uint8_t THREAD_PUBLISHER_MAX_LEVEL = 2;
 
 constexpr const char* DEBUG_CLASS = "CCore";
+constexpr const char* TEXT_DIO_BUILD_FAILED = "Failed to build DIO configuration";
+constexpr const char* TEXT_ANALOG_BUILD_FAILED = "Failed to build analog IO";
+constexpr const char* TEXT_PUSHBUTTON_COUNT = "Pushbutton Count %d ";
+constexpr const char* TEXT_DISPLAY_INIT_FAILED = "CDisplay InitializeBeforeThreadsStart failed";
 constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
 
 // Power-board register whose bit 0 enables the regeneration circuit.
@@ -334,7 +342,37 @@ void CCore::RegisterDebugVariables()
 
 void CCore::BuildSystemObjects()
 {
-    // (Push buttons, digital and analog I/O join here.)
+    // The control board's digital I/O; its hardware-enable input comes from
+    // "IoPowerPin": the low half is the FPGA bit (none from 32 on), the high
+    // half that bit's configuration word.
+    const std::uint64_t power_pin = m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetIoPowerPin();
+    const std::uint32_t enable_bit = static_cast<std::uint32_t>(power_pin);
+    m_digital_io_manager = std::make_unique<CDigitalIoManager>(
+        m_hw_interface.GetFpgaDigitalIO(),
+        enable_bit < 32 ? static_cast<std::uint8_t>(enable_bit) : CDigitalIoManager::NO_ENABLE_BIT,
+        static_cast<std::uint32_t>(power_pin >> 32));
+    // Push buttons 1 and 2; button 1 is enabled when HW.PUSHBUTTON says the
+    // board has it, or leaves it to the control board's description.
+    m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 1));
+    m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 2));
+    const std::uint8_t push_buttons = m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetPushbuttonCount();
+    const CHwInterface::PushButtonSetting push_button_setting = m_hw_interface.GetPushButtonSetting();
+    if (push_button_setting == CHwInterface::PushButtonPresent ||
+        (push_button_setting == CHwInterface::PushButtonFromDescription && push_buttons != 0)) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, TEXT_PUSHBUTTON_COUNT, static_cast<int>(push_buttons));
+        m_push_buttons.front()->SetEnabled(true);
+    }
+    // The analog inputs and outputs the control board lists.
+    m_analog_io_manager = std::make_unique<CAnalogIoManager>();
+    {
+        CControlFactoryParams& board = m_hw_interface.GetSystemInfo().GetControlFactoryParams();
+        CFpgaGeneralPurposeDouble& fpga = m_hw_interface.GetGeneralPurposeFake();
+        if (m_analog_io_manager->CreateInputs(board.AnalogInputs(), fpga) != STATUS_SUCCESS ||
+            m_analog_io_manager->CreateOutputs(board.AnalogOutputs(), fpga) != STATUS_SUCCESS) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_ANALOG_BUILD_FAILED);
+        }
+    }
+    m_display = std::make_unique<Display::CNullDisplay>();
 
     m_tcp_ip = std::make_unique<CTcpIp>(m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType(),
                                         m_service_queue);
@@ -407,7 +445,7 @@ void CCore::BuildSystemObjects()
 
 void CCore::RegisterCommands()
 {
-    // (Display keywords join here.)
+    m_display->RegisterCommands(m_command_handler);
     m_nv_manager->RegisterCommands(m_command_handler);
     m_image_loader->RegisterCommands(m_command_handler);
     if (m_flash_log) {
@@ -431,7 +469,7 @@ void CCore::RegisterCommands()
     // A change of the network settings ends streaming and the recorder's
     // extended features.
     m_tcp_ip->SetSettingsCallback([this] { m_recorder_thread->OnNetworkSettingsChanged(); });
-    // (The analog I/O's keywords join here.)
+    m_analog_io_manager->RegisterCommands(m_command_handler);
     m_hw_interface.RegisterCommands(m_command_handler);
     if (m_safety_system) {
         m_safety_system->RegisterCommands(m_command_handler);
@@ -465,10 +503,20 @@ EStatus CCore::InitializeBeforeThreadsStart()
     if (!pass_through.IsInitialized()) {
         pass_through.Initialize();
     }
-    // (Digital I/O configuration and keywords, the
-    // display's I/O lists, analog inputs and outputs, the safety system, the
-    // interpreter's thread monitor and the display join here with their
-    // components; each failure sets the result.)
+    if (m_digital_io_manager->CreateDigitalIos(
+            m_hw_interface.GetSystemInfo().GetControlFactoryParams().DigitalIo()) != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DIO_BUILD_FAILED);
+    }
+    m_digital_io_manager->RegisterCommands(m_command_handler);
+    m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),
+                                          m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogOutputs());
+    // (The display's I/O lists, the safety system
+    // and the interpreter's thread monitor join here with their components;
+    // each failure sets the result.)
+    if (m_display->InitializeBeforeThreadsStart(
+            m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetDisplayType()) != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DISPLAY_INIT_FAILED);
+    }
     if (m_safety_system && !m_safety_system->InitializeBeforeThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SAFETY_INIT_FAILED);
         result = 1;

@@ -33,6 +33,12 @@
 
 class CCharBuf;
 class CDiagnostics;
+class CDigitalIoManager;
+class CAnalogIoManager;
+class CPushButton;
+namespace Display {
+class CDisplay;
+}
 class CFpgaFaults;
 class FpgaPwmInterface;
 class CFieldbus;
@@ -130,6 +136,10 @@ public:
     CHwInterface& GetHwInterface() { return m_hw_interface; }
     // None when the drive has no flash.
     CFlashFaultWriter* GetFaultWriter() { return m_fault_writer.get(); }
+    CDigitalIoManager* GetDigitalIoManager() { return m_digital_io_manager.get(); }
+    CAnalogIoManager* GetAnalogIoManager() { return m_analog_io_manager.get(); }
+    CPushButton& GetPushButton(std::uint16_t number) { return *m_push_buttons.at(number - 1u); }
+    Display::CDisplay& GetDisplay() { return *m_display; }
     CCommandList& GetCommandList() { return m_command_handler; }
     CCommandHandler& GetCommandHandler() { return m_command_handler; }
     UserMgmt::CDriveUserManager& GetUserManager() { return *m_user_manager; }
@@ -265,6 +275,10 @@ private:
     std::unique_ptr<Safety::CSafetySystem> m_safety_system;
     std::unique_ptr<CService> m_service;
     // The fault history writer; the axes' fault handlers post to it.
+    std::unique_ptr<CDigitalIoManager> m_digital_io_manager;
+    std::vector<std::unique_ptr<CPushButton>> m_push_buttons;
+    std::unique_ptr<Display::CDisplay> m_display;
+    std::unique_ptr<CAnalogIoManager> m_analog_io_manager;
     std::unique_ptr<CFlashFaultWriter> m_fault_writer;
     // (Push buttons join here with their component.)
     std::unique_ptr<SDCardManager> m_sd_card_manager;

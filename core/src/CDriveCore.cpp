@@ -1,5 +1,8 @@
 #include "CDriveCore.h"
 
+#include "CAnalogIoManager.h"
+#include "CDigitalIoManager.h"
+
 #include "CPwmFrequencyControl.h"
 
 #include "CAxis.h"
@@ -54,6 +57,9 @@ void CDriveCore::BuildSystemObjects()
     // (The gantry pair's views join with the gantry control.)
     m_axis_manager.SetTessaformDrive(&m_tessaform);
     m_axis_manager.SetUpGantryPair();
+    if (CDigitalIoManager* digital_io = GetDigitalIoManager()) {
+        m_io_connection.Attach(*digital_io, m_axis_manager);
+    }
 
     NvParameters::CManager& nv = *GetNvManager();
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
@@ -71,6 +77,9 @@ void CDriveCore::BuildSystemObjects()
             (void)fieldbus->AttachTo(axis.GetCommandStateNotifier());
         }
         axis.SetCommandHandler(&GetCommandHandler());
+        if (CAnalogIoManager* analog = GetAnalogIoManager()) {
+            axis.GetControl().SetAnalogInputs(&analog->GetInputs());
+        }
         // The permanent-magnet strategies cap their overspeed at the bus voltage.
         axis.GetMotorControl().SetBusVoltageSource(&m_bus_voltage);
         // New faults go to the fault history and to the fieldbus.
@@ -246,6 +255,7 @@ void CDriveCore::RegisterCommands()
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_feedback_manager.RegisterCommands(GetCommandList());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
+    m_io_connection.RegisterCommands(GetCommandList());
 }
 
 // DRV.FAULTS and DRV.WARNINGS: every axis's faults or warnings with the axis

@@ -13,6 +13,7 @@
 #include "CCaptureChannel.h"
 #include "CCore.h"
 #include "CFeedbackManager.h"
+#include "CIoConnection.h"
 #include "CManager.h"
 #include "CPositionFeedback.h"
 #include "CSupervisedAxes.h"
@@ -48,6 +49,7 @@ public:
     void UpdateFaultsAndStatus() override;
 
     CAxisManager& GetAxisManager() { return m_axis_manager; }
+    CIoConnection& GetIoConnection() { return m_io_connection; }
     CSupervision& GetSupervision() { return m_supervision; }
     // The drive's bus voltage in volts (0 until the bus-voltage measurement
     // sets it); the motor-control strategies read it on service_thread.
@@ -94,6 +96,8 @@ private:
     CAxisManager m_axis_manager;
     // The brake outputs point at the axes' brake controls: they go first.
     CBrakes m_brakes;
+    // The axes' input selections; they point at the digital I/O channels.
+    CIoConnection m_io_connection;
     // The axes' observers in the NV manager, removed before the axes go.
     std::vector<NvObserver*> m_nv_observers;
     // One channel per entry of the board's feedback description, FB1 upward.

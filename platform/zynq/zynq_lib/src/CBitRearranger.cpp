@@ -34,3 +34,17 @@ void CBitRearranger::Add(std::uint32_t source_bit, std::uint32_t target_bit)
     }
     VRX_FAIL_AT(kSourcePath, 42);
 }
+
+bool CBitRearranger::CanAdd(std::uint32_t source_bit, std::uint32_t target_bit) const
+{
+    if (source_bit >= 32 || target_bit >= 32) {
+        return false;
+    }
+    const auto distance = static_cast<std::int8_t>(static_cast<int>(target_bit) - static_cast<int>(source_bit));
+    for (const SGroup& group : m_groups) {
+        if (group.mask == 0 || group.shift == distance) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -22,6 +22,12 @@ public:
     void Clear();
     // Source bit moves to target bit (both below 32).
     void Add(std::uint32_t source_bit, std::uint32_t target_bit);
+    // Whether Add would take the mapping (both bits below 32 and a free group
+    // or one with the same distance).
+    bool CanAdd(std::uint32_t source_bit, std::uint32_t target_bit) const;
+
+    // The rearranged word, read directly by the digital state keywords.
+    const std::uint32_t* GetWordAddress() const { return &m_word0; }
 
     const SGroup& GetGroup(std::size_t index) const { return m_groups[index]; }
 

@@ -742,6 +742,8 @@ bool CHwInterface::LoadPowerBoardTestImage(char* version, std::vector<std::uint8
 
 // ---- FPGA blocks ----
 
+CFpgaDigitalIO CHwInterface::GetFpgaDigitalIO() { return CFpgaDigitalIO(m_digital_io_window, m_fpga->Cyclic()); }
+
 EStatus CHwInterface::WriteFpgaPinSelect(std::uint16_t pin, std::uint8_t source)
 {
     return m_digital_io_window.ModifyBits32(IO_PIN_SELECT_START + 4u * pin, 0x1Fu << 16,

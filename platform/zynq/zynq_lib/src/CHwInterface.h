@@ -19,6 +19,7 @@
 #include "CDmaDriver.h"
 #include "CExpected.h"
 #include "CFpgaControlModule.h"
+#include "CFpgaDigitalIO.h"
 #include "CFpgaModuleMasterFlash.h"
 #include "CModuleMasterFlash.h"
 #include "CMutex.h"
@@ -239,6 +240,10 @@ public:
     CFpgaControlModule& GetHousekeepingWindow() { return m_housekeeping_window; }
     CFpgaControlModule& GetRmmWindow() { return m_rmm_window; }
     CFpgaControlModule& GetDigitalIoWindow() { return m_digital_io_window; }
+    // The digital-I/O block: its configuration window and the cyclic words.
+    CFpgaDigitalIO GetFpgaDigitalIO();
+    // HW.PUSHBUTTON.
+    PushButtonSetting GetPushButtonSetting() const { return m_push_button_setting; }
     CFpgaControlModule& GetCaptureWindow() { return m_capture_window; }
     CFpgaControlModule& GetBrakeWindow(std::uint16_t index) { return *m_brake_windows.at(index); }
     CADCZynqInterface& GetAdc() { return m_adc; }

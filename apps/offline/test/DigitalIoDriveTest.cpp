@@ -1,0 +1,167 @@
+// The digital I/O of a started drive whose board description was generated
+// for a model: the channels and keywords the description lists, the states
+// read from the simulated input word and the configuration registers the
+// keywords write.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "CDebugVariable.h"
+#include "CDriveCore.h"
+#include "CFpgaCyclicFake.h"
+#include "CFpgaGeneralPurposeFake.h"
+#include "CHwInterface.h"
+#include "DescribedDrive.h"
+#include "MemoryPowerBoardFiles.h"
+#include "ScopedLogCapture.h"
+#include "StartedDriveCore.h"
+#include "TelnetClient.h"
+
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr const char* kDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kFullModel = "VRX7T-SPE-2V03D-A100-0000";
+const std::string kNotFound = "Error: [0085] Command was not found.";
+const std::string kOutOfRange = "Error: [0009] Argument is out of data-range.";
+const std::string kTooLarge = "Error: [0004] Argument greater than maximum.";
+
+// The last value the firmware wrote to each general-purpose register, kept
+// under a lock so that the test thread reads what the service thread wrote.
+class RegisterWrites
+{
+public:
+    void OnWrite(CFpgaGeneralPurposeFake::WriteNotification write)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_values[write.address] = write.value;
+    }
+    std::uint64_t Last(std::uint32_t address)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_values.find(address);
+        return it == m_values.end() ? 0xDEADBEEFu : it->second;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::uint32_t, std::uint64_t> m_values;
+};
+
+class DigitalIoDriveTest : public ::testing::Test
+{
+protected:
+    void Start(const char* model, std::uint32_t inputs = 0)
+    {
+        m_drive = std::make_unique<StartedDriveCore>(
+            [this, model](CDriveCore& core) {
+                DescribeDrive(core, m_files, model);
+                core.GetHwInterface().GetGeneralPurposeFake().Attach(m_writes, &RegisterWrites::OnWrite);
+            },
+            [inputs](CDriveCore& core) { core.GetHwInterface().GetCyclic().SimWrite32(8, inputs); });
+        ASSERT_TRUE(m_drive->IsTelnetStarted());
+        ASSERT_TRUE(m_client.Connect(m_drive->Port()));
+    }
+    void TearDown() override
+    {
+        m_client.Close();
+        m_drive.reset();
+    }
+    std::string Ask(const std::string& line) { return m_client.Ask(line, kTimeout); }
+
+    ScopedLogCapture m_log;
+    MemoryPowerBoardFiles m_files;
+    RegisterWrites m_writes;
+    std::unique_ptr<StartedDriveCore> m_drive;
+    TelnetClient m_client;
+};
+
+TEST_F(DigitalIoDriveTest, DefaultModel)
+{
+    Start(kDefaultModel, 0x5);
+    EXPECT_EQ(m_writes.Last(0x156C), 0x62u);  // the hardware-enable input's configuration
+    EXPECT_EQ(Ask("DIN.STATES"), "0");
+    EXPECT_EQ(Ask("DIN1.STATE"), "1");
+    EXPECT_EQ(Ask("DIN2.STATE"), "0");
+    EXPECT_EQ(Ask("DIN3.STATE"), "1");
+    for (const char* line : {"DIN5.FILTER", "DIO.STATES", "DIO1.DIR", "AIN1.VALUE"}) {
+        EXPECT_EQ(Ask(line), kNotFound) << line;
+    }
+    EXPECT_NE(Ask("DRV.HELP DOUT2.SOURCE").find("\r\nDefault = 1\r\n"), std::string::npos);
+    EXPECT_NE(Ask("DRV.HELP DOUT1.SOURCE").find("\r\nDefault = 0\r\n"), std::string::npos);
+
+    EXPECT_EQ(Ask("DIN1.FILTER 3"), "");
+    EXPECT_EQ(m_writes.Last(0x1500), 0x63u);
+    EXPECT_EQ(Ask("DIN1.INV 1"), "");
+    EXPECT_EQ(m_writes.Last(0x1500), 0x43u);
+    EXPECT_EQ(Ask("DOUT1.SOURCE 6"), "");
+    EXPECT_EQ(Ask("DOUT1.SOURCE"), "6");
+    EXPECT_EQ((m_writes.Last(0x1530) >> 16) & 0x1Fu, 20u);
+    EXPECT_EQ(Ask("DOUT1.SOURCE 7"), kOutOfRange);
+    EXPECT_EQ(Ask("DOUT1.SOURCE 100"), kOutOfRange);
+    EXPECT_EQ(Ask("FBUS.DOUT.STATES 3"), "");
+    EXPECT_EQ(Ask("FBUS.DOUT.STATES"), "3");
+    EXPECT_EQ(Ask("FBUS.DOUT.STATES 4"), kTooLarge);
+}
+
+TEST_F(DigitalIoDriveTest, BoardWithBidirectionalChannels)
+{
+    Start(kFullModel);
+    EXPECT_EQ(Ask("DIN12.STATE"), "0");
+    EXPECT_EQ(Ask("DIO.STATES"), "0");
+    EXPECT_EQ(Ask("DIO1.DIR 1"), "");
+    EXPECT_EQ(Ask("DIO1.DIR"), "1");
+    EXPECT_EQ(Ask("DIO3.DIR"), kNotFound);
+    // Its analog channels, and the control loops' analog keywords with them.
+    EXPECT_EQ(Ask("AIN1.VALUE"), "0.000 [V]");
+    EXPECT_EQ(Ask("AOUT2.VALUE"), "5.000 [V]");
+    EXPECT_EQ(Ask("AIN3.VALUE"), kNotFound);
+    EXPECT_EQ(Ask("AXIS1.VL.AINSOURCE"), "0");
+    EXPECT_NE(Ask("DRV.HELP DOUT9.SOURCE").find("\r\nDefault = 1\r\n"), std::string::npos);
+}
+
+TEST_F(DigitalIoDriveTest, InputSelectionsOfTheAxes)
+{
+    Start(kFullModel);
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE"), "3 (DIN3)");
+    EXPECT_EQ(Ask("AXIS2.HWEN.SOURCE"), "4 (DIN4)");
+    EXPECT_EQ(Ask("AXIS1.HOME.SWITCHSOURCE"), "0 (No Source)");
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 100"), kOutOfRange);
+    EXPECT_EQ(Ask("AXIS1.HWLS.POSSOURCE 13"), kOutOfRange);
+    // The unresolved default is a conflict without reasons.
+    EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS").find("DIO1.DIR"), std::string::npos);
+
+    const std::string reason = "AXIS1.HWEN.SOURCE, DIO1.DIR, [003] DIO1.DIR not set to input\r\n";
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 101"), "");
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE"), "101 (DIO1)");
+    EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS").find(reason), std::string::npos);
+    EXPECT_EQ(Ask("DIO1.DIR 1"), "");
+    const std::string conflicts = Ask("DRV.CONFIGCONFLICTS");
+    EXPECT_NE(conflicts.find(reason), std::string::npos) << conflicts;
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 0"), "");
+    EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS").find("AXIS1.HWEN.SOURCE"), std::string::npos);
+}
+
+TEST_F(DigitalIoDriveTest, FrontPanel)
+{
+    Start(kDefaultModel);
+    EXPECT_EQ(Ask("DISPLAY.AXISORDER"), "0 (Axis 1 above Axis 2)");
+    EXPECT_EQ(Ask("DISPLAY.AXISORDER 2"), kTooLarge);
+    EXPECT_EQ(Ask("DISPLAY.AXISORDER 1"), "");
+    EXPECT_EQ(Ask("DISPLAY.AXISORDER"), "1 (Axis 2 above Axis 1)");
+    for (const char* button : {"CPushButton", "CPushButton2"}) {
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        EXPECT_TRUE(CDebugVariable::Find(button, "m_b1_state", address, type)) << button;
+        EXPECT_EQ(type, CDebugVariable::TYPE_U32);
+        EXPECT_TRUE(CDebugVariable::Find(button, "m_override_b1_state", address, type)) << button;
+    }
+    EXPECT_TRUE(m_log.Contains("Pushbutton Count 1 "));
+}
+
+}  // namespace

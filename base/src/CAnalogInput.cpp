@@ -1,0 +1,77 @@
+#include "CAnalogInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CDebugVariable.h"
+
+namespace {
+constexpr const char* DEBUG_CLASS = "CAnalogInput";
+constexpr EStatus STATUS_INVALID_DATA = 3;
+constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus STATUS_BELOW_MINIMUM = 6;
+constexpr double COUNTS_PER_MILLIVOLT = 26112.0 / 10000.0;
+constexpr double FRACTION_SCALE = 32768.0;  // 15 fraction bits
+}  // namespace
+
+CAnalogInput::CAnalogInput(std::uint8_t number, std::unique_ptr<CFpgaAnalogIO> fpga)
+    : m_fpga(std::move(fpga)), m_number(number)
+{
+    if (m_fpga) {
+        CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_out_value", &m_out_value, CDebugVariable::TYPE_S16);
+        CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_fpga_calibration_gain", &m_fpga_calibration_gain,
+                                        CDebugVariable::TYPE_S32);
+        CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_fpga_calibration_offset", &m_fpga_calibration_offset,
+                                        CDebugVariable::TYPE_S32);
+    }
+}
+
+std::int64_t CAnalogInput::ApplyDeadband() const
+{
+    const std::int64_t value = m_out_value;
+    const std::int64_t band = m_deadband;
+    if (std::llabs(value) < band) {
+        return 0;
+    }
+    if (m_deadband_mode == DEADBAND_SHIFT) {
+        return value > 0 ? value - band : value + band;
+    }
+    return value;
+}
+
+EStatus CAnalogInput::SetDeadbandMode(std::uint16_t mode)
+{
+    if (mode > DEADBAND_SHIFT) {
+        return STATUS_INVALID_DATA;
+    }
+    m_deadband_mode = mode;
+    return STATUS_SUCCESS;
+}
+
+EStatus CAnalogInput::SetOffset(std::int32_t counts)
+{
+    if (counts < -OFFSET_LIMIT) {
+        return STATUS_BELOW_MINIMUM;
+    }
+    if (counts > OFFSET_LIMIT) {
+        return STATUS_ABOVE_MAXIMUM;
+    }
+    m_offset = counts;
+    return STATUS_SUCCESS;
+}
+
+EStatus CAnalogInput::Zero()
+{
+    m_offset = std::clamp(-(m_filtered_input / 128), -OFFSET_LIMIT, OFFSET_LIMIT);
+    return STATUS_SUCCESS;
+}
+
+void CAnalogInput::SetCalibration(double gain, double offset)
+{
+    if (gain == 0.0) {
+        return;  // a zero gain has no inverse: the factory calibration stays
+    }
+    m_fpga_calibration_gain = static_cast<std::int32_t>(std::lround(FRACTION_SCALE / gain));
+    m_fpga_calibration_offset =
+        static_cast<std::int32_t>(std::lround(-offset / gain * COUNTS_PER_MILLIVOLT * FRACTION_SCALE));
+}

@@ -1,0 +1,280 @@
+#include "CAnalogIoManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "CActionCommand.h"
+#include "CActionCommandData.h"
+#include "CAnalogIoCfgGroup.h"
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CCommandRequest.h"
+#include "CGetCommandData.h"
+#include "CReadOnlyCommand.h"
+#include "CReadWriteCommand.h"
+#include "CSetCommandData.h"
+#include "Log.h"
+
+namespace {
+constexpr const char* SOURCE_PATH = "base/src/CAnalogIoManager";
+constexpr const char* LOG_LEFT_OUT = "Analog IO record left out (Id %d)";
+constexpr const char* UNITS_VOLTS = " [V]";
+constexpr const char* UNITS_HERTZ = " [Hz]";
+constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t FB_SCALED = 2;  // values in thousandths
+constexpr std::uint16_t ID_ROLE = 235;
+constexpr double COUNTS_PER_10V = 26112.0;
+constexpr std::uint32_t CUTOFF_MINIMUM = 3795;      // mHz, register 1
+constexpr std::uint32_t CUTOFF_MAXIMUM = 9998638;   // mHz, register 2635
+constexpr std::uint32_t CUTOFF_DEFAULT = 5000000;
+constexpr double FILTER_CLOCK_HZ = 6250000.0;
+constexpr double FILTER_FRACTION = 262144.0;        // 18 fraction bits
+constexpr std::int32_t DEADBAND_MAXIMUM_MV = 12500;  // 32640 counts
+constexpr std::int32_t OFFSET_LIMIT_MV = 10000;      // 26112 counts
+constexpr std::uint64_t NV_G = ATT_NV | ATT_GROUPED;
+
+using I = CAnalogInput;
+using O = CAnalogOutput;
+
+std::int32_t CountsToMillivolts(std::int64_t counts)
+{
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(counts) * 10000.0 / COUNTS_PER_10V));
+}
+
+std::int32_t MillivoltsToCounts(std::int64_t millivolts)
+{
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(millivolts) * COUNTS_PER_10V / 10000.0));
+}
+
+std::int16_t Truncated(double millivolts)
+{
+    return static_cast<std::int16_t>(std::clamp(millivolts, -32768.0, 32767.0));
+}
+
+// The board description can be edited: a channel numbered 0 or a number
+// given twice is left out, so that no keyword identity breaks at start-up.
+bool IsUsable(const SAnalogIoConfig& record, const std::vector<std::uint8_t>& numbers)
+{
+    if (record.Id != 0 && std::find(numbers.begin(), numbers.end(), record.Id) == numbers.end()) {
+        return true;
+    }
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, LOG_LEFT_OUT, static_cast<int>(record.Id));
+    return false;
+}
+
+template <typename C, typename T>
+std::shared_ptr<CGetCommandData> Get(C* owner, std::function<T(C*)> function)
+{
+    return std::make_shared<CGetCmdDataReturnType<C, T>>(owner, std::move(function));
+}
+
+template <typename C, typename T>
+std::shared_ptr<CSetCommandData> Set(C* owner, std::function<EStatus(C*, T)> function)
+{
+    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(owner, std::move(function));
+}
+
+template <typename T>
+std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
+{
+    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
+}
+
+template <typename K>
+K* WithUnits(K* command, const char* units)
+{
+    command->SetUnits(units);
+    return command;
+}
+
+std::uint32_t ReadCutoff(I* input)
+{
+    // The filter register reads back what was written to it; the simulated
+    // FPGA keeps written values on its simulator side.
+    CFpgaControlModule& registers = input->GetFpga()->Registers();
+    const std::uint32_t value = registers.Read32OrAssert(registers.GetStart() + CFpgaAnalogIO::INPUT_FILTER_REGISTER);
+    return static_cast<std::uint32_t>(
+        std::lround(value * FILTER_CLOCK_HZ * 1000.0 / (2.0 * std::numbers::pi * FILTER_FRACTION)));
+}
+
+EStatus WriteCutoff(I* input, std::uint32_t millihertz)
+{
+    auto value = static_cast<std::uint32_t>(
+        std::lround(millihertz / 1000.0 * 2.0 * std::numbers::pi * FILTER_FRACTION / FILTER_CLOCK_HZ));
+    if (value == 0) {
+        value = 1;
+    }
+    return input->GetFpga()->Registers().Write32(CFpgaAnalogIO::INPUT_FILTER_REGISTER, value);
+}
+}  // namespace
+
+EStatus CAnalogIoManager::CreateInputs(const CAnalogIoCfgGroup& records, CFpgaGeneralPurposeDouble& fpga,
+                                       const std::uint8_t* config_byte, std::uint16_t* external_cell)
+{
+    std::vector<std::uint8_t> numbers;
+    m_inputs.reserve(records.GetCount());
+    for (const SAnalogIoConfig& record : records) {
+        if (!IsUsable(record, numbers)) {
+            continue;
+        }
+        auto module = std::make_unique<CFpgaAnalogIO>(record.Id, record.FpgaIndex, fpga, false, config_byte,
+                                                      record.Id == 1 ? external_cell : nullptr);
+        m_inputs.push_back(std::make_unique<CAnalogInput>(record.Id, std::move(module)));
+        m_input_pointers.push_back(m_inputs.back().get());
+        numbers.push_back(record.Id);
+    }
+    m_input_numbers = std::make_shared<CCommandLimitsRange<std::uint8_t>>(numbers);
+    return STATUS_SUCCESS;
+}
+
+EStatus CAnalogIoManager::CreateOutputs(const CAnalogIoCfgGroup& records, CFpgaGeneralPurposeDouble& fpga,
+                                        const std::uint8_t* config_byte, std::uint16_t* external_cell)
+{
+    std::vector<std::uint8_t> numbers;
+    m_outputs.reserve(records.GetCount());
+    for (const SAnalogIoConfig& record : records) {
+        if (!IsUsable(record, numbers)) {
+            continue;
+        }
+        m_outputs.push_back(std::make_unique<CAnalogOutput>(std::make_unique<CFpgaAnalogIO>(
+            record.Id, record.FpgaIndex, fpga, true, config_byte, record.Id == 1 ? external_cell : nullptr)));
+        numbers.push_back(record.Id);
+    }
+    m_output_numbers = std::make_shared<CCommandLimitsRange<std::uint8_t>>(numbers);
+    return STATUS_SUCCESS;
+}
+
+void CAnalogIoManager::ApplyCalibration(const CAnalogIoCfgGroup& inputs, const CAnalogIoCfgGroup& outputs)
+{
+    for (std::size_t i = 0; i < m_inputs.size() && i < inputs.GetCount(); ++i) {
+        m_inputs[i]->SetCalibration(inputs.GetRecord(i).CalScale, inputs.GetRecord(i).CalOffset);
+    }
+    for (std::size_t i = 0; i < m_outputs.size() && i < outputs.GetCount(); ++i) {
+        m_outputs[i]->SetCalibration(outputs.GetRecord(i).CalScale, outputs.GetRecord(i).CalOffset);
+    }
+}
+
+bool CAnalogIoManager::IsRoleActive() const
+{
+    CCommand* role = m_command_list != nullptr ? m_command_list->GetCommandInstance(ID_ROLE, 1) : nullptr;
+    if (role == nullptr) {
+        return false;
+    }
+    CCommandRequest request;
+    request.id = ID_ROLE;
+    request.operation = CmdOperation::Read;
+    request.requester = CmdRequester::Forwarded;
+    return role->Execute(request) == STATUS_SUCCESS && request.value != 0;
+}
+
+void CAnalogIoManager::RegisterInputCommands(CCommandList& list, CAnalogInput& input)
+{
+    I* in = &input;
+    const std::uint16_t n = input.GetId();
+    list.RegisterCommand(WithUnits(
+        new CReadOnlyCommand<std::int16_t>(
+            4, "AIN#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FB_SCALED,
+            Get<I, std::int16_t>(in, [](I* i) { return static_cast<std::int16_t>(CountsToMillivolts(i->ApplyDeadband())); })),
+        UNITS_VOLTS));
+    list.RegisterCommand(WithUnits(
+        new CReadWriteCommand<std::uint32_t>(5, "AIN#.CUTOFF", n, CUTOFF_DEFAULT, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+                                             Get<I, std::uint32_t>(in, ReadCutoff), Set<I, std::uint32_t>(in, WriteCutoff),
+                                             Limits<std::uint32_t>(CUTOFF_MINIMUM, CUTOFF_MAXIMUM)),
+        UNITS_HERTZ));
+    list.RegisterCommand(WithUnits(
+        new CReadWriteCommand<std::int32_t>(
+            6, "AIN#.DEADBAND", n, 0, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+            Get<I, std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetDeadband()); }),
+            Set<I, std::int32_t>(in,
+                                 [](I* i, std::int32_t mv) {
+                                     i->SetDeadband(static_cast<std::uint16_t>(MillivoltsToCounts(mv)));
+                                     return EStatus{STATUS_SUCCESS};
+                                 }),
+            Limits<std::int32_t>(0, DEADBAND_MAXIMUM_MV)),
+        UNITS_VOLTS));
+    list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
+        7, "AIN#.DEADBANDMODE", n, 0, NV_G, 0, FB_INTEGER, true,
+        Get<I, std::uint16_t>(in, [](I* i) { return i->GetDeadbandMode(); }),
+        Set<I, std::uint16_t>(in, [](I* i, std::uint16_t v) { return i->SetDeadbandMode(v); }),
+        Limits<std::uint16_t>(0, 1)));
+    list.RegisterCommand(WithUnits(
+        new CReadWriteCommand<std::int32_t>(
+            8, "AIN#.OFFSET", n, 0, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+            Get<I, std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetOffset()); }),
+            Set<I, std::int32_t>(in, [](I* i, std::int32_t mv) { return i->SetOffset(MillivoltsToCounts(mv)); }),
+            Limits<std::int32_t>(-OFFSET_LIMIT_MV, OFFSET_LIMIT_MV)),
+        UNITS_VOLTS));
+    list.RegisterCommand(new CActionCommand(
+        9, "AIN#.ZERO", n, ATT_GROUPED, std::make_shared<CSimpleActionCommandData<I>>(in, [](I* i) { return i->Zero(); })));
+}
+
+void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput& output)
+{
+    O* out = &output;
+    const std::uint16_t n = output.GetNumber();
+    auto store = [](double& cell) {
+        return [&cell](O*, std::int16_t v) {
+            cell = v;
+            return EStatus{STATUS_SUCCESS};
+        };
+    };
+    auto* user = WithUnits(new CReadWriteCommand<std::int16_t>(
+                               10, "AOUT#.VALUEU", n, 5000, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FB_SCALED,
+                               true, Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->UserValue()); }),
+                               Set<O, std::int16_t>(out, store(output.UserValue())), Limits<std::int16_t>(0, 10000)),
+                           UNITS_VOLTS);
+    user->SetInUseCallback([out] { return out->GetSource() == CAnalogOutput::SOURCE_USER; });
+    list.RegisterCommand(user);
+    list.RegisterCommand(WithUnits(
+        new CReadOnlyCommand<std::int16_t>(11, "AOUT#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0,
+                                           FB_SCALED,
+                                           Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->GetOutput()); })),
+        UNITS_VOLTS));
+    list.RegisterCommand(new CReadWriteCommand<double>(
+        12, "", n, CAnalogOutput::MID_SCALE_MILLIVOLTS, ATT_FLOAT | ATT_HIDDEN | ATT_GROUPED, 0, FB_SCALED, true,
+        Get<O, double>(out, [](O* o) { return o->ActionTableValue(); }),
+        Set<O, double>(out,
+                       [](O* o, double v) {
+                           o->ActionTableValue() = v;
+                           return EStatus{STATUS_SUCCESS};
+                       }),
+        Limits<double>(0.0, 10000.0)));
+    list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
+        13, "FBUS.AOUT#.VALUE", n, 5000, ATT_FLOAT | ATT_GROUPED, 0, FB_SCALED, true,
+        Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->FieldbusValue()); }),
+        Set<O, std::int16_t>(out, store(output.FieldbusValue())), Limits<std::int16_t>(0, 10000)));
+    list.RegisterCommand(WithUnits(
+        new CReadWriteCommand<std::int16_t>(14, "AOUT#.OFFSET", n, 0, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+                                            Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->Offset()); }),
+                                            Set<O, std::int16_t>(out, store(output.Offset())),
+                                            Limits<std::int16_t>(-10000, 10000)),
+        UNITS_VOLTS));
+    list.RegisterCommand(WithUnits(
+        new CReadWriteCommand<std::uint32_t>(15, "AOUT#.CUTOFF", n, 0, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+                                             Get<O, std::uint32_t>(out, [](O* o) { return o->GetCutoff(); }),
+                                             Set<O, std::uint32_t>(out,
+                                                                   [](O* o, std::uint32_t v) {
+                                                                       o->SetCutoff(v);
+                                                                       return EStatus{STATUS_SUCCESS};
+                                                                   }),
+                                             Limits<std::uint32_t>(0, 100000000)),
+        UNITS_HERTZ));
+    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
+        16, "AOUT#.SOURCE", n, 0, NV_G, 0, FB_INTEGER, true,
+        Get<O, std::uint8_t>(out, [](O* o) { return o->GetSource(); }),
+        Set<O, std::uint8_t>(out, [](O* o, std::uint8_t v) { return o->SetSource(v); }),
+        std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, out] { return out->GetSources(IsRoleActive()); })));
+}
+
+void CAnalogIoManager::RegisterCommands(CCommandList& list)
+{
+    m_command_list = &list;
+    for (const auto& input : m_inputs) {
+        RegisterInputCommands(list, *input);
+    }
+    for (const auto& output : m_outputs) {
+        RegisterOutputCommands(list, *output);
+    }
+}

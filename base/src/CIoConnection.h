@@ -1,0 +1,53 @@
+// The per-axis choice of the digital input or DIO that serves as hardware
+// enable, home switch and hardware limit switches: the selections, their
+// keywords and the configuration conflicts when a selected channel cannot
+// serve as an input.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "CCommand.h"
+#include "EStatus.h"
+
+class CAxisManager;
+class CCommandList;
+class CDigitalIo;
+class CDigitalIoManager;
+
+class CIoConnection
+{
+public:
+    struct SourceSelection
+    {
+        CDigitalIoManager* manager = nullptr;
+        std::uint8_t source = 0;          // 0 none, n DINn, 100 + n DIOn
+        std::uint8_t default_source = 0;  // the keyword's default
+        CDigitalIo* channel = nullptr;    // resolved by an accepted write
+    };
+
+    static constexpr std::size_t AXES = 2;
+
+    CIoConnection() = default;
+    CIoConnection(const CIoConnection&) = delete;
+    CIoConnection& operator=(const CIoConnection&) = delete;
+
+    // Takes both managers; hardware enable defaults to DIN3 on axis 1 and
+    // DIN4 on axis 2.
+    void Attach(CDigitalIoManager& digital_io, CAxisManager& axes);
+    void RegisterCommands(CCommandList& list);
+
+    static EStatus SetSource(SourceSelection& selection, std::uint8_t value);
+    static bool HasConfigConflict(const SourceSelection& selection);
+    static CConfigConflictReasons GetConfigConflictReasons(const SourceSelection& selection);
+
+    const SourceSelection& GetHardwareEnable(std::size_t index) const { return m_hardware_enable.at(index); }
+
+private:
+    std::array<SourceSelection, AXES> m_hardware_enable{};
+    std::array<SourceSelection, AXES> m_home_switch{};
+    std::array<SourceSelection, AXES> m_positive_limit{};
+    std::array<SourceSelection, AXES> m_negative_limit{};
+    CDigitalIoManager* m_digital_io = nullptr;
+    CAxisManager* m_axes = nullptr;
+};

@@ -1,0 +1,21 @@
+// The display of a drive without display hardware: it shows nothing and
+// only keeps the axis-order setting, DISPLAY.AXISORDER.
+#pragma once
+
+#include "CDisplay.h"
+
+namespace Display {
+
+class CNullDisplay : public CDisplay
+{
+public:
+    void RegisterCommands(CCommandList& list) override;
+    EStatus InitializeBeforeThreadsStart(std::uint8_t) override { return 0; }
+
+    bool GetAxisOrder() const { return m_axis_order; }
+
+private:
+    bool m_axis_order = false;
+};
+
+}  // namespace Display

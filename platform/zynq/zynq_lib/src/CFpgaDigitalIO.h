@@ -1,0 +1,44 @@
+// The FPGA's digital-I/O block: one 32-bit configuration register per FPGA
+// bit in the block's window, the sampled input word and the output word in
+// the cyclic data area.
+#pragma once
+
+#include <cstdint>
+
+#include "EStatus.h"
+
+class CFpgaControlModule;
+class CFpgaCyclicDouble;
+
+class CFpgaDigitalIO
+{
+public:
+    // Register bit 7 of a channel: 1 output, 0 input.
+    enum Direction : std::uint8_t
+    {
+        DIRECTION_INPUT = 0,
+        DIRECTION_OUTPUT = 1,
+    };
+
+    static constexpr std::uint32_t CONFIG_REGISTER_START = 0x100;
+    static constexpr std::uint16_t CYCLIC_INPUT_WORD = 8;
+    static constexpr std::uint16_t CYCLIC_OUTPUT_WORD = 12;
+
+    CFpgaDigitalIO(CFpgaControlModule& window, CFpgaCyclicDouble& cyclic) : m_window(&window), m_cyclic(&cyclic) {}
+
+    // The configuration register of an FPGA bit (0 to 31).
+    EStatus ReadConfig(std::uint8_t bit, std::uint32_t& value) const;
+    EStatus WriteConfig(std::uint8_t bit, std::uint32_t value) const;
+    // The sampled input states, bit b = FPGA bit b.
+    std::uint32_t ReadInputs() const;
+    // Clears bits of the output word.
+    void ClearOutputs(std::uint32_t mask) const;
+
+    CFpgaCyclicDouble& GetCyclic() const { return *m_cyclic; }
+
+private:
+    static std::uint32_t ConfigOffset(std::uint8_t bit) { return CONFIG_REGISTER_START + 4u * bit; }
+
+    CFpgaControlModule* m_window;
+    CFpgaCyclicDouble* m_cyclic;
+};
