@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FlashFileFgetsContext.h"
 #include "IFile.h"
@@ -14,6 +15,7 @@ class MemoryFile : public IFile
 {
 public:
     explicit MemoryFile(std::string bytes) : m_bytes(std::move(bytes)) {}
+    explicit MemoryFile(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes.begin(), bytes.end()) {}
 
     // Reads that reach this offset fail with status 5 (a broken medium).
     void FailReadsFrom(std::uint32_t offset) { m_fail_from = offset; }

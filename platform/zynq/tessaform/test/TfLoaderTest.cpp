@@ -8,65 +8,13 @@
 #include "CTessaformDrive.h"
 #include "IFile.h"
 #include "ModelImage.h"
+#include "MemoryFile.h"
 #include "ModelImageBuilder.h"
 #include "ScopedLogCapture.h"
 #include "TfLoader.h"
 #include "Tessaform/CModel.h"
 
 namespace {
-
-// A stored file held in memory: reads inside its bytes succeed, reads past
-// them answer 111 as the flash files do.
-class MemoryFile : public IFile
-{
-public:
-    explicit MemoryFile(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-
-    EStatus OpenWithSectors(std::uint8_t, std::uint32_t, const CSectorList&, bool) override { return 1; }
-    EStatus OpenWithSize(std::uint8_t, std::uint32_t, bool) override { return 1; }
-    EStatus Open(std::uint8_t, bool) override
-    {
-        m_open = true;
-        return 0;
-    }
-    bool IsOpen() const override { return m_open; }
-    EStatus Read(std::uint32_t offset, void* buffer, std::uint32_t count) override
-    {
-        if (!m_open) {
-            return 113;
-        }
-        if (std::uint64_t{offset} + count > m_bytes.size()) {
-            return 111;
-        }
-        std::memcpy(buffer, m_bytes.data() + offset, count);
-        return 0;
-    }
-    EStatus Write(std::uint32_t, const void*, std::uint32_t) override { return 113; }
-    EStatus GetSize(std::uint32_t& size) const override
-    {
-        size = static_cast<std::uint32_t>(m_bytes.size());
-        return 0;
-    }
-    EStatus GetName(char*, std::uint32_t) const override { return 1; }
-    EStatus GetVersion(char*, std::uint32_t) const override { return 1; }
-    EStatus GetSectorList(CSectorList&) const override { return 1; }
-    EStatus Delete() override { return 1; }
-    EStatus PrintContents(CCharBuf&) override { return 1; }
-    EStatus Close(bool) override
-    {
-        m_open = false;
-        return 0;
-    }
-    EStatus Exists() override { return 0; }
-    void SetDevice(CFlashDriver&) override {}
-    void SetProgressNotifier(CProgressNotifier*) override {}
-    char* Fgets(FgetsContext&) override { return nullptr; }
-    FgetsContext* NewFgetsContext(char*, std::uint32_t, char*, std::uint32_t) override { return nullptr; }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    bool m_open = false;
-};
 
 using ModelImageBuilder::MakeImage;
 

@@ -39,7 +39,7 @@ constexpr Flags StemFlags(std::string_view nv, std::string_view rec, std::string
     return {nv, rec, ro, unlisted, integer, "isTuningParam"};
 }
 
-// Where the keyword spec groups of a row sit: most follow each other from 0;
+// Where the keyword field groups of a row sit: most follow each other from 0;
 // a few rows place them explicitly.
 struct PlacedGroups
 {
@@ -76,7 +76,7 @@ std::map<std::int16_t, TagRow> BuildRows()
 {
     std::map<std::int16_t, TagRow> rows;
     const auto add = [&rows](std::initializer_list<std::int16_t> codes, std::int32_t p, std::int32_t x,
-                             std::int32_t s, std::uint8_t flags, std::vector<ParamSpec> params,
+                             std::int32_t s, std::uint8_t flags, std::vector<ParamField> params,
                              std::vector<GroupSpec> groups) {
         for (const std::int16_t code : codes) {
             rows[code] = TagRow{code, p, x, s, flags, params, groups};
@@ -86,7 +86,7 @@ std::map<std::int16_t, TagRow> BuildRows()
     const GroupSpec kw_kui{"KeywordName", "KeywordUnitsIndex", KW_FLAGS, true};
     const GroupSpec kw_kui_rec{"KeywordName", "KeywordUnitsIndex", KW_REC_FLAGS, true};
     const GroupSpec short_kw{"KeywordName", "", KW_FLAGS, false};
-    const ParamSpec axis{"vekAxis", EValue::Int, 4};
+    const ParamField axis{"vekAxis", EValue::Int, 4};
 
     add({1, 2, 7, 8, 20, 58, 59}, 4, 40, 8, 0, {}, {OUT});
     add({9, 25, 49}, 8, 40, 8, 0, {}, {OUT});
@@ -100,8 +100,8 @@ std::map<std::int16_t, TagRow> BuildRows()
     add({27, 31, 37, 109, 111}, 4, 0, 8, 0, {}, {});
     add({3, 63, 93, 94, 102, 116, 117, 141}, 16, 0, 8, AXIS, {axis}, {});
     add({104, 118, 139}, 8, 0, 8, AXIS, {axis}, {});
-    add({105}, 8, 0, 8, AXIS | OUT_AXIS | TEXT_NO_SPEC, {axis}, {});
-    add({17, 64, 81, 82, 83, 84, 85, 86, 95}, 12, 0, 8, AXIS | OUT_AXIS | TEXT_NO_SPEC, {axis}, {});
+    add({105}, 8, 0, 8, AXIS | OUT_AXIS | TEXT_NO_DECL, {axis}, {});
+    add({17, 64, 81, 82, 83, 84, 85, 86, 95}, 12, 0, 8, AXIS | OUT_AXIS | TEXT_NO_DECL, {axis}, {});
     add({80}, 12, 0, 16, AXIS, {axis}, {});
     add({14}, 8, 0, 8, AXIS | TEXT_ONLY, {axis}, {});
     add({29}, 16, 0, 8, 0, {{"EncoderNumber", EValue::Int, 4}}, {});
@@ -116,7 +116,7 @@ std::map<std::int16_t, TagRow> BuildRows()
     add({101}, 12, 0, 8, 0, {{"CaptureNum", EValue::Int, 4}}, {});
     add({89, 90}, 12, 0, 16, 0, {{"FeedbackType", EValue::Int, 4}}, {});
     add({51, 127, 73, 74, 75, 76, 77, 78, 79, 87, 88, 96, 97, 98, 99, 100}, 12, 40, 16, OUT_AXIS, {axis}, {OUT});
-    add({120, 121, 140, 112, 113, 114, 122, 131, 138}, 12, 40, 16, OUT_AXIS | TEXT_NO_SPEC, {axis}, {OUT});
+    add({120, 121, 140, 112, 113, 114, 122, 131, 138}, 12, 40, 16, OUT_AXIS | TEXT_NO_DECL, {axis}, {OUT});
     add({10}, 24, 76, 16, 0, {{"Increment", EValue::Real, 16}}, {short_kw, OUT});
     add({11}, 104, 248, 24, 0,
         {{"BiquadTypeIndex", EValue::Real, 16},
@@ -171,7 +171,7 @@ std::map<std::int16_t, TagRow> BuildRows()
          {"NegRateKeywordName", "NegRateKeywordUnitsIndex",
           StemFlags("isNegNV", "isNegRec", "isNegRO", "isNegUnlisted", "isNegInteger"), true},
          OUT});
-    const std::vector<ParamSpec> lookup = {
+    const std::vector<ParamField> lookup = {
         {"TableOnKeyword", EValue::Text32, 0, true}, {"TableOn", EValue::Small, 16},
         {"TableLength", EValue::Int, 20},            {"InputMinKeyword", EValue::Text32, 76, true},
         {"InputMin", EValue::Real, 32},              {"InputMaxKeyword", EValue::Text32, 108, true},
@@ -184,7 +184,7 @@ std::map<std::int16_t, TagRow> BuildRows()
          {"isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "isTableInteger", ""}, true},
         OUT};
     add({39}, 80, 280, 8, 0, lookup, lookup_groups);
-    std::vector<ParamSpec> lookup_int = lookup;
+    std::vector<ParamField> lookup_int = lookup;
     lookup_int[4].kind = EValue::Int64;
     lookup_int[6].kind = EValue::Int64;
     add({119}, 80, 280, 8, 0, lookup_int, lookup_groups);
@@ -252,9 +252,9 @@ std::int64_t WholePart(double value)
     return std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
 }
 
-std::uint8_t* Place(ModelBlockRecord record, const ParamSpec& spec)
+std::uint8_t* Place(ModelBlockRecord record, const ParamField& field)
 {
-    return (spec.extra ? record.Extra() : record.Parameters()) + spec.offset;
+    return (field.extra ? record.Extra() : record.Parameters()) + field.offset;
 }
 
 // Sizes that depend on the values read so far.
@@ -276,7 +276,7 @@ void SetTextSizes(ModelBlockRecord record, const TagRow& row)
     default:
         break;
     }
-    if ((row.flags & TEXT_NO_SPEC) != 0) {
+    if ((row.flags & TEXT_NO_DECL) != 0) {
         extra = 0;
     } else if ((row.flags & OUT_AXIS) != 0 && record.Extra()[0] == 0) {
         extra = 0;
@@ -286,10 +286,10 @@ void SetTextSizes(ModelBlockRecord record, const TagRow& row)
     record.SetStateBytes(state);
 }
 
-bool StoreNumber(ModelBlockRecord record, const ParamSpec& spec, const MdlValue& value)
+bool StoreNumber(ModelBlockRecord record, const ParamField& field, const MdlValue& value)
 {
-    std::uint8_t* place = Place(record, spec);
-    switch (spec.kind) {
+    std::uint8_t* place = Place(record, field);
+    switch (field.kind) {
     case EValue::Real:
         ModelImageBytes::WriteF64(place, value.number);
         return true;
@@ -400,32 +400,32 @@ bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view it
         return true;
     }
     for (std::size_t g = 0; g < row.groups.size(); ++g) {
-        if ((row.flags & TEXT_NO_SPEC) != 0) {
+        if ((row.flags & TEXT_NO_DECL) != 0) {
             break;
         }
         const GroupSpec& group = row.groups[g];
-        std::uint8_t* spec = record.Extra() + GroupOffset(row, g);
+        std::uint8_t* field = record.Extra() + GroupOffset(row, g);
         bool ok = true;
         if (!group.name.empty()) {
             const int copied = ModelUtils::CopyKeywordName(item, value.type == MdlValue::TEXT ? ModelUtils::ITEM_TEXT
                                                                                               : ModelUtils::ITEM_NUMBER,
-                                                           value.count, value.text.c_str(), group.name, spec, ok);
+                                                           value.count, value.text.c_str(), group.name, field, ok);
             if (copied != 2) {
                 return ok;
             }
         }
         const std::size_t word_offset =
             group.full ? KeywordAttributes::FLAGS_OFFSET : KeywordAttributes::SHORT_FLAGS_OFFSET;
-        std::uint8_t units = spec[KeywordAttributes::UNITS_OFFSET];
-        std::uint32_t word = ModelImageBytes::ReadU32(spec + word_offset);
+        std::uint8_t units = field[KeywordAttributes::UNITS_OFFSET];
+        std::uint32_t word = ModelImageBytes::ReadU32(field + word_offset);
         ModelUtils::KeywordFlagNames names = group.flags;
         ModelUtils::SetKeywordAttributes(item, value.type == MdlValue::TEXT ? ModelUtils::ITEM_TEXT : ModelUtils::ITEM_NUMBER,
                                          group.full && !group.units.empty() ? group.units : std::string_view(),
                                          units, names, value.number, word);
         if (group.full && !group.units.empty()) {
-            spec[KeywordAttributes::UNITS_OFFSET] = units;
+            field[KeywordAttributes::UNITS_OFFSET] = units;
         }
-        ModelImageBytes::WriteU32(spec + word_offset, word);
+        ModelImageBytes::WriteU32(field + word_offset, word);
     }
     return true;
 }
@@ -571,15 +571,15 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         }
         ModelImageBytes::WriteI32(record.Parameters() + 4, axis);
     }
-    for (const ParamSpec& spec : row->params) {
-        if (!EqualsIgnoreCase(item, spec.name)) {
+    for (const ParamField& field : row->params) {
+        if (!EqualsIgnoreCase(item, field.name)) {
             continue;
         }
-        if (spec.kind == EValue::Text32) {
+        if (field.kind == EValue::Text32) {
             if (!number) {
                 bool ok = true;
                 (void)ModelUtils::CopyKeywordName(item, ModelUtils::ITEM_TEXT, value.count, value.text.c_str(),
-                                                  spec.name, Place(record, spec), ok);
+                                                  field.name, Place(record, field), ok);
                 if (!ok) {
                     return false;
                 }
@@ -590,7 +590,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
             continue;
         }
         const std::int64_t whole = WholePart(value.number);
-        if (spec.name == "vekAxis") {
+        if (field.name == "vekAxis") {
             if (whole == 0) {
                 continue;
             }
@@ -602,7 +602,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         if (!CheckEnumeration(code, item, whole)) {
             continue;
         }
-        if (code == 23 && spec.name == "Delay") {
+        if (code == 23 && field.name == "Delay") {
             const std::int32_t max_delay = ModelImageBytes::ReadI32(record.Parameters() + 8);
             if (whole > max_delay) {
                 BP_LOG_ERROR("\t\tDelay parameter (%d) cannot be greater than Max_Delay(%d)\n", static_cast<int>(whole),
@@ -612,10 +612,10 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
                 continue;
             }
         }
-        (void)StoreNumber(record, spec, value);
-        if (spec.name == "TableLength") {
+        (void)StoreNumber(record, field, value);
+        if (field.name == "TableLength") {
             std::int32_t length = std::clamp<std::int32_t>(static_cast<std::int32_t>(whole), 0, 65535);
-            ModelImageBytes::WriteI32(Place(record, spec), length);
+            ModelImageBytes::WriteI32(Place(record, field), length);
             if (context.model != nullptr) {
                 if (code == 39) {
                     ModelImageBytes::WriteU32(record.Parameters() + 64,
@@ -733,7 +733,7 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
         return status;
     }
     const tinyxml2::XMLElement& element = reader.Element();
-    // Only the blocks with an output keyword spec name their axis through it
+    // Only the blocks with an output keyword field name their axis through it
     // in this form; the others read `vekAxis`.
     const bool out_axis = (row.flags & OUT_AXIS) != 0 && !row.groups.empty();
     record.SetParameterBytes(row.parameterBytes);
@@ -741,14 +741,14 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     record.SetStateBytes(row.stateBytes);
     bool with_groups = true;
     AttributeDescriptors descriptors;
-    for (const ParamSpec& spec : row.params) {
+    for (const ParamField& field : row.params) {
         // Output blocks name their axis through the output keyword; only
         // without one does `vekAxis` give it.
-        if (out_axis && spec.name == "vekAxis" && HasParameter(element, "OutKeywordName")) {
+        if (out_axis && field.name == "vekAxis" && HasParameter(element, "OutKeywordName")) {
             continue;
         }
-        descriptors.push_back({spec.name, ParseTypeOf(spec.kind), Place(record, spec),
-                               static_cast<std::uint16_t>(spec.kind == EValue::Text32 ? 32 : 0)});
+        descriptors.push_back({field.name, ParseTypeOf(field.kind), Place(record, field),
+                               static_cast<std::uint16_t>(field.kind == EValue::Text32 ? 32 : 0)});
     }
     if (out_axis && !HasParameter(element, "OutKeywordName")) {
         with_groups = false;
@@ -761,15 +761,15 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     if (with_groups) {
         for (std::size_t g = 0; g < row.groups.size(); ++g) {
             const GroupSpec& group = row.groups[g];
-            std::uint8_t* spec = record.Extra() + GroupOffset(row, g);
+            std::uint8_t* field = record.Extra() + GroupOffset(row, g);
             AttributeDescriptors group_descriptors;
             if (!group.name.empty()) {
-                group_descriptors.push_back({group.name, ParseType::TEXT, spec, KeywordAttributes::NAME_SIZE});
+                group_descriptors.push_back({group.name, ParseType::TEXT, field, KeywordAttributes::NAME_SIZE});
             }
             if (group.full && !group.units.empty()) {
-                group_descriptors.push_back({group.units, ParseType::U8, spec + KeywordAttributes::UNITS_OFFSET, 0});
+                group_descriptors.push_back({group.units, ParseType::U8, field + KeywordAttributes::UNITS_OFFSET, 0});
             }
-            std::uint8_t* word = spec + (group.full ? KeywordAttributes::FLAGS_OFFSET : KeywordAttributes::SHORT_FLAGS_OFFSET);
+            std::uint8_t* word = field + (group.full ? KeywordAttributes::FLAGS_OFFSET : KeywordAttributes::SHORT_FLAGS_OFFSET);
             static constexpr std::uint8_t FLAG_TYPES[6] = {ParseType::FLAG_NV,       ParseType::FLAG_RECORDABLE,
                                                            ParseType::FLAG_READ_ONLY, ParseType::FLAG_UNLISTED,
                                                            ParseType::FLAG_INTEGER,  ParseType::FLAG_TUNING};

@@ -1,6 +1,6 @@
 // The parameters of every block kind by its type code: the three sizes a
 // block record gets, where each model-file parameter lands in the parameter
-// area or the extra data, and the keyword specs a block declares. The text
+// area or the extra data, and the keyword declarations a block declares. The text
 // model reader applies them one attribute line at a time; the XML model
 // reader reads a whole Block element through them. Runs on the thread that
 // loads the models.
@@ -36,7 +36,7 @@ enum class EValue : std::uint8_t
     Text32,   // 32-character text
 };
 
-struct ParamSpec
+struct ParamField
 {
     std::string_view name;
     EValue kind;
@@ -44,7 +44,7 @@ struct ParamSpec
     bool extra = false;  // offset in the extra data instead of the parameter area
 };
 
-// A keyword spec filled from a group of parameters sharing a stem: its name,
+// A keyword field filled from a group of parameters sharing a stem: its name,
 // its units (empty: none) and its flags (NV, recordable, read-only,
 // unlisted, integer, tuning; empty: none). The full form takes 40 bytes of
 // extra data, the short form 36.
@@ -62,7 +62,7 @@ inline constexpr std::uint8_t NO_ORDER = 0x02;    // no Order parameter in the X
 inline constexpr std::uint8_t NO_COMMON = 0x04;   // neither SubSample nor Order
 inline constexpr std::uint8_t AXIS = 0x08;        // `vekAxis` at parameter offset 4
 inline constexpr std::uint8_t OUT_AXIS = 0x10;    // output block: axis from its output keyword name
-inline constexpr std::uint8_t TEXT_NO_SPEC = 0x20;  // text form keeps no output keyword spec
+inline constexpr std::uint8_t TEXT_NO_DECL = 0x20;  // text form keeps no output keyword field
 
 struct TagRow
 {
@@ -71,14 +71,14 @@ struct TagRow
     std::int32_t extraBytes = 0;
     std::int32_t stateBytes = 0;
     std::uint8_t flags = 0;
-    std::vector<ParamSpec> params;
+    std::vector<ParamField> params;
     std::vector<GroupSpec> groups;  // laid out one after the other from extra offset 0
 };
 
 // The row of a type code, or null for a code without one.
 const TagRow* FindRow(std::int16_t code);
 
-// The keyword spec groups every row refers to.
+// The keyword field groups every row refers to.
 extern const GroupSpec OUT;
 extern const GroupSpec SHORT_OUT;
 
