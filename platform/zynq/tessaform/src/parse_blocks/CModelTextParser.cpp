@@ -45,7 +45,7 @@ std::string_view Trimmed(std::string_view line)
     return start == std::string_view::npos ? std::string_view() : line.substr(start);
 }
 
-bool StartsWith(std::string_view line, std::string_view text) { return Trimmed(line).starts_with(text); }
+using ModelUtils::LineStartsWith;
 
 // A keyword, a blank and a quoted integer: true with the integer.
 bool QuotedInteger(std::string_view line, std::string_view keyword, long& value)
@@ -166,15 +166,15 @@ bool Parser::ReadLine(std::string_view line)
     }
     switch (m_state) {
     case EState::SeekSystem:
-        if (StartsWith(line, "System {")) {
+        if (LineStartsWith(line, "System {")) {
             m_state = EState::InSystem;
         }
         return true;
     case EState::InSystem:
-        if (StartsWith(line, "Block {")) {
+        if (LineStartsWith(line, "Block {")) {
             ModelUtils::ResetBlockRecord(Record(m_index));
             m_state = EState::InBlock;
-        } else if (StartsWith(line, "Line {")) {
+        } else if (LineStartsWith(line, "Line {")) {
             m_state = EState::InLine;
             m_source = m_source_port = m_destination = -1;
         }
@@ -210,7 +210,7 @@ bool Parser::OpenLevel()
 bool Parser::InBlock(std::string_view line)
 {
     const ModelBlockRecord record = Record(m_index);
-    if (StartsWith(line, "BlockType")) {
+    if (LineStartsWith(line, "BlockType")) {
         if (line.find("SubSystem") != std::string_view::npos) {
             if (!OpenLevel()) {
                 return false;
@@ -232,17 +232,17 @@ bool Parser::InBlock(std::string_view line)
             record.SetKind(4);
             record.SetInputCount(1);
         }
-    } else if (StartsWith(line, "Line {")) {
+    } else if (LineStartsWith(line, "Line {")) {
         if (!CompleteRecord()) {
             return false;
         }
         m_state = EState::InLine;
         m_source = m_source_port = m_destination = -1;
         return true;
-    } else if (StartsWith(line, "Block {")) {
+    } else if (LineStartsWith(line, "Block {")) {
         return CompleteRecord();
     }
-    if (StartsWith(line, "Port {")) {
+    if (LineStartsWith(line, "Port {")) {
         m_port_depth = Depth();
         m_state = EState::InPort;
     }
@@ -317,7 +317,7 @@ bool Parser::ParseBlockLine(std::string_view line)
         }
         record.SetI32(ModelBlockRecord::PORT_NUMBER_OFFSET, static_cast<std::int32_t>(port - 1));
     }
-    if (StartsWith(line, "Name\t")) {
+    if (LineStartsWith(line, "Name\t")) {
         char name[NAME_SIZE] = {};
         if (!ModelUtils::ExtractQuotedText(name, line, NAME_SIZE)) {
             TP_LOG_ERROR("MDL File invalid: Name [%s] too long\r\n", std::string(Trimmed(line)).c_str());
@@ -330,8 +330,8 @@ bool Parser::ParseBlockLine(std::string_view line)
     case 4:
         return ParseLibraryAttribute(line);
     case 1: {
-        const bool variables = StartsWith(line, "MaskVariables\t");
-        const bool values = StartsWith(line, "MaskValueString\t");
+        const bool variables = LineStartsWith(line, "MaskVariables\t");
+        const bool values = LineStartsWith(line, "MaskValueString\t");
         if (variables || values) {
             char mask[LONG_TEXT_SIZE] = {};
             if (!ModelUtils::ExtractQuotedText(mask, line, LONG_TEXT_SIZE)) {
@@ -359,7 +359,7 @@ bool Parser::ParseBlockLine(std::string_view line)
 bool Parser::ParseLibraryAttribute(std::string_view line)
 {
     const ModelBlockRecord record = Record(m_index);
-    if (StartsWith(line, "Tag\t")) {
+    if (LineStartsWith(line, "Tag\t")) {
         char tag[LONG_TEXT_SIZE] = {};
         if (!ModelUtils::ExtractQuotedText(tag, line, LONG_TEXT_SIZE)) {
             TP_LOG_ERROR("MDL file invalid: Tag [%s] too long\r\n", std::string(Trimmed(line)).c_str());
@@ -412,23 +412,23 @@ std::int32_t Parser::FindBlock(std::string_view line, bool& ok) const
 
 void Parser::InLine(std::string_view line)
 {
-    if (StartsWith(line, "Block {")) {
+    if (LineStartsWith(line, "Block {")) {
         m_state = EState::InBlock;
         return;
     }
-    if (StartsWith(line, "Line {")) {
+    if (LineStartsWith(line, "Line {")) {
         m_source = m_source_port = m_destination = -1;
         return;
     }
     bool ok = true;
-    if (StartsWith(line, "SrcBlock\t")) {
+    if (LineStartsWith(line, "SrcBlock\t")) {
         m_source = FindBlock(line, ok);
         if (ok && m_source < 0) {
             TP_LOG_ERROR("Source block not found.\n");
         }
         return;
     }
-    if (StartsWith(line, "DstBlock\t")) {
+    if (LineStartsWith(line, "DstBlock\t")) {
         m_destination = FindBlock(line, ok);
         if (ok && m_destination < 0) {
             TP_LOG_ERROR("Destination block not found.\n");
@@ -437,11 +437,11 @@ void Parser::InLine(std::string_view line)
     }
     const std::string text(line);
     long number = 0;
-    if (std::sscanf(text.c_str(), " SrcPort %ld ", &number) == 1 && StartsWith(line, "SrcPort")) {
+    if (std::sscanf(text.c_str(), " SrcPort %ld ", &number) == 1 && LineStartsWith(line, "SrcPort")) {
         m_source_port = static_cast<std::int32_t>(number - 1);
         return;
     }
-    if (std::sscanf(text.c_str(), " DstPort %ld ", &number) == 1 && StartsWith(line, "DstPort") && m_destination >= 0) {
+    if (std::sscanf(text.c_str(), " DstPort %ld ", &number) == 1 && LineStartsWith(line, "DstPort") && m_destination >= 0) {
         const ModelBlockRecord destination = Record(m_destination);
         if (number < 1 || number > destination.InputCount()) {
             TP_LOG_ERROR("Illegal input (%d) for block %d.\n", static_cast<int>(number - 1), m_destination);
