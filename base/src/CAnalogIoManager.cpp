@@ -64,6 +64,11 @@ bool IsUsable(const SAnalogIoConfig& record, const std::vector<std::uint8_t>& nu
     return false;
 }
 
+const SAnalogIoConfig& FirstRecordOf(const CAnalogIoCfgGroup& records, std::uint8_t id)
+{
+    return *std::find_if(records.begin(), records.end(), [id](const SAnalogIoConfig& r) { return r.Id == id; });
+}
+
 template <typename C, typename T>
 std::shared_ptr<CGetCommandData> Get(C* owner, std::function<T(C*)> function)
 {
@@ -148,11 +153,21 @@ EStatus CAnalogIoManager::CreateOutputs(const CAnalogIoCfgGroup& records, CFpgaG
 
 void CAnalogIoManager::ApplyCalibration(const CAnalogIoCfgGroup& inputs, const CAnalogIoCfgGroup& outputs)
 {
-    for (std::size_t i = 0; i < m_inputs.size() && i < inputs.GetCount(); ++i) {
-        m_inputs[i]->SetCalibration(inputs.GetRecord(i).CalScale, inputs.GetRecord(i).CalOffset);
+    // Each record calibrates the channel of its number; records left out at
+    // creation find no channel (a repeated number keeps the first record's).
+    for (const SAnalogIoConfig& record : inputs) {
+        const auto it = std::find_if(m_inputs.begin(), m_inputs.end(),
+                                     [&record](const auto& input) { return input->GetId() == record.Id; });
+        if (it != m_inputs.end() && &record == &FirstRecordOf(inputs, record.Id)) {
+            (*it)->SetCalibration(record.CalScale, record.CalOffset);
+        }
     }
-    for (std::size_t i = 0; i < m_outputs.size() && i < outputs.GetCount(); ++i) {
-        m_outputs[i]->SetCalibration(outputs.GetRecord(i).CalScale, outputs.GetRecord(i).CalOffset);
+    for (const SAnalogIoConfig& record : outputs) {
+        const auto it = std::find_if(m_outputs.begin(), m_outputs.end(),
+                                     [&record](const auto& output) { return output->GetNumber() == record.Id; });
+        if (it != m_outputs.end() && &record == &FirstRecordOf(outputs, record.Id)) {
+            (*it)->SetCalibration(record.CalScale, record.CalOffset);
+        }
     }
 }
 

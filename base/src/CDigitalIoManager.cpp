@@ -1,5 +1,6 @@
 #include "CDigitalIoManager.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -183,6 +184,15 @@ CDigitalIo* CDigitalIoManager::FindDio(std::uint32_t number) const
     return nullptr;
 }
 
+void CDigitalIoManager::AssignConnectorToDios(std::uint8_t connector)
+{
+    for (const auto& dio : m_dios) {
+        if (dio->GetConnectorId() == 0) {
+            dio->SetConnectorId(connector);
+        }
+    }
+}
+
 std::uint8_t CDigitalIoManager::GetDefaultOutputSource(const CDigitalIo& output) const
 {
     const std::uint8_t fault_output =
@@ -234,12 +244,30 @@ std::uint32_t CDigitalIoManager::GetFieldbusStates() const
     return value;
 }
 
+namespace {
+// The filter code that the description's Cfg word gives. An edited
+// description may give 5 to 7, and its termination select may name a
+// termination that HwTypes does not offer: such a default is not checked
+// against the limits (a reset to defaults then reports it), so that start-up
+// does not stop on it.
+std::uint8_t FilterDefault(const CDigitalIo& channel)
+{
+    return static_cast<std::uint8_t>(channel.GetCfg() & 0x7u);
+}
+
+bool IsTerminationAllowed(const CDigitalIo& dio, std::uint8_t termination)
+{
+    const auto& allowed = dio.GetAllowedTerminations();
+    return std::find(allowed.begin(), allowed.end(), termination) != allowed.end();
+}
+}  // namespace
+
 void CDigitalIoManager::RegisterInputCommands(CCommandList& list, CDigitalIo& input)
 {
     C* c = &input;
     const std::uint16_t n = Instance(input);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        205, "DIN#.FILTER", n, static_cast<std::uint8_t>(input.GetCfg() & 0x7u), NV_G, 0, FB_INTEGER, true,
+        205, "DIN#.FILTER", n, FilterDefault(input), NV_G, 0, FB_INTEGER, FilterDefault(input) <= FILTER_MAXIMUM,
         ByteGetter(c, [](C* d) { return d->GetFilter(); }),
         ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
         Limits<std::uint8_t>(0, FILTER_MAXIMUM)));
@@ -295,7 +323,7 @@ void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
         [c] { return c->OwnsWholeRegister(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            249, "DIO#.FILTER", n, static_cast<std::uint8_t>(dio.GetCfg() & 0x7u), NV_G, 0, FB_INTEGER, true,
+            249, "DIO#.FILTER", n, FilterDefault(dio), NV_G, 0, FB_INTEGER, FilterDefault(dio) <= FILTER_MAXIMUM,
             ByteGetter(c, [](C* d) { return d->GetFilter(); }),
             ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
             Limits<std::uint8_t>(0, FILTER_MAXIMUM)),
@@ -328,7 +356,8 @@ void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
         [c] { return c->SourceIdInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            254, "DIO#.TERM", n, dio.GetTermination(), NV_G, 0, FB_INTEGER, true,
+            254, "DIO#.TERM", n, dio.GetTermination(), NV_G, 0, FB_INTEGER,
+            IsTerminationAllowed(dio, dio.GetTermination()),
             ByteGetter(c, [](C* d) { return d->GetTermination(); }),
             ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetTermination(v); }),
             std::make_shared<CCommandLimitsRange<std::uint8_t>>(dio.GetAllowedTerminations())),

@@ -80,6 +80,10 @@ public:
     // The channel with that number, or none.
     CDigitalIo* FindOutput(std::uint32_t number) const;
     CDigitalIo* FindDio(std::uint32_t number) const;
+    // Gives every DIO whose description names no connector this one: the
+    // smart feedback adapter puts its own DIOs on its connector 41 after
+    // building its manager's channels.
+    void AssignConnectorToDios(std::uint8_t connector);
 
     // The default source of DOUTn: 1 for the board's fault output.
     std::uint8_t GetDefaultOutputSource(const CDigitalIo& output) const;

@@ -81,6 +81,29 @@ TEST_F(AnalogIoTest, DeadbandModesAndZero)
     EXPECT_EQ(input.GetCalibrationOffset(), -427819);  // -5 mV in counts with 15 fraction bits
 }
 
+TEST_F(AnalogIoTest, CalibrationFollowsTheChannelNumber)
+{
+    // A record numbered 0 is left out; the records after it still calibrate
+    // the channels of their own numbers.
+    CAnalogIoCfgGroup inputs(CAnalogIoCfgGroup::INPUTS);
+    const std::uint8_t three = 3;
+    ASSERT_EQ(inputs.SetFromRecord("Count", 6, 1, &three), 0);
+    const std::uint8_t ids[] = {0, 2, 1};
+    const double gains[] = {2.0, 4.0, 0.5};
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        inputs.GetRecord(i).Id = ids[i];
+        inputs.GetRecord(i).FpgaIndex = static_cast<std::uint8_t>(i % 2);
+        inputs.GetRecord(i).CalScale = gains[i];
+    }
+    ASSERT_EQ(m_manager.CreateInputs(inputs, m_gp), 0);
+    m_manager.ApplyCalibration(inputs, CAnalogIoCfgGroup(CAnalogIoCfgGroup::OUTPUTS));
+    ASSERT_EQ(m_manager.GetInputs().size(), 2u);
+    EXPECT_EQ(m_manager.GetInputs()[0]->GetId(), 2);
+    EXPECT_EQ(m_manager.GetInputs()[0]->GetCalibrationGain(), 8192);
+    EXPECT_EQ(m_manager.GetInputs()[1]->GetCalibrationGain(), 65536);
+    EXPECT_TRUE(m_log.Contains("Analog IO record left out (Id 0)"));
+}
+
 TEST_F(AnalogIoTest, FpgaDrivenOutput)
 {
     const std::uint8_t config = 0x10;

@@ -15,6 +15,7 @@
 #include "CFpgaControlModule.h"
 #include "CFpgaCyclicFake.h"
 #include "CFpgaGeneralPurposeFake.h"
+#include "CIoConnection.h"
 #include "ScopedLogCapture.h"
 #include "ServiceTestSupport.h"
 
@@ -29,6 +30,7 @@ struct Item
     std::uint8_t bit;
     std::uint32_t cfg = 0;
     std::uint32_t hw_types = 0;
+    std::uint8_t connector = 0;
 };
 
 class DigitalIoTest : public ::testing::Test
@@ -54,6 +56,7 @@ protected:
             record.BitOffset = items[i].bit;
             record.Cfg = items[i].cfg;
             record.HwTypes = items[i].hw_types;
+            record.ConnectorId = items[i].connector;
         }
     }
     // Builds the manager's channels and keywords behind the interpreter.
@@ -181,12 +184,12 @@ TEST_F(DigitalIoTest, OutputSourcesSelectFieldsMasksAndNotify)
 TEST_F(DigitalIoTest, KeywordsOfTheDescribedChannels)
 {
     Describe({{1, 1, 0, 0x60}, {2, 1, 1}, {1, 2, 8, 0x80}, {2, 2, 9, 0x80}, {3, 4, 10}, {9, 2, 12, 0x80},
-              {1, 3, 16, 0, 3}},
+              {1, 3, 16, 0, 3}, {2, 3, 17}},
              0);
     BuildKeywords();
     EXPECT_EQ(m_manager.GetInputs().size(), 2u);
     EXPECT_EQ(m_manager.GetOutputs().size(), 3u);
-    EXPECT_EQ(*m_manager.GetInputSources(), (std::vector<std::uint8_t>{0, 1, 2, 101}));
+    EXPECT_EQ(*m_manager.GetInputSources(), (std::vector<std::uint8_t>{0, 1, 2, 101, 102}));
     EXPECT_EQ(m_manager.GetInputSourceDescription().values.at(101), "DIO1");
 
     EXPECT_EQ(Ask("DIN1.FILTER 3"), "");
@@ -213,6 +216,9 @@ TEST_F(DigitalIoTest, KeywordsOfTheDescribedChannels)
 
     EXPECT_EQ(Ask("DIO1.TERM 2"), "");
     EXPECT_EQ(Ask("DIO1.TERM 4"), "Error: [0009] Argument is out of data-range.");
+    // Neither termination pair offered: only the present termination.
+    EXPECT_EQ(Ask("DIO2.TERM 2"), "Error: [0009] Argument is out of data-range.");
+    EXPECT_EQ(Ask("DIO2.TERM 0"), "");
     EXPECT_EQ(Ask("DIO.STATES"), "0");
 }
 
@@ -236,6 +242,49 @@ TEST_F(DigitalIoTest, UnbuildableItemsAreLeftOut)
     EXPECT_EQ(Register(3), 0x62u);
     EXPECT_EQ(empty.CreateDigitalIos(CDigitalIoCfgGroup()), 1);
     EXPECT_TRUE(m_log.Contains("IO configuration has not been created. EDS file is corrupted."));
+}
+
+// An edited description may give a filter code above 4 or a termination that
+// HwTypes does not offer: the keywords are still made, with the limits kept.
+TEST_F(DigitalIoTest, EditedDefaultsOutsideTheLimits)
+{
+    Describe({{1, 1, 0, 0x5}, {1, 3, 1, 0x4000, 1}});
+    BuildKeywords();
+    EXPECT_EQ(Ask("DIN1.FILTER 5"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Ask("DIN1.FILTER 4"), "");
+    EXPECT_EQ(Ask("DIO1.TERM"), "1");
+    EXPECT_EQ(Ask("DIO1.TERM 1"), "Error: [0009] Argument is out of data-range.");
+    EXPECT_EQ(Ask("DIO1.TERM 2"), "");
+}
+
+// The smart feedback adapter's DIOs sit on its connector 41 unless their
+// description names one; an input selection on such a DIO then names X41.MODE
+// once the connector takes the pin from the digital I/O.
+TEST_F(DigitalIoTest, AdapterDiosTakeConnector41)
+{
+    Describe({{1, 3, 0}, {2, 3, 1, 0, 0, 22}, {1, 1, 2}});
+    ASSERT_EQ(m_manager.CreateDigitalIos(*m_group), 0);
+    m_manager.AssignConnectorToDios(41);
+    EXPECT_EQ(m_manager.FindDio(1)->GetConnectorId(), 41);
+    EXPECT_EQ(m_manager.FindDio(2)->GetConnectorId(), 22);
+    EXPECT_EQ(m_manager.GetInputs().front()->GetConnectorId(), 0);
+
+    CIoConnection::SourceSelection selection;
+    selection.manager = &m_manager;
+    EXPECT_EQ(CIoConnection::SetSource(selection, 103), 3);  // no DIO3
+    EXPECT_EQ(CIoConnection::SetSource(selection, 101), 0);
+    EXPECT_FALSE(CIoConnection::HasConfigConflict(selection));
+    m_manager.FindDio(1)->SetOwnership(0x00010000);
+    ASSERT_EQ(m_manager.FindDio(1)->SetDirection(1), 0);
+    EXPECT_TRUE(CIoConnection::HasConfigConflict(selection));
+    const CConfigConflictReasons reasons = CIoConnection::GetConfigConflictReasons(selection);
+    ASSERT_EQ(reasons.size(), 2u);
+    EXPECT_EQ(reasons[0].name, "DIO1.DIR");
+    EXPECT_EQ(reasons[0].template_index, 3);
+    EXPECT_EQ(reasons[1].name, "X41.MODE");
+    EXPECT_EQ(reasons[1].template_index, 4);
+    EXPECT_EQ(CIoConnection::SetSource(selection, 0), 0);
+    EXPECT_TRUE(CIoConnection::GetConfigConflictReasons(selection).empty());
 }
 
 }  // namespace

@@ -351,6 +351,8 @@ void CCore::BuildSystemObjects()
         m_hw_interface.GetFpgaDigitalIO(),
         enable_bit < 32 ? static_cast<std::uint8_t>(enable_bit) : CDigitalIoManager::NO_ENABLE_BIT,
         static_cast<std::uint32_t>(power_pin >> 32));
+    // (The drive's cyclic data record takes the manager's rearranger set,
+    // GetRearrangers(), here once the cyclic I/O steps join.)
     // Push buttons 1 and 2; button 1 is enabled when HW.PUSHBUTTON says the
     // board has it, or leaves it to the control board's description.
     m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 1));
@@ -367,8 +369,10 @@ void CCore::BuildSystemObjects()
     {
         CControlFactoryParams& board = m_hw_interface.GetSystemInfo().GetControlFactoryParams();
         CFpgaGeneralPurposeDouble& fpga = m_hw_interface.GetGeneralPurposeFake();
-        if (m_analog_io_manager->CreateInputs(board.AnalogInputs(), fpga) != STATUS_SUCCESS ||
-            m_analog_io_manager->CreateOutputs(board.AnalogOutputs(), fpga) != STATUS_SUCCESS) {
+        if (m_analog_io_manager->CreateInputs(board.AnalogInputs(), fpga, &m_analog_fpga_config,
+                                              &m_analog_input_cell) != STATUS_SUCCESS ||
+            m_analog_io_manager->CreateOutputs(board.AnalogOutputs(), fpga, &m_analog_fpga_config,
+                                               &m_analog_output_cell) != STATUS_SUCCESS) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_ANALOG_BUILD_FAILED);
         }
     }
@@ -508,9 +512,11 @@ EStatus CCore::InitializeBeforeThreadsStart()
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DIO_BUILD_FAILED);
     }
     m_digital_io_manager->RegisterCommands(m_command_handler);
+    m_display->SetIoLists(m_digital_io_manager->GetInputNumbers(), m_digital_io_manager->GetOutputNumbers(),
+                          m_digital_io_manager->GetDioNumbers());
     m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),
                                           m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogOutputs());
-    // (The display's I/O lists, the safety system
+    // (The safety system
     // and the interpreter's thread monitor join here with their components;
     // each failure sets the result.)
     if (m_display->InitializeBeforeThreadsStart(

@@ -278,6 +278,14 @@ private:
     std::unique_ptr<CDigitalIoManager> m_digital_io_manager;
     std::vector<std::unique_ptr<CPushButton>> m_push_buttons;
     std::unique_ptr<Display::CDisplay> m_display;
+    // The analog channels' view of the control FPGA: its analog
+    // configuration byte (bit 4: the FPGA takes analog output 1 from the
+    // output cell; the simulated FPGA has no such path, so 0) and the cells
+    // that carry the FPGA values of input 1 and output 1. They outlive the
+    // manager.
+    std::uint8_t m_analog_fpga_config = 0;
+    std::uint16_t m_analog_input_cell = 0;
+    std::uint16_t m_analog_output_cell = 0;
     std::unique_ptr<CAnalogIoManager> m_analog_io_manager;
     std::unique_ptr<CFlashFaultWriter> m_fault_writer;
     // (Push buttons join here with their component.)

@@ -15,6 +15,7 @@
 #include "CDriveCore.h"
 #include "CFpgaCyclicFake.h"
 #include "CFpgaGeneralPurposeFake.h"
+#include "CDriveUserManager.h"
 #include "CHwInterface.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
@@ -145,6 +146,33 @@ TEST_F(DigitalIoDriveTest, InputSelectionsOfTheAxes)
     EXPECT_NE(conflicts.find(reason), std::string::npos) << conflicts;
     EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 0"), "");
     EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS").find("AXIS1.HWEN.SOURCE"), std::string::npos);
+}
+
+TEST_F(DigitalIoDriveTest, AnalogChannels)
+{
+    Start(kFullModel);
+    EXPECT_EQ(Ask("AIN1.OFFSET 10.000"), "");
+    EXPECT_EQ(Ask("AIN1.OFFSET"), "10.000 [V]");
+    EXPECT_EQ(Ask("AIN1.OFFSET 10.1"), kTooLarge);
+    EXPECT_EQ(Ask("AIN1.DEADBAND 12.6"), kTooLarge);
+    EXPECT_EQ(Ask("AIN1.CUTOFF 3.794"), "Error: [0006] Argument less than minimum.");
+    EXPECT_EQ(Ask("AIN1.CUTOFF 5000"), "");
+    EXPECT_EQ(m_writes.Last(0x1800), 1318u);
+    EXPECT_EQ(Ask("AIN1.CUTOFF"), "5001.216 [Hz]");
+    EXPECT_EQ(Ask("AIN1.VALUE"), "0.000 [V]");
+    EXPECT_EQ(Ask("AOUT1.VALUE"), "5.000 [V]");
+    EXPECT_EQ(Ask("AOUT1.SOURCE 3"), kOutOfRange);
+    EXPECT_EQ(Ask("AOUT1.SOURCE 100"), kOutOfRange);
+
+    // With a role the FPGA takes the output; the simulated FPGA drives no
+    // analog output through its cyclic data, so the converter register is
+    // cleared.
+    EXPECT_EQ(Ask("DRV.LOGIN admin 0-0000-00000"), "");
+    EXPECT_EQ(Ask("DRV.PWDROOT"), "");
+    EXPECT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
+    EXPECT_EQ(Ask("AOUT2.SOURCE 100"), "");
+    EXPECT_EQ(Ask("AOUT2.SOURCE"), "100");
+    EXPECT_EQ(m_writes.Last(0x41C00), 0u);
 }
 
 TEST_F(DigitalIoDriveTest, FrontPanel)

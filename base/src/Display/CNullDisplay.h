@@ -10,6 +10,8 @@ class CNullDisplay : public CDisplay
 {
 public:
     void RegisterCommands(CCommandList& list) override;
+    // Nothing to show the channels on.
+    void SetIoLists(NumberList, NumberList, NumberList) override {}
     EStatus InitializeBeforeThreadsStart(std::uint8_t) override { return 0; }
 
     bool GetAxisOrder() const { return m_axis_order; }
