@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "CAxis.h"
@@ -57,8 +58,20 @@ CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::
             return false;
         });
     }
+    auto observer = std::make_unique<CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction>(
+        [this](std::uint64_t bits) { OnUserParametersChanged(bits); });
+    if (m_user_parameters.AttachObserver(observer.get())) {
+        (void)observer.release();
+    }
     m_identified_type = FEEDBACK_NONE_IDENTIFIED;
     RegisterDebugVariables();
+}
+
+void CPositionFeedback::OnUserParametersChanged(std::uint64_t bits)
+{
+    if ((bits & CFeedbackUserParameters::CHANGE_DEVICE_RECONFIGURED) != 0) {
+        (void)InitializePosition();
+    }
 }
 
 CPositionFeedback::~CPositionFeedback()

@@ -165,6 +165,9 @@ public:
     // The cyclic Hall check (every tenth call acts); nothing drives it yet.
     void CheckHallSequence(std::uint16_t axis, std::uint16_t offset);
     bool IsHallMapApplied() const { return m_hall_map_applied; }
+    // Observer of the user parameters: a reconfigured device (bit 0x20000)
+    // reads its position again. Runs on the thread that changed them.
+    void OnUserParametersChanged(std::uint64_t bits);
     // A device its owner hands over for type 64 (not owned; null takes it
     // back). It becomes current at the next identification of type 64.
     void SetExternalDevice(CFeedback* device) { m_external_device = device; }

@@ -95,6 +95,11 @@ TEST(PositionFeedback, SfdOnTheFpgaModuleIdentifiesWithItsPosition)
     EXPECT_TRUE(channel.CanSupplyCommutation());
     EXPECT_EQ(channel.GetFaultBits(), 0U);
 
+    // A reconfigured device reads the position again.
+    fpga.SetRegister(CPositionFeedback::REG_POSITION_HIGH, 0x2U);
+    channel.GetUserParameters().Notify(CFeedbackUserParameters::CHANGE_DEVICE_RECONFIGURED);
+    EXPECT_EQ(*channel.GetPositionAddress(), 0x212345678);
+
     fpga.FailRegisterRead(CPositionFeedback::REG_POSITION_HIGH, 5);
     channel.Identify();
     EXPECT_EQ(channel.GetIdentifiedType(), 45);
