@@ -7,9 +7,13 @@
 #include "CCommand.h"
 #include "CConvert.h"
 #include "CMotionProtection.h"
+#include "CMotorDataFileNone.h"
 #include "CRequiredParametersManager.h"
 #include "CmdStatus.h"
 #include "DriveOperational.h"
+#include "Feedback/CFeedback.h"
+#include "IPositionFeedback.h"
+#include "Log.h"
 
 namespace {
 
@@ -99,10 +103,314 @@ bool CMotorParameters::AddBrakeObserver(std::function<void(CId)> function)
     return true;
 }
 
-void CMotorParameters::SetFromFeedbackMemory()
+// ---- auto-set from the feedback's motor memory ----
+
+namespace {
+
+constexpr const char* LOG_PATH = "base/src/CMotorParameters";
+
+// Auto-set indexes, in alphabetical order of the keywords.
+enum EAutoSetIndex : std::uint8_t
 {
+    AS_BRAKE = 0,
+    AS_BRAKEPOWERDELAY = 1,
+    AS_BRAKEPOWERLOW = 2,
+    AS_BRAKEPOWERSAVING = 3,
+    AS_CTF0 = 4,
+    AS_ICONT = 5,
+    AS_IDMAX = 6,
+    AS_INERTIA = 7,
+    AS_IPEAK = 8,
+    AS_KE = 9,
+    AS_KT = 10,
+    AS_LDLL = 11,
+    AS_LISAT = 12,
+    AS_LQLL = 13,
+    AS_NAME = 14,
+    AS_PHASE = 15,
+    AS_PHSADVK1 = 16,
+    AS_PHSADVK2 = 17,
+    AS_POLES = 18,
+    AS_R = 19,
+    AS_RSOURCE = 20,
+    AS_RTYPE = 21,
+    AS_TBRAKEAPP = 22,
+    AS_TBRAKERLS = 23,
+    AS_TEMPFAULT = 24,
+    AS_TYPE = 25,
+    AS_VMAX = 26,
+    AS_VOLTMAX = 27,
+    AS_DBILIMIT = 28,
+};
+
+// The change bit a refused parameter leaves in the failure mask (BRAKE leaves none).
+constexpr std::int8_t NO_FAILURE_BIT = -1;
+constexpr std::array<std::int8_t, CMotorParameters::AUTOSET_INDEX_COUNT> FAILURE_BITS{
+    NO_FAILURE_BIT, 43, 42, 41, 21, 6, 16, 8, 5, 10, 9, 14, 15, 13, 1, 4, 17, 18, 3, 12, 31, 30, 27, 28, 32, 0, 11, 7, 44};
+
+// The order in which the memory's values are taken.
+constexpr std::array<std::uint8_t, CMotorParameters::AUTOSET_INDEX_COUNT> TAKE_ORDER{
+    AS_TYPE,    AS_NAME,      AS_POLES,     AS_PHASE,      AS_IPEAK,   AS_ICONT,     AS_DBILIMIT,
+    AS_VOLTMAX, AS_INERTIA,   AS_KT,        AS_KE,         AS_VMAX,    AS_R,         AS_LQLL,
+    AS_LDLL,    AS_LISAT,     AS_IDMAX,     AS_PHSADVK1,   AS_PHSADVK2, AS_CTF0,     AS_BRAKE,
+    AS_TBRAKEAPP, AS_TBRAKERLS, AS_RTYPE,   AS_RSOURCE,    AS_TEMPFAULT, AS_BRAKEPOWERSAVING,
+    AS_BRAKEPOWERDELAY, AS_BRAKEPOWERLOW};
+
+// Keywords by the memory version from which the memory owns them.
+constexpr std::array<std::uint8_t, 13> VERSION_1_KEYWORDS{AS_NAME, AS_KE,    AS_KT,   AS_INERTIA, AS_RTYPE,
+                                                          AS_TEMPFAULT, AS_R, AS_IPEAK, AS_ICONT, AS_LQLL,
+                                                          AS_LDLL, AS_POLES, AS_CTF0};
+constexpr std::array<std::uint8_t, 6> VERSION_2_KEYWORDS{AS_VMAX,      AS_VOLTMAX,   AS_PHASE,
+                                                         AS_TBRAKERLS, AS_TBRAKEAPP, AS_BRAKE};
+constexpr std::array<std::uint8_t, 5> VERSION_3_KEYWORDS{AS_LISAT, AS_PHSADVK1, AS_PHSADVK2, AS_TYPE, AS_IDMAX};
+constexpr std::array<std::uint8_t, 4> VERSION_4_KEYWORDS{AS_RSOURCE, AS_BRAKEPOWERSAVING, AS_BRAKEPOWERLOW,
+                                                         AS_BRAKEPOWERDELAY};
+
+// Parameters whose memory may hold no value (status 3) without that being a failure.
+bool MayBeEmptyInMemory(std::uint8_t index)
+{
+    return index == AS_TBRAKEAPP || index == AS_TBRAKERLS || index == AS_BRAKEPOWERDELAY ||
+           index == AS_BRAKEPOWERLOW;
+}
+
+}  // namespace
+
+CMotorParameters::STakeResult CMotorParameters::TakeFromMemory(std::uint8_t index, const CMotorDataFileNone& file)
+{
+    // Runs the setter with the accessor's value when the accessor succeeded.
+    const auto take = [](const auto& value, auto setter) {
+        STakeResult result;
+        result.accessor = value.GetStatus();
+        if (value.HasValue()) {
+            result.setter = setter(value.Value());
+        }
+        return result;
+    };
+    switch (index) {
+    case AS_BRAKE:
+        return take(file.GetBrakeCharacteristics(),
+                    [this](std::uint16_t word) { return SetBrake(word != 0 ? 1 : 0); });
+    case AS_BRAKEPOWERDELAY:
+        return take(file.GetBrakeNormalVoltageTime(), [this](std::uint16_t ms) { return SetBrakePowerDelay(ms); });
+    case AS_BRAKEPOWERLOW:
+        return take(file.GetBrakeReducedVoltage(), [this](std::uint16_t millivolts) {
+            return SetBrakePowerLow(static_cast<std::uint16_t>(BrakeVoltageToCode(millivolts)));
+        });
+    case AS_BRAKEPOWERSAVING:
+        return take(file.HasBrakeHold(), [this](bool hold) { return SetBrakePowerSaving(hold); });
+    case AS_CTF0:
+        return take(file.GetCoilThermalConstant(), [this](std::uint32_t value) { return SetCtf0(value); });
+    case AS_ICONT:
+        return take(file.GetContinuousCurrent(), [this](std::uint32_t ma) { return SetContinuousCurrent(ma); });
+    case AS_IDMAX:
+        return take(file.GetMaxDAxisCurrent(), [this](std::int32_t ma) { return SetIdMax(CurrentCounts(ma)); });
+    case AS_INERTIA:
+        return take(file.GetInertia(), [this](std::uint32_t value) { return SetInertia(value); });
+    case AS_IPEAK:
+        return take(file.GetPeakCurrent(), [this](std::uint32_t ma) { return SetPeakCurrent(ma); });
+    case AS_KE:
+        return take(file.GetBackEmfConstant(), [this](std::uint32_t value) { return SetKe(value); });
+    case AS_KT:
+        return take(file.GetTorqueConstant(), [this](std::uint32_t value) { return SetKt(value); });
+    case AS_LDLL:
+        return take(file.GetDAxisInductance(), [this](std::uint32_t value) { return SetLdll(value); });
+    case AS_LISAT:
+        return take(file.GetQAxisSaturationCurrent(), [this](std::int32_t ma) { return SetLisat(CurrentCounts(ma)); });
+    case AS_LQLL:
+        return take(file.GetQAxisInductance(), [this](std::uint32_t value) { return SetLqll(value); });
+    case AS_NAME: {
+        std::string name;
+        STakeResult result;
+        result.accessor = file.GetMotorName(name);
+        if (result.accessor == STATUS_SUCCESS) {
+            result.setter = SetName(name.c_str());
+        }
+        return result;
+    }
+    case AS_PHASE:
+        return take(file.GetPhase(), [this](std::uint16_t phase) { return SetPhase(phase); });
+    case AS_PHSADVK1:
+        return take(file.GetPhaseAdvanceConstant1(), [this](std::int32_t value) { return SetPhaseAdvanceK1(value); });
+    case AS_PHSADVK2:
+        return take(file.GetPhaseAdvanceConstant2(), [this](std::int32_t value) { return SetPhaseAdvanceK2(value); });
+    case AS_POLES:
+        return take(file.GetPoles(), [this](std::uint16_t poles) { return SetPoles(poles); });
+    case AS_R:
+        return take(file.GetResistance(), [this](std::uint32_t value) { return SetResistance(value); });
+    case AS_RSOURCE:
+        return take(file.GetThermalSensorConnection(), [this](std::uint8_t value) { return SetRSource(value); });
+    case AS_RTYPE:
+        return take(file.GetThermalSensorType(), [this](std::uint8_t value) { return SetRType(value); });
+    case AS_TBRAKEAPP:
+        return take(file.GetBrakeApplyDelay(), [this](std::uint16_t ms) { return SetBrakeApplyTime(ms); });
+    case AS_TBRAKERLS:
+        return take(file.GetBrakeReleaseDelay(), [this](std::uint16_t ms) { return SetBrakeReleaseTime(ms); });
+    case AS_TEMPFAULT:
+        return take(file.GetThermalSensorFaultThreshold(), [this](std::uint32_t ohm) { return SetTempFault(ohm); });
+    case AS_TYPE:
+        return take(file.GetMotorType(), [this](std::uint8_t type) { return SetMotorType(type); });
+    case AS_VMAX:
+        return take(file.GetMaxSpeed(), [this](std::uint16_t value) { return SetVMax(value); });
+    case AS_VOLTMAX:
+        return take(file.GetMaxVoltage(), [this](std::uint16_t volts) { return SetVoltMax(volts); });
+    case AS_DBILIMIT: {
+        // The dynamic-brake current follows the continuous current, not the memory.
+        STakeResult result;
+        result.setter = SetDbiLimitSource(static_cast<std::uint16_t>(m_icont & 0xFFFFU));
+        return result;
+    }
+    default: return STakeResult{CmdStatus::InvalidIndex, STATUS_SUCCESS};
+    }
+}
+
+EStatus CMotorParameters::SetFromFeedbackMemory()
+{
+    if (!m_change_allowed) {
+        return CmdStatus::InvalidData;
+    }
+    const EStatus allowed = AskHook(Bit(BIT_FROM_FEEDBACK_MEMORY));
+    if (allowed != STATUS_SUCCESS) {
+        return allowed;
+    }
+    CFeedback* device = m_position_feedback != nullptr ? m_position_feedback->GetDevice() : nullptr;
+    if (device == nullptr) {
+        return CmdStatus::UnknownFault;
+    }
+    if (!m_autoset) {
+        return CmdStatus::InvalidData;
+    }
+    if (device->WasMemoryRead() && !device->HasValidMotorData()) {
+        m_position_feedback->RaiseMotorDataFault();
+        return CmdStatus::UnknownFault;
+    }
+    if (!device->HasValidMotorData()) {
+        return CmdStatus::InvalidData;
+    }
+    const CMotorDataFileNone& file = device->GetMotorDataFile();
+    const CExpected<std::uint8_t> version = file.GetMemoryVersion();
+    if (!version.HasValue()) {
+        return version.GetStatus();
+    }
+
     m_notifier.BeginGroup();
+    std::uint64_t failures = 0;
+    for (const std::uint8_t index : TAKE_ORDER) {
+        if (m_disautoset[index]) {
+            continue;
+        }
+        const STakeResult result = TakeFromMemory(index, file);
+        if (result.setter != STATUS_SUCCESS && FAILURE_BITS[index] != NO_FAILURE_BIT) {
+            failures |= std::uint64_t{1} << FAILURE_BITS[index];
+        }
+        if (index == AS_NAME) {
+            // The identification text goes into SERIALNUM whatever the flags say.
+            std::string text;
+            m_serial_number.fill('\0');
+            if (file.GetMotorIdText(text) == STATUS_SUCCESS) {
+                std::memcpy(m_serial_number.data(), text.data(), std::min(text.size(), SERIAL_NUMBER_LENGTH));
+            }
+        }
+    }
+    EStatus result = STATUS_SUCCESS;
+    if (failures != 0) {
+        m_position_feedback->RaiseMotorDataFault();
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to set motor parameters from feedback memory. Mask = 0x%llx",
+                static_cast<unsigned long long>(failures));
+        result = CmdStatus::UnknownFault;
+    }
+    m_notifier.AddPending(Bit(BIT_FROM_FEEDBACK_MEMORY));
     m_notifier.EndGroup();
+    return result;
+}
+
+void CMotorParameters::LockKeyword(std::uint8_t index)
+{
+    CCommand* keyword = GetKeyword(index);
+    if (keyword == nullptr || m_disautoset[index]) {
+        return;
+    }
+    keyword->AddFlags(ATT_READONLY);
+    keyword->ClearFlags(ATT_NV);
+}
+
+void CMotorParameters::FreeKeyword(std::uint8_t index)
+{
+    CCommand* keyword = GetKeyword(index);
+    if (keyword == nullptr) {
+        return;
+    }
+    keyword->ClearFlags(ATT_READONLY);
+    keyword->AddFlags(ATT_NV);
+}
+
+void CMotorParameters::ReleaseAutoSetAttributes()
+{
+    for (std::uint8_t index = 0; index < AUTOSET_INDEX_COUNT; ++index) {
+        FreeKeyword(index);
+    }
+}
+
+void CMotorParameters::ApplyAutoSetAttributes(std::uint8_t version)
+{
+    const auto lock = [this](const auto& indexes) {
+        for (const std::uint8_t index : indexes) {
+            LockKeyword(index);
+        }
+    };
+    const auto free = [this](const auto& indexes) {
+        for (const std::uint8_t index : indexes) {
+            FreeKeyword(index);
+        }
+    };
+    lock(VERSION_1_KEYWORDS);
+    if (version < 2) {
+        free(VERSION_2_KEYWORDS);
+        free(VERSION_3_KEYWORDS);
+        free(VERSION_4_KEYWORDS);
+        return;
+    }
+    lock(VERSION_2_KEYWORDS);
+    if (version < 3) {
+        free(VERSION_3_KEYWORDS);
+        free(VERSION_4_KEYWORDS);
+        return;
+    }
+    lock(VERSION_3_KEYWORDS);
+    if (version < 4) {
+        free(VERSION_4_KEYWORDS);
+        return;
+    }
+    lock(VERSION_4_KEYWORDS);
+}
+
+void CMotorParameters::UpdateAutoSetAttributes()
+{
+    if (!m_autoset) {
+        ReleaseAutoSetAttributes();
+        return;
+    }
+    if (m_position_feedback == nullptr) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Position feedback pointer is null");
+        ReleaseAutoSetAttributes();
+        return;
+    }
+    if (m_position_feedback->GetSelectedFeedbackType() == 1) {
+        ApplyAutoSetAttributes(1);
+        return;
+    }
+    CFeedback* device = m_position_feedback->GetDevice();
+    if (device == nullptr || !device->HasValidMotorData()) {
+        ReleaseAutoSetAttributes();
+        return;
+    }
+    const CExpected<std::uint8_t> version = device->GetMotorDataFile().GetMemoryVersion();
+    if (!version.HasValue()) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Motor memory version status bad, status = %d",
+                static_cast<int>(version.GetStatus()));
+        ReleaseAutoSetAttributes();
+        return;
+    }
+    ApplyAutoSetAttributes(version.Value());
 }
 
 // ---- common steps ----
@@ -526,7 +834,40 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
     if (index >= DISAUTOSET_RESERVED_FIRST) {
         return flag ? STATUS_RESERVED_PARAMETER : STATUS_SUCCESS;
     }
+    if (m_disautoset[index] == flag) {
+        return STATUS_SUCCESS;
+    }
     m_disautoset[index] = flag;
+    // With AUTOSET 0 the user owns every value: only the flag is kept.
+    if (!m_autoset) {
+        return STATUS_SUCCESS;
+    }
+    const auto parameter = static_cast<std::uint8_t>(index);
+    if (flag) {
+        FreeKeyword(parameter);
+        return STATUS_SUCCESS;
+    }
+    // Auto-set again: the memory's value, and the keyword locked.
+    if (m_position_feedback == nullptr) {
+        return CmdStatus::UnknownFault;
+    }
+    CFeedback* device = m_position_feedback->GetDevice();
+    const CMotorDataFileNone none;
+    const STakeResult result = TakeFromMemory(parameter, device != nullptr ? device->GetMotorDataFile() : none);
+    if (parameter == AS_DBILIMIT) {
+        return result.setter;
+    }
+    if (result.accessor != STATUS_SUCCESS) {
+        if (result.accessor == CmdStatus::InvalidData && MayBeEmptyInMemory(parameter)) {
+            LockKeyword(parameter);
+            return STATUS_SUCCESS;
+        }
+        return result.accessor;
+    }
+    if (result.setter != STATUS_SUCCESS) {
+        return result.setter;
+    }
+    LockKeyword(parameter);
     return STATUS_SUCCESS;
 }
 

@@ -154,9 +154,20 @@ public:
     // registering thread once per axis.
     void RegisterCommands(CCommandList& list, CAxisCommandData& data, CUnits& units);
 
-    // Reloads the parameters from the current-loop feedback's motor memory
-    // inside one notification group (no feedback memory is read yet).
-    void SetFromFeedbackMemory();
+    // Takes the parameters whose DISAUTOSET flag is clear from the motor
+    // memory of the current-loop feedback's device, inside one notification
+    // group that ends with change bit 45. 0 when every offered value was
+    // accepted; 1 when one was refused (its change bit goes into the logged
+    // mask), without feedback, or for a memory that was read but is invalid;
+    // 3 without permission hook, with AUTOSET 0 or without valid motor data.
+    EStatus SetFromFeedbackMemory();
+    // Locks (read-only, not saved) the keywords of the parameters the
+    // memory's version offers and frees the others; frees all with AUTOSET 0.
+    void UpdateAutoSetAttributes();
+    // Locks the keywords of memory version `version`, frees the rest.
+    void ApplyAutoSetAttributes(std::uint8_t version);
+    // Frees every keyword of the auto-set table.
+    void ReleaseAutoSetAttributes();
 
     // The auto-set keyword table keyed by auto-set index; the axis enters
     // its AXIS#.DBILIMIT under 28.
@@ -310,6 +321,18 @@ private:
     void RegisterMotorCommands(CCommandList& list, CAxisCommandData& data, CUnits& units, std::uint16_t n);
     void RegisterTuningCommands(CCommandList& list, std::uint16_t n);
     void AddAutoSet(CCommandList& list, CCommand* command, std::uint8_t index);
+    // Auto-set index `index` from the memory: the accessor's status, and the
+    // setter's (0 when the accessor failed and no setter ran).
+    struct STakeResult
+    {
+        EStatus accessor = STATUS_SUCCESS;
+        EStatus setter = STATUS_SUCCESS;
+    };
+    STakeResult TakeFromMemory(std::uint8_t index, const class CMotorDataFileNone& file);
+    // Read-only and not saved (only while its DISAUTOSET flag is clear) /
+    // writable and saved.
+    void LockKeyword(std::uint8_t index);
+    void FreeKeyword(std::uint8_t index);
 
     std::uint16_t m_axis_id;
     std::unique_ptr<ParameterChangeAllowedBase> m_change_allowed;

@@ -11,7 +11,8 @@ constexpr const char* LOG_INVALID_SOURCE = "Invalid source: %d";
 
 void FeedbackResetNotifier::Attach(SRegistration* registration)
 {
-    if (registration == nullptr || std::find(m_entries.begin(), m_entries.end(), registration) != m_entries.end()) {
+    if (registration == nullptr || m_entries.size() >= CAPACITY ||
+        std::find(m_entries.begin(), m_entries.end(), registration) != m_entries.end()) {
         return;
     }
     m_entries.push_back(registration);

@@ -4,6 +4,7 @@
 // feedback notifies the registrations in the order they came.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +35,14 @@ public:
         std::uint32_t kind = 0;
     };
 
-    // Adds a registration at the end; one already in the list is not added again.
+    // Places for registrations, all reserved up front so that attaching
+    // never allocates; a registration beyond them is dropped silently.
+    static constexpr std::size_t CAPACITY = 40;
+
+    FeedbackResetNotifier() { m_entries.reserve(CAPACITY); }
+
+    // Adds a registration at the end; one already in the list is not added
+    // again, and none is added once the places are taken.
     void Attach(SRegistration* registration);
     void Detach(SRegistration* registration);
     // Calls the function of each registration's role, in list order; a

@@ -6,6 +6,7 @@
 
 #include "FeedbackResetNotifier.h"
 
+class CFeedback;
 class IAxis;
 
 class IPositionFeedback
@@ -54,4 +55,10 @@ public:
     // Clears the channel's faults at a drive enable; `used_by_axis` tells
     // whether some axis takes the channel as a source. True when cleared.
     virtual bool ClearFeedbackFaults(bool /*used_by_axis*/) { return false; }
+    // The device driver of the encoder (null for a feedback without one).
+    virtual CFeedback* GetDevice() { return nullptr; }
+    // The feedback type the user selected (FB#.SELECT); 1 is No Encoder.
+    virtual std::int16_t GetSelectedFeedbackType() const { return 1; }
+    // Marks that the motor parameters could not be taken from the memory.
+    virtual void RaiseMotorDataFault() {}
 };

@@ -10,6 +10,7 @@
 #include "CFieldbus.h"
 #include "Feedback/FeedbackType.h"
 #include "CCommandList.h"
+#include "CFpgaFeedback.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
 #include "DriveOperational.h"
@@ -101,7 +102,12 @@ void CDriveCore::BuildSystemObjects()
         for (const std::uint16_t type : record.Types) {
             types.push_back(static_cast<std::int16_t>(type));
         }
-        m_feedback_channels.push_back(std::make_unique<CPositionFeedback>(record.Id, record.ConnectorId, types));
+        std::vector<std::unique_ptr<CFpgaFeedback>>& modules = hw.GetFeedbacks();
+        const std::size_t module = static_cast<std::size_t>(record.Id.Get()) - 1U;
+        const CPositionFeedback::SHardware hardware{module < modules.size() ? modules[module].get() : nullptr, &hw,
+                                                    &m_axis_manager, &m_tessaform};
+        m_feedback_channels.push_back(
+            std::make_unique<CPositionFeedback>(record.Id, record.ConnectorId, types, hardware));
         m_feedback_manager.RegisterFeedback(*m_feedback_channels.back());
     }
     m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
@@ -350,6 +356,14 @@ bool CDriveCore::InitializeAfterThreadsStart()
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         axis.UpdateCurrentScaling();
         axis.InitializeAfterThreadsStart(GetCommandList());
+    }
+    // Each channel identifies its encoder; the axes using it take their
+    // motor parameters from its memory.
+    for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
+        channel->Identify();
+    }
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         if (!IsDriveInFallbackMode()) {
             (void)axis.RestoreHomingOffset();
         }

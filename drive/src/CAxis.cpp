@@ -621,7 +621,7 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         ApplyMotorType();
     }
     if ((low & CHANGE_AUTOSET) != 0) {
-        // (The auto-set keywords' attributes follow with the motor memory.)
+        m_motor_parameters.UpdateAutoSetAttributes();
         UpdateDbiLimitAttributes();
     }
     if ((low & CHANGE_POLES) != 0) {
@@ -663,7 +663,7 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
             ctf0 == 0 ? 0U : static_cast<std::uint32_t>(1e9 / (static_cast<double>(ctf0) * 2.0 * M_PI)));
     }
     if ((high & CHANGE_HIGH_FEEDBACK) != 0) {
-        // (The auto-set keywords' attributes follow with the motor memory.)
+        m_motor_parameters.UpdateAutoSetAttributes();
         if ((low & CHANGE_MAX_VELOCITY_INPUTS) != 0 && IsVelocityThresholdAtDefault()) {
             SetVelocityThresholdFromMotor();
         }

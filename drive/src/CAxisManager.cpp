@@ -169,10 +169,15 @@ bool CAxisManager::IsGantryActive() const
     return m_axes.size() > 1 && m_axes[SLAVE_INDEX]->GetCommandState()->IsGantrySource();
 }
 
-bool CAxisManager::IsFeedbackInUse(const IPositionFeedback* /*feedback*/) const
+bool CAxisManager::IsFeedbackInUse(const IPositionFeedback* feedback) const
 {
-    // No feedback is connected to an axis yet (they join with the position
-    // feedback), so none is in use by an enabled axis.
+    for (const auto& axis : m_axes) {
+        if (feedback != nullptr && axis->IsEnabled() &&
+            (axis->GetIlFeedback() == feedback || axis->GetVlFeedback() == feedback ||
+             axis->GetPlFeedback() == feedback || axis->GetGearFeedback() == feedback)) {
+            return true;
+        }
+    }
     return false;
 }
 

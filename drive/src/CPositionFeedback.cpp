@@ -1,22 +1,102 @@
 #include "CPositionFeedback.h"
 
 #include <cinttypes>
+#include <cmath>
+#include <memory>
+#include <new>
 
+#include "CAxis.h"
+#include "CAxisManager.h"
+#include "CControl.h"
+#include "CCurrentRegulator.h"
+#include "CDebugVariable.h"
+#include "CFpgaFaults.h"
+#include "CFpgaFeedback.h"
+#include "CFpgaGeneralPurposeFake.h"
+#include "CHwInterface.h"
+#include "CTessaformDrive.h"
+#include "DriveOperational.h"
+#include "Feedback/CIdealFeedback.h"
+#include "Feedback/CSfdFeedback.h"
+#include "Feedback/CTessaformFeedback.h"
 #include "Log.h"
 
 namespace {
 constexpr const char* LOG_PATH = "drive/src/CPositionFeedback";
+constexpr const char* DEBUG_CLASS = "CPositionFeedback";
 constexpr std::int16_t FIRST_SFA_TYPE = 100;
+// The FPGA fault image keeps the feedback warning words from this word on.
+constexpr std::size_t WARNING_IMAGE_WORD = 14;
 }  // namespace
 
 CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types)
-    : m_id(id), m_connector(connector), m_user_parameters(selectable_types), m_selectable_types(selectable_types)
+    : CPositionFeedback(id, connector, selectable_types, SHardware{})
 {
-    (void)m_user_parameters.SetFeedbackType(CFeedbackUserParameters::GetDefaultFeedbackType(id.Get()));
-    m_identified_type = FEEDBACK_NONE_IDENTIFIED;
 }
 
-CPositionFeedback::~CPositionFeedback() = default;
+CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types,
+                                     const SHardware& hardware)
+    : m_id(id), m_connector(connector), m_user_parameters(selectable_types), m_selectable_types(selectable_types),
+      m_hardware(hardware)
+{
+    if (m_hardware.fpga != nullptr) {
+        m_uni_none.emplace(*m_hardware.fpga);
+        m_none_device = &*m_uni_none;
+        m_device = m_none_device;
+    }
+    (void)m_user_parameters.SetFeedbackType(CFeedbackUserParameters::GetDefaultFeedbackType(id.Get()));
+    if (CAxisManager* axes = m_hardware.axes) {
+        m_user_parameters.SetUsedByEnabledAxis([this, axes] { return axes->IsFeedbackInUse(this); });
+        m_user_parameters.SetUsedByAxis([this, axes] {
+            for (std::uint8_t number = 1; number <= axes->GetAxisCount(); ++number) {
+                const CAxis* axis = axes->GetAxis(CId(number));
+                if (axis != nullptr && (axis->GetIlFeedback() == this || axis->GetPlFeedback() == this ||
+                                        axis->GetVlFeedback() == this || axis->GetGearFeedback() == this)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    auto observer = std::make_unique<CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction>(
+        [this](std::uint64_t bits) { OnUserParametersChanged(bits); });
+    if (m_user_parameters.AttachObserver(observer.get())) {
+        (void)observer.release();
+    }
+    m_identified_type = FEEDBACK_NONE_IDENTIFIED;
+    RegisterDebugVariables();
+}
+
+void CPositionFeedback::OnUserParametersChanged(std::uint64_t bits)
+{
+    if ((bits & CFeedbackUserParameters::CHANGE_DEVICE_RECONFIGURED) != 0) {
+        (void)InitializePosition();
+    }
+}
+
+CPositionFeedback::~CPositionFeedback()
+{
+    if (m_device == m_external_device) {
+        m_device = m_none_device;
+    }
+    DestroyDevice();
+}
+
+void CPositionFeedback::RegisterDebugVariables()
+{
+    const auto n = static_cast<std::uint8_t>(m_id.Get());
+    auto add = [n](const char* name, auto* field) { CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, name, field); };
+    add("initializationTimer", &m_initialization_timer);
+    add("memoryChecksum", &m_memory_checksum);
+    add("m_fault_cache_register", &m_fault_cache_register);
+    add("fpga_init_position", &m_initial_fpga_position);
+    add("fpga_cyclic_position", &m_position);
+    add("hall_window_allowed_error", &m_hall_window_allowed_error);
+    add("hall_state_isr", &m_last_hall_bits);
+    add("hall_mappings_isr", &m_last_hall_map);
+    add("feedback_identification_state", &m_state);
+    add("identified_feedback_type", &m_identified_type);
+}
 
 void CPositionFeedback::Identify()
 {
@@ -67,6 +147,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
 {
     VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "%sIdentifying FB%d, %u", is_auto ? "Auto-" : "", m_id.Get(),
             static_cast<unsigned>(static_cast<std::uint16_t>(type)));
+    m_hall_map_applied = false;
     m_hall_sequence_fault = false;
     m_hall_results.fill(true);
     SelectNoDevice();
@@ -76,34 +157,315 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
     }
     m_state = STATE_RUNNING;
     m_software_faults &= ~FAULT_SFA_TYPE;
-    if (type >= FIRST_SFA_TYPE || !InitializeDevice(type)) {
-        // No device: without an adapter an adapter type never identifies.
+    bool identified = false;
+    // Adapter types need the smart feedback adapter, which this drive lacks.
+    if (type < FIRST_SFA_TYPE || SetUpSfa() == STATUS_SUCCESS) {
+        ConstructDevice(type);
+        const bool has_device = type == FEEDBACK_NO_ENCODER || m_device != m_none_device;
+        identified = has_device && InitializeDevice(type);
+    }
+    if (identified) {
+        m_identified_type = type;
+        m_state = m_device->HasValidMotorData() ? STATE_IDENTIFIED : STATE_NO_MOTOR_DATA;
+        m_software_faults &= ~FAULT_SET_TYPE;
+        if (InitializePosition() != STATUS_SUCCESS) {
+            m_software_faults |= FAULT_INIT_SEQUENCE;
+        }
+        ReapplyCalibration(type);
+        if (IsFaultTestedAfterIdentificationType(type) && GetFaultBits() != 0) {
+            m_state = STATE_FAILED;
+            m_identified_type = FEEDBACK_NONE_IDENTIFIED;
+        }
+        m_user_parameters.Notify(CFeedbackUserParameters::CHANGE_IDENTIFIED);
+    } else {
         m_identified_type = FEEDBACK_NONE_IDENTIFIED;
+        if (m_user_parameters.GetFeedbackType() == FEEDBACK_AUTO_IDENTIFY) {
+            SelectNoDevice();
+        }
         if (!is_auto) {
             m_state = STATE_FAILED;
         }
-    } else {
-        m_identified_type = type;
-        // The none device carries no motor data.
-        m_state = STATE_NO_MOTOR_DATA;
-        m_software_faults &= ~FAULT_SET_TYPE;
-        m_user_parameters.Notify(CFeedbackUserParameters::CHANGE_IDENTIFIED);
     }
     for (const IdentificationObserver& observer : m_observers) {
         observer(m_id, m_identified_type);
+    }
+    if ((m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) && !IsHallsOnlyType(m_identified_type) &&
+        m_device->HasHalls()) {
+        m_hall_map_applied = true;
+        WriteHallMap();
+        m_hall_first_check_done = false;
+    } else {
+        m_hall_map_applied = false;
+    }
+}
+
+void CPositionFeedback::ConstructDevice(std::int16_t type)
+{
+    CFpgaFeedback* fpga = m_hardware.fpga;
+    if (type == FEEDBACK_EXTERNAL) {
+        if (m_external_device != nullptr) {
+            m_device = m_external_device;
+        }
+        return;
+    }
+    if (fpga == nullptr) {
+        return;
+    }
+    void* storage = m_device_storage.data();
+    switch (type) {
+    case FEEDBACK_SFD:
+    case FEEDBACK_SFD3:
+        static_assert(sizeof(CSfdFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device = new (storage) CSfdFeedback(*fpga, type);
+        break;
+    case FEEDBACK_IDEAL:
+        static_assert(sizeof(CIdealFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        if (m_hardware.hw != nullptr) {
+            m_device = new (storage) CIdealFeedback(*fpga, m_hardware.hw->GetSimulatedHardwareBits());
+        }
+        break;
+    default:
+        static_assert(sizeof(CTessaformFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        if (IsModelFeedbackType(type) && m_hardware.tessaform != nullptr) {
+            m_device = new (storage) CTessaformFeedback(*fpga, *m_hardware.tessaform, this, type);
+        }
+        // The drivers of the other encoder kinds are not part of this drive
+        // yet: their types take the no-device path.
+        break;
+    }
+}
+
+void CPositionFeedback::DestroyDevice()
+{
+    CFeedback* old_device = m_device;
+    m_device = m_none_device;
+    if (old_device != m_none_device && old_device != m_external_device) {
+        old_device->Release();
+        old_device->~CFeedback();
     }
 }
 
 void CPositionFeedback::SelectNoDevice()
 {
+    if (m_device == m_external_device && m_device != nullptr) {
+        m_device->Release();
+        m_device = m_none_device;
+    } else {
+        DestroyDevice();
+    }
     m_position = 0;
+    if (m_device != &m_plain_none) {
+        (void)m_device->Initialize();
+    }
     m_identified_type = FEEDBACK_NONE_IDENTIFIED;
+    m_sfa_monitor_count = 0;
+    ClearHardwareFaults();
 }
 
 bool CPositionFeedback::InitializeDevice(std::int16_t type)
 {
-    // The device family joins here; the embedded none device serves No Encoder.
-    return type == FEEDBACK_NO_ENCODER;
+    SelectCurrentLoopInputs(m_id.Get(), type);
+    // Without an FPGA module there is nothing to tell the none device.
+    const bool result = m_device == &m_plain_none || m_device->Initialize();
+    if (result && m_hardware.axes != nullptr) {
+        for (std::uint8_t number = 1; number <= m_hardware.axes->GetAxisCount(); ++number) {
+            CAxis* axis = m_hardware.axes->GetAxis(CId(number));
+            if (axis != nullptr && axis->GetIlFeedback() == this) {
+                axis->GetControl().GetCurrentRegulator().ApplyCommutation();
+            }
+        }
+    }
+    return result;
+}
+
+void CPositionFeedback::ReapplyCalibration(std::int16_t type)
+{
+    if (IsAnalogSignalType(type)) {
+        (void)m_device->SetTrackingCalibration(m_tracking_calibration_test != 0);
+    }
+    if (IsSinCosCalibrationType(type)) {
+        (void)m_device->SetCalibrationThreshold(m_user_parameters.GetSinCosCalThreshold(), 0);
+    }
+    if (IsResolverType(type)) {
+        (void)m_device->SetCalibrationThreshold(m_user_parameters.GetResolverCalThreshold(),
+                                                m_user_parameters.GetResolverPoles());
+    }
+}
+
+void CPositionFeedback::WriteHallMap()
+{
+    if (m_hardware.fpga == nullptr) {
+        return;
+    }
+    (void)m_hardware.fpga->SetHallMapNibble2(m_hall_map_selectors[0]);
+    (void)m_hardware.fpga->SetHallMapNibble1(m_hall_map_selectors[1]);
+    (void)m_hardware.fpga->SetHallMapNibble0(m_hall_map_selectors[2]);
+}
+
+bool CPositionFeedback::CanSupplyCommutation() const
+{
+    return IsDeviceIdentified() && !m_device->RequiresWakeAndShake();
+}
+
+EStatus CPositionFeedback::AcquireSfa()
+{
+    const EStatus status = SetUpSfa();
+    ++m_sfa_users;
+    return status;
+}
+
+void CPositionFeedback::ReleaseSfa()
+{
+    if (m_sfa_users > 0) {
+        --m_sfa_users;
+    }
+    m_sfa_monitor_count = 0;
+}
+
+EStatus CPositionFeedback::InitializePosition()
+{
+    std::uint64_t position = 0;
+    if (CFpgaFeedback* fpga = m_hardware.fpga) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        EStatus status = fpga->ReadRegister32(REG_POSITION_LOW, low);
+        if (status == STATUS_SUCCESS) {
+            status = fpga->ReadRegister32(REG_POSITION_HIGH, high);
+        }
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        position = (static_cast<std::uint64_t>(high) << 32U) | low;
+    }
+    m_initial_fpga_position = position;
+    const bool rotary = m_user_parameters.GetMechType().Value() != CFeedbackUserParameters::LINEAR;
+    const std::uint8_t multiturn_bits = m_device->GetMultiturnBits();
+    if (m_user_parameters.GetStoreMultiturnEnable() && rotary) {
+        std::uint32_t stored_multiturn = m_stored_multiturn;
+        std::uint8_t stored_singleturn = m_stored_singleturn;
+        if (m_hardware.hw != nullptr) {
+            m_hardware.hw->ReadStoredMultiturn(m_id.Get(), stored_multiturn, stored_singleturn);
+        }
+        position = static_cast<std::uint64_t>(RestoreMultiturn(static_cast<std::int64_t>(position), stored_multiturn,
+                                                               stored_singleturn, multiturn_bits));
+        if ((m_software_faults & FAULT_MULTITURN_RESTORE) != 0 && m_hardware.hw != nullptr) {
+            m_hardware.hw->WriteStoredMultiturn(m_id.Get(), m_stored_multiturn, m_stored_singleturn);
+        }
+    } else if (m_user_parameters.GetInitSigned() && rotary && multiturn_bits < 32) {
+        // Sign-extended from the encoder's 32 + m bits.
+        const unsigned shift = 32U - multiturn_bits;
+        position = static_cast<std::uint64_t>(static_cast<std::int64_t>(position << shift) >> shift);
+    }
+    m_position = static_cast<std::int64_t>(position);
+    m_last_raw_low = static_cast<std::uint32_t>(position);
+    return STATUS_SUCCESS;
+}
+
+void CPositionFeedback::CheckStoreMultiturn()
+{
+    if (m_state != STATE_IDENTIFIED && m_state != STATE_NO_MOTOR_DATA) {
+        return;
+    }
+    if (m_user_parameters.GetStoreMultiturnEnable()) {
+        if (!IsAbsoluteFeedbackType(m_identified_type)) {
+            m_software_faults |= FAULT_STORE_MULTITURN_TYPE;
+        }
+        const auto position = static_cast<std::uint64_t>(m_position);
+        m_stored_multiturn = static_cast<std::uint32_t>(position >> 32U);
+        m_stored_singleturn = static_cast<std::uint8_t>(position >> 24U);
+    } else {
+        m_stored_multiturn = 0;
+        m_stored_singleturn = 0;
+    }
+    if (m_hardware.hw != nullptr) {
+        m_hardware.hw->WriteStoredMultiturn(m_id.Get(), m_stored_multiturn, m_stored_singleturn);
+    }
+}
+
+EStatus CPositionFeedback::SetStoreMultiturnEnable(bool on)
+{
+    if (m_hardware.axes != nullptr && m_hardware.axes->IsFeedbackInUse(this)) {
+        // A refused switch-off leaves the fault bits and the stored values.
+        return STATUS_AXIS_ENABLED;
+    }
+    m_user_parameters.SetStoreMultiturnEnable(on);
+    if (!on) {
+        m_software_faults &= ~(FAULT_MULTITURN_RESTORE | FAULT_STORE_MULTITURN_TYPE);
+        if (IsDriveOperational()) {
+            m_stored_multiturn = 0;
+            m_stored_singleturn = 0;
+            if (m_hardware.hw != nullptr) {
+                m_hardware.hw->WriteStoredMultiturn(m_id.Get(), 0, 0);
+            }
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+void CPositionFeedback::ClearHardwareFaults()
+{
+    if (m_hardware.hw != nullptr) {
+        m_hardware.hw->GetGeneralPurposeFake().Write32(FAULT_CLEAR_REGISTER + 4U * (m_id.Get() - 1U), 0xFFFFFFFFU);
+    }
+}
+
+void CPositionFeedback::GetMotorTemperature(std::int32_t& value, bool& valid, bool& supported)
+{
+    std::uint32_t reading = 0;
+    bool device_valid = false;
+    bool device_supported = false;
+    m_device->ReadMotorTemperature(reading, device_valid, device_supported);
+    if (device_supported) {
+        value = static_cast<std::int32_t>(reading);
+        valid = device_valid;
+        supported = true;
+        return;
+    }
+    // No temperature sensor of the drive is tied to a feedback channel.
+    value = 0;
+}
+
+void CPositionFeedback::SelectCurrentLoopInputs(std::uint16_t axis, std::int16_t type)
+{
+    if ((axis != 1 && axis != 2) || m_hardware.axes == nullptr) {
+        return;
+    }
+    const std::uint8_t axis_count = m_hardware.axes->GetAxisCount();
+    // The ideal feedback feeds its own axis's current loop from the simulation.
+    m_alternate_current_loop_inputs = type == FEEDBACK_IDEAL && m_id.Get() == axis && axis - 1U < axis_count;
+}
+
+void CPositionFeedback::CheckHallSequence(std::uint16_t axis, std::uint16_t offset)
+{
+    if (!m_hall_map_applied || m_hardware.fpga == nullptr || m_hardware.axes == nullptr) {
+        return;
+    }
+    if (++m_hall_check_counter < m_hall_check_divider) {
+        return;
+    }
+    m_hall_check_counter = 0;
+    CAxis* owner = m_hardware.axes->GetAxis(CId(axis));
+    if (owner == nullptr) {
+        return;
+    }
+    const std::uint16_t angle = owner->GetControl().GetCurrentRegulator().GetCommutation().ReadCommutationAngle();
+    std::uint32_t bits = 0;
+    std::uint32_t map = 0;
+    if (m_hardware.fpga->ReadRegister32(REG_HALL_BITS, bits) != STATUS_SUCCESS ||
+        m_hardware.fpga->ReadRegister32(REG_HALL_MAP, map) != STATUS_SUCCESS) {
+        return;
+    }
+    m_last_hall_bits = bits;
+    m_last_hall_map = map;
+    std::uint8_t state = static_cast<std::uint8_t>(bits & 0x7U);
+    if (CFpgaFeedback::MapHallState(map, state) != STATUS_SUCCESS) {
+        return;
+    }
+    if (!m_hall_first_check_done) {
+        m_hall_first_check_done = true;
+        return;
+    }
+    EvaluateHallState(state, angle, offset);
 }
 
 bool CPositionFeedback::IsDeviceIdentified() const
@@ -147,24 +509,59 @@ void CPositionFeedback::SetMechanics(std::uint8_t mechanical_type, bool /*rotary
     (void)m_user_parameters.SetMechType(static_cast<CFeedbackUserParameters::MechType>(mechanical_type));
 }
 
+std::uint32_t CPositionFeedback::ReadFpgaFaultRegister() const
+{
+    const std::uint16_t index = m_id.Get() - 1U;
+    return m_hardware.hw != nullptr && index < CFpgaFaults::FEEDBACK_CHANNELS
+               ? CFpgaFaults::DecodedFeedbackFaults()[index]
+               : 0U;
+}
+
 std::uint32_t CPositionFeedback::GetFaultBits() const
 {
     if (!m_connector_active && m_user_parameters.GetFeedbackType() == FEEDBACK_NO_ENCODER) {
         return 0;
     }
-    return m_software_faults;
+    const std::uint32_t device = m_device->HasDeviceFaults() ? m_device->GetDeviceFaults() : 0U;
+    if (m_state == STATE_RUNNING) {
+        return m_software_faults | device;
+    }
+    return ReadFpgaFaultRegister() | m_software_faults | device;
 }
 
-bool CPositionFeedback::ClearFeedbackFaults(bool /*used_by_axis*/)
+std::uint32_t CPositionFeedback::GetWarningBits() const
 {
-    // With the none device nothing is cleared in a device.
+    std::uint32_t warnings = m_hall_sequence_fault ? WARNING_HALL_SEQUENCE : 0U;
+    const std::uint16_t index = m_id.Get() - 1U;
+    if (m_hardware.hw != nullptr && m_connector_active && m_user_parameters.GetFeedbackType() != FEEDBACK_NO_ENCODER &&
+        m_state != STATE_RUNNING && index < CFpgaFaults::FEEDBACK_CHANNELS) {
+        warnings |= CFpgaFaults::RegisterImage()[WARNING_IMAGE_WORD + index];
+    }
+    return warnings;
+}
+
+bool CPositionFeedback::ClearFeedbackFaults(bool used_by_axis)
+{
+    bool result = false;
+    if (m_device != m_none_device) {
+        result = m_device->ClearFaults();
+        // A gantry running on a channel that faulted must be homed again.
+        constexpr std::uint8_t GANTRY_ACTIVE = 3;
+        constexpr std::uint8_t GANTRY_PENDING_HOMING = 1;
+        if (used_by_axis && m_hardware.tessaform != nullptr &&
+            m_hardware.tessaform->GetGantryControl().GetState() == GANTRY_ACTIVE) {
+            (void)m_hardware.tessaform->GetGantryControl().SetState(GANTRY_PENDING_HOMING);
+        }
+    }
     if ((m_software_faults & FAULT_MOTOR_DATA) != 0) {
         m_software_faults &= ~FAULT_MOTOR_DATA;
         Identify();
         return false;
     }
-    Identify();
-    return false;
+    if (!result) {
+        Identify();
+    }
+    return result;
 }
 
 std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uint32_t stored_multiturn,

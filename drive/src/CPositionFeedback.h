@@ -5,15 +5,24 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CId.h"
 #include "CMutex.h"
 #include "Feedback/CFeedbackUserParameters.h"
+#include "Feedback/CNoFeedback.h"
+#include "Feedback/CUniFeedbackNone.h"
 #include "IPositionFeedback.h"
+
+class CAxisManager;
+class CFpgaFeedback;
+class CHwInterface;
+class CTessaformDrive;
 
 class CPositionFeedback : public IPositionFeedback
 {
@@ -33,8 +42,21 @@ public:
 
     using IdentificationObserver = std::function<void(CId, std::int16_t)>;
 
+    // The hardware and neighbours a channel works with, none owned. A
+    // channel without an FPGA feedback module holds a device without FPGA
+    // access and takes the no-device path for every type but No Encoder.
+    struct SHardware
+    {
+        CFpgaFeedback* fpga = nullptr;
+        CHwInterface* hw = nullptr;
+        CAxisManager* axes = nullptr;
+        CTessaformDrive* tessaform = nullptr;
+    };
+
     // `selectable_types`: -1 first, then the types the channel's circuit serves.
     CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types);
+    CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types,
+                      const SHardware& hardware);
     ~CPositionFeedback() override;
     CPositionFeedback(const CPositionFeedback&) = delete;
     CPositionFeedback& operator=(const CPositionFeedback&) = delete;
@@ -54,7 +76,7 @@ public:
     // Connector active, or No Encoder selected.
     bool IsUsable() const;
     std::uint32_t GetSoftwareFaultBits() const { return m_software_faults; }
-    void RaiseMotorDataFault() { m_software_faults |= FAULT_MOTOR_DATA; }
+    void RaiseMotorDataFault() override { m_software_faults |= FAULT_MOTOR_DATA; }
     CFeedbackUserParameters& GetUserParameters() { return m_user_parameters; }
     // "X" and the connector number and ".MODE".
     std::string GetConnectorModeKeyword() const;
@@ -92,14 +114,63 @@ public:
     std::uint32_t GetFaultBits() const override;
     void AfterNvLoad() override {}
     std::uint8_t GetDeviceState() const override { return 0; }
-    bool CanSupplyCommutation() const override { return false; }
+    // An identified device that needs no commutation search.
+    bool CanSupplyCommutation() const override;
     bool IsAbsoluteMultiturn() const override { return false; }
     bool ClearFeedbackFaults(bool used_by_axis) override;
-    // Warning bit 0x40000 while the Hall sequence is invalid.
-    std::uint32_t GetWarningBits() const override { return m_hall_sequence_fault ? WARNING_HALL_SEQUENCE : 0U; }
+    // The FPGA warning word of the channel, and warning bit 0x40000 while
+    // the Hall sequence is invalid.
+    std::uint32_t GetWarningBits() const override;
 
     static constexpr std::uint32_t WARNING_HALL_SEQUENCE = 0x40000;
     static constexpr std::uint16_t HALL_WINDOW_ALLOWED_ERROR = 2730;
+
+    // ---- device and FPGA side ----
+    static constexpr std::uint32_t FAULT_STORE_MULTITURN_TYPE = 0x20000000;
+    static constexpr std::uint32_t REG_POSITION_LOW = 0;
+    static constexpr std::uint32_t REG_POSITION_HIGH = 4;
+    static constexpr std::uint32_t REG_HALL_BITS = 76;
+    static constexpr std::uint32_t REG_HALL_MAP = 112;
+    // Fault-clear registers of the channels in the general-purpose bank.
+    static constexpr std::uint32_t FAULT_CLEAR_REGISTER = 0x844;
+    static constexpr EStatus STATUS_NO_SFA = 3;
+    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
+
+    // The current device: the embedded none device while nothing is identified.
+    CFeedback* GetDevice() override { return m_device; }
+    bool IsNoneDevice() const { return m_device == m_none_device; }
+    std::int16_t GetSelectedFeedbackType() const override { return m_user_parameters.GetFeedbackType(); }
+    // Without a smart feedback adapter every type that needs one fails here.
+    EStatus SetUpSfa() { return STATUS_NO_SFA; }
+    EStatus AcquireSfa();
+    void ReleaseSfa();
+    // Reads the encoder position from the FPGA and, with store-multiturn on
+    // (and a rotary mechanism), restores the stored multi-turn bits.
+    EStatus InitializePosition();
+    std::uint64_t GetInitialFpgaPosition() const { return m_initial_fpga_position; }
+    // Housekeeping: keeps the stored multi-turn values up to date.
+    void CheckStoreMultiturn();
+    // 11 while an enabled axis uses the channel; a switch-off clears the
+    // multi-turn fault bits and, after start-up, the stored values.
+    EStatus SetStoreMultiturnEnable(bool on);
+    // Clears the channel's latched FPGA faults.
+    void ClearHardwareFaults();
+    // From the device when it supports it, else from the drive's sensor for
+    // this channel; outputs the device does not write stay as given.
+    void GetMotorTemperature(std::int32_t& value, bool& valid, bool& supported);
+    // Chooses the input set of axis `axis`'s FPGA current loop: the
+    // alternate set for the ideal feedback on the axis's own channel.
+    void SelectCurrentLoopInputs(std::uint16_t axis, std::int16_t type);
+    bool UsesAlternateCurrentLoopInputs() const { return m_alternate_current_loop_inputs; }
+    // The cyclic Hall check (every tenth call acts); nothing drives it yet.
+    void CheckHallSequence(std::uint16_t axis, std::uint16_t offset);
+    bool IsHallMapApplied() const { return m_hall_map_applied; }
+    // Observer of the user parameters: a reconfigured device (bit 0x20000)
+    // reads its position again. Runs on the thread that changed them.
+    void OnUserParametersChanged(std::uint64_t bits);
+    // A device its owner hands over for type 64 (not owned; null takes it
+    // back). It becomes current at the next identification of type 64.
+    void SetExternalDevice(CFeedback* device) { m_external_device = device; }
 
 private:
     void AutoIdentify();
@@ -130,4 +201,39 @@ private:
     std::int32_t m_current_loop_value = 0;
     FeedbackResetNotifier m_reset_notifier;
     std::vector<IdentificationObserver> m_observers;
+
+    void ConstructDevice(std::int16_t type);
+    void DestroyDevice();
+    void WriteHallMap();
+    void ReapplyCalibration(std::int16_t type);
+    std::uint32_t ReadFpgaFaultRegister() const;
+    void RegisterDebugVariables();
+
+    SHardware m_hardware;
+    // The none device: on the FPGA module when there is one.
+    std::optional<CUniFeedbackNone> m_uni_none;
+    CNoFeedback m_plain_none;
+    CFeedback* m_none_device = &m_plain_none;
+    CFeedback* m_device = &m_plain_none;
+    // A device handed over from outside (type 64); never destroyed here.
+    CFeedback* m_external_device = nullptr;
+    // The identified device is built in place here.
+    alignas(std::max_align_t) std::array<std::byte, CFeedback::DEVICE_STORAGE_SIZE> m_device_storage{};
+    std::uint64_t m_initial_fpga_position = 0;
+    std::uint32_t m_last_raw_low = 0;
+    std::uint32_t m_fault_cache_register = 0;
+    std::uint16_t m_initialization_timer = 0;
+    std::uint16_t m_memory_checksum = 0;
+    std::uint16_t m_sfa_users = 0;
+    bool m_sfa_scan = false;
+    std::uint8_t m_sfa_monitor_count = 0;
+    std::uint8_t m_tracking_calibration_test = 0;
+    bool m_alternate_current_loop_inputs = false;
+    bool m_hall_map_applied = false;
+    std::array<std::uint8_t, 3> m_hall_map_selectors{0, 1, 2};
+    std::uint8_t m_hall_check_divider = 10;
+    std::uint8_t m_hall_check_counter = 0;
+    bool m_hall_first_check_done = false;
+    std::uint32_t m_last_hall_bits = 0;
+    std::uint32_t m_last_hall_map = 0;
 };

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "CPositionFeedback.h"
+#include "Feedback/CFeedback.h"
 #include "Feedback/FeedbackType.h"
 #include "ScopedLogCapture.h"
+#include "ScriptedFpgaFeedback.h"
 
 namespace {
 
@@ -68,6 +70,47 @@ TEST(PositionFeedback, SearchWithoutADeviceEndsFailedAndSkipsNoEncoder)
     EXPECT_EQ(second.Count("Auto-Identifying FB1, 45"), 1U);
     EXPECT_EQ(second.Count(" Identifying FB1, 45"), 1U);
     EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+}
+
+// An SFD on the channel's FPGA module: the search finds it, the position
+// comes from the module's registers, and a failed position read is a fault
+// that leaves the device identified.
+TEST(PositionFeedback, SfdOnTheFpgaModuleIdentifiesWithItsPosition)
+{
+    ScriptedFpgaFeedback fpga;
+    fpga.SetRegister(CPositionFeedback::REG_POSITION_LOW, 0x12345678U);
+    fpga.SetRegister(CPositionFeedback::REG_POSITION_HIGH, 0x1U);
+    CPositionFeedback channel(CId(1), 1, kTypes, CPositionFeedback::SHardware{&fpga.Feedback()});
+    EXPECT_FALSE(channel.CanSupplyCommutation());
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentifiedType(), 45);
+    EXPECT_TRUE(channel.IsDeviceIdentified());
+    // The memory window holds no valid motor data, so the search does not
+    // remember the type for the next time.
+    EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_NO_MOTOR_DATA);
+    EXPECT_EQ(channel.GetLastIdentifiedType(), FEEDBACK_NO_ENCODER);
+    EXPECT_TRUE(channel.GetDevice()->WasMemoryRead());
+    EXPECT_EQ(*channel.GetPositionAddress(), 0x112345678);
+    EXPECT_EQ(channel.GetInitialFpgaPosition(), 0x112345678U);
+    EXPECT_TRUE(channel.CanSupplyCommutation());
+    EXPECT_EQ(channel.GetFaultBits(), 0U);
+
+    // A reconfigured device reads the position again.
+    fpga.SetRegister(CPositionFeedback::REG_POSITION_HIGH, 0x2U);
+    channel.GetUserParameters().Notify(CFeedbackUserParameters::CHANGE_DEVICE_RECONFIGURED);
+    EXPECT_EQ(*channel.GetPositionAddress(), 0x212345678);
+
+    fpga.FailRegisterRead(CPositionFeedback::REG_POSITION_HIGH, 5);
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentifiedType(), 45);
+    EXPECT_EQ(channel.GetFaultBits(), CPositionFeedback::FAULT_INIT_SEQUENCE);
+
+    // Selecting No Encoder drops the SFD for the channel's own none device.
+    ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(FEEDBACK_NO_ENCODER), 0);
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NO_ENCODER);
+    EXPECT_TRUE(channel.IsNoneDevice());
+    EXPECT_FALSE(channel.CanSupplyCommutation());
 }
 
 TEST(PositionFeedback, StoredMultiturnIsRestoredWithinOneCompareUnit)

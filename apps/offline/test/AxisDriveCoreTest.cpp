@@ -68,9 +68,9 @@ TEST_F(AxisDriveCoreTest, BrakeOutputsStartAssignedToTheirDefaultAxis)
 TEST_F(AxisDriveCoreTest, CommutationSearchIsArmedAndDisarmedOverTelnet)
 {
     Start(kOneAxisModel);
-    // The start-up connection hands axis 1 a channel that supplies no
-    // commutation (nothing is identified when the sources connect), so the
-    // search starts armed.
+    // The start-up connection hands axis 1 its channel before the channel
+    // identifies, when it supplies no commutation: the search is armed then
+    // and the later identification does not disarm it.
     EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
     EXPECT_EQ(Ask("AXIS1.WS.DISARM"), "");
     EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");

@@ -767,6 +767,21 @@ EStatus CHwInterface::StoreCanFrame(std::uint16_t identifier, std::uint8_t lengt
     return STATUS_SUCCESS;
 }
 
+void CHwInterface::ReadStoredMultiturn(std::uint16_t feedback_id, std::uint32_t& multiturn,
+                                       std::uint8_t& singleturn) const
+{
+    const bool known = feedback_id >= 1 && feedback_id <= m_stored_multiturns.size();
+    multiturn = known ? m_stored_multiturns[feedback_id - 1U].multiturn : 0;
+    singleturn = known ? m_stored_multiturns[feedback_id - 1U].singleturn : 0;
+}
+
+void CHwInterface::WriteStoredMultiturn(std::uint16_t feedback_id, std::uint32_t multiturn, std::uint8_t singleturn)
+{
+    if (feedback_id >= 1 && feedback_id <= m_stored_multiturns.size()) {
+        m_stored_multiturns[feedback_id - 1U] = SStoredMultiturn{multiturn, singleturn};
+    }
+}
+
 bool CHwInterface::IsHomingOffsetValid(std::uint16_t axis_id) const
 {
     return axis_id >= 1 && axis_id <= m_homing_offsets.size() && m_homing_offsets[axis_id - 1U].valid;

@@ -292,6 +292,13 @@ public:
     std::int64_t ReadHomingOffset(std::uint16_t axis_id) const;
     void WriteHomingOffset(std::uint16_t axis_id, std::int64_t offset);
     void ClearHomingOffset(std::uint16_t axis_id);
+    // The multi-turn word and single-turn byte a feedback channel (1 to 5)
+    // stores in the drive's FRAM for its multi-turn restore, kept in memory
+    // here; 0 for a channel outside 1 to 5, whose writes are ignored.
+    // The description bits of the simulated hardware (the ideal feedback reads them).
+    const std::uint32_t& GetSimulatedHardwareBits() const { return m_simulated_hardware_bits; }
+    void ReadStoredMultiturn(std::uint16_t feedback_id, std::uint32_t& multiturn, std::uint8_t& singleturn) const;
+    void WriteStoredMultiturn(std::uint16_t feedback_id, std::uint32_t multiturn, std::uint8_t singleturn);
     // True when the control board describes analog inputs or outputs (the
     // axes then offer the Analog command source).
     bool HasAnalogIo() const;
@@ -418,6 +425,12 @@ private:
         std::int64_t offset = 0;
     };
     std::array<SHomingOffset, POWER_STAGE_COUNT> m_homing_offsets{};
+    struct SStoredMultiturn
+    {
+        std::uint32_t multiturn = 0;
+        std::uint8_t singleturn = 0;
+    };
+    std::array<SStoredMultiturn, 5> m_stored_multiturns{};  // channels 1 to 5
     std::array<std::uint16_t, 5> m_sfa_reference_sources{};
     std::array<double, POWER_STAGE_COUNT> m_current_scales{};
 };

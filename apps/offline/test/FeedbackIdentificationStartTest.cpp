@@ -1,0 +1,97 @@
+// Identification of the feedback channels when a drive starts in process
+// against the simulated encoder memory, and the motor auto-set that follows
+// it over telnet. Channel state is read only after the drive's threads ended.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CDriveCore.h"
+#include "CFeedbackManager.h"
+#include "CFeedbackMemorySimulation.h"
+#include "CHwInterface.h"
+#include "CPositionFeedback.h"
+#include "DescribedTelnetDrive.h"
+#include "ScopedLogCapture.h"
+
+namespace {
+
+constexpr const char* kOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kMotorDataRefused = "Unable to set motor parameters from feedback memory. Mask = 0x800";
+
+class FeedbackIdentificationStartTest : public ::testing::Test, protected DescribedTelnetDrive
+{
+protected:
+    void TearDown() override { StopDescribed(); }
+
+    // The encoder memories answer through the new drive's FPGA before its
+    // system objects are built.
+    void StartWithEncoders()
+    {
+        StartDescribed(kOneAxisModel, [this](CDriveCore& core) {
+            ASSERT_TRUE(m_encoders.Attach(&core.GetHwInterface().GetGeneralPurposeFake()));
+        });
+    }
+    CPositionFeedback& Channel(CDriveCore& core, std::uint16_t id)
+    {
+        auto* channel = dynamic_cast<CPositionFeedback*>(core.GetFeedbackManager().FindFeedback(id));
+        EXPECT_NE(channel, nullptr);
+        return *channel;
+    }
+
+    offline::CFeedbackMemorySimulation m_encoders;
+};
+
+TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParameters)
+{
+    ScopedLogCapture log;
+    StartWithEncoders();
+    // The simulated memory holds zeros: 1 rpm is below MOTOR.VMAX's minimum.
+    EXPECT_EQ(log.Count(kMotorDataRefused), 1U);
+
+    EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "Error: [0007] Command is read-only.");
+    // The memory owns VMAX although it refused the memory's value.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.VMAX 2000"), "Error: [0007] Command is read-only.");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 40 1"), "Error: [0350] Cannot set reserved parameter value.");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 40 0"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT"), "2.000 [Arms]");
+    // The search armed when the channel connected stays armed.
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
+
+    CDriveCore& core = Halt();
+    CPositionFeedback& fb1 = Channel(core, 1);
+    EXPECT_EQ(fb1.GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
+    EXPECT_EQ(fb1.GetIdentifiedType(), 45);
+    EXPECT_EQ(fb1.GetLastIdentifiedType(), 45);
+    EXPECT_TRUE(fb1.CanSupplyCommutation());
+    // The refused value marks the memory's motor data as faulty.
+    EXPECT_EQ(fb1.GetSoftwareFaultBits(), CPositionFeedback::FAULT_MOTOR_DATA);
+    // FB2's circuit serves no type with a motor memory, so it cannot search
+    // and keeps No Encoder: the none device identifies without motor data.
+    CPositionFeedback& fb2 = Channel(core, 2);
+    EXPECT_EQ(fb2.GetUserParameters().GetFeedbackType(), 1);
+    EXPECT_EQ(fb2.GetIdentificationState(), CPositionFeedback::STATE_NO_MOTOR_DATA);
+    EXPECT_EQ(fb2.GetIdentifiedType(), 1);
+    EXPECT_EQ(fb2.GetSoftwareFaultBits(), 0U);
+    EXPECT_FALSE(fb2.IsDeviceIdentified());
+}
+
+TEST_F(FeedbackIdentificationStartTest, NoEncoderOnFb1FailsTheSearch)
+{
+    ASSERT_EQ(m_encoders.SetIdentified(1, 1), STATUS_SUCCESS);
+    ScopedLogCapture log;
+    StartWithEncoders();
+    EXPECT_FALSE(log.Contains(kMotorDataRefused));
+    // Without valid motor data nothing is locked.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "");
+
+    CDriveCore& core = Halt();
+    CPositionFeedback& fb1 = Channel(core, 1);
+    EXPECT_EQ(fb1.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_EQ(fb1.GetIdentifiedType(), 0);
+    EXPECT_EQ(fb1.GetSoftwareFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
+    EXPECT_FALSE(fb1.CanSupplyCommutation());
+}
+
+}  // namespace
