@@ -49,6 +49,8 @@ constexpr std::uint8_t MONITOR_ACTION_FAULT = 2;
 constexpr std::size_t REGISTER_TEXT_MAX = 127;
 constexpr std::size_t PREFIX_MAX = 63;
 constexpr std::uint16_t ALIAS_TARGET_ID = 222;
+// What ends every reply: CR LF and the prompt.
+constexpr std::string_view REPLY_END = "\r\n-->";
 
 const char* const CONFLICT_TEMPLATES[CService::CONFLICT_TEMPLATE_COUNT] = {
     "No config conflict",
@@ -517,7 +519,7 @@ void CService::ExecuteLine(CMessageServiceObject* message, std::uint32_t multipl
         request.operation = 0;
         request.value = 0;
     }
-    reply << "\r\n" << "-->";
+    reply << REPLY_END;
     if (!reply.GetHold() && !reply.IsEmpty()) {
         reply.OnFull();
     }
