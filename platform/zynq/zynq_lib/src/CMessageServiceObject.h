@@ -79,7 +79,8 @@ public:
     void UnpackSingle();
     // Fills `line` with the packed line whose record starts at `offset`, as
     // Set would have made its own message, and returns the offset of the
-    // next record.
+    // next record. `last` marks the message's last line, which takes the
+    // message's more-follows flag.
     std::size_t ReadPacked(std::size_t offset, bool last, CMessageServiceObject& line) const;
 
     char m_text[MAX_TEXT_LENGTH + 1];
