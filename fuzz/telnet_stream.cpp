@@ -2,7 +2,8 @@
 // received chunks (the first byte of each gives its length), each handed to
 // the service client, and the posted lines are taken from the queue after
 // every chunk. The client's cancel flag is set, so a chunk of more lines
-// than the pool holds ends early instead of waiting for a service thread.
+// than the pool's messages hold ends early instead of waiting for a service
+// thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (queue.Count() > 0) {
             CMessageServiceObject* message = nullptr;
             queue.Receive(&message);
-            if (message->m_length > CMessageServiceObject::MAX_TEXT_LENGTH ||
-                std::strlen(message->m_text) > CMessageServiceObject::MAX_TEXT_LENGTH) {
+            if (message->m_length > CMessageServiceObject::MAX_TEXT_LENGTH + 1U) {
+                __builtin_trap();
+            }
+            // Each packed line must read back as a plain line would.
+            static CMessageServiceObject line{};
+            std::size_t offset = 0;
+            for (std::uint16_t left = message->m_line_count; left > 0; --left) {
+                offset = message->ReadPacked(offset, left == 1, line);
+                if (line.m_length > CMessageServiceObject::MAX_TEXT_LENGTH ||
+                    std::strlen(line.m_text) > CMessageServiceObject::MAX_TEXT_LENGTH) {
+                    __builtin_trap();
+                }
+            }
+            if (message->m_line_count == 0 &&
+                (message->m_length > CMessageServiceObject::MAX_TEXT_LENGTH ||
+                 std::strlen(message->m_text) > CMessageServiceObject::MAX_TEXT_LENGTH)) {
                 __builtin_trap();
             }
             CMessageServiceObject::Free(message);

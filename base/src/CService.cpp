@@ -49,6 +49,8 @@ constexpr std::uint8_t MONITOR_ACTION_FAULT = 2;
 constexpr std::size_t REGISTER_TEXT_MAX = 127;
 constexpr std::size_t PREFIX_MAX = 63;
 constexpr std::uint16_t ALIAS_TARGET_ID = 222;
+// What ends every reply: CR LF and the prompt.
+constexpr std::string_view REPLY_END = "\r\n-->";
 
 const char* const CONFLICT_TEMPLATES[CService::CONFLICT_TEMPLATE_COUNT] = {
     "No config conflict",
@@ -80,23 +82,58 @@ constexpr char UpperAscii(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// FNV-1a over the upper-case bytes of a name.
-constexpr std::uint32_t HASH_SEED = 2166136261U;
-constexpr std::uint32_t HASH_PRIME = 16777619U;
+// The hash of a name over its upper-case bytes, taken eight at a time (the
+// last word padded with zeros), so that a lookup costs a few
+// multiplications rather than one per character.
+constexpr std::size_t HASH_WORD = sizeof(std::uint64_t);
+constexpr std::uint64_t HASH_SEED = 0x9E3779B97F4A7C15ULL;
+constexpr std::uint64_t HASH_MULTIPLIER = 0xFF51AFD7ED558CCDULL;
 constexpr std::uint32_t EMPTY_SLOT = 0xFFFFFFFFU;
 
-std::uint32_t HashStep(std::uint32_t hash, char c)
+// The eight bytes of `word` with the ASCII letters a-z in upper case, as
+// UpperAscii does byte by byte. No byte carries into the next: the sums stay
+// below 0x100 and only bytes from 'a' up lose 0x20.
+std::uint64_t UpperWord(std::uint64_t word)
 {
-    return (hash ^ static_cast<unsigned char>(c)) * HASH_PRIME;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t top_bits = ones * 0x80U;
+    const std::uint64_t low_bits = word & (ones * 0x7FU);
+    const std::uint64_t from_a = low_bits + ones * (0x80U - 'a');
+    const std::uint64_t past_z = low_bits + ones * (0x80U - 'z' - 1U);
+    const std::uint64_t lower = from_a & ~past_z & ~word & top_bits;
+    return word - (lower >> 2);
+}
+
+// Copies the `length` bytes of `name` in upper case to `upper` (room for
+// `length` rounded up to eight, the rest of the last word zeros) and returns
+// their hash.
+std::uint32_t UpperAndHash(const char* name, std::size_t length, char* upper)
+{
+    std::uint64_t hash = HASH_SEED;
+    for (std::size_t at = 0; at < length; at += HASH_WORD) {
+        std::uint64_t word = 0;
+        if (length - at >= HASH_WORD) {
+            std::memcpy(&word, name + at, HASH_WORD);
+        } else {
+            for (std::size_t i = 0; at + i < length; ++i) {
+                word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[at + i])) << (8 * i);
+            }
+        }
+        word = UpperWord(word);
+        std::memcpy(upper + at, &word, HASH_WORD);
+        hash = (hash ^ word) * HASH_MULTIPLIER;
+        hash = (hash << 31) | (hash >> 33);
+    }
+    hash ^= hash >> 33;
+    hash *= HASH_MULTIPLIER;
+    hash ^= hash >> 29;
+    return static_cast<std::uint32_t>(hash);
 }
 
 std::uint32_t HashOf(std::string_view key)
 {
-    std::uint32_t hash = HASH_SEED;
-    for (const char c : key) {
-        hash = HashStep(hash, c);
-    }
-    return hash;
+    std::string upper(key.size() + HASH_WORD, '\0');
+    return UpperAndHash(key.data(), key.size(), upper.data());
 }
 
 std::string UpperAscii(std::string_view text)
@@ -433,7 +470,7 @@ void CService::BuildIndex()
     while (slots < m_table.size() * 2) {
         slots *= 2;
     }
-    m_index.assign(slots, EMPTY_SLOT);
+    m_index.assign(slots, SIndexSlot{EMPTY_SLOT, 0});
     const std::size_t mask = slots - 1;
     for (std::size_t i = 0; i < m_table.size(); ++i) {
         const std::string& key = m_table[i].key;
@@ -442,11 +479,12 @@ void CService::BuildIndex()
         }
         // A name held twice resolves to the entry the sorted search finds.
         const std::size_t position = SearchSorted(key);
-        std::size_t slot = HashOf(key) & mask;
-        while (m_index[slot] != EMPTY_SLOT) {
+        const std::uint32_t hash = HashOf(key);
+        std::size_t slot = hash & mask;
+        while (m_index[slot].position != EMPTY_SLOT) {
             slot = (slot + 1) & mask;
         }
-        m_index[slot] = static_cast<std::uint32_t>(position);
+        m_index[slot] = SIndexSlot{static_cast<std::uint32_t>(position), hash};
     }
 }
 
@@ -455,21 +493,20 @@ bool CService::FindKeyword(const char* name, std::uint16_t& id, std::uint16_t& i
     if (name == nullptr || *name == '\0' || m_index.empty()) {
         return false;
     }
-    // The probe is put in upper case and hashed in one pass; longer names are
-    // never found.
-    char upper[MAX_NAME_LENGTH];
-    std::size_t length = 0;
-    std::uint32_t hash = HASH_SEED;
-    for (; name[length] != '\0'; ++length) {
-        if (length == MAX_NAME_LENGTH) {
-            return false;
-        }
-        upper[length] = UpperAscii(name[length]);
-        hash = HashStep(hash, upper[length]);
+    // The probe is put in upper case and hashed a word at a time; longer
+    // names are never found.
+    const std::size_t length = strnlen(name, MAX_NAME_LENGTH + 1);
+    if (length > MAX_NAME_LENGTH) {
+        return false;
     }
+    char upper[MAX_NAME_LENGTH + HASH_WORD];
+    const std::uint32_t hash = UpperAndHash(name, length, upper);
     const std::size_t mask = m_index.size() - 1;
-    for (std::size_t slot = hash & mask; m_index[slot] != EMPTY_SLOT; slot = (slot + 1) & mask) {
-        const SKeywordEntry& entry = m_table[m_index[slot]];
+    for (std::size_t slot = hash & mask; m_index[slot].position != EMPTY_SLOT; slot = (slot + 1) & mask) {
+        if (m_index[slot].hash != hash) {
+            continue;
+        }
+        const SKeywordEntry& entry = m_table[m_index[slot].position];
         if (entry.key.size() == length && std::memcmp(entry.key.data(), upper, length) == 0) {
             id = entry.id;
             instance = entry.instance;
@@ -517,7 +554,7 @@ void CService::ExecuteLine(CMessageServiceObject* message, std::uint32_t multipl
         request.operation = 0;
         request.value = 0;
     }
-    reply << "\r\n" << "-->";
+    reply << REPLY_END;
     if (!reply.GetHold() && !reply.IsEmpty()) {
         reply.OnFull();
     }
@@ -573,13 +610,14 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
     context.no_enum = false;
     bool keyword_known = false;
     std::size_t token_start = 0;
+    // A token ends at each blank (which becomes its terminator) and at the
+    // last character.
     for (std::size_t pos = 0; pos < length; ++pos) {
-        const bool blank = work[pos] == ' ';
+        const void* found = std::memchr(work.data() + pos, ' ', length - pos);
+        const bool blank = found != nullptr;
+        pos = blank ? static_cast<std::size_t>(static_cast<const char*>(found) - work.data()) : length - 1;
         if (blank) {
             work[pos] = '\0';
-        }
-        if (!blank && pos != length - 1) {
-            continue;
         }
         const char* token = work.c_str() + token_start;
         if (!keyword_known) {
@@ -593,7 +631,7 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
                 return STATUS_NOT_FOUND;
             }
             SelectHandler(command, request, context);
-            context.tokens[0] = token;
+            context.tokens[0].assign(token, (blank ? pos : length) - token_start);
             if ((command->GetFlags() & (ATT_ARRAY | ATT_STRING)) != 0) {
                 if (!blank || pos + 1 >= length) {
                     context.tokens[1].clear();

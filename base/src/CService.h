@@ -221,9 +221,15 @@ private:
     std::uint16_t m_monitor_id = 0;
     std::uint32_t m_monitor_countdown = MONITOR_IDLE;
     std::vector<SKeywordEntry> m_table;
-    // Hash index over the upper-case names: slot -> table position, EMPTY_SLOT
-    // where free (open addressing, a power of two at least twice the table).
-    std::vector<std::uint32_t> m_index;
+    // Hash index over the upper-case names: slot -> table position and the
+    // name's hash (compared before the name), position EMPTY_SLOT where free
+    // (open addressing, a power of two at least twice the table).
+    struct SIndexSlot
+    {
+        std::uint32_t position;
+        std::uint32_t hash;
+    };
+    std::vector<SIndexSlot> m_index;
     std::vector<SKeywordEntry> m_aliases;
     CommandContext m_context;
     STimeoutRecord m_timeout;

@@ -1,5 +1,6 @@
 #include "CServiceClient.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "AssertException.h"
@@ -34,88 +35,118 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
     if (bytes == nullptr) {
         return false;
     }
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const char byte = bytes[i];
+    std::size_t at = 0;
+    while (at < count) {
+        // The bytes up to the next LF are line data, taken in one piece.
+        const auto* found = static_cast<const char*>(std::memchr(bytes + at, LF, count - at));
+        const std::size_t end = found == nullptr ? count : static_cast<std::size_t>(found - bytes);
+        if (end > at) {
+            Collect(sender, bytes + at, end - at);
+            previous_byte = bytes[end - 1];
+        }
+        if (found == nullptr) {
+            break;
+        }
+        at = end + 1;
+        // Like every byte, the LF overflows a full line buffer.
         if (m_length >= LINE_BUFFER_SIZE && !m_overflow) {
-            // Once per line: the rest of an overlong line is not stored.
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
             m_overflow = true;
         }
-        if (byte == LF && previous_byte == CR) {
+        if (previous_byte != CR) {
+            // A lone LF is data.
+            if (!m_overflow) {
+                m_line[m_length++] = LF;
+            }
             previous_byte = LF;
-            if (m_overflow) {
-                std::memset(m_line, 0, sizeof(m_line));
-                std::memcpy(m_line, LONG_LINE_TEXT, sizeof(LONG_LINE_TEXT));
-                m_overflow = false;
-                m_length = sizeof(LONG_LINE_TEXT);
-            } else if (m_length > 0) {
-                // The CR is the last stored byte; it becomes the terminator
-                // and stays counted in the length.
-                m_line[m_length - 1] = '\0';
-            } else {
-                // A caller that kept a CR across connections: an empty line.
-                m_line[0] = '\0';
-                m_length = 1;
-            }
-            const bool sent = PostLine(sender, reply_buffer, i + 1 < count);
-            m_length = 0;
-            if (!sent) {
-                SendBatch();
-                ReturnSpares();
-                return posted;
-            }
-            posted = true;
             continue;
         }
-        if (!m_overflow) {
-            m_line[m_length++] = byte;
+        previous_byte = LF;
+        if (m_overflow) {
+            std::memset(m_line, 0, sizeof(m_line));
+            std::memcpy(m_line, LONG_LINE_TEXT, sizeof(LONG_LINE_TEXT));
+            m_overflow = false;
+            m_length = sizeof(LONG_LINE_TEXT);
+        } else if (m_length > 0) {
+            // The CR is the last stored byte; it becomes the terminator
+            // and stays counted in the length.
+            m_line[m_length - 1] = '\0';
+        } else {
+            // A caller that kept a CR across connections: an empty line.
+            m_line[0] = '\0';
+            m_length = 1;
         }
-        previous_byte = byte;
+        const bool sent = PostLine(sender, reply_buffer, at < count);
+        m_length = 0;
+        if (!sent) {
+            SendCurrent();
+            return posted;
+        }
+        posted = true;
     }
-    SendBatch();
-    ReturnSpares();
+    SendCurrent();
     return posted;
+}
+
+void CServiceClient::Collect(std::uint8_t sender, const char* bytes, std::size_t count)
+{
+    if (m_overflow) {
+        return;
+    }
+    const std::size_t kept = std::min<std::size_t>(count, LINE_BUFFER_SIZE - m_length);
+    std::memcpy(m_line + m_length, bytes, kept);
+    m_length = static_cast<std::uint16_t>(m_length + kept);
+    if (kept < count) {
+        // Once per line: the rest of an overlong line is not stored.
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
+        m_overflow = true;
+    }
 }
 
 bool CServiceClient::PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows)
 {
-    if (m_spare_count == 0) {
-        m_spare_count = CMessageServiceObject::AllocateMany(m_spares, SEND_BATCH);
+    if (m_current != nullptr) {
+        if (m_current->AppendPacked(m_line, m_length, more_follows)) {
+            return true;
+        }
+        SendCurrent();
     }
-    CMessageServiceObject* message = m_spare_count != 0 ? m_spares[--m_spare_count] : nullptr;
-    if (message == nullptr) {
-        // Every message is in flight: the batch goes first, so that the
-        // service thread can give messages back while this one waits.
-        SendBatch();
+    CMessageServiceObject* message = nullptr;
+    if (CMessageServiceObject::AllocateMany(&message, 1) == 0) {
+        // Every message is in flight (the lines packed so far went first):
+        // wait until the service thread gives messages back.
         message = CMessageServiceObject::AllocateWaiting(m_cancelled);
         if (message == nullptr) {
             return false;
         }
     }
-    message->Set(m_line, sender, m_length, &reply_buffer, more_follows);
-    m_batch[m_batch_count++] = message;
-    if (m_batch_count == SEND_BATCH) {
-        SendBatch();
+    if (message->StartPacked(m_line, m_length, sender, &reply_buffer, more_follows)) {
+        m_current = message;
+        return true;
     }
+    // A line too long to share a message goes alone.
+    message->Set(m_line, sender, m_length, &reply_buffer, more_follows);
+    Post(message);
     return true;
 }
 
-void CServiceClient::SendBatch()
+void CServiceClient::SendCurrent()
 {
-    if (m_batch_count == 0) {
+    if (m_current == nullptr) {
         return;
     }
-    const std::uint32_t sent = m_service_queue.SendMany(m_batch, m_batch_count);
-    // Cannot happen: the queue has room for every pooled message; never
-    // leak a block.
-    for (std::uint32_t i = sent; i < m_batch_count; ++i) {
-        CMessageServiceObject::Free(m_batch[i]);
-    }
-    m_batch_count = 0;
+    CMessageServiceObject* message = m_current;
+    m_current = nullptr;
+    // A single line travels as a plain message.
+    message->UnpackSingle();
+    Post(message);
 }
 
-void CServiceClient::ReturnSpares()
+void CServiceClient::Post(CMessageServiceObject* message)
 {
-    CMessageServiceObject::FreeMany(m_spares, m_spare_count);
-    m_spare_count = 0;
+    // The queue has room for every pooled message, so it cannot refuse;
+    // should it, the block is not leaked.
+    if (!m_service_queue.Send(&message)) {
+        CMessageServiceObject::Free(message);
+    }
 }

@@ -1,11 +1,14 @@
 // Cuts the byte stream of one sender into command lines: bytes are collected
-// until CR LF, and each line goes as a pooled message to the service queue,
-// where the service thread executes it. No line is dropped: while every
-// pooled message is in flight the client waits for one to come back, which
-// holds back its reader and, through TCP flow control, the sender.
+// until CR LF, and the lines go in pooled messages to the service queue,
+// where the service thread executes them. The lines of one received chunk
+// share messages (packed as many as fit), so a burst of lines costs a few
+// hand-offs rather than one per line. No line is dropped: while every pooled
+// message is in flight the client waits for one to come back, which holds
+// back its reader and, through TCP flow control, the sender.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class CCharBuf;
@@ -40,26 +43,22 @@ public:
     void Clear();
 
 private:
-    // Lines of one chunk are queued together: up to this many wait in the
-    // batch until the chunk ends, the batch is full or no message is free.
-    static constexpr std::uint32_t SEND_BATCH = 16;
-
     // False when the wait for a message was cancelled.
     bool PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows);
-    // Hands the batch to the service queue.
-    void SendBatch();
-    // Gives the messages taken ahead but not used back to the pool.
-    void ReturnSpares();
+    // Hands the message being filled to the service queue.
+    void SendCurrent();
+    // Puts a filled message on the service queue.
+    void Post(CMessageServiceObject* message);
+    // Adds bytes of the line being collected; past the line buffer they are
+    // dropped and the line is marked overlong (logged once per line).
+    void Collect(std::uint8_t sender, const char* bytes, std::size_t count);
 
     vrx::CMessageQueue& m_service_queue;
     const std::atomic<bool>& m_cancelled;
     char m_line[LINE_BUFFER_SIZE] = {};
     std::uint16_t m_length = 0;
     bool m_overflow = false;
-    CMessageServiceObject* m_batch[SEND_BATCH] = {};
-    std::uint32_t m_batch_count = 0;
-    // Messages taken from the pool ahead, several under one lock; none stay
-    // here once a chunk is done.
-    CMessageServiceObject* m_spares[SEND_BATCH] = {};
-    std::uint16_t m_spare_count = 0;
+    // The message that the chunk's lines are packed into; none is kept once
+    // a chunk is done.
+    CMessageServiceObject* m_current = nullptr;
 };

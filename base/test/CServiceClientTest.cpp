@@ -53,19 +53,35 @@ protected:
                                            m_previous);
     }
 
-    // Takes every queued message (checking sender and reply buffer) and gives it back.
+    // Takes every queued message (checking sender and reply buffer) and
+    // gives it back; the lines of a packed message are read as the service
+    // thread reads them.
     std::vector<Posted> Drain()
     {
         std::vector<Posted> posted;
+        m_messages = 0;
         while (m_queue.Count() > 0) {
             CMessageServiceObject* message = nullptr;
             m_queue.Receive(&message);
-            EXPECT_EQ(message->m_channel, 0);
-            EXPECT_EQ(message->m_reply_buffer, &m_reply);
-            posted.push_back({message->m_text, message->m_length, message->m_more_follows != 0});
+            ++m_messages;
+            std::size_t offset = 0;
+            for (std::uint16_t left = message->m_line_count; left > 0; --left) {
+                offset = message->ReadPacked(offset, left == 1, m_line);
+                Take(m_line, posted);
+            }
+            if (message->m_line_count == 0) {
+                Take(*message, posted);
+            }
             CMessageServiceObject::Free(message);
         }
         return posted;
+    }
+
+    void Take(const CMessageServiceObject& line, std::vector<Posted>& posted)
+    {
+        EXPECT_EQ(line.m_channel, 0);
+        EXPECT_EQ(line.m_reply_buffer, &m_reply);
+        posted.push_back({line.m_text, line.m_length, line.m_more_follows != 0});
     }
 
     vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
@@ -73,6 +89,9 @@ protected:
     CServiceClient m_client{m_queue, m_cancelled};
     TestBuffer m_reply;
     char m_previous = 0;
+    CMessageServiceObject m_line{};
+    // Messages the last Drain took.
+    int m_messages = 0;
 };
 
 TEST_F(CServiceClientTest, CutsLinesOnlyAtCrLf)
@@ -153,6 +172,47 @@ TEST_F(CServiceClientTest, LongLineWithoutEndLogsItsOverflowOnce)
         overflow_lines += line.find("Overflow detected") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(overflow_lines, 1);
+}
+
+TEST_F(CServiceClientTest, LinesOfAChunkShareMessagesAndKeepTheirOrder)
+{
+    ScopedLogCapture log;
+    // Short lines, an empty one, one with a NUL inside, the longest one
+    // (which fills a message of its own) and an overlong one, in one chunk.
+    std::string chunk;
+    std::vector<Posted> expected;
+    for (int i = 0; i < 600; ++i) {
+        const std::string text = "L" + std::to_string(i);
+        chunk += text + "\r\n";
+        expected.push_back({text, static_cast<std::uint16_t>(text.size() + 1), true});
+        if (i == 100) {
+            chunk += "\r\n";
+            expected.push_back({"", 1, true});
+            chunk += std::string("A\0B", 3) + "\r\n";
+            expected.push_back({"A", 4, true});
+        }
+        if (i == 200) {
+            const std::string longest(2046, 'x');
+            chunk += longest + "\r\n";
+            expected.push_back({longest, 2047, true});
+        }
+        if (i == 300) {
+            chunk += std::string(3000, 'y') + "\r\n";
+            expected.push_back({"LONG", 5, true});
+        }
+    }
+    chunk += "END\r\nREST";
+    expected.push_back({"END", 4, true});
+    ASSERT_LT(chunk.size(), 65536U);
+    EXPECT_TRUE(Feed(chunk));
+    EXPECT_EQ(Drain(), expected);
+    // Far fewer hand-offs than lines, and no wait: the pool was never short.
+    EXPECT_LE(m_messages, 8);
+    EXPECT_EQ(CMessageServiceObject::GetPool()->GetFreeCount(), CMessageServiceObject::POOL_SIZE);
+
+    // The unfinished rest is the start of the next chunk's first line.
+    Feed("\r\n");
+    EXPECT_EQ(Drain(), (std::vector<Posted>{{"REST", 5, false}}));
 }
 
 TEST_F(CServiceClientTest, LinesWaitForAFreeMessageAndNoneIsLost)

@@ -80,10 +80,14 @@ TEST_F(CServiceTest, LookupFindsPunctuationAndTheLongestNameInAnyCase)
     Add(new CPlainKeyword(1031, "TEST.AZB", ATT_INT32))->value = 2;
     Add(new CPlainKeyword(1032, "TEST.A[B", ATT_INT32))->value = 3;
     Add(new CPlainKeyword(1033, longest.c_str(), ATT_INT32))->value = 4;
+    // Bytes next to the letters and beyond ASCII keep their case.
+    Add(new CPlainKeyword(1034, "TEST.A@B", ATT_INT32))->value = 5;
+    Add(new CPlainKeyword(1035, "TEST.\xC1Z", ATT_INT32))->value = 6;
     Generate();
     for (const auto& [line, reply] : {std::pair<std::string, std::string>{"test.a_b", "1"}, {"Test.aZb", "2"},
                                       {"test.a[b", "3"}, {"test.long." + std::string(54, 'x'), "4"},
-                                      {"TEST.A{B", ""}, {"test.long." + std::string(55, 'x'), ""}}) {
+                                      {"TEST.A{B", ""}, {"test.long." + std::string(55, 'x'), ""},
+                                      {"test.a@b", "5"}, {"test.a`b", ""}, {"test.\xC1z", "6"}, {"test.\xE1z", ""}}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(Line(line), reply.empty() ? Error(85, "Command was not found.") : reply + PROMPT);
     }

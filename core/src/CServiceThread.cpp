@@ -60,7 +60,8 @@ std::uint32_t CServiceThread::TimeoutMultiplier(std::uint8_t sender) const
 void CServiceThread::Run()
 {
     // Messages are taken from the queue a batch at a time under one lock;
-    // each is still one loop pass, in the order posted.
+    // each line is still one loop pass, in the order posted, the lines of a
+    // packed message one after the other.
     // The executed messages of a batch go back to the pool together before
     // the next batch is taken.
     CMessageServiceObject* batch[RECEIVE_BATCH] = {};
@@ -68,6 +69,12 @@ void CServiceThread::Run()
     std::uint16_t done_count = 0;
     std::uint32_t taken = 0;
     std::uint32_t next = 0;
+    // The packed message being executed line by line, and where its next
+    // line starts.
+    CMessageServiceObject* packed = nullptr;
+    std::uint16_t packed_left = 0;
+    std::size_t packed_offset = 0;
+    std::uint32_t ended_at = 0;
     for (;;) {
         if (m_loop_counter != nullptr) {
             ++*m_loop_counter;
@@ -75,7 +82,7 @@ void CServiceThread::Run()
         if (m_loop_hook) {
             m_loop_hook();
         }
-        if (next == taken) {
+        if (packed == nullptr && next == taken) {
             CMessageServiceObject::FreeMany(done, done_count);
             done_count = 0;
             next = 0;
@@ -84,7 +91,9 @@ void CServiceThread::Run()
                 continue;
             }
         }
-        CMessageServiceObject* message = batch[next++];
+        // (A packed message carries lines only: never an ending request or a
+        // notice.)
+        CMessageServiceObject* message = packed != nullptr ? packed : batch[next++];
         if (message == nullptr) {
             continue;
         }
@@ -103,10 +112,28 @@ void CServiceThread::Run()
             }
             continue;
         }
-        const std::uint32_t started_at = GetSteadyClockNs32();
-        m_executor.ExecuteLine(*message, TimeoutMultiplier(message->m_channel));
-        done[done_count++] = message;
-        m_execute_time = GetSteadyClockNs32() - started_at;
+        if (packed == nullptr && message->m_line_count > 0) {
+            packed = message;
+            packed_left = message->m_line_count;
+            packed_offset = 0;
+        }
+        CMessageServiceObject* line = message;
+        // A line that follows the previous one of its packed message at once
+        // starts when that one ended: one clock reading per line.
+        const bool follows_at_once = packed != nullptr && packed_offset != 0;
+        if (packed != nullptr) {
+            --packed_left;
+            packed_offset = packed->ReadPacked(packed_offset, packed_left == 0, m_line);
+            line = &m_line;
+        }
+        const std::uint32_t started_at = follows_at_once ? ended_at : GetSteadyClockNs32();
+        m_executor.ExecuteLine(*line, TimeoutMultiplier(line->m_channel));
+        if (packed == nullptr || packed_left == 0) {
+            done[done_count++] = message;
+            packed = nullptr;
+        }
+        ended_at = GetSteadyClockNs32();
+        m_execute_time = ended_at - started_at;
         if (m_execute_time > m_execute_time_max) {
             m_execute_time_max = m_execute_time;
         }

@@ -1,7 +1,8 @@
 // "service_thread": the drive's one executor of command lines. It takes the
 // pooled messages from the service queue in the order they were posted,
-// hands each to the command-line executor and gives the block back to the
-// pool, until it takes the ending request (sender 6).
+// hands each line to the command-line executor (the lines of a packed
+// message one after the other) and gives the block back to the pool, until
+// it takes the ending request (sender 6).
 #pragma once
 
 #include <atomic>
@@ -73,6 +74,8 @@ private:
     // Stands in for a pooled block when the pool is exhausted at shutdown;
     // the pool ignores it when it is given back.
     CMessageServiceObject m_spare_ending_request{};
+    // The line of a packed message being executed (service thread only).
+    CMessageServiceObject m_line{};
     std::atomic<bool> m_end_posted{false};
     std::atomic<bool> m_ended{false};
     vrx::CThread m_thread;

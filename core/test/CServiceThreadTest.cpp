@@ -30,12 +30,15 @@ public:
         std::string text;
         std::uint8_t sender;
         std::uint32_t multiplier;
+        std::uint16_t length = 0;
+        bool more_follows = false;
     };
 
     void ExecuteLine(CMessageServiceObject& message, std::uint32_t timeout_multiplier) override
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_calls.push_back({message.m_text, message.m_channel, timeout_multiplier});
+        m_calls.push_back(
+            {message.m_text, message.m_channel, timeout_multiplier, message.m_length, message.m_more_follows != 0});
         m_changed.notify_all();
         if (std::string(message.m_text) == "WAIT") {
             m_changed.wait(lock, [this] { return m_released; });
@@ -221,6 +224,42 @@ TEST_F(CServiceThreadTest, CountsLoopsRunsTheHookAndTimesEachLine)
     EXPECT_EQ(hook_runs.load(), 2);
     EXPECT_GE(m_thread.ExecuteTime(), 5'000'000u);
     EXPECT_GE(m_thread.ExecuteTimeMax(), m_thread.ExecuteTime());
+}
+
+TEST_F(CServiceThreadTest, PackedLinesRunOnePerLoopPassAsIfPostedOneByOne)
+{
+    std::uint32_t loops = 0;
+    m_thread.SetLoopCounter(&loops);
+    CMessageServiceObject* message = CMessageServiceObject::Allocate();
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(message->StartPacked("A", 2, ServiceQueue::SENDER_LONG_TIMEOUT, nullptr, true));
+    ASSERT_TRUE(message->AppendPacked("", 1, true));
+    ASSERT_TRUE(message->AppendPacked("BC", 3, false));
+    ASSERT_TRUE(m_queue.Send(&message));
+    ASSERT_TRUE(Post("D"));
+    ASSERT_TRUE(m_thread.Start());
+    ASSERT_TRUE(m_executor.WaitForCalls(4));
+    m_thread.Stop();
+    const auto calls = m_executor.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    struct Expected
+    {
+        const char* text;
+        std::uint16_t length;
+        bool more_follows;
+        std::uint32_t multiplier;
+    };
+    const Expected expected[] = {{"A", 2, true, 3}, {"", 1, true, 3}, {"BC", 3, false, 3}, {"D", 2, false, 1}};
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].text, expected[i].text);
+        EXPECT_EQ(calls[i].length, expected[i].length);
+        EXPECT_EQ(calls[i].more_follows, expected[i].more_follows);
+        EXPECT_EQ(calls[i].multiplier, expected[i].multiplier);
+    }
+    // A pass per line and one for the ending request; every block is back.
+    EXPECT_EQ(loops, 5u);
+    EXPECT_EQ(FreeBlocks(), CMessageServiceObject::POOL_SIZE);
 }
 
 }  // namespace

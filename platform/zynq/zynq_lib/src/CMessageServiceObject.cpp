@@ -104,12 +104,10 @@ CMessageServiceObject* CMessageServiceObject::Set(const char* text, std::uint8_t
                                                   CCharBuf* reply_buffer, bool more_follows)
 {
     length = std::min(length, MAX_TEXT_LENGTH);
-    std::size_t copied = 0;
-    if (text != nullptr) {
-        while (copied < length && text[copied] != '\0') {
-            m_text[copied] = text[copied];
-            ++copied;
-        }
+    // The text up to its first NUL (the text may be this message's own).
+    const std::size_t copied = text != nullptr ? strnlen(text, length) : 0;
+    if (copied > 0) {
+        std::memmove(m_text, text, copied);
     }
     std::memset(m_text + copied, 0, length - copied + 1U);
     m_channel = channel;
@@ -117,6 +115,67 @@ CMessageServiceObject* CMessageServiceObject::Set(const char* text, std::uint8_t
     m_reply_buffer = reply_buffer;
     m_more_follows = more_follows ? 1U : 0U;
     m_notice = nullptr;
+    m_line_count = 0;
     std::memset(m_channel_data, 0, sizeof(m_channel_data));
     return this;
+}
+
+namespace {
+constexpr std::size_t RECORD_HEADER = 2;
+constexpr std::size_t PACKED_CAPACITY = CMessageServiceObject::MAX_TEXT_LENGTH + 1;
+}  // namespace
+
+bool CMessageServiceObject::StartPacked(const char* text, std::uint16_t length, std::uint8_t channel,
+                                        CCharBuf* reply_buffer, bool more_follows)
+{
+    if (RECORD_HEADER + length > PACKED_CAPACITY) {
+        return false;
+    }
+    m_channel = channel;
+    m_length = 0;
+    m_line_count = 0;
+    m_reply_buffer = reply_buffer;
+    m_notice = nullptr;
+    std::memset(m_channel_data, 0, sizeof(m_channel_data));
+    return AppendPacked(text, length, more_follows);
+}
+
+bool CMessageServiceObject::AppendPacked(const char* text, std::uint16_t length, bool more_follows)
+{
+    const std::size_t at = m_length;
+    if (at + RECORD_HEADER + length > PACKED_CAPACITY) {
+        return false;
+    }
+    m_text[at] = static_cast<char>(length & 0xFFU);
+    m_text[at + 1] = static_cast<char>(length >> 8);
+    if (length > 0) {
+        std::memcpy(m_text + at + RECORD_HEADER, text, length);
+    }
+    m_length = static_cast<std::uint16_t>(at + RECORD_HEADER + length);
+    ++m_line_count;
+    m_more_follows = more_follows ? 1U : 0U;
+    return true;
+}
+
+void CMessageServiceObject::UnpackSingle()
+{
+    if (m_line_count != 1) {
+        return;
+    }
+    const std::size_t length =
+        static_cast<std::uint8_t>(m_text[0]) | (static_cast<std::size_t>(static_cast<std::uint8_t>(m_text[1])) << 8);
+    std::memmove(m_text, m_text + RECORD_HEADER, length);
+    // Set copies the text onto itself and clears what follows it.
+    Set(m_text, m_channel, length, m_reply_buffer, m_more_follows != 0);
+}
+
+std::size_t CMessageServiceObject::ReadPacked(std::size_t offset, bool last, CMessageServiceObject& line) const
+{
+    VRX_ASSERT_AT(offset + RECORD_HEADER <= m_length, SOURCE_PATH, __LINE__);
+    const std::size_t length = static_cast<std::uint8_t>(m_text[offset]) |
+                               (static_cast<std::size_t>(static_cast<std::uint8_t>(m_text[offset + 1])) << 8);
+    VRX_ASSERT_AT(offset + RECORD_HEADER + length <= m_length, SOURCE_PATH, __LINE__);
+    line.Set(m_text + offset + RECORD_HEADER, m_channel, length, m_reply_buffer, !last || m_more_follows != 0);
+    std::memcpy(line.m_channel_data, m_channel_data, sizeof(m_channel_data));
+    return offset + RECORD_HEADER + length;
 }

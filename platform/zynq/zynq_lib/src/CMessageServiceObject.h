@@ -1,6 +1,7 @@
-// The pooled message that carries one command line to the service thread,
-// and the one global pool of 32 of them. A sender takes a message, fills it
-// with Set and sends its pointer; the receiver gives it back with Free.
+// The pooled message that carries command lines to the service thread, and
+// the one global pool of 32 of them. A sender takes a message, fills it with
+// Set (one line) or with packed lines, and sends its pointer; the receiver
+// gives it back with Free.
 #pragma once
 
 #include <atomic>
@@ -60,6 +61,28 @@ public:
     CMessageServiceObject* Set(const char* text, std::uint8_t channel, std::size_t length, CCharBuf* reply_buffer,
                                bool more_follows);
 
+    // Several short lines of one sender may share a message, so that a burst
+    // of lines is one hand-off and not one per line. Such a packed message
+    // holds in m_text one record per line: the line's length in two bytes
+    // (low byte first), then its bytes. m_line_count is the number of lines
+    // (0 for a message that Set filled), m_length the bytes of all records,
+    // and m_more_follows belongs to the last line; each earlier line is
+    // followed by the next.
+    // Makes this a packed message of one line (length counted as for Set);
+    // false, and nothing changed, when the line's record does not fit.
+    bool StartPacked(const char* text, std::uint16_t length, std::uint8_t channel, CCharBuf* reply_buffer,
+                     bool more_follows);
+    // Adds a line behind the packed ones; false, nothing changed, when it
+    // does not fit.
+    bool AppendPacked(const char* text, std::uint16_t length, bool more_follows);
+    // A packed message of one line becomes the message Set would have made.
+    void UnpackSingle();
+    // Fills `line` with the packed line whose record starts at `offset`, as
+    // Set would have made its own message, and returns the offset of the
+    // next record. `last` marks the message's last line, which takes the
+    // message's more-follows flag.
+    std::size_t ReadPacked(std::size_t offset, bool last, CMessageServiceObject& line) const;
+
     char m_text[MAX_TEXT_LENGTH + 1];
     std::uint8_t m_channel;
     std::uint16_t m_length;
@@ -67,5 +90,7 @@ public:
     CCharBuf* m_reply_buffer;
     // Set only on notice messages; Set clears it.
     IServiceNotice* m_notice;
+    // Set only on packed messages; Set clears it.
+    std::uint16_t m_line_count;
     std::uint8_t m_channel_data[16];
 };
