@@ -124,8 +124,7 @@ TEST_F(ActionTableSourceTest, ValueTakingTasksLimitTheSourceKinds)
     ASSERT_EQ(m_manager.CreateSource(SOURCE_ANALOG_INPUT), 0);
     m_manager.OnTaskTypeChanged(TASK_MT_FEEDRATE);
     EXPECT_EQ(m_manager.GetSourceType(), SOURCE_ANALOG_INPUT);
-    // The kind limits survive a kind change.
-    EXPECT_EQ(Values(m_manager.GetSourceTypeLimits()), (std::vector<unsigned>{0, 13}));
+    EXPECT_EQ(m_manager.GetSourceTypeLimits(), m_resources.GetAnalogInputSourceKinds());
 
     // The analog output takes analog sources but no recordable parameter.
     ASSERT_EQ(m_manager.CreateSource(SOURCE_RECORDABLE_PARAMETER), 0);

@@ -281,7 +281,6 @@ EStatus CSourceManager::CreateSource(SourceType kind)
 
 void CSourceManager::Replace(std::unique_ptr<CSource> source)
 {
-    source->SetKindLimits(m_source->GetKindLimits());
     m_source = std::move(source);
     m_notifier.Notify(ParameterType::Kind);
 }
