@@ -170,6 +170,26 @@ TEST_F(ActionTableRowPartsTest, TaskKindsTheDriveDoesNotOfferAreRefused)
     EXPECT_TRUE(tasks.GetTask().IsValid());
 }
 
+TEST_F(ActionTableRowPartsTest, OutputTasksOnADriveWithoutOutputsAreInvalidWithoutConflict)
+{
+    // The id lists are empty, so the id stays 0 and names no output.
+    for (TaskType kind : {TASK_SET_DOUT, TASK_SET_DIO}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ASSERT_EQ(m_tasks.CreateTask(kind), 0);
+        EXPECT_EQ(m_tasks.GetTaskId(), 0);
+        EXPECT_FALSE(m_tasks.IsIdUsed());
+        EXPECT_FALSE(m_tasks.GetTask().IsValid());
+        EXPECT_FALSE(m_tasks.HasConfigConflict());
+        EXPECT_TRUE(m_tasks.GetConfigConflictReasons().empty());
+    }
+    // The same for a feedback-fault source without registered feedbacks.
+    CSourceManager sources(m_resources);
+    ASSERT_EQ(sources.CreateSource(SOURCE_FEEDBACK_FAULT), 0);
+    EXPECT_FALSE(sources.GetSource().IsValid());
+    EXPECT_FALSE(sources.HasConfigConflict());
+    EXPECT_TRUE(sources.GetConfigConflictReasons().empty());
+}
+
 TEST_F(ActionTableRowPartsTest, AxisTasksConflictWithAGantryOnAxisTwo)
 {
     m_resources.m_gantry = true;

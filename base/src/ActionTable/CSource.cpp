@@ -64,13 +64,17 @@ CSourceDigitalDio::CSourceDigitalDio(CResources& resources, SourceType kind) : C
 }
 bool CSourceDigitalDio::IsIdUsed() const { return Resources().HasDios(); }
 bool CSourceDigitalDio::IsValid() const { return Resources().HasDios() && Resources().IsDioInput(CId(GetId())); }
+// A drive without digital I/Os leaves the id 0: nothing to check.
 bool CSourceDigitalDio::HasConfigConflict() const
 {
-    return !(Resources().IsDioInput(CId(GetId())) && Resources().IsDioInGpioMode(CId(GetId())));
+    return GetId() != 0 && !(Resources().IsDioInput(CId(GetId())) && Resources().IsDioInGpioMode(CId(GetId())));
 }
 CConfigConflictReasons CSourceDigitalDio::GetConfigConflictReasons() const
 {
     CConfigConflictReasons reasons;
+    if (GetId() == 0) {
+        return reasons;
+    }
     if (!Resources().IsDioInGpioMode(CId(GetId()))) {
         reasons.push_back({Resources().GetDioModeKeyword(CId(GetId())), CResources::CONFLICT_NOT_GPIO, -1});
     }
@@ -123,10 +127,14 @@ CSourceWithFeedbackId::CSourceWithFeedbackId(CResources& resources, SourceType k
 {
     SetIdLimits(resources.GetFeedbackIds());
 }
-bool CSourceWithFeedbackId::IsValid() const { return Resources().IsFeedbackInFeedbackMode(CId(GetId())); }
+// A drive without registered feedbacks leaves the id 0: not valid.
+bool CSourceWithFeedbackId::IsValid() const
+{
+    return GetId() != 0 && Resources().IsFeedbackInFeedbackMode(CId(GetId()));
+}
 CConfigConflictReasons CSourceWithFeedbackId::GetConfigConflictReasons() const
 {
-    if (IsValid()) {
+    if (IsValid() || GetId() == 0) {
         return {};
     }
     return {{Resources().GetFeedbackModeKeyword(CId(GetId())), CResources::CONFLICT_NOT_FEEDBACK_MODE, -1}};

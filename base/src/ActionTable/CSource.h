@@ -223,7 +223,7 @@ public:
     CSourceWithFeedbackId(CResources& resources, SourceType kind);
     bool IsValid() const override;
     bool IsIdUsed() const override { return true; }
-    bool HasConfigConflict() const override { return !IsValid(); }
+    bool HasConfigConflict() const override { return GetId() != 0 && !IsValid(); }
     CConfigConflictReasons GetConfigConflictReasons() const override;
     const char* GetIdUnits() const override { return " [Feedback]"; }
 };

@@ -190,10 +190,14 @@ CTaskDigitalOutput::CTaskDigitalOutput(CResources& resources, TaskType kind) : C
 }
 bool CTaskDigitalOutput::IsIdUsed() const { return Resources().HasDigitalOutputs(); }
 bool CTaskDigitalOutput::IsValid() const { return Resources().HasDigitalOutputs(); }
-bool CTaskDigitalOutput::HasConfigConflict() const { return !Resources().IsDigitalOutputOwned(CId(GetId())); }
+// A drive without digital outputs leaves the id 0: nothing to check.
+bool CTaskDigitalOutput::HasConfigConflict() const
+{
+    return GetId() != 0 && !Resources().IsDigitalOutputOwned(CId(GetId()));
+}
 CConfigConflictReasons CTaskDigitalOutput::GetConfigConflictReasons() const
 {
-    return Resources().GetDigitalOutputConflictReasons(CId(GetId()));
+    return GetId() != 0 ? Resources().GetDigitalOutputConflictReasons(CId(GetId())) : CConfigConflictReasons{};
 }
 
 CTaskMotionTask::CTaskMotionTask(CResources& resources, TaskType kind) : CTaskAxis(resources, kind)
@@ -240,10 +244,13 @@ bool CTaskAnalogOutputFromSource::IsValid() const
 {
     return Resources().GetAnalogSourceKinds()->Check(GetSourceKind()) == STATUS_SUCCESS;
 }
-bool CTaskAnalogOutputFromSource::HasConfigConflict() const { return !Resources().IsAnalogOutputOwned(CId(GetId())); }
+bool CTaskAnalogOutputFromSource::HasConfigConflict() const
+{
+    return GetId() != 0 && !Resources().IsAnalogOutputOwned(CId(GetId()));
+}
 CConfigConflictReasons CTaskAnalogOutputFromSource::GetConfigConflictReasons() const
 {
-    return Resources().GetAnalogOutputConflictReasons(CId(GetId()));
+    return GetId() != 0 ? Resources().GetAnalogOutputConflictReasons(CId(GetId())) : CConfigConflictReasons{};
 }
 bool CTaskAnalogOutputFromSource::Inverted(std::uint8_t source_kind)
 {
@@ -394,14 +401,18 @@ CTaskDigitalDio::CTaskDigitalDio(CResources& resources, TaskType kind) : CTask(r
 }
 bool CTaskDigitalDio::IsIdUsed() const { return Resources().HasDios(); }
 bool CTaskDigitalDio::IsValid() const { return Resources().HasDios(); }
+// A drive without digital I/Os leaves the id 0: nothing to check.
 bool CTaskDigitalDio::HasConfigConflict() const
 {
-    return !(Resources().IsDioOwned(CId(GetId())) && Resources().IsDioInGpioMode(CId(GetId())) &&
+    return GetId() != 0 && !(Resources().IsDioOwned(CId(GetId())) && Resources().IsDioInGpioMode(CId(GetId())) &&
              Resources().IsDioOutput(CId(GetId())));
 }
 CConfigConflictReasons CTaskDigitalDio::GetConfigConflictReasons() const
 {
     CConfigConflictReasons reasons;
+    if (GetId() == 0) {
+        return reasons;
+    }
     if (!Resources().IsDioOwned(CId(GetId()))) {
         reasons.push_back(Named("DIO#.SOURCE", GetId(), CResources::CONFLICT_NOT_ACTION_TABLE));
     }
