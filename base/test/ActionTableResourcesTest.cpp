@@ -9,6 +9,7 @@
 
 #include "ActionTableTestSupport.h"
 #include "CDigitalIo.h"
+#include "CHwInterface.h"
 #include "ScopedLogCapture.h"
 
 using namespace ActionTable;
@@ -216,4 +217,18 @@ TEST(ActionTableResourcesTest, OutputsBelongToTheTableTheirSourceNames)
     EXPECT_EQ(Values(action.GetDigitalOutputIds()), (std::vector<unsigned>{1, 2}));
     EXPECT_TRUE(action.HasDigitalOutputs());
     EXPECT_FALSE(action.HasAnalogOutputs());
+}
+
+TEST(ActionTableResourcesTest, DefaultOutputFollowsTheHardwareVariant)
+{
+    acttest::DigitalIoBlock io({{1, 2, 8, 0x80}, {2, 2, 9, 0x80}});
+    CHwInterface hw;
+    SResourceReferences references;
+    references.digital_io = &io.manager;
+    references.hw = &hw;
+    CActionTableResources resources(references);
+    EXPECT_EQ(resources.GetDefaultOutputId(), io.manager.GetDefaultFaultOutput());
+    hw.SetVariantByte(2);
+    EXPECT_EQ(resources.GetDefaultOutputId(), 9);
+    EXPECT_EQ(CActionTableResources(SResourceReferences{}).GetDefaultOutputId(), 0);
 }
