@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -265,6 +266,67 @@ private:
         }
     }
 
+    std::vector<std::uint64_t> m_values;
+};
+
+// The value list of a double keyword: every value is truncated toward zero
+// to a whole number; a requested value is truncated the same way and must
+// equal one of them (else 9). Answers the list as doubles, ascending.
+template <>
+class CCommandLimitsRange<double> : public CCommandLimitsT<double>
+{
+public:
+    static constexpr std::size_t MAX_VALUES = 255;
+
+    CCommandLimitsRange(std::initializer_list<double> values) : CCommandLimitsRange(std::vector<double>(values)) {}
+    explicit CCommandLimitsRange(const std::vector<double>& values)
+    {
+        VRX_ASSERT_AT(values.size() <= MAX_VALUES, CCommandLimits::ASSERT_PATH, 230);
+        for (double v : values) {
+            m_whole.push_back(Truncate(v));
+        }
+        std::sort(m_whole.begin(), m_whole.end());
+        for (std::int64_t v : m_whole) {
+            m_values.push_back(CCommandValue::From<double>(static_cast<double>(v)));
+        }
+    }
+    EStatus Check(const std::uint64_t& value) override
+    {
+        const std::int64_t requested = Truncate(std::bit_cast<double>(value));
+        return std::find(m_whole.begin(), m_whole.end(), requested) != m_whole.end() ? STATUS_SUCCESS
+                                                                                      : CmdStatus::OutOfDataRange;
+    }
+    EStatus Query(CCommandRequest& request) override
+    {
+        if (request.operation == CmdOperation::ValueList || request.operation == CmdOperation::EnumTexts) {
+            request.SetList(static_cast<std::uint32_t>(m_values.size()), m_values.data());
+            return STATUS_SUCCESS;
+        }
+        return CmdStatus::InvalidData;
+    }
+    std::uint64_t GetTypeFlags() const override { return ATT_VALUE_LIST | ATT_DOUBLE_IEEE; }
+    std::uint16_t GetMaxLength() const override { return 0; }
+    void GetMax(std::uint64_t& value) override { value = m_values.empty() ? 0 : m_values.back(); }
+    void GetMin(std::uint64_t& value) override { value = m_values.empty() ? 0 : m_values.front(); }
+    const std::vector<std::uint64_t>& GetValues() const { return m_values; }
+
+private:
+    // Toward zero; values beyond the 64-bit range and NaN saturate.
+    static std::int64_t Truncate(double v)
+    {
+        if (std::isnan(v)) {
+            return 0;
+        }
+        if (v >= 9223372036854775807.0) {
+            return INT64_MAX;
+        }
+        if (v <= -9223372036854775808.0) {
+            return INT64_MIN;
+        }
+        return static_cast<std::int64_t>(v);
+    }
+
+    std::vector<std::int64_t> m_whole;
     std::vector<std::uint64_t> m_values;
 };
 

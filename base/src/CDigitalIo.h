@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CFpgaDigitalIO.h"
@@ -84,6 +86,16 @@ public:
     std::uint8_t GetSourceId() const { return m_source_id; }
     std::uint8_t GetConnectorId() const { return m_connector_id; }
     void SetConnectorId(std::uint8_t id) { m_connector_id = id; }
+    // The connector's name (its mode keyword is "X" + name + ".MODE") and
+    // whether the connector is in GPIO mode; the connector's number and GPIO
+    // mode until a connector description says otherwise.
+    std::string GetConnectorName() const
+    {
+        return m_connector_name.empty() ? std::to_string(m_connector_id) : m_connector_name;
+    }
+    void SetConnectorName(std::string name) { m_connector_name = std::move(name); }
+    bool IsConnectorInGpioMode() const { return m_connector_gpio_mode; }
+    void SetConnectorGpioMode(bool gpio) { m_connector_gpio_mode = gpio; }
     std::uint32_t GetImage() const { return m_image; }
     const std::vector<Termination>& GetAllowedTerminations() const { return m_allowed_terminations; }
     const std::vector<std::uint8_t>& GetSources() const { return m_sources; }
@@ -131,5 +143,7 @@ private:
     std::vector<std::uint8_t> m_sources;
     std::vector<std::uint8_t> m_sources_with_direct;
     CNotifier<CId, 1> m_source_notifier;
+    std::string m_connector_name;
+    bool m_connector_gpio_mode = true;
     std::uint8_t m_connector_id;
 };

@@ -36,6 +36,11 @@ public:
     {
         return m_non_negative_position;
     }
+    std::shared_ptr<CCommandLimitsMinMax<double>> GetPositionLimitsDouble() const { return m_position_double; }
+    std::shared_ptr<CCommandLimitsMinMax<double>> GetNonNegativePositionLimitsDouble() const
+    {
+        return m_non_negative_position_double;
+    }
 
 private:
     std::shared_ptr<CCommandLimitsMinMax<std::uint32_t>> m_acceleration;

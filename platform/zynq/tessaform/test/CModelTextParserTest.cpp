@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ModelImage.h"
 #include "ParsedModelFixture.h"
 #include "ScopedLogCapture.h"
+#include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CModel.h"
 #include "TfLoader.h"
 #include "parse_blocks/CModelTextParser.h"
@@ -195,6 +197,6 @@ TEST_F(CModelTextParserTest, HandsTheFieldbusTableToTheDriveAndChecksListsAndEnu
     EXPECT_EQ(Image().ModelListEntry(0), 7);
     EXPECT_TRUE(m_log.Contains("Bad Source Type: 218\n"));
     const ModelBlockRecord source = Record(static_cast<std::size_t>(Find("Src")));
-    EXPECT_EQ(source.Parameters()[4], 0);
-    EXPECT_EQ(ModelImageBytes::ReadI32(source.Parameters() + 8), 4);
+    EXPECT_EQ(source.Parameters()[offsetof(Tessaform::SActSourceParameters, kind)], 0);
+    EXPECT_EQ(ModelImageBytes::ReadI32(source.Parameters() + offsetof(Tessaform::SActSourceParameters, id)), 4);
 }

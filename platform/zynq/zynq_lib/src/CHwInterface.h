@@ -261,6 +261,10 @@ public:
     // The hardware description's safety flags: bit 0 safe motion monitor
     // present, bit 1 pass-through plus present.
     std::uint8_t m_safety_flags = 0;
+    // The hardware description's variant byte (2 gives the action table's
+    // row 1 output 9 by default).
+    std::uint8_t GetVariantByte() const { return m_variant_byte; }
+    void SetVariantByte(std::uint8_t variant) { m_variant_byte = variant; }
 
     // True when either start-up override flag is set (nothing sets them).
     static bool IsStartupOverrideActive();
@@ -395,6 +399,7 @@ private:
     std::array<std::unique_ptr<CFpgaControlModule>, 2> m_brake_windows;
     std::array<std::unique_ptr<CFpgaBrake>, 2> m_brakes;
     std::uint8_t m_brake_configuration = 0;
+    std::uint8_t m_variant_byte = 0;
     CFpgaControlModule m_capture_window;
     std::unique_ptr<CFpgaSynchCan> m_synch_can;
     std::vector<std::unique_ptr<IFpgaModuleMaster>> m_fpga_module_masters;

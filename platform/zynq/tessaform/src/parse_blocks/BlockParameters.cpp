@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,6 +16,7 @@
 #include "Log.h"
 #include "ModelUtils.h"
 #include "SymbolTable.h"
+#include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CModel.h"
 #include "Utilities.h"
 
@@ -215,10 +217,23 @@ std::map<std::int16_t, TagRow> BuildRows()
     add({61, 106}, 104, 40, 8, 0, {}, {OUT});
     add({65}, 0, 0, 0, NO_COMMON, {}, {});
     add({70}, 0, 0, 0, NO_COMMON | TEXT_ONLY, {}, {});
-    add({67}, 32, 0, 8, 0, {{"SourceTypeEnum", EValue::Small, 4}, {"SourceId", EValue::Int, 8}}, {});
-    add({68}, 24, 0, 8, 0, {{"CondTypeEnum", EValue::Small, 17}, {"CondParam", EValue::Real, 8}}, {});
-    add({69}, 40, 0, 8, 0,
-        {{"TaskParam", EValue::Real, 8}, {"TaskTypeEnum", EValue::Small, 24}, {"TaskId", EValue::Int, 28}}, {});
+    // The action-table blocks: the layouts of their parameter records.
+    using Tessaform::SActConditionParameters;
+    using Tessaform::SActSourceParameters;
+    using Tessaform::SActTaskParameters;
+    add({67}, static_cast<std::int32_t>(sizeof(SActSourceParameters)), 0, 8, 0,
+        {{"SourceTypeEnum", EValue::Small, offsetof(SActSourceParameters, kind)},
+         {"SourceId", EValue::Int, offsetof(SActSourceParameters, id)}},
+        {});
+    add({68}, static_cast<std::int32_t>(sizeof(SActConditionParameters)), 0, 8, 0,
+        {{"CondTypeEnum", EValue::Small, offsetof(SActConditionParameters, type)},
+         {"CondParam", EValue::Real, offsetof(SActConditionParameters, value)}},
+        {});
+    add({69}, static_cast<std::int32_t>(sizeof(SActTaskParameters)), 0, 8, 0,
+        {{"TaskParam", EValue::Real, offsetof(SActTaskParameters, parameter)},
+         {"TaskTypeEnum", EValue::Small, offsetof(SActTaskParameters, kind)},
+         {"TaskId", EValue::Int, offsetof(SActTaskParameters, id)}},
+        {});
     add({92}, 8, 0, 8, NO_COMMON, {}, {});
     add({108}, 128, 108, 8, 0,
         {{"FreqValue", EValue::Real, 16}, {"QValue", EValue::Real, 24}, {"FreqKeyword", EValue::Text32, 0, true},

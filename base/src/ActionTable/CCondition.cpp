@@ -1,0 +1,372 @@
+#include "ActionTable/CCondition.h"
+
+#include <bit>
+#include <cmath>
+
+#include "ActionTable/CResources.h"
+#include "CAxisLimits.h"
+#include "CCommand.h"
+#include "CConvert.h"
+#include "CConvertPosition.h"
+#include "CConvertVelocity.h"
+#include "CHwInterface.h"
+#include "CUnits.h"
+#include "Log.h"
+#include "NvParameters/TypeConversions.h"
+#include "Tessaform/ActParameterRecords.h"
+
+namespace ActionTable {
+
+namespace {
+
+constexpr double ANALOG_INPUT_FULL_SCALE = 26112.0;
+constexpr double ANALOG_INPUT_VOLTS = 10.0;
+constexpr std::uint8_t TYPE_DOUBLE = 14;
+
+std::shared_ptr<CCommandLimits> UserVariableLimits()
+{
+    static const auto limits = Limits::MakeRange(-32768.0, 32767.0);
+    return limits;
+}
+
+std::shared_ptr<CCommandLimits> StateLimits()
+{
+    static const auto limits = Limits::MakeRange(1.0, 255.0);
+    return limits;
+}
+
+std::shared_ptr<CCommandLimits> AnalogTypes(CResources& r, bool edge)
+{
+    return edge ? r.GetAnalogEdgeConditionKinds() : r.GetAnalogLevelConditionKinds();
+}
+
+ConditionType AnalogDefault(bool edge) { return edge ? CONDITION_FALLS_BELOW : CONDITION_LESS_THAN; }
+
+std::shared_ptr<CCommandLimits> EqualTypes(CResources& r, bool edge)
+{
+    return edge ? r.GetAnalogEdgeEqualConditionKinds() : r.GetAnalogLevelEqualConditionKinds();
+}
+
+ConditionType EqualDefault(bool edge) { return edge ? CONDITION_BECOMES_EQUAL : CONDITION_IS_EQUAL; }
+
+}  // namespace
+
+// ---- CCondition ----
+
+CCondition::CCondition(CResources& resources, std::shared_ptr<CCommandLimits> type_limits, ConditionType default_type)
+    : m_type(default_type),
+      m_default_type(default_type),
+      m_resources(&resources),
+      m_type_limits(std::move(type_limits)),
+      m_value_limits(Limits::InitialConditionValue())
+{
+}
+
+EStatus CCondition::SetValue(double value)
+{
+    if (IsValueInteger() && std::trunc(value) != value) {
+        return STATUS_INVALID_DATA;
+    }
+    m_value = value;
+    return STATUS_SUCCESS;
+}
+
+void CCondition::BindRecordableParameter(const SourceBinding* binding)
+{
+    m_binding = binding;
+    if (binding == nullptr || binding->command == nullptr) {
+        return;
+    }
+    std::shared_ptr<CCommandLimits> limits = binding->command->GetLimits();
+    if (limits != nullptr && (limits->GetTypeFlags() & ATT_DOUBLE_IEEE) != 0) {
+        m_value_limits = std::move(limits);
+    } else {
+        m_value_limits = Limits::WideAnalog();
+    }
+}
+
+// ---- the classes ----
+
+CConditionNone::CConditionNone(CResources& r) : CCondition(r, r.GetNoneConditionKinds(), CONDITION_ALWAYS_TRUE) {}
+
+CConditionBoolean::CConditionBoolean(CResources& r)
+    : CCondition(r, r.GetDigitalLevelConditionKinds(), CONDITION_FOLLOWS)
+{
+}
+
+CConditionEdgeTriggeredDigital::CConditionEdgeTriggeredDigital(CResources& r)
+    : CCondition(r, r.GetDigitalEdgeConditionKinds(), CONDITION_RISING_EDGE)
+{
+}
+
+CConditionRisingEdgeFirstHighOnly::CConditionRisingEdgeFirstHighOnly(CResources& r)
+    : CCondition(r, r.GetFirstHighConditionKinds(), CONDITION_RISING_EDGE_FIRST_HIGH)
+{
+}
+
+CConditionAnalogBase::CConditionAnalogBase(CResources& r, bool edge)
+    : CCondition(r, AnalogTypes(r, edge), AnalogDefault(edge))
+{
+}
+
+CConditionVelocity::CConditionVelocity(CResources& r, bool edge) : CConditionAnalogBase(r, edge)
+{
+    CConditionVelocity::SetSourceId(1);
+}
+void CConditionVelocity::SetSourceId(std::uint8_t id)
+{
+    CCondition::SetSourceId(id);
+    SetValueLimits(Resources().GetAxisVelocityLimits(CId(id))->GetVelocityLimitsDouble());
+}
+EStatus CConditionVelocity::ValueToInternal(double& value) const
+{
+    return ConvertVelocityToInternalDouble(value, &value, *Resources().GetAxisUnits(CId(GetSourceId())));
+}
+EStatus CConditionVelocity::ValueToUser(double& value) const
+{
+    return ConvertVelocityToUserDouble(value, &value, *Resources().GetAxisUnits(CId(GetSourceId())));
+}
+const char* CConditionVelocity::GetValueUnits() const
+{
+    return Resources().GetAxisUnits(CId(GetSourceId()))->GetLabel(CUnits::LABEL_VELOCITY);
+}
+
+CConditionPosition::CConditionPosition(CResources& r, bool edge, bool non_negative)
+    : CConditionAnalogBase(r, edge), m_non_negative(non_negative)
+{
+    CConditionPosition::SetSourceId(1);
+}
+void CConditionPosition::SetSourceId(std::uint8_t id)
+{
+    CCondition::SetSourceId(id);
+    CAxisLimits* limits = Resources().GetAxisVelocityLimits(CId(id));
+    SetValueLimits(m_non_negative ? limits->GetNonNegativePositionLimitsDouble() : limits->GetPositionLimitsDouble());
+}
+EStatus CConditionPosition::ValueToInternal(double& value) const
+{
+    return PositionToInternalDouble(value, &value, *Resources().GetAxisUnits(CId(GetSourceId())));
+}
+EStatus CConditionPosition::ValueToUser(double& value) const
+{
+    return PositionToUserDouble(value, &value, *Resources().GetAxisUnits(CId(GetSourceId())));
+}
+const char* CConditionPosition::GetValueUnits() const
+{
+    return Resources().GetAxisUnits(CId(GetSourceId()))->GetLabel(CUnits::LABEL_POSITION);
+}
+
+CConditionAnalogInput::CConditionAnalogInput(CResources& r, bool edge) : CConditionAnalogBase(r, edge)
+{
+    SetValueLimits(Limits::AnalogInputThreshold());
+}
+EStatus CConditionAnalogInput::ValueToInternal(double& value) const
+{
+    value = value * ANALOG_INPUT_FULL_SCALE / ANALOG_INPUT_VOLTS;
+    return STATUS_SUCCESS;
+}
+EStatus CConditionAnalogInput::ValueToUser(double& value) const
+{
+    value = value * ANALOG_INPUT_VOLTS / ANALOG_INPUT_FULL_SCALE;
+    return STATUS_SUCCESS;
+}
+
+CConditionCurrent::CConditionCurrent(CResources& r, bool edge) : CConditionAnalogBase(r, edge)
+{
+    CConditionCurrent::SetSourceId(1);
+}
+void CConditionCurrent::SetSourceId(std::uint8_t id)
+{
+    CCondition::SetSourceId(id);
+    std::shared_ptr<CCommandLimits> limits = CConvert::GetCurrentLimitsDouble(CId(id));
+    SetValueLimits(limits != nullptr ? limits : Limits::WideAnalog());
+}
+EStatus CConditionCurrent::ValueToInternal(double& value) const
+{
+    value = CConvert::CurrentAmpsToInternal(CId(GetSourceId()), value);
+    return STATUS_SUCCESS;
+}
+EStatus CConditionCurrent::ValueToUser(double& value) const
+{
+    value = CConvert::CurrentAmpsToUser(CId(GetSourceId()), value);
+    return STATUS_SUCCESS;
+}
+EStatus CConditionCurrentFeedback::ValueToInternal(double& value) const
+{
+    value = CConvert::Current12924AmpsToInternal(CId(GetSourceId()), value);
+    return STATUS_SUCCESS;
+}
+EStatus CConditionCurrentFeedback::ValueToUser(double& value) const
+{
+    value = CConvert::Current12924AmpsToUser(CId(GetSourceId()), value);
+    return STATUS_SUCCESS;
+}
+
+CConditionAnalog::CConditionAnalog(CResources& r, bool edge) : CConditionAnalogBase(r, edge)
+{
+    SetValueLimits(Limits::WideAnalog());
+}
+
+CCondition32BitOperation::CCondition32BitOperation(CResources& r, bool edge)
+    : CCondition(r, edge ? r.GetDigitalEdgeConditionKinds() : r.GetDigitalLevelConditionKinds(),
+                 static_cast<ConditionType>(edge ? r.GetDefaultEdgeConditionKind() : r.GetDefaultLevelConditionKind()))
+{
+    SetValueLimits(Limits::ThirtyTwoBitOperation());
+}
+double CCondition32BitOperation::GetValue() const { return std::trunc(CCondition::GetValue()); }
+
+CConditionUserVariable::CConditionUserVariable(CResources& r, bool edge)
+    : CCondition(r, EqualTypes(r, edge), EqualDefault(edge))
+{
+    SetValueLimits(UserVariableLimits());
+}
+
+CConditionRecordableParameter::CConditionRecordableParameter(CResources& r, bool edge)
+    : CCondition(r, EqualTypes(r, edge), EqualDefault(edge))
+{
+}
+EStatus CConditionRecordableParameter::ValueToInternal(double& value) const
+{
+    const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
+    if (command == nullptr) {
+        return STATUS_NO_BOUND_KEYWORD;
+    }
+    if ((command->GetFlags() & ATT_FLOAT) != 0) {
+        value *= 1000.0;
+    }
+    if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
+        std::uint64_t word = std::bit_cast<std::uint64_t>(value);
+        if (NvParameters::ConvertValueByTypeCode(word, TYPE_DOUBLE, command->GetDataType()) == STATUS_SUCCESS &&
+            converter->ToInternalInPlace(word) == STATUS_SUCCESS &&
+            NvParameters::ConvertValueByTypeCode(word, command->GetDataType(), TYPE_DOUBLE) == STATUS_SUCCESS) {
+            value = std::bit_cast<double>(word);
+        }
+    }
+    return STATUS_SUCCESS;
+}
+EStatus CConditionRecordableParameter::ValueToUser(double& value) const
+{
+    const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
+    if (command == nullptr) {
+        return STATUS_NO_BOUND_KEYWORD;
+    }
+    if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
+        std::uint64_t word = std::bit_cast<std::uint64_t>(value);
+        if (NvParameters::ConvertValueByTypeCode(word, TYPE_DOUBLE, command->GetDataType()) == STATUS_SUCCESS &&
+            converter->ToUserInPlace(word) == STATUS_SUCCESS &&
+            NvParameters::ConvertValueByTypeCode(word, command->GetDataType(), TYPE_DOUBLE) == STATUS_SUCCESS) {
+            value = std::bit_cast<double>(word);
+        }
+    }
+    if ((command->GetFlags() & ATT_FLOAT) != 0) {
+        value /= 1000.0;
+    }
+    return STATUS_SUCCESS;
+}
+const char* CConditionRecordableParameter::GetValueUnits() const
+{
+    const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
+    return command != nullptr ? command->GetUnits() : "";
+}
+
+CConditionStateMatch::CConditionStateMatch(CResources& r, bool edge)
+    : CCondition(r, edge ? r.GetSequencerPairConditionKinds() : r.GetSequencerSingleConditionKinds(),
+                 edge ? CONDITION_STATE_PAIR : CONDITION_STATE_MATCH)
+{
+    SetValueLimits(StateLimits());
+}
+
+// ---- CConditionManager ----
+
+CConditionManager::CConditionManager(CResources& resources)
+    : CActionBlock("Condition"), m_resources(resources), m_condition(std::make_unique<CConditionNone>(resources))
+{
+}
+
+std::unique_ptr<CCondition> CConditionManager::MakeCondition(CResources& r, std::uint8_t source, std::uint8_t task)
+{
+    if (TaskKindTraits::TakesSourceValue(task)) {
+        return std::make_unique<CConditionNone>(r);
+    }
+    const bool edge = TaskKindTraits::IsEdgeTriggered(task);
+    if (!IsSourceKind(source)) {
+        return nullptr;
+    }
+    switch (source) {
+    case SOURCE_NONE: return std::make_unique<CConditionNone>(r);
+    case SOURCE_DRIVE_INITIALIZED:
+        if (edge) {
+            return std::make_unique<CConditionRisingEdgeFirstHighOnly>(r);
+        }
+        return std::make_unique<CConditionBoolean>(r);
+    case SOURCE_VELOCITY_FEEDBACK:
+    case SOURCE_VELOCITY_ERROR:
+    case SOURCE_VELOCITY_COMMAND: return std::make_unique<CConditionVelocity>(r, edge);
+    case SOURCE_POSITION_ERROR: return std::make_unique<CConditionPosition>(r, edge, true);
+    case SOURCE_POSITION_FEEDBACK: return std::make_unique<CConditionPosition>(r, edge, false);
+    case SOURCE_ANALOG_INPUT: return std::make_unique<CConditionAnalogInput>(r, edge);
+    case SOURCE_CURRENT_COMMAND: return std::make_unique<CConditionCurrent>(r, edge);
+    case SOURCE_CURRENT_FEEDBACK: return std::make_unique<CConditionCurrentFeedback>(r, edge);
+    case SOURCE_COMPARE_DIGITAL_INPUTS:
+    case SOURCE_EVENT_ACTIVE_BITS: return std::make_unique<CCondition32BitOperation>(r, edge);
+    case SOURCE_USER_VARIABLE: return std::make_unique<CConditionUserVariable>(r, edge);
+    case SOURCE_RECORDABLE_PARAMETER: return std::make_unique<CConditionRecordableParameter>(r, edge);
+    case SOURCE_SEQUENCER_STATE: return std::make_unique<CConditionStateMatch>(r, edge);
+    case SOURCE_TIMER: return std::make_unique<CConditionAnalog>(r, edge);
+    default:
+        if (edge) {
+            return std::make_unique<CConditionEdgeTriggeredDigital>(r);
+        }
+        return std::make_unique<CConditionBoolean>(r);
+    }
+}
+
+void CConditionManager::CreateCondition(std::uint8_t source, std::uint8_t task)
+{
+    if (!TaskKindTraits::TakesSourceValue(task) && !IsSourceKind(source)) {
+        // The edge lookup comes first, as for every source kind.
+        (void)TaskKindTraits::IsEdgeTriggered(task);
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_NOT_RECOGNIZED, static_cast<int>(source));
+        return;
+    }
+    std::unique_ptr<CCondition> condition = MakeCondition(m_resources, source, task);
+    if (condition == nullptr) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_NOT_CREATED, static_cast<int>(source));
+        return;
+    }
+    m_condition = std::move(condition);
+    UpdateBlockRecord();
+}
+
+EStatus CConditionManager::SetConditionType(std::uint8_t type)
+{
+    m_condition->SetType(static_cast<ConditionType>(type));
+    m_notifier.Notify(ParameterType::Type);
+    return STATUS_SUCCESS;
+}
+
+EStatus CConditionManager::SetConditionValue(double value)
+{
+    const EStatus status = m_condition->SetValue(value);
+    if (status == STATUS_SUCCESS) {
+        m_notifier.Notify(ParameterType::Value);
+    }
+    return status;
+}
+
+void CConditionManager::UpdateBlockRecord()
+{
+    if (CHwInterface::IsStartupOverrideActive()) {
+        return;
+    }
+    // A table whose model is not loaded has no block: its configuration
+    // stays in the row's objects.
+    auto* record = BoundRecord<Tessaform::SActConditionParameters>(SOURCE_PATH, 580);
+    if (record == nullptr) {
+        return;
+    }
+    record->type = m_condition->GetType();
+    record->value = m_condition->GetValue();
+    record->value_used = m_condition->IsValueUsed() ? 1 : 0;
+}
+
+}  // namespace ActionTable

@@ -1,0 +1,61 @@
+// The common base of the action-table block handlers: the block they belong
+// to, the cells they read and write, and the report of their last operation,
+// which is the row's error record (time, status, keyword id and instance).
+#pragma once
+
+#include <cstdint>
+
+#include "EStatus.h"
+#include "Tessaform/CBlockHandler.h"
+
+namespace Tessaform {
+
+class CBlock;
+
+class CActionTableBlockHandler : public CBlockHandler
+{
+public:
+    // The report's values when nothing was reported.
+    static constexpr std::uint16_t NO_COMMAND_ID = 0;
+    static constexpr std::uint16_t NO_INSTANCE = 1;
+
+    struct SReport
+    {
+        std::uint64_t time = 0;  // steady clock, nanoseconds; 0 when cleared
+        EStatus status = 0;
+        std::uint16_t command_id = NO_COMMAND_ID;
+        std::uint16_t instance = NO_INSTANCE;
+    };
+
+    // Takes the block's output cell and parameter record; the input cells
+    // come from the record of the concrete handler.
+    explicit CActionTableBlockHandler(CBlock& block);
+
+    const SReport& GetReport() const { return m_report; }
+    // Stamps the report with the time now.
+    void SetReport(EStatus status, std::uint16_t command_id, std::uint16_t instance);
+    void ClearReport() { m_report = SReport{}; }
+
+    CBlock& GetBlock() const { return *m_block; }
+    const double* GetInput0() const { return m_input0; }
+    const double* GetInput1() const { return m_input1; }
+    double* GetOutput() const { return m_output; }
+    void* GetRecord() const { return m_record; }
+
+protected:
+    void SetInputs(const double* input0, const double* input1)
+    {
+        m_input0 = input0;
+        m_input1 = input1;
+    }
+
+private:
+    SReport m_report;
+    CBlock* m_block;
+    const double* m_input0 = nullptr;
+    const double* m_input1 = nullptr;
+    double* m_output;
+    void* m_record;
+};
+
+}  // namespace Tessaform
