@@ -202,6 +202,9 @@ TEST(ActionTableResourcesTest, OutputsBelongToTheTableTheirSourceNames)
     EXPECT_EQ(action.ClaimDigitalOutput(CId(2)), 0);
     EXPECT_TRUE(action.IsDigitalOutputOwned(CId(2)));
     EXPECT_EQ(action.GetDigitalOutputConflictReasons(CId(2))[0].name, "DOUT2.SOURCE");
+    // An id outside the output list: no ownership, no success (status 3).
+    EXPECT_EQ(action.ClaimDigitalOutput(CId(31)), 3);
+    EXPECT_FALSE(action.IsDigitalOutputOwned(CId(31)));
 
     // The DIO: direction input, GPIO mode, its connector's mode keyword.
     EXPECT_TRUE(action.IsDioInput(CId(1)));
