@@ -651,11 +651,14 @@ EStatus CAxisManager::StartCoggingTeachMove(CId axis)
             slave.GetAccelerationDistance() != master.GetAccelerationDistance() ||
             slave.GetDecelerationDistance() != master.GetDecelerationDistance()) {
             VRX_LOG_AT(776, COGGING_PATH, Log::Thread, Log::Error, "%s", TEXT_COGGING_COPY_FAILED);
+            // The master's armed teach would otherwise block the next one.
+            master.AbortTeach(Controls::CCoggingCompensation::UnknownError);
             return STATUS_INVALID_DATA;
         }
         slave.SetWatchedMotionStatus(Master().GetMotion().GetMotionStatusAddress());
         status = slave.PrepareTeach();
         if (status != STATUS_SUCCESS) {
+            master.AbortTeach(Controls::CCoggingCompensation::UnknownError);
             return status;
         }
     } else {

@@ -381,6 +381,38 @@ TEST_F(CoggingTest, TeachAbortsWithoutMotionOnADisabledAxisOrWithoutSamples)
     EXPECT_EQ(CLargeDataChannel::InUse(), 0u);
 }
 
+TEST_F(CoggingTest, TeachMovePreparesTheAxisOrTheGantryPair)
+{
+    // A failed preparation answers its status and starts no motion.
+    LinearTable(REVOLUTION);
+    ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, 0), 0);
+    EXPECT_EQ(m_manager.StartCoggingTeachMove(CId(1)), Cogging::STATUS_INVALID_TEACH);
+    EXPECT_EQ(Teach().GetState(), Cogging::NotRunning);
+    ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, REVOLUTION), 0);
+
+    // Gantry: the second axis takes the first one's teach settings and
+    // table range; settings that differ after the copy refuse the teach.
+    ASSERT_EQ(Keyword(CAxisManager::ID_CMDSOURCE, 2).SetRawValue(4), 0);
+    ASSERT_TRUE(m_manager.IsGantryActive());
+    EXPECT_EQ(m_manager.StartCoggingTeachMove(CId(1)), 3);
+    EXPECT_GE(LineOf("Error copying cogging compensation settings after calculations."), 0);
+    EXPECT_EQ(Teach(1).GetState(), Cogging::NotRunning);
+    ASSERT_EQ(SetRaw(Cogging::ID_TABLE_SIZE, 256, 2), 0);
+    EXPECT_EQ(m_manager.StartCoggingTeachMove(CId(1)), CAxis::STATUS_NOT_YET);
+    EXPECT_EQ(Raw(Cogging::ID_TABLE_MODULO, 2), 0);
+    EXPECT_EQ(Task(CMotionTask::TASK_COGGING_TEACH, 2).velocity, Task(CMotionTask::TASK_COGGING_TEACH, 1).velocity);
+    EXPECT_EQ(Teach(2).GetSamplingStart(), Teach(1).GetSamplingStart());
+    EXPECT_EQ(Teach(1).GetState(), Cogging::WaitForMotion);
+    EXPECT_EQ(Teach(2).GetState(), Cogging::WaitForMotion);
+    // The second axis follows the first one's motion.
+    EnableState(6, 2);
+    MotionActive(true, 1);
+    Teach(2).TeachStep();
+    EXPECT_EQ(Teach(2).GetState(), Cogging::Sampling);
+    Teach(1).AbortTeach(Cogging::AxisError);
+    Teach(2).AbortTeach(Cogging::AxisError);
+}
+
 TEST_F(CoggingTest, TwoTeachingAxesTakeTheWholeLargeDataPool)
 {
     for (const std::uint16_t axis : {1, 2}) {
