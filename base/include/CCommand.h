@@ -220,6 +220,7 @@ public:
     void SetWriteCallback(WriteCallback function, void* argument = nullptr);
     bool HasWriteCallback() const { return m_write_callback && m_write_callback_arg != nullptr; }
     const WriteCallback& GetWriteCallback() const { return m_write_callback; }
+    void* GetWriteCallbackArgument() const { return m_write_callback_arg; }
     void SetBackgroundWriteNotification(std::function<void()> function);
     void NotifyBackgroundWrite() const { m_background_write(); }
     void SetDataObserver(std::shared_ptr<CCommandDataObserver> observer);

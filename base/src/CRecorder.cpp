@@ -9,6 +9,7 @@
 #include <string_view>
 #include <strings.h>
 
+#include "AssertException.h"
 #include "CActionCommand.h"
 #include "CActionCommandData.h"
 #include "CCharBuf.h"
@@ -180,6 +181,15 @@ public:
     using CRecorderChannelCommand::CRecorderChannelCommand;
 };
 
+// P.RETRIEVEDATA: the Info keyword with arguments, under the recorder's own
+// instance (a second recorder's keywords sit beside the first one's).
+class CRecorderRetrieveDataCommand : public CInfoCommandWithArguments<CRecorder>
+{
+public:
+    using CInfoCommandWithArguments<CRecorder>::CInfoCommandWithArguments;
+    void SetInstance(std::uint16_t instance) { SetIdentity(GetId(), GetName(), instance); }
+};
+
 // P.RETRIEVETIMESTAMP: writing 0 binds the timestamp channel to DRV.TICKCOUNT.
 class CRecorderRetrieveTimestampCommand : public CCommand
 {
@@ -241,6 +251,20 @@ CRecorder::~CRecorder()
 {
     if (m_buffer != nullptr) {
         m_memory.deallocate(m_buffer, m_buffer_size, 8);
+    }
+}
+
+void CRecorder::AttachDataObserver(DataObserver observer)
+{
+    VRX_ASSERT_AT(!m_data_observer, "base/include/CRecorder", 250);
+    m_data_observer = std::move(observer);
+}
+
+void CRecorder::ReleaseBuffer()
+{
+    if (m_buffer != nullptr) {
+        m_memory.deallocate(m_buffer, m_buffer_size, 8);
+        m_buffer = nullptr;
     }
 }
 
@@ -347,12 +371,13 @@ void CRecorder::RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager
     action(ID_OFF, ".OFF", &R::Off);
     info(ID_RETRIEVE, ".RETRIEVE", &R::PrintRetrieve);
     {
-        auto* data = new CInfoCommandWithArguments<R>(
+        auto* data = new CRecorderRetrieveDataCommand(
             ID_RETRIEVEDATA, name(".RETRIEVEDATA").c_str(), this,
             [](R* r, CCharBuf& out, std::uint16_t count, const char* const* arguments) {
                 return r->PrintRetrieveData(out, count, arguments);
             },
             0, 1, extra_high);
+        data->SetInstance(inst);
         data->SetExtendedTimeout(20);
         data->AddFlags(extra_low);
         list.RegisterCommand(data);
@@ -526,7 +551,7 @@ std::uint32_t CRecorder::SampleWidth(std::uint8_t type) { return CMemoryAccess::
 
 std::uint32_t CRecorder::GetMaxPoints() const
 {
-    if (m_features_enabled == 0) {
+    if (m_features_enabled == 0 && !m_channel_lock) {
         return POINTS_WITHOUT_FEATURES;
     }
     std::uint32_t sum = 0;

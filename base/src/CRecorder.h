@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory_resource>
 #include <string>
 #include <vector>
@@ -104,6 +105,9 @@ public:
     // resource; the owner calls it before arming.
     void AllocateBuffer();
     bool HasBuffer() const { return m_buffer != nullptr; }
+    // Returns the sample buffer to the memory resource (the inertia
+    // measurement holds it only while it measures).
+    void ReleaseBuffer();
 
     EStatus SetChannel(std::uint16_t channel, CCommand* keyword, std::uint16_t instance);
     EStatus ClearChannel(std::uint16_t channel);
@@ -146,6 +150,24 @@ public:
     static void WriteSamples(const RecordingInfo& info, std::uint8_t format, CCharBuf& out);
     // The count that opens a REC.RETRIEVEDATA answer.
     static void WriteCount(std::uint32_t count, std::uint8_t format, CCharBuf& out);
+
+    // The one observer of completed recordings (a second asserts). It is
+    // called by the code that completes a recording, on that code's thread.
+    using DataObserver = std::function<void()>;
+    void AttachDataObserver(DataObserver observer);
+    // Reports the recording complete to the observer.
+    void NotifyRecordingComplete() const
+    {
+        if (m_data_observer) {
+            m_data_observer();
+        }
+    }
+    // With the channel lock on, the point capacity follows the channels'
+    // sample widths also while the extended features are off.
+    void SetChannelLock(bool on) { m_channel_lock = on; }
+    // The channel number under which SetChannel assigns the trigger source.
+    std::uint16_t GetTriggerChannelNumber() const { return static_cast<std::uint16_t>(m_trigger_index + 1U); }
+    std::uint16_t GetGap() const { return m_gap; }
 
     std::uint8_t GetState() const { return m_state; }
     std::uint32_t GetBufferSize() const { return m_buffer_size; }
@@ -232,4 +254,6 @@ private:
     std::vector<CCommand*> m_default_text_keywords;  // CH1..CH3 and TRIGPARAM
     CCommandList* m_list = nullptr;
     UserMgmt::CDriveUserManager* m_users = nullptr;
+    DataObserver m_data_observer;
+    bool m_channel_lock = false;
 };

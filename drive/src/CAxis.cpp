@@ -103,10 +103,12 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
       m_command_state(axis_number, hw.HasAnalogIo()),
       m_control(axis_number, hw, m_command_state, tessaform, m_control_notification),
       m_motion(std::make_unique<CMotion>(axis_number, m_command_state, m_position)),
-      m_cogging(m_motion->GetMotionTask()), m_inertia(*this, memory), m_core_services(service),
+      m_cogging(*this), m_inertia(*this, memory), m_core_services(service),
       // 7. Units, limit switch and the rest of the state block.
       m_sw_limit_switch(axis_number), m_tessaform(tessaform)
 {
+    m_inertia.Connect(&m_control.GetBodePlot(), &m_motor_parameters,
+                      [this](std::uint16_t source) { return CheckMotionProtection(source); });
     (void)m_flag_a;
     (void)m_flag_b;
     (void)m_core_services;
@@ -543,12 +545,12 @@ void CAxis::InitializeAfterThreadsStart(CCommandList& list)
     } else {
         m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask & ~DISABLE_SOURCE_BIT6);
     }
-    using Guard = Controls::CCoggingCompensation::ReconfigGuard;
-    m_cogging.SetReconfigIndirect(150, Guard::NotModulo);
-    m_cogging.SetReconfigIndirect(149, Guard::NotModulo);
-    m_cogging.SetReconfigIndirect(146, Guard::None);
-    m_cogging.SetReconfigIndirect(151, Guard::None);
-    m_cogging.SetReconfigIndirect(152, Guard::Modulo);
+    using Cogging = Controls::CCoggingCompensation;
+    m_cogging.SetReconfigIndirect(Cogging::ID_TABLE_MIN, [this] { return m_cogging.IsNotModulo(); });
+    m_cogging.SetReconfigIndirect(Cogging::ID_TABLE_MAX, [this] { return m_cogging.IsNotModulo(); });
+    m_cogging.SetReconfigIndirect(Cogging::ID_TABLE_SIZE);
+    m_cogging.SetReconfigIndirect(Cogging::ID_TABLE_MODULO);
+    m_cogging.SetReconfigIndirect(Cogging::ID_TABLE_MODULO_VALUE, [this] { return m_cogging.IsModulo(); });
     // The keyword may lack an instance for this axis: then there is nothing
     // to guard, and start-up goes on.
     if (list.IsInstanceAvailable(ID_HOMED_IN_USE, m_axis_id.Get())) {

@@ -166,7 +166,6 @@ void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
     // 10. and 11. The axis's own keywords with the cogging compensation after
     // "AXIS#.SWLS.STATE". 12. The fault actions.
     RegisterOwnCommands(list);
-    m_cogging.SetMotionTask(m_motion->GetMotionTask());
     m_cogging.RegisterCommands(list, *m_axis_command_data);
     RegisterFaultActionCommands(list);
 }
@@ -220,6 +219,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
         783, "AXIS#.PL.FB", n, ATT_RECORDABLE | ATT_FLOAT, 0, FB_POSITION,
         std::make_shared<CGetCmdDataDirect<std::int64_t>>(&m_s64_4kHz_modulo_position), m_position_converter);
     pl_fb->SetUnits(m_units.GetLabel(CUnits::LABEL_POSITION));
+    pl_fb->SetFastAccessAddress(&m_s64_4kHz_modulo_position);
     Register(list, pl_fb);
     Register(list, new CReadWriteCommand<bool>(
                        35, nullptr, n, false, ATT_GROUPED, 0, FB_INTEGER, true,

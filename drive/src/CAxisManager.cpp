@@ -635,36 +635,46 @@ EStatus CAxisManager::StartCoggingTeachMove(CId axis)
     if (IsGantryActive()) {
         Controls::CCoggingCompensation& master = Master().GetCogging();
         Controls::CCoggingCompensation& slave = Slave().GetCogging();
-        EStatus status = master.Calculate();
+        EStatus status = master.PrepareTeach();
         if (status != STATUS_SUCCESS) {
             return status;
         }
         for (const std::uint16_t number : {CMotionTask::TASK_COGGING_TEACH, CMotionTask::TASK_COGGING_START}) {
-            const CMotionTask::STask& from = master.GetMotionTask().GetTask(number);
-            CMotionTask::STask& to = slave.GetMotionTask().GetTask(number);
+            const CMotionTask::STask& from = Master().GetMotion().GetMotionTask().GetTask(number);
+            CMotionTask::STask& to = Slave().GetMotion().GetMotionTask().GetTask(number);
             to.acceleration = from.acceleration;
             to.deceleration = from.deceleration;
-            to.velocity = from.velocity & ~3U;
+            to.velocity = static_cast<std::int32_t>(static_cast<std::uint32_t>(from.velocity) & ~3U);
         }
         for (const std::uint16_t id : COGGING_PARAMETER_ORDER) {
-            (void)slave.SetParameter(id, master.GetTeachValue());
+            slave.CopyTableKeyword(id, Master().GetNumber());
         }
-        slave.RecomputeTable();
-        // A copy that does not match is refused (the table would be wrong
-        // on the slave); the keyword thread goes on.
-        if (slave.GetTableHeader() != master.GetTableHeader() || slave.GetTableValues() != master.GetTableValues()) {
+        (void)slave.UpdateTeachSettings(nullptr);
+        // Settings that differ after the copy would teach the follower over
+        // another range: the teach is refused and the keyword thread goes on.
+        if (slave.GetSamplingStart() != master.GetSamplingStart() || slave.GetSamplingEnd() != master.GetSamplingEnd() ||
+            slave.GetAccelerationDistance() != master.GetAccelerationDistance() ||
+            slave.GetDecelerationDistance() != master.GetDecelerationDistance()) {
             VRX_LOG_AT(776, COGGING_PATH, Log::Thread, Log::Error, "%s", TEXT_COGGING_COPY_FAILED);
+            // The master's armed teach would otherwise block the next one.
+            master.AbortTeach(Controls::CCoggingCompensation::UnknownError);
             return STATUS_INVALID_DATA;
         }
-        status = slave.Calculate();
+        slave.SetWatchedMotionStatus(Master().GetMotion().GetMotionStatusAddress());
+        status = slave.PrepareTeach();
         if (status != STATUS_SUCCESS) {
+            master.AbortTeach(Controls::CCoggingCompensation::UnknownError);
             return status;
         }
     } else {
-        (void)GetAxis(axis)->GetCogging().Calculate();
+        // A failed preparation starts no motion.
+        Controls::CCoggingCompensation& cogging = GetAxis(axis)->GetCogging();
+        cogging.SetWatchedMotionStatus(nullptr);
+        const EStatus status = cogging.PrepareTeach();
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
     }
-    // Task 33 starts through the axis's motion-task start keyword; until the
-    // motion tasks provide it there is nothing to start.
     if (m_job_queue == nullptr || m_job_queue->GetInstances(ID_MT_MOVE).size() < axis.Get()) {
         return CAxis::STATUS_NOT_YET;
     }
@@ -849,7 +859,7 @@ EStatus CAxisManager::SetCommandWord(std::uint16_t source, std::uint16_t word, C
 // ---- keywords ----
 
 void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks,
-                                    UserMgmt::CDriveUserManager* users)
+                                    UserMgmt::CDriveUserManager* /*users*/)
 {
     if (m_axes.empty()) {
         return;
@@ -883,7 +893,7 @@ void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedba
 
     for (const auto& axis : m_axes) {
         axis->RegisterCommands(list, feedbacks);
-        axis->GetInertiaMeasurement().RegisterCommands(list, users);
+        axis->GetInertiaMeasurement().RegisterCommands(list, axis->GetAxisCommandData());
         RegisterAxisCommands(list, *axis);
     }
     if (m_axes.size() > 1 && m_tessaform != nullptr) {
@@ -976,8 +986,7 @@ void CAxisManager::RegisterAxisCommands(CCommandList& list, CAxis& axis)
     auto* teach = with_axis(ID_COGGING_TEACH_MOVE, "AXIS#.IL.COGCOMP.TEACH.MOVE", &M::StartCoggingTeachMove);
     Controls::CCoggingCompensation* cogging = &axis.GetCogging();
     teach->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<Controls::CCoggingCompensation, int>>(
-        cogging, [](Controls::CCoggingCompensation* c, std::uint16_t source, int) { return c->GetTeachBlockedStatus(source); },
-        0));
+        cogging, [](Controls::CCoggingCompensation* c, std::uint16_t, int) { return c->CheckTeachMove(); }, 0));
     teach->SetInUseCallback([this, instance] { return !(instance == SLAVE_INDEX + 1U && IsGantryActive()); });
 }
 

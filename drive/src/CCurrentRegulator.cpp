@@ -751,6 +751,9 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
                 view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, FB_CURRENT,
                 Getter<std::int32_t>(this, view.get), current);
             command->SetUnits(" [Arms]");
+            if (view.id == 87) {
+                command->SetFastAccessAddress(&m_q_command);
+            }
             if (view.uvw) {
                 command->SetInUseCallback([this] { return IsUvwCommandActive(); });
             }

@@ -567,15 +567,23 @@ TEST_F(AxisStartupTest, StartupStepPreparesTheCoggingChecksAndTheDynamicBrake)
     CAxis& axis = Axis();
     m_hw.SetCurrentScale(1, 1.0);
     m_hw.SetBrakeConfiguration(3);
+    m_tessaform.RegisterCommands(m_list, 2);
     axis.InitializeAfterThreadsStart(m_list);
     EXPECT_EQ(axis.GetControl().GetCurrentRegulator().GetDynamicBrakeLimit(), 50793);
     // Both brake controls take the board's brake configuration as their type.
     EXPECT_EQ(axis.GetBrakeControl(1)->GetBrakeType(), 3u);
     EXPECT_EQ(axis.GetBrakeControl(2)->GetBrakeType(), 3u);
-    using Guard = Controls::CCoggingCompensation::ReconfigGuard;
-    const std::vector<std::pair<std::uint16_t, Guard>> expected = {
-        {150, Guard::NotModulo}, {149, Guard::NotModulo}, {146, Guard::None}, {151, Guard::None}, {152, Guard::Modulo}};
-    EXPECT_EQ(axis.GetCogging().GetReconfigChecks(), expected);
+    // The cogging compensation hooks onto the five table keywords; the
+    // minimum and maximum are in use only for a table that is not modulo
+    // (the factory table is modulo), the modulo value only for one that is.
+    for (const std::uint16_t id : {150, 149, 146, 151, 152}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m_list.IsInstanceAvailable(id, 1));
+        EXPECT_TRUE(m_list.GetCommandInstance(id, 1)->HasWriteCallback());
+    }
+    EXPECT_FALSE(m_list.GetCommandInstance(150, 1)->IsInUse());
+    EXPECT_FALSE(m_list.GetCommandInstance(149, 1)->IsInUse());
+    EXPECT_TRUE(m_list.GetCommandInstance(152, 1)->IsInUse());
     EXPECT_EQ(axis.EnableState().disable_sources_mask & 0x40u, 0u);
 }
 

@@ -141,7 +141,11 @@ TEST_F(AxisDriveCoreTest, StartUpScalesEachAxisCurrentsByTheDrivePeakCurrent)
         const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
         EXPECT_EQ(regulator.GetDynamicBrakeLimit(), CAxis::CurrentCounts(axis.GetDriveDefaultCurrent(), scale));
         EXPECT_EQ(regulator.GetDrivePeakCounts(), 16931);
-        EXPECT_EQ(axis.GetCogging().GetReconfigChecks().size(), 5u);
+        // The cogging teach hooked onto the five compensation-table keywords.
+        for (const std::uint16_t id : {146, 149, 150, 151, 152}) {
+            ASSERT_TRUE(core.GetCommandHandler().IsInstanceAvailable(id, number)) << id;
+            EXPECT_TRUE(core.GetCommandHandler().GetCommandInstance(id, number)->HasWriteCallback()) << id;
+        }
     }
 }
 
