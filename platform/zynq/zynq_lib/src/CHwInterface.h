@@ -261,6 +261,9 @@ public:
     // The hardware description's safety flags: bit 0 safe motion monitor
     // present, bit 1 pass-through plus present.
     std::uint8_t m_safety_flags = 0;
+    // The safety option code of the hardware description (the model's
+    // safety option: 2 and 3 the safe motion monitor, 3 its full set).
+    std::uint8_t m_safety_option_code = 0;
 
     // True when either start-up override flag is set (nothing sets them).
     static bool IsStartupOverrideActive();
