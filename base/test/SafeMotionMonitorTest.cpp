@@ -18,7 +18,9 @@
 #include "CFpgaSafetyUart.h"
 #include "CHwInterface.h"
 #include "CollectingReply.h"
+#include "Safety/CGetSafeParametersCommandData.h"
 #include "Safety/CSafeMotionMonitor.h"
+#include "Safety/CSetSafeParametersCommandData.h"
 #include "Safety/CSmmSimulation.h"
 #include "ScopedLogCapture.h"
 
@@ -281,6 +283,26 @@ TEST_F(SafeMotionMonitorTest, StartLeavesTheLinkRestoringAfterOneRebootRequest)
     EXPECT_EQ(card.GetKeywordName(96), "AXIS#.SAFEPARAM.SBC.BRAKE1ATTACHED");
     EXPECT_EQ(card.GetKeywordName(131), "AXIS#.SAFEPARAM.SLS_*.VELLIMIT");
     EXPECT_THROW(Make(3), AssertException);
+}
+
+TEST_F(SafeMotionMonitorTest, ParameterAccessorsReadAndWriteThroughTheCard)
+{
+    CSafeMotionMonitor& card = Started(1, 3);
+    m_module.GetSmmParameters().m_firmware_version = 0x0203;
+    Safety::CGetSafeParametersCommandData<std::uint16_t> version(card, 1, CSafeMotionMonitor::VALUE_TYPE_U16);
+    std::uint64_t value = 0;
+    EXPECT_EQ(version.Get(value), 0);
+    EXPECT_EQ(value, 0x0203U);
+    Safety::CGetSafeParametersCommandData<std::uint16_t> wrong(card, 1, CSafeMotionMonitor::VALUE_TYPE_U32);
+    EXPECT_EQ(wrong.Get(value), 9);
+
+    Safety::CSetSafeParametersCommandData<std::uint8_t> odd(card, 0x30EA, 9, 1);
+    EXPECT_EQ(odd.SetValue(1), 1);
+    EXPECT_TRUE(m_log.Contains("Unexpected type of safe parameter (parameter number: 30ea, type: 9)"));
+    Safety::CSetSafeParametersCommandData<std::uint8_t> byte(card, 0x30EA, CSafeMotionMonitor::VALUE_TYPE_U8);
+    EXPECT_EQ(byte.SetValue(2), 0);
+    card.GetLink()->SetState(7);
+    EXPECT_EQ(byte.SetValue(2), 52);
 }
 
 // ---- cyclic step, faults and warnings ----

@@ -7,6 +7,8 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CFpgaCyclicDouble.h"
+#include "CLogPublisherISR.h"
+#include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/CSafeMotionMonitor.h"
 
@@ -41,6 +43,18 @@ double ReadNumber(CCommand& command)
         return value;
     }
     return static_cast<double>(static_cast<std::int64_t>(raw));
+}
+
+// The interrupt-context log's message of a transition out of the
+// process-data state (0 for none).
+std::uint32_t FsoeTransitionMessage(std::uint8_t state)
+{
+    switch (state) {
+    case 0x08: return 19;
+    case 0x2A: return 18;
+    case 0x4E: return 20;
+    default: return 0;
+    }
 }
 
 }  // namespace
@@ -135,10 +149,15 @@ void CSafeMotionMonitor::Cycle()
     }
 
     OnModuleStateChanged(m_cyclic_data[0]);
+    CLogPublisherISR* isr = CLogPublisherISR::GetGlobal();
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
-        // The FSoE transitions out of the process-data state belong in the
-        // interrupt-context log, which this drive does not keep.
-        m_function_state[axis - 1U].previous_fsoe_state = m_cyclic_data[FSOE_STATE[axis - 1U]];
+        std::uint32_t& previous = m_function_state[axis - 1U].previous_fsoe_state;
+        const std::uint8_t now = m_cyclic_data[FSOE_STATE[axis - 1U]];
+        const std::uint32_t message = FsoeTransitionMessage(now);
+        if (previous == FSOE_PROCESS_DATA && message != 0 && isr != nullptr && (isr->GetEnabledMask() & 1U) != 0) {
+            isr->Log(__LINE__, Log::SafetyDevice, Log::Info, message);
+        }
+        previous = now;
     }
 
     if (m_log_reader_enabled) {

@@ -18,7 +18,9 @@
 #include "CSetCommandData.h"
 #include "Log.h"
 #include "Safety/BigEndian.h"
+#include "Safety/CGetSafeParametersCommandData.h"
 #include "Safety/CGetSafetyCyclicDataCommand.h"
+#include "Safety/CSetSafeParametersCommandData.h"
 #include "Safety/CSafeMotionMonitor.h"
 
 namespace Safety {
@@ -351,40 +353,6 @@ const char* ErrorText(std::uint8_t code)
     return "Unrecognized error code";
 }
 
-// Reads a module value of 8 bits through the card (keyword 1334).
-class CGeneralByteGetter : public CGetCommandDataT<std::uint8_t>
-{
-public:
-    CGeneralByteGetter(CSafeMotionMonitor& card, std::uint16_t number) : m_card(card), m_number(number) {}
-    EStatus Get(std::uint64_t& value) override
-    {
-        std::uint8_t byte = 0;
-        const std::uint16_t status = m_card.ReadValue(m_number, &byte, CSafeMotionMonitor::VALUE_TYPE_U8, 1);
-        value = byte;
-        return status;
-    }
-
-private:
-    CSafeMotionMonitor& m_card;
-    std::uint16_t m_number;
-};
-
-class CGeneralByteSetter : public CSetCommandData
-{
-public:
-    CGeneralByteSetter(CSafeMotionMonitor& card, std::uint16_t number) : m_card(card), m_number(number) {}
-    EStatus Set(const CCommandRequest& request) override { return SetValue(request.value); }
-    EStatus SetValue(std::uint64_t value) override
-    {
-        const auto byte = static_cast<std::uint8_t>(value);
-        return m_card.WriteParameter(m_number, &byte, CSafeMotionMonitor::VALUE_TYPE_U8, 1);
-    }
-
-private:
-    CSafeMotionMonitor& m_card;
-    std::uint16_t m_number;
-};
-
 }  // namespace
 
 void CSafeMotionMonitor::RegisterCommands(CCommandList& list)
@@ -458,7 +426,8 @@ void CSafeMotionMonitor::RegisterAxisCommands(CCommandList& list)
         const std::uint16_t number = ComposeParameterNumber(0xEA, 0, 0);
         list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
             ID_GENERAL_0XEA, "", n, 0, 0, 0, FIELDBUS_INTEGER, false,
-            std::make_shared<CGeneralByteGetter>(*this, number), std::make_shared<CGeneralByteSetter>(*this, number),
+            std::make_shared<CGetSafeParametersCommandData<std::uint8_t>>(*this, number, VALUE_TYPE_U8),
+            std::make_shared<CSetSafeParametersCommandData<std::uint8_t>>(*this, number, VALUE_TYPE_U8),
             std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 2)));
     }
 }
