@@ -25,13 +25,26 @@ inline std::uint8_t SafeParameterLength(std::uint8_t type, std::uint8_t length)
     }
 }
 
+// Which module value an accessor reads or writes, and through which card.
+struct SafeParameterAddress
+{
+    SafeParameterAddress(CSafetyDevice& card, std::uint16_t number, std::uint8_t type, std::uint8_t length)
+        : m_card(card), m_number(number), m_type(type), m_length(SafeParameterLength(type, length))
+    {
+    }
+    CSafetyDevice& m_card;
+    std::uint16_t m_number;
+    std::uint8_t m_type;
+    std::uint8_t m_length;
+};
+
 template <typename T>
-class CGetSafeParametersCommandData : public CGetCommandDataT<T>
+class CGetSafeParametersCommandData : public CGetCommandDataT<T>, private SafeParameterAddress
 {
 public:
     CGetSafeParametersCommandData(CSafetyDevice& card, std::uint16_t number, std::uint8_t type,
                                   std::uint8_t length = 0)
-        : m_card(card), m_number(number), m_type(type), m_length(SafeParameterLength(type, length))
+        : SafeParameterAddress(card, number, type, length)
     {
     }
     // Runs on the thread that reads the keyword.
@@ -47,12 +60,6 @@ public:
         value = CCommandValue::From<T>(typed);
         return status;
     }
-
-private:
-    CSafetyDevice& m_card;
-    std::uint16_t m_number;
-    std::uint8_t m_type;
-    std::uint8_t m_length;
 };
 
 }  // namespace Safety

@@ -12,12 +12,12 @@
 namespace Safety {
 
 template <typename T>
-class CSetSafeParametersCommandData : public CSetCommandData
+class CSetSafeParametersCommandData : public CSetCommandData, private SafeParameterAddress
 {
 public:
     CSetSafeParametersCommandData(CSafetyDevice& card, std::uint16_t number, std::uint8_t type,
                                   std::uint8_t length = 0)
-        : m_card(card), m_number(number), m_type(type), m_length(SafeParameterLength(type, length))
+        : SafeParameterAddress(card, number, type, length)
     {
     }
     // Runs on the thread that writes the keyword.
@@ -49,12 +49,6 @@ public:
             return 1;
         }
     }
-
-private:
-    CSafetyDevice& m_card;
-    std::uint16_t m_number;
-    std::uint8_t m_type;
-    std::uint8_t m_length;
 };
 
 }  // namespace Safety
