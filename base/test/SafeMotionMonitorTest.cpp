@@ -17,6 +17,8 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaSafetyUart.h"
 #include "CHwInterface.h"
+#include "CLogEntryFromIsr.h"
+#include "CLogPublisherISR.h"
 #include "CollectingReply.h"
 #include "Safety/CGetSafeParametersCommandData.h"
 #include "Safety/CSafeMotionMonitor.h"
@@ -373,6 +375,31 @@ TEST_F(SafeMotionMonitorTest, CycleSendsPositionAndFollowsTheSafeStops)
     card.Cycle();
     EXPECT_EQ(ss2[0]->writes, std::vector<std::uint64_t>{10000000});
     EXPECT_EQ(end[0]->actions, std::vector<std::uint32_t>{3});
+}
+
+TEST_F(SafeMotionMonitorTest, FsoeTransitionsOutOfProcessDataAreLogged)
+{
+    CLogPublisherISR isr(0, 1, 1);
+    CLogPublisherISR* previous = CLogPublisherISR::GetGlobal();
+    CLogPublisherISR::SetGlobal(&isr);
+    CSafeMotionMonitor& card = Make(2);
+    auto& data = card.CyclicData();
+    // Axis 1: process data, then reset; axis 2: session without process data before.
+    data[23] = 0x36;
+    card.Cycle();
+    data[23] = 0x2A;
+    data[24] = 0x4E;
+    card.Cycle();
+    data[23] = 0x36;
+    card.Cycle();
+    data[23] = 0x08;
+    card.Cycle();
+    std::vector<std::uint32_t> messages;
+    for (isr.BeginRead(); !isr.IsEmpty(); isr.Next()) {
+        messages.push_back(static_cast<const CLogEntryFromIsr&>(isr.CurrentEntry()).GetMessageNumber());
+    }
+    CLogPublisherISR::SetGlobal(previous);
+    EXPECT_EQ(messages, (std::vector<std::uint32_t>{18, 19}));
 }
 
 TEST_F(SafeMotionMonitorTest, FunctionStatusPacksTheAxisBlock)
