@@ -25,8 +25,16 @@ StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std
     Start(prepare, 0, adjust);
 }
 
+StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::function<void(CDriveCore&)> adjust,
+                                   std::function<void(CDriveCore&)> built)
+    : m_core(std::make_unique<CDriveCore>()), m_port(TelnetClient::FindFreePort())
+{
+    Start(prepare, 0, adjust, built);
+}
+
 void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits,
-                             const std::function<void(CDriveCore&)>& adjust)
+                             const std::function<void(CDriveCore&)>& adjust,
+                             const std::function<void(CDriveCore&)>& built)
 {
     // As the host does: every level is kept while the drive runs.
     if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
@@ -43,6 +51,9 @@ void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, st
     // After the description's bits were taken over, before any thread runs.
     if (simulated_hardware_bits != 0U) {
         m_core->GetHwInterface().m_simulated_hardware_bits = simulated_hardware_bits;
+    }
+    if (built) {
+        built(*m_core);
     }
     CTcpIp& tcp_ip = *m_core->GetTcpIp();
     tcp_ip.GetTelnet().SetPort(m_port);

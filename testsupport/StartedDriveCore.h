@@ -21,6 +21,11 @@ public:
     // `adjust` runs after the data storage read the descriptions and before
     // the system objects are built (a test's change to a description value).
     StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::function<void(CDriveCore&)> adjust);
+    // `built` runs after the system objects are built and before the
+    // operational start (as the host fills in the simulated hardware's
+    // identities).
+    StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::function<void(CDriveCore&)> adjust,
+                     std::function<void(CDriveCore&)> built);
     // Stops (when still started) and deletes the drive.
     ~StartedDriveCore();
     StartedDriveCore(const StartedDriveCore&) = delete;
@@ -35,7 +40,8 @@ public:
 
 private:
     void Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits,
-               const std::function<void(CDriveCore&)>& adjust = {});
+               const std::function<void(CDriveCore&)>& adjust = {},
+               const std::function<void(CDriveCore&)>& built = {});
 
     std::unique_ptr<CDriveCore> m_core;
     std::uint16_t m_port = 0;

@@ -56,13 +56,13 @@ public:
     }
     void RegisterCommands(CCommandList& /*list*/) override {}
     EStatus PrintInfo(CCharBuf& /*output*/) override { return STATUS_SUCCESS; }
-    std::uint16_t ReadSafeId() override { return 0; }
+    std::uint16_t ReadSafeId(std::uint8_t& /*safe_id*/) override { return 0; }
     void CheckSafeIdSwitch() override {}
     void RegisterStateCommands(CCommandList& /*list*/) override {}
     void RegisterAxisCommands(CCommandList& /*list*/) override {}
     void OnModuleStateChanged(std::uint8_t /*state*/) override {}
-    const char* GetHardwareRevision() override { return ""; }
-    std::uint32_t GetErrorInstance() override { return 0; }
+    std::uint16_t GetHardwareRevision(std::string& /*text*/) override { return 0; }
+    std::uint32_t GetErrorInstance(std::uint16_t& /*status*/) override { return 0; }
     bool HasErrorInstance() override { return false; }
     std::uint16_t UpgradeFirmware(const char* /*image*/, std::uint32_t /*value*/) override { return 1; }
     EStatus PrintValidationLog(CCharBuf& /*output*/) override { return STATUS_SUCCESS; }
@@ -77,7 +77,7 @@ public:
         std::memcpy(buffer, &it->second, std::min<std::size_t>(length, sizeof(it->second)));
         return 0;
     }
-    std::uint32_t GetIoRegisters() override { return 0; }
+    CFpgaCyclicDouble* GetIoRegisters() override { return nullptr; }
     void BuildKeywordNameMap() override {}
     void CreateFunctionGraphs(CCommandList& /*list*/) override {}
     void UpdateFunctionState(CId /*axis*/) override {}

@@ -274,6 +274,10 @@ void CCore::InitializeDataStorage()
     m_hw_interface.GetSmmSimulation().SetFsoeConnections(system_info.GetAxisCount());
     m_hw_interface.GetPassThroughPlusSimulation().SetFsoeConnections(system_info.GetAxisCount());
     m_hw_interface.m_simulated_hardware_bits = system_info.GetControlFactoryParams().GetSimulatedHwBits();
+    // The description's safety type: 1 the safe motion monitor, 2 the
+    // pass-through-plus card.
+    const std::uint16_t safety_type = system_info.GetControlFactoryParams().GetSafetyType();
+    m_hw_interface.m_safety_flags = safety_type == 1 ? 0x1 : safety_type == 2 ? 0x2 : 0x0;
     CMessageServiceObject::CreatePool();
     system_info.InitPowerBoard(flash, system_info.GetPowerBoard());
     const std::uint32_t features = system_info.GetPowerFactoryParams().GetFeatures();

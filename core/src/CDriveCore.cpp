@@ -119,10 +119,20 @@ void CDriveCore::BuildSystemObjects()
     m_supervision.Build(hw, *m_supervised_axes, GetUserManager());
 
     // The safety card; it reads input pin 1 for the axes. The card's image
-    // writer and reader and its per-feedback objects join with the serial-link
-    // cards, the only cards that have them.
+    // writer and reader join with the module's image transfers.
     Safety::CSafetySystem::Create(GetSafetySystemSlot(), hw, GetCommandList(), Safety::SafetyAxisContext{1},
                                   Safety::CSafetySystem::Settings{});
+    // A feedback channel that the card has hooks for calls them when it is
+    // reset (the hooks answer every role the same way).
+    for (const auto& feedback : m_feedback_channels) {
+        FeedbackResetNotifier::IResetFunctions* hooks =
+            GetSafetySystem() != nullptr ? GetSafetySystem()->GetFeedbackResetFunctions(feedback->GetNumber()) : nullptr;
+        if (hooks != nullptr) {
+            m_safety_feedback_registrations.push_back(std::make_unique<FeedbackResetNotifier::SRegistration>(
+                FeedbackResetNotifier::SRegistration{hooks, FeedbackResetNotifier::SOURCE_POSITION_LOOP}));
+            feedback->AttachReset(m_safety_feedback_registrations.back().get());
+        }
+    }
 
     // The brake outputs, once the axes and the safety system exist.
     m_brakes.SetAxisManager(&m_axis_manager);

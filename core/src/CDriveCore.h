@@ -100,6 +100,9 @@ private:
     CIoConnection m_io_connection;
     // The axes' observers in the NV manager, removed before the axes go.
     std::vector<NvObserver*> m_nv_observers;
+    // The safety card's reset hooks as the feedback channels hold them; they
+    // outlive the channels.
+    std::vector<std::unique_ptr<FeedbackResetNotifier::SRegistration>> m_safety_feedback_registrations;
     // One channel per entry of the board's feedback description, FB1 upward.
     std::vector<std::unique_ptr<CPositionFeedback>> m_feedback_channels;
 };

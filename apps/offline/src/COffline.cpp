@@ -27,46 +27,6 @@ constexpr const char* kVersion = CSystemInfo::FIRMWARE_VERSION;
 constexpr const char* kDefaultNodeModel = "VRX7T-LDE-2V06S-A100-0000";
 constexpr std::array<std::uint8_t, 3> kMakerOui = {0x02, 0x56, 0x52};
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// "d.dd", for example "1.01".
-bool IsShortVersion(const std::string& text)
-{
-    return text.size() == 4 && IsDigit(text[0]) && text[1] == '.' && IsDigit(text[2]) && IsDigit(text[3]);
-}
-
-// "X_dd-dd-ddd" with an optional "_" and lower-case letters or digits, for
-// example "M_01-02-003_rc1".
-bool IsLongVersion(const std::string& text)
-{
-    static constexpr const char* kShape = "A_00-00-000";
-    if (text.size() < 11) {
-        return false;
-    }
-    for (std::size_t i = 0; i < 11; ++i) {
-        const char c = text[i];
-        const char shape = kShape[i];
-        const bool ok = shape == 'A' ? (c >= 'A' && c <= 'Z') : shape == '0' ? IsDigit(c) : c == shape;
-        if (!ok) {
-            return false;
-        }
-    }
-    if (text.size() == 11) {
-        return true;
-    }
-    if (text[11] != '_' || text.size() == 12) {
-        return false;
-    }
-    for (std::size_t i = 12; i < text.size(); ++i) {
-        if (!IsDigit(text[i]) && !(text[i] >= 'a' && text[i] <= 'z')) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Feedback channels of the simulation, numbered from 1.
 constexpr std::uint8_t kFeedbackChannelCount = 5;
@@ -546,7 +506,7 @@ void COffline::WriteSafetyVersion(std::ostream& out, const std::string& value)
         out << "Error: Can not change the model when started.\n";
         return;
     }
-    if (!IsShortVersion(value) && !IsLongVersion(value)) {
+    if (!IsShortVersionText(value) && !IsLongVersionText(value)) {
         out << "Error: Invalid value.\n";
         return;
     }

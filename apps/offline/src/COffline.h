@@ -42,6 +42,10 @@ public:
     bool IsStarted() const { return m_drive_core != nullptr; }
     bool Failed() const;
     bool GetExitFlag() const { return m_exit != 0; }
+    // The simulated safety module's identity for the model's safety option
+    // (2 and 3 the safe motion monitor; others leave it as it is) and the
+    // "safety.fw.ver" text; runs on main after the system objects are built.
+    static void FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_option, const std::string& version);
 
     // Protocol operations, one per command (reads write their reply).
     void ReadCpsIpAddress(std::ostream& out);

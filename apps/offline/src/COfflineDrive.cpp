@@ -24,6 +24,9 @@
 #include "ParameterFileTypes.h"
 #include "Log.h"
 #include "OfflineCommands.h"
+#include "Safety/CSafeMotionMonitor.h"
+#include "Safety/CSmmSimulation.h"
+#include "Utilities.h"
 
 namespace offline {
 
@@ -34,6 +37,10 @@ constexpr const char* kLogPath = "apps/offline/src/COffline";
 constexpr auto kPowerFpgaResident = static_cast<std::uint16_t>(CRmmFlashSimulation::IDENTIFIER_RESIDENT);
 constexpr auto kPowerFpgaOperational = static_cast<std::uint16_t>(CRmmFlashSimulation::IDENTIFIER_OPERATIONAL);
 constexpr std::size_t kSerialRecordSize = 31;
+// The identity of the simulated safe motion monitor.
+constexpr const char* kSmmPartNumber = "V700-0100-r4A";
+constexpr const char* kSafetySerialNumber = "0000000000";
+constexpr const char* kSmmRevision = "R4.0";
 
 // The control board's "SerialNumber" becomes the offline serial: a String
 // record of 31 bytes, the text cut to 31 characters and padded with NULs.
@@ -46,6 +53,32 @@ void GiveSerialNumber(CHwInterface& hw, const std::string& serial)
 }
 
 }  // namespace
+
+void COffline::FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_option, const std::string& version)
+{
+    if (safety_option != 2 && safety_option != 3) {
+        return;
+    }
+    auto* card = dynamic_cast<Safety::CSafeMotionMonitor*>(core.GetSafetySystem());
+    VRX_ASSERT_AT(card != nullptr && card->GetLink() != nullptr && card->GetLink()->m_simulation != nullptr,
+                  kLogPath, 521);
+    CSimulatedSmmParameters& identity = card->GetLink()->m_simulation->GetSmmParameters();
+    CSimulatedModuleParameters::SetText(identity.m_model_number.data(), identity.m_model_number.size(),
+                                        kSmmPartNumber);
+    CSimulatedModuleParameters::SetText(identity.m_serial_number.data(), identity.m_serial_number.size(),
+                                        kSafetySerialNumber);
+    CSimulatedModuleParameters::SetText(identity.m_hardware_revision.data(), identity.m_hardware_revision.size(),
+                                        kSmmRevision);
+    if (IsShortVersionText(version)) {
+        // The module's own form: the major number in the high byte.
+        const auto major = static_cast<std::uint16_t>(version[0] - '0');
+        const auto minor = static_cast<std::uint16_t>((version[2] - '0') * 10 + (version[3] - '0'));
+        identity.m_firmware_version = static_cast<std::uint16_t>(major * 256U + minor);
+    } else {
+        VRX_ASSERT_AT(IsLongVersionText(version), kLogPath, 552);
+        card->SetFirmwareVersionText(version.c_str());
+    }
+}
 
 void COffline::Start(std::ostream& out)
 {
@@ -89,6 +122,7 @@ void COffline::Start(std::ostream& out)
     core.InitializeDataStorage();
     core.BuildSystemObjects();
     GiveSerialNumber(hw, m_serial);
+    FillSafetyModuleIdentity(core, model.m_safety, m_safety_version);
 
     CTcpIp* tcp_ip = core.GetTcpIp();
     if (tcp_ip == nullptr) {

@@ -238,6 +238,8 @@ void GenerateHardwareDescription(CHwInterface& hw, const CModelNumber& model)
     WriteParameterSet(hw, control, kControlFactoryFile);
     WriteParameterSet(hw, power_factory, kPowerFactoryFile);
     WriteParameterSet(hw, power_updateable, kPowerUpdateableFile);
+    // The safety option code the safety card takes from the description.
+    hw.m_safety_option_code = static_cast<std::uint8_t>(model.m_safety);
 
     CFpgaControlModule control_window(hw.GetGeneralPurposeFake(), 0, 0);
     LoadImage(control_window, ControlFpgaImageText(model.m_fieldbus));

@@ -82,6 +82,14 @@ public:
     // Waits for the firmware-update signal (entry into firmware-update mode).
     bool WaitForFirmwareUpdateSignal(std::uint32_t timeout_ms) { return m_firmware_update_signal.Wait(timeout_ms); }
 
+    // The handlers and the UART the link serves (the card's own or a test's).
+    void SetHandlers(CDataHandler* cyclic_handler, CDataHandler* parameter_handler, CDataHandler* firmware_handler)
+    {
+        m_cyclic_handler = cyclic_handler;
+        m_parameter_handler = parameter_handler;
+        m_firmware_handler = firmware_handler;
+    }
+    void SetUart(CFpgaSafetyUart* uart) { m_uart = uart; }
     std::uint32_t GetState() const { return m_state; }
     std::uint32_t GetPreviousState() const { return m_previous_state; }
     FailureNotifier& GetFailureNotifier() { return m_failure_notifier; }

@@ -37,6 +37,14 @@ void CDriveParameters::SetSerialNumber(const char* text)
     }
 }
 
+void CDriveParameters::SetVersionText(const char* text)
+{
+    m_version_text.fill(0);
+    if (text != nullptr) {
+        std::memcpy(m_version_text.data(), text, strnlen(text, TEXT_SIZE));
+    }
+}
+
 EStatus CDriveParameters::PrepareRead(std::uint16_t& id)
 {
     const auto record_of = [this](std::uint8_t axis) -> const EncoderSafetyInfo* {

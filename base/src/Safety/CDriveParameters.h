@@ -50,6 +50,20 @@ public:
     // Keeps the first 20 characters.
     void SetSerialNumber(const char* text);
     const std::array<char, TEXT_SIZE>& GetVersionText() const { return m_version_text; }
+    // Keeps the first 20 characters (the module's version text).
+    void SetVersionText(const char* text);
+    std::uint8_t GetSafetyOptionCode() const { return m_safety_option; }
+    std::uint32_t GetCapabilities() const { return m_capabilities; }
+    void SetCapabilities(std::uint32_t value) { m_capabilities = value; }
+    // The Hiperface DSL encoder id the module wrote for feedback 1 or 2.
+    std::uint16_t GetDslEncoderId(std::uint16_t feedback) const
+    {
+        return feedback == 1 ? m_dsl_encoder_id_1 : feedback == 2 ? m_dsl_encoder_id_2 : 0;
+    }
+    void SetDslEncoderId(std::uint16_t feedback, std::uint16_t id)
+    {
+        (feedback == 1 ? m_dsl_encoder_id_1 : m_dsl_encoder_id_2) = id;
+    }
 
 private:
     FeedbackRecords m_feedback_records;

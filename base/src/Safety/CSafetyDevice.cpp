@@ -7,6 +7,7 @@
 #include "CDebugVariable.h"
 #include "Log.h"
 #include "Safety/BigEndian.h"
+#include "Utilities.h"
 
 namespace Safety {
 
@@ -18,20 +19,6 @@ constexpr std::uint8_t REQUEST_READ = 1;
 constexpr std::uint8_t REQUEST_WRITE = 2;
 constexpr std::uint8_t REQUEST_REBOOT = 15;
 constexpr std::uint16_t NO_WARNING_NUMBER = 255;
-
-// Printable, non-blank 7-bit characters.
-bool IsVisible(char c) { return c >= 0x21 && c <= 0x7E; }
-
-// True when the text has at most `maximum` characters, all visible.
-bool IsVisibleText(const char* text, std::size_t maximum)
-{
-    for (std::size_t i = 0; text[i] != '\0'; ++i) {
-        if (i >= maximum || !IsVisible(text[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Types 1 and 2 need length 1, type 3 length 2, types 4 and 5 length 4.
 bool TypeAndLengthAgree(std::uint8_t type, std::uint8_t length)
@@ -267,11 +254,11 @@ std::uint16_t CSafetyDevice::SetVerifyFirmwareInformation(const char* user, cons
                                                           std::uint32_t checksum)
 {
     VRX_ASSERT_AT(user != nullptr && password != nullptr, SOURCE_PATH, 640);
-    if (!IsVisibleText(user, CVerifyFirmwareInformation::USER_SIZE)) {
+    if (!IsVisibleAsciiText(user, CVerifyFirmwareInformation::USER_SIZE)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "User name contains non visible ASCII characters");
         return STATUS_BAD_ARGUMENT;
     }
-    if (!IsVisibleText(password, CVerifyFirmwareInformation::PASSWORD_SIZE)) {
+    if (!IsVisibleAsciiText(password, CVerifyFirmwareInformation::PASSWORD_SIZE)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Password contains non visible ASCII characters");
         return STATUS_BAD_ARGUMENT;
     }

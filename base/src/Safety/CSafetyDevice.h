@@ -23,6 +23,8 @@
 #include "Safety/CSafetySystem.h"
 #include "Safety/CSafetyThread.h"
 
+class CFpgaCyclicDouble;
+
 namespace Safety {
 
 // Credentials and checksum for the module's firmware verification.
@@ -77,20 +79,21 @@ public:
     CSafetyImageWriter* GetImageWriter() override { return m_image_writer.get(); }
     CSafetyImageReader* GetImageReader() override { return m_image_reader.get(); }
 
-    virtual std::uint16_t ReadSafeId() = 0;
+    virtual std::uint16_t ReadSafeId(std::uint8_t& safe_id) = 0;
     virtual void CheckSafeIdSwitch() = 0;
     virtual void RegisterStateCommands(CCommandList& list) = 0;
     virtual void RegisterAxisCommands(CCommandList& list) = 0;
     virtual void OnModuleStateChanged(std::uint8_t state) = 0;
-    virtual const char* GetHardwareRevision() = 0;
-    virtual std::uint32_t GetErrorInstance() = 0;
+    // The module's hardware revision text and the read status.
+    virtual std::uint16_t GetHardwareRevision(std::string& text) = 0;
+    virtual std::uint32_t GetErrorInstance(std::uint16_t& status) = 0;
     virtual bool HasErrorInstance() = 0;
     virtual std::uint16_t UpgradeFirmware(const char* image, std::uint32_t value) = 0;
-    virtual std::uint16_t ChangePassword(const char* /*old_password*/, const char* /*new_password*/) { return 1; }
+    virtual std::uint16_t ChangePassword(const char* /*new_password*/, const char* /*confirmation*/) { return 1; }
     virtual EStatus PrintValidationLog(CCharBuf& output) = 0;
     // Reboots the module and waits for its restart through the link.
     virtual std::uint16_t RestartModule();
-    virtual void WriteDslEncoderIds() {}
+    virtual void WriteDslEncoderIds(bool /*force*/) {}
     virtual void OnDslFeedbackIdentified(std::uint16_t /*feedback_id*/) {}
     virtual void CheckBrakeParameters() {}
     virtual void RefreshParameterCache() {}
@@ -104,9 +107,13 @@ public:
                                          std::uint8_t length);
     // The buffer receives the value in host byte order.
     virtual std::uint16_t ReadParameter(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length);
-    virtual std::uint16_t DownloadParameters() { return 1; }
-    virtual std::uint16_t UploadParameters() { return 1; }
-    virtual std::uint32_t GetIoRegisters() = 0;
+    virtual std::uint16_t DownloadParameters(const char* /*file*/, std::uint32_t /*argument*/) { return 1; }
+    virtual std::uint16_t UploadParameters(std::uint8_t* /*buffer*/, std::uint32_t /*size*/, std::uint32_t& length)
+    {
+        length = 0;
+        return 1;
+    }
+    virtual CFpgaCyclicDouble* GetIoRegisters() = 0;
     virtual void BuildKeywordNameMap() = 0;
     virtual void CreateFunctionGraphs(CCommandList& list) = 0;
     virtual void UpdateFunctionState(CId axis) = 0;

@@ -5,11 +5,12 @@
 #include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/CPassThrough.h"
+#include "Safety/CSafeMotionMonitor.h"
 
 namespace Safety {
 
-void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& hw, CCommandList& /*list*/,
-                           const SafetyAxisContext& /*context*/, const Settings& /*settings*/)
+void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& hw, CCommandList& list,
+                           const SafetyAxisContext& context, const Settings& settings)
 {
     const int smm_present_pin = (hw.m_simulated_hardware_bits & SIMULATED_SAFETY_MODULE) != 0U
                                     ? 1
@@ -21,11 +22,34 @@ void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& h
             "smm_present_pin = %d, smm_present_eds = %d, pt_plus_present_eds = %d, mismatch_fault = %d",
             smm_present_pin, smm_present_eds, pt_plus_present_eds, mismatch ? 1 : 0);
 
-    // The serial-link cards (safe motion monitor, pass-through plus) are
-    // not part of this drive yet; every choice falls back to the plain card.
     std::unique_ptr<CSafetySystem> card;
-    VRX_LOG(LOG_CLASS, Log::Thread, Log::Info, "Pass-Through Card");
-    card = std::make_unique<CPassThrough>(hw.GetCyclic(), hw.GetSystemInfo().GetAxisCount());
+    const bool simulated = (hw.m_simulated_hardware_bits & SIMULATED_SAFETY_MODULE) != 0U;
+    if (smm_present_pin != 0 && smm_present_eds != 0) {
+        VRX_LOG(LOG_CLASS, Log::Thread, Log::Info, "SMM Safety Card");
+        CSystemInfo& info = hw.GetSystemInfo();
+        CSafeMotionMonitor::HardwareValues values;
+        values.uart = &hw.GetSafetyUart(0);
+        values.fsoe_uart = &hw.GetSafetyUart(1);
+        values.safety_option = hw.m_safety_option_code;
+        values.drive_serial = info.GetSerialNumber() != nullptr ? info.GetSerialNumber() : "";
+        values.axis_count = info.GetAxisCount();
+        values.fpga_cyclic = &hw.GetCyclic();
+        values.brake_count = info.GetBrakeCount();
+        values.drive_firmware_version = info.GetFirmwareVersion() != nullptr ? info.GetFirmwareVersion() : "";
+        values.pair_flag = info.GetControlFactoryParams().GetSafetyHardwareCertified() == 1;
+        auto monitor = std::make_unique<CSafeMotionMonitor>(values, list, context, settings);
+        monitor->AttachSmmSimulation(hw.GetSmmSimulation());
+        monitor->GetLink()->m_enable_sw_simulation = simulated ? 1 : 0;
+        if ((hw.m_simulated_hardware_bits & NO_CERTIFIED_PAIR_CHECK) != 0U) {
+            monitor->SetCertifiedPairCheck(false);
+        }
+        card = std::move(monitor);
+    } else {
+        // The pass-through-plus card is not part of this drive yet: it falls
+        // back to the plain card.
+        VRX_LOG(LOG_CLASS, Log::Thread, Log::Info, "Pass-Through Card");
+        card = std::make_unique<CPassThrough>(hw.GetCyclic(), hw.GetSystemInfo().GetAxisCount());
+    }
 
     card->m_card_mismatch = mismatch;
     // The new card is stored first; the old one goes after.

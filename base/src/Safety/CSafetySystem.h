@@ -11,6 +11,7 @@
 
 #include "CId.h"
 #include "EStatus.h"
+#include "FeedbackResetNotifier.h"
 #include "Safety/CDriveParameters.h"
 
 class CCharBuf;
@@ -123,7 +124,11 @@ public:
     }
     virtual CSafetyImageWriter* GetImageWriter() { return nullptr; }
     virtual CSafetyImageReader* GetImageReader() { return nullptr; }
-    virtual void* GetFeedbackResetFunctions(std::uint16_t /*feedback_id*/) { return nullptr; }
+    // The hooks a position feedback calls when it is reset, or null.
+    virtual FeedbackResetNotifier::IResetFunctions* GetFeedbackResetFunctions(std::uint16_t /*feedback_id*/)
+    {
+        return nullptr;
+    }
     // The card's lines of DRV.INFO; runs on service_thread.
     virtual EStatus PrintInfo(CCharBuf& output) = 0;
     virtual void RegisterPeriodicFunctions(CFunctionList& /*list*/) {}

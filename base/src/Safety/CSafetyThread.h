@@ -25,6 +25,17 @@ public:
         ++m_count;
         return true;
     }
+    // Takes the oldest message; false when there is none.
+    bool Take(std::uint32_t& message)
+    {
+        if (m_count == 0) {
+            return false;
+        }
+        message = m_messages[m_first];
+        m_first = (m_first + 1) % DEPTH;
+        --m_count;
+        return true;
+    }
     std::size_t GetCount() const { return m_count; }
 
 private:

@@ -265,6 +265,9 @@ public:
     // row 1 output 9 by default).
     std::uint8_t GetVariantByte() const { return m_variant_byte; }
     void SetVariantByte(std::uint8_t variant) { m_variant_byte = variant; }
+    // The safety option code of the hardware description (the model's
+    // safety option: 2 and 3 the safe motion monitor, 3 its full set).
+    std::uint8_t m_safety_option_code = 0;
 
     // True when either start-up override flag is set (nothing sets them).
     static bool IsStartupOverrideActive();

@@ -783,3 +783,58 @@ void WriteBigEndian32(std::uint32_t value, std::uint8_t* bytes)
     bytes[2] = static_cast<std::uint8_t>(value >> 8);
     bytes[3] = static_cast<std::uint8_t>(value);
 }
+
+bool IsVisibleAsciiText(const char* text, std::size_t maximum)
+{
+    VRX_ASSERT_AT(text != nullptr, kSourcePath, 45);
+    for (std::size_t i = 0; text[i] != '\0'; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (i >= maximum || c < 0x21 || c > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool IsVersionDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+bool IsShortVersionText(const std::string& text)
+{
+    return text.size() == 4 && IsVersionDigit(text[0]) && text[1] == '.' && IsVersionDigit(text[2]) &&
+           IsVersionDigit(text[3]);
+}
+
+bool IsLongVersionText(const std::string& text)
+{
+    static constexpr const char* kShape = "A_00-00-000";
+    if (text.size() < 11) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 11; ++i) {
+        const char c = text[i];
+        const char shape = kShape[i];
+        const bool ok = shape == 'A' ? (c >= 'A' && c <= 'Z') : shape == '0' ? IsVersionDigit(c) : c == shape;
+        if (!ok) {
+            return false;
+        }
+    }
+    if (text.size() == 11) {
+        return true;
+    }
+    if (text[11] != '_' || text.size() == 12) {
+        return false;
+    }
+    for (std::size_t i = 12; i < text.size(); ++i) {
+        if (!IsVersionDigit(text[i]) && !(text[i] >= 'a' && text[i] <= 'z')) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -24,6 +24,16 @@ inline constexpr std::uint8_t PARSE_INVALID = 255;      // invalid character or 
 // Number parsers. The flags are the keyword's attribute word: 0x1 or 0x40
 // allow a leading '-', 0x20 limits integers to what scales to thousandths,
 // 0x80 lets a lone "-" pass as 0. The text ends at its first NUL.
+// Firmware version texts: "d.dd" (for example "1.01"), and "X_dd-dd-ddd"
+// with an optional "_" and lower-case letters or digits (for example
+// "M_01-02-003_rc1").
+bool IsShortVersionText(const std::string& text);
+bool IsLongVersionText(const std::string& text);
+
+// True when the text has at most `maximum` characters, each a printable,
+// non-blank 7-bit character; a null text is a broken invariant.
+bool IsVisibleAsciiText(const char* text, std::size_t maximum);
+
 std::uint8_t ParseInt64Text(std::uint64_t flags, std::string_view text, std::int64_t& value);
 std::uint8_t ParseUInt64Text(std::uint64_t flags, std::string_view text, std::uint64_t& value);
 inline std::uint8_t ParseInt64Text(std::uint64_t flags, const char* text, std::int64_t& value)

@@ -1,0 +1,425 @@
+#include "Safety/CSafeMotionMonitor.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "AssertException.h"
+#include "CCharBuf.h"
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CDebugVariable.h"
+#include "CFpgaCyclicDouble.h"
+#include "CFpgaSafetyUart.h"
+#include "CFunctionList.h"
+#include "Log.h"
+#include "ProcessorPins.h"
+#include "Safety/BigEndian.h"
+#include "Safety/CSmmSimulation.h"
+#include "Utilities.h"
+
+namespace Safety {
+
+namespace {
+
+constexpr std::uint32_t LINK_CYCLIC = CDataLinkLayer::Cyclic;
+constexpr std::uint32_t LINK_RESTORE = CDataLinkLayer::Restore;
+constexpr std::uint8_t REQUEST_REBOOT = 15;
+constexpr std::size_t RESTART_LOOP_LIMIT = 100000;
+
+// Copies a text into a zero-terminated buffer of `size` characters.
+template <std::size_t N>
+void CopyText(std::array<char, N>& target, const char* text, std::size_t size)
+{
+    target.fill('\0');
+    if (text != nullptr) {
+        std::memcpy(target.data(), text, strnlen(text, std::min(size, N - 1)));
+    }
+}
+
+}  // namespace
+
+CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandList& list,
+                                       const SafetyAxisContext& context, const Settings& settings)
+    : CSafetyDevice(CARD_SAFE_MOTION_MONITOR, values.axis_count),
+      m_drive_parameters(values.axis_count, settings),
+      m_command_list(&list),
+      m_axis_context(context),
+      m_drive_serial(values.drive_serial),
+      m_pair_flag(values.pair_flag),
+      m_input_mode(values.input_mode),
+      m_brake_count(values.brake_count),
+      m_fpga_cyclic(values.fpga_cyclic),
+      m_uart_tester(&list, values.fsoe_uart, values.axis_count)
+{
+    VRX_ASSERT_AT(values.axis_count <= 2, SOURCE_PATH, 83);
+    VRX_ASSERT_AT(values.brake_count <= 2, SOURCE_PATH, 84);
+    CDebugVariable::Register(DEBUG_CLASS, "m_invalidate_cache", &m_invalidate_cache, CDebugVariable::TYPE_U8);
+    CDebugVariable::Register(DEBUG_CLASS, "apply_current", m_apply_current.data(), CDebugVariable::TYPE_U8);
+    m_input_pins = {values.input_pins[0], values.input_pins[1]};
+    m_current_scale = {values.current_scale[0], values.current_scale[1]};
+
+    m_drive_parameters.SetSafetyOptionCode(values.safety_option);
+    m_drive_parameters.SetAxisCount(values.axis_count);
+    m_drive_parameters.SetSerialNumber(values.drive_serial.c_str());
+
+    m_cyclic_handler = std::make_unique<CCyclicDataHandler>(m_drive_parameters, m_cyclic_data, m_drive_values);
+    m_parameter_handler = std::make_unique<CSafetyParametersDataHandler>();
+    m_firmware_handler = std::make_unique<CFirmwareUpdateDataHandler>();
+    m_image_writer = std::make_unique<CSafetyImageWriter>();
+    m_image_reader = std::make_unique<CSafetyImageReader>();
+    m_link = std::make_unique<CDataLinkLayer>(values.uart, m_cyclic_handler.get(), m_parameter_handler.get(),
+                                              m_firmware_handler.get(), &m_drive_parameters);
+
+    // On every link failure the module's image returns to "state unknown".
+    m_failure_observer = std::make_unique<CDataLinkLayer::FailureNotifier::CCustomisedObserverStdFunction>(
+        [this](unsigned int) {
+            m_cyclic_data[0] = 0xFF;
+            m_cyclic_data[1] = 0xC0;
+            m_cyclic_data[2] = 0x40;
+            std::fill(m_cyclic_data.begin() + 3, m_cyclic_data.begin() + 33, 0);
+        });
+    (void)m_link->GetFailureNotifier().AppendObserver(m_failure_observer.get());
+    m_parameter_handler->SetSafeIdObserver(
+        [this](std::uint8_t code, std::uint8_t safe_id) { OnSafeIdNotification(code, safe_id); });
+
+    m_parameter_cache[VALUE_PARAMETER_CRC] = CParameterCache{VALUE_TYPE_ARRAY, 5, false, {}};
+    m_parameter_cache[VALUE_FIRMWARE_VERSION] = CParameterCache{VALUE_TYPE_U16, 2, false, {}};
+    m_parameter_cache[VALUE_HARDWARE_REVISION] = CParameterCache{VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE, false, {}};
+
+    for (std::uint16_t feedback = 1; feedback <= 3; ++feedback) {
+        m_feedback_reset[feedback - 1U] = std::make_unique<FeedbackResetFunction>(*this, feedback, &list);
+        m_feedback_reset_table[feedback] = m_feedback_reset[feedback - 1U].get();
+    }
+    CopyText(m_drive_firmware_version, values.drive_firmware_version.c_str(), DRIVE_VERSION_SIZE);
+    m_firmware_version.fill('\0');
+
+    // The safe stops: SS1_1..SS1_3, SS2_1 and SS2_2 of axis 1, then of axis 2.
+    std::size_t index = 0;
+    for (std::uint16_t axis = 1; axis <= 2; ++axis) {
+        m_timed_conditions[index++] = CSafeStop(0x208, axis, 1, CSafeStop::KIND_SS1);
+        m_timed_conditions[index++] = CSafeStop(0x210, axis, 2, CSafeStop::KIND_SS1);
+        m_timed_conditions[index++] = CSafeStop(0x220, axis, 3, CSafeStop::KIND_SS1);
+        m_timed_conditions[index++] = CSafeStop(0x240, axis, 1, CSafeStop::KIND_SS2);
+        m_timed_conditions[index++] = CSafeStop(0x280, axis, 2, CSafeStop::KIND_SS2);
+    }
+}
+
+CSafeMotionMonitor::~CSafeMotionMonitor()
+{
+    if (m_link) {
+        m_link->GetFailureNotifier().RemoveObserver(m_failure_observer.get());
+    }
+}
+
+void CSafeMotionMonitor::ReplaceCyclicHandler(std::unique_ptr<CCyclicDataHandler> handler)
+{
+    m_link->SetHandlers(handler.get(), m_parameter_handler.get(), m_firmware_handler.get());
+    m_cyclic_handler = std::move(handler);
+    m_link->SetState(m_link->GetState());
+}
+
+void CSafeMotionMonitor::ReplaceParameterHandler(std::unique_ptr<CSafetyParametersDataHandler> handler)
+{
+    handler->SetSafeIdObserver(
+        [this](std::uint8_t code, std::uint8_t safe_id) { OnSafeIdNotification(code, safe_id); });
+    m_link->SetHandlers(m_cyclic_handler.get(), handler.get(), m_firmware_handler.get());
+    m_parameter_handler = std::move(handler);
+    m_link->SetState(m_link->GetState());
+}
+
+// ---- identity and version ----
+
+void CSafeMotionMonitor::SetFirmwareVersionText(const char* text)
+{
+    m_drive_parameters.SetVersionText(text);
+    CopyText(m_firmware_version, text, VERSION_TEXT_SIZE);
+}
+
+void CSafeMotionMonitor::ReadFirmwareVersion()
+{
+    const auto& text = m_drive_parameters.GetVersionText();
+    if (text[0] != '\0') {
+        CopyText(m_firmware_version, text.data(), VERSION_TEXT_SIZE);
+        return;
+    }
+    std::uint16_t version = 0;
+    (void)ReadValue(VALUE_FIRMWARE_VERSION, &version, VALUE_TYPE_U16, sizeof(version));
+    char buffer[32] = {};
+    std::snprintf(buffer, sizeof(buffer), "%u.%02u", static_cast<unsigned>(version >> 8),
+                  static_cast<unsigned>(version & 0xFFU));
+    CopyText(m_firmware_version, buffer, VERSION_TEXT_SIZE);
+}
+
+void CSafeMotionMonitor::UpdateFirmwareGeneration()
+{
+    const auto& raw = m_drive_parameters.GetVersionText();
+    const std::string text(raw.data(), strnlen(raw.data(), raw.size()));
+    // "X_MM-mm-bbb": module firmware 1.20 and later is the second generation.
+    m_firmware_generation = 1;
+    if (IsLongVersionText(text)) {
+        const int major = std::stoi(text.substr(2, 2));
+        const int minor = std::stoi(text.substr(5, 2));
+        m_firmware_generation = (major > 1 || (major == 1 && minor >= 20)) ? 2 : 1;
+    }
+}
+
+std::uint8_t CSafeMotionMonitor::GetSafetyOption() { return m_drive_parameters.GetSafetyOptionCode(); }
+
+std::uint16_t CSafeMotionMonitor::ReadSafeId(std::uint8_t& safe_id)
+{
+    std::uint8_t bytes[5] = {};
+    const std::uint16_t status = ReadValue(VALUE_PARAMETER_CRC, bytes, VALUE_TYPE_ARRAY, sizeof(bytes));
+    safe_id = status == 0 ? bytes[4] : 0;
+    return status;
+}
+
+void CSafeMotionMonitor::CheckSafeIdSwitch()
+{
+    const std::uint8_t state = m_cyclic_data[0];
+    if (state == 1 || state == 2 || state == 9) {
+        m_safe_id_switch_differs = false;
+        return;
+    }
+    std::uint8_t switch_value = 0;
+    std::uint8_t safe_id = 0;
+    if (ReadByteValue(VALUE_SAFE_ID_SWITCH, switch_value) != 0 || ReadSafeId(safe_id) != 0) {
+        return;
+    }
+    m_safe_id_switch_differs = switch_value != safe_id;
+}
+
+std::uint16_t CSafeMotionMonitor::GetStateSafeIdCrc(std::uint8_t& state, std::uint8_t& safe_id, std::uint32_t& crc)
+{
+    std::uint8_t bytes[5] = {};
+    const std::uint16_t status = ReadValue(VALUE_PARAMETER_CRC, bytes, VALUE_TYPE_ARRAY, sizeof(bytes));
+    if (status == 0) {
+        state = m_cyclic_data[0];
+        safe_id = bytes[4];
+        crc = ReadU32(bytes);
+    }
+    return status;
+}
+
+void CSafeMotionMonitor::OnSafeIdNotification(std::uint8_t code, std::uint8_t safe_id)
+{
+    switch (code) {
+    case CSafetyParametersDataHandler::SAFE_ID_CONFIRMED:
+        m_safe_id_status = 2;
+        return;
+    case CSafetyParametersDataHandler::SAFE_ID_CHANGED:
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "SafeID: %d (changed)", static_cast<int>(safe_id));
+        break;
+    case CSafetyParametersDataHandler::SAFE_ID_INVALID:
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "SafeID: %d (invalid)", static_cast<int>(safe_id));
+        break;
+    default:
+        VRX_FAIL_AT(SOURCE_PATH, 1502);
+    }
+    m_safe_id = safe_id;
+    m_safe_id_status = 3;
+}
+
+std::uint16_t CSafeMotionMonitor::GetHardwareRevision(std::string& text)
+{
+    char buffer[HARDWARE_REVISION_SIZE + 1] = {};
+    const std::uint16_t status =
+        ReadValue(VALUE_HARDWARE_REVISION, buffer, VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE);
+    std::memcpy(m_hardware_revision.data(), buffer, HARDWARE_REVISION_SIZE);
+    text.assign(buffer, strnlen(buffer, HARDWARE_REVISION_SIZE));
+    return status;
+}
+
+std::uint32_t CSafeMotionMonitor::GetErrorInstance(std::uint16_t& status)
+{
+    std::uint32_t value = 0;
+    status = ReadValue(VALUE_ERROR_INSTANCE, &value, VALUE_TYPE_U32, sizeof(value));
+    if (status != 0 || value == 100 || value == 0xFFFFFFFFU) {
+        return 0;
+    }
+    return value + 1U;
+}
+
+bool CSafeMotionMonitor::HasErrorInstance()
+{
+    std::uint16_t status = 0;
+    return GetErrorInstance(status) != 0;
+}
+
+std::uint16_t CSafeMotionMonitor::ReadValue(std::uint16_t number, void* buffer, std::uint8_t type,
+                                            std::uint8_t length)
+{
+    return ReadValueFromModule(number, buffer, type, length);
+}
+
+std::uint16_t CSafeMotionMonitor::ReadValueFromModule(std::uint16_t number, void* buffer, std::uint8_t type,
+                                                      std::uint8_t length)
+{
+    if (m_link->m_simulation == nullptr || buffer == nullptr) {
+        return STATUS_NOT_READABLE;
+    }
+    CParameterEntry* entry = nullptr;
+    const EStatus status = m_link->m_simulation->GetSmmParameters().GetEntry(number, entry);
+    if (status != STATUS_SUCCESS || entry == nullptr) {
+        return static_cast<std::uint16_t>(status != STATUS_SUCCESS ? status : CParameters::STATUS_NOT_FOUND);
+    }
+    if (entry->GetType() != type) {
+        return STATUS_WRONG_TYPE;
+    }
+    if (entry->GetSize() != length) {
+        return STATUS_WRONG_LENGTH;
+    }
+    std::uint8_t wire[256] = {};
+    entry->Serialize(wire);
+    switch (type) {
+    case VALUE_TYPE_U16: {
+        const std::uint16_t v = ReadU16(wire);
+        std::memcpy(buffer, &v, sizeof(v));
+        break;
+    }
+    case VALUE_TYPE_U32:
+    case VALUE_TYPE_S32: {
+        const std::uint32_t v = ReadU32(wire);
+        std::memcpy(buffer, &v, sizeof(v));
+        break;
+    }
+    default:
+        std::memcpy(buffer, wire, length);
+        break;
+    }
+    return 0;
+}
+
+std::uint16_t CSafeMotionMonitor::ReadByteValue(std::uint16_t number, std::uint8_t& value)
+{
+    value = 0;
+    return ReadValue(number, &value, VALUE_TYPE_U8, 1);
+}
+
+bool CSafeMotionMonitor::IsSinDualEnabled(std::uint16_t instance)
+{
+    std::uint8_t value = 0;
+    return ReadByteValue(static_cast<std::uint16_t>(0x305C + 256U * instance), value) == 0 && value != 0;
+}
+
+bool CSafeMotionMonitor::IsSoutDualEnabled(std::uint16_t instance)
+{
+    std::uint8_t value = 0;
+    return ReadByteValue(static_cast<std::uint16_t>(0x3059 + 256U * instance), value) == 0 && value != 0;
+}
+
+void CSafeMotionMonitor::AttachSmmSimulation(CSmmSimulation& simulation) { m_link->m_simulation = &simulation; }
+
+void CSafeMotionMonitor::SetUart(CFpgaSafetyUart& uart) { m_link->SetUart(&uart); }
+
+void CSafeMotionMonitor::SampleTime()
+{
+    CCommand* runtime = FindCommand(ID_RUNTIME, 1);
+    std::uint64_t value = 0;
+    if (runtime != nullptr && runtime->ReadDirect(value) == STATUS_SUCCESS) {
+        m_drive_parameters.SetRunTime(static_cast<std::uint32_t>(value));
+    }
+}
+
+void CSafeMotionMonitor::RegisterPeriodicFunctions(CFunctionList& list)
+{
+    list.Add(std::make_unique<CFunction<CSafeMotionMonitor>>(*this, &CSafeMotionMonitor::CheckSafeIdSwitch));
+}
+
+bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
+{
+    // Each loop tests the state before a cycle: a state that is set already
+    // needs no cycle (and a cycle could leave it again). The bound keeps a
+    // module that never answers from holding the start.
+    m_link->SetState(LINK_CYCLIC);
+    for (std::size_t i = 0; m_link->GetState() != LINK_CYCLIC && i < RESTART_LOOP_LIMIT; ++i) {
+        m_link->RunCycle();
+    }
+    UpdateFirmwareGeneration();
+    CreateFunctionGraphs(*m_command_list);
+    const std::uint8_t reboot = REQUEST_REBOOT;
+    (void)m_cyclic_handler->Request(&reboot, 1, nullptr, 0);
+    m_link->RunCycle();
+    m_link->Fail(false, 1);
+    m_link->SetState(LINK_RESTORE);
+    for (std::size_t i = 0; m_link->GetState() != LINK_RESTORE && i < RESTART_LOOP_LIMIT; ++i) {
+        m_link->RunCycle();
+    }
+    m_safety_thread = std::make_unique<CSafetyThread>();
+    m_brake_test = std::make_unique<CSafeBrakeTest>(m_axis_count, *this);
+    // The log reader is bound to the card and its thread; its timer belongs
+    // to the thread's worker, which this drive does not run.
+    return true;
+}
+
+EStatus CSafeMotionMonitor::PrintInfo(CCharBuf& output)
+{
+    output << "\r\n";
+    output << "Safety\r\n";
+    output << "Safety type           : Safe Motion Monitor\r\n";
+    char assembly[ASSEMBLY_NUMBER_SIZE + 1] = {};
+    if (ReadValue(VALUE_ASSEMBLY_NUMBER, assembly, VALUE_TYPE_TEXT, ASSEMBLY_NUMBER_SIZE) == 0) {
+        output << "Safety assembly number: " << assembly << "\r\n";
+    }
+    char serial[SERIAL_NUMBER_SIZE + 1] = {};
+    if (ReadValue(VALUE_SERIAL_NUMBER, serial, VALUE_TYPE_TEXT, SERIAL_NUMBER_SIZE) == 0) {
+        output << "Safety serial         : " << serial << "\r\n";
+    }
+    std::string revision;
+    if (GetHardwareRevision(revision) == 0) {
+        output << "Safety hw revision    : " << revision << "\r\n";
+    }
+    output << "Safety version        : " << m_firmware_version.data() << "\r\n";
+    return STATUS_SUCCESS;
+}
+
+// ---- helpers ----
+
+CCommand* CSafeMotionMonitor::FindCommand(std::uint16_t id, std::uint16_t instance) const
+{
+    const CExpected<CCommand*> found = m_command_list->GetCommand(id, instance);
+    return found.HasValue() ? found.Value() : nullptr;
+}
+
+bool CSafeMotionMonitor::ReadKeyword(const char* name, std::uint16_t instance, std::uint64_t& value) const
+{
+    value = 0;
+    const CExpected<CCommand*> found = m_command_list->FindInstance(name, instance);
+    return found.HasValue() && found.Value() != nullptr && found.Value()->ReadDirect(value) == STATUS_SUCCESS;
+}
+
+bool CSafeMotionMonitor::IsAnyAxisActive()
+{
+    for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
+        std::uint64_t active = 0;
+        if (ReadKeyword("AXIS#.ACTIVE", axis, active) && active == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSafeMotionMonitor::LinkIsCyclic() const { return m_link->GetState() == LINK_CYCLIC; }
+
+bool CSafeMotionMonitor::PostMessage(std::uint32_t message)
+{
+    if (!m_safety_thread) {
+        return false;
+    }
+    switch (message) {
+    case MESSAGE_BRAKE:
+    case MESSAGE_REFRESH_CACHE:
+    case MESSAGE_READ_LOG:
+    case MESSAGE_12:
+        if (!LinkIsCyclic()) {
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    return m_safety_thread->Post(message);
+}
+
+}  // namespace Safety
