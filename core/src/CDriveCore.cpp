@@ -124,6 +124,7 @@ void CDriveCore::BuildSystemObjects()
             delete observer;
         }
     }
+    InitializeEEO();
     InitializeCapture();
 
     // The power-stage supervision, once the axes exist.
@@ -264,6 +265,33 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     return true;
 }
 
+void CDriveCore::InitializeEEO()
+{
+    m_eeo.CreateChannels(GetHwInterface(), m_axis_manager, m_feedback_manager);
+    // Runs on the thread that changes a feedback's parameters.
+    for (const auto& feedback : m_feedback_channels) {
+        auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(
+            [this](std::uint64_t mask) { m_eeo.OnFeedbackChange(mask); });
+        if (!feedback->GetUserParameters().AttachObserver(observer)) {
+            delete observer;
+        }
+    }
+    if (m_eeo.GetCount() == 0) {
+        return;
+    }
+    for (const auto& feedback : m_feedback_channels) {
+        if (feedback->GetNumber() >= 1 && feedback->GetNumber() <= 5) {
+            EEO::PositionSources()[feedback->GetNumber()] = feedback->GetPositionAddress();
+        }
+    }
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        (void)EEO::RegisterAxisSources(axis.GetPosition().pl_feedback_position, axis.GetAxisPositionAddress(),
+                                       number);
+    }
+    m_supervision.SetEeoFaultCheck([this](std::uint16_t axis_id) { return m_eeo.IsAxisFaulted(axis_id); });
+}
+
 void CDriveCore::InitializeCapture()
 {
     CHwInterface& hw = GetHwInterface();
@@ -312,6 +340,9 @@ void CDriveCore::RegisterCommands()
     m_feedback_manager.RegisterCommands(GetCommandList());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
     m_io_connection.RegisterCommands(GetCommandList());
+    for (const auto& [id, channel] : m_eeo.GetChannels()) {
+        channel->RegisterCommands(GetCommandList());
+    }
     m_compare.RegisterCommands(GetCommandList());
     // The compare channel count (0, 1 or 2), without a name.
     GetCommandList().RegisterCommand(new CReadOnlyCommand<std::uint8_t>(

@@ -19,6 +19,7 @@
 #include "CSupervisedAxes.h"
 #include "CSupervision.h"
 #include "Compare/CCompare.h"
+#include "EEO/CEEO.h"
 #include "CTessaformDrive.h"
 
 class TfLoader;
@@ -62,6 +63,7 @@ public:
     CCaptureChannel* GetCaptureChannel(std::uint8_t number) { return m_capture.GetChannel(number); }
     CCapture& GetCapture() { return m_capture; }
     CCompare& GetCompare() { return m_compare; }
+    EEO::CEEO& GetEeo() { return m_eeo; }
 
 private:
     static constexpr std::uint16_t ID_FAULTS = 303;
@@ -76,6 +78,9 @@ private:
     // the fieldbus; with channels, the source list, the trigger codes and
     // source 1 on every channel.
     void InitializeCapture();
+    // The encoder-output channels, their reconfiguration on feedback
+    // changes, the position sources they may follow and the axes' fault test.
+    void InitializeEEO();
     // Builds the model loader and loads the block models from flash; false
     // when the action-table model is missing or fails.
     bool LoadModel(std::uint8_t factory_models);
@@ -93,6 +98,9 @@ private:
     // The axes as the supervision walks them.
     std::unique_ptr<CSupervisedAxes> m_supervised_axes;
     CCompare m_compare{&m_axis_manager};
+    // The emulated encoder outputs; their channels follow the positions of
+    // the feedbacks and axes.
+    EEO::CEEO m_eeo;
     CFeedbackManager m_feedback_manager;
     // The drive's capture channels; the axes' motion task tables hold them,
     // so they outlive the axes.
