@@ -11,13 +11,21 @@
 #include "Feedback/FeedbackType.h"
 #include "CCommandList.h"
 #include "CFpgaFeedback.h"
+#include "CFpgaCyclicFake.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
+#include "CReadOnlyCommand.h"
 #include "DriveOperational.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "Log.h"
 #include "TfLoader.h"
+
+namespace {
+// The board type of the central power supply, which has no capture channels.
+constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+}  // namespace
 
 CDriveCore::CDriveCore() = default;
 
@@ -88,9 +96,6 @@ void CDriveCore::BuildSystemObjects()
         if (CFieldbus* fieldbus = GetFieldbus()) {
             axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnFault);
         }
-        axis.GetMotion().GetMotionTask().SetCaptureChannels(m_capture_channels[0].get(), m_capture_channels[1].get());
-        // Each axis's homing captures its index pulse on the channel of its number.
-        axis.GetMotion().GetHoming().SetCaptureChannel(GetCaptureChannel(number));
         axis.SetSupervision(&m_supervision);
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)
@@ -112,7 +117,21 @@ void CDriveCore::BuildSystemObjects()
     }
     m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
     m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
+    // The compare channels, once the feedbacks and axes exist; a feedback's
+    // reconfiguration re-applies their sources (runs on the thread that
+    // changes the feedback's parameters).
+    m_compare.Initialize(hw.GetGeneralPurposeFake(), &hw.GetCyclic(), hw.GetSystemInfo().GetCompareCount(),
+                         m_feedback_manager);
     m_feedback_manager.SetCompare(&m_compare);
+    for (const auto& feedback : m_feedback_channels) {
+        auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(
+            [this](std::uint64_t mask) { m_compare.OnFeedbackChanged(mask); });
+        if (!feedback->GetUserParameters().AttachObserver(observer)) {
+            delete observer;
+        }
+    }
+    InitializeEEO();
+    InitializeCapture();
 
     // The power-stage supervision, once the axes exist.
     m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
@@ -262,6 +281,71 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     return true;
 }
 
+void CDriveCore::InitializeEEO()
+{
+    m_eeo.CreateChannels(GetHwInterface(), m_axis_manager, m_feedback_manager);
+    // Runs on the thread that changes a feedback's parameters.
+    for (const auto& feedback : m_feedback_channels) {
+        auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(
+            [this](std::uint64_t mask) { m_eeo.OnFeedbackChange(mask); });
+        if (!feedback->GetUserParameters().AttachObserver(observer)) {
+            delete observer;
+        }
+    }
+    if (m_eeo.GetCount() == 0) {
+        return;
+    }
+    for (const auto& feedback : m_feedback_channels) {
+        if (feedback->GetNumber() >= 1 && feedback->GetNumber() <= 5) {
+            EEO::PositionSources()[feedback->GetNumber()] = feedback->GetPositionAddress();
+        }
+    }
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        (void)EEO::RegisterAxisSources(axis.GetPosition().pl_feedback_position, axis.GetAxisPositionAddress(),
+                                       number);
+    }
+    m_supervision.SetEeoFaultCheck([this](std::uint16_t axis_id) { return m_eeo.IsAxisFaulted(axis_id); });
+}
+
+void CDriveCore::InitializeCapture()
+{
+    CHwInterface& hw = GetHwInterface();
+    CSystemInfo& info = hw.GetSystemInfo();
+    const std::uint8_t count = info.GetControlFactoryParams().GetBoardType() == BOARD_TYPE_CENTRAL_POWER_SUPPLY
+                                   ? 0
+                                   : info.GetControlFpgaParams().GetCaptureCount();
+    m_capture.Initialize(hw.GetCaptureWindow(), &hw.GetCyclic(), m_feedback_manager, m_axis_manager, count);
+    // A board with fewer channels than 2 + the axis count hands none for the
+    // missing ones.
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        axis.GetMotion().GetMotionTask().SetCaptureChannels(m_capture.GetChannel(1), m_capture.GetChannel(2));
+        axis.GetMotion().GetHoming().SetCaptureChannel(m_capture.GetChannel(number + 2U));
+    }
+    m_feedback_manager.SetCapture(&m_capture);
+    if (m_capture.GetCount() != 0) {
+        std::vector<std::uint8_t>& sources = CCaptureChannel::PositionSources();
+        sources = m_feedback_manager.GetFeedbackIds(false);
+        for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+            sources.push_back(static_cast<std::uint8_t>(CCaptureChannel::SOURCE_AXIS_BASE + number));
+        }
+        // A feedback's new type may move the channels' sources to or from the
+        // smart feedback adapter; runs on the thread that identifies.
+        for (const auto& feedback : m_feedback_channels) {
+            feedback->AddIdentificationObserver([this](CId, std::int16_t) { m_capture.ReapplySources(); });
+        }
+        CCaptureChannel::BuildTriggerCodeTable(info.GetControlFactoryParams(), info.IsConnectorUsed(23),
+                                               m_axis_manager.GetAxisCount());
+        for (std::uint8_t number = 1; number <= m_capture.GetCount(); ++number) {
+            (void)m_capture.GetChannel(number)->SetSource(1);
+        }
+    }
+    if (CFieldbus* fieldbus = GetFieldbus()) {
+        fieldbus->SetCapture(&m_capture);
+    }
+}
+
 void CDriveCore::RegisterCommands()
 {
     CCore::RegisterCommands();
@@ -272,6 +356,14 @@ void CDriveCore::RegisterCommands()
     m_feedback_manager.RegisterCommands(GetCommandList());
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
     m_io_connection.RegisterCommands(GetCommandList());
+    for (const auto& [id, channel] : m_eeo.GetChannels()) {
+        channel->RegisterCommands(GetCommandList());
+    }
+    m_compare.RegisterCommands(GetCommandList());
+    // The compare channel count (0, 1 or 2), without a name.
+    GetCommandList().RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
+        ID_COMPARE_COUNT, "", 1, 0, 0, 0, 1, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_compare.GetCountCell())));
+    m_capture.RegisterCommands(GetCommandList());
 }
 
 // DRV.FAULTS and DRV.WARNINGS: every axis's faults or warnings with the axis

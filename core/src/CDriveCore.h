@@ -10,7 +10,7 @@
 
 #include "CAxisManager.h"
 #include "CBrakes.h"
-#include "CCaptureChannel.h"
+#include "Capture/CCapture.h"
 #include "CCore.h"
 #include "CFeedbackManager.h"
 #include "CIoConnection.h"
@@ -19,6 +19,7 @@
 #include "CSupervisedAxes.h"
 #include "CSupervision.h"
 #include "Compare/CCompare.h"
+#include "EEO/CEEO.h"
 #include "CTessaformDrive.h"
 
 class TfLoader;
@@ -58,19 +59,28 @@ public:
     CTessaformDrive& GetTessaformDrive() { return m_tessaform; }
     CFeedbackManager& GetFeedbackManager() { return m_feedback_manager; }
     CBrakes& GetBrakes() { return m_brakes; }
-    // Capture channel 1 or 2 (nullptr for any other number).
-    CCaptureChannel* GetCaptureChannel(std::uint8_t number)
-    {
-        return number == 1 || number == 2 ? m_capture_channels[number - 1U].get() : nullptr;
-    }
+    // Capture channel 1..count (nullptr for any other number).
+    CCaptureChannel* GetCaptureChannel(std::uint8_t number) { return m_capture.GetChannel(number); }
+    CCapture& GetCapture() { return m_capture; }
+    CCompare& GetCompare() { return m_compare; }
+    EEO::CEEO& GetEeo() { return m_eeo; }
 
 private:
     static constexpr std::uint16_t ID_FAULTS = 303;
     static constexpr std::uint16_t ID_WARNINGS = 326;
+    static constexpr std::uint16_t ID_COMPARE_COUNT = 65;
     static constexpr const char* NO_FAULTS = "No faults active";
     static constexpr const char* NO_WARNINGS = "No warnings active";
 
     void RegisterFaultAndWarningCommands();
+    // The capture channels on the capture module, handed to the motion tasks
+    // (channels 1 and 2), the homings (axis + 2), the feedback manager and
+    // the fieldbus; with channels, the source list, the trigger codes and
+    // source 1 on every channel.
+    void InitializeCapture();
+    // The encoder-output channels, their reconfiguration on feedback
+    // changes, the position sources they may follow and the axes' fault test.
+    void InitializeEEO();
     // Builds the model loader and loads the block models from flash; false
     // when the action-table model is missing or fails.
     bool LoadModel(std::uint8_t factory_models);
@@ -87,12 +97,14 @@ private:
     std::uint16_t m_bus_voltage = 0;
     // The axes as the supervision walks them.
     std::unique_ptr<CSupervisedAxes> m_supervised_axes;
-    CCompare m_compare;
+    CCompare m_compare{&m_axis_manager};
+    // The emulated encoder outputs; their channels follow the positions of
+    // the feedbacks and axes.
+    EEO::CEEO m_eeo;
     CFeedbackManager m_feedback_manager;
     // The drive's capture channels; the axes' motion task tables hold them,
     // so they outlive the axes.
-    std::array<std::unique_ptr<CCaptureChannel>, 2> m_capture_channels{std::make_unique<CCaptureChannel>(1),
-                                                                        std::make_unique<CCaptureChannel>(2)};
+    CCapture m_capture;
     CAxisManager m_axis_manager;
     // The brake outputs point at the axes' brake controls: they go first.
     CBrakes m_brakes;

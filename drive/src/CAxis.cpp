@@ -1,5 +1,7 @@
 #include "CAxis.h"
 
+#include "Compare/CCompare.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>

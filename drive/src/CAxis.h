@@ -38,7 +38,6 @@
 #include "CUnits.h"
 #include "CWakeAndShake.h"
 #include "CWarningHandler.h"
-#include "Compare/CCompare.h"
 #include "CSupervision.h"
 #include "FeedbackResetNotifier.h"
 #include "EnumDescription.h"
@@ -52,6 +51,7 @@ class CFeedbackManager;
 class CHwInterface;
 class CService;
 class CTessaformDrive;
+class CCompare;
 class IPositionFeedback;
 
 enum class AxisNotification : std::uint8_t
@@ -449,6 +449,8 @@ public:
     // The cyclic position step: axis position, raw and modulo position.
     std::uint8_t UpdatePositionFeedback();
     std::int64_t GetAxisPosition() const { return m_axis_position; }
+    // The axis position as capture and compare channels follow it.
+    const std::int64_t* GetAxisPositionAddress() const { return &m_axis_position; }
     std::int64_t GetRawPosition() const { return raw_position_feedback; }
     std::int64_t GetModuloPosition() const { return m_s64_4kHz_modulo_position; }
     // Decides whether the axis counts as homed after a direction, homing-mode

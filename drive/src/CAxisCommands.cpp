@@ -6,6 +6,7 @@
 #include "AxisCommandClasses.h"
 #include "CActionCommand.h"
 #include "CAxis.h"
+#include "Compare/CCompare.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
 #include "CConvert.h"

@@ -3,6 +3,7 @@
 #include "CGantryControl.h"
 #include "CmdStatus.h"
 #include "CNullPositionFeedback.h"
+#include "Capture/CCapture.h"
 #include "Compare/CCompare.h"
 #include "IAxis.h"
 #include "IPositionFeedback.h"
@@ -177,6 +178,9 @@ EStatus CFeedbackManager::Connect(ESource source, std::uint16_t feedback_id, std
     case ESource::Gear: axis->SetGearFeedback(feedback); break;
     case ESource::Pl:
         axis->SetPlFeedback(feedback);
+        if (m_capture != nullptr) {
+            m_capture->OnPositionLoopFeedback(feedback_id, axis_id);
+        }
         if (m_compare != nullptr) {
             m_compare->RefreshSources(axis_id);
         }

@@ -16,6 +16,7 @@
 #include "FeedbackManagerContainer.h"
 
 class CAxisManager;
+class CCapture;
 class CCommandList;
 class CCompare;
 class CGantryControl;
@@ -35,6 +36,7 @@ public:
     CFeedbackManager& operator=(const CFeedbackManager&) = delete;
 
     void SetCompare(CCompare* compare) { m_compare = compare; }
+    void SetCapture(CCapture* capture) { m_capture = capture; }
     void SetGantryControl(CGantryControl* gantry) { m_gantry = gantry; }
 
     void RegisterAxis(IAxis& axis);
@@ -75,6 +77,7 @@ private:
     EStatus Connect(ESource source, std::uint16_t feedback_id, std::uint16_t axis_id);
 
     CCompare* m_compare = nullptr;
+    CCapture* m_capture = nullptr;
     CGantryControl* m_gantry = nullptr;
     FeedbackManagerContainer m_sources;
     std::array<IAxis*, CAPACITY> m_axes{};

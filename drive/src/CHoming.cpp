@@ -223,14 +223,14 @@ EStatus CHoming::ArmIndexCapture()
         return CmdStatus::UnknownFault;
     }
     CCaptureChannel& channel = *m_capture;
-    EStatus status = channel.Arm(false);
+    EStatus status = channel.SetArm(false);
     if (status != STATUS_SUCCESS) {
         return status;
     }
     channel.SetRearmMode(1);
-    status = channel.SetControlField4(1);
+    status = channel.SetEdge(1);
     if (status == STATUS_SUCCESS) {
-        status = channel.SetControlField2(0);
+        status = channel.SetPreMode(0);
     }
     if (status != STATUS_SUCCESS) {
         return status;
@@ -238,10 +238,10 @@ EStatus CHoming::ArmIndexCapture()
     status = channel.SetTrigger(m_axis_id == 1 ? CCaptureChannel::TRIGGER_AXIS1_ZPULSE
                                                : CCaptureChannel::TRIGGER_AXIS2_ZPULSE);
     if (status == STATUS_SUCCESS) {
-        status = channel.SetPositionSource(static_cast<std::uint8_t>(m_axis_id + 10));
+        status = channel.SetSource(static_cast<std::uint8_t>(m_axis_id + 10));
     }
     if (status == STATUS_SUCCESS) {
-        status = channel.Arm(true);
+        status = channel.SetArm(true);
     }
     if (status == STATUS_SUCCESS) {
         m_capture_armed = 1;
@@ -252,7 +252,7 @@ EStatus CHoming::ArmIndexCapture()
 void CHoming::DisarmIndexCapture()
 {
     if (m_capture != nullptr) {
-        (void)m_capture->Arm(false);
+        (void)m_capture->SetArm(false);
     }
     if (m_use_adapter != 0) {
         // A 16-bit write of 0x10 into the capture control register.

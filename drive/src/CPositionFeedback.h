@@ -80,6 +80,7 @@ public:
     CFeedbackUserParameters& GetUserParameters() { return m_user_parameters; }
     // "X" and the connector number and ".MODE".
     std::string GetConnectorModeKeyword() const;
+    std::uint8_t GetConnector() const { return m_connector; }
     // The multi-turn restore of the position initialisation: `position` is
     // the encoder's, `multiturn_bits` the device's multi-turn bit count. The
     // stored values are accepted when they differ from the encoder by at most

@@ -22,6 +22,7 @@
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
 #include "FakePositionFeedback.h"
+#include "Compare/CCompare.h"
 #include "IPositionFeedback.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"

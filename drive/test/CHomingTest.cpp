@@ -22,6 +22,10 @@ protected:
         m_homing.Move().acceleration = 44740;
         m_homing.Move().deceleration = 44740;
         m_homing.SetCaptureChannel(&m_channel);
+        // The board's index-pulse trigger and axis sources, as the drive
+        // core builds them.
+        CCaptureChannel::TriggerCode(CCaptureChannel::TRIGGER_AXIS1_ZPULSE) = CCaptureChannel::CODE_ZPULSE;
+        CCaptureChannel::PositionSources() = {1, 11};
     }
     CHoming::SParameters& Block() { return m_homing.GetOwnParameters(); }
     // Starts as the axis does: samples, the search target, the start.
@@ -157,11 +161,11 @@ TEST_F(HomingTest, IndexModeHomesAtTheCapturedPulse)
     // The channel is armed on the axis's index pulse and its own position.
     EXPECT_EQ(m_channel.GetControlWord() & CCaptureChannel::CONTROL_ARM, CCaptureChannel::CONTROL_ARM);
     EXPECT_EQ(m_channel.GetTrigger(), CCaptureChannel::TRIGGER_AXIS1_ZPULSE);
-    EXPECT_EQ(m_channel.GetPositionSource(), 11);
+    EXPECT_EQ(m_channel.GetSource(), 11);
     EXPECT_EQ(m_channel.GetRearmMode(), 1);
     ASSERT_TRUE(RunToEnd([&](int cycle) {
         if (cycle == 20) {
-            m_channel.SetState(1);
+            m_channel.GetData().captured = 1;  // the capture module latched the pulse
         }
     }));
     EXPECT_EQ(m_homing.GetStatusBits() & 0xEU, 0x6U);

@@ -1,63 +1,157 @@
-// A capture channel of the drive: latches a position on a trigger event.
-// It keeps the reservation by an axis, the enable state and the control word
-// (arm bit, re-arm mode, the two-bit fields, trigger code) as written to the
-// capture module; the capture module itself is not simulated, so the state
-// word reads 0 until a capture is reported through SetState.
+// One capture channel of the capture module: it latches the position of a
+// chosen position source when a chosen hardware event (an input edge, the X23
+// pin, an axis index pulse, a compare output) occurs. The channel programs its
+// 32-bit control register, keeps the user's trigger, preselect and source and
+// interpolates the captured position and time from the samples of its record.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
+#include "CCaptureChannelData.h"
 #include "EStatus.h"
+
+class CAxisManager;
+class CCommand;
+class CCommandList;
+class CControlFactoryParams;
+class CFeedbackManager;
+class CFpgaControlModule;
+class CUnits;
 
 class CCaptureChannel
 {
 public:
+    static constexpr const char* ASSERT_PATH = "CCaptureChannel";
     static constexpr EStatus STATUS_RESERVED = 285;
+    static constexpr EStatus STATUS_INVALID = 3;
     // The captured position of axis n is position source 10 + n.
     static constexpr std::uint8_t SOURCE_AXIS_BASE = 10;
 
-    explicit CCaptureChannel(std::uint8_t number) : m_number(number) {}
-
-    std::uint8_t GetNumber() const { return m_number; }
-    bool IsReserved() const { return m_reserved; }
-    // 285 when an axis holds the channel already; else reserves it for the
-    // axis, enables it and selects that axis's position as the captured one.
-    EStatus Reserve(std::uint16_t axis);
-    // Gives the channel free again (it stays enabled).
-    void Release();
-    bool IsEnabled() const { return m_enabled; }
-    std::uint8_t GetPositionSource() const { return m_position_source; }
-
-    // Trigger codes of the index pulses.
+    // Trigger values (keys of the trigger-code table).
+    static constexpr std::uint8_t TRIGGER_X23 = 33;
     static constexpr std::uint8_t TRIGGER_AXIS1_ZPULSE = 41;
     static constexpr std::uint8_t TRIGGER_AXIS2_ZPULSE = 42;
-    static constexpr std::uint16_t CONTROL_ARM = 0x1;
-    // Sets or clears the arm bit; arming a channel that was not armed clears
-    // its captured flag.
-    EStatus Arm(bool arm);
-    // 0 single shot, 1 continuous, 2 continuous with automatic re-arm (arms).
-    void SetRearmMode(std::uint8_t mode);
-    // The two-bit fields in bits 2-3 and 4-5 of the control word.
-    EStatus SetControlField2(std::uint8_t value);
-    EStatus SetControlField4(std::uint8_t value);
-    // 3 for a trigger code the board does not know.
-    EStatus SetTrigger(std::uint8_t trigger);
-    // 1 to 5 the feedbacks, 11 and 12 the axis positions; 3 for others.
+    static constexpr std::uint8_t TRIGGER_COMPARE1 = 51;
+    static constexpr std::uint8_t TRIGGER_COMPARE2 = 52;
+    // The FPGA code of the axis index pulses.
+    static constexpr std::uint8_t CODE_ZPULSE = 40;
+
+    // Control register fields.
+    static constexpr std::uint32_t CONTROL_ARM = 0x1;
+    static constexpr std::uint32_t PRE_MODE_SHIFT = 2;
+    static constexpr std::uint32_t EDGE_SHIFT = 4;
+    static constexpr std::uint32_t TRIGGER_SHIFT = 8;
+    static constexpr std::uint32_t PRE_EDGE_SHIFT = 16;
+    static constexpr std::uint32_t PRESELECT_SHIFT = 20;
+
+    // A channel on the capture module, bound to the drive's managers. Reads
+    // its control register into the image.
+    CCaptureChannel(std::uint16_t number, CFpgaControlModule* module, CAxisManager* axes,
+                    CFeedbackManager* feedbacks);
+    // A channel without module and managers (users of a channel tested on
+    // their own): it keeps its fields, and a position source is only checked
+    // for its value.
+    explicit CCaptureChannel(std::uint16_t number) : CCaptureChannel(number, nullptr, nullptr, nullptr) {}
+    virtual ~CCaptureChannel();
+    CCaptureChannel(const CCaptureChannel&) = delete;
+    CCaptureChannel& operator=(const CCaptureChannel&) = delete;
+
+    std::uint16_t GetNumber() const { return m_number; }
+
+    virtual std::uint8_t GetPreMode() const { return Field(PRE_MODE_SHIFT, 0x3); }
+    // The field setters write the control register; the keywords check ranges.
+    virtual EStatus SetPreMode(std::uint8_t value);
+    virtual std::uint8_t GetEdge() const { return Field(EDGE_SHIFT, 0x3); }
+    virtual EStatus SetEdge(std::uint8_t value);
+    std::uint8_t GetPreEdge() const { return Field(PRE_EDGE_SHIFT, 0x3); }
+    EStatus SetPreEdge(std::uint8_t value);
+    virtual std::uint8_t GetTrigger() const { return m_trigger; }
+    // 3 when the trigger has no code on this board; the value is kept only
+    // after a successful register write.
+    virtual EStatus SetTrigger(std::uint8_t trigger);
+    std::uint8_t GetPreselect() const { return m_preselect; }
+    EStatus SetPreselect(std::uint8_t trigger);
+    virtual std::uint8_t GetSource() const { return m_source; }
+    // 0 when unchanged; 3 when the value is not in the position-source list.
+    virtual EStatus SetSource(std::uint8_t source);
+    // Points the record (and CAP#.P's units) at source 1-5 or 11-12; 3 for others.
     EStatus SetPositionSource(std::uint8_t source);
-    std::uint16_t GetState() const { return m_state; }
-    void SetState(std::uint16_t state) { m_state = state; }
-    std::uint16_t GetControlWord() const { return m_control; }
-    std::uint8_t GetRearmMode() const { return m_rearm_mode; }
-    std::uint8_t GetTrigger() const { return m_trigger; }
+    virtual bool IsArmed() const { return m_data->armed != 0; }
+    // Arming a disarmed channel clears its captured flag; the armed flag is
+    // stored before the register write.
+    virtual EStatus SetArm(bool arm);
+    virtual std::uint16_t GetCount() const { return m_data->count; }
+    virtual std::uint8_t GetRearmMode() const { return m_data->rearm_mode; }
+    // 0 single shot, 1 continuous, 2 continuous with automatic re-arm (arms).
+    virtual void SetRearmMode(std::uint8_t mode);
+    // 1 while a capture is flagged, else 0.
+    virtual std::uint16_t GetState() const { return m_data->captured != 0 ? 1 : 0; }
+    // The captured position in counts of the source, interpolated between the
+    // two latest samples; 0 while both sample times are equal.
+    virtual std::int64_t GetPosition() const;
+    // The event time in nanoseconds (40 ns per FPGA tick).
+    std::uint64_t GetCaptureTime() const;
+    // The fieldbus time of the event; 0 while both sample times are equal.
+    std::uint64_t InterpolateCaptureFieldbusTime() const;
+    // 285 when reserved already; else reserves the channel for the axis:
+    // continuous re-arm instead of single shot, the axis position as source,
+    // CAP#.SOURCE read-only and not saved.
+    virtual EStatus Reserve(std::uint16_t axis);
+    // Undoes the reservation's restriction of CAP#.SOURCE.
+    virtual void Release();
+    virtual bool IsReserved() const { return m_reserved; }
+    // Set by the first reservation.
+    bool IsEnabled() const { return m_enabled; }
+    bool IsSfaSource() const { return m_data->sfa_source != 0; }
+    std::uint32_t GetControlWord() const { return m_data->control; }
+    CCaptureChannelData& GetData() { return *m_data; }
+    // Rewrites the trigger fields from the trigger-code table (after the axis
+    // index-pulse codes changed).
+    EStatus RefreshTriggerCodes();
+
+    // The CAP#.* keywords of the channel. Runs on main at start-up.
+    void RegisterCommands(CCommandList& list);
+
+    // ---- the shared tables of all channels ----
+    // Trigger value -> FPGA code, from the board description: inputs 1-12 and
+    // DIOs 1-6 (21-26) by their bit offsets, X23 on its connector's third
+    // DIO, the index pulses of the axes, the compare outputs.
+    static void BuildTriggerCodeTable(const CControlFactoryParams& board, bool x23_present, std::uint8_t axis_count);
+    // The code of a trigger; a missing trigger is added with code 0.
+    static std::uint8_t& TriggerCode(std::uint8_t trigger);
+    static const std::map<std::uint8_t, std::uint8_t>& GetTriggerCodes() { return s_trigger_codes; }
+    static std::vector<std::uint8_t>& PositionSources() { return s_position_sources; }
 
 private:
-    std::uint8_t m_number;
+    class CapxPCommand;
+
+    std::uint8_t Field(std::uint32_t shift, std::uint32_t mask) const
+    {
+        return static_cast<std::uint8_t>((m_data->control >> shift) & mask);
+    }
+    EStatus WriteField(std::uint32_t shift, std::uint32_t mask, std::uint32_t value);
+    EStatus WriteControl();
+    bool HasZPulseConflict(std::uint8_t trigger) const;
+
+    static std::map<std::uint8_t, std::uint8_t> s_trigger_codes;
+    static std::vector<std::uint8_t> s_position_sources;
+
+    // Shared by reference with the cyclic update and the capture data table.
+    std::unique_ptr<CCaptureChannelData> m_data;
+    CAxisManager* m_axes = nullptr;
+    CFeedbackManager* m_feedbacks = nullptr;
+    CCommand* m_rearm_command = nullptr;
+    CCommand* m_source_command = nullptr;
+    CCommand* m_position_command = nullptr;
+    // The units CAP#.P converts with (null: no conversion possible).
+    const CUnits* m_units = nullptr;
+    std::uint8_t m_trigger = 1;
+    std::uint8_t m_preselect = 2;
+    std::uint8_t m_source = 0;
     bool m_reserved = false;
     bool m_enabled = false;
-    std::uint8_t m_position_source = 0;
-    std::uint16_t m_control = 0;
-    std::uint8_t m_rearm_mode = 0;
-    std::uint8_t m_trigger = 0;
-    std::uint16_t m_state = 0;
-    bool m_captured = false;
+    std::uint16_t m_number;
 };

@@ -336,3 +336,9 @@ EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) co
     maximum = high;
     return STATUS_SUCCESS;
 }
+
+const CUnits& CUnits::GetDefault()
+{
+    static const CUnits units;
+    return units;
+}

@@ -49,6 +49,9 @@ public:
 
     CUnits();
     virtual ~CUnits() = default;
+    // The process's unit system with the default settings: the units of a
+    // source that has none of its own (the feedback channels).
+    static const CUnits& GetDefault();
     CUnits(const CUnits&) = delete;
     CUnits& operator=(const CUnits&) = delete;
 

@@ -10,6 +10,8 @@
 #include "CId.h"
 #include "CNotifier.h"
 
+class CCapture;
+
 class CFieldbus
 {
 public:
@@ -43,6 +45,10 @@ public:
         m_last_fault = number;
     }
     std::uint16_t GetLastFault() const { return m_last_fault; }
+    // The drive's capture owner (the touch-probe objects of the bus stacks
+    // read its channels); set at start-up on main.
+    void SetCapture(CCapture* capture) { m_capture = capture; }
+    CCapture* GetCapture() const { return m_capture; }
 
 private:
     void OnCommandState(CommandStateNotification value);
@@ -51,4 +57,5 @@ private:
     std::array<std::uint32_t, AXIS_COUNT> m_warning_words{};
     std::uint32_t m_command_state_notifications = 0;
     std::uint16_t m_last_fault = 0;
+    CCapture* m_capture = nullptr;
 };

@@ -1,0 +1,69 @@
+#include "CCompare.h"
+
+#include "AssertException.h"
+#include "CAxis.h"
+#include "CAxisManager.h"
+#include "Log.h"
+
+namespace {
+constexpr const char* LOG_PATH = "CCompare";
+constexpr const char* UNKNOWN_SOURCE = "Unknown source selected.";
+constexpr std::uint64_t CHANGE_RECONFIGURE = 0x10000;
+}  // namespace
+
+void CCompare::Initialize(CFpgaGeneralPurposeDouble& bus, CFpgaCyclicDouble* cyclic, std::uint8_t count,
+                          CFeedbackManager& feedbacks)
+{
+    VRX_ASSERT_AT(m_axes != nullptr, LOG_PATH, 30);
+    count = count < MAX_CHANNELS ? count : MAX_CHANNELS;
+    auto table = std::make_unique<CCompareDataTable>();
+    table->cyclic = cyclic;
+    table->feeds.reserve(count);
+    m_table = std::move(table);
+    m_channels.clear();
+    for (std::uint16_t n = 1; n <= count; ++n) {
+        m_channels.push_back(std::make_unique<CCompareChannel>(n, bus, cyclic, *m_axes, feedbacks));
+    }
+    for (const auto& channel : m_channels) {
+        m_table->feeds.push_back(&channel->GetSourceFeed());
+    }
+    m_count = count;
+}
+
+void CCompare::RegisterCommands(CCommandList& list)
+{
+    for (const auto& channel : m_channels) {
+        channel->RegisterCommands(list);
+    }
+}
+
+void CCompare::ReapplySources(std::uint32_t line)
+{
+    for (const auto& channel : m_channels) {
+        if (channel->SetSource(channel->GetSource()) != STATUS_SUCCESS) {
+            VRX_LOG_AT(line, LOG_PATH, Log::Thread, Log::Error, "%s", UNKNOWN_SOURCE);
+        }
+    }
+}
+
+void CCompare::OnFeedbackChanged(std::uint64_t mask)
+{
+    if ((mask & CHANGE_RECONFIGURE) != 0) {
+        ReapplySources(62);
+    }
+}
+
+void CCompare::RefreshSources(std::uint16_t axis_id)
+{
+    ++m_refreshes;
+    m_last_axis = axis_id;
+    if (m_axes == nullptr) {
+        return;
+    }
+    VRX_ASSERT_AT(axis_id <= m_axes->GetAxisCount(), "CAxisManager", 65);
+    CAxis* axis = m_axes->GetAxis(CId(axis_id));
+    if (axis != nullptr && axis->GetMotorTypeCode() != 2 && axis->GetMotorTypeCode() != 10) {
+        (void)axis->UpdatePositionFeedback();
+    }
+    ReapplySources(83);
+}

@@ -1,0 +1,50 @@
+// The owner of the drive's emulated-encoder channels: builds one channel per
+// encoder output of the control board's description and reconfigures them
+// when a feedback asks for it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "CChannel.h"
+
+class CAxisManager;
+class CFeedbackManager;
+class CHwInterface;
+
+namespace EEO {
+
+class CEEO
+{
+public:
+    static constexpr std::uint64_t CHANGE_RECONFIGURE = 0x10000;
+
+    CEEO() = default;
+    virtual ~CEEO() = default;
+    CEEO(const CEEO&) = delete;
+    CEEO& operator=(const CEEO&) = delete;
+
+    // One channel per encoder output of the control board. Runs on main at
+    // start-up.
+    void CreateChannels(CHwInterface& hw, CAxisManager& axes, CFeedbackManager& feedbacks);
+    // With bit 16 of the mask every channel reconfigures; runs on the thread
+    // that changes the feedback.
+    void OnFeedbackChange(std::uint64_t mask);
+
+    std::uint8_t GetCount() const { return m_count; }
+    const std::map<std::uint8_t, std::unique_ptr<CChannel>>& GetChannels() const { return m_channels; }
+    CChannel* GetChannel(std::uint8_t id) const
+    {
+        const auto it = m_channels.find(id);
+        return it == m_channels.end() ? nullptr : it->second.get();
+    }
+    // True when a channel that takes the axis's fault is faulted.
+    bool IsAxisFaulted(std::uint16_t axis_id) const;
+
+private:
+    std::map<std::uint8_t, std::unique_ptr<CChannel>> m_channels;
+    std::uint8_t m_count = 0;
+};
+
+}  // namespace EEO
