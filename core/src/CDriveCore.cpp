@@ -7,6 +7,7 @@
 
 #include "CAxis.h"
 #include "CFeedbackCfgGroup.h"
+#include "CFpgaCyclicFake.h"
 #include "CFieldbus.h"
 #include "Feedback/FeedbackType.h"
 #include "CCommandList.h"
@@ -103,6 +104,18 @@ void CDriveCore::BuildSystemObjects()
         }
         m_feedback_channels.push_back(std::make_unique<CPositionFeedback>(record.Id, record.ConnectorId, types));
         m_feedback_manager.RegisterFeedback(*m_feedback_channels.back());
+        CPositionFeedback& channel = *m_feedback_channels.back();
+        CPositionFeedback::SKeywordServices services;
+        const std::uint16_t channel_id = record.Id.Get();
+        if (channel_id >= 1 && channel_id <= hw.GetFeedbacks().size()) {
+            services.fpga = hw.GetFeedbacks()[channel_id - 1U].get();
+        }
+        services.cyclic = &hw.GetCyclic();
+        services.gantry = &m_tessaform.GetGantryControl();
+        services.fieldbus_kind = hw.GetSystemInfo().GetFieldbusType();
+        channel.SetKeywordServices(services);
+        channel.GetUserParameters().SetUsedByEnabledAxis(
+            [this, channel_id] { return m_feedback_manager.IsFeedbackUsedByEnabledAxis(channel_id); });
     }
     m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
     m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
@@ -254,6 +267,9 @@ void CDriveCore::RegisterCommands()
     m_brakes.RegisterCommands(GetCommandList());
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_feedback_manager.RegisterCommands(GetCommandList());
+    for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
+        channel->RegisterCommands(GetCommandList());
+    }
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
     m_io_connection.RegisterCommands(GetCommandList());
 }

@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 
+#include "CScaledFeedback.h"
+#include "Feedback/CFeedback.h"
 #include "Log.h"
 
 namespace {
