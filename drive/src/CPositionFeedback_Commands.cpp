@@ -106,6 +106,7 @@ bool OneOf(std::int16_t type, std::initializer_list<std::int16_t> set)
     }
     return false;
 }
+
 float SignalConstant(bool amplitude, std::int16_t identified)
 {
     if (identified == TYPE_RESOLVER) {
@@ -846,7 +847,8 @@ void CPositionFeedback::RegisterCommands(CCommandList& list)
     list.RegisterCommand(gain);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-        412, "", n, 0, 0, 0, FB_INTEGER, Getter<std::uint8_t>(self, [](P* c) { return c->GetDevice().GetMultiturnBits(); })));
+        412, "", n, 0, 0, 0, FB_INTEGER,
+        Getter<std::uint8_t>(self, [](P* c) { return c->GetDevice().GetMultiturnBits(); })));
 
     using Calibration = std::uint16_t (CFeedback::*)();
     struct SCalibration
@@ -1049,7 +1051,8 @@ FbxSelect::FbxSelect(CPositionFeedback& channel, CGantryControl* gantry)
         }));
     SetConfigConflictFunction([feedback] { return !feedback->IsUsable(); });
     SetConfigConflictCallback([feedback] {
-        return CConfigConflictReasons{{feedback->GetConnectorModeKeyword(), CONFLICT_NOT_FEEDBACK_MODE, CONFLICT_ELEMENT}};
+        return CConfigConflictReasons{
+            {feedback->GetConnectorModeKeyword(), CONFLICT_NOT_FEEDBACK_MODE, CONFLICT_ELEMENT}};
     });
 }
 
