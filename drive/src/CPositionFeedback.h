@@ -197,6 +197,12 @@ private:
     std::vector<IdentificationObserver> m_observers;
 
     // ---- keyword state ----
+    // The keyword groups of RegisterCommands, in registration order.
+    void RegisterIdentityCommands(CCommandList& list);
+    void RegisterEncoderCommands(CCommandList& list);
+    void RegisterPositionCommands(CCommandList& list);
+    void RegisterDeviceCommands(CCommandList& list);
+    void RegisterDslAndAccessCommands(CCommandList& list);
     bool IsUsedByEnabledAxis() const { return m_user_parameters.IsUsedByEnabledAxis(); }
     bool IsMonitorLive(std::uint8_t index) const;
     // Whether the source fits the identified type (and the device's Halls).

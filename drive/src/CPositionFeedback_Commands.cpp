@@ -408,6 +408,19 @@ std::int32_t CPositionFeedback::GetMonitorData(std::uint8_t index)
 
 void CPositionFeedback::RegisterCommands(CCommandList& list)
 {
+    RegisterIdentityCommands(list);
+    RegisterEncoderCommands(list);
+    RegisterPositionCommands(list);
+    RegisterDeviceCommands(list);
+    RegisterDslAndAccessCommands(list);
+    if (m_adapter != nullptr) {
+        RegisterSfaCommands(list);
+    }
+}
+
+// Single-turn bits, the identity and diagnosis prints and the fault list.
+void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
+{
     P* const self = this;
     const std::uint16_t n = m_id.Get();
     UP* const up = &m_user_parameters;
@@ -493,6 +506,15 @@ void CPositionFeedback::RegisterCommands(CCommandList& list)
                 const std::vector<std::uint16_t> numbers = c->GetActiveFaultNumbers();
                 return index < numbers.size() ? numbers[index] : FaultNumber{0};
             })));
+
+}
+
+// The encoder description, Hall sensors and analog signals.
+void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
+{
+    P* const self = this;
+    const std::uint16_t n = m_id.Get();
+    UP* const up = &m_user_parameters;
 
     // ---- encoder description ----
     list.RegisterCommand(ReadWrite<std::uint8_t>(
@@ -639,6 +661,15 @@ void CPositionFeedback::RegisterCommands(CCommandList& list)
     sine->SetInUseCallback(signal_identified);
     list.RegisterCommand(sine);
 
+}
+
+// Identification, motor data, positions and calibration settings.
+void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
+{
+    P* const self = this;
+    const std::uint16_t n = m_id.Get();
+    const auto analog_identified = [self] { return IsAnalogSignalType(self->m_identified_type); };
+
     // ---- identification, motor data, positions ----
     auto* last = new CReadWriteCommand<std::int16_t>(
         359, "FB#.LASTIDENTIFIED", n, FEEDBACK_NO_ENCODER, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, FB_INTEGER, true,
@@ -742,6 +773,16 @@ void CPositionFeedback::RegisterCommands(CCommandList& list)
     threshold_sincos->SetUnits(UNITS_HZ);
     threshold_sincos->SetInUseCallback([self] { return IsSinCosCalibrationType(self->m_identified_type); });
     list.RegisterCommand(threshold_sincos);
+
+}
+
+// Device access, resolver, store-multiturn, calibration read-backs and SSI.
+void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
+{
+    P* const self = this;
+    const std::uint16_t n = m_id.Get();
+    UP* const up = &m_user_parameters;
+    const auto analog_identified = [self] { return IsAnalogSignalType(self->m_identified_type); };
 
     // ---- device access ----
     list.RegisterCommand(ReadWrite<std::uint8_t>(
@@ -893,6 +934,15 @@ void CPositionFeedback::RegisterCommands(CCommandList& list)
     init_signed->SetInUseCallback(rotary);
     list.RegisterCommand(init_signed);
 
+}
+
+// HIPERFACE DSL, raw access, selection, temperature, FPGA mode, scaled position.
+void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
+{
+    P* const self = this;
+    const std::uint16_t n = m_id.Get();
+    UP* const up = &m_user_parameters;
+
     // ---- HIPERFACE DSL status ----
     const auto dsl_selected = [up] { return up->GetFeedbackType() == TYPE_HIPERFACE_DSL; };
     const auto dsl_register = [self](unsigned shift, std::uint32_t mask) {
@@ -990,10 +1040,6 @@ void CPositionFeedback::RegisterCommands(CCommandList& list)
                                      return STATUS_SUCCESS;
                                  }),
         Limits<UP::DslFaultMode>(0, 1)));
-
-    if (m_adapter != nullptr) {
-        RegisterSfaCommands(list);
-    }
 }
 
 void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
