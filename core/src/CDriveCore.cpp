@@ -7,6 +7,7 @@
 
 #include "CAxis.h"
 #include "CFeedbackCfgGroup.h"
+#include "CFpgaCyclicFake.h"
 #include "CFieldbus.h"
 #include "Feedback/FeedbackType.h"
 #include "CCommandList.h"
@@ -103,10 +104,9 @@ void CDriveCore::BuildSystemObjects()
     // The feedback channels the board describes, then every axis gets a
     // channel for each of its loops.
     for (const SFeedbackConfig& record : hw.GetSystemInfo().GetControlFactoryParams().Feedback()) {
-        std::vector<std::int16_t> types{FEEDBACK_AUTO_IDENTIFY};
-        for (const std::uint16_t type : record.Types) {
-            types.push_back(static_cast<std::int16_t>(type));
-        }
+        // -1, the board's types for the channel, and the adapter types on
+        // channels that can host a smart feedback adapter.
+        const std::vector<std::int16_t> types = hw.GetSystemInfo().GetSupportedFeedbackTypes(record.Id.Get());
         std::vector<std::unique_ptr<CFpgaFeedback>>& modules = hw.GetFeedbacks();
         const std::size_t module = static_cast<std::size_t>(record.Id.Get()) - 1U;
         const CPositionFeedback::SHardware hardware{module < modules.size() ? modules[module].get() : nullptr, &hw,
@@ -114,6 +114,11 @@ void CDriveCore::BuildSystemObjects()
         m_feedback_channels.push_back(
             std::make_unique<CPositionFeedback>(record.Id, record.ConnectorId, types, hardware));
         m_feedback_manager.RegisterFeedback(*m_feedback_channels.back());
+        CPositionFeedback::SKeywordServices services;
+        services.cyclic = &hw.GetCyclic();
+        services.gantry = &m_tessaform.GetGantryControl();
+        services.fieldbus_kind = hw.GetSystemInfo().GetFieldbusType();
+        m_feedback_channels.back()->SetKeywordServices(services);
     }
     m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
     m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
@@ -354,6 +359,9 @@ void CDriveCore::RegisterCommands()
     m_brakes.RegisterCommands(GetCommandList());
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_feedback_manager.RegisterCommands(GetCommandList());
+    for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
+        channel->RegisterCommands(GetCommandList());
+    }
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
     m_io_connection.RegisterCommands(GetCommandList());
     for (const auto& [id, channel] : m_eeo.GetChannels()) {

@@ -14,6 +14,7 @@
 #include "CFpgaFeedback.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
+#include "CScaledFeedback.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
 #include "Feedback/CIdealFeedback.h"
@@ -384,7 +385,7 @@ void CPositionFeedback::CheckStoreMultiturn()
 
 EStatus CPositionFeedback::SetStoreMultiturnEnable(bool on)
 {
-    if (m_hardware.axes != nullptr && m_hardware.axes->IsFeedbackInUse(this)) {
+    if (IsUsedByEnabledAxis()) {
         // A refused switch-off leaves the fault bits and the stored values.
         return STATUS_AXIS_ENABLED;
     }

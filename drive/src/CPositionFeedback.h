@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,13 @@
 #include "IPositionFeedback.h"
 
 class CAxisManager;
+class CCommandList;
+class CFpgaCyclicDouble;
 class CFpgaFeedback;
+class CGantryControl;
 class CHwInterface;
+class CScaledFeedback;
+class CSmartFeedbackAdapter;
 class CTessaformDrive;
 
 class CPositionFeedback : public IPositionFeedback
@@ -173,6 +179,55 @@ public:
     // back). It becomes current at the next identification of type 64.
     void SetExternalDevice(CFeedback* device) { m_external_device = device; }
 
+    // ---- keywords (CPositionFeedback_Commands.cpp) ----
+    // FB#.FBUSDIR: 0 counts up (+1), 1 down (-1).
+    using FbusDirection = std::uint8_t;
+    // Signal of an adapter monitor: 0 none, 1 Hall state, 2 signal
+    // amplitude, 3 sine, 4 cosine.
+    using MonitorSource = std::uint8_t;
+    static constexpr std::uint8_t MONITOR_COUNT = 2;
+
+    // What the keywords reach beyond the channel; set by the drive core
+    // before the keywords are registered. Null members are absent.
+    struct SKeywordServices
+    {
+        CFpgaCyclicDouble* cyclic = nullptr;
+        CGantryControl* gantry = nullptr;
+        // The board's fieldbus kind; 4 and 5 use the fieldbus direction.
+        std::uint8_t fieldbus_kind = 0;
+    };
+    void SetKeywordServices(const SKeywordServices& services) { m_services = services; }
+    void SetSmartFeedbackAdapter(CSmartFeedbackAdapter* adapter) { m_adapter = adapter; }
+    bool HasSmartFeedbackAdapter() const { return m_adapter != nullptr; }
+    // Set by the identification; tests and the adapter set it too.
+    void SetIdentificationState(std::uint32_t state) { m_state = state; }
+
+    // Creates the channel's FB#.* keywords in the command list; the
+    // monitor keywords only when an adapter serves the channel.
+    void RegisterCommands(CCommandList& list);
+    void RegisterSfaCommands(CCommandList& list);
+
+    CScaledFeedback& GetScaledFeedback();
+    // Raw Hall bits mapped through the Hall map (raw when the adapter
+    // serves the selected type).
+    EStatus GetHallState(std::uint8_t& state);
+    // 11 while an enabled axis uses the channel, 103 unless the identified
+    // type is HIPERFACE DSL.
+    EStatus CheckSetMultiturns() const;
+    EStatus SetMultiturns(std::int32_t revolutions);
+    EStatus SetFbusDirection(FbusDirection direction);
+    FbusDirection GetFbusDirection() const { return m_fbus_direction == 1 ? 0 : 1; }
+    // The fault numbers of the set fault bits, lowest bit first.
+    std::vector<std::uint16_t> GetActiveFaultNumbers() const;
+    MonitorSource GetMonitorSource(std::uint8_t index) const { return m_monitor_sources.at(index); }
+    // Stores the source; a live monitor whose source fits the identified
+    // type also gets the adapter's selector (its write status is the reply).
+    EStatus SetMonitorSource(std::uint8_t index, MonitorSource source);
+    // The monitor's value in thousandths; 0 when its data is not available.
+    std::int32_t GetMonitorData(std::uint8_t index);
+    bool IsMonitorSourceInUse(std::uint8_t index);
+    bool IsMonitorDataAvailable(std::uint8_t index);
+
 private:
     void AutoIdentify();
     void IdentifyType(std::int16_t type, bool is_auto);
@@ -237,4 +292,27 @@ private:
     bool m_hall_first_check_done = false;
     std::uint32_t m_last_hall_bits = 0;
     std::uint32_t m_last_hall_map = 0;
+
+    // ---- keyword state ----
+    // The keyword groups of RegisterCommands, in registration order.
+    void RegisterIdentityCommands(CCommandList& list);
+    void RegisterEncoderCommands(CCommandList& list);
+    void RegisterPositionCommands(CCommandList& list);
+    void RegisterDeviceCommands(CCommandList& list);
+    void RegisterDslAndAccessCommands(CCommandList& list);
+    bool IsUsedByEnabledAxis() const { return m_user_parameters.IsUsedByEnabledAxis(); }
+    bool IsMonitorLive(std::uint8_t index) const;
+    // Whether the source fits the identified type (and the device's Halls).
+    bool DoesMonitorSourceFit(MonitorSource source);
+    EStatus ReadRegister(std::uint32_t offset, std::uint32_t& value) const;
+
+    SKeywordServices m_services;
+    CSmartFeedbackAdapter* m_adapter = nullptr;
+    std::unique_ptr<CScaledFeedback> m_scaled;
+    std::int8_t m_fbus_direction = 1;
+    bool m_temperature_enabled = false;
+    std::array<MonitorSource, MONITOR_COUNT> m_monitor_sources{0, 0};
+    // Unit texts of FB#.RES and FB#.PRES, rewritten at each read.
+    std::array<char, 28> m_resolution_units{};
+    std::array<char, 28> m_position_resolution_units{};
 };

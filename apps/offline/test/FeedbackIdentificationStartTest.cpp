@@ -67,13 +67,13 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     EXPECT_TRUE(fb1.CanSupplyCommutation());
     // The refused value marks the memory's motor data as faulty.
     EXPECT_EQ(fb1.GetSoftwareFaultBits(), CPositionFeedback::FAULT_MOTOR_DATA);
-    // FB2's circuit serves no type with a motor memory, so it cannot search
-    // and keeps No Encoder: the none device identifies without motor data.
+    // FB2 can host an adapter, so it searches too; the simulated SFD is not
+    // on its circuit and no adapter exists: the search fails.
     CPositionFeedback& fb2 = Channel(core, 2);
-    EXPECT_EQ(fb2.GetUserParameters().GetFeedbackType(), 1);
-    EXPECT_EQ(fb2.GetIdentificationState(), CPositionFeedback::STATE_NO_MOTOR_DATA);
-    EXPECT_EQ(fb2.GetIdentifiedType(), 1);
-    EXPECT_EQ(fb2.GetSoftwareFaultBits(), 0U);
+    EXPECT_EQ(fb2.GetUserParameters().GetFeedbackType(), -1);
+    EXPECT_EQ(fb2.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_EQ(fb2.GetIdentifiedType(), 0);
+    EXPECT_EQ(fb2.GetSoftwareFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
     EXPECT_FALSE(fb2.IsDeviceIdentified());
 }
 

@@ -82,6 +82,7 @@ public:
     void SetUsedByEnabledAxis(std::function<bool()> predicate) { m_used_by_enabled_axis = std::move(predicate); }
     void SetUsedByAxis(std::function<bool()> predicate) { m_used_by_axis = std::move(predicate); }
     bool IsUsedByAxis() const { return m_used_by_axis ? m_used_by_axis() : false; }
+    bool IsUsedByEnabledAxis() const { return UsedByEnabledAxis(); }
 
     // Setters with checks; a refused value is not stored.
     EStatus SetSingleturnBits(std::uint8_t bits);

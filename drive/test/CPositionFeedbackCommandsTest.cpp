@@ -1,0 +1,293 @@
+// A channel's FB#.* keywords in process: signal scaling, the Recordable
+// decisions, unit texts, the Hall map, store-multiturn, fault numbers, the
+// selection and the adapter monitors.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CFaultHandler.h"
+#include "CFpgaCyclicFake.h"
+#include "CGantryControl.h"
+#include "CPositionFeedback.h"
+#include "CSmartFeedbackAdapter.h"
+#include "CollectingReply.h"
+#include "DriveOperational.h"
+#include "Feedback/FeedbackType.h"
+#include "ScriptedFpgaFeedback.h"
+
+namespace {
+
+constexpr std::uint16_t ID_FAULTS = 381;
+constexpr std::uint16_t ID_FAULT_FIRST = 382;
+constexpr std::uint16_t ID_FAULT_ARRAY = 387;
+constexpr std::uint16_t ID_SELECT = 360;
+constexpr std::uint16_t ID_HALLSTATE = 361;
+constexpr std::uint16_t ID_HALLMAP_U = 362;
+constexpr std::uint16_t ID_RES = 367;
+constexpr std::uint16_t ID_AMPLITUDE = 378;
+constexpr std::uint16_t ID_COSINE = 379;
+constexpr std::uint16_t ID_SINE = 380;
+constexpr std::uint16_t ID_MECHTYPE = 397;
+constexpr std::uint16_t ID_STORE_ENABLE = 413;
+constexpr std::uint16_t ID_MONITOR1_SOURCE = 408;
+constexpr std::uint16_t ID_MONITOR2_SOURCE = 409;
+constexpr std::uint16_t ID_MONITOR1_DATA = 410;
+constexpr std::uint16_t ID_MONITOR2_DATA = 411;
+
+const std::vector<std::int16_t> kTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 20, 30, 40, 45};
+
+class FakeAdapter : public CSmartFeedbackAdapter
+{
+public:
+    FakeAdapter(std::uint16_t id, std::uint8_t monitors) : m_id(id), m_monitors(monitors) {}
+    std::uint16_t GetId() const override { return m_id; }
+    EStatus WriteRegister32(std::uint32_t offset, std::uint32_t value) override
+    {
+        writes.emplace_back(offset, value);
+        return STATUS_SUCCESS;
+    }
+    std::uint8_t GetMonitorCount() const override { return m_monitors; }
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
+
+private:
+    std::uint16_t m_id;
+    std::uint8_t m_monitors;
+};
+
+class PositionFeedbackCommandsTest : public ::testing::Test
+{
+protected:
+    void Build(const std::vector<std::int16_t>& types, CSmartFeedbackAdapter* adapter = nullptr)
+    {
+        CPositionFeedback::SHardware hardware;
+        hardware.fpga = &m_fpga.Feedback();
+        m_channel = std::make_unique<CPositionFeedback>(CId(1), 1, types, hardware);
+        CPositionFeedback::SKeywordServices services;
+        services.cyclic = &m_cyclic;
+        services.gantry = &m_gantry;
+        m_channel->SetKeywordServices(services);
+        m_channel->SetSmartFeedbackAdapter(adapter);
+        m_channel->GetUserParameters().SetUsedByEnabledAxis([this] { return m_enabled_axis; });
+        m_list = std::make_unique<CCommandList>();
+        m_channel->RegisterCommands(*m_list);
+    }
+    // A channel whose adapter type identified: its monitors are live.
+    void BuildIdentifiedOnAdapter(FakeAdapter& adapter, std::int16_t type)
+    {
+        Build(kTypes, &adapter);
+        m_channel->SetIdentifiedType(type);
+        m_channel->SetIdentificationState(CPositionFeedback::STATE_IDENTIFIED);
+    }
+    void TearDown() override { SetDriveOperational(false); }
+
+    CCommand* Keyword(std::uint16_t id) { return m_list->GetCommandInstance(id, 1); }
+    std::int64_t Read(std::uint16_t id)
+    {
+        std::uint64_t value = 0;
+        EXPECT_EQ(Keyword(id)->GetValue(value), 0);
+        return static_cast<std::int64_t>(value);
+    }
+    std::string Print(std::uint16_t id)
+    {
+        CollectingReply reply;
+        EXPECT_EQ(Keyword(id)->PrintInfo(&reply), 0);
+        return reply.Text();
+    }
+
+    ScriptedFpgaFeedback m_fpga;
+    CFpgaCyclicFake m_cyclic;
+    CGantryControl m_gantry;
+    bool m_enabled_axis = false;
+    std::unique_ptr<CPositionFeedback> m_channel;
+    std::unique_ptr<CCommandList> m_list;
+};
+
+TEST_F(PositionFeedbackCommandsTest, SignalsScaleByTheIdentifiedType)
+{
+    Build(kTypes);
+    struct Case
+    {
+        std::int16_t type;
+        std::uint16_t id;
+        std::uint32_t register_value;
+        std::int64_t thousandths;
+    };
+    const Case cases[] = {
+        {30, ID_AMPLITUDE, 10182, 1000},
+        {30, ID_AMPLITUDE, 5091, 500},
+        {40, ID_AMPLITUDE, 519, 1000},
+        {30, ID_SINE, 0xFFFFC400U, -1000},        // -15360 in the low half
+        {30, ID_COSINE, 0x3C000000U, 1000},       // 15360 in the high half
+        {10, ID_SINE, 22764, 500},
+        {40, ID_SINE, 783, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.register_value);
+        m_channel->SetIdentifiedType(c.type);
+        m_fpga.SetRegister(c.id == ID_AMPLITUDE ? 52 : 56, c.register_value);
+        EXPECT_EQ(Read(c.id), c.thousandths);
+    }
+    m_fpga.FailRegisterRead(52, 34);
+    std::uint64_t value = 7;
+    EXPECT_EQ(Keyword(ID_AMPLITUDE)->GetValue(value), 34);
+}
+
+TEST_F(PositionFeedbackCommandsTest, RecordableFollowsTheSelectableTypesAtRegistration)
+{
+    Build({FEEDBACK_NO_ENCODER, 20});
+    for (const std::uint16_t id : {ID_HALLSTATE, ID_AMPLITUDE, ID_COSINE, ID_SINE}) {
+        EXPECT_TRUE(Keyword(id)->IsRecordable()) << id;
+    }
+    EXPECT_TRUE(Keyword(ID_HALLMAP_U)->IsRecordable());
+    Build({FEEDBACK_NO_ENCODER, 36});
+    for (const std::uint16_t id : {ID_HALLSTATE, ID_HALLMAP_U, ID_AMPLITUDE, ID_COSINE, ID_SINE}) {
+        EXPECT_FALSE(Keyword(id)->IsRecordable()) << id;
+    }
+}
+
+TEST_F(PositionFeedbackCommandsTest, ResolutionUnitsFollowTheMechanicalType)
+{
+    Build(kTypes);
+    ASSERT_EQ(Keyword(ID_MECHTYPE)->SetValue(1), 0);
+    Read(ID_RES);
+    EXPECT_STREQ(Keyword(ID_RES)->GetUnits(), " [Enc Cnts/mm]");
+    ASSERT_EQ(Keyword(ID_MECHTYPE)->SetValue(0), 0);
+    Read(ID_RES);
+    EXPECT_STREQ(Keyword(ID_RES)->GetUnits(), " [Enc Cnts/rev]");
+}
+
+TEST_F(PositionFeedbackCommandsTest, HallMapWithoutHallsIsKeptAndNotSent)
+{
+    Build(kTypes);
+    m_fpga.SetRegister(112, 0x210);
+    ASSERT_EQ(Keyword(ID_HALLMAP_U)->SetValue(5), 0);
+    EXPECT_EQ(Read(ID_HALLMAP_U), 5);
+    EXPECT_EQ(m_fpga.GetRegister(112), 0x210U);
+    EXPECT_FALSE(Keyword(ID_HALLMAP_U)->IsInUse());
+}
+
+TEST_F(PositionFeedbackCommandsTest, StoreMultiturnSwitchOffClearsFaultsOnlyWhenAccepted)
+{
+    Build(kTypes);
+    SetDriveOperational(true);
+    ASSERT_EQ(Keyword(ID_STORE_ENABLE)->SetValue(1), 0);
+    // A stored word that does not match raises the restore fault.
+    (void)m_channel->RestoreMultiturn(0x500000000LL, 0x7, 0, 12);
+    ASSERT_NE(m_channel->GetFaultBits() & CPositionFeedback::FAULT_MULTITURN_RESTORE, 0U);
+    ASSERT_NE(m_channel->GetStoredMultiturn(), 0U);
+
+    m_enabled_axis = true;
+    EXPECT_EQ(Keyword(ID_STORE_ENABLE)->SetValue(0), 11);
+    EXPECT_EQ(Read(ID_STORE_ENABLE), 1);
+    EXPECT_NE(m_channel->GetFaultBits() & CPositionFeedback::FAULT_MULTITURN_RESTORE, 0U);
+    EXPECT_NE(m_channel->GetStoredMultiturn(), 0U);
+
+    m_enabled_axis = false;
+    EXPECT_EQ(Keyword(ID_STORE_ENABLE)->SetValue(0), 0);
+    EXPECT_EQ(m_channel->GetFaultBits() & CPositionFeedback::FAULT_MULTITURN_RESTORE, 0U);
+    EXPECT_EQ(m_channel->GetStoredMultiturn(), 0U);
+}
+
+TEST_F(PositionFeedbackCommandsTest, FaultListNumbersAndTexts)
+{
+    Build(kTypes);
+    EXPECT_EQ(Print(ID_FAULTS), "No faults");
+    EXPECT_EQ(Read(ID_FAULT_FIRST), 0);
+
+    CFaultHandler::FillFaultTextTable();
+    ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(45), 0);
+    m_channel->SetConnectorActive(false);
+    (void)m_channel->RestoreMultiturn(0x500000000LL, 0x7, 0, 12);
+    EXPECT_EQ(Print(ID_FAULTS),
+              "4115: Failed to set feedback type.\r\n4128: Failed to restore multiturn bits.\r\n");
+    EXPECT_EQ(Read(ID_FAULT_FIRST), 4115);
+    EXPECT_EQ(Read(ID_FAULT_FIRST + 1), 4128);
+    EXPECT_EQ(Read(ID_FAULT_FIRST + 2), 0);
+    std::uint64_t value = 0;
+    EXPECT_EQ(Keyword(ID_FAULT_ARRAY)->GetValue(value, 1), 0);
+    EXPECT_EQ(value, 4128U);
+    EXPECT_EQ(Keyword(ID_FAULT_ARRAY)->GetValue(value, 5), 60);
+}
+
+TEST_F(PositionFeedbackCommandsTest, SelectionChecksTheTypeBeforeTheGantry)
+{
+    Build(kTypes);
+    SetDriveOperational(true);
+    ASSERT_EQ(m_gantry.SetState(3), 0);
+    EXPECT_EQ(Keyword(ID_SELECT)->SetValue(33), 3);
+    EXPECT_EQ(m_gantry.GetState(), 3);
+    EXPECT_EQ(Read(ID_SELECT), -1);
+
+    EXPECT_EQ(Keyword(ID_SELECT)->SetValue(1), 0);
+    EXPECT_EQ(m_gantry.GetState(), 1);
+    EXPECT_EQ(m_channel->GetIdentifiedType(), FEEDBACK_NO_ENCODER);
+
+    m_enabled_axis = true;
+    EXPECT_EQ(Keyword(ID_SELECT)->SetValue(45), 11);
+    EXPECT_TRUE(Keyword(ID_SELECT)->IsBlocked(1));
+    EXPECT_EQ(Read(ID_SELECT), 1);
+
+    std::uint64_t value = 0;
+    ASSERT_EQ(Keyword(ID_SELECT)->GetDefaultValue(value), 0);
+    EXPECT_EQ(static_cast<std::int16_t>(value), -1);
+    ASSERT_EQ(Keyword(ID_SELECT)->GetMaxValue(value), 0);
+    EXPECT_EQ(static_cast<std::int16_t>(value), 45);
+}
+
+TEST_F(PositionFeedbackCommandsTest, MonitorsWriteTheirSelectorWhenLive)
+{
+    FakeAdapter adapter(1, 2);
+    BuildIdentifiedOnAdapter(adapter, 120);
+    EXPECT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(3), 0);
+    EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(4), 0);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{64, 3128}, {68, 3128}};
+    EXPECT_EQ(adapter.writes, expected);
+
+    // Monitor 1 with source 3 reads word 96, monitor 2 with source 4 word 99.
+    m_cyclic.SimWriteS16(96, 15360);
+    m_cyclic.SimWriteS16(99, -15360);
+    EXPECT_EQ(Read(ID_MONITOR1_DATA), 1000);
+    EXPECT_EQ(Read(ID_MONITOR2_DATA), -1000);
+}
+
+TEST_F(PositionFeedbackCommandsTest, MonitorsBeyondTheCountOnlyStore)
+{
+    FakeAdapter adapter(1, 1);
+    BuildIdentifiedOnAdapter(adapter, 120);
+    EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(4), 0);
+    EXPECT_TRUE(adapter.writes.empty());
+    EXPECT_EQ(Read(ID_MONITOR2_SOURCE), 4);
+    EXPECT_EQ(Read(ID_MONITOR2_DATA), 0);
+}
+
+TEST_F(PositionFeedbackCommandsTest, MonitorWordsOfTheAdapter)
+{
+    FakeAdapter adapter(1, 2);
+    BuildIdentifiedOnAdapter(adapter, 120);
+    ASSERT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(4), 0);
+    ASSERT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(3), 0);
+    m_cyclic.SimWriteS16(97, 7680);
+    m_cyclic.SimWriteS16(98, -7680);
+    EXPECT_EQ(Read(ID_MONITOR1_DATA), 500);
+    EXPECT_EQ(Read(ID_MONITOR2_DATA), -500);
+}
+
+TEST_F(PositionFeedbackCommandsTest, MonitorSourceThatDoesNotFitIsStoredNotWritten)
+{
+    FakeAdapter adapter(2, 2);
+    BuildIdentifiedOnAdapter(adapter, 110);
+    EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(2), 0);
+    EXPECT_TRUE(adapter.writes.empty());
+    EXPECT_EQ(Read(ID_MONITOR2_SOURCE), 2);
+    EXPECT_EQ(Read(ID_MONITOR2_DATA), 0);
+    EXPECT_FALSE(Keyword(ID_MONITOR2_DATA)->IsInUse());
+    EXPECT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(5), 4);
+}
+
+}  // namespace
