@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "CCrc32.h"
 #include "Checksums.h"
@@ -14,6 +15,31 @@ TEST(ChecksumsTest, Fletcher16)
     EXPECT_EQ(Fletcher16("", 0, 0x1234), 0x1234);
     // Chained over pieces gives the same as over the whole.
     EXPECT_EQ(Fletcher16("defgh", 5, Fletcher16("abc", 3)), 0x0627);
+}
+
+// Long runs of the largest byte, across the points where the sums are
+// reduced, against a byte-by-byte reduction.
+TEST(ChecksumsTest, Fletcher16LongInputsMatchByteWiseReduction)
+{
+    const auto reference = [](const std::vector<std::uint8_t>& data, std::uint16_t initial) {
+        std::uint32_t sum1 = initial & 0xFFu;
+        std::uint32_t sum2 = initial >> 8;
+        for (const std::uint8_t byte : data) {
+            sum1 = (sum1 + byte) % 255;
+            sum2 = (sum2 + sum1) % 255;
+        }
+        return static_cast<std::uint16_t>((sum2 << 8) | sum1);
+    };
+    for (const std::size_t length : {std::size_t{5801}, std::size_t{5802}, std::size_t{5803}, std::size_t{65536}}) {
+        for (const std::uint8_t fill : {std::uint8_t{0xFF}, std::uint8_t{0x5A}}) {
+            std::vector<std::uint8_t> data(length, fill);
+            data[length / 2] = 0x01;
+            for (const std::uint16_t initial : {std::uint16_t{0}, std::uint16_t{0xFEFE}, std::uint16_t{0xFFFF}}) {
+                EXPECT_EQ(Fletcher16(data.data(), data.size(), initial), reference(data, initial))
+                    << length << " " << int{fill} << " " << initial;
+            }
+        }
+    }
 }
 
 TEST(ChecksumsTest, Crc16StepWithCcittTable)
