@@ -273,6 +273,7 @@ void CDigitalIo::WriteConfig()
     std::uint32_t part = 0;
     if (m_own_whole != 0) {
         (void)m_fpga.WriteConfig(m_bit, m_image);
+        m_written = m_image;
         return;
     }
     if (m_own_input != 0) {
@@ -284,13 +285,23 @@ void CDigitalIo::WriteConfig()
     } else {
         return;
     }
-    (void)m_fpga.WriteConfig(m_bit, (current & ~part) | (m_image & part));
+    m_written = (current & ~part) | (m_image & part);
+    (void)m_fpga.WriteConfig(m_bit, m_written);
+}
+
+void CDigitalIo::WriteRegister(std::uint32_t value)
+{
+    if (m_mask != 0) {
+        (void)m_fpga.WriteConfig(m_bit, value);
+        m_written = value;
+    }
 }
 
 void CDigitalIo::WriteInitialConfig()
 {
     if (m_mask != 0) {
         (void)m_fpga.WriteConfig(m_bit, m_cfg);
+        m_written = m_cfg;
     }
 }
 

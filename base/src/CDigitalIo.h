@@ -72,6 +72,12 @@ public:
     // input part, output part, termination part.
     void SetOwnership(std::uint32_t ownership);
     void Reapply();
+    // Direct access to the channel's FPGA register, whatever the channel
+    // owns: the connectors set a pin's feedback and encoder bits this way.
+    // The register is written by the firmware only; the last value written
+    // is what it holds.
+    std::uint32_t GetWrittenRegister() const { return m_written; }
+    void WriteRegister(std::uint32_t value);
 
     std::uint8_t GetType() const { return m_type; }
     std::uint32_t GetNumber() const { return m_number; }
@@ -83,6 +89,7 @@ public:
     std::uint8_t GetInversion() const { return m_inversion; }
     std::uint8_t GetFilter() const { return m_filter; }
     Termination GetTermination() const { return m_termination; }
+    std::uint8_t GetTerminationInversion() const { return m_termination_inversion; }
     std::uint8_t GetSourceId() const { return m_source_id; }
     std::uint8_t GetConnectorId() const { return m_connector_id; }
     void SetConnectorId(std::uint8_t id) { m_connector_id = id; }
@@ -134,6 +141,7 @@ private:
     std::uint8_t m_termination_inversion = 0;
     Termination m_termination = 0;
     std::uint32_t m_image;
+    std::uint32_t m_written = 0;
     std::uint8_t m_source_id = 0;
     std::uint8_t m_own_whole = 1;
     std::uint8_t m_own_input = 1;

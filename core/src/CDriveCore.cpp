@@ -16,6 +16,8 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
+#include "CLegacyFeedbackConnector.h"
+#include "CX22Connector.h"
 #include "CReadOnlyCommand.h"
 #include "DriveOperational.h"
 #include "IFile.h"
@@ -122,6 +124,26 @@ void CDriveCore::BuildSystemObjects()
     }
     m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
     m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
+    // The connectors the board's connector list names: 23, 55 and 56 serve a
+    // feedback at first, 22 starts with its pins free for digital I/O.
+    const CEEOCfgGroup& connector_list = hw.GetSystemInfo().GetControlFactoryParams().Eeo();
+    const auto listed = [&connector_list](std::uint8_t number) {
+        for (const SEeoConfig& entry : connector_list) {
+            if (entry.ConnectorId == number) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const std::uint8_t number : {std::uint8_t{23}, std::uint8_t{55}, std::uint8_t{56}}) {
+        if (listed(number)) {
+            m_connectors.push_back(std::make_unique<CLegacyFeedbackConnector>(
+                m_feedback_manager, *GetDigitalIoManager(), number, connector_list));
+        }
+    }
+    if (listed(CX22Connector::NUMBER)) {
+        m_connectors.push_back(std::make_unique<CX22Connector>(m_feedback_manager, *GetDigitalIoManager()));
+    }
     // The compare channels, once the feedbacks and axes exist; a feedback's
     // reconfiguration re-applies their sources (runs on the thread that
     // changes the feedback's parameters).
@@ -364,6 +386,10 @@ void CDriveCore::RegisterCommands()
     }
     m_axis_manager.AttachCommandBlockChecks(GetCommandList());
     m_io_connection.RegisterCommands(GetCommandList());
+    // Before the encoder outputs, which observe the connectors' keywords.
+    for (const std::unique_ptr<CConnector>& connector : m_connectors) {
+        connector->RegisterCommands(GetCommandList());
+    }
     for (const auto& [id, channel] : m_eeo.GetChannels()) {
         channel->RegisterCommands(GetCommandList());
     }
@@ -428,6 +454,13 @@ void CDriveCore::SetUpCurrentScaling() {}
 EStatus CDriveCore::InitializeBeforeThreadsStart()
 {
     const EStatus result = CCore::InitializeBeforeThreadsStart();
+    // After the DIOs and the feedbacks exist.
+    for (const std::unique_ptr<CConnector>& connector : m_connectors) {
+        if (connector->Initialize() != STATUS_SUCCESS) {
+            VRX_LOG("core/src/CDriveCore", Log::Thread, Log::Error, "Failed to setup X%d connector",
+                    static_cast<int>(connector->GetNumber()));
+        }
+    }
     m_tessaform.RegisterCommands(GetCommandList(), m_axis_manager.GetAxisCount());
     if (m_supervision.IsBuilt()) {
         (void)m_supervision.GetTemperatureSensorManager().CreateSensors(GetHwInterface());

@@ -11,6 +11,7 @@
 #include "CAxisManager.h"
 #include "CBrakes.h"
 #include "Capture/CCapture.h"
+#include "CConnector.h"
 #include "CCore.h"
 #include "CFeedbackManager.h"
 #include "CIoConnection.h"
@@ -64,6 +65,7 @@ public:
     CCapture& GetCapture() { return m_capture; }
     CCompare& GetCompare() { return m_compare; }
     EEO::CEEO& GetEeo() { return m_eeo; }
+    const std::vector<std::unique_ptr<CConnector>>& GetConnectors() const { return m_connectors; }
 
 private:
     static constexpr std::uint16_t ID_FAULTS = 303;
@@ -117,4 +119,6 @@ private:
     std::vector<std::unique_ptr<FeedbackResetNotifier::SRegistration>> m_safety_feedback_registrations;
     // One channel per entry of the board's feedback description, FB1 upward.
     std::vector<std::unique_ptr<CPositionFeedback>> m_feedback_channels;
+    // The board's feedback connectors whose pins are shared with DIOs.
+    std::vector<std::unique_ptr<CConnector>> m_connectors;
 };
