@@ -1,0 +1,46 @@
+// A two-axis drive whose board wires encoder output 2 to connector 22: the
+// connector is set up at the start, its keywords answer over telnet, and
+// the encoder output observes the connector's keywords.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "CDriveCore.h"
+#include "DescribedDrive.h"
+#include "MemoryPowerBoardFiles.h"
+#include "ScopedLogCapture.h"
+#include "StartedDriveCore.h"
+#include "TelnetClient.h"
+
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+
+TEST(ConnectorStartTest, X22IsSetUpAndAnswersOverTelnet)
+{
+    ScopedLogCapture log;
+    MemoryPowerBoardFiles files;
+    StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, "VRX7T-SPE-2V03D-A100-0000"); });
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    ASSERT_EQ(drive.Core().GetConnectors().size(), 1U);
+    EXPECT_EQ(drive.Core().GetConnectors()[0]->GetNumber(), 22);
+    EXPECT_FALSE(log.Contains("Failed to setup X22 connector"));
+    EXPECT_FALSE(log.Contains("connector keyword X22.MODE missing"));
+
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    const auto ask = [&client](const std::string& line) {
+        EXPECT_TRUE(client.Send(line + "\r\n"));
+        return client.ReadUntil("-->", kTimeout);
+    };
+    EXPECT_EQ(ask("X22.MODE"), "2\r\n-->");
+    EXPECT_EQ(ask("X22.MODE 3"), "Error: [0004] Argument greater than maximum.\r\n-->");
+    EXPECT_EQ(ask("X22.MODE 1"), "\r\n-->");
+    EXPECT_EQ(ask("X22.MODE"), "1\r\n-->");
+    // Shown to a raised role only.
+    EXPECT_EQ(ask("X22.EEOLOOPBACK 1"), "Error: [0291] Insufficient privilege.\r\n-->");
+    client.Close();
+}
+
+}  // namespace
