@@ -22,6 +22,7 @@
 #include "CPositionFeedback.h"
 #include "CX22Connector.h"
 #include "CX41Connector.h"
+#include "FakeAxis.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -131,6 +132,23 @@ TEST_F(ConnectorTest, X23ModesWriteThePinRegisters)
     EXPECT_EQ((Register(4) & kSourceField) >> 16, 8U);
     ASSERT_EQ(Keyword("X23.EEOLOOPBACK").SetValue(0), 0);
     EXPECT_EQ(Register(4) & CConnector::BIT_LOOPBACK, 0U);
+}
+
+TEST_F(ConnectorTest, ModeChangeRefusedWhileTheFeedbackDrivesAnEnabledAxis)
+{
+    FakeAxis axis(1);
+    m_feedbacks.RegisterAxis(axis);
+    ASSERT_EQ(m_feedbacks.ConnectPLFeedback(3, 1), 0);
+    CLegacyFeedbackConnector x23(m_feedbacks, m_dios, 23, m_connector_list);
+    ASSERT_EQ(x23.Initialize(), 0);
+    x23.RegisterCommands(m_list);
+    axis.enabled = true;
+    const int writes = m_writes.count;
+    EXPECT_EQ(Keyword("X23.MODE").SetValue(1), CConnector::STATUS_AXIS_ENABLED);
+    EXPECT_EQ(x23.GetMode(), CConnector::MODE_FEEDBACK);
+    EXPECT_EQ(m_writes.count, writes);
+    axis.enabled = false;
+    EXPECT_EQ(Keyword("X23.MODE").SetValue(1), 0);
 }
 
 TEST_F(ConnectorTest, X23FeedbackModeFollowsTheSelectedType)

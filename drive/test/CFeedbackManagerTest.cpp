@@ -11,58 +11,12 @@
 #include "CCommandRequest.h"
 #include "CFeedbackManager.h"
 #include "CFeedbackManager_Commands.h"
+#include "FakeAxis.h"
 #include "FakePositionFeedback.h"
 #include "IAxis.h"
 #include "ScopedLogCapture.h"
 
 namespace {
-
-// An axis that records the feedbacks it is handed; a test can make it
-// enabled or let it refuse the current-loop channel.
-class FakeAxis : public IAxis
-{
-public:
-    explicit FakeAxis(std::uint16_t id) : m_id(id) {}
-    EStatus SetIlFeedback(IPositionFeedback* feedback) override
-    {
-        if (refuse_il) {
-            return 3;
-        }
-        il = feedback;
-        return STATUS_SUCCESS;
-    }
-    void SetPlFeedback(IPositionFeedback* feedback) override { pl = feedback; }
-    void SetVlFeedback(IPositionFeedback* feedback) override { vl = feedback; }
-    void SetGearFeedback(IPositionFeedback* feedback) override { gear = feedback; }
-    bool IsGearFeedbackNone() const override { return gear == nullptr; }
-    bool IsGearFeedbackIl() const override { return false; }
-    bool IsGearFeedbackVl() const override { return false; }
-    bool IsGearFeedbackPl() const override { return false; }
-    CBrakeControl* GetBrakeControl(std::uint16_t) override { return nullptr; }
-    bool IsEnabled() const override { return enabled; }
-    CUnits* GetUnits() override { return nullptr; }
-    std::uint32_t UpdateWarnings() override { return 0; }
-    bool IsLinearMotor() const override { return false; }
-    bool IsFeedbackMotorType() const override { return true; }
-    EStatus ClearFaults(std::uint16_t, bool) override { return STATUS_SUCCESS; }
-    EStatus ClearFaults(std::uint16_t) override { return STATUS_SUCCESS; }
-    CCommandState* GetCommandState() override { return nullptr; }
-    std::uint16_t GetAxisId() const override { return m_id; }
-    std::uint8_t GetMotorTypeCode() const override { return motor_type; }
-    std::uint32_t GetWarningWord() const override { return warnings; }
-
-    IPositionFeedback* il = nullptr;
-    IPositionFeedback* pl = nullptr;
-    IPositionFeedback* vl = nullptr;
-    IPositionFeedback* gear = nullptr;
-    bool enabled = false;
-    bool refuse_il = false;
-    std::uint8_t motor_type = 0;
-    std::uint32_t warnings = 0;
-
-private:
-    std::uint16_t m_id;
-};
 
 // A channel that counts its fault clears and what it was told.
 class ClearingFeedback : public FakePositionFeedback
