@@ -51,7 +51,8 @@ EStatus CLegacyFeedbackConnector::Initialize()
         }
         break;
     }
-    return STATUS_SUCCESS;
+    // The pins were configured before the offset and the codes were known.
+    return ConfigureAllDios();
 }
 
 EStatus CLegacyFeedbackConnector::ConfigureDio(CDigitalIo& dio)

@@ -240,6 +240,20 @@ TEST_F(ConnectorTest, MissingDiosOrFeedbackAreReported)
     CLegacyFeedbackConnector x56(on_56, m_dios, 56, m_connector_list, 3);
     EXPECT_EQ(x56.Initialize(), 1);
     EXPECT_TRUE(m_log.Contains("Connector 56: FB5 does not fit feedback variant 3"));
+
+    // Without a variant to check FB5 is taken, with the other feedback
+    // interface's signals from the start: DIO 4 and 5 are the list's third
+    // and fourth DIO.
+    m_dios.FindDio(2)->SetConnectorId(56);
+    m_dios.FindDio(3)->SetConnectorId(56);
+    m_dios.FindDio(4)->SetConnectorId(56);
+    m_dios.FindDio(5)->SetConnectorId(56);
+    ASSERT_EQ(fb_on_56.GetUserParameters().SetFeedbackType(45), 0);
+    CLegacyFeedbackConnector any_variant(on_56, m_dios, 56, m_connector_list);
+    ASSERT_EQ(any_variant.Initialize(), 0);
+    EXPECT_EQ(any_variant.GetVariantOffset(), 1);
+    EXPECT_EQ((Register(3) & kSourceField) >> 16, 5U);
+    EXPECT_EQ((Register(4) & kSourceField) >> 16, 3U);
 }
 
 }  // namespace
