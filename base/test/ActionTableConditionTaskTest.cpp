@@ -26,13 +26,7 @@ class ActionTableRowPartsTest : public ::testing::Test
 protected:
     ActionTableRowPartsTest() : m_resources(References()), m_conditions(m_resources), m_tasks(m_resources) {}
 
-    SResourceReferences References()
-    {
-        SResourceReferences references;
-        references.axes = &m_axes;
-        references.safety = &m_card;
-        return references;
-    }
+    SResourceReferences References() { return acttest::AxesAndCard(&m_axes, &m_card); }
 
     ScopedLogCapture m_log;
     acttest::FakeAxisManager m_axes{2};
@@ -162,9 +156,7 @@ TEST_F(ActionTableRowPartsTest, TaskKindsTheDriveDoesNotOfferAreRefused)
     EXPECT_FALSE(m_tasks.GetTask().IsValid());
 
     acttest::FakeSafetyCard monitor(Safety::CSafetySystem::CARD_SAFE_MOTION_MONITOR);
-    SResourceReferences references = References();
-    references.safety = &monitor;
-    CActionTableResources resources(references);
+    CActionTableResources resources(acttest::AxesAndCard(&m_axes, &monitor));
     CTaskManager tasks(resources);
     EXPECT_EQ(tasks.CreateTask(TASK_SAFE_BRAKE_TEST), 0);
     EXPECT_TRUE(tasks.GetTask().IsValid());

@@ -111,10 +111,7 @@ TEST(ActionTableResourcesTest, SafetyCardsOfferTheirSources)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
         acttest::FakeSafetyCard card(c.card, c.option);
-        SResourceReferences references;
-        references.axes = &axes;
-        references.safety = &card;
-        CActionTableResources resources(references);
+        CActionTableResources resources(acttest::AxesAndCard(&axes, &card));
         const Kinds kinds = Values(resources.GetSourceKinds());
         for (unsigned kind : c.offered) {
             EXPECT_TRUE(Contains(kinds, kind)) << kind;
@@ -125,10 +122,7 @@ TEST(ActionTableResourcesTest, SafetyCardsOfferTheirSources)
     }
 
     acttest::FakeSafetyCard monitor(Safety::CSafetySystem::CARD_SAFE_MOTION_MONITOR, 3);
-    SResourceReferences references;
-    references.axes = &axes;
-    references.safety = &monitor;
-    CActionTableResources resources(references);
+    CActionTableResources resources(acttest::AxesAndCard(&axes, &monitor));
     const Kinds kinds = Values(resources.GetSourceKinds());
     for (unsigned kind = 200; kind <= 218; ++kind) {
         EXPECT_TRUE(Contains(kinds, kind)) << kind;

@@ -30,13 +30,7 @@ protected:
                 [this](CSourceManager::ParameterType::Values value) { m_notified.push_back(value); }));
     }
 
-    SResourceReferences References()
-    {
-        SResourceReferences references;
-        references.axes = &m_axes;
-        references.safety = &m_card;
-        return references;
-    }
+    SResourceReferences References() { return acttest::AxesAndCard(&m_axes, &m_card); }
 
     ScopedLogCapture m_log;
     acttest::FakeAxisManager m_axes{2};
@@ -216,9 +210,7 @@ TEST_F(ActionTableSourceTest, SafetySourcesDependOnTheCard)
     EXPECT_EQ(m_manager.GetConfigConflictReasons()[0].template_index, 12);
 
     acttest::FakeSafetyCard monitor(Safety::CSafetySystem::CARD_SAFE_MOTION_MONITOR, 3);
-    SResourceReferences references = References();
-    references.safety = &monitor;
-    CActionTableResources resources(references);
+    CActionTableResources resources(acttest::AxesAndCard(&m_axes, &monitor));
     CSourceManager manager(resources);
     ASSERT_EQ(manager.CreateSource(SOURCE_SS2_ACTIVE), 0);
     EXPECT_TRUE(manager.GetSource().IsValid());

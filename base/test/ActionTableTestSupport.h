@@ -137,6 +137,15 @@ public:
 };
 
 // The values of a value-list limits object.
+// The references of a drive with these axes and this safety card only.
+inline ActionTable::SResourceReferences AxesAndCard(CAxisManager* axes, Safety::CSafetySystem* safety)
+{
+    ActionTable::SResourceReferences references;
+    references.axes = axes;
+    references.safety = safety;
+    return references;
+}
+
 inline std::vector<unsigned> Values(const std::shared_ptr<CCommandLimits>& limits)
 {
     CCommandRequest request;
