@@ -80,6 +80,9 @@ TEST_F(CaptureCompareKeywordsTest, CompareArmingChecksAndEqualModuloBoundaries)
 {
     EXPECT_EQ(Value("CMP1.ARM 1 1"), "Error: [0131] Compare width has not been set");
     EXPECT_EQ(Value("CMP1.ARM 0 1"), "Error: [0006] Argument less than minimum.");
+    // The interpreter refuses an element past the last before the keyword
+    // sees it (the keyword itself would answer 4).
+    EXPECT_EQ(Value("CMP1.ARM 9 1"), "Error: [0060] Invalid index (out-of-range)!");
 
     const std::string equal = "Error: [0132] Compare modulo boundary 1 and 2 have the same value";
     EXPECT_EQ(Line("CMP1.MODVAL2 0"), kPrompt);
