@@ -72,16 +72,13 @@ public:
     // Puts the words into the data window, two to a 32-bit write.
     virtual EStatus WriteDataWords(std::uint32_t ignored, const std::uint16_t* words, std::uint16_t count);
 
-    std::uint16_t GetParameterWord(std::size_t index) const { return m_parameters[index]; }
-    const std::string& GetModelNumber() const { return m_model_number; }
-    const std::string& GetSerialNumber() const { return m_serial_number; }
     const char* GetDesignation() const { return m_designation.data(); }
-    bool IsEndat22() const { return m_endat22 != 0; }
     std::uint16_t GetInitFunction() const { return m_init_function; }
     std::uint16_t GetInitFunctionAfterRecoveryTime() const { return m_init_function_recovery; }
 
 private:
-    // Runs on the thread that changes the user parameters (service_thread).
+    // Runs on the thread that changes the user parameters: main at start-up,
+    // service_thread afterwards.
     void OnUserParametersChanged(std::uint64_t bits);
 
     EStatus ReadParameters();
@@ -91,7 +88,9 @@ private:
     void ReadDesignation();
     bool IsRotary() const;
     bool IsLinear() const;
+    // Two parameter words as one 32-bit value, the low word first.
     std::uint32_t Word32(std::size_t low) const;
+    // A byte of the parameter block, each word little-endian.
     std::uint8_t Byte(std::size_t offset) const;
     // The scaling factor (3 bits) and measuring steps of a linear EnDat 2.2
     // encoder without a measuring step.
