@@ -125,6 +125,8 @@ void ScriptedFpgaFeedback::WriteRegister(std::uint32_t offset, std::uint32_t val
     if (!queue.empty()) {
         response = std::move(queue.front());
         queue.pop_front();
+    } else if (m_endat_memory && (value == 2 || value == 3)) {
+        response = AnswerEndat(value, GetRegister(REG_DATA));
     }
     m_busy_left = response.busy_tests;
     m_registers[REG_STATUS] = response.status & ~1U;
@@ -142,4 +144,55 @@ bool ScriptedFpgaFeedback::TestBusy()
         return true;
     }
     return false;
+}
+
+void ScriptedFpgaFeedback::SetEndatWord(std::uint8_t area, std::uint8_t word, std::uint16_t value)
+{
+    m_endat_words[{area, word}] = value;
+    m_endat_memory = true;
+}
+
+std::uint16_t ScriptedFpgaFeedback::GetEndatWord(std::uint8_t area, std::uint8_t word) const
+{
+    const auto it = m_endat_words.find({area, word});
+    return it == m_endat_words.end() ? 0U : it->second;
+}
+
+void ScriptedFpgaFeedback::FailEndatWord(std::uint8_t area, std::uint8_t word, std::uint32_t status_bits)
+{
+    if (status_bits == 0) {
+        m_endat_failures.erase({area, word});
+    } else {
+        m_endat_failures[{area, word}] = status_bits;
+    }
+    m_endat_memory = true;
+}
+
+ScriptedFpgaFeedback::Response ScriptedFpgaFeedback::AnswerEndat(std::uint32_t command, std::uint32_t data)
+{
+    const auto area = static_cast<std::uint8_t>(data >> 16);
+    const auto last = static_cast<std::uint8_t>(data >> 8);
+    const auto first = static_cast<std::uint8_t>(data);
+    Response response;
+    for (std::uint32_t word = first; word <= last; ++word) {
+        const auto failing = m_endat_failures.find({area, static_cast<std::uint8_t>(word)});
+        if (failing != m_endat_failures.end()) {
+            response.status = failing->second;
+            return response;
+        }
+    }
+    for (std::uint32_t word = first; word <= last; ++word) {
+        const std::uint32_t offset = (word - first) * 2U;
+        if (command == 3) {
+            if (offset + 1U < m_data.size()) {
+                m_endat_words[{area, static_cast<std::uint8_t>(word)}] =
+                    static_cast<std::uint16_t>(m_data[offset] | m_data[offset + 1U] << 8);
+            }
+        } else {
+            const std::uint16_t value = GetEndatWord(area, static_cast<std::uint8_t>(word));
+            response.data.push_back(static_cast<std::uint8_t>(value & 0xFFU));
+            response.data.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+    }
+    return response;
 }

@@ -49,6 +49,16 @@ public:
     // Bytes in address order at the offset of the data window.
     void SetData(std::uint32_t offset, const std::vector<std::uint8_t>& bytes);
 
+    // EnDat memory by (area, word). Once a word is set, command 2 with data
+    // area << 16 | last << 8 | first answers the words first to last,
+    // little-endian, at data-window offset 0, and command 3 stores the words
+    // the data window holds; a scripted answer to the command comes first.
+    void SetEndatWord(std::uint8_t area, std::uint8_t word, std::uint16_t value);
+    std::uint16_t GetEndatWord(std::uint8_t area, std::uint8_t word) const;
+    // A read or write of a range that covers the word ends with these status
+    // bits; 0 lets the word answer again.
+    void FailEndatWord(std::uint8_t area, std::uint8_t word, std::uint32_t status_bits);
+
     const std::vector<Command>& Commands() const { return m_commands; }
     std::uint32_t BusyTests() const { return m_busy_tests; }
 
@@ -59,12 +69,17 @@ private:
     EStatus ReadRegister(std::uint32_t offset, std::uint32_t& value);
     void WriteRegister(std::uint32_t offset, std::uint32_t value);
     bool TestBusy();
+    // The answer of the EnDat memory to command 2 or 3.
+    Response AnswerEndat(std::uint32_t command, std::uint32_t data);
 
     std::map<std::uint32_t, std::uint32_t> m_registers;
     std::vector<std::uint8_t> m_data;
     std::map<std::uint32_t, std::deque<Response>> m_script;
     std::map<std::uint32_t, EStatus> m_failing_reads;
     std::vector<Command> m_commands;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::uint16_t> m_endat_words;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::uint32_t> m_endat_failures;
+    bool m_endat_memory = false;
     std::uint32_t m_busy_left = 0;
     std::uint32_t m_busy_tests = 0;
     bool m_stuck_busy = false;

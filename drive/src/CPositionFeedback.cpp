@@ -17,6 +17,7 @@
 #include "CScaledFeedback.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "Feedback/CEndatFeedback.h"
 #include "Feedback/CIdealFeedback.h"
 #include "Feedback/CSfdFeedback.h"
 #include "Feedback/CTessaformFeedback.h"
@@ -151,6 +152,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
     m_hall_map_applied = false;
     m_hall_sequence_fault = false;
     m_hall_results.fill(true);
+    m_encoder_safety_info.Clear();
     SelectNoDevice();
     if (!m_connector_active && type != FEEDBACK_NO_ENCODER) {
         m_state = STATE_FAILED;
@@ -218,6 +220,15 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
     case FEEDBACK_SFD3:
         static_assert(sizeof(CSfdFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
         m_device = new (storage) CSfdFeedback(*fpga, type);
+        break;
+    case FEEDBACK_ENDAT_ANALOG:
+    case FEEDBACK_ENDAT_DIGITAL:
+    case FEEDBACK_SFA_FIRST + FEEDBACK_ENDAT_ANALOG:
+    case FEEDBACK_SFA_FIRST + FEEDBACK_ENDAT_DIGITAL:
+        static_assert(sizeof(CEndatFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device = new (storage) CEndatFeedback(
+            *fpga, type % FEEDBACK_SFA_FIRST == FEEDBACK_ENDAT_ANALOG ? FEEDBACK_ENDAT_ANALOG : FEEDBACK_ENDAT_DIGITAL,
+            m_user_parameters, &m_encoder_safety_info);
         break;
     case FEEDBACK_IDEAL:
         static_assert(sizeof(CIdealFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");

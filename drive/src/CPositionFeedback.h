@@ -18,6 +18,7 @@
 #include "Feedback/CFeedbackUserParameters.h"
 #include "Feedback/CNoFeedback.h"
 #include "Feedback/CUniFeedbackNone.h"
+#include "Feedback/EncoderSafetyInfo.h"
 #include "IPositionFeedback.h"
 
 class CAxisManager;
@@ -271,6 +272,9 @@ private:
     CNoFeedback m_plain_none;
     CFeedback* m_none_device = &m_plain_none;
     CFeedback* m_device = &m_plain_none;
+    // The encoder record that the EnDat and HIPERFACE DSL devices fill and the
+    // safety side reads.
+    EncoderSafetyInfo m_encoder_safety_info;
     // A device handed over from outside (type 64); never destroyed here.
     CFeedback* m_external_device = nullptr;
     // The identified device is built in place here.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CDriveCore.h"
+#include "CFeedbackCfgGroup.h"
 #include "CFeedbackManager.h"
 #include "CFeedbackMemorySimulation.h"
 #include "CHwInterface.h"
@@ -92,6 +93,36 @@ TEST_F(FeedbackIdentificationStartTest, NoEncoderOnFb1FailsTheSearch)
     EXPECT_EQ(fb1.GetIdentifiedType(), 0);
     EXPECT_EQ(fb1.GetSoftwareFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
     EXPECT_FALSE(fb1.CanSupplyCommutation());
+}
+
+// FB1 on a circuit of type 2 (which serves the EnDat types) with the simulated
+// EnDat encoder behind it: a rotary single-turn EnDat 2.1 encoder with 2^19 steps.
+TEST_F(FeedbackIdentificationStartTest, SelectedEndatOnACircuitOfType2Identifies)
+{
+    ASSERT_EQ(m_encoders.SetIdentified(1, 30), STATUS_SUCCESS);
+    StartDescribed(kOneAxisModel, [this](CDriveCore& core) {
+        ASSERT_TRUE(m_encoders.Attach(&core.GetHwInterface().GetGeneralPurposeFake()));
+        CFeedbackCfgGroup& boards = core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().Feedback();
+        for (std::size_t i = 0; i < boards.GetCount(); ++i) {
+            SFeedbackConfig& record = boards.GetRecord(i);
+            if (record.Id.Get() == 1) {
+                record.CircuitType = 2;
+                CFeedbackCfgGroup::SetTypesSupported(record, CFeedbackCfgGroup::CircuitTypeMask(2));
+            }
+        }
+    });
+    EXPECT_EQ(Ask("FB1.SELECT 30"), "");
+    EXPECT_EQ(Ask("FB1.IDENTIFIED").rfind("30 (", 0), 0U);
+    const std::string info = Ask("FB1.INFO");
+    EXPECT_NE(info.find("\r\nSingle-turn bits: 19\r\nMulti-turn bits: 0\r\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\r\nEnDat protocol: 2.1\r\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\r\nEncoder model: 12 (Single turn rotary)\r\n"), std::string::npos) << info;
+
+    CDriveCore& core = Halt();
+    CPositionFeedback& fb1 = Channel(core, 1);
+    EXPECT_EQ(fb1.GetIdentifiedType(), 30);
+    EXPECT_TRUE(fb1.IsDeviceIdentified());
+    EXPECT_EQ(fb1.GetDevice()->GetSingleturnBits(), 19);
 }
 
 }  // namespace
