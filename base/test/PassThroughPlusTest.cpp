@@ -200,8 +200,7 @@ TEST_F(PassThroughPlusTest, FsoeWritesGoToTheModuleOnlyOverACyclicLink)
                              "AXIS#.SAFE.FSOE.CONNECTIONTYPE", "AXIS#.SAFE.FSOE.COMMPARAMLENGTH",
                              "AXIS#.SAFE.FSOE.SRACRC"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Keyword(name)->GetSetter()->SetValue(1U + (std::string(name).find("ADDR") != std::string::npos ? 200U : 0U)),
-                  52);
+        EXPECT_EQ(Keyword(name)->GetSetter()->SetValue(1), 52);
     }
     // Cyclic: the write is queued as a request to the module.
     card.GetLink()->SetState(Safety::CDataLinkLayer::Cyclic);

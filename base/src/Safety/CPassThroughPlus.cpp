@@ -1,6 +1,5 @@
 #include "Safety/CPassThroughPlus.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "AssertException.h"
