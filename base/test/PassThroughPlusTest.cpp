@@ -14,6 +14,7 @@
 #include "CCommandList.h"
 #include "CCommandRequest.h"
 #include "CFpgaCyclicFake.h"
+#include "CFunctionList.h"
 #include "CHwInterface.h"
 #include "CollectingReply.h"
 #include "Safety/CPassThroughPlus.h"
@@ -331,9 +332,12 @@ TEST_F(PassThroughPlusTest, WarningsFollowTheLinkTheTemperatureAndTheSwitch)
     EXPECT_THROW(card.GetWarnings(CId(3)), AssertException);
 
     // The rotary switch against the SafeID, outside module states 1, 2, 9.
+    // The check is the card's periodic function.
+    CFunctionList periodic;
+    card.RegisterPeriodicFunctions(periodic);
     card.CyclicData()[0] = 6;
     m_module.SetSafeIdSwitch(12);
-    card.CheckSafeIdSwitch();
+    periodic.CallAll();
     EXPECT_EQ(card.GetWarnings(CId(2)).bits, 0x40U);
     card.CyclicData()[0] = 2;
     card.CheckSafeIdSwitch();
