@@ -62,12 +62,17 @@ TEST_F(SafetySystemTest, CardChoiceLogsTheInputsAndTheMismatch)
         std::uint8_t flags;
         const char* line;
         bool mismatch;
+        std::uint32_t card_type;
     };
     const Case cases[] = {
-        {0, 0, 0, "smm_present_pin = 0, smm_present_eds = 0, pt_plus_present_eds = 0, mismatch_fault = 0", false},
-        {0, 0, 1, "smm_present_pin = 0, smm_present_eds = 1, pt_plus_present_eds = 0, mismatch_fault = 1", true},
-        {0, 1, 0, "smm_present_pin = 1, smm_present_eds = 0, pt_plus_present_eds = 0, mismatch_fault = 1", true},
-        {0x80, 0, 2, "smm_present_pin = 1, smm_present_eds = 0, pt_plus_present_eds = 1, mismatch_fault = 1", true},
+        {0, 0, 0, "smm_present_pin = 0, smm_present_eds = 0, pt_plus_present_eds = 0, mismatch_fault = 0", false,
+         CSafetySystem::CARD_PASS_THROUGH},
+        {0, 0, 1, "smm_present_pin = 0, smm_present_eds = 1, pt_plus_present_eds = 0, mismatch_fault = 1", true,
+         CSafetySystem::CARD_PASS_THROUGH},
+        {0, 1, 0, "smm_present_pin = 1, smm_present_eds = 0, pt_plus_present_eds = 0, mismatch_fault = 1", true,
+         CSafetySystem::CARD_PASS_THROUGH},
+        {0x80, 0, 2, "smm_present_pin = 1, smm_present_eds = 0, pt_plus_present_eds = 1, mismatch_fault = 1", true,
+         CSafetySystem::CARD_PASS_THROUGH_PLUS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -78,7 +83,7 @@ TEST_F(SafetySystemTest, CardChoiceLogsTheInputsAndTheMismatch)
         ASSERT_NE(m_slot, nullptr);
         EXPECT_TRUE(m_log.Contains(c.line));
         EXPECT_EQ(m_slot->HasCardMismatch(), c.mismatch);
-        EXPECT_EQ(m_slot->GetCardType(), CSafetySystem::CARD_PASS_THROUGH);
+        EXPECT_EQ(m_slot->GetCardType(), c.card_type);
         for (std::uint16_t axis : {1, 2}) {
             const Safety::SafetyFaultWord faults = m_slot->GetFaults(CId(axis));
             EXPECT_EQ(faults.source, 15U);
@@ -86,8 +91,10 @@ TEST_F(SafetySystemTest, CardChoiceLogsTheInputsAndTheMismatch)
             EXPECT_EQ(m_slot->GetWarnings(CId(axis)).bits, 0U);
         }
     }
-    // Nothing in this drive selects a serial-link card yet.
-    EXPECT_EQ(m_log.Count("Pass-Through Card"), 4U);
+    // A drive whose module pin is low gets the pass-through-plus card when
+    // its description declares one.
+    EXPECT_EQ(m_log.Count("Pass-Through Card"), 3U);
+    EXPECT_EQ(m_log.Count("Pass-Through Plus Card"), 1U);
 }
 
 TEST_F(SafetySystemTest, ASecondCreateStoresTheNewCardBeforeTheOldOneGoes)

@@ -24,6 +24,8 @@
 #include "ParameterFileTypes.h"
 #include "Log.h"
 #include "OfflineCommands.h"
+#include "Safety/CPassThroughPlus.h"
+#include "Safety/CPassThroughPlusSimulation.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "Safety/CSmmSimulation.h"
 #include "Utilities.h"
@@ -41,6 +43,9 @@ constexpr std::size_t kSerialRecordSize = 31;
 constexpr const char* kSmmPartNumber = "V700-0100-r4A";
 constexpr const char* kSafetySerialNumber = "0000000000";
 constexpr const char* kSmmRevision = "R4.0";
+// The identity of the simulated pass-through-plus module.
+constexpr const char* kPtPlusPartNumber = "V700-0200-r0A";
+constexpr const char* kPtPlusRevision = "R0.0";
 
 // The control board's "SerialNumber" becomes the offline serial: a String
 // record of 31 bytes, the text cut to 31 characters and padded with NULs.
@@ -52,10 +57,28 @@ void GiveSerialNumber(CHwInterface& hw, const std::string& serial)
                                                                       kSerialRecordSize, record);
 }
 
+// A simulated module's identity record: part number, serial and revision.
+void SetModuleIdentity(CSimulatedModuleParameters& identity, const char* part_number, const char* revision)
+{
+    CSimulatedModuleParameters::SetText(identity.m_model_number.data(), identity.m_model_number.size(), part_number);
+    CSimulatedModuleParameters::SetText(identity.m_serial_number.data(), identity.m_serial_number.size(),
+                                        kSafetySerialNumber);
+    CSimulatedModuleParameters::SetText(identity.m_hardware_revision.data(), identity.m_hardware_revision.size(),
+                                        revision);
+}
+
 }  // namespace
 
 void COffline::FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_option, const std::string& version)
 {
+    if (safety_option == 4) {
+        auto* plus = dynamic_cast<Safety::CPassThroughPlus*>(core.GetSafetySystem());
+        VRX_ASSERT_AT(plus != nullptr && plus->GetLink() != nullptr && plus->GetLink()->m_simulation != nullptr,
+                      kLogPath, 558);
+        SetModuleIdentity(plus->GetLink()->m_simulation->GetPtPlusParameters(), kPtPlusPartNumber, kPtPlusRevision);
+        plus->SetFirmwareVersionText(version.c_str());
+        return;
+    }
     if (safety_option != 2 && safety_option != 3) {
         return;
     }
@@ -63,12 +86,7 @@ void COffline::FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_op
     VRX_ASSERT_AT(card != nullptr && card->GetLink() != nullptr && card->GetLink()->m_simulation != nullptr,
                   kLogPath, 521);
     CSimulatedSmmParameters& identity = card->GetLink()->m_simulation->GetSmmParameters();
-    CSimulatedModuleParameters::SetText(identity.m_model_number.data(), identity.m_model_number.size(),
-                                        kSmmPartNumber);
-    CSimulatedModuleParameters::SetText(identity.m_serial_number.data(), identity.m_serial_number.size(),
-                                        kSafetySerialNumber);
-    CSimulatedModuleParameters::SetText(identity.m_hardware_revision.data(), identity.m_hardware_revision.size(),
-                                        kSmmRevision);
+    SetModuleIdentity(identity, kSmmPartNumber, kSmmRevision);
     if (IsShortVersionText(version)) {
         // The module's own form: the major number in the high byte.
         const auto major = static_cast<std::uint16_t>(version[0] - '0');

@@ -17,6 +17,7 @@ class CCommandList;
 namespace Safety {
 
 class CSafeMotionMonitor;
+class CSafetyDevice;
 
 class CSafeMotionKeywords
 {
@@ -35,7 +36,7 @@ class CSafeCommandBase : public CCommand
 {
 public:
     static constexpr EStatus STATUS_NOT_HANDLED = 1;
-    CSafeCommandBase(std::uint16_t id, const char* name, std::uint64_t flags, CSafeMotionMonitor& card)
+    CSafeCommandBase(std::uint16_t id, const char* name, std::uint64_t flags, CSafetyDevice& card)
         : CCommand(id, name, 1, flags, 0, FIELDBUS_TYPE), m_card(card)
     {
     }
@@ -44,7 +45,7 @@ public:
 
 protected:
     static constexpr std::uint8_t FIELDBUS_TYPE = 12;
-    CSafeMotionMonitor& m_card;
+    CSafetyDevice& m_card;
 };
 
 // The write-only text keywords.
@@ -53,7 +54,7 @@ inline constexpr std::uint64_t SAFE_TEXT_COMMAND = ATT_WRITEONLY | ATT_STRING;
 class CSafeParamCommand : public CSafeCommandBase
 {
 public:
-    CSafeParamCommand(std::uint16_t id, const char* name, CSafeMotionMonitor& card)
+    CSafeParamCommand(std::uint16_t id, const char* name, CSafetyDevice& card)
         : CSafeCommandBase(id, name, ATT_INFO, card)
     {
     }
@@ -62,7 +63,7 @@ public:
 class CSafeValidate : public CSafeCommandBase
 {
 public:
-    CSafeValidate(std::uint16_t id, const char* name, CSafeMotionMonitor& card)
+    CSafeValidate(std::uint16_t id, const char* name, CSafetyDevice& card)
         : CSafeCommandBase(id, name, SAFE_TEXT_COMMAND, card)
     {
     }
@@ -71,7 +72,7 @@ public:
 class CSafeVerifyFw : public CSafeCommandBase
 {
 public:
-    CSafeVerifyFw(std::uint16_t id, const char* name, CSafeMotionMonitor& card)
+    CSafeVerifyFw(std::uint16_t id, const char* name, CSafetyDevice& card)
         : CSafeCommandBase(id, name, SAFE_TEXT_COMMAND, card)
     {
     }
@@ -80,7 +81,7 @@ public:
 class CSafeInvalidateCommands : public CSafeCommandBase
 {
 public:
-    CSafeInvalidateCommands(std::uint16_t id, const char* name, CSafeMotionMonitor& card)
+    CSafeInvalidateCommands(std::uint16_t id, const char* name, CSafetyDevice& card)
         : CSafeCommandBase(id, name, SAFE_TEXT_COMMAND, card)
     {
     }
@@ -89,7 +90,7 @@ public:
 class CSafeChangePassword : public CSafeCommandBase
 {
 public:
-    CSafeChangePassword(std::uint16_t id, const char* name, CSafeMotionMonitor& card)
+    CSafeChangePassword(std::uint16_t id, const char* name, CSafetyDevice& card)
         : CSafeCommandBase(id, name, SAFE_TEXT_COMMAND, card)
     {
     }
@@ -98,7 +99,7 @@ public:
 class CSafeSmmCommand : public CSafeCommandBase
 {
 public:
-    CSafeSmmCommand(std::uint16_t id, const char* name, CSafeMotionMonitor& card)
+    CSafeSmmCommand(std::uint16_t id, const char* name, CSafetyDevice& card)
         : CSafeCommandBase(id, name, SAFE_TEXT_COMMAND | ATT_NOLIST, card)
     {
     }

@@ -64,23 +64,7 @@ CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandLis
     m_drive_parameters.SetAxisCount(values.axis_count);
     m_drive_parameters.SetSerialNumber(values.drive_serial.c_str());
 
-    m_cyclic_handler = std::make_unique<CCyclicDataHandler>(m_drive_parameters, m_cyclic_data, m_drive_values);
-    m_parameter_handler = std::make_unique<CSafetyParametersDataHandler>();
-    m_firmware_handler = std::make_unique<CFirmwareUpdateDataHandler>();
-    m_image_writer = std::make_unique<CSafetyImageWriter>();
-    m_image_reader = std::make_unique<CSafetyImageReader>();
-    m_link = std::make_unique<CDataLinkLayer>(values.uart, m_cyclic_handler.get(), m_parameter_handler.get(),
-                                              m_firmware_handler.get(), &m_drive_parameters);
-
-    // On every link failure the module's image returns to "state unknown".
-    m_failure_observer = std::make_unique<CDataLinkLayer::FailureNotifier::CCustomisedObserverStdFunction>(
-        [this](unsigned int) {
-            m_cyclic_data[0] = 0xFF;
-            m_cyclic_data[1] = 0xC0;
-            m_cyclic_data[2] = 0x40;
-            std::fill(m_cyclic_data.begin() + 3, m_cyclic_data.begin() + 33, 0);
-        });
-    (void)m_link->GetFailureNotifier().AppendObserver(m_failure_observer.get());
+    CreateLink(values.uart, m_drive_parameters);
     m_parameter_handler->SetSafeIdObserver(
         [this](std::uint8_t code, std::uint8_t safe_id) { OnSafeIdNotification(code, safe_id); });
 
@@ -106,12 +90,7 @@ CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandLis
     }
 }
 
-CSafeMotionMonitor::~CSafeMotionMonitor()
-{
-    if (m_link) {
-        m_link->GetFailureNotifier().RemoveObserver(m_failure_observer.get());
-    }
-}
+CSafeMotionMonitor::~CSafeMotionMonitor() = default;
 
 void CSafeMotionMonitor::ReplaceCyclicHandler(std::unique_ptr<CCyclicDataHandler> handler)
 {
@@ -167,29 +146,6 @@ void CSafeMotionMonitor::UpdateFirmwareGeneration()
 
 std::uint8_t CSafeMotionMonitor::GetSafetyOption() { return m_drive_parameters.GetSafetyOptionCode(); }
 
-std::uint16_t CSafeMotionMonitor::ReadSafeId(std::uint8_t& safe_id)
-{
-    std::uint8_t bytes[5] = {};
-    const std::uint16_t status = ReadValue(VALUE_PARAMETER_CRC, bytes, VALUE_TYPE_ARRAY, sizeof(bytes));
-    safe_id = status == 0 ? bytes[4] : 0;
-    return status;
-}
-
-void CSafeMotionMonitor::CheckSafeIdSwitch()
-{
-    const std::uint8_t state = m_cyclic_data[0];
-    if (state == 1 || state == 2 || state == 9) {
-        m_safe_id_switch_differs = false;
-        return;
-    }
-    std::uint8_t switch_value = 0;
-    std::uint8_t safe_id = 0;
-    if (ReadByteValue(VALUE_SAFE_ID_SWITCH, switch_value) != 0 || ReadSafeId(safe_id) != 0) {
-        return;
-    }
-    m_safe_id_switch_differs = switch_value != safe_id;
-}
-
 std::uint16_t CSafeMotionMonitor::GetStateSafeIdCrc(std::uint8_t& state, std::uint8_t& safe_id, std::uint32_t& crc)
 {
     std::uint8_t bytes[5] = {};
@@ -221,32 +177,6 @@ void CSafeMotionMonitor::OnSafeIdNotification(std::uint8_t code, std::uint8_t sa
     m_safe_id_status = 3;
 }
 
-std::uint16_t CSafeMotionMonitor::GetHardwareRevision(std::string& text)
-{
-    char buffer[HARDWARE_REVISION_SIZE + 1] = {};
-    const std::uint16_t status =
-        ReadValue(VALUE_HARDWARE_REVISION, buffer, VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE);
-    std::memcpy(m_hardware_revision.data(), buffer, HARDWARE_REVISION_SIZE);
-    text.assign(buffer, strnlen(buffer, HARDWARE_REVISION_SIZE));
-    return status;
-}
-
-std::uint32_t CSafeMotionMonitor::GetErrorInstance(std::uint16_t& status)
-{
-    std::uint32_t value = 0;
-    status = ReadValue(VALUE_ERROR_INSTANCE, &value, VALUE_TYPE_U32, sizeof(value));
-    if (status != 0 || value == 100 || value == 0xFFFFFFFFU) {
-        return 0;
-    }
-    return value + 1U;
-}
-
-bool CSafeMotionMonitor::HasErrorInstance()
-{
-    std::uint16_t status = 0;
-    return GetErrorInstance(status) != 0;
-}
-
 std::uint16_t CSafeMotionMonitor::ReadValue(std::uint16_t number, void* buffer, std::uint8_t type,
                                             std::uint8_t length)
 {
@@ -256,39 +186,10 @@ std::uint16_t CSafeMotionMonitor::ReadValue(std::uint16_t number, void* buffer, 
 std::uint16_t CSafeMotionMonitor::ReadValueFromModule(std::uint16_t number, void* buffer, std::uint8_t type,
                                                       std::uint8_t length)
 {
-    if (m_link->m_simulation == nullptr || buffer == nullptr) {
+    if (m_link->m_simulation == nullptr) {
         return STATUS_NOT_READABLE;
     }
-    CParameterEntry* entry = nullptr;
-    const EStatus status = m_link->m_simulation->GetSmmParameters().GetEntry(number, entry);
-    if (status != STATUS_SUCCESS || entry == nullptr) {
-        return static_cast<std::uint16_t>(status != STATUS_SUCCESS ? status : CParameters::STATUS_NOT_FOUND);
-    }
-    if (entry->GetType() != type) {
-        return STATUS_WRONG_TYPE;
-    }
-    if (entry->GetSize() != length) {
-        return STATUS_WRONG_LENGTH;
-    }
-    std::uint8_t wire[256] = {};
-    entry->Serialize(wire);
-    switch (type) {
-    case VALUE_TYPE_U16: {
-        const std::uint16_t v = ReadU16(wire);
-        std::memcpy(buffer, &v, sizeof(v));
-        break;
-    }
-    case VALUE_TYPE_U32:
-    case VALUE_TYPE_S32: {
-        const std::uint32_t v = ReadU32(wire);
-        std::memcpy(buffer, &v, sizeof(v));
-        break;
-    }
-    default:
-        std::memcpy(buffer, wire, length);
-        break;
-    }
-    return 0;
+    return ReadFromParameterSet(m_link->m_simulation->GetSmmParameters(), number, buffer, type, length);
 }
 
 std::uint16_t CSafeMotionMonitor::ReadByteValue(std::uint16_t number, std::uint8_t& value)
@@ -355,22 +256,7 @@ bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
 
 EStatus CSafeMotionMonitor::PrintInfo(CCharBuf& output)
 {
-    output << "\r\n";
-    output << "Safety\r\n";
-    output << "Safety type           : Safe Motion Monitor\r\n";
-    char assembly[ASSEMBLY_NUMBER_SIZE + 1] = {};
-    if (ReadValue(VALUE_ASSEMBLY_NUMBER, assembly, VALUE_TYPE_TEXT, ASSEMBLY_NUMBER_SIZE) == 0) {
-        output << "Safety assembly number: " << assembly << "\r\n";
-    }
-    char serial[SERIAL_NUMBER_SIZE + 1] = {};
-    if (ReadValue(VALUE_SERIAL_NUMBER, serial, VALUE_TYPE_TEXT, SERIAL_NUMBER_SIZE) == 0) {
-        output << "Safety serial         : " << serial << "\r\n";
-    }
-    std::string revision;
-    if (GetHardwareRevision(revision) == 0) {
-        output << "Safety hw revision    : " << revision << "\r\n";
-    }
-    output << "Safety version        : " << m_firmware_version.data() << "\r\n";
+    PrintModuleInfo(output, "Safe Motion Monitor", m_firmware_version.data());
     return STATUS_SUCCESS;
 }
 
@@ -398,28 +284,6 @@ bool CSafeMotionMonitor::IsAnyAxisActive()
         }
     }
     return false;
-}
-
-bool CSafeMotionMonitor::LinkIsCyclic() const { return m_link->GetState() == LINK_CYCLIC; }
-
-bool CSafeMotionMonitor::PostMessage(std::uint32_t message)
-{
-    if (!m_safety_thread) {
-        return false;
-    }
-    switch (message) {
-    case MESSAGE_BRAKE:
-    case MESSAGE_REFRESH_CACHE:
-    case MESSAGE_READ_LOG:
-    case MESSAGE_12:
-        if (!LinkIsCyclic()) {
-            return false;
-        }
-        break;
-    default:
-        break;
-    }
-    return m_safety_thread->Post(message);
 }
 
 }  // namespace Safety

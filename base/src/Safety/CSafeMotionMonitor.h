@@ -38,49 +38,16 @@ public:
     static constexpr const char* DEBUG_CLASS = "CSafeMotionMonitor";
 
     // Module values this card reads.
-    static constexpr std::uint16_t VALUE_FIRMWARE_VERSION = 1;
-    static constexpr std::uint16_t VALUE_ASSEMBLY_NUMBER = 2;
-    static constexpr std::uint16_t VALUE_SERIAL_NUMBER = 3;
-    static constexpr std::uint16_t VALUE_SAFE_ID_SWITCH = 6;
     static constexpr std::uint16_t VALUE_BRAKE1_CURRENT = 11;
     static constexpr std::uint16_t VALUE_BRAKE2_CURRENT = 12;
     static constexpr std::uint16_t VALUE_CONFIG_ERROR = 15;
-    static constexpr std::uint16_t VALUE_HARDWARE_REVISION = 19;
-    static constexpr std::uint16_t VALUE_ERROR_INSTANCE = 20;
-    static constexpr std::uint8_t ASSEMBLY_NUMBER_SIZE = 31;
-    static constexpr std::uint8_t SERIAL_NUMBER_SIZE = 21;
-    static constexpr std::uint8_t HARDWARE_REVISION_SIZE = 8;
     static constexpr std::size_t VERSION_TEXT_SIZE = 20;
     static constexpr std::size_t DRIVE_VERSION_SIZE = 64;
 
-    // Types of module values as the module's parameter set keeps them.
-    static constexpr std::uint8_t VALUE_TYPE_BOOL = 1;
-    static constexpr std::uint8_t VALUE_TYPE_U8 = 2;
-    static constexpr std::uint8_t VALUE_TYPE_U16 = 3;
-    static constexpr std::uint8_t VALUE_TYPE_U32 = 4;
-    static constexpr std::uint8_t VALUE_TYPE_S32 = 5;
-    static constexpr std::uint8_t VALUE_TYPE_TEXT = 6;
-    static constexpr std::uint8_t VALUE_TYPE_ARRAY = 7;
-
     // Statuses.
-    static constexpr std::uint16_t STATUS_WRONG_TYPE = 9;
-    static constexpr std::uint16_t STATUS_AXIS_ACTIVE = 11;
-    static constexpr std::uint16_t STATUS_TIMEOUT = 125;
-    static constexpr std::uint16_t STATUS_WRONG_LENGTH = 257;
     static constexpr std::uint16_t STATUS_MODULE_STATE = 259;
     static constexpr std::uint16_t STATUS_NOT_READY = 420;
     static constexpr std::uint16_t STATUS_NOT_CONFIGURABLE = 426;
-
-    // Messages to the safety thread.
-    static constexpr std::uint32_t MESSAGE_BRAKE = 1;
-    static constexpr std::uint32_t MESSAGE_REFRESH_CACHE = 4;
-    static constexpr std::uint32_t MESSAGE_BRAKE_PARAMETERS = 5;
-    static constexpr std::uint32_t MESSAGE_READ_LOG = 6;
-    static constexpr std::uint32_t MESSAGE_DSL_FEEDBACK_1 = 7;
-    static constexpr std::uint32_t MESSAGE_DSL_FEEDBACK_2 = 8;
-    static constexpr std::uint32_t MESSAGE_9 = 9;
-    static constexpr std::uint32_t MESSAGE_FIRMWARE_UPGRADE = 10;
-    static constexpr std::uint32_t MESSAGE_12 = 12;
 
     // Keyword numbers of the card and of the neighbours it drives.
     static constexpr std::uint16_t ID_TEST_FBUS_UART = 1231;
@@ -104,8 +71,6 @@ public:
     static constexpr std::uint16_t ID_RUNTIME = 306;
 
     // Cyclic data layout.
-    static constexpr std::size_t AXIS_BLOCK[2] = {13, 18};
-    static constexpr std::size_t FSOE_STATE[2] = {23, 24};
     static constexpr std::size_t BRAKE_APPLY_CURRENT[2] = {25, 29};
 
     // What the hardware description gives the card.
@@ -218,12 +183,7 @@ public:
     std::uint8_t GetSafetyOption() override;
     std::uint8_t GetSafeId() override { return m_safe_id; }
     std::uint8_t GetSafeIdStatus() override { return static_cast<std::uint8_t>(m_safe_id_status); }
-    std::uint16_t ReadSafeId(std::uint8_t& safe_id) override;
-    void CheckSafeIdSwitch() override;
     std::uint16_t GetStateSafeIdCrc(std::uint8_t& state, std::uint8_t& safe_id, std::uint32_t& crc) override;
-    std::uint16_t GetHardwareRevision(std::string& text) override;
-    std::uint32_t GetErrorInstance(std::uint16_t& status) override;
-    bool HasErrorInstance() override;
     std::uint16_t ReadValue(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length) override;
     std::uint16_t ReadValueFromModule(std::uint16_t number, void* buffer, std::uint8_t type,
                                       std::uint8_t length) override;
@@ -259,7 +219,6 @@ public:
     void BuildKeywordNameMap() override;
     // The SAFE.CFGERROR text.
     EStatus PrintConfigurationError(CCharBuf& output);
-    EStatus PrintValidationLog(CCharBuf& output) override;
     std::uint64_t GetFunctionStatus(CId axis) const;
 
     // ---- brakes ----
@@ -301,7 +260,6 @@ public:
 
     const char* GetFirmwareVersion() const { return m_firmware_version.data(); }
     CDriveParameters& GetDriveParameters() { return m_drive_parameters; }
-    CSafetyThread* GetSafetyThread() { return m_safety_thread.get(); }
     CSafeBrakeTest* GetBrakeTest() { return m_brake_test.get(); }
     CSafetyParametersDataHandler& GetParameterHandler() { return *m_parameter_handler; }
     CFirmwareUpdateDataHandler& GetFirmwareHandler() { return *m_firmware_handler; }
@@ -310,14 +268,9 @@ public:
     const SafetyDriveValues& GetDriveValues() const { return m_drive_values; }
     CFunctionGraph* GetFunctionGraph(std::uint16_t axis) { return m_function_graphs.at(axis - 1U).get(); }
     void SetCertifiedPairCheck(bool on) { m_certified_pair_check = on; }
-    // The wait for the link's firmware-update mode (4000 ms).
-    void SetFirmwareUpdateWait(std::uint32_t ms) { m_firmware_update_wait_ms = ms; }
     // Replaces the cyclic handler (a test's module).
     void ReplaceCyclicHandler(std::unique_ptr<CCyclicDataHandler> handler);
     void ReplaceParameterHandler(std::unique_ptr<CSafetyParametersDataHandler> handler);
-    // Posts to the safety thread; the messages marked so only while the
-    // link is in its cyclic state. False when nothing was posted.
-    bool PostMessage(std::uint32_t message);
 
 private:
     // Axis n is active (AXIS#.ACTIVE 1) for some n of the card.
@@ -334,10 +287,8 @@ private:
     std::uint16_t ReadBrakeAttached(std::uint16_t value, std::uint16_t axis, bool& attached);
     void CheckBrake(std::uint8_t brake, std::uint64_t assignment, const bool attached[2][2]);
     void FlagAxis(std::uint16_t axis) { m_brake_inconsistent.at(axis - 1U) = true; }
-    bool LinkIsCyclic() const;
 
     CDriveParameters m_drive_parameters;
-    std::unique_ptr<CDataLinkLayer::FailureNotifier::CObserver> m_failure_observer;
     CCommandList* m_command_list;
     SafetyAxisContext m_axis_context;
     std::string m_drive_serial;
@@ -349,7 +300,6 @@ private:
     std::array<std::uint8_t, 2> m_previous_brake_state{};
     std::array<std::uint8_t, 2> m_brake_state_byte{};
     bool m_brake_test_outage_logged = false;
-    std::uint32_t m_firmware_update_wait_ms = 4000;
     std::array<std::uint32_t, 2> m_brake_request{};
     std::array<bool, 2> m_brake_inconsistent{};
     bool m_brake_read_failed = false;
@@ -367,10 +317,6 @@ private:
     std::array<std::uint8_t, 2> m_input_pins{};
     std::array<double, 2> m_current_scale{};
     std::array<std::uint16_t, 2> m_last_dsl_ids{};
-    // The log reader: enabled, its period in cycles and its count.
-    bool m_log_reader_enabled = false;
-    std::uint32_t m_log_reader_period = 100;
-    std::uint32_t m_log_reader_count = 0;
     std::uint32_t m_previous_capabilities = 0;
 };
 

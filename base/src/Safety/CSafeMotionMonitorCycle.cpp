@@ -7,7 +7,6 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CFpgaCyclicDouble.h"
-#include "CLogPublisherISR.h"
 #include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/CSafeMotionMonitor.h"
@@ -24,7 +23,6 @@ constexpr double CURRENT_DIVISOR = 12924.0;
 constexpr double BRAKE_CURRENT_FACTOR = 16931.0;
 constexpr std::uint16_t INPUT_WORD_1 = 36;
 constexpr std::uint16_t INPUT_WORD_2 = 37;
-constexpr std::uint8_t FSOE_PROCESS_DATA = 0x36;
 
 // The certified pair of module and drive firmware versions.
 constexpr const char* CERTIFIED_MODULE_VERSION = "1.04";
@@ -43,18 +41,6 @@ double ReadNumber(CCommand& command)
         return value;
     }
     return static_cast<double>(static_cast<std::int64_t>(raw));
-}
-
-// The interrupt-context log's message of a transition out of the
-// process-data state (0 for none).
-std::uint32_t FsoeTransitionMessage(std::uint8_t state)
-{
-    switch (state) {
-    case 0x08: return 19;
-    case 0x2A: return 18;
-    case 0x4E: return 20;
-    default: return 0;
-    }
 }
 
 }  // namespace
@@ -149,23 +135,7 @@ void CSafeMotionMonitor::Cycle()
     }
 
     OnModuleStateChanged(m_cyclic_data[0]);
-    CLogPublisherISR* isr = CLogPublisherISR::GetGlobal();
-    for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
-        std::uint32_t& previous = m_function_state[axis - 1U].previous_fsoe_state;
-        const std::uint8_t now = m_cyclic_data[FSOE_STATE[axis - 1U]];
-        const std::uint32_t message = FsoeTransitionMessage(now);
-        if (previous == FSOE_PROCESS_DATA && message != 0 && isr != nullptr && (isr->GetEnabledMask() & 1U) != 0) {
-            isr->Log(__LINE__, Log::SafetyDevice, Log::Info, message);
-        }
-        previous = now;
-    }
-
-    if (m_log_reader_enabled) {
-        if (++m_log_reader_count >= m_log_reader_period) {
-            m_log_reader_count = 0;
-            (void)PostMessage(MESSAGE_READ_LOG);
-        }
-    }
+    FollowFsoeStatesAndLogReader();
 }
 
 void CSafeMotionMonitor::RunSafeStops(std::uint16_t axis)
@@ -277,16 +247,7 @@ void CSafeMotionMonitor::OnModuleStateChanged(std::uint8_t s)
 
 SafetyFaultWord CSafeMotionMonitor::GetFaults(CId axis)
 {
-    SafetyFaultWord word;
-    if (m_link->m_module_lost) {
-        word.bits |= FAULT_COMMUNICATION;
-    }
-    if (HasCardMismatch()) {
-        word.bits |= FAULT_CARD_MISMATCH;
-    }
-    if (m_module_failed) {
-        word.bits |= 0x10;
-    }
+    SafetyFaultWord word = GetModuleFaults();
     const std::uint16_t n = axis.Get();
     std::uint64_t active = 0;
     const bool inconsistent = (n == 1 || n == 2) && m_brake_inconsistent[n - 1U];

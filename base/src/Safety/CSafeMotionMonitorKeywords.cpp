@@ -22,6 +22,7 @@
 #include "Safety/CGetSafetyCyclicDataCommand.h"
 #include "Safety/CSetSafeParametersCommandData.h"
 #include "Safety/CSafeMotionMonitor.h"
+#include "Safety/SafetyKeywordTables.h"
 
 namespace Safety {
 
@@ -31,21 +32,8 @@ constexpr std::uint8_t FIELDBUS_INTEGER = 1;
 constexpr std::uint8_t FIELDBUS_TEXT = 12;
 constexpr std::uint32_t ACCESS_LEVEL_BIT = 0x100;
 
-// A keyword of the module's cyclic data: number, name (empty for a nameless
-// one), byte (relative to the axis block for the axis keywords), first bit
-// and width.
-struct SStateKeyword
-{
-    std::uint16_t id;
-    const char* name;
-    std::uint8_t byte;
-    std::uint8_t bit;
-    std::uint8_t width;
-};
-
-constexpr SStateKeyword MODULE_KEYWORDS[] = {
-    {1338, "SIN1.STATE", 3, 0, 1},      {1339, "SIN2.STATE", 3, 1, 1},      {1340, "SIN3.STATE", 3, 2, 1},
-    {1341, "SIN4.STATE", 3, 3, 1},      {1342, "SINDUAL1.STATE", 3, 4, 1},  {1343, "SINDUAL2.STATE", 3, 5, 1},
+// The keywords of the safe outputs (byte 4), beside the safe inputs.
+constexpr SafetyStateKeyword OUTPUT_KEYWORDS[] = {
     {1344, "SOUT1.STATE", 4, 0, 1},     {1345, "SOUT2.STATE", 4, 1, 1},     {1346, "SOUT3.STATE", 4, 2, 1},
     {1347, "SOUT4.STATE", 4, 3, 1},     {1348, "SOUTDUAL1.STATE", 4, 4, 1}, {1349, "SOUTDUAL2.STATE", 4, 5, 1},
 };
@@ -96,35 +84,17 @@ constexpr SAxisBit AXIS_BITS[] = {
     {1452, "AXIS#.SAFE.SBT.SBA.ACTIVE", 4, 3, true},
 };
 
-// The names of module values every card knows.
-struct SName
-{
-    std::uint32_t number;
-    const char* name;
-};
+// The names of the monitor's module values beside those every card knows.
+using SName = SafetyValueName;
 
 constexpr SName BASE_NAMES[] = {
-    {4, "SAFE.ERROR"},
-    {6, "SAFE.SWITCH"},
     {9, "HW.SMMTEMP2"},
-    {10, "HW.SMMTEMP1"},
     {11, "BRAKE1.CURRENT"},
     {12, "BRAKE2.CURRENT"},
     {13, "BRAKE1.SAFE.SBT.ELAPSED"},
     {14, "BRAKE2.SAFE.SBT.ELAPSED"},
     {15, "SAFE.CFGERROR"},
     {16, "SAFE.DEVICECRC"},
-    {19, "SAFE.SMMHWREVISION"},
-    {20, "SAFE.ERRORINSTANCE"},
-    {224, "AXIS#.SAFE.FSOE.LASTERROR"},
-    {225, "AXIS#.SAFE.FSOE.PROTOCOLVERSION"},
-    {226, "AXIS#.SAFE.FSOE.SAFETYADDR"},
-    {227, "AXIS#.SAFE.FSOE.CONNECTIONID"},
-    {228, "AXIS#.SAFE.FSOE.WATCHDOGTIME"},
-    {230, "AXIS#.SAFE.FSOE.CONNECTIONTYPE"},
-    {231, "AXIS#.SAFE.FSOE.COMMPARAMLENGTH"},
-    {232, "AXIS#.SAFE.FSOE.APPLPARAMLENGTH"},
-    {233, "AXIS#.SAFE.FSOE.SRACRC"},
     {66, "AXIS#.SAFEPARAM.AXISCFGEN"},
     {67, "SAFEPARAM.IOFAILUREACKSOURCE"},
     {68, "SAFEPARAM.SIN.DISTINCTPULSE"},
@@ -447,10 +417,14 @@ void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
     list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
         1352, "SAFE.MONITOR2.DATA", 1, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
         std::make_shared<CGetSafetyCyclicDataCommand<std::int32_t>>(data, 9, 0, 32, false)));
-    for (const SStateKeyword& k : MODULE_KEYWORDS) {
-        list.RegisterCommand(new CReadOnlyCommand<bool>(k.id, k.name, 1, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
-                                                        bit(k.byte, k.bit)));
-    }
+    const auto add_states = [&list, &bit](const auto& table) {
+        for (const SafetyStateKeyword& k : table) {
+            list.RegisterCommand(new CReadOnlyCommand<bool>(k.id, k.name, 1, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
+                                                            bit(k.byte, k.bit)));
+        }
+    };
+    add_states(SAFE_INPUT_KEYWORDS);
+    add_states(OUTPUT_KEYWORDS);
     const bool limited = GetSafetyOption() == 2;
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
         VRX_ASSERT_AT(n <= 255, SOURCE_PATH, 1190);
@@ -506,6 +480,9 @@ void CSafeMotionMonitor::AddKeywordName(std::uint32_t number, const char* name)
 
 void CSafeMotionMonitor::BuildKeywordNameMap()
 {
+    for (const SName& entry : MODULE_VALUE_NAMES) {
+        AddKeywordName(entry.number, entry.name);
+    }
     for (const SName& entry : BASE_NAMES) {
         AddKeywordName(entry.number, entry.name);
     }
@@ -567,32 +544,6 @@ EStatus CSafeMotionMonitor::PrintConfigurationError(CCharBuf& output)
         output << "Parameter: [" << std::to_string(parameter) << "] Unknown\r\n";
     }
     output << "Error: [" << std::to_string(code) << "] " << ErrorText(code) << "\r\n";
-    return STATUS_SUCCESS;
-}
-
-EStatus CSafeMotionMonitor::PrintValidationLog(CCharBuf& output)
-{
-    constexpr std::size_t RECORDS = 32;
-    constexpr std::uint8_t RECORD_SIZE = 48;
-    for (std::size_t n = 0; n < RECORDS; ++n) {
-        const std::uint16_t number = n < 16 ? static_cast<std::uint16_t>(0x11 + 256U * n)
-                                            : static_cast<std::uint16_t>(0x12 + 256U * (n - 16));
-        std::uint8_t record[RECORD_SIZE] = {};
-        const std::uint16_t status = ReadValue(number, record, VALUE_TYPE_ARRAY, RECORD_SIZE);
-        if (status != 0) {
-            return status;
-        }
-        if (record[0] == 0 && record[8] == 0) {
-            break;
-        }
-        const std::string user(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<char*>(record), 8));
-        const std::string text(reinterpret_cast<const char*>(record + 8),
-                               strnlen(reinterpret_cast<char*>(record + 8), 32));
-        char time[64] = {};
-        std::snprintf(time, sizeof(time), "%04d-%02d-%02dT%02d:%02d:%02dZ", static_cast<int>(ReadU16(record + 40)),
-                      record[42], record[43], record[44], record[45], record[46]);
-        output << std::to_string(n) << ";" << user << ";" << text << ";" << time << "\r\n";
-    }
     return STATUS_SUCCESS;
 }
 

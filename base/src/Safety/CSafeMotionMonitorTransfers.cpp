@@ -94,39 +94,9 @@ std::uint16_t CSafeMotionMonitor::UpgradeFirmware(const char* file, std::uint32_
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "All axes must be disabled when running the SMM firmware upgrade");
         return STATUS_AXIS_ACTIVE;
     }
-    m_link->m_firmware_update_step = CDataLinkLayer::StepUpdate;
-    if (!m_link->WaitForFirmwareUpdateSignal(m_firmware_update_wait_ms)) {
-        // The upgrade did not start: the link is not left to enter its
-        // update mode later with nobody to drive it.
-        m_link->m_firmware_update_step = CDataLinkLayer::StepNone;
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed to transition to FW update state: %d",
-                static_cast<int>(STATUS_TIMEOUT));
-        return STATUS_TIMEOUT;
-    }
-    for (auto& [number, entry] : m_parameter_cache) {
-        (void)number;
-        entry.valid = false;
-    }
-    (void)PostMessage(MESSAGE_FIRMWARE_UPGRADE);
-    std::uint16_t status = m_firmware_handler->BeginFileDownload(file);
-    if (status != 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed updating SMM FW: %d", static_cast<int>(status));
-    } else {
-        status = m_link->WaitForModuleRestart();
-        if (status != 0) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
-                    "Ready signal seems to blocked to low during smm firmware update: %d", static_cast<int>(status));
-        } else {
-            status = m_firmware_handler->CompleteFileDownload(argument);
-            if (status == 0) {
-                m_link->m_firmware_update_step = CDataLinkLayer::StepFinish;
-                return 0;
-            }
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed updating SMM FW: %d", static_cast<int>(status));
-        }
-    }
-    m_link->m_firmware_update_step = CDataLinkLayer::StepAbort;
-    return status;
+    static constexpr FirmwareUpgradeTexts TEXTS = {SOURCE_PATH, "Failed updating SMM FW: %d",
+                                                   "Ready signal seems to blocked to low during smm firmware update: %d"};
+    return RunFirmwareUpgrade(file, argument, TEXTS, true);
 }
 
 std::uint16_t CSafeMotionMonitor::ChangePassword(const char* new_password, const char* confirmation)

@@ -1,10 +1,14 @@
 #include "Safety/CSafetyDevice.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "AssertException.h"
+#include "CCharBuf.h"
 #include "CDebugVariable.h"
+#include "CLogPublisherISR.h"
 #include "Log.h"
 #include "Safety/BigEndian.h"
 #include "Utilities.h"
@@ -19,6 +23,11 @@ constexpr std::uint8_t REQUEST_READ = 1;
 constexpr std::uint8_t REQUEST_WRITE = 2;
 constexpr std::uint8_t REQUEST_REBOOT = 15;
 constexpr std::uint16_t NO_WARNING_NUMBER = 255;
+constexpr std::uint8_t FSOE_PROCESS_DATA = 0x36;
+constexpr std::size_t LOG_RECORDS = 32;
+constexpr std::uint8_t LOG_RECORD_SIZE = 48;
+constexpr std::size_t LOG_USER_SIZE = 8;
+constexpr std::size_t LOG_TEXT_SIZE = 32;
 
 // Types 1 and 2 need length 1, type 3 length 2, types 4 and 5 length 4.
 bool TypeAndLengthAgree(std::uint8_t type, std::uint8_t length)
@@ -37,6 +46,18 @@ bool TypeAndLengthAgree(std::uint8_t type, std::uint8_t length)
     }
 }
 
+// The interrupt-context log's message of a transition out of the
+// process-data state (0 for none).
+std::uint32_t FsoeTransitionMessage(std::uint8_t state)
+{
+    switch (state) {
+    case 0x08: return 19;
+    case 0x2A: return 18;
+    case 0x4E: return 20;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 CSafetyDevice::CSafetyDevice(std::uint32_t card_type, std::uint8_t axis_count)
@@ -46,6 +67,86 @@ CSafetyDevice::CSafetyDevice(std::uint32_t card_type, std::uint8_t axis_count)
     m_cyclic_data[1] = 0xC0;
     m_cyclic_data[2] = 0x40;
     CDebugVariable::Register("CSafetyCyclicData", "m_data", m_cyclic_data.data(), CDebugVariable::TYPE_U8);
+}
+
+CSafetyDevice::~CSafetyDevice()
+{
+    if (m_link && m_failure_observer) {
+        m_link->GetFailureNotifier().RemoveObserver(m_failure_observer.get());
+    }
+}
+
+void CSafetyDevice::CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters)
+{
+    m_cyclic_handler = std::make_unique<CCyclicDataHandler>(drive_parameters, m_cyclic_data, m_drive_values);
+    m_parameter_handler = std::make_unique<CSafetyParametersDataHandler>();
+    m_firmware_handler = std::make_unique<CFirmwareUpdateDataHandler>();
+    m_image_writer = std::make_unique<CSafetyImageWriter>();
+    m_image_reader = std::make_unique<CSafetyImageReader>();
+    m_link = std::make_unique<CDataLinkLayer>(uart, m_cyclic_handler.get(), m_parameter_handler.get(),
+                                              m_firmware_handler.get(), &drive_parameters);
+    m_failure_observer = std::make_unique<CDataLinkLayer::FailureNotifier::CCustomisedObserverStdFunction>(
+        [this](unsigned int) {
+            m_cyclic_data[0] = 0xFF;
+            m_cyclic_data[1] = 0xC0;
+            m_cyclic_data[2] = 0x40;
+            std::fill(m_cyclic_data.begin() + 3, m_cyclic_data.begin() + 33, 0);
+        });
+    (void)m_link->GetFailureNotifier().AppendObserver(m_failure_observer.get());
+}
+
+SafetyFaultWord CSafetyDevice::GetModuleFaults() const
+{
+    SafetyFaultWord word;
+    if (m_link->m_module_lost) {
+        word.bits |= FAULT_COMMUNICATION;
+    }
+    if (HasCardMismatch()) {
+        word.bits |= FAULT_CARD_MISMATCH;
+    }
+    if (m_module_failed) {
+        word.bits |= 0x10;
+    }
+    return word;
+}
+
+std::uint16_t CSafetyDevice::RunFirmwareUpgrade(const char* image, std::uint32_t value,
+                                                const FirmwareUpgradeTexts& texts, bool invalidate_cache)
+{
+    m_link->m_firmware_update_step = CDataLinkLayer::StepUpdate;
+    if (!m_link->WaitForFirmwareUpdateSignal(m_firmware_update_wait_ms)) {
+        // The upgrade did not start: the link is not left to enter its
+        // update mode later with nobody to drive it.
+        m_link->m_firmware_update_step = CDataLinkLayer::StepNone;
+        VRX_LOG(texts.path, Log::Thread, Log::Error, "Failed to transition to FW update state: %d",
+                static_cast<int>(STATUS_TIMEOUT));
+        return STATUS_TIMEOUT;
+    }
+    if (invalidate_cache) {
+        for (auto& [number, entry] : m_parameter_cache) {
+            (void)number;
+            entry.valid = false;
+        }
+    }
+    (void)PostMessage(MESSAGE_FIRMWARE_UPGRADE);
+    std::uint16_t status = m_firmware_handler->BeginFileDownload(image);
+    if (status != 0) {
+        VRX_LOG(texts.path, Log::Thread, Log::Error, texts.failed, static_cast<int>(status));
+    } else {
+        status = m_link->WaitForModuleRestart();
+        if (status != 0) {
+            VRX_LOG(texts.path, Log::Thread, Log::Error, texts.ready_blocked, static_cast<int>(status));
+        } else {
+            status = m_firmware_handler->CompleteFileDownload(value);
+            if (status == 0) {
+                m_link->m_firmware_update_step = CDataLinkLayer::StepFinish;
+                return 0;
+            }
+            VRX_LOG(texts.path, Log::Thread, Log::Error, texts.failed, static_cast<int>(status));
+        }
+    }
+    m_link->m_firmware_update_step = CDataLinkLayer::StepAbort;
+    return status;
 }
 
 std::uint16_t CSafetyDevice::ComposeParameterNumber(std::uint16_t value_number, std::uint8_t instance,
@@ -242,6 +343,179 @@ std::uint16_t CSafetyDevice::GetParameterCrc(std::uint32_t& value)
         std::memcpy(&value, bytes, sizeof(value));
     }
     return status;
+}
+
+std::uint16_t CSafetyDevice::ReadSafeId(std::uint8_t& safe_id)
+{
+    std::uint8_t bytes[5] = {};
+    const std::uint16_t status = ReadValue(VALUE_PARAMETER_CRC, bytes, VALUE_TYPE_ARRAY, sizeof(bytes));
+    safe_id = status == 0 ? bytes[4] : 0;
+    return status;
+}
+
+void CSafetyDevice::CheckSafeIdSwitch()
+{
+    const std::uint8_t state = m_cyclic_data[0];
+    if (state == 1 || state == 2 || state == 9) {
+        m_safe_id_switch_differs = false;
+        return;
+    }
+    std::uint8_t switch_value = 0;
+    std::uint8_t safe_id = 0;
+    if (ReadValue(VALUE_SAFE_ID_SWITCH, &switch_value, VALUE_TYPE_U8, 1) != 0 || ReadSafeId(safe_id) != 0) {
+        return;
+    }
+    m_safe_id_switch_differs = switch_value != safe_id;
+}
+
+std::uint16_t CSafetyDevice::GetHardwareRevision(std::string& text)
+{
+    char buffer[HARDWARE_REVISION_SIZE + 1] = {};
+    const std::uint16_t status =
+        ReadValue(VALUE_HARDWARE_REVISION, buffer, VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE);
+    std::memcpy(m_hardware_revision.data(), buffer, HARDWARE_REVISION_SIZE);
+    text.assign(buffer, strnlen(buffer, HARDWARE_REVISION_SIZE));
+    return status;
+}
+
+std::uint32_t CSafetyDevice::GetErrorInstance(std::uint16_t& status)
+{
+    std::uint32_t value = 0;
+    status = ReadValue(VALUE_ERROR_INSTANCE, &value, VALUE_TYPE_U32, sizeof(value));
+    if (status != 0 || value == 100 || value == 0xFFFFFFFFU) {
+        return 0;
+    }
+    return value + 1U;
+}
+
+bool CSafetyDevice::HasErrorInstance()
+{
+    std::uint16_t status = 0;
+    return GetErrorInstance(status) != 0;
+}
+
+EStatus CSafetyDevice::PrintValidationLog(CCharBuf& output)
+{
+    for (std::size_t n = 0; n < LOG_RECORDS; ++n) {
+        const std::uint16_t number = n < 16 ? static_cast<std::uint16_t>(0x11 + 256U * n)
+                                            : static_cast<std::uint16_t>(0x12 + 256U * (n - 16));
+        std::uint8_t record[LOG_RECORD_SIZE] = {};
+        const std::uint16_t status = ReadValue(number, record, VALUE_TYPE_ARRAY, LOG_RECORD_SIZE);
+        if (status != 0) {
+            return status;
+        }
+        if (record[0] == 0 && record[LOG_USER_SIZE] == 0) {
+            break;
+        }
+        const auto* bytes = reinterpret_cast<const char*>(record);
+        const std::string user(bytes, strnlen(bytes, LOG_USER_SIZE));
+        const std::string text(bytes + LOG_USER_SIZE, strnlen(bytes + LOG_USER_SIZE, LOG_TEXT_SIZE));
+        char time[64] = {};
+        std::snprintf(time, sizeof(time), "%04d-%02d-%02dT%02d:%02d:%02dZ", static_cast<int>(ReadU16(record + 40)),
+                      record[42], record[43], record[44], record[45], record[46]);
+        output << std::to_string(n) << ";" << user << ";" << text << ";" << time << "\r\n";
+    }
+    return STATUS_SUCCESS;
+}
+
+std::uint16_t CSafetyDevice::ReadFromParameterSet(CParameters& set, std::uint16_t number, void* buffer,
+                                                  std::uint8_t type, std::uint8_t length)
+{
+    if (buffer == nullptr) {
+        return STATUS_NOT_READABLE;
+    }
+    CParameterEntry* entry = nullptr;
+    const EStatus status = set.GetEntry(number, entry);
+    if (status != STATUS_SUCCESS || entry == nullptr) {
+        return static_cast<std::uint16_t>(status != STATUS_SUCCESS ? status : CParameters::STATUS_NOT_FOUND);
+    }
+    if (entry->GetType() != type) {
+        return STATUS_WRONG_TYPE;
+    }
+    if (entry->GetSize() != length) {
+        return STATUS_WRONG_LENGTH;
+    }
+    std::uint8_t wire[256] = {};
+    entry->Serialize(wire);
+    switch (type) {
+    case VALUE_TYPE_U16: {
+        const std::uint16_t v = ReadU16(wire);
+        std::memcpy(buffer, &v, sizeof(v));
+        break;
+    }
+    case VALUE_TYPE_U32:
+    case VALUE_TYPE_S32: {
+        const std::uint32_t v = ReadU32(wire);
+        std::memcpy(buffer, &v, sizeof(v));
+        break;
+    }
+    default:
+        std::memcpy(buffer, wire, length);
+        break;
+    }
+    return 0;
+}
+
+void CSafetyDevice::PrintModuleInfo(CCharBuf& output, const char* type_name, const char* version)
+{
+    output << "\r\n";
+    output << "Safety\r\n";
+    output << "Safety type           : " << type_name << "\r\n";
+    char assembly[ASSEMBLY_NUMBER_SIZE + 1] = {};
+    if (ReadValue(VALUE_ASSEMBLY_NUMBER, assembly, VALUE_TYPE_TEXT, ASSEMBLY_NUMBER_SIZE) == 0) {
+        output << "Safety assembly number: " << assembly << "\r\n";
+    }
+    char serial[SERIAL_NUMBER_SIZE + 1] = {};
+    if (ReadValue(VALUE_SERIAL_NUMBER, serial, VALUE_TYPE_TEXT, SERIAL_NUMBER_SIZE) == 0) {
+        output << "Safety serial         : " << serial << "\r\n";
+    }
+    std::string revision;
+    if (GetHardwareRevision(revision) == 0) {
+        output << "Safety hw revision    : " << revision << "\r\n";
+    }
+    output << "Safety version        : " << version << "\r\n";
+}
+
+bool CSafetyDevice::LinkIsCyclic() const { return m_link->GetState() == LINK_CYCLIC; }
+
+bool CSafetyDevice::PostMessage(std::uint32_t message)
+{
+    if (!m_safety_thread) {
+        return false;
+    }
+    switch (message) {
+    case MESSAGE_BRAKE:
+    case MESSAGE_REFRESH_CACHE:
+    case MESSAGE_READ_LOG:
+    case MESSAGE_12:
+        if (!LinkIsCyclic()) {
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    return m_safety_thread->Post(message);
+}
+
+void CSafetyDevice::FollowFsoeStatesAndLogReader()
+{
+    CLogPublisherISR* isr = CLogPublisherISR::GetGlobal();
+    for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
+        std::uint32_t& previous = m_function_state[axis - 1U].previous_fsoe_state;
+        const std::uint8_t now = m_cyclic_data[FSOE_STATE[axis - 1U]];
+        const std::uint32_t message = FsoeTransitionMessage(now);
+        if (previous == FSOE_PROCESS_DATA && message != 0 && isr != nullptr && (isr->GetEnabledMask() & 1U) != 0) {
+            isr->Log(__LINE__, Log::SafetyDevice, Log::Info, message);
+        }
+        previous = now;
+    }
+    if (m_log_reader_enabled) {
+        if (++m_log_reader_count >= m_log_reader_period) {
+            m_log_reader_count = 0;
+            (void)PostMessage(MESSAGE_READ_LOG);
+        }
+    }
 }
 
 std::string CSafetyDevice::GetKeywordName(std::uint32_t number) const

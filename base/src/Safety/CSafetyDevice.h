@@ -16,6 +16,7 @@
 #include "Safety/CDataLinkLayer.h"
 #include "Safety/CFirmwareUpdateDataHandler.h"
 #include "Safety/CFunctionGraph.h"
+#include "Safety/CParameterData.h"
 #include "Safety/CParameterCache.h"
 #include "Safety/CSafetyImageReader.h"
 #include "Safety/CSafetyImageWriter.h"
@@ -24,6 +25,7 @@
 #include "Safety/CSafetyThread.h"
 
 class CFpgaCyclicDouble;
+class CFpgaSafetyUart;
 
 namespace Safety {
 
@@ -67,7 +69,48 @@ public:
     static constexpr std::uint8_t TYPE_TEXT = 6;
     static constexpr std::uint8_t TYPE_ARRAY = 7;
 
-    ~CSafetyDevice() override = default;
+    // Module values every serial-link card reads, and their sizes.
+    static constexpr std::uint16_t VALUE_FIRMWARE_VERSION = 1;
+    static constexpr std::uint16_t VALUE_ASSEMBLY_NUMBER = 2;
+    static constexpr std::uint16_t VALUE_SERIAL_NUMBER = 3;
+    static constexpr std::uint16_t VALUE_SAFE_ID_SWITCH = 6;
+    static constexpr std::uint16_t VALUE_HARDWARE_REVISION = 19;
+    static constexpr std::uint16_t VALUE_ERROR_INSTANCE = 20;
+    static constexpr std::uint8_t ASSEMBLY_NUMBER_SIZE = 31;
+    static constexpr std::uint8_t SERIAL_NUMBER_SIZE = 21;
+    static constexpr std::uint8_t HARDWARE_REVISION_SIZE = 8;
+
+    // Types of module values as the module's parameter set keeps them.
+    static constexpr std::uint8_t VALUE_TYPE_BOOL = 1;
+    static constexpr std::uint8_t VALUE_TYPE_U8 = 2;
+    static constexpr std::uint8_t VALUE_TYPE_U16 = 3;
+    static constexpr std::uint8_t VALUE_TYPE_U32 = 4;
+    static constexpr std::uint8_t VALUE_TYPE_S32 = 5;
+    static constexpr std::uint8_t VALUE_TYPE_TEXT = 6;
+    static constexpr std::uint8_t VALUE_TYPE_ARRAY = 7;
+
+    // Statuses.
+    static constexpr std::uint16_t STATUS_WRONG_TYPE = 9;
+    static constexpr std::uint16_t STATUS_AXIS_ACTIVE = 11;
+    static constexpr std::uint16_t STATUS_TIMEOUT = 125;
+    static constexpr std::uint16_t STATUS_WRONG_LENGTH = 257;
+
+    // Messages to the safety thread.
+    static constexpr std::uint32_t MESSAGE_BRAKE = 1;
+    static constexpr std::uint32_t MESSAGE_REFRESH_CACHE = 4;
+    static constexpr std::uint32_t MESSAGE_BRAKE_PARAMETERS = 5;
+    static constexpr std::uint32_t MESSAGE_READ_LOG = 6;
+    static constexpr std::uint32_t MESSAGE_DSL_FEEDBACK_1 = 7;
+    static constexpr std::uint32_t MESSAGE_DSL_FEEDBACK_2 = 8;
+    static constexpr std::uint32_t MESSAGE_9 = 9;
+    static constexpr std::uint32_t MESSAGE_FIRMWARE_UPGRADE = 10;
+    static constexpr std::uint32_t MESSAGE_12 = 12;
+
+    // Cyclic data layout: the axis blocks and the FSoE state bytes.
+    static constexpr std::size_t AXIS_BLOCK[2] = {13, 18};
+    static constexpr std::size_t FSOE_STATE[2] = {23, 24};
+
+    ~CSafetyDevice() override;
 
     // 16-bit module parameter number of a value of an instance (0 general,
     // 1 and 2 the axes) and sub-instance.
@@ -79,18 +122,25 @@ public:
     CSafetyImageWriter* GetImageWriter() override { return m_image_writer.get(); }
     CSafetyImageReader* GetImageReader() override { return m_image_reader.get(); }
 
-    virtual std::uint16_t ReadSafeId(std::uint8_t& safe_id) = 0;
-    virtual void CheckSafeIdSwitch() = 0;
+    // The SafeID: the fifth byte of value 5, or 0 with the read's status.
+    virtual std::uint16_t ReadSafeId(std::uint8_t& safe_id);
+    // Compares the module's rotary switch with the SafeID outside module
+    // states 1, 2 and 9; a failed read changes nothing.
+    virtual void CheckSafeIdSwitch();
     virtual void RegisterStateCommands(CCommandList& list) = 0;
     virtual void RegisterAxisCommands(CCommandList& list) = 0;
     virtual void OnModuleStateChanged(std::uint8_t state) = 0;
     // The module's hardware revision text and the read status.
-    virtual std::uint16_t GetHardwareRevision(std::string& text) = 0;
-    virtual std::uint32_t GetErrorInstance(std::uint16_t& status) = 0;
-    virtual bool HasErrorInstance() = 0;
+    virtual std::uint16_t GetHardwareRevision(std::string& text);
+    // Value 20 plus 1; 0 when the module reports none (100 or 0xFFFFFFFF)
+    // or the read fails (with its status).
+    virtual std::uint32_t GetErrorInstance(std::uint16_t& status);
+    virtual bool HasErrorInstance();
     virtual std::uint16_t UpgradeFirmware(const char* image, std::uint32_t value) = 0;
     virtual std::uint16_t ChangePassword(const char* /*new_password*/, const char* /*confirmation*/) { return 1; }
-    virtual EStatus PrintValidationLog(CCharBuf& output) = 0;
+    // The module's validation log, one line a record, up to the first
+    // empty record; a failed read ends it with the read's status.
+    virtual EStatus PrintValidationLog(CCharBuf& output);
     // Reboots the module and waits for its restart through the link.
     virtual std::uint16_t RestartModule();
     virtual void WriteDslEncoderIds(bool /*force*/) {}
@@ -139,12 +189,52 @@ public:
     // information is in use.
     std::uint16_t SetVerifyFirmwareInformation(const char* user, const char* password, std::uint32_t checksum);
 
+    // Posts to the safety thread; messages 1, 4, 6 and 12 only while the
+    // link is in its cyclic state. False when nothing was posted.
+    bool PostMessage(std::uint32_t message);
+    CSafetyThread* GetSafetyThread() { return m_safety_thread.get(); }
+    // The wait for the link's firmware-update mode (4000 ms).
+    void SetFirmwareUpdateWait(std::uint32_t ms) { m_firmware_update_wait_ms = ms; }
+
     CDataLinkLayer* GetLink() { return m_link.get(); }
     const CCyclicDataHandler::CyclicData& GetCyclicData() const { return m_cyclic_data; }
     const CVerifyFirmwareInformation& GetVerifyFirmwareInformation() const { return m_verify_firmware_information; }
 
 protected:
     CSafetyDevice(std::uint32_t card_type, std::uint8_t axis_count);
+
+    // A module value from a simulated module's parameter set: 2 for a number
+    // the set lacks, 9 for another type, 257 for another length; numbers in
+    // host byte order, texts and arrays as stored.
+    static std::uint16_t ReadFromParameterSet(CParameters& set, std::uint16_t number, void* buffer, std::uint8_t type,
+                                              std::uint8_t length);
+    // The card's block of DRV.INFO: type, the identity lines whose reads
+    // succeed, and the version.
+    void PrintModuleInfo(CCharBuf& output, const char* type_name, const char* version);
+    bool LinkIsCyclic() const;
+    // Creates the link on the UART with its three handlers, the image writer
+    // and reader, and the observer that returns the module's image to "state
+    // unknown" on every link failure.
+    void CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters);
+    // What every serial-link card reports: module lost (0x1), card mismatch
+    // (0x2), module failed (0x10).
+    SafetyFaultWord GetModuleFaults() const;
+    // The card's source path and its log lines of a failed firmware upgrade.
+    struct FirmwareUpgradeTexts
+    {
+        const char* path;
+        const char* failed;
+        const char* ready_blocked;
+    };
+    // The firmware upgrade once the axes are known to be disabled: enters the
+    // link's update mode (125 when it is not reached in time), transfers the
+    // image and finishes, or leaves the link to abort; runs on the thread that
+    // stores the image.
+    std::uint16_t RunFirmwareUpgrade(const char* image, std::uint32_t value, const FirmwareUpgradeTexts& texts,
+                                     bool invalidate_cache);
+    // After the module state: logs each axis's leave of the FSoE process-data
+    // state and, while log reading is on, posts the log request once a period.
+    void FollowFsoeStatesAndLogReader();
 
 private:
     // A nonzero byte value of the instance.
@@ -190,6 +280,12 @@ protected:
     };
     std::array<FunctionState, 2> m_function_state{};
     CVerifyFirmwareInformation m_verify_firmware_information;
+    // The log reader: enabled, its period in cycles and its count.
+    bool m_log_reader_enabled = false;
+    std::uint32_t m_log_reader_period = 100;
+    std::uint32_t m_log_reader_count = 0;
+    std::uint32_t m_firmware_update_wait_ms = 4000;
+    std::unique_ptr<CDataLinkLayer::FailureNotifier::CObserver> m_failure_observer;
 };
 
 }  // namespace Safety

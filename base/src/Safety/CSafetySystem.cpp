@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/CPassThrough.h"
+#include "Safety/CPassThroughPlus.h"
 #include "Safety/CSafeMotionMonitor.h"
 
 namespace Safety {
@@ -44,9 +45,19 @@ void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& h
             monitor->SetCertifiedPairCheck(false);
         }
         card = std::move(monitor);
+    } else if (pt_plus_present_eds != 0) {
+        VRX_LOG(LOG_CLASS, Log::Thread, Log::Info, "Pass-Through Plus Card");
+        CSystemInfo& info = hw.GetSystemInfo();
+        CPassThroughPlus::HardwareValues values;
+        values.uart = &hw.GetSafetyUart(0);
+        values.axis_count = info.GetAxisCount();
+        values.safety_option = hw.m_safety_option_code;
+        values.drive_serial = info.GetSerialNumber() != nullptr ? info.GetSerialNumber() : "";
+        values.fpga_cyclic = &hw.GetCyclic();
+        auto plus = std::make_unique<CPassThroughPlus>(values, list, settings);
+        plus->AttachPtPlusSimulation(hw.GetPassThroughPlusSimulation());
+        card = std::move(plus);
     } else {
-        // The pass-through-plus card is not part of this drive yet: it falls
-        // back to the plain card.
         VRX_LOG(LOG_CLASS, Log::Thread, Log::Info, "Pass-Through Card");
         card = std::make_unique<CPassThrough>(hw.GetCyclic(), hw.GetSystemInfo().GetAxisCount());
     }
