@@ -93,7 +93,8 @@ TEST(BiSSCFeedbackTest, PositionBitsAndLinearCount)
         EXPECT_EQ(fpga.Commands(), (Commands{{45, 1}, {6, 34}, {7, c.position_bits}, {14, c.count}, {45, 0}}));
         EXPECT_EQ(device.GetResolution(), c.resolution);
         EXPECT_EQ(device.GetMultiturnBits(), c.position_bits >> 8);
-        EXPECT_EQ(Printed([&device](CCharBuf& out) { device.PrintIdentity(out); }), "Multi-turn bits: " + std::to_string(c.position_bits >> 8) + "\r\n");
+        EXPECT_EQ(Printed([&device](CCharBuf& out) { device.PrintIdentity(out); }),
+                  "Multi-turn bits: " + std::to_string(c.position_bits >> 8) + "\r\n");
     }
 }
 
@@ -219,7 +220,8 @@ TEST(BissBKnownLayoutMemoryTest, ParsesBcdFieldsAndMatchesOnlyConsistentBytes)
     EXPECT_EQ(layout.GetCyclesPerRevolution(), 2048U);
     EXPECT_EQ(layout.GetSingleTurnBits(), 13);
     EXPECT_EQ(layout.GetMultiTurnBits(), 12);
-    EXPECT_EQ(Printed([&layout](CCharBuf& out) { layout.Print(out); }), "Article code: 00360012\r\nSerial number: 12345678\r\nDate: 24/06/2019\r\n");
+    EXPECT_EQ(Printed([&layout](CCharBuf& out) { layout.Print(out); }),
+              "Article code: 00360012\r\nSerial number: 12345678\r\nDate: 24/06/2019\r\n");
 }
 
 // Scripts the four bank reads of the device in list order.

@@ -244,7 +244,8 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
     case FEEDBACK_INCREMENTAL:
     case FEEDBACK_STEP_DIRECTION:
     case FEEDBACK_CW_CCW: {
-        static_assert(sizeof(CIncrementalFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        static_assert(sizeof(CIncrementalFeedback) <= sizeof(m_device_storage),
+                      "the device fits the channel's storage");
         const bool quadrature = type == FEEDBACK_INCREMENTAL_HALLS || type == FEEDBACK_INCREMENTAL;
         m_device = new (storage) CIncrementalFeedback(
             *fpga, type, m_user_parameters, type == FEEDBACK_INCREMENTAL_HALLS,
