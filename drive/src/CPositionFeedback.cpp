@@ -10,6 +10,7 @@
 #include "CControl.h"
 #include "CCurrentRegulator.h"
 #include "CDebugVariable.h"
+#include "CFeedbackCfgGroup.h"
 #include "CFpgaFaults.h"
 #include "CFpgaFeedback.h"
 #include "CFpgaGeneralPurposeFake.h"
@@ -17,9 +18,16 @@
 #include "CScaledFeedback.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "Feedback/CBiSSCFeedback.h"
+#include "Feedback/CBissBAnalogFeedback.h"
 #include "Feedback/CEndatFeedback.h"
+#include "Feedback/CHallsOnlyFeedback.h"
 #include "Feedback/CIdealFeedback.h"
+#include "Feedback/CIncrementalFeedback.h"
+#include "Feedback/CResolverFeedback.h"
+#include "Feedback/CSSIFeedback.h"
 #include "Feedback/CSfdFeedback.h"
+#include "Feedback/CSinCosFeedback.h"
 #include "Feedback/CTessaformFeedback.h"
 #include "Log.h"
 
@@ -29,6 +37,21 @@ constexpr const char* DEBUG_CLASS = "CPositionFeedback";
 constexpr std::int16_t FIRST_SFA_TYPE = 100;
 // The FPGA fault image keeps the feedback warning words from this word on.
 constexpr std::size_t WARNING_IMAGE_WORD = 14;
+
+// The board's description of a channel's own feedback input; a default one
+// (no resolver calibration, circuit type 0) when the board has none.
+const SFeedbackConfig& OwnFeedbackDescription(CHwInterface* hw, CId id)
+{
+    static const SFeedbackConfig none;
+    if (hw != nullptr) {
+        for (const SFeedbackConfig& record : hw->GetSystemInfo().GetControlFactoryParams().Feedback()) {
+            if (record.Id == id) {
+                return record;
+            }
+        }
+    }
+    return none;
+}
 }  // namespace
 
 CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types)
@@ -215,7 +238,50 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         return;
     }
     void* storage = m_device_storage.data();
+    const SFeedbackConfig& description = OwnFeedbackDescription(m_hardware.hw, m_id);
+    // Circuit type 1 takes resolutions unshifted.
+    const std::uint8_t circuit_flag = description.CircuitType == 1 ? 1 : 0;
     switch (type) {
+    case FEEDBACK_INCREMENTAL_HALLS:
+    case FEEDBACK_INCREMENTAL:
+    case FEEDBACK_STEP_DIRECTION:
+    case FEEDBACK_CW_CCW: {
+        static_assert(sizeof(CIncrementalFeedback) <= sizeof(m_device_storage),
+                      "the device fits the channel's storage");
+        const bool quadrature = type == FEEDBACK_INCREMENTAL_HALLS || type == FEEDBACK_INCREMENTAL;
+        m_device = new (storage) CIncrementalFeedback(
+            *fpga, type, m_user_parameters, type == FEEDBACK_INCREMENTAL_HALLS,
+            quadrature ? CIncrementalFeedback::MULTIPLIER_QUADRATURE : CIncrementalFeedback::MULTIPLIER_PULSES,
+            circuit_flag);
+        break;
+    }
+    case FEEDBACK_HALLS_ONLY:
+        static_assert(sizeof(CHallsOnlyFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device = new (storage) CHallsOnlyFeedback(*fpga, type, m_user_parameters, circuit_flag);
+        break;
+    case FEEDBACK_SINE_HALLS:
+    case FEEDBACK_SINE:
+        static_assert(sizeof(CSinCosFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device =
+            new (storage) CSinCosFeedback(*fpga, type, m_user_parameters, type == FEEDBACK_SINE_HALLS, circuit_flag);
+        break;
+    case FEEDBACK_RESOLVER:
+        static_assert(sizeof(CResolverFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device = new (storage) CResolverFeedback(*fpga, m_user_parameters, description, circuit_flag);
+        break;
+    case FEEDBACK_BISSB_ANALOG:
+        static_assert(sizeof(CBissBAnalogFeedback) <= sizeof(m_device_storage),
+                      "the device fits the channel's storage");
+        m_device = new (storage) CBissBAnalogFeedback(*fpga, m_user_parameters, circuit_flag);
+        break;
+    case FEEDBACK_BISSC:
+        static_assert(sizeof(CBiSSCFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device = new (storage) CBiSSCFeedback(*fpga, m_user_parameters, 1);
+        break;
+    case FEEDBACK_SSI:
+        static_assert(sizeof(CSSIFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device = new (storage) CSSIFeedback(*fpga, m_user_parameters, 1);
+        break;
     case FEEDBACK_SFD:
     case FEEDBACK_SFD3:
         static_assert(sizeof(CSfdFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");

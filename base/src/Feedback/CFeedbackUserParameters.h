@@ -127,6 +127,7 @@ public:
     std::int32_t GetResolverRefPhase() const { return m_resolver_ref_phase; }
     std::uint16_t GetResolverKtr() const { return m_resolver_ktr; }
     CExpected<std::uint8_t> GetMechType() const { return static_cast<std::uint8_t>(m_mech_type); }
+    bool IsLinear() const { return m_mech_type == LINEAR; }
     std::uint32_t GetMotorPitch() const { return m_motor_pitch; }
     std::uint32_t GetLinePitch() const { return m_line_pitch; }
     CExpected<std::uint16_t> GetBits() const { return m_bits; }

@@ -117,6 +117,34 @@ bool CUniFeedback::Initialize()
     return ExitSetupMode() == STATUS_SUCCESS;
 }
 
+EStatus CUniFeedback::SendResolution(std::uint32_t command, std::uint32_t value, std::uint32_t timeout)
+{
+    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, m_resolution_format, 0, nullptr, TIMEOUT_SHORT);
+    return ExecuteFpgaCommand(command, m_resolution_format == 0 ? value << 8 : value, 0, nullptr, timeout);
+}
+
+EStatus CUniFeedback::SendPositionBits(std::uint8_t multiturn, std::uint8_t singleturn)
+{
+    const std::uint32_t data = static_cast<std::uint32_t>(multiturn) << 8 | singleturn;
+    return ExecuteFpgaCommand(CMD_POSITION_BITS, data, 0, nullptr, TIMEOUT_SHORT);
+}
+
+void CUniFeedback::ResendResolution()
+{
+    (void)EnterSetupMode();
+    (void)SetResolution();
+    (void)ExitSetupMode();
+}
+
+bool CUniFeedback::FinishSetup(EStatus status)
+{
+    if (status != STATUS_SUCCESS) {
+        (void)ExitSetupMode();
+        return false;
+    }
+    return ExitSetupMode() == STATUS_SUCCESS;
+}
+
 EStatus CUniFeedback::SetTrackingCalibration(bool on)
 {
     return ExecuteFpgaCommand(CMD_TRACKING_CALIBRATION, on ? TRACKING_CALIBRATION_ON : 0U, 0, nullptr,

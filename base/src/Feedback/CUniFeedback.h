@@ -29,8 +29,13 @@ public:
     static constexpr std::uint32_t CMD_CALIBRATION_THRESHOLD = 11;
     static constexpr std::uint32_t CMD_TRACKING_CALIBRATION = 18;
     static constexpr std::uint32_t CMD_SETUP_MODE = 45;
+    static constexpr std::uint32_t CMD_POSITION_BITS = 7;
+    static constexpr std::uint32_t CMD_RESOLUTION = 14;
+    static constexpr std::uint32_t CMD_INCREMENTAL_RESOLUTION = 43;
+    static constexpr std::uint32_t CMD_RESOLUTION_FORMAT = 47;
     static constexpr std::uint32_t TIMEOUT_SET_TYPE = 1600;
     static constexpr std::uint32_t TIMEOUT_DEFAULT = 1000;
+    static constexpr std::uint32_t TIMEOUT_SHORT = 1;
 
     CUniFeedback(CFpgaFeedback& fpga, std::int16_t type, std::uint8_t resolution_format = 1);
 
@@ -57,6 +62,18 @@ public:
 
 protected:
     CFpgaFeedback& Fpga() { return m_fpga; }
+    // Command 47 with the resolution-format flag (its result is not used),
+    // then `command` with the value as that flag says: unchanged with 1,
+    // shifted left by 8 bits with 0.
+    EStatus SendResolution(std::uint32_t command, std::uint32_t value, std::uint32_t timeout);
+    // Command 7 with multi-turn << 8 | single-turn bits, timeout 1.
+    EStatus SendPositionBits(std::uint8_t multiturn, std::uint8_t singleturn);
+    // Setup mode, `SetResolution`, leaving setup mode; failures are not
+    // reported (the next change or identification tries again).
+    void ResendResolution();
+    // Ends an initialisation begun in setup mode: leaves setup mode also
+    // after a failed step; true only when the steps and the leaving passed.
+    bool FinishSetup(EStatus status);
     // Half of a register (upper or lower 16 bits); a failing read gives its status.
     std::uint16_t ReadRegisterHalf(std::uint32_t offset, bool upper);
 

@@ -1,0 +1,64 @@
+#include "Feedback/CHallsOnlyFeedback.h"
+
+#include "Feedback/CFeedbackUserParameters.h"
+#include "Log.h"
+
+static_assert(sizeof(CHallsOnlyFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
+              "a channel builds its device in its storage");
+
+namespace {
+constexpr const char* LOG_PATH = "base/src/Feedback/CHallsOnlyFeedback";
+constexpr const char* LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
+constexpr const char* LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution %d (%d)";
+
+constexpr std::uint64_t HALL_STATES_PER_POLE = 3;
+}  // namespace
+
+CHallsOnlyFeedback::CHallsOnlyFeedback(CFpgaFeedback& fpga, std::int16_t type, CFeedbackUserParameters& parameters,
+                                       std::uint8_t resolution_format)
+    : CUniFeedback(fpga, type, resolution_format), m_parameters(parameters),
+      m_observer(parameters, [this](std::uint64_t bits) { OnParametersChanged(bits); })
+{
+}
+
+std::uint64_t CHallsOnlyFeedback::GetResolution() const
+{
+    return m_parameters.GetMotorPoles() * HALL_STATES_PER_POLE;
+}
+
+bool CHallsOnlyFeedback::Initialize()
+{
+    if (!m_observer.Attach()) {
+        return false;
+    }
+    if (EnterSetupMode() != STATUS_SUCCESS) {
+        return false;
+    }
+    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
+                                        TIMEOUT_SET_TYPE);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SET_TYPE_FAILED, static_cast<int>(status));
+    } else {
+        status = SetResolution();
+    }
+    return FinishSetup(status);
+}
+
+EStatus CHallsOnlyFeedback::SetResolution()
+{
+    const auto value = static_cast<std::uint32_t>(GetResolution());
+    const EStatus status = SendResolution(CMD_INCREMENTAL_RESOLUTION, value, TIMEOUT_SHORT);
+    if (status != STATUS_SUCCESS) {
+        const std::uint32_t sent = GetResolutionFormat() == 0 ? value << 8 : value;
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_RESOLUTION_FAILED, static_cast<int>(sent),
+                static_cast<int>(status));
+    }
+    return status;
+}
+
+void CHallsOnlyFeedback::OnParametersChanged(std::uint64_t bits)
+{
+    if ((bits & CFeedbackUserParameters::CHANGE_MOTOR_POLES) != 0) {
+        ResendResolution();
+    }
+}
