@@ -17,6 +17,8 @@
 #include "CScaledFeedback.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "Feedback/CHiperfaceAnalogFeedback.h"
+#include "Feedback/CHiperfaceDSLFeedback.h"
 #include "Feedback/CIdealFeedback.h"
 #include "Feedback/CSfdFeedback.h"
 #include "Feedback/CTessaformFeedback.h"
@@ -218,6 +220,14 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
     case FEEDBACK_SFD3:
         static_assert(sizeof(CSfdFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
         m_device = new (storage) CSfdFeedback(*fpga, type);
+        break;
+    case FEEDBACK_HIPERFACE:
+        static_assert(sizeof(CHiperfaceAnalogFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device = new (storage) CHiperfaceAnalogFeedback(*fpga, m_user_parameters);
+        break;
+    case FEEDBACK_HIPERFACE_DSL:
+        static_assert(sizeof(CHiperfaceDSLFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        m_device = new (storage) CHiperfaceDSLFeedback(*fpga, m_user_parameters, &m_encoder_safety_info);
         break;
     case FEEDBACK_IDEAL:
         static_assert(sizeof(CIdealFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");

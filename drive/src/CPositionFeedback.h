@@ -18,6 +18,7 @@
 #include "Feedback/CFeedbackUserParameters.h"
 #include "Feedback/CNoFeedback.h"
 #include "Feedback/CUniFeedbackNone.h"
+#include "Feedback/EncoderSafetyInfo.h"
 #include "IPositionFeedback.h"
 
 class CAxisManager;
@@ -275,6 +276,8 @@ private:
     CFeedback* m_external_device = nullptr;
     // The identified device is built in place here.
     alignas(std::max_align_t) std::array<std::byte, CFeedback::DEVICE_STORAGE_SIZE> m_device_storage{};
+    // The encoder record the safety side reads; filled by the devices that read it.
+    EncoderSafetyInfo m_encoder_safety_info;
     std::uint64_t m_initial_fpga_position = 0;
     std::uint32_t m_last_raw_low = 0;
     std::uint32_t m_fault_cache_register = 0;
