@@ -220,7 +220,7 @@ TEST_F(HiperfaceAnalogFeedbackTest, LabelWithABadChecksumIsInvalidAndFailsIdenti
     EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));
     EXPECT_EQ(m_device.GetLabelState(), CHiperfaceAnalogFeedback::LABEL_INVALID);
     const std::string printed = Print();
-    EXPECT_NE(printed.find("Encoder Type: 0xff BROKEN"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Encoder Type: 0xff BROKEN\r\nExtended Type Label:\r\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Extended Type Label:\r\n Checksum: "), std::string::npos);
     EXPECT_NE(printed.find(" (invalid)\r\n Type: 0\r\n"), std::string::npos) << printed;
 }

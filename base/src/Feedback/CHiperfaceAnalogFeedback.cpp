@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #include "CCharBuf.h"
 #include "CFpgaFeedback.h"
@@ -409,11 +410,10 @@ void CHiperfaceAnalogFeedback::PrintIdentity(CCharBuf& out)
         out.Printf("Encoder Type: %#2x %s\r\n", static_cast<unsigned>(m_type_code),
                    known != nullptr ? known->name : "Unknown!");
     } else {
+        // The designation as text: up to its first zero byte.
+        const auto* designation = reinterpret_cast<const char*>(&m_label[LABEL_DESIGNATION]);
         out.Printf("Encoder Type: %#2x ", static_cast<unsigned>(m_type_code));
-        for (std::size_t i = 0; i < DESIGNATION_LENGTH; ++i) {
-            out << static_cast<char>(m_label[LABEL_DESIGNATION + i]);
-        }
-        out << "\r\n";
+        out << std::string_view(designation, strnlen(designation, DESIGNATION_LENGTH)) << "\r\n";
         out << "Extended Type Label:\r\n";
         const char* state = m_label_state == LABEL_VALID        ? "valid"
                             : m_label_state == LABEL_UNVERIFIED ? "unverified"
