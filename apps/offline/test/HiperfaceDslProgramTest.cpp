@@ -32,6 +32,15 @@ TEST(HiperfaceDslProgramTest, Fb1IdentifiesTheSimulatedDslEncoder)
     EXPECT_EQ(ask("FB1.IDENTIFIED"), "46 (HIPERFACE DSL)");
     EXPECT_EQ(ask("FB1.DSLSTATUSREGS"), "ENC_ST0: 0x0\r\nENC_ST1: 0x0\r\nENC_ST2: 0x0\r\nENC_ST3: 0x0\r\n"
                                         "ENC_ST4: 0x0\r\nENC_ST5: 0x0\r\nENC_ST6: 0x0\r\nENC_ST7: 0x0\r\n");
+    EXPECT_EQ(ask("FB1.USERID"), "0");
+    EXPECT_EQ(ask("FB1.RESET"), "");
+    // The simulation answers resolution, range and names with zeros.
+    const std::string info = ask("FB1.INFO");
+    EXPECT_EQ(info.rfind("Type: 46 (HIPERFACE DSL)\r\nSafety: None\r\nModel number: \r\nSerial number: \r\n"
+                         "Single-turn bits: 0\r\nMulti-turn bits: 0\r\nEncoder ID: ",
+                         0),
+              0U)
+        << info;
     client.Close();
 
     EXPECT_EQ(program.Command("exit"), "bye\n");
