@@ -257,7 +257,8 @@ TEST_F(HiperfaceDSLFeedbackTest, UserIdAndResetWriteTheirParameters)
     const ScopedSetting password("VRX_DSL_LEVEL3_PASSWORD", "305419896");
     EXPECT_EQ(m_device.SetUserId(5), 0);
     EXPECT_EQ(m_fpga.LongMessages(),
-              (std::vector<LongMessage>{{3, 305419896, ACCESS_LEVEL}, {0x500, 0, USER_ID_WRITE}, {0, 0, ACCESS_LEVEL}}));
+              (std::vector<LongMessage>{
+                  {3, 305419896, ACCESS_LEVEL}, {0x500, 0, USER_ID_WRITE}, {0, 0, ACCESS_LEVEL}}));
     EXPECT_EQ(m_device.GetUserId(), 5);
     EXPECT_EQ(m_fpga.Commands().front(), (Command{45, 1}));
     EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));

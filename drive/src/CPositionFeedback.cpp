@@ -222,11 +222,13 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         m_device = new (storage) CSfdFeedback(*fpga, type);
         break;
     case FEEDBACK_HIPERFACE:
-        static_assert(sizeof(CHiperfaceAnalogFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        static_assert(sizeof(CHiperfaceAnalogFeedback) <= sizeof(m_device_storage),
+                      "the device fits the channel's storage");
         m_device = new (storage) CHiperfaceAnalogFeedback(*fpga, m_user_parameters);
         break;
     case FEEDBACK_HIPERFACE_DSL:
-        static_assert(sizeof(CHiperfaceDSLFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        static_assert(sizeof(CHiperfaceDSLFeedback) <= sizeof(m_device_storage),
+                      "the device fits the channel's storage");
         m_device = new (storage) CHiperfaceDSLFeedback(*fpga, m_user_parameters, &m_encoder_safety_info);
         break;
     case FEEDBACK_IDEAL:
