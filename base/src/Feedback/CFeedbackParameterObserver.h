@@ -1,6 +1,7 @@
 // A device's subscription to the changes of its channel's user parameters:
 // attached once when the device is initialised, detached when the device is
-// destroyed, so the notifier never calls into a device that is gone.
+// destroyed, so the notifier never calls into a device that is gone. The
+// parameters outlive it (the channel destroys its device first).
 #pragma once
 
 #include <cstdint>
