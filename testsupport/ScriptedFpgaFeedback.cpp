@@ -127,6 +127,8 @@ void ScriptedFpgaFeedback::WriteRegister(std::uint32_t offset, std::uint32_t val
         queue.pop_front();
     } else if (m_endat_memory && (value == 2 || value == 3)) {
         response = AnswerEndat(value, GetRegister(REG_DATA));
+    } else {
+        (void)AnswerEncoder(value, GetRegister(REG_DATA), response);
     }
     m_busy_left = response.busy_tests;
     m_registers[REG_STATUS] = response.status & ~1U;
@@ -195,4 +197,84 @@ ScriptedFpgaFeedback::Response ScriptedFpgaFeedback::AnswerEndat(std::uint32_t c
         }
     }
     return response;
+}
+
+namespace {
+constexpr std::uint32_t DSL_LONG_MESSAGE = 0x2000000;
+constexpr std::uint32_t DSL_WRITE = 0x8000;
+constexpr std::uint16_t DSL_OPEN_FILE = 0x303D;
+constexpr std::size_t DSL_MAX_REPLY = 256;
+}  // namespace
+
+std::uint8_t ScriptedFpgaFeedback::GetDslRegister(std::uint8_t reg) const
+{
+    const auto it = m_dsl_registers.find(reg);
+    return it == m_dsl_registers.end() || it->second.data.empty() ? 0 : it->second.data[0];
+}
+
+bool ScriptedFpgaFeedback::AnswerEncoder(std::uint32_t command, std::uint32_t data, Response& response)
+{
+    if (command == 2 && m_file_open) {
+        m_file_open = false;
+        const auto it = m_dsl_files.find(m_open_file);
+        if (it != m_dsl_files.end()) {
+            response = it->second;
+        } else {
+            response.data.assign(((data >> 16) & 0xFFFFU) * 8U, 0);
+        }
+        return true;
+    }
+    if (command != 1) {
+        return false;
+    }
+    if (data != 0 && data < 0x100) {
+        const std::vector<std::uint8_t> request(m_data.begin(), m_data.begin() + data);
+        const auto it = m_hiperface_replies.find(request);
+        if (it != m_hiperface_replies.end()) {
+            response = it->second;
+        } else {
+            response.status = 0x04;
+        }
+        return true;
+    }
+    return AnswerDsl(data, response);
+}
+
+bool ScriptedFpgaFeedback::AnswerDsl(std::uint32_t data, Response& response)
+{
+    if (data == DSL_LONG_MESSAGE) {
+        LongMessage message;
+        std::memcpy(&message.word0, m_data.data(), 4);
+        std::memcpy(&message.word1, m_data.data() + 4, 4);
+        std::memcpy(&message.word2, m_data.data() + 8, 4);
+        m_long_messages.push_back(message);
+        const auto offset = static_cast<std::uint16_t>(message.word2 >> 16);
+        const auto header = static_cast<std::uint16_t>(message.word2 & 0xFFFFU);
+        if (header == DSL_OPEN_FILE) {
+            char name[9] = {};
+            std::memcpy(name, &message.word0, 4);
+            std::memcpy(name + 4, &message.word1, 4);
+            m_open_file = name;
+            m_file_open = true;
+        }
+        const auto it = m_dsl_resources.find({offset, header});
+        if (it != m_dsl_resources.end()) {
+            response = it->second;
+        } else {
+            response.data.assign(DSL_MAX_REPLY, 0);
+        }
+        return true;
+    }
+    const auto reg = static_cast<std::uint8_t>((data >> 8) & 0x7FU);
+    if ((data & DSL_WRITE) != 0) {
+        m_dsl_registers[reg].data = {0};
+        return true;
+    }
+    const auto it = m_dsl_registers.find(reg);
+    if (it != m_dsl_registers.end()) {
+        response = it->second;
+    } else {
+        response.data = {0};
+    }
+    return true;
 }

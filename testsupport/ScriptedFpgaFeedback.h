@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,41 @@ public:
     const std::vector<Command>& Commands() const { return m_commands; }
     std::uint32_t BusyTests() const { return m_busy_tests; }
 
+    // Encoders behind command 1 (serial transactions) and command 2 (file
+    // reads), used when no answer is queued for that command.
+    // HIPERFACE: the answer to a request (command 1 with the number of request
+    // bytes, taken from data-window offset 0); an unknown request fails with
+    // status 0x04.
+    void SetHiperfaceReply(const std::vector<std::uint8_t>& request, Response reply)
+    {
+        m_hiperface_replies[request] = std::move(reply);
+    }
+    // HIPERFACE DSL short registers (command 1 with the register in bits 8 to
+    // 14 and bit 15 for a write, which clears it); unset registers read 0.
+    void SetDslRegister(std::uint8_t reg, std::uint8_t value, std::uint32_t status = 0)
+    {
+        m_dsl_registers[reg] = Response{0, status, {value}};
+    }
+    std::uint8_t GetDslRegister(std::uint8_t reg) const;
+    // HIPERFACE DSL long messages (command 1 with 0x2000000): the answer to
+    // (offset, header) as found in the request's third word; unknown
+    // resources answer zeros.
+    void SetDslResource(std::uint16_t offset, std::uint16_t header, Response reply)
+    {
+        m_dsl_resources[{offset, header}] = std::move(reply);
+    }
+    // A file opened by the long message with header 0x303D and read by the
+    // next command 2; an unknown file reads zeros.
+    void SetDslFile(const std::string& name, Response reply) { m_dsl_files[name] = std::move(reply); }
+    struct LongMessage
+    {
+        std::uint32_t word0 = 0;
+        std::uint32_t word1 = 0;
+        std::uint32_t word2 = 0;  // offset << 16 | header
+        bool operator==(const LongMessage&) const = default;
+    };
+    const std::vector<LongMessage>& LongMessages() const { return m_long_messages; }
+
 private:
     class Window;
     friend class Window;
@@ -71,6 +107,9 @@ private:
     bool TestBusy();
     // The answer of the EnDat memory to command 2 or 3.
     Response AnswerEndat(std::uint32_t command, std::uint32_t data);
+    // Fills the answer of an encoder model; false when none answers.
+    bool AnswerEncoder(std::uint32_t command, std::uint32_t data, Response& response);
+    bool AnswerDsl(std::uint32_t data, Response& response);
 
     std::map<std::uint32_t, std::uint32_t> m_registers;
     std::vector<std::uint8_t> m_data;
@@ -83,6 +122,13 @@ private:
     std::uint32_t m_busy_left = 0;
     std::uint32_t m_busy_tests = 0;
     bool m_stuck_busy = false;
+    std::map<std::vector<std::uint8_t>, Response> m_hiperface_replies;
+    std::map<std::uint8_t, Response> m_dsl_registers;
+    std::map<std::pair<std::uint16_t, std::uint16_t>, Response> m_dsl_resources;
+    std::map<std::string, Response> m_dsl_files;
+    std::vector<LongMessage> m_long_messages;
+    std::string m_open_file;
+    bool m_file_open = false;
     std::unique_ptr<Window> m_register_window;
     std::unique_ptr<Window> m_data_window;
     std::unique_ptr<CFpgaFeedback> m_feedback;

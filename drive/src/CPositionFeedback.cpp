@@ -22,6 +22,8 @@
 #include "Feedback/CBissBAnalogFeedback.h"
 #include "Feedback/CEndatFeedback.h"
 #include "Feedback/CHallsOnlyFeedback.h"
+#include "Feedback/CHiperfaceAnalogFeedback.h"
+#include "Feedback/CHiperfaceDSLFeedback.h"
 #include "Feedback/CIdealFeedback.h"
 #include "Feedback/CIncrementalFeedback.h"
 #include "Feedback/CResolverFeedback.h"
@@ -295,6 +297,16 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         m_device = new (storage) CEndatFeedback(
             *fpga, type % FEEDBACK_SFA_FIRST == FEEDBACK_ENDAT_ANALOG ? FEEDBACK_ENDAT_ANALOG : FEEDBACK_ENDAT_DIGITAL,
             m_user_parameters, &m_encoder_safety_info);
+        break;
+    case FEEDBACK_HIPERFACE:
+        static_assert(sizeof(CHiperfaceAnalogFeedback) <= sizeof(m_device_storage),
+                      "the device fits the channel's storage");
+        m_device = new (storage) CHiperfaceAnalogFeedback(*fpga, m_user_parameters);
+        break;
+    case FEEDBACK_HIPERFACE_DSL:
+        static_assert(sizeof(CHiperfaceDSLFeedback) <= sizeof(m_device_storage),
+                      "the device fits the channel's storage");
+        m_device = new (storage) CHiperfaceDSLFeedback(*fpga, m_user_parameters, &m_encoder_safety_info);
         break;
     case FEEDBACK_IDEAL:
         static_assert(sizeof(CIdealFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");

@@ -6,6 +6,9 @@
 
 #include "CPositionFeedback.h"
 #include "Feedback/CFeedback.h"
+#include "Feedback/CHiperfaceAnalogFeedback.h"
+#include "Feedback/CHiperfaceDSLFeedback.h"
+#include "Feedback/EncoderSafetyInfo.h"
 #include "Feedback/FeedbackType.h"
 #include "ScopedLogCapture.h"
 #include "ScriptedFpgaFeedback.h"
@@ -111,6 +114,34 @@ TEST(PositionFeedback, SfdOnTheFpgaModuleIdentifiesWithItsPosition)
     EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NO_ENCODER);
     EXPECT_TRUE(channel.IsNoneDevice());
     EXPECT_FALSE(channel.CanSupplyCommutation());
+}
+
+TEST(PositionFeedback, HiperfaceTypesBuildTheirDevicesAndReplaceThemCleanly)
+{
+    ScriptedFpgaFeedback fpga;
+    // A HIPERFACE SRS: the type label alone identifies it.
+    fpga.SetHiperfaceReply({0xFF, 0x52}, ScriptedFpgaFeedback::Response{0, 0, {0xFF, 0x52, 0, 0x22, 0x10, 0, 0}});
+    CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 33, 46},
+                              CPositionFeedback::SHardware{&fpga.Feedback()});
+    ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(FEEDBACK_HIPERFACE), 0);
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_HIPERFACE);
+    EXPECT_NE(dynamic_cast<CHiperfaceAnalogFeedback*>(channel.GetDevice()), nullptr);
+    EXPECT_EQ(channel.GetDevice()->GetSingleturnBits(), 15);
+
+    ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(FEEDBACK_HIPERFACE_DSL), 0);
+    channel.Identify();
+    EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_HIPERFACE_DSL);
+    ASSERT_NE(dynamic_cast<CHiperfaceDSLFeedback*>(channel.GetDevice()), nullptr);
+    EXPECT_TRUE(channel.GetDevice()->IsHiperfaceDsl());
+    const EncoderSafetyInfo* safety = channel.GetDevice()->GetSafetyInfo();
+    ASSERT_NE(safety, nullptr);
+    EXPECT_EQ(safety->identity_valid, 1);
+    // The replaced HIPERFACE device no longer observes the parameters; a
+    // change reaches only the DSL device (rotary: nothing to reconfigure).
+    const std::size_t sent = fpga.Commands().size();
+    channel.GetUserParameters().SetMotorPitch(16000);
+    EXPECT_EQ(fpga.Commands().size(), sent);
 }
 
 TEST(PositionFeedback, StoredMultiturnIsRestoredWithinOneCompareUnit)

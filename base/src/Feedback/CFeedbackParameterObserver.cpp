@@ -28,3 +28,12 @@ bool CFeedbackParameterObserver::Attach()
     m_observer = observer.release();
     return true;
 }
+
+bool CFeedbackParameterObserver::Attach(Callback callback)
+{
+    if (m_observer != nullptr) {
+        return false;
+    }
+    m_callback = std::move(callback);
+    return Attach();
+}

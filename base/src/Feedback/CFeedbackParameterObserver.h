@@ -16,7 +16,7 @@ public:
     // through a keyword; main during start-up).
     using Callback = std::function<void(std::uint64_t)>;
 
-    CFeedbackParameterObserver(CFeedbackUserParameters& parameters, Callback callback);
+    explicit CFeedbackParameterObserver(CFeedbackUserParameters& parameters, Callback callback = {});
     // Detaches the observer. The user parameters must outlive the device.
     ~CFeedbackParameterObserver();
     CFeedbackParameterObserver(const CFeedbackParameterObserver&) = delete;
@@ -26,6 +26,8 @@ public:
     // Attaches the observer; false when it is attached already or the
     // notifier's list is full.
     bool Attach();
+    // Sets the callback, then attaches as above.
+    bool Attach(Callback callback);
 
 private:
     using Observer = CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction;

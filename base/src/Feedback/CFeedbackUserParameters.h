@@ -141,6 +141,17 @@ public:
     bool GetInitSigned() const { return m_init_signed; }
     DslFaultMode GetDslFaultMode() const { return m_dsl_fault_mode; }
 
+    // Position counts per millimetre of a linear motor driven through this
+    // channel: (1000 x 2^32) / motor pitch (0 for a pitch of 0); `otherwise`
+    // when no axis uses the channel.
+    std::uint64_t GetLinearPositionResolution(std::uint64_t otherwise) const
+    {
+        if (!IsUsedByAxis()) {
+            return otherwise;
+        }
+        return m_motor_pitch == 0 ? 0 : (1000ULL << 32) / m_motor_pitch;
+    }
+
     // Keyword predicates: the line pitch / the bits are in use.
     bool IsLinePitchInUse() const;
     bool IsBitsInUse() const;

@@ -5,6 +5,7 @@
 #include "AssertException.h"
 #include "CCharBuf.h"
 #include "CMotorDataFile.h"
+#include "Log.h"
 
 namespace {
 constexpr const char* ASSERT_PATH = "base/src/Feedback/CMemoryFeedback";
@@ -69,4 +70,18 @@ void CMemoryFeedback::PrintIdentity(CCharBuf& out)
     } else {
         out << "None\r\n";
     }
+}
+
+bool CMemoryFeedback::EnterSetupAndSetType(std::uint32_t timeout, const char* log_path, const char* text)
+{
+    if (EnterSetupMode() != STATUS_SUCCESS) {
+        return false;
+    }
+    const EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr, timeout);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(log_path, Log::Thread, Log::Info, text, static_cast<int>(status));
+        (void)ExitSetupMode();
+        return false;
+    }
+    return true;
 }
