@@ -47,6 +47,11 @@ TEST(BuiltInModelsStartTest, StartLoadsTheActionAndLoopModels)
               std::string::npos);
     EXPECT_EQ(log.find("LoadModel failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("LoadModel ["), std::string::npos) << log;
+    // The loaded models link: no link failure, and a factory model is there.
+    for (const char* text : {"LinkModelAddresses", "No Action Table!", "No Factory Model loaded!",
+                             "Tessaform Initialization failed"}) {
+        EXPECT_EQ(log.find(text), std::string::npos) << text;
+    }
 
     CTessaformDrive& tf = host.GetDriveCore()->GetTessaformDrive();
     const Tessaform::CModel& action = *tf.Model(0);
