@@ -156,14 +156,11 @@ const STableView* ViewOf(const std::uint8_t* parameters)
         BlockRef::Object(BlockRef::WordAt(parameters, CLookupTableDbl::TABLE_VIEW)));
 }
 
-// The entries a sample may use: the table length, never past the storage.
-std::uint32_t UsableEntries(const std::uint8_t* parameters, const STableView* view)
+// The entries a sample may use: the view's count, which the preparation
+// keeps within the table length and the storage (0 without storage).
+std::uint32_t UsableEntries(const STableView* view)
 {
-    const std::int32_t length = Load<std::int32_t>(parameters + CLookupTableDbl::LENGTH);
-    if (view == nullptr || view->data == nullptr || length <= 0) {
-        return 0;
-    }
-    return std::min(static_cast<std::uint32_t>(length), view->entries);
+    return view != nullptr ? view->entries : 0;
 }
 
 // The interpolation over entries of type T at the position u (input less the
@@ -202,7 +199,7 @@ void LookupDouble(std::uint8_t* parameters, std::uint8_t* outputs)
     }
     Store<double>(parameters + CLookupTableDbl::LAST_INPUT, x);
     const STableView* view = ViewOf(parameters);
-    const std::uint32_t entries = UsableEntries(parameters, view);
+    const std::uint32_t entries = UsableEntries(view);
     if (entries == 0) {
         Store<double>(outputs, 0.0);
         return;
@@ -224,7 +221,7 @@ void LookupInteger(std::uint8_t* parameters, std::uint8_t* outputs)
     }
     Store<std::int64_t>(parameters + CLookupTableDbl::LAST_INPUT, x);
     const STableView* view = ViewOf(parameters);
-    const std::uint32_t entries = UsableEntries(parameters, view);
+    const std::uint32_t entries = UsableEntries(view);
     if (entries == 0) {
         Store<std::int64_t>(outputs, 0);
         return;
@@ -482,7 +479,8 @@ EStatus PrepareLookup(const SBlockAreas& block, bool integer, std::size_t hook_o
     }
     STableView& view = g_table_views[p];
     view.data = table != nullptr ? table->data() : nullptr;
-    view.entries = table != nullptr && element != 0 ? static_cast<std::uint32_t>(table->size() / element) : 0;
+    const std::uint32_t stored = table != nullptr && element != 0 ? static_cast<std::uint32_t>(table->size() / element) : 0;
+    view.entries = length > 0 && view.data != nullptr ? std::min(static_cast<std::uint32_t>(length), stored) : 0;
     BlockRef::SetWord(p, CLookupTableDbl::TABLE_VIEW, BlockRef::Of(&view));
     return STATUS_SUCCESS;
 }

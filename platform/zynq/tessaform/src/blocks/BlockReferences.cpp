@@ -6,6 +6,8 @@ namespace BlockRef {
 
 namespace detail {
 std::vector<void*> g_cells;
+void* const* g_cell_data = nullptr;
+Word g_cell_count = 0;
 }  // namespace detail
 
 namespace {
@@ -20,6 +22,8 @@ void Enter(void* cell)
 {
     g_words.emplace(cell, static_cast<Word>(detail::g_cells.size()));
     detail::g_cells.push_back(cell);
+    detail::g_cell_data = detail::g_cells.data();
+    detail::g_cell_count = static_cast<Word>(detail::g_cells.size());
 }
 
 // The table starts filled when the first user comes before any Reset.
@@ -37,6 +41,8 @@ void Reset()
     std::memset(g_spare_cell, 0, sizeof g_spare_cell);
     std::memset(g_static_cell, 0, sizeof g_static_cell);
     detail::g_cells.push_back(g_spare_cell);
+    detail::g_cell_data = detail::g_cells.data();
+    detail::g_cell_count = 1;
     g_zero_word = static_cast<Word>(detail::g_cells.size());
     std::memset(g_zero_cell, 0, sizeof g_zero_cell);
     Enter(g_zero_cell);

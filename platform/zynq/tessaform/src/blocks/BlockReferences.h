@@ -18,8 +18,12 @@ using Word = std::uint32_t;
 inline constexpr Word NONE = 0;
 
 namespace detail {
-// Entry 0 is the spare cell that unknown words resolve to.
+// Entry 0 is the spare cell that unknown words resolve to. The samples read
+// the table through its start and count (kept beside the vector, so a
+// lookup is one compare and one load).
 extern std::vector<void*> g_cells;
+extern void* const* g_cell_data;
+extern Word g_cell_count;
 }  // namespace detail
 
 // Runs on the thread that builds the drive: empties the table and enters the
@@ -32,16 +36,16 @@ Word Of(const void* cell);
 // whose word was never bound reads and writes nothing of the drive's.
 inline void* Get(Word word)
 {
-    return word < detail::g_cells.size() ? detail::g_cells[word] : detail::g_cells[0];
+    return detail::g_cell_data[word < detail::g_cell_count ? word : 0];
 }
 // The referenced object of a word, or null for NONE and unknown words.
 inline void* Object(Word word)
 {
-    return word != NONE && word < detail::g_cells.size() ? detail::g_cells[word] : nullptr;
+    return word - 1U < detail::g_cell_count - 1U ? detail::g_cell_data[word] : nullptr;
 }
 
 // True for the spare cell (a word that references nothing).
-inline bool IsSpare(const void* cell) { return cell == detail::g_cells[0]; }
+inline bool IsSpare(const void* cell) { return cell == detail::g_cell_data[0]; }
 
 // The shared cell that holds zero: unconnected inputs read it.
 void* ZeroCell();
