@@ -237,11 +237,15 @@ EStatus TfLoader::WireBlockInputs(const ModelImage& image, std::uint16_t block, 
         status = CheckAxis(Word(parameters, word), name, slot);
     }
     switch (type) {
-    case 5: case 6: case 42:
-        if (fits(1)) {
-            SetWord(parameters, 1, ModelImageBytes::ReadI32(record.Bytes() + ModelBlockRecord::SECOND_WORD_OFFSET));
+    case 5: case 6: case 42: {
+        // The text form keeps the number in the record's second word; the
+        // XML form has put it into w1 already and leaves the second word 0.
+        const std::int32_t second = ModelImageBytes::ReadI32(record.Bytes() + ModelBlockRecord::SECOND_WORD_OFFSET);
+        if (fits(1) && second != 0) {
+            SetWord(parameters, 1, second);
         }
         break;
+    }
     case 29: case 110:
         if (fits(1) && Word(parameters, 1) == 0) {
             SetWord(parameters, 1, ModelImageBytes::ReadI32(record.Bytes() + ModelBlockRecord::FEEDBACK_SOURCE_OFFSET));
