@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,8 +10,10 @@
 
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CDebugVariable.h"
 #include "CTessaformDrive.h"
 #include "ScopedLogCapture.h"
+#include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
 #include "blocks/BlockLibrary.h"
 #include "blocks/BlockReferences.h"
@@ -98,6 +101,83 @@ TEST(BlockLibraryTest, LowPassGainsFollowTheDesignAndAConstantInputPassesUnchang
     block.Connect<std::int64_t>(CLowPassFilterS64::INPUT, -77);
     block.Run(CLowPassFilterS64::ROUTINE);
     EXPECT_EQ(block.Output<std::int64_t>(), -77);
+}
+
+TEST(BlockLibraryTest, LowPassPreparationRegistersItsDebugVariables)
+{
+    CDebugVariable::Reset();
+    CDebugVariable::EnableRegistration();
+    SBlock block;
+    block.Connect<std::int64_t>(CLowPassFilterS64::INPUT, 5);
+    block.Connect<double>(CLowPassFilterS64::PREDICTION, 0.0);
+    ASSERT_EQ(CLowPassFilterS64::Prepare(block.Areas()), 0);
+    for (const auto& [name, offset] : {std::pair{"o1", CLowPassFilterS64::D}, std::pair{"o2", CLowPassFilterS64::E},
+                                       std::pair{"reset", CLowPassFilterS64::STATUS}}) {
+        SCOPED_TRACE(name);
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        ASSERT_TRUE(CDebugVariable::Find("CLowPassFilterS64Fast", name, address, type));
+        EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(block.parameters.data() + offset));
+        EXPECT_EQ(type, CDebugVariable::TYPE_S64);
+    }
+    CDebugVariable::Reset();
+    // Areas too small for the kind are refused and left alone.
+    SBlockAreas small = block.Areas();
+    small.parameterBytes = 120;
+    EXPECT_EQ(CLowPassFilterS64::Prepare(small), 3);
+}
+
+TEST(BlockLibraryTest, MovingAverageFollowsItsFilterBypassAndReset)
+{
+    CTessaformDrive drive;
+    Tessaform::CModel model(5, &drive);
+    SBlock block;
+    const std::uint32_t handle = model.AddBoxcarFilter();
+    Tessaform::CBoxcarFilter& filter = *model.GetBoxcarFilter(handle);
+    filter.SetSampleRate(16000);
+    ASSERT_EQ(filter.SetFrequency(8000.0, 0), 0);  // a window of two samples
+    Store<std::uint32_t>(block.outputs.data() + Tessaform::CModel::MOVINGAVG_FILTER_OUTPUT_OFFSET, handle);
+    block.Connect<std::int64_t>(0, 10);
+    block.Connect<double>(4, 0.0);
+    // Frequency 0: a pass-through.
+    ASSERT_EQ(PrepareMovingAverage(block.Areas(&model)), 0);
+    block.Run(MOVINGAVG_ROUTINE);
+    EXPECT_EQ(block.Output<std::int64_t>(), 10);
+
+    block.Set<double>(32, 8000.0);
+    ASSERT_EQ(PrepareMovingAverage(block.Areas(&model)), 0);
+    block.Run(MOVINGAVG_ROUTINE);
+    EXPECT_EQ(block.Output<std::int64_t>(), 5);  // (0 + 10) / 2
+    block.Run(MOVINGAVG_ROUTINE);
+    EXPECT_EQ(block.Output<std::int64_t>(), 10);
+    // The bypass passes the input; when it falls the filter restarts from it.
+    block.Connect<double>(4, 1.0);
+    block.Connect<std::int64_t>(0, 40);
+    block.Run(MOVINGAVG_ROUTINE);
+    EXPECT_EQ(block.Output<std::int64_t>(), 40);
+    block.Connect<double>(4, 0.0);
+    block.Connect<std::int64_t>(0, 20);
+    block.Run(MOVINGAVG_ROUTINE);
+    EXPECT_EQ(block.Output<std::int64_t>(), 20);
+}
+
+TEST(BlockLibraryTest, ObserverResetClearsStateAndMatrices)
+{
+    SBlock block;
+    block.parameters.fill(0xAB);
+    block.outputs.fill(0xCD);
+    block.parameters[8] = 3;  // 3 x 7 + 2 = 23 doubles from 32: too many for 128 bytes
+    EXPECT_EQ(ResetObserver(block.Areas()), 3);
+    EXPECT_EQ(block.outputs[8], 0xCD);
+    std::array<std::uint8_t, 32 + 8 * 23> parameters{};
+    parameters.fill(0xAB);
+    parameters[8] = 3;
+    EXPECT_EQ(ResetObserver({parameters.data(), parameters.size(), block.outputs.data(), block.outputs.size(), nullptr}), 0);
+    EXPECT_TRUE(std::all_of(parameters.begin() + 32, parameters.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(parameters[31], 0xAB);
+    EXPECT_EQ(block.outputs[7], 0xCD);  // cell 0, the output, stays
+    EXPECT_TRUE(std::all_of(block.outputs.begin() + 8, block.outputs.begin() + 32, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(block.outputs[32], 0xCD);
 }
 
 TEST(BlockLibraryTest, LookupInterpolatesClampsAndWrapsByItsModulo)
