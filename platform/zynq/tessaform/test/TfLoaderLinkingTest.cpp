@@ -216,6 +216,10 @@ TEST_F(TfLoaderLinkingTest, DriveObjectBlocksBindOrReportTheirKind)
             EXPECT_EQ(m_drive.GetFaultTexts().back(), entry.text);
             EXPECT_EQ(m_drive.GetFaultTexts().size(), faults + 1);
         }
+        if (entry.type == 5) {
+            // Found or not, the analog-input block gets its reader.
+            EXPECT_EQ(BlockRef::WordAt(Parameters(0, 0), 8), BlockLibrary::WordOf(BlockLibrary::EReader::AnalogInput));
+        }
     }
 }
 
