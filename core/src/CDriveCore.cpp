@@ -216,6 +216,7 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     m_tf_loader = std::make_unique<TfLoader>();
     m_tessaform.SetCommandList(&GetCommandList());
     m_tessaform.SetFieldbusKind(GetHwInterface().GetSystemInfo().GetFieldbusType());
+    m_tessaform.SetAxisCount(factory_models);
     m_tf_loader->SetUp(m_tessaform);
     VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Total Tessaform Model Memory Available (bytes) [0x%x]",
             static_cast<unsigned>(TfLoader::ModelMemorySize));
@@ -453,7 +454,7 @@ void CDriveCore::SetUpCurrentScaling() {}
 
 EStatus CDriveCore::InitializeBeforeThreadsStart()
 {
-    const EStatus result = CCore::InitializeBeforeThreadsStart();
+    EStatus result = CCore::InitializeBeforeThreadsStart();
     // After the DIOs and the feedbacks exist.
     for (const std::unique_ptr<CConnector>& connector : m_connectors) {
         if (connector->Initialize() != STATUS_SUCCESS) {
@@ -462,6 +463,11 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
         }
     }
     m_tessaform.RegisterCommands(GetCommandList(), m_axis_manager.GetAxisCount());
+    if (!CHwInterface::IsStartupOverrideActive() && !LinkModelAddresses()) {
+        VRX_LOG("core/src/CDriveCore", Log::Thread, Log::Error,
+                "Tessaform Initialization failed, check error log and correct model.");
+        result = 1;
+    }
     if (m_supervision.IsBuilt()) {
         (void)m_supervision.GetTemperatureSensorManager().CreateSensors(GetHwInterface());
     }
