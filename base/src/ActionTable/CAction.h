@@ -45,15 +45,6 @@ public:
     // The cyclic side carries out a stop request: both flags cleared and the
     // task block stopped. Runs in the table's cyclic operation.
     void CarryOutStop();
-    // Clears the active flag only (the sequencer's activation keeps a row's
-    // holders as they are when it switches rows on and off).
-    void ClearFlags()
-    {
-        m_active = 0;
-        m_stop_request = 0;
-    }
-    // Sets the stop request (a row the cyclic side must stop).
-    void RequestStop() { m_stop_request = 1; }
 
     // The setter of "#.SOURCE". Runs on service_thread.
     EStatus SetSourceType(SourceType kind);
