@@ -141,7 +141,7 @@ void CTable::RegisterRowCommands(CCommandList& list)
             auto* error = new CInfoCommandWithFuncArgs<CTable, CId>(
                 resources.m_error_id, (prefix + "#.ERROR").c_str(), n, this,
                 [](CTable* table, CCharBuf& output, CId r) { return table->PrintRowError(output, r); }, CId(n));
-            error->AddFlags(resources.GetAttributes(resources.m_error_id));
+            error->AddFlags(ATT_GROUPED);
             list.RegisterCommand(error);
         }
     }
@@ -151,7 +151,6 @@ void CTable::RegisterRowCommands(CCommandList& list)
                                                 [](CTable* table, CCharBuf& output) {
                                                     return table->PrintErrors(output);
                                                 });
-        errors->AddFlags(resources.GetAttributes(resources.m_errors_id));
         list.RegisterCommand(errors);
     }
 }
