@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CDriveCore.h"
+#include "CDriveUserManager.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
 #include "StartedDriveCore.h"
@@ -42,6 +43,13 @@ protected:
     }
     // The reply to one line, within 20 seconds.
     std::string Ask(const std::string& line) { return m_client.Ask(line, std::chrono::seconds(20)); }
+    // Raises the telnet session to the Maintainer role with the code the
+    // drive's display shows.
+    void LogInMaintainer()
+    {
+        ASSERT_EQ(Ask("DRV.PWDROOT"), "");
+        ASSERT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
+    }
 
     MemoryPowerBoardFiles m_files;
     std::unique_ptr<StartedDriveCore> m_drive;

@@ -689,16 +689,12 @@ void CService::SelectHandler(CCommand* command, CCommandRequest& request, Comman
     }
 }
 
-EStatus CService::CheckAccessAndDispatch(CCommandRequest& request, std::uint32_t line_length, CommandContext& context)
+EStatus CService::CheckRoleAccess(const CCommand& command) const
 {
-    if (!context.found || context.command == nullptr || context.handler == nullptr ||
-        (context.command->GetFlags() & ATT_HIDDEN) != 0) {
-        return line_length == 0 ? CmdStatus::TooManyCharacters : STATUS_NOT_FOUND;
+    const std::uint64_t flags = command.GetFlags();
+    if ((flags & ATT_HIDDEN) != 0) {
+        return STATUS_NOT_FOUND;
     }
-    for (bool* flag : m_activity_flags) {
-        *flag = true;
-    }
-    const std::uint64_t flags = context.command->GetFlags();
     const std::uint8_t level = GetRoleLevel();
     if ((flags & ATT_FEEDBACK_PASSWORD) != 0 && m_feedback_protected) {
         return STATUS_NOT_FOUND;
@@ -717,6 +713,23 @@ EStatus CService::CheckAccessAndDispatch(CCommandRequest& request, std::uint32_t
     if ((flags & ATT_ADMIN_ONLY) != 0 && !IsAdminUser()) {
         return STATUS_NOT_FOUND;
     }
+    return STATUS_SUCCESS;
+}
+
+EStatus CService::CheckAccessAndDispatch(CCommandRequest& request, std::uint32_t line_length, CommandContext& context)
+{
+    if (!context.found || context.command == nullptr || context.handler == nullptr ||
+        (context.command->GetFlags() & ATT_HIDDEN) != 0) {
+        return line_length == 0 ? CmdStatus::TooManyCharacters : STATUS_NOT_FOUND;
+    }
+    for (bool* flag : m_activity_flags) {
+        *flag = true;
+    }
+    const EStatus access = CheckRoleAccess(*context.command);
+    if (access != STATUS_SUCCESS) {
+        return access;
+    }
+    const std::uint64_t flags = context.command->GetFlags();
     if (context.argument_count == 1) {
         EStatus status = STATUS_SUCCESS;
         if ((flags & ATT_ARRAY) != 0) {

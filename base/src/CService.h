@@ -108,6 +108,10 @@ public:
     void SetRoleSource(RoleLevelFunction level, AdminFunction is_admin);
     std::uint8_t GetRoleLevel() const;
     bool IsAdminUser() const;
+    // What the interpreter answers the current user for this keyword before
+    // running it: 0, 85 (not found for this role) or 291 (no role). Runs on
+    // service_thread.
+    EStatus CheckRoleAccess(const CCommand& command) const;
 
     // Registers the interpreter's own keywords.
     void RegisterCommands(CCommandList& list);

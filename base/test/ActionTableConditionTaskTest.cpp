@@ -125,7 +125,7 @@ TEST_F(ActionTableRowPartsTest, ConditionBlockRecordWhileBound)
     alignas(8) std::array<std::uint8_t, 128> area{};
     double output = 0.0;
     Tessaform::CBlock block(Tessaform::CBlock::TYPE_ACT_CONDITION, area.data(), area.size(), &output);
-    m_conditions.Bind(&block);
+    m_conditions.Link(&block, 1);
     m_conditions.CreateCondition(SOURCE_ANALOG_INPUT, TASK_SET_DOUT);
     ASSERT_EQ(m_conditions.SetConditionValue(13056.0), 0);
     ASSERT_EQ(m_conditions.SetConditionType(CONDITION_RISES_ABOVE), 0);
@@ -136,9 +136,10 @@ TEST_F(ActionTableRowPartsTest, ConditionBlockRecordWhileBound)
     EXPECT_EQ(record->value_used, 1);
 
     Tessaform::CBlock small(Tessaform::CBlock::TYPE_ACT_CONDITION, area.data(), 8, &output);
-    m_conditions.Bind(&small);
+    CConditionManager other(m_resources);
+    other.Link(&small, 1);
     try {
-        m_conditions.UpdateBlockRecord();
+        other.UpdateBlockRecord();
         FAIL() << "no assertion";
     } catch (const AssertException& e) {
         EXPECT_STREQ(e.GetSourceFile(), "base/src/ActionTable/CCondition");
@@ -296,7 +297,7 @@ TEST_F(ActionTableRowPartsTest, TaskBlockRecordWhileBound)
     alignas(8) std::array<std::uint8_t, 128> area{};
     double output = 0.0;
     Tessaform::CBlock block(Tessaform::CBlock::TYPE_ACT_TASK, area.data(), area.size(), &output);
-    m_tasks.Bind(&block);
+    m_tasks.Link(&block, 1);
     ASSERT_EQ(m_tasks.CreateTask(TASK_COMMAND_BUFFER), 0);
     ASSERT_EQ(m_tasks.SetTaskText("AXIS1.EN"), 0);
     m_tasks.UpdateBlockRecord();
@@ -316,9 +317,10 @@ TEST_F(ActionTableRowPartsTest, TaskBlockRecordWhileBound)
     EXPECT_EQ(record->second_value, 0.0);
 
     Tessaform::CBlock small(Tessaform::CBlock::TYPE_ACT_TASK, area.data(), 40, &output);
-    m_tasks.Bind(&small);
+    CTaskManager other(m_resources);
+    other.Link(&small, 1);
     try {
-        m_tasks.UpdateBlockRecord();
+        other.UpdateBlockRecord();
         FAIL() << "no assertion";
     } catch (const AssertException& e) {
         EXPECT_STREQ(e.GetSourceFile(), "base/src/ActionTable/CTask");

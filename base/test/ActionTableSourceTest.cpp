@@ -229,7 +229,7 @@ TEST_F(ActionTableSourceTest, BlockRecordReceivesTheConfigurationWhileBound)
     alignas(8) std::array<std::uint8_t, 128> area{};
     double output = 0.0;
     Tessaform::CBlock block(Tessaform::CBlock::TYPE_ACT_SOURCE, area.data(), area.size(), &output);
-    m_manager.Bind(&block);
+    m_manager.Link(&block, 1);
     ASSERT_EQ(m_manager.SetSourceId(2), 0);
     ASSERT_EQ(m_manager.SetSourceParam(5.0), 0);
     m_manager.UpdateBlockRecord();
@@ -241,9 +241,10 @@ TEST_F(ActionTableSourceTest, BlockRecordReceivesTheConfigurationWhileBound)
 
     // A bound block without room for the record is a broken invariant.
     Tessaform::CBlock small(Tessaform::CBlock::TYPE_ACT_SOURCE, area.data(), 8, &output);
-    m_manager.Bind(&small);
+    CSourceManager other(m_resources);
+    other.Link(&small, 1);
     try {
-        m_manager.UpdateBlockRecord();
+        other.UpdateBlockRecord();
         FAIL() << "no assertion";
     } catch (const AssertException& e) {
         EXPECT_STREQ(e.GetSourceFile(), "base/src/ActionTable/CSource");

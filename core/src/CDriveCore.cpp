@@ -6,6 +6,7 @@
 #include "CPwmFrequencyControl.h"
 
 #include "CAxis.h"
+#include "CCheckBlockedStatusFunction.h"
 #include "CFeedbackCfgGroup.h"
 #include "CFpgaCyclicFake.h"
 #include "CFieldbus.h"
@@ -309,6 +310,56 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     return true;
 }
 
+void CDriveCore::BuildTables()
+{
+    const ActionTable::SResourceReferences references{
+        &m_axis_manager, &m_feedback_manager, GetDigitalIoManager(), GetAnalogIoManager(),
+        GetSafetySystem(), &GetHwInterface(), GetService()};
+    constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
+    const std::uint64_t time_base = static_cast<std::uint64_t>(GetRunTime().GetBootTime()) * NANOSECONDS_PER_SECOND;
+    const auto loaded = [this](std::size_t slot) {
+        const std::shared_ptr<Tessaform::CModel>& model = m_tessaform.Model(slot);
+        return model != nullptr && model->m_loaded != 0 ? model : std::shared_ptr<Tessaform::CModel>{};
+    };
+    constexpr std::size_t ACTION_SLOT = 0;
+    constexpr std::size_t SEQUENCER_SLOT = 9;
+
+    m_action_table_resources = std::make_unique<ActionTable::CActionTableResources>(references);
+    m_action_table = std::make_unique<ActionTable::CActionTable>(*m_action_table_resources, time_base);
+    // The model comes from a flash file: one without a block triple for
+    // every row leaves the table unlinked instead of ending the start.
+    if (std::shared_ptr<Tessaform::CModel> model = loaded(ACTION_SLOT)) {
+        if (model->m_built_block_count >= static_cast<std::int32_t>(3 * ActionTable::CTable::ROW_COUNT)) {
+            m_action_table->LinkModel(std::move(model));
+        } else {
+            VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, TEXT_ACTION_MODEL_TOO_SMALL,
+                    static_cast<int>(model->m_built_block_count));
+        }
+    }
+    // Runs on the thread that clears an axis's warnings.
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->RegisterNotification([this](AxisNotification value, CId axis) {
+            m_action_table->OnAxisNotification(static_cast<std::uint8_t>(value), axis);
+        });
+    }
+
+    m_sequencer_resources = std::make_unique<ActionTable::CSequencerResources>(references);
+    m_sequencer = std::make_unique<ActionTable::CSequencer>(*m_sequencer_resources, time_base);
+    ActionTable::CSequencer* sequencer = m_sequencer.get();
+    m_sequencer_resources->SetBlockedCheck(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<ActionTable::CSequencer>>(
+        sequencer, [](ActionTable::CSequencer* s) { return s->GetChangeBlockedStatus(); }));
+    if (std::shared_ptr<Tessaform::CModel> model = loaded(SEQUENCER_SLOT)) {
+        if (model->m_built_block_count >= static_cast<std::int32_t>(3 * ActionTable::CTable::ROW_COUNT)) {
+            m_sequencer->LinkModel(std::move(model));
+            m_sequencer_linked = true;
+        } else {
+            VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, TEXT_SEQUENCER_MODEL_TOO_SMALL,
+                    static_cast<int>(model->m_built_block_count));
+        }
+    }
+    m_tables_built = true;
+}
+
 void CDriveCore::InitializeEEO()
 {
     m_eeo.CreateChannels(GetHwInterface(), m_axis_manager, m_feedback_manager);
@@ -399,6 +450,12 @@ void CDriveCore::RegisterCommands()
     GetCommandList().RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
         ID_COMPARE_COUNT, "", 1, 0, 0, 0, 1, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_compare.GetCountCell())));
     m_capture.RegisterCommands(GetCommandList());
+    if (m_action_table) {
+        m_action_table->RegisterCommands(GetCommandList());
+    }
+    if (m_sequencer) {
+        m_sequencer->RegisterCommands(GetCommandList());
+    }
 }
 
 // DRV.FAULTS and DRV.WARNINGS: every axis's faults or warnings with the axis
@@ -455,6 +512,7 @@ void CDriveCore::SetUpCurrentScaling() {}
 EStatus CDriveCore::InitializeBeforeThreadsStart()
 {
     EStatus result = CCore::InitializeBeforeThreadsStart();
+    BuildTables();
     // After the DIOs and the feedbacks exist.
     for (const std::unique_ptr<CConnector>& connector : m_connectors) {
         if (connector->Initialize() != STATUS_SUCCESS) {

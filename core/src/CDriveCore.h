@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "ActionTable/CActionTable.h"
+#include "ActionTable/CActionTableResources.h"
+#include "ActionTable/CSequencer.h"
+#include "ActionTable/CSequencerResources.h"
 #include "CAxisManager.h"
 #include "CBrakes.h"
 #include "Capture/CCapture.h"
@@ -66,6 +70,10 @@ public:
     CCompare& GetCompare() { return m_compare; }
     EEO::CEEO& GetEeo() { return m_eeo; }
     const std::vector<std::unique_ptr<CConnector>>& GetConnectors() const { return m_connectors; }
+    // The two tables; null until InitializeBeforeThreadsStart built them.
+    ActionTable::CActionTable* GetActionTable() { return m_action_table.get(); }
+    ActionTable::CSequencer* GetSequencer() { return m_sequencer.get(); }
+    bool IsSequencerLinked() const { return m_sequencer_linked; }
 
 private:
     static constexpr std::uint16_t ID_FAULTS = 303;
@@ -73,6 +81,11 @@ private:
     static constexpr std::uint16_t ID_COMPARE_COUNT = 65;
     static constexpr const char* NO_FAULTS = "No faults active";
     static constexpr const char* NO_WARNINGS = "No warnings active";
+    static constexpr const char* DRIVE_CORE_PATH = "core/src/CDriveCore";
+    static constexpr const char* TEXT_ACTION_MODEL_TOO_SMALL =
+        "Action table model has too few blocks [%d], the action table is not linked";
+    static constexpr const char* TEXT_SEQUENCER_MODEL_TOO_SMALL =
+        "Sequencer model has too few blocks [%d], the sequencer is not linked";
 
     void RegisterFaultAndWarningCommands();
     // The capture channels on the capture module, handed to the motion tasks
@@ -91,6 +104,9 @@ private:
     // slot 9) and registers their block output keywords. False when slot 0
     // cannot be linked.
     bool LinkModelAddresses();
+    // The action table and the sequencer with their resources, linked to
+    // the loaded models of slots 0 and 9. Runs on main before the threads.
+    void BuildTables();
 
     using NvObserver = NvParameters::CManager::CObserver;
 
@@ -112,6 +128,14 @@ private:
     // The drive's capture channels; the axes' motion task tables hold them,
     // so they outlive the axes.
     CCapture m_capture;
+    // The tables and their resources; they go after the axes, whose
+    // notifiers call the action table.
+    std::unique_ptr<ActionTable::CActionTableResources> m_action_table_resources;
+    std::unique_ptr<ActionTable::CActionTable> m_action_table;
+    std::unique_ptr<ActionTable::CSequencerResources> m_sequencer_resources;
+    std::unique_ptr<ActionTable::CSequencer> m_sequencer;
+    bool m_tables_built = false;
+    bool m_sequencer_linked = false;
     CAxisManager m_axis_manager;
     // The brake outputs point at the axes' brake controls: they go first.
     CBrakes m_brakes;

@@ -113,6 +113,9 @@ TEST(TessaformLoadingTest, LoadsTheActionTableModelAndReportsAFailedUserModel)
     EXPECT_FALSE(log.Contains("Loading Model [ModelLoopsUser2]"));
     EXPECT_TRUE(log.Contains("Loading model [ModelSequencerFactory]"));
     EXPECT_TRUE(log.Contains("No Sequencer model in Flash Memory"));
+    // Three blocks are no row of the action table: the table stays unlinked
+    // and the drive starts.
+    EXPECT_EQ(log.Count("Action table model has too few blocks [3], the action table is not linked"), 1u);
 }
 
 // A factory model loads only for the axes the drive has; a sequencer model in

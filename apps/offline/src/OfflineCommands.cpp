@@ -44,25 +44,7 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 }  // namespace
-
-void TrimWhitespace(std::string& text)
-{
-    std::size_t begin = 0;
-    while (begin < text.size() && IsBlank(text[begin])) {
-        ++begin;
-    }
-    std::size_t end = text.size();
-    while (end > begin && IsBlank(text[end - 1])) {
-        --end;
-    }
-    text = text.substr(begin, end - begin);
-}
 
 OfflineCommandTable BuildOfflineCommandTable()
 {

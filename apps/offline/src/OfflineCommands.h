@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Utilities.h"  // TrimWhitespace
+
 namespace offline {
 class COffline;
 }
@@ -31,9 +33,6 @@ using OfflineCommandTable = std::vector<OfflineCommandEntry>;
 OfflineCommandTable BuildOfflineCommandTable();
 void DispatchOfflineCommand(const OfflineCommandTable& table, std::string line, offline::COffline& offline_object,
                             std::ostream& out);
-
-// Removes blanks, tabs, CR, LF, VT and FF at both ends, in place.
-void TrimWhitespace(std::string& text);
 
 // Dotted-decimal address (network byte order) and, unless the port is 23, ":port".
 void PrintIpEndpoint(std::uint32_t address_network_order, std::ostream& out, std::uint16_t port);

@@ -29,11 +29,6 @@ class RecorderKeywordsTest : public ::testing::Test, protected DescribedTelnetDr
 protected:
     void SetUp() override { StartDescribed("VRX7T-OPE-2V03S-A100-0000"); }
     void TearDown() override { StopDescribed(); }
-    void LogInMaintainer()
-    {
-        ASSERT_EQ(Ask("DRV.PWDROOT"), "");
-        ASSERT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
-    }
 };
 
 TEST_F(RecorderKeywordsTest, WithoutBufferArmingAndRetrievingAnswerNotEnoughMemory)

@@ -315,6 +315,13 @@ void CSourceManager::ResetText()
     m_source->SetBinding(nullptr);
 }
 
+void CSourceManager::SetSourceText(const SourceBinding& binding, const std::string& text)
+{
+    m_source->SetBinding(&binding);
+    m_source->SetText(text);
+    m_notifier.Notify(ParameterType::Text);
+}
+
 void CSourceManager::OnTaskTypeChanged(TaskType task)
 {
     ResetText();

@@ -417,6 +417,8 @@ public:
     EStatus SetSourceId(std::uint8_t id);
     EStatus SetSourceParam(double value);
     void ResetText();
+    // Binds the keyword the source reads, with its text, and tells the row.
+    void SetSourceText(const SourceBinding& binding, const std::string& text);
     // The row's task changed: the kinds the row may choose, and a source the
     // new task cannot take is replaced by the none source.
     void OnTaskTypeChanged(TaskType task);

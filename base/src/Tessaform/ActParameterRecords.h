@@ -22,10 +22,20 @@ namespace Tessaform {
 // One keyword request of a command-buffer task, prepared from its text.
 struct CPreparedKeywordRequest
 {
+    // How the request runs: the action keyword without a value, or a write.
+    static constexpr std::uint8_t MODE_ACTION = 1;
+    static constexpr std::uint8_t MODE_WRITE = 2;
+
     CCommand* command = nullptr;
     std::uint16_t instance = 1;
     std::uint64_t value = 0;
     bool has_value = false;
+    std::uint16_t id = 0;
+    std::uint8_t mode = 0;
+    std::uint32_t index = 0;
+    // The request's first and second argument as written.
+    std::string first_argument;
+    std::string second_argument;
 };
 using CPreparedCommandList = std::array<CPreparedKeywordRequest, 8>;
 

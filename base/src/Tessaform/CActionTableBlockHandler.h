@@ -34,6 +34,8 @@ public:
     const SReport& GetReport() const { return m_report; }
     // Stamps the report with the time now.
     void SetReport(EStatus status, std::uint16_t command_id, std::uint16_t instance);
+    // Takes a whole report, its time stamp included.
+    void SetReport(const SReport& report) { m_report = report; }
     void ClearReport() { m_report = SReport{}; }
 
     CBlock& GetBlock() const { return *m_block; }

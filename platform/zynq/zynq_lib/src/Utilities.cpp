@@ -623,6 +623,16 @@ void RemoveWhitespace(std::string& text)
                text.end());
 }
 
+void TrimWhitespace(std::string& text)
+{
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
+    const auto first = std::find_if_not(text.begin(), text.end(), blank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+    text = first < last ? std::string(first, last) : std::string();
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) {

@@ -94,6 +94,8 @@ std::size_t SplitString6(const std::string& text, const std::string& delimiters,
                          std::string (&pieces)[6]);
 // Removes every blank, tab, CR and LF.
 void RemoveWhitespace(std::string& text);
+// Removes blanks, tabs, CR, LF, VT and FF at both ends, in place.
+void TrimWhitespace(std::string& text);
 // Same length and the same bytes, ASCII letters compared without case.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Copies count bytes into the field and zero-fills the rest of it.

@@ -1,0 +1,37 @@
+#include "ActionTable/CActionBlock.h"
+
+#include "AssertException.h"
+#include "Tessaform/CBlock.h"
+
+namespace ActionTable {
+
+void CActionBlock::Link(Tessaform::CBlock* block, std::int32_t /*row*/)
+{
+    VRX_ASSERT_AT(m_block == nullptr, SOURCE_PATH, LINE_LINKED_TWICE);
+    m_block = block;
+}
+
+void CActionBlock::RebuildHandler()
+{
+    VRX_ASSERT_AT(m_block != nullptr, SOURCE_PATH, LINE_REBUILD_UNLINKED);
+    m_block->CreateHandler();
+}
+
+bool CActionBlock::IsHandlerBusy() const
+{
+    return m_block != nullptr && m_block->GetHandler() != nullptr && m_block->GetHandler()->IsBusy();
+}
+
+void CActionBlock::ExecuteBlock()
+{
+    VRX_ASSERT_AT(m_block != nullptr, SOURCE_PATH, LINE_EXECUTE_UNLINKED);
+    m_block->Execute();
+}
+
+void CActionBlock::StopBlock()
+{
+    VRX_ASSERT_AT(m_block != nullptr, SOURCE_PATH, LINE_STOP_UNLINKED);
+    m_block->Stop();
+}
+
+}  // namespace ActionTable

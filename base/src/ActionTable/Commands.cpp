@@ -1,0 +1,526 @@
+#include "ActionTable/Commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <vector>
+
+#include "ActionTable/CAction.h"
+#include "ActionTable/CCondition.h"
+#include "ActionTable/CResources.h"
+#include "ActionTable/CSource.h"
+#include "ActionTable/CTable.h"
+#include "ActionTable/CTask.h"
+#include "AssertException.h"
+#include "CCommandList.h"
+#include "CService.h"
+#include "CmdStatus.h"
+#include "NvParameters/TypeConversions.h"
+#include "Tessaform/ActParameterRecords.h"
+#include "Utilities.h"
+
+namespace ActionTable {
+
+namespace {
+
+constexpr std::uint8_t VALUE_FIELDBUS_TYPE = 2;
+constexpr std::uint8_t TEXT_FIELDBUS_TYPE = 12;
+constexpr std::uint64_t TEXT_ATTRIBUTES = ATT_GROUPED | ATT_NV | ATT_STRING;
+
+std::string Prefix(CResources& resources)
+{
+    std::string prefix;
+    resources.GetPrefix(prefix);
+    return prefix;
+}
+
+std::string UpperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The keyword of a name, or null for none (an empty name would find a
+// keyword that exists under its id only).
+CCommand* FindByName(CCommandList& list, const std::string& name)
+{
+    if (name.empty()) {
+        return nullptr;
+    }
+    const CExpected<CCommand*> found = list.FindCommand(name);
+    if (!found.HasValue() || found.Value() == nullptr || found.Value()->GetId() == 0) {
+        return nullptr;
+    }
+    return found.Value();
+}
+
+// The limits' answer to a maximum, minimum or value-list request; none
+// installed answers 3.
+EStatus QueryLimits(const std::shared_ptr<CCommandLimits>& limits, CCommandRequest& request)
+{
+    return limits != nullptr ? limits->Query(request) : CmdStatus::InvalidData;
+}
+
+EStatus CheckLimits(const std::shared_ptr<CCommandLimits>& limits, double value)
+{
+    return limits != nullptr ? limits->Check(CCommandValue::From(value)) : STATUS_SUCCESS;
+}
+
+bool IsBoundQuery(std::uint8_t operation)
+{
+    return operation == CmdOperation::Maximum || operation == CmdOperation::Minimum;
+}
+
+}  // namespace
+
+// ---- CTableCommand ----
+
+CAction* CTableCommand::CheckedRow(CTable& table, std::uint32_t row)
+{
+    if (row > 255) {
+        throw CIdAssertException();
+    }
+    VRX_ASSERT_AT(row >= 1 && row <= ROW_COUNT, SOURCE_PATH, 19);
+    CAction* action = table.GetAction(static_cast<std::uint8_t>(row));
+    VRX_ASSERT_AT(action != nullptr, SOURCE_PATH, 19);
+    return action;
+}
+
+CTableCommand::CTableCommand(CTable& table, std::uint32_t row, std::uint16_t id, const std::string& name_pattern,
+                             std::uint64_t attributes, std::uint8_t fieldbus_type)
+    : CCommand(), m_table(table), m_row(CheckedRow(table, row))
+{
+    SetFlags(attributes);
+    SetFieldbusType(fieldbus_type);
+    SetIdentity(id, name_pattern.c_str(), static_cast<std::uint16_t>(row));
+    DetermineDataType();
+}
+
+CSourceManager& CTableCommand::SourceManager() const { return m_row->GetSourceManager(); }
+CConditionManager& CTableCommand::ConditionManager() const { return m_row->GetConditionManager(); }
+CTaskManager& CTableCommand::TaskManager() const { return m_row->GetTaskManager(); }
+CResources& CTableCommand::Resources() const { return m_table.GetResources(); }
+
+// ---- source parameter ----
+
+ActionSourceParamCommand::ActionSourceParamCommand(CTable& table, std::uint32_t row)
+    : CTableCommand(table, row, table.GetResources().m_source_param_id,
+                    Prefix(table.GetResources()) + "#.SOURCEPARAM",
+                    table.GetResources().GetAttributes(table.GetResources().m_source_param_id), VALUE_FIELDBUS_TYPE)
+{
+    SetCheckBlockedStatusFunction(Resources().GetBlockedCheck());
+}
+
+bool ActionSourceParamCommand::IsInUse() const { return SourceManager().GetSource().IsParamUsed(); }
+
+EStatus ActionSourceParamCommand::Execute(CCommandRequest& request)
+{
+    CSource& source = SourceManager().GetSource();
+    switch (request.operation) {
+    case CmdOperation::Read: {
+        double value = source.GetParam();
+        const EStatus status = source.ParamToUser(value);
+        request.SetDouble(value);
+        return status;
+    }
+    case CmdOperation::Write: {
+        EStatus status = GetBlockedStatus(request.requester);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        double value = request.GetDouble();
+        status = source.ParamToInternal(value);
+        if (status == STATUS_SUCCESS) {
+            status = CheckLimits(source.GetParamLimits(), value);
+        }
+        return status != STATUS_SUCCESS ? status : SourceManager().SetSourceParam(value);
+    }
+    case CmdOperation::ReadInternal: request.SetDouble(source.GetParam()); return STATUS_SUCCESS;
+    case CmdOperation::WriteInternal: {
+        const EStatus status = GetBlockedStatus(request.requester);
+        return status != STATUS_SUCCESS ? status : SourceManager().SetSourceParam(request.GetDouble());
+    }
+    case CmdOperation::Default: request.SetDouble(source.GetDefaultParam()); return STATUS_SUCCESS;
+    case CmdOperation::Maximum:
+    case CmdOperation::Minimum:
+    case CmdOperation::ValueList: {
+        EStatus status = QueryLimits(source.GetParamLimits(), request);
+        if (status == STATUS_SUCCESS && IsBoundQuery(request.operation)) {
+            double value = request.GetDouble();
+            status = source.ParamToUser(value);
+            request.SetDouble(value);
+        }
+        return status;
+    }
+    default: return CmdStatus::InvalidData;
+    }
+}
+
+// ---- condition value ----
+
+ActionConditionValueCommand::ActionConditionValueCommand(CTable& table, std::uint32_t row)
+    : CTableCommand(table, row, table.GetResources().m_condition_value_id,
+                    Prefix(table.GetResources()) + "#.CONDITIONVALUE",
+                    table.GetResources().GetAttributes(table.GetResources().m_condition_value_id),
+                    VALUE_FIELDBUS_TYPE)
+{
+    SetCheckBlockedStatusFunction(Resources().GetBlockedCheck());
+    // The units follow the row's condition at every request.
+    SetUnitsTextCallback([this] { return ConditionManager().GetCondition().GetValueUnits(); });
+}
+
+bool ActionConditionValueCommand::IsInUse() const { return ConditionManager().GetCondition().IsValueUsed(); }
+
+std::uint64_t ActionConditionValueCommand::GetMin()
+{
+    const auto limits = ConditionManager().GetCondition().GetValueLimits();
+    return limits != nullptr ? limits->GetMinimum() : 0;
+}
+
+std::uint64_t ActionConditionValueCommand::GetMax()
+{
+    const auto limits = ConditionManager().GetCondition().GetValueLimits();
+    return limits != nullptr ? limits->GetMaximum() : 0;
+}
+
+EStatus ActionConditionValueCommand::Execute(CCommandRequest& request)
+{
+    CCondition& condition = ConditionManager().GetCondition();
+    switch (request.operation) {
+    case CmdOperation::Read: {
+        double value = condition.GetValue();
+        const EStatus status = condition.ValueToUser(value);
+        request.SetDouble(value);
+        return status;
+    }
+    case CmdOperation::Write: {
+        EStatus status = GetBlockedStatus(request.requester);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        double value = request.GetDouble();
+        status = condition.ValueToInternal(value);
+        if (status == STATUS_SUCCESS) {
+            status = CheckLimits(condition.GetValueLimits(), value);
+        }
+        return status != STATUS_SUCCESS ? status : ConditionManager().SetConditionValue(value);
+    }
+    case CmdOperation::ReadInternal: request.SetDouble(condition.GetValue()); return STATUS_SUCCESS;
+    case CmdOperation::WriteInternal: {
+        const EStatus status = GetBlockedStatus(request.requester);
+        return status != STATUS_SUCCESS ? status : ConditionManager().SetConditionValue(request.GetDouble());
+    }
+    case CmdOperation::Default: request.SetDouble(condition.GetDefaultValue()); return STATUS_SUCCESS;
+    case CmdOperation::Maximum:
+    case CmdOperation::Minimum: return QueryLimits(condition.GetValueLimits(), request);
+    default: return CmdStatus::InvalidData;
+    }
+}
+
+// ---- task parameter ----
+
+ActionTaskParamCommand::ActionTaskParamCommand(CTable& table, std::uint32_t row)
+    : CTableCommand(table, row, table.GetResources().m_task_param_id, Prefix(table.GetResources()) + "#.TASKPARAM",
+                    table.GetResources().GetAttributes(table.GetResources().m_task_param_id), VALUE_FIELDBUS_TYPE)
+{
+    SetCheckBlockedStatusFunction(Resources().GetBlockedCheck());
+    SetConfigConflictFunction([this] { return HasSelectBitConflict(); });
+    SetConfigConflictCallback([this] { return GetSelectBitConflictReasons(); });
+}
+
+bool ActionTaskParamCommand::IsInUse() const { return TaskManager().GetTask().IsParamUsed(); }
+
+EStatus ActionTaskParamCommand::Execute(CCommandRequest& request)
+{
+    CTask& task = TaskManager().GetTask();
+    switch (request.operation) {
+    case CmdOperation::Read: {
+        double value = task.GetParam();
+        const EStatus status = task.ParamToUser(value);
+        request.SetDouble(value);
+        return status;
+    }
+    case CmdOperation::Write: {
+        EStatus status = GetBlockedStatus(request.requester);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        double value = request.GetDouble();
+        // An inverted parameter is limited in user units, any other in
+        // internal units.
+        const bool inverted = task.IsParamInverted();
+        if (inverted) {
+            status = CheckLimits(task.GetParamLimits(), value);
+        }
+        if (status == STATUS_SUCCESS) {
+            status = task.ParamToInternal(value);
+        }
+        if (status == STATUS_SUCCESS && !inverted) {
+            status = CheckLimits(task.GetParamLimits(), value);
+        }
+        return status != STATUS_SUCCESS ? status : TaskManager().SetTaskParam(value);
+    }
+    case CmdOperation::ReadInternal: request.SetDouble(task.GetParam()); return STATUS_SUCCESS;
+    case CmdOperation::WriteInternal: {
+        const EStatus status = GetBlockedStatus(request.requester);
+        return status != STATUS_SUCCESS ? status : TaskManager().SetTaskParam(request.GetDouble());
+    }
+    case CmdOperation::Default: request.SetDouble(task.GetDefaultParam()); return STATUS_SUCCESS;
+    case CmdOperation::Maximum:
+    case CmdOperation::Minimum:
+    case CmdOperation::ValueList: {
+        EStatus status = QueryLimits(task.GetParamLimits(), request);
+        if (status == STATUS_SUCCESS && IsBoundQuery(request.operation) && !task.IsParamInverted()) {
+            double value = request.GetDouble();
+            status = task.ParamToUser(value);
+            request.SetDouble(value);
+        }
+        return status;
+    }
+    default: return CmdStatus::InvalidData;
+    }
+}
+
+bool ActionTaskParamCommand::HasSelectBitConflict() const
+{
+    const CTask& task = TaskManager().GetTask();
+    if (task.GetKind() != TASK_MT_SELECT_BIT) {
+        return false;
+    }
+    for (std::uint32_t row = 1; row <= ROW_COUNT; ++row) {
+        if (row == GetInstance()) {
+            continue;
+        }
+        CAction* other = GetTable().GetAction(static_cast<std::uint8_t>(row));
+        if (other == nullptr) {
+            continue;
+        }
+        const CTask& other_task = other->GetTaskManager().GetTask();
+        if (other_task.GetKind() == TASK_MT_SELECT_BIT && other_task.GetParam() == task.GetParam() &&
+            other_task.GetId() == task.GetId()) {
+            m_conflict_row = static_cast<std::uint8_t>(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+CConfigConflictReasons ActionTaskParamCommand::GetSelectBitConflictReasons() const
+{
+    if (m_conflict_row == 0) {
+        return {};
+    }
+    CConfigConflictReason reason;
+    reason.name = CCommand::ExpandName(CONFLICT_NAME_PATTERN, m_conflict_row);
+    reason.template_index = CONFLICT_SELECT_BIT;
+    reason.element_index = -1;  // index byte 255: no element
+    return {reason};
+}
+
+// ---- text keywords ----
+
+CTableTextCommand::CTableTextCommand(CTable& table, std::uint32_t row, std::uint16_t id, const char* tail,
+                                     CCommandList& list)
+    : CTableCommand(table, row, id, std::string("ACTION") + tail, TEXT_ATTRIBUTES, TEXT_FIELDBUS_TYPE), m_list(list)
+{
+}
+
+void CTableTextCommand::Reply(CCommandRequest& request, const std::string& text)
+{
+    const std::size_t length = std::min(text.size(), BUFFER_SIZE - 1);
+    std::copy_n(text.data(), length, m_buffer.data());
+    m_buffer[length] = '\0';
+    request.SetText(m_buffer.data());
+}
+
+EStatus CTableTextCommand::CheckWriter(const CCommandRequest& request, const CCommand& named) const
+{
+    if (request.operation != CmdOperation::Write) {
+        return STATUS_SUCCESS;
+    }
+    const CService* service = Resources().GetService();
+    return service != nullptr ? service->CheckRoleAccess(named) : STATUS_SUCCESS;
+}
+
+// ---- source text ----
+
+ActionSourceTextCommand::ActionSourceTextCommand(CTable& table, std::uint32_t row, CCommandList& list)
+    : CTableTextCommand(table, row, ID, TAIL, list)
+{
+}
+
+bool ActionSourceTextCommand::IsInUse() const { return SourceManager().GetSource().IsTextUsed(); }
+
+EStatus ActionSourceTextCommand::Execute(CCommandRequest& request)
+{
+    switch (request.operation) {
+    case CmdOperation::Read:
+    case CmdOperation::ReadInternal: {
+        const std::string* text = SourceManager().GetSource().GetText();
+        Reply(request, text != nullptr ? *text : std::string());
+        return STATUS_SUCCESS;
+    }
+    case CmdOperation::Default: request.SetText(""); return STATUS_SUCCESS;
+    case CmdOperation::Write:
+    case CmdOperation::WriteInternal: return AssignText(request.GetText(), request);
+    default: return CmdStatus::InvalidData;
+    }
+}
+
+EStatus ActionSourceTextCommand::AssignText(const char* written, const CCommandRequest& request)
+{
+    std::string text = written != nullptr ? written : "";
+    if (IsClearWord(text)) {
+        SourceManager().ResetText();
+        return STATUS_SUCCESS;
+    }
+    TrimWhitespace(text);
+    text = UpperCase(text);
+
+    std::vector<std::string> tokens = SplitString(text, " ");
+    std::string name = text;
+    std::int32_t index = 0;
+    if (tokens.size() == 2) {
+        TrimWhitespace(tokens[0]);
+        TrimWhitespace(tokens[1]);
+        const EStatus status = StringToInt32(tokens[1], index);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        name = tokens[0];
+    }
+    CCommand* named = FindByName(List(), name);
+    if (named == nullptr) {
+        return STATUS_NOT_READABLE;
+    }
+    const bool is_array = tokens.size() == 2 && named->IsArray();
+    EStatus status = CheckWriter(request, *named);
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+    status = named->GetIndexRange(first, last);
+    if (index != 0 && status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (is_array) {
+        if (index < first) {
+            return CmdStatus::BelowMinimum;
+        }
+        if (index > last) {
+            return CmdStatus::AboveMaximum;
+        }
+    }
+    if (!named->IsRecordable()) {
+        return CmdStatus::NotRecordable;
+    }
+    SourceBinding binding;
+    binding.command = named;
+    binding.has_index = is_array ? 1 : 0;
+    binding.index = static_cast<std::uint16_t>(index);
+    SourceManager().SetSourceText(binding, text);
+    return STATUS_SUCCESS;
+}
+
+// ---- task text (command buffer) ----
+
+ActionTaskTextCommand::ActionTaskTextCommand(CTable& table, std::uint32_t row, CCommandList& list)
+    : CTableTextCommand(table, row, ID, TAIL, list)
+{
+}
+
+bool ActionTaskTextCommand::IsInUse() const { return TaskManager().GetTask().IsTextUsed(); }
+
+EStatus ActionTaskTextCommand::Execute(CCommandRequest& request)
+{
+    switch (request.operation) {
+    case CmdOperation::Read:
+    case CmdOperation::ReadInternal: Reply(request, TaskManager().GetTask().GetText()); return STATUS_SUCCESS;
+    case CmdOperation::Default: request.SetText(""); return STATUS_SUCCESS;
+    case CmdOperation::Write:
+    case CmdOperation::WriteInternal: return AssignCommandBuffer(request.GetText(), request);
+    default: return CmdStatus::InvalidData;
+    }
+}
+
+EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CCommandRequest& request)
+{
+    const std::string text = written != nullptr ? written : "";
+    CTask& task = TaskManager().GetTask();
+    if (IsClearWord(text)) {
+        task.SetCommandList(nullptr);
+        return TaskManager().SetTaskText("");
+    }
+    std::vector<std::string> commands = SplitString(text, "\r;");
+    if (commands.empty()) {
+        return STATUS_NO_COMMANDS;
+    }
+    if (commands.size() > MAX_COMMANDS) {
+        return STATUS_TOO_MANY_COMMANDS;
+    }
+    // The new buffer is prepared aside: the task keeps its previous buffer
+    // and text until every command is accepted. The entries do not move once
+    // made, so a text value may point into their argument texts.
+    auto prepared = std::make_unique<Tessaform::CPreparedCommandList>();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        std::string command_text = commands[i];
+        TrimWhitespace(command_text);
+        std::string tokens[6];
+        const std::size_t count = SplitString6(command_text, " ", tokens);
+        CCommand* command = count != 0 ? FindByName(List(), UpperCase(tokens[0])) : nullptr;
+        if (command == nullptr) {
+            return STATUS_INVALID_COMMAND;
+        }
+        EStatus status = CheckWriter(request, *command);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        const std::uint64_t flags = command->GetFlags();
+        if ((flags & ATT_INFO) != 0) {
+            return STATUS_INFO_COMMAND;
+        }
+        Tessaform::CPreparedKeywordRequest& entry = (*prepared)[i];
+        entry.first_argument = count > 1 ? tokens[1] : std::string();
+        entry.second_argument = count > 2 ? tokens[2] : std::string();
+        const std::size_t arguments = std::min<std::size_t>(count - 1, 2);
+        const bool action = (flags & ATT_ACTION) != 0;
+        const bool array = (flags & ATT_ARRAY) != 0;
+        const auto read_index = [&entry](const std::string& argument) {
+            std::int32_t index = 0;
+            const EStatus parsed = StringToInt32(argument, index);
+            entry.index = static_cast<std::uint32_t>(index);
+            return parsed;
+        };
+        const auto read_value = [&entry, command](const std::string& argument) {
+            return NvParameters::ConvertTextByTypes(argument.c_str(), command->GetFieldbusType(),
+                                                    command->GetDataType(), entry.value);
+        };
+        if (arguments == 0) {
+            if (!action || array) {
+                return STATUS_NOT_ACTION_OR_WRITE;
+            }
+            entry.mode = Tessaform::CPreparedKeywordRequest::MODE_ACTION;
+        } else if (arguments == 1) {
+            entry.mode = Tessaform::CPreparedKeywordRequest::MODE_WRITE;
+            status = action && array ? read_index(entry.first_argument) : read_value(entry.first_argument);
+        } else {
+            status = read_index(entry.first_argument);
+            entry.mode = Tessaform::CPreparedKeywordRequest::MODE_WRITE;
+            if (status == STATUS_SUCCESS) {
+                status = read_value(entry.second_argument);
+            }
+        }
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        entry.command = command;
+        entry.id = command->GetId();
+        entry.has_value = entry.mode == Tessaform::CPreparedKeywordRequest::MODE_WRITE;
+    }
+    task.SetCommandList(std::move(prepared));
+    return TaskManager().SetTaskText(text);
+}
+
+}  // namespace ActionTable
