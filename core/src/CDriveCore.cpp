@@ -1,6 +1,9 @@
 #include "CDriveCore.h"
 
+#include <algorithm>
+
 #include "CAnalogIoManager.h"
+#include "CAnalogOutput.h"
 #include "CDigitalIoManager.h"
 
 #include "CPwmFrequencyControl.h"
@@ -215,6 +218,16 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     m_tf_loader.reset();
     m_tf_loader = std::make_unique<TfLoader>();
     m_tessaform.SetCommandList(&GetCommandList());
+    m_tessaform.SetAxisManager(&m_axis_manager);
+    m_tessaform.SetOutputLookup(
+        [this](std::uint32_t number) {
+            const CAnalogIoManager* analog = GetAnalogIoManager();
+            return analog != nullptr && std::any_of(analog->GetOutputs().begin(), analog->GetOutputs().end(),
+                                                    [number](const auto& output) { return output->GetNumber() == number; });
+        },
+        [this](std::uint32_t number) {
+            return GetDigitalIoManager() != nullptr && GetDigitalIoManager()->FindOutput(number) != nullptr;
+        });
     m_tessaform.SetFieldbusKind(GetHwInterface().GetSystemInfo().GetFieldbusType());
     m_tf_loader->SetUp(m_tessaform);
     VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Total Tessaform Model Memory Available (bytes) [0x%x]",
@@ -398,6 +411,11 @@ void CDriveCore::RegisterCommands()
     GetCommandList().RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
         ID_COMPARE_COUNT, "", 1, 0, 0, 0, 1, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_compare.GetCountCell())));
     m_capture.RegisterCommands(GetCommandList());
+    if (m_tf_loader) {
+        m_tf_loader->RegisterCommands(GetCommandList(),
+                                      {GetHwInterface().GetFlashDriver(),
+                                       GetHwInterface().GetSystemInfo().GetAxisCount(), &m_axis_manager});
+    }
 }
 
 // DRV.FAULTS and DRV.WARNINGS: every axis's faults or warnings with the axis
