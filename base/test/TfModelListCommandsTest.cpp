@@ -180,6 +180,8 @@ TEST_F(TfModelListTest, EachRunnableBlockGetsAnUnlistedOutputKeyword)
 {
     std::vector<std::uint8_t> bytes = MakeImage(200);
     ModelImageBytes::WriteI16(Record(bytes, 0) + ModelBlockRecord::TYPE_OFFSET, 105);
+    // The position-command block names axis 1 (a model without an axis is refused).
+    ModelImageBytes::WriteI32(Record(bytes, 0) + ModelBlockRecord::PARAMETERS_OFFSET + 4, 1);
     ModelImageBytes::WriteI16(Record(bytes, 1) + ModelBlockRecord::TYPE_OFFSET, 11);
     Place(bytes, 1, "First");
     CCommandList list;

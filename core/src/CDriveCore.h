@@ -86,6 +86,11 @@ private:
     // Builds the model loader and loads the block models from flash; false
     // when the action-table model is missing or fails.
     bool LoadModel(std::uint8_t factory_models);
+    // Runs on main before the threads start: routes the axes' model signals,
+    // links the loaded models (slot 0, the factory slots, the user slots,
+    // slot 9) and registers their block output keywords. False when slot 0
+    // cannot be linked.
+    bool LinkModelAddresses();
 
     using NvObserver = NvParameters::CManager::CObserver;
 

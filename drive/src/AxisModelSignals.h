@@ -24,8 +24,52 @@ struct AxisModelSignals
     static constexpr std::size_t FIELDBUS_VALUES = 16;
     static constexpr std::size_t OUTPUT_BLOCK_COUNTERS = 29;
 
+    // The routed cells, by index in `signals` and `sources`. A cell holds the
+    // signal in its low bytes when the signal is narrower than 64 bits.
+    static constexpr std::size_t POSITION_COMMAND = 0;
+    static constexpr std::size_t VELOCITY_COMMAND = 1;
+    static constexpr std::size_t POSITION_RESET_FIRST = 2;
+    static constexpr std::size_t POSITION_RESET_SECOND = 3;
+    static constexpr std::size_t POSITION_MODE_SELECTOR = 4;
+    static constexpr std::size_t TORQUE_MODE_SELECTOR = 5;
+    static constexpr std::size_t BODE_TORQUE = 6;
+    static constexpr std::size_t BODE_VELOCITY = 7;
+    static constexpr std::size_t ACCELERATION_RESET = 8;
+    static constexpr std::size_t POSITION_INTEGRATOR_RESET = 9;
+    static constexpr std::size_t VELOCITY_INTEGRATOR_RESET = 10;
+    static constexpr std::size_t FURTHER_CELL = 11;
+    static constexpr std::size_t FURTHER_FLAG = 12;
+
+    AxisModelSignals()
+    {
+        for (std::size_t i = 0; i < SIGNAL_COUNT; ++i) {
+            sources[i] = &own_outputs[i];
+        }
+    }
+    AxisModelSignals(const AxisModelSignals&) = delete;
+    AxisModelSignals& operator=(const AxisModelSignals&) = delete;
+
+    // The routed cells the axis reads (copies of `sources`).
     std::array<std::int64_t*, SIGNAL_COUNT> signals{};
     std::array<std::int64_t, SIGNAL_COUNT> own_outputs{};
+    // The sources of the routed cells: the record's own cells until the drive
+    // core points them at the axis's variables when it links the models.
+    std::array<std::int64_t*, SIGNAL_COUNT> sources{};
+    // Direct references to axis quantities that model input blocks read; each
+    // starts at a zero cell of its own.
+    const double* currentCommand = &zero_double;
+    const double* axisCurrentCommand = &zero_double;
+    const std::int64_t* positionFeedback = &zero_s64;
+    const std::int32_t* velocityFeedback = &zero_s32;
+    const std::int16_t* currentSaturated = &zero_s16;
+    const std::int16_t* velocitySaturated = &zero_s16;
+    const std::int16_t* observerTypeCode = &zero_s16;
+    // Model value cells written by the model's output blocks.
+    double torqueOutput = 0.0;
+    double torqueOutputDirect = 0.0;
+    std::int64_t tf_position_feedforward = 0;
+    // Three state flags the axis reads.
+    std::array<std::uint8_t, 3> stateFlags{};
     // The empty model bound by the axis at construction.
     bool empty_model_bound = false;
 
@@ -48,10 +92,29 @@ struct AxisModelSignals
     std::shared_ptr<Tessaform::CModel> boundModel;
     std::shared_ptr<Tessaform::CModelEmpty> emptyModel;
 
-    void SelectOwnOutputs()
+    // Copies the thirteen source references into the routed cells.
+    void SelectOwnOutputs() { signals = sources; }
+
+    // The keyword id of the drive keyword that a loop-signal block type
+    // stands for; 0 for every other type.
+    static std::uint16_t LoopSignalKeywordId(std::int16_t type)
     {
-        for (std::size_t i = 0; i < SIGNAL_COUNT; ++i) {
-            signals[i] = &own_outputs[i];
+        switch (type) {
+        case 79: case 114: return 796;
+        case 78: case 113: return 782;
+        case 77: case 112: return 798;
+        case 99: return 749;
+        case 87: return 799;
+        case 100: return 775;
+        case 88: return 778;
+        case 73: return 729;
+        case 74: return 732;
+        case 96: return 771;
+        case 76: return 741;
+        case 97: return 772;
+        case 75: return 139;
+        case 98: return 141;
+        default: return 0;
         }
     }
     // ---- value cells of the loop signals (the block model writes or reads
@@ -89,7 +152,16 @@ struct AxisModelSignals
     double* acceleration_reset = nullptr;
 
     // The direct-access address of "AXIS#.PL.CMD".
-    std::int64_t* GetPositionCommand() { return signals[0]; }
+    std::int64_t* GetPositionCommand() { return signals[POSITION_COMMAND]; }
+
+private:
+    // The zero cells the direct references start at.
+    static constexpr double zero_double = 0.0;
+    static constexpr std::int64_t zero_s64 = 0;
+    static constexpr std::int32_t zero_s32 = 0;
+    static constexpr std::int16_t zero_s16 = 0;
+
+public:
 
     // Runs on main while the axis is built: creates the axis's empty model
     // for slot 0 of the drive, remembers the axis and binds the empty model.

@@ -346,13 +346,6 @@ EStatus CTessaformDrive::PrintFieldbusEntries(CCharBuf& out) const
     return STATUS_SUCCESS;
 }
 
-void CTessaformDrive::SetOutputLookup(std::function<bool(std::uint32_t)> analog_output_exists,
-                                      std::function<bool(std::uint32_t)> digital_output_exists)
-{
-    m_analogOutputExists = std::move(analog_output_exists);
-    m_digitalOutputExists = std::move(digital_output_exists);
-}
-
 std::size_t CTessaformDrive::CheckedAxisCount() const
 {
     return m_axisManager == nullptr ? 0 : std::min<std::size_t>(m_axisManager->GetAxisCount(), AXIS_RECORDS);
@@ -454,14 +447,16 @@ void CTessaformDrive::CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>
         switch (type) {
         case TYPE_ANALOG_OUTPUT: {
             const std::int32_t number = Word(info.parameters, 1);
-            if (m_analogOutputExists && number > 0 && m_analogOutputExists(static_cast<std::uint32_t>(number))) {
+            if (number >= 1 && number <= 2 && m_linkTargets.analogOutput &&
+                m_linkTargets.analogOutput(static_cast<std::uint8_t>(number)) != nullptr) {
                 count_drive_wide(ANALOG_OUTPUTS, number);
             }
             break;
         }
         case TYPE_IO_OUTPUT: {
             const std::int32_t number = Word(info.parameters, 1);
-            if (m_digitalOutputExists && number > 0 && m_digitalOutputExists(static_cast<std::uint32_t>(number))) {
+            if (number >= 1 && number <= 32 && m_linkTargets.digitalOutput &&
+                m_linkTargets.digitalOutput(static_cast<std::uint8_t>(number)) != nullptr) {
                 count_drive_wide(DIGITAL_OUTPUTS, number);
             }
             break;

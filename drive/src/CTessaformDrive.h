@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AxisModelSignals.h"
@@ -19,9 +20,13 @@
 #include "Tessaform/CModel.h"
 
 class CAxisManager;
+class CAnalogInput;
+class CAnalogOutput;
 class CCharBuf;
 class CCommand;
 class CCommandList;
+class CDigitalIo;
+struct CCaptureChannelData;
 
 // The link of a model feedback block to its block-model feedback device: the
 // block writes its two values, the device asks whether a block is connected.
@@ -116,6 +121,21 @@ public:
         std::uint8_t access = 0;
     };
 
+    // What the model linking binds blocks to besides the axis records: the
+    // drive core sets the lookups before it loads the models; a lookup that
+    // is not set finds nothing.
+    struct SLinkTargets
+    {
+        std::function<CAnalogInput*(std::uint8_t)> analogInput;
+        std::function<CAnalogOutput*(std::uint8_t)> analogOutput;
+        std::function<CDigitalIo*(std::uint8_t)> digitalOutput;
+        // The digital input state word (bit n - 1 for input n).
+        const void* digitalInputStates = nullptr;
+        std::function<CCaptureChannelData*(std::uint16_t)> captureChannel;
+        // The position cell of feedback device n (from 1).
+        std::function<std::int64_t*(std::uint16_t)> feedbackPosition;
+    };
+
     CTessaformDrive();
     virtual ~CTessaformDrive();
     CTessaformDrive(const CTessaformDrive&) = delete;
@@ -134,10 +154,11 @@ public:
     // The axis count and the enabled-axis query of the output-block checks
     // and of SetModelState; without one the drive has no axes.
     void SetAxisManager(const CAxisManager* axes) { m_axisManager = axes; }
-    // Whether an analog or a digital output of a number exists; the
-    // output-block checks count only existing outputs.
-    void SetOutputLookup(std::function<bool(std::uint32_t)> analog_output_exists,
-                         std::function<bool(std::uint32_t)> digital_output_exists);
+    // The number of axes the models may name (1 to the count).
+    void SetAxisCount(std::uint8_t count) { m_axisCount = count; }
+    std::uint8_t GetAxisCount() const { return m_axisCount; }
+    void SetLinkTargets(SLinkTargets targets) { m_linkTargets = std::move(targets); }
+    const SLinkTargets& GetLinkTargets() const { return m_linkTargets; }
     std::uint8_t GetFieldbusKind() const { return m_fieldbusKind; }
 
     // Runs on main before the threads start: TF.FAULTS, TF.WARNINGS, the
@@ -248,8 +269,9 @@ private:
     std::map<std::uint16_t, SFieldbusEntry> m_fieldbusEntries;
     std::uint8_t m_fieldbusKind = 0;
     const CAxisManager* m_axisManager = nullptr;
-    std::function<bool(std::uint32_t)> m_analogOutputExists;
-    std::function<bool(std::uint32_t)> m_digitalOutputExists;
+    // The two axes of this drive until the drive core sets its count.
+    std::uint8_t m_axisCount = 2;
+    SLinkTargets m_linkTargets;
     std::array<SAxisValues, AXIS_RECORDS> m_values{};
     std::array<SCompensationTable, AXIS_RECORDS> m_compensationTables{};
 };

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAxisManager.h"
@@ -163,8 +164,16 @@ TEST_F(ModelActivationTest, OneModelWithTorqueOutputsForTwoAxesDrivesOnlyTheFirs
 TEST_F(ModelActivationTest, DriveWideDuplicatesAreListedOnceEachOnTheFirstAxis)
 {
     m_axes.count = 0;
-    m_drive.SetOutputLookup([](std::uint32_t number) { return number == 1; },
-                            [](std::uint32_t number) { return number <= 4; });
+    // The checks only ask whether an output exists; they never use it.
+    static std::uint64_t output = 0;
+    CTessaformDrive::SLinkTargets targets;
+    targets.analogOutput = [](std::uint8_t number) {
+        return number == 1 ? reinterpret_cast<CAnalogOutput*>(&output) : nullptr;
+    };
+    targets.digitalOutput = [](std::uint8_t number) {
+        return number <= 4 ? reinterpret_cast<CDigitalIo*>(&output) : nullptr;
+    };
+    m_drive.SetLinkTargets(std::move(targets));
     AddModel(1, {{"U1", 43, 1, 0}, {"U2", 43, 1, 0}, {"U3", 43, 0, 31}, {"U4", 43, 0, 32},
                  {"D1", 36, 3}, {"D2", 36, 3}, {"D3", 36, 9}, {"D4", 36, 9},
                  {"A1", 6, 2}, {"A2", 6, 2}, {"F1", 89, 61}, {"F2", 90, 61}});

@@ -14,6 +14,7 @@
 #include "CPowerBoard.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
+#include "ScopedLogCapture.h"
 #include "StartedDriveCore.h"
 #include "CTessaformDrive.h"
 #include "Tessaform/CModel.h"
@@ -47,6 +48,11 @@ TEST(BuiltInModelsStartTest, StartLoadsTheActionAndLoopModels)
               std::string::npos);
     EXPECT_EQ(log.find("LoadModel failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("LoadModel ["), std::string::npos) << log;
+    // The loaded models link: no link failure, and a factory model is there.
+    for (const char* text : {"LinkModelAddresses", "No Action Table!", "No Factory Model loaded!",
+                             "Tessaform Initialization failed"}) {
+        EXPECT_EQ(log.find(text), std::string::npos) << text;
+    }
 
     CTessaformDrive& tf = host.GetDriveCore()->GetTessaformDrive();
     const Tessaform::CModel& action = *tf.Model(0);
@@ -87,6 +93,44 @@ TEST(BuiltInModelsStartTest, ATwoAxisDriveLoadsBothLoopModels)
         EXPECT_EQ(tf.Model(slot)->m_default_axis, slot);
         EXPECT_EQ(tf.Model(slot)->m_name, "VRX7TModelLoopsFactory" + std::to_string(slot));
     }
+}
+
+// A factory model that loads but cannot be linked (its analog input does not
+// exist) is that model's failure; the other models still link.
+TEST(BuiltInModelsStartTest, AFactoryModelThatFailsToLinkIsListedOnce)
+{
+    ScopedLogCapture log;
+    MemoryPowerBoardFiles files;
+    std::string text = BuiltInModels::LoopModelText(2);
+    const std::string end = "</System>\n__MWOPC_PACKAGE_END__";
+    const std::size_t at = text.rfind(end);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "  <Block BlockType=\"Reference\" Name=\"MissingInput\" SID=\"900\">\n"
+                    "    <P Name=\"Tag\">ANALOG_INPUT</P>\n    <P Name=\"Ports\">[0, 1]</P>\n"
+                    "    <InstanceData>\n      <P Name=\"SubSample\">0</P>\n      <P Name=\"Order\">-1</P>\n"
+                    "      <P Name=\"AnalogInputNumber\">9</P>\n    </InstanceData>\n  </Block>\n");
+    {
+        StartedDriveCore drive([&](CDriveCore& core) {
+            DescribeDrive(core, files, "VRX7T-SPE-2V03D-A100-0000");
+            ASSERT_EQ(CTessaformModelLoader::PreloadModels(*core.GetHwInterface().GetFlashDriver()), 0);
+            ASSERT_EQ(CTessaformModelLoader::PreloadModel(*core.GetHwInterface().GetFlashDriver(),
+                                                          "ModelLoopsFactory2", text),
+                      0);
+        });
+        ASSERT_TRUE(drive.IsTelnetStarted());
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(drive.Port()));
+        ASSERT_TRUE(client.Send("TF.FAULTS\r\n"));
+        const std::string faults = client.ReadUntil("-->", kTimeout);
+        EXPECT_NE(faults.find("MissingInput, analog input invalid\r\n"), std::string::npos) << faults;
+        const std::string failed = "Factory Model# 2 failed to load.";
+        EXPECT_EQ(faults.find(failed), faults.rfind(failed)) << faults;
+        EXPECT_NE(faults.find(failed), std::string::npos) << faults;
+        EXPECT_EQ(faults.find("Factory Model# 1"), std::string::npos) << faults;
+        EXPECT_EQ(drive.Core().GetTessaformDrive().Model(1)->m_loaded, 1);
+    }
+    EXPECT_EQ(log.Count("LinkModelAddresses [ModelLoopsFactory2] failed [284]"), 1u);
+    EXPECT_FALSE(log.Contains("No Factory Model loaded!"));
 }
 
 TEST(BuiltInModelsStartTest, TheModelTextsKeepTheirLinesShortAndAscii)

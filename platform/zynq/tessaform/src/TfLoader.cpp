@@ -20,6 +20,8 @@
 #include "Log.h"
 #include "ModelFormat.h"
 #include "Tessaform/CModel.h"
+#include "blocks/BlockLibrary.h"
+#include "blocks/BlockReferences.h"
 
 namespace {
 
@@ -327,6 +329,8 @@ void TfLoader::SetUp(CTessaformDrive& drive)
     m_next_free = RECORDS_BYTES;
     m_cumulative_end = RECORDS_BYTES;
     m_loaded_count = 0;
+    BlockRef::Reset();
+    BlockLibrary::Reset();
 }
 
 EStatus TfLoader::LoadModel(IFile& file, std::uint8_t slot)
@@ -444,8 +448,13 @@ EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
     m_next_free = m_cursor;
     record.body.regionStart = table_start;
 
+    m_wired_areas.assign(m_image.RecordCapacity(), {nullptr, 0});
     for (std::uint16_t k = 0; k < count; ++k) {
-        // (Input wiring joins with the model linking.)
+        if (m_staging_index[k] < m_wired_areas.size()) {
+            m_wired_areas[m_staging_index[k]] = {ModelMemory(m_staging[k].parameters), m_staging[k].parameterBytes};
+        }
+    }
+    for (std::uint16_t k = 0; k < count; ++k) {
         const ModelBlockRecord block = m_image.Record(m_staging_index[k]);
         TfExecEntry& entry = m_staging[k];
         const std::uint32_t parameter_bytes = block.ParameterBytes();
@@ -468,6 +477,10 @@ EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
         } else {
             // The tables the parsers allocated pass to the block's copy.
             ClearTableWords(entry.type, block.Parameters(), ModelBlockRecord::PARAMETERS_SIZE);
+        }
+        status = WireBlockInputs(m_image, m_staging_index[k], model.m_default_axis, slot);
+        if (status != STATUS_SUCCESS) {
+            return status;
         }
         new (ModelMemory(table_start + k * EXEC_ENTRY_BYTES)) TfExecEntry(entry);
         std::vector<std::uint8_t> extra;

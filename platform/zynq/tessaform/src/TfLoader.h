@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CExpected.h"
@@ -125,6 +127,24 @@ public:
     CExpected<const char*> GetModelVersion(CId slot) const;
     CExpected<const char*> GetModelName(CId slot) const;
     CExpected<bool> GetModelActive(CId slot) const;
+    // Points every input of an executable block (image record index) at the
+    // output of its source block and gives drive-signal blocks whose axis
+    // word is 0 the default axis; runs for each block while BuildModel builds
+    // it. 0, or 284 after a model error was reported.
+    EStatus WireBlockInputs(const ModelImage& image, std::uint16_t block, std::uint8_t default_axis,
+                            std::uint8_t slot);
+    // Binds the blocks of the slot's built model that read or write the drive
+    // to the drive's cells and gives them their readers and writers. Runs on
+    // main before the threads start, once per loaded model. 0, or the first
+    // failure (284 after a reported model error).
+    EStatus LinkModelAddresses(std::uint8_t slot);
+    // The checks of wiring and linking: 0, or 284 after the fault "Model
+    // <slot>, Block: <name>, <what> invalid" was reported on every axis index.
+    EStatus CheckAxis(std::int32_t axis, const std::string& name, std::uint8_t slot);
+    EStatus CheckObject(const void* object, const std::string& name, std::uint8_t slot, const char* kind);
+    EStatus CheckUserBuffer(std::int32_t index, const std::string& name, std::uint8_t slot);
+    // Reports "Model <slot>, Block: <name>, <what> invalid" and answers 284.
+    EStatus ReportBlockError(const std::string& name, std::uint8_t slot, const char* what);
 
     std::uint32_t GetLoadedModelCount() const { return m_loaded_count; }
     std::uint32_t GetNextFree() const { return m_next_free; }
@@ -165,4 +185,7 @@ private:
     std::uint32_t m_next_free = 0;
     std::uint32_t m_cumulative_end = 0;
     std::uint32_t m_loaded_count = 0;
+    // While a model is built: the parameter area and its size of each image
+    // record's block (null for records that are not built).
+    std::vector<std::pair<std::uint8_t*, std::uint32_t>> m_wired_areas;
 };
