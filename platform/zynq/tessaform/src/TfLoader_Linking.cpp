@@ -25,6 +25,9 @@ using BlockRef::Store;
 
 constexpr EStatus STATUS_CONFIGURATION = 284;
 constexpr std::int32_t MAX_INPUTS = 8;
+constexpr std::int16_t TYPE_ACT_SOURCE = 67;
+constexpr std::int16_t TYPE_ACT_CONDITION = 68;
+constexpr std::int16_t TYPE_ACT_TASK = 69;
 // Output word 2: the byte offset of the target cell of output blocks.
 constexpr std::size_t OUTPUT_WORD_2 = 8;
 
@@ -204,6 +207,9 @@ EStatus TfLoader::WireBlockInputs(const ModelImage& image, std::uint16_t block, 
         return offset + 8 <= ModelMemorySize ? ModelMemory(static_cast<std::uint32_t>(offset)) : nullptr;
     };
     const bool output_kind = type == 51 || type == 127;
+    // The action-table kinds keep their inputs as native references in their
+    // parameter records, one per 8 bytes.
+    const bool native = type == TYPE_ACT_SOURCE || type == TYPE_ACT_CONDITION || type == TYPE_ACT_TASK;
     for (std::int32_t i = 0; i < n; ++i) {
         std::int32_t word = -1;
         if (i < wiring.fixed) {
@@ -219,10 +225,14 @@ EStatus TfLoader::WireBlockInputs(const ModelImage& image, std::uint16_t block, 
             continue;
         }
         const void* cell = input_cell(i);
-        if (cell == nullptr || !fits(static_cast<std::size_t>(word))) {
+        if (cell == nullptr || !fits(static_cast<std::size_t>(native ? 2 * word + 1 : word))) {
             return ReportBlockError(name, slot, "input");
         }
-        SetRef(parameters, static_cast<std::size_t>(word), cell);
+        if (native) {
+            Store<const void*>(parameters + 8 * static_cast<std::size_t>(word), cell);
+        } else {
+            SetRef(parameters, static_cast<std::size_t>(word), cell);
+        }
     }
 
     EStatus status = STATUS_SUCCESS;
@@ -256,9 +266,9 @@ EStatus TfLoader::WireBlockInputs(const ModelImage& image, std::uint16_t block, 
             SetWord(parameters, 1, -1);
         }
         break;
-    case 67:
-        if (fits(0)) {
-            SetWord(parameters, 0, 0);
+    case TYPE_ACT_SOURCE:
+        if (fits(1)) {
+            Store<const void*>(parameters, nullptr);
         }
         break;
     default:

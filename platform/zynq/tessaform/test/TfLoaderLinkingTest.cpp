@@ -13,6 +13,7 @@
 #include "MemoryFile.h"
 #include "ModelImageBuilder.h"
 #include "ScopedLogCapture.h"
+#include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CModel.h"
 #include "TfLoader.h"
 #include "blocks/BlockLibrary.h"
@@ -97,6 +98,26 @@ TEST_F(TfLoaderLinkingTest, InputsReadTheirSourcesOutputOrZeroAndAxisWordsTakeTh
     ASSERT_EQ(m_loader.LinkModelAddresses(5), 0);
     EXPECT_EQ(BlockLibrary::ReadBlock(Parameters(5, 1), 12), -123456789.0);
     EXPECT_TRUE(m_drive.GetFaultTexts().empty());
+}
+
+// The action-table blocks keep native references in their records.
+TEST_F(TfLoaderLinkingTest, ActionTableBlocksGetNativeInputReferences)
+{
+    std::vector<std::uint8_t> bytes = MakeImage(3);
+    SetBlock(bytes, 0, 67, {}, sizeof(Tessaform::SActSourceParameters), 8);
+    SetBlock(bytes, 1, 68, {}, sizeof(Tessaform::SActConditionParameters), 8);
+    SetBlock(bytes, 2, 69, {}, sizeof(Tessaform::SActTaskParameters), 8);
+    WriteI32(Record(bytes, 2) + ModelBlockRecord::INPUT_COUNT_OFFSET, 2);
+    WriteI32(Record(bytes, 2) + ModelBlockRecord::SOURCE_OFFSET, 0);
+    WriteI32(Record(bytes, 2) + ModelBlockRecord::SOURCE_OFFSET + 4, 1);
+    ASSERT_EQ(Build(bytes, 0), 0);
+    const auto& source = *reinterpret_cast<const Tessaform::SActSourceParameters*>(Parameters(0, 0));
+    const auto& condition = *reinterpret_cast<const Tessaform::SActConditionParameters*>(Parameters(0, 1));
+    const auto& task = *reinterpret_cast<const Tessaform::SActTaskParameters*>(Parameters(0, 2));
+    EXPECT_EQ(source.input, nullptr);
+    EXPECT_EQ(static_cast<const void*>(condition.input), Outputs(0, 0));
+    EXPECT_EQ(static_cast<const void*>(task.input0), Outputs(0, 0));
+    EXPECT_EQ(static_cast<const void*>(task.input1), Outputs(0, 1));
 }
 
 TEST_F(TfLoaderLinkingTest, AnAxisBeyondTheDrivesAxesFailsTheModelOnEveryAxisIndex)
@@ -194,6 +215,10 @@ TEST_F(TfLoaderLinkingTest, DriveObjectBlocksBindOrReportTheirKind)
         if (entry.text != nullptr) {
             EXPECT_EQ(m_drive.GetFaultTexts().back(), entry.text);
             EXPECT_EQ(m_drive.GetFaultTexts().size(), faults + 1);
+        }
+        if (entry.type == 5) {
+            // Found or not, the analog-input block gets its reader.
+            EXPECT_EQ(BlockRef::WordAt(Parameters(0, 0), 8), BlockLibrary::WordOf(BlockLibrary::EReader::AnalogInput));
         }
     }
 }
