@@ -216,6 +216,7 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     m_tf_loader.reset();
     m_tf_loader = std::make_unique<TfLoader>();
     m_tessaform.SetCommandList(&GetCommandList());
+    m_tessaform.SetAxisManager(&m_axis_manager);
     m_tessaform.SetFieldbusKind(GetHwInterface().GetSystemInfo().GetFieldbusType());
     m_tessaform.SetAxisCount(factory_models);
     m_tf_loader->SetUp(m_tessaform);
@@ -455,6 +456,11 @@ void CDriveCore::RegisterCommands()
     }
     if (m_sequencer) {
         m_sequencer->RegisterCommands(GetCommandList());
+    }
+    if (m_tf_loader) {
+        m_tf_loader->RegisterCommands(GetCommandList(),
+                                      {GetHwInterface().GetFlashDriver(),
+                                       GetHwInterface().GetSystemInfo().GetAxisCount(), &m_axis_manager});
     }
 }
 

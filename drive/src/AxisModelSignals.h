@@ -15,6 +15,7 @@
 #include "Tessaform/CModel.h"
 
 class CAxis;
+class CCommand;
 class CTessaformDrive;
 
 struct AxisModelSignals
@@ -81,6 +82,9 @@ struct AxisModelSignals
     std::array<std::int32_t, FIELDBUS_VALUES> fieldbusValues{};
     // Counters of the output-block checks, one per loop signal.
     std::array<std::uint8_t, OUTPUT_BLOCK_COUNTERS> outputBlockCounters{};
+    // The axis's current-loop offset keyword, set when the model keywords
+    // are registered; the axis reads it.
+    CCommand* currentOffsetKeyword = nullptr;
     // The axis that built its empty model through this record.
     CAxis* axis = nullptr;
     // The block-model drive that holds the record.

@@ -19,6 +19,7 @@
 #include "EStatus.h"
 #include "Tessaform/CModel.h"
 
+class CAxisManager;
 class CAnalogInput;
 class CAnalogOutput;
 class CCharBuf;
@@ -58,6 +59,17 @@ public:
     static constexpr std::uint32_t FAULT_INVALID_BLOCK = 0x1;
     static constexpr std::uint32_t FAULT_LIBRARY = 0x2;
     static constexpr std::uint32_t WARNING_CONFIGURATION = 0x2;
+    // Warning bits of the output-block checks: a missing torque output and a
+    // torque output given twice.
+    static constexpr std::uint32_t WARNING_MISSING_TORQUE_OUTPUT = 0x4;
+    static constexpr std::uint32_t WARNING_DUPLICATE_TORQUE_OUTPUT = 0x8;
+
+    static constexpr EStatus STATUS_INVALID_INDEX = 60;
+    static constexpr EStatus STATUS_MODEL_NOT_LOADED = 371;
+    static constexpr EStatus STATUS_CONFIGURATION_ERROR = 284;
+    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
+    // Fieldbus entries name offsets 0 to MAX_FIELDBUS_OFFSET.
+    static constexpr std::uint32_t MAX_FIELDBUS_OFFSET = 999;
 
     // The per-axis values the axes read of the models (stand-ins until the
     // model blocks produce them).
@@ -139,6 +151,9 @@ public:
     // Set by the drive core after construction.
     void SetCommandList(CCommandList* list) { m_command_list = list; }
     void SetFieldbusKind(std::uint8_t kind) { m_fieldbusKind = kind; }
+    // The axis count and the enabled-axis query of the output-block checks
+    // and of SetModelState; without one the drive has no axes.
+    void SetAxisManager(const CAxisManager* axes) { m_axisManager = axes; }
     // The number of axes the models may name (1 to the count).
     void SetAxisCount(std::uint8_t count) { m_axisCount = count; }
     std::uint8_t GetAxisCount() const { return m_axisCount; }
@@ -165,6 +180,35 @@ public:
     // any other id is a block-model fault and gets the spare link.
     ModelFeedbackLink& ConnectFeedbackBlock(std::uint32_t feedback_id, std::uint16_t slot);
     bool IsFeedbackConnected(std::uint32_t feedback_id) const;
+
+    // The write of TF.MODEL#.STATE: switches the model of a slot on or off
+    // and runs the output-block checks. 60 for a slot above 9; for an empty
+    // slot 371 when switching on, 0 when switching off; 284 for a model
+    // without loader record or not loaded; 11 while an axis is enabled.
+    // Runs on service_thread.
+    EStatus SetModelState(std::uint8_t slot, bool active);
+    // Counts the output and input blocks of the active models of slots 1-8
+    // per axis, binds each axis to the model that drives its torque and
+    // turns the findings into the block-model warnings (which it lists anew).
+    void RecheckOutputBlocks();
+    // The warning part of RecheckOutputBlocks.
+    void VerifyOutputBlocks();
+    // The active, loaded user models (slots 5-8) that drive no axis, as of
+    // the last SetModelState.
+    const std::vector<std::shared_ptr<Tessaform::CModel>>& GetUnboundUserModels() const
+    {
+        return m_unboundUserModels;
+    }
+    // Enters the fieldbus table of a user slot into the fieldbus entries:
+    // range and duplicate offsets are block-model faults, an unknown access
+    // text is logged and the entry dropped. Other slots enter nothing.
+    void RegisterFieldbusEntries(std::uint8_t slot);
+    // The drive-wide output-block counters: analog outputs 1-2, digital
+    // outputs 1-32, user-buffer indices 0-31, simulated feedback ids 57-61.
+    const std::array<std::uint8_t, OUTPUT_BLOCK_COUNTERS>& GetOutputBlockCounters() const
+    {
+        return m_outputBlockCounters;
+    }
 
     void AddObserverSetCommand(CCommand* command) { m_observerSetCommands.push_back(command); }
     // Appends a FieldbusTable entry of a user model (slot 5-8); other slots
@@ -203,6 +247,9 @@ private:
     // The AXIS#.IL.COMPTABLE.* keywords of one axis.
     void RegisterCompensationTableCommands(CCommandList& list, std::uint8_t axis);
     void ReportModelLoadFailure(bool factory, std::uint8_t slot, std::uint16_t axis_index);
+    // The axes the output-block checks visit (at most the four records).
+    std::size_t CheckedAxisCount() const;
+    void CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>& model);
 
     std::array<std::shared_ptr<Tessaform::CModel>, MODEL_SLOTS> m_models{};
     std::array<AxisModelSignals, AXIS_RECORDS> m_axisSignals{};
@@ -221,6 +268,7 @@ private:
     std::array<std::vector<SFieldbusTableEntry>, LAST_USER_SLOT - FIRST_USER_SLOT + 1> m_fieldbusTables{};
     std::map<std::uint16_t, SFieldbusEntry> m_fieldbusEntries;
     std::uint8_t m_fieldbusKind = 0;
+    const CAxisManager* m_axisManager = nullptr;
     // The two axes of this drive until the drive core sets its count.
     std::uint8_t m_axisCount = 2;
     SLinkTargets m_linkTargets;

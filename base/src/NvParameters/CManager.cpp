@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "CActionCommand.h"
 #include "CCharBuf.h"
@@ -13,6 +14,7 @@
 #include "CReset.h"
 #include "CSave.h"
 #include "CService.h"
+#include "CStringCharBuf.h"
 #include "CWriteOnlyCommand.h"
 #include "IDirectory.h"
 #include "IDirectoryFactory.h"
@@ -47,6 +49,7 @@ constexpr const char* DIAGNOSTIC_BLOCK = "#\r\n# Lines below are for diagnostic 
 constexpr const char* DIAGNOSTIC_PATTERNS[] = {"AXIS#.MOTOR.SERIALNUM", "FB#.IDENTIFIED"};
 constexpr const char* MEMORY_VERSION_PATTERN = "FB#.MEMVER";
 constexpr const char* MODEL_INFO_NAME = "TF.MODELINFO";
+constexpr std::uint32_t TEXT_CHUNK = 1024;
 
 bool IsIpKeyword(std::uint16_t id)
 {
@@ -365,9 +368,22 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
     }
     const CExpected<CCommand*> model_info = m_list.FindCommand(MODEL_INFO_NAME);
     if (model_info.HasValue() && model_info.Value()->IsAvailable()) {
-        status = model_info.Value()->PrintInfo(&buffer);
+        // Each line of the model information as a comment, so that a saved
+        // listing loads again.
+        CStringCharBuf text(TEXT_CHUNK);
+        status = model_info.Value()->PrintInfo(&text);
         if (status != STATUS_SUCCESS) {
             return status;
+        }
+        text.OnFull();
+        const std::string& lines = text.GetCollected();
+        for (std::size_t start = 0; start < lines.size();) {
+            std::size_t end = lines.find("\r\n", start);
+            if (end == std::string::npos) {
+                end = lines.size();
+            }
+            buffer << "# " << lines.substr(start, end - start).c_str() << "\r\n";
+            start = end + 2;
         }
     }
     buffer.OnFull();

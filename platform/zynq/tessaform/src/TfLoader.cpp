@@ -40,6 +40,8 @@ constexpr EStatus STATUS_NO_MEMORY = 32;
 constexpr std::size_t OUTPUT_COUNT_OFFSET = 264;
 // The model-information block: planned, never executed.
 constexpr std::int16_t TYPE_MODEL_INFO = 92;
+// The fieldbus mapping block: its entries are the slot's fieldbus table.
+constexpr std::int16_t TYPE_FIELDBUS_MAPPING = 134;
 
 alignas(8) std::uint8_t g_block_buffer[TfLoader::BlockBufferSize];
 TfExecEntry g_staging[TfLoader::MAX_BLOCKS];
@@ -516,9 +518,19 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
     std::uint64_t size = 0;
     Tessaform::CModel& model = *m_drive->Model(slot);
     const std::vector<std::uint16_t>& visit = m_visit;
+    bool fieldbus_entered = false;
     for (std::size_t position = 0; position < visit.size(); ++position) {
         const ModelBlockRecord block = m_image.Record(visit[position]);
         const std::int16_t type = block.Type();
+        // The slot's one table holds the entries of all its mapping blocks:
+        // it is entered once, however many blocks the model has.
+        if (type == TYPE_FIELDBUS_MAPPING) {
+            if (!fieldbus_entered) {
+                m_drive->RegisterFieldbusEntries(slot);
+                fieldbus_entered = true;
+            }
+            continue;
+        }
         if (type == TYPE_MODEL_INFO) {
             const double version = std::strtod(model.m_lib_version.c_str(), nullptr);
             if (version > std::strtod(TfLibraryVersion, nullptr)) {
@@ -532,8 +544,7 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
             }
             continue;
         }
-        // (The fieldbus mapping blocks enter their entries with the fieldbus
-        // mapping; the other non-executable kinds are skipped.)
+        // The other non-executable kinds are skipped.
         if (!ModelBlockRecord::IsExecutableType(type) || !IsFirstOfItsOrder(visit, position)) {
             continue;
         }

@@ -11,10 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "CExpected.h"
+#include "CId.h"
 #include "EStatus.h"
 #include "ModelImage.h"
 #include "TfModelRecord.h"
 
+class CAxisManager;
+class CCommandList;
+class CFlashDriver;
 class CTessaformDrive;
 class IFile;
 
@@ -85,6 +90,43 @@ public:
     // The allocation pass: one parameter and one output area per block.
     EStatus CheckMemory(std::uint32_t& parameter_total, std::uint16_t& count);
 
+    // Keyword ids of the model keywords.
+    static constexpr std::uint16_t ID_USER_BUFFER = 676;
+    static constexpr std::uint16_t ID_MODEL_STATE = 680;
+    static constexpr std::uint16_t ID_MODEL_ERASE = 681;
+    static constexpr std::uint16_t ID_MODEL_VERSION = 682;
+    static constexpr std::uint16_t ID_MODEL_NAME = 683;
+    static constexpr std::uint16_t ID_MODEL_ACTIVE = 684;
+    // The axis's current-loop offset keyword ("AXIS#.IL.OFFSET").
+    static constexpr std::uint16_t ID_CURRENT_OFFSET = 134;
+    static constexpr std::uint16_t MODEL_TEXT_LENGTH = 256;
+    static constexpr EStatus STATUS_FILE_NOT_FOUND = 255;
+
+    // What the model keywords need of the drive besides the block-model
+    // drive: the flash that holds the model files, the drive's axis count
+    // (the default of TF.MODEL#.STATE) and the axis manager (whose axes get
+    // their current-offset keyword).
+    struct SKeywordContext
+    {
+        CFlashDriver* flash = nullptr;
+        std::uint8_t systemAxisCount = 0;
+        const CAxisManager* axes = nullptr;
+    };
+    // Runs on main once, in the drive core's keyword registration, after the
+    // models are loaded and linked: the slot keywords of slots 1-8 (each
+    // loaded model's active flag set to its state keyword's default), the
+    // axes' current-offset keyword references, TF.USERBUFFER and the four
+    // model listings.
+    void RegisterCommands(CCommandList& list, const SKeywordContext& context);
+    // The action of TF.MODEL#.ERASE: the slot's model stops being active and
+    // its file is deleted (the model stays loaded until the next start).
+    // Runs on service_thread.
+    EStatus EraseModel(CId slot);
+    // The model's version text, name text and active flag; an empty text or
+    // false without a model; 60 for a slot of 10 or more.
+    CExpected<const char*> GetModelVersion(CId slot) const;
+    CExpected<const char*> GetModelName(CId slot) const;
+    CExpected<bool> GetModelActive(CId slot) const;
     // Points every input of an executable block (image record index) at the
     // output of its source block and gives drive-signal blocks whose axis
     // word is 0 the default axis; runs for each block while BuildModel builds
@@ -126,6 +168,8 @@ private:
     std::uint8_t* m_block_buffer;
 
     CTessaformDrive* m_drive = nullptr;
+    // The flash whose files TF.MODEL#.ERASE deletes.
+    CFlashDriver* m_flash = nullptr;
     // Set while a model is built.
     ModelImage m_image{nullptr, 0};
     std::vector<std::uint16_t> m_visit;

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "AssertException.h"
+#include "CAxisManager.h"
+#include "CCommandList.h"
+#include "CGetCommandData.h"
+#include "CReadOnlyCommand.h"
 #include "CTessaformDrive.h"
 #include "IFile.h"
 #include "ModelImage.h"
@@ -315,4 +319,57 @@ TEST(TfLoaderLimitTest, AtMostNineModelsAreLoaded)
     }
     MemoryFile file(MakeImage(1));
     EXPECT_THROW((void)loader.LoadModel(file, 0), AssertException);
+}
+
+// The slot's fieldbus table holds the entries of all its mapping blocks; a
+// second mapping block does not enter them again against themselves.
+TEST_F(TfLoaderBuildTest, AModelWithTwoFieldbusMappingBlocksEntersItsTableOnce)
+{
+    std::vector<std::uint8_t> bytes = MakeImage(3);
+    WriteI16(Record(bytes, 1) + ModelBlockRecord::TYPE_OFFSET, 134);
+    WriteI16(Record(bytes, 2) + ModelBlockRecord::TYPE_OFFSET, 134);
+    m_drive.Model(5) = std::make_shared<Tessaform::CModel>(5, &m_drive);
+    m_drive.AddFieldbusTableEntry(5, {"A", "Read/Write", "5"});
+    m_drive.AddFieldbusTableEntry(5, {"B", "Cyclic Read", "6"});
+    ASSERT_EQ(m_loader.BuildModel(ModelImage(bytes.data(), bytes.size()), 5), 0);
+    EXPECT_EQ(Model(5).m_built_block_count, 1);
+    EXPECT_TRUE(m_drive.GetFaultTexts().empty()) << m_drive.GetFaultTexts().front();
+    ASSERT_EQ(m_drive.GetFieldbusEntries().size(), 2u);
+    EXPECT_EQ(m_drive.GetFieldbusEntries().at(6).keyword, "B");
+}
+
+namespace {
+
+class OneAxis : public CAxisManager
+{
+public:
+    std::uint8_t GetAxisCount() const override { return 1; }
+};
+
+}  // namespace
+
+// Registration sets each loaded model's active flag to its state keyword's
+// default and hands the axis its current-loop offset keyword.
+TEST_F(TfLoaderBuildTest, RegisteringTheModelKeywordsSetsTheDefaultStatesAndTheOffsetKeyword)
+{
+    for (const std::uint8_t slot : {1, 5}) {
+        m_drive.Model(slot) = std::make_shared<Tessaform::CModel>(slot, &m_drive);
+        m_drive.Model(slot)->m_active = slot == 5 ? 1 : 0;
+    }
+    CCommandList list;
+    std::int32_t offset = 0;
+    auto* offset_keyword = new CReadOnlyCommand<std::int32_t>(
+        TfLoader::ID_CURRENT_OFFSET, "AXIS#.IL.OFFSET", 1, 0, 0, 0, 1,
+        std::make_shared<CGetCmdDataDirect<std::int32_t>>(&offset));
+    list.RegisterCommand(offset_keyword);
+    OneAxis axes;
+    m_loader.RegisterCommands(list, {nullptr, 1, &axes});
+    EXPECT_EQ(Model(1).m_active, 1);
+    EXPECT_EQ(Model(5).m_active, 0);
+    EXPECT_EQ(m_drive.GetAxisSignals(0).currentOffsetKeyword, offset_keyword);
+    EXPECT_EQ(m_drive.GetAxisSignals(1).currentOffsetKeyword, nullptr);
+    // Without a flash no model file can be erased.
+    EXPECT_EQ(m_loader.EraseModel(CId(5)), 255);
+    EXPECT_EQ(Model(5).m_active, 0);
+    EXPECT_EQ(m_loader.GetModelName(CId(10)).GetStatus(), 60);
 }
