@@ -10,6 +10,7 @@
 #include "CModelNumber.h"
 #include "CModuleMasterFlash.h"
 #include "CPowerBoard.h"
+#include "CTessaformModelLoader.h"
 #include "GenerateHardwareDescription.h"
 #include "MemoryPowerBoardFiles.h"
 
@@ -25,4 +26,9 @@ inline void DescribeDrive(CDriveCore& core, MemoryPowerBoardFiles& files, const 
     CModuleMasterFlash& flash = hw.GetPowerBoard().GetFlash();
     flash.SetFileValid("ParamPowerFactory", true);
     flash.SetFileValid("ParamPowerUpdateable", true);
+    // The built-in block models are in the control board's flash, as the
+    // offline host puts them there.
+    if (CFlashDriver* control_flash = hw.GetFlashDriver()) {
+        (void)CTessaformModelLoader::PreloadModels(*control_flash);
+    }
 }

@@ -4,6 +4,7 @@
 // the stop waiting for the cycle.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "CDriveCore.h"
@@ -13,7 +14,23 @@ namespace {
 
 constexpr const char* BLOCKED = "Error: [0306] Sequencer Changes Blocked while it is Active.";
 
-using ActionTableKeywordsTest = OfflineKeywordSession;
+struct Exchange
+{
+    const char* line;
+    const char* reply;
+};
+
+class ActionTableKeywordsTest : public OfflineKeywordSession
+{
+protected:
+    // Each line in order, with the reply it must get.
+    void Expect(std::initializer_list<Exchange> exchanges)
+    {
+        for (const Exchange& e : exchanges) {
+            EXPECT_EQ(Value(e.line), e.reply) << e.line;
+        }
+    }
+};
 
 }  // namespace
 
@@ -33,6 +50,39 @@ TEST_F(ActionTableKeywordsTest, ActionTableIsLinkedToTheActionModelAndTheSequenc
     EXPECT_EQ(Value("ACTION32.RUNCOUNT"), "0");
 }
 
+TEST_F(ActionTableKeywordsTest, RowKeywordsConfigureTheRowAndRefuseWhatDoesNotFit)
+{
+    constexpr const char* OUT_OF_RANGE = "Error: [0009] Argument is out of data-range.";
+    Expect({
+        {"ACTION2.ERROR", "No error"},
+        {"ACTION.ERRORS", "No errors"},
+        {"ACTION2.ERROR 1", "Error: [0091] Wrong number of arguments for parameter."},
+        {"ACTION2.SOURCE 2", ""},
+        {"ACTION2.SOURCE", "2 (Digital Input)"},
+        {"ACTION2.SOURCEID", "1 [DIN]"},
+        {"ACTION2.SOURCEID 9", OUT_OF_RANGE},
+        {"ACTION2.SOURCE 29", OUT_OF_RANGE},
+        {"ACTION3.SOURCE 26", ""},
+        {"ACTION3.SOURCETEXT NO.SUCH", "Error: [0135] Parameter is not readable."},
+        {"ACTION3.SOURCETEXT DRV.CMDDELAY", "Error: [0087] Parameter not recordable."},
+        {"ACTION3.SOURCETEXT action.running", ""},
+        {"ACTION3.SOURCETEXT", "ACTION.RUNNING"},
+        {"ACTION4.TASK 26", ""},
+        {"ACTION4.TASKTEXT DRV.CLRFAULTS", ""},
+        {"ACTION4.TASKTEXT DRV.CLRFAULTS;DRV.CLRFAULTS;DRV.CLRFAULTS;DRV.CLRFAULTS;DRV.CLRFAULTS;DRV.CLRFAULTS;"
+         "DRV.CLRFAULTS;DRV.CLRFAULTS;DRV.CLRFAULTS",
+         "Error: [0301] Too many commands identified."},
+        {"ACTION4.TASKTEXT NO.SUCH", "Error: [0302] A command entered was not valid."},
+        {"ACTION4.TASKTEXT USER.INT1", "Error: [0303] Command buffer requires action commands or value writes."},
+        {"ACTION4.TASKTEXT DRV.INFO", "Error: [0304] Info commands are not valid for the Command Buffer."},
+        {"ACTION4.TASKTEXT", "DRV.CLRFAULTS"},
+        // A configured row of the linked table switches on.
+        {"ACTION4.SOURCE 1", ""},
+        {"ACTION4.ACTIVE 1", ""},
+        {"ACTION4.ACTIVE", "1"},
+    });
+}
+
 TEST_F(ActionTableKeywordsTest, CommandDelayIsRangeCheckedAndUnlisted)
 {
     EXPECT_EQ(Value("DRV.CMDDELAY 25001"), "Error: [0004] Argument greater than maximum.");
@@ -47,10 +97,14 @@ TEST_F(ActionTableKeywordsTest, CommandDelayIsRangeCheckedAndUnlisted)
 
 TEST_F(ActionTableKeywordsTest, RowActivationIsTheLastActionTableParameterSaved)
 {
+    ASSERT_EQ(Value("ACTION2.SOURCE 2"), "");
     const std::string list = Value("DRV.NVLIST");
     const std::size_t first_active = list.find("ACTION1.ACTIVE");
     ASSERT_NE(first_active, std::string::npos);
     EXPECT_NE(list.find("ACTION32.ACTIVE"), std::string::npos);
+    // Kinds before ids.
+    ASSERT_NE(list.find("ACTION2.SOURCEID"), std::string::npos);
+    EXPECT_LT(list.find("ACTION2.SOURCE "), list.find("ACTION2.SOURCEID"));
     // Every other row parameter is restored before any row is switched on.
     for (std::size_t at = list.find("ACTION"); at != std::string::npos; at = list.find("ACTION", at + 1)) {
         const std::size_t end = list.find_first_of(" \r\n", at);
@@ -61,10 +115,26 @@ TEST_F(ActionTableKeywordsTest, RowActivationIsTheLastActionTableParameterSaved)
     }
 }
 
-TEST_F(ActionTableKeywordsTest, SequencerKeywordsNeedARoleAndAreBlockedWhileActive)
+TEST_F(ActionTableKeywordsTest, UnlinkedSequencerRefusesAConfiguredRow)
 {
     // Logged in as admin, but without the role the sequencer needs.
-    EXPECT_EQ(Value("SEQ1.STATE"), "Error: [0291] Insufficient privilege.");
+    Expect({
+        {"SEQ1.EVENT5.SOURCE", "Error: [0291] Insufficient privilege."},
+        {"SEQ1.STATE", "Error: [0291] Insufficient privilege."},
+        {"SEQ1.EVENT1.ERROR", "Error: [0085] Command was not found."},
+    });
+    EXPECT_EQ(Value("DRV.LIST").find("SEQ1.EVENT5.SOURCE"), std::string::npos);
+    BecomeMaintainer();
+    Expect({
+        {"SEQ1.EVENT5.SOURCE 2", ""},
+        {"SEQ1.ACTIVE 1", "Error: [0252] Action table configuration invalid."},
+        {"SEQ1.ACTIVE", "0"},
+        {"SEQ1.EVENT5.SOURCE 0", ""},
+    });
+}
+
+TEST_F(ActionTableKeywordsTest, SequencerKeywordsNeedARoleAndAreBlockedWhileActive)
+{
     BecomeMaintainer();
     EXPECT_EQ(Value("SEQ1.STATE 65"), "Error: [0004] Argument greater than maximum.");
     EXPECT_EQ(Value("SEQ1.EVENT5.STATE 100"), "Error: [0003] Data value is invalid.");
