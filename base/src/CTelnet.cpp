@@ -355,17 +355,22 @@ void CTelnet::WorkerMain()
     }
 }
 
-void CTelnet::WatchBriefly(int client)
+short CTelnet::WatchBriefly(int client)
 {
     // A client that sends its next line as soon as it has the reply to the
     // last one is read without a wake-up from sleep.
     const auto until = std::chrono::steady_clock::now() + RECEIVE_SPIN;
     do {
         pollfd entry{client, POLLIN | POLLPRI, 0};
-        if (::poll(&entry, 1, 0) != 0 || m_stopping.load()) {
-            return;
+        const int ready = ::poll(&entry, 1, 0);
+        if (ready > 0) {
+            return entry.revents;
+        }
+        if (ready < 0 || m_stopping.load()) {
+            return 0;
         }
     } while (std::chrono::steady_clock::now() < until);
+    return 0;
 }
 
 void CTelnet::ServeConnection()
@@ -380,45 +385,60 @@ void CTelnet::ServeConnection()
             // Not representable in a descriptor set.
             return;
         }
-        fd_set read_set;
-        fd_set error_set;
-        FD_ZERO(&read_set);
-        FD_ZERO(&error_set);
-        FD_SET(client, &read_set);
-        FD_SET(client, &error_set);
-        WatchBriefly(client);
-        const int ready = m_sockets.Select(client + 1, &read_set, nullptr, &error_set, nullptr);
-        if (ready < 0) {
-            if (errno == EINTR) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet select encountered EINTR.");
-                continue;
-            }
+        bool readable = false;
+        bool exceptional = false;
+        const short seen = WatchBriefly(client);
+        if ((seen & POLLNVAL) != 0) {
             return;
         }
-        if (ready == 0) {
-            continue;
-        }
-
-        ssize_t received = 0;
-        {
-            vrx::CMutexLock lock(m_worker_data.m_connection_mutex);
-            if (m_worker_data.m_client_socket.load() == -1 || m_client_shut_down.load()) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet socket closed.");
+        if (seen != 0) {
+            // The spin saw the socket ready: the events select would report
+            // (a hang-up or an error reads as readable, urgent data as an
+            // exception), without another wait.
+            readable = (seen & (POLLIN | POLLHUP | POLLERR)) != 0;
+            exceptional = (seen & POLLPRI) != 0;
+        } else {
+            fd_set read_set;
+            fd_set error_set;
+            FD_ZERO(&read_set);
+            FD_ZERO(&error_set);
+            FD_SET(client, &read_set);
+            FD_SET(client, &error_set);
+            const int ready = m_sockets.Select(client + 1, &read_set, nullptr, &error_set, nullptr);
+            if (ready < 0) {
+                if (errno == EINTR) {
+                    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet select encountered EINTR.");
+                    continue;
+                }
                 return;
             }
-            if (FD_ISSET(client, &error_set)) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet read_fds socket got exception.");
-                return;
-            }
-            if (!FD_ISSET(client, &read_set)) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "read_fds not set on fd %d", client);
+            if (ready == 0) {
                 continue;
             }
-            received = m_sockets.Recv(client, m_worker_data.m_receive_buffer, m_worker_data.m_receive_buffer_size, 0);
-            m_last_receive_time.store(GetSteadyClockNs32());
-            if (received <= 0) {
-                return;
-            }
+            readable = FD_ISSET(client, &read_set);
+            exceptional = FD_ISSET(client, &error_set);
+        }
+
+        // Only this thread closes the client socket (EndConnection), so the
+        // read needs no lock against a close; a reply being sent meanwhile
+        // by the service thread does not hold the next line up.
+        if (m_worker_data.m_client_socket.load() == -1 || m_client_shut_down.load()) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet socket closed.");
+            return;
+        }
+        if (exceptional) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet read_fds socket got exception.");
+            return;
+        }
+        if (!readable) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "read_fds not set on fd %d", client);
+            continue;
+        }
+        const ssize_t received =
+            m_sockets.Recv(client, m_worker_data.m_receive_buffer, m_worker_data.m_receive_buffer_size, 0);
+        m_last_receive_time.store(GetSteadyClockNs32());
+        if (received <= 0) {
+            return;
         }
 
         // The hand-over time and the busy state are set before the line can

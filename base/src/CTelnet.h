@@ -64,7 +64,7 @@ public:
         CTelnet& m_owner;
         // Posted when a client was accepted (and by Stop).
         std::unique_ptr<vrx::CSemaphore> m_connect_semaphore;
-        // Held while reading from and while sending to the client socket.
+        // Held while sending to the client socket and while closing it.
         vrx::CMutex m_connection_mutex{true};
     };
 
@@ -130,8 +130,9 @@ private:
     void WorkerMain();
     // Serves the connected client until its connection ends.
     void ServeConnection();
-    // Returns once the client has bytes (or an error) or after a short spin.
-    void WatchBriefly(int client);
+    // Returns once the client has bytes (or an error) or after a short spin:
+    // the events seen, 0 when the spin ended without any.
+    short WatchBriefly(int client);
     // Queues the end notice behind the connection's lines, waits for it to
     // run (not while stopping), then closes the client socket and releases
     // what the connection held. Runs on telnet_worker (or in Stop).
