@@ -71,8 +71,16 @@ void Forget(std::string& password)
 
 CSmmSimulation::CSmmSimulation() : m_firmware_image(std::make_unique<std::uint8_t[]>(FIRMWARE_IMAGE_SIZE))
 {
-    for (std::uint32_t i = 0; i < FIRMWARE_IMAGE_SIZE; ++i) {
+    // Bytes 0, 1, ..., 255 over and over: one period written, then copied
+    // in doubling pieces (each piece starts on a period boundary).
+    constexpr std::size_t PERIOD = 256;
+    for (std::size_t i = 0; i < PERIOD; ++i) {
         m_firmware_image[i] = static_cast<std::uint8_t>(i);
+    }
+    for (std::size_t filled = PERIOD; filled < FIRMWARE_IMAGE_SIZE;) {
+        const std::size_t piece = std::min(filled, FIRMWARE_IMAGE_SIZE - filled);
+        std::memcpy(m_firmware_image.get() + filled, m_firmware_image.get(), piece);
+        filled += piece;
     }
     m_smm_parameters.m_brake1_current = 220;
     m_smm_parameters.m_brake2_current = 220;
