@@ -72,7 +72,7 @@ TEST(ActionTableBlockTest, StandInHandlersWriteTheirOutputs)
     condition.block.CreateHandler();
     source.block.Execute();
     condition.block.Execute();
-    EXPECT_EQ(source.output, 0.0);
+    EXPECT_EQ(source.output, 5.0);  // the none source (kind 0) leaves its cell alone
     EXPECT_EQ(condition.output, 1.0);
 }
 

@@ -1,33 +1,280 @@
 // The handler of an ACTSource block: reads a drive signal into the block's
-// output cell. Create makes the handler for the kind in the block's record.
+// output cell, where the row's condition reads it. Create makes the handler
+// for the kind in the block's record; each handler looks up what it reads
+// once, when it is made, so that Execute only reads and writes values.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "Tessaform/CActionTableBlockHandler.h"
+
+class CCommand;
+
+namespace ActionTable {
+struct SourceBinding;
+}
 
 namespace Tessaform {
 
 class CActionSource : public CActionTableBlockHandler
 {
 public:
+    static constexpr const char* LOG_PATH = "base/src/Tessaform/CActionSource";
+    static constexpr const char* TEXT_TYPE_UNRECOGNIZED = "Tessaform action source type unrecognized";
+    static constexpr const char* TEXT_INVALID_PARAM = "Invalid param for source was used.";
+    // The assertion of a keyword instance outside the keyword's instances.
+    static constexpr const char* COMMAND_ASSERT_PATH = "base/include/CCommand";
+    static constexpr int COMMAND_ASSERT_LINE = 469;
+    static constexpr int VL_CMD_ASSERT_LINE = 685;
+
     explicit CActionSource(CBlock& block);
 
-    // The handler for the record's source kind. Every kind gets the none
-    // source until the kinds' own handlers exist.
+    // The handler for the record's source kind; an unknown kind logs an error
+    // and gets the none handler. A kind that needs an id throws
+    // CIdAssertException for id 0.
     static std::unique_ptr<CActionSource> Create(CBlock& block);
+
+    // The drive core's cycle tick the timer kind counts; without one the
+    // tick reads 0. Set on main before the threads start.
+    static void SetCycleTick(const std::uint32_t* tick);
+    static const std::uint32_t* GetCycleTick();
 
     void Stop() override {}
     std::uint32_t GetRunCount() const override { return 0; }
+
+protected:
+    void Write(double value)
+    {
+        if (GetOutput() != nullptr) {
+            *GetOutput() = value;
+        }
+    }
+    double Output() const { return GetOutput() != nullptr ? *GetOutput() : 0.0; }
 };
 
-// Kind 0 and every kind without a handler: the output stays 0.
+// Kind 0 and every unknown kind: the cell keeps its value.
 class CActionSourceNone : public CActionSource
 {
 public:
     using CActionSource::CActionSource;
     // Runs in the table's cyclic operation.
+    void Execute() override {}
+};
+
+// A source that reads one keyword's raw value and converts it. A keyword the
+// drive does not have reads as 0.
+class CActionSourceKeyword : public CActionSource
+{
+public:
+    enum class EReadAs : std::uint8_t
+    {
+        Integer,         // signed 64-bit
+        Byte,            // the low 8 bits
+        Int32,           // signed 32-bit
+        Int16,           // signed 16-bit
+        Unsigned32,      // unsigned 32-bit
+        AnyOfBits,       // 1 when raw AND mask is non-zero
+        AllOfBits,       // 1 when every bit of the mask is set
+        MaskedUnsigned,  // raw AND mask as an unsigned number
+        AbsoluteInteger, // |signed 64-bit|
+        Integer16Range,  // signed 64-bit when in -32768..32767, else 0
+        ByteIsOne,       // 1 when the low 8 bits equal 1
+    };
+
+    CActionSourceKeyword(CBlock& block, CCommand* command, EReadAs read_as, std::uint64_t mask = 0);
+    // Runs in the table's cyclic operation.
     void Execute() override;
+
+    // The value as this source converts it.
+    static double Convert(std::uint64_t raw, EReadAs read_as, std::uint64_t mask);
+
+private:
+    CCommand* m_command;
+    EReadAs m_read_as;
+    std::uint64_t m_mask;
+};
+
+// The keyword sources by kind; each reads its keyword as the factory says.
+#define VRX_ACTION_KEYWORD_SOURCE(Name)                       \
+    class Name : public CActionSourceKeyword                  \
+    {                                                         \
+    public:                                                   \
+        using CActionSourceKeyword::CActionSourceKeyword;     \
+    }
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceDIN);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceDio);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceVL_FB);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceHomingComplete);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceControlledStopActive);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSoftwareLimit);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourcePL_ERR);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceAxisEnabled);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceIL_CMD);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceVL_ERR);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceVL_CMD);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourcePL_FB);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceBrakeState);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceUserVariable);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceActionRowRunning);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceCurrentFeedback);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceEventActiveBits);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSequencerState);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSIN);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSINDUAL);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSOUT);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSOUTDUAL);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSTO);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSS1);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSS2);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSOS);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSBC);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSLS);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSSM);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSSR);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSDIn);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSDIp);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSLA);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSAR);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSLI);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSLP);
+VRX_ACTION_KEYWORD_SOURCE(CActionSourceSCA);
+#undef VRX_ACTION_KEYWORD_SOURCE
+
+// The kinds that read axis, feedback, analog-input or digital-input objects
+// that the block-model drive does not hand out yet: they write 0.
+class CActionSourceNoValue : public CActionSource
+{
+public:
+    using CActionSource::CActionSource;
+    // Runs in the table's cyclic operation.
+    void Execute() override { Write(0.0); }
+};
+#define VRX_ACTION_NO_VALUE_SOURCE(Name)              \
+    class Name : public CActionSourceNoValue          \
+    {                                                 \
+    public:                                           \
+        using CActionSourceNoValue::CActionSourceNoValue; \
+    }
+VRX_ACTION_NO_VALUE_SOURCE(CActionSourceAxisFault);
+VRX_ACTION_NO_VALUE_SOURCE(CActionSourceAIN);
+VRX_ACTION_NO_VALUE_SOURCE(CActionSourceAxisDisableImmediately);
+VRX_ACTION_NO_VALUE_SOURCE(CActionSourceReadyToOperate);
+VRX_ACTION_NO_VALUE_SOURCE(CActionSourceCompareDigitalInputs);
+VRX_ACTION_NO_VALUE_SOURCE(CActionSourceFeedbackFault);
+#undef VRX_ACTION_NO_VALUE_SOURCE
+
+// Kind 1: 1 while the bus voltage lies in its window and the current offsets
+// are adjusted.
+class CActionSourceMainsReady : public CActionSource
+{
+public:
+    CActionSourceMainsReady(CBlock& block, CCommand* window, CCommand* offsets);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    CCommand* m_window;
+    CCommand* m_offsets;
+};
+
+// Kind 7: bit 15 of the motion status for task 255, else the task's flag.
+class CActionSourceMotionTaskInPosition : public CActionSource
+{
+public:
+    CActionSourceMotionTaskInPosition(CBlock& block, std::uint16_t task, CCommand* status, CCommand* flags);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    std::uint16_t m_task;
+    CCommand* m_status;
+    CCommand* m_flags;
+};
+
+// Reads whether motion task t (255: any task) runs now.
+class CMotionTaskRunning
+{
+public:
+    CMotionTaskRunning(std::uint16_t task, CCommand* running_task, CCommand* running);
+    bool IsRunning() const;
+
+private:
+    std::uint16_t m_task;
+    CCommand* m_running_task;
+    CCommand* m_running;
+};
+
+// Kind 10: rises once the task has been seen running and has stopped; the
+// latch lives as long as the handler.
+class CActionSourceMtNotRunning : public CActionSource
+{
+public:
+    CActionSourceMtNotRunning(CBlock& block, const CMotionTaskRunning& running);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    CMotionTaskRunning m_running;
+    bool m_latch = false;
+};
+
+// Kind 28: 1 once the task has run and the axis reports the move complete.
+class CActionSourceMoveComplete : public CActionSource
+{
+public:
+    CActionSourceMoveComplete(CBlock& block, const CMotionTaskRunning& running, CCommand* status);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    CMotionTaskRunning m_running;
+    CCommand* m_status;
+    bool m_latch = false;
+};
+
+// Kind 26: the value of the keyword the row's source text named, as a double.
+class CActionSourceRecordableParameter : public CActionSource
+{
+public:
+    CActionSourceRecordableParameter(CBlock& block, const ActionTable::SourceBinding* binding);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    enum class ERepresentation : std::uint8_t
+    {
+        Signed,
+        Unsigned,
+        Double,
+    };
+    CCommand* m_command = nullptr;
+    ERepresentation m_representation = ERepresentation::Signed;
+    bool m_has_index = false;
+    std::uint16_t m_index = 0;
+};
+
+// Kind 27: 1 once the drive core has completed its start-up.
+class CActionSourceDriveInitialized : public CActionSource
+{
+public:
+    using CActionSource::CActionSource;
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+};
+
+// Kind 102: the number of consecutive executions (one per cycle tick) in
+// whole quarters.
+class CActionSourceTimer : public CActionSource
+{
+public:
+    using CActionSource::CActionSource;
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    std::uint32_t m_count = 0;
+    std::uint32_t m_last_tick = 0;
 };
 
 }  // namespace Tessaform

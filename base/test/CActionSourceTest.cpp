@@ -1,0 +1,211 @@
+// The ACTSource block's handlers: a small drive with the keywords the sources
+// read, one table of kinds and values with the output each must write, the
+// latch and timer sequences, the safety kinds' selection and the factory's
+// errors.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "AssertException.h"
+#include "CCommandList.h"
+#include "CGetCommandData.h"
+#include "CReadOnlyCommand.h"
+#include "CTessaformDrive.h"
+#include "ScopedLogCapture.h"
+#include "Tessaform/ActParameterRecords.h"
+#include "Tessaform/CActionSource.h"
+#include "Tessaform/CBlock.h"
+#include "Tessaform/CModel.h"
+
+using Tessaform::CActionSource;
+using Tessaform::CBlock;
+
+namespace {
+
+// A drive whose keywords read the fixture's variables; the model made over
+// it makes it the drive the handlers look their keywords up in.
+struct SourceDrive
+{
+    SourceDrive()
+    {
+        drive.SetCommandList(&list);
+        Add<std::uint8_t>(847, "AXIS#.SWLS.STATE", 1, &swls);
+        Add<std::int32_t>(87, "AXIS#.IL.CMD", 1, &il_cmd);
+        Add<std::int64_t>(798, "AXIS#.PL.ERR", 1, &pl_err);
+        Add<std::int64_t>(798, "AXIS#.PL.ERR", 2, &pl_err2);
+        Add<std::uint8_t>(642, "AXIS#.MT.RUNNINGTASK", 1, &running_task);
+        Add<bool>(204, "DIN#.STATE", 1, &din);
+        Add<std::uint8_t>(1317, "AXIS#.SAFE.SS1_1.ACTIVE", 1, &ss1[0]);
+        Add<std::uint8_t>(1318, "AXIS#.SAFE.SS1_2.ACTIVE", 1, &ss1[1]);
+        Add<std::uint8_t>(1319, "AXIS#.SAFE.SS1_3.ACTIVE", 1, &ss1[2]);
+        CActionSource::SetCycleTick(&tick);
+    }
+    ~SourceDrive() { CActionSource::SetCycleTick(nullptr); }
+
+    template <class T>
+    void Add(std::uint16_t id, const char* name, std::uint16_t instance, T* value)
+    {
+        list.RegisterCommand(new CReadOnlyCommand<T>(id, name, instance, 0, ATT_RECORDABLE, 0, 1,
+                                                     std::make_shared<CGetCmdDataDirect<T>>(value)));
+    }
+
+    CCommandList list;
+    CTessaformDrive drive;
+    Tessaform::CModelEmpty model{0, &drive};
+    std::uint8_t swls = 0;
+    std::int32_t il_cmd = 0;
+    std::int64_t pl_err = 0;
+    std::int64_t pl_err2 = 0;
+    std::uint8_t running_task = 255;
+    bool din = false;
+    std::array<std::uint8_t, 3> ss1{};
+    std::uint32_t tick = 0;
+};
+
+// A source block over its own parameter area and output cell.
+struct SourceBlock
+{
+    SourceBlock(std::uint8_t kind, std::uint32_t id, double parameter)
+        : block(CBlock::TYPE_ACT_SOURCE, parameters.data(), parameters.size(), &output)
+    {
+        auto* record = block.GetParameterRecord<Tessaform::SActSourceParameters>();
+        record->kind = kind;
+        record->id = id;
+        record->parameter = parameter;
+        block.CreateHandler();
+    }
+    double Run()
+    {
+        block.Execute();
+        return output;
+    }
+    alignas(8) std::array<std::uint8_t, Tessaform::PARAMETER_AREA_BYTES> parameters{};
+    double output = 7.0;
+    CBlock block;
+};
+
+}  // namespace
+
+TEST(CActionSourceTest, KeywordKindsConvertTheirValues)
+{
+    SourceDrive drive;
+    struct Case
+    {
+        const char* what;
+        std::uint8_t kind;
+        std::uint32_t id;
+        std::function<void(SourceDrive&)> set;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"software limit state 2", 9, 1, [](SourceDrive& d) { d.swls = 2; }, 1.0},
+        {"software limit state 1", 9, 1, [](SourceDrive& d) { d.swls = 1; }, 1.0},
+        {"software limit state 4", 9, 1, [](SourceDrive& d) { d.swls = 4; }, 0.0},
+        {"current command in 16-bit range", 14, 1, [](SourceDrive& d) { d.il_cmd = -32768; }, -32768.0},
+        {"current command 40000", 14, 1, [](SourceDrive& d) { d.il_cmd = 40000; }, 0.0},
+        {"following error -5", 11, 1, [](SourceDrive& d) { d.pl_err = -5; }, 5.0},
+        {"following error of axis 2", 11, 2, [](SourceDrive& d) { d.pl_err2 = -70000000000; }, 70000000000.0},
+        {"digital input high", 2, 1, [](SourceDrive& d) { d.din = true; }, 1.0},
+        {"a keyword the drive lacks reads 0", 4, 1, [](SourceDrive&) {}, 0.0},
+        {"SS1 instance 3 on axis 1", 205, 1, [](SourceDrive& d) { d.ss1 = {0, 0, 1}; }, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set(drive);
+        SourceBlock source(c.kind, c.id, 1.0);
+        EXPECT_EQ(source.Run(), c.expected);
+    }
+}
+
+TEST(CActionSourceTest, SafetyKindsSelectTheirKeywordByParameter)
+{
+    SourceDrive drive;
+    drive.ss1 = {1, 0, 1};
+    const std::vector<std::pair<double, double>> cases = {{1, 1.0}, {2, 0.0}, {3, 1.0}};
+    for (const auto& [parameter, expected] : cases) {
+        SCOPED_TRACE(parameter);
+        ScopedLogCapture log;
+        SourceBlock source(205, 1, parameter);
+        EXPECT_EQ(source.Run(), expected);
+        EXPECT_FALSE(log.Contains(CActionSource::TEXT_INVALID_PARAM));
+    }
+    for (double parameter : {4.0, 0.0, -1.0}) {
+        SCOPED_TRACE(parameter);
+        ScopedLogCapture log;
+        SourceBlock source(205, 1, parameter);
+        EXPECT_EQ(source.Run(), 1.0);  // the first keyword
+        EXPECT_EQ(log.Count(CActionSource::TEXT_INVALID_PARAM), 1u);
+    }
+    // A safe input with an id outside 1..4 takes the first and logs as well.
+    ScopedLogCapture log;
+    SourceBlock sin(200, 9, 0.0);
+    EXPECT_EQ(sin.Run(), 0.0);  // no safe inputs on this drive
+    EXPECT_EQ(log.Count(CActionSource::TEXT_INVALID_PARAM), 1u);
+}
+
+TEST(CActionSourceTest, SafetySourceWithoutItsKeywordReadsZero)
+{
+    SourceDrive drive;
+    SourceBlock sos(207, 1, 1.0);  // keyword 1455 is not registered
+    EXPECT_EQ(sos.Run(), 0.0);
+}
+
+TEST(CActionSourceTest, TimerCountsConsecutiveTicksInQuarters)
+{
+    SourceDrive drive;
+    SourceBlock timer(102, 0, 0.0);
+    std::vector<double> outputs;
+    for (std::uint32_t tick : {10u, 11u, 12u, 13u, 14u, 16u, 17u}) {
+        drive.tick = tick;
+        outputs.push_back(timer.Run());
+    }
+    EXPECT_EQ(outputs, (std::vector<double>{0, 0, 0, 1, 1, 0, 0}));
+}
+
+TEST(CActionSourceTest, NotRunningRisesOnlyAfterTheTaskRan)
+{
+    SourceDrive drive;
+    {
+        SCOPED_TRACE("task 3 never ran");
+        SourceBlock source(10, 1, 3.0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(source.Run(), 0.0);
+        }
+    }
+    SCOPED_TRACE("any task");
+    SourceBlock source(10, 1, -1.0);
+    drive.running_task = 255;
+    EXPECT_EQ(source.Run(), 0.0);
+    drive.running_task = 2;
+    EXPECT_EQ(source.Run(), 0.0);
+    drive.running_task = 255;
+    EXPECT_EQ(source.Run(), 1.0);
+    EXPECT_EQ(source.Run(), 1.0);
+    drive.running_task = 4;
+    EXPECT_EQ(source.Run(), 0.0);
+    // Made again, the handler forgets what it saw.
+    drive.running_task = 255;
+    source.block.CreateHandler();
+    EXPECT_EQ(source.Run(), 0.0);
+}
+
+TEST(CActionSourceTest, FactoryErrors)
+{
+    SourceDrive drive;
+    {
+        SCOPED_TRACE("unknown kind");
+        ScopedLogCapture log;
+        SourceBlock source(99, 1, 0.0);
+        EXPECT_EQ(source.Run(), 7.0);  // the none handler writes nothing
+        EXPECT_EQ(log.Count(CActionSource::TEXT_TYPE_UNRECOGNIZED), 1u);
+    }
+    EXPECT_THROW(SourceBlock(11, 0, 0.0), CIdAssertException);
+    EXPECT_THROW(SourceBlock(11, 3, 0.0), AssertException);  // axis 3 has no following error
+    SCOPED_TRACE("recordable parameter without a binding");
+    SourceBlock recordable(26, 0, 0.0);
+    EXPECT_EQ(recordable.Run(), 0.0);
+}
