@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ActionTable/SourceBinding.h"
 #include "AssertException.h"
 #include "CCommandList.h"
 #include "CGetCommandData.h"
@@ -208,4 +209,51 @@ TEST(CActionSourceTest, FactoryErrors)
     SCOPED_TRACE("recordable parameter without a binding");
     SourceBlock recordable(26, 0, 0.0);
     EXPECT_EQ(recordable.Run(), 0.0);
+}
+
+TEST(CActionSourceTest, MoveCompleteNeedsTheTaskToHaveRunAndTheStatusBit)
+{
+    SourceDrive drive;
+    std::uint32_t status = 0x800;
+    drive.Add<std::uint32_t>(700, "AXIS#.MOTIONSTAT", 1, &status);
+    SourceBlock source(28, 1, -1.0);
+    EXPECT_EQ(source.output, 0.0);  // cleared when made
+    drive.running_task = 255;
+    EXPECT_EQ(source.Run(), 0.0);  // complete, but no task ran yet
+    drive.running_task = 1;
+    status = 0;
+    EXPECT_EQ(source.Run(), 0.0);
+    drive.running_task = 255;
+    EXPECT_EQ(source.Run(), 0.0);  // stopped, status bit not yet set
+    status = 0x800;
+    EXPECT_EQ(source.Run(), 1.0);
+    status = 0;
+    EXPECT_EQ(source.Run(), 1.0);  // held while no task runs
+    drive.running_task = 3;
+    EXPECT_EQ(source.Run(), 0.0);
+}
+
+TEST(CActionSourceTest, RecordableParameterReadsItsBoundKeywordByDataType)
+{
+    SourceDrive drive;
+    double velocity = -2.5;
+    std::uint32_t word = 4000000000u;
+    drive.Add<double>(1001, "TEST.DOUBLE", 1, &velocity);
+    drive.Add<std::uint32_t>(1002, "TEST.WORD", 1, &word);
+    struct Case
+    {
+        const char* name;
+        std::int32_t instance;
+        double expected;
+    };
+    for (const auto& c : {Case{"TEST.DOUBLE", 1, -2.5}, Case{"TEST.WORD", 1, 4000000000.0}, Case{"AXIS1.PL.ERR", 1, -9.0}}) {
+        SCOPED_TRACE(c.name);
+        drive.pl_err = -9;
+        ActionTable::SourceBinding binding;
+        binding.command = drive.list.FindCommand(c.name).Value();
+        SourceBlock source(26, 0, 0.0);
+        source.block.GetParameterRecord<Tessaform::SActSourceParameters>()->binding = &binding;
+        source.block.CreateHandler();
+        EXPECT_EQ(source.Run(), c.expected);
+    }
 }

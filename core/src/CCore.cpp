@@ -55,6 +55,7 @@
 #include "SteadyClock.h"
 #include "OperationalNotifier.h"
 #include "SDCardManager.h"
+#include "Tessaform/CActionSource.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ CCore::CCore()
     SetDriveOperational(false);
     ResetOperationalNotifier();
     CFlashDirectory::ResetSharedState();
+    // The action sources' timer counts this core's cycle ticks.
+    Tessaform::CActionSource::SetCycleTick(&g_tick);
 
     // A line that follows its reply at once (a client working through a
     // list) is taken without waking the service thread from sleep.
