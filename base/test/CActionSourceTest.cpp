@@ -12,6 +12,7 @@
 
 #include "ActionTable/SourceBinding.h"
 #include "AssertException.h"
+#include "CAnalogInput.h"
 #include "CCommandList.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
@@ -256,4 +257,18 @@ TEST(CActionSourceTest, RecordableParameterReadsItsBoundKeywordByDataType)
         source.block.CreateHandler();
         EXPECT_EQ(source.Run(), c.expected);
     }
+}
+
+TEST(CActionSourceTest, AnalogInputSourceReadsTheInputWithItsId)
+{
+    SourceDrive drive;
+    CAnalogInput input(1);
+    input.SetValue(-300);
+    CTessaformDrive::SLinkTargets targets;
+    targets.analogInput = [&input](std::uint8_t id) { return id == 1 ? &input : nullptr; };
+    drive.drive.SetLinkTargets(targets);
+    SourceBlock first(13, 1, 0.0);
+    EXPECT_EQ(first.Run(), -300.0);
+    SourceBlock missing(13, 2, 0.0);
+    EXPECT_EQ(missing.Run(), 0.0);
 }

@@ -8,6 +8,7 @@
 
 #include "ActionTable/SourceBinding.h"
 #include "AssertException.h"
+#include "CAnalogInput.h"
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CId.h"
@@ -220,8 +221,14 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
         return keyword(Tag<CActionSourcePL_ERR>{}, "AXIS#.PL.ERR", R::AbsoluteInteger);
     case 12:
         return keyword(Tag<CActionSourceAxisEnabled>{}, "AXIS#.ACTIVE", R::ByteIsOne);
-    case 13:
-        return std::make_unique<CActionSourceAIN>(block);
+    case 13: {
+        const CTessaformDrive* host = CModel::GetHost();
+        const CAnalogInput* input = nullptr;
+        if (host != nullptr && host->GetLinkTargets().analogInput && id <= 0xFF) {
+            input = host->GetLinkTargets().analogInput(static_cast<std::uint8_t>(id));
+        }
+        return std::make_unique<CActionSourceAIN>(block, input);
+    }
     case 14:
         return keyword(Tag<CActionSourceIL_CMD>{}, "AXIS#.IL.CMD", R::Integer16Range);
     case 15:
@@ -373,6 +380,15 @@ void CActionSourceKeyword::Execute()
 }
 
 // ---- other sources ----
+
+CActionSourceAIN::CActionSourceAIN(CBlock& block, const CAnalogInput* input) : CActionSource(block), m_input(input)
+{
+}
+
+void CActionSourceAIN::Execute()
+{
+    Write(m_input != nullptr ? static_cast<double>(m_input->ApplyDeadband()) : 0.0);
+}
 
 CActionSourceMainsReady::CActionSourceMainsReady(CBlock& block, CCommand* window, CCommand* offsets)
     : CActionSource(block), m_window(window), m_offsets(offsets)

@@ -9,6 +9,7 @@
 
 #include "Tessaform/CActionTableBlockHandler.h"
 
+class CAnalogInput;
 class CCommand;
 
 namespace ActionTable {
@@ -157,12 +158,24 @@ public:
         using CActionSourceNoValue::CActionSourceNoValue; \
     }
 VRX_ACTION_NO_VALUE_SOURCE(CActionSourceAxisFault);
-VRX_ACTION_NO_VALUE_SOURCE(CActionSourceAIN);
 VRX_ACTION_NO_VALUE_SOURCE(CActionSourceAxisDisableImmediately);
 VRX_ACTION_NO_VALUE_SOURCE(CActionSourceReadyToOperate);
 VRX_ACTION_NO_VALUE_SOURCE(CActionSourceCompareDigitalInputs);
 VRX_ACTION_NO_VALUE_SOURCE(CActionSourceFeedbackFault);
 #undef VRX_ACTION_NO_VALUE_SOURCE
+
+// Kind 13: the analog input's value after its deadband, raw units; 0 when no
+// input has the record's id.
+class CActionSourceAIN : public CActionSource
+{
+public:
+    CActionSourceAIN(CBlock& block, const CAnalogInput* input);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    const CAnalogInput* m_input;
+};
 
 // Kind 1: 1 while the bus voltage lies in its window and the current offsets
 // are adjusted.
