@@ -150,6 +150,7 @@ public:
 
     // Set by the drive core after construction.
     void SetCommandList(CCommandList* list) { m_command_list = list; }
+    CCommandList* GetCommandList() const { return m_command_list; }
     void SetFieldbusKind(std::uint8_t kind) { m_fieldbusKind = kind; }
     // The axis count and the enabled-axis query of the output-block checks
     // and of SetModelState; without one the drive has no axes.
