@@ -130,13 +130,14 @@ EStatus PrintTexts(const std::vector<std::string>& texts, const char* empty, CCh
 
 CTessaformDrive::CTessaformDrive()
 {
+    Tessaform::CModel::SetHost(this);
     for (AxisModelSignals& record : m_axisSignals) {
         record.drive = this;
         record.SelectOwnOutputs();
     }
 }
 
-CTessaformDrive::~CTessaformDrive() = default;
+CTessaformDrive::~CTessaformDrive() { Tessaform::CModel::ForgetHost(this); }
 
 std::string CTessaformDrive::GetBlockName(std::uint8_t slot, std::size_t block) const
 {

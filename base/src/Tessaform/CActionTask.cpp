@@ -1,16 +1,584 @@
 #include "Tessaform/CActionTask.h"
 
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <string>
+
+#include "CCommand.h"
+#include "CCommandHandler.h"
+#include "CCommandList.h"
+#include "CId.h"
+#include "CTessaformDrive.h"
+#include "CmdStatus.h"
+#include "Log.h"
 #include "Tessaform/CBlock.h"
+#include "Tessaform/CModel.h"
 
 namespace Tessaform {
 
-CActionTask::CActionTask(CBlock& block) : CActionTableBlockHandler(block)
+namespace {
+
+// The status of an operation on a keyword the drive does not have (the
+// answer of the command list's empty places).
+constexpr EStatus STATUS_NO_KEYWORD = CmdStatus::UnknownFault;
+// Actions and writes of the tasks come from the keyword interpreter's side.
+constexpr std::uint32_t REQUESTER = CmdRequester::Interpreter;
+
+constexpr double FEEDRATE_MAX = 65535.0;
+constexpr double INPUT_PER_10V = 26112.0;
+
+// x truncated toward zero and saturated at the limits of T; NaN gives 0.
+template <typename T>
+T SaturatingTruncate(double x)
+{
+    constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
+    // 2^(bits) / 2 for signed, 2^bits for unsigned: the first value above T's range.
+    constexpr double high = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+    if (std::isnan(x)) {
+        return 0;
+    }
+    if (x <= low) {
+        return std::numeric_limits<T>::min();
+    }
+    if (x >= high) {
+        return std::numeric_limits<T>::max();
+    }
+    return static_cast<T>(x);
+}
+
+template <class THandler, typename... TArgs>
+std::unique_ptr<CActionTask> Make(CBlock& block, TArgs&&... args)
+{
+    return std::make_unique<THandler>(block, std::forward<TArgs>(args)...);
+}
+
+}  // namespace
+
+CActionTask::CActionTask(CBlock& block) : CActionTableBlockHandler(block), m_job_queue(FindJobQueue())
 {
     if (const auto* record = block.GetParameterRecord<SActTaskParameters>()) {
         SetInputs(record->input0, record->input1);
+        m_record = record;
+        m_input0 = record->input0;
+        m_input1 = record->input1;
+        if (record->commands != nullptr) {
+            m_commands = *record->commands;
+        }
     }
 }
 
-std::unique_ptr<CActionTask> CActionTask::Create(CBlock& block) { return std::make_unique<CActionTaskNone>(block); }
+std::unique_ptr<CActionTask> CActionTask::Create(CBlock& block)
+{
+    const auto* record = block.GetParameterRecord<SActTaskParameters>();
+    if (record == nullptr) {
+        return Make<CActionTaskNone>(block);
+    }
+    using ELog = CActionTaskRunAction::ELogValue;
+    switch (record->kind) {
+    case 0: return Make<CActionTaskNone>(block);
+    case 1: return Make<CActionTaskWriteLevel>(block, ID_DIGITAL_OUTPUT_STATE);
+    case 2: return Make<CActionTaskWriteEdge>(block, ID_DIGITAL_OUTPUT_STATE, 1U);
+    case 3: return Make<CActionTaskWriteEdge>(block, ID_DIGITAL_OUTPUT_STATE, 0U);
+    case 5: {
+        const auto task = static_cast<std::uint8_t>(SaturatingTruncate<std::int64_t>(record->parameter) & 0xFF);
+        return Make<CActionTaskRunAction>(block, FindByName("AXIS#.MT.MOVE", RequiredId(*record)), task,
+                                          TEXT_MOTION_TASK_FAILED, ELog::Argument);
+    }
+    case 6:
+        return Make<CActionTaskJob>(block, FindByName("AXIS#.HOME.MOVE", RequiredId(*record)), 0U, 1U, false);
+    case 7:
+        return Make<CActionTaskRunAction>(block, FindByName("AXIS#.STOP", RequiredId(*record)), 1U,
+                                          TEXT_STOP_FAILED, ELog::None);
+    case 8:
+        return Make<CActionTaskWriteSigned>(block, ID_JOG_COMMAND,
+                                            SaturatingTruncate<std::int32_t>(record->parameter));
+    case 9: return Make<CActionTaskControlledStop>(block, 2U);
+    case 10: return Make<CActionTaskControlledStop>(block, 1U);
+    case 11: return Make<CActionTaskControlledStop>(block, 3U);
+    case 12:
+    case 28: {
+        const std::uintptr_t argument = record->kind == 12 ? 1U : 32U;
+        const SKeyword keyword = record->id != 0
+                                     ? FindByName("AXIS#.CLRFAULTS", static_cast<std::uint16_t>(record->id))
+                                     : FindByName("DRV.CLRFAULTS", 1);
+        return Make<CActionTaskJob>(block, keyword, 0U, argument);
+    }
+    case 13:
+        return Make<CActionTaskRunAction>(block, Find(ID_ENABLE_AXIS, RequiredId(*record)), 1U,
+                                          TEXT_ENABLE_FAILED, ELog::Status);
+    case 15: return Make<CActionTaskAnalogOutputFromSource>(block);
+    case 16:
+        return Make<CActionTaskRunAction>(block, FindByName("AXIS#.DIS", RequiredId(*record)), 1U,
+                                          TEXT_DISABLE_FAILED, ELog::None);
+    case 17:
+        return Make<CActionTaskRunAction>(block, FindByName("AXIS#.SAFE.SBT.MOVE", RequiredId(*record)), 8U,
+                                          TEXT_BRAKE_TEST_FAILED, ELog::Status);
+    case 18:
+        return Make<CActionTaskJob>(block, FindByName("AXIS#.GEAR.MOVE", RequiredId(*record)), 0U, 1U);
+    case 19:
+        return Make<CActionTaskWriteSigned>(block, ID_ADD_GEARING_POSITION,
+                                            SaturatingTruncate<std::int64_t>(record->parameter));
+    case 20: return Make<CActionTaskMotionTaskFeedrate>(block);
+    case 21: return Make<CActionTaskWriteLevel>(block, ID_DIO_STATE);
+    case 22: return Make<CActionTaskWriteEdge>(block, ID_DIO_STATE, 1U);
+    case 23: return Make<CActionTaskWriteEdge>(block, ID_DIO_STATE, 0U);
+    case 25: return Make<CActionTaskReleaseBrake>(block);
+    case 26: return Make<CActionTaskCommandBuffer>(block);
+    case 27: return Make<CActionTaskCmdSourceOpMode>(block);
+    case 30: return Make<CActionTaskMotionTaskStartSelected>(block);
+    case 31: return Make<CActionTaskMaskUserBits>(block);
+    case 100: return Make<CActionTaskEventActive>(block);
+    case 101: {
+        const auto target = static_cast<std::uint8_t>(SaturatingTruncate<std::int64_t>(record->parameter) & 0xFF);
+        const SKeyword state = FindByName("SEQ1.STATE", 1);
+        return Make<CActionTaskWriteEdge>(block, state, std::uint64_t{target});
+    }
+    // The axis-flag kinds (24 fault axis, 29 motion-task select bit) act on
+    // axis flags the drive does not expose to the block model yet.
+    case 24:
+    case 29: return Make<CActionTaskNone>(block);
+    default:
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", TEXT_KIND_UNRECOGNIZED);
+        return Make<CActionTaskNone>(block);
+    }
+}
+
+std::uint16_t CActionTask::Feedrate(double input, double gain)
+{
+    const double f = input * 10000.0 / INPUT_PER_10V * gain / 100000.0 * FEEDRATE_MAX;
+    if (!(f > 0.0)) {
+        return 0;
+    }
+    if (f >= FEEDRATE_MAX) {
+        return static_cast<std::uint16_t>(FEEDRATE_MAX);
+    }
+    return static_cast<std::uint16_t>(std::lround(f));
+}
+
+std::uint16_t CActionTask::CmdSourceOpModeWord(double code)
+{
+    switch (SaturatingTruncate<std::int32_t>(code)) {
+    case 0: return 257;
+    case 1: return 258;
+    case 2: return 260;
+    case 9: return 256;
+    case 10: return 513;
+    case 11: return 514;
+    case 12: return 516;
+    case 19: return 512;
+    case 22: return 1028;
+    case 30: return 2049;
+    case 31: return 2050;
+    case 32: return 2052;
+    case 39: return 2048;
+    case 49: return 4096;
+    case 90: return 1;
+    case 91: return 2;
+    case 92: return 4;
+    default: return 0;
+    }
+}
+
+CActionTask::SKeyword CActionTask::Find(std::uint16_t id, std::uint16_t instance)
+{
+    SKeyword keyword;
+    keyword.id = id;
+    keyword.instance = instance;
+    if (const CTessaformDrive* drive = CModel::GetHost()) {
+        CCommand* command = drive->GetCommand(id, instance);
+        if (command != nullptr && command->IsAvailable()) {
+            keyword.command = command;
+        }
+    }
+    return keyword;
+}
+
+CActionTask::SKeyword CActionTask::FindByName(const char* name, std::uint16_t instance)
+{
+    const CTessaformDrive* drive = CModel::GetHost();
+    const CCommandList* list = drive != nullptr ? drive->GetCommandList() : nullptr;
+    if (list == nullptr) {
+        SKeyword keyword;
+        keyword.instance = instance;
+        return keyword;
+    }
+    std::string text(name);
+    if (const std::size_t hash = text.find('#'); hash != std::string::npos) {
+        text.replace(hash, 1, "1");
+    }
+    const auto id = list->FindIdByName(text);
+    if (!id.HasValue()) {
+        SKeyword keyword;
+        keyword.instance = instance;
+        return keyword;
+    }
+    return Find(id.Value(), instance);
+}
+
+CCommandHandler* CActionTask::FindJobQueue()
+{
+    const CTessaformDrive* drive = CModel::GetHost();
+    return drive != nullptr ? dynamic_cast<CCommandHandler*>(drive->GetCommandList()) : nullptr;
+}
+
+std::uint16_t CActionTask::RequiredId(const SActTaskParameters& record)
+{
+    return CId(static_cast<std::uint16_t>(record.id)).Get();
+}
+
+bool CActionTask::BeginRun()
+{
+    if (Input1() == 0.0) {
+        m_running = 0;
+        return false;
+    }
+    CountRun();
+    return true;
+}
+
+void CActionTask::CountRun()
+{
+    m_run_count = IsContinuous() ? 0 : m_run_count + 1;
+    m_running = 1;
+}
+
+void CActionTask::Report(EStatus status, const SKeyword& keyword)
+{
+    GetBlock().SetStatus(status);
+    SetReport(status, keyword.id, keyword.instance);
+}
+
+EStatus CActionTask::WriteDirect(const SKeyword& keyword, std::uint64_t value)
+{
+    const EStatus status = keyword.command != nullptr ? keyword.command->WriteDirect(0, &value) : STATUS_NO_KEYWORD;
+    Report(status, keyword);
+    return status;
+}
+
+EStatus CActionTask::RunAction(const SKeyword& keyword, std::uint32_t a, std::uint32_t b)
+{
+    const EStatus status =
+        keyword.command != nullptr ? keyword.command->RunAction(REQUESTER, a, b) : STATUS_NO_KEYWORD;
+    Report(status, keyword);
+    return status;
+}
+
+void CActionTask::PostJob(const SKeyword& keyword, std::uint64_t value, std::uintptr_t argument, bool sets_pending)
+{
+    if (keyword.command == nullptr || m_job_queue == nullptr) {
+        Report(STATUS_NO_KEYWORD, keyword);
+        return;
+    }
+    CCommandJob job;
+    job.id = keyword.id;
+    job.kind = CCommandJob::KIND_WRITE;
+    job.value = value;
+    job.argument = argument;
+    job.instance = keyword.instance;
+    job.completion = GetBlock().GetCompletion();
+    job.context = CBlock::JobContext(keyword.id, keyword.instance);
+    job.command = keyword.command;
+    if (sets_pending) {
+        GetBlock().SetStatus(CBlock::STATUS_TASK_IN_PROGRESS);
+    }
+    if (!m_job_queue->PostJob(job)) {
+        // A refused post never completes: leaving 305 would hold the row
+        // pending for good.
+        Report(CmdStatus::UnknownFault, keyword);
+    }
+}
+
+void CActionTask::LogFailure(const char* text) { VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", text); }
+
+void CActionTask::LogFailure(const char* text, std::uint64_t value)
+{
+    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s (0x%llx)", text, static_cast<unsigned long long>(value));
+}
+
+CActionTaskWriteEdge::CActionTaskWriteEdge(CBlock& block, std::uint16_t keyword_id, std::uint64_t value)
+    : CActionTask(block), m_value(value)
+{
+    if (Record() != nullptr) {
+        m_keyword = Find(keyword_id, RequiredId(*Record()));
+    }
+}
+
+CActionTaskWriteEdge::CActionTaskWriteEdge(CBlock& block, SKeyword keyword, std::uint64_t value)
+    : CActionTask(block), m_keyword(keyword), m_value(value)
+{
+}
+
+void CActionTaskWriteEdge::Execute()
+{
+    if (BeginRun()) {
+        (void)WriteDirect(m_keyword, m_value);
+    }
+}
+
+CActionTaskWriteLevel::CActionTaskWriteLevel(CBlock& block, std::uint16_t keyword_id) : CActionTaskContinuous(block)
+{
+    if (Record() != nullptr) {
+        m_keyword = Find(keyword_id, RequiredId(*Record()));
+    }
+}
+
+void CActionTaskWriteLevel::Execute()
+{
+    CountRun();
+    (void)WriteDirect(m_keyword, Input1() != 0.0 ? 1U : 0U);
+}
+
+CActionTaskRunAction::CActionTaskRunAction(CBlock& block, SKeyword keyword, std::uint32_t argument,
+                                           const char* failure, ELogValue log_value)
+    : CActionTask(block), m_keyword(keyword), m_argument(argument), m_failure(failure), m_log_value(log_value)
+{
+}
+
+void CActionTaskRunAction::Execute()
+{
+    if (!BeginRun()) {
+        return;
+    }
+    const EStatus status = RunAction(m_keyword, m_argument, 0);
+    if (status == 0) {
+        return;
+    }
+    switch (m_log_value) {
+    case ELogValue::None: LogFailure(m_failure); break;
+    case ELogValue::Argument: LogFailure(m_failure, m_argument); break;
+    case ELogValue::Status: LogFailure(m_failure, status); break;
+    }
+}
+
+CActionTaskJob::CActionTaskJob(CBlock& block, SKeyword keyword, std::uint64_t value, std::uintptr_t argument,
+                               bool sets_pending)
+    : CActionTask(block), m_keyword(keyword), m_value(value), m_argument(argument), m_sets_pending(sets_pending)
+{
+}
+
+void CActionTaskJob::Execute()
+{
+    if (Input1() == 0.0) {
+        if (GetBlock().GetStatus() == CBlock::STATUS_TASK_IN_PROGRESS) {
+            CountRun();
+        } else {
+            m_running = 0;
+        }
+        return;
+    }
+    CountRun();
+    PostJob(m_keyword, m_value, m_argument, m_sets_pending);
+}
+
+CActionTaskCmdSourceOpMode::CActionTaskCmdSourceOpMode(CBlock& block) : CActionTask(block), m_word(0)
+{
+    if (Record() != nullptr) {
+        m_keyword = Find(ID_CMD_SOURCE_OP_MODE, RequiredId(*Record()));
+        m_word = CmdSourceOpModeWord(Record()->parameter);
+    }
+}
+
+void CActionTaskCmdSourceOpMode::Execute()
+{
+    if (BeginRun()) {
+        PostJob(m_keyword, m_word, 1U);
+    }
+}
+
+CActionTaskWriteSigned::CActionTaskWriteSigned(CBlock& block, std::uint16_t keyword_id, std::int64_t value)
+    : CActionTask(block), m_value(value)
+{
+    if (Record() != nullptr) {
+        m_keyword = Find(keyword_id, RequiredId(*Record()));
+    }
+}
+
+void CActionTaskWriteSigned::Execute()
+{
+    if (BeginRun()) {
+        (void)WriteDirect(m_keyword, static_cast<std::uint64_t>(m_value));
+    }
+}
+
+CActionTaskControlledStop::CActionTaskControlledStop(CBlock& block, std::uint32_t mode)
+    : CActionTaskContinuous(block), m_mode(mode)
+{
+    if (Record() != nullptr) {
+        const std::uint16_t instance = RequiredId(*Record());
+        m_stop = Find(ID_CONTROLLED_STOP, instance);
+        m_clear = Find(ID_CONTROLLED_STOP_CLEAR, instance);
+    }
+}
+
+void CActionTaskControlledStop::Execute()
+{
+    const bool condition = Input1() != 0.0;
+    if (!condition && m_active == 0) {
+        m_running = 0;
+        return;
+    }
+    CountRun();
+    if (condition) {
+        if (m_active == 0) {
+            (void)RunAction(m_stop, 1, m_mode);
+            m_active = 1;
+        }
+        return;
+    }
+    (void)RunAction(m_clear, 1, m_mode);
+    m_active = 0;
+}
+
+void CActionTaskControlledStop::Stop()
+{
+    if (m_active != 0) {
+        (void)RunAction(m_clear, 1, m_mode);
+        m_active = 0;
+    }
+}
+
+CActionTaskAnalogOutputFromSource::CActionTaskAnalogOutputFromSource(CBlock& block)
+    : CActionTaskContinuous(block), m_gain(0.0)
+{
+    if (Record() != nullptr) {
+        m_keyword = Find(ID_ANALOG_OUTPUT_COMMAND, RequiredId(*Record()));
+        m_gain = Record()->second_value;
+    }
+}
+
+void CActionTaskAnalogOutputFromSource::Execute()
+{
+    if (BeginRun()) {
+        const double value = (Input0() * m_gain + 5.0) * 1000.0;
+        (void)WriteDirect(m_keyword, static_cast<std::uint64_t>(SaturatingTruncate<std::int64_t>(value)));
+    }
+}
+
+CActionTaskMotionTaskFeedrate::CActionTaskMotionTaskFeedrate(CBlock& block) : CActionTaskContinuous(block), m_gain(0.0)
+{
+    if (Record() != nullptr) {
+        m_keyword = FindByName("AXIS#.MT.FEEDRATE", RequiredId(*Record()));
+        m_gain = Record()->parameter;
+    }
+}
+
+void CActionTaskMotionTaskFeedrate::Execute()
+{
+    CountRun();
+    (void)WriteDirect(m_keyword, Feedrate(Input0(), m_gain));
+}
+
+CActionTaskReleaseBrake::CActionTaskReleaseBrake(CBlock& block) : CActionTask(block)
+{
+    if (Record() != nullptr) {
+        m_keyword = Find(ID_BRAKE_RELEASE_REQUEST, RequiredId(*Record()));
+    }
+}
+
+void CActionTaskReleaseBrake::Execute()
+{
+    if (Input1() == 0.0) {
+        m_running = 0;
+        if (m_released != 0) {
+            (void)WriteDirect(m_keyword, 0U);
+            m_released = 0;
+        }
+        return;
+    }
+    CountRun();
+    if (m_released == 0) {
+        (void)WriteDirect(m_keyword, 1U);
+        m_released = 1;
+    }
+}
+
+CActionTaskCommandBuffer::CActionTaskCommandBuffer(CBlock& block) : CActionTask(block) {}
+
+void CActionTaskCommandBuffer::Execute()
+{
+    const bool input = Input1() != 0.0;
+    if (input && m_previous_input == 0 && m_phase == PHASE_IDLE) {
+        m_index = 0;
+        GetBlock().SetStatus(0);
+        m_phase = PHASE_START;
+    }
+    if (m_phase == PHASE_START || m_phase == PHASE_WAITING) {
+        CountRun();
+    } else {
+        m_running = 0;
+    }
+    if (m_phase == PHASE_IDLE) {
+        m_previous_input = input ? 1 : 0;
+        return;
+    }
+    if (m_phase == PHASE_WAITING) {
+        const EStatus status = GetBlock().GetStatus();
+        if (status != 0) {
+            if (status != CBlock::STATUS_TASK_IN_PROGRESS) {
+                m_phase = PHASE_IDLE;
+            }
+            m_previous_input = input ? 1 : 0;
+            return;
+        }
+        ++m_index;
+    }
+    if (m_index >= m_commands.size() || m_commands[m_index].command == nullptr) {
+        m_phase = PHASE_IDLE;
+    } else {
+        const CPreparedKeywordRequest& request = m_commands[m_index];
+        m_phase = PHASE_WAITING;
+        SKeyword keyword;
+        keyword.command = request.command;
+        keyword.id = request.id;
+        keyword.instance = request.instance;
+        PostJob(keyword, request.value, request.index);
+    }
+    m_previous_input = input ? 1 : 0;
+}
+
+CActionTaskMaskUserBits::CActionTaskMaskUserBits(CBlock& block) : CActionTaskContinuous(block), m_mask(0)
+{
+    if (Record() != nullptr) {
+        m_keyword = FindByName("USER.INT#", RequiredId(*Record()));
+        m_mask = static_cast<std::uint16_t>(SaturatingTruncate<std::int64_t>(Record()->parameter) & 0xFFFF);
+    }
+}
+
+void CActionTaskMaskUserBits::Execute()
+{
+    CountRun();
+    std::uint64_t current = 0;
+    if (m_keyword.command != nullptr) {
+        (void)m_keyword.command->ReadDirect(current);
+    }
+    auto v = static_cast<std::uint16_t>(current);
+    v = Input1() == 0.0 ? static_cast<std::uint16_t>(v & ~m_mask) : static_cast<std::uint16_t>(v | m_mask);
+    (void)WriteDirect(m_keyword, v);
+}
+
+CActionTaskMotionTaskStartSelected::CActionTaskMotionTaskStartSelected(CBlock& block) : CActionTask(block)
+{
+    if (Record() != nullptr) {
+        const std::uint16_t instance = RequiredId(*Record());
+        m_selected = FindByName("AXIS#.MT.ACTIONSELECTED", instance);
+        m_move = FindByName("AXIS#.MT.MOVE", instance);
+    }
+}
+
+void CActionTaskMotionTaskStartSelected::Execute()
+{
+    if (!BeginRun()) {
+        return;
+    }
+    std::uint64_t selected = 0;
+    if (m_selected.command != nullptr) {
+        (void)m_selected.command->ReadDirect(selected);
+    }
+    const auto task = static_cast<std::uint8_t>(selected);
+    if (RunAction(m_move, task, 0) != 0) {
+        LogFailure(TEXT_MOTION_TASK_FAILED, task);
+    }
+}
 
 }  // namespace Tessaform

@@ -1,42 +1,326 @@
 // The handler of an ACTTask block: acts on the drive while its condition
 // input is non-zero. It counts its edge-triggered runs, keeps a running flag
-// and holds the eight prepared keyword requests of a command buffer.
+// and holds the eight prepared keyword requests of a command buffer. Create
+// makes the class of the record's task kind; each class finds the keyword
+// objects it acts on when it is made, so that Execute only reads its inputs,
+// calls the keyword and writes its status.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "EStatus.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CActionTableBlockHandler.h"
+
+class CCommand;
+class CCommandHandler;
 
 namespace Tessaform {
 
 class CActionTask : public CActionTableBlockHandler
 {
 public:
+    static constexpr const char* LOG_PATH = "base/src/Tessaform/CActionTask";
+    static constexpr const char* TEXT_KIND_UNRECOGNIZED = "Tessaform action source type unrecognized";
+    // The action-failure messages of the interrupt-level log.
+    static constexpr const char* TEXT_MOTION_TASK_FAILED = "Action table: Fail to start the motion task";
+    static constexpr const char* TEXT_STOP_FAILED = "Action table: Fail to stop";
+    static constexpr const char* TEXT_ENABLE_FAILED = "Action table: Fail to enable the axis";
+    static constexpr const char* TEXT_BRAKE_TEST_FAILED = "Action table: Cannot start safe brake test";
+    static constexpr const char* TEXT_DISABLE_FAILED = "Action table: Fail to disable axis";
+
+    // The ids of the keywords the tasks act on that have no name.
+    static constexpr std::uint16_t ID_ANALOG_OUTPUT_COMMAND = 12;
+    static constexpr std::uint16_t ID_ADD_GEARING_POSITION = 351;
+    static constexpr std::uint16_t ID_BRAKE_RELEASE_REQUEST = 571;
+    static constexpr std::uint16_t ID_JOG_COMMAND = 1219;
+    static constexpr std::uint16_t ID_CONTROLLED_STOP = 1235;
+    static constexpr std::uint16_t ID_CONTROLLED_STOP_CLEAR = 1238;
+    static constexpr std::uint16_t ID_DIGITAL_OUTPUT_STATE = 1239;
+    static constexpr std::uint16_t ID_DIO_STATE = 1240;
+    static constexpr std::uint16_t ID_CMD_SOURCE_OP_MODE = 1260;
+    static constexpr std::uint16_t ID_ENABLE_AXIS = 1262;
+
     explicit CActionTask(CBlock& block);
 
-    // The handler for the record's task kind. Every kind gets the none task
-    // until the kinds' own handlers exist.
+    // The handler for the record's task kind; an unknown kind logs an error
+    // and gets the none task, as does a block without a record. A required
+    // id of 0 throws CIdAssertException.
     static std::unique_ptr<CActionTask> Create(CBlock& block);
 
     void Stop() override {}
     std::uint32_t GetRunCount() const override { return m_run_count; }
     bool IsRunning() const override { return m_running != 0; }
+    virtual bool IsContinuous() const { return false; }
+
+    // The feedrate word (65535 = 100 %) of an analog input in internal units
+    // (26112 per 10 V) and a gain in percent per volt; clamped to 0..65535
+    // before it becomes an integer.
+    static std::uint16_t Feedrate(double input, double gain);
+    // The command-source and op-mode word of a code (0 for an unknown code).
+    static std::uint16_t CmdSourceOpModeWord(double code);
 
 protected:
+    // A keyword the task acts on: the object (null when the drive has none
+    // there), its id and instance.
+    struct SKeyword
+    {
+        CCommand* command = nullptr;
+        std::uint16_t id = 0;
+        std::uint16_t instance = 1;
+    };
+
+    // The keyword of an id at an instance of the drive's command list.
+    static SKeyword Find(std::uint16_t id, std::uint16_t instance);
+    // The keyword of a name; a '#' in the name stands for the instance
+    // number, the object is the one at that instance.
+    static SKeyword FindByName(const char* name, std::uint16_t instance);
+    // The drive's job queue, null when the drive has none.
+    static CCommandHandler* FindJobQueue();
+
+    // The record's id as a required instance (0 throws CIdAssertException).
+    static std::uint16_t RequiredId(const SActTaskParameters& record);
+
+    const SActTaskParameters* Record() const { return m_record; }
+    double Input0() const { return m_input0 != nullptr ? *m_input0 : 0.0; }
+    double Input1() const { return m_input1 != nullptr ? *m_input1 : 0.0; }
+
+    // Steps 1 and 2 of a run: false (running flag cleared) when the
+    // condition is 0; else the run is counted and the flag set.
+    bool BeginRun();
+    // Step 2 alone.
+    void CountRun();
+
+    // The keyword operations; each writes its status into the block status
+    // and the report. A keyword the drive lacks answers status 1.
+    EStatus WriteDirect(const SKeyword& keyword, std::uint64_t value);
+    EStatus RunAction(const SKeyword& keyword, std::uint32_t a, std::uint32_t b);
+    // Sets the block status to 305 and posts a write job on the keyword
+    // whose completion is the block's ReportStatus. A keyword the drive lacks
+    // or a refused post reports its status at once.
+    void PostJob(const SKeyword& keyword, std::uint64_t value, std::uintptr_t argument, bool sets_pending = true);
+    void Report(EStatus status, const SKeyword& keyword);
+
+    // Logs one of the action-failure messages, with a value when given. They
+    // go to the thread log: the drive has no interrupt-level publisher.
+    static void LogFailure(const char* text);
+    static void LogFailure(const char* text, std::uint64_t value);
+
     std::uint32_t m_run_count = 0;
     std::uint8_t m_running = 0;
     CPreparedCommandList m_commands{};
+
+private:
+    const SActTaskParameters* m_record = nullptr;
+    const double* m_input0 = nullptr;
+    const double* m_input1 = nullptr;
+    CCommandHandler* m_job_queue = nullptr;
 };
+
+// The base of the kinds that count no runs (their run count stays 0).
+class CActionTaskContinuous : public CActionTask
+{
+public:
+    using CActionTask::CActionTask;
+    bool IsContinuous() const override { return true; }
+};
+
+// Every class's Execute runs in the table's cyclic operation.
 
 // Does nothing.
 class CActionTaskNone : public CActionTask
 {
 public:
     using CActionTask::CActionTask;
-    // Runs in the table's cyclic operation.
     void Execute() override {}
+};
+
+// Runs the common step with one direct write of a fixed value.
+class CActionTaskWriteEdge : public CActionTask
+{
+public:
+    CActionTaskWriteEdge(CBlock& block, std::uint16_t keyword_id, std::uint64_t value);
+    CActionTaskWriteEdge(CBlock& block, SKeyword keyword, std::uint64_t value);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    std::uint64_t m_value;
+};
+
+// Writes 1 while the condition holds and 0 otherwise, on every run.
+class CActionTaskWriteLevel : public CActionTaskContinuous
+{
+public:
+    CActionTaskWriteLevel(CBlock& block, std::uint16_t keyword_id);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+};
+
+// Runs a keyword's action with fixed arguments; a failure logs its message.
+class CActionTaskRunAction : public CActionTask
+{
+public:
+    // How a failure is logged: without a value, with the argument, or with
+    // the status.
+    enum class ELogValue : std::uint8_t { None, Argument, Status };
+
+    CActionTaskRunAction(CBlock& block, SKeyword keyword, std::uint32_t argument, const char* failure,
+                         ELogValue log_value);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    std::uint32_t m_argument;
+    const char* m_failure;
+    ELogValue m_log_value;
+};
+
+// Posts one keyword job per run while the condition holds; a pending job
+// keeps the row running after the condition dropped.
+class CActionTaskJob : public CActionTask
+{
+public:
+    // sets_pending: the block status becomes 305 before each post.
+    CActionTaskJob(CBlock& block, SKeyword keyword, std::uint64_t value, std::uintptr_t argument,
+                   bool sets_pending = true);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    std::uint64_t m_value;
+    std::uintptr_t m_argument;
+    bool m_sets_pending;
+};
+
+// Writes the command-source and op-mode word through a job on every run
+// with the condition non-zero.
+class CActionTaskCmdSourceOpMode : public CActionTask
+{
+public:
+    explicit CActionTaskCmdSourceOpMode(CBlock& block);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    std::uint16_t m_word;
+};
+
+// Writes a signed integer taken from the parameter (the jog velocity as a
+// 32-bit value, the gearing position as a 64-bit value).
+class CActionTaskWriteSigned : public CActionTask
+{
+public:
+    CActionTaskWriteSigned(CBlock& block, std::uint16_t keyword_id, std::int64_t value);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    std::int64_t m_value;
+};
+
+class CActionTaskControlledStop : public CActionTaskContinuous
+{
+public:
+    CActionTaskControlledStop(CBlock& block, std::uint32_t mode);
+    void Execute() override;
+    void Stop() override;
+
+private:
+    SKeyword m_stop;
+    SKeyword m_clear;
+    std::uint32_t m_mode;
+    std::uint8_t m_active = 0;
+};
+
+// The analog output follows the source: (input × gain + 5) × 1000.
+class CActionTaskAnalogOutputFromSource : public CActionTaskContinuous
+{
+public:
+    explicit CActionTaskAnalogOutputFromSource(CBlock& block);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    double m_gain;
+};
+
+class CActionTaskMotionTaskFeedrate : public CActionTaskContinuous
+{
+public:
+    explicit CActionTaskMotionTaskFeedrate(CBlock& block);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    double m_gain;
+};
+
+// Requests the brake release while the condition holds and withdraws the
+// request when it drops; a deactivated row leaves the request as it is.
+class CActionTaskReleaseBrake : public CActionTask
+{
+public:
+    explicit CActionTaskReleaseBrake(CBlock& block);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    std::uint8_t m_released = 0;
+};
+
+// Runs the row's prepared requests one after the other as keyword jobs,
+// each once the one before ended with status 0; a rising condition starts
+// the list again from the first request when it is idle.
+class CActionTaskCommandBuffer : public CActionTask
+{
+public:
+    static constexpr std::uint8_t PHASE_IDLE = 0;
+    static constexpr std::uint8_t PHASE_START = 1;
+    static constexpr std::uint8_t PHASE_WAITING = 2;
+
+    explicit CActionTaskCommandBuffer(CBlock& block);
+    void Execute() override;
+
+private:
+    std::uint8_t m_phase = PHASE_IDLE;
+    std::uint32_t m_index = 0;
+    std::uint8_t m_previous_input = 0;
+};
+
+// Sets or clears the mask bits of a user variable on every run.
+class CActionTaskMaskUserBits : public CActionTaskContinuous
+{
+public:
+    explicit CActionTaskMaskUserBits(CBlock& block);
+    void Execute() override;
+
+private:
+    SKeyword m_keyword;
+    std::uint16_t m_mask;
+};
+
+// Starts the motion task the drive has selected.
+class CActionTaskMotionTaskStartSelected : public CActionTask
+{
+public:
+    explicit CActionTaskMotionTaskStartSelected(CBlock& block);
+    void Execute() override;
+
+private:
+    SKeyword m_selected;
+    SKeyword m_move;
+};
+
+// Only the running flag and the count, which the sequencer reads.
+class CActionTaskEventActive : public CActionTask
+{
+public:
+    using CActionTask::CActionTask;
+    void Execute() override { (void)BeginRun(); }
 };
 
 }  // namespace Tessaform

@@ -111,6 +111,15 @@ void* CModel::ObjectAt(std::uint32_t handle) const
 
 CTessaformDrive* CModel::GetHost() { return g_host; }
 
+void CModel::SetHost(CTessaformDrive* host) { g_host = host; }
+
+void CModel::ForgetHost(const CTessaformDrive* host)
+{
+    if (g_host == host) {
+        g_host = nullptr;
+    }
+}
+
 std::uint32_t CModel::AddTable(std::size_t bytes)
 {
     m_tables.emplace_back(bytes, std::uint8_t{0});

@@ -29,6 +29,10 @@ public:
 
     // The block-model drive every model built so far was given.
     static CTessaformDrive* GetHost();
+    // The drive the blocks act on (set by the drive when it is made).
+    static void SetHost(CTessaformDrive* host);
+    // Forgets the host when it is the one given (the host is being deleted).
+    static void ForgetHost(const CTessaformDrive* host);
 
     // Execution-index lists owned by the model (list 0 and list 1); 16-bit
     // entries, so that every one of 512 blocks can be listed.
