@@ -204,7 +204,7 @@ void EndAtZero(std::string& text)
 
 CEndatFeedback::CEndatFeedback(CFpgaFeedback& fpga, std::int16_t type, CFeedbackUserParameters& user,
                                EncoderSafetyInfo* safety_info, std::uint8_t resolution_format)
-    : CMemoryFeedback(fpga, type), m_user(user), m_observer(*this, &CEndatFeedback::OnUserParametersChanged)
+    : CMemoryFeedback(fpga, type), m_user(user), m_observer(user, [this](std::uint64_t bits) { OnUserParametersChanged(bits); })
 {
     m_safety_info = safety_info;
     SetResolutionFormat(resolution_format);
@@ -212,11 +212,8 @@ CEndatFeedback::CEndatFeedback(CFpgaFeedback& fpga, std::int16_t type, CFeedback
     SetChecksumMode(0);
 }
 
-CEndatFeedback::~CEndatFeedback()
-{
-    // The notifier holds the observer by address: it goes with the device.
-    m_user.GetNotifier().RemoveObserver(&m_observer);
-}
+// The parameter observer detaches itself when the device goes.
+CEndatFeedback::~CEndatFeedback() = default;
 
 bool CEndatFeedback::IsRotary() const
 {
@@ -623,7 +620,7 @@ bool CEndatFeedback::Initialize()
     if (ExitSetupMode() != STATUS_SUCCESS) {
         return false;
     }
-    return m_user.AttachObserver(&m_observer);
+    return m_observer.Attach();
 }
 
 void CEndatFeedback::OnUserParametersChanged(std::uint64_t bits)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Feedback/CFeedbackParameterObserver.h"
 #include "Feedback/CFeedbackUserParameters.h"
 #include "Feedback/CMemoryFeedback.h"
 
@@ -97,7 +98,7 @@ private:
     EStatus ReadScaling(std::uint16_t& factor, std::uint32_t& steps);
 
     CFeedbackUserParameters& m_user;
-    CFeedbackUserParameters::ChangeNotifier::CCustomisedObserver<CEndatFeedback> m_observer;
+    CFeedbackParameterObserver m_observer;
     std::array<std::uint16_t, PARAMETER_WORDS> m_parameters{};
     std::uint8_t m_model = 0;
     std::uint8_t m_endat22 = 0;
