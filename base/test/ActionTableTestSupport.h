@@ -12,12 +12,18 @@
 #include "ActionTable/CActionTableResources.h"
 #include "ActionTable/CSequencerResources.h"
 #include "CAxisLimits.h"
+#include "CAxis.h"
 #include "CAxisManager.h"
 #include "CDigitalIoCfgGroup.h"
 #include "CDigitalIoManager.h"
 #include "CFpgaControlModule.h"
 #include "CFpgaCyclicFake.h"
 #include "CFpgaGeneralPurposeFake.h"
+#include "CHwInterface.h"
+#include "CId.h"
+#include "CService.h"
+#include "CTessaformDrive.h"
+#include "PooledMemoryResource.h"
 #include "CUnits.h"
 #include "Safety/CSafetySystem.h"
 
@@ -134,6 +140,27 @@ public:
     bool m_analog_inputs = false;
     bool m_analog_outputs = false;
     bool m_analog_output_owned = true;
+};
+
+// Real axes handed to a block-model drive as its axis manager, for the
+// handlers that act on axis objects; the drive forgets them again when they go.
+struct DriveAxes
+{
+    DriveAxes(CTessaformDrive& tessaform, std::uint8_t count) : drive(tessaform)
+    {
+        manager.CreateAxes(count, hw, drive, service, memory);
+        drive.SetAxisManager(&manager);
+    }
+    ~DriveAxes() { drive.SetAxisManager(nullptr); }
+    DriveAxes(const DriveAxes&) = delete;
+    DriveAxes& operator=(const DriveAxes&) = delete;
+    CAxis& Axis(std::uint16_t number) { return *manager.GetAxis(CId(number)); }
+
+    CTessaformDrive& drive;
+    CHwInterface hw;
+    CService service;
+    PooledMemoryResource memory{0};
+    CAxisManager manager;
 };
 
 // The values of a value-list limits object.

@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "ActionTable/SourceBinding.h"
+#include "ActionTableTestSupport.h"
 #include "AssertException.h"
 #include "CAnalogInput.h"
 #include "CCommandList.h"
+#include "CFeedbackManager.h"
 #include "CGetCommandData.h"
+#include "CNullPositionFeedback.h"
 #include "CReadOnlyCommand.h"
 #include "CTessaformDrive.h"
+#include "DriveOperational.h"
 #include "ScopedLogCapture.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CActionSource.h"
@@ -88,6 +92,15 @@ struct SourceBlock
     alignas(8) std::array<std::uint8_t, Tessaform::PARAMETER_AREA_BYTES> parameters{};
     double output = 7.0;
     CBlock block;
+};
+
+// A feedback channel whose fault bits the test sets.
+class FaultingFeedback : public CNullPositionFeedback
+{
+public:
+    using CNullPositionFeedback::CNullPositionFeedback;
+    std::uint32_t GetFaultBits() const override { return faults; }
+    std::uint32_t faults = 0;
 };
 
 }  // namespace
@@ -271,4 +284,75 @@ TEST(CActionSourceTest, AnalogInputSourceReadsTheInputWithItsId)
     EXPECT_EQ(first.Run(), -300.0);
     SourceBlock missing(13, 2, 0.0);
     EXPECT_EQ(missing.Run(), 0.0);
+}
+
+TEST(CActionSourceTest, AxisFaultAndImmediateDisableReadTheirAxis)
+{
+    SourceDrive drive;
+    acttest::DriveAxes axes(drive.drive, 2);
+    SourceBlock fault1(5, 1, 0.0);
+    SourceBlock fault2(5, 2, 0.0);
+    SourceBlock immediate2(18, 2, 0.0);
+    EXPECT_EQ(fault1.Run(), 0.0);
+    axes.Axis(1).GetFaultHandler().SetFaultBits(8, 0x400);
+    EXPECT_EQ(fault1.Run(), 1.0);
+    EXPECT_EQ(fault2.Run(), 0.0);
+    EXPECT_EQ(immediate2.Run(), 0.0);
+    axes.Axis(2).EnableState().DisDrvImm = true;
+    EXPECT_EQ(immediate2.Run(), 1.0);
+    EXPECT_THROW(SourceBlock(5, 3, 0.0), AssertException);  // beyond the axes
+    EXPECT_THROW(SourceBlock(18, 0, 0.0), CIdAssertException);
+}
+
+TEST(CActionSourceTest, ReadyToOperateNeedsOperationTheOffsetsAndNoFault)
+{
+    SourceDrive drive;
+    {
+        SCOPED_TRACE("a drive without axes is never ready");
+        SetDriveOperational(true);
+        SourceBlock all(20, 0, 0.0);
+        EXPECT_EQ(all.Run(), 0.0);
+    }
+    acttest::DriveAxes axes(drive.drive, 2);
+    SourceBlock all(20, 0, 0.0);
+    SourceBlock first(20, 1, 0.0);
+    SetDriveOperational(false);
+    EXPECT_EQ(all.Run(), 0.0);
+    EXPECT_EQ(first.Run(), 0.0);
+    SetDriveOperational(true);
+    EXPECT_EQ(all.Run(), 1.0);
+    EXPECT_EQ(first.Run(), 1.0);
+    axes.Axis(2).GetControl().SetCurrentOffsetCalibrationDone(false);
+    EXPECT_EQ(all.Run(), 0.0);
+    EXPECT_EQ(first.Run(), 1.0);
+    axes.Axis(1).GetFaultHandler().SetFaultBits(8, 0x400);
+    EXPECT_EQ(first.Run(), 0.0);
+    SetDriveOperational(false);
+}
+
+TEST(CActionSourceTest, DigitalInputWordAndFeedbackFault)
+{
+    SourceDrive drive;
+    SourceBlock without_io(21, 0, 1.0);
+    EXPECT_EQ(without_io.Run(), 0.0);
+    acttest::DigitalIoBlock dio({{1, 1, 0}, {2, 1, 1}});
+    drive.drive.SetDigitalIoManager(&dio.manager);
+    // The cyclic I/O step that fills the input word does not run here.
+    *const_cast<std::uint32_t*>(dio.manager.GetRearrangers().inputs.GetWordAddress()) = 0b1011;
+    SourceBlock masked(21, 0, 0b0110);
+    SourceBlock every_bit(21, 0, -1.0);  // -1 as an unsigned 32-bit mask
+    EXPECT_EQ(masked.Run(), 2.0);
+    EXPECT_EQ(every_bit.Run(), 11.0);
+
+    FaultingFeedback feedback(2);
+    CFeedbackManager feedbacks;
+    feedbacks.RegisterFeedback(feedback);
+    drive.drive.SetFeedbackManager(&feedbacks);
+    SourceBlock faulted(22, 2, 0.0);
+    SourceBlock missing(22, 3, 0.0);
+    EXPECT_EQ(faulted.Run(), 0.0);
+    feedback.faults = 0x4;
+    EXPECT_EQ(faulted.Run(), 1.0);
+    EXPECT_EQ(missing.Run(), 0.0);
+    EXPECT_THROW(SourceBlock(22, 0, 0.0), CIdAssertException);
 }

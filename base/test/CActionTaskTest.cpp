@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ActionTableTestSupport.h"
 #include "AssertException.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
@@ -317,6 +318,37 @@ TEST_F(TaskTest, UnknownKindsAndMissingIds)
     EXPECT_EQ(unknown.Handler().GetRunCount(), 0U);
     EXPECT_TRUE(log.Contains("Tessaform action source type unrecognized"));
     EXPECT_THROW(TaskBlock(2, 0), CIdAssertException);
+}
+
+TEST_F(TaskTest, AxisFlagKindsSetAndClearTheirAxisFlags)
+{
+    acttest::DriveAxes axes(m_drive, 2);
+    TaskBlock fault(24, 2);
+    fault.Run(0.0);
+    EXPECT_EQ(axes.Axis(2).FaultInputs().action_table_fault, 0);
+    fault.Run(1.0);
+    EXPECT_EQ(axes.Axis(2).FaultInputs().action_table_fault, 1);
+    EXPECT_EQ(axes.Axis(1).FaultInputs().action_table_fault, 0);
+    EXPECT_EQ(fault.Handler().GetRunCount(), 1u);
+    EXPECT_EQ(fault.Handler().GetReport().time, 0u);  // no report
+
+    TaskBlock bit3(29, 1, 3.0);
+    TaskBlock bit0(29, 1, 0.0);
+    TaskBlock beyond(29, 1, 9.0);
+    bit3.Run(1.0);
+    bit0.Run(1.0);
+    beyond.Run(1.0);
+    EXPECT_EQ(axes.Axis(1).MotionTaskSelectBits(), 0b1001);
+    EXPECT_TRUE(bit3.Handler().IsRunning());
+    EXPECT_EQ(bit3.Handler().GetRunCount(), 0u);  // continuous
+    bit3.Run(0.0);
+    beyond.Run(0.0);
+    EXPECT_EQ(axes.Axis(1).MotionTaskSelectBits(), 0b0001);
+    EXPECT_FALSE(bit3.Handler().IsRunning());
+    EXPECT_EQ(axes.Axis(2).MotionTaskSelectBits(), 0);
+
+    EXPECT_THROW(TaskBlock(24, 3), AssertException);  // beyond the axes
+    EXPECT_THROW(TaskBlock(29, 0), CIdAssertException);
 }
 
 TEST_F(TaskTest, UserBitsAreSetAndClearedByTheMask)

@@ -217,6 +217,8 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     m_tf_loader = std::make_unique<TfLoader>();
     m_tessaform.SetCommandList(&GetCommandList());
     m_tessaform.SetAxisManager(&m_axis_manager);
+    m_tessaform.SetFeedbackManager(&m_feedback_manager);
+    m_tessaform.SetDigitalIoManager(GetDigitalIoManager());
     m_tessaform.SetFieldbusKind(GetHwInterface().GetSystemInfo().GetFieldbusType());
     m_tessaform.SetAxisCount(factory_models);
     m_tf_loader->SetUp(m_tessaform);

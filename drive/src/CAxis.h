@@ -216,6 +216,12 @@ public:
     SAxisPosition& GetPosition() { return m_position; }
     SEnableState& EnableState() { return m_enable; }
     const SEnableState& EnableState() const { return m_enable; }
+    // The ready-to-operate signal: the drive is operational and the current
+    // offsets are calibrated.
+    bool IsReadyToOperate() const;
+    // The motion-task select bits (bits 0 to 4) that the action table's
+    // select-bit tasks set and clear.
+    std::uint8_t& MotionTaskSelectBits() { return m_motion_task_select_bits; }
     std::uint8_t IsNvLoadInProgress() const { return m_nv_load_in_progress; }
 
     // ---- set by the drive core ----
@@ -622,6 +628,7 @@ private:
     std::uint8_t m_pending_reactions = 0;
     std::uint8_t m_clearing_guard = 0;
     std::uint8_t m_limit_switch_stop_running = 0;
+    std::uint8_t m_motion_task_select_bits = 0;
     std::uint16_t m_motion_control_word = 0;
     std::int64_t pl_pre_cmd = 0;
     std::uint8_t m_nv_load_in_progress = 0;

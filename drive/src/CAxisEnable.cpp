@@ -26,6 +26,11 @@ constexpr std::uint16_t FIELDBUS_STOP_CONTROL = 256;
 
 // ---- enable and disable ----
 
+bool CAxis::IsReadyToOperate() const
+{
+    return IsDriveOperational() && m_control.IsCurrentOffsetCalibrationDone();
+}
+
 EStatus CAxis::SoftwareEnable(std::uint16_t source, bool clear_faults)
 {
     if (IsDriveInFallbackMode()) {

@@ -26,6 +26,8 @@ class CCharBuf;
 class CCommand;
 class CCommandList;
 class CDigitalIo;
+class CDigitalIoManager;
+class CFeedbackManager;
 struct CCaptureChannelData;
 
 // The link of a model feedback block to its block-model feedback device: the
@@ -154,7 +156,14 @@ public:
     void SetFieldbusKind(std::uint8_t kind) { m_fieldbusKind = kind; }
     // The axis count and the enabled-axis query of the output-block checks
     // and of SetModelState; without one the drive has no axes.
-    void SetAxisManager(const CAxisManager* axes) { m_axisManager = axes; }
+    void SetAxisManager(CAxisManager* axes) { m_axisManager = axes; }
+    CAxisManager* GetAxisManager() const { return m_axisManager; }
+    // The feedbacks and the digital I/O that the action-table handlers read;
+    // set by the drive core with the axis manager, none until then.
+    void SetFeedbackManager(const CFeedbackManager* feedbacks) { m_feedbackManager = feedbacks; }
+    const CFeedbackManager* GetFeedbackManager() const { return m_feedbackManager; }
+    void SetDigitalIoManager(CDigitalIoManager* digital_io) { m_digitalIoManager = digital_io; }
+    CDigitalIoManager* GetDigitalIoManager() const { return m_digitalIoManager; }
     // The number of axes the models may name (1 to the count).
     void SetAxisCount(std::uint8_t count) { m_axisCount = count; }
     std::uint8_t GetAxisCount() const { return m_axisCount; }
@@ -269,7 +278,9 @@ private:
     std::array<std::vector<SFieldbusTableEntry>, LAST_USER_SLOT - FIRST_USER_SLOT + 1> m_fieldbusTables{};
     std::map<std::uint16_t, SFieldbusEntry> m_fieldbusEntries;
     std::uint8_t m_fieldbusKind = 0;
-    const CAxisManager* m_axisManager = nullptr;
+    CAxisManager* m_axisManager = nullptr;
+    const CFeedbackManager* m_feedbackManager = nullptr;
+    CDigitalIoManager* m_digitalIoManager = nullptr;
     // The two axes of this drive until the drive core sets its count.
     std::uint8_t m_axisCount = 2;
     SLinkTargets m_linkTargets;

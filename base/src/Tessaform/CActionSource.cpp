@@ -4,17 +4,23 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ActionTable/SourceBinding.h"
 #include "AssertException.h"
 #include "CAnalogInput.h"
+#include "CAxis.h"
+#include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CDigitalIoManager.h"
+#include "CFeedbackManager.h"
 #include "CId.h"
 #include "CmdHndlDataTypes.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "IPositionFeedback.h"
 #include "Log.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CBlock.h"
@@ -113,6 +119,26 @@ std::uint16_t RequiredId(std::uint32_t id)
     return static_cast<std::uint16_t>(id);
 }
 
+// The axes of the ready-to-operate source: every axis for id 0, else the
+// axis with the id (an id beyond the axes throws); none without an axis
+// manager.
+std::vector<CAxis*> WatchedAxes(std::uint16_t id)
+{
+    if (id != 0) {
+        CAxis* axis = CActionSource::FindAxis(id);
+        return axis != nullptr ? std::vector<CAxis*>{axis} : std::vector<CAxis*>{};
+    }
+    const CTessaformDrive* host = CModel::GetHost();
+    CAxisManager* axes = host != nullptr ? host->GetAxisManager() : nullptr;
+    std::vector<CAxis*> all;
+    if (axes != nullptr) {
+        for (std::uint16_t number = 1; number <= axes->GetAxisCount(); ++number) {
+            all.push_back(axes->GetAxis(CId(number)));
+        }
+    }
+    return all;
+}
+
 // The safety kinds' choice among two or three keywords: a selector outside
 // 1..count takes the first keyword and logs the invalid choice.
 std::size_t Select(std::int64_t selector, std::size_t count, Log::ELevel level)
@@ -201,8 +227,7 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     case 4:
         return keyword(Tag<CActionSourceVL_FB>{}, "AXIS#.VL.FB", R::Int32);
     case 5:
-        RequiredId(id);
-        return std::make_unique<CActionSourceAxisFault>(block);
+        return std::make_unique<CActionSourceAxisFault>(block, FindAxis(RequiredId(id)));
     case 6:
         return keyword(Tag<CActionSourceHomingComplete>{}, "AXIS#.MOTIONSTAT", R::AllOfBits, MOTION_STATUS_HOMED);
     case 7: {
@@ -241,17 +266,25 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     case 17:
         return keyword(Tag<CActionSourcePL_FB>{}, "AXIS#.PL.FB", R::Integer);
     case 18:
-        RequiredId(id);
-        return std::make_unique<CActionSourceAxisDisableImmediately>(block);
+        return std::make_unique<CActionSourceAxisDisableImmediately>(block, FindAxis(RequiredId(id)));
     case 19:
         return keyword(Tag<CActionSourceBrakeState>{}, "BRAKE#.STATE", R::Byte);
     case 20:
-        return std::make_unique<CActionSourceReadyToOperate>(block);
-    case 21:
-        return std::make_unique<CActionSourceCompareDigitalInputs>(block);
-    case 22:
-        RequiredId(id);
-        return std::make_unique<CActionSourceFeedbackFault>(block);
+        return std::make_unique<CActionSourceReadyToOperate>(block, WatchedAxes(static_cast<std::uint16_t>(id)));
+    case 21: {
+        const CTessaformDrive* host = CModel::GetHost();
+        CDigitalIoManager* digital_io = host != nullptr ? host->GetDigitalIoManager() : nullptr;
+        return std::make_unique<CActionSourceCompareDigitalInputs>(
+            block, digital_io != nullptr ? digital_io->GetRearrangers().inputs.GetWordAddress() : nullptr,
+            static_cast<std::uint32_t>(parameter));
+    }
+    case 22: {
+        const std::uint16_t feedback_id = RequiredId(id);
+        const CTessaformDrive* host = CModel::GetHost();
+        const CFeedbackManager* feedbacks = host != nullptr ? host->GetFeedbackManager() : nullptr;
+        return std::make_unique<CActionSourceFeedbackFault>(
+            block, feedbacks != nullptr ? feedbacks->FindFeedback(feedback_id) : nullptr);
+    }
     case 23:
         return keyword(Tag<CActionSourceUserVariable>{}, "USER.INT#", R::Int16);
     case 24: {
@@ -380,6 +413,60 @@ void CActionSourceKeyword::Execute()
 }
 
 // ---- other sources ----
+
+CActionSourceAxisFault::CActionSourceAxisFault(CBlock& block, CAxis* axis) : CActionSource(block), m_axis(axis) {}
+
+void CActionSourceAxisFault::Execute()
+{
+    Write(m_axis != nullptr && m_axis->GetFaultHandler().AnyFaultActive() ? 1.0 : 0.0);
+}
+
+CActionSourceAxisDisableImmediately::CActionSourceAxisDisableImmediately(CBlock& block, const CAxis* axis)
+    : CActionSource(block), m_axis(axis)
+{
+}
+
+void CActionSourceAxisDisableImmediately::Execute()
+{
+    Write(m_axis != nullptr && m_axis->EnableState().DisDrvImm ? 1.0 : 0.0);
+}
+
+CActionSourceReadyToOperate::CActionSourceReadyToOperate(CBlock& block, std::vector<CAxis*> axes)
+    : CActionSource(block), m_axes(std::move(axes))
+{
+}
+
+void CActionSourceReadyToOperate::Execute()
+{
+    bool ready = !m_axes.empty();
+    bool faulted = false;
+    for (CAxis* axis : m_axes) {
+        ready = ready && axis->IsReadyToOperate();
+        faulted = faulted || axis->GetFaultHandler().AnyFaultActive();
+    }
+    Write(ready && !faulted ? 1.0 : 0.0);
+}
+
+CActionSourceCompareDigitalInputs::CActionSourceCompareDigitalInputs(CBlock& block, const std::uint32_t* states,
+                                                                     std::uint32_t mask)
+    : CActionSource(block), m_states(states), m_mask(mask)
+{
+}
+
+void CActionSourceCompareDigitalInputs::Execute()
+{
+    Write(m_states != nullptr ? static_cast<double>(*m_states & m_mask) : 0.0);
+}
+
+CActionSourceFeedbackFault::CActionSourceFeedbackFault(CBlock& block, const IPositionFeedback* feedback)
+    : CActionSource(block), m_feedback(feedback)
+{
+}
+
+void CActionSourceFeedbackFault::Execute()
+{
+    Write(m_feedback != nullptr && m_feedback->GetFaultBits() != 0 ? 1.0 : 0.0);
+}
 
 CActionSourceAIN::CActionSourceAIN(CBlock& block, const CAnalogInput* input) : CActionSource(block), m_input(input)
 {

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Tessaform/CActionTableBlockHandler.h"
 
 class CAnalogInput;
+class CAxis;
 class CCommand;
+class IPositionFeedback;
 
 namespace ActionTable {
 struct SourceBinding;
@@ -142,27 +145,71 @@ VRX_ACTION_KEYWORD_SOURCE(CActionSourceSLP);
 VRX_ACTION_KEYWORD_SOURCE(CActionSourceSCA);
 #undef VRX_ACTION_KEYWORD_SOURCE
 
-// The kinds that read axis, feedback, analog-input or digital-input objects
-// that the block-model drive does not hand out yet: they write 0.
-class CActionSourceNoValue : public CActionSource
+// Kind 5: 1 while any of the axis's fault entries is active. Without an
+// axis (a drive without axis manager) it writes 0.
+class CActionSourceAxisFault : public CActionSource
 {
 public:
-    using CActionSource::CActionSource;
+    CActionSourceAxisFault(CBlock& block, CAxis* axis);
     // Runs in the table's cyclic operation.
-    void Execute() override { Write(0.0); }
+    void Execute() override;
+
+private:
+    CAxis* m_axis;
 };
-#define VRX_ACTION_NO_VALUE_SOURCE(Name)              \
-    class Name : public CActionSourceNoValue          \
-    {                                                 \
-    public:                                           \
-        using CActionSourceNoValue::CActionSourceNoValue; \
-    }
-VRX_ACTION_NO_VALUE_SOURCE(CActionSourceAxisFault);
-VRX_ACTION_NO_VALUE_SOURCE(CActionSourceAxisDisableImmediately);
-VRX_ACTION_NO_VALUE_SOURCE(CActionSourceReadyToOperate);
-VRX_ACTION_NO_VALUE_SOURCE(CActionSourceCompareDigitalInputs);
-VRX_ACTION_NO_VALUE_SOURCE(CActionSourceFeedbackFault);
-#undef VRX_ACTION_NO_VALUE_SOURCE
+
+// Kind 18: the axis's immediate-disable flag, 0 or 1.
+class CActionSourceAxisDisableImmediately : public CActionSource
+{
+public:
+    CActionSourceAxisDisableImmediately(CBlock& block, const CAxis* axis);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    const CAxis* m_axis;
+};
+
+// Kind 20: 1 while every axis it watches is ready to operate and none has an
+// active fault entry. Id 0 watches every axis of the drive, id n axis n; no
+// axis at all gives 0.
+class CActionSourceReadyToOperate : public CActionSource
+{
+public:
+    CActionSourceReadyToOperate(CBlock& block, std::vector<CAxis*> axes);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    std::vector<CAxis*> m_axes;
+};
+
+// Kind 21: the digital-input state word (bit n - 1 for input n) AND the
+// mask, as an unsigned number; 0 without the word.
+class CActionSourceCompareDigitalInputs : public CActionSource
+{
+public:
+    CActionSourceCompareDigitalInputs(CBlock& block, const std::uint32_t* states, std::uint32_t mask);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    const std::uint32_t* m_states;
+    std::uint32_t m_mask;
+};
+
+// Kind 22: 1 while the feedback with the record's id reports a fault; 0
+// when the drive has no feedback with the id.
+class CActionSourceFeedbackFault : public CActionSource
+{
+public:
+    CActionSourceFeedbackFault(CBlock& block, const IPositionFeedback* feedback);
+    // Runs in the table's cyclic operation.
+    void Execute() override;
+
+private:
+    const IPositionFeedback* m_feedback;
+};
 
 // Kind 13: the analog input's value after its deadband, raw units; 0 when no
 // input has the record's id.

@@ -1,7 +1,11 @@
 #include "Tessaform/CActionTableBlockHandler.h"
 
+#include "CAxisManager.h"
+#include "CId.h"
+#include "CTessaformDrive.h"
 #include "SteadyClock.h"
 #include "Tessaform/CBlock.h"
+#include "Tessaform/CModel.h"
 
 namespace Tessaform {
 
@@ -16,6 +20,14 @@ void CActionTableBlockHandler::SetReport(EStatus status, std::uint16_t command_i
     m_report.status = status;
     m_report.command_id = command_id;
     m_report.instance = instance;
+}
+
+CAxis* CActionTableBlockHandler::FindAxis(std::uint16_t id)
+{
+    const CId axis(id);
+    const CTessaformDrive* host = CModel::GetHost();
+    CAxisManager* axes = host != nullptr ? host->GetAxisManager() : nullptr;
+    return axes != nullptr ? axes->GetAxis(axis) : nullptr;
 }
 
 }  // namespace Tessaform

@@ -8,6 +8,8 @@
 #include "EStatus.h"
 #include "Tessaform/CBlockHandler.h"
 
+class CAxis;
+
 namespace Tessaform {
 
 class CBlock;
@@ -43,6 +45,12 @@ public:
     const double* GetInput1() const { return m_input1; }
     double* GetOutput() const { return m_output; }
     void* GetRecord() const { return m_record; }
+
+    // The axis with a 1-based id of the block-model drive's axis manager;
+    // none when the drive has no axis manager. An id beyond the axes throws
+    // AssertException ("drive/src/CAxisManager", line 65), id 0
+    // CIdAssertException.
+    static CAxis* FindAxis(std::uint16_t id);
 
 protected:
     void SetInputs(const double* input0, const double* input1)

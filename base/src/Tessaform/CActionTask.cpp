@@ -5,6 +5,7 @@
 #include <utility>
 #include <string>
 
+#include "CAxis.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
 #include "CCommandList.h"
@@ -134,10 +135,8 @@ std::unique_ptr<CActionTask> CActionTask::Create(CBlock& block)
         const SKeyword state = FindByName("SEQ1.STATE", 1);
         return Make<CActionTaskWriteEdge>(block, state, std::uint64_t{target});
     }
-    // The axis-flag kinds (24 fault axis, 29 motion-task select bit) act on
-    // axis flags the drive does not expose to the block model yet.
-    case 24:
-    case 29: return Make<CActionTaskNone>(block);
+    case 24: return Make<CActionTaskFaultAxis>(block);
+    case 29: return Make<CActionTaskMotionTaskSelectBit>(block);
     default:
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", TEXT_KIND_UNRECOGNIZED);
         return Make<CActionTaskNone>(block);
@@ -578,6 +577,46 @@ void CActionTaskMotionTaskStartSelected::Execute()
     const auto task = static_cast<std::uint8_t>(selected);
     if (RunAction(m_move, task, 0) != 0) {
         LogFailure(TEXT_MOTION_TASK_FAILED, task);
+    }
+}
+
+CActionTaskFaultAxis::CActionTaskFaultAxis(CBlock& block) : CActionTask(block)
+{
+    if (Record() != nullptr) {
+        m_axis = FindAxis(RequiredId(*Record()));
+    }
+}
+
+void CActionTaskFaultAxis::Execute()
+{
+    if (BeginRun() && m_axis != nullptr) {
+        m_axis->FaultInputs().action_table_fault = 1;
+    }
+}
+
+CActionTaskMotionTaskSelectBit::CActionTaskMotionTaskSelectBit(CBlock& block) : CActionTaskContinuous(block)
+{
+    if (Record() != nullptr) {
+        m_axis = FindAxis(RequiredId(*Record()));
+        // The table admits bits 0 to 4; a bit beyond the byte selects nothing
+        // rather than shifting out of range.
+        const std::int64_t bit = SaturatingTruncate<std::int64_t>(Record()->parameter);
+        m_mask = bit >= 0 && bit < 8 ? static_cast<std::uint8_t>(1U << bit) : 0;
+    }
+}
+
+void CActionTaskMotionTaskSelectBit::Execute()
+{
+    if (Input1() != 0.0) {
+        CountRun();
+        if (m_axis != nullptr) {
+            m_axis->MotionTaskSelectBits() |= m_mask;
+        }
+    } else {
+        m_running = 0;
+        if (m_axis != nullptr) {
+            m_axis->MotionTaskSelectBits() &= static_cast<std::uint8_t>(~m_mask);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CActionTableBlockHandler.h"
 
+class CAxis;
 class CCommand;
 class CCommandHandler;
 
@@ -313,6 +314,31 @@ public:
 private:
     SKeyword m_selected;
     SKeyword m_move;
+};
+
+// Requests an action-table fault of the axis on each run; no report.
+class CActionTaskFaultAxis : public CActionTask
+{
+public:
+    explicit CActionTaskFaultAxis(CBlock& block);
+    void Execute() override;
+
+private:
+    CAxis* m_axis = nullptr;
+};
+
+// Holds one of the axis's motion-task select bits set while the condition
+// holds and clears it when the condition drops.
+class CActionTaskMotionTaskSelectBit : public CActionTaskContinuous
+{
+public:
+    explicit CActionTaskMotionTaskSelectBit(CBlock& block);
+    void Execute() override;
+
+private:
+    CAxis* m_axis = nullptr;
+    // The bit of the parameter; 0 (no bit) for a parameter outside 0..7.
+    std::uint8_t m_mask = 0;
 };
 
 // Only the running flag and the count, which the sequencer reads.
