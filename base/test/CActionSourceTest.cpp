@@ -17,10 +17,12 @@
 #include "CCommandList.h"
 #include "CFeedbackManager.h"
 #include "CGetCommandData.h"
+#include "CHwInterface.h"
 #include "CNullPositionFeedback.h"
 #include "CReadOnlyCommand.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "Safety/CPassThrough.h"
 #include "ScopedLogCapture.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CActionSource.h"
@@ -355,4 +357,30 @@ TEST(CActionSourceTest, DigitalInputWordAndFeedbackFault)
     EXPECT_EQ(faulted.Run(), 1.0);
     EXPECT_EQ(missing.Run(), 0.0);
     EXPECT_THROW(SourceBlock(22, 0, 0.0), CIdAssertException);
+}
+
+TEST(CActionSourceTest, SafeStopSourceFindsItsKeywordByIdWithoutAName)
+{
+    {
+        SCOPED_TRACE("the pass-through card's nameless keywords read 0");
+        CCommandList list;
+        CTessaformDrive drive;
+        Tessaform::CModelEmpty model{0, &drive};
+        drive.SetCommandList(&list);
+        CHwInterface hw;
+        Safety::CPassThrough card(hw.GetCyclic(), 1);
+        card.RegisterCommands(list);
+        SourceBlock ss1(205, 1, 1.0);
+        EXPECT_EQ(ss1.Run(), 0.0);
+    }
+    SCOPED_TRACE("a nameless keyword that reads 1");
+    CCommandList list;
+    CTessaformDrive drive;
+    Tessaform::CModelEmpty model{0, &drive};
+    drive.SetCommandList(&list);
+    std::uint8_t active = 1;
+    list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(1318, "", 1, 0, 0, 0, 1,
+                                                            std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&active)));
+    SourceBlock ss1(205, 1, 2.0);
+    EXPECT_EQ(ss1.Run(), 1.0);
 }

@@ -43,6 +43,7 @@ constexpr std::uint16_t ID_BUS_VOLTAGE_WINDOW = 923;
 constexpr std::uint16_t ID_CURRENT_OFFSETS_ADJUSTED = 1241;
 constexpr std::uint16_t ID_MOTION_TASK_FLAGS = 644;
 constexpr std::uint16_t ID_SAFE_SOS_1 = 1455;
+constexpr std::uint16_t ID_SAFE_SS1_1 = 1317;
 
 // The motion task of "any task" and its parameter value.
 constexpr std::uint16_t ANY_TASK = 255;
@@ -321,9 +322,14 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
         return safety(Tag<CActionSourceSOUTDUAL>{}, id, 1, {"SOUTDUAL1.STATE", "SOUTDUAL2.STATE"});
     case 204:
         return keyword(Tag<CActionSourceSTO>{}, "AXIS#.SAFE.STO.ACTIVE", R::Byte);
-    case 205:
-        return safety(Tag<CActionSourceSS1>{}, parameter, RequiredId(id),
-                      {"AXIS#.SAFE.SS1_1.ACTIVE", "AXIS#.SAFE.SS1_2.ACTIVE", "AXIS#.SAFE.SS1_3.ACTIVE"});
+    case 205: {
+        // "AXIS#.SAFE.SS1_1.ACTIVE" to "AXIS#.SAFE.SS1_3.ACTIVE" by id: a
+        // card without safe stops registers the ids without names.
+        const std::uint16_t instance = RequiredId(id);
+        const std::size_t which = Select(parameter, 3, Log::Error);
+        return std::make_unique<CActionSourceSS1>(
+            block, LookupId(static_cast<std::uint16_t>(ID_SAFE_SS1_1 + which), instance), R::Byte);
+    }
     case 206:
         return safety(Tag<CActionSourceSS2>{}, parameter, RequiredId(id),
                       {"AXIS#.SAFE.SS2_1.ACTIVE", "AXIS#.SAFE.SS2_2.ACTIVE"});

@@ -34,7 +34,8 @@ public:
     explicit CActionTableBlockHandler(CBlock& block);
 
     const SReport& GetReport() const { return m_report; }
-    // Stamps the report with the time now.
+    // Stamps the report with the time now; a successful report carries no
+    // time (0), since only a failure's time is shown.
     void SetReport(EStatus status, std::uint16_t command_id, std::uint16_t instance);
     // Takes a whole report, its time stamp included.
     void SetReport(const SReport& report) { m_report = report; }
