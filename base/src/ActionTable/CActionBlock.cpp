@@ -22,12 +22,6 @@ bool CActionBlock::IsHandlerBusy() const
     return m_block != nullptr && m_block->GetHandler() != nullptr && m_block->GetHandler()->IsBusy();
 }
 
-void CActionBlock::ExecuteBlock()
-{
-    VRX_ASSERT_AT(m_block != nullptr, SOURCE_PATH, LINE_EXECUTE_UNLINKED);
-    m_block->Execute();
-}
-
 void CActionBlock::StopBlock()
 {
     VRX_ASSERT_AT(m_block != nullptr, SOURCE_PATH, LINE_STOP_UNLINKED);

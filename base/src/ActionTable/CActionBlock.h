@@ -75,3 +75,9 @@ T* ActionTable::CActionBlock::BoundRecord(const char* path, int line) const
     VRX_ASSERT_AT(record != nullptr, path, line);
     return record;
 }
+
+inline void ActionTable::CActionBlock::ExecuteBlock()
+{
+    VRX_ASSERT_AT(m_block != nullptr, SOURCE_PATH, LINE_EXECUTE_UNLINKED);
+    m_block->Execute();
+}

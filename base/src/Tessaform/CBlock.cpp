@@ -35,8 +35,6 @@ CBlock::CBlock(std::uint16_t type, void* parameters, std::size_t parameter_bytes
 
 CBlock::~CBlock() = default;
 
-void CBlock::Execute() { m_handler->Execute(); }
-
 EStatus CBlock::Stop()
 {
     if (m_handler != nullptr) {

@@ -37,7 +37,7 @@ public:
 
     // Runs the handler; the caller makes sure there is one (a row makes its
     // handlers when it is activated). Runs in the table's cyclic operation.
-    virtual void Execute();
+    virtual void Execute() { m_handler->Execute(); }
     // Stops the handler and clears its report; the block status becomes 0.
     virtual EStatus Stop();
     // Makes the handler of the block's kind from the parameter record in
