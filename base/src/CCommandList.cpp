@@ -275,7 +275,13 @@ CCommand* CCommandList::GetCommandInstance(std::uint16_t id, std::uint16_t insta
 
 std::vector<CCommand*> CCommandList::GetInstances(std::uint16_t id) const
 {
-    return id < ID_COUNT ? m_commands[id] : std::vector<CCommand*>{};
+    return InstancesOf(id);
+}
+
+const std::vector<CCommand*>& CCommandList::InstancesOf(std::uint16_t id) const
+{
+    static const std::vector<CCommand*> none;
+    return id < ID_COUNT ? m_commands[id] : none;
 }
 
 bool CCommandList::IsInstanceAvailable(std::uint16_t id, std::uint16_t instance) const

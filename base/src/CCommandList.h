@@ -59,6 +59,9 @@ public:
     // asserts on an instance outside the places.
     CCommand* GetCommandInstance(std::uint16_t id, std::uint16_t instance) const;
     std::vector<CCommand*> GetInstances(std::uint16_t id) const;
+    // The same places without a copy (empty outside the ids); valid until the
+    // next registration.
+    const std::vector<CCommand*>& InstancesOf(std::uint16_t id) const;
     bool IsInstanceAvailable(std::uint16_t id, std::uint16_t instance) const;
     // Exact (case-sensitive) name search in id order.
     CExpected<std::uint16_t> FindIdByName(const std::string& name) const;

@@ -5,6 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+// GCC 12 warns falsely about std::function state inside <regex>'s compiler
+// (a known library false positive).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 
 #include "CCharBuf.h"
@@ -51,13 +57,19 @@ private:
     std::function<const char*()> m_current;
 };
 
+// Built on the first URL that needs it, not with every drive.
+const std::regex& UrlGrammar()
+{
+    static const std::regex grammar(R"(^(udp|tcp)://(\d+\.\d+\.\d+\.\d+):(\d+)$)", std::regex::ECMAScript);
+    return grammar;
+}
+
 // Nanoseconds as microseconds, through single precision.
 double Microseconds(std::uint32_t nanoseconds) { return static_cast<double>(static_cast<float>(nanoseconds) * 0.001F); }
 }  // namespace
 
 CRecorderThread::CRecorderThread(CRecorder& recorder)
-    : m_recorder(recorder), m_wake(THREAD_NAME, 1), m_grammar(R"(^(udp|tcp)://(\d+\.\d+\.\d+\.\d+):(\d+)$)",
-                                                              std::regex::ECMAScript)
+    : m_recorder(recorder), m_wake(THREAD_NAME, 1)
 {
     std::strncpy(m_url.data(), DEFAULT_URL, URL_CAPACITY - 1);
     CDebugVariable::Register("CRecorderThread", "m_execute_time", &m_thread_time, CDebugVariable::TYPE_U32);
@@ -84,7 +96,7 @@ EStatus CRecorderThread::SetUrl(const char* text)
         return CmdStatus::InvalidData;
     }
     std::smatch match;
-    if (!std::regex_match(url, match, m_grammar)) {
+    if (!std::regex_match(url, match, UrlGrammar())) {
         return CmdStatus::InvalidData;
     }
     // The dotted form follows inet_aton: octal and hexadecimal parts too.

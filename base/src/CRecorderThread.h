@@ -7,12 +7,6 @@
 
 #include <array>
 #include <cstdint>
-// GCC 12 warns falsely about std::function state inside <regex>'s compiler
-// (a known library false positive); the grammar is built once.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
 
 #include "CSemaphore.h"
 #include "CThread.h"
@@ -73,5 +67,4 @@ private:
     std::uint32_t m_period = 1;
     std::array<std::uint8_t, PACKET_SIZE> m_packet{};
     std::uint32_t m_max_packet_size = PACKET_SIZE;
-    std::regex m_grammar;
 };

@@ -417,8 +417,13 @@ void CService::GenerateKeywords()
     m_table.clear();
     if (m_commands != nullptr) {
         const CCommand* placeholder = CEmptyCommand::Instance();
+        std::size_t places = m_aliases.size();
         for (std::uint16_t id = 0; id < CCommandList::ID_COUNT; ++id) {
-            for (const CCommand* command : m_commands->GetInstances(id)) {
+            places += m_commands->InstancesOf(id).size();
+        }
+        m_table.reserve(places);
+        for (std::uint16_t id = 0; id < CCommandList::ID_COUNT; ++id) {
+            for (const CCommand* command : m_commands->InstancesOf(id)) {
                 if (command == nullptr || command == placeholder) {
                     continue;
                 }

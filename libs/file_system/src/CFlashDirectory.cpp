@@ -1,5 +1,7 @@
 #include "CFlashDirectory.h"
 
+#include <algorithm>
+
 #include "CFlashDriver.h"
 #include "CMutex.h"
 #include "CSectorList.h"
@@ -12,6 +14,20 @@ constexpr std::uint32_t SECTOR_BYTES = 0x10000;
 
 std::uint16_t g_capacity_sectors = 0;
 std::uint32_t g_opened = 0;  // bit i: entry i is open
+
+// The entries of the last full parse, shared by all directory objects (each
+// file object has its own) under the process-wide lock: a load whose device
+// reports the same content version for the directory's bytes copies them
+// instead of reading and checking 32 entries again. Only a parse that logged
+// nothing is kept, so that a faulty entry is reported at every load as before.
+struct SParsedDirectory
+{
+    const CFlashDriver* device = nullptr;
+    std::uint64_t version = 0;
+    std::uint16_t capacity = 0;
+    std::array<std::unique_ptr<CFlashDirectoryEntry>, CFlashDirectory::ENTRY_COUNT> entries;
+};
+SParsedDirectory g_parsed;
 
 std::uint32_t SectorsFor(std::uint32_t size)
 {
@@ -68,6 +84,7 @@ void CFlashDirectory::ResetSharedState()
     vrx::CMutexLock lock(Lock());
     g_capacity_sectors = 0;
     g_opened = 0;
+    g_parsed.device = nullptr;
 }
 
 CFlashDirectory::CFlashDirectory(CFlashDriver& device)
@@ -102,8 +119,50 @@ bool CFlashDirectory::Load()
     return LoadUnlocked();
 }
 
+bool CFlashDirectory::LoadFromSnapshot(bool versioned, std::uint64_t version)
+{
+    if (!versioned || g_parsed.device != &m_device || g_parsed.version != version ||
+        g_parsed.capacity != GetCapacitySectors()) {
+        return false;
+    }
+    for (int i = 0; i < ENTRY_COUNT; ++i) {
+        const auto& parsed = *g_parsed.entries[static_cast<std::size_t>(i)];
+        m_entries[static_cast<std::size_t>(i)] = std::make_unique<CFlashDirectoryEntry>(parsed);
+        if (parsed.GetState() == CFlashDirectoryEntry::WriteOpen) {
+            MarkOpened(i);
+        }
+    }
+    return true;
+}
+
+void CFlashDirectory::KeepSnapshot(bool versioned, std::uint64_t version) const
+{
+    const bool logged = std::any_of(m_entries.begin(), m_entries.end(), [](const auto& entry) {
+        return entry->GetState() == CFlashDirectoryEntry::UnknownProtocol ||
+               entry->GetState() == CFlashDirectoryEntry::Corrupted;
+    });
+    if (!versioned || logged) {
+        return;
+    }
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        g_parsed.entries[i] = std::make_unique<CFlashDirectoryEntry>(*m_entries[i]);
+    }
+    g_parsed.device = &m_device;
+    g_parsed.version = version;
+    g_parsed.capacity = GetCapacitySectors();
+}
+
 bool CFlashDirectory::LoadUnlocked()
 {
+    // The version is taken before the bytes are read: a change during the
+    // parse makes the kept copy stale at once.
+    std::uint64_t version = 0;
+    const bool versioned = m_device.GetSize() > 0xFFFF &&
+                           m_device.GetContentVersion(m_address, DIRECTORY_BYTES, version);
+    if (LoadFromSnapshot(versioned, version)) {
+        return true;
+    }
+    g_parsed.device = nullptr;
     for (auto& entry : m_entries) {
         entry.reset();
     }
@@ -124,6 +183,7 @@ bool CFlashDirectory::LoadUnlocked()
             MarkOpened(i);
         }
     }
+    KeepSnapshot(versioned, version);
     return true;
 }
 

@@ -95,6 +95,10 @@ public:
 
 private:
     bool LoadUnlocked();
+    // Fills the entries from the last parse of the same directory bytes, if
+    // the device can tell that they have not changed since.
+    bool LoadFromSnapshot(bool versioned, std::uint64_t version);
+    void KeepSnapshot(bool versioned, std::uint64_t version) const;
     // The first loaded entry of that name that the match accepts; -1 if none.
     template <typename Match>
     int FindEntry(const char* name, Match match) const;

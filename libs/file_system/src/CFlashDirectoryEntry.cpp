@@ -75,15 +75,26 @@ bool CFlashDirectoryEntry::Parse()
         VRX_LOG_AT(305, LOG_PATH, Log::Thread, Log::Error, "Entry is not empty");
         return false;
     }
+    // The blank test needs the header's first bytes only, and most entries of
+    // a directory are blank: the rest of the entry is read only when in use.
     std::array<std::uint8_t, ENTRY_SIZE> image;
-    if (m_device.Read(m_address, image.data(), ENTRY_SIZE) != 0) {
-        VRX_LOG_AT(321, LOG_PATH, Log::Thread, Log::Error, "Unable to read the flash memory at address %d",
-                   static_cast<int>(m_address));
+    const auto read = [&](std::uint32_t from, std::uint32_t to) {
+        if (m_device.Read(m_address + from, image.data() + from, to - from) != 0) {
+            VRX_LOG_AT(321, LOG_PATH, Log::Thread, Log::Error, "Unable to read the flash memory at address %d",
+                       static_cast<int>(m_address));
+            return false;
+        }
+        return true;
+    };
+    if (!read(0, BLANK_HEADER_BYTES)) {
         return false;
     }
     if (std::all_of(image.begin(), image.begin() + BLANK_HEADER_BYTES, [](std::uint8_t b) { return b == 0xFF; })) {
         m_state = Empty;
         return true;
+    }
+    if (!read(BLANK_HEADER_BYTES, ENTRY_SIZE)) {
+        return false;
     }
     m_major = Get16(&image[OFF_MAJOR]);
     m_minor = Get16(&image[OFF_MINOR]);

@@ -172,3 +172,50 @@ TEST_F(CFlashDirectoryTest, RepairRemovesHalfWrittenEntryFirst)
     EXPECT_EQ(Entry(9)[2], 3);
     EXPECT_EQ(ReadFile("Cfg"), Pattern(50, 1));
 }
+
+// Directory objects (each file object has its own) may share the last parse
+// of the directory's bytes: whatever changes those bytes, and whichever way,
+// the next load of any directory object sees them as they are now.
+TEST_F(CFlashDirectoryTest, EveryLoadSeesTheDirectoryBytesAsTheyAreNow)
+{
+    auto watcher = IDirectoryFactory::CreateDirectory(Driver());
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->Exists("Cfg"), 2);
+
+    // Written and rewritten through other file objects.
+    ASSERT_EQ(WriteFile("Cfg", Pattern(70, 1)), 0);
+    EXPECT_EQ(watcher->Exists("Cfg"), 0);
+    ASSERT_EQ(WriteFile("Cfg", Pattern(80, 2)), 0);
+    EXPECT_EQ(ReadFile("Cfg"), Pattern(80, 2));
+
+    // Renamed in the bytes, beneath the file system.
+    const std::vector<int> entries = CommittedEntries("Cfg");
+    ASSERT_EQ(entries.size(), 1u);
+    const int entry = entries[0];
+    std::memcpy(Entry(entry) + 6, "Alt", 4);
+    Reseal(entry);
+    EXPECT_EQ(watcher->Exists("Cfg"), 2);
+    EXPECT_EQ(watcher->Exists("Alt"), 0);
+    EXPECT_EQ(ReadFile("Alt"), Pattern(80, 2));
+
+    // A corrupted entry is reported at every load, not only at the first.
+    {
+        ScopedLogCapture capture;
+        Entry(entry)[200] = 0x12;
+        EXPECT_EQ(watcher->Exists("Alt"), 2);
+        EXPECT_EQ(watcher->Exists("Alt"), 2);
+        EXPECT_EQ(capture.Count("seems corrupted (checksum nok)"), 2u);
+        Entry(entry)[200] = 0xFF;
+        EXPECT_EQ(watcher->Exists("Alt"), 0);
+    }
+
+    // Erased through the driver, past the file system.
+    ASSERT_EQ(Driver().EraseSubSector(DIRECTORY / 4096 + static_cast<std::uint32_t>(entry)), 0);
+    EXPECT_EQ(watcher->Exists("Alt"), 2);
+
+    // A device that can no longer be read fails the load, as it always did.
+    ASSERT_EQ(WriteFile("Cfg", Pattern(10, 3)), 0);
+    EXPECT_EQ(watcher->Exists("Cfg"), 0);
+    flash.Device().LockForRestart();
+    EXPECT_EQ(watcher->Exists("Cfg"), 1);
+}

@@ -2,30 +2,50 @@
 
 #include <algorithm>
 #include <charconv>
-// GCC 12 warns falsely about std::function state inside <regex>'s compiler.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 
 #include "IFile.h"
+#include "ModelUtils.h"
 
 namespace {
+
+using ModelUtils::DigitRun;
+using ModelUtils::WhiteSpaceRun;
 
 // The bytes of the file looked at for detection; three lines of a text model
 // are far shorter.
 constexpr std::uint32_t HEAD_BYTES = 4096;
 
-// Built once; matched against a whole "Version" line.
-const std::regex& VersionExpression()
+// Matches a whole "Version" line: white space, "Version", white space, a
+// first number, any one character but a line end, a second number, white
+// space. The separator may itself be a digit: the first number is then the
+// longest run of digits that still leaves a match ("Version 104" is 1 and 4).
+bool MatchVersionLine(std::string_view line, std::string_view& first, std::string_view& second)
 {
-    static const std::regex expression(R"(\s*Version\s*(\d+).(\d+)\s*)");
-    return expression;
+    constexpr std::string_view keyword = "Version";
+    line.remove_prefix(WhiteSpaceRun(line));
+    if (!line.starts_with(keyword)) {
+        return false;
+    }
+    line.remove_prefix(keyword.size());
+    line.remove_prefix(WhiteSpaceRun(line));
+    for (std::size_t length = DigitRun(line); length > 0; --length) {
+        if (length + 1 >= line.size() || line[length] == '\n' || line[length] == '\r') {
+            continue;
+        }
+        const std::string_view rest = line.substr(length + 1);
+        const std::size_t digits = DigitRun(rest);
+        if (digits > 0 && WhiteSpaceRun(rest.substr(digits)) == rest.size() - digits) {
+            first = line.substr(0, length);
+            second = rest.substr(0, digits);
+            return true;
+        }
+    }
+    return false;
 }
 
-bool ReadNumber(const std::string& text, int& value)
+bool ReadNumber(std::string_view text, int& value)
 {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
@@ -44,9 +64,9 @@ ModelFormatInfo DetectModelFormat(std::string_view head)
         if (last) {
             end = head.size();
         }
-        // A line as read keeps its line end, which the expression's trailing
-        // blanks absorb.
-        const std::string line(head.substr(start, last ? end - start : end - start + 1));
+        // A line as read keeps its line end, which the trailing white space
+        // of the match absorbs.
+        const std::string_view line(head.substr(start, last ? end - start : end - start + 1));
         start = end + 1;
         if (line.rfind("Model", 0) == 0) {
             info.textModel = true;
@@ -55,14 +75,15 @@ ModelFormatInfo DetectModelFormat(std::string_view head)
         if (line.find("Version") == std::string::npos) {
             continue;
         }
-        std::smatch match;
-        if (!std::regex_match(line, match, VersionExpression())) {
+        std::string_view first;
+        std::string_view second;
+        if (!MatchVersionLine(line, first, second)) {
             info.classicText = true;
             continue;
         }
         int major = 0;
         int minor = 0;
-        if (!ReadNumber(match[1].str(), major) || !ReadNumber(match[2].str(), minor)) {
+        if (!ReadNumber(first, major) || !ReadNumber(second, minor)) {
             break;
         }
         info.classicText = major < 10 || minor < 4;

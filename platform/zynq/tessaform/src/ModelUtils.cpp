@@ -223,10 +223,26 @@ bool ExtractQuotedText(char* destination, std::string_view line, std::size_t siz
     return true;
 }
 
+std::size_t WhiteSpaceRun(std::string_view text)
+{
+    const std::size_t end = text.find_first_not_of(" \t\n\v\f\r");
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+std::size_t DigitRun(std::string_view text)
+{
+    const std::size_t end = text.find_first_not_of("0123456789");
+    return end == std::string_view::npos ? text.size() : end;
+}
+
 bool LineStartsWith(std::string_view line, std::string_view text)
 {
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
+    // A plain scan: this runs for every line of a text model, several times.
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) {
+        ++start;
+    }
+    if (start == line.size()) {
         return text.empty();
     }
     return line.substr(start).starts_with(text);

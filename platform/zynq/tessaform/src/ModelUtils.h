@@ -76,6 +76,11 @@ EStatus TraceSource(const ModelImage& image, std::int32_t block, std::int32_t po
 bool ExtractQuotedText(char* destination, std::string_view line, std::size_t size);
 // True when the line, less its leading blanks and tabs, begins with text.
 bool LineStartsWith(std::string_view line, std::string_view text);
+// The number of white-space characters (space, tab, line feed, vertical tab,
+// form feed, carriage return) at the start of the text.
+std::size_t WhiteSpaceRun(std::string_view text);
+// The number of decimal digits at the start of the text.
+std::size_t DigitRun(std::string_view text);
 
 // Item kinds of a text model's item reader.
 inline constexpr int ITEM_NUMBER = 0;

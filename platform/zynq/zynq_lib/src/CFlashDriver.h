@@ -40,6 +40,13 @@ public:
     virtual EStatus EraseSectorCommand(std::uint32_t sector) = 0;
     virtual EStatus EraseSubsectorCommand(std::uint32_t subsector) = 0;
     virtual EStatus PageProgramCommand(std::uint32_t address, const std::uint8_t* source, std::uint32_t length) = 0;
+    // A number that changes whenever the bytes in the range may have changed
+    // (see CQSpi); false when the device cannot tell.
+    virtual bool GetContentVersion(std::uint32_t /*address*/, std::uint32_t /*length*/,
+                                   std::uint64_t& /*version*/) const
+    {
+        return false;
+    }
 
     // Erases one 64 KiB sector; 4 for a sector at or above the sector count.
     EStatus EraseSector(std::uint32_t sector, CProgressNotifier* progress = nullptr);

@@ -27,4 +27,13 @@ public:
     virtual EStatus Transfer(std::uint32_t chip_select, const std::uint8_t* tx, std::uint8_t* rx,
                              std::uint32_t length) = 0;
     virtual vrx::CMutex& GetLock() = 0;
+    // A number that changes whenever the device's bytes in the range may have
+    // changed, for readers that keep a parsed copy of them; never the same for
+    // two devices. False when the controller cannot tell (every read must then
+    // go to the device).
+    virtual bool GetContentVersion(std::uint32_t /*address*/, std::uint32_t /*length*/,
+                                   std::uint64_t& /*version*/) const
+    {
+        return false;
+    }
 };

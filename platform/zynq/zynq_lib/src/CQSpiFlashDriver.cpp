@@ -54,6 +54,11 @@ EStatus CQSpiFlashDriver::EraseChip()
     return SendSingle(CMD_CHIP_ERASE);
 }
 
+bool CQSpiFlashDriver::GetContentVersion(std::uint32_t address, std::uint32_t length, std::uint64_t& version) const
+{
+    return m_controller.GetContentVersion(address, length, version);
+}
+
 EStatus CQSpiFlashDriver::ReadId(std::uint32_t& id)
 {
     std::memset(m_command, 0, 4);

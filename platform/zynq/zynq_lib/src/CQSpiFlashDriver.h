@@ -22,6 +22,7 @@ public:
     EStatus WaitUntilReady() override;
     vrx::CMutex& GetLock() override;
     EStatus EraseChip() override;
+    bool GetContentVersion(std::uint32_t address, std::uint32_t length, std::uint64_t& version) const override;
 
 protected:
     // Address-carrying commands; address_bytes is 3 or 4, sent MSB first.

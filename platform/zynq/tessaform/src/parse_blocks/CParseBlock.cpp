@@ -7,11 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-// GCC 12 warns falsely about std::function state inside <regex>'s compiler.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
 
 #include <tinyxml2.h>
 
@@ -207,20 +202,26 @@ EStatus ParseEndPoint(std::string_view text, std::uint8_t* destination)
     return STATUS_SUCCESS;
 }
 
-// Built once; matched against the whole text.
-const std::regex& SystemExpression()
+// The number of a whole text "system_<digits>", white space around it
+// allowed; false for any other text.
+bool MatchSystemText(std::string_view text, std::string_view& digits)
 {
-    static const std::regex expression(R"(\s*system_(\d+)\s*)");
-    return expression;
+    constexpr std::string_view prefix = "system_";
+    text.remove_prefix(ModelUtils::WhiteSpaceRun(text));
+    if (!text.starts_with(prefix)) {
+        return false;
+    }
+    text.remove_prefix(prefix.size());
+    const std::size_t count = ModelUtils::DigitRun(text);
+    digits = text.substr(0, count);
+    return count > 0 && ModelUtils::WhiteSpaceRun(text.substr(count)) == text.size() - count;
 }
 
 EStatus ParseSystem(std::string_view text, std::uint8_t* destination)
 {
-    std::match_results<std::string_view::const_iterator> match;
+    std::string_view digits;
     std::int32_t id = 0;
-    if (!std::regex_match(text.begin(), text.end(), match, SystemExpression()) ||
-        ToI32(std::string_view(&*match[1].first, static_cast<std::size_t>(match[1].length())), id) !=
-            EConversion::Ok) {
+    if (!MatchSystemText(text, digits) || ToI32(digits, id) != EConversion::Ok) {
         PB_LOG_ERROR("MDL: Failed to parse subsystem sid for block");
         return FAILED;
     }

@@ -1,5 +1,6 @@
 #include "CQSpiFake.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CMutex.h"
@@ -23,11 +24,22 @@ std::uint32_t ReadAddress(const std::uint8_t* bytes, std::uint32_t count)
     return address;
 }
 
+std::uint64_t NextStamp()
+{
+    static std::atomic<std::uint64_t> count{0};
+    return ++count;
+}
+
 }  // namespace
 
 CQSpiFake::CQSpiFake(std::uint8_t capacity_type)
-    : m_capacity_type(capacity_type), m_write_enable(0), m_memory(MEMORY_SIZE)
+    : m_capacity_type(capacity_type),
+      m_write_enable(0),
+      m_memory(MEMORY_SIZE),
+      m_sector_stamps(std::make_unique<std::atomic<std::uint64_t>[]>(STAMP_SECTORS))
 {
+    // A new device's content is a change of its own, whatever device was here before.
+    StampAll();
     // The memory starts zeroed; only the erased block below 16 MiB is written.
     std::memset(m_memory.Data() + ERASED_START, 0xFF, ERASED_END - ERASED_START);
 }
@@ -140,8 +152,36 @@ EStatus CQSpiFake::Program(const std::uint8_t* tx, std::uint32_t length, std::ui
     if (std::uint64_t{address} + count > GetCapacity()) {
         return REFUSED;
     }
+    Stamp(address, count);
     std::memmove(m_memory.Data() + address, tx + header, count);
     return 0;
+}
+
+void CQSpiFake::Stamp(std::uint64_t start, std::uint64_t bytes)
+{
+    const std::uint64_t stamp = NextStamp();
+    for (std::uint64_t sector = start / SECTOR_SIZE; sector < STAMP_SECTORS && sector * SECTOR_SIZE < start + bytes;
+         ++sector) {
+        m_sector_stamps[sector].store(stamp);
+    }
+}
+
+void CQSpiFake::StampAll()
+{
+    m_memory_stamp.store(NextStamp());
+}
+
+bool CQSpiFake::GetContentVersion(std::uint32_t address, std::uint32_t length, std::uint64_t& version) const
+{
+    if (m_locked_for_restart.load() || length == 0 || std::uint64_t{address} + length > MEMORY_SIZE) {
+        return false;
+    }
+    version = m_memory_stamp.load();
+    for (std::uint64_t sector = address / SECTOR_SIZE; sector * SECTOR_SIZE < std::uint64_t{address} + length;
+         ++sector) {
+        version = std::max(version, m_sector_stamps[sector].load());
+    }
+    return true;
 }
 
 EStatus CQSpiFake::Erase(std::uint64_t start, std::uint32_t bytes)
@@ -151,6 +191,7 @@ EStatus CQSpiFake::Erase(std::uint64_t start, std::uint32_t bytes)
     if (start + bytes > MEMORY_SIZE) {
         return REFUSED;
     }
+    Stamp(start, bytes);
     std::memset(m_memory.Data() + start, 0xFF, bytes);
     return 0;
 }

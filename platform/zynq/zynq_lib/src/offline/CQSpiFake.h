@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "CQSpi.h"
 #include "CZeroedMemory.h"
@@ -31,6 +32,11 @@ public:
     EStatus Transfer(std::uint32_t chip_select, const std::uint8_t* tx, std::uint8_t* rx,
                      std::uint32_t length) override;
     vrx::CMutex& GetLock() override;
+    // The latest stamp of a program or erase in the range's 64 KiB sectors or
+    // of a handed-out write view of the memory. Stamps come from one
+    // process-wide count, so no two changes (of any device) share one. None
+    // once the device is locked for a restart, when reads fail.
+    bool GetContentVersion(std::uint32_t address, std::uint32_t length, std::uint64_t& version) const override;
 
     // Device capacity in bytes for the capacity type.
     std::uint32_t GetCapacity() const;
@@ -44,8 +50,13 @@ public:
     void LockForRestart();
     bool IsLockedForRestart() const { return m_locked_for_restart.load(); }
 
-    // Direct view of the memory for host-side simulations and tests.
-    std::uint8_t* Memory() { return m_memory.Data(); }
+    // Direct view of the memory for host-side simulations and tests. The
+    // writable view counts as a change of the content.
+    std::uint8_t* Memory()
+    {
+        StampAll();
+        return m_memory.Data();
+    }
     const std::uint8_t* Memory() const { return m_memory.Data(); }
 
 private:
@@ -58,4 +69,9 @@ private:
     std::uint8_t m_write_enable;
     CZeroedMemory m_memory;
     std::atomic<bool> m_locked_for_restart{false};
+    static constexpr std::uint32_t STAMP_SECTORS = MEMORY_SIZE / 0x10000;
+    void Stamp(std::uint64_t start, std::uint64_t bytes);
+    void StampAll();
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_sector_stamps;
+    std::atomic<std::uint64_t> m_memory_stamp{0};
 };
