@@ -112,6 +112,19 @@ std::size_t FindInstanceText(const std::string& name, const std::string& number)
 
 bool BeginsWithAxis(const std::string& name) { return name.rfind("AXIS", 0) == 0; }
 
+// The key of the name index: the name with its ASCII letters upper-cased, the
+// same folding as the case-insensitive comparison of names.
+std::string NameKey(const std::string& name)
+{
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return key;
+}
+
 }  // namespace
 
 CEmptyCommand* CEmptyCommand::Instance()
@@ -210,6 +223,7 @@ void CCommandList::InsertCommand(std::uint16_t id, CCommand* command)
     if (places.size() < instance) {
         places.resize(instance - 1, CEmptyCommand::Instance());
         places.push_back(command);
+        IndexName(id, command);
         return;
     }
     CCommand*& place = places[instance - 1];
@@ -219,6 +233,24 @@ void CCommandList::InsertCommand(std::uint16_t id, CCommand* command)
         delete empty;
     }
     place = command;
+    IndexName(id, command);
+}
+
+void CCommandList::IndexName(std::uint16_t id, const CCommand* command)
+{
+    const std::string& name = command->GetNameString();
+    if (name.empty()) {
+        return;
+    }
+    auto& places = m_name_index[NameKey(name)];
+    const std::pair<std::uint16_t, std::uint16_t> place{id, command->GetInstance()};
+    places.insert(std::upper_bound(places.begin(), places.end(), place), place);
+}
+
+const std::vector<std::pair<std::uint16_t, std::uint16_t>>* CCommandList::NamePlaces(const std::string& name) const
+{
+    const auto it = m_name_index.find(NameKey(name));
+    return it == m_name_index.end() ? nullptr : &it->second;
 }
 
 void CCommandList::ValidateCommand(CCommand* command) const
@@ -293,6 +325,17 @@ bool CCommandList::IsInstanceAvailable(std::uint16_t id, std::uint16_t instance)
 
 CExpected<std::uint16_t> CCommandList::FindIdByName(const std::string& name) const
 {
+    if (!name.empty()) {
+        if (const auto* places = NamePlaces(name)) {
+            for (const auto& [id, instance] : *places) {
+                if (m_commands[id][instance - 1]->GetNameString() == name) {
+                    return CExpected<std::uint16_t>(id);
+                }
+            }
+        }
+        return CExpected<std::uint16_t>(0, 1);
+    }
+    // Only the free places are nameless: the first of them answers.
     for (std::uint16_t id = 0; id < ID_COUNT; ++id) {
         for (const CCommand* command : m_commands[id]) {
             if (command != nullptr && command->GetNameString() == name) {
@@ -305,6 +348,15 @@ CExpected<std::uint16_t> CCommandList::FindIdByName(const std::string& name) con
 
 CExpected<CCommand*> CCommandList::FindCommand(const std::string& name) const
 {
+    if (!name.empty()) {
+        const auto* places = NamePlaces(name);
+        if (places == nullptr) {
+            return CExpected<CCommand*>(nullptr, 1);
+        }
+        const auto& [id, instance] = places->front();
+        return CExpected<CCommand*>(CheckedInstance(id, instance));
+    }
+    // Only the free places are nameless: the first of them answers.
     for (std::uint16_t id = 0; id < ID_COUNT; ++id) {
         for (const CCommand* command : m_commands[id]) {
             if (command != nullptr && EqualsIgnoreCase(command->GetNameString(), name)) {

@@ -159,4 +159,36 @@ TEST(CCommandListTest, NameLookups)
     EXPECT_FALSE(list.FindCommand("AXIS3.VL.KP").HasValue());
 }
 
+// Names that differ only in case, or repeat, answer as the walk over the ids
+// would: the lowest id first, within an id the lowest instance, whatever the
+// order of registration. The nameless search answers the first free place.
+TEST(CCommandListTest, NameLookupsAnswerTheFirstPlaceInIdOrder)
+{
+    CCommandList list;
+    list.RegisterCommand(new CTestCommand(900, "DRV.TWIN"));
+    list.RegisterCommand(new CTestCommand(800, "drv.Twin"));
+    list.RegisterCommand(new CTestCommand(700, "USER.X#", 3, ATT_INT32 | ATT_GROUPED));
+    list.RegisterCommand(new CTestCommand(700, "USER.X3", 2, ATT_INT32 | ATT_GROUPED));
+    list.RegisterCommand(new CTestCommand(600, "", 1));
+
+    const struct
+    {
+        const char* name;
+        std::uint16_t id;
+        std::uint16_t instance;
+    } cases[] = {{"DRV.TWIN", 800, 1}, {"Drv.twin", 800, 1}, {"user.x3", 700, 2}, {"", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = list.FindCommand(c.name);
+        ASSERT_TRUE(found.HasValue());
+        EXPECT_EQ(found.Value(), list.GetCommandInstance(c.id, c.instance));
+    }
+    EXPECT_EQ(list.FindIdByName("DRV.TWIN").Value(), 900);
+    EXPECT_EQ(list.FindIdByName("drv.Twin").Value(), 800);
+    EXPECT_FALSE(list.FindIdByName("DRV.twin").HasValue());
+    EXPECT_EQ(list.FindIdByName("").Value(), 0);
+    EXPECT_FALSE(list.FindCommand("DRV.TWI").HasValue());
+    EXPECT_FALSE(list.FindCommand("DRV.TWINS").HasValue());
+}
+
 }  // namespace
