@@ -177,6 +177,57 @@ std::uint16_t CCommandList::RegisterCommand(CCommand* command)
     return id;
 }
 
+std::uint16_t CCommandList::TryRegisterCommand(CCommand* command, std::string* reason)
+{
+    std::unique_ptr<CCommand> owned(command);
+    VRX_ASSERT_AT(command != nullptr, ASSERT_PATH, __LINE__);
+    VRX_ASSERT_AT(command->GetId() != 0 && command->GetId() < ID_COUNT, ASSERT_PATH, __LINE__);
+    const auto refuse = [&](const char* text) -> std::uint16_t {
+        if (reason != nullptr) {
+            *reason = text;
+        }
+        return 0;
+    };
+    if (command->GetInstance() == 0) {
+        return refuse("instance 0");
+    }
+
+    const std::uint16_t next_automatic = m_next_automatic_id;
+    std::uint16_t id = command->GetId();
+    const bool automatic = id == AUTOMATIC_ID;
+    if (automatic) {
+        id = AssignAutomaticId(command);
+    }
+    // A refused keyword gives its automatic id back.
+    const auto refuse_id = [&](const char* text) {
+        m_next_automatic_id = next_automatic;
+        return refuse(text);
+    };
+    const auto& places = m_commands[id];
+    const std::size_t instance = command->GetInstance();
+    if (places.size() >= instance && dynamic_cast<CEmptyCommand*>(places[instance - 1]) == nullptr) {
+        return refuse_id("id and instance taken");
+    }
+    if (command->GetDataType() == 0) {
+        command->DetermineDataType();
+    }
+    try {
+        ValidateCommand(command);
+    } catch (const std::runtime_error& error) {
+        if (reason != nullptr) {
+            *reason = error.what();
+        }
+        m_next_automatic_id = next_automatic;
+        return 0;
+    }
+    if (automatic && command->GetId() == AUTOMATIC_ID) {
+        command->SetId(id);
+    }
+    InsertCommand(id, command);
+    (void)owned.release();
+    return id;
+}
+
 std::uint16_t CCommandList::AssignAutomaticId(CCommand* command)
 {
     const std::string& name = command->GetNameString();

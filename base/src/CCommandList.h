@@ -54,6 +54,11 @@ public:
     // Takes ownership (also when it throws), gives the automatic id, validates
     // and stores; returns the keyword's id.
     std::uint16_t RegisterCommand(CCommand* command);
+    // RegisterCommand for keywords that outside input describes: a keyword
+    // the registration checks would refuse, or whose id and instance are
+    // taken, is deleted and 0 answered (with the refusal's text in `reason`
+    // when given) instead of throwing.
+    std::uint16_t TryRegisterCommand(CCommand* command, std::string* reason = nullptr);
 
     // The available keyword at (id, instance), else status 1.
     CExpected<CCommand*> GetCommand(std::uint16_t id, std::uint16_t instance) const;

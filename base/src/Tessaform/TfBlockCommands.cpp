@@ -513,3 +513,25 @@ EStatus MovingAvgFilterFreqCommand::Apply(double value)
 }
 
 }  // namespace Tessaform
+
+namespace Tessaform {
+
+const EnumDescription GAIN_TABLE_MODE_DESCRIPTION{"GainTable Mode Description",
+                                                  {{0, "Direct Select"}, {1, "Input Threshold"}}};
+
+EStatus ResizeGainTable(CModel&, CTessaformModelInfo::BlockInfo&) { return STATUS_SUCCESS; }
+
+CCommand::WriteCallback MakeGainTableResizeHook(std::weak_ptr<CModel>)
+{
+    return [](void*) { return STATUS_SUCCESS; };
+}
+
+double KIGainConversion::ToInternal(double user) const { return user * 6.283185307179586 / m_fs; }
+double KIGainConversion::ToUser(double internal) const { return internal * m_fs / 6.283185307179586; }
+std::shared_ptr<CConvertCommandData> KIGainConversion::MakeConverter(double) { return {}; }
+
+double PLKPGainConversion::ToInternal(double user) const { return user / m_fs; }
+double PLKPGainConversion::ToUser(double internal) const { return internal * m_fs; }
+std::shared_ptr<CConvertCommandData> PLKPGainConversion::MakeConverter(double) { return {}; }
+
+}  // namespace Tessaform
