@@ -228,6 +228,15 @@ public:
     }
 
     void AddObserverSetCommand(CCommand* command) { m_observerSetCommands.push_back(command); }
+
+    // Runs on main while the loader registers the model keywords: the
+    // keyword scan of every block of a loaded model, in block-name order.
+    void RegisterModelKeywords(const std::shared_ptr<Tessaform::CModel>& model);
+    // The scan of one block of the model in a slot: the keywords its extra
+    // data declares, its write hooks and its routine. Failures are reported
+    // as model faults or logged; none stops the scan.
+    void LookForUserSpecificKeywords(std::uint16_t slot, Tessaform::CTessaformModelInfo::BlockInfo& info,
+                                     const std::string& name);
     // Appends a FieldbusTable entry of a user model (slot 5-8); other slots
     // have no table and are ignored.
     void AddFieldbusTableEntry(std::uint8_t slot, SFieldbusTableEntry entry);
@@ -364,6 +373,9 @@ public:
     CCommand* RegisterBlockKeyword(std::uint16_t slot, const std::string& name, CCommand* keyword);
 
 private:
+    // The working state of the keyword scan of one block.
+    struct SKeywordScan;
+
     // The arguments of the integer block keywords, and what sets the members
     // apart: an array, the units types shown scaled (1, 2, 3, 6) and refused
     // (7-13, 16), the units text, and the thousandths flag of every scaled

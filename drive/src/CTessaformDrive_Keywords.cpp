@@ -7,7 +7,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+// GCC 12 warns falsely about std::function state inside <regex>'s compiler.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <stdexcept>
 
 #include "AxisModelSignals.h"

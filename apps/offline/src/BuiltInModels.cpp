@@ -219,7 +219,7 @@ std::string LoopModelText(std::uint8_t axis)
     chain.push_back(sid++);
     // The observer and the other axis signals the loops read.
     sub += XmlBlock(sid++, "Observer", "OBS", "[0, 1]",
-                    {{"ObsOrder", "1"}, {"ObserverName", a + "OBS.KO"}, {"EnableKeyword", a + "OBS.ENABLE"},
+                    {{"ObsOrder", "3"}, {"ObserverName", a + "OBS.KO"}, {"EnableKeyword", a + "OBS.ENABLE"},
                      {"Enable", "0"}, {"BWKeyword", a + "OBS.BW"}, {"ObsBandwidth", "100"}});
     const char* inputs[][2] = {{"PositionFeedback", "POSFB"},       {"VelocityCommand", "TCVEL"},
                                {"BodeTorque", "BODE_TORQUE"},        {"BodeVelocity", "BODE_VELOCITY"},
