@@ -89,24 +89,6 @@ public:
 
     // The per-axis values the axes read of the models (stand-ins until the
     // model blocks produce them).
-    // The compensation table of an axis's model (AXIS#.IL.COMPTABLE.*): the
-    // table, its size, the input range and modulo, the block's input and
-    // output. Held here, in the least form, until the model's table block
-    // provides it.
-    struct SCompensationTable
-    {
-        static constexpr std::size_t CAPACITY = 65535;
-        std::vector<std::int64_t> data;
-        std::uint16_t size = 0;
-        std::uint8_t enable = 0;
-        std::int64_t input = 0;
-        std::int64_t minimum = 0;
-        std::int64_t maximum = 4294967296LL;
-        std::uint8_t modulo = 1;
-        std::int64_t modulo_value = 4294967296LL;
-        std::int64_t output = 0;
-    };
-
     struct SAxisValues
     {
         std::int64_t raw_position = 0;
@@ -267,8 +249,6 @@ public:
     EStatus PrintWarnings(CCharBuf& out) const;
     EStatus PrintFieldbusEntries(CCharBuf& out) const;
 
-    SCompensationTable& GetCompensationTable(std::size_t index) { return m_compensationTables.at(index); }
-
     // ---- block keyword services (run on main while the model keywords are
     // registered) ----
 
@@ -415,8 +395,6 @@ private:
                            std::shared_ptr<CConvertCommandData> converter,
                            std::shared_ptr<CCommandLimits> limits) const;
 
-    // The AXIS#.IL.COMPTABLE.* keywords of one axis.
-    void RegisterCompensationTableCommands(CCommandList& list, std::uint8_t axis);
     void ReportModelLoadFailure(bool factory, std::uint8_t slot, std::uint16_t axis_index);
     // The axes the output-block checks visit (at most the four records).
     std::size_t CheckedAxisCount() const;
@@ -444,5 +422,4 @@ private:
     std::uint8_t m_axisCount = 2;
     SLinkTargets m_linkTargets;
     std::array<SAxisValues, AXIS_RECORDS> m_values{};
-    std::array<SCompensationTable, AXIS_RECORDS> m_compensationTables{};
 };

@@ -67,6 +67,7 @@ constexpr std::uint16_t ABS = 1, ACOS = 2, ASIN = 7, ATAN = 8, ATAN2 = 9, AUTO_N
 // Attribute bits the scan adds: a table keyword; non-volatile integer for
 // sizes, modes and on/off keywords; the observer order's read-only,
 // unlisted integer.
+constexpr std::uint32_t ATTR_INTEGER = 0x08;
 constexpr std::uint32_t ATTR_TABLE = 0x40;
 constexpr std::uint32_t ATTR_SETTING = 0x09;
 constexpr std::uint32_t ATTR_ORDER = 0x0E;
@@ -807,7 +808,10 @@ struct CTessaformDrive::SKeywordScan
         Hook(hook, P(L::MINIMUM), value(Named(76, units, attributes), P(L::MINIMUM)));
         Hook(hook, P(L::MAXIMUM), value(Named(108, units, attributes), P(L::MAXIMUM)));
         on_off(140, L::MODULO_ON);
-        const SSpec modulo = Named(172, units, switch_attributes);
+        // The modulo is a 64-bit integer in both kinds, and the switches'
+        // attribute word it shares carries no integer mark of its own: it is
+        // marked here, or no model could ever declare the keyword.
+        const SSpec modulo = Named(172, units, switch_attributes | ATTR_INTEGER);
         if (modulo.Present()) {
             Hook(hook, P(L::MODULO), Int64(modulo, PAs<std::int64_t>(L::MODULO)));
         }
