@@ -865,6 +865,9 @@ struct CTessaformDrive::SKeywordScan
             return axis != nullptr && axis->EnableState().m_u8_active_disable_state == AXIS_STATE_DISABLED;
         };
         const std::string enable_name = RegistrationName();
+        // The keyword reads the flag as a bool: a model's other non-zero
+        // values become 1.
+        *P(ENABLE) = *P(ENABLE) != 0 ? 1 : 0;
         auto* enable_command = MakeCommand<CReadWriteCommand<bool>>(
             CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, FB_INTEGER,
             false, std::make_shared<CGetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),

@@ -208,8 +208,11 @@ protected:
 
 TEST_F(ObserverScanTest, OrderThreeWithBandwidthMakesTheFullSetAndHidesTheMatrices)
 {
-    AddObserver(3, "", "AXIS1.OBS.BW");
+    BlockInfo& info = AddObserver(3, "", "AXIS1.OBS.BW");
+    info.parameters[9] = 2;  // any non-zero "Enable" of a model file
     Scan(5);
+    EXPECT_EQ(info.parameters[9], 1);
+    EXPECT_EQ(Reply("AXIS1.OBS.ENABLE"), "1 (Enabled)");
 
     struct SExpected
     {
