@@ -807,7 +807,9 @@ struct CTessaformDrive::SKeywordScan
         Hook(hook, P(L::MINIMUM), value(Named(76, units, attributes), P(L::MINIMUM)));
         Hook(hook, P(L::MAXIMUM), value(Named(108, units, attributes), P(L::MAXIMUM)));
         on_off(140, L::MODULO_ON);
-        const SSpec modulo = Named(172, units, switch_attributes);
+        // The modulo is a 64-bit integer whatever the attribute word says
+        // (no model parameter fills its integer bit).
+        const SSpec modulo = Named(172, units, switch_attributes | KW_INTEGER);
         if (modulo.Present()) {
             Hook(hook, P(L::MODULO), Int64(modulo, PAs<std::int64_t>(L::MODULO)));
         }

@@ -180,7 +180,7 @@ TEST_F(KeywordScanTest, IntegerLookupTableKeywordsByDataType)
         SCOPED_TRACE(c.data_type);
         const std::string base = "AXIS1.LT" + std::to_string(c.data_type);
         Bytes extra(280, 0);
-        PutShortSpec(extra, 0, base + ".ENABLE", IS_INTEGER);
+        PutShortSpec(extra, 0, base + ".ENABLE");  // no integer bit: the modulo is made anyway
         PutSpec(extra, 36, base, 0, IS_INTEGER);
         PutName(extra, 76, base + ".MIN");
         PutName(extra, 108, base + ".MAX");
