@@ -134,6 +134,8 @@ TEST(TessaformKeywordServices, AttributeWordsBecomeKeywordFlags)
     EXPECT_EQ(CTessaformDrive::GetBlockRate(0), 16000.0);
     EXPECT_EQ(CTessaformDrive::FindLoopSignal(73), 729);
     EXPECT_EQ(CTessaformDrive::FindLoopSignal(1), 0);
+    EXPECT_TRUE(CTessaformDrive::IsLoopSignalRemainder("VL.CMD"));
+    EXPECT_FALSE(CTessaformDrive::IsLoopSignalRemainder("VL.KP"));
 }
 
 TEST(TessaformKeywordServices, BlockValuesBindToExistingKeywordsThatCanCarryThem)
