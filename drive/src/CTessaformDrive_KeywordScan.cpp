@@ -83,10 +83,6 @@ constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
 constexpr std::uint8_t AXIS_STATE_DISABLED = 7;
 constexpr std::uint8_t FB_INTEGER = 1;
 
-// The read-only loop signals that interface blocks write: a block keyword
-// may not name them.
-constexpr std::array<const char*, 6> LOOP_SIGNALS = {"IL.FF", "VL.CMD", "VL.ERR", "VL.FB", "PL.CMD", "PL.ERR"};
-
 // A keyword specification read from the extra data.
 struct SSpec
 {
@@ -103,8 +99,9 @@ std::string Upper(std::string text)
     return text;
 }
 
-// Whether a keyword name names a loop signal of an axis (AXIS<n>.<signal>,
-// any case), the way the command list would find it.
+// Whether a keyword name names one of the read-only loop signals of an axis
+// that interface blocks write (AXIS<n>.<signal>, any case, the way the
+// command list would find it): a block keyword may not name them.
 bool NamesLoopSignal(const std::string& name)
 {
     const std::string upper = Upper(name);
@@ -118,8 +115,7 @@ bool NamesLoopSignal(const std::string& name)
     if (pos == 4 || pos >= upper.size() || upper[pos] != '.') {
         return false;
     }
-    const std::string rest = upper.substr(pos + 1);
-    return std::any_of(LOOP_SIGNALS.begin(), LOOP_SIGNALS.end(), [&](const char* signal) { return rest == signal; });
+    return CTessaformDrive::IsLoopSignalRemainder(upper.substr(pos + 1));
 }
 
 // The areas of a block as the block library's preparations see them.
