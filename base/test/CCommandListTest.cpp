@@ -127,6 +127,33 @@ TEST(CCommandListTest, RegistrationRefusalsThrowTheirTexts)
     EXPECT_THROW(list.RegisterCommand(nv_last), AssertException);
 }
 
+TEST(CCommandListTest, TryRegisterRefusesWhatRegisterWouldThrowOn)
+{
+    CCommandList list;
+    struct SCase
+    {
+        CTestCommand* command;
+        const char* reason;
+    };
+    ASSERT_EQ(list.TryRegisterCommand(new CTestCommand(1735, "TEST.CUSTOMCMD")), 1249);
+    const SCase cases[] = {
+        {new CTestCommand(1735, "DRV.BOTH", 1, ATT_INT32 | ATT_NV | ATT_NOLIST), CCommandList::ERR_UNLISTED_NV},
+        {new CTestCommand(1735, "DRV.FLOAT", 1, ATT_INT32 | ATT_FLOAT, 1), CCommandList::ERR_FLOAT_AS_INTEGER},
+        {new CTestCommand(1735, "TEST.CUSTOMCMD"), "id and instance taken"},
+        {new CTestCommand(1249, "OTHER"), "id and instance taken"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::string reason;
+        EXPECT_EQ(list.TryRegisterCommand(c.command, &reason), 0);
+        EXPECT_EQ(reason, c.reason);
+    }
+    // Refused keywords give their automatic ids back.
+    EXPECT_EQ(list.TryRegisterCommand(new CTestCommand(1735, "DRV.NEXT")), 1736);
+    EXPECT_FALSE(list.FindCommand("DRV.BOTH").HasValue());
+    EXPECT_STREQ(list.GetCommandInstance(1249, 1)->GetName(), "TEST.CUSTOMCMD");
+}
+
 TEST(CCommandListTest, NotPresentKeywordIsHiddenAndAnswers297)
 {
     std::int32_t variable = 0;

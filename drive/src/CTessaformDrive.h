@@ -298,6 +298,10 @@ public:
     // The keyword id of the loop signal an interface block kind stands for
     // (0 when none).
     static std::uint16_t FindLoopSignal(std::uint16_t code);
+    // True for the remainders of the six read-only loop signals that
+    // interface blocks link ("IL.FF", "VL.CMD", "VL.ERR", "VL.FB", "PL.CMD",
+    // "PL.ERR"); a block keyword may not bind to them.
+    static bool IsLoopSignalRemainder(const std::string& remainder);
     // The axis of a keyword instance (null when the drive has no such axis).
     CAxis* AxisOfInstance(std::uint16_t instance) const;
 

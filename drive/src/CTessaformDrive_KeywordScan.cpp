@@ -67,7 +67,6 @@ constexpr std::uint16_t ABS = 1, ACOS = 2, ASIN = 7, ATAN = 8, ATAN2 = 9, AUTO_N
 // Attribute bits the scan adds: a table keyword; non-volatile integer for
 // sizes, modes and on/off keywords; the observer order's read-only,
 // unlisted integer.
-constexpr std::uint32_t ATTR_INTEGER = 0x08;
 constexpr std::uint32_t ATTR_TABLE = 0x40;
 constexpr std::uint32_t ATTR_SETTING = 0x09;
 constexpr std::uint32_t ATTR_ORDER = 0x0E;
@@ -83,10 +82,6 @@ constexpr std::size_t SHORT_SPEC_BYTES = 36;
 constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
 constexpr std::uint8_t AXIS_STATE_DISABLED = 7;
 constexpr std::uint8_t FB_INTEGER = 1;
-
-// The read-only loop signals that interface blocks write: a block keyword
-// may not name them.
-constexpr std::array<const char*, 6> LOOP_SIGNALS = {"IL.FF", "VL.CMD", "VL.ERR", "VL.FB", "PL.CMD", "PL.ERR"};
 
 // A keyword specification read from the extra data.
 struct SSpec
@@ -104,8 +99,9 @@ std::string Upper(std::string text)
     return text;
 }
 
-// Whether a keyword name names a loop signal of an axis (AXIS<n>.<signal>,
-// any case), the way the command list would find it.
+// Whether a keyword name names one of the read-only loop signals of an axis
+// that interface blocks write (AXIS<n>.<signal>, any case, the way the
+// command list would find it): a block keyword may not name them.
 bool NamesLoopSignal(const std::string& name)
 {
     const std::string upper = Upper(name);
@@ -119,8 +115,7 @@ bool NamesLoopSignal(const std::string& name)
     if (pos == 4 || pos >= upper.size() || upper[pos] != '.') {
         return false;
     }
-    const std::string rest = upper.substr(pos + 1);
-    return std::any_of(LOOP_SIGNALS.begin(), LOOP_SIGNALS.end(), [&](const char* signal) { return rest == signal; });
+    return CTessaformDrive::IsLoopSignalRemainder(upper.substr(pos + 1));
 }
 
 // The areas of a block as the block library's preparations see them.
@@ -808,10 +803,9 @@ struct CTessaformDrive::SKeywordScan
         Hook(hook, P(L::MINIMUM), value(Named(76, units, attributes), P(L::MINIMUM)));
         Hook(hook, P(L::MAXIMUM), value(Named(108, units, attributes), P(L::MAXIMUM)));
         on_off(140, L::MODULO_ON);
-        // The modulo is a 64-bit integer in both kinds, and the switches'
-        // attribute word it shares carries no integer mark of its own: it is
-        // marked here, or no model could ever declare the keyword.
-        const SSpec modulo = Named(172, units, switch_attributes | ATTR_INTEGER);
+        // The modulo is a 64-bit integer whatever the attribute word says
+        // (no model parameter fills its integer bit).
+        const SSpec modulo = Named(172, units, switch_attributes | KW_INTEGER);
         if (modulo.Present()) {
             Hook(hook, P(L::MODULO), Int64(modulo, PAs<std::int64_t>(L::MODULO)));
         }
@@ -869,6 +863,9 @@ struct CTessaformDrive::SKeywordScan
             return axis != nullptr && axis->EnableState().m_u8_active_disable_state == AXIS_STATE_DISABLED;
         };
         const std::string enable_name = RegistrationName();
+        // The keyword reads the flag as a bool: a model's other non-zero
+        // values become 1.
+        *P(ENABLE) = *P(ENABLE) != 0 ? 1 : 0;
         auto* enable_command = MakeCommand<CReadWriteCommand<bool>>(
             CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, FB_INTEGER,
             false, std::make_shared<CGetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),

@@ -4,6 +4,7 @@
 // model memory. Everything here runs on main while the model keywords are
 // registered; the keywords made run on service_thread afterwards.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -386,8 +387,9 @@ bool CTessaformDrive::BindExistingKeyword(std::uint16_t slot, const std::string&
         return true;
     }
     if (refusing == ATT_READONLY) {
-        // A read-only keyword, the loop signals the interface blocks link
-        // among them, never takes a block value; the block gets no keyword.
+        // A read-only keyword never takes a block value and the block gets
+        // no keyword; the loop signals that interface blocks link are the
+        // scan's to report (IsLoopSignalRemainder).
         (void)remainder;
         return true;
     }
@@ -438,6 +440,12 @@ std::uint64_t CTessaformDrive::AttributesToFlags(std::uint32_t attributes, std::
         flags |= ATT_NV_LAST;
     }
     return flags;
+}
+
+bool CTessaformDrive::IsLoopSignalRemainder(const std::string& remainder)
+{
+    static constexpr std::array<const char*, 6> SIGNALS = {"IL.FF", "VL.CMD", "VL.ERR", "VL.FB", "PL.CMD", "PL.ERR"};
+    return std::any_of(SIGNALS.begin(), SIGNALS.end(), [&](const char* signal) { return remainder == signal; });
 }
 
 CAxis* CTessaformDrive::AxisOfInstance(std::uint16_t instance) const

@@ -134,6 +134,8 @@ TEST(TessaformKeywordServices, AttributeWordsBecomeKeywordFlags)
     EXPECT_EQ(CTessaformDrive::GetBlockRate(0), 16000.0);
     EXPECT_EQ(CTessaformDrive::FindLoopSignal(73), 729);
     EXPECT_EQ(CTessaformDrive::FindLoopSignal(1), 0);
+    EXPECT_TRUE(CTessaformDrive::IsLoopSignalRemainder("VL.CMD"));
+    EXPECT_FALSE(CTessaformDrive::IsLoopSignalRemainder("VL.KP"));
 }
 
 TEST(TessaformKeywordServices, BlockValuesBindToExistingKeywordsThatCanCarryThem)
@@ -346,6 +348,14 @@ TEST_F(TessaformBlockKeywordsTest, FactoryModelNamesMustHaveTheAxisForm)
     ASSERT_NE(user.keyword, nullptr);
     EXPECT_EQ(user.keyword->GetInstance(), 1);
     EXPECT_EQ(Find("MYGAIN"), user.keyword);
+    // An axis number of 0 in its low 16 bits makes a drive keyword there.
+    double x = 0.0;
+    EXPECT_EQ(t.CreateDoubleKeyword(1, "AXIS65536.X", &x, 0, 0).status, 1);
+    EXPECT_EQ(Find("AXISX"), nullptr);
+    const KeywordCreateResult drive_keyword = t.CreateDoubleKeyword(5, "AXIS65536.X", &x, 0, 0);
+    ASSERT_NE(drive_keyword.keyword, nullptr);
+    EXPECT_EQ(Find("AXISX"), drive_keyword.keyword);
+    EXPECT_EQ(drive_keyword.keyword->GetInstance(), 1);
 }
 
 TEST_F(TessaformBlockKeywordsTest, IntegerArraysStartZeroedWithTheirIndexRange)

@@ -169,6 +169,51 @@ TEST_F(KeywordScanTest, GainTableKeywordsResizeBothArrays)
     EXPECT_EQ(log.Count("Resizing Gain Table"), 1u);
 }
 
+TEST_F(KeywordScanTest, IntegerLookupTableKeywordsByDataType)
+{
+    struct SCase
+    {
+        std::int32_t data_type;
+        bool table_keyword;
+    };
+    for (const SCase c : {SCase{3, true}, SCase{5, false}}) {
+        SCOPED_TRACE(c.data_type);
+        const std::string base = "AXIS1.LT" + std::to_string(c.data_type);
+        Bytes extra(280, 0);
+        PutShortSpec(extra, 0, base + ".ENABLE");  // no integer bit: the modulo is made anyway
+        PutSpec(extra, 36, base, 0, IS_INTEGER);
+        PutName(extra, 76, base + ".MIN");
+        PutName(extra, 108, base + ".MAX");
+        PutName(extra, 140, base + ".MODULO");
+        PutName(extra, 172, base + ".MODULOVALUE");
+        PutName(extra, 204, base + ".INPUT");
+        PutU32(extra, 236, IS_INTEGER);
+        PutSpec(extra, 240, base + ".OUTPUT", 0, IS_INTEGER);
+        Tessaform::CModel& model = Model(5);
+        BlockInfo& info = AddBlock(5, "Lookup" + std::to_string(c.data_type), 119, extra);
+        Set<std::int32_t>(info.parameters, 20, 4);
+        Set<std::int32_t>(info.parameters, 24, 4);
+        Set<std::uint32_t>(info.parameters, 64, model.AddTable(4 * sizeof(std::int32_t)));
+        Set<std::int32_t>(info.parameters, 68, c.data_type);
+        Drive().LookForUserSpecificKeywords(5, info, "Lookup");
+        one.svc.Generate();
+
+        for (const char* suffix : {".ENABLE", ".SIZE", ".MIN", ".MAX", ".MODULO", ".MODULOVALUE", ".INPUT", ".OUTPUT"}) {
+            EXPECT_NE(Find(base + suffix), nullptr) << suffix;
+        }
+        EXPECT_EQ(Find(base) != nullptr, c.table_keyword);
+    }
+
+    EXPECT_EQ(Reply("AXIS1.LT3.SIZE 10"), "");
+    EXPECT_EQ(log.Count("Resizing Integer Table to size: 10"), 1u);
+    std::uint16_t first = 99;
+    std::uint16_t last = 0;
+    ASSERT_EQ(Find("AXIS1.LT3")->GetIndexRange(first, last), 0);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 9);
+    EXPECT_EQ(Reply("AXIS1.LT3 9"), "0");
+}
+
 // ---- the name split of factory and user models ----
 
 TEST_F(KeywordScanTest, ConstantWithoutAxisPatternOnlyInAUserModel)
@@ -208,8 +253,11 @@ protected:
 
 TEST_F(ObserverScanTest, OrderThreeWithBandwidthMakesTheFullSetAndHidesTheMatrices)
 {
-    AddObserver(3, "", "AXIS1.OBS.BW");
+    BlockInfo& info = AddObserver(3, "", "AXIS1.OBS.BW");
+    info.parameters[9] = 2;  // any non-zero "Enable" of a model file
     Scan(5);
+    EXPECT_EQ(info.parameters[9], 1);
+    EXPECT_EQ(Reply("AXIS1.OBS.ENABLE"), "1 (Enabled)");
 
     struct SExpected
     {

@@ -1,7 +1,6 @@
 #include "BuiltInModels.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,20 +82,6 @@ Params Flags(const std::string& stem_nv, const std::string& rec, const std::stri
 }
 
 void Append(Params& to, const Params& from) { to.insert(to.end(), from.begin(), from.end()); }
-
-// Marks the flags of the given names as set (the 64-bit keywords of a model
-// say "isInteger", or they are refused as doubles over integer values).
-Params& Set(Params& params, std::initializer_list<const char*> names)
-{
-    for (auto& [name, value] : params) {
-        for (const char* set : names) {
-            if (name == set) {
-                value = "1";
-            }
-        }
-    }
-    return params;
-}
 
 Params OutGroup()
 {
@@ -194,8 +179,9 @@ std::string LoopModelText(std::uint8_t axis)
     {
         Params params = {{"PIN", "1"}, {"POUT", "1"}, {"PIN_KeywordName", a + "PL.KFB.PIN"},
                          {"POUT_KeywordName", a + "PL.KFB.POUT"}};
-        Append(params, Flags("isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam"));
-        Set(params, {"isInteger"});
+        // The two factors are 64-bit integers: their keywords say so.
+        Append(params, Flags("isNV", "isRecordable", "isRO", "isUnlisted", "", "isTuningParam"));
+        params.emplace_back("isInteger", "1");
         Append(params, OutGroup());
         sub += XmlBlock(sid, "FeedbackScale", "GAIN_S64", "[1, 1]", params);
         chain.push_back(sid++);
@@ -225,10 +211,11 @@ std::string LoopModelText(std::uint8_t axis)
                          {"InputKeywordName", t + "INPUT"},
                          {"TableKeyword", t + "DATA"},
                          {"TableUnitsIndex", "0"}};
-        Append(params, Flags("isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger", ""));
-        Append(params, Flags("", "isInRec", "isInRO", "isInUnlisted", "isInInteger", ""));
-        Append(params, Flags("isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "isTableInteger", ""));
-        Set(params, {"isOutInteger", "isInInteger", "isTableInteger"});
+        // The table, its input, output and range hold 64-bit integers.
+        Append(params, Flags("isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "", ""));
+        Append(params, Flags("", "isInRec", "isInRO", "isInUnlisted", "", ""));
+        Append(params, Flags("isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "", ""));
+        Append(params, {{"isOutInteger", "1"}, {"isInInteger", "1"}, {"isTableInteger", "1"}});
         sub += XmlBlock(sid, "CompensationTable", "LOOKUP_INT", "[1, 1]", params);
         chain.push_back(sid++);
     }
