@@ -112,6 +112,19 @@ std::size_t FindInstanceText(const std::string& name, const std::string& number)
 
 bool BeginsWithAxis(const std::string& name) { return name.rfind("AXIS", 0) == 0; }
 
+// The key of the name index: the name with its ASCII letters upper-cased, the
+// same folding as the case-insensitive comparison of names.
+std::string NameKey(const std::string& name)
+{
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return key;
+}
+
 }  // namespace
 
 CEmptyCommand* CEmptyCommand::Instance()
@@ -164,6 +177,57 @@ std::uint16_t CCommandList::RegisterCommand(CCommand* command)
     return id;
 }
 
+std::uint16_t CCommandList::TryRegisterCommand(CCommand* command, std::string* reason)
+{
+    std::unique_ptr<CCommand> owned(command);
+    VRX_ASSERT_AT(command != nullptr, ASSERT_PATH, __LINE__);
+    VRX_ASSERT_AT(command->GetId() != 0 && command->GetId() < ID_COUNT, ASSERT_PATH, __LINE__);
+    const auto refuse = [&](const char* text) -> std::uint16_t {
+        if (reason != nullptr) {
+            *reason = text;
+        }
+        return 0;
+    };
+    if (command->GetInstance() == 0) {
+        return refuse("instance 0");
+    }
+
+    const std::uint16_t next_automatic = m_next_automatic_id;
+    std::uint16_t id = command->GetId();
+    const bool automatic = id == AUTOMATIC_ID;
+    if (automatic) {
+        id = AssignAutomaticId(command);
+    }
+    // A refused keyword gives its automatic id back.
+    const auto refuse_id = [&](const char* text) {
+        m_next_automatic_id = next_automatic;
+        return refuse(text);
+    };
+    const auto& places = m_commands[id];
+    const std::size_t instance = command->GetInstance();
+    if (places.size() >= instance && dynamic_cast<CEmptyCommand*>(places[instance - 1]) == nullptr) {
+        return refuse_id("id and instance taken");
+    }
+    if (command->GetDataType() == 0) {
+        command->DetermineDataType();
+    }
+    try {
+        ValidateCommand(command);
+    } catch (const std::runtime_error& error) {
+        if (reason != nullptr) {
+            *reason = error.what();
+        }
+        m_next_automatic_id = next_automatic;
+        return 0;
+    }
+    if (automatic && command->GetId() == AUTOMATIC_ID) {
+        command->SetId(id);
+    }
+    InsertCommand(id, command);
+    (void)owned.release();
+    return id;
+}
+
 std::uint16_t CCommandList::AssignAutomaticId(CCommand* command)
 {
     const std::string& name = command->GetNameString();
@@ -210,6 +274,7 @@ void CCommandList::InsertCommand(std::uint16_t id, CCommand* command)
     if (places.size() < instance) {
         places.resize(instance - 1, CEmptyCommand::Instance());
         places.push_back(command);
+        IndexName(id, command);
         return;
     }
     CCommand*& place = places[instance - 1];
@@ -219,6 +284,24 @@ void CCommandList::InsertCommand(std::uint16_t id, CCommand* command)
         delete empty;
     }
     place = command;
+    IndexName(id, command);
+}
+
+void CCommandList::IndexName(std::uint16_t id, const CCommand* command)
+{
+    const std::string& name = command->GetNameString();
+    if (name.empty()) {
+        return;
+    }
+    auto& places = m_name_index[NameKey(name)];
+    const std::pair<std::uint16_t, std::uint16_t> place{id, command->GetInstance()};
+    places.insert(std::upper_bound(places.begin(), places.end(), place), place);
+}
+
+const std::vector<std::pair<std::uint16_t, std::uint16_t>>* CCommandList::NamePlaces(const std::string& name) const
+{
+    const auto it = m_name_index.find(NameKey(name));
+    return it == m_name_index.end() ? nullptr : &it->second;
 }
 
 void CCommandList::ValidateCommand(CCommand* command) const
@@ -299,6 +382,17 @@ bool CCommandList::IsInstanceAvailable(std::uint16_t id, std::uint16_t instance)
 
 CExpected<std::uint16_t> CCommandList::FindIdByName(const std::string& name) const
 {
+    if (!name.empty()) {
+        if (const auto* places = NamePlaces(name)) {
+            for (const auto& [id, instance] : *places) {
+                if (m_commands[id][instance - 1]->GetNameString() == name) {
+                    return CExpected<std::uint16_t>(id);
+                }
+            }
+        }
+        return CExpected<std::uint16_t>(0, 1);
+    }
+    // Only the free places are nameless: the first of them answers.
     for (std::uint16_t id = 0; id < ID_COUNT; ++id) {
         for (const CCommand* command : m_commands[id]) {
             if (command != nullptr && command->GetNameString() == name) {
@@ -311,6 +405,15 @@ CExpected<std::uint16_t> CCommandList::FindIdByName(const std::string& name) con
 
 CExpected<CCommand*> CCommandList::FindCommand(const std::string& name) const
 {
+    if (!name.empty()) {
+        const auto* places = NamePlaces(name);
+        if (places == nullptr) {
+            return CExpected<CCommand*>(nullptr, 1);
+        }
+        const auto& [id, instance] = places->front();
+        return CExpected<CCommand*>(CheckedInstance(id, instance));
+    }
+    // Only the free places are nameless: the first of them answers.
     for (std::uint16_t id = 0; id < ID_COUNT; ++id) {
         for (const CCommand* command : m_commands[id]) {
             if (command != nullptr && EqualsIgnoreCase(command->GetNameString(), name)) {

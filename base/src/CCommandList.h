@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CExpected.h"
@@ -52,6 +54,11 @@ public:
     // Takes ownership (also when it throws), gives the automatic id, validates
     // and stores; returns the keyword's id.
     std::uint16_t RegisterCommand(CCommand* command);
+    // RegisterCommand for keywords that outside input describes: a keyword
+    // the registration checks would refuse, or whose id and instance are
+    // taken, is deleted and 0 answered (with the refusal's text in `reason`
+    // when given) instead of throwing.
+    std::uint16_t TryRegisterCommand(CCommand* command, std::string* reason = nullptr);
 
     // The available keyword at (id, instance), else status 1.
     CExpected<CCommand*> GetCommand(std::uint16_t id, std::uint16_t instance) const;
@@ -65,7 +72,8 @@ public:
     bool IsInstanceAvailable(std::uint16_t id, std::uint16_t instance) const;
     // Exact (case-sensitive) name search in id order.
     CExpected<std::uint16_t> FindIdByName(const std::string& name) const;
-    // Case-insensitive name search.
+    // Case-insensitive name search: the first match in id order, then
+    // instance order.
     CExpected<CCommand*> FindCommand(const std::string& name) const;
     CExpected<CCommand*> FindInstance(const char* name_pattern, std::uint16_t instance) const;
 
@@ -77,7 +85,14 @@ private:
     void ValidateCommand(CCommand* command) const;
     std::uint16_t AssignAutomaticId(CCommand* command);
     CCommand* CheckedInstance(std::uint16_t id, std::uint16_t instance) const;
+    void IndexName(std::uint16_t id, const CCommand* command);
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>>* NamePlaces(const std::string& name) const;
 
     std::vector<std::vector<CCommand*>> m_commands;
+    // The places {id, instance} of every registered keyword with a display
+    // name, by the upper-cased name, in ascending order: the name searches
+    // answer from here instead of walking all ids. Display names are set
+    // before registration and never change afterwards.
+    std::unordered_map<std::string, std::vector<std::pair<std::uint16_t, std::uint16_t>>> m_name_index;
     std::uint16_t m_next_automatic_id = AUTOMATIC_ID;
 };

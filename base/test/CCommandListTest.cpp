@@ -127,6 +127,33 @@ TEST(CCommandListTest, RegistrationRefusalsThrowTheirTexts)
     EXPECT_THROW(list.RegisterCommand(nv_last), AssertException);
 }
 
+TEST(CCommandListTest, TryRegisterRefusesWhatRegisterWouldThrowOn)
+{
+    CCommandList list;
+    struct SCase
+    {
+        CTestCommand* command;
+        const char* reason;
+    };
+    ASSERT_EQ(list.TryRegisterCommand(new CTestCommand(1735, "TEST.CUSTOMCMD")), 1249);
+    const SCase cases[] = {
+        {new CTestCommand(1735, "DRV.BOTH", 1, ATT_INT32 | ATT_NV | ATT_NOLIST), CCommandList::ERR_UNLISTED_NV},
+        {new CTestCommand(1735, "DRV.FLOAT", 1, ATT_INT32 | ATT_FLOAT, 1), CCommandList::ERR_FLOAT_AS_INTEGER},
+        {new CTestCommand(1735, "TEST.CUSTOMCMD"), "id and instance taken"},
+        {new CTestCommand(1249, "OTHER"), "id and instance taken"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::string reason;
+        EXPECT_EQ(list.TryRegisterCommand(c.command, &reason), 0);
+        EXPECT_EQ(reason, c.reason);
+    }
+    // Refused keywords give their automatic ids back.
+    EXPECT_EQ(list.TryRegisterCommand(new CTestCommand(1735, "DRV.NEXT")), 1736);
+    EXPECT_FALSE(list.FindCommand("DRV.BOTH").HasValue());
+    EXPECT_STREQ(list.GetCommandInstance(1249, 1)->GetName(), "TEST.CUSTOMCMD");
+}
+
 TEST(CCommandListTest, NotPresentKeywordIsHiddenAndAnswers297)
 {
     std::int32_t variable = 0;
@@ -157,6 +184,38 @@ TEST(CCommandListTest, NameLookups)
     EXPECT_EQ(found.Value()->GetInstance(), 2);
     EXPECT_EQ(list.FindInstance("AXIS#.VL.KP", 1).Value()->GetInstance(), 1);
     EXPECT_FALSE(list.FindCommand("AXIS3.VL.KP").HasValue());
+}
+
+// Names that differ only in case, or repeat, answer as the walk over the ids
+// would: the lowest id first, within an id the lowest instance, whatever the
+// order of registration. The nameless search answers the first free place.
+TEST(CCommandListTest, NameLookupsAnswerTheFirstPlaceInIdOrder)
+{
+    CCommandList list;
+    list.RegisterCommand(new CTestCommand(900, "DRV.TWIN"));
+    list.RegisterCommand(new CTestCommand(800, "drv.Twin"));
+    list.RegisterCommand(new CTestCommand(700, "USER.X#", 3, ATT_INT32 | ATT_GROUPED));
+    list.RegisterCommand(new CTestCommand(700, "USER.X3", 2, ATT_INT32 | ATT_GROUPED));
+    list.RegisterCommand(new CTestCommand(600, "", 1));
+
+    const struct
+    {
+        const char* name;
+        std::uint16_t id;
+        std::uint16_t instance;
+    } cases[] = {{"DRV.TWIN", 800, 1}, {"Drv.twin", 800, 1}, {"user.x3", 700, 2}, {"", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = list.FindCommand(c.name);
+        ASSERT_TRUE(found.HasValue());
+        EXPECT_EQ(found.Value(), list.GetCommandInstance(c.id, c.instance));
+    }
+    EXPECT_EQ(list.FindIdByName("DRV.TWIN").Value(), 900);
+    EXPECT_EQ(list.FindIdByName("drv.Twin").Value(), 800);
+    EXPECT_FALSE(list.FindIdByName("DRV.twin").HasValue());
+    EXPECT_EQ(list.FindIdByName("").Value(), 0);
+    EXPECT_FALSE(list.FindCommand("DRV.TWI").HasValue());
+    EXPECT_FALSE(list.FindCommand("DRV.TWINS").HasValue());
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "AssertException.h"
+#include "CReadWriteArrayCommand.h"
+#include "ModelImage.h"
+#include "ScopedLogCapture.h"
+#include "Tessaform/CModel.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/TfBlockCommands.h"
 
@@ -222,4 +229,176 @@ TEST(TfBlockValueCommands, GainTableTimeAndMovingAverageFrequency)
     EXPECT_EQ(filter->GetChangeMark(), 2);
     filter.reset();
     EXPECT_EQ(Write(frequency, 1000.0), 0);
+}
+
+TEST(TfObserverCommands, MatrixLimitsFlagsAndIndexRange)
+{
+    TfObserverMatrixCommand matrix("OBS.A", 9, 0, 0, 1);
+    std::uint16_t first = 1;
+    std::uint16_t last = 0;
+    ASSERT_EQ(matrix.GetIndexRange(first, last), 0);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 8);
+    EXPECT_EQ(matrix.GetFlags() & 0x88800000ULL, 0x88800000ULL);
+    EXPECT_NE(matrix.GetFlags() & ATT_DOUBLE_IEEE, 0u);
+    EXPECT_EQ(matrix.GetFieldbusType(), 2);
+    struct SCase
+    {
+        std::uint16_t index;
+        double value;
+        EStatus status;
+    };
+    for (const SCase& c : {SCase{8, 1e16, 4}, SCase{8, -1e16, 6}, SCase{9, 1.0, 60}, SCase{8, 9007199254740992.0, 0},
+                           SCase{0, -9007199254740992.0, 0}}) {
+        SCOPED_TRACE(c.value);
+        CCommandRequest request;
+        request.operation = CmdOperation::Write;
+        request.argument = c.index;
+        request.SetDouble(c.value);
+        EXPECT_EQ(matrix.Execute(request), c.status);
+    }
+    EXPECT_EQ(matrix.Values()[8], 9007199254740992.0);
+}
+
+TEST(TfObserverCommands, BandwidthLimitsAndUnits)
+{
+    SBlock block;
+    block.parameters[8] = 3;
+    TfObserverMatrixCommand a("OBS.A", 9, 0, 0, 1);
+    TfObserverMatrixCommand b("OBS.B", 6, 0, 0, 1);
+    TfObserverMatrixCommand c("OBS.C", 3, 0, 0, 1);
+    TfObserverMatrixCommand d("OBS.D", 2, 0, 0, 1);
+    TfObserverMatrixCommand iv("OBS.IV", 3, 0, 0, 1);
+    TfObserverSetCommand set("OBS.SET", block.Info(), [] { return false; }, a, b, c, d, iv, 1);
+    double bandwidth = 40.0;
+    TfObserverBandwidthCommand command(1, "OBS.BW", &bandwidth, 0, 0, set, 0);
+    EXPECT_EQ(Read(command, CmdOperation::Minimum), 1.0);
+    EXPECT_EQ(Read(command, CmdOperation::Maximum), 8000.0);
+    EXPECT_EQ(Read(command, CmdOperation::Default), 40.0);
+    EXPECT_STREQ(command.GetUnits(), " [Hz]");
+    EXPECT_NE(command.GetFlags() & ATT_NV, 0u);
+    EXPECT_EQ(command.GetFastAccessAddress(), &bandwidth);
+    EXPECT_EQ(Write(command, 8000.5), 4);
+    EXPECT_EQ(Write(command, 0.99), 6);
+    EXPECT_EQ(Write(command, 8000.0), 0);
+    EXPECT_EQ(Write(command, 1.0), 0);
+    // At 16 kHz the bandwidth of 1 Hz gives w = 2 pi / 16000.
+    const double w = 6.283185307179586 / 16000.0;
+    EXPECT_NEAR(b.Values()[5], 0.01 * w * w * w + 0.1 * w * w + w, 1e-15);
+}
+
+TEST(TfGainConversions, KiAndPositionGainPerSample)
+{
+    const KIGainConversion ki(16000.0);
+    EXPECT_NEAR(ki.ToInternal(16000.0 / 6.283185307179586), 1.0, 1e-12);
+    EXPECT_NEAR(ki.ToInternal(2546.479), 1.0, 1e-6);
+    EXPECT_NEAR(ki.ToUser(1.0), 2546.479089, 1e-6);
+    const PLKPGainConversion kp(4000.0);
+    EXPECT_DOUBLE_EQ(kp.ToInternal(40.0), 0.01);
+    EXPECT_DOUBLE_EQ(kp.ToUser(0.01), 40.0);
+
+    // The keyword converters over them work on doubles.
+    const auto converter = PLKPGainConversion::MakeConverter(4000.0);
+    std::uint64_t word = Bits(40.0);
+    ASSERT_EQ(converter->ToInternalInPlace(word), 0);
+    EXPECT_DOUBLE_EQ(std::bit_cast<double>(word), 0.01);
+    const auto ki_converter = KIGainConversion::MakeConverter(16000.0);
+    word = Bits(1.0);
+    ASSERT_EQ(ki_converter->ToUserInPlace(word), 0);
+    EXPECT_NEAR(std::bit_cast<double>(word), 2546.479089, 1e-6);
+    EXPECT_EQ(GAIN_TABLE_MODE_DESCRIPTION.title, "GainTable Mode Description");
+    EXPECT_EQ(GAIN_TABLE_MODE_DESCRIPTION.values.at(0), "Direct Select");
+    EXPECT_EQ(GAIN_TABLE_MODE_DESCRIPTION.values.at(1), "Input Threshold");
+}
+
+namespace {
+
+// A gain-table block of a model with its two tables, their keywords and
+// their re-point hooks, as the keyword scan leaves it.
+struct SGainTable
+{
+    explicit SGainTable(std::int32_t length) : model(std::make_shared<CModel>(5, nullptr))
+    {
+        using L = GainTableLayout;
+        std::uint8_t* p = block.parameters.data();
+        ModelImageBytes::WriteI32(p + L::TABLE_LENGTH, length);
+        ModelImageBytes::WriteI32(p + L::ALLOCATED_LENGTH, length);
+        for (const auto& [word, hook_word, keyword] :
+             {std::tuple{L::GAINS, L::GAINS_HOOK, &gains}, std::tuple{L::THRESHOLDS, L::THRESHOLDS_HOOK, &thresholds}}) {
+            const std::uint32_t handle = model->AddTable(sizeof(double) * static_cast<std::size_t>(length));
+            ModelImageBytes::WriteU32(p + word, handle);
+            auto* array = reinterpret_cast<double*>(model->GetTable(handle)->data());
+            std::fill(array, array + length, 7.0);
+            *keyword = std::make_unique<CReadWriteArrayCommand<double>>(
+                1735, "GT.TABLE", 1, 0.0, 0, static_cast<std::uint16_t>(length - 1), ATT_DOUBLE_IEEE, 0, 2,
+                std::make_shared<CGetCmdArrayDataDirect<double>>(array),
+                std::make_shared<CSetCmdArrayDataDirect<double>>(array),
+                std::make_shared<CCommandLimitsMinMax<double>>(-1e9, 1e9));
+            CCommand* target = keyword->get();
+            auto hook = std::make_shared<TableRepointHook>(
+                [target](std::uint16_t first, std::uint16_t last, void* old_array, void* new_array) {
+                    return target->SetIndexRange(first, last, old_array, new_array);
+                });
+            ModelImageBytes::WriteU32(p + hook_word, model->AddObject(hook));
+        }
+    }
+    double* Table(std::size_t word)
+    {
+        return reinterpret_cast<double*>(
+            model->GetTable(ModelImageBytes::ReadU32(block.parameters.data() + word))->data());
+    }
+
+    std::shared_ptr<CModel> model;
+    SBlock block;
+    std::unique_ptr<CCommand> gains;
+    std::unique_ptr<CCommand> thresholds;
+};
+
+}  // namespace
+
+TEST(TfGainTableResize, ReplacesBothTablesWithZerosAndRepointsTheirKeywords)
+{
+    ScopedLogCapture log;
+    SGainTable table(4);
+    CTessaformModelInfo::BlockInfo info = table.block.Info();
+    const CCommand::WriteCallback hook = MakeGainTableResizeHook(table.model);
+    using L = GainTableLayout;
+
+    ModelImageBytes::WriteI32(table.block.parameters.data() + L::TABLE_LENGTH, 10);
+    ASSERT_EQ(hook(&info), 0);
+    EXPECT_EQ(log.Count("Resizing Gain Table to size: 10"), 1u);
+    EXPECT_EQ(ModelImageBytes::ReadI32(table.block.parameters.data() + L::ALLOCATED_LENGTH), 10);
+    EXPECT_EQ(table.block.parameters[L::BUSY], 0);
+    for (const auto& [word, keyword] : {std::pair{L::GAINS, table.gains.get()}, std::pair{L::THRESHOLDS, table.thresholds.get()}}) {
+        const double* array = table.Table(word);
+        for (std::size_t i = 0; i < 10; ++i) {
+            EXPECT_EQ(array[i], 0.0) << i;
+        }
+        std::uint16_t first = 1;
+        std::uint16_t last = 0;
+        ASSERT_EQ(keyword->GetIndexRange(first, last), 0);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, 9);
+        EXPECT_EQ(keyword->GetFastAccessAddress(), array);
+        CCommandRequest request;
+        request.operation = CmdOperation::Write;
+        request.argument = 9;
+        request.SetDouble(2.5);
+        ASSERT_EQ(keyword->Execute(request), 0);
+        EXPECT_EQ(array[9], 2.5);
+    }
+
+    // The same length again reallocates nothing and logs nothing.
+    const double* gains = table.Table(L::GAINS);
+    ASSERT_EQ(hook(&info), 0);
+    EXPECT_EQ(log.Count("Resizing Gain Table"), 1u);
+    EXPECT_EQ(table.Table(L::GAINS), gains);
+
+    // Without a re-point hook nothing happens either; nor once the model is gone.
+    ModelImageBytes::WriteI32(table.block.parameters.data() + L::TABLE_LENGTH, 12);
+    ModelImageBytes::WriteU32(table.block.parameters.data() + L::THRESHOLDS_HOOK, 0);
+    ASSERT_EQ(hook(&info), 0);
+    EXPECT_EQ(log.Count("Resizing Gain Table"), 1u);
+    table.model.reset();
+    EXPECT_EQ(hook(&info), 0);
 }

@@ -439,7 +439,6 @@ void CDriveCore::RegisterCommands()
     for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
         channel->RegisterCommands(GetCommandList());
     }
-    m_axis_manager.AttachCommandBlockChecks(GetCommandList());
     m_io_connection.RegisterCommands(GetCommandList());
     // Before the encoder outputs, which observe the connectors' keywords.
     for (const std::unique_ptr<CConnector>& connector : m_connectors) {
@@ -464,6 +463,9 @@ void CDriveCore::RegisterCommands()
                                       {GetHwInterface().GetFlashDriver(),
                                        GetHwInterface().GetSystemInfo().GetAxisCount(), &m_axis_manager});
     }
+    // Once every keyword exists: the loop models' keywords (AXIS#.PL.KFB.PIN,
+    // AXIS#.IL.COMPTABLE.*) come with the model keywords just above.
+    m_axis_manager.AttachCommandBlockChecks(GetCommandList());
 }
 
 // DRV.FAULTS and DRV.WARNINGS: every axis's faults or warnings with the axis

@@ -178,59 +178,10 @@ void CTessaformDrive::RegisterCommands(CCommandList& list, std::uint8_t axis_cou
                 FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::int32_t>>(value),
                 std::make_shared<CSetCmdDataDirect<std::int32_t>>(value), limits));
         }
-        RegisterCompensationTableCommands(list, axis);
     }
     list.RegisterCommand(new CInfoCommand<CTessaformDrive>(
         ID_FIELDBUS_ENTRIES, "TF.FIELDBUSENTRIES", this,
         [](CTessaformDrive* drive, CCharBuf& out) { return drive->PrintFieldbusEntries(out); }));
-}
-
-void CTessaformDrive::RegisterCompensationTableCommands(CCommandList& list, std::uint8_t axis)
-{
-    SCompensationTable& table = m_compensationTables[axis - 1U];
-    table.data.assign(SCompensationTable::CAPACITY, 0);
-    const auto full_range = std::make_shared<CCommandLimitsMinMax<std::int64_t>>(
-        std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
-    const auto flag = std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1);
-    // An empty table at first: no index is valid until a size is written.
-    auto* data = new CReadWriteArrayCommand<std::int64_t>(
-        145, "AXIS#.IL.COMPTABLE.DATA", axis, 0, 1, 0, 0, 0, FB_INTEGER,
-        std::make_shared<CGetCmdArrayDataDirect<std::int64_t>>(table.data.data()),
-        std::make_shared<CSetCmdArrayDataDirect<std::int64_t>>(table.data.data()), full_range);
-    list.RegisterCommand(data);
-    list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        146, "AXIS#.IL.COMPTABLE.DATA.SIZE", axis, 0, 0, 0, FB_INTEGER, true,
-        std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&table.size),
-        std::make_shared<CSetCmdDataReturnEStatus<CCommand, std::uint16_t>>(
-            data,
-            [&table](CCommand* array, std::uint16_t size) {
-                table.size = size;
-                // The elements stay in place; only the valid index range
-                // follows the size.
-                return array->SetIndexRange(size == 0 ? 1 : 0, static_cast<std::uint16_t>(size == 0 ? 0 : size - 1U),
-                                            nullptr, nullptr);
-            }),
-        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, static_cast<std::uint16_t>(SCompensationTable::CAPACITY))));
-    const auto read_write = [&list, axis](std::uint16_t id, const char* name, std::int64_t* value,
-                                          const std::shared_ptr<CCommandLimitsMinMax<std::int64_t>>& limits) {
-        list.RegisterCommand(new CReadWriteCommand<std::int64_t>(
-            id, name, axis, *value, 0, 0, FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::int64_t>>(value),
-            std::make_shared<CSetCmdDataDirect<std::int64_t>>(value), limits));
-    };
-    const auto flag_keyword = [&list, axis, &flag](std::uint16_t id, const char* name, std::uint8_t* value) {
-        list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-            id, name, axis, *value, 0, 0, FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(value),
-            std::make_shared<CSetCmdDataDirect<std::uint8_t>>(value), flag));
-    };
-    flag_keyword(147, "AXIS#.IL.COMPTABLE.ENABLE", &table.enable);
-    list.RegisterCommand(new CReadOnlyCommand<std::int64_t>(148, "AXIS#.IL.COMPTABLE.INPUT", axis, 0, 0, 0, FB_INTEGER,
-                                                            std::make_shared<CGetCmdDataDirect<std::int64_t>>(&table.input)));
-    read_write(149, "AXIS#.IL.COMPTABLE.MAX", &table.maximum, full_range);
-    read_write(150, "AXIS#.IL.COMPTABLE.MIN", &table.minimum, full_range);
-    flag_keyword(151, "AXIS#.IL.COMPTABLE.MODULO", &table.modulo);
-    read_write(152, "AXIS#.IL.COMPTABLE.MODULOVALUE", &table.modulo_value, full_range);
-    list.RegisterCommand(new CReadOnlyCommand<std::int64_t>(153, "AXIS#.IL.COMPTABLE.OUTPUT", axis, 0, 0, 0, FB_INTEGER,
-                                                            std::make_shared<CGetCmdDataDirect<std::int64_t>>(&table.output)));
 }
 
 void CTessaformDrive::ReportFault(std::uint32_t bits, std::uint16_t axis_index, const std::string& text,

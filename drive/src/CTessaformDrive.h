@@ -16,9 +16,12 @@
 
 #include "AxisModelSignals.h"
 #include "CGantryControl.h"
+#include "CCommand.h"
+#include "CExpected.h"
 #include "EStatus.h"
 #include "Tessaform/CModel.h"
 
+class CAxis;
 class CAxisManager;
 class CAnalogInput;
 class CAnalogOutput;
@@ -28,7 +31,20 @@ class CCommandList;
 class CDigitalIo;
 class CDigitalIoManager;
 class CFeedbackManager;
+class CCommandLimits;
+class CConvertCommandData;
 struct CCaptureChannelData;
+struct EnumDescription;
+
+// The answer of the typed block-keyword creations: the keyword registered
+// (null when none was made) and the status: 0 with a keyword, 1 when the name
+// named an existing keyword, failed to parse or its attributes contradict the
+// value type, 0 without a keyword when the units cannot be served.
+struct KeywordCreateResult
+{
+    CCommand* keyword = nullptr;
+    std::uint16_t status = 0;
+};
 
 // The link of a model feedback block to its block-model feedback device: the
 // block writes its two values, the device asks whether a block is connected.
@@ -75,24 +91,6 @@ public:
 
     // The per-axis values the axes read of the models (stand-ins until the
     // model blocks produce them).
-    // The compensation table of an axis's model (AXIS#.IL.COMPTABLE.*): the
-    // table, its size, the input range and modulo, the block's input and
-    // output. Held here, in the least form, until the model's table block
-    // provides it.
-    struct SCompensationTable
-    {
-        static constexpr std::size_t CAPACITY = 65535;
-        std::vector<std::int64_t> data;
-        std::uint16_t size = 0;
-        std::uint8_t enable = 0;
-        std::int64_t input = 0;
-        std::int64_t minimum = 0;
-        std::int64_t maximum = 4294967296LL;
-        std::uint8_t modulo = 1;
-        std::int64_t modulo_value = 4294967296LL;
-        std::int64_t output = 0;
-    };
-
     struct SAxisValues
     {
         std::int64_t raw_position = 0;
@@ -221,6 +219,15 @@ public:
     }
 
     void AddObserverSetCommand(CCommand* command) { m_observerSetCommands.push_back(command); }
+
+    // Runs on main while the loader registers the model keywords: the
+    // keyword scan of every block of a loaded model, in block-name order.
+    void RegisterModelKeywords(const std::shared_ptr<Tessaform::CModel>& model);
+    // The scan of one block of the model in a slot: the keywords its extra
+    // data declares, its write hooks and its routine. Failures are reported
+    // as model faults or logged; none stops the scan.
+    void LookForUserSpecificKeywords(std::uint16_t slot, Tessaform::CTessaformModelInfo::BlockInfo& info,
+                                     const std::string& name);
     // Appends a FieldbusTable entry of a user model (slot 5-8); other slots
     // have no table and are ignored.
     void AddFieldbusTableEntry(std::uint8_t slot, SFieldbusTableEntry entry);
@@ -251,11 +258,156 @@ public:
     EStatus PrintWarnings(CCharBuf& out) const;
     EStatus PrintFieldbusEntries(CCharBuf& out) const;
 
-    SCompensationTable& GetCompensationTable(std::size_t index) { return m_compensationTables.at(index); }
+    // ---- block keyword services (run on main while the model keywords are
+    // registered) ----
+
+    // Bits of a block keyword's attribute word.
+    static constexpr std::uint32_t KW_NV = 0x1;
+    static constexpr std::uint32_t KW_READ_ONLY = 0x2;
+    static constexpr std::uint32_t KW_UNLISTED = 0x4;
+    static constexpr std::uint32_t KW_INTEGER = 0x8;
+    static constexpr std::uint32_t KW_RECORDABLE = 0x10;
+    static constexpr std::uint32_t KW_TUNING = 0x20;
+    static constexpr std::uint32_t KW_TABLE = 0x40;
+
+    // Splits a block keyword name by "(^\D+)(\d+)\.(.+)": 1 for an axis keyword
+    // AXIS<n>.<rest> (prefix "AXIS", instance n's low 16 bits, remainder
+    // <rest>); 2 for a drive keyword (prefix the whole name, or "AXIS" and the
+    // remainder when the axis number is not usable); 0 when strict refuses it.
+    static std::uint8_t SplitKeywordName(std::string& prefix, const std::string& name, std::uint16_t& instance,
+                                         std::string& remainder, bool strict);
+    // The registration name of a split: prefix + "#." + remainder for result
+    // 1, prefix + remainder otherwise.
+    static std::string KeywordRegistrationName(std::uint8_t split_result, const std::string& prefix,
+                                               const std::string& remainder);
+    // Binds a block value to the existing keyword of that display name (the
+    // block becomes a target of the keyword's data observer). True when the
+    // name belongs to a keyword, bound or refused (logged); false when free.
+    bool BindExistingKeyword(std::uint16_t slot, const std::string& name, void* value, std::uint8_t data_type,
+                             const std::string& remainder, Tessaform::CTessaformModelInfo::BlockInfo* block);
+    // Gives the found keyword the write hook (called with the argument after
+    // each write), the block value as data address and a fresh data
+    // observer. The lookup must hold a keyword.
+    static void AttachWriteHook(CCommand::WriteCallback hook, void* argument, void* value,
+                                const CExpected<CCommand*>& lookup);
+    // The keyword flags of a block attribute word for a value of `size` bytes.
+    static std::uint64_t AttributesToFlags(std::uint32_t attributes, std::size_t size);
+    // A block's initial value from user to internal units: the given
+    // converter, else the axis's converter of the units type (6, 7, 9, 13,
+    // 16); other types and units 0 leave it.
+    void ConvertToInternal(std::uint16_t instance, double& value, std::uint8_t units,
+                           const std::shared_ptr<CConvertCommandData>& converter = {}) const;
+    // The default limits of a units type for the axis of the instance.
+    std::shared_ptr<CCommandLimits> GetUnitsLimits(std::uint16_t instance, std::uint8_t units) const;
+    // The units text of a units type (types 1-3 the axis's texts).
+    const char* GetUnitsText(std::uint8_t units, std::uint16_t instance) const;
+    // The sample frequency of a block: 4000 Hz for a sub-sample code other
+    // than 0, else 16000 Hz.
+    static double GetBlockRate(std::uint8_t sub_sample);
+    // The keyword id of the loop signal an interface block kind stands for
+    // (0 when none).
+    static std::uint16_t FindLoopSignal(std::uint16_t code);
+    // True for the remainders of the six read-only loop signals that
+    // interface blocks link ("IL.FF", "VL.CMD", "VL.ERR", "VL.FB", "PL.CMD",
+    // "PL.ERR"); a block keyword may not bind to them.
+    static bool IsLoopSignalRemainder(const std::string& remainder);
+    // The axis of a keyword instance (null when the drive has no such axis).
+    CAxis* AxisOfInstance(std::uint16_t instance) const;
+
+    // ---- typed block keywords (run on main while the model keywords are
+    // registered). Each binds the block value to an existing keyword of the
+    // name, or registers a new keyword over it; see KeywordCreateResult. ----
+    KeywordCreateResult CreateDoubleKeyword(std::uint16_t slot, const std::string& name, double* value,
+                                            std::uint8_t units, std::uint32_t attributes,
+                                            Tessaform::CTessaformModelInfo::BlockInfo* block = nullptr,
+                                            std::shared_ptr<CConvertCommandData> converter = {},
+                                            std::shared_ptr<CCommandLimits> limits = {});
+    KeywordCreateResult CreateDoubleArrayKeyword(std::uint16_t slot, const std::string& name, double* value,
+                                                 std::uint16_t count, std::uint8_t units, std::uint32_t attributes,
+                                                 Tessaform::CTessaformModelInfo::BlockInfo* block = nullptr,
+                                                 std::shared_ptr<CConvertCommandData> converter = {},
+                                                 std::shared_ptr<CCommandLimits> limits = {});
+    KeywordCreateResult CreateInt64Keyword(std::uint16_t slot, const std::string& name, std::int64_t* value,
+                                           std::uint8_t units, std::uint32_t attributes,
+                                           const EnumDescription* enumeration = nullptr,
+                                           Tessaform::CTessaformModelInfo::BlockInfo* block = nullptr,
+                                           std::shared_ptr<CConvertCommandData> converter = {},
+                                           std::shared_ptr<CCommandLimits> limits = {});
+    KeywordCreateResult CreateInt32Keyword(std::uint16_t slot, const std::string& name, std::int32_t* value,
+                                           std::uint8_t units, std::uint32_t attributes,
+                                           const EnumDescription* enumeration = nullptr,
+                                           Tessaform::CTessaformModelInfo::BlockInfo* block = nullptr,
+                                           std::shared_ptr<CConvertCommandData> converter = {},
+                                           std::shared_ptr<CCommandLimits> limits = {});
+    KeywordCreateResult CreateUInt8Keyword(std::uint16_t slot, const std::string& name, std::uint8_t* value,
+                                           std::uint8_t units, std::uint32_t attributes,
+                                           const EnumDescription* enumeration = nullptr,
+                                           Tessaform::CTessaformModelInfo::BlockInfo* block = nullptr,
+                                           std::shared_ptr<CConvertCommandData> converter = {},
+                                           std::shared_ptr<CCommandLimits> limits = {});
+    KeywordCreateResult CreateInt64ArrayKeyword(std::uint16_t slot, const std::string& name, std::int64_t* value,
+                                                std::uint16_t count, std::uint8_t units, std::uint32_t attributes,
+                                                Tessaform::CTessaformModelInfo::BlockInfo* block = nullptr,
+                                                std::shared_ptr<CConvertCommandData> converter = {},
+                                                std::shared_ptr<CCommandLimits> limits = {});
+    KeywordCreateResult CreateInt32ArrayKeyword(std::uint16_t slot, const std::string& name, std::int32_t* value,
+                                                std::uint16_t count, std::uint8_t units, std::uint32_t attributes,
+                                                Tessaform::CTessaformModelInfo::BlockInfo* block = nullptr,
+                                                std::shared_ptr<CConvertCommandData> converter = {},
+                                                std::shared_ptr<CCommandLimits> limits = {});
+    KeywordCreateResult CreateInt16ArrayKeyword(std::uint16_t slot, const std::string& name, std::int16_t* value,
+                                                std::uint16_t count, std::uint8_t units, std::uint32_t attributes,
+                                                Tessaform::CTessaformModelInfo::BlockInfo* block = nullptr,
+                                                std::shared_ptr<CConvertCommandData> converter = {},
+                                                std::shared_ptr<CCommandLimits> limits = {});
+    // Registers a block keyword unless the command list would refuse it (its
+    // validation, or the id and instance taken): then the keyword is deleted,
+    // "Model: %d, Unable to create TF keyword %s" logged and null answered.
+    CCommand* RegisterBlockKeyword(std::uint16_t slot, const std::string& name, CCommand* keyword);
 
 private:
-    // The AXIS#.IL.COMPTABLE.* keywords of one axis.
-    void RegisterCompensationTableCommands(CCommandList& list, std::uint8_t axis);
+    // The working state of the keyword scan of one block.
+    struct SKeywordScan;
+
+    // The arguments of the integer block keywords, and what sets the members
+    // apart: an array, the units types shown scaled (1, 2, 3, 6) and refused
+    // (7-13, 16), the units text, and the thousandths flag of every scaled
+    // form (16-bit arrays).
+    template <typename T>
+    struct SIntegerKeywordArgs
+    {
+        std::uint16_t slot;
+        const std::string& name;
+        T* value;
+        std::uint16_t count;
+        std::uint8_t units;
+        std::uint32_t attributes;
+        const EnumDescription* enumeration;
+        Tessaform::CTessaformModelInfo::BlockInfo* block;
+        std::shared_ptr<CConvertCommandData> converter;
+        std::shared_ptr<CCommandLimits> limits;
+        std::uint8_t code;
+        bool array;
+        bool scaled_units;
+        bool units_text;
+        bool thousandths_scaled;
+    };
+    template <typename T>
+    KeywordCreateResult CreateIntegerKeyword(const SIntegerKeywordArgs<T>& args);
+    // The converter, limits and fieldbus type of a floating-point block
+    // keyword by its units type; false when the type needs a converter that
+    // was not given.
+    struct SDoublePlan
+    {
+        std::shared_ptr<CConvertCommandData> converter;
+        std::shared_ptr<CCommandLimits> limits;
+        std::uint8_t fieldbus = 2;
+        bool scaled_instance = false;
+    };
+    bool PlanDoubleKeyword(SDoublePlan& plan, std::uint16_t instance, std::uint8_t units,
+                           std::shared_ptr<CConvertCommandData> converter,
+                           std::shared_ptr<CCommandLimits> limits) const;
+
     void ReportModelLoadFailure(bool factory, std::uint8_t slot, std::uint16_t axis_index);
     // The axes the output-block checks visit (at most the four records).
     std::size_t CheckedAxisCount() const;
@@ -285,5 +437,4 @@ private:
     std::uint8_t m_axisCount = 2;
     SLinkTargets m_linkTargets;
     std::array<SAxisValues, AXIS_RECORDS> m_values{};
-    std::array<SCompensationTable, AXIS_RECORDS> m_compensationTables{};
 };

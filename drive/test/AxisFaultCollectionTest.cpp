@@ -568,7 +568,7 @@ TEST_F(AxisStartupTest, StartupStepPreparesTheCoggingChecksAndTheDynamicBrake)
     CAxis& axis = Axis();
     m_hw.SetCurrentScale(1, 1.0);
     m_hw.SetBrakeConfiguration(3);
-    m_tessaform.RegisterCommands(m_list, 2);
+    RegisterLoopModelKeywords(2);
     axis.InitializeAfterThreadsStart(m_list);
     EXPECT_EQ(axis.GetControl().GetCurrentRegulator().GetDynamicBrakeLimit(), 50793);
     // Both brake controls take the board's brake configuration as their type.

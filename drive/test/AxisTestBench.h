@@ -4,6 +4,12 @@
 // keywords. Test fixtures derive from it next to ::testing::Test.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "BuiltInModels.h"
 #include "CAxisManager.h"
 #include "CCommandHandler.h"
 #include "CFeedbackManager.h"
@@ -11,8 +17,10 @@
 #include "CId.h"
 #include "CService.h"
 #include "CTessaformDrive.h"
+#include "MemoryFile.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"
+#include "TfLoader.h"
 
 struct AxisTestBench
 {
@@ -24,6 +32,22 @@ struct AxisTestBench
         m_manager.RegisterCommands(m_list, m_feedbacks, nullptr);
     }
 
+    // The block-model drive's keywords, then the built-in loop model of each
+    // of the first `axes` axes loaded into its slot with the keywords it
+    // declares (the compensation tables, the feedback scale, the filters),
+    // as the started drive has them.
+    void RegisterLoopModelKeywords(std::uint8_t axes)
+    {
+        m_tessaform.RegisterCommands(m_list, axes);
+        m_loader = std::make_unique<TfLoader>();
+        m_loader->SetUp(m_tessaform);
+        for (std::uint8_t axis = 1; axis <= axes; ++axis) {
+            MemoryFile file(BuiltInModels::LoopModelText(axis));
+            ASSERT_EQ(m_loader->LoadModel(file, axis), 0);
+            m_tessaform.RegisterModelKeywords(m_tessaform.Model(axis));
+        }
+    }
+
     ScopedLogCapture m_log;
     CHwInterface m_hw;
     CTessaformDrive m_tessaform;
@@ -32,4 +56,5 @@ struct AxisTestBench
     CCommandHandler m_list;
     CFeedbackManager m_feedbacks;
     CAxisManager m_manager;
+    std::unique_ptr<TfLoader> m_loader;
 };

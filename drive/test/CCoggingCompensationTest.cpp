@@ -31,7 +31,7 @@ protected:
     {
         m_manager.CreateAxes(2, m_hw, m_tessaform, m_service, m_memory);
         RegisterAxisCommands(9.0);
-        m_tessaform.RegisterCommands(m_list, 2);
+        RegisterLoopModelKeywords(2);
         for (const std::uint16_t number : {1, 2}) {
             Axis(number).InitializeAfterThreadsStart(m_list);
         }
@@ -49,6 +49,12 @@ protected:
     {
         std::uint64_t value = 0;
         EXPECT_EQ(Keyword(id, instance).GetRawValue(value), 0);
+        return static_cast<std::int64_t>(value);
+    }
+    std::int64_t Element(std::uint16_t id, std::uint16_t index, std::uint16_t instance = 1)
+    {
+        std::uint64_t value = 0;
+        EXPECT_EQ(Keyword(id, instance).ReadElementDirect(index, value), 0);
         return static_cast<std::int64_t>(value);
     }
     MotionTaskEntry& Task(std::uint16_t number, std::uint16_t axis = 1)
@@ -272,7 +278,7 @@ TEST_F(CoggingTest, TeachStepsWriteTheBinMeansLessTheOverallMean)
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_SIZE, 256), 0);
     LinearTable(REVOLUTION);
     ASSERT_EQ(SetRaw(165, 1), 0);
-    m_tessaform.GetCompensationTable(0).data[255] = 77;
+    ASSERT_EQ(Keyword(Cogging::ID_TABLE_DATA).WriteElementDirect(255, 77), 0);
     ASSERT_EQ(Teach().PrepareTeach(), 0);
     Controls::CCoggingCompensationFast& fast = Teach().GetFast();
     fast.m_position_source = &m_position;
@@ -314,10 +320,9 @@ TEST_F(CoggingTest, TeachStepsWriteTheBinMeansLessTheOverallMean)
     EXPECT_EQ(Raw(167), Cogging::Complete);
 
     const double mean = total / samples;
-    const std::vector<std::int64_t>& table = m_tessaform.GetCompensationTable(0).data;
     for (std::uint16_t i = 0; i < bins; ++i) {
         const double bin = i == 100 ? 0.0 : 3.0 * i + 0.5;
-        ASSERT_EQ(table[i], std::llround(bin - mean)) << "bin " << i;
+        ASSERT_EQ(Element(Cogging::ID_TABLE_DATA, i), std::llround(bin - mean)) << "bin " << i;
     }
     const int averaging = LineOf("CoggingComp: Compute avg and y offset histogram");
     const int writing = LineOf("CoggingComp: Writing table");
@@ -332,7 +337,7 @@ TEST_F(CoggingTest, TeachAbortsWithoutMotionOnADisabledAxisOrWithoutSamples)
 {
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_SIZE, 256), 0);
     LinearTable(REVOLUTION);
-    m_tessaform.GetCompensationTable(0).data[0] = 55;
+    ASSERT_EQ(Keyword(Cogging::ID_TABLE_DATA).WriteElementDirect(0, 55), 0);
 
     // No motion within twelve steps.
     ASSERT_EQ(Teach().PrepareTeach(), 0);
@@ -377,7 +382,7 @@ TEST_F(CoggingTest, TeachAbortsWithoutMotionOnADisabledAxisOrWithoutSamples)
     Teach().TeachStep();
     Teach().TeachStep();
     EXPECT_EQ(Teach().GetStatus(), Cogging::UnknownError);
-    EXPECT_EQ(m_tessaform.GetCompensationTable(0).data[0], 55);
+    EXPECT_EQ(Element(Cogging::ID_TABLE_DATA, 0), 55);
     EXPECT_EQ(CLargeDataChannel::InUse(), 0u);
 }
 
@@ -434,7 +439,9 @@ using CoggingTelnetTest = StartedTelnetDrive;
 
 TEST_F(CoggingTelnetTest, TeachSettingsAndDiagnosticsOnTheStartedDrive)
 {
-    EXPECT_EQ(Ask("AXIS1.IL.COMPTABLE.DATA.SIZE"), "0");
+    // This drive loads no block model: the compensation table, a keyword of
+    // the axis's loop model, is not there.
+    EXPECT_EQ(Ask("AXIS1.IL.COMPTABLE.DATA.SIZE"), "Error: [0085] Command was not found.");
     const std::string acceleration = Ask("AXIS1.IL.COGCOMP.TEACH.ACC");
     const std::string value = acceleration.substr(0, acceleration.find(' '));
     ASSERT_FALSE(value.empty());

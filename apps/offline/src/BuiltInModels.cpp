@@ -179,7 +179,9 @@ std::string LoopModelText(std::uint8_t axis)
     {
         Params params = {{"PIN", "1"}, {"POUT", "1"}, {"PIN_KeywordName", a + "PL.KFB.PIN"},
                          {"POUT_KeywordName", a + "PL.KFB.POUT"}};
-        Append(params, Flags("isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam"));
+        // The two factors are 64-bit integers: their keywords say so.
+        Append(params, Flags("isNV", "isRecordable", "isRO", "isUnlisted", "", "isTuningParam"));
+        params.emplace_back("isInteger", "1");
         Append(params, OutGroup());
         sub += XmlBlock(sid, "FeedbackScale", "GAIN_S64", "[1, 1]", params);
         chain.push_back(sid++);
@@ -209,9 +211,11 @@ std::string LoopModelText(std::uint8_t axis)
                          {"InputKeywordName", t + "INPUT"},
                          {"TableKeyword", t + "DATA"},
                          {"TableUnitsIndex", "0"}};
-        Append(params, Flags("isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger", ""));
-        Append(params, Flags("", "isInRec", "isInRO", "isInUnlisted", "isInInteger", ""));
-        Append(params, Flags("isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "isTableInteger", ""));
+        // The table, its input, output and range hold 64-bit integers.
+        Append(params, Flags("isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "", ""));
+        Append(params, Flags("", "isInRec", "isInRO", "isInUnlisted", "", ""));
+        Append(params, Flags("isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "", ""));
+        Append(params, {{"isOutInteger", "1"}, {"isInInteger", "1"}, {"isTableInteger", "1"}});
         sub += XmlBlock(sid, "CompensationTable", "LOOKUP_INT", "[1, 1]", params);
         chain.push_back(sid++);
     }
@@ -219,7 +223,7 @@ std::string LoopModelText(std::uint8_t axis)
     chain.push_back(sid++);
     // The observer and the other axis signals the loops read.
     sub += XmlBlock(sid++, "Observer", "OBS", "[0, 1]",
-                    {{"ObsOrder", "1"}, {"ObserverName", a + "OBS.KO"}, {"EnableKeyword", a + "OBS.ENABLE"},
+                    {{"ObsOrder", "3"}, {"ObserverName", a + "OBS.KO"}, {"EnableKeyword", a + "OBS.ENABLE"},
                      {"Enable", "0"}, {"BWKeyword", a + "OBS.BW"}, {"ObsBandwidth", "100"}});
     const char* inputs[][2] = {{"PositionFeedback", "POSFB"},       {"VelocityCommand", "TCVEL"},
                                {"BodeTorque", "BODE_TORQUE"},        {"BodeVelocity", "BODE_VELOCITY"},

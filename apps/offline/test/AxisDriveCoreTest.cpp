@@ -232,17 +232,19 @@ TEST_F(AxisDriveCoreTest, TwoAxisPositionIndexerWithFieldbusRegistersTheConditio
     }
 }
 
-TEST_F(AxisDriveCoreTest, OneAxisWithoutFieldbusAndWithoutFeedbackRatioKeywords)
+TEST_F(AxisDriveCoreTest, OneAxisWithoutFieldbusKeywordsAndWithTheModelsFeedbackRatio)
 {
     Start("VRX7T-SPN-2V03S-A100-0000");
     EXPECT_EQ(Ask("AXIS1.FBUS.BLOCKING"), "Error: [0085] Command was not found.");
     EXPECT_EQ(Ask("AXIS1.HOME.AXISSOURCE"), "Error: [0085] Command was not found.");
-    // Ids 788 and 789 are not registered: the ratio is 1 and a write keeps it.
+    // The loop model declares ids 788 and 789 (PIN and POUT): the ratio
+    // follows a write.
     EXPECT_EQ(Ask("AXIS1.PL.KFB"), "1.000000");
     EXPECT_EQ(Ask("AXIS1.PL.KFB 2"), "");
-    EXPECT_EQ(Ask("AXIS1.PL.KFB"), "1.000000");
+    EXPECT_EQ(Ask("AXIS1.PL.KFB"), "2.000000");
     CDriveCore& core = Halt();
-    EXPECT_FALSE(core.GetCommandList().IsInstanceAvailable(788, 1));
+    EXPECT_TRUE(core.GetCommandList().IsInstanceAvailable(788, 1));
+    EXPECT_TRUE(core.GetCommandList().IsInstanceAvailable(789, 1));
     EXPECT_FALSE(core.GetCommandList().IsInstanceAvailable(669, 1));
     EXPECT_TRUE(core.GetCommandList().IsInstanceAvailable(637, 1));
 }

@@ -37,6 +37,7 @@ std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t typ
     info.outputs = outputs;
     info.type = type;
     info.SubSample = sub_sample;
+    info.owner = this;
     if (!extra.empty()) {
         // The inner buffer keeps its address when the outer list grows.
         m_extra_copies.push_back(std::move(extra));

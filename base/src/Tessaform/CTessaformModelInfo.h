@@ -29,6 +29,12 @@ public:
         std::uint8_t* outputs = nullptr;
         std::uint16_t type = NO_BLOCK;
         std::uint8_t SubSample = 0;
+        // The sizes of the parameter and output areas (0 until the loader
+        // sets them); the keyword scan and the write hooks stay inside them.
+        std::size_t parameterBytes = 0;
+        std::size_t outputBytes = 0;
+        // The model information that holds the block.
+        CTessaformModelInfo* owner = nullptr;
     };
 
     CTessaformModelInfo();

@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "AssertException.h"
 #include "BiquadLowPassCoefficients.h"
 #include "CGetCommandData.h"
 #include "CSetCommandData.h"
 #include "Log.h"
+#include "ModelImage.h"
 #include "Tessaform/CBoxcarFilter.h"
+#include "Tessaform/CModel.h"
 
 namespace Tessaform {
 
@@ -510,6 +513,95 @@ EStatus MovingAvgFilterFreqCommand::Apply(double value)
         filter->RequestFrequency(rounded);
     }
     return STATUS_SUCCESS;
+}
+
+}  // namespace Tessaform
+
+namespace Tessaform {
+
+namespace {
+constexpr const char* GAIN_TABLE_PATH = "base/src/Tessaform/TfBlockCommands";
+constexpr double TWO_PI = 6.283185307179586;
+}  // namespace
+
+const EnumDescription GAIN_TABLE_MODE_DESCRIPTION{"GainTable Mode Description",
+                                                  {{0, "Direct Select"}, {1, "Input Threshold"}}};
+
+EStatus ResizeGainTable(CModel& model, CTessaformModelInfo::BlockInfo& block)
+{
+    std::uint8_t* p = block.parameters;
+    if (p == nullptr) {
+        return STATUS_SUCCESS;
+    }
+    using L = GainTableLayout;
+    const std::int32_t length = ModelImageBytes::ReadI32(p + L::TABLE_LENGTH);
+    if (length == ModelImageBytes::ReadI32(p + L::ALLOCATED_LENGTH)) {
+        return STATUS_SUCCESS;
+    }
+    auto* gains_hook = model.GetObject<TableRepointHook>(ModelImageBytes::ReadU32(p + L::GAINS_HOOK));
+    auto* thresholds_hook = model.GetObject<TableRepointHook>(ModelImageBytes::ReadU32(p + L::THRESHOLDS_HOOK));
+    if (gains_hook == nullptr || !*gains_hook || thresholds_hook == nullptr || !*thresholds_hook || length < 0) {
+        return STATUS_SUCCESS;
+    }
+    VRX_LOG(GAIN_TABLE_PATH, Log::Thread, Log::Info, "Resizing Gain Table to size: %d", length);
+    p[L::BUSY] = 1;
+    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(length);
+    // Each table gets new zeroed storage under its handle; the old storage is
+    // freed first. The keywords compare the old address only, never read it.
+    const auto replace = [&](std::size_t word) -> std::pair<void*, void*> {
+        std::vector<std::uint8_t>* table = model.GetTable(ModelImageBytes::ReadU32(p + word));
+        if (table == nullptr) {
+            const std::uint32_t handle = model.AddTable(bytes);
+            ModelImageBytes::WriteU32(p + word, handle);
+            return {nullptr, model.GetTable(handle)->data()};
+        }
+        void* old_array = table->data();
+        std::vector<std::uint8_t> fresh(bytes, std::uint8_t{0});
+        table->swap(fresh);
+        std::vector<std::uint8_t>().swap(fresh);
+        return {old_array, table->data()};
+    };
+    const auto [old_gains, new_gains] = replace(L::GAINS);
+    const auto [old_thresholds, new_thresholds] = replace(L::THRESHOLDS);
+    const auto last = static_cast<std::uint16_t>(length - 1);
+    (void)(*gains_hook)(0, last, old_gains, new_gains);
+    (void)(*thresholds_hook)(0, last, old_thresholds, new_thresholds);
+    ModelImageBytes::WriteI32(p + L::ALLOCATED_LENGTH, length);
+    p[L::BUSY] = 0;
+    return STATUS_SUCCESS;
+}
+
+CCommand::WriteCallback MakeGainTableResizeHook(std::weak_ptr<CModel> model)
+{
+    return [model = std::move(model)](void* argument) -> EStatus {
+        const std::shared_ptr<CModel> owner = model.lock();
+        if (!owner || argument == nullptr) {
+            return STATUS_SUCCESS;
+        }
+        return ResizeGainTable(*owner, *static_cast<CTessaformModelInfo::BlockInfo*>(argument));
+    };
+}
+
+double KIGainConversion::ToInternal(double user) const { return user * TWO_PI / m_fs; }
+double KIGainConversion::ToUser(double internal) const { return internal * m_fs / TWO_PI; }
+
+std::shared_ptr<CConvertCommandData> KIGainConversion::MakeConverter(double sample_rate)
+{
+    return std::make_shared<CConvertCommandDataObjectReturnsValue<KIGainConversion, double, double>>(
+        std::make_shared<KIGainConversion>(sample_rate),
+        [](KIGainConversion* c, double user) { return c->ToInternal(user); },
+        [](KIGainConversion* c, double internal) { return c->ToUser(internal); });
+}
+
+double PLKPGainConversion::ToInternal(double user) const { return user / m_fs; }
+double PLKPGainConversion::ToUser(double internal) const { return internal * m_fs; }
+
+std::shared_ptr<CConvertCommandData> PLKPGainConversion::MakeConverter(double sample_rate)
+{
+    return std::make_shared<CConvertCommandDataObjectReturnsValue<PLKPGainConversion, double, double>>(
+        std::make_shared<PLKPGainConversion>(sample_rate),
+        [](PLKPGainConversion* c, double user) { return c->ToInternal(user); },
+        [](PLKPGainConversion* c, double internal) { return c->ToUser(internal); });
 }
 
 }  // namespace Tessaform

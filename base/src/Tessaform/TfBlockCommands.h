@@ -12,11 +12,78 @@
 #include <vector>
 
 #include "CCommand.h"
+#include "EnumDescription.h"
 #include "Tessaform/CTessaformModelInfo.h"
 
 namespace Tessaform {
 
 class CBoxcarFilter;
+class CModel;
+
+// The transition modes of a gain-table block: "GainTable Mode Description".
+extern const EnumDescription GAIN_TABLE_MODE_DESCRIPTION;
+
+// A table keyword's re-point hook, kept by its block: sets the keyword's
+// index range (first to last) and re-points it from the old array to the
+// new one (the keyword's index-range operation).
+using TableRepointHook = std::function<EStatus(std::uint16_t first, std::uint16_t last, void* old_array,
+                                               void* new_array)>;
+
+// Parameter words of a gain-table block (byte offsets in its parameter
+// area): table length, allocated length, busy flag, the handles of the gains
+// and thresholds tables in the model, and of their re-point hooks.
+struct GainTableLayout
+{
+    static constexpr std::size_t TABLE_LENGTH = 28;
+    static constexpr std::size_t ALLOCATED_LENGTH = 32;
+    static constexpr std::size_t BUSY = 36;
+    static constexpr std::size_t GAINS = 40;
+    static constexpr std::size_t THRESHOLDS = 44;
+    static constexpr std::size_t GAINS_HOOK = 48;
+    static constexpr std::size_t THRESHOLDS_HOOK = 52;
+};
+
+// Resizes the gain and threshold tables of a gain-table block of the model
+// to its table length after a write of the table's size keyword: both tables
+// are replaced by zeroed ones and their keywords re-pointed; nothing happens
+// when the length equals the allocated one or a re-point hook is missing.
+// Answers 0. Runs on service_thread (a keyword write hook).
+EStatus ResizeGainTable(CModel& model, CTessaformModelInfo::BlockInfo& block);
+// The size keyword's write hook over ResizeGainTable for blocks of a model
+// (the hook argument is the block's BlockInfo); does nothing once the model
+// is gone.
+CCommand::WriteCallback MakeGainTableResizeHook(std::weak_ptr<CModel> model);
+
+// Integral gains in Hz of a block sampled at fs: to internal x * 2 pi / fs,
+// to user x * fs / 2 pi.
+class KIGainConversion
+{
+public:
+    explicit KIGainConversion(double sample_rate) : m_fs(sample_rate) {}
+    virtual ~KIGainConversion() = default;
+    double ToInternal(double user) const;
+    double ToUser(double internal) const;
+    // The keyword converter over a shared conversion of the rate.
+    static std::shared_ptr<CConvertCommandData> MakeConverter(double sample_rate);
+
+private:
+    double m_fs;
+};
+
+// Position-loop proportional gains in (rev/s)/rev of a block sampled at fs:
+// to internal x / fs, to user x * fs.
+class PLKPGainConversion
+{
+public:
+    explicit PLKPGainConversion(double sample_rate) : m_fs(sample_rate) {}
+    virtual ~PLKPGainConversion() = default;
+    double ToInternal(double user) const;
+    double ToUser(double internal) const;
+    static std::shared_ptr<CConvertCommandData> MakeConverter(double sample_rate);
+
+private:
+    double m_fs;
+};
 
 // A double value keyword over a cell: get, get raw, maximum, minimum and
 // default answer; set and set raw check the limits (6 below, 4 above), store

@@ -495,6 +495,9 @@ EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
         if (status != STATUS_SUCCESS) {
             return status;
         }
+        Tessaform::CTessaformModelInfo::BlockInfo& info = model.m_blocks[name];
+        info.parameterBytes = entry.parameterBytes;
+        info.outputBytes = entry.stateBytes != 0 ? entry.stateBytes : entry.parameterBytes;
     }
 
     record.body.blockCount = count;

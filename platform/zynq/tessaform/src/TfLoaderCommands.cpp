@@ -103,6 +103,8 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
 
         if (drive->Model(s)) {
             drive->Model(s)->m_active = default_state ? 1 : 0;
+            // The keywords the model's blocks declare, whether it runs or not.
+            drive->RegisterModelKeywords(drive->Model(s));
         }
     }
 

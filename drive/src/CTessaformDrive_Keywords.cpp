@@ -1,0 +1,963 @@
+// The block keyword services of the block-model drive and the typed block
+// keywords: name splitting, binding to existing keywords, flags, units,
+// limits and conversions, and the creation of keywords over block values in
+// model memory. Everything here runs on main while the model keywords are
+// registered; the keywords made run on service_thread afterwards.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+// GCC 12 warns falsely about std::function state inside <regex>'s compiler.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
+#include <stdexcept>
+
+#include "AxisModelSignals.h"
+#include "CAxis.h"
+#include "CAxisManager.h"
+#include "CCommandList.h"
+#include "CReadWriteArrayCommand.h"
+#include "CReadWriteArrayScaledCommand.h"
+#include "CReadWriteCommand.h"
+#include "CReadWriteScaledCommand.h"
+#include "CTessaformDrive.h"
+#include "Convert/CConvert.h"
+#include "Convert/CUnits.h"
+#include "EnumDescription.h"
+#include "Log.h"
+#include "Tessaform/CTessaformDataObserverSetter.h"
+#include "Tessaform/TfBlockCommands.h"
+
+namespace {
+
+constexpr const char* SOURCE_PATH = "drive/src/CTessaformDrive";
+
+// Fieldbus data types of the block keywords.
+constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t FB_REAL = 2;
+constexpr std::uint8_t FB_POSITION = 5;
+constexpr std::uint8_t FB_VELOCITY = 6;
+constexpr std::uint8_t FB_ACCELERATION = 8;
+constexpr std::uint8_t FB_ACCELERATION_DOUBLE = 9;
+
+// Data-type codes handed to the binding.
+constexpr std::uint8_t CODE_U8 = 1;
+constexpr std::uint8_t CODE_S16 = 3;
+constexpr std::uint8_t CODE_S32 = 5;
+constexpr std::uint8_t CODE_S64 = 7;
+constexpr std::uint8_t CODE_DOUBLE = 14;
+
+// The keyword flags a binding may not meet: read-only, action, write-only
+// and flag 0x40.
+constexpr std::uint64_t BIND_REFUSING_FLAGS = 0x1c40;
+
+// Units types of block keywords.
+enum EUnits : std::uint8_t
+{
+    UNITS_NONE = 0,
+    UNITS_POSITION = 1,
+    UNITS_VELOCITY = 2,
+    UNITS_ACCELERATION = 3,
+    UNITS_SECONDS = 4,
+    UNITS_MILLISECONDS = 5,
+    UNITS_ARMS = 6,
+    UNITS_MILLIAMPS = 7,
+    UNITS_HZ = 8,
+    UNITS_ARMS_PER_VELOCITY = 9,
+    UNITS_MARMS_PER_ACCELERATION = 10,
+    UNITS_REV_PER_REV = 11,
+    UNITS_MARMS_PER_VELOCITY = 12,
+    UNITS_AMPS_PER_SECOND = 13,
+    UNITS_COUNTS_PER_SAMPLE = 14,
+    UNITS_ICMD_COUNTS = 15,
+    UNITS_ACCELERATION_PER_AMP = 16,
+};
+
+constexpr double FULL_RANGE = 9223372036854775808.0;
+// Current counts at the axis's peak current, and the block sample rate the
+// A/s limit is counted in.
+constexpr double PEAK_COUNTS = 16931.0;
+constexpr double CURRENT_RATE = 16000.0;
+constexpr double AMPS_PER_SECOND_LIMIT = 2500000.0;
+
+std::uint64_t Low(std::uint64_t flags) { return flags & 0xFFFFFFFFULL; }
+std::uint32_t High(std::uint64_t flags) { return static_cast<std::uint32_t>(flags >> 32); }
+
+// Milliamperes on 16931 counts at the axis's peak current, in floating point
+// (the milliampere keywords of floating-point block values).
+class CMilliampsDoubleConverter : public CConvertCommandDataT<double, double>
+{
+public:
+    explicit CMilliampsDoubleConverter(std::uint16_t axis) : m_axis(axis) {}
+    EStatus ToInternal(double user, double* internal) override
+    {
+        *internal = PEAK_COUNTS / (Peak() * 1000.0) * user;
+        return STATUS_SUCCESS;
+    }
+    EStatus ToUser(double internal, double* user) override
+    {
+        *user = Peak() * 1000.0 / PEAK_COUNTS * internal;
+        return STATUS_SUCCESS;
+    }
+
+private:
+    double Peak() const { return CConvert::GetDriveData(CId(m_axis)).peak_current; }
+    std::uint16_t m_axis;
+};
+
+// An integer block value shown in user units through a converter of
+// doubles: the internal value is the converted one rounded to the nearest
+// integer and bounded to the type.
+template <typename T>
+class CBlockIntegerConverter : public CConvertCommandDataT<T, T>
+{
+public:
+    explicit CBlockIntegerConverter(std::shared_ptr<CConvertCommandData> inner) : m_inner(std::move(inner)) {}
+    EStatus ToInternal(T user, T* internal) override { return Convert(user, internal, true); }
+    EStatus ToUser(T internal, T* user) override { return Convert(internal, user, false); }
+
+private:
+    EStatus Convert(T in, T* out, bool to_internal)
+    {
+        std::uint64_t word = CCommandValue::From<double>(static_cast<double>(in));
+        const EStatus status = to_internal ? m_inner->ToInternalInPlace(word) : m_inner->ToUserInPlace(word);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        *out = Bounded(std::bit_cast<double>(word));
+        return STATUS_SUCCESS;
+    }
+    static T Bounded(double value)
+    {
+        if (std::isnan(value)) {
+            return 0;
+        }
+        const double rounded = std::round(value);
+        if (rounded >= static_cast<double>(std::numeric_limits<T>::max())) {
+            return std::numeric_limits<T>::max();
+        }
+        if (rounded <= static_cast<double>(std::numeric_limits<T>::min())) {
+            return std::numeric_limits<T>::min();
+        }
+        return static_cast<T>(rounded);
+    }
+
+    std::shared_ptr<CConvertCommandData> m_inner;
+};
+
+std::shared_ptr<CCommandLimits> FullRangeDouble()
+{
+    std::shared_ptr<CCommandLimits> shared = CConvert::GetDoubleLimits();
+    if (shared) {
+        return shared;
+    }
+    static const auto fallback = std::make_shared<CCommandLimitsMinMax<double>>(-FULL_RANGE, FULL_RANGE);
+    return fallback;
+}
+
+template <typename T>
+std::shared_ptr<CCommandLimits> FullRangeInteger()
+{
+    std::shared_ptr<CCommandLimits> shared;
+    if constexpr (std::is_same_v<T, std::int64_t>) {
+        shared = CConvert::GetInt64Limits();
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        shared = CConvert::GetInt32Limits();
+    } else if constexpr (std::is_same_v<T, std::int16_t>) {
+        shared = CConvert::GetInt16Limits();
+    }
+    if (shared) {
+        return shared;
+    }
+    // 64-bit values stop at -9223372036854775807, like the shared object.
+    static const auto fallback = std::make_shared<CCommandLimitsMinMax<T>>(
+        std::is_same_v<T, std::int64_t> ? -std::numeric_limits<T>::max() : std::numeric_limits<T>::min(),
+        std::numeric_limits<T>::max());
+    return fallback;
+}
+
+// A double limits object as integer limits of T (bounded to T's range).
+template <typename T>
+std::shared_ptr<CCommandLimits> IntegerLimitsOf(const std::shared_ptr<CCommandLimits>& limits)
+{
+    if (!limits) {
+        return FullRangeInteger<T>();
+    }
+    const auto bound = [](std::uint64_t word) {
+        const double value = std::bit_cast<double>(word);
+        if (std::isnan(value)) {
+            return T{0};
+        }
+        if (value >= static_cast<double>(std::numeric_limits<T>::max())) {
+            return std::numeric_limits<T>::max();
+        }
+        if (value <= static_cast<double>(std::numeric_limits<T>::min())) {
+            return std::numeric_limits<T>::min();
+        }
+        return static_cast<T>(value);
+    };
+    return std::make_shared<CCommandLimitsMinMax<T>>(bound(limits->GetMinimum()), bound(limits->GetMaximum()));
+}
+
+// The internal value of a user value through a converter of doubles.
+double InternalOf(CConvertCommandData& converter, double user)
+{
+    std::uint64_t word = CCommandValue::From<double>(user);
+    if (converter.ToInternalInPlace(word) != STATUS_SUCCESS) {
+        return user;
+    }
+    return std::bit_cast<double>(word);
+}
+
+std::shared_ptr<CCommandLimits> ZeroTo(double maximum)
+{
+    return std::make_shared<CCommandLimitsMinMax<double>>(0.0, maximum);
+}
+
+// The parts of a block keyword name: split result, instance, registration
+// name and remainder.
+struct SSplitName
+{
+    std::uint8_t result = 0;
+    std::uint16_t instance = 1;
+    std::string prefix;
+    std::string remainder;
+    std::string registration;
+};
+
+SSplitName Split(const std::string& name, std::uint16_t slot)
+{
+    SSplitName split;
+    const bool strict = slot <= 4;
+    split.result = CTessaformDrive::SplitKeywordName(split.prefix, name, split.instance, split.remainder, strict);
+    split.registration = CTessaformDrive::KeywordRegistrationName(split.result, split.prefix, split.remainder);
+    return split;
+}
+
+void LogParseFailure(std::uint16_t slot, const std::string& name)
+{
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, %s Keyword failed parsing: ", slot, name.c_str());
+}
+
+void LogUnableWithType(std::uint16_t slot, const std::string& name, std::uint8_t units)
+{
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, Unable to create TF keyword %s with type %d", slot,
+            name.c_str(), units);
+}
+
+// The integer members' refusals of the units types they cannot show; true
+// when the units type was one of them (logged).
+bool RefuseIntegerUnits(std::uint16_t slot, const std::string& name, std::uint8_t units,
+                        const std::shared_ptr<CConvertCommandData>& converter)
+{
+    const char* text = nullptr;
+    switch (units) {
+    case UNITS_MILLIAMPS: text = "Model: %d, %s - registered as integer Milliamps - units not available"; break;
+    case UNITS_HZ:
+        text = converter ? "Model: %d, %s - registered as integer Hz - units not available"
+                         : "Model: %d, Unable to create TF keyword %s";
+        break;
+    case UNITS_ARMS_PER_VELOCITY:
+        text = "Model: %d, %s - registered as integer Arms/rad/s/s - units not available";
+        break;
+    case UNITS_MARMS_PER_ACCELERATION:
+        text = "Model: %d, %s - registered as integer mArms/rad/s/s - units not available";
+        break;
+    case UNITS_REV_PER_REV:
+        text = converter ? "Model: %d, %s - registered as integer Rev/s/Rev - units not available"
+                         : "Model: %d, Unable to create TF keyword %s";
+        break;
+    case UNITS_MARMS_PER_VELOCITY: text = "Model: %d, %s - registered as integer mArms/rad/s - units not available"; break;
+    case UNITS_AMPS_PER_SECOND: text = "Model: %d, %s - registered as integer Amps/s - units not available"; break;
+    case UNITS_ACCELERATION_PER_AMP:
+        text = "Model: %d, %s - registered as integer rads/s^2/A - units not available";
+        break;
+    default: return false;
+    }
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, text, slot, name.c_str());
+    return true;
+}
+
+bool IsPlainFloatUnits(std::uint8_t units)
+{
+    return units == UNITS_NONE || units == UNITS_COUNTS_PER_SAMPLE || units == UNITS_ICMD_COUNTS;
+}
+
+// The axis's converter of doubles for a units type (empty when the type has
+// none or the drive has no such axis).
+std::shared_ptr<CConvertCommandData> AxisConverter(std::uint8_t units, std::uint16_t instance, bool has_axis)
+{
+    if (!has_axis || instance == 0 || instance > CConvert::AXIS_COUNT) {
+        return {};
+    }
+    const CId axis(instance);
+    switch (units) {
+    case UNITS_POSITION: return CConvert::GetConverter(CConvert::KIND_POSITION_DOUBLE, axis);
+    case UNITS_VELOCITY: return CConvert::GetConverter(CConvert::KIND_VELOCITY_DOUBLE, axis);
+    case UNITS_ACCELERATION: return CConvert::GetConverter(CConvert::KIND_ACCELERATION_DOUBLE, axis);
+    case UNITS_ARMS: return CConvert::GetConverter(CConvert::KIND_CURRENT_AMPS, axis);
+    case UNITS_MILLIAMPS: return std::make_shared<CMilliampsDoubleConverter>(instance);
+    case UNITS_ARMS_PER_VELOCITY: return CConvert::GetConverter(CConvert::KIND_CURRENT_PER_VELOCITY, axis);
+    case UNITS_MARMS_PER_ACCELERATION: return CConvert::GetConverter(CConvert::KIND_CURRENT_GAIN, axis);
+    case UNITS_MARMS_PER_VELOCITY: return CConvert::GetConverter(CConvert::KIND_CURRENT_GAIN_PER_SAMPLE, axis);
+    case UNITS_AMPS_PER_SECOND: return CConvert::GetConverter(CConvert::KIND_CURRENT_PER_SECOND, axis);
+    case UNITS_ACCELERATION_PER_AMP: return CConvert::GetConverter(CConvert::KIND_ACCELERATION_PER_CURRENT, axis);
+    default: return {};
+    }
+}
+
+const std::regex& KeywordNameExpression()
+{
+    static const std::regex expression(R"((^\D+)(\d+)\.(.+))");
+    return expression;
+}
+
+}  // namespace
+
+// ---- services ----
+
+std::uint8_t CTessaformDrive::SplitKeywordName(std::string& prefix, const std::string& name, std::uint16_t& instance,
+                                               std::string& remainder, bool strict)
+{
+    std::smatch match;
+    if (!std::regex_search(name, match, KeywordNameExpression())) {
+        prefix = name;
+        remainder.clear();
+        return strict ? 0 : 2;
+    }
+    if (match[1].str() != "AXIS") {
+        prefix = name;
+        remainder.clear();
+        instance = 1;
+        return 2;
+    }
+    prefix = "AXIS";
+    remainder = match[3].str();
+    const std::string digits = match[2].str();
+    std::uint64_t number = 0;
+    bool fits = true;
+    for (const char digit : digits) {
+        number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+        if (number > std::numeric_limits<std::uint32_t>::max()) {
+            fits = false;
+            break;
+        }
+    }
+    const auto low = static_cast<std::uint16_t>(number & 0xFFFFU);
+    if (fits && low != 0) {
+        instance = low;
+        return 1;
+    }
+    return strict ? 0 : 2;
+}
+
+std::string CTessaformDrive::KeywordRegistrationName(std::uint8_t split_result, const std::string& prefix,
+                                                     const std::string& remainder)
+{
+    return split_result == 1 ? prefix + "#." + remainder : prefix + remainder;
+}
+
+bool CTessaformDrive::BindExistingKeyword(std::uint16_t slot, const std::string& name, void* value,
+                                          std::uint8_t data_type, const std::string& remainder,
+                                          Tessaform::CTessaformModelInfo::BlockInfo* block)
+{
+    if (m_command_list == nullptr) {
+        return false;
+    }
+    const CExpected<CCommand*> found = m_command_list->FindCommand(name);
+    if (!found.HasValue()) {
+        return false;
+    }
+    CCommand* keyword = found.Value();
+    if (keyword->GetFastAccessAddress() == nullptr) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
+                "Model: %d, %s command does not have a data address and cannot be linked to Tessaform", slot,
+                name.c_str());
+        return true;
+    }
+    const std::uint64_t refusing = keyword->GetFlags() & BIND_REFUSING_FLAGS;
+    if (refusing == 0) {
+        if (!keyword->GetDataObserver()) {
+            keyword->SetDataObserver(std::make_shared<Tessaform::CTessaformDataObserverSetter>(keyword->GetDataType()));
+        }
+        keyword->AddDataObserverTarget(value, data_type, block, keyword->GetWriteCallback());
+        return true;
+    }
+    if (refusing == ATT_READONLY) {
+        // A read-only keyword never takes a block value and the block gets
+        // no keyword; the loop signals that interface blocks link are the
+        // scan's to report (IsLoopSignalRemainder).
+        (void)remainder;
+        return true;
+    }
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, %s command attributes do not support linking to Tessaform",
+            slot, name.c_str());
+    return true;
+}
+
+void CTessaformDrive::AttachWriteHook(CCommand::WriteCallback hook, void* argument, void* value,
+                                      const CExpected<CCommand*>& lookup)
+{
+    CCommand* keyword = lookup.Value();
+    if (keyword == nullptr) {
+        return;
+    }
+    keyword->SetWriteCallback(std::move(hook), argument);
+    keyword->SetFastAccessAddress(value);
+    keyword->SetDataObserver(std::make_shared<Tessaform::CTessaformDataObserverSetter>(keyword->GetDataType()));
+}
+
+std::uint64_t CTessaformDrive::AttributesToFlags(std::uint32_t attributes, std::size_t size)
+{
+    const bool integer = (attributes & KW_INTEGER) != 0;
+    std::uint64_t flags = 0;
+    switch (size) {
+    case 1: flags = ATT_INT8; break;
+    case 2: flags = integer ? (ATT_SIGNED | ATT_INT16) : (ATT_INT16 | ATT_FLOAT); break;
+    case 4: flags = integer ? (ATT_SIGNED | ATT_INT32) : (ATT_INT32 | ATT_FLOAT); break;
+    case 8: flags = integer ? (ATT_SIGNED | ATT_INT64) : ATT_DOUBLE_IEEE; break;
+    default: break;
+    }
+    if ((attributes & KW_NV) != 0) {
+        flags |= ATT_NV;
+    }
+    if ((attributes & KW_READ_ONLY) != 0) {
+        flags |= ATT_READONLY;
+    }
+    if ((attributes & KW_UNLISTED) != 0) {
+        flags |= ATT_NOLIST;
+    }
+    if ((attributes & KW_RECORDABLE) != 0) {
+        flags |= ATT_RECORDABLE;
+    }
+    if ((attributes & KW_TUNING) != 0) {
+        flags |= ATT_TUNING;
+    }
+    if ((attributes & KW_TABLE) != 0) {
+        flags |= ATT_NV_LAST;
+    }
+    return flags;
+}
+
+bool CTessaformDrive::IsLoopSignalRemainder(const std::string& remainder)
+{
+    static constexpr std::array<const char*, 6> SIGNALS = {"IL.FF", "VL.CMD", "VL.ERR", "VL.FB", "PL.CMD", "PL.ERR"};
+    return std::any_of(SIGNALS.begin(), SIGNALS.end(), [&](const char* signal) { return remainder == signal; });
+}
+
+CAxis* CTessaformDrive::AxisOfInstance(std::uint16_t instance) const
+{
+    if (m_axisManager == nullptr || instance == 0 || instance > m_axisManager->GetAxisCount()) {
+        return nullptr;
+    }
+    // The drive core hands over its own (mutable) axis manager; the lookup
+    // of an axis is not const there.
+    return const_cast<CAxisManager*>(m_axisManager)->GetAxis(CId(instance));
+}
+
+void CTessaformDrive::ConvertToInternal(std::uint16_t instance, double& value, std::uint8_t units,
+                                        const std::shared_ptr<CConvertCommandData>& converter) const
+{
+    if (units == UNITS_NONE) {
+        return;
+    }
+    std::shared_ptr<CConvertCommandData> used = converter;
+    if (!used) {
+        switch (units) {
+        case UNITS_ARMS:
+        case UNITS_MILLIAMPS:
+        case UNITS_ARMS_PER_VELOCITY:
+        case UNITS_AMPS_PER_SECOND:
+        case UNITS_ACCELERATION_PER_AMP:
+            used = AxisConverter(units, instance, AxisOfInstance(instance) != nullptr);
+            break;
+        default: break;
+        }
+    }
+    if (used) {
+        value = InternalOf(*used, value);
+    }
+}
+
+std::shared_ptr<CCommandLimits> CTessaformDrive::GetUnitsLimits(std::uint16_t instance, std::uint8_t units) const
+{
+    CAxis* axis = AxisOfInstance(instance);
+    if (axis == nullptr) {
+        return FullRangeDouble();
+    }
+    CAxisLimits& limits = axis->GetControl().GetAxisLimits();
+    const auto zero_to_internal = [&](double maximum) -> std::shared_ptr<CCommandLimits> {
+        const std::shared_ptr<CConvertCommandData> converter = AxisConverter(units, instance, true);
+        return ZeroTo(converter ? InternalOf(*converter, maximum) : maximum);
+    };
+    switch (units) {
+    case UNITS_POSITION: return limits.GetPositionLimitsDouble();
+    case UNITS_VELOCITY: return limits.GetVelocityLimitsDouble();
+    case UNITS_ACCELERATION: return limits.GetAccelerationLimitsDouble();
+    case UNITS_ARMS:
+    case UNITS_MILLIAMPS:
+    case UNITS_AMPS_PER_SECOND: {
+        std::shared_ptr<CCommandLimits> current =
+            instance <= CConvert::AXIS_COUNT ? CConvert::GetCurrentLimitsDouble(CId(instance)) : nullptr;
+        return current ? current : FullRangeDouble();
+    }
+    case UNITS_ARMS_PER_VELOCITY: return zero_to_internal(1000.0);
+    case UNITS_MARMS_PER_ACCELERATION: return zero_to_internal(10000.0);
+    case UNITS_MARMS_PER_VELOCITY: return zero_to_internal(1000.0);
+    case UNITS_ACCELERATION_PER_AMP: return zero_to_internal(1000000.0);
+    default: return FullRangeDouble();
+    }
+}
+
+const char* CTessaformDrive::GetUnitsText(std::uint8_t units, std::uint16_t instance) const
+{
+    switch (units) {
+    case UNITS_POSITION:
+    case UNITS_VELOCITY:
+    case UNITS_ACCELERATION: {
+        CAxis* axis = AxisOfInstance(instance);
+        if (axis == nullptr) {
+            return "";
+        }
+        const CUnits::ELabel label = units == UNITS_POSITION   ? CUnits::LABEL_POSITION
+                                     : units == UNITS_VELOCITY ? CUnits::LABEL_VELOCITY
+                                                               : CUnits::LABEL_ACCELERATION;
+        return axis->GetUnits()->GetLabel(label);
+    }
+    case UNITS_SECONDS: return " [s]";
+    case UNITS_MILLISECONDS: return " [ms]";
+    case UNITS_ARMS: return " [Arms]";
+    case UNITS_MILLIAMPS: return " [mA]";
+    case UNITS_HZ: return " [Hz]";
+    case UNITS_ARMS_PER_VELOCITY: return " [Arms/(rad/s)]";
+    case UNITS_MARMS_PER_ACCELERATION: return " [mArms/(rad/s^2)]";
+    case UNITS_REV_PER_REV: return " [(rev/s)/rev]";
+    case UNITS_MARMS_PER_VELOCITY: return " [mArms/(rad/s)]";
+    case UNITS_AMPS_PER_SECOND: return " [A/s]";
+    case UNITS_COUNTS_PER_SAMPLE: return " [Counts/sample]";
+    case UNITS_ICMD_COUNTS: return " [Icmd Counts]";
+    case UNITS_ACCELERATION_PER_AMP: return " [(rad/s^2)/A]";
+    default: return "";
+    }
+}
+
+double CTessaformDrive::GetBlockRate(std::uint8_t sub_sample) { return sub_sample != 0 ? 4000.0 : 16000.0; }
+
+std::uint16_t CTessaformDrive::FindLoopSignal(std::uint16_t code)
+{
+    return AxisModelSignals::LoopSignalKeywordId(static_cast<std::int16_t>(code));
+}
+
+CCommand* CTessaformDrive::RegisterBlockKeyword(std::uint16_t slot, const std::string& name, CCommand* keyword)
+{
+    if (keyword == nullptr) {
+        return nullptr;
+    }
+    if (m_command_list == nullptr || m_command_list->TryRegisterCommand(keyword) == 0) {
+        if (m_command_list == nullptr) {
+            delete keyword;
+        }
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, Unable to create TF keyword %s", slot, name.c_str());
+        return nullptr;
+    }
+    return keyword;
+}
+
+// ---- typed block keywords ----
+
+namespace {
+
+// What an integer member makes of a units type that it shows scaled: the
+// converter of doubles, the limits of doubles and the fieldbus type; an
+// empty converter means a plain keyword.
+struct SScaledIntegerPlan
+{
+    std::shared_ptr<CConvertCommandData> converter;
+    std::shared_ptr<CCommandLimits> limits;
+    std::uint8_t fieldbus = FB_INTEGER;
+    bool current = false;
+};
+
+}  // namespace
+
+// The integer members share one body: scalar (count 0 and `array` false) or
+// array, with or without the units types that show scaled values.
+template <typename T>
+KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordArgs<T>& args)
+{
+    const SSplitName split = Split(args.name, args.slot);
+    if (split.result == 0) {
+        LogParseFailure(args.slot, args.name);
+        return {nullptr, 1};
+    }
+    if (BindExistingKeyword(args.slot, args.name, args.value, args.code, split.remainder, args.block)) {
+        return {nullptr, 1};
+    }
+    std::uint64_t flags = AttributesToFlags(args.attributes, sizeof(T));
+    if ((flags & ATT_DOUBLE_IEEE) != 0) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
+                "Model: %d, %s command attributes marked as IEEE DOUBLE, but block value is integer", args.slot,
+                args.name.c_str());
+        return {nullptr, 1};
+    }
+    // The integer classes carry their own type bits; a floating-point
+    // attribute keeps its thousandths flag for the registration checks.
+    flags |= CmdTypeFlags<T>();
+
+    SScaledIntegerPlan plan;
+    if (args.scaled_units) {
+        CAxis* axis = AxisOfInstance(split.instance);
+        const bool has_axis = axis != nullptr;
+        switch (args.units) {
+        case UNITS_POSITION:
+        case UNITS_VELOCITY:
+        case UNITS_ACCELERATION:
+        case UNITS_ARMS:
+            plan.converter = AxisConverter(args.units, split.instance, has_axis);
+            plan.limits = plan.converter ? GetUnitsLimits(split.instance, args.units) : nullptr;
+            plan.fieldbus = args.units == UNITS_POSITION   ? FB_POSITION
+                            : args.units == UNITS_VELOCITY ? FB_VELOCITY
+                            : args.units == UNITS_ARMS     ? FB_REAL
+                                                           : FB_ACCELERATION;
+            plan.current = args.units == UNITS_ARMS;
+            break;
+        default:
+            if (RefuseIntegerUnits(args.slot, args.name, args.units, args.converter)) {
+                return {nullptr, 0};
+            }
+            break;
+        }
+    }
+
+    const char* units_text = args.units_text ? GetUnitsText(args.units, split.instance) : "";
+    if (plan.converter) {
+        if (plan.current || args.thousandths_scaled) {
+            flags = (flags & ~ATT_SIGNED) | ATT_FLOAT | ATT_KEEP_CALLER_TYPE;
+        }
+    } else if (args.array) {
+        flags |= ATT_GROUPED;
+    }
+    if (args.enumeration != nullptr) {
+        flags |= ATT_ENUM;
+    }
+
+    CCommand* keyword = nullptr;
+    const char* name = split.registration.c_str();
+    if (args.array) {
+        // An empty table has no index: first 1, last 0.
+        const std::uint16_t first = args.count == 0 ? 1 : 0;
+        const auto last = static_cast<std::uint16_t>(args.count == 0 ? 0 : args.count - 1);
+        auto getter = std::make_shared<CGetCmdArrayDataDirect<T>>(args.value);
+        auto setter = std::make_shared<CSetCmdArrayDataDirect<T>>(args.value);
+        if (plan.converter) {
+            keyword = new CReadWriteArrayScaledCommand<T, T>(
+                CCommand::AUTOMATIC_ID, name, split.instance, T{0}, first, last, Low(flags), High(flags),
+                plan.fieldbus, getter, setter, IntegerLimitsOf<T>(plan.limits), nullptr,
+                std::make_shared<CBlockIntegerConverter<T>>(plan.converter));
+        } else {
+            keyword = new CReadWriteArrayCommand<T>(CCommand::AUTOMATIC_ID, name, split.instance, T{0}, first, last,
+                                                    Low(flags), High(flags), FB_INTEGER, getter, setter,
+                                                    args.limits ? args.limits : FullRangeInteger<T>());
+        }
+        keyword->SetUnits(units_text);
+        keyword->SetFastAccessAddress(args.value);
+        (void)keyword->ResetToDefault();
+    } else {
+        auto getter = std::make_shared<CGetCmdDataDirect<T>>(args.value);
+        auto setter = std::make_shared<CSetCmdDataDirect<T>>(args.value);
+        if (plan.converter) {
+            keyword = new CReadWriteScaledCommand<T, T>(CCommand::AUTOMATIC_ID, name, split.instance, *args.value,
+                                                        Low(flags), High(flags), plan.fieldbus, getter, setter,
+                                                        std::make_shared<CBlockIntegerConverter<T>>(plan.converter),
+                                                        IntegerLimitsOf<T>(plan.limits));
+        } else {
+            keyword = new CReadWriteCommand<T>(CCommand::AUTOMATIC_ID, name, split.instance, *args.value,
+                                               Low(flags), High(flags), FB_INTEGER, false, getter, setter,
+                                               args.limits ? args.limits : FullRangeInteger<T>());
+        }
+        keyword->SetUnits(units_text);
+        keyword->SetFastAccessAddress(args.value);
+    }
+    if (args.units == UNITS_POSITION && plan.converter) {
+        keyword->SetScaledInstance(split.instance);
+    }
+    if (args.enumeration != nullptr) {
+        keyword->SetEnumDescriptions(args.enumeration);
+    }
+    CCommand* registered = RegisterBlockKeyword(args.slot, args.name, keyword);
+    return {registered, 0};
+}
+
+KeywordCreateResult CTessaformDrive::CreateInt64Keyword(std::uint16_t slot, const std::string& name,
+                                                        std::int64_t* value, std::uint8_t units,
+                                                        std::uint32_t attributes, const EnumDescription* enumeration,
+                                                        Tessaform::CTessaformModelInfo::BlockInfo* block,
+                                                        std::shared_ptr<CConvertCommandData> converter,
+                                                        std::shared_ptr<CCommandLimits> limits)
+{
+    return CreateIntegerKeyword<std::int64_t>({slot, name, value, 0, units, attributes, enumeration, block,
+                                               std::move(converter), std::move(limits), CODE_S64, false, true, true,
+                                               false});
+}
+
+KeywordCreateResult CTessaformDrive::CreateInt32Keyword(std::uint16_t slot, const std::string& name,
+                                                        std::int32_t* value, std::uint8_t units,
+                                                        std::uint32_t attributes, const EnumDescription* enumeration,
+                                                        Tessaform::CTessaformModelInfo::BlockInfo* block,
+                                                        std::shared_ptr<CConvertCommandData> converter,
+                                                        std::shared_ptr<CCommandLimits> limits)
+{
+    return CreateIntegerKeyword<std::int32_t>({slot, name, value, 0, units, attributes, enumeration, block,
+                                               std::move(converter), std::move(limits), CODE_S32, false, false,
+                                               false, false});
+}
+
+KeywordCreateResult CTessaformDrive::CreateUInt8Keyword(std::uint16_t slot, const std::string& name,
+                                                        std::uint8_t* value, std::uint8_t units,
+                                                        std::uint32_t attributes, const EnumDescription* enumeration,
+                                                        Tessaform::CTessaformModelInfo::BlockInfo* block,
+                                                        std::shared_ptr<CConvertCommandData> converter,
+                                                        std::shared_ptr<CCommandLimits> limits)
+{
+    // Without limits from the caller an unsigned byte takes its full range.
+    if (!limits) {
+        limits = std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255);
+    }
+    return CreateIntegerKeyword<std::uint8_t>({slot, name, value, 0, units, attributes, enumeration, block,
+                                               std::move(converter), std::move(limits), CODE_U8, false, false, false,
+                                               false});
+}
+
+KeywordCreateResult CTessaformDrive::CreateInt64ArrayKeyword(std::uint16_t slot, const std::string& name,
+                                                             std::int64_t* value, std::uint16_t count,
+                                                             std::uint8_t units, std::uint32_t attributes,
+                                                             Tessaform::CTessaformModelInfo::BlockInfo* block,
+                                                             std::shared_ptr<CConvertCommandData> converter,
+                                                             std::shared_ptr<CCommandLimits> limits)
+{
+    return CreateIntegerKeyword<std::int64_t>({slot, name, value, count, units, attributes, nullptr, block,
+                                               std::move(converter), std::move(limits), CODE_S64, true, true, true,
+                                               false});
+}
+
+KeywordCreateResult CTessaformDrive::CreateInt32ArrayKeyword(std::uint16_t slot, const std::string& name,
+                                                             std::int32_t* value, std::uint16_t count,
+                                                             std::uint8_t units, std::uint32_t attributes,
+                                                             Tessaform::CTessaformModelInfo::BlockInfo* block,
+                                                             std::shared_ptr<CConvertCommandData> converter,
+                                                             std::shared_ptr<CCommandLimits> limits)
+{
+    return CreateIntegerKeyword<std::int32_t>({slot, name, value, count, units, attributes, nullptr, block,
+                                               std::move(converter), std::move(limits), CODE_S32, true, true, true,
+                                               false});
+}
+
+KeywordCreateResult CTessaformDrive::CreateInt16ArrayKeyword(std::uint16_t slot, const std::string& name,
+                                                             std::int16_t* value, std::uint16_t count,
+                                                             std::uint8_t units, std::uint32_t attributes,
+                                                             Tessaform::CTessaformModelInfo::BlockInfo* block,
+                                                             std::shared_ptr<CConvertCommandData> converter,
+                                                             std::shared_ptr<CCommandLimits> limits)
+{
+    return CreateIntegerKeyword<std::int16_t>({slot, name, value, count, units, attributes, nullptr, block,
+                                               std::move(converter), std::move(limits), CODE_S16, true, true, true,
+                                               true});
+}
+
+// ---- floating-point block keywords ----
+
+bool CTessaformDrive::PlanDoubleKeyword(SDoublePlan& plan, std::uint16_t instance, std::uint8_t units,
+                                        std::shared_ptr<CConvertCommandData> converter,
+                                        std::shared_ptr<CCommandLimits> limits) const
+{
+    const bool has_axis = AxisOfInstance(instance) != nullptr;
+    const auto axis_converter = [&] { return AxisConverter(units, instance, has_axis); };
+    plan.fieldbus = FB_REAL;
+    switch (units) {
+    case UNITS_POSITION:
+        plan.converter = converter ? converter : axis_converter();
+        plan.limits = limits ? limits : GetUnitsLimits(instance, units);
+        plan.fieldbus = FB_POSITION;
+        plan.scaled_instance = true;
+        break;
+    case UNITS_VELOCITY:
+        plan.converter = converter ? converter : axis_converter();
+        plan.limits = limits ? limits : GetUnitsLimits(instance, units);
+        plan.fieldbus = FB_VELOCITY;
+        break;
+    case UNITS_ACCELERATION:
+    case UNITS_MILLIAMPS:
+        plan.converter = axis_converter();
+        plan.limits = limits ? limits : GetUnitsLimits(instance, units);
+        plan.fieldbus = FB_ACCELERATION_DOUBLE;
+        break;
+    case UNITS_ARMS:
+        plan.converter = axis_converter();
+        plan.limits = GetUnitsLimits(instance, units);
+        break;
+    case UNITS_HZ:
+        plan.converter = converter;
+        plan.limits = ZeroTo(converter ? InternalOf(*converter, 1000.0) : 1000.0);
+        break;
+    case UNITS_REV_PER_REV:
+        if (!converter) {
+            return false;
+        }
+        plan.converter = converter;
+        plan.limits = ZeroTo(InternalOf(*converter, 1000.0));
+        break;
+    case UNITS_ARMS_PER_VELOCITY:
+    case UNITS_MARMS_PER_ACCELERATION:
+    case UNITS_MARMS_PER_VELOCITY:
+    case UNITS_ACCELERATION_PER_AMP:
+        plan.converter = axis_converter();
+        plan.limits = units == UNITS_ACCELERATION_PER_AMP && limits ? limits : GetUnitsLimits(instance, units);
+        break;
+    case UNITS_AMPS_PER_SECOND: {
+        plan.converter = axis_converter();
+        const double scale =
+            has_axis && instance <= CConvert::AXIS_COUNT ? CConvert::GetDriveData(CId(instance)).peak_current : 0.0;
+        plan.limits = scale > 0.0 ? ZeroTo(PEAK_COUNTS / (CURRENT_RATE * scale) * AMPS_PER_SECOND_LIMIT)
+                                  : FullRangeDouble();
+        break;
+    }
+    default:
+        plan.converter = converter;
+        plan.limits = limits ? limits : FullRangeDouble();
+        break;
+    }
+    if (!plan.converter) {
+        // Without a converter (no such axis, or none given) the value is a
+        // plain floating-point one: 0 to 1000 Hz, the given limits of the
+        // types without units, else the full range.
+        plan.scaled_instance = false;
+        const bool keeps_limits = units == UNITS_HZ || units == UNITS_SECONDS || units == UNITS_MILLISECONDS || units >= 17;
+        if (!keeps_limits) {
+            plan.limits = FullRangeDouble();
+        }
+    }
+    // Limits of another value type cannot serve a floating-point keyword.
+    if (!std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(plan.limits)) {
+        plan.limits = FullRangeDouble();
+    }
+    return true;
+}
+
+KeywordCreateResult CTessaformDrive::CreateDoubleKeyword(std::uint16_t slot, const std::string& name, double* value,
+                                                         std::uint8_t units, std::uint32_t attributes,
+                                                         Tessaform::CTessaformModelInfo::BlockInfo* block,
+                                                         std::shared_ptr<CConvertCommandData> converter,
+                                                         std::shared_ptr<CCommandLimits> limits)
+{
+    const SSplitName split = Split(name, slot);
+    if (split.result == 0) {
+        return {nullptr, 1};
+    }
+    if (BindExistingKeyword(slot, name, value, CODE_DOUBLE, split.remainder, block)) {
+        return {nullptr, 1};
+    }
+    std::uint64_t flags = AttributesToFlags(attributes, sizeof(double));
+    const char* registration = split.registration.c_str();
+    CCommand* keyword = nullptr;
+    if (IsPlainFloatUnits(units)) {
+        if ((flags & ATT_DOUBLE_IEEE) != 0) {
+            keyword = new CReadWriteCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, *value,
+                                                    Low(flags), High(flags), FB_REAL, false,
+                                                    std::make_shared<CGetCmdDataDirect<double>>(value),
+                                                    std::make_shared<CSetCmdDataDirect<double>>(value),
+                                                    FullRangeDouble());
+            keyword->SetFastAccessAddress(value);
+        } else {
+            // The integer view keeps the value address to itself.
+            keyword = new Tessaform::TfUserBlockCommand(CCommand::AUTOMATIC_ID, registration, split.instance, value,
+                                                        Low(flags), High(flags));
+        }
+    } else {
+        flags = (flags & ~(ATT_SIGNED | ATT_INT64)) | ATT_DOUBLE_IEEE;
+        SDoublePlan plan;
+        if (!PlanDoubleKeyword(plan, split.instance, units, std::move(converter), std::move(limits))) {
+            LogUnableWithType(slot, name, units);
+            return {nullptr, 0};
+        }
+        auto getter = std::make_shared<CGetCmdDataDirect<double>>(value);
+        auto setter = std::make_shared<CSetCmdDataDirect<double>>(value);
+        if (plan.converter) {
+            keyword = new CReadWriteScaledCommand<double, double>(CCommand::AUTOMATIC_ID, registration,
+                                                                  split.instance, *value, Low(flags), High(flags),
+                                                                  plan.fieldbus, getter, setter, plan.converter,
+                                                                  plan.limits);
+        } else {
+            keyword = new CReadWriteCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, *value,
+                                                    Low(flags), High(flags), plan.fieldbus, false, getter, setter,
+                                                    plan.limits);
+        }
+        if (plan.scaled_instance) {
+            keyword->SetScaledInstance(split.instance);
+        }
+        keyword->SetFastAccessAddress(value);
+    }
+    keyword->SetUnits(GetUnitsText(units, split.instance));
+    return {RegisterBlockKeyword(slot, name, keyword), 0};
+}
+
+KeywordCreateResult CTessaformDrive::CreateDoubleArrayKeyword(std::uint16_t slot, const std::string& name,
+                                                              double* value, std::uint16_t count, std::uint8_t units,
+                                                              std::uint32_t attributes,
+                                                              Tessaform::CTessaformModelInfo::BlockInfo* block,
+                                                              std::shared_ptr<CConvertCommandData> converter,
+                                                              std::shared_ptr<CCommandLimits> limits)
+{
+    const SSplitName split = Split(name, slot);
+    if (split.result == 0) {
+        return {nullptr, 1};
+    }
+    if (BindExistingKeyword(slot, name, value, CODE_DOUBLE, split.remainder, block)) {
+        return {nullptr, 1};
+    }
+    std::uint64_t flags = AttributesToFlags(attributes, sizeof(double));
+    const char* registration = split.registration.c_str();
+    const std::uint16_t first = count == 0 ? 1 : 0;
+    const auto last = static_cast<std::uint16_t>(count == 0 ? 0 : count - 1);
+    auto getter = std::make_shared<CGetCmdArrayDataDirect<double>>(value);
+    auto setter = std::make_shared<CSetCmdArrayDataDirect<double>>(value);
+    CCommand* keyword = nullptr;
+    if (IsPlainFloatUnits(units)) {
+        if ((flags & ATT_DOUBLE_IEEE) == 0) {
+            LogUnableWithType(slot, name, units);
+            return {nullptr, 0};
+        }
+        flags |= ATT_GROUPED;
+        keyword = new CReadWriteArrayCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, 0.0, first,
+                                                     last, Low(flags), High(flags), FB_REAL, getter, setter,
+                                                     FullRangeDouble());
+    } else {
+        flags = (flags & ~(ATT_SIGNED | ATT_INT64)) | ATT_DOUBLE_IEEE;
+        SDoublePlan plan;
+        const bool needs_converter = units == UNITS_HZ || units == UNITS_REV_PER_REV;
+        if ((needs_converter && !converter) ||
+            !PlanDoubleKeyword(plan, split.instance, units, std::move(converter), std::move(limits))) {
+            LogUnableWithType(slot, name, units);
+            return {nullptr, 0};
+        }
+        if (plan.converter) {
+            keyword = new CReadWriteArrayScaledCommand<double, double>(
+                CCommand::AUTOMATIC_ID, registration, split.instance, 0.0, first, last, Low(flags), High(flags),
+                plan.fieldbus, getter, setter, plan.limits, nullptr, plan.converter);
+        } else {
+            flags |= ATT_GROUPED;
+            keyword = new CReadWriteArrayCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, 0.0,
+                                                         first, last, Low(flags), High(flags), plan.fieldbus, getter,
+                                                         setter, plan.limits);
+        }
+        if (plan.scaled_instance) {
+            keyword->SetScaledInstance(split.instance);
+        }
+    }
+    keyword->SetFastAccessAddress(value);
+    keyword->SetUnits(GetUnitsText(units, split.instance));
+    (void)keyword->ResetToDefault();
+    return {RegisterBlockKeyword(slot, name, keyword), 0};
+}

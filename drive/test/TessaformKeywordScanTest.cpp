@@ -1,0 +1,459 @@
+// The keyword scan of loaded block models, in process: blocks are entered
+// into a model of a slot by hand (areas, extra data with keyword
+// specifications), the scan runs over the model, and the keywords it made
+// are used through the interpreter of one built axis.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../base/test/OneAxisService.h"
+#include "CCommand.h"
+#include "CCommandLimits.h"
+#include "CCommandList.h"
+#include "CGetCommandData.h"
+#include "CReadWriteCommand.h"
+#include "CSetCommandData.h"
+#include "CTessaformDrive.h"
+#include "ScopedLogCapture.h"
+#include "Tessaform/CModel.h"
+#include "blocks/BlockLibrary.h"
+#include "blocks/BlockReferences.h"
+
+namespace {
+
+using BlockInfo = Tessaform::CTessaformModelInfo::BlockInfo;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t IS_NV = 0x1;
+constexpr std::uint32_t IS_UNLISTED = 0x4;
+constexpr std::uint32_t IS_INTEGER = 0x8;
+
+void PutName(Bytes& extra, std::size_t offset, const std::string& name)
+{
+    std::memcpy(extra.data() + offset, name.data(), std::min<std::size_t>(name.size(), 31));
+}
+void PutU32(Bytes& extra, std::size_t offset, std::uint32_t value) { std::memcpy(extra.data() + offset, &value, 4); }
+// A full keyword specification: name, units at +32, attributes at +36.
+void PutSpec(Bytes& extra, std::size_t offset, const std::string& name, std::uint8_t units = 0,
+             std::uint32_t attributes = 0)
+{
+    PutName(extra, offset, name);
+    extra[offset + 32] = units;
+    PutU32(extra, offset + 36, attributes);
+}
+// A short specification: name, attributes at +32.
+void PutShortSpec(Bytes& extra, std::size_t offset, const std::string& name, std::uint32_t attributes = 0)
+{
+    PutName(extra, offset, name);
+    PutU32(extra, offset + 32, attributes);
+}
+
+template <typename T>
+T Get(const std::uint8_t* area, std::size_t offset)
+{
+    return BlockRef::Load<T>(area + offset);
+}
+template <typename T>
+void Set(std::uint8_t* area, std::size_t offset, T value)
+{
+    BlockRef::Store<T>(area + offset, value);
+}
+
+class KeywordScanTest : public ::testing::Test
+{
+protected:
+    KeywordScanTest() { Drive().SetCommandList(&one.svc.list); }
+
+    CTessaformDrive& Drive() { return one.tessaform; }
+    Tessaform::CModel& Model(std::uint8_t slot)
+    {
+        std::shared_ptr<Tessaform::CModel>& model = Drive().Model(slot);
+        if (!model) {
+            model = std::make_shared<Tessaform::CModel>(slot, &Drive());
+            model->m_name = "TestModel";
+        }
+        return *model;
+    }
+    // Enters a block with zeroed areas of the given sizes; its areas.
+    BlockInfo& AddBlock(std::uint8_t slot, const std::string& name, std::uint16_t type, Bytes extra,
+                        std::size_t parameter_bytes = 256, std::size_t output_bytes = 128)
+    {
+        Tessaform::CModel& model = Model(slot);
+        std::vector<std::uint64_t>& parameters = m_areas.emplace_back(parameter_bytes / 8, 0);
+        std::vector<std::uint64_t>& outputs = m_areas.emplace_back(output_bytes / 8, 0);
+        const auto index = model.m_blocks.size();
+        EXPECT_EQ(model.AddBlock(index, type, name, reinterpret_cast<std::uint8_t*>(parameters.data()),
+                                 std::move(extra), reinterpret_cast<std::uint8_t*>(outputs.data()), 0),
+                  0);
+        BlockInfo& info = model.m_blocks.at(name);
+        info.parameterBytes = parameter_bytes;
+        info.outputBytes = output_bytes;
+        return info;
+    }
+    void Scan(std::uint8_t slot)
+    {
+        Drive().RegisterModelKeywords(Drive().Model(slot));
+        one.svc.Generate();
+    }
+    CCommand* Find(const std::string& name)
+    {
+        const CExpected<CCommand*> found = one.svc.list.FindCommand(name);
+        return found.HasValue() ? found.Value() : nullptr;
+    }
+    std::string Reply(const std::string& line) { return one.Value(line); }
+    std::string Faults()
+    {
+        std::string text;
+        for (const std::string& fault : Drive().GetFaultTexts()) {
+            text += fault + "\n";
+        }
+        return text;
+    }
+
+    ScopedLogCapture log;
+    svctest::OneAxisService one;
+    std::list<std::vector<std::uint64_t>> m_areas;
+};
+
+// ---- tables ----
+
+TEST_F(KeywordScanTest, GainTableTooLongIsAModelFaultListedOnceAndMakesNoKeyword)
+{
+    Bytes extra(140, 0);
+    PutSpec(extra, 0, "AXIS1.BIGGT");
+    BlockInfo& info = AddBlock(5, "Big", 135, extra);
+    Set<std::int32_t>(info.parameters, 28, 70000);
+    Scan(5);
+    EXPECT_EQ(Faults(), "Model 5, GainTable: Big, table length exceeds max size.\n");
+    EXPECT_EQ(Drive().GetFaultBits(0), 0x1u);
+    EXPECT_EQ(Drive().GetFaultBits(1), 0x1u);
+    EXPECT_EQ(Find("AXIS1.BIGGT.GAINS"), nullptr);
+    EXPECT_EQ(Find("AXIS1.BIGGT.SIZE"), nullptr);
+}
+
+TEST_F(KeywordScanTest, GainTableKeywordsResizeBothArrays)
+{
+    Bytes extra(140, 0);
+    PutSpec(extra, 0, "AXIS1.GT");
+    Tessaform::CModel& model = Model(5);
+    BlockInfo& info = AddBlock(5, "Table", 135, extra);
+    Set<std::int32_t>(info.parameters, 28, 4);
+    Set<std::int32_t>(info.parameters, 32, 4);
+    Set<std::uint32_t>(info.parameters, 40, model.AddTable(4 * sizeof(double)));
+    Set<std::uint32_t>(info.parameters, 44, model.AddTable(4 * sizeof(double)));
+    Scan(5);
+
+    for (const char* name : {"AXIS1.GT.GAINS", "AXIS1.GT.THRESH", "AXIS1.GT.SIZE"}) {
+        EXPECT_NE(Find(name), nullptr) << name;
+    }
+    EXPECT_NE(Reply("AXIS1.GT.SIZE 1"), "");  // below the range 2-65535
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE 10"), "");
+    EXPECT_EQ(log.Count("Resizing Gain Table to size: 10"), 1u);
+    for (const std::size_t handle_offset : {40U, 44U}) {
+        const std::vector<std::uint8_t>* table = model.GetTable(Get<std::uint32_t>(info.parameters, handle_offset));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(*table, Bytes(10 * sizeof(double), 0));
+    }
+    for (const char* name : {"AXIS1.GT.GAINS", "AXIS1.GT.THRESH"}) {
+        std::uint16_t first = 99;
+        std::uint16_t last = 99;
+        ASSERT_EQ(Find(name)->GetIndexRange(first, last), 0) << name;
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, 9);
+    }
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE 10"), "");
+    EXPECT_EQ(log.Count("Resizing Gain Table"), 1u);
+}
+
+TEST_F(KeywordScanTest, IntegerLookupTableKeywordsByDataType)
+{
+    struct SCase
+    {
+        std::int32_t data_type;
+        bool table_keyword;
+    };
+    for (const SCase c : {SCase{3, true}, SCase{5, false}}) {
+        SCOPED_TRACE(c.data_type);
+        const std::string base = "AXIS1.LT" + std::to_string(c.data_type);
+        Bytes extra(280, 0);
+        PutShortSpec(extra, 0, base + ".ENABLE");  // no integer bit: the modulo is made anyway
+        PutSpec(extra, 36, base, 0, IS_INTEGER);
+        PutName(extra, 76, base + ".MIN");
+        PutName(extra, 108, base + ".MAX");
+        PutName(extra, 140, base + ".MODULO");
+        PutName(extra, 172, base + ".MODULOVALUE");
+        PutName(extra, 204, base + ".INPUT");
+        PutU32(extra, 236, IS_INTEGER);
+        PutSpec(extra, 240, base + ".OUTPUT", 0, IS_INTEGER);
+        Tessaform::CModel& model = Model(5);
+        BlockInfo& info = AddBlock(5, "Lookup" + std::to_string(c.data_type), 119, extra);
+        Set<std::int32_t>(info.parameters, 20, 4);
+        Set<std::int32_t>(info.parameters, 24, 4);
+        Set<std::uint32_t>(info.parameters, 64, model.AddTable(4 * sizeof(std::int32_t)));
+        Set<std::int32_t>(info.parameters, 68, c.data_type);
+        Drive().LookForUserSpecificKeywords(5, info, "Lookup");
+        one.svc.Generate();
+
+        for (const char* suffix : {".ENABLE", ".SIZE", ".MIN", ".MAX", ".MODULO", ".MODULOVALUE", ".INPUT", ".OUTPUT"}) {
+            EXPECT_NE(Find(base + suffix), nullptr) << suffix;
+        }
+        EXPECT_EQ(Find(base) != nullptr, c.table_keyword);
+    }
+
+    EXPECT_EQ(Reply("AXIS1.LT3.SIZE 10"), "");
+    EXPECT_EQ(log.Count("Resizing Integer Table to size: 10"), 1u);
+    std::uint16_t first = 99;
+    std::uint16_t last = 0;
+    ASSERT_EQ(Find("AXIS1.LT3")->GetIndexRange(first, last), 0);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 9);
+    EXPECT_EQ(Reply("AXIS1.LT3 9"), "0");
+}
+
+// ---- the name split of factory and user models ----
+
+TEST_F(KeywordScanTest, ConstantWithoutAxisPatternOnlyInAUserModel)
+{
+    for (const std::uint8_t slot : {1, 5}) {
+        Bytes extra(40, 0);
+        PutSpec(extra, 0, "MYCONST");
+        BlockInfo& info = AddBlock(slot, "Const", 19, extra);
+        Set<double>(info.parameters, 0, 2.5);
+    }
+    Scan(1);
+    EXPECT_EQ(Find("MYCONST"), nullptr);
+    Scan(5);
+    CCommand* made = Find("MYCONST");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetInstance(), 1);
+}
+
+// ---- observers ----
+
+class ObserverScanTest : public KeywordScanTest
+{
+protected:
+    BlockInfo& AddObserver(std::uint8_t order, const std::string& enable = "", const std::string& bandwidth = "",
+                           std::uint32_t attributes = 0x20)
+    {
+        Bytes extra(100, 0);
+        PutName(extra, 0, "AXIS1.OBS");
+        PutU32(extra, 32, attributes);
+        PutName(extra, 36, enable);
+        PutName(extra, 68, bandwidth);
+        BlockInfo& info = AddBlock(5, "Observer", 50, extra, 1024, 128);
+        info.parameters[8] = order;
+        return info;
+    }
+};
+
+TEST_F(ObserverScanTest, OrderThreeWithBandwidthMakesTheFullSetAndHidesTheMatrices)
+{
+    BlockInfo& info = AddObserver(3, "", "AXIS1.OBS.BW");
+    info.parameters[9] = 2;  // any non-zero "Enable" of a model file
+    Scan(5);
+    EXPECT_EQ(info.parameters[9], 1);
+    EXPECT_EQ(Reply("AXIS1.OBS.ENABLE"), "1 (Enabled)");
+
+    struct SExpected
+    {
+        const char* name;
+        std::uint16_t last;  // 0: no array
+        bool unlisted;
+    };
+    for (const SExpected& expected : {SExpected{"AXIS1.OBS.ENABLE", 0, false}, SExpected{"AXIS1.OBS.A", 8, true},
+                                      SExpected{"AXIS1.OBS.B", 5, true}, SExpected{"AXIS1.OBS.C", 2, true},
+                                      SExpected{"AXIS1.OBS.D", 1, true}, SExpected{"AXIS1.OBS.IV", 2, true},
+                                      SExpected{"AXIS1.OBS.ORDER", 0, true}, SExpected{"AXIS1.OBS.SET", 0, true},
+                                      SExpected{"AXIS1.OBS.BW", 0, false}}) {
+        SCOPED_TRACE(expected.name);
+        CCommand* command = Find(expected.name);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ((command->GetFlags() & ATT_NOLIST) != 0, expected.unlisted);
+        if (expected.last != 0) {
+            std::uint16_t first = 99;
+            std::uint16_t last = 0;
+            ASSERT_EQ(command->GetIndexRange(first, last), 0);
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(last, expected.last);
+            EXPECT_EQ(command->GetFlags() & ATT_TUNING, 0u);
+        }
+    }
+    EXPECT_NE(Find("AXIS1.OBS.ORDER")->GetFlags() & ATT_READONLY, 0u);
+
+    one.Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
+    EXPECT_NE(Reply("AXIS1.OBS.BW 100").find("[0011]"), std::string::npos);
+    one.Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = false;
+}
+
+TEST_F(ObserverScanTest, OrderFourGetsNoBandwidthKeyword)
+{
+    AddObserver(4, "", "AXIS1.OBS.BW");
+    Scan(5);
+    EXPECT_NE(Find("AXIS1.OBS.SET"), nullptr);
+    EXPECT_EQ(Find("AXIS1.OBS.BW"), nullptr);
+    EXPECT_EQ(Find("AXIS1.OBS.A")->GetFlags() & ATT_NOLIST, 0u);
+}
+
+TEST_F(ObserverScanTest, EnableNamingAnExistingKeywordMakesNoObserverKeywords)
+{
+    ASSERT_NE(Find("AXIS1.IL.KP"), nullptr);
+    AddObserver(3, "AXIS1.IL.KP", "AXIS1.OBS.BW");
+    Scan(5);
+    for (const char* name : {"AXIS1.OBS.ENABLE", "AXIS1.OBS.A", "AXIS1.OBS.SET", "AXIS1.OBS.BW"}) {
+        EXPECT_EQ(Find(name), nullptr) << name;
+    }
+}
+
+TEST_F(ObserverScanTest, AUserSpecBothNonVolatileAndUnlistedIsSkippedAndTheModelLoadsOn)
+{
+    AddObserver(3, "", "", IS_NV | IS_UNLISTED);
+    Bytes extra(40, 0);
+    PutSpec(extra, 0, "AXIS1.AFTER");
+    AddBlock(5, "Zafter", 1, extra);
+    Scan(5);
+    EXPECT_TRUE(log.Contains("Model: 5, Unable to create TF keyword AXIS1.OBS.ENABLE"));
+    EXPECT_EQ(Find("AXIS1.OBS.ENABLE"), nullptr);
+    EXPECT_NE(Find("AXIS1.AFTER"), nullptr);
+}
+
+// ---- filters ----
+
+class MovingAverageScanTest : public KeywordScanTest
+{
+protected:
+    BlockInfo& AddMovingAverage(const std::string& frequency_name, double frequency)
+    {
+        Bytes extra(76, 0);
+        PutShortSpec(extra, 0, frequency_name);
+        BlockInfo& info = AddBlock(5, "Average", 137, extra);
+        Set<double>(info.parameters, 32, frequency);
+        return info;
+    }
+    static BlockRef::Word Routine(const BlockInfo& info)
+    {
+        return BlockRef::WordAt(info.parameters, BlockLibrary::MOVINGAVG_ROUTINE);
+    }
+};
+
+TEST_F(MovingAverageScanTest, FrequencyChoosesPassThroughOrAverage)
+{
+    const BlockInfo& info = AddMovingAverage("AXIS1.MA.FREQ", 0.0);
+    Scan(5);
+    EXPECT_EQ(Routine(info), BlockLibrary::WordOf(BlockLibrary::ERoutine::PassThrough64));
+    EXPECT_EQ(Get<double>(info.parameters, 24), 16000.0);
+    EXPECT_EQ(Reply("AXIS1.MA.FREQ 50"), "");
+    EXPECT_EQ(Routine(info), BlockLibrary::WordOf(BlockLibrary::ERoutine::MovingAverage));
+}
+
+TEST_F(MovingAverageScanTest, FrequencyNamedLikeADriveKeywordLeavesItsHookInPlace)
+{
+    // A drive keyword with a data address and a write hook of its own.
+    double frequency = 0.0;
+    int hook_runs = 0;
+    auto* existing = new CReadWriteCommand<double>(
+        CCommand::AUTOMATIC_ID, "AXIS#.DRIVEFREQ", 1, 0.0, 0, static_cast<std::uint32_t>(ATT_DOUBLE_IEEE >> 32), 2,
+        true, std::make_shared<CGetCmdDataDirect<double>>(&frequency),
+        std::make_shared<CSetCmdDataDirect<double>>(&frequency),
+        std::make_shared<CCommandLimitsMinMax<double>>(0.0, 1000.0));
+    existing->SetFastAccessAddress(&frequency);
+    existing->SetWriteCallback(
+        [&hook_runs](void*) {
+            ++hook_runs;
+            return EStatus{0};
+        },
+        &hook_runs);
+    one.svc.list.RegisterCommand(existing);
+
+    const BlockInfo& info = AddMovingAverage("AXIS1.DRIVEFREQ", 0.0);
+    Scan(5);
+    EXPECT_EQ(existing->GetFastAccessAddress(), &frequency);
+    EXPECT_EQ(Reply("AXIS1.DRIVEFREQ 50"), "");
+    EXPECT_EQ(frequency, 50.0);
+    // The keyword's own hook runs; the block follows the value but gets no
+    // hook of its own on the drive keyword.
+    EXPECT_GE(hook_runs, 1);
+    EXPECT_EQ(Get<double>(info.parameters, 32), 50.0);
+    EXPECT_EQ(Routine(info), BlockLibrary::WordOf(BlockLibrary::ERoutine::PassThrough64));
+}
+
+TEST_F(KeywordScanTest, BiquadOfAnUnknownTypeGetsOnlyItsOutputKeyword)
+{
+    Bytes extra(248, 0);
+    PutSpec(extra, 4, "AXIS1.BQ.OUT");
+    PutName(extra, 48, "AXIS1.BQ.LAG");
+    PutName(extra, 88, "AXIS1.BQ.B1");
+    BlockInfo& info = AddBlock(5, "Biquad", 11, extra);
+    Set<double>(info.parameters, 16, 4.0);
+    Scan(5);
+    EXPECT_NE(Find("AXIS1.BQ.OUT"), nullptr);
+    EXPECT_EQ(Find("AXIS1.BQ.LAG"), nullptr);
+    EXPECT_EQ(Find("AXIS1.BQ.B1"), nullptr);
+    EXPECT_EQ(Get<double>(info.parameters, 24), 16000.0);
+}
+
+// ---- interface and fieldbus blocks, model errors ----
+
+TEST_F(KeywordScanTest, InterfaceBlockOfAnAxisWithoutItsKeywordStaysUnconnected)
+{
+    BlockInfo& info = AddBlock(5, "Command", 73, {});
+    Set<std::uint16_t>(info.parameters, 4, 3);
+    Scan(5);
+    EXPECT_TRUE(log.Contains("No Command for ObjId[729] & instance[3]"));
+    EXPECT_EQ(BlockRef::WordAt(info.outputs, 8), BlockRef::NONE);
+}
+
+TEST_F(KeywordScanTest, FieldbusInputSetsItsInitialValue)
+{
+    BlockInfo& info = AddBlock(5, "FbusIn", 124, {});
+    Set<std::int32_t>(info.parameters, 8, 1);
+    info.parameters[12] = 16;
+    Set<std::int32_t>(info.parameters, 16, -42);
+    Scan(5);
+    EXPECT_EQ(Drive().GetAxisSignals(0).fieldbusValues[15], -42);
+    EXPECT_EQ(Faults(), "");
+}
+
+TEST_F(KeywordScanTest, OutOfRangeBlocksAreModelErrors)
+{
+    struct SCase
+    {
+        const char* block;
+        std::uint16_t type;
+        std::int32_t axis;
+        std::uint8_t byte12;
+        std::uint8_t order;
+        const char* spec;
+        const char* fault;
+    };
+    const SCase cases[] = {
+        {"FbusAxis", 124, 5, 1, 0, "", "Model 5, Block: FbusAxis, axis index invalid"},
+        {"FbusEntry", 124, 1, 17, 0, "", "Model 5, Block: FbusEntry, fieldbus entry invalid"},
+        {"ObsOrder", 50, 0, 0, 9, "", "Model 5, Block: ObsOrder, observer order invalid"},
+        {"LoopSignal", 1, 0, 0, 0, "axis1.vl.cmd", "Model 5, Block: LoopSignal, keyword invalid"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.block);
+        Bytes extra(100, 0);
+        PutSpec(extra, 0, c.spec);
+        if (c.type == 50) {
+            PutName(extra, 0, "AXIS1.OBS9");
+        }
+        BlockInfo& info = AddBlock(5, c.block, c.type, extra, 1024, 128);
+        Set<std::int32_t>(info.parameters, 8, c.axis);
+        info.parameters[12] = c.byte12;
+        if (c.type == 50) {
+            info.parameters[8] = c.order;
+        }
+        Drive().LookForUserSpecificKeywords(5, info, c.block);
+        EXPECT_NE(Faults().find(c.fault), std::string::npos) << Faults();
+    }
+    EXPECT_EQ(Find("AXIS1.OBS9.ENABLE"), nullptr);
+    EXPECT_EQ(Drive().GetAxisSignals(0).fieldbusValues, (std::array<std::int32_t, 16>{}));
+}
+
+}  // namespace
