@@ -1562,12 +1562,19 @@ EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
 EStatus CService::AddToNvChecksum(SCrc16& crc, CCommand& command, std::uint16_t instance)
 {
     const std::uint16_t id = command.GetId();
-    std::uint64_t value = 0;
-    EStatus status = m_commands->GetRawValue(id, value, 0, instance);
-    if (status != STATUS_SUCCESS) {
-        return status;
-    }
     const std::uint8_t code = command.GetDataType();
+    const bool whole_array =
+        code == DataType::ArrayS64 || (code >= DataType::ArrayDouble && code <= DataType::ArrayU64);
+    std::uint64_t value = 0;
+    EStatus status = STATUS_SUCCESS;
+    // An array contributes its whole data, not its first element; an empty
+    // one (a block model's table of length 0) has no element to read.
+    if (!whole_array) {
+        status = m_commands->GetRawValue(id, value, 0, instance);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
     switch (code) {
     case DataType::S8:
     case DataType::U8: CrcValue(crc, value, 1); break;
@@ -1607,7 +1614,7 @@ EStatus CService::AddToNvChecksum(SCrc16& crc, CCommand& command, std::uint16_t 
         break;
     }
     default:
-        if (code == DataType::ArrayS64 || (code >= DataType::ArrayDouble && code <= DataType::ArrayU64)) {
+        if (whole_array) {
             std::uint32_t count = 0;
             const void* address = nullptr;
             status = command.GetArrayData(count, address);

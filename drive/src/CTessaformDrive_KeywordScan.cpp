@@ -83,6 +83,31 @@ constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
 constexpr std::uint8_t AXIS_STATE_DISABLED = 7;
 constexpr std::uint8_t FB_INTEGER = 1;
 
+// The limits of a table's size keyword: 2 to 65535, and also the length the
+// table has now. A model may declare a shorter table (the compensation table
+// starts empty); the drive's parameter listings then hold that length, and
+// loading a listing back must not stop at it. Writing the current length
+// changes nothing (the resize hooks see an unchanged length).
+class CTableSizeLimits : public CCommandLimitsMinMax<std::int32_t>
+{
+public:
+    explicit CTableSizeLimits(const std::int32_t* length)
+        : CCommandLimitsMinMax<std::int32_t>(2, MAX_TABLE_LENGTH), m_length(length)
+    {
+    }
+    EStatus Check(const std::uint64_t& value) override
+    {
+        std::int32_t size = 0;
+        if (CCommandValue(value).TryTo(size) == STATUS_SUCCESS && size == *m_length) {
+            return STATUS_SUCCESS;
+        }
+        return CCommandLimitsMinMax<std::int32_t>::Check(value);
+    }
+
+private:
+    const std::int32_t* m_length;
+};
+
 // A keyword specification read from the extra data.
 struct SSpec
 {
@@ -702,7 +727,7 @@ struct CTessaformDrive::SKeywordScan
             }
             const KeywordCreateResult size =
                 Int32({table.name + ".SIZE", 0, attributes | ATTR_SETTING}, PAs<std::int32_t>(LENGTH),
-                      std::make_shared<CCommandLimitsMinMax<std::int32_t>>(2, MAX_TABLE_LENGTH));
+                      std::make_shared<CTableSizeLimits>(PAs<std::int32_t>(LENGTH)));
             if (slot < MODEL_SLOTS) {
                 Hook(Tessaform::MakeGainTableResizeHook(drive.Model(slot)), P(LENGTH), size);
             }
@@ -790,7 +815,7 @@ struct CTessaformDrive::SKeywordScan
         if (!table_name.empty()) {
             Hook(hook, P(L::LENGTH),
                  Int32({table_name + ".SIZE", 0, switch_attributes | ATTR_SETTING}, PAs<std::int32_t>(L::LENGTH),
-                       std::make_shared<CCommandLimitsMinMax<std::int32_t>>(2, MAX_TABLE_LENGTH)));
+                       std::make_shared<CTableSizeLimits>(PAs<std::int32_t>(L::LENGTH))));
         }
         // A value keyword: double for LOOKUP, 64-bit for LOOKUP_INT.
         const auto value = [&](const SSpec& spec, std::uint8_t* cell) {

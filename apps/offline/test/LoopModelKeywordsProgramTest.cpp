@@ -4,6 +4,8 @@
 // behind AXIS1.PL.KFB and the compensation table with its resize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "StartedProgramTest.h"
@@ -63,6 +65,27 @@ TEST_F(LoopModelKeywordsProgramTest, CompensationTableResizesWithinItsLimits)
         {"AXIS1.IL.COMPTABLE.DATA 10", "Error: [0060] Invalid index (out-of-range)!"},
     });
     EXPECT_NE(s_program->Command("log").find("Resizing Integer Table to size: 10"), std::string::npos);
+}
+
+// The table starts empty, below its size keyword's minimum 2. The drive's
+// own parameter listings hold that length, so writing it back is accepted
+// (nothing changes); no other length below 2 is, and the NV checksum covers
+// the empty table instead of failing on its missing first element.
+TEST_F(LoopModelKeywordsProgramTest, EmptyCompensationTableTakesItsOwnLengthBack)
+{
+    const std::string checksum = Line("DRV.NVCHECK");
+    EXPECT_TRUE(!checksum.empty() && std::all_of(checksum.begin(), checksum.end(),
+                                                 [](unsigned char c) { return std::isdigit(c) != 0; }))
+        << checksum;
+    Expect({
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE 0", ""},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE", "0"},
+        {"AXIS1.IL.COMPTABLE.DATA 0", "Error: [0060] Invalid index (out-of-range)!"},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE 10", ""},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE 0", "Error: [0006] Argument less than minimum."},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE 10", ""},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE", "10"},
+    });
 }
 
 }  // namespace

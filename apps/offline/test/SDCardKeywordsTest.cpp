@@ -187,10 +187,6 @@ TEST_F(SDCardKeywordsTest, ReadDeleteStatusAndInfo)
 TEST_F(SDCardKeywordsTest, LoadParamAppliesTheDriveFolder)
 {
     EXPECT_EQ(Ask("SD.LOADPARAM"), "Error: [0095] File not found on SD Card.");
-    // The loop model's compensation table starts at length 0, below its size
-    // keyword's minimum 2: a saved line of that size would not load back, so
-    // the table is given a valid size first.
-    EXPECT_EQ(Ask("AXIS1.IL.COMPTABLE.DATA.SIZE 2"), "");
     EXPECT_EQ(Ask("USER.INT1 5"), "");
     ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
     EXPECT_EQ(Ask("USER.INT1 7"), "");

@@ -540,7 +540,9 @@ EStatus ResizeGainTable(CModel& model, CTessaformModelInfo::BlockInfo& block)
     }
     auto* gains_hook = model.GetObject<TableRepointHook>(ModelImageBytes::ReadU32(p + L::GAINS_HOOK));
     auto* thresholds_hook = model.GetObject<TableRepointHook>(ModelImageBytes::ReadU32(p + L::THRESHOLDS_HOOK));
-    if (gains_hook == nullptr || !*gains_hook || thresholds_hook == nullptr || !*thresholds_hook || length < 0) {
+    // A table is never resized to nothing: the keywords' index ranges would end
+    // at the length minus one, below their start.
+    if (gains_hook == nullptr || !*gains_hook || thresholds_hook == nullptr || !*thresholds_hook || length < 1) {
         return STATUS_SUCCESS;
     }
     VRX_LOG(GAIN_TABLE_PATH, Log::Thread, Log::Info, "Resizing Gain Table to size: %d", length);

@@ -468,7 +468,9 @@ EStatus PrepareLookup(const SBlockAreas& block, bool integer, std::size_t hook_o
     std::vector<std::uint8_t>* table = model != nullptr ? model->GetTable(handle) : nullptr;
     auto* hook = model != nullptr ? model->GetObject<STableResizeHook>(Load<std::uint32_t>(p + hook_offset)) : nullptr;
     const std::int32_t allocated = Load<std::int32_t>(p + CLookupTableDbl::ALLOCATED);
-    if (length != allocated && hook != nullptr && hook->hook && table != nullptr && length >= 0) {
+    // A table is never resized to nothing: its keyword's index range would
+    // end at the length minus one, below its start.
+    if (length != allocated && hook != nullptr && hook->hook && table != nullptr && length > 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, RESIZING_TABLE, static_cast<int>(length));
         p[CLookupTableDbl::TABLE_ON] = 0;
         std::vector<std::uint8_t> replaced(element * static_cast<std::size_t>(length), 0);
