@@ -8,12 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-// GCC 12 warns falsely about std::function state inside <regex>'s compiler.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
 #include <stdexcept>
+#include <string_view>
 
 #include "AxisModelSignals.h"
 #include "CAxis.h"
@@ -309,10 +305,46 @@ std::shared_ptr<CConvertCommandData> AxisConverter(std::uint8_t units, std::uint
     }
 }
 
-const std::regex& KeywordNameExpression()
+// The parts of a keyword name of the form "(^\D+)(\d+)\.(.+)": a run of
+// non-digits at the start, a run of digits, a dot and at least one more
+// character, the rest ending at the first line break. Both runs are
+// maximal, so the form is matched in one pass (hundreds of names are split
+// at every start).
+struct SNameParts
 {
-    static const std::regex expression(R"((^\D+)(\d+)\.(.+))");
-    return expression;
+    std::string_view letters;
+    std::string_view digits;
+    std::string_view rest;
+};
+
+bool MatchKeywordName(std::string_view name, SNameParts& parts)
+{
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t digits_start = 0;
+    while (digits_start < name.size() && !is_digit(name[digits_start])) {
+        ++digits_start;
+    }
+    if (digits_start == 0 || digits_start == name.size()) {
+        return false;
+    }
+    std::size_t dot = digits_start;
+    while (dot < name.size() && is_digit(name[dot])) {
+        ++dot;
+    }
+    if (dot == name.size() || name[dot] != '.') {
+        return false;
+    }
+    std::size_t end = dot + 1;
+    while (end < name.size() && name[end] != '\n' && name[end] != '\r') {
+        ++end;
+    }
+    if (end == dot + 1) {
+        return false;
+    }
+    parts.letters = name.substr(0, digits_start);
+    parts.digits = name.substr(digits_start, dot - digits_start);
+    parts.rest = name.substr(dot + 1, end - dot - 1);
+    return true;
 }
 
 }  // namespace
@@ -322,21 +354,21 @@ const std::regex& KeywordNameExpression()
 std::uint8_t CTessaformDrive::SplitKeywordName(std::string& prefix, const std::string& name, std::uint16_t& instance,
                                                std::string& remainder, bool strict)
 {
-    std::smatch match;
-    if (!std::regex_search(name, match, KeywordNameExpression())) {
+    SNameParts match;
+    if (!MatchKeywordName(name, match)) {
         prefix = name;
         remainder.clear();
         return strict ? 0 : 2;
     }
-    if (match[1].str() != "AXIS") {
+    if (match.letters != "AXIS") {
         prefix = name;
         remainder.clear();
         instance = 1;
         return 2;
     }
     prefix = "AXIS";
-    remainder = match[3].str();
-    const std::string digits = match[2].str();
+    remainder = std::string(match.rest);
+    const std::string_view digits = match.digits;
     std::uint64_t number = 0;
     bool fits = true;
     for (const char digit : digits) {
