@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr std::size_t kSpecs = 300;
+constexpr std::size_t kDecls = 300;
 constexpr std::uint16_t kFilledIds = 1500;  // two instances each: 3000 keywords
 constexpr std::uint16_t kGainType = 32;
 constexpr std::uint8_t kUserSlot = 5;
 constexpr std::size_t kParameterBytes = 64;
 constexpr std::size_t kOutputBytes = 16;
-// A full keyword spec: name (32 bytes), units type, three spare bytes, the
-// attribute word; GAIN carries its gain's spec and its output's.
-constexpr std::size_t kSpecBytes = 40;
+// A full keyword declaration: name (32 bytes), units type, three spare bytes, the
+// attribute word; GAIN carries its gain's declaration and its output's.
+constexpr std::size_t kDeclBytes = 40;
 constexpr std::uint32_t kAttributes = 0x10;  // recordable
 
 double g_scan_ns = 0.0;
@@ -62,8 +62,8 @@ std::unique_ptr<CCommandList> FilledList()
 // The parameter and output areas of the model's blocks, kept beside it.
 struct BenchModel
 {
-    std::vector<std::uint64_t> parameters = std::vector<std::uint64_t>(kSpecs * kParameterBytes / 8, 0);
-    std::vector<std::uint64_t> outputs = std::vector<std::uint64_t>(kSpecs * kOutputBytes / 8, 0);
+    std::vector<std::uint64_t> parameters = std::vector<std::uint64_t>(kDecls * kParameterBytes / 8, 0);
+    std::vector<std::uint64_t> outputs = std::vector<std::uint64_t>(kDecls * kOutputBytes / 8, 0);
     std::shared_ptr<Tessaform::CModel> model;
 };
 
@@ -74,8 +74,8 @@ std::unique_ptr<BenchModel> MakeModel(CTessaformDrive& drive)
     bench->model->m_slot_number = kUserSlot;
     auto* parameters = reinterpret_cast<std::uint8_t*>(bench->parameters.data());
     auto* outputs = reinterpret_cast<std::uint8_t*>(bench->outputs.data());
-    for (std::size_t k = 0; k < kSpecs; ++k) {
-        std::vector<std::uint8_t> extra(2 * kSpecBytes, 0);
+    for (std::size_t k = 0; k < kDecls; ++k) {
+        std::vector<std::uint8_t> extra(2 * kDeclBytes, 0);
         const std::string keyword = Name("BENCH.GAIN%03u", k);
         std::memcpy(extra.data(), keyword.c_str(), keyword.size() + 1);
         std::memcpy(extra.data() + 36, &kAttributes, sizeof kAttributes);
@@ -109,7 +109,7 @@ void BM_ScanModelKeywords(benchmark::State& state)
         drive->RegisterModelKeywords(bench->model);
         total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        if (!list->FindCommand(Name("BENCH.GAIN%03u", kSpecs - 1)).HasValue()) {
+        if (!list->FindCommand(Name("BENCH.GAIN%03u", kDecls - 1)).HasValue()) {
             state.SkipWithError("the scan made no keyword");
         }
         drive.reset();
@@ -123,7 +123,7 @@ BENCHMARK(BM_ScanModelKeywords)->Unit(benchmark::kMicrosecond);
 
 void BM_RegisterPlainDoubles(benchmark::State& state)
 {
-    std::vector<double> values(kSpecs, 0.0);
+    std::vector<double> values(kDecls, 0.0);
     const auto limits = std::make_shared<CCommandLimitsMinMax<double>>(-1.0e9, 1.0e9);
     double total = 0.0;
     for (auto _ : state) {
@@ -131,7 +131,7 @@ void BM_RegisterPlainDoubles(benchmark::State& state)
         std::unique_ptr<CCommandList> list = FilledList();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        for (std::size_t k = 0; k < kSpecs; ++k) {
+        for (std::size_t k = 0; k < kDecls; ++k) {
             const std::string name = Name("BENCH.GAIN%03u", k);
             list->RegisterCommand(new CReadWriteCommand<double>(
                 CCommandList::AUTOMATIC_ID, name.c_str(), 1, 0.0, 0, 0, 0, true,

@@ -114,16 +114,7 @@ bool BeginsWithAxis(const std::string& name) { return name.rfind("AXIS", 0) == 0
 
 // The key of the name index: the name with its ASCII letters upper-cased, the
 // same folding as the case-insensitive comparison of names.
-std::string NameKey(const std::string& name)
-{
-    std::string key(name);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return key;
-}
+std::string NameKey(const std::string& name) { return ToUpperAscii(name); }
 
 }  // namespace
 

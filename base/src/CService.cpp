@@ -136,15 +136,6 @@ std::uint32_t HashOf(std::string_view key)
     return UpperAndHash(key.data(), key.size(), upper.data());
 }
 
-std::string UpperAscii(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) {
-        c = UpperAscii(c);
-    }
-    return upper;
-}
-
 bool BeginsWithNoCase(const std::string& name, const std::string& prefix)
 {
     return prefix.size() <= name.size() && EqualsIgnoreCase(std::string_view(name).substr(0, prefix.size()), prefix);
@@ -312,8 +303,8 @@ CService::CService()
       m_unlock_word(SettingOr(PWDFB_WORD_SETTING, DEFAULT_PWDFB_WORD)),
       m_crash_word(SettingOr(CRASH_WORD_SETTING, DEFAULT_CRASH_WORD))
 {
-    m_aliases.push_back({"REC.TRIGPRMLIST", ALIAS_TARGET_ID, 1, true, UpperAscii("REC.TRIGPRMLIST")});
-    m_aliases.push_back({"REC.RECPRMLIST", ALIAS_TARGET_ID, 1, true, UpperAscii("REC.RECPRMLIST")});
+    m_aliases.push_back({"REC.TRIGPRMLIST", ALIAS_TARGET_ID, 1, true, ToUpperAscii("REC.TRIGPRMLIST")});
+    m_aliases.push_back({"REC.RECPRMLIST", ALIAS_TARGET_ID, 1, true, ToUpperAscii("REC.RECPRMLIST")});
 }
 
 CService::~CService() = default;
@@ -409,7 +400,7 @@ void CService::RegisterCommands(CCommandList& list)
 void CService::AddKeyword(const char* name, std::uint16_t id, std::uint16_t instance, bool hidden)
 {
     const char* text = name != nullptr ? name : "";
-    m_table.push_back({text, id, instance, hidden, UpperAscii(text)});
+    m_table.push_back({text, id, instance, hidden, ToUpperAscii(text)});
 }
 
 void CService::GenerateKeywords()

@@ -32,6 +32,7 @@
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
 #include "Tessaform/TfBlockCommands.h"
+#include "Utilities.h"
 #include "blocks/BlockLibrary.h"
 #include "blocks/BlockReferences.h"
 
@@ -77,8 +78,8 @@ constexpr std::uint8_t CODE_U8 = 2;
 constexpr std::uint8_t CODE_DOUBLE = 14;
 
 constexpr std::size_t NAME_BYTES = 32;
-constexpr std::size_t FULL_SPEC_BYTES = 40;
-constexpr std::size_t SHORT_SPEC_BYTES = 36;
+constexpr std::size_t FULL_DECL_BYTES = 40;
+constexpr std::size_t SHORT_DECL_BYTES = 36;
 constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
 constexpr std::uint8_t AXIS_STATE_DISABLED = 7;
 constexpr std::uint8_t FB_INTEGER = 1;
@@ -108,8 +109,8 @@ private:
     const std::int32_t* m_length;
 };
 
-// A keyword specification read from the extra data.
-struct SSpec
+// A keyword declaration read from the extra data.
+struct SKeywordDecl
 {
     std::string name;
     std::uint8_t units = 0;
@@ -117,19 +118,12 @@ struct SSpec
     bool Present() const { return !name.empty(); }
 };
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 // Whether a keyword name names one of the read-only loop signals of an axis
 // that interface blocks write (AXIS<n>.<signal>, any case, the way the
 // command list would find it): a block keyword may not name them.
 bool NamesLoopSignal(const std::string& name)
 {
-    const std::string upper = Upper(name);
+    const std::string upper = ToUpperAscii(name);
     if (upper.rfind("AXIS", 0) != 0) {
         return false;
     }
@@ -256,7 +250,7 @@ struct CTessaformDrive::SKeywordScan
         return false;
     }
 
-    // ---- the keyword specifications of the extra data ----
+    // ---- the keyword declarations of the extra data ----
 
     std::string RawNameAt(std::size_t offset) const
     {
@@ -286,23 +280,23 @@ struct CTessaformDrive::SKeywordScan
         return info.extra != nullptr && offset < info.extraBytes ? info.extra[offset] : 0;
     }
     // Full form: name, units at +32, attribute word at +36.
-    SSpec Full(std::size_t offset)
+    SKeywordDecl Full(std::size_t offset)
     {
-        if (info.extra == nullptr || offset + FULL_SPEC_BYTES > info.extraBytes) {
+        if (info.extra == nullptr || offset + FULL_DECL_BYTES > info.extraBytes) {
             return {};
         }
         return {NameAt(offset), U8At(offset + 32), U32At(offset + 36)};
     }
     // Short form: name, attribute word at +32, units 0.
-    SSpec Short(std::size_t offset)
+    SKeywordDecl Short(std::size_t offset)
     {
-        if (info.extra == nullptr || offset + SHORT_SPEC_BYTES > info.extraBytes) {
+        if (info.extra == nullptr || offset + SHORT_DECL_BYTES > info.extraBytes) {
             return {};
         }
         return {NameAt(offset), 0, U32At(offset + 32)};
     }
     // A name with units and attribute word kept elsewhere.
-    SSpec Named(std::size_t name_offset, std::uint8_t units, std::uint32_t attributes)
+    SKeywordDecl Named(std::size_t name_offset, std::uint8_t units, std::uint32_t attributes)
     {
         return {NameAt(name_offset), units, attributes};
     }
@@ -318,26 +312,26 @@ struct CTessaformDrive::SKeywordScan
     // The registration name of the last split.
     std::string RegistrationName() const { return KeywordRegistrationName(split, prefix, rest); }
 
-    KeywordCreateResult Double(const SSpec& spec, double* value, std::shared_ptr<CConvertCommandData> converter = {},
+    KeywordCreateResult Double(const SKeywordDecl& decl, double* value, std::shared_ptr<CConvertCommandData> converter = {},
                                std::shared_ptr<CCommandLimits> limits = {})
     {
-        return drive.CreateDoubleKeyword(slot, spec.name, value, spec.units, spec.attributes, &info,
+        return drive.CreateDoubleKeyword(slot, decl.name, value, decl.units, decl.attributes, &info,
                                          std::move(converter), std::move(limits));
     }
-    KeywordCreateResult Int64(const SSpec& spec, std::int64_t* value, std::shared_ptr<CCommandLimits> limits = {})
+    KeywordCreateResult Int64(const SKeywordDecl& decl, std::int64_t* value, std::shared_ptr<CCommandLimits> limits = {})
     {
-        return drive.CreateInt64Keyword(slot, spec.name, value, spec.units, spec.attributes, nullptr, &info, {},
+        return drive.CreateInt64Keyword(slot, decl.name, value, decl.units, decl.attributes, nullptr, &info, {},
                                         std::move(limits));
     }
-    KeywordCreateResult Int32(const SSpec& spec, std::int32_t* value, std::shared_ptr<CCommandLimits> limits)
+    KeywordCreateResult Int32(const SKeywordDecl& decl, std::int32_t* value, std::shared_ptr<CCommandLimits> limits)
     {
-        return drive.CreateInt32Keyword(slot, spec.name, value, spec.units, spec.attributes, nullptr, &info, {},
+        return drive.CreateInt32Keyword(slot, decl.name, value, decl.units, decl.attributes, nullptr, &info, {},
                                         std::move(limits));
     }
-    KeywordCreateResult UInt8(const SSpec& spec, std::uint8_t* value, std::shared_ptr<CCommandLimits> limits,
+    KeywordCreateResult UInt8(const SKeywordDecl& decl, std::uint8_t* value, std::shared_ptr<CCommandLimits> limits,
                               const EnumDescription* description = nullptr)
     {
-        return drive.CreateUInt8Keyword(slot, spec.name, value, spec.units, spec.attributes, description, &info, {},
+        return drive.CreateUInt8Keyword(slot, decl.name, value, decl.units, decl.attributes, description, &info, {},
                                         std::move(limits));
     }
     void Hook(const CCommand::WriteCallback& hook, void* value, const KeywordCreateResult& made)
@@ -354,21 +348,9 @@ struct CTessaformDrive::SKeywordScan
     }
 
     // The re-point hook of a table keyword: a function object of the
-    // model, its handle stored at a parameter offset. The lookup tables
-    // call it with the new and old tables and the last index, the gain
-    // table with the index range and the old and new tables.
-    void StoreLookupRepointHook(std::size_t offset, CCommand* command)
-    {
-        if (model == nullptr || command == nullptr) {
-            return;
-        }
-        auto hook = std::make_shared<BlockLibrary::STableResizeHook>();
-        hook->hook = [command](void* new_table, void* old_table, std::uint32_t last_index) {
-            (void)command->SetIndexRange(0, static_cast<std::uint16_t>(last_index), old_table, new_table);
-        };
-        Store<std::uint32_t>(P(offset), model->AddObject(std::move(hook)));
-    }
-    void StoreGainTableRepointHook(std::size_t offset, CCommand* command)
+    // model, its handle stored at a parameter offset. The gain and lookup
+    // tables call it with the index range and the old and new tables.
+    void StoreRepointHook(std::size_t offset, CCommand* command)
     {
         if (model == nullptr || command == nullptr) {
             return;
@@ -393,55 +375,55 @@ struct CTessaformDrive::SKeywordScan
 
     // ---- the kinds ----
 
-    void OutputOnly(const SSpec& spec)
+    void OutputOnly(const SKeywordDecl& decl)
     {
-        if (spec.Present() && Needs(0, 8)) {
-            (void)Double(spec, OAs<double>());
+        if (decl.Present() && Needs(0, 8)) {
+            (void)Double(decl, OAs<double>());
         }
     }
-    void Output64(const SSpec& spec)
+    void Output64(const SKeywordDecl& decl)
     {
-        if (spec.Present() && Needs(0, 8)) {
-            (void)Int64(spec, OAs<std::int64_t>());
+        if (decl.Present() && Needs(0, 8)) {
+            (void)Int64(decl, OAs<std::int64_t>());
         }
     }
     // A parameter keyword without a split before it.
-    void Parameter(const SSpec& spec, std::size_t offset)
+    void Parameter(const SKeywordDecl& decl, std::size_t offset)
     {
-        if (spec.Present()) {
-            (void)Double(spec, PAs<double>(offset));
+        if (decl.Present()) {
+            (void)Double(decl, PAs<double>(offset));
         }
     }
     // A parameter held in internal units: split, convert, create. False
     // when the name is refused.
-    bool ConvertedParameter(const SSpec& spec, std::size_t offset)
+    bool ConvertedParameter(const SKeywordDecl& decl, std::size_t offset)
     {
-        if (!spec.Present()) {
+        if (!decl.Present()) {
             return true;
         }
-        if (!Split(spec.name)) {
+        if (!Split(decl.name)) {
             return false;
         }
-        drive.ConvertToInternal(instance, *PAs<double>(offset), static_cast<std::int8_t>(spec.units), nullptr);
-        (void)Double(spec, PAs<double>(offset));
+        drive.ConvertToInternal(instance, *PAs<double>(offset), static_cast<std::int8_t>(decl.units), nullptr);
+        (void)Double(decl, PAs<double>(offset));
         return true;
     }
 
     void ConstantS64()
     {
-        const SSpec spec = Full(0);
-        if (spec.Present() && Needs(8, 0) && Split(spec.name)) {
-            (void)Int64(spec, PAs<std::int64_t>(0));
+        const SKeywordDecl decl = Full(0);
+        if (decl.Present() && Needs(8, 0) && Split(decl.name)) {
+            (void)Int64(decl, PAs<std::int64_t>(0));
         }
     }
 
-    void RoutineChoice(EStatus (*prepare)(const BlockLibrary::SBlockAreas&), const SSpec& spec)
+    void RoutineChoice(EStatus (*prepare)(const BlockLibrary::SBlockAreas&), const SKeywordDecl& decl)
     {
         if (!Needs(BlockLibrary::OPERATOR_ROUTINE + 4, 8)) {
             return;
         }
-        if (spec.Present()) {
-            (void)Double(spec, OAs<double>());
+        if (decl.Present()) {
+            (void)Double(decl, OAs<double>());
         }
         (void)prepare(AreasOf(info));
     }
@@ -451,9 +433,9 @@ struct CTessaformDrive::SKeywordScan
         if (!Needs(BlockLibrary::OPERATOR_ROUTINE + 4, 8)) {
             return;
         }
-        const SSpec spec = Short(0);
-        if (spec.Present()) {
-            (void)Double(spec, OAs<double>());
+        const SKeywordDecl decl = Short(0);
+        if (decl.Present()) {
+            (void)Double(decl, OAs<double>());
         }
         Store<std::int32_t>(P(8), 0);
         (void)BlockLibrary::PrepareCompare(AreasOf(info));
@@ -464,7 +446,7 @@ struct CTessaformDrive::SKeywordScan
         if (!Needs(offset + 1, 8)) {
             return;
         }
-        const SSpec count = Short(0);
+        const SKeywordDecl count = Short(0);
         if (count.Present()) {
             (void)UInt8({count.name, 0, count.attributes}, P(offset),
                         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(minimum, maximum));
@@ -485,13 +467,13 @@ struct CTessaformDrive::SKeywordScan
 
     void Constant()
     {
-        const SSpec spec = Full(0);
-        if (!spec.Present() || !Needs(8, 0) || !Split(spec.name)) {
+        const SKeywordDecl decl = Full(0);
+        if (!decl.Present() || !Needs(8, 0) || !Split(decl.name)) {
             return;
         }
         std::shared_ptr<CConvertCommandData> converter;
         std::shared_ptr<CCommandLimits> limits;
-        switch (static_cast<std::int8_t>(spec.units)) {
+        switch (static_cast<std::int8_t>(decl.units)) {
         case 1:
             converter = AxisConverter(CConvert::KIND_POSITION_DOUBLE);
             limits = drive.GetUnitsLimits(instance, 1);
@@ -506,8 +488,8 @@ struct CTessaformDrive::SKeywordScan
         default:
             break;
         }
-        drive.ConvertToInternal(instance, *PAs<double>(0), static_cast<std::int8_t>(spec.units), converter);
-        (void)Double(spec, PAs<double>(0), converter, limits);
+        drive.ConvertToInternal(instance, *PAs<double>(0), static_cast<std::int8_t>(decl.units), converter);
+        (void)Double(decl, PAs<double>(0), converter, limits);
     }
 
     void Gain()
@@ -515,19 +497,19 @@ struct CTessaformDrive::SKeywordScan
         if (!Needs(16, 8)) {
             return;
         }
-        const SSpec spec = Full(0);
-        if (spec.Present()) {
-            if (!Split(spec.name)) {
+        const SKeywordDecl decl = Full(0);
+        if (decl.Present()) {
+            if (!Split(decl.name)) {
                 return;
             }
             std::shared_ptr<CConvertCommandData> converter;
-            if (spec.units == 8) {
+            if (decl.units == 8) {
                 converter = Tessaform::KIGainConversion::MakeConverter(Rate());
-            } else if (spec.units == 11) {
+            } else if (decl.units == 11) {
                 converter = Tessaform::PLKPGainConversion::MakeConverter(Rate());
             }
-            drive.ConvertToInternal(instance, *PAs<double>(8), static_cast<std::int8_t>(spec.units), converter);
-            (void)Double(spec, PAs<double>(8), converter);
+            drive.ConvertToInternal(instance, *PAs<double>(8), static_cast<std::int8_t>(decl.units), converter);
+            (void)Double(decl, PAs<double>(8), converter);
         }
         OutputOnly(Full(40));
     }
@@ -540,16 +522,16 @@ struct CTessaformDrive::SKeywordScan
         const std::uint32_t attributes = U32At(64);
         const std::array<std::pair<std::size_t, std::int64_t>, 2> gains = {{{8, -2147483648LL}, {16, 1}}};
         for (std::size_t k = 0; k < gains.size(); ++k) {
-            const SSpec spec = Named(32 * k, 0, attributes);
-            if (!spec.Present()) {
+            const SKeywordDecl decl = Named(32 * k, 0, attributes);
+            if (!decl.Present()) {
                 continue;
             }
-            if (!Split(spec.name)) {
+            if (!Split(decl.name)) {
                 return;
             }
             const auto [offset, minimum] = gains[k];
             const KeywordCreateResult made = Int64(
-                spec, PAs<std::int64_t>(offset), std::make_shared<CCommandLimitsMinMax<std::int64_t>>(minimum, 2147483647));
+                decl, PAs<std::int64_t>(offset), std::make_shared<CCommandLimitsMinMax<std::int64_t>>(minimum, 2147483647));
             Hook(SharedHooks().gainS64, P(offset), made);
         }
         Output64(Full(68));
@@ -564,8 +546,8 @@ struct CTessaformDrive::SKeywordScan
         }
         *P(F::SLOW) = info.SubSample;
         const std::uint32_t attributes = U32At(104);
-        const SSpec frequency = Named(0, 8, attributes);
-        const SSpec q = Named(32, 17, attributes);
+        const SKeywordDecl frequency = Named(0, 8, attributes);
+        const SKeywordDecl q = Named(32, 17, attributes);
         if (frequency.Present()) {
             if (!Split(frequency.name)) {
                 return;
@@ -598,13 +580,13 @@ struct CTessaformDrive::SKeywordScan
         if (Tessaform::CBoxcarFilter* filter = model->GetBoxcarFilter(handle)) {
             filter->SetSampleRate(static_cast<std::int64_t>(rate));
         }
-        const SSpec spec = Short(0);
-        if (spec.Present()) {
-            if (!Split(spec.name)) {
+        const SKeywordDecl decl = Short(0);
+        if (decl.Present()) {
+            if (!Split(decl.name)) {
                 return;
             }
             double* value = PAs<double>(FREQUENCY);
-            if (!drive.BindExistingKeyword(slot, spec.name, value, CODE_DOUBLE, rest, &info)) {
+            if (!drive.BindExistingKeyword(slot, decl.name, value, CODE_DOUBLE, rest, &info)) {
                 const std::string name = RegistrationName();
                 CCommand* made = Register(name, new Tessaform::MovingAvgFilterFreqCommand(
                     instance, name.c_str(), value, info, info.SubSample, model->GetSharedBoxcarFilter(handle)));
@@ -709,7 +691,7 @@ struct CTessaformDrive::SKeywordScan
             drive.ReportFault(FAULT_INVALID_BLOCK, 1, text, slot);
             return;
         }
-        const SSpec table = Full(0);
+        const SKeywordDecl table = Full(0);
         const std::uint32_t attributes = table.attributes;
         if (table.Present()) {
             const std::array<std::tuple<const char*, std::size_t, std::uint8_t, std::size_t>, 2> arrays = {{
@@ -723,7 +705,7 @@ struct CTessaformDrive::SKeywordScan
                     drive.CreateDoubleArrayKeyword(slot, table.name + suffix, reinterpret_cast<double*>(data), count,
                                                    units, attributes | ATTR_TABLE, &info, {}, {});
                 // A keyword that exists already is not taken over.
-                StoreGainTableRepointHook(hook_offset, made.keyword);
+                StoreRepointHook(hook_offset, made.keyword);
             }
             const KeywordCreateResult size =
                 Int32({table.name + ".SIZE", 0, attributes | ATTR_SETTING}, PAs<std::int32_t>(LENGTH),
@@ -732,7 +714,7 @@ struct CTessaformDrive::SKeywordScan
                 Hook(Tessaform::MakeGainTableResizeHook(drive.Model(slot)), P(LENGTH), size);
             }
         }
-        const SSpec mode = Named(40, 0, attributes | ATTR_SETTING);
+        const SKeywordDecl mode = Named(40, 0, attributes | ATTR_SETTING);
         if (mode.Present()) {
             (void)UInt8(mode, P(MODE), std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1),
                         &Tessaform::GAIN_TABLE_MODE_DESCRIPTION);
@@ -748,7 +730,7 @@ struct CTessaformDrive::SKeywordScan
                                                               info.SubSample));
             }
         }
-        const SSpec output = Named(104, table.units, U32At(136));
+        const SKeywordDecl output = Named(104, table.units, U32At(136));
         OutputOnly(output);
         *P(BUSY) = 0;
     }
@@ -775,39 +757,39 @@ struct CTessaformDrive::SKeywordScan
         const std::uint32_t attributes = U32At(72);
         const std::string table_name = NameAt(36);
         if (!table_name.empty()) {
-            const SSpec spec{table_name, U8At(272), attributes | ATTR_TABLE};
+            const SKeywordDecl decl{table_name, U8At(272), attributes | ATTR_TABLE};
             KeywordCreateResult made;
             if (!integer) {
                 std::uint8_t* data = Table(L::TABLE, length, sizeof(double));
-                made = drive.CreateDoubleArrayKeyword(slot, spec.name, reinterpret_cast<double*>(data),
+                made = drive.CreateDoubleArrayKeyword(slot, decl.name, reinterpret_cast<double*>(data),
                                                       static_cast<std::uint16_t>(data != nullptr ? std::max(length, 0) : 0),
-                                                      spec.units, spec.attributes, &info, {}, {});
+                                                      decl.units, decl.attributes, &info, {}, {});
             } else {
                 const std::int32_t type = Load<std::int32_t>(P(BlockLibrary::CLookupTableInt::DATA_TYPE));
                 const std::size_t element = type == 2 ? 2 : type == 3 ? 4 : type == 4 ? 8 : 0;
                 std::uint8_t* data = element != 0 ? Table(L::TABLE, length, element) : nullptr;
                 const auto count = static_cast<std::uint16_t>(data != nullptr ? std::max(length, 0) : 0);
                 if (type == 2) {
-                    made = drive.CreateInt16ArrayKeyword(slot, spec.name, reinterpret_cast<std::int16_t*>(data), count,
-                                                         spec.units, spec.attributes, &info, {}, {});
+                    made = drive.CreateInt16ArrayKeyword(slot, decl.name, reinterpret_cast<std::int16_t*>(data), count,
+                                                         decl.units, decl.attributes, &info, {}, {});
                 } else if (type == 3) {
-                    made = drive.CreateInt32ArrayKeyword(slot, spec.name, reinterpret_cast<std::int32_t*>(data), count,
-                                                         spec.units, spec.attributes, &info, {}, {});
+                    made = drive.CreateInt32ArrayKeyword(slot, decl.name, reinterpret_cast<std::int32_t*>(data), count,
+                                                         decl.units, decl.attributes, &info, {}, {});
                 } else if (type == 4) {
-                    made = drive.CreateInt64ArrayKeyword(slot, spec.name, reinterpret_cast<std::int64_t*>(data), count,
-                                                         spec.units, spec.attributes, &info, {}, {});
+                    made = drive.CreateInt64ArrayKeyword(slot, decl.name, reinterpret_cast<std::int64_t*>(data), count,
+                                                         decl.units, decl.attributes, &info, {}, {});
                 }
             }
             if (made.keyword != nullptr) {
-                StoreLookupRepointHook(hook_offset, made.keyword);
+                StoreRepointHook(hook_offset, made.keyword);
                 Hook(hook, const_cast<void*>(made.keyword->GetFastAccessAddress()), made);
             }
         }
         const auto on_off = [&](std::size_t name_offset, std::size_t value_offset) {
-            const SSpec spec = Named(name_offset, 0, switch_attributes | ATTR_SETTING);
-            if (spec.Present()) {
+            const SKeywordDecl decl = Named(name_offset, 0, switch_attributes | ATTR_SETTING);
+            if (decl.Present()) {
                 Hook(hook, P(value_offset),
-                     UInt8(spec, P(value_offset), std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1),
+                     UInt8(decl, P(value_offset), std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1),
                            &CAxis::ENABLE_DISABLE_DESCRIPTION));
             }
         };
@@ -818,19 +800,19 @@ struct CTessaformDrive::SKeywordScan
                        std::make_shared<CTableSizeLimits>(PAs<std::int32_t>(L::LENGTH))));
         }
         // A value keyword: double for LOOKUP, 64-bit for LOOKUP_INT.
-        const auto value = [&](const SSpec& spec, std::uint8_t* cell) {
-            if (!spec.Present()) {
+        const auto value = [&](const SKeywordDecl& decl, std::uint8_t* cell) {
+            if (!decl.Present()) {
                 return KeywordCreateResult{};
             }
-            return integer ? Int64(spec, reinterpret_cast<std::int64_t*>(cell))
-                           : Double(spec, reinterpret_cast<double*>(cell));
+            return integer ? Int64(decl, reinterpret_cast<std::int64_t*>(cell))
+                           : Double(decl, reinterpret_cast<double*>(cell));
         };
         Hook(hook, P(L::MINIMUM), value(Named(76, units, attributes), P(L::MINIMUM)));
         Hook(hook, P(L::MAXIMUM), value(Named(108, units, attributes), P(L::MAXIMUM)));
         on_off(140, L::MODULO_ON);
         // The modulo is a 64-bit integer whatever the attribute word says
         // (no model parameter fills its integer bit).
-        const SSpec modulo = Named(172, units, switch_attributes | KW_INTEGER);
+        const SKeywordDecl modulo = Named(172, units, switch_attributes | KW_INTEGER);
         if (modulo.Present()) {
             Hook(hook, P(L::MODULO), Int64(modulo, PAs<std::int64_t>(L::MODULO)));
         }
@@ -1095,7 +1077,7 @@ struct CTessaformDrive::SKeywordScan
             break;
         case Kind::MODULO:
             if (Needs(16, 8)) {
-                const SSpec modulus = Full(0);
+                const SKeywordDecl modulus = Full(0);
                 if (modulus.Present()) {
                     (void)Int64(modulus, PAs<std::int64_t>(8));
                 }

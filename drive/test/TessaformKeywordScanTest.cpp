@@ -1,6 +1,6 @@
 // The keyword scan of loaded block models, in process: blocks are entered
 // into a model of a slot by hand (areas, extra data with keyword
-// specifications), the scan runs over the model, and the keywords it made
+// declarations), the scan runs over the model, and the keywords it made
 // are used through the interpreter of one built axis.
 #include <gtest/gtest.h>
 
@@ -37,16 +37,16 @@ void PutName(Bytes& extra, std::size_t offset, const std::string& name)
     std::memcpy(extra.data() + offset, name.data(), std::min<std::size_t>(name.size(), 31));
 }
 void PutU32(Bytes& extra, std::size_t offset, std::uint32_t value) { std::memcpy(extra.data() + offset, &value, 4); }
-// A full keyword specification: name, units at +32, attributes at +36.
-void PutSpec(Bytes& extra, std::size_t offset, const std::string& name, std::uint8_t units = 0,
+// A full keyword declaration: name, units at +32, attributes at +36.
+void PutDecl(Bytes& extra, std::size_t offset, const std::string& name, std::uint8_t units = 0,
              std::uint32_t attributes = 0)
 {
     PutName(extra, offset, name);
     extra[offset + 32] = units;
     PutU32(extra, offset + 36, attributes);
 }
-// A short specification: name, attributes at +32.
-void PutShortSpec(Bytes& extra, std::size_t offset, const std::string& name, std::uint32_t attributes = 0)
+// A short declaration: name, attributes at +32.
+void PutShortDecl(Bytes& extra, std::size_t offset, const std::string& name, std::uint32_t attributes = 0)
 {
     PutName(extra, offset, name);
     PutU32(extra, offset + 32, attributes);
@@ -124,7 +124,7 @@ protected:
 TEST_F(KeywordScanTest, GainTableTooLongIsAModelFaultListedOnceAndMakesNoKeyword)
 {
     Bytes extra(140, 0);
-    PutSpec(extra, 0, "AXIS1.BIGGT");
+    PutDecl(extra, 0, "AXIS1.BIGGT");
     BlockInfo& info = AddBlock(5, "Big", 135, extra);
     Set<std::int32_t>(info.parameters, 28, 70000);
     Scan(5);
@@ -138,7 +138,7 @@ TEST_F(KeywordScanTest, GainTableTooLongIsAModelFaultListedOnceAndMakesNoKeyword
 TEST_F(KeywordScanTest, GainTableKeywordsResizeBothArrays)
 {
     Bytes extra(140, 0);
-    PutSpec(extra, 0, "AXIS1.GT");
+    PutDecl(extra, 0, "AXIS1.GT");
     Tessaform::CModel& model = Model(5);
     BlockInfo& info = AddBlock(5, "Table", 135, extra);
     Set<std::int32_t>(info.parameters, 28, 4);
@@ -180,15 +180,15 @@ TEST_F(KeywordScanTest, IntegerLookupTableKeywordsByDataType)
         SCOPED_TRACE(c.data_type);
         const std::string base = "AXIS1.LT" + std::to_string(c.data_type);
         Bytes extra(280, 0);
-        PutShortSpec(extra, 0, base + ".ENABLE");  // no integer bit: the modulo is made anyway
-        PutSpec(extra, 36, base, 0, IS_INTEGER);
+        PutShortDecl(extra, 0, base + ".ENABLE");  // no integer bit: the modulo is made anyway
+        PutDecl(extra, 36, base, 0, IS_INTEGER);
         PutName(extra, 76, base + ".MIN");
         PutName(extra, 108, base + ".MAX");
         PutName(extra, 140, base + ".MODULO");
         PutName(extra, 172, base + ".MODULOVALUE");
         PutName(extra, 204, base + ".INPUT");
         PutU32(extra, 236, IS_INTEGER);
-        PutSpec(extra, 240, base + ".OUTPUT", 0, IS_INTEGER);
+        PutDecl(extra, 240, base + ".OUTPUT", 0, IS_INTEGER);
         Tessaform::CModel& model = Model(5);
         BlockInfo& info = AddBlock(5, "Lookup" + std::to_string(c.data_type), 119, extra);
         Set<std::int32_t>(info.parameters, 20, 4);
@@ -220,7 +220,7 @@ TEST_F(KeywordScanTest, ConstantWithoutAxisPatternOnlyInAUserModel)
 {
     for (const std::uint8_t slot : {1, 5}) {
         Bytes extra(40, 0);
-        PutSpec(extra, 0, "MYCONST");
+        PutDecl(extra, 0, "MYCONST");
         BlockInfo& info = AddBlock(slot, "Const", 19, extra);
         Set<double>(info.parameters, 0, 2.5);
     }
@@ -309,11 +309,11 @@ TEST_F(ObserverScanTest, EnableNamingAnExistingKeywordMakesNoObserverKeywords)
     }
 }
 
-TEST_F(ObserverScanTest, AUserSpecBothNonVolatileAndUnlistedIsSkippedAndTheModelLoadsOn)
+TEST_F(ObserverScanTest, AUserDeclarationBothNonVolatileAndUnlistedIsSkippedAndTheModelLoadsOn)
 {
     AddObserver(3, "", "", IS_NV | IS_UNLISTED);
     Bytes extra(40, 0);
-    PutSpec(extra, 0, "AXIS1.AFTER");
+    PutDecl(extra, 0, "AXIS1.AFTER");
     AddBlock(5, "Zafter", 1, extra);
     Scan(5);
     EXPECT_TRUE(log.Contains("Model: 5, Unable to create TF keyword AXIS1.OBS.ENABLE"));
@@ -329,7 +329,7 @@ protected:
     BlockInfo& AddMovingAverage(const std::string& frequency_name, double frequency)
     {
         Bytes extra(76, 0);
-        PutShortSpec(extra, 0, frequency_name);
+        PutShortDecl(extra, 0, frequency_name);
         BlockInfo& info = AddBlock(5, "Average", 137, extra);
         Set<double>(info.parameters, 32, frequency);
         return info;
@@ -384,7 +384,7 @@ TEST_F(MovingAverageScanTest, FrequencyNamedLikeADriveKeywordLeavesItsHookInPlac
 TEST_F(KeywordScanTest, BiquadOfAnUnknownTypeGetsOnlyItsOutputKeyword)
 {
     Bytes extra(248, 0);
-    PutSpec(extra, 4, "AXIS1.BQ.OUT");
+    PutDecl(extra, 4, "AXIS1.BQ.OUT");
     PutName(extra, 48, "AXIS1.BQ.LAG");
     PutName(extra, 88, "AXIS1.BQ.B1");
     BlockInfo& info = AddBlock(5, "Biquad", 11, extra);
@@ -427,7 +427,7 @@ TEST_F(KeywordScanTest, OutOfRangeBlocksAreModelErrors)
         std::int32_t axis;
         std::uint8_t byte12;
         std::uint8_t order;
-        const char* spec;
+        const char* decl;
         const char* fault;
     };
     const SCase cases[] = {
@@ -439,7 +439,7 @@ TEST_F(KeywordScanTest, OutOfRangeBlocksAreModelErrors)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.block);
         Bytes extra(100, 0);
-        PutSpec(extra, 0, c.spec);
+        PutDecl(extra, 0, c.decl);
         if (c.type == 50) {
             PutName(extra, 0, "AXIS1.OBS9");
         }

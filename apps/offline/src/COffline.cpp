@@ -76,14 +76,6 @@ void ParseMacAddress(std::ostream& out, const std::string& value, std::array<std
     target = mac.bytes;
 }
 
-std::string ToUpper(std::string text)
-{
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 }  // namespace
 
 COffline::COffline() : m_model_list(BuildModelStringList())
@@ -257,7 +249,7 @@ void COffline::WriteNodeModel(std::ostream& out, const std::string& value, std::
     if (node == nullptr) {
         return;
     }
-    const std::string model = ToUpper(value);
+    const std::string model = ToUpperAscii(value);
     if (!StartsWith(model, "VRX7T-")) {
         out << "Error: Invalid value.\n";
         return;
@@ -441,7 +433,7 @@ void COffline::WriteModel(std::ostream& out, const std::string& value)
         out << "Error: Can not change the model when started.\n";
         return;
     }
-    const std::string model = ToUpper(value);
+    const std::string model = ToUpperAscii(value);
     bool known = false;
     for (const auto* list : {&m_model_list, &m_hidden_model_list}) {
         for (const auto& entry : *list) {

@@ -34,13 +34,6 @@ std::string Prefix(CResources& resources)
     return prefix;
 }
 
-std::string UpperCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 // The keyword of a name, or null for none (an empty name would find a
 // keyword that exists under its id only).
 CCommand* FindByName(CCommandList& list, const std::string& name)
@@ -376,7 +369,7 @@ EStatus ActionSourceTextCommand::AssignText(const char* written, const CCommandR
         return STATUS_SUCCESS;
     }
     TrimWhitespace(text);
-    text = UpperCase(text);
+    text = ToUpperAscii(text);
 
     std::vector<std::string> tokens = SplitString(text, " ");
     std::string name = text;
@@ -469,7 +462,7 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         TrimWhitespace(command_text);
         std::string tokens[6];
         const std::size_t count = SplitString6(command_text, " ", tokens);
-        CCommand* command = count != 0 ? FindByName(List(), UpperCase(tokens[0])) : nullptr;
+        CCommand* command = count != 0 ? FindByName(List(), ToUpperAscii(tokens[0])) : nullptr;
         if (command == nullptr) {
             return STATUS_INVALID_COMMAND;
         }

@@ -15,6 +15,7 @@
 #include "ScopedLogCapture.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
+#include "Tessaform/TfBlockCommands.h"
 #include "blocks/BlockLibrary.h"
 #include "blocks/BlockReferences.h"
 
@@ -237,11 +238,12 @@ TEST(BlockLibraryTest, LookupWithAZeroBinIsLoggedAndAResizeTellsTheTableKeyword)
     const std::uint32_t table = model.AddTable(2 * sizeof(std::int32_t));
     std::uint32_t told_last = 0;
     void* told_new = nullptr;
-    auto hook = std::make_shared<STableResizeHook>();
-    hook->hook = [&](void* new_table, void*, std::uint32_t last) {
-        told_new = new_table;
-        told_last = last;
-    };
+    auto hook = std::make_shared<Tessaform::TableRepointHook>(
+        [&](std::uint16_t, std::uint16_t last, void*, void* new_table) {
+            told_new = new_table;
+            told_last = last;
+            return STATUS_SUCCESS;
+        });
     block.Set<std::uint32_t>(CLookupTableDbl::TABLE, table);
     block.Set<std::uint32_t>(CLookupTableInt::HOOK, model.AddObject(hook));
     block.Set<std::int32_t>(CLookupTableInt::DATA_TYPE, 3);

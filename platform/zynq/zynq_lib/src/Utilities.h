@@ -98,6 +98,8 @@ void RemoveWhitespace(std::string& text);
 void TrimWhitespace(std::string& text);
 // Same length and the same bytes, ASCII letters compared without case.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// The text with its ASCII letters upper-cased (other bytes unchanged).
+std::string ToUpperAscii(std::string_view text);
 // Copies count bytes into the field and zero-fills the rest of it.
 void CopyZeroPadded(void* field, std::size_t field_size, const void* source, std::size_t count);
 // True when the host file could be opened and closed; size 0 when not.

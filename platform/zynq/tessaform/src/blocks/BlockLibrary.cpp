@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
+#include "Tessaform/TfBlockCommands.h"
 
 namespace BlockLibrary {
 
@@ -466,15 +467,15 @@ EStatus PrepareLookup(const SBlockAreas& block, bool integer, std::size_t hook_o
     Tessaform::CModel* model = block.model;
     const std::uint32_t handle = Load<std::uint32_t>(p + CLookupTableDbl::TABLE);
     std::vector<std::uint8_t>* table = model != nullptr ? model->GetTable(handle) : nullptr;
-    auto* hook = model != nullptr ? model->GetObject<STableResizeHook>(Load<std::uint32_t>(p + hook_offset)) : nullptr;
+    auto* hook = model != nullptr ? model->GetObject<Tessaform::TableRepointHook>(Load<std::uint32_t>(p + hook_offset)) : nullptr;
     const std::int32_t allocated = Load<std::int32_t>(p + CLookupTableDbl::ALLOCATED);
     // A table is never resized to nothing: its keyword's index range would
     // end at the length minus one, below its start.
-    if (length != allocated && hook != nullptr && hook->hook && table != nullptr && length > 0) {
+    if (length != allocated && hook != nullptr && *hook && table != nullptr && length > 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, RESIZING_TABLE, static_cast<int>(length));
         p[CLookupTableDbl::TABLE_ON] = 0;
         std::vector<std::uint8_t> replaced(element * static_cast<std::size_t>(length), 0);
-        hook->hook(replaced.data(), table->data(), static_cast<std::uint32_t>(length - 1));
+        (void)(*hook)(0, static_cast<std::uint16_t>(length - 1), table->data(), replaced.data());
         table->swap(replaced);
         p[CLookupTableDbl::TABLE_ON] = table_on ? 1 : 0;
         Store<std::int32_t>(p + CLookupTableDbl::ALLOCATED, length);

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "EStatus.h"
@@ -159,13 +158,6 @@ struct SBlockAreas
     std::size_t outputBytes = 0;
     // The model that owns the block's tables and objects.
     Tessaform::CModel* model = nullptr;
-};
-
-// The table keyword's hook, kept as an object of the model: told the new
-// table, the old one and the new last index when the block replaces its table.
-struct STableResizeHook
-{
-    std::function<void(void* new_table, void* old_table, std::uint32_t last_index)> hook;
 };
 
 // The preparations: run when the block's keywords are made and from their

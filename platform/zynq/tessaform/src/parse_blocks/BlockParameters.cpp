@@ -79,15 +79,15 @@ std::map<std::int16_t, TagRow> BuildRows()
     std::map<std::int16_t, TagRow> rows;
     const auto add = [&rows](std::initializer_list<std::int16_t> codes, std::int32_t p, std::int32_t x,
                              std::int32_t s, std::uint8_t flags, std::vector<ParamField> params,
-                             std::vector<GroupSpec> groups) {
+                             std::vector<KeywordGroup> groups) {
         for (const std::int16_t code : codes) {
             rows[code] = TagRow{code, p, x, s, flags, params, groups};
         }
     };
-    const GroupSpec kw_uc{"KeywordName", "UnitsCode", KW_FLAGS, true};
-    const GroupSpec kw_kui{"KeywordName", "KeywordUnitsIndex", KW_FLAGS, true};
-    const GroupSpec kw_kui_rec{"KeywordName", "KeywordUnitsIndex", KW_REC_FLAGS, true};
-    const GroupSpec short_kw{"KeywordName", "", KW_FLAGS, false};
+    const KeywordGroup kw_uc{"KeywordName", "UnitsCode", KW_FLAGS, true};
+    const KeywordGroup kw_kui{"KeywordName", "KeywordUnitsIndex", KW_FLAGS, true};
+    const KeywordGroup kw_kui_rec{"KeywordName", "KeywordUnitsIndex", KW_REC_FLAGS, true};
+    const KeywordGroup short_kw{"KeywordName", "", KW_FLAGS, false};
     const ParamField axis{"vekAxis", EValue::Int, 4};
 
     add({1, 2, 7, 8, 20, 58, 59}, 4, 40, 8, 0, {}, {OUT});
@@ -133,7 +133,7 @@ std::map<std::int16_t, TagRow> BuildRows()
          {"b2Keyword", EValue::Text32, 128, true}, {"b2Value", EValue::Real, 160, true},
          {"a1Keyword", EValue::Text32, 168, true}, {"a1Value", EValue::Real, 200, true},
          {"a2Keyword", EValue::Text32, 208, true}, {"a2Value", EValue::Real, 240, true}},
-        {GroupSpec{"OutKeywordName", "OutKeywordUnitsIndex",
+        {KeywordGroup{"OutKeywordName", "OutKeywordUnitsIndex",
                    {"isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger", "isTuningParam"}, false}});
     add({12}, 24, 0, 8, TEXT_ONLY, {}, {});
     add({13, 56}, 16, 36, 8, 0, {{"op", EValue::Int, 8}}, {SHORT_OUT});
@@ -180,7 +180,7 @@ std::map<std::int16_t, TagRow> BuildRows()
         {"InputMax", EValue::Real, 40},              {"ModuloOnKeyword", EValue::Text32, 140, true},
         {"ModuloOn", EValue::Small, 17},             {"ModuloKeyword", EValue::Text32, 172, true},
         {"ModuloValue", EValue::Int64, 48},          {"DataType", EValue::Int, 68}};
-    const std::vector<GroupSpec> lookup_groups = {
+    const std::vector<KeywordGroup> lookup_groups = {
         {"InputKeywordName", "", {"", "isInRec", "isInRO", "isInUnlisted", "isInInteger", "isTuningParam"}, false},
         {"TableKeyword", "TableUnitsIndex",
          {"isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "isTableInteger", ""}, true},
@@ -418,7 +418,7 @@ bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view it
         if ((row.flags & TEXT_NO_DECL) != 0) {
             break;
         }
-        const GroupSpec& group = row.groups[g];
+        const KeywordGroup& group = row.groups[g];
         std::uint8_t* field = record.Extra() + GroupOffset(row, g);
         bool ok = true;
         if (!group.name.empty()) {
@@ -447,8 +447,8 @@ bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view it
 
 }  // namespace
 
-const GroupSpec OUT{"OutKeywordName", "OutKeywordUnitsIndex", OUT_FLAGS, true};
-const GroupSpec SHORT_OUT{"OutKeywordName", "", OUT_FLAGS, false};
+const KeywordGroup OUT{"OutKeywordName", "OutKeywordUnitsIndex", OUT_FLAGS, true};
+const KeywordGroup SHORT_OUT{"OutKeywordName", "", OUT_FLAGS, false};
 
 const TagRow* FindRow(std::int16_t code)
 {
@@ -775,7 +775,7 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     }
     if (with_groups) {
         for (std::size_t g = 0; g < row.groups.size(); ++g) {
-            const GroupSpec& group = row.groups[g];
+            const KeywordGroup& group = row.groups[g];
             std::uint8_t* field = record.Extra() + GroupOffset(row, g);
             AttributeDescriptors group_descriptors;
             if (!group.name.empty()) {

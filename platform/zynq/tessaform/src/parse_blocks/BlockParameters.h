@@ -48,7 +48,7 @@ struct ParamField
 // its units (empty: none) and its flags (NV, recordable, read-only,
 // unlisted, integer, tuning; empty: none). The full form takes 40 bytes of
 // extra data, the short form 36.
-struct GroupSpec
+struct KeywordGroup
 {
     std::string_view name;
     std::string_view units;
@@ -72,15 +72,15 @@ struct TagRow
     std::int32_t stateBytes = 0;
     std::uint8_t flags = 0;
     std::vector<ParamField> params;
-    std::vector<GroupSpec> groups;  // laid out one after the other from extra offset 0
+    std::vector<KeywordGroup> groups;  // laid out one after the other from extra offset 0
 };
 
 // The row of a type code, or null for a code without one.
 const TagRow* FindRow(std::int16_t code);
 
 // The keyword field groups every row refers to.
-extern const GroupSpec OUT;
-extern const GroupSpec SHORT_OUT;
+extern const KeywordGroup OUT;
+extern const KeywordGroup SHORT_OUT;
 
 // The extra-data offset of group number g of a row.
 std::uint16_t GroupOffset(const TagRow& row, std::size_t g);
