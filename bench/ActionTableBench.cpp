@@ -3,8 +3,10 @@
 // hand-written loop doing the same keyword reads, edge comparisons and direct
 // keyword writes. The inputs toggle on every run, so each row's task fires
 // on every second run. A counting global allocator shows that Execute does
-// not allocate. The last benchmark reports the ratio of the same run, from
-// the fastest of five repetitions of each (target: within 2x).
+// not allocate. A third run splits the same rows into three virtual handler
+// objects each in a flat list, without the table around them: the floor of
+// one virtual run per block. The last benchmark reports the ratios of the
+// same run, from the fastest of five repetitions of each (target: within 2x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -302,12 +304,119 @@ void BM_HandWrittenRows(benchmark::State& state)
 }
 BENCHMARK(BM_HandWrittenRows)->Iterations(RUNS)->Repetitions(REPETITIONS);
 
+// The floor of the table's shape: the same rows as three small handler
+// objects each (read, edge, write) run through one virtual call apiece from
+// a flat list, with the values passed through cells. No row, holder or
+// block in between: what remains is the cost of a virtual run per block.
+class FloorHandler
+{
+public:
+    FloorHandler() = default;
+    FloorHandler(const FloorHandler&) = delete;
+    FloorHandler& operator=(const FloorHandler&) = delete;
+    virtual ~FloorHandler() = default;
+    virtual void Execute() = 0;
+};
+
+class FloorSource : public FloorHandler
+{
+public:
+    FloorSource(CCommand* input, double* output) : m_input(input), m_output(output) {}
+    void Execute() override
+    {
+        std::uint64_t raw = 0;
+        (void)m_input->ReadDirect(raw);
+        *m_output = static_cast<double>(static_cast<std::int64_t>(raw));
+    }
+
+private:
+    CCommand* m_input;
+    double* m_output;
+};
+
+class FloorRisingEdge : public FloorHandler
+{
+public:
+    FloorRisingEdge(const double* input, double* output) : m_input(input), m_output(output) {}
+    void Execute() override
+    {
+        const bool high = *m_input != 0.0;
+        *m_output = high && m_memory == 0 ? 1.0 : 0.0;
+        m_memory = high ? 1 : 0;
+    }
+
+private:
+    const double* m_input;
+    double* m_output;
+    std::uint8_t m_memory = 1;
+};
+
+class FloorSetTask : public FloorHandler
+{
+public:
+    FloorSetTask(const double* condition, CCommand* output) : m_condition(condition), m_output(output) {}
+    void Execute() override
+    {
+        if (*m_condition == 0.0) {
+            m_running = 0;
+            return;
+        }
+        ++m_count;
+        m_running = 1;
+        const std::uint64_t one = 1;
+        m_status = m_output->WriteDirect(0, &one);
+    }
+    bool IsRunning() const { return m_running != 0; }
+
+private:
+    const double* m_condition;
+    CCommand* m_output;
+    std::uint32_t m_count = 0;
+    std::uint8_t m_running = 0;
+    EStatus m_status = 0;
+};
+
+double g_floor_ns = 0.0;
+
+void BM_VirtualHandlerRows(benchmark::State& state)
+{
+    BenchTable bench;
+    std::array<double, 2U * ROWS> cells{};
+    std::vector<std::unique_ptr<FloorHandler>> handlers;
+    std::array<FloorSetTask*, ROWS> tasks{};
+    for (std::size_t n = 0; n < ROWS; ++n) {
+        handlers.push_back(std::make_unique<FloorSource>(bench.inputs[n], &cells[2 * n]));
+        handlers.push_back(std::make_unique<FloorRisingEdge>(&cells[2 * n], &cells[2 * n + 1]));
+        auto task = std::make_unique<FloorSetTask>(&cells[2 * n + 1], bench.outputs[n]);
+        tasks[n] = task.get();
+        handlers.push_back(std::move(task));
+    }
+    std::uint64_t level = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        level ^= 1U;
+        bench.SetInputs(level);
+        for (const auto& handler : handlers) {
+            handler->Execute();
+        }
+        std::uint32_t running = 0;
+        for (std::size_t n = 0; n < ROWS; ++n) {
+            running |= tasks[n]->IsRunning() ? 1U << n : 0U;
+        }
+        benchmark::DoNotOptimize(running);
+        benchmark::ClobberMemory();
+    }
+    Record(g_floor_ns, start, state);
+}
+BENCHMARK(BM_VirtualHandlerRows)->Iterations(RUNS)->Repetitions(REPETITIONS);
+
 void BM_Ratio(benchmark::State& state)
 {
     for (auto _ : state) {
         benchmark::DoNotOptimize(g_table_ns);
     }
     state.counters["table_over_hand_written"] = g_inline_ns > 0.0 ? g_table_ns / g_inline_ns : 0.0;
+    state.counters["virtual_handlers_over_hand_written"] = g_inline_ns > 0.0 ? g_floor_ns / g_inline_ns : 0.0;
     state.counters["table_ns_per_execute"] = g_table_ns;
     state.counters["hand_written_ns_per_run"] = g_inline_ns;
     state.counters["allocations_during_execute"] = g_table_allocations;

@@ -14,6 +14,7 @@
 #include "CMotorDataFileNone.h"
 #include "CMotorParameters.h"
 #include "CRequiredParametersManager.h"
+#include "DriveOperational.h"
 #include "FakePositionFeedback.h"
 #include "Feedback/CFeedback.h"
 #include "ScopedLogCapture.h"
@@ -137,6 +138,9 @@ class CMotorParametersAutoSetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The cases are written for a drive that is not yet operational; a
+        // started drive earlier in the same process leaves the flag set.
+        SetDriveOperational(false);
         CConvert::SetPeakCurrent(CId(1), 9.0);
         m_motor.SetParameterChangeAllowedCallback(*this, &CMotorParametersAutoSetTest::Allow);
         for (std::uint8_t index = 0; index < m_keywords.size(); ++index) {

@@ -67,11 +67,17 @@ TEST_F(LoopModelKeywordsProgramTest, CompensationTableResizesWithinItsLimits)
     EXPECT_NE(s_program->Command("log").find("Resizing Integer Table to size: 10"), std::string::npos);
 }
 
+// A suite of its own, so that its program is fresh whatever ran before in
+// the same process (the suite above resizes the table).
+class LoopModelFreshTableProgramTest : public LoopModelKeywordsProgramTest
+{
+};
+
 // The table starts empty, below its size keyword's minimum 2. The drive's
 // own parameter listings hold that length, so writing it back is accepted
 // (nothing changes); no other length below 2 is, and the NV checksum covers
 // the empty table instead of failing on its missing first element.
-TEST_F(LoopModelKeywordsProgramTest, EmptyCompensationTableTakesItsOwnLengthBack)
+TEST_F(LoopModelFreshTableProgramTest, EmptyCompensationTableTakesItsOwnLengthBack)
 {
     const std::string checksum = Line("DRV.NVCHECK");
     EXPECT_TRUE(!checksum.empty() && std::all_of(checksum.begin(), checksum.end(),
