@@ -29,21 +29,54 @@ function(vrx_link_firmware target)
   target_link_libraries(${target} PRIVATE vrx_common)
 endfunction()
 
+# What a test file uses when it starts threads: the ThreadSanitizer build
+# (VRX_TESTS_THREADED_ONLY) compiles only the files that match. In the
+# AddressSanitizer build, testsupport/ThreadStartCheck.cpp fails a test that
+# starts a thread from a file that does not match, so the pattern stays
+# complete as tests are added.
+set(VRX_THREADED_TEST_PATTERN
+    "std::thread|std::jthread|std::async|vrx::CThread|CServiceThread|CTelnet[^A-Za-z]|COffline[^A-Za-z]|Started(DriveCore|TelnetDrive|ProgramTest)|DescribedTelnetDrive|OfflineProcess|OfflineKeywordSession|TelnetClient|StartOperational")
+
+option(VRX_TESTS_THREADED_ONLY "Build and run only the tests that start threads" OFF)
+
+# The test files of `files` that start threads, as paths relative to the
+# project (the form gtest gives a test's file in).
+function(vrx_threaded_test_files out)
+  set(threaded "")
+  foreach(file ${ARGN})
+    # A changed test file may change the choice: configure again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    file(READ ${file} content)
+    if(content MATCHES "${VRX_THREADED_TEST_PATTERN}")
+      list(APPEND threaded ${file})
+    endif()
+  endforeach()
+  set(${out} ${threaded} PARENT_SCOPE)
+endfunction()
+
 function(vrx_area_tests)
   include(GoogleTest)
   # One variable only: a list here would be split into separate properties.
   set(env "UBSAN_OPTIONS=print_stacktrace=1")
+  set(all_threaded "")
+  set(programs "")
   foreach(entry ${VRX_AREA_DIRS})
     string(REPLACE "=" ";" parts ${entry})
     list(GET parts 0 name)
     list(GET parts 1 dir)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/test/*.cpp)
+    vrx_threaded_test_files(threaded ${tsrcs})
+    list(APPEND all_threaded ${threaded})
+    if(VRX_TESTS_THREADED_ONLY)
+      set(tsrcs ${threaded})
+    endif()
     if(NOT tsrcs)
       continue()
     endif()
     add_executable(${name}_tests ${tsrcs})
     target_link_libraries(${name}_tests PRIVATE vrx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     vrx_link_firmware(${name}_tests)
+    list(APPEND programs ${name}_tests)
     gtest_discover_tests(${name}_tests
       DISCOVERY_TIMEOUT 120
       PROPERTIES TIMEOUT 120
@@ -52,4 +85,21 @@ function(vrx_area_tests)
       add_dependencies(${name}_tests vrx-offline)
     endif()
   endforeach()
+
+  # The thread-start check (AddressSanitizer builds that build every test).
+  if(VRX_SANITIZE AND NOT VRX_TESTS_THREADED_ONLY AND programs)
+    set(list_text "namespace vrx_test\n{\nextern const char* const kThreadedTestFiles[] = {\n")
+    foreach(file ${all_threaded})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${file})
+      string(APPEND list_text "    \"${rel}\",\n")
+    endforeach()
+    string(APPEND list_text "    nullptr};\n}\n")
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/ThreadedTestFiles.cpp CONTENT "${list_text}")
+    add_library(vrx_thread_check OBJECT
+      ${CMAKE_SOURCE_DIR}/testsupport/ThreadStartCheck.cpp ${CMAKE_BINARY_DIR}/ThreadedTestFiles.cpp)
+    target_link_libraries(vrx_thread_check PRIVATE vrx_common vrx_test_code GTest::gtest)
+    foreach(program ${programs})
+      target_link_libraries(${program} PRIVATE vrx_thread_check ${CMAKE_DL_LIBS})
+    endforeach()
+  endif()
 endfunction()
