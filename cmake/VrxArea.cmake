@@ -54,10 +54,25 @@ function(vrx_threaded_test_files out)
   set(${out} ${threaded} PARENT_SCOPE)
 endfunction()
 
+# A test program runs as shards: each shard is one ctest, a process that
+# runs every n-th test of the program (gtest's own sharding), bounded in time.
+# A process per test would spend more time starting sanitizer programs than
+# testing; a few dozen shards still keep every core busy. The tests of a
+# program also pass when it runs whole, so sharing a process is safe.
+function(vrx_add_test_shards program)
+  list(LENGTH ARGN files)
+  math(EXPR shards "(${files} + 1) / 2")
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(test ${program}.shard${index})
+    add_test(NAME ${test} COMMAND ${program} --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES
+      TIMEOUT 900
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};UBSAN_OPTIONS=print_stacktrace=1")
+  endforeach()
+endfunction()
+
 function(vrx_area_tests)
-  include(GoogleTest)
-  # One variable only: a list here would be split into separate properties.
-  set(env "UBSAN_OPTIONS=print_stacktrace=1")
   set(all_threaded "")
   set(programs "")
   foreach(entry ${VRX_AREA_DIRS})
@@ -77,10 +92,7 @@ function(vrx_area_tests)
     target_link_libraries(${name}_tests PRIVATE vrx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     vrx_link_firmware(${name}_tests)
     list(APPEND programs ${name}_tests)
-    gtest_discover_tests(${name}_tests
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT 120
-      ENVIRONMENT "${env}")
+    vrx_add_test_shards(${name}_tests ${tsrcs})
     if(TARGET vrx-offline)
       add_dependencies(${name}_tests vrx-offline)
     endif()

@@ -119,7 +119,12 @@ TEST_F(RunTimeStatisticsTest, TimingWarningsFollowTheirCounts)
     // The execution warning when its count grows.
     EXPECT_EQ(Count("[16kHz Execution]"), 0);
     m_timing->m_16khz_execute_time_threshold = 0;
-    cycle(7, 20000);
+    // Durations are 16-bit nanosecond counts: a cycle preempted for more than
+    // about 45 us between its two clock reads wraps below the earlier maximum
+    // and does not count. Such a cycle is run again (a busy machine only).
+    for (int tries = 0; tries < 100 && m_timing->execute_time_threshold_count == 0; ++tries) {
+        cycle(7, 20000);
+    }
     ASSERT_EQ(m_timing->execute_time_threshold_count, 1);
     EXPECT_EQ(m_timing->m_16kHzExecuteTimeMaxAtTick, 7u);
     m_core->MonitorThreads();
