@@ -285,6 +285,7 @@ TEST_F(UserManagerTest, ACodeThatNoOneSeesCannotBeAnswered)
         SCOPED_TRACE(with_display);
         m_manager = MakeManager();
         m_display.SetShown(false);
+        m_display.ShowAccessCode("");
         if (!with_display) {
             m_manager->SetDisplay(nullptr);
         }
