@@ -260,7 +260,9 @@ TEST_F(CTelnetTest, ALineThatWaitsKeepsTheCommandStateUntilItsOwnReply)
     ASSERT_TRUE(client.Send("B\r\n"));
     ASSERT_TRUE(WaitUntil([this] { return m_queue.Count() == 1; }));
     m_executor.OpenGate();
-    EXPECT_EQ(client.ReadUntil() + client.ReadUntil(), "reply:GATE\r\n-->reply:B\r\n-->");
+    std::string replies = client.ReadUntil();
+    replies += client.ReadUntil();
+    EXPECT_EQ(replies, "reply:GATE\r\n-->reply:B\r\n-->");
     EXPECT_EQ(m_executor.Probed(), "GATE=1 B=1 ");
     // Cleared before the last reply went out.
     EXPECT_EQ(m_telnet.GetCommandState(), 0);

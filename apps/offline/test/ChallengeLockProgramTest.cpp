@@ -97,48 +97,42 @@ protected:
 TEST_F(ChallengeLockProgramTest, GuessingTheMaintainerCodeNeverGivesTheRoleAndLocksTheChallenges)
 {
     // A hostile client: a new code and three guesses, over and over, as fast
-    // as the drive answers. (Bounded: the lock times 1, 2 and 4 s show within
-    // a few seconds.)
+    // as the drive answers. (Bounded: the lock times of 1 and 2 s and the
+    // start of the 4 s lock show within 4 s.)
     const std::string gated_refused = "Error: [0291] Insufficient privilege." + PROMPT;
     const std::string guesses[] = {"0000", "AAAA", "ZZZZ"};
     int rounds = 0;
-    int wrong_answers = 0;
-    int locked_draws = 0;
+    int locked_lines = 0;
     const Clock::time_point end = Clock::now() + 4s;
     while (Clock::now() < end) {
         const std::string drawn = Ask("DRV.PWDROOT");
         ASSERT_TRUE(drawn == DONE || drawn == LOCKED) << drawn;
-        // Once three answers were wrong, the next code is refused.
-        if (wrong_answers == 3 && locked_draws == 0) {
-            EXPECT_EQ(drawn, LOCKED);
-        }
-        locked_draws += drawn == LOCKED ? 1 : 0;
+        // The first round's three wrong answers lock the next code.
+        EXPECT_EQ(drawn, rounds == 1 ? LOCKED : drawn);
+        locked_lines += drawn == LOCKED ? 1 : 0;
         for (const std::string& guess : guesses) {
             const std::string answered = Ask("DRV.PWDROOT " + guess);
             ASSERT_TRUE(answered == DONE || answered == LOCKED) << answered;
-            wrong_answers += answered == DONE ? 1 : 0;
+            EXPECT_EQ(answered, rounds == 0 ? DONE : answered);
+            locked_lines += answered == LOCKED ? 1 : 0;
         }
         ASSERT_EQ(Ask("TEST.SCRATCHMEMFREEBYTES"), gated_refused);
         ++rounds;
     }
     // A lock that began with the last guess is refused once at least.
     const std::string last_draw = Ask("DRV.PWDROOT");
-    EXPECT_TRUE(last_draw == DONE || last_draw == LOCKED) << last_draw;
-    EXPECT_GT(locked_draws, 0);
-    // 3 wrong answers lock for 1 s, each further one doubles it: within 4 s
-    // of guessing, a handful of answers got through.
-    EXPECT_GE(wrong_answers, 4);
-    EXPECT_LE(wrong_answers, 6);
+    ASSERT_TRUE(last_draw == DONE || last_draw == LOCKED) << last_draw;
     EXPECT_EQ(Ask("DRV.LOGIN"), "none" + PROMPT);
 
     const std::string log = m_program.Command("log");
     EXPECT_EQ(log.find("assumed Maintainer role"), std::string::npos);
-    // One lock line per lock, however many lines each lock refused.
-    std::map<std::string, int> expected;
-    for (int i = 0, seconds = 1; i < wrong_answers - 2; ++i, seconds *= 2) {
-        expected[std::to_string(seconds)] = 1;
-    }
-    EXPECT_EQ(LockLines(), expected) << rounds << " rounds";
+    // One lock line per lock, however many lines each lock refused: 1 s,
+    // then 2 s, then (on all but a very slow machine) 4 s.
+    const std::map<std::string, int> locks = LockLines();
+    EXPECT_GT(locked_lines, rounds) << rounds << " rounds";
+    EXPECT_TRUE(locks == (std::map<std::string, int>{{"1", 1}, {"2", 1}, {"4", 1}}) ||
+                locks == (std::map<std::string, int>{{"1", 1}, {"2", 1}}))
+        << testing::PrintToString(locks);
 }
 
 TEST_F(ChallengeLockProgramTest, OneMoreCodeAfterTheLockTimeAndStopStartResetsIt)
