@@ -12,6 +12,7 @@
 
 #include "CDriveCore.h"
 #include "CDriveUserManager.h"
+#include "CodeShowingDisplay.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
 #include "StartedDriveCore.h"
@@ -43,14 +44,17 @@ protected:
     }
     // The reply to one line, within 20 seconds.
     std::string Ask(const std::string& line) { return m_client.Ask(line, std::chrono::seconds(20)); }
-    // Raises the telnet session to the Maintainer role with the code the
-    // drive's display shows.
+    // Raises the telnet session to the Maintainer role with the code that a
+    // display of the test's own shows.
     void LogInMaintainer()
     {
+        m_display.ShowFor(m_drive->Core().GetUserManager());
         ASSERT_EQ(Ask("DRV.PWDROOT"), "");
-        ASSERT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
+        ASSERT_EQ(Ask("DRV.PWDROOT " + m_display.Code()), "");
     }
 
+    // Before the drive: it outlives the drive that shows codes on it.
+    CodeShowingDisplay m_display;
     MemoryPowerBoardFiles m_files;
     std::unique_ptr<StartedDriveCore> m_drive;
     TelnetClient m_client;

@@ -1,7 +1,8 @@
 // A telnet session with a drive that the offline host started on the default
 // model, logged in as admin: one keyword line at a time with its reply, and
-// the roles a bench technician raises (Maintainer through the displayed
-// code, Production through the challenge of a test key pair).
+// the roles a bench technician raises (Maintainer through the code that a
+// display of the test's own shows, Production through the challenge of a
+// test key pair).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "CDriveUserManager.h"
 #include "COffline.h"
 #include "ChallengeKeyPair.h"
+#include "CodeShowingDisplay.h"
 #include "TelnetClient.h"
 
 class OfflineKeywordSession : public ::testing::Test
@@ -70,10 +72,12 @@ protected:
     UserMgmt::CDriveUserManager& Users() { return m_host.GetDriveCore()->GetUserManager(); }
     CHwInterface& Hw() { return m_host.GetDriveCore()->GetHwInterface(); }
 
+    // The Maintainer role with the code that a display of the test's own shows.
     void BecomeMaintainer()
     {
+        m_display.ShowFor(Users());
         ASSERT_EQ(Line("DRV.PWDROOT"), kPrompt);
-        ASSERT_EQ(Line(std::string("DRV.PWDROOT ") + Users().GetDisplayedCode()), kPrompt);
+        ASSERT_EQ(Line("DRV.PWDROOT " + m_display.Code()), kPrompt);
     }
     void BecomeProduction()
     {
@@ -86,6 +90,8 @@ protected:
 
     inline static UserTest::ChallengeKeyPair* s_keys = nullptr;
     std::uint16_t m_port = TelnetClient::FindFreePort();
+    // Before the host: it outlives the drive that shows codes on it.
+    CodeShowingDisplay m_display;
     offline::COffline m_host;
     TelnetClient m_client;
 };

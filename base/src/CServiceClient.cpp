@@ -107,6 +107,7 @@ bool CServiceClient::PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool 
 {
     if (m_current != nullptr) {
         if (m_current->AppendPacked(m_line, m_length, more_follows)) {
+            NoteLine();
             return true;
         }
         SendCurrent();
@@ -122,10 +123,12 @@ bool CServiceClient::PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool 
     }
     if (message->StartPacked(m_line, m_length, sender, &reply_buffer, more_follows)) {
         m_current = message;
+        NoteLine();
         return true;
     }
     // A line too long to share a message goes alone.
     message->Set(m_line, sender, m_length, &reply_buffer, more_follows);
+    NoteLine();
     Post(message);
     return true;
 }

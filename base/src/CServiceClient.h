@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class CCharBuf;
 class CMessageServiceObject;
@@ -41,12 +42,23 @@ public:
                             char& previous_byte);
     // Forgets the line being collected.
     void Clear();
+    // Called once for each line, on the thread that hands the bytes over,
+    // after the line was put into a message and before that message is
+    // posted: whoever tracks the lines in progress counts it before the
+    // service thread can see it. Set before the first chunk.
+    void SetLineHook(std::function<void()> hook) { m_line_hook = std::move(hook); }
 
 private:
     // False when the wait for a message was cancelled.
     bool PostLine(std::uint8_t sender, CCharBuf& reply_buffer, bool more_follows);
     // Hands the message being filled to the service queue.
     void SendCurrent();
+    void NoteLine()
+    {
+        if (m_line_hook) {
+            m_line_hook();
+        }
+    }
     // Puts a filled message on the service queue.
     void Post(CMessageServiceObject* message);
     // Adds bytes of the line being collected; past the line buffer they are
@@ -61,4 +73,5 @@ private:
     // The message that the chunk's lines are packed into; none is kept once
     // a chunk is done.
     CMessageServiceObject* m_current = nullptr;
+    std::function<void()> m_line_hook;
 };

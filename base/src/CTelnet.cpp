@@ -63,6 +63,7 @@ CTelnet::CTelnet(vrx::CMessageQueue& service_queue, CSingleConnectionEnforcer& e
       m_worker_data(*this),
       m_output_buffer(*this)
 {
+    m_service_client.SetLineHook([this] { NoteLineHandedOver(); });
     m_worker_data.m_receive_buffer = m_receive_buffer;
     m_worker_data.m_receive_buffer_size = RECEIVE_BUFFER_SIZE;
     m_worker_data.m_connect_semaphore = std::make_unique<vrx::CSemaphore>("connect_semaphore", 1);
@@ -441,11 +442,11 @@ void CTelnet::ServeConnection()
             return;
         }
 
-        // The hand-over time and the busy state are set before the line can
-        // reach the service thread, so that its reply always comes later.
+        // The hand-over time is set, and the busy state for each line (the
+        // service client's line hook), before a line can reach the service
+        // thread, so that its reply always comes later.
         const std::uint32_t handed_over_at = GetSteadyClockNs32();
         m_last_hand_over_time.store(handed_over_at);
-        m_command_state.store(1);
         m_service_client.HandleReceivedData(m_sender_id, m_worker_data.m_receive_buffer,
                                             static_cast<std::uint16_t>(received), m_output_buffer,
                                             m_previous_byte);
@@ -518,13 +519,11 @@ void CTelnet::PostEndNotice()
 
 void CTelnet::OnServiceNotice()
 {
-    // Replies held for the connection's last lines go to it while its socket
+    // The notice stands behind the connection's last line: every line is
+    // answered. Replies held for the last lines go to it while its socket
     // is still open; nothing of it stays for the next client.
-    m_output_buffer.SetHold(false);
-    while (!m_output_buffer.IsEmpty()) {
-        m_output_buffer.OnFull();
-    }
-    m_output_buffer.Clear();
+    NoteAllLinesAnswered();
+    m_output_buffer.SendRest();
     if (!m_ipv6) {
         for (const auto& handler : m_disconnect_handlers) {
             if (handler) {
@@ -598,10 +597,30 @@ std::size_t CTelnet::SendReply(const char* data, std::size_t length)
     return sent;
 }
 
-void CTelnet::NoteReplySent()
+void CTelnet::NoteLineHandedOver()
+{
+    std::lock_guard<std::mutex> lock(m_command_mutex);
+    ++m_lines_handed_over;
+    m_command_state.store(1);
+}
+
+void CTelnet::NoteReplyEnd(std::uint32_t lines)
 {
     const std::uint32_t now = GetSteadyClockNs32();
+    std::lock_guard<std::mutex> lock(m_command_mutex);
+    m_lines_answered += lines;
     m_last_reply_time.store(now);
     m_command_timer.store(now - m_last_hand_over_time.load());
+    // A line that followed before this reply (a client that does not wait
+    // for replies) keeps the state at 1 until its own reply.
+    if (m_lines_answered == m_lines_handed_over) {
+        m_command_state.store(0);
+    }
+}
+
+void CTelnet::NoteAllLinesAnswered()
+{
+    std::lock_guard<std::mutex> lock(m_command_mutex);
+    m_lines_answered = m_lines_handed_over;
     m_command_state.store(0);
 }

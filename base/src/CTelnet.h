@@ -119,9 +119,14 @@ public:
 
     // For the output buffer (service thread): sends the bytes to the client
     // under the connection mutex while one is connected; returns the count
-    // sent. Then NoteReplySent records the reply time.
+    // sent.
     std::size_t SendReply(const char* data, std::size_t length);
-    void NoteReplySent();
+    // For the output buffer (service thread), before the end of a reply is
+    // sent: `lines` more lines are answered. Once every line handed over is
+    // answered, the command state falls to 0 and the reply time and the
+    // command timer are taken, all before the client can read the reply and
+    // send its next line.
+    void NoteReplyEnd(std::uint32_t lines);
 
 private:
     static void ServerEntry(void* context);
@@ -180,6 +185,11 @@ private:
     std::uint32_t m_notices_run = 0;
     bool m_connection_active = false;
 
+    // A line was handed to the service queue (telnet_worker).
+    void NoteLineHandedOver();
+    // Every line of the ended connection is answered (service_thread).
+    void NoteAllLinesAnswered();
+
     char m_previous_byte = 0;
     char m_receive_buffer[RECEIVE_BUFFER_SIZE] = {};
     WorkerData m_worker_data;
@@ -189,7 +199,14 @@ private:
     std::atomic<std::uint32_t> m_last_reply_time{0};
     std::atomic<std::uint32_t> m_last_receive_time{0};
     std::atomic<std::uint32_t> m_command_timer{0};
+    // 1 while a line handed over waits for the end of its reply. The lines
+    // handed over (counted by telnet_worker) and answered (counted by
+    // service_thread) are compared and the state set under m_command_mutex,
+    // so that a line handed over meanwhile is never wiped.
     std::atomic<std::uint8_t> m_command_state{0};
+    std::mutex m_command_mutex;
+    std::uint32_t m_lines_handed_over = 0;
+    std::uint32_t m_lines_answered = 0;
     std::atomic<std::uint32_t> m_accept_time{0};
     std::atomic<std::uint32_t> m_accept_time_max{0};
     std::atomic<std::uint32_t> m_chunk_time{0};

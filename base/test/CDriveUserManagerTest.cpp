@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CChallengeKey.h"
+#include "CodeShowingDisplay.h"
 #include "CollectingReply.h"
 #include "ScopedLogCapture.h"
 #include "SimulatedFlash.h"
@@ -22,6 +23,15 @@ using UserMgmt::CDriveUserManager;
 namespace {
 
 constexpr const char* USER_FILE = "AuthCtrlUser";
+constexpr std::uint64_t LOCK_1S = 1'000'000'000;
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
 
 class UserManagerTest : public UserTest::ChallengeKeyTest
 {
@@ -36,6 +46,11 @@ protected:
     {
         auto manager = std::make_unique<CDriveUserManager>(m_flash.Driver());
         manager->LoadUserData();
+        // The test's display shows the Maintainer code; the challenge lock
+        // runs on the test's clock.
+        m_display.SetShown(true);
+        manager->SetDisplay(&m_display);
+        manager->SetClock([this] { return m_now; });
         return manager;
     }
 
@@ -48,11 +63,13 @@ protected:
 
     void LoginAdmin() { ASSERT_EQ(0, m_manager->Login("admin 0-0000-00000")); }
 
+    void Advance(std::uint64_t ns) { m_now += ns; }
+
     // Maintainer role through the displayed code.
     void BecomeMaintainer()
     {
         ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
-        ASSERT_EQ(0, m_manager->MaintainerChallenge(m_manager->GetDisplayedCode().c_str()));
+        ASSERT_EQ(0, m_manager->MaintainerChallenge(m_display.Code().c_str()));
         ASSERT_EQ(CDriveUserManager::ROLE_MAINTAINER, m_manager->RoleLevel());
     }
 
@@ -68,6 +85,8 @@ protected:
     std::vector<std::uint8_t> UserFile() { return m_flash.ReadFile(USER_FILE); }
 
     ScopedLogCapture m_log;
+    CodeShowingDisplay m_display;
+    std::uint64_t m_now = 1'000 * LOCK_1S;
     SimulatedFlash m_flash;
     std::unique_ptr<CDriveUserManager> m_manager;
 };
@@ -235,29 +254,105 @@ TEST_F(UserManagerTest, ThreeWrongAnswersDiscardTheCode)
     }
     EXPECT_TRUE(m_log.Contains("Security: User [none] failed [3] times to assume Production Mode role"));
     EXPECT_EQ(0, m_manager->RoleLevel());
+    Advance(LOCK_1S);
     EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::ProductionMode, code.c_str(), reply));
     EXPECT_EQ(0, m_manager->RoleLevel());
 
-    // The Maintainer code: lower case is accepted, but it too is gone after three misses.
+    // The Maintainer code: lower case is accepted, but it too is gone after
+    // three misses (a correct answer first ends the back-off).
+    BecomeMaintainer();
     ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
-    std::string lower = m_manager->GetDisplayedCode();
+    const std::string lower = Lower(m_display.Code());
     ASSERT_EQ(4u, lower.size());
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(0, m_manager->MaintainerChallenge("????"));
     }
-    EXPECT_EQ("", m_manager->GetDisplayedCode());
+    EXPECT_EQ("", m_display.Code());
+    Advance(LOCK_1S);
     EXPECT_EQ(0, m_manager->MaintainerChallenge(lower.c_str()));
     EXPECT_EQ(0, m_manager->RoleLevel());
     ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
-    lower = m_manager->GetDisplayedCode();
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    EXPECT_EQ(0, m_manager->MaintainerChallenge(lower.c_str()));
+    EXPECT_EQ(0, m_manager->MaintainerChallenge(Lower(m_display.Code()).c_str()));
     EXPECT_EQ(1, m_manager->RoleLevel());
+}
+
+TEST_F(UserManagerTest, ACodeThatNoOneSeesCannotBeAnswered)
+{
+    // A display that takes the code but shows it to no one (as the null
+    // display), and no display at all: the right code is a wrong answer.
+    std::size_t failures = 0;
+    for (const bool with_display : {true, false}) {
+        SCOPED_TRACE(with_display);
+        m_manager = MakeManager();
+        m_display.SetShown(false);
+        m_display.ShowAccessCode("");
+        if (!with_display) {
+            m_manager->SetDisplay(nullptr);
+        }
+        ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+        const std::string code = m_display.Code();
+        ASSERT_EQ(with_display ? 4u : 0u, code.size());
+        EXPECT_EQ(0, m_manager->MaintainerChallenge(code.c_str()));
+        EXPECT_EQ(0, m_manager->RoleLevel());
+        EXPECT_EQ(++failures, m_log.Count("Security: User [none] failed [1] times to assume Root role"));
+    }
+    // Shown, the same code is the right answer within the first three tries.
+    m_manager = MakeManager();
+    ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+    EXPECT_EQ(0, m_manager->MaintainerChallenge("????"));
+    EXPECT_EQ(0, m_manager->MaintainerChallenge("!!!!"));
+    EXPECT_EQ(0, m_manager->MaintainerChallenge(m_display.Code().c_str()));
+    EXPECT_EQ(1, m_manager->RoleLevel());
+    EXPECT_TRUE(m_log.Contains("Security: User [none] assumed Maintainer role"));
+}
+
+TEST_F(UserManagerTest, WrongAnswersLockEveryChallengeWithADoublingTime)
+{
+    using EChallenge = CDriveUserManager::EChallenge;
+    CollectingReply reply;
+    const auto refused = [&] {
+        return m_manager->MaintainerChallenge(nullptr) == 291 && m_manager->MaintainerChallenge("ABCD") == 291 &&
+               m_manager->SpecialChallenge(EChallenge::SuperUser, nullptr, reply) == 291 &&
+               m_manager->SpecialChallenge(EChallenge::ProductionMode, "code", reply) == 291;
+    };
+    // Three wrong answers of any challenge and any user count together.
+    ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+    EXPECT_EQ(0, m_manager->MaintainerChallenge("????"));
+    StartSpecial(EChallenge::SuperUser);
+    EXPECT_EQ(0, m_manager->SpecialChallenge(EChallenge::SuperUser, "wrong", reply));
+    LoginAdmin();
+    StartSpecial(EChallenge::ProductionMode);
+    EXPECT_EQ(0, m_manager->SpecialChallenge(EChallenge::ProductionMode, "wrong", reply));
+
+    // The lock time: 1 s, doubled with each further wrong answer, at most 15 minutes.
+    const std::uint64_t expected_s[] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 900, 900};
+    for (const std::uint64_t seconds : expected_s) {
+        SCOPED_TRACE(seconds);
+        const std::string lock_line =
+            "Security: User [admin] refused, challenges locked for [" + std::to_string(seconds) + "] s";
+        const std::size_t lock_lines = m_log.Count(lock_line);
+        EXPECT_TRUE(refused());
+        Advance(seconds * LOCK_1S - 1);
+        EXPECT_TRUE(refused());
+        // Once per lock, however many lines are refused.
+        EXPECT_EQ(lock_lines + 1, m_log.Count(lock_line));
+        Advance(1);
+        ASSERT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+        EXPECT_EQ(0, m_manager->MaintainerChallenge("????"));
+    }
+
+    // A correct answer ends the back-off: the next three wrong answers lock for 1 s.
+    Advance(900 * LOCK_1S);
+    BecomeMaintainer();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+        EXPECT_EQ(0, m_manager->MaintainerChallenge("????"));
+    }
+    EXPECT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+    EXPECT_EQ(0, m_manager->MaintainerChallenge("????"));
+    EXPECT_TRUE(refused());
+    Advance(LOCK_1S);
+    EXPECT_EQ(0, m_manager->MaintainerChallenge(nullptr));
 }
 
 TEST_F(UserManagerTest, LogoutAndUserChangeTellTheRoleObservers)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CChallengeKey.h"
+#include "CodeShowingDisplay.h"
 #include "CInfoCommand.h"
 #include "ScopedLogCapture.h"
 #include "ServiceTestSupport.h"
@@ -403,6 +404,7 @@ protected:
         CStatusMessage::BuildTable();
         m_users = std::make_unique<UserMgmt::CDriveUserManager>(m_flash.Driver());
         m_users->LoadUserData();
+        m_users->SetDisplay(&m_display);
         m_service.SetCommandList(&m_list);
         m_service.SetUserManager(m_users.get());
         m_service.RegisterCommands(m_list);
@@ -434,6 +436,7 @@ protected:
     }
 
     ScopedLogCapture m_log;
+    CodeShowingDisplay m_display;
     SimulatedFlash m_flash;
     std::unique_ptr<UserMgmt::CDriveUserManager> m_users;
     CCommandList m_list;
@@ -489,7 +492,7 @@ TEST_F(CServiceUsersTest, SuperUserChallengeCodeRaisesTheRoleOnce)
     ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), PROMPT);
     EXPECT_EQ(Line("DRV.PWDSUPERUSER"), Error(291, "Insufficient privilege."));
     ASSERT_EQ(Line("DRV.PWDROOT"), PROMPT);
-    ASSERT_EQ(Line(std::string("DRV.PWDROOT ") + m_users->GetDisplayedCode()), PROMPT);
+    ASSERT_EQ(Line("DRV.PWDROOT " + m_display.Code()), PROMPT);
     EXPECT_EQ(Value("DRV.LOGIN"), "admin [Maintainer]");
 
     const std::string challenge = Value("DRV.PWDSUPERUSER");
@@ -503,7 +506,7 @@ TEST_F(CServiceUsersTest, SuperUserChallengeCodeRaisesTheRoleOnce)
 
     // Back to Maintainer: the code already used does not raise the role again.
     ASSERT_EQ(Line("DRV.PWDROOT"), PROMPT);
-    ASSERT_EQ(Line(std::string("DRV.PWDROOT ") + m_users->GetDisplayedCode()), PROMPT);
+    ASSERT_EQ(Line("DRV.PWDROOT " + m_display.Code()), PROMPT);
     EXPECT_EQ(Line("DRV.PWDSUPERUSER " + code), PROMPT);
     EXPECT_EQ(Value("DRV.LOGIN"), "admin [Maintainer]");
 }

@@ -56,6 +56,12 @@ public:
     void ExecuteLine(CMessageServiceObject& message, std::uint32_t /*timeout_multiplier*/) override
     {
         const std::string text = message.m_text;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_probe) {
+                m_probed += text + "=" + std::to_string(m_probe()) + " ";
+            }
+        }
         if (text == "GATE") {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_gate_reached = true;
@@ -76,6 +82,7 @@ public:
         if (message.m_more_follows == 0 && !out.IsEmpty()) {
             out.OnFull();
         }
+        out.EndOfReply();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_executed.push_back(text);
         m_changed.notify_all();
@@ -102,10 +109,24 @@ public:
         m_changed.notify_all();
     }
 
+    // Notes the probe's value as each line begins ("LINE=value ").
+    void Probe(std::function<int()> probe)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_probe = std::move(probe);
+    }
+    std::string Probed()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_probed;
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_executed;
+    std::function<int()> m_probe;
+    std::string m_probed;
     bool m_gate_reached = false;
     bool m_gate_open = false;
 };
@@ -225,6 +246,26 @@ TEST_F(CTelnetTest, LinesOfOnePacketAreAnsweredInOrderTogether)
         replies += client.ReadUntil();
     }
     EXPECT_EQ(replies, "reply:A\r\n-->reply:B\r\n-->reply:C\r\n-->");
+}
+
+TEST_F(CTelnetTest, ALineThatWaitsKeepsTheCommandStateUntilItsOwnReply)
+{
+    m_executor.Probe([this] { return m_telnet.GetCommandState(); });
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    EXPECT_EQ(m_telnet.GetCommandState(), 0);
+    // B arrives while GATE runs, so it waits through GATE's reply.
+    ASSERT_TRUE(client.Send("GATE\r\n"));
+    ASSERT_TRUE(m_executor.WaitForGate());
+    ASSERT_TRUE(client.Send("B\r\n"));
+    ASSERT_TRUE(WaitUntil([this] { return m_queue.Count() == 1; }));
+    m_executor.OpenGate();
+    std::string replies = client.ReadUntil();
+    replies += client.ReadUntil();
+    EXPECT_EQ(replies, "reply:GATE\r\n-->reply:B\r\n-->");
+    EXPECT_EQ(m_executor.Probed(), "GATE=1 B=1 ");
+    // Cleared before the last reply went out.
+    EXPECT_EQ(m_telnet.GetCommandState(), 0);
 }
 
 TEST_F(CTelnetTest, ReplyOfALeavingClientNeverReachesTheNextOne)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CChallengeKey.h"
+#include "CodeShowingDisplay.h"
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CDriveUserManager.h"
@@ -39,6 +40,7 @@ protected:
         ChallengeKeyTest::SetUp();
         m_manager = std::make_unique<CDriveUserManager>(m_flash.Driver());
         m_manager->LoadUserData();
+        m_manager->SetDisplay(&m_display);
         m_manager->RegisterCommands(m_list);
     }
 
@@ -70,6 +72,7 @@ protected:
     }
 
     ScopedLogCapture m_log;
+    CodeShowingDisplay m_display;
     SimulatedFlash m_flash;
     CCommandList m_list;
     std::unique_ptr<CDriveUserManager> m_manager;
@@ -147,7 +150,7 @@ TEST_F(UserKeywordsTest, ChallengesRaiseTheRoleToSuperUserOnce)
     ASSERT_EQ(0, Write("DRV.LOGIN", "admin 0-0000-00000"));
     const Reply started = Read("DRV.PWDROOT");
     EXPECT_EQ((Reply{0, ""}), started);
-    std::string code = m_manager->GetDisplayedCode();
+    std::string code = m_display.Code();
     ASSERT_EQ(4u, code.size());
     for (char& c : code) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -166,7 +169,7 @@ TEST_F(UserKeywordsTest, ChallengesRaiseTheRoleToSuperUserOnce)
 
     // Back to Maintainer; the used code no longer raises the role.
     EXPECT_EQ(0, Read("DRV.PWDROOT").status);
-    EXPECT_EQ(0, Write("DRV.PWDROOT", m_manager->GetDisplayedCode()));
+    EXPECT_EQ(0, Write("DRV.PWDROOT", m_display.Code()));
     EXPECT_EQ(0, Read("DRV.PWDSUPERUSER", {answer.c_str()}).status);
     EXPECT_EQ("admin [Maintainer]", Read("DRV.LOGIN").text);
     EXPECT_TRUE(m_log.Contains("Security: User [admin] asked for SuperUser role without challenge state"));

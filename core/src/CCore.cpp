@@ -214,6 +214,7 @@ CCore::~CCore()
     m_sd_card_manager.reset();
     m_service.reset();
     m_user_manager->SetNetworkEntropy({});
+    m_user_manager->SetDisplay(nullptr);
     m_tcp_ip.reset();
     m_fieldbus.reset();
     m_fault_writer.reset();
@@ -384,6 +385,9 @@ void CCore::BuildSystemObjects()
         }
     }
     m_display = std::make_unique<Display::CNullDisplay>();
+    // The Maintainer code goes to the display; the null display shows it to
+    // no one, so no Maintainer code of this drive can be answered.
+    m_user_manager->SetDisplay(m_display.get());
 
     m_tcp_ip = std::make_unique<CTcpIp>(m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType(),
                                         m_service_queue);

@@ -254,9 +254,8 @@ TEST_F(AxisDriveCoreTest, DriveWideListsAnswerTheMaintainerRole)
     Start(kOneAxisModel);
     EXPECT_EQ(Ask("DRV.FAULTACTIONS"), "Error: [0291] Insufficient privilege.");
     EXPECT_EQ(Ask("DRV.WARNINGLIST"), "Error: [0291] Insufficient privilege.");
-    // The Maintainer role with the code the display shows.
-    ASSERT_EQ(Ask("DRV.PWDROOT"), "");
-    ASSERT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
+    // The Maintainer role with the code the test's display shows.
+    LogInMaintainer();
     // The listings of the fault and warning tables.
     EXPECT_EQ(Ask("DRV.FAULTLIST").rfind("1100: NV memory data.\r\n", 0), 0u);
     EXPECT_EQ(Ask("DRV.FAULTACTIONS").rfind("1100: Disable\r\n", 0), 0u);

@@ -1,8 +1,8 @@
 // The description keywords and the role-bound drive keywords over telnet, on
 // a drive prepared in process as the host prepares it (description files
 // generated, the power board's files in memory). The drive has no display,
-// so the test reads the Maintainer code the display would show and answers
-// the Production and SuperUser challenges with the test's own key pair.
+// so the test gives it a display of its own that shows the Maintainer code,
+// and answers the Production and SuperUser challenges with its own key pair.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@
 #include "CFpgaRmmFake.h"
 #include "CPowerBoard.h"
 #include "ChallengeKeyPair.h"
+#include "CodeShowingDisplay.h"
 #include "GenerateHardwareDescription.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ScopedLogCapture.h"
@@ -80,9 +81,9 @@ protected:
     void Raise(ERole role)
     {
         ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), "");
+        m_display.ShowFor(m_drive->Core().GetUserManager());
         ASSERT_EQ(Line("DRV.PWDROOT"), "");
-        // The display's copy of the code, handed over under its lock.
-        const std::string code = m_drive->Core().GetUserManager().GetDisplayedCode();
+        const std::string code = m_display.Code();
         ASSERT_EQ(code.size(), 4u);
         ASSERT_EQ(Line("DRV.PWDROOT " + code), "");
         if (role != Maintainer) {
@@ -98,6 +99,8 @@ protected:
 
     inline static UserTest::ChallengeKeyPair* s_keys = nullptr;
     ScopedLogCapture m_log;
+    // Before the drive: it outlives the drive that shows codes on it.
+    CodeShowingDisplay m_display;
     MemoryPowerBoardFiles m_files;
     std::unique_ptr<StartedDriveCore> m_drive;
     TelnetClient m_client;

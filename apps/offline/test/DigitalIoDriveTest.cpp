@@ -17,6 +17,7 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CDriveUserManager.h"
 #include "CHwInterface.h"
+#include "CodeShowingDisplay.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ScopedLogCapture.h"
@@ -76,6 +77,8 @@ protected:
     std::string Ask(const std::string& line) { return m_client.Ask(line, kTimeout); }
 
     ScopedLogCapture m_log;
+    // Before the drive: it outlives the drive that shows codes on it.
+    CodeShowingDisplay m_display;
     MemoryPowerBoardFiles m_files;
     RegisterWrites m_writes;
     std::unique_ptr<StartedDriveCore> m_drive;
@@ -168,8 +171,9 @@ TEST_F(DigitalIoDriveTest, AnalogChannels)
     // analog output through its cyclic data, so the converter register is
     // cleared.
     EXPECT_EQ(Ask("DRV.LOGIN admin 0-0000-00000"), "");
+    m_display.ShowFor(m_drive->Core().GetUserManager());
     EXPECT_EQ(Ask("DRV.PWDROOT"), "");
-    EXPECT_EQ(Ask("DRV.PWDROOT " + m_drive->Core().GetUserManager().GetDisplayedCode()), "");
+    EXPECT_EQ(Ask("DRV.PWDROOT " + m_display.Code()), "");
     EXPECT_EQ(Ask("AOUT2.SOURCE 100"), "");
     EXPECT_EQ(Ask("AOUT2.SOURCE"), "100");
     EXPECT_EQ(m_writes.Last(0x41C00), 0u);

@@ -12,6 +12,7 @@
 #include "CDriveCore.h"
 #include "CDriveUserManager.h"
 #include "COffline.h"
+#include "CodeShowingDisplay.h"
 #include "TelnetClient.h"
 
 namespace {
@@ -507,11 +508,14 @@ protected:
     void BecomeMaintainer()
     {
         ASSERT_EQ(Value("DRV.LOGIN admin 0-0000-00000"), "");
+        m_display.ShowFor(m_host.GetDriveCore()->GetUserManager());
         ASSERT_EQ(Value("DRV.PWDROOT"), "");
-        ASSERT_EQ(Value(std::string("DRV.PWDROOT ") + m_host.GetDriveCore()->GetUserManager().GetDisplayedCode()), "");
+        ASSERT_EQ(Value("DRV.PWDROOT " + m_display.Code()), "");
     }
 
     std::uint16_t m_port = TelnetClient::FindFreePort();
+    // Before the host: it outlives the drive that shows codes on it.
+    CodeShowingDisplay m_display;
     offline::COffline m_host;
     TelnetClient m_client;
 };

@@ -23,6 +23,13 @@ public:
     using NumberList = std::shared_ptr<const std::vector<std::uint8_t>>;
     virtual void SetIoLists(NumberList inputs, NumberList outputs, NumberList dios) = 0;
     virtual EStatus InitializeBeforeThreadsStart(std::uint8_t display_type) = 0;
+
+    // Shows the Maintainer access code of the user manager; an empty text
+    // takes it off the display. Runs on service_thread.
+    virtual void ShowAccessCode(const char* code) = 0;
+    // True when a code shown here reaches a person who can type it back. The
+    // user manager refuses every answer to a code that no one could read.
+    virtual bool ShowsAccessCode() const = 0;
 };
 
 }  // namespace Display

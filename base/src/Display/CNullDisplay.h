@@ -1,5 +1,6 @@
-// The display of a drive without display hardware: it shows nothing and
-// only keeps the axis-order setting, DISPLAY.AXISORDER.
+// The display of a drive without display hardware: it shows nothing (not
+// even the Maintainer code) and only keeps the axis-order setting,
+// DISPLAY.AXISORDER.
 #pragma once
 
 #include "CDisplay.h"
@@ -13,6 +14,9 @@ public:
     // Nothing to show the channels on.
     void SetIoLists(NumberList, NumberList, NumberList) override {}
     EStatus InitializeBeforeThreadsStart(std::uint8_t) override { return 0; }
+    // No one sees a code here, so no code can be answered.
+    void ShowAccessCode(const char*) override {}
+    bool ShowsAccessCode() const override { return false; }
 
     bool GetAxisOrder() const { return m_axis_order; }
 

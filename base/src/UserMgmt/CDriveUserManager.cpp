@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "CActionCommand.h"
 #include "CCharBuf.h"
@@ -17,10 +18,12 @@
 #include "CReadOnlyCommand.h"
 #include "CWriteOnlyCommand.h"
 #include "CChallengeKey.h"
+#include "Display/CDisplay.h"
 #include "IFile.h"
 #include "Log.h"
 #include "LoginCommand.h"
 #include "PwdRootCommand.h"
+#include "SteadyClock.h"
 
 namespace UserMgmt {
 
@@ -182,9 +185,9 @@ void CDriveUserManager::MaintainerAccessChallenge::Start(const char* code)
 {
     m_timer.Stop();
     m_failures = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_code_mutex);
-        std::snprintf(m_code, sizeof(m_code), "%s", code);
+    std::snprintf(m_code, sizeof(m_code), "%s", code);
+    if (Display::CDisplay* display = m_display.load()) {
+        display->ShowAccessCode(m_code);
     }
     m_timer.Start();
     m_running = true;
@@ -195,14 +198,16 @@ void CDriveUserManager::MaintainerAccessChallenge::Expire()
     m_timer.Stop();
     m_running = false;
     m_failures = 0;
-    std::lock_guard<std::mutex> lock(m_code_mutex);
     m_code[0] = '\0';
+    if (Display::CDisplay* display = m_display.load()) {
+        display->ShowAccessCode(m_code);
+    }
 }
 
-std::string CDriveUserManager::MaintainerAccessChallenge::DisplayedCode() const
+bool CDriveUserManager::MaintainerAccessChallenge::IsShown() const
 {
-    std::lock_guard<std::mutex> lock(m_code_mutex);
-    return m_code;
+    const Display::CDisplay* display = m_display.load();
+    return display != nullptr && display->ShowsAccessCode();
 }
 
 void CDriveUserManager::SpecialAccessChallenge::Start(std::string code)
@@ -228,6 +233,7 @@ CDriveUserManager::CDriveUserManager(CFlashDriver& device, std::string serial_nu
       m_challenge_key(CChallengeKey::Load()),
       m_storage(std::make_unique<CDriveUserFlash>(device))
 {
+    m_clock = [] { return GetSteadyClockNs64(); };
 }
 
 CDriveUserManager::CDriveUserManager(UserFileCreator files, std::string serial_number)
@@ -236,6 +242,7 @@ CDriveUserManager::CDriveUserManager(UserFileCreator files, std::string serial_n
       m_challenge_key(CChallengeKey::Load()),
       m_storage(std::make_unique<CDriveUserFlash>(std::move(files)))
 {
+    m_clock = [] { return GetSteadyClockNs64(); };
 }
 
 CDriveUserManager::~CDriveUserManager() = default;
@@ -632,9 +639,52 @@ void CDriveUserManager::NotifyRoles()
     m_role_notifier.Notify(AccessRoles{m_role_level, 0, m_base_role_level});
 }
 
+EStatus CDriveUserManager::CheckChallengeLock()
+{
+    if (m_wrong_answers < LOCK_AFTER_WRONG_ANSWERS || m_clock() >= m_locked_until_ns) {
+        return STATUS_SUCCESS;
+    }
+    // A client that keeps asking while locked costs one log line per lock.
+    if (!m_lock_logged) {
+        m_lock_logged = true;
+        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] refused, challenges locked for [%u] s",
+                m_current_user.c_str(), static_cast<unsigned>(m_lock_ns / FIRST_LOCK_NS));
+    }
+    return STATUS_CHALLENGE_LOCKED;
+}
+
+void CDriveUserManager::CountWrongAnswer()
+{
+    if (m_wrong_answers < std::numeric_limits<std::uint32_t>::max()) {
+        ++m_wrong_answers;
+    }
+    if (m_wrong_answers < LOCK_AFTER_WRONG_ANSWERS) {
+        return;
+    }
+    // 1 s at the third wrong answer, doubled with each further one.
+    m_lock_ns = FIRST_LOCK_NS;
+    for (std::uint32_t i = LOCK_AFTER_WRONG_ANSWERS; i < m_wrong_answers && m_lock_ns < LONGEST_LOCK_NS; ++i) {
+        m_lock_ns *= 2;
+    }
+    m_lock_ns = std::min(m_lock_ns, LONGEST_LOCK_NS);
+    m_locked_until_ns = m_clock() + m_lock_ns;
+    m_lock_logged = false;
+}
+
+void CDriveUserManager::ClearWrongAnswers()
+{
+    m_wrong_answers = 0;
+    m_locked_until_ns = 0;
+    m_lock_ns = 0;
+    m_lock_logged = false;
+}
+
 EStatus CDriveUserManager::MaintainerChallenge(const char* answer)
 {
     const char* user = m_current_user.c_str();
+    if (const EStatus locked = CheckChallengeLock(); locked != STATUS_SUCCESS) {
+        return locked;
+    }
     if (answer == nullptr) {
         const bool role_falls = m_role_level != m_base_role_level;
         SetRole(m_base_role_level);
@@ -655,12 +705,15 @@ EStatus CDriveUserManager::MaintainerChallenge(const char* answer)
         VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] asked for Root role without challenge state",
                 user);
     } else {
-        bool match = std::strlen(answer) == MAINTAINER_CODE_LENGTH;
+        // A code that no one could read cannot be answered: every answer to
+        // it is wrong.
+        bool match = m_maintainer.IsShown() && std::strlen(answer) == MAINTAINER_CODE_LENGTH;
         for (std::size_t i = 0; match && i < MAINTAINER_CODE_LENGTH; ++i) {
             match = std::toupper(static_cast<unsigned char>(answer[i])) == m_maintainer.m_code[i];
         }
         if (match) {
             m_maintainer.Expire();
+            ClearWrongAnswers();
             SetRole(ROLE_MAINTAINER);
             VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] assumed Maintainer role", user);
         } else {
@@ -668,6 +721,7 @@ EStatus CDriveUserManager::MaintainerChallenge(const char* answer)
             VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] failed [%d] times to assume Root role",
                     user, static_cast<int>(m_maintainer.m_failures));
             SetRole(m_base_role_level);
+            CountWrongAnswer();
             // A short code must not be open to guessing: it is gone after a few misses.
             if (m_maintainer.m_failures >= MAX_CHALLENGE_FAILURES) {
                 m_maintainer.Expire();
@@ -684,6 +738,9 @@ EStatus CDriveUserManager::SpecialChallenge(EChallenge kind, const char* answer,
     SpecialAccessChallenge& challenge = superuser ? m_superuser : m_production;
     const char* role_text = superuser ? "SuperUser" : "Production Mode";
     const char* user = m_current_user.c_str();
+    if (const EStatus locked = CheckChallengeLock(); locked != STATUS_SUCCESS) {
+        return locked;
+    }
 
     if (answer == nullptr) {
         challenge.Expire();
@@ -722,12 +779,14 @@ EStatus CDriveUserManager::SpecialChallenge(EChallenge kind, const char* answer,
                 user, role_text);
     } else if (SameText(answer, challenge.m_code)) {
         challenge.Expire();
+        ClearWrongAnswers();
         SetRole(superuser ? ROLE_SUPERUSER : ROLE_PRODUCTION);
         VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] assumed %s role", user, role_text);
     } else {
         ++challenge.m_failures;
         VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] failed [%d] times to assume %s role", user,
                 static_cast<int>(challenge.m_failures), role_text);
+        CountWrongAnswer();
         if (challenge.m_failures >= MAX_CHALLENGE_FAILURES) {
             SetRole(m_base_role_level);
             challenge.Expire();

@@ -2,14 +2,17 @@
 // in flash, the one logged-in user, and the role level (Maintainer,
 // Production, SuperUser) raised by answering challenges. The interpreter reads
 // the role level and the admin state; other components observe role changes.
+// Wrong answers to the challenges count drive-wide and lock every challenge
+// for a time that doubles with each further wrong answer, so no role can be
+// reached by guessing.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,10 @@
 class CCharBuf;
 class CCommandList;
 class CFlashDriver;
+
+namespace Display {
+class CDisplay;
+}
 
 namespace UserMgmt {
 
@@ -54,6 +61,17 @@ public:
     static constexpr EStatus STATUS_TOO_MANY_USERS = 279;
     static constexpr EStatus STATUS_BAD_USERNAME_SIZE = 280;
     static constexpr EStatus STATUS_BAD_PASSWORD_SIZE = 281;
+    // A challenge drawn or answered while the challenges are locked.
+    static constexpr EStatus STATUS_CHALLENGE_LOCKED = CmdStatus::InsufficientPrivilege;
+
+    // Wrong challenge answers (drive-wide) after which the challenges lock;
+    // the first lock time, doubled with each further wrong answer up to the
+    // longest. Only a correct answer (or a new drive core) resets them.
+    static constexpr std::uint32_t LOCK_AFTER_WRONG_ANSWERS = 3;
+    static constexpr std::uint64_t FIRST_LOCK_NS = 1'000'000'000ULL;
+    static constexpr std::uint64_t LONGEST_LOCK_NS = 15ULL * 60 * 1'000'000'000ULL;
+    // A monotonic clock in nanoseconds.
+    using Clock = std::function<std::uint64_t()>;
 
     enum ERoleLevel : std::uint8_t
     {
@@ -79,6 +97,7 @@ public:
     };
 
     // The Maintainer challenge: a 4-character code shown on the drive's display.
+    // Runs on service_thread, as every keyword operation of the manager.
     class MaintainerAccessChallenge
     {
     public:
@@ -93,16 +112,19 @@ public:
         };
 
         MaintainerAccessChallenge() : m_handler(*this), m_timer(&m_handler) {}
+        // Holds the code and shows it on the display.
         void Start(const char* code);
+        // Forgets the code and takes it off the display.
         void Expire();
         bool IsRunning() const { return m_running; }
-        // The code as the display shows it; the display reads it from its
-        // own thread, so the code is handed over under a lock.
-        std::string DisplayedCode() const;
+        // True when the display shows the code to someone who can answer it.
+        bool IsShown() const;
 
         std::uint32_t m_failures = 0;
         char m_code[5] = {};
-        mutable std::mutex m_code_mutex;
+        // Set by the drive core while it builds (main thread) or by a test
+        // while the drive runs; read on service_thread.
+        std::atomic<Display::CDisplay*> m_display{nullptr};
 
     private:
         DisplayTimerHandler m_handler;
@@ -169,8 +191,10 @@ public:
     EStatus ResetLoginData();
     EStatus ShowLogin(CCharBuf& reply);
     // answer null: start a challenge (the code goes to the display); else answer it.
+    // While the challenges are locked both answer STATUS_CHALLENGE_LOCKED.
     EStatus MaintainerChallenge(const char* answer);
     // answer null: start a challenge, its encrypted code (Base64) goes to the reply.
+    // While the challenges are locked both answer STATUS_CHALLENGE_LOCKED.
     EStatus SpecialChallenge(EChallenge kind, const char* answer, CCharBuf& reply);
     EStatus SaveUsers();
 
@@ -180,9 +204,14 @@ public:
     bool HasRole() const { return m_role_level != ROLE_NONE; }
     const std::string& CurrentUser() const { return m_current_user; }
     RoleNotifier& GetRoleNotifier() { return m_role_notifier; }
-    // The Maintainer code the drive's display shows (empty when none); any
-    // thread may read it.
-    std::string GetDisplayedCode() const { return m_maintainer.DisplayedCode(); }
+    // The display that shows the Maintainer code; none (null) or one that
+    // reaches no one (the null display) leaves every answer wrong. The drive
+    // core sets its display while it builds (main thread); a test in process
+    // may put in a display of its own while the drive runs.
+    void SetDisplay(Display::CDisplay* display) { m_maintainer.m_display.store(display); }
+    // The clock of the challenge lock (steady clock by default). Set before
+    // the service thread runs: tests in process advance their own.
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
     bool HasSshPrivateKey() const { return m_ssh_key_read; }
     const char* GetSshPrivateKey() const { return m_ssh_key.data(); }
     // The RSA public key of the challenges, DER (empty when the configured key is unusable).
@@ -213,12 +242,28 @@ private:
     void ReadRecord(const char* record);
     void SetRole(std::uint8_t level);
     void NotifyRoles();
+    // STATUS_CHALLENGE_LOCKED while the challenges are locked (the refusal
+    // logged once per lock), else success.
+    EStatus CheckChallengeLock();
+    // Counts a wrong answer to any challenge; from the third on, locks the
+    // challenges for the next lock time.
+    void CountWrongAnswer();
+    // A correct answer ends the back-off.
+    void ClearWrongAnswers();
 
     std::string m_serial_number;
     std::string m_current_user = NO_USER_NAME;
     std::vector<SUser> m_users;
     bool m_admin_is_default = false;
     std::uint32_t m_login_failures = 0;
+    // The challenge lock, service_thread only: wrong answers since the last
+    // correct one, the clock value until which the challenges are locked,
+    // its length, and whether this lock's refusal was logged.
+    Clock m_clock;
+    std::uint32_t m_wrong_answers = 0;
+    std::uint64_t m_locked_until_ns = 0;
+    std::uint64_t m_lock_ns = 0;
+    bool m_lock_logged = false;
     MaintainerAccessChallenge m_maintainer;
     SpecialAccessChallenge m_superuser;
     SpecialAccessChallenge m_production;
