@@ -1,12 +1,15 @@
 // The NV keywords over telnet through the real program: save, load,
-// restricted load, clear and the listing.
+// restricted load, clear, the listing and the dump; the parameter file on the
+// SD card; listings that print numbers whatever the channel's number format.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "CManager.h"
 #include "OfflineProcess.h"
+#include "ScopedSdRoot.h"
 #include "TelnetClient.h"
 
 namespace {
@@ -52,6 +55,17 @@ protected:
         EXPECT_EQ(m_program.Wait(), 0);
     }
 
+    // Stops and starts the drive again in the same program (the flash and the
+    // card stay) and connects anew.
+    void Restart()
+    {
+        m_client.Close();
+        ASSERT_EQ(m_program.Command("stop"), "");
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+
+    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
     std::uint16_t m_port = 0;
     OfflineProcess m_program;
     TelnetClient m_client;
