@@ -87,6 +87,7 @@ EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
     const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(line));
     EStatus status = m_service.ParseLine(request, m_context);
     if (status == STATUS_SUCCESS) {
+        version_line = m_context.command != nullptr && m_context.command->GetId() == CManager::ID_NVVER;
         status = m_service.CheckAccessAndDispatch(request, length, m_context);
     }
     if (status != STATUS_SUCCESS) {
@@ -97,7 +98,6 @@ EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
     if (request.id == 0) {
         return STATUS_SUCCESS;
     }
-    version_line = request.id == CManager::ID_NVVER;
     m_instance = m_context.command->GetInstance();
     CCommand* command = m_service.GetCommandList()->GetCommandInstance(request.id, m_instance);
     status = command != nullptr ? command->Execute(request) : STATUS_COMMAND_NOT_FOUND;
