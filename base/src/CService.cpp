@@ -543,9 +543,7 @@ void CService::ExecuteLine(CMessageServiceObject* message, std::uint32_t multipl
     }
     CCharBuf& reply = *context.reply;
     if (status != STATUS_SUCCESS && status != STATUS_EMPTY_LINE) {
-        char text[300];
-        std::snprintf(text, sizeof(text), "Error: [%04d] %s", static_cast<int>(status), CStatusMessage::GetText(status));
-        reply << text;
+        reply << ErrorReplyText(status);
         request.id = 0;
         request.operation = 0;
         request.value = 0;
@@ -1437,6 +1435,7 @@ EStatus CService::PrintRecordableList(CCharBuf& buffer)
 
 EStatus CService::PrintDifVar(CCharBuf& buffer)
 {
+    EStatus first_failure = STATUS_SUCCESS;
     for (std::int32_t order = 0; order <= 4; ++order) {
         for (const SKeywordEntry& entry : m_table) {
             CCommand* command = CommandOf(entry);
@@ -1447,11 +1446,21 @@ EStatus CService::PrintDifVar(CCharBuf& buffer)
             }
             const EStatus status = PrintDifference(*command, buffer);
             if (status != STATUS_SUCCESS) {
-                return status;
+                buffer << command->GetName() << " " << ErrorReplyText(status) << "\r\n";
+                if (first_failure == STATUS_SUCCESS) {
+                    first_failure = status;
+                }
             }
         }
     }
-    return STATUS_SUCCESS;
+    return first_failure;
+}
+
+std::string CService::ErrorReplyText(EStatus status)
+{
+    char text[300];
+    std::snprintf(text, sizeof(text), "Error: [%04d] %s", static_cast<int>(status), CStatusMessage::GetText(status));
+    return text;
 }
 
 EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
@@ -2014,6 +2023,7 @@ EStatus CService::PrintCommandHelp(CCommandRequest& request, CommandContext& con
         }
     }
     const std::uintptr_t element = index_given ? index : (is_array && have_range ? first : 0);
+    // Minimum, maximum, default and the values of a value list, one form for all.
     auto limit_text = [&](std::uint64_t v) {
         if ((flags & ATT_FLOAT_IEEE) != 0) {
             return FormatDouble("%f", std::bit_cast<double>(v));
@@ -2035,7 +2045,7 @@ EStatus CService::PrintCommandHelp(CCommandRequest& request, CommandContext& con
                 const auto* values = static_cast<const std::uint64_t*>(list.GetListAddress());
                 buffer << "\r\nRange: [";
                 for (std::uint32_t i = 0; i < list.GetListCount(); ++i) {
-                    buffer << (i == 0 ? "" : ", ") << FormatValue(values[i], flags);
+                    buffer << (i == 0 ? "" : ", ") << limit_text(values[i]);
                 }
                 buffer << "]";
             } else {

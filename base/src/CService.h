@@ -161,6 +161,9 @@ public:
     EStatus PrintErrorList(CCharBuf& buffer);
     EStatus PrintList(std::uint16_t count, const char* const* arguments, CCharBuf& buffer);
     EStatus PrintRecordableList(CCharBuf& buffer);
+    // Every candidate keyword that differs from its default; a keyword that
+    // cannot be read is reported in its place and the listing goes on; the
+    // first failure is answered at the end.
     EStatus PrintDifVar(CCharBuf& buffer);
     EStatus PrintDifference(CCommand& command, CCharBuf& buffer);
     EStatus ComputeNvChecksum(std::uint32_t& value);
@@ -174,6 +177,9 @@ public:
     EStatus PrintCommandHelp(CCommandRequest& request, CommandContext& context, bool index_given,
                              bool with_actual_value);
     std::string FormatValue(std::uint64_t value, std::uint64_t flags) const;
+    // The interpreter's answer to a failing line: "Error: [" and the status in
+    // four digits, "] " and the status text.
+    static std::string ErrorReplyText(EStatus status);
     static int FindOption(const char* option, std::uint16_t count, const char* const* arguments);
     bool IsHiddenFromHelpAll(const CommandContext& context, bool unlisted) const;
 

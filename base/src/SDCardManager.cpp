@@ -429,6 +429,7 @@ EStatus SDCardManager::WriteParameterFile()
         return status;
     }
     m_write_status = STATUS_SUCCESS;
+    EStatus listing = STATUS_SUCCESS;
     {
         CSDCharBuf buffer(file, m_write_status);
         buffer << CREATION_LINE << FormatDriveTime(CREATION_TIME_FORMAT) << "\r\n";
@@ -436,15 +437,16 @@ EStatus SDCardManager::WriteParameterFile()
         if (m_write_status != STATUS_SUCCESS) {
             return m_write_status;
         }
-        status = m_nv_manager.ListParameters(buffer);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
+        // A keyword that cannot be read stands in the listing as a comment
+        // line; the file with every other keyword is still kept, and the
+        // listing's status is answered after it.
+        listing = m_nv_manager.ListParameters(buffer);
     }
     if (m_write_status != STATUS_SUCCESS) {
         return m_write_status;
     }
-    return ReplaceWithTemporary(file, path);
+    status = ReplaceWithTemporary(file, path);
+    return status != STATUS_SUCCESS ? status : listing;
 }
 
 EStatus SDCardManager::PrintDriveInfo(CCharBuf& buffer)
@@ -621,13 +623,14 @@ EStatus SDCardManager::LoadParams(ObjectData::Info& arguments)
         return status;
     }
     m_loading_params = true;
+    // Every line that can be applied is; each failing line is logged and the
+    // first failure is the answer.
     NvParameters::CProcessor processor(m_service);
+    processor.SetFailureObserver([](EStatus failed, const std::string& line) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_LOAD_FAILED, static_cast<int>(failed), line.c_str());
+    });
     status = processor.Process(parser);
     m_loading_params = false;
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_LOAD_FAILED, static_cast<int>(status),
-                processor.GetLastLine().c_str());
-    }
     return status;
 }
 

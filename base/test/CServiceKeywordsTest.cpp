@@ -86,10 +86,16 @@ TEST_F(CServiceKeywordsTest, DifVarListsChangedNvValues)
     b->default_value = 1500;
     auto* unknown = Add(new CPlainKeyword(1003, "TEST.C", ATT_INT32 | ATT_NV));
     unknown->SetDataType(DataType::None);
+    auto* d = Add(new CPlainKeyword(1004, "TEST.D", ATT_INT32 | ATT_SIGNED | ATT_NV));
+    d->SetDataType(DataType::S32);
+    d->value = 7;
     Generate();
-    EXPECT_EQ(Line("DRV.DIFVAR"), "TEST.A 5 (3)\r\n" + Error(59));
+    // A keyword that cannot be shown is reported in its place; the listing
+    // goes on and answers its status at the end.
+    EXPECT_EQ(Line("DRV.DIFVAR"),
+              "TEST.A 5 (3)\r\nTEST.C Error: [0059] Unknown data type.\r\nTEST.D 7 (0)\r\n" + Error(59));
     unknown->SetDataType(DataType::U32);
-    EXPECT_EQ(Line("DRV.DIFVAR"), "TEST.A 5 (3)\r\n" + PROMPT);
+    EXPECT_EQ(Line("DRV.DIFVAR"), "TEST.A 5 (3)\r\nTEST.D 7 (0)\r\n" + PROMPT);
 }
 
 TEST_F(CServiceKeywordsTest, ConfigConflictsAndBlockedKeywords)

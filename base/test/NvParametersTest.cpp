@@ -9,16 +9,19 @@
 
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CConvertCommandData.h"
 #include "CFileParserBuffer.h"
 #include "CLoad.h"
 #include "CManager.h"
 #include "CParameterFileReader.h"
 #include "CProcessor.h"
 #include "CReadWriteArrayCommand.h"
+#include "CReadWriteScaledCommand.h"
 #include "CService.h"
 #include "CStatusMessage.h"
 #include "CUserVariableCollection.h"
 #include "CollectingReply.h"
+#include "NvParameterActivity.h"
 #include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
 #include "SimulatedFlash.h"
@@ -46,7 +49,10 @@ public:
             request.SetText(text.c_str());
             return STATUS_SUCCESS;
         case CmdOperation::Write:
-        case CmdOperation::WriteInternal: text = request.GetText(); return STATUS_SUCCESS;
+        case CmdOperation::WriteInternal:
+            text = request.GetText();
+            written_while_loading = !NvParameters::IsNoLoadOrSaveRunning();
+            return STATUS_SUCCESS;
         default: return CmdStatus::InvalidData;
         }
     }
@@ -57,6 +63,7 @@ public:
     }
     bool fail = false;
     bool grow = false;
+    bool written_while_loading = false;
     std::string text = "t";
 };
 
@@ -76,6 +83,13 @@ protected:
             3001, "TEST.ARRAY", 1, 0U, 0, 3, ATT_NV, 0U, 0, std::make_shared<CGetCmdArrayDataDirect<std::uint32_t>>(m_array),
             std::make_shared<CSetCmdArrayDataDirect<std::uint32_t>>(m_array),
             std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU), [](std::uint16_t) { return 0U; }));
+        // Stored in internal units, four times the user value.
+        m_list.RegisterCommand(new CReadWriteScaledCommand<double, double>(
+            3002, "TEST.SCALED", 1, 0.0, ATT_NV, 0U, 0, std::make_shared<CGetCmdDataDirect<double>>(&m_scaled),
+            std::make_shared<CSetCmdDataDirect<double>>(&m_scaled),
+            std::make_shared<CConvertCommandDataReturnsValue<double, double>>([](double user) { return user * 4; },
+                                                                              [](double internal) { return internal / 4; }),
+            std::make_shared<CCommandLimitsMinMax<double>>(0.0, 1e9)));
         m_service.GenerateKeywords();
         m_manager.AppendObserver(new CManager::CCustomisedObserverStdFunction(
             [this](NvParameters::NotificationType type) { m_seen.push_back(type); }));
@@ -100,6 +114,7 @@ protected:
     CManager m_manager{m_list, m_service, &m_flash.Driver()};
     CTestTextKeyword* m_text = nullptr;
     std::uint32_t m_array[4] = {1, 2, 3, 4};
+    double m_scaled = 0;
     std::vector<NvParameters::NotificationType> m_seen;
 };
 
@@ -230,7 +245,7 @@ TEST_F(NvParametersTest, HeaderTagsMustLeadTheFirstFiveLines)
     EXPECT_EQ(short_file.CheckHeader(), 124);
 }
 
-TEST_F(NvParametersTest, ProcessorStopsAtTheFirstFailingLine)
+TEST_F(NvParametersTest, ProcessorAppliesEveryLineItCanAndAnswersTheFirstFailure)
 {
     struct SCase
     {
@@ -238,11 +253,15 @@ TEST_F(NvParametersTest, ProcessorStopsAtTheFirstFailingLine)
         EStatus expected;
         std::int64_t int1;
         std::int64_t int2;
+        std::vector<std::string> failed;
     } cases[] = {
-        {"# Model: X\r\n\r\nUSER.INT1 11\nUSER.INT2 12\r\nNO.SUCH 1\nUSER.INT1 99\n", 85, 11, 12},
-        {"USER.INT1 21\nUSER.INT2 22", 124, 21, 0},
-        {"DRV.NVVER 2\nUSER.INT1 31\n", 0, 31, 0},
-        {"DRV.NVVER 3\nUSER.INT1 41\n", 290, 0, 0},
+        {"# Model: X\r\n\r\nUSER.INT1 11\nNO.SUCH 1\r\nUSER.INT2 99999999999\nUSER.INT2 12\nUSER.INT1 13\n", 85, 13,
+         12, {"NO.SUCH 1", "USER.INT2 99999999999"}},
+        {"USER.INT1 21\nUSER.INT2 22", 124, 21, 0, {""}},
+        {"NO.SUCH 1\nUSER.INT1 23\nUSER.INT2 24", 85, 23, 0, {"NO.SUCH 1", ""}},
+        {"DRV.NVVER 2\nUSER.INT1 31\n", 0, 31, 0, {}},
+        // A listing of another NV version is not applied at all.
+        {"DRV.NVVER 3\nUSER.INT1 41\n", 290, 0, 0, {"DRV.NVVER 3"}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -251,10 +270,67 @@ TEST_F(NvParametersTest, ProcessorStopsAtTheFirstFailingLine)
         NvParameters::CFileParserBuffer parser;
         parser.Append(c.text.data(), c.text.size());
         NvParameters::CProcessor processor(m_service);
+        std::vector<std::string> failed;
+        processor.SetFailureObserver([&failed](EStatus, const std::string& line) { failed.push_back(line); });
         EXPECT_EQ(processor.Process(parser), c.expected);
         EXPECT_EQ(Read("USER.INT1"), c.int1);
         EXPECT_EQ(Read("USER.INT2"), c.int2);
+        EXPECT_EQ(failed, c.failed);
     }
+}
+
+TEST_F(NvParametersTest, ProcessorMarksAParameterLoadWhileItRuns)
+{
+    const std::string text = "TEST.TEXT loaded\n";
+    NvParameters::CFileParserBuffer parser;
+    parser.Append(text.data(), text.size());
+    NvParameters::CProcessor processor(m_service);
+    ASSERT_TRUE(NvParameters::IsNoLoadOrSaveRunning());
+    EXPECT_EQ(processor.Process(parser), 0);
+    EXPECT_EQ(m_text->text, "loaded");
+    EXPECT_TRUE(m_text->written_while_loading);
+    EXPECT_TRUE(NvParameters::IsNoLoadOrSaveRunning());
+}
+
+TEST_F(NvParametersTest, ListingsGoOnPastAKeywordThatCannotBeRead)
+{
+    ASSERT_EQ(Write("USER.INT1", 5), 0);
+    m_text->fail = true;
+
+    CollectingReply listing;
+    EXPECT_EQ(m_manager.ListParameters(listing), 1);
+    const std::string text = listing.Text();
+    const std::size_t failure = text.find("\r\n#TEST.TEXT Error: [0001] Unknown Fault!\r\n");
+    ASSERT_NE(failure, std::string::npos) << text;
+    EXPECT_EQ(text.find("\r\nTEST.TEXT "), std::string::npos) << text;
+    // Keywords after the failing one are still listed.
+    EXPECT_GT(text.find("\r\nUSER.INT1 5\r\n"), failure) << text;
+    EXPECT_NE(text.find("#\r\n# Lines below are for diagnostic purposes\r\n"), std::string::npos) << text;
+
+    // The saved listing loads back: the failing keyword's line is a comment.
+    ASSERT_EQ(Write("USER.INT1", 0), 0);
+    NvParameters::CFileParserBuffer parser;
+    parser.Append(text.data(), text.size());
+    NvParameters::CProcessor processor(m_service);
+    EXPECT_EQ(processor.Process(parser), 0);
+    EXPECT_EQ(Read("USER.INT1"), 5);
+
+    CollectingReply difference;
+    EXPECT_EQ(m_service.PrintDifVar(difference), 1);
+    const std::string differences = difference.Text();
+    const std::size_t at = differences.find("TEST.TEXT Error: [0001] Unknown Fault!\r\n");
+    ASSERT_NE(at, std::string::npos) << differences;
+    EXPECT_GT(differences.find("USER.INT1 5 (0)\r\n"), at) << differences;
+}
+
+TEST_F(NvParametersTest, DumpShowsStoredDoublesInUserUnits)
+{
+    ASSERT_EQ(m_list.FindCommand("TEST.SCALED").Value()->SetValue(CCommandValue::From(1234.5)), 0);
+    ASSERT_EQ(m_scaled, 4938.0);
+    ASSERT_EQ(m_manager.Save(nullptr), 0);
+    CollectingReply dump;
+    EXPECT_EQ(m_manager.DumpParameters(dump), 0);
+    EXPECT_NE(dump.Text().find("\r\nTEST.SCALED 1234.500000\r\n"), std::string::npos) << dump.Text();
 }
 
 }  // namespace

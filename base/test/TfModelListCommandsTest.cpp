@@ -63,17 +63,27 @@ protected:
         m_drive.Model(slot) = std::move(model);
     }
 
+    // The reply buffer starts in `number_mode` and must have it again afterwards.
     std::string Run(CCommand& command, std::vector<const char*> arguments, EStatus expected,
-                    std::uint8_t operation = CmdOperation::Read)
+                    std::uint8_t operation = CmdOperation::Read, std::uint8_t number_mode = CCharBuf::kModeDecimal)
     {
         CollectingReply reply(64);
+        reply.SetNumberFormat(number_mode);
         CCommandRequest request;
         request.operation = operation;
         request.output = &reply;
         request.SetInfo(ObjectData::Info{static_cast<std::uint16_t>(arguments.size()),
                                          arguments.empty() ? nullptr : arguments.data()});
         EXPECT_EQ(command.Execute(request), expected);
-        return reply.Text();
+        EXPECT_EQ(reply.GetSignedMode(), number_mode);
+        reply << 255U;
+        const std::string text = reply.Text();
+        CollectingReply sample;
+        sample.SetNumberFormat(number_mode);
+        sample << 255U;
+        const std::string after = sample.Text();
+        EXPECT_EQ(text.substr(text.size() - after.size()), after) << "the buffer's number format came back";
+        return text.substr(0, text.size() - after.size());
     }
 
     ScopedLogCapture m_log;
@@ -127,6 +137,8 @@ TEST_F(TfModelListTest, ModelInfoListsLoadedRows)
         "2: Name(Second); Version(1.2); State(Active); Library Version(99999999); Library Revision(99999999)\r\n";
     EXPECT_EQ(Run(command, {}, 0), library + one + two);
     EXPECT_EQ(Run(command, {"2"}, 0), library + two);
+    // Decimal numbers on a channel that chose hexadecimal.
+    EXPECT_EQ(Run(command, {}, 0, CmdOperation::Read, CCharBuf::kModeHex), library + one + two);
     for (const char* argument : {"3", "0", "9", "x"}) {
         SCOPED_TRACE(argument);
         EXPECT_EQ(Run(command, {argument}, 86), "");
@@ -169,6 +181,7 @@ TEST_F(TfModelListTest, LookupTablesAndObserversAreListedOnePerBlock)
         "Table Output Parameter:";
     EXPECT_EQ(Run(tables, {}, 0), expected);
     EXPECT_EQ(Run(tables, {}, 0), expected);
+    EXPECT_EQ(Run(tables, {}, 0, CmdOperation::Read, CCharBuf::kModeHex), expected);
 
     TfObserverListCommand observers(m_drive);
     EXPECT_EQ(Run(observers, {}, 0),

@@ -23,6 +23,7 @@
 #include "CTessaformDrive.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 
 const EnumDescription CAxis::ENABLE_DISABLE_DESCRIPTION{"Enable/Disable Description", {{0, "Disabled"}, {1, "Enabled"}}};
 const EnumDescription CAxis::AXIS_DIRECTION_DESCRIPTION{"Axis Direction Description",
@@ -1136,7 +1137,10 @@ std::uint32_t CAxis::GetDriveDefaultCurrent() const
 std::uint32_t CAxis::GetDbiLimitCeiling() const
 {
     std::uint32_t ceiling = GetDrivePeakCurrent();
-    if (m_nv_load_in_progress == 0) {
+    // While parameters are loaded (the NV restore, which resets the keywords
+    // first, or a text parameter file) the motor's peak current may not be
+    // restored yet: the drive's peak current alone bounds the value then.
+    if (m_nv_load_in_progress == 0 && NvParameters::IsNoLoadOrSaveRunning()) {
         ceiling = std::min(ceiling, m_motor_parameters.GetPeakCurrent());
     }
     return std::min(ceiling, DBILIMIT_MAXIMUM);

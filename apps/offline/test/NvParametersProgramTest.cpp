@@ -1,12 +1,15 @@
 // The NV keywords over telnet through the real program: save, load,
-// restricted load, clear and the listing.
+// restricted load, clear, the listing and the dump; the parameter file on the
+// SD card; listings that print numbers whatever the channel's number format.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "CManager.h"
 #include "OfflineProcess.h"
+#include "ScopedSdRoot.h"
 #include "TelnetClient.h"
 
 namespace {
@@ -52,6 +55,17 @@ protected:
         EXPECT_EQ(m_program.Wait(), 0);
     }
 
+    // Stops and starts the drive again in the same program (the card stays)
+    // and connects anew.
+    void Restart()
+    {
+        m_client.Close();
+        ASSERT_EQ(m_program.Command("stop"), "");
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+
+    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
     std::uint16_t m_port = 0;
     OfflineProcess m_program;
     TelnetClient m_client;
@@ -124,6 +138,112 @@ TEST_F(NvParametersProgramTest, ListingHeaderValuesAndIpBlock)
     EXPECT_LT(listing.find("#IP.MODE"), listing.find("#IP.ADDRESS"));
     EXPECT_LT(listing.find("#IP.ADDRESS"), listing.find("#IP.SUBNET"));
     EXPECT_LT(listing.find("#IP.SUBNET"), listing.find("#IP.GATEWAY"));
+}
+
+// The motor settings a user takes over, with the dynamic-brake current above
+// the motor's default peak current, come back whole from the card after a
+// new start and from the flash.
+TEST_F(NvParametersProgramTest, SavedSettingsLoadBackFromTheCardAndFromFlash)
+{
+    const std::vector<std::pair<std::string, std::string>> settings = {
+        {"AXIS1.MOTOR.AUTOSET", "0"},
+        {"AXIS1.MOTOR.POLES", "8"},
+        {"AXIS1.MOTOR.TYPE", "6"},
+        {"AXIS1.MOTOR.VOLTRATED", "400 [Vrms]"},
+        {"AXIS1.DBILIMIT", "3.000 [Arms]"},
+    };
+    for (const char* line : {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.POLES 8", "AXIS1.MOTOR.TYPE 6",
+                             "AXIS1.MOTOR.VOLTRATED 400"}) {
+        ASSERT_EQ(Ask(m_client, line), "") << line;
+    }
+    // Above the motor's peak current a user cannot write it, but it holds it.
+    ASSERT_EQ(Ask(m_client, "AXIS1.MOTOR.IPEAK"), "1.000 [Arms]");
+    ASSERT_EQ(Ask(m_client, "AXIS1.DBILIMIT 3"), "Error: [0004] Argument greater than maximum.");
+    ASSERT_EQ(Ask(m_client, "AXIS1.DBILIMIT"), "3.000 [Arms]");
+    ASSERT_EQ(Ask(m_client, "SD.SAVEPARAM"), "");
+
+    Restart();
+    ASSERT_EQ(Ask(m_client, "AXIS1.MOTOR.POLES"), "0");
+    EXPECT_EQ(Ask(m_client, "SD.LOADPARAM"), "");
+    for (const auto& [name, value] : settings) {
+        EXPECT_EQ(Ask(m_client, name), value) << name;
+    }
+
+    EXPECT_EQ(Ask(m_client, "DRV.NVSAVE"), "");
+    EXPECT_EQ(Ask(m_client, "AXIS1.MOTOR.POLES 6"), "");
+    EXPECT_EQ(Ask(m_client, "DRV.NVLOAD"), "");
+    for (const auto& [name, value] : settings) {
+        EXPECT_EQ(Ask(m_client, name), value) << name;
+    }
+}
+
+// A keyword whose read fails (an action row whose source lacks its
+// parameter) is reported in place; every other keyword is still listed and
+// the first failure is answered at the end. The card's copy is kept.
+TEST_F(NvParametersProgramTest, ListingsGoOnPastAKeywordThatCannotBeRead)
+{
+    const std::string failure =
+        "Error: [0338] Recordable Parameter on Action Source is not set, Condition Value range is undefined.";
+    std::string expected = Ask(m_client, "DRV.NVLIST");
+    ASSERT_EQ(Ask(m_client, "ACTION9.SOURCE 26"), "");
+    ASSERT_EQ(Ask(m_client, "ACTION9.CONDITIONVALUE"), failure);
+    for (const auto& [from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"\r\nACTION9.SOURCE 0\r\n", "\r\nACTION9.SOURCE 26\r\n"},
+                                                          {"\r\nACTION9.CONDITION 0\r\n", "\r\nACTION9.CONDITION 11\r\n"},
+                                                          {"\r\nACTION9.CONDITIONVALUE 0.000000\r\n",
+                                                           "\r\n#ACTION9.CONDITIONVALUE " + failure + "\r\n"},
+                                                          {"\r\nACTION9.SOURCEID 0\r\n", "\r\nACTION9.SOURCEID 1\r\n"}}) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    }
+    expected += failure;
+    const std::string listing = Ask(m_client, "DRV.NVLIST");
+    EXPECT_EQ(listing, expected);
+
+    const std::string differences = Ask(m_client, "DRV.DIFVAR");
+    const std::size_t reported = differences.find("\r\nACTION9.CONDITIONVALUE " + failure + "\r\n");
+    ASSERT_NE(reported, std::string::npos) << differences;
+    EXPECT_NE(differences.find("\r\nACTION9.SOURCEID 1 (0)\r\n", reported), std::string::npos) << differences;
+    EXPECT_EQ(differences.substr(differences.size() - failure.size()), failure);
+
+    EXPECT_EQ(Ask(m_client, "SD.SAVEPARAM"), failure);
+    const std::string file = ScopedSdRoot::Read(m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx");
+    ASSERT_NE(file.find("\r\n# Model: "), std::string::npos);
+    EXPECT_EQ(file.substr(file.find("\r\n# Model: ") + 2), listing.substr(0, listing.size() - failure.size()));
+}
+
+TEST_F(NvParametersProgramTest, DumpShowsStoredDoublesInUserUnits)
+{
+    ASSERT_EQ(Ask(m_client, "AXIS1.PL.KITHRESH 1234.5"), "");
+    ASSERT_EQ(Ask(m_client, "DRV.NVSAVE"), "");
+    EXPECT_NE(Ask(m_client, "DRV.NVLIST").find("\r\nAXIS1.PL.KITHRESH 1234.500000\r\n"), std::string::npos);
+    const std::string dump = Ask(m_client, "DRV.NVDUMP");
+    EXPECT_NE(dump.find("\r\nAXIS1.PL.KITHRESH 1234.500000\r\n"), std::string::npos) << dump;
+}
+
+TEST_F(NvParametersProgramTest, ModelListingsPrintDecimalWhateverTheReadFormat)
+{
+    const std::string models = Ask(m_client, "TF.MODELINFO");
+    ASSERT_EQ(models.find("Tessaform Library Version: 3.003\r\n1: Name(VRX7TModel"), 0U) << models;
+    const std::string tables = Ask(m_client, "TF.LOOKUPTABLELIST");
+    ASSERT_NE(tables.find("\r\nModel:1\r\nSize:0\r\n"), std::string::npos) << tables;
+    ASSERT_EQ(Ask(m_client, "DRV.READFORMAT 16"), "");
+    ASSERT_EQ(Ask(m_client, "USER.INT1 255"), "");
+    EXPECT_EQ(Ask(m_client, "USER.INT1"), "0xFF");
+    EXPECT_EQ(Ask(m_client, "TF.MODELINFO"), models);
+    EXPECT_EQ(Ask(m_client, "TF.LOOKUPTABLELIST"), tables);
+    EXPECT_EQ(Ask(m_client, "USER.INT1"), "0xFF") << "the channel keeps its format";
+}
+
+TEST_F(NvParametersProgramTest, HelpPrintsAValueListAsItsLimits)
+{
+    ASSERT_EQ(Ask(m_client, "ACTION4.TASK 27"), "");
+    EXPECT_EQ(Ask(m_client, "DRV.HELP ACTION4.TASKPARAM"),
+              "Help for: ACTION4.TASKPARAM [DoubleIEEE] [Float] [NV] [ReadWrite] [Grouped]\r\n"
+              "Range: [0.000000, 1.000000, 2.000000, 9.000000, 10.000000, 11.000000, 12.000000, 19.000000, "
+              "22.000000, 30.000000, 31.000000, 32.000000, 39.000000, 49.000000, 90.000000, 91.000000, 92.000000]\r\n"
+              "Default = 0.000000\r\nActual value = 0.000000 [CmdSource/Op-Mode]");
 }
 
 }  // namespace

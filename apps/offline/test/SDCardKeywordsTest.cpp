@@ -193,7 +193,8 @@ TEST_F(SDCardKeywordsTest, LoadParamAppliesTheDriveFolder)
     EXPECT_EQ(Ask("SD.LOADPARAM"), "");
     EXPECT_EQ(Ask("USER.INT1"), "5");
 
-    // The first failing line ends the load; the lines before it stay applied.
+    // A failing line does not end the load: every other line is applied and
+    // the first failure is the answer.
     const std::string header = "# File Created on SD at (drive time): 0000d:00h:00m:01s\r\n# Model: " + m_model +
                                "\r\n# FW Version: x\r\n";
     ScopedSdRoot::Write(DriveFolder() / "parameters.vrx",
@@ -204,12 +205,13 @@ TEST_F(SDCardKeywordsTest, LoadParamAppliesTheDriveFolder)
     EXPECT_EQ(Ask("SD.LOADPARAM"), "Error: [0085] Command was not found.");
     EXPECT_EQ(Ask("USER.INT1"), "5");
     EXPECT_EQ(Ask("USER.INT2"), "6");
-    EXPECT_EQ(Ask("USER.INT3"), "1");
+    EXPECT_EQ(Ask("USER.INT3"), "7");
 
     // A file that names the load itself does not start it again.
-    ScopedSdRoot::Write(DriveFolder() / "parameters.vrx", header + "USER.INT3 4\r\nSD.LOADPARAM\r\nUSER.INT3 8\r\n");
+    ScopedSdRoot::Write(DriveFolder() / "parameters.vrx", header + "USER.INT3 4\r\nSD.LOADPARAM\r\nUSER.INT4 8\r\n");
     EXPECT_EQ(Ask("SD.LOADPARAM"), "Error: [0025] Process already active.");
     EXPECT_EQ(Ask("USER.INT3"), "4");
+    EXPECT_EQ(Ask("USER.INT4"), "8");
 
     // The drive information decides whether the folder fits this drive.
     const std::string version = CSystemInfo::FIRMWARE_VERSION;

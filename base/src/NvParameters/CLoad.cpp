@@ -105,6 +105,28 @@ std::string DottedQuad(std::uint32_t value)
     return text;
 }
 
+// A stored double in the keyword's user units, as a read of the keyword shows
+// it; the stored value itself when the keyword has no conversion.
+double DoubleInUserUnits(CCommand& command, const std::uint8_t* value)
+{
+    const std::uint64_t stored = DecodeInteger(value, 8, false);
+    std::uint64_t user = 0;
+    if (command.ToUser(stored, &user) != STATUS_SUCCESS) {
+        return std::bit_cast<double>(stored);
+    }
+    switch (command.GetScaledUserType()) {
+    case DataType::S8:
+    case DataType::S16:
+    case DataType::S32:
+    case DataType::S64: return static_cast<double>(static_cast<std::int64_t>(user));
+    case DataType::U8:
+    case DataType::U16:
+    case DataType::U32:
+    case DataType::U64: return static_cast<double>(user);
+    default: return std::bit_cast<double>(user);
+    }
+}
+
 }  // namespace
 
 CLoad::CLoad(CCommandList& list, CService& keywords, CFlashDriver& flash, std::uint64_t attribute_mask,
@@ -463,9 +485,10 @@ EStatus CLoad::DumpLine(CCommand& command, const char* name, std::uint8_t stored
         if (length != SizeOfType(stored_type)) {
             return STATUS_INVALID_DATA;
         }
+        const double shown =
+            stored_type == ParamType::Float ? static_cast<double>(DecodeFloat(value)) : DoubleInUserUnits(command, value);
         char number[400];
-        std::snprintf(number, sizeof number, "%f",
-                      stored_type == ParamType::Float ? static_cast<double>(DecodeFloat(value)) : DecodeDouble(value));
+        std::snprintf(number, sizeof number, "%f", shown);
         text = number;
     } else {
         return STATUS_FAULT;

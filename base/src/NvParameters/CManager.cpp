@@ -301,6 +301,23 @@ void CManager::WriteHeader(CCharBuf& buffer) const
 
 EStatus CManager::ListParameters(CCharBuf& buffer)
 {
+    // A keyword that cannot be read does not end the listing: a comment line
+    // with its answer stands in its place, every other keyword is still
+    // listed, and the first such status is the listing's result.
+    EStatus first_failure = STATUS_SUCCESS;
+    auto remember = [&first_failure](EStatus status) {
+        if (first_failure == STATUS_SUCCESS) {
+            first_failure = status;
+        }
+    };
+    auto list_keyword = [&](CCommand& command, const char* name, const char* prefix) {
+        const EStatus status = WriteKeywordListing(command, name, buffer, prefix);
+        if (status != STATUS_SUCCESS) {
+            WriteKeywordFailure(name, status, buffer);
+            remember(status);
+        }
+    };
+
     WriteHeader(buffer);
     const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     for (const bool large : {false, true}) {
@@ -314,10 +331,7 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
                     ((command->GetFlags() & ATT_NV_LAST) != 0) != large) {
                     continue;
                 }
-                const EStatus status = WriteKeywordListing(*command, entry.name.c_str(), buffer, "");
-                if (status != STATUS_SUCCESS) {
-                    return status;
-                }
+                list_keyword(*command, entry.name.c_str(), "");
             }
         }
     }
@@ -325,10 +339,7 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
     for (const std::uint16_t id : IP_LISTING_ORDER) {
         const CExpected<CCommand*> command = m_list.GetCommand(id, 1);
         if (command.HasValue()) {
-            const EStatus status = WriteKeywordListing(*command.Value(), command.Value()->GetName(), buffer, "#");
-            if (status != STATUS_SUCCESS) {
-                return status;
-            }
+            list_keyword(*command.Value(), command.Value()->GetName(), "#");
         }
     }
     buffer << DIAGNOSTIC_BLOCK;
@@ -340,54 +351,46 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
         if (command == nullptr || (command->GetFlags() & ATT_READONLY) == 0 || !command->IsAutoSet()) {
             continue;
         }
-        const EStatus status = WriteKeywordListing(*command, entry.name.c_str(), buffer, "#");
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
+        list_keyword(*command, entry.name.c_str(), "#");
     }
-    EStatus status = STATUS_SUCCESS;
     for (const char* pattern : DIAGNOSTIC_PATTERNS) {
-        ForEachInstance(m_list, pattern, [&](CCommand& command) {
-            if (status == STATUS_SUCCESS) {
-                status = WriteKeywordListing(command, command.GetName(), buffer, "#");
-            }
-        });
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
+        ForEachInstance(m_list, pattern, [&](CCommand& command) { list_keyword(command, command.GetName(), "#"); });
     }
     ForEachInstance(m_list, MEMORY_VERSION_PATTERN, [&](CCommand& command) {
-        if (status == STATUS_SUCCESS) {
-            buffer << "#" << command.GetName() << " ";
-            status = command.PrintInfo(&buffer);
-            buffer << "\r\n";
+        CStringCharBuf text(TEXT_CHUNK);
+        const EStatus status = command.PrintInfo(&text);
+        if (status != STATUS_SUCCESS) {
+            WriteKeywordFailure(command.GetName(), status, buffer);
+            remember(status);
+            return;
         }
+        text.OnFull();
+        buffer << "#" << command.GetName() << " " << text.GetCollected() << "\r\n";
     });
-    if (status != STATUS_SUCCESS) {
-        return status;
-    }
     const CExpected<CCommand*> model_info = m_list.FindCommand(MODEL_INFO_NAME);
     if (model_info.HasValue() && model_info.Value()->IsAvailable()) {
         // Each line of the model information as a comment, so that a saved
         // listing loads again.
         CStringCharBuf text(TEXT_CHUNK);
-        status = model_info.Value()->PrintInfo(&text);
+        const EStatus status = model_info.Value()->PrintInfo(&text);
         if (status != STATUS_SUCCESS) {
-            return status;
-        }
-        text.OnFull();
-        const std::string& lines = text.GetCollected();
-        for (std::size_t start = 0; start < lines.size();) {
-            std::size_t end = lines.find("\r\n", start);
-            if (end == std::string::npos) {
-                end = lines.size();
+            WriteKeywordFailure(MODEL_INFO_NAME, status, buffer);
+            remember(status);
+        } else {
+            text.OnFull();
+            const std::string& lines = text.GetCollected();
+            for (std::size_t start = 0; start < lines.size();) {
+                std::size_t end = lines.find("\r\n", start);
+                if (end == std::string::npos) {
+                    end = lines.size();
+                }
+                buffer << "# " << lines.substr(start, end - start).c_str() << "\r\n";
+                start = end + 2;
             }
-            buffer << "# " << lines.substr(start, end - start).c_str() << "\r\n";
-            start = end + 2;
         }
     }
     buffer.OnFull();
-    return STATUS_SUCCESS;
+    return first_failure;
 }
 
 EStatus CManager::DumpParameters(CCharBuf& buffer)

@@ -1,17 +1,34 @@
 #include "CProcessor.h"
 
 #include <cstring>
+#include <string>
 
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CFileParser.h"
+#include "CManager.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 
 namespace NvParameters {
 
 namespace {
 constexpr const char* LOG_PATH = "base/src/NvParameters/CProcessor";
 constexpr EStatus STATUS_COMMAND_NOT_FOUND = 85;
+
+// Marks a parameter load for the duration of a file, as the NV load does, and
+// leaves the mark as it found it (a file applied inside a load keeps it).
+class CLoadRunning
+{
+public:
+    CLoadRunning() : m_idle_before(IsNoLoadOrSaveRunning()) { SetNoLoadOrSaveRunning(false); }
+    ~CLoadRunning() { SetNoLoadOrSaveRunning(m_idle_before); }
+    CLoadRunning(const CLoadRunning&) = delete;
+    CLoadRunning& operator=(const CLoadRunning&) = delete;
+
+private:
+    bool m_idle_before;
+};
 }  // namespace
 
 EStatus CProcessor::Process(CFileParser& parser)
@@ -19,24 +36,46 @@ EStatus CProcessor::Process(CFileParser& parser)
     if (parser.AtEnd()) {
         return STATUS_SUCCESS;
     }
+    CLoadRunning load;
+    return ProcessLines(parser);
+}
+
+EStatus CProcessor::ProcessLines(CFileParser& parser)
+{
+    EStatus first_failure = STATUS_SUCCESS;
     do {
         const char* line = nullptr;
         EStatus status = parser.ReadLine(line);
         if (status != STATUS_SUCCESS) {
-            return status;
+            // The rest of the data is no whole line; it is not applied.
+            if (m_failure_observer) {
+                m_failure_observer(status, std::string());
+            }
+            return first_failure != STATUS_SUCCESS ? first_failure : status;
         }
         if (line[0] == '\0' || line[0] == '#') {
             continue;
         }
-        status = ApplyLine(line);
-        if (status != STATUS_SUCCESS) {
-            return status;
+        bool version_line = false;
+        status = ApplyLine(line, version_line);
+        if (status == STATUS_SUCCESS) {
+            continue;
+        }
+        if (m_failure_observer) {
+            m_failure_observer(status, line);
+        }
+        if (first_failure == STATUS_SUCCESS) {
+            first_failure = status;
+        }
+        // A listing of another NV version is not applied at all.
+        if (version_line) {
+            return first_failure;
         }
     } while (!parser.AtEnd());
-    return STATUS_SUCCESS;
+    return first_failure;
 }
 
-EStatus CProcessor::ApplyLine(const char* line)
+EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
 {
     CCommandRequest request;
     m_context.SetLine(line);
@@ -48,6 +87,7 @@ EStatus CProcessor::ApplyLine(const char* line)
     const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(line));
     EStatus status = m_service.ParseLine(request, m_context);
     if (status == STATUS_SUCCESS) {
+        version_line = m_context.command != nullptr && m_context.command->GetId() == CManager::ID_NVVER;
         status = m_service.CheckAccessAndDispatch(request, length, m_context);
     }
     if (status != STATUS_SUCCESS) {

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "CCharBuf.h"
 #include "CCommand.h"
+#include "CService.h"
 #include "Utilities.h"
 
 namespace NvParameters {
@@ -52,13 +54,13 @@ void FormatNumber(const CCommand& command, std::uint8_t data_type, std::uint64_t
     }
 }
 
-void WriteLine(CCharBuf& buffer, const char* prefix, const char* name, const char* index, const char* value)
+void AppendLine(std::string& lines, const char* prefix, const char* name, const char* index, const char* value)
 {
-    buffer << prefix << name << " ";
+    lines.append(prefix).append(name).append(" ");
     if (index != nullptr) {
-        buffer << index << " ";
+        lines.append(index).append(" ");
     }
-    buffer << value << "\r\n";
+    lines.append(value).append("\r\n");
 }
 
 const char* TextOf(std::uint64_t value)
@@ -67,9 +69,8 @@ const char* TextOf(std::uint64_t value)
     return text != nullptr ? text : "";
 }
 
-}  // namespace
-
-EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffer, const char* prefix)
+// The keyword's lines into `lines`; nothing is kept of a keyword whose read fails.
+EStatus CollectKeywordLines(CCommand& command, const char* name, const char* prefix, std::string& lines)
 {
     const std::uint8_t data_type = command.GetDataType();
     char text[LINE_SIZE];
@@ -82,7 +83,7 @@ EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffe
             return status;
         }
         FormatNumber(command, data_type, value, text, sizeof text);
-        WriteLine(buffer, prefix, name, nullptr, text);
+        AppendLine(lines, prefix, name, nullptr, text);
         return STATUS_SUCCESS;
     }
     if (data_type == DataType::Text) {
@@ -91,7 +92,7 @@ EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffe
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        WriteLine(buffer, prefix, name, nullptr, TextOf(value));
+        AppendLine(lines, prefix, name, nullptr, TextOf(value));
         return STATUS_SUCCESS;
     }
     if (!IsNumericArray(data_type) && data_type != DataType::ArrayText) {
@@ -118,16 +119,33 @@ EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffe
         }
         std::snprintf(index_text, sizeof index_text, "%u", static_cast<unsigned>(index));
         if (data_type == DataType::ArrayText) {
-            WriteLine(buffer, prefix, name, index_text, TextOf(value));
+            AppendLine(lines, prefix, name, index_text, TextOf(value));
             continue;
         }
         if (command.CheckElementCondition(static_cast<std::uint16_t>(index))) {
             value = default_value;
         }
         FormatNumber(command, data_type, value, text, sizeof text);
-        WriteLine(buffer, prefix, name, index_text, text);
+        AppendLine(lines, prefix, name, index_text, text);
     }
     return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffer, const char* prefix)
+{
+    std::string lines;
+    const EStatus status = CollectKeywordLines(command, name, prefix, lines);
+    if (status == STATUS_SUCCESS) {
+        buffer << lines;
+    }
+    return status;
+}
+
+void WriteKeywordFailure(const char* name, EStatus status, CCharBuf& buffer)
+{
+    buffer << "#" << name << " " << CService::ErrorReplyText(status) << "\r\n";
 }
 
 }  // namespace NvParameters

@@ -182,7 +182,9 @@ EStatus TfModelInfoCommand::Print(CCharBuf& out, std::uint16_t count, const char
         }
         first = last = static_cast<std::uint8_t>(row);
     }
-    CCharBuf::CNumberFormatGuard numbers(out, CCharBuf::kModePrintf);
+    // Decimal numbers whatever number format the channel has chosen; the
+    // channel gets its format back afterwards.
+    CCharBuf::CNumberFormatGuard decimal(out, CCharBuf::kModeDecimal);
     out << LIBRARY_VERSION_TEXT << TfLoader::TfLibraryVersion << "\r\n";
     for (std::uint8_t row = first; row <= last; ++row) {
         const CModel* model = ModelAt(row);
@@ -203,7 +205,8 @@ TfLookupTableListCommand::TfLookupTableListCommand(const CTessaformDrive& drive)
 
 EStatus TfLookupTableListCommand::Print(CCharBuf& out, std::uint16_t, const char* const*)
 {
-    CCharBuf::CNumberFormatGuard numbers(out, CCharBuf::kModePrintf);
+    // Decimal numbers, as in the model information.
+    CCharBuf::CNumberFormatGuard decimal(out, CCharBuf::kModeDecimal);
     ForEachListedBlock(
         out, [](std::uint16_t type) { return type == TYPE_LOOKUP || type == TYPE_LOOKUP_INT; },
         [&out](const CModel& model, std::uint8_t row, std::size_t i) {
