@@ -30,6 +30,11 @@ using PthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*
 
 bool IsThreadedFile(const char* file)
 {
+    // A compiler cache with a base directory compiles with paths relative to
+    // the build folder ("../../apps/..."); the list names them from the project.
+    while (std::strncmp(file, "../", 3) == 0) {
+        file += 3;
+    }
     for (const char* const* name = vrx_test::kThreadedTestFiles; *name != nullptr; ++name) {
         if (std::strcmp(*name, file) == 0) {
             return true;
