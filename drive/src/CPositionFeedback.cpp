@@ -1,5 +1,6 @@
 #include "CPositionFeedback.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <memory>
@@ -165,7 +166,13 @@ void CPositionFeedback::AutoIdentify()
             m_state = STATE_FAILED;
         }
     }
-    if (m_state == STATE_IDENTIFIED) {
+    // Only an encoder that identifies itself from its memory is remembered
+    // (the values FB#.LASTIDENTIFIED takes): a search that ended on the
+    // FPGA's own ideal encoder must not try it first next time, before the
+    // real encoders, nor save a value that the parameter file cannot restore.
+    const std::vector<std::int16_t>& identifiable = m_user_parameters.GetIdentifiableTypes();
+    if (m_state == STATE_IDENTIFIED &&
+        std::find(identifiable.begin(), identifiable.end(), m_identified_type) != identifiable.end()) {
         m_last_identified_type = m_identified_type;
     }
 }

@@ -1,8 +1,9 @@
 // Plays the encoder interface of the FPGA for feedback channels 1 to 5: it
 // watches the firmware's 32-bit writes to the channel's command and argument
-// registers and answers memory reads in the status register and the 256-byte
-// memory window of the channel's FPGA module, from the simulated encoder type
-// and memory version of each channel.
+// registers and answers memory reads in the status register and the memory
+// window of the channel's FPGA module, from the simulated encoder type and
+// memory version of each channel. The SFD and HIPERFACE DSL memories hold the
+// nameplate data of one simulated servo motor (MotorImage).
 #pragma once
 
 #include <array>
@@ -26,6 +27,11 @@ public:
     static constexpr std::uint32_t ARGUMENT_REGISTER = 0x2428;
     static constexpr std::uint32_t MEMORY_WINDOW = 0x2800;
     static constexpr std::uint32_t MEMORY_WINDOW_SIZE = 256;
+    // The motor data image of the SFD and HIPERFACE DSL memories, and the
+    // part of the window that the SFD presents (image bytes 128 to 511).
+    static constexpr std::uint32_t MOTOR_IMAGE_SIZE = 512;
+    static constexpr std::uint32_t SFD_WINDOW_SIZE = 384;
+    using MotorImage = std::array<std::uint8_t, MOTOR_IMAGE_SIZE>;
 
     CFeedbackMemorySimulation();
     CFeedbackMemorySimulation(const CFeedbackMemorySimulation&) = delete;
@@ -49,6 +55,12 @@ public:
 
     static bool IsSimulatedType(std::int16_t type);
 
+    // The motor data image as the encoder stores it (the layout of the SFD,
+    // EnDat and HIPERFACE DSL families) with the given memory version: a
+    // rotary permanent-magnet servo motor, 8 poles, 3 A continuous and 9 A
+    // peak, with a checksum that makes the image valid.
+    static MotorImage BuildMotorImage(std::uint8_t version);
+
 private:
     struct Channel
     {
@@ -59,6 +71,7 @@ private:
 
     void ClearWindow(std::uint32_t base);
     void WriteMemoryAnswer(std::uint32_t base, std::int16_t type, std::uint8_t version);
+    void WriteMotorImage(std::uint32_t base, std::int16_t type, std::uint8_t version);
     void WriteParameterAnswer(std::uint32_t base, int answer);
     void HandleEnDatCommand2(std::uint32_t base, std::uint32_t argument, std::int16_t type, std::uint8_t version);
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AssertException.h"
 #include "CFeedbackMemorySimulation.h"
 #include "CFpga_offline.h"
+#include "CMotorDataFile.h"
 
 namespace {
 
@@ -44,17 +48,38 @@ protected:
     CFeedbackMemorySimulation m_sim;
 };
 
+// The image the SFD device builds from the window: bytes 0 to 127 stay 0xFF,
+// the window's 384 bytes follow with the two bytes of each 16-bit half swapped.
+std::vector<std::uint8_t> SfdImage(CFpgaGeneralPurposeFake& gp)
+{
+    std::vector<std::uint8_t> image(512, 0xFF);
+    for (std::uint32_t offset = 0; offset < 384; ++offset) {
+        image[128 + (offset ^ 1u)] = gp.Read8(WINDOW + offset);
+    }
+    return image;
+}
+
+std::vector<std::uint8_t> DslImage(CFpgaGeneralPurposeFake& gp)
+{
+    std::vector<std::uint8_t> image(512);
+    for (std::uint32_t offset = 0; offset < 512; ++offset) {
+        image[offset] = gp.Read8(WINDOW + offset);
+    }
+    return image;
+}
+
 TEST_F(CFeedbackMemorySimulationTest, SmartFeedbackMemoryReadOfMatchingType)
 {
     Gp().SimWrite32(STATUS, 0x55);
     Dirty(0);
     Request(0, 45, 6);
     EXPECT_EQ(Gp().Read32(STATUS), 0u);
+    // The version (4) and its complement, swapped into image bytes 0x80, 0x81.
     EXPECT_EQ(WindowByte(0, 0), 0xFB);
     EXPECT_EQ(WindowByte(0, 1), 0x04);
-    for (std::uint32_t offset = 2; offset < 256; ++offset) {
-        ASSERT_EQ(WindowByte(0, offset), 0) << offset;
-    }
+    const std::vector<std::uint8_t> image = SfdImage(Gp());
+    const auto expected = CFeedbackMemorySimulation::BuildMotorImage(4);
+    EXPECT_TRUE(std::equal(image.begin() + 128, image.end(), expected.begin() + 128));
 }
 
 TEST_F(CFeedbackMemorySimulationTest, ArgumentOfAnotherTypeAnswersStatus8AndKeepsTheWindow)
@@ -63,6 +88,19 @@ TEST_F(CFeedbackMemorySimulationTest, ArgumentOfAnotherTypeAnswersStatus8AndKeep
     Request(0, 30, 6);
     EXPECT_EQ(Gp().Read32(STATUS), 8u);
     EXPECT_EQ(WindowByte(0, 0), 0xA5);
+}
+
+// The ideal and the block-model feedbacks select the FPGA's own encoder (63),
+// which is there whatever encoder the channel has.
+TEST_F(CFeedbackMemorySimulationTest, TheFpgaIdealEncoderIsAlwaysThere)
+{
+    for (std::int16_t type : {std::int16_t{45}, std::int16_t{46}, std::int16_t{1}, std::int16_t{30}}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(m_sim.SetIdentified(1, type), 0);
+        Gp().SimWrite32(STATUS, 8);
+        Request(0, 63, 6);
+        EXPECT_EQ(Gp().Read32(STATUS), 0u);
+    }
 }
 
 TEST_F(CFeedbackMemorySimulationTest, ArgumentZeroOrOneSkipsTheTypeCheck)
@@ -74,6 +112,59 @@ TEST_F(CFeedbackMemorySimulationTest, ArgumentZeroOrOneSkipsTheTypeCheck)
         EXPECT_EQ(Gp().Read32(0x40000 + STATUS), 0u);
         EXPECT_EQ(WindowByte(1, 0), 0xFB);
         EXPECT_EQ(WindowByte(1, 1), 0x04);
+    }
+}
+
+// The SFD and HIPERFACE DSL memories decode, in every memory version, into the
+// simulated motor with a valid checksum.
+TEST_F(CFeedbackMemorySimulationTest, MotorMemoryDecodesIntoTheSimulatedMotor)
+{
+    for (std::int16_t type : {std::int16_t{41}, std::int16_t{45}, std::int16_t{46}}) {
+        for (std::uint8_t version = 1; version <= 4; ++version) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " version " << int{version});
+            ASSERT_EQ(m_sim.SetIdentified(1, type), 0);
+            ASSERT_EQ(m_sim.SetMemoryVersion(1, version), 0);
+            Dirty(0);
+            Request(0, static_cast<std::uint32_t>(type), 6);
+            if (type == 46) {
+                // The device reads the memory as a file (command 2), after its
+                // long messages have used the window.
+                Dirty(0);
+                Request(0, 0x400000, 2);
+            }
+            const std::vector<std::uint8_t> image = type == 46 ? DslImage(Gp()) : SfdImage(Gp());
+            CMotorDataFile file;
+            file.SetLayout(CMotorDataFile::SFD_LAYOUT);
+            ASSERT_EQ(file.Decode(image.size(), image.data(), false), 0);
+            EXPECT_EQ(file.GetMemoryVersion().Value(), version);
+            std::string name;
+            EXPECT_EQ(file.GetMotorName(name), 0);
+            EXPECT_EQ(name, "VSM230-30-8P");
+            EXPECT_EQ(file.GetPoles().Value(), 8);
+            EXPECT_EQ(file.GetPeakCurrent().Value(), 9000u);
+            EXPECT_EQ(file.GetContinuousCurrent().Value(), 3000u);
+            EXPECT_EQ(file.GetTorqueConstant().Value(), 500u);
+            EXPECT_EQ(file.GetBackEmfConstant().Value(), 30270u);
+            EXPECT_EQ(file.GetInertia().Value(), 750u);
+            EXPECT_EQ(file.GetResistance().Value(), 3500u);
+            EXPECT_EQ(file.GetQAxisInductance().Value(), 12023u);
+            EXPECT_EQ(file.GetDAxisInductance().Value(), 12023u);
+            EXPECT_EQ(file.GetCoilThermalConstant().Value(), version < 2 ? 15678u : 15625u);
+            if (version >= 2) {
+                EXPECT_EQ(file.GetMaxSpeed().Value(), 5120);
+                EXPECT_EQ(file.GetMaxVoltage().Value(), 480);
+                EXPECT_EQ(file.GetBrakeCharacteristics().Value(), 0);
+            }
+            if (version >= 3) {
+                EXPECT_EQ(file.GetMotorType().Value(), 0);
+                EXPECT_EQ(file.GetQAxisSaturationCurrent().Value(), 18000);
+                EXPECT_EQ(file.GetMaxDAxisCurrent().Value(), 9000);
+                EXPECT_EQ(file.GetThermalSensorType().Value(), 0);
+                EXPECT_EQ(file.GetThermalSensorFaultThreshold().Value(), 1600u);
+            } else {
+                EXPECT_EQ(file.GetThermalSensorFaultThreshold().Value(), 1571u);
+            }
+        }
     }
 }
 

@@ -17,7 +17,11 @@
 namespace {
 
 constexpr const char* kOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
-constexpr const char* kMotorDataRefused = "Unable to set motor parameters from feedback memory. Mask = 0x800";
+constexpr const char* kMotorDataRefused = "Unable to set motor parameters from feedback memory.";
+constexpr const char* kNoSfd3 =
+    "base/src/Feedback/CUniFeedback:70: Warning Error FPGA did not complete command successfully "
+    "(cmd:0x6 data:0x2d status:0x8)";
+constexpr std::int16_t kFpgaIdealEncoder = 63;
 
 class FeedbackIdentificationStartTest : public ::testing::Test, protected DescribedTelnetDrive
 {
@@ -46,11 +50,12 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
 {
     ScopedLogCapture log;
     StartWithEncoders();
-    // The simulated memory holds zeros: 1 rpm is below MOTOR.VMAX's minimum.
-    EXPECT_EQ(log.Count(kMotorDataRefused), 1U);
+    // The simulated memory holds a motor that the drive takes whole.
+    EXPECT_FALSE(log.Contains(kMotorDataRefused));
+    EXPECT_FALSE(log.Contains("did not complete command"));
 
+    EXPECT_EQ(Ask("AXIS1.MOTOR.VMAX"), "5120 [rpm]");
     EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "Error: [0007] Command is read-only.");
-    // The memory owns VMAX although it refused the memory's value.
     EXPECT_EQ(Ask("AXIS1.MOTOR.VMAX 2000"), "Error: [0007] Command is read-only.");
     EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 40 1"), "Error: [0350] Cannot set reserved parameter value.");
     EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 40 0"), "");
@@ -66,33 +71,33 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     EXPECT_EQ(fb1.GetIdentifiedType(), 45);
     EXPECT_EQ(fb1.GetLastIdentifiedType(), 45);
     EXPECT_TRUE(fb1.CanSupplyCommutation());
-    // The refused value marks the memory's motor data as faulty.
-    EXPECT_EQ(fb1.GetSoftwareFaultBits(), CPositionFeedback::FAULT_MOTOR_DATA);
+    EXPECT_EQ(fb1.GetSoftwareFaultBits(), 0U);
     // FB2 can host an adapter, so it searches too; the simulated SFD is not
-    // on its circuit and no adapter exists: the search fails.
+    // on its circuit and no adapter exists. The block-model feedbacks have no
+    // model that drives them; the FPGA's own ideal encoder answers.
     CPositionFeedback& fb2 = Channel(core, 2);
     EXPECT_EQ(fb2.GetUserParameters().GetFeedbackType(), -1);
-    EXPECT_EQ(fb2.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
-    EXPECT_EQ(fb2.GetIdentifiedType(), 0);
-    EXPECT_EQ(fb2.GetSoftwareFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
-    EXPECT_FALSE(fb2.IsDeviceIdentified());
+    EXPECT_EQ(fb2.GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
+    EXPECT_EQ(fb2.GetIdentifiedType(), kFpgaIdealEncoder);
+    EXPECT_EQ(fb2.GetSoftwareFaultBits(), 0U);
 }
 
-TEST_F(FeedbackIdentificationStartTest, NoEncoderOnFb1FailsTheSearch)
+// With no encoder on FB1 the search reports each encoder that does not answer
+// and ends on the FPGA's ideal encoder.
+TEST_F(FeedbackIdentificationStartTest, NoEncoderOnFb1EndsOnTheIdealEncoder)
 {
     ASSERT_EQ(m_encoders.SetIdentified(1, 1), STATUS_SUCCESS);
     ScopedLogCapture log;
     StartWithEncoders();
+    EXPECT_EQ(log.Count(kNoSfd3), 1U);
     EXPECT_FALSE(log.Contains(kMotorDataRefused));
-    // Without valid motor data nothing is locked.
-    EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.NAME"), "");
 
     CDriveCore& core = Halt();
     CPositionFeedback& fb1 = Channel(core, 1);
-    EXPECT_EQ(fb1.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
-    EXPECT_EQ(fb1.GetIdentifiedType(), 0);
-    EXPECT_EQ(fb1.GetSoftwareFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
-    EXPECT_FALSE(fb1.CanSupplyCommutation());
+    EXPECT_EQ(fb1.GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
+    EXPECT_EQ(fb1.GetIdentifiedType(), kFpgaIdealEncoder);
+    EXPECT_EQ(fb1.GetSoftwareFaultBits(), 0U);
 }
 
 // FB1 on a circuit of type 2 (which serves the EnDat types) with the simulated

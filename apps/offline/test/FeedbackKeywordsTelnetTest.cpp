@@ -45,7 +45,9 @@ protected:
     offline::CFeedbackMemorySimulation m_encoders;
 };
 
-// After start-up: FB1 identified its SFD3, FB2's search found nothing.
+// After start-up: FB1 identified its SFD3; FB2's search found no encoder that
+// answers and ended on the FPGA's own ideal encoder, which it does not
+// remember as the last identified type.
 TEST_F(FeedbackKeywordsTelnetTest, IdentityPrintsAndProtectedKeywords)
 {
     ExpectReplies({
@@ -58,10 +60,12 @@ TEST_F(FeedbackKeywordsTelnetTest, IdentityPrintsAndProtectedKeywords)
         {"FB1.INFO", "Type: 45 (SFD3 (Smart Feedback Device Gen 3))\r\nSafety: None\r\n"},
         {"FB1.MEMVER", "0.4"},
         {"FB2.MEMVER", "0.0"},
-        {"FB2.IDENTIFIED", "0 (No Feedback Identified)"},
-        {"FB2.DIAG", "Identification State: 0x0\r\nFault Bits: 0x20000\r\nMotor id data valid: false\r\n"},
-        // The refused motor value raised the motor-data fault.
-        {"FB1.FAULTS", "4116: Failed to read motor parameters from feedback device.\r\n"},
+        {"FB2.IDENTIFIED", "63 (description not found)"},
+        {"FB2.LASTIDENTIFIED", "1 (No Encoder)"},
+        {"FB2.DIAG", "Identification State: 0x1\r\nFault Bits: 0x0000\r\nMotor id data valid: true\r\n"
+                     "Read Motor Memory Error Code: 0\r\nChecksum: 0\r\n"},
+        // The memory's motor was taken whole: no motor-data fault.
+        {"FB1.FAULTS", "No faults"},
         {"FB1.SAFETYFILE", "Error: [0002] Data Not Found"},
         {"FB1.SETMULTITURNS 1", "Error: [0103] Invalid feedback type."},
         // Feedback-protected and Maintainer keywords at the lowest role.
@@ -114,8 +118,7 @@ TEST_F(FeedbackKeywordsTelnetTest, SelectionReidentifiesTheChannel)
         {"FB1.SELECT 1", ""},
         {"FB1.SELECT", "1 (No Encoder)"},
         {"FB1.IDENTIFIED", "1 (No Encoder)"},
-        // Only clearing the channel's faults removes the motor-data fault.
-        {"FB1.DIAG", "Identification State: 0x4\r\nFault Bits: 0x40000\r\nMotor id data valid: false\r\n"},
+        {"FB1.DIAG", "Identification State: 0x4\r\nFault Bits: 0x0000\r\nMotor id data valid: false\r\n"},
         {"FB1.MEMDUMP", "Error: [0291] Insufficient privilege."},
     });
 }

@@ -2,15 +2,18 @@
 // and what the started drive makes of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BuildModelStringList.h"
 #include "CControlFpgaParams.h"
 #include "CDriveCore.h"
+#include "CDriveUserManager.h"
 #include "CFlashDirectory.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
@@ -148,15 +151,62 @@ TEST_F(HardwareDescriptionTest, DescriptionFilesAndTheirFailures)
         std::runtime_error);
 }
 
-// Every listed model starts with descriptions that agree with each other.
+// The Warning and Error lines of a clean start that report something true
+// about the simulated drive (the README lists them): the four user slots of
+// the loop models are empty.
+const std::vector<std::string> kCleanStartLines = {
+    "CFlashFile:134: Warning File ModelLoopsUser1 cannot be found in the directory or it is already opened",
+    "CFlashFile:134: Warning File ModelLoopsUser2 cannot be found in the directory or it is already opened",
+    "CFlashFile:134: Warning File ModelLoopsUser3 cannot be found in the directory or it is already opened",
+    "CFlashFile:134: Warning File ModelLoopsUser4 cannot be found in the directory or it is already opened",
+};
+
+bool IsWarningOrError(const std::string& line)
+{
+    return line.find(": Warning ") != std::string::npos || line.find(": Error ") != std::string::npos;
+}
+
+// Every listed model starts with descriptions that agree with each other and
+// a clean log; axis 1 takes the simulated motor from FB1's memory, and the
+// debug variables of the parts built before the core switched registration on
+// answer. The models start one after the other in one process, so every start
+// but the first follows a stop.
 TEST(OfflineStartDescriptionTest, EveryListedModelStartsClean)
 {
     const std::string serial = "7-1234-56789";
+    const std::vector<std::pair<const char*, const char*>> motor = {
+        {"AXIS1.MOTOR.AUTOSET", "1"},
+        {"AXIS1.MOTOR.IDDATAVALID", "1"},
+        {"AXIS1.MOTOR.NAME", "VSM230-30-8P"},
+        {"AXIS1.MOTOR.TYPE", "0"},
+        {"AXIS1.MOTOR.POLES", "8"},
+        {"AXIS1.MOTOR.IPEAK", "9.000 [Arms]"},
+        {"AXIS1.MOTOR.ICONT", "3.000 [Arms]"},
+        {"AXIS1.MOTOR.KT", "0.500 [Nm/Arms]"},
+        {"AXIS1.MOTOR.KE", "30.270 [Vrms/k-rpm]"},
+        {"AXIS1.MOTOR.INERTIA", "0.750 [kg*cm^2]"},
+        {"AXIS1.MOTOR.R", "3.500 [Ohm]"},
+        {"AXIS1.MOTOR.LQLL", "12.023 [mH]"},
+        {"AXIS1.MOTOR.LDLL", "12.023 [mH]"},
+        {"AXIS1.MOTOR.VMAX", "5120 [rpm]"},
+        {"AXIS1.MOTOR.VOLTMAX", "480 [Vrms]"},
+        {"AXIS1.MOTOR.CTF0", "15.625 [mHz]"},
+        {"AXIS1.MOTOR.RTYPE", "0"},
+        {"AXIS1.MOTOR.RSOURCE", "1"},
+        {"AXIS1.MOTOR.TEMPFAULT", "1600 [Ohm]"},
+        // Taken from the memory: the keyword is locked.
+        {"AXIS1.MOTOR.ICONT 2", "Error: [0007] Command is read-only."},
+        {"DRV.MEMADDR CSmmSimulation.m_brake1_current", ""},
+        {"DRV.MEMDATA", "220"},
+        {"DRV.MEMADDR RMMServiceChannel.m_max_error_retry", ""},
+        {"DRV.MEMDATA", "4"},
+    };
     for (const std::string& model : BuildModelStringList()) {
         SCOPED_TRACE(model);
         offline::COffline host;
         std::ostringstream out;
-        host.WritePort(out, std::to_string(TelnetClient::FindFreePort()));
+        const std::uint16_t port = TelnetClient::FindFreePort();
+        host.WritePort(out, std::to_string(port));
         host.WriteModel(out, model);
         host.WriteSerial(out, serial);
         host.Start(out);
@@ -168,6 +218,33 @@ TEST(OfflineStartDescriptionTest, EveryListedModelStartsClean)
         EXPECT_EQ(info.GetModelNumber(), model);
         EXPECT_EQ(info.GetPowerFactoryParams().CurrentLoops().GetCount(), 1u);
         EXPECT_EQ(info.GetPowerUpdateableParams().CurrentLoops().GetCount(), 1u);
+
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        for (const auto& [line, reply] : motor) {
+            EXPECT_EQ(client.Ask(line), reply) << line;
+        }
+        // The listing needs the Maintainer role, with the code the display shows.
+        ASSERT_EQ(client.Ask("DRV.PWDROOT"), "");
+        ASSERT_EQ(client.Ask("DRV.PWDROOT " + host.GetDriveCore()->GetUserManager().GetDisplayedCode()), "");
+        const std::string listing = client.Ask("DRV.MEMLIST");
+        for (const char* entry : {"CSmmSimulation.m_brake1_current.U16\r\n", "CSmmSimulation.safe_crc_id.U8\r\n",
+                                  "RMMServiceChannel.m_num_read.U32\r\n",
+                                  "RMMServiceChannel.m_is_request_enabled.U8\r\n",
+                                  "CFpgaCurrentLoop.m_pwmCounts.U32\r\n"}) {
+            EXPECT_NE(listing.find(entry), std::string::npos) << entry;
+        }
+        client.Close();
+
+        std::ostringstream log;
+        host.GetLog(log);
+        std::istringstream lines(log.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (IsWarningOrError(line)) {
+                EXPECT_TRUE(std::find(kCleanStartLines.begin(), kCleanStartLines.end(), line) != kCleanStartLines.end())
+                    << "not a line of a clean start: " << line;
+            }
+        }
         host.Stop(out);
     }
 }

@@ -39,6 +39,11 @@ public:
     // The text written into the drive's parameter 9 during start-up.
     void SetVersionText(const std::string& text) { m_version_text = text; }
 
+    // Registers the simulation's debug variables. The constructor does it,
+    // and so does the hardware interface once the drive core has switched
+    // registration on: the simulation is built before that.
+    void RegisterDebugVariables();
+
 protected:
     void HandleDriveRequest(const Safety::CSafetyRxFrame& request) override;
     void AppendAnswerBlock() override;
@@ -64,7 +69,6 @@ private:
     void TakeInvalidateRecord(const std::uint8_t* record);
     void TakeNewPassword(const std::uint8_t* record);
     void SendImageBlock();
-    void RegisterDebugVariables();
 
     std::unique_ptr<std::uint8_t[]> m_firmware_image;
     bool m_download_open = false;

@@ -294,9 +294,14 @@ void CHwInterface::RegisterDebugVariables()
     CDebugVariable::Register(hw, "s16_intr_iuact", from_fpga + 60, CDebugVariable::TYPE_U16);
     CDebugVariable::Register(hw, "s16_intr_iqfb", from_fpga + 56, CDebugVariable::TYPE_S16);
     CDebugVariable::Register(hw, "cyclic_test_commutation_offset", to_fpga + 3, CDebugVariable::TYPE_U16);
-    for (auto& loop : m_current_loops) {
-        loop->RegisterDebugVariables();
-    }
+    // Both power stages' current loops have the class name "CFpgaCurrentLoop":
+    // the listing names the first stage's, and the second stage registers
+    // nothing (its names would only repeat the first's).
+    m_current_loops[0]->RegisterDebugVariables();
+    // The simulated safety module and the power board's service channel were
+    // built with this object, before the drive core switched registration on.
+    m_smm_simulation->RegisterDebugVariables();
+    m_fpga->RmmFake().GetServiceChannel().RegisterDebugVariables();
 }
 
 void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descriptions)

@@ -85,9 +85,14 @@ CModuleMasterServiceChannel::CModuleMasterServiceChannel(IFpgaModuleMaster& fpga
       m_thread_queue(std::make_unique<ServiceQueue>(true)),
       m_fpga_side(fpga_side)
 {
-    const std::string class_name = std::string(fpga_side.GetName()) + "ServiceChannel";
+    RegisterDebugVariables();
+}
+
+void CModuleMasterServiceChannel::RegisterDebugVariables()
+{
+    const std::string class_name = std::string(m_fpga_side.GetName()) + "ServiceChannel";
     const char* name = class_name.c_str();
-    const auto instance = static_cast<std::uint8_t>(fpga_side.GetInstance());
+    const auto instance = static_cast<std::uint8_t>(m_fpga_side.GetInstance());
     CDebugVariable::RegisterIndexed(name, instance, "m_num_read", &m_num_read);
     CDebugVariable::RegisterIndexed(name, instance, "m_num_write", &m_num_write);
     CDebugVariable::RegisterIndexed(name, instance, "m_current_request_address", &m_current_request_address);

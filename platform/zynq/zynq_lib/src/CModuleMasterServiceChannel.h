@@ -73,6 +73,11 @@ public:
     CModuleMasterServiceChannel(const CModuleMasterServiceChannel&) = delete;
     CModuleMasterServiceChannel& operator=(const CModuleMasterServiceChannel&) = delete;
 
+    // Registers the channel's debug variables. The constructor does it, and
+    // so does the hardware interface once the drive core has switched
+    // registration on: the channel is built before that.
+    void RegisterDebugVariables();
+
     // One read (destination given, byte enables sent as 0) or write. 143 while
     // requests are disabled, the link is down or the channel has faulted.
     virtual EStatus Request(std::uint32_t address, std::uint32_t* destination, std::uint32_t value, bool from_isr,

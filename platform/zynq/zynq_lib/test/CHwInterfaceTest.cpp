@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CADCZynqInterface.h"
@@ -308,6 +309,44 @@ TEST_F(CHwInterfaceTest, DebugVariablesPointIntoTheInterface)
         ASSERT_TRUE(CDebugVariable::Find(c.class_name, c.name, address, type));
         EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(c.address));
         EXPECT_EQ(type, c.type);
+    }
+    CDebugVariable::Reset();
+}
+
+// The parts built with the interface (the simulated safe motion monitor, the
+// power board's service channel) are built before registration is on; the
+// interface registers them. Both current loops carry one class name: the
+// first stage's entries are kept and nothing is logged as a duplicate.
+TEST_F(CHwInterfaceTest, DebugVariablesOfPartsBuiltBeforeRegistration)
+{
+    ScopedLogCapture log;
+    hw->GetCurrentLoop(0).SetPwmCounts(1234);
+    hw->GetCurrentLoop(1).SetPwmCounts(5678);
+    CDebugVariable::EnableRegistration();
+    hw->RegisterDebugVariables();
+    const auto read_u32 = [](const char* class_name, const char* name) {
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        EXPECT_TRUE(CDebugVariable::Find(class_name, name, address, type)) << class_name << "." << name;
+        std::uint32_t value = 0;
+        if (address != 0) {
+            std::memcpy(&value, reinterpret_cast<const void*>(address), CDebugVariable::TypeSize(type));
+        }
+        return value;
+    };
+    EXPECT_EQ(read_u32("CFpgaCurrentLoop", "m_pwmCounts"), 1234U);
+    EXPECT_EQ(read_u32("CSmmSimulation", "m_brake1_current"), 220U);
+    EXPECT_EQ(read_u32("RMMServiceChannel", "m_max_error_retry"), 4U);
+    int smm = 0;
+    int rmm = 0;
+    CDebugVariable::ForEachListLine([&](const std::string& line) {
+        smm += line.rfind("CSmmSimulation.", 0) == 0;
+        rmm += line.rfind("RMMServiceChannel.", 0) == 0;
+    });
+    EXPECT_EQ(smm, 10);
+    EXPECT_EQ(rmm, 14);
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.find("Duplicate registered variables"), std::string::npos) << line;
     }
     CDebugVariable::Reset();
 }
