@@ -263,6 +263,11 @@ CMotorParameters::STakeResult CMotorParameters::TakeFromMemory(std::uint8_t inde
     }
 }
 
+CFeedback* CMotorParameters::GetFeedbackDevice() const
+{
+    return m_position_feedback != nullptr ? m_position_feedback->GetDevice() : nullptr;
+}
+
 EStatus CMotorParameters::SetFromFeedbackMemory()
 {
     if (!m_change_allowed) {

@@ -1033,8 +1033,23 @@ void CAxis::SetModuloBound(std::int64_t& bound, std::int64_t value)
     ApplyModuloSettings();
 }
 
-// (Handing the range and bounds to the motion part joins with the motion holder.)
-void CAxis::ApplyModuloSettings() {}
+// The motion part wraps its absolute motion-task targets with the bounds
+// while modulo is on and the bounds span a range.
+void CAxis::ApplyModuloSettings()
+{
+    CMotionTask& task = m_motion->GetMotionTask();
+    if (m_modulo_enabled == 0) {
+        m_motion->SetModuloRange(0);
+        task.ClearModulo();
+        return;
+    }
+    m_motion->SetModuloRange(m_modulo_range);
+    if (m_modulo_low < m_modulo_high) {
+        task.SetModulo(true, m_modulo_low, m_modulo_high);
+    } else {
+        task.ClearModulo();
+    }
+}
 
 std::int64_t CAxis::ApplyModulo(std::int64_t position) const
 {
@@ -1146,7 +1161,7 @@ EStatus CAxis::SetDbiLimit(std::uint32_t value)
 {
     const std::uint32_t ceiling = GetDbiLimitCeiling();
     if (value > ceiling) {
-        if (!m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
+        if (m_motor_parameters.IsDynamicBrakeUser()) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_DBILIMIT_TOO_LARGE, static_cast<int>(m_axis_id.Get()),
                     static_cast<int>(value), static_cast<int>(GetDrivePeakCurrent()),
                     static_cast<int>(m_motor_parameters.GetPeakCurrent()));
@@ -1156,9 +1171,15 @@ EStatus CAxis::SetDbiLimit(std::uint32_t value)
     }
     m_dbi_limit = value;
     m_control.SetDynamicBrakeCurrentLimit(value);
-    // (The current regulator's dynamic-brake stage takes it with the current
-    // regulator.)
     return STATUS_SUCCESS;
+}
+
+void CAxis::ApplyDbiLimitMode()
+{
+    if (!m_motor_parameters.IsDynamicBrakeUser()) {
+        (void)SetDbiLimit(m_motor_parameters.GetDbiLimitSource());
+    }
+    UpdateDbiLimitAttributes();
 }
 
 void CAxis::UpdateDbiLimitAttributes()
@@ -1166,11 +1187,11 @@ void CAxis::UpdateDbiLimitAttributes()
     if (m_dbilimit_command == nullptr) {
         return;
     }
-    if (m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
-        m_dbilimit_command->SetReadOnly();
-    } else {
+    if (m_motor_parameters.IsDynamicBrakeUser()) {
         m_dbilimit_command->ClearFlags(ATT_READONLY);
         m_dbilimit_command->AddFlags(ATT_NV);
+    } else {
+        m_dbilimit_command->SetReadOnly();
     }
 }
 
