@@ -239,8 +239,8 @@ public:
     // How many of them were registered as NV parameters.
     std::size_t GetOwnNvKeywordCount() const { return m_own_nv_count; }
     // "AXIS#.DBILIMIT" is read-only and not saved while the axis sets it
-    // automatically (DISAUTOSET element 28 clear), writable and saved once
-    // the user takes it over.
+    // automatically (AUTOSET on, DISAUTOSET element 28 clear), writable and
+    // saved once the user takes it over.
     void UpdateDbiLimitAttributes();
     // In automatic mode the limit also takes the motor's automatic value
     // (its continuous current) first.

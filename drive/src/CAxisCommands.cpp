@@ -1161,7 +1161,7 @@ EStatus CAxis::SetDbiLimit(std::uint32_t value)
 {
     const std::uint32_t ceiling = GetDbiLimitCeiling();
     if (value > ceiling) {
-        if (m_motor_parameters.IsDynamicBrakeUser()) {
+        if (!m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_DBILIMIT_TOO_LARGE, static_cast<int>(m_axis_id.Get()),
                     static_cast<int>(value), static_cast<int>(GetDrivePeakCurrent()),
                     static_cast<int>(m_motor_parameters.GetPeakCurrent()));
@@ -1176,7 +1176,7 @@ EStatus CAxis::SetDbiLimit(std::uint32_t value)
 
 void CAxis::ApplyDbiLimitMode()
 {
-    if (!m_motor_parameters.IsDynamicBrakeUser()) {
+    if (m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
         (void)SetDbiLimit(m_motor_parameters.GetDbiLimitSource());
     }
     UpdateDbiLimitAttributes();
@@ -1187,11 +1187,11 @@ void CAxis::UpdateDbiLimitAttributes()
     if (m_dbilimit_command == nullptr) {
         return;
     }
-    if (m_motor_parameters.IsDynamicBrakeUser()) {
+    if (m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
+        m_dbilimit_command->SetReadOnly();
+    } else {
         m_dbilimit_command->ClearFlags(ATT_READONLY);
         m_dbilimit_command->AddFlags(ATT_NV);
-    } else {
-        m_dbilimit_command->SetReadOnly();
     }
 }
 

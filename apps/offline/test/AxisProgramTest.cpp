@@ -191,17 +191,24 @@ TEST_F(AxisProgramTest, DynamicBrakeLimitFollowsTheMotorUntilTheUserTakesItOver)
     EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 28 0"), "");
     EXPECT_EQ(Ask("AXIS1.DBILIMIT"), Ask("AXIS1.MOTOR.ICONT"));
     EXPECT_EQ(Ask("AXIS1.DBILIMIT 0.5"), "Error: [0007] Command is read-only.");
-    // Back to the defaults: the drive's default current.
+    // Back to the defaults: the drive's default current (3 A), as far as the
+    // motor's peak current from the memory (1 A) allows.
+    EXPECT_EQ(Ask("AXIS1.ICONT"), "3.000 [Arms]");
     EXPECT_EQ(Ask("DRV.RSTVAR"), "");
-    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), Ask("AXIS1.ICONT"));
+    EXPECT_EQ(Ask("AXIS1.MOTOR.IPEAK"), "1.000 [Arms]");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), "1.000 [Arms]");
 }
 
 TEST_F(AxisProgramTest, DisableModeOneProgramsTheDynamicBrakeCurrentLimit)
 {
+    // The motor memory's 1 A peak current would bound the limit.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 8 1"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.IPEAK 9"), "");
     EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 28 1"), "");
     EXPECT_EQ(Ask("AXIS1.DBILIMIT 3"), "");
     EXPECT_EQ(Ask("AXIS1.DISMODE 1"), "");
-    // 3 A of the drive's 9 A full scale (16931 counts).
+    // 3 A of the drive's 9 A full scale (16931 counts), below the fold current.
+    EXPECT_EQ(Ask("AXIS1.IL.IFOLD"), "9.000 [Arms]");
     EXPECT_EQ(Ask("DRV.MEM CFpgaCurrentLoop.m_db_ilimit"), "5643");
 }
 
@@ -216,6 +223,9 @@ TEST_F(AxisProgramTest, MotorKeywordsShowTheUnitsOfTheMotorType)
         return texts;
     };
     EXPECT_EQ(units(), " [Vrms/k-rpm] [Nm/Arms] [kg*cm^2] [rpm]");
+    // The motor memory owns the type until the user takes it over.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TYPE 1"), "Error: [0007] Command is read-only.");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 25 1"), "");
     EXPECT_EQ(Ask("AXIS1.MOTOR.TYPE 1"), "");
     EXPECT_EQ(units(), " [Vpeak/(m/s)] [N/Arms] [kg] [mm/s]");
     EXPECT_EQ(Ask("AXIS1.MOTOR.TYPE 0"), "");
