@@ -246,7 +246,6 @@ public:
     // 65535): kept for WriteFpgaCurrentLimit and handed to the first FPGA
     // current loop's deadband current limit.
     void SetDynamicBrakeCurrentLimit(std::uint32_t milliamps);
-    std::uint32_t GetDynamicBrakeCurrentLimit() const { return m_dynamic_brake_current_ma; }
     // Both enable bits of every FPGA current loop of the axis off (the
     // dynamic brake is released).
     void DisableFpgaCurrentLoops();

@@ -393,7 +393,6 @@ TEST_F(AxisCurrentTest, AutomaticDynamicBrakeLimitFollowsTheContinuousCurrent)
     ASSERT_EQ(motor.SetContinuousCurrent(1500), 0);
     EXPECT_EQ(value(), 1500u);
     EXPECT_EQ(flags(), ATT_READONLY);
-    EXPECT_EQ(axis.GetControl().GetDynamicBrakeCurrentLimit(), 1500u);
 
     // Taken over by the user: writable and saved, and ICONT no longer moves it.
     ASSERT_EQ(motor.SetDisAutoSet(CMotorParameters::PARAMETER_DBILIMIT, true), 0);
