@@ -263,6 +263,11 @@ CMotorParameters::STakeResult CMotorParameters::TakeFromMemory(std::uint8_t inde
     }
 }
 
+CFeedback* CMotorParameters::GetFeedbackDevice() const
+{
+    return m_position_feedback != nullptr ? m_position_feedback->GetDevice() : nullptr;
+}
+
 EStatus CMotorParameters::SetFromFeedbackMemory()
 {
     if (!m_change_allowed) {
@@ -546,11 +551,14 @@ EStatus CMotorParameters::SetPeakCurrent(std::uint32_t milliamps)
 
 EStatus CMotorParameters::SetContinuousCurrent(std::uint32_t milliamps)
 {
+    // The dynamic-brake current follows, in place before bit 6 tells the
+    // axis, which takes it from there; a refusal puts the old one back.
+    const std::uint16_t previous_source = m_dbilimit_source;
+    m_dbilimit_source = static_cast<std::uint16_t>(milliamps);
     const EStatus status = Set(m_icont, milliamps, Bit(BIT_ICONT), SETUP_ICONT,
                                [milliamps] { return Within<std::uint32_t>(milliamps, 100, 500000); });
-    // The dynamic-brake current follows; bit 6 tells the axis.
-    if (status == STATUS_SUCCESS) {
-        m_dbilimit_source = static_cast<std::uint16_t>(milliamps);
+    if (status != STATUS_SUCCESS) {
+        m_dbilimit_source = previous_source;
     }
     return status;
 }

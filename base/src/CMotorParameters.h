@@ -20,6 +20,7 @@
 class CAxisCommandData;
 class CCommand;
 class CCommandList;
+class CFeedback;
 class CRequiredParametersManager;
 class CMotionProtection;
 class CUnits;
@@ -314,6 +315,8 @@ private:
     void ClearSetupBit(std::int8_t setup_bit);
     // Whether AXIS#.SAFE.SBC.ACTIVE is absent or reads 0.
     bool IsBrakeControlAvailable() const;
+    // The device of the connected current-loop feedback; null without one.
+    CFeedback* GetFeedbackDevice() const;
     std::uint32_t CurrentCounts(std::int32_t milliamps) const;
 
     void RegisterBrakeCommands(CCommandList& list, std::uint16_t n);

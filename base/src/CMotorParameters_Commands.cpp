@@ -13,6 +13,7 @@
 #include "CReadWriteObserved.h"
 #include "CReadWriteScaledCommand.h"
 #include "CUnits.h"
+#include "Feedback/CFeedback.h"
 
 namespace {
 
@@ -152,9 +153,12 @@ void CMotorParameters::RegisterCommands(CCommandList& list, CAxisCommandData& da
 // AUTOSET, DISAUTOSET and the brake keywords up to TBRAKETO.
 void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n)
 {
-    // The auto-set switches matter only while the feedback read a motor
-    // memory; no feedback device reads one yet.
-    const auto memory_read = [] { return false; };
+    // The auto-set switches matter only while the feedback device read a
+    // motor memory.
+    const auto memory_read = [this] {
+        const CFeedback* device = GetFeedbackDevice();
+        return device != nullptr && device->WasMemoryRead();
+    };
     auto* autoset = new CReadWriteCommand<std::uint8_t>(
         605, "AXIS#.MOTOR.AUTOSET", n, 1, ATT_NV, 0, FB_INTEGER, true,
         Getter<std::uint8_t>(this, [](M* m) { return static_cast<std::uint8_t>(m->GetAutoSet()); }),
@@ -227,9 +231,12 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
     icont->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     AddAutoSet(list, icont, 5);
 
-    // The feedback devices do not report their motor data yet.
+    // Whether the feedback device decoded valid motor data; false without one.
     list.RegisterCommand(new CReadOnlyCommand<bool>(575, "AXIS#.MOTOR.IDDATAVALID", n, 0, 0, 0, FB_INTEGER,
-                                                    Getter<bool>(this, [](M*) { return false; })));
+                                                    Getter<bool>(this, [](M* m) {
+                                                        const CFeedback* device = m->GetFeedbackDevice();
+                                                        return device != nullptr && device->HasValidMotorData();
+                                                    })));
 
     auto* imid = new CReadWriteScaledCommand<std::int32_t, std::uint16_t>(
         576, "AXIS#.MOTOR.IMID", n, 0, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,

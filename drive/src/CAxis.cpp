@@ -30,6 +30,7 @@ constexpr std::uint16_t DISABLE_SOURCE_BIT6 = 0x40;
 constexpr std::uint8_t SENSORLESS_STRATEGY = 3;
 constexpr std::int64_t CONTROLLED_STOP_TIMER_PRESET = 10000000;
 constexpr std::uint8_t HALLS_ONLY_FEEDBACK = 12;
+constexpr std::uint16_t VELOCITY_FILTER_HALLS = 2;
 // Motor-parameter change bits the axis follows.
 // AUTOSET switched: the auto-set keywords change their attributes.
 constexpr std::uint32_t CHANGE_AUTOSET = 0x4;
@@ -55,9 +56,6 @@ constexpr std::uint8_t FAULT_7015_SOURCE = 2;
 constexpr std::uint32_t FAULT_7015_BIT = 0x80000;
 constexpr std::uint32_t FAULT_7016_BIT = 0x100000;
 
-// Motor unit texts of a linear and a rotary motor.
-constexpr CAxis::SMotorUnitTexts LINEAR_MOTOR_UNITS{" [Vpeak/(m/s)]", " [N/Arms]", " [kg]", " [mm/s]"};
-constexpr CAxis::SMotorUnitTexts ROTARY_MOTOR_UNITS{" [Vrms/k-rpm]", " [Nm/Arms]", " [kg*cm^2]", " [rpm]"};
 // Feedback types served through a smart feedback adapter (incremental or sine).
 constexpr std::uint16_t SFA_FEEDBACK_TYPES[] = {110, 111, 120, 121};
 constexpr std::uint32_t CHANGE_POLES = 0x8;
@@ -130,7 +128,6 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     }
     // 5. Position record; a rotary motor until the motor type says otherwise.
     m_position.axis_id = axis_number;
-    m_motor_unit_texts = &ROTARY_MOTOR_UNITS;
     m_control_notification.axis_id = axis_number;
 
     // 7. Required parameters with the command list (handed over at
@@ -162,8 +159,8 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     }
     m_position.homing_parameters = &m_motion->GetHoming().GetActiveParameters();
 
-    // 13. Motor-parameter changes (their handling joins with the current
-    // scaling) and the change-allowed callback (11 while enabled).
+    // 13. Motor-parameter changes and the change-allowed callback (11 while
+    // enabled).
     (void)m_motor_parameters.AttachChangeObserver(
         std::make_unique<CMotorParameters::ChangeNotifier::CCustomisedObserverStdFunction>([this](std::uint64_t bits) {
             OnMotorParametersChanged(static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
@@ -471,8 +468,12 @@ void CAxis::UpdateSfaHomingSource()
 
 void CAxis::OnFeedbackFault()
 {
-    // (The velocity-feedback filter switch joins with the control loops.)
-    (void)HALLS_ONLY_FEEDBACK;
+    // Hall sensors alone give a coarse position: the velocity is filtered.
+    if (m_vl_feedback != nullptr && m_vl_feedback->GetType() == HALLS_ONLY_FEEDBACK) {
+        m_control.SetVelocityFilterMode(VELOCITY_FILTER_HALLS);
+    } else {
+        m_control.ClearVelocityFilterMode();
+    }
 }
 
 std::int32_t CAxis::CurrentCounts(std::int64_t milliamps, double scale)
@@ -532,11 +533,10 @@ void CAxis::InitializeAfterThreadsStart(CCommandList& list)
     CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
     regulator.SetDynamicBrakeLimit(CurrentCounts(GetDriveDefaultCurrent()));
     // Strategy 3 (interior PM) takes its phase-advance factors from the
-    // loaded parameters; the observer's estimators take the axis's current
-    // scale.
+    // loaded parameters; the observer's two estimators take the axis's
+    // current scale.
     if (m_motor_control.GetActiveStrategy() == SENSORLESS_STRATEGY) {
         m_motor_control.GetInteriorPM().RecomputePhaseAdvance();
-        m_control.ResetStartupFilters();
     }
     regulator.GetSensorlessObserver().SetCurrentScale(m_hw.GetCurrentScale(m_axis_id.Get()));
     for (const auto& brake : m_brake_controls) {
@@ -584,13 +584,13 @@ void CAxis::ApplyMotorType()
         m_units.UpdateLinearAccelerationLabels();
         m_units.UpdateLinearVelocityLabels();
         m_units.UpdateLinearPositionLabels();
-        m_motor_unit_texts = &LINEAR_MOTOR_UNITS;
     } else {
         m_units.UpdateRotaryAccelerationLabels();
         m_units.UpdateRotaryVelocityLabels();
         m_units.UpdateRotaryPositionLabels();
-        m_motor_unit_texts = &ROTARY_MOTOR_UNITS;
     }
+    // The motor keywords print the texts of the kind in force.
+    m_units.UpdateMotorLabels();
     if (m_il_feedback != nullptr) {
         if (unit_linear) {
             m_il_feedback->SetMechanics(1, false, false);
@@ -626,7 +626,7 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
     }
     if ((low & CHANGE_AUTOSET) != 0) {
         m_motor_parameters.UpdateAutoSetAttributes();
-        UpdateDbiLimitAttributes();
+        ApplyDbiLimitMode();
     }
     if ((low & CHANGE_POLES) != 0) {
         m_control.WritePoleLimits();
@@ -676,7 +676,7 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         }
     }
     if ((low & CHANGE_CONTINUOUS_CURRENT) != 0 || (high & CHANGE_HIGH_DBI_MODE) != 0) {
-        UpdateDbiLimitAttributes();
+        ApplyDbiLimitMode();
     }
     if ((low & CHANGE_PITCH) != 0) {
         const std::uint32_t pitch = m_motor_parameters.GetPitch();
@@ -758,7 +758,7 @@ void CAxis::OnNvNotification(std::uint8_t value)
         }
         NvLoadEnded();
         m_nv_load_in_progress = 0;
-        // (The dynamic-brake current default joins with the current scaling.)
+        (void)SetDbiLimit(GetDriveDefaultCurrent());
         break;
     case 4:
     case 5: break;

@@ -67,7 +67,8 @@ public:
     static constexpr const char* TEXT_UNKNOWN_NV_NOTIFICATION = "Unknown notification value received (%d)";
     static constexpr EStatus STATUS_AXIS_ENABLED = 11;
     static constexpr EStatus STATUS_SENSORLESS = 363;
-    // What an operation of a component still to come answers.
+    // The plain refusal (1): an enable with active faults it may not clear,
+    // a keyword the drive lacks.
     static constexpr EStatus STATUS_NOT_YET = 1;
     static constexpr std::size_t REQUEST_RING_SIZE = 4;
     // Warning bit of a homing mode that needs HOME.IPEAK while it is 0.
@@ -238,8 +239,12 @@ public:
     // How many of them were registered as NV parameters.
     std::size_t GetOwnNvKeywordCount() const { return m_own_nv_count; }
     // "AXIS#.DBILIMIT" is read-only and not saved while the axis sets it
-    // automatically, writable and saved once the user takes it over.
+    // automatically (AUTOSET on, DISAUTOSET element 28 clear), writable and
+    // saved once the user takes it over.
     void UpdateDbiLimitAttributes();
+    // In automatic mode the limit also takes the motor's automatic value
+    // (its continuous current) first.
+    void ApplyDbiLimitMode();
     CCommand* GetPlCmdCommand() const { return m_pl_cmd_command; }
     CCommand* GetDbiLimitCommand() const { return m_dbilimit_command; }
     // The NV manager's notifications (runs on the thread of the load).
@@ -473,15 +478,6 @@ public:
     // A re-arm of the commutation search when the motor needs commutation
     // the current-loop feedback cannot give.
     void CheckCommutation();
-    // The motor unit texts: voltage constant, torque constant, inertia and speed.
-    struct SMotorUnitTexts
-    {
-        const char* voltage_constant;
-        const char* torque_constant;
-        const char* inertia;
-        const char* speed;
-    };
-    const SMotorUnitTexts& GetMotorUnitTexts() const { return *m_motor_unit_texts; }
     // The position, velocity (also times 4) and acceleration limits of the
     // present unit modes, kept for the control loops' keywords.
     struct SUnitScales
@@ -600,7 +596,6 @@ private:
     CSupervision* m_supervision = nullptr;
     CCompare* m_compare = nullptr;
     std::int64_t m_gantry_position_offset = 0;
-    const SMotorUnitTexts* m_motor_unit_texts = nullptr;
     SUnitScales m_unit_scales;
     std::int32_t m_peak_current_counts = 0;
     std::int32_t m_continuous_current_counts = 0;

@@ -1034,8 +1034,23 @@ void CAxis::SetModuloBound(std::int64_t& bound, std::int64_t value)
     ApplyModuloSettings();
 }
 
-// (Handing the range and bounds to the motion part joins with the motion holder.)
-void CAxis::ApplyModuloSettings() {}
+// The motion part wraps its absolute motion-task targets with the bounds
+// while modulo is on and the bounds span a range.
+void CAxis::ApplyModuloSettings()
+{
+    CMotionTask& task = m_motion->GetMotionTask();
+    if (m_modulo_enabled == 0) {
+        m_motion->SetModuloRange(0);
+        task.ClearModulo();
+        return;
+    }
+    m_motion->SetModuloRange(m_modulo_range);
+    if (m_modulo_low < m_modulo_high) {
+        task.SetModulo(true, m_modulo_low, m_modulo_high);
+    } else {
+        task.ClearModulo();
+    }
+}
 
 std::int64_t CAxis::ApplyModulo(std::int64_t position) const
 {
@@ -1160,9 +1175,15 @@ EStatus CAxis::SetDbiLimit(std::uint32_t value)
     }
     m_dbi_limit = value;
     m_control.SetDynamicBrakeCurrentLimit(value);
-    // (The current regulator's dynamic-brake stage takes it with the current
-    // regulator.)
     return STATUS_SUCCESS;
+}
+
+void CAxis::ApplyDbiLimitMode()
+{
+    if (m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
+        (void)SetDbiLimit(m_motor_parameters.GetDbiLimitSource());
+    }
+    UpdateDbiLimitAttributes();
 }
 
 void CAxis::UpdateDbiLimitAttributes()

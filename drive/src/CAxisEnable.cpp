@@ -18,6 +18,9 @@ constexpr std::uint8_t FEEDBACK_SOURCE_LAST = 14;
 constexpr std::uint32_t FEEDBACK_FAULT_IGNORED = 0x80000000;
 // Current-loop faults (source 2) after which the commutation must be found again.
 constexpr std::uint32_t COMMUTATION_FAULTS = 0xFDE7C282;
+// Brake faults (source 5) after which the brakes start from their idle state.
+constexpr std::uint8_t BRAKE_FAULT_SOURCE = 5;
+constexpr std::uint32_t BRAKE_FAULTS = 0xF3C;
 constexpr std::uint8_t STOP_THEN_DISABLE = 1;
 constexpr std::uint8_t STOP_WITH_REENABLE = 2;
 constexpr std::uint8_t STOP_STAY_ENABLED = 3;
@@ -135,8 +138,7 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     }
     Notify(AxisNotification::FaultsCleared, m_axis_id);
 
-    // The current loop's latched fault state. (Its FPGA fault registers join
-    // with the current loop.)
+    // The current loop's latched fault state and its FPGA fault registers.
     m_control.GetCurrentRegulator().ClearLatchedFaultState();
 
     // Which sources are active now: a feedback fault other than bit 31, a
@@ -150,8 +152,13 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
          (m_motor_parameters.IsFeedbackMotorType() && !m_wake_and_shake->IsCommutated()))) {
         (void)m_wake_and_shake->Arm();
     }
-    // (The motor's brake state reset on a brake fault of source 5 joins with
-    // the motor parameters' brake step.)
+    // A brake fault on a motor with a brake starts its brakes afresh.
+    if ((m_fault_handler.GetLatchedWord(BRAKE_FAULT_SOURCE) & BRAKE_FAULTS) != 0 &&
+        m_motor_parameters.GetBrake() != 0) {
+        for (const std::shared_ptr<CBrakeControl>& brake : m_brake_controls) {
+            brake->ResetState();
+        }
+    }
 
     if (feedback_fault && IsDriveOperational() && reset_feedbacks) {
         IPositionFeedback* reset[4] = {};
@@ -303,16 +310,19 @@ void CAxis::UpdateControlledStop()
 }
 
 // Dynamic-brake disable modes (1 and 3) or a pending dynamic-brake reaction
-// arm the dynamic brake, unless a plain disable reaction is pending.
+// engage the dynamic brake (its current limit into the current loop, the
+// loop enabled), unless a plain disable reaction is pending; otherwise the
+// current loops are switched off.
 void CAxis::ApplyDisableMode()
 {
     const bool brake = (m_pending_reactions & REACTION_DISABLE) == 0 &&
                        (m_disable_mode == 1 || m_disable_mode == 3 ||
                         (m_pending_reactions & REACTION_DYNAMIC_BRAKE) != 0);
     if (brake) {
-        m_control.ArmDynamicBrake();
+        m_control.WriteFpgaCurrentLimit();
+    } else {
+        m_control.DisableFpgaCurrentLoops();
     }
-    // (Switching the current-loop channels off joins with the current loop.)
 }
 
 // ---- fault and warning collection ----

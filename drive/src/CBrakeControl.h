@@ -53,6 +53,13 @@ public:
     void ClearFirstBits(std::uint8_t bits) override { m_first_bits = static_cast<std::uint8_t>(m_first_bits & ~bits); }
     void SetMode(std::uint8_t mode) override { m_mode = mode; }
     std::uint16_t GetPowerLow() const override { return m_power_low; }
+    // Back to the idle state (0) with the timer stopped: the axis's fault
+    // clearing after a brake fault.
+    void ResetState()
+    {
+        m_state = 0;
+        m_timer = 0;
+    }
 
     std::uint8_t GetFlag() const { return m_flag; }
     std::uint8_t GetMode() const { return m_mode; }

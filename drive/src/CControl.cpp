@@ -1,6 +1,9 @@
 #include "CControl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -936,6 +939,25 @@ void CControl::WriteFpgaCurrentLimit()
     const std::uint16_t value = std::min(fold, static_cast<std::uint16_t>(limit));
     if (CFpgaCurrentLoop* loop = m_current_regulator.GetFirstLoop(); loop != nullptr) {
         loop->EngageCurrentLimit(value, DYNAMIC_BRAKE_CONTROL_BITS);
+    }
+}
+
+void CControl::SetDynamicBrakeCurrentLimit(std::uint32_t milliamps)
+{
+    m_dynamic_brake_current_ma = milliamps;
+    // A stage without a current-loop record keeps its register as it is.
+    if (CFpgaCurrentLoop* loop = m_current_regulator.GetFirstLoop(); loop != nullptr) {
+        (void)loop->SetDeadbandCurrentLimit(
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(milliamps, std::numeric_limits<std::uint16_t>::max())));
+    }
+}
+
+void CControl::DisableFpgaCurrentLoops()
+{
+    for (CFpgaCurrentLoop* loop : {m_current_regulator.GetFirstLoop(), m_current_regulator.GetSecondLoop()}) {
+        if (loop != nullptr) {
+            loop->ClearEnableBits();
+        }
     }
 }
 

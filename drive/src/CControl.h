@@ -240,10 +240,15 @@ public:
     std::uint16_t GetCommutationCheckWindow() const { return tComWin; }
     std::int32_t GetCommutationCheckVelocity() const { return vComThresh; }
     // The dynamic-brake current limit into the first FPGA current loop, with
-    // the loop's enable bits.
+    // the loop's enable bits (the dynamic brake engages).
     void WriteFpgaCurrentLimit();
-    // The axis's dynamic-brake current limit in mA (AXIS#.DBILIMIT).
-    void SetDynamicBrakeCurrentLimit(std::uint32_t milliamps) { m_dynamic_brake_current_ma = milliamps; }
+    // The axis's dynamic-brake current limit in mA (AXIS#.DBILIMIT, at most
+    // 65535): kept for WriteFpgaCurrentLimit and handed to the first FPGA
+    // current loop's deadband current limit.
+    void SetDynamicBrakeCurrentLimit(std::uint32_t milliamps);
+    // Both enable bits of every FPGA current loop of the axis off (the
+    // dynamic brake is released).
+    void DisableFpgaCurrentLoops();
 
     // ---- fieldbus per-mille current limit (nameless keyword 102) ----
     std::uint16_t GetFieldbusCurrentLimitPermille() const;
@@ -265,9 +270,6 @@ public:
     std::uint8_t& StopBypass() { return m_stop_bypass; }
     std::uint32_t GetStopThirdWord() const { return m_stop_bypass != 0 ? 0 : m_stop_third_word; }
     void SetStopThirdWord(std::uint32_t word) { m_stop_third_word = word; }
-    // Counts of the loops' reactions to a disable-mode change.
-    std::uint32_t GetDynamicBrakeArmCount() const { return m_dynamic_brake_arms; }
-    void ArmDynamicBrake() { ++m_dynamic_brake_arms; }
 
     // ---- what the axis's fault and warning collection reads ----
     // The latched fault words of the current regulator and of the foldback,
@@ -295,9 +297,6 @@ public:
     }
     double GetPositionCommandScale(std::size_t index) const { return m_position_command_scale[index & 1U]; }
     std::uint8_t& PositionCommandMode() { return m_position_command_mode; }
-    // Filters reset by the axis's start-up step.
-    void ResetStartupFilters() { ++m_filter_resets; }
-    std::uint32_t GetFilterResetCount() const { return m_filter_resets; }
     // The pole-dependent limits written to their keywords.
     void WritePoleLimits() { ++m_pole_limit_writes; }
     std::uint32_t GetPoleLimitWriteCount() const { return m_pole_limit_writes; }
@@ -467,7 +466,6 @@ private:
     std::uint8_t m_restart_pending = 0;
     std::uint8_t m_stop_bypass = 0;
     std::uint32_t m_stop_third_word = 0;
-    std::uint32_t m_dynamic_brake_arms = 0;
     std::uint32_t m_regulator_fault_latch = 0;
     std::uint32_t m_foldback_fault_latch = 0;
     std::uint32_t m_autotune_fault_latch = 0;
@@ -479,7 +477,6 @@ private:
     double m_current_loop_offset = 0.0;
     double m_position_command_scale[2] = {1.0, 1.0};
     std::uint8_t m_position_command_mode = 0;
-    std::uint32_t m_filter_resets = 0;
     std::uint32_t m_pole_limit_writes = 0;
     SInjection m_injection;
 };

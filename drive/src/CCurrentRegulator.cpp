@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 
@@ -119,6 +120,19 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     ResetCommandBlock();
     m_kp_lookup.fill(GAIN_TABLE_UNITY);
     RegisterDebugVariables();
+}
+
+void CCurrentRegulator::ClearLatchedFaultState()
+{
+    m_fault_state &= ~LATCHED_FAULT_STATE;
+    for (SChannelEntry& channel : m_channels) {
+        channel.flag = 0;
+    }
+    for (CFpgaCurrentLoop* loop : {m_first_loop, m_second_loop}) {
+        if (loop != nullptr) {
+            loop->ClearFaultRegisters();
+        }
+    }
 }
 
 void CCurrentRegulator::RegisterDebugVariables()

@@ -323,13 +323,9 @@ public:
     static constexpr std::uint32_t LATCHED_FAULT_STATE = 0x3000;
     std::uint32_t& CurrentLoopFaultWord() { return m_current_loop_faults; }
     std::uint32_t& FaultState() { return m_fault_state; }
-    void ClearLatchedFaultState()
-    {
-        m_fault_state &= ~LATCHED_FAULT_STATE;
-        for (SChannelEntry& channel : m_channels) {
-            channel.flag = 0;
-        }
-    }
+    // Bits 0x3000, the state of every channel entry and the fault registers
+    // of the axis's FPGA current loops.
+    void ClearLatchedFaultState();
 
 private:
     void RegisterLoopCommands(CCommandList& list);

@@ -129,6 +129,9 @@ public:
         m_modulo_direction = mode;
         m_motion_task->ModuloDirection() = mode;
     }
+    // The axis's modulo range (0 while its modulo is off).
+    std::int64_t GetModuloRange() const { return m_modulo_range; }
+    void SetModuloRange(std::int64_t range) { m_modulo_range = range; }
     const std::uint32_t* GetMotionStatusAddress() const { return &m_motion_status; }
     std::uint32_t GetMotionStatus() const { return m_motion_status; }
     // Writes the motion status word and mirrors its home-found bit.

@@ -159,6 +159,9 @@ public:
         m_modulo_min = minimum;
         m_modulo_max = maximum;
     }
+    // Absolute targets are taken as they are again; the bounds stay.
+    void ClearModulo() { m_modulo = 0; }
+    bool IsModulo() const { return m_modulo != 0; }
     void SetSoftwareLimits(bool check, std::int64_t minimum, std::int64_t maximum)
     {
         m_check_limits = check ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "CCommand.h"
 #include "CCommandHandler.h"
 #include "CFeedbackManager.h"
+#include "CFpgaCurrentLoop.h"
 #include "IPositionFeedback.h"
 #include "CHwInterface.h"
 #include "CService.h"
@@ -228,6 +229,9 @@ TEST_F(AxisPositionTest, ModuloWrapsIntoTheBounds)
     ASSERT_EQ(WriteCounts(842, 360), 0);
     ASSERT_EQ(WriteCounts(843, 0), 0);
     ASSERT_EQ(Write(844, 1), 0);
+    // The motion part takes the range and wraps its absolute task targets.
+    EXPECT_EQ(axis.GetMotion().GetModuloRange(), 360);
+    EXPECT_TRUE(axis.GetMotion().GetMotionTask().IsModulo());
     for (const auto& [in, out] : std::vector<std::pair<std::int64_t, std::int64_t>>{
              {359, 359}, {360, 0}, {725, 5}, {-1, 359}, {-360, 0}, {-725, 355}, {0, 0}}) {
         EXPECT_EQ(axis.ApplyModulo(in), out) << in;
@@ -242,6 +246,13 @@ TEST_F(AxisPositionTest, ModuloWrapsIntoTheBounds)
     ASSERT_EQ(WriteCounts(843, 360), 0);
     EXPECT_EQ(axis.ApplyModulo(725), 725);
     EXPECT_EQ(axis.ApplyModulo(-1), -1);
+    EXPECT_EQ(axis.GetMotion().GetModuloRange(), 0);
+    EXPECT_FALSE(axis.GetMotion().GetMotionTask().IsModulo());
+    // Modulo off: no range for the motion part, whatever the bounds.
+    ASSERT_EQ(WriteCounts(843, 0), 0);
+    ASSERT_EQ(Write(844, 0), 0);
+    EXPECT_EQ(axis.GetMotion().GetModuloRange(), 0);
+    EXPECT_FALSE(axis.GetMotion().GetMotionTask().IsModulo());
 }
 
 TEST_F(AxisPositionTest, UserHomingOffsetStaysWithinItsLimit)
@@ -366,6 +377,59 @@ TEST_F(AxisCurrentTest, DynamicBrakeLimitIsClampedOrRefused)
     EXPECT_EQ(axis.SetDbiLimit(drive_peak), 0);
     axis.OnNvNotification(2);
     EXPECT_EQ(axis.GetDbiLimitCeiling(), 2000u);
+}
+
+TEST_F(AxisCurrentTest, AutomaticDynamicBrakeLimitFollowsTheContinuousCurrent)
+{
+    CAxis& axis = Axis();
+    CMotorParameters& motor = axis.GetMotorParameters();
+    CCommand& dbilimit = *m_list.GetCommandInstance(1295, 1);
+    const auto value = [&] {
+        std::uint64_t raw = 0;
+        EXPECT_EQ(dbilimit.GetRawValue(raw), 0);
+        return raw;
+    };
+    const auto flags = [&] { return dbilimit.GetFlags() & (ATT_READONLY | ATT_NV); };
+    ASSERT_EQ(motor.SetContinuousCurrent(1500), 0);
+    EXPECT_EQ(value(), 1500u);
+    EXPECT_EQ(flags(), ATT_READONLY);
+
+    // Taken over by the user: writable and saved, and ICONT no longer moves it.
+    ASSERT_EQ(motor.SetDisAutoSet(CMotorParameters::PARAMETER_DBILIMIT, true), 0);
+    EXPECT_EQ(flags(), ATT_NV);
+    ASSERT_EQ(dbilimit.SetValue(1800, 0, 1), 0);
+    ASSERT_EQ(motor.SetContinuousCurrent(1200), 0);
+    EXPECT_EQ(value(), 1800u);
+
+    // Given back: the automatic value again, which the peak current bounds.
+    FakePositionFeedback feedback(30, 1);
+    ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
+    ASSERT_EQ(motor.SetContinuousCurrent(3000), 0);
+    ASSERT_EQ(motor.SetDisAutoSet(CMotorParameters::PARAMETER_DBILIMIT, false), 0);
+    EXPECT_EQ(value(), 2000u);
+    EXPECT_EQ(flags(), ATT_READONLY);
+
+    // A reset to the defaults ends with the drive's default current (below
+    // the drive's peak current, which now bounds it).
+    ASSERT_EQ(motor.SetPeakCurrent(axis.GetDrivePeakCurrent()), 0);
+    axis.OnNvNotification(3);
+    EXPECT_EQ(value(), axis.GetDriveDefaultCurrent());
+}
+
+TEST_F(AxisCurrentTest, DisableModeEngagesOrReleasesTheDynamicBrake)
+{
+    const CFpgaCurrentLoop& loop = m_hw.GetCurrentLoop(0);
+    constexpr std::uint16_t ID_DISMODE = 1297;
+    ASSERT_EQ(Write(ID_DISMODE, 1), 0);
+    EXPECT_EQ(loop.GetCachedEnableWord() & 3u, 3u);
+    EXPECT_TRUE(loop.IsEnabled());
+    ASSERT_EQ(Write(ID_DISMODE, 2), 0);
+    EXPECT_EQ(loop.GetCachedEnableWord() & 3u, 0u);
+    EXPECT_FALSE(loop.IsEnabled());
+    // A pending disable reaction keeps the loop off in a braking mode too.
+    Axis().RequestDisable(CAxis::REACTION_DISABLE);
+    ASSERT_EQ(Write(ID_DISMODE, 3), 0);
+    EXPECT_EQ(loop.GetCachedEnableWord() & 3u, 0u);
 }
 
 TEST_F(AxisCurrentTest, LinearMotorAddsPitchToTheRequiredParameters)

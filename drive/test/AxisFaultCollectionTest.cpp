@@ -14,6 +14,7 @@
 #include "CCommand.h"
 #include "CCommandHandler.h"
 #include "CConvert.h"
+#include "CDebugVariable.h"
 #include "CFeedbackManager.h"
 #include "CHwInterface.h"
 #include "CService.h"
@@ -138,6 +139,39 @@ TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
         axis.GetFaultHandler().ClearTables();
         axis.UpdateFaults();
         EXPECT_EQ(axis.GetFaultHandler().GetLatchedWord(c.source), c.persists ? c.bits : 0U);
+        CConvert::Release();
+    }
+}
+
+TEST(AxisBrakeFaultClearTest, BrakeFaultOnAMotorWithABrakeResetsTheBrakeStates)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint8_t brake;
+        std::uint32_t bits;
+        std::uint8_t state_after;
+    };
+    for (const SCase& c : {SCase{"brake fault, motor with a brake", 1, 0x100, 0},
+                           SCase{"brake fault, motor without a brake", 0, 0x100, 9},
+                           SCase{"no brake fault", 1, 0x1, 9}}) {
+        SCOPED_TRACE(c.name);
+        CDebugVariable::Reset();
+        CDebugVariable::EnableRegistration();
+        {
+            SAxisBench bench;
+            CAxis& axis = bench.axis();
+            // The brake state as a debug-variable write leaves it.
+            std::uintptr_t address = 0;
+            std::uint8_t type = 0;
+            ASSERT_TRUE(CDebugVariable::Find("CBrakeControl", "u8_state", address, type));
+            *reinterpret_cast<std::uint8_t*>(address) = 9;
+            ASSERT_EQ(axis.GetMotorParameters().SetBrake(c.brake), 0);
+            axis.GetFaultHandler().SetFaultBits(5, c.bits);
+            EXPECT_EQ(axis.ClearFaults(1, false), 0);
+            EXPECT_EQ(axis.GetBrakeControl(1)->GetState(), c.state_after);
+        }
+        CDebugVariable::Reset();
         CConvert::Release();
     }
 }
@@ -367,6 +401,18 @@ protected:
         AxisFaultCollectionTest::SetUp();
         RegisterAxisCommands(9.0);
     }
+    // The units the motor keywords of axis 1 print, as "MOTOR.KE units ...".
+    std::string MotorUnitTexts()
+    {
+        std::string texts;
+        for (const std::uint16_t id : {584, 585, 577, 578, 598}) {
+            const CCommand* command = m_list.GetCommandInstance(id, 1);
+            const std::string name = command->GetNameString();
+            texts += (texts.empty() ? "" : " ") + name.substr(name.find('.') + 1) +
+                     command->GetUnits();
+        }
+        return texts;
+    }
 };
 
 TEST_F(AxisStartupTest, GantrySlaveFollowsItsFeedbackLessTheGantryOffset)
@@ -460,10 +506,8 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
     EXPECT_EQ(axis.GetUnits()->GetAxisKind(), CUnits::AXIS_KIND_LINEAR);
-    EXPECT_STREQ(axis.GetMotorUnitTexts().voltage_constant, " [Vpeak/(m/s)]");
-    EXPECT_STREQ(axis.GetMotorUnitTexts().torque_constant, " [N/Arms]");
-    EXPECT_STREQ(axis.GetMotorUnitTexts().inertia, " [kg]");
-    EXPECT_STREQ(axis.GetMotorUnitTexts().speed, " [mm/s]");
+    EXPECT_EQ(MotorUnitTexts(), "MOTOR.KE [Vpeak/(m/s)] MOTOR.KT [N/Arms] MOTOR.INERTIA [kg] LOAD.INERTIA [kg] "
+                                "MOTOR.VMAX [mm/s]");
     EXPECT_EQ(feedback.mechanical_type, 1);
     EXPECT_FALSE(feedback.rotary_flags);
     // The limits kept for the loops follow the linear units.
@@ -478,10 +522,9 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_SENSORLESS), 0);
     EXPECT_EQ(axis.GetUnits()->GetAxisKind(), CUnits::AXIS_KIND_ROTARY);
     EXPECT_TRUE(axis.GetControl().GetCurrentRegulator().IsSensorless());
-    EXPECT_STREQ(axis.GetMotorUnitTexts().voltage_constant, " [Vrms/k-rpm]");
-    EXPECT_STREQ(axis.GetMotorUnitTexts().torque_constant, " [Nm/Arms]");
-    EXPECT_STREQ(axis.GetMotorUnitTexts().inertia, " [kg*cm^2]");
-    EXPECT_STREQ(axis.GetMotorUnitTexts().speed, " [rpm]");
+    EXPECT_EQ(MotorUnitTexts(),
+              "MOTOR.KE [Vrms/k-rpm] MOTOR.KT [Nm/Arms] MOTOR.INERTIA [kg*cm^2] LOAD.INERTIA [kg*cm^2] "
+              "MOTOR.VMAX [rpm]");
     EXPECT_EQ(feedback.mechanical_type, 0);
     EXPECT_TRUE(feedback.rotary_flags);
     // A unit-mode write recomputes the kept limits.
@@ -630,4 +673,13 @@ TEST_F(AxisStartupTest, FeedbackResetReachesTheReactionOfEachRole)
     position.reset_notifier.Notify();
     gear.reset_notifier.Notify();
     EXPECT_EQ(ws.GetState(), CWakeAndShake::Idle);
+    // A velocity feedback of Hall sensors alone is filtered; any other
+    // clears the filter mode.
+    FakeFeedback halls(12, 5);
+    axis.SetVlFeedback(&halls);
+    halls.reset_notifier.Notify();
+    EXPECT_EQ(axis.GetControl().GetVelocityFilterMode(), 2);
+    axis.SetVlFeedback(&velocity);
+    velocity.reset_notifier.Notify();
+    EXPECT_EQ(axis.GetControl().GetVelocityFilterMode(), 0);
 }

@@ -165,3 +165,79 @@ TEST_F(AxisProgramTest, MotionStartsHomingGearingAndLimitSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// The axis settings that reach the motion part, the current loop and the
+// motor keywords, read back through keywords and debug variables.
+TEST_F(AxisProgramTest, ModuloSettingsReachTheMotionPart)
+{
+    EXPECT_EQ(Ask("AXIS1.PL.MODP1 400"), "");
+    EXPECT_EQ(Ask("AXIS1.PL.MODP2 40"), "");
+    EXPECT_EQ(Ask("DRV.MEM CMotion.m_s64_modulo_range"), "0");
+    EXPECT_EQ(Ask("AXIS1.PL.MODPEN 1"), "");
+    // 360 units of 65536 counts.
+    EXPECT_EQ(Ask("DRV.MEM CMotion.m_s64_modulo_range"), "23592960");
+    EXPECT_EQ(Ask("AXIS1.PL.MODPEN 0"), "");
+    EXPECT_EQ(Ask("DRV.MEM CMotion.m_s64_modulo_range"), "0");
+}
+
+TEST_F(AxisProgramTest, DynamicBrakeLimitFollowsTheMotorUntilTheUserTakesItOver)
+{
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT 0.5"), "Error: [0007] Command is read-only.");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 28 1"), "");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT 0.5"), "");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), "0.500 [Arms]");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 28 0"), "");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), Ask("AXIS1.MOTOR.ICONT"));
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT 0.5"), "Error: [0007] Command is read-only.");
+    // Back to the defaults: the drive's default current (3 A), as far as the
+    // motor's peak current from the memory (1 A) allows.
+    EXPECT_EQ(Ask("AXIS1.ICONT"), "3.000 [Arms]");
+    EXPECT_EQ(Ask("DRV.RSTVAR"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.IPEAK"), "1.000 [Arms]");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), "1.000 [Arms]");
+}
+
+TEST_F(AxisProgramTest, DisableModeOneProgramsTheDynamicBrakeCurrentLimit)
+{
+    // The motor memory's 1 A peak current would bound the limit.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 8 1"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.IPEAK 9"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 28 1"), "");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT 3"), "");
+    EXPECT_EQ(Ask("AXIS1.DISMODE 1"), "");
+    // 3 A of the drive's 9 A full scale (16931 counts), below the fold current.
+    EXPECT_EQ(Ask("AXIS1.IL.IFOLD"), "9.000 [Arms]");
+    EXPECT_EQ(Ask("DRV.MEM CFpgaCurrentLoop.m_db_ilimit"), "5643");
+}
+
+TEST_F(AxisProgramTest, MotorKeywordsShowTheUnitsOfTheMotorType)
+{
+    const auto units = [this] {
+        std::string texts;
+        for (const char* name : {"AXIS1.MOTOR.KE", "AXIS1.MOTOR.KT", "AXIS1.MOTOR.INERTIA", "AXIS1.MOTOR.VMAX"}) {
+            const std::string reply = Ask(name);
+            texts += reply.substr(reply.find(' '));
+        }
+        return texts;
+    };
+    EXPECT_EQ(units(), " [Vrms/k-rpm] [Nm/Arms] [kg*cm^2] [rpm]");
+    // The motor memory owns the type until the user takes it over.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TYPE 1"), "Error: [0007] Command is read-only.");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET 25 1"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TYPE 1"), "");
+    EXPECT_EQ(units(), " [Vpeak/(m/s)] [N/Arms] [kg] [mm/s]");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TYPE 0"), "");
+    EXPECT_EQ(units(), " [Vrms/k-rpm] [Nm/Arms] [kg*cm^2] [rpm]");
+}
+
+TEST_F(AxisProgramTest, MotorKeywordsFollowTheFeedbackMotorMemory)
+{
+    EXPECT_NE(Ask("FB1.DIAG").find("Motor id data valid: true"), std::string::npos);
+    EXPECT_EQ(Ask("AXIS1.MOTOR.IDDATAVALID"), "1");
+    EXPECT_EQ(Ask("DRV.HELP AXIS1.MOTOR.AUTOSET").find("[NotInUse]"), std::string::npos);
+    EXPECT_EQ(Ask("DRV.HELP AXIS1.MOTOR.DISAUTOSET").find("[NotInUse]"), std::string::npos);
+}
+
+}  // namespace

@@ -29,6 +29,10 @@ constexpr const char* ROTARY_VELOCITY_UNITS[] = {"rpm", "rps", "(deg/s)", nullpt
 constexpr const char* LINEAR_ACCELERATION_TEXTS[] = {" [Counts/s^2]", " [mm/s^2]", " [um/s^2]", nullptr};
 constexpr const char* ROTARY_ACCELERATION_TEXTS[] = {" [rpm/s]", " [rps/s]", " [deg/s^2]", nullptr, " [rad/s^2]"};
 
+// The motor texts: back-EMF constant, torque constant, inertia, speed.
+constexpr const char* ROTARY_MOTOR_TEXTS[] = {" [Vrms/k-rpm]", " [Nm/Arms]", " [kg*cm^2]", " [rpm]"};
+constexpr const char* LINEAR_MOTOR_TEXTS[] = {" [Vpeak/(m/s)]", " [N/Arms]", " [kg]", " [mm/s]"};
+
 template <std::size_t N>
 const char* Lookup(const char* const (&table)[N], std::uint8_t mode)
 {
@@ -40,10 +44,7 @@ const char* Lookup(const char* const (&table)[N], std::uint8_t mode)
 CUnits::CUnits()
 {
     std::strcpy(m_user_unit_name, DEFAULT_USER_UNIT_NAME);
-    SetLabel(LABEL_VRMS_PER_KRPM, " [Vrms/k-rpm]");
-    SetLabel(LABEL_NM_PER_ARMS, " [Nm/Arms]");
-    SetLabel(LABEL_KG_CM2, " [kg*cm^2]");
-    SetLabel(LABEL_RPM, " [rpm]");
+    UpdateMotorLabels();
     UpdateLinearAccelerationLabels();
     UpdateLinearVelocityLabels();
     UpdateLinearPositionLabels();
@@ -55,6 +56,15 @@ CUnits::CUnits()
 const char* CUnits::GetLabel(ELabel label) const
 {
     return label < LABEL_COUNT ? m_labels[label] : "";
+}
+
+void CUnits::UpdateMotorLabels()
+{
+    const char* const* texts = m_axis_kind == AXIS_KIND_LINEAR ? LINEAR_MOTOR_TEXTS : ROTARY_MOTOR_TEXTS;
+    SetLabel(LABEL_VRMS_PER_KRPM, texts[0]);
+    SetLabel(LABEL_NM_PER_ARMS, texts[1]);
+    SetLabel(LABEL_KG_CM2, texts[2]);
+    SetLabel(LABEL_RPM, texts[3]);
 }
 
 void CUnits::SetLabel(ELabel label, const char* text)

@@ -40,6 +40,8 @@ public:
         LABEL_POSITION,
         LABEL_POSITION_PER_VOLT,
         LABEL_VOLT_PER_POSITION,
+        // The motor's back-EMF constant, torque constant, inertia and speed:
+        // rotary texts until UpdateMotorLabels finds a linear axis.
         LABEL_VRMS_PER_KRPM,
         LABEL_NM_PER_ARMS,
         LABEL_KG_CM2,
@@ -63,6 +65,9 @@ public:
     void UpdateRotaryVelocityLabels();
     void UpdateLinearPositionLabels();
     void UpdateRotaryPositionLabels();
+    // The four motor texts of the axis kind in force (" [Vpeak/(m/s)]",
+    // " [N/Arms]", " [kg]", " [mm/s]" for a linear axis).
+    void UpdateMotorLabels();
 
     // Limits in the current units: thousandths of the user unit (integer
     // forms) or plain user units (double form). 9 for a mode outside the

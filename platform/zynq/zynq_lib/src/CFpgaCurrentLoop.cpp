@@ -218,6 +218,20 @@ void CFpgaCurrentLoop::EngageCurrentLimit(std::uint16_t limit, std::uint16_t ena
     (void)m_hw.GetRmmFake().WriteFromIsr(m_register_base + REG_ENABLE, m_enable_word);
 }
 
+void CFpgaCurrentLoop::ClearEnableBits()
+{
+    ClearControlEnable();
+    m_enable_word = static_cast<std::uint16_t>(m_enable_word & ~2u);
+    (void)m_hw.GetRmmFake().WriteFromIsr(m_register_base + REG_ENABLE, m_enable_word);
+    m_second_flag = 0;
+}
+
+void CFpgaCurrentLoop::ClearFaultRegisters()
+{
+    WriteMasked(REG_FAULT_1, 0, 0x3);
+    WriteMasked(REG_FAULT_2, 0, 0x3);
+}
+
 std::uint32_t CFpgaCurrentLoop::GetGainScaleCode() const
 {
     return m_hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale() & 0xFFu;

@@ -26,6 +26,9 @@ public:
     static constexpr std::uint32_t REG_24BC = 0x24BC;
     static constexpr std::uint32_t REG_INTEGRATOR = 0x2404;
     static constexpr std::uint32_t REG_ENABLE = 0x2408;
+    // The loop's two fault registers (over-current and power-stage faults).
+    static constexpr std::uint32_t REG_FAULT_1 = 0x2410;
+    static constexpr std::uint32_t REG_FAULT_2 = 0x2414;
     static constexpr std::uint32_t REG_IU_OFFSET = 0x2480;
     static constexpr std::uint32_t REG_IV_OFFSET = 0x2484;
     static constexpr std::uint32_t REG_Q_GAIN = 0x2488;
@@ -98,6 +101,11 @@ public:
     // The dynamic brake: the limit itself into the current-limit register,
     // both software flags set, and the bits ORed into the enable word.
     void EngageCurrentLimit(std::uint16_t limit, std::uint16_t enable_bits);
+    // The other way: bit 0 (ClearControlEnable), then bit 1 of the enable
+    // word, each with its software flag.
+    void ClearEnableBits();
+    // Zeroes the low 16 bits of both fault registers (clearing the faults).
+    void ClearFaultRegisters();
     std::uint16_t GetCachedEnableWord() const { return m_enable_word; }
     std::uint8_t GetSecondFlag() const { return m_second_flag; }
     // The q and d gains scaled with "VBusScale" and IPeak; 0 without a
