@@ -9,6 +9,7 @@
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CAxis.h"
 #include "CAxisManager.h"
 #include "CGetCommandData.h"
 #include "CInfoCommand.h"
@@ -320,8 +321,14 @@ EStatus CTessaformDrive::SetModelState(std::uint8_t slot, bool active)
     if (m_axisManager != nullptr && m_axisManager->IsAnyAxisEnabled()) {
         return STATUS_AXIS_ENABLED;
     }
-    m_unboundUserModels.clear();
     model->m_active = active ? 1 : 0;
+    ApplyModelStates();
+    return STATUS_SUCCESS;
+}
+
+void CTessaformDrive::ApplyModelStates()
+{
+    m_unboundUserModels.clear();
     RecheckOutputBlocks();
     for (std::uint8_t user = FIRST_USER_SLOT; user <= LAST_USER_SLOT; ++user) {
         const std::shared_ptr<Tessaform::CModel>& candidate = m_models[user];
@@ -337,7 +344,6 @@ EStatus CTessaformDrive::SetModelState(std::uint8_t slot, bool active)
             m_unboundUserModels.push_back(candidate);
         }
     }
-    return STATUS_SUCCESS;
 }
 
 void CTessaformDrive::RecheckOutputBlocks()
@@ -352,9 +358,31 @@ void CTessaformDrive::RecheckOutputBlocks()
             CountOutputBlocks(m_models[slot]);
         }
     }
+    UpdateTorqueBlocks();
     m_warningBits.fill(0);
     m_warningTexts.clear();
     VerifyOutputBlocks();
+}
+
+void CTessaformDrive::UpdateTorqueBlocks()
+{
+    const std::size_t axes = CheckedAxisCount();
+    for (std::size_t index = 0; index < AXIS_RECORDS; ++index) {
+        const AxisModelSignals& record = m_axisSignals[index];
+        // Exactly one torque output among the active models, in the loaded
+        // model the axis is bound to. A model that failed to link (its
+        // loaded flag cleared) drives nothing.
+        const bool valid = index < axes && record.outputBlockCounters[SIGNAL_TORQUE_OUTPUT] == 1 &&
+                           record.boundModel && record.boundModel != record.emptyModel &&
+                           record.boundModel->m_loaded != 0;
+        SAxisValues& values = m_values[index];
+        values.torque_block_valid = valid;
+        values.torque_block_ready = valid;
+        // The block's load parameter follows the motor it now drives.
+        if (valid && record.axis != nullptr) {
+            record.axis->UpdateTorqueBlockLoad();
+        }
+    }
 }
 
 void CTessaformDrive::CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>& model)

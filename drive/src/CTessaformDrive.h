@@ -89,16 +89,18 @@ public:
     // Fieldbus entries name offsets 0 to MAX_FIELDBUS_OFFSET.
     static constexpr std::uint32_t MAX_FIELDBUS_OFFSET = 999;
 
-    // The per-axis values the axes read of the models (stand-ins until the
-    // model blocks produce them).
+    // The per-axis values the axes read of the models (the position and
+    // limit values stay at rest: no model runs).
     struct SAxisValues
     {
         std::int64_t raw_position = 0;
         std::uint8_t positive_limit = 0;
         std::uint8_t negative_limit = 0;
         std::uint8_t sw_limit_state = 0;
-        // The torque block a loaded model provides for the axis (none in the
-        // empty model) and the warning raised when an enable finds none.
+        // The torque block that drives the axis: valid and ready when the
+        // active models hold exactly one torque output (OUTPUT) for the axis,
+        // in the loaded model the axis is bound to; set by the output-block
+        // checks. The warning is raised when an enable finds none.
         bool torque_block_valid = false;
         bool torque_block_ready = false;
         bool torque_block_warning = false;
@@ -195,14 +197,20 @@ public:
     // without loader record or not loaded; 11 while an axis is enabled.
     // Runs on service_thread.
     EStatus SetModelState(std::uint8_t slot, bool active);
+    // The output-block checks for the models' present active flags, then the
+    // list of active user models that drive no axis. SetModelState runs it
+    // after switching a model; the loader runs it once at start-up, after
+    // the linked models took the default activity of their state keywords.
+    void ApplyModelStates();
     // Counts the output and input blocks of the active models of slots 1-8
-    // per axis, binds each axis to the model that drives its torque and
-    // turns the findings into the block-model warnings (which it lists anew).
+    // per axis, binds each axis to the model that drives its torque, marks
+    // the axes' torque blocks and turns the findings into the block-model
+    // warnings (which it lists anew).
     void RecheckOutputBlocks();
     // The warning part of RecheckOutputBlocks.
     void VerifyOutputBlocks();
     // The active, loaded user models (slots 5-8) that drive no axis, as of
-    // the last SetModelState.
+    // the last ApplyModelStates.
     const std::vector<std::shared_ptr<Tessaform::CModel>>& GetUnboundUserModels() const
     {
         return m_unboundUserModels;
@@ -412,6 +420,9 @@ private:
     // The axes the output-block checks visit (at most the four records).
     std::size_t CheckedAxisCount() const;
     void CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>& model);
+    // Marks each axis's torque block valid and ready from the counts and
+    // bindings of the last pass.
+    void UpdateTorqueBlocks();
 
     std::array<std::shared_ptr<Tessaform::CModel>, MODEL_SLOTS> m_models{};
     std::array<AxisModelSignals, AXIS_RECORDS> m_axisSignals{};
