@@ -131,9 +131,10 @@ TEST(PositionFeedback, EndatAndHiperfaceTakeTheResolutionFormatOfTheCircuit)
             ASSERT_EQ(record.Id.Get(), 1);
             record.CircuitType = circuit;
             ScriptedFpgaFeedback fpga;
-            // A rotary EnDat 2.1 encoder of 2048 periods (parameter words
-            // 10 and 11, word 43 their checksum) ...
-            const std::uint16_t words[][3] = {{0xA1, 14, 0xC000}, {0xA1, 15, 2048}, {0xA5, 15, 0xC800}};
+            // A rotary EnDat 2.1 encoder of 2048 periods and 2^16 steps
+            // (parameter words 10, 11 and 17, word 43 their checksum) ...
+            const std::uint16_t words[][3] = {
+                {0xA1, 14, 0xC000}, {0xA1, 15, 2048}, {0xA3, 5, 1}, {0xA5, 15, 0xC801}};
             for (const auto& word : words) {
                 fpga.SetEndatWord(static_cast<std::uint8_t>(word[0]), static_cast<std::uint8_t>(word[1]), word[2]);
             }
