@@ -321,14 +321,8 @@ EStatus CTessaformDrive::SetModelState(std::uint8_t slot, bool active)
     if (m_axisManager != nullptr && m_axisManager->IsAnyAxisEnabled()) {
         return STATUS_AXIS_ENABLED;
     }
-    model->m_active = active ? 1 : 0;
-    ApplyModelStates();
-    return STATUS_SUCCESS;
-}
-
-void CTessaformDrive::ApplyModelStates()
-{
     m_unboundUserModels.clear();
+    model->m_active = active ? 1 : 0;
     RecheckOutputBlocks();
     for (std::uint8_t user = FIRST_USER_SLOT; user <= LAST_USER_SLOT; ++user) {
         const std::shared_ptr<Tessaform::CModel>& candidate = m_models[user];
@@ -344,9 +338,28 @@ void CTessaformDrive::ApplyModelStates()
             m_unboundUserModels.push_back(candidate);
         }
     }
+    return STATUS_SUCCESS;
+}
+
+void CTessaformDrive::MarkTorqueBlocks()
+{
+    CountActiveModels();
+    UpdateTorqueBlocks();
+    for (std::size_t index = 0; index < CheckedAxisCount(); ++index) {
+        VerifyTorqueOutput(index);
+    }
 }
 
 void CTessaformDrive::RecheckOutputBlocks()
+{
+    CountActiveModels();
+    UpdateTorqueBlocks();
+    m_warningBits.fill(0);
+    m_warningTexts.clear();
+    VerifyOutputBlocks();
+}
+
+void CTessaformDrive::CountActiveModels()
 {
     m_outputBlockCounters.fill(0);
     const std::size_t axes = CheckedAxisCount();
@@ -358,10 +371,6 @@ void CTessaformDrive::RecheckOutputBlocks()
             CountOutputBlocks(m_models[slot]);
         }
     }
-    UpdateTorqueBlocks();
-    m_warningBits.fill(0);
-    m_warningTexts.clear();
-    VerifyOutputBlocks();
 }
 
 void CTessaformDrive::UpdateTorqueBlocks()
@@ -449,6 +458,19 @@ void CTessaformDrive::CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>
     }
 }
 
+void CTessaformDrive::VerifyTorqueOutput(std::size_t index)
+{
+    const std::uint8_t count = m_axisSignals[index].outputBlockCounters[SIGNAL_TORQUE_OUTPUT];
+    const std::string text = "Axis: " + std::to_string(index + 1U) + ", ";
+    if (count == 0) {
+        ReportWarning(WARNING_MISSING_TORQUE_OUTPUT, static_cast<std::uint16_t>(index),
+                      text + "Missing Output Block: " + SIGNAL_NAMES[SIGNAL_TORQUE_OUTPUT]);
+    } else if (count > 1) {
+        ReportWarning(WARNING_DUPLICATE_TORQUE_OUTPUT, static_cast<std::uint16_t>(index),
+                      text + "Duplicate Output Block: " + SIGNAL_NAMES[SIGNAL_TORQUE_OUTPUT]);
+    }
+}
+
 void CTessaformDrive::VerifyOutputBlocks()
 {
     const std::size_t axes = CheckedAxisCount();
@@ -471,12 +493,7 @@ void CTessaformDrive::VerifyOutputBlocks()
                 warn(WARNING_CONFIGURATION, axis + "Missing Output Block: " + SIGNAL_NAMES[signal]);
             }
         }
-        if (counters[SIGNAL_TORQUE_OUTPUT] == 0) {
-            warn(WARNING_MISSING_TORQUE_OUTPUT, axis + "Missing Output Block: " + SIGNAL_NAMES[SIGNAL_TORQUE_OUTPUT]);
-        } else if (counters[SIGNAL_TORQUE_OUTPUT] > 1) {
-            warn(WARNING_DUPLICATE_TORQUE_OUTPUT,
-                 axis + "Duplicate Output Block: " + SIGNAL_NAMES[SIGNAL_TORQUE_OUTPUT]);
-        }
+        VerifyTorqueOutput(index);
         for (std::size_t signal = FIRST_CHECKED_INPUT; signal <= LAST_CHECKED_INPUT; ++signal) {
             if (counters[signal] == 0) {
                 warn(WARNING_CONFIGURATION, axis + "Missing Input Block: " + SIGNAL_NAMES[signal]);

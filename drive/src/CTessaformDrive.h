@@ -197,11 +197,13 @@ public:
     // without loader record or not loaded; 11 while an axis is enabled.
     // Runs on service_thread.
     EStatus SetModelState(std::uint8_t slot, bool active);
-    // The output-block checks for the models' present active flags, then the
-    // list of active user models that drive no axis. SetModelState runs it
-    // after switching a model; the loader runs it once at start-up, after
-    // the linked models took the default activity of their state keywords.
-    void ApplyModelStates();
+    // Runs once at start-up, after the linked models took the default
+    // activity of their state keywords: counts the blocks of the active
+    // models, binds each axis to the model that drives its torque, marks the
+    // torque blocks and warns of a missing (3102) or duplicate (3103) torque
+    // output. The other findings are left to the output-block checks of
+    // TF.MODEL#.STATE.
+    void MarkTorqueBlocks();
     // Counts the output and input blocks of the active models of slots 1-8
     // per axis, binds each axis to the model that drives its torque, marks
     // the axes' torque blocks and turns the findings into the block-model
@@ -210,7 +212,7 @@ public:
     // The warning part of RecheckOutputBlocks.
     void VerifyOutputBlocks();
     // The active, loaded user models (slots 5-8) that drive no axis, as of
-    // the last ApplyModelStates.
+    // the last SetModelState.
     const std::vector<std::shared_ptr<Tessaform::CModel>>& GetUnboundUserModels() const
     {
         return m_unboundUserModels;
@@ -419,10 +421,16 @@ private:
     void ReportModelLoadFailure(bool factory, std::uint8_t slot, std::uint16_t axis_index);
     // The axes the output-block checks visit (at most the four records).
     std::size_t CheckedAxisCount() const;
+    // Clears the counters and bindings, then counts the active models of
+    // slots 1-8.
+    void CountActiveModels();
     void CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>& model);
     // Marks each axis's torque block valid and ready from the counts and
-    // bindings of the last pass.
+    // bindings of the last count.
     void UpdateTorqueBlocks();
+    // The torque-output warning of an axis index: missing (0x4) or given
+    // more than once (0x8).
+    void VerifyTorqueOutput(std::size_t index);
 
     std::array<std::shared_ptr<Tessaform::CModel>, MODEL_SLOTS> m_models{};
     std::array<AxisModelSignals, AXIS_RECORDS> m_axisSignals{};

@@ -178,19 +178,28 @@ TEST_F(ModelActivationTest, OneModelWithTorqueOutputsForTwoAxesDrivesOnlyTheFirs
 }
 
 // The start-up pass takes the active flags the state keywords gave the
-// models. A model that failed to link (loaded flag cleared) drives no axis.
-TEST_F(ModelActivationTest, ApplyingTheStatesAtStartMarksTheTorqueBlocksOfLinkedModels)
+// models and reports only the torque outputs. A model that failed to link
+// (loaded flag cleared) drives no axis.
+TEST_F(ModelActivationTest, MarkingAtStartTakesTheActiveFlagsAndWarnsOnlyOfTorqueOutputs)
 {
-    m_axes.count = 2;
+    m_axes.count = 4;
     AddLoopModel(1, 1);
     auto failed = AddLoopModel(2, 2);
     failed->m_loaded = 0;
-    m_drive.ApplyModelStates();
+    AddModel(5, {{"Torque", 51, 3}});
+    AddModel(6, {{"Torque", 51, 3}});
+    m_drive.MarkTorqueBlocks();
     EXPECT_TRUE(TorqueBlock(0));
     EXPECT_FALSE(TorqueBlock(1));
-    EXPECT_TRUE(m_drive.GetWarningTexts().empty()) << m_drive.GetWarningTexts().front();
-    // Records beyond the drive's axes never have one.
     EXPECT_FALSE(TorqueBlock(2));
+    EXPECT_FALSE(TorqueBlock(3));
+    EXPECT_EQ(m_drive.GetWarningTexts(), (std::vector<std::string>{"Axis: 3, Duplicate Output Block: Torque Output",
+                                                                   "Axis: 4, Missing Output Block: Torque Output"}));
+    EXPECT_EQ(m_drive.GetWarningBits(0), 0u);
+    EXPECT_EQ(m_drive.GetWarningBits(1), 0u);
+    EXPECT_EQ(m_drive.GetWarningBits(2), 0x8u);
+    EXPECT_EQ(m_drive.GetWarningBits(3), 0x4u);
+    EXPECT_TRUE(m_drive.GetUnboundUserModels().empty());
 }
 
 TEST_F(ModelActivationTest, DriveWideDuplicatesAreListedOnceEachOnTheFirstAxis)
