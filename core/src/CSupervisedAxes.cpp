@@ -33,21 +33,17 @@ void CSupervisedAxes::React(std::uint8_t axis, std::uint8_t reaction)
     m_axes.GetAxis(CId(axis))->RequestDisable(reaction);
 }
 
-bool CSupervisedAxes::IsSupplyFaultMasked(std::uint8_t /*axis*/) const
+bool CSupervisedAxes::IsSupplyFaultMasked(std::uint8_t axis) const
 {
-    return false;
+    return m_axes.GetAxis(CId(axis))->GetSupplyFaultMask() != 0;
 }
 
 void CSupervisedAxes::SetInrushActive(std::uint8_t axis, std::uint8_t active)
 {
-    if (axis >= 1 && axis <= m_inrush_active.size()) {
-        m_inrush_active[axis - 1U] = active;
-    }
+    m_axes.GetAxis(CId(axis))->SetInrushActive(active);
 }
 
-std::uint8_t CSupervisedAxes::GetInrushActive(std::uint8_t axis) const
+void CSupervisedAxes::SetFieldWeakeningBusVoltage(std::uint8_t axis, float volts)
 {
-    return axis >= 1 && axis <= m_inrush_active.size() ? m_inrush_active[axis - 1U] : 0;
+    m_axes.GetAxis(CId(axis))->SetFieldWeakeningBusVoltage(volts);
 }
-
-void CSupervisedAxes::SetFieldWeakeningBusVoltage(std::uint8_t /*axis*/, float /*volts*/) {}

@@ -71,7 +71,8 @@ TEST(TessaformLoadingTest, DriveKeywordsOverTelnetOnAFreshDrive)
         const char* reply;
     } exchanges[] = {
         {"TF.FAULTS", "No faults\r\n-->"},
-        {"TF.WARNINGS", "No warnings\r\n-->"},
+        // No loop model drives the axis's torque.
+        {"TF.WARNINGS", "Axis: 1, Missing Output Block: Torque Output\r\n\r\n-->"},
         {"TF.FIELDBUSENTRIES", "\r\n-->"},
         {"AXIS1.TF.FBUS3 7", "\r\n-->"},
         {"AXIS1.TF.FBUS3", "7\r\n-->"},
@@ -139,7 +140,8 @@ TEST(TessaformLoadingTest, FactoryModelsFollowTheAxisCountAndTheSequencerIsNotLo
 }
 
 // An action-table image of exactly the block buffer's size is read (its block
-// count 0 loads the model with a warning); one byte more is refused.
+// count 0 loads the model with a warning); one byte more is refused. No loop
+// model drives the axis's torque either way.
 TEST(TessaformLoadingTest, AnImageOfTheBufferSizeLoadsAndOneByteMoreIsRefused)
 {
     const struct
@@ -148,8 +150,10 @@ TEST(TessaformLoadingTest, AnImageOfTheBufferSizeLoadsAndOneByteMoreIsRefused)
         const char* warnings;
         bool refused;
     } cases[] = {
-        {0x100000, "Model: 1 contains no executable blocks.\r\n\r\n-->", false},
-        {0x100001, "No warnings\r\n-->", true},
+        {0x100000,
+         "Model: 1 contains no executable blocks.\r\nAxis: 1, Missing Output Block: Torque Output\r\n\r\n-->",
+         false},
+        {0x100001, "Axis: 1, Missing Output Block: Torque Output\r\n\r\n-->", true},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.size);

@@ -10,6 +10,7 @@
 
 #include "AssertException.h"
 #include "CDebugVariable.h"
+#include "CFieldWeakening.h"
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CHwInterface.h"
@@ -692,6 +693,13 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         UpdateUnitScales();
     }
     regulator.OnMotorParametersChanged(low, high);
+}
+
+void CAxis::SetFieldWeakeningBusVoltage(float volts)
+{
+    CFieldWeakening& weakening = m_control.GetCurrentRegulator().GetFieldWeakening();
+    weakening.SetNominalVoltage(volts);
+    weakening.Recalculate();
 }
 
 void CAxis::UpdateSpeedLimit()

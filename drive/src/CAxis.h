@@ -356,6 +356,21 @@ public:
     // Set by the drive core: the supervision and the compare channels.
     void SetSupervision(CSupervision* supervision) { m_supervision = supervision; }
     void SetCompare(CCompare* compare) { m_compare = compare; }
+    // Inputs the power-stage supervision gives the axis: the inrush-active
+    // flag (1 while the inrush relay is open), copied in every supervision
+    // step; the supply-fault mask, while set the supervision drops this
+    // axis's supply faults (phase loss, power loss, initial bus above the
+    // regeneration threshold); and the nominal mains voltage for the field
+    // weakening, which recomputes its gain with it.
+    void SetInrushActive(std::uint8_t active) { m_inrush_active = active; }
+    std::uint8_t GetInrushActive() const { return m_inrush_active; }
+    void SetSupplyFaultMask(std::uint8_t mask) { m_supply_fault_mask = mask; }
+    std::uint8_t GetSupplyFaultMask() const { return m_supply_fault_mask; }
+    void SetFieldWeakeningBusVoltage(float volts);
+    // The load parameter (inertia over torque constant) of the block-model
+    // torque block that drives the axis, when it is valid and ready; run on
+    // motor changes and when the output-block checks mark the block.
+    void UpdateTorqueBlockLoad();
     CWakeAndShake& GetWakeAndShake() { return *m_wake_and_shake; }
     const std::vector<std::shared_ptr<CBrakeControl>>& GetBrakeView() const { return *m_brake_view; }
 
@@ -539,10 +554,9 @@ private:
     void Register(CCommandList& list, CCommand* command);
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
     // The loops' speed limit from the motor's overspeed limit and the
-    // configured threshold; the torque block's load parameter; the threshold
-    // taken from AXIS#.MOTOR.VMAX while it is still at its default.
+    // configured threshold; the threshold taken from AXIS#.MOTOR.VMAX while
+    // it is still at its default.
     void UpdateSpeedLimit();
-    void UpdateTorqueBlockLoad();
     bool IsVelocityThresholdAtDefault() const;
     void SetVelocityThresholdFromMotor();
     std::uint32_t DriveFaultWord(std::uint8_t source) const;
@@ -595,6 +609,9 @@ private:
     SFaultInputs m_fault_inputs;
     CSupervision* m_supervision = nullptr;
     CCompare* m_compare = nullptr;
+    // The inrush relay starts open.
+    std::uint8_t m_inrush_active = 1;
+    std::uint8_t m_supply_fault_mask = 0;
     std::int64_t m_gantry_position_offset = 0;
     SUnitScales m_unit_scales;
     std::int32_t m_peak_current_counts = 0;

@@ -303,12 +303,12 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         static_assert(sizeof(CEndatFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
         m_device = new (storage) CEndatFeedback(
             *fpga, type % FEEDBACK_SFA_FIRST == FEEDBACK_ENDAT_ANALOG ? FEEDBACK_ENDAT_ANALOG : FEEDBACK_ENDAT_DIGITAL,
-            m_user_parameters, &m_encoder_safety_info);
+            m_user_parameters, &m_encoder_safety_info, circuit_flag);
         break;
     case FEEDBACK_HIPERFACE:
         static_assert(sizeof(CHiperfaceAnalogFeedback) <= sizeof(m_device_storage),
                       "the device fits the channel's storage");
-        m_device = new (storage) CHiperfaceAnalogFeedback(*fpga, m_user_parameters);
+        m_device = new (storage) CHiperfaceAnalogFeedback(*fpga, m_user_parameters, circuit_flag);
         break;
     case FEEDBACK_HIPERFACE_DSL:
         static_assert(sizeof(CHiperfaceDSLFeedback) <= sizeof(m_device_storage),

@@ -9,6 +9,7 @@
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CAxis.h"
 #include "CAxisManager.h"
 #include "CGetCommandData.h"
 #include "CInfoCommand.h"
@@ -340,7 +341,25 @@ EStatus CTessaformDrive::SetModelState(std::uint8_t slot, bool active)
     return STATUS_SUCCESS;
 }
 
+void CTessaformDrive::MarkTorqueBlocks()
+{
+    CountActiveModels();
+    UpdateTorqueBlocks();
+    for (std::size_t index = 0; index < CheckedAxisCount(); ++index) {
+        VerifyTorqueOutput(index);
+    }
+}
+
 void CTessaformDrive::RecheckOutputBlocks()
+{
+    CountActiveModels();
+    UpdateTorqueBlocks();
+    m_warningBits.fill(0);
+    m_warningTexts.clear();
+    VerifyOutputBlocks();
+}
+
+void CTessaformDrive::CountActiveModels()
 {
     m_outputBlockCounters.fill(0);
     const std::size_t axes = CheckedAxisCount();
@@ -352,9 +371,27 @@ void CTessaformDrive::RecheckOutputBlocks()
             CountOutputBlocks(m_models[slot]);
         }
     }
-    m_warningBits.fill(0);
-    m_warningTexts.clear();
-    VerifyOutputBlocks();
+}
+
+void CTessaformDrive::UpdateTorqueBlocks()
+{
+    const std::size_t axes = CheckedAxisCount();
+    for (std::size_t index = 0; index < AXIS_RECORDS; ++index) {
+        const AxisModelSignals& record = m_axisSignals[index];
+        // Exactly one torque output among the active models, in the loaded
+        // model the axis is bound to. A model that failed to link (its
+        // loaded flag cleared) drives nothing.
+        const bool valid = index < axes && record.outputBlockCounters[SIGNAL_TORQUE_OUTPUT] == 1 &&
+                           record.boundModel && record.boundModel != record.emptyModel &&
+                           record.boundModel->m_loaded != 0;
+        SAxisValues& values = m_values[index];
+        values.torque_block_valid = valid;
+        values.torque_block_ready = valid;
+        // The block's load parameter follows the motor it now drives.
+        if (valid && record.axis != nullptr) {
+            record.axis->UpdateTorqueBlockLoad();
+        }
+    }
 }
 
 void CTessaformDrive::CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>& model)
@@ -421,6 +458,19 @@ void CTessaformDrive::CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>
     }
 }
 
+void CTessaformDrive::VerifyTorqueOutput(std::size_t index)
+{
+    const std::uint8_t count = m_axisSignals[index].outputBlockCounters[SIGNAL_TORQUE_OUTPUT];
+    const std::string text = "Axis: " + std::to_string(index + 1U) + ", ";
+    if (count == 0) {
+        ReportWarning(WARNING_MISSING_TORQUE_OUTPUT, static_cast<std::uint16_t>(index),
+                      text + "Missing Output Block: " + SIGNAL_NAMES[SIGNAL_TORQUE_OUTPUT]);
+    } else if (count > 1) {
+        ReportWarning(WARNING_DUPLICATE_TORQUE_OUTPUT, static_cast<std::uint16_t>(index),
+                      text + "Duplicate Output Block: " + SIGNAL_NAMES[SIGNAL_TORQUE_OUTPUT]);
+    }
+}
+
 void CTessaformDrive::VerifyOutputBlocks()
 {
     const std::size_t axes = CheckedAxisCount();
@@ -443,12 +493,7 @@ void CTessaformDrive::VerifyOutputBlocks()
                 warn(WARNING_CONFIGURATION, axis + "Missing Output Block: " + SIGNAL_NAMES[signal]);
             }
         }
-        if (counters[SIGNAL_TORQUE_OUTPUT] == 0) {
-            warn(WARNING_MISSING_TORQUE_OUTPUT, axis + "Missing Output Block: " + SIGNAL_NAMES[SIGNAL_TORQUE_OUTPUT]);
-        } else if (counters[SIGNAL_TORQUE_OUTPUT] > 1) {
-            warn(WARNING_DUPLICATE_TORQUE_OUTPUT,
-                 axis + "Duplicate Output Block: " + SIGNAL_NAMES[SIGNAL_TORQUE_OUTPUT]);
-        }
+        VerifyTorqueOutput(index);
         for (std::size_t signal = FIRST_CHECKED_INPUT; signal <= LAST_CHECKED_INPUT; ++signal) {
             if (counters[signal] == 0) {
                 warn(WARNING_CONFIGURATION, axis + "Missing Input Block: " + SIGNAL_NAMES[signal]);

@@ -89,16 +89,18 @@ public:
     // Fieldbus entries name offsets 0 to MAX_FIELDBUS_OFFSET.
     static constexpr std::uint32_t MAX_FIELDBUS_OFFSET = 999;
 
-    // The per-axis values the axes read of the models (stand-ins until the
-    // model blocks produce them).
+    // The per-axis values the axes read of the models (the position and
+    // limit values stay at rest: no model runs).
     struct SAxisValues
     {
         std::int64_t raw_position = 0;
         std::uint8_t positive_limit = 0;
         std::uint8_t negative_limit = 0;
         std::uint8_t sw_limit_state = 0;
-        // The torque block a loaded model provides for the axis (none in the
-        // empty model) and the warning raised when an enable finds none.
+        // The torque block that drives the axis: valid and ready when the
+        // active models hold exactly one torque output (OUTPUT) for the axis,
+        // in the loaded model the axis is bound to; set by the output-block
+        // checks. The warning is raised when an enable finds none.
         bool torque_block_valid = false;
         bool torque_block_ready = false;
         bool torque_block_warning = false;
@@ -195,9 +197,17 @@ public:
     // without loader record or not loaded; 11 while an axis is enabled.
     // Runs on service_thread.
     EStatus SetModelState(std::uint8_t slot, bool active);
+    // Runs once at start-up, after the linked models took the default
+    // activity of their state keywords: counts the blocks of the active
+    // models, binds each axis to the model that drives its torque, marks the
+    // torque blocks and warns of a missing (3102) or duplicate (3103) torque
+    // output. The other findings are left to the output-block checks of
+    // TF.MODEL#.STATE.
+    void MarkTorqueBlocks();
     // Counts the output and input blocks of the active models of slots 1-8
-    // per axis, binds each axis to the model that drives its torque and
-    // turns the findings into the block-model warnings (which it lists anew).
+    // per axis, binds each axis to the model that drives its torque, marks
+    // the axes' torque blocks and turns the findings into the block-model
+    // warnings (which it lists anew).
     void RecheckOutputBlocks();
     // The warning part of RecheckOutputBlocks.
     void VerifyOutputBlocks();
@@ -411,7 +421,16 @@ private:
     void ReportModelLoadFailure(bool factory, std::uint8_t slot, std::uint16_t axis_index);
     // The axes the output-block checks visit (at most the four records).
     std::size_t CheckedAxisCount() const;
+    // Clears the counters and bindings, then counts the active models of
+    // slots 1-8.
+    void CountActiveModels();
     void CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>& model);
+    // Marks each axis's torque block valid and ready from the counts and
+    // bindings of the last count.
+    void UpdateTorqueBlocks();
+    // The torque-output warning of an axis index: missing (0x4) or given
+    // more than once (0x8).
+    void VerifyTorqueOutput(std::size_t index);
 
     std::array<std::shared_ptr<Tessaform::CModel>, MODEL_SLOTS> m_models{};
     std::array<AxisModelSignals, AXIS_RECORDS> m_axisSignals{};

@@ -34,7 +34,8 @@ protected:
     void SetUp() override
     {
         m_manager.CreateAxes(2, m_hw, m_tessaform, m_service, m_memory);
-        m_tessaform.GetAxisValues(0).torque_block_valid = true;
+        // Axis 1 is driven by its built-in loop model, axis 2 by none.
+        SwitchOnLoopModel(1);
         // Currents in counts of one drive-scaled ampere per ampere.
         m_hw.SetCurrentScale(1, 1.0);
         m_hw.SetCurrentScale(2, 1.0);
@@ -75,13 +76,18 @@ TEST_F(AxisEnableTest, EnableLadder)
     EXPECT_EQ(axis.EnableState().software_disable, 1);
     EXPECT_EQ(axis.SoftwareEnable(1, true), 0);
 
-    // Without a torque block the axis stays disabled and warns.
+    // Without a torque block (its loop model switched off) the axis stays
+    // disabled and warns; clearing the faults clears the warning.
     EXPECT_EQ(axis.SoftwareDisable(1), 0);
-    m_tessaform.GetAxisValues(0).torque_block_valid = false;
+    ASSERT_EQ(m_tessaform.SetModelState(1, false), 0);
     EXPECT_EQ(axis.SoftwareEnable(1, true), CAxis::STATUS_NO_TORQUE_BLOCK);
     EXPECT_TRUE(m_tessaform.GetAxisValues(0).torque_block_warning);
     EXPECT_EQ(axis.EnableState().software_disable, 1);
-    m_tessaform.GetAxisValues(0).torque_block_valid = true;
+    EXPECT_EQ(axis.ClearFaults(1, false), 0);
+    EXPECT_FALSE(m_tessaform.GetAxisValues(0).torque_block_warning);
+    ASSERT_EQ(m_tessaform.SetModelState(1, true), 0);
+    // Axis 2 has no loop model.
+    EXPECT_EQ(Axis(2).SoftwareEnable(1, true), CAxis::STATUS_NO_TORQUE_BLOCK);
 
     axis.GetControl().SetCurrentOffsetCalibrationDone(false);
     EXPECT_EQ(axis.SoftwareEnable(1, true), CAxis::STATUS_OFFSETS_NOT_DONE);
@@ -466,15 +472,23 @@ TEST_F(AxisCurrentTest, MotorChangesReachCommutationFoldbackTorqueBlockAndSpeedL
     EXPECT_EQ(regulator.GetFoldbackManager().GetMotorFoldback().GetThermalFilter().GetSampleCount(),
               7957u);  // 7957.7 samples
 
-    // The load parameter goes only to a valid torque block that is ready.
+    // The load parameter goes only to a valid torque block that is ready:
+    // none while the loop model is off; the block takes the motor's load
+    // when the model is switched on again.
     CTessaformDrive::SAxisValues& values = m_tessaform.GetAxisValues(0);
+    ASSERT_EQ(m_tessaform.SetModelState(1, false), 0);
+    EXPECT_FALSE(values.torque_block_valid);
+    ASSERT_EQ(motor.SetKt(1000), 0);
     ASSERT_EQ(motor.SetInertia(5000), 0);
     EXPECT_EQ(values.torque_block_load, 0.0);
-    values.torque_block_ready = true;
+    ASSERT_EQ(m_tessaform.SetModelState(1, true), 0);
+    EXPECT_TRUE(values.torque_block_valid);
+    EXPECT_TRUE(values.torque_block_ready);
+    EXPECT_DOUBLE_EQ(values.torque_block_load, 5.0 * 0.09424777960769379);
     ASSERT_EQ(motor.SetInertia(4000), 0);
-    EXPECT_EQ(values.torque_block_load, 0.0);  // no torque constant yet
-    ASSERT_EQ(motor.SetKt(1000), 0);
     EXPECT_DOUBLE_EQ(values.torque_block_load, 4.0 * 0.09424777960769379);
+    ASSERT_EQ(motor.SetKt(0), 0);
+    EXPECT_EQ(values.torque_block_load, 0.0);
 
     // The speed limit is the smaller of 1.2 x VMAX and the threshold.
     CControl& control = axis.GetControl();
@@ -540,7 +554,7 @@ protected:
     void SetUp() override
     {
         AxisEnableTest::SetUp();
-        m_tessaform.GetAxisValues(1).torque_block_valid = true;
+        SwitchOnLoopModel(2);
         m_manager.SetTessaformDrive(&m_tessaform);
         m_manager.SetJobQueue(&m_list);
         RegisterAxisCommands(9.0);

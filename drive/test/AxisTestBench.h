@@ -48,6 +48,21 @@ struct AxisTestBench
         }
     }
 
+    // The built-in loop model of an axis loaded into its slot and switched
+    // on (TF.MODEL#.STATE 1): the output-block checks bind the axis to the
+    // model and mark the model's torque output as the axis's torque block.
+    void SwitchOnLoopModel(std::uint8_t axis)
+    {
+        m_tessaform.SetAxisManager(&m_manager);
+        if (!m_loader) {
+            m_loader = std::make_unique<TfLoader>();
+            m_loader->SetUp(m_tessaform);
+        }
+        MemoryFile file(BuiltInModels::LoopModelText(axis));
+        ASSERT_EQ(m_loader->LoadModel(file, axis), 0);
+        ASSERT_EQ(m_tessaform.SetModelState(axis, true), 0);
+    }
+
     ScopedLogCapture m_log;
     CHwInterface m_hw;
     CTessaformDrive m_tessaform;

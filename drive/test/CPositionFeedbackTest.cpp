@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "CFeedbackCfgGroup.h"
+#include "CHwInterface.h"
 #include "CPositionFeedback.h"
 #include "Feedback/CFeedback.h"
 #include "Feedback/CHiperfaceAnalogFeedback.h"
@@ -114,6 +116,50 @@ TEST(PositionFeedback, SfdOnTheFpgaModuleIdentifiesWithItsPosition)
     EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NO_ENCODER);
     EXPECT_TRUE(channel.IsNoneDevice());
     EXPECT_FALSE(channel.CanSupplyCommutation());
+}
+
+// The channel gives its EnDat and HIPERFACE devices the resolution format of
+// its circuit: circuit type 1 takes resolutions as they are (command 47 with
+// 1), any other circuit shifted left by 8 bits (47 with 0).
+TEST(PositionFeedback, EndatAndHiperfaceTakeTheResolutionFormatOfTheCircuit)
+{
+    for (const std::uint8_t circuit : {1, 2}) {
+        for (const std::int16_t type : {FEEDBACK_ENDAT_ANALOG, FEEDBACK_HIPERFACE}) {
+            SCOPED_TRACE(testing::Message() << "circuit " << int{circuit} << ", type " << type);
+            CHwInterface hw;
+            SFeedbackConfig& record = hw.GetSystemInfo().GetControlFactoryParams().Feedback().GetRecord(0);
+            ASSERT_EQ(record.Id.Get(), 1);
+            record.CircuitType = circuit;
+            ScriptedFpgaFeedback fpga;
+            // A rotary EnDat 2.1 encoder of 2048 periods and 2^16 steps
+            // (parameter words 10, 11 and 17, word 43 their checksum) ...
+            const std::uint16_t words[][3] = {
+                {0xA1, 14, 0xC000}, {0xA1, 15, 2048}, {0xA3, 5, 1}, {0xA5, 15, 0xC801}};
+            for (const auto& word : words) {
+                fpga.SetEndatWord(static_cast<std::uint8_t>(word[0]), static_cast<std::uint8_t>(word[1]), word[2]);
+            }
+            // ... and a HIPERFACE SRS.
+            fpga.SetHiperfaceReply({0xFF, 0x52},
+                                   ScriptedFpgaFeedback::Response{0, 0, {0xFF, 0x52, 0, 0x22, 0x10, 0, 0}});
+            CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 30, 33},
+                                      CPositionFeedback::SHardware{&fpga.Feedback(), &hw});
+            ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(type), 0);
+            channel.Identify();
+            ASSERT_EQ(channel.GetIdentifiedType(), type);
+            std::vector<std::uint32_t> formats;
+            for (const ScriptedFpgaFeedback::Command& command : fpga.Commands()) {
+                if (command.first == 47) {
+                    formats.push_back(command.second);
+                }
+            }
+            ASSERT_FALSE(formats.empty());
+            EXPECT_EQ(formats.back(), circuit == 1 ? 1U : 0U);
+            if (type == FEEDBACK_ENDAT_ANALOG) {
+                const std::uint64_t periods = circuit == 1 ? 2048U : 2048U << 8;
+                EXPECT_EQ(channel.GetDevice()->GetResolution(), periods << 24);
+            }
+        }
+    }
 }
 
 TEST(PositionFeedback, HiperfaceTypesBuildTheirDevicesAndReplaceThemCleanly)

@@ -80,6 +80,13 @@ protected:
         return AddModel(slot, blocks);
     }
     std::shared_ptr<Tessaform::CModel> Bound(std::size_t index) { return m_drive.GetAxisSignals(index).boundModel; }
+    // The axis's torque block as the enable sees it: valid and ready.
+    bool TorqueBlock(std::size_t index)
+    {
+        const CTessaformDrive::SAxisValues& values = m_drive.GetAxisValues(index);
+        EXPECT_EQ(values.torque_block_valid, values.torque_block_ready);
+        return values.torque_block_valid && values.torque_block_ready;
+    }
     bool BoundToEmpty(std::size_t index)
     {
         const AxisModelSignals& record = m_drive.GetAxisSignals(index);
@@ -129,11 +136,13 @@ TEST_F(ModelActivationTest, SwitchingTheLoopModelOffAndOnListsAndClearsTheMissin
     EXPECT_EQ(texts.back(), "Axis: 1, Missing Input Block: IL.TFFF");
     EXPECT_EQ(m_drive.GetWarningBits(0), 0x6u);
     EXPECT_TRUE(BoundToEmpty(0));
+    EXPECT_FALSE(TorqueBlock(0));
 
     ASSERT_EQ(m_drive.SetModelState(1, true), 0);
     EXPECT_TRUE(m_drive.GetWarningTexts().empty()) << m_drive.GetWarningTexts().front();
     EXPECT_EQ(m_drive.GetWarningBits(0), 0u);
     EXPECT_EQ(Bound(0), model);
+    EXPECT_TRUE(TorqueBlock(0));
     // Blocks naming an axis beyond the drive's count are not counted.
     EXPECT_TRUE(BoundToEmpty(1));
 }
@@ -149,6 +158,11 @@ TEST_F(ModelActivationTest, TwoModelsDrivingOneAxisKeepTheFirstAndWarnOfTheDupli
     EXPECT_EQ(m_drive.GetWarningBits(0), 0x8u);
     EXPECT_EQ(Bound(0), first);
     EXPECT_EQ(Bound(1), m_drive.Model(2));
+    // Two torque outputs for axis 1: it has no torque block until one goes.
+    EXPECT_FALSE(TorqueBlock(0));
+    EXPECT_TRUE(TorqueBlock(1));
+    ASSERT_EQ(m_drive.SetModelState(5, false), 0);
+    EXPECT_TRUE(TorqueBlock(0));
 }
 
 // The block visited second (by name) finds its model already bound.
@@ -159,6 +173,33 @@ TEST_F(ModelActivationTest, OneModelWithTorqueOutputsForTwoAxesDrivesOnlyTheFirs
     ASSERT_EQ(m_drive.SetModelState(1, true), 0);
     EXPECT_EQ(Bound(0), model);
     EXPECT_TRUE(BoundToEmpty(1));
+    EXPECT_TRUE(TorqueBlock(0));
+    EXPECT_FALSE(TorqueBlock(1));
+}
+
+// The start-up pass takes the active flags the state keywords gave the
+// models and reports only the torque outputs. A model that failed to link
+// (loaded flag cleared) drives no axis.
+TEST_F(ModelActivationTest, MarkingAtStartTakesTheActiveFlagsAndWarnsOnlyOfTorqueOutputs)
+{
+    m_axes.count = 4;
+    AddLoopModel(1, 1);
+    auto failed = AddLoopModel(2, 2);
+    failed->m_loaded = 0;
+    AddModel(5, {{"Torque", 51, 3}});
+    AddModel(6, {{"Torque", 51, 3}});
+    m_drive.MarkTorqueBlocks();
+    EXPECT_TRUE(TorqueBlock(0));
+    EXPECT_FALSE(TorqueBlock(1));
+    EXPECT_FALSE(TorqueBlock(2));
+    EXPECT_FALSE(TorqueBlock(3));
+    EXPECT_EQ(m_drive.GetWarningTexts(), (std::vector<std::string>{"Axis: 3, Duplicate Output Block: Torque Output",
+                                                                   "Axis: 4, Missing Output Block: Torque Output"}));
+    EXPECT_EQ(m_drive.GetWarningBits(0), 0u);
+    EXPECT_EQ(m_drive.GetWarningBits(1), 0u);
+    EXPECT_EQ(m_drive.GetWarningBits(2), 0x8u);
+    EXPECT_EQ(m_drive.GetWarningBits(3), 0x4u);
+    EXPECT_TRUE(m_drive.GetUnboundUserModels().empty());
 }
 
 TEST_F(ModelActivationTest, DriveWideDuplicatesAreListedOnceEachOnTheFirstAxis)

@@ -46,14 +46,58 @@ TEST_F(AxisProgramTest, OneAxisCommandStateAndDriveKeywords)
     EXPECT_EQ(Ask("AXIS2.OPMODE"), "Error: [0085] Command was not found.");
     EXPECT_EQ(Ask("DRV.DIS"), "");
     EXPECT_EQ(Ask("AXIS1.OPMODE 3"), "Error: [0004] Argument greater than maximum.");
-    // The empty block model has no torque block: the axis stays disabled.
+    // The factory loop model drives the axis's torque: the enable passes its
+    // checks. No cycle runs the enable sequence, so the axis stays inactive.
+    EXPECT_EQ(Ask("AXIS1.EN"), "");
+    EXPECT_EQ(Ask("AXIS1.ACTIVE"), "0");
+    EXPECT_EQ(Ask("AXIS1.SM.MOVE"), "Error: [0012] Axis disabled! Enable axis first.");
+    // With the loop model switched off no block drives the torque.
+    EXPECT_EQ(Ask("TF.MODEL1.STATE 0"), "");
     EXPECT_EQ(Ask("AXIS1.EN"), "Error: [0296] No Torque Block Exists for this axis, update Tessaform models.");
+    EXPECT_EQ(Ask("TF.MODEL1.STATE 1"), "");
+    EXPECT_EQ(Ask("AXIS1.EN"), "");
     EXPECT_EQ(Ask("AXIS1.DIS"), "");
     EXPECT_EQ(Ask("AXIS1.CLRFAULTS"), "");
     EXPECT_EQ(Ask("AXIS1.CLRWARNINGS"), "");
     EXPECT_EQ(Ask("AXIS1.DISMODE 1"), "");
     EXPECT_EQ(Ask("AXIS1.DISMODE"), "1");
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+}
+
+// Only a sensorless motor (MOTOR.TYPE 10) uses the sensorless observer's
+// keywords; AXIS1.SENSORLESS.TRQEN is read for every motor type.
+TEST_F(AxisProgramTest, SensorlessKeywordsAreInUseOnlyForASensorlessMotor)
+{
+    struct SCase
+    {
+        const char* keyword;
+        const char* kind;
+    };
+    const SCase cases[] = {
+        {"BWU", " [Float] [NV] [ReadWrite]"},         {"BW", " [Float] [ReadOnly]"},
+        {"RPMSTART", " [Float] [NV] [ReadWrite]"},    {"ISTART", " [Float] [NV] [ReadWrite]"},
+        {"ENPHASELEAD", " [Integer] [NV] [ReadWrite]"}, {"FAULTANGLE", " [Float] [NV] [ReadWrite]"},
+        {"FAULTTIME", " [Float] [NV] [ReadWrite]"},
+    };
+    const auto help = [this](const std::string& keyword) {
+        const std::string reply = Ask("DRV.HELP AXIS1.SENSORLESS." + keyword);
+        return reply.substr(0, reply.find("\r\n"));
+    };
+    EXPECT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
+    for (const char* type : {"0", "2", "6"}) {
+        EXPECT_EQ(Ask(std::string("AXIS1.MOTOR.TYPE ") + type), "");
+        for (const SCase& c : cases) {
+            EXPECT_EQ(help(c.keyword), std::string("Help for: AXIS1.SENSORLESS.") + c.keyword + c.kind + " [NotInUse]")
+                << type;
+        }
+    }
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TYPE 10"), "");
+    for (const SCase& c : cases) {
+        EXPECT_EQ(help(c.keyword), std::string("Help for: AXIS1.SENSORLESS.") + c.keyword + c.kind);
+    }
+    EXPECT_EQ(Ask("AXIS1.MOTOR.TYPE 0"), "");
+    EXPECT_EQ(Ask("AXIS1.SENSORLESS.TRQEN"), "0");
+    EXPECT_EQ(help("TRQEN"), "Help for: AXIS1.SENSORLESS.TRQEN [Integer] [NV] [ReadWrite]");
 }
 
 TEST_F(AxisProgramTest, OpModeIsListedBeforeTheCommandSource)

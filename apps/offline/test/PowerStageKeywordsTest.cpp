@@ -1,8 +1,9 @@
 // The power-stage supervision's keywords over telnet on the default model
 // (VBusAcNominal 240, RegenLow 380, RegenHigh 400, VOver 420, InRushOn 100,
 // InRushOff 85, ExtRegenPower 3000, one power-board fan): the AC and DC
-// nominal with the thresholds that follow them, the keywords that only a
-// role may change, the temperature keywords and the fan keywords.
+// nominal with the thresholds and the field weakening that follow them, the
+// keywords that only a role may change, the temperature keywords and the fan
+// keywords.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +25,9 @@ TEST_F(PowerStageKeywordsTest, AcNominalScalesRegenerationAndInrushThresholds)
     EXPECT_EQ(Value("VBUS.INRUSHOFF"), "85 [Vdc]");
 
     ASSERT_EQ(Line("VBUS.ACNOMINAL 120"), kPrompt);
+    // The axis's field weakening takes the nominal mains voltage.
+    ASSERT_EQ(Line("DRV.MEMADDR CFieldWeakening.m_vac_nominal"), kPrompt);
+    EXPECT_EQ(Line("DRV.MEMDATA"), "120.000000" + kPrompt);
     EXPECT_EQ(Value("REGEN.VOLTSLOW"), "190 [Vdc]");
     EXPECT_EQ(Value("REGEN.VOLTSHIGH"), "210 [Vdc]");
     EXPECT_EQ(Value("VBUS.INRUSHON"), "50 [Vdc]");

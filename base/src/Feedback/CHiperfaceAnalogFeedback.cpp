@@ -100,9 +100,10 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes)
 }  // namespace
 
 CHiperfaceAnalogFeedback::CHiperfaceAnalogFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters,
-                                                   std::int16_t type)
+                                                   std::uint8_t resolution_format, std::int16_t type)
     : CMemoryFeedback(fpga, type), m_parameters(parameters), m_observer(parameters)
 {
+    SetResolutionFormat(resolution_format);
     SetMemorySize(IMAGE_LENGTH);
     SetChecksumMode(1);
 }

@@ -25,8 +25,10 @@ public:
     static constexpr std::uint8_t LABEL_UNVERIFIED = 1;
     static constexpr std::uint8_t LABEL_VALID = 2;
 
+    // resolution_format: 1 sends resolutions as they are, 0 shifted left by
+    // 8 bits (the channel's circuit decides).
     CHiperfaceAnalogFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters,
-                             std::int16_t type = FEEDBACK_HIPERFACE);
+                             std::uint8_t resolution_format = 1, std::int16_t type = FEEDBACK_HIPERFACE);
 
     bool Initialize() override;
     std::uint64_t GetResolution() const override;

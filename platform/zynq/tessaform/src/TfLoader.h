@@ -114,9 +114,9 @@ public:
     };
     // Runs on main once, in the drive core's keyword registration, after the
     // models are loaded and linked: the slot keywords of slots 1-8 (each
-    // loaded model's active flag set to its state keyword's default), the
-    // axes' current-offset keyword references, TF.USERBUFFER and the four
-    // model listings.
+    // loaded model's active flag set to its state keyword's default, then
+    // the axes' torque blocks marked for those states), the axes' current-offset
+    // keyword references, TF.USERBUFFER and the four model listings.
     void RegisterCommands(CCommandList& list, const SKeywordContext& context);
     // The action of TF.MODEL#.ERASE: the slot's model stops being active and
     // its file is deleted (the model stays loaded until the next start).

@@ -107,6 +107,9 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
             drive->RegisterModelKeywords(drive->Model(s));
         }
     }
+    // The linked models now run as their state keywords say: each axis
+    // takes the torque block its active models give it.
+    drive->MarkTorqueBlocks();
 
     // The axes read their current-loop offset through their record; an axis
     // whose keyword is not registered keeps none.
