@@ -202,6 +202,8 @@ TEST(OfflineStartDescriptionTest, EveryListedModelStartsClean)
         {"DRV.MEMDATA", "4"},
     };
     for (const std::string& model : BuildModelStringList()) {
+        // Outlives the drive, which may show it a code until it stops.
+        CodeShowingDisplay display;
         SCOPED_TRACE(model);
         offline::COffline host;
         std::ostringstream out;
@@ -225,8 +227,9 @@ TEST(OfflineStartDescriptionTest, EveryListedModelStartsClean)
             EXPECT_EQ(client.Ask(line), reply) << line;
         }
         // The listing needs the Maintainer role, with the code the display shows.
+        display.ShowFor(host.GetDriveCore()->GetUserManager());
         ASSERT_EQ(client.Ask("DRV.PWDROOT"), "");
-        ASSERT_EQ(client.Ask("DRV.PWDROOT " + host.GetDriveCore()->GetUserManager().GetDisplayedCode()), "");
+        ASSERT_EQ(client.Ask("DRV.PWDROOT " + display.Code()), "");
         const std::string listing = client.Ask("DRV.MEMLIST");
         for (const char* entry : {"CSmmSimulation.m_brake1_current.U16\r\n", "CSmmSimulation.safe_crc_id.U8\r\n",
                                   "RMMServiceChannel.m_num_read.U32\r\n",
