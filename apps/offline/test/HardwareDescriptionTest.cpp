@@ -20,6 +20,7 @@
 #include "CHwInterface.h"
 #include "CModelNumber.h"
 #include "CModuleMasterFiles.h"
+#include "CodeShowingDisplay.h"
 #include "CPowerBoard.h"
 #include "COffline.h"
 #include "CParameterFileReader.h"
