@@ -99,6 +99,9 @@ TEST_F(RunTimeStatisticsTest, TimingWarningsFollowTheirCounts)
         m_timing->cycle_begin = GetSteadyClockNs32() - took_ns;
         m_core->UpdateCycleStatistics(count);
     };
+    // The execution times of these cycles depend on the machine: none of them
+    // may count until the test asks for it below.
+    m_timing->m_16khz_execute_time_threshold = 0xFFFF;
     m_timing->m_16kHzStartTime = 300;
     cycle(1, 0);
     EXPECT_EQ(m_timing->m_16khz_start_time_threshold_exceeded_count, 1);
@@ -119,6 +122,7 @@ TEST_F(RunTimeStatisticsTest, TimingWarningsFollowTheirCounts)
     // The execution warning when its count grows.
     EXPECT_EQ(Count("[16kHz Execution]"), 0);
     m_timing->m_16khz_execute_time_threshold = 0;
+    m_timing->m_16kHzExecuteTimeMax = 0;
     // Durations are 16-bit nanosecond counts: a cycle preempted for more than
     // about 45 us between its two clock reads wraps below the earlier maximum
     // and does not count. Such a cycle is run again (a busy machine only).

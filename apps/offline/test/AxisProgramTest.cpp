@@ -236,11 +236,11 @@ TEST_F(AxisProgramTest, DynamicBrakeLimitFollowsTheMotorUntilTheUserTakesItOver)
     EXPECT_EQ(Ask("AXIS1.DBILIMIT"), Ask("AXIS1.MOTOR.ICONT"));
     EXPECT_EQ(Ask("AXIS1.DBILIMIT 0.5"), "Error: [0007] Command is read-only.");
     // Back to the defaults: the drive's default current (3 A), as far as the
-    // motor's peak current from the memory (1 A) allows.
+    // motor's peak current from the memory (9 A) allows.
     EXPECT_EQ(Ask("AXIS1.ICONT"), "3.000 [Arms]");
     EXPECT_EQ(Ask("DRV.RSTVAR"), "");
-    EXPECT_EQ(Ask("AXIS1.MOTOR.IPEAK"), "1.000 [Arms]");
-    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), "1.000 [Arms]");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.IPEAK"), "9.000 [Arms]");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), "3.000 [Arms]");
 }
 
 TEST_F(AxisProgramTest, DisableModeOneProgramsTheDynamicBrakeCurrentLimit)

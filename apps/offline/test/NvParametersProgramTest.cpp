@@ -147,13 +147,15 @@ TEST_F(NvParametersProgramTest, SavedSettingsLoadBackFromTheCardAndFromFlash)
 {
     const std::vector<std::pair<std::string, std::string>> settings = {
         {"AXIS1.MOTOR.AUTOSET", "0"},
-        {"AXIS1.MOTOR.POLES", "8"},
+        {"AXIS1.MOTOR.POLES", "10"},
         {"AXIS1.MOTOR.TYPE", "6"},
         {"AXIS1.MOTOR.VOLTRATED", "400 [Vrms]"},
+        {"AXIS1.MOTOR.IPEAK", "1.000 [Arms]"},
         {"AXIS1.DBILIMIT", "3.000 [Arms]"},
     };
-    for (const char* line : {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.POLES 8", "AXIS1.MOTOR.TYPE 6",
-                             "AXIS1.MOTOR.VOLTRATED 400"}) {
+    // The motor's peak current below the dynamic-brake current it held.
+    for (const char* line : {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.POLES 10", "AXIS1.MOTOR.TYPE 6",
+                             "AXIS1.MOTOR.VOLTRATED 400", "AXIS1.MOTOR.IPEAK 1"}) {
         ASSERT_EQ(Ask(m_client, line), "") << line;
     }
     // Above the motor's peak current a user cannot write it, but it holds it.
@@ -162,8 +164,9 @@ TEST_F(NvParametersProgramTest, SavedSettingsLoadBackFromTheCardAndFromFlash)
     ASSERT_EQ(Ask(m_client, "AXIS1.DBILIMIT"), "3.000 [Arms]");
     ASSERT_EQ(Ask(m_client, "SD.SAVEPARAM"), "");
 
+    // A new start takes the motor from the feedback memory again (8 poles).
     Restart();
-    ASSERT_EQ(Ask(m_client, "AXIS1.MOTOR.POLES"), "0");
+    ASSERT_EQ(Ask(m_client, "AXIS1.MOTOR.POLES"), "8");
     EXPECT_EQ(Ask(m_client, "SD.LOADPARAM"), "");
     for (const auto& [name, value] : settings) {
         EXPECT_EQ(Ask(m_client, name), value) << name;
