@@ -93,7 +93,7 @@ public:
     static constexpr std::uint32_t FAULT_POWER_FPGA_NOT_CONFIGURED = 0x10;  // 1003
     static constexpr std::uint32_t FAULT_POWER_FPGA_VALIDITY = 0x1000 | 0x2000;  // 1107, 1108
 
-    // A stand-in without power stage: only the axes' sensor view and the
+    // A supervision without power stage: only the axes' sensor view and the
     // EEO check (axis tests use it).
     CSupervision();
     CSupervision(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CDriveUserManager& users);
