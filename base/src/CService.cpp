@@ -1398,10 +1398,7 @@ EStatus CService::ListByAttribute(CCharBuf& buffer, std::uint64_t mask)
 EStatus CService::PrintErrorList(CCharBuf& buffer)
 {
     for (EStatus code = 1; code <= STATUS_ERROR_LIST_LAST; ++code) {
-        char text[300];
-        std::snprintf(text, sizeof(text), "Error: [%04d] %s\r\n", static_cast<int>(code),
-                      CStatusMessage::GetText(code));
-        buffer << text;
+        buffer << ErrorReplyText(code) << "\r\n";
     }
     return STATUS_SUCCESS;
 }

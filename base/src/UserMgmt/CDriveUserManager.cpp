@@ -23,7 +23,6 @@
 #include "Log.h"
 #include "LoginCommand.h"
 #include "PwdRootCommand.h"
-#include "SteadyClock.h"
 
 namespace UserMgmt {
 
@@ -233,7 +232,6 @@ CDriveUserManager::CDriveUserManager(CFlashDriver& device, std::string serial_nu
       m_challenge_key(CChallengeKey::Load()),
       m_storage(std::make_unique<CDriveUserFlash>(device))
 {
-    m_clock = [] { return GetSteadyClockNs64(); };
 }
 
 CDriveUserManager::CDriveUserManager(UserFileCreator files, std::string serial_number)
@@ -242,7 +240,6 @@ CDriveUserManager::CDriveUserManager(UserFileCreator files, std::string serial_n
       m_challenge_key(CChallengeKey::Load()),
       m_storage(std::make_unique<CDriveUserFlash>(std::move(files)))
 {
-    m_clock = [] { return GetSteadyClockNs64(); };
 }
 
 CDriveUserManager::~CDriveUserManager() = default;

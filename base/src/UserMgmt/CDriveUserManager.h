@@ -24,6 +24,7 @@
 #include "ITimerHandler.h"
 #include "CDriveUserFlash.h"
 #include "PublicKey.h"
+#include "SteadyClock.h"
 
 class CCharBuf;
 class CCommandList;
@@ -259,7 +260,7 @@ private:
     // The challenge lock, service_thread only: wrong answers since the last
     // correct one, the clock value until which the challenges are locked,
     // its length, and whether this lock's refusal was logged.
-    Clock m_clock;
+    Clock m_clock = GetSteadyClockNs64;
     std::uint32_t m_wrong_answers = 0;
     std::uint64_t m_locked_until_ns = 0;
     std::uint64_t m_lock_ns = 0;
