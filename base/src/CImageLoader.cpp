@@ -90,7 +90,18 @@ void CImageLoader::AddWriter(std::unique_ptr<CImageWriter> writer, bool is_defau
     if (is_default) {
         m_default_writer = writer.get();
     }
-    m_writers.push_back(std::move(writer));
+    m_writers.push_back(writer.get());
+    m_owned_writers.push_back(std::move(writer));
+}
+
+void CImageLoader::AddWriter(CImageWriter& writer)
+{
+    m_writers.push_back(&writer);
+}
+
+void CImageLoader::RemoveWriter(const CImageWriter& writer)
+{
+    std::erase(m_writers, &writer);
 }
 
 void CImageLoader::RegisterCommands(CCommandList& list)
@@ -676,8 +687,8 @@ EStatus CImageLoader::Save()
     for (const SImage& image : m_images) {
         CImageWriter* chosen = nullptr;
         for (const auto& writer : m_writers) {
-            if (writer.get() != m_default_writer && writer->IsMyImage(image.name)) {
-                chosen = writer.get();
+            if (writer != m_default_writer && writer->IsMyImage(image.name)) {
+                chosen = writer;
                 break;
             }
         }

@@ -72,9 +72,13 @@ public:
 
     // The role of the logged-in user, for the package checks.
     void SetRoleSource(CFileSecurityLayerChecker::RoleLevelSource role_level);
-    // The loader owns its writers; the default writer (the control board's)
+    // The loader owns these writers; the default writer (the control board's)
     // takes what no other writer takes, and the meta information.
     void AddWriter(std::unique_ptr<CImageWriter> writer, bool is_default);
+    // A writer another object owns (a module's flash writer): its owner
+    // removes it before the writer goes.
+    void AddWriter(CImageWriter& writer);
+    void RemoveWriter(const CImageWriter& writer);
     // TRANSFER.CURRENTBYTES, NUMBYTES, STATE, STATUS and TIME.
     void RegisterCommands(CCommandList& list);
 
@@ -115,7 +119,9 @@ private:
     CSystemInfo& m_system_info;
     CI00Decoder m_decoder;
     CFileSecurityLayerChecker::RoleLevelSource m_role_level;
-    std::vector<std::unique_ptr<CImageWriter>> m_writers;
+    std::vector<std::unique_ptr<CImageWriter>> m_owned_writers;
+    // Every writer, owned or not, in the order they were added.
+    std::vector<CImageWriter*> m_writers;
     CImageWriter* m_default_writer = nullptr;
     CProgressNotifier m_progress;
     CNameNotifier m_name_notifier;
