@@ -28,7 +28,7 @@
 
 namespace {
 // The board type of the central power supply, which has no capture channels.
-constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+constexpr std::uint8_t DRIVE_CORE_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 }  // namespace
 
 CDriveCore::CDriveCore() = default;
@@ -394,7 +394,7 @@ void CDriveCore::InitializeCapture()
 {
     CHwInterface& hw = GetHwInterface();
     CSystemInfo& info = hw.GetSystemInfo();
-    const std::uint8_t count = info.GetControlFactoryParams().GetBoardType() == BOARD_TYPE_CENTRAL_POWER_SUPPLY
+    const std::uint8_t count = info.GetControlFactoryParams().GetBoardType() == DRIVE_CORE_BOARD_TYPE_CENTRAL_POWER_SUPPLY
                                    ? 0
                                    : info.GetControlFpgaParams().GetCaptureCount();
     m_capture.Initialize(hw.GetCaptureWindow(), &hw.GetCyclic(), m_feedback_manager, m_axis_manager, count);

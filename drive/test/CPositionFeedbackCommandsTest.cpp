@@ -39,7 +39,7 @@ constexpr std::uint16_t ID_MONITOR2_SOURCE = 409;
 constexpr std::uint16_t ID_MONITOR1_DATA = 410;
 constexpr std::uint16_t ID_MONITOR2_DATA = 411;
 
-const std::vector<std::int16_t> kTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 20, 30, 40, 45};
+const std::vector<std::int16_t> kPositionFeedbackCommandsTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 20, 30, 40, 45};
 
 class FakeAdapter : public CSmartFeedbackAdapter
 {
@@ -80,7 +80,7 @@ protected:
     // A channel whose adapter type identified: its monitors are live.
     void BuildIdentifiedOnAdapter(FakeAdapter& adapter, std::int16_t type)
     {
-        Build(kTypes, &adapter);
+        Build(kPositionFeedbackCommandsTypes, &adapter);
         m_channel->SetIdentifiedType(type);
         m_channel->SetIdentificationState(CPositionFeedback::STATE_IDENTIFIED);
     }
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(PositionFeedbackCommandsTest, SignalsScaleByTheIdentifiedType)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     struct Case
     {
         std::int16_t type;
@@ -153,7 +153,7 @@ TEST_F(PositionFeedbackCommandsTest, RecordableFollowsTheSelectableTypesAtRegist
 
 TEST_F(PositionFeedbackCommandsTest, ResolutionUnitsFollowTheMechanicalType)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     ASSERT_EQ(Keyword(ID_MECHTYPE)->SetValue(1), 0);
     Read(ID_RES);
     EXPECT_STREQ(Keyword(ID_RES)->GetUnits(), " [Enc Cnts/mm]");
@@ -164,7 +164,7 @@ TEST_F(PositionFeedbackCommandsTest, ResolutionUnitsFollowTheMechanicalType)
 
 TEST_F(PositionFeedbackCommandsTest, HallMapWithoutHallsIsKeptAndNotSent)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     m_fpga.SetRegister(112, 0x210);
     ASSERT_EQ(Keyword(ID_HALLMAP_U)->SetValue(5), 0);
     EXPECT_EQ(Read(ID_HALLMAP_U), 5);
@@ -174,7 +174,7 @@ TEST_F(PositionFeedbackCommandsTest, HallMapWithoutHallsIsKeptAndNotSent)
 
 TEST_F(PositionFeedbackCommandsTest, StoreMultiturnSwitchOffClearsFaultsOnlyWhenAccepted)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     SetDriveOperational(true);
     ASSERT_EQ(Keyword(ID_STORE_ENABLE)->SetValue(1), 0);
     // A stored word that does not match raises the restore fault.
@@ -196,7 +196,7 @@ TEST_F(PositionFeedbackCommandsTest, StoreMultiturnSwitchOffClearsFaultsOnlyWhen
 
 TEST_F(PositionFeedbackCommandsTest, FaultListNumbersAndTexts)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     EXPECT_EQ(Print(ID_FAULTS), "No faults");
     EXPECT_EQ(Read(ID_FAULT_FIRST), 0);
 
@@ -217,7 +217,7 @@ TEST_F(PositionFeedbackCommandsTest, FaultListNumbersAndTexts)
 
 TEST_F(PositionFeedbackCommandsTest, SelectionChecksTheTypeBeforeTheGantry)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     SetDriveOperational(true);
     ASSERT_EQ(m_gantry.SetState(3), 0);
     EXPECT_EQ(Keyword(ID_SELECT)->SetValue(33), 3);

@@ -26,7 +26,7 @@
 namespace EEO {
 
 namespace {
-constexpr const char* LOG_PATH = "EEO/CChannel";
+constexpr const char* CHANNEL_LOG_PATH = "EEO/CChannel";
 constexpr std::uint32_t CONTROL_BOARD_BLOCK = 0x2000;
 constexpr std::uint64_t EEO_FLAGS = ATT_GROUPED;
 constexpr std::uint16_t REASON_NOT_EEO_MODE = 5;
@@ -39,7 +39,7 @@ const EnumDescription STATUS_TEXTS{
 // The control board's engines: channel 1 in module 0, channel 2 in module 1.
 std::uint32_t ModuleBase(std::uint8_t id)
 {
-    VRX_ASSERT_AT(id == 1 || id == 2, LOG_PATH, 120);
+    VRX_ASSERT_AT(id == 1 || id == 2, CHANNEL_LOG_PATH, 120);
     return id == 1 ? 0U : 0x40000U;
 }
 
@@ -159,7 +159,7 @@ EStatus CChannel::SetSource(std::uint8_t source)
 
 EStatus CChannel::Fail(const char* format, EStatus status)
 {
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, format, static_cast<int>(status));
+    VRX_LOG(CHANNEL_LOG_PATH, Log::Thread, Log::Error, format, static_cast<int>(status));
     return status;
 }
 
@@ -227,7 +227,7 @@ void CChannel::Reconfigure()
     if (m_enabled != 0) {
         const EStatus status = Configure(false);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "EEO did not disable: %d", static_cast<int>(status));
+            VRX_LOG(CHANNEL_LOG_PATH, Log::Thread, Log::Debug, "EEO did not disable: %d", static_cast<int>(status));
         }
     }
     (void)Configure(true);
@@ -388,7 +388,7 @@ void CChannel::RegisterCommands(CCommandList& list)
         const std::string name = prefix + (loopback ? ".EEOLOOPBACK" : ".MODE");
         const CExpected<CCommand*> command = list.FindCommand(name);
         if (!command.HasValue()) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "EEO%u: connector keyword %s missing",
+            VRX_LOG(CHANNEL_LOG_PATH, Log::Thread, Log::Error, "EEO%u: connector keyword %s missing",
                     static_cast<unsigned>(m_id), name.c_str());
             continue;
         }
