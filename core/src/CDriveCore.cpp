@@ -87,7 +87,7 @@ void CDriveCore::BuildSystemObjects()
         }
         if (CFieldbus* fieldbus = GetFieldbus()) {
             axis.SetFieldbus(fieldbus);
-            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier());
+            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier(), CId(number));
         }
         axis.SetCommandHandler(&GetCommandHandler());
         if (CAnalogIoManager* analog = GetAnalogIoManager()) {
@@ -98,11 +98,14 @@ void CDriveCore::BuildSystemObjects()
         // New faults go to the fault history and to the fieldbus.
         axis.GetFaultHandler().AttachWriter(GetFaultWriter());
         if (CFieldbus* fieldbus = GetFieldbus()) {
-            axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnFault);
+            axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnAxisFault);
         }
         axis.SetSupervision(&m_supervision);
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)
+    }
+    if (CFieldbus* fieldbus = GetFieldbus()) {
+        fieldbus->BindProcessData(m_axis_manager);
     }
     // The feedback channels the board describes, then every axis gets a
     // channel for each of its loops.
@@ -557,6 +560,13 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
             .SetLimitingTemperatures(temperature);
     }
     return result;
+}
+
+void CDriveCore::SetUpFieldbus()
+{
+    // The block model's fieldbus entries join the fieldbus table first.
+    GetFieldbus()->CheckFieldbusMapping(GetCommandList(), m_tessaform);
+    GetFieldbus()->CreateObjects(GetCommandList(), GetSafetySystemSlot(), &m_tessaform);
 }
 
 bool CDriveCore::InitializeAfterThreadsStart()

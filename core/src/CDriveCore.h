@@ -49,6 +49,9 @@ public:
     // temperature sensor. Runs on main before the threads start.
     EStatus InitializeBeforeThreadsStart() override;
     void MarkInitializationFailed() override;
+    // Checks the block model's fieldbus mapping, then creates the fieldbus's
+    // objects with the block-model drive (main, after the threads start).
+    void SetUpFieldbus() override;
     void UpdateMonitoring() override;
     void UpdateLineUpNode() override;
     void UpdateMotion() override;
