@@ -74,6 +74,18 @@ void CFieldbusAsciiBuffer::ReadReplyByte(char* output, std::uint16_t& length)
 
 EStatus CFieldbusAsciiBuffer::AddInputChar(const char* character)
 {
+    if (m_line_pending) {
+        // A complete line still waits for the service queue and goes again at
+        // the next CR LF. Anything else typed meanwhile is refused: appended
+        // behind the line's end, it would never reach the interpreter.
+        if (*character == CR) {
+            return MORE_NEEDED;
+        }
+        if (*character != LF) {
+            return CmdStatus::BufferOverflow;
+        }
+        return PostLine() ? STATUS_SUCCESS : MORE_NEEDED;
+    }
     if (m_line_length >= LINE_SIZE) {
         m_line_length = 0;
         return CmdStatus::BufferOverflow;
@@ -84,18 +96,23 @@ EStatus CFieldbusAsciiBuffer::AddInputChar(const char* character)
     }
     // The line ends before its CR LF; its length counts them.
     m_line[m_line_length - 2U] = '\0';
+    return PostLine() ? STATUS_SUCCESS : MORE_NEEDED;
+}
+
+bool CFieldbusAsciiBuffer::PostLine()
+{
     CMessageServiceObject* message =
         CMessageServiceObject::GetPool() != nullptr ? CMessageServiceObject::Allocate() : nullptr;
-    if (message == nullptr) {
-        // No free message: the line stays, and the next CR LF posts it.
-        return MORE_NEEDED;
-    }
-    message->Set(m_line.data(), ServiceQueue::SENDER_FIELDBUS_ASCII, m_line_length, m_reply_buffer.get(), false);
-    if (!m_service_queue.Send(&message)) {
-        // The queue is full: the line stays as well.
+    if (message != nullptr) {
+        message->Set(m_line.data(), ServiceQueue::SENDER_FIELDBUS_ASCII, m_line_length, m_reply_buffer.get(), false);
+        if (m_service_queue.Send(&message)) {
+            m_line_length = 0;
+            m_line_pending = false;
+            return true;
+        }
         CMessageServiceObject::Free(message);
-        return MORE_NEEDED;
     }
-    m_line_length = 0;
-    return STATUS_SUCCESS;
+    // No free message, or the queue is full: the line stays.
+    m_line_pending = true;
+    return false;
 }

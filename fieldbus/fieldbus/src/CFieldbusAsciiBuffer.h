@@ -40,7 +40,8 @@ public:
     // Takes one character of a line. Answers 0 when a complete line went to
     // the service queue, 1 while more characters are needed (or the line could
     // not be posted yet: it stays, and the next CR LF posts it), 34 when the
-    // line was full (the line is dropped). Runs on the thread that serves the
+    // line was full (the line is dropped) or when a character other than CR LF
+    // comes while a line waits to be posted (the character is refused). Runs on the thread that serves the
     // fieldbus's requests.
     EStatus AddInputChar(const char* character);
     // Gives out at most one byte of reply text: `output` gets the byte (or
@@ -57,12 +58,17 @@ public:
     std::uint32_t GetReplyCount() const;
 
 private:
+    // Posts the complete line to the service queue; false when it stays.
+    bool PostLine();
+
     std::unique_ptr<std::array<char, RING_SIZE>> m_ring;
     // Written only by the writer (service_thread) and by the reader.
     std::atomic<std::uint32_t> m_write_position{0};
     std::atomic<std::uint32_t> m_read_position{0};
     std::array<char, LINE_SIZE> m_line{};
     std::uint16_t m_line_length = 0;
+    // A complete line that found no free message or a full queue.
+    bool m_line_pending = false;
     vrx::CMessageQueue& m_service_queue;
     vrx::CSemaphore* m_reply_signal = nullptr;
     std::unique_ptr<CAsciiSdoCharBuf> m_reply_buffer;

@@ -112,7 +112,10 @@ TEST_F(FieldbusAsciiBufferTest, LineWaitsWhileNoMessageIsFree)
     }
     EXPECT_EQ(Add("DRV.NAME\r\n").back(), 1);
     EXPECT_EQ(m_queue.Count(), 0u);
-    // Once a message is free, the next line end posts the waiting line.
+    // Typing on while the line waits is refused rather than lost behind it.
+    EXPECT_EQ(Add("X"), std::vector<EStatus>{34});
+    EXPECT_EQ(Add("\r\n"), (std::vector<EStatus>{1, 1}));
+    // Once a message is free, the next line end posts the waiting line whole.
     CMessageServiceObject::Free(taken.back());
     taken.pop_back();
     EXPECT_EQ(Add("\r\n").back(), 0);
@@ -120,6 +123,12 @@ TEST_F(FieldbusAsciiBufferTest, LineWaitsWhileNoMessageIsFree)
     ASSERT_EQ(m_queue.Count(), 1u);
     ASSERT_TRUE(m_queue.Receive(&message));
     EXPECT_STREQ(message->m_text, "DRV.NAME");
+    EXPECT_EQ(message->m_length, 10u);
+    CMessageServiceObject::Free(message);
+    // The next line starts afresh.
+    EXPECT_EQ(Add("Y\r\n").back(), 0);
+    ASSERT_TRUE(m_queue.Receive(&message));
+    EXPECT_STREQ(message->m_text, "Y");
     CMessageServiceObject::Free(message);
     for (CMessageServiceObject* held : taken) {
         CMessageServiceObject::Free(held);
