@@ -29,7 +29,9 @@ public:
     // Appends the data (when given) and runs every complete line received so
     // far. Runs in the controller's tick.
     void Write(const std::uint8_t* data, std::uint32_t length) override;
-    std::uint32_t Finish() override { return 0; }
+    // 0 unless the file was refused: a refused file is not reported as
+    // finished, its error goes back to the master.
+    std::uint32_t Finish() override { return HasError() ? 1 : 0; }
     bool RestartRequested() override { return false; }
     void Close() override;
 
