@@ -1,6 +1,8 @@
 #include "CEtherCatMailbox.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "AssertException.h"
 #include "CFpgaFieldbusDouble.h"
@@ -71,9 +73,18 @@ void CEtherCatMailbox::WriteToSendMailbox(const SMailboxSettings::SSyncManager& 
     const std::size_t message_words =
         std::min<std::size_t>((MailboxLength(message) + MAILBOX_HEADER_SIZE + 1U) / 2U, MAILBOX_SIZE / 2U);
     const std::size_t words = std::min<std::size_t>(message_words, sm1.length / 2U);
+    // The message is little-endian: on a little-endian host its words are
+    // taken as they lie, in one copy.
+    std::array<std::uint16_t, MAILBOX_SIZE / 2U> values;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(values.data(), message, 2U * words);
+    } else {
+        for (std::size_t i = 0; i < words; ++i) {
+            values[i] = static_cast<std::uint16_t>(message[2U * i] | (message[2U * i + 1U] << 8));
+        }
+    }
     for (std::size_t i = 0; i < words; ++i) {
-        const auto value = static_cast<std::uint16_t>(message[2U * i] | (message[2U * i + 1U] << 8));
-        m_registers.Write16(static_cast<std::uint32_t>(sm1.start + 2U * i), value);
+        m_registers.Write16(static_cast<std::uint32_t>(sm1.start + 2U * i), values[i]);
     }
     if (sm1.length >= 2U && 2U * words < sm1.length) {
         m_registers.Write16(static_cast<std::uint32_t>(sm1.start + sm1.length - 2U), 0x0000);
