@@ -10,6 +10,8 @@
 #include "../src/CEtherCatMailboxEoe.h"
 #include "AssertException.h"
 #include "CCanOpenStack.h"
+#include "CDebugVariable.h"
+#include "EtherCatSlave.h"
 #include "CFpgaFieldbusFake.h"
 #include "CMessageQueue.h"
 #include "CSemaphore.h"
@@ -172,6 +174,46 @@ TEST(EtherCatMailboxCoeAscii, ResponseSignalIsPostedOnceWhenTheTimeOutRunsOut)
         EXPECT_EQ(response.Wait(1), posted_after[step]) << "step " << step + 1;
     }
     EXPECT_EQ(ascii.m_ascii_sdo_response_timeout_ms, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EtherCatController, PublishesTheDebugVariablesOfItsObjects)
+{
+    CDebugVariable::EnableRegistration();
+    {
+        EtherCatTest::CSlave slave;
+        const char* const names[] = {"m_u32_ascii_runtime",
+                                     "m_ascii_cmdsdo_starttime",
+                                     "m_ascii_cmdsdo_processtime",
+                                     "m_drive_processing_ascii_sdo",
+                                     "m_ascii_sdo_response_timeout_ms",
+                                     "m_canstack_processing_can_sdo",
+                                     "m_al_control",
+                                     "m_al_status",
+                                     "m_al_status_code",
+                                     "m_fbus_cycles_for_pll_to_lock",
+                                     "m_tx_cycle_index",
+                                     "m_irq_timer_min",
+                                     "m_finish_rx_timer_start_time_delta"};
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            std::uintptr_t address = 0;
+            std::uint8_t type = 0;
+            ASSERT_TRUE(CDebugVariable::Find("CEtherCAT", name, address, type));
+        }
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        ASSERT_TRUE(CDebugVariable::Find("CEtherCAT", "m_irq_timer_min", address, type));
+        EXPECT_EQ(type, CDebugVariable::TYPE_U32);
+        EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(address), 0xFFFFFFFFU);
+        ASSERT_TRUE(CDebugVariable::Find("CEtherCAT", "m_ascii_sdo_response_timeout_ms", address, type));
+        EXPECT_EQ(type, CDebugVariable::TYPE_U16);
+        EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(address), 0);
+    }
+    CDebugVariable::Reset();
 }
 
 }  // namespace

@@ -291,10 +291,25 @@ TEST_F(EthercatStateMachineTest, SyncErrorsInOpGiveTheirCodes)
     }
 }
 
-TEST_F(EthercatStateMachineTest, LeavingBootRebootsOnlyAfterAFinishedFirmwareFile)
+// A downloaded file that finishes at once and may ask for a restart.
+class CFinishedFile : public EtherCat::CFoeHandleFile
 {
-    for (const bool finished : {true, false}) {
-        SCOPED_TRACE(finished ? "finished firmware file" : "no firmware file");
+public:
+    explicit CFinishedFile(bool restart) : m_restart(restart) {}
+    std::uint32_t Begin() override { return 0; }
+    void Write(const std::uint8_t* /*data*/, std::uint32_t /*length*/) override {}
+    std::uint32_t Finish() override { return 0; }
+    bool RestartRequested() override { return m_restart; }
+    void Close() override {}
+
+private:
+    bool m_restart;
+};
+
+TEST_F(EthercatStateMachineTest, LeavingBootRebootsOnlyAfterAFinishedFileThatAsksForIt)
+{
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "file asks for a restart" : "file without restart");
         CSlave slave;
         ScopedLogCapture log;
         CRecordingCommandList commands;
@@ -304,20 +319,34 @@ TEST_F(EthercatStateMachineTest, LeavingBootRebootsOnlyAfterAFinishedFirmwareFil
         slave.Request(3);
         slave.Tick(2);
         ASSERT_EQ(slave.machine().GetState(), CEthercatStateMachine::BOOT);
-        if (finished) {
-            slave.machine().RequestRebootAfterBoot();
-        }
+
+        // The file arrives over FoE and the controller's completion step
+        // finishes it.
+        CFinishedFile file(restart);
+        EtherCat::CFoeRequestHandler& requests = slave.controller.GetFoeMailbox().GetRequestHandler();
+        ASSERT_EQ(requests.Start(file), 0U);
+        requests.MarkReceived();
+        slave.controller.CompleteFoeRequest();
+        EXPECT_EQ(requests.GetState(), EtherCat::CFoeRequestHandler::Finished);
+
         slave.Request(1);
         slave.Tick(3);
         EXPECT_EQ(slave.machine().GetState(), CEthercatStateMachine::INIT);
         EXPECT_EQ(log.Count("ECAT BOOT -> INIT"), 1U);
-        EXPECT_EQ(log.Count("ECAT BOOT -> REBOOT -> INIT"), finished ? 1U : 0U);
-        ASSERT_EQ(commands.writes.size(), finished ? 1U : 0U);
-        if (finished) {
+        EXPECT_EQ(log.Count("ECAT BOOT -> REBOOT -> INIT"), restart ? 1U : 0U);
+        ASSERT_EQ(commands.writes.size(), restart ? 1U : 0U);
+        if (restart) {
             EXPECT_EQ(commands.writes[0].id, 332);
             EXPECT_EQ(commands.writes[0].value, 1448237122U);
             EXPECT_EQ(commands.writes[0].instance, 1);
         }
+
+        // Through BOOT once more: the reboot was served.
+        slave.Request(3);
+        slave.Tick(2);
+        slave.Request(1);
+        slave.Tick();
+        EXPECT_EQ(commands.writes.size(), restart ? 1U : 0U);
     }
 }
 
