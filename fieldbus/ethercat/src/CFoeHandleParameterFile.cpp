@@ -35,11 +35,15 @@ void CFoeHandleParameterFile::Reset()
 {
     m_parser.Reset();
     m_header_found = false;
-    m_stopped = false;
+    ClearError();
 }
 
 void CFoeHandleParameterFile::Write(const std::uint8_t* data, std::uint32_t length)
 {
+    // A refused file takes no more data (its error is reported once).
+    if (HasError()) {
+        return;
+    }
     if (data != nullptr) {
         m_parser.Append(data, length);
     }
@@ -55,9 +59,6 @@ void CFoeHandleParameterFile::Write(const std::uint8_t* data, std::uint32_t leng
         }
         m_header_found = true;
     }
-    if (m_stopped) {
-        return;
-    }
     m_result_text.clear();
     EStatus status = STATUS_SUCCESS;
     if (m_service != nullptr) {
@@ -71,7 +72,6 @@ void CFoeHandleParameterFile::Write(const std::uint8_t* data, std::uint32_t leng
         VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, TEXT_FINISHED);
         return;
     }
-    m_stopped = true;
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_FAILED, m_result_text.c_str());
     SetError(m_result_text, ERROR_PROCESSING_FAILED);
 }

@@ -46,8 +46,6 @@ private:
     CService* m_service = nullptr;
     NvParameters::CFileParserBuffer m_parser;
     bool m_header_found = false;
-    // Set once a line failed: the rest of the file is not run.
-    bool m_stopped = false;
     std::string m_result_text;
 };
 
