@@ -295,6 +295,7 @@ std::int32_t CImageLoader::ProcessFile(const char* package)
     }
 
     m_status = 0;
+    m_pending = true;
     AdvancePhase();
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Image Download Phase -- Saving");
     const std::vector<SImage> images = m_images;

@@ -99,6 +99,11 @@ public:
     std::uint32_t GetDownloadTime() const { return m_download_time.load(); }
     const std::vector<SImage>& GetImages() const { return m_images; }
     CNameNotifier& GetNameNotifier() { return m_name_notifier; }
+    // Set when a file passed the checks and its images are being saved; the
+    // one who handed the file over (the EtherCAT file transfer) clears it
+    // when it has finished with the download.
+    bool IsPending() const { return m_pending.load(); }
+    void ClearPending() { m_pending = false; }
 
 private:
     class CCompletionObserver;
@@ -128,6 +133,7 @@ private:
     bool m_completion_registered = false;
 
     std::atomic<std::int32_t> m_phase{Idle};
+    std::atomic<bool> m_pending{false};
     std::atomic<std::int32_t> m_status{0};
     std::atomic<std::uint32_t> m_total_bytes{0};
     std::atomic<std::uint32_t> m_download_time{0};

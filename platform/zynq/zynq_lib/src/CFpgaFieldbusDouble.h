@@ -19,6 +19,12 @@ public:
     virtual void Write32(std::uint32_t address, std::uint32_t value) = 0;
     virtual void WriteBlock(std::uint32_t address, const void* source, std::uint32_t length) = 0;
     virtual void ReadBlock(void* destination, std::uint32_t address, std::uint32_t length) = 0;
+    // Ends a group of register accesses (the EtherCAT state machine commits
+    // after reading the AL registers and after its handler ran).
+    virtual void Commit() = 0;
+    // Prepares the process-data transfer once SyncManager 2 was found valid;
+    // answers 0.
+    virtual std::uint32_t ArmProcessData() = 0;
 
     // Simulator side: writes change what the firmware reads, reads return what
     // the firmware wrote.

@@ -47,6 +47,9 @@ public:
     // Whole 32-bit words first, then the remaining 0 to 3 bytes one at a time.
     void WriteBlock(std::uint32_t address, const void* source, std::uint32_t length) override;
     void ReadBlock(void* destination, std::uint32_t address, std::uint32_t length) override;
+    // Nothing to commit or arm in memory.
+    void Commit() override {}
+    std::uint32_t ArmProcessData() override { return 0; }
 
     void SimWrite8(std::uint32_t address, std::uint8_t value) override;
     void SimWrite16(std::uint32_t address, std::uint16_t value) override;

@@ -1,0 +1,67 @@
+#include "CObjectDictionaryHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "AssertException.h"
+
+namespace {
+
+std::uint32_t Code(const std::string& model)
+{
+    return CObjectDictionaryHelper::GetProductCode(model.c_str(), model.size());
+}
+
+TEST(ObjectDictionaryHelper, ProductCodeAndDeviceNameOfTheModels)
+{
+    struct SCase
+    {
+        const char* model;
+        std::uint32_t code;
+        const char* name;
+    };
+    const SCase cases[] = {
+        {"VRX7T-OPE-2V03S-A100-0000", 0x02110100, "VRX7T Single Axis FS1"},
+        {"VRX7T-SPE-4V40D-A200-0000", 0x01210200, "VRX7T Dual Axis FS2"},
+        {"VRX7T-SCE-4V40D-A000-0000", 0x01200000, "VRX7T Dual Axis "},
+        {"VRX7T-LDN-4V40S-A400-0000", 0x03110400, "VRX7T Single Axis FS4"},
+        {"VRX7T-LCE-4V20Z-A000-0000", 0x04000000, "VRX7T Power Supply"},
+        {"VRX7T-LCE-4V20Z-A300-0000", 0x04000300, "VRX7T Power SupplyFS3"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_EQ(Code(c.model), c.code);
+        EXPECT_EQ(CObjectDictionaryHelper::GetDeviceName(c.code), c.name);
+    }
+    // Fieldbus letter, voltage and current do not enter the code.
+    EXPECT_EQ(Code("VRX7T-SPN-2V03D-A200-0000"), Code("VRX7T-SPE-4V40D-A200-0000"));
+}
+
+TEST(ObjectDictionaryHelper, RefusedCharactersAreAssertionsAtTheirLines)
+{
+    struct SCase
+    {
+        const char* model;
+        std::int32_t line;
+    };
+    const SCase cases[] = {
+        {"VRX7T-XPE-4V40S-A000-0000", 261}, {"VRX7T-LXE-4V40S-A000-0000", 256}, {"VRX7T-SPE-4V40X-A000-0000", 282},
+        {"VRX7T-SDE-4V40S-A000-0000", 299}, {"VRX7T-SPE-4V40S-A500-0000", 328}, {"VRX7T-SPE-4V40S-A", 328},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        try {
+            Code(c.model);
+            ADD_FAILURE() << "no assertion";
+        } catch (const AssertException& e) {
+            EXPECT_STREQ(e.GetSourceFile(), "fieldbus/canopen/src/CObjectDictionaryHelper");
+            EXPECT_EQ(e.GetLine(), c.line);
+        }
+    }
+    EXPECT_THROW(Code("VRX7T-SPE-4V40S-"), std::out_of_range);
+}
+
+}  // namespace
