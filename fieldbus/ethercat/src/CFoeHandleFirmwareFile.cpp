@@ -14,7 +14,7 @@ namespace {
 constexpr const char* TEXT_OPEN_FAILED = "Failed opening MFS file for %s (%d)";
 constexpr const char* TEXT_INVALID_NAME = "Invalid file name '%s'";
 constexpr const char* TEXT_DOWNLOAD_FAILED = "Failed downloading file: %d";
-constexpr const char* TEXT_FINISHED = "Finished processing file %s";
+constexpr const char* FOE_HANDLE_FIRMWARE_FILE_TEXT_FINISHED = "Finished processing file %s";
 constexpr const char* ERROR_INVALID_NAME = "Invalid file name for internal file.";
 constexpr const char* ERROR_WRITE = "Failed creating internal file.";
 constexpr const char* ERROR_FLASH = "Failed loading file to flash.";
@@ -97,7 +97,7 @@ std::uint32_t CFoeHandleFirmwareFile::Finish()
         SetError(ERROR_FLASH, ERROR_PROCESSING_FAILED);
         return 1;
     }
-    VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, TEXT_FINISHED, m_file_name.c_str());
+    VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, FOE_HANDLE_FIRMWARE_FILE_TEXT_FINISHED, m_file_name.c_str());
     return 0;
 }
 

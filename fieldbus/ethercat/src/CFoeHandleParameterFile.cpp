@@ -14,7 +14,7 @@ namespace EtherCat {
 
 namespace {
 constexpr const char* TEXT_INVALID_FILE = "Invalid parameter file, status=%d";
-constexpr const char* TEXT_FINISHED = "Finished processing file";
+constexpr const char* FOE_HANDLE_PARAMETER_FILE_TEXT_FINISHED = "Finished processing file";
 constexpr const char* TEXT_FAILED = "Failed processing parameter file: %s";
 constexpr const char* ERROR_INVALID_FILE = "Invalid parameter file.";
 constexpr EStatus STATUS_INCOMPLETE = NvParameters::CFileParser::STATUS_INCOMPLETE;
@@ -69,7 +69,7 @@ void CFoeHandleParameterFile::Write(const std::uint8_t* data, std::uint32_t leng
         }
     }
     if (m_service != nullptr && (status == STATUS_SUCCESS || status == STATUS_INCOMPLETE)) {
-        VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, TEXT_FINISHED);
+        VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, FOE_HANDLE_PARAMETER_FILE_TEXT_FINISHED);
         return;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_FAILED, m_result_text.c_str());
