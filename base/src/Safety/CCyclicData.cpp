@@ -18,7 +18,7 @@ void CCyclicData::Clear()
 
 void CCyclicData::Store(const std::uint8_t* block)
 {
-    std::copy(block, block + SIZE, begin());
+    std::memcpy(data(), block, SIZE);
     for (const std::size_t field : WORD_FIELDS) {
         const std::uint32_t host = ReadU32(block + field);
         std::memcpy(data() + field, &host, sizeof(host));

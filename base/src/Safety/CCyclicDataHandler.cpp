@@ -342,8 +342,10 @@ int CCyclicDataHandler::BuildTransmitFrame(std::uint8_t* payload, std::uint8_t m
     if (bytes != nullptr && request.finished.load(std::memory_order_relaxed) == 0 &&
         position + 2U + request.length <= max_length) {
         payload[position++] = request.length;
-        std::memcpy(payload + position, bytes, request.length);
-        position = static_cast<std::uint8_t>(position + request.length);
+        // Requests are a few bytes: a loop beats a call to copy them.
+        for (std::uint8_t i = 0; i < request.length; ++i) {
+            payload[position++] = bytes[i];
+        }
     } else {
         payload[position++] = 0;
     }

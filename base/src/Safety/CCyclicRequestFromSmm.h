@@ -24,7 +24,7 @@ struct Data
 };
 }  // namespace Cyclic::Req::Brake::Test
 
-class CCyclicRequestFromSmm : public CRequest
+class CCyclicRequestFromSmm final : public CRequest
 {
 public:
     static constexpr std::uint8_t KIND_READ = 1;

@@ -160,17 +160,15 @@ bool CDataHandler::WaitForEnd(CRequestFromDrive& entry)
     }
 }
 
-CRequestFromDrive& CDataHandler::ServedRequest()
+CRequestFromDrive& CDataHandler::SkipFreePosition()
 {
     std::uint8_t position = m_act_pos.load(std::memory_order_relaxed);
-    if (m_requests[position].in_use.load(std::memory_order_acquire) == 0) {
-        for (std::uint8_t step = 1; step < m_size; ++step) {
-            const auto candidate = static_cast<std::uint8_t>((position + step) % m_size);
-            if (m_requests[candidate].in_use.load(std::memory_order_acquire) != 0) {
-                position = candidate;
-                m_act_pos.store(position, std::memory_order_relaxed);
-                break;
-            }
+    for (std::uint8_t step = 1; step < m_size; ++step) {
+        const auto candidate = static_cast<std::uint8_t>((position + step) % m_size);
+        if (m_requests[candidate].in_use.load(std::memory_order_acquire) != 0) {
+            position = candidate;
+            m_act_pos.store(position, std::memory_order_relaxed);
+            break;
         }
     }
     return m_requests[position];

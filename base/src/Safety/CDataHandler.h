@@ -80,7 +80,13 @@ protected:
     static bool WaitForEnd(CRequestFromDrive& entry);
     // The request being served. A position its waiter gave up is skipped for
     // the next one taken, so an abandoned request never holds up the queue.
-    CRequestFromDrive& ServedRequest();
+    CRequestFromDrive& ServedRequest()
+    {
+        CRequestFromDrive& served = m_requests[m_act_pos.load(std::memory_order_relaxed)];
+        return served.in_use.load(std::memory_order_acquire) != 0 ? served : SkipFreePosition();
+    }
+    // Moves the served position past a free one to the next one taken.
+    CRequestFromDrive& SkipFreePosition();
     // Ends the served request: marks it finished and posted, wakes its waiter
     // (or frees the position when nobody waits) and moves to the next position.
     void EndServedRequest(CRequestFromDrive& request);

@@ -15,7 +15,7 @@
 
 namespace Safety {
 
-class CRequestFromDrive : public CRequest
+class CRequestFromDrive final : public CRequest
 {
 public:
     static constexpr std::size_t MAX_BYTES = 255;
