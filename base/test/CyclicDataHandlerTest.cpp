@@ -15,6 +15,7 @@
 #include "AssertException.h"
 #include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDriveParameters.h"
+#include "Safety/CGetSafetyCyclicDataCommand.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -146,6 +147,14 @@ TEST_F(CyclicDataHandlerTest, StoresTheModuleBlockFromByteZeroWithItsWordsInHost
     EXPECT_FALSE(m_data.IsFunctionActive(2, 2, 0x08));
     std::memcpy(&word, m_data.data() + 29, sizeof(word));
     EXPECT_EQ(word, 0xABU);
+    // The keywords' getters read it as the module state and monitor word.
+    std::uint64_t value = 0;
+    Safety::CGetSafetyCyclicDataCommand<std::uint8_t> state(m_data.data(), 0, 0, 8, false);
+    ASSERT_EQ(state.Get(value), STATUS_SUCCESS);
+    EXPECT_EQ(value, 6U);
+    Safety::CGetSafetyCyclicDataCommand<std::uint32_t> monitor(m_data.data(), 5, 0, 32, false);
+    ASSERT_EQ(monitor.Get(value), STATUS_SUCCESS);
+    EXPECT_EQ(value, 0x0102U);
 }
 
 TEST(CyclicDataTest, FieldsAndFunctionBitsRefuseWhatTheBlockCannotGive)

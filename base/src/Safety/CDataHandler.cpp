@@ -117,11 +117,14 @@ EStatus CDataHandler::CreateRequest(const std::uint8_t* request, std::uint8_t le
         return CmdStatus::Timeout;
     }
     m_next_pos.store(NextPosition(position), std::memory_order_relaxed);
+    // Whether somebody waits is known before the position counts as taken:
+    // a link reset frees only positions nobody waits for.
+    entry.no_wait.store(no_wait ? 1 : 0, std::memory_order_relaxed);
     entry.in_use.store(1, std::memory_order_release);
     m_lock.Unlock();
 
     const bool has_response = response != nullptr && response_capacity != 0;
-    entry.Publish(request, length, has_response, response_capacity, no_wait);
+    entry.Publish(request, length, has_response, response_capacity);
     if (no_wait) {
         return STATUS_SUCCESS;
     }

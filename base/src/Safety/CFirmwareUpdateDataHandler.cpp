@@ -45,8 +45,8 @@ int CFirmwareUpdateDataHandler::BuildTransmitFrame(std::uint8_t* payload, std::u
     length = 0;
     CRequestFromDrive& request = ServedRequest();
     const std::uint8_t* bytes = request.request.load(std::memory_order_acquire);
-    if (payload == nullptr || bytes == nullptr || request.sent.load(std::memory_order_relaxed) != 0 ||
-        request.length > max_length) {
+    if (payload == nullptr || bytes == nullptr || request.finished.load(std::memory_order_relaxed) != 0 ||
+        request.sent.load(std::memory_order_relaxed) != 0 || request.length > max_length) {
         return FRAME_NOTHING;
     }
     std::memcpy(payload, bytes, request.length);

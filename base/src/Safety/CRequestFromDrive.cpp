@@ -38,6 +38,9 @@ void CRequestFromDrive::Reset(bool silent)
 
 void CRequestFromDrive::Release()
 {
+    // The flags that keep the link away from an ended request (finished,
+    // sent, posted) stay as they are until the position's next request is
+    // published.
     request.store(nullptr, std::memory_order_release);
     CRequest::Reset(false);
     std::fill(m_bytes.begin(), m_bytes.begin() + length, std::uint8_t{0});
@@ -47,22 +50,20 @@ void CRequestFromDrive::Release()
     response_length = 0;
     response = false;
     length = 0;
-    sent.store(0, std::memory_order_relaxed);
-    finished.store(0, std::memory_order_relaxed);
-    posted.store(0, std::memory_order_relaxed);
-    no_wait.store(0, std::memory_order_relaxed);
-    cycles_left.store(timeout_cycles, std::memory_order_relaxed);
     in_use.store(0, std::memory_order_release);
 }
 
 void CRequestFromDrive::Publish(const std::uint8_t* bytes, std::uint8_t count, bool has_response,
-                                std::uint8_t capacity, bool without_waiter)
+                                std::uint8_t capacity)
 {
     response = has_response;
     response_length = has_response ? capacity : 0;
     std::copy(bytes, bytes + count, m_bytes.begin());
     length = count;
-    no_wait.store(without_waiter ? 1 : 0, std::memory_order_relaxed);
+    sent.store(0, std::memory_order_relaxed);
+    finished.store(0, std::memory_order_relaxed);
+    posted.store(0, std::memory_order_relaxed);
+    cycles_left.store(timeout_cycles, std::memory_order_relaxed);
     request.store(m_bytes.data(), std::memory_order_release);
 }
 

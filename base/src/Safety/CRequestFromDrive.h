@@ -33,8 +33,7 @@ public:
     bool IsPending() const override { return request.load(std::memory_order_acquire) != nullptr; }
 
     // Stores the bytes and then publishes them to the link (`request` last).
-    void Publish(const std::uint8_t* bytes, std::uint8_t count, bool has_response, std::uint8_t capacity,
-                 bool no_wait);
+    void Publish(const std::uint8_t* bytes, std::uint8_t count, bool has_response, std::uint8_t capacity);
     // The stored bytes; valid while the request is pending.
     const std::uint8_t* Bytes() const { return m_bytes.data(); }
     std::uint8_t* Answer() { return m_answer.data(); }
@@ -51,7 +50,8 @@ public:
     std::atomic<std::uint8_t> posted{0};
     std::atomic<std::uint8_t> in_use{0};
     std::atomic<std::uint8_t> finished{0};
-    // Nobody waits: the link frees the position when the request ends.
+    // Nobody waits: the link frees the position when the request ends. Set
+    // when the position is taken.
     std::atomic<std::uint8_t> no_wait{0};
     std::atomic<std::uint32_t> cycles_left{0};
     const std::uint32_t lock_timeout;
