@@ -76,12 +76,14 @@ void BM_CyclicExchange(benchmark::State& state)
 {
     Channel channel;
     const std::vector<std::uint8_t> module = ModulePayload();
+    const std::uint8_t* received = module.data();
+    const auto received_length = static_cast<std::uint8_t>(module.size());
     std::uint8_t payload[255] = {};
+    Safety::CCyclicDataHandler& handler = channel.handler;
     TimeBlocks(state, g_exchange_ns, [&] {
         std::uint8_t length = 0;
-        benchmark::DoNotOptimize(channel.handler.BuildTransmitFrame(payload, 255, length));
-        benchmark::DoNotOptimize(
-            channel.handler.ReceiveFrame(module.data(), static_cast<std::uint8_t>(module.size())));
+        benchmark::DoNotOptimize(handler.BuildTransmitFrame(payload, 255, length));
+        benchmark::DoNotOptimize(handler.ReceiveFrame(received, received_length));
         benchmark::ClobberMemory();
     });
     if (payload[19] != sizeof(kRequest) || channel.data[1] != 7) {
@@ -94,15 +96,18 @@ void BM_CopyTheBytes(benchmark::State& state)
 {
     Channel channel;
     const std::vector<std::uint8_t> module = ModulePayload();
+    const std::uint8_t* received = module.data();
+    std::uint8_t* data = channel.data.data();
+    const Safety::SafetyDriveValues* values = &channel.values;
     std::uint8_t payload[255] = {};
     std::uint8_t answer[2] = {};
     TimeBlocks(state, g_copy_ns, [&] {
-        benchmark::DoNotOptimize(&channel.values);
-        std::memcpy(payload + 1, &channel.values, 18);
+        benchmark::DoNotOptimize(values);
+        std::memcpy(payload + 1, values, 18);
         std::memcpy(payload + 20, kRequest, sizeof(kRequest));
-        benchmark::DoNotOptimize(module.data());
-        std::memcpy(channel.data.data(), module.data() + 1, 33);
-        std::memcpy(answer, module.data() + 36, 2);
+        benchmark::DoNotOptimize(received);
+        std::memcpy(data, received + 1, 33);
+        std::memcpy(answer, received + 36, 2);
         benchmark::DoNotOptimize(answer);
         benchmark::ClobberMemory();
     });

@@ -127,7 +127,9 @@ int CCyclicDataHandler::ReceiveFrame(const std::uint8_t* payload, std::uint8_t l
     if (length_1 == MODULE_BLOCK_LENGTH) {
         m_cyclic_data.Store(payload + 1);
     }
-    HandleModuleRequest(payload + at_2 + 1U, static_cast<std::uint8_t>(length_2));
+    if (length_2 != 0 || m_module_request.pending) {
+        HandleModuleRequest(payload + at_2 + 1U, static_cast<std::uint8_t>(length_2));
+    }
     HandleAnswer(payload + at_3 + 1U, static_cast<std::uint8_t>(length_3));
     return RECEIVE_ACCEPTED;
 }
@@ -278,23 +280,21 @@ void CCyclicDataHandler::HandleAnswer(const std::uint8_t* block, std::uint8_t le
     if (length == 0) {
         return;
     }
-    switch (block[0]) {
-    case ANSWER_REFUSED: {
-        const std::uint8_t code = length == 2 ? block[1] : CODE_BAD_ANSWER;
-        request.Complete(code);
-        NotifyResult(request, code);
+    const std::uint8_t code = block[0];
+    if (code == ANSWER_BUSY) {
+        request.cycles_left.store(request.timeout_cycles, std::memory_order_relaxed);
+        return;
+    }
+    if (code == ANSWER_REFUSED) {
+        const std::uint8_t refusal = length == 2 ? block[1] : CODE_BAD_ANSWER;
+        request.Complete(refusal);
+        NotifyResult(request, refusal);
         request.finished.store(1, std::memory_order_relaxed);
         return;
     }
-    case ANSWER_BUSY:
-        request.cycles_left.store(request.timeout_cycles, std::memory_order_relaxed);
-        return;
-    default:
-        break;
-    }
     if (request.response) {
         if (length >= 2 && length <= request.response_length + 1U) {
-            if (block[0] == ANSWER_VALUE) {
+            if (code == ANSWER_VALUE) {
                 std::copy(block + 1, block + length, request.Answer());
             } else {
                 request.Complete(CODE_BAD_ANSWER);
@@ -305,11 +305,11 @@ void CCyclicDataHandler::HandleAnswer(const std::uint8_t* block, std::uint8_t le
         request.finished.store(1, std::memory_order_relaxed);
         return;
     }
-    const std::uint8_t code = block[0] == ANSWER_DONE ? 0 : CODE_BAD_ANSWER;
-    if (code != 0) {
-        request.Complete(code);
+    const std::uint8_t result = code == ANSWER_DONE ? 0 : CODE_BAD_ANSWER;
+    if (result != 0) {
+        request.Complete(result);
     }
-    NotifyResult(request, code);
+    NotifyResult(request, result);
     request.finished.store(1, std::memory_order_relaxed);
     if (request.Bytes()[0] == REQUEST_REBOOT) {
         EndServedRequest(request);
@@ -322,32 +322,40 @@ int CCyclicDataHandler::BuildTransmitFrame(std::uint8_t* payload, std::uint8_t m
     if (payload == nullptr || max_length < MIN_PAYLOAD + DRIVE_BLOCK_LENGTH) {
         return FRAME_NOTHING;
     }
+    // Runs in every link cycle: members are read once into locals.
     std::uint8_t position = 0;
     if (GetLinkState() == LINK_CYCLIC) {
+        const SafetyDriveValues& values = m_values;
         payload[0] = DRIVE_BLOCK_LENGTH;
-        WriteU32(payload + 1, static_cast<std::uint32_t>(m_values.position[0]));
-        WriteU32(payload + 5, static_cast<std::uint32_t>(m_values.position[1]));
-        payload[9] = m_values.input_bits;
-        payload[10] = m_values.input_pin;
-        WriteU32(payload + 11, static_cast<std::uint32_t>(m_values.current[0]));
-        WriteU32(payload + 15, static_cast<std::uint32_t>(m_values.current[1]));
+        WriteU32(payload + 1, static_cast<std::uint32_t>(values.position[0]));
+        WriteU32(payload + 5, static_cast<std::uint32_t>(values.position[1]));
+        payload[9] = values.input_bits;
+        payload[10] = values.input_pin;
+        WriteU32(payload + 11, static_cast<std::uint32_t>(values.current[0]));
+        WriteU32(payload + 15, static_cast<std::uint32_t>(values.current[1]));
         position = 1 + DRIVE_BLOCK_LENGTH;
     } else {
         payload[position++] = 0;
     }
-    const CRequestFromDrive& request = ServedRequest();
+    CRequestFromDrive& request = ServedRequest();
     const std::uint8_t* bytes = request.request.load(std::memory_order_acquire);
+    const std::uint8_t count = bytes != nullptr ? request.length : 0;
     // The request goes in every frame until the module answers; it must
     // leave room for the answer block's length byte.
     if (bytes != nullptr && request.finished.load(std::memory_order_relaxed) == 0 &&
-        position + 2U + request.length <= max_length) {
-        payload[position++] = request.length;
+        position + 2U + count <= max_length) {
+        payload[position++] = count;
         // Requests are a few bytes: a loop beats a call to copy them.
-        for (std::uint8_t i = 0; i < request.length; ++i) {
+        for (std::uint8_t i = 0; i < count; ++i) {
             payload[position++] = bytes[i];
         }
     } else {
         payload[position++] = 0;
+    }
+    if (!m_module_request.pending) {
+        payload[position] = 0;
+        length = static_cast<std::uint8_t>(position + 1U);
+        return FRAME_READY;
     }
     length = AppendModuleAnswer(payload, position, max_length);
     return FRAME_READY;
