@@ -36,11 +36,12 @@ struct LinkedModule
 
     CSmmSimulation module;
     Safety::CDriveParameters parameters{1, {}};
-    Safety::CCyclicDataHandler::CyclicData image{};
+    Safety::CCyclicData image;
     Safety::SafetyDriveValues values;
     Safety::CCyclicDataHandler cyclic{parameters, image, values};
     Safety::CSafetyParametersDataHandler parameter_handler;
-    Safety::CFirmwareUpdateDataHandler firmware_handler;
+    Safety::CVerifyFirmwareInformation information;
+    Safety::CFirmwareUpdateDataHandler firmware_handler{information};
     Safety::CDataLinkLayer link{nullptr, &cyclic, &parameter_handler, &firmware_handler, &parameters};
 };
 
@@ -80,7 +81,7 @@ void BM_ModuleDirect(benchmark::State& state)
     // The request frame the link sends in its cyclic state.
     Safety::CUartFrame request;
     std::uint8_t length = 0;
-    (void)linked.cyclic.FillPayload(request.Payload(), Safety::CUartFrame::MAX_PAYLOAD, length);
+    (void)linked.cyclic.BuildTransmitFrame(request.Payload(), Safety::CUartFrame::MAX_PAYLOAD, length);
     request.SetChannel(Safety::CUartFrame::CHANNEL_CYCLIC);
     request.SetLength(length);
     Safety::CUartFrame answer;

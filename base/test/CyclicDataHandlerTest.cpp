@@ -1,49 +1,98 @@
-// The cyclic channel's handler: which module payloads it takes, the payload
-// it builds in and outside the cyclic state, the answers to the module's
-// read and write requests, and how it takes the drive's requests.
+// The cyclic channel's handler: which module payloads it takes and how the
+// module's block lands in CCyclicData, the payload it builds in and outside
+// the cyclic state, the answers to the module's requests (drive parameters,
+// brake tests, STO pulses), the drive's requests and their answers, and the
+// field reads of the cyclic data. The test thread plays the link; where a
+// caller waits, the caller runs on a std::thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <thread>
 #include <vector>
 
+#include "AssertException.h"
 #include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDriveParameters.h"
+#include "Safety/CGetSafetyCyclicDataCommand.h"
 #include "ScopedLogCapture.h"
 
 namespace {
 
+using Safety::CCyclicData;
 using Safety::CCyclicDataHandler;
 using Safety::CDataHandler;
 using Bytes = std::vector<std::uint8_t>;
+using BrakeTestData = CCyclicDataHandler::BrakeTestData;
+
+// A payload of three blocks.
+Bytes Frame(const Bytes& block_1, const Bytes& block_2, const Bytes& block_3)
+{
+    Bytes payload{static_cast<std::uint8_t>(block_1.size())};
+    payload.insert(payload.end(), block_1.begin(), block_1.end());
+    payload.push_back(static_cast<std::uint8_t>(block_2.size()));
+    payload.insert(payload.end(), block_2.begin(), block_2.end());
+    payload.push_back(static_cast<std::uint8_t>(block_3.size()));
+    payload.insert(payload.end(), block_3.begin(), block_3.end());
+    return payload;
+}
 
 class CyclicDataHandlerTest : public ::testing::Test
 {
 protected:
-    std::uint8_t Receive(const Bytes& payload)
+    int Receive(const Bytes& payload)
     {
-        return m_handler.ReceivePayload(payload.data(), static_cast<std::uint8_t>(payload.size()));
+        return m_handler.ReceiveFrame(payload.data(), static_cast<std::uint8_t>(payload.size()));
     }
-    Bytes Fill()
+    Bytes Build()
     {
         std::uint8_t buffer[255] = {};
         std::uint8_t length = 0;
-        EXPECT_EQ(m_handler.FillPayload(buffer, sizeof(buffer), length), CDataHandler::FILL_NOTHING);
+        EXPECT_EQ(m_handler.BuildTransmitFrame(buffer, 255, length), CDataHandler::FRAME_READY);
         return Bytes(buffer, buffer + length);
     }
-    static Bytes ProcessData(Bytes tail)
+    // Block 3 of the next payload (outside the cyclic state block 1 is empty).
+    Bytes NextAnswer()
     {
-        Bytes payload(34, 0);
-        payload[0] = 33;
-        payload[1] = 6;
-        payload.insert(payload.end(), tail.begin(), tail.end());
-        return payload;
+        const Bytes payload = Build();
+        const std::size_t at = 2U + payload.at(1);
+        return Bytes(payload.begin() + static_cast<std::ptrdiff_t>(at + 1), payload.end());
+    }
+    // Receives a module request, then checks the drive's answer in two
+    // frames, the module taking it back, and that no answer follows.
+    void ExpectAnswered(const Bytes& request, const Bytes& answer)
+    {
+        ASSERT_EQ(Receive(Frame({}, request, {})), CDataHandler::RECEIVE_ACCEPTED);
+        EXPECT_EQ(NextAnswer(), answer);
+        // Repeated until the module takes its request back.
+        ASSERT_EQ(Receive(Frame({}, request, {})), CDataHandler::RECEIVE_ACCEPTED);
+        EXPECT_EQ(NextAnswer(), answer);
+        ASSERT_EQ(Receive({0, 0, 0}), CDataHandler::RECEIVE_ACCEPTED);
+        EXPECT_EQ(NextAnswer(), Bytes{});
+    }
+    Bytes NextRequest()
+    {
+        const Bytes payload = Build();
+        const std::size_t at = 1U + payload.at(0);
+        return Bytes(payload.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                     payload.begin() + static_cast<std::ptrdiff_t>(at + 1 + payload.at(at)));
+    }
+    // Waits (bounded) until the handler holds a request.
+    bool WaitBusy()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!m_handler.IsBusy() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        return m_handler.IsBusy();
     }
 
     ScopedLogCapture m_log;
     Safety::CDriveParameters m_parameters{1, {}};
-    CCyclicDataHandler::CyclicData m_image{};
+    CCyclicData m_data;
     Safety::SafetyDriveValues m_values;
-    CCyclicDataHandler m_handler{m_parameters, m_image, m_values};
+    CCyclicDataHandler m_handler{m_parameters, m_data, m_values, nullptr, 5000};
 };
 
 TEST_F(CyclicDataHandlerTest, TakesOnlyWellFormedModulePayloads)
@@ -52,35 +101,102 @@ TEST_F(CyclicDataHandlerTest, TakesOnlyWellFormedModulePayloads)
     {
         const char* name;
         Bytes payload;
-        std::uint8_t result;
+        int result;
     };
     const std::vector<Case> cases = {
         {"three empty blocks", {0, 0, 0}, CDataHandler::RECEIVE_ACCEPTED},
         {"too short", {0, 0}, CDataHandler::RECEIVE_BAD_PAYLOAD},
-        {"process data of another length", {5, 1, 2, 3, 4, 5, 0, 0}, CDataHandler::RECEIVE_BAD_PAYLOAD},
+        {"module block of 32 bytes", Frame(Bytes(32, 7), {}, {}), CDataHandler::RECEIVE_BAD_PAYLOAD},
+        {"module block of another length", {5, 1, 2, 3, 4, 5, 0, 0}, CDataHandler::RECEIVE_BAD_PAYLOAD},
         {"request past the payload", {0, 4, 1, 0}, CDataHandler::RECEIVE_BAD_PAYLOAD},
         {"answer past the payload", {0, 0, 3, 19}, CDataHandler::RECEIVE_BAD_PAYLOAD},
         {"trailing bytes after an answer", {0, 0, 1, 26, 9}, CDataHandler::RECEIVE_BAD_PAYLOAD},
         {"trailing bytes without an answer", {0, 0, 0, 9, 9}, CDataHandler::RECEIVE_ACCEPTED},
         {"too long", Bytes(154, 0), CDataHandler::RECEIVE_BAD_PAYLOAD},
-        {"process data and done", ProcessData({0, 1, 26}), CDataHandler::RECEIVE_ACCEPTED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Receive(c.payload), c.result);
+        // Nothing of a refused or empty block reaches the cyclic data.
+        EXPECT_EQ(m_data, CCyclicData());
     }
-    EXPECT_EQ(m_image[0], 33);
-    EXPECT_EQ(m_image[1], 6);
 }
 
-TEST_F(CyclicDataHandlerTest, BuildsProcessDataOnlyInTheCyclicState)
+TEST_F(CyclicDataHandlerTest, StoresTheModuleBlockFromByteZeroWithItsWordsInHostOrder)
+{
+    Bytes block(33, 0);
+    block[0] = 6;                                   // module state
+    block[3] = 0x05;                                // SIN1 and SIN3
+    const Bytes monitor_1 = {0x00, 0x00, 0x01, 0x02};
+    std::copy(monitor_1.begin(), monitor_1.end(), block.begin() + 5);
+    block[9] = 0x11;                                // monitor 2: 0x11223344
+    block[10] = 0x22;
+    block[11] = 0x33;
+    block[12] = 0x44;
+    block[13 + 2] = 0x08;                           // axis 1: SS1_1 active
+    block[32] = 0xAB;
+    ASSERT_EQ(Receive(Frame(block, {}, {})), CDataHandler::RECEIVE_ACCEPTED);
+    EXPECT_EQ(m_data[0], 6);
+    EXPECT_EQ(m_data[3], 0x05);
+    std::uint32_t word = 0;
+    std::memcpy(&word, m_data.data() + 5, sizeof(word));
+    EXPECT_EQ(word, 0x0102U);
+    std::memcpy(&word, m_data.data() + 9, sizeof(word));
+    EXPECT_EQ(word, 0x11223344U);
+    EXPECT_TRUE(m_data.IsFunctionActive(1, 2, 0x08));
+    EXPECT_FALSE(m_data.IsFunctionActive(2, 2, 0x08));
+    std::memcpy(&word, m_data.data() + 29, sizeof(word));
+    EXPECT_EQ(word, 0xABU);
+    // The keywords' getters read it as the module state and monitor word.
+    std::uint64_t value = 0;
+    Safety::CGetSafetyCyclicDataCommand<std::uint8_t> state(m_data.data(), 0, 0, 8, false);
+    ASSERT_EQ(state.Get(value), STATUS_SUCCESS);
+    EXPECT_EQ(value, 6U);
+    Safety::CGetSafetyCyclicDataCommand<std::uint32_t> monitor(m_data.data(), 5, 0, 32, false);
+    ASSERT_EQ(monitor.Get(value), STATUS_SUCCESS);
+    EXPECT_EQ(value, 0x0102U);
+}
+
+TEST(CyclicDataTest, FieldsAndFunctionBitsRefuseWhatTheBlockCannotGive)
+{
+    CCyclicData data;
+    EXPECT_EQ(data[0], 0xFF);
+    EXPECT_EQ(data[1], 0xC0);
+    EXPECT_EQ(data[2], 0x40);
+    const std::uint32_t word = 0x0102A5F0;
+    std::memcpy(data.data() + 5, &word, sizeof(word));
+    data[32] = 0x81;
+    struct Case
+    {
+        std::size_t offset;
+        std::uint8_t shift;
+        std::uint8_t count;
+        int result;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {0, 0, 8, 0, 0xFF},   {1, 6, 1, 0, 1},       {1, 5, 1, 0, 0},  {5, 0, 32, 0, word},
+        {5, 4, 8, 0, 0x0F},   {32, 7, 1, 0, 1},      {33, 0, 8, 1, 0}, {5, 9, 8, 1, 0},
+        {5, 0, 0, 1, 0},      {32, 0, 16, 1, 0},     {30, 0, 32, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << "/" << int(c.shift) << "/" << int(c.count));
+        std::uint32_t value = 7;
+        EXPECT_EQ(CCyclicData::GetField(data, c.offset, c.shift, c.count, value), c.result);
+        EXPECT_EQ(value, c.value);
+    }
+    EXPECT_THROW((void)data.IsFunctionActive(3, 0, 1), AssertException);
+    EXPECT_THROW((void)data.IsFunctionActive(1, 5, 1), AssertException);
+}
+
+TEST_F(CyclicDataHandlerTest, BuildsTheDriveBlockOnlyInTheCyclicState)
 {
     m_values.position[0] = 0x01020304;
     m_values.input_bits = 0xA5;
     m_values.current[1] = -1;
-    EXPECT_EQ(Fill(), (Bytes{0, 0, 0}));
+    EXPECT_EQ(Build(), (Bytes{0, 0, 0}));
     m_handler.SetLinkState(3);
-    const Bytes payload = Fill();
+    const Bytes payload = Build();
     ASSERT_EQ(payload.size(), 21U);
     EXPECT_EQ(payload[0], 18);
     EXPECT_EQ(Bytes(payload.begin() + 1, payload.begin() + 5), (Bytes{1, 2, 3, 4}));
@@ -89,41 +205,188 @@ TEST_F(CyclicDataHandlerTest, BuildsProcessDataOnlyInTheCyclicState)
     EXPECT_EQ(Bytes(payload.end() - 2, payload.end()), (Bytes{0, 0}));
 }
 
-TEST_F(CyclicDataHandlerTest, AnswersTheModulesReadAndWriteRequests)
+TEST_F(CyclicDataHandlerTest, AnswersTheModulesRequestsUntilItTakesThemBack)
 {
-    // The module reads drive parameter 1 (the start-up flag) ...
-    ASSERT_EQ(Receive({0, 3, 1, 0, 1, 0}), CDataHandler::RECEIVE_ACCEPTED);
-    EXPECT_EQ(Fill(), (Bytes{0, 0, 2, 19, 1}));
-    // ... then writes it to 0, which ends the drive's start-up.
-    ASSERT_EQ(Receive({0, 4, 2, 0, 1, 0, 0}), CDataHandler::RECEIVE_ACCEPTED);
-    EXPECT_EQ(Fill(), (Bytes{0, 0, 1, 26}));
+    struct Case
+    {
+        const char* name;
+        Bytes request;
+        Bytes answer;
+    };
+    const std::vector<Case> cases = {
+        {"read of the start-up flag", {1, 0, 1}, {0x13, 1}},
+        {"read of an unknown parameter", {1, 0x0F, 0xFF}, {0x15, 2}},
+        {"read of a wrong length", {1, 0, 1, 0}, {0x15, 41}},
+        {"write of a read-only parameter", {2, 0, 5, 9}, {0x15, 3}},
+        {"write of a wrong length", {2, 0, 1, 0, 0}, {0x15, 6}},
+        {"write of an unknown parameter", {2, 0x0F, 0xFF, 1}, {0x15, 2}},
+        {"write of the start-up flag", {2, 0, 1, 0}, {0x1A}},
+        {"STO pulse counters", {8}, {0x13, 0, 0, 0, 0}},
+        {"unknown request", {9}, {0x15, 41}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectAnswered(c.request, c.answer);
+    }
     EXPECT_FALSE(m_parameters.GetStartupFlag());
-    // An unknown parameter is answered with an error; the answer goes once.
-    ASSERT_EQ(Receive({0, 3, 1, 0x0F, 0xFF, 0}), CDataHandler::RECEIVE_ACCEPTED);
-    EXPECT_EQ(Fill(), (Bytes{0, 0, 2, 21, 1}));
-    EXPECT_EQ(Fill(), (Bytes{0, 0, 0}));
+    // Every module frame while its request is pending counts as refused.
+    EXPECT_EQ(m_handler.GetRejectedRequests(), 2U * cases.size());
 }
 
-TEST_F(CyclicDataHandlerTest, TakesOneDriveRequestAtATime)
+TEST_F(CyclicDataHandlerTest, BrakeTestRequestsOfTheModuleReachTheObserver)
 {
-    const std::uint8_t reboot = 15;
+    std::vector<BrakeTestData> seen;
+    std::uint8_t refuse_with = 0;
+    (void)m_handler.GetBrakeTestRequestNotifier().AppendObserver(
+        new CCyclicDataHandler::BrakeTestNotifier::CCustomisedObserverStdFunction([&](BrakeTestData& data) {
+            seen.push_back(data);
+            data.result = refuse_with;
+        }));
+    struct Case
+    {
+        const char* name;
+        Bytes request;
+        Bytes answer;
+        bool observed;
+        BrakeTestData data;
+    };
+    const std::vector<Case> cases = {
+        {"start", {7, 1, 2, 9}, {0x1A}, true, {1, 2, 9, 0, 0, 0}},
+        {"command 6 takes its flag from the extra byte", {7, 6, 1, 1, 4}, {0x1A}, true, {6, 1, 4, 1, 0, 0}},
+        {"command 6 with a zero extra byte", {7, 6, 0, 1, 4}, {0x1A}, true, {6, 1, 4, 0, 0, 0}},
+        {"error 3 maps to 6", {7, 0xFF, 3, 1, 0}, {0x1A}, true, {0xFF, 1, 0, 0, 6, 0}},
+        {"error 7 maps to 255", {7, 0xFF, 7, 2, 0}, {0x1A}, true, {0xFF, 2, 0, 0, 255, 0}},
+        {"command 6 in 4 bytes", {7, 6, 1, 1}, {0x15, 41}, false, {}},
+        {"axis 0", {7, 1, 0, 9}, {0x15, 41}, false, {}},
+        {"axis 3", {7, 1, 3, 9}, {0x15, 41}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        ExpectAnswered(c.request, c.answer);
+        ASSERT_EQ(seen.size(), c.observed ? 1U : 0U);
+        if (c.observed) {
+            EXPECT_EQ(seen[0].command, c.data.command);
+            EXPECT_EQ(seen[0].axis, c.data.axis);
+            EXPECT_EQ(seen[0].value, c.data.value);
+            EXPECT_EQ(seen[0].flag, c.data.flag);
+            EXPECT_EQ(seen[0].mapped_value, c.data.mapped_value);
+        }
+    }
+    // An observer's result becomes the answer code.
+    refuse_with = 8;
+    ExpectAnswered({7, 1, 1, 9}, {0x15, 8});
+}
+
+TEST_F(CyclicDataHandlerTest, DriveRequestsNeedALinkedState)
+{
     for (std::uint32_t state : {0U, 1U, 4U, 5U, 6U, 7U, 8U}) {
         SCOPED_TRACE(state);
         m_handler.SetLinkState(state);
-        EXPECT_EQ(m_handler.Request(&reboot, 1, nullptr, 0), 52);
+        EXPECT_EQ(m_handler.RequestReboot(), 52);
+        EXPECT_EQ(m_handler.RequestBrakeCommand(1, 2), 52);
     }
+    EXPECT_TRUE(m_log.Contains("The cyclic data handler cannot handle the smm reboot request when the data link "
+                               "layer is not in Cyclic or StartUp state (8)"));
+    EXPECT_TRUE(m_log.Contains("The cyclic data handler cannot handle request when the data link layer is not in "
+                               "Startup or Cyclic state (8)"));
+    EXPECT_FALSE(m_handler.IsBusy());
+    EXPECT_THROW((void)m_handler.RequestBrakeCommand(256, 2), AssertException);
+}
+
+TEST_F(CyclicDataHandlerTest, ARebootEndsOnTheFirstAcknowledgeAndTheNextRequestFollows)
+{
     m_handler.SetLinkState(2);
-    EXPECT_EQ(m_handler.Request(&reboot, 1, nullptr, 0), 0);
-    EXPECT_TRUE(m_handler.IsRequestPending());
-    EXPECT_EQ(Fill(), (Bytes{0, 1, 15, 0}));
-    const std::uint8_t read[] = {1, 0x10, 0x60};
-    EXPECT_EQ(m_handler.Request(read, sizeof(read), nullptr, 0), 19);
-    std::uint8_t answer[2] = {};
-    EXPECT_EQ(m_handler.Request(read, sizeof(read), answer, sizeof(answer)), 125);
-    // The module's answer ends the request.
-    ASSERT_EQ(Receive({0, 0, 1, 26}), CDataHandler::RECEIVE_ACCEPTED);
-    EXPECT_FALSE(m_handler.IsRequestPending());
-    EXPECT_EQ(m_handler.Request(nullptr, 1, nullptr, 0), 3);
+    EStatus status = 1;
+    std::thread caller([&] { status = m_handler.RequestReboot(); });
+    ASSERT_TRUE(WaitBusy());
+    const Bytes write = {2, 0, 9, 'a'};
+    EXPECT_EQ(m_handler.CreateRequest(write.data(), 4, nullptr, 0, nullptr, true), 0);
+    EXPECT_EQ(NextRequest(), Bytes{15});
+    ASSERT_EQ(Receive(Frame({}, {}, {0x1A})), CDataHandler::RECEIVE_ACCEPTED);
+    caller.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(NextRequest(), write);
+}
+
+TEST_F(CyclicDataHandlerTest, DataAnswersAndRefusalsReachTheWaitingCaller)
+{
+    m_handler.SetLinkState(3);
+    struct Case
+    {
+        const char* name;
+        Bytes answer;
+        EStatus status;
+        Bytes value;
+    };
+    const std::vector<Case> cases = {
+        {"value", {0x13, 1, 2}, 0, {1, 2}},
+        {"refusal 14", {0x15, 14}, 2, {0, 0}},
+        {"refusal 46", {0x15, 46}, 380, {0, 0}},
+        {"refusal 15", {0x15, 15}, 1, {0, 0}},
+        {"refusal without its code", {0x15}, 3, {0, 0}},
+        {"value too long", {0x13, 1, 2, 3}, 258, {0, 0}},
+        {"acknowledge where a value is due", {0x1A, 0}, 3, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint8_t value[2] = {0, 0};
+        EStatus status = 0xFFFF;
+        const std::uint8_t read[] = {1, 0x10, 0x60};
+        std::thread caller([&] { status = m_handler.CreateRequest(read, 3, value, 2, nullptr, false); });
+        ASSERT_TRUE(WaitBusy());
+        EXPECT_EQ(NextRequest(), Bytes(read, read + 3));
+        ASSERT_EQ(Receive(Frame({}, {}, c.answer)), CDataHandler::RECEIVE_ACCEPTED);
+        // Answered: no longer sent; the next frame without an answer ends it.
+        EXPECT_EQ(NextRequest(), Bytes{});
+        ASSERT_EQ(Receive({0, 0, 0}), CDataHandler::RECEIVE_ACCEPTED);
+        caller.join();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(Bytes(value, value + 2), c.value);
+    }
+}
+
+TEST_F(CyclicDataHandlerTest, BrakeTestCommandResultsAreNotified)
+{
+    m_handler.SetLinkState(3);
+    std::vector<BrakeTestData> results;
+    (void)m_handler.GetBrakeTestResultNotifier().AppendObserver(
+        new CCyclicDataHandler::BrakeTestNotifier::CCustomisedObserverStdFunction(
+            [&](BrakeTestData& data) { results.push_back(data); }));
+    const std::uint8_t start[] = {7, 1, 2, 3};
+    ASSERT_EQ(m_handler.CreateRequest(start, 4, nullptr, 0, nullptr, true), 0);
+    // The module is still busy: the request stays on the link.
+    ASSERT_EQ(Receive(Frame({}, {}, {0x20})), CDataHandler::RECEIVE_ACCEPTED);
+    EXPECT_EQ(NextRequest(), Bytes(start, start + 4));
+    ASSERT_EQ(Receive(Frame({}, {}, {0x15, 11})), CDataHandler::RECEIVE_ACCEPTED);
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0].command, 1);
+    EXPECT_EQ(results[0].axis, 2);
+    EXPECT_EQ(results[0].value, 3);
+    EXPECT_EQ(results[0].result, 11);
+    // Nobody waits: the end of the request frees its position.
+    ASSERT_EQ(Receive({0, 0, 0}), CDataHandler::RECEIVE_ACCEPTED);
+    EXPECT_FALSE(m_handler.IsBusy());
+    // An answer without a request is counted.
+    ASSERT_EQ(Receive(Frame({}, {}, {0x1A})), CDataHandler::RECEIVE_ACCEPTED);
+    EXPECT_EQ(m_handler.GetRejectedResponses(), 1U);
+}
+
+TEST(CyclicDataHandlerSizeTest, ParameterSizesSuitTheirTypes)
+{
+    struct Case
+    {
+        std::uint32_t type;
+        std::uint8_t length;
+        bool valid;
+    };
+    const Case cases[] = {{1, 1, true},  {2, 1, true},  {2, 2, false}, {3, 2, true}, {3, 4, false},
+                          {4, 4, true},  {5, 4, true},  {5, 2, false}, {6, 2, true}, {6, 1, false},
+                          {7, 20, true}, {0, 1, false}, {8, 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << "/" << int(c.length));
+        EXPECT_EQ(CCyclicDataHandler::IsValidParameterSize(c.type, c.length), c.valid);
+    }
 }
 
 }  // namespace

@@ -63,21 +63,23 @@ public:
 class HandlerDouble : public CDataHandler
 {
 public:
-    std::uint8_t ReceivePayload(const std::uint8_t* /*payload*/, std::uint8_t /*length*/) override
+    HandlerDouble() : CDataHandler("HandlerDouble", Timing{0, 0, 0}, 1) {}
+    int ReceiveFrame(const std::uint8_t* /*payload*/, std::uint8_t /*length*/) override
     {
         ++received;
         return receive_result;
     }
-    std::uint8_t FillPayload(std::uint8_t* buffer, std::size_t /*capacity*/, std::uint8_t& length) override
+    int BuildTransmitFrame(std::uint8_t* buffer, std::uint8_t /*max_length*/, std::uint8_t& length) override
     {
         buffer[0] = 0;
         length = fill_length;
-        return has_frame ? FILL_FRAME : FILL_NOTHING;
+        return has_frame ? FRAME_READY : FRAME_NOTHING;
     }
-    void Reset(std::uint8_t /*value*/) override { ++resets; }
-    bool IsRequestPending() const override { return pending; }
+    void OnCycle() override {}
+    void Reset(bool /*silent*/) override { ++resets; }
+    bool IsBusy() const override { return pending; }
 
-    std::uint8_t receive_result = RECEIVE_ACCEPTED;
+    int receive_result = RECEIVE_ACCEPTED;
     std::uint8_t fill_length = 1;
     bool has_frame = false;
     bool pending = false;
@@ -304,11 +306,12 @@ TEST(DataLinkLayerSimulationTest, StartUpAgainstTheSimulatedModuleReachesCyclicE
     CSmmSimulation module;
     module.SetPhase(1);
     Safety::CDriveParameters parameters{1, {}};
-    Safety::CCyclicDataHandler::CyclicData image{};
+    Safety::CCyclicData image;
     Safety::SafetyDriveValues values;
     Safety::CCyclicDataHandler cyclic(parameters, image, values);
     Safety::CSafetyParametersDataHandler parameter_handler;
-    Safety::CFirmwareUpdateDataHandler firmware_handler;
+    Safety::CVerifyFirmwareInformation information;
+    Safety::CFirmwareUpdateDataHandler firmware_handler(information);
     CDataLinkLayer link(nullptr, &cyclic, &parameter_handler, &firmware_handler, &parameters);
     link.m_enable_sw_simulation = 1;
     link.m_simulation = &module;
@@ -323,7 +326,9 @@ TEST(DataLinkLayerSimulationTest, StartUpAgainstTheSimulatedModuleReachesCyclicE
     }
     EXPECT_EQ(link.GetState(), CDataLinkLayer::Cyclic);
     EXPECT_EQ(link.m_failed_rx_handler, 0U);
-    EXPECT_EQ(image[0], 33);
+    // The module's block lands from byte 0: the module state first.
+    EXPECT_EQ(image[0], module.GetUserSafetyState());
+    EXPECT_EQ(image[0], module.GetProcessImage()[CSmmSimulation::IMAGE_MODULE_STATE]);
 }
 
 }  // namespace

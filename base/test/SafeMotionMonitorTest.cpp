@@ -1,6 +1,7 @@
 // The safe motion monitor card against the simulated module and stand-in
 // keywords of its neighbours: identity and version, the cyclic step and its
-// words, the texts, brakes, transfers and the encoder and UART hooks.
+// words, the texts, brakes, transfers and the encoder and UART hooks. The
+// module of the transfers is played on a std::thread (SafetyModulePlayer).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "Safety/CSafeMotionMonitor.h"
 #include "Safety/CSetSafeParametersCommandData.h"
 #include "Safety/CSmmSimulation.h"
+#include "SafetyModulePlayer.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -94,31 +96,6 @@ public:
 
 private:
     std::uint8_t m_pin = 0;
-};
-
-// The parameter channel with scripted answers (flag byte, then data).
-class ScriptedParameterHandler : public Safety::CSafetyParametersDataHandler
-{
-public:
-    std::uint16_t Request(const std::uint8_t* data, std::size_t length, std::uint8_t* answer,
-                          std::size_t& answer_length) override
-    {
-        requests.emplace_back(data, data + length);
-        answer_length = 0;
-        if (!CanHandleRequest()) {
-            return STATUS_LINK_STATE;
-        }
-        if (answers.empty()) {
-            return STATUS_TIMEOUT;
-        }
-        const std::vector<std::uint8_t> next = answers.front();
-        answers.erase(answers.begin());
-        std::memcpy(answer, next.data(), next.size());
-        answer_length = next.size();
-        return 0;
-    }
-    std::vector<std::vector<std::uint8_t>> answers;
-    std::vector<std::vector<std::uint8_t>> requests;
 };
 
 class SafeMotionMonitorTest : public ::testing::Test
@@ -580,15 +557,22 @@ TEST_F(SafeMotionMonitorTest, BrakeRequestsStandOnlyWhenPosted)
     // A release against the pending apply is refused.
     EXPECT_FALSE(card.RequestBrake(6, 1));
     EXPECT_FALSE(card.RequestBrake(9, 1));
+    // Nobody runs the link: the command's wait expires and the brake goes
+    // back to idle, so the next request is sent again.
     card.BrakeCommandStep();
+    EXPECT_TRUE(m_log.Contains("Failed commanding SMM to apply brake: 125"));
+    EXPECT_EQ(card.GetBrakeRequestState(1), 0U);
+    EXPECT_TRUE(card.RequestBrake(7, 1));
+    {
+        SafetyTest::SafetyModulePlayer module(
+            card.GetCyclicHandler(),
+            SafetyTest::CyclicModule([](const SafetyTest::Bytes&) { return SafetyTest::Bytes{0x1A}; }));
+        card.BrakeCommandStep();
+        EXPECT_EQ(SafetyTest::FirstCyclicRequest(module.Sent()), (SafetyTest::Bytes{5, 0xAA, 0x40}));
+    }
     EXPECT_EQ(card.GetBrakeRequestState(1), 3U);
     EXPECT_FALSE(card.RequestBrake(7, 1));
     EXPECT_TRUE(card.RequestBrake(6, 1));
-    // The cyclic handler still holds the apply: the release is not sent and
-    // the brake goes back to idle, so the next request is sent again.
-    card.BrakeCommandStep();
-    EXPECT_TRUE(m_log.Contains("Failed commanding SMM to release brake: 19"));
-    EXPECT_EQ(card.GetBrakeRequestState(1), 0U);
     EXPECT_THROW(card.RequestBrake(7, 3), AssertException);
 }
 
@@ -636,27 +620,28 @@ TEST_F(SafeMotionMonitorTest, PasswordChangeChecksCharactersLinkAndLength)
 TEST_F(SafeMotionMonitorTest, UploadIsRefusedInEarlyModuleStatesAndBoundedByTheBuffer)
 {
     CSafeMotionMonitor& card = Started(1, 3);
-    auto handler = std::make_unique<ScriptedParameterHandler>();
-    ScriptedParameterHandler& scripted = *handler;
-    card.ReplaceParameterHandler(std::move(handler));
+    // The module answers each read with the next block of its file.
+    std::vector<std::uint8_t> first(201, 0xAB);
+    first[0] = 0x78;
+    std::vector<std::uint8_t> second(101, 0xCD);
+    second[0] = 0x68;
+    std::size_t next = 0;
+    SafetyTest::SafetyModulePlayer module(card.GetParameterHandler(), [&](const SafetyTest::Bytes&) {
+        return next++ % 2 == 0 ? first : second;
+    });
     std::vector<std::uint8_t> buffer(250);
     std::uint32_t length = 0;
     card.CyclicData()[0] = 4;
     EXPECT_EQ(card.UploadParameters(buffer.data(), 250, length), 259);
     EXPECT_TRUE(m_log.Contains("Parameter upload not allowed in 4 state"));
-    EXPECT_TRUE(scripted.requests.empty());
+    EXPECT_TRUE(module.Sent().empty());
 
     card.CyclicData()[0] = 6;
-    std::vector<std::uint8_t> first(201, 0xAB);
-    first[0] = 0x10;
-    std::vector<std::uint8_t> second(101, 0xCD);
-    second[0] = 0;
-    scripted.answers = {first, second};
     EXPECT_EQ(card.UploadParameters(buffer.data(), 250, length), 32);
     EXPECT_TRUE(m_log.Contains("Not enough memory to download the safety parameters file"));
-    EXPECT_EQ(scripted.requests, (std::vector<std::vector<std::uint8_t>>{{8}, {24}}));
+    EXPECT_EQ(length, 0U);
+    EXPECT_EQ(module.Sent(), (std::vector<SafetyTest::Bytes>{{8}, {0x18}}));
 
-    scripted.answers = {first, second};
     std::vector<std::uint8_t> large(400);
     EXPECT_EQ(card.UploadParameters(large.data(), 400, length), 0);
     EXPECT_EQ(length, 300U);

@@ -1,19 +1,30 @@
 // The serial-link card base: parameter numbers, parameter write and read
-// against the link state and the argument checks, the module reboot, and the
-// firmware verification credentials.
+// against the link state and the argument checks, the module reboot, the
+// firmware verification credentials, the image writer and reader, the
+// parameter cache, the worker's queue and the UART lines reader. Reads are
+// answered by a module played on a std::thread (SafetyModulePlayer).
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AssertException.h"
+#include "CDebugVariable.h"
 #include "Safety/CSafetyDevice.h"
+#include "SafetyModulePlayer.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -22,35 +33,17 @@ using Safety::CCyclicDataHandler;
 using Safety::CDataLinkLayer;
 using Safety::CSafetyDevice;
 
-// A cyclic handler whose module answers every read with 01 02.
-class AnsweringCyclicHandler : public CCyclicDataHandler
-{
-public:
-    using CCyclicDataHandler::CCyclicDataHandler;
-    std::uint16_t Request(const std::uint8_t* data, std::uint8_t length, std::uint8_t* answer,
-                          std::uint8_t answer_length) override
-    {
-        requests.emplace_back(data, data + length);
-        if (answer != nullptr && answer_length >= 2) {
-            answer[0] = 0x01;
-            answer[1] = 0x02;
-            return 0;
-        }
-        return CCyclicDataHandler::Request(data, length, answer, answer_length);
-    }
-    std::vector<std::vector<std::uint8_t>> requests;
-};
+using SafetyTest::Bytes;
 
 class DeviceDouble : public CSafetyDevice
 {
 public:
     DeviceDouble() : CSafetyDevice(CARD_SAFE_MOTION_MONITOR, 2)
     {
-        auto cyclic = std::make_unique<AnsweringCyclicHandler>(m_parameters, m_cyclic_data, m_drive_values);
-        handler = cyclic.get();
-        m_cyclic_handler = std::move(cyclic);
+        m_cyclic_handler = std::make_unique<CCyclicDataHandler>(m_parameters, m_cyclic_data, m_drive_values);
+        handler = m_cyclic_handler.get();
         m_parameter_handler = std::make_unique<Safety::CSafetyParametersDataHandler>();
-        m_firmware_handler = std::make_unique<Safety::CFirmwareUpdateDataHandler>();
+        m_firmware_handler = std::make_unique<Safety::CFirmwareUpdateDataHandler>(m_verify_firmware_information);
         m_link = std::make_unique<CDataLinkLayer>(nullptr, m_cyclic_handler.get(), m_parameter_handler.get(),
                                                   m_firmware_handler.get(), &m_parameters, 10);
     }
@@ -64,7 +57,29 @@ public:
     std::uint16_t GetHardwareRevision(std::string& /*text*/) override { return 0; }
     std::uint32_t GetErrorInstance(std::uint16_t& /*status*/) override { return 0; }
     bool HasErrorInstance() override { return false; }
-    std::uint16_t UpgradeFirmware(const char* /*image*/, std::uint32_t /*value*/) override { return 1; }
+    std::uint16_t UpgradeFirmware(const char* image, std::uint32_t /*value*/) override
+    {
+        upgrades.emplace_back(image);
+        return transfer_status;
+    }
+    std::uint16_t DownloadParameters(const char* file, std::uint32_t /*argument*/) override
+    {
+        downloads.emplace_back(file);
+        return transfer_status;
+    }
+    // Blocks while `hold_upload` is set; answers three bytes.
+    std::uint16_t UploadParameters(std::uint8_t* buffer, std::uint32_t /*size*/, std::uint32_t& length) override
+    {
+        uploading.store(true);
+        while (hold_upload.load()) {
+            std::this_thread::yield();
+        }
+        buffer[0] = 1;
+        buffer[1] = 2;
+        buffer[2] = 3;
+        length = 3;
+        return transfer_status;
+    }
     EStatus PrintValidationLog(CCharBuf& /*output*/) override { return STATUS_SUCCESS; }
     // The module's values by parameter number; a missing one cannot be read.
     std::uint16_t ReadValue(std::uint16_t number, void* buffer, std::uint8_t /*type*/, std::uint8_t length) override
@@ -87,8 +102,13 @@ public:
         return 1;
     }
 
-    AnsweringCyclicHandler* handler = nullptr;
+    CCyclicDataHandler* handler = nullptr;
     std::map<std::uint16_t, std::int32_t> values;
+    std::vector<std::string> upgrades;
+    std::vector<std::string> downloads;
+    std::uint16_t transfer_status = 0;
+    std::atomic<bool> hold_upload{false};
+    std::atomic<bool> uploading{false};
 
 private:
     // Built before the constructor's body hands it to the handler and the
@@ -99,6 +119,16 @@ private:
 class SafetyDeviceTest : public ::testing::Test
 {
 protected:
+    // The request block of the next cyclic payload; the test thread plays
+    // the link.
+    Bytes NextRequest()
+    {
+        std::uint8_t payload[255] = {};
+        std::uint8_t length = 0;
+        (void)m_device.handler->BuildTransmitFrame(payload, 255, length);
+        return SafetyTest::CyclicRequest(Bytes(payload, payload + length));
+    }
+
     ScopedLogCapture m_log;
     DeviceDouble m_device;
 };
@@ -139,46 +169,50 @@ TEST_F(SafetyDeviceTest, WriteParameterNeedsTheCyclicStateAndMatchingArguments)
     EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CSafetyDevice::TYPE_U32, 4), 52);
     EXPECT_TRUE(m_log.Contains("The cyclic data handler cannot handle request when the data link layer is not in "
                                "Cyclic state (0, Write parameter: 0x1060)"));
-    EXPECT_TRUE(m_device.handler->requests.empty());
+    EXPECT_TRUE(NextRequest().empty());
 
     m_device.GetLink()->SetState(CDataLinkLayer::Cyclic);
     EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CSafetyDevice::TYPE_U16, 4), 3);
     EXPECT_TRUE(m_log.Contains("Invalid parameters (4192, "));
     EXPECT_EQ(m_device.WriteParameter(0x1060, nullptr, CSafetyDevice::TYPE_U8, 1), 3);
     EXPECT_TRUE(m_log.Contains("Invalid parameters (4192, 0000000000000000, 1, 1)"));
-    EXPECT_TRUE(m_device.handler->requests.empty());
+    EXPECT_TRUE(NextRequest().empty());
 
+    // Not waited for: the request goes out with the next frame.
     EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CSafetyDevice::TYPE_U32, 4), 0);
-    ASSERT_EQ(m_device.handler->requests.size(), 1U);
-    const std::vector<std::uint8_t> expected = {2, 0x10, 0x60, 1, 2, 3, 4};
-    EXPECT_EQ(m_device.handler->requests[0], expected);
-    EXPECT_TRUE(m_device.GetLink() != nullptr);
+    EXPECT_EQ(NextRequest(), (Bytes{2, 0x10, 0x60, 1, 2, 3, 4}));
 }
 
 TEST_F(SafetyDeviceTest, ReadParameterConvertsTheBigEndianAnswer)
 {
     std::uint16_t value = 0;
     EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CSafetyDevice::TYPE_U16, 2), 52);
-    EXPECT_TRUE(m_device.handler->requests.empty());
+    EXPECT_TRUE(NextRequest().empty());
     m_device.GetLink()->SetState(CDataLinkLayer::Cyclic);
+    EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CSafetyDevice::TYPE_U32, 2), 3);
+    SafetyTest::SafetyModulePlayer module(*m_device.handler,
+                                          SafetyTest::CyclicModule([](const Bytes&) { return Bytes{0x13, 1, 2}; }));
     EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CSafetyDevice::TYPE_U16, 2), 0);
     EXPECT_EQ(value, 0x0102);
-    const std::vector<std::uint8_t> expected = {1, 0x10, 0x60};
-    EXPECT_EQ(m_device.handler->requests.at(0), expected);
-    EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CSafetyDevice::TYPE_U32, 2), 3);
+    EXPECT_EQ(SafetyTest::FirstCyclicRequest(module.Sent()), (Bytes{1, 0x10, 0x60}));
 }
 
 TEST_F(SafetyDeviceTest, RebootNeedsALinkedStateAndStopStopsTheLink)
 {
     m_device.GetLink()->SetState(CDataLinkLayer::Restore);
     EXPECT_EQ(m_device.RebootModule(), 52);
+    EXPECT_TRUE(m_log.Contains("The cyclic data handler cannot handle the smm reboot request when the data link "
+                               "layer is not in Cyclic or StartUp state (7)"));
     m_device.GetLink()->SetState(CDataLinkLayer::StartUp);
-    EXPECT_EQ(m_device.RebootModule(), 0);
-    EXPECT_EQ(m_device.handler->requests.back(), std::vector<std::uint8_t>{15});
-
+    {
+        SafetyTest::SafetyModulePlayer module(*m_device.handler,
+                                              SafetyTest::CyclicModule([](const Bytes&) { return Bytes{0x1A}; }));
+        EXPECT_EQ(m_device.RebootModule(), 0);
+        EXPECT_EQ(SafetyTest::FirstCyclicRequest(module.Sent()), Bytes{15});
+    }
+    // Without a module the reboot times out; the link is failed all the same.
     m_device.GetLink()->SetState(CDataLinkLayer::Cyclic);
-    m_device.handler->Reset(0);
-    EXPECT_EQ(m_device.RestartModule(), 0);
+    EXPECT_EQ(m_device.RestartModule(), 125);
     EXPECT_EQ(m_device.GetLink()->GetState(), CDataLinkLayer::Error);
 
     m_device.StopLink();
@@ -235,12 +269,149 @@ TEST_F(SafetyDeviceTest, VerifyFirmwareCredentials)
         const std::size_t before = m_log.Count(c.line);
         EXPECT_EQ(m_device.SetVerifyFirmwareInformation(c.user, c.password, 7), c.status);
         EXPECT_EQ(m_log.Count(c.line), before + 1);
-        EXPECT_FALSE(m_device.GetVerifyFirmwareInformation().pending);
+        EXPECT_EQ(m_device.GetVerifyFirmwareInformation().state, Safety::CVerifyFirmwareInformation::EMPTY);
     }
     EXPECT_EQ(m_device.SetVerifyFirmwareInformation("12345678", "1234567890123456789012345", 7), 0);
-    EXPECT_TRUE(m_device.GetVerifyFirmwareInformation().pending);
-    EXPECT_EQ(std::string(m_device.GetVerifyFirmwareInformation().user.data(), 8), "12345678");
+    EXPECT_EQ(m_device.GetVerifyFirmwareInformation().state, Safety::CVerifyFirmwareInformation::READY);
+    EXPECT_EQ(std::string(m_device.GetVerifyFirmwareInformation().user_name.data(), 8), "12345678");
     EXPECT_EQ(m_device.GetVerifyFirmwareInformation().checksum, 7U);
+}
+
+// ---- image writer and reader ----
+
+TEST_F(SafetyDeviceTest, ImageWriterHandsItsTwoImagesToTheCardAndAlwaysRemovesTheHostFile)
+{
+    Safety::CSafetyImageWriter writer(m_device);
+    struct Case
+    {
+        const char* name;
+        bool mine;
+        EStatus status;
+    };
+    const Case cases[] = {{"FwSmmOperational", true, 0}, {"ParamSmmUser", true, 0}, {"FwCtrlOperational", false, 1}};
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ::testing::TempDir() + c.name;
+        paths.push_back(path);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("image", file);
+        std::fclose(file);
+        EXPECT_EQ(writer.IsMyImage(c.name), c.mine);
+        Safety::CSafetyImageWriter::SImage image;
+        image.name = c.name;
+        image.size = 400;
+        EXPECT_EQ(writer.GetProgressTotal(image), c.mine ? 400U : 0U);
+        EXPECT_EQ(writer.Begin(c.name), 0);
+        EXPECT_EQ(writer.Finish(path, ::open(path.c_str(), O_RDONLY)), c.status);
+        EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    }
+    EXPECT_EQ(m_device.upgrades, std::vector<std::string>{paths[0]});
+    EXPECT_EQ(m_device.downloads, std::vector<std::string>{paths[1]});
+    EXPECT_TRUE(m_log.Contains("Unknown safety file saved: FwCtrlOperational"));
+    // The card's failure is the writer's answer; the file goes all the same.
+    m_device.transfer_status = 260;
+    const std::string path = ::testing::TempDir() + "ParamSmmUser";
+    std::fclose(std::fopen(path.c_str(), "wb"));
+    EXPECT_EQ(writer.Begin("ParamSmmUser"), 0);
+    EXPECT_EQ(writer.Finish(path, ::open(path.c_str(), O_RDONLY)), 260);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+}
+
+TEST_F(SafetyDeviceTest, ImageReaderServesTheParameterFileOneReadAtATime)
+{
+    Safety::CSafetyImageReader reader(m_device);
+    std::uint8_t buffer[16] = {};
+    std::uint32_t read = 9;
+    EXPECT_EQ(reader.ReadImage("FwSmmOperational", buffer, sizeof(buffer), read), 52);
+    EXPECT_TRUE(m_log.Contains("Image FwSmmOperational is not valid for this image reader"));
+    EXPECT_EQ(read, 0U);
+    // The refusal leaves no read behind.
+    EXPECT_EQ(reader.ReadImage("ParamSmmUser", buffer, sizeof(buffer), read), 0);
+    EXPECT_EQ(read, 3U);
+    EXPECT_EQ(buffer[2], 3);
+
+    m_device.uploading = false;
+    m_device.hold_upload = true;
+    EStatus first_status = 1;
+    std::uint32_t first_read = 0;
+    std::uint8_t first_buffer[16] = {};
+    std::thread first(
+        [&] { first_status = reader.ReadImage("ParamSmmUser", first_buffer, sizeof(first_buffer), first_read); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!m_device.uploading.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(reader.ReadImage("ParamSmmUser", buffer, sizeof(buffer), read), 25);
+    EXPECT_TRUE(m_log.Contains("Safety: Reader is already in progress"));
+    m_device.hold_upload = false;
+    first.join();
+    EXPECT_EQ(first_status, 0);
+    EXPECT_EQ(first_read, 3U);
+
+    m_device.transfer_status = 260;
+    EXPECT_EQ(reader.ReadImage("ParamSmmUser", buffer, sizeof(buffer), read), 260);
+    EXPECT_EQ(read, 0U);
+}
+
+// ---- parameter cache, worker and UART lines reader ----
+
+TEST(ParameterCacheTest, InvalidateAllLeavesNeverReadEntriesAlone)
+{
+    Safety::CParameterCache cache;
+    cache.Add(5, 7, 5, 0);
+    cache.Add(0x1060, 4, 4, 1);
+    EXPECT_EQ(cache.Find(5)->data, Bytes(5, 0));
+    cache.Find(0x1060)->state = Safety::CParameterCache::VALID;
+    cache.InvalidateAll();
+    EXPECT_EQ(cache.Find(5)->state, Safety::CParameterCache::NEVER_READ);
+    EXPECT_EQ(cache.Find(0x1060)->state, Safety::CParameterCache::STALE);
+    EXPECT_EQ(cache.Find(6), nullptr);
+    EXPECT_THROW(cache.Add(5, 7, 5, 0), AssertException);
+    EXPECT_THROW(cache.Add(6, 7, 0, 0), AssertException);
+}
+
+TEST_F(SafetyDeviceTest, WorkerQueuesFiveJobsAndDropsThemWhenItGoes)
+{
+    EXPECT_THROW(Safety::CSafetyThread(nullptr), AssertException);
+    auto worker = std::make_unique<Safety::CSafetyThread>(&m_device);
+    // Brake commands wait for the cyclic link.
+    EXPECT_FALSE(worker->SendBrakeCommand());
+    m_device.GetLink()->SetState(CDataLinkLayer::Cyclic);
+    EXPECT_TRUE(worker->SendBrakeCommand());
+    std::uint32_t job = 0;
+    EXPECT_TRUE(worker->Take(job));
+    EXPECT_EQ(job, 1U);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(worker->SendModuleStateJob());
+    }
+    EXPECT_FALSE(worker->SendModuleStateJob());
+    EXPECT_EQ(worker->GetCount(), 5U);
+    const auto start = std::chrono::steady_clock::now();
+    worker.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(SafetyUartLinesReaderTest, SettingsStartAt200And3AsDebugVariables)
+{
+    CDebugVariable::Reset();
+    CDebugVariable::EnableRegistration();
+    Safety::CSafetyUartLinesReader reader;
+    const struct
+    {
+        const char* name;
+        std::uint32_t value;
+    } cases[] = {{"m_number_cycles_between_reads", 200}, {"m_number_consecutive_reads", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uintptr_t address = 0;
+        std::uint8_t type = 0;
+        ASSERT_TRUE(CDebugVariable::Find("CSafetyUartLinesReader", c.name, address, type));
+        EXPECT_EQ(type, CDebugVariable::TYPE_U32);
+        EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(address), c.value);
+    }
+    CDebugVariable::Reset();
 }
 
 }  // namespace

@@ -23,7 +23,9 @@
 #include "DriveOperational.h"
 #include "IFile.h"
 #include "IFileFactory.h"
+#include "CImageLoader.h"
 #include "Log.h"
+#include "Safety/CSafetyImageWriter.h"
 #include "TfLoader.h"
 
 namespace {
@@ -37,6 +39,7 @@ CDriveCore::~CDriveCore()
 {
     // No keyword may reach an axis while it goes.
     Shutdown();
+    ReleaseSafetyImageWriter();
     if (NvParameters::CManager* nv = GetNvManager()) {
         for (NvObserver* observer : m_nv_observers) {
             nv->RemoveObserver(observer);
@@ -45,6 +48,14 @@ CDriveCore::~CDriveCore()
     }
     m_nv_observers.clear();
     m_feedback_manager.Reset();
+}
+
+void CDriveCore::ReleaseSafetyImageWriter()
+{
+    if (m_safety_image_writer != nullptr) {
+        GetImageLoader().RemoveWriter(*m_safety_image_writer);
+        m_safety_image_writer = nullptr;
+    }
 }
 
 void CDriveCore::BuildSystemObjects()
@@ -168,10 +179,17 @@ void CDriveCore::BuildSystemObjects()
     m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
     m_supervision.Build(hw, *m_supervised_axes, GetUserManager());
 
-    // The safety card; it reads input pin 1 for the axes. The card's image
-    // writer and reader join with the module's image transfers.
+    // The safety card; it reads input pin 1 for the axes. Its image writer
+    // takes the safety module's package images (the card owns it; a card
+    // built before goes, so its writer leaves the loader first). Its image
+    // reader waits for the image uploader.
+    ReleaseSafetyImageWriter();
     Safety::CSafetySystem::Create(GetSafetySystemSlot(), hw, GetCommandList(), Safety::SafetyAxisContext{1},
                                   Safety::CSafetySystem::Settings{});
+    if (GetSafetySystem() != nullptr && GetSafetySystem()->GetImageWriter() != nullptr) {
+        m_safety_image_writer = GetSafetySystem()->GetImageWriter();
+        GetImageLoader().AddWriter(*m_safety_image_writer);
+    }
     // A feedback channel that the card has hooks for calls them when it is
     // reset (the hooks answer every role the same way).
     for (const auto& feedback : m_feedback_channels) {

@@ -27,6 +27,7 @@
 #include "EEO/CEEO.h"
 #include "CTessaformDrive.h"
 
+class CImageWriter;
 class TfLoader;
 
 class CDriveCore : public CCore
@@ -153,4 +154,8 @@ private:
     std::vector<std::unique_ptr<CPositionFeedback>> m_feedback_channels;
     // The board's feedback connectors whose pins are shared with DIOs.
     std::vector<std::unique_ptr<CConnector>> m_connectors;
+    // The safety card's image writer as the image loader holds it (the card
+    // owns it); taken out of the loader before the card goes.
+    CImageWriter* m_safety_image_writer = nullptr;
+    void ReleaseSafetyImageWriter();
 };

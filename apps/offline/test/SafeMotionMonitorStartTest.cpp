@@ -112,4 +112,25 @@ TEST(SafeMotionMonitorStartTest, LimitedOptionKeepsOnlyTheBasicFunctionNames)
     EXPECT_EQ(start.Ask("AXIS1.SAFE.TEMPWARNING.ACTIVE"), "0");
 }
 
+TEST(SafeMotionMonitorStartTest, TheRestingLinkRefusesTheCardsRequests)
+{
+    ScopedLogCapture log;
+    SafeMotionMonitorStart start(kFullModel, "1.01");
+    Safety::CSafeMotionMonitor* card = start.Card();
+    ASSERT_NE(card, nullptr);
+    // Requests that need a linked state are refused at once.
+    EXPECT_EQ(card->RebootModule(), 52);
+    const std::uint32_t value = 1;
+    EXPECT_EQ(card->WriteParameter(0x1060, &value, Safety::CSafetyDevice::TYPE_U32, 4), 52);
+    std::uint8_t buffer[16] = {};
+    std::uint32_t length = 9;
+    EXPECT_EQ(card->GetParameterHandler().Upload(buffer, sizeof(buffer), length), 52);
+    EXPECT_EQ(length, 0U);
+    // Other requests wait for their time-out: nothing cycles the link.
+    EXPECT_EQ(card->GetCyclicHandler().CreateRequest(buffer, 3, nullptr, 0, nullptr, false), 125);
+    // The card's image writer takes the module's images.
+    ASSERT_NE(card->GetImageWriter(), nullptr);
+    EXPECT_TRUE(card->GetImageWriter()->IsMyImage("FwSmmOperational"));
+}
+
 }  // namespace

@@ -1,33 +1,49 @@
-// Big-endian numbers inside safety frame payloads.
+// Big-endian numbers inside safety frame payloads. Each access is one load
+// or store of the whole number (byte-swapped on a little-endian host): the
+// cyclic channel converts its numbers in every frame.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace Safety {
 
+namespace BigEndianDetail {
+inline std::uint16_t Swap(std::uint16_t v)
+{
+    return std::endian::native == std::endian::little ? __builtin_bswap16(v) : v;
+}
+inline std::uint32_t Swap(std::uint32_t v)
+{
+    return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v;
+}
+}  // namespace BigEndianDetail
+
 inline std::uint16_t ReadU16(const std::uint8_t* p)
 {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+    std::uint16_t v = 0;
+    std::memcpy(&v, p, sizeof(v));
+    return BigEndianDetail::Swap(v);
 }
 
 inline std::uint32_t ReadU32(const std::uint8_t* p)
 {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, sizeof(v));
+    return BigEndianDetail::Swap(v);
 }
 
 inline void WriteU16(std::uint8_t* p, std::uint16_t v)
 {
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
+    v = BigEndianDetail::Swap(v);
+    std::memcpy(p, &v, sizeof(v));
 }
 
 inline void WriteU32(std::uint8_t* p, std::uint32_t v)
 {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
+    v = BigEndianDetail::Swap(v);
+    std::memcpy(p, &v, sizeof(v));
 }
 
 }  // namespace Safety

@@ -80,7 +80,7 @@ void CDataLinkLayer::RunCycle()
         SetState(Stopped);
     }
     if (m_firmware_update_step.load() == StepUpdate && m_state != FirmwareUpdate &&
-        !m_cyclic_handler->IsRequestPending() && !m_parameter_handler->IsRequestPending()) {
+        !m_cyclic_handler->IsBusy() && !m_parameter_handler->IsBusy()) {
         SetState(FirmwareUpdate);
         (void)m_firmware_update_signal.Post();
     }
@@ -139,9 +139,9 @@ void CDataLinkLayer::RunCycle()
             m_failure_notifier.Notify(0);
             m_ready_timeout = READY_TIMEOUT;
             ReloadFrameBudget();
-            m_cyclic_handler->Reset(0);
-            m_parameter_handler->Reset(0);
-            m_firmware_handler->Reset(0);
+            m_cyclic_handler->Reset(false);
+            m_parameter_handler->Reset(false);
+            m_firmware_handler->Reset(false);
             m_drive_parameters->SetStartupFlag(true);
             SetState(WaitForModule);
             m_firmware_update_step = StepNone;
@@ -241,8 +241,8 @@ void CDataLinkLayer::Dispatch()
     default:
         break;
     }
-    const std::uint8_t result =
-        handler != nullptr ? handler->ReceivePayload(m_frame.Payload(), m_frame.Length()) : CDataHandler::RECEIVE_REFUSED;
+    const int result =
+        handler != nullptr ? handler->ReceiveFrame(m_frame.Payload(), m_frame.Length()) : CDataHandler::RECEIVE_REFUSED;
     if (result == CDataHandler::RECEIVE_REFUSED || result == CDataHandler::RECEIVE_BAD_PAYLOAD) {
         ++m_failed_rx_handler;
         Fail(true, 0);
@@ -283,19 +283,19 @@ void CDataLinkLayer::BuildTxFrame()
     case StartUp:
     case Cyclic:
         if (!m_last_was_parameter_frame &&
-            m_parameter_handler->FillPayload(m_frame.Payload(), CUartFrame::MAX_PAYLOAD, length) ==
-                CDataHandler::FILL_FRAME) {
+            m_parameter_handler->BuildTransmitFrame(m_frame.Payload(), CUartFrame::MAX_PAYLOAD, length) ==
+                CDataHandler::FRAME_READY) {
             m_frame.SetChannel(CUartFrame::CHANNEL_PARAMETERS);
             m_last_was_parameter_frame = true;
         } else {
             length = 0;
-            (void)m_cyclic_handler->FillPayload(m_frame.Payload(), CUartFrame::MAX_PAYLOAD, length);
+            (void)m_cyclic_handler->BuildTransmitFrame(m_frame.Payload(), CUartFrame::MAX_PAYLOAD, length);
             m_frame.SetChannel(CUartFrame::CHANNEL_CYCLIC);
             m_last_was_parameter_frame = false;
         }
         break;
     case FirmwareUpdate:
-        (void)m_firmware_handler->FillPayload(m_frame.Payload(), CUartFrame::MAX_PAYLOAD, length);
+        (void)m_firmware_handler->BuildTransmitFrame(m_frame.Payload(), CUartFrame::MAX_PAYLOAD, length);
         m_frame.SetChannel(CUartFrame::CHANNEL_FIRMWARE);
         break;
     case Error:
@@ -314,9 +314,9 @@ void CDataLinkLayer::Fail(bool link_error, std::uint8_t reset_value)
     m_failure_notifier.Notify(0);
     m_ready_timeout = READY_TIMEOUT;
     ReloadFrameBudget();
-    m_cyclic_handler->Reset(reset_value);
-    m_parameter_handler->Reset(0);
-    m_firmware_handler->Reset(0);
+    m_cyclic_handler->Reset(reset_value != 0);
+    m_parameter_handler->Reset(false);
+    m_firmware_handler->Reset(false);
     SetState(link_error ? LinkError : Error);
 }
 

@@ -26,10 +26,10 @@ CPassThroughPlus::CPassThroughPlus(const HardwareValues& values, CCommandList& l
     m_drive_parameters.SetAxisCount(values.axis_count);
     m_drive_parameters.SetSerialNumber(values.drive_serial.c_str());
 
-    CreateLink(values.uart, m_drive_parameters);
+    CreateLink(values.uart, m_drive_parameters, &list);
 
-    m_parameter_cache[VALUE_PARAMETER_CRC] = CParameterCache{VALUE_TYPE_ARRAY, 5, false, {}};
-    m_parameter_cache[VALUE_HARDWARE_REVISION] = CParameterCache{VALUE_TYPE_ARRAY, HARDWARE_REVISION_SIZE, false, {}};
+    m_parameter_cache.Add(VALUE_PARAMETER_CRC, VALUE_TYPE_ARRAY, 5, 0);
+    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, VALUE_TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
 
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
         m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(&list, axis, false, 0);
@@ -82,7 +82,8 @@ bool CPassThroughPlus::InitializeBeforeThreadsStart()
 {
     // The card's worker and its log reader; the timer that would cycle the
     // link belongs to the worker, which this drive does not run.
-    m_safety_thread = std::make_unique<CSafetyThread>();
+    m_safety_thread = std::make_unique<CSafetyThread>(this);
+    m_safety_thread->SetTimer(std::make_unique<CTimer>(m_safety_thread.get()));
     VRX_ASSERT_AT(m_safety_thread != nullptr, LOG_READER_PATH, 25);
     return true;
 }

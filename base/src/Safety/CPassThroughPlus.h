@@ -99,7 +99,7 @@ public:
     std::uint16_t UpgradeFirmware(const char* image, std::uint32_t value) override;
 
     CDriveParameters& GetDriveParameters() { return m_drive_parameters; }
-    CCyclicDataHandler::CyclicData& CyclicData() { return m_cyclic_data; }
+    CCyclicData& CyclicData() { return m_cyclic_data; }
     CFunctionGraph* GetFunctionGraph(std::uint16_t axis) { return m_function_graphs.at(axis - 1U).get(); }
     const std::uint8_t& GetInputBits() const { return m_drive_values.input_bits; }
 

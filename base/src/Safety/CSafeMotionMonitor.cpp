@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::uint32_t SAFE_MOTION_MONITOR_LINK_CYCLIC = CDataLinkLayer::Cyclic;
 constexpr std::uint32_t LINK_RESTORE = CDataLinkLayer::Restore;
-constexpr std::uint8_t SAFE_MOTION_MONITOR_REQUEST_REBOOT = 15;
+constexpr std::uint8_t REQUEST_REBOOT = 15;
 constexpr std::size_t RESTART_LOOP_LIMIT = 100000;
 
 // Copies a text into a zero-terminated buffer of `size` characters.
@@ -64,13 +64,12 @@ CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandLis
     m_drive_parameters.SetAxisCount(values.axis_count);
     m_drive_parameters.SetSerialNumber(values.drive_serial.c_str());
 
-    CreateLink(values.uart, m_drive_parameters);
-    m_parameter_handler->SetSafeIdObserver(
-        [this](std::uint8_t code, std::uint8_t safe_id) { OnSafeIdNotification(code, safe_id); });
+    CreateLink(values.uart, m_drive_parameters, &list);
+    ObserveSafeId(*m_parameter_handler);
 
-    m_parameter_cache[VALUE_PARAMETER_CRC] = CParameterCache{VALUE_TYPE_ARRAY, 5, false, {}};
-    m_parameter_cache[VALUE_FIRMWARE_VERSION] = CParameterCache{VALUE_TYPE_U16, 2, false, {}};
-    m_parameter_cache[VALUE_HARDWARE_REVISION] = CParameterCache{VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE, false, {}};
+    m_parameter_cache.Add(VALUE_PARAMETER_CRC, VALUE_TYPE_ARRAY, 5, 0);
+    m_parameter_cache.Add(VALUE_FIRMWARE_VERSION, VALUE_TYPE_U16, 2, 0);
+    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, VALUE_TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
 
     for (std::uint16_t feedback = 1; feedback <= 3; ++feedback) {
         m_feedback_reset[feedback - 1U] = std::make_unique<FeedbackResetFunction>(*this, feedback, &list);
@@ -99,10 +98,18 @@ void CSafeMotionMonitor::ReplaceCyclicHandler(std::unique_ptr<CCyclicDataHandler
     m_link->SetState(m_link->GetState());
 }
 
+void CSafeMotionMonitor::ObserveSafeId(CSafetyParametersDataHandler& handler)
+{
+    (void)handler.GetSafeIdNotifier().AppendObserver(
+        new CSafetyParametersDataHandler::SafeIdNotifier::CCustomisedObserverStdFunction(
+            [this](CSafetyParametersDataHandler::SafeIdData data) {
+                OnSafeIdNotification(static_cast<std::uint8_t>(data.status), data.value);
+            }));
+}
+
 void CSafeMotionMonitor::ReplaceParameterHandler(std::unique_ptr<CSafetyParametersDataHandler> handler)
 {
-    handler->SetSafeIdObserver(
-        [this](std::uint8_t code, std::uint8_t safe_id) { OnSafeIdNotification(code, safe_id); });
+    ObserveSafeId(*handler);
     m_link->SetHandlers(m_cyclic_handler.get(), handler.get(), m_firmware_handler.get());
     m_parameter_handler = std::move(handler);
     m_link->SetState(m_link->GetState());
@@ -239,15 +246,17 @@ bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
     }
     UpdateFirmwareGeneration();
     CreateFunctionGraphs(*m_command_list);
-    const std::uint8_t reboot = SAFE_MOTION_MONITOR_REQUEST_REBOOT;
-    (void)m_cyclic_handler->Request(&reboot, 1, nullptr, 0);
+    // Queued without a wait: this thread runs the link cycle that sends it.
+    const std::uint8_t reboot = REQUEST_REBOOT;
+    (void)m_cyclic_handler->CreateRequest(&reboot, 1, nullptr, 0, nullptr, true);
     m_link->RunCycle();
     m_link->Fail(false, 1);
     m_link->SetState(LINK_RESTORE);
     for (std::size_t i = 0; m_link->GetState() != LINK_RESTORE && i < RESTART_LOOP_LIMIT; ++i) {
         m_link->RunCycle();
     }
-    m_safety_thread = std::make_unique<CSafetyThread>();
+    m_safety_thread = std::make_unique<CSafetyThread>(this);
+    m_safety_thread->SetTimer(std::make_unique<CTimer>(m_safety_thread.get()));
     m_brake_test = std::make_unique<CSafeBrakeTest>(m_axis_count, *this);
     // The log reader is bound to the card and its thread; its timer belongs
     // to the thread's worker, which this drive does not run.

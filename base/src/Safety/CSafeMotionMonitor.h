@@ -247,9 +247,11 @@ public:
     std::uint16_t UploadParameters(std::uint8_t* buffer, std::uint32_t size, std::uint32_t& length) override;
     std::uint16_t UpgradeFirmware(const char* file, std::uint32_t argument) override;
     std::uint16_t ChangePassword(const char* new_password, const char* confirmation) override;
-    std::uint16_t ValidateParameters(const char* user, const char* password, const char* safe_id,
-                                     std::uint32_t argument);
-    std::uint16_t InvalidateParameters(const char* user, const char* password, std::uint32_t a, std::uint32_t b);
+    // Validation with user name, password, date text and SafeID.
+    std::uint16_t ValidateParameters(const char* user, const char* password, const char* date, std::uint8_t safe_id);
+    // Invalidation (selector 0) or SafeID clearing (selector 1).
+    std::uint16_t InvalidateParameters(const char* user, const char* password, const char* date,
+                                       std::uint32_t selector);
     void RefreshParameterCache() override;
 
     // ---- encoder hooks and the UART test ----
@@ -264,7 +266,7 @@ public:
     CSafetyParametersDataHandler& GetParameterHandler() { return *m_parameter_handler; }
     CFirmwareUpdateDataHandler& GetFirmwareHandler() { return *m_firmware_handler; }
     CCyclicDataHandler& GetCyclicHandler() { return *m_cyclic_handler; }
-    CCyclicDataHandler::CyclicData& CyclicData() { return m_cyclic_data; }
+    CCyclicData& CyclicData() { return m_cyclic_data; }
     const SafetyDriveValues& GetDriveValues() const { return m_drive_values; }
     CFunctionGraph* GetFunctionGraph(std::uint16_t axis) { return m_function_graphs.at(axis - 1U).get(); }
     void SetCertifiedPairCheck(bool on) { m_certified_pair_check = on; }
@@ -273,6 +275,8 @@ public:
     void ReplaceParameterHandler(std::unique_ptr<CSafetyParametersDataHandler> handler);
 
 private:
+    // Registers the card's SafeID reaction with a parameter handler.
+    void ObserveSafeId(CSafetyParametersDataHandler& handler);
     // Axis n is active (AXIS#.ACTIVE 1) for some n of the card.
     bool IsAnyAxisActive();
     CCommand* FindCommand(std::uint16_t id, std::uint16_t instance) const;

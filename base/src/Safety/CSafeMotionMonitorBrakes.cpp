@@ -18,7 +18,6 @@ constexpr std::uint32_t REQUEST_APPLY = 1;
 constexpr std::uint32_t REQUEST_RELEASE = 2;
 constexpr std::uint32_t APPLIED = 3;
 constexpr std::uint32_t RELEASED = 4;
-constexpr std::uint8_t REQUEST_BRAKE = 5;
 constexpr std::uint8_t COMMAND_APPLY = 0xAA;
 constexpr std::uint8_t COMMAND_RELEASE = 0x55;
 constexpr std::uint8_t REQUEST_BRAKE_TEST = 7;
@@ -83,9 +82,8 @@ void CSafeMotionMonitor::BrakeCommandStep()
             continue;
         }
         const bool apply = state == REQUEST_APPLY;
-        const std::uint8_t request[3] = {REQUEST_BRAKE, apply ? COMMAND_APPLY : COMMAND_RELEASE,
-                                         static_cast<std::uint8_t>(brake << 6)};
-        const std::uint16_t status = m_cyclic_handler->Request(request, sizeof(request), nullptr, 0);
+        const std::uint16_t status =
+            m_cyclic_handler->RequestBrakeCommand(brake, apply ? COMMAND_APPLY : COMMAND_RELEASE);
         if (status != 0) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                     apply ? "Failed commanding SMM to apply brake: %d" : "Failed commanding SMM to release brake: %d",
@@ -320,12 +318,12 @@ std::uint16_t CSafeMotionMonitor::SafeBrakeTestCommand(std::uint8_t command, std
     m_brake_test_outage_logged = false;
     if (command == 1) {
         const std::uint8_t request[4] = {REQUEST_BRAKE_TEST, 1, static_cast<std::uint8_t>(axis), brake_attached};
-        return m_cyclic_handler->Request(request, sizeof(request), nullptr, 0);
+        return m_cyclic_handler->CreateRequest(request, sizeof(request), nullptr, 0, nullptr, true);
     }
     if (command == 255) {
         const std::uint8_t request[5] = {REQUEST_BRAKE_TEST, 0xFF, value, static_cast<std::uint8_t>(axis),
                                          brake_attached};
-        return m_cyclic_handler->Request(request, sizeof(request), nullptr, 0);
+        return m_cyclic_handler->CreateRequest(request, sizeof(request), nullptr, 0, nullptr, true);
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Invalid safe brake test command (%d)", static_cast<int>(command));
     return STATUS_BAD_ARGUMENT;

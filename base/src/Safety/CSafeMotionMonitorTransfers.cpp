@@ -1,6 +1,8 @@
 // The safe motion monitor's transfers: parameter files to and from the
 // module, firmware upgrade, password change, validation and invalidation,
 // and the refresh of the drive's cache of module values.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "AssertException.h"
@@ -12,28 +14,19 @@ namespace Safety {
 
 namespace {
 
-constexpr std::size_t SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX = 8;
+constexpr std::size_t USER_MAX = 8;
 constexpr std::size_t PASSWORD_MAX = 25;
-constexpr std::size_t SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_MIN = 8;
-constexpr std::uint8_t REQUEST_VALIDATE = 3;
-constexpr std::uint8_t REQUEST_INVALIDATE = 4;
+constexpr std::size_t PASSWORD_MIN = 8;
 constexpr std::uint8_t REQUEST_CHANGE_PASSWORD = 6;
-constexpr std::size_t SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH = 43;
-constexpr std::size_t SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_RECORD_LENGTH = 51;
+constexpr std::size_t PASSWORD_RECORD_LENGTH = 51;
+constexpr std::uint32_t CACHE_REFRESH_MAX = 20;
 
-bool LengthFits(const char* text) { return std::strlen(text) >= SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_MIN && std::strlen(text) <= PASSWORD_MAX; }
-
-// The user name (8 bytes) and password (25 bytes) of a record, zero-padded.
-void PutCredentials(std::uint8_t* record, const char* user, const char* password)
-{
-    std::memcpy(record, user, strnlen(user, SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX));
-    std::memcpy(record + SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX, password, strnlen(password, PASSWORD_MAX));
-}
+bool LengthFits(const char* text) { return std::strlen(text) >= PASSWORD_MIN && std::strlen(text) <= PASSWORD_MAX; }
 
 // The user name (8 characters) and password (25) pass the character rule.
 bool CredentialsAreVisible(const char* user, const char* password)
 {
-    if (!IsVisibleAsciiText(user, SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX)) {
+    if (!IsVisibleAsciiText(user, USER_MAX)) {
         VRX_LOG(CSafeMotionMonitor::SOURCE_PATH, Log::Thread, Log::Error,
                 "User name contains non visible ASCII characters");
         return false;
@@ -46,19 +39,9 @@ bool CredentialsAreVisible(const char* user, const char* password)
     return true;
 }
 
-// Sends a request that carries credentials and clears it afterwards.
-std::uint16_t SendCredentialRequest(CSafetyParametersDataHandler& handler, std::uint8_t* request, std::size_t length)
-{
-    std::uint8_t answer[CSafetyParametersDataHandler::ANSWER_SIZE] = {};
-    std::size_t answer_length = 0;
-    const std::uint16_t status = handler.Request(request, length, answer, answer_length);
-    std::memset(request, 0, length);
-    return status;
-}
-
 }  // namespace
 
-std::uint16_t CSafeMotionMonitor::DownloadParameters(const char* file, std::uint32_t argument)
+std::uint16_t CSafeMotionMonitor::DownloadParameters(const char* file, std::uint32_t /*argument*/)
 {
     if (IsAnyAxisActive()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
@@ -66,11 +49,11 @@ std::uint16_t CSafeMotionMonitor::DownloadParameters(const char* file, std::uint
         return STATUS_AXIS_ACTIVE;
     }
     WriteDslEncoderIds(true);
-    const std::uint16_t status = m_parameter_handler->BeginFileDownload(file);
+    const std::uint16_t status = m_parameter_handler->StartDownload(file);
     if (status != 0) {
         return status;
     }
-    return m_parameter_handler->CompleteFileDownload(argument);
+    return m_parameter_handler->Transfer(nullptr);
 }
 
 std::uint16_t CSafeMotionMonitor::UploadParameters(std::uint8_t* buffer, std::uint32_t size, std::uint32_t& length)
@@ -114,40 +97,36 @@ std::uint16_t CSafeMotionMonitor::ChangePassword(const char* new_password, const
     }
     if (!LengthFits(new_password)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of new password must be min %d bytes and max %d bytes",
-                static_cast<int>(SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
+                static_cast<int>(PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
         return STATUS_BAD_ARGUMENT;
     }
     if (!LengthFits(confirmation)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "Length of confirmation password must be min %d bytes and max %d bytes",
-                static_cast<int>(SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
+                static_cast<int>(PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
         return STATUS_BAD_ARGUMENT;
     }
-    std::uint8_t request[SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_RECORD_LENGTH] = {REQUEST_CHANGE_PASSWORD};
+    std::uint8_t request[PASSWORD_RECORD_LENGTH] = {REQUEST_CHANGE_PASSWORD};
     std::memcpy(request + 1, new_password, std::strlen(new_password));
     std::memcpy(request + 1 + PASSWORD_MAX, confirmation, std::strlen(confirmation));
-    const std::uint16_t status = SendCredentialRequest(*m_parameter_handler, request, sizeof(request));
+    // Not waited for: the handler keeps its own copy until the link sent it.
+    const std::uint16_t status =
+        m_parameter_handler->CreateRequest(request, sizeof(request), nullptr, 0, nullptr, true);
+    std::memset(request, 0, sizeof(request));
     return status;
 }
 
-std::uint16_t CSafeMotionMonitor::ValidateParameters(const char* user, const char* password, const char* safe_id,
-                                                     std::uint32_t /*argument*/)
+std::uint16_t CSafeMotionMonitor::ValidateParameters(const char* user, const char* password, const char* date,
+                                                     std::uint8_t safe_id)
 {
     if (!CredentialsAreVisible(user, password)) {
         return STATUS_BAD_ARGUMENT;
     }
-    std::uint8_t request[SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH] = {REQUEST_VALIDATE};
-    PutCredentials(request + 1, user, password);
-    std::uint32_t id = 0;
-    if (safe_id != nullptr && ParseUInt32(safe_id, id)) {
-        request[SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH - 1] = static_cast<std::uint8_t>(id);
-    }
-    const std::uint16_t status = SendCredentialRequest(*m_parameter_handler, request, sizeof(request));
-    return status;
+    return m_parameter_handler->Validate(user, password, date, safe_id);
 }
 
-std::uint16_t CSafeMotionMonitor::InvalidateParameters(const char* user, const char* password, std::uint32_t a,
-                                                       std::uint32_t b)
+std::uint16_t CSafeMotionMonitor::InvalidateParameters(const char* user, const char* password, const char* date,
+                                                       std::uint32_t selector)
 {
     if (IsAnyAxisActive()) {
         return STATUS_AXIS_ACTIVE;
@@ -155,18 +134,11 @@ std::uint16_t CSafeMotionMonitor::InvalidateParameters(const char* user, const c
     if (!CredentialsAreVisible(user, password)) {
         return STATUS_BAD_ARGUMENT;
     }
-    std::uint8_t request[SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH] = {REQUEST_INVALIDATE};
-    PutCredentials(request + 1, user, password);
-    request[1 + SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX + PASSWORD_MAX] = static_cast<std::uint8_t>(a);
-    request[SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH - 1] = static_cast<std::uint8_t>(b);
-    const std::uint16_t status = SendCredentialRequest(*m_parameter_handler, request, sizeof(request));
+    const std::uint16_t status = m_parameter_handler->Invalidate(user, password, date, selector);
     if (status != 0) {
         return status;
     }
-    for (auto& [number, entry] : m_parameter_cache) {
-        (void)number;
-        entry.valid = false;
-    }
+    m_parameter_cache.InvalidateAll();
     (void)PostMessage(MESSAGE_FIRMWARE_UPGRADE);
     m_brake_inconsistent = {false, false};
     return 0;
@@ -174,30 +146,32 @@ std::uint16_t CSafeMotionMonitor::InvalidateParameters(const char* user, const c
 
 void CSafeMotionMonitor::RefreshParameterCache()
 {
-    for (auto& [number, entry] : m_parameter_cache) {
-        (void)number;
-        entry.valid = false;
-    }
+    m_parameter_cache.InvalidateAll();
     bool skipped = false;
     for (auto& [number, entry] : m_parameter_cache) {
-        VRX_ASSERT_AT(entry.length <= 20, SOURCE_PATH, 2110);
+        if (entry.refresh != 1) {
+            continue;
+        }
+        VRX_ASSERT_AT(entry.size <= CACHE_REFRESH_MAX, SOURCE_PATH, 2110);
         const std::uint8_t state = m_cyclic_data[0];
         if (number >= 0x1000 && number <= 0x3FFF && !(state >= 5 && state <= 8)) {
             skipped = true;
             continue;
         }
-        std::array<std::uint8_t, 32> data{};
-        std::uint16_t status = ReadParameter(number, data.data(), entry.type, entry.length);
+        std::array<std::uint8_t, CACHE_REFRESH_MAX> data{};
+        const auto type = static_cast<std::uint8_t>(entry.type);
+        const auto size = static_cast<std::uint8_t>(entry.size);
+        std::uint16_t status = ReadParameter(number, data.data(), type, size);
         if (status != 0) {
-            status = ReadParameter(number, data.data(), entry.type, entry.length);
+            status = ReadParameter(number, data.data(), type, size);
         }
         if (status != 0) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "SMM parameters cache cannot be refreshed");
             m_brake_read_failed = true;
             continue;
         }
-        entry.data = data;
-        entry.valid = true;
+        std::copy(data.begin(), data.begin() + size, entry.data.begin());
+        entry.state = CParameterCache::VALID;
     }
     if (!skipped) {
         CheckBrakeParameters();

@@ -21,30 +21,12 @@ constexpr std::uint32_t SAFETY_DEVICE_LINK_CYCLIC = 3;
 constexpr std::uint32_t LINK_STOPPED = 8;
 constexpr std::uint8_t REQUEST_READ = 1;
 constexpr std::uint8_t REQUEST_WRITE = 2;
-constexpr std::uint8_t SAFETY_DEVICE_REQUEST_REBOOT = 15;
 constexpr std::uint16_t NO_WARNING_NUMBER = 255;
 constexpr std::uint8_t FSOE_PROCESS_DATA = 0x36;
 constexpr std::size_t LOG_RECORDS = 32;
 constexpr std::uint8_t LOG_RECORD_SIZE = 48;
 constexpr std::size_t LOG_USER_SIZE = 8;
 constexpr std::size_t LOG_TEXT_SIZE = 32;
-
-// Types 1 and 2 need length 1, type 3 length 2, types 4 and 5 length 4.
-bool TypeAndLengthAgree(std::uint8_t type, std::uint8_t length)
-{
-    switch (type) {
-    case CSafetyDevice::TYPE_U8:
-    case CSafetyDevice::TYPE_S8:
-        return length == 1;
-    case CSafetyDevice::TYPE_U16:
-        return length == 2;
-    case CSafetyDevice::TYPE_U32:
-    case CSafetyDevice::TYPE_S32:
-        return length == 4;
-    default:
-        return true;
-    }
-}
 
 // The interrupt-context log's message of a transition out of the
 // process-data state (0 for none).
@@ -63,9 +45,6 @@ std::uint32_t FsoeTransitionMessage(std::uint8_t state)
 CSafetyDevice::CSafetyDevice(std::uint32_t card_type, std::uint8_t axis_count)
     : CSafetySystem(card_type, 4), m_axis_count(axis_count)
 {
-    m_cyclic_data[0] = 0xFF;
-    m_cyclic_data[1] = 0xC0;
-    m_cyclic_data[2] = 0x40;
     CDebugVariable::Register("CSafetyCyclicData", "m_data", m_cyclic_data.data(), CDebugVariable::TYPE_U8);
 }
 
@@ -76,22 +55,17 @@ CSafetyDevice::~CSafetyDevice()
     }
 }
 
-void CSafetyDevice::CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters)
+void CSafetyDevice::CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters, CCommandList* list)
 {
-    m_cyclic_handler = std::make_unique<CCyclicDataHandler>(drive_parameters, m_cyclic_data, m_drive_values);
+    m_cyclic_handler = std::make_unique<CCyclicDataHandler>(drive_parameters, m_cyclic_data, m_drive_values, list);
     m_parameter_handler = std::make_unique<CSafetyParametersDataHandler>();
-    m_firmware_handler = std::make_unique<CFirmwareUpdateDataHandler>();
-    m_image_writer = std::make_unique<CSafetyImageWriter>();
-    m_image_reader = std::make_unique<CSafetyImageReader>();
+    m_firmware_handler = std::make_unique<CFirmwareUpdateDataHandler>(m_verify_firmware_information);
+    m_image_writer = std::make_unique<CSafetyImageWriter>(*this);
+    m_image_reader = std::make_unique<CSafetyImageReader>(*this);
     m_link = std::make_unique<CDataLinkLayer>(uart, m_cyclic_handler.get(), m_parameter_handler.get(),
                                               m_firmware_handler.get(), &drive_parameters);
     m_failure_observer = std::make_unique<CDataLinkLayer::FailureNotifier::CCustomisedObserverStdFunction>(
-        [this](unsigned int) {
-            m_cyclic_data[0] = 0xFF;
-            m_cyclic_data[1] = 0xC0;
-            m_cyclic_data[2] = 0x40;
-            std::fill(m_cyclic_data.begin() + 3, m_cyclic_data.begin() + 33, 0);
-        });
+        [this](unsigned int) { m_cyclic_data.Clear(); });
     (void)m_link->GetFailureNotifier().AppendObserver(m_failure_observer.get());
 }
 
@@ -123,13 +97,10 @@ std::uint16_t CSafetyDevice::RunFirmwareUpgrade(const char* image, std::uint32_t
         return STATUS_TIMEOUT;
     }
     if (invalidate_cache) {
-        for (auto& [number, entry] : m_parameter_cache) {
-            (void)number;
-            entry.valid = false;
-        }
+        m_parameter_cache.InvalidateAll();
     }
     (void)PostMessage(MESSAGE_FIRMWARE_UPGRADE);
-    std::uint16_t status = m_firmware_handler->BeginFileDownload(image);
+    std::uint16_t status = m_firmware_handler->StartDownload(image);
     if (status != 0) {
         VRX_LOG(texts.path, Log::Thread, Log::Error, texts.failed, static_cast<int>(status));
     } else {
@@ -137,7 +108,8 @@ std::uint16_t CSafetyDevice::RunFirmwareUpgrade(const char* image, std::uint32_t
         if (status != 0) {
             VRX_LOG(texts.path, Log::Thread, Log::Error, texts.ready_blocked, static_cast<int>(status));
         } else {
-            status = m_firmware_handler->CompleteFileDownload(value);
+            (void)value;
+            status = m_firmware_handler->Transfer(nullptr);
             if (status == 0) {
                 m_link->m_firmware_update_step = CDataLinkLayer::StepFinish;
                 return 0;
@@ -167,8 +139,7 @@ std::uint16_t CSafetyDevice::ComposeParameterNumber(std::uint16_t value_number, 
 
 std::uint16_t CSafetyDevice::RebootModule()
 {
-    const std::uint8_t request = SAFETY_DEVICE_REQUEST_REBOOT;
-    return m_cyclic_handler->Request(&request, 1, nullptr, 0);
+    return m_cyclic_handler->RequestReboot();
 }
 
 void CSafetyDevice::StopLink() { m_link->m_stop_request = true; }
@@ -191,8 +162,8 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
                 static_cast<int>(state), static_cast<unsigned>(number));
         return STATUS_LINK_STATE;
     }
-    if (value == nullptr || !TypeAndLengthAgree(type, length) ||
-        length > CCyclicDataHandler::MAX_REQUEST - 4U) {
+    if (value == nullptr || !CCyclicDataHandler::IsValidParameterSize(type, length) ||
+        length > CCyclicDataHandler::MAX_REQUEST - 3U) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Invalid parameters (%d, %016" PRIXPTR ", %d, %d)",
                 static_cast<int>(number), reinterpret_cast<std::uintptr_t>(value), static_cast<int>(type),
                 static_cast<int>(length));
@@ -224,7 +195,9 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
         request[3] = *static_cast<const std::uint8_t*>(value);
         break;
     }
-    return m_cyclic_handler->Request(request.data(), static_cast<std::uint8_t>(length + 3U), nullptr, 0);
+    // Not waited for: the bytes are copied into the handler's queue.
+    return m_cyclic_handler->CreateRequest(request.data(), static_cast<std::uint8_t>(length + 3U), nullptr, 0, nullptr,
+                                           true);
 }
 
 std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length)
@@ -232,7 +205,7 @@ std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, s
     if (m_cyclic_handler->GetLinkState() != SAFETY_DEVICE_LINK_CYCLIC) {
         return STATUS_LINK_STATE;
     }
-    if (buffer == nullptr || !TypeAndLengthAgree(type, length)) {
+    if (buffer == nullptr || !CCyclicDataHandler::IsValidParameterSize(type, length)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Invalid parameters (%d, %016" PRIXPTR ", %d, %d)",
                 static_cast<int>(number), reinterpret_cast<std::uintptr_t>(buffer), static_cast<int>(type),
                 static_cast<int>(length));
@@ -242,7 +215,8 @@ std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, s
     std::uint8_t request[3] = {REQUEST_READ, 0, 0};
     WriteU16(request + 1, number);
     auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const std::uint16_t status = m_cyclic_handler->Request(request, sizeof(request), bytes, length);
+    const std::uint16_t status =
+        m_cyclic_handler->CreateRequest(request, sizeof(request), bytes, length, nullptr, false);
     if (status != 0) {
         if (number != NO_WARNING_NUMBER) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Error reading parameter %d, %d",
@@ -483,19 +457,23 @@ bool CSafetyDevice::PostMessage(std::uint32_t message)
     if (!m_safety_thread) {
         return false;
     }
+    const std::uint32_t before = m_safety_thread->GetCount();
     switch (message) {
     case MESSAGE_BRAKE:
+        return m_safety_thread->SendBrakeCommand();
     case MESSAGE_REFRESH_CACHE:
-    case MESSAGE_READ_LOG:
+        m_safety_thread->SendCacheRefresh();
+        return m_safety_thread->GetCount() != before;
+    case MESSAGE_9:
+        return m_safety_thread->SendModuleStateJob();
     case MESSAGE_12:
-        if (!LinkIsCyclic()) {
-            return false;
-        }
-        break;
+        m_safety_thread->SendSafetyStateJob();
+        return m_safety_thread->GetCount() != before;
+    case MESSAGE_READ_LOG:
+        return LinkIsCyclic() && m_safety_thread->Post(message);
     default:
-        break;
+        return m_safety_thread->Post(message);
     }
-    return m_safety_thread->Post(message);
 }
 
 void CSafetyDevice::FollowFsoeStatesAndLogReader()
@@ -536,7 +514,7 @@ std::uint16_t CSafetyDevice::SetVerifyFirmwareInformation(const char* user, cons
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Password contains non visible ASCII characters");
         return STATUS_BAD_ARGUMENT;
     }
-    if (m_verify_firmware_information.in_use) {
+    if (m_verify_firmware_information.state == CVerifyFirmwareInformation::IN_USE) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "Cannot update the verify firmware information. They are currently used.");
         return STATUS_LINK_STATE;
@@ -553,12 +531,7 @@ std::uint16_t CSafetyDevice::SetVerifyFirmwareInformation(const char* user, cons
                 static_cast<int>(PASSWORD_MIN), static_cast<int>(CVerifyFirmwareInformation::PASSWORD_SIZE));
         return STATUS_BAD_ARGUMENT;
     }
-    m_verify_firmware_information.user.fill(0);
-    m_verify_firmware_information.password.fill(0);
-    std::memcpy(m_verify_firmware_information.user.data(), user, user_length);
-    std::memcpy(m_verify_firmware_information.password.data(), password, password_length);
-    m_verify_firmware_information.checksum = checksum;
-    m_verify_firmware_information.pending = true;
+    m_verify_firmware_information.Set(user, password, checksum);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Safety/CCyclicData.h"
 #include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDataLinkLayer.h"
 #include "Safety/CFirmwareUpdateDataHandler.h"
@@ -23,24 +24,13 @@
 #include "Safety/CSafetyParametersDataHandler.h"
 #include "Safety/CSafetySystem.h"
 #include "Safety/CSafetyThread.h"
+#include "Safety/CSafetyUartLinesReader.h"
+#include "Safety/CVerifyFirmwareInformation.h"
 
 class CFpgaCyclicDouble;
 class CFpgaSafetyUart;
 
 namespace Safety {
-
-// Credentials and checksum for the module's firmware verification.
-struct CVerifyFirmwareInformation
-{
-    static constexpr std::size_t USER_SIZE = 8;
-    static constexpr std::size_t PASSWORD_SIZE = 25;
-    std::array<char, USER_SIZE> user{};
-    std::array<char, PASSWORD_SIZE> password{};
-    std::uint32_t checksum = 0;
-    bool pending = false;
-    // Set while a running verification uses the information.
-    bool in_use = false;
-};
 
 class CSafetyDevice : public CSafetySystem
 {
@@ -197,7 +187,10 @@ public:
     void SetFirmwareUpdateWait(std::uint32_t ms) { m_firmware_update_wait_ms = ms; }
 
     CDataLinkLayer* GetLink() { return m_link.get(); }
-    const CCyclicDataHandler::CyclicData& GetCyclicData() const { return m_cyclic_data; }
+    bool LinkIsCyclic() const;
+    const CCyclicData& GetCyclicData() const { return m_cyclic_data; }
+    CParameterCache& GetParameterCache() { return m_parameter_cache; }
+    CSafetyUartLinesReader& GetUartLinesReader() { return m_uart_lines_reader; }
     const CVerifyFirmwareInformation& GetVerifyFirmwareInformation() const { return m_verify_firmware_information; }
 
 protected:
@@ -211,11 +204,11 @@ protected:
     // The card's block of DRV.INFO: type, the identity lines whose reads
     // succeed, and the version.
     void PrintModuleInfo(CCharBuf& output, const char* type_name, const char* version);
-    bool LinkIsCyclic() const;
-    // Creates the link on the UART with its three handlers, the image writer
-    // and reader, and the observer that returns the module's image to "state
-    // unknown" on every link failure.
-    void CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters);
+    // Creates the link on the UART with its three handlers (the cyclic one
+    // reads the STO pulse counters from `list`), the image writer and reader,
+    // and the observer that returns the module's image to "state unknown" on
+    // every link failure.
+    void CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters, CCommandList* list);
     // What every serial-link card reports: module lost (0x1), card mismatch
     // (0x2), module failed (0x10).
     SafetyFaultWord GetModuleFaults() const;
@@ -255,7 +248,7 @@ protected:
     std::uint8_t m_axis_count;
     std::uint8_t m_safe_id = 0;
     std::uint32_t m_safe_id_status = 0;
-    std::map<std::uint16_t, CParameterCache> m_parameter_cache;
+    CParameterCache m_parameter_cache;
     bool m_io_failure = false;
     bool m_module_failed = false;
     bool m_safe_id_switch_differs = false;
@@ -263,7 +256,9 @@ protected:
     bool m_certified_pair_check = true;
     std::uint8_t m_last_module_state = 255;
     std::array<char, 8> m_hardware_revision{};
-    CCyclicDataHandler::CyclicData m_cyclic_data{};
+    CCyclicData m_cyclic_data;
+    CVerifyFirmwareInformation m_verify_firmware_information;
+    CSafetyUartLinesReader m_uart_lines_reader;
     std::unique_ptr<CDataLinkLayer> m_link;
     std::unique_ptr<CCyclicDataHandler> m_cyclic_handler;
     std::unique_ptr<CSafetyImageWriter> m_image_writer;
@@ -279,7 +274,6 @@ protected:
         std::uint32_t status_flags = 0;
     };
     std::array<FunctionState, 2> m_function_state{};
-    CVerifyFirmwareInformation m_verify_firmware_information;
     // The log reader: enabled, its period in cycles and its count.
     bool m_log_reader_enabled = false;
     std::uint32_t m_log_reader_period = 100;

@@ -1,47 +1,65 @@
-// The worker of a serial-link safety card: a five-deep queue of message
-// numbers. No thread of this drive runs it, so nothing takes the messages;
-// a full queue refuses further posts.
+// The worker of a safety card that talks to a module: a five-deep queue of
+// numbered jobs that the card hands to the worker instead of doing them on
+// its caller's thread, and the worker's timer. This program runs no worker
+// thread and its timer never fires: queued jobs stay until the worker goes,
+// and a full queue refuses further jobs.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 
-#include <array>
+#include "CMessageQueue.h"
+#include "CTimer.h"
+#include "ITimerHandler.h"
 
 namespace Safety {
 
-class CSafetyThread
+class CSafetyDevice;
+
+class CSafetyThread : public ITimerHandler
 {
 public:
-    static constexpr std::size_t DEPTH = 5;
+    static constexpr const char* SOURCE_PATH = "base/src/Safety/CSafetyThread";
+    static constexpr std::uint32_t DEPTH = 5;
+    static constexpr std::uint32_t DRAIN_WAIT_MS = 1000;
+    // Jobs.
+    static constexpr std::uint32_t JOB_BRAKE_COMMAND = 1;
+    static constexpr std::uint32_t JOB_TIMER = 2;
+    static constexpr std::uint32_t JOB_BRAKE_TEST = 3;
+    static constexpr std::uint32_t JOB_REFRESH_CACHE = 4;
+    static constexpr std::uint32_t JOB_MODULE_STATE = 9;
+    static constexpr std::uint32_t JOB_SAFETY_STATE = 12;
 
-    // False when the queue is full.
-    bool Post(std::uint32_t message)
-    {
-        if (m_count == DEPTH) {
-            return false;
-        }
-        m_messages[(m_first + m_count) % DEPTH] = message;
-        ++m_count;
-        return true;
-    }
-    // Takes the oldest message; false when there is none.
-    bool Take(std::uint32_t& message)
-    {
-        if (m_count == 0) {
-            return false;
-        }
-        message = m_messages[m_first];
-        m_first = (m_first + 1) % DEPTH;
-        --m_count;
-        return true;
-    }
-    std::size_t GetCount() const { return m_count; }
+    // A null card is a programming error.
+    explicit CSafetyThread(CSafetyDevice* card);
+    // Drops every queued job, then goes.
+    ~CSafetyThread() override;
+    CSafetyThread(const CSafetyThread&) = delete;
+    CSafetyThread& operator=(const CSafetyThread&) = delete;
+
+    void SetTimer(std::unique_ptr<CTimer> timer) { m_timer = std::move(timer); }
+
+    // The job senders run on the caller's thread; each answers whether the
+    // job was queued. Jobs 1, 4 and 12 are queued only while the link is in
+    // its cyclic state.
+    bool SendBrakeCommand();
+    void OnTimer() override;
+    virtual bool SendBrakeTestJob();
+    void SendCacheRefresh();
+    bool SendModuleStateJob();
+    void SendSafetyStateJob();
+    // Any other job of the card.
+    bool Post(std::uint32_t job);
+    // Takes the oldest job at once; false when there is none.
+    bool Take(std::uint32_t& job);
+    std::uint32_t GetCount() { return m_queue->Count(); }
 
 private:
-    std::array<std::uint32_t, DEPTH> m_messages{};
-    std::size_t m_first = 0;
-    std::size_t m_count = 0;
+    bool PostWhenCyclic(std::uint32_t job);
+
+    CSafetyDevice* m_card;
+    std::unique_ptr<vrx::CMessageQueue> m_queue;
+    std::unique_ptr<CTimer> m_timer;
 };
 
 }  // namespace Safety

@@ -1,16 +1,19 @@
-// Base of the safety link's file channels (module parameters, firmware): the
-// transfer of a stored image to the module. Nothing cycles the link in this
-// drive, so a transfer that was begun never completes: completing it ends
-// the transfer with a time-out. Until the channels' frames are built the
-// handler has no frame of its own and takes every payload.
+// Base of the safety link's file channels (module parameters, firmware): a
+// data handler that sends a host file to the module in blocks. A download is
+// started (file opened, transfer announced to the module), then transferred
+// block by block on the caller's thread while the link thread sends each
+// block and processes its answer.
 #pragma once
 
-#include <cstddef>
+#include <array>
+#include <atomic>
 #include <cstdint>
-#include <string>
 
-#include "Log.h"
+#include "CMutex.h"
+#include "EStatus.h"
 #include "Safety/CDataHandler.h"
+
+class CProgressNotifier;
 
 namespace Safety {
 
@@ -18,42 +21,39 @@ class CSmmFileDataHandler : public CDataHandler
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/Safety/CSmmFileDataHandler";
-    static constexpr std::uint16_t STATUS_IN_PROGRESS = 25;
-    static constexpr std::uint16_t STATUS_TIMEOUT = 125;
+    static constexpr std::size_t BLOCK_SIZE = 255;
 
-    std::uint8_t ReceivePayload(const std::uint8_t* /*payload*/, std::uint8_t /*length*/) override
-    {
-        return RECEIVE_ACCEPTED;
-    }
-    std::uint8_t FillPayload(std::uint8_t* /*buffer*/, std::size_t /*capacity*/, std::uint8_t& length) override
-    {
-        length = 0;
-        return FILL_NOTHING;
-    }
+    ~CSmmFileDataHandler() override;
 
-    // Prepares the transfer of the named image; 25 while one runs.
-    virtual std::uint16_t BeginFileDownload(const char* image)
-    {
-        if (m_transfer_running) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "A download is already in progress. Cannot download %s",
-                    image != nullptr ? image : "");
-            return STATUS_IN_PROGRESS;
-        }
-        m_transfer_running = true;
-        m_image = image != nullptr ? image : "";
-        return 0;
-    }
-    // Finishes the transfer begun last.
-    virtual std::uint16_t CompleteFileDownload(std::uint32_t /*value*/)
-    {
-        m_transfer_running = false;
-        return STATUS_TIMEOUT;
-    }
-    bool IsTransferRunning() const { return m_transfer_running; }
+    // Opens the file and announces the transfer; 25 while another download
+    // runs. Runs on the caller's thread.
+    EStatus StartDownload(const char* file_name);
+    // Sends the blocks of the started download, closes the file and ends it.
+    EStatus Transfer(CProgressNotifier* progress = nullptr);
+    bool IsDownloadInProgress() const { return m_download_in_progress.load(std::memory_order_relaxed); }
+
+protected:
+    CSmmFileDataHandler(const char* class_name, const Timing& timing, std::uint8_t size);
+
+    // Up to `count` bytes of the open file: the count read, 0 at its end,
+    // negative on an error.
+    virtual int ReadBytes(std::uint8_t* buffer, std::uint8_t count);
+    virtual EStatus SendBlocks(CProgressNotifier* progress) = 0;
+    // Called when a download ends or is refused.
+    virtual void OnTransferEnd() {}
+    virtual EStatus OpenFile(const char* file_name);
+    virtual void CloseFile();
+    virtual EStatus StartTransfer() = 0;
+    virtual EStatus Finalize(CProgressNotifier* /*progress*/) { return STATUS_SUCCESS; }
+
+    std::uint32_t m_file_size = 0;
+    std::array<std::uint8_t, BLOCK_SIZE> m_block{};
 
 private:
-    bool m_transfer_running = false;
-    std::string m_image;
+    std::atomic<bool> m_download_in_progress{false};
+    // Guards the in-progress flag when a download starts.
+    vrx::CMutex m_download_lock;
+    int m_file = -1;
 };
 
 }  // namespace Safety

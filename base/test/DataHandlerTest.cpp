@@ -1,0 +1,163 @@
+// The request queue every safety data handler shares: the waits without a
+// link, a full queue, the answer-code table, requests nobody waits for, a
+// request its caller gave up, and a link reset under a waiting caller. The
+// test thread plays the link; waiting callers run on a std::thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "Safety/CCyclicDataHandler.h"
+#include "Safety/CDriveParameters.h"
+#include "Safety/CFirmwareUpdateDataHandler.h"
+#include "Safety/CSafetyParametersDataHandler.h"
+#include "ScopedLogCapture.h"
+
+namespace {
+
+using Safety::CDataHandler;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+class DataHandlerTest : public ::testing::Test
+{
+protected:
+    // The request block of the next cyclic payload.
+    Bytes NextRequest(Safety::CCyclicDataHandler& handler)
+    {
+        std::uint8_t payload[255] = {};
+        std::uint8_t length = 0;
+        (void)handler.BuildTransmitFrame(payload, 255, length);
+        const std::size_t at = 1U + payload[0];
+        return Bytes(payload + at + 1, payload + at + 1 + payload[at]);
+    }
+
+    ScopedLogCapture m_log;
+    Safety::CDriveParameters m_parameters{1, {}};
+    Safety::CCyclicData m_data;
+    Safety::SafetyDriveValues m_values;
+};
+
+TEST_F(DataHandlerTest, WithoutALinkARequestTimesOutAfterItsHandlersWait)
+{
+    Safety::CCyclicDataHandler cyclic(m_parameters, m_data, m_values);
+    Safety::CSafetyParametersDataHandler parameters;
+    Safety::CVerifyFirmwareInformation information;
+    Safety::CFirmwareUpdateDataHandler firmware(information, 60);
+    const struct
+    {
+        const char* name;
+        CDataHandler& handler;
+        int wait_ms;
+    } cases[] = {{"cyclic", cyclic, 20}, {"parameters", parameters, 110}, {"firmware", firmware, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint8_t request = 1;
+        std::uint8_t length = 9;
+        const auto start = Clock::now();
+        EXPECT_EQ(c.handler.CreateRequest(&request, 1, nullptr, 0, &length, false), 125);
+        const auto waited = Clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(c.wait_ms));
+        EXPECT_LT(waited, std::chrono::milliseconds(c.wait_ms + 2000));
+        EXPECT_EQ(length, 0);
+        EXPECT_FALSE(c.handler.IsBusy());
+    }
+}
+
+TEST_F(DataHandlerTest, AFourthRequestFindsTheQueueFullAndLeavesTheLockFree)
+{
+    Safety::CCyclicDataHandler handler(m_parameters, m_data, m_values);
+    handler.SetLinkState(3);
+    const Bytes requests[] = {{2, 0, 9, 1}, {2, 0, 9, 2}, {2, 0, 9, 3}};
+    for (const Bytes& request : requests) {
+        EXPECT_EQ(handler.CreateRequest(request.data(), 4, nullptr, 0, nullptr, true), 0);
+    }
+    const Bytes fourth = {1, 0, 1};
+    EXPECT_EQ(handler.CreateRequest(fourth.data(), 3, nullptr, 0, nullptr, true), 125);
+    EXPECT_TRUE(m_log.Contains("Cannot create a request. All queue positions are taken (request type 2 in progress "
+                               "0x00 0x09). Next pos: 0 Act pos: 0 Size 3"));
+    // The positions are served in order; the first to end takes the new
+    // request at once (the lock was given back).
+    const Bytes acknowledge = {0, 0, 1, 0x1A};
+    const Bytes nothing = {0, 0, 0};
+    EXPECT_EQ(NextRequest(handler), requests[0]);
+    ASSERT_EQ(handler.ReceiveFrame(acknowledge.data(), 4), CDataHandler::RECEIVE_ACCEPTED);
+    ASSERT_EQ(handler.ReceiveFrame(nothing.data(), 3), CDataHandler::RECEIVE_ACCEPTED);
+    EXPECT_EQ(handler.CreateRequest(fourth.data(), 3, nullptr, 0, nullptr, true), 0);
+    for (const Bytes& expected : {requests[1], requests[2], fourth}) {
+        EXPECT_EQ(NextRequest(handler), expected);
+        ASSERT_EQ(handler.ReceiveFrame(acknowledge.data(), 4), CDataHandler::RECEIVE_ACCEPTED);
+        ASSERT_EQ(handler.ReceiveFrame(nothing.data(), 3), CDataHandler::RECEIVE_ACCEPTED);
+    }
+    EXPECT_FALSE(handler.IsBusy());
+}
+
+TEST(DataHandlerCodesTest, ModuleAnswerCodesTranslateToDriveStatuses)
+{
+    const struct
+    {
+        std::uint8_t code;
+        EStatus status;
+    } cases[] = {{0, 0},    {1, 143},  {2, 3},   {3, 7},   {4, 52},   {5, 256},  {8, 259}, {11, 3},
+                 {12, 260}, {14, 2},   {15, 1},  {18, 267}, {19, 125}, {20, 34},  {22, 3},  {37, 52},
+                 {40, 9},   {41, 265}, {43, 352}, {44, 278}, {45, 283}, {46, 380}, {47, 1},  {255, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        EXPECT_EQ(CDataHandler::TranslateCode(c.code), c.status);
+    }
+}
+
+TEST_F(DataHandlerTest, ARequestNobodyWaitsForIsSentAsItWasQueued)
+{
+    Safety::CCyclicDataHandler handler(m_parameters, m_data, m_values);
+    handler.SetLinkState(3);
+    std::uint8_t buffer[] = {2, 0, 9, 'a', 'b'};
+    ASSERT_EQ(handler.CreateRequest(buffer, sizeof(buffer), nullptr, 0, nullptr, true), 0);
+    // The caller has returned and reuses its buffer.
+    std::fill(std::begin(buffer), std::end(buffer), 0xEE);
+    EXPECT_EQ(NextRequest(handler), (Bytes{2, 0, 9, 'a', 'b'}));
+    EXPECT_EQ(NextRequest(handler), (Bytes{2, 0, 9, 'a', 'b'}));
+}
+
+TEST_F(DataHandlerTest, ARequestItsCallerGaveUpDoesNotHoldUpTheNext)
+{
+    Safety::CCyclicDataHandler handler(m_parameters, m_data, m_values, nullptr, 30);
+    handler.SetLinkState(3);
+    EStatus status = 0;
+    std::thread caller([&] {
+        const std::uint8_t read[] = {1, 0x10, 0x60};
+        std::uint8_t value[2] = {};
+        status = handler.CreateRequest(read, 3, value, 2, nullptr, false);
+    });
+    caller.join();
+    EXPECT_EQ(status, 125);
+    EXPECT_FALSE(handler.IsBusy());
+    const Bytes write = {2, 0, 9, 7};
+    ASSERT_EQ(handler.CreateRequest(write.data(), 4, nullptr, 0, nullptr, true), 0);
+    EXPECT_EQ(NextRequest(handler), write);
+}
+
+TEST_F(DataHandlerTest, ALinkResetWakesTheWaiterWithATimeout)
+{
+    Safety::CSafetyParametersDataHandler handler(5000);
+    handler.SetLinkState(3);
+    EStatus status = 0;
+    std::thread caller([&] {
+        const std::uint8_t start = 1;
+        status = handler.CreateRequest(&start, 1, nullptr, 0, nullptr, false);
+    });
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!handler.IsBusy() && Clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    const auto start = Clock::now();
+    handler.Reset(false);
+    caller.join();
+    EXPECT_EQ(status, 125);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(handler.IsBusy());
+}
+
+}  // namespace
