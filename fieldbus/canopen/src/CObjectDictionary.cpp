@@ -59,6 +59,7 @@ CObject& CObjectDictionary::Add(std::unique_ptr<CObject> object)
 {
     std::unique_ptr<CObject>& slot = m_objects[Key(object->GetIndex(), object->GetSubIndex())];
     slot = std::move(object);
+    ++m_generation;
     return *slot;
 }
 

@@ -117,6 +117,9 @@ public:
     // Adds the object, replacing one at the same index and sub-index.
     CObject& Add(std::unique_ptr<CObject> object);
     std::size_t Count() const { return m_objects.size(); }
+    // Changes whenever an object is added or replaced: pointers to objects
+    // kept across calls are valid while it stays the same.
+    std::uint32_t GetGeneration() const { return m_generation; }
     // Sub-indexes 1 to 255 present at `index`.
     std::uint8_t CountSubIndexes(std::uint16_t index) const;
 
@@ -127,6 +130,7 @@ private:
     }
 
     std::map<std::uint32_t, std::unique_ptr<CObject>> m_objects;
+    std::uint32_t m_generation = 0;
 };
 
 }  // namespace CanOpen

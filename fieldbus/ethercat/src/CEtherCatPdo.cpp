@@ -194,6 +194,11 @@ void CEtherCatPdo::BuildInputImage()
     };
     if (m_stack != nullptr) {
         CanOpen::CObjectDictionary& dictionary = m_stack->GetObjectDictionary();
+        if (dictionary.GetGeneration() != m_tx_mapping_generation) {
+            m_tx_mapping_cache.fill(SMappedObject{});
+            m_tx_mapping_generation = dictionary.GetGeneration();
+        }
+        std::size_t slot = 0;
         for (const std::uint32_t entry : m_stack->m_mapped_tx_objects) {
             if (m_stack->GetFsoe().OfferTxEntry(entry, buffer.data(), position)) {
                 continue;
@@ -211,7 +216,17 @@ void CEtherCatPdo::BuildInputImage()
                 continue;
             }
             std::int64_t value = 0;
-            const CanOpen::CObject* object = dictionary.Find(index, sub_index);
+            const CanOpen::CObject* object = nullptr;
+            if (slot < MAPPING_CACHE_SIZE && m_tx_mapping_cache[slot].entry == entry &&
+                m_tx_mapping_cache[slot].object != nullptr) {
+                object = static_cast<const CanOpen::CObject*>(m_tx_mapping_cache[slot].object);
+            } else {
+                object = dictionary.Find(index, sub_index);
+                if (slot < MAPPING_CACHE_SIZE) {
+                    m_tx_mapping_cache[slot] = {entry, object};
+                }
+            }
+            ++slot;
             if (object != nullptr) {
                 (void)object->ReadValue(value);
             }

@@ -200,6 +200,10 @@ TEST_F(EtherCatFieldbusTest, InputImageIsBuiltOncePerCycleOnlyInSafeOpAndOp)
     }
     EXPECT_EQ(Esc().SimRead32(0x1300), 0x11223344U);
     EXPECT_EQ(Pdo().m_input_latched, 1);
+    // A replaced object is the one read next.
+    AddObject(0x6041, 0, CanOpen::TYPE_UNSIGNED32, 0x55667788);
+    Pdo().BuildInputImage();
+    EXPECT_EQ(Esc().SimRead32(0x1300), 0x55667788U);
 }
 
 TEST_F(EtherCatFieldbusTest, InputImagePacksBitsLeastSignificantFirstAndBytesOnBoundaries)
