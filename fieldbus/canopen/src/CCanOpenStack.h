@@ -3,15 +3,53 @@
 // application-layer state byte, the cycle, the supervision counters, the
 // sync-error flags, the event word, the mapped-object lists), its object
 // dictionary, a receive ring that records the CAN frames and NMT commands
-// posted to it, and the SDO log of the last abort.
+// posted to it, the SDO log of the last abort, its profiles (a device
+// profile that does nothing yet), the communication profile's sync-error
+// threshold, the FSoE frame object's transmit hook, and a protocol core whose
+// initialisation succeeds and which records the emergencies it sends. Its
+// only keyword so far is ECAT.ENEMCY.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "CObjectDictionary.h"
+#include "CProfile.h"
+
+class CCommandList;
+class CTessaformDrive;
+namespace Safety {
+class CSafetySystem;
+}
+
+namespace CanOpen {
+// The communication profile: so far the threshold of the missed-Rx counter
+// at which a sync error is flagged (ECAT.MAXSYNCERROR; 0 never flags).
+class CCommunicationProfile
+{
+public:
+    static constexpr std::uint16_t DEFAULT_MAX_SYNC_ERROR = 9;
+    std::uint16_t GetMaxSyncError() const { return m_max_sync_error; }
+    void SetMaxSyncError(std::uint16_t value) { m_max_sync_error = value; }
+
+private:
+    std::uint16_t m_max_sync_error = DEFAULT_MAX_SYNC_ERROR;
+};
+}  // namespace CanOpen
+
+namespace Safety {
+// The stack's FSoE frame object. Its transmit hook is offered every transmit
+// mapping entry and answers true when it wrote and consumed the entry; no
+// safety process data exists yet, so it consumes nothing.
+class CFSoE
+{
+public:
+    bool OfferTxEntry(std::uint32_t /*entry*/, std::uint8_t* /*buffer*/, std::size_t& /*position*/) { return false; }
+};
+}  // namespace Safety
 
 class CCanOpenStack
 {
@@ -30,7 +68,16 @@ public:
         std::uint8_t length = 0;
     };
 
-    CCanOpenStack() = default;
+    // Keyword id of ECAT.ENEMCY.
+    static constexpr std::uint16_t ID_ENABLE_EMERGENCY = 449;
+
+    struct SSentEmergency
+    {
+        std::uint16_t code = 0;
+        std::uint8_t data = 0;
+    };
+
+    CCanOpenStack();
     CCanOpenStack(const CCanOpenStack&) = delete;
     CCanOpenStack& operator=(const CCanOpenStack&) = delete;
 
@@ -46,6 +93,38 @@ public:
     const std::array<std::uint8_t, 8>& GetLastSdoAbort() const { return m_last_sdo_abort; }
 
     CanOpen::CObjectDictionary& GetObjectDictionary() { return m_dictionary; }
+
+    // The stack's keywords: ECAT.ENEMCY.
+    void RegisterCommands(CCommandList& list);
+    // The objects of its profiles (none yet).
+    void CreateObjects(CCommandList& list, std::unique_ptr<Safety::CSafetySystem>& safety_system,
+                       CTessaformDrive* tessaform);
+
+    // ---- protocol core ----
+    // Clears the core's two global state flags.
+    void ClearCoreFlags() { m_core_flags = 0; }
+    // 0 on success.
+    std::int32_t InitializeCore() { return 0; }
+    // Applies the PDO communication parameters 0x1400-0x1403, 0x1800-0x1803.
+    void ReapplyPdoCommunication() {}
+    // 5: operational.
+    std::uint8_t GetNodeState() const { return m_node_state; }
+    void DrainReceive() { ++m_receive_drains; }
+    void SendEmergency(std::uint16_t code, std::uint8_t data) { m_sent_emergencies.push_back({code, data}); }
+    // Object 0x1001:00.
+    void WriteErrorRegister(std::uint8_t value) { m_error_register = value; }
+    std::uint8_t GetErrorRegister() const { return m_error_register; }
+    const std::vector<SSentEmergency>& GetSentEmergencies() const { return m_sent_emergencies; }
+    std::uint32_t GetReceiveDrains() const { return m_receive_drains; }
+
+    // ---- profiles ----
+    CanOpen::CProfile& GetDeviceProfile() { return *m_device_profile; }
+    // Puts `profile` in the device profile's place.
+    void ReplaceDeviceProfile(std::unique_ptr<CanOpen::CProfile> profile);
+    const std::vector<std::unique_ptr<CanOpen::CProfile>>& GetProfiles() const { return m_profiles; }
+    CanOpen::CCommunicationProfile& GetCommunicationProfile() { return m_communication_profile; }
+    Safety::CFSoE& GetFsoe() { return m_fsoe; }
+    bool IsEmergencyEnabled() const { return m_enable_emergency; }
 
     // EtherCAT application-layer state: 1 INIT, 2 PREOP, 3 BOOT, 4 SAFEOP, 8 OP.
     std::uint8_t m_al_state = 1;
@@ -81,9 +160,33 @@ public:
     // process data, as index << 16 | sub-index << 8 | bit length.
     std::vector<std::uint32_t> m_mapped_rx_objects;
     std::vector<std::uint32_t> m_mapped_tx_objects;
+    // The profiles are told about marked axes while this is set.
+    std::uint8_t m_profile_notification = 0;
+    // The value of 0x1C32:08 / 0x1C33:08 (0 to 3).
+    std::uint16_t m_get_cycle_time = 0;
+    // An 8-byte item for the controller's stack-message queue.
+    std::uint8_t m_pending_item_flag = 0;
+    std::array<std::uint8_t, 8> m_pending_item{};
+    // The list of emergencies being sent, the next entry of it, and whether
+    // an emergency was sent since the last error reset.
+    const CanOpen::SEmergencyEntry* m_emergency_list = nullptr;
+    std::size_t m_emergency_next = 0;
+    std::uint8_t m_emergency_sent = 0;
+    std::uint8_t m_node_state = 0;
+    // The protocol core's initialisation result.
+    std::int32_t m_core_result = 0;
 
 private:
     CanOpen::CObjectDictionary m_dictionary;
     std::deque<SCanFrame> m_receive_ring;
     std::array<std::uint8_t, 8> m_last_sdo_abort{};
+    std::vector<std::unique_ptr<CanOpen::CProfile>> m_profiles;
+    CanOpen::CProfile* m_device_profile = nullptr;
+    CanOpen::CCommunicationProfile m_communication_profile;
+    Safety::CFSoE m_fsoe;
+    bool m_enable_emergency = true;
+    std::uint8_t m_core_flags = 0;
+    std::uint8_t m_error_register = 0;
+    std::uint32_t m_receive_drains = 0;
+    std::vector<SSentEmergency> m_sent_emergencies;
 };

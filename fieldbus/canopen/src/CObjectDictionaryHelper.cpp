@@ -101,3 +101,18 @@ std::string CObjectDictionaryHelper::GetDeviceName(std::uint32_t product_code)
     }
     return name;
 }
+
+CanOpen::CObject& CObjectDictionaryHelper::AddNumElementsObject(CanOpen::CObjectDictionary& dictionary,
+                                                                std::uint16_t index, std::uint8_t /*object_code*/,
+                                                                std::uint16_t /*instance*/, const std::string& name)
+{
+    auto header = std::make_unique<CanOpen::CObject>(index, 0, name, CanOpen::TYPE_UNSIGNED8, 0);
+    CanOpen::CObjectDictionary* owner = &dictionary;
+    header->Bind(
+        [owner, index](std::int64_t& value) {
+            value = owner->CountSubIndexes(index);
+            return STATUS_SUCCESS;
+        },
+        nullptr);
+    return dictionary.Add(std::move(header));
+}

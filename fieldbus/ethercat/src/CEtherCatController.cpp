@@ -1,13 +1,72 @@
 #include "CEtherCatController.h"
 
 #include <array>
+#include <limits>
 
+#include "AssertException.h"
 #include "CCanOpenStack.h"
+#include "CCommandList.h"
+#include "CDebugVariable.h"
 #include "CFieldbus.h"
 #include "CFpgaFieldbusDouble.h"
+#include "CFpgaSynchTimer.h"
 #include "CHwInterface.h"
+#include "CObjectDictionaryHelper.h"
+#include "CReadOnlyCommand.h"
+#include "CReadWriteArrayCommand.h"
+#include "CReadWriteCommand.h"
+#include "CmdStatus.h"
+#include "Log.h"
 
 namespace EtherCat {
+
+namespace {
+
+constexpr const char* CLASS_TEXT = "CEtherCAT";
+constexpr const char* UNITS_NS = " [ns]";
+constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
+constexpr std::uint16_t MEM_LAST_ELEMENT = 65534;
+constexpr std::uint32_t PLL_OFFSET_DEFAULT = 500;
+constexpr std::uint32_t PLL_OFFSET_NO_DC_DEFAULT = 125500;
+constexpr std::uint32_t PLL_OFFSET_MAXIMUM = 250000;
+// Lock factors by PLL type when none is configured.
+constexpr std::uint32_t LOCK_FACTOR_SHORT = 50000;
+constexpr std::uint32_t LOCK_FACTOR_LONG = 100000;
+constexpr std::uint32_t NS_PER_STACK_TICK = 250000;
+constexpr std::uint8_t AL_STATE_MASK = 0x0F;
+constexpr std::uint8_t AL_SAFEOP = 4;
+constexpr std::uint8_t AL_OP = 8;
+
+template <typename T>
+std::shared_ptr<CGetCommandData> Getter(CEtherCatController* controller,
+                                        std::function<T(CEtherCatController*)> function)
+{
+    return std::make_shared<CGetCmdDataReturnType<CEtherCatController, T>>(controller, std::move(function));
+}
+
+template <typename T>
+std::shared_ptr<CSetCommandData> Setter(CEtherCatController* controller,
+                                        std::function<EStatus(CEtherCatController*, T)> function)
+{
+    return std::make_shared<CSetCmdDataReturnEStatus<CEtherCatController, T>>(controller, std::move(function));
+}
+
+std::uint32_t LockFactor(std::uint8_t pll_type)
+{
+    switch (pll_type) {
+    case 0: return 0;
+    case 1:
+    case 4:
+    case 5: return LOCK_FACTOR_SHORT;
+    default: return LOCK_FACTOR_LONG;
+    }
+}
+
+}  // namespace
+
+const EnumDescription CEtherCatController::PLL_MODE_DESCRIPTION{
+    "PLL Mode Description",
+    {{0, "Off"}, {1, "Synchronize without using distributed clock"}, {2, "Synchronize using distributed clock"}}};
 
 CEtherCatController::CEtherCatController(CCanOpenStack& stack, CFieldbus& fieldbus, CHwInterface& hw,
                                          CFpgaFieldbusDouble& registers, vrx::CSemaphore& response_signal,
@@ -24,11 +83,22 @@ CEtherCatController::CEtherCatController(CCanOpenStack& stack, CFieldbus& fieldb
       m_hw(hw),
       m_response_signal(response_signal),
       m_event_word(event_word),
+      m_empty_tx_mailbox_signal("CEtherCatController.m_empty_tx_mailbox_signal", 1),
       m_send_ring_queue(1, SEND_RING_DEPTH),
       m_send_ring(m_send_ring_queue),
       m_stack_message_queue(STACK_MESSAGE_SIZE, STACK_MESSAGE_DEPTH)
 {
     m_foe_mailbox.GetFirmwareHandler().AttachToLoader();
+
+    CDebugVariable::Register(CLASS_TEXT, "m_counter_mailbox_requests_processed", &m_counter_mailbox_requests_processed,
+                             CDebugVariable::TYPE_U32);
+    CDebugVariable::Register(CLASS_TEXT, "m_counter_coe_requests_processed", &m_counter_coe_requests_processed,
+                             CDebugVariable::TYPE_U32);
+    CDebugVariable::Register(CLASS_TEXT, "m_counter_foe_requests_processed", &m_counter_foe_requests_processed,
+                             CDebugVariable::TYPE_U32);
+    CDebugVariable::Register(CLASS_TEXT, "m_counter_eoe_requests_processed", &m_counter_eoe_requests_processed,
+                             CDebugVariable::TYPE_U32);
+    CDebugVariable::Register(CLASS_TEXT, "m_processing_sdo", &m_processing_sdo, CDebugVariable::TYPE_U8);
 
     m_pdo.SetStack(stack);
     m_coe_mailbox.SetStack(stack);
@@ -50,20 +120,345 @@ CEtherCatController::~CEtherCatController()
     }
 }
 
-void CEtherCatController::StartPll()
+void CEtherCatController::SetCommandList(CCommandList& list)
 {
-    m_pll_mode = (m_registers.Read8(REG_DC_ACTIVATION) & 0x01U) != 0 ? PllWithDc : PllWithoutDc;
+    m_state_machine.SetCommandList(list);
 }
 
-void CEtherCatController::StopPll()
+bool CEtherCatController::UsePll() const
 {
-    m_pll_mode = PllOff;
+    return m_use_pll == nullptr || *m_use_pll != 0;
+}
+
+void CEtherCatController::Initialize()
+{
+    VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, "ECAT INIT");
+    m_stack.ClearCoreFlags();
+    const std::int32_t result = m_stack.InitializeCore();
+    m_stack.m_core_result = result;
+    if (m_stack.m_transport == 1) {
+        m_stack.ReapplyPdoCommunication();
+    }
+    VRX_ASSERT_AT(result == 0, CORE_INIT_ASSERT_PATH, CORE_INIT_ASSERT_LINE);
+    m_sdo_cob_id = static_cast<std::uint16_t>(SDO_COB_ID_BASE + m_stack.m_node_number);
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        const std::uint32_t address = REG_SM_ACTIVATE + 8U * n;
+        const std::uint16_t word = m_registers.Read16(address);
+        if ((word & 0x0100U) == 0) {
+            m_registers.Write16(address, static_cast<std::uint16_t>(word | 0x0100U));
+        }
+    }
+    m_mailbox_settings.sm0.flag = 0;
+    m_mailbox_settings.sm1.flag = 1;
+    m_registers.Write16(REG_AL_EVENT_MASK_LOW, 0);
+    m_registers.Write16(REG_AL_EVENT_MASK_HIGH, 0);
+    m_registers.Commit();
+}
+
+void CEtherCatController::Tick()
+{
+    m_state_machine.Tick();
+    CompleteFoeRequest();
+    for (const auto& profile : m_stack.GetProfiles()) {
+        profile->BackgroundUpdate();
+    }
 }
 
 void CEtherCatController::CompleteFoeRequest()
 {
     if (m_foe_mailbox.GetRequestHandler().Complete()) {
         m_state_machine.RequestRebootAfterBoot();
+    }
+}
+
+void CEtherCatController::Background()
+{
+    CEtherCatMailboxCoeAscii& ascii = m_coe_mailbox.GetAsciiChannel();
+    if (ascii.m_drive_processing_ascii_sdo != 0 && ascii.m_ascii_sdo_response_timeout_ms != 0) {
+        ascii.CountDownResponseTimeout();
+    }
+
+    const auto al_state = static_cast<std::uint8_t>(m_registers.Read16(REG_AL_STATUS) & AL_STATE_MASK);
+    if (al_state == AL_OP && (m_registers.Read8(REG_SM2_CONTROL) & 0x40U) != 0 &&
+        m_registers.Read16(REG_PDO_WATCHDOG_TIME) != 0 && m_registers.Read16(REG_PDO_WATCHDOG_STATUS) == 0) {
+        m_pdo.m_watchdog_expired = 1;
+        m_event_word |= 0x4U;
+    }
+
+    const auto pll_state = static_cast<std::uint8_t>((m_sync_timer.ReadStatus() >> 8) & 0xFFU);
+    m_sync_timer.SetPllState(pll_state);
+    if (m_previous_pll_state == 0 && pll_state == 1) {
+        m_pdo.m_dc_activation_shift = m_pdo.m_sync0_time > m_pdo.m_rx_irq_time
+                                          ? m_pdo.m_sync0_time - m_pdo.m_rx_irq_time
+                                          : m_pdo.m_rx_irq_time - m_pdo.m_sync0_time;
+    }
+    m_previous_pll_state = pll_state;
+
+    if (al_state != AL_OP && al_state != AL_SAFEOP) {
+        m_sync_timer.Stop();
+        m_sync_timer.ClearStarted();
+        m_pdo.m_dc_activation_shift = 0;
+    } else if (m_sync_timer.GetMode() != 0 && pll_state != CFpgaSynchTimer::PLL_LOCKED) {
+        m_pdo.m_fbus_cycles_for_pll_to_lock -= 16;
+    }
+
+    if (m_stack.m_pending_item_flag != 0) {
+        m_stack.m_pending_item_flag = 0;
+        (void)m_stack_message_queue.Send(m_stack.m_pending_item.data(), 0);
+        (void)m_response_signal.Post();
+    }
+
+    if ((m_registers.Read16(REG_SM1_STATUS) & 0x0800U) == 0 && m_empty_tx_posted == 0 && m_send_mailbox_busy == 0) {
+        m_empty_tx_posted = 1;
+        (void)m_empty_tx_mailbox_signal.Post();
+    }
+}
+
+void CEtherCatController::StartPll()
+{
+    std::uint8_t mode = PllOff;
+    if ((m_registers.Read8(REG_DC_ACTIVATION) & 0x01U) != 0) {
+        mode = PllWithDc;
+    } else if (UsePll()) {
+        mode = PllWithoutDc;
+    }
+    const std::uint32_t cycle = m_fieldbus.GetCycleTime();
+    if (((m_sync_timer.ReadStatus() >> 8) & 0xFFU) != CFpgaSynchTimer::PLL_LOCKED) {
+        ProgramPll(mode, cycle);
+    }
+    std::uint32_t factor = m_sync_timer.GetLockFactor();
+    if (factor == 0) {
+        factor = LockFactor(m_sync_timer.GetMode());
+    }
+    m_pdo.m_fbus_cycles_for_pll_to_lock = static_cast<std::int32_t>(factor * cycle);
+    m_pll_mode = mode;
+}
+
+void CEtherCatController::StopPll()
+{
+    if (((m_sync_timer.ReadStatus() >> 8) & 0xFFU) != CFpgaSynchTimer::PLL_LOCKED) {
+        ProgramPll(PllOff, m_fieldbus.GetCycleTime());
+    }
+    m_pll_mode = PllOff;
+}
+
+void CEtherCatController::ProgramPll(std::uint8_t mode, std::uint32_t cycle_ticks)
+{
+    m_sync_timer.Stop();
+    m_sync_timer.ClearStarted();
+    if (mode == PllWithoutDc) {
+        m_sync_timer.Configure(2, cycle_ticks, static_cast<std::uint8_t>(m_no_dc_offset_ticks),
+                               m_no_dc_offset_remainder);
+    } else if (mode == PllWithDc) {
+        m_sync_timer.Configure(1, cycle_ticks, m_dc_offset_ticks, m_dc_offset_remainder);
+    }
+}
+
+EStatus CEtherCatController::SetPllOffsetNs(std::uint32_t value)
+{
+    const std::uint32_t ticks = value / NS_PER_TICK;
+    if (ticks > std::numeric_limits<std::uint8_t>::max()) {
+        return CmdStatus::AboveMaximum;
+    }
+    m_dc_offset_ticks = static_cast<std::uint8_t>(ticks);
+    m_dc_offset_remainder = value % NS_PER_TICK;
+    return STATUS_SUCCESS;
+}
+
+EStatus CEtherCatController::SetPllOffsetNoDcNs(std::uint32_t value)
+{
+    m_no_dc_offset_ticks = value / NS_PER_TICK;
+    m_no_dc_offset_remainder = value % NS_PER_TICK;
+    return STATUS_SUCCESS;
+}
+
+std::int32_t CEtherCatController::GetConfiguredInputShiftNs() const
+{
+    return m_configured_input_shift == -1 ? -1
+                                          : static_cast<std::int32_t>(m_configured_input_shift * NS_PER_TICK);
+}
+
+EStatus CEtherCatController::SetConfiguredInputShiftNs(std::int32_t value)
+{
+    if (value == -1) {
+        m_configured_input_shift = -1;
+        m_input_shift_applied = 0;
+        return STATUS_SUCCESS;
+    }
+    const auto unsigned_value = static_cast<std::uint32_t>(value);
+    const std::uint32_t ticks = unsigned_value / NS_PER_TICK;
+    if (unsigned_value % NS_PER_TICK != 0) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, TEXT_INPUT_SHIFT);
+        return CmdStatus::InvalidData;
+    }
+    if (ticks >= m_fieldbus.GetCycleTime()) {
+        return CmdStatus::AboveMaximum;
+    }
+    m_configured_input_shift = static_cast<std::int32_t>(ticks);
+    m_input_shift_applied = 0;
+    return STATUS_SUCCESS;
+}
+
+std::int32_t CEtherCatController::GetEffectiveInputShiftNs() const
+{
+    return static_cast<std::int32_t>(m_pdo.m_tx_cycle_index * NS_PER_TICK + m_dc_offset_remainder);
+}
+
+std::uint16_t CEtherCatController::GetSynchronizationType() const
+{
+    if (m_stack.m_al_state != AL_OP) {
+        return 0;
+    }
+    return m_state_machine.IsDcSync() ? 2 : 1;
+}
+
+std::uint32_t CEtherCatController::GetCycleTimeNs() const
+{
+    return static_cast<std::uint32_t>(m_stack.m_cycle) * NS_PER_STACK_TICK;
+}
+
+void CEtherCatController::RegisterCommands(CCommandList& list)
+{
+    using C = CEtherCatController;
+    CFpgaFieldbusDouble* registers = &m_registers;
+    list.RegisterCommand(new CReadWriteArrayCommand<std::uint16_t>(
+        ID_MEM, "ECAT.MEM", 1, 0, 0, MEM_LAST_ELEMENT, ATT_RECORDABLE, 0x100, FIELDBUS_TYPE_INTEGER,
+        std::make_shared<CGetCmdArrayDataReturnType<CFpgaFieldbusDouble, std::uint16_t>>(
+            registers, [](CFpgaFieldbusDouble* esc, std::uint16_t i) { return esc->Read16(i); }),
+        std::make_shared<CSetCmdArrayDataReturnVoid<CFpgaFieldbusDouble, std::uint16_t>>(
+            registers, [](CFpgaFieldbusDouble* esc, std::uint16_t i, std::uint16_t v) { esc->Write16(i, v); }),
+        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF)));
+
+    auto* mode = CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
+        ID_PLL_MODE, "ECAT.PLLMODE", ATT_ENUM, 0, FIELDBUS_TYPE_INTEGER,
+        Getter<std::uint8_t>(this, [](C* c) { return c->m_pll_mode; }));
+    mode->SetEnumDescriptions(&PLL_MODE_DESCRIPTION);
+    list.RegisterCommand(mode);
+
+    auto* offset = CReadWriteCommand<std::uint32_t>::MakeSingleInstance(
+        ID_PLL_OFFSET, "ECAT.PLLOFFSET", PLL_OFFSET_DEFAULT, ATT_NV, 0, FIELDBUS_TYPE_INTEGER,
+        Getter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNs(); }),
+        Setter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }),
+        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, PLL_OFFSET_MAXIMUM));
+    offset->SetUnits(UNITS_NS);
+    list.RegisterCommand(offset);
+
+    auto* offset_no_dc = CReadWriteCommand<std::uint32_t>::MakeSingleInstance(
+        ID_PLL_OFFSET_NO_DC, "ECAT.PLLOFFSETNODC", PLL_OFFSET_NO_DC_DEFAULT, ATT_NV, 0, FIELDBUS_TYPE_INTEGER,
+        Getter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNoDcNs(); }),
+        Setter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNoDcNs(v); }),
+        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, PLL_OFFSET_MAXIMUM));
+    offset_no_dc->SetUnits(UNITS_NS);
+    list.RegisterCommand(offset_no_dc);
+
+    auto* shift = CReadWriteCommand<std::int32_t>::MakeSingleInstance(
+        ID_INPUT_SHIFT_U, "ECAT.INPUTSHIFTU", -1, ATT_NV, 0, FIELDBUS_TYPE_INTEGER,
+        Getter<std::int32_t>(this, [](C* c) { return c->GetConfiguredInputShiftNs(); }),
+        Setter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetConfiguredInputShiftNs(v); }),
+        std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-1, std::numeric_limits<std::int32_t>::max()));
+    shift->SetUnits(UNITS_NS);
+    list.RegisterCommand(shift);
+
+    auto* effective = CReadOnlyCommand<std::int32_t>::MakeSingleInstance(
+        CCommandList::AUTOMATIC_ID, "ECAT.INPUTSHIFT", 0, 0, FIELDBUS_TYPE_INTEGER,
+        Getter<std::int32_t>(this, [](C* c) { return c->GetEffectiveInputShiftNs(); }));
+    effective->SetUnits(UNITS_NS);
+    list.RegisterCommand(effective);
+}
+
+void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, CCommandList& /*list*/)
+{
+    using C = CEtherCatController;
+    using H = CObjectDictionaryHelper;
+    using namespace CanOpen;
+    constexpr std::uint8_t RO = ACCESS_READ_ONLY;
+    constexpr std::uint8_t RW = ACCESS_READ_WRITE;
+    constexpr std::uint8_t NONE = PDO_MAPPING_NONE;
+    constexpr std::uint16_t U16_MAX = 0xFFFF;
+    constexpr std::uint32_t U32_MAX = 0xFFFFFFFF;
+    for (const std::uint16_t index : {INDEX_OUTPUT_SM, INDEX_INPUT_SM}) {
+        const bool output = index == INDEX_OUTPUT_SM;
+        H::AddNumElementsObject(dictionary, index, OBJECT_CODE_RECORD, 1,
+                                output ? "Output SyncManager Parameter" : "Input SyncManager Parameter");
+        H::AddDataObject<std::uint16_t>(
+            dictionary, index, 1, "Synchronization type", RO, NONE, 1, CATEGORY_MANDATORY, false, false,
+            Getter<std::uint16_t>(this, [](C* c) { return c->GetSynchronizationType(); }), nullptr, 0, U16_MAX);
+        H::AddDataObject<std::uint32_t>(dictionary, index, 2, "Cycle time", RO, NONE, 1, CATEGORY_OPTIONAL, false,
+                                        false, Getter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }),
+                                        nullptr, 0, U32_MAX);
+        if (output) {
+            H::AddDataObject<std::uint32_t>(
+                dictionary, index, 3, "Shift time", RW, NONE, 1, CATEGORY_MANDATORY, false, false,
+                Getter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNs(); }),
+                Setter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }), 0, U32_MAX);
+        } else {
+            H::AddDataObject<std::uint32_t>(
+                dictionary, index, 3, "Shift time", RW, NONE, 1, CATEGORY_MANDATORY, false, false,
+                Getter<std::uint32_t>(this,
+                                      [](C* c) { return static_cast<std::uint32_t>(c->GetEffectiveInputShiftNs()); }),
+                Setter<std::uint32_t>(this,
+                                      [](C* c, std::uint32_t v) {
+                                          return c->SetConfiguredInputShiftNs(static_cast<std::int32_t>(v));
+                                      }),
+                0, U32_MAX);
+        }
+        H::AddDataObject<std::uint16_t>(dictionary, index, 4, "Sync modes supported", RO, NONE, 1,
+                                        CATEGORY_MANDATORY, false, false,
+                                        Getter<std::uint16_t>(this, [](C*) { return std::uint16_t{0x0427}; }),
+                                        nullptr, 0, U16_MAX);
+        H::AddDataObject<std::uint32_t>(dictionary, index, 5, "Minimum cycle time", RO, NONE, 1,
+                                        CATEGORY_MANDATORY, false, false,
+                                        Getter<std::uint32_t>(this, [](C*) { return NS_PER_STACK_TICK; }), nullptr,
+                                        0, U32_MAX);
+        H::AddDataObject<std::uint32_t>(dictionary, index, 6, "Calc and copy time", RO, NONE, 1,
+                                        CATEGORY_MANDATORY, false, false,
+                                        Getter<std::uint32_t>(this, [](C*) { return std::uint32_t{10000}; }),
+                                        nullptr, 0, U32_MAX);
+        H::AddDataObject<std::uint32_t>(dictionary, index, 7, "Minimum delay time", RO, NONE, 1,
+                                        CATEGORY_OPTIONAL, false, false,
+                                        Getter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }),
+                                        nullptr, 0, U32_MAX);
+        H::AddDataObject<std::uint16_t>(
+            dictionary, index, 8, "Get cycle time", RW, NONE, 1, CATEGORY_OPTIONAL, false, false,
+            Getter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_get_cycle_time; }),
+            Setter<std::uint16_t>(this,
+                                  [](C* c, std::uint16_t v) {
+                                      if (v > 3) {
+                                          return CmdStatus::AboveMaximum;
+                                      }
+                                      c->m_stack.m_get_cycle_time = v;
+                                      return STATUS_SUCCESS;
+                                  }),
+            0, U16_MAX);
+        const std::uint32_t delay = output ? 500 : NS_PER_TICK;
+        H::AddDataObject<std::uint32_t>(dictionary, index, 9, "Delay time", RO, NONE, 1, CATEGORY_MANDATORY, false,
+                                        false, Getter<std::uint32_t>(this, [delay](C*) { return delay; }), nullptr,
+                                        0, U32_MAX);
+        H::AddDataObject<std::uint32_t>(
+            dictionary, index, 10, "Sync0 Cycle Time", RO, NONE, 1, CATEGORY_OPTIONAL, false, false,
+            Getter<std::uint32_t>(this, [](C* c) { return c->GetSynchronizationType() == 2 ? c->GetCycleTimeNs() : 0U; }),
+            nullptr, 0, U32_MAX);
+        H::AddDataObject<std::uint16_t>(dictionary, index, 11, "SM-Event Missed", RO, NONE, 1, CATEGORY_MANDATORY,
+                                        false, false,
+                                        Getter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_sm_event_missed; }),
+                                        nullptr, 0, U16_MAX);
+        H::AddDataObject<std::uint16_t>(dictionary, index, 12, "Cycle time too small", RO, NONE, 1,
+                                        CATEGORY_MANDATORY, false, false,
+                                        Getter<std::uint16_t>(this, [](C*) { return std::uint16_t{0}; }), nullptr, 0,
+                                        U16_MAX);
+        H::AddDataObject<std::uint16_t>(
+            dictionary, index, 13, "Shift time too short", RO, NONE, 1, CATEGORY_CONDITIONAL, false, false,
+            Getter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_shift_time_too_short[0]; }), nullptr, 0,
+            U16_MAX);
+        for (std::uint8_t sub = 14; sub < SM_SUB_INDEXES; ++sub) {
+            H::AddDataObject<std::uint8_t>(dictionary, index, sub, "Gap entry " + std::to_string(sub), RO, NONE, 1,
+                                           CATEGORY_OPTIONAL, false, false,
+                                           std::make_shared<CGetCmdSubIndexDoesNotExist>(), nullptr, 0, 0xFF);
+        }
+        H::AddDataObject<bool>(dictionary, index, SM_SUB_INDEXES, "Sync error", RO, PDO_MAPPING_TX, 1,
+                               CATEGORY_OPTIONAL, false, false,
+                               Getter<bool>(this, [](C* c) { return c->m_stack.m_sync_error_2 != 0; }), nullptr, false,
+                               true);
     }
 }
 

@@ -1,9 +1,13 @@
 #include "CEtherCatPdo.h"
 
+#include <algorithm>
+
+#include "CCanOpenStack.h"
 #include "CDebugVariable.h"
 #include "CEtherCatEeprom.h"
 #include "CFpgaFieldbusDouble.h"
 #include "Log.h"
+#include "SteadyClock.h"
 
 namespace EtherCat {
 
@@ -156,6 +160,104 @@ bool CEtherCatPdo::CheckSyncManager3()
 {
     return CheckSyncManager(m_fpga_fbus, SM3, SM3_TEXTS, m_eeprom.GetSyncManager(3),
                             m_syncman3_pdo_response_start_address, m_syncman3_pdo_configured_length);
+}
+
+}  // namespace EtherCat
+
+namespace EtherCat {
+
+void CEtherCatPdo::BuildInputImage()
+{
+    constexpr std::uint32_t REG_SYSTEM_TIME = 0x0910;
+    constexpr std::uint8_t LARGEST_BYTE_GAP = 128;
+    const std::uint32_t start = GetSteadyClockNs32();
+    std::array<std::uint8_t, BUFFER_SIZE>& buffer = m_tx_pdo_buffer;
+    std::size_t position = 0;
+    std::uint8_t bits = 0;
+    std::uint8_t accumulator = 0;
+    // The partial byte of packed bits goes out before anything byte-sized.
+    auto flush_bits = [&] {
+        if (bits != 0 && position < BUFFER_SIZE) {
+            buffer[position++] = accumulator;
+        }
+        bits = 0;
+        accumulator = 0;
+    };
+    auto add_bits = [&](std::uint8_t value, std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            accumulator = static_cast<std::uint8_t>(accumulator | ((value & 1U) << bits));
+            value = 0;
+            if (++bits == 8) {
+                flush_bits();
+            }
+        }
+    };
+    if (m_stack != nullptr) {
+        CanOpen::CObjectDictionary& dictionary = m_stack->GetObjectDictionary();
+        if (dictionary.GetGeneration() != m_tx_mapping_generation) {
+            m_tx_mapping_cache.fill(SMappedObject{});
+            m_tx_mapping_generation = dictionary.GetGeneration();
+        }
+        std::size_t slot = 0;
+        for (const std::uint32_t entry : m_stack->m_mapped_tx_objects) {
+            if (m_stack->GetFsoe().OfferTxEntry(entry, buffer.data(), position)) {
+                continue;
+            }
+            const auto index = static_cast<std::uint16_t>(entry >> 16);
+            const auto sub_index = static_cast<std::uint8_t>(entry >> 8);
+            const auto length = static_cast<std::uint8_t>(entry);
+            if (index == 0) {
+                if (length <= LARGEST_BYTE_GAP) {
+                    flush_bits();
+                    position += length;
+                } else {
+                    add_bits(0, static_cast<std::uint8_t>(~length));
+                }
+                continue;
+            }
+            std::int64_t value = 0;
+            const CanOpen::CObject* object = nullptr;
+            if (slot < MAPPING_CACHE_SIZE && m_tx_mapping_cache[slot].entry == entry &&
+                m_tx_mapping_cache[slot].object != nullptr) {
+                object = static_cast<const CanOpen::CObject*>(m_tx_mapping_cache[slot].object);
+            } else {
+                object = dictionary.Find(index, sub_index);
+                if (slot < MAPPING_CACHE_SIZE) {
+                    m_tx_mapping_cache[slot] = {entry, object};
+                }
+            }
+            ++slot;
+            if (object != nullptr) {
+                (void)object->ReadValue(value);
+            }
+            if (length == 1) {
+                add_bits(static_cast<std::uint8_t>(value & 1), 1);
+                continue;
+            }
+            flush_bits();
+            const std::size_t bytes = length / 8U;
+            for (std::size_t i = 0; i < bytes && position < BUFFER_SIZE; ++i) {
+                buffer[position++] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8U * i));
+            }
+        }
+        flush_bits();
+        ++m_stack->m_tx_pdo_count;
+    }
+
+    const std::uint32_t copy_start = GetSteadyClockNs32();
+    const std::size_t words = std::min<std::size_t>((m_syncman3_pdo_configured_length + 3U) / 4U, BUFFER_SIZE / 4U);
+    for (std::size_t word = 0; word < words; ++word) {
+        const std::size_t at = word * 4U;
+        const std::uint32_t value = static_cast<std::uint32_t>(buffer[at]) |
+                                    (static_cast<std::uint32_t>(buffer[at + 1]) << 8) |
+                                    (static_cast<std::uint32_t>(buffer[at + 2]) << 16) |
+                                    (static_cast<std::uint32_t>(buffer[at + 3]) << 24);
+        m_fpga_fbus.Write32(static_cast<std::uint32_t>(m_syncman3_pdo_response_start_address + at), value);
+    }
+    m_tx_pdo_copy_fpga_timer.Update(copy_start, GetSteadyClockNs32());
+    m_tx_done_time = m_fpga_fbus.Read32(REG_SYSTEM_TIME);
+    m_input_latched = 1;
+    m_tx_pdo_timer.Update(start, GetSteadyClockNs32());
 }
 
 }  // namespace EtherCat

@@ -43,6 +43,14 @@ public:
     bool CheckSyncManager2();
     bool CheckSyncManager3();
 
+    // The transmit process data: walks the stack's transmit mapping (the FSoE
+    // object takes its own entries first), packs 1-bit objects and bit gaps
+    // least significant bit first, starts byte-sized objects and byte gaps at
+    // the next byte boundary, and writes the image into SM3's memory in
+    // 32-bit writes. Nothing is written past the buffer. No allocation, no
+    // logging.
+    void BuildInputImage();
+
     std::int32_t m_fbus_cycles_for_pll_to_lock = INITIAL_PLL_LOCK_CYCLES;
     std::uint32_t m_next_sync0_time = 0;
     std::uint32_t m_sync0_time = 0;
@@ -81,6 +89,17 @@ public:
     static std::array<std::uint8_t, BUFFER_SIZE> m_third_pdo_buffer;
 
 private:
+    // The dictionary objects of the transmit mapping, looked up once per
+    // mapping entry and kept while the entry stays the same.
+    static constexpr std::size_t MAPPING_CACHE_SIZE = 64;
+    struct SMappedObject
+    {
+        std::uint32_t entry = 0;
+        const void* object = nullptr;
+    };
+    std::array<SMappedObject, MAPPING_CACHE_SIZE> m_tx_mapping_cache{};
+    std::uint32_t m_tx_mapping_generation = 0;
+
     CFpgaFieldbusDouble& m_fpga_fbus;
     CCanOpenStack* m_stack = nullptr;
     CFpgaSynchTimer& m_sync_timer;

@@ -216,6 +216,8 @@ public:
     CCapture* GetCapture() const { return m_capture; }
 
 protected:
+    // A fieldbus cycle started.
+    void ClearCycleTimeCounter() { m_cycle_time_counter = 0; }
     CCommandList* GetCommandList() { return m_command_list; }
     CService* GetService() { return m_service; }
     CTcpIp* GetTcpIp() { return m_tcp_ip; }

@@ -67,6 +67,10 @@ void CFpgaSynchTimer::Configure(std::uint8_t mode, std::uint32_t cycle, std::uin
     default: break;
     }
     m_pll_mode = mode;
+    m_tracking = 0;
+    if (mode == 1 || mode == 2 || mode == 4 || mode == 5) {
+        m_phase_target = start_parameter;
+    }
     const std::uint32_t x = e * cycle * 3125u;
     SetPllParameter(13, x / 100);
     SetPllParameter(15, d);
@@ -112,6 +116,51 @@ void CFpgaSynchTimer::Start(std::uint8_t parameter_a, std::uint8_t parameter_b)
     control = (control & ~0xFF00u) | (std::uint32_t{parameter_a} << 8) | 1u;
     m_fpga.Write32(REG_PLL_CONTROL, control);
     m_started = 1;
+}
+
+void CFpgaSynchTimer::Stop()
+{
+    const std::uint32_t control = m_fpga.Read32(REG_PLL_CONTROL);
+    m_fpga.Write32(REG_PLL_CONTROL, (control & ~0xFFFFu) | 1u);
+}
+
+std::uint32_t CFpgaSynchTimer::ReadStatus()
+{
+    return m_fpga.Read32(REG_STATUS);
+}
+
+namespace {
+bool WithOverride(std::int8_t override_value, bool status_bit)
+{
+    return override_value > 0 ? override_value == 1 : status_bit;
+}
+}  // namespace
+
+bool CFpgaSynchTimer::FaultCondition()
+{
+    return WithOverride(m_override_fault, (ReadStatus() & 0x8u) != 0);
+}
+
+bool CFpgaSynchTimer::WarningCondition()
+{
+    return WithOverride(m_override_warn, (ReadStatus() & 0x4u) != 0);
+}
+
+bool CFpgaSynchTimer::BeginTracking()
+{
+    m_period = static_cast<std::uint16_t>(m_fpga.Read32(REG_PERIOD) & 0xFFFFu);
+    m_tick_count = static_cast<std::uint16_t>(m_fpga.Read32(REG_START) >> 16);
+    m_tracking = 1;
+    return m_tick_count == m_phase_target;
+}
+
+bool CFpgaSynchTimer::AdvanceTracking()
+{
+    ++m_tick_count;
+    if (m_tick_count >= m_period) {
+        m_tick_count = 0;
+    }
+    return m_tick_count == m_phase_target;
 }
 
 void CFpgaSynchTimer::SetMonitorIndex(std::uint32_t index)

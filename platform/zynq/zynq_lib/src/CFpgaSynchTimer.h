@@ -16,6 +16,11 @@ public:
     static constexpr std::uint32_t REG_PLL_CONTROL = 0xC40;
     static constexpr std::uint32_t REG_PLL_SELECT = 0xC48;
     static constexpr std::uint32_t REG_MONITOR_VALUE = 0xC54;
+    // Low 16 bits: the period in ticks.
+    static constexpr std::uint32_t REG_PERIOD = 0xC4C;
+    // Bits 8-15 the PLL state; bit 3 a fault, bit 2 a warning.
+    static constexpr std::uint32_t REG_STATUS = 0xC50;
+    static constexpr std::uint8_t PLL_LOCKED = 6;
     static constexpr std::uint32_t LOAD_POLL_LIMIT = 1000;
 
     explicit CFpgaSynchTimer(CFpgaGeneralPurposeDouble& fpga);
@@ -23,7 +28,40 @@ public:
     CFpgaSynchTimer(const CFpgaSynchTimer&) = delete;
     CFpgaSynchTimer& operator=(const CFpgaSynchTimer&) = delete;
 
+    // Loads the PLL: `mode` is the PLL type, `start_parameter` the offset in
+    // whole ticks (kept as the phase target for types 1, 2, 4 and 5) and
+    // `schedule_offset` the remainder in ns. Clears phase tracking and marks
+    // the timer loaded.
     void Configure(std::uint8_t mode, std::uint32_t cycle, std::uint8_t start_parameter, std::uint32_t schedule_offset);
+    // Stops the timer (masked write of 1 to the PLL control register).
+    void Stop();
+    std::uint32_t ReadStatus();
+    // Status bit 3 (fault) and bit 2 (warning), each replaced by its override
+    // byte when that is above 0 (1 set, any other positive value clear).
+    bool FaultCondition();
+    bool WarningCondition();
+
+    // Phase tracking of the cycle-start detection: the tick of the period
+    // at which a fieldbus cycle starts.
+    bool IsTracking() const { return m_tracking != 0; }
+    // Reads the period and the current count and starts tracking; true when
+    // the count is the phase target.
+    bool BeginTracking();
+    // Advances the count by one modulo the period; true at the phase target.
+    bool AdvanceTracking();
+    void StopTracking() { m_tracking = 0; }
+    bool IsLoaded() const { return m_configured != 0; }
+    void ClearLoaded() { m_configured = 0; }
+    std::uint8_t GetPhaseTarget() const { return m_phase_target; }
+    // The configured lock factor (0: chosen by the PLL type).
+    std::uint32_t GetLockFactor() const { return m_lock_factor; }
+    void SetLockFactor(std::uint32_t factor) { m_lock_factor = factor; }
+    void ClearStarted() { m_started = 0; }
+    void SetOverrides(std::int8_t fault, std::int8_t warn)
+    {
+        m_override_fault = fault;
+        m_override_warn = warn;
+    }
     // Modes 1, 2, 4 and 5 only; any other mode touches no register.
     void LoadSchedule(std::uint32_t offset);
     void Start(std::uint8_t parameter_a, std::uint8_t parameter_b);
@@ -57,4 +95,9 @@ private:
     std::uint8_t m_pll_start_parameter = 0;
     std::uint16_t m_cycle_offset = 0;
     std::uint32_t m_num_mts_in_fb = 0;
+    std::uint8_t m_tracking = 0;
+    std::uint16_t m_tick_count = 0;
+    std::uint16_t m_period = 0;
+    std::uint8_t m_phase_target = 0;
+    std::uint32_t m_lock_factor = 0;
 };

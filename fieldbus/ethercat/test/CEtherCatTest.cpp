@@ -1,0 +1,355 @@
+// The EtherCAT fieldbus object as a unit over the fieldbus fake: its
+// initialisation, the cyclic work the fast tasks would run (supervision,
+// per-tick process data, input image, background pass with emergencies,
+// synchronisation restart) and the controller's PLL and input-shift rules.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "../src/CEtherCat.h"
+#include "CCommandList.h"
+#include "CFieldbusAsciiBuffer.h"
+#include "CFpgaFieldbusFake.h"
+#include "CFpgaSynchTimer.h"
+#include "CHwInterface.h"
+#include "CImageLoader.h"
+#include "CMessageQueue.h"
+#include "CObjectDictionary.h"
+#include "CSafetySystem.h"
+#include "CWriteOnlyCommand.h"
+#include "EtherCatSlave.h"
+#include "ScopedLogCapture.h"
+#include "ServiceQueue.h"
+
+namespace {
+
+// A device profile whose answers the test sets.
+class CTestProfile : public CanOpen::CProfile
+{
+public:
+    void CreateObjects(CanOpen::CObjectDictionary&, CCommandList&, std::uint32_t) override {}
+    const CanOpen::SEmergencyEntry* GetPendingEmergencies(bool& pending) override
+    {
+        ++requests;
+        pending = still_pending;
+        return emergencies.empty() ? nullptr : emergencies.data();
+    }
+    bool IsAnyAxisOperationEnabled() override { return operation_enabled; }
+    void SetEmergencyErrorCode(std::uint16_t code) override { codes.push_back(code); }
+
+    std::vector<CanOpen::SEmergencyEntry> emergencies;
+    bool still_pending = false;
+    bool operation_enabled = false;
+    int requests = 0;
+    std::vector<std::uint16_t> codes;
+};
+
+class EtherCatFieldbusTest : public ::testing::Test
+{
+protected:
+    EtherCatFieldbusTest()
+    {
+        auto profile = std::make_unique<CTestProfile>();
+        m_profile = profile.get();
+        Stack().ReplaceDeviceProfile(std::move(profile));
+        // The axis manager's cycle keyword, so that the sample period can be set.
+        m_list.RegisterCommand(new CWriteOnlyCommand<std::uint32_t>(
+            CFieldbus::ID_AXIS_MANAGER_CYCLE, nullptr, 1, 0, 0, 1,
+            std::make_shared<CSetCmdDataReturnEStatus<EtherCatFieldbusTest, std::uint32_t>>(
+                this, [](EtherCatFieldbusTest*, std::uint32_t) { return STATUS_SUCCESS; }),
+            std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0U, 0xFFFFFFFFU)));
+        m_ecat.SetCommandList(m_list);
+        EXPECT_EQ(m_ecat.SetSamplePeriodUs(0, 2000), 0);
+        EXPECT_EQ(m_ecat.GetCycleTime(), 32U);
+    }
+
+    CCanOpenStack& Stack() { return m_ecat.GetStack(); }
+    EtherCat::CEtherCatPdo& Pdo() { return m_ecat.GetController().GetPdo(); }
+    CFpgaFieldbusFake& Esc() { return m_hw.GetFieldbus(); }
+    // Process data active, and a receive PDO overdue (cycle 32 ticks: 8 ticks of 250 us).
+    void MissOne()
+    {
+        Stack().m_ticks_since_rx = 9;
+        Stack().m_rx_received = 0;
+        m_ecat.Supervise4kHz();
+    }
+    void ReceiveOne()
+    {
+        Stack().m_rx_received = 1;
+        m_ecat.Supervise4kHz();
+    }
+    // The input SyncManager at 0x1300 and the objects it carries.
+    void MapInputs(std::uint16_t length, const std::vector<std::uint32_t>& entries)
+    {
+        Pdo().m_syncman3_pdo_response_start_address = 0x1300;
+        Pdo().m_syncman3_pdo_configured_length = length;
+        Stack().m_mapped_tx_objects = entries;
+    }
+    void AddObject(std::uint16_t index, std::uint8_t sub_index, std::uint8_t type, std::int64_t value)
+    {
+        Stack().GetObjectDictionary().Add(
+            std::make_unique<CanOpen::CObject>(index, sub_index, "object", type, value));
+    }
+
+    ScopedLogCapture m_log;
+    CHwInterface m_hw;
+    vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
+    CFieldbusAsciiBuffer m_ascii{m_queue};
+    CImageLoader m_loader{nullptr, m_hw.GetSystemInfo()};
+    std::unique_ptr<Safety::CSafetySystem> m_safety;
+    CCommandList m_list;
+    EtherCat::CEtherCat m_ecat{m_hw, m_ascii, m_loader, nullptr, m_safety};
+    CTestProfile* m_profile = nullptr;
+};
+
+TEST_F(EtherCatFieldbusTest, InitialisationHandsTheSyncManagersToThePdiAndClearsTheEventMask)
+{
+    Esc().SimWrite16(0x0806, 0x0001);
+    Esc().SimWrite16(0x080E, 0x0101);
+    Stack().m_node_number = 3;
+    m_ecat.InitializeAfterThreadsStart();
+    EXPECT_TRUE(m_log.Contains("ECAT INIT"));
+    EXPECT_EQ(m_ecat.GetController().GetSdoCobId(), 0x603);
+    EXPECT_EQ(Esc().SimRead16(0x0806), 0x0101);
+    // Already deactivated: not written.
+    EXPECT_EQ(Esc().SimRead16(0x080E), 0x0000);
+    EXPECT_EQ(Esc().SimRead16(0x0816), 0x0100);
+    EXPECT_EQ(Esc().SimRead16(0x081E), 0x0100);
+    EXPECT_EQ(m_ecat.GetController().GetMailboxSettings().sm0.flag, 0);
+    EXPECT_EQ(m_ecat.GetController().GetMailboxSettings().sm1.flag, 1);
+}
+
+TEST_F(EtherCatFieldbusTest, MissedReceiveCounterStepsAndSaturates)
+{
+    Stack().m_process_data_active = 1;
+    MissOne();
+    MissOne();
+    EXPECT_EQ(Stack().m_missed_rx, 6);
+    EXPECT_EQ(Stack().m_sm_event_missed, 2);
+    EXPECT_EQ(Stack().m_ticks_since_rx, 2);
+    EXPECT_EQ(Stack().m_sync_error_2, 0);
+    ReceiveOne();
+    EXPECT_EQ(Stack().m_missed_rx, 5);
+    EXPECT_EQ(Stack().m_rx_received, 0);
+    // The default threshold (9) is reached: the sync error is flagged.
+    MissOne();
+    MissOne();
+    EXPECT_EQ(Stack().m_missed_rx, 11);
+    EXPECT_EQ(Stack().m_sync_error_2, 1);
+
+    // With the threshold 0 the flag is never set; the counter stops at 65535.
+    Stack().m_sync_error_2 = 0;
+    Stack().GetCommunicationProfile().SetMaxSyncError(0);
+    Stack().m_missed_rx = 65534;
+    Stack().m_sm_event_missed = 65535;
+    MissOne();
+    EXPECT_EQ(Stack().m_missed_rx, 65535);
+    EXPECT_EQ(Stack().m_sm_event_missed, 65535);
+    EXPECT_EQ(Stack().m_sync_error_2, 0);
+    Stack().m_missed_rx = 0;
+    ReceiveOne();
+    EXPECT_EQ(Stack().m_missed_rx, 0);
+    // A new receive sequence value counts as received data.
+    Stack().m_missed_rx = 3;
+    Stack().m_ticks_since_rx = 9;
+    ++Stack().m_rx_sequence;
+    m_ecat.Supervise4kHz();
+    EXPECT_EQ(Stack().m_missed_rx, 3);
+}
+
+TEST_F(EtherCatFieldbusTest, LostSyncIsRaisedAfterSevenCyclesWhileAnAxisIsEnabled)
+{
+    Stack().m_process_data_active = 1;
+    Stack().m_ticks_since_sync = 56;
+    // No axis enabled: the count stands still.
+    m_ecat.Supervise4kHz();
+    EXPECT_EQ(Stack().m_ticks_since_sync, 56);
+    m_profile->operation_enabled = true;
+    m_ecat.Supervise4kHz();
+    EXPECT_EQ(Stack().m_ticks_since_sync, 57);
+    EXPECT_EQ(Stack().m_event_word, 0U);
+    m_ecat.Supervise4kHz();
+    EXPECT_EQ(Stack().m_event_word, EtherCat::CEtherCat::EVENT_SYNC_LOST);
+    EXPECT_EQ(Stack().m_ticks_since_sync, 0);
+    EXPECT_EQ(m_ecat.ReadAndClearEvents(), EtherCat::CEtherCat::EVENT_SYNC_LOST);
+    EXPECT_EQ(m_ecat.ReadAndClearEvents(), 0U);
+    EXPECT_EQ(m_ecat.GetControllerTimer().count, 3U);
+}
+
+TEST_F(EtherCatFieldbusTest, InputImageIsBuiltOncePerCycleOnlyInSafeOpAndOp)
+{
+    AddObject(0x6041, 0, CanOpen::TYPE_UNSIGNED32, 0x11223344);
+    MapInputs(4, {0x60410020});
+    Pdo().m_tx_cycle_index = 5;
+    struct SCase
+    {
+        std::uint8_t state;
+        std::uint32_t builds;
+    };
+    for (const SCase& c : {SCase{1, 0}, SCase{2, 0}, SCase{4, 2}, SCase{8, 2}}) {
+        Stack().m_al_state = c.state;
+        Stack().m_tx_pdo_count = 0;
+        Pdo().m_cycle_index = 0;
+        for (int tick = 0; tick < 64; ++tick) {
+            m_ecat.ProcessDataTick(false);
+        }
+        EXPECT_EQ(Stack().m_tx_pdo_count, c.builds) << int{c.state};
+    }
+    EXPECT_EQ(Esc().SimRead32(0x1300), 0x11223344U);
+    EXPECT_EQ(Pdo().m_input_latched, 1);
+    // A replaced object is the one read next.
+    AddObject(0x6041, 0, CanOpen::TYPE_UNSIGNED32, 0x55667788);
+    Pdo().BuildInputImage();
+    EXPECT_EQ(Esc().SimRead32(0x1300), 0x55667788U);
+}
+
+TEST_F(EtherCatFieldbusTest, InputImagePacksBitsLeastSignificantFirstAndBytesOnBoundaries)
+{
+    AddObject(0x6000, 1, CanOpen::TYPE_BOOLEAN, 1);
+    AddObject(0x6000, 2, CanOpen::TYPE_BOOLEAN, 0);
+    AddObject(0x6001, 0, CanOpen::TYPE_UNSIGNED16, 0x1234);
+    AddObject(0x6002, 0, CanOpen::TYPE_UNSIGNED8, 0x7F);
+    struct SCase
+    {
+        std::vector<std::uint32_t> entries;
+        std::uint32_t image;
+    };
+    const SCase cases[] = {
+        // bit 1, bit 0, U16: 01 34 12.
+        {{0x60000101, 0x60000201, 0x60010010}, 0x00123401},
+        // bit 1, a gap of two bits, bit 1, U8, a gap of one byte, U8: 09 7F 00 7F.
+        {{0x60000101, 0x000000FD, 0x60000101, 0x60020008, 0x00000001, 0x60020008}, 0x7F007F09},
+    };
+    for (const SCase& c : cases) {
+        EtherCat::CEtherCatPdo::m_tx_pdo_buffer.fill(0);
+        MapInputs(4, c.entries);
+        Pdo().BuildInputImage();
+        EXPECT_EQ(Esc().SimRead32(0x1300), c.image);
+    }
+}
+
+TEST_F(EtherCatFieldbusTest, EmergenciesGoOnePerBackgroundPass)
+{
+    Stack().m_al_state = 2;
+    m_profile->emergencies.assign(16, CanOpen::SEmergencyEntry{0x2310, 0x03, 0x42});
+    m_profile->still_pending = true;
+    for (int pass = 0; pass < 16; ++pass) {
+        m_ecat.BackgroundPass();
+    }
+    EXPECT_EQ(Stack().GetSentEmergencies().size(), 16U);
+    EXPECT_EQ(m_profile->requests, 1);
+    EXPECT_EQ(Stack().GetErrorRegister(), 0x03);
+    EXPECT_EQ(Stack().GetSentEmergencies().back().data, 0x42);
+
+    // A zero code ends a list; once nothing is pending the error is reset.
+    m_profile->emergencies = {{0x3210, 0, 1}, {0, 0, 0}};
+    m_profile->still_pending = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        m_ecat.BackgroundPass();
+    }
+    m_profile->emergencies.clear();
+    m_ecat.BackgroundPass();
+    const auto& sent = Stack().GetSentEmergencies();
+    ASSERT_EQ(sent.size(), 18U);
+    EXPECT_EQ(sent[16].code, 0x3210);
+    EXPECT_EQ(sent[17].code, 0);
+    EXPECT_EQ(Stack().GetErrorRegister(), 0);
+    EXPECT_EQ(m_profile->codes.back(), 0);
+
+    // Nothing is sent in INIT.
+    Stack().m_al_state = 1;
+    m_profile->emergencies.assign(2, CanOpen::SEmergencyEntry{0x2310, 0, 0});
+    m_ecat.BackgroundPass();
+    EXPECT_EQ(Stack().GetSentEmergencies().size(), 18U);
+}
+
+TEST_F(EtherCatFieldbusTest, RestartOutsideSafeOpAndOpStopsThePll)
+{
+    EXPECT_EQ(m_ecat.GetController().GetPllMode(), 2);
+    m_ecat.Words()[CFieldbus::EVENTS] = 0x4 | 0x1;
+    m_ecat.Words()[CFieldbus::AXIS1_EVENTS] = 0x80;
+    // Still waiting for the PLL to lock: nothing restarts.
+    m_ecat.RestartSynchronisation(CId(1));
+    EXPECT_EQ(m_ecat.GetController().GetPllMode(), 2);
+    EXPECT_EQ(m_ecat.Words()[CFieldbus::EVENTS], 0x1U);
+    EXPECT_EQ(m_ecat.Words()[CFieldbus::AXIS1_EVENTS], 0U);
+    Pdo().m_fbus_cycles_for_pll_to_lock = 0;
+    m_ecat.RestartSynchronisation(CId(1));
+    EXPECT_EQ(m_ecat.GetController().GetPllMode(), 0);
+    // In OP without DC activation the PLL runs without DC (ECAT.USEPLL is set).
+    Stack().m_al_state = 8;
+    m_ecat.RestartSynchronisation(CId(1));
+    EXPECT_EQ(m_ecat.GetController().GetPllMode(), 1);
+    EXPECT_EQ(m_hw.GetSynchTimer().GetMode(), 2);
+    EXPECT_EQ(Pdo().m_fbus_cycles_for_pll_to_lock, 100000 * 32);
+}
+
+TEST_F(EtherCatFieldbusTest, SampleShiftAndOffsetWritesOverCoe)
+{
+    CCommandList list;
+    m_ecat.RegisterCommands(list);
+    m_ecat.CreateObjects(list, m_safety, nullptr);
+    CanOpen::CObjectDictionary& dictionary = Stack().GetObjectDictionary();
+    CanOpen::CObject* dc_shift = dictionary.Find(0x1C32, 3);
+    ASSERT_NE(dc_shift, nullptr);
+    // 255 whole ticks fit the 8-bit count; 256 are refused and change nothing.
+    EXPECT_EQ(dc_shift->WriteValue(255 * 62500 + 7), 0);
+    EXPECT_EQ(dc_shift->WriteValue(256 * 62500), 4);
+    std::int64_t value = 0;
+    EXPECT_EQ(dc_shift->ReadValue(value), 0);
+    EXPECT_EQ(value, 255 * 62500 + 7);
+    EXPECT_EQ(m_ecat.GetController().GetPllOffsetNs(), 255U * 62500U + 7U);
+    // Get cycle time takes 0 to 3.
+    EXPECT_EQ(dictionary.Find(0x1C33, 8)->WriteValue(3), 0);
+    EXPECT_EQ(dictionary.Find(0x1C32, 8)->WriteValue(4), 4);
+    EXPECT_EQ(dictionary.Find(0x1C32, 8)->ReadValue(value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(dictionary.Find(0x1C32, 1)->WriteValue(1), 7);
+    EXPECT_EQ(dictionary.Find(0x1C32, 0x20)->GetPdoMapping(), CanOpen::PDO_MAPPING_TX);
+    // The image carries the stored alias and its checksum.
+    const CEtherCatEeprom& eeprom = m_ecat.GetController().GetEeprom();
+    EXPECT_EQ(eeprom.ReadWord(CEtherCatEeprom::WORD_CHECKSUM),
+              CEtherCatEeprom::SiiCrc8(eeprom.GetImage().data(), 14));
+}
+
+TEST(EtherCatControllerTest, InputShiftNeedsACycleAndWholeTicks)
+{
+    EtherCatTest::CSlave slave;
+    EtherCat::CEtherCatController& controller = slave.controller;
+    // The cycle was never set: every shift is a whole cycle or more.
+    for (const std::int32_t shift : {0, 62500, 1937500}) {
+        EXPECT_EQ(controller.SetConfiguredInputShiftNs(shift), 4) << shift;
+    }
+    EXPECT_EQ(controller.SetConfiguredInputShiftNs(62501), 3);
+    EXPECT_EQ(controller.SetConfiguredInputShiftNs(-1), 0);
+    EXPECT_EQ(controller.GetConfiguredInputShiftNs(), -1);
+}
+
+TEST(EtherCatControllerTest, DestroyingWithQueuedMessagesDoesNotBlock)
+{
+    auto slave = std::make_unique<EtherCatTest::CSlave>();
+    const std::uint8_t index = 1;
+    const std::array<std::uint8_t, 8> item{1, 2, 3, 4, 5, 6, 7, 8};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(slave->controller.GetSendRing().queue.Send(&index, 0));
+        ASSERT_TRUE(slave->controller.GetStackMessageQueue().Send(item.data(), 0));
+    }
+    slave.reset();
+    SUCCEED();
+}
+
+TEST(EtherCatTimingTest, ARecordThatNeverRanKeepsItsMinimum)
+{
+    EtherCat::TimingStatistics record;
+    EXPECT_EQ(record.min, 0xFFFFFFFFU);
+    record.Update(1000, 6000);
+    EXPECT_EQ(record.max, 5000U);
+    EXPECT_EQ(record.min, 5000U);
+    EXPECT_EQ(record.time_delta, 5000U);
+    EXPECT_EQ(record.count, 1U);
+}
+
+}  // namespace
