@@ -18,7 +18,7 @@
 #include "ScopedLogCapture.h"
 #include "Tessaform/ActParameterRecords.h"
 
-using namespace ActionTable;
+namespace ActionTable {
 
 namespace {
 
@@ -360,3 +360,5 @@ TEST(ActionTableCommandRowTest, RowNumbersOutsideTheTableAssert)
     }
     EXPECT_THROW(ActionTaskParamCommand(table, 256), CIdAssertException);
 }
+
+}  // namespace ActionTable

@@ -17,7 +17,7 @@
 #include "ScopedLogCapture.h"
 #include "Tessaform/CBlock.h"
 
-using namespace ActionTable;
+namespace ActionTable {
 
 namespace {
 
@@ -327,3 +327,5 @@ TEST_F(ActionTableRowPartsTest, TaskBlockRecordWhileBound)
         EXPECT_EQ(e.GetLine(), 995);
     }
 }
+
+}  // namespace ActionTable

@@ -8,7 +8,7 @@
 #include "ActionTable/ActionTableKinds.h"
 #include "AssertException.h"
 
-using namespace ActionTable;
+namespace ActionTable {
 
 namespace {
 
@@ -140,3 +140,5 @@ TEST(ActionTableKindsTest, SharedLimitsHaveTheirRanges)
     // One object each, shared by every user.
     EXPECT_EQ(Limits::InitialTaskId(), Limits::InitialTaskId());
 }
+
+}  // namespace ActionTable

@@ -12,7 +12,7 @@
 #include "CHwInterface.h"
 #include "ScopedLogCapture.h"
 
-using namespace ActionTable;
+namespace ActionTable {
 using acttest::Values;
 
 namespace {
@@ -229,3 +229,5 @@ TEST(ActionTableResourcesTest, DefaultOutputFollowsTheHardwareVariant)
     EXPECT_EQ(resources.GetDefaultOutputId(), 9);
     EXPECT_EQ(CActionTableResources(SResourceReferences{}).GetDefaultOutputId(), 0);
 }
+
+}  // namespace ActionTable

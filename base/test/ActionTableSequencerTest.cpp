@@ -13,7 +13,7 @@
 #include "CCommandList.h"
 #include "ScopedLogCapture.h"
 
-using namespace ActionTable;
+namespace ActionTable {
 using acttest::TestModel;
 
 namespace {
@@ -263,3 +263,5 @@ TEST_F(SequencerTest, ARowSwitchedOffAfterStartUpIsStoppedAtTheNextActivation)
     EXPECT_EQ(row.IsStopRequested(), 0);
     EXPECT_EQ(m_model.RowBlock(1, 2).stops, 1);
 }
+
+}  // namespace ActionTable

@@ -15,7 +15,7 @@
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CBlock.h"
 
-using namespace ActionTable;
+namespace ActionTable {
 using acttest::Values;
 
 namespace {
@@ -251,3 +251,5 @@ TEST_F(ActionTableSourceTest, BlockRecordReceivesTheConfigurationWhileBound)
         EXPECT_EQ(e.GetLine(), 745);
     }
 }
+
+}  // namespace ActionTable

@@ -15,7 +15,7 @@
 #include "ScopedLogCapture.h"
 #include "Tessaform/CActionTableBlockHandler.h"
 
-using namespace ActionTable;
+namespace ActionTable {
 using acttest::TestModel;
 
 namespace {
@@ -308,3 +308,5 @@ TEST_F(ActionTableTest, CommandDelayIsOnlyCheckedAgainstItsRange)
         EXPECT_EQ(m_table.SetCommandDelay(c.value), c.status);
     }
 }
+
+}  // namespace ActionTable

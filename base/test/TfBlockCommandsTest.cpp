@@ -17,7 +17,7 @@
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/TfBlockCommands.h"
 
-using namespace Tessaform;
+namespace Tessaform {
 
 namespace {
 
@@ -402,3 +402,5 @@ TEST(TfGainTableResize, ReplacesBothTablesWithZerosAndRepointsTheirKeywords)
     table.model.reset();
     EXPECT_EQ(hook(&info), 0);
 }
+
+}  // namespace Tessaform

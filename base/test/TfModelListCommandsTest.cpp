@@ -17,7 +17,7 @@
 #include "Tessaform/TfModelListCommands.h"
 #include "TfLoader.h"
 
-using namespace Tessaform;
+namespace Tessaform {
 using ModelImageBuilder::MakeImage;
 using ModelImageBuilder::Record;
 
@@ -230,3 +230,5 @@ TEST_F(TfModelListTest, EachRunnableBlockGetsAnUnlistedOutputKeyword)
     ASSERT_EQ(floating.GetValue(value), 0);
     EXPECT_EQ(std::bit_cast<double>(value), 2.5);
 }
+
+}  // namespace Tessaform

@@ -20,12 +20,12 @@ namespace EtherCat {
 
 namespace {
 
-constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
-constexpr const char* UNITS_NS = " [ns]";
+constexpr std::uint8_t ETHER_CAT_FIELDBUS_TYPE_INTEGER = 1;
+constexpr const char* ETHER_CAT_UNITS_NS = " [ns]";
 constexpr std::uint8_t AL_INIT = 1;
 constexpr std::uint8_t AL_BOOT = 3;
-constexpr std::uint8_t AL_SAFEOP = 4;
-constexpr std::uint8_t AL_OP = 8;
+constexpr std::uint8_t ETHER_CAT_AL_SAFEOP = 4;
+constexpr std::uint8_t ETHER_CAT_AL_OP = 8;
 constexpr std::uint8_t NODE_OPERATIONAL = 5;
 constexpr std::uint8_t ETHERCAT_TRANSPORT = 1;
 constexpr std::uint64_t ATT_ALIAS = 0x4000;
@@ -41,13 +41,13 @@ constexpr std::uint8_t FILE_REVISION_MINOR = 12;
 using E = CEtherCat;
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(E* owner, std::function<T(E*)> function)
+std::shared_ptr<CGetCommandData> EtherCatGetter(E* owner, std::function<T(E*)> function)
 {
     return std::make_shared<CGetCmdDataReturnType<E, T>>(owner, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(E* owner, std::function<EStatus(E*, T)> function)
+std::shared_ptr<CSetCommandData> EtherCatSetter(E* owner, std::function<EStatus(E*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnEStatus<E, T>>(owner, std::move(function));
 }
@@ -55,9 +55,9 @@ std::shared_ptr<CSetCommandData> Setter(E* owner, std::function<EStatus(E*, T)> 
 template <typename T>
 CCommand* DirectRead(std::uint16_t id, const char* name, const T* variable)
 {
-    auto* command = CReadOnlyCommand<T>::MakeSingleInstance(id, name, ATT_RECORDABLE, 0, FIELDBUS_TYPE_INTEGER,
+    auto* command = CReadOnlyCommand<T>::MakeSingleInstance(id, name, ATT_RECORDABLE, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
                                                             std::make_shared<CGetCmdDataDirect<T>>(variable));
-    command->SetUnits(UNITS_NS);
+    command->SetUnits(ETHER_CAT_UNITS_NS);
     return command;
 }
 
@@ -221,7 +221,7 @@ void CEtherCat::ProcessDataTick(bool position_loop)
     if (m_cycle_start != 0) {
         pdo.m_input_latched = 0;
     }
-    if (m_stack.m_al_state == AL_OP || m_stack.m_al_state == AL_SAFEOP) {
+    if (m_stack.m_al_state == ETHER_CAT_AL_OP || m_stack.m_al_state == ETHER_CAT_AL_SAFEOP) {
         ++pdo.m_cycle_index;
         if (m_new_sync0 != 0 || pdo.m_cycle_index == GetCycleTime()) {
             pdo.m_cycle_index = 0;
@@ -344,7 +344,7 @@ void CEtherCat::RestartSynchronisation(CId axis)
     const bool warning = timer.WarningCondition();
     if (fault || warning || m_controller.GetPdo().m_fbus_cycles_for_pll_to_lock <= 0) {
         const bool running = m_stack.m_transport == ETHERCAT_TRANSPORT
-                                 ? (m_stack.m_al_state == AL_SAFEOP || m_stack.m_al_state == AL_OP)
+                                 ? (m_stack.m_al_state == ETHER_CAT_AL_SAFEOP || m_stack.m_al_state == ETHER_CAT_AL_OP)
                                  : m_stack.GetNodeState() == NODE_OPERATIONAL;
         if (running) {
             m_controller.StartPll();
@@ -388,7 +388,7 @@ void CEtherCat::OnCommandStateChange(CId axis, CommandStateNotification state)
 EStatus CEtherCat::SetCycleTime(std::uint16_t requester, std::uint32_t ticks)
 {
     const bool running = m_stack.m_transport == ETHERCAT_TRANSPORT
-                             ? (m_stack.m_al_state == AL_SAFEOP || m_stack.m_al_state == AL_OP)
+                             ? (m_stack.m_al_state == ETHER_CAT_AL_SAFEOP || m_stack.m_al_state == ETHER_CAT_AL_OP)
                              : m_stack.GetNodeState() == NODE_OPERATIONAL;
     if (running) {
         return STATUS_CANNOT_CHANGE_IN_SAFEOP_OR_OP;
@@ -453,9 +453,9 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     FlashDataStorage* storage = GetHwInterface().GetDataStorage();
     const std::uint16_t stored_alias = storage != nullptr ? storage->GetWord() : 0;
     list.RegisterCommand(CReadWriteCommand<std::uint16_t>::MakeSingleInstance(
-        ID_ALIAS, "ECAT.ALIAS", stored_alias, ATT_ALIAS, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::uint16_t>(this, [](E* e) { return e->GetStationAlias(); }),
-        Setter<std::uint16_t>(this,
+        ID_ALIAS, "ECAT.ALIAS", stored_alias, ATT_ALIAS, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->GetStationAlias(); }),
+        EtherCatSetter<std::uint16_t>(this,
                               [](E* e, std::uint16_t value) {
                                   e->WriteStationAlias(value);
                                   return STATUS_SUCCESS;
@@ -463,8 +463,8 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF)));
 
     auto* state = CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_STATE, "ECAT.STATE", ATT_RECORDABLE | ATT_ENUM, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::uint8_t>(this, [](E* e) { return e->m_stack.m_al_state; }));
+        ID_STATE, "ECAT.STATE", ATT_RECORDABLE | ATT_ENUM, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        EtherCatGetter<std::uint8_t>(this, [](E* e) { return e->m_stack.m_al_state; }));
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     list.RegisterCommand(state);
 
@@ -474,9 +474,9 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(esi);
 
     auto* use_pll = CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_USE_PLL, "ECAT.USEPLL", true, ATT_NV, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<bool>(this, [](E* e) { return e->m_use_pll != 0; }),
-        Setter<bool>(this,
+        ID_USE_PLL, "ECAT.USEPLL", true, ATT_NV, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        EtherCatGetter<bool>(this, [](E* e) { return e->m_use_pll != 0; }),
+        EtherCatSetter<bool>(this,
                      [](E* e, bool value) {
                          e->m_use_pll = value ? 1 : 0;
                          return STATUS_SUCCESS;
@@ -487,7 +487,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(use_pll);
 
     auto* pll_state = CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_PLL_STATE, "ECAT.PLLSTATE", ATT_RECORDABLE | ATT_ENUM, 0, FIELDBUS_TYPE_INTEGER,
+        ID_PLL_STATE, "ECAT.PLLSTATE", ATT_RECORDABLE | ATT_ENUM, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
         std::make_shared<CGetCmdDataReturnType<CFpgaSynchTimer, std::uint8_t>>(
             timer, [](CFpgaSynchTimer* t) { return t->GetPllState(); }));
     pll_state->SetEnumDescriptions(&PLL_STATE_DESCRIPTION);
@@ -495,7 +495,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
 
     auto* monitor_index = CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
         ID_PLL_MONITOR_INDEX, "ECAT.PLLMONITORINDEX", 3, ATT_RECORDABLE | ATT_ENUM | ATT_NOLIST, 0,
-        FIELDBUS_TYPE_INTEGER,
+        ETHER_CAT_FIELDBUS_TYPE_INTEGER,
         std::make_shared<CGetCmdDataReturnType<CFpgaSynchTimer, std::uint8_t>>(
             timer, [](CFpgaSynchTimer* t) { return static_cast<std::uint8_t>(t->GetMonitorIndex() & 0xFFU); }),
         std::make_shared<CSetCmdDataReturnVoid<CFpgaSynchTimer, std::uint8_t>>(
@@ -505,7 +505,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(monitor_index);
 
     list.RegisterCommand(CReadWriteCommand<std::int32_t>::MakeSingleInstance(
-        ID_PLL_MONITOR_VALUE, "ECAT.PLLMONITORVALUE", 0, ATT_RECORDABLE | ATT_NOLIST, 0, FIELDBUS_TYPE_INTEGER,
+        ID_PLL_MONITOR_VALUE, "ECAT.PLLMONITORVALUE", 0, ATT_RECORDABLE | ATT_NOLIST, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
         std::make_shared<CGetCmdDataReturnType<CFpgaSynchTimer, std::int32_t>>(
             timer, [](CFpgaSynchTimer* t) { return static_cast<std::int32_t>(t->GetMonitorValue()); }),
         std::make_shared<CSetCmdDataReturnVoid<CFpgaSynchTimer, std::int32_t>>(
@@ -522,15 +522,15 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(DirectRead<std::uint32_t>(CCommandList::AUTOMATIC_ID, "ECAT.RXIRQTIME", &pdo.m_rx_irq_time));
 
     list.RegisterCommand(CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_ENABLE_RX_WARNING, "ECAT.ENRXWARN", true, ATT_NOLIST, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<bool>(this, [](E*) { return true; }), Setter<bool>(this, [](E*, bool) { return STATUS_SUCCESS; }),
+        ID_ENABLE_RX_WARNING, "ECAT.ENRXWARN", true, ATT_NOLIST, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        EtherCatGetter<bool>(this, [](E*) { return true; }), EtherCatSetter<bool>(this, [](E*, bool) { return STATUS_SUCCESS; }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
 
     list.RegisterCommand(CReadWriteCommand<std::uint16_t>::MakeSingleInstance(
         ID_MAX_SYNC_ERROR, "ECAT.MAXSYNCERROR", CanOpen::CCommunicationProfile::DEFAULT_MAX_SYNC_ERROR, ATT_NV, 0,
-        FIELDBUS_TYPE_INTEGER,
-        Getter<std::uint16_t>(this, [](E* e) { return e->m_stack.GetCommunicationProfile().GetMaxSyncError(); }),
-        Setter<std::uint16_t>(this,
+        ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.GetCommunicationProfile().GetMaxSyncError(); }),
+        EtherCatSetter<std::uint16_t>(this,
                               [](E* e, std::uint16_t value) {
                                   e->m_stack.GetCommunicationProfile().SetMaxSyncError(value);
                                   return STATUS_SUCCESS;
@@ -538,11 +538,11 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, MAX_SYNC_ERROR_LIMIT)));
 
     list.RegisterCommand(CReadOnlyCommand<std::uint16_t>::MakeSingleInstance(
-        ID_MISSED_RX_COUNT, "ECAT.MISSEDRXCOUNT", ATT_RECORDABLE, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_missed_rx; })));
+        ID_MISSED_RX_COUNT, "ECAT.MISSEDRXCOUNT", ATT_RECORDABLE, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_missed_rx; })));
     list.RegisterCommand(CReadOnlyCommand<std::uint16_t>::MakeSingleInstance(
-        ID_SHIFT_TOO_SHORT_COUNT, "ECAT.SHIFTTOOSHORTCOUNT", ATT_RECORDABLE, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_shift_time_too_short[1]; })));
+        ID_SHIFT_TOO_SHORT_COUNT, "ECAT.SHIFTTOOSHORTCOUNT", ATT_RECORDABLE, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_shift_time_too_short[1]; })));
 }
 
 }  // namespace EtherCat

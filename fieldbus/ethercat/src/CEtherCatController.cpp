@@ -23,8 +23,8 @@ namespace EtherCat {
 namespace {
 
 constexpr const char* CLASS_TEXT = "CEtherCAT";
-constexpr const char* UNITS_NS = " [ns]";
-constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
+constexpr const char* ETHER_CAT_CONTROLLER_UNITS_NS = " [ns]";
+constexpr std::uint8_t ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER = 1;
 constexpr std::uint16_t MEM_LAST_ELEMENT = 65534;
 constexpr std::uint32_t PLL_OFFSET_DEFAULT = 500;
 constexpr std::uint32_t PLL_OFFSET_NO_DC_DEFAULT = 125500;
@@ -34,18 +34,18 @@ constexpr std::uint32_t LOCK_FACTOR_SHORT = 50000;
 constexpr std::uint32_t LOCK_FACTOR_LONG = 100000;
 constexpr std::uint32_t NS_PER_STACK_TICK = 250000;
 constexpr std::uint8_t AL_STATE_MASK = 0x0F;
-constexpr std::uint8_t AL_SAFEOP = 4;
-constexpr std::uint8_t AL_OP = 8;
+constexpr std::uint8_t ETHER_CAT_CONTROLLER_AL_SAFEOP = 4;
+constexpr std::uint8_t ETHER_CAT_CONTROLLER_AL_OP = 8;
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(CEtherCatController* controller,
+std::shared_ptr<CGetCommandData> EtherCatControllerGetter(CEtherCatController* controller,
                                         std::function<T(CEtherCatController*)> function)
 {
     return std::make_shared<CGetCmdDataReturnType<CEtherCatController, T>>(controller, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(CEtherCatController* controller,
+std::shared_ptr<CSetCommandData> EtherCatControllerSetter(CEtherCatController* controller,
                                         std::function<EStatus(CEtherCatController*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnEStatus<CEtherCatController, T>>(controller, std::move(function));
@@ -179,7 +179,7 @@ void CEtherCatController::Background()
     }
 
     const auto al_state = static_cast<std::uint8_t>(m_registers.Read16(REG_AL_STATUS) & AL_STATE_MASK);
-    if (al_state == AL_OP && (m_registers.Read8(REG_SM2_CONTROL) & 0x40U) != 0 &&
+    if (al_state == ETHER_CAT_CONTROLLER_AL_OP && (m_registers.Read8(REG_SM2_CONTROL) & 0x40U) != 0 &&
         m_registers.Read16(REG_PDO_WATCHDOG_TIME) != 0 && m_registers.Read16(REG_PDO_WATCHDOG_STATUS) == 0) {
         m_pdo.m_watchdog_expired = 1;
         m_event_word |= 0x4U;
@@ -194,7 +194,7 @@ void CEtherCatController::Background()
     }
     m_previous_pll_state = pll_state;
 
-    if (al_state != AL_OP && al_state != AL_SAFEOP) {
+    if (al_state != ETHER_CAT_CONTROLLER_AL_OP && al_state != ETHER_CAT_CONTROLLER_AL_SAFEOP) {
         m_sync_timer.Stop();
         m_sync_timer.ClearStarted();
         m_pdo.m_dc_activation_shift = 0;
@@ -306,7 +306,7 @@ std::int32_t CEtherCatController::GetEffectiveInputShiftNs() const
 
 std::uint16_t CEtherCatController::GetSynchronizationType() const
 {
-    if (m_stack.m_al_state != AL_OP) {
+    if (m_stack.m_al_state != ETHER_CAT_CONTROLLER_AL_OP) {
         return 0;
     }
     return m_state_machine.IsDcSync() ? 2 : 1;
@@ -322,7 +322,7 @@ void CEtherCatController::RegisterCommands(CCommandList& list)
     using C = CEtherCatController;
     CFpgaFieldbusDouble* registers = &m_registers;
     list.RegisterCommand(new CReadWriteArrayCommand<std::uint16_t>(
-        ID_MEM, "ECAT.MEM", 1, 0, 0, MEM_LAST_ELEMENT, ATT_RECORDABLE, 0x100, FIELDBUS_TYPE_INTEGER,
+        ID_MEM, "ECAT.MEM", 1, 0, 0, MEM_LAST_ELEMENT, ATT_RECORDABLE, 0x100, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
         std::make_shared<CGetCmdArrayDataReturnType<CFpgaFieldbusDouble, std::uint16_t>>(
             registers, [](CFpgaFieldbusDouble* esc, std::uint16_t i) { return esc->Read16(i); }),
         std::make_shared<CSetCmdArrayDataReturnVoid<CFpgaFieldbusDouble, std::uint16_t>>(
@@ -330,39 +330,39 @@ void CEtherCatController::RegisterCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF)));
 
     auto* mode = CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_PLL_MODE, "ECAT.PLLMODE", ATT_ENUM, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::uint8_t>(this, [](C* c) { return c->m_pll_mode; }));
+        ID_PLL_MODE, "ECAT.PLLMODE", ATT_ENUM, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        EtherCatControllerGetter<std::uint8_t>(this, [](C* c) { return c->m_pll_mode; }));
     mode->SetEnumDescriptions(&PLL_MODE_DESCRIPTION);
     list.RegisterCommand(mode);
 
     auto* offset = CReadWriteCommand<std::uint32_t>::MakeSingleInstance(
-        ID_PLL_OFFSET, "ECAT.PLLOFFSET", PLL_OFFSET_DEFAULT, ATT_NV, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNs(); }),
-        Setter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }),
+        ID_PLL_OFFSET, "ECAT.PLLOFFSET", PLL_OFFSET_DEFAULT, ATT_NV, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNs(); }),
+        EtherCatControllerSetter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, PLL_OFFSET_MAXIMUM));
-    offset->SetUnits(UNITS_NS);
+    offset->SetUnits(ETHER_CAT_CONTROLLER_UNITS_NS);
     list.RegisterCommand(offset);
 
     auto* offset_no_dc = CReadWriteCommand<std::uint32_t>::MakeSingleInstance(
-        ID_PLL_OFFSET_NO_DC, "ECAT.PLLOFFSETNODC", PLL_OFFSET_NO_DC_DEFAULT, ATT_NV, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNoDcNs(); }),
-        Setter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNoDcNs(v); }),
+        ID_PLL_OFFSET_NO_DC, "ECAT.PLLOFFSETNODC", PLL_OFFSET_NO_DC_DEFAULT, ATT_NV, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNoDcNs(); }),
+        EtherCatControllerSetter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNoDcNs(v); }),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, PLL_OFFSET_MAXIMUM));
-    offset_no_dc->SetUnits(UNITS_NS);
+    offset_no_dc->SetUnits(ETHER_CAT_CONTROLLER_UNITS_NS);
     list.RegisterCommand(offset_no_dc);
 
     auto* shift = CReadWriteCommand<std::int32_t>::MakeSingleInstance(
-        ID_INPUT_SHIFT_U, "ECAT.INPUTSHIFTU", -1, ATT_NV, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::int32_t>(this, [](C* c) { return c->GetConfiguredInputShiftNs(); }),
-        Setter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetConfiguredInputShiftNs(v); }),
+        ID_INPUT_SHIFT_U, "ECAT.INPUTSHIFTU", -1, ATT_NV, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        EtherCatControllerGetter<std::int32_t>(this, [](C* c) { return c->GetConfiguredInputShiftNs(); }),
+        EtherCatControllerSetter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetConfiguredInputShiftNs(v); }),
         std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-1, std::numeric_limits<std::int32_t>::max()));
-    shift->SetUnits(UNITS_NS);
+    shift->SetUnits(ETHER_CAT_CONTROLLER_UNITS_NS);
     list.RegisterCommand(shift);
 
     auto* effective = CReadOnlyCommand<std::int32_t>::MakeSingleInstance(
-        CCommandList::AUTOMATIC_ID, "ECAT.INPUTSHIFT", 0, 0, FIELDBUS_TYPE_INTEGER,
-        Getter<std::int32_t>(this, [](C* c) { return c->GetEffectiveInputShiftNs(); }));
-    effective->SetUnits(UNITS_NS);
+        CCommandList::AUTOMATIC_ID, "ECAT.INPUTSHIFT", 0, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        EtherCatControllerGetter<std::int32_t>(this, [](C* c) { return c->GetEffectiveInputShiftNs(); }));
+    effective->SetUnits(ETHER_CAT_CONTROLLER_UNITS_NS);
     list.RegisterCommand(effective);
 }
 
@@ -382,21 +382,21 @@ void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, 
                                 output ? "Output SyncManager Parameter" : "Input SyncManager Parameter");
         H::AddDataObject<std::uint16_t>(
             dictionary, index, 1, "Synchronization type", RO, NONE, 1, CATEGORY_MANDATORY, false, false,
-            Getter<std::uint16_t>(this, [](C* c) { return c->GetSynchronizationType(); }), nullptr, 0, U16_MAX);
+            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->GetSynchronizationType(); }), nullptr, 0, U16_MAX);
         H::AddDataObject<std::uint32_t>(dictionary, index, 2, "Cycle time", RO, NONE, 1, CATEGORY_OPTIONAL, false,
-                                        false, Getter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }),
+                                        false, EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }),
                                         nullptr, 0, U32_MAX);
         if (output) {
             H::AddDataObject<std::uint32_t>(
                 dictionary, index, 3, "Shift time", RW, NONE, 1, CATEGORY_MANDATORY, false, false,
-                Getter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNs(); }),
-                Setter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }), 0, U32_MAX);
+                EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNs(); }),
+                EtherCatControllerSetter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }), 0, U32_MAX);
         } else {
             H::AddDataObject<std::uint32_t>(
                 dictionary, index, 3, "Shift time", RW, NONE, 1, CATEGORY_MANDATORY, false, false,
-                Getter<std::uint32_t>(this,
+                EtherCatControllerGetter<std::uint32_t>(this,
                                       [](C* c) { return static_cast<std::uint32_t>(c->GetEffectiveInputShiftNs()); }),
-                Setter<std::uint32_t>(this,
+                EtherCatControllerSetter<std::uint32_t>(this,
                                       [](C* c, std::uint32_t v) {
                                           return c->SetConfiguredInputShiftNs(static_cast<std::int32_t>(v));
                                       }),
@@ -404,24 +404,24 @@ void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, 
         }
         H::AddDataObject<std::uint16_t>(dictionary, index, 4, "Sync modes supported", RO, NONE, 1,
                                         CATEGORY_MANDATORY, false, false,
-                                        Getter<std::uint16_t>(this, [](C*) { return std::uint16_t{0x0427}; }),
+                                        EtherCatControllerGetter<std::uint16_t>(this, [](C*) { return std::uint16_t{0x0427}; }),
                                         nullptr, 0, U16_MAX);
         H::AddDataObject<std::uint32_t>(dictionary, index, 5, "Minimum cycle time", RO, NONE, 1,
                                         CATEGORY_MANDATORY, false, false,
-                                        Getter<std::uint32_t>(this, [](C*) { return NS_PER_STACK_TICK; }), nullptr,
+                                        EtherCatControllerGetter<std::uint32_t>(this, [](C*) { return NS_PER_STACK_TICK; }), nullptr,
                                         0, U32_MAX);
         H::AddDataObject<std::uint32_t>(dictionary, index, 6, "Calc and copy time", RO, NONE, 1,
                                         CATEGORY_MANDATORY, false, false,
-                                        Getter<std::uint32_t>(this, [](C*) { return std::uint32_t{10000}; }),
+                                        EtherCatControllerGetter<std::uint32_t>(this, [](C*) { return std::uint32_t{10000}; }),
                                         nullptr, 0, U32_MAX);
         H::AddDataObject<std::uint32_t>(dictionary, index, 7, "Minimum delay time", RO, NONE, 1,
                                         CATEGORY_OPTIONAL, false, false,
-                                        Getter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }),
+                                        EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }),
                                         nullptr, 0, U32_MAX);
         H::AddDataObject<std::uint16_t>(
             dictionary, index, 8, "Get cycle time", RW, NONE, 1, CATEGORY_OPTIONAL, false, false,
-            Getter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_get_cycle_time; }),
-            Setter<std::uint16_t>(this,
+            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_get_cycle_time; }),
+            EtherCatControllerSetter<std::uint16_t>(this,
                                   [](C* c, std::uint16_t v) {
                                       if (v > 3) {
                                           return CmdStatus::AboveMaximum;
@@ -432,23 +432,23 @@ void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, 
             0, U16_MAX);
         const std::uint32_t delay = output ? 500 : NS_PER_TICK;
         H::AddDataObject<std::uint32_t>(dictionary, index, 9, "Delay time", RO, NONE, 1, CATEGORY_MANDATORY, false,
-                                        false, Getter<std::uint32_t>(this, [delay](C*) { return delay; }), nullptr,
+                                        false, EtherCatControllerGetter<std::uint32_t>(this, [delay](C*) { return delay; }), nullptr,
                                         0, U32_MAX);
         H::AddDataObject<std::uint32_t>(
             dictionary, index, 10, "Sync0 Cycle Time", RO, NONE, 1, CATEGORY_OPTIONAL, false, false,
-            Getter<std::uint32_t>(this, [](C* c) { return c->GetSynchronizationType() == 2 ? c->GetCycleTimeNs() : 0U; }),
+            EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetSynchronizationType() == 2 ? c->GetCycleTimeNs() : 0U; }),
             nullptr, 0, U32_MAX);
         H::AddDataObject<std::uint16_t>(dictionary, index, 11, "SM-Event Missed", RO, NONE, 1, CATEGORY_MANDATORY,
                                         false, false,
-                                        Getter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_sm_event_missed; }),
+                                        EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_sm_event_missed; }),
                                         nullptr, 0, U16_MAX);
         H::AddDataObject<std::uint16_t>(dictionary, index, 12, "Cycle time too small", RO, NONE, 1,
                                         CATEGORY_MANDATORY, false, false,
-                                        Getter<std::uint16_t>(this, [](C*) { return std::uint16_t{0}; }), nullptr, 0,
+                                        EtherCatControllerGetter<std::uint16_t>(this, [](C*) { return std::uint16_t{0}; }), nullptr, 0,
                                         U16_MAX);
         H::AddDataObject<std::uint16_t>(
             dictionary, index, 13, "Shift time too short", RO, NONE, 1, CATEGORY_CONDITIONAL, false, false,
-            Getter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_shift_time_too_short[0]; }), nullptr, 0,
+            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_shift_time_too_short[0]; }), nullptr, 0,
             U16_MAX);
         for (std::uint8_t sub = 14; sub < SM_SUB_INDEXES; ++sub) {
             H::AddDataObject<std::uint8_t>(dictionary, index, sub, "Gap entry " + std::to_string(sub), RO, NONE, 1,
@@ -457,7 +457,7 @@ void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, 
         }
         H::AddDataObject<bool>(dictionary, index, SM_SUB_INDEXES, "Sync error", RO, PDO_MAPPING_TX, 1,
                                CATEGORY_OPTIONAL, false, false,
-                               Getter<bool>(this, [](C* c) { return c->m_stack.m_sync_error_2 != 0; }), nullptr, false,
+                               EtherCatControllerGetter<bool>(this, [](C* c) { return c->m_stack.m_sync_error_2 != 0; }), nullptr, false,
                                true);
     }
 }
