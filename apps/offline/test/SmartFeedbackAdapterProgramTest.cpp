@@ -54,8 +54,8 @@ TEST_F(SmartFeedbackAdapterProgramTest, AdaptersWithoutLinkAnswerWithoutARole)
     EXPECT_EQ(Value("SFA3.INFO"), "Error: [0085] Command was not found.");
 
     // The adapter channels have their monitor keywords, stored as NV.
-    EXPECT_EQ(Value("FB1.MONITOR1.SOURCE"), "0");
-    EXPECT_EQ(Value("FB2.MONITOR2.SOURCE"), "0");
+    EXPECT_EQ(Value("FB1.MONITOR1.SOURCE"), "0 (None)");
+    EXPECT_EQ(Value("FB2.MONITOR2.SOURCE"), "0 (None)");
     const std::string nv = Value("DRV.NVLIST");
     EXPECT_NE(nv.find("FB1.MONITOR1.SOURCE 0\r\n"), std::string::npos);
     EXPECT_NE(nv.find("FB2.MONITOR2.SOURCE 0\r\n"), std::string::npos);

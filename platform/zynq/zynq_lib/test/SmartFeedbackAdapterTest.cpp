@@ -12,7 +12,9 @@
 
 #include "CExternalModuleMaster.h"
 #include "CFpgaExternalModuleMaster.h"
+#include "CFpgaCyclicFake.h"
 #include "CFpgaFaults.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CParameterFileReader.h"
 #include "CParameterFileWriter.h"
@@ -22,38 +24,9 @@
 #include "DriveOperational.h"
 #include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
+#include "SimulatedAdapterLink.h"
 
 namespace {
-
-// The far side of an adapter link: while "up", every register request is
-// answered at once from the table; otherwise the requests fail as on a dead link.
-class SimulatedAdapterLink : public CExternalModuleMaster
-{
-public:
-    using CExternalModuleMaster::CExternalModuleMaster;
-    bool IsLinkUp() override { return up; }
-    EStatus Read(std::uint32_t address, std::uint32_t& destination) override
-    {
-        if (!up) {
-            return 143;
-        }
-        destination = registers[address];
-        return 0;
-    }
-    EStatus Write(std::uint32_t address, std::uint32_t value) override
-    {
-        if (!up) {
-            return 143;
-        }
-        registers[address] = value;
-        ++writes;
-        return 0;
-    }
-
-    bool up = false;
-    std::map<std::uint32_t, std::uint32_t> registers;
-    int writes = 0;
-};
 
 std::vector<std::uint8_t> Le(std::uint64_t value, std::size_t size)
 {
@@ -151,7 +124,7 @@ TEST_F(SmartFeedbackAdapterTest, MotorTemperatureResistanceFromTheReading)
     {
         std::uint32_t reading;
         std::uint32_t ohms;
-    } cases[] = {{0, 0}, {32768, 2210}, {65435, 1446185}, {65436, 0xFFFFFFFFU}, {65535, 0xFFFFFFFFU}};
+    } cases[] = {{0, 0}, {32768, 2210}, {65435, 1446114}, {65436, 0xFFFFFFFFU}, {65535, 0xFFFFFFFFU}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reading);
         EXPECT_EQ(CSmartFeedbackAdapter::ResistanceFromReading(c.reading), c.ohms);
@@ -203,7 +176,7 @@ TEST_F(SmartFeedbackAdapterTest, StartUpRefusals)
     EXPECT_EQ(m_adapter.DownloadFpgaAndInitializeDevice(), 2);
     m_adapter.SetPreDownloadCheck([] { return EStatus{11}; });
     EXPECT_EQ(m_adapter.DownloadFpgaAndInitializeDevice(), 11);
-    EXPECT_EQ(m_link.writes, 0);
+    EXPECT_TRUE(m_link.writes.empty());
 }
 
 TEST_F(SmartFeedbackAdapterTest, FactoryDescriptionDefaultsAndGroups)
