@@ -33,6 +33,24 @@ public:
         return 0;
     }
 
+    // The value is right-aligned: its low bytes go to the enabled lanes.
+    EStatus WriteMasked(std::uint32_t address, std::uint32_t value, std::uint8_t byte_enables) override
+    {
+        if (!up) {
+            return 143;
+        }
+        std::uint32_t word = registers[address];
+        for (unsigned lane = 0; lane < 4; ++lane) {
+            if ((byte_enables & (1U << lane)) != 0) {
+                word = (word & ~(0xFFU << (8 * lane))) | ((value & 0xFFU) << (8 * lane));
+                value >>= 8;
+            }
+        }
+        registers[address] = word;
+        writes.emplace_back(address, word);
+        return 0;
+    }
+
     bool up = false;
     std::map<std::uint32_t, std::uint32_t> registers;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;

@@ -381,6 +381,11 @@ void CDriveCore::InitializeSmartFeedbackAdapter()
     CHwInterface& hw = GetHwInterface();
     CSystemInfo& info = hw.GetSystemInfo();
     std::uint8_t count = info.GetControlFpgaParams().GetEmmCount();
+    // An FPGA without external module masters (a drive started without its
+    // descriptions) can host no adapter.
+    if (count == 0) {
+        return;
+    }
     std::array<std::uint8_t, 2> connectors{};
     bool first_found = false;
     bool second_found = false;
@@ -457,6 +462,10 @@ void CDriveCore::ConnectAdapters()
             }
         }
     }
+    // Axis k's homing may capture on adapter k.
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount() && number <= m_adapters.size(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->GetMotion().GetHoming().SetAdapter(m_adapters[number - 1U].get());
+    }
 }
 
 EStatus CDriveCore::PrintAdapterInfo(CCharBuf& output)
@@ -477,7 +486,7 @@ EStatus CDriveCore::PrintAdapterInfo(CCharBuf& output)
 
 void CDriveCore::InitializeEEO()
 {
-    m_eeo.CreateChannels(GetHwInterface(), m_axis_manager, m_feedback_manager);
+    m_eeo.CreateChannels(GetHwInterface(), m_axis_manager, m_feedback_manager, GetHwInterface().GetAdapters());
     // Runs on the thread that changes a feedback's parameters.
     for (const auto& feedback : m_feedback_channels) {
         auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(

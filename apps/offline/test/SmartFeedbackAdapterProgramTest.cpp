@@ -56,6 +56,13 @@ TEST_F(SmartFeedbackAdapterProgramTest, AdaptersWithoutLinkAnswerWithoutARole)
     // The adapter channels have their monitor keywords, stored as NV.
     EXPECT_EQ(Value("FB1.MONITOR1.SOURCE"), "0 (None)");
     EXPECT_EQ(Value("FB2.MONITOR2.SOURCE"), "0 (None)");
+    // Each adapter's connector 41 goes by its feedback's connector, and its
+    // encoder output follows that connector's keywords.
+    for (const char* keyword : {"X1.MODE", "X21.MODE", "EEO3.MODE", "EEO4.MODE"}) {
+        SCOPED_TRACE(keyword);
+        EXPECT_EQ(Value(keyword), "0");
+    }
+    EXPECT_EQ(Log().find("connector keyword"), std::string::npos);
     const std::string nv = Value("DRV.NVLIST");
     EXPECT_NE(nv.find("FB1.MONITOR1.SOURCE 0\r\n"), std::string::npos);
     EXPECT_NE(nv.find("FB2.MONITOR2.SOURCE 0\r\n"), std::string::npos);

@@ -655,6 +655,13 @@ EStatus CSmartFeedbackAdapter::SetCaptureArmed(bool armed)
     return status;
 }
 
+EStatus CSmartFeedbackAdapter::DisarmHomingCapture()
+{
+    constexpr std::uint16_t DISARMED = 0x10;
+    m_armed = 0;
+    return m_capture_window.Write16(0, DISARMED);
+}
+
 EStatus CSmartFeedbackAdapter::PrintDiagnostics(CCharBuf& output)
 {
     const CFeedbackCfgGroup& feedback = m_eds.Factory().Feedback();

@@ -113,6 +113,13 @@ public:
     EStatus GetMotorTempResistance(std::uint32_t& ohms);
     static std::uint32_t ResistanceFromReading(std::uint32_t reading);
     EStatus SetCaptureArmed(bool armed);
+    // The homing's disarm: a 16-bit write of 0x10 into the capture control
+    // register; the armed mark is cleared.
+    EStatus DisarmHomingCapture();
+    bool IsCaptureArmed() const { return m_armed != 0; }
+    // The capture state the homing follows (nothing advances it here).
+    std::uint16_t GetCaptureState() const { return m_capture_state; }
+    void SetCaptureState(std::uint16_t state) { m_capture_state = state; }
     // The body of SFA#.DIAG; 2 without a feedback description.
     EStatus PrintDiagnostics(CCharBuf& output);
     // The resolver settings of the factory description's first feedback
@@ -190,6 +197,7 @@ private:
     std::unique_ptr<CDigitalIoManager> m_dio_manager;
     // The capture record (nothing advances count, times or position).
     std::uint16_t m_capture_count = 0;
+    std::uint16_t m_capture_state = 0;
     std::uint16_t m_capture_time = 0;
     std::uint16_t m_current_time = 0;
     std::int32_t m_captured_position = 0;
