@@ -76,6 +76,10 @@ public:
     EEO::CEEO& GetEeo() { return m_eeo; }
     const std::vector<std::unique_ptr<CConnector>>& GetConnectors() const { return m_connectors; }
     const std::vector<std::unique_ptr<CSmartFeedbackAdapter>>& GetAdapters() const { return m_adapters; }
+    const std::vector<std::unique_ptr<CSfaImageWriter>>& GetAdapterImageWriters() const
+    {
+        return m_adapter_image_writers;
+    }
     // The two tables; null until InitializeBeforeThreadsStart built them.
     ActionTable::CActionTable* GetActionTable() { return m_action_table.get(); }
     ActionTable::CSequencer* GetSequencer() { return m_sequencer.get(); }

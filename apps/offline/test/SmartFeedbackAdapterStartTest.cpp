@@ -48,6 +48,7 @@ TEST(SmartFeedbackAdapterStartTest, RepeatedStartsBuildTwoBoundAdapters)
         CDriveCore& core = drive.Core();
         ASSERT_EQ(core.GetAdapters().size(), 2U);
         ASSERT_EQ(core.GetHwInterface().GetAdapters().size(), 2U);
+        EXPECT_EQ(core.GetAdapterImageWriters().size(), 2U);
         for (std::uint16_t id = 1; id <= 2; ++id) {
             CSmartFeedbackAdapter& adapter = *core.GetAdapters()[id - 1U];
             EXPECT_EQ(adapter.GetId(), id);

@@ -32,6 +32,7 @@
 #include "Feedback/CUniFeedbackNone.h"
 #include "HwEdsCommands.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ std::uint32_t& CSmartFeedbackAdapter::ControlBoardFaultWord() const
 
 EStatus CSmartFeedbackAdapter::Initialize()
 {
-    if (!IsDriveOperational()) {
+    if (!IsDriveOperational() || !NvParameters::IsNoLoadOrSaveRunning()) {
         return CmdStatus::UnknownFault;
     }
     if (m_initialized == 0) {

@@ -95,7 +95,8 @@ public:
     CSmartFeedbackAdapter(const CSmartFeedbackAdapter&) = delete;
     CSmartFeedbackAdapter& operator=(const CSmartFeedbackAdapter&) = delete;
 
-    // 1 before the drive has finished its start-up; brings the adapter up
+    // 1 before the drive has finished its start-up and while a parameter
+    // load or save runs; brings the adapter up
     // (and downloads the available image when asked to).
     virtual EStatus Initialize();
     virtual EStatus ShutDown();

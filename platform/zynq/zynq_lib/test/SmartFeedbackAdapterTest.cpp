@@ -22,6 +22,7 @@
 #include "CSmartFeedbackAdapter.h"
 #include "CStringCharBuf.h"
 #include "DriveOperational.h"
+#include "NvParameterActivity.h"
 #include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
 #include "SimulatedAdapterLink.h"
@@ -166,6 +167,11 @@ TEST_F(SmartFeedbackAdapterTest, StartUpRefusals)
     EXPECT_EQ(m_adapter.ClearFaults(), 1);
 
     SetDriveOperational(true);
+    // Nor while a parameter load or save runs.
+    NvParameters::SetNoLoadOrSaveRunning(false);
+    EXPECT_EQ(m_adapter.Initialize(), 1);
+    NvParameters::SetNoLoadOrSaveRunning(true);
+    EXPECT_EQ(m_hw->GetGeneralPurposeFake().Read32(enable_register), 0U);
     EXPECT_EQ(m_adapter.Initialize(), 143);
     EXPECT_TRUE(log.Contains("Failed to initialize EMM communication, status=143"));
     EXPECT_TRUE(log.Contains("Failing initializing SFA, Downloading FPGA"));
