@@ -16,8 +16,19 @@ function(vrx_area name dir)
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC vrx_common)
+  vrx_unity(${name})
   set(VRX_AREA_LIBS ${VRX_AREA_LIBS} ${name} CACHE INTERNAL "")
   set(VRX_AREA_DIRS ${VRX_AREA_DIRS} ${name}=${dir} CACHE INTERNAL "")
+endfunction()
+
+# A unity build of `target` when VRX_UNITY is on. A test fixture in an
+# anonymous namespace is then no longer in the main file, which gcc's
+# subobject-linkage warning is about; it is harmless there.
+function(vrx_unity target)
+  if(VRX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VRX_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # The link line of a program: every area library in one rescanned group.
@@ -89,6 +100,7 @@ function(vrx_area_tests)
       continue()
     endif()
     add_executable(${name}_tests ${tsrcs})
+    vrx_unity(${name}_tests)
     target_link_libraries(${name}_tests PRIVATE vrx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     vrx_link_firmware(${name}_tests)
     list(APPEND programs ${name}_tests)

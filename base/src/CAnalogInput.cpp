@@ -6,10 +6,10 @@
 #include "CDebugVariable.h"
 
 namespace {
-constexpr const char* DEBUG_CLASS = "CAnalogInput";
-constexpr EStatus STATUS_INVALID_DATA = 3;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
+constexpr const char* ANALOG_INPUT_DEBUG_CLASS = "CAnalogInput";
+constexpr EStatus ANALOG_INPUT_STATUS_INVALID_DATA = 3;
+constexpr EStatus ANALOG_INPUT_STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus ANALOG_INPUT_STATUS_BELOW_MINIMUM = 6;
 constexpr double COUNTS_PER_MILLIVOLT = 26112.0 / 10000.0;
 constexpr double FRACTION_SCALE = 32768.0;  // 15 fraction bits
 }  // namespace
@@ -18,10 +18,10 @@ CAnalogInput::CAnalogInput(std::uint8_t number, std::unique_ptr<CFpgaAnalogIO> f
     : m_fpga(std::move(fpga)), m_number(number)
 {
     if (m_fpga) {
-        CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_out_value", &m_out_value, CDebugVariable::TYPE_S16);
-        CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_fpga_calibration_gain", &m_fpga_calibration_gain,
+        CDebugVariable::RegisterIndexed(ANALOG_INPUT_DEBUG_CLASS, number, "m_out_value", &m_out_value, CDebugVariable::TYPE_S16);
+        CDebugVariable::RegisterIndexed(ANALOG_INPUT_DEBUG_CLASS, number, "m_fpga_calibration_gain", &m_fpga_calibration_gain,
                                         CDebugVariable::TYPE_S32);
-        CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_fpga_calibration_offset", &m_fpga_calibration_offset,
+        CDebugVariable::RegisterIndexed(ANALOG_INPUT_DEBUG_CLASS, number, "m_fpga_calibration_offset", &m_fpga_calibration_offset,
                                         CDebugVariable::TYPE_S32);
     }
 }
@@ -42,7 +42,7 @@ std::int64_t CAnalogInput::ApplyDeadband() const
 EStatus CAnalogInput::SetDeadbandMode(std::uint16_t mode)
 {
     if (mode > DEADBAND_SHIFT) {
-        return STATUS_INVALID_DATA;
+        return ANALOG_INPUT_STATUS_INVALID_DATA;
     }
     m_deadband_mode = mode;
     return STATUS_SUCCESS;
@@ -51,10 +51,10 @@ EStatus CAnalogInput::SetDeadbandMode(std::uint16_t mode)
 EStatus CAnalogInput::SetOffset(std::int32_t counts)
 {
     if (counts < -OFFSET_LIMIT) {
-        return STATUS_BELOW_MINIMUM;
+        return ANALOG_INPUT_STATUS_BELOW_MINIMUM;
     }
     if (counts > OFFSET_LIMIT) {
-        return STATUS_ABOVE_MAXIMUM;
+        return ANALOG_INPUT_STATUS_ABOVE_MAXIMUM;
     }
     m_offset = counts;
     return STATUS_SUCCESS;

@@ -3,23 +3,23 @@
 #include <array>
 
 namespace {
-using Config = SAnalogIoConfig;
+using AnalogIoCfgGroupConfig = SAnalogIoConfig;
 using EdsRecord::Field;
 
-constexpr const char* ASSERT_PATH = "base/src/CAnalogIoCfgGroup";
+constexpr const char* ANALOG_IO_CFG_GROUP_ASSERT_PATH = "base/src/CAnalogIoCfgGroup";
 
-const std::array<EdsRecord::SField<Config>, 4> FIELDS{{
-    Field<Config, &Config::Id>("Id", ParamType::U8, "Invalid AnalogIo.Id length: %d"),
-    Field<Config, &Config::FpgaIndex>("FpgaIndex", ParamType::U8, "Invalid AnalogIo.FpgaIndex length: %d"),
-    Field<Config, &Config::CalScale>("CalScale", ParamType::Double, "Invalid AnalogIo.CalScale length: %d"),
-    Field<Config, &Config::CalOffset>("CalOffset", ParamType::Double, "Invalid AnalogIo.CalOffset length: %d"),
+const std::array<EdsRecord::SField<AnalogIoCfgGroupConfig>, 4> ANALOG_IO_CFG_GROUP_FIELDS{{
+    Field<AnalogIoCfgGroupConfig, &AnalogIoCfgGroupConfig::Id>("Id", ParamType::U8, "Invalid AnalogIo.Id length: %d"),
+    Field<AnalogIoCfgGroupConfig, &AnalogIoCfgGroupConfig::FpgaIndex>("FpgaIndex", ParamType::U8, "Invalid AnalogIo.FpgaIndex length: %d"),
+    Field<AnalogIoCfgGroupConfig, &AnalogIoCfgGroupConfig::CalScale>("CalScale", ParamType::Double, "Invalid AnalogIo.CalScale length: %d"),
+    Field<AnalogIoCfgGroupConfig, &AnalogIoCfgGroupConfig::CalOffset>("CalOffset", ParamType::Double, "Invalid AnalogIo.CalOffset length: %d"),
 }};
 
-Config DefaultRecord(std::uint8_t direction)
+AnalogIoCfgGroupConfig DefaultRecord(std::uint8_t direction)
 {
-    VRX_ASSERT_AT(direction == CAnalogIoCfgGroup::INPUTS || direction == CAnalogIoCfgGroup::OUTPUTS, ASSERT_PATH,
+    VRX_ASSERT_AT(direction == CAnalogIoCfgGroup::INPUTS || direction == CAnalogIoCfgGroup::OUTPUTS, ANALOG_IO_CFG_GROUP_ASSERT_PATH,
                   __LINE__);
-    Config record;
+    AnalogIoCfgGroupConfig record;
     if (direction == CAnalogIoCfgGroup::OUTPUTS) {
         record.CalScale = 0.15538464942397193;
         record.CalOffset = 5000.0;
@@ -29,23 +29,23 @@ Config DefaultRecord(std::uint8_t direction)
 }  // namespace
 
 CAnalogIoCfgGroup::CAnalogIoCfgGroup(std::uint8_t direction)
-    : CRecordListGroup(ASSERT_PATH, DefaultRecord(direction)), m_direction(direction)
+    : CRecordListGroup(ANALOG_IO_CFG_GROUP_ASSERT_PATH, DefaultRecord(direction)), m_direction(direction)
 {
 }
 
 EStatus CAnalogIoCfgGroup::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,
                                          const std::uint8_t* data)
 {
-    return ApplyRecord(FIELDS, name, type, byte_count, data, "Invalid AnalogIo.Count length: %d",
+    return ApplyRecord(ANALOG_IO_CFG_GROUP_FIELDS, name, type, byte_count, data, "Invalid AnalogIo.Count length: %d",
                        "Invalid AnalogIo param order, parameter set before count");
 }
 
 EStatus CAnalogIoCfgGroup::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
 {
-    return AccessRecordsByText(FIELDS, GroupName(), request, reply, "CAnalogIoCfgGroup data not initialized");
+    return AccessRecordsByText(ANALOG_IO_CFG_GROUP_FIELDS, GroupName(), request, reply, "CAnalogIoCfgGroup data not initialized");
 }
 
 EStatus CAnalogIoCfgGroup::WriteGroup(CParameterFileWriter& writer) const
 {
-    return WriteRecords(writer, GroupName(), FIELDS);
+    return WriteRecords(writer, GroupName(), ANALOG_IO_CFG_GROUP_FIELDS);
 }

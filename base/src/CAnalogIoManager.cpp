@@ -18,11 +18,11 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CAnalogIoManager";
+constexpr const char* ANALOG_IO_MANAGER_SOURCE_PATH = "base/src/CAnalogIoManager";
 constexpr const char* LOG_LEFT_OUT = "Analog IO record left out (Id %d)";
-constexpr const char* UNITS_VOLTS = " [V]";
+constexpr const char* ANALOG_IO_MANAGER_UNITS_VOLTS = " [V]";
 constexpr const char* UNITS_HERTZ = " [Hz]";
-constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t ANALOG_IO_MANAGER_FB_INTEGER = 1;
 constexpr std::uint8_t FB_SCALED = 2;  // values in thousandths
 constexpr std::uint16_t ID_ROLE = 235;
 constexpr double COUNTS_PER_10V = 26112.0;
@@ -33,7 +33,7 @@ constexpr double FILTER_CLOCK_HZ = 6250000.0;
 constexpr double FILTER_FRACTION = 262144.0;        // 18 fraction bits
 constexpr std::int32_t DEADBAND_MAXIMUM_MV = 12500;  // 32640 counts
 constexpr std::int32_t OFFSET_LIMIT_MV = 10000;      // 26112 counts
-constexpr std::uint64_t NV_G = ATT_NV | ATT_GROUPED;
+constexpr std::uint64_t ANALOG_IO_MANAGER_NV_G = ATT_NV | ATT_GROUPED;
 
 using I = CAnalogInput;
 using O = CAnalogOutput;
@@ -60,7 +60,7 @@ bool IsUsable(const SAnalogIoConfig& record, const std::vector<std::uint8_t>& nu
     if (record.Id != 0 && std::find(numbers.begin(), numbers.end(), record.Id) == numbers.end()) {
         return true;
     }
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, LOG_LEFT_OUT, static_cast<int>(record.Id));
+    VRX_LOG(ANALOG_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, LOG_LEFT_OUT, static_cast<int>(record.Id));
     return false;
 }
 
@@ -82,7 +82,7 @@ std::shared_ptr<CSetCommandData> Set(C* owner, std::function<EStatus(C*, T)> fun
 }
 
 template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
+std::shared_ptr<CCommandLimits> AnalogIoManagerLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
@@ -192,35 +192,35 @@ void CAnalogIoManager::RegisterInputCommands(CCommandList& list, CAnalogInput& i
         new CReadOnlyCommand<std::int16_t>(
             4, "AIN#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FB_SCALED,
             Get<I, std::int16_t>(in, [](I* i) { return static_cast<std::int16_t>(CountsToMillivolts(i->ApplyDeadband())); })),
-        UNITS_VOLTS));
+        ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(WithUnits(
-        new CReadWriteCommand<std::uint32_t>(5, "AIN#.CUTOFF", n, CUTOFF_DEFAULT, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+        new CReadWriteCommand<std::uint32_t>(5, "AIN#.CUTOFF", n, CUTOFF_DEFAULT, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
                                              Get<I, std::uint32_t>(in, ReadCutoff), Set<I, std::uint32_t>(in, WriteCutoff),
-                                             Limits<std::uint32_t>(CUTOFF_MINIMUM, CUTOFF_MAXIMUM)),
+                                             AnalogIoManagerLimits<std::uint32_t>(CUTOFF_MINIMUM, CUTOFF_MAXIMUM)),
         UNITS_HERTZ));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::int32_t>(
-            6, "AIN#.DEADBAND", n, 0, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+            6, "AIN#.DEADBAND", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
             Get<I, std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetDeadband()); }),
             Set<I, std::int32_t>(in,
                                  [](I* i, std::int32_t mv) {
                                      i->SetDeadband(static_cast<std::uint16_t>(MillivoltsToCounts(mv)));
                                      return EStatus{STATUS_SUCCESS};
                                  }),
-            Limits<std::int32_t>(0, DEADBAND_MAXIMUM_MV)),
-        UNITS_VOLTS));
+            AnalogIoManagerLimits<std::int32_t>(0, DEADBAND_MAXIMUM_MV)),
+        ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        7, "AIN#.DEADBANDMODE", n, 0, NV_G, 0, FB_INTEGER, true,
+        7, "AIN#.DEADBANDMODE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, ANALOG_IO_MANAGER_FB_INTEGER, true,
         Get<I, std::uint16_t>(in, [](I* i) { return i->GetDeadbandMode(); }),
         Set<I, std::uint16_t>(in, [](I* i, std::uint16_t v) { return i->SetDeadbandMode(v); }),
-        Limits<std::uint16_t>(0, 1)));
+        AnalogIoManagerLimits<std::uint16_t>(0, 1)));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::int32_t>(
-            8, "AIN#.OFFSET", n, 0, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+            8, "AIN#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
             Get<I, std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetOffset()); }),
             Set<I, std::int32_t>(in, [](I* i, std::int32_t mv) { return i->SetOffset(MillivoltsToCounts(mv)); }),
-            Limits<std::int32_t>(-OFFSET_LIMIT_MV, OFFSET_LIMIT_MV)),
-        UNITS_VOLTS));
+            AnalogIoManagerLimits<std::int32_t>(-OFFSET_LIMIT_MV, OFFSET_LIMIT_MV)),
+        ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CActionCommand(
         9, "AIN#.ZERO", n, ATT_GROUPED, std::make_shared<CSimpleActionCommandData<I>>(in, [](I* i) { return i->Zero(); })));
 }
@@ -238,15 +238,15 @@ void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput&
     auto* user = WithUnits(new CReadWriteCommand<std::int16_t>(
                                10, "AOUT#.VALUEU", n, 5000, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FB_SCALED,
                                true, Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->UserValue()); }),
-                               Set<O, std::int16_t>(out, store(output.UserValue())), Limits<std::int16_t>(0, 10000)),
-                           UNITS_VOLTS);
+                               Set<O, std::int16_t>(out, store(output.UserValue())), AnalogIoManagerLimits<std::int16_t>(0, 10000)),
+                           ANALOG_IO_MANAGER_UNITS_VOLTS);
     user->SetInUseCallback([out] { return out->GetSource() == CAnalogOutput::SOURCE_USER; });
     list.RegisterCommand(user);
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(11, "AOUT#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0,
                                            FB_SCALED,
                                            Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->GetOutput()); })),
-        UNITS_VOLTS));
+        ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CReadWriteCommand<double>(
         12, "", n, CAnalogOutput::MID_SCALE_MILLIVOLTS, ATT_FLOAT | ATT_HIDDEN | ATT_GROUPED, 0, FB_SCALED, true,
         Get<O, double>(out, [](O* o) { return o->ActionTableValue(); }),
@@ -255,29 +255,29 @@ void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput&
                            o->ActionTableValue() = v;
                            return EStatus{STATUS_SUCCESS};
                        }),
-        Limits<double>(0.0, 10000.0)));
+        AnalogIoManagerLimits<double>(0.0, 10000.0)));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
         13, "FBUS.AOUT#.VALUE", n, 5000, ATT_FLOAT | ATT_GROUPED, 0, FB_SCALED, true,
         Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->FieldbusValue()); }),
-        Set<O, std::int16_t>(out, store(output.FieldbusValue())), Limits<std::int16_t>(0, 10000)));
+        Set<O, std::int16_t>(out, store(output.FieldbusValue())), AnalogIoManagerLimits<std::int16_t>(0, 10000)));
     list.RegisterCommand(WithUnits(
-        new CReadWriteCommand<std::int16_t>(14, "AOUT#.OFFSET", n, 0, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+        new CReadWriteCommand<std::int16_t>(14, "AOUT#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
                                             Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->Offset()); }),
                                             Set<O, std::int16_t>(out, store(output.Offset())),
-                                            Limits<std::int16_t>(-10000, 10000)),
-        UNITS_VOLTS));
+                                            AnalogIoManagerLimits<std::int16_t>(-10000, 10000)),
+        ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(WithUnits(
-        new CReadWriteCommand<std::uint32_t>(15, "AOUT#.CUTOFF", n, 0, ATT_FLOAT | NV_G, 0, FB_SCALED, true,
+        new CReadWriteCommand<std::uint32_t>(15, "AOUT#.CUTOFF", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
                                              Get<O, std::uint32_t>(out, [](O* o) { return o->GetCutoff(); }),
                                              Set<O, std::uint32_t>(out,
                                                                    [](O* o, std::uint32_t v) {
                                                                        o->SetCutoff(v);
                                                                        return EStatus{STATUS_SUCCESS};
                                                                    }),
-                                             Limits<std::uint32_t>(0, 100000000)),
+                                             AnalogIoManagerLimits<std::uint32_t>(0, 100000000)),
         UNITS_HERTZ));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        16, "AOUT#.SOURCE", n, 0, NV_G, 0, FB_INTEGER, true,
+        16, "AOUT#.SOURCE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, ANALOG_IO_MANAGER_FB_INTEGER, true,
         Get<O, std::uint8_t>(out, [](O* o) { return o->GetSource(); }),
         Set<O, std::uint8_t>(out, [](O* o, std::uint8_t v) { return o->SetSource(v); }),
         std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, out] { return out->GetSources(IsRoleActive()); })));

@@ -7,10 +7,10 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CAnalogOutput";
-constexpr const char* DEBUG_CLASS = "CAnalogOutput";
+constexpr const char* ANALOG_OUTPUT_SOURCE_PATH = "base/src/CAnalogOutput";
+constexpr const char* ANALOG_OUTPUT_DEBUG_CLASS = "CAnalogOutput";
 constexpr const char* LOG_UNKNOWN_SOURCE = "Unknown AOUT source (AOUT%d: source %d)";
-constexpr EStatus STATUS_INVALID_DATA = 3;
+constexpr EStatus ANALOG_OUTPUT_STATUS_INVALID_DATA = 3;
 constexpr std::uint8_t FPGA_OUTPUT_BIT = 0x10;
 constexpr double UPDATE_PERIOD_S = 0.00025;  // 4 kHz output update
 }  // namespace
@@ -29,7 +29,7 @@ CAnalogOutput::CAnalogOutput(std::unique_ptr<CFpgaAnalogIO> fpga) : m_fpga(std::
                    {"m_user_value", &m_user_value},
                    {"m_fieldbus_value", &m_fieldbus_value}};
     for (const auto& entry : entries) {
-        CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, entry.name, entry.address, CDebugVariable::TYPE_DBL);
+        CDebugVariable::RegisterIndexed(ANALOG_OUTPUT_DEBUG_CLASS, n, entry.name, entry.address, CDebugVariable::TYPE_DBL);
     }
 }
 
@@ -50,9 +50,9 @@ EStatus CAnalogOutput::SetSource(std::uint8_t source)
         }
         break;
     default:
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_SOURCE, static_cast<int>(m_fpga->GetNumber()),
+        VRX_LOG(ANALOG_OUTPUT_SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_SOURCE, static_cast<int>(m_fpga->GetNumber()),
                 static_cast<int>(source));
-        return STATUS_INVALID_DATA;
+        return ANALOG_OUTPUT_STATUS_INVALID_DATA;
     }
     m_source = source;
     return STATUS_SUCCESS;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/CCommand";
+constexpr const char* COMMAND_LOG_PATH = "base/src/CCommand";
 
 const std::shared_ptr<CGetCommandData>& NullGetter()
 {
@@ -347,7 +347,7 @@ void CCommand::DetermineDataType()
         code = by_width(DataType::S8, DataType::U8, DataType::S16, DataType::U16, DataType::S32, DataType::U32,
                         DataType::S64, DataType::U64);
         if (code == DataType::None && is_signed && (f & ATT_NV) != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid data type specified for NV parametered");
+            VRX_LOG(COMMAND_LOG_PATH, Log::Thread, Log::Error, "Invalid data type specified for NV parametered");
         }
     }
     if (code != DataType::None) {

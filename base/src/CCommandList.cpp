@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/CCommandList";
+constexpr const char* COMMAND_LIST_LOG_PATH = "base/src/CCommandList";
 constexpr const char* KEYWORD_HEADER = "base/include/CCommand";
 
 // Keywords that keep a fixed id when registered with the automatic marker.
@@ -245,7 +245,7 @@ std::uint16_t CCommandList::AssignAutomaticId(CCommand* command)
 void CCommandList::InsertCommand(std::uint16_t id, CCommand* command)
 {
     if (id >= ID_COUNT || command == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid parameters to RegisterCommand()");
+        VRX_LOG(COMMAND_LIST_LOG_PATH, Log::Thread, Log::Error, "Invalid parameters to RegisterCommand()");
         return;
     }
     if (command->GetDataType() == 0) {
@@ -305,7 +305,7 @@ void CCommandList::ValidateCommand(CCommand* command) const
         throw std::runtime_error(ERR_UNLISTED_NV);
     }
     if (command->IsRecordable() && command->GetDataType() == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Command, recordable, but no data type: %s", name.c_str());
+        VRX_LOG(COMMAND_LIST_LOG_PATH, Log::Thread, Log::Error, "Command, recordable, but no data type: %s", name.c_str());
         throw std::runtime_error(ERR_RECORDABLE_NO_TYPE);
     }
     if ((flags & ATT_FLOAT) != 0 && fieldbus == 1) {

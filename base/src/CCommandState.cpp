@@ -6,15 +6,15 @@
 #include "CDebugVariable.h"
 
 namespace {
-constexpr const char* DEBUG_CLASS = "CCommandState";
+constexpr const char* COMMAND_STATE_DEBUG_CLASS = "CCommandState";
 }  // namespace
 
 CCommandState::CCommandState(std::uint16_t axis_id, bool analog_source)
     : m_axis_id(axis_id), m_analog_source(analog_source ? 1 : 0)
 {
     const auto instance = static_cast<std::uint8_t>(axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "u16_CurrOpCmd", &m_word);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_state", &m_state);
+    CDebugVariable::RegisterIndexed(COMMAND_STATE_DEBUG_CLASS, instance, "u16_CurrOpCmd", &m_word);
+    CDebugVariable::RegisterIndexed(COMMAND_STATE_DEBUG_CLASS, instance, "m_state", &m_state);
 }
 
 std::uint8_t CCommandState::GetOpMode() const

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr const char* SOURCE_PATH = "base/src/CCommutation";
+constexpr const char* COMMUTATION_SOURCE_PATH = "base/src/CCommutation";
 constexpr std::uint8_t LINEAR_MOTOR_TYPE = 1;
 constexpr std::uint8_t LINEAR_MODE = 2;
 } // namespace
@@ -23,7 +23,7 @@ CCommutation::CCommutation(CHwInterface& hw, std::uint16_t axis_id) : m_hw(hw), 
 
 void CCommutation::AddPowerStage(std::uint16_t stage_id)
 {
-    VRX_ASSERT_AT(std::find(m_stage_ids.begin(), m_stage_ids.end(), stage_id) == m_stage_ids.end(), SOURCE_PATH, 45);
+    VRX_ASSERT_AT(std::find(m_stage_ids.begin(), m_stage_ids.end(), stage_id) == m_stage_ids.end(), COMMUTATION_SOURCE_PATH, 45);
     m_stage_ids.push_back(stage_id);
     m_modules.push_back(m_hw.GetCommutation(stage_id));
 }
@@ -62,7 +62,7 @@ void CCommutation::ApplyToFpga(bool firmware_commutation)
 
 std::uint16_t CCommutation::ReadCommutationAngle()
 {
-    VRX_ASSERT_AT(!m_modules.empty() && m_modules.front() != nullptr, SOURCE_PATH, 170);
+    VRX_ASSERT_AT(!m_modules.empty() && m_modules.front() != nullptr, COMMUTATION_SOURCE_PATH, 170);
     return m_modules.front()->ReadAngle();
 }
 

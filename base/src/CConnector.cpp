@@ -15,7 +15,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CConnector";
+constexpr const char* CONNECTOR_SOURCE_PATH = "base/src/CConnector";
 // Bit of the feedback's user-parameter change mask: the type selection changed.
 constexpr std::uint64_t CHANGE_TYPE_SELECTION = 2;
 }  // namespace
@@ -42,7 +42,7 @@ EStatus CConnector::Initialize()
         }
     }
     if (m_dios.empty()) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "No DIOs for connector %d", static_cast<int>(m_number));
+        VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "No DIOs for connector %d", static_cast<int>(m_number));
         return 1;
     }
     if (m_feedback == nullptr) {
@@ -53,7 +53,7 @@ EStatus CConnector::Initialize()
             }
         }
         if (m_feedback == nullptr) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed to find a feedback for connector %d",
+            VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed to find a feedback for connector %d",
                     static_cast<int>(m_number));
             return 1;
         }
@@ -72,21 +72,21 @@ EStatus CConnector::Initialize()
         if (!m_feedback->GetUserParameters().AttachObserver(observer)) {
             delete observer;
             m_alive.reset();
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Cannot observe the feedback user parameters");
+            VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Cannot observe the feedback user parameters");
             return 1;
         }
     }
     TellFeedbackOwnership();
     for (CDigitalIo* dio : m_dios) {
         if (dio == nullptr) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Nullptr in dio array for connector %d",
+            VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Nullptr in dio array for connector %d",
                     static_cast<int>(m_number));
             return 1;
         }
         dio->SetConnectorGpioMode(m_mode == MODE_GPIO);
         const EStatus status = ConfigureDio(*dio);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed Configuring DIO%d",
+            VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed Configuring DIO%d",
                     static_cast<int>(dio->GetNumber()));
             return status;
         }

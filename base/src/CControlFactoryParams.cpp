@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* LOG_PATH_OWN = "base/src/CControlFactoryParams";
+constexpr const char* CONTROL_FACTORY_PARAMS_LOG_PATH_OWN = "base/src/CControlFactoryParams";
 constexpr std::uint64_t ALL_BITS = ~0ULL;
-constexpr std::uint32_t U32_MAX = 0xFFFFFFFFU;
+constexpr std::uint32_t CONTROL_FACTORY_PARAMS_U32_MAX = 0xFFFFFFFFU;
 constexpr std::uint16_t TEXT_CAPACITY = 32;
 constexpr std::uint16_t REVISION_CAPACITY = 3;
 
@@ -56,11 +56,11 @@ CControlFactoryParams::CControlFactoryParams()
       m_board_rev_number("BoardRevNumber", "r0A", TEXT_CAPACITY),
       m_model_number("ModelNumber", DEFAULT_MODEL_NUMBER, TEXT_CAPACITY),
       m_short_model_number("ShortModelNumber", DEFAULT_SHORT_MODEL_NUMBER, TEXT_CAPACITY),
-      m_feature_selection("FeatureSelection", 0, 0, U32_MAX),
+      m_feature_selection("FeatureSelection", 0, 0, CONTROL_FACTORY_PARAMS_U32_MAX),
       m_hardware_revision("HardwareRevision", "A", REVISION_CAPACITY),
       m_customer_code("CustomerCode", 255, 0, 255),
       m_board_type("BoardType", 2, 0, 255),
-      m_simulated_hw_bits("SimulatedHwBits", 0, 0, U32_MAX),
+      m_simulated_hw_bits("SimulatedHwBits", 0, 0, CONTROL_FACTORY_PARAMS_U32_MAX),
       m_safety_type("SafetyType", 0, 0, 65535),
       m_brake_type("BrakeType", 0, 0, 2),
       m_brake_invert_pwm("BrakeInvertPwm", 1, 0, 2),
@@ -78,7 +78,7 @@ CControlFactoryParams::CControlFactoryParams()
       m_production_mode("ProductionMode", 0, 0, 1),
       m_io_power_pin("IoPowerPin", ALL_BITS, 0, ALL_BITS),
       m_safety_hardware_certified("SafetyHardwareCertified", 0, 0, 1),
-      m_dev_bits("DevBits", 0, 0, U32_MAX),
+      m_dev_bits("DevBits", 0, 0, CONTROL_FACTORY_PARAMS_U32_MAX),
       m_compliance_rating("ComplianceRating", 0, 0, 255),
       m_digital_io(9),
       m_analog_inputs(CAnalogIoCfgGroup::INPUTS),
@@ -107,7 +107,7 @@ EStatus CControlFactoryParams::SetFromRecord(const char* name, std::uint8_t type
     }
     if (std::strcmp(name, "Fan") == 0) {
         if (type != ParamType::U8 || byte_count != 1 || data == nullptr) {
-            VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid Fan count: type = %d, byte_count = %d", type,
+            VRX_LOG(CONTROL_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid Fan count: type = %d, byte_count = %d", type,
                     byte_count);
             return 1;
         }
@@ -132,7 +132,7 @@ EStatus CControlFactoryParams::SetFromRecord(const char* name, std::uint8_t type
     if (status != 2) {
         return status;
     }
-    VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Debug, "Unknown Parameter %s, type = %d length = %d", name, type,
+    VRX_LOG(CONTROL_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Debug, "Unknown Parameter %s, type = %d length = %d", name, type,
             byte_count);
     return STATUS_SUCCESS;
 }

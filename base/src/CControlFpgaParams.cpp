@@ -6,7 +6,7 @@
 #include "ParameterFileTypes.h"
 
 namespace {
-constexpr const char* LOG_PATH_OWN = "base/src/CControlFpgaParams";
+constexpr const char* CONTROL_FPGA_PARAMS_LOG_PATH_OWN = "base/src/CControlFpgaParams";
 }
 
 CControlFpgaParams::CControlFpgaParams()
@@ -48,7 +48,7 @@ EStatus CControlFpgaParams::SetFromRecord(const char* name, std::uint8_t type, s
     }
     if (std::strncmp(name, "TOP", 3) == 0) {
         if (type != ParamType::String || byte_count >= TOP_NAME_SIZE || (byte_count != 0 && data == nullptr)) {
-            VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid TOP, type = %d length = %d", type, byte_count);
+            VRX_LOG(CONTROL_FPGA_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid TOP, type = %d length = %d", type, byte_count);
             return 1;
         }
         std::memset(m_top_name, 0, sizeof(m_top_name));
@@ -58,7 +58,7 @@ EStatus CControlFpgaParams::SetFromRecord(const char* name, std::uint8_t type, s
     if (std::strncmp(name, "FBSEL", 5) == 0) {
         const std::size_t channels = m_feedbacks.GetValue();
         if (type != ParamType::U64 || byte_count != 8 * channels || (byte_count != 0 && data == nullptr)) {
-            VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid FBSEL, type = %d length = %d, array size = %d",
+            VRX_LOG(CONTROL_FPGA_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid FBSEL, type = %d length = %d, array size = %d",
                     type, byte_count, static_cast<int>(channels));
             return 1;
         }

@@ -8,22 +8,22 @@
 #include "CReadOnlyCommand.h"
 
 namespace {
-using Config = SCurrentLoopFactoryConfig;
+using CurrentLoopCfgFactoryGroupConfig = SCurrentLoopFactoryConfig;
 using EdsRecord::Field;
 
-constexpr const char* ASSERT_PATH = "base/src/CCurrentLoopCfgFactoryGroup";
+constexpr const char* CURRENT_LOOP_CFG_FACTORY_GROUP_ASSERT_PATH = "base/src/CCurrentLoopCfgFactoryGroup";
 constexpr const char* MSG_COUNT_NOT_SET = "Current loops counts not set";
 constexpr const char* UNITS_ARMS = " [Arms]";
 constexpr std::uint8_t FIELDBUS_TYPE = 2;
 
 // In the order of the record checks and of the file.
-const std::array<EdsRecord::SField<Config>, 6> FIELDS{{
-    Field<Config, &Config::ILoopId>("ILoopId", ParamType::U8, "Invalid Id length: %d", CheckCurrentLoopId),
-    Field<Config, &Config::IPeak>("IPeak", ParamType::U32, "Invalid IPeak length: %d"),
-    Field<Config, &Config::ICont>("ICont", ParamType::U32, "Invalid ICont length: %d"),
-    Field<Config, &Config::IuScale>("IuScale", ParamType::U16, "Invalid IuScale length: %d"),
-    Field<Config, &Config::IvScale>("IvScale", ParamType::U16, "Invalid IvScale length: %d"),
-    Field<Config, &Config::CurrentSensorType>("CurrentSensorType", ParamType::U8,
+const std::array<EdsRecord::SField<CurrentLoopCfgFactoryGroupConfig>, 6> CURRENT_LOOP_CFG_FACTORY_GROUP_FIELDS{{
+    Field<CurrentLoopCfgFactoryGroupConfig, &CurrentLoopCfgFactoryGroupConfig::ILoopId>("ILoopId", ParamType::U8, "Invalid Id length: %d", CheckCurrentLoopId),
+    Field<CurrentLoopCfgFactoryGroupConfig, &CurrentLoopCfgFactoryGroupConfig::IPeak>("IPeak", ParamType::U32, "Invalid IPeak length: %d"),
+    Field<CurrentLoopCfgFactoryGroupConfig, &CurrentLoopCfgFactoryGroupConfig::ICont>("ICont", ParamType::U32, "Invalid ICont length: %d"),
+    Field<CurrentLoopCfgFactoryGroupConfig, &CurrentLoopCfgFactoryGroupConfig::IuScale>("IuScale", ParamType::U16, "Invalid IuScale length: %d"),
+    Field<CurrentLoopCfgFactoryGroupConfig, &CurrentLoopCfgFactoryGroupConfig::IvScale>("IvScale", ParamType::U16, "Invalid IvScale length: %d"),
+    Field<CurrentLoopCfgFactoryGroupConfig, &CurrentLoopCfgFactoryGroupConfig::CurrentSensorType>("CurrentSensorType", ParamType::U8,
                                               "Invalid current sensor type length: %d"),
 }};
 constexpr std::size_t CURRENT_SENSOR_TYPE = 5;
@@ -32,13 +32,13 @@ constexpr std::size_t CURRENT_SENSOR_TYPE = 5;
 EStatus CheckCurrentLoopId(std::uint64_t value)
 {
     if (value == 0) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, "Invalid ILoopId value can't be 0");
+        VRX_LOG(CURRENT_LOOP_CFG_FACTORY_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid ILoopId value can't be 0");
         return 1;
     }
     return STATUS_SUCCESS;
 }
 
-CCurrentLoopCfgFactoryGroup::CCurrentLoopCfgFactoryGroup() : CRecordListGroup(ASSERT_PATH, IlConfig{})
+CCurrentLoopCfgFactoryGroup::CCurrentLoopCfgFactoryGroup() : CRecordListGroup(CURRENT_LOOP_CFG_FACTORY_GROUP_ASSERT_PATH, IlConfig{})
 {
     SetCount(1);
 }
@@ -64,13 +64,13 @@ const CCurrentLoopCfgFactoryGroup::IlConfig* CCurrentLoopCfgFactoryGroup::FindRe
 EStatus CCurrentLoopCfgFactoryGroup::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,
                                                    const std::uint8_t* data)
 {
-    const Field* field = FindField(FIELDS, name);
+    const Field* field = FindField(CURRENT_LOOP_CFG_FACTORY_GROUP_FIELDS, name);
     if (field == nullptr) {
         return 2;
     }
     if (m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s",
-                field == &FIELDS[CURRENT_SENSOR_TYPE] ? "Current loop count not set" : MSG_COUNT_NOT_SET);
+                field == &CURRENT_LOOP_CFG_FACTORY_GROUP_FIELDS[CURRENT_SENSOR_TYPE] ? "Current loop count not set" : MSG_COUNT_NOT_SET);
         return 1;
     }
     return ApplyArray(*field, type, byte_count, data);
@@ -78,12 +78,12 @@ EStatus CCurrentLoopCfgFactoryGroup::SetFromRecord(const char* name, std::uint8_
 
 EStatus CCurrentLoopCfgFactoryGroup::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
 {
-    return AccessPlainByText(FIELDS, request, reply);
+    return AccessPlainByText(CURRENT_LOOP_CFG_FACTORY_GROUP_FIELDS, request, reply);
 }
 
 EStatus CCurrentLoopCfgFactoryGroup::WriteGroup(CParameterFileWriter& writer) const
 {
-    return WriteFields(writer, "", FIELDS);
+    return WriteFields(writer, "", CURRENT_LOOP_CFG_FACTORY_GROUP_FIELDS);
 }
 
 void CCurrentLoopCfgFactoryGroup::RegisterLoopKeywords(CCommandList& list)

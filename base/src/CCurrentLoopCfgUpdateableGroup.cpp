@@ -6,29 +6,29 @@
 #include "CCurrentLoopCfgFactoryGroup.h"
 
 namespace {
-using Config = SCurrentLoopUpdateableConfig;
+using CurrentLoopCfgUpdateableGroupConfig = SCurrentLoopUpdateableConfig;
 using EdsRecord::Field;
 
-constexpr const char* ASSERT_PATH = "base/src/CCurrentLoopCfgUpdateableGroup";
+constexpr const char* CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH = "base/src/CCurrentLoopCfgUpdateableGroup";
 
 constexpr std::uint32_t DEAD_TIME_STEP = 40;
 constexpr std::uint32_t DEAD_TIME_MAX = 10200;
 constexpr std::uint32_t PWM_FREQUENCY_MIN = 1526;
 constexpr std::uint32_t PWM_FREQUENCY_MAX = 200000;
-constexpr std::uint32_t TEMPERATURE_MIN = 10;
-constexpr std::uint32_t TEMPERATURE_MAX = 140;
+constexpr std::uint32_t CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN = 10;
+constexpr std::uint32_t CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX = 140;
 constexpr std::uint32_t PEAK_PERCENT_MIN = 1;
 constexpr std::uint32_t PEAK_PERCENT_MAX = 100;
 
-EStatus CheckRange(std::uint64_t value, std::uint32_t minimum, std::uint32_t maximum, const char* too_low,
+EStatus CurrentLoopCfgUpdateableGroupCheckRange(std::uint64_t value, std::uint32_t minimum, std::uint32_t maximum, const char* too_low,
                    const char* too_high)
 {
     if (value < minimum) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, too_low, static_cast<int>(minimum), static_cast<int>(value));
+        VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, too_low, static_cast<int>(minimum), static_cast<int>(value));
         return 6;
     }
     if (value > maximum) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, too_high, static_cast<int>(maximum), static_cast<int>(value));
+        VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, too_high, static_cast<int>(maximum), static_cast<int>(value));
         return 4;
     }
     return STATUS_SUCCESS;
@@ -37,12 +37,12 @@ EStatus CheckRange(std::uint64_t value, std::uint32_t minimum, std::uint32_t max
 EStatus CheckDeadTime(std::uint64_t value)
 {
     if (value % DEAD_TIME_STEP != 0) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, "Invalid PwmDeadTime (Not mod %d), value = %d",
+        VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid PwmDeadTime (Not mod %d), value = %d",
                 static_cast<int>(DEAD_TIME_STEP), static_cast<int>(value));
         return 3;
     }
     if (value > DEAD_TIME_MAX) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error,
+        VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error,
                 "Invalid PwmDeadTime (Too High) - max value = %d, actual value = %d", static_cast<int>(DEAD_TIME_MAX),
                 static_cast<int>(value));
         return 4;
@@ -52,74 +52,74 @@ EStatus CheckDeadTime(std::uint64_t value)
 
 EStatus CheckPwmFrequency(std::uint64_t value)
 {
-    return CheckRange(value, PWM_FREQUENCY_MIN, PWM_FREQUENCY_MAX,
+    return CurrentLoopCfgUpdateableGroupCheckRange(value, PWM_FREQUENCY_MIN, PWM_FREQUENCY_MAX,
                       "Invalid PwmFrequency (Too Low) - min value = %d, actual value = %d",
                       "Invalid PwmFrequency (Too High) - max value = %d, actual value = %d");
 }
 
 EStatus CheckTemperatureFault(std::uint64_t value)
 {
-    return CheckRange(value, TEMPERATURE_MIN, TEMPERATURE_MAX,
+    return CurrentLoopCfgUpdateableGroupCheckRange(value, CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN, CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX,
                       "Invalid TemperatureFault (Too Low) - min value = %d, actual value = %d",
                       "Invalid TemperatureFault (Too High) - max value = %d, actual value = %d");
 }
 
 EStatus CheckTemperatureWarning(std::uint64_t value)
 {
-    return CheckRange(value, TEMPERATURE_MIN, TEMPERATURE_MAX,
+    return CurrentLoopCfgUpdateableGroupCheckRange(value, CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN, CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX,
                       "Invalid TemperatureWarning (Too Low) - min value = %d, actual value = %d",
                       "Invalid TemperatureWarning (Too High) - max value = %d, actual value = %d");
 }
 
 EStatus CheckPeakPercent(std::uint64_t value)
 {
-    return CheckRange(value, PEAK_PERCENT_MIN, PEAK_PERCENT_MAX,
+    return CurrentLoopCfgUpdateableGroupCheckRange(value, PEAK_PERCENT_MIN, PEAK_PERCENT_MAX,
                       "Invalid IPeakPercent (Too Low) - min value = %d, actual value = %d",
                       "Invalid IPeakPercent (Too High) - max value = %d, actual value = %d");
 }
 
-enum EField : std::size_t { ILOOP_ID, DEAD_TIME, FREQUENCY, FREQUENCY_HIGH, PEAK_PERCENT, TEMP_FAULT, TEMP_WARNING };
+enum CurrentLoopCfgUpdateableGroupEField : std::size_t { ILOOP_ID, DEAD_TIME, FREQUENCY, FREQUENCY_HIGH, PEAK_PERCENT, TEMP_FAULT, TEMP_WARNING };
 
 // In the order of the file.
-const std::array<EdsRecord::SField<Config>, 7> FIELDS{{
-    Field<Config, &Config::ILoopId>("ILoopId", ParamType::U8, "Invalid ILoopId length: %d", CheckCurrentLoopId),
-    Field<Config, &Config::PwmDeadTime>("PwmDeadTime", ParamType::U16, "Invalid PwmDeadTime length: %d",
+const std::array<EdsRecord::SField<CurrentLoopCfgUpdateableGroupConfig>, 7> CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS{{
+    Field<CurrentLoopCfgUpdateableGroupConfig, &CurrentLoopCfgUpdateableGroupConfig::ILoopId>("ILoopId", ParamType::U8, "Invalid ILoopId length: %d", CheckCurrentLoopId),
+    Field<CurrentLoopCfgUpdateableGroupConfig, &CurrentLoopCfgUpdateableGroupConfig::PwmDeadTime>("PwmDeadTime", ParamType::U16, "Invalid PwmDeadTime length: %d",
                                         CheckDeadTime),
-    Field<Config, &Config::PwmFrequency>("PwmFrequency", ParamType::U32,
+    Field<CurrentLoopCfgUpdateableGroupConfig, &CurrentLoopCfgUpdateableGroupConfig::PwmFrequency>("PwmFrequency", ParamType::U32,
                                          "Invalid PwmFrequency length, type = %d length = %d", CheckPwmFrequency, 2),
-    Field<Config, &Config::PwmFrequencyHigh>("PwmFrequencyHigh", ParamType::U32,
+    Field<CurrentLoopCfgUpdateableGroupConfig, &CurrentLoopCfgUpdateableGroupConfig::PwmFrequencyHigh>("PwmFrequencyHigh", ParamType::U32,
                                              "Invalid PwmFrequencyHigh length, type = %d length = %d",
                                              CheckPwmFrequency, 2),
-    Field<Config, &Config::IPeakPercent>("IPeakPercent", ParamType::U8, "Invalid IPeakPercent, type = %d length = %d",
+    Field<CurrentLoopCfgUpdateableGroupConfig, &CurrentLoopCfgUpdateableGroupConfig::IPeakPercent>("IPeakPercent", ParamType::U8, "Invalid IPeakPercent, type = %d length = %d",
                                          CheckPeakPercent, 2),
-    Field<Config, &Config::TemperatureFault>("TemperatureFault", ParamType::U8,
+    Field<CurrentLoopCfgUpdateableGroupConfig, &CurrentLoopCfgUpdateableGroupConfig::TemperatureFault>("TemperatureFault", ParamType::U8,
                                              "Invalid TemperatureFault length: type = %d, length = %d",
                                              CheckTemperatureFault, 2),
-    Field<Config, &Config::TemperatureWarning>("TemperatureWarning", ParamType::U8,
+    Field<CurrentLoopCfgUpdateableGroupConfig, &CurrentLoopCfgUpdateableGroupConfig::TemperatureWarning>("TemperatureWarning", ParamType::U8,
                                                "Invalid TemperatureWarning length: type = %d, length = %d",
                                                CheckTemperatureWarning, 2),
 }};
 
 // The field a record name selects: "PwmFrequency" and "IPeakPercent" whole,
 // the others by their leading characters.
-const EdsRecord::SField<Config>* Select(const char* name)
+const EdsRecord::SField<CurrentLoopCfgUpdateableGroupConfig>* CurrentLoopCfgUpdateableGroupSelect(const char* name)
 {
-    if (std::strcmp(name, FIELDS[FREQUENCY].name) == 0) {
-        return &FIELDS[FREQUENCY];
+    if (std::strcmp(name, CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[FREQUENCY].name) == 0) {
+        return &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[FREQUENCY];
     }
-    if (std::strcmp(name, FIELDS[PEAK_PERCENT].name) == 0) {
-        return &FIELDS[PEAK_PERCENT];
+    if (std::strcmp(name, CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[PEAK_PERCENT].name) == 0) {
+        return &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[PEAK_PERCENT];
     }
     for (const std::size_t index : {ILOOP_ID, DEAD_TIME, FREQUENCY_HIGH, TEMP_FAULT, TEMP_WARNING}) {
-        if (EdsRecord::NameIs(name, FIELDS[index].name)) {
-            return &FIELDS[index];
+        if (EdsRecord::NameIs(name, CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[index].name)) {
+            return &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[index];
         }
     }
     return nullptr;
 }
 }  // namespace
 
-CCurrentLoopCfgUpdateableGroup::CCurrentLoopCfgUpdateableGroup() : CRecordListGroup(ASSERT_PATH, IlConfig{})
+CCurrentLoopCfgUpdateableGroup::CCurrentLoopCfgUpdateableGroup() : CRecordListGroup(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, IlConfig{})
 {
     SetCount(1);
 }
@@ -145,18 +145,18 @@ const CCurrentLoopCfgUpdateableGroup::IlConfig* CCurrentLoopCfgUpdateableGroup::
 EStatus CCurrentLoopCfgUpdateableGroup::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,
                                                       const std::uint8_t* data)
 {
-    const Field* field = Select(name);
+    const Field* field = CurrentLoopCfgUpdateableGroupSelect(name);
     if (field == nullptr) {
         return 2;
     }
-    if (field == &FIELDS[ILOOP_ID] && m_records.empty()) {
+    if (field == &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[ILOOP_ID] && m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Current loops counts not set");
         return 1;
     }
-    const bool temperature = field == &FIELDS[TEMP_FAULT] || field == &FIELDS[TEMP_WARNING];
+    const bool temperature = field == &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[TEMP_FAULT] || field == &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[TEMP_WARNING];
     if (temperature && !HasShape(*field, type, byte_count) && type == ParamType::U8 && byte_count == 1) {
         return ApplySingleTemperature(*field,
-                                      field == &FIELDS[TEMP_FAULT]
+                                      field == &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[TEMP_FAULT]
                                           ? "Old EDS with only one TemperatureFault, using for both axis' values"
                                           : "Old EDS with only one TemperatureWarning, using for both axis' values",
                                       data[0]);
@@ -180,10 +180,10 @@ EStatus CCurrentLoopCfgUpdateableGroup::ApplySingleTemperature(const Field& fiel
 
 EStatus CCurrentLoopCfgUpdateableGroup::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
 {
-    return AccessPlainByText(FIELDS, request, reply);
+    return AccessPlainByText(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS, request, reply);
 }
 
 EStatus CCurrentLoopCfgUpdateableGroup::WriteGroup(CParameterFileWriter& writer) const
 {
-    return WriteFields(writer, "", FIELDS);
+    return WriteFields(writer, "", CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS);
 }

@@ -6,7 +6,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CDigitalIo";
+constexpr const char* DIGITAL_IO_SOURCE_PATH = "base/src/CDigitalIo";
 constexpr const char* LOG_UNKNOWN_FPGA_SOURCE =
     "The fpga source is unknown. Force the fpga source to be controlled by 'Firmware' and the firmware source to "
     "'User' %d";
@@ -14,8 +14,8 @@ constexpr const char* LOG_UNKNOWN_DEFAULT_SOURCE = "The fpga source is unknown. 
 constexpr const char* LOG_UNKNOWN_DOUT_SOURCE =
     "Unknown DOUT source. Fpga is set to 'controlled by firmware' by default (DOUT%d: source %d)";
 
-constexpr EStatus STATUS_INVALID_DATA = 3;
-constexpr std::uint8_t FILTER_MAXIMUM = 4;
+constexpr EStatus DIGITAL_IO_STATUS_INVALID_DATA = 3;
+constexpr std::uint8_t DIGITAL_IO_FILTER_MAXIMUM = 4;
 constexpr std::uint32_t FILTER_BITS = 0x7;
 constexpr std::uint32_t INVERSION_BIT = 1u << 5;
 constexpr std::uint32_t DIRECTION_BIT = 1u << 7;
@@ -81,7 +81,7 @@ void CDigitalIo::SetConfig(std::uint32_t word)
     words.user_mask &= ~WordBit(m_number);
     const std::uint32_t field = (word & SOURCE_FIELD) >> SOURCE_FIELD_SHIFT;
     if (field != 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_FPGA_SOURCE, static_cast<int>(field));
+        VRX_LOG(DIGITAL_IO_SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_FPGA_SOURCE, static_cast<int>(field));
         (void)SetOutputSource(SOURCE_USER);
     } else {
         m_source = SOURCE_USER;
@@ -93,14 +93,14 @@ void CDigitalIo::SetConfig(std::uint32_t word)
 EStatus CDigitalIo::SetDirection(std::uint8_t direction)
 {
     if (direction > 1) {
-        return STATUS_INVALID_DATA;
+        return DIGITAL_IO_STATUS_INVALID_DATA;
     }
     Assign(m_image, DIRECTION_BIT, direction == 1);
     m_direction = direction;
     UpdateDriveMask();
     ApplyInversionBit();
     WriteConfig();
-    if (m_filter <= FILTER_MAXIMUM) {
+    if (m_filter <= DIGITAL_IO_FILTER_MAXIMUM) {
         ApplyFilterBits();
         WriteConfig();
     }
@@ -111,7 +111,7 @@ EStatus CDigitalIo::SetDirection(std::uint8_t direction)
 EStatus CDigitalIo::SetInversion(std::uint8_t inversion)
 {
     if (inversion > 1) {
-        return STATUS_INVALID_DATA;
+        return DIGITAL_IO_STATUS_INVALID_DATA;
     }
     m_inversion = inversion;
     ApplyInversionBit();
@@ -122,8 +122,8 @@ EStatus CDigitalIo::SetInversion(std::uint8_t inversion)
 EStatus CDigitalIo::SetFilter(std::uint8_t filter)
 {
     m_filter = filter;
-    if (filter > FILTER_MAXIMUM) {
-        return STATUS_INVALID_DATA;
+    if (filter > DIGITAL_IO_FILTER_MAXIMUM) {
+        return DIGITAL_IO_STATUS_INVALID_DATA;
     }
     ApplyFilterBits();
     WriteConfig();
@@ -180,9 +180,9 @@ EStatus CDigitalIo::SetOutputSource(std::uint8_t source)
         m_fpga.ClearOutputs(m_mask);
         break;
     default:
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_DOUT_SOURCE, static_cast<int>(m_number),
+        VRX_LOG(DIGITAL_IO_SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_DOUT_SOURCE, static_cast<int>(m_number),
                 static_cast<int>(source));
-        return STATUS_INVALID_DATA;
+        return DIGITAL_IO_STATUS_INVALID_DATA;
     }
     m_source = source;
     m_image = (m_image & ~SOURCE_FIELD) | (field << SOURCE_FIELD_SHIFT);
@@ -198,7 +198,7 @@ std::uint8_t CDigitalIo::GetDefaultOutputSource() const
 {
     const std::uint32_t field = (m_cfg & SOURCE_FIELD) >> SOURCE_FIELD_SHIFT;
     if (field != 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_DEFAULT_SOURCE, static_cast<int>(field));
+        VRX_LOG(DIGITAL_IO_SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_DEFAULT_SOURCE, static_cast<int>(field));
     }
     return SOURCE_USER;
 }
@@ -238,7 +238,7 @@ EStatus CDigitalIo::SetTermination(Termination termination)
 {
     if (std::find(m_allowed_terminations.begin(), m_allowed_terminations.end(), termination) ==
         m_allowed_terminations.end()) {
-        return STATUS_INVALID_DATA;
+        return DIGITAL_IO_STATUS_INVALID_DATA;
     }
     const bool select = (m_termination_inversion != 0) != (termination == 1 || termination == 3);
     Assign(m_image, TERMINATION_BIT, select);
@@ -317,7 +317,7 @@ void CDigitalIo::SetOwnership(std::uint32_t ownership)
 
 void CDigitalIo::Reapply()
 {
-    if (m_filter <= FILTER_MAXIMUM) {
+    if (m_filter <= DIGITAL_IO_FILTER_MAXIMUM) {
         ApplyFilterBits();
         WriteConfig();
     }

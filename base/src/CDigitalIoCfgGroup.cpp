@@ -4,26 +4,26 @@
 #include <cstring>
 
 namespace {
-using Config = SDigitalIoConfig;
+using DigitalIoCfgGroupConfig = SDigitalIoConfig;
 using EdsRecord::Field;
 
-constexpr const char* ASSERT_PATH = "base/src/CDigitalIoCfgGroup";
-constexpr const char* GROUP = "DigitalIo";
+constexpr const char* DIGITAL_IO_CFG_GROUP_ASSERT_PATH = "base/src/CDigitalIoCfgGroup";
+constexpr const char* DIGITAL_IO_CFG_GROUP_GROUP = "DigitalIo";
 constexpr const char* DEFAULT_FAULT_OUTPUT = "DefaultFaultOutput";
 
 // In the order of the file.
-const std::array<EdsRecord::SField<Config>, 6> FIELDS{{
-    Field<Config, &Config::Type>("Type", ParamType::U8, "Invalid DigitalIo.Type length: %d"),
-    Field<Config, &Config::Id>("Id", ParamType::U8, "Invalid DigitalIo.Id length: %d"),
-    Field<Config, &Config::BitOffset>("BitOffset", ParamType::U8, "Invalid DigitalIo.BitOffset length: %d"),
-    Field<Config, &Config::Cfg>("Cfg", ParamType::U32, "Invalid DigitalIo.Cfg length: %d"),
-    Field<Config, &Config::HwTypes>("HwTypes", ParamType::U32, "Invalid DigitalIo.HwTypes length: %d"),
-    Field<Config, &Config::ConnectorId>("ConnectorId", ParamType::U8, "Invalid DigitalIo.ConnectorId length: %d"),
+const std::array<EdsRecord::SField<DigitalIoCfgGroupConfig>, 6> DIGITAL_IO_CFG_GROUP_FIELDS{{
+    Field<DigitalIoCfgGroupConfig, &DigitalIoCfgGroupConfig::Type>("Type", ParamType::U8, "Invalid DigitalIo.Type length: %d"),
+    Field<DigitalIoCfgGroupConfig, &DigitalIoCfgGroupConfig::Id>("Id", ParamType::U8, "Invalid DigitalIo.Id length: %d"),
+    Field<DigitalIoCfgGroupConfig, &DigitalIoCfgGroupConfig::BitOffset>("BitOffset", ParamType::U8, "Invalid DigitalIo.BitOffset length: %d"),
+    Field<DigitalIoCfgGroupConfig, &DigitalIoCfgGroupConfig::Cfg>("Cfg", ParamType::U32, "Invalid DigitalIo.Cfg length: %d"),
+    Field<DigitalIoCfgGroupConfig, &DigitalIoCfgGroupConfig::HwTypes>("HwTypes", ParamType::U32, "Invalid DigitalIo.HwTypes length: %d"),
+    Field<DigitalIoCfgGroupConfig, &DigitalIoCfgGroupConfig::ConnectorId>("ConnectorId", ParamType::U8, "Invalid DigitalIo.ConnectorId length: %d"),
 }};
 }  // namespace
 
 CDigitalIoCfgGroup::CDigitalIoCfgGroup(std::uint8_t default_fault_output)
-    : CRecordListGroup(ASSERT_PATH, Config{}), m_default_fault_output(default_fault_output)
+    : CRecordListGroup(DIGITAL_IO_CFG_GROUP_ASSERT_PATH, DigitalIoCfgGroupConfig{}), m_default_fault_output(default_fault_output)
 {
 }
 
@@ -39,7 +39,7 @@ EStatus CDigitalIoCfgGroup::SetFromRecord(const char* name, std::uint8_t type, s
         m_default_fault_output = data[0];
         return STATUS_SUCCESS;
     }
-    return ApplyRecord(FIELDS, name, type, byte_count, data, "Invalid DigitalIo.Count length: %d",
+    return ApplyRecord(DIGITAL_IO_CFG_GROUP_FIELDS, name, type, byte_count, data, "Invalid DigitalIo.Count length: %d",
                        "Invalid DigitalIo param order, parameter set before count");
 }
 
@@ -47,7 +47,7 @@ EStatus CDigitalIoCfgGroup::AccessByText(const SEdsTextRequest& request, CCharBu
 {
     char group[NAME_PART_SIZE + 1];
     char parameter[NAME_PART_SIZE + 1];
-    if (SplitGroupName(request.name.c_str(), group, parameter) && std::strcmp(group, GROUP) == 0 &&
+    if (SplitGroupName(request.name.c_str(), group, parameter) && std::strcmp(group, DIGITAL_IO_CFG_GROUP_GROUP) == 0 &&
         EdsRecord::NameIs(parameter, DEFAULT_FAULT_OUTPUT)) {
         if (!request.values.empty()) {
             return ApplyText(parameter, ParamType::U8, request);
@@ -55,12 +55,12 @@ EStatus CDigitalIoCfgGroup::AccessByText(const SEdsTextRequest& request, CCharBu
         reply << m_default_fault_output;
         return STATUS_SUCCESS;
     }
-    return AccessRecordsByText(FIELDS, GROUP, request, reply, "CDigitalIoCfgGroup data not initialized");
+    return AccessRecordsByText(DIGITAL_IO_CFG_GROUP_FIELDS, DIGITAL_IO_CFG_GROUP_GROUP, request, reply, "CDigitalIoCfgGroup data not initialized");
 }
 
 EStatus CDigitalIoCfgGroup::WriteGroup(CParameterFileWriter& writer) const
 {
-    const EStatus status = WriteRecords(writer, GROUP, FIELDS);
+    const EStatus status = WriteRecords(writer, DIGITAL_IO_CFG_GROUP_GROUP, DIGITAL_IO_CFG_GROUP_FIELDS);
     if (status != STATUS_SUCCESS) {
         return status;
     }

@@ -16,53 +16,51 @@
 #include "Log.h"
 
 namespace {
-using M = CDigitalIoManager;
-using C = CDigitalIo;
 
-constexpr const char* SOURCE_PATH = "base/src/CDigitalIoManager";
+constexpr const char* DIGITAL_IO_MANAGER_SOURCE_PATH = "base/src/CDigitalIoManager";
 constexpr const char* LOG_NO_CONFIGURATION = "IO configuration has not been created. EDS file is corrupted.";
 constexpr const char* LOG_ALLOCATION_FAILED = "Failed to allocate memory for digital IO";
 constexpr const char* LOG_ITEM_LEFT_OUT = "Digital IO item left out (Id %d, Type %d, BitOffset %d)";
 constexpr const char* INPUT_SOURCES_TITLE = "Input Sources";
 
-constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t DIGITAL_IO_MANAGER_FB_INTEGER = 1;
 constexpr std::uint16_t ID_SPECIAL_ROLE = 235;
-constexpr std::uint8_t DIO_SOURCE_OFFSET = 100;
+constexpr std::uint8_t DIGITAL_IO_MANAGER_DIO_SOURCE_OFFSET = 100;
 constexpr std::uint8_t FAULT_OUTPUT_WHEN_UNSET = 9;
-constexpr std::uint8_t FILTER_MAXIMUM = 4;
+constexpr std::uint8_t DIGITAL_IO_MANAGER_FILTER_MAXIMUM = 4;
 
-constexpr std::uint64_t NV_G = ATT_NV | ATT_GROUPED;
+constexpr std::uint64_t DIGITAL_IO_MANAGER_NV_G = ATT_NV | ATT_GROUPED;
 
-std::shared_ptr<CGetCommandData> ChannelGetter(C* channel, std::function<bool(C*)> function)
+std::shared_ptr<CGetCommandData> ChannelGetter(CDigitalIo* channel, std::function<bool(CDigitalIo*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<C, bool>>(channel, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CDigitalIo, bool>>(channel, std::move(function));
 }
 
-std::shared_ptr<CGetCommandData> ByteGetter(C* channel, std::function<std::uint8_t(C*)> function)
+std::shared_ptr<CGetCommandData> ByteGetter(CDigitalIo* channel, std::function<std::uint8_t(CDigitalIo*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<C, std::uint8_t>>(channel, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> ChannelSetter(C* channel, std::function<EStatus(C*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(channel, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CDigitalIo, std::uint8_t>>(channel, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
+std::shared_ptr<CSetCommandData> ChannelSetter(CDigitalIo* channel, std::function<EStatus(CDigitalIo*, T)> function)
+{
+    return std::make_shared<CSetCmdDataReturnEStatus<CDigitalIo, T>>(channel, std::move(function));
+}
+
+template <typename T>
+std::shared_ptr<CCommandLimits> DigitalIoManagerLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 
-std::shared_ptr<CGetCommandData> StateGetter(C* channel)
+std::shared_ptr<CGetCommandData> StateGetter(CDigitalIo* channel)
 {
-    return ChannelGetter(channel, [](C* c) { return c->GetState(); });
+    return ChannelGetter(channel, [](CDigitalIo* c) { return c->GetState(); });
 }
 
-std::shared_ptr<CSetCommandData> UserStateSetter(C* channel)
+std::shared_ptr<CSetCommandData> UserStateSetter(CDigitalIo* channel)
 {
-    return ChannelSetter<bool>(channel, [](C* c, bool v) {
+    return ChannelSetter<bool>(channel, [](CDigitalIo* c, bool v) {
         c->SetUserState(v);
         return EStatus{STATUS_SUCCESS};
     });
@@ -88,7 +86,7 @@ CDigitalIoManager::~CDigitalIoManager() = default;
 EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
 {
     if (group.GetCount() == 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_NO_CONFIGURATION);
+        VRX_LOG(DIGITAL_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_NO_CONFIGURATION);
         return 1;
     }
     m_rearrangers->inputs.Clear();
@@ -100,37 +98,37 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
     m_dios.clear();
 
     for (const SDigitalIoConfig& item : group) {
-        if (item.Type != C::TYPE_INPUT && item.Type != C::TYPE_OUTPUT && item.Type != C::TYPE_BIDIRECTIONAL) {
+        if (item.Type != CDigitalIo::TYPE_INPUT && item.Type != CDigitalIo::TYPE_OUTPUT && item.Type != CDigitalIo::TYPE_BIDIRECTIONAL) {
             continue;
         }
         // The board description can be edited: an item that would break a
         // rearranger, a channel number or a keyword identity is left out
         // and the other channels are built.
         const std::uint32_t target = item.Id == 0 ? 32 : item.Id - 1u;
-        ChannelList& list = item.Type == C::TYPE_INPUT ? m_inputs : (item.Type == C::TYPE_OUTPUT ? m_outputs : m_dios);
-        CBitRearranger& rearranger = item.Type == C::TYPE_INPUT
+        ChannelList& list = item.Type == CDigitalIo::TYPE_INPUT ? m_inputs : (item.Type == CDigitalIo::TYPE_OUTPUT ? m_outputs : m_dios);
+        CBitRearranger& rearranger = item.Type == CDigitalIo::TYPE_INPUT
                                          ? m_rearrangers->inputs
-                                         : (item.Type == C::TYPE_OUTPUT ? m_rearrangers->outputs : m_rearrangers->dios);
+                                         : (item.Type == CDigitalIo::TYPE_OUTPUT ? m_rearrangers->outputs : m_rearrangers->dios);
         bool usable = item.Id != 0 && rearranger.CanAdd(item.BitOffset, target);
-        if (usable && item.Type == C::TYPE_OUTPUT) {
+        if (usable && item.Type == CDigitalIo::TYPE_OUTPUT) {
             usable = m_output_rearranger.CanAdd(target, item.BitOffset);
         }
         for (const auto& existing : list) {
             usable = usable && existing->GetNumber() != item.Id;
         }
         if (!usable) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, LOG_ITEM_LEFT_OUT, static_cast<int>(item.Id),
+            VRX_LOG(DIGITAL_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, LOG_ITEM_LEFT_OUT, static_cast<int>(item.Id),
                     static_cast<int>(item.Type), static_cast<int>(item.BitOffset));
             continue;
         }
         std::unique_ptr<CDigitalIo> channel(new (std::nothrow) CDigitalIo(
             item.Id, item.Type, item.BitOffset, item.Cfg, item.HwTypes, item.ConnectorId, m_fpga, *this));
         if (!channel) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_ALLOCATION_FAILED);
+            VRX_LOG(DIGITAL_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_ALLOCATION_FAILED);
             return 1;
         }
         rearranger.Add(item.BitOffset, target);
-        if (item.Type == C::TYPE_OUTPUT) {
+        if (item.Type == CDigitalIo::TYPE_OUTPUT) {
             m_output_rearranger.Add(target, item.BitOffset);
         }
         list.push_back(std::move(channel));
@@ -149,8 +147,8 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
     }
     for (const auto& dio : m_dios) {
         const auto n = static_cast<std::uint8_t>(dio->GetNumber());
-        sources.push_back(static_cast<std::uint8_t>(n + DIO_SOURCE_OFFSET));
-        m_input_sources_description.values[static_cast<std::int16_t>(n + DIO_SOURCE_OFFSET)] =
+        sources.push_back(static_cast<std::uint8_t>(n + DIGITAL_IO_MANAGER_DIO_SOURCE_OFFSET));
+        m_input_sources_description.values[static_cast<std::int16_t>(n + DIGITAL_IO_MANAGER_DIO_SOURCE_OFFSET)] =
             "DIO" + std::to_string(n);
         dios.push_back(n);
     }
@@ -197,7 +195,7 @@ std::uint8_t CDigitalIoManager::GetDefaultOutputSource(const CDigitalIo& output)
 {
     const std::uint8_t fault_output =
         m_default_fault_output == 0 ? FAULT_OUTPUT_WHEN_UNSET : m_default_fault_output;
-    return output.GetNumber() == fault_output ? std::uint8_t{C::SOURCE_ACTION} : output.GetDefaultOutputSource();
+    return output.GetNumber() == fault_output ? std::uint8_t{CDigitalIo::SOURCE_ACTION} : output.GetDefaultOutputSource();
 }
 
 bool CDigitalIoManager::IsSpecialRoleActive() const
@@ -228,7 +226,7 @@ EStatus CDigitalIoManager::SetFieldbusStates(std::uint32_t value)
         const std::uint32_t bit = std::uint32_t{1} << (n - 1);
         const bool state = (value & bit) != 0;
         m_words.fieldbus_states = state ? (m_words.fieldbus_states | bit) : (m_words.fieldbus_states & ~bit);
-        if (output->GetSource() == C::SOURCE_FIELDBUS) {
+        if (output->GetSource() == CDigitalIo::SOURCE_FIELDBUS) {
             output->SetDrivenState(state);
         }
     }
@@ -264,51 +262,51 @@ bool IsTerminationAllowed(const CDigitalIo& dio, std::uint8_t termination)
 
 void CDigitalIoManager::RegisterInputCommands(CCommandList& list, CDigitalIo& input)
 {
-    C* c = &input;
+    CDigitalIo* c = &input;
     const std::uint16_t n = Instance(input);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        205, "DIN#.FILTER", n, FilterDefault(input), NV_G, 0, FB_INTEGER, FilterDefault(input) <= FILTER_MAXIMUM,
-        ByteGetter(c, [](C* d) { return d->GetFilter(); }),
-        ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
-        Limits<std::uint8_t>(0, FILTER_MAXIMUM)));
+        205, "DIN#.FILTER", n, FilterDefault(input), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, FilterDefault(input) <= DIGITAL_IO_MANAGER_FILTER_MAXIMUM,
+        ByteGetter(c, [](CDigitalIo* d) { return d->GetFilter(); }),
+        ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetFilter(v); }),
+        DigitalIoManagerLimits<std::uint8_t>(0, DIGITAL_IO_MANAGER_FILTER_MAXIMUM)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        206, "DIN#.INV", n, 0, NV_G, 0, FB_INTEGER, true, ByteGetter(c, [](C* d) { return d->GetInversion(); }),
-        ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
-        Limits<std::uint8_t>(0, 1)));
+        206, "DIN#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, ByteGetter(c, [](CDigitalIo* d) { return d->GetInversion(); }),
+        ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetInversion(v); }),
+        DigitalIoManagerLimits<std::uint8_t>(0, 1)));
     list.RegisterCommand(
-        new CReadOnlyCommand<bool>(204, "DIN#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FB_INTEGER, StateGetter(c)));
+        new CReadOnlyCommand<bool>(204, "DIN#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)));
 }
 
 void CDigitalIoManager::RegisterOutputCommands(CCommandList& list, CDigitalIo& output)
 {
-    C* c = &output;
+    CDigitalIo* c = &output;
     const std::uint16_t n = Instance(output);
-    auto* user_state = new CReadWriteCommand<bool>(240, "DOUT#.STATEU", n, false, ATT_GROUPED, 0, FB_INTEGER,
-                                                   true, ChannelGetter(c, [](C* d) { return d->GetUserState(); }),
-                                                   UserStateSetter(c), Limits<bool>(false, true));
+    auto* user_state = new CReadWriteCommand<bool>(240, "DOUT#.STATEU", n, false, ATT_GROUPED, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+                                                   true, ChannelGetter(c, [](CDigitalIo* d) { return d->GetUserState(); }),
+                                                   UserStateSetter(c), DigitalIoManagerLimits<bool>(false, true));
     user_state->SetInUseCallback([c] { return c->UserStateInUse(); });
     list.RegisterCommand(user_state);
     list.RegisterCommand(
-        new CReadOnlyCommand<bool>(241, "DOUT#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FB_INTEGER, StateGetter(c)));
+        new CReadOnlyCommand<bool>(241, "DOUT#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        242, "DOUT#.SOURCE", n, GetDefaultOutputSource(output), NV_G, 0, FB_INTEGER, true,
-        ByteGetter(c, [](C* d) { return d->GetSource(); }),
-        ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
+        242, "DOUT#.SOURCE", n, GetDefaultOutputSource(output), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
+        ByteGetter(c, [](CDigitalIo* d) { return d->GetSource(); }),
+        ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetOutputSource(v); }),
         std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, c] { return AllowedSources(*c); })));
     auto* source_id = new CReadWriteCommand<std::uint8_t>(
-        243, "DOUT#.SOURCEID", n, 0, NV_G, 0, FB_INTEGER, true, ByteGetter(c, [](C* d) { return d->GetSourceId(); }),
-        ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
-        Limits<std::uint8_t>(0, 255));
+        243, "DOUT#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, ByteGetter(c, [](CDigitalIo* d) { return d->GetSourceId(); }),
+        ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetSourceId(v); }),
+        DigitalIoManagerLimits<std::uint8_t>(0, 255));
     source_id->SetInUseCallback([c] { return c->SourceIdInUse(); });
     list.RegisterCommand(source_id);
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        1239, "", n, false, ATT_HIDDEN, 0, FB_INTEGER, true, StateGetter(c),
-        ChannelSetter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
+        1239, "", n, false, ATT_HIDDEN, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, StateGetter(c),
+        ChannelSetter<bool>(c, [](CDigitalIo* d, bool v) { return d->SetActionState(v); }), DigitalIoManagerLimits<bool>(false, true)));
 }
 
 void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
 {
-    C* c = &dio;
+    CDigitalIo* c = &dio;
     const std::uint16_t n = Instance(dio);
     auto in_use = [](CCommand* command, std::function<bool()> predicate) {
         command->SetInUseCallback(std::move(predicate));
@@ -316,55 +314,55 @@ void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
     };
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            247, "DIO#.DIR", n, static_cast<std::uint8_t>((dio.GetCfg() >> 7) & 1u), NV_G, 0, FB_INTEGER, true,
-            ByteGetter(c, [](C* d) { return d->GetDirection(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetDirection(v); }),
-            Limits<std::uint8_t>(0, 1)),
+            247, "DIO#.DIR", n, static_cast<std::uint8_t>((dio.GetCfg() >> 7) & 1u), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
+            ByteGetter(c, [](CDigitalIo* d) { return d->GetDirection(); }),
+            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetDirection(v); }),
+            DigitalIoManagerLimits<std::uint8_t>(0, 1)),
         [c] { return c->OwnsWholeRegister(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            249, "DIO#.FILTER", n, FilterDefault(dio), NV_G, 0, FB_INTEGER, FilterDefault(dio) <= FILTER_MAXIMUM,
-            ByteGetter(c, [](C* d) { return d->GetFilter(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
-            Limits<std::uint8_t>(0, FILTER_MAXIMUM)),
+            249, "DIO#.FILTER", n, FilterDefault(dio), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, FilterDefault(dio) <= DIGITAL_IO_MANAGER_FILTER_MAXIMUM,
+            ByteGetter(c, [](CDigitalIo* d) { return d->GetFilter(); }),
+            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetFilter(v); }),
+            DigitalIoManagerLimits<std::uint8_t>(0, DIGITAL_IO_MANAGER_FILTER_MAXIMUM)),
         [c] { return c->InputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            248, "DIO#.INV", n, 0, NV_G, 0, FB_INTEGER, true, ByteGetter(c, [](C* d) { return d->GetInversion(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
-            Limits<std::uint8_t>(0, 1)),
+            248, "DIO#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, ByteGetter(c, [](CDigitalIo* d) { return d->GetInversion(); }),
+            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetInversion(v); }),
+            DigitalIoManagerLimits<std::uint8_t>(0, 1)),
         [c] { return c->InputSettingsInUse(); }));
     list.RegisterCommand(in_use(
-        new CReadOnlyCommand<bool>(250, "DIO#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FB_INTEGER, StateGetter(c)),
+        new CReadOnlyCommand<bool>(250, "DIO#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)),
         [c] { return c->OwnsWholeRegister(); }));
-    list.RegisterCommand(in_use(new CReadWriteCommand<bool>(251, "DIO#.STATEU", n, false, ATT_GROUPED, 0, FB_INTEGER,
-                                                            true, ChannelGetter(c, [](C* d) { return d->GetUserState(); }),
-                                                            UserStateSetter(c), Limits<bool>(false, true)),
+    list.RegisterCommand(in_use(new CReadWriteCommand<bool>(251, "DIO#.STATEU", n, false, ATT_GROUPED, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+                                                            true, ChannelGetter(c, [](CDigitalIo* d) { return d->GetUserState(); }),
+                                                            UserStateSetter(c), DigitalIoManagerLimits<bool>(false, true)),
                                 [c] { return c->UserStateInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            252, "DIO#.SOURCE", n, dio.GetDefaultOutputSource(), NV_G, 0, FB_INTEGER, true,
-            ByteGetter(c, [](C* d) { return d->GetSource(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
+            252, "DIO#.SOURCE", n, dio.GetDefaultOutputSource(), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
+            ByteGetter(c, [](CDigitalIo* d) { return d->GetSource(); }),
+            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetOutputSource(v); }),
             std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, c] { return AllowedSources(*c); })),
         [c] { return c->OutputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            253, "DIO#.SOURCEID", n, 0, NV_G, 0, FB_INTEGER, true, ByteGetter(c, [](C* d) { return d->GetSourceId(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
-            Limits<std::uint8_t>(0, 255)),
+            253, "DIO#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, ByteGetter(c, [](CDigitalIo* d) { return d->GetSourceId(); }),
+            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetSourceId(v); }),
+            DigitalIoManagerLimits<std::uint8_t>(0, 255)),
         [c] { return c->SourceIdInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            254, "DIO#.TERM", n, dio.GetTermination(), NV_G, 0, FB_INTEGER,
+            254, "DIO#.TERM", n, dio.GetTermination(), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
             IsTerminationAllowed(dio, dio.GetTermination()),
-            ByteGetter(c, [](C* d) { return d->GetTermination(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetTermination(v); }),
+            ByteGetter(c, [](CDigitalIo* d) { return d->GetTermination(); }),
+            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetTermination(v); }),
             std::make_shared<CCommandLimitsRange<std::uint8_t>>(dio.GetAllowedTerminations())),
         [c] { return c->TerminationInUse(); }));
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        1240, "", n, false, ATT_HIDDEN, 0, FB_INTEGER, true, StateGetter(c),
-        ChannelSetter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
+        1240, "", n, false, ATT_HIDDEN, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, StateGetter(c),
+        ChannelSetter<bool>(c, [](CDigitalIo* d, bool v) { return d->SetActionState(v); }), DigitalIoManagerLimits<bool>(false, true)));
 }
 
 void CDigitalIoManager::RegisterCommands(CCommandList& list)
@@ -372,7 +370,7 @@ void CDigitalIoManager::RegisterCommands(CCommandList& list)
     m_command_list = &list;
     if (!m_inputs.empty()) {
         list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
-            239, "DIN.STATES", ATT_RECORDABLE, 0, FB_INTEGER,
+            239, "DIN.STATES", ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(m_rearrangers->inputs.GetWordAddress())));
     }
     for (const auto& input : m_inputs) {
@@ -380,7 +378,7 @@ void CDigitalIoManager::RegisterCommands(CCommandList& list)
     }
     if (!m_outputs.empty()) {
         list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
-            244, "DOUT.STATES", ATT_RECORDABLE, 0, FB_INTEGER,
+            244, "DOUT.STATES", ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(m_rearrangers->outputs.GetWordAddress())));
     }
     std::uint32_t highest = 1;
@@ -390,14 +388,14 @@ void CDigitalIoManager::RegisterCommands(CCommandList& list)
     }
     const std::uint32_t maximum = highest >= 32 ? 0xFFFFFFFFu : ((std::uint32_t{1} << highest) - 1u);
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<unsigned int>>(
-        245, "FBUS.DOUT.STATES", 0u, 0, 0, FB_INTEGER,
-        std::make_shared<CGetCmdDataReturnType<M, unsigned int>>(this, [](M* m) { return m->GetFieldbusStates(); }),
-        std::make_shared<CSetCmdDataReturnEStatus<M, unsigned int>>(
-            this, [](M* m, unsigned int v) { return m->SetFieldbusStates(v); }),
-        Limits<unsigned int>(0u, maximum)));
+        245, "FBUS.DOUT.STATES", 0u, 0, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+        std::make_shared<CGetCmdDataReturnType<CDigitalIoManager, unsigned int>>(this, [](CDigitalIoManager* m) { return m->GetFieldbusStates(); }),
+        std::make_shared<CSetCmdDataReturnEStatus<CDigitalIoManager, unsigned int>>(
+            this, [](CDigitalIoManager* m, unsigned int v) { return m->SetFieldbusStates(v); }),
+        DigitalIoManagerLimits<unsigned int>(0u, maximum)));
     if (!m_dios.empty()) {
         list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
-            246, "DIO.STATES", ATT_GROUPED | ATT_RECORDABLE, 0, FB_INTEGER,
+            246, "DIO.STATES", ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(m_rearrangers->dios.GetWordAddress())));
     }
     for (const auto& dio : m_dios) {

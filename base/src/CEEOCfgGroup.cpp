@@ -3,31 +3,31 @@
 #include <array>
 
 namespace {
-using Config = SEeoConfig;
+using EEOCfgGroupConfig = SEeoConfig;
 using EdsRecord::Field;
 
-constexpr const char* ASSERT_PATH = "base/src/CEEOCfgGroup";
-constexpr const char* GROUP = "EEO";
+constexpr const char* EEO_CFG_GROUP_ASSERT_PATH = "base/src/CEEOCfgGroup";
+constexpr const char* EEO_CFG_GROUP_GROUP = "EEO";
 
-EStatus CheckId(std::uint64_t value)
+EStatus EEOCfgGroupCheckId(std::uint64_t value)
 {
     if (value == 0) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, "Invalid EEO.Id value can't be 0");
+        VRX_LOG(EEO_CFG_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid EEO.Id value can't be 0");
         return 1;
     }
     return STATUS_SUCCESS;
 }
 
-const std::array<EdsRecord::SField<Config>, 5> FIELDS{{
-    Field<Config, &Config::Id>("Id", ParamType::U8, "Invalid EEO.Id length: %d", CheckId),
-    Field<Config, &Config::ConnectorId>("ConnectorId", ParamType::U8, "Invalid EEO.ConnectorId length: %d"),
-    Field<Config, &Config::AId>("AId", ParamType::U8, "Invalid EEO.AId length: %d"),
-    Field<Config, &Config::BId>("BId", ParamType::U8, "Invalid EEO.BId length: %d"),
-    Field<Config, &Config::ZId>("ZId", ParamType::U8, "Invalid EEO.ZId length: %d"),
+const std::array<EdsRecord::SField<EEOCfgGroupConfig>, 5> EEO_CFG_GROUP_FIELDS{{
+    Field<EEOCfgGroupConfig, &EEOCfgGroupConfig::Id>("Id", ParamType::U8, "Invalid EEO.Id length: %d", EEOCfgGroupCheckId),
+    Field<EEOCfgGroupConfig, &EEOCfgGroupConfig::ConnectorId>("ConnectorId", ParamType::U8, "Invalid EEO.ConnectorId length: %d"),
+    Field<EEOCfgGroupConfig, &EEOCfgGroupConfig::AId>("AId", ParamType::U8, "Invalid EEO.AId length: %d"),
+    Field<EEOCfgGroupConfig, &EEOCfgGroupConfig::BId>("BId", ParamType::U8, "Invalid EEO.BId length: %d"),
+    Field<EEOCfgGroupConfig, &EEOCfgGroupConfig::ZId>("ZId", ParamType::U8, "Invalid EEO.ZId length: %d"),
 }};
 }  // namespace
 
-CEEOCfgGroup::CEEOCfgGroup(const std::vector<SEeoConfig>& initial) : CRecordListGroup(ASSERT_PATH, Config{})
+CEEOCfgGroup::CEEOCfgGroup(const std::vector<SEeoConfig>& initial) : CRecordListGroup(EEO_CFG_GROUP_ASSERT_PATH, EEOCfgGroupConfig{})
 {
     m_records = initial;
 }
@@ -36,7 +36,7 @@ EStatus CEEOCfgGroup::SetFromRecord(const char* name, std::uint8_t type, std::ui
                                     const std::uint8_t* data)
 {
     const bool is_count = EdsRecord::NameIs(name, "Count");
-    const EStatus status = ApplyRecord(FIELDS, name, type, byte_count, data, "Invalid EEO.Count length: %d",
+    const EStatus status = ApplyRecord(EEO_CFG_GROUP_FIELDS, name, type, byte_count, data, "Invalid EEO.Count length: %d",
                                        "Invalid EEO param order, parameter set before count");
     if (status != STATUS_SUCCESS && !is_count) {
         ResetRecords("Resetting items vector to empty");
@@ -47,10 +47,10 @@ EStatus CEEOCfgGroup::SetFromRecord(const char* name, std::uint8_t type, std::ui
 
 EStatus CEEOCfgGroup::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
 {
-    return AccessRecordsByText(FIELDS, GROUP, request, reply, "CEEOCfgGroup data not initialized");
+    return AccessRecordsByText(EEO_CFG_GROUP_FIELDS, EEO_CFG_GROUP_GROUP, request, reply, "CEEOCfgGroup data not initialized");
 }
 
 EStatus CEEOCfgGroup::WriteGroup(CParameterFileWriter& writer) const
 {
-    return WriteRecords(writer, GROUP, FIELDS);
+    return WriteRecords(writer, EEO_CFG_GROUP_GROUP, EEO_CFG_GROUP_FIELDS);
 }

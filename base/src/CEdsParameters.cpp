@@ -9,10 +9,10 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "base/include/CEdsParameters";
-constexpr EStatus STATUS_FAULT = 1;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
+constexpr const char* EDS_PARAMETERS_LOG_PATH = "base/include/CEdsParameters";
+constexpr EStatus EDS_PARAMETERS_STATUS_FAULT = 1;
+constexpr EStatus EDS_PARAMETERS_STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus EDS_PARAMETERS_STATUS_BELOW_MINIMUM = 6;
 
 // A value as the messages print it: unsigned values zero-extended, signed
 // ones sign-extended, doubles as whole numbers with the fraction dropped.
@@ -44,8 +44,8 @@ CEdsParameter::CEdsParameter(const char* name, std::int32_t type) : m_type(type)
 
 EStatus CEdsParameter::RefuseShape(std::uint8_t type, std::uint16_t byte_count) const
 {
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid %s, type = %d length = %d", m_name, type, byte_count);
-    return STATUS_FAULT;
+    VRX_LOG(EDS_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Invalid %s, type = %d length = %d", m_name, type, byte_count);
+    return EDS_PARAMETERS_STATUS_FAULT;
 }
 
 template <typename T, std::uint8_t TypeCode>
@@ -53,21 +53,21 @@ EStatus CEdsParameterNumber<T, TypeCode>::SetFromRecord(std::uint8_t type, std::
                                                         const std::uint8_t* data)
 {
     if (type != TypeCode || byte_count != sizeof(T) || data == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid %s, type = %lld length = %lld", m_name,
+        VRX_LOG(EDS_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Invalid %s, type = %lld length = %lld", m_name,
                 static_cast<long long>(type), static_cast<long long>(byte_count));
-        return STATUS_FAULT;
+        return EDS_PARAMETERS_STATUS_FAULT;
     }
     T value;
     std::memcpy(&value, data, sizeof value);
     if (value < m_minimum) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Param %s value %lld below minimum %lld", m_name,
+        VRX_LOG(EDS_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Param %s value %lld below minimum %lld", m_name,
                 MessageValue(value), MessageValue(m_minimum));
-        return STATUS_BELOW_MINIMUM;
+        return EDS_PARAMETERS_STATUS_BELOW_MINIMUM;
     }
     if (value > m_maximum) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Param %s value %lld above maximum %lld", m_name,
+        VRX_LOG(EDS_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Param %s value %lld above maximum %lld", m_name,
                 MessageValue(value), MessageValue(m_maximum));
-        return STATUS_ABOVE_MAXIMUM;
+        return EDS_PARAMETERS_STATUS_ABOVE_MAXIMUM;
     }
     m_value = value;
     return STATUS_SUCCESS;
@@ -84,7 +84,7 @@ CEdsParameterString::CEdsParameterString(const char* name, const char* default_t
     : CEdsParameter(name, ParamType::String), m_text(new char[capacity == 0 ? 1 : capacity]()), m_capacity(capacity)
 {
     const char* text = default_text != nullptr ? default_text : "";
-    VRX_ASSERT_AT(std::strlen(text) < capacity, LOG_PATH, __LINE__);
+    VRX_ASSERT_AT(std::strlen(text) < capacity, EDS_PARAMETERS_LOG_PATH, __LINE__);
     std::strcpy(m_text.get(), text);
 }
 

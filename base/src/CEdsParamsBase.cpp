@@ -10,9 +10,9 @@
 #include "ParameterFileTypes.h"
 
 namespace {
-constexpr EStatus STATUS_FAULT = 1;
-constexpr EStatus STATUS_NOT_FOUND = 2;
-constexpr EStatus STATUS_INVALID_DATA = 3;
+constexpr EStatus EDS_PARAMS_BASE_STATUS_FAULT = 1;
+constexpr EStatus EDS_PARAMS_BASE_STATUS_NOT_FOUND = 2;
+constexpr EStatus EDS_PARAMS_BASE_STATUS_INVALID_DATA = 3;
 constexpr EStatus STATUS_OUT_OF_RANGE = 9;
 constexpr EStatus STATUS_BAD_TYPE = 146;
 
@@ -47,7 +47,7 @@ EStatus CEdsParamsBase::FindAndSetItem(const char* name, std::uint8_t type, std:
                                        const std::uint8_t* data)
 {
     CEdsParameter* item = FindItem(name);
-    return item != nullptr ? item->SetFromRecord(type, byte_count, data) : STATUS_NOT_FOUND;
+    return item != nullptr ? item->SetFromRecord(type, byte_count, data) : EDS_PARAMS_BASE_STATUS_NOT_FOUND;
 }
 
 CEdsParameter* CEdsParamsBase::FindItem(const char* name) const
@@ -101,7 +101,7 @@ EStatus CEdsParamsBase::ParseValues(const SEdsTextRequest& request, std::uint8_t
                                     std::vector<std::uint8_t>& data)
 {
     if (request.values.empty()) {
-        return STATUS_FAULT;
+        return EDS_PARAMS_BASE_STATUS_FAULT;
     }
     if (type > ParamType::Last || type == ParamType::FixShift) {
         return STATUS_BAD_TYPE;
@@ -139,7 +139,7 @@ EStatus CEdsParamsBase::ParseValues(const SEdsTextRequest& request, std::uint8_t
             if (end == text) {
                 VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to parse value for param %s (%s)",
                         request.name.c_str(), value.c_str());
-                return STATUS_INVALID_DATA;
+                return EDS_PARAMS_BASE_STATUS_INVALID_DATA;
             }
             if (type == ParamType::Float) {
                 const float single = static_cast<float>(number);
@@ -155,7 +155,7 @@ EStatus CEdsParamsBase::ParseValues(const SEdsTextRequest& request, std::uint8_t
         if (end == text) {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to parse value for param %s (%s)",
                     request.name.c_str(), value.c_str());
-            return STATUS_INVALID_DATA;
+            return EDS_PARAMS_BASE_STATUS_INVALID_DATA;
         }
         if (!InTypeRange(type, static_cast<std::int64_t>(number))) {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Value %d for parameter %s out of range for type %d (%d)",

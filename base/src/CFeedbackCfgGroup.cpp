@@ -3,11 +3,11 @@
 #include <array>
 
 namespace {
-using Config = SFeedbackConfig;
+using FeedbackCfgGroupConfig = SFeedbackConfig;
 using EdsRecord::Field;
 
-constexpr const char* ASSERT_PATH = "base/src/CFeedbackCfgGroup";
-constexpr const char* GROUP = "Feedback";
+constexpr const char* FEEDBACK_CFG_GROUP_ASSERT_PATH = "base/src/CFeedbackCfgGroup";
+constexpr const char* FEEDBACK_CFG_GROUP_GROUP = "Feedback";
 constexpr std::uint64_t UNKNOWN_CIRCUIT_MASK = 0x0000000000000002ULL;
 
 constexpr std::array<std::uint64_t, CFeedbackCfgGroup::CIRCUIT_TYPE_COUNT> CIRCUIT_MASKS{
@@ -15,28 +15,28 @@ constexpr std::array<std::uint64_t, CFeedbackCfgGroup::CIRCUIT_TYPE_COUNT> CIRCU
     0xBE00000000006802ULL, 0xBE00060480006802ULL, 0xBE00010000000002ULL, 0xBE000217C0307C02ULL,
 };
 
-EStatus CheckId(std::uint64_t value)
+EStatus FeedbackCfgGroupCheckId(std::uint64_t value)
 {
     if (value == 0) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, "Invalid Feedback.Id value can't be 0");
+        VRX_LOG(FEEDBACK_CFG_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid Feedback.Id value can't be 0");
         return 1;
     }
     return STATUS_SUCCESS;
 }
 
-enum EField : std::size_t { ID, CONNECTOR_ID, CIRCUIT_TYPE, TYPES_SUPPORTED, GAIN, PHASE };
+enum FeedbackCfgGroupEField : std::size_t { ID, CONNECTOR_ID, CIRCUIT_TYPE, TYPES_SUPPORTED, GAIN, PHASE };
 
 // In the order of the file: the circuit type before the supported types, so
 // that a written description reloads with the masks of its circuit types.
-const std::array<EdsRecord::SField<Config>, 6> FIELDS{{
-    Field<Config, &Config::Id>("Id", ParamType::U8, "Invalid Feedback.Id length: %d", CheckId),
-    Field<Config, &Config::ConnectorId>("ConnectorId", ParamType::U8, "Invalid Feedback.ConnectorId length: %d"),
-    Field<Config, &Config::CircuitType>("CircuitType", ParamType::U8, "Invalid Feedback.CircuitType length: %d"),
-    Field<Config, &Config::TypesSupported>("TypesSupported", ParamType::U64,
+const std::array<EdsRecord::SField<FeedbackCfgGroupConfig>, 6> FEEDBACK_CFG_GROUP_FIELDS{{
+    Field<FeedbackCfgGroupConfig, &FeedbackCfgGroupConfig::Id>("Id", ParamType::U8, "Invalid Feedback.Id length: %d", FeedbackCfgGroupCheckId),
+    Field<FeedbackCfgGroupConfig, &FeedbackCfgGroupConfig::ConnectorId>("ConnectorId", ParamType::U8, "Invalid Feedback.ConnectorId length: %d"),
+    Field<FeedbackCfgGroupConfig, &FeedbackCfgGroupConfig::CircuitType>("CircuitType", ParamType::U8, "Invalid Feedback.CircuitType length: %d"),
+    Field<FeedbackCfgGroupConfig, &FeedbackCfgGroupConfig::TypesSupported>("TypesSupported", ParamType::U64,
                                            "Invalid Feedback.TypesSupported length: %d"),
-    Field<Config, &Config::ResolverSineCalibrationGainPct>("ResolverSineCalibrationGainPct", ParamType::Double,
+    Field<FeedbackCfgGroupConfig, &FeedbackCfgGroupConfig::ResolverSineCalibrationGainPct>("ResolverSineCalibrationGainPct", ParamType::Double,
                                                            "Invalid ResolverSineCalibrationGainPct length: %d"),
-    Field<Config, &Config::ResolverPhaseAdj>("ResolverPhaseAdj", ParamType::Double,
+    Field<FeedbackCfgGroupConfig, &FeedbackCfgGroupConfig::ResolverPhaseAdj>("ResolverPhaseAdj", ParamType::Double,
                                              "Invalid ResolverPhaseAdj length: %d"),
 }};
 
@@ -62,7 +62,7 @@ SFeedbackConfig::SFeedbackConfig(CId id, std::uint8_t circuit_type, std::uint64_
 }
 
 CFeedbackCfgGroup::CFeedbackCfgGroup(const std::vector<SFeedbackConfig>& initial)
-    : CRecordListGroup(ASSERT_PATH, Config{})
+    : CRecordListGroup(FEEDBACK_CFG_GROUP_ASSERT_PATH, FeedbackCfgGroupConfig{})
 {
     m_records = initial;
 }
@@ -93,8 +93,8 @@ EStatus CFeedbackCfgGroup::SetFromRecord(const char* name, std::uint8_t type, st
     }
     const Field* field = nullptr;
     for (const std::size_t index : {ID, TYPES_SUPPORTED, CIRCUIT_TYPE, CONNECTOR_ID, GAIN, PHASE}) {
-        if (EdsRecord::NameIs(name, FIELDS[index].name)) {
-            field = &FIELDS[index];
+        if (EdsRecord::NameIs(name, FEEDBACK_CFG_GROUP_FIELDS[index].name)) {
+            field = &FEEDBACK_CFG_GROUP_FIELDS[index];
             break;
         }
     }
@@ -102,14 +102,14 @@ EStatus CFeedbackCfgGroup::SetFromRecord(const char* name, std::uint8_t type, st
         return SkipUnknown(name, type, byte_count);
     }
     // Circuit types decide the supported types, in either order.
-    if (field == &FIELDS[TYPES_SUPPORTED] && m_circuit_types_given) {
+    if (field == &FEEDBACK_CFG_GROUP_FIELDS[TYPES_SUPPORTED] && m_circuit_types_given) {
         return STATUS_SUCCESS;
     }
     if (m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid Feedback param order, parameter set before count");
         return 1;
     }
-    const bool resets = field != &FIELDS[GAIN] && field != &FIELDS[PHASE];
+    const bool resets = field != &FEEDBACK_CFG_GROUP_FIELDS[GAIN] && field != &FEEDBACK_CFG_GROUP_FIELDS[PHASE];
     if (!HasShape(*field, type, byte_count)) {
         RefuseShape(*field, type, byte_count);
         if (resets) {
@@ -117,13 +117,13 @@ EStatus CFeedbackCfgGroup::SetFromRecord(const char* name, std::uint8_t type, st
         }
         return 1;
     }
-    if (field == &FIELDS[TYPES_SUPPORTED]) {
+    if (field == &FEEDBACK_CFG_GROUP_FIELDS[TYPES_SUPPORTED]) {
         for (std::size_t i = 0; i < m_records.size(); ++i) {
             SetTypesSupported(m_records[i], Element(data, i, 8));
         }
         return STATUS_SUCCESS;
     }
-    if (field == &FIELDS[CIRCUIT_TYPE]) {
+    if (field == &FEEDBACK_CFG_GROUP_FIELDS[CIRCUIT_TYPE]) {
         for (std::size_t i = 0; i < m_records.size(); ++i) {
             m_circuit_types_given = true;
             const std::uint8_t circuit = data[i];
@@ -145,10 +145,10 @@ EStatus CFeedbackCfgGroup::SetFromRecord(const char* name, std::uint8_t type, st
 
 EStatus CFeedbackCfgGroup::AccessByText(const SEdsTextRequest& request, CCharBuf& reply)
 {
-    return AccessRecordsByText(FIELDS, GROUP, request, reply, "CFeedbackCfgGroup data not initialized");
+    return AccessRecordsByText(FEEDBACK_CFG_GROUP_FIELDS, FEEDBACK_CFG_GROUP_GROUP, request, reply, "CFeedbackCfgGroup data not initialized");
 }
 
 EStatus CFeedbackCfgGroup::WriteGroup(CParameterFileWriter& writer) const
 {
-    return WriteRecords(writer, GROUP, FIELDS);
+    return WriteRecords(writer, FEEDBACK_CFG_GROUP_GROUP, FEEDBACK_CFG_GROUP_FIELDS);
 }

@@ -8,16 +8,16 @@
 #include "PrintTypedValue.h"
 
 namespace {
-constexpr const char* ASSERT_PATH = "base/src/CFieldbusMacGroup";
-constexpr const char* GROUP = "FieldbusMAC";
-constexpr const char* ADDRESS = "Address";
+constexpr const char* FIELDBUS_MAC_GROUP_ASSERT_PATH = "base/src/CFieldbusMacGroup";
+constexpr const char* FIELDBUS_MAC_GROUP_GROUP = "FieldbusMAC";
+constexpr const char* FIELDBUS_MAC_GROUP_ADDRESS = "Address";
 }  // namespace
 
 CFieldbusMacGroup::CFieldbusMacGroup() : m_count("Count", 0, 0, 255) { AddItem(m_count); }
 
 const CEdsParameterMacAddress& CFieldbusMacGroup::GetAddressParameter(std::size_t index) const
 {
-    VRX_ASSERT_AT(index < m_addresses.size(), ASSERT_PATH, __LINE__);
+    VRX_ASSERT_AT(index < m_addresses.size(), FIELDBUS_MAC_GROUP_ASSERT_PATH, __LINE__);
     return *m_addresses[index];
 }
 
@@ -31,14 +31,14 @@ EStatus CFieldbusMacGroup::SetFromRecord(const char* name, std::uint8_t type, st
             m_addresses.resize(count);
             for (auto& address : m_addresses) {
                 if (!address) {
-                    address = std::make_unique<CEdsParameterMacAddress>(ADDRESS, 0);
+                    address = std::make_unique<CEdsParameterMacAddress>(FIELDBUS_MAC_GROUP_ADDRESS, 0);
                 }
             }
             m_values.resize(count, 0);
         }
         return found;
     }
-    if (std::strncmp(name, ADDRESS, std::strlen(ADDRESS)) != 0) {
+    if (std::strncmp(name, FIELDBUS_MAC_GROUP_ADDRESS, std::strlen(FIELDBUS_MAC_GROUP_ADDRESS)) != 0) {
         return STATUS_SUCCESS;
     }
     if (m_addresses.empty()) {
@@ -60,13 +60,13 @@ EStatus CFieldbusMacGroup::AccessByText(const SEdsTextRequest& request, CCharBuf
 {
     char group[NAME_PART_SIZE + 1];
     char parameter[NAME_PART_SIZE + 1];
-    if (!SplitGroupName(request.name.c_str(), group, parameter) || std::strcmp(group, GROUP) != 0) {
+    if (!SplitGroupName(request.name.c_str(), group, parameter) || std::strcmp(group, FIELDBUS_MAC_GROUP_GROUP) != 0) {
         return 2;
     }
     std::uint8_t type = 0;
     if (std::strcmp(parameter, "Count") == 0) {
         type = ParamType::U8;
-    } else if (std::strncmp(parameter, ADDRESS, std::strlen(ADDRESS)) == 0) {
+    } else if (std::strncmp(parameter, FIELDBUS_MAC_GROUP_ADDRESS, std::strlen(FIELDBUS_MAC_GROUP_ADDRESS)) == 0) {
         type = ParamType::MacAddress;
     } else {
         return 3;

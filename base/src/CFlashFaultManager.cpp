@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "base/src/CFlashFaultManager";
+constexpr const char* FLASH_FAULT_MANAGER_SOURCE_PATH = "base/src/CFlashFaultManager";
 constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
 constexpr std::uint32_t CHECKED_BYTES = 14;
 
@@ -77,7 +77,7 @@ void CFlashFaultManager::LoadHistory()
     CSectorList sectors(0xFFFF);
     const EStatus list_status = file != nullptr ? file->GetSectorList(sectors) : EStatus{1};
     if (list_status != 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)",
+        VRX_LOG(FLASH_FAULT_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)",
                 static_cast<int>(list_status));
         return;
     }

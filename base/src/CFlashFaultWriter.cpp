@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<bool> s_history_loaded{false};
 
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
+constexpr std::uint8_t FLASH_FAULT_WRITER_FIELDBUS_INTEGER = 1;
 constexpr std::uint16_t LAST_INDEX = CFlashFaultManager::LIST_SIZE - 1;
 
 // DRV.FAULTHIST: a read answers 0 and prints nothing; the option "/all" is
@@ -106,12 +106,12 @@ void CFlashFaultWriter::RegisterCommands(CCommandList& list)
     list.RegisterCommand(new CDrvClrFaultHist(m_manager));
     using Getter = CGetCmdArrayDataReturnType<CFlashFaultManager, std::uint32_t>;
     list.RegisterCommand(new CReadOnlyArrayCommand<std::uint32_t>(
-        ID_NUMBERS, nullptr, 1, 0, LAST_INDEX, 0, 0, FIELDBUS_INTEGER,
+        ID_NUMBERS, nullptr, 1, 0, LAST_INDEX, 0, 0, FLASH_FAULT_WRITER_FIELDBUS_INTEGER,
         std::make_shared<Getter>(&m_manager, [](CFlashFaultManager* manager, std::uint16_t index) {
             return manager->GetNumberAndAxis(index);
         })));
     list.RegisterCommand(new CReadOnlyArrayCommand<std::uint32_t>(
-        ID_TIMES, nullptr, 1, 0, LAST_INDEX, 0, 0, FIELDBUS_INTEGER,
+        ID_TIMES, nullptr, 1, 0, LAST_INDEX, 0, 0, FLASH_FAULT_WRITER_FIELDBUS_INTEGER,
         std::make_shared<Getter>(&m_manager, [](CFlashFaultManager* manager, std::uint16_t index) {
             return manager->GetTimeSeconds(index);
         })));

@@ -4,7 +4,7 @@
 #include "CId.h"
 
 namespace {
-constexpr const char* DEBUG_CLASS = "CFpgaAnalogIO";
+constexpr const char* FPGA_ANALOG_IO_DEBUG_CLASS = "CFpgaAnalogIO";
 }
 
 CFpgaAnalogIO::CFpgaAnalogIO(std::uint8_t number, std::uint8_t module_index, CFpgaGeneralPurposeDouble& fpga,
@@ -17,9 +17,9 @@ CFpgaAnalogIO::CFpgaAnalogIO(std::uint8_t number, std::uint8_t module_index, CFp
       m_external_cell(external_cell)
 {
     if (output) {
-        CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_fpga_aout", &m_fpga_aout, CDebugVariable::TYPE_U16);
+        CDebugVariable::RegisterIndexed(FPGA_ANALOG_IO_DEBUG_CLASS, number, "m_fpga_aout", &m_fpga_aout, CDebugVariable::TYPE_U16);
     } else {
-        CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_fpga_ain",
+        CDebugVariable::RegisterIndexed(FPGA_ANALOG_IO_DEBUG_CLASS, number, "m_fpga_ain",
                                         external_cell != nullptr ? external_cell : &m_fpga_ain,
                                         CDebugVariable::TYPE_U16);
     }

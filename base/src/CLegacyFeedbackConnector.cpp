@@ -5,7 +5,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CLegacyFeedbackConnector";
+constexpr const char* LEGACY_FEEDBACK_CONNECTOR_SOURCE_PATH = "base/src/CLegacyFeedbackConnector";
 constexpr std::uint8_t FB3 = 3;
 }  // namespace
 
@@ -29,7 +29,7 @@ EStatus CLegacyFeedbackConnector::Initialize()
                       : m_feedback_variant == 3 ? (feedback == 3 || feedback == 4)
                                                 : true;
     if (!fits) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: FB%d does not fit feedback variant %d",
+        VRX_LOG(LEGACY_FEEDBACK_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: FB%d does not fit feedback variant %d",
                 static_cast<int>(m_number), static_cast<int>(feedback), static_cast<int>(m_feedback_variant));
         return 1;
     }
@@ -39,7 +39,7 @@ EStatus CLegacyFeedbackConnector::Initialize()
             continue;
         }
         if (entry.AId == 0 || entry.BId == 0) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: encoder output DIOs missing",
+            VRX_LOG(LEGACY_FEEDBACK_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: encoder output DIOs missing",
                     static_cast<int>(m_number));
             return 1;
         }
@@ -68,7 +68,7 @@ EStatus CLegacyFeedbackConnector::ConfigureDio(CDigitalIo& dio)
     } else {
         dio.SetOwnership(OWN_NOTHING);
         if (m_feedback == nullptr) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed to find FB3");
+            VRX_LOG(LEGACY_FEEDBACK_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed to find FB3");
             return 1;
         }
         dio.SetConfig(dio.GetCfg());

@@ -7,7 +7,7 @@
 namespace {
 
 template <typename T>
-T Load(std::uintptr_t address)
+T MemoryAccessLoad(std::uintptr_t address)
 {
     T value{};
     std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof(T));
@@ -15,7 +15,7 @@ T Load(std::uintptr_t address)
 }
 
 template <typename T>
-void Store(std::uintptr_t address, T value)
+void MemoryAccessStore(std::uintptr_t address, T value)
 {
     std::memcpy(reinterpret_cast<void*>(address), &value, sizeof(T));
 }
@@ -59,16 +59,16 @@ bool CMemoryAccess::IsAligned(std::uintptr_t address, std::uint8_t type)
 std::uint64_t CMemoryAccess::Read(std::uint8_t type, std::uintptr_t address)
 {
     switch (type) {
-    case 1: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int8_t>(address)));
-    case 2: return Load<std::uint8_t>(address);
-    case 3: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int16_t>(address)));
-    case 4: return Load<std::uint16_t>(address);
+    case 1: return static_cast<std::uint64_t>(static_cast<std::int64_t>(MemoryAccessLoad<std::int8_t>(address)));
+    case 2: return MemoryAccessLoad<std::uint8_t>(address);
+    case 3: return static_cast<std::uint64_t>(static_cast<std::int64_t>(MemoryAccessLoad<std::int16_t>(address)));
+    case 4: return MemoryAccessLoad<std::uint16_t>(address);
     case 5:
-    case 13: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int32_t>(address)));
-    case 6: return Load<std::uint32_t>(address);
+    case 13: return static_cast<std::uint64_t>(static_cast<std::int64_t>(MemoryAccessLoad<std::int32_t>(address)));
+    case 6: return MemoryAccessLoad<std::uint32_t>(address);
     case 7:
     case 8:
-    case 14: return Load<std::uint64_t>(address);
+    case 14: return MemoryAccessLoad<std::uint64_t>(address);
     default: throw AssertException(ASSERT_PATH, 98);
     }
 }
@@ -76,10 +76,10 @@ std::uint64_t CMemoryAccess::Read(std::uint8_t type, std::uintptr_t address)
 bool CMemoryAccess::Write(std::uint64_t value, std::uint8_t type, std::uintptr_t address)
 {
     switch (Size(type)) {
-    case 1: Store(address, static_cast<std::uint8_t>(value)); return true;
-    case 2: Store(address, static_cast<std::uint16_t>(value)); return true;
-    case 4: Store(address, static_cast<std::uint32_t>(value)); return true;
-    case 8: Store(address, value); return true;
+    case 1: MemoryAccessStore(address, static_cast<std::uint8_t>(value)); return true;
+    case 2: MemoryAccessStore(address, static_cast<std::uint16_t>(value)); return true;
+    case 4: MemoryAccessStore(address, static_cast<std::uint32_t>(value)); return true;
+    case 8: MemoryAccessStore(address, value); return true;
     default: return false;
     }
 }
@@ -126,18 +126,18 @@ std::uint64_t CMemoryAccess::ReadElement(std::uint8_t type, std::uintptr_t base,
     const std::uintptr_t address = base + static_cast<std::uintptr_t>(index) * size;
     switch (type) {
     case 1:
-    case 17: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int8_t>(address)));
+    case 17: return static_cast<std::uint64_t>(static_cast<std::int64_t>(MemoryAccessLoad<std::int8_t>(address)));
     case 3:
-    case 19: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int16_t>(address)));
+    case 19: return static_cast<std::uint64_t>(static_cast<std::int64_t>(MemoryAccessLoad<std::int16_t>(address)));
     case 5:
     case 13:
-    case 21: return static_cast<std::uint64_t>(static_cast<std::int64_t>(Load<std::int32_t>(address)));
+    case 21: return static_cast<std::uint64_t>(static_cast<std::int64_t>(MemoryAccessLoad<std::int32_t>(address)));
     default: break;
     }
     switch (size) {
-    case 1: return Load<std::uint8_t>(address);
-    case 2: return Load<std::uint16_t>(address);
-    case 4: return Load<std::uint32_t>(address);
-    default: return Load<std::uint64_t>(address);
+    case 1: return MemoryAccessLoad<std::uint8_t>(address);
+    case 2: return MemoryAccessLoad<std::uint16_t>(address);
+    case 4: return MemoryAccessLoad<std::uint32_t>(address);
+    default: return MemoryAccessLoad<std::uint64_t>(address);
     }
 }

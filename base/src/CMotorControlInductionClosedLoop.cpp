@@ -5,7 +5,7 @@
 #include "CDebugVariable.h"
 
 namespace {
-constexpr const char* DEBUG_CLASS = "CMotorControlInductionClosedLoop";
+constexpr const char* MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS = "CMotorControlInductionClosedLoop";
 }  // namespace
 
 CMotorControlInductionClosedLoop::CMotorControlInductionClosedLoop(std::uint16_t axis_id, CMotorParameters& motor)
@@ -14,12 +14,12 @@ CMotorControlInductionClosedLoop::CMotorControlInductionClosedLoop(std::uint16_t
     FillList(m_supported, {ID_CTF0, ID_ICONT, ID_IMID, ID_IMTR, ID_INERTIA, ID_IPEAK, ID_KT, ID_LDLL, ID_LISAT,
                            ID_LQLL, ID_POLES, ID_R, ID_VMAX, ID_VOLTMAX});
     const auto instance = static_cast<std::uint8_t>(axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_s16_PT1DelayedId", &m_s16_PT1DelayedId);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_s16_slip_factor", &m_s16_slip_factor);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_s32_slip_speed", &m_s32_slip_speed);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_u32_slip_angle", &m_u32_slip_angle);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_id_threshold_high", &m_id_threshold_high);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_b_is_rotor_flux_ready", &m_b_is_rotor_flux_ready,
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS, instance, "m_s16_PT1DelayedId", &m_s16_PT1DelayedId);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS, instance, "m_s16_slip_factor", &m_s16_slip_factor);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS, instance, "m_s32_slip_speed", &m_s32_slip_speed);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS, instance, "m_u32_slip_angle", &m_u32_slip_angle);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS, instance, "m_id_threshold_high", &m_id_threshold_high);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS, instance, "m_b_is_rotor_flux_ready", &m_b_is_rotor_flux_ready,
                                     CDebugVariable::TYPE_U8);
 }
 

@@ -8,7 +8,7 @@
 #include "Utilities.h"
 
 namespace {
-constexpr const char* DEBUG_CLASS = "CMotorControlInteriorPM";
+constexpr const char* MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS = "CMotorControlInteriorPM";
 constexpr double FULL_SCALE_COUNTS = 16931.0;
 }  // namespace
 
@@ -20,12 +20,12 @@ CMotorControlInteriorPM::CMotorControlInteriorPM(std::uint16_t axis_id, CMotorPa
                            ID_LISAT, ID_LQLL, ID_PHASE, ID_PHSADVK1, ID_PHSADVK2, ID_POLES, ID_R, ID_VMAX,
                            ID_VOLTMAX});
     const auto instance = static_cast<std::uint8_t>(axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "k1_fix", &m_k1_fix);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "k1_shift", &m_k1_shift);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "k2_fix", &m_k2_fix);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "k2_shift", &m_k2_shift);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "iq_cmd", &m_iq_cmd);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "id_cmd", &m_id_cmd);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS, instance, "k1_fix", &m_k1_fix);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS, instance, "k1_shift", &m_k1_shift);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS, instance, "k2_fix", &m_k2_fix);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS, instance, "k2_shift", &m_k2_shift);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS, instance, "iq_cmd", &m_iq_cmd);
+    CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS, instance, "id_cmd", &m_id_cmd);
 }
 
 void CMotorControlInteriorPM::OnMotorParametersChanged(std::uint64_t bits)

@@ -107,7 +107,7 @@ bool CMotorParameters::AddBrakeObserver(std::function<void(CId)> function)
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/CMotorParameters";
+constexpr const char* MOTOR_PARAMETERS_LOG_PATH = "base/src/CMotorParameters";
 
 // Auto-set indexes, in alphabetical order of the keywords.
 enum EAutoSetIndex : std::uint8_t
@@ -319,7 +319,7 @@ EStatus CMotorParameters::SetFromFeedbackMemory()
     EStatus result = STATUS_SUCCESS;
     if (failures != 0) {
         m_position_feedback->RaiseMotorDataFault();
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to set motor parameters from feedback memory. Mask = 0x%llx",
+        VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Unable to set motor parameters from feedback memory. Mask = 0x%llx",
                 static_cast<unsigned long long>(failures));
         result = CmdStatus::UnknownFault;
     }
@@ -395,7 +395,7 @@ void CMotorParameters::UpdateAutoSetAttributes()
         return;
     }
     if (m_position_feedback == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Position feedback pointer is null");
+        VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Position feedback pointer is null");
         ReleaseAutoSetAttributes();
         return;
     }
@@ -410,7 +410,7 @@ void CMotorParameters::UpdateAutoSetAttributes()
     }
     const CExpected<std::uint8_t> version = device->GetMotorDataFile().GetMemoryVersion();
     if (!version.HasValue()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Motor memory version status bad, status = %d",
+        VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Motor memory version status bad, status = %d",
                 static_cast<int>(version.GetStatus()));
         ReleaseAutoSetAttributes();
         return;

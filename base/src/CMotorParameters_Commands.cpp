@@ -17,9 +17,8 @@
 
 namespace {
 
-using M = CMotorParameters;
 
-constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t MOTOR_PARAMETERS_COMMANDS_FB_INTEGER = 1;
 constexpr std::uint8_t FB_FLOAT = 2;
 constexpr std::uint8_t FB_VELOCITY = 6;
 constexpr std::uint8_t FB_TEXT = 12;
@@ -44,15 +43,15 @@ constexpr const char* UNITS_MHZ = " [mHz]";
 constexpr const char* UNITS_DEGREES = " [deg]";
 constexpr const char* UNITS_VRMS = " [Vrms]";
 constexpr const char* UNITS_PERCENT = " [%]";
-constexpr const char* UNITS_OHM = " [Ohm]";
+constexpr const char* MOTOR_PARAMETERS_COMMANDS_UNITS_OHM = " [Ohm]";
 constexpr const char* UNITS_MM = " [mm]";
 constexpr const char* UNITS_PER_AMP = " [1/Arms]";
-constexpr const char* UNITS_VOLTS = " [V]";
+constexpr const char* MOTOR_PARAMETERS_COMMANDS_UNITS_VOLTS = " [V]";
 
 const EnumDescription FIELD_WEAKENING_DESCRIPTION{"Field Weakening State", {{0, "Disabled"}, {1, "Enabled"}}};
 
 template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
+std::shared_ptr<CCommandLimitsMinMax<T>> MotorParametersCommandsLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
@@ -64,15 +63,15 @@ std::shared_ptr<CCommandLimitsRange<T>> Values(std::initializer_list<T> values)
 }
 
 template <typename T>
-std::shared_ptr<CGetCmdDataReturnType<M, T>> Getter(M* motor, std::function<T(M*)> function)
+std::shared_ptr<CGetCmdDataReturnType<CMotorParameters, T>> MotorParametersCommandsGetter(CMotorParameters* motor, std::function<T(CMotorParameters*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<M, T>>(motor, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CMotorParameters, T>>(motor, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCmdDataReturnEStatus<M, T>> Setter(M* motor, std::function<EStatus(M*, T)> function)
+std::shared_ptr<CSetCmdDataReturnEStatus<CMotorParameters, T>> MotorParametersCommandsSetter(CMotorParameters* motor, std::function<EStatus(CMotorParameters*, T)> function)
 {
-    return std::make_shared<CSetCmdDataReturnEStatus<M, T>>(motor, std::move(function));
+    return std::make_shared<CSetCmdDataReturnEStatus<CMotorParameters, T>>(motor, std::move(function));
 }
 
 // Unsigned fraction, 32768 = 1, user value in thousandths.
@@ -160,61 +159,61 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
         return device != nullptr && device->WasMemoryRead();
     };
     auto* autoset = new CReadWriteCommand<std::uint8_t>(
-        605, "AXIS#.MOTOR.AUTOSET", n, 1, ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint8_t>(this, [](M* m) { return static_cast<std::uint8_t>(m->GetAutoSet()); }),
-        Setter<std::uint8_t>(this, [](M* m, std::uint8_t value) { return m->SetAutoSet(value != 0); }),
-        Limits<std::uint8_t>(0, 1));
+        605, "AXIS#.MOTOR.AUTOSET", n, 1, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint8_t>(this, [](CMotorParameters* m) { return static_cast<std::uint8_t>(m->GetAutoSet()); }),
+        MotorParametersCommandsSetter<std::uint8_t>(this, [](CMotorParameters* m, std::uint8_t value) { return m->SetAutoSet(value != 0); }),
+        MotorParametersCommandsLimits<std::uint8_t>(0, 1));
     autoset->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     autoset->SetInUseCallback(memory_read);
     list.RegisterCommand(autoset);
 
     auto* disautoset = new CReadWriteArrayCommand<bool>(
-        606, "AXIS#.MOTOR.DISAUTOSET", n, false, 0, DISAUTOSET_LAST, ATT_NV, 0, FB_INTEGER,
-        std::make_shared<CGetCmdArrayDataReturnType<M, bool>>(
-            this, [](M* m, std::uint16_t index) { return m->GetDisAutoSet(index); }),
-        std::make_shared<CSetCmdArrayDataReturnEStatus<M, bool>>(
-            this, [](M* m, std::uint16_t index, bool flag) { return m->SetDisAutoSet(index, flag); }),
-        Limits<bool>(false, true));
+        606, "AXIS#.MOTOR.DISAUTOSET", n, false, 0, DISAUTOSET_LAST, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+        std::make_shared<CGetCmdArrayDataReturnType<CMotorParameters, bool>>(
+            this, [](CMotorParameters* m, std::uint16_t index) { return m->GetDisAutoSet(index); }),
+        std::make_shared<CSetCmdArrayDataReturnEStatus<CMotorParameters, bool>>(
+            this, [](CMotorParameters* m, std::uint16_t index, bool flag) { return m->SetDisAutoSet(index, flag); }),
+        MotorParametersCommandsLimits<bool>(false, true));
     disautoset->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     disautoset->SetInUseCallback(memory_read);
     list.RegisterCommand(disautoset);
 
     AddAutoSet(list,
                new CReadWriteObserved<BrakeMode>(
-                   568, "AXIS#.MOTOR.BRAKE", n, 0, ATT_NV | ATT_AUTOSET, 0, FB_INTEGER,
-                   Getter<BrakeMode>(this, &M::GetBrake), Setter<BrakeMode>(this, &M::SetBrake),
+                   568, "AXIS#.MOTOR.BRAKE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+                   MotorParametersCommandsGetter<BrakeMode>(this, &CMotorParameters::GetBrake), MotorParametersCommandsSetter<BrakeMode>(this, &CMotorParameters::SetBrake),
                    Values<BrakeMode>({0, 1, 100}),
                    [this](CCommand::ObserverFunction function) {
                        return AddBrakeObserver([function = std::move(function)](CId id) { function(id.Get()); });
                    }),
                0);
     auto* apply = new CReadWriteCommand<std::uint16_t>(
-        569, "AXIS#.MOTOR.TBRAKEAPP", n, 75, ATT_NV | ATT_AUTOSET, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, &M::GetBrakeApplyTime), Setter<std::uint16_t>(this, &M::SetBrakeApplyTime),
-        Limits<std::uint16_t>(0, 1000));
+        569, "AXIS#.MOTOR.TBRAKEAPP", n, 75, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetBrakeApplyTime), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetBrakeApplyTime),
+        MotorParametersCommandsLimits<std::uint16_t>(0, 1000));
     apply->SetUnits(UNITS_MS);
     AddAutoSet(list, apply, 22);
     auto* release = new CReadWriteCommand<std::uint16_t>(
-        572, "AXIS#.MOTOR.TBRAKERLS", n, 75, ATT_NV | ATT_AUTOSET, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, &M::GetBrakeReleaseTime), Setter<std::uint16_t>(this, &M::SetBrakeReleaseTime),
-        Limits<std::uint16_t>(0, 1000));
+        572, "AXIS#.MOTOR.TBRAKERLS", n, 75, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetBrakeReleaseTime), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetBrakeReleaseTime),
+        MotorParametersCommandsLimits<std::uint16_t>(0, 1000));
     release->SetUnits(UNITS_MS);
     AddAutoSet(list, release, 23);
 
     auto* control = new CReadWriteCommand<BrakeUserCommand>(
-        570, "AXIS#.MOTOR.BRAKECONTROL", n, 0, 0, 0, FB_INTEGER, true,
-        Getter<BrakeUserCommand>(this, &M::GetBrakeUserCommand),
-        std::make_shared<CSetCmdDataSourceReturnEStatus<M, BrakeUserCommand>>(this, &M::SetBrakeUserCommand),
-        Limits<BrakeUserCommand>(0, 2));
-    control->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<M, int>>(
-        this, [](M* m, std::uint16_t source, int) { return m->CheckBrakeUserCommandSource(source); }, 0));
+        570, "AXIS#.MOTOR.BRAKECONTROL", n, 0, 0, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<BrakeUserCommand>(this, &CMotorParameters::GetBrakeUserCommand),
+        std::make_shared<CSetCmdDataSourceReturnEStatus<CMotorParameters, BrakeUserCommand>>(this, &CMotorParameters::SetBrakeUserCommand),
+        MotorParametersCommandsLimits<BrakeUserCommand>(0, 2));
+    control->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<CMotorParameters, int>>(
+        this, [](CMotorParameters* m, std::uint16_t source, int) { return m->CheckBrakeUserCommandSource(source); }, 0));
     control->SetInUseCallback([this] { return IsBrakeControlAvailable(); });
     list.RegisterCommand(control);
 
     auto* timeout = new CReadWriteCommand<std::int32_t>(
-        573, "AXIS#.MOTOR.TBRAKETO", n, -1, ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::int32_t>(this, &M::GetBrakeTimeout), Setter<std::int32_t>(this, &M::SetBrakeTimeout),
-        Limits<std::int32_t>(-1, 30000));
+        573, "AXIS#.MOTOR.TBRAKETO", n, -1, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::int32_t>(this, &CMotorParameters::GetBrakeTimeout), MotorParametersCommandsSetter<std::int32_t>(this, &CMotorParameters::SetBrakeTimeout),
+        MotorParametersCommandsLimits<std::int32_t>(-1, 30000));
     timeout->SetUnits(UNITS_MS);
     list.RegisterCommand(timeout);
 }
@@ -225,37 +224,37 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
 {
     auto* icont = new CReadWriteCommand<std::uint32_t>(
         574, "AXIS#.MOTOR.ICONT", n, 1000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetContinuousCurrent), Setter<std::uint32_t>(this, &M::SetContinuousCurrent),
-        Limits<std::uint32_t>(100, 500000));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetContinuousCurrent), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetContinuousCurrent),
+        MotorParametersCommandsLimits<std::uint32_t>(100, 500000));
     icont->SetUnits(UNITS_AMPS);
     icont->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     AddAutoSet(list, icont, 5);
 
     // Whether the feedback device decoded valid motor data; false without one.
-    list.RegisterCommand(new CReadOnlyCommand<bool>(575, "AXIS#.MOTOR.IDDATAVALID", n, 0, 0, 0, FB_INTEGER,
-                                                    Getter<bool>(this, [](M* m) {
+    list.RegisterCommand(new CReadOnlyCommand<bool>(575, "AXIS#.MOTOR.IDDATAVALID", n, 0, 0, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+                                                    MotorParametersCommandsGetter<bool>(this, [](CMotorParameters* m) {
                                                         const CFeedback* device = m->GetFeedbackDevice();
                                                         return device != nullptr && device->HasValidMotorData();
                                                     })));
 
     auto* imid = new CReadWriteScaledCommand<std::int32_t, std::uint16_t>(
         576, "AXIS#.MOTOR.IMID", n, 0, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
-        Getter<std::uint16_t>(this, &M::GetIMid), Setter<std::uint16_t>(this, &M::SetIMid),
-        CurrentConverter<std::uint16_t>(n), Limits<std::uint16_t>(0, 16931));
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetIMid), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetIMid),
+        CurrentConverter<std::uint16_t>(n), MotorParametersCommandsLimits<std::uint16_t>(0, 16931));
     imid->SetUnits(UNITS_AMPS);
     list.RegisterCommand(imid);
 
     auto* inertia = new CReadWriteCommand<std::uint32_t>(
         577, "AXIS#.MOTOR.INERTIA", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetInertia), Setter<std::uint32_t>(this, &M::SetInertia),
-        Limits<std::uint32_t>(0, 200000000));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetInertia), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetInertia),
+        MotorParametersCommandsLimits<std::uint32_t>(0, 200000000));
     inertia->SetUnits(units.GetLabel(CUnits::LABEL_KG_CM2));
     AddAutoSet(list, inertia, 7);
 
     auto* ipeak = new CReadWriteCommand<std::uint32_t>(
         579, "AXIS#.MOTOR.IPEAK", n, 2000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetPeakCurrent), Setter<std::uint32_t>(this, &M::SetPeakCurrent),
-        Limits<std::uint32_t>(200, 1000000));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetPeakCurrent), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetPeakCurrent),
+        MotorParametersCommandsLimits<std::uint32_t>(200, 1000000));
     ipeak->SetUnits(UNITS_AMPS);
     ipeak->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     AddAutoSet(list, ipeak, 8);
@@ -264,44 +263,44 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
         auto* inductance = new CReadWriteCommand<std::uint32_t>(
             q_axis ? 580 : 581, q_axis ? "AXIS#.MOTOR.LQLL" : "AXIS#.MOTOR.LDLL", n, 4000,
             ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
-            Getter<std::uint32_t>(this, q_axis ? &M::GetLqll : &M::GetLdll),
-            Setter<std::uint32_t>(this, q_axis ? &M::SetLqll : &M::SetLdll), Limits<std::uint32_t>(1, 2147483647));
+            MotorParametersCommandsGetter<std::uint32_t>(this, q_axis ? &CMotorParameters::GetLqll : &CMotorParameters::GetLdll),
+            MotorParametersCommandsSetter<std::uint32_t>(this, q_axis ? &CMotorParameters::SetLqll : &CMotorParameters::SetLdll), MotorParametersCommandsLimits<std::uint32_t>(1, 2147483647));
         inductance->SetUnits(UNITS_MH);
         AddAutoSet(list, inductance, q_axis ? 13 : 11);
     }
 
     auto* lisat = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
         582, "AXIS#.MOTOR.LISAT", n, 16931000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
-        Getter<std::uint32_t>(this, &M::GetLisat), Setter<std::uint32_t>(this, &M::SetLisat),
-        CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(CurrentCounts(LISAT_MINIMUM_MILLIAMPS), LISAT_MAXIMUM));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetLisat), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetLisat),
+        CurrentConverter<std::uint32_t>(n), MotorParametersCommandsLimits<std::uint32_t>(CurrentCounts(LISAT_MINIMUM_MILLIAMPS), LISAT_MAXIMUM));
     lisat->SetUnits(UNITS_AMPS);
     AddAutoSet(list, lisat, 12);
 
     auto* ctf0 = new CReadWriteCommand<std::uint32_t>(
         583, "AXIS#.MOTOR.CTF0", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetCtf0), Setter<std::uint32_t>(this, &M::SetCtf0),
-        Limits<std::uint32_t>(265, 16000000));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetCtf0), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetCtf0),
+        MotorParametersCommandsLimits<std::uint32_t>(265, 16000000));
     ctf0->SetUnits(UNITS_MHZ);
     AddAutoSet(list, ctf0, 4);
 
     auto* ke = new CReadWriteCommand<std::uint32_t>(
         584, "AXIS#.MOTOR.KE", n, 20000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetKe), Setter<std::uint32_t>(this, &M::SetKe),
-        Limits<std::uint32_t>(0, 100000000));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetKe), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetKe),
+        MotorParametersCommandsLimits<std::uint32_t>(0, 100000000));
     ke->SetUnits(units.GetLabel(CUnits::LABEL_VRMS_PER_KRPM));
     AddAutoSet(list, ke, 9);
 
     auto* kt = new CReadWriteCommand<std::uint32_t>(
         585, "AXIS#.MOTOR.KT", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetKt), Setter<std::uint32_t>(this, &M::SetKt),
-        Limits<std::uint32_t>(0, 1000000000));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetKt), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetKt),
+        MotorParametersCommandsLimits<std::uint32_t>(0, 1000000000));
     kt->SetUnits(units.GetLabel(CUnits::LABEL_NM_PER_ARMS));
     AddAutoSet(list, kt, 10);
 
     auto* load_inertia = new CReadWriteCommand<std::uint32_t>(
         578, "AXIS#.LOAD.INERTIA", n, 0, ATT_NV | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetLoadInertia), Setter<std::uint32_t>(this, &M::SetLoadInertia),
-        Limits<std::uint32_t>(0, 1000000000));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetLoadInertia), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetLoadInertia),
+        MotorParametersCommandsLimits<std::uint32_t>(0, 1000000000));
     load_inertia->SetUnits(units.GetLabel(CUnits::LABEL_KG_CM2));
     list.RegisterCommand(load_inertia);
 }
@@ -313,121 +312,121 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
     AddAutoSet(list,
                new CReadWriteCommand<const char*>(
                    586, "AXIS#.MOTOR.NAME", n, NAME_DEFAULT, ATT_NV | ATT_AUTOSET, 0, FB_TEXT, false,
-                   Getter<const char*>(this, &M::GetName), Setter<const char*>(this, &M::SetName),
+                   MotorParametersCommandsGetter<const char*>(this, &CMotorParameters::GetName), MotorParametersCommandsSetter<const char*>(this, &CMotorParameters::SetName),
                    std::make_shared<CCommandLimitsCharData<>>(static_cast<std::uint16_t>(NAME_LENGTH))),
                14);
     list.RegisterCommand(new CReadOnlyCommand<const char*>(590, "AXIS#.MOTOR.SERIALNUM", n, SERIAL_NUMBER_MAX_LENGTH,
                                                            0, 0, FB_TEXT,
-                                                           Getter<const char*>(this, &M::GetSerialNumber)));
+                                                           MotorParametersCommandsGetter<const char*>(this, &CMotorParameters::GetSerialNumber)));
 
     auto* phase = new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
-        587, "AXIS#.MOTOR.PHASE", n, 0, ATT_NV | ATT_AUTOSET | ATT_RECORDABLE, 0, FB_INTEGER,
-        Getter<std::uint16_t>(this, &M::GetPhase), Setter<std::uint16_t>(this, &M::SetPhase),
+        587, "AXIS#.MOTOR.PHASE", n, 0, ATT_NV | ATT_AUTOSET | ATT_RECORDABLE, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetPhase), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetPhase),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
             [](std::uint32_t user) { return static_cast<std::uint16_t>(std::uint64_t{user} * ANGLE_TURN / DEGREES_TURN); },
             [](std::uint16_t internal) {
                 return static_cast<std::uint32_t>((std::uint64_t{internal} * DEGREES_TURN + ANGLE_TURN / 2) / ANGLE_TURN);
             },
             [] { return static_cast<double>(DEGREES_TURN) / ANGLE_TURN; }),
-        Limits<std::uint16_t>(0, PHASE_MAXIMUM));
+        MotorParametersCommandsLimits<std::uint16_t>(0, PHASE_MAXIMUM));
     phase->SetUnits(UNITS_DEGREES);
     AddAutoSet(list, phase, 15);
 
     AddAutoSet(list,
                new CReadWriteCommand<std::uint16_t>(589, "AXIS#.MOTOR.POLES", n, 6,
-                                                    ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, FB_INTEGER, true,
-                                                    Getter<std::uint16_t>(this, &M::GetPoles),
-                                                    Setter<std::uint16_t>(this, &M::SetPoles),
-                                                    Limits<std::uint16_t>(0, 510)),
+                                                    ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+                                                    MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetPoles),
+                                                    MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetPoles),
+                                                    MotorParametersCommandsLimits<std::uint16_t>(0, 510)),
                18);
 
     auto* voltrated = new CReadWriteCommand<std::uint16_t>(
-        591, "AXIS#.MOTOR.VOLTRATED", n, 230, ATT_NV | ATT_SETUP_REQUIRED, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, &M::GetVoltRated), Setter<std::uint16_t>(this, &M::SetVoltRated),
-        Limits<std::uint16_t>(50, 1000));
+        591, "AXIS#.MOTOR.VOLTRATED", n, 230, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetVoltRated), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetVoltRated),
+        MotorParametersCommandsLimits<std::uint16_t>(50, 1000));
     voltrated->SetUnits(UNITS_VRMS);
     list.RegisterCommand(voltrated);
 
     auto* vrated = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         592, "AXIS#.MOTOR.VRATED", n, 5368800, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_VELOCITY,
-        Getter<std::int32_t>(this, &M::GetVRated), Setter<std::int32_t>(this, &M::SetVRated),
+        MotorParametersCommandsGetter<std::int32_t>(this, &CMotorParameters::GetVRated), MotorParametersCommandsSetter<std::int32_t>(this, &CMotorParameters::SetVRated),
         CConvert::GetVelocityConverter(CId(n)), data.GetLimits().GetVelocityLimits());
     vrated->SetUnits(units.GetLabel(CUnits::LABEL_VELOCITY));
     list.RegisterCommand(vrated);
 
     auto* voltmin = new CReadWriteCommand<std::uint16_t>(
-        593, "AXIS#.MOTOR.VOLTMIN", n, 2, ATT_NV, 0, FB_INTEGER, true, Getter<std::uint16_t>(this, &M::GetVoltMin),
-        Setter<std::uint16_t>(this, &M::SetVoltMin), Limits<std::uint16_t>(0, 100));
+        593, "AXIS#.MOTOR.VOLTMIN", n, 2, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetVoltMin),
+        MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetVoltMin), MotorParametersCommandsLimits<std::uint16_t>(0, 100));
     voltmin->SetUnits(UNITS_PERCENT);
     list.RegisterCommand(voltmin);
 
     auto* r = new CReadWriteCommand<std::uint32_t>(
         594, "AXIS#.MOTOR.R", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetResistance), Setter<std::uint32_t>(this, &M::SetResistance),
-        Limits<std::uint32_t>(1, 650000));
-    r->SetUnits(UNITS_OHM);
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetResistance), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetResistance),
+        MotorParametersCommandsLimits<std::uint32_t>(1, 650000));
+    r->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_OHM);
     AddAutoSet(list, r, 19);
 
     auto* imtr = new CReadWriteCommand<std::uint16_t>(
-        595, "AXIS#.MOTOR.IMTR", n, 100, ATT_NV | ATT_SETUP_REQUIRED, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, &M::GetIMtr), Setter<std::uint16_t>(this, &M::SetIMtr),
-        Limits<std::uint16_t>(1, 16000));
+        595, "AXIS#.MOTOR.IMTR", n, 100, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetIMtr), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetIMtr),
+        MotorParametersCommandsLimits<std::uint16_t>(1, 16000));
     imtr->SetUnits(UNITS_MS);
     list.RegisterCommand(imtr);
 
     AddAutoSet(list,
                new CReadWriteCommand<MotorRType>(597, "AXIS#.MOTOR.RTYPE", n, 0,
-                                                 ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, FB_INTEGER, true,
-                                                 Getter<MotorRType>(this, &M::GetRType),
-                                                 Setter<MotorRType>(this, &M::SetRType),
+                                                 ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+                                                 MotorParametersCommandsGetter<MotorRType>(this, &CMotorParameters::GetRType),
+                                                 MotorParametersCommandsSetter<MotorRType>(this, &CMotorParameters::SetRType),
                                                  Values<MotorRType>({0, 1, 2, 3, 4, 5, 6, 7, 8, 127})),
                21);
     auto* rsource = new CReadWriteCommand<MotorRSource>(
-        596, "AXIS#.MOTOR.RSOURCE", n, 0, ATT_NV | ATT_AUTOSET, 0, FB_INTEGER, true,
-        Getter<MotorRSource>(this, &M::GetRSource), Setter<MotorRSource>(this, &M::SetRSource),
+        596, "AXIS#.MOTOR.RSOURCE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<MotorRSource>(this, &CMotorParameters::GetRSource), MotorParametersCommandsSetter<MotorRSource>(this, &CMotorParameters::SetRSource),
         Values<MotorRSource>({0, 1}));
     rsource->SetInUseCallback([this] { return m_type != 2 && m_type != MOTOR_TYPE_SENSORLESS; });
     AddAutoSet(list, rsource, 20);
 
     auto* vmax = new CReadWriteCommand<std::uint16_t>(
-        598, "AXIS#.MOTOR.VMAX", n, 3000, ATT_NV | ATT_AUTOSET, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, &M::GetVMax), Setter<std::uint16_t>(this, &M::SetVMax),
-        Limits<std::uint16_t>(100, 40000));
+        598, "AXIS#.MOTOR.VMAX", n, 3000, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetVMax), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetVMax),
+        MotorParametersCommandsLimits<std::uint16_t>(100, 40000));
     vmax->SetUnits(units.GetLabel(CUnits::LABEL_RPM));
     AddAutoSet(list, vmax, 26);
 
     auto* tempfault = new CReadWriteCommand<std::uint32_t>(
-        601, "AXIS#.MOTOR.TEMPFAULT", n, 2000, ATT_NV | ATT_AUTOSET, 0, FB_INTEGER, true,
-        Getter<std::uint32_t>(this, &M::GetTempFault), Setter<std::uint32_t>(this, &M::SetTempFault),
-        Limits<std::uint32_t>(0, 2000000000));
-    tempfault->SetUnits(UNITS_OHM);
+        601, "AXIS#.MOTOR.TEMPFAULT", n, 2000, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetTempFault), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetTempFault),
+        MotorParametersCommandsLimits<std::uint32_t>(0, 2000000000));
+    tempfault->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_OHM);
     AddAutoSet(list, tempfault, 24);
     auto* tempwarn = new CReadWriteCommand<std::uint32_t>(
-        602, "AXIS#.MOTOR.TEMPWARN", n, 0, ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint32_t>(this, &M::GetTempWarn), Setter<std::uint32_t>(this, &M::SetTempWarn),
-        Limits<std::uint32_t>(0, 2000000000));
-    tempwarn->SetUnits(UNITS_OHM);
+        602, "AXIS#.MOTOR.TEMPWARN", n, 0, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetTempWarn), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetTempWarn),
+        MotorParametersCommandsLimits<std::uint32_t>(0, 2000000000));
+    tempwarn->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_OHM);
     list.RegisterCommand(tempwarn);
 
     auto* pitch = new CReadWriteCommand<std::uint32_t>(
         588, "AXIS#.MOTOR.PITCH", n, 32000, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
-        Getter<std::uint32_t>(this, &M::GetPitch), Setter<std::uint32_t>(this, &M::SetPitch),
-        Limits<std::uint32_t>(1, 1000000));
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetPitch), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetPitch),
+        MotorParametersCommandsLimits<std::uint32_t>(1, 1000000));
     pitch->SetUnits(UNITS_MM);
     list.RegisterCommand(pitch);
 
     auto* type = new CReadWriteCommand<MotorCombinedType>(
-        603, "AXIS#.MOTOR.TYPE", n, 0, ATT_NV | ATT_AUTOSET, 0, FB_INTEGER, true,
-        Getter<MotorCombinedType>(this, &M::GetMotorType), Setter<MotorCombinedType>(this, &M::WriteMotorType),
+        603, "AXIS#.MOTOR.TYPE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<MotorCombinedType>(this, &CMotorParameters::GetMotorType), MotorParametersCommandsSetter<MotorCombinedType>(this, &CMotorParameters::WriteMotorType),
         Values<MotorCombinedType>({0, 1, 2, 4, 6, 10}));
     type->SetExtendedTimeout(TYPE_TIMEOUT_SECONDS);
     type->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     AddAutoSet(list, type, 25);
 
     auto* voltmax = new CReadWriteCommand<std::uint16_t>(
-        604, "AXIS#.MOTOR.VOLTMAX", n, 480, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, &M::GetVoltMax), Setter<std::uint16_t>(this, &M::SetVoltMax),
-        Limits<std::uint16_t>(0, 900));
+        604, "AXIS#.MOTOR.VOLTMAX", n, 480, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetVoltMax), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetVoltMax),
+        MotorParametersCommandsLimits<std::uint16_t>(0, 900));
     voltmax->SetUnits(UNITS_VRMS);
     AddAutoSet(list, voltmax, 27);
 }
@@ -436,14 +435,14 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
 void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t n)
 {
     auto* threshold = new CReadWriteHiddenUntilAccessedCommand<std::uint32_t>(
-        607, "AXIS#.MOTOR.HCTEMPTHRESH", n, 100, ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint32_t>(this, &M::GetHcTempThresh), Setter<std::uint32_t>(this, &M::SetHcTempThresh),
-        Limits<std::uint32_t>(50, 3000));
-    threshold->SetUnits(UNITS_OHM);
+        607, "AXIS#.MOTOR.HCTEMPTHRESH", n, 100, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetHcTempThresh), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetHcTempThresh),
+        MotorParametersCommandsLimits<std::uint32_t>(50, 3000));
+    threshold->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_OHM);
     list.RegisterCommand(threshold);
     auto* boost = new CReadWriteHiddenUntilAccessedCommand<std::uint8_t>(
-        608, "AXIS#.MOTOR.HCCONT", n, 0, ATT_NV, 0, FB_INTEGER, true, Getter<std::uint8_t>(this, &M::GetHcCont),
-        Setter<std::uint8_t>(this, &M::SetHcCont), Limits<std::uint8_t>(0, 50));
+        608, "AXIS#.MOTOR.HCCONT", n, 0, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, MotorParametersCommandsGetter<std::uint8_t>(this, &CMotorParameters::GetHcCont),
+        MotorParametersCommandsSetter<std::uint8_t>(this, &CMotorParameters::SetHcCont), MotorParametersCommandsLimits<std::uint8_t>(0, 50));
     boost->SetUnits(UNITS_PERCENT);
     list.RegisterCommand(boost);
 
@@ -451,8 +450,8 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
         CurrentCounts(static_cast<std::int32_t>(std::min<std::uint32_t>(m_ipeak / 2, IDMAX_MAXIMUM_MILLIAMPS)));
     auto* idmax = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
         609, "AXIS#.MOTOR.IDMAX", n, idmax_default, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0,
-        FB_FLOAT, Getter<std::uint32_t>(this, &M::GetIdMax), Setter<std::uint32_t>(this, &M::SetIdMax),
-        CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(0, CurrentCounts(IDMAX_MAXIMUM_MILLIAMPS)));
+        FB_FLOAT, MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetIdMax), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetIdMax),
+        CurrentConverter<std::uint32_t>(n), MotorParametersCommandsLimits<std::uint32_t>(0, CurrentCounts(IDMAX_MAXIMUM_MILLIAMPS)));
     idmax->SetUnits(UNITS_AMPS);
     AddAutoSet(list, idmax, 6);
 
@@ -460,9 +459,9 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
         auto* advance = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             first ? 610 : 611, first ? "AXIS#.MOTOR.PHSADVK1" : "AXIS#.MOTOR.PHSADVK2", n, 0,
             ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
-            Getter<std::int32_t>(this, first ? &M::GetPhaseAdvanceK1 : &M::GetPhaseAdvanceK2),
-            Setter<std::int32_t>(this, first ? &M::SetPhaseAdvanceK1 : &M::SetPhaseAdvanceK2),
-            SignedFractionConverter(), Limits<std::int32_t>(-32735, 32768));
+            MotorParametersCommandsGetter<std::int32_t>(this, first ? &CMotorParameters::GetPhaseAdvanceK1 : &CMotorParameters::GetPhaseAdvanceK2),
+            MotorParametersCommandsSetter<std::int32_t>(this, first ? &CMotorParameters::SetPhaseAdvanceK1 : &CMotorParameters::SetPhaseAdvanceK2),
+            SignedFractionConverter(), MotorParametersCommandsLimits<std::int32_t>(-32735, 32768));
         if (!first) {
             advance->SetUnits(UNITS_PER_AMP);
         }
@@ -474,40 +473,40 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
         list.RegisterCommand(new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
             vutil ? 612 : 613, vutil ? "AXIS#.MOTOR.VUTIL" : "AXIS#.MOTOR.FLUXFILTERK", n,
             vutil ? std::uint16_t{29491} : std::uint16_t{327}, ATT_FLOAT, HIGH_MAINTAINER, FB_FLOAT,
-            Getter<std::uint16_t>(this, vutil ? &M::GetVUtil : &M::GetFluxFilterK),
-            Setter<std::uint16_t>(this, vutil ? &M::SetVUtil : &M::SetFluxFilterK), UnsignedFractionConverter(),
-            Limits<std::uint16_t>(0, 32767)));
+            MotorParametersCommandsGetter<std::uint16_t>(this, vutil ? &CMotorParameters::GetVUtil : &CMotorParameters::GetFluxFilterK),
+            MotorParametersCommandsSetter<std::uint16_t>(this, vutil ? &CMotorParameters::SetVUtil : &CMotorParameters::SetFluxFilterK), UnsignedFractionConverter(),
+            MotorParametersCommandsLimits<std::uint16_t>(0, 32767)));
     }
 
     auto* weakening = new CReadWriteCommand<FieldWeakening>(
-        614, "AXIS#.MOTOR.FIELDWEAKENING", n, 0, ATT_NV | ATT_ENUM, 0, FB_INTEGER, true,
-        Getter<FieldWeakening>(this, &M::GetFieldWeakening), Setter<FieldWeakening>(this, &M::SetFieldWeakening),
-        Limits<FieldWeakening>(0, 1));
+        614, "AXIS#.MOTOR.FIELDWEAKENING", n, 0, ATT_NV | ATT_ENUM, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<FieldWeakening>(this, &CMotorParameters::GetFieldWeakening), MotorParametersCommandsSetter<FieldWeakening>(this, &CMotorParameters::SetFieldWeakening),
+        MotorParametersCommandsLimits<FieldWeakening>(0, 1));
     weakening->SetEnumDescriptions(&FIELD_WEAKENING_DESCRIPTION);
     weakening->SetInUseCallback([this] { return m_type == 0 || m_type == 6 || m_type == MOTOR_TYPE_SENSORLESS; });
     list.RegisterCommand(weakening);
 
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        615, "AXIS#.MOTOR.BRAKEIMM", n, false, ATT_NV, 0, FB_INTEGER, true,
-        Getter<bool>(this, &M::GetBrakeImmediate), Setter<bool>(this, &M::SetBrakeImmediate), Limits<bool>(false, true)));
+        615, "AXIS#.MOTOR.BRAKEIMM", n, false, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<bool>(this, &CMotorParameters::GetBrakeImmediate), MotorParametersCommandsSetter<bool>(this, &CMotorParameters::SetBrakeImmediate), MotorParametersCommandsLimits<bool>(false, true)));
     AddAutoSet(list,
                new CReadWriteCommand<bool>(617, "AXIS#.MOTOR.BRAKEPOWERSAVING", n, true, ATT_NV | ATT_AUTOSET, 0,
-                                           FB_INTEGER, true, Getter<bool>(this, &M::GetBrakePowerSaving),
-                                           Setter<bool>(this, &M::SetBrakePowerSaving), Limits<bool>(false, true)),
+                                           MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, MotorParametersCommandsGetter<bool>(this, &CMotorParameters::GetBrakePowerSaving),
+                                           MotorParametersCommandsSetter<bool>(this, &CMotorParameters::SetBrakePowerSaving), MotorParametersCommandsLimits<bool>(false, true)),
                3);
     auto* power_low = new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
         618, "AXIS#.MOTOR.BRAKEPOWERLOW", n, 2054, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT,
-        Getter<std::uint16_t>(this, &M::GetBrakePowerLow), Setter<std::uint16_t>(this, &M::SetBrakePowerLow),
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetBrakePowerLow), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetBrakePowerLow),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
             [](std::uint32_t millivolts) { return static_cast<std::uint16_t>(BrakeVoltageToCode(millivolts)); },
             [](std::uint16_t code) { return static_cast<std::uint32_t>(BrakeCodeToVoltage(code)); }),
-        Limits<std::uint16_t>(BRAKE_POWER_LOW_MINIMUM, BRAKE_POWER_LOW_MAXIMUM));
-    power_low->SetUnits(UNITS_VOLTS);
+        MotorParametersCommandsLimits<std::uint16_t>(BRAKE_POWER_LOW_MINIMUM, BRAKE_POWER_LOW_MAXIMUM));
+    power_low->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_VOLTS);
     AddAutoSet(list, power_low, 2);
     auto* power_delay = new CReadWriteCommand<std::uint16_t>(
-        619, "AXIS#.MOTOR.BRAKEPOWERDELAY", n, 150, ATT_NV | ATT_AUTOSET, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, &M::GetBrakePowerDelay), Setter<std::uint16_t>(this, &M::SetBrakePowerDelay),
-        Limits<std::uint16_t>(0, 2000));
+        619, "AXIS#.MOTOR.BRAKEPOWERDELAY", n, 150, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetBrakePowerDelay), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetBrakePowerDelay),
+        MotorParametersCommandsLimits<std::uint16_t>(0, 2000));
     power_delay->SetUnits(UNITS_MS);
     AddAutoSet(list, power_delay, 1);
 }

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr EStatus STATUS_NOT_FOUND = 85;
+constexpr EStatus SERVICE_STATUS_NOT_FOUND = 85;
 constexpr EStatus STATUS_MINUS_NOT_ALLOWED = 89;
 constexpr EStatus STATUS_NO_FLOAT = 90;
 constexpr EStatus STATUS_PASSWORD_PROTECTED = 93;
@@ -259,7 +259,7 @@ void CrcValue(SCrc16& crc, std::uint64_t value, std::size_t count)
     CrcBytes(crc, bytes, count);
 }
 
-const char* TextOf(std::uint64_t value)
+const char* ServiceTextOf(std::uint64_t value)
 {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value));
 }
@@ -599,7 +599,7 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
     std::string& work = context.work;
     const std::size_t length = work.size();
     if (length == 0) {
-        return STATUS_NOT_FOUND;
+        return SERVICE_STATUS_NOT_FOUND;
     }
     context.no_enum = false;
     bool keyword_known = false;
@@ -618,11 +618,11 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
             std::uint16_t id = 0;
             std::uint16_t instance = 1;
             if (m_commands == nullptr || !FindKeyword(token, id, instance)) {
-                return STATUS_NOT_FOUND;
+                return SERVICE_STATUS_NOT_FOUND;
             }
             CCommand* command = m_commands->GetCommandInstance(id, instance);
             if (command == nullptr) {
-                return STATUS_NOT_FOUND;
+                return SERVICE_STATUS_NOT_FOUND;
             }
             SelectHandler(command, request, context);
             context.tokens[0].assign(token, (blank ? pos : length) - token_start);
@@ -648,7 +648,7 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
     for (std::size_t i = context.argument_count + 1U; i < context.tokens.size(); ++i) {
         context.tokens[i].clear();
     }
-    return keyword_known ? STATUS_SUCCESS : STATUS_NOT_FOUND;
+    return keyword_known ? STATUS_SUCCESS : SERVICE_STATUS_NOT_FOUND;
 }
 
 void CService::SelectHandler(CCommand* command, CCommandRequest& request, CommandContext& context)
@@ -687,17 +687,17 @@ EStatus CService::CheckRoleAccess(const CCommand& command) const
 {
     const std::uint64_t flags = command.GetFlags();
     if ((flags & ATT_HIDDEN) != 0) {
-        return STATUS_NOT_FOUND;
+        return SERVICE_STATUS_NOT_FOUND;
     }
     const std::uint8_t level = GetRoleLevel();
     if ((flags & ATT_FEEDBACK_PASSWORD) != 0 && m_feedback_protected) {
-        return STATUS_NOT_FOUND;
+        return SERVICE_STATUS_NOT_FOUND;
     }
     if ((flags & ATT_SUPERUSER) != 0 && level != 3) {
-        return STATUS_NOT_FOUND;
+        return SERVICE_STATUS_NOT_FOUND;
     }
     if ((flags & ATT_PRODUCTION) != 0 && level < 2) {
-        return STATUS_NOT_FOUND;
+        return SERVICE_STATUS_NOT_FOUND;
     }
     if ((flags & ATT_MAINTAINER) != 0 && level == 0) {
         return CmdStatus::InsufficientPrivilege;
@@ -705,7 +705,7 @@ EStatus CService::CheckRoleAccess(const CCommand& command) const
     // Admin-only keywords are not merely unlisted: nobody but the admin user
     // may run them, and to everyone else they do not exist.
     if ((flags & ATT_ADMIN_ONLY) != 0 && !IsAdminUser()) {
-        return STATUS_NOT_FOUND;
+        return SERVICE_STATUS_NOT_FOUND;
     }
     return STATUS_SUCCESS;
 }
@@ -714,7 +714,7 @@ EStatus CService::CheckAccessAndDispatch(CCommandRequest& request, std::uint32_t
 {
     if (!context.found || context.command == nullptr || context.handler == nullptr ||
         (context.command->GetFlags() & ATT_HIDDEN) != 0) {
-        return line_length == 0 ? CmdStatus::TooManyCharacters : STATUS_NOT_FOUND;
+        return line_length == 0 ? CmdStatus::TooManyCharacters : SERVICE_STATUS_NOT_FOUND;
     }
     for (bool* flag : m_activity_flags) {
         *flag = true;
@@ -875,7 +875,7 @@ void CService::PrintReadValue(const CCommandRequest& request, const CommandConte
     } else if ((flags & (ATT_FLOAT_IEEE | ATT_DOUBLE_IEEE)) != 0) {
         buffer << request.GetDouble();
     } else if ((flags & ATT_STRING) != 0 && read_only) {
-        buffer << TextOf(value);
+        buffer << ServiceTextOf(value);
         return;
     } else {
         buffer << static_cast<std::int64_t>(value);
@@ -982,7 +982,7 @@ EStatus CService::HandleString(CCommandRequest& request, CommandContext& context
         }
     }
     if (request.value != 0) {
-        *context.reply << TextOf(request.value);
+        *context.reply << ServiceTextOf(request.value);
     }
     return STATUS_SUCCESS;
 }
@@ -1160,7 +1160,7 @@ EStatus CService::HandleArray(CCommandRequest& request, CommandContext& context)
             }
             buffer << "[" << index << "] ";
             if (is_text) {
-                buffer << TextOf(request.value);
+                buffer << ServiceTextOf(request.value);
             } else {
                 PrintArrayElement(buffer, command, request.value, is_double);
             }
@@ -1179,7 +1179,7 @@ EStatus CService::HandleArray(CCommandRequest& request, CommandContext& context)
             return status;
         }
         if (is_text) {
-            buffer << TextOf(request.value);
+            buffer << ServiceTextOf(request.value);
         } else {
             PrintArrayElement(buffer, command, request.value, is_double);
             PrintElementLabel(buffer, command, static_cast<std::uint16_t>(index), first);
@@ -1208,7 +1208,7 @@ EStatus CService::HandleStringArray(CCommandRequest& request, CommandContext& co
 {
     if (context.print_only) {
         if (request.value != 0) {
-            *context.reply << TextOf(request.value);
+            *context.reply << ServiceTextOf(request.value);
         }
         return STATUS_SUCCESS;
     }
@@ -1470,11 +1470,11 @@ EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
                                         : std::to_string(static_cast<std::int64_t>(v));
     };
     auto same_text = [](std::uint64_t a, std::uint64_t b) {
-        const char* ta = TextOf(a);
-        const char* tb = TextOf(b);
+        const char* ta = ServiceTextOf(a);
+        const char* tb = ServiceTextOf(b);
         return std::strcmp(ta != nullptr ? ta : "", tb != nullptr ? tb : "") == 0;
     };
-    auto text_of = [](std::uint64_t v) { return TextOf(v) != nullptr ? TextOf(v) : ""; };
+    auto text_of = [](std::uint64_t v) { return ServiceTextOf(v) != nullptr ? ServiceTextOf(v) : ""; };
 
     if (code == DataType::None || code == 11 || code >= 24) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "DIFVAR %s", name);
@@ -1585,7 +1585,7 @@ EStatus CService::AddToNvChecksum(SCrc16& crc, CCommand& command, std::uint16_t 
     case DataType::U64:
     case DataType::Double: CrcValue(crc, value, 8); break;
     case DataType::Text: {
-        const char* text = TextOf(value);
+        const char* text = ServiceTextOf(value);
         if (text != nullptr) {
             CrcBytes(crc, text, std::strlen(text));
         }
@@ -1603,7 +1603,7 @@ EStatus CService::AddToNvChecksum(SCrc16& crc, CCommand& command, std::uint16_t 
             if (status != STATUS_SUCCESS) {
                 return status;
             }
-            const char* text = TextOf(value);
+            const char* text = ServiceTextOf(value);
             if (text != nullptr) {
                 CrcBytes(crc, text, std::strlen(text));
             }
@@ -1787,7 +1787,7 @@ EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, C
     std::uint16_t id = 0;
     std::uint16_t instance = 1;
     if (!FindKeyword(name, id, instance)) {
-        return STATUS_NOT_FOUND;
+        return SERVICE_STATUS_NOT_FOUND;
     }
     CommandContext context;
     context.print_only = true;
@@ -1799,7 +1799,7 @@ EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, C
     const std::uint64_t flags = command->GetFlags();
     const std::uint8_t level = GetRoleLevel();
     if ((flags & (ATT_HIDDEN | ATT_EXCLUDED)) != 0) {
-        return STATUS_NOT_FOUND;
+        return SERVICE_STATUS_NOT_FOUND;
     }
     if (((flags & ATT_MAINTAINER) != 0 && level == 0) || ((flags & ATT_FEEDBACK_PASSWORD) != 0 && level == 0) ||
         ((flags & ATT_PRODUCTION) != 0 && level < 2) || ((flags & ATT_SUPERUSER) != 0 && level != 3) ||
@@ -2065,7 +2065,7 @@ EStatus CService::PrintCommandHelp(CCommandRequest& request, CommandContext& con
             if (command.GetId() == 1 || status != STATUS_SUCCESS) {
                 buffer << "\r\nDefault = " << command.GetAuxText();
             } else {
-                buffer << "\r\nDefault = " << TextOf(v);
+                buffer << "\r\nDefault = " << ServiceTextOf(v);
             }
         } else if (status == STATUS_SUCCESS) {
             buffer << "\r\nDefault = " << limit_text(v);

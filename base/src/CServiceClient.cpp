@@ -10,7 +10,7 @@
 #include "ServiceQueue.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CServiceClient";
+constexpr const char* SERVICE_CLIENT_SOURCE_PATH = "base/src/CServiceClient";
 constexpr const char LONG_LINE_TEXT[] = "LONG";
 constexpr char CR = '\r';
 constexpr char LF = '\n';
@@ -19,7 +19,7 @@ constexpr char LF = '\n';
 CServiceClient::CServiceClient(vrx::CMessageQueue& service_queue, const std::atomic<bool>& cancelled)
     : m_service_queue(service_queue), m_cancelled(cancelled)
 {
-    VRX_ASSERT_AT(service_queue.GetMessageSize() == ServiceQueue::ENTRY_SIZE, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(service_queue.GetMessageSize() == ServiceQueue::ENTRY_SIZE, SERVICE_CLIENT_SOURCE_PATH, __LINE__);
 }
 
 void CServiceClient::Clear()
@@ -50,7 +50,7 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
         at = end + 1;
         // Like every byte, the LF overflows a full line buffer.
         if (m_length >= LINE_BUFFER_SIZE && !m_overflow) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
+            VRX_LOG(SERVICE_CLIENT_SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
             m_overflow = true;
         }
         if (previous_byte != CR) {
@@ -98,7 +98,7 @@ void CServiceClient::Collect(std::uint8_t sender, const char* bytes, std::size_t
     m_length = static_cast<std::uint16_t>(m_length + kept);
     if (kept < count) {
         // Once per line: the rest of an overlong line is not stored.
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
+        VRX_LOG(SERVICE_CLIENT_SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
         m_overflow = true;
     }
 }

@@ -12,28 +12,28 @@
 
 namespace {
 
-constexpr const char* LOG_PATH_OWN = "base/src/CSfaFlashEdsParams";
-constexpr std::uint16_t TEXT_CAPACITY = 32;
-constexpr std::uint16_t REVISION_CAPACITY = 3;
-constexpr std::uint8_t DEFAULT_BOARD_TYPE = 50;
-constexpr std::uint16_t DEFAULT_FPGA_TYPE = 36;
+constexpr const char* SFA_FLASH_LOG_PATH = "base/src/CSfaFlashEdsParams";
+constexpr std::uint16_t SFA_FLASH_TEXT_CAPACITY = 32;
+constexpr std::uint16_t SFA_FLASH_REVISION_CAPACITY = 3;
+constexpr std::uint8_t SFA_FLASH_DEFAULT_BOARD_TYPE = 50;
+constexpr std::uint16_t SFA_FLASH_DEFAULT_FPGA_TYPE = 36;
 
 // The adapter's four bidirectional I/Os, in the order of their fields.
-constexpr std::uint8_t DIO_COUNT = 4;
-constexpr std::array<std::uint8_t, DIO_COUNT> DIO_TYPES{3, 3, 3, 3};
-constexpr std::array<std::uint8_t, DIO_COUNT> DIO_IDS{1, 2, 3, 4};
-constexpr std::array<std::uint8_t, DIO_COUNT> DIO_BIT_OFFSETS{0, 1, 2, 3};
-constexpr std::array<std::uint32_t, DIO_COUNT> DIO_CFGS{0, 0, 0, 0};
-constexpr std::array<std::uint32_t, DIO_COUNT> DIO_HW_TYPES{7, 7, 0, 0};
-constexpr std::array<std::uint8_t, DIO_COUNT> DIO_CONNECTORS{0, 0, 0, 0};
+constexpr std::uint8_t SFA_FLASH_DIO_COUNT = 4;
+constexpr std::array<std::uint8_t, SFA_FLASH_DIO_COUNT> SFA_FLASH_DIO_TYPES{3, 3, 3, 3};
+constexpr std::array<std::uint8_t, SFA_FLASH_DIO_COUNT> SFA_FLASH_DIO_IDS{1, 2, 3, 4};
+constexpr std::array<std::uint8_t, SFA_FLASH_DIO_COUNT> SFA_FLASH_DIO_BIT_OFFSETS{0, 1, 2, 3};
+constexpr std::array<std::uint32_t, SFA_FLASH_DIO_COUNT> SFA_FLASH_DIO_CFGS{0, 0, 0, 0};
+constexpr std::array<std::uint32_t, SFA_FLASH_DIO_COUNT> SFA_FLASH_DIO_HW_TYPES{7, 7, 0, 0};
+constexpr std::array<std::uint8_t, SFA_FLASH_DIO_COUNT> SFA_FLASH_DIO_CONNECTORS{0, 0, 0, 0};
 
 // The adapter's one feedback channel on its connector 1.
-constexpr std::uint64_t FEEDBACK_TYPES_SUPPORTED = 0xBE000717C0307C02ULL;
-constexpr double RESOLVER_GAIN_PCT = 100.0;
-constexpr double RESOLVER_PHASE_ADJ = 180.0;
+constexpr std::uint64_t SFA_FLASH_FEEDBACK_TYPES_SUPPORTED = 0xBE000717C0307C02ULL;
+constexpr double SFA_FLASH_RESOLVER_GAIN_PCT = 100.0;
+constexpr double SFA_FLASH_RESOLVER_PHASE_ADJ = 180.0;
 
 // The adapter's encoder output on its connector 41, on its DIOs 1, 2 and 3.
-SEeoConfig DefaultEeo()
+SEeoConfig SfaDefaultEeo()
 {
     SEeoConfig item;
     item.Id = CId(1);
@@ -45,7 +45,7 @@ SEeoConfig DefaultEeo()
 }
 
 template <typename T, std::size_t N>
-void Feed(CDigitalIoCfgGroup& group, const char* name, std::uint8_t type, const std::array<T, N>& values)
+void FeedSfaDigitalIo(CDigitalIoCfgGroup& group, const char* name, std::uint8_t type, const std::array<T, N>& values)
 {
     std::array<std::uint8_t, N * sizeof(T)> bytes{};
     for (std::size_t i = 0; i < N; ++i) {
@@ -59,16 +59,16 @@ void Feed(CDigitalIoCfgGroup& group, const char* name, std::uint8_t type, const 
 }  // namespace
 
 CSfaFlashEdsParams::CSfaFlashEdsParams()
-    : m_board_serial_number("BoardSerialNumber", "000000000", TEXT_CAPACITY),
-      m_board_part_number("BoardPartNumber", "0000-0000000", TEXT_CAPACITY),
-      m_board_rev_number("BoardRevNumber", "r0A", TEXT_CAPACITY),
-      m_model_number("ModelNumber", DEFAULT_MODEL_NUMBER, TEXT_CAPACITY),
-      m_hardware_revision("HardwareRevision", "A", REVISION_CAPACITY),
-      m_board_type("BoardType", DEFAULT_BOARD_TYPE, 0, 0xFF),
-      m_fpga_type("FpgaType", DEFAULT_FPGA_TYPE, 0, 0xFFFF),
+    : m_board_serial_number("BoardSerialNumber", "000000000", SFA_FLASH_TEXT_CAPACITY),
+      m_board_part_number("BoardPartNumber", "0000-0000000", SFA_FLASH_TEXT_CAPACITY),
+      m_board_rev_number("BoardRevNumber", "r0A", SFA_FLASH_TEXT_CAPACITY),
+      m_model_number("ModelNumber", DEFAULT_MODEL_NUMBER, SFA_FLASH_TEXT_CAPACITY),
+      m_hardware_revision("HardwareRevision", "A", SFA_FLASH_REVISION_CAPACITY),
+      m_board_type("BoardType", SFA_FLASH_DEFAULT_BOARD_TYPE, 0, 0xFF),
+      m_fpga_type("FpgaType", SFA_FLASH_DEFAULT_FPGA_TYPE, 0, 0xFFFF),
       m_digital_io(DEFAULT_FAULT_OUTPUT),
-      m_feedback({SFeedbackConfig(CId(1), 0, FEEDBACK_TYPES_SUPPORTED, 1, RESOLVER_GAIN_PCT, RESOLVER_PHASE_ADJ)}),
-      m_eeo({DefaultEeo()})
+      m_feedback({SFeedbackConfig(CId(1), 0, SFA_FLASH_FEEDBACK_TYPES_SUPPORTED, 1, SFA_FLASH_RESOLVER_GAIN_PCT, SFA_FLASH_RESOLVER_PHASE_ADJ)}),
+      m_eeo({SfaDefaultEeo()})
 {
     for (CEdsParameter* item : std::initializer_list<CEdsParameter*>{
              &m_board_serial_number, &m_board_part_number, &m_board_rev_number, &m_model_number,
@@ -76,14 +76,14 @@ CSfaFlashEdsParams::CSfaFlashEdsParams()
         AddItem(*item);
     }
     // The default records go in through the group's own records.
-    const std::uint8_t count = DIO_COUNT;
+    const std::uint8_t count = SFA_FLASH_DIO_COUNT;
     (void)m_digital_io.SetFromRecord("Count", ParamType::U8, 1, &count);
-    Feed(m_digital_io, "Type", ParamType::U8, DIO_TYPES);
-    Feed(m_digital_io, "Id", ParamType::U8, DIO_IDS);
-    Feed(m_digital_io, "BitOffset", ParamType::U8, DIO_BIT_OFFSETS);
-    Feed(m_digital_io, "Cfg", ParamType::U32, DIO_CFGS);
-    Feed(m_digital_io, "HwTypes", ParamType::U32, DIO_HW_TYPES);
-    Feed(m_digital_io, "ConnectorId", ParamType::U8, DIO_CONNECTORS);
+    FeedSfaDigitalIo(m_digital_io, "Type", ParamType::U8, SFA_FLASH_DIO_TYPES);
+    FeedSfaDigitalIo(m_digital_io, "Id", ParamType::U8, SFA_FLASH_DIO_IDS);
+    FeedSfaDigitalIo(m_digital_io, "BitOffset", ParamType::U8, SFA_FLASH_DIO_BIT_OFFSETS);
+    FeedSfaDigitalIo(m_digital_io, "Cfg", ParamType::U32, SFA_FLASH_DIO_CFGS);
+    FeedSfaDigitalIo(m_digital_io, "HwTypes", ParamType::U32, SFA_FLASH_DIO_HW_TYPES);
+    FeedSfaDigitalIo(m_digital_io, "ConnectorId", ParamType::U8, SFA_FLASH_DIO_CONNECTORS);
 }
 
 EStatus CSfaFlashEdsParams::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,
@@ -107,7 +107,7 @@ EStatus CSfaFlashEdsParams::SetFromRecord(const char* name, std::uint8_t type, s
             return m_eeo.SetFromRecord(parameter, type, byte_count, data);
         }
     }
-    VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Debug, "Unknown Parameter %s, type = %d length = %d", name, type,
+    VRX_LOG(SFA_FLASH_LOG_PATH, Log::Thread, Log::Debug, "Unknown Parameter %s, type = %d length = %d", name, type,
             byte_count);
     return STATUS_SUCCESS;
 }

@@ -12,7 +12,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
+constexpr const char* SINGLE_CONNECTION_ENFORCER_SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
 constexpr std::uint8_t FIELDBUS_TYPE_U8 = 1;
 // Carried by IP.PROTOCOL like the other TCP/IP settings; no effect here.
 constexpr std::uint64_t ATT_0X2000 = 0x2000;
@@ -61,7 +61,7 @@ void CSingleConnectionEnforcer::Release(std::uint8_t requester)
         }
         owner = m_owner;
     }
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Owner [%d] not the same as requester [%d]", owner, requester);
+    VRX_LOG(SINGLE_CONNECTION_ENFORCER_SOURCE_PATH, Log::Thread, Log::Warning, "Owner [%d] not the same as requester [%d]", owner, requester);
 }
 
 void CSingleConnectionEnforcer::SetAllowedProtocol(std::uint8_t value)

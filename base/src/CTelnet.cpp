@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "base/src/CTelnet";
+constexpr const char* TELNET_SOURCE_PATH = "base/src/CTelnet";
 constexpr const char* ENFORCER_SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
 constexpr std::int32_t SERVER_PRIORITY = 5;
 constexpr std::int32_t WORKER_PRIORITY = 6;
@@ -103,7 +103,7 @@ void CTelnet::CloseServerSocket(int line)
 {
     const int result = m_sockets.Close(m_server_socket);
     m_server_socket = -1;
-    VRX_ASSERT_AT(result == 0, SOURCE_PATH, line);
+    VRX_ASSERT_AT(result == 0, TELNET_SOURCE_PATH, line);
 }
 
 std::uint8_t CTelnet::Start()
@@ -116,7 +116,7 @@ std::uint8_t CTelnet::Start()
     const int server = m_sockets.Socket(family, SOCK_STREAM, 0);
     if (server < 0) {
         m_last_socket_error = vrx_sockets::ToWinsockError(errno);
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s", "Server socket create failed");
+        VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s", "Server socket create failed");
         return 1;
     }
     m_server_socket = server;
@@ -141,7 +141,7 @@ std::uint8_t CTelnet::Start()
         bound = m_sockets.Bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     }
     if (bound != 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Server socket bind failed: %d",
+        VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Error, "Server socket bind failed: %d",
                 vrx_sockets::ToWinsockError(errno));
         CloseServerSocket(__LINE__);
         return 1;
@@ -149,7 +149,7 @@ std::uint8_t CTelnet::Start()
 
     if (m_sockets.Listen(server, LISTEN_BACKLOG) != 0) {
         m_last_socket_error = vrx_sockets::ToWinsockError(errno);
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s", "Server listen failed");
+        VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s", "Server listen failed");
         CloseServerSocket(__LINE__);
         return 1;
     }
@@ -171,7 +171,7 @@ std::uint8_t CTelnet::Start()
                                    WORKER_PRIORITY, nullptr, &m_worker_data);
     if (m_worker_thread.IsFailed()) {
         m_last_socket_error = vrx_sockets::ToWinsockError(errno);
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s",
+        VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Error, "Telnet error: %s",
                 "Server failed to create telnet worker thread");
         if (m_worker_thread.Joinable()) {
             m_stopping.store(true);
@@ -294,7 +294,7 @@ void CTelnet::ServerMain()
             refused = RefuseConnection(&peer, peer_length, acquired);
         }
         if (refused) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet connection denied because the drive is busy.");
+            VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Info, "Telnet connection denied because the drive is busy.");
             (void)m_sockets.Close(client);
         } else if (peer.ss_family == AF_INET || peer.ss_family == AF_INET6) {
             // Replies go out at once, in whatever pieces: no piece waits for
@@ -321,7 +321,7 @@ void CTelnet::ServerMain()
             }
             m_worker_data.m_connect_semaphore->Post();
         } else {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Invalid socket family received: %d",
+            VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Error, "Invalid socket family received: %d",
                     static_cast<int>(peer.ss_family));
             (void)m_sockets.Close(client);
             if (acquired) {
@@ -379,7 +379,7 @@ void CTelnet::ServeConnection()
     for (;;) {
         const int client = m_worker_data.m_client_socket.load();
         if (client == -1) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet socket closed.");
+            VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Info, "Telnet socket closed.");
             return;
         }
         if (client >= FD_SETSIZE) {
@@ -408,7 +408,7 @@ void CTelnet::ServeConnection()
             const int ready = m_sockets.Select(client + 1, &read_set, nullptr, &error_set, nullptr);
             if (ready < 0) {
                 if (errno == EINTR) {
-                    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet select encountered EINTR.");
+                    VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Info, "Telnet select encountered EINTR.");
                     continue;
                 }
                 return;
@@ -424,15 +424,15 @@ void CTelnet::ServeConnection()
         // read needs no lock against a close; a reply being sent meanwhile
         // by the service thread does not hold the next line up.
         if (m_worker_data.m_client_socket.load() == -1 || m_client_shut_down.load()) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet socket closed.");
+            VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Info, "Telnet socket closed.");
             return;
         }
         if (exceptional) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Telnet read_fds socket got exception.");
+            VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Info, "Telnet read_fds socket got exception.");
             return;
         }
         if (!readable) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "read_fds not set on fd %d", client);
+            VRX_LOG(TELNET_SOURCE_PATH, Log::Thread, Log::Debug, "read_fds not set on fd %d", client);
             continue;
         }
         const ssize_t received =
@@ -562,7 +562,7 @@ void CTelnet::EndConnection()
             m_worker_data.m_peer_port.store(0);
             m_worker_data.m_peer_address.store(0);
             std::memset(m_worker_data.m_peer_address6, 0, sizeof(m_worker_data.m_peer_address6));
-            VRX_ASSERT_AT(result == 0, SOURCE_PATH, __LINE__);
+            VRX_ASSERT_AT(result == 0, TELNET_SOURCE_PATH, __LINE__);
         }
         m_client_shut_down.store(false);
     }

@@ -6,27 +6,27 @@
 #include <cstring>
 
 namespace {
-using Config = STemperatureSensorConfig;
+using TemperatureSensorCfgGroupConfig = STemperatureSensorConfig;
 using EdsRecord::Field;
 
-constexpr const char* ASSERT_PATH = "base/src/CTemperatureSensorCfgGroup";
-constexpr const char* GROUP = "TempSensor";
+constexpr const char* TEMPERATURE_SENSOR_CFG_GROUP_ASSERT_PATH = "base/src/CTemperatureSensorCfgGroup";
+constexpr const char* TEMPERATURE_SENSOR_CFG_GROUP_GROUP = "TempSensor";
 constexpr const char* NAME = "Name";
 constexpr const char* MSG_ORDER = "Invalid TempSensor param order, parameter set before count";
 constexpr const char* MSG_NOT_INITIALIZED = "CTempSensorCfgGroup data not initialized";
 constexpr const char* UNITS_LABEL = " [degC]";
 
-const std::array<EdsRecord::SField<Config>, 6> FIELDS{{
-    Field<Config, &Config::Id>("Id", ParamType::U8, "Invalid TempSensor.Id length: %d"),
-    Field<Config, &Config::Type>("Type", ParamType::U8, "Invalid TempSensor.Type length: %d"),
-    Field<Config, &Config::a0>("a0", ParamType::Double, "Invalid TempSensor.a0 length: %d"),
-    Field<Config, &Config::a1>("a1", ParamType::Double, "Invalid TempSensor.a1 length: %d"),
-    Field<Config, &Config::a2>("a2", ParamType::Double, "Invalid TempSensor.a2 length: %d"),
-    Field<Config, &Config::a3>("a3", ParamType::Double, "Invalid TempSensor.a3 length: %d"),
+const std::array<EdsRecord::SField<TemperatureSensorCfgGroupConfig>, 6> TEMPERATURE_SENSOR_CFG_GROUP_FIELDS{{
+    Field<TemperatureSensorCfgGroupConfig, &TemperatureSensorCfgGroupConfig::Id>("Id", ParamType::U8, "Invalid TempSensor.Id length: %d"),
+    Field<TemperatureSensorCfgGroupConfig, &TemperatureSensorCfgGroupConfig::Type>("Type", ParamType::U8, "Invalid TempSensor.Type length: %d"),
+    Field<TemperatureSensorCfgGroupConfig, &TemperatureSensorCfgGroupConfig::a0>("a0", ParamType::Double, "Invalid TempSensor.a0 length: %d"),
+    Field<TemperatureSensorCfgGroupConfig, &TemperatureSensorCfgGroupConfig::a1>("a1", ParamType::Double, "Invalid TempSensor.a1 length: %d"),
+    Field<TemperatureSensorCfgGroupConfig, &TemperatureSensorCfgGroupConfig::a2>("a2", ParamType::Double, "Invalid TempSensor.a2 length: %d"),
+    Field<TemperatureSensorCfgGroupConfig, &TemperatureSensorCfgGroupConfig::a3>("a3", ParamType::Double, "Invalid TempSensor.a3 length: %d"),
 }};
 }  // namespace
 
-CTemperatureSensorCfgGroup::CTemperatureSensorCfgGroup() : CRecordListGroup(ASSERT_PATH, Config{}) {}
+CTemperatureSensorCfgGroup::CTemperatureSensorCfgGroup() : CRecordListGroup(TEMPERATURE_SENSOR_CFG_GROUP_ASSERT_PATH, TemperatureSensorCfgGroupConfig{}) {}
 
 EStatus CTemperatureSensorCfgGroup::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,
                                                   const std::uint8_t* data)
@@ -39,7 +39,7 @@ EStatus CTemperatureSensorCfgGroup::SetFromRecord(const char* name, std::uint8_t
         return status;
     }
     const bool is_name = EdsRecord::NameIs(name, NAME);
-    const Field* field = is_name ? nullptr : FindField(FIELDS, name);
+    const Field* field = is_name ? nullptr : FindField(TEMPERATURE_SENSOR_CFG_GROUP_FIELDS, name);
     if (!is_name && field == nullptr) {
         return SkipUnknown(name, type, byte_count);
     }
@@ -51,7 +51,7 @@ EStatus CTemperatureSensorCfgGroup::SetFromRecord(const char* name, std::uint8_t
         return ApplyNames(type, byte_count, data);
     }
     const EStatus status = ApplyArray(*field, type, byte_count, data);
-    if (status == STATUS_SUCCESS && field == &FIELDS[0]) {
+    if (status == STATUS_SUCCESS && field == &TEMPERATURE_SENSOR_CFG_GROUP_FIELDS[0]) {
         for (std::size_t i = 0; i < m_records.size(); ++i) {
             m_ids[i] = m_records[i].Id;
         }
@@ -61,7 +61,7 @@ EStatus CTemperatureSensorCfgGroup::SetFromRecord(const char* name, std::uint8_t
 
 EStatus CTemperatureSensorCfgGroup::ApplyNames(std::uint8_t type, std::uint16_t byte_count, const std::uint8_t* data)
 {
-    if (type != ParamType::String || byte_count >= Config::NAME_SIZE * m_records.size()) {
+    if (type != ParamType::String || byte_count >= TemperatureSensorCfgGroupConfig::NAME_SIZE * m_records.size()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid TempSensor.Name length: %d", byte_count);
         return 1;
     }
@@ -69,7 +69,7 @@ EStatus CTemperatureSensorCfgGroup::ApplyNames(std::uint8_t type, std::uint16_t 
     // characters; the next one starts after the text's NUL. Reading stops at
     // the end of the data.
     std::size_t position = 0;
-    for (Config& record : m_records) {
+    for (TemperatureSensorCfgGroupConfig& record : m_records) {
         if (position >= byte_count) {
             break;
         }
@@ -77,7 +77,7 @@ EStatus CTemperatureSensorCfgGroup::ApplyNames(std::uint8_t type, std::uint16_t 
         while (position + length < byte_count && data[position + length] != 0) {
             ++length;
         }
-        const std::size_t kept = std::min(length, Config::NAME_SIZE - 1);
+        const std::size_t kept = std::min(length, TemperatureSensorCfgGroupConfig::NAME_SIZE - 1);
         std::memcpy(record.Name, data + position, kept);
         record.Name[kept] = '\0';
         std::snprintf(record.Label, sizeof record.Label, " (%s)%s", record.Name, UNITS_LABEL);
@@ -90,7 +90,7 @@ EStatus CTemperatureSensorCfgGroup::AccessByText(const SEdsTextRequest& request,
 {
     char group[NAME_PART_SIZE + 1];
     char parameter[NAME_PART_SIZE + 1];
-    if (SplitGroupName(request.name.c_str(), group, parameter) && std::strcmp(group, GROUP) == 0 &&
+    if (SplitGroupName(request.name.c_str(), group, parameter) && std::strcmp(group, TEMPERATURE_SENSOR_CFG_GROUP_GROUP) == 0 &&
         EdsRecord::NameIs(parameter, NAME)) {
         if (!request.values.empty()) {
             return ApplyText(parameter, ParamType::String, request);
@@ -104,19 +104,19 @@ EStatus CTemperatureSensorCfgGroup::AccessByText(const SEdsTextRequest& request,
         }
         return STATUS_SUCCESS;
     }
-    return AccessRecordsByText(FIELDS, GROUP, request, reply, MSG_NOT_INITIALIZED, 2);
+    return AccessRecordsByText(TEMPERATURE_SENSOR_CFG_GROUP_FIELDS, TEMPERATURE_SENSOR_CFG_GROUP_GROUP, request, reply, MSG_NOT_INITIALIZED, 2);
 }
 
 EStatus CTemperatureSensorCfgGroup::WriteGroup(CParameterFileWriter& writer) const
 {
-    EStatus status = WriteRecords(writer, GROUP, FIELDS);
+    EStatus status = WriteRecords(writer, TEMPERATURE_SENSOR_CFG_GROUP_GROUP, TEMPERATURE_SENSOR_CFG_GROUP_FIELDS);
     if (status != STATUS_SUCCESS || m_records.empty()) {
         return status;
     }
     // The name block holds every name and its NUL, sized to the names.
     std::vector<std::uint8_t> names;
-    for (const Config& record : m_records) {
-        const std::size_t length = strnlen(record.Name, Config::NAME_SIZE - 1);
+    for (const TemperatureSensorCfgGroupConfig& record : m_records) {
+        const std::size_t length = strnlen(record.Name, TemperatureSensorCfgGroupConfig::NAME_SIZE - 1);
         names.insert(names.end(), record.Name, record.Name + length);
         names.push_back(0);
     }

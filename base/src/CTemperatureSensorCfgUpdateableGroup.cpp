@@ -3,23 +3,23 @@
 #include <cstring>
 
 namespace {
-using Config = STemperatureSensorUpdateableConfig;
+using TemperatureSensorCfgUpdateableGroupConfig = STemperatureSensorUpdateableConfig;
 using EdsRecord::Field;
 
-constexpr const char* ASSERT_PATH = "base/src/CTemperatureSensorCfgUpdateableGroup";
-constexpr const char* GROUP = "TempSensor";
-constexpr std::uint64_t TEMPERATURE_MIN = 10;
-constexpr std::uint64_t TEMPERATURE_MAX = 140;
+constexpr const char* TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_ASSERT_PATH = "base/src/CTemperatureSensorCfgUpdateableGroup";
+constexpr const char* TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_GROUP = "TempSensor";
+constexpr std::uint64_t TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN = 10;
+constexpr std::uint64_t TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX = 140;
 
 EStatus CheckTemperature(std::uint64_t value, const char* too_low, const char* too_high)
 {
-    if (value < TEMPERATURE_MIN) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, too_low, static_cast<int>(TEMPERATURE_MIN),
+    if (value < TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN) {
+        VRX_LOG(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, too_low, static_cast<int>(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN),
                 static_cast<int>(value));
         return 6;
     }
-    if (value > TEMPERATURE_MAX) {
-        VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, too_high, static_cast<int>(TEMPERATURE_MAX),
+    if (value > TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX) {
+        VRX_LOG(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, too_high, static_cast<int>(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX),
                 static_cast<int>(value));
         return 4;
     }
@@ -39,22 +39,22 @@ EStatus CheckWarning(std::uint64_t value)
 }
 
 // In flag order, which is also the order of the file.
-const std::array<EdsRecord::SField<Config>, 4> FIELDS{{
-    Field<Config, &Config::FullFanSpeedTemp>(
+const std::array<EdsRecord::SField<TemperatureSensorCfgUpdateableGroupConfig>, 4> TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS{{
+    Field<TemperatureSensorCfgUpdateableGroupConfig, &TemperatureSensorCfgUpdateableGroupConfig::FullFanSpeedTemp>(
         "FullFanSpeedTemp", ParamType::U8, "Invalid FullFanSpeedTemp: type = %d, byte_count = %d, items = %d",
         nullptr, 3),
-    Field<Config, &Config::LowFanSpeedTemp>(
+    Field<TemperatureSensorCfgUpdateableGroupConfig, &TemperatureSensorCfgUpdateableGroupConfig::LowFanSpeedTemp>(
         "LowFanSpeedTemp", ParamType::U8, "Invalid LowFanSpeedTemp: type = %d, byte_count = %d, items = %d",
         nullptr, 3),
-    Field<Config, &Config::FaultTemp>("FaultTemp", ParamType::U8,
+    Field<TemperatureSensorCfgUpdateableGroupConfig, &TemperatureSensorCfgUpdateableGroupConfig::FaultTemp>("FaultTemp", ParamType::U8,
                                       "Invalid FaultTemp: type = %d, byte_count = %d, items = %d", CheckFault, 3),
-    Field<Config, &Config::WarningTemp>(
+    Field<TemperatureSensorCfgUpdateableGroupConfig, &TemperatureSensorCfgUpdateableGroupConfig::WarningTemp>(
         "WarningTemp", ParamType::U8, "Invalid WarningTemp: type = %d, byte_count = %d, items = %d", CheckWarning, 3),
 }};
 }  // namespace
 
 CTemperatureSensorCfgUpdateableGroup::CTemperatureSensorCfgUpdateableGroup()
-    : CRecordListGroup(ASSERT_PATH, Config{})
+    : CRecordListGroup(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_ASSERT_PATH, TemperatureSensorCfgUpdateableGroupConfig{})
 {
 }
 
@@ -75,9 +75,9 @@ EStatus CTemperatureSensorCfgUpdateableGroup::SetFromRecord(const char* name, st
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Updateable TempSensor param set before factory TempSensor.Count");
         return 1;
     }
-    for (std::size_t i = 0; i < FIELDS.size(); ++i) {
-        if (EdsRecord::NameIs(name, FIELDS[i].name)) {
-            const EStatus status = ApplyArray(FIELDS[i], type, byte_count, data);
+    for (std::size_t i = 0; i < TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS.size(); ++i) {
+        if (EdsRecord::NameIs(name, TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS[i].name)) {
+            const EStatus status = ApplyArray(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS[i], type, byte_count, data);
             if (status == STATUS_SUCCESS) {
                 m_set[i] = true;
             }
@@ -91,10 +91,10 @@ EStatus CTemperatureSensorCfgUpdateableGroup::AccessByText(const SEdsTextRequest
 {
     char group[NAME_PART_SIZE + 1];
     char parameter[NAME_PART_SIZE + 1];
-    if (!SplitGroupName(request.name.c_str(), group, parameter) || std::strcmp(group, GROUP) != 0) {
+    if (!SplitGroupName(request.name.c_str(), group, parameter) || std::strcmp(group, TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_GROUP) != 0) {
         return 2;
     }
-    const Field* field = FindField(FIELDS, parameter);
+    const Field* field = FindField(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS, parameter);
     if (field == nullptr) {
         return 2;
     }
@@ -111,5 +111,5 @@ EStatus CTemperatureSensorCfgUpdateableGroup::AccessByText(const SEdsTextRequest
 
 EStatus CTemperatureSensorCfgUpdateableGroup::WriteGroup(CParameterFileWriter& writer) const
 {
-    return WriteFields(writer, std::string(GROUP) + ".", FIELDS);
+    return WriteFields(writer, std::string(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_GROUP) + ".", TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS);
 }

@@ -5,7 +5,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CX22Connector";
+constexpr const char* X22_CONNECTOR_SOURCE_PATH = "base/src/CX22Connector";
 }  // namespace
 
 CX22Connector::CX22Connector(CFeedbackManager& feedbacks, CDigitalIoManager& dios)
@@ -36,7 +36,7 @@ EStatus CX22Connector::ConfigureDio(CDigitalIo& dio)
         dio.SetOwnership(OWN_NOTHING);
         dio.SetConfig(dio.GetCfg());
         if (m_feedback == nullptr) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed to find FB5");
+            VRX_LOG(X22_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed to find FB5");
             return 1;
         }
         const std::int16_t type = m_feedback->GetSelectedFeedbackType();

@@ -13,7 +13,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CX41Connector";
+constexpr const char* X41_CONNECTOR_SOURCE_PATH = "base/src/CX41Connector";
 constexpr std::int16_t TYPE_AUTOMATIC = -1;
 constexpr std::int16_t FIRST_ADAPTER_TYPE = 100;
 constexpr std::uint8_t FEEDBACK_CONNECTOR_WITH_NAMELESS_MODE = 5;
@@ -38,7 +38,7 @@ EStatus CX41Connector::Initialize()
     // A SuperUser can change the adapter's description: without its A and B
     // DIOs the connector is left out instead of stopping the start.
     if (m_item.AId == 0 || m_item.BId == 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: encoder output DIOs missing",
+        VRX_LOG(X41_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: encoder output DIOs missing",
                 static_cast<int>(m_number));
         return 1;
     }
@@ -55,7 +55,7 @@ EStatus CX41Connector::ConfigureDio(CDigitalIo& dio)
         return STATUS_SUCCESS;
     }
     if (m_feedback == nullptr) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed to find feedback for connector");
+        VRX_LOG(X41_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed to find feedback for connector");
         return 1;
     }
     std::int16_t type = m_feedback->GetSelectedFeedbackType();

@@ -3,7 +3,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/FeedbackManagerContainer";
+constexpr const char* FEEDBACK_MANAGER_CONTAINER_LOG_PATH = "base/src/FeedbackManagerContainer";
 constexpr const char* MSG_ALREADY_ADDED = "Axis %d has already been added";
 constexpr const char* MSG_CLEAR_GEAR = "Cannot clear the feedback to GEAR source. Axis not found. (axis: %d)";
 
@@ -11,22 +11,22 @@ void LogEntryMissing(FeedbackManagerContainer::ESource source, std::uint16_t axi
 {
     switch (source) {
     case FeedbackManagerContainer::ESource::Il:
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(FEEDBACK_MANAGER_CONTAINER_LOG_PATH, Log::Thread, Log::Error,
                 "Cannot connect the feedback to IL source. Axis not found. (axis: %d, feedback: %d)", axis_id,
                 feedback_id);
         break;
     case FeedbackManagerContainer::ESource::Pl:
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(FEEDBACK_MANAGER_CONTAINER_LOG_PATH, Log::Thread, Log::Error,
                 "Cannot connect the feedback to PL source. Axis not found. (axis: %d, feedback: %d)", axis_id,
                 feedback_id);
         break;
     case FeedbackManagerContainer::ESource::Vl:
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(FEEDBACK_MANAGER_CONTAINER_LOG_PATH, Log::Thread, Log::Error,
                 "Cannot connect the feedback to VL source. Axis not found. (axis: %d, feedback: %d)", axis_id,
                 feedback_id);
         break;
     case FeedbackManagerContainer::ESource::Gear:
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(FEEDBACK_MANAGER_CONTAINER_LOG_PATH, Log::Thread, Log::Error,
                 "Cannot connect the feedback to GEAR source. Axis not found. (axis: %d, feedback: %d)", axis_id,
                 feedback_id);
         break;
@@ -53,7 +53,7 @@ const std::optional<std::uint16_t>& FeedbackManagerContainer::SEntry::Get(ESourc
 bool FeedbackManagerContainer::AddAxis(std::uint16_t axis_id)
 {
     if (FindEntry(axis_id) != nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_ALREADY_ADDED, axis_id);
+        VRX_LOG(FEEDBACK_MANAGER_CONTAINER_LOG_PATH, Log::Thread, Log::Error, MSG_ALREADY_ADDED, axis_id);
         return false;
     }
     if (m_count >= CAPACITY) {
@@ -109,7 +109,7 @@ bool FeedbackManagerContainer::ClearGearSource(std::uint16_t axis_id)
 {
     SEntry* entry = FindEntry(axis_id);
     if (entry == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_CLEAR_GEAR, axis_id);
+        VRX_LOG(FEEDBACK_MANAGER_CONTAINER_LOG_PATH, Log::Thread, Log::Error, MSG_CLEAR_GEAR, axis_id);
         return false;
     }
     entry->gear.reset();

@@ -5,7 +5,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/FeedbackResetNotifier";
+constexpr const char* FEEDBACK_RESET_NOTIFIER_LOG_PATH = "base/src/FeedbackResetNotifier";
 constexpr const char* LOG_INVALID_SOURCE = "Invalid source: %d";
 }  // namespace
 
@@ -35,7 +35,7 @@ void FeedbackResetNotifier::Notify() const
         case SOURCE_POSITION_LOOP: entry->functions->OnPositionLoopFeedbackReset(); break;
         case SOURCE_GEARING: entry->functions->OnGearFeedbackReset(); break;
         default:
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_INVALID_SOURCE, static_cast<int>(entry->kind));
+            VRX_LOG(FEEDBACK_RESET_NOTIFIER_LOG_PATH, Log::Thread, Log::Error, LOG_INVALID_SOURCE, static_cast<int>(entry->kind));
             break;
         }
     }

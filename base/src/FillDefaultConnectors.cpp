@@ -5,7 +5,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/FillDefaultConnectors";
+constexpr const char* FILL_DEFAULT_CONNECTORS_LOG_PATH = "base/src/FillDefaultConnectors";
 constexpr std::uint8_t CONNECTOR_21 = 21;
 constexpr std::uint8_t CONNECTOR_22 = 22;
 constexpr std::uint8_t CONNECTOR_23 = 23;
@@ -21,7 +21,7 @@ std::uint8_t StandardConnector(std::uint8_t type, std::uint8_t id)
         if (id >= 9 && id <= 12) {
             return CONNECTOR_22;
         }
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown connector for input %d", id);
+        VRX_LOG(FILL_DEFAULT_CONNECTORS_LOG_PATH, Log::Thread, Log::Error, "Unknown connector for input %d", id);
         return 0;
     case SDigitalIoConfig::TYPE_OUTPUT:
         if ((id >= 1 && id <= 4) || id == 9) {
@@ -30,7 +30,7 @@ std::uint8_t StandardConnector(std::uint8_t type, std::uint8_t id)
         if (id >= 5 && id <= 8) {
             return CONNECTOR_22;
         }
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown connector for output %d", id);
+        VRX_LOG(FILL_DEFAULT_CONNECTORS_LOG_PATH, Log::Thread, Log::Error, "Unknown connector for output %d", id);
         return 0;
     case SDigitalIoConfig::TYPE_BIDIRECTIONAL:
         if (id >= 1 && id <= 2) {
@@ -39,7 +39,7 @@ std::uint8_t StandardConnector(std::uint8_t type, std::uint8_t id)
         if (id >= 3 && id <= 6) {
             return CONNECTOR_23;
         }
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown connector for dio %d", id);
+        VRX_LOG(FILL_DEFAULT_CONNECTORS_LOG_PATH, Log::Thread, Log::Error, "Unknown connector for dio %d", id);
         return 0;
     default: return 0;
     }
@@ -61,7 +61,7 @@ void FillDefaultConnectors(CDigitalIoCfgGroup& digital_io, CEEOCfgGroup& eeo)
             record.BId = 4;
             record.ZId = 5;
         } else {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown connector %d for eeo %d", record.ConnectorId,
+            VRX_LOG(FILL_DEFAULT_CONNECTORS_LOG_PATH, Log::Thread, Log::Error, "Unknown connector %d for eeo %d", record.ConnectorId,
                     static_cast<int>(record.Id.Get()));
         }
     }

@@ -8,7 +8,7 @@
 
 namespace {
 template <typename T>
-T Load(const void* value)
+T PrintTypedValueLoad(const void* value)
 {
     T result;
     std::memcpy(&result, value, sizeof result);
@@ -31,16 +31,16 @@ void PrintTypedValue(std::int32_t type, const void* value, CCharBuf& reply)
         reply << text;
         break;
     }
-    case ParamType::S8: reply << Load<std::int8_t>(value); break;
-    case ParamType::S16: reply << Load<std::int16_t>(value); break;
-    case ParamType::S32: reply << Load<std::int32_t>(value); break;
-    case ParamType::S64: reply << Load<std::int64_t>(value); break;
-    case ParamType::U8: reply << Load<std::uint8_t>(value); break;
-    case ParamType::U16: reply << Load<std::uint16_t>(value); break;
-    case ParamType::U32: reply << Load<std::uint32_t>(value); break;
-    case ParamType::U64: reply << Load<std::uint64_t>(value); break;
-    case ParamType::Float: reply << static_cast<double>(Load<float>(value)); break;
-    case ParamType::Double: reply << Load<double>(value); break;
+    case ParamType::S8: reply << PrintTypedValueLoad<std::int8_t>(value); break;
+    case ParamType::S16: reply << PrintTypedValueLoad<std::int16_t>(value); break;
+    case ParamType::S32: reply << PrintTypedValueLoad<std::int32_t>(value); break;
+    case ParamType::S64: reply << PrintTypedValueLoad<std::int64_t>(value); break;
+    case ParamType::U8: reply << PrintTypedValueLoad<std::uint8_t>(value); break;
+    case ParamType::U16: reply << PrintTypedValueLoad<std::uint16_t>(value); break;
+    case ParamType::U32: reply << PrintTypedValueLoad<std::uint32_t>(value); break;
+    case ParamType::U64: reply << PrintTypedValueLoad<std::uint64_t>(value); break;
+    case ParamType::Float: reply << static_cast<double>(PrintTypedValueLoad<float>(value)); break;
+    case ParamType::Double: reply << PrintTypedValueLoad<double>(value); break;
     default: break;
     }
 }

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr EStatus STATUS_INVALID_DATA = 3;
+constexpr EStatus SD_FILE_STATUS_INVALID_DATA = 3;
 constexpr std::uintmax_t FOUR_GIB = 0x100000000ULL;
 
 // Clears the host's read-only state of a file: owner write permission.
@@ -162,7 +162,7 @@ EStatus SDFile::Remove()
 EStatus SDFile::Rename(std::string_view new_sd_path)
 {
     if (new_sd_path.size() > SDCardOrganizer::MAX_PATH_LENGTH) {
-        return STATUS_INVALID_DATA;
+        return SD_FILE_STATUS_INVALID_DATA;
     }
     if (m_path_status != STATUS_SUCCESS) {
         return m_path_status;

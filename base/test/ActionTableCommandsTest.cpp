@@ -24,10 +24,10 @@ namespace {
 
 // A keyword with the given attributes that accepts every request; array
 // keywords answer the index range 0 to 9.
-class FakeKeyword : public CCommand
+class ActionTableCommandsFakeKeyword : public CCommand
 {
 public:
-    FakeKeyword(std::uint16_t id, const char* name, std::uint64_t flags) : CCommand(id, name, 1, flags, 0, 1)
+    ActionTableCommandsFakeKeyword(std::uint16_t id, const char* name, std::uint64_t flags) : CCommand(id, name, 1, flags, 0, 1)
     {
         DetermineDataType();
     }
@@ -77,7 +77,7 @@ protected:
         };
         std::uint16_t id = 900;
         for (const auto& [name, flags] : keywords) {
-            m_list.RegisterCommand(new FakeKeyword(id++, name, flags));
+            m_list.RegisterCommand(new ActionTableCommandsFakeKeyword(id++, name, flags));
         }
         m_table.RegisterCommands(m_list);
     }

@@ -12,7 +12,7 @@ using namespace ActionTable;
 
 namespace {
 
-std::uint64_t Word(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t ActionTableKindsWord(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 }  // namespace
 
@@ -111,10 +111,10 @@ TEST(ActionTableKindsTest, CommandSourceValueListTruncatesAndAnswersItsBounds)
     const Case cases[] = {{39.0, 0}, {39.7, 0}, {-0.5, 0}, {92.0, 0}, {38.0, 9}, {93.0, 9}, {-1.0, 9}, {3.0, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(limits->Check(Word(c.value)), c.status);
+        EXPECT_EQ(limits->Check(ActionTableKindsWord(c.value)), c.status);
     }
-    EXPECT_EQ(limits->GetMinimum(), Word(0.0));
-    EXPECT_EQ(limits->GetMaximum(), Word(92.0));
+    EXPECT_EQ(limits->GetMinimum(), ActionTableKindsWord(0.0));
+    EXPECT_EQ(limits->GetMaximum(), ActionTableKindsWord(92.0));
     EXPECT_EQ(limits->GetTypeFlags(), ATT_VALUE_LIST | ATT_DOUBLE_IEEE);
     EXPECT_EQ(limits->GetMaxLength(), 0);
     CCommandRequest request;
@@ -123,18 +123,18 @@ TEST(ActionTableKindsTest, CommandSourceValueListTruncatesAndAnswersItsBounds)
 
     // Built from an unsorted list with fractions.
     CCommandLimitsRange<double> unsorted{7.9, -2.5, 3.0};
-    EXPECT_EQ(unsorted.GetMinimum(), Word(-2.0));
-    EXPECT_EQ(unsorted.GetMaximum(), Word(7.0));
-    EXPECT_EQ(unsorted.Check(Word(7.2)), 0);
+    EXPECT_EQ(unsorted.GetMinimum(), ActionTableKindsWord(-2.0));
+    EXPECT_EQ(unsorted.GetMaximum(), ActionTableKindsWord(7.0));
+    EXPECT_EQ(unsorted.Check(ActionTableKindsWord(7.2)), 0);
 }
 
 TEST(ActionTableKindsTest, SharedLimitsHaveTheirRanges)
 {
-    EXPECT_EQ(Limits::AnalogInputThreshold()->GetMinimum(), Word(-26112.0));
-    EXPECT_EQ(Limits::AnalogInputThreshold()->GetMaximum(), Word(26112.0));
-    EXPECT_EQ(Limits::WideAnalog()->GetMaximum(), Word(9007199254740992.0));
-    EXPECT_EQ(Limits::ThirtyTwoBitOperation()->GetMaximum(), Word(4294967295.0));
-    EXPECT_EQ(Limits::MotionTaskNumber()->Check(Word(32.0)), 4);
+    EXPECT_EQ(Limits::AnalogInputThreshold()->GetMinimum(), ActionTableKindsWord(-26112.0));
+    EXPECT_EQ(Limits::AnalogInputThreshold()->GetMaximum(), ActionTableKindsWord(26112.0));
+    EXPECT_EQ(Limits::WideAnalog()->GetMaximum(), ActionTableKindsWord(9007199254740992.0));
+    EXPECT_EQ(Limits::ThirtyTwoBitOperation()->GetMaximum(), ActionTableKindsWord(4294967295.0));
+    EXPECT_EQ(Limits::MotionTaskNumber()->Check(ActionTableKindsWord(32.0)), 4);
     EXPECT_EQ(Limits::InitialSourceId()->Check(0), 0);
     EXPECT_EQ(Limits::InitialSourceId()->Check(1), 9);
     // One object each, shared by every user.

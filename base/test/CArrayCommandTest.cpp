@@ -14,14 +14,14 @@
 
 namespace {
 
-class CTestCharBuf : public CCharBufWithAllocatedBuffer
+class ArrayCommandCTestCharBuf : public CCharBufWithAllocatedBuffer
 {
 public:
-    CTestCharBuf() : CCharBufWithAllocatedBuffer(1024) {}
+    ArrayCommandCTestCharBuf() : CCharBufWithAllocatedBuffer(1024) {}
     std::uint8_t ChannelCode() const override { return 0; }
 };
 
-CCommandRequest Request(std::uint8_t operation, std::uintptr_t argument, std::uint64_t value = 0)
+CCommandRequest ArrayCommandRequest(std::uint8_t operation, std::uintptr_t argument, std::uint64_t value = 0)
 {
     CCommandRequest request;
     request.operation = operation;
@@ -30,7 +30,7 @@ CCommandRequest Request(std::uint8_t operation, std::uintptr_t argument, std::ui
     return request;
 }
 
-std::uint64_t Word(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+std::uint64_t ArrayCommandWord(std::int64_t v) { return static_cast<std::uint64_t>(v); }
 
 // An s16 array keyword over elements 1..8 of a plain array (index 0 unused),
 // limits -100..100, single default 5.
@@ -58,7 +58,7 @@ TEST(CReadWriteArrayCommandTest, IndexOutsideTheRangeAnswers60ForEveryOperationB
     for (std::uint8_t op : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
         for (std::uintptr_t index : {0U, 9U, 0x10000U}) {
             SCOPED_TRACE("operation " + std::to_string(op) + " index " + std::to_string(index));
-            auto request = Request(op, index, 1);
+            auto request = ArrayCommandRequest(op, index, 1);
             EXPECT_EQ(k.command->Execute(request), CmdStatus::InvalidIndex);
         }
     }
@@ -68,11 +68,11 @@ TEST(CReadWriteArrayCommandTest, IndexOutsideTheRangeAnswers60ForEveryOperationB
     // Operation 10 answers the whole range, whatever index it carries.
     for (std::uintptr_t index : {0U, 1U, 9U}) {
         SCOPED_TRACE("array data with index " + std::to_string(index));
-        auto all = Request(CmdOperation::ArrayData, index);
+        auto all = ArrayCommandRequest(CmdOperation::ArrayData, index);
         ASSERT_EQ(k.command->Execute(all), 0);
         EXPECT_EQ(all.GetListCount(), 8U);
         ASSERT_NE(all.GetListAddress(), nullptr);
-        EXPECT_EQ(static_cast<const std::uint64_t*>(all.GetListAddress())[7], Word(k.data[8]));
+        EXPECT_EQ(static_cast<const std::uint64_t*>(all.GetListAddress())[7], ArrayCommandWord(k.data[8]));
     }
 
     std::uint32_t count = 0;
@@ -82,31 +82,31 @@ TEST(CReadWriteArrayCommandTest, IndexOutsideTheRangeAnswers60ForEveryOperationB
     ASSERT_NE(address, nullptr);
     const auto* elements = static_cast<const std::uint64_t*>(address);
     for (std::uint16_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(elements[i], Word(k.data[i + 1U]));
+        EXPECT_EQ(elements[i], ArrayCommandWord(k.data[i + 1U]));
     }
 }
 
 TEST(CReadWriteArrayCommandTest, ElementsAreReadAndWrittenByIndexWithinTheLimits)
 {
     S16Array k;
-    auto write = Request(CmdOperation::Write, 8, Word(-100));
+    auto write = ArrayCommandRequest(CmdOperation::Write, 8, ArrayCommandWord(-100));
     EXPECT_EQ(k.command->Execute(write), 0);
     EXPECT_EQ(k.data[8], -100);
     EXPECT_EQ(k.data[7], 70);
 
-    auto too_big = Request(CmdOperation::Write, 3, 101);
+    auto too_big = ArrayCommandRequest(CmdOperation::Write, 3, 101);
     EXPECT_EQ(k.command->Execute(too_big), CmdStatus::AboveMaximum);
     EXPECT_EQ(k.data[3], 30);
 
-    auto internal = Request(CmdOperation::WriteInternal, 3, 101);  // no limits check
+    auto internal = ArrayCommandRequest(CmdOperation::WriteInternal, 3, 101);  // no limits check
     EXPECT_EQ(k.command->Execute(internal), 0);
     EXPECT_EQ(k.data[3], 101);
 
-    auto read = Request(CmdOperation::Read, 8);
+    auto read = ArrayCommandRequest(CmdOperation::Read, 8);
     EXPECT_EQ(k.command->Execute(read), 0);
-    EXPECT_EQ(read.value, Word(-100));
+    EXPECT_EQ(read.value, ArrayCommandWord(-100));
 
-    auto maximum = Request(CmdOperation::Maximum, 1);
+    auto maximum = ArrayCommandRequest(CmdOperation::Maximum, 1);
     EXPECT_EQ(k.command->Execute(maximum), 0);
     EXPECT_EQ(maximum.value, 100U);
 }
@@ -136,14 +136,14 @@ TEST(CReadWriteArrayCommandTest, AttributesAndRegistration)
 TEST(CReadWriteArrayCommandTest, DefaultOfAnElement)
 {
     S16Array single;
-    auto plain = Request(CmdOperation::Default, 4);
+    auto plain = ArrayCommandRequest(CmdOperation::Default, 4);
     EXPECT_EQ(single.command->Execute(plain), 0);
     EXPECT_EQ(plain.value, 5U);
 
     S16Array by_index([](std::uint16_t index) { return static_cast<std::int16_t>(-index); });
-    auto element = Request(CmdOperation::Default, 4);
+    auto element = ArrayCommandRequest(CmdOperation::Default, 4);
     EXPECT_EQ(by_index.command->Execute(element), 0);
-    EXPECT_EQ(element.value, Word(-4));
+    EXPECT_EQ(element.value, ArrayCommandWord(-4));
 
     EXPECT_EQ(by_index.command->ResetToDefault(), 0);
     EXPECT_EQ(by_index.data[1], -1);
@@ -208,10 +208,10 @@ TEST(CReadWriteArrayCommandTest, SetIndexRangeRebindsToTheNewArrayAndResetsIt)
     EXPECT_EQ(cmd->GetElementLabels().size(), 4U);
 
     std::uint64_t value = 0;
-    EXPECT_EQ(cmd->SetValue(Word(-7), 3), 0);
+    EXPECT_EQ(cmd->SetValue(ArrayCommandWord(-7), 3), 0);
     EXPECT_EQ(moved[3], -7);
     EXPECT_EQ(cmd->GetValue(value, 3), 0);
-    EXPECT_EQ(value, Word(-7));
+    EXPECT_EQ(value, ArrayCommandWord(-7));
     EXPECT_EQ(cmd->GetValue(value, 4), CmdStatus::InvalidIndex);
     std::uint32_t count = 0;
     const void* address = nullptr;
@@ -242,13 +242,13 @@ TEST(CReadOnlyArrayCommandTest, IndexChecksOnReadsWritesRefused)
                                              std::make_shared<CGetCmdArrayDataDirect<std::uint32_t>>(data.data()));
     EXPECT_NE(cmd.GetFlags() & ATT_ARRAY, 0U);
     for (std::uint8_t op : {CmdOperation::Read, CmdOperation::ReadInternal}) {
-        auto outside = Request(op, 9);
+        auto outside = ArrayCommandRequest(op, 9);
         EXPECT_EQ(cmd.Execute(outside), CmdStatus::InvalidIndex);
-        auto inside = Request(op, 8);
+        auto inside = ArrayCommandRequest(op, 8);
         EXPECT_EQ(cmd.Execute(inside), 0);
         EXPECT_EQ(inside.value, 8U);
     }
-    auto write = Request(CmdOperation::Write, 2, 1);
+    auto write = ArrayCommandRequest(CmdOperation::Write, 2, 1);
     EXPECT_EQ(cmd.Execute(write), CmdStatus::ReadOnly);
     std::uint32_t count = 0;
     const void* address = nullptr;
@@ -270,26 +270,26 @@ TEST(CInfoArrayCommandTest, PrintsOneElementOrAllWithLineEnds)
         }
     } owner;
     CInfoArrayCommand<Owner> cmd(403, "TEST.INFOARRAY", 1, &owner, &Owner::Print, 1, 3);
-    CTestCharBuf out;
+    ArrayCommandCTestCharBuf out;
 
-    auto one = Request(CmdOperation::Read, 3);
+    auto one = ArrayCommandRequest(CmdOperation::Read, 3);
     one.output = &out;
     EXPECT_EQ(cmd.Execute(one), 0);
     EXPECT_EQ(out.GetView(), "item 3");
     out.Clear();
 
-    auto outside = Request(CmdOperation::Read, 4);
+    auto outside = ArrayCommandRequest(CmdOperation::Read, 4);
     outside.output = &out;
     EXPECT_EQ(cmd.Execute(outside), CmdStatus::InvalidIndex);
 
-    auto all = Request(CmdOperation::ArrayData, 0);
+    auto all = ArrayCommandRequest(CmdOperation::ArrayData, 0);
     all.output = &out;
     EXPECT_EQ(cmd.Execute(all), 0);
     EXPECT_EQ(out.GetView(), "item 1\r\n\r\nitem 3\r\n");
 
-    auto no_buffer = Request(CmdOperation::ArrayData, 0);
+    auto no_buffer = ArrayCommandRequest(CmdOperation::ArrayData, 0);
     EXPECT_EQ(cmd.Execute(no_buffer), CmdStatus::UnknownFault);
-    auto other = Request(CmdOperation::Write, 1);
+    auto other = ArrayCommandRequest(CmdOperation::Write, 1);
     other.output = &out;
     EXPECT_EQ(cmd.Execute(other), CmdStatus::InvalidData);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::uint64_t Word(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+std::uint64_t CommandHandlerWord(std::int64_t v) { return static_cast<std::uint64_t>(v); }
 
 // What the callbacks of a completion record saw.
 struct Seen
@@ -154,7 +154,7 @@ TEST_F(CommandHandlerTest, WriteJobWritesWithItsRequesterAndAlwaysNotifiesTheBac
     completion.user = &seen;
     completion.first = &First;
 
-    ASSERT_TRUE(m_handler.QueueSetValue(700, Word(-9), &completion, 3, 0, 1, 7, false));
+    ASSERT_TRUE(m_handler.QueueSetValue(700, CommandHandlerWord(-9), &completion, 3, 0, 1, 7, false));
     EXPECT_TRUE(m_handler.ProcessJob());
     EXPECT_EQ(m_owner.value, -9);
     EXPECT_EQ(seen.status, 0);

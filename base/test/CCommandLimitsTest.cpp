@@ -11,7 +11,7 @@
 
 namespace {
 
-std::uint64_t Signed(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+std::uint64_t CommandLimitsSigned(std::int64_t v) { return static_cast<std::uint64_t>(v); }
 
 struct CheckCase
 {
@@ -23,7 +23,7 @@ void ExpectChecks(CCommandLimits& limits, const std::vector<CheckCase>& cases)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(limits.Check(Signed(c.value)), c.expected);
+        EXPECT_EQ(limits.Check(CommandLimitsSigned(c.value)), c.expected);
     }
 }
 

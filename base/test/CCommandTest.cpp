@@ -91,10 +91,10 @@ TEST(CCommandTest, FastAccessReadAppliesShiftAndMask)
     EXPECT_EQ(value, 0xCU);
 }
 
-class CTestCharBuf : public CCharBufWithAllocatedBuffer
+class CommandCTestCharBuf : public CCharBufWithAllocatedBuffer
 {
 public:
-    CTestCharBuf() : CCharBufWithAllocatedBuffer(256) {}
+    CommandCTestCharBuf() : CCharBufWithAllocatedBuffer(256) {}
     std::uint8_t ChannelCode() const override { return 0; }
 };
 
@@ -125,7 +125,7 @@ TEST(CCommandTest, InfoKeywordPrintsInDecimalAndChecksArguments)
     std::unique_ptr<CInfoCommand<Owner>> info(MakeCommand<CInfoCommand<Owner>>(std::uint16_t{5}, "TEST.INFO", &owner,
                                                                               &Owner::Print));
     EXPECT_EQ(info->GetFlags(), ATT_INFO);
-    CTestCharBuf out;
+    CommandCTestCharBuf out;
     out.SetNumberFormat(CCharBuf::kModeHex);
     CCommandRequest r;
     r.operation = CmdOperation::Read;

@@ -23,7 +23,7 @@ Bytes BytesOf(T value)
     return bytes;
 }
 
-std::string Print(std::int32_t type, const void* value)
+std::string EdsParametersPrint(std::int32_t type, const void* value)
 {
     CollectingReply reply;
     PrintTypedValue(type, value, reply);
@@ -106,7 +106,7 @@ TEST(EdsParameterTest, MacAddressArrayAndUpdateOnlyToZero)
     EXPECT_EQ(mac.GetValue(), 0x060504030201ULL);
     EXPECT_EQ(mac.GetType(), 1);
     EXPECT_EQ(Bytes(mac.GetValuePtr(), mac.GetValuePtr() + mac.GetSize()), Bytes(bytes, bytes + 6));
-    EXPECT_EQ(Print(mac.GetType(), mac.GetValuePtr()), "06-05-04-03-02-01");
+    EXPECT_EQ(EdsParametersPrint(mac.GetType(), mac.GetValuePtr()), "06-05-04-03-02-01");
     EXPECT_EQ(mac.SetFromRecord(9, 6, bytes), 1);
 
     CEdsParameterU8Array array("Array");
@@ -133,13 +133,13 @@ TEST(PrintTypedValueTest, FormsOfTheTypes)
     const float half = 0.5F;
     const double third = 1.0 / 3.0;
     const std::int8_t minus = -3;
-    EXPECT_EQ(Print(7, &ten), "10");
-    EXPECT_EQ(Print(11, &half), "0.500000");
-    EXPECT_EQ(Print(12, &third), "0.333333");
-    EXPECT_EQ(Print(2, &minus), "-3");
-    EXPECT_EQ(Print(0, "text"), "text");
-    EXPECT_EQ(Print(10, &ten), "");
-    EXPECT_EQ(Print(13, &ten), "");
+    EXPECT_EQ(EdsParametersPrint(7, &ten), "10");
+    EXPECT_EQ(EdsParametersPrint(11, &half), "0.500000");
+    EXPECT_EQ(EdsParametersPrint(12, &third), "0.333333");
+    EXPECT_EQ(EdsParametersPrint(2, &minus), "-3");
+    EXPECT_EQ(EdsParametersPrint(0, "text"), "text");
+    EXPECT_EQ(EdsParametersPrint(10, &ten), "");
+    EXPECT_EQ(EdsParametersPrint(13, &ten), "");
     CollectingReply hex;
     hex.SetNumberFormat(1);
     PrintTypedValue(7, &ten, hex);
@@ -188,7 +188,7 @@ TEST(ParseValuesTest, TextsToTypedBytes)
     std::uint16_t count = 0;
     Bytes data;
     ASSERT_EQ(CEdsParamsBase::ParseValues({"F", {"0.5"}}, 11, count, data), 0);
-    EXPECT_EQ(Print(11, data.data()), "0.500000");
+    EXPECT_EQ(EdsParametersPrint(11, data.data()), "0.500000");
 }
 
 TEST(EdsParamsBaseTest, GroupNameParts)

@@ -14,11 +14,11 @@
 
 namespace {
 
-using Record = std::array<std::uint8_t, CFlashFaultManager::RECORD_BYTES>;
+using FlashFaultHistoryRecord = std::array<std::uint8_t, CFlashFaultManager::RECORD_BYTES>;
 
-Record Encode(std::uint64_t time, std::uint32_t number, std::uint8_t axis)
+FlashFaultHistoryRecord Encode(std::uint64_t time, std::uint32_t number, std::uint8_t axis)
 {
-    Record record{};
+    FlashFaultHistoryRecord record{};
     CFlashFaultManager::EncodeRecord(CFlashFault(time, number, axis), record.data());
     return record;
 }
@@ -46,10 +46,10 @@ protected:
 
 TEST_F(FaultHistoryTest, RecordLayout)
 {
-    const Record expected{0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0xD6, 0x07, 0x00, 0x00, 0x01, 0x1F, 0xD2, 0x00};
+    const FlashFaultHistoryRecord expected{0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0xD6, 0x07, 0x00, 0x00, 0x01, 0x1F, 0xD2, 0x00};
     EXPECT_EQ(Encode(0, 2006, 1), expected);
     CFlashFault fault;
-    const Record other = Encode(0x0102030405060708ULL, 4530, 2);
+    const FlashFaultHistoryRecord other = Encode(0x0102030405060708ULL, 4530, 2);
     ASSERT_TRUE(CFlashFaultManager::DecodeRecord(other.data(), fault));
     EXPECT_EQ(fault.m_time, 0x0102030405060708ULL);
     EXPECT_EQ(fault.m_number, 4530u);
@@ -58,12 +58,12 @@ TEST_F(FaultHistoryTest, RecordLayout)
 
 TEST_F(FaultHistoryTest, DamagedRecordsAreSkipped)
 {
-    Record last = Encode(1, 2006, 1);
+    FlashFaultHistoryRecord last = Encode(1, 2006, 1);
     last[16] = 0x01;
-    Record swapped = Encode(2, 2007, 1);
+    FlashFaultHistoryRecord swapped = Encode(2, 2007, 1);
     std::swap(swapped[14], swapped[15]);
-    Record good = Encode(3, 2008, 2);
-    for (Record* record : {&last, &swapped, &good}) {
+    FlashFaultHistoryRecord good = Encode(3, 2008, 2);
+    for (FlashFaultHistoryRecord* record : {&last, &swapped, &good}) {
         Store(record->data(), static_cast<std::uint32_t>(record->size()));
     }
     Restart();
@@ -134,9 +134,9 @@ TEST_F(FaultHistoryTest, ARecordCutOffAtTheEndOfASectorIsNotRead)
     std::vector<std::uint8_t> filler(CFlashRecordManager::DATA_BYTES - 16, 0x00);
     filler[0] = 0x40;
     Store(filler.data(), static_cast<std::uint32_t>(filler.size()));
-    const Record cut = Encode(5, 2006, 1);
+    const FlashFaultHistoryRecord cut = Encode(5, 2006, 1);
     Store(cut.data(), 16);
-    const Record next = Encode(6, 2007, 1);
+    const FlashFaultHistoryRecord next = Encode(6, 2007, 1);
     Store(next.data(), static_cast<std::uint32_t>(next.size()));
     Restart();
     ASSERT_EQ(Manager().GetFaultCount(), 1u);

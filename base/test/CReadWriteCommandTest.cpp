@@ -10,14 +10,14 @@
 
 namespace {
 
-class CTestCharBuf : public CCharBufWithAllocatedBuffer
+class ReadWriteCommandCTestCharBuf : public CCharBufWithAllocatedBuffer
 {
 public:
-    CTestCharBuf() : CCharBufWithAllocatedBuffer(1024) {}
+    ReadWriteCommandCTestCharBuf() : CCharBufWithAllocatedBuffer(1024) {}
     std::uint8_t ChannelCode() const override { return 0; }
 };
 
-CCommandRequest Request(std::uint8_t operation, std::uint64_t value = 0)
+CCommandRequest ReadWriteCommandRequest(std::uint8_t operation, std::uint64_t value = 0)
 {
     CCommandRequest request;
     request.operation = operation;
@@ -25,7 +25,7 @@ CCommandRequest Request(std::uint8_t operation, std::uint64_t value = 0)
     return request;
 }
 
-std::uint64_t Signed(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+std::uint64_t ReadWriteCommandSigned(std::int64_t v) { return static_cast<std::uint64_t>(v); }
 
 // A u8 read-write keyword over a variable, limits 0..10, default 5.
 struct U8Keyword
@@ -44,35 +44,35 @@ TEST(CReadWriteCommandTest, U8KeywordChecksLimitsOnUserWritesOnly)
     EXPECT_EQ(cmd.GetFlags() & ATT_TYPE_MASK, ATT_INT8);
     EXPECT_EQ(cmd.GetFastAccessAddress(), &k.variable);
 
-    auto def = Request(CmdOperation::Default);
+    auto def = ReadWriteCommandRequest(CmdOperation::Default);
     EXPECT_EQ(cmd.Execute(def), 0);
     EXPECT_EQ(def.value, 5U);
 
     k.variable = 3;
-    auto too_big = Request(CmdOperation::Write, 11);
+    auto too_big = ReadWriteCommandRequest(CmdOperation::Write, 11);
     EXPECT_EQ(cmd.Execute(too_big), CmdStatus::AboveMaximum);
     EXPECT_EQ(k.variable, 3);
 
-    auto negative = Request(CmdOperation::Write, Signed(-1));
+    auto negative = ReadWriteCommandRequest(CmdOperation::Write, ReadWriteCommandSigned(-1));
     EXPECT_EQ(cmd.Execute(negative), CmdStatus::AboveMaximum);  // unsigned: never "less than minimum"
 
-    auto internal = Request(CmdOperation::WriteInternal, 11);
+    auto internal = ReadWriteCommandRequest(CmdOperation::WriteInternal, 11);
     EXPECT_EQ(cmd.Execute(internal), 0);
     EXPECT_EQ(k.variable, 11);
 
-    auto internal_wide = Request(CmdOperation::WriteInternal, 256);
+    auto internal_wide = ReadWriteCommandRequest(CmdOperation::WriteInternal, 256);
     EXPECT_EQ(cmd.Execute(internal_wide), CmdStatus::AboveMaximum);
     EXPECT_EQ(k.variable, 11);
 
-    auto read = Request(CmdOperation::Read);
+    auto read = ReadWriteCommandRequest(CmdOperation::Read);
     EXPECT_EQ(cmd.Execute(read), 0);
     EXPECT_EQ(read.value, 11U);
 
-    auto max = Request(CmdOperation::Maximum);
+    auto max = ReadWriteCommandRequest(CmdOperation::Maximum);
     EXPECT_EQ(cmd.Execute(max), 0);
     EXPECT_EQ(max.value, 10U);
 
-    auto help = Request(CmdOperation::Help);
+    auto help = ReadWriteCommandRequest(CmdOperation::Help);
     EXPECT_EQ(cmd.Execute(help), CmdStatus::InvalidData);
 }
 
@@ -88,12 +88,12 @@ TEST(CReadWriteCommandTest, ReadOnlyAndWriteOnlyRefuseTheOtherDirection)
         std::make_shared<CGetCmdDataDirect<std::int32_t>>(&value)));
     EXPECT_NE(ro->GetFlags() & ATT_READONLY, 0U);
     for (std::uint8_t op : {CmdOperation::Write, CmdOperation::WriteInternal}) {
-        auto r = Request(op, 1);
+        auto r = ReadWriteCommandRequest(op, 1);
         EXPECT_EQ(ro->Execute(r), CmdStatus::ReadOnly);
     }
-    auto def = Request(CmdOperation::Default);
+    auto def = ReadWriteCommandRequest(CmdOperation::Default);
     EXPECT_EQ(ro->Execute(def), CmdStatus::InvalidData);
-    auto read = Request(CmdOperation::Read);
+    auto read = ReadWriteCommandRequest(CmdOperation::Read);
     EXPECT_EQ(ro->Execute(read), 0);
     EXPECT_EQ(read.value, 42U);
 
@@ -103,12 +103,12 @@ TEST(CReadWriteCommandTest, ReadOnlyAndWriteOnlyRefuseTheOtherDirection)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 100)));
     EXPECT_NE(wo->GetFlags() & ATT_WRITEONLY, 0U);
     for (std::uint8_t op : {CmdOperation::Read, CmdOperation::ReadInternal}) {
-        auto r = Request(op);
+        auto r = ReadWriteCommandRequest(op);
         EXPECT_EQ(wo->Execute(r), CmdStatus::WriteOnly);
     }
-    auto wdef = Request(CmdOperation::Default);
+    auto wdef = ReadWriteCommandRequest(CmdOperation::Default);
     EXPECT_EQ(wo->Execute(wdef), CmdStatus::InvalidData);
-    auto w = Request(CmdOperation::Write, 101);
+    auto w = ReadWriteCommandRequest(CmdOperation::Write, 101);
     EXPECT_EQ(wo->Execute(w), CmdStatus::AboveMaximum);
     w.value = 100;
     EXPECT_EQ(wo->Execute(w), 0);
@@ -130,14 +130,14 @@ TEST(CReadWriteCommandTest, BlockedKeywordRefusesWritesAndResetButReads)
     } owner;
     cmd.SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<Owner, int>>(
         &owner, &Owner::Blocked, 0));
-    auto w = Request(CmdOperation::Write, 2);
+    auto w = ReadWriteCommandRequest(CmdOperation::Write, 2);
     EXPECT_EQ(cmd.Execute(w), 8);
-    auto wi = Request(CmdOperation::WriteInternal, 2);
+    auto wi = ReadWriteCommandRequest(CmdOperation::WriteInternal, 2);
     EXPECT_EQ(cmd.Execute(wi), 8);
     EXPECT_EQ(cmd.ResetToDefault(), 8);
     EXPECT_EQ(owner.last_requester, CmdRequester::ResetToDefault);
     EXPECT_EQ(k.variable, 0);
-    auto r = Request(CmdOperation::Read);
+    auto r = ReadWriteCommandRequest(CmdOperation::Read);
     EXPECT_EQ(cmd.Execute(r), 0);
 }
 
@@ -166,9 +166,9 @@ TEST(CReadWriteCommandTest, DefaultsResetAndObserverAndCallback)
     EXPECT_EQ(cmd.ResetToDefault(), 0);
     EXPECT_EQ(k.variable, 5);
     EXPECT_TRUE(cmd.IsDefault().Value());
-    auto w = Request(CmdOperation::Write, 7);
+    auto w = ReadWriteCommandRequest(CmdOperation::Write, 7);
     EXPECT_EQ(cmd.Execute(w), 0);
-    auto bad = Request(CmdOperation::Write, 70);
+    auto bad = ReadWriteCommandRequest(CmdOperation::Write, 70);
     EXPECT_EQ(cmd.Execute(bad), CmdStatus::AboveMaximum);
     EXPECT_EQ(observer->seen, (std::vector<std::uint8_t>{5, 7}));
     EXPECT_EQ(calls, 2);
@@ -212,23 +212,23 @@ TEST(CReadWriteCommandTest, EnumerationTextsAndList)
     cmd->SetEnumDescriptions(&table);
     EXPECT_NE(cmd->GetFlags() & ATT_ENUM, 0U);
 
-    auto read = Request(CmdOperation::Read);
+    auto read = ReadWriteCommandRequest(CmdOperation::Read);
     EXPECT_EQ(cmd->Execute(read), 0);
     EXPECT_EQ(cmd->GetEnumText(), "description not found");
     mode = EMode::B;
     EXPECT_EQ(cmd->Execute(read), 0);
     EXPECT_EQ(cmd->GetEnumText(), "b");
 
-    CTestCharBuf out;
+    ReadWriteCommandCTestCharBuf out;
     out.SetNumberFormat(CCharBuf::kModeHex);
-    auto list = Request(CmdOperation::EnumTexts);
+    auto list = ReadWriteCommandRequest(CmdOperation::EnumTexts);
     list.output = &out;
     EXPECT_EQ(cmd->Execute(list), 0);
     EXPECT_EQ(std::string(out.GetText()), "0 (a), 1 (b), 2 (c)");
     EXPECT_EQ(out.GetSignedMode(), CCharBuf::kModeHex);
 
     U8Keyword plain;
-    CTestCharBuf out2;
+    ReadWriteCommandCTestCharBuf out2;
     list.output = &out2;
     EXPECT_EQ(plain.command->Execute(list), 0);
     EXPECT_TRUE(out2.IsEmpty());

@@ -14,7 +14,7 @@
 
 namespace {
 
-CCommandRequest Request(std::uint8_t operation, std::uint64_t value = 0, std::uintptr_t argument = 0)
+CCommandRequest ScaledCommandRequest(std::uint8_t operation, std::uint64_t value = 0, std::uintptr_t argument = 0)
 {
     CCommandRequest request;
     request.operation = operation;
@@ -23,8 +23,8 @@ CCommandRequest Request(std::uint8_t operation, std::uint64_t value = 0, std::ui
     return request;
 }
 
-std::uint64_t Word(std::int64_t v) { return static_cast<std::uint64_t>(v); }
-std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t ScaledCommandWord(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+std::uint64_t ScaledCommandBits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // User value = internal value x 10.
 std::shared_ptr<CConvertCommandData> TimesTen()
@@ -57,7 +57,7 @@ TEST(CReadWriteScaledCommandTest, UserWritesAreCheckedInUserUnitsThenStoredInter
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.user));
         k.internal = 7;
-        auto write = Request(CmdOperation::Write, Word(c.user));
+        auto write = ScaledCommandRequest(CmdOperation::Write, ScaledCommandWord(c.user));
         EXPECT_EQ(k.command->Execute(write), c.status);
         EXPECT_EQ(write.operation, CmdOperation::Write);
         EXPECT_EQ(k.internal, c.stored);
@@ -76,11 +76,11 @@ TEST(CReadWriteScaledCommandTest, ReadsBoundsAndDefaultInUserUnitsInternalOperat
                           {CmdOperation::Minimum, 0}, {CmdOperation::Default, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.operation));
-        auto request = Request(c.operation);
+        auto request = ScaledCommandRequest(c.operation);
         EXPECT_EQ(k.command->Execute(request), 0);
-        EXPECT_EQ(request.value, Word(c.expected));
+        EXPECT_EQ(request.value, ScaledCommandWord(c.expected));
     }
-    auto internal = Request(CmdOperation::WriteInternal, 55);  // no limits check at all
+    auto internal = ScaledCommandRequest(CmdOperation::WriteInternal, 55);  // no limits check at all
     EXPECT_EQ(k.command->Execute(internal), 0);
     EXPECT_EQ(k.internal, 55);
 
@@ -113,7 +113,7 @@ TEST(CReadWriteScaledCommandTest, DoubleBoundsAreRoundedToSixDecimals)
                           {-0.1234571, CmdStatus::BelowMinimum}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.user));
-        auto write = Request(CmdOperation::Write, Bits(c.user));
+        auto write = ScaledCommandRequest(CmdOperation::Write, ScaledCommandBits(c.user));
         EXPECT_EQ(cmd.Execute(write), c.status);
     }
     EXPECT_EQ(value, -0.123457);
@@ -134,12 +134,12 @@ TEST(CReadWriteScaledCommandTest, AttributesCarryTheUserTypeDataTypeStaysInterna
     EXPECT_EQ(cmd.GetScaledInternalType(), DataType::S64);
     EXPECT_EQ(cmd.GetScaledUserType(), DataType::Double);
 
-    auto write = Request(CmdOperation::Write, Bits(99.75));
+    auto write = ScaledCommandRequest(CmdOperation::Write, ScaledCommandBits(99.75));
     EXPECT_EQ(cmd.Execute(write), 0);
     EXPECT_EQ(internal, 399);
-    auto too_big = Request(CmdOperation::Write, Bits(100.25));
+    auto too_big = ScaledCommandRequest(CmdOperation::Write, ScaledCommandBits(100.25));
     EXPECT_EQ(cmd.Execute(too_big), CmdStatus::AboveMaximum);
-    auto read = Request(CmdOperation::Read);
+    auto read = ScaledCommandRequest(CmdOperation::Read);
     EXPECT_EQ(cmd.Execute(read), 0);
     EXPECT_EQ(read.GetDouble(), 99.75);
 }
@@ -182,22 +182,22 @@ TEST(CReadWriteArrayScaledCommandTest, IndexCheckThenUserUnitsPerElement)
         std::make_shared<CCommandLimitsMinMax<std::int32_t>>(0, 100), nullptr, TimesTen());
     for (std::uint8_t op : {1, 2, 3, 4, 5, 6, 7}) {
         for (std::uintptr_t index : {0U, 9U}) {
-            auto request = Request(op, 10, index);
+            auto request = ScaledCommandRequest(op, 10, index);
             EXPECT_EQ(cmd.Execute(request), CmdStatus::InvalidIndex) << int(op) << " " << index;
         }
     }
-    auto write = Request(CmdOperation::Write, 1000, 8);
+    auto write = ScaledCommandRequest(CmdOperation::Write, 1000, 8);
     EXPECT_EQ(cmd.Execute(write), 0);
     EXPECT_EQ(data[8], 100);
-    auto too_big = Request(CmdOperation::Write, 1001, 8);
+    auto too_big = ScaledCommandRequest(CmdOperation::Write, 1001, 8);
     EXPECT_EQ(cmd.Execute(too_big), CmdStatus::AboveMaximum);
-    auto read = Request(CmdOperation::Read, 0, 3);
+    auto read = ScaledCommandRequest(CmdOperation::Read, 0, 3);
     EXPECT_EQ(cmd.Execute(read), 0);
     EXPECT_EQ(read.value, 30U);
-    auto raw = Request(CmdOperation::ReadInternal, 0, 3);
+    auto raw = ScaledCommandRequest(CmdOperation::ReadInternal, 0, 3);
     EXPECT_EQ(cmd.Execute(raw), 0);
     EXPECT_EQ(raw.value, 3U);
-    auto def = Request(CmdOperation::Default, 0, 5);
+    auto def = ScaledCommandRequest(CmdOperation::Default, 0, 5);
     EXPECT_EQ(cmd.Execute(def), 0);
     EXPECT_EQ(def.value, 20U);
 
@@ -215,13 +215,13 @@ TEST(CReadOnlyScaledCommandTest, ReadsInUserUnitsInternalOnOperation3)
     std::int32_t internal = 4;
     CReadOnlyScaledCommand<std::int32_t, std::int32_t> cmd(
         505, "TEST.ROSCALED", 1, 0, 0U, 0, std::make_shared<CGetCmdDataDirect<std::int32_t>>(&internal), TimesTen());
-    auto read = Request(CmdOperation::Read);
+    auto read = ScaledCommandRequest(CmdOperation::Read);
     EXPECT_EQ(cmd.Execute(read), 0);
     EXPECT_EQ(read.value, 40U);
-    auto raw = Request(CmdOperation::ReadInternal);
+    auto raw = ScaledCommandRequest(CmdOperation::ReadInternal);
     EXPECT_EQ(cmd.Execute(raw), 0);
     EXPECT_EQ(raw.value, 4U);
-    auto write = Request(CmdOperation::Write, 10);
+    auto write = ScaledCommandRequest(CmdOperation::Write, 10);
     EXPECT_EQ(cmd.Execute(write), CmdStatus::ReadOnly);
     EXPECT_NE(cmd.GetConverter(), nullptr);
 }
@@ -235,10 +235,10 @@ TEST(CReadOnlyArrayScaledCommandTest, ArrayDataRefusesUserValuesBeyond32Bits)
     CReadOnlyArrayScaledCommand<std::uint64_t, std::uint16_t> cmd(
         506, "TEST.ROSCALEDARRAY", 1, 0, 2, 0, 0U, 0,
         std::make_shared<CGetCmdArrayDataDirect<std::uint16_t>>(data.data()), converter);
-    auto read = Request(CmdOperation::Read, 0, 1);
+    auto read = ScaledCommandRequest(CmdOperation::Read, 0, 1);
     EXPECT_EQ(cmd.Execute(read), 0);
     EXPECT_EQ(read.value, 2000U);
-    auto outside = Request(CmdOperation::ReadInternal, 0, 3);
+    auto outside = ScaledCommandRequest(CmdOperation::ReadInternal, 0, 3);
     EXPECT_EQ(cmd.Execute(outside), CmdStatus::InvalidIndex);
     std::uint32_t count = 0;
     const void* address = nullptr;

@@ -13,13 +13,13 @@ using svctest::ServiceFixture;
 
 namespace {
 
-const std::string PROMPT = "\r\n-->";
+const std::string SERVICE_KEYWORDS_PROMPT = "\r\n-->";
 
-std::string Error(int code)
+std::string ServiceKeywordsError(int code)
 {
     char head[32];
     std::snprintf(head, sizeof(head), "Error: [%04d] ", code);
-    return head + std::string(CStatusMessage::GetText(static_cast<EStatus>(code))) + PROMPT;
+    return head + std::string(CStatusMessage::GetText(static_cast<EStatus>(code))) + SERVICE_KEYWORDS_PROMPT;
 }
 
 class CServiceKeywordsTest : public ::testing::Test, public ServiceFixture
@@ -48,8 +48,8 @@ TEST_F(CServiceKeywordsTest, NvChecksumIsCrc16CcittFalse)
     nv->SetDataType(DataType::Text);
     nv->SetTextValue("123456789");
     Generate();
-    EXPECT_EQ(Line("DRV.NVCHECK"), std::to_string(0x29B1) + PROMPT);
-    EXPECT_EQ(Line("DRV.NVCHECK 1"), Error(7));
+    EXPECT_EQ(Line("DRV.NVCHECK"), std::to_string(0x29B1) + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.NVCHECK 1"), ServiceKeywordsError(7));
 }
 
 TEST_F(CServiceKeywordsTest, NvChecksumFollowsTheNameOrder)
@@ -93,9 +93,9 @@ TEST_F(CServiceKeywordsTest, DifVarListsChangedNvValues)
     // A keyword that cannot be shown is reported in its place; the listing
     // goes on and answers its status at the end.
     EXPECT_EQ(Line("DRV.DIFVAR"),
-              "TEST.A 5 (3)\r\nTEST.C Error: [0059] Unknown data type.\r\nTEST.D 7 (0)\r\n" + Error(59));
+              "TEST.A 5 (3)\r\nTEST.C Error: [0059] Unknown data type.\r\nTEST.D 7 (0)\r\n" + ServiceKeywordsError(59));
     unknown->SetDataType(DataType::U32);
-    EXPECT_EQ(Line("DRV.DIFVAR"), "TEST.A 5 (3)\r\nTEST.D 7 (0)\r\n" + PROMPT);
+    EXPECT_EQ(Line("DRV.DIFVAR"), "TEST.A 5 (3)\r\nTEST.D 7 (0)\r\n" + SERVICE_KEYWORDS_PROMPT);
 }
 
 TEST_F(CServiceKeywordsTest, ConfigConflictsAndBlockedKeywords)
@@ -107,8 +107,8 @@ TEST_F(CServiceKeywordsTest, ConfigConflictsAndBlockedKeywords)
     EXPECT_EQ(Line("DRV.CONFIGCONFLICTS"),
               "TEST.IO#2, TEST.OTHER, [011] Value of index 2 of TEST.IO out of index range of TEST.OTHER\r\n"
               "TEST.IO, TEST.X, [025] Error\r\n" +
-                  PROMPT);
-    EXPECT_EQ(Line("DRV.BLOCKEDCMDS"), PROMPT);
+                  SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.BLOCKEDCMDS"), SERVICE_KEYWORDS_PROMPT);
 }
 
 TEST_F(CServiceKeywordsTest, FeedbackPasswordShowsAndHidesKeywords)
@@ -116,17 +116,17 @@ TEST_F(CServiceKeywordsTest, FeedbackPasswordShowsAndHidesKeywords)
     auto* k = Add(new CPlainKeyword(1001, "TEST.FB", ATT_INT32 | ATT_FEEDBACK_PASSWORD));
     (void)k;
     Generate();
-    EXPECT_EQ(Line("DRV.PWDFB pkcar8570"), Error(291));
+    EXPECT_EQ(Line("DRV.PWDFB pkcar8570"), ServiceKeywordsError(291));
     role = 1;
-    EXPECT_EQ(Line("DRV.PWDFB"), "Password protection active!" + PROMPT);
-    EXPECT_EQ(Line("TEST.FB"), Error(85));
-    EXPECT_EQ(Line("DRV.PWDFB wrong"), Error(364));
-    EXPECT_EQ(Line("DRV.PWDFB PKCAR8570"), Error(364));
-    EXPECT_EQ(Line("DRV.PWDFB pkcar8570"), "Password protection deactivated!" + PROMPT);
-    EXPECT_EQ(Line("TEST.FB"), "0" + PROMPT);
-    EXPECT_EQ(Line("DRV.PWDFB"), "Password protection not active!" + PROMPT);
-    EXPECT_EQ(Line("DRV.PWDFB lock"), "Password protection activated!" + PROMPT);
-    EXPECT_EQ(Line("TEST.FB"), Error(85));
+    EXPECT_EQ(Line("DRV.PWDFB"), "Password protection active!" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("TEST.FB"), ServiceKeywordsError(85));
+    EXPECT_EQ(Line("DRV.PWDFB wrong"), ServiceKeywordsError(364));
+    EXPECT_EQ(Line("DRV.PWDFB PKCAR8570"), ServiceKeywordsError(364));
+    EXPECT_EQ(Line("DRV.PWDFB pkcar8570"), "Password protection deactivated!" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("TEST.FB"), "0" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.PWDFB"), "Password protection not active!" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.PWDFB lock"), "Password protection activated!" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("TEST.FB"), ServiceKeywordsError(85));
 }
 
 TEST_F(CServiceKeywordsTest, SecretWordsComeFromSettings)
@@ -138,33 +138,33 @@ TEST_F(CServiceKeywordsTest, SecretWordsComeFromSettings)
     ::unsetenv(CService::CRASH_WORD_SETTING);
     f.Generate();
     f.role = 1;
-    EXPECT_EQ(f.Line("DRV.PWDFB pkcar8570"), Error(364));
-    EXPECT_EQ(f.Line("DRV.PWDFB other-word"), "Password protection deactivated!" + PROMPT);
-    EXPECT_EQ(f.Line("DRV.CRASH 2 plovek"), Error(93));
-    EXPECT_EQ(f.Line("DRV.CRASH 2 boom"), PROMPT);
+    EXPECT_EQ(f.Line("DRV.PWDFB pkcar8570"), ServiceKeywordsError(364));
+    EXPECT_EQ(f.Line("DRV.PWDFB other-word"), "Password protection deactivated!" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(f.Line("DRV.CRASH 2 plovek"), ServiceKeywordsError(93));
+    EXPECT_EQ(f.Line("DRV.CRASH 2 boom"), SERVICE_KEYWORDS_PROMPT);
 }
 
 TEST_F(CServiceKeywordsTest, CrashTestChecksSyntaxWordAndMode)
 {
     Generate();
-    EXPECT_EQ(Line("DRV.CRASH 2 plovek"), Error(291));
+    EXPECT_EQ(Line("DRV.CRASH 2 plovek"), ServiceKeywordsError(291));
     role = 1;
     const struct
     {
         const char* line;
         std::string reply;
     } cases[] = {
-        {"DRV.CRASH 2 plovek", PROMPT},
-        {"DRV.CRASH 17 plovek  ", PROMPT},
-        {"DRV.CRASH 2 wrong", Error(93)},
-        {"DRV.CRASH 2", Error(91)},
-        {"DRV.CRASH x plovek", Error(91)},
-        {"DRV.CRASH 2 plo-vek", Error(91)},
-        {"DRV.CRASH", Error(273)},
-        {"DRV.CRASH 99 plovek", Error(86)},
-        {"DRV.CRASH 4 plovek", Error(86)},  // would never return
-        {"DRV.CRASH 5 plovek", Error(3)},   // watchdog counter not registered
-        {"DRV.CRASH 2 plovek01234567890123456789012345678901234", Error(5)},
+        {"DRV.CRASH 2 plovek", SERVICE_KEYWORDS_PROMPT},
+        {"DRV.CRASH 17 plovek  ", SERVICE_KEYWORDS_PROMPT},
+        {"DRV.CRASH 2 wrong", ServiceKeywordsError(93)},
+        {"DRV.CRASH 2", ServiceKeywordsError(91)},
+        {"DRV.CRASH x plovek", ServiceKeywordsError(91)},
+        {"DRV.CRASH 2 plo-vek", ServiceKeywordsError(91)},
+        {"DRV.CRASH", ServiceKeywordsError(273)},
+        {"DRV.CRASH 99 plovek", ServiceKeywordsError(86)},
+        {"DRV.CRASH 4 plovek", ServiceKeywordsError(86)},  // would never return
+        {"DRV.CRASH 5 plovek", ServiceKeywordsError(3)},   // watchdog counter not registered
+        {"DRV.CRASH 2 plovek01234567890123456789012345678901234", ServiceKeywordsError(5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -175,8 +175,8 @@ TEST_F(CServiceKeywordsTest, CrashTestChecksSyntaxWordAndMode)
     std::uint32_t fast_watchdog = 0;
     CDebugVariable::Register("CWatchdog", "watchdog_1kHz_counter", &watchdog, CDebugVariable::TYPE_U32);
     CDebugVariable::Register("CWatchdog", "watchdog_4kHz_counter", &fast_watchdog, CDebugVariable::TYPE_U32);
-    EXPECT_EQ(Line("DRV.CRASH 6 plovek"), Error(86));
-    EXPECT_EQ(Line("DRV.CRASH 5 plovek"), Error(86));
+    EXPECT_EQ(Line("DRV.CRASH 6 plovek"), ServiceKeywordsError(86));
+    EXPECT_EQ(Line("DRV.CRASH 5 plovek"), ServiceKeywordsError(86));
 
     EXPECT_THROW(Line("DRV.CRASH 16 plovek"), std::runtime_error);
     try {
@@ -192,25 +192,25 @@ TEST_F(CServiceKeywordsTest, MemoryKeywordRegisteredVariablesOnly)
 {
     Generate();
     // Reading a registered variable needs no role.
-    EXPECT_EQ(Line("DRV.MEM CTest.counter"), "-7" + PROMPT);
-    EXPECT_EQ(Line("DRV.MEM CTest.small"), "200" + PROMPT);
-    EXPECT_EQ(Line("DRV.MEM CTest.ratio"), "0.500000" + PROMPT);
+    EXPECT_EQ(Line("DRV.MEM CTest.counter"), "-7" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.MEM CTest.small"), "200" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.MEM CTest.ratio"), "0.500000" + SERVICE_KEYWORDS_PROMPT);
     // Writes need the role, the floating ones included.
-    EXPECT_EQ(Line("DRV.MEM CTest.counter 5"), Error(291));
-    EXPECT_EQ(Line("DRV.MEM CTest.ratio 1.25"), Error(291));
-    EXPECT_EQ(Line("DRV.MEM CTest.gain 3.5"), Error(291));
+    EXPECT_EQ(Line("DRV.MEM CTest.counter 5"), ServiceKeywordsError(291));
+    EXPECT_EQ(Line("DRV.MEM CTest.ratio 1.25"), ServiceKeywordsError(291));
+    EXPECT_EQ(Line("DRV.MEM CTest.gain 3.5"), ServiceKeywordsError(291));
     EXPECT_EQ(ratio, 0.5);
     EXPECT_EQ(gain, 2.0F);
     role = 2;
-    EXPECT_EQ(Line("DRV.MEM CTest.counter 5"), Error(291));
+    EXPECT_EQ(Line("DRV.MEM CTest.counter 5"), ServiceKeywordsError(291));
     role = 1;
-    EXPECT_EQ(Line("DRV.MEM CTest.counter 5"), PROMPT);
+    EXPECT_EQ(Line("DRV.MEM CTest.counter 5"), SERVICE_KEYWORDS_PROMPT);
     EXPECT_EQ(counter, 5);
-    EXPECT_EQ(Line("DRV.MEM CTest.ratio 1.25"), PROMPT);
+    EXPECT_EQ(Line("DRV.MEM CTest.ratio 1.25"), SERVICE_KEYWORDS_PROMPT);
     EXPECT_EQ(ratio, 1.25);
-    EXPECT_EQ(Line("DRV.MEM CTest.gain 3.5"), PROMPT);
+    EXPECT_EQ(Line("DRV.MEM CTest.gain 3.5"), SERVICE_KEYWORDS_PROMPT);
     EXPECT_EQ(gain, 3.5F);
-    EXPECT_EQ(Line("DRV.MEM CTest.gain"), "3.500000" + PROMPT);
+    EXPECT_EQ(Line("DRV.MEM CTest.gain"), "3.500000" + SERVICE_KEYWORDS_PROMPT);
 
     const std::string address = std::to_string(reinterpret_cast<std::uintptr_t>(&counter));
     const struct
@@ -233,41 +233,41 @@ TEST_F(CServiceKeywordsTest, MemoryKeywordRegisteredVariablesOnly)
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(Line(c.line), Error(c.status));
+        EXPECT_EQ(Line(c.line), ServiceKeywordsError(c.status));
     }
     EXPECT_EQ(counter, 5);
     // A narrower view inside the variable stays allowed.
-    EXPECT_EQ(Line("DRV.MEM CTest.counter.0.U8"), "5" + PROMPT);
+    EXPECT_EQ(Line("DRV.MEM CTest.counter.0.U8"), "5" + SERVICE_KEYWORDS_PROMPT);
 }
 
 TEST_F(CServiceKeywordsTest, MemoryAddressAndData)
 {
     Generate();
-    EXPECT_EQ(Line("DRV.MEMDATA 3"), Error(291));
+    EXPECT_EQ(Line("DRV.MEMDATA 3"), ServiceKeywordsError(291));
     role = 1;
-    EXPECT_EQ(Line("DRV.MEMDATA 3"), Error(146));  // nothing selected
-    EXPECT_EQ(Line("DRV.MEMADDR CTest.counter"), PROMPT);
-    EXPECT_EQ(Line("DRV.MEMADDR"), "CTest.counter" + PROMPT);
-    EXPECT_EQ(Line("DRV.MEMDATA"), "-7" + PROMPT);
-    EXPECT_EQ(Line("DRV.MEMDATA 0x10"), PROMPT);
+    EXPECT_EQ(Line("DRV.MEMDATA 3"), ServiceKeywordsError(146));  // nothing selected
+    EXPECT_EQ(Line("DRV.MEMADDR CTest.counter"), SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.MEMADDR"), "CTest.counter" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.MEMDATA"), "-7" + SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.MEMDATA 0x10"), SERVICE_KEYWORDS_PROMPT);
     EXPECT_EQ(counter, 16);
-    EXPECT_EQ(Line("DRV.MEMDATA x"), Error(146));
-    EXPECT_EQ(Line("DRV.MEMADDR 4096.U8"), Error(145));
-    EXPECT_EQ(Line("DRV.MEMADDR CTest.counter.2"), Error(145));
-    EXPECT_EQ(Line("DRV.MEMADDR " + std::string(50, 'a')), Error(5));
-    EXPECT_EQ(Line("DRV.MEMADDR CTest"), Error(146));
-    EXPECT_EQ(Line("DRV.MEMADDR"), "CTest.counter" + PROMPT);  // unchanged by the refusals
-    EXPECT_EQ(Line("DRV.MEMADDR CTest.ratio"), PROMPT);
-    EXPECT_EQ(Line("DRV.MEMDATA 0.25"), PROMPT);
+    EXPECT_EQ(Line("DRV.MEMDATA x"), ServiceKeywordsError(146));
+    EXPECT_EQ(Line("DRV.MEMADDR 4096.U8"), ServiceKeywordsError(145));
+    EXPECT_EQ(Line("DRV.MEMADDR CTest.counter.2"), ServiceKeywordsError(145));
+    EXPECT_EQ(Line("DRV.MEMADDR " + std::string(50, 'a')), ServiceKeywordsError(5));
+    EXPECT_EQ(Line("DRV.MEMADDR CTest"), ServiceKeywordsError(146));
+    EXPECT_EQ(Line("DRV.MEMADDR"), "CTest.counter" + SERVICE_KEYWORDS_PROMPT);  // unchanged by the refusals
+    EXPECT_EQ(Line("DRV.MEMADDR CTest.ratio"), SERVICE_KEYWORDS_PROMPT);
+    EXPECT_EQ(Line("DRV.MEMDATA 0.25"), SERVICE_KEYWORDS_PROMPT);
     EXPECT_EQ(ratio, 0.25);
-    EXPECT_EQ(Line("DRV.MEMDATA"), "0.250000" + PROMPT);
+    EXPECT_EQ(Line("DRV.MEMDATA"), "0.250000" + SERVICE_KEYWORDS_PROMPT);
     // A text that names no type refuses and leaves nothing selected.
-    EXPECT_EQ(Line("DRV.MEMADDR CTest.small.0.XYZ"), Error(145));
-    EXPECT_EQ(Line("DRV.MEMDATA"), Error(146));
-    EXPECT_EQ(Line("DRV.MEMDATA 1"), Error(146));
+    EXPECT_EQ(Line("DRV.MEMADDR CTest.small.0.XYZ"), ServiceKeywordsError(145));
+    EXPECT_EQ(Line("DRV.MEMDATA"), ServiceKeywordsError(146));
+    EXPECT_EQ(Line("DRV.MEMDATA 1"), ServiceKeywordsError(146));
     EXPECT_EQ(ratio, 0.25);
     role = 0;
-    EXPECT_EQ(Line("DRV.MEMDATA 1"), Error(291));
+    EXPECT_EQ(Line("DRV.MEMDATA 1"), ServiceKeywordsError(291));
     EXPECT_EQ(ratio, 0.25);
 }
 

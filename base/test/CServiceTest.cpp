@@ -17,13 +17,13 @@ using svctest::ServiceFixture;
 
 namespace {
 
-const std::string PROMPT = "\r\n-->";
+const std::string SERVICE_PROMPT = "\r\n-->";
 
-std::string Error(int code, const std::string& text)
+std::string ServiceError(int code, const std::string& text)
 {
     char head[32];
     std::snprintf(head, sizeof(head), "Error: [%04d] ", code);
-    return head + text + PROMPT;
+    return head + text + SERVICE_PROMPT;
 }
 
 class CServiceTest : public ::testing::Test, public ServiceFixture
@@ -61,14 +61,14 @@ protected:
 TEST_F(CServiceTest, KeywordLookupIgnoresCaseButNeedsTheFirstColumn)
 {
     integer->value = 7;
-    EXPECT_EQ(Line("test.int"), "7" + PROMPT);
-    EXPECT_EQ(Line("TeSt.InT"), "7" + PROMPT);
+    EXPECT_EQ(Line("test.int"), "7" + SERVICE_PROMPT);
+    EXPECT_EQ(Line("TeSt.InT"), "7" + SERVICE_PROMPT);
     EXPECT_NE(Line("drv.list").find("DRV.LIST\r\n"), std::string::npos);
-    EXPECT_EQ(Line(" DRV.LIST"), Error(85, "Command was not found."));
-    EXPECT_EQ(Line("TEST.NOSUCH"), Error(85, "Command was not found."));
-    EXPECT_EQ(Line(std::string(65, 'A')), Error(85, "Command was not found."));
+    EXPECT_EQ(Line(" DRV.LIST"), ServiceError(85, "Command was not found."));
+    EXPECT_EQ(Line("TEST.NOSUCH"), ServiceError(85, "Command was not found."));
+    EXPECT_EQ(Line(std::string(65, 'A')), ServiceError(85, "Command was not found."));
     // A trailing blank or several blanks before a value are separators only.
-    EXPECT_EQ(Line("TEST.INT   12 "), PROMPT);
+    EXPECT_EQ(Line("TEST.INT   12 "), SERVICE_PROMPT);
     EXPECT_EQ(integer->value, 12U);
 }
 
@@ -90,15 +90,15 @@ TEST_F(CServiceTest, LookupFindsPunctuationAndTheLongestNameInAnyCase)
                                       {"TEST.A{B", ""}, {"test.long." + std::string(55, 'x'), ""},
                                       {"test.a@b", "5"}, {"test.a`b", ""}, {"test.\xC1z", "6"}, {"test.\xE1z", ""}}) {
         SCOPED_TRACE(line);
-        EXPECT_EQ(Line(line), reply.empty() ? Error(85, "Command was not found.") : reply + PROMPT);
+        EXPECT_EQ(Line(line), reply.empty() ? ServiceError(85, "Command was not found.") : reply + SERVICE_PROMPT);
     }
 }
 
 TEST_F(CServiceTest, EmptyLinesAndChannels)
 {
-    EXPECT_EQ(Line(""), PROMPT);
-    EXPECT_EQ(Line("", 9), PROMPT);
-    EXPECT_EQ(Line("", 1), Error(85, "Command was not found."));
+    EXPECT_EQ(Line(""), SERVICE_PROMPT);
+    EXPECT_EQ(Line("", 9), SERVICE_PROMPT);
+    EXPECT_EQ(Line("", 1), ServiceError(85, "Command was not found."));
     // Channel 1 runs with the forwarding requester.
     Line("TEST.INT 3", 1);
     EXPECT_EQ(integer->last_requester, CmdRequester::Forwarded);
@@ -112,8 +112,8 @@ TEST_F(CServiceTest, EmptyLinesAndChannels)
 
 TEST_F(CServiceTest, ArgumentCounts)
 {
-    EXPECT_EQ(Line("TEST.INT 1 2"), Error(91, "Wrong number of arguments for parameter."));
-    EXPECT_EQ(Line("DRV.LIST a b c d e f"), Error(91, "Wrong number of arguments for parameter."));
+    EXPECT_EQ(Line("TEST.INT 1 2"), ServiceError(91, "Wrong number of arguments for parameter."));
+    EXPECT_EQ(Line("DRV.LIST a b c d e f"), ServiceError(91, "Wrong number of arguments for parameter."));
     // Five arguments separated by several blanks each reach an info keyword.
     Add(new CInfoCommandWithArguments<int>(
         1020, "TEST.ECHO", nullptr,
@@ -126,9 +126,9 @@ TEST_F(CServiceTest, ArgumentCounts)
         },
         0, 5));
     Generate();
-    EXPECT_EQ(Line("TEST.ECHO  a   B  c    d e"), "5|a|B|c|d|e" + PROMPT);
-    EXPECT_EQ(Line("TEST.ECHO a b c d e f"), Error(91, "Wrong number of arguments for parameter."));
-    EXPECT_EQ(Line("DRV.ERRORLIST x"), Error(291, "Insufficient privilege."));
+    EXPECT_EQ(Line("TEST.ECHO  a   B  c    d e"), "5|a|B|c|d|e" + SERVICE_PROMPT);
+    EXPECT_EQ(Line("TEST.ECHO a b c d e f"), ServiceError(91, "Wrong number of arguments for parameter."));
+    EXPECT_EQ(Line("DRV.ERRORLIST x"), ServiceError(291, "Insufficient privilege."));
 }
 
 TEST_F(CServiceTest, ValueConversion)
@@ -141,17 +141,17 @@ TEST_F(CServiceTest, ValueConversion)
         std::uint64_t stored;
     };
     const Case cases[] = {
-        {"TEST.FLOAT 1.5", PROMPT, nullptr, 1500},
-        {"TEST.FLOAT 2", PROMPT, nullptr, 2000},
-        {"TEST.FLOAT -0.005", PROMPT, nullptr, static_cast<std::uint64_t>(-5)},
-        {"TEST.FLOAT 1.2345", Error(360, "More than three digits after decimal point."), nullptr, 0},
-        {"TEST.INT 1.5", Error(90, "No float allowed."), nullptr, 0},
-        {"TEST.INT abc", Error(86, "Wrong argument for parameter."), nullptr, 0},
-        {"TEST.INT -", Error(86, "Wrong argument for parameter."), nullptr, 0},
-        {"TEST.INT 0x1F", PROMPT, nullptr, 31},
-        {"TEST.INT -12", PROMPT, nullptr, static_cast<std::uint64_t>(-12)},
-        {"TEST.UINT -1", Error(89, CStatusMessage::GetText(89)), nullptr, 0},
-        {"TEST.INT 99999999999999999999", Error(9, "Argument is out of data-range."), nullptr, 0},
+        {"TEST.FLOAT 1.5", SERVICE_PROMPT, nullptr, 1500},
+        {"TEST.FLOAT 2", SERVICE_PROMPT, nullptr, 2000},
+        {"TEST.FLOAT -0.005", SERVICE_PROMPT, nullptr, static_cast<std::uint64_t>(-5)},
+        {"TEST.FLOAT 1.2345", ServiceError(360, "More than three digits after decimal point."), nullptr, 0},
+        {"TEST.INT 1.5", ServiceError(90, "No float allowed."), nullptr, 0},
+        {"TEST.INT abc", ServiceError(86, "Wrong argument for parameter."), nullptr, 0},
+        {"TEST.INT -", ServiceError(86, "Wrong argument for parameter."), nullptr, 0},
+        {"TEST.INT 0x1F", SERVICE_PROMPT, nullptr, 31},
+        {"TEST.INT -12", SERVICE_PROMPT, nullptr, static_cast<std::uint64_t>(-12)},
+        {"TEST.UINT -1", ServiceError(89, CStatusMessage::GetText(89)), nullptr, 0},
+        {"TEST.INT 99999999999999999999", ServiceError(9, "Argument is out of data-range."), nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -159,18 +159,18 @@ TEST_F(CServiceTest, ValueConversion)
         CPlainKeyword* keyword = line.rfind("TEST.FLOAT", 0) == 0 ? fixed : line.rfind("TEST.UINT", 0) == 0 ? unsigned_int : integer;
         keyword->value = 0xDEAD;
         EXPECT_EQ(Line(line), c.reply);
-        EXPECT_EQ(keyword->value, c.reply == PROMPT ? c.stored : 0xDEADU);
+        EXPECT_EQ(keyword->value, c.reply == SERVICE_PROMPT ? c.stored : 0xDEADU);
     }
 }
 
 TEST_F(CServiceTest, ReadsPrintByAttributes)
 {
     fixed->value = static_cast<std::uint64_t>(-1250);
-    EXPECT_EQ(Line("TEST.FLOAT"), "-1.250" + PROMPT);
+    EXPECT_EQ(Line("TEST.FLOAT"), "-1.250" + SERVICE_PROMPT);
     fixed->value = 5;
-    EXPECT_EQ(Line("TEST.FLOAT"), "0.005" + PROMPT);
+    EXPECT_EQ(Line("TEST.FLOAT"), "0.005" + SERVICE_PROMPT);
     text->SetTextValue("hello");
-    EXPECT_EQ(Line("TEST.TEXT"), "hello" + PROMPT);
+    EXPECT_EQ(Line("TEST.TEXT"), "hello" + SERVICE_PROMPT);
 
     EXPECT_EQ(FixedPoint3ToString32(0), "0.000");
     EXPECT_EQ(FixedPoint3ToString32(-5), "-0.005");
@@ -180,43 +180,43 @@ TEST_F(CServiceTest, ReadsPrintByAttributes)
 
 TEST_F(CServiceTest, TextKeywordTakesTheRestOfTheLine)
 {
-    EXPECT_EQ(Line("TEST.TEXT  abc def"), PROMPT);
+    EXPECT_EQ(Line("TEST.TEXT  abc def"), SERVICE_PROMPT);
     EXPECT_EQ(text->TextValue(), " abc def");
 }
 
 TEST_F(CServiceTest, RolesDecideWhatExists)
 {
     role = 0;
-    EXPECT_EQ(Line("TEST.MAINT"), Error(291, "Insufficient privilege."));
-    EXPECT_EQ(Line("TEST.SUPER"), Error(85, "Command was not found."));
-    EXPECT_EQ(Line("TEST.PROD"), Error(85, "Command was not found."));
-    EXPECT_EQ(Line("TEST.HIDDEN"), Error(85, "Command was not found."));
-    EXPECT_EQ(Line("TEST.FBPWD"), Error(85, "Command was not found."));
+    EXPECT_EQ(Line("TEST.MAINT"), ServiceError(291, "Insufficient privilege."));
+    EXPECT_EQ(Line("TEST.SUPER"), ServiceError(85, "Command was not found."));
+    EXPECT_EQ(Line("TEST.PROD"), ServiceError(85, "Command was not found."));
+    EXPECT_EQ(Line("TEST.HIDDEN"), ServiceError(85, "Command was not found."));
+    EXPECT_EQ(Line("TEST.FBPWD"), ServiceError(85, "Command was not found."));
     role = 1;
-    EXPECT_EQ(Line("TEST.MAINT 4"), PROMPT);
+    EXPECT_EQ(Line("TEST.MAINT 4"), SERVICE_PROMPT);
     EXPECT_EQ(maintainer->value, 4U);
-    EXPECT_EQ(Line("TEST.SUPER"), Error(85, "Command was not found."));
+    EXPECT_EQ(Line("TEST.SUPER"), ServiceError(85, "Command was not found."));
     role = 3;
-    EXPECT_EQ(Line("TEST.SUPER"), "0" + PROMPT);
-    EXPECT_EQ(Line("TEST.PROD"), "0" + PROMPT);
+    EXPECT_EQ(Line("TEST.SUPER"), "0" + SERVICE_PROMPT);
+    EXPECT_EQ(Line("TEST.PROD"), "0" + SERVICE_PROMPT);
 }
 
 TEST_F(CServiceTest, AdminOnlyKeywordsRunOnlyForTheAdmin)
 {
     role = 3;
     admin = false;
-    EXPECT_EQ(Line("TEST.ADMIN 5"), Error(85, "Command was not found."));
+    EXPECT_EQ(Line("TEST.ADMIN 5"), ServiceError(85, "Command was not found."));
     EXPECT_EQ(admin_only->executions, 0);
     EXPECT_EQ(Line("DRV.LIST TEST.A").find("TEST.ADMIN"), std::string::npos);
     admin = true;
-    EXPECT_EQ(Line("TEST.ADMIN 5"), PROMPT);
+    EXPECT_EQ(Line("TEST.ADMIN 5"), SERVICE_PROMPT);
     EXPECT_EQ(admin_only->value, 5U);
     EXPECT_NE(Line("DRV.LIST TEST.A").find("TEST.ADMIN\r\n"), std::string::npos);
 }
 
 TEST_F(CServiceTest, ListingFollowsPrefixAndVisibility)
 {
-    EXPECT_EQ(Line("DRV.LIST drv.h"), "DRV.HELP\r\nDRV.HELPALL\r\n" + PROMPT);
+    EXPECT_EQ(Line("DRV.LIST drv.h"), "DRV.HELP\r\nDRV.HELPALL\r\n" + SERVICE_PROMPT);
     const std::string all = Line("DRV.LIST");
     EXPECT_EQ(all.find("TEST.MAINT"), std::string::npos);
     EXPECT_EQ(all.find("TEST.HIDDEN"), std::string::npos);
@@ -230,21 +230,21 @@ TEST_F(CServiceTest, ListingFollowsPrefixAndVisibility)
 
 TEST_F(CServiceTest, HiddenAliasRunsTheRecordableList)
 {
-    EXPECT_EQ(Line("REC.TRIGPRMLIST"), PROMPT);
-    EXPECT_EQ(Line("rec.recprmlist x"), Error(91, "Wrong number of arguments for parameter."));
+    EXPECT_EQ(Line("REC.TRIGPRMLIST"), SERVICE_PROMPT);
+    EXPECT_EQ(Line("rec.recprmlist x"), ServiceError(91, "Wrong number of arguments for parameter."));
 }
 
 TEST_F(CServiceTest, ArrayReadsAndWrites)
 {
-    EXPECT_EQ(Line("TEST.ARRAY"), "[1] 10\r\n[2] -20\r\n[3] 30\r\n" + PROMPT);
-    EXPECT_EQ(Line("TEST.ARRAY 2"), "-20" + PROMPT);
-    EXPECT_EQ(Line("TEST.ARRAY 2 7  8"), PROMPT);
+    EXPECT_EQ(Line("TEST.ARRAY"), "[1] 10\r\n[2] -20\r\n[3] 30\r\n" + SERVICE_PROMPT);
+    EXPECT_EQ(Line("TEST.ARRAY 2"), "-20" + SERVICE_PROMPT);
+    EXPECT_EQ(Line("TEST.ARRAY 2 7  8"), SERVICE_PROMPT);
     EXPECT_EQ(array->values[1], 7);
     EXPECT_EQ(array->values[2], 8);
-    EXPECT_EQ(Line("TEST.ARRAY 3 1 2 3"), Error(60, CStatusMessage::GetText(60)));
+    EXPECT_EQ(Line("TEST.ARRAY 3 1 2 3"), ServiceError(60, CStatusMessage::GetText(60)));
     EXPECT_EQ(array->values[2], 8);
-    EXPECT_EQ(Line("TEST.ARRAY x"), Error(60, CStatusMessage::GetText(60)));
-    EXPECT_EQ(Line("TEST.ARRAY 1 1.5"), Error(90, "No float allowed."));
+    EXPECT_EQ(Line("TEST.ARRAY x"), ServiceError(60, CStatusMessage::GetText(60)));
+    EXPECT_EQ(Line("TEST.ARRAY 1 1.5"), ServiceError(90, "No float allowed."));
 }
 
 TEST_F(CServiceTest, HeldReplyWaitsForTheLastLine)
@@ -252,10 +252,10 @@ TEST_F(CServiceTest, HeldReplyWaitsForTheLastLine)
     integer->value = 1;
     Line("TEST.INT", 0, true);
     EXPECT_EQ(buffer.Flushes(), 0);
-    EXPECT_EQ(std::string(buffer.GetText()), "1" + PROMPT);
+    EXPECT_EQ(std::string(buffer.GetText()), "1" + SERVICE_PROMPT);
     message.Set("TEST.INT", 0, 8, &buffer, false);
     service.ExecuteLine(&message, 1);
-    EXPECT_EQ(buffer.Sent(), "1" + PROMPT + "1" + PROMPT);
+    EXPECT_EQ(buffer.Sent(), "1" + SERVICE_PROMPT + "1" + SERVICE_PROMPT);
 }
 
 TEST_F(CServiceTest, MissingMessageIsLoggedAndAnswered)
@@ -294,33 +294,33 @@ TEST_F(CServiceTest, ErrorListAndHelp)
     }
     EXPECT_EQ(lines, 380U + 1U);  // and the line end before the prompt
 
-    EXPECT_EQ(Line("DRV.HELP"), Error(85, "Command was not found."));
-    EXPECT_EQ(Line("DRV.HELP TEST.INT /NOENUM"), Error(86, "Wrong argument for parameter."));
+    EXPECT_EQ(Line("DRV.HELP"), ServiceError(85, "Command was not found."));
+    EXPECT_EQ(Line("DRV.HELP TEST.INT /NOENUM"), ServiceError(86, "Wrong argument for parameter."));
     fixed->value = 1500;
     fixed->default_value = 250;
     EXPECT_EQ(Line("DRV.HELP test.float"),
-              "Help for: TEST.FLOAT [Float] [ReadWrite]\r\nDefault = 0.250\r\nActual value = 1.500" + PROMPT);
-    EXPECT_EQ(Line("DRV.HELP TEST.ARRAY 4"), Error(60, CStatusMessage::GetText(60)));
+              "Help for: TEST.FLOAT [Float] [ReadWrite]\r\nDefault = 0.250\r\nActual value = 1.500" + SERVICE_PROMPT);
+    EXPECT_EQ(Line("DRV.HELP TEST.ARRAY 4"), ServiceError(60, CStatusMessage::GetText(60)));
     EXPECT_EQ(Line("DRV.HELP TEST.ARRAY 2"),
               "Help for: TEST.ARRAY [Array] [ReadWrite]\r\nItem type = Integer\r\nIndex range = [1 to 3]\r\nIndex = "
               "2\r\nActual value = -20" +
-                  PROMPT);
+                  SERVICE_PROMPT);
     role = 0;
-    EXPECT_EQ(Line("DRV.HELP TEST.MAINT"), Error(291, "Insufficient privilege."));
+    EXPECT_EQ(Line("DRV.HELP TEST.MAINT"), ServiceError(291, "Insufficient privilege."));
     EXPECT_EQ(Line("DRV.HELPALL").find("TEST.MAINT"), std::string::npos);
 }
 
 TEST_F(CServiceTest, ReadFormatBelongsToTheChannelBuffer)
 {
     integer->value = 255;
-    EXPECT_EQ(Line("DRV.READFORMAT 16"), PROMPT);
-    EXPECT_EQ(Line("TEST.INT"), "0xFF" + PROMPT);
-    EXPECT_EQ(Line("DRV.READFORMAT"), "0x10" + PROMPT);
+    EXPECT_EQ(Line("DRV.READFORMAT 16"), SERVICE_PROMPT);
+    EXPECT_EQ(Line("TEST.INT"), "0xFF" + SERVICE_PROMPT);
+    EXPECT_EQ(Line("DRV.READFORMAT"), "0x10" + SERVICE_PROMPT);
     // Info keywords print in decimal whatever the channel's format.
     EXPECT_NE(Line("DRV.CONFIGCONFLICTLIST").find("[019] "), std::string::npos);
-    EXPECT_EQ(Line("DRV.READFORMAT 12"), Error(3, CStatusMessage::GetText(3)));
-    EXPECT_EQ(Line("DRV.READFORMAT 10"), PROMPT);
-    EXPECT_EQ(Line("TEST.INT"), "255" + PROMPT);
+    EXPECT_EQ(Line("DRV.READFORMAT 12"), ServiceError(3, CStatusMessage::GetText(3)));
+    EXPECT_EQ(Line("DRV.READFORMAT 10"), SERVICE_PROMPT);
+    EXPECT_EQ(Line("TEST.INT"), "255" + SERVICE_PROMPT);
 }
 
 TEST_F(CServiceTest, TuningAndKeywordListsForOtherComponents)
@@ -429,8 +429,8 @@ protected:
     std::string Value(const std::string& line)
     {
         std::string reply = Line(line);
-        if (reply.size() >= PROMPT.size() && reply.compare(reply.size() - PROMPT.size(), PROMPT.size(), PROMPT) == 0) {
-            reply.resize(reply.size() - PROMPT.size());
+        if (reply.size() >= SERVICE_PROMPT.size() && reply.compare(reply.size() - SERVICE_PROMPT.size(), SERVICE_PROMPT.size(), SERVICE_PROMPT) == 0) {
+            reply.resize(reply.size() - SERVICE_PROMPT.size());
         }
         return reply;
     }
@@ -447,15 +447,15 @@ protected:
 
 TEST_F(CServiceUsersTest, LoginWithTheSerialAndNoClearPasswordsInTheUserFile)
 {
-    EXPECT_EQ(Line("DRV.LOGIN admin wrong-password"), Error(52, "Access denied."));
+    EXPECT_EQ(Line("DRV.LOGIN admin wrong-password"), ServiceError(52, "Access denied."));
     EXPECT_TRUE(m_log.Contains("Security: Login failure[1] for [admin]"));
     EXPECT_EQ(Value("DRV.LOGIN"), "none");
 
-    EXPECT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), PROMPT);
+    EXPECT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), SERVICE_PROMPT);
     EXPECT_EQ(Value("DRV.LOGIN"), "admin");
 
-    EXPECT_EQ(Line("DRV.ADDUSER operator1 first-secret"), PROMPT);
-    EXPECT_EQ(Line("DRV.ADDUSER operator2 second-secret"), PROMPT);
+    EXPECT_EQ(Line("DRV.ADDUSER operator1 first-secret"), SERVICE_PROMPT);
+    EXPECT_EQ(Line("DRV.ADDUSER operator2 second-secret"), SERVICE_PROMPT);
     const std::vector<std::uint8_t> file = m_flash.ReadFile("AuthCtrlUser");
     EXPECT_EQ(file.size(), 512U);
     const std::string bytes(file.begin(), file.end());
@@ -489,10 +489,10 @@ TEST_F(CServiceUsersTest, LoginWithTheSerialAndNoClearPasswordsInTheUserFile)
 
 TEST_F(CServiceUsersTest, SuperUserChallengeCodeRaisesTheRoleOnce)
 {
-    ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), PROMPT);
-    EXPECT_EQ(Line("DRV.PWDSUPERUSER"), Error(291, "Insufficient privilege."));
-    ASSERT_EQ(Line("DRV.PWDROOT"), PROMPT);
-    ASSERT_EQ(Line("DRV.PWDROOT " + m_display.Code()), PROMPT);
+    ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), SERVICE_PROMPT);
+    EXPECT_EQ(Line("DRV.PWDSUPERUSER"), ServiceError(291, "Insufficient privilege."));
+    ASSERT_EQ(Line("DRV.PWDROOT"), SERVICE_PROMPT);
+    ASSERT_EQ(Line("DRV.PWDROOT " + m_display.Code()), SERVICE_PROMPT);
     EXPECT_EQ(Value("DRV.LOGIN"), "admin [Maintainer]");
 
     const std::string challenge = Value("DRV.PWDSUPERUSER");
@@ -501,13 +501,13 @@ TEST_F(CServiceUsersTest, SuperUserChallengeCodeRaisesTheRoleOnce)
               std::string::npos);
     const std::string code = s_keys->Decrypt(challenge);
     ASSERT_EQ(code.size(), 12U);
-    EXPECT_EQ(Line("DRV.PWDSUPERUSER " + code), PROMPT);
+    EXPECT_EQ(Line("DRV.PWDSUPERUSER " + code), SERVICE_PROMPT);
     EXPECT_EQ(Value("DRV.LOGIN"), "admin [Maintainer] [Production] [SuperUser]");
 
     // Back to Maintainer: the code already used does not raise the role again.
-    ASSERT_EQ(Line("DRV.PWDROOT"), PROMPT);
-    ASSERT_EQ(Line("DRV.PWDROOT " + m_display.Code()), PROMPT);
-    EXPECT_EQ(Line("DRV.PWDSUPERUSER " + code), PROMPT);
+    ASSERT_EQ(Line("DRV.PWDROOT"), SERVICE_PROMPT);
+    ASSERT_EQ(Line("DRV.PWDROOT " + m_display.Code()), SERVICE_PROMPT);
+    EXPECT_EQ(Line("DRV.PWDSUPERUSER " + code), SERVICE_PROMPT);
     EXPECT_EQ(Value("DRV.LOGIN"), "admin [Maintainer]");
 }
 

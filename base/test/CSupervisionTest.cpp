@@ -16,16 +16,16 @@ using PowerStageTest::FakeAxes;
 using PowerStageTest::SetU16;
 using PowerStageTest::SetU8;
 
-CCommand* Find(const CCommandList& list, const char* name)
+CCommand* SupervisionFind(const CCommandList& list, const char* name)
 {
     auto found = list.FindCommand(name);
     return found.HasValue() ? found.Value() : nullptr;
 }
 
-std::uint64_t Read(const CCommandList& list, const char* name)
+std::uint64_t SupervisionRead(const CCommandList& list, const char* name)
 {
     std::uint64_t value = 0;
-    EXPECT_EQ(Find(list, name)->GetValue(value), 0) << name;
+    EXPECT_EQ(SupervisionFind(list, name)->GetValue(value), 0) << name;
     return value;
 }
 
@@ -58,15 +58,15 @@ TEST_F(CSupervisionTest, NominalKeywordsLimitsDefaultsAndConversion)
     Build(1);
     CCommandList list;
     m_supervision->RegisterCommands(list);
-    CCommand* ac = Find(list, "VBUS.ACNOMINAL");
-    CCommand* dc = Find(list, "VBUS.DCNOMINAL");
+    CCommand* ac = SupervisionFind(list, "VBUS.ACNOMINAL");
+    CCommand* dc = SupervisionFind(list, "VBUS.DCNOMINAL");
     ASSERT_NE(ac, nullptr);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(ac->SetValue(231), CmdStatus::AboveMaximum);
     EXPECT_EQ(dc->SetValue(326), CmdStatus::AboveMaximum);
     ASSERT_EQ(dc->SetValue(325), 0);
-    EXPECT_EQ(Read(list, "VBUS.ACNOMINAL"), 230U);
-    EXPECT_EQ(Read(list, "VBUS.DCNOMINAL"), 325U);
+    EXPECT_EQ(SupervisionRead(list, "VBUS.ACNOMINAL"), 230U);
+    EXPECT_EQ(SupervisionRead(list, "VBUS.DCNOMINAL"), 325U);
     EXPECT_EQ(m_axes->Axis(1).bus_voltage, 230.0F);
     // One is in use at a time.
     EXPECT_TRUE(ac->IsInUse());
@@ -88,9 +88,9 @@ TEST_F(CSupervisionTest, WithoutBoardNominalThereAreNoNominalKeywords)
     Build(1);
     CCommandList list;
     m_supervision->RegisterCommands(list);
-    EXPECT_EQ(Find(list, "VBUS.ACNOMINAL"), nullptr);
-    EXPECT_EQ(Find(list, "VBUS.DCNOMINAL"), nullptr);
-    EXPECT_NE(Find(list, "VBUS.INRUSHON"), nullptr);
+    EXPECT_EQ(SupervisionFind(list, "VBUS.ACNOMINAL"), nullptr);
+    EXPECT_EQ(SupervisionFind(list, "VBUS.DCNOMINAL"), nullptr);
+    EXPECT_NE(SupervisionFind(list, "VBUS.INRUSHON"), nullptr);
 }
 
 TEST_F(CSupervisionTest, PrivilegedKeywordsFollowTheRole)
@@ -101,7 +101,7 @@ TEST_F(CSupervisionTest, PrivilegedKeywordsFollowTheRole)
     for (const char* name : {"VBUS.OVFTHRESH", "VBUS.INRUSHON", "VBUS.INRUSHOFF", "REGEN.VOLTSHIGH",
                              "REGEN.VOLTSLOW", "VBUS.ICAPLIMIT"}) {
         SCOPED_TRACE(name);
-        CCommand* command = Find(list, name);
+        CCommand* command = SupervisionFind(list, name);
         ASSERT_NE(command, nullptr);
         EXPECT_NE(command->GetFlags() & ATT_READONLY, 0U);
         m_board.PublishRole(1);

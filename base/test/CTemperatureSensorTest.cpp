@@ -17,7 +17,7 @@ namespace {
 
 using PowerStageTest::SetU8;
 
-CCommand* Find(const CCommandList& list, const char* name)
+CCommand* TemperatureSensorFind(const CCommandList& list, const char* name)
 {
     auto found = list.FindCommand(name);
     return found.HasValue() ? found.Value() : nullptr;
@@ -162,13 +162,13 @@ TEST_F(CTemperatureSensorManagerTest, SecondPowerSensorOfASingleAxisDriveFeedsAx
     m_manager.RegisterCommands(list);
     m_manager.RegisterSecondPowerSensorCommands(list);
     m_manager.RegisterHardwareCommands(list);
-    EXPECT_EQ(Find(list, "AXIS2.TEMP"), nullptr);
-    ASSERT_NE(Find(list, "AXIS1.TEMP2"), nullptr);
+    EXPECT_EQ(TemperatureSensorFind(list, "AXIS2.TEMP"), nullptr);
+    ASSERT_NE(TemperatureSensorFind(list, "AXIS1.TEMP2"), nullptr);
     std::uint64_t value = 0;
-    ASSERT_EQ(Find(list, "AXIS1.TEMP2")->GetValue(value), 0);
+    ASSERT_EQ(TemperatureSensorFind(list, "AXIS1.TEMP2")->GetValue(value), 0);
     EXPECT_EQ(static_cast<std::int32_t>(value), 55000);
     // Without a regeneration sensor its keywords are marked not present.
-    CCommand* regen = Find(list, "REGEN.TEMP");
+    CCommand* regen = TemperatureSensorFind(list, "REGEN.TEMP");
     ASSERT_NE(regen, nullptr);
     EXPECT_EQ(regen->GetValue(value), CmdStatus::SubIndexDoesNotExist);
 }
@@ -184,9 +184,9 @@ TEST_F(CTemperatureSensorManagerTest, RegenerationSensorMovesHardwareTemperature
     m_manager.RegisterCommands(list);
     m_manager.RegisterHardwareCommands(list);
     std::uint64_t value = 0;
-    ASSERT_EQ(Find(list, "REGEN.TEMP")->GetValue(value), 0);
+    ASSERT_EQ(TemperatureSensorFind(list, "REGEN.TEMP")->GetValue(value), 0);
     EXPECT_EQ(static_cast<std::int32_t>(value), 33000);
-    ASSERT_EQ(Find(list, "HW.TEMP3")->GetValue(value), 0);
+    ASSERT_EQ(TemperatureSensorFind(list, "HW.TEMP3")->GetValue(value), 0);
     EXPECT_EQ(static_cast<std::int32_t>(value), 33000);
 }
 

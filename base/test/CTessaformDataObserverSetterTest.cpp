@@ -24,9 +24,9 @@ UObjectData Value(std::uint8_t type, std::uint64_t bits)
     return data;
 }
 
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
-std::uint64_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
-std::uint64_t Bits(std::int64_t value) { return static_cast<std::uint64_t>(value); }
+std::uint64_t TessaformDataObserverSetterBits(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t TessaformDataObserverSetterBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint64_t TessaformDataObserverSetterBits(std::int64_t value) { return static_cast<std::uint64_t>(value); }
 
 std::size_t CellWidth(std::uint8_t type)
 {
@@ -55,27 +55,27 @@ TEST(CTessaformDataObserverSetter, ConvertsEachValueToTheCellType)
         std::uint64_t stored;
     };
     const Case cases[] = {
-        {DataType::S16, Bits(std::int64_t{-300}), DataType::U8, 0xD4},
-        {DataType::S16, Bits(std::int64_t{-300}), DataType::S8, 0xD4},
-        {DataType::S8, Bits(std::int64_t{-56}), DataType::U16, 65480},
+        {DataType::S16, TessaformDataObserverSetterBits(std::int64_t{-300}), DataType::U8, 0xD4},
+        {DataType::S16, TessaformDataObserverSetterBits(std::int64_t{-300}), DataType::S8, 0xD4},
+        {DataType::S8, TessaformDataObserverSetterBits(std::int64_t{-56}), DataType::U16, 65480},
         {DataType::U8, 200, DataType::S16, 200},
-        {DataType::S8, Bits(std::int64_t{-1}), DataType::U64, ~0ULL},
-        {DataType::U32, 4294967295ULL, DataType::Double, Bits(4294967295.0)},
-        {DataType::S32, 16777217, DataType::Float, Bits(16777216.0F)},
-        {DataType::S64, Bits(std::int64_t{-5}), DataType::S32, 0xFFFFFFFBULL},
-        {DataType::Double, Bits(2.9), DataType::S32, 2},
-        {DataType::Double, Bits(-2.9), DataType::S32, 0xFFFFFFFEULL},
-        {DataType::Double, Bits(300.7), DataType::U8, 44},
-        {DataType::Double, Bits(1e19), DataType::U64, 10000000000000000000ULL},
-        {DataType::Double, Bits(4e9), DataType::U32, 4000000000ULL},
-        {DataType::Float, Bits(-2.5F), DataType::S64, Bits(std::int64_t{-2})},
-        {DataType::Double, Bits(1.5), DataType::Float, Bits(1.5F)},
-        {DataType::Float, Bits(0.1F), DataType::Double, Bits(static_cast<double>(0.1F))},
+        {DataType::S8, TessaformDataObserverSetterBits(std::int64_t{-1}), DataType::U64, ~0ULL},
+        {DataType::U32, 4294967295ULL, DataType::Double, TessaformDataObserverSetterBits(4294967295.0)},
+        {DataType::S32, 16777217, DataType::Float, TessaformDataObserverSetterBits(16777216.0F)},
+        {DataType::S64, TessaformDataObserverSetterBits(std::int64_t{-5}), DataType::S32, 0xFFFFFFFBULL},
+        {DataType::Double, TessaformDataObserverSetterBits(2.9), DataType::S32, 2},
+        {DataType::Double, TessaformDataObserverSetterBits(-2.9), DataType::S32, 0xFFFFFFFEULL},
+        {DataType::Double, TessaformDataObserverSetterBits(300.7), DataType::U8, 44},
+        {DataType::Double, TessaformDataObserverSetterBits(1e19), DataType::U64, 10000000000000000000ULL},
+        {DataType::Double, TessaformDataObserverSetterBits(4e9), DataType::U32, 4000000000ULL},
+        {DataType::Float, TessaformDataObserverSetterBits(-2.5F), DataType::S64, TessaformDataObserverSetterBits(std::int64_t{-2})},
+        {DataType::Double, TessaformDataObserverSetterBits(1.5), DataType::Float, TessaformDataObserverSetterBits(1.5F)},
+        {DataType::Float, TessaformDataObserverSetterBits(0.1F), DataType::Double, TessaformDataObserverSetterBits(static_cast<double>(0.1F))},
         // Values beyond the intermediate integer saturate; NaN gives 0.
-        {DataType::Double, Bits(1e10), DataType::S32, 0x7FFFFFFF},
-        {DataType::Double, Bits(-1e10), DataType::S16, 0},
-        {DataType::Double, Bits(1e30), DataType::U64, ~0ULL},
-        {DataType::Double, Bits(std::nan("")), DataType::S64, 0},
+        {DataType::Double, TessaformDataObserverSetterBits(1e10), DataType::S32, 0x7FFFFFFF},
+        {DataType::Double, TessaformDataObserverSetterBits(-1e10), DataType::S16, 0},
+        {DataType::Double, TessaformDataObserverSetterBits(1e30), DataType::U64, ~0ULL},
+        {DataType::Double, TessaformDataObserverSetterBits(std::nan("")), DataType::S64, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("keyword " + std::to_string(c.keyword) + " cell " + std::to_string(c.cell) + " value " +
@@ -101,13 +101,13 @@ TEST(CTessaformDataObserverSetter, TargetsOfDifferentTypesEachGetTheirOwnConvers
         std::int16_t guard = 0x1234;
         double wide = 0.0;
     } cells;
-    observer.OnDataWritten(Value(DataType::Double, Bits(1.0)), CIndex(0));
+    observer.OnDataWritten(Value(DataType::Double, TessaformDataObserverSetterBits(1.0)), CIndex(0));
     observer.AddTarget(&cells.narrow, DataType::S16, {}, nullptr);
     observer.AddTarget(&cells.wide, DataType::Double, {}, nullptr);
     // A cell that is no number is recorded and left alone.
     std::uint64_t text_cell = 7;
     observer.AddTarget(&text_cell, DataType::Text, {}, nullptr);
-    observer.OnDataWritten(Value(DataType::Double, Bits(-123.75)), CIndex(0));
+    observer.OnDataWritten(Value(DataType::Double, TessaformDataObserverSetterBits(-123.75)), CIndex(0));
     EXPECT_EQ(cells.narrow, -123);
     EXPECT_EQ(cells.guard, 0x1234);
     EXPECT_EQ(cells.wide, -123.75);
@@ -150,7 +150,7 @@ TEST(CTessaformDataObserverSetter, ArrayElementsFollowTheIndexRange)
     observer.AddTarget(old_block.data(), DataType::S32, {}, nullptr);
     observer.OnDataWritten(Value(DataType::ArrayS32, 5), CIndex(2));
     EXPECT_EQ(old_block, (std::array<std::int32_t, 8>{}));
-    observer.OnDataWritten(Value(DataType::ArrayS32, Bits(std::int64_t{-5})), CIndex(0));
+    observer.OnDataWritten(Value(DataType::ArrayS32, TessaformDataObserverSetterBits(std::int64_t{-5})), CIndex(0));
     EXPECT_EQ(old_block[0], -5);
 
     int elsewhere = 0;
@@ -195,7 +195,7 @@ TEST(CTessaformDataObserverSetter, LinkedKeywordsPushTheirValueAndEachWrite)
     std::int32_t cell = 0;
     scalar->AddDataObserverTarget(&cell, DataType::S32, nullptr, nullptr);
     EXPECT_EQ(cell, 2);
-    ASSERT_EQ(scalar->SetValue(Bits(-7.9)), 0);
+    ASSERT_EQ(scalar->SetValue(TessaformDataObserverSetterBits(-7.9)), 0);
     EXPECT_EQ(cell, -7);
 
     std::array<std::int32_t, 4> data{11, 12, 13, 14};

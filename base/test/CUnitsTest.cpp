@@ -8,26 +8,26 @@
 
 namespace {
 
-std::string Label(const CUnits& units, CUnits::ELabel label) { return units.GetLabel(label); }
+std::string UnitsLabel(const CUnits& units, CUnits::ELabel label) { return units.GetLabel(label); }
 
 TEST(CUnitsTest, NewUnitsAreRotaryCounts16BitRpmAndRpmPerSecond)
 {
     CUnits units;
     EXPECT_EQ(units.GetAxisKind(), CUnits::AXIS_KIND_ROTARY);
-    EXPECT_EQ(Label(units, CUnits::LABEL_POSITION), " [Counts16Bit]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_POSITION_PER_VOLT), " [Counts16Bit/V]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VOLT_PER_POSITION), " [V/Counts16Bit]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VELOCITY), " [rpm]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VELOCITY_PER_VOLT), " [rpm/V]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VOLT_PER_VELOCITY), " [V/rpm]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_ACCELERATION), " [rpm/s]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_LINEAR_POSITION), " [mm]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_LINEAR_VELOCITY), " [mm/s]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_LINEAR_ACCELERATION), " [mm/s^2]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VRMS_PER_KRPM), " [Vrms/k-rpm]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_NM_PER_ARMS), " [Nm/Arms]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_KG_CM2), " [kg*cm^2]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_RPM), " [rpm]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_POSITION), " [Counts16Bit]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_POSITION_PER_VOLT), " [Counts16Bit/V]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VOLT_PER_POSITION), " [V/Counts16Bit]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VELOCITY), " [rpm]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VELOCITY_PER_VOLT), " [rpm/V]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VOLT_PER_VELOCITY), " [V/rpm]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_ACCELERATION), " [rpm/s]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_LINEAR_POSITION), " [mm]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_LINEAR_VELOCITY), " [mm/s]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_LINEAR_ACCELERATION), " [mm/s^2]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VRMS_PER_KRPM), " [Vrms/k-rpm]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_NM_PER_ARMS), " [Nm/Arms]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_KG_CM2), " [kg*cm^2]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_RPM), " [rpm]");
     EXPECT_STREQ(units.GetUserUnitName(), "PIN/POUT");
 
     std::int64_t minimum = 0;
@@ -44,15 +44,15 @@ TEST(CUnitsTest, LabelsAreRewrittenInPlace)
     units.SetAxisKind(CUnits::AXIS_KIND_LINEAR);
     units.UpdateLinearVelocityLabels();
     EXPECT_STREQ(velocity, " [mm/s]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VELOCITY_PER_VOLT), " [(mm/s)/V]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VOLT_PER_VELOCITY), " [V/(mm/s)]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VELOCITY_PER_VOLT), " [(mm/s)/V]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VOLT_PER_VELOCITY), " [V/(mm/s)]");
     // Position was not updated yet: the current text still shows the rotary unit.
-    EXPECT_EQ(Label(units, CUnits::LABEL_POSITION), " [Counts16Bit]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_POSITION), " [Counts16Bit]");
 
     // A rotary update no longer touches the current texts.
     units.SetRotaryVelocityMode(2);
     units.UpdateRotaryVelocityLabels();
-    EXPECT_EQ(Label(units, CUnits::LABEL_ROTARY_VELOCITY), " [deg/s]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_ROTARY_VELOCITY), " [deg/s]");
     EXPECT_STREQ(velocity, " [mm/s]");
 }
 
@@ -97,12 +97,12 @@ TEST(CUnitsTest, TextsOfEveryMode)
         units.UpdateRotaryAccelerationLabels();
         units.UpdateRotaryVelocityLabels();
         units.UpdateRotaryPositionLabels();
-        EXPECT_EQ(Label(units, CUnits::LABEL_POSITION), c.position);
-        EXPECT_EQ(Label(units, CUnits::LABEL_POSITION_PER_VOLT), c.position_per_volt);
-        EXPECT_EQ(Label(units, CUnits::LABEL_VELOCITY), c.velocity);
-        EXPECT_EQ(Label(units, CUnits::LABEL_VELOCITY_PER_VOLT), c.velocity_per_volt);
-        EXPECT_EQ(Label(units, CUnits::LABEL_VOLT_PER_VELOCITY), c.volt_per_velocity);
-        EXPECT_EQ(Label(units, CUnits::LABEL_ACCELERATION), c.acceleration);
+        EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_POSITION), c.position);
+        EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_POSITION_PER_VOLT), c.position_per_volt);
+        EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VELOCITY), c.velocity);
+        EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VELOCITY_PER_VOLT), c.velocity_per_volt);
+        EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VOLT_PER_VELOCITY), c.volt_per_velocity);
+        EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_ACCELERATION), c.acceleration);
     }
 }
 
@@ -113,15 +113,15 @@ TEST(CUnitsTest, UserUnitNameUpToSixteenCharacters)
     units.SetRotaryAccelerationMode(3);
     units.SetRotaryPositionMode(3);
     ASSERT_EQ(units.SetUserUnitName("ABCDEFGHIJKLMNOP"), 0);
-    EXPECT_EQ(Label(units, CUnits::LABEL_POSITION), " [ABCDEFGHIJKLMNOP]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VELOCITY), " [(ABCDEFGHIJKLMNOP)/s]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_ACCELERATION), " [(ABCDEFGHIJKLMNOP)/s^2]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_VOLT_PER_VELOCITY), " [V/((ABCDEFGHIJKLMNOP)/s)]");
-    EXPECT_EQ(Label(units, CUnits::LABEL_LINEAR_VELOCITY), " [mm/s]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_POSITION), " [ABCDEFGHIJKLMNOP]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VELOCITY), " [(ABCDEFGHIJKLMNOP)/s]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_ACCELERATION), " [(ABCDEFGHIJKLMNOP)/s^2]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_VOLT_PER_VELOCITY), " [V/((ABCDEFGHIJKLMNOP)/s)]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_LINEAR_VELOCITY), " [mm/s]");
 
     EXPECT_EQ(units.SetUserUnitName("ABCDEFGHIJKLMNOPQ"), 5);
     EXPECT_STREQ(units.GetUserUnitName(), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(Label(units, CUnits::LABEL_POSITION), " [ABCDEFGHIJKLMNOP]");
+    EXPECT_EQ(UnitsLabel(units, CUnits::LABEL_POSITION), " [ABCDEFGHIJKLMNOP]");
     EXPECT_EQ(units.SetUserUnitName(nullptr), 1);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::uint64_t Word(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+std::uint64_t UserVariableCollectionWord(std::int64_t v) { return static_cast<std::uint64_t>(v); }
 
 TEST(CUserVariableCollectionTest, RegistersTenSignedSixteenBitNvKeywords)
 {
@@ -54,10 +54,10 @@ TEST(CUserVariableCollectionTest, ValuesStayWithinSigned16Bits)
                           {-32769, CmdStatus::BelowMinimum, 32767}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(int10->SetValue(Word(c.value)), c.status);
+        EXPECT_EQ(int10->SetValue(UserVariableCollectionWord(c.value)), c.status);
         std::uint64_t read = 0;
         EXPECT_EQ(int10->GetValue(read), 0);
-        EXPECT_EQ(read, Word(c.stored));
+        EXPECT_EQ(read, UserVariableCollectionWord(c.stored));
         EXPECT_EQ(variables.Variable(9).Get(), c.stored);
     }
     EXPECT_EQ(variables.Variable(0).Get(), 0);  // USER.INT1 untouched

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Print(const CWarningHandler& handler, bool with_prefix)
+std::string WarningHandlerPrint(const CWarningHandler& handler, bool with_prefix)
 {
     CollectingReply reply;
     EXPECT_EQ(handler.PrintWarnings(reply, with_prefix), 0);
@@ -23,16 +23,16 @@ TEST(WarningHandlerTest, WordsPrintTheirFirstEntryAndBitsWithoutEntryGiveEmptyLi
     CWarningHandler handler(2);
     EXPECT_FALSE(handler.HasWarnings());
     handler.SetWarningWord(12, 0x1);
-    EXPECT_EQ(Print(handler, false), "4300: Warning: Feedback parity.\r\n");
+    EXPECT_EQ(WarningHandlerPrint(handler, false), "4300: Warning: Feedback parity.\r\n");
     handler.SetWarningWord(6, 0x8);  // bit 3 of source 6 has no entry
-    EXPECT_EQ(Print(handler, true), "2-\r\n2-4300: Warning: Feedback parity.\r\n");
+    EXPECT_EQ(WarningHandlerPrint(handler, true), "2-\r\n2-4300: Warning: Feedback parity.\r\n");
     std::array<std::uint16_t, 3> out{9, 9, 9};
     EXPECT_EQ(handler.GetActiveWarnings(out), 1);
     EXPECT_EQ(out, (std::array<std::uint16_t, 3>{4300, 0, 0}));
     handler.SetWarningWord(12, 0);
     handler.SetWarningWord(6, 0);
     EXPECT_FALSE(handler.HasWarnings());
-    EXPECT_EQ(Print(handler, true), "");
+    EXPECT_EQ(WarningHandlerPrint(handler, true), "");
 }
 
 TEST(WarningHandlerTest, AFourthWarningStopsTheActiveList)

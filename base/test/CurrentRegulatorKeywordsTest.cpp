@@ -35,7 +35,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t ROLE_MAINTAINER = 1;
+constexpr std::uint8_t CURRENT_REGULATOR_KEYWORDS_ROLE_MAINTAINER = 1;
 constexpr std::uint8_t ROLE_SUPERUSER = 3;
 
 class CurrentRegulatorServiceTest : public ::testing::Test
@@ -76,7 +76,7 @@ TEST_F(CurrentRegulatorServiceTest, PwmFrequenciesReadWithTheLowPeriodBitsCleare
 {
     // A stage without a description record has period 0: every frequency reads 0.
     EXPECT_EQ(Value("AXIS1.IL.PWMFREQ"), "0.000 [kHz]");
-    m_svc.role = ROLE_MAINTAINER;
+    m_svc.role = CURRENT_REGULATOR_KEYWORDS_ROLE_MAINTAINER;
     EXPECT_EQ(Value("AXIS1.IL.PWMFREQHIGH"), "0.000 [kHz]");
     EXPECT_EQ(Value("AXIS1.IL.PWMFREQNOMINAL"), "0.000 [kHz]");
 
@@ -180,7 +180,7 @@ TEST_F(CurrentRegulatorServiceTest, GainTableFollowsLisatOnlyWhileTheHardwareFla
 {
     CAxis& axis = *m_manager.GetAxis(CId(1));
     CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
-    m_svc.role = ROLE_MAINTAINER;
+    m_svc.role = CURRENT_REGULATOR_KEYWORDS_ROLE_MAINTAINER;
     // Flag clear: the entries keep 255 (100.000 %).
     EXPECT_EQ(Value("AXIS1.MOTOR.LISAT 10"), "");
     for (const int index : {0, 1, 128, 255}) {
@@ -210,7 +210,7 @@ TEST_F(CurrentRegulatorServiceTest, CommutationFollowsPolesTypeCommandModeAndEnt
         EXPECT_EQ(stage.Read8(CFpgaCommutation::REG_POLE_PAIRS, value), STATUS_SUCCESS);
         return value;
     };
-    m_svc.role = ROLE_MAINTAINER;
+    m_svc.role = CURRENT_REGULATOR_KEYWORDS_ROLE_MAINTAINER;
     ASSERT_EQ(Value("AXIS1.MOTOR.AUTOSET 0"), "");
     EXPECT_EQ(Value("AXIS1.MOTOR.POLES 8"), "");
     EXPECT_EQ(pole_pairs(), 4);
@@ -302,7 +302,7 @@ TEST_F(CurrentRegulatorServiceTest, PhaseCommandViewsDeadTimeAndIntegrator)
         EXPECT_EQ(regulator.GetPhaseVCommand(), regulator.GetPhaseWCommand());
         EXPECT_LE(std::abs(regulator.GetPhaseUCommand() + 2 * regulator.GetPhaseVCommand()), 1);
     }
-    m_svc.role = ROLE_MAINTAINER;
+    m_svc.role = CURRENT_REGULATOR_KEYWORDS_ROLE_MAINTAINER;
     EXPECT_EQ(Value("AXIS1.IL.DEADBAND 4200"), "");
     EXPECT_EQ(Loop().GetCachedDeadTime(), 105);
     EXPECT_EQ(Value("AXIS1.IL.DEADBAND 10201"), "Error: [0004] Argument greater than maximum.");
@@ -335,7 +335,7 @@ TEST_F(CurrentRegulatorServiceTest, FeedbackViewsOffsetsAndVoltageChannels)
     EXPECT_EQ(Value("AXIS1.IL.FB"), "4.500 [Arms]");
 
     // The offset register holds twice the offset in its low half.
-    m_svc.role = ROLE_MAINTAINER;
+    m_svc.role = CURRENT_REGULATOR_KEYWORDS_ROLE_MAINTAINER;
     ASSERT_TRUE(m_hw.GetRmmFake().EnableLink());
     EXPECT_EQ(Value("AXIS1.IL.IUOFFSET -0.13"), "");
     const std::int32_t counts = CConvert::CurrentRmsMilliAmpsToInternal(CId(1), -130);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint8_t ROLE_MAINTAINER = 1;
+constexpr std::uint8_t CURRENT_REGULATOR_SECOND_STAGE_ROLE_MAINTAINER = 1;
 
 TEST(CurrentRegulatorSecondStageTest, ParallelStagesGiveAxisOneTheSecondLoopAndItsKeywords)
 {
@@ -26,7 +26,7 @@ TEST(CurrentRegulatorSecondStageTest, ParallelStagesGiveAxisOneTheSecondLoopAndI
 
     // 9 A full scale: 12924 feedback counts are 9 Arms, 9775 phase counts 9 x sqrt2 A.
     regulator.SetSecondStageFeedbacks({6462, -12924, 9775, -9775});
-    one.svc.role = ROLE_MAINTAINER;
+    one.svc.role = CURRENT_REGULATOR_SECOND_STAGE_ROLE_MAINTAINER;
     EXPECT_EQ(one.Value("AXIS1.IL2.FB"), "4.500 [Arms]");
     EXPECT_EQ(one.Value("AXIS1.IL2.DFB"), "-9.000 [Arms]");
     EXPECT_EQ(one.Value("AXIS1.IL2.IUFB"), "12.728 [A]");
@@ -52,7 +52,7 @@ TEST(CurrentRegulatorSecondStageTest, OneStageHasNoSecondStageKeywords)
     CCurrentRegulator& regulator = one.Axis().GetControl().GetCurrentRegulator();
     EXPECT_EQ(regulator.GetSecondLoop(), nullptr);
     EXPECT_EQ(regulator.GetCurrentFeedback().GetStageCount(), 1);
-    one.svc.role = ROLE_MAINTAINER;
+    one.svc.role = CURRENT_REGULATOR_SECOND_STAGE_ROLE_MAINTAINER;
     EXPECT_NE(one.Value("AXIS1.IL2.FB").find("Error"), std::string::npos);
     EXPECT_EQ(one.svc.list.IsInstanceAvailable(174, 1), false);
 }

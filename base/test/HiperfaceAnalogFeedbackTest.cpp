@@ -38,7 +38,7 @@ Bytes SerialReply(const std::string& serial, const std::string& rest)
 }
 
 // A 64-byte extended type label whose checksum byte makes the XOR 0.
-Bytes Label(std::uint8_t type, std::uint32_t resolution, std::uint32_t range, const std::string& designation)
+Bytes HiperfaceAnalogFeedbackLabel(std::uint8_t type, std::uint32_t resolution, std::uint32_t range, const std::string& designation)
 {
     Bytes label(64, 0);
     label[1] = type;
@@ -164,7 +164,7 @@ TEST_F(HiperfaceAnalogFeedbackTest, ExtendedLabelGivesBitsFromResolutionAndRange
         CHiperfaceAnalogFeedback device(fpga.Feedback(), parameters);
         fpga.SetHiperfaceReply(TYPE_LABEL_REQUEST, Response{0, 0, {0xFF, 0x52, 0, 0xFF, 0x10, 0, 0}});
         Bytes reply(70, 0);
-        const Bytes label = Label(c.type, c.resolution, c.range, "TESTENC");
+        const Bytes label = HiperfaceAnalogFeedbackLabel(c.type, c.resolution, c.range, "TESTENC");
         std::memcpy(reply.data() + 5, label.data(), 64);
         fpga.SetHiperfaceReply(FieldRequest(0xFF), Response{0, 0, reply});
         // No serial number and no memory: both failures let identification go on.
@@ -181,7 +181,7 @@ TEST_F(HiperfaceAnalogFeedbackTest, LinearLabelSendsTheAbsoluteResolutionAndFoll
     // Range 1024: 15 single-turn bits, c = 10, factor 2^22.
     m_fpga.SetHiperfaceReply(TYPE_LABEL_REQUEST, Response{0, 0, {0xFF, 0x52, 0, 0xFF, 0x10, 0, 0}});
     Bytes reply(70, 0);
-    const Bytes label = Label(1, 40, 1024, "LINEAR");
+    const Bytes label = HiperfaceAnalogFeedbackLabel(1, 40, 1024, "LINEAR");
     std::memcpy(reply.data() + 5, label.data(), 64);
     m_fpga.SetHiperfaceReply(FieldRequest(0xFF), Response{0, 0, reply});
     ASSERT_TRUE(m_device.Initialize());
@@ -211,7 +211,7 @@ TEST_F(HiperfaceAnalogFeedbackTest, LabelWithABadChecksumIsInvalidAndFailsIdenti
 {
     m_fpga.SetHiperfaceReply(TYPE_LABEL_REQUEST, Response{0, 0, {0xFF, 0x52, 0, 0xFF, 0x10, 0, 0}});
     Bytes reply(70, 0);
-    Bytes label = Label(0, 2048, 4096, "BROKEN");
+    Bytes label = HiperfaceAnalogFeedbackLabel(0, 2048, 4096, "BROKEN");
     label[63] ^= 1;
     std::memcpy(reply.data() + 5, label.data(), 64);
     m_fpga.SetHiperfaceReply(FieldRequest(0xFF), Response{0, 0, reply});
@@ -229,7 +229,7 @@ TEST_F(HiperfaceAnalogFeedbackTest, ValidLabelPrintsItsFields)
 {
     m_fpga.SetHiperfaceReply(TYPE_LABEL_REQUEST, Response{0, 0, {0xFF, 0x52, 0, 0xFF, 0x10, 0, 0}});
     Bytes reply(70, 0);
-    const Bytes label = Label(0, 2048, 4096, "ABCDEFGHIJKLMNOPQR");
+    const Bytes label = HiperfaceAnalogFeedbackLabel(0, 2048, 4096, "ABCDEFGHIJKLMNOPQR");
     std::memcpy(reply.data() + 5, label.data(), 64);
     m_fpga.SetHiperfaceReply(FieldRequest(0xFF), Response{0, 0, reply});
     ASSERT_TRUE(m_device.Initialize());

@@ -34,7 +34,7 @@ Bytes BigEndian(std::uint32_t value)
 {
     return {std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
 }
-Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
+Bytes HiperfaceDSLFeedbackText(const char* text) { return Bytes(text, text + std::strlen(text)); }
 
 // Sets a setting for the length of a test.
 class ScopedSetting
@@ -58,11 +58,11 @@ protected:
         m_fpga.SetDslResource(0, 0x8178, Response{0, 0, BigEndian(resolution)});
         m_fpga.SetDslResource(0, 0x8278, Response{0, 0, BigEndian(range)});
         m_fpga.SetDslResource(0, 0x8074, Response{0, 0, {std::uint8_t(type >> 8), std::uint8_t(type)}});
-        m_fpga.SetDslResource(0, 0x837C, Response{0, 0, Text("EDS35-2A")});
-        m_fpga.SetDslResource(2048, 0x837C, Response{0, 0, Text("BCDEFGHI")});
-        m_fpga.SetDslResource(4096, 0x8374, Response{0, 0, Text("JK")});
-        m_fpga.SetDslResource(0, 0x847C, Response{0, 0, Text("12345678")});
-        m_fpga.SetDslResource(2048, 0x8474, Response{0, 0, Text("90")});
+        m_fpga.SetDslResource(0, 0x837C, Response{0, 0, HiperfaceDSLFeedbackText("EDS35-2A")});
+        m_fpga.SetDslResource(2048, 0x837C, Response{0, 0, HiperfaceDSLFeedbackText("BCDEFGHI")});
+        m_fpga.SetDslResource(4096, 0x8374, Response{0, 0, HiperfaceDSLFeedbackText("JK")});
+        m_fpga.SetDslResource(0, 0x847C, Response{0, 0, HiperfaceDSLFeedbackText("12345678")});
+        m_fpga.SetDslResource(2048, 0x8474, Response{0, 0, HiperfaceDSLFeedbackText("90")});
         m_fpga.SetDslResource(0, 0x0955, Response{0, 0, {0x00, 0x07}});
         m_fpga.SetDslRegister(0x0D, 0x12);
         m_fpga.SetDslRegister(0x0E, 0x34);

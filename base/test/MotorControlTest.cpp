@@ -29,14 +29,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t ROLE_MAINTAINER = 1;
+constexpr std::uint8_t MOTOR_CONTROL_ROLE_MAINTAINER = 1;
 
 class MotorControlTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_one.svc.role = ROLE_MAINTAINER;
+        m_one.svc.role = MOTOR_CONTROL_ROLE_MAINTAINER;
         ASSERT_EQ(Value("AXIS1.MOTOR.AUTOSET 0"), "");
     }
 

@@ -10,10 +10,10 @@
 
 namespace {
 
-class CTestCharBuf : public CCharBufWithAllocatedBuffer
+class RunTimeCommandCTestCharBuf : public CCharBufWithAllocatedBuffer
 {
 public:
-    CTestCharBuf() : CCharBufWithAllocatedBuffer(256) {}
+    RunTimeCommandCTestCharBuf() : CCharBufWithAllocatedBuffer(256) {}
     std::uint8_t ChannelCode() const override { return 0; }
 };
 
@@ -29,7 +29,7 @@ protected:
 
     std::string Print(CCommand& cmd, std::uint8_t operation, EStatus& status)
     {
-        CTestCharBuf out;
+        RunTimeCommandCTestCharBuf out;
         CCommandRequest request;
         request.operation = operation;
         request.output = &out;
@@ -92,7 +92,7 @@ TEST_F(RunTimeCommandTest, WritesAreRefusedOtherOperationsInvalid)
 TEST_F(RunTimeCommandTest, KeepsTheBuffersNumberFormat)
 {
     DrvRunTimeCommand run(306, "DRV.RUNTIME", &m_run_time);
-    CTestCharBuf out;
+    RunTimeCommandCTestCharBuf out;
     out.SetNumberFormat(CCharBuf::kModeHex);
     CCommandRequest request;
     request.operation = CmdOperation::Read;

@@ -32,10 +32,10 @@ using Safety::CSafeMotionMonitor;
 
 // A neighbour's keyword: it keeps a value, records writes and actions and
 // accepts observers.
-class FakeKeyword : public CCommand
+class SafeMotionMonitorFakeKeyword : public CCommand
 {
 public:
-    FakeKeyword(std::uint16_t id, const char* name, std::uint16_t instance, std::uint64_t initial = 0)
+    SafeMotionMonitorFakeKeyword(std::uint16_t id, const char* name, std::uint16_t instance, std::uint64_t initial = 0)
         : CCommand(id, name, instance, ATT_GROUPED), value(initial)
     {
     }
@@ -150,9 +150,9 @@ protected:
         card.GetLink()->SetState(link_state);
         return card;
     }
-    FakeKeyword* Add(std::uint16_t id, const char* name, std::uint16_t instance, std::uint64_t value = 0)
+    SafeMotionMonitorFakeKeyword* Add(std::uint16_t id, const char* name, std::uint16_t instance, std::uint64_t value = 0)
     {
-        auto* keyword = new FakeKeyword(id, name, instance, value);
+        auto* keyword = new SafeMotionMonitorFakeKeyword(id, name, instance, value);
         m_list.RegisterCommand(keyword);
         return keyword;
     }
@@ -337,10 +337,10 @@ TEST_F(SafeMotionMonitorTest, ModuleStateChangesPostTheRestartMessages)
 
 TEST_F(SafeMotionMonitorTest, CycleSendsPositionAndFollowsTheSafeStops)
 {
-    FakeKeyword* position[2] = {Add(122, "", 1, 1ULL << 32), Add(122, "", 2, static_cast<std::uint64_t>(-(3LL << 31)))};
-    FakeKeyword* ss1[2] = {Add(1236, "", 1), Add(1236, "", 2)};
-    FakeKeyword* ss2[2] = {Add(1237, "", 1), Add(1237, "", 2)};
-    FakeKeyword* end[2] = {Add(1238, "", 1), Add(1238, "", 2)};
+    SafeMotionMonitorFakeKeyword* position[2] = {Add(122, "", 1, 1ULL << 32), Add(122, "", 2, static_cast<std::uint64_t>(-(3LL << 31)))};
+    SafeMotionMonitorFakeKeyword* ss1[2] = {Add(1236, "", 1), Add(1236, "", 2)};
+    SafeMotionMonitorFakeKeyword* ss2[2] = {Add(1237, "", 1), Add(1237, "", 2)};
+    SafeMotionMonitorFakeKeyword* end[2] = {Add(1238, "", 1), Add(1238, "", 2)};
     (void)position;
     (void)ss2;
     CSafeMotionMonitor& card = Make(2);
@@ -544,8 +544,8 @@ TEST_F(SafeMotionMonitorTest, BrakeCurrentIsSupervisedOnceTheStateHolds)
 TEST_F(SafeMotionMonitorTest, BrakeSettingsThatDisagreeWithTheModuleFlagTheAxis)
 {
     Add(568, "AXIS#.MOTOR.BRAKE", 1, 1);
-    FakeKeyword* brake_axis[2] = {Add(500, "BRAKE#.AXIS", 1, 0), Add(500, "BRAKE#.AXIS", 2, 0)};
-    FakeKeyword* active = Add(1291, "AXIS#.ACTIVE", 1, 0);
+    SafeMotionMonitorFakeKeyword* brake_axis[2] = {Add(500, "BRAKE#.AXIS", 1, 0), Add(500, "BRAKE#.AXIS", 2, 0)};
+    SafeMotionMonitorFakeKeyword* active = Add(1291, "AXIS#.ACTIVE", 1, 0);
     CSafeMotionMonitor& card = Started(1, 3);
     *ModuleEntry(0x1060).m_u8 = 1;
     card.CheckBrakeParameters();
@@ -666,7 +666,7 @@ TEST_F(SafeMotionMonitorTest, UploadIsRefusedInEarlyModuleStatesAndBoundedByTheB
 
 TEST_F(SafeMotionMonitorTest, FirmwareUpgradeNeedsDisabledAxesAndTheUpdateMode)
 {
-    FakeKeyword* active = Add(1291, "AXIS#.ACTIVE", 1, 1);
+    SafeMotionMonitorFakeKeyword* active = Add(1291, "AXIS#.ACTIVE", 1, 1);
     CSafeMotionMonitor& card = Started(1, 3);
     card.SetFirmwareUpdateWait(10);
     EXPECT_EQ(card.UpgradeFirmware("FwSmmOperational", 0), 11);
@@ -700,8 +700,8 @@ protected:
         m_uart.answer->Payload()[0] = 0x2A;
         m_uart.answer->Payload()[31] = byte_31;
     }
-    FakeKeyword* m_state = nullptr;
-    FakeKeyword* m_restart = nullptr;
+    SafeMotionMonitorFakeKeyword* m_state = nullptr;
+    SafeMotionMonitorFakeKeyword* m_restart = nullptr;
 };
 
 TEST_F(SafeMotionMonitorUartTest, ModuleMustWaitForConfiguration)
@@ -756,8 +756,8 @@ TEST_F(SafeMotionMonitorTest, EnDatFeedbackResetRestartsTheModule)
 
 TEST_F(SafeMotionMonitorTest, DslEncoderIdOfTheModuleGoesToTheFeedback)
 {
-    FakeKeyword* user_id = Add(900, "FB#.USERID", 1, 0);
-    FakeKeyword* reset = Add(901, "FB#.RESET", 1, 0);
+    SafeMotionMonitorFakeKeyword* user_id = Add(900, "FB#.USERID", 1, 0);
+    SafeMotionMonitorFakeKeyword* reset = Add(901, "FB#.RESET", 1, 0);
     CSafeMotionMonitor& card = Started(1, 3);
     card.GetDriveParameters().SetDslEncoderId(1, 16);
     card.OnDslFeedbackIdentified(1);

@@ -25,7 +25,7 @@ using Command = ScriptedFpgaFeedback::Command;
 using Response = ScriptedFpgaFeedback::Response;
 using Commands = std::vector<Command>;
 
-constexpr std::uint32_t kFailed = 0x04;  // an error bit in the status register
+constexpr std::uint32_t kSerialAbsoluteFeedbackFailed = 0x04;  // an error bit in the status register
 
 // The text an identity print writes.
 template <typename Print>
@@ -37,9 +37,9 @@ std::string Printed(Print print)
     return out.GetCollected();
 }
 
-struct Parameters
+struct SerialAbsoluteFeedbackParameters
 {
-    Parameters() : values({FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER})
+    SerialAbsoluteFeedbackParameters() : values({FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER})
     {
         values.SetUsedByAxis([this] { return used_by_axis; });
     }
@@ -79,7 +79,7 @@ TEST(BiSSCFeedbackTest, PositionBitsAndLinearCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Parameters parameters;
+        SerialAbsoluteFeedbackParameters parameters;
         parameters.used_by_axis = c.used_by_axis;
         ASSERT_EQ(parameters.values.SetSingleturnBits(20), 0);
         ASSERT_EQ(parameters.values.SetMultiturnBits(12), 0);
@@ -101,7 +101,7 @@ TEST(BiSSCFeedbackTest, PositionBitsAndLinearCount)
 TEST(BiSSCFeedbackTest, ChangesReconfigureAndAnnounceIt)
 {
     ScopedLogCapture log;
-    Parameters parameters;
+    SerialAbsoluteFeedbackParameters parameters;
     ScriptedFpgaFeedback fpga;
     CBiSSCFeedback device(fpga.Feedback(), parameters.values);
     ASSERT_TRUE(device.Initialize());
@@ -137,7 +137,7 @@ TEST(SSIFeedbackTest, SpecialModesFollowTheSsiType)
     const Case cases[] = {{0, 0x20000000}, {1, 0x20000001}, {2, 0x2000007C}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
-        Parameters parameters;
+        SerialAbsoluteFeedbackParameters parameters;
         ASSERT_EQ(parameters.values.SetSsiType(static_cast<CFeedbackUserParameters::SsiType>(c.type)), 0);
         ScriptedFpgaFeedback fpga;
         CSSIFeedback device(fpga.Feedback(), parameters.values);
@@ -151,7 +151,7 @@ TEST(SSIFeedbackTest, SpecialModesFollowTheSsiType)
 TEST(SSIFeedbackTest, UnknownSsiTypeAndFailingCommandsFail)
 {
     ScopedLogCapture log;
-    Parameters parameters;
+    SerialAbsoluteFeedbackParameters parameters;
     ASSERT_EQ(parameters.values.SetSsiType(static_cast<CFeedbackUserParameters::SsiType>(3)), 0);
     ScriptedFpgaFeedback fpga;
     CSSIFeedback device(fpga.Feedback(), parameters.values);
@@ -165,7 +165,7 @@ TEST(SSIFeedbackTest, UnknownSsiTypeAndFailingCommandsFail)
 
     ScriptedFpgaFeedback second;
     CSSIFeedback other(second.Feedback(), parameters.values);
-    second.Script(6, Response{0, kFailed, {}});
+    second.Script(6, Response{0, kSerialAbsoluteFeedbackFailed, {}});
     EXPECT_FALSE(other.Initialize());
     EXPECT_TRUE(log.Contains("Warning Failed setting SSI feedback type, status = 1"));
     EXPECT_EQ(second.Commands().back(), (Command{45, 0}));
@@ -239,7 +239,7 @@ void ScriptBanks(ScriptedFpgaFeedback& fpga, const std::vector<std::uint8_t>& da
 
 TEST(BissBAnalogFeedbackTest, KnownLayoutGivesBitsAndCycles)
 {
-    Parameters parameters;
+    SerialAbsoluteFeedbackParameters parameters;
     ScriptedFpgaFeedback fpga;
     CBissBAnalogFeedback device(fpga.Feedback(), parameters.values, 1);
     ScriptBanks(fpga, KnownData(), KnownId());
@@ -275,7 +275,7 @@ TEST(BissBAnalogFeedbackTest, KnownLayoutGivesBitsAndCycles)
 
 TEST(BissBAnalogFeedbackTest, UnknownMemoryFallsBackToTheUserParameters)
 {
-    Parameters parameters;
+    SerialAbsoluteFeedbackParameters parameters;
     ASSERT_EQ(parameters.values.SetEncoderLines(512), 0);
     ScriptedFpgaFeedback fpga;
     CBissBAnalogFeedback device(fpga.Feedback(), parameters.values, 0);
@@ -305,7 +305,7 @@ TEST(BissBAnalogFeedbackTest, BankReadTimeOutFollowsTheLength)
     for (const std::uint32_t busy : {5140U, 5141U}) {
         SCOPED_TRACE(busy);
         ScopedLogCapture log;
-        Parameters parameters;
+        SerialAbsoluteFeedbackParameters parameters;
         ScriptedFpgaFeedback fpga;
         CBissBAnalogFeedback device(fpga.Feedback(), parameters.values, 1);
         fpga.Script(2, Response{});
@@ -317,10 +317,10 @@ TEST(BissBAnalogFeedbackTest, BankReadTimeOutFollowsTheLength)
                   busy != 5140U);
     }
     ScopedLogCapture log;
-    Parameters parameters;
+    SerialAbsoluteFeedbackParameters parameters;
     ScriptedFpgaFeedback fpga;
     CBissBAnalogFeedback device(fpga.Feedback(), parameters.values, 1);
-    fpga.Script(2, Response{0, kFailed, {}});
+    fpga.Script(2, Response{0, kSerialAbsoluteFeedbackFailed, {}});
     EXPECT_TRUE(device.Initialize());  // the motor data stay invalid
     EXPECT_EQ(fpga.Commands()[1], (Command{2, 0xFF004534}));
     EXPECT_EQ(fpga.Commands()[2], (Command{7, 12 << 8 | 19}));

@@ -86,7 +86,7 @@ void AddBuiltBlock(CModel& model, std::size_t index, std::uint16_t type, const c
     model.m_built_block_count = static_cast<std::int32_t>(index + 1);
 }
 
-std::uint32_t Word(const std::uint8_t* p) { return ModelImageBytes::ReadU32(p); }
+std::uint32_t TessaformModelWord(const std::uint8_t* p) { return ModelImageBytes::ReadU32(p); }
 
 }  // namespace
 
@@ -133,14 +133,14 @@ TEST(TessaformModelTest, DestructionReleasesWhatBlocksOwnOnce)
     EXPECT_TRUE(lookup_hook.expired());
     EXPECT_TRUE(gain_hook.expired());
     for (const std::size_t offset : {64, 68}) {
-        EXPECT_EQ(Word(areas[0].parameters.data() + offset), 0u);
+        EXPECT_EQ(TessaformModelWord(areas[0].parameters.data() + offset), 0u);
     }
-    EXPECT_EQ(Word(areas[1].parameters.data() + 72), 0u);
+    EXPECT_EQ(TessaformModelWord(areas[1].parameters.data() + 72), 0u);
     for (const std::size_t offset : {40, 44, 48, 52}) {
-        EXPECT_EQ(Word(areas[2].parameters.data() + offset), 0u);
+        EXPECT_EQ(TessaformModelWord(areas[2].parameters.data() + offset), 0u);
     }
-    EXPECT_EQ(Word(areas[3].outputs.data() + 8), 0u);
-    EXPECT_EQ(Word(areas[4].parameters.data() + 64), 7u);
+    EXPECT_EQ(TessaformModelWord(areas[3].outputs.data() + 8), 0u);
+    EXPECT_EQ(TessaformModelWord(areas[4].parameters.data() + 64), 7u);
 }
 
 TEST(TessaformModelTest, ReleasedTablesAreGoneFromTheirHandles)
@@ -153,5 +153,5 @@ TEST(TessaformModelTest, ReleasedTablesAreGoneFromTheirHandles)
     EXPECT_TRUE(model->HoldsTable(table));
     EXPECT_NE(model->GetTable(table), nullptr);
     model.reset();
-    EXPECT_EQ(Word(area.parameters.data() + 64), 0u);
+    EXPECT_EQ(TessaformModelWord(area.parameters.data() + 64), 0u);
 }

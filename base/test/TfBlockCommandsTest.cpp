@@ -21,7 +21,7 @@ using namespace Tessaform;
 
 namespace {
 
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t TfBlockCommandsBits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 double At(const std::uint8_t* base, std::size_t offset)
 {
@@ -40,7 +40,7 @@ EStatus Write(CCommand& command, double value)
     return command.Execute(request);
 }
 
-double Read(CCommand& command, std::uint8_t operation = CmdOperation::Read, std::uint16_t index = 0)
+double TfBlockCommandsRead(CCommand& command, std::uint8_t operation = CmdOperation::Read, std::uint16_t index = 0)
 {
     CCommandRequest request;
     request.operation = operation;
@@ -87,7 +87,7 @@ TEST(TfBiquadBlockCommand, FrequencyAndDampingDesign)
         EXPECT_NEAR(At(block.parameters.data(), 32 + 8 * k), expected[k], 5e-11);
     }
     EXPECT_EQ(At(block.parameters.data(), 8), 1.0);
-    EXPECT_EQ(Read(frequency, CmdOperation::Default), 5000.0);
+    EXPECT_EQ(TfBlockCommandsRead(frequency, CmdOperation::Default), 5000.0);
 
     // Equal numerator and denominator pass the input.
     ASSERT_EQ(Write(frequency, 675.0), 0);
@@ -174,7 +174,7 @@ TEST(TfObserverCommands, MatrixElementsByIndex)
     EXPECT_EQ(matrix.Execute(request), 0);
     request.SetDouble(1e17);
     EXPECT_EQ(matrix.Execute(request), 4);
-    EXPECT_EQ(Read(matrix, CmdOperation::Read, 2), 1.0);
+    EXPECT_EQ(TfBlockCommandsRead(matrix, CmdOperation::Read, 2), 1.0);
     request.operation = CmdOperation::ArrayData;
     ASSERT_EQ(matrix.Execute(request), 0);
     EXPECT_EQ(request.GetListCount(), 3u);
@@ -200,8 +200,8 @@ TEST(TfUserBlockCommand, IntegerAndDoubleViews)
     EXPECT_EQ(integer.Execute(request), 3);
 
     TfUserBlockCommand floating(1735, "USER.D", 1, &cell, 0, static_cast<std::uint32_t>(ATT_DOUBLE_IEEE >> 32));
-    EXPECT_EQ(Read(floating), -7.0);
-    EXPECT_EQ(floating.GetMax(), Bits(9223372036854775808.0));
+    EXPECT_EQ(TfBlockCommandsRead(floating), -7.0);
+    EXPECT_EQ(floating.GetMax(), TfBlockCommandsBits(9223372036854775808.0));
 }
 
 TEST(TfBlockValueCommands, GainTableTimeAndMovingAverageFrequency)
@@ -272,9 +272,9 @@ TEST(TfObserverCommands, BandwidthLimitsAndUnits)
     TfObserverSetCommand set("OBS.SET", block.Info(), [] { return false; }, a, b, c, d, iv, 1);
     double bandwidth = 40.0;
     TfObserverBandwidthCommand command(1, "OBS.BW", &bandwidth, 0, 0, set, 0);
-    EXPECT_EQ(Read(command, CmdOperation::Minimum), 1.0);
-    EXPECT_EQ(Read(command, CmdOperation::Maximum), 8000.0);
-    EXPECT_EQ(Read(command, CmdOperation::Default), 40.0);
+    EXPECT_EQ(TfBlockCommandsRead(command, CmdOperation::Minimum), 1.0);
+    EXPECT_EQ(TfBlockCommandsRead(command, CmdOperation::Maximum), 8000.0);
+    EXPECT_EQ(TfBlockCommandsRead(command, CmdOperation::Default), 40.0);
     EXPECT_STREQ(command.GetUnits(), " [Hz]");
     EXPECT_NE(command.GetFlags() & ATT_NV, 0u);
     EXPECT_EQ(command.GetFastAccessAddress(), &bandwidth);
@@ -299,11 +299,11 @@ TEST(TfGainConversions, KiAndPositionGainPerSample)
 
     // The keyword converters over them work on doubles.
     const auto converter = PLKPGainConversion::MakeConverter(4000.0);
-    std::uint64_t word = Bits(40.0);
+    std::uint64_t word = TfBlockCommandsBits(40.0);
     ASSERT_EQ(converter->ToInternalInPlace(word), 0);
     EXPECT_DOUBLE_EQ(std::bit_cast<double>(word), 0.01);
     const auto ki_converter = KIGainConversion::MakeConverter(16000.0);
-    word = Bits(1.0);
+    word = TfBlockCommandsBits(1.0);
     ASSERT_EQ(ki_converter->ToUserInPlace(word), 0);
     EXPECT_NEAR(std::bit_cast<double>(word), 2546.479089, 1e-6);
     EXPECT_EQ(GAIN_TABLE_MODE_DESCRIPTION.title, "GainTable Mode Description");

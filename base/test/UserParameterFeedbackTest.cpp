@@ -22,12 +22,12 @@ using Command = ScriptedFpgaFeedback::Command;
 using Response = ScriptedFpgaFeedback::Response;
 using Commands = std::vector<Command>;
 
-constexpr std::uint32_t kFailed = 0x04;  // an error bit in the status register
+constexpr std::uint32_t kUserParameterFeedbackFailed = 0x04;  // an error bit in the status register
 
 // The user parameters of a channel; an axis uses the channel when `used` is set.
-struct Parameters
+struct UserParameterFeedbackParameters
 {
-    explicit Parameters(bool used = false) : values({FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER})
+    explicit UserParameterFeedbackParameters(bool used = false) : values({FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER})
     {
         values.SetUsedByAxis([this] { return used_by_axis; });
         used_by_axis = used;
@@ -62,7 +62,7 @@ TEST(IncrementalFeedbackTest, InitializeSendsTypeCounterSetupAndResolutionInSetu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Parameters parameters(c.used_by_axis);
+        UserParameterFeedbackParameters parameters(c.used_by_axis);
         ASSERT_EQ(parameters.values.SetEncoderLines(c.lines), 0);
         ASSERT_EQ(parameters.values.SetMechType(c.linear ? CFeedbackUserParameters::LINEAR
                                                          : CFeedbackUserParameters::ROTARY),
@@ -86,17 +86,17 @@ TEST(IncrementalFeedbackTest, InitializeSendsTypeCounterSetupAndResolutionInSetu
 TEST(IncrementalFeedbackTest, FailingStepLeavesSetupModeAndFails)
 {
     ScopedLogCapture log;
-    Parameters parameters;
+    UserParameterFeedbackParameters parameters;
     ScriptedFpgaFeedback fpga;
     CIncrementalFeedback device(fpga.Feedback(), 10, parameters.values, true, 4, 1);
-    fpga.Script(14, Response{0, kFailed, {}});
+    fpga.Script(14, Response{0, kUserParameterFeedbackFailed, {}});
     EXPECT_FALSE(device.Initialize());
     EXPECT_EQ(fpga.Commands().back(), (Command{45, 0}));
     EXPECT_TRUE(log.Contains("Warning Failed to set FB Resolution (1)"));
 
     ScriptedFpgaFeedback type_fails;
     CIncrementalFeedback other(type_fails.Feedback(), 11, parameters.values, false, 4, 1);
-    type_fails.Script(6, Response{0, kFailed, {}});
+    type_fails.Script(6, Response{0, kUserParameterFeedbackFailed, {}});
     EXPECT_FALSE(other.Initialize());
     EXPECT_EQ(type_fails.Commands(), (Commands{{45, 1}, {6, 11}, {45, 0}}));
     EXPECT_TRUE(log.Contains("Warning Failed to set FB type (1)"));
@@ -104,7 +104,7 @@ TEST(IncrementalFeedbackTest, FailingStepLeavesSetupModeAndFails)
 
 TEST(IncrementalFeedbackTest, LinearDivisionsByZeroGiveZero)
 {
-    Parameters parameters(true);
+    UserParameterFeedbackParameters parameters(true);
     ASSERT_EQ(parameters.values.SetMechType(CFeedbackUserParameters::LINEAR), 0);
     parameters.values.SetLinePitch(3999);  // below multiplier x 1000
     parameters.values.SetMotorPitch(0);
@@ -124,7 +124,7 @@ TEST(IncrementalFeedbackTest, LinearDivisionsByZeroGiveZero)
 // gone no longer hears the changes.
 TEST(IncrementalFeedbackTest, ObservesLinesUntilDestroyed)
 {
-    Parameters parameters;
+    UserParameterFeedbackParameters parameters;
     ScriptedFpgaFeedback fpga;
     {
         CIncrementalFeedback device(fpga.Feedback(), 10, parameters.values, true, 4, 1);
@@ -144,7 +144,7 @@ TEST(IncrementalFeedbackTest, ObservesLinesUntilDestroyed)
 TEST(HallsOnlyFeedbackTest, SendsPolesTimesThreeAndFollowsTheMotorPoles)
 {
     ScopedLogCapture log;
-    Parameters parameters;
+    UserParameterFeedbackParameters parameters;
     parameters.values.SetMotorPoles(6);
     ScriptedFpgaFeedback fpga;
     CHallsOnlyFeedback device(fpga.Feedback(), 12, parameters.values, 0);
@@ -155,7 +155,7 @@ TEST(HallsOnlyFeedbackTest, SendsPolesTimesThreeAndFollowsTheMotorPoles)
     EXPECT_FALSE(device.HasHalls());
     EXPECT_FALSE(device.Initialize());  // observes only once
 
-    fpga.Script(43, Response{0, kFailed, {}});
+    fpga.Script(43, Response{0, kUserParameterFeedbackFailed, {}});
     parameters.values.SetMotorPoles(8);
     EXPECT_EQ(Commands(fpga.Commands().end() - 4, fpga.Commands().end()),
               (Commands{{45, 1}, {47, 0}, {43, 24 << 8}, {45, 0}}));
@@ -164,7 +164,7 @@ TEST(HallsOnlyFeedbackTest, SendsPolesTimesThreeAndFollowsTheMotorPoles)
 
 TEST(SinCosFeedbackTest, InitializeSetsLinesAndCalibrationBandwidth)
 {
-    Parameters parameters;
+    UserParameterFeedbackParameters parameters;
     ASSERT_EQ(parameters.values.SetEncoderLines(2048), 0);
     ScriptedFpgaFeedback fpga;
     CSinCosFeedback device(fpga.Feedback(), 20, parameters.values, true, 1);
@@ -187,10 +187,10 @@ TEST(SinCosFeedbackTest, InitializeSetsLinesAndCalibrationBandwidth)
 TEST(SinCosFeedbackTest, FailingResolutionSkipsTheBandwidthAndLeavesSetupMode)
 {
     ScopedLogCapture log;
-    Parameters parameters;
+    UserParameterFeedbackParameters parameters;
     ScriptedFpgaFeedback fpga;
     CSinCosFeedback device(fpga.Feedback(), 21, parameters.values, false, 1);
-    fpga.Script(14, Response{0, kFailed, {}});
+    fpga.Script(14, Response{0, kUserParameterFeedbackFailed, {}});
     EXPECT_FALSE(device.Initialize());
     EXPECT_EQ(fpga.Commands().back(), (Command{45, 0}));
     EXPECT_EQ(fpga.GetRegister(CSinCosFeedback::REG_CALIBRATION_BANDWIDTH), 0U);
@@ -207,7 +207,7 @@ SFeedbackConfig Board(double gain_pct, double phase_adjustment)
 
 TEST(ResolverFeedbackTest, InitializeSendsPolesRatioPhaseAndGain)
 {
-    Parameters parameters;  // 2 poles, RESKTR 500, RESREFPHASE 2200
+    UserParameterFeedbackParameters parameters;  // 2 poles, RESKTR 500, RESREFPHASE 2200
     ScriptedFpgaFeedback fpga;
     CResolverFeedback device(fpga.Feedback(), parameters.values, Board(100.0, 0.0), 1);
     EXPECT_TRUE(device.Initialize());
@@ -237,7 +237,7 @@ TEST(ResolverFeedbackTest, BoardGainIsCheckedAndScaled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gain_pct);
         ScopedLogCapture log;
-        Parameters parameters;
+        UserParameterFeedbackParameters parameters;
         parameters.values.SetInitSineCalGain(0.9);
         std::uint64_t seen = 0;
         ASSERT_TRUE(parameters.values.AttachObserver(
@@ -258,7 +258,7 @@ TEST(ResolverFeedbackTest, BoardGainIsCheckedAndScaled)
 TEST(ResolverFeedbackTest, ChangesAreSentWithoutSetupModeOnePerNotification)
 {
     ScopedLogCapture log;
-    Parameters parameters;
+    UserParameterFeedbackParameters parameters;
     ScriptedFpgaFeedback fpga;
     CResolverFeedback device(fpga.Feedback(), parameters.values, Board(100.0, 2.0), 1);
     ASSERT_TRUE(device.Initialize());
@@ -268,7 +268,7 @@ TEST(ResolverFeedbackTest, ChangesAreSentWithoutSetupModeOnePerNotification)
 
     ASSERT_EQ(parameters.values.SetResolverPoles(8), 0);
     ASSERT_EQ(parameters.values.SetResolverKtr(1000), 0);
-    fpga.Script(12, Response{0, kFailed, {}});
+    fpga.Script(12, Response{0, kUserParameterFeedbackFailed, {}});
     ASSERT_EQ(parameters.values.SetResolverRefPhase(14400), 0);
     parameters.values.Notify(CFeedbackUserParameters::CHANGE_RESOLVER_KTR |
                              CFeedbackUserParameters::CHANGE_RESOLVER_REF_PHASE);
@@ -282,10 +282,10 @@ TEST(ResolverFeedbackTest, ChangesAreSentWithoutSetupModeOnePerNotification)
 TEST(ResolverFeedbackTest, FailingRatioStopsInitializeWithBothLogs)
 {
     ScopedLogCapture log;
-    Parameters parameters;
+    UserParameterFeedbackParameters parameters;
     ScriptedFpgaFeedback fpga;
     CResolverFeedback device(fpga.Feedback(), parameters.values, Board(100.0, 0.0), 0);
-    fpga.Script(13, Response{0, kFailed, {}});
+    fpga.Script(13, Response{0, kUserParameterFeedbackFailed, {}});
     EXPECT_FALSE(device.Initialize());
     EXPECT_EQ(fpga.Commands(), (Commands{{45, 1}, {6, 40}, {47, 0}, {14, 1 << 8}, {13, 28287}, {45, 0}}));
     EXPECT_TRUE(log.Contains("Warning Failed to set resolver resolver Ktr (1)"));

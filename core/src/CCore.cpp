@@ -16,6 +16,7 @@
 #include "CRecorder.h"
 #include "CRecorderThread.h"
 #include "CFieldbus.h"
+#include "CFieldbusAsciiBuffer.h"
 #include "CFlashDirectory.h"
 #include "CFlashLogManager.h"
 #include "CFpgaBrake.h"
@@ -154,8 +155,8 @@ CCore::CCore()
                              CDebugVariable::TYPE_U32);
 
     m_service_thread.SetLoopHook([this] { OnServiceLoop(); });
-    // (The fieldbus's doubled time-out query joins the service thread with
-    // the fieldbus.)
+    // The fieldbus exists while the service thread runs.
+    m_service_thread.SetDoubledTimeoutQuery([this] { return m_fieldbus && m_fieldbus->OverridesServiceChannel(); });
 
     CreateLogPublishers();
     m_logger.AddPublisher(CLogPublisherISR::GetGlobal());
@@ -217,6 +218,7 @@ CCore::~CCore()
     m_user_manager->SetDisplay(nullptr);
     m_tcp_ip.reset();
     m_fieldbus.reset();
+    m_fieldbus_ascii_buffer.reset();
     m_fault_writer.reset();
     m_flash_log.reset();
 
@@ -405,14 +407,18 @@ void CCore::BuildSystemObjects()
         }
         // (Ending the recorder's stream joins here with the recorder thread.)
     });
-    // (The SSH server's disconnect handler, LLDP and the fieldbus ASCII
-    // buffer join here.)
+    // (The SSH server's disconnect handler and LLDP join here.)
+    m_fieldbus_ascii_buffer = std::make_unique<CFieldbusAsciiBuffer>(m_service_queue);
 
     m_service = std::make_unique<CService>();
 
-    m_fieldbus = std::make_unique<CFieldbus>(m_hw_interface.GetSystemInfo().GetFieldbusType());
+    CFieldbus::Create(m_fieldbus, m_hw_interface, *m_fieldbus_ascii_buffer, *m_image_loader,
+                      m_digital_io_manager.get(), m_safety_system);
+    m_fieldbus->SetTcpIp(m_tcp_ip.get());
+    m_fieldbus->SetDriveReference(m_run_time);
     m_nv_manager = std::make_unique<NvParameters::CManager>(m_command_handler, *m_service,
                                                              m_hw_interface.GetFlashDriver());
+    (void)m_fieldbus->AttachNvObserver(*m_nv_manager);
     // (The pre-load check that disables the axes joins here with the axes.)
     m_nv_manager->SetPreResetHook([] { return STATUS_SUCCESS; });
     m_nv_manager->SetSystemTextsProvider([this] {
@@ -429,6 +435,8 @@ void CCore::BuildSystemObjects()
         m_fault_writer->Init();
     }
     // (The core's recorder joins here.)
+    m_fieldbus->SetCommandList(m_command_handler);
+    m_fieldbus->SetService(*m_service);
     m_service->SetCommandList(&m_command_handler);
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
     // (The network-stack record joins here.)
@@ -490,7 +498,7 @@ void CCore::RegisterCommands()
         m_safety_system->RegisterCommands(m_command_handler);
     }
     m_run_time.RegisterCommands(m_command_handler);
-    // (The fieldbus's keywords join here.)
+    m_fieldbus->RegisterCommands(m_command_handler);
     m_tcp_ip->RegisterCommands(m_command_handler);
     // (IP discovery and LLDP keywords join here.)
     m_logger.RegisterCommands(m_command_handler);
@@ -547,8 +555,12 @@ EStatus CCore::InitializeBeforeThreadsStart()
             (void)link.Write(POWER_BOARD_REGEN_REGISTER, value & ~1U);
         }
     }
-    // (The analog calibration, the fieldbus and the package directory join
-    // here with their components.)
+    // (The analog calibration joins here with its component.)
+    if (!m_fieldbus->InitializeBeforeThreadsStart()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_FIELDBUS_INIT_FAILED);
+        result = 1;
+    }
+    // (The package directory joins here with its component.)
     return result;
 }
 
@@ -580,7 +592,7 @@ bool CCore::InitializeAfterThreadsStart()
     m_recorder->SetDefaultChannels(
         m_command_handler,
         m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType() == BOARD_TYPE_POWER_SUPPLY);
-    // (The fieldbus's after-threads step joins here.)
+    m_fieldbus->InitializeAfterThreadsStart();
     if (m_safety_system && !m_safety_system->InitializeAfterThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SAFETY_INIT_FAILED);
         return false;
@@ -590,8 +602,7 @@ bool CCore::InitializeAfterThreadsStart()
 
 void CCore::SetUpFieldbus()
 {
-    // (Handing the fieldbus the command handler and the safety system joins
-    // here with the fieldbus.)
+    m_fieldbus->CreateObjects(m_command_handler, m_safety_system, nullptr);
 }
 
 EStatus CCore::PrintAdapterInfo(CCharBuf& /*output*/)

@@ -42,6 +42,7 @@ class CDisplay;
 class CFpgaFaults;
 class FpgaPwmInterface;
 class CFieldbus;
+class CFieldbusAsciiBuffer;
 class CFlashLogManager;
 class CLogReaderFlash;
 class CLogReaderSD;
@@ -85,6 +86,7 @@ public:
     static constexpr const char* TEXT_SAFETY_INIT_FAILED = "Failed initializing safety system";
     static constexpr const char* TEXT_SERVICE_THREAD_FAILED = "service_thread failed";
     static constexpr const char* TEXT_INIT_AFTER_FAILED = "Failed objects after threads started";
+    static constexpr const char* TEXT_FIELDBUS_INIT_FAILED = "Failed initializing fieldbus";
 
     CCore();
     // When StartOperational ran, the owner runs Shutdown first; a core that
@@ -105,7 +107,8 @@ public:
     // 0 on success; a failure logs and the start-up goes on.
     virtual EStatus InitializeBeforeThreadsStart();
     virtual bool InitializeAfterThreadsStart();
-    // Hands the fieldbus the command handler and the safety system.
+    // Creates the fieldbus's objects with the command handler and the safety
+    // system (main, first step after the threads start).
     virtual void SetUpFieldbus();
     // The last drive-specific start-up step.
     virtual void WriteCurrentLoopTables() = 0;
@@ -151,6 +154,8 @@ public:
     CTcpIp* GetTcpIp() { return m_tcp_ip.get(); }
     CService* GetService() { return m_service.get(); }
     CFieldbus* GetFieldbus() { return m_fieldbus.get(); }
+    // Keyword lines over the fieldbus; null before BuildSystemObjects.
+    CFieldbusAsciiBuffer* GetFieldbusAsciiBuffer() { return m_fieldbus_ascii_buffer.get(); }
     // The drive's safety card; null until the drive builds it.
     Safety::CSafetySystem* GetSafetySystem() { return m_safety_system.get(); }
     std::unique_ptr<Safety::CSafetySystem>& GetSafetySystemSlot() { return m_safety_system; }
@@ -265,8 +270,10 @@ private:
     // Brings signed packages into flash through the flash image writers.
     std::unique_ptr<CImageLoader> m_image_loader;
     // (The image uploader and the display join here with their components.)
-    // The fieldbus object with the type code of the model (its stacks join
-    // with their components); Modbus joins after it.
+    // Keyword lines that arrive over the fieldbus; built before the fieldbus.
+    std::unique_ptr<CFieldbusAsciiBuffer> m_fieldbus_ascii_buffer;
+    // The fieldbus object the factory chose by the board's fieldbus type;
+    // Modbus joins after it.
     std::unique_ptr<CFieldbus> m_fieldbus;
     std::unique_ptr<NvParameters::CManager> m_nv_manager;
     // (Digital and analog I/O join here with their components.)

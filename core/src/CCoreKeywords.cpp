@@ -11,6 +11,7 @@
 #include "CConvert.h"
 #include "CCore.h"
 #include "CDiagnostics.h"
+#include "CFieldbus.h"
 #include "CInfoCommand.h"
 #include "CModuleMasterFlash.h"
 #include "CPowerBoard.h"
@@ -43,7 +44,7 @@ constexpr std::uint8_t CLEAR_FAULTS_TIMEOUT_SECONDS = 30;
 constexpr EStatus STATUS_WRONG_PASSWORD = 364;
 constexpr double CPU_LOAD_SCALE = 4.8000000048;
 
-constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+constexpr std::uint8_t CORE_KEYWORDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 // The power-board FPGA's resident image must run for a restart below this
 // version.
 constexpr std::uint32_t POWER_FPGA_RESTART_VERSION = 0x10000002;
@@ -226,7 +227,7 @@ EStatus CCore::PrintDriveInfo(CCharBuf& output)
         output << "Axis " << axis << " Peak current          : " << FixedPoint3ToString32(DrivePeakCurrent(axis))
                << " Arms\r\n";
     }
-    if (control.GetBoardType() == BOARD_TYPE_CENTRAL_POWER_SUPPLY || axes != 0) {
+    if (control.GetBoardType() == CORE_KEYWORDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY || axes != 0) {
         output << "Continuous current    : " << continuous_current(1) << " Arms\r\n";
         output << "Peak current          : " << FixedPoint3ToString32(DrivePeakCurrent(1)) << " Arms\r\n";
     }
@@ -261,7 +262,9 @@ EStatus CCore::PrintDriveInfo(CCharBuf& output)
     const char* fallback_image = info.GetPowerFpgaFallbackVersion();
     output << "Power board fallback image : " << (fallback_image[0] != '\0' ? fallback_image : "Not found")
            << "\r\n";
-    // (The fieldbus's own lines join here with the fieldbus.)
+    if (m_fieldbus) {
+        (void)m_fieldbus->PrintInfo(output);
+    }
 
     output << "\r\nTCP/IP\r\n";
     const std::uint64_t mac = m_tcp_ip ? m_tcp_ip->GetMacAddress() : 0;
@@ -277,7 +280,9 @@ EStatus CCore::PrintDriveInfo(CCharBuf& output)
     output << "Subnet Mask           : " << "0.0.0.0" << "\r\n";
     output << "Default Gateway       : " << "0.0.0.0" << "\r\n";
     output << "DHCP Server           : " << "0.0.0.0" << "\r\n";
-    // (The EoE lines of the EtherCAT fieldbus join here with the fieldbus.)
+    if (m_fieldbus && m_fieldbus->GetType() == FieldbusTypes::ETHERCAT) {
+        output << "\r\nEoE\r\n" << "Not configured\r\n";
+    }
     if (m_hw_interface.m_simulated_hardware_bits != 0U) {
         char bits[40];
         std::snprintf(bits, sizeof(bits), "Simulated HW bits     : 0x%04X\r\n",

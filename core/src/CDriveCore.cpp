@@ -34,7 +34,7 @@
 
 namespace {
 // The board type of the central power supply, which has no capture channels.
-constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+constexpr std::uint8_t DRIVE_CORE_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 }  // namespace
 
 CDriveCore::CDriveCore() = default;
@@ -99,7 +99,7 @@ void CDriveCore::BuildSystemObjects()
         }
         if (CFieldbus* fieldbus = GetFieldbus()) {
             axis.SetFieldbus(fieldbus);
-            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier());
+            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier(), CId(number));
         }
         axis.SetCommandHandler(&GetCommandHandler());
         if (CAnalogIoManager* analog = GetAnalogIoManager()) {
@@ -110,11 +110,14 @@ void CDriveCore::BuildSystemObjects()
         // New faults go to the fault history and to the fieldbus.
         axis.GetFaultHandler().AttachWriter(GetFaultWriter());
         if (CFieldbus* fieldbus = GetFieldbus()) {
-            axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnFault);
+            axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnAxisFault);
         }
         axis.SetSupervision(&m_supervision);
         axis.SetCompare(&m_compare);
         // (The enable-state list joins with the I/O.)
+    }
+    if (CFieldbus* fieldbus = GetFieldbus()) {
+        fieldbus->BindProcessData(m_axis_manager);
     }
     // The feedback channels the board describes, then every axis gets a
     // channel for each of its loops.
@@ -515,7 +518,7 @@ void CDriveCore::InitializeCapture()
 {
     CHwInterface& hw = GetHwInterface();
     CSystemInfo& info = hw.GetSystemInfo();
-    const std::uint8_t count = info.GetControlFactoryParams().GetBoardType() == BOARD_TYPE_CENTRAL_POWER_SUPPLY
+    const std::uint8_t count = info.GetControlFactoryParams().GetBoardType() == DRIVE_CORE_BOARD_TYPE_CENTRAL_POWER_SUPPLY
                                    ? 0
                                    : info.GetControlFpgaParams().GetCaptureCount();
     m_capture.Initialize(hw.GetCaptureWindow(), &hw.GetCyclic(), m_feedback_manager, m_axis_manager, count);
@@ -685,6 +688,13 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
             .SetLimitingTemperatures(temperature);
     }
     return result;
+}
+
+void CDriveCore::SetUpFieldbus()
+{
+    // The block model's fieldbus entries join the fieldbus table first.
+    GetFieldbus()->CheckFieldbusMapping(GetCommandList(), m_tessaform);
+    GetFieldbus()->CreateObjects(GetCommandList(), GetSafetySystemSlot(), &m_tessaform);
 }
 
 bool CDriveCore::InitializeAfterThreadsStart()

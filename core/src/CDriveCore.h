@@ -54,6 +54,9 @@ public:
     // "SFA" and the number of every adapter, then its information while its
     // link is up, else "Not connected".
     EStatus PrintAdapterInfo(CCharBuf& output) override;
+    // Checks the block model's fieldbus mapping, then creates the fieldbus's
+    // objects with the block-model drive (main, after the threads start).
+    void SetUpFieldbus() override;
     void UpdateMonitoring() override;
     void UpdateLineUpNode() override;
     void UpdateMotion() override;

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::uint8_t FIELDBUS_NONE = 0;
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
+constexpr std::uint8_t AXIS_COMMAND_CLASSES_FIELDBUS_INTEGER = 1;
 constexpr std::uint8_t FIELDBUS_CURRENT = 2;
 constexpr std::uint8_t FIELDBUS_POSITION = 3;
 constexpr std::uint32_t HIGH_PL_CMD = 0x1;
@@ -28,7 +28,7 @@ EStatus PositionToUser(CAxis& axis, CConvertCommandData& converter, std::int64_t
 // ---- controlled stop ----
 
 ControlledStopCommand::ControlledStopCommand(CAxis* axis)
-    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_ACTION, 0, FIELDBUS_INTEGER), m_axis(axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_ACTION, 0, AXIS_COMMAND_CLASSES_FIELDBUS_INTEGER), m_axis(axis)
 {
 }
 
@@ -128,7 +128,7 @@ void IlCmdUCommand::Reset()
 // ---- warnings of axis 1 ----
 
 WarningsExistCommand::WarningsExistCommand(CAxis* axis)
-    : CCommand(ID, nullptr, 1, ATT_HIDDEN | ATT_READONLY | ATT_INT8, 0, FIELDBUS_INTEGER), m_axis(axis)
+    : CCommand(ID, nullptr, 1, ATT_HIDDEN | ATT_READONLY | ATT_INT8, 0, AXIS_COMMAND_CLASSES_FIELDBUS_INTEGER), m_axis(axis)
 {
     DetermineDataType();
 }

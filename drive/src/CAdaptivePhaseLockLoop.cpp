@@ -12,23 +12,22 @@
 #include "CSetCommandData.h"
 
 namespace {
-using P = CAdaptivePhaseLockLoop;
-constexpr const char* DEBUG_CLASS = "AdaptivePLL";
-constexpr std::uint8_t FB_REAL = 2;
+constexpr const char* ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS = "AdaptivePLL";
+constexpr std::uint8_t ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL = 2;
 constexpr double CYCLES_PER_SECOND = 16000.0;
 constexpr std::int32_t MINIMUM_VOLTAGE_MAXIMUM = 20480;
 
-std::shared_ptr<CGetCommandData> Getter(P* loop, std::function<std::int32_t(P*)> function)
+std::shared_ptr<CGetCommandData> AdaptivePhaseLockLoopGetter(CAdaptivePhaseLockLoop* loop, std::function<std::int32_t(CAdaptivePhaseLockLoop*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<P, std::int32_t>>(loop, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CAdaptivePhaseLockLoop, std::int32_t>>(loop, std::move(function));
 }
 
-std::shared_ptr<CSetCommandData> Store(P* loop, std::function<void(P*, std::int32_t)> function)
+std::shared_ptr<CSetCommandData> AdaptivePhaseLockLoopStore(CAdaptivePhaseLockLoop* loop, std::function<void(CAdaptivePhaseLockLoop*, std::int32_t)> function)
 {
-    return std::make_shared<CSetCmdDataReturnVoid<P, std::int32_t>>(loop, std::move(function));
+    return std::make_shared<CSetCmdDataReturnVoid<CAdaptivePhaseLockLoop, std::int32_t>>(loop, std::move(function));
 }
 
-std::shared_ptr<CCommandLimits> Limits(std::int32_t minimum, std::int32_t maximum)
+std::shared_ptr<CCommandLimits> AdaptivePhaseLockLoopLimits(std::int32_t minimum, std::int32_t maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<std::int32_t>>(minimum, maximum);
 }
@@ -38,16 +37,16 @@ CAdaptivePhaseLockLoop::CAdaptivePhaseLockLoop(std::uint16_t axis_id) : m_axis_i
 {
     const auto n = static_cast<std::uint8_t>(axis_id);
     using D = CDebugVariable;
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_omega_sign_indicator", &m_omega_sign_indicator);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_est_vel_elec_ticks", &m_est_vel_elec_ticks);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_est_vel_elec_ticks_filter1", &m_est_vel_elec_ticks_filter1);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_est_vel_elec_ticks_filter2", &m_est_vel_elec_ticks_filter2);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_est_vel_mech_ticks", &m_est_vel_mech_ticks);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_est_commutation_angle_short_ticks", &m_est_commutation_angle_short_ticks);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_proportional_term_filter", &m_proportional_term_filter);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_proportional_term_fault_thresh", &m_proportional_term_fault_thresh);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_fault_timer_ticks", &m_fault_timer_ticks);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_fault_timer_max_ticks", &m_fault_timer_max_ticks);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_omega_sign_indicator", &m_omega_sign_indicator);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_est_vel_elec_ticks", &m_est_vel_elec_ticks);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_est_vel_elec_ticks_filter1", &m_est_vel_elec_ticks_filter1);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_est_vel_elec_ticks_filter2", &m_est_vel_elec_ticks_filter2);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_est_vel_mech_ticks", &m_est_vel_mech_ticks);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_est_commutation_angle_short_ticks", &m_est_commutation_angle_short_ticks);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_proportional_term_filter", &m_proportional_term_filter);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_proportional_term_fault_thresh", &m_proportional_term_fault_thresh);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_fault_timer_ticks", &m_fault_timer_ticks);
+    D::RegisterIndexed(ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS, n, "m_fault_timer_max_ticks", &m_fault_timer_max_ticks);
 }
 
 bool CAdaptivePhaseLockLoop::IsInUse() const
@@ -134,26 +133,26 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
     const auto in_use = [this] { return IsInUse(); };
 
     auto* minimum_voltage = new CReadWriteCommand<std::int32_t>(
-        195, "AXIS#.SENSORLESS.PLLVMIN", n, GAIN_TABLE_STEP, ATT_FLOAT, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), FB_REAL, true,
-        Getter(this, [](P* p) { return p->m_minimum_voltage; }),
-        Store(this, [](P* p, std::int32_t v) { p->SetMinimumVoltage(v); }),
-        Limits(GAIN_TABLE_STEP, MINIMUM_VOLTAGE_MAXIMUM));
+        195, "AXIS#.SENSORLESS.PLLVMIN", n, GAIN_TABLE_STEP, ATT_FLOAT, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        AdaptivePhaseLockLoopGetter(this, [](CAdaptivePhaseLockLoop* p) { return p->m_minimum_voltage; }),
+        AdaptivePhaseLockLoopStore(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetMinimumVoltage(v); }),
+        AdaptivePhaseLockLoopLimits(GAIN_TABLE_STEP, MINIMUM_VOLTAGE_MAXIMUM));
     minimum_voltage->SetUnits(" [V L-N]");
     minimum_voltage->SetInUseCallback(in_use);
     list.RegisterCommand(minimum_voltage);
 
     auto* fault_angle = new CReadWriteCommand<std::int32_t>(
-        196, "AXIS#.SENSORLESS.FAULTANGLE", n, 10000, ATT_NV | ATT_FLOAT, 0, FB_REAL, true,
-        Getter(this, [](P* p) { return p->m_fault_angle; }),
-        Store(this, [](P* p, std::int32_t v) { p->SetFaultAngle(v); }), Limits(0, 90000));
+        196, "AXIS#.SENSORLESS.FAULTANGLE", n, 10000, ATT_NV | ATT_FLOAT, 0, ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        AdaptivePhaseLockLoopGetter(this, [](CAdaptivePhaseLockLoop* p) { return p->m_fault_angle; }),
+        AdaptivePhaseLockLoopStore(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultAngle(v); }), AdaptivePhaseLockLoopLimits(0, 90000));
     fault_angle->SetUnits(" [deg]");
     fault_angle->SetInUseCallback(in_use);
     list.RegisterCommand(fault_angle);
 
     auto* fault_time = new CReadWriteCommand<std::int32_t>(
-        197, "AXIS#.SENSORLESS.FAULTTIME", n, 10000, ATT_NV | ATT_FLOAT, 0, FB_REAL, true,
-        Getter(this, [](P* p) { return p->GetFaultTime(); }),
-        Store(this, [](P* p, std::int32_t v) { p->SetFaultTime(v); }), Limits(1000, 10000000));
+        197, "AXIS#.SENSORLESS.FAULTTIME", n, 10000, ATT_NV | ATT_FLOAT, 0, ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        AdaptivePhaseLockLoopGetter(this, [](CAdaptivePhaseLockLoop* p) { return p->GetFaultTime(); }),
+        AdaptivePhaseLockLoopStore(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultTime(v); }), AdaptivePhaseLockLoopLimits(1000, 10000000));
     fault_time->SetUnits(" [ms]");
     fault_time->SetInUseCallback(in_use);
     list.RegisterCommand(fault_time);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* DEBUG_CLASS = "CAxis";
+constexpr const char* AXIS_DEBUG_CLASS = "CAxis";
 constexpr const char* PROTECTION_CLASS = "CMotionProtection";
 constexpr std::uint8_t AXIS_MODE_KEEP_BIT7 = 3;
 constexpr std::uint16_t DISABLE_SOURCE_BIT7 = 0x80;
@@ -205,39 +205,39 @@ void CAxis::RegisterDebugVariables()
 {
     const auto n = static_cast<std::uint8_t>(m_axis_id.Get());
     using D = CDebugVariable;
-    D::RegisterIndexed(DEBUG_CLASS, n, "InjectFaultSubsystem", &InjectFaultSubsystem);
-    D::RegisterIndexed(DEBUG_CLASS, n, "InjectFaultNumber", &InjectFaultNumber);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_motion_dissources", &m_enable.m_motion_dissources);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_disable_before_enable", &m_enable.m_disable_before_enable);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_b_allow_cmds", &m_b_allow_cmds);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_u32_emrg_time_limit", &m_u32_emrg_time_limit);
-    D::RegisterIndexed(DEBUG_CLASS, n, "special_mode", &special_mode);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_u16_disable_sources", &m_enable.m_u16_disable_sources);
-    D::RegisterIndexed(DEBUG_CLASS, n, "DisDrvImm", &m_enable.DisDrvImm);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_previous_4khz_is_enabled", &m_enable.m_previous_4khz_is_enabled);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_s64_4kHz_modulo_position", &m_s64_4kHz_modulo_position);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_u32_emrg_counter", &m_u32_emrg_counter);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_disable_timeout_started", &m_disable_timeout_started);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_fast_fault_detected", &m_fast_fault_detected);
-    D::RegisterIndexed(DEBUG_CLASS, n, "raw_position_feedback", &raw_position_feedback);
-    D::RegisterIndexed(DEBUG_CLASS, n, "pl_pre_cmd", &pl_pre_cmd);
-    D::RegisterIndexed(DEBUG_CLASS, n, "home_offset", &m_position.home_offset);
-    D::RegisterIndexed(DEBUG_CLASS, n, "user_offset", &m_position.user_offset);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_limit_switch_stop_running", &m_limit_switch_stop_running);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_decel_actual", &m_controlled_stop_decel_actual);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_fault_bits", &m_fault_bits);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_warning_bits", &m_warning_bits);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_stay_enabled_count",
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "InjectFaultSubsystem", &InjectFaultSubsystem);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "InjectFaultNumber", &InjectFaultNumber);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_motion_dissources", &m_enable.m_motion_dissources);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_disable_before_enable", &m_enable.m_disable_before_enable);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_b_allow_cmds", &m_b_allow_cmds);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_u32_emrg_time_limit", &m_u32_emrg_time_limit);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "special_mode", &special_mode);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_u16_disable_sources", &m_enable.m_u16_disable_sources);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "DisDrvImm", &m_enable.DisDrvImm);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_previous_4khz_is_enabled", &m_enable.m_previous_4khz_is_enabled);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_s64_4kHz_modulo_position", &m_s64_4kHz_modulo_position);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_u32_emrg_counter", &m_u32_emrg_counter);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_disable_timeout_started", &m_disable_timeout_started);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_fast_fault_detected", &m_fast_fault_detected);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "raw_position_feedback", &raw_position_feedback);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "pl_pre_cmd", &pl_pre_cmd);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "home_offset", &m_position.home_offset);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "user_offset", &m_position.user_offset);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_limit_switch_stop_running", &m_limit_switch_stop_running);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_controlled_stop_decel_actual", &m_controlled_stop_decel_actual);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_fault_bits", &m_fault_bits);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_warning_bits", &m_warning_bits);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_controlled_stop_stay_enabled_count",
                        &m_controlled_stop_stay_enabled_count);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_then_disable_count",
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_controlled_stop_then_disable_count",
                        &m_controlled_stop_then_disable_count);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_with_reenable_count",
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_controlled_stop_with_reenable_count",
                        &m_controlled_stop_with_reenable_count);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_controlled_stop_type", &m_controlled_stop_type);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_u8_active_disable_state", &m_enable.m_u8_active_disable_state);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_mode_control_current_mode", &m_enable.m_mode_control_current_mode);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_state", &m_enable.m_u8_active_disable_state);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_mode", &m_enable.m_mode_control_current_mode);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_controlled_stop_type", &m_controlled_stop_type);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_u8_active_disable_state", &m_enable.m_u8_active_disable_state);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_mode_control_current_mode", &m_enable.m_mode_control_current_mode);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_state", &m_enable.m_u8_active_disable_state);
+    D::RegisterIndexed(AXIS_DEBUG_CLASS, n, "m_mode", &m_enable.m_mode_control_current_mode);
 }
 
 // ---- feedback connections ----

@@ -48,7 +48,7 @@ constexpr std::uint8_t NV_GROUP_OPMODE = 1;
 
 // A blocked-status check that asks one axis's guard.
 using AxisGuard = EStatus (CAxis::*)(std::uint16_t) const;
-std::shared_ptr<CCheckBlockedStatusFunction> Guard(CAxis& axis, AxisGuard guard)
+std::shared_ptr<CCheckBlockedStatusFunction> AxisManagerGuard(CAxis& axis, AxisGuard guard)
 {
     return std::make_shared<CCheckBlockedStatusFunctionWithArg<CAxis, AxisGuard>>(
         &axis, [](CAxis* owner, std::uint16_t requester, AxisGuard method) { return (owner->*method)(requester); },
@@ -927,7 +927,7 @@ void CAxisManager::RegisterAxisCommands(CCommandList& list, CAxis& axis)
                     return (manager->*operation)(source, axis_id);
                 },
                 id));
-        command->SetCheckBlockedStatusFunction(Guard(axis, guard));
+        command->SetCheckBlockedStatusFunction(AxisManagerGuard(axis, guard));
         list.RegisterCommand(command);
         return command;
     };
@@ -962,7 +962,7 @@ void CAxisManager::RegisterAxisCommands(CCommandList& list, CAxis& axis)
     list.RegisterCommand(home_mode);
 
     with_axis(ID_HOME_SET, "AXIS#.HOME.SET", &M::SetHomePosition)
-        ->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckGantrySlave));
+        ->SetCheckBlockedStatusFunction(AxisManagerGuard(axis, &CAxis::CheckGantrySlave));
     action(ID_STOP, "AXIS#.STOP", &M::StopAxis, &CAxis::CheckStopBlocked);
 
     auto* motion_control = new CReadWriteCommand<std::uint16_t>(
@@ -975,13 +975,13 @@ void CAxisManager::RegisterAxisCommands(CCommandList& list, CAxis& axis)
                std::uint8_t) { return manager->SetMotionControlWord(source, word, axis_id, completion); },
             id),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF));
-    motion_control->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckMotionProtection));
+    motion_control->SetCheckBlockedStatusFunction(AxisManagerGuard(axis, &CAxis::CheckMotionProtection));
     list.RegisterCommand(motion_control);
 
     RegisterCommandStateCommands(list, axis);
 
     with_axis(ID_HOME_CLEAR, "AXIS#.HOME.CLEAR", &M::ClearHoming)
-        ->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckGantrySlave));
+        ->SetCheckBlockedStatusFunction(AxisManagerGuard(axis, &CAxis::CheckGantrySlave));
 
     auto* teach = with_axis(ID_COGGING_TEACH_MOVE, "AXIS#.IL.COGCOMP.TEACH.MOVE", &M::StartCoggingTeachMove);
     Controls::CCoggingCompensation* cogging = &axis.GetCogging();
@@ -1012,7 +1012,7 @@ void CAxisManager::RegisterCommandStateCommands(CCommandList& list, CAxis& axis)
             id),
         std::make_shared<CCommandLimitsRange<std::uint8_t>>(state->GetAllowedSources()));
     source->SetEnumDescriptions(&COMMAND_SOURCE_DESCRIPTION);
-    source->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckCommandSourceWrite));
+    source->SetCheckBlockedStatusFunction(AxisManagerGuard(axis, &CAxis::CheckCommandSourceWrite));
     source->SetBackgroundWriteNotification([owner] { (void)owner->WaitForCommandStateSettled(); });
     list.RegisterCommand(source);
 
@@ -1030,7 +1030,7 @@ void CAxisManager::RegisterCommandStateCommands(CCommandList& list, CAxis& axis)
             state, [](CCommandState*) { return std::uint8_t{0}; },
             [](CCommandState* s) { return s->GetHighestOpMode(); }));
     op_mode->SetNvOrder(NV_GROUP_OPMODE);
-    op_mode->SetCheckBlockedStatusFunction(Guard(axis, &CAxis::CheckOpModeWrite));
+    op_mode->SetCheckBlockedStatusFunction(AxisManagerGuard(axis, &CAxis::CheckOpModeWrite));
     op_mode->SetBackgroundWriteNotification([owner] { (void)owner->WaitForCommandStateSettled(); });
     list.RegisterCommand(op_mode);
 

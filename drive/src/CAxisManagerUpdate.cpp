@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t WARNING_HOMING_NEEDED = 0x1;
+constexpr std::uint32_t AXIS_MANAGER_UPDATE_WARNING_HOMING_NEEDED = 0x1;
 constexpr std::uint16_t WORD_POSITION_SERVICE = 0x104;
 constexpr std::uint32_t STATUS_HOME_FOUND = 0x2;
 constexpr std::uint32_t STATUS_HOMING_RUNNING = 0x8;
@@ -45,7 +45,7 @@ void CAxisManager::UpdateAxes()
     const bool gantry = m_axes.size() > 1 && Slave().GetCommandState()->IsGantrySource();
     for (const auto& axis : m_axes) {
         if ((axis->GetMotion().GetMotionStatus() & STATUS_HOME_FOUND) != 0) {
-            axis->SetWarningBits(axis->GetWarningBits() & ~WARNING_HOMING_NEEDED);
+            axis->SetWarningBits(axis->GetWarningBits() & ~AXIS_MANAGER_UPDATE_WARNING_HOMING_NEEDED);
         }
         axis->GetWakeAndShake().Step();
         if (!gantry && WantsAutoHoming(*axis)) {

@@ -27,7 +27,7 @@ constexpr EStatus STATUS_MOTOR_TYPE = 104;
 constexpr EStatus STATUS_CONTROLLED_STOP = 299;
 constexpr EStatus STATUS_HOMING_NEEDS_GANTRY = 321;
 
-constexpr std::uint32_t WARNING_HOMING_NEEDED = 0x1;
+constexpr std::uint32_t AXIS_OPERATIONS_WARNING_HOMING_NEEDED = 0x1;
 constexpr std::uint32_t FAULT_HOMING_PEAK_CURRENT = 0x4000;
 constexpr std::uint16_t STOP_KEYWORD = 1222;
 constexpr std::uint16_t SAFETY_STOP_SOURCE = 8;
@@ -410,7 +410,7 @@ EStatus CAxis::StartMotionTask(std::uint16_t source, std::uint8_t task)
     }
     if ((m_motion->GetMotionStatus() & CMotion::STATUS_HOMED_BITS) != CMotion::STATUS_HOMED_BITS &&
         m_motion->GetHomingRequired() == 1) {
-        m_warning_bits |= WARNING_HOMING_NEEDED;
+        m_warning_bits |= AXIS_OPERATIONS_WARNING_HOMING_NEEDED;
         return STATUS_NOT_HOMED;
     }
     if (m_motion->GetMotionType() != CMotion::TYPE_MOTION_TASK) {
@@ -421,7 +421,7 @@ EStatus CAxis::StartMotionTask(std::uint16_t source, std::uint8_t task)
     m_motion->ClearTaskException();
     status = tasks.StartTask(task);
     if (status == STATUS_NOT_HOMED) {
-        m_warning_bits |= WARNING_HOMING_NEEDED;
+        m_warning_bits |= AXIS_OPERATIONS_WARNING_HOMING_NEEDED;
     }
     return status;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* DEBUG_CLASS = "CBrakeControl";
+constexpr const char* BRAKE_CONTROL_DEBUG_CLASS = "CBrakeControl";
 
 constexpr std::uint64_t BIT_BRAKE = 0x1000000;
 constexpr std::uint64_t BIT_BRAKECONTROL = 0x2000000;
@@ -48,10 +48,10 @@ CBrakeControl::CBrakeControl(std::uint16_t axis_id, std::uint16_t brake_number, 
     (void)m_motor.AttachChangeObserver(
         std::make_unique<CMotorParameters::ChangeNotifier::CCustomisedObserver<CBrakeControl>>(
             *this, &CBrakeControl::OnMotorParametersChanged));
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "u8_state", &m_state);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "u8_enable", &m_enable);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "u16_timer", &m_timer);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "brake_type", &m_brake_type);
+    CDebugVariable::RegisterIndexed(BRAKE_CONTROL_DEBUG_CLASS, instance, "u8_state", &m_state);
+    CDebugVariable::RegisterIndexed(BRAKE_CONTROL_DEBUG_CLASS, instance, "u8_enable", &m_enable);
+    CDebugVariable::RegisterIndexed(BRAKE_CONTROL_DEBUG_CLASS, instance, "u16_timer", &m_timer);
+    CDebugVariable::RegisterIndexed(BRAKE_CONTROL_DEBUG_CLASS, instance, "brake_type", &m_brake_type);
 }
 
 void CBrakeControl::OnMotorParametersChanged(std::uint64_t mask)

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "drive/src/CBrakes";
+constexpr const char* BRAKES_SOURCE_PATH = "drive/src/CBrakes";
 constexpr const char* BRAKE_PATH = "drive/src/CBrake";
-constexpr const char* DEBUG_CLASS = "CBrake";
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
+constexpr const char* BRAKES_DEBUG_CLASS = "CBrake";
+constexpr std::uint8_t BRAKES_FIELDBUS_INTEGER = 1;
 
 }
 
@@ -27,7 +27,7 @@ CBrake::CBrake(CFpgaBrake* hardware, std::uint16_t brake_number, Safety::CSafety
     : m_hardware(hardware), m_safety(safety), m_number(brake_number), m_default_axis(default_axis)
 {
     VRX_ASSERT_AT(safety != nullptr, BRAKE_PATH, 22);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, CId(brake_number).ToUint8(), "faults", &m_faults);
+    CDebugVariable::RegisterIndexed(BRAKES_DEBUG_CLASS, CId(brake_number).ToUint8(), "faults", &m_faults);
     if (brake_number != 1 && brake_number != 2) {
         throw std::runtime_error("Invalid brake id");
     }
@@ -46,13 +46,13 @@ std::uint8_t CBrakes::GetAxisCount() const
 bool CBrakes::SetBrakeCount(std::uint8_t count, CHwInterface* hw, Safety::CSafetySystem* safety)
 {
     if (m_table_created) {
-        VRX_LOG_AT(49, SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_TABLE_EXISTS);
+        VRX_LOG_AT(49, BRAKES_SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_TABLE_EXISTS);
         return false;
     }
     m_table_created = true;
     m_brakes.reserve(count);
     if (m_axis_manager == nullptr) {
-        VRX_LOG_AT(54, SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NO_AXIS_MANAGER);
+        VRX_LOG_AT(54, BRAKES_SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NO_AXIS_MANAGER);
         return false;
     }
     const std::uint8_t axes = m_axis_manager->GetAxisCount();
@@ -78,7 +78,7 @@ void CBrakes::RegisterCommands(CCommandList& list)
         list.RegisterCommand(new CBrakeAxisCommand(*this, number));
         CBrake* raw = brake.get();
         auto* state = new CReadOnlyCommand<bool>(
-            ID_STATE, "BRAKE#.STATE", number, 0, ATT_RECORDABLE | ATT_GROUPED, 0, FIELDBUS_INTEGER,
+            ID_STATE, "BRAKE#.STATE", number, 0, ATT_RECORDABLE | ATT_GROUPED, 0, BRAKES_FIELDBUS_INTEGER,
             std::make_shared<CGetCmdDataReturnType<CBrake, bool>>(raw, [](CBrake* b) { return b->GetState() != 0; }));
         state->SetFastAccessAddress(raw->GetStateAddress());
         list.RegisterCommand(state);
@@ -157,7 +157,7 @@ EStatus CBrakes::SetBrakeAxis(std::uint16_t brake_number, std::optional<CId> axi
 // ---- BRAKE#.AXIS ----
 
 CBrakeAxisCommand::CBrakeAxisCommand(CBrakes& brakes, std::uint16_t brake_number)
-    : CCommand(CBrakes::ID_AXIS, "BRAKE#.AXIS", brake_number, ATT_NV | ATT_GROUPED | ATT_INT8, 0, FIELDBUS_INTEGER),
+    : CCommand(CBrakes::ID_AXIS, "BRAKE#.AXIS", brake_number, ATT_NV | ATT_GROUPED | ATT_INT8, 0, BRAKES_FIELDBUS_INTEGER),
       m_brakes(brakes), m_number(brake_number)
 {
     DetermineDataType();

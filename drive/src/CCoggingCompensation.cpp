@@ -23,12 +23,11 @@
 namespace Controls {
 namespace {
 
-using C = CCoggingCompensation;
 
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_POSITION = 3;
-constexpr std::uint8_t FB_VELOCITY = 6;
-constexpr std::uint8_t FB_ACCELERATION = 8;
+constexpr std::uint8_t COGGING_COMPENSATION_FB_INTEGER = 1;
+constexpr std::uint8_t COGGING_COMPENSATION_FB_POSITION = 3;
+constexpr std::uint8_t COGGING_COMPENSATION_FB_VELOCITY = 6;
+constexpr std::uint8_t COGGING_COMPENSATION_FB_ACCELERATION = 8;
 constexpr const char* COMMAND_ASSERT_PATH = "base/include/CCommand";
 constexpr std::int32_t COMMAND_ASSERT_LINE = 469;
 constexpr const char* EXPECTED_ASSERT_PATH = "platform/zynq/zynq_lib/include/CExpected";
@@ -50,15 +49,15 @@ std::uint64_t Distance(std::int64_t a, std::int64_t b)
 }
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(C* owner, std::function<T(C*)> function)
+std::shared_ptr<CGetCommandData> CoggingCompensationGetter(CCoggingCompensation* owner, std::function<T(CCoggingCompensation*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<C, T>>(owner, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CCoggingCompensation, T>>(owner, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(C* owner, std::function<EStatus(C*, T)> function)
+std::shared_ptr<CSetCommandData> CoggingCompensationSetter(CCoggingCompensation* owner, std::function<EStatus(CCoggingCompensation*, T)> function)
 {
-    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(owner, std::move(function));
+    return std::make_shared<CSetCmdDataReturnEStatus<CCoggingCompensation, T>>(owner, std::move(function));
 }
 
 }  // namespace
@@ -169,14 +168,14 @@ void CCoggingCompensation::RegisterMotionTaskKeywords(CCommandList& list, CAxisC
     for (int i = 0; i < 2; ++i) {
         const bool deceleration = i == 1;
         auto* rate = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-            ids[i], names[i], n, CMotionTask::INITIAL_RATE, ATT_NV | ATT_FLOAT, 0, FB_ACCELERATION,
-            Getter<std::uint32_t>(this,
-                                  [task, deceleration](C* c) {
+            ids[i], names[i], n, CMotionTask::INITIAL_RATE, ATT_NV | ATT_FLOAT, 0, COGGING_COMPENSATION_FB_ACCELERATION,
+            CoggingCompensationGetter<std::uint32_t>(this,
+                                  [task, deceleration](CCoggingCompensation* c) {
                                       const MotionTaskEntry& entry = c->Tasks().GetTask(task);
                                       return deceleration ? entry.deceleration : entry.acceleration;
                                   }),
-            Setter<std::uint32_t>(this,
-                                  [task, deceleration](C* c, std::uint32_t value) {
+            CoggingCompensationSetter<std::uint32_t>(this,
+                                  [task, deceleration](CCoggingCompensation* c, std::uint32_t value) {
                                       MotionTaskEntry& entry = c->Tasks().GetTask(task);
                                       (deceleration ? entry.deceleration : entry.acceleration) = value;
                                       return EStatus{STATUS_SUCCESS};
@@ -190,10 +189,10 @@ void CCoggingCompensation::RegisterMotionTaskKeywords(CCommandList& list, CAxisC
     std::uint64_t maximum = 0;
     data.GetLimits().GetVelocityLimits()->GetMax(maximum);
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        ids[2], names[2], n, velocity_default, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
-        Getter<std::int32_t>(this, [task](C* c) { return c->Tasks().GetTask(task).velocity >> 2; }),
-        Setter<std::int32_t>(this,
-                             [task](C* c, std::int32_t value) {
+        ids[2], names[2], n, velocity_default, ATT_NV | ATT_FLOAT, 0, COGGING_COMPENSATION_FB_VELOCITY,
+        CoggingCompensationGetter<std::int32_t>(this, [task](CCoggingCompensation* c) { return c->Tasks().GetTask(task).velocity >> 2; }),
+        CoggingCompensationSetter<std::int32_t>(this,
+                             [task](CCoggingCompensation* c, std::int32_t value) {
                                  c->Tasks().GetTask(task).velocity =
                                      static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 2U);
                                  return EStatus{STATUS_SUCCESS};
@@ -214,22 +213,22 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
     CUnits& units = data.GetUnits();
     const auto not_follower = [this] { return IsNotGantryFollower(); };
 
-    auto* diag = new CInfoCommand<C>(
-        154, "AXIS#.IL.COGCOMP.DIAG", n, this, [](C* c, CCharBuf& out) { return c->PrintDiagnostics(out); }, 0,
+    auto* diag = new CInfoCommand<CCoggingCompensation>(
+        154, "AXIS#.IL.COGCOMP.DIAG", n, this, [](CCoggingCompensation* c, CCharBuf& out) { return c->PrintDiagnostics(out); }, 0,
         static_cast<std::uint32_t>(ATT_NOLIST >> 32));
     diag->SetInUseCallback(not_follower);
     list.RegisterCommand(diag);
 
     auto* status = new CReadOnlyCommand<std::int8_t>(
-        167, "AXIS#.IL.COGCOMP.TEACH.STATUS", n, 0, ATT_RECORDABLE, 0, FB_INTEGER,
-        Getter<std::int8_t>(this, [](C* c) { return static_cast<std::int8_t>(c->m_status); }));
+        167, "AXIS#.IL.COGCOMP.TEACH.STATUS", n, 0, ATT_RECORDABLE, 0, COGGING_COMPENSATION_FB_INTEGER,
+        CoggingCompensationGetter<std::int8_t>(this, [](CCoggingCompensation* c) { return static_cast<std::int8_t>(c->m_status); }));
     status->SetEnumDescriptions(&STATUS_DESCRIPTION);
     status->SetInUseCallback(not_follower);
     list.RegisterCommand(status);
 
     auto* state = new CReadOnlyCommand<std::uint8_t>(
-        166, "AXIS#.IL.COGCOMP.TEACH.STATE", n, 0, ATT_RECORDABLE | ATT_NOLIST, 0, FB_INTEGER,
-        Getter<std::uint8_t>(this, [](C* c) { return static_cast<std::uint8_t>(c->m_state); }));
+        166, "AXIS#.IL.COGCOMP.TEACH.STATE", n, 0, ATT_RECORDABLE | ATT_NOLIST, 0, COGGING_COMPENSATION_FB_INTEGER,
+        CoggingCompensationGetter<std::uint8_t>(this, [](CCoggingCompensation* c) { return static_cast<std::uint8_t>(c->m_state); }));
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     state->SetInUseCallback(not_follower);
     list.RegisterCommand(state);
@@ -241,8 +240,8 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
     for (const bool end : {false, true}) {
         auto* position = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
             end ? 163 : 164, end ? "AXIS#.IL.COGCOMP.TEACH.POSEND" : "AXIS#.IL.COGCOMP.TEACH.POSSTART", n, ATT_FLOAT,
-            0, FB_POSITION,
-            Getter<std::int64_t>(this, [end](C* c) { return end ? c->m_teach_end : c->m_teach_start; }),
+            0, COGGING_COMPENSATION_FB_POSITION,
+            CoggingCompensationGetter<std::int64_t>(this, [end](CCoggingCompensation* c) { return end ? c->m_teach_end : c->m_teach_start; }),
             CConvert::GetPositionConverter(axis));
         position->SetUnits(units.GetLabel(CUnits::LABEL_POSITION));
         position->SetInUseCallback(not_follower);
@@ -250,8 +249,8 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
     }
 
     auto* move = new CActionCommand(155, "AXIS#.IL.COGCOMP.MOVETOSTART.MOVE", n, 0,
-                                    std::make_shared<CSimpleActionCommandData<C>>(
-                                        this, [](C* c) { return c->MoveToStart(); }));
+                                    std::make_shared<CSimpleActionCommandData<CCoggingCompensation>>(
+                                        this, [](CCoggingCompensation* c) { return c->MoveToStart(); }));
     move->SetInUseCallback([this] { return IsMoveToStartInUse(); });
     list.RegisterCommand(move);
 
@@ -261,8 +260,8 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
                                134218, true);
 
     auto* auto_size = new CReadWriteCommand<bool>(
-        173, "AXIS#.IL.COGCOMP.AUTOSIZE", n, true, ATT_NV, 0, FB_INTEGER, true,
-        Getter<bool>(this, [](C* c) { return c->m_auto_size; }), Setter<bool>(this, [](C* c, bool on) {
+        173, "AXIS#.IL.COGCOMP.AUTOSIZE", n, true, ATT_NV, 0, COGGING_COMPENSATION_FB_INTEGER, true,
+        CoggingCompensationGetter<bool>(this, [](CCoggingCompensation* c) { return c->m_auto_size; }), CoggingCompensationSetter<bool>(this, [](CCoggingCompensation* c, bool on) {
             c->m_auto_size = on;
             return EStatus{STATUS_SUCCESS};
         }),
@@ -271,10 +270,10 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
     list.RegisterCommand(auto_size);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        165, "AXIS#.IL.COGCOMP.TEACH.SAMPLEFREQ", n, 16, ATT_NOLIST | ATT_MAINTAINER, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, [](C* c) { return c->m_fast->m_sample_divider; }),
-        Setter<std::uint16_t>(this,
-                              [](C* c, std::uint16_t divider) {
+        165, "AXIS#.IL.COGCOMP.TEACH.SAMPLEFREQ", n, 16, ATT_NOLIST | ATT_MAINTAINER, 0, COGGING_COMPENSATION_FB_INTEGER, true,
+        CoggingCompensationGetter<std::uint16_t>(this, [](CCoggingCompensation* c) { return c->m_fast->m_sample_divider; }),
+        CoggingCompensationSetter<std::uint16_t>(this,
+                              [](CCoggingCompensation* c, std::uint16_t divider) {
                                   c->m_fast->m_sample_divider = divider;
                                   return EStatus{STATUS_SUCCESS};
                               }),

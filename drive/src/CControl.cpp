@@ -36,27 +36,26 @@
 
 namespace
 {
-using C = CControl;
 
-constexpr const char* DEBUG_CLASS = "CControl";
+constexpr const char* CONTROL_DEBUG_CLASS = "CControl";
 constexpr const char* LOOPS_DEBUG_CLASS = "Loops";
 
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_REAL = 2;
-constexpr std::uint8_t FB_POSITION = 3;
-constexpr std::uint8_t FB_VELOCITY = 6;
-constexpr std::uint8_t FB_ACCELERATION = 8;
-constexpr std::uint8_t FB_ACCELERATION_DOUBLE = 9;
+constexpr std::uint8_t CONTROL_FB_INTEGER = 1;
+constexpr std::uint8_t CONTROL_FB_REAL = 2;
+constexpr std::uint8_t CONTROL_FB_POSITION = 3;
+constexpr std::uint8_t CONTROL_FB_VELOCITY = 6;
+constexpr std::uint8_t CONTROL_FB_ACCELERATION = 8;
+constexpr std::uint8_t CONTROL_FB_ACCELERATION_DOUBLE = 9;
 
-constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint32_t CONTROL_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 // A further attribute bit of the loop-signal keywords (high word 0x1).
 constexpr std::uint32_t HIGH_SIGNAL = 0x1;
 
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
-constexpr EStatus STATUS_INVALID_DATA = 3;
+constexpr EStatus CONTROL_STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus CONTROL_STATUS_BELOW_MINIMUM = 6;
+constexpr EStatus CONTROL_STATUS_INVALID_DATA = 3;
 constexpr EStatus STATUS_WRONG_MODE = 10;
-constexpr EStatus STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
+constexpr EStatus CONTROL_STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
 constexpr EStatus STATUS_NOT_FOUND = 85;
 
 // Masked command words: torque and velocity from the service channel or the
@@ -67,7 +66,7 @@ constexpr std::uint16_t FIELDBUS_VELOCITY = 0x202;
 
 constexpr std::int16_t CURRENT_COMMAND_FULL_SCALE = 16931;
 constexpr std::int16_t CURRENT_FEEDBACK_FULL_SCALE = 12924;
-constexpr double FULL_SCALE_COUNTS = 16931.0;
+constexpr double CONTROL_FULL_SCALE_COUNTS = 16931.0;
 // 26112 ADC counts stand for 10 V.
 constexpr double ADC_COUNTS_PER_10V = 26112.0;
 constexpr double CURRENT_ANALOG_SCALE_LIMIT = 22.4;
@@ -93,45 +92,45 @@ std::shared_ptr<CGetCommandData> Cell(const T* field)
 
 // A getter over a field without a fast-access address.
 template <typename T>
-std::shared_ptr<CGetCommandData> Value(C* control, const T* field)
+std::shared_ptr<CGetCommandData> Value(CControl* control, const T* field)
 {
-    return std::make_shared<CGetCmdDataReturnType<C, T>>(control, [field](C*) { return *field; });
+    return std::make_shared<CGetCmdDataReturnType<CControl, T>>(control, [field](CControl*) { return *field; });
 }
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(C* control, std::function<T(C*)> function)
+std::shared_ptr<CGetCommandData> ControlGetter(CControl* control, std::function<T(CControl*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<C, T>>(control, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CControl, T>>(control, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Store(T* field)
+std::shared_ptr<CSetCommandData> ControlStore(T* field)
 {
     return std::make_shared<CSetCmdDataDirect<T>>(field);
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(C* control, std::function<void(C*, T)> function)
+std::shared_ptr<CSetCommandData> ControlSetter(CControl* control, std::function<void(CControl*, T)> function)
 {
-    return std::make_shared<CSetCmdDataReturnVoid<C, T>>(control, std::move(function));
+    return std::make_shared<CSetCmdDataReturnVoid<CControl, T>>(control, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> StatusSetter(C* control, std::function<EStatus(C*, T)> function)
+std::shared_ptr<CSetCommandData> StatusSetter(CControl* control, std::function<EStatus(CControl*, T)> function)
 {
-    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(control, std::move(function));
+    return std::make_shared<CSetCmdDataReturnEStatus<CControl, T>>(control, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
+std::shared_ptr<CCommandLimitsMinMax<T>> ControlLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 
 template <typename T>
-std::shared_ptr<CCommandLimits> Callback(C* control, std::function<T(C*)> minimum, std::function<T(C*)> maximum)
+std::shared_ptr<CCommandLimits> Callback(CControl* control, std::function<T(CControl*)> minimum, std::function<T(CControl*)> maximum)
 {
-    return std::make_shared<CCommandLimitsMinMaxCallback<C, T>>(control, std::move(minimum), std::move(maximum));
+    return std::make_shared<CCommandLimitsMinMaxCallback<CControl, T>>(control, std::move(minimum), std::move(maximum));
 }
 
 double PerCountFactor(double scale)
@@ -154,13 +153,13 @@ class CControl::VLAinScaleCommand : public CReadWriteCommand<std::int64_t>
 public:
     VLAinScaleCommand(CControl& control, CUnits& units)
         : CReadWriteCommand<std::int64_t>(
-              727, "AXIS#.VL.AINSCALE", control.m_axis_id, 0, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY, false,
-              Getter<std::int64_t>(&control, [](C* c) { return std::llround(c->m_velocity_analog_scale); }),
-              Setter<std::int64_t>(&control,
-                                   [](C* c, std::int64_t value) { c->SetVelocityAnalogScale(static_cast<double>(value)); }),
+              727, "AXIS#.VL.AINSCALE", control.m_axis_id, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY, false,
+              ControlGetter<std::int64_t>(&control, [](CControl* c) { return std::llround(c->m_velocity_analog_scale); }),
+              ControlSetter<std::int64_t>(&control,
+                                   [](CControl* c, std::int64_t value) { c->SetVelocityAnalogScale(static_cast<double>(value)); }),
               Callback<std::int64_t>(
-                  &control, [](C* c) { return c->m_analog_velocity_scale_minimum; },
-                  [](C* c) { return c->m_analog_velocity_scale_maximum; })),
+                  &control, [](CControl* c) { return c->m_analog_velocity_scale_minimum; },
+                  [](CControl* c) { return c->m_analog_velocity_scale_maximum; })),
           m_control(control), m_units(units)
     {
     }
@@ -189,7 +188,7 @@ public:
         case CmdOperation::Maximum:
         case CmdOperation::Minimum:
         case CmdOperation::Default: return CReadWriteCommand<std::int64_t>::Execute(request);
-        default: return STATUS_INVALID_DATA;
+        default: return CONTROL_STATUS_INVALID_DATA;
         }
     }
 
@@ -213,9 +212,9 @@ private:
     static EStatus CheckRange(std::int64_t value, std::int64_t minimum, std::int64_t maximum)
     {
         if (value > maximum) {
-            return STATUS_ABOVE_MAXIMUM;
+            return CONTROL_STATUS_ABOVE_MAXIMUM;
         }
-        return value < minimum ? STATUS_BELOW_MINIMUM : STATUS_SUCCESS;
+        return value < minimum ? CONTROL_STATUS_BELOW_MINIMUM : STATUS_SUCCESS;
     }
     std::uint64_t Internal(std::int64_t user) const
     {
@@ -267,7 +266,7 @@ CControl::CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& comma
     RegisterDebugVariables();
     // Not registered: the first target of the velocity-feedback keyword.
     m_placeholder = std::make_unique<CReadWriteCommand<std::int32_t>>(
-        0, "", 0, 0, 0, 0, 0, true, Cell(&m_placeholder_value), Store(&m_placeholder_value), Limits<std::int32_t>(0, 0));
+        0, "", 0, 0, 0, 0, 0, true, Cell(&m_placeholder_value), ControlStore(&m_placeholder_value), ControlLimits<std::int32_t>(0, 0));
     m_vl_fb_command = m_placeholder.get();
 }
 
@@ -276,7 +275,7 @@ CControl::~CControl() = default;
 void CControl::RegisterDebugVariables()
 {
     const auto n = static_cast<std::uint8_t>(m_axis_id);
-    auto add = [n](const char* name, auto* field) { CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, name, field); };
+    auto add = [n](const char* name, auto* field) { CDebugVariable::RegisterIndexed(CONTROL_DEBUG_CLASS, n, name, field); };
     add("m_s64_positionMinimum", &m_s64_positionMinimum);
     add("m_s64_positionMaximum", &m_s64_positionMaximum);
     add("m_s64_velocityMinimum", &m_s64_velocityMinimum);
@@ -285,7 +284,7 @@ void CControl::RegisterDebugVariables()
     add("m_s64_velocityMaximum4khz", &m_s64_velocityMaximum4khz);
     add("m_u64_accelMinimum", &m_u64_accelMinimum);
     add("m_u64_accelMaximum", &m_u64_accelMaximum);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "dbl_accelMaximum", &dbl_accelMaximum, CDebugVariable::TYPE_DBL);
+    CDebugVariable::RegisterIndexed(CONTROL_DEBUG_CLASS, n, "dbl_accelMaximum", &dbl_accelMaximum, CDebugVariable::TYPE_DBL);
     add("bodeIAMP", &bodeIAMP);
     add("tComWin", &tComWin);
     add("vComThresh", &vComThresh);
@@ -353,45 +352,45 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
         list.RegisterCommand(WithUnits(
             new CReadWriteScaledCommand<double, double>(
                 deceleration ? 731 : 726, deceleration ? "AXIS#.VL.AINDEC" : "AXIS#.VL.AINACC", n,
-                ANALOG_ACCELERATION_DEFAULT, ATT_NV, 0, FB_ACCELERATION_DOUBLE, Cell(field), Store(field),
+                ANALOG_ACCELERATION_DEFAULT, ATT_NV, 0, CONTROL_FB_ACCELERATION_DOUBLE, Cell(field), ControlStore(field),
                 acceleration, m_axis_limits->GetAccelerationLimitsDouble()),
             acceleration_label));
     }
     // Amperes per volt of the axis's full-scale current, fixed at registration.
-    const auto current = std::make_shared<CConvertCommandDataWithObjectReturnsValue<C, double, double>>(
+    const auto current = std::make_shared<CConvertCommandDataWithObjectReturnsValue<CControl, double, double>>(
         this,
-        [](C* c, double user) {
+        [](CControl* c, double user) {
             const double scale = c->DriveCurrentScale();
-            return scale == 0.0 ? 0.0 : user * FULL_SCALE_COUNTS / scale;
+            return scale == 0.0 ? 0.0 : user * CONTROL_FULL_SCALE_COUNTS / scale;
         },
-        [](C* c, double internal) { return c->DriveCurrentScale() * internal / FULL_SCALE_COUNTS; });
+        [](CControl* c, double internal) { return c->DriveCurrentScale() * internal / CONTROL_FULL_SCALE_COUNTS; });
     const double current_limit =
-        DriveCurrentScale() == 0.0 ? 0.0 : CURRENT_ANALOG_SCALE_LIMIT * FULL_SCALE_COUNTS / DriveCurrentScale();
+        DriveCurrentScale() == 0.0 ? 0.0 : CURRENT_ANALOG_SCALE_LIMIT * CONTROL_FULL_SCALE_COUNTS / DriveCurrentScale();
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
-                                       80, "AXIS#.IL.AINSCALE", n, 0.0, ATT_NV, 0, FB_REAL,
+                                       80, "AXIS#.IL.AINSCALE", n, 0.0, ATT_NV, 0, CONTROL_FB_REAL,
                                        Cell(&m_current_analog_scale),
-                                       Setter<double>(this, [](C* c, double v) { c->SetCurrentAnalogScale(v); }),
-                                       current, Limits<double>(-current_limit, current_limit)),
+                                       ControlSetter<double>(this, [](CControl* c, double v) { c->SetCurrentAnalogScale(v); }),
+                                       current, ControlLimits<double>(-current_limit, current_limit)),
                                    " [Arms/V]"));
     auto sources = [this] { return std::make_shared<CCommandLimitsRange<std::uint8_t>>(m_allowed_sources); };
-    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(81, "AXIS#.IL.AINSOURCE", n, 0, ATT_NV, 0, FB_INTEGER, true,
+    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(81, "AXIS#.IL.AINSOURCE", n, 0, ATT_NV, 0, CONTROL_FB_INTEGER, true,
                                                              Value(this, &m_current_loop_source),
-                                                             Store(&m_current_loop_source), sources()));
+                                                             ControlStore(&m_current_loop_source), sources()));
     list.RegisterCommand(
         WithUnits(new VLAinScaleCommand(*this, units), units.GetLabel(CUnits::LABEL_VELOCITY_PER_VOLT)));
-    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(728, "AXIS#.VL.AINSOURCE", n, 0, ATT_NV, 0, FB_INTEGER,
+    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(728, "AXIS#.VL.AINSOURCE", n, 0, ATT_NV, 0, CONTROL_FB_INTEGER,
                                                              true, Value(this, &m_velocity_loop_source),
-                                                             Store(&m_velocity_loop_source), sources()));
+                                                             ControlStore(&m_velocity_loop_source), sources()));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<double, double>(
-            780, "AXIS#.PL.AINSCALE", n, 0.0, ATT_NV, 0, FB_POSITION, Value(this, &m_position_analog_scale),
-            Setter<double>(this, [](C* c, double v) { c->SetPositionAnalogScale(v); }),
+            780, "AXIS#.PL.AINSCALE", n, 0.0, ATT_NV, 0, CONTROL_FB_POSITION, Value(this, &m_position_analog_scale),
+            ControlSetter<double>(this, [](CControl* c, double v) { c->SetPositionAnalogScale(v); }),
             CConvert::GetConverter(CConvert::KIND_POSITION_DOUBLE, id),
-            Limits<double>(-POSITION_ANALOG_SCALE_LIMIT, POSITION_ANALOG_SCALE_LIMIT)),
+            ControlLimits<double>(-POSITION_ANALOG_SCALE_LIMIT, POSITION_ANALOG_SCALE_LIMIT)),
         units.GetLabel(CUnits::LABEL_POSITION_PER_VOLT)));
-    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(781, "AXIS#.PL.AINSOURCE", n, 0, ATT_NV, 0, FB_INTEGER,
+    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(781, "AXIS#.PL.AINSOURCE", n, 0, ATT_NV, 0, CONTROL_FB_INTEGER,
                                                              true, Value(this, &m_position_loop_source),
-                                                             Store(&m_position_loop_source), sources()));
+                                                             ControlStore(&m_position_loop_source), sources()));
 }
 
 void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
@@ -408,42 +407,42 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     const auto acceleration = CConvert::GetConverter(CConvert::KIND_ACCELERATION_SIGNED, id);
 
     list.RegisterCommand(WithUnits(new CReadOnlyCommand<std::int32_t>(automatic, "AXIS#.VL.CMDINTERNAL", n, 0,
-                                                                      ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,
+                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
                                                                       Value(this, &vcmd)),
                                    " [Counts/sample]"));
     list.RegisterCommand(WithUnits(new CReadOnlyCommand<std::int32_t>(automatic, "AXIS#.VL.FBINTERNAL", n, 0,
-                                                                      ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,
+                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
                                                                       Value(this, &vact)),
                                    " [Counts/sample]"));
     list.RegisterCommand(WithUnits(new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDINTERNAL", n, 0,
-                                                                      ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,
+                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
                                                                       Value(this, &ms16icmd)),
                                    " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
-        new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDSCALEINTERNAL", n, 0, 0, HIGH_NOLIST, FB_INTEGER,
-                                           Getter<std::int16_t>(this, [](C*) { return CURRENT_COMMAND_FULL_SCALE; })),
+        new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
+                                           ControlGetter<std::int16_t>(this, [](CControl*) { return CURRENT_COMMAND_FULL_SCALE; })),
         " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
-        new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.FBSCALEINTERNAL", n, 0, 0, HIGH_NOLIST, FB_INTEGER,
-                                           Getter<std::int16_t>(this, [](C*) { return CURRENT_FEEDBACK_FULL_SCALE; })),
+        new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.FBSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
+                                           ControlGetter<std::int16_t>(this, [](CControl*) { return CURRENT_FEEDBACK_FULL_SCALE; })),
         " [Ifb Counts]"));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
-        1248, "", n, 0, 0, 0, FB_INTEGER, true, Value(this, &smm_command), Store(&smm_command),
-        Limits<std::int16_t>(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max())));
+        1248, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true, Value(this, &smm_command), ControlStore(&smm_command),
+        ControlLimits<std::int16_t>(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max())));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        102, "", n, 0, 0, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, [](C* c) { return c->GetFieldbusCurrentLimitPermille(); }),
-        Setter<std::uint16_t>(this,
-                              [](C* c, std::uint16_t v) { c->m_current_regulator.SetFieldbusCurrentLimitPermille(v); }),
+        102, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true,
+        ControlGetter<std::uint16_t>(this, [](CControl* c) { return c->GetFieldbusCurrentLimitPermille(); }),
+        ControlSetter<std::uint16_t>(this,
+                              [](CControl* c, std::uint16_t v) { c->m_current_regulator.SetFieldbusCurrentLimitPermille(v); }),
         Callback<std::uint16_t>(
-            this, [](C*) { return std::uint16_t{0}; },
-            [](C* c) { return c->GetFieldbusCurrentLimitPermilleMaximum(); })));
+            this, [](CControl*) { return std::uint16_t{0}; },
+            [](CControl* c) { return c->GetFieldbusCurrentLimitPermilleMaximum(); })));
 
     // The loop signals of the block model, most of them read through their
     // fast-access address into the axis's record.
     auto velocity_signal = [&](std::uint16_t cid, const char* name, std::uint32_t high, std::uint64_t low,
                                std::shared_ptr<CGetCommandData> getter) {
-        auto* command = new CReadOnlyScaledCommand<std::int64_t, std::int32_t>(cid, name, n, low, high, FB_VELOCITY,
+        auto* command = new CReadOnlyScaledCommand<std::int64_t, std::int32_t>(cid, name, n, low, high, CONTROL_FB_VELOCITY,
                                                                                std::move(getter), velocity);
         command->SetUnits(velocity_label);
         list.RegisterCommand(command);
@@ -457,7 +456,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
                     Cell(static_cast<const std::int32_t*>(m_vel_feedback_generator.GetFilteredVelocityAddress())));
     list.RegisterCommand(WithUnits(
         new CReadOnlyScaledCommand<std::int64_t, std::int32_t>(
-            736, "AXIS#.VL.ACCFILTERED", n, ATT_RECORDABLE | ATT_FLOAT, 0, FB_ACCELERATION,
+            736, "AXIS#.VL.ACCFILTERED", n, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_ACCELERATION,
             Cell(static_cast<const std::int32_t*>(m_vel_feedback_generator.GetFilteredAccelerationAddress())),
             acceleration),
         units.GetLabel(CUnits::LABEL_ACCELERATION)));
@@ -466,37 +465,37 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
                                        Cell(&signals.velocity_error));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-            745, "AXIS#.VL.THRESH", n, VELOCITY_THRESHOLD_DEFAULT, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
+            745, "AXIS#.VL.THRESH", n, VELOCITY_THRESHOLD_DEFAULT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
             Value(this, &m_overspeed_threshold),
-            Setter<std::int32_t>(this, [](C* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
+            ControlSetter<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
             m_axis_limits->GetVelocityLimits()),
         velocity_label));
     velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT,
                     Value(this, &signals.velocity_feedforward));
     velocity_signal(746, "AXIS#.VL.VFTHRESH", 0, ATT_FLOAT, Value(this, &m_effective_overspeed_threshold));
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        740, "AXIS#.VL.LMJR", n, 0, ATT_NV | ATT_FLOAT, 0, FB_REAL, true, Cell(&m_load_inertia_ratio),
-        Store(&m_load_inertia_ratio), Limits<std::uint32_t>(0, LOAD_INERTIA_RATIO_MAXIMUM)));
+        740, "AXIS#.VL.LMJR", n, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_REAL, true, Cell(&m_load_inertia_ratio),
+        ControlStore(&m_load_inertia_ratio), ControlLimits<std::uint32_t>(0, LOAD_INERTIA_RATIO_MAXIMUM)));
     auto* limit_positive = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        738, "AXIS#.VL.LIMITP", n, VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY, Cell(&m_velocity_limit_positive),
-        StatusSetter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetVelocityLimitPositive(v); }), velocity,
+        738, "AXIS#.VL.LIMITP", n, VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY, Cell(&m_velocity_limit_positive),
+        StatusSetter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitPositive(v); }), velocity,
         Callback<std::int32_t>(
-            this, [](C*) { return std::int32_t{0}; }, [](C* c) { return c->GetVelocityLimitMaximum(); }));
+            this, [](CControl*) { return std::int32_t{0}; }, [](CControl* c) { return c->GetVelocityLimitMaximum(); }));
     limit_positive->SetUnits(velocity_label);
     m_vl_limitp_command = limit_positive;
     list.RegisterCommand(limit_positive);
     auto* limit_negative = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        739, "AXIS#.VL.LIMITN", n, -VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
+        739, "AXIS#.VL.LIMITN", n, -VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
         Cell(&m_velocity_limit_negative),
-        StatusSetter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetVelocityLimitNegative(v); }), velocity,
+        StatusSetter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitNegative(v); }), velocity,
         Callback<std::int32_t>(
-            this, [](C* c) { return c->GetVelocityLimitMinimum(); }, [](C*) { return std::int32_t{0}; }));
+            this, [](CControl* c) { return c->GetVelocityLimitMinimum(); }, [](CControl*) { return std::int32_t{0}; }));
     limit_negative->SetUnits(velocity_label);
     m_vl_limitn_command = limit_negative;
     list.RegisterCommand(limit_negative);
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
-                                       793, "AXIS#.PL.KITHRESH", n, 134217728.0, ATT_NV | ATT_TUNING, 0, FB_VELOCITY,
-                                       Cell(&m_pl_integrator_threshold), Store(&m_pl_integrator_threshold),
+                                       793, "AXIS#.PL.KITHRESH", n, 134217728.0, ATT_NV | ATT_TUNING, 0, CONTROL_FB_VELOCITY,
+                                       Cell(&m_pl_integrator_threshold), ControlStore(&m_pl_integrator_threshold),
                                        velocity_double, m_axis_limits->GetNonNegativeVelocityLimitsDouble()),
                                    velocity_label));
     CDebugVariable::RegisterIndexed(LOOPS_DEBUG_CLASS, static_cast<std::uint8_t>(n), "pl_kithresh",
@@ -504,20 +503,20 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
 
     auto position_signal = [&](std::uint16_t cid, const char* name, std::uint32_t high, std::int64_t* cell) {
         auto* command = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-            cid, name, n, ATT_RECORDABLE | ATT_FLOAT, high, FB_POSITION, Cell(static_cast<const std::int64_t*>(cell)),
+            cid, name, n, ATT_RECORDABLE | ATT_FLOAT, high, CONTROL_FB_POSITION, Cell(static_cast<const std::int64_t*>(cell)),
             position);
         command->SetUnits(position_label);
         list.RegisterCommand(command);
         return command;
     };
     m_pl_loopfb_command =
-        position_signal(782, "AXIS#.PL.LOOPFB", HIGH_NOLIST | HIGH_SIGNAL, &signals.position_loop_feedback);
+        position_signal(782, "AXIS#.PL.LOOPFB", CONTROL_HIGH_NOLIST | HIGH_SIGNAL, &signals.position_loop_feedback);
     m_pl_err_command = position_signal(798, "AXIS#.PL.ERR", HIGH_SIGNAL, &signals.position_error);
     for (const bool trajectory : {false, true}) {
         double* cell = trajectory ? &signals.trajectory_velocity_command : &signals.position_integrator_output;
         list.RegisterCommand(WithUnits(new CReadOnlyScaledCommand<double, double>(
                                            trajectory ? 778 : 799, trajectory ? "AXIS#.TRAJ.VCMD" : "AXIS#.PL.INTOUT",
-                                           n, ATT_RECORDABLE, HIGH_NOLIST | HIGH_SIGNAL, FB_VELOCITY,
+                                           n, ATT_RECORDABLE, CONTROL_HIGH_NOLIST | HIGH_SIGNAL, CONTROL_FB_VELOCITY,
                                            Cell(static_cast<const double*>(cell)), velocity_double),
                                        velocity_label));
     }
@@ -536,7 +535,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     };
     for (const Counts& entry : counts) {
         list.RegisterCommand(WithUnits(new CReadOnlyCommand<std::int32_t>(entry.id, entry.name, n, 0, ATT_RECORDABLE,
-                                                                          HIGH_NOLIST | HIGH_SIGNAL, FB_INTEGER,
+                                                                          CONTROL_HIGH_NOLIST | HIGH_SIGNAL, CONTROL_FB_INTEGER,
                                                                           Cell(entry.cell)),
                                        entry.units));
     }
@@ -557,31 +556,31 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
 
     // Commutation check after a search.
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        934, "AXIS#.WS.CHECKMODE", n, CommutationCheckWakeAndShake, ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint8_t>(this, [](C* c) { return c->GetCommutationCheckMode(); }),
-        Setter<std::uint8_t>(this, [](C* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
-        Limits<std::uint8_t>(CommutationCheckOff, CommutationCheckLoops)));
+        934, "AXIS#.WS.CHECKMODE", n, CommutationCheckWakeAndShake, ATT_NV, 0, CONTROL_FB_INTEGER, true,
+        ControlGetter<std::uint8_t>(this, [](CControl* c) { return c->GetCommutationCheckMode(); }),
+        ControlSetter<std::uint8_t>(this, [](CControl* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
+        ControlLimits<std::uint8_t>(CommutationCheckOff, CommutationCheckLoops)));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::uint16_t>(
-            935, "AXIS#.WS.CHECKT", n, CHECK_TIME_DEFAULT, ATT_NV, 0, FB_INTEGER, true,
-            Getter<std::uint16_t>(this, [](C* c) { return static_cast<std::uint16_t>(c->tComWin / CHECK_TIME_FACTOR); }),
-            Setter<std::uint16_t>(this,
-                                  [](C* c, std::uint16_t ms) {
+            935, "AXIS#.WS.CHECKT", n, CHECK_TIME_DEFAULT, ATT_NV, 0, CONTROL_FB_INTEGER, true,
+            ControlGetter<std::uint16_t>(this, [](CControl* c) { return static_cast<std::uint16_t>(c->tComWin / CHECK_TIME_FACTOR); }),
+            ControlSetter<std::uint16_t>(this,
+                                  [](CControl* c, std::uint16_t ms) {
                                       c->tComWin = static_cast<std::uint16_t>(ms * CHECK_TIME_FACTOR);
                                   }),
-            Limits<std::uint16_t>(0, CHECK_TIME_MAXIMUM)),
+            ControlLimits<std::uint16_t>(0, CHECK_TIME_MAXIMUM)),
         " [ms]"));
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
                                        936, "AXIS#.WS.CHECKV", n, CHECK_VELOCITY_DEFAULT, ATT_NV | ATT_FLOAT, 0,
-                                       FB_VELOCITY, Value(this, &vComThresh), Store(&vComThresh), velocity,
-                                       Limits<std::int32_t>(0, CHECK_VELOCITY_MAXIMUM)),
+                                       CONTROL_FB_VELOCITY, Value(this, &vComThresh), ControlStore(&vComThresh), velocity,
+                                       ControlLimits<std::int32_t>(0, CHECK_VELOCITY_MAXIMUM)),
                                    velocity_label));
     for (const bool warning : {false, true}) {
         std::int64_t* field = warning ? &m_position_error_warning_threshold : &m_position_error_fault_threshold;
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
                                            warning ? 808 : 807, warning ? "AXIS#.PL.ERRWTHRESH" : "AXIS#.PL.ERRFTHRESH",
-                                           n, warning ? 0 : std::int64_t{1} << 32, ATT_NV | ATT_FLOAT, 0, FB_POSITION,
-                                           Value(this, static_cast<const std::int64_t*>(field)), Store(field),
+                                           n, warning ? 0 : std::int64_t{1} << 32, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_POSITION,
+                                           Value(this, static_cast<const std::int64_t*>(field)), ControlStore(field),
                                            position, m_axis_limits->GetNonNegativePositionLimits()),
                                        position_label));
     }
@@ -590,70 +589,70 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     // the axis limits.
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            23, "AXIS#.BODE.IAMP", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL,
+            23, "AXIS#.BODE.IAMP", n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, CONTROL_FB_REAL,
             Value(this, static_cast<const std::int32_t*>(m_bode_plot.GetCurrentAmplitudeAddress())),
-            Store(m_bode_plot.GetCurrentAmplitudeAddress()), current,
+            ControlStore(m_bode_plot.GetCurrentAmplitudeAddress()), current,
             Callback<std::int32_t>(
-                this, [](C* c) { return std::int32_t{c->m_current_regulator.GetEffectiveNegativeLimit()}; },
-                [](C* c) { return std::int32_t{c->m_current_regulator.GetEffectivePositiveLimit()}; })),
+                this, [](CControl* c) { return std::int32_t{c->m_current_regulator.GetEffectiveNegativeLimit()}; },
+                [](CControl* c) { return std::int32_t{c->m_current_regulator.GetEffectivePositiveLimit()}; })),
         " [A]"));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            25, "AXIS#.BODE.IFTHRESH", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL,
+            25, "AXIS#.BODE.IFTHRESH", n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, CONTROL_FB_REAL,
             Value(this, static_cast<const std::int32_t*>(m_bode_plot.GetSettleCurrentThresholdAddress())),
-            Store(m_bode_plot.GetSettleCurrentThresholdAddress()), current,
+            ControlStore(m_bode_plot.GetSettleCurrentThresholdAddress()), current,
             Callback<std::int32_t>(
-                this, [](C*) { return std::int32_t{0}; },
-                [](C* c) { return std::int32_t{c->m_current_regulator.GetEffectivePositiveLimit()}; })),
+                this, [](CControl*) { return std::int32_t{0}; },
+                [](CControl* c) { return std::int32_t{c->m_current_regulator.GetEffectivePositiveLimit()}; })),
         " [A]"));
     for (const bool threshold : {false, true}) {
         std::int32_t* field =
             threshold ? m_bode_plot.GetSettleVelocityThresholdAddress() : m_bode_plot.GetVelocityAmplitudeAddress();
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
                                            threshold ? 32 : 30, threshold ? "AXIS#.BODE.VFTHRESH" : "AXIS#.BODE.VAMP",
-                                           n, 0, ATT_FLOAT, HIGH_NOLIST, FB_VELOCITY,
-                                           Value(this, static_cast<const std::int32_t*>(field)), Store(field),
+                                           n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, CONTROL_FB_VELOCITY,
+                                           Value(this, static_cast<const std::int32_t*>(field)), ControlStore(field),
                                            velocity, m_axis_limits->GetNonNegativeVelocityLimits()),
                                        velocity_label));
     }
     m_control_loops.RegisterCommands(list);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        777, "AXIS#.ZEROREACHED", n, 0, ATT_RECORDABLE, 0, FB_INTEGER,
-        Getter<bool>(this, [](C* c) { return c->m_vel_feedback_generator.IsZeroVelocityReached(); })));
-    list.RegisterCommand(new CReadOnlyCommand<bool>(779, "", n, 0, 0, 0, FB_INTEGER, Cell(&m_flag_779)));
+        777, "AXIS#.ZEROREACHED", n, 0, ATT_RECORDABLE, 0, CONTROL_FB_INTEGER,
+        ControlGetter<bool>(this, [](CControl* c) { return c->m_vel_feedback_generator.IsZeroVelocityReached(); })));
+    list.RegisterCommand(new CReadOnlyCommand<bool>(779, "", n, 0, 0, 0, CONTROL_FB_INTEGER, Cell(&m_flag_779)));
     list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
-        810, "", n, 0, 0, 0, FB_INTEGER, Getter<std::int32_t>(this, [](C* c) { return c->GetAnalogVelocityCommand(); })));
+        810, "", n, 0, 0, 0, CONTROL_FB_INTEGER, ControlGetter<std::int32_t>(this, [](CControl* c) { return c->GetAnalogVelocityCommand(); })));
 
     // Feed-forwards and offsets the block model takes from the fieldbus and
     // from the keywords.
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            137, "AXIS#.FBUS.IL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, FB_REAL,
+            137, "AXIS#.FBUS.IL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_REAL,
             Value(this, static_cast<const std::int32_t*>(&signals.fieldbus_current_feedforward)),
-            Store(&signals.fieldbus_current_feedforward), current,
-            Limits<std::int32_t>(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())),
+            ControlStore(&signals.fieldbus_current_feedforward), current,
+            ControlLimits<std::int32_t>(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())),
         " [A]"));
     if (auto current_limits = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(CConvert::GetCurrentLimitsDouble(id));
         current_limits != nullptr && current_double != nullptr) {
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
-                                           104, "AXIS#.IL.TFFF", n, 0.0, ATT_RECORDABLE, 0, FB_REAL,
+                                           104, "AXIS#.IL.TFFF", n, 0.0, ATT_RECORDABLE, 0, CONTROL_FB_REAL,
                                            Value(this, static_cast<const double*>(&signals.tf_current_feedforward)),
-                                           Store(&signals.tf_current_feedforward), current_double, current_limits),
+                                           ControlStore(&signals.tf_current_feedforward), current_double, current_limits),
                                        " [A]"));
     }
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-            138, "AXIS#.FBUS.VL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, FB_VELOCITY,
+            138, "AXIS#.FBUS.VL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
             Value(this, static_cast<const std::int32_t*>(&signals.fieldbus_velocity_feedforward)),
-            Store(&signals.fieldbus_velocity_feedforward), velocity, m_axis_limits->GetVelocityLimits()),
+            ControlStore(&signals.fieldbus_velocity_feedforward), velocity, m_axis_limits->GetVelocityLimits()),
         velocity_label));
     for (const bool offset : {false, true}) {
         double* field = offset ? &signals.tf_velocity_feedback_offset : &signals.tf_velocity_feedforward;
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
                                            offset ? 733 : 748, offset ? "AXIS#.VL.FB.TFOFFSET" : "AXIS#.VL.TFFF", n,
-                                           0.0, ATT_RECORDABLE, 0, FB_VELOCITY,
-                                           Value(this, static_cast<const double*>(field)), Store(field),
+                                           0.0, ATT_RECORDABLE, 0, CONTROL_FB_VELOCITY,
+                                           Value(this, static_cast<const double*>(field)), ControlStore(field),
                                            velocity_double, m_axis_limits->GetVelocityLimitsDouble()),
                                        velocity_label));
     }
@@ -670,13 +669,13 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     };
     for (const Offset& entry : offsets) {
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-                                           entry.id, entry.name, n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, FB_POSITION,
-                                           Value(this, static_cast<const std::int64_t*>(entry.cell)), Store(entry.cell),
+                                           entry.id, entry.name, n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_POSITION,
+                                           Value(this, static_cast<const std::int64_t*>(entry.cell)), ControlStore(entry.cell),
                                            position, m_axis_limits->GetPositionLimits()),
                                        position_label));
     }
     list.RegisterCommand(WithUnits(new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-                                       794, "AXIS#.PL.CMD.OFFSET", n, ATT_RECORDABLE | ATT_FLOAT, 0, FB_POSITION,
+                                       794, "AXIS#.PL.CMD.OFFSET", n, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_POSITION,
                                        Value(this, static_cast<const std::int64_t*>(&signals.position_command_offset)),
                                        position),
                                    position_label));
@@ -695,10 +694,10 @@ EStatus CControl::SetFieldbusCurrentCommand(std::int32_t current)
         return STATUS_WRONG_MODE;
     }
     if (current > m_current_regulator.GetEffectivePositiveLimit()) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CONTROL_STATUS_ABOVE_MAXIMUM;
     }
     if (current < m_current_regulator.GetEffectiveNegativeLimit()) {
-        return STATUS_BELOW_MINIMUM;
+        return CONTROL_STATUS_BELOW_MINIMUM;
     }
     m_fbus_current_command = static_cast<std::int16_t>(current);
     return STATUS_SUCCESS;
@@ -710,10 +709,10 @@ EStatus CControl::ResetFieldbusVelocityCommand()
         return STATUS_WRONG_MODE;
     }
     if (m_velocity_limit_positive < 0) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CONTROL_STATUS_ABOVE_MAXIMUM;
     }
     if (m_velocity_limit_negative > 0) {
-        return STATUS_BELOW_MINIMUM;
+        return CONTROL_STATUS_BELOW_MINIMUM;
     }
     fbus_velocity_command = 0;
     return STATUS_SUCCESS;
@@ -742,7 +741,7 @@ void CControl::SetFieldbusVelocityCommand(std::int32_t value, std::uint8_t valid
 EStatus CControl::ResetServiceVelocityCommand()
 {
     if (m_wake_and_shake != nullptr && m_wake_and_shake->IsRunning()) {
-        return STATUS_WAKE_AND_SHAKE_ACTIVE;
+        return CONTROL_STATUS_WAKE_AND_SHAKE_ACTIVE;
     }
     if (MaskedCommandWord() != SERVICE_VELOCITY) {
         return STATUS_WRONG_MODE;
@@ -757,9 +756,9 @@ EStatus CControl::ResetServiceVelocityCommand()
     m_service_velocity_reset_value = nearest;
     m_user_velocity_command = nearest;
     if (m_velocity_limit_positive < 0) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CONTROL_STATUS_ABOVE_MAXIMUM;
     }
-    return m_velocity_limit_negative > 0 ? STATUS_BELOW_MINIMUM : STATUS_SUCCESS;
+    return m_velocity_limit_negative > 0 ? CONTROL_STATUS_BELOW_MINIMUM : STATUS_SUCCESS;
 }
 
 // ---- limits ----
@@ -781,17 +780,17 @@ EStatus CControl::SetVelocityLimitPositive(std::int32_t velocity)
 {
     EStatus status = STATUS_SUCCESS;
     if (m_motor_control != nullptr && m_motor_control->LimitVelocityCommand(velocity)) {
-        status = STATUS_ABOVE_MAXIMUM;
+        status = CONTROL_STATUS_ABOVE_MAXIMUM;
         m_warning_bits |= WARNING_VELOCITY_LIMIT_REDUCED;
     } else {
         m_warning_bits &= ~WARNING_VELOCITY_LIMIT_REDUCED;
     }
     if (velocity > VELOCITY_LIMIT) {
         m_velocity_limit_positive = VELOCITY_LIMIT;
-        status = STATUS_ABOVE_MAXIMUM;
+        status = CONTROL_STATUS_ABOVE_MAXIMUM;
     } else if (velocity < 0) {
         m_velocity_limit_positive = 0;
-        status = STATUS_BELOW_MINIMUM;
+        status = CONTROL_STATUS_BELOW_MINIMUM;
     } else {
         m_velocity_limit_positive = velocity;
     }
@@ -806,17 +805,17 @@ EStatus CControl::SetVelocityLimitNegative(std::int32_t velocity)
 {
     EStatus status = STATUS_SUCCESS;
     if (m_motor_control != nullptr && m_motor_control->LimitVelocityCommand(velocity)) {
-        status = STATUS_BELOW_MINIMUM;
+        status = CONTROL_STATUS_BELOW_MINIMUM;
         m_warning_bits |= WARNING_VELOCITY_LIMIT_REDUCED;
     } else {
         m_warning_bits &= ~WARNING_VELOCITY_LIMIT_REDUCED;
     }
     if (velocity < -VELOCITY_LIMIT) {
         m_velocity_limit_negative = -VELOCITY_LIMIT;
-        status = STATUS_BELOW_MINIMUM;
+        status = CONTROL_STATUS_BELOW_MINIMUM;
     } else if (velocity > 0) {
         m_velocity_limit_negative = 0;
-        status = STATUS_ABOVE_MAXIMUM;
+        status = CONTROL_STATUS_ABOVE_MAXIMUM;
     } else {
         m_velocity_limit_negative = velocity;
     }
@@ -933,7 +932,7 @@ std::uint8_t CControl::GetCommutationCheckMode() const
 void CControl::WriteFpgaCurrentLimit()
 {
     const double scale = DriveCurrentScale();
-    const double counts_per_amp = scale == 0.0 ? 0.0 : FULL_SCALE_COUNTS / scale;
+    const double counts_per_amp = scale == 0.0 ? 0.0 : CONTROL_FULL_SCALE_COUNTS / scale;
     const auto limit = static_cast<std::uint32_t>(counts_per_amp * m_dynamic_brake_current_ma * 0.001);
     const auto fold = static_cast<std::uint16_t>(m_current_regulator.GetFoldbackManager().GetFoldCurrent());
     const std::uint16_t value = std::min(fold, static_cast<std::uint16_t>(limit));

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t CURRENT_FEEDBACK_FB_INTEGER = 1;
 constexpr std::uint32_t HIGH_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
 } // namespace
 
@@ -29,7 +29,7 @@ CCurrentFeedback::CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* firs
 void CCurrentFeedback::RegisterCommands(CCommandList& list)
 {
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        CCommand::AUTOMATIC_ID, "AXIS#.IL.DISABLEFBOFFSET", m_axis_id, false, 0, HIGH_PRODUCTION, FB_INTEGER, true,
+        CCommand::AUTOMATIC_ID, "AXIS#.IL.DISABLEFBOFFSET", m_axis_id, false, 0, HIGH_PRODUCTION, CURRENT_FEEDBACK_FB_INTEGER, true,
         std::make_shared<CGetCmdDataReturnType<CCurrentFeedback, bool>>(
             this, [](CCurrentFeedback* feedback) { return feedback->disable_offset_null != 0; }),
         std::make_shared<CSetCmdDataReturnVoid<CCurrentFeedback, bool>>(

@@ -34,12 +34,12 @@ namespace
 {
 using R = CCurrentRegulator;
 
-constexpr const char* SOURCE_PATH = "drive/src/CCurrentRegulator";
-constexpr const char* DEBUG_CLASS = "CCurrentRegulator";
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_CURRENT = 2;
+constexpr const char* CURRENT_REGULATOR_SOURCE_PATH = "drive/src/CCurrentRegulator";
+constexpr const char* CURRENT_REGULATOR_DEBUG_CLASS = "CCurrentRegulator";
+constexpr std::uint8_t CURRENT_REGULATOR_FB_INTEGER = 1;
+constexpr std::uint8_t CURRENT_REGULATOR_FB_CURRENT = 2;
 constexpr const char* UNITS_KHZ = " [kHz]";
-constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint32_t CURRENT_REGULATOR_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint32_t HIGH_MAINTAINER = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 // The further attribute bit of the feed-forward keyword (high word 0x1).
 constexpr std::uint32_t HIGH_FEEDFORWARD = 0x1;
@@ -55,11 +55,11 @@ constexpr std::uint32_t PWM_FREQUENCY_DEFAULT = 8000;
 constexpr std::int32_t VOLTAGE_BANDWIDTH_MAXIMUM = 62167;
 constexpr std::uint32_t VOLTAGE_GAIN_MAXIMUM = 32767;
 
-constexpr double FULL_SCALE_COUNTS = 16931.0;
-constexpr EStatus STATUS_AXIS_ENABLED = 11;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
-constexpr EStatus STATUS_INVALID_DATA = 3;
+constexpr double CURRENT_REGULATOR_FULL_SCALE_COUNTS = 16931.0;
+constexpr EStatus CURRENT_REGULATOR_STATUS_AXIS_ENABLED = 11;
+constexpr EStatus CURRENT_REGULATOR_STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus CURRENT_REGULATOR_STATUS_BELOW_MINIMUM = 6;
+constexpr EStatus CURRENT_REGULATOR_STATUS_INVALID_DATA = 3;
 constexpr std::uint32_t FULL_SCALE_LIMIT = 16931;
 // 1.2 in 16.16 fixed point (78643 / 65536).
 constexpr std::int32_t OVERCURRENT_FACTOR = 78643;
@@ -67,22 +67,22 @@ const EnumDescription COMMAND_MODE_DESCRIPTION{"Current Command Mode Description
 constexpr std::uint16_t GAIN_TABLE_UNITY = 255;
 // Register gain = gain in mV/A x IPeak / scale code / this constant.
 constexpr double GAIN_REGISTER_FACTOR = 1473156.4587217127;
-constexpr std::uint32_t BANDWIDTH_MAXIMUM = 5000;
+constexpr std::uint32_t CURRENT_REGULATOR_BANDWIDTH_MAXIMUM = 5000;
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(R* regulator, std::function<T(R*)> function)
+std::shared_ptr<CGetCommandData> CurrentRegulatorGetter(R* regulator, std::function<T(R*)> function)
 {
     return std::make_shared<CGetCmdDataReturnType<R, T>>(regulator, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Store(R* regulator, std::function<void(R*, T)> function)
+std::shared_ptr<CSetCommandData> CurrentRegulatorStore(R* regulator, std::function<void(R*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnVoid<R, T>>(regulator, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
+std::shared_ptr<CCommandLimits> CurrentRegulatorLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
@@ -97,7 +97,7 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     : m_axis_id(axis_id), m_hw(hw), m_command_state(command_state), m_foldback(axis_id, hw.GetDataStorage()),
       m_commutation(hw, axis_id)
 {
-    VRX_ASSERT_AT(axis_id == 1 || axis_id == 2, SOURCE_PATH, 81);
+    VRX_ASSERT_AT(axis_id == 1 || axis_id == 2, CURRENT_REGULATOR_SOURCE_PATH, 81);
     m_commutation.AddPowerStage(axis_id);
     // Axis 1 runs on power stage 1, axis 2 on power stage 2.
     m_first_loop = &hw.GetCurrentLoop(static_cast<std::uint16_t>(axis_id - 1));
@@ -139,19 +139,19 @@ void CCurrentRegulator::RegisterDebugVariables()
 {
     const auto n = static_cast<std::uint8_t>(m_axis_id);
     using D = CDebugVariable;
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_current_id_cmd_val", &m_s16_current_id_cmd_val);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_current_iq_cmd_val", &m_s16_current_iq_cmd_val);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_pos_iq_lim_eff", &m_s16_pos_iq_lim_eff);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_neg_iq_lim_eff", &m_s16_neg_iq_lim_eff);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_copy_of_max_pos_id_current", &m_s16_copy_of_max_pos_id_current);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_copy_of_max_neg_id_current", &m_s16_copy_of_max_neg_id_current);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_freq_command_vf", &m_freq_command_vf);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_s16_iq_vector_limit", &m_s16_iq_vector_limit);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_DrvDir", &m_direction_sign, D::TYPE_U8);
-    D::RegisterIndexed(DEBUG_CLASS, n, "m_motor_peak_current", &m_peak_current, D::TYPE_U32);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_current_id_cmd_val", &m_s16_current_id_cmd_val);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_current_iq_cmd_val", &m_s16_current_iq_cmd_val);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_pos_iq_lim_eff", &m_s16_pos_iq_lim_eff);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_neg_iq_lim_eff", &m_s16_neg_iq_lim_eff);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_copy_of_max_pos_id_current", &m_s16_copy_of_max_pos_id_current);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_copy_of_max_neg_id_current", &m_s16_copy_of_max_neg_id_current);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_freq_command_vf", &m_freq_command_vf);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_iq_vector_limit", &m_s16_iq_vector_limit);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_DrvDir", &m_direction_sign, D::TYPE_U8);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_motor_peak_current", &m_peak_current, D::TYPE_U32);
     CCurrentFeedback::SStage& first = m_current_feedback->GetStage(0);
-    D::RegisterIndexed(DEBUG_CLASS, n, "iu_offset", &first.offset_u);
-    D::RegisterIndexed(DEBUG_CLASS, n, "iv_offset", &first.offset_v);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "iu_offset", &first.offset_u);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "iv_offset", &first.offset_v);
 }
 
 CCurrentRegulator::~CCurrentRegulator() = default;
@@ -215,7 +215,7 @@ void CCurrentRegulator::SelectCommutationEntry(std::uint32_t index)
 EStatus CCurrentRegulator::SetCommandMode(std::uint8_t mode)
 {
     if (m_current_loop_state->enabled.load()) {
-        return STATUS_AXIS_ENABLED;
+        return CURRENT_REGULATOR_STATUS_AXIS_ENABLED;
     }
     ChangeCommandMode(mode);
     return STATUS_SUCCESS;
@@ -313,10 +313,10 @@ EStatus CCurrentRegulator::SetPositiveCurrentLimit(std::int16_t counts)
 {
     const auto limit = static_cast<std::int32_t>((GetIPeakPercent() * FULL_SCALE_LIMIT + 50U) / 100U);
     if (counts > limit) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CURRENT_REGULATOR_STATUS_ABOVE_MAXIMUM;
     }
     if (counts < 0) {
-        return STATUS_BELOW_MINIMUM;
+        return CURRENT_REGULATOR_STATUS_BELOW_MINIMUM;
     }
     ApplyPositiveCurrentLimit(static_cast<std::uint32_t>(counts));
     return STATUS_SUCCESS;
@@ -326,10 +326,10 @@ EStatus CCurrentRegulator::SetNegativeCurrentLimit(std::int16_t counts)
 {
     const auto limit = static_cast<std::int32_t>((GetIPeakPercent() * FULL_SCALE_LIMIT + 50U) / 100U);
     if (counts < -limit) {
-        return STATUS_BELOW_MINIMUM;
+        return CURRENT_REGULATOR_STATUS_BELOW_MINIMUM;
     }
     if (counts > 0) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CURRENT_REGULATOR_STATUS_ABOVE_MAXIMUM;
     }
     ApplyNegativeCurrentLimit(counts);
     return STATUS_SUCCESS;
@@ -453,7 +453,7 @@ void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_
     if (has(CMotorParameters::BIT_IDMAX)) {
         const double scale = m_hw.GetCurrentScale(m_axis_id);
         m_field_weakening->SetMotorIdLimits(
-            static_cast<float>(scale / FULL_SCALE_COUNTS * static_cast<double>(motor.GetIdMax())));
+            static_cast<float>(scale / CURRENT_REGULATOR_FULL_SCALE_COUNTS * static_cast<double>(motor.GetIdMax())));
     }
     if (has(CMotorParameters::BIT_POLES) || has(CMotorParameters::BIT_KE) || has(CMotorParameters::BIT_LDLL)) {
         if (pole_pairs == 0) {
@@ -627,9 +627,9 @@ void CCurrentRegulator::RegisterLimitCommands(CCommandList& list)
     };
     for (const Entry& entry : entries) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            entry.id, entry.name, n, entry.default_value, entry.flags, entry.flags_high, FB_CURRENT,
-            Getter<std::int32_t>(this, entry.get), Store<std::int32_t>(this, entry.set), current,
-            Limits<std::int32_t>(entry.minimum, entry.maximum));
+            entry.id, entry.name, n, entry.default_value, entry.flags, entry.flags_high, CURRENT_REGULATOR_FB_CURRENT,
+            CurrentRegulatorGetter<std::int32_t>(this, entry.get), CurrentRegulatorStore<std::int32_t>(this, entry.set), current,
+            CurrentRegulatorLimits<std::int32_t>(entry.minimum, entry.maximum));
         command->SetUnits(" [Arms]");
         list.RegisterCommand(command);
     }
@@ -640,69 +640,69 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     const std::uint16_t n = m_axis_id;
 
     auto* command_mode = new CReadWriteCommand<std::uint8_t>(
-        86, "AXIS#.IL.CMDMODE", n, 0, ATT_ENUM, 0, FB_INTEGER, true,
-        Getter<std::uint8_t>(this, [](R* r) { return r->m_command_mode; }),
+        86, "AXIS#.IL.CMDMODE", n, 0, ATT_ENUM, 0, CURRENT_REGULATOR_FB_INTEGER, true,
+        CurrentRegulatorGetter<std::uint8_t>(this, [](R* r) { return r->m_command_mode; }),
         std::make_shared<CSetCmdDataReturnEStatus<R, std::uint8_t>>(
             this, [](R* r, std::uint8_t mode) { return r->SetCommandMode(mode); }),
-        Limits<std::uint8_t>(0, 1));
+        CurrentRegulatorLimits<std::uint8_t>(0, 1));
     command_mode->SetEnumDescriptions(&COMMAND_MODE_DESCRIPTION);
     command_mode->SetInUseCallback([this] { return m_command_state.GetOpMode() == CCommandState::Torque; });
     list.RegisterCommand(command_mode);
 
     auto* pwm = new CReadOnlyCommand<std::uint32_t>(123, "AXIS#.IL.PWMFREQ", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0,
-                                                    FB_CURRENT,
-                                                    Getter<std::uint32_t>(this, [](R* r) { return r->GetPwmFrequency(); }));
+                                                    CURRENT_REGULATOR_FB_CURRENT,
+                                                    CurrentRegulatorGetter<std::uint32_t>(this, [](R* r) { return r->GetPwmFrequency(); }));
     pwm->SetUnits(UNITS_KHZ);
     list.RegisterCommand(pwm);
 
     for (const bool high : {true, false}) {
         auto* command = new CReadWriteCommand<std::uint32_t>(
             high ? 125 : 124, high ? "AXIS#.IL.PWMFREQHIGH" : "AXIS#.IL.PWMFREQNOMINAL", n, PWM_FREQUENCY_DEFAULT,
-            ATT_FLOAT, HIGH_MAINTAINER, FB_CURRENT, true,
-            high ? Getter<std::uint32_t>(this,
+            ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT, true,
+            high ? CurrentRegulatorGetter<std::uint32_t>(this,
                                          [](R* r) { return PeriodToFrequency(r->m_first_loop->GetHighFrequencyPeriod()); })
-                 : Getter<std::uint32_t>(
+                 : CurrentRegulatorGetter<std::uint32_t>(
                        this, [](R* r) { return PeriodToFrequency(r->m_first_loop->GetNominalFrequencyPeriod()); }),
-            high ? Store<std::uint32_t>(
+            high ? CurrentRegulatorStore<std::uint32_t>(
                        this, [](R* r, std::uint32_t hz) { r->m_first_loop->SetHighFrequencyPeriod(PeriodOfFrequency(hz)); })
-                 : Store<std::uint32_t>(
+                 : CurrentRegulatorStore<std::uint32_t>(
                        this,
                        [](R* r, std::uint32_t hz) { r->m_first_loop->SetNominalFrequencyPeriod(PeriodOfFrequency(hz)); }),
-            Limits<std::uint32_t>(PWM_FREQUENCY_MINIMUM, PWM_FREQUENCY_MAXIMUM));
+            CurrentRegulatorLimits<std::uint32_t>(PWM_FREQUENCY_MINIMUM, PWM_FREQUENCY_MAXIMUM));
         command->SetUnits(UNITS_KHZ);
         list.RegisterCommand(command);
     }
 
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        83, "AXIS#.IL.VOLTEN", n, false, 0, HIGH_SUPERUSER, FB_INTEGER, true,
-        Getter<bool>(this, [](R* r) { return r->m_first_loop->GetVoltageMode(); }),
-        Store<bool>(this, [](R* r, bool on) { r->m_first_loop->SetVoltageMode(on); }), Limits<bool>(false, true)));
+        83, "AXIS#.IL.VOLTEN", n, false, 0, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_INTEGER, true,
+        CurrentRegulatorGetter<bool>(this, [](R* r) { return r->m_first_loop->GetVoltageMode(); }),
+        CurrentRegulatorStore<bool>(this, [](R* r, bool on) { r->m_first_loop->SetVoltageMode(on); }), CurrentRegulatorLimits<bool>(false, true)));
     auto* voltage_bandwidth = new CReadWriteCommand<std::int32_t>(
-        84, "AXIS#.IL.VOLTBW", n, 0, ATT_FLOAT, HIGH_SUPERUSER, FB_CURRENT, true,
-        Getter<std::int32_t>(this, [](R* r) { return static_cast<std::int32_t>(r->m_first_loop->GetVoltageBandwidth()); }),
-        Store<std::int32_t>(this,
+        84, "AXIS#.IL.VOLTBW", n, 0, ATT_FLOAT, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_CURRENT, true,
+        CurrentRegulatorGetter<std::int32_t>(this, [](R* r) { return static_cast<std::int32_t>(r->m_first_loop->GetVoltageBandwidth()); }),
+        CurrentRegulatorStore<std::int32_t>(this,
                             [](R* r, std::int32_t hz) {
                                 r->m_first_loop->SetVoltageBandwidth(static_cast<std::uint16_t>(hz));
                             }),
-        Limits<std::int32_t>(0, VOLTAGE_BANDWIDTH_MAXIMUM));
+        CurrentRegulatorLimits<std::int32_t>(0, VOLTAGE_BANDWIDTH_MAXIMUM));
     voltage_bandwidth->SetUnits(UNITS_KHZ);
     list.RegisterCommand(voltage_bandwidth);
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        85, "AXIS#.IL.VOLTGAIN", n, 0, 0, HIGH_SUPERUSER, FB_INTEGER, true,
-        Getter<std::uint32_t>(this, [](R* r) { return static_cast<std::uint32_t>(r->m_first_loop->GetVoltageGain()); }),
-        Store<std::uint32_t>(this,
+        85, "AXIS#.IL.VOLTGAIN", n, 0, 0, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_INTEGER, true,
+        CurrentRegulatorGetter<std::uint32_t>(this, [](R* r) { return static_cast<std::uint32_t>(r->m_first_loop->GetVoltageGain()); }),
+        CurrentRegulatorStore<std::uint32_t>(this,
                              [](R* r, std::uint32_t gain) {
                                  r->m_first_loop->SetVoltageGain(static_cast<std::uint16_t>(gain));
                              }),
-        Limits<std::uint32_t>(0, VOLTAGE_GAIN_MAXIMUM)));
+        CurrentRegulatorLimits<std::uint32_t>(0, VOLTAGE_GAIN_MAXIMUM)));
 
-    auto* kp = new CReadOnlyCommand<std::uint32_t>(118, "AXIS#.IL.KP", n, 0, ATT_FLOAT, 0, FB_CURRENT,
-                                                   Getter<std::uint32_t>(this, [](R* r) { return r->GetKp(); }));
+    auto* kp = new CReadOnlyCommand<std::uint32_t>(118, "AXIS#.IL.KP", n, 0, ATT_FLOAT, 0, CURRENT_REGULATOR_FB_CURRENT,
+                                                   CurrentRegulatorGetter<std::uint32_t>(this, [](R* r) { return r->GetKp(); }));
     kp->SetUnits(" [V/A]");
     list.RegisterCommand(kp);
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_CURRENT,
-        Getter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
+        116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_CURRENT,
+        CurrentRegulatorGetter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
     auto* bandwidth = new CCurrentLoopBandWidthCommand(*this, n);
     bandwidth->SetUnits(UNITS_KHZ);
     list.RegisterCommand(bandwidth);
@@ -710,7 +710,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     // fast-access address in the axis's model-signal record.
     if (const auto current = CConvert::GetCurrentConverter(CId(n)); current != nullptr && m_feedforward_cell != nullptr) {
         auto* feedforward = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-            139, "AXIS#.IL.FF", n, ATT_RECORDABLE | ATT_FLOAT, HIGH_FEEDFORWARD, FB_CURRENT,
+            139, "AXIS#.IL.FF", n, ATT_RECORDABLE | ATT_FLOAT, HIGH_FEEDFORWARD, CURRENT_REGULATOR_FB_CURRENT,
             std::make_shared<CGetCmdDataDirect<std::int32_t>>(m_feedforward_cell), current);
         feedforward->SetUnits(" [Arms]");
         m_feedforward_command = feedforward;
@@ -721,7 +721,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         [](std::int64_t user) { return static_cast<std::uint16_t>(std::llround(user * 255.0 / 100000.0)); },
         [](std::uint16_t entry) { return static_cast<std::int64_t>(std::llround(entry * 100.0 * 1000.0 / 255.0)); });
     auto* table = new CReadOnlyArrayScaledCommand<std::int64_t, std::uint16_t>(
-        119, "AXIS#.IL.KPLOOKUP", n, 0, 255, ATT_FLOAT, 0, FB_CURRENT,
+        119, "AXIS#.IL.KPLOOKUP", n, 0, 255, ATT_FLOAT, 0, CURRENT_REGULATOR_FB_CURRENT,
         std::make_shared<CGetCmdArrayDataReturnType<R, std::uint16_t>>(
             this, [](R* r, std::uint16_t index) { return r->m_kp_lookup[index & 0xFFU]; }),
         percent);
@@ -731,18 +731,18 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     RegisterLimitCommands(list);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        82, "AXIS#.IL.DEADBAND", n, 4200, 0, HIGH_MAINTAINER, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, [](R* r) { return r->m_first_loop->GetDeadTime(); }),
-        Store<std::uint16_t>(this, [](R* r, std::uint16_t ns) { r->m_first_loop->SetDeadTime(ns); }),
-        Limits<std::uint16_t>(0, 10200)));
+        82, "AXIS#.IL.DEADBAND", n, 4200, 0, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_INTEGER, true,
+        CurrentRegulatorGetter<std::uint16_t>(this, [](R* r) { return r->m_first_loop->GetDeadTime(); }),
+        CurrentRegulatorStore<std::uint16_t>(this, [](R* r, std::uint16_t ns) { r->m_first_loop->SetDeadTime(ns); }),
+        CurrentRegulatorLimits<std::uint16_t>(0, 10200)));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        111, "AXIS#.IL.INTEN", n, 1, 0, HIGH_MAINTAINER, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, [](R* r) { return static_cast<std::uint16_t>(r->m_first_loop->GetIntegratorEnable()); }),
-        Store<std::uint16_t>(this, [](R* r, std::uint16_t on) { r->m_first_loop->SetIntegratorEnable(on != 0); }),
-        Limits<std::uint16_t>(0, 1)));
+        111, "AXIS#.IL.INTEN", n, 1, 0, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_INTEGER, true,
+        CurrentRegulatorGetter<std::uint16_t>(this, [](R* r) { return static_cast<std::uint16_t>(r->m_first_loop->GetIntegratorEnable()); }),
+        CurrentRegulatorStore<std::uint16_t>(this, [](R* r, std::uint16_t on) { r->m_first_loop->SetIntegratorEnable(on != 0); }),
+        CurrentRegulatorLimits<std::uint16_t>(0, 1)));
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        143, "AXIS#.IL.SATURATED", n, 0, ATT_RECORDABLE | ATT_DOUBLE_IEEE, HIGH_NOLIST, FB_CURRENT,
-        Getter<double>(this, [](R* r) { return r->m_saturation; })));
+        143, "AXIS#.IL.SATURATED", n, 0, ATT_RECORDABLE | ATT_DOUBLE_IEEE, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_CURRENT,
+        CurrentRegulatorGetter<double>(this, [](R* r) { return r->m_saturation; })));
     if (const auto current = CConvert::GetCurrentConverter(CId(n)); current != nullptr) {
         struct View
         {
@@ -754,7 +754,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         };
         const View views[] = {
             {87, "AXIS#.IL.CMD", 0, false, [](R* r) { return r->m_q_command; }},
-            {90, "AXIS#.IL.DCMD", HIGH_NOLIST, false,
+            {90, "AXIS#.IL.DCMD", CURRENT_REGULATOR_HIGH_NOLIST, false,
              [](R* r) { return r->m_direction_sign * r->m_d_current_command; }},
             {97, "AXIS#.IL.IUCMD", 0, true, [](R* r) { return r->GetPhaseUCommand(); }},
             {98, "AXIS#.IL.IVCMD", 0, true, [](R* r) { return r->GetPhaseVCommand(); }},
@@ -762,8 +762,8 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         };
         for (const View& view : views) {
             auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, FB_CURRENT,
-                Getter<std::int32_t>(this, view.get), current);
+                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, CURRENT_REGULATOR_FB_CURRENT,
+                CurrentRegulatorGetter<std::int32_t>(this, view.get), current);
             command->SetUnits(" [Arms]");
             if (view.id == 87) {
                 command->SetFastAccessAddress(&m_q_command);
@@ -778,8 +778,8 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     RegisterFeedbackCommands(list);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, HIGH_NOLIST, FB_INTEGER,
-        Getter<bool>(this, [](R* r) { return r->m_current_loop_state->flag_1 != 0; })));
+        CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_INTEGER,
+        CurrentRegulatorGetter<bool>(this, [](R* r) { return r->m_current_loop_state->flag_1 != 0; })));
 }
 
 // The bandwidth in Hz, shown in kHz; by default a quarter of a PWM frequency
@@ -788,17 +788,17 @@ CCurrentLoopBandWidthCommand::CCurrentLoopBandWidthCommand(CCurrentRegulator& re
     : CReadWriteCommand<std::int16_t>(
           117, "AXIS#.IL.BW", instance,
           static_cast<std::int16_t>(regulator.GetPwmFrequency() < 6000 ? regulator.GetPwmFrequency() / 4 : 1500),
-          ATT_NV | ATT_FLOAT, 0, FB_CURRENT, true,
-          ::Getter<std::int16_t>(&regulator, [](R* r) { return static_cast<std::int16_t>(r->GetBandwidth()); }),
-          ::Store<std::int16_t>(&regulator, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
-          ::Limits<std::int16_t>(0, static_cast<std::int16_t>(BANDWIDTH_MAXIMUM)))
+          ATT_NV | ATT_FLOAT, 0, CURRENT_REGULATOR_FB_CURRENT, true,
+          CurrentRegulatorGetter<std::int16_t>(&regulator, [](R* r) { return static_cast<std::int16_t>(r->GetBandwidth()); }),
+          CurrentRegulatorStore<std::int16_t>(&regulator, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
+          CurrentRegulatorLimits<std::int16_t>(0, static_cast<std::int16_t>(CURRENT_REGULATOR_BANDWIDTH_MAXIMUM)))
 {
 }
 
 EStatus CCurrentLoopBandWidthCommand::Execute(CCommandRequest& request)
 {
     if (request.operation < CmdOperation::Read || request.operation > CmdOperation::Default) {
-        return STATUS_INVALID_DATA;
+        return CURRENT_REGULATOR_STATUS_INVALID_DATA;
     }
     return CReadWriteCommand<std::int16_t>::Execute(request);
 }
@@ -821,14 +821,14 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
         };
         const View views[] = {
             {93, "AXIS#.IL.FB", 0, false, [](R* r) { return r->GetCurrentFeedbackValue(); }},
-            {92, "AXIS#.IL.DFB", HIGH_NOLIST, false, [](R* r) { return r->m_direction_sign * r->m_d_feedback; }},
-            {112, "AXIS#.IL.IUFB", HIGH_NOLIST, true, [](R* r) { return r->m_direction_sign * r->m_phase_u_feedback; }},
-            {114, "AXIS#.IL.IVFB", HIGH_NOLIST, true, [](R* r) { return r->m_direction_sign * r->m_phase_v_feedback; }},
+            {92, "AXIS#.IL.DFB", CURRENT_REGULATOR_HIGH_NOLIST, false, [](R* r) { return r->m_direction_sign * r->m_d_feedback; }},
+            {112, "AXIS#.IL.IUFB", CURRENT_REGULATOR_HIGH_NOLIST, true, [](R* r) { return r->m_direction_sign * r->m_phase_u_feedback; }},
+            {114, "AXIS#.IL.IVFB", CURRENT_REGULATOR_HIGH_NOLIST, true, [](R* r) { return r->m_direction_sign * r->m_phase_v_feedback; }},
         };
         for (const View& view : views) {
             auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, FB_CURRENT,
-                Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
+                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, CURRENT_REGULATOR_FB_CURRENT,
+                CurrentRegulatorGetter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
             command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
             list.RegisterCommand(command);
         }
@@ -878,8 +878,8 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
     for (const Channel& channel : channels) {
         const std::uint16_t index = m_first_loop->GetCyclicIndices().*channel.index;
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-            channel.id, channel.name, n, ATT_RECORDABLE | ATT_FLOAT, channel.flags_high, FB_CURRENT,
-            Getter<std::int32_t>(this, [index](R* r) { return std::int32_t{r->m_first_loop->ReadCyclicChannel(index)}; }),
+            channel.id, channel.name, n, ATT_RECORDABLE | ATT_FLOAT, channel.flags_high, CURRENT_REGULATOR_FB_CURRENT,
+            CurrentRegulatorGetter<std::int32_t>(this, [index](R* r) { return std::int32_t{r->m_first_loop->ReadCyclicChannel(index)}; }),
             channel.command ? std::shared_ptr<CConvertCommandData>(command_voltage)
                             : std::shared_ptr<CConvertCommandData>(feedback_voltage));
         command->SetUnits(channel.command ? " [Vrms L-N]" : " [V L-N]");
@@ -910,8 +910,8 @@ void CCurrentRegulator::RegisterSecondStageCommands(CCommandList& list)
     };
     for (const View& view : views) {
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-            view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, FB_CURRENT,
-            Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
+            view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT,
+            CurrentRegulatorGetter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
         command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
         list.RegisterCommand(command);
     }
@@ -929,9 +929,9 @@ void CCurrentRegulator::RegisterPhaseOffsetCommands(CCommandList& list, CFpgaCur
     for (const bool v_phase : {false, true}) {
         const SKeywordName& keyword = v_phase ? phase_v : phase_u;
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            keyword.id, keyword.name, n, 0, ATT_FLOAT, HIGH_MAINTAINER, FB_CURRENT,
-            Getter<std::int32_t>(this, [loop, v_phase](R*) { return loop->ReadPhaseOffset(v_phase); }),
-            Store<std::int32_t>(this, [loop, v_phase](R*, std::int32_t v) { loop->WritePhaseOffset(v_phase, v); }),
+            keyword.id, keyword.name, n, 0, ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT,
+            CurrentRegulatorGetter<std::int32_t>(this, [loop, v_phase](R*) { return loop->ReadPhaseOffset(v_phase); }),
+            CurrentRegulatorStore<std::int32_t>(this, [loop, v_phase](R*, std::int32_t v) { loop->WritePhaseOffset(v_phase, v); }),
             phase, limits);
         command->SetUnits(" [A]");
         list.RegisterCommand(command);

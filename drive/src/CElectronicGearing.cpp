@@ -15,21 +15,21 @@
 namespace {
 
 using G = CElectronicGearing;
-constexpr const char* DEBUG_CLASS = "CElectronicGearing";
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_POSITION = 3;
-constexpr std::uint8_t FB_ACCELERATION = 8;
+constexpr const char* ELECTRONIC_GEARING_DEBUG_CLASS = "CElectronicGearing";
+constexpr std::uint8_t ELECTRONIC_GEARING_FB_INTEGER = 1;
+constexpr std::uint8_t ELECTRONIC_GEARING_FB_POSITION = 3;
+constexpr std::uint8_t ELECTRONIC_GEARING_FB_ACCELERATION = 8;
 // 10,000,000 internal units as the acceleration keyword shows them.
 constexpr std::uint32_t KEYWORD_DEFAULT_RATE = 44739;
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(G* owner, std::function<T(G*)> function)
+std::shared_ptr<CGetCommandData> ElectronicGearingGetter(G* owner, std::function<T(G*)> function)
 {
     return std::make_shared<CGetCmdDataReturnType<G, T>>(owner, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(G* owner, std::function<EStatus(G*, T)> function)
+std::shared_ptr<CSetCommandData> ElectronicGearingSetter(G* owner, std::function<EStatus(G*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnEStatus<G, T>>(owner, std::move(function));
 }
@@ -51,9 +51,9 @@ CElectronicGearing::CElectronicGearing(std::uint16_t axis_id) : m_axis_id(axis_i
     (void)m_rate_base;
     (void)m_input_spare;
     const auto n = static_cast<std::uint8_t>(m_axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_reset", &m_reset);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "add_position", &m_add_position_flag);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_signal", &m_signal);
+    CDebugVariable::RegisterIndexed(ELECTRONIC_GEARING_DEBUG_CLASS, n, "m_reset", &m_reset);
+    CDebugVariable::RegisterIndexed(ELECTRONIC_GEARING_DEBUG_CLASS, n, "add_position", &m_add_position_flag);
+    CDebugVariable::RegisterIndexed(ELECTRONIC_GEARING_DEBUG_CLASS, n, "m_signal", &m_signal);
 }
 
 EStatus CElectronicGearing::RequestAbort()
@@ -149,31 +149,31 @@ void CElectronicGearing::RegisterCommands(CCommandList& list, CAxisCommandData& 
     CUnits& units = data.GetUnits();
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        345, "AXIS#.GEAR.IN", n, 1, ATT_NV, 0, FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_in),
+        345, "AXIS#.GEAR.IN", n, 1, ATT_NV, 0, ELECTRONIC_GEARING_FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_in),
         std::make_shared<CSetCmdDataDirect<std::uint16_t>>(&m_in),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(1, 0xFFFF)));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
-        346, "AXIS#.GEAR.OUT", n, 1, ATT_NV, 0, FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::int16_t>>(&m_out),
+        346, "AXIS#.GEAR.OUT", n, 1, ATT_NV, 0, ELECTRONIC_GEARING_FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::int16_t>>(&m_out),
         std::make_shared<CSetCmdDataDirect<std::int16_t>>(&m_out),
         std::make_shared<CCommandLimitsMinMax<std::int16_t>>(-32768, 32767)));
     for (const bool deceleration : {false, true}) {
         std::uint32_t* rate = deceleration ? &m_deceleration : &m_acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 348 : 347, deceleration ? "AXIS#.GEAR.DEC" : "AXIS#.GEAR.ACC", n, KEYWORD_DEFAULT_RATE,
-            ATT_NV | ATT_FLOAT, 0, FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
+            ATT_NV | ATT_FLOAT, 0, ELECTRONIC_GEARING_FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
             std::make_shared<CSetCmdDataDirect<std::uint32_t>>(rate), CConvert::GetAccelerationConverter(axis),
             limits.GetAccelerationLimits());
         command->SetUnits(units.GetLabel(CUnits::LABEL_ACCELERATION));
         list.RegisterCommand(command);
     }
     auto* state = new CReadOnlyCommand<GearingStatus>(
-        350, "AXIS#.GEAR.STATE", n, 0, ATT_RECORDABLE, 0, FB_INTEGER,
-        Getter<GearingStatus>(this, [](G* g) { return static_cast<GearingStatus>(g->m_status); }));
+        350, "AXIS#.GEAR.STATE", n, 0, ATT_RECORDABLE, 0, ELECTRONIC_GEARING_FB_INTEGER,
+        ElectronicGearingGetter<GearingStatus>(this, [](G* g) { return static_cast<GearingStatus>(g->m_status); }));
     state->SetEnumDescriptions(&STATUS_DESCRIPTION);
     list.RegisterCommand(state);
     auto* add = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        351, nullptr, n, 0, ATT_FLOAT, 0, FB_POSITION, Getter<std::int64_t>(this, [](G* g) { return g->m_add_position; }),
-        Setter<std::int64_t>(this,
+        351, nullptr, n, 0, ATT_FLOAT, 0, ELECTRONIC_GEARING_FB_POSITION, ElectronicGearingGetter<std::int64_t>(this, [](G* g) { return g->m_add_position; }),
+        ElectronicGearingSetter<std::int64_t>(this,
                              [](G* g, std::int64_t value) -> EStatus {
                                  g->SetAddPosition(value);
                                  return STATUS_SUCCESS;

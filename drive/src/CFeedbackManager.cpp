@@ -10,12 +10,12 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "drive/src/CFeedbackManager";
+constexpr const char* FEEDBACK_MANAGER_LOG_PATH = "drive/src/CFeedbackManager";
 constexpr const char* MSG_AXIS_DUPLICATE = "Cannot register axis %d because an axis with the same id is already registered";
 constexpr const char* MSG_FEEDBACK_DUPLICATE =
     "Cannot register feedback %d because a feedback with the same id is already registered";
 constexpr const char* MSG_NULL_FEEDBACK = "Adding null position feedback %d";
-constexpr EStatus STATUS_AXIS_ENABLED = 11;
+constexpr EStatus FEEDBACK_MANAGER_STATUS_AXIS_ENABLED = 11;
 constexpr std::uint8_t GANTRY_ACTIVE = 3;
 constexpr std::uint8_t GANTRY_PENDING_HOMING = 1;
 
@@ -39,7 +39,7 @@ void LogRefusal(FeedbackManagerContainer::ESource source, int reason, std::uint1
     };
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, TEXTS[static_cast<int>(source)][reason], feedback_id, axis_id);
+    VRX_LOG(FEEDBACK_MANAGER_LOG_PATH, Log::Thread, Log::Error, TEXTS[static_cast<int>(source)][reason], feedback_id, axis_id);
 #pragma GCC diagnostic pop
 }
 }  // namespace
@@ -52,7 +52,7 @@ void CFeedbackManager::RegisterAxis(IAxis& axis)
 {
     const std::uint16_t id = axis.GetAxisId();
     if (FindAxis(id) != nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_AXIS_DUPLICATE, id);
+        VRX_LOG(FEEDBACK_MANAGER_LOG_PATH, Log::Thread, Log::Error, MSG_AXIS_DUPLICATE, id);
         return;
     }
     (void)m_sources.AddAxis(id);
@@ -65,7 +65,7 @@ void CFeedbackManager::RegisterFeedback(IPositionFeedback& feedback)
 {
     const std::uint16_t id = feedback.GetNumber();
     if (FindFeedback(id) != nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_FEEDBACK_DUPLICATE, id);
+        VRX_LOG(FEEDBACK_MANAGER_LOG_PATH, Log::Thread, Log::Error, MSG_FEEDBACK_DUPLICATE, id);
         return;
     }
     if (m_feedback_count < CAPACITY) {
@@ -161,7 +161,7 @@ EStatus CFeedbackManager::Connect(ESource source, std::uint16_t feedback_id, std
     }
     if (axis->IsEnabled()) {
         LogRefusal(source, 2, feedback_id, axis_id);
-        return STATUS_AXIS_ENABLED;
+        return FEEDBACK_MANAGER_STATUS_AXIS_ENABLED;
     }
     // A channel that moves while the gantry pair runs needs a new homing.
     if (source != ESource::Gear && IsFeedbackUsedAsSource(feedback_id) && m_gantry != nullptr &&
@@ -218,7 +218,7 @@ EStatus CFeedbackManager::ClearGearFeedback(std::uint16_t axis_id)
     (void)m_sources.ClearGearSource(axis_id);
     IAxis* axis = FindAxis(axis_id);
     if (axis == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to clear gear source on axis %d, Axis cannot be found",
+        VRX_LOG(FEEDBACK_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to clear gear source on axis %d, Axis cannot be found",
                 axis_id);
         return CmdStatus::UnknownFault;
     }
@@ -235,7 +235,7 @@ void CFeedbackManager::ConnectDefaultFeedbacks(std::uint16_t axis_count)
         auto null_feedback = std::make_unique<CNullPositionFeedback>(id);
         RegisterFeedback(*null_feedback);
         m_null_feedbacks.push_back(std::move(null_feedback));
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, MSG_NULL_FEEDBACK, id);
+        VRX_LOG(FEEDBACK_MANAGER_LOG_PATH, Log::Thread, Log::Info, MSG_NULL_FEEDBACK, id);
     }
     for (std::uint16_t id = 1; id <= 2 && id <= axis_count; ++id) {
         if (FindFeedback(id) == nullptr) {

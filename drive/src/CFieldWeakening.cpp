@@ -15,8 +15,8 @@
 namespace
 {
 using F = CFieldWeakening;
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr const char* DEBUG_CLASS = "CFieldWeakening";
+constexpr std::uint8_t FIELD_WEAKENING_FB_INTEGER = 1;
+constexpr const char* FIELD_WEAKENING_DEBUG_CLASS = "CFieldWeakening";
 constexpr float SAMPLE_RATE = 16000.0f;
 } // namespace
 
@@ -24,7 +24,7 @@ CFieldWeakening::CFieldWeakening(std::uint16_t axis_id, CHwInterface* hw, CFpgaC
     : m_axis_id(axis_id), m_hw(hw), m_loop(loop)
 {
     const auto n = static_cast<std::uint8_t>(axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_feature_enable", &m_feature_enable);
+    CDebugVariable::RegisterIndexed(FIELD_WEAKENING_DEBUG_CLASS, n, "m_feature_enable", &m_feature_enable);
     const std::pair<const char*, float*> floats[] = {
         {"m_field_weakening_loop_bandwidth", &m_field_weakening_loop_bandwidth},
         {"m_motor_id_min", &m_motor_id_min},
@@ -53,7 +53,7 @@ CFieldWeakening::CFieldWeakening(std::uint16_t axis_id, CHwInterface* hw, CFpgaC
         {"m_integrator", &m_integrator},
     };
     for (const auto& [name, address] : floats) {
-        CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, name, address, CDebugVariable::TYPE_FLT);
+        CDebugVariable::RegisterIndexed(FIELD_WEAKENING_DEBUG_CLASS, n, name, address, CDebugVariable::TYPE_FLT);
     }
 }
 
@@ -145,7 +145,7 @@ void CFieldWeakening::RegisterCommands(CCommandList& list)
     };
     for (const Entry& entry : entries) {
         auto* command = new CReadWriteCommand<std::int32_t>(
-            entry.id, entry.name, m_axis_id, entry.default_value, ATT_NV, 0, FB_INTEGER, true,
+            entry.id, entry.name, m_axis_id, entry.default_value, ATT_NV, 0, FIELD_WEAKENING_FB_INTEGER, true,
             std::make_shared<CGetCmdDataReturnType<F, std::int32_t>>(this, entry.get),
             std::make_shared<CSetCmdDataReturnVoid<F, std::int32_t>>(this, entry.set),
             std::make_shared<CCommandLimitsMinMax<std::int32_t>>(0, entry.maximum));

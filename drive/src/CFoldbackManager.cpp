@@ -13,17 +13,16 @@
 
 namespace
 {
-using M = CFoldbackManager;
 
-constexpr std::uint8_t FB_CURRENT = 2;
-constexpr const char* UNITS_AMPS = " [Arms]";
-constexpr const char* UNITS_PERCENT = " [%]";
+constexpr std::uint8_t FOLDBACK_MANAGER_FB_CURRENT = 2;
+constexpr const char* FOLDBACK_MANAGER_UNITS_AMPS = " [Arms]";
+constexpr const char* FOLDBACK_MANAGER_UNITS_PERCENT = " [%]";
 // The thresholds' upper limit in user thousandths (100.000 Arms).
 constexpr std::uint64_t THRESHOLD_MAXIMUM_USER = 100000;
 
-std::shared_ptr<CGetCommandData> Getter(M* manager, std::function<std::int32_t(M*)> function)
+std::shared_ptr<CGetCommandData> FoldbackManagerGetter(CFoldbackManager* manager, std::function<std::int32_t(CFoldbackManager*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<M, std::int32_t>>(manager, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CFoldbackManager, std::int32_t>>(manager, std::move(function));
 }
 } // namespace
 
@@ -79,40 +78,40 @@ void CFoldbackManager::RegisterCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::int32_t>>(0, static_cast<std::int32_t>(static_cast<std::int64_t>(maximum)));
 
     const auto read_only_current = [&](std::uint16_t id, const char* name, std::uint64_t flags,
-                                       std::function<std::int32_t(M*)> function) {
+                                       std::function<std::int32_t(CFoldbackManager*)> function) {
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(id, name, m_axis_id, flags, 0,
-                                                                              FB_CURRENT, Getter(this, std::move(function)),
+                                                                              FOLDBACK_MANAGER_FB_CURRENT, FoldbackManagerGetter(this, std::move(function)),
                                                                               current);
-        command->SetUnits(UNITS_AMPS);
+        command->SetUnits(FOLDBACK_MANAGER_UNITS_AMPS);
         list.RegisterCommand(command);
     };
-    const auto load = [&](std::uint16_t id, const char* name, std::function<std::int32_t(M*)> function) {
+    const auto load = [&](std::uint16_t id, const char* name, std::function<std::int32_t(CFoldbackManager*)> function) {
         auto* command = new CReadOnlyCommand<std::int32_t>(id, name, m_axis_id, 0, ATT_RECORDABLE | ATT_FLOAT, 0,
-                                                           FB_CURRENT, Getter(this, std::move(function)));
-        command->SetUnits(UNITS_PERCENT);
+                                                           FOLDBACK_MANAGER_FB_CURRENT, FoldbackManagerGetter(this, std::move(function)));
+        command->SetUnits(FOLDBACK_MANAGER_UNITS_PERCENT);
         list.RegisterCommand(command);
     };
     const auto threshold = [&](std::uint16_t id, const char* name, std::int32_t default_value,
-                               std::function<std::int32_t(M*)> get, std::function<EStatus(M*, std::int32_t)> set) {
+                               std::function<std::int32_t(CFoldbackManager*)> get, std::function<EStatus(CFoldbackManager*, std::int32_t)> set) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            id, name, m_axis_id, default_value, ATT_NV | ATT_FLOAT, 0, FB_CURRENT, Getter(this, std::move(get)),
-            std::make_shared<CSetCmdDataReturnEStatus<M, std::int32_t>>(this, std::move(set)), current, limits);
-        command->SetUnits(UNITS_AMPS);
+            id, name, m_axis_id, default_value, ATT_NV | ATT_FLOAT, 0, FOLDBACK_MANAGER_FB_CURRENT, FoldbackManagerGetter(this, std::move(get)),
+            std::make_shared<CSetCmdDataReturnEStatus<CFoldbackManager, std::int32_t>>(this, std::move(set)), current, limits);
+        command->SetUnits(FOLDBACK_MANAGER_UNITS_AMPS);
         list.RegisterCommand(command);
     };
 
     read_only_current(120, "AXIS#.IL.MIFOLD", ATT_RECORDABLE | ATT_FLOAT,
-                      [](M* m) { return m->m_motor.GetFoldCurrent(); });
-    load(121, "AXIS#.IL.MI2T", [](M* m) { return m->m_motor.GetLoadPercent(); });
+                      [](CFoldbackManager* m) { return m->m_motor.GetFoldCurrent(); });
+    load(121, "AXIS#.IL.MI2T", [](CFoldbackManager* m) { return m->m_motor.GetLoadPercent(); });
     read_only_current(107, "AXIS#.IL.DIFOLD", ATT_RECORDABLE | ATT_FLOAT,
-                      [](M* m) { return m->m_drive.GetFoldCurrent(); });
-    load(108, "AXIS#.IL.DI2T", [](M* m) { return m->m_drive.GetLoadPercent(); });
-    read_only_current(110, "AXIS#.IL.IFOLD", ATT_RECORDABLE | ATT_FLOAT, [](M* m) { return m->m_fold_current; });
+                      [](CFoldbackManager* m) { return m->m_drive.GetFoldCurrent(); });
+    load(108, "AXIS#.IL.DI2T", [](CFoldbackManager* m) { return m->m_drive.GetLoadPercent(); });
+    read_only_current(110, "AXIS#.IL.IFOLD", ATT_RECORDABLE | ATT_FLOAT, [](CFoldbackManager* m) { return m->m_fold_current; });
     threshold(
-        133, "AXIS#.IL.FOLDWTHRESH", 0, [](M* m) { return m->m_warning_threshold; },
-        [](M* m, std::int32_t value) { return m->SetWarningThreshold(value); });
+        133, "AXIS#.IL.FOLDWTHRESH", 0, [](CFoldbackManager* m) { return m->m_warning_threshold; },
+        [](CFoldbackManager* m, std::int32_t value) { return m->SetWarningThreshold(value); });
     threshold(
-        132, "AXIS#.IL.FOLDFTHRESHU", GetSmallerPeak(), [](M* m) { return m->m_user_fault_threshold; },
-        [](M* m, std::int32_t value) { return m->SetFaultThreshold(value); });
-    read_only_current(131, "AXIS#.IL.FOLDFTHRESH", ATT_FLOAT, [](M* m) { return m->m_fault_threshold; });
+        132, "AXIS#.IL.FOLDFTHRESHU", GetSmallerPeak(), [](CFoldbackManager* m) { return m->m_user_fault_threshold; },
+        [](CFoldbackManager* m, std::int32_t value) { return m->SetFaultThreshold(value); });
+    read_only_current(131, "AXIS#.IL.FOLDFTHRESH", ATT_FLOAT, [](CFoldbackManager* m) { return m->m_fault_threshold; });
 }

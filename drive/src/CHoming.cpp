@@ -17,22 +17,22 @@
 namespace {
 
 using H = CHoming;
-constexpr const char* DEBUG_CLASS = "CHoming";
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_POSITION = 3;
-constexpr std::uint8_t FB_VELOCITY = 6;
-constexpr std::uint8_t FB_ACCELERATION = 8;
+constexpr const char* HOMING_DEBUG_CLASS = "CHoming";
+constexpr std::uint8_t HOMING_FB_INTEGER = 1;
+constexpr std::uint8_t HOMING_FB_POSITION = 3;
+constexpr std::uint8_t HOMING_FB_VELOCITY = 6;
+constexpr std::uint8_t HOMING_FB_ACCELERATION = 8;
 constexpr std::uint16_t FULL_SPEED = 65535;
 constexpr std::int64_t TURN = std::int64_t{1} << 32;
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(H* owner, std::function<T(H*)> function)
+std::shared_ptr<CGetCommandData> HomingGetter(H* owner, std::function<T(H*)> function)
 {
     return std::make_shared<CGetCmdDataReturnType<H, T>>(owner, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(H* owner, std::function<EStatus(H*, T)> function)
+std::shared_ptr<CSetCommandData> HomingSetter(H* owner, std::function<EStatus(H*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnEStatus<H, T>>(owner, std::move(function));
 }
@@ -47,11 +47,11 @@ CHoming::CHoming(std::uint16_t axis_id, CTrajGenerator& generator) : m_axis_id(a
     m_allowed_modes.push_back(15);
     m_allowed_modes.push_back(16);
     const auto n = static_cast<std::uint8_t>(axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "s64_dif_pos", &m_own.window_upper);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "s64_dif_neg", &m_own.window_lower);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "status", &m_own.status);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_position_command", &m_position_command);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_signal_exec", &m_signal_exec);
+    CDebugVariable::RegisterIndexed(HOMING_DEBUG_CLASS, n, "s64_dif_pos", &m_own.window_upper);
+    CDebugVariable::RegisterIndexed(HOMING_DEBUG_CLASS, n, "s64_dif_neg", &m_own.window_lower);
+    CDebugVariable::RegisterIndexed(HOMING_DEBUG_CLASS, n, "status", &m_own.status);
+    CDebugVariable::RegisterIndexed(HOMING_DEBUG_CLASS, n, "m_position_command", &m_position_command);
+    CDebugVariable::RegisterIndexed(HOMING_DEBUG_CLASS, n, "m_signal_exec", &m_signal_exec);
 }
 
 // ---- start, stop and abort ----
@@ -928,14 +928,14 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     const char* acceleration_label = units.GetLabel(CUnits::LABEL_ACCELERATION);
 
     auto* creep = new CReadWriteCommand<std::uint32_t>(
-        546, "AXIS#.HOME.CREEPFACTOR", n, 50, ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint32_t>(this,
+        546, "AXIS#.HOME.CREEPFACTOR", n, 50, ATT_NV, 0, HOMING_FB_INTEGER, true,
+        HomingGetter<std::uint32_t>(this,
                               [](H* h) {
                                   const auto percent = static_cast<std::uint32_t>(
                                       std::lround(static_cast<double>(h->m_own.creep_factor) * 100000.0 / 65535.0));
                                   return (percent + 1U) / 1000U;
                               }),
-        Setter<std::uint32_t>(this,
+        HomingSetter<std::uint32_t>(this,
                               [](H* h, std::uint32_t value) -> EStatus {
                                   if (value == 0) {
                                       return CmdStatus::BelowMinimum;
@@ -951,9 +951,9 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     const auto position_keyword = [&](std::uint16_t id, const char* name, std::int64_t SParameters::*field,
                                       std::int64_t initial, bool non_negative) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-            id, name, n, initial, ATT_NV | ATT_FLOAT, 0, FB_POSITION,
-            Getter<std::int64_t>(this, [field](H* h) { return (*h->m_active).*field; }),
-            Setter<std::int64_t>(this,
+            id, name, n, initial, ATT_NV | ATT_FLOAT, 0, HOMING_FB_POSITION,
+            HomingGetter<std::int64_t>(this, [field](H* h) { return (*h->m_active).*field; }),
+            HomingSetter<std::int64_t>(this,
                                  [field](H* h, std::int64_t value) -> EStatus {
                                      h->m_own.*field = value;
                                      return STATUS_SUCCESS;
@@ -966,10 +966,10 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     position_keyword(542, "AXIS#.HOME.P", &SParameters::position, 0, false);
 
     list.RegisterCommand(new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        555, nullptr, n, 44740, ATT_FLOAT, 0, FB_ACCELERATION,
-        Getter<std::uint32_t>(this,
+        555, nullptr, n, 44740, ATT_FLOAT, 0, HOMING_FB_ACCELERATION,
+        HomingGetter<std::uint32_t>(this,
                               [](H* h) { return std::max(h->m_active->acceleration, h->m_active->deceleration); }),
-        Setter<std::uint32_t>(this,
+        HomingSetter<std::uint32_t>(this,
                               [](H* h, std::uint32_t value) -> EStatus {
                                   h->m_own.acceleration = value;
                                   h->m_own.deceleration = value;
@@ -978,9 +978,9 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
         CConvert::GetAccelerationConverter(axis), limits.GetAccelerationLimits()));
 
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        545, "AXIS#.HOME.V", n, 268436, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
-        Getter<std::int32_t>(this, [](H* h) { return static_cast<std::int32_t>(h->m_own.velocity); }),
-        Setter<std::int32_t>(this,
+        545, "AXIS#.HOME.V", n, 268436, ATT_NV | ATT_FLOAT, 0, HOMING_FB_VELOCITY,
+        HomingGetter<std::int32_t>(this, [](H* h) { return static_cast<std::int32_t>(h->m_own.velocity); }),
+        HomingSetter<std::int32_t>(this,
                              [](H* h, std::int32_t value) -> EStatus {
                                  h->m_own.velocity = static_cast<std::uint32_t>(value);
                                  return STATUS_SUCCESS;
@@ -993,8 +993,8 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
         std::uint32_t SParameters::*field = deceleration ? &SParameters::deceleration : &SParameters::acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 535 : 532, deceleration ? "AXIS#.HOME.DEC" : "AXIS#.HOME.ACC", n, 44740, ATT_NV | ATT_FLOAT,
-            0, FB_ACCELERATION, Getter<std::uint32_t>(this, [field](H* h) { return (*h->m_active).*field; }),
-            Setter<std::uint32_t>(this,
+            0, HOMING_FB_ACCELERATION, HomingGetter<std::uint32_t>(this, [field](H* h) { return (*h->m_active).*field; }),
+            HomingSetter<std::uint32_t>(this,
                                   [field](H* h, std::uint32_t value) -> EStatus {
                                       h->m_own.*field = value;
                                       return STATUS_SUCCESS;
@@ -1005,9 +1005,9 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     }
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        536, "AXIS#.HOME.DIR", n, 1, ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint16_t>(this, [](H* h) { return h->m_own.direction; }),
-        Setter<std::uint16_t>(this,
+        536, "AXIS#.HOME.DIR", n, 1, ATT_NV, 0, HOMING_FB_INTEGER, true,
+        HomingGetter<std::uint16_t>(this, [](H* h) { return h->m_own.direction; }),
+        HomingSetter<std::uint16_t>(this,
                               [](H* h, std::uint16_t value) -> EStatus {
                                   h->m_own.direction = value;
                                   h->DisarmMaxDistanceWindow();
@@ -1018,6 +1018,6 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     position_keyword(539, "AXIS#.HOME.MAXDIST", &SParameters::max_distance, 0, true);
     position_keyword(543, "AXIS#.HOME.PERRTHRESH", &SParameters::error_threshold, 536870912, true);
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        548, "AXIS#.HOME.SWITCHSTATE", n, 0, ATT_RECORDABLE, 0, FB_INTEGER,
-        Getter<bool>(this, [](H* h) { return h->m_active->home_switch_input != 0; })));
+        548, "AXIS#.HOME.SWITCHSTATE", n, 0, ATT_RECORDABLE, 0, HOMING_FB_INTEGER,
+        HomingGetter<bool>(this, [](H* h) { return h->m_active->home_switch_input != 0; })));
 }

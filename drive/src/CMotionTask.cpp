@@ -40,10 +40,10 @@ constexpr std::uint32_t TRANSITION_BLEND_VELOCITY = 0x300;
 
 constexpr std::uint32_t CYCLES_PER_MS = 4;
 
-std::int64_t Abs64(std::int64_t value) { return value < 0 ? -value : value; }
+std::int64_t MotionTaskAbs64(std::int64_t value) { return value < 0 ? -value : value; }
 std::int32_t Sign(std::int64_t value) { return value < 0 ? -1 : 1; }
 // An acceleration of 0 would stop the switch-point divisions; it counts as 1.
-std::uint32_t Rate(std::uint32_t rate) { return rate == 0 ? 1U : rate; }
+std::uint32_t MotionTaskRate(std::uint32_t rate) { return rate == 0 ? 1U : rate; }
 
 }  // namespace
 
@@ -433,7 +433,7 @@ bool CMotionTask::ComputeModuloTarget(std::int64_t p, std::int64_t c, std::int64
     case 1: target = d >= 0 ? candidate : candidate + range; break;
     case 2: target = d <= 0 ? candidate : candidate - range; break;
     case 3:
-        if (Abs64(d) <= Abs64(range) / 2) {
+        if (MotionTaskAbs64(d) <= MotionTaskAbs64(range) / 2) {
             target = candidate;
         } else {
             target = d >= 0 ? candidate - range : candidate + range;
@@ -520,13 +520,13 @@ bool CMotionTask::SwitchPointReached(std::int32_t velocity)
         if ((type == 0 && next.position <= m_task_target) || (type != 0 && next.position < 0)) {
             vn = -vn;
         }
-        const std::uint64_t an = Rate(next.acceleration);
+        const std::uint64_t an = MotionTaskRate(next.acceleration);
         if ((v > 0 && vn < 0) || (v < 0 && vn >= 0)) {
-            const std::int64_t s1 = (static_cast<std::int64_t>(static_cast<std::uint64_t>(Abs64(v)) / an) * v) >> 1;
-            const std::int64_t s2 = (static_cast<std::int64_t>(static_cast<std::uint64_t>(Abs64(vn)) / an) * vn) >> 1;
-            return Abs64(position) >= Abs64(m_task_target - s1 - s2);
+            const std::int64_t s1 = (static_cast<std::int64_t>(static_cast<std::uint64_t>(MotionTaskAbs64(v)) / an) * v) >> 1;
+            const std::int64_t s2 = (static_cast<std::int64_t>(static_cast<std::uint64_t>(MotionTaskAbs64(vn)) / an) * vn) >> 1;
+            return MotionTaskAbs64(position) >= MotionTaskAbs64(m_task_target - s1 - s2);
         }
-        const auto t = static_cast<std::int64_t>(static_cast<std::uint64_t>(Abs64(vn - v)) / an);
+        const auto t = static_cast<std::int64_t>(static_cast<std::uint64_t>(MotionTaskAbs64(vn - v)) / an);
         const std::int64_t s = (((vn - v) * t) >> 1) + v * t;
         const std::int64_t d = m_task_target - position;
         return (v > 0 && d <= s) || (v < 0 && d >= s);
@@ -743,58 +743,57 @@ EStatus CMotionTask::PrintTaskLine(std::uint16_t index, CCharBuf& output)
 
 namespace {
 
-using M = CMotionTask;
 
-constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t MOTION_TASK_FB_INTEGER = 1;
 constexpr std::uint8_t FB_FEED_RATE = 2;
-constexpr std::uint8_t FB_POSITION = 3;
-constexpr std::uint8_t FB_VELOCITY = 6;
-constexpr std::uint8_t FB_ACCELERATION = 8;
-constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
-constexpr std::uint32_t HIGH_ROLE_REQUIRED = 0x100;
+constexpr std::uint8_t MOTION_TASK_FB_POSITION = 3;
+constexpr std::uint8_t MOTION_TASK_FB_VELOCITY = 6;
+constexpr std::uint8_t MOTION_TASK_FB_ACCELERATION = 8;
+constexpr std::uint32_t MOTION_TASK_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint32_t MOTION_TASK_HIGH_ROLE_REQUIRED = 0x100;
 constexpr std::uint16_t FIRST = 0;
-constexpr std::uint16_t LAST = M::USER_TASK_LAST;
-constexpr const char* UNITS_MS = " [ms]";
-constexpr const char* UNITS_PERCENT = " [%]";
+constexpr std::uint16_t LAST = CMotionTask::USER_TASK_LAST;
+constexpr const char* MOTION_TASK_UNITS_MS = " [ms]";
+constexpr const char* MOTION_TASK_UNITS_PERCENT = " [%]";
 
 template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
+std::shared_ptr<CCommandLimitsMinMax<T>> MotionTaskLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 
 template <typename T>
-std::shared_ptr<CGetCommandData> ElementGetter(M* tasks, std::function<T(M*, std::uint16_t)> function)
+std::shared_ptr<CGetCommandData> ElementGetter(CMotionTask* tasks, std::function<T(CMotionTask*, std::uint16_t)> function)
 {
-    return std::make_shared<CGetCmdArrayDataReturnType<M, T>>(tasks, std::move(function));
+    return std::make_shared<CGetCmdArrayDataReturnType<CMotionTask, T>>(tasks, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> ElementSetter(M* tasks, std::function<void(M*, std::uint16_t, T)> function)
+std::shared_ptr<CSetCommandData> ElementSetter(CMotionTask* tasks, std::function<void(CMotionTask*, std::uint16_t, T)> function)
 {
-    return std::make_shared<CSetCmdArrayDataReturnVoid<M, T>>(tasks, std::move(function));
+    return std::make_shared<CSetCmdArrayDataReturnVoid<CMotionTask, T>>(tasks, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(M* tasks, std::function<T(M*)> function)
+std::shared_ptr<CGetCommandData> MotionTaskGetter(CMotionTask* tasks, std::function<T(CMotionTask*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<M, T>>(tasks, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CMotionTask, T>>(tasks, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(M* tasks, std::function<EStatus(M*, T)> function)
+std::shared_ptr<CSetCommandData> MotionTaskSetter(CMotionTask* tasks, std::function<EStatus(CMotionTask*, T)> function)
 {
-    return std::make_shared<CSetCmdDataReturnEStatus<M, T>>(tasks, std::move(function));
+    return std::make_shared<CSetCmdDataReturnEStatus<CMotionTask, T>>(tasks, std::move(function));
 }
 
 // "AXIS#.MT.LIST": without an element the lines of every task, each task
 // that printed something followed by CR LF.
-class CTaskListCommand : public CInfoArrayCommand<M>
+class CTaskListCommand : public CInfoArrayCommand<CMotionTask>
 {
 public:
-    CTaskListCommand(std::uint16_t instance, M* tasks)
-        : CInfoArrayCommand<M>(639, "AXIS#.MT.LIST", instance, tasks,
-                               [](M* m, std::uint16_t i, CCharBuf* out) { return m->PrintTaskLine(i, *out); }, FIRST,
+    CTaskListCommand(std::uint16_t instance, CMotionTask* tasks)
+        : CInfoArrayCommand<CMotionTask>(639, "AXIS#.MT.LIST", instance, tasks,
+                               [](CMotionTask* m, std::uint16_t i, CCharBuf* out) { return m->PrintTaskLine(i, *out); }, FIRST,
                                LAST),
           m_tasks(tasks)
     {
@@ -803,7 +802,7 @@ public:
     EStatus Execute(CCommandRequest& request) override
     {
         if (request.operation != CmdOperation::ArrayData) {
-            return CInfoArrayCommand<M>::Execute(request);
+            return CInfoArrayCommand<CMotionTask>::Execute(request);
         }
         if (request.output == nullptr) {
             return CmdStatus::UnknownFault;
@@ -822,7 +821,7 @@ public:
     }
 
 private:
-    M* m_tasks;
+    CMotionTask* m_tasks;
 };
 
 }  // namespace
@@ -843,30 +842,30 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
     for (const bool deceleration : {false, true}) {
         auto* command = new CReadWriteArrayScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 628 : 621, deceleration ? "AXIS#.MT.DEC" : "AXIS#.MT.ACC", n, INITIAL_RATE, FIRST, LAST,
-            ATT_NV | ATT_FLOAT, 0, FB_ACCELERATION,
-            deceleration ? ElementGetter<std::uint32_t>(this, [](M* m, std::uint16_t i) { return m->m_tasks[i].deceleration; })
-                         : ElementGetter<std::uint32_t>(this, [](M* m, std::uint16_t i) { return m->m_tasks[i].acceleration; }),
-            deceleration ? ElementSetter<std::uint32_t>(this, [](M* m, std::uint16_t i, std::uint32_t v) { m->m_tasks[i].deceleration = v; })
-                         : ElementSetter<std::uint32_t>(this, [](M* m, std::uint16_t i, std::uint32_t v) { m->m_tasks[i].acceleration = v; }),
+            ATT_NV | ATT_FLOAT, 0, MOTION_TASK_FB_ACCELERATION,
+            deceleration ? ElementGetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].deceleration; })
+                         : ElementGetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].acceleration; }),
+            deceleration ? ElementSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint32_t v) { m->m_tasks[i].deceleration = v; })
+                         : ElementSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint32_t v) { m->m_tasks[i].acceleration = v; }),
             limits.GetAccelerationLimits(), nullptr, CConvert::GetAccelerationConverter(axis));
         command->SetElementLabels(units.GetLabel(CUnits::LABEL_ACCELERATION));
         (deceleration ? m_dec_command : m_acc_command) = add(command);
         if (!deceleration) {
             add(new CReadWriteArrayCommand<std::uint32_t>(
-                622, "AXIS#.MT.CNTL", n, 0, FIRST, LAST, ATT_NV, 0, FB_INTEGER,
-                ElementGetter<std::uint32_t>(this, [](M* m, std::uint16_t i) { return m->m_tasks[i].control; }),
-                ElementSetter<std::uint32_t>(this, [](M* m, std::uint16_t i, std::uint32_t v) { m->SetControlWord(i, v); }),
-                Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
+                622, "AXIS#.MT.CNTL", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
+                ElementGetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].control; }),
+                ElementSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint32_t v) { m->SetControlWord(i, v); }),
+                MotionTaskLimits<std::uint32_t>(0, 0xFFFFFFFFU)));
             add(new CReadWriteArrayCommand<std::uint8_t>(
-                623, "AXIS#.MT.TYPE", n, 0, FIRST, LAST, 0, 0, FB_INTEGER,
-                ElementGetter<std::uint8_t>(this, [](M* m, std::uint16_t i) { return m->GetType(i); }),
-                ElementSetter<std::uint8_t>(this, [](M* m, std::uint16_t i, std::uint8_t v) { m->SetType(i, v); }),
-                Limits<std::uint8_t>(0, 4)));
+                623, "AXIS#.MT.TYPE", n, 0, FIRST, LAST, 0, 0, MOTION_TASK_FB_INTEGER,
+                ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetType(i); }),
+                ElementSetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetType(i, v); }),
+                MotionTaskLimits<std::uint8_t>(0, 4)));
             add(new CReadWriteArrayCommand<std::uint8_t>(
-                624, "AXIS#.MT.TRANSITION", n, 0, FIRST, LAST, 0, 0, FB_INTEGER,
-                ElementGetter<std::uint8_t>(this, [](M* m, std::uint16_t i) { return m->GetTransition(i); }),
-                ElementSetter<std::uint8_t>(this, [](M* m, std::uint16_t i, std::uint8_t v) { m->SetTransition(i, v); }),
-                Limits<std::uint8_t>(0, 3)));
+                624, "AXIS#.MT.TRANSITION", n, 0, FIRST, LAST, 0, 0, MOTION_TASK_FB_INTEGER,
+                ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetTransition(i); }),
+                ElementSetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetTransition(i, v); }),
+                MotionTaskLimits<std::uint8_t>(0, 3)));
             struct SBit
             {
                 std::uint16_t id;
@@ -880,10 +879,10 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
             for (const SBit& b : bits) {
                 const std::uint32_t bit = b.bit;
                 add(new CReadWriteArrayCommand<std::uint8_t>(
-                    b.id, b.name, n, 0, FIRST, LAST, b.flags, 0, FB_INTEGER,
-                    ElementGetter<std::uint8_t>(this, [bit](M* m, std::uint16_t i) { return m->GetControlBit(i, bit); }),
-                    ElementSetter<std::uint8_t>(this, [bit](M* m, std::uint16_t i, std::uint8_t v) { m->SetControlBit(i, bit, v); }),
-                    Limits<std::uint8_t>(0, 1)));
+                    b.id, b.name, n, 0, FIRST, LAST, b.flags, 0, MOTION_TASK_FB_INTEGER,
+                    ElementGetter<std::uint8_t>(this, [bit](CMotionTask* m, std::uint16_t i) { return m->GetControlBit(i, bit); }),
+                    ElementSetter<std::uint8_t>(this, [bit](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetControlBit(i, bit, v); }),
+                    MotionTaskLimits<std::uint8_t>(0, 1)));
             }
         }
     }
@@ -893,79 +892,79 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_feed_rate),
         std::make_shared<CSetCmdDataDirect<std::uint16_t>>(&m_feed_rate),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(&FeedRateToInternal, &FeedRateToUser),
-        Limits<std::uint16_t>(0, 0xFFFF));
-    feed_rate->SetUnits(UNITS_PERCENT);
+        MotionTaskLimits<std::uint16_t>(0, 0xFFFF));
+    feed_rate->SetUnits(MOTION_TASK_UNITS_PERCENT);
     list.RegisterCommand(feed_rate);
 
     add(new CReadWriteArrayCommand<std::int8_t>(
-        630, "AXIS#.MT.MTNEXT", n, -1, FIRST, LAST, ATT_NV, 0, FB_INTEGER,
-        ElementGetter<std::int8_t>(this, [](M* m, std::uint16_t i) { return m->GetNext(i); }),
-        ElementSetter<std::int8_t>(this, [](M* m, std::uint16_t i, std::int8_t v) { m->SetNext(i, v); }),
-        Limits<std::int8_t>(-1, USER_TASK_LAST)));
+        630, "AXIS#.MT.MTNEXT", n, -1, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
+        ElementGetter<std::int8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetNext(i); }),
+        ElementSetter<std::int8_t>(this, [](CMotionTask* m, std::uint16_t i, std::int8_t v) { m->SetNext(i, v); }),
+        MotionTaskLimits<std::int8_t>(-1, USER_TASK_LAST)));
 
     auto* position = new CReadWriteArrayScaledCommand<std::int64_t, std::int64_t>(
-        631, "AXIS#.MT.P", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, FB_POSITION,
-        ElementGetter<std::int64_t>(this, [](M* m, std::uint16_t i) { return m->m_tasks[i].position; }),
-        ElementSetter<std::int64_t>(this, [](M* m, std::uint16_t i, std::int64_t v) { m->m_tasks[i].position = v; }),
+        631, "AXIS#.MT.P", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, MOTION_TASK_FB_POSITION,
+        ElementGetter<std::int64_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].position; }),
+        ElementSetter<std::int64_t>(this, [](CMotionTask* m, std::uint16_t i, std::int64_t v) { m->m_tasks[i].position = v; }),
         limits.GetPositionLimits(), nullptr, CConvert::GetPositionConverter(axis));
     position->SetElementLabels(units.GetLabel(CUnits::LABEL_POSITION));
     m_p_command = add(position);
 
     auto* wait = new CReadWriteArrayCommand<std::uint16_t>(
-        632, "AXIS#.MT.TNEXT", n, 0, FIRST, LAST, ATT_NV, 0, FB_INTEGER,
-        ElementGetter<std::uint16_t>(this, [](M* m, std::uint16_t i) { return m->m_tasks[i].wait_time; }),
-        ElementSetter<std::uint16_t>(this, [](M* m, std::uint16_t i, std::uint16_t v) { m->m_tasks[i].wait_time = v; }),
-        Limits<std::uint16_t>(0, 0xFFFF));
-    wait->SetElementLabels(UNITS_MS);
+        632, "AXIS#.MT.TNEXT", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
+        ElementGetter<std::uint16_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].wait_time; }),
+        ElementSetter<std::uint16_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint16_t v) { m->m_tasks[i].wait_time = v; }),
+        MotionTaskLimits<std::uint16_t>(0, 0xFFFF));
+    wait->SetElementLabels(MOTION_TASK_UNITS_MS);
     add(wait);
 
     auto* velocity = new CReadWriteArrayScaledCommand<std::int64_t, std::int32_t>(
-        633, "AXIS#.MT.V", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
-        ElementGetter<std::int32_t>(this, [](M* m, std::uint16_t i) { return m->GetVelocity(i); }),
-        ElementSetter<std::int32_t>(this, [](M* m, std::uint16_t i, std::int32_t v) { m->SetVelocity(i, v); }),
+        633, "AXIS#.MT.V", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, MOTION_TASK_FB_VELOCITY,
+        ElementGetter<std::int32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetVelocity(i); }),
+        ElementSetter<std::int32_t>(this, [](CMotionTask* m, std::uint16_t i, std::int32_t v) { m->SetVelocity(i, v); }),
         limits.GetNonNegativeVelocityLimits(), nullptr, CConvert::GetVelocityConverter(axis));
     velocity->SetElementLabels(units.GetLabel(CUnits::LABEL_VELOCITY));
     m_v_command = add(velocity);
 
     add(new CActionArrayCommand(634, "AXIS#.MT.CLEAR", n, FIRST, LAST, 0,
-                                std::make_shared<CArrayActionCommandData<M>>(
-                                    this, [](M* m, std::uint16_t i) { return m->ClearTask(static_cast<std::uint8_t>(i)); })));
+                                std::make_shared<CArrayActionCommandData<CMotionTask>>(
+                                    this, [](CMotionTask* m, std::uint16_t i) { return m->ClearTask(static_cast<std::uint8_t>(i)); })));
     list.RegisterCommand(new CActionCommand(
-        635, "AXIS#.MT.CLEARALL", n, 0, std::make_shared<CSimpleActionCommandData<M>>(this, [](M* m) { return m->ClearAllTasks(); })));
+        635, "AXIS#.MT.CLEARALL", n, 0, std::make_shared<CSimpleActionCommandData<CMotionTask>>(this, [](CMotionTask* m) { return m->ClearAllTasks(); })));
     list.RegisterCommand(new CActionCommand(
-        636, "AXIS#.MT.CONTINUE", n, 0, std::make_shared<CSimpleActionCommandData<M>>(this, [](M* m) { return m->ContinueTask(); })));
+        636, "AXIS#.MT.CONTINUE", n, 0, std::make_shared<CSimpleActionCommandData<CMotionTask>>(this, [](CMotionTask* m) { return m->ContinueTask(); })));
     add(new CTaskListCommand(n, this));
     add(new CReadOnlyArrayCommand<bool>(
-        640, "AXIS#.MT.RUNNING", n, FIRST, LAST, 0, HIGH_NOLIST, FB_INTEGER,
-        ElementGetter<bool>(this, [](M* m, std::uint16_t i) { return m->IsTaskRunning(i); })));
+        640, "AXIS#.MT.RUNNING", n, FIRST, LAST, 0, MOTION_TASK_HIGH_NOLIST, MOTION_TASK_FB_INTEGER,
+        ElementGetter<bool>(this, [](CMotionTask* m, std::uint16_t i) { return m->IsTaskRunning(i); })));
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-        641, "AXIS#.MT.ACTIONSELECTED", n, 0, 0, 0, FB_INTEGER, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_action_selected)));
+        641, "AXIS#.MT.ACTIONSELECTED", n, 0, 0, 0, MOTION_TASK_FB_INTEGER, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_action_selected)));
     list.RegisterCommand(new CReadOnlyCommand<std::int8_t>(
-        642, "AXIS#.MT.RUNNINGTASK", n, 0, ATT_RECORDABLE, 0, FB_INTEGER,
-        Getter<std::int8_t>(this, [](M* m) { return m->GetRunningTask(); })));
+        642, "AXIS#.MT.RUNNINGTASK", n, 0, ATT_RECORDABLE, 0, MOTION_TASK_FB_INTEGER,
+        MotionTaskGetter<std::int8_t>(this, [](CMotionTask* m) { return m->GetRunningTask(); })));
     add(new CReadWriteArrayCommand<std::uint8_t>(
-        643, "AXIS#.MT.CAP", n, 0, FIRST, LAST, ATT_NV, 0, FB_INTEGER,
-        ElementGetter<std::uint8_t>(this, [](M* m, std::uint16_t i) { return m->m_tasks[i].capture; }),
-        std::make_shared<CSetCmdArrayDataReturnEStatus<M, std::uint8_t>>(
-            this, [](M* m, std::uint16_t i, std::uint8_t v) { return m->SetCaptureChannel(static_cast<std::uint8_t>(i), v); }),
-        Limits<std::uint8_t>(0, 2)));
+        643, "AXIS#.MT.CAP", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
+        ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].capture; }),
+        std::make_shared<CSetCmdArrayDataReturnEStatus<CMotionTask, std::uint8_t>>(
+            this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { return m->SetCaptureChannel(static_cast<std::uint8_t>(i), v); }),
+        MotionTaskLimits<std::uint8_t>(0, 2)));
     add(new CReadOnlyArrayCommand<bool>(
-        644, nullptr, n, FIRST, LAST, 0, HIGH_NOLIST, FB_INTEGER,
-        ElementGetter<bool>(this, [](M* m, std::uint16_t i) {
+        644, nullptr, n, FIRST, LAST, 0, MOTION_TASK_HIGH_NOLIST, MOTION_TASK_FB_INTEGER,
+        ElementGetter<bool>(this, [](CMotionTask* m, std::uint16_t i) {
             return i == m->m_running_task ? m->m_action_selected_running != 0 : false;
         })));
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        645, nullptr, n, 0, 0, 0, FB_INTEGER, true,
-        Getter<std::uint32_t>(this, [](M* m) { return m->m_current.control; }),
-        Setter<std::uint32_t>(this, [](M* m, std::uint32_t w) { return m->SetFieldbusControlWord(w); }),
-        Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
+        645, nullptr, n, 0, 0, 0, MOTION_TASK_FB_INTEGER, true,
+        MotionTaskGetter<std::uint32_t>(this, [](CMotionTask* m) { return m->m_current.control; }),
+        MotionTaskSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint32_t w) { return m->SetFieldbusControlWord(w); }),
+        MotionTaskLimits<std::uint32_t>(0, 0xFFFFFFFFU)));
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        646, nullptr, n, false, 0, 0, FB_INTEGER, true, Getter<bool>(this, [](M* m) { return m->m_fieldbus_start != 0; }),
-        Setter<bool>(this, [](M* m, bool v) {
+        646, nullptr, n, false, 0, 0, MOTION_TASK_FB_INTEGER, true, MotionTaskGetter<bool>(this, [](CMotionTask* m) { return m->m_fieldbus_start != 0; }),
+        MotionTaskSetter<bool>(this, [](CMotionTask* m, bool v) {
             m->m_fieldbus_start = v ? 1 : 0;
             return EStatus{STATUS_SUCCESS};
         }),
-        Limits<bool>(false, true)));
+        MotionTaskLimits<bool>(false, true)));
 }
 
 void CMotionTask::RegisterCommands(CCommandList& list, CAxisCommandData& data) { RegisterTaskKeywords(list, data); }
@@ -979,7 +978,7 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
     MotionTaskEntry* task = &m_tasks[FieldbusTaskNumber];
 
     auto* position = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        663, "AXIS#.FBUS.P", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FB_POSITION,
+        663, "AXIS#.FBUS.P", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, MOTION_TASK_FB_POSITION,
         std::make_shared<CGetCmdDataDirect<std::int64_t>>(&task->position),
         std::make_shared<CSetCmdDataDirect<std::int64_t>>(&task->position), CConvert::GetPositionConverter(axis),
         limits.GetPositionLimits());
@@ -987,9 +986,9 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
     list.RegisterCommand(position);
 
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        664, "AXIS#.FBUS.V", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FB_VELOCITY,
-        Getter<std::int32_t>(this, [](M* m) { return m->GetVelocity(FieldbusTaskNumber); }),
-        Setter<std::int32_t>(this, [](M* m, std::int32_t v) {
+        664, "AXIS#.FBUS.V", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, MOTION_TASK_FB_VELOCITY,
+        MotionTaskGetter<std::int32_t>(this, [](CMotionTask* m) { return m->GetVelocity(FieldbusTaskNumber); }),
+        MotionTaskSetter<std::int32_t>(this, [](CMotionTask* m, std::int32_t v) {
             m->SetVelocity(FieldbusTaskNumber, v);
             return EStatus{STATUS_SUCCESS};
         }),
@@ -1001,7 +1000,7 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
         std::uint32_t* rate = deceleration ? &task->deceleration : &task->acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 666 : 665, deceleration ? "AXIS#.FBUS.DEC" : "AXIS#.FBUS.ACC", n, INITIAL_RATE,
-            ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
+            ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, MOTION_TASK_FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
             std::make_shared<CSetCmdDataDirect<std::uint32_t>>(rate), CConvert::GetAccelerationConverter(axis),
             limits.GetAccelerationLimits());
         command->SetUnits(units.GetLabel(CUnits::LABEL_ACCELERATION));
@@ -1009,19 +1008,19 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
     }
 
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        667, "AXIS#.FBUS.CNTL", n, 0, 0, HIGH_ROLE_REQUIRED, FB_INTEGER, true,
-        Getter<std::uint32_t>(this, [](M* m) { return m->m_tasks[FieldbusTaskNumber].control; }),
-        Setter<std::uint32_t>(this, [](M* m, std::uint32_t w) {
+        667, "AXIS#.FBUS.CNTL", n, 0, 0, MOTION_TASK_HIGH_ROLE_REQUIRED, MOTION_TASK_FB_INTEGER, true,
+        MotionTaskGetter<std::uint32_t>(this, [](CMotionTask* m) { return m->m_tasks[FieldbusTaskNumber].control; }),
+        MotionTaskSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint32_t w) {
             m->SetControlWord(FieldbusTaskNumber, w);
             return EStatus{STATUS_SUCCESS};
         }),
-        Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
+        MotionTaskLimits<std::uint32_t>(0, 0xFFFFFFFFU)));
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        668, nullptr, n, false, ATT_NV, HIGH_ROLE_REQUIRED, FB_INTEGER, true,
-        Getter<bool>(this, [](M* m) { return m->IsFieldbusTaskRepeating(); }),
-        Setter<bool>(this, [](M* m, bool v) {
+        668, nullptr, n, false, ATT_NV, MOTION_TASK_HIGH_ROLE_REQUIRED, MOTION_TASK_FB_INTEGER, true,
+        MotionTaskGetter<bool>(this, [](CMotionTask* m) { return m->IsFieldbusTaskRepeating(); }),
+        MotionTaskSetter<bool>(this, [](CMotionTask* m, bool v) {
             m->SetFieldbusTaskRepeating(v);
             return EStatus{STATUS_SUCCESS};
         }),
-        Limits<bool>(false, true)));
+        MotionTaskLimits<bool>(false, true)));
 }

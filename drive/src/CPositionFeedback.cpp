@@ -38,8 +38,8 @@
 #include "CX41Connector.h"
 
 namespace {
-constexpr const char* LOG_PATH = "drive/src/CPositionFeedback";
-constexpr const char* DEBUG_CLASS = "CPositionFeedback";
+constexpr const char* POSITION_FEEDBACK_LOG_PATH = "drive/src/CPositionFeedback";
+constexpr const char* POSITION_FEEDBACK_DEBUG_CLASS = "CPositionFeedback";
 constexpr std::int16_t FIRST_SFA_TYPE = 100;
 // Adapters whose FPGA is older than this version lack a feature.
 constexpr std::uint32_t SFA_FEATURE_VERSION = 0x10090002;
@@ -130,7 +130,7 @@ CPositionFeedback::~CPositionFeedback()
 void CPositionFeedback::RegisterDebugVariables()
 {
     const auto n = static_cast<std::uint8_t>(m_id.Get());
-    auto add = [n](const char* name, auto* field) { CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, name, field); };
+    auto add = [n](const char* name, auto* field) { CDebugVariable::RegisterIndexed(POSITION_FEEDBACK_DEBUG_CLASS, n, name, field); };
     add("initializationTimer", &m_initialization_timer);
     add("memoryChecksum", &m_memory_checksum);
     add("m_fault_cache_register", &m_fault_cache_register);
@@ -210,7 +210,7 @@ void CPositionFeedback::AutoIdentify()
 
 void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
 {
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "%sIdentifying FB%d, %u", is_auto ? "Auto-" : "", m_id.Get(),
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Debug, "%sIdentifying FB%d, %u", is_auto ? "Auto-" : "", m_id.Get(),
             static_cast<unsigned>(static_cast<std::uint16_t>(type)));
     m_hall_map_applied = false;
     m_hall_sequence_fault = false;
@@ -762,11 +762,11 @@ std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uin
                                                  std::uint8_t stored_singleturn, std::uint8_t multiturn_bits)
 {
     const auto unsigned_position = static_cast<std::uint64_t>(position);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Stored multiturn: %08X", stored_multiturn);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Stored singleturn: %08X", static_cast<unsigned>(stored_singleturn));
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Signed position: %0#16" PRIX64, unsigned_position);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Unsigned position: %0#16" PRIX64, unsigned_position);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Number of feedback multiturn bits: %d", multiturn_bits);
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Stored multiturn: %08X", stored_multiturn);
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Stored singleturn: %08X", static_cast<unsigned>(stored_singleturn));
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Signed position: %0#16" PRIX64, unsigned_position);
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Unsigned position: %0#16" PRIX64, unsigned_position);
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Number of feedback multiturn bits: %d", multiturn_bits);
 
     // No multi-turn bits give an empty mask (no shift by 32).
     const std::uint32_t mask =
@@ -775,16 +775,16 @@ std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uin
     // by a negative count.
     const int store_bits = m_user_parameters.GetStoreMultiturnBits();
     const unsigned skipped = store_bits >= 31 ? 0U : static_cast<unsigned>(31 - store_bits);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Single turn bits not compared: %u", skipped);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Feedback (shifted 1 bit at a time) position to compare: %0#16" PRIX64,
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Single turn bits not compared: %u", skipped);
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Feedback (shifted 1 bit at a time) position to compare: %0#16" PRIX64,
             static_cast<std::uint64_t>(position >> skipped));
     const auto feedback = static_cast<std::int64_t>(unsigned_position >> skipped);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Feedback position to compare: %0#16" PRIX64,
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Feedback position to compare: %0#16" PRIX64,
             static_cast<std::uint64_t>(feedback));
     const auto stored_word = (static_cast<std::uint64_t>(stored_multiturn & mask) << 32U) +
                              (static_cast<std::uint64_t>(stored_singleturn) << 24U);
     const std::int64_t stored = static_cast<std::int64_t>(stored_word) >> skipped;
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "FRAM position to compare: %0#16" PRIX64,
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "FRAM position to compare: %0#16" PRIX64,
             static_cast<std::uint64_t>(stored));
 
     if (stored >= feedback - 1 && stored <= feedback + 1) {
@@ -794,7 +794,7 @@ std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uin
     }
     m_stored_multiturn = static_cast<std::uint32_t>(unsigned_position >> 32U);
     m_stored_singleturn = static_cast<std::uint8_t>(unsigned_position >> 24U);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failed to restore multiturn feedback fault.");
+    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Failed to restore multiturn feedback fault.");
     m_software_faults |= FAULT_MULTITURN_RESTORE;
     return position;
 }

@@ -39,14 +39,13 @@
 
 namespace {
 
-using P = CPositionFeedback;
 using UP = CFeedbackUserParameters;
 
-constexpr const char* LOG_PATH = "drive/src/CPositionFeedback_Commands";
-constexpr std::uint8_t FB_NONE = 0;
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_FLOAT = 2;
-constexpr std::uint8_t FB_POSITION = 4;
+constexpr const char* POSITION_FEEDBACK_COMMANDS_LOG_PATH = "drive/src/CPositionFeedback_Commands";
+constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_NONE = 0;
+constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_INTEGER = 1;
+constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_FLOAT = 2;
+constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_POSITION = 4;
 constexpr std::int32_t NV_PASS_FIRST = 0;
 constexpr std::uint8_t MEMDUMP_TIMEOUT_SECONDS = 10;
 constexpr std::uint16_t FAULT_LIST_LAST = 4;
@@ -55,7 +54,7 @@ constexpr std::int16_t TYPE_RESOLVER = 40;
 constexpr std::int16_t TYPE_HIPERFACE_DSL = 46;
 constexpr std::uint8_t FIELDBUS_KIND_FIRST_DIRECTION = 4;
 constexpr std::uint8_t FIELDBUS_KIND_LAST_DIRECTION = 5;
-constexpr EStatus STATUS_AXIS_ENABLED = 11;
+constexpr EStatus POSITION_FEEDBACK_COMMANDS_STATUS_AXIS_ENABLED = 11;
 constexpr EStatus STATUS_UNKNOWN_ENCODER = 54;
 constexpr EStatus STATUS_INVALID_FEEDBACK_TYPE = 103;
 constexpr EStatus STATUS_NO_ADAPTER = 3;
@@ -76,9 +75,9 @@ constexpr std::uint16_t MONITOR_WORD_FIRST = 96;
 constexpr const char* UNITS_COUNTS = " [Counts]";
 constexpr const char* UNITS_NM_PER_LINE = " [nm/line]";
 constexpr const char* UNITS_LINES = " [lines/rev]";
-constexpr const char* UNITS_HZ = " [Hz]";
-constexpr const char* UNITS_PERCENT = " [%]";
-constexpr const char* UNITS_DEGREES = " [deg]";
+constexpr const char* POSITION_FEEDBACK_COMMANDS_UNITS_HZ = " [Hz]";
+constexpr const char* POSITION_FEEDBACK_COMMANDS_UNITS_PERCENT = " [%]";
+constexpr const char* POSITION_FEEDBACK_COMMANDS_UNITS_DEGREES = " [deg]";
 constexpr const char* UNITS_VRMS = " [Vrms]";
 constexpr const char* UNITS_VOLTS = " [V]";
 constexpr const char* UNITS_DEG_C = " [degC]";
@@ -86,7 +85,7 @@ constexpr const char* UNITS_RES_LINEAR = " [Enc Cnts/mm]";
 constexpr const char* UNITS_RES_ROTARY = " [Enc Cnts/rev]";
 constexpr const char* UNITS_PRES_LINEAR = " [Counts/mm]";
 constexpr const char* UNITS_PRES_ROTARY = " [Counts/rev]";
-constexpr const char* NO_FAULTS = "No faults";
+constexpr const char* POSITION_FEEDBACK_COMMANDS_NO_FAULTS = "No faults";
 constexpr const char* RESPONSE_IS_NULL = "response is null...";
 constexpr const char* RID_ADDRESS_NOT_IN_RANGE = "RID address not in range (%s)";
 
@@ -136,7 +135,7 @@ std::int16_t SignalToInternal(std::int32_t user, float k)
     return static_cast<std::int16_t>(RoundHalfAway(x));
 }
 
-std::shared_ptr<CConvertCommandData> SignalConverter(P* channel, bool amplitude)
+std::shared_ptr<CConvertCommandData> SignalConverter(CPositionFeedback* channel, bool amplitude)
 {
     return std::make_shared<CConvertCommandDataReturnsValue<std::int32_t, std::int16_t>>(
         [channel, amplitude](std::int32_t user) {
@@ -151,46 +150,46 @@ std::shared_ptr<CConvertCommandData> SignalConverter(P* channel, bool amplitude)
 }
 
 template <typename T>
-std::shared_ptr<CGetCmdDataReturnType<P, T>> Getter(P* channel, std::function<T(P*)> function)
+std::shared_ptr<CGetCmdDataReturnType<CPositionFeedback, T>> PositionFeedbackCommandsGetter(CPositionFeedback* channel, std::function<T(CPositionFeedback*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<P, T>>(channel, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CPositionFeedback, T>>(channel, std::move(function));
 }
 template <typename T>
-std::shared_ptr<CGetCmdDataReturnExpected<P, T>> ExpectedGetter(P* channel, std::function<CExpected<T>(P*)> function)
+std::shared_ptr<CGetCmdDataReturnExpected<CPositionFeedback, T>> ExpectedGetter(CPositionFeedback* channel, std::function<CExpected<T>(CPositionFeedback*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnExpected<P, T>>(channel, std::move(function));
+    return std::make_shared<CGetCmdDataReturnExpected<CPositionFeedback, T>>(channel, std::move(function));
 }
 template <typename T>
-std::shared_ptr<CSetCmdDataReturnEStatus<P, T>> Setter(P* channel, std::function<EStatus(P*, T)> function)
+std::shared_ptr<CSetCmdDataReturnEStatus<CPositionFeedback, T>> PositionFeedbackCommandsSetter(CPositionFeedback* channel, std::function<EStatus(CPositionFeedback*, T)> function)
 {
-    return std::make_shared<CSetCmdDataReturnEStatus<P, T>>(channel, std::move(function));
+    return std::make_shared<CSetCmdDataReturnEStatus<CPositionFeedback, T>>(channel, std::move(function));
 }
 template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
+std::shared_ptr<CCommandLimitsMinMax<T>> PositionFeedbackCommandsLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
-std::shared_ptr<CActionCommandData> Action(P* channel, std::function<EStatus(P*)> function)
+std::shared_ptr<CActionCommandData> Action(CPositionFeedback* channel, std::function<EStatus(CPositionFeedback*)> function)
 {
-    return std::make_shared<CSimpleActionCommandData<P>>(channel, std::move(function));
+    return std::make_shared<CSimpleActionCommandData<CPositionFeedback>>(channel, std::move(function));
 }
 
-using PrintFunction = CInfoCommand<P>::PrintFunction;
-CCommand* Info(std::uint16_t id, const char* pattern, P* channel, PrintFunction print, std::uint64_t flags = 0)
+using PrintFunction = CInfoCommand<CPositionFeedback>::PrintFunction;
+CCommand* Info(std::uint16_t id, const char* pattern, CPositionFeedback* channel, PrintFunction print, std::uint64_t flags = 0)
 {
     const std::uint64_t all = ATT_GROUPED | flags;
-    return new CInfoCommand<P>(id, pattern, channel->GetNumber(), channel, std::move(print),
+    return new CInfoCommand<CPositionFeedback>(id, pattern, channel->GetNumber(), channel, std::move(print),
                                all & 0xFFFFFFFFULL, static_cast<std::uint32_t>(all >> 32U));
 }
 
 // Read-write keywords whose stored value lives in the user parameters.
 template <typename T>
-CReadWriteCommand<T>* ReadWrite(std::uint16_t id, const char* pattern, P* channel, T default_value,
-                                std::uint64_t flags, std::uint8_t fieldbus, std::function<T(P*)> get,
-                                std::function<EStatus(P*, T)> set, std::shared_ptr<CCommandLimits> limits)
+CReadWriteCommand<T>* ReadWrite(std::uint16_t id, const char* pattern, CPositionFeedback* channel, T default_value,
+                                std::uint64_t flags, std::uint8_t fieldbus, std::function<T(CPositionFeedback*)> get,
+                                std::function<EStatus(CPositionFeedback*, T)> set, std::shared_ptr<CCommandLimits> limits)
 {
     return new CReadWriteCommand<T>(id, pattern, channel->GetNumber(), default_value, flags, 0, fieldbus, true,
-                                    Getter<T>(channel, std::move(get)), Setter<T>(channel, std::move(set)),
+                                    PositionFeedbackCommandsGetter<T>(channel, std::move(get)), PositionFeedbackCommandsSetter<T>(channel, std::move(set)),
                                     std::move(limits));
 }
 
@@ -255,7 +254,7 @@ EStatus CPositionFeedback::GetHallState(std::uint8_t& state)
 EStatus CPositionFeedback::CheckSetMultiturns() const
 {
     if (IsUsedByEnabledAxis()) {
-        return STATUS_AXIS_ENABLED;
+        return POSITION_FEEDBACK_COMMANDS_STATUS_AXIS_ENABLED;
     }
     return m_identified_type == TYPE_HIPERFACE_DSL ? STATUS_SUCCESS : STATUS_INVALID_FEEDBACK_TYPE;
 }
@@ -392,19 +391,19 @@ void CPositionFeedback::RegisterCommands(CCommandList& list)
 // Single-turn bits, the identity and diagnosis prints and the fault list.
 void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
 {
-    P* const self = this;
+    CPositionFeedback* const self = this;
     const std::uint16_t n = m_id.Get();
     UP* const up = &m_user_parameters;
 
     // ---- identity, prints and faults ----
     list.RegisterCommand(ReadWrite<std::uint8_t>(
-        395, "FB#.SINGLETURNBITS", self, 19, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetSingleturnBits(); },
-        [](P* c, std::uint8_t v) { return c->m_user_parameters.SetSingleturnBits(v); },
-        Limits<std::uint8_t>(1, 32)));
+        395, "FB#.SINGLETURNBITS", self, 19, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetSingleturnBits(); },
+        [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetSingleturnBits(v); },
+        PositionFeedbackCommandsLimits<std::uint8_t>(1, 32)));
     list.GetCommandInstance(395, n)->SetInUseCallback([up] { return up->IsSingleturnBitsGuarded(); });
 
-    list.RegisterCommand(Info(402, "FB#.DIAG", self, [](P* c, CCharBuf& out) {
+    list.RegisterCommand(Info(402, "FB#.DIAG", self, [](CPositionFeedback* c, CCharBuf& out) {
         out << "Identification State: 0x" << static_cast<std::int32_t>(c->m_state) << "\r\n";
         out << "Fault Bits: 0x";
         out.Printf("%04x", c->m_software_faults);
@@ -414,14 +413,14 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
         return STATUS_SUCCESS;
     }, ATT_NOLIST));
 
-    list.RegisterCommand(Info(388, "FB#.INFO", self, [](P* c, CCharBuf& out) {
+    list.RegisterCommand(Info(388, "FB#.INFO", self, [](CPositionFeedback* c, CCharBuf& out) {
         const char* text = FindFeedbackTypeText(c->m_identified_type);
         out << "Type: " << c->m_identified_type << " (" << (text != nullptr ? text : "Unknown") << ")\r\n";
         c->GetDevice()->PrintIdentity(out);
         return STATUS_SUCCESS;
     }));
 
-    list.RegisterCommand(Info(404, "FB#.MEMVER", self, [](P* c, CCharBuf& out) {
+    list.RegisterCommand(Info(404, "FB#.MEMVER", self, [](CPositionFeedback* c, CCharBuf& out) {
         CFeedback& device = *c->GetDevice();
         if (device.HasValidMotorData()) {
             const CExpected<std::uint8_t> version = device.GetMotorDataFile().GetMemoryVersion();
@@ -434,7 +433,7 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
         return STATUS_SUCCESS;
     }, ATT_NOLIST));
 
-    list.RegisterCommand(Info(403, "FB#.SAFETYFILE", self, [](P* c, CCharBuf& out) {
+    list.RegisterCommand(Info(403, "FB#.SAFETYFILE", self, [](CPositionFeedback* c, CCharBuf& out) {
         const EncoderSafetyInfo* info = c->GetDevice()->GetSafetyInfo();
         if (info == nullptr || info->state != EncoderSafetyInfo::STATE_COMPLETE) {
             return CmdStatus::DataNotFound;
@@ -445,10 +444,10 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
         return STATUS_SUCCESS;
     }, ATT_NOLIST));
 
-    list.RegisterCommand(Info(381, "FB#.FAULTS", self, [](P* c, CCharBuf& out) {
+    list.RegisterCommand(Info(381, "FB#.FAULTS", self, [](CPositionFeedback* c, CCharBuf& out) {
         const std::vector<std::uint16_t> numbers = c->GetActiveFaultNumbers();
         if (numbers.empty()) {
-            out << NO_FAULTS;
+            out << POSITION_FEEDBACK_COMMANDS_NO_FAULTS;
             return STATUS_SUCCESS;
         }
         const auto& texts = CFaultHandler::GetFaultDescriptions();
@@ -461,16 +460,16 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
 
     for (std::uint16_t position = 0; position <= FAULT_LIST_LAST; ++position) {
         list.RegisterCommand(new CReadOnlyCommand<FaultNumber>(
-            static_cast<std::uint16_t>(382 + position), "", n, 0, 0, 0, FB_INTEGER,
-            Getter<FaultNumber>(self, [position](P* c) {
+            static_cast<std::uint16_t>(382 + position), "", n, 0, 0, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+            PositionFeedbackCommandsGetter<FaultNumber>(self, [position](CPositionFeedback* c) {
                 const std::vector<std::uint16_t> numbers = c->GetActiveFaultNumbers();
                 return position < numbers.size() ? numbers[position] : FaultNumber{0};
             })));
     }
     list.RegisterCommand(new CReadOnlyArrayCommand<FaultNumber>(
-        387, "", n, 0, FAULT_LIST_LAST, 0, 0, FB_INTEGER,
-        std::make_shared<CGetCmdArrayDataReturnExpected<P, FaultNumber>>(
-            self, [](P* c, std::uint16_t index) -> CExpected<FaultNumber> {
+        387, "", n, 0, FAULT_LIST_LAST, 0, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        std::make_shared<CGetCmdArrayDataReturnExpected<CPositionFeedback, FaultNumber>>(
+            self, [](CPositionFeedback* c, std::uint16_t index) -> CExpected<FaultNumber> {
                 if (index > FAULT_LIST_LAST) {
                     return CExpected<FaultNumber>::Failure(CmdStatus::InvalidIndex);
                 }
@@ -483,46 +482,46 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
 // The encoder description, Hall sensors and analog signals.
 void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
 {
-    P* const self = this;
+    CPositionFeedback* const self = this;
     const std::uint16_t n = m_id.Get();
     UP* const up = &m_user_parameters;
 
     // ---- encoder description ----
     list.RegisterCommand(ReadWrite<std::uint8_t>(
-        396, "FB#.MULTITURNBITS", self, 12, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetMultiturnBits(); },
-        [](P* c, std::uint8_t v) { return c->m_user_parameters.SetMultiturnBits(v); }, Limits<std::uint8_t>(0, 32)));
+        396, "FB#.MULTITURNBITS", self, 12, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetMultiturnBits(); },
+        [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetMultiturnBits(v); }, PositionFeedbackCommandsLimits<std::uint8_t>(0, 32)));
     list.GetCommandInstance(396, n)->SetInUseCallback([up] { return up->IsMultiturnBitsGuarded(); });
 
     auto* mech = ReadWrite<UP::MechType>(
-        397, "FB#.MECHTYPE", self, UP::ROTARY, ATT_GROUPED | ATT_NV | ATT_ENUM, FB_INTEGER,
-        [](P* c) { return static_cast<UP::MechType>(c->m_user_parameters.GetMechType().Value()); },
-        [](P* c, UP::MechType v) { return c->m_user_parameters.SetMechType(v); },
-        Limits<UP::MechType>(UP::ROTARY, UP::LINEAR));
+        397, "FB#.MECHTYPE", self, UP::ROTARY, ATT_GROUPED | ATT_NV | ATT_ENUM, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return static_cast<UP::MechType>(c->m_user_parameters.GetMechType().Value()); },
+        [](CPositionFeedback* c, UP::MechType v) { return c->m_user_parameters.SetMechType(v); },
+        PositionFeedbackCommandsLimits<UP::MechType>(UP::ROTARY, UP::LINEAR));
     mech->SetEnumDescriptions(&MECH_TYPE_DESCRIPTION);
     list.RegisterCommand(mech);
 
     auto* pitch = ReadWrite<std::uint32_t>(
-        398, "FB#.LINEPITCH", self, 20000000, ATT_GROUPED | ATT_NV | ATT_FLOAT, FB_FLOAT,
-        [](P* c) { return c->m_user_parameters.GetLinePitch(); },
-        [](P* c, std::uint32_t v) {
+        398, "FB#.LINEPITCH", self, 20000000, ATT_GROUPED | ATT_NV | ATT_FLOAT, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetLinePitch(); },
+        [](CPositionFeedback* c, std::uint32_t v) {
             c->m_user_parameters.SetLinePitch(v);
             return STATUS_SUCCESS;
         },
-        Limits<std::uint32_t>(1, 2000000000));
+        PositionFeedbackCommandsLimits<std::uint32_t>(1, 2000000000));
     pitch->SetUnits(UNITS_NM_PER_LINE);
     pitch->SetInUseCallback([up] { return up->IsLinePitchInUse(); });
     list.RegisterCommand(pitch);
 
     auto* bits = ReadWrite<std::uint16_t>(
-        399, "FB#.BITS", self, 26, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetBits().Value(); },
-        [](P* c, std::uint16_t v) { return c->m_user_parameters.SetBits(v); }, Limits<std::uint16_t>(0, 64));
+        399, "FB#.BITS", self, 26, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetBits().Value(); },
+        [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetBits(v); }, PositionFeedbackCommandsLimits<std::uint16_t>(0, 64));
     bits->SetInUseCallback([up] { return up->IsBitsInUse(); });
     list.RegisterCommand(bits);
 
-    auto* res = new CReadOnlyCommand<std::uint64_t>(367, "FB#.RES", n, 0, ATT_GROUPED, 0, FB_INTEGER,
-                                                    Getter<std::uint64_t>(self, [](P* c) {
+    auto* res = new CReadOnlyCommand<std::uint64_t>(367, "FB#.RES", n, 0, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+                                                    PositionFeedbackCommandsGetter<std::uint64_t>(self, [](CPositionFeedback* c) {
                                                         const bool linear =
                                                             c->m_user_parameters.GetMechType().Value() == UP::LINEAR;
                                                         CopyUnits(c->m_resolution_units,
@@ -534,7 +533,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     list.RegisterCommand(res);
 
     auto* pres = new CReadOnlyCommand<std::uint64_t>(
-        368, "FB#.PRES", n, 0, ATT_GROUPED, 0, FB_INTEGER, Getter<std::uint64_t>(self, [](P* c) {
+        368, "FB#.PRES", n, 0, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, PositionFeedbackCommandsGetter<std::uint64_t>(self, [](CPositionFeedback* c) {
             const bool linear = c->m_user_parameters.GetMechType().Value() == UP::LINEAR;
             CopyUnits(c->m_position_resolution_units, linear ? UNITS_PRES_LINEAR : UNITS_PRES_ROTARY);
             return c->GetDevice()->GetPositionResolution();
@@ -552,8 +551,8 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
         ListHoldsAny(types, type_count, {10, 11, 13, 14, 20, 21, 30, 32, 33, 40}) ? ATT_RECORDABLE : 0;
 
     auto* hall_state = new CReadOnlyCommand<std::uint8_t>(
-        361, "FB#.HALLSTATE", n, 0, ATT_GROUPED | hall_recordable, 0, FB_INTEGER,
-        ExpectedGetter<std::uint8_t>(self, [](P* c) -> CExpected<std::uint8_t> {
+        361, "FB#.HALLSTATE", n, 0, ATT_GROUPED | hall_recordable, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        ExpectedGetter<std::uint8_t>(self, [](CPositionFeedback* c) -> CExpected<std::uint8_t> {
             std::uint8_t state = 0;
             const EStatus status = c->GetHallState(state);
             return CExpected<std::uint8_t>(state, status);
@@ -570,9 +569,9 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     for (std::uint8_t i = 0; i < 3; ++i) {
         auto* map = new CReadWriteCommand<std::uint8_t>(
             static_cast<std::uint16_t>(362 + i), HALL_NAMES[i], n, i, ATT_GROUPED | ATT_NV | hall_recordable, 0,
-            FB_INTEGER, true,
+            POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
             ExpectedGetter<std::uint8_t>(self,
-                                         [i, hall_map_available](P* c) -> CExpected<std::uint8_t> {
+                                         [i, hall_map_available](CPositionFeedback* c) -> CExpected<std::uint8_t> {
                                              if (!hall_map_available()) {
                                                  return c->m_hall_map_selectors[i];
                                              }
@@ -581,8 +580,8 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
                                              return CExpected<std::uint8_t>(
                                                  static_cast<std::uint8_t>((value >> HALL_SHIFTS[i]) & 0xFU), status);
                                          }),
-            Setter<std::uint8_t>(self,
-                                 [i, hall_map_available](P* c, std::uint8_t value) {
+            PositionFeedbackCommandsSetter<std::uint8_t>(self,
+                                 [i, hall_map_available](CPositionFeedback* c, std::uint8_t value) {
                                      c->m_hall_map_selectors[i] = value;
                                      if (!hall_map_available()) {
                                          return STATUS_SUCCESS;
@@ -595,7 +594,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
                                             : i == 1 ? fpga.SetHallMapNibble1(value)
                                                      : fpga.SetHallMapNibble0(value);
                                  }),
-            Limits<std::uint8_t>(0, 7));
+            PositionFeedbackCommandsLimits<std::uint8_t>(0, 7));
         map->SetInUseCallback(hall_map_available);
         list.RegisterCommand(map);
     }
@@ -606,7 +605,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
         return IsAnalogSignalType(self->m_identified_type) || IsIncrementalType(self->m_identified_type);
     };
     const auto signal_getter = [self](std::uint32_t offset, unsigned shift) {
-        return ExpectedGetter<std::int16_t>(self, [offset, shift](P* c) -> CExpected<std::int16_t> {
+        return ExpectedGetter<std::int16_t>(self, [offset, shift](CPositionFeedback* c) -> CExpected<std::int16_t> {
             std::uint32_t value = 0;
             const EStatus status = c->ReadRegister(offset, value);
             return CExpected<std::int16_t>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value >> shift)),
@@ -614,19 +613,19 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
         });
     };
     auto* amplitude = new CReadOnlyScaledCommand<std::int32_t, std::int16_t>(
-        378, "FB#.SIGNALAMPLITUDE", n, ATT_GROUPED | ATT_FLOAT | amplitude_recordable, 0, FB_NONE,
+        378, "FB#.SIGNALAMPLITUDE", n, ATT_GROUPED | ATT_FLOAT | amplitude_recordable, 0, POSITION_FEEDBACK_COMMANDS_FB_NONE,
         signal_getter(REG_SIGNAL_AMPLITUDE, 0), SignalConverter(self, true));
     amplitude->SetUnits(UNITS_VRMS);
     amplitude->SetInUseCallback(analog_identified);
     list.RegisterCommand(amplitude);
     auto* cosine = new CReadOnlyScaledCommand<std::int32_t, std::int16_t>(
-        379, "FB#.SIGNALCOS", n, ATT_GROUPED | ATT_FLOAT | signal_recordable, 0, FB_NONE,
+        379, "FB#.SIGNALCOS", n, ATT_GROUPED | ATT_FLOAT | signal_recordable, 0, POSITION_FEEDBACK_COMMANDS_FB_NONE,
         signal_getter(REG_SINE_COSINE, 16), SignalConverter(self, false));
     cosine->SetUnits(UNITS_VOLTS);
     cosine->SetInUseCallback(signal_identified);
     list.RegisterCommand(cosine);
     auto* sine = new CReadOnlyScaledCommand<std::int32_t, std::int16_t>(
-        380, "FB#.SIGNALSIN", n, ATT_GROUPED | ATT_FLOAT | signal_recordable, 0, FB_NONE,
+        380, "FB#.SIGNALSIN", n, ATT_GROUPED | ATT_FLOAT | signal_recordable, 0, POSITION_FEEDBACK_COMMANDS_FB_NONE,
         signal_getter(REG_SINE_COSINE, 0), SignalConverter(self, false));
     sine->SetUnits(UNITS_VOLTS);
     sine->SetInUseCallback(signal_identified);
@@ -637,16 +636,16 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
 // Identification, motor data, positions and calibration settings.
 void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
 {
-    P* const self = this;
+    CPositionFeedback* const self = this;
     const std::uint16_t n = m_id.Get();
     const auto analog_identified = [self] { return IsAnalogSignalType(self->m_identified_type); };
 
     // ---- identification, motor data, positions ----
     auto* last = new CReadWriteCommand<std::int16_t>(
-        359, "FB#.LASTIDENTIFIED", n, FEEDBACK_NO_ENCODER, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, FB_INTEGER, true,
-        Getter<std::int16_t>(self, [](P* c) { return c->m_last_identified_type; }),
-        Setter<std::int16_t>(self,
-                             [](P* c, std::int16_t v) {
+        359, "FB#.LASTIDENTIFIED", n, FEEDBACK_NO_ENCODER, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
+        PositionFeedbackCommandsGetter<std::int16_t>(self, [](CPositionFeedback* c) { return c->m_last_identified_type; }),
+        PositionFeedbackCommandsSetter<std::int16_t>(self,
+                             [](CPositionFeedback* c, std::int16_t v) {
                                  c->m_last_identified_type = v;
                                  return STATUS_SUCCESS;
                              }),
@@ -654,23 +653,23 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
     last->SetEnumDescriptions(&FEEDBACK_TYPE_DESCRIPTION);
     list.RegisterCommand(last);
 
-    list.RegisterCommand(Info(401, "FB#.PRINTMOTORDATA", self, [](P* c, CCharBuf& out) {
+    list.RegisterCommand(Info(401, "FB#.PRINTMOTORDATA", self, [](CPositionFeedback* c, CCharBuf& out) {
         c->GetDevice()->GetMotorDataFile().Print(out);
         return STATUS_SUCCESS;
     }));
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        400, "FB#.FAULTBITS", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, FB_INTEGER,
-        Getter<std::uint32_t>(self, [](P* c) { return c->GetFaultBits(); })));
+        400, "FB#.FAULTBITS", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        PositionFeedbackCommandsGetter<std::uint32_t>(self, [](CPositionFeedback* c) { return c->GetFaultBits(); })));
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        375, "FB#.MECHPOS", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FB_INTEGER,
-        Getter<std::uint32_t>(self, [](P* c) { return static_cast<std::uint32_t>(c->m_position); })));
+        375, "FB#.MECHPOS", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        PositionFeedbackCommandsGetter<std::uint32_t>(self, [](CPositionFeedback* c) { return static_cast<std::uint32_t>(c->m_position); })));
     list.GetCommandInstance(375, n)->SetUnits(UNITS_COUNTS);
 
     auto* position = new CReadOnlyCommand<std::int64_t>(376, "FB#.P", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0,
-                                                        FB_POSITION,
-                                                        Getter<std::int64_t>(self, [](P* c) { return c->m_position; }));
+                                                        POSITION_FEEDBACK_COMMANDS_FB_POSITION,
+                                                        PositionFeedbackCommandsGetter<std::int64_t>(self, [](CPositionFeedback* c) { return c->m_position; }));
     position->SetUnits(UNITS_COUNTS);
     position->SetScaledInstance(n);
     position->SetFastAccessAddress(&m_position);
@@ -681,67 +680,67 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
         return fieldbus_kind >= FIELDBUS_KIND_FIRST_DIRECTION && fieldbus_kind <= FIELDBUS_KIND_LAST_DIRECTION;
     };
     auto* fbus_position = new CReadOnlyCommand<std::int64_t>(
-        377, "FB#.FBUSP", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FB_POSITION,
-        Getter<std::int64_t>(self, [](P* c) { return c->m_position * c->m_fbus_direction; }));
+        377, "FB#.FBUSP", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, POSITION_FEEDBACK_COMMANDS_FB_POSITION,
+        PositionFeedbackCommandsGetter<std::int64_t>(self, [](CPositionFeedback* c) { return c->m_position * c->m_fbus_direction; }));
     fbus_position->SetUnits(UNITS_COUNTS);
     fbus_position->SetScaledInstance(n);
     fbus_position->SetInUseCallback(direction_in_use);
     list.RegisterCommand(fbus_position);
 
     auto* fbus_direction = ReadWrite<FbusDirection>(
-        424, "FB#.FBUSDIR", self, 0, ATT_GROUPED | ATT_NV, FB_INTEGER, [](P* c) { return c->GetFbusDirection(); },
-        [](P* c, FbusDirection v) { return c->SetFbusDirection(v); }, Limits<FbusDirection>(0, 1));
+        424, "FB#.FBUSDIR", self, 0, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, [](CPositionFeedback* c) { return c->GetFbusDirection(); },
+        [](CPositionFeedback* c, FbusDirection v) { return c->SetFbusDirection(v); }, PositionFeedbackCommandsLimits<FbusDirection>(0, 1));
     fbus_direction->SetInUseCallback(direction_in_use);
     list.RegisterCommand(fbus_direction);
 
     // ---- calibration ----
     auto* tracking = ReadWrite<bool>(
-        371, "FB#.TRACKINGCAL", self, true, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetTrackingCal(); },
-        [](P* c, bool v) {
+        371, "FB#.TRACKINGCAL", self, true, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetTrackingCal(); },
+        [](CPositionFeedback* c, bool v) {
             c->m_user_parameters.SetTrackingCal(v);
             return STATUS_SUCCESS;
         },
-        Limits<bool>(false, true));
+        PositionFeedbackCommandsLimits<bool>(false, true));
     tracking->SetInUseCallback([] { return false; });
     list.RegisterCommand(tracking);
 
     auto* tracking_test = ReadWrite<bool>(
-        CCommandList::AUTOMATIC_ID, "FB#.TRACKINGCALTEST", self, false, ATT_GROUPED | ATT_MAINTAINER, FB_INTEGER,
-        [](P* c) { return c->m_tracking_calibration_test != 0; },
-        [](P* c, bool v) {
+        CCommandList::AUTOMATIC_ID, "FB#.TRACKINGCALTEST", self, false, ATT_GROUPED | ATT_MAINTAINER, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_tracking_calibration_test != 0; },
+        [](CPositionFeedback* c, bool v) {
             c->m_tracking_calibration_test = v ? 1 : 0;
             return IsAnalogSignalType(c->m_identified_type) ? c->GetDevice()->SetTrackingCalibration(v) : STATUS_SUCCESS;
         },
-        Limits<bool>(false, true));
+        PositionFeedbackCommandsLimits<bool>(false, true));
     tracking_test->SetInUseCallback(analog_identified);
     list.RegisterCommand(tracking_test);
 
     auto* threshold_resolver = ReadWrite<std::uint16_t>(
-        373, "FB#.CALTHRESHRES", self, 3, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetResolverCalThreshold(); },
-        [](P* c, std::uint16_t v) {
+        373, "FB#.CALTHRESHRES", self, 3, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverCalThreshold(); },
+        [](CPositionFeedback* c, std::uint16_t v) {
             c->m_user_parameters.SetResolverCalThreshold(v);
             return IsResolverType(c->m_identified_type)
                        ? c->GetDevice()->SetCalibrationThreshold(v, c->m_user_parameters.GetResolverPoles())
                        : STATUS_SUCCESS;
         },
-        Limits<std::uint16_t>(0, 65535));
-    threshold_resolver->SetUnits(UNITS_HZ);
+        PositionFeedbackCommandsLimits<std::uint16_t>(0, 65535));
+    threshold_resolver->SetUnits(POSITION_FEEDBACK_COMMANDS_UNITS_HZ);
     threshold_resolver->SetInUseCallback([self] { return IsResolverType(self->m_identified_type); });
     list.RegisterCommand(threshold_resolver);
 
     auto* threshold_sincos = ReadWrite<std::uint16_t>(
-        374, "FB#.CALTHRESHSINCOS", self, 1536, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetSinCosCalThreshold(); },
-        [](P* c, std::uint16_t v) {
+        374, "FB#.CALTHRESHSINCOS", self, 1536, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetSinCosCalThreshold(); },
+        [](CPositionFeedback* c, std::uint16_t v) {
             c->m_user_parameters.SetSinCosCalThreshold(v);
             return IsSinCosCalibrationType(c->m_identified_type)
                        ? c->GetDevice()->SetCalibrationThreshold(v, c->m_user_parameters.GetResolverPoles())
                        : STATUS_SUCCESS;
         },
-        Limits<std::uint16_t>(0, 65535));
-    threshold_sincos->SetUnits(UNITS_HZ);
+        PositionFeedbackCommandsLimits<std::uint16_t>(0, 65535));
+    threshold_sincos->SetUnits(POSITION_FEEDBACK_COMMANDS_UNITS_HZ);
     threshold_sincos->SetInUseCallback([self] { return IsSinCosCalibrationType(self->m_identified_type); });
     list.RegisterCommand(threshold_sincos);
 
@@ -750,23 +749,23 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
 // Device access, resolver, store-multiturn, calibration read-backs and SSI.
 void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 {
-    P* const self = this;
+    CPositionFeedback* const self = this;
     const std::uint16_t n = m_id.Get();
     UP* const up = &m_user_parameters;
     const auto analog_identified = [self] { return IsAnalogSignalType(self->m_identified_type); };
 
     // ---- device access ----
     list.RegisterCommand(ReadWrite<std::uint8_t>(
-        405, "FB#.USERID", self, 0, ATT_GROUPED | ATT_NOLIST, FB_INTEGER,
-        [](P* c) { return c->GetDevice()->GetUserId(); },
-        [](P* c, std::uint8_t v) { return c->GetDevice()->SetUserId(v); }, Limits<std::uint8_t>(0, 15)));
+        405, "FB#.USERID", self, 0, ATT_GROUPED | ATT_NOLIST, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->GetDevice()->GetUserId(); },
+        [](CPositionFeedback* c, std::uint8_t v) { return c->GetDevice()->SetUserId(v); }, PositionFeedbackCommandsLimits<std::uint8_t>(0, 15)));
 
     list.RegisterCommand(new CActionCommand(406, "FB#.RESET", n, ATT_GROUPED | ATT_NOLIST,
-                                            Action(self, [](P* c) { return c->GetDevice()->ResetEncoder(); })));
+                                            Action(self, [](CPositionFeedback* c) { return c->GetDevice()->ResetEncoder(); })));
 
-    auto* memdump = Info(357, "FB#.MEMDUMP", self, [](P* c, CCharBuf& out) {
+    auto* memdump = Info(357, "FB#.MEMDUMP", self, [](CPositionFeedback* c, CCharBuf& out) {
         if (c->IsUsedByEnabledAxis()) {
-            return STATUS_AXIS_ENABLED;
+            return POSITION_FEEDBACK_COMMANDS_STATUS_AXIS_ENABLED;
         }
         if (c->m_identified_type == FEEDBACK_NONE_IDENTIFIED) {
             return STATUS_UNKNOWN_ENCODER;
@@ -777,17 +776,17 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     list.RegisterCommand(memdump);
 
     auto* identified = new CReadOnlyCommand<std::int16_t>(
-        358, "FB#.IDENTIFIED", n, 0, ATT_GROUPED | ATT_ENUM, 0, FB_INTEGER,
-        Getter<std::int16_t>(self, [](P* c) { return c->m_identified_type; }));
+        358, "FB#.IDENTIFIED", n, 0, ATT_GROUPED | ATT_ENUM, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        PositionFeedbackCommandsGetter<std::int16_t>(self, [](CPositionFeedback* c) { return c->m_identified_type; }));
     identified->SetEnumDescriptions(&FEEDBACK_TYPE_DESCRIPTION);
     list.RegisterCommand(identified);
 
     // ---- encoder lines and resolver ----
     auto* lines = ReadWrite<std::uint32_t>(
-        365, "FB#.ENCLINES", self, 1024, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetEncoderLines(); },
-        [](P* c, std::uint32_t v) { return c->m_user_parameters.SetEncoderLines(v); },
-        Limits<std::uint32_t>(0, 0xFFFFFFFFU));
+        365, "FB#.ENCLINES", self, 1024, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetEncoderLines(); },
+        [](CPositionFeedback* c, std::uint32_t v) { return c->m_user_parameters.SetEncoderLines(v); },
+        PositionFeedbackCommandsLimits<std::uint32_t>(0, 0xFFFFFFFFU));
     lines->SetUnits(UNITS_LINES);
     lines->SetInUseCallback([self] {
         return self->m_user_parameters.GetMechType().Value() == UP::ROTARY && self->GetDevice()->UsesUserResolution();
@@ -796,55 +795,55 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 
     const auto is_resolver = [self] { return self->GetDevice()->IsResolver(); };
     auto* poles = ReadWrite<std::uint16_t>(
-        366, "FB#.POLES", self, 2, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetResolverPoles(); },
-        [](P* c, std::uint16_t v) { return c->m_user_parameters.SetResolverPoles(v); },
-        Limits<std::uint16_t>(2, 510));
+        366, "FB#.POLES", self, 2, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverPoles(); },
+        [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetResolverPoles(v); },
+        PositionFeedbackCommandsLimits<std::uint16_t>(2, 510));
     poles->SetInUseCallback(is_resolver);
     list.RegisterCommand(poles);
 
     auto* ktr = ReadWrite<std::uint16_t>(
-        369, "FB#.RESKTR", self, 500, ATT_GROUPED | ATT_NV | ATT_FLOAT, FB_FLOAT,
-        [](P* c) { return c->m_user_parameters.GetResolverKtr(); },
-        [](P* c, std::uint16_t v) { return c->m_user_parameters.SetResolverKtr(v); },
-        Limits<std::uint16_t>(250, 50000));
+        369, "FB#.RESKTR", self, 500, ATT_GROUPED | ATT_NV | ATT_FLOAT, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverKtr(); },
+        [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetResolverKtr(v); },
+        PositionFeedbackCommandsLimits<std::uint16_t>(250, 50000));
     ktr->SetInUseCallback(is_resolver);
     list.RegisterCommand(ktr);
 
     auto* ref_phase = ReadWrite<std::int32_t>(
-        370, "FB#.RESREFPHASE", self, 2200, ATT_GROUPED | ATT_RECORDABLE | ATT_NV | ATT_FLOAT, FB_FLOAT,
-        [](P* c) { return c->m_user_parameters.GetResolverRefPhase(); },
-        [](P* c, std::int32_t v) { return c->m_user_parameters.SetResolverRefPhase(v); },
-        Limits<std::int32_t>(-180000, 180000));
-    ref_phase->SetUnits(UNITS_DEGREES);
+        370, "FB#.RESREFPHASE", self, 2200, ATT_GROUPED | ATT_RECORDABLE | ATT_NV | ATT_FLOAT, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverRefPhase(); },
+        [](CPositionFeedback* c, std::int32_t v) { return c->m_user_parameters.SetResolverRefPhase(v); },
+        PositionFeedbackCommandsLimits<std::int32_t>(-180000, 180000));
+    ref_phase->SetUnits(POSITION_FEEDBACK_COMMANDS_UNITS_DEGREES);
     ref_phase->SetInUseCallback(is_resolver);
     list.RegisterCommand(ref_phase);
 
     // ---- store multiturn ----
     const auto rotary = [up] { return up->GetMechType().Value() == UP::ROTARY; };
     auto* store_enable = ReadWrite<bool>(
-        413, "FB#.STOREMULTITURN.ENABLE", self, false, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetStoreMultiturnEnable(); },
-        [](P* c, bool v) { return c->SetStoreMultiturnEnable(v); }, Limits<bool>(false, true));
+        413, "FB#.STOREMULTITURN.ENABLE", self, false, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetStoreMultiturnEnable(); },
+        [](CPositionFeedback* c, bool v) { return c->SetStoreMultiturnEnable(v); }, PositionFeedbackCommandsLimits<bool>(false, true));
     store_enable->SetNvOrder(NV_PASS_FIRST);
     store_enable->SetInUseCallback(rotary);
     list.RegisterCommand(store_enable);
 
     auto* store_bits = ReadWrite<std::uint8_t>(
-        414, "FB#.STOREMULTITURN.BITS", self, 2, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetStoreMultiturnBits(); },
-        [](P* c, std::uint8_t v) { return c->m_user_parameters.SetStoreMultiturnBits(v); },
-        Limits<std::uint8_t>(2, 8));
+        414, "FB#.STOREMULTITURN.BITS", self, 2, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetStoreMultiturnBits(); },
+        [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetStoreMultiturnBits(v); },
+        PositionFeedbackCommandsLimits<std::uint8_t>(2, 8));
     store_bits->SetNvOrder(NV_PASS_FIRST);
     list.RegisterCommand(store_bits);
 
     // ---- sine/cosine calibration read-backs ----
     auto* gain = ReadWrite<std::uint32_t>(
-        389, "FB#.INITCALSINEGAIN", self, SINE_GAIN_USER_ONE, ATT_GROUPED | ATT_FLOAT | ATT_FEEDBACK_PASSWORD, FB_FLOAT,
-        [](P* c) {
+        389, "FB#.INITCALSINEGAIN", self, SINE_GAIN_USER_ONE, ATT_GROUPED | ATT_FLOAT | ATT_FEEDBACK_PASSWORD, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        [](CPositionFeedback* c) {
             return static_cast<std::uint32_t>(std::lround(c->m_user_parameters.GetInitSineCalGain() * 100.0 * 1000.0));
         },
-        [](P* c, std::uint32_t v) {
+        [](CPositionFeedback* c, std::uint32_t v) {
             const double ratio = static_cast<double>(v) / SINE_GAIN_USER_ONE;
             if (ratio > SINE_GAIN_MAXIMUM) {
                 return CmdStatus::AboveMaximum;
@@ -853,14 +852,14 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
             c->m_user_parameters.Notify(UP::CHANGE_INIT_SINE_CAL_GAIN);
             return STATUS_SUCCESS;
         },
-        Limits<std::uint32_t>(0, 150000));
-    gain->SetUnits(UNITS_PERCENT);
+        PositionFeedbackCommandsLimits<std::uint32_t>(0, 150000));
+    gain->SetUnits(POSITION_FEEDBACK_COMMANDS_UNITS_PERCENT);
     gain->SetInUseCallback(is_resolver);
     list.RegisterCommand(gain);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-        412, "", n, 0, 0, 0, FB_INTEGER,
-        Getter<std::uint8_t>(self, [](P* c) { return c->GetDevice()->GetMultiturnBits(); })));
+        412, "", n, 0, 0, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        PositionFeedbackCommandsGetter<std::uint8_t>(self, [](CPositionFeedback* c) { return c->GetDevice()->GetMultiturnBits(); })));
 
     using Calibration = std::uint16_t (CFeedback::*)();
     struct SCalibration
@@ -879,8 +878,8 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     for (const SCalibration& calibration : CALIBRATIONS) {
         const Calibration read = calibration.read;
         auto* keyword = new CReadOnlyCommand<std::int16_t>(
-            calibration.id, calibration.name, n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FEEDBACK_PASSWORD, 0, FB_INTEGER,
-            Getter<std::int16_t>(self, [read](P* c) {
+            calibration.id, calibration.name, n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FEEDBACK_PASSWORD, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+            PositionFeedbackCommandsGetter<std::int16_t>(self, [read](CPositionFeedback* c) {
                 return IsAnalogSignalType(c->m_identified_type) ? static_cast<std::int16_t>((c->GetDevice()->*read)())
                                                           : std::int16_t{0};
             }));
@@ -890,18 +889,18 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 
     // ---- SSI and signed start ----
     auto* ssi = ReadWrite<UP::SsiType>(
-        416, "FB#.SSITYPE", self, UP::SSI_TYPE_0, ATT_GROUPED | ATT_NV | ATT_ENUM, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetSsiType(); },
-        [](P* c, UP::SsiType v) { return c->m_user_parameters.SetSsiType(v); },
-        Limits<UP::SsiType>(UP::SSI_TYPE_0, UP::SSI_TYPE_2));
+        416, "FB#.SSITYPE", self, UP::SSI_TYPE_0, ATT_GROUPED | ATT_NV | ATT_ENUM, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetSsiType(); },
+        [](CPositionFeedback* c, UP::SsiType v) { return c->m_user_parameters.SetSsiType(v); },
+        PositionFeedbackCommandsLimits<UP::SsiType>(UP::SSI_TYPE_0, UP::SSI_TYPE_2));
     ssi->SetEnumDescriptions(&SSI_TYPE_DESCRIPTION);
     ssi->SetInUseCallback([up] { return up->GetFeedbackType() == 36 || up->GetFeedbackType() == 136; });
     list.RegisterCommand(ssi);
 
     auto* init_signed = ReadWrite<bool>(
-        415, "FB#.INITSIGNED", self, true, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_user_parameters.GetInitSigned(); },
-        [](P* c, bool v) { return c->m_user_parameters.SetInitSigned(v); }, Limits<bool>(false, true));
+        415, "FB#.INITSIGNED", self, true, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_user_parameters.GetInitSigned(); },
+        [](CPositionFeedback* c, bool v) { return c->m_user_parameters.SetInitSigned(v); }, PositionFeedbackCommandsLimits<bool>(false, true));
     init_signed->SetInUseCallback(rotary);
     list.RegisterCommand(init_signed);
 
@@ -910,35 +909,35 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 // HIPERFACE DSL, raw access, selection, temperature, FPGA mode, scaled position.
 void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
 {
-    P* const self = this;
+    CPositionFeedback* const self = this;
     const std::uint16_t n = m_id.Get();
     UP* const up = &m_user_parameters;
 
     // ---- HIPERFACE DSL status ----
     const auto dsl_selected = [up] { return up->GetFeedbackType() == TYPE_HIPERFACE_DSL; };
     const auto dsl_register = [self](unsigned shift, std::uint32_t mask) {
-        return [shift, mask](P* c) -> CExpected<std::uint32_t> {
+        return [shift, mask](CPositionFeedback* c) -> CExpected<std::uint32_t> {
             std::uint32_t value = 0;
             const EStatus status = c->ReadRegister(REG_DSL_STATUS, value);
             return CExpected<std::uint32_t>((value >> shift) & mask, status);
         };
     };
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        CCommandList::AUTOMATIC_ID, "FB#.ADATA1", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, FB_INTEGER,
+        CCommandList::AUTOMATIC_ID, "FB#.ADATA1", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         ExpectedGetter<std::uint32_t>(self, dsl_register(0, 0xFFFFFFFFU))));
     for (const bool rssi : {true, false}) {
         const auto read = dsl_register(rssi ? 28U : 16U, 0xFU);
         auto* keyword = new CReadOnlyCommand<std::uint8_t>(
             CCommandList::AUTOMATIC_ID, rssi ? "FB#.DSLRSSI" : "FB#.DSLQM", n, 0,
-            ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, FB_INTEGER,
-            ExpectedGetter<std::uint8_t>(self, [read](P* c) -> CExpected<std::uint8_t> {
+            ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+            ExpectedGetter<std::uint8_t>(self, [read](CPositionFeedback* c) -> CExpected<std::uint8_t> {
                 const CExpected<std::uint32_t> value = read(c);
                 return CExpected<std::uint8_t>(static_cast<std::uint8_t>(value.Value()), value.GetStatus());
             }));
         keyword->SetInUseCallback(dsl_selected);
         list.RegisterCommand(keyword);
     }
-    auto* dsl_status = Info(CCommandList::AUTOMATIC_ID, "FB#.DSLSTATUSREGS", self, [](P* c, CCharBuf& out) {
+    auto* dsl_status = Info(CCommandList::AUTOMATIC_ID, "FB#.DSLSTATUSREGS", self, [](CPositionFeedback* c, CCharBuf& out) {
         c->GetDevice()->PrintStatusRegisters(out);
         return STATUS_SUCCESS;
     }, ATT_NOLIST);
@@ -952,41 +951,41 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
 
     // ---- temperature and FPGA mode ----
     auto* temperature = new CReadOnlyCommand<std::int32_t>(
-        425, "FB#.TEMPC", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, FB_FLOAT,
-        Getter<std::int32_t>(self, [](P* c) { return c->GetDevice()->GetEncoderTemperature(); }));
+        425, "FB#.TEMPC", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        PositionFeedbackCommandsGetter<std::int32_t>(self, [](CPositionFeedback* c) { return c->GetDevice()->GetEncoderTemperature(); }));
     temperature->SetUnits(UNITS_DEG_C);
     temperature->SetInUseCallback(
         [self] { return self->GetDevice()->HasEncoderTemperature() && self->m_temperature_enabled; });
     list.RegisterCommand(temperature);
 
     auto* temperature_enable = ReadWrite<bool>(
-        426, "FB#.TEMPCEN", self, false, ATT_GROUPED | ATT_NV, FB_INTEGER,
-        [](P* c) { return c->m_temperature_enabled; },
-        [](P* c, bool v) {
+        426, "FB#.TEMPCEN", self, false, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        [](CPositionFeedback* c) { return c->m_temperature_enabled; },
+        [](CPositionFeedback* c, bool v) {
             c->m_temperature_enabled = v;
             return STATUS_SUCCESS;
         },
-        Limits<bool>(false, true));
+        PositionFeedbackCommandsLimits<bool>(false, true));
     temperature_enable->SetInUseCallback([self] { return self->GetDevice()->HasEncoderTemperature(); });
     list.RegisterCommand(temperature_enable);
 
     auto* mode = new CReadWriteCommand<bool>(
-        427, "FB#.FBMODE", n, false, ATT_GROUPED | ATT_NOLIST, 0, FB_INTEGER, true,
+        427, "FB#.FBMODE", n, false, ATT_GROUPED | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
         ExpectedGetter<bool>(self,
-                             [](P* c) -> CExpected<bool> {
+                             [](CPositionFeedback* c) -> CExpected<bool> {
                                  std::uint32_t value = 0;
                                  const EStatus status = c->ReadRegister(REG_MODE, value);
                                  return CExpected<bool>((value & MODE_BIT) != 0, status);
                              }),
-        Setter<bool>(self,
-                     [](P* c, bool v) {
+        PositionFeedbackCommandsSetter<bool>(self,
+                     [](CPositionFeedback* c, bool v) {
                          if (c->m_hardware.fpga == nullptr) {
                              return CmdStatus::UnknownFault;
                          }
                          c->m_hardware.fpga->RequestBit16(v);
                          return STATUS_SUCCESS;
                      }),
-        Limits<bool>(false, true));
+        PositionFeedbackCommandsLimits<bool>(false, true));
     mode->SetInUseCallback(dsl_selected);
     list.RegisterCommand(mode);
 
@@ -994,28 +993,28 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
     GetScaledFeedback().RegisterCommands(list);
 
     auto* multiturns = new CWriteOnlyCommand<std::int32_t>(
-        428, "FB#.SETMULTITURNS", n, ATT_GROUPED, 0, FB_INTEGER,
-        Setter<std::int32_t>(self, [](P* c, std::int32_t v) { return c->SetMultiturns(v); }),
-        Limits<std::int32_t>(INT32_MIN, INT32_MAX));
-    multiturns->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<P>>(
-        self, [](P* c) { return c->CheckSetMultiturns(); }));
+        428, "FB#.SETMULTITURNS", n, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        PositionFeedbackCommandsSetter<std::int32_t>(self, [](CPositionFeedback* c, std::int32_t v) { return c->SetMultiturns(v); }),
+        PositionFeedbackCommandsLimits<std::int32_t>(INT32_MIN, INT32_MAX));
+    multiturns->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<CPositionFeedback>>(
+        self, [](CPositionFeedback* c) { return c->CheckSetMultiturns(); }));
     multiturns->SetInUseCallback(dsl_selected);
     list.RegisterCommand(multiturns);
 
     list.RegisterCommand(new CReadWriteHiddenUntilAccessedCommand<UP::DslFaultMode>(
-        430, "FB#.DSLFAULTMODE", n, 0, ATT_GROUPED | ATT_NV, 0, FB_INTEGER, true,
-        Getter<UP::DslFaultMode>(self, [](P* c) { return c->m_user_parameters.GetDslFaultMode(); }),
-        Setter<UP::DslFaultMode>(self,
-                                 [](P* c, UP::DslFaultMode v) {
+        430, "FB#.DSLFAULTMODE", n, 0, ATT_GROUPED | ATT_NV, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
+        PositionFeedbackCommandsGetter<UP::DslFaultMode>(self, [](CPositionFeedback* c) { return c->m_user_parameters.GetDslFaultMode(); }),
+        PositionFeedbackCommandsSetter<UP::DslFaultMode>(self,
+                                 [](CPositionFeedback* c, UP::DslFaultMode v) {
                                      c->m_user_parameters.SetDslFaultMode(v);
                                      return STATUS_SUCCESS;
                                  }),
-        Limits<UP::DslFaultMode>(0, 1)));
+        PositionFeedbackCommandsLimits<UP::DslFaultMode>(0, 1)));
 }
 
 void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
 {
-    P* const self = this;
+    CPositionFeedback* const self = this;
     const std::uint16_t n = m_id.Get();
     static constexpr std::array<const char*, MONITOR_COUNT> SOURCE_NAMES{"FB#.MONITOR1.SOURCE", "FB#.MONITOR2.SOURCE"};
     static constexpr std::array<const char*, MONITOR_COUNT> DATA_NAMES{"FB#.MONITOR1.DATA", "FB#.MONITOR2.DATA"};
@@ -1025,14 +1024,14 @@ void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
     for (std::uint8_t i = 0; i < MONITOR_COUNT; ++i) {
         auto* source = new CReadWriteCommand<MonitorSource>(
             static_cast<std::uint16_t>(408 + i), SOURCE_NAMES[i], n, SOURCE_DEFAULT, ATT_GROUPED | ATT_NV | ATT_ENUM,
-            0, FB_INTEGER, true,
-            std::make_shared<CGetCmdDataReturnExpectedWithArg<P, MonitorSource, std::uint8_t>>(
-                self, [](P* c, std::uint8_t index) -> CExpected<MonitorSource> { return c->GetMonitorSource(index); },
+            0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
+            std::make_shared<CGetCmdDataReturnExpectedWithArg<CPositionFeedback, MonitorSource, std::uint8_t>>(
+                self, [](CPositionFeedback* c, std::uint8_t index) -> CExpected<MonitorSource> { return c->GetMonitorSource(index); },
                 i),
-            std::make_shared<CSetCmdDataReturnEStatusArg<P, MonitorSource, std::uint8_t>>(
-                self, [](P* c, MonitorSource value, std::uint8_t index) { return c->SetMonitorSource(index, value); },
+            std::make_shared<CSetCmdDataReturnEStatusArg<CPositionFeedback, MonitorSource, std::uint8_t>>(
+                self, [](CPositionFeedback* c, MonitorSource value, std::uint8_t index) { return c->SetMonitorSource(index, value); },
                 i),
-            Limits<MonitorSource>(SOURCE_MINIMUM, SOURCE_MAXIMUM));
+            PositionFeedbackCommandsLimits<MonitorSource>(SOURCE_MINIMUM, SOURCE_MAXIMUM));
         source->SetEnumDescriptions(&MONITOR_SOURCE_DESCRIPTION);
         source->SetInUseCallback([self, i] { return self->IsMonitorSourceInUse(i); });
         list.RegisterCommand(source);
@@ -1040,9 +1039,9 @@ void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
     for (std::uint8_t i = 0; i < MONITOR_COUNT; ++i) {
         auto* data = new CReadOnlyCommand<std::int32_t>(
             static_cast<std::uint16_t>(410 + i), DATA_NAMES[i], n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0,
-            FB_NONE,
-            std::make_shared<CGetCmdDataReturnTypeWithArg<P, std::int32_t, std::uint8_t>>(
-                self, [](P* c, std::uint8_t index) { return c->GetMonitorData(index); }, i));
+            POSITION_FEEDBACK_COMMANDS_FB_NONE,
+            std::make_shared<CGetCmdDataReturnTypeWithArg<CPositionFeedback, std::int32_t, std::uint8_t>>(
+                self, [](CPositionFeedback* c, std::uint8_t index) { return c->GetMonitorData(index); }, i));
         data->SetInUseCallback([self, i] { return self->IsMonitorDataAvailable(i); });
         list.RegisterCommand(data);
     }
@@ -1053,7 +1052,7 @@ void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
 
 FbxSelect::FbxSelect(CPositionFeedback& channel, CGantryControl* gantry)
     : CCommand(ID, "FB#.SELECT", channel.GetNumber(),
-               ATT_GROUPED | ATT_NV | ATT_ENUM | ATT_VALUE_LIST | ATT_INT16 | ATT_SIGNED, 0, FB_INTEGER),
+               ATT_GROUPED | ATT_NV | ATT_ENUM | ATT_VALUE_LIST | ATT_INT16 | ATT_SIGNED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER),
       m_channel(channel),
       m_gantry(gantry)
 {
@@ -1064,7 +1063,7 @@ FbxSelect::FbxSelect(CPositionFeedback& channel, CGantryControl* gantry)
     CPositionFeedback* feedback = &channel;
     SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<CPositionFeedback>>(
         feedback, [](CPositionFeedback* c) {
-            return c->GetUserParameters().IsUsedByEnabledAxis() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+            return c->GetUserParameters().IsUsedByEnabledAxis() ? POSITION_FEEDBACK_COMMANDS_STATUS_AXIS_ENABLED : STATUS_SUCCESS;
         }));
     SetConfigConflictFunction([feedback] { return !feedback->IsUsable(); });
     SetConfigConflictCallback([feedback] {
@@ -1212,7 +1211,7 @@ EStatus FbxRID::Execute(CCommandRequest& request)
         return STATUS_ARGUMENT_COUNT;
     }
     if (request.output == nullptr) {
-        VRX_LOG_AT(300, LOG_PATH, Log::Thread, Log::Info, "%s", RESPONSE_IS_NULL);
+        VRX_LOG_AT(300, POSITION_FEEDBACK_COMMANDS_LOG_PATH, Log::Thread, Log::Info, "%s", RESPONSE_IS_NULL);
         return CmdStatus::UnknownFault;
     }
     std::istringstream stream(text);
@@ -1232,7 +1231,7 @@ EStatus FbxRID::Execute(CCommandRequest& request)
     };
     long long address = 0;
     if (!parse(words[0], address)) {
-        VRX_LOG_AT(323, LOG_PATH, Log::Thread, Log::Error, RID_ADDRESS_NOT_IN_RANGE, words[0].c_str());
+        VRX_LOG_AT(323, POSITION_FEEDBACK_COMMANDS_LOG_PATH, Log::Thread, Log::Error, RID_ADDRESS_NOT_IN_RANGE, words[0].c_str());
         return CmdStatus::InvalidData;
     }
     long long length_value = 0;

@@ -12,26 +12,25 @@
 #include "EnumDescription.h"
 
 namespace {
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_FLOAT = 2;
+constexpr std::uint8_t SCALED_FEEDBACK_FB_INTEGER = 1;
+constexpr std::uint8_t SCALED_FEEDBACK_FB_FLOAT = 2;
 constexpr std::uint8_t FB_TEXT = 12;
 constexpr const char* DEFAULT_LABEL = "deg";
 
 const EnumDescription DIRECTION_DESCRIPTION{"Scaled Direction Description",
                                             {{0, "Positive direction"}, {1, "Negative direction"}}};
 
-using S = CScaledFeedback;
 
 template <typename T>
-std::shared_ptr<CGetCmdDataReturnType<S, T>> Getter(S* owner, std::function<T(S*)> function)
+std::shared_ptr<CGetCmdDataReturnType<CScaledFeedback, T>> ScaledFeedbackGetter(CScaledFeedback* owner, std::function<T(CScaledFeedback*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<S, T>>(owner, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CScaledFeedback, T>>(owner, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCmdDataReturnEStatus<S, T>> Setter(S* owner, std::function<EStatus(S*, T)> function)
+std::shared_ptr<CSetCmdDataReturnEStatus<CScaledFeedback, T>> ScaledFeedbackSetter(CScaledFeedback* owner, std::function<EStatus(CScaledFeedback*, T)> function)
 {
-    return std::make_shared<CSetCmdDataReturnEStatus<S, T>>(owner, std::move(function));
+    return std::make_shared<CSetCmdDataReturnEStatus<CScaledFeedback, T>>(owner, std::move(function));
 }
 }  // namespace
 
@@ -101,50 +100,50 @@ void CScaledFeedback::RegisterCommands(CCommandList& list)
         [this] { return GetScaleFactor(); });
 
     auto* position = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        417, "FB#.SCALED.P", n, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, FB_FLOAT,
-        Getter<std::int64_t>(this, [](S* s) { return s->GetScaledPosition(); }), converter);
+        417, "FB#.SCALED.P", n, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, SCALED_FEEDBACK_FB_FLOAT,
+        ScaledFeedbackGetter<std::int64_t>(this, [](CScaledFeedback* s) { return s->GetScaledPosition(); }), converter);
     position->SetUnitsTextCallback([this] { return GetUnits(); });
     list.RegisterCommand(position);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        418, "FB#.SCALED.PIN", n, DEFAULT_PIN, ATT_GROUPED | ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint32_t>(this, [](S* s) { return s->GetPin(); }),
-        Setter<std::uint32_t>(this,
-                              [](S* s, std::uint32_t value) {
+        418, "FB#.SCALED.PIN", n, DEFAULT_PIN, ATT_GROUPED | ATT_NV, 0, SCALED_FEEDBACK_FB_INTEGER, true,
+        ScaledFeedbackGetter<std::uint32_t>(this, [](CScaledFeedback* s) { return s->GetPin(); }),
+        ScaledFeedbackSetter<std::uint32_t>(this,
+                              [](CScaledFeedback* s, std::uint32_t value) {
                                   s->SetPin(value);
                                   return STATUS_SUCCESS;
                               }),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(1U, 0xFFFFFFFFU)));
 
     list.RegisterCommand(new CReadWriteCommand<std::uint64_t>(
-        419, "FB#.SCALED.POUT", n, DEFAULT_POUT, ATT_GROUPED | ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint64_t>(this, [](S* s) { return s->GetPout(); }),
-        Setter<std::uint64_t>(this,
-                              [](S* s, std::uint64_t value) {
+        419, "FB#.SCALED.POUT", n, DEFAULT_POUT, ATT_GROUPED | ATT_NV, 0, SCALED_FEEDBACK_FB_INTEGER, true,
+        ScaledFeedbackGetter<std::uint64_t>(this, [](CScaledFeedback* s) { return s->GetPout(); }),
+        ScaledFeedbackSetter<std::uint64_t>(this,
+                              [](CScaledFeedback* s, std::uint64_t value) {
                                   s->SetPout(value);
                                   return STATUS_SUCCESS;
                               }),
         std::make_shared<CCommandLimitsMinMax<std::uint64_t>>(1U, DEFAULT_POUT)));
 
     auto* offset = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        420, "FB#.SCALED.OFFSET", n, 0, ATT_GROUPED | ATT_FLOAT, 0, FB_FLOAT,
-        Getter<std::int64_t>(this, [](S* s) { return s->GetOffset(); }),
-        Setter<std::int64_t>(this,
-                             [](S* s, std::int64_t value) {
+        420, "FB#.SCALED.OFFSET", n, 0, ATT_GROUPED | ATT_FLOAT, 0, SCALED_FEEDBACK_FB_FLOAT,
+        ScaledFeedbackGetter<std::int64_t>(this, [](CScaledFeedback* s) { return s->GetOffset(); }),
+        ScaledFeedbackSetter<std::int64_t>(this,
+                             [](CScaledFeedback* s, std::int64_t value) {
                                  s->SetOffset(value);
                                  return STATUS_SUCCESS;
                              }),
         converter,
-        std::make_shared<CCommandLimitsMinMaxCallback<S, std::int64_t>>(
-            this, [](S* s) { return s->GetOffsetMinimum(); }, [](S* s) { return s->GetOffsetMaximum(); }));
+        std::make_shared<CCommandLimitsMinMaxCallback<CScaledFeedback, std::int64_t>>(
+            this, [](CScaledFeedback* s) { return s->GetOffsetMinimum(); }, [](CScaledFeedback* s) { return s->GetOffsetMaximum(); }));
     offset->SetUnitsTextCallback([this] { return GetUnits(); });
     list.RegisterCommand(offset);
 
     auto* direction = new CReadWriteCommand<Direction>(
-        421, "FB#.SCALED.DIR", n, POSITIVE, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, FB_INTEGER, true,
-        Getter<Direction>(this, [](S* s) { return s->GetDirection(); }),
-        Setter<Direction>(this,
-                          [](S* s, Direction value) {
+        421, "FB#.SCALED.DIR", n, POSITIVE, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, SCALED_FEEDBACK_FB_INTEGER, true,
+        ScaledFeedbackGetter<Direction>(this, [](CScaledFeedback* s) { return s->GetDirection(); }),
+        ScaledFeedbackSetter<Direction>(this,
+                          [](CScaledFeedback* s, Direction value) {
                               s->SetDirection(value);
                               return STATUS_SUCCESS;
                           }),
@@ -154,12 +153,12 @@ void CScaledFeedback::RegisterCommands(CCommandList& list)
 
     list.RegisterCommand(new CReadWriteCommand<const char*>(
         422, "FB#.SCALED.LABEL", n, DEFAULT_LABEL, ATT_GROUPED | ATT_NV, 0, FB_TEXT, false,
-        Getter<const char*>(this, [](S* s) { return s->GetLabel(); }),
-        Setter<const char*>(this, [](S* s, const char* value) { return s->SetLabel(value); }),
+        ScaledFeedbackGetter<const char*>(this, [](CScaledFeedback* s) { return s->GetLabel(); }),
+        ScaledFeedbackSetter<const char*>(this, [](CScaledFeedback* s, const char* value) { return s->SetLabel(value); }),
         std::make_shared<CCommandLimitsCharData<>>(static_cast<std::uint16_t>(LABEL_SIZE - 1))));
 
     list.RegisterCommand(new CActionCommand(423, "FB#.SCALED.ZERO", n, ATT_GROUPED,
-                                            std::make_shared<CSimpleActionCommandData<S>>(this, [](S* s) {
+                                            std::make_shared<CSimpleActionCommandData<CScaledFeedback>>(this, [](CScaledFeedback* s) {
                                                 s->Zero();
                                                 return STATUS_SUCCESS;
                                             })));

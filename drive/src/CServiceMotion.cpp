@@ -14,27 +14,26 @@
 
 namespace {
 
-using S = CServiceMotion;
-constexpr const char* DEBUG_CLASS = "CServiceMotion";
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_CURRENT = 2;
-constexpr std::uint8_t FB_VELOCITY = 6;
-constexpr std::uint8_t FB_ACCELERATION = 8;
-constexpr const char* UNITS_AMPS = " [Arms]";
-constexpr const char* UNITS_MS = " [ms]";
+constexpr const char* SERVICE_MOTION_DEBUG_CLASS = "CServiceMotion";
+constexpr std::uint8_t SERVICE_MOTION_FB_INTEGER = 1;
+constexpr std::uint8_t SERVICE_MOTION_FB_CURRENT = 2;
+constexpr std::uint8_t SERVICE_MOTION_FB_VELOCITY = 6;
+constexpr std::uint8_t SERVICE_MOTION_FB_ACCELERATION = 8;
+constexpr const char* SERVICE_MOTION_UNITS_AMPS = " [Arms]";
+constexpr const char* SERVICE_MOTION_UNITS_MS = " [ms]";
 constexpr std::uint32_t ACCELERATION_MAXIMUM = 1U << 30;
 constexpr std::int64_t STORED_VELOCITY_MAXIMUM = (std::int64_t{1} << 29);
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(S* owner, std::function<T(S*)> function)
+std::shared_ptr<CGetCommandData> ServiceMotionGetter(CServiceMotion* owner, std::function<T(CServiceMotion*)> function)
 {
-    return std::make_shared<CGetCmdDataReturnType<S, T>>(owner, std::move(function));
+    return std::make_shared<CGetCmdDataReturnType<CServiceMotion, T>>(owner, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(S* owner, std::function<EStatus(S*, T)> function)
+std::shared_ptr<CSetCommandData> ServiceMotionSetter(CServiceMotion* owner, std::function<EStatus(CServiceMotion*, T)> function)
 {
-    return std::make_shared<CSetCmdDataReturnEStatus<S, T>>(owner, std::move(function));
+    return std::make_shared<CSetCmdDataReturnEStatus<CServiceMotion, T>>(owner, std::move(function));
 }
 
 std::int32_t Clamp(std::int32_t value, std::int32_t minimum, std::int32_t maximum, std::uint32_t& flags)
@@ -55,10 +54,10 @@ std::int32_t Clamp(std::int32_t value, std::int32_t minimum, std::int32_t maximu
 void CServiceMotion::RegisterDebugVariables()
 {
     const auto n = static_cast<std::uint8_t>(m_axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_exec_sm_velocity", &m_exec_sm_velocity);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_command_value", &m_command_value);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_service_motion_type", &m_service_motion_type);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "m_signal", &m_signal);
+    CDebugVariable::RegisterIndexed(SERVICE_MOTION_DEBUG_CLASS, n, "m_exec_sm_velocity", &m_exec_sm_velocity);
+    CDebugVariable::RegisterIndexed(SERVICE_MOTION_DEBUG_CLASS, n, "m_command_value", &m_command_value);
+    CDebugVariable::RegisterIndexed(SERVICE_MOTION_DEBUG_CLASS, n, "m_service_motion_type", &m_service_motion_type);
+    CDebugVariable::RegisterIndexed(SERVICE_MOTION_DEBUG_CLASS, n, "m_signal", &m_signal);
 }
 
 bool CServiceMotion::IsJogInUse() const
@@ -111,9 +110,9 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         std::uint32_t* rate = deceleration ? &m_sm_deceleration : &m_sm_acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 878 : 877, deceleration ? "AXIS#.SM.DEC" : "AXIS#.SM.ACC", n, 134217, ATT_NV | ATT_FLOAT, 0,
-            FB_ACCELERATION, Getter<std::uint32_t>(this, [rate](S*) { return *rate; }),
-            Setter<std::uint32_t>(this,
-                                  [rate](S* s, std::uint32_t value) -> EStatus {
+            SERVICE_MOTION_FB_ACCELERATION, ServiceMotionGetter<std::uint32_t>(this, [rate](CServiceMotion*) { return *rate; }),
+            ServiceMotionSetter<std::uint32_t>(this,
+                                  [rate](CServiceMotion* s, std::uint32_t value) -> EStatus {
                                       if (value > ACCELERATION_MAXIMUM) {
                                           return CmdStatus::AboveMaximum;
                                       }
@@ -128,47 +127,47 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
     for (const std::size_t profile : {0U, 1U}) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             profile == 0 ? 879 : 880, profile == 0 ? "AXIS#.SM.I1" : "AXIS#.SM.I2", n, profile == 0 ? 500 : -500,
-            ATT_NV | ATT_FLOAT, 0, FB_CURRENT, Getter<std::int32_t>(this, [profile](S* s) { return s->m_current[profile]; }),
-            Setter<std::int32_t>(this,
-                                 [profile](S* s, std::int32_t value) -> EStatus {
+            ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_CURRENT, ServiceMotionGetter<std::int32_t>(this, [profile](CServiceMotion* s) { return s->m_current[profile]; }),
+            ServiceMotionSetter<std::int32_t>(this,
+                                 [profile](CServiceMotion* s, std::int32_t value) -> EStatus {
                                      s->m_current[profile] = static_cast<std::int16_t>(value);
                                      s->MarkChanged();
                                      return STATUS_SUCCESS;
                                  }),
             CConvert::GetCurrentConverter(axis), CConvert::GetCurrentLimits(axis));
-        command->SetUnits(UNITS_AMPS);
+        command->SetUnits(SERVICE_MOTION_UNITS_AMPS);
         list.RegisterCommand(command);
     }
     list.RegisterCommand(new CReadWriteCommand<ServiceMotionMode>(
-        885, "AXIS#.SM.MODE", n, 0, ATT_NV, 0, FB_INTEGER, true,
-        Getter<ServiceMotionMode>(this, [](S* s) { return s->m_mode; }),
-        Setter<ServiceMotionMode>(this,
-                                  [](S* s, ServiceMotionMode mode) -> EStatus {
+        885, "AXIS#.SM.MODE", n, 0, ATT_NV, 0, SERVICE_MOTION_FB_INTEGER, true,
+        ServiceMotionGetter<ServiceMotionMode>(this, [](CServiceMotion* s) { return s->m_mode; }),
+        ServiceMotionSetter<ServiceMotionMode>(this,
+                                  [](CServiceMotion* s, ServiceMotionMode mode) -> EStatus {
                                       s->m_mode = mode;
                                       return STATUS_SUCCESS;
                                   }),
         std::make_shared<CCommandLimitsMinMax<ServiceMotionMode>>(0, 2)));
     for (const std::size_t profile : {0U, 1U}) {
         auto* command = new CReadWriteCommand<std::uint16_t>(
-            profile == 0 ? 881 : 882, profile == 0 ? "AXIS#.SM.T1" : "AXIS#.SM.T2", n, 500, ATT_NV, 0, FB_INTEGER, true,
-            Getter<std::uint16_t>(this, [profile](S* s) { return s->m_time[profile]; }),
-            Setter<std::uint16_t>(this,
-                                  [profile](S* s, std::uint16_t value) -> EStatus {
+            profile == 0 ? 881 : 882, profile == 0 ? "AXIS#.SM.T1" : "AXIS#.SM.T2", n, 500, ATT_NV, 0, SERVICE_MOTION_FB_INTEGER, true,
+            ServiceMotionGetter<std::uint16_t>(this, [profile](CServiceMotion* s) { return s->m_time[profile]; }),
+            ServiceMotionSetter<std::uint16_t>(this,
+                                  [profile](CServiceMotion* s, std::uint16_t value) -> EStatus {
                                       s->m_time[profile] = value;
                                       s->MarkChanged();
                                       return STATUS_SUCCESS;
                                   }),
             std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF));
-        command->SetUnits(UNITS_MS);
+        command->SetUnits(SERVICE_MOTION_UNITS_MS);
         list.RegisterCommand(command);
     }
     for (const std::size_t profile : {0U, 1U}) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             profile == 0 ? 883 : 884, profile == 0 ? "AXIS#.SM.V1" : "AXIS#.SM.V2", n, profile == 0 ? 268435 : -268436,
-            ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
-            Getter<std::int32_t>(this, [profile](S* s) { return s->m_velocity[profile] >> 2; }),
-            Setter<std::int32_t>(this,
-                                 [profile](S* s, std::int32_t value) -> EStatus {
+            ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_VELOCITY,
+            ServiceMotionGetter<std::int32_t>(this, [profile](CServiceMotion* s) { return s->m_velocity[profile] >> 2; }),
+            ServiceMotionSetter<std::int32_t>(this,
+                                 [profile](CServiceMotion* s, std::int32_t value) -> EStatus {
                                      // Stored four times the keyword value.
                                      const std::int64_t stored = 4 * std::int64_t{value};
                                      if (stored < -STORED_VELOCITY_MAXIMUM - 3) {
@@ -186,10 +185,10 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         list.RegisterCommand(command);
     }
     auto* jog_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        876, "AXIS#.JOG.V", n, 268435, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
-        Getter<std::int32_t>(this, [](S* s) { return s->m_jog_speed >> 2; }),
-        Setter<std::int32_t>(this,
-                             [](S* s, std::int32_t value) -> EStatus {
+        876, "AXIS#.JOG.V", n, 268435, ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_VELOCITY,
+        ServiceMotionGetter<std::int32_t>(this, [](CServiceMotion* s) { return s->m_jog_speed >> 2; }),
+        ServiceMotionSetter<std::int32_t>(this,
+                             [](CServiceMotion* s, std::int32_t value) -> EStatus {
                                  s->m_jog_speed = static_cast<std::int32_t>(4 * std::int64_t{value});
                                  return STATUS_SUCCESS;
                              }),
@@ -201,7 +200,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         std::uint32_t* rate = deceleration ? &m_jog_deceleration : &m_jog_acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 873 : 872, deceleration ? "AXIS#.JOG.DEC" : "AXIS#.JOG.ACC", n, 134217, ATT_NV | ATT_FLOAT, 0,
-            FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
+            SERVICE_MOTION_FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
             std::make_shared<CSetCmdDataDirect<std::uint32_t>>(rate), CConvert::GetAccelerationConverter(axis),
             limits.GetAccelerationLimits());
         command->SetUnits(acceleration_label);

@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "drive/src/CTessaformDrive";
-constexpr const char* NO_FAULTS = "No faults";
+constexpr const char* TESSAFORM_DRIVE_SOURCE_PATH = "drive/src/CTessaformDrive";
+constexpr const char* TESSAFORM_DRIVE_NO_FAULTS = "No faults";
 constexpr const char* NO_WARNINGS = "No warnings";
 constexpr const char* LINE_END = "\r\n";
-constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t TESSAFORM_DRIVE_FB_INTEGER = 1;
 constexpr std::uint8_t NV_FILES_READ = 5;
 
 // The object-number base of the fieldbus entries by fieldbus kind.
@@ -176,7 +176,7 @@ void CTessaformDrive::RegisterCommands(CCommandList& list, std::uint8_t axis_cou
             const std::string name = "AXIS#.TF.FBUS" + std::to_string(entry);
             list.RegisterCommand(new CReadWriteCommand<std::int32_t>(
                 static_cast<std::uint16_t>(ID_FBUS_BASE + entry), name.c_str(), axis, 0, ATT_RECORDABLE, 0,
-                FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::int32_t>>(value),
+                TESSAFORM_DRIVE_FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::int32_t>>(value),
                 std::make_shared<CSetCmdDataDirect<std::int32_t>>(value), limits));
         }
     }
@@ -192,7 +192,7 @@ void CTessaformDrive::ReportFault(std::uint32_t bits, std::uint16_t axis_index, 
         m_faultBits[axis_index] |= bits;
     }
     AddOnce(m_faultTexts, text);
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Tessaform Fault: %s", text.c_str());
+    VRX_LOG(TESSAFORM_DRIVE_SOURCE_PATH, Log::Thread, Log::Error, "Tessaform Fault: %s", text.c_str());
     if (slot < MODEL_SLOTS && m_models[slot]) {
         m_models[slot]->m_loaded = 0;
     }
@@ -235,7 +235,7 @@ ModelFeedbackLink& CTessaformDrive::ConnectFeedbackBlock(std::uint32_t feedback_
     if (feedback_id >= FIRST_FEEDBACK_ID && feedback_id < FIRST_FEEDBACK_ID + MODEL_FEEDBACK_SLOTS) {
         ModelFeedbackLink& link = m_feedbackLinks[feedback_id - FIRST_FEEDBACK_ID];
         if (link.connected != 0) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning,
+            VRX_LOG(TESSAFORM_DRIVE_SOURCE_PATH, Log::Thread, Log::Warning,
                     "Feedback [%d] already initialized. Ignoring first block's connection.",
                     static_cast<int>(feedback_id));
         }
@@ -284,7 +284,7 @@ void CTessaformDrive::OnNvParametersNotification(std::uint8_t type)
     }
 }
 
-EStatus CTessaformDrive::PrintFaults(CCharBuf& out) const { return PrintTexts(m_faultTexts, NO_FAULTS, out); }
+EStatus CTessaformDrive::PrintFaults(CCharBuf& out) const { return PrintTexts(m_faultTexts, TESSAFORM_DRIVE_NO_FAULTS, out); }
 
 EStatus CTessaformDrive::PrintWarnings(CCharBuf& out) const { return PrintTexts(m_warningTexts, NO_WARNINGS, out); }
 
@@ -536,7 +536,7 @@ void CTessaformDrive::RegisterFieldbusEntries(std::uint8_t slot)
         }
         const auto access = std::find(ACCESS_TEXTS.begin(), ACCESS_TEXTS.end(), entry.access);
         if (access == ACCESS_TEXTS.end()) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
+            VRX_LOG(TESSAFORM_DRIVE_SOURCE_PATH, Log::Thread, Log::Error,
                     "Invalid fieldbus access '%s' specified in Tessaform model %d for keyword %s at offset %d",
                     entry.access.c_str(), static_cast<int>(slot), entry.keyword.c_str(), static_cast<int>(offset));
             continue;

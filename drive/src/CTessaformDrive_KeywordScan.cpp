@@ -42,7 +42,7 @@ using BlockInfo = Tessaform::CTessaformModelInfo::BlockInfo;
 using BlockRef::Load;
 using BlockRef::Store;
 
-constexpr const char* SOURCE_PATH = "drive/src/CTessaformDrive";
+constexpr const char* TESSAFORM_DRIVE_KEYWORD_SCAN_SOURCE_PATH = "drive/src/CTessaformDrive";
 
 constexpr const char* OBSERVER_ABORTED = "Observer for model [%s] aborted: Observer name: [%s] was not parsed correctly";
 constexpr const char* NO_OBJECT_ID = "No Object Id for Required Block type: %d";
@@ -74,15 +74,15 @@ constexpr std::uint32_t ATTR_ORDER = 0x0E;
 
 // Data-type codes of bound block values.
 constexpr std::uint8_t CODE_S8 = 1;
-constexpr std::uint8_t CODE_U8 = 2;
-constexpr std::uint8_t CODE_DOUBLE = 14;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_U8 = 2;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE = 14;
 
 constexpr std::size_t NAME_BYTES = 32;
 constexpr std::size_t FULL_DECL_BYTES = 40;
 constexpr std::size_t SHORT_DECL_BYTES = 36;
 constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
 constexpr std::uint8_t AXIS_STATE_DISABLED = 7;
-constexpr std::uint8_t FB_INTEGER = 1;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER = 1;
 
 // The limits of a table's size keyword: 2 to 65535, and also the length the
 // table has now. A model may declare a shorter table (the compensation table
@@ -586,7 +586,7 @@ struct CTessaformDrive::SKeywordScan
                 return;
             }
             double* value = PAs<double>(FREQUENCY);
-            if (!drive.BindExistingKeyword(slot, decl.name, value, CODE_DOUBLE, rest, &info)) {
+            if (!drive.BindExistingKeyword(slot, decl.name, value, TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE, rest, &info)) {
                 const std::string name = RegistrationName();
                 CCommand* made = Register(name, new Tessaform::MovingAvgFilterFreqCommand(
                     instance, name.c_str(), value, info, info.SubSample, model->GetSharedBoxcarFilter(handle)));
@@ -613,7 +613,7 @@ struct CTessaformDrive::SKeywordScan
             return false;
         }
         auto* value = reinterpret_cast<double*>(info.extra + value_offset);
-        if (!drive.BindExistingKeyword(slot, name, value, CODE_DOUBLE, rest, &info)) {
+        if (!drive.BindExistingKeyword(slot, name, value, TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE, rest, &info)) {
             const std::string registered = RegistrationName();
             (void)Register(name, new Tessaform::TfBiquadBlockCommand(instance, registered.c_str(), value, info, type,
                                                                info.SubSample, units));
@@ -647,7 +647,7 @@ struct CTessaformDrive::SKeywordScan
                     const std::string registered = RegistrationName();
                     auto* type_keyword = MakeCommand<CReadWriteCommand<std::int8_t>>(
                         CCommand::AUTOMATIC_ID, registered.c_str(), instance, *value,
-                        (flags & 0xFFFFFFFFULL) | ATT_NV, static_cast<std::uint32_t>(flags >> 32), FB_INTEGER, false,
+                        (flags & 0xFFFFFFFFULL) | ATT_NV, static_cast<std::uint32_t>(flags >> 32), TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER, false,
                         std::make_shared<CGetCmdDataDirect<std::int8_t>>(value),
                         std::make_shared<CSetCmdDataDirect<std::int8_t>>(value),
                         std::make_shared<CCommandLimitsMinMax<std::int8_t>>(0, 5));
@@ -722,7 +722,7 @@ struct CTessaformDrive::SKeywordScan
         const std::string time = NameAt(72);
         if (!time.empty() && Split(time)) {
             double* value = PAs<double>(TIME);
-            if (!drive.BindExistingKeyword(slot, time, value, CODE_DOUBLE, rest, &info)) {
+            if (!drive.BindExistingKeyword(slot, time, value, TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE, rest, &info)) {
                 const std::uint64_t flags = drive.AttributesToFlags(attributes, 0);
                 const std::string registered = RegistrationName();
                 (void)Register(time, new Tessaform::TfGainTableTime(1, registered.c_str(), value, flags & 0xFFFFFFFFULL,
@@ -849,7 +849,7 @@ struct CTessaformDrive::SKeywordScan
             return;
         }
         if (!Split(observer)) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, OBSERVER_ABORTED, model != nullptr ? model->m_name.c_str() : "",
+            VRX_LOG(TESSAFORM_DRIVE_KEYWORD_SCAN_SOURCE_PATH, Log::Thread, Log::Error, OBSERVER_ABORTED, model != nullptr ? model->m_name.c_str() : "",
                     observer.c_str());
             return;
         }
@@ -860,7 +860,7 @@ struct CTessaformDrive::SKeywordScan
         if (!Split(enable)) {
             return;
         }
-        if (drive.BindExistingKeyword(slot, enable, P(ENABLE), CODE_U8, rest, &info)) {
+        if (drive.BindExistingKeyword(slot, enable, P(ENABLE), TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_U8, rest, &info)) {
             // The block follows an existing keyword: it has no matrices and
             // set keyword of its own, so no bandwidth keyword either.
             return;
@@ -874,7 +874,7 @@ struct CTessaformDrive::SKeywordScan
         // values become 1.
         *P(ENABLE) = *P(ENABLE) != 0 ? 1 : 0;
         auto* enable_command = MakeCommand<CReadWriteCommand<bool>>(
-            CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, FB_INTEGER,
+            CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER,
             false, std::make_shared<CGetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),
             std::make_shared<CSetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),
             std::make_shared<CCommandLimitsMinMax<bool>>(false, true));
@@ -923,7 +923,7 @@ struct CTessaformDrive::SKeywordScan
             return;
         }
         double* value = PAs<double>(BANDWIDTH);
-        if (drive.BindExistingKeyword(slot, bandwidth, value, CODE_DOUBLE, rest, &info)) {
+        if (drive.BindExistingKeyword(slot, bandwidth, value, TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE, rest, &info)) {
             return;
         }
         const std::string bandwidth_name = RegistrationName();
@@ -982,13 +982,13 @@ struct CTessaformDrive::SKeywordScan
         } else {
             const std::uint16_t id = drive.FindLoopSignal(info.type);
             if (id == 0) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, NO_OBJECT_ID, static_cast<int>(info.type));
+                VRX_LOG(TESSAFORM_DRIVE_KEYWORD_SCAN_SOURCE_PATH, Log::Thread, Log::Error, NO_OBJECT_ID, static_cast<int>(info.type));
                 return;
             }
             const CCommandList* list = drive.GetCommandList();
             CCommand* command = list != nullptr && list->IsInstanceAvailable(id, axis) ? drive.GetCommand(id, axis) : nullptr;
             if (command == nullptr) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, NO_COMMAND, static_cast<int>(id), static_cast<int>(axis));
+                VRX_LOG(TESSAFORM_DRIVE_KEYWORD_SCAN_SOURCE_PATH, Log::Thread, Log::Error, NO_COMMAND, static_cast<int>(id), static_cast<int>(axis));
                 return;
             }
             target = command->GetFastAccessAddress();

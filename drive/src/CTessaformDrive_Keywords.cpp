@@ -29,22 +29,22 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "drive/src/CTessaformDrive";
+constexpr const char* TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH = "drive/src/CTessaformDrive";
 
 // Fieldbus data types of the block keywords.
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_REAL = 2;
-constexpr std::uint8_t FB_POSITION = 5;
-constexpr std::uint8_t FB_VELOCITY = 6;
-constexpr std::uint8_t FB_ACCELERATION = 8;
-constexpr std::uint8_t FB_ACCELERATION_DOUBLE = 9;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_INTEGER = 1;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_REAL = 2;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_POSITION = 5;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_VELOCITY = 6;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_ACCELERATION = 8;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_ACCELERATION_DOUBLE = 9;
 
 // Data-type codes handed to the binding.
-constexpr std::uint8_t CODE_U8 = 1;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_CODE_U8 = 1;
 constexpr std::uint8_t CODE_S16 = 3;
 constexpr std::uint8_t CODE_S32 = 5;
 constexpr std::uint8_t CODE_S64 = 7;
-constexpr std::uint8_t CODE_DOUBLE = 14;
+constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_CODE_DOUBLE = 14;
 
 // The keyword flags a binding may not meet: read-only, action, write-only
 // and flag 0x40.
@@ -235,12 +235,12 @@ SSplitName Split(const std::string& name, std::uint16_t slot)
 
 void LogParseFailure(std::uint16_t slot, const std::string& name)
 {
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, %s Keyword failed parsing: ", slot, name.c_str());
+    VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, %s Keyword failed parsing: ", slot, name.c_str());
 }
 
 void LogUnableWithType(std::uint16_t slot, const std::string& name, std::uint8_t units)
 {
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, Unable to create TF keyword %s with type %d", slot,
+    VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, Unable to create TF keyword %s with type %d", slot,
             name.c_str(), units);
 }
 
@@ -273,7 +273,7 @@ bool RefuseIntegerUnits(std::uint16_t slot, const std::string& name, std::uint8_
         break;
     default: return false;
     }
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, text, slot, name.c_str());
+    VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error, text, slot, name.c_str());
     return true;
 }
 
@@ -405,7 +405,7 @@ bool CTessaformDrive::BindExistingKeyword(std::uint16_t slot, const std::string&
     }
     CCommand* keyword = found.Value();
     if (keyword->GetFastAccessAddress() == nullptr) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
+        VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error,
                 "Model: %d, %s command does not have a data address and cannot be linked to Tessaform", slot,
                 name.c_str());
         return true;
@@ -425,7 +425,7 @@ bool CTessaformDrive::BindExistingKeyword(std::uint16_t slot, const std::string&
         (void)remainder;
         return true;
     }
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, %s command attributes do not support linking to Tessaform",
+    VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, %s command attributes do not support linking to Tessaform",
             slot, name.c_str());
     return true;
 }
@@ -592,7 +592,7 @@ CCommand* CTessaformDrive::RegisterBlockKeyword(std::uint16_t slot, const std::s
         if (m_command_list == nullptr) {
             delete keyword;
         }
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, Unable to create TF keyword %s", slot, name.c_str());
+        VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error, "Model: %d, Unable to create TF keyword %s", slot, name.c_str());
         return nullptr;
     }
     return keyword;
@@ -609,7 +609,7 @@ struct SScaledIntegerPlan
 {
     std::shared_ptr<CConvertCommandData> converter;
     std::shared_ptr<CCommandLimits> limits;
-    std::uint8_t fieldbus = FB_INTEGER;
+    std::uint8_t fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_INTEGER;
     bool current = false;
 };
 
@@ -630,7 +630,7 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
     }
     std::uint64_t flags = AttributesToFlags(args.attributes, sizeof(T));
     if ((flags & ATT_DOUBLE_IEEE) != 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
+        VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error,
                 "Model: %d, %s command attributes marked as IEEE DOUBLE, but block value is integer", args.slot,
                 args.name.c_str());
         return {nullptr, 1};
@@ -650,10 +650,10 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
         case UNITS_ARMS:
             plan.converter = AxisConverter(args.units, split.instance, has_axis);
             plan.limits = plan.converter ? GetUnitsLimits(split.instance, args.units) : nullptr;
-            plan.fieldbus = args.units == UNITS_POSITION   ? FB_POSITION
-                            : args.units == UNITS_VELOCITY ? FB_VELOCITY
-                            : args.units == UNITS_ARMS     ? FB_REAL
-                                                           : FB_ACCELERATION;
+            plan.fieldbus = args.units == UNITS_POSITION   ? TESSAFORM_DRIVE_KEYWORDS_FB_POSITION
+                            : args.units == UNITS_VELOCITY ? TESSAFORM_DRIVE_KEYWORDS_FB_VELOCITY
+                            : args.units == UNITS_ARMS     ? TESSAFORM_DRIVE_KEYWORDS_FB_REAL
+                                                           : TESSAFORM_DRIVE_KEYWORDS_FB_ACCELERATION;
             plan.current = args.units == UNITS_ARMS;
             break;
         default:
@@ -691,7 +691,7 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
                 std::make_shared<CBlockIntegerConverter<T>>(plan.converter));
         } else {
             keyword = new CReadWriteArrayCommand<T>(CCommand::AUTOMATIC_ID, name, split.instance, T{0}, first, last,
-                                                    Low(flags), High(flags), FB_INTEGER, getter, setter,
+                                                    Low(flags), High(flags), TESSAFORM_DRIVE_KEYWORDS_FB_INTEGER, getter, setter,
                                                     args.limits ? args.limits : FullRangeInteger<T>());
         }
         keyword->SetUnits(units_text);
@@ -707,7 +707,7 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
                                                         IntegerLimitsOf<T>(plan.limits));
         } else {
             keyword = new CReadWriteCommand<T>(CCommand::AUTOMATIC_ID, name, split.instance, *args.value,
-                                               Low(flags), High(flags), FB_INTEGER, false, getter, setter,
+                                               Low(flags), High(flags), TESSAFORM_DRIVE_KEYWORDS_FB_INTEGER, false, getter, setter,
                                                args.limits ? args.limits : FullRangeInteger<T>());
         }
         keyword->SetUnits(units_text);
@@ -759,7 +759,7 @@ KeywordCreateResult CTessaformDrive::CreateUInt8Keyword(std::uint16_t slot, cons
         limits = std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255);
     }
     return CreateIntegerKeyword<std::uint8_t>({slot, name, value, 0, units, attributes, enumeration, block,
-                                               std::move(converter), std::move(limits), CODE_U8, false, false, false,
+                                               std::move(converter), std::move(limits), TESSAFORM_DRIVE_KEYWORDS_CODE_U8, false, false, false,
                                                false});
 }
 
@@ -807,24 +807,24 @@ bool CTessaformDrive::PlanDoubleKeyword(SDoublePlan& plan, std::uint16_t instanc
 {
     const bool has_axis = AxisOfInstance(instance) != nullptr;
     const auto axis_converter = [&] { return AxisConverter(units, instance, has_axis); };
-    plan.fieldbus = FB_REAL;
+    plan.fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_REAL;
     switch (units) {
     case UNITS_POSITION:
         plan.converter = converter ? converter : axis_converter();
         plan.limits = limits ? limits : GetUnitsLimits(instance, units);
-        plan.fieldbus = FB_POSITION;
+        plan.fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_POSITION;
         plan.scaled_instance = true;
         break;
     case UNITS_VELOCITY:
         plan.converter = converter ? converter : axis_converter();
         plan.limits = limits ? limits : GetUnitsLimits(instance, units);
-        plan.fieldbus = FB_VELOCITY;
+        plan.fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_VELOCITY;
         break;
     case UNITS_ACCELERATION:
     case UNITS_MILLIAMPS:
         plan.converter = axis_converter();
         plan.limits = limits ? limits : GetUnitsLimits(instance, units);
-        plan.fieldbus = FB_ACCELERATION_DOUBLE;
+        plan.fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_ACCELERATION_DOUBLE;
         break;
     case UNITS_ARMS:
         plan.converter = axis_converter();
@@ -888,7 +888,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleKeyword(std::uint16_t slot, con
     if (split.result == 0) {
         return {nullptr, 1};
     }
-    if (BindExistingKeyword(slot, name, value, CODE_DOUBLE, split.remainder, block)) {
+    if (BindExistingKeyword(slot, name, value, TESSAFORM_DRIVE_KEYWORDS_CODE_DOUBLE, split.remainder, block)) {
         return {nullptr, 1};
     }
     std::uint64_t flags = AttributesToFlags(attributes, sizeof(double));
@@ -897,7 +897,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleKeyword(std::uint16_t slot, con
     if (IsPlainFloatUnits(units)) {
         if ((flags & ATT_DOUBLE_IEEE) != 0) {
             keyword = new CReadWriteCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, *value,
-                                                    Low(flags), High(flags), FB_REAL, false,
+                                                    Low(flags), High(flags), TESSAFORM_DRIVE_KEYWORDS_FB_REAL, false,
                                                     std::make_shared<CGetCmdDataDirect<double>>(value),
                                                     std::make_shared<CSetCmdDataDirect<double>>(value),
                                                     FullRangeDouble());
@@ -946,7 +946,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleArrayKeyword(std::uint16_t slot
     if (split.result == 0) {
         return {nullptr, 1};
     }
-    if (BindExistingKeyword(slot, name, value, CODE_DOUBLE, split.remainder, block)) {
+    if (BindExistingKeyword(slot, name, value, TESSAFORM_DRIVE_KEYWORDS_CODE_DOUBLE, split.remainder, block)) {
         return {nullptr, 1};
     }
     std::uint64_t flags = AttributesToFlags(attributes, sizeof(double));
@@ -963,7 +963,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleArrayKeyword(std::uint16_t slot
         }
         flags |= ATT_GROUPED;
         keyword = new CReadWriteArrayCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, 0.0, first,
-                                                     last, Low(flags), High(flags), FB_REAL, getter, setter,
+                                                     last, Low(flags), High(flags), TESSAFORM_DRIVE_KEYWORDS_FB_REAL, getter, setter,
                                                      FullRangeDouble());
     } else {
         flags = (flags & ~(ATT_SIGNED | ATT_INT64)) | ATT_DOUBLE_IEEE;

@@ -4,15 +4,15 @@
 
 namespace {
 
-std::int64_t Abs64(std::int64_t value) { return value < 0 ? -value : value; }
+std::int64_t TrajGeneratorAbs64(std::int64_t value) { return value < 0 ? -value : value; }
 
 // A rate of 0 would stop every division of the profile; it counts as 1.
-std::uint64_t Rate(std::uint32_t rate) { return rate == 0 ? 1U : rate; }
+std::uint64_t TrajGeneratorRate(std::uint32_t rate) { return rate == 0 ? 1U : rate; }
 
 // Steps needed to change the velocity by `delta` at `rate` per step, at least 1.
 std::int64_t Steps(std::int64_t delta, std::uint32_t rate)
 {
-    const auto steps = static_cast<std::int64_t>(static_cast<std::uint64_t>(Abs64(delta)) / Rate(rate));
+    const auto steps = static_cast<std::int64_t>(static_cast<std::uint64_t>(TrajGeneratorAbs64(delta)) / TrajGeneratorRate(rate));
     return steps < 1 ? 1 : steps;
 }
 
@@ -113,7 +113,7 @@ void CTrajGenerator::Load()
     const std::int64_t dv = v - c;
     const std::int64_t na = Steps(dv, m_acceleration);
     const std::int64_t nd = Steps(v, m_deceleration);
-    const std::int64_t remaining = Abs64(distance);
+    const std::int64_t remaining = TrajGeneratorAbs64(distance);
     // The brake distance from the previous target velocity.
     const std::int64_t from_previous = nd == 1 ? previous : (previous * nd) >> 1;
 
@@ -122,7 +122,7 @@ void CTrajGenerator::Load()
     } else if ((m_blend & BLEND_BIT) != 0) {
         // A blended move keeps its brake distance.
     } else if (OppositeSigns(v, previous)) {
-        const std::int64_t needed = Abs64((dv * na) >> 1) + Abs64((v * na) >> 1);
+        const std::int64_t needed = TrajGeneratorAbs64((dv * na) >> 1) + TrajGeneratorAbs64((v * na) >> 1);
         if (needed > remaining) {
             // Too little room to turn round: ramp to 0 first, then replan.
             m_brake = (c * nd) >> 1;
@@ -136,13 +136,13 @@ void CTrajGenerator::Load()
     } else {
         const bool speeding_up = (c > 0 && dv > 0) || (c < 0 && dv < 0);
         const std::int64_t vmin = speeding_up ? c : v;
-        const std::int64_t needed = Abs64((v * nd) >> 1) + Abs64((dv * na) >> 1) + Abs64(vmin * na);
+        const std::int64_t needed = TrajGeneratorAbs64((v * nd) >> 1) + TrajGeneratorAbs64((dv * na) >> 1) + TrajGeneratorAbs64(vmin * na);
         if (needed <= remaining) {
             m_brake = from_previous;
         } else {
             // Too short for the full profile: brake halfway into what is
             // left after stopping from the current velocity.
-            const std::int64_t decel = static_cast<std::int64_t>(Rate(m_deceleration));
+            const std::int64_t decel = static_cast<std::int64_t>(TrajGeneratorRate(m_deceleration));
             const std::int64_t q = c / decel;
             const std::int64_t stop = direction * ((q * q * decel) >> 1);
             const std::int64_t half = (distance - stop) >> 1;
@@ -156,7 +156,7 @@ void CTrajGenerator::Load()
             }
         }
         if (dv == 0) {
-            const auto steps = static_cast<std::uint32_t>(static_cast<std::uint64_t>(Abs64(c)) / Rate(m_deceleration) + 1U);
+            const auto steps = static_cast<std::uint32_t>(static_cast<std::uint64_t>(TrajGeneratorAbs64(c)) / TrajGeneratorRate(m_deceleration) + 1U);
             m_counter = steps < 2 ? 2 : steps;
         }
     }
@@ -237,7 +237,7 @@ void CTrajGenerator::StepRunning()
         if (!flagged) {
             m_state = STATE_DECELERATING;
         }
-        if (m_velocity != 0 && Abs64(m_velocity) < Abs64(m_target_velocity) && m_velocity_reached == 0) {
+        if (m_velocity != 0 && TrajGeneratorAbs64(m_velocity) < TrajGeneratorAbs64(m_target_velocity) && m_velocity_reached == 0) {
             m_exception = 1;
             m_exception_case = EXCEPTION_EARLY_BRAKE;
         }
@@ -293,7 +293,7 @@ void CTrajGenerator::StepRunning()
         m_velocity_reached = 1;
         m_phase = PHASE_AT_VELOCITY;
     }
-    const auto steps = static_cast<std::uint32_t>(static_cast<std::uint64_t>(Abs64(m_velocity)) / Rate(m_deceleration) + 1U);
+    const auto steps = static_cast<std::uint32_t>(static_cast<std::uint64_t>(TrajGeneratorAbs64(m_velocity)) / TrajGeneratorRate(m_deceleration) + 1U);
     m_counter = steps < 2 ? 2 : steps;
     m_position_command += m_velocity;
     m_brake = static_cast<std::int64_t>(m_velocity >> 1) * static_cast<std::int64_t>(m_counter);

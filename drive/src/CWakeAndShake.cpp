@@ -17,17 +17,17 @@
 
 namespace {
 
-constexpr const char* DEBUG_CLASS = "CWakeAndShake";
+constexpr const char* WAKE_AND_SHAKE_DEBUG_CLASS = "CWakeAndShake";
 
 constexpr std::uint16_t PHASE_MAXIMUM = 65353;
-constexpr std::uint16_t WORD_TORQUE_SERVICE = 0x0101;
+constexpr std::uint16_t WAKE_AND_SHAKE_WORD_TORQUE_SERVICE = 0x0101;
 constexpr std::uint16_t WORD_VELOCITY_SERVICE = 0x0102;
 
 constexpr std::uint32_t VALIDATION_STEP_MS = 400;
 constexpr std::uint32_t SETTLE_MS = 800;
 constexpr std::uint32_t MAX_VALIDATION_STEPS = 6500;
 constexpr std::int32_t DOUBLING_LIMIT = 338;
-constexpr std::int64_t POSITIVE_MOVE = std::int64_t{1} << 24;
+constexpr std::int64_t WAKE_AND_SHAKE_POSITIVE_MOVE = std::int64_t{1} << 24;
 constexpr std::int64_t NEGATIVE_MOVE = -(std::int64_t{1} << 25);
 constexpr std::int64_t POSITIVE_BOUND = 178956970;
 constexpr std::int64_t NEGATIVE_BOUND = 357913940;
@@ -43,7 +43,7 @@ CWakeAndShake::CWakeAndShake(std::uint16_t axis_id, CHwInterface& hw, CCommandSt
     : m_axis_id(axis_id), m_hw(hw), m_command_state(command_state), m_bins(std::make_unique<SBinBlock>())
 {
     const auto n = static_cast<std::uint8_t>(axis_id);
-    const auto reg = [n](const char* name, auto* address) { CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, name, address); };
+    const auto reg = [n](const char* name, auto* address) { CDebugVariable::RegisterIndexed(WAKE_AND_SHAKE_DEBUG_CLASS, n, name, address); };
     reg("moveThreshold", &moveThreshold);
     reg("samplesToHold", &samplesToHold);
     reg("startPhase", &startPhase);
@@ -244,7 +244,7 @@ void CWakeAndShake::BeginSearch()
     ws_id = 0;
     m_velocity_command = 0;
     m_saved_command_word = static_cast<std::uint16_t>(m_command_state.GetRawWord() & CCommandState::APPLIED_MASK);
-    (void)m_command_state.RequestCommandWord(WORD_TORQUE_SERVICE);
+    (void)m_command_state.RequestCommandWord(WAKE_AND_SHAKE_WORD_TORQUE_SERVICE);
     m_saved_phase = GetMotorPhase();
     // The ceiling is the motor's continuous current in counts, at most the
     // full scale; an unset current scale leaves the full scale.
@@ -258,7 +258,7 @@ void CWakeAndShake::BeginSearch()
 void CWakeAndShake::EndSearch(bool restore)
 {
     (void)m_command_state.RequestCommandWord(m_saved_command_word);
-    if (m_saved_command_word == WORD_TORQUE_SERVICE) {
+    if (m_saved_command_word == WAKE_AND_SHAKE_WORD_TORQUE_SERVICE) {
         ws_iq_cmd = 0;
     } else if (m_saved_command_word == WORD_VELOCITY_SERVICE) {
         m_velocity_command = 0;
@@ -342,13 +342,13 @@ bool CWakeAndShake::CheckValidationMove(bool positive)
     }
     std::int64_t bound = 0;
     if (positive) {
-        if (d <= -POSITIVE_MOVE) {
+        if (d <= -WAKE_AND_SHAKE_POSITIVE_MOVE) {
             Fail(FAULT_POSITIVE_MOVE);
             return false;
         }
         bound = POSITIVE_BOUND;
     } else {
-        if (d >= POSITIVE_MOVE) {
+        if (d >= WAKE_AND_SHAKE_POSITIVE_MOVE) {
             Fail(FAULT_NEGATIVE_MOVE);
             return false;
         }
@@ -374,7 +374,7 @@ void CWakeAndShake::ValidateMove(bool positive)
         return;
     }
     bool& moved = positive ? v.positive_moved : v.negative_moved;
-    moved = positive ? ValidationDelta >= POSITIVE_MOVE : ValidationDelta <= NEGATIVE_MOVE;
+    moved = positive ? ValidationDelta >= WAKE_AND_SHAKE_POSITIVE_MOVE : ValidationDelta <= NEGATIVE_MOVE;
     if (moved) {
         v.currentIvalidate = 0;
         v.timer_count = 0;

@@ -22,31 +22,31 @@ namespace {
 
 using W = CWakeAndShake;
 
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_CURRENT = 2;
+constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_INTEGER = 1;
+constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_CURRENT = 2;
 // The fieldbus type of other values shown in thousandths.
 constexpr std::uint8_t FB_CURRENT_OR_PERCENT = 2;
-constexpr std::uint8_t FB_POSITION = 3;
-constexpr std::uint8_t FB_VELOCITY = 6;
-constexpr const char* UNITS_MS = " [ms]";
-constexpr const char* UNITS_HZ = " [Hz]";
-constexpr const char* UNITS_AMPS = " [Arms]";
-constexpr EStatus STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
+constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_POSITION = 3;
+constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_VELOCITY = 6;
+constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_MS = " [ms]";
+constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_HZ = " [Hz]";
+constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_AMPS = " [Arms]";
+constexpr EStatus WAKE_AND_SHAKE_COMMANDS_STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(W* owner, std::function<T(W*)> function)
+std::shared_ptr<CGetCommandData> WakeAndShakeCommandsGetter(W* owner, std::function<T(W*)> function)
 {
     return std::make_shared<CGetCmdDataReturnType<W, T>>(owner, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Setter(W* owner, std::function<EStatus(W*, T)> function)
+std::shared_ptr<CSetCommandData> WakeAndShakeCommandsSetter(W* owner, std::function<EStatus(W*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnEStatus<W, T>>(owner, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
+std::shared_ptr<CCommandLimits> WakeAndShakeCommandsLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
@@ -59,7 +59,7 @@ public:
     EStatus Check(const std::uint64_t& value) override
     {
         if (m_owner.IsRunning()) {
-            return STATUS_WAKE_AND_SHAKE_ACTIVE;
+            return WAKE_AND_SHAKE_COMMANDS_STATUS_WAKE_AND_SHAKE_ACTIVE;
         }
         return CCommandLimitsMinMax<std::uint8_t>::Check(value);
     }
@@ -86,13 +86,13 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     action(933, "AXIS#.WS.ARM", &W::Arm);
     action(937, "AXIS#.WS.DISARM", &W::Disarm);
 
-    list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(950, "AXIS#.WS.STATE", n, 0, 0, 0, FB_INTEGER,
-                                                            Getter<std::uint8_t>(this, [](W* w) { return w->ws.state; })));
+    list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(950, "AXIS#.WS.STATE", n, 0, 0, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER,
+                                                            WakeAndShakeCommandsGetter<std::uint8_t>(this, [](W* w) { return w->ws.state; })));
 
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        942, "AXIS#.WS.MODE", n, PulseMode, ATT_NV, 0, FB_INTEGER, true,
-        Getter<std::uint8_t>(this, [](W* w) { return w->mode; }),
-        Setter<std::uint8_t>(this,
+        942, "AXIS#.WS.MODE", n, PulseMode, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
+        WakeAndShakeCommandsGetter<std::uint8_t>(this, [](W* w) { return w->mode; }),
+        WakeAndShakeCommandsSetter<std::uint8_t>(this,
                              [](W* w, std::uint8_t value) {
                                  w->mode = value;
                                  return STATUS_SUCCESS;
@@ -103,14 +103,14 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     const auto u8_keyword = [&](std::uint16_t id, const char* name, std::uint8_t W::*field, std::uint8_t initial,
                                 std::uint8_t minimum, std::uint8_t maximum, const char* unit) {
         auto* command = new CReadWriteCommand<std::uint8_t>(
-            id, name, n, initial, ATT_NV, 0, FB_INTEGER, true,
-            Getter<std::uint8_t>(this, [field](W* w) { return w->*field; }),
-            Setter<std::uint8_t>(this,
+            id, name, n, initial, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
+            WakeAndShakeCommandsGetter<std::uint8_t>(this, [field](W* w) { return w->*field; }),
+            WakeAndShakeCommandsSetter<std::uint8_t>(this,
                                  [field](W* w, std::uint8_t value) {
                                      w->*field = value;
                                      return STATUS_SUCCESS;
                                  }),
-            Limits<std::uint8_t>(minimum, maximum));
+            WakeAndShakeCommandsLimits<std::uint8_t>(minimum, maximum));
         if (unit != nullptr) {
             command->SetUnits(unit);
         }
@@ -119,9 +119,9 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     const auto u16_keyword = [&](std::uint16_t id, const char* name, std::uint16_t W::*field, std::uint16_t initial,
                                  std::uint16_t minimum, std::uint16_t maximum) {
         auto* command = new CReadWriteCommand<std::uint16_t>(
-            id, name, n, initial, ATT_NV, 0, FB_INTEGER, true,
-            Getter<std::uint16_t>(this, [field](W* w) { return w->*field; }),
-            Setter<std::uint16_t>(this,
+            id, name, n, initial, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
+            WakeAndShakeCommandsGetter<std::uint16_t>(this, [field](W* w) { return w->*field; }),
+            WakeAndShakeCommandsSetter<std::uint16_t>(this,
                                   [field](W* w, std::uint16_t value) {
                                       w->*field = value;
                                       if (field == &W::tIRamp) {
@@ -129,8 +129,8 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
                                       }
                                       return STATUS_SUCCESS;
                                   }),
-            Limits<std::uint16_t>(minimum, maximum));
-        command->SetUnits(UNITS_MS);
+            WakeAndShakeCommandsLimits<std::uint16_t>(minimum, maximum));
+        command->SetUnits(WAKE_AND_SHAKE_COMMANDS_UNITS_MS);
         list.RegisterCommand(command);
     };
     u8_keyword(943, "AXIS#.WS.NUMLOOPS", &W::numLoops, 5, 0, 20, nullptr);
@@ -138,9 +138,9 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     const auto position_keyword = [&](std::uint16_t id, const char* name, std::int64_t W::*field,
                                       std::int64_t initial) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-            id, name, n, initial, ATT_NV | ATT_FLOAT, 0, FB_POSITION,
-            Getter<std::int64_t>(this, [field](W* w) { return w->*field; }),
-            Setter<std::int64_t>(this,
+            id, name, n, initial, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_POSITION,
+            WakeAndShakeCommandsGetter<std::int64_t>(this, [field](W* w) { return w->*field; }),
+            WakeAndShakeCommandsSetter<std::int64_t>(this,
                                  [field](W* w, std::int64_t value) {
                                      w->*field = value;
                                      return STATUS_SUCCESS;
@@ -154,15 +154,15 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
 
     auto* frequency = new CReadWriteCommand<std::uint32_t>(
         940, "AXIS#.WS.FREQ", n, 10000, ATT_NV | ATT_FLOAT, 0, FB_CURRENT_OR_PERCENT, true,
-        Getter<std::uint32_t>(this, [](W* w) { return w->freq; }),
-        Setter<std::uint32_t>(this,
+        WakeAndShakeCommandsGetter<std::uint32_t>(this, [](W* w) { return w->freq; }),
+        WakeAndShakeCommandsSetter<std::uint32_t>(this,
                               [](W* w, std::uint32_t value) {
                                   w->freq = value;
                                   w->samplesToHold = value != 0 ? 800000U / value : 0U;
                                   return STATUS_SUCCESS;
                               }),
-        Limits<std::uint32_t>(1, 8000000));
-    frequency->SetUnits(UNITS_HZ);
+        WakeAndShakeCommandsLimits<std::uint32_t>(1, 8000000));
+    frequency->SetUnits(WAKE_AND_SHAKE_COMMANDS_UNITS_HZ);
     list.RegisterCommand(frequency);
 
     // The search current's ceiling: the smaller of the motor's and the
@@ -181,9 +181,9 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
         return static_cast<std::int32_t>(std::lround(motor));
     };
     auto* imax = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-        941, "AXIS#.WS.IMAX", n, 0, ATT_NV | ATT_FLOAT, 0, FB_CURRENT,
-        Getter<std::int32_t>(this, [](W* w) { return w->ws_imax; }),
-        Setter<std::int32_t>(this,
+        941, "AXIS#.WS.IMAX", n, 0, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_CURRENT,
+        WakeAndShakeCommandsGetter<std::int32_t>(this, [](W* w) { return w->ws_imax; }),
+        WakeAndShakeCommandsSetter<std::int32_t>(this,
                              [](W* w, std::int32_t value) {
                                  w->ws_imax = value;
                                  return STATUS_SUCCESS;
@@ -191,21 +191,21 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
         CConvert::GetCurrentConverter(axis),
         std::make_shared<CCommandLimitsMinMaxCallback<W, std::int32_t>>(
             this, [](W*) { return 0; }, [imax_limit](W* w) { return std::max(imax_limit(w), 0); }));
-    imax->SetUnits(UNITS_AMPS);
+    imax->SetUnits(WAKE_AND_SHAKE_COMMANDS_UNITS_AMPS);
     list.RegisterCommand(imax);
 
-    u8_keyword(944, "AXIS#.WS.T", &W::pulseTime, 2, 1, 200, UNITS_MS);
-    u8_keyword(946, "AXIS#.WS.TDELAY1", &W::tDelay1, 5, 0, 200, UNITS_MS);
-    u8_keyword(947, "AXIS#.WS.TDELAY2", &W::tDelay2, 50, 0, 200, UNITS_MS);
+    u8_keyword(944, "AXIS#.WS.T", &W::pulseTime, 2, 1, 200, WAKE_AND_SHAKE_COMMANDS_UNITS_MS);
+    u8_keyword(946, "AXIS#.WS.TDELAY1", &W::tDelay1, 5, 0, 200, WAKE_AND_SHAKE_COMMANDS_UNITS_MS);
+    u8_keyword(947, "AXIS#.WS.TDELAY2", &W::tDelay2, 50, 0, 200, WAKE_AND_SHAKE_COMMANDS_UNITS_MS);
     u16_keyword(948, "AXIS#.WS.TDELAY3", &W::tDelay3, 100, 0, 2000);
     u16_keyword(949, "AXIS#.WS.TDELAY4", &W::tDelay4, 2000, 0, 10000);
     u16_keyword(945, "AXIS#.WS.TIRAMP", &W::tIRamp, 512, 512, 10000);
     u16_keyword(952, "AXIS#.WS.TSTANDSTILL", &W::tStandstill, 5000, 100, 20000);
 
     auto* vthresh = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        951, "AXIS#.WS.VTHRESH", n, 447393, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
-        Getter<std::int32_t>(this, [](W* w) { return w->ws_over; }),
-        Setter<std::int32_t>(this,
+        951, "AXIS#.WS.VTHRESH", n, 447393, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_VELOCITY,
+        WakeAndShakeCommandsGetter<std::int32_t>(this, [](W* w) { return w->ws_over; }),
+        WakeAndShakeCommandsSetter<std::int32_t>(this,
                              [](W* w, std::int32_t value) {
                                  w->ws_over = value;
                                  return STATUS_SUCCESS;

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* ASSERT_PATH = "drive/src/CWakeAndShake";
-constexpr std::uint16_t WORD_TORQUE_SERVICE = 0x0101;
+constexpr std::uint16_t WAKE_AND_SHAKE_MODES_WORD_TORQUE_SERVICE = 0x0101;
 constexpr std::uint8_t RT_PULSES = 33;
 constexpr std::uint8_t RT_DITHER = 35;
 constexpr std::int32_t D_RAMP_STEP = 100;
@@ -31,7 +31,7 @@ constexpr std::uint16_t DITHER_STEPS = 40;
 constexpr std::int32_t MAX_LOOP_SPREAD = 29;
 constexpr std::uint32_t HOLD_MS = 400;
 constexpr std::int64_t ONE_TURN = std::int64_t{1} << 32;
-constexpr std::int64_t POSITIVE_MOVE = std::int64_t{1} << 24;
+constexpr std::int64_t WAKE_AND_SHAKE_MODES_POSITIVE_MOVE = std::int64_t{1} << 24;
 constexpr std::uint8_t WAVEFORM_SINE = 2;
 
 std::uint16_t DegreesToAngle(std::int64_t degrees)
@@ -278,7 +278,7 @@ void CWakeAndShake::RunPulseMode()
             Fail(FAULT_LOOP_ANGLE_DELTA);
             return;
         }
-        (void)m_command_state.RequestCommandWord(WORD_TORQUE_SERVICE);
+        (void)m_command_state.RequestCommandWord(WAKE_AND_SHAKE_MODES_WORD_TORQUE_SERVICE);
         SetState(Running, ActiveChecks != 0 ? SUB_PREPARE_VALIDATION : SUB_SUCCESS);
         return;
     }
@@ -662,7 +662,7 @@ void CWakeAndShake::CheckSineDirection()
     v.last_position = ws_currentPosition;
     const auto d = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.last_position) -
                                              static_cast<std::uint64_t>(v.start_position));
-    if (d <= -POSITIVE_MOVE) {
+    if (d <= -WAKE_AND_SHAKE_MODES_POSITIVE_MOVE) {
         ws_iq_cmd = 0;
         if (m_retry) {
             Fail(FAULT_POSITIVE_MOVE);
@@ -675,7 +675,7 @@ void CWakeAndShake::CheckSineDirection()
     }
     ValidationCurrent = static_cast<std::int16_t>(v.currentIvalidate);
     ValidationDelta = d;
-    if (d >= POSITIVE_MOVE) {
+    if (d >= WAKE_AND_SHAKE_MODES_POSITIVE_MOVE) {
         v.positive_moved = true;
         v.currentIvalidate = 0;
         SetState(Running, 7);

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double PEAK_AMPS = 9.0;
+constexpr double AXIS_KEYWORDS_PEAK_AMPS = 9.0;
 constexpr std::int64_t L = 9000;
 
 class AxisKeywordsTest : public ::testing::Test, protected AxisTestBench
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         m_manager.CreateAxes(1, m_hw, m_tessaform, m_service, m_memory);
-        RegisterAxisCommands(PEAK_AMPS);
+        RegisterAxisCommands(AXIS_KEYWORDS_PEAK_AMPS);
     }
     void TearDown() override { CConvert::Release(); }
 

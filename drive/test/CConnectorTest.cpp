@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::uint32_t kRegisters = 0x1500;  // block at 0x1400, bit 0 at 0x100
 constexpr std::uint32_t kSourceField = 0x1F0000;
-const std::vector<std::int16_t> kTypes{-1, 1, 10, 40, 45, 110};
+const std::vector<std::int16_t> kConnectorTypes{-1, 1, 10, 40, 45, 110};
 
 SEeoConfig EeoItem(std::uint8_t id, std::uint8_t connector, std::uint8_t a, std::uint8_t b, std::uint8_t z)
 {
@@ -81,8 +81,8 @@ protected:
     CFpgaDigitalIO m_fpga{m_window, m_cyclic};
     CDigitalIoManager m_dios{m_fpga, CDigitalIoManager::NO_ENABLE_BIT, 0};
     CDigitalIoCfgGroup m_group;
-    CPositionFeedback m_fb3{CId(3), 23, kTypes};
-    CPositionFeedback m_fb5{CId(5), 22, kTypes};
+    CPositionFeedback m_fb3{CId(3), 23, kConnectorTypes};
+    CPositionFeedback m_fb5{CId(5), 22, kConnectorTypes};
     CFeedbackManager m_feedbacks;
     CEEOCfgGroup m_connector_list{{EeoItem(1, 23, 3, 4, 5)}};
     CCommandHandler m_list;
@@ -234,7 +234,7 @@ TEST_F(ConnectorTest, MissingDiosOrFeedbackAreReported)
 
     // A variant the feedback does not fit (FB3 or FB4 on variant 3, FB5 here).
     m_dios.FindDio(1)->SetConnectorId(56);
-    CPositionFeedback fb_on_56(CId(5), 56, kTypes);
+    CPositionFeedback fb_on_56(CId(5), 56, kConnectorTypes);
     CFeedbackManager on_56;
     on_56.RegisterFeedback(fb_on_56);
     CLegacyFeedbackConnector x56(on_56, m_dios, 56, m_connector_list, 3);

@@ -24,7 +24,7 @@
 namespace {
 
 using Inertia = ControlLoops::CInertiaMeasurement;
-constexpr double PEAK_AMPS = 9.0;
+constexpr double INERTIA_MEASUREMENT_PEAK_AMPS = 9.0;
 
 class InertiaTest : public ::testing::Test, protected AxisTestBench
 {
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         m_manager.CreateAxes(1, m_hw, m_tessaform, m_service, m_memory);
-        RegisterAxisCommands(PEAK_AMPS);
+        RegisterAxisCommands(INERTIA_MEASUREMENT_PEAK_AMPS);
     }
     void TearDown() override { CConvert::Release(); }
 
@@ -84,7 +84,7 @@ TEST_F(InertiaTest, PureInertiaRecordingGivesTheInertia)
     double omega = 0.0;
     for (std::size_t k = 0; k < Inertia::INPUT_POINTS; ++k) {
         const double amps = sign(generator) ? 1.0 : -1.0;
-        current[k] = static_cast<std::int16_t>(std::lround(-amps * 16931.0 / PEAK_AMPS));
+        current[k] = static_cast<std::int16_t>(std::lround(-amps * 16931.0 / INERTIA_MEASUREMENT_PEAK_AMPS));
         omega += KT * amps / J / 16000.0;
         velocity[k] = static_cast<std::int32_t>(std::lround(omega * 4294967296.0 / 100530.96491487337));
     }

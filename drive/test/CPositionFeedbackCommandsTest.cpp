@@ -45,15 +45,15 @@ constexpr std::uint16_t ID_MONITOR2_SOURCE = 409;
 constexpr std::uint16_t ID_MONITOR1_DATA = 410;
 constexpr std::uint16_t ID_MONITOR2_DATA = 411;
 
-const std::vector<std::int16_t> kTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 20, 30, 40, 45};
+const std::vector<std::int16_t> kPositionFeedbackCommandsTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 20, 30, 40, 45};
 
 // A smart feedback adapter over a link that answers from a table, whose FPGA
 // description offers `monitors` monitors; `writes` are the monitor selector
 // writes as (offset in the feedback module, value).
-class FakeAdapter
+class MonitorTestAdapter
 {
 public:
-    FakeAdapter(std::uint16_t id, std::uint8_t monitors)
+    MonitorTestAdapter(std::uint16_t id, std::uint8_t monitors)
         : m_emm(id, 0, m_hw->GetGeneralPurposeFake()),
           m_link(m_emm),
           m_adapter(m_link, m_hw->GetGeneralPurposeFake(), m_hw->GetCyclic(), m_faults, 1)
@@ -97,9 +97,9 @@ protected:
         m_channel->RegisterCommands(*m_list);
     }
     // A channel whose adapter type identified: its monitors are live.
-    void BuildIdentifiedOnAdapter(FakeAdapter& adapter, std::int16_t type)
+    void BuildIdentifiedOnAdapter(MonitorTestAdapter& adapter, std::int16_t type)
     {
-        Build(kTypes, adapter.Get());
+        Build(kPositionFeedbackCommandsTypes, adapter.Get());
         m_channel->SetIdentifiedType(type);
         m_channel->SetIdentificationState(CPositionFeedback::STATE_IDENTIFIED);
     }
@@ -129,7 +129,7 @@ protected:
 
 TEST_F(PositionFeedbackCommandsTest, SignalsScaleByTheIdentifiedType)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     struct Case
     {
         std::int16_t type;
@@ -172,7 +172,7 @@ TEST_F(PositionFeedbackCommandsTest, RecordableFollowsTheSelectableTypesAtRegist
 
 TEST_F(PositionFeedbackCommandsTest, ResolutionUnitsFollowTheMechanicalType)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     ASSERT_EQ(Keyword(ID_MECHTYPE)->SetValue(1), 0);
     Read(ID_RES);
     EXPECT_STREQ(Keyword(ID_RES)->GetUnits(), " [Enc Cnts/mm]");
@@ -183,7 +183,7 @@ TEST_F(PositionFeedbackCommandsTest, ResolutionUnitsFollowTheMechanicalType)
 
 TEST_F(PositionFeedbackCommandsTest, HallMapWithoutHallsIsKeptAndNotSent)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     m_fpga.SetRegister(112, 0x210);
     ASSERT_EQ(Keyword(ID_HALLMAP_U)->SetValue(5), 0);
     EXPECT_EQ(Read(ID_HALLMAP_U), 5);
@@ -193,7 +193,7 @@ TEST_F(PositionFeedbackCommandsTest, HallMapWithoutHallsIsKeptAndNotSent)
 
 TEST_F(PositionFeedbackCommandsTest, StoreMultiturnSwitchOffClearsFaultsOnlyWhenAccepted)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     SetDriveOperational(true);
     ASSERT_EQ(Keyword(ID_STORE_ENABLE)->SetValue(1), 0);
     // A stored word that does not match raises the restore fault.
@@ -215,7 +215,7 @@ TEST_F(PositionFeedbackCommandsTest, StoreMultiturnSwitchOffClearsFaultsOnlyWhen
 
 TEST_F(PositionFeedbackCommandsTest, FaultListNumbersAndTexts)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     EXPECT_EQ(Print(ID_FAULTS), "No faults");
     EXPECT_EQ(Read(ID_FAULT_FIRST), 0);
 
@@ -236,7 +236,7 @@ TEST_F(PositionFeedbackCommandsTest, FaultListNumbersAndTexts)
 
 TEST_F(PositionFeedbackCommandsTest, SelectionChecksTheTypeBeforeTheGantry)
 {
-    Build(kTypes);
+    Build(kPositionFeedbackCommandsTypes);
     SetDriveOperational(true);
     ASSERT_EQ(m_gantry.SetState(3), 0);
     EXPECT_EQ(Keyword(ID_SELECT)->SetValue(33), 3);
@@ -261,7 +261,7 @@ TEST_F(PositionFeedbackCommandsTest, SelectionChecksTheTypeBeforeTheGantry)
 
 TEST_F(PositionFeedbackCommandsTest, MonitorsWriteTheirSelectorWhenLive)
 {
-    FakeAdapter adapter(1, 2);
+    MonitorTestAdapter adapter(1, 2);
     BuildIdentifiedOnAdapter(adapter, 120);
     EXPECT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(3), 0);
     EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(4), 0);
@@ -277,7 +277,7 @@ TEST_F(PositionFeedbackCommandsTest, MonitorsWriteTheirSelectorWhenLive)
 
 TEST_F(PositionFeedbackCommandsTest, MonitorsBeyondTheCountOnlyStore)
 {
-    FakeAdapter adapter(1, 1);
+    MonitorTestAdapter adapter(1, 1);
     BuildIdentifiedOnAdapter(adapter, 120);
     EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(4), 0);
     EXPECT_TRUE(adapter.Writes().empty());
@@ -287,7 +287,7 @@ TEST_F(PositionFeedbackCommandsTest, MonitorsBeyondTheCountOnlyStore)
 
 TEST_F(PositionFeedbackCommandsTest, MonitorWordsOfTheAdapter)
 {
-    FakeAdapter adapter(1, 2);
+    MonitorTestAdapter adapter(1, 2);
     BuildIdentifiedOnAdapter(adapter, 120);
     ASSERT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(4), 0);
     ASSERT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(3), 0);
@@ -299,7 +299,7 @@ TEST_F(PositionFeedbackCommandsTest, MonitorWordsOfTheAdapter)
 
 TEST_F(PositionFeedbackCommandsTest, MonitorSourceThatDoesNotFitIsStoredNotWritten)
 {
-    FakeAdapter adapter(2, 2);
+    MonitorTestAdapter adapter(2, 2);
     BuildIdentifiedOnAdapter(adapter, 110);
     EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(2), 0);
     EXPECT_TRUE(adapter.Writes().empty());

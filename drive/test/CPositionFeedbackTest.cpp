@@ -18,13 +18,13 @@
 namespace {
 
 // FB1 on a board whose circuit serves No Encoder and an SFD.
-const std::vector<std::int16_t> kTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 45};
+const std::vector<std::int16_t> kPositionFeedbackTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 45};
 
 TEST(PositionFeedback, FreshChannelIsNeverIdentified)
 {
     for (std::uint16_t id = 1; id <= 5; ++id) {
         SCOPED_TRACE(id);
-        CPositionFeedback channel(CId(id), 7, kTypes);
+        CPositionFeedback channel(CId(id), 7, kPositionFeedbackTypes);
         EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_NEVER);
         EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
         EXPECT_EQ(channel.GetLastIdentifiedType(), FEEDBACK_NO_ENCODER);
@@ -37,7 +37,7 @@ TEST(PositionFeedback, FreshChannelIsNeverIdentified)
 
 TEST(PositionFeedback, NoEncoderIdentifiesEvenOnAnInactiveConnectorOthersFail)
 {
-    CPositionFeedback channel(CId(3), 1, kTypes);
+    CPositionFeedback channel(CId(3), 1, kPositionFeedbackTypes);
     std::vector<std::int16_t> seen;
     channel.AddIdentificationObserver([&seen](CId, std::int16_t type) { seen.push_back(type); });
     channel.SetConnectorActive(false);
@@ -60,7 +60,7 @@ TEST(PositionFeedback, NoEncoderIdentifiesEvenOnAnInactiveConnectorOthersFail)
 TEST(PositionFeedback, SearchWithoutADeviceEndsFailedAndSkipsNoEncoder)
 {
     ScopedLogCapture log;
-    CPositionFeedback channel(CId(1), 1, kTypes);
+    CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes);
     channel.Identify();
     EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
     EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
@@ -85,7 +85,7 @@ TEST(PositionFeedback, SfdOnTheFpgaModuleIdentifiesWithItsPosition)
     ScriptedFpgaFeedback fpga;
     fpga.SetRegister(CPositionFeedback::REG_POSITION_LOW, 0x12345678U);
     fpga.SetRegister(CPositionFeedback::REG_POSITION_HIGH, 0x1U);
-    CPositionFeedback channel(CId(1), 1, kTypes, CPositionFeedback::SHardware{&fpga.Feedback()});
+    CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes, CPositionFeedback::SHardware{&fpga.Feedback()});
     EXPECT_FALSE(channel.CanSupplyCommutation());
     channel.Identify();
     EXPECT_EQ(channel.GetIdentifiedType(), 45);
@@ -212,7 +212,7 @@ TEST(PositionFeedback, StoredMultiturnIsRestoredWithinOneCompareUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.singleturn);
         ScopedLogCapture log;
-        CPositionFeedback channel(CId(1), 1, kTypes);
+        CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes);
         ASSERT_EQ(channel.GetUserParameters().SetStoreMultiturnBits(7), 0);
         EXPECT_EQ(channel.RestoreMultiturn(encoder, c.multiturn, c.singleturn, 12), c.expected);
         EXPECT_EQ((channel.GetFaultBits() & CPositionFeedback::FAULT_MULTITURN_RESTORE) != 0, c.fault);
@@ -224,14 +224,14 @@ TEST(PositionFeedback, StoredMultiturnIsRestoredWithinOneCompareUnit)
         EXPECT_TRUE(log.Contains("Feedback position to compare: 0X0000000000053A"));
     }
     // Without multi-turn bits only the single-turn byte is compared.
-    CPositionFeedback channel(CId(1), 1, kTypes);
+    CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes);
     ASSERT_EQ(channel.GetUserParameters().SetStoreMultiturnBits(7), 0);
     EXPECT_EQ(channel.RestoreMultiturn(0x3A000000, 0x7, 0x3A, 0), 0x73A000000LL);
 }
 
 TEST(PositionFeedback, HallWindowIsPlusMinus8191AndOneMissIsTolerated)
 {
-    CPositionFeedback channel(CId(1), 1, kTypes);
+    CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes);
     // State 1 centres on 0x3FFF; its window is 0x3FFF +- 8191.
     channel.EvaluateHallState(1, 0x3FFF + 8191, 0);
     channel.EvaluateHallState(1, 0x3FFF - 8191, 0);

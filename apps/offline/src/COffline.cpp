@@ -19,7 +19,7 @@ namespace offline {
 
 namespace {
 
-constexpr const char* kLogPath = "apps/offline/src/COffline";
+constexpr const char* kOfflineLogPath = "apps/offline/src/COffline";
 constexpr const char* kVersion = CSystemInfo::FIRMWARE_VERSION;
 
 // A new line-up node: a single-axis slice drive, and a MAC address of the
@@ -419,7 +419,7 @@ void COffline::WriteLoopback(std::ostream& out, const std::string& value)
         return;
     }
     m_loopback = value == "1" ? 1 : 0;
-    VRX_LOG(kLogPath, Log::Thread, Log::Info, "Offline: loopback changed to %d", m_loopback);
+    VRX_LOG(kOfflineLogPath, Log::Thread, Log::Info, "Offline: loopback changed to %d", m_loopback);
 }
 
 void COffline::ReadModel(std::ostream& out)
@@ -445,7 +445,7 @@ void COffline::WriteModel(std::ostream& out, const std::string& value)
         return;
     }
     m_model = model;
-    VRX_LOG(kLogPath, Log::Thread, Log::Info, "Offline: model changed to %s", m_model.c_str());
+    VRX_LOG(kOfflineLogPath, Log::Thread, Log::Info, "Offline: model changed to %s", m_model.c_str());
 }
 
 void COffline::ReadModels(std::ostream& out)
@@ -484,7 +484,7 @@ void COffline::WritePort(std::ostream& out, const std::string& value)
         return;
     }
     m_port = static_cast<std::uint16_t>(port);
-    VRX_LOG(kLogPath, Log::Thread, Log::Info, "Offline: port changed to %d", static_cast<int>(m_port));
+    VRX_LOG(kOfflineLogPath, Log::Thread, Log::Info, "Offline: port changed to %d", static_cast<int>(m_port));
 }
 
 void COffline::ReadSafetyVersion(std::ostream& out)
@@ -503,7 +503,7 @@ void COffline::WriteSafetyVersion(std::ostream& out, const std::string& value)
         return;
     }
     m_safety_version = value;
-    VRX_LOG(kLogPath, Log::Thread, Log::Info, "Offline: SMM firmware version %s", m_safety_version.c_str());
+    VRX_LOG(kOfflineLogPath, Log::Thread, Log::Info, "Offline: SMM firmware version %s", m_safety_version.c_str());
 }
 
 void COffline::ReadSerial(std::ostream& out)

@@ -34,7 +34,7 @@ namespace
 constexpr const char* kControlFactoryFile = CSystemInfo::CONTROL_FACTORY_FILE;
 constexpr const char* kPowerFactoryFile = CSystemInfo::POWER_FACTORY_FILE;
 constexpr const char* kPowerUpdateableFile = CSystemInfo::POWER_UPDATEABLE_FILE;
-constexpr const char* kZeroMac = "00-00-00-00-00-00";
+constexpr const char* kGenerateHardwareDescriptionZeroMac = "00-00-00-00-00-00";
 
 // One record of an FPGA identification image: a number array or a text.
 struct SImageRecord
@@ -232,7 +232,7 @@ void WriteParameterSet(CHwInterface& hw, const EdsGenerator::CParameterFile& set
 
 void GenerateHardwareDescription(CHwInterface& hw, const CModelNumber& model)
 {
-    const EdsGenerator::CEdsGenCtrlParams control(model, kZeroMac);
+    const EdsGenerator::CEdsGenCtrlParams control(model, kGenerateHardwareDescriptionZeroMac);
     const EdsGenerator::CPowerFactoryParams power_factory(model, EdsGenerator::PowerBoardTable());
     const EdsGenerator::CPowerUpdateableParams power_updateable(model, EdsGenerator::PowerBoardTable());
     WriteParameterSet(hw, control, kControlFactoryFile);

@@ -28,7 +28,7 @@ std::uint8_t ParseHexByte(const std::string& token)
     return static_cast<std::uint8_t>(static_cast<unsigned>(value) & 0xFFu);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool LoadHexImageIsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -38,12 +38,12 @@ EStatus LoadHexImage(CFpgaModule& window, std::string_view imageText)
     bytes.reserve(IMAGE_SIZE);
     std::size_t pos = 0;
     while (pos < imageText.size()) {
-        if (IsBlank(imageText[pos])) {
+        if (LoadHexImageIsBlank(imageText[pos])) {
             ++pos;
             continue;
         }
         std::size_t end = pos;
-        while (end < imageText.size() && !IsBlank(imageText[end])) {
+        while (end < imageText.size() && !LoadHexImageIsBlank(imageText[end])) {
             ++end;
         }
         if (bytes.size() == IMAGE_SIZE) {

@@ -29,8 +29,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-constexpr const char* kOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
-constexpr const char* kTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
+constexpr const char* kAxisDriveCoreOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kAxisDriveCoreTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
 
 class AxisDriveCoreTest : public ::testing::Test, protected DescribedTelnetDrive
 {
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AxisDriveCoreTest, MotorTemperatureFollowsTheSensorTypeOverTelnet)
 {
-    Start(kOneAxisModel);
+    Start(kAxisDriveCoreOneAxisModel);
     EXPECT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
     EXPECT_EQ(Ask("AXIS1.MOTOR.TEMP"), "0 [Ohm]");
     EXPECT_EQ(Ask("AXIS1.MOTOR.TEMPC"), "-32768 [degC]");
@@ -58,7 +58,7 @@ TEST_F(AxisDriveCoreTest, MotorTemperatureFollowsTheSensorTypeOverTelnet)
 
 TEST_F(AxisDriveCoreTest, BrakeOutputsStartAssignedToTheirDefaultAxis)
 {
-    Start(kTwoAxisModel);
+    Start(kAxisDriveCoreTwoAxisModel);
     EXPECT_EQ(Ask("BRAKE1.AXIS"), "1");
     EXPECT_EQ(Ask("BRAKE2.AXIS"), "2");
     EXPECT_EQ(Ask("BRAKE1.STATE"), "0");
@@ -67,7 +67,7 @@ TEST_F(AxisDriveCoreTest, BrakeOutputsStartAssignedToTheirDefaultAxis)
 
 TEST_F(AxisDriveCoreTest, CommutationSearchIsArmedAndDisarmedOverTelnet)
 {
-    Start(kOneAxisModel);
+    Start(kAxisDriveCoreOneAxisModel);
     // The start-up connection hands axis 1 its channel before the channel
     // identifies, when it supplies no commutation: the search is armed then
     // and the later identification does not disarm it.
@@ -90,7 +90,7 @@ TEST_F(AxisDriveCoreTest, CommutationSearchIsArmedAndDisarmedOverTelnet)
 
 TEST_F(AxisDriveCoreTest, TwoAxisGantrySourceTakesAndGivesBackTheOperationMode)
 {
-    Start(kTwoAxisModel);
+    Start(kAxisDriveCoreTwoAxisModel);
     ASSERT_EQ(m_drive->Core().GetAxisManager().GetAxisCount(), 2);
     EXPECT_EQ(Ask("AXIS1.CMDSOURCE 4"), "Error: [0009] Argument is out of data-range.");
     EXPECT_EQ(Ask("AXIS2.CMDSOURCE 4"), "");
@@ -110,7 +110,7 @@ TEST_F(AxisDriveCoreTest, TwoAxisGantrySourceTakesAndGivesBackTheOperationMode)
 
 TEST_F(AxisDriveCoreTest, TwoAxisGantryKeywords)
 {
-    Start(kTwoAxisModel);
+    Start(kAxisDriveCoreTwoAxisModel);
     EXPECT_EQ(Ask("GANTRY.STATE"), "0 (Axes are under independent control)");
     EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH"), "1.000 [s]");
     EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH 0.25"), "");
@@ -131,7 +131,7 @@ TEST_F(AxisDriveCoreTest, TwoAxisGantryKeywords)
 
 TEST_F(AxisDriveCoreTest, StartUpScalesEachAxisCurrentsByTheDrivePeakCurrent)
 {
-    Start(kTwoAxisModel);
+    Start(kAxisDriveCoreTwoAxisModel);
     CDriveCore& core = Halt();
     for (std::uint16_t number = 1; number <= 2; ++number) {
         SCOPED_TRACE(number);
@@ -151,14 +151,14 @@ TEST_F(AxisDriveCoreTest, StartUpScalesEachAxisCurrentsByTheDrivePeakCurrent)
 
 TEST_F(AxisDriveCoreTest, OneAxisDriveHasNoGantryKeywords)
 {
-    Start(kOneAxisModel);
+    Start(kAxisDriveCoreOneAxisModel);
     EXPECT_EQ(Ask("GANTRY.STATE"), "Error: [0085] Command was not found.");
     EXPECT_EQ(Ask("GANTRY.PL.ERRTTHRESH"), "Error: [0085] Command was not found.");
 }
 
 TEST_F(AxisDriveCoreTest, MotionControlWordQueuesJobsUntilTheQueueIsFull)
 {
-    Start(kOneAxisModel);
+    Start(kAxisDriveCoreOneAxisModel);
     CCommandHandler& handler = m_drive->Core().GetCommandHandler();
     EXPECT_EQ(Ask("AXIS1.MOTIONCONTROL 1"), "");
     EXPECT_EQ(Ask("AXIS1.MOTIONCONTROL"), "1");
@@ -184,7 +184,7 @@ TEST_F(AxisDriveCoreTest, MotionControlWordQueuesJobsUntilTheQueueIsFull)
 
 TEST_F(AxisDriveCoreTest, ParameterLoadIsRefusedWhileAnAxisIsEnabled)
 {
-    Start(kOneAxisModel);
+    Start(kAxisDriveCoreOneAxisModel);
     CAxis& axis = *m_drive->Core().GetAxisManager().GetAxis(CId(1));
     std::atomic<bool>& enabled = axis.GetControl().GetCurrentRegulator().GetPowerStageState().enabled;
     enabled = true;
@@ -202,7 +202,7 @@ TEST_F(AxisDriveCoreTest, TwoAxisDriveStartsAndStopsRepeatedly)
 {
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
-        Start(kTwoAxisModel);
+        Start(kAxisDriveCoreTwoAxisModel);
         EXPECT_EQ(Ask("AXIS2.OPMODE"), "0");
         EXPECT_EQ(Ask("DRV.STOP"), "");
         TearDown();
@@ -211,7 +211,7 @@ TEST_F(AxisDriveCoreTest, TwoAxisDriveStartsAndStopsRepeatedly)
 
 TEST_F(AxisDriveCoreTest, TwoAxisPositionIndexerWithFieldbusRegistersTheConditionalKeywords)
 {
-    Start(kTwoAxisModel);
+    Start(kAxisDriveCoreTwoAxisModel);
     EXPECT_EQ(Ask("AXIS2.HOME.AXISSOURCE"), "1");
     EXPECT_EQ(Ask("AXIS2.HOME.AXISSOURCE 0"), "Error: [0006] Argument less than minimum.");
     EXPECT_EQ(Ask("AXIS2.HOME.AXISSOURCE 2"), "");
@@ -251,7 +251,7 @@ TEST_F(AxisDriveCoreTest, OneAxisWithoutFieldbusKeywordsAndWithTheModelsFeedback
 
 TEST_F(AxisDriveCoreTest, DriveWideListsAnswerTheMaintainerRole)
 {
-    Start(kOneAxisModel);
+    Start(kAxisDriveCoreOneAxisModel);
     EXPECT_EQ(Ask("DRV.FAULTACTIONS"), "Error: [0291] Insufficient privilege.");
     EXPECT_EQ(Ask("DRV.WARNINGLIST"), "Error: [0291] Insufficient privilege.");
     // The Maintainer role with the code the test's display shows.
@@ -269,7 +269,7 @@ TEST_F(AxisDriveCoreTest, DriveWideListsAnswerTheMaintainerRole)
 
 TEST_F(AxisDriveCoreTest, HomingModeNineteenBelongsToTheSecondAxis)
 {
-    Start(kTwoAxisModel);
+    Start(kAxisDriveCoreTwoAxisModel);
     EXPECT_EQ(Ask("AXIS1.HOME.MODE 5"), "");
     EXPECT_EQ(Ask("AXIS2.HOME.MODE 19"), "");
     // Axis 2 now reads the block of its homing source axis.
@@ -280,7 +280,7 @@ TEST_F(AxisDriveCoreTest, HomingModeNineteenBelongsToTheSecondAxis)
 TEST_F(AxisDriveCoreTest, StopsAnswerWithTheSafetyOptionAndNoSafetyCard)
 {
     m_drive = std::make_unique<StartedDriveCore>([this](CDriveCore& core) {
-        DescribeDrive(core, m_files, kOneAxisModel);
+        DescribeDrive(core, m_files, kAxisDriveCoreOneAxisModel);
         core.GetHwInterface().m_safety_option_word = 1;
     });
     ASSERT_TRUE(m_drive->IsTelnetStarted());

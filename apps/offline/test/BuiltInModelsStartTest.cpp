@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr auto kBuiltInModelsStartTimeout = std::chrono::seconds(20);
 
 std::string Log(offline::COffline& host)
 {
@@ -73,7 +73,7 @@ TEST(BuiltInModelsStartTest, StartLoadsTheActionAndLoopModels)
     TelnetClient client;
     ASSERT_TRUE(client.Connect(port));
     ASSERT_TRUE(client.Send("TF.FAULTS\r\n"));
-    EXPECT_EQ(client.ReadUntil("-->", kTimeout), "No faults\r\n-->");
+    EXPECT_EQ(client.ReadUntil("-->", kBuiltInModelsStartTimeout), "No faults\r\n-->");
     client.Close();
     host.Stop(out);
 }
@@ -121,7 +121,7 @@ TEST(BuiltInModelsStartTest, AFactoryModelThatFailsToLinkIsListedOnce)
         TelnetClient client;
         ASSERT_TRUE(client.Connect(drive.Port()));
         ASSERT_TRUE(client.Send("TF.FAULTS\r\n"));
-        const std::string faults = client.ReadUntil("-->", kTimeout);
+        const std::string faults = client.ReadUntil("-->", kBuiltInModelsStartTimeout);
         EXPECT_NE(faults.find("MissingInput, analog input invalid\r\n"), std::string::npos) << faults;
         const std::string failed = "Factory Model# 2 failed to load.";
         EXPECT_EQ(faults.find(failed), faults.rfind(failed)) << faults;

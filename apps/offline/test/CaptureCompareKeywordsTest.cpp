@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kOutOfRange = "Error: [0009] Argument is out of data-range.";
+const std::string kCaptureCompareKeywordsOutOfRange = "Error: [0009] Argument is out of data-range.";
 constexpr std::uint32_t kCaptureControl = 0x3800;
 constexpr std::uint32_t kCompareStatus = 0x5804;
 
@@ -28,7 +28,7 @@ TEST_F(CaptureCompareKeywordsTest, CaptureTriggersSourcesAndConflicts)
 {
     for (const char* line : {"CAP1.TRIGGER 5", "CAP1.TRIGGER 31", "CAP1.TRIGGER 42", "CAP1.SOURCE 3"}) {
         SCOPED_TRACE(line);
-        EXPECT_EQ(Line(line), kOutOfRange + kPrompt);
+        EXPECT_EQ(Line(line), kCaptureCompareKeywordsOutOfRange + kPrompt);
     }
     EXPECT_EQ(Line("CAP1.TRIGGER 51"), kPrompt);
     EXPECT_EQ(Value("CAP1.TRIGGER"), "51 (Compare 1)");

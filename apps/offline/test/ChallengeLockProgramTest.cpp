@@ -18,9 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string PROMPT = "\r\n-->";
-const std::string DONE = PROMPT;
-const std::string LOCKED = "Error: [0291] Insufficient privilege." + PROMPT;
+const std::string CHALLENGE_LOCK_PROGRAM_PROMPT = "\r\n-->";
+const std::string DONE = CHALLENGE_LOCK_PROGRAM_PROMPT;
+const std::string LOCKED = "Error: [0291] Insufficient privilege." + CHALLENGE_LOCK_PROGRAM_PROMPT;
 const std::string LOCK_LINE = "Security: User [none] refused, challenges locked for [";
 
 // The real program with a started drive on a free telnet port and a client
@@ -99,7 +99,7 @@ TEST_F(ChallengeLockProgramTest, GuessingTheMaintainerCodeNeverGivesTheRoleAndLo
     // A hostile client: a new code and three guesses, over and over, as fast
     // as the drive answers. (Bounded: the lock times of 1 and 2 s and the
     // start of the 4 s lock show within 4 s.)
-    const std::string gated_refused = "Error: [0291] Insufficient privilege." + PROMPT;
+    const std::string gated_refused = "Error: [0291] Insufficient privilege." + CHALLENGE_LOCK_PROGRAM_PROMPT;
     const std::string guesses[] = {"0000", "AAAA", "ZZZZ"};
     int rounds = 0;
     int locked_lines = 0;
@@ -122,7 +122,7 @@ TEST_F(ChallengeLockProgramTest, GuessingTheMaintainerCodeNeverGivesTheRoleAndLo
     // A lock that began with the last guess is refused once at least.
     const std::string last_draw = Ask("DRV.PWDROOT");
     ASSERT_TRUE(last_draw == DONE || last_draw == LOCKED) << last_draw;
-    EXPECT_EQ(Ask("DRV.LOGIN"), "none" + PROMPT);
+    EXPECT_EQ(Ask("DRV.LOGIN"), "none" + CHALLENGE_LOCK_PROGRAM_PROMPT);
 
     const std::string log = m_program.Command("log");
     EXPECT_EQ(log.find("assumed Maintainer role"), std::string::npos);
@@ -167,8 +167,8 @@ TEST_F(ChallengeLockProgramTest, ALineInProgressReadsTheCommandStateOne)
     int busy = 0;
     for (int i = 0; i < 200; ++i) {
         const std::string reply = Ask("DRV.MEM CTelnet.commandState");
-        busy += reply == "1" + PROMPT ? 1 : 0;
-        ASSERT_TRUE(reply == "1" + PROMPT || reply == "0" + PROMPT) << reply;
+        busy += reply == "1" + CHALLENGE_LOCK_PROGRAM_PROMPT ? 1 : 0;
+        ASSERT_TRUE(reply == "1" + CHALLENGE_LOCK_PROGRAM_PROMPT || reply == "0" + CHALLENGE_LOCK_PROGRAM_PROMPT) << reply;
     }
     EXPECT_EQ(busy, 200);
 }

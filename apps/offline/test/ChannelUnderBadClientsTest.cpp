@@ -14,14 +14,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string PROMPT = "\r\n-->";
-const std::string SERIAL = "7-1234-56789";
+const std::string CHANNEL_UNDER_BAD_CLIENTS_PROMPT = "\r\n-->";
+const std::string CHANNEL_UNDER_BAD_CLIENTS_SERIAL = "7-1234-56789";
 
 // The real program with a started drive on a free telnet port.
 class StartedProgram
 {
 public:
-    explicit StartedProgram(const std::string& serial = SERIAL) : m_port(TelnetClient::FindFreePort())
+    explicit StartedProgram(const std::string& serial = CHANNEL_UNDER_BAD_CLIENTS_SERIAL) : m_port(TelnetClient::FindFreePort())
     {
         m_program.ReadUntil("==>");
         m_program.Command("port=" + std::to_string(m_port));
@@ -52,7 +52,7 @@ private:
     OfflineProcess m_program;
 };
 
-std::string Ask(TelnetClient& client, const std::string& line)
+std::string ChannelUnderBadClientsAsk(TelnetClient& client, const std::string& line)
 {
     EXPECT_TRUE(client.Send(line + "\r\n"));
     return client.ReadUntil("-->", 10s);
@@ -65,7 +65,7 @@ TEST(ChannelUnderBadClientsTest, NoSessionCarriesOverToTheNextClient)
     for (int i = 0; i < 6; ++i) {
         packet += "DRV.HELPALL\r\n";
     }
-    packet += "DRV.LOGIN admin " + SERIAL + "\r\n";
+    packet += "DRV.LOGIN admin " + CHANNEL_UNDER_BAD_CLIENTS_SERIAL + "\r\n";
     for (int i = 0; i < 3; ++i) {
         packet += "DRV.DUMPUSERDATA\r\n";
     }
@@ -80,7 +80,7 @@ TEST(ChannelUnderBadClientsTest, NoSessionCarriesOverToTheNextClient)
         TelnetClient second;
         ASSERT_TRUE(second.Connect(drive.Port()));
         // Logged out, and not a byte of the first client's replies.
-        EXPECT_EQ(Ask(second, "DRV.LOGIN"), "none" + PROMPT);
+        EXPECT_EQ(ChannelUnderBadClientsAsk(second, "DRV.LOGIN"), "none" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
     }
 
     // A client that only half-closes still gets every reply, its last lines
@@ -97,10 +97,10 @@ TEST(ChannelUnderBadClientsTest, NoSessionCarriesOverToTheNextClient)
     }
     EXPECT_EQ(prompts, 11U);
     ASSERT_GE(replies.size(), 13U);
-    EXPECT_EQ(replies.substr(replies.size() - 13), "-->admin" + PROMPT);
+    EXPECT_EQ(replies.substr(replies.size() - 13), "-->admin" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
     TelnetClient second;
     ASSERT_TRUE(second.Connect(drive.Port()));
-    EXPECT_EQ(Ask(second, "DRV.LOGIN"), "none" + PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(second, "DRV.LOGIN"), "none" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
 }
 
 TEST(ChannelUnderBadClientsTest, PipelinedLinesAreAllAnsweredInOrder)
@@ -115,7 +115,7 @@ TEST(ChannelUnderBadClientsTest, PipelinedLinesAreAllAnsweredInOrder)
     for (int i = 0; i < 5000; ++i) {
         const std::string value = std::to_string(i % 30000);
         lines += "USER.INT1 " + value + "\r\nUSER.INT1\r\n";
-        expected += PROMPT + value + PROMPT;
+        expected += CHANNEL_UNDER_BAD_CLIENTS_PROMPT + value + CHANNEL_UNDER_BAD_CLIENTS_PROMPT;
     }
     std::thread writer([&] { EXPECT_TRUE(client.Send(lines)); });
     std::string received;
@@ -145,7 +145,7 @@ TEST(ChannelUnderBadClientsTest, ParameterFileSentWithACloseIsAppliedWhole)
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE(n);
         // The last line for USER.INT<n> wrote 489 + n.
-        EXPECT_EQ(Ask(reader, "USER.INT" + std::to_string(n)), std::to_string(489 + n) + PROMPT);
+        EXPECT_EQ(ChannelUnderBadClientsAsk(reader, "USER.INT" + std::to_string(n)), std::to_string(489 + n) + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
     }
 }
 
@@ -154,7 +154,7 @@ TEST(ChannelUnderBadClientsTest, OverlongLineCostsOneLogLineAndNoMemory)
     StartedProgram drive;
     TelnetClient client;
     ASSERT_TRUE(client.Connect(drive.Port()));
-    ASSERT_EQ(Ask(client, "DRV.NAME"), "no-name" + PROMPT);
+    ASSERT_EQ(ChannelUnderBadClientsAsk(client, "DRV.NAME"), "no-name" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
     const long before = drive.Program().ResidentKiB();
 
     const std::string piece(1 << 20, 'x');
@@ -164,7 +164,7 @@ TEST(ChannelUnderBadClientsTest, OverlongLineCostsOneLogLineAndNoMemory)
     ASSERT_TRUE(client.Send("\r\n"));
     const std::string reply = client.ReadUntil("-->", 30s);
     EXPECT_EQ(reply.substr(0, 7), "Error: ") << reply;
-    EXPECT_EQ(Ask(client, "DRV.NAME"), "no-name" + PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.NAME"), "no-name" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
 
     const long after = drive.Program().ResidentKiB();
     EXPECT_LT(after - before, 8 * 1024) << before << " KiB before, " << after << " KiB after";
@@ -182,7 +182,7 @@ TEST(ChannelUnderBadClientsTest, FailedLoginsKeepTheLogWithinItsBound)
     }
     std::thread writer([&] { EXPECT_TRUE(client.Send(lines)); });
     std::string received;
-    const std::string denied = "Error: [0052] Access denied." + PROMPT;
+    const std::string denied = "Error: [0052] Access denied." + CHANNEL_UNDER_BAD_CLIENTS_PROMPT;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     while (received.size() < denied.size() * 20000 && std::chrono::steady_clock::now() < deadline) {
         received += client.ReadFor(50ms);
@@ -204,19 +204,19 @@ TEST(ChannelUnderBadClientsTest, ImmediateReconnectsAreServedAndASecondLiveClien
             ++refused;
             continue;
         }
-        const std::string reply = Ask(client, "DRV.NAME");
-        refused += reply == "no-name" + PROMPT ? 0 : 1;
+        const std::string reply = ChannelUnderBadClientsAsk(client, "DRV.NAME");
+        refused += reply == "no-name" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT ? 0 : 1;
     }
     EXPECT_EQ(refused, 0);
 
     TelnetClient held;
     ASSERT_TRUE(held.Connect(drive.Port()));
-    ASSERT_EQ(Ask(held, "DRV.NAME"), "no-name" + PROMPT);
+    ASSERT_EQ(ChannelUnderBadClientsAsk(held, "DRV.NAME"), "no-name" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
     TelnetClient second;
     ASSERT_TRUE(second.Connect(drive.Port()));
     EXPECT_TRUE(second.WaitForClose(5s));
     EXPECT_EQ(drive.CountLogLines("Telnet connection denied because the drive is busy."), 1);
-    EXPECT_EQ(Ask(held, "DRV.NAME"), "no-name" + PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(held, "DRV.NAME"), "no-name" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
 }
 
 TEST(ChannelUnderBadClientsTest, ClosingMidReplyAndReconnectingAcrossStopAndStart)
@@ -233,7 +233,7 @@ TEST(ChannelUnderBadClientsTest, ClosingMidReplyAndReconnectingAcrossStopAndStar
         }
         TelnetClient client;
         ASSERT_TRUE(client.Connect(drive.Port()));
-        EXPECT_EQ(Ask(client, "USER.INT2"), "7" + PROMPT);
+        EXPECT_EQ(ChannelUnderBadClientsAsk(client, "USER.INT2"), "7" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
         client.Close();
         EXPECT_EQ(drive.Program().Command("stop"), "");
         EXPECT_EQ(drive.Program().Command("start"), "");
@@ -246,13 +246,13 @@ TEST(ChannelUnderBadClientsTest, LongPasswordsAndALongSerial)
     StartedProgram drive(serial);
     TelnetClient client;
     ASSERT_TRUE(client.Connect(drive.Port()));
-    EXPECT_EQ(Ask(client, "DRV.LOGIN admin " + serial), PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.LOGIN admin " + serial), CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
     const std::string longest(128, 'p');
-    EXPECT_EQ(Ask(client, "DRV.ADDUSER operator " + longest), PROMPT);
-    EXPECT_EQ(Ask(client, "DRV.ADDUSER another " + longest + "p"), "Error: [0281] Password size incorrect" + PROMPT);
-    EXPECT_EQ(Ask(client, "DRV.LOGIN operator " + longest), PROMPT);
-    EXPECT_EQ(Ask(client, "DRV.LOGIN"), "operator" + PROMPT);
-    EXPECT_EQ(Ask(client, "DRV.LOGIN operator " + longest.substr(1)), "Error: [0052] Access denied." + PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.ADDUSER operator " + longest), CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.ADDUSER another " + longest + "p"), "Error: [0281] Password size incorrect" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.LOGIN operator " + longest), CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.LOGIN"), "operator" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.LOGIN operator " + longest.substr(1)), "Error: [0052] Access denied." + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
 }
 
 TEST(ChannelUnderBadClientsTest, MemoryKeywordReachesOnlyTheNamedVariable)
@@ -261,11 +261,11 @@ TEST(ChannelUnderBadClientsTest, MemoryKeywordReachesOnlyTheNamedVariable)
     TelnetClient client;
     ASSERT_TRUE(client.Connect(drive.Port()));
     // The watchdog sets it to 0xFF; the start-up clears it.
-    EXPECT_EQ(Ask(client, "DRV.MEM CWatchdog.m_crash_source"), "0" + PROMPT);
-    EXPECT_EQ(Ask(client, "DRV.MEM CWatchdog.m_crash_source.0"), "0" + PROMPT);
-    EXPECT_EQ(Ask(client, "DRV.MEM CWatchdog.m_crash_source.1"), "Error: [0145] Invalid Address." + PROMPT);
-    EXPECT_EQ(Ask(client, "DRV.MEM CWatchdog.m_crash_source.-1"), "Error: [0145] Invalid Address." + PROMPT);
-    EXPECT_EQ(Ask(client, "DRV.MEM CWatchdog.m_crash_source.65535"), "Error: [0145] Invalid Address." + PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.MEM CWatchdog.m_crash_source"), "0" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.MEM CWatchdog.m_crash_source.0"), "0" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.MEM CWatchdog.m_crash_source.1"), "Error: [0145] Invalid Address." + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.MEM CWatchdog.m_crash_source.-1"), "Error: [0145] Invalid Address." + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.MEM CWatchdog.m_crash_source.65535"), "Error: [0145] Invalid Address." + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
 }
 
 TEST(OfflineTcpChannelTest, ClientConnectingAtTheListeningLineIsNeverRefused)

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr auto kConnectorStartTimeout = std::chrono::seconds(20);
 
 TEST(ConnectorStartTest, X22IsSetUpAndAnswersOverTelnet)
 {
@@ -32,7 +32,7 @@ TEST(ConnectorStartTest, X22IsSetUpAndAnswersOverTelnet)
     ASSERT_TRUE(client.Connect(drive.Port()));
     const auto ask = [&client](const std::string& line) {
         EXPECT_TRUE(client.Send(line + "\r\n"));
-        return client.ReadUntil("-->", kTimeout);
+        return client.ReadUntil("-->", kConnectorStartTimeout);
     };
     EXPECT_EQ(ask("X22.MODE"), "2\r\n-->");
     EXPECT_EQ(ask("X22.MODE 3"), "Error: [0004] Argument greater than maximum.\r\n-->");

@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr auto kDescriptionKeywordsTimeout = std::chrono::seconds(20);
 constexpr const char* kPrompt = "\r\n-->";
-constexpr const char* kDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kDescriptionKeywordsDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
 
 class DescriptionKeywordsTest : public ::testing::Test
 {
@@ -54,7 +54,7 @@ protected:
     {
         setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, s_keys->Path("pub.pem").c_str(), 1);
         m_drive = std::make_unique<StartedDriveCore>(
-            [this](CDriveCore& core) { DescribeDrive(core, m_files, kDefaultModel); });
+            [this](CDriveCore& core) { DescribeDrive(core, m_files, kDescriptionKeywordsDefaultModel); });
         ASSERT_TRUE(m_drive->IsTelnetStarted());
         ASSERT_TRUE(m_client.Connect(m_drive->Port()));
     }
@@ -72,7 +72,7 @@ protected:
         if (!m_client.Send(line + "\r\n")) {
             return "<send failed>";
         }
-        std::string reply = m_client.ReadUntil("-->", kTimeout);
+        std::string reply = m_client.ReadUntil("-->", kDescriptionKeywordsTimeout);
         const std::size_t end = reply.rfind(kPrompt);
         return end == std::string::npos ? reply : reply.substr(0, end);
     }
@@ -215,7 +215,7 @@ TEST_F(DescriptionKeywordsTest, RebootLeavesTheFlashLockedButTheDriveAnswering)
     TelnetClient client;
     ASSERT_TRUE(client.Connect(fresh.Port()));
     ASSERT_TRUE(client.Send("DRV.LOGIN admin 0-0000-00000\r\n"));
-    EXPECT_EQ(client.ReadUntil("-->", kTimeout), "\r\n-->");
+    EXPECT_EQ(client.ReadUntil("-->", kDescriptionKeywordsTimeout), "\r\n-->");
     EXPECT_FALSE(fresh.Core().GetHwInterface().GetQSpiFlash().IsLockedForRestart());
 }
 

@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
-constexpr const char* kDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
-constexpr const char* kFullModel = "VRX7T-SPE-2V03D-A100-0000";
-const std::string kNotFound = "Error: [0085] Command was not found.";
-const std::string kOutOfRange = "Error: [0009] Argument is out of data-range.";
+constexpr auto kDigitalIoDriveTimeout = std::chrono::seconds(20);
+constexpr const char* kDigitalIoDriveDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kDigitalIoDriveFullModel = "VRX7T-SPE-2V03D-A100-0000";
+const std::string kDigitalIoDriveNotFound = "Error: [0085] Command was not found.";
+const std::string kDigitalIoDriveOutOfRange = "Error: [0009] Argument is out of data-range.";
 const std::string kTooLarge = "Error: [0004] Argument greater than maximum.";
 
 // The last value the firmware wrote to each general-purpose register, kept
@@ -74,7 +74,7 @@ protected:
         m_client.Close();
         m_drive.reset();
     }
-    std::string Ask(const std::string& line) { return m_client.Ask(line, kTimeout); }
+    std::string Ask(const std::string& line) { return m_client.Ask(line, kDigitalIoDriveTimeout); }
 
     ScopedLogCapture m_log;
     // Before the drive: it outlives the drive that shows codes on it.
@@ -87,14 +87,14 @@ protected:
 
 TEST_F(DigitalIoDriveTest, DefaultModel)
 {
-    Start(kDefaultModel, 0x5);
+    Start(kDigitalIoDriveDefaultModel, 0x5);
     EXPECT_EQ(m_writes.Last(0x156C), 0x62u);  // the hardware-enable input's configuration
     EXPECT_EQ(Ask("DIN.STATES"), "0");
     EXPECT_EQ(Ask("DIN1.STATE"), "1");
     EXPECT_EQ(Ask("DIN2.STATE"), "0");
     EXPECT_EQ(Ask("DIN3.STATE"), "1");
     for (const char* line : {"DIN5.FILTER", "DIO.STATES", "DIO1.DIR", "AIN1.VALUE"}) {
-        EXPECT_EQ(Ask(line), kNotFound) << line;
+        EXPECT_EQ(Ask(line), kDigitalIoDriveNotFound) << line;
     }
     EXPECT_NE(Ask("DRV.HELP DOUT2.SOURCE").find("\r\nDefault = 1\r\n"), std::string::npos);
     EXPECT_NE(Ask("DRV.HELP DOUT1.SOURCE").find("\r\nDefault = 0\r\n"), std::string::npos);
@@ -106,8 +106,8 @@ TEST_F(DigitalIoDriveTest, DefaultModel)
     EXPECT_EQ(Ask("DOUT1.SOURCE 6"), "");
     EXPECT_EQ(Ask("DOUT1.SOURCE"), "6");
     EXPECT_EQ((m_writes.Last(0x1530) >> 16) & 0x1Fu, 20u);
-    EXPECT_EQ(Ask("DOUT1.SOURCE 7"), kOutOfRange);
-    EXPECT_EQ(Ask("DOUT1.SOURCE 100"), kOutOfRange);
+    EXPECT_EQ(Ask("DOUT1.SOURCE 7"), kDigitalIoDriveOutOfRange);
+    EXPECT_EQ(Ask("DOUT1.SOURCE 100"), kDigitalIoDriveOutOfRange);
     EXPECT_EQ(Ask("FBUS.DOUT.STATES 3"), "");
     EXPECT_EQ(Ask("FBUS.DOUT.STATES"), "3");
     EXPECT_EQ(Ask("FBUS.DOUT.STATES 4"), kTooLarge);
@@ -115,28 +115,28 @@ TEST_F(DigitalIoDriveTest, DefaultModel)
 
 TEST_F(DigitalIoDriveTest, BoardWithBidirectionalChannels)
 {
-    Start(kFullModel);
+    Start(kDigitalIoDriveFullModel);
     EXPECT_EQ(Ask("DIN12.STATE"), "0");
     EXPECT_EQ(Ask("DIO.STATES"), "0");
     EXPECT_EQ(Ask("DIO1.DIR 1"), "");
     EXPECT_EQ(Ask("DIO1.DIR"), "1");
-    EXPECT_EQ(Ask("DIO3.DIR"), kNotFound);
+    EXPECT_EQ(Ask("DIO3.DIR"), kDigitalIoDriveNotFound);
     // Its analog channels, and the control loops' analog keywords with them.
     EXPECT_EQ(Ask("AIN1.VALUE"), "0.000 [V]");
     EXPECT_EQ(Ask("AOUT2.VALUE"), "5.000 [V]");
-    EXPECT_EQ(Ask("AIN3.VALUE"), kNotFound);
+    EXPECT_EQ(Ask("AIN3.VALUE"), kDigitalIoDriveNotFound);
     EXPECT_EQ(Ask("AXIS1.VL.AINSOURCE"), "0");
     EXPECT_NE(Ask("DRV.HELP DOUT9.SOURCE").find("\r\nDefault = 1\r\n"), std::string::npos);
 }
 
 TEST_F(DigitalIoDriveTest, InputSelectionsOfTheAxes)
 {
-    Start(kFullModel);
+    Start(kDigitalIoDriveFullModel);
     EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE"), "3 (DIN3)");
     EXPECT_EQ(Ask("AXIS2.HWEN.SOURCE"), "4 (DIN4)");
     EXPECT_EQ(Ask("AXIS1.HOME.SWITCHSOURCE"), "0 (No Source)");
-    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 100"), kOutOfRange);
-    EXPECT_EQ(Ask("AXIS1.HWLS.POSSOURCE 13"), kOutOfRange);
+    EXPECT_EQ(Ask("AXIS1.HWEN.SOURCE 100"), kDigitalIoDriveOutOfRange);
+    EXPECT_EQ(Ask("AXIS1.HWLS.POSSOURCE 13"), kDigitalIoDriveOutOfRange);
     // The unresolved default is a conflict without reasons.
     EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS").find("DIO1.DIR"), std::string::npos);
 
@@ -153,7 +153,7 @@ TEST_F(DigitalIoDriveTest, InputSelectionsOfTheAxes)
 
 TEST_F(DigitalIoDriveTest, AnalogChannels)
 {
-    Start(kFullModel);
+    Start(kDigitalIoDriveFullModel);
     EXPECT_EQ(Ask("AIN1.OFFSET 10.000"), "");
     EXPECT_EQ(Ask("AIN1.OFFSET"), "10.000 [V]");
     EXPECT_EQ(Ask("AIN1.OFFSET 10.1"), kTooLarge);
@@ -164,8 +164,8 @@ TEST_F(DigitalIoDriveTest, AnalogChannels)
     EXPECT_EQ(Ask("AIN1.CUTOFF"), "5001.216 [Hz]");
     EXPECT_EQ(Ask("AIN1.VALUE"), "0.000 [V]");
     EXPECT_EQ(Ask("AOUT1.VALUE"), "5.000 [V]");
-    EXPECT_EQ(Ask("AOUT1.SOURCE 3"), kOutOfRange);
-    EXPECT_EQ(Ask("AOUT1.SOURCE 100"), kOutOfRange);
+    EXPECT_EQ(Ask("AOUT1.SOURCE 3"), kDigitalIoDriveOutOfRange);
+    EXPECT_EQ(Ask("AOUT1.SOURCE 100"), kDigitalIoDriveOutOfRange);
 
     // With a role the FPGA takes the output; the simulated FPGA drives no
     // analog output through its cyclic data, so the converter register is
@@ -181,7 +181,7 @@ TEST_F(DigitalIoDriveTest, AnalogChannels)
 
 TEST_F(DigitalIoDriveTest, FrontPanel)
 {
-    Start(kDefaultModel);
+    Start(kDigitalIoDriveDefaultModel);
     EXPECT_EQ(Ask("DISPLAY.AXISORDER"), "0 (Axis 1 above Axis 2)");
     EXPECT_EQ(Ask("DISPLAY.AXISORDER 2"), kTooLarge);
     EXPECT_EQ(Ask("DISPLAY.AXISORDER 1"), "");

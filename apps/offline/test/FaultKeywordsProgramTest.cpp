@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr auto kFaultKeywordsProgramTimeout = std::chrono::seconds(20);
 
 struct SFaultLine
 {
@@ -490,7 +490,7 @@ protected:
         m_host.Stop(out);
     }
 
-    std::string Value(const std::string& line) { return m_client.Ask(line, kTimeout); }
+    std::string Value(const std::string& line) { return m_client.Ask(line, kFaultKeywordsProgramTimeout); }
     static std::vector<std::string> Lines(const std::string& text)
     {
         std::vector<std::string> lines;

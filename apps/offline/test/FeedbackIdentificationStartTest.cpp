@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kFeedbackIdentificationStartOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
 constexpr const char* kMotorDataRefused = "Unable to set motor parameters from feedback memory.";
 constexpr const char* kNoSfd3 =
     "base/src/Feedback/CUniFeedback:70: Warning Error FPGA did not complete command successfully "
@@ -32,7 +32,7 @@ protected:
     // system objects are built.
     void StartWithEncoders()
     {
-        StartDescribed(kOneAxisModel, [this](CDriveCore& core) {
+        StartDescribed(kFeedbackIdentificationStartOneAxisModel, [this](CDriveCore& core) {
             ASSERT_TRUE(m_encoders.Attach(&core.GetHwInterface().GetGeneralPurposeFake()));
         });
     }
@@ -105,7 +105,7 @@ TEST_F(FeedbackIdentificationStartTest, NoEncoderOnFb1EndsOnTheIdealEncoder)
 TEST_F(FeedbackIdentificationStartTest, SelectedEndatOnACircuitOfType2Identifies)
 {
     ASSERT_EQ(m_encoders.SetIdentified(1, 30), STATUS_SUCCESS);
-    StartDescribed(kOneAxisModel, [this](CDriveCore& core) {
+    StartDescribed(kFeedbackIdentificationStartOneAxisModel, [this](CDriveCore& core) {
         ASSERT_TRUE(m_encoders.Attach(&core.GetHwInterface().GetGeneralPurposeFake()));
         CFeedbackCfgGroup& boards = core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().Feedback();
         for (std::size_t i = 0; i < boards.GetCount(); ++i) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kFeedbackKeywordsTelnetDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
 
 struct LineAndReply
 {
@@ -28,7 +28,7 @@ protected:
     // memory version 4 on FB1 (and on FB2, whose circuit does not serve it).
     void SetUp() override
     {
-        StartDescribed(kDefaultModel, [this](CDriveCore& core) {
+        StartDescribed(kFeedbackKeywordsTelnetDefaultModel, [this](CDriveCore& core) {
             ASSERT_TRUE(m_encoders.Attach(&core.GetHwInterface().GetGeneralPurposeFake()));
         });
     }

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr const char* kOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
-constexpr const char* kTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
+constexpr const char* kFeedbackSourceTelnetOneAxisModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kFeedbackSourceTelnetTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
 
 class FeedbackSourceTelnetTest : public ::testing::Test, protected DescribedTelnetDrive
 {
@@ -16,7 +16,7 @@ protected:
 
 TEST_F(FeedbackSourceTelnetTest, SourcesStartOnTheirChannelsAndRefuseBadValues)
 {
-    StartDescribed(kTwoAxisModel);
+    StartDescribed(kFeedbackSourceTelnetTwoAxisModel);
     EXPECT_EQ(Ask("AXIS1.IL.FBSOURCE"), "1");
     EXPECT_EQ(Ask("AXIS2.IL.FBSOURCE"), "2");
     EXPECT_EQ(Ask("AXIS1.GEAR.FBSOURCE"), "0");
@@ -36,7 +36,7 @@ TEST_F(FeedbackSourceTelnetTest, SourcesStartOnTheirChannelsAndRefuseBadValues)
 // The one-axis drive still has the board's second channel to choose.
 TEST_F(FeedbackSourceTelnetTest, OneAxisDriveOffersTheBoardsChannels)
 {
-    StartDescribed(kOneAxisModel);
+    StartDescribed(kFeedbackSourceTelnetOneAxisModel);
     EXPECT_EQ(Ask("AXIS1.IL.FBSOURCE 2"), "");
     EXPECT_EQ(Ask("AXIS1.IL.FBSOURCE"), "2");
     EXPECT_EQ(Ask("AXIS1.VL.FBSOURCE"), "0");

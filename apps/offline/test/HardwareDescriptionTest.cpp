@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr const char* kDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kHardwareDescriptionDefaultModel = "VRX7T-OPE-2V03S-A100-0000";
 
 std::vector<std::uint8_t> ControlFpgaBytes(CHwInterface& hw)
 {
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(HardwareDescriptionTest, FpgaIdentificationBlocks)
 {
-    offline::GenerateHardwareDescription(*m_hw, CModelNumber(kDefaultModel));
+    offline::GenerateHardwareDescription(*m_hw, CModelNumber(kHardwareDescriptionDefaultModel));
     const std::vector<std::uint8_t> control = ControlFpgaBytes(*m_hw);
     EXPECT_EQ(std::string(control.begin() + 4, control.begin() + 8), "TYPE");
     ExpectImage(control, 335, {0xFF, 0x9D, 0xF8});
@@ -127,19 +127,19 @@ TEST_F(HardwareDescriptionTest, FpgaIdentificationBlocks)
 TEST_F(HardwareDescriptionTest, DescriptionFilesAndTheirFailures)
 {
     MemoryPowerBoardFiles& files = m_files;
-    offline::GenerateHardwareDescription(*m_hw, CModelNumber(kDefaultModel));
+    offline::GenerateHardwareDescription(*m_hw, CModelNumber(kHardwareDescriptionDefaultModel));
     EXPECT_EQ(files.files.count("ParamPowerFactory"), 1u);
     EXPECT_EQ(files.files.count("ParamPowerUpdateable"), 1u);
 
     files.failing_write = "ParamPowerUpdateable";
     try {
-        offline::GenerateHardwareDescription(*m_hw, CModelNumber(kDefaultModel));
+        offline::GenerateHardwareDescription(*m_hw, CModelNumber(kHardwareDescriptionDefaultModel));
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Failed saving PwrFactory");
     }
 
-    const EdsGenerator::CEdsGenCtrlParams control(CModelNumber(kDefaultModel), "00-00-00-00-00-00");
+    const EdsGenerator::CEdsGenCtrlParams control(CModelNumber(kHardwareDescriptionDefaultModel), "00-00-00-00-00-00");
     EXPECT_THROW(
         {
             try {

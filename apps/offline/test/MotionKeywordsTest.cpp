@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 constexpr const char* kIndexerModel = "VRX7T-SPN-2V03S-A100-0000";
 constexpr const char* kEtherCatModel = "VRX7T-OPE-2V03S-A100-0000";
-constexpr const char* kNotFound = "Error: [0085] Command was not found.";
+constexpr const char* kMotionKeywordsNotFound = "Error: [0085] Command was not found.";
 
 class MotionKeywordsTest : public ::testing::Test, protected DescribedTelnetDrive
 {
@@ -95,8 +95,8 @@ TEST_F(MotionKeywordsTest, PositionIndexerProgramsAndListsTasks)
     EXPECT_EQ(Ask("AXIS1.MT.FEEDRATE"), "100.000 [%]");
     EXPECT_EQ(Ask("AXIS1.MT.RUNNINGTASK"), "-1");
     EXPECT_EQ(Ask("AXIS1.MT.CLEARALL"), "");
-    EXPECT_EQ(Ask("AXIS1.FBUS.P"), kNotFound);
-    EXPECT_EQ(Ask("AXIS1.CANOPEN.INTERPOLATEMODE"), kNotFound);
+    EXPECT_EQ(Ask("AXIS1.FBUS.P"), kMotionKeywordsNotFound);
+    EXPECT_EQ(Ask("AXIS1.CANOPEN.INTERPOLATEMODE"), kMotionKeywordsNotFound);
     Halt();
     EXPECT_TRUE(m_log.Contains("Bad MotionTask ControlWord transition [64]"));
 }
@@ -118,9 +118,9 @@ TEST_F(MotionKeywordsTest, CaptureChannelHeldByACaptureTaskIsReserved)
 TEST_F(MotionKeywordsTest, DriveWithoutPositionIndexerHasNoTaskKeywords)
 {
     Start(kIndexerModel, false);
-    EXPECT_EQ(Ask("AXIS1.MT.LIST"), kNotFound);
-    EXPECT_EQ(Ask("AXIS1.MT.VCMD"), kNotFound);
-    EXPECT_EQ(Ask("AXIS1.MT.MOVE 0"), kNotFound);
+    EXPECT_EQ(Ask("AXIS1.MT.LIST"), kMotionKeywordsNotFound);
+    EXPECT_EQ(Ask("AXIS1.MT.VCMD"), kMotionKeywordsNotFound);
+    EXPECT_EQ(Ask("AXIS1.MT.MOVE 0"), kMotionKeywordsNotFound);
     EXPECT_EQ(Ask("AXIS1.MOTIONSTAT.HOMEFOUND"), "0");
 }
 

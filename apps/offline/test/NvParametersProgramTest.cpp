@@ -16,10 +16,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string SERIAL = "5-4321-98765";
+const std::string NV_PARAMETERS_PROGRAM_SERIAL = "5-4321-98765";
 
 // The reply to a line without its closing CR LF and prompt.
-std::string Ask(TelnetClient& client, const std::string& line)
+std::string NvParametersProgramAsk(TelnetClient& client, const std::string& line)
 {
     EXPECT_TRUE(client.Send(line + "\r\n"));
     std::string reply = client.ReadUntil("-->", 20s);
@@ -38,11 +38,11 @@ protected:
         m_port = TelnetClient::FindFreePort();
         m_program.ReadUntil("==>");
         m_program.Command("port=" + std::to_string(m_port));
-        m_program.Command("serial=" + SERIAL);
+        m_program.Command("serial=" + NV_PARAMETERS_PROGRAM_SERIAL);
         ASSERT_EQ(m_program.Command("start"), "");
         ASSERT_TRUE(m_client.Connect(m_port, 5s));
         // The drive model string: the firmware model line of DRV.INFO.
-        const std::string info = Ask(m_client, "DRV.INFO");
+        const std::string info = NvParametersProgramAsk(m_client, "DRV.INFO");
         const std::string label = "\r\nFirmware model        : ";
         const std::size_t at = info.find(label);
         ASSERT_NE(at, std::string::npos);
@@ -74,51 +74,51 @@ protected:
 
 TEST_F(NvParametersProgramTest, VersionKeywordChecksTheVersionText)
 {
-    EXPECT_EQ(Ask(m_client, "DRV.NVVER"), "2");
-    EXPECT_EQ(Ask(m_client, "DRV.NVVER 2"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NVVER 3"),
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVVER"), "2");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVVER 2"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVVER 3"),
               "Error: [0290] NV Parameters saved in drive are not compatible with firmware loaded.");
-    EXPECT_EQ(Ask(m_client, "DRV.NVVER 22"),
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVVER 22"),
               "Error: [0290] NV Parameters saved in drive are not compatible with firmware loaded.");
-    EXPECT_EQ(Ask(m_client, "DRV.NVVER 2222"), "Error: [0005] Too many characters in command.");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVVER 2222"), "Error: [0005] Too many characters in command.");
 }
 
 TEST_F(NvParametersProgramTest, SaveLoadRestrictedLoadAndClear)
 {
-    EXPECT_EQ(Ask(m_client, "DRV.NAME abc"), "");
-    EXPECT_EQ(Ask(m_client, "USER.INT1 5"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NVSAVE"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NAME xyz"), "");
-    EXPECT_EQ(Ask(m_client, "USER.INT1 7"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NVLOAD"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NAME"), "abc");
-    EXPECT_EQ(Ask(m_client, "USER.INT1"), "5");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NAME abc"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 5"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NAME xyz"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 7"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NAME"), "abc");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "5");
 
     // A restricted load resets everything but restores only the keywords of
     // the restricted group (DRV.NAME has it, USER.INT1 not).
-    EXPECT_EQ(Ask(m_client, "DRV.NAME def"), "");
-    EXPECT_EQ(Ask(m_client, "USER.INT1 9"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NVLOAD 1"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NAME"), "abc");
-    EXPECT_EQ(Ask(m_client, "USER.INT1"), "0");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NAME def"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 9"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD 1"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NAME"), "abc");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "0");
 
     // The guard's limits show nothing; a wrong value deletes nothing.
-    EXPECT_EQ(Ask(m_client, "DRV.NVCLEAR 5"), "Error: [0364] Wrong password.");
-    EXPECT_EQ(Ask(m_client, "DRV.NVLOAD"), "");
-    EXPECT_EQ(Ask(m_client, "USER.INT1"), "5");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVCLEAR 5"), "Error: [0364] Wrong password.");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "5");
     const std::string guard = std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD);
-    EXPECT_EQ(Ask(m_client, "DRV.NVCLEAR " + guard), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NVLOAD"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NAME"), "no-name");
-    EXPECT_EQ(Ask(m_client, "USER.INT1"), "0");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVCLEAR " + guard), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NAME"), "no-name");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "0");
 }
 
 TEST_F(NvParametersProgramTest, ListingHeaderValuesAndIpBlock)
 {
-    EXPECT_EQ(Ask(m_client, "USER.INT1 5"), "");
-    const std::string listing = Ask(m_client, "DRV.NVLIST");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 5"), "");
+    const std::string listing = NvParametersProgramAsk(m_client, "DRV.NVLIST");
     const std::string header = "# Model: " + m_model + "\r\n# FW Version: M_02-12-00-001_00000_24ab745_alpha" +
-                               "\r\n# Drive Serial Number: " + SERIAL + "\r\nDRV.NVVER 2\r\n";
+                               "\r\n# Drive Serial Number: " + NV_PARAMETERS_PROGRAM_SERIAL + "\r\nDRV.NVVER 2\r\n";
     EXPECT_EQ(listing.substr(0, header.size()), header);
     EXPECT_NE(listing.find("\r\nUSER.INT1 5\r\n"), std::string::npos);
     EXPECT_NE(listing.find("\r\nDRV.NAME no-name\r\n"), std::string::npos);
@@ -156,27 +156,27 @@ TEST_F(NvParametersProgramTest, SavedSettingsLoadBackFromTheCardAndFromFlash)
     // The motor's peak current below the dynamic-brake current it held.
     for (const char* line : {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.POLES 10", "AXIS1.MOTOR.TYPE 6",
                              "AXIS1.MOTOR.VOLTRATED 400", "AXIS1.MOTOR.IPEAK 1"}) {
-        ASSERT_EQ(Ask(m_client, line), "") << line;
+        ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
     }
     // Above the motor's peak current a user cannot write it, but it holds it.
-    ASSERT_EQ(Ask(m_client, "AXIS1.MOTOR.IPEAK"), "1.000 [Arms]");
-    ASSERT_EQ(Ask(m_client, "AXIS1.DBILIMIT 3"), "Error: [0004] Argument greater than maximum.");
-    ASSERT_EQ(Ask(m_client, "AXIS1.DBILIMIT"), "3.000 [Arms]");
-    ASSERT_EQ(Ask(m_client, "SD.SAVEPARAM"), "");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.MOTOR.IPEAK"), "1.000 [Arms]");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.DBILIMIT 3"), "Error: [0004] Argument greater than maximum.");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.DBILIMIT"), "3.000 [Arms]");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
 
     // A new start takes the motor from the feedback memory again (8 poles).
     Restart();
-    ASSERT_EQ(Ask(m_client, "AXIS1.MOTOR.POLES"), "8");
-    EXPECT_EQ(Ask(m_client, "SD.LOADPARAM"), "");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.MOTOR.POLES"), "8");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
     for (const auto& [name, value] : settings) {
-        EXPECT_EQ(Ask(m_client, name), value) << name;
+        EXPECT_EQ(NvParametersProgramAsk(m_client, name), value) << name;
     }
 
-    EXPECT_EQ(Ask(m_client, "DRV.NVSAVE"), "");
-    EXPECT_EQ(Ask(m_client, "AXIS1.MOTOR.POLES 6"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.NVLOAD"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.MOTOR.POLES 6"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
     for (const auto& [name, value] : settings) {
-        EXPECT_EQ(Ask(m_client, name), value) << name;
+        EXPECT_EQ(NvParametersProgramAsk(m_client, name), value) << name;
     }
 }
 
@@ -187,9 +187,9 @@ TEST_F(NvParametersProgramTest, ListingsGoOnPastAKeywordThatCannotBeRead)
 {
     const std::string failure =
         "Error: [0338] Recordable Parameter on Action Source is not set, Condition Value range is undefined.";
-    std::string expected = Ask(m_client, "DRV.NVLIST");
-    ASSERT_EQ(Ask(m_client, "ACTION9.SOURCE 26"), "");
-    ASSERT_EQ(Ask(m_client, "ACTION9.CONDITIONVALUE"), failure);
+    std::string expected = NvParametersProgramAsk(m_client, "DRV.NVLIST");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "ACTION9.SOURCE 26"), "");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "ACTION9.CONDITIONVALUE"), failure);
     for (const auto& [from, to] :
          std::vector<std::pair<std::string, std::string>>{{"\r\nACTION9.SOURCE 0\r\n", "\r\nACTION9.SOURCE 26\r\n"},
                                                           {"\r\nACTION9.CONDITION 0\r\n", "\r\nACTION9.CONDITION 11\r\n"},
@@ -201,16 +201,16 @@ TEST_F(NvParametersProgramTest, ListingsGoOnPastAKeywordThatCannotBeRead)
         expected.replace(at, from.size(), to);
     }
     expected += failure;
-    const std::string listing = Ask(m_client, "DRV.NVLIST");
+    const std::string listing = NvParametersProgramAsk(m_client, "DRV.NVLIST");
     EXPECT_EQ(listing, expected);
 
-    const std::string differences = Ask(m_client, "DRV.DIFVAR");
+    const std::string differences = NvParametersProgramAsk(m_client, "DRV.DIFVAR");
     const std::size_t reported = differences.find("\r\nACTION9.CONDITIONVALUE " + failure + "\r\n");
     ASSERT_NE(reported, std::string::npos) << differences;
     EXPECT_NE(differences.find("\r\nACTION9.SOURCEID 1 (0)\r\n", reported), std::string::npos) << differences;
     EXPECT_EQ(differences.substr(differences.size() - failure.size()), failure);
 
-    EXPECT_EQ(Ask(m_client, "SD.SAVEPARAM"), failure);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), failure);
     const std::string file = ScopedSdRoot::Read(m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx");
     ASSERT_NE(file.find("\r\n# Model: "), std::string::npos);
     EXPECT_EQ(file.substr(file.find("\r\n# Model: ") + 2), listing.substr(0, listing.size() - failure.size()));
@@ -218,31 +218,31 @@ TEST_F(NvParametersProgramTest, ListingsGoOnPastAKeywordThatCannotBeRead)
 
 TEST_F(NvParametersProgramTest, DumpShowsStoredDoublesInUserUnits)
 {
-    ASSERT_EQ(Ask(m_client, "AXIS1.PL.KITHRESH 1234.5"), "");
-    ASSERT_EQ(Ask(m_client, "DRV.NVSAVE"), "");
-    EXPECT_NE(Ask(m_client, "DRV.NVLIST").find("\r\nAXIS1.PL.KITHRESH 1234.500000\r\n"), std::string::npos);
-    const std::string dump = Ask(m_client, "DRV.NVDUMP");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.PL.KITHRESH 1234.5"), "");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+    EXPECT_NE(NvParametersProgramAsk(m_client, "DRV.NVLIST").find("\r\nAXIS1.PL.KITHRESH 1234.500000\r\n"), std::string::npos);
+    const std::string dump = NvParametersProgramAsk(m_client, "DRV.NVDUMP");
     EXPECT_NE(dump.find("\r\nAXIS1.PL.KITHRESH 1234.500000\r\n"), std::string::npos) << dump;
 }
 
 TEST_F(NvParametersProgramTest, ModelListingsPrintDecimalWhateverTheReadFormat)
 {
-    const std::string models = Ask(m_client, "TF.MODELINFO");
+    const std::string models = NvParametersProgramAsk(m_client, "TF.MODELINFO");
     ASSERT_EQ(models.find("Tessaform Library Version: 3.003\r\n1: Name(VRX7TModel"), 0U) << models;
-    const std::string tables = Ask(m_client, "TF.LOOKUPTABLELIST");
+    const std::string tables = NvParametersProgramAsk(m_client, "TF.LOOKUPTABLELIST");
     ASSERT_NE(tables.find("\r\nModel:1\r\nSize:0\r\n"), std::string::npos) << tables;
-    ASSERT_EQ(Ask(m_client, "DRV.READFORMAT 16"), "");
-    ASSERT_EQ(Ask(m_client, "USER.INT1 255"), "");
-    EXPECT_EQ(Ask(m_client, "USER.INT1"), "0xFF");
-    EXPECT_EQ(Ask(m_client, "TF.MODELINFO"), models);
-    EXPECT_EQ(Ask(m_client, "TF.LOOKUPTABLELIST"), tables);
-    EXPECT_EQ(Ask(m_client, "USER.INT1"), "0xFF") << "the channel keeps its format";
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.READFORMAT 16"), "");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 255"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "0xFF");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "TF.MODELINFO"), models);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "TF.LOOKUPTABLELIST"), tables);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "0xFF") << "the channel keeps its format";
 }
 
 TEST_F(NvParametersProgramTest, HelpPrintsAValueListAsItsLimits)
 {
-    ASSERT_EQ(Ask(m_client, "ACTION4.TASK 27"), "");
-    EXPECT_EQ(Ask(m_client, "DRV.HELP ACTION4.TASKPARAM"),
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "ACTION4.TASK 27"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.HELP ACTION4.TASKPARAM"),
               "Help for: ACTION4.TASKPARAM [DoubleIEEE] [Float] [NV] [ReadWrite] [Grouped]\r\n"
               "Range: [0.000000, 1.000000, 2.000000, 9.000000, 10.000000, 11.000000, 12.000000, 19.000000, "
               "22.000000, 30.000000, 31.000000, 32.000000, 39.000000, 49.000000, 90.000000, 91.000000, 92.000000]\r\n"

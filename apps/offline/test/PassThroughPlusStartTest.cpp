@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr const char* kModel = "VRX7T-SPE-2V06S-A400-0000";
-constexpr const char* kNotFound = "Error: [0085] Command was not found.";
+constexpr const char* kPassThroughPlusStartModel = "VRX7T-SPE-2V06S-A400-0000";
+constexpr const char* kPassThroughPlusStartNotFound = "Error: [0085] Command was not found.";
 
 // A started drive of the model, its module's identity filled in as the host
 // does, and a telnet client.
@@ -27,9 +27,9 @@ class PassThroughPlusStart
 {
 public:
     PassThroughPlusStart()
-        : m_drive([this](CDriveCore& core) { DescribeDrive(core, m_files, kModel); }, [](CDriveCore&) {},
+        : m_drive([this](CDriveCore& core) { DescribeDrive(core, m_files, kPassThroughPlusStartModel); }, [](CDriveCore&) {},
                   [](CDriveCore& core) {
-                      offline::COffline::FillSafetyModuleIdentity(core, CModelNumber(kModel).m_safety, "1.01");
+                      offline::COffline::FillSafetyModuleIdentity(core, CModelNumber(kPassThroughPlusStartModel).m_safety, "1.01");
                   })
     {
         EXPECT_TRUE(m_drive.IsTelnetStarted());
@@ -90,7 +90,7 @@ TEST(PassThroughPlusStartTest, KeywordsAnswerFromTheModuleAndTheCyclicImage)
         {"AXIS1.SAFE.FSOE.WATCHDOGTIME 6", "Error: [0006] Argument less than minimum."},
         {"AXIS1.SAFE.FSOE.CONNECTIONTYPE 2", "Error: [0004] Argument greater than maximum."},
         {"AXIS1.SAFE.FSOE.SRACRC 5", "Error: [0052] Access denied."},
-        {"SAFE.SMMHWREVISION", kNotFound},
+        {"SAFE.SMMHWREVISION", kPassThroughPlusStartNotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

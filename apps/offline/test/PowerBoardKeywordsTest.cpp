@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr auto kPowerBoardKeywordsTimeout = std::chrono::seconds(20);
 
 class PowerBoardKeywordsTest : public ::testing::Test
 {
@@ -35,7 +35,7 @@ protected:
         if (!m_client.Send(line + "\r\n")) {
             return "<send failed>";
         }
-        return m_client.ReadUntil("-->", kTimeout);
+        return m_client.ReadUntil("-->", kPowerBoardKeywordsTimeout);
     }
 
     std::uint16_t m_port = TelnetClient::FindFreePort();

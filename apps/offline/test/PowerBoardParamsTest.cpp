@@ -66,8 +66,8 @@ TEST(PowerBoardTable, EveryBoardColumnBuildsBothSets)
     for (const auto& code : ModelCodes::PowerBoardCodes()) {
         SCOPED_TRACE(code);
         const CModelNumber model("VRX7T-SPE-" + code + "-A100-0000");
-        const CPowerFactoryParams factory(model, PowerBoardTable());
-        const CPowerUpdateableParams updateable(model, PowerBoardTable());
+        const EdsGenerator::CPowerFactoryParams factory(model, PowerBoardTable());
+        const EdsGenerator::CPowerUpdateableParams updateable(model, PowerBoardTable());
         EXPECT_EQ(factory.BoardCode(), code);
         EXPECT_EQ(Names(factory), TableNames("PwrFactoryParams"));
         EXPECT_EQ(Names(updateable), TableNames("PwrUpdateableParams"));
@@ -102,8 +102,8 @@ TEST(PowerBoardTable, EveryBoardColumnBuildsBothSets)
 TEST(PowerBoardTable, FirstListModelGivesSingleAxisSets)
 {
     const CModelNumber model(BuildModelStringList().front());
-    const CPowerFactoryParams factory(model, PowerBoardTable());
-    const CPowerUpdateableParams updateable(model, PowerBoardTable());
+    const EdsGenerator::CPowerFactoryParams factory(model, PowerBoardTable());
+    const EdsGenerator::CPowerUpdateableParams updateable(model, PowerBoardTable());
     EXPECT_EQ(factory.Parameters().size(), 36u);
     EXPECT_EQ(updateable.Parameters().size(), 27u);
     for (const char* name : {"ILoopId", "IPeak", "ICont", "IuScale", "IvScale", "CurrentSensorType"}) {
@@ -137,7 +137,7 @@ TEST(PowerBoardTable, FirstListModelGivesSingleAxisSets)
 TEST(PowerBoardTable, HighestRatedBoardHasTwoFans)
 {
     const CModelNumber model("VRX7T-SPE-4V24S-A100-0000");
-    const CPowerUpdateableParams updateable(model, PowerBoardTable());
+    const EdsGenerator::CPowerUpdateableParams updateable(model, PowerBoardTable());
     for (const char* name : {"FanMinDutyCycle", "FanDecelTime", "FanDutyOverSpeedRatio"}) {
         EXPECT_EQ(Values(updateable, name).size(), 2u) << name;
     }
@@ -147,14 +147,14 @@ TEST(PowerBoardTable, HighestRatedBoardHasTwoFans)
 TEST(PowerBoardTable, CentralSupplyAndNoPowerStageBoards)
 {
     const CModelNumber supply("VRX7T-LCE-4V20Z-A000-0000");
-    const CPowerFactoryParams factory(supply, PowerBoardTable());
+    const EdsGenerator::CPowerFactoryParams factory(supply, PowerBoardTable());
     EXPECT_EQ(factory.BoardCode(), "2V06D");
     EXPECT_EQ(Values(factory, "ICont"), (Texts{"6000", "6000"}));
-    const CPowerUpdateableParams updateable(supply, PowerBoardTable());
+    const EdsGenerator::CPowerUpdateableParams updateable(supply, PowerBoardTable());
     EXPECT_EQ(Values(updateable, "PwmDeadTime").size(), 2u);
 
     const CModelNumber unpowered("VRX7T-SPN-0V00D-A100-0000");
-    EXPECT_EQ(CPowerFactoryParams(unpowered, PowerBoardTable()).BoardCode(), "2V03D");
+    EXPECT_EQ(EdsGenerator::CPowerFactoryParams(unpowered, PowerBoardTable()).BoardCode(), "2V03D");
 }
 
 TEST(PowerBoardTable, BoardMissingFromTheTableStopsTheRead)
@@ -163,7 +163,7 @@ TEST(PowerBoardTable, BoardMissingFromTheTableStopsTheRead)
         SCOPED_TRACE(code);
         const CModelNumber model("VRX7T-SPE-" + code + "-A100-0000");
         EXPECT_EQ(ErrorText<std::runtime_error>(
-                      [&] { CPowerFactoryParams set(model, PowerBoardTable()); }),
+                      [&] { EdsGenerator::CPowerFactoryParams set(model, PowerBoardTable()); }),
                   "Could not find " + code + " in header row of csv file");
     }
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
+constexpr const char* kPwmLimitingStartTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
 
 TEST(PwmLimitingStartTest, TemperaturesFollowThePowerStageSensorOfEachAxis)
 {
@@ -41,7 +41,7 @@ TEST(PwmLimitingStartTest, TemperaturesFollowThePowerStageSensorOfEachAxis)
         ScopedLogCapture log;
         MemoryPowerBoardFiles files;
         StartedDriveCore drive([&](CDriveCore& core) {
-            DescribeDrive(core, files, kTwoAxisModel);
+            DescribeDrive(core, files, kPwmLimitingStartTwoAxisModel);
             for (const std::int32_t reading : c.readings) {
                 CSupervision::STemperatureSensor sensor;
                 sensor.reading = reading;

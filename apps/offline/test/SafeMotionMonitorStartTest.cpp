@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr const char* kFullModel = "VRX7T-SPE-2V06S-A300-0000";
+constexpr const char* kSafeMotionMonitorStartFullModel = "VRX7T-SPE-2V06S-A300-0000";
 constexpr const char* kLimitedModel = "VRX7T-SPE-2V06S-A200-0000";
 constexpr std::uint32_t kSimulatedSafetyModule = 0x80;
-constexpr const char* kNotFound = "Error: [0085] Command was not found.";
+constexpr const char* kSafeMotionMonitorStartNotFound = "Error: [0085] Command was not found.";
 
 // A started drive of the model with the simulated module, its identity
 // filled in from the version text as the host does, and a telnet client.
@@ -54,7 +54,7 @@ private:
 TEST(SafeMotionMonitorStartTest, FullOptionDriveGetsTheCardWithItsIdentityAndKeywords)
 {
     ScopedLogCapture log;
-    SafeMotionMonitorStart start(kFullModel, "1.01");
+    SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, "1.01");
     EXPECT_TRUE(log.Contains("smm_present_pin = 1, smm_present_eds = 1, pt_plus_present_eds = 0, mismatch_fault = 0"));
     EXPECT_TRUE(log.Contains("SMM Safety Card"));
     EXPECT_FALSE(log.Contains("Failed initializing safety system"));
@@ -72,7 +72,7 @@ TEST(SafeMotionMonitorStartTest, FullOptionDriveGetsTheCardWithItsIdentityAndKey
         << info;
     EXPECT_EQ(start.Ask("SAFE.STATE"), "255");
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS.ACTIVE"), "0");
-    EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS_2.ACTIVE"), kNotFound);
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS_2.ACTIVE"), kSafeMotionMonitorStartNotFound);
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SLS_1.ACTIVE"), "0");
 }
 
@@ -91,12 +91,12 @@ TEST(SafeMotionMonitorStartTest, VersionTextChoosesTheShownVersionAndTheGenerati
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        SafeMotionMonitorStart start(kFullModel, c.version);
+        SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, c.version);
         const std::string info = start.Ask("DRV.INFO");
         EXPECT_NE(info.find(std::string("Safety version        : ") + c.shown + "\r\n"), std::string::npos) << info;
-        EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS_1.ACTIVE"), c.second_generation ? "0" : kNotFound);
-        EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS_2.ACTIVE"), c.second_generation ? "0" : kNotFound);
-        EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS.ACTIVE"), c.second_generation ? kNotFound : "0");
+        EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS_1.ACTIVE"), c.second_generation ? "0" : kSafeMotionMonitorStartNotFound);
+        EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS_2.ACTIVE"), c.second_generation ? "0" : kSafeMotionMonitorStartNotFound);
+        EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS.ACTIVE"), c.second_generation ? kSafeMotionMonitorStartNotFound : "0");
     }
 }
 
@@ -105,8 +105,8 @@ TEST(SafeMotionMonitorStartTest, LimitedOptionKeepsOnlyTheBasicFunctionNames)
     SafeMotionMonitorStart start(kLimitedModel, "1.01");
     ASSERT_NE(start.Card(), nullptr);
     EXPECT_EQ(start.Card()->GetSafetyOption(), 2);
-    EXPECT_EQ(start.Ask("AXIS1.SAFE.SLS_1.ACTIVE"), kNotFound);
-    EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS.ACTIVE"), kNotFound);
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SLS_1.ACTIVE"), kSafeMotionMonitorStartNotFound);
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS.ACTIVE"), kSafeMotionMonitorStartNotFound);
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SS1_1.ACTIVE"), "0");
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SBC.ACTIVE"), "0");
     EXPECT_EQ(start.Ask("AXIS1.SAFE.TEMPWARNING.ACTIVE"), "0");

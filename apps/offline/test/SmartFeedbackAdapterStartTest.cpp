@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kSfaStartModel = "VRX7T-OPE-2V03S-A100-0000";
 
 TEST(SmartFeedbackAdapterStartTest, OneMasterForTwoFeedbackEntriesStopsTheBuild)
 {
@@ -29,7 +29,7 @@ TEST(SmartFeedbackAdapterStartTest, OneMasterForTwoFeedbackEntriesStopsTheBuild)
                   0);
     };
     try {
-        StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, kModel); }, one_master);
+        StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, kSfaStartModel); }, one_master);
         ADD_FAILURE() << "the build went on";
     } catch (const AssertException& e) {
         EXPECT_STREQ(e.GetSourceFile(), "core/src/CDriveCore");
@@ -43,7 +43,7 @@ TEST(SmartFeedbackAdapterStartTest, RepeatedStartsBuildTwoBoundAdapters)
     for (int start = 0; start < kStarts; ++start) {
         SCOPED_TRACE(start);
         MemoryPowerBoardFiles files;
-        StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, kModel); });
+        StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, kSfaStartModel); });
         ASSERT_TRUE(drive.IsTelnetStarted());
         CDriveCore& core = drive.Core();
         ASSERT_EQ(core.GetAdapters().size(), 2U);

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr const char* kModel = "VRX7T-OPE-2V03S-A100-0000";
+constexpr const char* kSupervisionStartModel = "VRX7T-OPE-2V03S-A100-0000";
 
 TEST(SupervisionStartTest, BoardValuesAppliedAndTheBusReadingCheckedOnce)
 {
     // Nothing delivers a bus reading: 0 V, within the measurable range.
     MemoryPowerBoardFiles files;
-    StartedDriveCore drive([&](CDriveCore& core) { DescribeDrive(core, files, kModel); });
+    StartedDriveCore drive([&](CDriveCore& core) { DescribeDrive(core, files, kSupervisionStartModel); });
     drive.Core().Shutdown();
     CSupervision& supervision = drive.Core().GetSupervision();
     EXPECT_FALSE(supervision.GetBusVoltage().IsReadingOutOfRange());
@@ -44,7 +44,7 @@ TEST(SupervisionStartTest, BoardValuesAppliedAndTheBusReadingCheckedOnce)
 TEST(SupervisionStartTest, TheSupervisedAxesAreTheDrivesAxes)
 {
     MemoryPowerBoardFiles files;
-    StartedDriveCore drive([&](CDriveCore& core) { DescribeDrive(core, files, kModel); });
+    StartedDriveCore drive([&](CDriveCore& core) { DescribeDrive(core, files, kSupervisionStartModel); });
     drive.Core().Shutdown();
     CSupervisedAxes axes(drive.Core().GetAxisManager());
     CAxis& axis = *drive.Core().GetAxisManager().GetAxis(CId(1));

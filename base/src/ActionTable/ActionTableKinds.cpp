@@ -131,7 +131,7 @@ namespace Limits {
 
 namespace {
 
-constexpr double U32_MAX = 4294967295.0;
+constexpr double ACTION_TABLE_KINDS_U32_MAX = 4294967295.0;
 constexpr double TWO_POW_53 = 9007199254740992.0;
 
 }  // namespace
@@ -163,17 +163,17 @@ std::shared_ptr<CCommandLimits> InitialSourceParameter()
 }
 std::shared_ptr<CCommandLimits> CompareInputsMask()
 {
-    static const auto limits = MakeRange(0.0, U32_MAX);
+    static const auto limits = MakeRange(0.0, ACTION_TABLE_KINDS_U32_MAX);
     return limits;
 }
 std::shared_ptr<CCommandLimits> EventBitsMask()
 {
-    static const auto limits = MakeRange(0.0, U32_MAX);
+    static const auto limits = MakeRange(0.0, ACTION_TABLE_KINDS_U32_MAX);
     return limits;
 }
 std::shared_ptr<CCommandLimits> ThirtyTwoBitOperation()
 {
-    static const auto limits = MakeRange(0.0, U32_MAX);
+    static const auto limits = MakeRange(0.0, ACTION_TABLE_KINDS_U32_MAX);
     return limits;
 }
 std::shared_ptr<CCommandLimits> AnalogInputThreshold()

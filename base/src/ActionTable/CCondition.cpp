@@ -29,7 +29,7 @@ std::shared_ptr<CCommandLimits> UserVariableLimits()
     return limits;
 }
 
-std::shared_ptr<CCommandLimits> StateLimits()
+std::shared_ptr<CCommandLimits> ConditionStateLimits()
 {
     static const auto limits = Limits::MakeRange(1.0, 255.0);
     return limits;
@@ -272,7 +272,7 @@ CConditionStateMatch::CConditionStateMatch(CResources& r, bool edge)
     : CCondition(r, edge ? r.GetSequencerPairConditionKinds() : r.GetSequencerSingleConditionKinds(),
                  edge ? CONDITION_STATE_PAIR : CONDITION_STATE_MATCH)
 {
-    SetValueLimits(StateLimits());
+    SetValueLimits(ConditionStateLimits());
 }
 
 // ---- CConditionManager ----

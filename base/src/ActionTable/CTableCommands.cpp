@@ -31,13 +31,13 @@ std::shared_ptr<CCommandLimits> CurrentLimits(Holder& holder, std::shared_ptr<CC
 }
 
 template <typename Holder, typename T>
-std::shared_ptr<CGetCommandData> Getter(Holder& holder, T (Holder::*get)() const)
+std::shared_ptr<CGetCommandData> TableCommandsGetter(Holder& holder, T (Holder::*get)() const)
 {
     return std::make_shared<CGetCmdDataReturnType<Holder, T>>(&holder, [get](Holder* h) { return (h->*get)(); });
 }
 
 template <typename Owner, typename T, typename Argument>
-std::shared_ptr<CSetCommandData> Setter(Owner& owner, EStatus (Owner::*set)(Argument))
+std::shared_ptr<CSetCommandData> TableCommandsSetter(Owner& owner, EStatus (Owner::*set)(Argument))
 {
     return std::make_shared<CSetCmdDataReturnEStatus<Owner, T>>(
         &owner, [set](Owner* o, T value) { return (o->*set)(static_cast<Argument>(value)); });
@@ -80,8 +80,8 @@ void CTable::RegisterRowCommands(CCommandList& list)
         auto* source_kind = RowKeyword<SourceType>(
             resources, resources.m_source_id, prefix + "#.SOURCE", n,
             output_row ? SOURCE_READY_TO_OPERATE : SOURCE_NONE, true,
-            Getter<CSourceManager, SourceType>(source, &CSourceManager::GetSourceType),
-            Setter<CAction, SourceType>(*row, &CAction::SetSourceType),
+            TableCommandsGetter<CSourceManager, SourceType>(source, &CSourceManager::GetSourceType),
+            TableCommandsSetter<CAction, SourceType>(*row, &CAction::SetSourceType),
             CurrentLimits<CSourceManager, SourceType>(source, &CSourceManager::GetSourceTypeLimits));
         source_kind->SetEnumDescriptions(&SourceDescription());
         source_kind->SetNvOrder(NV_ORDER_KIND);
@@ -90,8 +90,8 @@ void CTable::RegisterRowCommands(CCommandList& list)
         auto* source_id = RowKeyword<unsigned char>(
             resources, resources.m_source_id_id, prefix + "#.SOURCEID", n,
             Limits::FirstValue(source.GetSourceIdLimits()), true,
-            Getter<CSourceManager, std::uint8_t>(source, &CSourceManager::GetSourceId),
-            Setter<CSourceManager, unsigned char>(source, &CSourceManager::SetSourceId),
+            TableCommandsGetter<CSourceManager, std::uint8_t>(source, &CSourceManager::GetSourceId),
+            TableCommandsSetter<CSourceManager, unsigned char>(source, &CSourceManager::SetSourceId),
             CurrentLimits<CSourceManager, unsigned char>(source, &CSourceManager::GetSourceIdLimits));
         source_id->SetUnitsTextCallback([&source] { return source.GetIdUnits(); });
         source_id->SetConfigConflictFunction([&source] { return source.HasConfigConflict(); });
@@ -102,8 +102,8 @@ void CTable::RegisterRowCommands(CCommandList& list)
         auto* condition_kind = RowKeyword<ConditionType>(
             resources, resources.m_condition_id, prefix + "#.CONDITION", n,
             output_row ? CONDITION_FOLLOWS : CONDITION_ALWAYS_TRUE, false,
-            Getter<CConditionManager, ConditionType>(condition, &CConditionManager::GetConditionType),
-            Setter<CConditionManager, ConditionType>(condition, &CConditionManager::SetConditionType),
+            TableCommandsGetter<CConditionManager, ConditionType>(condition, &CConditionManager::GetConditionType),
+            TableCommandsSetter<CConditionManager, ConditionType>(condition, &CConditionManager::SetConditionType),
             CurrentLimits<CConditionManager, ConditionType>(condition, &CConditionManager::GetConditionTypeLimits));
         condition_kind->SetEnumDescriptions(&ConditionDescription());
         condition_kind->SetInUseCallback([&condition] { return condition.GetCondition().IsTypeUsed(); });
@@ -111,8 +111,8 @@ void CTable::RegisterRowCommands(CCommandList& list)
 
         auto* task_kind = RowKeyword<TaskType>(
             resources, resources.m_task_id, prefix + "#.TASK", n, output_row ? TASK_DOUT_FROM_SOURCE : TASK_NONE,
-            true, Getter<CTaskManager, TaskType>(task, &CTaskManager::GetTaskType),
-            Setter<CTaskManager, TaskType>(task, &CTaskManager::ReplaceTask),
+            true, TableCommandsGetter<CTaskManager, TaskType>(task, &CTaskManager::GetTaskType),
+            TableCommandsSetter<CTaskManager, TaskType>(task, &CTaskManager::ReplaceTask),
             CurrentLimits<CTaskManager, TaskType>(task, &CTaskManager::GetTaskTypeLimits));
         task_kind->SetEnumDescriptions(&TaskDescription());
         task_kind->SetNvOrder(NV_ORDER_KIND);
@@ -120,8 +120,8 @@ void CTable::RegisterRowCommands(CCommandList& list)
 
         auto* task_id = RowKeyword<unsigned char>(
             resources, resources.m_task_id_id, prefix + "#.TASKID", n, n == 1 ? default_output : 0, false,
-            Getter<CTaskManager, std::uint8_t>(task, &CTaskManager::GetTaskId),
-            Setter<CTaskManager, unsigned char>(task, &CTaskManager::SetTaskId),
+            TableCommandsGetter<CTaskManager, std::uint8_t>(task, &CTaskManager::GetTaskId),
+            TableCommandsSetter<CTaskManager, unsigned char>(task, &CTaskManager::SetTaskId),
             CurrentLimits<CTaskManager, unsigned char>(task, &CTaskManager::GetTaskIdLimits));
         task_id->SetUnitsTextCallback([&task] { return task.GetIdUnits(); });
         task_id->SetInUseCallback([&task] { return task.IsIdUsed(); });

@@ -91,7 +91,7 @@ std::shared_ptr<CCommandLimits> UserBitsLimits()
     return limits;
 }
 
-std::shared_ptr<CCommandLimits> StateLimits()
+std::shared_ptr<CCommandLimits> TaskStateLimits()
 {
     static const auto limits = Limits::MakeRange(1.0, 64.0);
     return limits;
@@ -457,7 +457,7 @@ CTaskMaskUserBits::CTaskMaskUserBits(CResources& resources, TaskType kind) : CTa
 CTaskSequencerStateTransition::CTaskSequencerStateTransition(CResources& resources, TaskType kind)
     : CTask(resources, kind)
 {
-    SetParamLimits(StateLimits());
+    SetParamLimits(TaskStateLimits());
 }
 
 // ---- CTaskManager ----

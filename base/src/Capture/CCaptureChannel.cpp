@@ -28,8 +28,8 @@ constexpr std::uint32_t FIELD_MASK_2 = 0x3;
 constexpr std::uint32_t FIELD_MASK_6 = 0x3F;
 constexpr std::uint16_t REASON_SINGLE_SHOT = 17;
 constexpr std::uint16_t REASON_ZPULSE = 19;
-constexpr std::uint8_t FB_FEEDBACK_POSITION = 4;
-constexpr std::uint8_t FB_AXIS_POSITION = 5;
+constexpr std::uint8_t CAPTURE_CHANNEL_FB_FEEDBACK_POSITION = 4;
+constexpr std::uint8_t CAPTURE_CHANNEL_FB_AXIS_POSITION = 5;
 constexpr std::uint8_t LEGACY_CONNECTOR = 23;
 constexpr std::uint8_t DIO_TYPE_INPUT = 1;
 constexpr std::uint8_t DIO_TYPE_BIDIRECTIONAL = 3;
@@ -46,7 +46,7 @@ const EnumDescription TRIGGER_TEXTS{"Capture Trigger Description",
                                      {31, "SFA on X1"}, {32, "SFA on X2"}, {33, "X23"},
                                      {34, "Feedback4"}, {35, "Feedback5"}, {41, "Axis 1 Z-pulse"},
                                      {42, "Axis 2 Z-pulse"}, {51, "Compare 1"}, {52, "Compare 2"}}};
-const EnumDescription REARM_TEXTS{"Capture Rearm Description",
+const EnumDescription CAPTURE_CHANNEL_REARM_TEXTS{"Capture Rearm Description",
                                   {{0, "Single Shot"}, {1, "Continuous"}, {2, "Continuous Auto-Arm"}}};
 
 // CAP#.P's conversion: with the units of the channel's source; 3 while the
@@ -210,7 +210,7 @@ EStatus CCaptureChannel::SetPositionSource(std::uint8_t source)
     if (m_position_command != nullptr) {
         m_units = units;
         m_position_command->SetUnits(units->GetLabel(CUnits::LABEL_POSITION));
-        m_position_command->SetFieldbusType(feedback ? FB_FEEDBACK_POSITION : FB_AXIS_POSITION);
+        m_position_command->SetFieldbusType(feedback ? CAPTURE_CHANNEL_FB_FEEDBACK_POSITION : CAPTURE_CHANNEL_FB_AXIS_POSITION);
         m_position_command->SetScaledInstance(instance);
     }
     return STATUS_SUCCESS;
@@ -407,7 +407,7 @@ void CCaptureChannel::RegisterCommands(CCommandList& list)
                                                                  [](C* c, std::uint8_t v) { c->SetRearmMode(v); }),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 2));
     rearm->SetNvOrder(1);
-    rearm->SetEnumDescriptions(&REARM_TEXTS);
+    rearm->SetEnumDescriptions(&CAPTURE_CHANNEL_REARM_TEXTS);
     rearm->SetConfigConflictFunction([this] { return m_reserved && m_data->rearm_mode == 0; });
     rearm->SetConfigConflictCallback([this] {
         CConfigConflictReasons reasons;
@@ -458,7 +458,7 @@ void CCaptureChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(trigger);
 
     auto* position = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        40, "CAP#.P", n, CAP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, FB_FEEDBACK_POSITION,
+        40, "CAP#.P", n, CAP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, CAPTURE_CHANNEL_FB_FEEDBACK_POSITION,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetPosition(); }),
         std::make_shared<CCaptureUnitsConverter>(m_units));
     list.RegisterCommand(position);

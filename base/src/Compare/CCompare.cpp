@@ -6,7 +6,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "CCompare";
+constexpr const char* COMPARE_LOG_PATH = "CCompare";
 constexpr const char* UNKNOWN_SOURCE = "Unknown source selected.";
 constexpr std::uint64_t CHANGE_RECONFIGURE = 0x10000;
 }  // namespace
@@ -14,7 +14,7 @@ constexpr std::uint64_t CHANGE_RECONFIGURE = 0x10000;
 void CCompare::Initialize(CFpgaGeneralPurposeDouble& bus, CFpgaCyclicDouble* cyclic, std::uint8_t count,
                           CFeedbackManager& feedbacks)
 {
-    VRX_ASSERT_AT(m_axes != nullptr, LOG_PATH, 30);
+    VRX_ASSERT_AT(m_axes != nullptr, COMPARE_LOG_PATH, 30);
     count = count < MAX_CHANNELS ? count : MAX_CHANNELS;
     auto table = std::make_unique<CCompareDataTable>();
     table->cyclic = cyclic;
@@ -41,7 +41,7 @@ void CCompare::ReapplySources(std::uint32_t line)
 {
     for (const auto& channel : m_channels) {
         if (channel->SetSource(channel->GetSource()) != STATUS_SUCCESS) {
-            VRX_LOG_AT(line, LOG_PATH, Log::Thread, Log::Error, "%s", UNKNOWN_SOURCE);
+            VRX_LOG_AT(line, COMPARE_LOG_PATH, Log::Thread, Log::Error, "%s", UNKNOWN_SOURCE);
         }
     }
 }

@@ -24,19 +24,19 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "CCompareChannel";
+constexpr const char* COMPARE_CHANNEL_LOG_PATH = "CCompareChannel";
 constexpr std::uint64_t CMP_FLAGS = ATT_GROUPED;
 constexpr std::int64_t USER_MIN = -2251799813685248LL;
-constexpr std::int64_t USER_MAX = 2251799813685247LL;
+constexpr std::int64_t COMPARE_CHANNEL_USER_MAX = 2251799813685247LL;
 constexpr std::int64_t WIDTH_MAX = 4503599627370495LL;
-constexpr std::uint8_t FB_FEEDBACK_POSITION = 4;
-constexpr std::uint8_t FB_AXIS_POSITION = 5;
+constexpr std::uint8_t COMPARE_CHANNEL_FB_FEEDBACK_POSITION = 4;
+constexpr std::uint8_t COMPARE_CHANNEL_FB_AXIS_POSITION = 5;
 constexpr std::uint16_t FIRST = 1;
 
 const EnumDescription SOURCE_TEXTS{
     "Compare Source Description",
     {{1, "FB1"}, {2, "FB2"}, {3, "FB3"}, {4, "FB4"}, {5, "FB5"}, {11, "AXIS1.PL.FB"}, {12, "AXIS2.PL.FB"}}};
-const EnumDescription REARM_TEXTS{"Compare Rearm Description",
+const EnumDescription COMPARE_CHANNEL_REARM_TEXTS{"Compare Rearm Description",
                                   {{0, "Single Shot"}, {1, "Continuous"}, {2, "Continuous Auto-Arm"}}};
 
 // A setpoint array keyword: element 0 is below the first setpoint (6) and an
@@ -128,7 +128,7 @@ EStatus CCompareChannel::SetSource(std::uint8_t source)
 void CCompareChannel::UpdateUnits()
 {
     std::uint16_t instance = m_source;
-    std::uint8_t kind = FB_FEEDBACK_POSITION;
+    std::uint8_t kind = COMPARE_CHANNEL_FB_FEEDBACK_POSITION;
     if (m_source >= 1 && m_source <= 5) {
         m_units = &CUnits::GetDefault();
     } else if (m_source == 11 || m_source == 12) {
@@ -138,7 +138,7 @@ void CCompareChannel::UpdateUnits()
             return;
         }
         m_units = axis->GetUnits();
-        kind = FB_AXIS_POSITION;
+        kind = COMPARE_CHANNEL_FB_AXIS_POSITION;
     } else {
         return;
     }
@@ -398,7 +398,7 @@ std::int64_t CCompareChannel::ReadComparePosition()
 {
     std::uint64_t value = 0;
     if (m_window.Read64(REG_POSITION, value) != STATUS_SUCCESS) {
-        VRX_LOG_AT(129, LOG_PATH, Log::Thread, Log::Error, "Failed to get position value.");
+        VRX_LOG_AT(129, COMPARE_CHANNEL_LOG_PATH, Log::Thread, Log::Error, "Failed to get position value.");
         return 0;
     }
     return static_cast<std::int64_t>(value);
@@ -445,7 +445,7 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
             (void)PositionUserUnitScale(&scale, *c->m_units);
             return scale;
         });
-    const auto position_limits = std::make_shared<CCommandLimitsMinMax<std::int64_t>>(USER_MIN, USER_MAX);
+    const auto position_limits = std::make_shared<CCommandLimitsMinMax<std::int64_t>>(USER_MIN, COMPARE_CHANNEL_USER_MAX);
     const auto element = [this](std::uint8_t CCompareSetpoint::*field) {
         return std::make_shared<CGetCmdArrayDataReturnType<C, std::uint8_t>>(
             this, [field](C* c, std::uint16_t i) { return c->GetSetpoint(i).*field; });
@@ -477,7 +477,7 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
         55, "CMP#.REARM", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV, 0, 1, element(&CCompareSetpoint::rearm),
         element_setter(&C::SetRearm), std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 2));
     rearm->SetNvOrder(3);
-    rearm->SetEnumDescriptions(&REARM_TEXTS);
+    rearm->SetEnumDescriptions(&COMPARE_CHANNEL_REARM_TEXTS);
     list.RegisterCommand(rearm);
 
     auto* direction = new CSetpointArray<CReadWriteArrayCommand<std::uint8_t>>(
@@ -507,7 +507,7 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(time_width);
 
     auto* width = new CSetpointArray<CReadWriteArrayScaledCommand<std::int64_t, std::int64_t>>(
-        64, "CMP#.WIDTHVAL", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, FB_FEEDBACK_POSITION,
+        64, "CMP#.WIDTHVAL", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
         std::make_shared<CGetCmdArrayDataReturnType<C, std::int64_t>>(
             this, [](C* c, std::uint16_t i) { return c->GetSetpoint(i).width; }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<C, std::int64_t>>(
@@ -520,20 +520,20 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(width);
 
     auto* value = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        61, "CMP#.VAL", n, CMP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, FB_FEEDBACK_POSITION,
+        61, "CMP#.VAL", n, CMP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this,
                                                                  [](C* c) { return c->ReadComparePosition(); }),
         converter);
     list.RegisterCommand(value);
 
     auto* source_value = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        57, "CMP#.SOURCEVAL", n, CMP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, FB_FEEDBACK_POSITION,
+        57, "CMP#.SOURCEVAL", n, CMP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetSourceValue(); }),
         converter);
     list.RegisterCommand(source_value);
 
     auto* start = new CSetpointArray<CReadWriteArrayScaledCommand<std::int64_t, std::int64_t>>(
-        58, "CMP#.STARTVAL", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, FB_FEEDBACK_POSITION,
+        58, "CMP#.STARTVAL", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
         std::make_shared<CGetCmdArrayDataReturnType<C, std::int64_t>>(
             this, [](C* c, std::uint16_t i) { return c->GetSetpoint(i).start; }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<C, std::int64_t>>(
@@ -543,14 +543,14 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(start);
 
     auto* modulo1 = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        53, "CMP#.MODVAL1", n, 0, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, FB_FEEDBACK_POSITION,
+        53, "CMP#.MODVAL1", n, 0, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetModuloValue1(); }),
         std::make_shared<CSetCmdDataReturnEStatus<C, std::int64_t>>(
             this, [](C* c, std::int64_t v) { return c->SetModuloValue1(v); }),
         converter, position_limits);
     list.RegisterCommand(modulo1);
     auto* modulo2 = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        54, "CMP#.MODVAL2", n, 4294967296LL, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, FB_FEEDBACK_POSITION,
+        54, "CMP#.MODVAL2", n, 4294967296LL, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetModuloValue2(); }),
         std::make_shared<CSetCmdDataReturnEStatus<C, std::int64_t>>(
             this, [](C* c, std::int64_t v) { return c->SetModuloValue2(v); }),

@@ -17,10 +17,10 @@
 
 namespace
 {
-constexpr const char* DEBUG_CLASS = "CBodePlot";
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_REAL = 2;
-constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr const char* BODE_PLOT_DEBUG_CLASS = "CBodePlot";
+constexpr std::uint8_t BODE_PLOT_FB_INTEGER = 1;
+constexpr std::uint8_t BODE_PLOT_FB_REAL = 2;
+constexpr std::uint32_t BODE_PLOT_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 // Attribute bit 0x80000 of the mode keywords.
 constexpr std::uint64_t ATT_BODE_MODE = 0x80000;
 constexpr std::uint64_t PHASE_PERIOD = std::uint64_t{1} << 32;
@@ -38,18 +38,17 @@ constexpr std::uint8_t PRB_DEPTH_MAXIMUM = 40;
 constexpr std::uint32_t CHIRP_FREQUENCY_MAXIMUM = 8000000;
 constexpr std::uint32_t CHIRP_TIME_MINIMUM = 500;
 constexpr std::uint32_t CHIRP_TIME_MAXIMUM = 10000;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus BODE_PLOT_STATUS_ABOVE_MAXIMUM = 4;
 
-using B = CBodePlot;
 
 // Converter over two member functions of the measurement; the conversion to
 // internal units answers a status.
 class CBodeConverter : public CConvertCommandDataT<std::uint64_t, std::uint32_t>
 {
 public:
-    using ToInternalFunction = EStatus (B::*)(std::uint64_t, std::uint32_t&) const;
-    using ToUserFunction = std::uint64_t (B::*)(std::uint32_t) const;
-    CBodeConverter(const B* owner, ToInternalFunction to_internal, ToUserFunction to_user)
+    using ToInternalFunction = EStatus (CBodePlot::*)(std::uint64_t, std::uint32_t&) const;
+    using ToUserFunction = std::uint64_t (CBodePlot::*)(std::uint32_t) const;
+    CBodeConverter(const CBodePlot* owner, ToInternalFunction to_internal, ToUserFunction to_user)
         : m_owner(owner), m_to_internal(to_internal), m_to_user(to_user)
     {
     }
@@ -64,7 +63,7 @@ public:
     }
 
 private:
-    const B* m_owner;
+    const CBodePlot* m_owner;
     ToInternalFunction m_to_internal;
     ToUserFunction m_to_user;
 };
@@ -78,13 +77,13 @@ std::shared_ptr<CGetCommandData> Direct(const T* field)
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> Store(B* bode, void (B::*setter)(T))
+std::shared_ptr<CSetCommandData> BodePlotStore(CBodePlot* bode, void (CBodePlot::*setter)(T))
 {
-    return std::make_shared<CSetCmdDataReturnVoid<B, T>>(bode, [setter](B* b, T value) { (b->*setter)(value); });
+    return std::make_shared<CSetCmdDataReturnVoid<CBodePlot, T>>(bode, [setter](CBodePlot* b, T value) { (b->*setter)(value); });
 }
 
 template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
+std::shared_ptr<CCommandLimits> BodePlotLimits(T minimum, T maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
@@ -98,7 +97,7 @@ std::uint32_t PrbMask(std::uint8_t depth)
 EStatus Narrow(std::uint64_t value, std::uint32_t& internal)
 {
     if (value > std::numeric_limits<std::uint32_t>::max()) {
-        return STATUS_ABOVE_MAXIMUM;
+        return BODE_PLOT_STATUS_ABOVE_MAXIMUM;
     }
     internal = static_cast<std::uint32_t>(value);
     return STATUS_SUCCESS;
@@ -119,33 +118,33 @@ CBodePlot::CBodePlot(std::uint16_t axis_id) : m_axis_id(axis_id)
     (void)m_prb_spare;
     (void)m_chirp_spare;
     const auto n = static_cast<std::uint8_t>(axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "prb_gen", &prb_gen);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "prb_mask", &prb_mask);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "bode_vel", &bode_vel);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "bode_cur", &bode_cur);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "bode_feature", &bode_feature);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "sine", &sine);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "cosine", &cosine);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "theta", &theta);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "sinetheta", &sinetheta);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "freq", &freq);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "velIntegral", &velIntegral);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "posIntegral", &posIntegral);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "velTest", &velTest);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "gap", &gap);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "gapcounter", &gapcounter);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "bodetimer", &bodetimer);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "bodetimerdefault", &bodetimerdefault);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "settleVSum", &settleVSum);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "settleISum", &settleISum);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "settleUp", &settleUp);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "settleDown", &settleDown);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "settleVLimit", &settleVLimit);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "settleVThreshold", &settleVThreshold);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "settleILimit", &settleILimit);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "settleIThreshold", &settleIThreshold);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "fault", &fault);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, n, "mode", &mode);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "prb_gen", &prb_gen);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "prb_mask", &prb_mask);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "bode_vel", &bode_vel);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "bode_cur", &bode_cur);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "bode_feature", &bode_feature);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "sine", &sine);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "cosine", &cosine);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "theta", &theta);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "sinetheta", &sinetheta);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "freq", &freq);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "velIntegral", &velIntegral);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "posIntegral", &posIntegral);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "velTest", &velTest);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "gap", &gap);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "gapcounter", &gapcounter);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "bodetimer", &bodetimer);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "bodetimerdefault", &bodetimerdefault);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "settleVSum", &settleVSum);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "settleISum", &settleISum);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "settleUp", &settleUp);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "settleDown", &settleDown);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "settleVLimit", &settleVLimit);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "settleVThreshold", &settleVThreshold);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "settleILimit", &settleILimit);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "settleIThreshold", &settleIThreshold);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "fault", &fault);
+    CDebugVariable::RegisterIndexed(BODE_PLOT_DEBUG_CLASS, n, "mode", &mode);
 }
 
 void CBodePlot::SetMode(std::uint8_t value)
@@ -221,7 +220,7 @@ void CBodePlot::SetChirpMode(std::uint8_t value)
 EStatus CBodePlot::FrequencyToInternal(std::uint64_t user, std::uint32_t& internal) const
 {
     if (user > std::numeric_limits<std::uint32_t>::max()) {
-        return STATUS_ABOVE_MAXIMUM;
+        return BODE_PLOT_STATUS_ABOVE_MAXIMUM;
     }
     return Narrow(user * PHASE_PERIOD / SAMPLE_RATE_MILLIHERTZ, internal);
 }
@@ -234,7 +233,7 @@ std::uint64_t CBodePlot::FrequencyToUser(std::uint32_t internal) const
 EStatus CBodePlot::DurationToInternal(std::uint64_t user, std::uint32_t& internal) const
 {
     if (user > std::numeric_limits<std::uint32_t>::max()) {
-        return STATUS_ABOVE_MAXIMUM;
+        return BODE_PLOT_STATUS_ABOVE_MAXIMUM;
     }
     // The gap keyword keeps the gap at 1 or more.
     const std::uint64_t divisor = std::uint64_t{gap == 0 ? std::uint8_t{1} : gap} * MS_PER_SECOND;
@@ -257,64 +256,64 @@ void CBodePlot::RegisterCommands(CCommandList& list)
         list.RegisterCommand(command);
     };
     add_read_only(new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.BODE.ICMDINTERNAL", n, 0, ATT_RECORDABLE,
-                                                     HIGH_NOLIST, FB_INTEGER, Direct(&bode_cur)),
+                                                     BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_cur)),
                   " [Icmd Counts]");
     add_read_only(new CReadOnlyCommand<std::int32_t>(automatic, "AXIS#.BODE.VCMDINTERNAL", n, 0, ATT_RECORDABLE,
-                                                     HIGH_NOLIST, FB_INTEGER, Direct(&bode_vel)),
+                                                     BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_vel)),
                   " [Vcmd Counts]");
     add_read_only(new CReadOnlyCommand<std::uint8_t>(automatic, "AXIS#.BODE.GAPCOUNTER", n, 0, ATT_RECORDABLE,
-                                                     HIGH_NOLIST, FB_INTEGER, Direct(&gapcounter)),
+                                                     BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&gapcounter)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.SINEANGLE", n, 0, ATT_RECORDABLE,
-                                                      HIGH_NOLIST, FB_INTEGER, Direct(&sinetheta)),
+                                                      BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&sinetheta)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.FEATURELIST", n, 0, ATT_RECORDABLE,
-                                                      HIGH_NOLIST, FB_INTEGER, Direct(&bode_feature)),
+                                                      BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_feature)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.SETTLEPERIOD", n, 0, ATT_RECORDABLE,
-                                                      HIGH_NOLIST, FB_INTEGER, Direct(&settleUp)),
+                                                      BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&settleUp)),
                   nullptr);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        22, "AXIS#.BODE.EXCITEGAP", n, 2, 0, HIGH_NOLIST, FB_INTEGER, true, Direct(&gap),
-        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&gap), Limits<std::uint8_t>(1, 255)));
+        22, "AXIS#.BODE.EXCITEGAP", n, 2, 0, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&gap),
+        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&gap), BodePlotLimits<std::uint8_t>(1, 255)));
 
-    const auto frequency = std::make_shared<CBodeConverter>(this, &B::FrequencyToInternal, &B::FrequencyToUser);
-    const auto duration = std::make_shared<CBodeConverter>(this, &B::DurationToInternal, &B::DurationToUser);
+    const auto frequency = std::make_shared<CBodeConverter>(this, &CBodePlot::FrequencyToInternal, &CBodePlot::FrequencyToUser);
+    const auto duration = std::make_shared<CBodeConverter>(this, &CBodePlot::DurationToInternal, &CBodePlot::DurationToUser);
     list.RegisterCommand(new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        21, "AXIS#.BODE.FREQ", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&freq),
+        21, "AXIS#.BODE.FREQ", n, 0, ATT_FLOAT, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_REAL, Direct(&freq),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&freq), frequency,
-        Limits<std::uint32_t>(0, FREQUENCY_MAXIMUM)));
+        BodePlotLimits<std::uint32_t>(0, FREQUENCY_MAXIMUM)));
     // The settle limits' range follows the gap at registration.
     const auto settle_maximum = static_cast<std::uint32_t>(SETTLE_LIMIT_BASE / gap);
     auto* current_limit = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        24, "AXIS#.BODE.IFLIMIT", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&settleILimit),
+        24, "AXIS#.BODE.IFLIMIT", n, 0, ATT_FLOAT, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_REAL, Direct(&settleILimit),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&settleILimit), duration,
-        Limits<std::uint32_t>(0, settle_maximum));
+        BodePlotLimits<std::uint32_t>(0, settle_maximum));
     current_limit->SetUnits(" [s]");
     list.RegisterCommand(current_limit);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        26, "AXIS#.BODE.INJECTPOINT", n, 0, 0, HIGH_NOLIST, FB_INTEGER, true, Direct(&m_injection_point),
-        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_injection_point), Limits<std::uint8_t>(0, 2)));
+        26, "AXIS#.BODE.INJECTPOINT", n, 0, 0, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_injection_point),
+        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_injection_point), BodePlotLimits<std::uint8_t>(0, 2)));
     auto* mode_keyword = new CReadWriteCommand<std::uint8_t>(
-        27, "AXIS#.BODE.MODE", n, ModeNone, ATT_ENUM | ATT_BODE_MODE, HIGH_NOLIST, FB_INTEGER, true, Direct(&mode),
-        Store<std::uint8_t>(this, &B::SetMode), Limits<std::uint8_t>(ModeNone, ModeChirp));
+        27, "AXIS#.BODE.MODE", n, ModeNone, ATT_ENUM | ATT_BODE_MODE, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&mode),
+        BodePlotStore<std::uint8_t>(this, &CBodePlot::SetMode), BodePlotLimits<std::uint8_t>(ModeNone, ModeChirp));
     mode_keyword->SetEnumDescriptions(&MODE_DESCRIPTION);
     list.RegisterCommand(mode_keyword);
     auto* mode_timer = new CReadWriteCommand<std::uint32_t>(
-        28, "AXIS#.BODE.MODETIMER", n, 0, ATT_BODE_MODE, HIGH_NOLIST, FB_INTEGER, true,
-        std::make_shared<CGetCmdDataReturnType<B, std::uint32_t>>(
-            this, [](B* b) { return b->bodetimerdefault / SAMPLES_PER_MS; }),
-        Store<std::uint32_t>(this, &B::SetModeTimer), Limits<std::uint32_t>(0, MODE_TIMER_MAXIMUM));
+        28, "AXIS#.BODE.MODETIMER", n, 0, ATT_BODE_MODE, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<CBodePlot, std::uint32_t>>(
+            this, [](CBodePlot* b) { return b->bodetimerdefault / SAMPLES_PER_MS; }),
+        BodePlotStore<std::uint32_t>(this, &CBodePlot::SetModeTimer), BodePlotLimits<std::uint32_t>(0, MODE_TIMER_MAXIMUM));
     mode_timer->SetUnits(" [ms]");
     list.RegisterCommand(mode_timer);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        29, "AXIS#.BODE.PRBDEPTH", n, 19, 0, HIGH_NOLIST, FB_INTEGER, true, Direct(&m_prb_depth),
-        Store<std::uint8_t>(this, &B::SetPrbDepth), Limits<std::uint8_t>(PRB_DEPTH_MINIMUM, PRB_DEPTH_MAXIMUM)));
+        29, "AXIS#.BODE.PRBDEPTH", n, 19, 0, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_prb_depth),
+        BodePlotStore<std::uint8_t>(this, &CBodePlot::SetPrbDepth), BodePlotLimits<std::uint8_t>(PRB_DEPTH_MINIMUM, PRB_DEPTH_MAXIMUM)));
     auto* velocity_limit = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        31, "AXIS#.BODE.VFLIMIT", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&settleVLimit),
+        31, "AXIS#.BODE.VFLIMIT", n, 0, ATT_FLOAT, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_REAL, Direct(&settleVLimit),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&settleVLimit), duration,
-        Limits<std::uint32_t>(0, settle_maximum));
+        BodePlotLimits<std::uint32_t>(0, settle_maximum));
     velocity_limit->SetUnits(" [s]");
     list.RegisterCommand(velocity_limit);
 
@@ -325,26 +324,26 @@ void CBodePlot::RegisterCommands(CCommandList& list)
         const char* units;
         std::uint32_t minimum, maximum, default_value;
         std::uint32_t* field;
-        void (B::*setter)(std::uint32_t);
+        void (CBodePlot::*setter)(std::uint32_t);
     };
     const Chirp chirps[] = {
         {17, "AXIS#.BODE.CHIRP.STARTFREQ", " [Hz]", 1, CHIRP_FREQUENCY_MAXIMUM, 100, &m_chirp_start,
-         &B::SetChirpStartFrequency},
+         &CBodePlot::SetChirpStartFrequency},
         {18, "AXIS#.BODE.CHIRP.ENDFREQ", " [Hz]", 1, CHIRP_FREQUENCY_MAXIMUM, 1000000, &m_chirp_end,
-         &B::SetChirpEndFrequency},
+         &CBodePlot::SetChirpEndFrequency},
         {19, "AXIS#.BODE.CHIRP.TIME", " [s]", CHIRP_TIME_MINIMUM, CHIRP_TIME_MAXIMUM, 1000, &m_chirp_time,
-         &B::SetChirpTime},
+         &CBodePlot::SetChirpTime},
     };
     for (const Chirp& chirp : chirps) {
         auto* command = new CReadWriteCommand<std::uint32_t>(
-            chirp.id, chirp.name, n, chirp.default_value, ATT_FLOAT, HIGH_NOLIST, FB_REAL, true, Direct(chirp.field),
-            Store<std::uint32_t>(this, chirp.setter), Limits<std::uint32_t>(chirp.minimum, chirp.maximum));
+            chirp.id, chirp.name, n, chirp.default_value, ATT_FLOAT, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_REAL, true, Direct(chirp.field),
+            BodePlotStore<std::uint32_t>(this, chirp.setter), BodePlotLimits<std::uint32_t>(chirp.minimum, chirp.maximum));
         command->SetUnits(chirp.units);
         list.RegisterCommand(command);
     }
     auto* chirp_mode = new CReadWriteCommand<std::uint8_t>(
-        20, "AXIS#.BODE.CHIRP.MODE", n, ChirpLinear, ATT_ENUM, HIGH_NOLIST, FB_INTEGER, true, Direct(&m_chirp_mode),
-        Store<std::uint8_t>(this, &B::SetChirpMode), Limits<std::uint8_t>(ChirpLinear, ChirpPolynomial));
+        20, "AXIS#.BODE.CHIRP.MODE", n, ChirpLinear, ATT_ENUM, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_chirp_mode),
+        BodePlotStore<std::uint8_t>(this, &CBodePlot::SetChirpMode), BodePlotLimits<std::uint8_t>(ChirpLinear, ChirpPolynomial));
     chirp_mode->SetEnumDescriptions(&CHIRP_MODE_DESCRIPTION);
     list.RegisterCommand(chirp_mode);
 }

@@ -27,12 +27,11 @@
 namespace ControlLoops {
 namespace {
 
-using C = CInertiaMeasurement;
 
-constexpr std::uint8_t FB_INTEGER = 1;
-constexpr std::uint8_t FB_REAL = 2;
+constexpr std::uint8_t INERTIA_MEASUREMENT_FB_INTEGER = 1;
+constexpr std::uint8_t INERTIA_MEASUREMENT_FB_REAL = 2;
 constexpr std::uint8_t FB_INFO = 12;
-constexpr double TWO_PI = 2.0 * std::numbers::pi;
+constexpr double INERTIA_MEASUREMENT_TWO_PI = 2.0 * std::numbers::pi;
 constexpr double RADIANS_PER_SECOND = 100530.96491487337;  // 2 pi x 16000
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr int SEGMENT_OVERLAP = 50;
@@ -41,10 +40,10 @@ constexpr int SEGMENT_OVERLAP = 50;
 // the gain (dB) and phase (degrees) of the biquad at angular frequency w.
 void Model(double w, double t, double u, double& gain, double& phase)
 {
-    const double p0 = TWO_PI * t / 3.0;
-    const double p1 = (TWO_PI * t) * (TWO_PI * t);
-    const double p2 = TWO_PI * u / 5.0;
-    const double p3 = (TWO_PI * u) * (TWO_PI * u);
+    const double p0 = INERTIA_MEASUREMENT_TWO_PI * t / 3.0;
+    const double p1 = (INERTIA_MEASUREMENT_TWO_PI * t) * (INERTIA_MEASUREMENT_TWO_PI * t);
+    const double p2 = INERTIA_MEASUREMENT_TWO_PI * u / 5.0;
+    const double p3 = (INERTIA_MEASUREMENT_TWO_PI * u) * (INERTIA_MEASUREMENT_TWO_PI * u);
     const double w2 = w * w;
     const double w4 = w2 * w2;
     const double d = w4 + (p2 * p2 - 2.0 * p3) * w2 + p3 * p3;
@@ -104,30 +103,30 @@ void CInertiaMeasurement::RegisterCommands(CCommandList& list, CAxisCommandData&
     const std::uint16_t n = m_axis_id;
 
     auto* measure = new CActionCommand(182, "AXIS#.INERTIA.MEASURE", n, ATT_NOLIST,
-                                       std::make_shared<CSimpleActionCommandDataWithMotionProtection<C>>(
-                                           this, [](C* c, std::uint16_t requester) {
+                                       std::make_shared<CSimpleActionCommandDataWithMotionProtection<CInertiaMeasurement>>(
+                                           this, [](CInertiaMeasurement* c, std::uint16_t requester) {
                                                const EStatus protection =
                                                    c->m_motion_protection ? c->m_motion_protection(requester) : 0;
                                                return protection != 0 ? protection : c->Start();
                                            }));
     measure->SetCheckBlockedStatusFunction(
-        std::make_shared<CCheckBlockedStatusFunctionWithNoArg<C>>(this, [](C* c) { return c->IsMeasuring(); }));
+        std::make_shared<CCheckBlockedStatusFunctionWithNoArg<CInertiaMeasurement>>(this, [](CInertiaMeasurement* c) { return c->IsMeasuring(); }));
     list.RegisterCommand(measure);
 
     auto* state = new CReadOnlyCommand<std::int8_t>(
-        185, "AXIS#.INERTIA.STATE", n, 0, ATT_NOLIST, 0, FB_INTEGER,
-        std::make_shared<CGetCmdDataReturnType<C, std::int8_t>>(
-            this, [](C* c) { return static_cast<std::int8_t>(c->m_state); }));
+        185, "AXIS#.INERTIA.STATE", n, 0, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_INTEGER,
+        std::make_shared<CGetCmdDataReturnType<CInertiaMeasurement, std::int8_t>>(
+            this, [](CInertiaMeasurement* c) { return static_cast<std::int8_t>(c->m_state); }));
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     list.RegisterCommand(state);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint16_t>(
-        181, "AXIS#.INERTIA.ITERATIONCOUNT", n, 0, ATT_NOLIST, 0, FB_INTEGER,
-        std::make_shared<CGetCmdDataReturnType<C, std::uint16_t>>(this, [](C* c) { return c->m_fit.iterations; })));
+        181, "AXIS#.INERTIA.ITERATIONCOUNT", n, 0, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_INTEGER,
+        std::make_shared<CGetCmdDataReturnType<CInertiaMeasurement, std::uint16_t>>(this, [](CInertiaMeasurement* c) { return c->m_fit.iterations; })));
 
     const auto limit = [&list, n](std::uint16_t id, const char* name, double* value, double minimum, double maximum) {
         list.RegisterCommand(new CReadWriteCommand<double>(
-            id, name, n, *value, ATT_NOLIST, 0, FB_REAL, true, std::make_shared<CGetCmdDataDirect<double>>(value),
+            id, name, n, *value, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_REAL, true, std::make_shared<CGetCmdDataDirect<double>>(value),
             std::make_shared<CSetCmdDataDirect<double>>(value),
             std::make_shared<CCommandLimitsMinMax<double>>(minimum, maximum)));
     };
@@ -405,7 +404,7 @@ double CInertiaMeasurement::FitError(double gain, double t, double u, double f_e
         if (std::abs(m_response[i].real()) + std::abs(m_response[i].imag()) < 4.0 && cutoff == 0.0) {
             cutoff = m_frequency[i];
         }
-        error += std::abs(gain - ModelGain(TWO_PI * m_frequency[i], t, u) - m_gain[i]) / std::log10(m_frequency[i]);
+        error += std::abs(gain - ModelGain(INERTIA_MEASUREMENT_TWO_PI * m_frequency[i], t, u) - m_gain[i]) / std::log10(m_frequency[i]);
     }
     return error;
 }
@@ -466,7 +465,7 @@ void CInertiaMeasurement::FitModel(double df)
     }
     DetectResonances();
     m_fit.iterations = 0;
-    const double g0 = m_gain[0] + 20.0 * std::log10(TWO_PI * m_frequency[0]);
+    const double g0 = m_gain[0] + 20.0 * std::log10(INERTIA_MEASUREMENT_TWO_PI * m_frequency[0]);
     m_fit.gain_start = g0;
     m_fit.gain_end = g0 + 45.0;
     m_fit.gain_step = 2.0;
@@ -480,7 +479,7 @@ void CInertiaMeasurement::FitModel(double df)
     for (std::size_t i = 0; i < BINS; ++i) {
         double gain = 0.0;
         double phase = 0.0;
-        Model(TWO_PI * m_frequency[i], m_fit.numerator_frequency, m_fit.denominator_frequency, gain, phase);
+        Model(INERTIA_MEASUREMENT_TWO_PI * m_frequency[i], m_fit.numerator_frequency, m_fit.denominator_frequency, gain, phase);
         m_fit.frequency[i] = m_frequency[i];
         m_fit.gain[i] = m_fit.best_plant_gain - gain;
         m_fit.phase[i] = phase > 0.0 ? phase - 360.0 : phase;

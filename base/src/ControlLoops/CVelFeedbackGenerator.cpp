@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr const char* DEBUG_CLASS = "CVelFeedbackGenerator";
+constexpr const char* VEL_FEEDBACK_GENERATOR_DEBUG_CLASS = "CVelFeedbackGenerator";
 // -2 pi / 1000 to the digits the coefficients are computed with.
 constexpr double BANDWIDTH_EXPONENT = -0.00628318526;
 constexpr double Q15_ONE = 32768.0;
@@ -17,19 +17,19 @@ CVelFeedbackGenerator::CVelFeedbackGenerator(std::uint16_t axis_id) : m_axis_id(
     m_u32_copy_of_standstil_16khz_counts = STANDSTILL_SAMPLES;
     Reset();
     const auto instance = static_cast<std::uint8_t>(axis_id);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_s32_pos_derivative", &m_s32_pos_derivative);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "10hz_filter", &m_10hz_filter);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "velocity_zero", &velocity_zero);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "autofilter_a1", &autofilter_a1);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "autofilter_b0", &autofilter_b0);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "autofilter_velocity", &autofilter_velocity);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_b_zero_vel_reached", &m_b_zero_vel_reached);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_u32_standstill_counter", &m_u32_standstill_counter);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_u32_copy_of_standstil_16khz_counts",
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "m_s32_pos_derivative", &m_s32_pos_derivative);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "10hz_filter", &m_10hz_filter);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "velocity_zero", &velocity_zero);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "autofilter_a1", &autofilter_a1);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "autofilter_b0", &autofilter_b0);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "autofilter_velocity", &autofilter_velocity);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "m_b_zero_vel_reached", &m_b_zero_vel_reached);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "m_u32_standstill_counter", &m_u32_standstill_counter);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "m_u32_copy_of_standstil_16khz_counts",
                                     &m_u32_copy_of_standstil_16khz_counts);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_raw_acceleration", &m_raw_acceleration);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_filtered_acceleration", &m_filtered_acceleration);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, instance, "m_acceleration_threshold", &m_acceleration_threshold);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "m_raw_acceleration", &m_raw_acceleration);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "m_filtered_acceleration", &m_filtered_acceleration);
+    CDebugVariable::RegisterIndexed(VEL_FEEDBACK_GENERATOR_DEBUG_CLASS, instance, "m_acceleration_threshold", &m_acceleration_threshold);
 }
 
 void CVelFeedbackGenerator::Reset()

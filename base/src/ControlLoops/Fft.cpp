@@ -10,7 +10,7 @@ namespace {
 
 constexpr int MAX_FACTORS = 32;
 constexpr int MAX_PRIME = 37;
-constexpr double TWO_PI = 2.0 * std::numbers::pi;
+constexpr double FFT_TWO_PI = 2.0 * std::numbers::pi;
 
 // The factors in transform order: primes found by trial division first
 // (largest first), then the radices 2, 3, 4, 5, 8 and 10 from the smallest.
@@ -77,7 +77,7 @@ void Butterfly2(Complex* a)
 
 void Butterfly3(Complex* a)
 {
-    static const double S = std::sin(TWO_PI / 3.0);
+    static const double S = std::sin(FFT_TWO_PI / 3.0);
     const Complex t1 = a[1] + a[2];
     const Complex t2 = a[0] - 0.5 * t1;
     const Complex t3 = MulMinusI(S * (a[1] - a[2]));
@@ -101,10 +101,10 @@ void Butterfly4(Complex* a)
 // Five points in, five out (the arrays may be distinct, for radix 10).
 void Dft5(const Complex* in, Complex* out)
 {
-    static const double C1 = std::cos(TWO_PI / 5.0);
-    static const double C2 = std::cos(2.0 * TWO_PI / 5.0);
-    static const double S1 = std::sin(TWO_PI / 5.0);
-    static const double S2 = std::sin(2.0 * TWO_PI / 5.0);
+    static const double C1 = std::cos(FFT_TWO_PI / 5.0);
+    static const double C2 = std::cos(2.0 * FFT_TWO_PI / 5.0);
+    static const double S1 = std::sin(FFT_TWO_PI / 5.0);
+    static const double S2 = std::sin(2.0 * FFT_TWO_PI / 5.0);
     const Complex t1 = in[1] + in[4];
     const Complex t2 = in[2] + in[3];
     const Complex d1 = in[1] - in[4];
@@ -152,7 +152,7 @@ void Butterfly10(Complex* a)
     static const std::array<Complex, 5> TWIDDLE = [] {
         std::array<Complex, 5> t{};
         for (int k = 0; k < 5; ++k) {
-            t[k] = std::polar(1.0, -TWO_PI * k / 10.0);
+            t[k] = std::polar(1.0, -FFT_TWO_PI * k / 10.0);
         }
         return t;
     }();
@@ -243,12 +243,12 @@ int Fft(int n, const Complex* x, Complex* y)
         const bool general = r != 2 && r != 3 && r != 4 && r != 5 && r != 8 && r != 10;
         if (general && table_radix != r) {
             for (int j = 0; j < r; ++j) {
-                table[j] = std::polar(1.0, -TWO_PI * j / r);
+                table[j] = std::polar(1.0, -FFT_TWO_PI * j / r);
             }
             table_radix = r;
         }
         for (int d = 0; d < s; ++d) {
-            const Complex base = std::polar(1.0, -TWO_PI * d / (static_cast<double>(s) * r));
+            const Complex base = std::polar(1.0, -FFT_TWO_PI * d / (static_cast<double>(s) * r));
             twiddle[0] = 1.0;
             for (int b = 1; b < r; ++b) {
                 twiddle[b] = twiddle[b - 1] * base;
@@ -279,7 +279,7 @@ int Fft(int n, const Complex* x, Complex* y)
 void HannWindow(int n, double* w)
 {
     for (int i = 0; i < n; ++i) {
-        w[i] = (1.0 - std::cos(TWO_PI * i / n)) * 0.5;
+        w[i] = (1.0 - std::cos(FFT_TWO_PI * i / n)) * 0.5;
     }
 }
 

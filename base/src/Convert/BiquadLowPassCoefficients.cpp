@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* SOURCE = "base/src/Convert/BiquadLowPassCoefficients";
+constexpr const char* BIQUAD_LOW_PASS_COEFFICIENTS_SOURCE = "base/src/Convert/BiquadLowPassCoefficients";
 constexpr std::uint32_t LOW_PASS_TYPE = 6;
 constexpr double TWO_LN_2 = 1.3862943611198906;
 // The filter frequency lies above 98 % of the Nyquist frequency.
@@ -39,7 +39,7 @@ EStatus BiquadLowPassCoefficients(CBiquadCoefficients& record, double cutoff, do
     // A zero cut-off or sample frequency gives an undefined (NaN) term; it
     // is refused like an infinite one rather than left in the coefficients.
     if (!std::isfinite(alpha)) {
-        VRX_LOG(SOURCE, Log::Thread, Log::Error, "Biquad resolves to infinity, set to unity (%f)", alpha);
+        VRX_LOG(BIQUAD_LOW_PASS_COEFFICIENTS_SOURCE, Log::Thread, Log::Error, "Biquad resolves to infinity, set to unity (%f)", alpha);
         SetUnity(record);
         return CmdStatus::UnknownFault;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* SOURCE = "Convert/CConvert";
+constexpr const char* CONVERT_SOURCE = "Convert/CConvert";
 
 using ConvertRounding::RoundToInt32;
 using ConvertRounding::TWO_PI;
@@ -51,7 +51,7 @@ SState& State()
 
 SAxisTable& Axis(CId axis)
 {
-    VRX_ASSERT_AT(axis.Get() <= CConvert::AXIS_COUNT, SOURCE, __LINE__);
+    VRX_ASSERT_AT(axis.Get() <= CConvert::AXIS_COUNT, CONVERT_SOURCE, __LINE__);
     return State().axes[axis.GetIndex().Get()];
 }
 
@@ -162,7 +162,7 @@ void CConvert::Release()
 
 std::shared_ptr<CConvertCommandData> CConvert::GetConverter(EKind kind, CId axis)
 {
-    VRX_ASSERT_AT(kind < KIND_COUNT, SOURCE, __LINE__);
+    VRX_ASSERT_AT(kind < KIND_COUNT, CONVERT_SOURCE, __LINE__);
     return Axis(axis).converters[kind];
 }
 
@@ -290,7 +290,7 @@ void DoubleToFraction(double value, std::int64_t& numerator, std::int64_t& denom
         n /= 10;
         d /= 10;
     }
-    VRX_ASSERT_AT(d != 0, SOURCE, __LINE__);
+    VRX_ASSERT_AT(d != 0, CONVERT_SOURCE, __LINE__);
     numerator = n;
     denominator = d;
 }

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr const char* SOURCE = "Convert/CConvertAcceleration";
+constexpr const char* CONVERT_ACCELERATION_SOURCE = "Convert/CConvertAcceleration";
 
 // One internal unit in thousandths of a revolution per second squared.
 constexpr double UNIT_THOUSANDTHS = 3.725290298461914;
 constexpr double INVERSE_UNIT_THOUSANDTHS = 0.268435456;
 // One internal unit in revolutions per second squared, and its inverse.
-constexpr double UNIT = 0.003725290298461914;
-constexpr double INVERSE_UNIT = 268.435456;
+constexpr double CONVERT_ACCELERATION_UNIT = 0.003725290298461914;
+constexpr double CONVERT_ACCELERATION_INVERSE_UNIT = 268.435456;
 // The finer unit of the fast forms.
 constexpr double FAST_UNIT = 0.059604644775390625;
 constexpr double INVERSE_FAST_UNIT = 16.777216;
@@ -143,7 +143,7 @@ EStatus AccelerationUserScale(double* scale, const CUnits& units)
 {
     double to_user = 0.0;
     double to_internal = 0.0;
-    VRX_ASSERT_AT(IntegerFactors(units, to_user, to_internal), SOURCE, __LINE__);
+    VRX_ASSERT_AT(IntegerFactors(units, to_user, to_internal), CONVERT_ACCELERATION_SOURCE, __LINE__);
     *scale = to_user;
     return STATUS_SUCCESS;
 }
@@ -153,7 +153,7 @@ EStatus AccelerationToUserDouble(double internal, double* user, const CUnits& un
     double factor = 0.0;
     switch (ModeFactor(units, factor)) {
     case EFactorKind::Revolution:
-        *user = internal * (UNIT * factor);
+        *user = internal * (CONVERT_ACCELERATION_UNIT * factor);
         return STATUS_SUCCESS;
     case EFactorKind::Counts:
         *user = internal * 16000000.0;
@@ -172,7 +172,7 @@ EStatus AccelerationToInternalDouble(double user, double* internal, const CUnits
     double factor = 0.0;
     switch (ModeFactor(units, factor)) {
     case EFactorKind::Revolution:
-        *internal = user * INVERSE_UNIT / factor;
+        *internal = user * CONVERT_ACCELERATION_INVERSE_UNIT / factor;
         return STATUS_SUCCESS;
     case EFactorKind::Counts:
         *internal = user * (1.0 / 16000000.0);
@@ -240,7 +240,7 @@ EStatus FastAccelerationUserScale(double* scale, const CUnits& units)
     case EFactorKind::Invalid:
         break;
     }
-    VRX_FAIL_AT(SOURCE, __LINE__);
+    VRX_FAIL_AT(CONVERT_ACCELERATION_SOURCE, __LINE__);
 }
 
 std::uint32_t ConvertRpmPerSecondToInternal(std::uint64_t user)

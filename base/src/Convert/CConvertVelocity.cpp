@@ -10,9 +10,9 @@
 namespace {
 
 // One internal unit in thousandths of a revolution per second.
-constexpr double UNIT = 0.003725290298461914;
+constexpr double CONVERT_VELOCITY_UNIT = 0.003725290298461914;
 // Thousandths of a revolution per second in internal units (1 / UNIT).
-constexpr double INVERSE_UNIT = 268.435456;
+constexpr double CONVERT_VELOCITY_INVERSE_UNIT = 268.435456;
 
 // User thousandths per internal unit; false for a mode outside the tables.
 bool ToUserFactor(const CUnits& units, double& factor)
@@ -22,18 +22,18 @@ bool ToUserFactor(const CUnits& units, double& factor)
     if (units.GetAxisKind() == CUnits::AXIS_KIND_LINEAR) {
         switch (units.GetLinearVelocityMode()) {
         case 0: factor = 16000000.0; return true;
-        case 1: factor = UNIT * p; return true;
-        case 2: factor = UNIT * p * 1000.0; return true;
-        case 3: factor = UNIT * r; return true;
+        case 1: factor = CONVERT_VELOCITY_UNIT * p; return true;
+        case 2: factor = CONVERT_VELOCITY_UNIT * p * 1000.0; return true;
+        case 3: factor = CONVERT_VELOCITY_UNIT * r; return true;
         default: return false;
         }
     }
     if (units.GetAxisKind() == CUnits::AXIS_KIND_ROTARY) {
         switch (units.GetRotaryVelocityMode()) {
-        case 0: factor = UNIT * 60.0; return true;
-        case 1: factor = UNIT; return true;
-        case 2: factor = UNIT * 360.0; return true;
-        case 3: factor = UNIT * r; return true;
+        case 0: factor = CONVERT_VELOCITY_UNIT * 60.0; return true;
+        case 1: factor = CONVERT_VELOCITY_UNIT; return true;
+        case 2: factor = CONVERT_VELOCITY_UNIT * 360.0; return true;
+        case 3: factor = CONVERT_VELOCITY_UNIT * r; return true;
         case 4: factor = 0.023406689268274553; return true;
         default: return false;
         }
@@ -49,7 +49,7 @@ bool ToInternalFactor(const CUnits& units, double& factor)
     if (units.GetAxisKind() == CUnits::AXIS_KIND_LINEAR) {
         switch (units.GetLinearVelocityMode()) {
         case 0: factor = 1.0 / 16000000.0; return true;
-        case 1: factor = INVERSE_UNIT / p; return true;
+        case 1: factor = CONVERT_VELOCITY_INVERSE_UNIT / p; return true;
         case 2: factor = 0.268435456 / p; return true;
         case 3: factor = ConvertRounding::TWO_POW_32 / (r * 16000000.0); return true;
         default: return false;
@@ -58,7 +58,7 @@ bool ToInternalFactor(const CUnits& units, double& factor)
     if (units.GetAxisKind() == CUnits::AXIS_KIND_ROTARY) {
         switch (units.GetRotaryVelocityMode()) {
         case 0: factor = 4.473924266666667; return true;
-        case 1: factor = INVERSE_UNIT; return true;
+        case 1: factor = CONVERT_VELOCITY_INVERSE_UNIT; return true;
         case 2: factor = 0.7456540444444445; return true;
         case 3: factor = ConvertRounding::TWO_POW_32 / (r * 16000000.0); return true;
         case 4: factor = 42.72282972352698; return true;

@@ -5,7 +5,7 @@
 #include "AssertException.h"
 
 namespace {
-constexpr const char* SOURCE = "CMovingAverage";
+constexpr const char* MOVING_AVERAGE_SOURCE = "CMovingAverage";
 }
 
 CMovingAverage::CMovingAverage(std::uint16_t length)
@@ -13,7 +13,7 @@ CMovingAverage::CMovingAverage(std::uint16_t length)
       m_mask(static_cast<std::uint16_t>(length - 1)),
       m_shift(static_cast<std::uint16_t>(std::countr_zero(length)))
 {
-    VRX_ASSERT_AT(std::has_single_bit(length), SOURCE, __LINE__);
+    VRX_ASSERT_AT(std::has_single_bit(length), MOVING_AVERAGE_SOURCE, __LINE__);
     m_samples = std::make_unique<std::int16_t[]>(length);  // value-initialised: zero
 }
 

@@ -34,7 +34,7 @@ constexpr const char* ROTARY_MOTOR_TEXTS[] = {" [Vrms/k-rpm]", " [Nm/Arms]", " [
 constexpr const char* LINEAR_MOTOR_TEXTS[] = {" [Vpeak/(m/s)]", " [N/Arms]", " [kg]", " [mm/s]"};
 
 template <std::size_t N>
-const char* Lookup(const char* const (&table)[N], std::uint8_t mode)
+const char* UnitsLookup(const char* const (&table)[N], std::uint8_t mode)
 {
     return mode < N ? table[mode] : nullptr;
 }
@@ -95,8 +95,8 @@ EStatus CUnits::SetUserUnitName(const char* name)
 void CUnits::UpdateAccelerationLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label)
 {
     std::string text;
-    const char* fixed = kind == AXIS_KIND_LINEAR ? Lookup(LINEAR_ACCELERATION_TEXTS, mode)
-                                                 : Lookup(ROTARY_ACCELERATION_TEXTS, mode);
+    const char* fixed = kind == AXIS_KIND_LINEAR ? UnitsLookup(LINEAR_ACCELERATION_TEXTS, mode)
+                                                 : UnitsLookup(ROTARY_ACCELERATION_TEXTS, mode);
     if (mode == USER_MODE) {
         text = std::string(" [(") + m_user_unit_name + ")/s^2]";
     } else if (fixed != nullptr) {
@@ -117,8 +117,8 @@ void CUnits::UpdateVelocityLabels(std::uint8_t kind, std::uint8_t mode, ELabel k
         text = std::string(" [(") + m_user_unit_name + ")/s]";
         unit = std::string("((") + m_user_unit_name + ")/s)";
     } else {
-        const char* fixed = linear ? Lookup(LINEAR_VELOCITY_TEXTS, mode) : Lookup(ROTARY_VELOCITY_TEXTS, mode);
-        const char* fixed_unit = linear ? Lookup(LINEAR_VELOCITY_UNITS, mode) : Lookup(ROTARY_VELOCITY_UNITS, mode);
+        const char* fixed = linear ? UnitsLookup(LINEAR_VELOCITY_TEXTS, mode) : UnitsLookup(ROTARY_VELOCITY_TEXTS, mode);
+        const char* fixed_unit = linear ? UnitsLookup(LINEAR_VELOCITY_UNITS, mode) : UnitsLookup(ROTARY_VELOCITY_UNITS, mode);
         if (fixed != nullptr && fixed_unit != nullptr) {
             text = fixed;
             unit = fixed_unit;
@@ -141,8 +141,8 @@ void CUnits::UpdatePositionLabels(std::uint8_t kind, std::uint8_t mode, ELabel k
         text = std::string(" [") + m_user_unit_name + "]";
         unit = std::string("(") + m_user_unit_name + ")";
     } else {
-        const char* fixed = linear ? Lookup(LINEAR_POSITION_TEXTS, mode) : Lookup(ROTARY_POSITION_TEXTS, mode);
-        const char* fixed_unit = linear ? Lookup(LINEAR_POSITION_UNITS, mode) : Lookup(ROTARY_POSITION_UNITS, mode);
+        const char* fixed = linear ? UnitsLookup(LINEAR_POSITION_TEXTS, mode) : UnitsLookup(ROTARY_POSITION_TEXTS, mode);
+        const char* fixed_unit = linear ? UnitsLookup(LINEAR_POSITION_UNITS, mode) : UnitsLookup(ROTARY_POSITION_UNITS, mode);
         if (fixed != nullptr && fixed_unit != nullptr) {
             text = fixed;
             unit = fixed_unit;

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename T>
-EStatus CheckRange(T value, T minimum, T maximum)
+EStatus RangeChecksCheckRange(T value, T minimum, T maximum)
 {
     if (value < minimum) {
         return CmdStatus::BelowMinimum;
@@ -20,12 +20,12 @@ EStatus CheckRange(T value, T minimum, T maximum)
 
 EStatus CheckRangeInt64(std::int64_t value, std::int64_t minimum, std::int64_t maximum)
 {
-    return CheckRange(value, minimum, maximum);
+    return RangeChecksCheckRange(value, minimum, maximum);
 }
 
 EStatus CheckRangeUInt64(std::uint64_t value, std::uint64_t minimum, std::uint64_t maximum)
 {
-    return CheckRange(value, minimum, maximum);
+    return RangeChecksCheckRange(value, minimum, maximum);
 }
 
 EStatus CheckValueFitsDataType(std::uint8_t type_code, std::int64_t value)

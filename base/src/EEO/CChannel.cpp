@@ -30,7 +30,7 @@
 namespace EEO {
 
 namespace {
-constexpr const char* LOG_PATH = "EEO/CChannel";
+constexpr const char* CHANNEL_LOG_PATH = "EEO/CChannel";
 constexpr std::uint32_t CONTROL_BOARD_BLOCK = 0x2000;
 constexpr std::uint64_t EEO_FLAGS = ATT_GROUPED;
 constexpr std::uint16_t REASON_NOT_EEO_MODE = 5;
@@ -42,15 +42,15 @@ const EnumDescription STATUS_TEXTS{
 
 // The control board's engines: channel 1 in module 0, channel 2 in module 1;
 // an adapter's engine lies in its window at 0x1800.
-std::unique_ptr<CFpgaModule> MakeEngineWindow(std::uint8_t id, CFpgaGeneralPurposeDouble& bus,
+std::unique_ptr<CFpgaModule> ChannelEngineWindow(std::uint8_t id, CFpgaGeneralPurposeDouble& bus,
                                               CSmartFeedbackAdapter* adapter)
 {
     constexpr std::uint32_t ADAPTER_BLOCK = 0x1800;
     if (id == 3 || id == 4) {
-        VRX_ASSERT_AT(adapter != nullptr, LOG_PATH, 120);
+        VRX_ASSERT_AT(adapter != nullptr, CHANNEL_LOG_PATH, 120);
         return std::make_unique<CFpgaEmmModule>(adapter->GetModuleMaster(), 0, ADAPTER_BLOCK);
     }
-    VRX_ASSERT_AT(id == 1 || id == 2, LOG_PATH, 120);
+    VRX_ASSERT_AT(id == 1 || id == 2, CHANNEL_LOG_PATH, 120);
     return std::make_unique<CFpgaControlModule>(bus, id == 1 ? 0U : 0x40000U, CONTROL_BOARD_BLOCK);
 }
 
@@ -92,7 +92,7 @@ CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, CAxis
     : m_id(static_cast<std::uint8_t>(item.Id.Get())),
       m_item(item),
       m_adapter(adapter),
-      m_window(MakeEngineWindow(static_cast<std::uint8_t>(item.Id.Get()), bus, adapter)),
+      m_window(ChannelEngineWindow(static_cast<std::uint8_t>(item.Id.Get()), bus, adapter)),
       m_engine(*m_window),
       m_axes(axes),
       m_feedbacks(feedbacks)
@@ -180,7 +180,7 @@ EStatus CChannel::SetSource(std::uint8_t source)
 
 EStatus CChannel::Fail(const char* format, EStatus status)
 {
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, format, static_cast<int>(status));
+    VRX_LOG(CHANNEL_LOG_PATH, Log::Thread, Log::Error, format, static_cast<int>(status));
     return status;
 }
 
@@ -261,7 +261,7 @@ void CChannel::Reconfigure()
     if (m_enabled != 0) {
         const EStatus status = Configure(false);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "EEO did not disable: %d", static_cast<int>(status));
+            VRX_LOG(CHANNEL_LOG_PATH, Log::Thread, Log::Debug, "EEO did not disable: %d", static_cast<int>(status));
         }
     }
     (void)Configure(true);
@@ -422,7 +422,7 @@ void CChannel::RegisterCommands(CCommandList& list)
         const std::string name = prefix + (loopback ? ".EEOLOOPBACK" : ".MODE");
         const CExpected<CCommand*> command = list.FindCommand(name);
         if (!command.HasValue()) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "EEO%u: connector keyword %s missing",
+            VRX_LOG(CHANNEL_LOG_PATH, Log::Thread, Log::Error, "EEO%u: connector keyword %s missing",
                     static_cast<unsigned>(m_id), name.c_str());
             continue;
         }

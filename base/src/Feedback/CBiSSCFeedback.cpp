@@ -8,12 +8,12 @@
 static_assert(sizeof(CBiSSCFeedback) <= CFeedback::DEVICE_STORAGE_SIZE, "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CBiSSCFeedback";
-constexpr const char* LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
-constexpr const char* LOG_SET_TYPE_FAILED = "Failed initializing feedback %d";
-constexpr const char* LOG_POSITION_BITS_FAILED = "Failed to set number bits (%d)";
-constexpr const char* LOG_LINE_PITCH_ZERO = "Line pitch zero";
-constexpr const char* LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution (%d)";
+constexpr const char* BI_SSC_FEEDBACK_LOG_PATH = "base/src/Feedback/CBiSSCFeedback";
+constexpr const char* BI_SSC_FEEDBACK_LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
+constexpr const char* BI_SSC_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed initializing feedback %d";
+constexpr const char* BI_SSC_FEEDBACK_LOG_POSITION_BITS_FAILED = "Failed to set number bits (%d)";
+constexpr const char* BI_SSC_FEEDBACK_LOG_LINE_PITCH_ZERO = "Line pitch zero";
+constexpr const char* BI_SSC_FEEDBACK_LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution (%d)";
 
 constexpr unsigned POSITION_WORD_BITS = 32;
 }  // namespace
@@ -85,7 +85,7 @@ std::uint64_t CBiSSCFeedback::GetPositionResolution() const
 bool CBiSSCFeedback::Initialize()
 {
     if (!m_observer.Attach()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_OBSERVER_FAILED);
+        VRX_LOG(BI_SSC_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, BI_SSC_FEEDBACK_LOG_OBSERVER_FAILED);
         return false;
     }
     if (EnterSetupMode() != STATUS_SUCCESS) {
@@ -94,7 +94,7 @@ bool CBiSSCFeedback::Initialize()
     EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
                                         TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(BI_SSC_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, BI_SSC_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
     } else {
         status = SetPositionBits();
     }
@@ -110,7 +110,7 @@ EStatus CBiSSCFeedback::SetPositionBits()
     PositionBits(m_parameters, singleturn, m_multiturn_bits);
     const EStatus status = SendPositionBits(m_multiturn_bits, singleturn);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_POSITION_BITS_FAILED, static_cast<int>(status));
+        VRX_LOG(BI_SSC_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, BI_SSC_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -119,13 +119,13 @@ EStatus CBiSSCFeedback::SetResolution()
 {
     std::uint64_t count = 0;
     if (!LinearCount(m_parameters, count)) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_LINE_PITCH_ZERO);
+        VRX_LOG(BI_SSC_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, BI_SSC_FEEDBACK_LOG_LINE_PITCH_ZERO);
         return STATUS_UNKNOWN_FAULT;
     }
     const EStatus status =
         ExecuteFpgaCommand(CMD_RESOLUTION, static_cast<std::uint32_t>(count), 0, nullptr, TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_RESOLUTION_FAILED, static_cast<int>(status));
+        VRX_LOG(BI_SSC_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, BI_SSC_FEEDBACK_LOG_SET_RESOLUTION_FAILED, static_cast<int>(status));
     }
     return status;
 }

@@ -10,12 +10,12 @@ static_assert(sizeof(CBissBAnalogFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
               "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CBissBAnalogFeedback";
-constexpr const char* LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
+constexpr const char* BISS_B_ANALOG_FEEDBACK_LOG_PATH = "base/src/Feedback/CBissBAnalogFeedback";
+constexpr const char* BISS_B_ANALOG_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
 constexpr const char* LOG_READ_FAILED = "Failed reading encoder memory (%d), bank %d, low offset %d, high offset %d";
-constexpr const char* LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
-constexpr const char* LOG_POSITION_BITS_FAILED = "Failed to set number of position bits %d (%d)";
-constexpr const char* LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution %d (%d)";
+constexpr const char* BISS_B_ANALOG_FEEDBACK_LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
+constexpr const char* BISS_B_ANALOG_FEEDBACK_LOG_POSITION_BITS_FAILED = "Failed to set number of position bits %d (%d)";
+constexpr const char* BISS_B_ANALOG_FEEDBACK_LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution %d (%d)";
 
 // Busy tests per byte of a memory read.
 constexpr std::uint32_t READ_TESTS_PER_BYTE = 20;
@@ -28,7 +28,7 @@ constexpr std::uint8_t VERSION_LAST = 0xCA;
 constexpr std::uint16_t IMAGE_OFFSET_VERSION = 200;
 constexpr std::uint16_t IMAGE_OFFSET_BANK1 = 256;
 
-constexpr std::uint64_t WATCHED_BITS = CFeedbackUserParameters::CHANGE_ENCODER_LINES |
+constexpr std::uint64_t BISS_B_ANALOG_FEEDBACK_WATCHED_BITS = CFeedbackUserParameters::CHANGE_ENCODER_LINES |
                                        CFeedbackUserParameters::CHANGE_SINGLETURN_BITS |
                                        CFeedbackUserParameters::CHANGE_MULTITURN_BITS;
 }  // namespace
@@ -51,7 +51,7 @@ bool CBissBAnalogFeedback::Initialize()
     EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
                                         TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(BISS_B_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, BISS_B_ANALOG_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
     } else {
         LoadMotorMemory();
         RecogniseLayout();
@@ -72,7 +72,7 @@ EStatus CBissBAnalogFeedback::ReadMotorMemory()
         const EStatus status = ExecuteFpgaCommand(CMD_READ_MEMORY, data, length, request.destination,
                                                   (length + 1U) * READ_TESTS_PER_BYTE);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_READ_FAILED, static_cast<int>(status),
+            VRX_LOG(BISS_B_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_READ_FAILED, static_cast<int>(status),
                     static_cast<int>(request.bank), static_cast<int>(request.low), static_cast<int>(request.high));
             return status;
         }
@@ -102,7 +102,7 @@ void CBissBAnalogFeedback::RecogniseLayout()
     TakeUserParameters();
     m_parameters.SetBitGuards(true, true);
     if (!m_observer.Attach()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_OBSERVER_FAILED);
+        VRX_LOG(BISS_B_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, BISS_B_ANALOG_FEEDBACK_LOG_OBSERVER_FAILED);
     }
 }
 
@@ -118,7 +118,7 @@ EStatus CBissBAnalogFeedback::SetPositionBits()
     const EStatus status = SendPositionBits(m_multiturn_bits, m_singleturn_bits);
     if (status != STATUS_SUCCESS) {
         const int data = m_multiturn_bits << 8 | m_singleturn_bits;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_POSITION_BITS_FAILED, data,
+        VRX_LOG(BISS_B_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, BISS_B_ANALOG_FEEDBACK_LOG_POSITION_BITS_FAILED, data,
                 static_cast<int>(status));
     }
     return status;
@@ -130,7 +130,7 @@ EStatus CBissBAnalogFeedback::SetResolution()
     const EStatus status = SendResolution(CMD_INCREMENTAL_RESOLUTION, value, TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         const std::uint32_t sent = GetResolutionFormat() == 0 ? value << 8 : value;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_RESOLUTION_FAILED, static_cast<int>(sent),
+        VRX_LOG(BISS_B_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, BISS_B_ANALOG_FEEDBACK_LOG_SET_RESOLUTION_FAILED, static_cast<int>(sent),
                 static_cast<int>(status));
     }
     return status;
@@ -138,7 +138,7 @@ EStatus CBissBAnalogFeedback::SetResolution()
 
 void CBissBAnalogFeedback::OnParametersChanged(std::uint64_t bits)
 {
-    if ((bits & WATCHED_BITS) == 0) {
+    if ((bits & BISS_B_ANALOG_FEEDBACK_WATCHED_BITS) == 0) {
         return;
     }
     // Failures are not reported: the next change or identification retries.

@@ -12,7 +12,7 @@
 static_assert(sizeof(CEndatFeedback) <= CFeedback::DEVICE_STORAGE_SIZE, "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CEndatFeedback";
+constexpr const char* ENDAT_FEEDBACK_LOG_PATH = "base/src/Feedback/CEndatFeedback";
 
 constexpr const char* LOG_ENTER_SETUP = "Failed entering setup mode %d";
 constexpr const char* LOG_INITIALIZING = "Failed initializing feedback %d";
@@ -46,8 +46,8 @@ constexpr const char* LOG_END_OFFSET = "Failed to get end offset (%d)";
 constexpr const char* LOG_OEM_1 = "Failed to read OEM Part 1 (offset: %d, size: %d, status: %d";
 constexpr const char* LOG_OEM_2 = "Failed to read OEM Part2 (offset: %d, size: %d, status: %d";
 
-constexpr std::uint32_t TIMEOUT_SET_TYPE = 2000;
-constexpr std::uint32_t TIMEOUT_SHORT = 1;
+constexpr std::uint32_t ENDAT_FEEDBACK_TIMEOUT_SET_TYPE = 2000;
+constexpr std::uint32_t ENDAT_FEEDBACK_TIMEOUT_SHORT = 1;
 constexpr std::uint32_t TIMEOUT_RESET = 60;
 constexpr std::uint32_t TIMEOUT_PER_BYTE = 12;
 
@@ -190,7 +190,7 @@ std::uint8_t CeilLog2(std::uint32_t value)
 std::uint64_t Divide(std::uint64_t dividend, std::uint64_t divisor) { return divisor == 0 ? 0 : dividend / divisor; }
 
 // value << shift with the bits shifted out of 64 lost.
-std::uint64_t ShiftLeft(std::uint64_t value, std::uint64_t shift) { return shift >= 64 ? 0 : value << shift; }
+std::uint64_t EndatFeedbackShiftLeft(std::uint64_t value, std::uint64_t shift) { return shift >= 64 ? 0 : value << shift; }
 
 // A text built from encoder bytes ends at the first zero byte.
 void EndAtZero(std::string& text)
@@ -241,7 +241,7 @@ EStatus CEndatFeedback::ReadEndatMemory(std::uint8_t area, std::uint16_t first, 
 {
     const std::uint32_t last = static_cast<std::uint32_t>(first) + count / 2U - 1U;
     if (count % 2 != 0 || count == 0 || last > LAST_WORD) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_END_OFFSET, static_cast<int>(STATUS_INVALID));
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_END_OFFSET, static_cast<int>(STATUS_INVALID));
         return STATUS_INVALID;
     }
     const std::uint32_t data = (static_cast<std::uint32_t>(area) << 16 & 0xFFFFFFU) | last << 8 | first;
@@ -289,7 +289,7 @@ EStatus CEndatFeedback::ReadParameters()
     for (const SBlockPart& part : BLOCK_PARTS) {
         const EStatus status = ReadEndatMemory(part.area, part.first, bytes.data() + part.word * 2, part.bytes);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, part.failure, static_cast<int>(status));
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, part.failure, static_cast<int>(status));
             return status;
         }
     }
@@ -302,7 +302,7 @@ EStatus CEndatFeedback::ReadParameters()
         sum = static_cast<std::uint16_t>(sum + m_parameters[i]);
     }
     if (sum != m_parameters[CHECKSUM_WORD]) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, LOG_CHECKSUM, static_cast<int>(m_parameters[CHECKSUM_WORD]),
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Debug, LOG_CHECKSUM, static_cast<int>(m_parameters[CHECKSUM_WORD]),
                 static_cast<int>(sum));
         return STATUS_INVALID;
     }
@@ -338,7 +338,7 @@ EStatus CEndatFeedback::SetPositionBits()
     if (IsRotary()) {
         const std::uint32_t steps = Word32(W_STEP_LOW);
         if (steps == 0 || (steps & 0x80000000U) != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_NOT_POWER_OF_TWO, static_cast<int>(steps));
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_NOT_POWER_OF_TWO, static_cast<int>(steps));
             return STATUS_UNKNOWN_FAULT;
         }
         singleturn = CeilLog2(steps);
@@ -351,16 +351,16 @@ EStatus CEndatFeedback::SetPositionBits()
             singleturn = static_cast<std::uint8_t>(m_position_bits);
         }
     } else {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_MECH_TYPE,
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_MECH_TYPE,
                 static_cast<int>(m_user.GetMechType().Value()));
         return STATUS_INVALID;
     }
     m_singleturn_bits = singleturn;
     m_multiturn_bits = multiturn;
     const EStatus status = ExecuteFpgaCommand(CMD_POSITION_BITS, static_cast<std::uint32_t>(multiturn) << 8 | singleturn,
-                                              0, nullptr, TIMEOUT_SHORT);
+                                              0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_NUMBER_OF_BITS, static_cast<int>(status));
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_NUMBER_OF_BITS, static_cast<int>(status));
     }
     return status;
 }
@@ -382,7 +382,7 @@ EStatus CEndatFeedback::ReadScaling(std::uint16_t& factor, std::uint32_t& steps)
         std::uint8_t bytes[2] = {};
         const EStatus status = ReadEndatMemory(AREA_PARAMETERS_22, words[i].word, bytes, 2);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, words[i].failure, static_cast<int>(words[i].word),
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, words[i].failure, static_cast<int>(words[i].word),
                     static_cast<int>(status));
             return STATUS_INVALID;
         }
@@ -401,21 +401,21 @@ EStatus CEndatFeedback::SetResolution()
         return format == 0 ? data << 8 : data;
     };
     if (GetType() == FEEDBACK_ENDAT_DIGITAL && IsRotary()) {
-        m_resolution = ShiftLeft(1, m_singleturn_bits);
+        m_resolution = EndatFeedbackShiftLeft(1, m_singleturn_bits);
         return STATUS_SUCCESS;
     }
     if (IsRotary()) {
         const std::uint32_t value = formatted(Word32(W_PERIODS_LOW));
-        (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, TIMEOUT_SHORT);
-        const EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION_43, value, 0, nullptr, TIMEOUT_SHORT);
+        (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+        const EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION_43, value, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
         }
         m_resolution = static_cast<std::uint64_t>(value) << 24;
         return status;
     }
     if (!IsLinear()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_MECH_TYPE,
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_MECH_TYPE,
                 static_cast<int>(m_user.GetMechType().Value()));
         return STATUS_INVALID;
     }
@@ -427,7 +427,7 @@ EStatus CEndatFeedback::SetResolution()
         count = pitch / step;
         m_resolution = MICRO / step;
     } else if (m_endat22 == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_STEP_ZERO);
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_STEP_ZERO);
         return STATUS_INVALID;
     } else {
         std::uint16_t factor = 0;
@@ -442,8 +442,8 @@ EStatus CEndatFeedback::SetResolution()
             m_resolution = Divide(steps * MICRO, periods);
             break;
         case 2:
-            count = Divide(ShiftLeft(pitch, steps), periods);
-            m_resolution = Divide(ShiftLeft(MICRO, steps), periods);
+            count = Divide(EndatFeedbackShiftLeft(pitch, steps), periods);
+            m_resolution = Divide(EndatFeedbackShiftLeft(MICRO, steps), periods);
             break;
         case 3:
             count = Divide(pitch * 1000U, steps);
@@ -460,14 +460,14 @@ EStatus CEndatFeedback::SetResolution()
         }
     } else if (GetType() == FEEDBACK_ENDAT_ANALOG) {
         count = m_position_bits > 31 ? Divide(periods * 256U, step)
-                                     : Divide(periods * ShiftLeft(1, 40U - m_position_bits), step);
+                                     : Divide(periods * EndatFeedbackShiftLeft(1, 40U - m_position_bits), step);
     } else {
         count = 0;
     }
-    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, TIMEOUT_SHORT);
-    EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION, formatted(count), 0, nullptr, TIMEOUT_SHORT);
+    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+    EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION, formatted(count), 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
         return status;
     }
     if (GetType() != FEEDBACK_ENDAT_ANALOG) {
@@ -475,10 +475,10 @@ EStatus CEndatFeedback::SetResolution()
     }
     m_resolution = Divide(MICRO << 24, periods);
     const std::uint64_t offset = m_user.IsUsedByAxis() ? Divide(pitch, periods) : 256U;
-    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, TIMEOUT_SHORT);
-    status = ExecuteFpgaCommand(CMD_RESOLUTION_43, formatted(offset), 0, nullptr, TIMEOUT_SHORT);
+    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+    status = ExecuteFpgaCommand(CMD_RESOLUTION_43, formatted(offset), 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
     }
     return status;
 }
@@ -500,7 +500,7 @@ EStatus CEndatFeedback::SetShortRecoveryTime()
         return STATUS_SUCCESS;
     }
     if ((m_safety_info->data[SAFETY_PERMISSION_BYTE] & SAFETY_RECOVERY_ALLOWED) == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_RECOVERY_NOT_ALLOWED);
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_RECOVERY_NOT_ALLOWED);
         return STATUS_RECOVERY_TIME;
     }
     if ((m_init_function & 3U) == 1) {
@@ -521,7 +521,7 @@ void CEndatFeedback::ReadDesignation()
             status = ReadEndatMemory(AREA_PARAMETERS_22, word, bytes, 2);
         }
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_DESIGNATION, static_cast<int>(word), 2,
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_DESIGNATION, static_cast<int>(word), 2,
                     static_cast<int>(status));
             continue;
         }
@@ -535,18 +535,18 @@ bool CEndatFeedback::Initialize()
 {
     EStatus status = EnterSetupMode();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_ENTER_SETUP, static_cast<int>(status));
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_ENTER_SETUP, static_cast<int>(status));
         return false;
     }
     // Every failure after this point leaves setup mode before answering.
     const auto fail = [this](const char* text, EStatus failure) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, text, static_cast<int>(failure));
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, text, static_cast<int>(failure));
         (void)ExitSetupMode();
         return false;
     };
     const bool digital = GetType() == FEEDBACK_ENDAT_DIGITAL;
 
-    status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr, TIMEOUT_SET_TYPE);
+    status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
         return fail(LOG_INITIALIZING, status);
     }
@@ -558,7 +558,7 @@ bool CEndatFeedback::Initialize()
         std::uint8_t bytes[2] = {};
         status = ReadEndatMemory(AREA_INIT_FUNCTION, INIT_FUNCTION_WORD, bytes, 2);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_INIT_FUNCTION_READ, static_cast<int>(INIT_FUNCTION_WORD),
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_INIT_FUNCTION_READ, static_cast<int>(INIT_FUNCTION_WORD),
                     2, static_cast<int>(status));
             return fail(LOG_INIT_FUNCTION, status);
         }
@@ -574,13 +574,13 @@ bool CEndatFeedback::Initialize()
         return fail(LOG_RESOLUTION, status);
     }
     if (m_endat22 != 0 && digital) {
-        status = ExecuteFpgaCommand(CMD_SPECIAL_MODE, SPECIAL_MODE_ADDITIONAL_DATA, 0, nullptr, TIMEOUT_SHORT);
+        status = ExecuteFpgaCommand(CMD_SPECIAL_MODE, SPECIAL_MODE_ADDITIONAL_DATA, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SPECIAL_MODE, static_cast<int>(status));
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_SPECIAL_MODE, static_cast<int>(status));
         } else if (m_safety != 0) {
-            status = ExecuteFpgaCommand(CMD_ADDITIONAL_DATA, ADDITIONAL_DATA_TEMPERATURE, 0, nullptr, TIMEOUT_SHORT);
+            status = ExecuteFpgaCommand(CMD_ADDITIONAL_DATA, ADDITIONAL_DATA_TEMPERATURE, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
             if (status != STATUS_SUCCESS) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_TEMPERATURE_DATA, static_cast<int>(status));
+                VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_TEMPERATURE_DATA, static_cast<int>(status));
             }
         }
     }
@@ -588,7 +588,7 @@ bool CEndatFeedback::Initialize()
         LoadMotorMemory();
     }
     if (digital && m_safety != 0 && SetShortRecoveryTime() != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_RECOVERY);
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_RECOVERY);
         (void)ExitSetupMode();
         return false;
     }
@@ -604,17 +604,17 @@ bool CEndatFeedback::Initialize()
     if (GetType() == FEEDBACK_ENDAT_ANALOG) {
         const std::uint16_t ordering = m_parameters[W_ORDERING];
         if (ordering != 0 && ordering != 0xFFFF && (ordering < 0x3000 || ordering > 0x30FF)) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_ANALOG);
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_ANALOG);
             (void)ExitSetupMode();
             return false;
         }
     } else if (digital && m_safety != 0) {
-        if (ExecuteFpgaCommand(CMD_SPECIAL_MODE, SPECIAL_MODE_ADDITIONAL_DATA, 0, nullptr, TIMEOUT_SHORT) !=
+        if (ExecuteFpgaCommand(CMD_SPECIAL_MODE, SPECIAL_MODE_ADDITIONAL_DATA, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT) !=
             STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_CLOCK);
-        } else if (ExecuteFpgaCommand(CMD_ADDITIONAL_DATA, ADDITIONAL_DATA_SAFETY_CYCLE, 0, nullptr, TIMEOUT_SHORT) !=
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_CLOCK);
+        } else if (ExecuteFpgaCommand(CMD_ADDITIONAL_DATA, ADDITIONAL_DATA_SAFETY_CYCLE, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT) !=
                    STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SAFETY_CYCLE);
+            VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_SAFETY_CYCLE);
         }
     }
     if (ExitSetupMode() != STATUS_SUCCESS) {
@@ -643,13 +643,13 @@ EStatus CEndatFeedback::ReadMotorMemory()
 {
     EStatus status = ReadEndatMemory(AREA_OEM_1, OEM_1_FIRST, Image(), OEM_1_BYTES);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_OEM_1, static_cast<int>(OEM_1_FIRST),
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_OEM_1, static_cast<int>(OEM_1_FIRST),
                 static_cast<int>(OEM_1_BYTES), static_cast<int>(status));
         return status;
     }
     status = ReadEndatMemory(AREA_OEM_2, OEM_2_FIRST, Image() + OEM_1_BYTES, OEM_2_BYTES);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_OEM_2, static_cast<int>(OEM_2_FIRST),
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_OEM_2, static_cast<int>(OEM_2_FIRST),
                 static_cast<int>(OEM_2_BYTES), static_cast<int>(status));
     }
     return status;

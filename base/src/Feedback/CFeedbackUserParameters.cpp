@@ -4,10 +4,10 @@
 #include <initializer_list>
 
 namespace {
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
-constexpr EStatus STATUS_INVALID = 3;
-constexpr EStatus STATUS_AXIS_ENABLED = 11;
+constexpr EStatus FEEDBACK_USER_PARAMETERS_STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus FEEDBACK_USER_PARAMETERS_STATUS_BELOW_MINIMUM = 6;
+constexpr EStatus FEEDBACK_USER_PARAMETERS_STATUS_INVALID = 3;
+constexpr EStatus FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED = 11;
 constexpr EStatus STATUS_NOT_EVEN = 13;
 
 constexpr std::uint16_t RESOLVER_POLES_MIN = 2;
@@ -16,13 +16,13 @@ constexpr std::uint16_t RESOLVER_KTR_MIN = 250;
 constexpr std::uint16_t RESOLVER_KTR_MAX = 50000;
 constexpr std::int32_t RESOLVER_REF_PHASE_LIMIT = 180000;
 
-bool OneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
+bool FeedbackUserParametersOneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
 {
     return std::find(codes.begin(), codes.end(), type) != codes.end();
 }
 
 // Types whose position width the user sets: BiSS-B analog, BiSS-C, SSI.
-bool IsBitCountType(std::int16_t type) { return OneOf(type, {32, 34, 36, 132, 134, 136}); }
+bool IsBitCountType(std::int16_t type) { return FeedbackUserParametersOneOf(type, {32, 34, 36, 132, 134, 136}); }
 
 template <typename T>
 void RemoveFirst(std::vector<T>& list, T value)
@@ -62,7 +62,7 @@ EStatus CFeedbackUserParameters::SetFeedbackType(std::int16_t type)
 {
     const bool allowed = std::find(m_allowed_types.begin(), m_allowed_types.end(), type) != m_allowed_types.end();
     if (!allowed && type != FEEDBACK_EXTERNAL) {
-        return STATUS_INVALID;
+        return FEEDBACK_USER_PARAMETERS_STATUS_INVALID;
     }
     m_type_changed = type != m_feedback_type;
     m_feedback_type = type;
@@ -104,7 +104,7 @@ void CFeedbackUserParameters::SetBitGuards(bool singleturn_guarded, bool multitu
 EStatus CFeedbackUserParameters::SetSingleturnBits(std::uint8_t bits)
 {
     if (m_singleturn_bits_guarded && UsedByEnabledAxis()) {
-        return STATUS_AXIS_ENABLED;
+        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
     }
     m_singleturn_bits = bits;
     m_notifier.Notify(CHANGE_SINGLETURN_BITS);
@@ -114,7 +114,7 @@ EStatus CFeedbackUserParameters::SetSingleturnBits(std::uint8_t bits)
 EStatus CFeedbackUserParameters::SetMultiturnBits(std::uint8_t bits)
 {
     if (m_multiturn_bits_guarded && UsedByEnabledAxis()) {
-        return STATUS_AXIS_ENABLED;
+        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
     }
     m_multiturn_bits = bits;
     m_notifier.Notify(CHANGE_MULTITURN_BITS);
@@ -124,13 +124,13 @@ EStatus CFeedbackUserParameters::SetMultiturnBits(std::uint8_t bits)
 EStatus CFeedbackUserParameters::SetResolverPoles(std::uint16_t poles)
 {
     if (UsedByEnabledAxis()) {
-        return STATUS_AXIS_ENABLED;
+        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
     }
     if (poles < RESOLVER_POLES_MIN) {
-        return STATUS_BELOW_MINIMUM;
+        return FEEDBACK_USER_PARAMETERS_STATUS_BELOW_MINIMUM;
     }
     if (poles > RESOLVER_POLES_MAX) {
-        return STATUS_ABOVE_MAXIMUM;
+        return FEEDBACK_USER_PARAMETERS_STATUS_ABOVE_MAXIMUM;
     }
     if ((poles & 1U) != 0) {
         return STATUS_NOT_EVEN;
@@ -143,7 +143,7 @@ EStatus CFeedbackUserParameters::SetResolverPoles(std::uint16_t poles)
 EStatus CFeedbackUserParameters::SetEncoderLines(std::uint32_t lines)
 {
     if (UsedByEnabledAxis()) {
-        return STATUS_AXIS_ENABLED;
+        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
     }
     m_encoder_lines = lines;
     m_notifier.Notify(CHANGE_ENCODER_LINES);
@@ -153,7 +153,7 @@ EStatus CFeedbackUserParameters::SetEncoderLines(std::uint32_t lines)
 EStatus CFeedbackUserParameters::SetStoreMultiturnBits(std::uint8_t bits)
 {
     if (UsedByEnabledAxis()) {
-        return STATUS_AXIS_ENABLED;
+        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
     }
     m_store_multiturn_bits = bits;
     return STATUS_SUCCESS;
@@ -162,10 +162,10 @@ EStatus CFeedbackUserParameters::SetStoreMultiturnBits(std::uint8_t bits)
 EStatus CFeedbackUserParameters::SetResolverKtr(std::uint16_t ktr)
 {
     if (ktr > RESOLVER_KTR_MAX) {
-        return STATUS_ABOVE_MAXIMUM;
+        return FEEDBACK_USER_PARAMETERS_STATUS_ABOVE_MAXIMUM;
     }
     if (ktr < RESOLVER_KTR_MIN) {
-        return STATUS_BELOW_MINIMUM;
+        return FEEDBACK_USER_PARAMETERS_STATUS_BELOW_MINIMUM;
     }
     m_resolver_ktr = ktr;
     m_notifier.Notify(CHANGE_RESOLVER_KTR);
@@ -175,10 +175,10 @@ EStatus CFeedbackUserParameters::SetResolverKtr(std::uint16_t ktr)
 EStatus CFeedbackUserParameters::SetResolverRefPhase(std::int32_t phase)
 {
     if (phase > RESOLVER_REF_PHASE_LIMIT) {
-        return STATUS_ABOVE_MAXIMUM;
+        return FEEDBACK_USER_PARAMETERS_STATUS_ABOVE_MAXIMUM;
     }
     if (phase < -RESOLVER_REF_PHASE_LIMIT) {
-        return STATUS_BELOW_MINIMUM;
+        return FEEDBACK_USER_PARAMETERS_STATUS_BELOW_MINIMUM;
     }
     m_resolver_ref_phase = phase;
     m_notifier.Notify(CHANGE_RESOLVER_REF_PHASE);
@@ -234,7 +234,7 @@ EStatus CFeedbackUserParameters::SetInitSigned(bool on)
 bool CFeedbackUserParameters::IsLinePitchInUse() const
 {
     return m_mech_type == LINEAR &&
-           OneOf(m_feedback_type, {10, 11, 20, 21, 32, 34, 36, 110, 111, 120, 121, 132, 134, 136});
+           FeedbackUserParametersOneOf(m_feedback_type, {10, 11, 20, 21, 32, 34, 36, 110, 111, 120, 121, 132, 134, 136});
 }
 
 bool CFeedbackUserParameters::IsBitsInUse() const

@@ -7,9 +7,9 @@ static_assert(sizeof(CHallsOnlyFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
               "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CHallsOnlyFeedback";
-constexpr const char* LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
-constexpr const char* LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution %d (%d)";
+constexpr const char* HALLS_ONLY_FEEDBACK_LOG_PATH = "base/src/Feedback/CHallsOnlyFeedback";
+constexpr const char* HALLS_ONLY_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
+constexpr const char* HALLS_ONLY_FEEDBACK_LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution %d (%d)";
 
 constexpr std::uint64_t HALL_STATES_PER_POLE = 3;
 }  // namespace
@@ -37,7 +37,7 @@ bool CHallsOnlyFeedback::Initialize()
     EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
                                         TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(HALLS_ONLY_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HALLS_ONLY_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
     } else {
         status = SetResolution();
     }
@@ -50,7 +50,7 @@ EStatus CHallsOnlyFeedback::SetResolution()
     const EStatus status = SendResolution(CMD_INCREMENTAL_RESOLUTION, value, TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         const std::uint32_t sent = GetResolutionFormat() == 0 ? value << 8 : value;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_RESOLUTION_FAILED, static_cast<int>(sent),
+        VRX_LOG(HALLS_ONLY_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, HALLS_ONLY_FEEDBACK_LOG_SET_RESOLUTION_FAILED, static_cast<int>(sent),
                 static_cast<int>(status));
     }
     return status;

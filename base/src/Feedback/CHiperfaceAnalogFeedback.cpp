@@ -15,30 +15,30 @@ static_assert(sizeof(CHiperfaceAnalogFeedback) <= CFeedback::DEVICE_STORAGE_SIZE
               "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CHiperfaceAnalogFeedback";
-constexpr const char* LOG_INIT_FAILED = "Failed initializing feedback %d";
+constexpr const char* HIPERFACE_ANALOG_FEEDBACK_LOG_PATH = "base/src/Feedback/CHiperfaceAnalogFeedback";
+constexpr const char* HIPERFACE_ANALOG_FEEDBACK_LOG_INIT_FAILED = "Failed initializing feedback %d";
 constexpr const char* LOG_TYPE_LABEL_FAILED = "Failed initializing type label (%d)";
-constexpr const char* LOG_SERIAL_FAILED = "Failed initializing serial number and program version label (%d)";
+constexpr const char* HIPERFACE_ANALOG_FEEDBACK_LOG_SERIAL_FAILED = "Failed initializing serial number and program version label (%d)";
 constexpr const char* LOG_EXTENDED_LABEL_FAILED = "Failed initializing extended type label (%d)";
 constexpr const char* LOG_PARAMS_FAILED = "Failed initializing encoder params (%d)";
-constexpr const char* LOG_POSITION_BITS_FAILED = "Failed to set number of position bits %d (%d)";
+constexpr const char* HIPERFACE_ANALOG_FEEDBACK_LOG_POSITION_BITS_FAILED = "Failed to set number of position bits %d (%d)";
 constexpr const char* LOG_UNKNOWN_TYPE = "Unknown hiperface extended encoder type: %d";
 constexpr const char* LOG_ABSOLUTE_RESOLUTION_FAILED = "Failed to set absolute Resolution %d (%d)";
-constexpr const char* LOG_RESOLUTION_FAILED = "Failed to set Resolution %d (%d)";
+constexpr const char* HIPERFACE_ANALOG_FEEDBACK_LOG_RESOLUTION_FAILED = "Failed to set Resolution %d (%d)";
 constexpr const char* LOG_MEMORY_FAILED = "Failed initializing available memory (%d)";
 constexpr const char* LOG_FIELD_COUNT = "Unexpected number of data fields. Expected %d, Actual %d";
 constexpr const char* LOG_FIELD_FAILED = "Failed reading encoder memory - data field %d (%d)";
 constexpr const char* LOG_BUFFER_SIZE = "Buffer Size: %d";
 
-constexpr std::uint32_t CMD_SERIAL = 1;
-constexpr std::uint32_t CMD_POSITION_BITS = 7;
-constexpr std::uint32_t CMD_RESOLUTION = 14;
+constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_CMD_SERIAL = 1;
+constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_CMD_POSITION_BITS = 7;
+constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_CMD_RESOLUTION = 14;
 constexpr std::uint32_t CMD_INCREMENTAL_RESOLUTION = 43;
 constexpr std::uint32_t CMD_RESOLUTION_FORMAT = 47;
-constexpr std::uint32_t TIMEOUT_SET_TYPE = 2000;
-constexpr std::uint32_t TIMEOUT_SHORT = 1;
+constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SET_TYPE = 2000;
+constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT = 1;
 
-constexpr std::uint8_t ADDRESS = 0xFF;
+constexpr std::uint8_t HIPERFACE_ANALOG_FEEDBACK_ADDRESS = 0xFF;
 constexpr std::uint8_t ACCESS_CODE = 0x55;
 constexpr std::size_t FIELD_SIZE = 64;
 constexpr std::size_t FIELD_DATA_OFFSET = 5;
@@ -122,14 +122,14 @@ EStatus CHiperfaceAnalogFeedback::Transact(const Request& request, std::uint8_t*
             return status;
         }
     }
-    return ExecuteFpgaCommand(CMD_SERIAL, static_cast<std::uint32_t>(request.bytes.size()), request.reply_length,
+    return ExecuteFpgaCommand(HIPERFACE_ANALOG_FEEDBACK_CMD_SERIAL, static_cast<std::uint32_t>(request.bytes.size()), request.reply_length,
                               reply, request.timeout);
 }
 
 EStatus CHiperfaceAnalogFeedback::ReadTypeLabel()
 {
     std::uint8_t reply[7] = {};
-    const EStatus status = Transact(Request{{ADDRESS, 0x52}, sizeof(reply), 304}, reply);
+    const EStatus status = Transact(Request{{HIPERFACE_ANALOG_FEEDBACK_ADDRESS, 0x52}, sizeof(reply), 304}, reply);
     if (status == STATUS_SUCCESS) {
         m_interface_settings = reply[2];
         m_type_code = reply[3];
@@ -142,7 +142,7 @@ EStatus CHiperfaceAnalogFeedback::ReadTypeLabel()
 EStatus CHiperfaceAnalogFeedback::ReadSerialNumber()
 {
     std::uint8_t reply[SERIAL_REPLY_LENGTH] = {};
-    const EStatus status = Transact(Request{{ADDRESS, 0x56}, SERIAL_REPLY_LENGTH, 502}, reply);
+    const EStatus status = Transact(Request{{HIPERFACE_ANALOG_FEEDBACK_ADDRESS, 0x56}, SERIAL_REPLY_LENGTH, 502}, reply);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -165,7 +165,7 @@ EStatus CHiperfaceAnalogFeedback::ReadDataField(std::uint8_t field, std::uint8_t
 {
     std::uint8_t reply[70] = {};
     const EStatus status =
-        Transact(Request{{ADDRESS, 0x4A, field, 0x00, 0x40, ACCESS_CODE}, sizeof(reply), 706}, reply);
+        Transact(Request{{HIPERFACE_ANALOG_FEEDBACK_ADDRESS, 0x4A, field, 0x00, 0x40, ACCESS_CODE}, sizeof(reply), 706}, reply);
     if (status == STATUS_SUCCESS) {
         std::memcpy(destination, reply + FIELD_DATA_OFFSET, FIELD_SIZE);
     }
@@ -229,7 +229,7 @@ EStatus CHiperfaceAnalogFeedback::SetEncoderParameters()
             m_singleturn_bits = static_cast<std::uint8_t>(5 + (low == 0 ? 0 : std::countr_zero(low)));
         }
     } else {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_TYPE, static_cast<int>(m_type_code));
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_TYPE, static_cast<int>(m_type_code));
         return STATUS_INVALID;
     }
     (void)m_parameters.SetMechType(mech);
@@ -239,16 +239,16 @@ EStatus CHiperfaceAnalogFeedback::SetEncoderParameters()
 void CHiperfaceAnalogFeedback::SendPositionBits()
 {
     const std::uint32_t bits = static_cast<std::uint32_t>(m_multiturn_bits) << 8 | m_singleturn_bits;
-    const EStatus status = ExecuteFpgaCommand(CMD_POSITION_BITS, bits, 0, nullptr, TIMEOUT_SHORT);
+    const EStatus status = ExecuteFpgaCommand(HIPERFACE_ANALOG_FEEDBACK_CMD_POSITION_BITS, bits, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_POSITION_BITS_FAILED, static_cast<int>(bits),
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, HIPERFACE_ANALOG_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(bits),
                 static_cast<int>(status));
     }
 }
 
 bool CHiperfaceAnalogFeedback::Initialize()
 {
-    if (!EnterSetupAndSetType(TIMEOUT_SET_TYPE, LOG_PATH, LOG_INIT_FAILED)) {
+    if (!EnterSetupAndSetType(HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SET_TYPE, HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, HIPERFACE_ANALOG_FEEDBACK_LOG_INIT_FAILED)) {
         return false;
     }
     // Every failure below leaves setup mode before it answers.
@@ -258,23 +258,23 @@ bool CHiperfaceAnalogFeedback::Initialize()
     };
     EStatus status = ReadTypeLabel();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_TYPE_LABEL_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_TYPE_LABEL_FAILED, static_cast<int>(status));
         return fail();
     }
     status = ReadSerialNumber();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_SERIAL_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, HIPERFACE_ANALOG_FEEDBACK_LOG_SERIAL_FAILED, static_cast<int>(status));
     }
     if (m_type_code == EXTENDED_TYPE) {
         status = ReadExtendedLabel();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_EXTENDED_LABEL_FAILED, static_cast<int>(status));
+            VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_EXTENDED_LABEL_FAILED, static_cast<int>(status));
             return fail();
         }
     }
     status = SetEncoderParameters();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_PARAMS_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_PARAMS_FAILED, static_cast<int>(status));
         return fail();
     }
     LoadMotorMemory();
@@ -290,7 +290,7 @@ EStatus CHiperfaceAnalogFeedback::SetResolution()
 {
     auto value = static_cast<std::uint32_t>(m_periods);
     const std::uint8_t format = GetResolutionFormat();
-    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, TIMEOUT_SHORT);
+    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
     if (format == 0) {
         value <<= 8;
     }
@@ -300,16 +300,16 @@ EStatus CHiperfaceAnalogFeedback::SetResolution()
         const unsigned shift = 32U - std::min<unsigned>(counted, 32U);
         const std::uint32_t factor = counted == 0 ? 1U : static_cast<std::uint32_t>(1ULL << shift);
         const std::uint32_t absolute = value * factor;
-        status = ExecuteFpgaCommand(CMD_RESOLUTION, absolute, 0, nullptr, TIMEOUT_SHORT);
+        status = ExecuteFpgaCommand(HIPERFACE_ANALOG_FEEDBACK_CMD_RESOLUTION, absolute, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_ABSOLUTE_RESOLUTION_FAILED, static_cast<int>(absolute),
+            VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_ABSOLUTE_RESOLUTION_FAILED, static_cast<int>(absolute),
                     static_cast<int>(status));
             return status;
         }
     }
-    status = ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, value, 0, nullptr, TIMEOUT_SHORT);
+    status = ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, value, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_RESOLUTION_FAILED, static_cast<int>(value),
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, HIPERFACE_ANALOG_FEEDBACK_LOG_RESOLUTION_FAILED, static_cast<int>(value),
                 static_cast<int>(status));
     }
     return status;
@@ -331,15 +331,15 @@ std::uint64_t CHiperfaceAnalogFeedback::GetPositionResolution() const
 EStatus CHiperfaceAnalogFeedback::ReadMotorMemory()
 {
     std::uint8_t reply[5] = {};
-    EStatus status = Transact(Request{{ADDRESS, 0x4E}, sizeof(reply), 292}, reply);
+    EStatus status = Transact(Request{{HIPERFACE_ANALOG_FEEDBACK_ADDRESS, 0x4E}, sizeof(reply), 292}, reply);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_MEMORY_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_MEMORY_FAILED, static_cast<int>(status));
         return status;
     }
     m_free_memory = reply[2];
     m_data_fields = reply[3];
     if (m_data_fields != EXPECTED_DATA_FIELDS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_FIELD_COUNT, static_cast<int>(EXPECTED_DATA_FIELDS),
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_FIELD_COUNT, static_cast<int>(EXPECTED_DATA_FIELDS),
                 static_cast<int>(m_data_fields));
         return STATUS_INVALID;
     }
@@ -347,7 +347,7 @@ EStatus CHiperfaceAnalogFeedback::ReadMotorMemory()
     for (std::uint8_t field = FIRST_MOTOR_FIELD; field <= LAST_MOTOR_FIELD; ++field) {
         status = ReadDataField(field, Image() + MOTOR_IMAGE_OFFSET + (field - FIRST_MOTOR_FIELD) * FIELD_SIZE);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_FIELD_FAILED, static_cast<int>(field),
+            VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_FIELD_FAILED, static_cast<int>(field),
                     static_cast<int>(status));
             return status;
         }
@@ -435,5 +435,5 @@ void CHiperfaceAnalogFeedback::PrintIdentity(CCharBuf& out)
         }
         out << "\r\n";
     }
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_BUFFER_SIZE, static_cast<int>(out.GetLength() - start));
+    VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_BUFFER_SIZE, static_cast<int>(out.GetLength() - start));
 }

@@ -17,41 +17,41 @@ static_assert(sizeof(CHiperfaceDSLFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
               "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CHiperfaceDSLFeedback";
-constexpr const char* LOG_INIT_FAILED = "Failed initializing feedback %d";
+constexpr const char* HIPERFACE_DSL_FEEDBACK_LOG_PATH = "base/src/Feedback/CHiperfaceDSLFeedback";
+constexpr const char* HIPERFACE_DSL_FEEDBACK_LOG_INIT_FAILED = "Failed initializing feedback %d";
 constexpr const char* LOG_ST0_FAILED = "Error executing read of ST0";
 constexpr const char* LOG_RESET_START = "Device reset start";
 constexpr const char* LOG_RESET_FAILED = "Failed to reset encoder (%d)";
 constexpr const char* LOG_MOTOR_TEMPERATURE_FAILED = "Failed to start motor temperature sensor monitoring (%d)";
 constexpr const char* LOG_ENCODER_TEMPERATURE_FAILED = "Failed to start encoder temperature sensor monitoring (%d)";
 constexpr const char* LOG_TYPE_NAME_FAILED = "Failed to read type name (%d)";
-constexpr const char* LOG_SERIAL_FAILED = "Failed to read serial number (%d)";
+constexpr const char* HIPERFACE_DSL_FEEDBACK_LOG_SERIAL_FAILED = "Failed to read serial number (%d)";
 constexpr const char* LOG_USER_ID_READ_FAILED = "Failed to read user defined id (%d)";
 constexpr const char* LOG_FILTERS_FAILED = "Failed to set the special mode filters";
-constexpr const char* LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
+constexpr const char* HIPERFACE_DSL_FEEDBACK_LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
 constexpr const char* LOG_RESOLUTION_READ_FAILED = "Failed to read resolution (%d)";
 constexpr const char* LOG_RANGE_READ_FAILED = "Failed to read range (%d)";
 constexpr const char* LOG_ENCODER_RESOLUTION_FAILED = "Failed to set encoder resolution (%d)";
-constexpr const char* LOG_POSITION_BITS_FAILED = "Failed to set number of position bits (%d)";
+constexpr const char* HIPERFACE_DSL_FEEDBACK_LOG_POSITION_BITS_FAILED = "Failed to set number of position bits (%d)";
 constexpr const char* LOG_LENGTH_INVALID = "Length is not valid (%d)";
 constexpr const char* LOG_INVALID_FILENAME = "Invalid filename (%s)";
 constexpr const char* LOG_FILE_FAILED = "Fail to read the file (%s)";
-constexpr const char* LOG_ENTER_SETUP_FAILED = "Failed to get into Setupmode (%d)";
-constexpr const char* LOG_EXIT_SETUP_FAILED = "Failed to exit Setupmode (%d)";
+constexpr const char* HIPERFACE_DSL_FEEDBACK_LOG_ENTER_SETUP_FAILED = "Failed to get into Setupmode (%d)";
+constexpr const char* HIPERFACE_DSL_FEEDBACK_LOG_EXIT_SETUP_FAILED = "Failed to exit Setupmode (%d)";
 constexpr const char* LOG_ACCESS_LEVEL_FAILED = "Failed to set access level (%d)";
 constexpr const char* LOG_ACCESS_RESET_FAILED = "Failed to reset access level (%d)";
 constexpr const char* LOG_USER_ID_FAILED = "Failed to set user defined id (%d)";
 constexpr const char* LOG_POSITION_FAILED = "Failed to set position (%d)";
 constexpr const char* LOG_REVOLUTIONS_TOO_LARGE = "Number of revolutions %d too large for supported number of bits %d";
 
-constexpr std::uint32_t CMD_SERIAL = 1;
+constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_SERIAL = 1;
 constexpr std::uint32_t CMD_READ_FILE = 2;
 constexpr std::uint32_t CMD_MONITORING = 4;
-constexpr std::uint32_t CMD_POSITION_BITS = 7;
-constexpr std::uint32_t CMD_RESOLUTION = 14;
-constexpr std::uint32_t CMD_SPECIAL_MODES = 41;
-constexpr std::uint32_t TIMEOUT_SET_TYPE = 3000;
-constexpr std::uint32_t TIMEOUT_SHORT = 1;
+constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_POSITION_BITS = 7;
+constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_RESOLUTION = 14;
+constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_SPECIAL_MODES = 41;
+constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_TIMEOUT_SET_TYPE = 3000;
+constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT = 1;
 constexpr std::uint32_t TIMEOUT_LONG_MESSAGE = 255;
 constexpr std::uint32_t TIMEOUT_FILE = 8960;
 
@@ -130,7 +130,7 @@ CHiperfaceDSLFeedback::CHiperfaceDSLFeedback(CFpgaFeedback& fpga, CFeedbackUserP
 
 EStatus CHiperfaceDSLFeedback::ReadRegister(std::uint32_t data, std::uint8_t& value)
 {
-    return ExecuteFpgaCommand(CMD_SERIAL, data, 1, &value, TIMEOUT_SHORT);
+    return ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SERIAL, data, 1, &value, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
 }
 
 EStatus CHiperfaceDSLFeedback::ReadLongMessage(std::uint16_t offset, std::uint16_t header, std::uint32_t word0,
@@ -146,7 +146,7 @@ EStatus CHiperfaceDSLFeedback::ReadLongMessage(std::uint16_t offset, std::uint16
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    return ExecuteFpgaCommand(CMD_SERIAL, LONG_MESSAGE, length & 0xFFU, destination, TIMEOUT_LONG_MESSAGE);
+    return ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SERIAL, LONG_MESSAGE, length & 0xFFU, destination, TIMEOUT_LONG_MESSAGE);
 }
 
 EStatus CHiperfaceDSLFeedback::ReadFileData(std::uint8_t* destination, std::uint16_t length)
@@ -175,7 +175,7 @@ EStatus CHiperfaceDSLFeedback::ReadParameter(std::uint32_t address, std::uint16_
 {
     std::uint16_t code = 0;
     if (!LengthCode(length, code)) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_LENGTH_INVALID, static_cast<int>(length));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_LENGTH_INVALID, static_cast<int>(length));
         return STATUS_UNKNOWN_FAULT;
     }
     const auto header = static_cast<std::uint16_t>(address + 0x5000U + code);
@@ -187,7 +187,7 @@ EStatus CHiperfaceDSLFeedback::WriteParameter(std::uint32_t address, std::uint16
 {
     std::uint16_t code = 0;
     if (!LengthCode(length, code)) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_LENGTH_INVALID, static_cast<int>(length));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_LENGTH_INVALID, static_cast<int>(length));
         return STATUS_UNKNOWN_FAULT;
     }
     const auto header = static_cast<std::uint16_t>((address | 0x1000U) + code);
@@ -223,7 +223,7 @@ EStatus CHiperfaceDSLFeedback::ReadFile(const char* name, std::uint8_t* destinat
 {
     const std::size_t name_length = strnlen(name, FILE_NAME_LENGTH + 1);
     if (name_length > FILE_NAME_LENGTH) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_INVALID_FILENAME, name);
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_INVALID_FILENAME, name);
         return STATUS_ACCESS_DENIED;
     }
     std::uint8_t padded[FILE_NAME_LENGTH] = {};
@@ -238,7 +238,7 @@ EStatus CHiperfaceDSLFeedback::ReadFile(const char* name, std::uint8_t* destinat
         status = ReadFileData(destination, length);
     }
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_FILE_FAILED, name);
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FILE_FAILED, name);
     }
     return status;
 }
@@ -254,13 +254,13 @@ EStatus CHiperfaceDSLFeedback::ConfigureBits()
     std::uint8_t bytes[4] = {};
     EStatus status = ReadLongMessage(RESOLUTION.offset, RESOLUTION.header, 0, 0, bytes, RESOLUTION.length);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_RESOLUTION_READ_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_RESOLUTION_READ_FAILED, static_cast<int>(status));
         return status;
     }
     const std::uint32_t resolution = MostSignificantFirst(bytes, 4);
     status = ReadLongMessage(RANGE.offset, RANGE.header, 0, 0, bytes, RANGE.length);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_RANGE_READ_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_RANGE_READ_FAILED, static_cast<int>(status));
         return status;
     }
     const std::uint32_t range = MostSignificantFirst(bytes, 4);
@@ -280,9 +280,9 @@ EStatus CHiperfaceDSLFeedback::ConfigureBits()
         } else {
             m_singleturn_bits = 32;
         }
-        status = ExecuteFpgaCommand(CMD_RESOLUTION, count, 0, nullptr, TIMEOUT_SHORT);
+        status = ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_RESOLUTION, count, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_ENCODER_RESOLUTION_FAILED, static_cast<int>(status));
+            VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_ENCODER_RESOLUTION_FAILED, static_cast<int>(status));
         }
         m_multiturn_bits = 0;
     } else {
@@ -293,9 +293,9 @@ EStatus CHiperfaceDSLFeedback::ConfigureBits()
         m_multiturn_bits = BitsForCount(range);
     }
     const std::uint32_t bits = static_cast<std::uint32_t>(m_multiturn_bits) << 8 | m_singleturn_bits;
-    status = ExecuteFpgaCommand(CMD_POSITION_BITS, bits, 0, nullptr, TIMEOUT_SHORT);
+    status = ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_POSITION_BITS, bits, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_POSITION_BITS_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HIPERFACE_DSL_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(status));
     }
     return STATUS_SUCCESS;
 }
@@ -303,7 +303,7 @@ EStatus CHiperfaceDSLFeedback::ConfigureBits()
 bool CHiperfaceDSLFeedback::Initialize()
 {
     m_initialized = 0;
-    if (!EnterSetupAndSetType(TIMEOUT_SET_TYPE, LOG_PATH, LOG_INIT_FAILED)) {
+    if (!EnterSetupAndSetType(HIPERFACE_DSL_FEEDBACK_TIMEOUT_SET_TYPE, HIPERFACE_DSL_FEEDBACK_LOG_PATH, HIPERFACE_DSL_FEEDBACK_LOG_INIT_FAILED)) {
         return false;
     }
     // Every failure below leaves setup mode before it answers.
@@ -316,29 +316,29 @@ bool CHiperfaceDSLFeedback::Initialize()
     std::uint8_t st0 = 0;
     const EStatus st0_status = ReadRegister(STATUS_REGISTER_READ | FIRST_STATUS_REGISTER << 8, st0);
     if (st0_status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_ST0_FAILED);
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_ST0_FAILED);
     }
     if ((st0 & RESET_REQUEST) != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, LOG_RESET_START);
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Debug, LOG_RESET_START);
         status = WriteParameter(PARAM_RESET, 0, 0, 0);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_RESET_FAILED, static_cast<int>(status));
+            VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_RESET_FAILED, static_cast<int>(status));
             return fail();
         }
     } else if (st0_status != STATUS_SUCCESS) {
         return fail();
     }
     for (std::uint32_t i = 0; i < STATUS_REGISTER_COUNT; ++i) {
-        (void)ExecuteFpgaCommand(CMD_SERIAL, STATUS_REGISTER_CLEAR | (FIRST_STATUS_REGISTER + i) << 8, 0, nullptr,
-                                 TIMEOUT_SHORT);
+        (void)ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SERIAL, STATUS_REGISTER_CLEAR | (FIRST_STATUS_REGISTER + i) << 8, 0, nullptr,
+                                 HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
     }
 
     if (ConfigureBits() != STATUS_SUCCESS) {
         return fail();
     }
-    status = ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, TIMEOUT_SHORT);
+    status = ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_MOTOR_TEMPERATURE_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_MOTOR_TEMPERATURE_FAILED, static_cast<int>(status));
         return fail();
     }
 
@@ -350,7 +350,7 @@ bool CHiperfaceDSLFeedback::Initialize()
         status = ReadLongMessage(part.offset, part.header, 0, 0,
                                  reinterpret_cast<std::uint8_t*>(m_type_name.data()) + filled, part.length);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_TYPE_NAME_FAILED, static_cast<int>(status));
+            VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_TYPE_NAME_FAILED, static_cast<int>(status));
             break;
         }
         filled += part.length;
@@ -361,7 +361,7 @@ bool CHiperfaceDSLFeedback::Initialize()
             status = ReadLongMessage(part.offset, part.header, 0, 0,
                                      reinterpret_cast<std::uint8_t*>(m_serial.data()) + filled, part.length);
             if (status != STATUS_SUCCESS) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SERIAL_FAILED, static_cast<int>(status));
+                VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HIPERFACE_DSL_FEEDBACK_LOG_SERIAL_FAILED, static_cast<int>(status));
                 break;
             }
             filled += part.length;
@@ -388,22 +388,22 @@ bool CHiperfaceDSLFeedback::Initialize()
     std::uint8_t user_id[2] = {};
     status = ReadParameter(PARAM_USER_ID, 2, user_id);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_USER_ID_READ_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_USER_ID_READ_FAILED, static_cast<int>(status));
         m_user_id = 0;
     } else {
         m_user_id = user_id[1];
     }
 
     const std::uint32_t filters = m_parameters.GetDslFaultMode() == 1 ? SPECIAL_FILTERS_FAULT_MODE : SPECIAL_FILTERS;
-    if (ExecuteFpgaCommand(CMD_SPECIAL_MODES, filters, 0, nullptr, TIMEOUT_SHORT) != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_FILTERS_FAILED);
+    if (ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SPECIAL_MODES, filters, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT) != STATUS_SUCCESS) {
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_FILTERS_FAILED);
     }
     if (ExitSetupMode() != STATUS_SUCCESS) {
         return false;
     }
 
     if (!m_observer.Attach([this](std::uint64_t bits) { OnUserParametersChanged(bits); })) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_OBSERVER_FAILED);
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, HIPERFACE_DSL_FEEDBACK_LOG_OBSERVER_FAILED);
         return false;
     }
     m_initialized = 1;
@@ -462,24 +462,24 @@ EStatus CHiperfaceDSLFeedback::SetUserId(std::uint8_t id)
 {
     EStatus status = EnterSetupMode();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_ENTER_SETUP_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HIPERFACE_DSL_FEEDBACK_LOG_ENTER_SETUP_FAILED, static_cast<int>(status));
         return status;
     }
     status = WriteParameter(PARAM_ACCESS_LEVEL, 8, ACCESS_LEVEL_USER, PasswordSetting(LEVEL3_PASSWORD_SETTING));
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_ACCESS_LEVEL_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_ACCESS_LEVEL_FAILED, static_cast<int>(status));
     }
     status = WriteParameter(PARAM_USER_ID, 2, static_cast<std::uint32_t>(id) << 8, 0);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_USER_ID_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_USER_ID_FAILED, static_cast<int>(status));
     }
     status = WriteParameter(PARAM_ACCESS_LEVEL, 8, 0, 0);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_ACCESS_RESET_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_ACCESS_RESET_FAILED, static_cast<int>(status));
     }
     status = ExitSetupMode();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_EXIT_SETUP_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HIPERFACE_DSL_FEEDBACK_LOG_EXIT_SETUP_FAILED, static_cast<int>(status));
     }
     m_user_id = id;
     return status;
@@ -489,16 +489,16 @@ EStatus CHiperfaceDSLFeedback::ResetEncoder()
 {
     EStatus status = EnterSetupMode();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_ENTER_SETUP_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HIPERFACE_DSL_FEEDBACK_LOG_ENTER_SETUP_FAILED, static_cast<int>(status));
         return status;
     }
     status = WriteParameter(PARAM_RESET, 0, 0, 0);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_RESET_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_RESET_FAILED, static_cast<int>(status));
     }
     status = ExitSetupMode();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_EXIT_SETUP_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HIPERFACE_DSL_FEEDBACK_LOG_EXIT_SETUP_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -510,19 +510,19 @@ EStatus CHiperfaceDSLFeedback::SetMultiturnPosition(std::uint64_t position, bool
     const bool fits = is_signed ? BitsForCount(static_cast<std::uint32_t>(k < 0 ? -k : k)) + 1 <= m
                                 : BitsForCount(static_cast<std::uint32_t>(k)) <= m;
     if (!fits) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_REVOLUTIONS_TOO_LARGE, static_cast<int>(revolutions),
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_REVOLUTIONS_TOO_LARGE, static_cast<int>(revolutions),
                 static_cast<int>(m));
         return STATUS_INVALID;
     }
     // Any failure up to the last access-level write leaves setup mode and answers.
     const auto fail = [this](const char* text, EStatus status) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, text, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, text, static_cast<int>(status));
         (void)ExitSetupMode();
         return status;
     };
     EStatus status = EnterSetupMode();
     if (status != STATUS_SUCCESS) {
-        return fail(LOG_ENTER_SETUP_FAILED, status);
+        return fail(HIPERFACE_DSL_FEEDBACK_LOG_ENTER_SETUP_FAILED, status);
     }
     status = WriteParameter(PARAM_ACCESS_LEVEL, 8, ACCESS_LEVEL_POSITION, PasswordSetting(LEVEL4_PASSWORD_SETTING));
     if (status != STATUS_SUCCESS) {
@@ -546,7 +546,7 @@ EStatus CHiperfaceDSLFeedback::SetMultiturnPosition(std::uint64_t position, bool
     }
     status = ExitSetupMode();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_EXIT_SETUP_FAILED, static_cast<int>(status));
+        VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, HIPERFACE_DSL_FEEDBACK_LOG_EXIT_SETUP_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -584,9 +584,9 @@ void CHiperfaceDSLFeedback::MeasureEncoderTemperature()
     if (m_measuring == 0) {
         m_measuring = 1;
         const EStatus status =
-            ExecuteFpgaCommand(CMD_MONITORING, ENCODER_TEMPERATURE_MONITORING, 0, nullptr, TIMEOUT_SHORT);
+            ExecuteFpgaCommand(CMD_MONITORING, ENCODER_TEMPERATURE_MONITORING, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_ENCODER_TEMPERATURE_FAILED, static_cast<int>(status));
+            VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_ENCODER_TEMPERATURE_FAILED, static_cast<int>(status));
         }
     }
     (void)WaitTemperatureState(TEMPERATURE_READY);
@@ -595,7 +595,7 @@ void CHiperfaceDSLFeedback::MeasureEncoderTemperature()
         Fpga().ReadRegister32(REG_ADDITIONAL_DATA, word) == STATUS_SUCCESS) {
         // The first two bytes of the register, most significant first.
         m_temperature = (word & 0xFFU) << 8 | (word >> 8 & 0xFFU);
-        (void)ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, TIMEOUT_SHORT);
+        (void)ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
     } else {
         m_temperature = 0;
     }

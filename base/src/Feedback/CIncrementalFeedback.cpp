@@ -7,14 +7,14 @@ static_assert(sizeof(CIncrementalFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
               "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CIncrementalFeedback";
-constexpr const char* LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
-constexpr const char* LOG_SET_RESOLUTION_FAILED = "Failed to set FB Resolution (%d)";
+constexpr const char* INCREMENTAL_FEEDBACK_LOG_PATH = "base/src/Feedback/CIncrementalFeedback";
+constexpr const char* INCREMENTAL_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
+constexpr const char* INCREMENTAL_FEEDBACK_LOG_SET_RESOLUTION_FAILED = "Failed to set FB Resolution (%d)";
 
 constexpr std::uint32_t CMD_COUNTER_SETUP = 10;
 constexpr std::uint32_t COUNTER_SETUP_DATA = 3409110;
 constexpr std::uint32_t TIMEOUT_COUNTER_SETUP = 100;
-constexpr std::uint32_t TIMEOUT_RESOLUTION = 800;
+constexpr std::uint32_t INCREMENTAL_FEEDBACK_TIMEOUT_RESOLUTION = 800;
 
 }  // namespace
 
@@ -59,7 +59,7 @@ bool CIncrementalFeedback::Initialize()
     EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
                                         TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(INCREMENTAL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, INCREMENTAL_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
     } else {
         status = ExecuteFpgaCommand(CMD_COUNTER_SETUP, COUNTER_SETUP_DATA, 0, nullptr, TIMEOUT_COUNTER_SETUP);
     }
@@ -79,9 +79,9 @@ EStatus CIncrementalFeedback::SetResolution()
     } else {
         count = m_parameters.GetEncoderLines() * m_multiplier;
     }
-    const EStatus status = SendResolution(CMD_RESOLUTION, count, TIMEOUT_RESOLUTION);
+    const EStatus status = SendResolution(CMD_RESOLUTION, count, INCREMENTAL_FEEDBACK_TIMEOUT_RESOLUTION);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SET_RESOLUTION_FAILED, static_cast<int>(status));
+        VRX_LOG(INCREMENTAL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, INCREMENTAL_FEEDBACK_LOG_SET_RESOLUTION_FAILED, static_cast<int>(status));
     }
     return status;
 }

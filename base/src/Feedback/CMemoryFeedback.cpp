@@ -8,7 +8,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* ASSERT_PATH = "base/src/Feedback/CMemoryFeedback";
+constexpr const char* MEMORY_FEEDBACK_ASSERT_PATH = "base/src/Feedback/CMemoryFeedback";
 }  // namespace
 
 CMemoryFeedback::CMemoryFeedback(CFpgaFeedback& fpga, std::int16_t type)
@@ -21,7 +21,7 @@ CMemoryFeedback::CMemoryFeedback(CFpgaFeedback& fpga, std::int16_t type)
 
 void CMemoryFeedback::SetMemorySize(std::uint16_t length)
 {
-    VRX_ASSERT_AT(length <= IMAGE_CAPACITY, ASSERT_PATH, __LINE__);
+    VRX_ASSERT_AT(length <= IMAGE_CAPACITY, MEMORY_FEEDBACK_ASSERT_PATH, __LINE__);
     m_length = length;
     m_image_length = length;
     std::memset(m_buffer.data(), 0, length);

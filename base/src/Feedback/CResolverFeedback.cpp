@@ -12,25 +12,25 @@ static_assert(sizeof(CResolverFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
               "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CResolverFeedback";
+constexpr const char* RESOLVER_FEEDBACK_LOG_PATH = "base/src/Feedback/CResolverFeedback";
 constexpr const char* LOG_GAIN_OUT_OF_RANGE = "Failed to set gain scale from system info (%d)";
-constexpr const char* LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
-constexpr const char* LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
+constexpr const char* RESOLVER_FEEDBACK_LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
+constexpr const char* RESOLVER_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
 constexpr const char* LOG_KTR_STEP_FAILED = "Failed to set resolver Ktr (%d)";
 constexpr const char* LOG_PHASE_STEP_FAILED = "Failed to set resolver reference phase (%d)";
 constexpr const char* LOG_GAIN_STEP_FAILED = "Failed to set init sine cal gain (%d)";
 constexpr const char* LOG_BANDWIDTH_STEP_FAILED = "Failed to set cal bandwidth (loop gain) (%d)";
-constexpr const char* LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution (%d)";
+constexpr const char* RESOLVER_FEEDBACK_LOG_SET_RESOLUTION_FAILED = "Failed to set Resolution (%d)";
 constexpr const char* LOG_KTR_FAILED = "Failed to set resolver resolver Ktr (%d)";
 constexpr const char* LOG_PHASE_FAILED = "Failed to set resolver reference phase (%d)";
 
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
+constexpr EStatus RESOLVER_FEEDBACK_STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus RESOLVER_FEEDBACK_STATUS_BELOW_MINIMUM = 6;
 
 constexpr std::uint32_t CMD_REFERENCE_PHASE = 12;
 constexpr std::uint32_t CMD_TRANSFORMATION_RATIO = 13;
-constexpr std::uint32_t CALIBRATION_BANDWIDTH = 16;
-constexpr unsigned INTERPOLATION_SHIFT = 24;
+constexpr std::uint32_t RESOLVER_FEEDBACK_CALIBRATION_BANDWIDTH = 16;
+constexpr unsigned RESOLVER_FEEDBACK_INTERPOLATION_SHIFT = 24;
 
 constexpr double GAIN_MAXIMUM = 1.5;
 constexpr double GAIN_HIGH = 1.2;
@@ -61,9 +61,9 @@ CResolverFeedback::CResolverFeedback(CFpgaFeedback& fpga, CFeedbackUserParameter
 {
     const double gain = board.ResolverSineCalibrationGainPct / 100.0;
     if (gain > GAIN_MAXIMUM) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(STATUS_ABOVE_MAXIMUM));
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(RESOLVER_FEEDBACK_STATUS_ABOVE_MAXIMUM));
     } else if (gain < 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(STATUS_BELOW_MINIMUM));
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(RESOLVER_FEEDBACK_STATUS_BELOW_MINIMUM));
     } else {
         m_parameters.SetInitSineCalGain(gain);
         m_parameters.Notify(CFeedbackUserParameters::CHANGE_INIT_SINE_CAL_GAIN);
@@ -78,14 +78,14 @@ EStatus CResolverFeedback::ExecuteFpgaCommand(std::uint32_t command, std::uint32
 bool CResolverFeedback::Initialize()
 {
     if (!m_observer.Attach()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_OBSERVER_FAILED);
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, RESOLVER_FEEDBACK_LOG_OBSERVER_FAILED);
         return false;
     }
     if (EnterSetupMode() != STATUS_SUCCESS) {
         return false;
     }
     EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), TIMEOUT_SET_TYPE);
-    const char* failed_step = LOG_SET_TYPE_FAILED;
+    const char* failed_step = RESOLVER_FEEDBACK_LOG_SET_TYPE_FAILED;
     if (status == STATUS_SUCCESS) {
         failed_step = nullptr;
         status = SetResolution();
@@ -103,11 +103,11 @@ bool CResolverFeedback::Initialize()
         failed_step = LOG_GAIN_STEP_FAILED;
     }
     if (status == STATUS_SUCCESS) {
-        status = Fpga().WriteRegister32(REG_CALIBRATION_BANDWIDTH, CALIBRATION_BANDWIDTH);
+        status = Fpga().WriteRegister32(REG_CALIBRATION_BANDWIDTH, RESOLVER_FEEDBACK_CALIBRATION_BANDWIDTH);
         failed_step = LOG_BANDWIDTH_STEP_FAILED;
     }
     if (status != STATUS_SUCCESS && failed_step != nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, failed_step, static_cast<int>(status));
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, failed_step, static_cast<int>(status));
     }
     return FinishSetup(status);
 }
@@ -117,7 +117,7 @@ EStatus CResolverFeedback::SetResolution()
     const std::uint32_t pole_pairs = m_parameters.GetResolverPoles() / 2U;
     const EStatus status = SendResolution(CMD_RESOLUTION, pole_pairs, TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SET_RESOLUTION_FAILED, static_cast<int>(status));
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, RESOLVER_FEEDBACK_LOG_SET_RESOLUTION_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -128,7 +128,7 @@ EStatus CResolverFeedback::SetTransformationRatio()
     const EStatus status =
         ExecuteFpgaCommand(CMD_TRANSFORMATION_RATIO, Truncate16(TRANSFORMATION_RATIO_UNIT / ratio), TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_KTR_FAILED, static_cast<int>(status));
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_KTR_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -139,7 +139,7 @@ EStatus CResolverFeedback::SetReferencePhase()
     const EStatus status =
         ExecuteFpgaCommand(CMD_REFERENCE_PHASE, Truncate16(degrees * 32768.0 / 180.0), TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_PHASE_FAILED, static_cast<int>(status));
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_PHASE_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -154,7 +154,7 @@ EStatus CResolverFeedback::SetInitialSineGain()
 
 std::uint64_t CResolverFeedback::GetResolution() const
 {
-    return static_cast<std::uint64_t>(m_parameters.GetResolverPoles() / 2U) << INTERPOLATION_SHIFT;
+    return static_cast<std::uint64_t>(m_parameters.GetResolverPoles() / 2U) << RESOLVER_FEEDBACK_INTERPOLATION_SHIFT;
 }
 
 void CResolverFeedback::OnParametersChanged(std::uint64_t bits)

@@ -8,22 +8,22 @@
 static_assert(sizeof(CSSIFeedback) <= CFeedback::DEVICE_STORAGE_SIZE, "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CSSIFeedback";
-constexpr const char* LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
-constexpr const char* LOG_SET_TYPE_FAILED = "Failed setting SSI feedback type, status = %d";
-constexpr const char* LOG_POSITION_BITS_FAILED = "Failed to set position bits, status = %d";
+constexpr const char* SSI_FEEDBACK_LOG_PATH = "base/src/Feedback/CSSIFeedback";
+constexpr const char* SSI_FEEDBACK_LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
+constexpr const char* SSI_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed setting SSI feedback type, status = %d";
+constexpr const char* SSI_FEEDBACK_LOG_POSITION_BITS_FAILED = "Failed to set position bits, status = %d";
 constexpr const char* LOG_SSI_TYPE_UNKNOWN = "Failed to retrieve SSI type";
 constexpr const char* LOG_SPECIAL_MODES_FAILED = "Failed to set special modes, status = %d";
-constexpr const char* LOG_LINE_PITCH_ZERO = "Line pitch is zero";
+constexpr const char* SSI_FEEDBACK_LOG_LINE_PITCH_ZERO = "Line pitch is zero";
 constexpr const char* LOG_FORMAT_FAILED = "Failed to set encoder resolution scale, status = %d";
-constexpr const char* LOG_RESOLUTION_FAILED = "Failed to set encoder resolution, status = %d";
+constexpr const char* SSI_FEEDBACK_LOG_RESOLUTION_FAILED = "Failed to set encoder resolution, status = %d";
 constexpr const char* LOG_INCREMENTAL_FAILED = "Failed to set encoder incremental channel resolution, status = %d";
 
-constexpr std::uint32_t CMD_SPECIAL_MODES = 41;
+constexpr std::uint32_t SSI_FEEDBACK_CMD_SPECIAL_MODES = 41;
 // The special modes of SSI types 0, 1 and 2.
 constexpr std::uint32_t SPECIAL_MODES[] = {0x20000000, 0x20000001, 0x2000007C};
 
-constexpr std::uint64_t WATCHED_BITS = CBiSSCFeedback::POSITION_CHANGE_BITS | CFeedbackUserParameters::CHANGE_SSI_TYPE;
+constexpr std::uint64_t SSI_FEEDBACK_WATCHED_BITS = CBiSSCFeedback::POSITION_CHANGE_BITS | CFeedbackUserParameters::CHANGE_SSI_TYPE;
 }  // namespace
 
 CSSIFeedback::CSSIFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters, std::uint8_t resolution_format)
@@ -44,7 +44,7 @@ void CSSIFeedback::PrintIdentity(CCharBuf& out) { CBiSSCFeedback::PrintMultiturn
 bool CSSIFeedback::Initialize()
 {
     if (!m_observer.Attach()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_OBSERVER_FAILED);
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, SSI_FEEDBACK_LOG_OBSERVER_FAILED);
         return false;
     }
     if (EnterSetupMode() != STATUS_SUCCESS) {
@@ -53,7 +53,7 @@ bool CSSIFeedback::Initialize()
     EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
                                         TIMEOUT_SET_TYPE_SSI);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, SSI_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
     } else {
         status = SetPositionBits();
     }
@@ -72,7 +72,7 @@ EStatus CSSIFeedback::SetPositionBits()
     CBiSSCFeedback::PositionBits(m_parameters, singleturn, m_multiturn_bits);
     const EStatus status = SendPositionBits(m_multiturn_bits, singleturn);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_POSITION_BITS_FAILED, static_cast<int>(status));
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, SSI_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -81,13 +81,13 @@ EStatus CSSIFeedback::SetSpecialModes()
 {
     const auto type = static_cast<std::size_t>(m_parameters.GetSsiType());
     if (type >= sizeof(SPECIAL_MODES) / sizeof(SPECIAL_MODES[0])) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_SSI_TYPE_UNKNOWN);
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_SSI_TYPE_UNKNOWN);
         return STATUS_UNKNOWN_FAULT;
     }
     const EStatus status =
-        ExecuteFpgaCommand(CMD_SPECIAL_MODES, SPECIAL_MODES[type], 0, nullptr, TIMEOUT_SHORT);
+        ExecuteFpgaCommand(SSI_FEEDBACK_CMD_SPECIAL_MODES, SPECIAL_MODES[type], 0, nullptr, TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_SPECIAL_MODES_FAILED, static_cast<int>(status));
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_SPECIAL_MODES_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -96,24 +96,24 @@ EStatus CSSIFeedback::SetResolution()
 {
     std::uint64_t count = 0;
     if (!CBiSSCFeedback::LinearCount(m_parameters, count)) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_LINE_PITCH_ZERO);
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, SSI_FEEDBACK_LOG_LINE_PITCH_ZERO);
         return STATUS_UNKNOWN_FAULT;
     }
     // This module always takes the resolution unshifted.
     EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, 1, 0, nullptr, TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_FORMAT_FAILED, static_cast<int>(status));
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_FORMAT_FAILED, static_cast<int>(status));
         return status;
     }
     status = ExecuteFpgaCommand(CMD_RESOLUTION, static_cast<std::uint32_t>(count), 0, nullptr,
                                 TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_RESOLUTION_FAILED, static_cast<int>(status));
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, SSI_FEEDBACK_LOG_RESOLUTION_FAILED, static_cast<int>(status));
         return status;
     }
     status = ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, 0, 0, nullptr, TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_INCREMENTAL_FAILED, static_cast<int>(status));
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_INCREMENTAL_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -131,7 +131,7 @@ void CSSIFeedback::Reconfigure()
 
 void CSSIFeedback::OnParametersChanged(std::uint64_t bits)
 {
-    if ((bits & WATCHED_BITS) != 0) {
+    if ((bits & SSI_FEEDBACK_WATCHED_BITS) != 0) {
         Reconfigure();
     }
 }

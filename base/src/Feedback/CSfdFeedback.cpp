@@ -10,8 +10,8 @@
 static_assert(sizeof(CSfdFeedback) <= CFeedback::DEVICE_STORAGE_SIZE, "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CUniFeedback";
-constexpr const char* LOG_SET_TYPE_FAILED = "Failed setting feedback type (%d)";
+constexpr const char* SFD_FEEDBACK_LOG_PATH = "base/src/Feedback/CUniFeedback";
+constexpr const char* SFD_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed setting feedback type (%d)";
 
 // The memory lies in the data window's first 384 bytes and fills the image
 // from byte 128; the bytes before it are not presented.
@@ -30,7 +30,7 @@ bool CSfdFeedback::Initialize()
     const EStatus status =
         ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr, TIMEOUT_SET_TYPE_SFD);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(SFD_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, SFD_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
         (void)ExitSetupMode();
         return false;
     }

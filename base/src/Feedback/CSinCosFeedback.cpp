@@ -8,17 +8,17 @@
 static_assert(sizeof(CSinCosFeedback) <= CFeedback::DEVICE_STORAGE_SIZE, "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Feedback/CSinCosFeedback";
-constexpr const char* LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
-constexpr const char* LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
-constexpr const char* LOG_SET_RESOLUTION_FAILED = "Failed to set FB Resolution (%d)";
+constexpr const char* SIN_COS_FEEDBACK_LOG_PATH = "base/src/Feedback/CSinCosFeedback";
+constexpr const char* SIN_COS_FEEDBACK_LOG_OBSERVER_FAILED = "Failed observing feedback parameters";
+constexpr const char* SIN_COS_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed to set FB type (%d)";
+constexpr const char* SIN_COS_FEEDBACK_LOG_SET_RESOLUTION_FAILED = "Failed to set FB Resolution (%d)";
 constexpr const char* LOG_BANDWIDTH_FAILED = "Failed to set cal bandwidth (loop gain)";
 
-constexpr std::uint32_t TIMEOUT_RESOLUTION = 800;
-constexpr std::uint32_t CALIBRATION_BANDWIDTH = 1024;
+constexpr std::uint32_t SIN_COS_FEEDBACK_TIMEOUT_RESOLUTION = 800;
+constexpr std::uint32_t SIN_COS_FEEDBACK_CALIBRATION_BANDWIDTH = 1024;
 // Lines sent for a linear encoder whose motor pitch is not known to an axis.
 constexpr std::uint32_t LINEAR_LINES_WITHOUT_AXIS = 256;
-constexpr unsigned INTERPOLATION_SHIFT = 24;
+constexpr unsigned SIN_COS_FEEDBACK_INTERPOLATION_SHIFT = 24;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ CSinCosFeedback::CSinCosFeedback(CFpgaFeedback& fpga, std::int16_t type, CFeedba
 bool CSinCosFeedback::Initialize()
 {
     if (!m_observer.IsAttached() && !m_observer.Attach()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_OBSERVER_FAILED);
+        VRX_LOG(SIN_COS_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, SIN_COS_FEEDBACK_LOG_OBSERVER_FAILED);
         return false;
     }
     if (EnterSetupMode() != STATUS_SUCCESS) {
@@ -42,14 +42,14 @@ bool CSinCosFeedback::Initialize()
     EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
                                         TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(SIN_COS_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, SIN_COS_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
     } else {
         status = SetResolution();
     }
     if (status == STATUS_SUCCESS) {
-        status = Fpga().WriteRegister32(REG_CALIBRATION_BANDWIDTH, CALIBRATION_BANDWIDTH);
+        status = Fpga().WriteRegister32(REG_CALIBRATION_BANDWIDTH, SIN_COS_FEEDBACK_CALIBRATION_BANDWIDTH);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_BANDWIDTH_FAILED);
+            VRX_LOG(SIN_COS_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_BANDWIDTH_FAILED);
         }
     }
     return FinishSetup(status);
@@ -63,9 +63,9 @@ EStatus CSinCosFeedback::SetResolution()
                     ? static_cast<std::uint32_t>(CIncrementalFeedback::LinesPerMotorPitch(m_parameters))
                     : LINEAR_LINES_WITHOUT_AXIS;
     }
-    const EStatus status = SendResolution(CMD_RESOLUTION, lines, TIMEOUT_RESOLUTION);
+    const EStatus status = SendResolution(CMD_RESOLUTION, lines, SIN_COS_FEEDBACK_TIMEOUT_RESOLUTION);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SET_RESOLUTION_FAILED, static_cast<int>(status));
+        VRX_LOG(SIN_COS_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, SIN_COS_FEEDBACK_LOG_SET_RESOLUTION_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -73,10 +73,10 @@ EStatus CSinCosFeedback::SetResolution()
 std::uint64_t CSinCosFeedback::GetResolution() const
 {
     if (!m_parameters.IsLinear()) {
-        return static_cast<std::uint64_t>(m_parameters.GetEncoderLines()) << INTERPOLATION_SHIFT;
+        return static_cast<std::uint64_t>(m_parameters.GetEncoderLines()) << SIN_COS_FEEDBACK_INTERPOLATION_SHIFT;
     }
     const std::uint64_t line_pitch_nm = m_parameters.GetLinePitch() / 1000U;
-    return line_pitch_nm == 0 ? 0 : (1000000ULL << INTERPOLATION_SHIFT) / line_pitch_nm;
+    return line_pitch_nm == 0 ? 0 : (1000000ULL << SIN_COS_FEEDBACK_INTERPOLATION_SHIFT) / line_pitch_nm;
 }
 
 std::uint64_t CSinCosFeedback::GetPositionResolution() const

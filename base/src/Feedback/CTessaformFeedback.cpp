@@ -8,7 +8,7 @@ static_assert(sizeof(CTessaformFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
               "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* ASSERT_PATH = "base/src/Feedback/CTessaformFeedback";
+constexpr const char* TESSAFORM_FEEDBACK_ASSERT_PATH = "base/src/Feedback/CTessaformFeedback";
 }  // namespace
 
 CTessaformFeedback::CTessaformFeedback(CFpgaFeedback& fpga, CTessaformDrive& drive, IPositionFeedback* channel,
@@ -16,7 +16,7 @@ CTessaformFeedback::CTessaformFeedback(CFpgaFeedback& fpga, CTessaformDrive& dri
     : CUniFeedback(fpga, FEEDBACK_IDEAL, 1), m_drive(drive), m_channel(channel), m_model_type(type)
 {
     // Only the block-model types create this device.
-    VRX_ASSERT_AT(IsModelFeedbackType(type), ASSERT_PATH, __LINE__);
+    VRX_ASSERT_AT(IsModelFeedbackType(type), TESSAFORM_FEEDBACK_ASSERT_PATH, __LINE__);
     (void)m_channel;
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 namespace {
-constexpr EStatus STATUS_INVALID = 3;
+constexpr EStatus ENCODER_SAFETY_INFO_STATUS_INVALID = 3;
 constexpr EStatus STATUS_BUFFER_OVERFLOW = 34;
 constexpr EStatus STATUS_ACCESS_DENIED = 52;
 }  // namespace
@@ -14,7 +14,7 @@ EStatus EncoderSafetyInfo::ReadBlock(std::uint8_t* destination, std::uint32_t of
         return STATUS_ACCESS_DENIED;
     }
     if (destination == nullptr) {
-        return STATUS_INVALID;
+        return ENCODER_SAFETY_INFO_STATUS_INVALID;
     }
     if (static_cast<std::uint64_t>(offset) + length > BLOCK_SIZE) {
         return STATUS_BUFFER_OVERFLOW;

@@ -55,7 +55,7 @@ const char* FindFeedbackTypeText(std::int16_t type)
 }
 
 namespace {
-bool OneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
+bool FeedbackTypeOneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
 {
     return std::find(codes.begin(), codes.end(), type) != codes.end();
 }
@@ -63,28 +63,28 @@ bool OneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
 
 bool IsAbsoluteFeedbackType(std::int16_t type)
 {
-    return OneOf(type, {30, 31, 32, 33, 34, 36, 40, 41, 42, 45, 46, 64, 130, 131, 132, 133, 134, 136, 140, 141});
+    return FeedbackTypeOneOf(type, {30, 31, 32, 33, 34, 36, 40, 41, 42, 45, 46, 64, 130, 131, 132, 133, 134, 136, 140, 141});
 }
 
 bool IsAnalogSignalType(std::int16_t type)
 {
-    return OneOf(type, {20, 21, 30, 32, 33, 40, 120, 121, 130, 133, 140});
+    return FeedbackTypeOneOf(type, {20, 21, 30, 32, 33, 40, 120, 121, 130, 133, 140});
 }
 
 bool IsSinCosCalibrationType(std::int16_t type)
 {
-    return OneOf(type, {20, 21, 30, 32, 33, 120, 121, 130, 132, 133});
+    return FeedbackTypeOneOf(type, {20, 21, 30, 32, 33, 120, 121, 130, 132, 133});
 }
 
-bool IsResolverType(std::int16_t type) { return OneOf(type, {40, 140}); }
+bool IsResolverType(std::int16_t type) { return FeedbackTypeOneOf(type, {40, 140}); }
 
-bool IsIncrementalType(std::int16_t type) { return OneOf(type, {10, 11, 13, 14, 110, 111}); }
+bool IsIncrementalType(std::int16_t type) { return FeedbackTypeOneOf(type, {10, 11, 13, 14, 110, 111}); }
 
-bool IsHallsOnlyType(std::int16_t type) { return OneOf(type, {12, 112}); }
+bool IsHallsOnlyType(std::int16_t type) { return FeedbackTypeOneOf(type, {12, 112}); }
 
 bool IsFaultTestedAfterIdentificationType(std::int16_t type)
 {
-    return OneOf(type, {10, 11, 20, 21, 40, 110, 111, 120, 121, 140});
+    return FeedbackTypeOneOf(type, {10, 11, 20, 21, 40, 110, 111, 120, 121, 140});
 }
 
 bool IsModelFeedbackType(std::int16_t type) { return type >= FEEDBACK_MODEL_FIRST && type <= FEEDBACK_MODEL_LAST; }

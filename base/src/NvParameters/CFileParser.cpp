@@ -7,14 +7,14 @@
 namespace NvParameters {
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/NvParameters/CFileParser";
-constexpr EStatus STATUS_INVALID_DATA = 3;
+constexpr const char* FILE_PARSER_LOG_PATH = "base/src/NvParameters/CFileParser";
+constexpr EStatus FILE_PARSER_STATUS_INVALID_DATA = 3;
 }  // namespace
 
 EStatus CFileParser::CheckHeader()
 {
     if (HasError()) {
-        return STATUS_INVALID_DATA;
+        return FILE_PARSER_STATUS_INVALID_DATA;
     }
     if (!m_model_tag_found) {
         const EStatus status = SearchTag(MODEL_TAG);
@@ -38,9 +38,9 @@ EStatus CFileParser::SearchTag(const char* tag)
     const std::size_t tag_length = std::strlen(tag);
     for (;;) {
         if (m_lines_read >= HEADER_SEARCH_LINES) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Tag %s not found after searching %d lines", tag,
+            VRX_LOG(FILE_PARSER_LOG_PATH, Log::Thread, Log::Warning, "Tag %s not found after searching %d lines", tag,
                     static_cast<int>(HEADER_SEARCH_LINES));
-            return STATUS_INVALID_DATA;
+            return FILE_PARSER_STATUS_INVALID_DATA;
         }
         const char* line = nullptr;
         const EStatus status = ReadLine(line);

@@ -24,11 +24,11 @@ namespace NvParameters {
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/NvParameters/CLoad";
-constexpr EStatus STATUS_FAULT = 1;
-constexpr EStatus STATUS_INVALID_DATA = 3;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
+constexpr const char* LOAD_LOG_PATH = "base/src/NvParameters/CLoad";
+constexpr EStatus LOAD_STATUS_FAULT = 1;
+constexpr EStatus LOAD_STATUS_INVALID_DATA = 3;
+constexpr EStatus LOAD_STATUS_ABOVE_MAXIMUM = 4;
+constexpr EStatus LOAD_STATUS_BELOW_MINIMUM = 6;
 constexpr std::uint32_t CHUNK_SIZE = 256;
 
 constexpr const char* SKIPPED_PREFIX = "MOTOR.IDDATAVALID";
@@ -41,7 +41,7 @@ constexpr std::uint16_t ID_DISTURBANCE_TIMEOUT = 1300;
 constexpr std::uint64_t DISTURBANCE_TIMEOUT_FOR_ZERO = 120000;
 constexpr std::uint16_t ID_MOTOR_DISAUTOSET = 606;
 
-bool IsNumericArray(std::uint8_t data_type)
+bool LoadIsNumericArray(std::uint8_t data_type)
 {
     return data_type == DataType::ArrayS64 || (data_type >= DataType::ArrayDouble && data_type <= DataType::ArrayU64);
 }
@@ -95,7 +95,7 @@ void RangeOf(std::uint8_t code, long double& minimum, long double& maximum)
     }
 }
 
-bool IsIntegerCode(std::uint8_t code) { return code >= DataType::S8 && code <= DataType::U64; }
+bool LoadIsIntegerCode(std::uint8_t code) { return code >= DataType::S8 && code <= DataType::U64; }
 
 std::string DottedQuad(std::uint32_t value)
 {
@@ -144,8 +144,8 @@ EStatus CLoad::Run(const char* file_name, bool wide_lengths, bool dump)
 {
     std::unique_ptr<IFile> file = IFileFactory::CreateFile(m_flash, file_name);
     if (!file) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Nv parameters load cannot access the directory");
-        return STATUS_FAULT;
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Nv parameters load cannot access the directory");
+        return LOAD_STATUS_FAULT;
     }
     CParameterFileReader reader(CHUNK_SIZE);
     CParameterFileReader::CCallback<CLoad> callback(*this, dump ? &CLoad::OnRecordDump : &CLoad::OnRecord);
@@ -189,11 +189,11 @@ bool CLoad::TypesMatch(std::uint8_t element_code, std::uint8_t stored_type)
 EStatus CLoad::ConvertStoredValue(std::uint8_t stored_type, const std::uint8_t* value, std::uint8_t element_code,
                                   std::uint64_t& result)
 {
-    const bool to_integer = IsIntegerCode(element_code);
+    const bool to_integer = LoadIsIntegerCode(element_code);
     const bool to_float = element_code == DataType::Float;
     const bool to_double = element_code == DataType::Double;
     if (!to_integer && !to_float && !to_double) {
-        return STATUS_INVALID_DATA;
+        return LOAD_STATUS_INVALID_DATA;
     }
     const std::uint8_t size = SizeOfType(stored_type);
     if (IsIntegerStored(stored_type)) {
@@ -206,10 +206,10 @@ EStatus CLoad::ConvertStoredValue(std::uint8_t stored_type, const std::uint8_t* 
             long double maximum = 0;
             RangeOf(element_code, minimum, maximum);
             if (number < minimum) {
-                return STATUS_BELOW_MINIMUM;
+                return LOAD_STATUS_BELOW_MINIMUM;
             }
             if (number > maximum) {
-                return STATUS_ABOVE_MAXIMUM;
+                return LOAD_STATUS_ABOVE_MAXIMUM;
             }
             result = raw;
             return STATUS_SUCCESS;
@@ -219,27 +219,27 @@ EStatus CLoad::ConvertStoredValue(std::uint8_t stored_type, const std::uint8_t* 
         return STATUS_SUCCESS;
     }
     if (stored_type != ParamType::Float && stored_type != ParamType::Double) {
-        return STATUS_INVALID_DATA;
+        return LOAD_STATUS_INVALID_DATA;
     }
     const bool from_float = stored_type == ParamType::Float;
     const double number = from_float ? static_cast<double>(DecodeFloat(value)) : DecodeDouble(value);
     if (to_integer) {
         if (std::isnan(number)) {
-            return STATUS_INVALID_DATA;
+            return LOAD_STATUS_INVALID_DATA;
         }
         const double rounded = number >= 0.0 ? std::floor(number + 0.5) : std::ceil(number - 0.5);
         long double minimum = 0;
         long double maximum = 0;
         RangeOf(element_code, minimum, maximum);
         if (static_cast<long double>(rounded) < minimum) {
-            return STATUS_BELOW_MINIMUM;
+            return LOAD_STATUS_BELOW_MINIMUM;
         }
         if (static_cast<long double>(rounded) > maximum) {
-            return STATUS_ABOVE_MAXIMUM;
+            return LOAD_STATUS_ABOVE_MAXIMUM;
         }
         result = rounded < 0.0 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded))
                                : static_cast<std::uint64_t>(rounded);
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning,
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Warning,
                 from_float ? "NV load rounding saved float value %f to integer value %d"
                            : "NV load rounding saved double value %f to integer value %d",
                 number, static_cast<int>(static_cast<std::int64_t>(result)));
@@ -247,7 +247,7 @@ EStatus CLoad::ConvertStoredValue(std::uint8_t stored_type, const std::uint8_t* 
     }
     if (to_float) {
         if (std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max()) {
-            return number > 0 ? STATUS_ABOVE_MAXIMUM : STATUS_BELOW_MINIMUM;
+            return number > 0 ? LOAD_STATUS_ABOVE_MAXIMUM : LOAD_STATUS_BELOW_MINIMUM;
         }
         result = CCommandValue::From(static_cast<float>(number));
         return STATUS_SUCCESS;
@@ -286,10 +286,10 @@ void CLoad::ReportRecord(EStatus status, const char* name, std::uint8_t stored_t
 EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t length, const std::uint8_t* value)
 {
     if (name == nullptr || value == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Parameter %s cannot be restored: null pointer found ",
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Parameter %s cannot be restored: null pointer found ",
                 name != nullptr ? name : "");
         Notify(ErrorNotification::KeywordFailed);
-        return STATUS_FAULT;
+        return LOAD_STATUS_FAULT;
     }
     if (std::strncmp(name, SKIPPED_PREFIX, std::strlen(SKIPPED_PREFIX)) == 0) {
         return STATUS_SUCCESS;
@@ -307,7 +307,7 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
             m_list.GetInstances(ID_CONNECTOR_MODE).size() >= X2_MODE_INSTANCE) {
             return m_list.SetRawValue(ID_CONNECTOR_MODE, value[0], 0, X2_MODE_INSTANCE, RESTORE_SOURCE);
         }
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Parameter %s not restored, failed to find EObjectId", name);
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Info, "Parameter %s not restored, failed to find EObjectId", name);
         return STATUS_SUCCESS;
     }
     CCommand* command = m_list.GetCommandInstance(id, instance);
@@ -318,22 +318,22 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
     std::uint8_t expected = type;
     const std::uint8_t element_code = ElementCodeOf(data_type, expected);
     if (length == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-        ReportStatus(STATUS_INVALID_DATA, name, nullptr, 0);
-        return STATUS_INVALID_DATA;
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
+        ReportStatus(LOAD_STATUS_INVALID_DATA, name, nullptr, 0);
+        return LOAD_STATUS_INVALID_DATA;
     }
     EStatus status = STATUS_SUCCESS;
     if (TypesMatch(element_code, type)) {
-        status = IsNumericArray(data_type) ? RestoreArray(*command, type, element_code, length, value, false, name)
+        status = LoadIsNumericArray(data_type) ? RestoreArray(*command, type, element_code, length, value, false, name)
                                            : RestoreValue(*command, type, length, value, 0, name);
     } else if (SizeOfType(type) < length) {
         status = (command->GetFlags() & ATT_ARRAY) != 0
                      ? RestoreArray(*command, type, element_code, length, value, true, name)
-                     : STATUS_INVALID_DATA;
+                     : LOAD_STATUS_INVALID_DATA;
     } else if (SizeOfType(type) != length) {
         // Fewer bytes than one value of the stored type: nothing to read.
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-        status = STATUS_INVALID_DATA;
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
+        status = LOAD_STATUS_INVALID_DATA;
     } else {
         std::uint64_t converted = 0;
         status = ConvertStoredValue(type, value, element_code, converted);
@@ -341,10 +341,10 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
             status = RawWrite(*command, converted, 0);
         }
         if (status == STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Succeeded convert command: %s nv type %d code type %d", name,
+            VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Info, "Succeeded convert command: %s nv type %d code type %d", name,
                     type, element_code);
         } else {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failed to convert command: %s nv type %d code type %d", name,
+            VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Info, "Failed to convert command: %s nv type %d code type %d", name,
                     type, element_code);
         }
     }
@@ -358,13 +358,13 @@ EStatus CLoad::RestoreValue(CCommand& command, std::uint8_t stored_type, std::ui
                             const std::uint8_t* value, std::uint16_t element, const char* name)
 {
     if (stored_type > ParamType::Last || stored_type == ParamType::MacAddress || stored_type == ParamType::FixShift) {
-        return STATUS_FAULT;
+        return LOAD_STATUS_FAULT;
     }
     if (stored_type == ParamType::String) {
         // Every text must end with its NUL inside the record.
         if (length == 0 || value[length - 1] != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-            return STATUS_INVALID_DATA;
+            VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
+            return LOAD_STATUS_INVALID_DATA;
         }
         std::uint16_t first = 0;
         std::uint16_t last = 0;
@@ -385,8 +385,8 @@ EStatus CLoad::RestoreValue(CCommand& command, std::uint8_t stored_type, std::ui
     }
     const std::uint8_t size = SizeOfType(stored_type);
     if (length != size) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-        return STATUS_INVALID_DATA;
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
+        return LOAD_STATUS_INVALID_DATA;
     }
     std::uint64_t number = DecodeInteger(value, size, IsSignedStored(stored_type));
     if (stored_type == ParamType::Float) {
@@ -405,10 +405,10 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
     const std::uint16_t id = command.GetId();
     const std::uint8_t e = SizeOfType(stored_type);
     if (e == 0 || length % e != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error,
                 "Failed to restore objectID: %d  total data length(%d) not divisible by element length(%d) ", id,
                 static_cast<int>(length), e);
-        return STATUS_INVALID_DATA;
+        return LOAD_STATUS_INVALID_DATA;
     }
     const std::uint32_t n = length / e;
     std::uint16_t first = 0;
@@ -418,11 +418,11 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
         return range;
     }
     if (static_cast<std::uint32_t>(last) - first + 1 != n && id != ID_MOTOR_DISAUTOSET) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error,
                 "Failed to restore objectID: %d  keyword index range(%d - %d) and saved element count(%d) do not "
                 "match ",
                 id, first, last, static_cast<int>(n));
-        return STATUS_INVALID_DATA;
+        return LOAD_STATUS_INVALID_DATA;
     }
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* element = value + i * e;
@@ -438,9 +438,9 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
             status = RestoreValue(command, stored_type, e, element, index, name);
         }
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Error restoring array, ObjectID: %d.  EStatus: %d ", id,
+            VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Error restoring array, ObjectID: %d.  EStatus: %d ", id,
                     static_cast<int>(status));
-            return STATUS_INVALID_DATA;
+            return LOAD_STATUS_INVALID_DATA;
         }
     }
     return STATUS_SUCCESS;
@@ -462,7 +462,7 @@ EStatus CLoad::DumpLine(CCommand& command, const char* name, std::uint8_t stored
     } else if (IsIntegerStored(stored_type)) {
         const std::uint8_t size = SizeOfType(stored_type);
         if (length != size) {
-            return STATUS_INVALID_DATA;
+            return LOAD_STATUS_INVALID_DATA;
         }
         const bool is_signed = IsSignedStored(stored_type);
         const std::uint64_t raw = DecodeInteger(value, size, is_signed);
@@ -483,7 +483,7 @@ EStatus CLoad::DumpLine(CCommand& command, const char* name, std::uint8_t stored
         }
     } else if (stored_type == ParamType::Float || stored_type == ParamType::Double) {
         if (length != SizeOfType(stored_type)) {
-            return STATUS_INVALID_DATA;
+            return LOAD_STATUS_INVALID_DATA;
         }
         const double shown =
             stored_type == ParamType::Float ? static_cast<double>(DecodeFloat(value)) : DoubleInUserUnits(command, value);
@@ -491,7 +491,7 @@ EStatus CLoad::DumpLine(CCommand& command, const char* name, std::uint8_t stored
         std::snprintf(number, sizeof number, "%f", shown);
         text = number;
     } else {
-        return STATUS_FAULT;
+        return LOAD_STATUS_FAULT;
     }
     if (m_dump != nullptr) {
         CCharBuf::CNumberFormatGuard decimal(*m_dump, CCharBuf::kModeDecimal);
@@ -507,51 +507,51 @@ EStatus CLoad::DumpLine(CCommand& command, const char* name, std::uint8_t stored
 EStatus CLoad::OnRecordDump(const char* name, std::uint8_t type, std::uint32_t length, const std::uint8_t* value)
 {
     if (name == nullptr || value == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Parameter %s cannot be restored: null pointer found ",
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Parameter %s cannot be restored: null pointer found ",
                 name != nullptr ? name : "");
         Notify(ErrorNotification::KeywordFailed);
-        return STATUS_FAULT;
+        return LOAD_STATUS_FAULT;
     }
     std::uint16_t id = 0;
     std::uint16_t instance = 1;
     if (!m_keywords.FindKeyword(name, id, instance)) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Parameter %s not dumped, failed to find EObjectId", name);
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Info, "Parameter %s not dumped, failed to find EObjectId", name);
         return STATUS_SUCCESS;
     }
     CCommand* command = m_list.GetCommandInstance(id, instance);
     if (command == nullptr || !command->IsSerializable()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Parameter %s not dumped, command is not serializeable", name);
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Info, "Parameter %s not dumped, command is not serializeable", name);
         return STATUS_SUCCESS;
     }
     const std::uint8_t data_type = command->GetDataType();
     std::uint8_t expected = type;
     const std::uint8_t element_code = ElementCodeOf(data_type, expected);
     if (!TypesMatch(element_code, type)) {
-        Report(STATUS_FAULT, name, nullptr, 0, "Types are not compatible");
-        return STATUS_FAULT;
+        Report(LOAD_STATUS_FAULT, name, nullptr, 0, "Types are not compatible");
+        return LOAD_STATUS_FAULT;
     }
     if (length == 0) {
         return STATUS_SUCCESS;
     }
     if (type == ParamType::String && value[length - 1] != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-        ReportStatus(STATUS_INVALID_DATA, name, nullptr, 0);
-        return STATUS_INVALID_DATA;
+        VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
+        ReportStatus(LOAD_STATUS_INVALID_DATA, name, nullptr, 0);
+        return LOAD_STATUS_INVALID_DATA;
     }
     EStatus status = STATUS_SUCCESS;
     std::uint16_t first = 0;
     std::uint16_t last = 0;
-    if (IsNumericArray(data_type)) {
+    if (LoadIsNumericArray(data_type)) {
         const std::uint8_t e = SizeOfType(type);
         if (e == 0 || length % e != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+            VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error,
                     "Failed to restore objectID: %d  total data length(%d) not divisible by element length(%d) ", id,
                     static_cast<int>(length), e);
             return STATUS_SUCCESS;
         }
         const std::uint32_t n = length / e;
         if (command->GetIndexRange(first, last) != STATUS_SUCCESS || static_cast<std::uint32_t>(last) - first + 1 != n) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+            VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error,
                     "Failed to restore objectID: %d  keyword index range(%d - %d) and saved element count(%d) do not "
                     "match ",
                     id, first, last, static_cast<int>(n));
@@ -560,7 +560,7 @@ EStatus CLoad::OnRecordDump(const char* name, std::uint8_t type, std::uint32_t l
         for (std::uint32_t i = 0; i < n; ++i) {
             status = DumpLine(*command, name, type, value + i * e, e, true, static_cast<std::uint16_t>(first + i));
             if (status != STATUS_SUCCESS) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Error restoring array, ObjectID: %d.  EStatus: %d ", id,
+                VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Error restoring array, ObjectID: %d.  EStatus: %d ", id,
                         static_cast<int>(status));
                 return STATUS_SUCCESS;
             }

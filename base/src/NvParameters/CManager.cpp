@@ -28,8 +28,8 @@ namespace NvParameters {
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/NvParameters/CManager";
-constexpr EStatus STATUS_FAULT = 1;
+constexpr const char* MANAGER_LOG_PATH = "base/src/NvParameters/CManager";
+constexpr EStatus MANAGER_STATUS_FAULT = 1;
 constexpr EStatus STATUS_FILE_ABSENT = 2;
 constexpr std::uint8_t SAVE_TIMEOUT_SECONDS = 10;
 constexpr std::uint8_t LOAD_TIMEOUT_SECONDS = 60;
@@ -188,18 +188,18 @@ EStatus CManager::Load(CCharBuf* reply, bool restricted)
     EStatus status = Reset(reply);
     std::unique_ptr<IDirectory> directory = m_flash != nullptr ? IDirectoryFactory::CreateDirectory(*m_flash) : nullptr;
     if (!directory) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Nv parameter load cannot access the directory");
+        VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Nv parameter load cannot access the directory");
         SetError(ERROR_DIRECTORY);
-        return STATUS_FAULT;
+        return MANAGER_STATUS_FAULT;
     }
     EStatus exists = directory->Exists(USER_FILE);
     if (exists == STATUS_FILE_ABSENT) {
         return status;
     }
     if (exists != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Directory memory cannot be allocated");
+        VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Directory memory cannot be allocated");
         SetError(ERROR_DIRECTORY);
-        return STATUS_FAULT;
+        return MANAGER_STATUS_FAULT;
     }
     CLoad load(m_list, m_keywords, *m_flash, restricted ? CLoad::RESTRICTED_ATTRIBUTES : CLoad::ALL_ATTRIBUTES, reply);
     load.SetObserver([this](ErrorNotification::Value) { SetError(ERROR_RESTORE); });
@@ -210,9 +210,9 @@ EStatus CManager::Load(CCharBuf* reply, bool restricted)
         const EStatus large = load.Load(LARGE_FILE, true);
         result = user != STATUS_SUCCESS ? user : large;
     } else if (exists != STATUS_FILE_ABSENT) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Directory memory cannot be allocated");
+        VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Directory memory cannot be allocated");
         SetError(ERROR_DIRECTORY);
-        return STATUS_FAULT;
+        return MANAGER_STATUS_FAULT;
     }
     if (result != STATUS_SUCCESS) {
         SetError(ERROR_RESTORE);
@@ -228,7 +228,7 @@ EStatus CManager::Reset(CCharBuf* reply)
 {
     const std::uint64_t start = GetSteadyClockNs64();
     Notify(ResetStarted);
-    VRX_ASSERT_AT(static_cast<bool>(m_pre_reset_hook), LOG_PATH, __LINE__);
+    VRX_ASSERT_AT(static_cast<bool>(m_pre_reset_hook), MANAGER_LOG_PATH, __LINE__);
     EStatus status = m_pre_reset_hook();
     if (status == STATUS_SUCCESS) {
         CReset reset(m_list, m_keywords, reply);
@@ -243,7 +243,7 @@ EStatus CManager::Reset(CCharBuf* reply)
 EStatus CManager::Save(CCharBuf* reply)
 {
     const std::uint64_t start = GetSteadyClockNs64();
-    EStatus status = STATUS_FAULT;
+    EStatus status = MANAGER_STATUS_FAULT;
     if (m_flash != nullptr) {
         CSave save(m_keywords, m_list, *m_flash, reply);
         status = save.Save(USER_FILE, false);
@@ -252,7 +252,7 @@ EStatus CManager::Save(CCharBuf* reply)
         }
     }
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Failing status was %d", static_cast<int>(status));
+        VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Warning, "Failing status was %d", static_cast<int>(status));
         status = STATUS_NV_ERROR;
     }
     m_save_time_ms = ElapsedMs(start);
@@ -268,8 +268,8 @@ EStatus CManager::Clear(std::uint32_t guard)
     const std::uint64_t start = GetSteadyClockNs64();
     std::unique_ptr<IDirectory> directory = m_flash != nullptr ? IDirectoryFactory::CreateDirectory(*m_flash) : nullptr;
     if (!directory) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Nv parameter clear cannot access the directory");
-        return STATUS_FAULT;
+        VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Nv parameter clear cannot access the directory");
+        return MANAGER_STATUS_FAULT;
     }
     for (const char* name : {USER_FILE, LARGE_FILE}) {
         const EStatus exists = directory->Exists(name);
@@ -277,12 +277,12 @@ EStatus CManager::Clear(std::uint32_t guard)
             continue;
         }
         if (exists != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Fail to check if %s exist", name);
+            VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Fail to check if %s exist", name);
             return exists;
         }
         const EStatus deleted = directory->Delete(name);
         if (deleted != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to delete the %s file", name);
+            VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to delete the %s file", name);
             return deleted;
         }
     }
@@ -397,7 +397,7 @@ EStatus CManager::DumpParameters(CCharBuf& buffer)
 {
     WriteHeader(buffer);
     if (m_flash == nullptr) {
-        return STATUS_FAULT;
+        return MANAGER_STATUS_FAULT;
     }
     CLoad dump(m_list, m_keywords, *m_flash, CLoad::ALL_ATTRIBUTES, &buffer, &buffer);
     EStatus status = dump.Dump(USER_FILE, false);

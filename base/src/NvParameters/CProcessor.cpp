@@ -13,7 +13,7 @@
 namespace NvParameters {
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/NvParameters/CProcessor";
+constexpr const char* PROCESSOR_LOG_PATH = "base/src/NvParameters/CProcessor";
 constexpr EStatus STATUS_COMMAND_NOT_FOUND = 85;
 
 // Marks a parameter load for the duration of a file, as the NV load does, and
@@ -91,7 +91,7 @@ EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
         status = m_service.CheckAccessAndDispatch(request, length, m_context);
     }
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Failed converting command %s, status %d", line,
+        VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed converting command %s, status %d", line,
                 static_cast<int>(status));
         return status;
     }
@@ -102,7 +102,7 @@ EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
     CCommand* command = m_service.GetCommandList()->GetCommandInstance(request.id, m_instance);
     status = command != nullptr ? command->Execute(request) : STATUS_COMMAND_NOT_FOUND;
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Failed setting command %s, status %d", line,
+        VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed setting command %s, status %d", line,
                 static_cast<int>(status));
     }
     return status;

@@ -18,9 +18,9 @@ namespace NvParameters {
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/NvParameters/CSave";
-constexpr EStatus STATUS_FAULT = 1;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
+constexpr const char* SAVE_LOG_PATH = "base/src/NvParameters/CSave";
+constexpr EStatus SAVE_STATUS_FAULT = 1;
+constexpr EStatus SAVE_STATUS_ABOVE_MAXIMUM = 4;
 constexpr EStatus STATUS_TOO_MANY_VALUES = 274;
 constexpr std::uint16_t FILE_VERSION = 1;
 
@@ -83,7 +83,7 @@ EStatus CSave::SerializeValue(CCommand& command, std::uint8_t& stored_type, std:
     std::uint8_t size = 0;
     stored_type = StoredTypeOf(data_type, size);
     if (size == 0) {
-        return STATUS_FAULT;
+        return SAVE_STATUS_FAULT;
     }
     const bool is_array = data_type == DataType::ArrayS64 || data_type >= DataType::ArrayText;
     if (!is_array) {
@@ -143,8 +143,8 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
         const std::int32_t group = command->GetNvOrder();
         if (group < 0 || group >= GROUP_COUNT) {
             // A group outside 0 to 4 would never be written: keep it out of the size too.
-            ReportStatus(STATUS_FAULT, table[i].name.c_str(), nullptr, 0);
-            m_keyword_status = STATUS_FAULT;
+            ReportStatus(SAVE_STATUS_FAULT, table[i].name.c_str(), nullptr, 0);
+            m_keyword_status = SAVE_STATUS_FAULT;
             continue;
         }
         groups[group].push_back(i);
@@ -156,9 +156,9 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
             const std::string& name = table[i].name;
             CCommand& command = *m_list.GetCommandInstance(table[i].id, table[i].instance);
             std::uint8_t stored_type = 0;
-            EStatus status = name.size() > MAX_NAME_LENGTH ? STATUS_FAULT : SerializeValue(command, stored_type, m_value);
+            EStatus status = name.size() > MAX_NAME_LENGTH ? SAVE_STATUS_FAULT : SerializeValue(command, stored_type, m_value);
             if (status == STATUS_SUCCESS && !wide_lengths && m_value.size() > MAX_SMALL_LENGTH) {
-                status = command.GetDataType() == DataType::Text ? STATUS_FAULT : STATUS_TOO_MANY_VALUES;
+                status = command.GetDataType() == DataType::Text ? SAVE_STATUS_FAULT : STATUS_TOO_MANY_VALUES;
             }
             if (status != STATUS_SUCCESS) {
                 ReportStatus(status, name.c_str(), nullptr, 0);
@@ -178,7 +178,7 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
 EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileWriter& writer, bool wide_lengths)
 {
     if (std::strlen(name) > MAX_NAME_LENGTH) {
-        return STATUS_FAULT;
+        return SAVE_STATUS_FAULT;
     }
     std::uint8_t stored_type = 0;
     EStatus status = SerializeValue(command, stored_type, m_value);
@@ -190,7 +190,7 @@ EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileW
     const bool is_array = data_type == DataType::ArrayS64 || data_type >= DataType::ArrayText;
     if (!wide_lengths && !is_array) {
         if (m_value.size() > MAX_SMALL_LENGTH) {
-            return STATUS_FAULT;
+            return SAVE_STATUS_FAULT;
         }
         return writer.WriteData(name, stored_type, m_value.data(), static_cast<std::uint16_t>(m_value.size()));
     }
@@ -208,19 +208,19 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
 {
     std::unique_ptr<IFile> file = IFileFactory::CreateVersionedFile(m_flash, file_name, VERSION_TEXT);
     if (!file) {
-        return STATUS_FAULT;
+        return SAVE_STATUS_FAULT;
     }
     std::uint32_t size = 0;
     EStatus status = CalculateSize(wide_lengths, size);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed to calculate size of nv parameter file [status=%d]",
+        VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "Failed to calculate size of nv parameter file [status=%d]",
                 static_cast<int>(status));
         return status;
     }
     if (size > MAX_FILE_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "NV parameter file size %d greater than max %d",
+        VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter file size %d greater than max %d",
                 static_cast<int>(size), static_cast<int>(MAX_FILE_SIZE));
-        return STATUS_ABOVE_MAXIMUM;
+        return SAVE_STATUS_ABOVE_MAXIMUM;
     }
     status = file->OpenWithSize(IFile::ModeWriteNew, size, true);
     if (status != STATUS_SUCCESS) {
@@ -240,9 +240,9 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
         if (status == STATUS_SUCCESS && writer.GetSize() - before != record.size) {
             // The value changed its size since the size pass: the file would
             // not match the size it was created with.
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "NV parameter %s changed its size while saving",
+            VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter %s changed its size while saving",
                     entry.name.c_str());
-            status = STATUS_FAULT;
+            status = SAVE_STATUS_FAULT;
         }
         if (status != STATUS_SUCCESS) {
             ReportStatus(status, entry.name.c_str(), nullptr, 0);
@@ -252,7 +252,7 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
         if (writer.GetSize() >= FLUSH_THRESHOLD) {
             status = file->Write(offset, writer.GetData(), writer.GetSize());
             if (status != STATUS_SUCCESS) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
+                VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
                         static_cast<int>(status), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
                 file->Close(true);
                 return status;
@@ -263,10 +263,10 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
         }
     }
     if (offset + writer.GetSize() + 3 != size) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
-                static_cast<int>(STATUS_FAULT), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
+        VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
+                static_cast<int>(SAVE_STATUS_FAULT), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
         file->Close(true);
-        return STATUS_FAULT;
+        return SAVE_STATUS_FAULT;
     }
     status = writer.WriteFileAt(*file, offset, checksum);
     return m_keyword_status != STATUS_SUCCESS ? m_keyword_status : status;

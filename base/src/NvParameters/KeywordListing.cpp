@@ -16,12 +16,12 @@ namespace {
 constexpr EStatus STATUS_UNKNOWN_DATA_TYPE = 59;
 constexpr std::size_t LINE_SIZE = 160;
 
-bool IsNumericArray(std::uint8_t data_type)
+bool KeywordListingIsNumericArray(std::uint8_t data_type)
 {
     return data_type == DataType::ArrayS64 || (data_type >= DataType::ArrayDouble && data_type <= DataType::ArrayU64);
 }
 
-bool IsSignedCode(std::uint8_t code)
+bool KeywordListingIsSignedCode(std::uint8_t code)
 {
     return code == DataType::S8 || code == DataType::S16 || code == DataType::S32 || code == DataType::S64 ||
            code == DataType::ArrayS8 || code == DataType::ArrayS16 || code == DataType::ArrayS32 ||
@@ -40,7 +40,7 @@ void FormatNumber(const CCommand& command, std::uint8_t data_type, std::uint64_t
         std::snprintf(text, size, "%u.%u.%u.%u", static_cast<unsigned>((value >> 24) & 0xFFU),
                       static_cast<unsigned>((value >> 16) & 0xFFU), static_cast<unsigned>((value >> 8) & 0xFFU),
                       static_cast<unsigned>(value & 0xFFU));
-    } else if (IsSignedCode(data_type)) {
+    } else if (KeywordListingIsSignedCode(data_type)) {
         const auto number = static_cast<std::int64_t>(value);
         if (thousandths) {
             std::snprintf(text, size, "%s", FixedPoint3ToString(number).c_str());
@@ -63,7 +63,7 @@ void AppendLine(std::string& lines, const char* prefix, const char* name, const 
     lines.append(value).append("\r\n");
 }
 
-const char* TextOf(std::uint64_t value)
+const char* KeywordListingTextOf(std::uint64_t value)
 {
     const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value));
     return text != nullptr ? text : "";
@@ -92,10 +92,10 @@ EStatus CollectKeywordLines(CCommand& command, const char* name, const char* pre
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        AppendLine(lines, prefix, name, nullptr, TextOf(value));
+        AppendLine(lines, prefix, name, nullptr, KeywordListingTextOf(value));
         return STATUS_SUCCESS;
     }
-    if (!IsNumericArray(data_type) && data_type != DataType::ArrayText) {
+    if (!KeywordListingIsNumericArray(data_type) && data_type != DataType::ArrayText) {
         return STATUS_UNKNOWN_DATA_TYPE;
     }
     std::uint16_t first = 0;
@@ -119,7 +119,7 @@ EStatus CollectKeywordLines(CCommand& command, const char* name, const char* pre
         }
         std::snprintf(index_text, sizeof index_text, "%u", static_cast<unsigned>(index));
         if (data_type == DataType::ArrayText) {
-            AppendLine(lines, prefix, name, index_text, TextOf(value));
+            AppendLine(lines, prefix, name, index_text, KeywordListingTextOf(value));
             continue;
         }
         if (command.CheckElementCondition(static_cast<std::uint16_t>(index))) {

@@ -13,10 +13,10 @@ namespace NvParameters {
 
 namespace {
 
-constexpr EStatus STATUS_INVALID_DATA = 3;
+constexpr EStatus TYPE_CONVERSIONS_STATUS_INVALID_DATA = 3;
 
-bool IsIntegerCode(std::uint8_t code) { return code >= DataType::S8 && code <= DataType::U64; }
-bool IsSignedCode(std::uint8_t code)
+bool TypeConversionsIsIntegerCode(std::uint8_t code) { return code >= DataType::S8 && code <= DataType::U64; }
+bool TypeConversionsIsSignedCode(std::uint8_t code)
 {
     return code == DataType::S8 || code == DataType::S16 || code == DataType::S32 || code == DataType::S64;
 }
@@ -43,7 +43,7 @@ double FloatingOf(std::uint64_t value, std::uint8_t code)
     return std::bit_cast<double>(value);
 }
 
-std::uint64_t FromFloating(double value, std::uint8_t code)
+std::uint64_t TypeConversionsFromFloating(double value, std::uint8_t code)
 {
     if (code == DataType::Float) {
         return std::bit_cast<std::uint32_t>(static_cast<float>(value));
@@ -52,7 +52,7 @@ std::uint64_t FromFloating(double value, std::uint8_t code)
 }
 
 // Truncation toward zero that stays defined outside the 64-bit range.
-std::uint64_t Truncate(double value, bool to_signed)
+std::uint64_t TypeConversionsTruncate(double value, bool to_signed)
 {
     if (std::isnan(value)) {
         return 0;
@@ -76,25 +76,25 @@ EStatus ConvertValueByTypeCode(std::uint64_t& value, std::uint8_t from, std::uin
 {
     const bool from_float = from == DataType::Float || from == DataType::Double;
     const bool to_float = to == DataType::Float || to == DataType::Double;
-    if ((!IsIntegerCode(from) && !from_float) || (!IsIntegerCode(to) && !to_float)) {
-        return STATUS_INVALID_DATA;
+    if ((!TypeConversionsIsIntegerCode(from) && !from_float) || (!TypeConversionsIsIntegerCode(to) && !to_float)) {
+        return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
     }
     if (from == to) {
         return STATUS_SUCCESS;
     }
-    if (IsIntegerCode(from)) {
+    if (TypeConversionsIsIntegerCode(from)) {
         const std::uint64_t wide = Extend(value, from);
-        if (IsIntegerCode(to)) {
+        if (TypeConversionsIsIntegerCode(to)) {
             value = wide;
         } else {
-            const double d = IsSignedCode(from) ? static_cast<double>(static_cast<std::int64_t>(wide))
+            const double d = TypeConversionsIsSignedCode(from) ? static_cast<double>(static_cast<std::int64_t>(wide))
                                                 : static_cast<double>(wide);
-            value = FromFloating(d, to);
+            value = TypeConversionsFromFloating(d, to);
         }
         return STATUS_SUCCESS;
     }
     const double d = FloatingOf(value, from);
-    value = to_float ? FromFloating(d, to) : Truncate(d, IsSignedCode(to));
+    value = to_float ? TypeConversionsFromFloating(d, to) : TypeConversionsTruncate(d, TypeConversionsIsSignedCode(to));
     return STATUS_SUCCESS;
 }
 
@@ -102,7 +102,7 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
                            std::uint64_t& result)
 {
     if (text == nullptr) {
-        return STATUS_INVALID_DATA;
+        return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
     }
     const std::string value_text(text);
     const bool integer_array = data_type >= DataType::ArrayS8 && data_type <= DataType::ArrayU64;
@@ -120,14 +120,14 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
             result = static_cast<std::uint64_t>(v);
             return status;
         }
-        return STATUS_INVALID_DATA;
+        return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
     }
     if (fieldbus_type >= 2 && fieldbus_type <= 9) {
         if ((data_type >= DataType::S8 && data_type <= DataType::U64) || integer_array) {
             double d = 0.0;
             const EStatus status = StringToDouble(value_text, d);
             if (status == STATUS_SUCCESS) {
-                result = Truncate(d * 1000.0, true);
+                result = TypeConversionsTruncate(d * 1000.0, true);
             }
             return status;
         }
@@ -143,13 +143,13 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
             result = std::bit_cast<std::uint32_t>(f);
             return status;
         }
-        return STATUS_INVALID_DATA;
+        return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
     }
     if (fieldbus_type == 12) {
         result = CCommandValue::From(text);
         return STATUS_SUCCESS;
     }
-    return STATUS_INVALID_DATA;
+    return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
 }
 
 std::uint8_t SizeOfType(std::uint8_t stored_type)

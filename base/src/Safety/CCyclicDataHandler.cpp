@@ -13,7 +13,7 @@ namespace Safety {
 namespace {
 
 constexpr std::uint32_t LINK_STARTUP = 2;
-constexpr std::uint32_t LINK_CYCLIC = 3;
+constexpr std::uint32_t CYCLIC_DATA_HANDLER_LINK_CYCLIC = 3;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ std::uint16_t CCyclicDataHandler::Request(const std::uint8_t* data, std::uint8_t
     if (data == nullptr || length == 0 || length > MAX_REQUEST - 1) {
         return 3;
     }
-    if (data[0] == REQUEST_REBOOT && GetLinkState() != LINK_STARTUP && GetLinkState() != LINK_CYCLIC) {
+    if (data[0] == REQUEST_REBOOT && GetLinkState() != LINK_STARTUP && GetLinkState() != CYCLIC_DATA_HANDLER_LINK_CYCLIC) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "The cyclic data handler cannot reboot the module when the data link layer is not in StartUp or "
                 "Cyclic state (%u)",
@@ -93,7 +93,7 @@ std::uint8_t CCyclicDataHandler::FillPayload(std::uint8_t* buffer, std::size_t c
         return FILL_NOTHING;
     }
     std::uint8_t position = 0;
-    if (GetLinkState() == LINK_CYCLIC) {
+    if (GetLinkState() == CYCLIC_DATA_HANDLER_LINK_CYCLIC) {
         buffer[position++] = DRIVE_PROCESS_DATA_LENGTH;
         WriteU32(buffer + position, static_cast<std::uint32_t>(m_values.position[0]));
         WriteU32(buffer + position + 4, static_cast<std::uint32_t>(m_values.position[1]));

@@ -26,8 +26,8 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
-constexpr std::uint32_t ACCESS_LEVEL_BIT = 0x100;
+constexpr std::uint8_t PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER = 1;
+constexpr std::uint32_t PASS_THROUGH_PLUS_KEYWORDS_ACCESS_LEVEL_BIT = 0x100;
 constexpr const char* TEMPERATURE_UNITS = " [degC]";
 
 // An FSoE connection value of an axis: its keyword number, value number,
@@ -62,7 +62,7 @@ template <typename T>
 CCommand* ModuleValueKeyword(CSafetyDevice& card, std::uint16_t id, const std::string& name, std::uint16_t instance,
                              std::uint16_t number, std::uint8_t type, std::uint8_t length = 0)
 {
-    return new CReadOnlyCommand<T>(id, name.c_str(), instance, 0, 0, 0, FIELDBUS_INTEGER,
+    return new CReadOnlyCommand<T>(id, name.c_str(), instance, 0, 0, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
                                    std::make_shared<CGetSafeParametersCommandData<T>>(card, number, type, length));
 }
 
@@ -72,7 +72,7 @@ CCommand* WritableModuleValueKeyword(CSafetyDevice& card, std::uint16_t id, cons
                                      std::uint16_t instance, std::uint16_t number, std::uint8_t type, T default_value,
                                      T minimum, T maximum)
 {
-    return new CReadWriteCommand<T>(id, name.c_str(), instance, default_value, 0, 0, FIELDBUS_INTEGER, true,
+    return new CReadWriteCommand<T>(id, name.c_str(), instance, default_value, 0, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER, true,
                                     std::make_shared<CGetSafeParametersCommandData<T>>(card, number, type),
                                     std::make_shared<CSetSafeParametersCommandData<T>>(card, number, type),
                                     std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum));
@@ -103,7 +103,7 @@ void CPassThroughPlus::RegisterCommands(CCommandList& list)
         ModuleValueKeyword<std::uint16_t>(*this, 1356, GetKeywordName(VALUE_ERROR), 1, VALUE_ERROR, VALUE_TYPE_U16));
 
     auto* error_instance = new CReadOnlyCommand<std::uint32_t>(
-        1390, GetKeywordName(VALUE_ERROR_INSTANCE).c_str(), 1, 0, 0, 0, FIELDBUS_INTEGER,
+        1390, GetKeywordName(VALUE_ERROR_INSTANCE).c_str(), 1, 0, 0, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
         std::make_shared<CGetCmdDataReturnExpected<C, std::uint32_t>>(this, [](C* card) -> CExpected<std::uint32_t> {
             std::uint16_t status = 0;
             const std::uint32_t value = card->GetErrorInstance(status);
@@ -121,7 +121,7 @@ void CPassThroughPlus::RegisterCommands(CCommandList& list)
     list.RegisterCommand(temperature);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-        1357, "SAFE.ID", 1, 0, 0, 0, FIELDBUS_INTEGER,
+        1357, "SAFE.ID", 1, 0, 0, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
         std::make_shared<CGetCmdDataReturnExpected<C, std::uint8_t>>(this, [](C* card) -> CExpected<std::uint8_t> {
             std::uint8_t safe_id = 0;
             const std::uint16_t status = card->ReadSafeId(safe_id);
@@ -148,7 +148,7 @@ void CPassThroughPlus::RegisterAxisCommands(CCommandList& list)
     using C = CPassThroughPlus;
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
         list.RegisterCommand(new CReadOnlyCommand<std::uint64_t>(
-            ID_FUNCTION_STATUS, "AXIS#.SAFE.FUNCTIONSTATUS", n, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
+            ID_FUNCTION_STATUS, "AXIS#.SAFE.FUNCTIONSTATUS", n, 0, ATT_RECORDABLE, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
             std::make_shared<CGetCmdDataReturnTypeWithArg<C, std::uint64_t, CId>>(
                 this, [](C* card, CId axis) { return card->GetFunctionStatus(axis); }, CId(n))));
         list.RegisterCommand(new CInfoCommand<C>(
@@ -191,26 +191,26 @@ void CPassThroughPlus::RegisterStateCommands(CCommandList& list)
     const auto byte_keyword = [data](std::uint16_t id, const char* name, std::uint16_t instance, std::size_t byte,
                                      std::uint32_t flags_high) {
         return new CReadOnlyCommand<std::uint8_t>(
-            id, name, instance, 0, ATT_RECORDABLE, flags_high, FIELDBUS_INTEGER,
+            id, name, instance, 0, ATT_RECORDABLE, flags_high, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
             std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(data, byte, 0, 8, false));
     };
     const auto bit_keyword = [data](std::uint16_t id, const char* name, std::uint16_t instance, std::size_t byte,
                                     std::uint8_t bit) {
-        return new CReadOnlyCommand<bool>(id, name, instance, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
+        return new CReadOnlyCommand<bool>(id, name, instance, 0, ATT_RECORDABLE, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
                                           std::make_shared<CGetSafetyCyclicDataCommand<bool>>(data, byte, bit, 1, false));
     };
 
     add(byte_keyword(ID_SAFE_STATE, "SAFE.STATE", 1, 0, 0), 0, 0, 0xFF);
     for (const SafetyStateKeyword& k : SAFE_INPUT_KEYWORDS) {
         add(new CReadOnlyCommand<std::uint8_t>(
-                k.id, k.name, 1, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
+                k.id, k.name, 1, 0, ATT_RECORDABLE, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
                 std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(data, k.byte, k.bit, k.width, false)),
             k.byte, k.bit, static_cast<std::uint8_t>((1U << k.width) - 1U));
     }
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
         const std::size_t block = AXIS_BLOCK[n - 1U];
         add(byte_keyword(1331, "AXIS#.SAFE.FSOE.STATE", n, FSOE_STATE[n - 1U], 0), FSOE_STATE[n - 1U], 0, 0xFF);
-        add(byte_keyword(1330, "AXIS#.SAFE.STATE", n, n, ACCESS_LEVEL_BIT), n, 0, 0xFF);
+        add(byte_keyword(1330, "AXIS#.SAFE.STATE", n, n, PASS_THROUGH_PLUS_KEYWORDS_ACCESS_LEVEL_BIT), n, 0, 0xFF);
         add(bit_keyword(1462, "AXIS#.SAFE.ERROR.ACTIVE", n, block, 7), block, 7, 1);
         add(bit_keyword(1464, "AXIS#.SAFE.TEMPWARNING.ACTIVE", n, block + 1, 7), block + 1, 7, 1);
     }

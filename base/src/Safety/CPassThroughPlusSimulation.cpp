@@ -3,7 +3,7 @@
 #include "AssertException.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/Safety/CPassThroughPlusSimulation";
+constexpr const char* PASS_THROUGH_PLUS_SIMULATION_SOURCE_PATH = "base/src/Safety/CPassThroughPlusSimulation";
 using Safety::CSafetyRxFrame;
 }  // namespace
 
@@ -13,7 +13,7 @@ EStatus CPassThroughPlusSimulation::HandleRequestFrame(const Safety::CUartFrame&
         HandleFsoeRequest(frame);
         return STATUS_SUCCESS;
     }
-    VRX_ASSERT_AT(channel == LINK_MAIN, SOURCE_PATH, 418);
+    VRX_ASSERT_AT(channel == LINK_MAIN, PASS_THROUGH_PLUS_SIMULATION_SOURCE_PATH, 418);
     return HandleMainLinkRequest(frame);
 }
 
@@ -22,13 +22,13 @@ EStatus CPassThroughPlusSimulation::GetAnswerFrame(Safety::CUartFrame& frame, st
     if (channel == LINK_FSOE) {
         return GetFsoeAnswer(frame);
     }
-    VRX_ASSERT_AT(channel == LINK_MAIN, SOURCE_PATH, 348);
+    VRX_ASSERT_AT(channel == LINK_MAIN, PASS_THROUGH_PLUS_SIMULATION_SOURCE_PATH, 348);
     return GiveMainLinkAnswer(frame);
 }
 
 EStatus CPassThroughPlusSimulation::HandleCyclicRequest(CSafetyRxFrame& request)
 {
-    return RunCyclicPhases(request, m_version_text.c_str(), SOURCE_PATH, 137, 145);
+    return RunCyclicPhases(request, m_version_text.c_str(), PASS_THROUGH_PLUS_SIMULATION_SOURCE_PATH, 137, 145);
 }
 
 void CPassThroughPlusSimulation::HandleDriveRequest(const CSafetyRxFrame& request)
@@ -36,14 +36,14 @@ void CPassThroughPlusSimulation::HandleDriveRequest(const CSafetyRxFrame& reques
     if (!TakeDriveRequest(request)) {
         return;
     }
-    VRX_ASSERT_AT(request.RequestCode() == CSafetyRxFrame::REQUEST_READ, SOURCE_PATH, 496);
-    VRX_ASSERT_AT(request.RequestLength() == 3, SOURCE_PATH, 478);
+    VRX_ASSERT_AT(request.RequestCode() == CSafetyRxFrame::REQUEST_READ, PASS_THROUGH_PLUS_SIMULATION_SOURCE_PATH, 496);
+    VRX_ASSERT_AT(request.RequestLength() == 3, PASS_THROUGH_PLUS_SIMULATION_SOURCE_PATH, 478);
     BeginReadRequest(request, m_ptplus_parameters);
 }
 
 void CPassThroughPlusSimulation::AppendAnswerBlock()
 {
-    VRX_ASSERT_AT(AppendCommonAnswer(m_ptplus_parameters), SOURCE_PATH, 103);
+    VRX_ASSERT_AT(AppendCommonAnswer(m_ptplus_parameters), PASS_THROUGH_PLUS_SIMULATION_SOURCE_PATH, 103);
 }
 
 void CPassThroughPlusSimulation::UpdateModuleState()
@@ -53,6 +53,6 @@ void CPassThroughPlusSimulation::UpdateModuleState()
         state = USER_STATE_STARTUP;
         return;
     }
-    VRX_ASSERT_AT(m_validation_state == 0, SOURCE_PATH, 128);
+    VRX_ASSERT_AT(m_validation_state == 0, PASS_THROUGH_PLUS_SIMULATION_SOURCE_PATH, 128);
     state = static_cast<std::uint8_t>(m_user_safety_state);
 }

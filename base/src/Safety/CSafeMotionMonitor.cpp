@@ -23,9 +23,9 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint32_t LINK_CYCLIC = CDataLinkLayer::Cyclic;
+constexpr std::uint32_t SAFE_MOTION_MONITOR_LINK_CYCLIC = CDataLinkLayer::Cyclic;
 constexpr std::uint32_t LINK_RESTORE = CDataLinkLayer::Restore;
-constexpr std::uint8_t REQUEST_REBOOT = 15;
+constexpr std::uint8_t SAFE_MOTION_MONITOR_REQUEST_REBOOT = 15;
 constexpr std::size_t RESTART_LOOP_LIMIT = 100000;
 
 // Copies a text into a zero-terminated buffer of `size` characters.
@@ -233,13 +233,13 @@ bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
     // Each loop tests the state before a cycle: a state that is set already
     // needs no cycle (and a cycle could leave it again). The bound keeps a
     // module that never answers from holding the start.
-    m_link->SetState(LINK_CYCLIC);
-    for (std::size_t i = 0; m_link->GetState() != LINK_CYCLIC && i < RESTART_LOOP_LIMIT; ++i) {
+    m_link->SetState(SAFE_MOTION_MONITOR_LINK_CYCLIC);
+    for (std::size_t i = 0; m_link->GetState() != SAFE_MOTION_MONITOR_LINK_CYCLIC && i < RESTART_LOOP_LIMIT; ++i) {
         m_link->RunCycle();
     }
     UpdateFirmwareGeneration();
     CreateFunctionGraphs(*m_command_list);
-    const std::uint8_t reboot = REQUEST_REBOOT;
+    const std::uint8_t reboot = SAFE_MOTION_MONITOR_REQUEST_REBOOT;
     (void)m_cyclic_handler->Request(&reboot, 1, nullptr, 0);
     m_link->RunCycle();
     m_link->Fail(false, 1);

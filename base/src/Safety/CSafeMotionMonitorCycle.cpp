@@ -15,8 +15,8 @@ namespace Safety {
 
 namespace {
 
-constexpr const char* COMMAND_PATH = "base/include/CCommand";
-constexpr int COMMAND_LINE = 469;
+constexpr const char* SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH = "base/include/CCommand";
+constexpr int SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE = 469;
 constexpr double MINUTES_PER_REVOLUTION = 21600.0;
 constexpr double REVOLUTION_FRACTION = 4294967296.0;
 constexpr double CURRENT_DIVISOR = 12924.0;
@@ -113,7 +113,7 @@ void CSafeMotionMonitor::Cycle()
         const auto current = static_cast<std::uint16_t>(std::lround(BRAKE_CURRENT_FACTOR / scale * d));
         CCommand* current_keyword = FindCommand(ID_BRAKE_CURRENT, brake);
         CCommand* action = FindCommand(ID_BRAKE_ACTION, brake);
-        VRX_ASSERT_AT(current_keyword != nullptr && action != nullptr, COMMAND_PATH, COMMAND_LINE);
+        VRX_ASSERT_AT(current_keyword != nullptr && action != nullptr, SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH, SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE);
         const std::uint64_t value = current;
         (void)current_keyword->WriteDirect(0, &value);
         (void)action->RunAction(0, 8, 0);
@@ -148,12 +148,12 @@ void CSafeMotionMonitor::RunSafeStops(std::uint16_t axis)
         if (stop.m_mode == 0) {
             if (!stop.m_last_state && now) {
                 CCommand* keyword = FindCommand(stop.m_kind == CSafeStop::KIND_SS1 ? ID_SS1_STOP : ID_SS2_STOP, axis);
-                VRX_ASSERT_AT(keyword != nullptr, COMMAND_PATH, COMMAND_LINE);
+                VRX_ASSERT_AT(keyword != nullptr, SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH, SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE);
                 const std::uint64_t value = stop.m_deceleration;
                 (void)keyword->WriteDirect(0, &value);
             } else if (stop.m_last_state && !now) {
                 CCommand* keyword = FindCommand(ID_END_STOP, axis);
-                VRX_ASSERT_AT(keyword != nullptr, COMMAND_PATH, COMMAND_LINE);
+                VRX_ASSERT_AT(keyword != nullptr, SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH, SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE);
                 (void)keyword->RunAction(0, stop.m_kind == CSafeStop::KIND_SS1 ? 2U : 3U, 0);
             }
         }

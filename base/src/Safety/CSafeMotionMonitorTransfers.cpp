@@ -12,28 +12,28 @@ namespace Safety {
 
 namespace {
 
-constexpr std::size_t USER_MAX = 8;
+constexpr std::size_t SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX = 8;
 constexpr std::size_t PASSWORD_MAX = 25;
-constexpr std::size_t PASSWORD_MIN = 8;
+constexpr std::size_t SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_MIN = 8;
 constexpr std::uint8_t REQUEST_VALIDATE = 3;
 constexpr std::uint8_t REQUEST_INVALIDATE = 4;
 constexpr std::uint8_t REQUEST_CHANGE_PASSWORD = 6;
-constexpr std::size_t RECORD_LENGTH = 43;
-constexpr std::size_t PASSWORD_RECORD_LENGTH = 51;
+constexpr std::size_t SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH = 43;
+constexpr std::size_t SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_RECORD_LENGTH = 51;
 
-bool LengthFits(const char* text) { return std::strlen(text) >= PASSWORD_MIN && std::strlen(text) <= PASSWORD_MAX; }
+bool LengthFits(const char* text) { return std::strlen(text) >= SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_MIN && std::strlen(text) <= PASSWORD_MAX; }
 
 // The user name (8 bytes) and password (25 bytes) of a record, zero-padded.
 void PutCredentials(std::uint8_t* record, const char* user, const char* password)
 {
-    std::memcpy(record, user, strnlen(user, USER_MAX));
-    std::memcpy(record + USER_MAX, password, strnlen(password, PASSWORD_MAX));
+    std::memcpy(record, user, strnlen(user, SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX));
+    std::memcpy(record + SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX, password, strnlen(password, PASSWORD_MAX));
 }
 
 // The user name (8 characters) and password (25) pass the character rule.
 bool CredentialsAreVisible(const char* user, const char* password)
 {
-    if (!IsVisibleAsciiText(user, USER_MAX)) {
+    if (!IsVisibleAsciiText(user, SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX)) {
         VRX_LOG(CSafeMotionMonitor::SOURCE_PATH, Log::Thread, Log::Error,
                 "User name contains non visible ASCII characters");
         return false;
@@ -114,16 +114,16 @@ std::uint16_t CSafeMotionMonitor::ChangePassword(const char* new_password, const
     }
     if (!LengthFits(new_password)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of new password must be min %d bytes and max %d bytes",
-                static_cast<int>(PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
+                static_cast<int>(SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
         return STATUS_BAD_ARGUMENT;
     }
     if (!LengthFits(confirmation)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "Length of confirmation password must be min %d bytes and max %d bytes",
-                static_cast<int>(PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
+                static_cast<int>(SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
         return STATUS_BAD_ARGUMENT;
     }
-    std::uint8_t request[PASSWORD_RECORD_LENGTH] = {REQUEST_CHANGE_PASSWORD};
+    std::uint8_t request[SAFE_MOTION_MONITOR_TRANSFERS_PASSWORD_RECORD_LENGTH] = {REQUEST_CHANGE_PASSWORD};
     std::memcpy(request + 1, new_password, std::strlen(new_password));
     std::memcpy(request + 1 + PASSWORD_MAX, confirmation, std::strlen(confirmation));
     const std::uint16_t status = SendCredentialRequest(*m_parameter_handler, request, sizeof(request));
@@ -136,11 +136,11 @@ std::uint16_t CSafeMotionMonitor::ValidateParameters(const char* user, const cha
     if (!CredentialsAreVisible(user, password)) {
         return STATUS_BAD_ARGUMENT;
     }
-    std::uint8_t request[RECORD_LENGTH] = {REQUEST_VALIDATE};
+    std::uint8_t request[SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH] = {REQUEST_VALIDATE};
     PutCredentials(request + 1, user, password);
     std::uint32_t id = 0;
     if (safe_id != nullptr && ParseUInt32(safe_id, id)) {
-        request[RECORD_LENGTH - 1] = static_cast<std::uint8_t>(id);
+        request[SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH - 1] = static_cast<std::uint8_t>(id);
     }
     const std::uint16_t status = SendCredentialRequest(*m_parameter_handler, request, sizeof(request));
     return status;
@@ -155,10 +155,10 @@ std::uint16_t CSafeMotionMonitor::InvalidateParameters(const char* user, const c
     if (!CredentialsAreVisible(user, password)) {
         return STATUS_BAD_ARGUMENT;
     }
-    std::uint8_t request[RECORD_LENGTH] = {REQUEST_INVALIDATE};
+    std::uint8_t request[SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH] = {REQUEST_INVALIDATE};
     PutCredentials(request + 1, user, password);
-    request[1 + USER_MAX + PASSWORD_MAX] = static_cast<std::uint8_t>(a);
-    request[RECORD_LENGTH - 1] = static_cast<std::uint8_t>(b);
+    request[1 + SAFE_MOTION_MONITOR_TRANSFERS_USER_MAX + PASSWORD_MAX] = static_cast<std::uint8_t>(a);
+    request[SAFE_MOTION_MONITOR_TRANSFERS_RECORD_LENGTH - 1] = static_cast<std::uint8_t>(b);
     const std::uint16_t status = SendCredentialRequest(*m_parameter_handler, request, sizeof(request));
     if (status != 0) {
         return status;

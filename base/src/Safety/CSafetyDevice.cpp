@@ -17,11 +17,11 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint32_t LINK_CYCLIC = 3;
+constexpr std::uint32_t SAFETY_DEVICE_LINK_CYCLIC = 3;
 constexpr std::uint32_t LINK_STOPPED = 8;
 constexpr std::uint8_t REQUEST_READ = 1;
 constexpr std::uint8_t REQUEST_WRITE = 2;
-constexpr std::uint8_t REQUEST_REBOOT = 15;
+constexpr std::uint8_t SAFETY_DEVICE_REQUEST_REBOOT = 15;
 constexpr std::uint16_t NO_WARNING_NUMBER = 255;
 constexpr std::uint8_t FSOE_PROCESS_DATA = 0x36;
 constexpr std::size_t LOG_RECORDS = 32;
@@ -167,7 +167,7 @@ std::uint16_t CSafetyDevice::ComposeParameterNumber(std::uint16_t value_number, 
 
 std::uint16_t CSafetyDevice::RebootModule()
 {
-    const std::uint8_t request = REQUEST_REBOOT;
+    const std::uint8_t request = SAFETY_DEVICE_REQUEST_REBOOT;
     return m_cyclic_handler->Request(&request, 1, nullptr, 0);
 }
 
@@ -184,7 +184,7 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
                                             std::uint8_t length)
 {
     const std::uint32_t state = m_cyclic_handler->GetLinkState();
-    if (state != LINK_CYCLIC) {
+    if (state != SAFETY_DEVICE_LINK_CYCLIC) {
         VRX_LOG(SOURCE_PATH, Log::Thread, state == LINK_STOPPED ? Log::Info : Log::Error,
                 "The cyclic data handler cannot handle request when the data link layer is not in Cyclic state (%d, "
                 "Write parameter: 0x%x)",
@@ -229,7 +229,7 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
 
 std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length)
 {
-    if (m_cyclic_handler->GetLinkState() != LINK_CYCLIC) {
+    if (m_cyclic_handler->GetLinkState() != SAFETY_DEVICE_LINK_CYCLIC) {
         return STATUS_LINK_STATE;
     }
     if (buffer == nullptr || !TypeAndLengthAgree(type, length)) {
@@ -476,7 +476,7 @@ void CSafetyDevice::PrintModuleInfo(CCharBuf& output, const char* type_name, con
     output << "Safety version        : " << version << "\r\n";
 }
 
-bool CSafetyDevice::LinkIsCyclic() const { return m_link->GetState() == LINK_CYCLIC; }
+bool CSafetyDevice::LinkIsCyclic() const { return m_link->GetState() == SAFETY_DEVICE_LINK_CYCLIC; }
 
 bool CSafetyDevice::PostMessage(std::uint32_t message)
 {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "base/src/Safety/CSafetyDeviceSimulation";
+constexpr const char* SAFETY_DEVICE_SIMULATION_SOURCE_PATH = "base/src/Safety/CSafetyDeviceSimulation";
 
 using Safety::CSafetyRxFrame;
 using Safety::CUartFrame;
@@ -34,7 +34,7 @@ constexpr std::uint32_t MODULE_MESSAGE_BUDGET = 10;
 
 constexpr std::uint32_t SAFEID_TIMER_PERIOD_MS = 10000;
 
-constexpr const char* PASSWORD_MASK = "********";
+constexpr const char* SAFETY_DEVICE_SIMULATION_PASSWORD_MASK = "********";
 
 using Safety::ReadU16;
 using Safety::ReadU32;
@@ -88,7 +88,7 @@ EStatus CSafetyDeviceSimulation::HandleMainLinkRequest(const CUartFrame& frame)
 {
     if (m_module_message_open) {
         --m_module_message_budget;
-        VRX_ASSERT_AT(m_module_message_budget != 0, SOURCE_PATH, 82);
+        VRX_ASSERT_AT(m_module_message_budget != 0, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 82);
     }
     CSafetyRxFrame request(frame);
     m_request_received = true;
@@ -146,29 +146,29 @@ void CSafetyDeviceSimulation::HandleFirmwareRequest(const CSafetyRxFrame& reques
 {
     const std::uint8_t* p = request.Payload();
     const std::size_t n = request.Length();
-    VRX_ASSERT_AT(n != 0, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(n != 0, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
     const std::uint8_t command = p[0];
     switch (command) {
     case FW_START:
-        VRX_ASSERT_AT(n == 1, SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(n == 1, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         // After a finished download a start command begins a new one.
-        VRX_ASSERT_AT(m_download_state == DOWNLOAD_IDLE || m_download_finished, SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(m_download_state == DOWNLOAD_IDLE || m_download_finished, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         m_download_state = DOWNLOAD_STARTED;
         m_download_offset = 0;
         m_download_finished = false;
         break;
     case FW_VERIFY: {
-        VRX_ASSERT_AT(n == FW_VERIFY_LENGTH, SOURCE_PATH, __LINE__);
-        VRX_ASSERT_AT(m_download_state == DOWNLOAD_STARTED, SOURCE_PATH, __LINE__);
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Verifying firmware");
+        VRX_ASSERT_AT(n == FW_VERIFY_LENGTH, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(m_download_state == DOWNLOAD_STARTED, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
+        VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "Verifying firmware");
         m_verify_user = FieldText(p + 1, 8);
         m_verify_password = FieldText(p + 9, 25);
-        VRX_ASSERT_AT(m_verify_password.size() >= 8, SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(m_verify_password.size() >= 8, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         m_verify_checksum = ReadU32(p + 34);
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Username: %s", m_verify_user.c_str());
+        VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Username: %s", m_verify_user.c_str());
         // The password itself is never logged.
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Password: %s", PASSWORD_MASK);
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Checksum: %d",
+        VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Password: %s", SAFETY_DEVICE_SIMULATION_PASSWORD_MASK);
+        VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Checksum: %d",
                 static_cast<int>(m_verify_checksum));
         m_verify_user.clear();
         m_verify_password.clear();
@@ -177,9 +177,9 @@ void CSafetyDeviceSimulation::HandleFirmwareRequest(const CSafetyRxFrame& reques
         break;
     }
     case FW_DATA: {
-        VRX_ASSERT_AT(n >= FW_DATA_MIN && n <= FW_DATA_MAX, SOURCE_PATH, __LINE__);
-        VRX_ASSERT_AT(m_download_state == DOWNLOAD_VERIFIED, SOURCE_PATH, __LINE__);
-        VRX_ASSERT_AT(ReadU32(p + 1) == m_download_offset, SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(n >= FW_DATA_MIN && n <= FW_DATA_MAX, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(m_download_state == DOWNLOAD_VERIFIED, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(ReadU32(p + 1) == m_download_offset, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         const auto length = static_cast<std::uint32_t>(n - 5);
         if (m_download_buffer != nullptr && m_download_offset <= m_download_capacity &&
             length <= m_download_capacity - m_download_offset) {
@@ -189,15 +189,15 @@ void CSafetyDeviceSimulation::HandleFirmwareRequest(const CSafetyRxFrame& reques
         break;
     }
     case FW_FINISH:
-        VRX_ASSERT_AT(n == 1, SOURCE_PATH, __LINE__);
-        VRX_ASSERT_AT(m_download_state == DOWNLOAD_VERIFIED, SOURCE_PATH, __LINE__);
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Finished downloading binary.");
+        VRX_ASSERT_AT(n == 1, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(m_download_state == DOWNLOAD_VERIFIED, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
+        VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "Finished downloading binary.");
         m_download_finished = true;
         break;
     default:
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Simulation not setup to handle firmware update command %d",
+        VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Error, "Simulation not setup to handle firmware update command %d",
                 static_cast<int>(command));
-        VRX_FAIL_AT(SOURCE_PATH, __LINE__);
+        VRX_FAIL_AT(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
     }
     m_firmware_answer.Payload()[0] = static_cast<std::uint8_t>(command + ANSWER_OFFSET);
     m_firmware_answer.SetLength(1);
@@ -206,8 +206,8 @@ void CSafetyDeviceSimulation::HandleFirmwareRequest(const CSafetyRxFrame& reques
 
 void CSafetyDeviceSimulation::HandleFsoeRequest(const CUartFrame& frame)
 {
-    VRX_ASSERT_AT(frame.Length() == FSOE_MASTER_FRAME_SIZE, SOURCE_PATH, 1064);
-    VRX_ASSERT_AT(frame.Channel() == CUartFrame::CHANNEL_FSOE, SOURCE_PATH, 1065);
+    VRX_ASSERT_AT(frame.Length() == FSOE_MASTER_FRAME_SIZE, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 1064);
+    VRX_ASSERT_AT(frame.Channel() == CUartFrame::CHANNEL_FSOE, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 1065);
     const std::uint8_t* p = frame.Payload();
     std::memcpy(m_fsoe_master_data.data(), p, m_fsoe_master_data.size());
     m_fsoe_master_value = ReadU32(p + 16);
@@ -227,11 +227,11 @@ EStatus CSafetyDeviceSimulation::GetFsoeAnswer(CUartFrame& frame) const
 bool CSafetyDeviceSimulation::StoreDriveParameterAnswer(const CSafetyRxFrame& request)
 {
     Safety::CParameterEntry* entry = nullptr;
-    VRX_ASSERT_AT(m_drive_parameters.GetEntry(m_drive_parameter_id, entry) == STATUS_SUCCESS, SOURCE_PATH, 886);
-    VRX_ASSERT_AT(entry != nullptr, SOURCE_PATH, 887);
+    VRX_ASSERT_AT(m_drive_parameters.GetEntry(m_drive_parameter_id, entry) == STATUS_SUCCESS, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 886);
+    VRX_ASSERT_AT(entry != nullptr, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 887);
     if (m_drive_parameter_id != 9) {
-        VRX_ASSERT_AT(request.AnswerLength() == entry->GetSize() + 1, SOURCE_PATH, 88);
-        VRX_ASSERT_AT(request.AnswerCode() == CSafetyRxFrame::ANSWER_VALUE, SOURCE_PATH, 89);
+        VRX_ASSERT_AT(request.AnswerLength() == entry->GetSize() + 1, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 88);
+        VRX_ASSERT_AT(request.AnswerCode() == CSafetyRxFrame::ANSWER_VALUE, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 89);
         entry->Deserialize(request.AnswerData());
     }
     m_drive_parameter_id = static_cast<std::uint16_t>(m_drive_parameter_id == 7 ? 9 : m_drive_parameter_id + 1);
@@ -251,9 +251,9 @@ void CSafetyDeviceSimulation::HandleModuleRequestAnswer(const CSafetyRxFrame& re
     if (request.AnswerLength() == 0) {
         return;
     }
-    VRX_ASSERT_AT(m_module_request_code == CSafetyRxFrame::REQUEST_READ_DRIVE_VALUES, SOURCE_PATH, 828);
-    VRX_ASSERT_AT(request.AnswerLength() == 5, SOURCE_PATH, 813);
-    VRX_ASSERT_AT(request.AnswerCode() == CSafetyRxFrame::ANSWER_VALUE, SOURCE_PATH, 814);
+    VRX_ASSERT_AT(m_module_request_code == CSafetyRxFrame::REQUEST_READ_DRIVE_VALUES, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 828);
+    VRX_ASSERT_AT(request.AnswerLength() == 5, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 813);
+    VRX_ASSERT_AT(request.AnswerCode() == CSafetyRxFrame::ANSWER_VALUE, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 814);
     m_drive_values[0] = ReadU16(request.AnswerData());
     m_drive_values[1] = ReadU16(request.AnswerData() + 2);
     m_module_request_answered = true;
@@ -272,11 +272,11 @@ void CSafetyDeviceSimulation::AppendModuleRequestBlock()
         return;
     }
     case CSafetyRxFrame::REQUEST_READ:
-        VRX_FAIL_AT(SOURCE_PATH, 855);
+        VRX_FAIL_AT(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 855);
     case CSafetyRxFrame::REQUEST_WRITE:
-        VRX_FAIL_AT(SOURCE_PATH, 859);
+        VRX_FAIL_AT(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 859);
     default:
-        VRX_FAIL_AT(SOURCE_PATH, 865);
+        VRX_FAIL_AT(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, 865);
     }
 }
 
@@ -455,10 +455,10 @@ bool CSafetyDeviceSimulation::AppendCommonAnswer(const Safety::CParameters& para
     }
     if (m_request_code == CSafetyRxFrame::REQUEST_READ) {
         Safety::CParameterEntry* entry = nullptr;
-        VRX_ASSERT_AT(parameters.GetEntry(m_request_parameter_id, entry) == STATUS_SUCCESS, SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(parameters.GetEntry(m_request_parameter_id, entry) == STATUS_SUCCESS, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         std::array<std::uint8_t, 2 + 255> block{};
         const std::uint8_t size = entry->GetSize();
-        VRX_ASSERT_AT(size < 254, SOURCE_PATH, __LINE__);
+        VRX_ASSERT_AT(size < 254, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         block[0] = static_cast<std::uint8_t>(size + 1);
         block[1] = CSafetyRxFrame::ANSWER_VALUE;
         entry->Serialize(block.data() + 2);

@@ -7,7 +7,7 @@
 namespace Safety {
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/Safety/CSafetyTxFrame";
+constexpr const char* SAFETY_TX_FRAME_SOURCE_PATH = "base/src/Safety/CSafetyTxFrame";
 }
 
 void CSafetyTxFrame::BuildReadParameterRequest(std::uint16_t id)
@@ -55,7 +55,7 @@ void CSafetyTxFrame::Append(std::uint8_t byte)
 
 void CSafetyTxFrame::Append(const std::uint8_t* data, std::size_t length)
 {
-    VRX_ASSERT_AT(Length() + length <= MAX_PAYLOAD, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(Length() + length <= MAX_PAYLOAD, SAFETY_TX_FRAME_SOURCE_PATH, __LINE__);
     std::memcpy(Payload() + Length(), data, length);
     SetLength(static_cast<std::uint8_t>(Length() + length));
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "base/src/Safety/CSmmSimulation";
+constexpr const char* SMM_SIMULATION_SOURCE_PATH = "base/src/Safety/CSmmSimulation";
 constexpr const char* CLASS_NAME = "CSmmSimulation";
-constexpr const char* PASSWORD_MASK = "********";
+constexpr const char* SMM_SIMULATION_PASSWORD_MASK = "********";
 
 using Safety::CSafetyRxFrame;
 using Safety::CUartFrame;
@@ -32,11 +32,11 @@ constexpr std::uint8_t REPLY_OFFSET = 0x60;
 constexpr std::uint8_t REPLY_IMAGE_MORE = 0x78;
 constexpr std::uint8_t REPLY_IMAGE_LAST = 0x68;
 
-constexpr std::size_t RECORD_LENGTH = 43;
-constexpr std::size_t PASSWORD_RECORD_LENGTH = 51;
+constexpr std::size_t SMM_SIMULATION_RECORD_LENGTH = 43;
+constexpr std::size_t SMM_SIMULATION_PASSWORD_RECORD_LENGTH = 51;
 constexpr std::size_t USER_FIELD = 8;
 constexpr std::size_t PASSWORD_FIELD = 25;
-constexpr std::size_t PASSWORD_MIN = 8;
+constexpr std::size_t SMM_SIMULATION_PASSWORD_MIN = 8;
 
 constexpr std::uint8_t INVALIDATE_PARAMETERS = 0x55;
 constexpr std::uint8_t CLEAR_SAFEID = 0xAA;
@@ -47,16 +47,16 @@ using Safety::ReadU16;
 std::string UserName(const std::uint8_t* field, int short_line, int long_line)
 {
     std::string text = CSafetyDeviceSimulation::FieldText(field, USER_FIELD);
-    VRX_ASSERT_AT(!text.empty(), SOURCE_PATH, short_line);
-    VRX_ASSERT_AT(text.size() <= USER_FIELD, SOURCE_PATH, long_line);
+    VRX_ASSERT_AT(!text.empty(), SMM_SIMULATION_SOURCE_PATH, short_line);
+    VRX_ASSERT_AT(text.size() <= USER_FIELD, SMM_SIMULATION_SOURCE_PATH, long_line);
     return text;
 }
 
 std::string Password(const std::uint8_t* field, int short_line, int long_line)
 {
     std::string text = CSafetyDeviceSimulation::FieldText(field, PASSWORD_FIELD);
-    VRX_ASSERT_AT(text.size() >= PASSWORD_MIN, SOURCE_PATH, short_line);
-    VRX_ASSERT_AT(text.size() <= PASSWORD_FIELD, SOURCE_PATH, long_line);
+    VRX_ASSERT_AT(text.size() >= SMM_SIMULATION_PASSWORD_MIN, SMM_SIMULATION_SOURCE_PATH, short_line);
+    VRX_ASSERT_AT(text.size() <= PASSWORD_FIELD, SMM_SIMULATION_SOURCE_PATH, long_line);
     return text;
 }
 
@@ -114,7 +114,7 @@ EStatus CSmmSimulation::HandleRequestFrame(const CUartFrame& frame, std::uint32_
         HandleFsoeRequest(frame);
         return STATUS_SUCCESS;
     }
-    VRX_ASSERT_AT(channel == LINK_MAIN, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(channel == LINK_MAIN, SMM_SIMULATION_SOURCE_PATH, __LINE__);
     return HandleMainLinkRequest(frame);
 }
 
@@ -123,21 +123,21 @@ EStatus CSmmSimulation::GetAnswerFrame(CUartFrame& frame, std::uint32_t channel)
     if (channel == LINK_FSOE) {
         return GetFsoeAnswer(frame);
     }
-    VRX_ASSERT_AT(channel == LINK_MAIN, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(channel == LINK_MAIN, SMM_SIMULATION_SOURCE_PATH, __LINE__);
     return GiveMainLinkAnswer(frame);
 }
 
 void CSmmSimulation::SetAxisStateBits(std::uint8_t axis, std::uint16_t index_and_bits)
 {
     const std::size_t index = index_and_bits >> 8;
-    VRX_ASSERT_AT((axis == 1 || axis == 2) && index < AXIS_RECORD_SIZE, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT((axis == 1 || axis == 2) && index < AXIS_RECORD_SIZE, SMM_SIMULATION_SOURCE_PATH, __LINE__);
     m_process_image[IMAGE_AXIS_RECORD[axis - 1] + index] |= static_cast<std::uint8_t>(index_and_bits);
 }
 
 void CSmmSimulation::ClearAxisStateBits(std::uint8_t axis, std::uint16_t index_and_bits)
 {
     const std::size_t index = index_and_bits >> 8;
-    VRX_ASSERT_AT((axis == 1 || axis == 2) && index < AXIS_RECORD_SIZE, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT((axis == 1 || axis == 2) && index < AXIS_RECORD_SIZE, SMM_SIMULATION_SOURCE_PATH, __LINE__);
     m_process_image[IMAGE_AXIS_RECORD[axis - 1] + index] &= static_cast<std::uint8_t>(~index_and_bits);
 }
 
@@ -148,7 +148,7 @@ void CSmmSimulation::SetMonitorWord1(std::uint32_t value)
 
 EStatus CSmmSimulation::HandleCyclicRequest(CSafetyRxFrame& request)
 {
-    return RunCyclicPhases(request, m_version_text.c_str(), SOURCE_PATH, 704, 712);
+    return RunCyclicPhases(request, m_version_text.c_str(), SMM_SIMULATION_SOURCE_PATH, 704, 712);
 }
 
 void CSmmSimulation::HandleDriveRequest(const CSafetyRxFrame& request)
@@ -160,11 +160,11 @@ void CSmmSimulation::HandleDriveRequest(const CSafetyRxFrame& request)
     const std::uint8_t* data = request.RequestData();
     switch (request.RequestCode()) {
     case CSafetyRxFrame::REQUEST_READ:
-        VRX_ASSERT_AT(length == 3, SOURCE_PATH, 938);
+        VRX_ASSERT_AT(length == 3, SMM_SIMULATION_SOURCE_PATH, 938);
         BeginReadRequest(request, m_smm_parameters);
         return;
     case CSafetyRxFrame::REQUEST_WRITE: {
-        VRX_ASSERT_AT(length >= 4, SOURCE_PATH, 957);
+        VRX_ASSERT_AT(length >= 4, SMM_SIMULATION_SOURCE_PATH, 957);
         const std::uint16_t id = ReadU16(data);
         m_request_active = true;
         Safety::CParameterEntry* entry = nullptr;
@@ -176,17 +176,17 @@ void CSmmSimulation::HandleDriveRequest(const CSafetyRxFrame& request)
             AnswerWithError(3);
             return;
         }
-        VRX_ASSERT_AT(length == entry->GetSize() + 3, SOURCE_PATH, 982);
+        VRX_ASSERT_AT(length == entry->GetSize() + 3, SMM_SIMULATION_SOURCE_PATH, 982);
         entry->Deserialize(data + 2);
         m_request_code = CSafetyRxFrame::REQUEST_WRITE;
         m_request_parameter_id = id;
         return;
     }
     case CSafetyRxFrame::REQUEST_AXIS_COMMAND:
-        VRX_ASSERT_AT(length == 3, SOURCE_PATH, 995);
+        VRX_ASSERT_AT(length == 3, SMM_SIMULATION_SOURCE_PATH, 995);
         m_command_byte = data[0];
         m_axis_selector = data[1];
-        VRX_ASSERT_AT(m_axis_selector == 0x40 || m_axis_selector == 0x80, SOURCE_PATH, 1013);
+        VRX_ASSERT_AT(m_axis_selector == 0x40 || m_axis_selector == 0x80, SMM_SIMULATION_SOURCE_PATH, 1013);
         if (m_command_byte == 0xAA) {
             m_process_image[IMAGE_AXIS_BITS] |= m_axis_selector;
         } else if (m_command_byte == 0x55) {
@@ -196,7 +196,7 @@ void CSmmSimulation::HandleDriveRequest(const CSafetyRxFrame& request)
         m_request_code = CSafetyRxFrame::REQUEST_AXIS_COMMAND;
         return;
     case CSafetyRxFrame::REQUEST_RESTART:
-        VRX_ASSERT_AT(length == 1, SOURCE_PATH, 1035);
+        VRX_ASSERT_AT(length == 1, SMM_SIMULATION_SOURCE_PATH, 1035);
         m_startup_written = false;
         m_drive_parameter_id = 1;
         m_user_safety_state = USER_STATE_STARTUP;
@@ -206,7 +206,7 @@ void CSmmSimulation::HandleDriveRequest(const CSafetyRxFrame& request)
         m_request_code = CSafetyRxFrame::REQUEST_RESTART;
         return;
     default:
-        VRX_FAIL_AT(SOURCE_PATH, 1054);
+        VRX_FAIL_AT(SMM_SIMULATION_SOURCE_PATH, 1054);
     }
 }
 
@@ -224,7 +224,7 @@ void CSmmSimulation::AppendAnswerBlock()
         return;
     }
     default:
-        VRX_FAIL_AT(SOURCE_PATH, 1116);
+        VRX_FAIL_AT(SMM_SIMULATION_SOURCE_PATH, 1116);
     }
 }
 
@@ -260,7 +260,7 @@ void CSmmSimulation::UpdateModuleState()
         m_validation_state = 1;
         return;
     default:
-        VRX_FAIL_AT(SOURCE_PATH, 237);
+        VRX_FAIL_AT(SMM_SIMULATION_SOURCE_PATH, 237);
     }
 }
 
@@ -287,28 +287,28 @@ void CSmmSimulation::HandleParameterRequest(const CSafetyRxFrame& request)
 {
     const std::uint8_t* p = request.Payload();
     const std::size_t n = request.Length();
-    VRX_ASSERT_AT(n != 0, SOURCE_PATH, 299);
+    VRX_ASSERT_AT(n != 0, SMM_SIMULATION_SOURCE_PATH, 299);
     const std::uint8_t command = p[0];
 
     if ((command & ACKNOWLEDGE_BITS) == ACKNOWLEDGE_BITS) {
-        VRX_ASSERT_AT(m_module_message_open, SOURCE_PATH, 309);
+        VRX_ASSERT_AT(m_module_message_open, SMM_SIMULATION_SOURCE_PATH, 309);
         m_module_message_open = false;
         return;
     }
     switch (command) {
     case CMD_OPEN_DOWNLOAD:
-        VRX_ASSERT_AT(n == 1, SOURCE_PATH, 315);
-        VRX_ASSERT_AT(!m_download_open, SOURCE_PATH, 316);
-        VRX_ASSERT_AT(!m_parameter_reply_pending, SOURCE_PATH, 317);
+        VRX_ASSERT_AT(n == 1, SMM_SIMULATION_SOURCE_PATH, 315);
+        VRX_ASSERT_AT(!m_download_open, SMM_SIMULATION_SOURCE_PATH, 316);
+        VRX_ASSERT_AT(!m_parameter_reply_pending, SMM_SIMULATION_SOURCE_PATH, 317);
         m_download_open = true;
         m_user_safety_state = USER_STATE_DOWNLOAD;
         Reply(static_cast<std::uint8_t>(command + REPLY_OFFSET));
         return;
     case CMD_DATA:
     case CMD_DATA_MORE:
-        VRX_ASSERT_AT(m_download_open, SOURCE_PATH, 445);
-        VRX_ASSERT_AT(!m_parameter_reply_pending, SOURCE_PATH, 446);
-        VRX_ASSERT_AT(n >= 2, SOURCE_PATH, 447);
+        VRX_ASSERT_AT(m_download_open, SMM_SIMULATION_SOURCE_PATH, 445);
+        VRX_ASSERT_AT(!m_parameter_reply_pending, SMM_SIMULATION_SOURCE_PATH, 446);
+        VRX_ASSERT_AT(n >= 2, SMM_SIMULATION_SOURCE_PATH, 447);
         // The data itself is not kept; a full frame announces more.
         if (n != Safety::CUartFrame::MAX_PAYLOAD) {
             m_download_open = false;
@@ -316,35 +316,35 @@ void CSmmSimulation::HandleParameterRequest(const CSafetyRxFrame& request)
         Reply(static_cast<std::uint8_t>(command + REPLY_OFFSET));
         return;
     case CMD_VALIDATE:
-        VRX_ASSERT_AT(n == RECORD_LENGTH, SOURCE_PATH, 387);
-        VRX_ASSERT_AT(!m_parameter_reply_pending, SOURCE_PATH, 388);
+        VRX_ASSERT_AT(n == SMM_SIMULATION_RECORD_LENGTH, SMM_SIMULATION_SOURCE_PATH, 387);
+        VRX_ASSERT_AT(!m_parameter_reply_pending, SMM_SIMULATION_SOURCE_PATH, 388);
         TakeValidateRecord(p + 1);
         m_user_safety_state = USER_STATE_OPERATIONAL;
         Reply(static_cast<std::uint8_t>(command + REPLY_OFFSET));
         return;
     case CMD_INVALIDATE:
-        VRX_ASSERT_AT(n == RECORD_LENGTH, SOURCE_PATH, 425);
-        VRX_ASSERT_AT(!m_parameter_reply_pending, SOURCE_PATH, 426);
+        VRX_ASSERT_AT(n == SMM_SIMULATION_RECORD_LENGTH, SMM_SIMULATION_SOURCE_PATH, 425);
+        VRX_ASSERT_AT(!m_parameter_reply_pending, SMM_SIMULATION_SOURCE_PATH, 426);
         TakeInvalidateRecord(p + 1);
         Reply(static_cast<std::uint8_t>(command + REPLY_OFFSET));
         return;
     case CMD_CHANGE_PASSWORD:
-        VRX_ASSERT_AT(n == PASSWORD_RECORD_LENGTH, SOURCE_PATH, 406);
-        VRX_ASSERT_AT(!m_parameter_reply_pending, SOURCE_PATH, 407);
+        VRX_ASSERT_AT(n == SMM_SIMULATION_PASSWORD_RECORD_LENGTH, SMM_SIMULATION_SOURCE_PATH, 406);
+        VRX_ASSERT_AT(!m_parameter_reply_pending, SMM_SIMULATION_SOURCE_PATH, 407);
         TakeNewPassword(p + 1);
         Reply(static_cast<std::uint8_t>(command + REPLY_OFFSET));
         return;
     default:
         break;
     }
-    VRX_ASSERT_AT((command & CMD_IMAGE_READ) != 0, SOURCE_PATH, 487);
-    VRX_ASSERT_AT(n == 1, SOURCE_PATH, 334);
-    VRX_ASSERT_AT(!m_download_open, SOURCE_PATH, 335);
-    VRX_ASSERT_AT(!m_parameter_reply_pending, SOURCE_PATH, 336);
+    VRX_ASSERT_AT((command & CMD_IMAGE_READ) != 0, SMM_SIMULATION_SOURCE_PATH, 487);
+    VRX_ASSERT_AT(n == 1, SMM_SIMULATION_SOURCE_PATH, 334);
+    VRX_ASSERT_AT(!m_download_open, SMM_SIMULATION_SOURCE_PATH, 335);
+    VRX_ASSERT_AT(!m_parameter_reply_pending, SMM_SIMULATION_SOURCE_PATH, 336);
     if ((command & CMD_IMAGE_NEXT) != 0) {
-        VRX_ASSERT_AT(m_image_read_active, SOURCE_PATH, 341);
+        VRX_ASSERT_AT(m_image_read_active, SMM_SIMULATION_SOURCE_PATH, 341);
     } else {
-        VRX_ASSERT_AT(!m_image_read_active, SOURCE_PATH, 345);
+        VRX_ASSERT_AT(!m_image_read_active, SMM_SIMULATION_SOURCE_PATH, 345);
         m_image_read_active = true;
         m_image_read_offset = 0;
     }
@@ -365,7 +365,7 @@ void CSmmSimulation::SendImageBlock()
 
 void CSmmSimulation::LogDate(const char* prefix, const SDate& d)
 {
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s: Year: %d, Month: %d, Day: %d, Hour: %d, Minute: %d, Second: %d",
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "%s: Year: %d, Month: %d, Day: %d, Hour: %d, Minute: %d, Second: %d",
             prefix, static_cast<int>(d.year), static_cast<int>(d.month), static_cast<int>(d.day),
             static_cast<int>(d.hour), static_cast<int>(d.minute), static_cast<int>(d.second));
 }
@@ -376,9 +376,9 @@ void CSmmSimulation::TakeValidateRecord(const std::uint8_t* record)
     m_validate_password = Password(record + 8, 653, 654);
     m_validate_date = {ReadU16(record + 33), record[35], record[36], record[37], record[38], record[39]};
     m_validate_safe_id = record[41];
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: User name %s", m_validate_user.c_str());
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: Password %s", PASSWORD_MASK);
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: SafeID %d", static_cast<int>(m_validate_safe_id));
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: User name %s", m_validate_user.c_str());
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: Password %s", SMM_SIMULATION_PASSWORD_MASK);
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: SafeID %d", static_cast<int>(m_validate_safe_id));
     LogDate("SAFE.VALIDATEPARAM", m_validate_date);
     Forget(m_validate_password);
 }
@@ -388,11 +388,11 @@ void CSmmSimulation::TakeInvalidateRecord(const std::uint8_t* record)
     m_invalidate_user = UserName(record, 546, 547);
     m_invalidate_password = Password(record + 8, 560, 561);
     const std::uint8_t action = record[33];
-    VRX_ASSERT_AT(action == INVALIDATE_PARAMETERS || action == CLEAR_SAFEID, SOURCE_PATH, 608);
+    VRX_ASSERT_AT(action == INVALIDATE_PARAMETERS || action == CLEAR_SAFEID, SMM_SIMULATION_SOURCE_PATH, 608);
     m_invalidate_date = {ReadU16(record + 34), record[36], record[37], record[38], record[39], record[40]};
     const char* name = action == CLEAR_SAFEID ? "SAFE.CLEARSAFEID" : "SAFE.INVALIDATEPARAMS";
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s: User name %s", name, m_invalidate_user.c_str());
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s: Password %s", name, PASSWORD_MASK);
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "%s: User name %s", name, m_invalidate_user.c_str());
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "%s: Password %s", name, SMM_SIMULATION_PASSWORD_MASK);
     LogDate("SAFE.VALIDATE", m_invalidate_date);
     Forget(m_invalidate_password);
     if (action == CLEAR_SAFEID) {
@@ -405,8 +405,8 @@ void CSmmSimulation::TakeNewPassword(const std::uint8_t* record)
     // Taken as given: the simulation neither compares nor keeps them.
     m_new_password = Password(record, 509, 510);
     m_confirm_password = Password(record + PASSWORD_FIELD, 524, 525);
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "(Change password) New password: %s", PASSWORD_MASK);
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "(Change password) Confirmation password: %s", PASSWORD_MASK);
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Change password) New password: %s", SMM_SIMULATION_PASSWORD_MASK);
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Change password) Confirmation password: %s", SMM_SIMULATION_PASSWORD_MASK);
     Forget(m_new_password);
     Forget(m_confirm_password);
 }

@@ -7,7 +7,7 @@
 #include "CReadWriteCommand.h"
 
 namespace {
-constexpr const char* UNITS = " [Arms]";
+constexpr const char* BUS_CAPACITOR_OVERLOAD_UNITS = " [Arms]";
 }  // namespace
 
 CBusCapacitorOverload::CBusCapacitorOverload(CHwInterface& hw) : m_hw(hw)
@@ -37,7 +37,7 @@ void CBusCapacitorOverload::RegisterCommands(CCommandList& list)
     auto* current = new CReadOnlyCommand<std::int32_t>(
         ID_VBUS_ICAP, "VBUS.ICAP", 1, 0, ATT_FLOAT | ATT_RECORDABLE, 0, Supervision::FIELDBUS_SCALED,
         Supervision::Getter<std::int32_t, Self>(this, [](Self* s) { return FromQ10(s->m_current); }));
-    current->SetUnits(UNITS);
+    current->SetUnits(BUS_CAPACITOR_OVERLOAD_UNITS);
     list.RegisterCommand(current);
 
     const std::int32_t board_limit = m_hw.GetSystemInfo().GetPowerUpdateableParams().GetBusCapRmsCurrentLimit();
@@ -53,7 +53,7 @@ void CBusCapacitorOverload::RegisterCommands(CCommandList& list)
                                                     return EStatus{STATUS_SUCCESS};
                                                 }),
         Supervision::Limits<std::int32_t>(minimum, maximum));
-    limit->SetUnits(UNITS);
+    limit->SetUnits(BUS_CAPACITOR_OVERLOAD_UNITS);
     Supervision::MakeReadOnlyUnsaved(*limit);
     list.RegisterCommand(limit);
     m_limit_command = limit;

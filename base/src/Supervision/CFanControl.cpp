@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/Supervision/CFanControl";
+constexpr const char* FAN_CONTROL_LOG_PATH = "base/src/Supervision/CFanControl";
 constexpr std::uint8_t DEFAULT_HIGH_TEMPERATURE = 90;
 constexpr std::uint8_t DEFAULT_LOW_TEMPERATURE = 60;
 constexpr std::uint8_t REGEN_LOCATION = 3;
@@ -31,7 +31,7 @@ const SFanConfig& FanItem(CHwInterface& hw, std::uint8_t location, std::uint16_t
     const CFanCfgUpdateableGroup& group =
         location == CFanControl::LOCATION_CONTROL ? info.GetControlFactoryParams().Fans()
                                                   : info.GetPowerUpdateableParams().Fans();
-    VRX_ASSERT_AT(index < group.GetCount(), LOG_PATH, 40);
+    VRX_ASSERT_AT(index < group.GetCount(), FAN_CONTROL_LOG_PATH, 40);
     return group.GetRecord(index);
 }
 
@@ -41,7 +41,7 @@ CFanControl::CFanControl(CHwInterface& hw, CTemperatureSensorManager& sensors, s
                          std::uint8_t fan_location)
     : m_index(index), m_hw(hw), m_sensors(sensors), location(fan_location)
 {
-    VRX_ASSERT_AT(fan_location == LOCATION_CONTROL || fan_location == LOCATION_POWER, LOG_PATH, 50);
+    VRX_ASSERT_AT(fan_location == LOCATION_CONTROL || fan_location == LOCATION_POWER, FAN_CONTROL_LOG_PATH, 50);
     const SFanConfig& item = FanItem(hw, fan_location, index);
     m_sensor_mask = item.FanTempSensors;
     m_duty_over_speed_ratio = item.FanDutyOverSpeedRatio;
@@ -71,8 +71,8 @@ CFanControl::CFanControl(CHwInterface& hw, CTemperatureSensorManager& sensors, s
             high = level->FullFanSpeedTemp;
             low = level->LowFanSpeedTemp;
         } else {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid location = %d", static_cast<int>(sensor));
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid location = %d", static_cast<int>(sensor));
+            VRX_LOG(FAN_CONTROL_LOG_PATH, Log::Thread, Log::Error, "Invalid location = %d", static_cast<int>(sensor));
+            VRX_LOG(FAN_CONTROL_LOG_PATH, Log::Thread, Log::Error, "Invalid location = %d", static_cast<int>(sensor));
         }
         m_ramps[sensor] = std::make_unique<CLinearRamp>(FULL_DUTY, low * 1000.0, high * 1000.0, m_min_duty);
     }
@@ -148,7 +148,7 @@ void CFanControl::Write(std::uint16_t pwm)
         return;
     }
     if (pwm > maximum) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Fan PWM duty cycle [%u] larger than allowed [%u]",
+        VRX_LOG(FAN_CONTROL_LOG_PATH, Log::Thread, Log::Error, "Fan PWM duty cycle [%u] larger than allowed [%u]",
                 static_cast<unsigned>(pwm), maximum);
         return;
     }
@@ -170,7 +170,7 @@ void CFanControl::ReadSpeed()
         if (status != STATUS_SUCCESS) {
             word = 0;
             if (!m_read_error_logged) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "Fan data read error: %d", static_cast<int>(status));
+                VRX_LOG(FAN_CONTROL_LOG_PATH, Log::Thread, Log::Debug, "Fan data read error: %d", static_cast<int>(status));
                 m_read_error_logged = true;
             }
         } else {

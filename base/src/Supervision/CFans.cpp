@@ -5,7 +5,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/Supervision/CFans";
+constexpr const char* FANS_LOG_PATH = "base/src/Supervision/CFans";
 constexpr std::uint16_t REGEN_SENSOR_BIT = 0x8;
 }  // namespace
 
@@ -15,7 +15,7 @@ CFans::CFans(CHwInterface& hw, CTemperatureSensorManager& sensors, CRegenControl
     const auto control_count = static_cast<std::uint8_t>(info.GetControlFactoryParams().Fans().GetCount());
     const auto power_count = static_cast<std::uint8_t>(info.GetPowerFactoryParams().Fans().GetFanCount());
     if (control_count != 0 && power_count != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(FANS_LOG_PATH, Log::Thread, Log::Error,
                 "Fan control configured for power board and control board. Power fan count %d, Control fan count %d",
                 static_cast<int>(power_count), static_cast<int>(control_count));
         m_board_fault_word |= BOARD_FAULT_BOTH_BOARDS;

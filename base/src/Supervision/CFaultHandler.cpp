@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "base/src/Supervision/CFaultHandler";
+constexpr const char* FAULT_HANDLER_SOURCE_PATH = "base/src/Supervision/CFaultHandler";
 constexpr std::uint32_t D = CFaultHandler::REACTION_DISABLE;
-constexpr std::uint32_t B = CFaultHandler::REACTION_DYNAMIC_BRAKE;
-constexpr std::uint32_t S = CFaultHandler::REACTION_CONTROLLED_STOP;
+constexpr std::uint32_t FaultHandlerB = CFaultHandler::REACTION_DYNAMIC_BRAKE;
+constexpr std::uint32_t FaultHandlerS = CFaultHandler::REACTION_CONTROLLED_STOP;
 constexpr std::uint32_t N = CFaultHandler::REACTION_NONE;
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
+constexpr std::uint8_t FAULT_HANDLER_FIELDBUS_INTEGER = 1;
 
 constexpr std::uint32_t Bit(unsigned bit) { return 1U << bit; }
 
@@ -30,26 +30,26 @@ using E = CFaultHandler::STableEntry;
 constexpr E SOURCE_1[] = {
     {Bit(1), 1100, 0, "NV memory data.", D},
     {Bit(2), 1101, 0, "Flash directory error.", D},
-    {Bit(4), 3000, 0, "Issued command timed out.", S},
+    {Bit(4), 3000, 0, "Issued command timed out.", FaultHandlerS},
     {Bit(5), 3001, 0, "Failed to default parameters.", D},
     {Bit(6), 3002, 0, "Internal firmware error.", D},
-    {Bit(7), 3005, 0, "Thread watchdog.", S},
+    {Bit(7), 3005, 0, "Thread watchdog.", FaultHandlerS},
     {Bit(8), 3008, 0, "16 kHz loop timing above threshold.", D},
 };
 
 // Source 2: current loop, control and wake-and-shake.
 constexpr E SOURCE_2[] = {
-    {Bit(0), 6000, 0, "Over speed.", B},
+    {Bit(0), 6000, 0, "Over speed.", FaultHandlerB},
     {Bit(1), 5514, 0, "Wake and Shake - Limit switch hit.", D},
     {Bit(2), 2018, 0, "Broken wire connection to motor.", D},
-    {Bit(3), 2001, 0, "Drive foldback.", S},
-    {Bit(4), 2017, 0, "Motor foldback.", S},
+    {Bit(3), 2001, 0, "Drive foldback.", FaultHandlerS},
+    {Bit(4), 2017, 0, "Motor foldback.", FaultHandlerS},
     {Bit(5), 2002, 0, "Output over current.", D},
     {Bit(6), 2003, 0, "Current sensor short circuit.", D},
     {Bit(7), 5515, 0, "Wake and Shake not supported for gantry configurations.", D},
-    {Bit(8), 6001, 0, "Following error magnitude fault.", S},
+    {Bit(8), 6001, 0, "Following error magnitude fault.", FaultHandlerS},
     {Bit(9), 5516, 0, "Wake and Shake is not supported when IL.OFFSET is non-zero.", D},
-    {Bit(10), 6009, 0, "Sensorless control fault.", B},
+    {Bit(10), 6009, 0, "Sensorless control fault.", FaultHandlerB},
     {Bit(12), 2004, 0, "Iu current offset fault.", D},
     {Bit(13), 2005, 0, "Iv current offset fault.", D},
     {Bit(14), 5500, 0, "Wake and Shake: Insufficient movement.", D},
@@ -57,8 +57,8 @@ constexpr E SOURCE_2[] = {
     {Bit(16), 5502, 0, "Wake and Shake: Fine-coarse delta too large.", D},
     {Bit(17), 5503, 0, "Wake and Shake: Over speed.", D},
     {Bit(18), 5504, 0, "Wake and Shake: Loop angle delta too large.", D},
-    {Bit(19), 7015, 0, "Fieldbus velocity command too low.", S},
-    {Bit(20), 7016, 0, "Fieldbus velocity command too high.", S},
+    {Bit(19), 7015, 0, "Fieldbus velocity command too low.", FaultHandlerS},
+    {Bit(20), 7016, 0, "Fieldbus velocity command too high.", FaultHandlerS},
     {Bit(21), 5505, 0, "Wake and Shake: Commutation not initialized.", D},
     {Bit(22), 5506, 0, "Wake and Shake: Motor U phase missing.", D},
     {Bit(23), 5507, 0, "Wake and Shake: Motor V phase missing.", D},
@@ -69,48 +69,48 @@ constexpr E SOURCE_2[] = {
     {Bit(29), 5512, 0, "Wake and Shake: Validating comm. angle moved too far - Bad comm. angle.", D},
     {Bit(30), 5513, 0, "Wake and Shake: Validating comm. angle required more than MOTOR.ICONT.", D},
     {Bit(31), 6002, 0,
-     "Invalid commutation detected - Motor accelerating in the wrong direction. Motor phase may be incorrect.", B},
+     "Invalid commutation detected - Motor accelerating in the wrong direction. Motor phase may be incorrect.", FaultHandlerB},
 };
 
 // Source 4: autotune and motion.
 constexpr E SOURCE_4[] = {
-    {Bit(4), 6003, 0, "Instability during autotune.", B},
+    {Bit(4), 6003, 0, "Instability during autotune.", FaultHandlerB},
     {Bit(5), 6004, 0, "Target position was overshot due to invalid motion task activation.", D},
 };
 
 // Source 5: motor temperature and brakes.
 constexpr E SOURCE_5[] = {
-    {Bit(0), 5000, 0, "Motor overheated.", S},
-    {Bit(2), 5001, 0, "Brake 1 current out of range.", B},
-    {Bit(3), 5002, 0, "Brake 2 current out of range.", B},
-    {Bit(4), 5003, 0, "Brake applied when it should be released.", B},
-    {Bit(5), 5004, 0, "Brake released when it should be applied.", S},
-    {Bit(6), 5006, 0, "Temperature sensor detected open circuit.", S},
-    {Bit(8), 5011, 0, "Brake 1 under current.", B},
-    {Bit(9), 5012, 0, "Brake 2 under current.", B},
-    {Bit(10), 5013, 0, "Brake 1 over current.", B},
-    {Bit(11), 5014, 0, "Brake 2 over current.", B},
+    {Bit(0), 5000, 0, "Motor overheated.", FaultHandlerS},
+    {Bit(2), 5001, 0, "Brake 1 current out of range.", FaultHandlerB},
+    {Bit(3), 5002, 0, "Brake 2 current out of range.", FaultHandlerB},
+    {Bit(4), 5003, 0, "Brake applied when it should be released.", FaultHandlerB},
+    {Bit(5), 5004, 0, "Brake released when it should be applied.", FaultHandlerS},
+    {Bit(6), 5006, 0, "Temperature sensor detected open circuit.", FaultHandlerS},
+    {Bit(8), 5011, 0, "Brake 1 under current.", FaultHandlerB},
+    {Bit(9), 5012, 0, "Brake 2 under current.", FaultHandlerB},
+    {Bit(10), 5013, 0, "Brake 1 over current.", FaultHandlerB},
+    {Bit(11), 5014, 0, "Brake 2 over current.", FaultHandlerB},
 };
 
 // Source 6: bus voltage, regeneration, supply and board temperature.
 constexpr E SOURCE_6[] = {
-    {Bit(0), 2000, 0, "Vbus read is out of thresholds.", S},
+    {Bit(0), 2000, 0, "Vbus read is out of thresholds.", FaultHandlerS},
     {Bit(1), 1005, 0, "Unrecognized FPGA fault.", D},
-    {Bit(2), 2006, 0, "Bus over voltage.", S},
-    {Bit(3), 2007, 0, "Bus under voltage.", S},
-    {Bit(4), 2008, 0, "Bus capacitor overloaded.", S},
-    {Bit(5), 2009, 0, "Regen near capacity - Might not prevent over voltage.", S},
-    {Bit(6), 2010, 0, "Regen over power.", S},
-    {Bit(7), 2011, 0, "Voltage exceeds motors rating.", S},
+    {Bit(2), 2006, 0, "Bus over voltage.", FaultHandlerS},
+    {Bit(3), 2007, 0, "Bus under voltage.", FaultHandlerS},
+    {Bit(4), 2008, 0, "Bus capacitor overloaded.", FaultHandlerS},
+    {Bit(5), 2009, 0, "Regen near capacity - Might not prevent over voltage.", FaultHandlerS},
+    {Bit(6), 2010, 0, "Regen over power.", FaultHandlerS},
+    {Bit(7), 2011, 0, "Voltage exceeds motors rating.", FaultHandlerS},
     {Bit(8), 2013, 0, "Regen short circuit.", D},
-    {Bit(9), 2014, 0, "AC input phase loss.", S},
-    {Bit(10), 2015, 0, "Bus over voltage FPGA.", S},
+    {Bit(9), 2014, 0, "AC input phase loss.", FaultHandlerS},
+    {Bit(10), 2015, 0, "Bus over voltage FPGA.", FaultHandlerS},
     {Bit(11), 2016, 0, "Gate supply under voltage.", D},
-    {Bit(12), 2500, 0, "Control over temperature.", S},
-    {Bit(13), 2502, 0, "Control under temperature.", S},
-    {Bit(14), 2019, 0, "AC input power loss.", S},
-    {Bit(15), 2504, 0, "Regen over temperature.", S},
-    {Bit(16), 2505, 0, "Regen under temperature.", S},
+    {Bit(12), 2500, 0, "Control over temperature.", FaultHandlerS},
+    {Bit(13), 2502, 0, "Control under temperature.", FaultHandlerS},
+    {Bit(14), 2019, 0, "AC input power loss.", FaultHandlerS},
+    {Bit(15), 2504, 0, "Regen over temperature.", FaultHandlerS},
+    {Bit(16), 2505, 0, "Regen under temperature.", FaultHandlerS},
     {Bit(17), 2020, 0, "Initial DC bus above regen threshold.", D},
 };
 
@@ -140,15 +140,15 @@ constexpr E SOURCE_8[] = {
     {Bit(4), 1009, 0, "Internal firmware error.", D},
     {Bit(5), 1010, 0, "Controlled stop failed.", D},
     {Bit(6), 2012, 0, "Power stage fault.", D},
-    {Bit(7), 2501, 0, "Power board over temperature", S},
-    {Bit(8), 2503, 0, "Power board under temperature", S},
+    {Bit(7), 2501, 0, "Power board over temperature", FaultHandlerS},
+    {Bit(8), 2503, 0, "Power board under temperature", FaultHandlerS},
     {Bit(9), 3004, 0, "Operation in position mode with halls-only feedback not allowed.", D},
-    {Bit(10), 3006, 0, "Action table fault.", S},
-    {Bit(11), 3098, 0, "Test fault 1.", S},
-    {Bit(12), 3099, 0, "Test fault 2.", S},
+    {Bit(10), 3006, 0, "Action table fault.", FaultHandlerS},
+    {Bit(11), 3098, 0, "Test fault 1.", FaultHandlerS},
+    {Bit(12), 3099, 0, "Test fault 2.", FaultHandlerS},
     {Bit(13), 6005, 0, "Emergency timeout occurred.", D},
     {Bit(14), 6006, 0, "Current home mode requires HOME.IPEAK to be set.", D},
-    {Bit(15), 6028, 0, "Gearing feedback source is invalid.", S},
+    {Bit(15), 6028, 0, "Gearing feedback source is invalid.", FaultHandlerS},
     {Bit(16), 6007, 0, "Gantry master faulted", N},
     {Bit(17), 6008, 0, "Gantry slave faulted", N},
     {Bit(18), 6029, 0, "Gantry position error fault.", D},
@@ -158,54 +158,54 @@ constexpr E SOURCE_8[] = {
     {Bit(22), 5102, 0, "PL.FBSOURCE has unidentified feedback selected.", D},
     {Bit(23), 9000, 0, "Safe torque off.", D},
     {Bit(24), 5103, 0, "Sensorless control only available in velocity mode.", D},
-    {Bit(25), 3500, 0, "EEO faulted.", S},
+    {Bit(25), 3500, 0, "EEO faulted.", FaultHandlerS},
 };
 
 // Source 9: fieldbus.
 constexpr E SOURCE_9[] = {
-    {Bit(0), 7003, 0, "PLL failed to acquire lock.", S},
-    {Bit(1), 7004, 0, "PLL lost lock.", S},
-    {Bit(2), 7005, 0, "Fieldbus cyclic setpoints missing.", S},
-    {Bit(3), 7006, 0, "Fieldbus initialization failed.", S},
-    {Bit(4), 7000, 0, "Fieldbus communication lost.", S},
-    {Bit(5), 7001, 0, "Fieldbus sync frames lost.", S},
-    {Bit(6), 7002, 0, "Fieldbus heartbeat lost.", S},
-    {Bit(7), 7007, 0, "Sign of life error counter exceeded threshold.", S},
-    {Bit(8), 7100, 0, "Modbus watchdog timer expired.", S},
-    {Bit(9), 7101, 0, "Modbus keepalive detected connection loss.", S},
-    {Bit(10), 7008, 0, "Telegram configuration invalid.", S},
-    {Bit(11), 7009, 0, "Fieldbus shutdown.", S},
-    {Bit(12), 7011, 0, "EtherCAT synchronisation error.", S},
-    {Bit(14), 7013, 0, "Fieldbus cyclic setpoint buffer overrun.", S},
-    {Bit(16), 7019, 0, "Fieldbus position setpoints took too long to be updated.", S},
+    {Bit(0), 7003, 0, "PLL failed to acquire lock.", FaultHandlerS},
+    {Bit(1), 7004, 0, "PLL lost lock.", FaultHandlerS},
+    {Bit(2), 7005, 0, "Fieldbus cyclic setpoints missing.", FaultHandlerS},
+    {Bit(3), 7006, 0, "Fieldbus initialization failed.", FaultHandlerS},
+    {Bit(4), 7000, 0, "Fieldbus communication lost.", FaultHandlerS},
+    {Bit(5), 7001, 0, "Fieldbus sync frames lost.", FaultHandlerS},
+    {Bit(6), 7002, 0, "Fieldbus heartbeat lost.", FaultHandlerS},
+    {Bit(7), 7007, 0, "Sign of life error counter exceeded threshold.", FaultHandlerS},
+    {Bit(8), 7100, 0, "Modbus watchdog timer expired.", FaultHandlerS},
+    {Bit(9), 7101, 0, "Modbus keepalive detected connection loss.", FaultHandlerS},
+    {Bit(10), 7008, 0, "Telegram configuration invalid.", FaultHandlerS},
+    {Bit(11), 7009, 0, "Fieldbus shutdown.", FaultHandlerS},
+    {Bit(12), 7011, 0, "EtherCAT synchronisation error.", FaultHandlerS},
+    {Bit(14), 7013, 0, "Fieldbus cyclic setpoint buffer overrun.", FaultHandlerS},
+    {Bit(16), 7019, 0, "Fieldbus position setpoints took too long to be updated.", FaultHandlerS},
 };
 
 // Sources 10 to 14: the feedback channels FB1 to FB5 (numbers before the
 // channel's base).
 constexpr E SOURCE_FEEDBACK[] = {
-    {Bit(0), 4000, 0, "Feedback: Parity fault.", B},
-    {Bit(1), 4001, 0, "Feedback: Overrun fault.", B},
-    {Bit(2), 4002, 0, "Feedback: Framing fault.", B},
-    {Bit(3), 4003, 0, "Feedback: CRC fault.", B},
-    {Bit(4), 4004, 0, "Feedback: Communication timeout fault.", B},
-    {Bit(5), 4005, 0, "Feedback: Initialization sequence fault.", B},
-    {Bit(6), 4006, 0, "Feedback: Temperature fault.", B},
-    {Bit(7), 4007, 0, "Feedback: Battery fault.", B},
-    {Bit(8), 4008, 0, "Feedback: Sensor fault.", B},
-    {Bit(9), 4009, 0, "Feedback: Device unique fault 0.", B},
-    {Bit(10), 4010, 0, "Feedback: Device unique fault 1.", B},
-    {Bit(11), 4011, 0, "Feedback: Analog signal fault.", B},
-    {Bit(12), 4012, 0, "Feedback: Broken wire fault.", B},
-    {Bit(13), 4013, 0, "Feedback: Power supply fault.", B},
-    {Bit(14), 4014, 0, "Feedback: Illegal hall state (111, 000).", B},
-    {Bit(15), 4020, 0, "Feedback: Safety fault.", B},
-    {Bit(16), 4021, 0, "Feedback: Watchdog fault.", B},
-    {Bit(17), 4015, 0, "Failed to set feedback type.", B},
-    {Bit(18), 4016, 0, "Failed to read motor parameters from feedback device.", B},
-    {Bit(19), 4017, 0, "SFA communication fault.", B},
-    {Bit(20), 4018, 0, "SFA over current.", B},
-    {Bit(21), 4019, 0, "SFA under voltage.", B},
-    {Bit(22), 4022, 0, "Unrecognized feedback fault.", B},
+    {Bit(0), 4000, 0, "Feedback: Parity fault.", FaultHandlerB},
+    {Bit(1), 4001, 0, "Feedback: Overrun fault.", FaultHandlerB},
+    {Bit(2), 4002, 0, "Feedback: Framing fault.", FaultHandlerB},
+    {Bit(3), 4003, 0, "Feedback: CRC fault.", FaultHandlerB},
+    {Bit(4), 4004, 0, "Feedback: Communication timeout fault.", FaultHandlerB},
+    {Bit(5), 4005, 0, "Feedback: Initialization sequence fault.", FaultHandlerB},
+    {Bit(6), 4006, 0, "Feedback: Temperature fault.", FaultHandlerB},
+    {Bit(7), 4007, 0, "Feedback: Battery fault.", FaultHandlerB},
+    {Bit(8), 4008, 0, "Feedback: Sensor fault.", FaultHandlerB},
+    {Bit(9), 4009, 0, "Feedback: Device unique fault 0.", FaultHandlerB},
+    {Bit(10), 4010, 0, "Feedback: Device unique fault 1.", FaultHandlerB},
+    {Bit(11), 4011, 0, "Feedback: Analog signal fault.", FaultHandlerB},
+    {Bit(12), 4012, 0, "Feedback: Broken wire fault.", FaultHandlerB},
+    {Bit(13), 4013, 0, "Feedback: Power supply fault.", FaultHandlerB},
+    {Bit(14), 4014, 0, "Feedback: Illegal hall state (111, 000).", FaultHandlerB},
+    {Bit(15), 4020, 0, "Feedback: Safety fault.", FaultHandlerB},
+    {Bit(16), 4021, 0, "Feedback: Watchdog fault.", FaultHandlerB},
+    {Bit(17), 4015, 0, "Failed to set feedback type.", FaultHandlerB},
+    {Bit(18), 4016, 0, "Failed to read motor parameters from feedback device.", FaultHandlerB},
+    {Bit(19), 4017, 0, "SFA communication fault.", FaultHandlerB},
+    {Bit(20), 4018, 0, "SFA over current.", FaultHandlerB},
+    {Bit(21), 4019, 0, "SFA under voltage.", FaultHandlerB},
+    {Bit(22), 4022, 0, "Unrecognized feedback fault.", FaultHandlerB},
     {Bit(23), 4023, 0, "SFA resident FPGA not valid.", D},
     {Bit(24), 4024, 0, "SFA operational FPGA not valid.", D},
     {Bit(25), 4025, 0, "SFA FPGA file read failed.", D},
@@ -220,9 +220,9 @@ constexpr E SOURCE_FEEDBACK[] = {
 constexpr E SOURCE_15[] = {
     {Bit(0), 9002, 0, "SMM communication failed.", D},
     {Bit(1), 9003, 0, "Incorrect safety card detected.", D},
-    {Bit(2), 9004, 0, "Safe torque off pulse and standard lines don't match.", S},
-    {Bit(3), 9005, 0, "Simultaneity fault: Safe torque off lines don't match each other.", S},
-    {Bit(4), 9006, 0, "SMM in failed state.", S},
+    {Bit(2), 9004, 0, "Safe torque off pulse and standard lines don't match.", FaultHandlerS},
+    {Bit(3), 9005, 0, "Simultaneity fault: Safe torque off lines don't match each other.", FaultHandlerS},
+    {Bit(4), 9006, 0, "SMM in failed state.", FaultHandlerS},
     {Bit(5), 9007, 0, "Safe brake parameters inconsistent.", D},
 };
 
@@ -320,13 +320,13 @@ CFaultHandler::~CFaultHandler()
 
 const CFaultHandler::STableSource& CFaultHandler::GetTable(std::uint8_t source)
 {
-    VRX_ASSERT_AT(source < SOURCE_COUNT, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(source < SOURCE_COUNT, FAULT_HANDLER_SOURCE_PATH, __LINE__);
     return FAULT_TABLE[source];
 }
 
 std::uint16_t CFaultHandler::GetNumberBase(std::uint8_t source)
 {
-    VRX_ASSERT_AT(source < SOURCE_COUNT, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(source < SOURCE_COUNT, FAULT_HANDLER_SOURCE_PATH, __LINE__);
     return NUMBER_BASE[source];
 }
 
@@ -404,7 +404,7 @@ void CFaultHandler::RecordFault(FaultNumber number)
                              .count();
         const std::uint64_t time = static_cast<std::uint64_t>(now) + m_writer->GetStartOffset();
         if (!m_writer->Post(time, number, axis)) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, POST_FAILED, static_cast<int>(number));
+            VRX_LOG(FAULT_HANDLER_SOURCE_PATH, Log::Thread, Log::Error, POST_FAILED, static_cast<int>(number));
         }
     }
     m_notifier.Notify(number, CId(m_axis_id));
@@ -631,7 +631,7 @@ void CFaultHandler::RegisterCommands(CCommandList& list)
     for (std::uint16_t n = 1; n <= MAX_FAULT_INDEX; ++n) {
         list.RegisterCommand(new CReadOnlyCommand<FaultNumber>(
             static_cast<std::uint16_t>(ID_FAULT_FIRST + n - 1), VALUE_NAMES[n - 1], m_axis_id, 0, 0, 0,
-            FIELDBUS_INTEGER,
+            FAULT_HANDLER_FIELDBUS_INTEGER,
             std::make_shared<Getter>(
                 this, [](CFaultHandler* handler, std::uint16_t index) { return handler->GetFaultNumber(CId(index)); },
                 n)));

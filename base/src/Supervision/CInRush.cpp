@@ -8,8 +8,8 @@
 #include "CReadWriteCommand.h"
 
 namespace {
-constexpr std::uint16_t EDS_NOT_SET = 0xFFFF;
-constexpr const char* DEBUG_CLASS = "CInRush";
+constexpr std::uint16_t IN_RUSH_EDS_NOT_SET = 0xFFFF;
+constexpr const char* IN_RUSH_DEBUG_CLASS = "CInRush";
 }  // namespace
 
 CInRush::CInRush(CHwInterface& hw) : m_hw(hw), m_tick(CHwInterface::m_1msTimer)
@@ -18,13 +18,13 @@ CInRush::CInRush(CHwInterface& hw) : m_hw(hw), m_tick(CHwInterface::m_1msTimer)
         CHwInterface::s_inrush_relay_flag = 0;
         (void)m_hw.SetStatusControlRegister();
     }
-    CDebugVariable::Register(DEBUG_CLASS, "m_u16_last_average", &m_u16_last_average, CDebugVariable::TYPE_U16);
-    CDebugVariable::Register(DEBUG_CLASS, "m_b_inrush_relay_state", &m_b_inrush_relay_state, CDebugVariable::TYPE_U8);
-    CDebugVariable::Register(DEBUG_CLASS, "hw_relay_status", &hw_relay_status, CDebugVariable::TYPE_U8);
-    CDebugVariable::Register(DEBUG_CLASS, "m_allow_regen", &m_allow_regen, CDebugVariable::TYPE_U8);
-    CDebugVariable::Register(DEBUG_CLASS, "m_u8_settled_counter", &m_u8_settled_counter, CDebugVariable::TYPE_U8);
-    CDebugVariable::Register(DEBUG_CLASS, "m_u8_count1", &m_u8_count1, CDebugVariable::TYPE_U8);
-    CDebugVariable::Register(DEBUG_CLASS, "m_force_relay_open", &m_force_relay_open, CDebugVariable::TYPE_U8);
+    CDebugVariable::Register(IN_RUSH_DEBUG_CLASS, "m_u16_last_average", &m_u16_last_average, CDebugVariable::TYPE_U16);
+    CDebugVariable::Register(IN_RUSH_DEBUG_CLASS, "m_b_inrush_relay_state", &m_b_inrush_relay_state, CDebugVariable::TYPE_U8);
+    CDebugVariable::Register(IN_RUSH_DEBUG_CLASS, "hw_relay_status", &hw_relay_status, CDebugVariable::TYPE_U8);
+    CDebugVariable::Register(IN_RUSH_DEBUG_CLASS, "m_allow_regen", &m_allow_regen, CDebugVariable::TYPE_U8);
+    CDebugVariable::Register(IN_RUSH_DEBUG_CLASS, "m_u8_settled_counter", &m_u8_settled_counter, CDebugVariable::TYPE_U8);
+    CDebugVariable::Register(IN_RUSH_DEBUG_CLASS, "m_u8_count1", &m_u8_count1, CDebugVariable::TYPE_U8);
+    CDebugVariable::Register(IN_RUSH_DEBUG_CLASS, "m_force_relay_open", &m_force_relay_open, CDebugVariable::TYPE_U8);
 }
 
 void CInRush::RegisterCommands(CCommandList& list)
@@ -78,7 +78,7 @@ void CInRush::RescaleToAcNominal(std::uint16_t ac_nominal)
 {
     const std::uint16_t board_nominal = m_hw.GetSystemInfo().GetPowerFactoryParams().GetVBusAcNominal();
     std::uint16_t on = m_nominal_on;
-    if (board_nominal != EDS_NOT_SET) {
+    if (board_nominal != IN_RUSH_EDS_NOT_SET) {
         on = static_cast<std::uint16_t>(static_cast<double>(ac_nominal) / board_nominal * m_nominal_on);
     }
     const auto off = static_cast<std::uint16_t>(m_nominal_off - m_nominal_on + on);

@@ -17,17 +17,17 @@
 
 namespace {
 
-constexpr const char* DEBUG_CLASS = "CMotorTemp";
-constexpr const char* UNITS_OHM = " [Ohm]";
+constexpr const char* MOTOR_TEMP_DEBUG_CLASS = "CMotorTemp";
+constexpr const char* MOTOR_TEMP_UNITS_OHM = " [Ohm]";
 constexpr const char* UNITS_DEGC = " [degC]";
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
+constexpr std::uint8_t MOTOR_TEMP_FIELDBUS_INTEGER = 1;
 constexpr std::uint32_t OPEN_CIRCUIT_READING = 0xFFFFFFFFU;
 // Feedback circuit types that can carry a motor temperature sensor.
 constexpr std::uint8_t SENSOR_CIRCUIT_TYPES[] = {1, 2, 6, 7};
 
 // Counts consecutive steps with a condition, saturating: a lasting condition
 // stays raised. True once the count is above the debounce count.
-bool Debounce(bool condition, std::uint8_t& count)
+bool MotorTempDebounce(bool condition, std::uint8_t& count)
 {
     if (!condition) {
         count = 0;
@@ -63,7 +63,7 @@ CMotorTemp::CMotorTemp(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters
             }
         }
     }
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, static_cast<std::uint8_t>(axis_id), "m_u32_mtemp", &m_u32_mtemp);
+    CDebugVariable::RegisterIndexed(MOTOR_TEMP_DEBUG_CLASS, static_cast<std::uint8_t>(axis_id), "m_u32_mtemp", &m_u32_mtemp);
     (void)m_motor->AttachChangeObserver(
         std::make_unique<CMotorParameters::ChangeNotifier::CCustomisedObserver<CMotorTemp>>(*this, &CMotorTemp::OnMotorParametersChanged));
 }
@@ -88,12 +88,12 @@ void CMotorTemp::RegisterCommands(CCommandList& list, CFeedbackManager* feedback
     }
     using Self = CMotorTemp;
     auto* resistance = new CReadOnlyCommand<std::uint32_t>(
-        ID_TEMP, "AXIS#.MOTOR.TEMP", m_axis_id, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
+        ID_TEMP, "AXIS#.MOTOR.TEMP", m_axis_id, 0, ATT_RECORDABLE, 0, MOTOR_TEMP_FIELDBUS_INTEGER,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint32_t>>(this, [](Self* s) { return s->m_u32_mtemp; }));
-    resistance->SetUnits(UNITS_OHM);
+    resistance->SetUnits(MOTOR_TEMP_UNITS_OHM);
     list.RegisterCommand(resistance);
     auto* degrees = new CReadOnlyCommand<std::int16_t>(
-        ID_TEMPC, "AXIS#.MOTOR.TEMPC", m_axis_id, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
+        ID_TEMPC, "AXIS#.MOTOR.TEMPC", m_axis_id, 0, ATT_RECORDABLE, 0, MOTOR_TEMP_FIELDBUS_INTEGER,
         std::make_shared<CGetCmdDataReturnType<Self, std::int16_t>>(this,
                                                                     [](Self* s) { return s->GetTemperatureC(); }));
     degrees->SetUnits(UNITS_DEGC);
@@ -103,7 +103,7 @@ void CMotorTemp::RegisterCommands(CCommandList& list, CFeedbackManager* feedback
     }
     m_temperature_source = m_allowed_sources.front();
     auto* source = new CReadWriteCommand<std::uint8_t>(
-        ID_TEMPSOURCE, "AXIS#.MOTOR.TEMPSOURCE", m_axis_id, m_temperature_source, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_TEMPSOURCE, "AXIS#.MOTOR.TEMPSOURCE", m_axis_id, m_temperature_source, ATT_NV, 0, MOTOR_TEMP_FIELDBUS_INTEGER, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint8_t>>(this,
                                                                     [](Self* s) { return s->m_temperature_source; }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint8_t>>(
@@ -183,8 +183,8 @@ void CMotorTemp::Update(IMotorTemperatureSource* source)
     const bool fault_condition = m_fault_resistance != 0 && valid && beyond(m_fault_resistance);
     const bool warning_condition = m_warning_resistance != 0 && valid && beyond(m_warning_resistance);
     const bool open_circuit = !valid && !not_ready && r == OPEN_CIRCUIT_READING && IsDriveOperational();
-    const bool over_temperature = Debounce(fault_condition, m_fault_count);
-    const bool warning = Debounce(warning_condition, m_warning_count);
+    const bool over_temperature = MotorTempDebounce(fault_condition, m_fault_count);
+    const bool warning = MotorTempDebounce(warning_condition, m_warning_count);
     if (open_circuit) {
         m_fault_word |= FAULT_OPEN_CIRCUIT;
     }

@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr std::uint16_t EDS_NOT_SET = 0xFFFF;
+constexpr std::uint16_t REGEN_CONTROL_EDS_NOT_SET = 0xFFFF;
 constexpr std::int64_t COUNTS_DIVISOR = 16516;
 constexpr std::uint32_t Q31_ONE = 0x80000000U;
 constexpr std::uint16_t FULL_DUTY = 8192;
 constexpr std::uint16_t REGEN_FLOOR_MARGIN = 55;
-constexpr const char* DEBUG_CLASS = "CRegenControl";
-constexpr const char* UNITS_VDC = " [Vdc]";
+constexpr const char* REGEN_CONTROL_DEBUG_CLASS = "CRegenControl";
+constexpr const char* REGEN_CONTROL_UNITS_VDC = " [Vdc]";
 constexpr const char* UNITS_W = " [W]";
 
 }  // namespace
@@ -76,27 +76,27 @@ CRegenControl::CRegenControl(CHwInterface& hw, CInRush& inrush) : m_hw(hw), m_in
     s_regen_active = 0;
 
     using D = CDebugVariable;
-    D::Register(DEBUG_CLASS, "m_u16_resistor_resistance", &m_u16_resistor_resistance, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u32_resistor_heat_up_time", &m_u32_resistor_heat_up_time, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_u32_ext_resistor_heat_up_time", &m_u32_ext_resistor_heat_up_time, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_u16_ext_resistor_resistance", &m_u16_ext_resistor_resistance, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u16_ext_watt_fault_level", &m_u16_ext_watt_fault_level, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u16_duty_cycle", &m_u16_duty_cycle, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_s16_dc_bus_voltage", &m_s16_dc_bus_voltage, D::TYPE_S16);
-    D::Register(DEBUG_CLASS, "m_u16_max_duty_cycle", &m_u16_max_duty_cycle, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u32_lowpass_alpha_gain", &m_u32_lowpass_alpha_gain, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_u32_lowpass_beta_gain", &m_u32_lowpass_beta_gain, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_u16_watt_fault_level", &m_u16_watt_fault_level, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u16_watt_warning_level", &m_u16_watt_warning_level, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u16_75W_percent_fault_level", &m_u16_75W_percent_fault_level, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u16_watt_full_fan_speed_level", &m_u16_watt_full_fan_speed_level, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u64_power", &m_u64_power, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_u64_old_filtered_power", &m_u64_old_filtered_power, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_u64_filtered_power", &m_u64_filtered_power, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_u16_low_threshold", &m_u16_low_threshold, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u16_high_threshold", &m_u16_high_threshold, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_u16_duty_cycle_a_coefficient", &m_u16_duty_cycle_a_coefficient, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_s32_duty_cycle_b_coefficient", &m_s32_duty_cycle_b_coefficient, D::TYPE_S32);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_resistor_resistance", &m_u16_resistor_resistance, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u32_resistor_heat_up_time", &m_u32_resistor_heat_up_time, D::TYPE_U32);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u32_ext_resistor_heat_up_time", &m_u32_ext_resistor_heat_up_time, D::TYPE_U32);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_ext_resistor_resistance", &m_u16_ext_resistor_resistance, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_ext_watt_fault_level", &m_u16_ext_watt_fault_level, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_duty_cycle", &m_u16_duty_cycle, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_s16_dc_bus_voltage", &m_s16_dc_bus_voltage, D::TYPE_S16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_max_duty_cycle", &m_u16_max_duty_cycle, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u32_lowpass_alpha_gain", &m_u32_lowpass_alpha_gain, D::TYPE_U32);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u32_lowpass_beta_gain", &m_u32_lowpass_beta_gain, D::TYPE_U32);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_watt_fault_level", &m_u16_watt_fault_level, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_watt_warning_level", &m_u16_watt_warning_level, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_75W_percent_fault_level", &m_u16_75W_percent_fault_level, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_watt_full_fan_speed_level", &m_u16_watt_full_fan_speed_level, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u64_power", &m_u64_power, D::TYPE_U32);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u64_old_filtered_power", &m_u64_old_filtered_power, D::TYPE_U32);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u64_filtered_power", &m_u64_filtered_power, D::TYPE_U32);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_low_threshold", &m_u16_low_threshold, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_high_threshold", &m_u16_high_threshold, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_u16_duty_cycle_a_coefficient", &m_u16_duty_cycle_a_coefficient, D::TYPE_U16);
+    D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_s32_duty_cycle_b_coefficient", &m_s32_duty_cycle_b_coefficient, D::TYPE_S32);
 }
 
 std::uint8_t CRegenControl::Shift() const
@@ -140,7 +140,7 @@ void CRegenControl::UpdateThresholds()
     CSystemInfo& info = m_hw.GetSystemInfo();
     const std::uint16_t board_nominal = info.GetPowerFactoryParams().GetVBusAcNominal();
     const double ratio =
-        board_nominal != EDS_NOT_SET ? static_cast<double>(info.GetMainsVoltage()) / board_nominal : 1.0;
+        board_nominal != REGEN_CONTROL_EDS_NOT_SET ? static_cast<double>(info.GetMainsVoltage()) / board_nominal : 1.0;
     const std::uint16_t regen_low = info.GetPowerUpdateableParams().GetRegenLow();
     const std::uint16_t regen_high = info.GetPowerUpdateableParams().GetRegenHigh();
     const auto floor = static_cast<std::uint16_t>(regen_low - regen_high + REGEN_FLOOR_MARGIN);
@@ -344,7 +344,7 @@ void CRegenControl::RegisterCommands(CCommandList& list)
         Getter<std::uint16_t, Self>(this, [](Self* s) { return s->ToVolts(m_u16_high_threshold); }),
         Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetVoltsHigh(v); }),
         Limits<std::uint16_t>(1, full_scale));
-    high->SetUnits(UNITS_VDC);
+    high->SetUnits(REGEN_CONTROL_UNITS_VDC);
     Supervision::MakeReadOnlyUnsaved(*high);
     list.RegisterCommand(high);
     m_volts_high_command = high;
@@ -354,7 +354,7 @@ void CRegenControl::RegisterCommands(CCommandList& list)
         Getter<std::uint16_t, Self>(this, [](Self* s) { return s->ToVolts(m_u16_low_threshold); }),
         Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetVoltsLow(v); }),
         Limits<std::uint16_t>(0, static_cast<std::uint16_t>(full_scale - 1)));
-    low->SetUnits(UNITS_VDC);
+    low->SetUnits(REGEN_CONTROL_UNITS_VDC);
     Supervision::MakeReadOnlyUnsaved(*low);
     list.RegisterCommand(low);
     m_volts_low_command = low;

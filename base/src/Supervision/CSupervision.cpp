@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr std::uint16_t EDS_NOT_SET = 0xFFFF;
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
+constexpr std::uint16_t SUPERVISION_EDS_NOT_SET = 0xFFFF;
+constexpr std::uint8_t SUPERVISION_FIELDBUS_INTEGER = 1;
 constexpr std::uint32_t CALIBRATION_GAIN_MIN = 93549;
 constexpr std::uint32_t CALIBRATION_GAIN_MAX = 106401;
 constexpr std::int32_t CALIBRATION_OFFSET_LIMIT = 32000;
 // Keyword access level of the calibration keywords (high flag word).
 constexpr std::uint32_t ACCESS_LEVEL_CALIBRATION = 0x100;
-constexpr const char* UNITS_VDC = " [Vdc]";
-constexpr const char* LOG_PATH = "base/src/Supervision/CSupervision";
+constexpr const char* SUPERVISION_UNITS_VDC = " [Vdc]";
+constexpr const char* SUPERVISION_LOG_PATH = "base/src/Supervision/CSupervision";
 constexpr double SQRT2 = 1.4142135623730951;
 constexpr std::uint32_t TEST_FLAG_POWER_FPGA = 0x1;
 constexpr std::uint32_t TEST_FLAGS_SUPPLY_SUBSTITUTE = 0x102;
@@ -96,7 +96,7 @@ std::uint16_t CSupervision::UnderVoltageMinimum() const
     }
     CSystemInfo& info = m_hw->GetSystemInfo();
     const std::uint16_t operational_min = info.GetPowerFactoryParams().GetVBusOperationalMin();
-    return NotNegative(operational_min != EDS_NOT_SET ? operational_min
+    return NotNegative(operational_min != SUPERVISION_EDS_NOT_SET ? operational_min
                                                       : info.GetPowerUpdateableParams().GetVUnder());
 }
 
@@ -146,7 +146,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
     // rectified level when the board gives one, else its VUnder.
     const std::uint16_t ac_nominal = factory.GetVBusAcNominal();
     const std::uint16_t uv_default = NotNegative(
-        ac_nominal != EDS_NOT_SET ? static_cast<std::uint16_t>(ac_nominal * 0.7916666666666666)
+        ac_nominal != SUPERVISION_EDS_NOT_SET ? static_cast<std::uint16_t>(ac_nominal * 0.7916666666666666)
                                   : updateable.GetVUnder());
     m_bus_voltage.SetUnderVoltageFaultThreshold(uv_default);
     m_bus_voltage.SetUnderVoltageWarningThreshold(static_cast<std::uint16_t>(uv_default + 10));
@@ -156,7 +156,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
 
     using Self = CSupervision;
     auto* uvf = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_UVFTHRESH, "VBUS.UVFTHRESH", 1, uv_default, ATT_NV, 0, FIELDBUS_INTEGER, false,
+        ID_VBUS_UVFTHRESH, "VBUS.UVFTHRESH", 1, uv_default, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, false,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
             this, [](Self* s) { return s->m_bus_voltage.GetUnderVoltageFaultThreshold(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
@@ -167,12 +167,12 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
                                                                        }),
         std::make_shared<CUnderVoltageLimits>([this] { return UnderVoltageMinimum(); },
                                               [this] { return UnderVoltageMaximum(); }));
-    uvf->SetUnits(UNITS_VDC);
+    uvf->SetUnits(SUPERVISION_UNITS_VDC);
     list.RegisterCommand(uvf);
 
     auto* uvw = new CReadWriteCommand<std::uint16_t>(
         ID_VBUS_UVWTHRESH, "VBUS.UVWTHRESH", 1, static_cast<std::uint16_t>(uv_default + 10), ATT_NV, 0,
-        FIELDBUS_INTEGER, true,
+        SUPERVISION_FIELDBUS_INTEGER, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
             this, [](Self* s) { return s->m_bus_voltage.GetUnderVoltageWarningThreshold(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
@@ -182,11 +182,11 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
                                                                            return EStatus{STATUS_SUCCESS};
                                                                        }),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 900));
-    uvw->SetUnits(UNITS_VDC);
+    uvw->SetUnits(SUPERVISION_UNITS_VDC);
     list.RegisterCommand(uvw);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        ID_VBUS_UVMODE, "VBUS.UVMODE", 1, 1, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_VBUS_UVMODE, "VBUS.UVMODE", 1, 1, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint8_t>>(
             this, [](Self* s) { return static_cast<std::uint8_t>(s->m_bus_voltage.GetUnderVoltageMode()); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint8_t>>(
@@ -198,7 +198,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1)));
 
     auto* ovf = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_OVFTHRESH, "VBUS.OVFTHRESH", 1, updateable.GetVOver(), 0, 0, FIELDBUS_INTEGER, false,
+        ID_VBUS_OVFTHRESH, "VBUS.OVFTHRESH", 1, updateable.GetVOver(), 0, 0, SUPERVISION_FIELDBUS_INTEGER, false,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
             this, [](Self* s) { return s->m_bus_voltage.GetOverVoltageFaultThreshold(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
@@ -208,13 +208,13 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
                                                                            return EStatus{STATUS_SUCCESS};
                                                                        }),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 1000));
-    ovf->SetUnits(UNITS_VDC);
+    ovf->SetUnits(SUPERVISION_UNITS_VDC);
     ovf->SetReadOnly();
     list.RegisterCommand(ovf);
     m_ovfthresh_command = ovf;
 
     auto* ovw = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_OVWTHRESH, "VBUS.OVWTHRESH", 1, 0, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_VBUS_OVWTHRESH, "VBUS.OVWTHRESH", 1, 0, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
             this, [](Self* s) { return s->m_bus_voltage.GetOverVoltageWarningThreshold(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
@@ -224,18 +224,18 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
                                                                            return EStatus{STATUS_SUCCESS};
                                                                        }),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 900));
-    ovw->SetUnits(UNITS_VDC);
+    ovw->SetUnits(SUPERVISION_UNITS_VDC);
     list.RegisterCommand(ovw);
 
     auto* cap = new CReadOnlyCommand<std::uint32_t>(
-        ID_VBUS_CAP, "VBUS.CAP", 1, 0, 0, 0, FIELDBUS_INTEGER,
+        ID_VBUS_CAP, "VBUS.CAP", 1, 0, 0, 0, SUPERVISION_FIELDBUS_INTEGER,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint32_t>>(
             this, [](Self* s) { return s->m_hw->GetSystemInfo().GetPowerFactoryParams().GetVBusCap(); }));
     cap->SetUnits(" [uF]");
     list.RegisterCommand(cap);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        ID_VBUS_IN_RANGE, "", 1, 0, 0, 0, FIELDBUS_INTEGER,
+        ID_VBUS_IN_RANGE, "", 1, 0, 0, 0, SUPERVISION_FIELDBUS_INTEGER,
         std::make_shared<CGetCmdDataReturnType<Self, bool>>(
             this, [](Self* s) { return s->m_bus_voltage.IsInOperatingRange(); })));
 
@@ -257,7 +257,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::int32_t>>(
             this, [](Self* s, std::int32_t v) { return s->WriteBusCalibrationOffset(v); }),
         std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-offset_limit, offset_limit));
-    offset->SetUnits(UNITS_VDC);
+    offset->SetUnits(SUPERVISION_UNITS_VDC);
     list.RegisterCommand(offset);
 
     // VBUS.OVFTHRESH is writable only while a role is logged in.
@@ -335,7 +335,7 @@ void CSupervision::RegisterCommands(CCommandList& list)
     for (const std::unique_ptr<CFanControl>& fan : m_fans->GetFanControls()) {
         fan->RegisterCommands(list);
     }
-    if (m_hw->GetSystemInfo().GetPowerFactoryParams().GetVBusAcNominal() != EDS_NOT_SET) {
+    if (m_hw->GetSystemInfo().GetPowerFactoryParams().GetVBusAcNominal() != SUPERVISION_EDS_NOT_SET) {
         RegisterNominalCommands(list);
     }
 }
@@ -345,7 +345,7 @@ void CSupervision::RegisterNominalCommands(CCommandList& list)
     const CPowerFactoryParams& factory = m_hw->GetSystemInfo().GetPowerFactoryParams();
     const std::uint16_t ac_nominal = factory.GetVBusAcNominal();
     const std::uint16_t operational_min = factory.GetVBusOperationalMin();
-    const bool has_min = operational_min != EDS_NOT_SET;
+    const bool has_min = operational_min != SUPERVISION_EDS_NOT_SET;
     const auto ac_min = has_min ? static_cast<std::uint16_t>(operational_min * 1.2 / SQRT2) : std::uint16_t{0};
     const auto dc_min = has_min ? static_cast<std::uint16_t>(Supervision::RoundHalfAway(ac_min * SQRT2))
                                 : std::uint16_t{0};
@@ -353,7 +353,7 @@ void CSupervision::RegisterNominalCommands(CCommandList& list)
 
     using Self = CSupervision;
     auto* ac = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_ACNOMINAL, "VBUS.ACNOMINAL", 1, ac_nominal, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_VBUS_ACNOMINAL, "VBUS.ACNOMINAL", 1, ac_nominal, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, true,
         Supervision::Getter<std::uint16_t, Self>(this, [](Self* s) { return s->GetAcNominal(); }),
         Supervision::Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetAcNominal(v); }),
         Supervision::Limits<std::uint16_t>(std::min(ac_min, ac_nominal), ac_nominal));
@@ -362,7 +362,7 @@ void CSupervision::RegisterNominalCommands(CCommandList& list)
     list.RegisterCommand(ac);
 
     auto* dc = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_DCNOMINAL, "VBUS.DCNOMINAL", 1, dc_max, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_VBUS_DCNOMINAL, "VBUS.DCNOMINAL", 1, dc_max, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, true,
         Supervision::Getter<std::uint16_t, Self>(this, [](Self* s) { return s->GetDcNominal(); }),
         Supervision::Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetDcNominal(v); }),
         Supervision::Limits<std::uint16_t>(std::min(dc_min, dc_max), dc_max));
@@ -424,7 +424,7 @@ void CSupervision::ApplyPowerBoardParameters()
             (void)m_hw->SetStatusControlRegister();
         }
     } else {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "pwm_frequency unknown: value = %d", static_cast<int>(pwm_frequency));
+        VRX_LOG(SUPERVISION_LOG_PATH, Log::Thread, Log::Error, "pwm_frequency unknown: value = %d", static_cast<int>(pwm_frequency));
     }
 
     m_regen->UpdateThresholds();

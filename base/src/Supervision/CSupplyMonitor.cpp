@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/Supervision/CSupplyMonitor";
-constexpr const char* DEBUG_CLASS = "CSupplyMonitor";
-constexpr std::uint16_t EDS_NOT_SET = 0xFFFF;
+constexpr const char* SUPPLY_MONITOR_LOG_PATH = "base/src/Supervision/CSupplyMonitor";
+constexpr const char* SUPPLY_MONITOR_DEBUG_CLASS = "CSupplyMonitor";
+constexpr std::uint16_t SUPPLY_MONITOR_EDS_NOT_SET = 0xFFFF;
 constexpr std::uint8_t STATE_NO_SUPPLY = 0;
 constexpr std::uint8_t STATE_PHASE_MISSING = 1;
 
 // Counts up to the maximum; the debounced flag is up from the second count.
-void Debounce(std::uint16_t& count, std::uint16_t& max_count, std::uint8_t& debounced)
+void SupplyMonitorDebounce(std::uint16_t& count, std::uint16_t& max_count, std::uint8_t& debounced)
 {
     if (count < CSupplyMonitor::DEBOUNCE_MAX) {
         ++count;
@@ -39,28 +39,28 @@ CSupplyMonitor::CSupplyMonitor(CPowerBoard& power_board, CSystemInfo& info, CInR
 {
     const CPowerFactoryParams& factory = info.GetPowerFactoryParams();
     const std::uint16_t nominal = factory.GetVBusAcNominal();
-    const std::uint16_t minimum = nominal != EDS_NOT_SET ? static_cast<std::uint16_t>(static_cast<float>(nominal) * 0.4F)
+    const std::uint16_t minimum = nominal != SUPPLY_MONITOR_EDS_NOT_SET ? static_cast<std::uint16_t>(static_cast<float>(nominal) * 0.4F)
                                                          : (factory.GetType() == 1 ? 192 : 96);
     m_min_phase_loss_ac_nominal = minimum;
     m_min_power_loss_ac_nominal = minimum;
 
     using D = CDebugVariable;
-    D::Register(DEBUG_CLASS, "m_fpga_iir_lpf_data", &m_fpga_iir_lpf_data, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_fpga_counter_data", &m_fpga_counter_data, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_fpga_supply_state", &m_fpga_supply_state, D::TYPE_U8);
-    D::Register(DEBUG_CLASS, "m_phase_loss_reg", &m_phase_loss_reg, D::TYPE_U32);
-    D::Register(DEBUG_CLASS, "m_phase_loss_detected", &m_phase_loss_detected, D::TYPE_U8);
-    D::Register(DEBUG_CLASS, "m_phase_loss_debounce_count", &m_phase_loss_debounce_count, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_max_phase_loss_debounce_count", &m_max_phase_loss_debounce_count, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_phase_loss_debounced", &m_phase_loss_debounced, D::TYPE_U8);
-    D::Register(DEBUG_CLASS, "m_power_loss_detected", &m_power_loss_detected, D::TYPE_U8);
-    D::Register(DEBUG_CLASS, "m_power_loss_debounce_count", &m_power_loss_debounce_count, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_max_power_loss_debounce_count", &m_max_power_loss_debounce_count, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_power_loss_debounced", &m_power_loss_debounced, D::TYPE_U8);
-    D::Register(DEBUG_CLASS, "m_force_phase_loss", &m_force_phase_loss, D::TYPE_U8);
-    D::Register(DEBUG_CLASS, "m_force_power_loss", &m_force_power_loss, D::TYPE_U8);
-    D::Register(DEBUG_CLASS, "m_min_phase_loss_ac_nominal", &m_min_phase_loss_ac_nominal, D::TYPE_U16);
-    D::Register(DEBUG_CLASS, "m_min_power_loss_ac_nominal", &m_min_power_loss_ac_nominal, D::TYPE_U16);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_fpga_iir_lpf_data", &m_fpga_iir_lpf_data, D::TYPE_U32);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_fpga_counter_data", &m_fpga_counter_data, D::TYPE_U32);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_fpga_supply_state", &m_fpga_supply_state, D::TYPE_U8);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_phase_loss_reg", &m_phase_loss_reg, D::TYPE_U32);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_phase_loss_detected", &m_phase_loss_detected, D::TYPE_U8);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_phase_loss_debounce_count", &m_phase_loss_debounce_count, D::TYPE_U16);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_max_phase_loss_debounce_count", &m_max_phase_loss_debounce_count, D::TYPE_U16);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_phase_loss_debounced", &m_phase_loss_debounced, D::TYPE_U8);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_power_loss_detected", &m_power_loss_detected, D::TYPE_U8);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_power_loss_debounce_count", &m_power_loss_debounce_count, D::TYPE_U16);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_max_power_loss_debounce_count", &m_max_power_loss_debounce_count, D::TYPE_U16);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_power_loss_debounced", &m_power_loss_debounced, D::TYPE_U8);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_force_phase_loss", &m_force_phase_loss, D::TYPE_U8);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_force_power_loss", &m_force_power_loss, D::TYPE_U8);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_min_phase_loss_ac_nominal", &m_min_phase_loss_ac_nominal, D::TYPE_U16);
+    D::Register(SUPPLY_MONITOR_DEBUG_CLASS, "m_min_power_loss_ac_nominal", &m_min_power_loss_ac_nominal, D::TYPE_U16);
 }
 
 void CSupplyMonitor::UpdateDetectionEnables(std::uint16_t ac_nominal)
@@ -105,7 +105,7 @@ bool CSupplyMonitor::Step(bool substitute)
         if (status != STATUS_SUCCESS) {
             value = 0;
             if (!m_read_error_logged) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "Phase Loss read error: %d", static_cast<int>(status));
+                VRX_LOG(SUPPLY_MONITOR_LOG_PATH, Log::Thread, Log::Debug, "Phase Loss read error: %d", static_cast<int>(status));
                 m_read_error_logged = true;
             }
         } else {
@@ -118,14 +118,14 @@ bool CSupplyMonitor::Step(bool substitute)
     m_fpga_supply_state = static_cast<std::uint8_t>(value & 3U);
 
     if (m_fpga_supply_state == STATE_NO_SUPPLY) {
-        Debounce(m_power_loss_debounce_count, m_max_power_loss_debounce_count, m_power_loss_debounced);
+        SupplyMonitorDebounce(m_power_loss_debounce_count, m_max_power_loss_debounce_count, m_power_loss_debounced);
         m_phase_loss_debounce_count = 0;
         m_phase_loss_debounced = 0;
     } else {
         m_power_loss_debounce_count = 0;
         m_power_loss_debounced = 0;
         if (m_fpga_supply_state == STATE_PHASE_MISSING) {
-            Debounce(m_phase_loss_debounce_count, m_max_phase_loss_debounce_count, m_phase_loss_debounced);
+            SupplyMonitorDebounce(m_phase_loss_debounce_count, m_max_phase_loss_debounce_count, m_phase_loss_debounced);
         } else {
             m_phase_loss_debounce_count = 0;
             m_phase_loss_debounced = 0;

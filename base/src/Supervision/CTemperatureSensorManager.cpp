@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "base/src/Supervision/CTemperatureSensorManager";
-constexpr const char* UNITS = " [degC]";
+constexpr const char* TEMPERATURE_SENSOR_MANAGER_LOG_PATH = "base/src/Supervision/CTemperatureSensorManager";
+constexpr const char* TEMPERATURE_SENSOR_MANAGER_UNITS = " [degC]";
 constexpr std::uint16_t FPGA_TYPE_TWO_STAGES = 40;
 constexpr std::int32_t DEFAULT_FAULT_LEVEL = 100;
 constexpr std::int32_t DEFAULT_WARNING_LEVEL = 90;
@@ -54,7 +54,7 @@ CCommand* MakeTemperatureCommand(Self* owner, std::uint16_t id, const char* name
         id, name, instance, 0, ATT_FLOAT | (recordable ? ATT_RECORDABLE : 0), flags_high,
         Supervision::FIELDBUS_SCALED,
         Supervision::Getter<std::int32_t, Self>(owner, [reader, location](Self* s) { return reader(s, location); }));
-    command->SetUnits(UNITS);
+    command->SetUnits(TEMPERATURE_SENSOR_MANAGER_UNITS);
     return command;
 }
 
@@ -113,7 +113,7 @@ std::unique_ptr<CTemperatureSensor> CTemperatureSensorManager::CreateSensor(CHwI
             m_regen_sensor = 1;
             break;
         default:
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unsupported/unknown TemperatureSensorLocation %d",
+            VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unsupported/unknown TemperatureSensorLocation %d",
                     static_cast<int>(config.Id));
             return nullptr;
         }
@@ -138,7 +138,7 @@ std::unique_ptr<CTemperatureSensor> CTemperatureSensorManager::CreateSensor(CHwI
         const auto it = std::find_if(table.begin(), table.end(),
                                      [level_location](const auto& r) { return r.Id == level_location; });
         if (it == table.end()) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid location = %d", static_cast<int>(level_location));
+            VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Invalid location = %d", static_cast<int>(level_location));
             fault = DEFAULT_FAULT_LEVEL;
             warning = DEFAULT_WARNING_LEVEL;
         } else {
@@ -174,7 +174,7 @@ EStatus CTemperatureSensorManager::CreateSensors(CHwInterface& hw)
         control.Id = LOCATION_CONTROL;
         std::unique_ptr<CTemperatureSensor> sensor = CreateSensor(hw, control);
         if (!sensor) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed creating control board temperature sensor object");
+            VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Failed creating control board temperature sensor object");
             return 1;
         }
         m_sensors[LOCATION_CONTROL] = std::move(sensor);
@@ -182,13 +182,13 @@ EStatus CTemperatureSensorManager::CreateSensors(CHwInterface& hw)
     if ((hw.m_simulated_hardware_bits & 0x3U) == 0) {
         const CTemperatureSensorCfgGroup& power = info.GetPowerFactoryParams().TempSensors();
         if (power.GetCount() == 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Power board temperature sensor configuration not created");
+            VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Power board temperature sensor configuration not created");
             return 1;
         }
         for (const STemperatureSensorConfig& config : power) {
             std::unique_ptr<CTemperatureSensor> sensor = CreateSensor(hw, config);
             if (!sensor) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+                VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error,
                         "Failed creating power board temperature sensor object for id %d", static_cast<int>(config.Id));
                 return 1;
             }

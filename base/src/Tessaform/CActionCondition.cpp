@@ -17,13 +17,13 @@ constexpr double NO_INPUT = 0.0;
 constexpr double INT64_LIMIT = 9223372036854775808.0;
 
 template <class THandler>
-std::unique_ptr<CActionCondition> Make(CBlock& block)
+std::unique_ptr<CActionCondition> ActionConditionMake(CBlock& block)
 {
     return std::make_unique<THandler>(block);
 }
 
 template <class THandler>
-std::unique_ptr<CActionCondition> Make(CBlock& block, std::uint8_t memory)
+std::unique_ptr<CActionCondition> ActionConditionMake(CBlock& block, std::uint8_t memory)
 {
     return std::make_unique<THandler>(block, memory);
 }
@@ -58,54 +58,54 @@ std::unique_ptr<CActionCondition> CActionCondition::Create(CBlock& block)
 {
     const auto* record = block.GetParameterRecord<SActConditionParameters>();
     if (record == nullptr) {
-        return Make<CActionConditionAlwaysTrue>(block);
+        return ActionConditionMake<CActionConditionAlwaysTrue>(block);
     }
     switch (record->type) {
     case 0:
-        return Make<CActionConditionAlwaysTrue>(block);
+        return ActionConditionMake<CActionConditionAlwaysTrue>(block);
     case 1:
     case 107:
-        return Make<CActionConditionIsFalse>(block);
+        return ActionConditionMake<CActionConditionIsFalse>(block);
     case 2:
     case 106:
-        return Make<CActionConditionIsTrue>(block);
+        return ActionConditionMake<CActionConditionIsTrue>(block);
     case 3:
-        return Make<CActionConditionLesser>(block);
+        return ActionConditionMake<CActionConditionLesser>(block);
     case 4:
-        return Make<CActionConditionGreater>(block);
+        return ActionConditionMake<CActionConditionGreater>(block);
     case 5:
     case 104:
-        return Make<CActionConditionIsRisingEdge>(block, 1);
+        return ActionConditionMake<CActionConditionIsRisingEdge>(block, 1);
     case 9:
-        return Make<CActionConditionIsRisingEdge>(block, 0);
+        return ActionConditionMake<CActionConditionIsRisingEdge>(block, 0);
     case 6:
     case 105:
-        return Make<CActionConditionIsFallingEdge>(block, 1);
+        return ActionConditionMake<CActionConditionIsFallingEdge>(block, 1);
     case 10:
-        return Make<CActionConditionIsFallingEdge>(block, 0);
+        return ActionConditionMake<CActionConditionIsFallingEdge>(block, 0);
     case 7:
-        return Make<CActionConditionGreaterEdge>(block, 1);
+        return ActionConditionMake<CActionConditionGreaterEdge>(block, 1);
     case 8:
-        return Make<CActionConditionLesserEdge>(block, 1);
+        return ActionConditionMake<CActionConditionLesserEdge>(block, 1);
     case 11:
     case 108:
-        return Make<CActionConditionMatchesExactly>(block);
+        return ActionConditionMake<CActionConditionMatchesExactly>(block);
     case 12:
     case 109:
-        return Make<CActionConditionMatchesExactlyRisingEdge>(block, 1);
+        return ActionConditionMake<CActionConditionMatchesExactlyRisingEdge>(block, 1);
     case 110:
-        return Make<CActionConditionMatchesExactlyFallingEdge>(block, 1);
+        return ActionConditionMake<CActionConditionMatchesExactlyFallingEdge>(block, 1);
     case 100:
-        return Make<CActionConditionIsAnyBitRisingEdge>(block, 1);
+        return ActionConditionMake<CActionConditionIsAnyBitRisingEdge>(block, 1);
     case 101:
-        return Make<CActionConditionIsAnyBitFallingEdge>(block, 1);
+        return ActionConditionMake<CActionConditionIsAnyBitFallingEdge>(block, 1);
     case 102:
-        return Make<CActionConditionIsAnyBitFollows>(block);
+        return ActionConditionMake<CActionConditionIsAnyBitFollows>(block);
     case 103:
-        return Make<CActionConditionIsAnyBitInverts>(block);
+        return ActionConditionMake<CActionConditionIsAnyBitInverts>(block);
     default:
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", TEXT_TYPE_UNRECOGNIZED);
-        return Make<CActionConditionAlwaysTrue>(block);
+        return ActionConditionMake<CActionConditionAlwaysTrue>(block);
     }
 }
 

@@ -54,7 +54,7 @@ constexpr std::uint64_t SOFTWARE_LIMIT_ACTIVE = 0x3;
 
 // The parameter truncated toward zero; NaN and values beyond the 64-bit
 // range give 0 instead of an undefined conversion.
-std::int64_t Truncate(double value)
+std::int64_t ActionSourceTruncate(double value)
 {
     if (!(std::fabs(value) < 9223372036854775808.0)) {
         return 0;
@@ -64,7 +64,7 @@ std::int64_t Truncate(double value)
 
 std::uint16_t MotionTask(double parameter)
 {
-    const std::int64_t task = Truncate(parameter);
+    const std::int64_t task = ActionSourceTruncate(parameter);
     return task == -1 ? ANY_TASK : static_cast<std::uint16_t>(task);
 }
 
@@ -94,7 +94,7 @@ CCommand* LookupId(std::uint16_t id, std::uint16_t instance)
 
 // The keyword of a name pattern ("AXIS#.PL.ERR") at an instance; the id is
 // the one its first instance is registered under.
-CCommand* Lookup(const char* pattern, std::uint16_t instance)
+CCommand* ActionSourceLookup(const char* pattern, std::uint16_t instance)
 {
     CCommandList* list = Commands();
     if (list == nullptr) {
@@ -142,7 +142,7 @@ std::vector<CAxis*> WatchedAxes(std::uint16_t id)
 
 // The safety kinds' choice among two or three keywords: a selector outside
 // 1..count takes the first keyword and logs the invalid choice.
-std::size_t Select(std::int64_t selector, std::size_t count, Log::ELevel level)
+std::size_t ActionSourceSelect(std::int64_t selector, std::size_t count, Log::ELevel level)
 {
     if (selector >= 1 && static_cast<std::uint64_t>(selector) <= count) {
         return static_cast<std::size_t>(selector - 1);
@@ -151,7 +151,7 @@ std::size_t Select(std::int64_t selector, std::size_t count, Log::ELevel level)
     return 0;
 }
 
-std::uint64_t Read(CCommand* command)
+std::uint64_t ActionSourceRead(CCommand* command)
 {
     std::uint64_t raw = 0;
     if (command != nullptr) {
@@ -196,24 +196,24 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     }
     using R = CActionSourceKeyword::EReadAs;
     const std::uint32_t id = record->id;
-    const std::int64_t parameter = Truncate(record->parameter);
+    const std::int64_t parameter = ActionSourceTruncate(record->parameter);
     auto keyword = [&](auto tag, const char* pattern, R read_as, std::uint64_t mask = 0) {
         using THandler = typename decltype(tag)::type;
-        CCommand* command = Lookup(pattern, RequiredId(id));
+        CCommand* command = ActionSourceLookup(pattern, RequiredId(id));
         return std::unique_ptr<CActionSource>(std::make_unique<THandler>(block, command, read_as, mask));
     };
     // A safety kind whose parameter (or id) picks one of its keywords.
     auto safety = [&](auto tag, std::int64_t selector, std::uint16_t instance, std::initializer_list<const char*> names,
                       Log::ELevel level = Log::Error) {
         using THandler = typename decltype(tag)::type;
-        const std::size_t which = Select(selector, names.size(), level);
-        CCommand* command = Lookup(names.begin()[which], instance);
+        const std::size_t which = ActionSourceSelect(selector, names.size(), level);
+        CCommand* command = ActionSourceLookup(names.begin()[which], instance);
         return std::unique_ptr<CActionSource>(std::make_unique<THandler>(block, command, R::Byte));
     };
     auto running = [&] {
         const std::uint16_t instance = RequiredId(id);
-        return CMotionTaskRunning(MotionTask(record->parameter), Lookup("AXIS#.MT.RUNNINGTASK", instance),
-                                  Lookup("AXIS#.MT.RUNNING", instance));
+        return CMotionTaskRunning(MotionTask(record->parameter), ActionSourceLookup("AXIS#.MT.RUNNINGTASK", instance),
+                                  ActionSourceLookup("AXIS#.MT.RUNNING", instance));
     };
     switch (record->kind) {
     case 0:
@@ -234,7 +234,7 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     case 7: {
         const std::uint16_t instance = RequiredId(id);
         return std::make_unique<CActionSourceMotionTaskInPosition>(block, MotionTask(record->parameter),
-                                                                   Lookup("AXIS#.MOTIONSTAT", instance),
+                                                                   ActionSourceLookup("AXIS#.MOTIONSTAT", instance),
                                                                    LookupId(ID_MOTION_TASK_FLAGS, instance));
     }
     case 8:
@@ -260,7 +260,7 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     case 15:
         return keyword(Tag<CActionSourceVL_ERR>{}, "AXIS#.VL.ERR", R::Int32);
     case 16: {
-        CCommand* command = Lookup("AXIS#.VL.CMD", RequiredId(id));
+        CCommand* command = ActionSourceLookup("AXIS#.VL.CMD", RequiredId(id));
         VRX_ASSERT_AT(command == nullptr || command->IsAvailable(), LOG_PATH, VL_CMD_ASSERT_LINE);
         return std::make_unique<CActionSourceVL_CMD>(block, command, R::Int32);
     }
@@ -292,7 +292,7 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
         // A row beyond the 32 bits of the running word matches no bit.
         const std::uint16_t row = RequiredId(id);
         const std::uint64_t mask = row <= 32 ? (std::uint64_t{1} << (row - 1U)) : 0;
-        return std::make_unique<CActionSourceActionRowRunning>(block, Lookup("ACTION.RUNNING", 1), R::AnyOfBits,
+        return std::make_unique<CActionSourceActionRowRunning>(block, ActionSourceLookup("ACTION.RUNNING", 1), R::AnyOfBits,
                                                                mask);
     }
     case 25:
@@ -303,13 +303,13 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
         return std::make_unique<CActionSourceDriveInitialized>(block);
     case 28: {
         const std::uint16_t instance = RequiredId(id);
-        return std::make_unique<CActionSourceMoveComplete>(block, running(), Lookup("AXIS#.MOTIONSTAT", instance));
+        return std::make_unique<CActionSourceMoveComplete>(block, running(), ActionSourceLookup("AXIS#.MOTIONSTAT", instance));
     }
     case 100:
-        return std::make_unique<CActionSourceEventActiveBits>(block, Lookup("SEQ1.ACTIVEEVENTS", 1), R::MaskedUnsigned,
+        return std::make_unique<CActionSourceEventActiveBits>(block, ActionSourceLookup("SEQ1.ACTIVEEVENTS", 1), R::MaskedUnsigned,
                                                               static_cast<std::uint32_t>(parameter));
     case 101:
-        return std::make_unique<CActionSourceSequencerState>(block, Lookup("SEQ1.STATE", 1), R::Byte);
+        return std::make_unique<CActionSourceSequencerState>(block, ActionSourceLookup("SEQ1.STATE", 1), R::Byte);
     case 102:
         return std::make_unique<CActionSourceTimer>(block);
     case 200:
@@ -326,7 +326,7 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
         // "AXIS#.SAFE.SS1_1.ACTIVE" to "AXIS#.SAFE.SS1_3.ACTIVE" by id: a
         // card without safe stops registers the ids without names.
         const std::uint16_t instance = RequiredId(id);
-        const std::size_t which = Select(parameter, 3, Log::Error);
+        const std::size_t which = ActionSourceSelect(parameter, 3, Log::Error);
         return std::make_unique<CActionSourceSS1>(
             block, LookupId(static_cast<std::uint16_t>(ID_SAFE_SS1_1 + which), instance), R::Byte);
     }
@@ -335,13 +335,13 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
                       {"AXIS#.SAFE.SS2_1.ACTIVE", "AXIS#.SAFE.SS2_2.ACTIVE"});
     case 207: {
         const std::uint16_t instance = RequiredId(id);
-        const std::size_t which = Select(parameter, 2, Log::Warning);
+        const std::size_t which = ActionSourceSelect(parameter, 2, Log::Warning);
         CCommand* command =
-            which == 0 ? LookupId(ID_SAFE_SOS_1, instance) : Lookup("AXIS#.SAFE.SOS_2.ACTIVE", instance);
+            which == 0 ? LookupId(ID_SAFE_SOS_1, instance) : ActionSourceLookup("AXIS#.SAFE.SOS_2.ACTIVE", instance);
         return std::make_unique<CActionSourceSOS>(block, command, R::Byte);
     }
     case 208:
-        return std::make_unique<CActionSourceSBC>(block, Lookup("AXIS#.SAFE.SBC.ACTIVE", 1), R::Byte);
+        return std::make_unique<CActionSourceSBC>(block, ActionSourceLookup("AXIS#.SAFE.SBC.ACTIVE", 1), R::Byte);
     case 209:
         return safety(Tag<CActionSourceSLS>{}, parameter, RequiredId(id),
                       {"AXIS#.SAFE.SLS_1.ACTIVE", "AXIS#.SAFE.SLS_2.ACTIVE", "AXIS#.SAFE.SLS_3.ACTIVE"});
@@ -352,11 +352,11 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
         return safety(Tag<CActionSourceSSR>{}, parameter, RequiredId(id),
                       {"AXIS#.SAFE.SSR_1.ACTIVE", "AXIS#.SAFE.SSR_2.ACTIVE", "AXIS#.SAFE.SSR_3.ACTIVE"});
     case 212:
-        return std::make_unique<CActionSourceSDIn>(block, Lookup("AXIS#.SAFE.SDIN.MOTIONACTIVE", 1), R::Byte);
+        return std::make_unique<CActionSourceSDIn>(block, ActionSourceLookup("AXIS#.SAFE.SDIN.MOTIONACTIVE", 1), R::Byte);
     case 213:
-        return std::make_unique<CActionSourceSDIp>(block, Lookup("AXIS#.SAFE.SDIP.MOTIONACTIVE", 1), R::Byte);
+        return std::make_unique<CActionSourceSDIp>(block, ActionSourceLookup("AXIS#.SAFE.SDIP.MOTIONACTIVE", 1), R::Byte);
     case 214:
-        return std::make_unique<CActionSourceSLA>(block, Lookup("AXIS#.SAFE.SLA.ACTIVE", 1), R::Byte);
+        return std::make_unique<CActionSourceSLA>(block, ActionSourceLookup("AXIS#.SAFE.SLA.ACTIVE", 1), R::Byte);
     case 215:
         return safety(Tag<CActionSourceSAR>{}, parameter, RequiredId(id),
                       {"AXIS#.SAFE.SAR_1.ACTIVE", "AXIS#.SAFE.SAR_2.ACTIVE", "AXIS#.SAFE.SAR_3.ACTIVE"});
@@ -415,7 +415,7 @@ double CActionSourceKeyword::Convert(std::uint64_t raw, EReadAs read_as, std::ui
 
 void CActionSourceKeyword::Execute()
 {
-    Write(m_command != nullptr ? Convert(Read(m_command), m_read_as, m_mask) : 0.0);
+    Write(m_command != nullptr ? Convert(ActionSourceRead(m_command), m_read_as, m_mask) : 0.0);
 }
 
 // ---- other sources ----
@@ -490,7 +490,7 @@ CActionSourceMainsReady::CActionSourceMainsReady(CBlock& block, CCommand* window
 
 void CActionSourceMainsReady::Execute()
 {
-    Write(Read(m_window) != 0 && Read(m_offsets) != 0 ? 1.0 : 0.0);
+    Write(ActionSourceRead(m_window) != 0 && ActionSourceRead(m_offsets) != 0 ? 1.0 : 0.0);
 }
 
 CActionSourceMotionTaskInPosition::CActionSourceMotionTaskInPosition(CBlock& block, std::uint16_t task,
@@ -502,7 +502,7 @@ CActionSourceMotionTaskInPosition::CActionSourceMotionTaskInPosition(CBlock& blo
 void CActionSourceMotionTaskInPosition::Execute()
 {
     if (m_task == ANY_TASK) {
-        Write((Read(m_status) & MOTION_STATUS_IN_POSITION) != 0 ? 1.0 : 0.0);
+        Write((ActionSourceRead(m_status) & MOTION_STATUS_IN_POSITION) != 0 ? 1.0 : 0.0);
     } else {
         Write(static_cast<double>(static_cast<std::uint8_t>(ReadElement(m_flags, m_task))));
     }
@@ -517,7 +517,7 @@ bool CMotionTaskRunning::IsRunning() const
 {
     if (m_task == ANY_TASK) {
         // Without the keyword no task is seen running.
-        return m_running_task != nullptr && static_cast<std::uint8_t>(Read(m_running_task)) != ANY_TASK;
+        return m_running_task != nullptr && static_cast<std::uint8_t>(ActionSourceRead(m_running_task)) != ANY_TASK;
     }
     return static_cast<std::uint8_t>(ReadElement(m_running, m_task)) == 1;
 }
@@ -550,7 +550,7 @@ void CActionSourceMoveComplete::Execute()
     const bool running = m_running.IsRunning();
     m_latch = m_latch || running;
     if (Output() != 1.0) {
-        const bool complete = (Read(m_status) & MOTION_STATUS_MOVE_COMPLETE) != 0;
+        const bool complete = (ActionSourceRead(m_status) & MOTION_STATUS_MOVE_COMPLETE) != 0;
         Write(m_latch && !running && complete ? 1.0 : 0.0);
     } else {
         Write(running ? 0.0 : 1.0);
@@ -598,7 +598,7 @@ void CActionSourceRecordableParameter::Execute()
         Write(0.0);
         return;
     }
-    const std::uint64_t raw = m_has_index ? ReadElement(m_command, m_index) : Read(m_command);
+    const std::uint64_t raw = m_has_index ? ReadElement(m_command, m_index) : ActionSourceRead(m_command);
     switch (m_representation) {
     case ERepresentation::Double:
         Write(std::bit_cast<double>(raw));

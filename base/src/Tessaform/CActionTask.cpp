@@ -49,7 +49,7 @@ T SaturatingTruncate(double x)
 }
 
 template <class THandler, typename... TArgs>
-std::unique_ptr<CActionTask> Make(CBlock& block, TArgs&&... args)
+std::unique_ptr<CActionTask> ActionTaskMake(CBlock& block, TArgs&&... args)
 {
     return std::make_unique<THandler>(block, std::forward<TArgs>(args)...);
 }
@@ -73,73 +73,73 @@ std::unique_ptr<CActionTask> CActionTask::Create(CBlock& block)
 {
     const auto* record = block.GetParameterRecord<SActTaskParameters>();
     if (record == nullptr) {
-        return Make<CActionTaskNone>(block);
+        return ActionTaskMake<CActionTaskNone>(block);
     }
     using ELog = CActionTaskRunAction::ELogValue;
     switch (record->kind) {
-    case 0: return Make<CActionTaskNone>(block);
-    case 1: return Make<CActionTaskWriteLevel>(block, ID_DIGITAL_OUTPUT_STATE);
-    case 2: return Make<CActionTaskWriteEdge>(block, ID_DIGITAL_OUTPUT_STATE, 1U);
-    case 3: return Make<CActionTaskWriteEdge>(block, ID_DIGITAL_OUTPUT_STATE, 0U);
+    case 0: return ActionTaskMake<CActionTaskNone>(block);
+    case 1: return ActionTaskMake<CActionTaskWriteLevel>(block, ID_DIGITAL_OUTPUT_STATE);
+    case 2: return ActionTaskMake<CActionTaskWriteEdge>(block, ID_DIGITAL_OUTPUT_STATE, 1U);
+    case 3: return ActionTaskMake<CActionTaskWriteEdge>(block, ID_DIGITAL_OUTPUT_STATE, 0U);
     case 5: {
         const auto task = static_cast<std::uint8_t>(SaturatingTruncate<std::int64_t>(record->parameter) & 0xFF);
-        return Make<CActionTaskRunAction>(block, FindByName("AXIS#.MT.MOVE", RequiredId(*record)), task,
+        return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.MT.MOVE", RequiredId(*record)), task,
                                           TEXT_MOTION_TASK_FAILED, ELog::Argument);
     }
     case 6:
-        return Make<CActionTaskJob>(block, FindByName("AXIS#.HOME.MOVE", RequiredId(*record)), 0U, 1U, false);
+        return ActionTaskMake<CActionTaskJob>(block, FindByName("AXIS#.HOME.MOVE", RequiredId(*record)), 0U, 1U, false);
     case 7:
-        return Make<CActionTaskRunAction>(block, FindByName("AXIS#.STOP", RequiredId(*record)), 1U,
+        return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.STOP", RequiredId(*record)), 1U,
                                           TEXT_STOP_FAILED, ELog::None);
     case 8:
-        return Make<CActionTaskWriteSigned>(block, ID_JOG_COMMAND,
+        return ActionTaskMake<CActionTaskWriteSigned>(block, ID_JOG_COMMAND,
                                             SaturatingTruncate<std::int32_t>(record->parameter));
-    case 9: return Make<CActionTaskControlledStop>(block, 2U);
-    case 10: return Make<CActionTaskControlledStop>(block, 1U);
-    case 11: return Make<CActionTaskControlledStop>(block, 3U);
+    case 9: return ActionTaskMake<CActionTaskControlledStop>(block, 2U);
+    case 10: return ActionTaskMake<CActionTaskControlledStop>(block, 1U);
+    case 11: return ActionTaskMake<CActionTaskControlledStop>(block, 3U);
     case 12:
     case 28: {
         const std::uintptr_t argument = record->kind == 12 ? 1U : 32U;
         const SKeyword keyword = record->id != 0
                                      ? FindByName("AXIS#.CLRFAULTS", static_cast<std::uint16_t>(record->id))
                                      : FindByName("DRV.CLRFAULTS", 1);
-        return Make<CActionTaskJob>(block, keyword, 0U, argument);
+        return ActionTaskMake<CActionTaskJob>(block, keyword, 0U, argument);
     }
     case 13:
-        return Make<CActionTaskRunAction>(block, Find(ID_ENABLE_AXIS, RequiredId(*record)), 1U,
+        return ActionTaskMake<CActionTaskRunAction>(block, Find(ID_ENABLE_AXIS, RequiredId(*record)), 1U,
                                           TEXT_ENABLE_FAILED, ELog::Status);
-    case 15: return Make<CActionTaskAnalogOutputFromSource>(block);
+    case 15: return ActionTaskMake<CActionTaskAnalogOutputFromSource>(block);
     case 16:
-        return Make<CActionTaskRunAction>(block, FindByName("AXIS#.DIS", RequiredId(*record)), 1U,
+        return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.DIS", RequiredId(*record)), 1U,
                                           TEXT_DISABLE_FAILED, ELog::None);
     case 17:
-        return Make<CActionTaskRunAction>(block, FindByName("AXIS#.SAFE.SBT.MOVE", RequiredId(*record)), 8U,
+        return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.SAFE.SBT.MOVE", RequiredId(*record)), 8U,
                                           TEXT_BRAKE_TEST_FAILED, ELog::Status);
     case 18:
-        return Make<CActionTaskJob>(block, FindByName("AXIS#.GEAR.MOVE", RequiredId(*record)), 0U, 1U);
+        return ActionTaskMake<CActionTaskJob>(block, FindByName("AXIS#.GEAR.MOVE", RequiredId(*record)), 0U, 1U);
     case 19:
-        return Make<CActionTaskWriteSigned>(block, ID_ADD_GEARING_POSITION,
+        return ActionTaskMake<CActionTaskWriteSigned>(block, ID_ADD_GEARING_POSITION,
                                             SaturatingTruncate<std::int64_t>(record->parameter));
-    case 20: return Make<CActionTaskMotionTaskFeedrate>(block);
-    case 21: return Make<CActionTaskWriteLevel>(block, ID_DIO_STATE);
-    case 22: return Make<CActionTaskWriteEdge>(block, ID_DIO_STATE, 1U);
-    case 23: return Make<CActionTaskWriteEdge>(block, ID_DIO_STATE, 0U);
-    case 25: return Make<CActionTaskReleaseBrake>(block);
-    case 26: return Make<CActionTaskCommandBuffer>(block);
-    case 27: return Make<CActionTaskCmdSourceOpMode>(block);
-    case 30: return Make<CActionTaskMotionTaskStartSelected>(block);
-    case 31: return Make<CActionTaskMaskUserBits>(block);
-    case 100: return Make<CActionTaskEventActive>(block);
+    case 20: return ActionTaskMake<CActionTaskMotionTaskFeedrate>(block);
+    case 21: return ActionTaskMake<CActionTaskWriteLevel>(block, ID_DIO_STATE);
+    case 22: return ActionTaskMake<CActionTaskWriteEdge>(block, ID_DIO_STATE, 1U);
+    case 23: return ActionTaskMake<CActionTaskWriteEdge>(block, ID_DIO_STATE, 0U);
+    case 25: return ActionTaskMake<CActionTaskReleaseBrake>(block);
+    case 26: return ActionTaskMake<CActionTaskCommandBuffer>(block);
+    case 27: return ActionTaskMake<CActionTaskCmdSourceOpMode>(block);
+    case 30: return ActionTaskMake<CActionTaskMotionTaskStartSelected>(block);
+    case 31: return ActionTaskMake<CActionTaskMaskUserBits>(block);
+    case 100: return ActionTaskMake<CActionTaskEventActive>(block);
     case 101: {
         const auto target = static_cast<std::uint8_t>(SaturatingTruncate<std::int64_t>(record->parameter) & 0xFF);
         const SKeyword state = FindByName("SEQ1.STATE", 1);
-        return Make<CActionTaskWriteEdge>(block, state, std::uint64_t{target});
+        return ActionTaskMake<CActionTaskWriteEdge>(block, state, std::uint64_t{target});
     }
-    case 24: return Make<CActionTaskFaultAxis>(block);
-    case 29: return Make<CActionTaskMotionTaskSelectBit>(block);
+    case 24: return ActionTaskMake<CActionTaskFaultAxis>(block);
+    case 29: return ActionTaskMake<CActionTaskMotionTaskSelectBit>(block);
     default:
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", TEXT_KIND_UNRECOGNIZED);
-        return Make<CActionTaskNone>(block);
+        return ActionTaskMake<CActionTaskNone>(block);
     }
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 // Two's-complement wrap-around arithmetic: the sums never overflow for
 // in-range samples, and the shifts of negative values stay defined.
-std::int64_t ShiftLeft(std::int64_t value, std::uint16_t bits)
+std::int64_t BoxcarFilterShiftLeft(std::int64_t value, std::uint16_t bits)
 {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << bits);
 }
@@ -91,7 +91,7 @@ void CBoxcarFilter::Refill(std::int64_t value)
         m_quotients[slot] = quotient;
         m_remainders[slot] = remainder;
     }
-    m_quotient_sum = ShiftLeft(quotient, m_exponent);
+    m_quotient_sum = BoxcarFilterShiftLeft(quotient, m_exponent);
     m_remainder_sum = static_cast<std::int32_t>(remainder) << m_exponent;
     m_carry = 0;
     m_position = 0;

@@ -33,7 +33,7 @@ I TruncSaturated(double value)
 
 // A floating value into an integer cell of type C.
 template <typename C>
-C FromFloating(double value)
+C TessaformDataObserverSetterFromFloating(double value)
 {
     if constexpr (sizeof(C) <= 2) {
         return static_cast<C>(TruncSaturated<std::int32_t>(value));
@@ -68,7 +68,7 @@ C Convert(K value)
             return static_cast<C>(value);
         }
     } else if constexpr (std::is_floating_point_v<K>) {
-        return FromFloating<C>(static_cast<double>(value));
+        return TessaformDataObserverSetterFromFloating<C>(static_cast<double>(value));
     } else {
         // Between integers: the low bits, sign- or zero-extended by the
         // keyword's type.
@@ -77,7 +77,7 @@ C Convert(K value)
 }
 
 template <typename K>
-K Read(const UObjectData& value)
+K TessaformDataObserverSetterRead(const UObjectData& value)
 {
     K result;
     std::memcpy(&result, &value, sizeof result);
@@ -87,7 +87,7 @@ K Read(const UObjectData& value)
 template <typename K, typename C>
 void StoreScalar(void* cell, UObjectData value, std::uint16_t, std::int32_t)
 {
-    const C converted = Convert<K, C>(Read<K>(value));
+    const C converted = Convert<K, C>(TessaformDataObserverSetterRead<K>(value));
     std::memcpy(cell, &converted, sizeof converted);
 }
 
@@ -95,7 +95,7 @@ template <typename E>
 void StoreElement(void* cell, UObjectData value, std::uint16_t index, std::int32_t count)
 {
     if (static_cast<std::int32_t>(index) < count) {
-        const E element = Read<E>(value);
+        const E element = TessaformDataObserverSetterRead<E>(value);
         std::memcpy(static_cast<std::uint8_t*>(cell) + std::size_t{index} * sizeof(E), &element, sizeof element);
     }
 }
@@ -155,7 +155,7 @@ struct CTranslate
     template <typename K, typename C, bool Reconfigure>
     static void Scalar(Observer& observer, UObjectData value, CIndex)
     {
-        const C converted = Convert<K, C>(Read<K>(value));
+        const C converted = Convert<K, C>(TessaformDataObserverSetterRead<K>(value));
         for (const Observer::STarget& target : observer.m_targets) {
             std::memcpy(target.cell, &converted, sizeof converted);
         }
@@ -169,7 +169,7 @@ struct CTranslate
     {
         const std::uint16_t element = index.Get();
         if (static_cast<std::int32_t>(element) < observer.m_element_count) {
-            const E stored = Read<E>(value);
+            const E stored = TessaformDataObserverSetterRead<E>(value);
             for (const Observer::STarget& target : observer.m_targets) {
                 std::memcpy(static_cast<std::uint8_t*>(target.cell) + std::size_t{element} * sizeof(E), &stored,
                             sizeof stored);

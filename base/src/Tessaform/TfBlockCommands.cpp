@@ -20,9 +20,9 @@ namespace Tessaform {
 
 namespace {
 
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
+constexpr std::uint8_t TF_BLOCK_COMMANDS_FIELDBUS_INTEGER = 1;
 constexpr std::uint8_t FIELDBUS_DOUBLE = 2;
-constexpr EStatus STATUS_AXIS_ENABLED = 11;
+constexpr EStatus TF_BLOCK_COMMANDS_STATUS_AXIS_ENABLED = 11;
 
 double ReadDouble(const std::uint8_t* base, std::size_t offset)
 {
@@ -114,7 +114,7 @@ TfUserBlockCommand::TfUserBlockCommand(std::uint16_t id, const char* name, std::
 {
     if (IsInteger()) {
         AddFlags(ATT_SIGNED | ATT_INT64);
-        SetFieldbusType(FIELDBUS_INTEGER);
+        SetFieldbusType(TF_BLOCK_COMMANDS_FIELDBUS_INTEGER);
     } else {
         SetFieldbusType(FIELDBUS_DOUBLE);
     }
@@ -386,7 +386,7 @@ EStatus TfObserverSetCommand::Execute(CCommandRequest& request)
         return CmdStatus::InvalidData;
     }
     if (IsAxisEnabled()) {
-        return STATUS_AXIS_ENABLED;
+        return TF_BLOCK_COMMANDS_STATUS_AXIS_ENABLED;
     }
     ApplyMatrices();
     return STATUS_SUCCESS;
@@ -427,7 +427,7 @@ TfObserverBandwidthCommand::TfObserverBandwidthCommand(std::uint16_t instance, c
 
 EStatus TfObserverBandwidthCommand::Refusal() const
 {
-    return m_set.IsAxisEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+    return m_set.IsAxisEnabled() ? TF_BLOCK_COMMANDS_STATUS_AXIS_ENABLED : STATUS_SUCCESS;
 }
 
 EStatus TfObserverBandwidthCommand::Apply(double value)
@@ -521,7 +521,7 @@ namespace Tessaform {
 
 namespace {
 constexpr const char* GAIN_TABLE_PATH = "base/src/Tessaform/TfBlockCommands";
-constexpr double TWO_PI = 6.283185307179586;
+constexpr double TF_BLOCK_COMMANDS_TWO_PI = 6.283185307179586;
 }  // namespace
 
 const EnumDescription GAIN_TABLE_MODE_DESCRIPTION{"GainTable Mode Description",
@@ -584,8 +584,8 @@ CCommand::WriteCallback MakeGainTableResizeHook(std::weak_ptr<CModel> model)
     };
 }
 
-double KIGainConversion::ToInternal(double user) const { return user * TWO_PI / m_fs; }
-double KIGainConversion::ToUser(double internal) const { return internal * m_fs / TWO_PI; }
+double KIGainConversion::ToInternal(double user) const { return user * TF_BLOCK_COMMANDS_TWO_PI / m_fs; }
+double KIGainConversion::ToUser(double internal) const { return internal * m_fs / TF_BLOCK_COMMANDS_TWO_PI; }
 
 std::shared_ptr<CConvertCommandData> KIGainConversion::MakeConverter(double sample_rate)
 {

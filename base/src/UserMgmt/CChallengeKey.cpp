@@ -11,7 +11,7 @@
 namespace UserMgmt {
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/UserMgmt/CChallengeKey";
+constexpr const char* CHALLENGE_KEY_LOG_PATH = "base/src/UserMgmt/CChallengeKey";
 constexpr std::size_t MAX_KEY_FILE_SIZE = 64 * 1024;
 
 // RSA-2048, DER SubjectPublicKeyInfo.
@@ -172,7 +172,7 @@ std::vector<std::uint8_t> CChallengeKey::LoadSetting(const char* variable, std::
         der = ToDer(std::move(bytes));
     }
     if (der.empty()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: No RSA public key in [%s]", path);
+        VRX_LOG(CHALLENGE_KEY_LOG_PATH, Log::Thread, Log::Error, "Security: No RSA public key in [%s]", path);
     }
     return der;
 }

@@ -13,7 +13,7 @@
 namespace UserMgmt {
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/UserMgmt/CDriveUserFlash";
+constexpr const char* DRIVE_USER_FLASH_LOG_PATH = "base/src/UserMgmt/CDriveUserFlash";
 
 // The text of a block up to its first NUL (the whole block when it has none).
 std::string BlockText(const char* block)
@@ -62,7 +62,7 @@ std::unique_ptr<IFile> CDriveUserFlash::OpenFile(const char* name, std::uint32_t
         }
     }
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failed opening file [%s] - %d", name, status);
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Info, "Failed opening file [%s] - %d", name, status);
         return nullptr;
     }
     return file;
@@ -87,13 +87,13 @@ void CDriveUserFlash::ReadUsers(std::uint32_t& version, const ReadHandler& handl
     std::uint32_t size = 0;
     EStatus status = file->GetSize(size);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: Failed getting size of file [%s] - %d", USER_FILE_NAME,
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Security: Failed getting size of file [%s] - %d", USER_FILE_NAME,
                 status);
         CloseFile(file);
         return;
     }
     if (size == 0 || size % BLOCK_SIZE != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: Size mismatch. File [%s] Corrupted", USER_FILE_NAME);
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Security: Size mismatch. File [%s] Corrupted", USER_FILE_NAME);
         CloseFile(file);
         return;
     }
@@ -101,14 +101,14 @@ void CDriveUserFlash::ReadUsers(std::uint32_t& version, const ReadHandler& handl
     status = file->Read(0, block, BLOCK_SIZE);
     bool version_ok = false;
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading from file [%s] - %d", USER_FILE_NAME, status);
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Failed reading from file [%s] - %d", USER_FILE_NAME, status);
     } else if (!ParseVersion(BlockText(block), version)) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading version from file [%s]", USER_FILE_NAME);
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Failed reading version from file [%s]", USER_FILE_NAME);
     } else {
         version_ok = true;
     }
     if (!version_ok) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: In File [%s], version read error [%d]", USER_FILE_NAME,
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Security: In File [%s], version read error [%d]", USER_FILE_NAME,
                 status);
         CloseFile(file);
         return;
@@ -117,7 +117,7 @@ void CDriveUserFlash::ReadUsers(std::uint32_t& version, const ReadHandler& handl
     for (std::uint32_t i = 1; i < blocks; ++i) {
         status = file->Read(i * BLOCK_SIZE, block, BLOCK_SIZE);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: Failed reading from file [%s] - %d",
+            VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Security: Failed reading from file [%s] - %d",
                     USER_FILE_NAME, status);
             break;
         }
@@ -132,7 +132,7 @@ EStatus CDriveUserFlash::WriteUsers(std::uint32_t version, std::uint32_t record_
 {
     std::unique_ptr<IFile> file = OpenFile(USER_FILE_NAME, (record_count + 1) * BLOCK_SIZE);
     if (!file) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed to get file [%s] handle", USER_FILE_NAME);
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Failed to get file [%s] handle", USER_FILE_NAME);
         return 1;
     }
     char block[BLOCK_SIZE] = {};
@@ -162,16 +162,16 @@ bool CDriveUserFlash::ReadSshKey(char* buffer)
     std::uint32_t size = 0;
     EStatus status = file->GetSize(size);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: Failed getting size of file [%s] - %d",
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Security: Failed getting size of file [%s] - %d",
                 SSH_KEY_FILE_NAME, status);
     } else if (size >= SSH_KEY_BUFFER_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: Size in file [%s] bad [%d]", SSH_KEY_FILE_NAME,
+        VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Security: Size in file [%s] bad [%d]", SSH_KEY_FILE_NAME,
                 static_cast<int>(size));
     } else {
         status = file->Read(0, buffer, size);
         if (status != STATUS_SUCCESS) {
             buffer[0] = '\0';
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: Failed reading from file [%s] - %d",
+            VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Security: Failed reading from file [%s] - %d",
                     SSH_KEY_FILE_NAME, status);
         } else {
             buffer[size] = '\0';

@@ -27,7 +27,7 @@
 namespace UserMgmt {
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/UserMgmt/CDriveUserManager";
+constexpr const char* DRIVE_USER_MANAGER_LOG_PATH = "base/src/UserMgmt/CDriveUserManager";
 constexpr const char* STORED_FORM_PREFIX = "$5$";
 constexpr std::size_t PREFIX_LENGTH = 3;
 constexpr std::size_t SUPERUSER_CODE_LENGTH = 12;
@@ -322,7 +322,7 @@ int CDriveUserManager::SeedRandom()
                                           reinterpret_cast<const unsigned char*>(DRBG_PERSONALIZATION),
                                           std::strlen(DRBG_PERSONALIZATION));
     if (ret != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to seed drbg [%d]", ret);
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to seed drbg [%d]", ret);
         return ret;
     }
     m_crypto->seeded = true;
@@ -347,7 +347,7 @@ bool CDriveUserManager::RandomSymbols(char* out, std::size_t count, const char* 
     }
     const int ret = mbedtls_ctr_drbg_random_with_add(&m_crypto->drbg, bytes, count, additional, additional_length);
     if (ret != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to draw random data [%d]", ret);
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to draw random data [%d]", ret);
         return false;
     }
     // The alphabets have 64 and 32 symbols: masking a byte keeps every symbol equally likely.
@@ -392,13 +392,13 @@ std::string CDriveUserManager::NewStoredForm(const std::string& password)
 bool CDriveUserManager::Verify(const std::string& stored_form, const std::string& password) const
 {
     if (stored_form.compare(0, PREFIX_LENGTH, STORED_FORM_PREFIX) != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: In [%s], Wrong crypo type in hash [%s]",
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Security: In [%s], Wrong crypo type in hash [%s]",
                 CDriveUserFlash::USER_FILE_NAME, stored_form.c_str());
         return false;
     }
     const std::size_t end_of_salt = stored_form.find('$', PREFIX_LENGTH);
     if (end_of_salt != PREFIX_LENGTH + SALT_LENGTH) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: In [%s], Wrong Salt Length in hash [%s]",
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Security: In [%s], Wrong Salt Length in hash [%s]",
                 CDriveUserFlash::USER_FILE_NAME, stored_form.c_str());
         return false;
     }
@@ -469,7 +469,7 @@ EStatus CDriveUserManager::Login(std::string_view argument)
         return STATUS_SUCCESS;
     }
     ++m_login_failures;
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: Login failure[%d] for [%s]",
+    VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: Login failure[%d] for [%s]",
             static_cast<int>(m_login_failures), name.c_str());
     return STATUS_ACCESS_DENIED;
 }
@@ -567,7 +567,7 @@ EStatus CDriveUserManager::DeleteUser(std::string_view argument)
         return STATUS_NOT_FOUND;
     }
     if (name == ADMIN_NAME) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Security: Attempting to delete Admin");
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Security: Attempting to delete Admin");
         return STATUS_ACCESS_DENIED;
     }
     m_users.erase(m_users.begin() + (user - m_users.data()));
@@ -608,7 +608,7 @@ EStatus CDriveUserManager::ResetLoginData()
 {
     std::unique_ptr<IFile> file = m_storage->OpenFile(CDriveUserFlash::USER_FILE_NAME, 0);
     if (!file) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "UserData file not found. Nothing to delete.");
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "UserData file not found. Nothing to delete.");
     } else {
         EStatus status = file->Close(false);
         if (status == STATUS_SUCCESS) {
@@ -620,7 +620,7 @@ EStatus CDriveUserManager::ResetLoginData()
     }
     m_users.clear();
     CreateDefaultAdmin();
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: Reset all user Data [%s]", m_current_user.c_str());
+    VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: Reset all user Data [%s]", m_current_user.c_str());
     return STATUS_SUCCESS;
 }
 
@@ -644,7 +644,7 @@ EStatus CDriveUserManager::CheckChallengeLock()
     // A client that keeps asking while locked costs one log line per lock.
     if (!m_lock_logged) {
         m_lock_logged = true;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] refused, challenges locked for [%u] s",
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] refused, challenges locked for [%u] s",
                 m_current_user.c_str(), static_cast<unsigned>(m_lock_ns / FIRST_LOCK_NS));
     }
     return STATUS_CHALLENGE_LOCKED;
@@ -699,7 +699,7 @@ EStatus CDriveUserManager::MaintainerChallenge(const char* answer)
     if (!m_maintainer.IsRunning()) {
         m_maintainer.Expire();
         SetRole(m_base_role_level);
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] asked for Root role without challenge state",
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] asked for Root role without challenge state",
                 user);
     } else {
         // A code that no one could read cannot be answered: every answer to
@@ -712,10 +712,10 @@ EStatus CDriveUserManager::MaintainerChallenge(const char* answer)
             m_maintainer.Expire();
             ClearWrongAnswers();
             SetRole(ROLE_MAINTAINER);
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] assumed Maintainer role", user);
+            VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] assumed Maintainer role", user);
         } else {
             ++m_maintainer.m_failures;
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] failed [%d] times to assume Root role",
+            VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] failed [%d] times to assume Root role",
                     user, static_cast<int>(m_maintainer.m_failures));
             SetRole(m_base_role_level);
             CountWrongAnswer();
@@ -752,7 +752,7 @@ EStatus CDriveUserManager::SpecialChallenge(EChallenge kind, const char* answer,
                                              challenge.m_encrypted.data(), encrypted_length);
         }
         if (!encrypted) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "[Security] SuperUser encryption failed");
+            VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "[Security] SuperUser encryption failed");
             return STATUS_UNKNOWN_FAULT;
         }
         const std::size_t needed = 4 * ((encrypted_length + 2) / 3) + 1;
@@ -761,8 +761,8 @@ EStatus CDriveUserManager::SpecialChallenge(EChallenge kind, const char* answer,
             mbedtls_base64_encode(reinterpret_cast<unsigned char*>(challenge.m_base64.data()),
                                   challenge.m_base64.size(), &text_length, challenge.m_encrypted.data(),
                                   encrypted_length) != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "mbedtls_base64_encode returned [%d]", BASE64_BUFFER_TOO_SMALL);
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "[Security] SuperUser ToBase64 failed");
+            VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "mbedtls_base64_encode returned [%d]", BASE64_BUFFER_TOO_SMALL);
+            VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "[Security] SuperUser ToBase64 failed");
             return STATUS_UNKNOWN_FAULT;
         }
         challenge.m_base64[text_length] = '\0';
@@ -772,16 +772,16 @@ EStatus CDriveUserManager::SpecialChallenge(EChallenge kind, const char* answer,
 
     if (!challenge.IsRunning()) {
         challenge.Expire();
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] asked for %s role without challenge state",
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] asked for %s role without challenge state",
                 user, role_text);
     } else if (SameText(answer, challenge.m_code)) {
         challenge.Expire();
         ClearWrongAnswers();
         SetRole(superuser ? ROLE_SUPERUSER : ROLE_PRODUCTION);
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] assumed %s role", user, role_text);
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] assumed %s role", user, role_text);
     } else {
         ++challenge.m_failures;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] failed [%d] times to assume %s role", user,
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] failed [%d] times to assume %s role", user,
                 static_cast<int>(challenge.m_failures), role_text);
         CountWrongAnswer();
         if (challenge.m_failures >= MAX_CHALLENGE_FAILURES) {

@@ -6,7 +6,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "base/src/UserMgmt/PublicKey";
+constexpr const char* PUBLIC_KEY_LOG_PATH = "base/src/UserMgmt/PublicKey";
 constexpr int DRBG_UPDATES = 8;
 }  // namespace
 
@@ -29,7 +29,7 @@ bool PublicKey::Encrypt(mbedtls_ctr_drbg_context* drbg, const std::uint8_t* key,
         const unsigned char additional = static_cast<unsigned char>(i);
         const int ret = mbedtls_ctr_drbg_update_ret(drbg, &additional, 1);
         if (ret != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to update drbg [%d]", ret);
+            VRX_LOG(PUBLIC_KEY_LOG_PATH, Log::Thread, Log::Error, "Unable to update drbg [%d]", ret);
             return false;
         }
     }
@@ -38,14 +38,14 @@ bool PublicKey::Encrypt(mbedtls_ctr_drbg_context* drbg, const std::uint8_t* key,
     int ret = key == nullptr || key_length == 0 ? MBEDTLS_ERR_PK_BAD_INPUT_DATA
                                                  : mbedtls_pk_parse_public_key(m_context.get(), key, key_length);
     if (ret != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to parse the public key [%d]", ret);
+        VRX_LOG(PUBLIC_KEY_LOG_PATH, Log::Thread, Log::Error, "Unable to parse the public key [%d]", ret);
         return false;
     }
     ret = mbedtls_pk_encrypt(m_context.get(), input, input_length, output, &output_length, OUTPUT_SIZE,
                              mbedtls_ctr_drbg_random, drbg);
     if (ret != 0) {
         output_length = 0;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "mbedtls_pk_encrypt returned [%d]", ret);
+        VRX_LOG(PUBLIC_KEY_LOG_PATH, Log::Thread, Log::Error, "mbedtls_pk_encrypt returned [%d]", ret);
         return false;
     }
     return true;
@@ -61,7 +61,7 @@ bool VerifySignature(const std::uint8_t* key, std::size_t key_length, const std:
                                                  : mbedtls_pk_parse_public_key(&context, key, key_length);
     bool valid = false;
     if (ret != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to parse the public key");
+        VRX_LOG(PUBLIC_KEY_LOG_PATH, Log::Thread, Log::Error, "Unable to parse the public key");
     } else if (signature != nullptr && signature_length != 0 && digest != nullptr) {
         ret = mbedtls_pk_verify(&context, MBEDTLS_MD_SHA256, digest, DIGEST_SIZE, signature, signature_length);
         valid = ret == 0;

@@ -1,61 +1,250 @@
-// The drive's fieldbus object as the axes see it: its type code (0 none,
-// 2 EtherCAT, 3 CANopen, further codes for other fieldbuses), the calls
-// around clearing faults, the per-axis warning words and its observers of
-// the axes' command states. The bus stacks join with their components.
+// The drive's fieldbus as the rest of the firmware sees it: one object, owned
+// by the drive core, through which the axes, the service thread and the core
+// reach the industrial network the board carries. The base holds what every
+// fieldbus needs (type, sample period, event and status words, the parameter
+// table) and the operations a concrete fieldbus overrides; the factory picks
+// the concrete class by the board's fieldbus type.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "CFieldbusTable.h"
 #include "CId.h"
 #include "CNotifier.h"
+#include "EStatus.h"
 
+class CAxisManager;
 class CCapture;
+class CCharBuf;
+class CCommandList;
+class CDigitalIoManager;
+class CFieldbusAsciiBuffer;
+class CHwInterface;
+class CImageLoader;
+class CRunTime;
+class CService;
+class CSystemInfo;
+class CTcpIp;
+class CTessaformDrive;
+namespace Safety {
+class CSafetySystem;
+}
+namespace NvParameters {
+class CManager;
+enum NotificationType : std::uint8_t;
+}  // namespace NvParameters
+namespace vrx {
+class CSemaphore;
+}
+
+// The board's connectivity as the system information reports it.
+using FieldbusType = std::uint8_t;
+namespace FieldbusTypes {
+inline constexpr FieldbusType ANALOG = 0;
+// A network of the maker's own that this firmware does not support.
+inline constexpr FieldbusType MOTION_NETWORK = 1;
+inline constexpr FieldbusType ETHERCAT = 2;
+inline constexpr FieldbusType CANOPEN = 3;
+inline constexpr FieldbusType ETHERNET_IP = 4;
+inline constexpr FieldbusType PROFINET = 5;
+inline constexpr FieldbusType SERCOS_III = 6;
+}  // namespace FieldbusTypes
 
 class CFieldbus
 {
 public:
+    static constexpr const char* SOURCE_PATH = "fieldbus/fieldbus/src/CFieldbus";
+    static constexpr std::size_t AXIS_COUNT = 2;
+
+    static constexpr std::uint16_t ID_SAMPLE_PERIOD = 469;
+    static constexpr std::uint16_t ID_FIELDBUS_TYPE = 431;
+    // The information command: no name, reached by id; its text is PrintInfo.
+    static constexpr std::uint16_t ID_INFORMATION = 432;
+    // The axis manager's cycle keyword (ticks of 62.5 us, no name).
+    static constexpr std::uint16_t ID_AXIS_MANAGER_CYCLE = 238;
+    static constexpr std::uint32_t DEFAULT_SAMPLE_PERIOD_US = 2000;
+    static constexpr std::uint64_t TICK_NS = 62500;
+
+    static constexpr const char* TEXT_CREATE_FAILED = "Failed creating fieldbus %d, creating analog dummy object";
+    static constexpr const char* TEXT_UNKNOWN_NV_NOTIFICATION = "Unknown notification value received (%d)";
+
+    // The value of an axis's command-state notifier.
     enum CommandStateNotification : std::uint8_t
     {
         CommandStateChanged = 0
     };
     using CommandStateNotifier = CNotifier<CommandStateNotification, 5>;
-    static constexpr std::size_t AXIS_COUNT = 2;
 
-    explicit CFieldbus(std::uint8_t type) : m_type(type) {}
-    virtual ~CFieldbus() = default;
+    // Words of the status and event array.
+    enum EWord : std::uint8_t
+    {
+        COMMON_STATUS = 0,
+        AXIS1_STATUS = 1,
+        AXIS2_STATUS = 2,
+        EVENTS = 3,
+        AXIS1_EVENTS = 4,
+        AXIS2_EVENTS = 5,
+        WORD_COUNT = 6
+    };
 
-    std::uint8_t GetType() const { return m_type; }
+    // `class_text` names the debug variables ("CFieldbus", "CEtherCAT").
+    CFieldbus(CHwInterface& hw, FieldbusType type, const char* class_text);
+    CFieldbus(const CFieldbus&) = delete;
+    CFieldbus& operator=(const CFieldbus&) = delete;
+
+    // The factory: fills `fieldbus` with the object the board's fieldbus type
+    // asks for (an object held before is destroyed) and fills and sorts its
+    // parameter table. Runs on main while the core builds.
+    static void Create(std::unique_ptr<CFieldbus>& fieldbus, CHwInterface& hw, CFieldbusAsciiBuffer& ascii_buffer,
+                       CImageLoader& image_loader, CDigitalIoManager* digital_io,
+                       std::unique_ptr<Safety::CSafetySystem>& safety_system);
+
+    // ---- the operations a concrete fieldbus overrides, in interface order ----
+    // Empties the table, deletes the semaphore, detaches from the NV manager.
+    virtual ~CFieldbus();
+    // After the threads start (main), with the block-model drive or none.
+    virtual void CreateObjects(CCommandList& /*list*/, std::unique_ptr<Safety::CSafetySystem>& /*safety_system*/,
+                               CTessaformDrive* /*tessaform*/)
+    {
+    }
+    virtual void SetDriveReference(CRunTime& /*run_time*/) {}
+    virtual void SetTcpIp(CTcpIp* tcp_ip) { m_tcp_ip = tcp_ip; }
+    virtual void SetService(CService& service) { m_service = &service; }
+    virtual void SetCommandList(CCommandList& list) { m_command_list = &list; }
+    // Once, after the axes are set up (main).
+    virtual void BindProcessData(CAxisManager& /*axes*/) {}
+    // The fieldbus's lines of the drive information (service_thread).
+    virtual EStatus PrintInfo(CCharBuf& /*output*/) { return STATUS_SUCCESS; }
+    virtual void SetSafetyFrameOwner(Safety::CSafetySystem& /*safety_system*/) {}
+    virtual bool QueryAxisFlag(CId axis) = 0;
+    virtual bool IsOperational(std::uint32_t /*argument*/) { return false; }
+    virtual std::uint32_t SpareQueryA(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { return 0; }
+    // The cyclic and background work of a concrete fieldbus; nothing drives
+    // them in this program.
+    virtual void ProcessDataTick(bool /*position_loop*/) {}
+    virtual void DetectCycleStart(bool /*new_period*/) {}
+    virtual void SpareHookA(std::uint32_t) {}
+    virtual void SpareHookB() {}
+    virtual void Supervise4kHz() {}
+    virtual void BackgroundPass() {}
+    virtual void SdoBackground() {}
+    virtual std::uint8_t QueryDistributedClock() { return 0; }
+    // Before the threads start (main); false is logged by the core.
+    virtual bool InitializeBeforeThreadsStart() { return true; }
+    virtual void SpareHookC() {}
+    // After the threads start and the NV restore (main).
+    virtual void InitializeAfterThreadsStart() {}
+    virtual std::uint32_t SpareQueryB() { return 0; }
+    // Read-and-clear of the event word and of an axis's event word (index 1
+    // or 2; 0 the event word itself); the status of an axis ORed with the
+    // common status word. Run by the core's background step.
+    virtual std::uint32_t ReadAndClearEvents();
+    virtual std::uint32_t ReadAndClearAxisEvents(std::uint16_t index);
+    virtual std::uint32_t GetAxisStatus(std::uint16_t index);
+    virtual void RestartSynchronisation(CId /*axis*/) {}
+    virtual void MarkAxes(std::uint32_t /*value*/) {}
+    virtual std::uint8_t GetFirstFlag() { return m_first_flag; }
+    virtual std::uint8_t GetSecondFlag() { return m_second_flag; }
+    virtual void SpareHookD(std::uint32_t, std::uint32_t, std::uint32_t) {}
+    // A save of the NV parameters finished (the thread that saved).
+    virtual void OnNvParameterEvent() {}
+    virtual void LatchDcTime() {}
+    // True when every command line is to run with twice the normal time-out
+    // (service_thread, for every line).
+    virtual bool OverridesServiceChannel() { return false; }
+    virtual std::uint64_t SpareQueryC(std::uint32_t) { return 0; }
+    virtual double SpareQueryD(std::uint32_t) { return 0.0; }
+    virtual std::uint32_t SpareQueryE(std::uint32_t) { return 0; }
+    // `ticks` of 62.5 us in nanoseconds.
+    virtual std::uint64_t CyclePeriodNs(std::uint32_t ticks) { return ticks * TICK_NS; }
+    // Each axis's command-state notifier (the thread that changed the state).
+    virtual void OnCommandStateChange(CId /*axis*/, CommandStateNotification /*state*/)
+    {
+        ++m_command_state_notifications;
+    }
+    // Every fault an axis records; runs on the thread that reports the fault,
+    // with that axis's fault handler locked.
+    virtual void OnAxisFault(std::uint16_t number, CId /*axis*/) { m_last_fault = number; }
+    // The factory, after the table is filled (main).
+    virtual void ConfigureFromSystemInfo(CSystemInfo& /*info*/) {}
+    // The concrete fieldbus's own keywords, the last step of RegisterCommands.
+    virtual void RegisterFieldbusCommands(CCommandList& /*list*/) {}
+    // May the sample period change to `ticks`? 0 accepts (service_thread).
+    virtual EStatus SetCycleTime(std::uint16_t /*requester*/, std::uint32_t /*ticks*/) { return STATUS_SUCCESS; }
+
+    // ---- further calls of the axes and the drive core ----
     virtual void BeforeClearFaults(std::uint16_t /*axis_id*/) {}
     virtual void AfterClearFaults(std::uint16_t /*axis_id*/) {}
     // Whether bit 6 of the disable-sources mask applies to the axis.
     virtual bool IsDisableSource6Applied(std::uint16_t /*axis_id*/) const { return false; }
     void ClearWarningWord(std::uint16_t axis_id);
     std::uint32_t GetWarningWord(std::uint16_t axis_id) const;
-    // Attaches the fieldbus to an axis's command-state notifier (the
-    // notifier owns the observer).
-    bool AttachTo(CommandStateNotifier& notifier);
+
+    // The base keywords (nothing without a fieldbus): prefix + ".SAMPLEPERIOD",
+    // FBUS.TYPE and the information command, then the concrete fieldbus's.
+    // Runs on main before the threads start.
+    void RegisterCommands(CCommandList& list);
+    // Checks the block model's fieldbus entries against the keywords and adds
+    // them to the table (main, after the threads start).
+    void CheckFieldbusMapping(CCommandList& list, CTessaformDrive& tessaform);
+    // Attaches to the NV parameter notifier; false when already attached or
+    // the notifier is full.
+    bool AttachNvObserver(NvParameters::CManager& manager);
+    // Attaches to an axis's command-state notifier (the notifier owns the
+    // observer).
+    bool AttachTo(CommandStateNotifier& notifier, CId axis);
+
+    FieldbusType GetType() const { return m_type; }
+    CFieldbusTable& GetTable() { return m_table; }
+    CHwInterface& GetHwInterface() { return m_hw; }
+    // The sample period in ticks of 62.5 us.
+    std::uint32_t GetCycleTime() const { return m_cycle_time; }
+    // The sample-period keyword's value in us, and its write.
+    std::uint32_t GetSamplePeriodUs() const;
+    EStatus SetSamplePeriodUs(std::uint16_t requester, std::uint32_t microseconds);
+    // The six status and event words (the concrete fieldbus's cyclic work
+    // writes them).
+    std::array<std::uint32_t, WORD_COUNT>& Words() { return m_words; }
     std::uint32_t GetCommandStateNotifications() const { return m_command_state_notifications; }
-    // Every fault an axis records (fault number, axis); runs on the thread
-    // that reports the fault, with that axis's fault handler locked. The bus
-    // stacks' emergency messages join here.
-    void OnFault(std::uint16_t number, CId axis)
-    {
-        (void)axis;
-        m_last_fault = number;
-    }
     std::uint16_t GetLastFault() const { return m_last_fault; }
     // The drive's capture owner (the touch-probe objects of the bus stacks
     // read its channels); set at start-up on main.
     void SetCapture(CCapture* capture) { m_capture = capture; }
     CCapture* GetCapture() const { return m_capture; }
 
-private:
-    void OnCommandState(CommandStateNotification value);
+protected:
+    CCommandList* GetCommandList() { return m_command_list; }
+    CService* GetService() { return m_service; }
+    CTcpIp* GetTcpIp() { return m_tcp_ip; }
+    vrx::CSemaphore& GetHighPrioritySemaphore() { return *m_high_priority_fieldbus_semaphore; }
 
-    std::uint8_t m_type;
+private:
+    // The NV parameter notifier's observer (the thread that notifies).
+    void OnNvNotification(NvParameters::NotificationType value);
+    // Reports a mapping text as a block-model fault on every axis record.
+    static void ReportMappingFault(CTessaformDrive& tessaform, const std::string& text, std::uint16_t slot);
+
+    std::unique_ptr<vrx::CSemaphore> m_high_priority_fieldbus_semaphore;
+    CFieldbusTable m_table;
+    CCommandList* m_command_list = nullptr;
+    CService* m_service = nullptr;
+    CTcpIp* m_tcp_ip = nullptr;
+    CHwInterface& m_hw;
+    FieldbusType m_type;
+    std::uint32_t m_cycle_time = 0;
+    std::uint32_t m_cycle_time_counter = 0;
+    std::array<std::uint32_t, WORD_COUNT> m_words{};
+    std::uint8_t m_first_flag = 1;
+    std::uint8_t m_second_flag = 0;
+
     std::array<std::uint32_t, AXIS_COUNT> m_warning_words{};
     std::uint32_t m_command_state_notifications = 0;
     std::uint16_t m_last_fault = 0;
     CCapture* m_capture = nullptr;
+    using NvNotifier = CNotifier<NvParameters::NotificationType, 16>;
+    NvNotifier* m_nv_notifier = nullptr;
+    NvNotifier::CObserver* m_nv_observer = nullptr;
 };

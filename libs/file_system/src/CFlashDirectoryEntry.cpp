@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "CFlashDirectoryEntry";
-constexpr std::uint32_t SECTOR_BYTES = 0x10000;
+constexpr const char* FLASH_DIRECTORY_ENTRY_LOG_PATH = "CFlashDirectoryEntry";
+constexpr std::uint32_t FLASH_DIRECTORY_ENTRY_SECTOR_BYTES = 0x10000;
 constexpr std::uint32_t BLANK_HEADER_BYTES = 38;
 
 std::uint16_t Get16(const std::uint8_t* p)
@@ -72,7 +72,7 @@ std::uint16_t CFlashDirectoryEntry::HeaderChecksum(const std::uint8_t* image)
 bool CFlashDirectoryEntry::Parse()
 {
     if (m_state != Empty) {
-        VRX_LOG_AT(305, LOG_PATH, Log::Thread, Log::Error, "Entry is not empty");
+        VRX_LOG_AT(305, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Entry is not empty");
         return false;
     }
     // The blank test needs the header's first bytes only, and most entries of
@@ -80,7 +80,7 @@ bool CFlashDirectoryEntry::Parse()
     std::array<std::uint8_t, ENTRY_SIZE> image;
     const auto read = [&](std::uint32_t from, std::uint32_t to) {
         if (m_device.Read(m_address + from, image.data() + from, to - from) != 0) {
-            VRX_LOG_AT(321, LOG_PATH, Log::Thread, Log::Error, "Unable to read the flash memory at address %d",
+            VRX_LOG_AT(321, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Unable to read the flash memory at address %d",
                        static_cast<int>(m_address));
             return false;
         }
@@ -99,7 +99,7 @@ bool CFlashDirectoryEntry::Parse()
     m_major = Get16(&image[OFF_MAJOR]);
     m_minor = Get16(&image[OFF_MINOR]);
     if (m_major != MAJOR_VERSION) {
-        VRX_LOG_AT(338, LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG_AT(338, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error,
                    "We found an entry in the directory which does not belong to a supported protocol %uld.",
                    static_cast<unsigned>(m_address));
         m_state = UnknownProtocol;
@@ -107,7 +107,7 @@ bool CFlashDirectoryEntry::Parse()
     }
     m_header_checksum = Get16(&image[OFF_HEADER_CHECKSUM]);
     if (HeaderChecksum(image.data()) != m_header_checksum) {
-        VRX_LOG_AT(343, LOG_PATH, Log::Thread, Log::Error, "Entry at address %d seems corrupted (checksum nok)",
+        VRX_LOG_AT(343, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Entry at address %d seems corrupted (checksum nok)",
                    static_cast<int>(m_address));
         m_state = Corrupted;
         return true;
@@ -136,7 +136,7 @@ bool CFlashDirectoryEntry::Erase()
 {
     const EStatus status = m_device.EraseSubSector(m_subsector);
     if (status != 0) {
-        VRX_LOG_AT(379, LOG_PATH, Log::Thread, Log::Error, "Not able to erase the sub-sector %d, status %d",
+        VRX_LOG_AT(379, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Not able to erase the sub-sector %d, status %d",
                    static_cast<int>(m_subsector), static_cast<int>(status));
         return false;
     }
@@ -171,7 +171,7 @@ bool CFlashDirectoryEntry::Write()
     m_header_checksum = HeaderChecksum(image.data());
     Put16(&image[OFF_HEADER_CHECKSUM], m_header_checksum);
     if (m_device.Write(m_address, image.data(), ENTRY_SIZE) != 0) {
-        VRX_LOG_AT(502, LOG_PATH, Log::Thread, Log::Error, "Not able to write in flash memory at address %d (file %s)",
+        VRX_LOG_AT(502, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Not able to write in flash memory at address %d (file %s)",
                    static_cast<int>(m_address), m_name);
         return false;
     }
@@ -182,7 +182,7 @@ bool CFlashDirectoryEntry::Commit(std::uint8_t write_counter)
 {
     std::array<std::uint8_t, ENTRY_SIZE> image;
     if (m_device.Read(m_address, image.data(), ENTRY_SIZE) != 0) {
-        VRX_LOG_AT(400, LOG_PATH, Log::Thread, Log::Error, "Unable to read the flash memory at address %d",
+        VRX_LOG_AT(400, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Unable to read the flash memory at address %d",
                    static_cast<int>(m_address));
         return false;
     }
@@ -195,7 +195,7 @@ bool CFlashDirectoryEntry::Commit(std::uint8_t write_counter)
     m_header_checksum = HeaderChecksum(image.data());
     Put16(&image[OFF_HEADER_CHECKSUM], m_header_checksum);
     if (m_device.Write(m_address, image.data(), ENTRY_SIZE) != 0) {
-        VRX_LOG_AT(428, LOG_PATH, Log::Thread, Log::Error, "Not able to write in flash memory at address %d (file %s)",
+        VRX_LOG_AT(428, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Not able to write in flash memory at address %d (file %s)",
                    static_cast<int>(m_address), m_name);
         return false;
     }
@@ -208,14 +208,14 @@ std::uint16_t CFlashDirectoryEntry::DataChecksum() const
 {
     std::uint16_t checksum = 0;
     std::uint32_t remaining = m_size;
-    std::vector<std::uint8_t> buffer(std::min(remaining, SECTOR_BYTES));
+    std::vector<std::uint8_t> buffer(std::min(remaining, FLASH_DIRECTORY_ENTRY_SECTOR_BYTES));
     std::uint32_t offset = 0;
     for (std::size_t i = 0; remaining > 0; ++i) {
-        const std::uint32_t piece = std::min(remaining, SECTOR_BYTES);
+        const std::uint32_t piece = std::min(remaining, FLASH_DIRECTORY_ENTRY_SECTOR_BYTES);
         // A list shorter than the size counts as unreadable data.
         if (i >= m_sectors.Size() ||
-            m_device.Read(std::uint32_t{m_sectors[i]} * SECTOR_BYTES, buffer.data(), piece) != 0) {
-            VRX_LOG_AT(189, LOG_PATH, Log::Thread, Log::Error, "Cannot read data in flash memory %d",
+            m_device.Read(std::uint32_t{m_sectors[i]} * FLASH_DIRECTORY_ENTRY_SECTOR_BYTES, buffer.data(), piece) != 0) {
+            VRX_LOG_AT(189, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Cannot read data in flash memory %d",
                        static_cast<int>(offset));
             return 0xFFFF;
         }

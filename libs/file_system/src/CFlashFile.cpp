@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "CFlashFile";
+constexpr const char* FLASH_FILE_LOG_PATH = "CFlashFile";
 constexpr const char* DIRECTORY_LOG_PATH = "CFlashDirectory";
-constexpr std::uint32_t SECTOR_BYTES = 0x10000;
+constexpr std::uint32_t FLASH_FILE_SECTOR_BYTES = 0x10000;
 constexpr std::uint32_t ROLLOVER_MIN_SECTORS = 4;
 constexpr std::uint32_t ROLLOVER_DEFAULT_SECTORS = 3;
 constexpr std::uint32_t ROLLOVER_SMALL_SECTORS = 2;
@@ -41,7 +41,7 @@ CFlashFile::~CFlashFile()
 EStatus CFlashFile::SetName(const char* name)
 {
     if (IsOpen()) {
-        VRX_LOG_AT(423, LOG_PATH, Log::Thread, Log::Error, "File is opened");
+        VRX_LOG_AT(423, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is opened");
         return 1;
     }
     if (name == nullptr || std::strlen(name) > sizeof(m_name) - 1) {
@@ -55,7 +55,7 @@ EStatus CFlashFile::SetName(const char* name)
 EStatus CFlashFile::SetVersion(const char* version)
 {
     if (IsOpen()) {
-        VRX_LOG_AT(444, LOG_PATH, Log::Thread, Log::Error, "File is opened");
+        VRX_LOG_AT(444, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is opened");
         return 1;
     }
     if (version == nullptr || std::strlen(version) > sizeof(m_version) - 1) {
@@ -101,7 +101,7 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
     case ModeRead: {
         m_handle = m_directory->OpenForRead(m_name, verify);
         if (m_handle < 0) {
-            VRX_LOG_AT(134, LOG_PATH, Log::Thread, Log::Warning,
+            VRX_LOG_AT(134, FLASH_FILE_LOG_PATH, Log::Thread, Log::Warning,
                        "File %s cannot be found in the directory or it is already opened", m_name);
             m_sectors.Clear();
             return 2;
@@ -124,13 +124,13 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
     case ModeRollover2Sectors: {
         std::uint32_t sectors = ROLLOVER_SMALL_SECTORS;
         if (mode == ModeRollover) {
-            sectors = m_size >= ROLLOVER_MIN_SECTORS * SECTOR_BYTES ? m_size / SECTOR_BYTES : ROLLOVER_DEFAULT_SECTORS;
+            sectors = m_size >= ROLLOVER_MIN_SECTORS * FLASH_FILE_SECTOR_BYTES ? m_size / FLASH_FILE_SECTOR_BYTES : ROLLOVER_DEFAULT_SECTORS;
         }
-        m_size = sectors * SECTOR_BYTES;
+        m_size = sectors * FLASH_FILE_SECTOR_BYTES;
         m_handle = m_directory->OpenRollover(m_name, m_version, m_size, m_sectors);
         if (m_handle < 0) {
             m_sectors.Clear();
-            VRX_LOG_AT(mode == ModeRollover ? 195 : 213, LOG_PATH, Log::Thread, Log::Error, "Fail opening the file %s",
+            VRX_LOG_AT(mode == ModeRollover ? 195 : 213, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Fail opening the file %s",
                        m_name);
             return 2;
         }
@@ -139,13 +139,13 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
     }
     case ModeWriteNew:
         if (m_size == 0) {
-            VRX_LOG_AT(158, LOG_PATH, Log::Thread, Log::Error, "Cannot create a file with a size of 0 (%s)", m_name);
+            VRX_LOG_AT(158, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Cannot create a file with a size of 0 (%s)", m_name);
             return 6;
         }
         m_handle = m_directory->CreateEntry(m_name, m_version, m_size, m_sectors, m_progress);
         if (m_handle < 0) {
             m_sectors.Clear();
-            VRX_LOG_AT(152, LOG_PATH, Log::Thread, Log::Error, "Fail opening the file %s", m_name);
+            VRX_LOG_AT(152, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Fail opening the file %s", m_name);
             return 2;
         }
         return 0;
@@ -158,8 +158,8 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
 // byte of such a file is read or written.
 EStatus CFlashFile::CheckAllocatedSectors(std::uint32_t offset, std::uint32_t count) const
 {
-    if (std::uint64_t{m_sectors.Size()} * SECTOR_BYTES < m_size) {
-        VRX_LOG_AT(302, LOG_PATH, Log::Thread, Log::Error,
+    if (std::uint64_t{m_sectors.Size()} * FLASH_FILE_SECTOR_BYTES < m_size) {
+        VRX_LOG_AT(302, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error,
                    "Not enough allocated sectors (handle %d, offset %d, byte_count %d)", m_handle,
                    static_cast<int>(offset), static_cast<int>(count));
         return STATUS_INVALID_COUNT;
@@ -170,17 +170,17 @@ EStatus CFlashFile::CheckAllocatedSectors(std::uint32_t offset, std::uint32_t co
 // The flash address of a byte of the file.
 std::uint32_t CFlashFile::FlashAddress(std::uint32_t offset) const
 {
-    return std::uint32_t{m_sectors[offset / SECTOR_BYTES]} * SECTOR_BYTES + offset % SECTOR_BYTES;
+    return std::uint32_t{m_sectors[offset / FLASH_FILE_SECTOR_BYTES]} * FLASH_FILE_SECTOR_BYTES + offset % FLASH_FILE_SECTOR_BYTES;
 }
 
 EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count)
 {
     if (!IsOpen()) {
-        VRX_LOG_AT(231, LOG_PATH, Log::Thread, Log::Error, "File is not open");
+        VRX_LOG_AT(231, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is not open");
         return CmdStatus::InvalidAccess;
     }
     if (std::uint64_t{offset} + count > m_size || (count != 0 && buffer == nullptr)) {
-        VRX_LOG_AT(237, LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG_AT(237, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error,
                    "Read exceeds the size of the file (handle %d, offset %d, byte_count %d)", m_handle,
                    static_cast<int>(offset), static_cast<int>(count));
         return STATUS_INVALID_COUNT;
@@ -191,10 +191,10 @@ EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
         const std::uint32_t address = FlashAddress(offset);
-        const std::uint32_t piece = std::min(count, SECTOR_BYTES - offset % SECTOR_BYTES);
+        const std::uint32_t piece = std::min(count, FLASH_FILE_SECTOR_BYTES - offset % FLASH_FILE_SECTOR_BYTES);
         const EStatus status = m_device->Read(address, bytes, piece);
         if (status != 0) {
-            VRX_LOG_AT(262, LOG_PATH, Log::Thread, Log::Error, "Unable to read data at flash address %x (size %d)",
+            VRX_LOG_AT(262, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Unable to read data at flash address %x (size %d)",
                        address, static_cast<int>(piece));
             return status;
         }
@@ -208,15 +208,15 @@ EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count
 EStatus CFlashFile::Write(std::uint32_t offset, const void* data, std::uint32_t count)
 {
     if (!IsOpen()) {
-        VRX_LOG_AT(283, LOG_PATH, Log::Thread, Log::Error, "File is not open %d", static_cast<int>(CmdStatus::InvalidAccess));
+        VRX_LOG_AT(283, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is not open %d", static_cast<int>(CmdStatus::InvalidAccess));
         return CmdStatus::InvalidAccess;
     }
     if (m_mode == ModeRead) {
-        VRX_LOG_AT(289, LOG_PATH, Log::Thread, Log::Error, "Not able to write. File is read-only");
+        VRX_LOG_AT(289, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Not able to write. File is read-only");
         return CmdStatus::InvalidAccess;
     }
     if (std::uint64_t{offset} + count > m_size || (count != 0 && data == nullptr)) {
-        VRX_LOG_AT(295, LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG_AT(295, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error,
                    "Write exceeds the size of the file (handle %d, offset %d, byte_count %d)", m_handle,
                    static_cast<int>(offset), static_cast<int>(count));
         return STATUS_INVALID_COUNT;
@@ -227,10 +227,10 @@ EStatus CFlashFile::Write(std::uint32_t offset, const void* data, std::uint32_t 
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (count > 0) {
         const std::uint32_t address = FlashAddress(offset);
-        const std::uint32_t piece = std::min(count, SECTOR_BYTES - offset % SECTOR_BYTES);
+        const std::uint32_t piece = std::min(count, FLASH_FILE_SECTOR_BYTES - offset % FLASH_FILE_SECTOR_BYTES);
         const EStatus status = m_device->Write(address, bytes, piece, m_progress);
         if (status != 0) {
-            VRX_LOG_AT(326, LOG_PATH, Log::Thread, Log::Error, "Unable to write data at flash address %x (size %d)",
+            VRX_LOG_AT(326, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Unable to write data at flash address %x (size %d)",
                        address, static_cast<int>(piece));
             return status;
         }
@@ -244,7 +244,7 @@ EStatus CFlashFile::Write(std::uint32_t offset, const void* data, std::uint32_t 
 EStatus CFlashFile::GetSize(std::uint32_t& size) const
 {
     if (!IsOpen()) {
-        VRX_LOG_AT(382, LOG_PATH, Log::Thread, Log::Error, "File is not opened");
+        VRX_LOG_AT(382, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is not opened");
         size = 0;
         return CmdStatus::InvalidAccess;
     }
@@ -256,7 +256,7 @@ EStatus CFlashFile::GetSectorList(CSectorList& sectors) const
 {
     sectors.Clear();
     if (!IsOpen()) {
-        VRX_LOG_AT(397, LOG_PATH, Log::Thread, Log::Error, "File is not opened");
+        VRX_LOG_AT(397, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is not opened");
         return CmdStatus::InvalidAccess;
     }
     sectors.Assign(m_sectors);
@@ -272,7 +272,7 @@ EStatus CFlashFile::CopyOut(const char* text, char* buffer, std::uint32_t length
         if (length > 0) {
             buffer[0] = '\0';
         }
-        VRX_LOG_AT(472, LOG_PATH, Log::Thread, Log::Error, "File is not opened");
+        VRX_LOG_AT(472, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is not opened");
         return CmdStatus::InvalidAccess;
     }
     const std::size_t needed = std::strlen(text) + 1;
@@ -331,7 +331,7 @@ EStatus CFlashFile::Exists()
 EStatus CFlashFile::Close(bool cancel)
 {
     if (!IsOpen()) {
-        VRX_LOG_AT(346, LOG_PATH, Log::Thread, Log::Error, "File is not opened");
+        VRX_LOG_AT(346, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is not opened");
         return CmdStatus::InvalidAccess;
     }
     const EStatus status = cancel ? m_directory->CancelEntry(m_handle) : m_directory->CommitEntry(m_handle);
@@ -344,7 +344,7 @@ EStatus CFlashFile::Close(bool cancel)
 char* CFlashFile::Fgets(FgetsContext& context)
 {
     if (!IsOpen()) {
-        VRX_LOG_AT(502, LOG_PATH, Log::Thread, Log::Error, "Fgets called without opening file");
+        VRX_LOG_AT(502, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Fgets called without opening file");
         return nullptr;
     }
     return context.Fgets(*this, m_size);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "CPackageDirectory";
+constexpr const char* PACKAGE_DIRECTORY_LOG_PATH = "CPackageDirectory";
 constexpr std::uint32_t VER_OFFSET = 128;
 constexpr std::uint32_t SIZE_OFFSET = 256;
 
@@ -50,7 +50,7 @@ CPackageDirectory::CPackageDirectory(const std::uint8_t* image) : m_image(image)
 
 EStatus CPackageDirectory::Fail(std::uint32_t offset, EStatus status)
 {
-    VRX_LOG_AT(51, LOG_PATH, Log::Thread, Log::Error, "Can't read FWPackage! Failed at offset [0x%x]", offset);
+    VRX_LOG_AT(51, PACKAGE_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Can't read FWPackage! Failed at offset [0x%x]", offset);
     m_indexed_size = 0;
     return status;
 }
@@ -74,16 +74,16 @@ EStatus CPackageDirectory::Scan()
         const std::uint8_t* member = data + start;
         const auto offset = static_cast<std::uint32_t>(start + IMAGE_HEADER);
         if (std::memcmp(member, "#IT:", 4) != 0) {
-            VRX_LOG_AT(127, LOG_PATH, Log::Thread, Log::Info, "Bad IT line in Package [0x%x]", AddressOf(member));
+            VRX_LOG_AT(127, PACKAGE_DIRECTORY_LOG_PATH, Log::Thread, Log::Info, "Bad IT line in Package [0x%x]", AddressOf(member));
             return Fail(offset, 1);
         }
         if (std::memcmp(member + VER_OFFSET, "#VER:", 5) != 0) {
-            VRX_LOG_AT(137, LOG_PATH, Log::Thread, Log::Info, "Bad VER line in Package [0x%x]",
+            VRX_LOG_AT(137, PACKAGE_DIRECTORY_LOG_PATH, Log::Thread, Log::Info, "Bad VER line in Package [0x%x]",
                        AddressOf(member + VER_OFFSET));
             return Fail(offset, 1);
         }
         if (std::memcmp(member + SIZE_OFFSET, "#SIZE:", 6) != 0) {
-            VRX_LOG_AT(145, LOG_PATH, Log::Thread, Log::Info, "Bad SIZE line in Package [0x%x]",
+            VRX_LOG_AT(145, PACKAGE_DIRECTORY_LOG_PATH, Log::Thread, Log::Info, "Bad SIZE line in Package [0x%x]",
                        AddressOf(member + SIZE_OFFSET));
             return Fail(offset, 1);
         }

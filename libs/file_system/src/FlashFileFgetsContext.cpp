@@ -6,7 +6,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "FlashFileFgetsContext";
+constexpr const char* FLASH_FILE_FGETS_CONTEXT_LOG_PATH = "FlashFileFgetsContext";
 }
 
 FlashFileFgetsContext::FlashFileFgetsContext(char* chunk_buffer, std::uint32_t chunk_size, char* line_buffer,
@@ -41,7 +41,7 @@ char* FlashFileFgetsContext::Fgets(IFile& file, std::uint32_t file_size)
             }
             const EStatus status = file.Read(m_file_offset, m_chunk, n);
             if (status != 0) {
-                VRX_LOG_AT(94, LOG_PATH, Log::Thread, Log::Error, "Fgets read error [%d]", static_cast<int>(status));
+                VRX_LOG_AT(94, FLASH_FILE_FGETS_CONTEXT_LOG_PATH, Log::Thread, Log::Error, "Fgets read error [%d]", static_cast<int>(status));
                 m_status = status;
                 m_state = Failed;
                 return nullptr;
@@ -61,7 +61,7 @@ char* FlashFileFgetsContext::Fgets(IFile& file, std::uint32_t file_size)
         if (newline != nullptr) {
             const std::uint32_t length = static_cast<std::uint32_t>(static_cast<const char*>(newline) - start) + 1;
             if (length > room - used) {
-                VRX_LOG_AT(70, LOG_PATH, Log::Thread, Log::Info, "Fgets found overlong line.");
+                VRX_LOG_AT(70, FLASH_FILE_FGETS_CONTEXT_LOG_PATH, Log::Thread, Log::Info, "Fgets found overlong line.");
                 m_status = 5;
                 m_state = Failed;
                 return nullptr;
@@ -73,7 +73,7 @@ char* FlashFileFgetsContext::Fgets(IFile& file, std::uint32_t file_size)
             return m_line;
         }
         if (rest > room - used) {
-            VRX_LOG_AT(55, LOG_PATH, Log::Thread, Log::Info, "Fgets didn't find EOL");
+            VRX_LOG_AT(55, FLASH_FILE_FGETS_CONTEXT_LOG_PATH, Log::Thread, Log::Info, "Fgets didn't find EOL");
             m_status = 2;
             m_state = Failed;
             return nullptr;

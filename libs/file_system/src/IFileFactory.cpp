@@ -9,18 +9,18 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "IFileFactory";
+constexpr const char* I_FILE_FACTORY_LOG_PATH = "IFileFactory";
 }
 
 std::unique_ptr<IFile> IFileFactory::CreateFile(CFlashDriver& device, const char* name)
 {
     if (name == nullptr || std::strlen(name) > 32) {
-        VRX_LOG_AT(54, LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Invalid name");
+        VRX_LOG_AT(54, I_FILE_FACTORY_LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Invalid name");
         return nullptr;
     }
     std::unique_ptr<CFlashFile> file(new (std::nothrow) CFlashFile(device));
     if (!file) {
-        VRX_LOG_AT(48, LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Memory allocation failed");
+        VRX_LOG_AT(48, I_FILE_FACTORY_LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Memory allocation failed");
         return nullptr;
     }
     if (file->SetName(name) != 0) {
@@ -37,7 +37,7 @@ std::unique_ptr<IFile> IFileFactory::CreateVersionedFile(CFlashDriver& device, c
     }
     if (version == nullptr || std::strlen(version) > 64 ||
         static_cast<CFlashFile&>(*file).SetVersion(version) != 0) {
-        VRX_LOG_AT(70, LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Invalid version");
+        VRX_LOG_AT(70, I_FILE_FACTORY_LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Invalid version");
         return nullptr;
     }
     return file;
@@ -50,7 +50,7 @@ std::unique_ptr<IFile> IFileFactory::CreateFile(const CPackageDirectory* package
         return CreateFile(device, name);
     }
     if (name == nullptr) {
-        VRX_LOG_AT(90, LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Invalid name");
+        VRX_LOG_AT(90, I_FILE_FACTORY_LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Invalid name");
         return nullptr;
     }
     return std::make_unique<CPackageFile>(*package, name);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "CFlashLogManager";
+constexpr const char* FLASH_LOG_MANAGER_LOG_PATH = "CFlashLogManager";
 // The filter's source words; the level words are the log's own level names.
 constexpr const char* SOURCE_NAMES[] = {"ISR", "Thread", "SMM", "Fieldbus"};
 
@@ -73,7 +73,7 @@ CFlashLogManager::CFlashLogManager(CFlashDriver& device) : CFlashRecordManager(d
 
 EStatus CFlashLogManager::LogMessage(const char* text)
 {
-    VRX_LOG_AT(162, LOG_PATH, Log::Thread, Log::Info, "%s", text != nullptr ? text : "");
+    VRX_LOG_AT(162, FLASH_LOG_MANAGER_LOG_PATH, Log::Thread, Log::Info, "%s", text != nullptr ? text : "");
     return 0;
 }
 
@@ -100,13 +100,13 @@ EStatus CFlashLogManager::List(CCharBuf& reply, std::uint16_t count, const char*
     vrx::CMutexLock lock(GetMutex());
     IFile* file = GetFile();
     if (file == nullptr || !IsOpen()) {
-        VRX_LOG_AT(90, LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)", 113);
+        VRX_LOG_AT(90, FLASH_LOG_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)", 113);
         return 113;
     }
     CSectorList sectors(0xFFFF);
     const EStatus list_status = file->GetSectorList(sectors);
     if (list_status != 0) {
-        VRX_LOG_AT(90, LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)",
+        VRX_LOG_AT(90, FLASH_LOG_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)",
                    static_cast<int>(list_status));
         return list_status;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "CFlashRecordManager";
+constexpr const char* FLASH_RECORD_MANAGER_LOG_PATH = "CFlashRecordManager";
 constexpr std::uint8_t RECORD_MARKER = 0x40;
 
 }  // namespace
@@ -38,18 +38,18 @@ void CFlashRecordManager::Open()
 {
     vrx::CMutexLock lock(m_mutex);
     if (m_open != 0) {
-        VRX_LOG_AT(65, LOG_PATH, Log::Thread, Log::Error, "File %s is already opened", m_name.c_str());
+        VRX_LOG_AT(65, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "File %s is already opened", m_name.c_str());
         return;
     }
     m_file.reset();
     m_file = IFileFactory::CreateVersionedFile(*m_device, m_name.c_str(), m_version.c_str());
     if (!m_file) {
-        VRX_LOG_AT(87, LOG_PATH, Log::Thread, Log::Error, "File %s is null. Fail to allocate memory.", m_name.c_str());
+        VRX_LOG_AT(87, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "File %s is null. Fail to allocate memory.", m_name.c_str());
         return;
     }
     const EStatus status = m_file->Open(m_open_mode, true);
     if (status != 0) {
-        VRX_LOG_AT(78, LOG_PATH, Log::Thread, Log::Error, "Cannot open the file (name: %s, version. %s, status %d)",
+        VRX_LOG_AT(78, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Cannot open the file (name: %s, version. %s, status %d)",
                    m_name.c_str(), m_version.c_str(), static_cast<int>(status));
         return;
     }
@@ -70,7 +70,7 @@ EStatus CFlashRecordManager::CloseUnlocked()
     }
     const EStatus status = m_file->Close(false);
     if (status != 0) {
-        VRX_LOG_AT(100, LOG_PATH, Log::Thread, Log::Error, "Cannot close the file %s (status %d)", m_name.c_str(),
+        VRX_LOG_AT(100, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Cannot close the file %s (status %d)", m_name.c_str(),
                    static_cast<int>(status));
         return status;
     }
@@ -84,7 +84,7 @@ std::uint8_t CFlashRecordManager::SectorStatus(std::uint32_t index)
     std::uint8_t bytes[STATUS_BYTES] = {0x55, 0x55};
     const EStatus status = m_file ? m_file->Read(index * SECTOR_BYTES, bytes, STATUS_BYTES) : EStatus{1};
     if (status != 0) {
-        VRX_LOG_AT(117, LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG_AT(117, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error,
                    "Unable to read the file %s sector status (sector %d, status %d)", m_name.c_str(),
                    static_cast<int>(index), static_cast<int>(status));
         return SectorInvalid;
@@ -106,7 +106,7 @@ EStatus CFlashRecordManager::ReadSector(std::uint32_t index)
     const EStatus status =
         m_file ? m_file->Read(index * SECTOR_BYTES + STATUS_BYTES, m_sector_buffer.get(), DATA_BYTES) : EStatus{1};
     if (status != 0) {
-        VRX_LOG_AT(462, LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector %d (status %d)",
+        VRX_LOG_AT(462, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector %d (status %d)",
                    static_cast<int>(index), static_cast<int>(status));
         CloseUnlocked();
     }
@@ -129,7 +129,7 @@ void CFlashRecordManager::FindWritePosition()
     CSectorList sectors(m_device->GetSectorCount());
     const EStatus list_status = m_file->GetSectorList(sectors);
     if (list_status != 0) {
-        VRX_LOG_AT(152, LOG_PATH, Log::Thread, Log::Error, "Unable to get the sector_list of the file %s (status %d)",
+        VRX_LOG_AT(152, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to get the sector_list of the file %s (status %d)",
                    m_name.c_str(), static_cast<int>(list_status));
         CloseUnlocked();
         return;
@@ -163,7 +163,7 @@ void CFlashRecordManager::FindWritePosition()
                 const EStatus status = WriteStatusByte(i * SECTOR_BYTES + 1);
                 seen_full = true;
                 if (status != 0) {
-                    VRX_LOG_AT(262, LOG_PATH, Log::Thread, Log::Error, "Unable to mark the sector %d as full (status %d)",
+                    VRX_LOG_AT(262, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to mark the sector %d as full (status %d)",
                                static_cast<int>(i), static_cast<int>(status));
                     CloseUnlocked();
                     m_write_position = (i + 1) * SECTOR_BYTES;
@@ -176,7 +176,7 @@ void CFlashRecordManager::FindWritePosition()
         default: {
             const EStatus status = EraseFileSector(sectors[i]);
             if (status != 0) {
-                VRX_LOG_AT(206, LOG_PATH, Log::Thread, Log::Error, "Unable to erase sector %d (status %d)",
+                VRX_LOG_AT(206, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to erase sector %d (status %d)",
                            static_cast<int>(sectors[i]), static_cast<int>(status));
                 CloseUnlocked();
                 return;
@@ -191,7 +191,7 @@ void CFlashRecordManager::FindWritePosition()
     if (seen_full && count > 0) {
         const EStatus status = EraseFileSector(sectors[0]);
         if (status != 0) {
-            VRX_LOG_AT(231, LOG_PATH, Log::Thread, Log::Error, "Unable to erase sector %d (status %d)",
+            VRX_LOG_AT(231, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to erase sector %d (status %d)",
                        static_cast<int>(sectors[0]), static_cast<int>(status));
             CloseUnlocked();
         }
@@ -203,7 +203,7 @@ void CFlashRecordManager::StoreRecord(const std::uint8_t* record, std::uint32_t 
 {
     vrx::CMutexLock lock(m_mutex);
     if (m_open == 0 || !m_file) {
-        VRX_LOG_AT(290, LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG_AT(290, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error,
                    "Cannot store the record in the Flash memory. File is not opened");
         return;
     }
@@ -215,7 +215,7 @@ void CFlashRecordManager::StoreRecord(const std::uint8_t* record, std::uint32_t 
     std::uint32_t size = 0;
     const EStatus size_status = m_file->GetSize(size);
     if (size_status != 0) {
-        VRX_LOG_AT(297, LOG_PATH, Log::Thread, Log::Error, "Cannot get the size of the record file (status %d)",
+        VRX_LOG_AT(297, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Cannot get the size of the record file (status %d)",
                    static_cast<int>(size_status));
         size = 0;
     }
@@ -223,7 +223,7 @@ void CFlashRecordManager::StoreRecord(const std::uint8_t* record, std::uint32_t 
     if (SECTOR_BYTES - within < length) {
         const EStatus status = WriteStatusByte(m_write_position - within + 1);
         if (status != 0) {
-            VRX_LOG_AT(303, LOG_PATH, Log::Thread, Log::Error, "Fail to check the current sector status (status %d)",
+            VRX_LOG_AT(303, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Fail to check the current sector status (status %d)",
                        static_cast<int>(status));
         }
         m_write_position = m_write_position - within + SECTOR_BYTES;
@@ -238,7 +238,7 @@ void CFlashRecordManager::StoreRecord(const std::uint8_t* record, std::uint32_t 
     m_write_position = destination + length >= size ? 0 : destination + length;
     const EStatus status = m_file->Write(destination, record, length);
     if (status != 0) {
-        VRX_LOG_AT(331, LOG_PATH, Log::Thread, Log::Error, "Failed to write the record in flash memory (status %d)",
+        VRX_LOG_AT(331, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Failed to write the record in flash memory (status %d)",
                    static_cast<int>(status));
     }
 }
@@ -253,18 +253,18 @@ EStatus CFlashRecordManager::PrepareSector()
         CSectorList sectors(m_device->GetSectorCount());
         const EStatus list_status = m_file->GetSectorList(sectors);
         if (list_status != 0) {
-            VRX_LOG_AT(424, LOG_PATH, Log::Thread, Log::Error, "Unable to retrieve the sector list (status %d)",
+            VRX_LOG_AT(424, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to retrieve the sector list (status %d)",
                        static_cast<int>(list_status));
             return list_status;
         }
         if (index >= sectors.Size()) {
-            VRX_LOG_AT(430, LOG_PATH, Log::Thread, Log::Error, "Sector index %d is out of range (sector_list size %d)",
+            VRX_LOG_AT(430, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Sector index %d is out of range (sector_list size %d)",
                        static_cast<int>(index), static_cast<int>(sectors.Size()));
             return 1;
         }
         const EStatus erase_status = EraseFileSector(sectors[index]);
         if (erase_status != 0) {
-            VRX_LOG_AT(437, LOG_PATH, Log::Thread, Log::Error, "Sector %d cannot be erased (status %d)",
+            VRX_LOG_AT(437, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Sector %d cannot be erased (status %d)",
                        static_cast<int>(sectors[index]), static_cast<int>(erase_status));
             return erase_status;
         }
@@ -272,7 +272,7 @@ EStatus CFlashRecordManager::PrepareSector()
     const EStatus status = WriteStatusByte(m_write_position);
     m_write_position += STATUS_BYTES;
     if (status != 0) {
-        VRX_LOG_AT(447, LOG_PATH, Log::Thread, Log::Error, "Unable to mark the sector as used %d (status %d)",
+        VRX_LOG_AT(447, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to mark the sector as used %d (status %d)",
                    static_cast<int>(m_write_position), static_cast<int>(status));
     }
     return 0;
@@ -282,7 +282,7 @@ EStatus CFlashRecordManager::EraseAll()
 {
     vrx::CMutexLock lock(m_mutex);
     if (m_open == 0 || !m_file) {
-        VRX_LOG_AT(341, LOG_PATH, Log::Thread, Log::Error, "Cannot erase records. File %s is not opened",
+        VRX_LOG_AT(341, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Cannot erase records. File %s is not opened",
                    m_name.c_str());
         return 1;
     }
@@ -314,12 +314,12 @@ void CFlashRecordManager::AttachSimulatedFlash()
     }
     auto flash = std::make_unique<CQSpiFake>(CQSpiFake::CAPACITY_32MIB);
     if (flash->Initialize() != 0) {
-        VRX_LOG_AT(50, LOG_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
+        VRX_LOG_AT(50, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
         return;
     }
     auto driver = CFlashDriverFactory::CreateFlashDriver(*flash);
     if (!driver) {
-        VRX_LOG_AT(50, LOG_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
+        VRX_LOG_AT(50, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
         return;
     }
     if (m_file->IsOpen()) {

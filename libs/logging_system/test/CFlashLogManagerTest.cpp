@@ -57,7 +57,7 @@ SDecoded Decode(const std::uint8_t* r)
     return d;
 }
 
-CLogEntryFromThread Entry(std::uint8_t source, std::uint8_t level, const std::string& message,
+CLogEntryFromThread FlashLogManagerEntry(std::uint8_t source, std::uint8_t level, const std::string& message,
                           const std::string& path = "core/src/CCore", std::uint64_t stamp = 1234567890123ULL)
 {
     CLogEntryFromThread entry;
@@ -75,7 +75,7 @@ CLogEntryFromThread Entry(std::uint8_t source, std::uint8_t level, const std::st
 TEST_F(FlashLogTest, AStoredLogRecordDecodesIndependently)
 {
     CLogReaderFlash reader(*manager);
-    reader.Write(Entry(Log::Thread, Log::Warning, "Motor too hot"));
+    reader.Write(FlashLogManagerEntry(Log::Thread, Log::Warning, "Motor too hot"));
     const auto bytes = FileBytes(2, 60);
     const SDecoded d = Decode(bytes.data());
     ASSERT_TRUE(d.valid);
@@ -88,7 +88,7 @@ TEST_F(FlashLogTest, AStoredLogRecordDecodesIndependently)
     EXPECT_EQ(d.message, "Motor too hot");
 
     // The longest path and message would need 256 bytes: the message is cut.
-    reader.Write(Entry(Log::ISR, Log::Debug, std::string(188, 'm'), std::string(49, 'p')));
+    reader.Write(FlashLogManagerEntry(Log::ISR, Log::Debug, std::string(188, 'm'), std::string(49, 'p')));
     const auto longest = FileBytes(2 + d.length, 256);
     const SDecoded l = Decode(longest.data());
     ASSERT_TRUE(l.valid);
@@ -100,10 +100,10 @@ TEST_F(FlashLogTest, AStoredLogRecordDecodesIndependently)
 TEST_F(FlashLogTest, ListShowsRecordsThatPassTheFilterWords)
 {
     CLogReaderFlash reader(*manager);
-    reader.Write(Entry(Log::Thread, Log::Error, "thread-error"));
-    reader.Write(Entry(Log::Thread, Log::Debug, "thread-debug"));
-    reader.Write(Entry(Log::ISR, Log::Error, "isr-error"));
-    reader.Write(Entry(Log::Fieldbus, Log::Info, "fieldbus-info"));
+    reader.Write(FlashLogManagerEntry(Log::Thread, Log::Error, "thread-error"));
+    reader.Write(FlashLogManagerEntry(Log::Thread, Log::Debug, "thread-debug"));
+    reader.Write(FlashLogManagerEntry(Log::ISR, Log::Error, "isr-error"));
+    reader.Write(FlashLogManagerEntry(Log::Fieldbus, Log::Info, "fieldbus-info"));
     reader.QueueOverrun(3);
 
     struct Case
@@ -147,7 +147,7 @@ TEST_F(FlashLogTest, ListSkipsStrayBytes)
     WriteFileBytes(2, {0x40, 0x30, 0x40, 0x15, 0x40});  // stray markers, no valid record
     Restart();
     CLogReaderFlash reader(*manager);
-    reader.Write(Entry(Log::Thread, Log::Info, "after-garbage"));
+    reader.Write(FlashLogManagerEntry(Log::Thread, Log::Info, "after-garbage"));
     const std::string text = List({});
     EXPECT_NE(text.find("after-garbage"), std::string::npos);
     EXPECT_EQ(text.find("(unknown)"), std::string::npos);
@@ -159,7 +159,7 @@ TEST_F(FlashLogTest, ClearAfterTheRingHasWrappedLeavesNoRecord)
     // Records of 217 bytes fill each sector exactly, so the writer ends at 0.
     const std::string message(198 - 14, 'x');
     for (int i = 0; i < 3 * 302; ++i) {
-        reader.Write(Entry(Log::Thread, Log::Info, message));
+        reader.Write(FlashLogManagerEntry(Log::Thread, Log::Info, message));
     }
     ASSERT_EQ(manager->GetWritePosition(), 0u);
     ASSERT_NE(List({}).find(message), std::string::npos);
@@ -169,9 +169,9 @@ TEST_F(FlashLogTest, ClearAfterTheRingHasWrappedLeavesNoRecord)
     // Once wrapped, the listing starts with the sector after the one being
     // written: the newest record comes last.
     for (int i = 0; i < 3 * 302; ++i) {
-        reader.Write(Entry(Log::Thread, Log::Info, message));
+        reader.Write(FlashLogManagerEntry(Log::Thread, Log::Info, message));
     }
-    reader.Write(Entry(Log::Thread, Log::Info, "newest"));
+    reader.Write(FlashLogManagerEntry(Log::Thread, Log::Info, "newest"));
     const std::string text = List({});
     EXPECT_EQ(text.rfind("newest\n"), text.size() - 7);
     EXPECT_NE(text.find(message), std::string::npos);
@@ -206,8 +206,8 @@ TEST_F(FlashLogTest, LogKeywords)
 
     // The keyword hands its words to the filter.
     CLogReaderFlash reader(*manager);
-    reader.Write(Entry(Log::Thread, Log::Error, "to-be-cleared"));
-    reader.Write(Entry(Log::Thread, Log::Info, "an-info"));
+    reader.Write(FlashLogManagerEntry(Log::Thread, Log::Error, "to-be-cleared"));
+    reader.Write(FlashLogManagerEntry(Log::Thread, Log::Info, "an-info"));
     EXPECT_EQ(list_command->Execute(request), 0);
     const std::string listed = reply.Text();
     EXPECT_NE(listed.find(" (Thread) (Error) core/src/CCore:4711: to-be-cleared\n"), std::string::npos) << listed;

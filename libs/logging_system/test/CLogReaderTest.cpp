@@ -26,7 +26,7 @@ public:
     int closes = 0;
 };
 
-CLogEntryFromThread Entry(const char* message)
+CLogEntryFromThread LogReaderEntry(const char* message)
 {
     CLogEntryFromThread entry;
     entry.SetSource(Log::Thread);
@@ -45,7 +45,7 @@ TEST(CLogReaderTest, SdReaderAppendsEntryAndOverrunTexts)
     CLogReaderSD reader(&sd);
     EXPECT_EQ(reader.GetSourceFilter(), 4);
     EXPECT_EQ(reader.GetMaxLevel(), 5);
-    reader.Write(Entry("100% done %s"));
+    reader.Write(LogReaderEntry("100% done %s"));
     reader.QueueOverrun(3);
     reader.Flush();
     ASSERT_EQ(sd.texts.size(), 2u);
@@ -54,10 +54,10 @@ TEST(CLogReaderTest, SdReaderAppendsEntryAndOverrunTexts)
     EXPECT_EQ(sd.closes, 1);
 
     CLogReaderSD detached(nullptr);  // no SD-card manager yet: texts are dropped
-    detached.Write(Entry("x"));
+    detached.Write(LogReaderEntry("x"));
     detached.Flush();
     CLogReaderUart uart;
-    uart.Write(Entry("%n%n%s"));
+    uart.Write(LogReaderEntry("%n%n%s"));
     uart.QueueOverrun(1);
 }
 
@@ -66,7 +66,7 @@ TEST(CLogReaderTest, DecodingKeepsThePreviousSourceOrLevelWhenInvalid)
     ScopedLogCapture log;
     std::uint8_t record[CLogEntry::RECORD_BUFFER_SIZE];
     std::size_t length = 0;
-    ASSERT_TRUE(CLogEntry::Serialize(Entry("abc"), record, length));
+    ASSERT_TRUE(CLogEntry::Serialize(LogReaderEntry("abc"), record, length));
 
     CLogEntryFromThread decoded;
     ASSERT_TRUE(decoded.Deserialize(record, length));

@@ -44,7 +44,7 @@ public:
     int flushes = 0;
 };
 
-CLogEntryFromThread Entry(const char* message, std::uint64_t stamp, std::uint8_t source = Log::Thread,
+CLogEntryFromThread LoggerEntry(const char* message, std::uint64_t stamp, std::uint8_t source = Log::Thread,
                           std::uint8_t level = Log::Info)
 {
     CLogEntryFromThread entry;
@@ -59,8 +59,8 @@ CLogEntryFromThread Entry(const char* message, std::uint64_t stamp, std::uint8_t
 
 TEST(CLoggerTest, DrainMergesByTimeStampAndFiltersPerReader)
 {
-    CListPublisher first({Entry("a1", 10), Entry("a2", 30, Log::ISR, Log::Error)}, 2);
-    CListPublisher second({Entry("b1", 10, Log::Thread, Log::Warning), Entry("b2", 20, Log::Thread, Log::Debug)});
+    CListPublisher first({LoggerEntry("a1", 10), LoggerEntry("a2", 30, Log::ISR, Log::Error)}, 2);
+    CListPublisher second({LoggerEntry("b1", 10, Log::Thread, Log::Warning), LoggerEntry("b2", 20, Log::Thread, Log::Debug)});
     CLogger logger;
     logger.AddPublisher(&first);
     logger.AddPublisher(&second);
@@ -88,7 +88,7 @@ TEST(CLoggerTest, SlotsAreLimited)
         readers.push_back(std::make_unique<CRecordingReader>());
         logger.AddReader(readers.back().get());
     }
-    CListPublisher publisher({Entry("x", 1)});
+    CListPublisher publisher({LoggerEntry("x", 1)});
     logger.AddPublisher(&publisher);
     logger.Drain();
     EXPECT_EQ(readers[19]->seen.size(), 1u);

@@ -12,7 +12,7 @@ namespace
 {
 using namespace ModelCodes;
 
-constexpr const char* kZeroMac = "00-00-00-00-00-00";
+constexpr const char* kEdsGenCtrlParamsZeroMac = "00-00-00-00-00-00";
 
 // Digital I/O channel types.
 constexpr std::uint8_t kDigitalInput = 1;
@@ -444,7 +444,7 @@ void CEdsGenCtrlParams::AddFieldbusMacParameters()
         return;
     }
     Add("FieldbusMAC.Count", TypeU8, {"3"});
-    Add("FieldbusMAC.Address", TypeMacAddress, Repeat(kZeroMac, 3));
+    Add("FieldbusMAC.Address", TypeMacAddress, Repeat(kEdsGenCtrlParamsZeroMac, 3));
 }
 
 void CEdsGenCtrlParams::AddFanParameters()

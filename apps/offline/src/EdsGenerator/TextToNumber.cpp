@@ -18,7 +18,7 @@ struct DecimalScan
     std::uint64_t magnitude = 0;
 };
 
-bool IsBlank(char c)
+bool TextToNumberIsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -28,7 +28,7 @@ DecimalScan ScanDecimal(const std::string& text)
     DecimalScan scan;
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && IsBlank(text[i])) {
+    while (i < n && TextToNumberIsBlank(text[i])) {
         ++i;
     }
     if (i < n && (text[i] == '+' || text[i] == '-')) {

@@ -45,7 +45,7 @@ bool MatchVersionLine(std::string_view line, std::string_view& first, std::strin
     return false;
 }
 
-bool ReadNumber(std::string_view text, int& value)
+bool ModelFormatReadNumber(std::string_view text, int& value)
 {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
@@ -83,7 +83,7 @@ ModelFormatInfo DetectModelFormat(std::string_view head)
         }
         int major = 0;
         int minor = 0;
-        if (!ReadNumber(first, major) || !ReadNumber(second, minor)) {
+        if (!ModelFormatReadNumber(first, major) || !ModelFormatReadNumber(second, minor)) {
             break;
         }
         info.classicText = major < 10 || minor < 4;

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/ModelUtils";
-#define MU_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
+constexpr const char* MODEL_UTILS_SOURCE_PATH = "platform/zynq/tessaform/src/ModelUtils";
+#define MU_LOG_ERROR(...) VRX_LOG(MODEL_UTILS_SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
 
 constexpr std::size_t SEARCH_NAME_CHARS = 255;
 
@@ -65,7 +65,7 @@ void UpperCase(char* line)
 bool IsNumberCharacter(char c) { return c != '\0' && std::strchr("0123456789+-eE.", c) != nullptr; }
 
 // A double cut toward zero to an integer; values no integer holds give 0.
-std::int64_t WholePart(double value)
+std::int64_t ModelUtilsWholePart(double value)
 {
     return std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
 }
@@ -274,7 +274,7 @@ void SetKeywordAttributes(std::string_view attribute, int kind, std::string_view
     if (kind != ITEM_NUMBER) {
         return;
     }
-    const std::int64_t whole = WholePart(value);
+    const std::int64_t whole = ModelUtilsWholePart(value);
     const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(whole)));
     if (EqualsIgnoreCase(attribute, units_name)) {
         units = static_cast<std::uint8_t>(whole);

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/TfLoader";
+constexpr const char* TF_LOADER_SOURCE_PATH = "platform/zynq/tessaform/src/TfLoader";
 
 constexpr std::array<const char*, TfLoader::MODEL_SLOTS> SLOT_FILES = {
     "ModelActionFactory", "ModelLoopsFactory1", "ModelLoopsFactory2", "ModelLoopsFactory3",
@@ -83,9 +83,9 @@ void ClearTableWords(std::int16_t type, std::uint8_t* parameters, std::size_t si
     }
 }
 
-#define TF_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
-#define TF_LOG_INFO(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, __VA_ARGS__)
-#define TF_LOG_DEBUG(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, __VA_ARGS__)
+#define TF_LOG_ERROR(...) VRX_LOG(TF_LOADER_SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
+#define TF_LOG_INFO(...) VRX_LOG(TF_LOADER_SOURCE_PATH, Log::Thread, Log::Info, __VA_ARGS__)
+#define TF_LOG_DEBUG(...) VRX_LOG(TF_LOADER_SOURCE_PATH, Log::Thread, Log::Debug, __VA_ARGS__)
 
 // Reports a record field of a binary image that is out of range.
 EStatus RefuseField(std::size_t record, const char* field)
@@ -335,8 +335,8 @@ void TfLoader::SetUp(CTessaformDrive& drive)
 
 EStatus TfLoader::LoadModel(IFile& file, std::uint8_t slot)
 {
-    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS, SOURCE_PATH, __LINE__);
-    VRX_ASSERT_AT(m_loaded_count < MAX_LOADED_MODELS, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS, TF_LOADER_SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(m_loaded_count < MAX_LOADED_MODELS, TF_LOADER_SOURCE_PATH, __LINE__);
     auto model = std::make_shared<Tessaform::CModel>(slot, m_drive);
     m_drive->Model(slot) = model;
     EStatus status = ReadModelFile(file, slot);
@@ -402,7 +402,7 @@ bool TfLoader::IsFirstOfItsOrder(const std::vector<std::uint16_t>& visit, std::s
 
 EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
 {
-    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS && m_drive->Model(slot), SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS && m_drive->Model(slot), TF_LOADER_SOURCE_PATH, __LINE__);
     Tessaform::CModel& model = *m_drive->Model(slot);
     m_image = image;
     m_cursor = m_next_free;

@@ -12,7 +12,7 @@
 namespace {
 
 // An image of blocks given as kind, parent, type and sources.
-class Model
+class BlockOrderModel
 {
 public:
     struct Block
@@ -24,7 +24,7 @@ public:
         std::int16_t type = 32;
     };
 
-    explicit Model(const std::vector<Block>& blocks) : m_bytes(ModelImage::RecordOffset(513), 0)
+    explicit BlockOrderModel(const std::vector<Block>& blocks) : m_bytes(ModelImage::RecordOffset(513), 0)
     {
         m_image.SetBlockCount(static_cast<std::int32_t>(blocks.size()));
         for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -66,7 +66,7 @@ TEST(BlockOrderTest, OrdersBlocksAfterTheirSources)
     struct Case
     {
         const char* what;
-        std::vector<Model::Block> blocks;
+        std::vector<BlockOrderModel::Block> blocks;
         std::int32_t result;
         Indices indices;
     };
@@ -87,7 +87,7 @@ TEST(BlockOrderTest, OrdersBlocksAfterTheirSources)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Model model(c.blocks);
+        BlockOrderModel model(c.blocks);
         EXPECT_EQ(model.Order(), c.result);
         EXPECT_EQ(model.Indices(), c.indices);
     }
@@ -96,7 +96,7 @@ TEST(BlockOrderTest, OrdersBlocksAfterTheirSources)
 TEST(BlockOrderTest, BlocksThatOnlyWaitOnEachOtherAreReported)
 {
     ScopedLogCapture log;
-    Model model({{"A", 4, {1}}, {"B", 4, {0}}, {"In", 2, {}}});
+    BlockOrderModel model({{"A", 4, {1}}, {"B", 4, {0}}, {"In", 2, {}}});
     EXPECT_EQ(model.Order(), -1);
     EXPECT_EQ(model.Indices(), (Indices{-1, -1, 0}));
     EXPECT_TRUE(log.Contains("Block 0 (A) will not be loaded"));
@@ -109,7 +109,7 @@ TEST(BlockOrderTest, RefusesImagesWhoseLinksLeaveTheRecords)
     struct Case
     {
         const char* what;
-        std::vector<Model::Block> blocks;
+        std::vector<BlockOrderModel::Block> blocks;
     };
     const Case cases[] = {
         {"parent 600", {{"A", 4, {}, 600}}},
@@ -119,10 +119,10 @@ TEST(BlockOrderTest, RefusesImagesWhoseLinksLeaveTheRecords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Model model(c.blocks);
+        BlockOrderModel model(c.blocks);
         EXPECT_EQ(model.Order(), -1);
     }
-    Model many({{"A", 4, {}}});
+    BlockOrderModel many({{"A", 4, {}}});
     many.Image().SetBlockCount(513);
     EXPECT_EQ(many.Order(), -1);
 }

@@ -18,7 +18,7 @@ struct Result
     std::string version = "unset";
 };
 
-Result Read(const std::string& text)
+Result MdlXmlRead(const std::string& text)
 {
     MemoryFile file(text);
     file.Open(IFile::ModeRead, false);
@@ -40,7 +40,7 @@ std::vector<std::string> Ids(const Result& result)
 
 TEST(CMdlXmlTest, KeepsTheSystemPartsInFileOrderWithTheirIds)
 {
-    const Result result = Read(HEAD +
+    const Result result = MdlXmlRead(HEAD +
                                "__MWOPC_PART_BEGIN__ /[Content_Types].xml\n<Types/>\n"
                                "__MWOPC_PART_BEGIN__ /simulink/systems/system_root.xml\n<System>\n</System>\n\n"
                                "__MWOPC_PART_BEGIN__ /simulink/systems/system_12.xml\n<System/>\n"
@@ -75,7 +75,7 @@ TEST(CMdlXmlTest, CleansPartNamesAndDropsPartsWithoutText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        const Result result = Read(HEAD + c.body);
+        const Result result = MdlXmlRead(HEAD + c.body);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(Ids(result), c.ids);
     }
@@ -83,13 +83,13 @@ TEST(CMdlXmlTest, CleansPartNamesAndDropsPartsWithoutText)
 
 TEST(CMdlXmlTest, ATextWithoutVersionOrMarkersGivesNoParts)
 {
-    const Result no_version = Read("Model {\n__MWOPC_PACKAGE_BEGIN__\n__MWOPC_PART_BEGIN__ "
+    const Result no_version = MdlXmlRead("Model {\n__MWOPC_PACKAGE_BEGIN__\n__MWOPC_PART_BEGIN__ "
                                    "/simulink/systems/system_root.xml\n<a/>\n__MWOPC_PACKAGE_END__\n");
     EXPECT_EQ(no_version.status, 0);
     EXPECT_EQ(no_version.version, "");
     EXPECT_TRUE(no_version.parts.empty());
 
-    const Result no_package = Read("Model {\n Version 10.4\n__MWOPC_PART_BEGIN__ /simulink/systems/system_root.xml\n"
+    const Result no_package = MdlXmlRead("Model {\n Version 10.4\n__MWOPC_PART_BEGIN__ /simulink/systems/system_root.xml\n"
                                    "<a/>\n__MWOPC_PACKAGE_END__\n");
     EXPECT_EQ(no_package.status, 0);
     EXPECT_TRUE(no_package.parts.empty());
@@ -99,12 +99,12 @@ TEST(CMdlXmlTest, AnOverlongLineOrAReadFailureFailsThePackage)
 {
     ScopedLogCapture log;
     const std::string part = "__MWOPC_PART_BEGIN__ /simulink/systems/system_root.xml\n<a/>\n";
-    const Result overlong = Read(HEAD + part + std::string(1100, 'x') + "\n__MWOPC_PACKAGE_END__\n");
+    const Result overlong = MdlXmlRead(HEAD + part + std::string(1100, 'x') + "\n__MWOPC_PACKAGE_END__\n");
     EXPECT_EQ(overlong.status, 372);
     EXPECT_TRUE(log.Contains("MDL: Failed to read model package"));
 
     // A line of 1023 characters and its line end still fits.
-    const Result longest = Read(HEAD + part + std::string(1022, 'x') + "\n__MWOPC_PACKAGE_END__\n");
+    const Result longest = MdlXmlRead(HEAD + part + std::string(1022, 'x') + "\n__MWOPC_PACKAGE_END__\n");
     EXPECT_EQ(longest.status, 0);
     EXPECT_EQ(longest.parts.size(), 1u);
 

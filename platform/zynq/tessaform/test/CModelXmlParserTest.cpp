@@ -35,7 +35,7 @@ std::string Info(int sid)
            "<P Name=\"LibRevisionNumber\">0</P></InstanceData></Block>\n";
 }
 
-std::string Line(int source, const std::vector<int>& destinations, int port = 1)
+std::string ModelXmlParserLine(int source, const std::vector<int>& destinations, int port = 1)
 {
     std::string text = "<Line><P Name=\"Src\">" + std::to_string(source) + "#out:1</P>";
     if (destinations.size() == 1) {
@@ -74,7 +74,7 @@ TEST_F(CModelXmlParserTest, APackageWithoutRootSystemIsRefused)
 
 TEST_F(CModelXmlParserTest, LeavesOutBlocksWithUnknownTagsAndLoadsTheRest)
 {
-    ASSERT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[1, 1]", "NOSUCHTAG") + Gain(3, "[1, 1]") + Line(1, {3})), 0);
+    ASSERT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[1, 1]", "NOSUCHTAG") + Gain(3, "[1, 1]") + ModelXmlParserLine(1, {3})), 0);
     EXPECT_EQ(Image().BlockCount(), 2);
     EXPECT_EQ(Find("G2"), -1);
     EXPECT_EQ(Record(static_cast<std::size_t>(Find("G3"))).Source(0), Find("G1"));
@@ -83,8 +83,8 @@ TEST_F(CModelXmlParserTest, LeavesOutBlocksWithUnknownTagsAndLoadsTheRest)
 TEST_F(CModelXmlParserTest, CountsConnectionsAboveThePortsAndKeepsTheLastBranch)
 {
     ASSERT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[0, 1]") + Gain(3, "[0, 1]") + Gain(4, "[2, 1]") +
-                        Gain(5, "[1, 1]") + Gain(6, "[1, 1]") + Line(1, {4}, 1) + Line(2, {4}, 2) + Line(3, {4}, 3) +
-                        Line(4, {5, 6})),
+                        Gain(5, "[1, 1]") + Gain(6, "[1, 1]") + ModelXmlParserLine(1, {4}, 1) + ModelXmlParserLine(2, {4}, 2) + ModelXmlParserLine(3, {4}, 3) +
+                        ModelXmlParserLine(4, {5, 6})),
               0);
     const ModelBlockRecord sum = Record(static_cast<std::size_t>(Find("G4")));
     EXPECT_EQ(sum.InputCount(), 3);
@@ -100,7 +100,7 @@ TEST_F(CModelXmlParserTest, ModelDescribingBlocksEndLastAndFillTheModel)
     const std::string list =
         "<Block BlockType=\"Reference\" Name=\"List\" SID=\"2\"><P Name=\"Tag\">MODEL_LIST</P><P Name=\"Ports\">[]</P>"
         "<InstanceData><P Name=\"vekModelList\">2</P></InstanceData></Block>\n";
-    ASSERT_EQ(ParseRoot(Info(1) + list + Gain(3, "[0, 1]") + Gain(4, "[1, 1]") + Line(3, {4})), 0);
+    ASSERT_EQ(ParseRoot(Info(1) + list + Gain(3, "[0, 1]") + Gain(4, "[1, 1]") + ModelXmlParserLine(3, {4})), 0);
     EXPECT_EQ(Image().BlockCount(), 4);
     EXPECT_TRUE(Record(2).Type() == 92 || Record(2).Type() == 65);
     EXPECT_TRUE(Record(3).Type() == 92 || Record(3).Type() == 65);
@@ -133,13 +133,13 @@ TEST_F(CModelXmlParserTest, MergesASubsystemThroughItsPorts)
 TEST_F(CModelXmlParserTest, RefusesCyclesAndSubsystemsWithoutSystem)
 {
     // 4 is fed by the cycle 2 <-> 3 without being part of it.
-    EXPECT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[2, 1]") + Gain(3, "[1, 1]") + Gain(4, "[1, 0]") + Line(1, {2}) +
-                        Line(3, {2}, 2) + Line(2, {3}) + Line(3, {4})),
+    EXPECT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[2, 1]") + Gain(3, "[1, 1]") + Gain(4, "[1, 0]") + ModelXmlParserLine(1, {2}) +
+                        ModelXmlParserLine(3, {2}, 2) + ModelXmlParserLine(2, {3}) + ModelXmlParserLine(3, {4})),
               CModelXmlParser::STATUS_FAILED);
     EXPECT_TRUE(m_log.Contains("Failed to sort tessaform blocks, possible infinite loop."));
     EXPECT_EQ(ParseRoot("<Block BlockType=\"SubSystem\" Name=\"S\" SID=\"2\"><P Name=\"Ports\">[]</P></Block>\n"),
               CModelXmlParser::STATUS_FAILED);
-    EXPECT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[1, 1]") + Line(1, {2}, 9)), CModelXmlParser::STATUS_FAILED);
+    EXPECT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[1, 1]") + ModelXmlParserLine(1, {2}, 9)), CModelXmlParser::STATUS_FAILED);
 }
 
 TEST_F(CModelXmlParserTest, OutputBlocksTakeTheirAxisFromTheKeywordNameOrFromTheAxisParameter)
@@ -155,7 +155,7 @@ TEST_F(CModelXmlParserTest, OutputBlocksTakeTheirAxisFromTheKeywordNameOrFromThe
         named += std::string("<P Name=\"") + flag + "\">0</P>";
     }
     ASSERT_EQ(ParseRoot(Gain(1, "[0, 1]") + output(2, "<P Name=\"OutKeywordName\">AXIS2.PL.CMD</P>" + named) +
-                        output(3, "<P Name=\"vekAxis\">1</P>") + Line(1, {2, 3})),
+                        output(3, "<P Name=\"vekAxis\">1</P>") + ModelXmlParserLine(1, {2, 3})),
               0);
     const ModelBlockRecord by_name = Record(static_cast<std::size_t>(Find("O2")));
     EXPECT_EQ(ModelImageBytes::ReadI32(by_name.Parameters() + 4), 2);

@@ -43,14 +43,14 @@ std::string BlockXml(const std::string& tag, const std::string& ports, const Par
 }
 
 // A parsed Block element bound to a reader over a record of its own.
-struct Reader
+struct BlockXmlReader
 {
     tinyxml2::XMLDocument document;
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(ModelBlockRecord::SIZE, 0xEE);
     Tessaform::CModel model{0, nullptr};
     std::unique_ptr<CParseBlockFilter> block;
 
-    explicit Reader(const std::string& xml)
+    explicit BlockXmlReader(const std::string& xml)
     {
         BlockTagCodes::Fill();
         EXPECT_EQ(document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
@@ -79,7 +79,7 @@ Parameters Join(Parameters a, const Parameters& b)
 
 TEST(CParseBlockTest, HeaderReadsNameSidTagPortsAndTheCommonParameters)
 {
-    Reader reader(BlockXml("GAIN", "[1, 1]", {}));
+    BlockXmlReader reader(BlockXml("GAIN", "[1, 1]", {}));
     ASSERT_EQ(reader.block->ReadHeader(true, true), 0);
     const ModelBlockRecord record = reader.Record();
     EXPECT_STREQ(record.Name(), "Blk");
@@ -122,7 +122,7 @@ TEST(CParseBlockTest, HeaderChecksSubSampleOrderAndPorts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ports + " " + c.sub_sample + " " + c.order);
         ScopedLogCapture log;
-        Reader reader(BlockXml("GAIN", c.ports, {{"SubSample", c.sub_sample}, {"order", c.order}}, false));
+        BlockXmlReader reader(BlockXml("GAIN", c.ports, {{"SubSample", c.sub_sample}, {"order", c.order}}, false));
         EXPECT_EQ(reader.block->ReadHeader(true, true), c.status);
         EXPECT_EQ(reader.Record().InputCount(), c.inputs);
         EXPECT_EQ(reader.Record().OutputCount(), c.outputs);
@@ -135,25 +135,25 @@ TEST(CParseBlockTest, HeaderFailures)
 {
     ScopedLogCapture log;
     {
-        Reader reader("<Block Name=\"B\" SID=\"1\">" + P("Tag", "GAIN") + P("Ports", "[1, 1]") + "</Block>");
+        BlockXmlReader reader("<Block Name=\"B\" SID=\"1\">" + P("Tag", "GAIN") + P("Ports", "[1, 1]") + "</Block>");
         EXPECT_EQ(reader.block->ReadHeader(true, true), 372);
         EXPECT_TRUE(log.Contains("MDL: Failed to parse 'instance data' element."));
     }
     {
-        Reader reader(BlockXml("NO_SUCH_TAG", "[1, 1]", {}));
+        BlockXmlReader reader(BlockXml("NO_SUCH_TAG", "[1, 1]", {}));
         EXPECT_EQ(reader.block->ReadHeader(true, true), 372);
         EXPECT_TRUE(log.Contains("MDL: Failed to parse block type: NO_SUCH_TAG"));
     }
     {
-        Reader reader("<Block Name=\"B\">" + P("Tag", "GAIN") + P("Ports", "[1, 1]") + "<InstanceData/></Block>");
+        BlockXmlReader reader("<Block Name=\"B\">" + P("Tag", "GAIN") + P("Ports", "[1, 1]") + "<InstanceData/></Block>");
         EXPECT_EQ(reader.block->ReadHeader(true, true), 372);
         EXPECT_TRUE(log.Contains("MDL: Failed to parse attribute."));
     }
     {
         // A missing parameter fails without a line of its own.
-        Reader reader(BlockXml("GAIN", "[1, 1]", {}, false));
+        BlockXmlReader reader(BlockXml("GAIN", "[1, 1]", {}, false));
         EXPECT_EQ(reader.block->ReadHeader(true, false), 372);
-        Reader model_info(BlockXml("MODELINFO", "[]", {}, false));
+        BlockXmlReader model_info(BlockXml("MODELINFO", "[]", {}, false));
         EXPECT_EQ(model_info.block->ReadHeader(false, false), 0);
     }
 }
@@ -188,7 +188,7 @@ TEST(CParseBlockTest, OutputKeywordNamesAndFlags)
         SCOPED_TRACE(c.name);
         ScopedLogCapture log;
         // Without "SubSample" and "Order", which would satisfy the empty name.
-        Reader reader(BlockXml("SWITCH", "[2, 1]", c.parameters, false));
+        BlockXmlReader reader(BlockXml("SWITCH", "[2, 1]", c.parameters, false));
         ASSERT_EQ(reader.block->ReadHeader(false, false), 0);
         EXPECT_EQ(reader.block->ReadOutputKeyword(reader.Record().Setup()), c.status);
         EXPECT_EQ(reader.SetupText(0), c.name);
@@ -234,7 +234,7 @@ TEST(CParseBlockTest, GainTableLengthIsTruncatedOrRaisedWithALogLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         ScopedLogCapture log;
-        Reader reader(BlockXml("GAINTABLE", "[2, 1]", gain_table(c.length)));
+        BlockXmlReader reader(BlockXml("GAINTABLE", "[2, 1]", gain_table(c.length)));
         ASSERT_EQ(reader.block->ReadGainTable(), 0);
         EXPECT_EQ(ReadI32(reader.Parameter(28)), c.stored);
         if (c.line != nullptr) {
@@ -273,7 +273,7 @@ TEST(CParseBlockTest, DelayKeepsItsDelayBelowTheMaximumAsAByte)
     };
     for (const auto& [given, kept] : {std::pair{"12", 9}, std::pair{"10", 10}, std::pair{"3", 3}}) {
         SCOPED_TRACE(given);
-        Reader reader(BlockXml("DELAY", "[1, 1]", delay(given)));
+        BlockXmlReader reader(BlockXml("DELAY", "[1, 1]", delay(given)));
         ASSERT_EQ(reader.block->ReadDelay(), 0);
         EXPECT_EQ(ReadI32(reader.Parameter(4)), kept);
         EXPECT_EQ(reader.Record().StateBytes(), 104u);
@@ -286,7 +286,7 @@ TEST(CParseBlockTest, DelayKeepsItsDelayBelowTheMaximumAsAByte)
     // The lowest maximum wraps in 32 bits, as on the drive, without overflowing.
     Parameters lowest = delay("5");
     lowest[0].second = "-2147483648";
-    Reader reader(BlockXml("DELAY", "[1, 1]", lowest));
+    BlockXmlReader reader(BlockXml("DELAY", "[1, 1]", lowest));
     ASSERT_EQ(reader.block->ReadDelay(), 0);
     EXPECT_EQ(reader.Parameter(4)[0], 0xFF);
     EXPECT_EQ(reader.Record().StateBytes(), 24u);
@@ -297,7 +297,7 @@ TEST(CParseBlockTest, BiquadReadsTheAttributesOfItsType)
     const Parameters common = {{"BiquadTypeIndex", "0"}, {"isTuningParam", "1"}, {"OutKeywordName", "AXIS1.BQ"},
                                {"OutKeywordUnitsIndex", "2"}, {"isOutNV", "0"}, {"isOutRec", "0"},
                                {"isOutRO", "0"}, {"isOutUnlisted", "0"}, {"isOutInteger", "0"}};
-    Reader reader(BlockXml("BIQ", "[1, 1]",
+    BlockXmlReader reader(BlockXml("BIQ", "[1, 1]",
                            Join(common, {{"BiquadTypeKeyword", "K0"},
                                          {"UserBiquadType", "4"},
                                          {"NumFreqKeyword", "K1"},
@@ -324,17 +324,17 @@ TEST(CParseBlockTest, BiquadReadsTheAttributesOfItsType)
 
     Parameters seven = common;
     seven[0].second = "7";
-    Reader other(BlockXml("BIQ", "[1, 1]", seven));
+    BlockXmlReader other(BlockXml("BIQ", "[1, 1]", seven));
     EXPECT_EQ(other.block->ReadBiquad(), 0);
     Parameters lag = common;
     lag[0].second = "1";
-    Reader missing(BlockXml("BIQ", "[1, 1]", Join(lag, {{"LagTimeKeyword", "L"}})));
+    BlockXmlReader missing(BlockXml("BIQ", "[1, 1]", Join(lag, {{"LagTimeKeyword", "L"}})));
     EXPECT_EQ(missing.block->ReadBiquad(), 372);
 }
 
 TEST(CParseBlockTest, SumReadsOneGainPerInput)
 {
-    Reader sum(BlockXml("SUM", "[2, 1]", Join({{"k1", "1.5"}, {"k2", "-1"}, {"k3", "x"}}, OutputKeywordParameters())));
+    BlockXmlReader sum(BlockXml("SUM", "[2, 1]", Join({{"k1", "1.5"}, {"k2", "-1"}, {"k3", "x"}}, OutputKeywordParameters())));
     ASSERT_EQ(sum.block->ReadGains(), 0);
     EXPECT_EQ(ReadI32(sum.Parameter(32)), 2);
     EXPECT_EQ(ReadF64(sum.Parameter(40)), 1.5);
@@ -342,23 +342,23 @@ TEST(CParseBlockTest, SumReadsOneGainPerInput)
     EXPECT_EQ(ReadF64(sum.Parameter(56)), 0.0);
     EXPECT_EQ(sum.SetupText(0), "AXIS1.OUT");
 
-    Reader sum64(BlockXml("SUM_S64", "[2, 1]", Join({{"k1", "-9223372036854775808"}, {"k2", "3"}}, OutputKeywordParameters())));
+    BlockXmlReader sum64(BlockXml("SUM_S64", "[2, 1]", Join({{"k1", "-9223372036854775808"}, {"k2", "3"}}, OutputKeywordParameters())));
     ASSERT_EQ(sum64.block->ReadIntegerGains(), 0);
     EXPECT_EQ(ModelImageBytes::ReadI64(sum64.Parameter(40)), INT64_MIN);
-    Reader too_big(BlockXml("SUM_S64", "[1, 1]", Join({{"k1", "9223372036854775808"}}, OutputKeywordParameters())));
+    BlockXmlReader too_big(BlockXml("SUM_S64", "[1, 1]", Join({{"k1", "9223372036854775808"}}, OutputKeywordParameters())));
     EXPECT_EQ(too_big.block->ReadIntegerGains(), 3);
 }
 
 TEST(CParseBlockTest, IntegerParametersAndOperators)
 {
-    Reader axis(BlockXml("TCPOS", "[1, 1]", {{"vekAxis", "2"}}));
+    BlockXmlReader axis(BlockXml("TCPOS", "[1, 1]", {{"vekAxis", "2"}}));
     ASSERT_EQ(axis.block->ReadIntegerParameter("vekAxis"), 0);
     EXPECT_EQ(ReadI32(axis.Parameter(4)), 2);
     EXPECT_EQ(axis.Record().ParameterBytes(), 16u);
-    Reader wide(BlockXml("TCPOS", "[1, 1]", {{"vekAxis", "2147483648"}}));
+    BlockXmlReader wide(BlockXml("TCPOS", "[1, 1]", {{"vekAxis", "2147483648"}}));
     EXPECT_EQ(wide.block->ReadIntegerParameter("vekAxis"), 3);
 
-    Reader rol(BlockXml("ROL", "[2, 1]", {{"op", "3"}, {"OutKeywordName", "R"}, {"isOutNV", "1"}, {"isOutRec", "0"},
+    BlockXmlReader rol(BlockXml("ROL", "[2, 1]", {{"op", "3"}, {"OutKeywordName", "R"}, {"isOutNV", "1"}, {"isOutRec", "0"},
                                           {"isOutRO", "0"}, {"isOutUnlisted", "0"}, {"isOutInteger", "1"}}));
     ASSERT_EQ(rol.block->ReadOperator(true), 0);
     EXPECT_EQ(ReadI32(rol.Parameter(8)), 3);
@@ -392,7 +392,7 @@ TEST(CParseBlockTest, LookupTablesGetTheirTablesAndKeepBothSwitchBytes)
 {
     for (const bool modulo_first : {true, false}) {
         SCOPED_TRACE(modulo_first);
-        Reader reader(BlockXml("LOOKUP", "[1, 1]", Lookup("0", modulo_first)));
+        BlockXmlReader reader(BlockXml("LOOKUP", "[1, 1]", Lookup("0", modulo_first)));
         ASSERT_EQ(reader.block->ReadLookupTable(), 0);
         EXPECT_EQ(reader.Parameter(16)[0], 1);
         EXPECT_EQ(reader.Parameter(17)[0], 1);
@@ -409,7 +409,7 @@ TEST(CParseBlockTest, LookupTablesGetTheirTablesAndKeepBothSwitchBytes)
         EXPECT_EQ(ReadU32(reader.Setup(72)), 0x21u);  // NV and the tuning flag merged in
         EXPECT_EQ(reader.SetupText(240), "AXIS1.OUT");
     }
-    Reader integer(BlockXml("LOOKUP_INT", "[1, 1]", Join({{"DataType", "3"}}, Lookup("2", false))));
+    BlockXmlReader integer(BlockXml("LOOKUP_INT", "[1, 1]", Join({{"DataType", "3"}}, Lookup("2", false))));
     ASSERT_EQ(integer.block->ReadIntegerLookupTable(), 0);
     EXPECT_EQ(ModelImageBytes::ReadI64(integer.Parameter(32)), -2);
     const std::vector<std::uint8_t>* table = integer.model.GetTable(ReadU32(integer.Parameter(64)));
@@ -419,7 +419,7 @@ TEST(CParseBlockTest, LookupTablesGetTheirTablesAndKeepBothSwitchBytes)
 
 TEST(CParseBlockTest, ModelInfoFillsTheModelInformation)
 {
-    Reader reader(BlockXml("MODELINFO", "[]",
+    BlockXmlReader reader(BlockXml("MODELINFO", "[]",
                            {{"ModelName", "Loops"},
                             {"ModelVersion", "1.2"},
                             {"ModelSlotNumber", "300"},

@@ -22,7 +22,7 @@ namespace {
 
 using ModelImageBuilder::MakeImage;
 
-EStatus Read(TfLoader& loader, std::vector<std::uint8_t> bytes)
+EStatus TfLoaderRead(TfLoader& loader, std::vector<std::uint8_t> bytes)
 {
     MemoryFile file(std::move(bytes));
     return loader.ReadModelFile(file, 0);
@@ -36,18 +36,18 @@ TEST(TfLoaderTest, ReadsAnImageOfExactlyTheBufferSizeAndRefusesOneByteMore)
     TfLoader loader;
     std::vector<std::uint8_t> bytes(TfLoader::BlockBufferSize, 0);
     bytes.back() = 0x5A;
-    EXPECT_EQ(Read(loader, bytes), 0);
+    EXPECT_EQ(TfLoaderRead(loader, bytes), 0);
     EXPECT_EQ(loader.BlockBuffer()[TfLoader::BlockBufferSize - 1], 0);  // only the header fields are read
 
     bytes.push_back(0);
-    EXPECT_EQ(Read(loader, bytes), 1);
+    EXPECT_EQ(TfLoaderRead(loader, bytes), 1);
     EXPECT_TRUE(log.Contains("Can't read model file, Size[1048577] > Buffer size[1048576]"));
 }
 
 TEST(TfLoaderTest, ReadsTheRecordsOfAValidImageAndCountsTheLoadableListedModels)
 {
     TfLoader loader;
-    EXPECT_EQ(Read(loader, MakeImage(0)), 0);
+    EXPECT_EQ(TfLoaderRead(loader, MakeImage(0)), 0);
 
     std::vector<std::uint8_t> bytes = MakeImage(TfLoader::MAX_BLOCKS);
     using namespace ModelImageBytes;
@@ -55,7 +55,7 @@ TEST(TfLoaderTest, ReadsTheRecordsOfAValidImageAndCountsTheLoadableListedModels)
     WriteI32(&bytes[ModelImage::MODEL_LIST_OFFSET + 0], 0);
     WriteI32(&bytes[ModelImage::MODEL_LIST_OFFSET + 4], 9);
     WriteI32(&bytes[ModelImage::MODEL_LIST_OFFSET + 8], 8);
-    ASSERT_EQ(Read(loader, bytes), 0);
+    ASSERT_EQ(TfLoaderRead(loader, bytes), 0);
     const ModelImage image = loader.Image();
     EXPECT_EQ(image.ModelCount(), 2);
     EXPECT_EQ(image.BlockCount(), 512);
@@ -101,7 +101,7 @@ TEST(TfLoaderTest, RefusesImagesWhoseRecordsPointOutsideTheirBounds)
         TfLoader loader;
         std::vector<std::uint8_t> bytes = MakeImage(3);
         entry.spoil(bytes);
-        EXPECT_EQ(Read(loader, bytes), 1);
+        EXPECT_EQ(TfLoaderRead(loader, bytes), 1);
         EXPECT_TRUE(log.Contains("Model image block["));
     }
 }
@@ -110,7 +110,7 @@ TEST(TfLoaderTest, ReportsAFileTooShortForItsHeaderWithTheReadStatus)
 {
     ScopedLogCapture log;
     TfLoader loader;
-    EXPECT_EQ(Read(loader, std::vector<std::uint8_t>(100, 0)), 111);
+    EXPECT_EQ(TfLoaderRead(loader, std::vector<std::uint8_t>(100, 0)), 111);
     EXPECT_TRUE(log.Contains("Can't read model header. Status[111]"));
 }
 

@@ -6,18 +6,18 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CADCOctalModule";
+constexpr const char* ADC_OCTAL_MODULE_SOURCE_PATH = "platform/zynq/zynq_lib/src/CADCOctalModule";
 }  // namespace
 
 CADCOctalModule::CADCOctalModule(CModuleMaster& master, std::uint32_t base_offset, std::uint8_t field_width)
     : m_master(master), m_base(base_offset), m_field_width(field_width)
 {
-    VRX_ASSERT_AT(field_width >= 1 && field_width <= 2, SOURCE_PATH, 29);
+    VRX_ASSERT_AT(field_width >= 1 && field_width <= 2, ADC_OCTAL_MODULE_SOURCE_PATH, 29);
 }
 
 EStatus CADCOctalModule::GetChannel(std::uint32_t channel, std::uint32_t& value)
 {
-    VRX_ASSERT_AT(channel < CHANNEL_COUNT, SOURCE_PATH, 76);
+    VRX_ASSERT_AT(channel < CHANNEL_COUNT, ADC_OCTAL_MODULE_SOURCE_PATH, 76);
     if (m_disabled != 0) {
         value = DISABLED_VALUE;
         return STATUS_SUCCESS;
@@ -50,7 +50,7 @@ void CADCOctalModule::UpdateAllChannels()
     }
     if (status != STATUS_SUCCESS) {
         if (m_failure_logged == 0) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "UpdateADCAllChannels failed: %s",
+            VRX_LOG(ADC_OCTAL_MODULE_SOURCE_PATH, Log::Thread, Log::Warning, "UpdateADCAllChannels failed: %s",
                     CStatusMessage::GetText(status));
             m_failure_logged = 1;
         }
@@ -61,7 +61,7 @@ void CADCOctalModule::UpdateAllChannels()
 
 EStatus CADCOctalModule::SetChannelField(std::uint32_t channel, std::uint16_t value)
 {
-    VRX_ASSERT_AT(channel < CHANNEL_COUNT, SOURCE_PATH, 76);
+    VRX_ASSERT_AT(channel < CHANNEL_COUNT, ADC_OCTAL_MODULE_SOURCE_PATH, 76);
     const std::uint32_t reg = channel / m_fields_per_register;
     const std::uint32_t shift = 8 * (channel % m_fields_per_register) * m_field_width;
     std::uint32_t word = 0;

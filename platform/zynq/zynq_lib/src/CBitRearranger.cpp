@@ -3,7 +3,7 @@
 #include "AssertException.h"
 
 namespace {
-constexpr const char* kSourcePath = "base/src/CBitRearranger";
+constexpr const char* kBitRearrangerSourcePath = "base/src/CBitRearranger";
 }
 
 void CBitRearranger::Clear()
@@ -17,8 +17,8 @@ void CBitRearranger::Clear()
 
 void CBitRearranger::Add(std::uint32_t source_bit, std::uint32_t target_bit)
 {
-    VRX_ASSERT_AT(source_bit < 32, kSourcePath, 15);
-    VRX_ASSERT_AT(target_bit < 32, kSourcePath, 16);
+    VRX_ASSERT_AT(source_bit < 32, kBitRearrangerSourcePath, 15);
+    VRX_ASSERT_AT(target_bit < 32, kBitRearrangerSourcePath, 16);
     const auto distance = static_cast<std::int8_t>(static_cast<int>(target_bit) - static_cast<int>(source_bit));
     const std::uint32_t bit = std::uint32_t{1} << source_bit;
     for (SGroup& group : m_groups) {
@@ -32,7 +32,7 @@ void CBitRearranger::Add(std::uint32_t source_bit, std::uint32_t target_bit)
             return;
         }
     }
-    VRX_FAIL_AT(kSourcePath, 42);
+    VRX_FAIL_AT(kBitRearrangerSourcePath, 42);
 }
 
 bool CBitRearranger::CanAdd(std::uint32_t source_bit, std::uint32_t target_bit) const

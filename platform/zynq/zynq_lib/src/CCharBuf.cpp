@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kSourcePath = "platform/zynq/zynq_lib/src/CCharBuff";
+constexpr const char* kCharBufSourcePath = "platform/zynq/zynq_lib/src/CCharBuff";
 constexpr std::uint32_t kMinimumCapacity = 16;
 constexpr const char kUpperHexDigits[] = "0123456789ABCDEF";
 constexpr const char kCompactDigits[] =
@@ -16,7 +16,7 @@ constexpr const char kCompactDigits[] =
 
 char* AllocateStorage(std::uint32_t capacity)
 {
-    VRX_ASSERT_AT(capacity >= kMinimumCapacity, kSourcePath, 47);
+    VRX_ASSERT_AT(capacity >= kMinimumCapacity, kCharBufSourcePath, 47);
     return new char[capacity];
 }
 
@@ -42,7 +42,7 @@ CCharBuf::CCharBuf(char* storage, std::uint32_t capacity)
 CCharBuf::CCharBuf(char* storage, std::uint32_t capacity, std::uint32_t threshold)
     : m_start(storage), m_write(storage), m_capacity(capacity), m_threshold(threshold)
 {
-    VRX_ASSERT_AT(storage != nullptr && capacity >= kMinimumCapacity, kSourcePath, 47);
+    VRX_ASSERT_AT(storage != nullptr && capacity >= kMinimumCapacity, kCharBufSourcePath, 47);
     m_write = m_start;
     *m_write = '\0';
 }
@@ -64,7 +64,7 @@ void CCharBuf::EndOfReply()
 
 void CCharBuf::CheckFill()
 {
-    VRX_ASSERT_AT(GetLength() <= m_capacity, kSourcePath, 61);
+    VRX_ASSERT_AT(GetLength() <= m_capacity, kCharBufSourcePath, 61);
     if (GetLength() >= m_threshold) {
         OnFull();
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CDebugVariable";
+constexpr const char* DEBUG_VARIABLE_SOURCE_PATH = "platform/zynq/zynq_lib/src/CDebugVariable";
 
 
 
@@ -104,7 +104,7 @@ void CDebugVariable::Register(const char* class_name, const char* variable_name,
     const bool added =
         variables.try_emplace(variable_name, Entry{reinterpret_cast<std::uintptr_t>(address), type}).second;
     if (!added) {
-        VRX_LOG_AT(99, SOURCE_PATH, Log::Thread, Log::Error, "Duplicate registered variables: %s.%s", class_name,
+        VRX_LOG_AT(99, DEBUG_VARIABLE_SOURCE_PATH, Log::Thread, Log::Error, "Duplicate registered variables: %s.%s", class_name,
                    variable_name);
     }
 }
@@ -167,12 +167,12 @@ bool CDebugVariable::Find(const char* class_name, const char* variable_name, std
     const ClassMap& registry = Registry();
     const auto cls = registry.find(class_name);
     if (cls == registry.end()) {
-        VRX_LOG_AT(134, SOURCE_PATH, Log::Thread, Log::Error, "Invalid class name: %s", class_name);
+        VRX_LOG_AT(134, DEBUG_VARIABLE_SOURCE_PATH, Log::Thread, Log::Error, "Invalid class name: %s", class_name);
         return false;
     }
     const auto var = cls->second.find(variable_name);
     if (var == cls->second.end()) {
-        VRX_LOG_AT(51, SOURCE_PATH, Log::Thread, Log::Error, "Invalid variable name: %s", variable_name);
+        VRX_LOG_AT(51, DEBUG_VARIABLE_SOURCE_PATH, Log::Thread, Log::Error, "Invalid variable name: %s", variable_name);
         return false;
     }
     address = var->second.address;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CDiagnostics";
+constexpr const char* DIAGNOSTICS_LOG_PATH = "platform/zynq/zynq_lib/src/CDiagnostics";
 constexpr const char* SERVICE_WATCHDOG = "CService Watchdog";
 constexpr const char* SYSTEM_ERROR_PREFIX = "Unexpected system error: Please contact Halvestrom. ";
 
@@ -177,5 +177,5 @@ void CDiagnostics::ServiceWatchdogCrash()
     }
     std::snprintf(m_service_crash_text, sizeof(m_service_crash_text), "%s", SERVICE_WATCHDOG);
     ConsolePrintf("Exception: %s", SERVICE_WATCHDOG);
-    VRX_LOG_AT(883, LOG_PATH, Log::Thread, Log::Error, "%s", SERVICE_WATCHDOG);
+    VRX_LOG_AT(883, DIAGNOSTICS_LOG_PATH, Log::Thread, Log::Error, "%s", SERVICE_WATCHDOG);
 }

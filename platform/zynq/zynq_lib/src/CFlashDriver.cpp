@@ -9,7 +9,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "CFlashDriver";
+constexpr const char* FLASH_DRIVER_LOG_PATH = "CFlashDriver";
 }
 
 CFlashDriver::CFlashDriver(std::uint32_t size_bytes)
@@ -29,7 +29,7 @@ void CFlashDriver::SetSize(std::uint32_t size_bytes)
 EStatus CFlashDriver::EraseSector(std::uint32_t sector, CProgressNotifier* progress)
 {
     if (sector >= m_sectors) {
-        VRX_LOG_AT(25, LOG_PATH, Log::Thread, Log::Error, "Invalid sector %d too high - max %d",
+        VRX_LOG_AT(25, FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "Invalid sector %d too high - max %d",
                    static_cast<int>(sector), static_cast<int>(m_sectors));
         return STATUS_OUT_OF_RANGE;
     }

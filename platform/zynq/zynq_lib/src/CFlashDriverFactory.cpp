@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CFlashDriverFactory";
+constexpr const char* FLASH_DRIVER_FACTORY_LOG_PATH = "platform/zynq/zynq_lib/src/CFlashDriverFactory";
 
 // Reads the capacity code of the identification; false when it cannot be read.
 bool LearnCapacity(CQSpi& controller, std::uint32_t& capacity_code)
@@ -23,7 +23,7 @@ bool LearnCapacity(CQSpi& controller, std::uint32_t& capacity_code)
         status = probe.ReadId(id);
     }
     if (status != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "LearnCapacity Error %d", static_cast<int>(status));
+        VRX_LOG(FLASH_DRIVER_FACTORY_LOG_PATH, Log::Thread, Log::Error, "LearnCapacity Error %d", static_cast<int>(status));
         return false;
     }
     capacity_code = (id >> 16) & 0xFF;
@@ -51,12 +51,12 @@ std::unique_ptr<CFlashDriver> CFlashDriverFactory::CreateFlashDriver(CQSpi& cont
             driver = std::make_unique<CFlashDriver4ByteCommands>(controller, 0x2000000);
             break;
         default:
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown capacity %d", static_cast<int>(capacity_code));
+            VRX_LOG(FLASH_DRIVER_FACTORY_LOG_PATH, Log::Thread, Log::Error, "Unknown capacity %d", static_cast<int>(capacity_code));
             break;
         }
     }
     if (!driver) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "CreateFlashDriver - null pointer returned");
+        VRX_LOG(FLASH_DRIVER_FACTORY_LOG_PATH, Log::Thread, Log::Error, "CreateFlashDriver - null pointer returned");
     }
     return driver;
 }

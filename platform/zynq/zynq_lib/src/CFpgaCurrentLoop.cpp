@@ -11,12 +11,12 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaCurrentLoop";
+constexpr const char* FPGA_CURRENT_LOOP_LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaCurrentLoop";
 constexpr std::uint32_t STAGE_2_BASE = 0x40000;
 constexpr CFpgaCurrentLoop::CyclicIndices STAGE_INDICES[2] = {
     {{60, 61, 56, 57, 33, 32, 14, 26, 28, 30}, 58, 59, 54, 55, 36},
     {{52, 53, 48, 49, 35, 34, 15, 27, 29, 31}, 50, 51, 46, 47, 37}};
-constexpr std::uint16_t DEAD_TIME_UNIT_NS = 40;
+constexpr std::uint16_t FPGA_CURRENT_LOOP_DEAD_TIME_UNIT_NS = 40;
 constexpr std::uint32_t DEADBAND_FACTOR = 16931;
 constexpr double GAIN_FACTOR = 1473156.4587217127;
 constexpr double BANDWIDTH_TO_REGISTER = 0.5270717853328913;
@@ -44,7 +44,7 @@ CFpgaCurrentLoop::CFpgaCurrentLoop(CHwInterface& hw, std::uint16_t id)
         m_axis_bit = 1u << (id - 1);
         m_register_base = id == 2 ? STAGE_2_BASE : 0;
     } else {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid power stage id : %d", static_cast<int>(id));
+        VRX_LOG(FPGA_CURRENT_LOOP_LOG_PATH, Log::Thread, Log::Error, "Invalid power stage id : %d", static_cast<int>(id));
         m_axis_bit = 1;
     }
 }
@@ -125,7 +125,7 @@ void CFpgaCurrentLoop::ClearControlEnable()
 
 void CFpgaCurrentLoop::SetDeadTime(std::uint16_t nanoseconds)
 {
-    const auto value = static_cast<std::uint8_t>(nanoseconds / DEAD_TIME_UNIT_NS);
+    const auto value = static_cast<std::uint8_t>(nanoseconds / FPGA_CURRENT_LOOP_DEAD_TIME_UNIT_NS);
     WriteMasked(REG_DEAD_TIME, value, 0x1);
     m_dead_time = value;
 }
@@ -134,7 +134,7 @@ std::uint16_t CFpgaCurrentLoop::GetDeadTime()
 {
     std::uint32_t value = 0;
     (void)m_hw.GetRmmFake().Read(m_register_base + REG_DEAD_TIME, value);
-    return static_cast<std::uint16_t>((value & 0xFFu) * DEAD_TIME_UNIT_NS);
+    return static_cast<std::uint16_t>((value & 0xFFu) * FPGA_CURRENT_LOOP_DEAD_TIME_UNIT_NS);
 }
 
 void CFpgaCurrentLoop::SetVoltageMode(bool on)

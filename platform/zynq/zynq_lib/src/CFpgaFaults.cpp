@@ -14,8 +14,8 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaFaults";
-constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+constexpr const char* FPGA_FAULTS_LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaFaults";
+constexpr std::uint8_t FPGA_FAULTS_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 
 // Record words and bits that this module sets.
 constexpr std::size_t WORD_AXIS_CURRENT = 2;
@@ -50,9 +50,9 @@ CFpgaFaults::CFpgaFaults(CHwInterface& hw) : m_hw(hw)
 {
     const CControlFactoryParams& control = hw.GetSystemInfo().GetControlFactoryParams();
     m_axis_count = control.GetAxisCount();
-    VRX_ASSERT_AT(m_axis_count <= 2, LOG_PATH, 37);
-    m_power_stage_count = control.GetBoardType() == BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : m_axis_count;
-    VRX_ASSERT_AT(m_axis_count <= m_power_stage_count, LOG_PATH, 38);
+    VRX_ASSERT_AT(m_axis_count <= 2, FPGA_FAULTS_LOG_PATH, 37);
+    m_power_stage_count = control.GetBoardType() == FPGA_FAULTS_BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : m_axis_count;
+    VRX_ASSERT_AT(m_axis_count <= m_power_stage_count, FPGA_FAULTS_LOG_PATH, 38);
     m_records.assign(m_axis_count, Record{});
     m_working.assign(m_axis_count, Record{});
     m_last_power_stage.assign(m_power_stage_count, 0);
@@ -89,7 +89,7 @@ void CFpgaFaults::CheckGlobalWord(std::uint32_t word, std::uint32_t known, std::
     if (remainder != 0) {
         m_any_fault = true;
         if (remainder != last) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, message, remainder);
+            VRX_LOG(FPGA_FAULTS_LOG_PATH, Log::Thread, Log::Info, message, remainder);
         }
     }
     last = remainder;
@@ -224,7 +224,7 @@ void CFpgaFaults::DecodePowerStageFaults(Record& record, std::uint32_t word, std
     if (remainder != 0) {
         record[WORD_POWER] |= BIT_UNRECOGNIZED;
         if (remainder != last) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Unrecognized FPGA power stage fault on axis %d, bits = 0x%x",
+            VRX_LOG(FPGA_FAULTS_LOG_PATH, Log::Thread, Log::Info, "Unrecognized FPGA power stage fault on axis %d, bits = 0x%x",
                     static_cast<int>(axis_index + 1), remainder);
         }
     }
@@ -258,7 +258,7 @@ bool CFpgaFaults::DecodeFeedbackFaults(std::uint32_t value, std::size_t channel_
         return false;
     }
     if (remainder != m_last_feedback[channel_index]) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Unrecognized FPGA Fbk %d, bits = 0x%x",
+        VRX_LOG(FPGA_FAULTS_LOG_PATH, Log::Thread, Log::Info, "Unrecognized FPGA Fbk %d, bits = 0x%x",
                 static_cast<int>(channel_index), remainder);
         m_last_feedback[channel_index] = remainder;
     }

@@ -8,7 +8,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaModuleMasterFlash";
+constexpr const char* FPGA_MODULE_MASTER_FLASH_LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaModuleMasterFlash";
 constexpr std::uint32_t BUFFER_SIZE = 256;
 }  // namespace
 
@@ -32,16 +32,16 @@ EStatus CFpgaModuleMasterFlash::WaitUntilReady()
 {
     std::uint32_t status = ReadStatus();
     if ((status & STATUS_ACTIVE) == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "WaitUntilReady Error - Flash interface not active 0x%X", status);
+        VRX_LOG(FPGA_MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "WaitUntilReady Error - Flash interface not active 0x%X", status);
         return CmdStatus::UnknownFault;
     }
     while ((status & STATUS_CMD_BUSY) != 0) {
         if ((status & STATUS_COMMAND_ERROR) != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Error waiting for CMD_Busy 0x%X", status);
+            VRX_LOG(FPGA_MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Error waiting for CMD_Busy 0x%X", status);
             return CmdStatus::UnknownFault;
         }
         if ((status & STATUS_TIMEOUT) != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Timeout waiting for CMD_Busy 0x%X", status);
+            VRX_LOG(FPGA_MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Timeout waiting for CMD_Busy 0x%X", status);
             return CmdStatus::Timeout;
         }
         status = ReadStatus();
@@ -58,11 +58,11 @@ EStatus CFpgaModuleMasterFlash::SendCommand(std::uint32_t command)
     }
     const std::uint32_t status = ReadStatus();
     if ((status & STATUS_COMMAND_ERROR) != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "SendCommand Error - command 0x%X status 0x%X", command, status);
+        VRX_LOG(FPGA_MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "SendCommand Error - command 0x%X status 0x%X", command, status);
         return CmdStatus::UnknownFault;
     }
     if ((status & STATUS_RFI_BUSY) != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Flash_Rfi_Busy after command %d status 0x%X",
+        VRX_LOG(FPGA_MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Flash_Rfi_Busy after command %d status 0x%X",
                 static_cast<int>(command), status);
         return CmdStatus::UnknownFault;
     }

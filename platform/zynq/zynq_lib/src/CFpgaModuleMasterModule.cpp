@@ -6,7 +6,7 @@
 #include "CmdStatus.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CFpgaModuleMasterModule";
+constexpr const char* FPGA_MODULE_MASTER_MODULE_SOURCE_PATH = "platform/zynq/zynq_lib/src/CFpgaModuleMasterModule";
 constexpr const char* HEADER_PATH = "platform/zynq/zynq_lib/include/CFpgaModuleMasterModule";
 constexpr std::uint32_t FIRST_MODULE_BOUNDARY = 0x40000;
 
@@ -189,7 +189,7 @@ CFpgaEmmModule::CFpgaEmmModule(CExternalModuleMaster& master, std::uint32_t modu
                                std::uint32_t register_offset)
     : CFpgaModuleMasterModule(master, module_base, register_offset)
 {
-    VRX_ASSERT_AT(module_base == 0 || module_base >= FIRST_MODULE_BOUNDARY, SOURCE_PATH, 326);
+    VRX_ASSERT_AT(module_base == 0 || module_base >= FIRST_MODULE_BOUNDARY, FPGA_MODULE_MASTER_MODULE_SOURCE_PATH, 326);
 }
 
 CFpgaRmmModule::CFpgaRmmModule(CRemoteModuleMaster& master, std::uint32_t module_base,

@@ -10,8 +10,8 @@
 #include "ProcessorPins.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaSafetyUart";
-constexpr std::uint32_t MODULE_SIZE = 0x40000;
+constexpr const char* FPGA_SAFETY_UART_LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaSafetyUart";
+constexpr std::uint32_t FPGA_SAFETY_UART_MODULE_SIZE = 0x40000;
 constexpr std::uint32_t STATUS_RECEIVING = 1u << 9;
 constexpr std::uint32_t STATUS_FRAME = 1u << 10;
 constexpr std::uint32_t STATUS_ERRORS = 0x3Fu << 16;
@@ -26,7 +26,7 @@ constexpr std::uint8_t CHANNEL_LOGGED = 0xFF;
 
 CFpgaSafetyUart::CFpgaSafetyUart(CFpgaGeneralPurposeDouble& fpga, const std::uint8_t& ready_pin,
                                  std::uint16_t uart_index)
-    : m_fpga(fpga), m_ready_pin(ready_pin), m_base(uart_index * MODULE_SIZE), m_uart_index(uart_index)
+    : m_fpga(fpga), m_ready_pin(ready_pin), m_base(uart_index * FPGA_SAFETY_UART_MODULE_SIZE), m_uart_index(uart_index)
 {
     const char* cls = "CFpgaSafetyUart";
     CDebugVariable::Register(cls, "m_smm_ready_debug", &m_smm_ready_debug, CDebugVariable::TYPE_U8);
@@ -173,7 +173,7 @@ void CFpgaSafetyUart::LogFrame(const Safety::CUartFrame& frame, bool received)
     for (std::size_t i = 0; i < logged_bytes && i + Safety::CUartFrame::HEADER < Safety::CUartFrame::SIZE; ++i) {
         used += static_cast<std::size_t>(std::snprintf(text + used, sizeof(text) - used, " %02X", payload[i]));
     }
-    VRX_LOG(LOG_PATH, Log::SafetyDevice, Log::Info, "UART%d %s ch 0x%02X flags 0x%02X len %d:%s",
+    VRX_LOG(FPGA_SAFETY_UART_LOG_PATH, Log::SafetyDevice, Log::Info, "UART%d %s ch 0x%02X flags 0x%02X len %d:%s",
             static_cast<int>(m_uart_index), received ? "rx" : "tx", frame.Channel(), frame.Flags(),
             static_cast<int>(frame.Length()), text);
 }

@@ -5,7 +5,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaSynchTimer";
+constexpr const char* FPGA_SYNCH_TIMER_LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaSynchTimer";
 constexpr std::uint32_t CONTROL_HOLD = 0x2;
 constexpr std::uint32_t CONTROL_LOAD = 0x4;
 constexpr std::uint32_t SCHEDULE_TIME_0 = 0xD00;
@@ -101,7 +101,7 @@ void CFpgaSynchTimer::LoadSchedule(std::uint32_t offset)
             return;
         }
     }
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed loading new sync timer schedule");
+    VRX_LOG(FPGA_SYNCH_TIMER_LOG_PATH, Log::Thread, Log::Error, "Failed loading new sync timer schedule");
 }
 
 void CFpgaSynchTimer::Start(std::uint8_t parameter_a, std::uint8_t parameter_b)

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CHwInterface";
+constexpr const char* HW_INTERFACE_LOG_PATH = "platform/zynq/zynq_lib/src/CHwInterface";
 
 constexpr std::uint32_t HOUSEKEEPING_START = 0x400;
 constexpr std::uint32_t RMM_START = 0x2C00;
@@ -39,17 +39,17 @@ constexpr std::uint32_t DIGITAL_IO_START = 0x1400;
 constexpr std::uint32_t CAPTURE_START = 0x3800;
 constexpr std::uint32_t BRAKE_OFFSET = 0x3000;
 constexpr std::uint32_t POWER_STAGE_OFFSET = 0x5400;
-constexpr std::uint32_t MODULE_SIZE = 0x40000;
+constexpr std::uint32_t HW_INTERFACE_MODULE_SIZE = 0x40000;
 // The feedback block of channel n sits in FPGA module n - 1: its registers
 // and its data window.
 constexpr std::uint16_t FEEDBACK_CHANNEL_COUNT = 5;
 constexpr std::uint32_t FEEDBACK_REGISTER_OFFSET = 0x2400;
 constexpr std::uint32_t FEEDBACK_DATA_OFFSET = 0x2800;
 
-constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+constexpr std::uint8_t HW_INTERFACE_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 constexpr std::uint16_t DEAD_TIME_MAX_NS = 10200;
 constexpr std::uint16_t DEAD_TIME_REPLACEMENT_NS = 4200;
-constexpr std::uint16_t DEAD_TIME_UNIT_NS = 40;
+constexpr std::uint16_t HW_INTERFACE_DEAD_TIME_UNIT_NS = 40;
 constexpr std::uint32_t PWM_FREQUENCY_MIN = 1526;
 constexpr std::uint32_t PWM_FREQUENCY_MAX = 200000;
 constexpr std::uint32_t PWM_FREQUENCY_LOW_MODE_MAX = 12000;
@@ -75,7 +75,7 @@ constexpr std::uint32_t IO_PIN_SELECT_START = 0x100;
 void LogConnectFailure(int line)
 {
     VRX_LOG_AT(260, POWER_BOARD_PATH, Log::Thread, Log::Error, "Failed to init the RMM communication");
-    VRX_LOG_AT(line, LOG_PATH, Log::Thread, Log::Error, "Failed starting service channel");
+    VRX_LOG_AT(line, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Failed starting service channel");
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ CHwInterface::CHwInterface()
         const auto stage_id = static_cast<std::uint16_t>(i + 1);
         m_current_loops[i] = std::make_unique<CFpgaCurrentLoop>(*this, stage_id);
         m_power_stage_windows[i] =
-            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, POWER_STAGE_OFFSET);
+            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * HW_INTERFACE_MODULE_SIZE, POWER_STAGE_OFFSET);
         m_commutations[i] = std::make_unique<CFpgaCommutation>(*m_power_stage_windows[i], stage_id);
     }
 
@@ -141,7 +141,7 @@ CHwInterface::CHwInterface()
 
     for (std::uint16_t i = 0; i < m_brake_windows.size(); ++i) {
         m_brake_windows[i] =
-            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, BRAKE_OFFSET);
+            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * HW_INTERFACE_MODULE_SIZE, BRAKE_OFFSET);
         // Brake 1 reports in bits 0 and 8 of its status word, brake 2 in bits 1 and 9.
         m_brakes[i] = std::make_unique<CFpgaBrake>(*m_brake_windows[i], m_fpga->Cyclic(), 1u << i, 0x100u << i,
                                                    m_simulated_hardware_bits);
@@ -149,9 +149,9 @@ CHwInterface::CHwInterface()
 
     for (std::uint16_t i = 0; i < FEEDBACK_CHANNEL_COUNT; ++i) {
         m_feedback_windows.push_back(
-            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, FEEDBACK_REGISTER_OFFSET));
+            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * HW_INTERFACE_MODULE_SIZE, FEEDBACK_REGISTER_OFFSET));
         m_feedback_windows_2.push_back(
-            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * MODULE_SIZE, FEEDBACK_DATA_OFFSET));
+            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * HW_INTERFACE_MODULE_SIZE, FEEDBACK_DATA_OFFSET));
         m_feedbacks.push_back(std::make_unique<CFpgaFeedback>(static_cast<std::uint16_t>(i + 1),
                                                               *m_feedback_windows.back(), *m_feedback_windows_2.back()));
     }
@@ -164,7 +164,7 @@ CHwInterface::CHwInterface()
     // The descriptions are loaded after construction: this is the default rating.
     ApplyFanDefaults(m_system_info.GetControlFactoryParams().GetComplianceRating());
     if (m_system_info.GetControlFpgaParams().GetFan() == 1 && SetFanCommand(0) != STATUS_SUCCESS) {
-        VRX_LOG_AT(234, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+        VRX_LOG_AT(234, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
     }
 
     enable_cyclic_test = 0;
@@ -264,9 +264,9 @@ EStatus CHwInterface::InitializeDataStorage(std::uint8_t axis_count, std::uint8_
     // Without a flash driver there is no data store: that is a failed set-up.
     const EStatus status = m_data_storage ? m_data_storage->Init(axis_count, feedback_count) : EStatus{1};
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed to initialize DataStorage.");
+        VRX_LOG(HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Failed to initialize DataStorage.");
     } else {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "DataStorage initialized for %d axes.",
+        VRX_LOG(HW_INTERFACE_LOG_PATH, Log::Thread, Log::Info, "DataStorage initialized for %d axes.",
                 static_cast<int>(axis_count));
     }
     return status;
@@ -309,7 +309,7 @@ void CHwInterface::RegisterDebugVariables()
 void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descriptions)
 {
     const std::uint16_t stage_count =
-        descriptions.board_type == BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : descriptions.axis_count;
+        descriptions.board_type == HW_INTERFACE_BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : descriptions.axis_count;
     for (std::uint16_t index = 0; index < stage_count && index < POWER_STAGE_COUNT; ++index) {
         CFpgaCurrentLoop& loop = *m_current_loops[index];
         const CId loop_id(static_cast<std::uint16_t>(index + 1));
@@ -321,7 +321,7 @@ void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descrip
             if (dead_time > DEAD_TIME_MAX_NS) {
                 dead_time = DEAD_TIME_REPLACEMENT_NS;
             }
-            loop.WriteDeadTimeByte(static_cast<std::uint8_t>(dead_time / DEAD_TIME_UNIT_NS));
+            loop.WriteDeadTimeByte(static_cast<std::uint8_t>(dead_time / HW_INTERFACE_DEAD_TIME_UNIT_NS));
 
             const std::uint32_t frequency = settings->PwmFrequency;
             if (frequency >= PWM_FREQUENCY_MIN && frequency <= PWM_FREQUENCY_MAX) {
@@ -421,7 +421,7 @@ std::uint32_t CHwInterface::ComposeFanCommand()
 
 EStatus CHwInterface::SetFanCommand(std::uint8_t location)
 {
-    VRX_ASSERT_AT(location <= 1, LOG_PATH, 761);
+    VRX_ASSERT_AT(location <= 1, HW_INTERFACE_LOG_PATH, 761);
     const std::uint32_t word = ComposeFanCommand();
     if (location == 0) {
         m_fpga->GeneralPurpose().Write32(CB_FAN_COMMAND_REGISTER, word);
@@ -432,8 +432,8 @@ EStatus CHwInterface::SetFanCommand(std::uint8_t location)
 
 std::uint32_t CHwInterface::ComposeStatusControlWord() const
 {
-    VRX_ASSERT_AT(s_fan_location_code[0] <= LOCATION_CODE_MAX, LOG_PATH, 787);
-    VRX_ASSERT_AT(s_fan_location_code[1] <= LOCATION_CODE_MAX, LOG_PATH, 789);
+    VRX_ASSERT_AT(s_fan_location_code[0] <= LOCATION_CODE_MAX, HW_INTERFACE_LOG_PATH, 787);
+    VRX_ASSERT_AT(s_fan_location_code[1] <= LOCATION_CODE_MAX, HW_INTERFACE_LOG_PATH, 789);
     std::uint32_t word = 0;
     word |= std::uint32_t{s_fan_location_code[0]};
     word |= std::uint32_t{s_fan_location_present[0]} << 2;
@@ -484,13 +484,13 @@ EStatus CHwInterface::StartPowerBoard()
             }
             status = flash.ReconfigureResident();
             if (status != STATUS_SUCCESS) {
-                VRX_LOG_AT(867, LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Resident failed %d",
+                VRX_LOG_AT(867, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Resident failed %d",
                            static_cast<int>(status));
                 return status;
             }
             // The observer has reloaded the description meanwhile.
             if (fpga.GetFlashCount() == 0) {
-                VRX_LOG_AT(872, LOG_PATH, Log::Thread, Log::Error, "Flash interface not supported by FPGA");
+                VRX_LOG_AT(872, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Flash interface not supported by FPGA");
                 return 1;
             }
         }
@@ -500,26 +500,26 @@ EStatus CHwInterface::StartPowerBoard()
         }
         status = flash.InitializeFlashDriver();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(887, LOG_PATH, Log::Thread, Log::Error, "Failed initializing Power Board flash %d",
+            VRX_LOG_AT(887, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Failed initializing Power Board flash %d",
                        static_cast<int>(status));
             return status;
         }
         m_system_info.InitPowerBoard(m_flash_driver.get(), m_power_board_files.get());
         if (m_system_info.GetPowerUpdateableParams().GetFpgaStayInResident() > 0) {
-            VRX_LOG_AT(905, LOG_PATH, Log::Thread, Log::Info, "Leaving Power Board FPGA in Resident");
+            VRX_LOG_AT(905, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Info, "Leaving Power Board FPGA in Resident");
             flash.EndFlashAccess();
             return STATUS_SUCCESS;
         }
         status = flash.ReconfigureOperational();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(898, LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Operational failed %d",
+            VRX_LOG_AT(898, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Operational failed %d",
                        static_cast<int>(status));
         }
     }
 
     status = DownloadPowerBoardFpgaImage(fpga.GetType());
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(915, LOG_PATH, Log::Thread, Log::Error, "Power Board Fpga download failed! [%d]",
+        VRX_LOG_AT(915, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Power Board Fpga download failed! [%d]",
                    static_cast<int>(status));
     } else {
         const std::uint32_t identifier = flash.GetFpgaIdentifier();
@@ -529,7 +529,7 @@ EStatus CHwInterface::StartPowerBoard()
                 status = flash.ReconfigureOperational();
             }
             if (status != STATUS_SUCCESS) {
-                VRX_LOG_AT(929, LOG_PATH, Log::Thread, Log::Error,
+                VRX_LOG_AT(929, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error,
                            "Reconfigure Operational after Power Board Fpga download failed! [%d]",
                            static_cast<int>(status));
             }
@@ -546,20 +546,20 @@ EStatus CHwInterface::StartPowerBoard()
     s_fan_location_code[1] = LOCATION_CODE_DEFAULT;
     status = SetStatusControlRegister();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(947, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        VRX_LOG_AT(947, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
         return status;
     }
     ApplyFanDefaults(m_system_info.GetControlFactoryParams().GetComplianceRating());
     if (fpga.GetFan() == 1) {
         status = SetFanCommand(1);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(971, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            VRX_LOG_AT(971, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
             return status;
         }
     }
     status = board.StartCyclicData();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(979, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+        VRX_LOG_AT(979, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
         return status;
     }
     board.CheckParallelMode(m_system_info.GetPowerFactoryParams().GetFeatures());
@@ -589,7 +589,7 @@ EStatus CHwInterface::RestartPowerBoardCommunication()
     m_rmm_flash.SetActive(true);
     status = SetStatusControlRegister();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(1018, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        VRX_LOG_AT(1018, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
         return status;
     }
     for (int location = 0; location < 2; ++location) {
@@ -599,13 +599,13 @@ EStatus CHwInterface::RestartPowerBoardCommunication()
     if (m_system_info.GetPowerFpgaParams().GetFan() == 1) {
         status = SetFanCommand(1);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(1032, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            VRX_LOG_AT(1032, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
             return status;
         }
     }
     status = m_power_board->StartCyclicData();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(1041, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+        VRX_LOG_AT(1041, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
         return status;
     }
     m_power_board->m_comm_up = 1;
@@ -616,7 +616,7 @@ void CHwInterface::OnPowerBoardReconfigured(CModuleMasterFlash::ReconfigureType 
 {
     EStatus status = m_fpga->RmmFake().Connect(RECONFIGURE_CONNECT_TIMEOUT_MS);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(260, LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG_AT(260, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error,
                    "Failed restarting RMM comm after FPGA reconfigure %d status %d", static_cast<int>(target),
                    static_cast<int>(status));
         return;
@@ -630,19 +630,19 @@ void CHwInterface::OnPowerBoardReconfigured(CModuleMasterFlash::ReconfigureType 
     }
     status = SetStatusControlRegister();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(274, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        VRX_LOG_AT(274, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
         return;
     }
     if (m_system_info.GetPowerFpgaParams().GetFan() == 1) {
         status = SetFanCommand(1);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(283, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            VRX_LOG_AT(283, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
             return;
         }
     }
     status = m_power_board->StartCyclicData();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(291, LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+        VRX_LOG_AT(291, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
     }
 }
 
@@ -663,7 +663,7 @@ EStatus CHwInterface::DownloadPowerBoardFpgaImage(std::uint16_t fpga_type)
                                                data, size)
                 : EStatus{1};
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(1899, LOG_PATH, Log::Thread, Log::Error, "No Power Board in Flash! [%d]",
+            VRX_LOG_AT(1899, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "No Power Board in Flash! [%d]",
                        static_cast<int>(status));
             return status;
         }
@@ -671,11 +671,11 @@ EStatus CHwInterface::DownloadPowerBoardFpgaImage(std::uint16_t fpga_type)
     version[sizeof(version) - 1] = '\0';
     const char* stored = m_system_info.GetPowerFpgaVersion();
     if (std::strncmp(version, stored, CSystemInfo::TEXT_SIZE) != 0) {
-        VRX_LOG_AT(1912, LOG_PATH, Log::Thread, Log::Debug,
+        VRX_LOG_AT(1912, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Debug,
                    "Customer boot up: downloading PB Fpga version [%s] overwriting [%s]", version, stored);
         return WritePowerBoardFpgaImage(data, size);
     }
-    VRX_LOG_AT(1925, LOG_PATH, Log::Thread, Log::Debug, "Download PB Fpga version [%s] same as [%s]", version, stored);
+    VRX_LOG_AT(1925, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Debug, "Download PB Fpga version [%s] same as [%s]", version, stored);
     return STATUS_SUCCESS;
 }
 
@@ -685,13 +685,13 @@ EStatus CHwInterface::WritePowerBoardFpgaImage(const std::uint8_t* data, std::ui
     CModuleMasterFiles files(flash);
     EStatus status = files.BeginFileAccess();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(1938, LOG_PATH, Log::Thread, Log::Error, "PowerBoard begin file access error: %d",
+        VRX_LOG_AT(1938, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "PowerBoard begin file access error: %d",
                    static_cast<int>(status));
         return status;
     }
     const EStatus write_status = files.WriteFile(OPERATIONAL_IMAGE_FILE, data, size, nullptr);
     if (write_status != STATUS_SUCCESS) {
-        VRX_LOG_AT(1945, LOG_PATH, Log::Thread, Log::Error, "PowerBoard WriteFile error: %d",
+        VRX_LOG_AT(1945, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "PowerBoard WriteFile error: %d",
                    static_cast<int>(write_status));
         if (!files.WasResidentAtBegin() && flash.ReconfigureOperational() == STATUS_SUCCESS &&
             !files.WasAccessActiveAtBegin()) {
@@ -702,7 +702,7 @@ EStatus CHwInterface::WritePowerBoardFpgaImage(const std::uint8_t* data, std::ui
     if (!files.WasResidentAtBegin()) {
         status = flash.ReconfigureOperational();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(1953, LOG_PATH, Log::Thread, Log::Error, "PowerBoard end file access error: %d",
+            VRX_LOG_AT(1953, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "PowerBoard end file access error: %d",
                        static_cast<int>(status));
             return status;
         }
@@ -724,20 +724,20 @@ bool CHwInterface::LoadPowerBoardTestImage(char* version, std::vector<std::uint8
         return false;
     }
     if (file->Open(IFile::ModeRead, false) != STATUS_SUCCESS) {
-        VRX_LOG_AT(1993, LOG_PATH, Log::Thread, Log::Error, "Can't open %s", name);
+        VRX_LOG_AT(1993, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Can't open %s", name);
         return false;
     }
     std::uint32_t size = 0;
     bool read = false;
     if (file->GetSize(size) != STATUS_SUCCESS) {
-        VRX_LOG_AT(1999, LOG_PATH, Log::Thread, Log::Error, "Can't get size for %s", name);
+        VRX_LOG_AT(1999, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Can't get size for %s", name);
     } else if (file->GetVersion(version, CSystemInfo::TEXT_SIZE) != STATUS_SUCCESS) {
-        VRX_LOG_AT(2005, LOG_PATH, Log::Thread, Log::Error, "Can't get version for %s", name);
+        VRX_LOG_AT(2005, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Can't get version for %s", name);
     } else {
         image.resize(size);
         const EStatus status = size != 0 ? file->Read(0, image.data(), size) : STATUS_SUCCESS;
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(2013, LOG_PATH, Log::Thread, Log::Info, "%s File read failed [%d]", name,
+            VRX_LOG_AT(2013, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Info, "%s File read failed [%d]", name,
                        static_cast<int>(status));
         } else {
             read = true;

@@ -31,7 +31,7 @@ namespace {
 // High attribute words.
 constexpr std::uint32_t HIDDEN_BELOW_PRODUCTION = 0x80;
 constexpr std::uint32_t REFUSED_WITHOUT_ROLE = 0x100;
-constexpr std::uint32_t NO_LIST = 0x40;
+constexpr std::uint32_t HW_INTERFACE_COMMANDS_NO_LIST = 0x40;
 
 constexpr std::uint16_t ID_HW_VADC = 832;
 constexpr std::uint16_t ID_STO_PULSE_COUNTER = 1242;
@@ -204,7 +204,7 @@ void CHwInterface::RegisterCommands(CCommandList& list)
     }
     for (std::uint16_t axis = 1; axis <= axis_count; ++axis) {
         auto* feedback = new CReadOnlyCommand<std::int16_t>(
-            CCommandList::AUTOMATIC_ID, "AXIS#.IL.FBINTERNAL", axis, 0, ATT_RECORDABLE, NO_LIST, 1,
+            CCommandList::AUTOMATIC_ID, "AXIS#.IL.FBINTERNAL", axis, 0, ATT_RECORDABLE, HW_INTERFACE_COMMANDS_NO_LIST, 1,
             std::make_shared<CGetCmdDataReturnType<Hw, std::int16_t>>(
                 this, [](Hw* hw) { return hw->GetCyclic().ReadS16(CYCLIC_IQ_FEEDBACK); }));
         feedback->SetUnits(" [Ifb Counts]");

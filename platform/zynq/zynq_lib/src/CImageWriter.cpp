@@ -13,10 +13,10 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CImageWriter";
+constexpr const char* IMAGE_WRITER_LOG_PATH = "platform/zynq/zynq_lib/src/CImageWriter";
 constexpr std::uint32_t MESSAGE_SIZE = 8;
 constexpr std::uint32_t MESSAGE_DEPTH = 10;
-constexpr std::uint64_t SECTOR_SIZE = 0x10000;
+constexpr std::uint64_t IMAGE_WRITER_SECTOR_SIZE = 0x10000;
 constexpr std::size_t CHUNK_SIZE = 4096;
 constexpr std::size_t MAX_FLASH_NAME = 31;
 constexpr EStatus STATUS_EMPTY = 6;
@@ -39,8 +39,8 @@ std::uint32_t CImageWriter::GetProgressTotal(const SImage& image)
     if (!IsMyImage(image.name)) {
         return 0;
     }
-    const std::uint64_t sectors = (image.size + SECTOR_SIZE - 1) / SECTOR_SIZE;
-    return static_cast<std::uint32_t>(image.size + sectors * SECTOR_SIZE);
+    const std::uint64_t sectors = (image.size + IMAGE_WRITER_SECTOR_SIZE - 1) / IMAGE_WRITER_SECTOR_SIZE;
+    return static_cast<std::uint32_t>(image.size + sectors * IMAGE_WRITER_SECTOR_SIZE);
 }
 
 EStatus CImageWriter::Prepare(const SImage& image)
@@ -81,7 +81,7 @@ EStatus CImageWriter::Finish(const std::string& temporary_path, int handle)
         m_file.reset();
     }
     if (close(handle) != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed closing mfs file [%s]", temporary_path.c_str());
+        VRX_LOG(IMAGE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Failed closing mfs file [%s]", temporary_path.c_str());
         (void)std::remove(temporary_path.c_str());
         return CmdStatus::UnknownFault;
     }
@@ -110,7 +110,7 @@ EStatus CImageWriter::RunJob(const SImage& image, CProgressNotifier& progress)
 {
     const int handle = ::open(image.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle < 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed opening mfs file [%s]", image.name.c_str());
+        VRX_LOG(IMAGE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Failed opening mfs file [%s]", image.name.c_str());
         return CmdStatus::DataNotFound;
     }
     EStatus status = Prepare(image);
@@ -123,7 +123,7 @@ EStatus CImageWriter::RunJob(const SImage& image, CProgressNotifier& progress)
         const std::size_t want = std::min<std::size_t>(chunk.size(), image.size - offset);
         const ssize_t got = ::pread(handle, chunk.data(), want, offset);
         if (got <= 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading mfs file [%s]", image.name.c_str());
+            VRX_LOG(IMAGE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Failed reading mfs file [%s]", image.name.c_str());
             status = CmdStatus::UnknownFault;
             break;
         }

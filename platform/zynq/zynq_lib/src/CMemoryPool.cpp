@@ -10,7 +10,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CMemoryPool";
+constexpr const char* MEMORY_POOL_SOURCE_PATH = "base/src/CMemoryPool";
 // How long a caller of AllocateWaiting waits for its batch of free blocks.
 constexpr std::chrono::milliseconds BATCH_WAIT{2};
 }
@@ -18,14 +18,14 @@ constexpr std::chrono::milliseconds BATCH_WAIT{2};
 CMemoryPool::CMemoryPool(std::uint16_t block_size, std::uint16_t block_count)
     : m_block_size(block_size), m_block_count(block_count), m_top(0)
 {
-    VRX_ASSERT_AT((block_size % 2U) == 0U, SOURCE_PATH, 14);
+    VRX_ASSERT_AT((block_size % 2U) == 0U, MEMORY_POOL_SOURCE_PATH, 14);
     const std::size_t storage_size = static_cast<std::size_t>(block_size) * block_count;
     m_storage.reset(new (std::nothrow) std::uint8_t[storage_size == 0U ? 1U : storage_size]);
-    VRX_ASSERT_AT(m_storage != nullptr, SOURCE_PATH, 17);
+    VRX_ASSERT_AT(m_storage != nullptr, MEMORY_POOL_SOURCE_PATH, 17);
     m_free_stack.reset(new (std::nothrow) std::uint16_t[block_count == 0U ? 1U : block_count]);
-    VRX_ASSERT_AT(m_free_stack != nullptr, SOURCE_PATH, 20);
+    VRX_ASSERT_AT(m_free_stack != nullptr, MEMORY_POOL_SOURCE_PATH, 20);
     m_in_use.reset(new (std::nothrow) bool[block_count == 0U ? 1U : block_count]());
-    VRX_ASSERT_AT(m_in_use != nullptr, SOURCE_PATH, 20);
+    VRX_ASSERT_AT(m_in_use != nullptr, MEMORY_POOL_SOURCE_PATH, 20);
     for (std::uint16_t index = 0; index < block_count; ++index) {
         m_free_stack[index] = index;
     }
@@ -35,7 +35,7 @@ CMemoryPool::CMemoryPool(std::uint16_t block_size, std::uint16_t block_count)
 CMemoryPool::~CMemoryPool()
 {
     if (m_top != m_block_count) {
-        VRX_LOG_AT(31, SOURCE_PATH, Log::Thread, Log::Error, "Memory Pool freed with %d blocks not deallocated",
+        VRX_LOG_AT(31, MEMORY_POOL_SOURCE_PATH, Log::Thread, Log::Error, "Memory Pool freed with %d blocks not deallocated",
                    static_cast<int>(m_block_count - m_top));
     }
 }
@@ -58,7 +58,7 @@ void* CMemoryPool::Allocate()
     }
     if (index == m_block_count) {
         if (log_shortage) {
-            VRX_LOG_AT(40, SOURCE_PATH, Log::Thread, Log::Error, "Memory pool empty - returning nullptr");
+            VRX_LOG_AT(40, MEMORY_POOL_SOURCE_PATH, Log::Thread, Log::Error, "Memory pool empty - returning nullptr");
         }
         return nullptr;
     }
@@ -132,7 +132,7 @@ void CMemoryPool::FreeMany(void* const* blocks, std::uint16_t count)
                 continue;
             }
             // More frees than allocations, or a block given back twice.
-            VRX_ASSERT_AT(m_top < m_block_count && m_in_use[index], SOURCE_PATH, 61);
+            VRX_ASSERT_AT(m_top < m_block_count && m_in_use[index], MEMORY_POOL_SOURCE_PATH, 61);
             m_in_use[index] = false;
             m_free_stack[m_top] = static_cast<std::uint16_t>(index);
             ++m_top;

@@ -10,7 +10,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/CMessageServiceObject";
+constexpr const char* MESSAGE_SERVICE_OBJECT_SOURCE_PATH = "base/src/CMessageServiceObject";
 
 CMemoryPool* g_message_pool = nullptr;
 }  // namespace
@@ -22,8 +22,8 @@ static_assert(sizeof(CMessageServiceObject) <= 0xFFFFU);
 void CMessageServiceObject::CreatePool()
 {
     if (g_message_pool != nullptr) {
-        VRX_LOG_AT(22, SOURCE_PATH, Log::Thread, Log::Warning, "Memory pool already allocated");
-        VRX_FAIL_AT(SOURCE_PATH, 23);
+        VRX_LOG_AT(22, MESSAGE_SERVICE_OBJECT_SOURCE_PATH, Log::Thread, Log::Warning, "Memory pool already allocated");
+        VRX_FAIL_AT(MESSAGE_SERVICE_OBJECT_SOURCE_PATH, 23);
     }
     g_message_pool = new CMemoryPool(static_cast<std::uint16_t>(sizeof(CMessageServiceObject)), POOL_SIZE);
 }
@@ -42,7 +42,7 @@ CMemoryPool* CMessageServiceObject::GetPool()
 
 CMessageServiceObject* CMessageServiceObject::Allocate()
 {
-    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
+    VRX_ASSERT_AT(g_message_pool != nullptr, MESSAGE_SERVICE_OBJECT_SOURCE_PATH, 40);
     void* block = g_message_pool->Allocate();
     if (block == nullptr) {
         return nullptr;
@@ -53,7 +53,7 @@ CMessageServiceObject* CMessageServiceObject::Allocate()
 
 std::uint16_t CMessageServiceObject::AllocateMany(CMessageServiceObject** messages, std::uint16_t most)
 {
-    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
+    VRX_ASSERT_AT(g_message_pool != nullptr, MESSAGE_SERVICE_OBJECT_SOURCE_PATH, 40);
     void* blocks[POOL_SIZE];
     const std::uint16_t taken = g_message_pool->AllocateMany(blocks, std::min<std::uint16_t>(most, POOL_SIZE));
     for (std::uint16_t i = 0; i < taken; ++i) {
@@ -64,7 +64,7 @@ std::uint16_t CMessageServiceObject::AllocateMany(CMessageServiceObject** messag
 
 CMessageServiceObject* CMessageServiceObject::AllocateWaiting(const std::atomic<bool>& cancelled)
 {
-    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 40);
+    VRX_ASSERT_AT(g_message_pool != nullptr, MESSAGE_SERVICE_OBJECT_SOURCE_PATH, 40);
     void* block = g_message_pool->AllocateWaiting(cancelled, POOL_SIZE / 4);
     return block == nullptr ? nullptr : new (block) CMessageServiceObject;
 }
@@ -78,7 +78,7 @@ void CMessageServiceObject::WakeWaiters()
 
 void CMessageServiceObject::Free(CMessageServiceObject* message)
 {
-    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 46);
+    VRX_ASSERT_AT(g_message_pool != nullptr, MESSAGE_SERVICE_OBJECT_SOURCE_PATH, 46);
     g_message_pool->Free(message);
 }
 
@@ -87,7 +87,7 @@ void CMessageServiceObject::FreeMany(CMessageServiceObject* const* messages, std
     if (count == 0) {
         return;
     }
-    VRX_ASSERT_AT(g_message_pool != nullptr, SOURCE_PATH, 46);
+    VRX_ASSERT_AT(g_message_pool != nullptr, MESSAGE_SERVICE_OBJECT_SOURCE_PATH, 46);
     void* blocks[POOL_SIZE];
     while (count > 0) {
         const std::uint16_t part = std::min<std::uint16_t>(count, POOL_SIZE);
@@ -171,10 +171,10 @@ void CMessageServiceObject::UnpackSingle()
 
 std::size_t CMessageServiceObject::ReadPacked(std::size_t offset, bool last, CMessageServiceObject& line) const
 {
-    VRX_ASSERT_AT(offset + RECORD_HEADER <= m_length, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(offset + RECORD_HEADER <= m_length, MESSAGE_SERVICE_OBJECT_SOURCE_PATH, __LINE__);
     const std::size_t length = static_cast<std::uint8_t>(m_text[offset]) |
                                (static_cast<std::size_t>(static_cast<std::uint8_t>(m_text[offset + 1])) << 8);
-    VRX_ASSERT_AT(offset + RECORD_HEADER + length <= m_length, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(offset + RECORD_HEADER + length <= m_length, MESSAGE_SERVICE_OBJECT_SOURCE_PATH, __LINE__);
     line.Set(m_text + offset + RECORD_HEADER, m_channel, length, m_reply_buffer, !last || m_more_follows != 0);
     std::memcpy(line.m_channel_data, m_channel_data, sizeof(m_channel_data));
     return offset + RECORD_HEADER + length;

@@ -6,8 +6,8 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterFiles";
-constexpr std::uint32_t SECTOR_SIZE = 0x10000;
+constexpr const char* MODULE_MASTER_FILES_LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterFiles";
+constexpr std::uint32_t MODULE_MASTER_FILES_SECTOR_SIZE = 0x10000;
 constexpr std::uint8_t ERASED = 0xFF;
 }  // namespace
 
@@ -30,12 +30,12 @@ EStatus CModuleMasterFiles::ReadFile(const std::string& name, std::vector<std::u
     std::uint32_t size = 0;
     std::uint32_t address = 0;
     if (FindFile(name, size, address) != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown file %s", name.c_str());
+        VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Error, "Unknown file %s", name.c_str());
         return CmdStatus::DataNotFound;
     }
     data.resize(size);
     if (m_flash.GetDriver().Read(address, data.data(), size, progress) != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failed reading file %s", name.c_str());
+        VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Info, "Failed reading file %s", name.c_str());
         return CmdStatus::UnknownFault;
     }
     // The last byte that is not erased.
@@ -44,7 +44,7 @@ EStatus CModuleMasterFiles::ReadFile(const std::string& name, std::vector<std::u
         --last;
     }
     if (last == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "File %s is empty.", name.c_str());
+        VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Info, "File %s is empty.", name.c_str());
         return CmdStatus::UnknownFault;
     }
     std::size_t length = last;
@@ -56,7 +56,7 @@ EStatus CModuleMasterFiles::ReadFile(const std::string& name, std::vector<std::u
             --end;
         }
         if (end == 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failed finding end marker in file %s", name.c_str());
+            VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Info, "Failed finding end marker in file %s", name.c_str());
             return CmdStatus::UnknownFault;
         }
         // data[end - 1] is the end byte: the file is it and the two after it.
@@ -69,11 +69,11 @@ EStatus CModuleMasterFiles::ReadFile(const std::string& name, std::vector<std::u
 
 EStatus CModuleMasterFiles::EraseSectors(std::uint32_t address, std::uint32_t length, CProgressNotifier* progress)
 {
-    std::uint32_t sector = address / SECTOR_SIZE;
-    for (std::int64_t remaining = length; remaining > 0; remaining -= SECTOR_SIZE, ++sector) {
+    std::uint32_t sector = address / MODULE_MASTER_FILES_SECTOR_SIZE;
+    for (std::int64_t remaining = length; remaining > 0; remaining -= MODULE_MASTER_FILES_SECTOR_SIZE, ++sector) {
         const EStatus status = m_flash.GetDriver().EraseSector(sector, progress);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed erasing sector %d %d", static_cast<int>(sector),
+            VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Error, "Failed erasing sector %d %d", static_cast<int>(sector),
                     static_cast<int>(status));
             return status;
         }
@@ -88,11 +88,11 @@ EStatus CModuleMasterFiles::WriteFile(const std::string& name, const std::uint8_
     std::uint32_t size = 0;
     std::uint32_t address = 0;
     if (FindFile(name, size, address) != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown file %s", name.c_str());
+        VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Error, "Unknown file %s", name.c_str());
         return CmdStatus::DataNotFound;
     }
     if (length > size) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Insufficient space to write file %s [%d > %d]", name.c_str(),
+        VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Error, "Insufficient space to write file %s [%d > %d]", name.c_str(),
                 static_cast<int>(length), static_cast<int>(size));
         return CmdStatus::InvalidData;
     }
@@ -101,7 +101,7 @@ EStatus CModuleMasterFiles::WriteFile(const std::string& name, const std::uint8_
         return erased;
     }
     if (m_flash.WriteFile(address, data, length, progress) != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failed writing file %s", name.c_str());
+        VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Info, "Failed writing file %s", name.c_str());
         return CmdStatus::UnknownFault;
     }
     m_flash.SetFileValid(name, true);
@@ -113,10 +113,10 @@ EStatus CModuleMasterFiles::EraseFile(const std::string& name, CProgressNotifier
     std::uint32_t size = 0;
     std::uint32_t address = 0;
     if (FindFile(name, size, address) != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown file %s", name.c_str());
+        VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Error, "Unknown file %s", name.c_str());
         return CmdStatus::DataNotFound;
     }
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Erasing flash");
+    VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Info, "Erasing flash");
     const EStatus status = EraseSectors(address, size, progress);
     if (status == STATUS_SUCCESS) {
         m_flash.SetFileValid(name, false);

@@ -9,11 +9,11 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterFlash";
-constexpr std::uint32_t UNLOCK_FIRST = 0x55;
-constexpr std::uint32_t UNLOCK_SECOND = 0xAA;
-constexpr std::uint32_t ARGUMENT_RESIDENT = 1;
-constexpr std::uint32_t ARGUMENT_OPERATIONAL = 3;
+constexpr const char* MODULE_MASTER_FLASH_LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterFlash";
+constexpr std::uint32_t MODULE_MASTER_FLASH_UNLOCK_FIRST = 0x55;
+constexpr std::uint32_t MODULE_MASTER_FLASH_UNLOCK_SECOND = 0xAA;
+constexpr std::uint32_t MODULE_MASTER_FLASH_ARGUMENT_RESIDENT = 1;
+constexpr std::uint32_t MODULE_MASTER_FLASH_ARGUMENT_OPERATIONAL = 3;
 constexpr std::uint32_t ARGUMENT_RESIDENT_HARD = 4;
 
 bool ShowsResident(std::uint32_t identifier)
@@ -42,7 +42,7 @@ EStatus CModuleMasterFlash::InitializeFlashDriver()
 {
     const EStatus status = m_driver->Initialize();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed initializing flash driver %d", static_cast<int>(status));
+        VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Failed initializing flash driver %d", static_cast<int>(status));
     }
     return status;
 }
@@ -65,22 +65,22 @@ void CModuleMasterFlash::EndFlashAccess()
 
 EStatus CModuleMasterFlash::Reconfigure(ReconfigureType target, bool hard)
 {
-    VRX_ASSERT_AT(target == Resident || target == Operational, LOG_PATH, 261);
-    EStatus status = m_driver->SendCommand(CModuleMasterFlashDriver::CMD_UNLOCK, UNLOCK_FIRST);
+    VRX_ASSERT_AT(target == Resident || target == Operational, MODULE_MASTER_FLASH_LOG_PATH, 261);
+    EStatus status = m_driver->SendCommand(CModuleMasterFlashDriver::CMD_UNLOCK, MODULE_MASTER_FLASH_UNLOCK_FIRST);
     if (status == STATUS_SUCCESS) {
-        status = m_driver->SendCommand(CModuleMasterFlashDriver::CMD_UNLOCK, UNLOCK_SECOND);
+        status = m_driver->SendCommand(CModuleMasterFlashDriver::CMD_UNLOCK, MODULE_MASTER_FLASH_UNLOCK_SECOND);
     }
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Reconfigure failed unlocking commands %d", static_cast<int>(status));
+        VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Reconfigure failed unlocking commands %d", static_cast<int>(status));
         EndFlashAccess();
         return status;
     }
-    const std::uint32_t argument = target == Operational ? ARGUMENT_OPERATIONAL
+    const std::uint32_t argument = target == Operational ? MODULE_MASTER_FLASH_ARGUMENT_OPERATIONAL
                                    : hard                ? ARGUMENT_RESIDENT_HARD
-                                                         : ARGUMENT_RESIDENT;
+                                                         : MODULE_MASTER_FLASH_ARGUMENT_RESIDENT;
     status = m_driver->SendCommand(CModuleMasterFlashDriver::CMD_RECONFIGURE, argument);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Reconfigure %d command failed %d", static_cast<int>(target),
+        VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Reconfigure %d command failed %d", static_cast<int>(target),
                 static_cast<int>(status));
     }
     EndFlashAccess();
@@ -98,11 +98,11 @@ EStatus CModuleMasterFlash::ReconfigureResident()
     if (IsResidentRunning()) {
         return STATUS_SUCCESS;
     }
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "------- Reconfigure Resident");
+    VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Debug, "------- Reconfigure Resident");
     const EStatus status = Reconfigure(Resident, false);
     if (status != STATUS_SUCCESS) {
         m_status_flags |= FLAG_RESIDENT_FAILED;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reconfiguring into Resident %d", static_cast<int>(status));
+        VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Failed reconfiguring into Resident %d", static_cast<int>(status));
     }
     return status;
 }
@@ -113,19 +113,19 @@ EStatus CModuleMasterFlash::ReconfigureOperational()
     if (m_fpga_identifier != 0 && !ShowsResident(m_fpga_identifier)) {
         return STATUS_SUCCESS;
     }
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "------- Reconfigure Operational");
+    VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Debug, "------- Reconfigure Operational");
     const EStatus status = Reconfigure(Operational, false);
     if (status != STATUS_SUCCESS) {
         m_status_flags |= FLAG_OPERATIONAL_FAILED;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reconfiguring into Operational %d",
+        VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Failed reconfiguring into Operational %d",
                 static_cast<int>(status));
         if (IsResidentRunning()) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Fallback into resident success");
+            VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Info, "Fallback into resident success");
             (void)BeginFlashAccess();
             const EStatus hard = Reconfigure(Resident, true);
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Hard reconfigure - status %d", static_cast<int>(hard));
+            VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Info, "Hard reconfigure - status %d", static_cast<int>(hard));
         } else {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+            VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error,
                     "Failed to fallback into resident following Operational reconfigure fail");
         }
     }
@@ -146,7 +146,7 @@ EStatus CModuleMasterFlash::WriteFile(std::uint32_t address, const void* data, s
 {
     const EStatus status = m_driver->Write(address, data, size, progress);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed writing file to flash - status %d, address 0x%08X, size %d",
+        VRX_LOG(MODULE_MASTER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Failed writing file to flash - status %d, address 0x%08X, size %d",
                 static_cast<int>(status), address, static_cast<int>(size));
     }
     return status;

@@ -7,12 +7,12 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterFlashDriver";
+constexpr const char* MODULE_MASTER_FLASH_DRIVER_LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterFlashDriver";
 constexpr std::uint32_t RFI_BUSY_CHECKS = 20;
 constexpr std::uint32_t ID_1MIB = 19;
 constexpr std::uint32_t ID_2MIB = 20;
-constexpr std::uint32_t UNLOCK_FIRST = 0x55;
-constexpr std::uint32_t UNLOCK_SECOND = 0xAA;
+constexpr std::uint32_t MODULE_MASTER_FLASH_DRIVER_UNLOCK_FIRST = 0x55;
+constexpr std::uint32_t MODULE_MASTER_FLASH_DRIVER_UNLOCK_SECOND = 0xAA;
 constexpr std::uint32_t ERASE_CHIP_ARGUMENT = 1;
 }  // namespace
 
@@ -24,7 +24,7 @@ CModuleMasterFlashDriver::CModuleMasterFlashDriver(CFpgaModuleMasterFlash& comma
 EStatus CModuleMasterFlashDriver::Initialize()
 {
     if (!m_interface.IsActive()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Flash interface not active");
+        VRX_LOG(MODULE_MASTER_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "Flash interface not active");
         return CmdStatus::UnknownFault;
     }
     bool rfi_busy = true;
@@ -32,13 +32,13 @@ EStatus CModuleMasterFlashDriver::Initialize()
         rfi_busy = (m_interface.ReadStatus() & CFpgaModuleMasterFlash::STATUS_RFI_BUSY) != 0;
     }
     if (rfi_busy) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "RMM timed out waiting for RFI_Busy");
+        VRX_LOG(MODULE_MASTER_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "RMM timed out waiting for RFI_Busy");
         return CmdStatus::Timeout;
     }
     std::uint32_t id = 0;
     EStatus status = ReadId(id);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "LearnCapacity Error %d", static_cast<int>(status));
+        VRX_LOG(MODULE_MASTER_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "LearnCapacity Error %d", static_cast<int>(status));
     } else if (id == ID_1MIB) {
         SetSize(0x100000);
         return STATUS_SUCCESS;
@@ -46,11 +46,11 @@ EStatus CModuleMasterFlashDriver::Initialize()
         SetSize(0x200000);
         return STATUS_SUCCESS;
     } else {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unknown capacity %d", static_cast<int>(id));
+        VRX_LOG(MODULE_MASTER_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "Unknown capacity %d", static_cast<int>(id));
         status = CmdStatus::InvalidData;
     }
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "LearnCapacity failed");
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Flash interface not active");
+    VRX_LOG(MODULE_MASTER_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "LearnCapacity failed");
+    VRX_LOG(MODULE_MASTER_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "Flash interface not active");
     return status;
 }
 
@@ -77,8 +77,8 @@ EStatus CModuleMasterFlashDriver::ReadId(std::uint32_t& id)
 
 EStatus CModuleMasterFlashDriver::WriteEnable()
 {
-    const EStatus status = SendCommand(CMD_UNLOCK, UNLOCK_FIRST);
-    return status != STATUS_SUCCESS ? status : SendCommand(CMD_UNLOCK, UNLOCK_SECOND);
+    const EStatus status = SendCommand(CMD_UNLOCK, MODULE_MASTER_FLASH_DRIVER_UNLOCK_FIRST);
+    return status != STATUS_SUCCESS ? status : SendCommand(CMD_UNLOCK, MODULE_MASTER_FLASH_DRIVER_UNLOCK_SECOND);
 }
 
 EStatus CModuleMasterFlashDriver::WaitUntilReady() { return m_interface.WaitUntilReady(); }
@@ -118,7 +118,7 @@ EStatus CModuleMasterFlashDriver::PageProgramCommand(std::uint32_t address, cons
     }
     status = SendCommand(CMD_PROGRAM, address);
     if ((m_interface.ReadStatus() & CFpgaModuleMasterFlash::STATUS_TIMEOUT) != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Flash_Write_Page timeout - Address 0x%08X", address);
+        VRX_LOG(MODULE_MASTER_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "Flash_Write_Page timeout - Address 0x%08X", address);
     }
     return status;
 }

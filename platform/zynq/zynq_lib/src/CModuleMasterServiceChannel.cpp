@@ -9,7 +9,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterServiceChannel";
+constexpr const char* MODULE_MASTER_SERVICE_CHANNEL_LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterServiceChannel";
 // SetRequestEnabled (false) checks for pending requests this often.
 constexpr std::uint32_t PENDING_CHECKS = 11;
 constexpr std::uint32_t PENDING_TIMEOUT_CHECKS = 10;
@@ -281,11 +281,11 @@ EStatus CModuleMasterServiceChannel::SetRequestEnabled(bool enable)
         ++pending_checks;
     }
     if (pending_checks > 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "request processing wait time %d ms",
+        VRX_LOG(MODULE_MASTER_SERVICE_CHANNEL_LOG_PATH, Log::Thread, Log::Debug, "request processing wait time %d ms",
                 static_cast<int>(pending_checks));
     }
     if (pending_checks >= PENDING_TIMEOUT_CHECKS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "WaitForAllRequestsToBeProcessed timout %d",
+        VRX_LOG(MODULE_MASTER_SERVICE_CHANNEL_LOG_PATH, Log::Thread, Log::Error, "WaitForAllRequestsToBeProcessed timout %d",
                 static_cast<int>(PENDING_TIMEOUT_CHECKS));
         return CmdStatus::Timeout;
     }

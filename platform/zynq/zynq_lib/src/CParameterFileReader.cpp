@@ -13,13 +13,13 @@
 #include "ParameterFileTypes.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CParameterFileReader";
+constexpr const char* PARAMETER_FILE_READER_LOG_PATH = "platform/zynq/zynq_lib/src/CParameterFileReader";
 constexpr const char* MSG_CORRUPTED = "Parameter file is corrupted";
 constexpr const char* MSG_NO_END_MARKER = "No end marker on parameter file";
 constexpr const char* MSG_BAD_CHECKSUM = "Invalid checksum on parameter file";
 constexpr const char* MSG_READ_FAILED = "Failed reading parameter file [status: %d, offset: %d, bytes: %d]";
 constexpr const char* MSG_BAD_VERSION = "Invalid version (expected: %d actual: %d)";
-constexpr EStatus STATUS_FAULT = 1;
+constexpr EStatus PARAMETER_FILE_READER_STATUS_FAULT = 1;
 constexpr std::uint32_t HEAD_SIZE = 4;
 constexpr std::uint32_t MIN_FILE_SIZE = 5;
 constexpr std::uint32_t NAME_SIZE = 64;
@@ -60,7 +60,7 @@ public:
         if (!m_stopped && !m_done && (m_state != EState::Name || m_name_length != 0)) {
             Stop();
         }
-        return m_stopped ? STATUS_FAULT : m_status;
+        return m_stopped ? PARAMETER_FILE_READER_STATUS_FAULT : m_status;
     }
 
 private:
@@ -68,7 +68,7 @@ private:
 
     void Stop()
     {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
         m_stopped = true;
     }
 
@@ -123,7 +123,7 @@ private:
     void Deliver()
     {
         if (!m_in_memory && m_type > ParamType::Last) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Invalid parameter type %d", m_type);
+            VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Warning, "Invalid parameter type %d", m_type);
         }
         const EStatus status = m_callback.OnParameter(m_name, m_type, m_length, m_value.data());
         if (status != STATUS_SUCCESS) {
@@ -155,19 +155,19 @@ std::uint16_t Le16(const std::uint8_t* bytes) { return static_cast<std::uint16_t
 
 CParameterFileReader::CParameterFileReader(std::uint32_t chunk_size) : m_chunk_size(chunk_size)
 {
-    VRX_ASSERT_AT(chunk_size != 0, LOG_PATH, __LINE__);
+    VRX_ASSERT_AT(chunk_size != 0, PARAMETER_FILE_READER_LOG_PATH, __LINE__);
 }
 
 EStatus CParameterFileReader::OpenAndGetSize(IFile& file, std::uint32_t& size)
 {
     EStatus status = file.Open(IFile::ModeRead, true);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed opening parameter file");
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, "Failed opening parameter file");
         return status;
     }
     status = file.GetSize(size);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed getting parameter file size");
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, "Failed getting parameter file size");
         file.Close(false);
     }
     return status;
@@ -177,7 +177,7 @@ EStatus CParameterFileReader::ReadChunk(IFile& file, std::uint32_t offset, std::
 {
     const EStatus status = file.Read(offset, buffer, count);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_READ_FAILED, static_cast<int>(status),
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_READ_FAILED, static_cast<int>(status),
                 static_cast<int>(offset), static_cast<int>(count));
         file.Close(false);
     }
@@ -192,20 +192,20 @@ EStatus CParameterFileReader::Validate(IFile& file, const char* expected_version
         return status;
     }
     if (size > MAX_FILE_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Parameter file size [%s] greater than max [%d]",
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, "Parameter file size [%s] greater than max [%d]",
                 std::to_string(size).c_str(), static_cast<int>(MAX_FILE_SIZE));
         file.Close(false);
-        return STATUS_FAULT;
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     if (size < MIN_FILE_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
         file.Close(false);
-        return STATUS_FAULT;
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     char version[VERSION_TEXT_SIZE] = {};
     status = file.GetVersion(version, sizeof version);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed getting parameter file version");
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, "Failed getting parameter file version");
         file.Close(false);
         return status;
     }
@@ -214,7 +214,7 @@ EStatus CParameterFileReader::Validate(IFile& file, const char* expected_version
         const char* found = version[0] == '\0' ? "1" : version;
         const bool older_accepted = std::strcmp(found, "1") == 0 && std::strcmp(expected_version, "2") == 0;
         if (!older_accepted && std::strcmp(found, expected_version) != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+            VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error,
                     "Parameter File version incompatible with current firmware. Expected: %s  Found: %s",
                     expected_version, found);
             file.Close(false);
@@ -251,19 +251,19 @@ EStatus CParameterFileReader::Validate(IFile& file, const char* expected_version
         const std::uint32_t summed = offset + count <= size - 2 ? count : (offset < size - 2 ? size - 2 - offset : 0);
         checksum = Fletcher16(chunk.data(), summed, checksum);
         if (offset < 2 && offset + count >= 2 && Le16(version_word) != 1) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, MSG_BAD_VERSION, 1, static_cast<int>(Le16(version_word)));
+            VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Warning, MSG_BAD_VERSION, 1, static_cast<int>(Le16(version_word)));
         }
         offset += count;
     }
     if (end_byte != 0xFF) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_NO_END_MARKER);
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_END_MARKER);
         file.Close(false);
-        return STATUS_FAULT;
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     if (checksum != Le16(stored)) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_BAD_CHECKSUM);
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_BAD_CHECKSUM);
         file.Close(false);
-        return STATUS_FAULT;
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     return file.Close(false);
 }
@@ -282,9 +282,9 @@ EStatus CParameterFileReader::Read(IFile& file, CCallbackBase& callback, bool wi
     }
     // The file may have changed since it was validated.
     if (size < MIN_FILE_SIZE || size > MAX_FILE_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
         file.Close(false);
-        return STATUS_FAULT;
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     CRecordParser parser(callback, size - 3, wide_lengths, false);
     std::vector<std::uint8_t> chunk(m_chunk_size);
@@ -311,7 +311,7 @@ EStatus CParameterFileReader::ReadFromDevice(CFpgaModule& window, CCallbackBase&
         std::uint32_t word = 0;
         const EStatus status = window.Read32(offset, word);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Cannot read the parameter file");
+            VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, "Cannot read the parameter file");
             return status;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
@@ -334,8 +334,8 @@ EStatus CParameterFileReader::ReadFromDevice(CFpgaModule& window, CCallbackBase&
         offset = after_name + 3 + Le16(area + after_name + 1);
     }
     if (offset + 3 > DEVICE_AREA_SIZE || area[offset] != 0xFF) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
-        return STATUS_FAULT;
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     return ParseBuffer(area, offset + 3, callback);
 }
@@ -343,19 +343,19 @@ EStatus CParameterFileReader::ReadFromDevice(CFpgaModule& window, CCallbackBase&
 EStatus CParameterFileReader::ParseBuffer(const std::uint8_t* buffer, std::uint32_t size, CCallbackBase& callback)
 {
     if (buffer == nullptr || size < MIN_FILE_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
-        return STATUS_FAULT;
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     if (Le16(buffer) != 1) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, MSG_BAD_VERSION, 1, static_cast<int>(Le16(buffer)));
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Warning, MSG_BAD_VERSION, 1, static_cast<int>(Le16(buffer)));
     }
     if (buffer[size - 3] != 0xFF) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_NO_END_MARKER);
-        return STATUS_FAULT;
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_END_MARKER);
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     if (Fletcher16(buffer, size - 2, 0) != Le16(buffer + size - 2)) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_BAD_CHECKSUM);
-        return STATUS_FAULT;
+        VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_BAD_CHECKSUM);
+        return PARAMETER_FILE_READER_STATUS_FAULT;
     }
     CRecordParser parser(callback, size - 3, false, true);
     parser.Feed(0, buffer, size - 3);

@@ -10,9 +10,9 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CParameterFileWriter";
+constexpr const char* PARAMETER_FILE_WRITER_LOG_PATH = "platform/zynq/zynq_lib/src/CParameterFileWriter";
 constexpr const char* MSG_NO_SPACE = "Not enough space to store all the parameters";
-constexpr EStatus STATUS_FAULT = 1;
+constexpr EStatus PARAMETER_FILE_WRITER_STATUS_FAULT = 1;
 constexpr EStatus STATUS_INVALID_DATA = 3;
 }  // namespace
 
@@ -25,10 +25,10 @@ EStatus CParameterFileWriter::WriteHeader(std::uint16_t version)
 EStatus CParameterFileWriter::CheckName(const char* name, std::uint32_t& size) const
 {
     if (name == nullptr) {
-        return STATUS_FAULT;
+        return PARAMETER_FILE_WRITER_STATUS_FAULT;
     }
     size = static_cast<std::uint32_t>(strnlen(name, MAX_NAME_SIZE)) + 1;
-    return size > MAX_NAME_SIZE ? STATUS_FAULT : STATUS_SUCCESS;
+    return size > MAX_NAME_SIZE ? PARAMETER_FILE_WRITER_STATUS_FAULT : STATUS_SUCCESS;
 }
 
 EStatus CParameterFileWriter::AppendRecordHead(const char* name, std::uint8_t type)
@@ -98,11 +98,11 @@ EStatus CParameterFileWriter::WriteData(const char* name, std::uint8_t type, con
         return status;
     }
     if (data == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "data equals nullptr");
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "data equals nullptr");
         return STATUS_INVALID_DATA;
     }
     if (length == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "data_length equals 0");
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "data_length equals 0");
         return STATUS_INVALID_DATA;
     }
     return AppendValueRecord(name, type, data, length);
@@ -117,7 +117,7 @@ EStatus CParameterFileWriter::WriteArrayHeader(const char* name, std::uint8_t ty
         return status;
     }
     if (!wide_length && byte_count > 0xFFFF) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error,
                 "Trying to save a large array %s with %d bytes with small byte sizes", name,
                 static_cast<int>(byte_count));
         return STATUS_TOO_MANY_VALUES;
@@ -147,8 +147,8 @@ EStatus CParameterFileWriter::Reserve(std::uint32_t byte_count)
 EStatus CParameterFileWriter::AppendBytes(const void* data, std::uint32_t count)
 {
     if (static_cast<std::uint64_t>(m_buffer.size()) + count >= MAX_FILE_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
-        return STATUS_FAULT;
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
+        return PARAMETER_FILE_WRITER_STATUS_FAULT;
     }
     if (count == 0) {
         return STATUS_SUCCESS;
@@ -165,7 +165,7 @@ EStatus CParameterFileWriter::AppendBytes(const void* data, std::uint32_t count)
 EStatus CParameterFileWriter::AppendChecksum()
 {
     if (m_buffer.size() + 2 >= MAX_FILE_SIZE) {
-        return STATUS_FAULT;
+        return PARAMETER_FILE_WRITER_STATUS_FAULT;
     }
     const std::uint16_t sum = Fletcher16(m_buffer.data(), m_buffer.size(), 0);
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8)};
@@ -175,8 +175,8 @@ EStatus CParameterFileWriter::AppendChecksum()
 EStatus CParameterFileWriter::CloseBuffer(std::uint16_t seed)
 {
     if (m_buffer.size() + 1 >= MAX_FILE_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
-        return STATUS_FAULT;
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
+        return PARAMETER_FILE_WRITER_STATUS_FAULT;
     }
     const std::uint8_t end = END_BYTE;
     EStatus status = AppendBytes(&end, 1);
@@ -184,14 +184,14 @@ EStatus CParameterFileWriter::CloseBuffer(std::uint16_t seed)
         return status;
     }
     if (m_buffer.size() + 2 >= MAX_FILE_SIZE) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
-        return STATUS_FAULT;
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
+        return PARAMETER_FILE_WRITER_STATUS_FAULT;
     }
     const std::uint16_t sum = Fletcher16(m_buffer.data(), m_buffer.size(), seed);
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8)};
     status = AppendBytes(bytes, sizeof bytes);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
     }
     return status;
 }
@@ -204,18 +204,18 @@ EStatus CParameterFileWriter::WriteFile(IFile& file, bool cancel_on_close)
     }
     status = file.OpenWithSize(IFile::ModeWriteNew, GetSize(), true);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Fail to open the parameter file");
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Fail to open the parameter file");
         return status;
     }
     status = file.Write(0, m_buffer.data(), GetSize());
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Fail to write into the parameter file");
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Fail to write into the parameter file");
         file.Close(true);
         return status;
     }
     status = file.Close(cancel_on_close);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Fail to close the parameter file");
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Fail to close the parameter file");
         file.Close(true);
     }
     return status;
@@ -229,13 +229,13 @@ EStatus CParameterFileWriter::WriteFileAt(IFile& file, std::uint32_t offset, std
     }
     status = file.Write(offset, m_buffer.data(), GetSize());
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Fail to write into the parameter file");
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Fail to write into the parameter file");
         file.Close(true);
         return status;
     }
     status = file.Close(false);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Fail to close the parameter file");
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Fail to close the parameter file");
         file.Close(true);
     }
     return status;
@@ -249,7 +249,7 @@ EStatus CParameterFileWriter::WriteToModuleFlash(CModuleMasterFiles& files, cons
     }
     status = files.BeginFileAccess();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Begin file access error: %d", static_cast<int>(status));
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "Begin file access error: %d", static_cast<int>(status));
         return status;
     }
     // The named file is erased before it is programmed: the reader finds a
@@ -258,11 +258,11 @@ EStatus CParameterFileWriter::WriteToModuleFlash(CModuleMasterFiles& files, cons
     const EStatus write_status = files.WriteFile(file_name != nullptr ? file_name : "", m_buffer.data(),
                                                  static_cast<std::uint32_t>(m_buffer.size()), nullptr);
     if (write_status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "File write error: %d", static_cast<int>(write_status));
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "File write error: %d", static_cast<int>(write_status));
     }
     const EStatus end_status = files.EndFileAccess();
     if (end_status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "End file access error: %d", static_cast<int>(end_status));
+        VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "End file access error: %d", static_cast<int>(end_status));
     }
     return write_status != STATUS_SUCCESS ? write_status : end_status;
 }

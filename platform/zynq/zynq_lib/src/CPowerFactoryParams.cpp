@@ -9,7 +9,7 @@
 #include "PrintTypedValue.h"
 
 namespace {
-constexpr const char* LOG_PATH_OWN = "platform/zynq/zynq_lib/src/CPowerFactoryParams";
+constexpr const char* POWER_FACTORY_PARAMS_LOG_PATH_OWN = "platform/zynq/zynq_lib/src/CPowerFactoryParams";
 constexpr const char* CALIBRATION_OFFSET = "VBusCalibrationOffsetVolts";
 constexpr std::size_t GATE_DRIVE_DELAY_COMPARED = 16;
 constexpr double CALIBRATION_OFFSET_PER_SCALE = 32.0;
@@ -58,7 +58,7 @@ EStatus CPowerFactoryParams::SetCalibrationOffset(std::uint8_t type, std::uint16
                                                   const std::uint8_t* data)
 {
     if (type != ParamType::Double || byte_count != sizeof(double) || data == nullptr) {
-        VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid VBusCalibrationOffsetVolts, type = %d length = %d",
+        VRX_LOG(POWER_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid VBusCalibrationOffsetVolts, type = %d length = %d",
                 type, byte_count);
         return 1;
     }
@@ -68,7 +68,7 @@ EStatus CPowerFactoryParams::SetCalibrationOffset(std::uint8_t type, std::uint16
     const double minimum = -maximum;
     // A NaN passes neither comparison and is refused with the range.
     if (!(value >= minimum && value <= maximum)) {
-        VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Error,
+        VRX_LOG(POWER_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error,
                 "VBusCalibrationOffsetVolts Invalid  max value = %f, min value = %f value is %f", maximum, minimum,
                 value);
         return 1;
@@ -93,7 +93,7 @@ EStatus CPowerFactoryParams::SetFromRecord(const char* name, std::uint8_t type, 
     const int delay = FindGateDriveDelay(name, false);
     if (delay >= 0) {
         if (type != ParamType::S8 || byte_count != 1 || data == nullptr) {
-            VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid %s, type = %d length = %d",
+            VRX_LOG(POWER_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid %s, type = %d length = %d",
                     GATE_DRIVE_DELAY_NAMES[static_cast<std::size_t>(delay)], type, byte_count);
             return 1;
         }
@@ -116,7 +116,7 @@ EStatus CPowerFactoryParams::SetFromRecord(const char* name, std::uint8_t type, 
             return status;
         }
     }
-    VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Debug, "Unknown Parameter, name=%s, type = %d length = %d", name, type,
+    VRX_LOG(POWER_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Debug, "Unknown Parameter, name=%s, type = %d length = %d", name, type,
             byte_count);
     return STATUS_SUCCESS;
 }

@@ -8,7 +8,7 @@
 #include "PrintTypedValue.h"
 
 namespace {
-constexpr const char* LOG_PATH_OWN = "platform/zynq/zynq_lib/src/CPowerUpdateableParams";
+constexpr const char* POWER_UPDATEABLE_PARAMS_LOG_PATH_OWN = "platform/zynq/zynq_lib/src/CPowerUpdateableParams";
 }
 
 CPowerUpdateableParams::CPowerUpdateableParams()
@@ -54,7 +54,7 @@ EStatus CPowerUpdateableParams::SetFromRecord(const char* name, std::uint8_t typ
     if (SplitGroupName(name, group, parameter) && std::strncmp(group, "TempSensor", 10) == 0) {
         return m_temp_sensors.SetFromRecord(parameter, type, byte_count, data);
     }
-    VRX_LOG(LOG_PATH_OWN, Log::Thread, Log::Debug, "Unknown Parameter %s, type = %d length = %d", name, type,
+    VRX_LOG(POWER_UPDATEABLE_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Debug, "Unknown Parameter %s, type = %d length = %d", name, type,
             byte_count);
     return STATUS_SUCCESS;
 }

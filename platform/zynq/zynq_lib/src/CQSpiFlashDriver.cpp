@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CQSpiFlashDriver";
+constexpr const char* Q_SPI_FLASH_DRIVER_LOG_PATH = "platform/zynq/zynq_lib/src/CQSpiFlashDriver";
 constexpr std::uint32_t READY_TIMEOUT_MS = 1000;
 constexpr std::uint32_t LATCH_POLLS = 1000;
 constexpr std::uint8_t CMD_WRITE_STATUS = 0x01;
@@ -159,7 +159,7 @@ EStatus CQSpiFlashDriver::Configure()
     do {                                                              \
         const EStatus step_status = (expr);                           \
         if (step_status != 0) {                                       \
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", (text)); \
+            VRX_LOG(Q_SPI_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "%s", (text)); \
             return step_status;                                       \
         }                                                             \
     } while (0)
@@ -169,7 +169,7 @@ EStatus CQSpiFlashDriver::Configure()
     m_command[0] = CMD_READ_ID;
     VRX_STEP(m_controller.Transfer(CHIP_SELECT, m_command, m_command, 7), "RDID command failed");
     if (m_command[1] != 0x01 || m_command[5] != 0x01 || m_command[6] != 0x80) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "Flash device does not require configuration");
+        VRX_LOG(Q_SPI_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Debug, "Flash device does not require configuration");
         return 0;
     }
 
@@ -177,7 +177,7 @@ EStatus CQSpiFlashDriver::Configure()
     VRX_STEP(WaitUntilReady(), "Wait until device ready failed");
     VRX_STEP(ReadRegister(CMD_READ_CONFIG, config), "RDCR command failed");
     if ((config & CONFIG_TBPARM) != 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "Spansion flash device already configured");
+        VRX_LOG(Q_SPI_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Debug, "Spansion flash device already configured");
         return 0;
     }
 
@@ -195,7 +195,7 @@ EStatus CQSpiFlashDriver::Configure()
     VRX_STEP(WaitUntilReady(), "Wait until device ready failed");
     VRX_STEP(ReadRegister(CMD_READ_CONFIG, config), "RDCR command failed");
     if ((config & CONFIG_TBPARM) == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Spansion flash device TBPARM write failed");
+        VRX_LOG(Q_SPI_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "Spansion flash device TBPARM write failed");
         return 1;
     }
 
@@ -208,7 +208,7 @@ EStatus CQSpiFlashDriver::Configure()
     VRX_STEP(WaitForWriteEnableLatch(), "Wait until write enable latched failed");
     VRX_STEP(SendAddressCommand(CMD_SECTOR_ERASE_4B, 0x01FF0000, 4), "SE_4B command for sector 511 failed");
     VRX_STEP(WaitUntilReady(), "Wait until device ready failed");
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "Completed Spansion flash device configuration");
+    VRX_LOG(Q_SPI_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Debug, "Completed Spansion flash device configuration");
     return 0;
 #undef VRX_STEP
 }

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CSfaEdsParams";
-constexpr std::uint32_t READ_BUFFER_SIZE = 256;
-constexpr std::uint16_t FILE_VERSION = 1;
-constexpr const char* DEFAULT_REVISION = "r0A";
+constexpr const char* SFA_EDS_LOG_PATH = "platform/zynq/zynq_lib/src/CSfaEdsParams";
+constexpr std::uint32_t SFA_EDS_READ_BUFFER_SIZE = 256;
+constexpr std::uint16_t SFA_EDS_FILE_VERSION = 1;
+constexpr const char* SFA_EDS_DEFAULT_REVISION = "r0A";
 
-using RecordCallback = CParameterFileReader::CCallback<CEdsParamsBase, std::uint16_t>;
+using SfaEdsRecordCallback = CParameterFileReader::CCallback<CEdsParamsBase, std::uint16_t>;
 
 // The end of a flash bracket: the operational image again unless the resident
 // one ran at the start, then flash access ends unless it was open already.
-void EndBracket(CModuleMasterFiles& files)
+void EndSfaFileBracket(CModuleMasterFiles& files)
 {
     if (!files.WasResidentAtBegin() && files.GetFlash().ReconfigureOperational() != STATUS_SUCCESS) {
         return;
@@ -43,17 +43,17 @@ CSfaEdsParams::CSfaEdsParams(CExternalModuleMaster& master, CModuleMasterFlash& 
 
 EStatus CSfaEdsParams::ReadFpgaInfo()
 {
-    CParameterFileReader reader(READ_BUFFER_SIZE);
-    RecordCallback callback(m_fpga, &CEdsParamsBase::SetFromRecord);
+    CParameterFileReader reader(SFA_EDS_READ_BUFFER_SIZE);
+    SfaEdsRecordCallback callback(m_fpga, &CEdsParamsBase::SetFromRecord);
     const EStatus status = reader.ReadFromDevice(m_window, callback);
     if (status != STATUS_SUCCESS) {
         m_read_failures |= FAILED_FPGA_DESCRIPTION;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading SFA EDS, status=%d", static_cast<int>(status));
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading SFA EDS, status=%d", static_cast<int>(status));
         return status;
     }
     const std::uint16_t type = m_fpga.GetType();
     const std::uint32_t version = m_fpga.GetVersion();
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "FPGA Type:0x%X, FPGA Version:0x%X, TopChip:%s",
+    VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Debug, "FPGA Type:0x%X, FPGA Version:0x%X, TopChip:%s",
             static_cast<unsigned>(type), static_cast<unsigned>(version), m_fpga.GetTopName());
     const bool resident = (type & RESIDENT_TYPE_BITS) != 0;
     std::array<char, VERSION_SIZE>& text = resident ? m_fallback_version : m_installed_version;
@@ -71,15 +71,15 @@ EStatus CSfaEdsParams::ReadFlashEds()
     EStatus status = files.ReadFile(FACTORY_FILE, data, nullptr, false);
     if (status != STATUS_SUCCESS) {
         m_read_failures |= FAILED_FACTORY_DESCRIPTION;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading ParamSfaFactory file from SFA");
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading ParamSfaFactory file from SFA");
         return status;
     }
-    CParameterFileReader reader(READ_BUFFER_SIZE);
-    RecordCallback callback(m_factory, &CEdsParamsBase::SetFromRecord);
+    CParameterFileReader reader(SFA_EDS_READ_BUFFER_SIZE);
+    SfaEdsRecordCallback callback(m_factory, &CEdsParamsBase::SetFromRecord);
     status = reader.ParseBuffer(data.data(), static_cast<std::uint32_t>(data.size()), callback);
     if (status != STATUS_SUCCESS) {
         m_read_failures |= FAILED_FACTORY_DESCRIPTION;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading parameters from ParamSfaFactory");
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading parameters from ParamSfaFactory");
     }
     return status;
 }
@@ -89,22 +89,22 @@ EStatus CSfaEdsParams::PrintFactoryEds(CCharBuf& output)
     CModuleMasterFiles files(m_flash);
     EStatus status = files.BeginFileAccess();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Flash access failed");
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Flash access failed");
         return status;
     }
     std::vector<std::uint8_t> data;
     status = files.ReadFile(FACTORY_FILE, data, nullptr, false);
-    EndBracket(files);
+    EndSfaFileBracket(files);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading ParamSfaFactory file");
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading ParamSfaFactory file");
         return status;
     }
     CPrintEDSParams printer(output);
-    RecordCallback callback(printer, &CEdsParamsBase::SetFromRecord);
-    CParameterFileReader reader(READ_BUFFER_SIZE);
+    SfaEdsRecordCallback callback(printer, &CEdsParamsBase::SetFromRecord);
+    CParameterFileReader reader(SFA_EDS_READ_BUFFER_SIZE);
     status = reader.ParseBuffer(data.data(), static_cast<std::uint32_t>(data.size()), callback);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading parameters from ParamSfaFactory");
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading parameters from ParamSfaFactory");
     }
     return status;
 }
@@ -112,8 +112,8 @@ EStatus CSfaEdsParams::PrintFactoryEds(CCharBuf& output)
 EStatus CSfaEdsParams::PrintFpgaEds(CCharBuf& output)
 {
     CPrintEDSParams printer(output);
-    RecordCallback callback(printer, &CEdsParamsBase::SetFromRecord);
-    CParameterFileReader reader(READ_BUFFER_SIZE);
+    SfaEdsRecordCallback callback(printer, &CEdsParamsBase::SetFromRecord);
+    CParameterFileReader reader(SFA_EDS_READ_BUFFER_SIZE);
     return reader.ReadFromDevice(m_window, callback);
 }
 
@@ -136,7 +136,7 @@ EStatus CSfaEdsParams::PrintInformation(CCharBuf& output, bool initialized, cons
                             m_installed_version.data(),
                             m_fallback_version.data(),
                             m_factory.BoardPartNumber().GetText(),
-                            std::strcmp(revision, DEFAULT_REVISION) == 0 ? "--" : revision};
+                            std::strcmp(revision, SFA_EDS_DEFAULT_REVISION) == 0 ? "--" : revision};
     for (std::size_t i = 0; i < std::size(LABELS); ++i) {
         output << LABELS[i] << values[i] << "\r\n";
     }
@@ -146,20 +146,20 @@ EStatus CSfaEdsParams::PrintInformation(CCharBuf& output, bool initialized, cons
 EStatus CSfaEdsParams::ProgramEds(CModuleMasterFlash& flash)
 {
     CParameterFileWriter writer;
-    EStatus status = writer.WriteHeader(FILE_VERSION);
+    EStatus status = writer.WriteHeader(SFA_EDS_FILE_VERSION);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed opening CParameterFileWriter object");
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Failed opening CParameterFileWriter object");
         return status;
     }
     status = m_factory.WriteDescription(writer);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed programming EDS file using CParameterFileWriter object");
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Failed programming EDS file using CParameterFileWriter object");
         return status;
     }
     CModuleMasterFiles files(flash);
     status = writer.WriteToModuleFlash(files, FACTORY_FILE);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed saving ParamSfaFactory flash file");
+        VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Error, "Failed saving ParamSfaFactory flash file");
     }
     return status;
 }

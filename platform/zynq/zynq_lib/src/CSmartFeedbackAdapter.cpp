@@ -36,39 +36,39 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CSmartFeedbackAdapter";
-constexpr const char* DEBUG_CLASS = "CSmartFeedbackAdapter";
+constexpr const char* SFA_LOG_PATH = "platform/zynq/zynq_lib/src/CSmartFeedbackAdapter";
+constexpr const char* SFA_DEBUG_CLASS = "CSmartFeedbackAdapter";
 
 // High attribute word of the keywords.
-constexpr std::uint32_t NO_RETURN_VALUE = 0x20;
-constexpr std::uint32_t NOT_LISTED = 0x40;
-constexpr std::uint32_t HIDDEN_BELOW_LEVEL_2 = 0x80;
-constexpr std::uint32_t REFUSED_AT_LEVEL_0 = 0x100;
-constexpr std::uint32_t HIDDEN_UNLESS_LEVEL_3 = 0x200;
-constexpr std::uint8_t FIELDBUS_INTEGER = 1;
-constexpr std::uint8_t FIELDBUS_FLOAT = 2;
-constexpr std::uint32_t ADAPTER_ENABLE_BIT = 1;
-constexpr std::uint32_t CYCLIC_READ_FIELD = 0xF;
-constexpr std::uint32_t CYCLIC_WRITE_FIELD = 0xF00;
-constexpr std::uint8_t CYCLIC_WRITE_TABLE_SIZE = 16;
-constexpr std::uint32_t CAPTURE_ARM_SET = 0x213;
-constexpr std::uint32_t CAPTURE_ARM_CLEAR = 0x3D20;
-constexpr std::uint32_t CAPTURE_ENABLE = 1;
-constexpr std::uint16_t CYCLIC_WORDS_PER_ADAPTER = 16;
-constexpr std::uint16_t CYCLIC_CURRENT_POSITION = 100;
-constexpr std::uint32_t TIME_TICKS_PER_COUNT = 1562;
-constexpr std::uint32_t FULL_SCALE_READING = 65535;
-constexpr std::uint32_t FULL_SCALE_MARGIN = 100;
-constexpr float RESISTOR_OHMS = 2210.0F;
-constexpr std::uint32_t NO_RESISTANCE = 0xFFFFFFFFU;
+constexpr std::uint32_t SFA_NO_RETURN_VALUE = 0x20;
+constexpr std::uint32_t SFA_NOT_LISTED = 0x40;
+constexpr std::uint32_t SFA_HIDDEN_BELOW_LEVEL_2 = 0x80;
+constexpr std::uint32_t SFA_REFUSED_AT_LEVEL_0 = 0x100;
+constexpr std::uint32_t SFA_HIDDEN_UNLESS_LEVEL_3 = 0x200;
+constexpr std::uint8_t SFA_FIELDBUS_INTEGER = 1;
+constexpr std::uint8_t SFA_FIELDBUS_FLOAT = 2;
+constexpr std::uint32_t SFA_ADAPTER_ENABLE_BIT = 1;
+constexpr std::uint32_t SFA_CYCLIC_READ_FIELD = 0xF;
+constexpr std::uint32_t SFA_CYCLIC_WRITE_FIELD = 0xF00;
+constexpr std::uint8_t SFA_CYCLIC_WRITE_TABLE_SIZE = 16;
+constexpr std::uint32_t SFA_CAPTURE_ARM_SET = 0x213;
+constexpr std::uint32_t SFA_CAPTURE_ARM_CLEAR = 0x3D20;
+constexpr std::uint32_t SFA_CAPTURE_ENABLE = 1;
+constexpr std::uint16_t SFA_CYCLIC_WORDS_PER_ADAPTER = 16;
+constexpr std::uint16_t SFA_CYCLIC_CURRENT_POSITION = 100;
+constexpr std::uint32_t SFA_TIME_TICKS_PER_COUNT = 1562;
+constexpr std::uint32_t SFA_FULL_SCALE_READING = 65535;
+constexpr std::uint32_t SFA_FULL_SCALE_MARGIN = 100;
+constexpr float SFA_RESISTOR_OHMS = 2210.0F;
+constexpr std::uint32_t SFA_NO_RESISTANCE = 0xFFFFFFFFU;
 // The version check: the high half of "VER" masked like this must be 0,
 // 0x1000 or have its top four bits set.
-constexpr std::uint32_t VERSION_MASK = 0xFF00;
-constexpr std::uint32_t VERSION_EXPECTED = 0x1000;
-constexpr std::uint32_t VERSION_TOP_BITS = 0xF000;
-constexpr std::uint32_t SOFT_FAULT_KNOWN = 1;
-constexpr std::uint32_t CB_COMMUNICATION = 1;
-constexpr std::uint32_t CB_OVER_CURRENT = 2;
+constexpr std::uint32_t SFA_VERSION_MASK = 0xFF00;
+constexpr std::uint32_t SFA_VERSION_EXPECTED = 0x1000;
+constexpr std::uint32_t SFA_VERSION_TOP_BITS = 0xF000;
+constexpr std::uint32_t SFA_SOFT_FAULT_KNOWN = 1;
+constexpr std::uint32_t SFA_CB_COMMUNICATION = 1;
+constexpr std::uint32_t SFA_CB_OVER_CURRENT = 2;
 
 // SFA#.PRINTEDS: lists (read) or prints (write 0 factory, 1 FPGA) a description.
 class SfaPrintEdsCommand : public CCommand
@@ -76,7 +76,7 @@ class SfaPrintEdsCommand : public CCommand
 public:
     SfaPrintEdsCommand(CSfaEdsParams& eds, std::uint16_t instance)
         : CCommand(CCommandList::AUTOMATIC_ID, "SFA#.PRINTEDS", instance, ATT_INT8 | ATT_GROUPED,
-                   NO_RETURN_VALUE | HIDDEN_BELOW_LEVEL_2, INFO_FIELDBUS_TYPE),
+                   SFA_NO_RETURN_VALUE | SFA_HIDDEN_BELOW_LEVEL_2, INFO_FIELDBUS_TYPE),
           m_eds(eds)
     {
     }
@@ -112,7 +112,7 @@ class SfaEdsParamCommand : public HwEdsParamCommand
 {
 public:
     SfaEdsParamCommand(CSystemInfo& info, CSfaEdsParams& eds, std::uint16_t instance)
-        : HwEdsParamCommand(info, CCommandList::AUTOMATIC_ID, "SFA#.EDSPARAM", instance, HIDDEN_BELOW_LEVEL_2),
+        : HwEdsParamCommand(info, CCommandList::AUTOMATIC_ID, "SFA#.EDSPARAM", instance, SFA_HIDDEN_BELOW_LEVEL_2),
           m_eds(eds)
     {
     }
@@ -120,7 +120,7 @@ public:
     EStatus AccessFile(std::int64_t file_number, const SEdsTextRequest& request, CCharBuf& reply) override
     {
         if (file_number != 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid file number %lld",
+            VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Invalid file number %lld",
                     static_cast<long long>(file_number));
             return CmdStatus::InvalidData;
         }
@@ -137,7 +137,7 @@ class SfaProgramEdsCommand : public CCommand
 public:
     SfaProgramEdsCommand(CSystemInfo& info, CSmartFeedbackAdapter& adapter)
         : CCommand(CCommandList::AUTOMATIC_ID, "SFA#.PROGRAMEDS", adapter.GetId(),
-                   ATT_INT8 | ATT_WRITEONLY | ATT_GROUPED, HIDDEN_BELOW_LEVEL_2),
+                   ATT_INT8 | ATT_WRITEONLY | ATT_GROUPED, SFA_HIDDEN_BELOW_LEVEL_2),
           m_info(info),
           m_adapter(adapter)
     {
@@ -170,7 +170,7 @@ class SfaCmdCommand : public CCommand
 public:
     SfaCmdCommand(CSmartFeedbackAdapter& adapter)
         : CCommand(CCommandList::AUTOMATIC_ID, "SFA#.CMD", adapter.GetId(), ATT_INFO | ATT_GROUPED,
-                   REFUSED_AT_LEVEL_0, INFO_FIELDBUS_TYPE),
+                   SFA_REFUSED_AT_LEVEL_0, INFO_FIELDBUS_TYPE),
           m_adapter(adapter)
     {
         SetExtendedTimeout(FbxCmd::EXTENDED_TIMEOUT_SECONDS);
@@ -187,7 +187,7 @@ private:
 };
 
 template <typename F>
-std::shared_ptr<CActionCommandData> Action(CSmartFeedbackAdapter* adapter, F function)
+std::shared_ptr<CActionCommandData> SfaAction(CSmartFeedbackAdapter* adapter, F function)
 {
     return std::make_shared<CSimpleActionCommandData<CSmartFeedbackAdapter>>(adapter, function);
 }
@@ -213,7 +213,7 @@ CSmartFeedbackAdapter::CSmartFeedbackAdapter(CExternalModuleMaster& master, CFpg
       m_fault_decoder(master, fpga, m_instance),
       m_dio_manager(std::make_unique<CDigitalIoManager>(CFpgaDigitalIO(m_digital_io_window, cyclic),
                                                         CDigitalIoManager::NO_ENABLE_BIT, 0)),
-      m_cyclic_base(static_cast<std::uint16_t>(CYCLIC_WORDS_PER_ADAPTER * (m_instance - 1U))),
+      m_cyclic_base(static_cast<std::uint16_t>(SFA_CYCLIC_WORDS_PER_ADAPTER * (m_instance - 1U))),
       m_housekeeping(m_housekeeping_window),
       m_flash_window(fpga, CIndex(static_cast<std::uint16_t>(m_instance - 1U)), FLASH_INTERFACE_OFFSET),
       m_flash_interface(m_flash_window),
@@ -231,9 +231,9 @@ CSmartFeedbackAdapter::CSmartFeedbackAdapter(CExternalModuleMaster& master, CFpg
                               {CSfaEdsParams::FACTORY_FILE, 0x10000, 0x1E0000, 0},
                               {"ParamSfaUpdateable", 0x10000, 0x1F0000, 0}};
     const auto number = static_cast<std::uint8_t>(m_instance);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_faults", &m_faults);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_initialized", &m_initialized);
-    CDebugVariable::RegisterIndexed(DEBUG_CLASS, number, "m_download_on_init", &m_download_on_init);
+    CDebugVariable::RegisterIndexed(SFA_DEBUG_CLASS, number, "m_faults", &m_faults);
+    CDebugVariable::RegisterIndexed(SFA_DEBUG_CLASS, number, "m_initialized", &m_initialized);
+    CDebugVariable::RegisterIndexed(SFA_DEBUG_CLASS, number, "m_download_on_init", &m_download_on_init);
 }
 
 // The connector goes before the DIO manager whose channels it holds.
@@ -290,7 +290,7 @@ EStatus CSmartFeedbackAdapter::Initialize()
     if (m_initialized == 0) {
         const EStatus status = InitializeDevice();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Failing initializing SFA, Downloading FPGA");
+            VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Info, "Failing initializing SFA, Downloading FPGA");
             return m_download_on_init != 0 ? DownloadFpgaAndInitializeDevice() : status;
         }
     }
@@ -301,7 +301,7 @@ EStatus CSmartFeedbackAdapter::Initialize()
     if (std::strncmp(installed, m_available_version.data(), CSfaEdsParams::VERSION_SIZE) == 0) {
         return STATUS_SUCCESS;
     }
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info,
+    VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Info,
             "CB-Flash SFA Fpga version [%s] different from installed [%s]. Downloading CB-Flash version",
             m_available_version.data(), installed);
     return DownloadFpgaAndInitializeDevice();
@@ -314,7 +314,7 @@ EStatus CSmartFeedbackAdapter::InitializeDevice()
     }
     (void)ShutDown();
     IFpgaModuleMaster& emm = m_master.GetFpgaModuleMaster();
-    m_fpga.SetBits32(emm.GetBase() + CFpgaExternalModuleMaster::ADAPTER_ENABLE, ADAPTER_ENABLE_BIT);
+    m_fpga.SetBits32(emm.GetBase() + CFpgaExternalModuleMaster::ADAPTER_ENABLE, SFA_ADAPTER_ENABLE_BIT);
     EStatus status = InitializeEmmCommunication(CONNECT_TIMEOUT_MS);
     if (status != STATUS_SUCCESS) {
         return status;
@@ -331,12 +331,12 @@ EStatus CSmartFeedbackAdapter::InitializeDevice()
         }
         status = m_flash.ReconfigureResident();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Resident failed %d",
+            VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Resident failed %d",
                     static_cast<int>(status));
             return status;
         }
         if (m_eds.Fpga().GetFlashCount() == 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Flash interface not supported by FPGA");
+            VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Flash interface not supported by FPGA");
             return CmdStatus::UnknownFault;
         }
     }
@@ -359,7 +359,7 @@ EStatus CSmartFeedbackAdapter::InitializeDevice()
     }
     m_master.EnableRun();
     m_initialized = 1;
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "SFA Initialized");
+    VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Debug, "SFA Initialized");
     return STATUS_SUCCESS;
 }
 
@@ -369,7 +369,7 @@ EStatus CSmartFeedbackAdapter::InitializeEmmCommunication(std::uint16_t timeout_
     const EStatus status = m_master.Connect(timeout_ms);
     if (status != STATUS_SUCCESS) {
         m_emm_initialized = 1;
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Failed to initialize EMM communication, status=%d",
+        VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Warning, "Failed to initialize EMM communication, status=%d",
                 static_cast<int>(status));
         return status;
     }
@@ -403,21 +403,21 @@ EStatus CSmartFeedbackAdapter::ConfigureDevice()
     const std::uint8_t reads = m_eds.Fpga().GetCyclicReadCount();
     const std::uint8_t writes = m_eds.Fpga().GetCyclicWriteCount();
     m_fpga.ModifyBits32(emm.GetBase() + CFpgaExternalModuleMaster::CYCLIC_COUNTS,
-                        CYCLIC_READ_FIELD | CYCLIC_WRITE_FIELD,
-                        (std::uint32_t{reads} & CYCLIC_READ_FIELD) | ((std::uint32_t{writes} << 8) & CYCLIC_WRITE_FIELD));
-    for (std::uint8_t i = 0; i < writes && i < CYCLIC_WRITE_TABLE_SIZE; ++i) {
+                        SFA_CYCLIC_READ_FIELD | SFA_CYCLIC_WRITE_FIELD,
+                        (std::uint32_t{reads} & SFA_CYCLIC_READ_FIELD) | ((std::uint32_t{writes} << 8) & SFA_CYCLIC_WRITE_FIELD));
+    for (std::uint8_t i = 0; i < writes && i < SFA_CYCLIC_WRITE_TABLE_SIZE; ++i) {
         m_fpga.Write32(emm.GetBase() + CFpgaExternalModuleMaster::CYCLIC_WRITE_TABLE + 4U * i, i);
     }
     const CDigitalIoCfgGroup& dios = m_eds.Factory().DigitalIo();
     if (dios.GetCount() == 0) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Digital IO config not created");
+        VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Digital IO config not created");
         return CmdStatus::UnknownFault;
     }
     // The connector's DIO list is collected again below.
     (void)m_dio_manager->CreateDigitalIos(dios);
     m_dio_manager->AssignConnectorToDios(CONNECTOR_NUMBER);
     if (!m_connector) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "m_hw_connector is nullptr");
+        VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "m_hw_connector is nullptr");
         return CmdStatus::UnknownFault;
     }
     return m_connector->Initialize();
@@ -446,12 +446,12 @@ EStatus CSmartFeedbackAdapter::DownloadFpgaAndInitializeDevice()
     CModuleMasterFiles files(m_flash);
     status = files.BeginFileAccess();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Sfa begin file access error: %d", static_cast<int>(status));
+        VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Sfa begin file access error: %d", static_cast<int>(status));
         return status;
     }
     status = files.WriteFile(CSfaEdsParams::OPERATIONAL_FILE, m_available_image, m_available_length, nullptr);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Sfa WriteFile error: %d", static_cast<int>(status));
+        VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Sfa WriteFile error: %d", static_cast<int>(status));
         const bool restored = files.WasResidentAtBegin() || m_flash.ReconfigureOperational() == STATUS_SUCCESS;
         if (restored && !files.WasAccessActiveAtBegin()) {
             m_flash.EndFlashAccess();
@@ -461,7 +461,7 @@ EStatus CSmartFeedbackAdapter::DownloadFpgaAndInitializeDevice()
     if (!files.WasResidentAtBegin()) {
         const EStatus reconfigured = m_flash.ReconfigureOperational();
         if (reconfigured != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Sfa end file access error: %d",
+            VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Sfa end file access error: %d",
                     static_cast<int>(reconfigured));
             return reconfigured;
         }
@@ -469,7 +469,7 @@ EStatus CSmartFeedbackAdapter::DownloadFpgaAndInitializeDevice()
     if (!files.WasAccessActiveAtBegin()) {
         m_flash.EndFlashAccess();
     }
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Downloaded SFA FPGA version: %s", m_available_version.data());
+    VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Info, "Downloaded SFA FPGA version: %s", m_available_version.data());
     status = InitializeDevice();
     if (status == STATUS_SUCCESS) {
         m_notifier.Notify(ImageDownloaded);
@@ -483,8 +483,8 @@ EStatus CSmartFeedbackAdapter::ShutDown()
     m_master.DisableRun();
     (void)m_master.DisableLink();
     IFpgaModuleMaster& emm = m_master.GetFpgaModuleMaster();
-    m_fpga.ClearBits32(emm.GetBase() + CFpgaExternalModuleMaster::ADAPTER_ENABLE, ADAPTER_ENABLE_BIT);
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "SFA ShutDown");
+    m_fpga.ClearBits32(emm.GetBase() + CFpgaExternalModuleMaster::ADAPTER_ENABLE, SFA_ADAPTER_ENABLE_BIT);
+    VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Debug, "SFA ShutDown");
     return STATUS_SUCCESS;
 }
 
@@ -499,7 +499,7 @@ EStatus CSmartFeedbackAdapter::ClearFaults()
     m_flash.ClearStatusFlags();
     EStatus status = Initialize();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Initialize status:%d", static_cast<int>(status));
+        VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Initialize status:%d", static_cast<int>(status));
         return status;
     }
     CFpgaModule& window = m_fault_decoder.GetWindow();
@@ -508,7 +508,7 @@ EStatus CSmartFeedbackAdapter::ClearFaults()
     for (std::size_t i = 0; i < std::size(registers); ++i) {
         status = window.Write32(registers[i], 0xFFFFFFFFU);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "ClearSoftFaults[%d] Error:%d", static_cast<int>(i),
+            VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Warning, "ClearSoftFaults[%d] Error:%d", static_cast<int>(i),
                     static_cast<int>(status));
             return status;
         }
@@ -529,29 +529,29 @@ void CSmartFeedbackAdapter::UpdateFaults()
     (void)window.Read32(CSfaFpgaFaults::REG_LINK_SOFT_FAULTS, link);
     (void)window.Read32(CSfaFpgaFaults::REG_FEEDBACK_FAULTS, feedback);
     std::uint32_t sfa = 0;
-    if ((global & SOFT_FAULT_KNOWN) != 0) {
+    if ((global & SFA_SOFT_FAULT_KNOWN) != 0) {
         sfa |= FAULT_UNDER_VOLTAGE;
     }
-    if ((link & SOFT_FAULT_KNOWN) != 0) {
+    if ((link & SFA_SOFT_FAULT_KNOWN) != 0) {
         sfa |= FAULT_COMMUNICATION;
     }
-    const std::uint32_t global_rest = global & ~SOFT_FAULT_KNOWN;
-    const std::uint32_t link_rest = link & ~SOFT_FAULT_KNOWN;
+    const std::uint32_t global_rest = global & ~SFA_SOFT_FAULT_KNOWN;
+    const std::uint32_t link_rest = link & ~SFA_SOFT_FAULT_KNOWN;
     if (global_rest != 0 || link_rest != 0) {
         sfa |= FAULT_UNRECOGNIZED_FEEDBACK;
     }
     m_fault_decoder.DecodeFeedbackFaults(feedback, sfa);
     if ((global_rest != 0 || link_rest != 0) && sfa != m_last_sfa_faults) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "Unrecognized faults, gbl[0x%X], ems[0x%X], fbk[0x%X]",
+        VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Info, "Unrecognized faults, gbl[0x%X], ems[0x%X], fbk[0x%X]",
                 static_cast<unsigned>(global_rest), static_cast<unsigned>(link_rest),
                 static_cast<unsigned>(feedback));
     }
     std::uint32_t faults = sfa;
     const std::uint32_t control_board = ControlBoardFaultWord();
-    if ((control_board & CB_COMMUNICATION) != 0) {
+    if ((control_board & SFA_CB_COMMUNICATION) != 0) {
         faults |= FAULT_COMMUNICATION;
     }
-    if ((control_board & CB_OVER_CURRENT) != 0) {
+    if ((control_board & SFA_CB_OVER_CURRENT) != 0) {
         faults |= FAULT_OVER_CURRENT;
     }
     const std::uint8_t channel_fault = m_master.IsFaulted() ? 1 : 0;
@@ -567,14 +567,14 @@ void CSmartFeedbackAdapter::UpdateFaults()
         faults |= FAULT_OPERATIONAL_FPGA;
         m_initialized = 0;
     }
-    const std::uint32_t version = (m_eds.Fpga().GetVersion() >> 16) & VERSION_MASK;
-    if (version != 0 && version != VERSION_EXPECTED && (version & VERSION_TOP_BITS) != VERSION_TOP_BITS) {
+    const std::uint32_t version = (m_eds.Fpga().GetVersion() >> 16) & SFA_VERSION_MASK;
+    if (version != 0 && version != SFA_VERSION_EXPECTED && (version & SFA_VERSION_TOP_BITS) != SFA_VERSION_TOP_BITS) {
         faults |= FAULT_VERSION;
         if (m_version_mismatch_reported == 0) {
-            VRX_LOG(LOG_PATH, Log::Thread, Log::Error,
+            VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error,
                     "SFA FPGA version mismatch: FPGA Version (FPGA EDS = 0x%04X different than FPGA topchip = "
                     "0x%04X)",
-                    static_cast<unsigned>(version), static_cast<unsigned>(VERSION_EXPECTED));
+                    static_cast<unsigned>(version), static_cast<unsigned>(SFA_VERSION_EXPECTED));
             m_version_mismatch_reported = 1;
         }
     } else {
@@ -583,7 +583,7 @@ void CSmartFeedbackAdapter::UpdateFaults()
     faults |= m_eds.GetReadFailures();
     if (sfa != m_last_sfa_faults || control_board != m_last_control_board_faults ||
         channel_fault != m_last_service_channel_fault) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Debug, "SFA%d faults:0x%X [SFA:0x%X, CB:0x%X, SC:%d]",
+        VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Debug, "SFA%d faults:0x%X [SFA:0x%X, CB:0x%X, SC:%d]",
                 static_cast<int>(m_instance), static_cast<unsigned>(faults), static_cast<unsigned>(sfa),
                 static_cast<unsigned>(control_board), static_cast<int>(channel_fault));
     }
@@ -592,7 +592,7 @@ void CSmartFeedbackAdapter::UpdateFaults()
     m_last_service_channel_fault = channel_fault;
     m_faults = faults;
     m_warnings = m_fault_decoder.GetWarnings() | (m_available_warning != 0 ? WARNING_IMAGE : 0U);
-    if (m_initialized != 0 && (control_board & (CB_COMMUNICATION | CB_OVER_CURRENT)) != 0) {
+    if (m_initialized != 0 && (control_board & (SFA_CB_COMMUNICATION | SFA_CB_OVER_CURRENT)) != 0) {
         m_initialized = 0;
     }
 }
@@ -620,11 +620,11 @@ EStatus CSmartFeedbackAdapter::PrintFlashFileVersions(CCharBuf& output)
 std::uint32_t CSmartFeedbackAdapter::ResistanceFromReading(std::uint32_t reading)
 {
     // The rule comes first: near full scale there is no divisor to use.
-    const std::uint32_t rest = FULL_SCALE_READING - reading;
-    if (rest < FULL_SCALE_MARGIN) {
-        return NO_RESISTANCE;
+    const std::uint32_t rest = SFA_FULL_SCALE_READING - reading;
+    if (rest < SFA_FULL_SCALE_MARGIN) {
+        return SFA_NO_RESISTANCE;
     }
-    const float ohms = static_cast<float>(reading) * RESISTOR_OHMS / static_cast<float>(rest);
+    const float ohms = static_cast<float>(reading) * SFA_RESISTOR_OHMS / static_cast<float>(rest);
     return static_cast<std::uint32_t>(std::round(ohms));
 }
 
@@ -648,7 +648,7 @@ EStatus CSmartFeedbackAdapter::SetCaptureArmed(bool armed)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    value = armed ? ((value & ~CAPTURE_ARM_CLEAR) | CAPTURE_ARM_SET) : (value & ~CAPTURE_ENABLE);
+    value = armed ? ((value & ~SFA_CAPTURE_ARM_CLEAR) | SFA_CAPTURE_ARM_SET) : (value & ~SFA_CAPTURE_ENABLE);
     status = m_capture_window.Write32(0, value);
     if (status == STATUS_SUCCESS) {
         m_armed = armed ? 1 : 0;
@@ -670,12 +670,12 @@ EStatus CSmartFeedbackAdapter::PrintDiagnostics(CCharBuf& output)
         return CmdStatus::DataNotFound;
     }
     constexpr double TURN = 4294967296.0;
-    const auto low = m_cyclic.Read16(static_cast<std::uint16_t>(m_cyclic_base + CYCLIC_CURRENT_POSITION));
-    const auto high = m_cyclic.Read16(static_cast<std::uint16_t>(m_cyclic_base + CYCLIC_CURRENT_POSITION + 1U));
+    const auto low = m_cyclic.Read16(static_cast<std::uint16_t>(m_cyclic_base + SFA_CYCLIC_CURRENT_POSITION));
+    const auto high = m_cyclic.Read16(static_cast<std::uint16_t>(m_cyclic_base + SFA_CYCLIC_CURRENT_POSITION + 1U));
     const auto current = static_cast<std::int32_t>((std::uint32_t{high} << 16) | low);
     const auto elapsed = static_cast<std::uint16_t>(m_current_time - m_capture_time);
     const auto captured =
-        static_cast<std::int32_t>(m_captured_position - static_cast<std::int32_t>(elapsed / TIME_TICKS_PER_COUNT));
+        static_cast<std::int32_t>(m_captured_position - static_cast<std::int32_t>(elapsed / SFA_TIME_TICKS_PER_COUNT));
     const SFeedbackConfig& first = feedback.GetRecord(0);
     output << "m_armed = " << m_armed << "\r\n";
     output << "count = " << m_capture_count << "\r\n";
@@ -717,23 +717,23 @@ void CSmartFeedbackAdapter::RegisterCommands(CCommandList& list, CSystemInfo& in
     if (m_connector) {
         m_connector->RegisterCommands(list);
     }
-    list.RegisterCommand(new CActionCommand(AUTO, "SFA#.INIT", n, ATT_GROUPED | (std::uint64_t{HIDDEN_BELOW_LEVEL_2} << 32),
-                                            Action(this, [](A* a) { return a->Initialize(); })));
+    list.RegisterCommand(new CActionCommand(AUTO, "SFA#.INIT", n, ATT_GROUPED | (std::uint64_t{SFA_HIDDEN_BELOW_LEVEL_2} << 32),
+                                            SfaAction(this, [](A* a) { return a->Initialize(); })));
     list.RegisterCommand(new CActionCommand(AUTO, "SFA#.SHUTDOWN", n,
-                                            ATT_GROUPED | (std::uint64_t{HIDDEN_UNLESS_LEVEL_3} << 32),
-                                            Action(this, [](A* a) { return a->ShutDown(); })));
-    list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(AUTO, "SFA#.FAULTS", n, 0, ATT_GROUPED, HIDDEN_UNLESS_LEVEL_3,
-                                              FIELDBUS_INTEGER,
+                                            ATT_GROUPED | (std::uint64_t{SFA_HIDDEN_UNLESS_LEVEL_3} << 32),
+                                            SfaAction(this, [](A* a) { return a->ShutDown(); })));
+    list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(AUTO, "SFA#.FAULTS", n, 0, ATT_GROUPED, SFA_HIDDEN_UNLESS_LEVEL_3,
+                                              SFA_FIELDBUS_INTEGER,
                                               std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_faults)));
     list.RegisterCommand(new CActionCommand(AUTO, "SFA#.CLRFAULTS", n,
-                                            ATT_GROUPED | (std::uint64_t{HIDDEN_UNLESS_LEVEL_3} << 32),
-                                            Action(this, [](A* a) { return a->ClearFaults(); })));
+                                            ATT_GROUPED | (std::uint64_t{SFA_HIDDEN_UNLESS_LEVEL_3} << 32),
+                                            SfaAction(this, [](A* a) { return a->ClearFaults(); })));
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        AUTO, "SFA#.RESPHASE", n, 0, ATT_GROUPED, NOT_LISTED, FIELDBUS_FLOAT,
+        AUTO, "SFA#.RESPHASE", n, 0, ATT_GROUPED, SFA_NOT_LISTED, SFA_FIELDBUS_FLOAT,
         std::make_shared<CGetCmdDataReturnStatusWithArgReference<A, double>>(
             this, [](A* a, double& value) { return a->GetResolverPhase(value); })));
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        AUTO, "SFA#.RESGAIN", n, 0, ATT_GROUPED, NOT_LISTED, FIELDBUS_FLOAT,
+        AUTO, "SFA#.RESGAIN", n, 0, ATT_GROUPED, SFA_NOT_LISTED, SFA_FIELDBUS_FLOAT,
         std::make_shared<CGetCmdDataReturnStatusWithArgReference<A, double>>(
             this, [](A* a, double& value) { return a->GetResolverGain(value); })));
     list.RegisterCommand(new CInfoCommand<A>(
@@ -748,24 +748,24 @@ void CSmartFeedbackAdapter::RegisterCommands(CCommandList& list, CSystemInfo& in
     list.RegisterCommand(new SfaProgramEdsCommand(info, *this));
     list.RegisterCommand(new CInfoCommand<A>(
         AUTO, "SFA#.DIAG", n, this, [](A* a, CCharBuf& out) { return a->PrintDiagnostics(out); }, ATT_GROUPED,
-        NOT_LISTED));
+        SFA_NOT_LISTED));
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        AUTO, "SFA#.CAP.ARM", n, false, ATT_GROUPED, REFUSED_AT_LEVEL_0, 0, true,
+        AUTO, "SFA#.CAP.ARM", n, false, ATT_GROUPED, SFA_REFUSED_AT_LEVEL_0, 0, true,
         std::make_shared<CGetCmdDataReturnType<A, bool>>(this, [](A* a) { return a->m_armed != 0; }),
         std::make_shared<CSetCmdDataReturnEStatus<A, bool>>(this,
                                                             [](A* a, bool armed) { return a->SetCaptureArmed(armed); }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
-    list.RegisterCommand(new CReadOnlyCommand<std::uint16_t>(AUTO, "SFA#.CAP.COUNT", n, 0, ATT_GROUPED, REFUSED_AT_LEVEL_0,
-                                              FIELDBUS_INTEGER,
+    list.RegisterCommand(new CReadOnlyCommand<std::uint16_t>(AUTO, "SFA#.CAP.COUNT", n, 0, ATT_GROUPED, SFA_REFUSED_AT_LEVEL_0,
+                                              SFA_FIELDBUS_INTEGER,
                                               std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_capture_count)));
     auto* resistance = new CReadOnlyCommand<std::uint32_t>(
-        AUTO, "TEST.SFA#RESISTANCE", n, 0, ATT_GROUPED, HIDDEN_BELOW_LEVEL_2, FIELDBUS_INTEGER,
+        AUTO, "TEST.SFA#RESISTANCE", n, 0, ATT_GROUPED, SFA_HIDDEN_BELOW_LEVEL_2, SFA_FIELDBUS_INTEGER,
         std::make_shared<CGetCmdDataReturnStatusWithArgReference<A, std::uint32_t>>(
             this, [](A* a, std::uint32_t& ohms) { return a->GetMotorTempResistance(ohms); }));
     resistance->SetUnits(" [Ohm]");
     list.RegisterCommand(resistance);
     auto* update = new CActionCommand(ID_UPDATE, "SFA#.UPDATE", n, ATT_GROUPED,
-                                      Action(this, [](A* a) { return a->DownloadFpgaAndInitializeDevice(); }));
+                                      SfaAction(this, [](A* a) { return a->DownloadFpgaAndInitializeDevice(); }));
     update->SetExtendedTimeout(m_update_timeout);
     list.RegisterCommand(update);
 }

@@ -25,21 +25,21 @@
 
 namespace {
 
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
-constexpr std::uint32_t READ_BUFFER_SIZE = 256;
-constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+constexpr const char* SYSTEM_INFO_COMMANDS_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
+constexpr std::uint32_t SYSTEM_INFO_COMMANDS_READ_BUFFER_SIZE = 256;
+constexpr std::uint8_t SYSTEM_INFO_COMMANDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 
 constexpr std::uint16_t ID_DRV_VER = 309;
 constexpr std::uint16_t ID_FLASH_DIR = 1190;
 constexpr std::uint16_t ID_DRV_TYPE = 320;
 constexpr std::uint16_t ID_HW_INFO = 835;
 constexpr std::uint32_t LEVEL_1 = 0x100;
-constexpr std::uint32_t NO_LIST = 0x40;
+constexpr std::uint32_t SYSTEM_INFO_COMMANDS_NO_LIST = 0x40;
 constexpr std::uint32_t HIDDEN_BELOW_LEVEL_2 = 0x80;
 constexpr std::uint64_t ATT_DRIVE_TYPE_0x4000 = 0x4000;
 
 constexpr EStatus STATUS_FAILED = 1;
-constexpr EStatus STATUS_INVALID = 3;
+constexpr EStatus SYSTEM_INFO_COMMANDS_STATUS_INVALID = 3;
 constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
 constexpr EStatus STATUS_ARGUMENT_COUNT = 268;
 constexpr EStatus STATUS_LOCKED = 269;
@@ -106,7 +106,7 @@ void CSystemInfo::RegisterCommands(CCommandList& list, CPowerBoard* power_board_
     using S = CSystemInfo;
 
     auto* version = MakeCommand<CInfoCommand<S>>(ID_DRV_VER, "DRV.VER", this, &S::PrintVersions);
-    version->AddFlags(0, NO_LIST);
+    version->AddFlags(0, SYSTEM_INFO_COMMANDS_NO_LIST);
     list.RegisterCommand(version);
 
     auto* files = MakeCommand<CInfoCommand<S>>(CCommand::AUTOMATIC_ID, "DRV.FILES", this, &S::PrintFiles);
@@ -128,7 +128,7 @@ void CSystemInfo::RegisterCommands(CCommandList& list, CPowerBoard* power_board_
 
     list.RegisterCommand(MakeCommand<CInfoCommand<S>>(ID_HW_INFO, "HW.INFO", this, &S::PrintConnectors));
 
-    if (m_control_factory.GetBoardType() != BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
+    if (m_control_factory.GetBoardType() != SYSTEM_INFO_COMMANDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         m_power_factory.CurrentLoops().RegisterLoopKeywords(list);
     }
 }
@@ -143,12 +143,12 @@ EStatus CSystemInfo::PrintVersions(CCharBuf& reply)
 EStatus CSystemInfo::PrintFiles(CCharBuf& reply)
 {
     if (m_file_factory == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Control board flash driver is not valid.");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Control board flash driver is not valid.");
         return STATUS_FAILED;
     }
     std::unique_ptr<IDirectory> directory = IDirectoryFactory::CreateDirectory(*m_file_factory);
     if (!directory) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Control board flash directory is not recognized.");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Control board flash directory is not recognized.");
         return STATUS_FAILED;
     }
     const EStatus status = directory->ListVersions(reply);
@@ -156,10 +156,10 @@ EStatus CSystemInfo::PrintFiles(CCharBuf& reply)
         return status;
     }
     if (m_power_fpga_version[0] == '\0') {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Power board FPGA version is not set.");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Power board FPGA version is not set.");
     }
     if (m_power_fpga_fallback_version[0] == '\0') {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Power board fallback FPGA version is not set.");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Power board fallback FPGA version is not set.");
     }
     if (m_power_board_module != nullptr) {
         for (const CModuleMasterFlash::SFileEntry& entry : m_power_board_module->GetFlash().GetFileTable()) {
@@ -186,11 +186,11 @@ EStatus CSystemInfo::PrintFlashDirectory(CCharBuf& reply)
     std::unique_ptr<IDirectory> directory =
         m_file_factory != nullptr ? IDirectoryFactory::CreateDirectory(*m_file_factory) : nullptr;
     if (m_file_factory == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Control board flash driver is not valid.");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Control board flash driver is not valid.");
         return STATUS_FAILED;
     }
     if (!directory) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, "Control board flash directory is not recognized.");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Control board flash directory is not recognized.");
         return STATUS_FAILED;
     }
     (void)directory->Dump(reply);
@@ -258,7 +258,7 @@ EStatus CSystemInfo::PrintDescription(std::uint64_t number, CCharBuf& reply)
     }
     case 3:
     case 4: {
-        CParameterFileReader reader(READ_BUFFER_SIZE);
+        CParameterFileReader reader(SYSTEM_INFO_COMMANDS_READ_BUFFER_SIZE);
         EStatus status = STATUS_FAILED;
         if (number == 3) {
             if (m_control_fpga_bank != nullptr) {
@@ -266,13 +266,13 @@ EStatus CSystemInfo::PrintDescription(std::uint64_t number, CCharBuf& reply)
                 status = reader.ReadFromDevice(window, callback);
             }
             if (status != STATUS_SUCCESS) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading Control Board FPGA EDS");
+                VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading Control Board FPGA EDS");
                 Fail(STATUS_CONTROL_FPGA);
             }
         } else {
             status = reader.ReadFromDevice(*m_power_fpga_window, callback);
             if (status != STATUS_SUCCESS) {
-                VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed reading Power Board FPGA EDS");
+                VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading Power Board FPGA EDS");
                 Fail(STATUS_POWER_FPGA);
             }
         }
@@ -287,11 +287,11 @@ EStatus CSystemInfo::AccessDescriptionByText(
     const std::function<EStatus(std::int64_t, const SEdsTextRequest&, CCharBuf&)>& access)
 {
     if (text == nullptr || *text == '\0') {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "No arguments provided");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "No arguments provided");
         return STATUS_ARGUMENT_COUNT;
     }
     if (reply == nullptr) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, "response is null...");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Info, "response is null...");
         return STATUS_FAILED;
     }
     if (IsWriteLocked()) {
@@ -299,11 +299,11 @@ EStatus CSystemInfo::AccessDescriptionByText(
     }
     const std::vector<std::string> parts = SplitWords(text, ' ');
     if (parts.size() < 2) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Not enough arguments provided");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Not enough arguments provided");
         return STATUS_ARGUMENT_COUNT;
     }
     if (parts.size() > 3) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Too many arguments provided");
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Too many arguments provided");
         return STATUS_ARGUMENT_COUNT;
     }
     const char* number_text = parts[0].c_str();
@@ -311,8 +311,8 @@ EStatus CSystemInfo::AccessDescriptionByText(
     errno = 0;
     const long long number = std::strtoll(number_text, &end, 0);
     if (end == number_text) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "File number not in range (%s)", number_text);
-        return STATUS_INVALID;
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "File number not in range (%s)", number_text);
+        return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
     }
     SEdsTextRequest request;
     request.name = parts[1];
@@ -339,8 +339,8 @@ EStatus CSystemInfo::AccessFile(std::int64_t number, const SEdsTextRequest& requ
     case 1: return m_power_factory.AccessByText(request, reply);
     case 2: return m_power_updateable.AccessByText(request, reply);
     default:
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid file number %lld", static_cast<long long>(number));
-        return STATUS_INVALID;
+        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Invalid file number %lld", static_cast<long long>(number));
+        return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
     }
 }
 
@@ -378,7 +378,7 @@ EStatus HwPrintEdsCommand::Execute(CCommandRequest& request)
               << "3 = Control Board FPGA EDS \r\n" << "4 = Power Board FPGA EDS \r\n";
         return STATUS_SUCCESS;
     case CmdOperation::Write: return m_info.PrintDescription(request.value, reply);
-    default: return STATUS_INVALID;
+    default: return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
     }
 }
 
@@ -396,7 +396,7 @@ HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info, std::uint16_t id, const 
 EStatus HwEdsParamCommand::Execute(CCommandRequest& request)
 {
     if (request.operation != CmdOperation::Write) {
-        return STATUS_INVALID;
+        return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
     }
     return m_info.AccessDescriptionByText(
         request.GetText(), request.output,
@@ -418,7 +418,7 @@ HwProgramEdsCommand::HwProgramEdsCommand(CSystemInfo& info)
 EStatus HwProgramEdsCommand::Execute(CCommandRequest& request)
 {
     if (request.operation != CmdOperation::Write) {
-        return STATUS_INVALID;
+        return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
     }
     return m_info.ProgramDescription(request.value);
 }

@@ -10,7 +10,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* LOG_PATH = "platform/zynq/zynq_lib/src/FpgaPwmInterface";
+constexpr const char* FPGA_PWM_INTERFACE_LOG_PATH = "platform/zynq/zynq_lib/src/FpgaPwmInterface";
 constexpr int INVALID_ID_LINE = 23;
 constexpr std::uint16_t MAX_ID = 255;
 constexpr std::uint16_t PERIOD_MIN = 1;
@@ -29,7 +29,7 @@ FpgaPwmInterface::FpgaPwmInterface(CFpgaGeneralPurposeDouble& fpga, std::uint16_
         m_duty_cycle_register = DUTY_CYCLE_REGISTER;
         m_valid = 1;
     } else {
-        VRX_LOG_AT(INVALID_ID_LINE, LOG_PATH, Log::Thread, Log::Error, "Invalid PWM interface id %d",
+        VRX_LOG_AT(INVALID_ID_LINE, FPGA_PWM_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Invalid PWM interface id %d",
                    static_cast<int>(id));
     }
 }

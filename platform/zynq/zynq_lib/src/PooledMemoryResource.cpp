@@ -11,7 +11,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/PooledMemoryResource";
+constexpr const char* POOLED_MEMORY_RESOURCE_SOURCE_PATH = "platform/zynq/zynq_lib/src/PooledMemoryResource";
 constexpr std::size_t MAX_ALIGNMENT = 8;
 constexpr std::size_t SCRATCH_ALIGNMENT = 8;
 
@@ -72,11 +72,11 @@ void PooledMemoryResource::do_deallocate(void* p, std::size_t /*bytes*/, std::si
 void* PooledMemoryResource::Allocate(std::size_t bytes, std::size_t alignment)
 {
     if (m_state < 0) {
-        VRX_LOG_AT(29, SOURCE_PATH, Log::Thread, Log::Error, "Pool not initialized");
+        VRX_LOG_AT(29, POOLED_MEMORY_RESOURCE_SOURCE_PATH, Log::Thread, Log::Error, "Pool not initialized");
         return nullptr;
     }
     if (alignment > MAX_ALIGNMENT) {
-        VRX_LOG_AT(35, SOURCE_PATH, Log::Thread, Log::Error, "Memory Pool alignment > 8");
+        VRX_LOG_AT(35, POOLED_MEMORY_RESOURCE_SOURCE_PATH, Log::Thread, Log::Error, "Memory Pool alignment > 8");
         return nullptr;
     }
     // malloc's alignment covers every alignment up to 8; a zero size still
@@ -87,7 +87,7 @@ void* PooledMemoryResource::Allocate(std::size_t bytes, std::size_t alignment)
 void PooledMemoryResource::Deallocate(void* p)
 {
     if (m_state < 0) {
-        VRX_LOG_AT(46, SOURCE_PATH, Log::Thread, Log::Error, "Pool not initialized");
+        VRX_LOG_AT(46, POOLED_MEMORY_RESOURCE_SOURCE_PATH, Log::Thread, Log::Error, "Pool not initialized");
         return;
     }
     std::free(p);
@@ -173,7 +173,7 @@ EStatus PooledMemoryResource::DeallocateScratchText(std::uint16_t count, const c
     const char* text = OptionalArgument(count, texts);
     std::uint64_t address = 0;
     if (!ParseUnsigned(text, address)) {
-        VRX_LOG_AT(99, SOURCE_PATH, Log::Thread, Log::Debug, LOG_BAD_ADDRESS, text != nullptr ? text : "");
+        VRX_LOG_AT(99, POOLED_MEMORY_RESOURCE_SOURCE_PATH, Log::Thread, Log::Debug, LOG_BAD_ADDRESS, text != nullptr ? text : "");
         return CmdStatus::DataTypeIncorrect;
     }
     // Only a block these keywords handed out is freed; any other address is

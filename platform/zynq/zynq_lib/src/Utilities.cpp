@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kSourcePath = "platform/zynq/zynq_lib/src/Utilities";
+constexpr const char* kUtilitiesSourcePath = "platform/zynq/zynq_lib/src/Utilities";
 
 // Attribute bits of a keyword that the parsers look at.
 constexpr std::uint64_t kAttSigned = 0x1;
@@ -659,7 +659,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 
 void CopyZeroPadded(void* field, std::size_t field_size, const void* source, std::size_t count)
 {
-    VRX_ASSERT_AT(count <= field_size, kSourcePath, 25);
+    VRX_ASSERT_AT(count <= field_size, kUtilitiesSourcePath, 25);
     auto* out = static_cast<std::uint8_t*>(field);
     if (count > 0) {
         std::memcpy(out, source, count);
@@ -807,7 +807,7 @@ void WriteBigEndian32(std::uint32_t value, std::uint8_t* bytes)
 
 bool IsVisibleAsciiText(const char* text, std::size_t maximum)
 {
-    VRX_ASSERT_AT(text != nullptr, kSourcePath, 45);
+    VRX_ASSERT_AT(text != nullptr, kUtilitiesSourcePath, 45);
     for (std::size_t i = 0; text[i] != '\0'; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (i >= maximum || c < 0x21 || c > 0x7E) {

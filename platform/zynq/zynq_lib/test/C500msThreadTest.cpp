@@ -8,7 +8,7 @@
 
 namespace {
 
-class Recorder
+class C500msThreadRecorder
 {
 public:
     void A() { calls += "A"; }
@@ -21,11 +21,11 @@ public:
 
 TEST(C500msThreadTest, FunctionsRunInReverseOrderOfRegistration)
 {
-    Recorder recorder;
+    C500msThreadRecorder recorder;
     C500msThreadLowPrio thread;
-    thread.Add(std::make_unique<CFunction<Recorder>>(recorder, &Recorder::A));
-    thread.Add(std::make_unique<CFunction<Recorder>>(recorder, &Recorder::B));
-    thread.Add(std::make_unique<CFunction<Recorder>>(recorder, &Recorder::C));
+    thread.Add(std::make_unique<CFunction<C500msThreadRecorder>>(recorder, &C500msThreadRecorder::A));
+    thread.Add(std::make_unique<CFunction<C500msThreadRecorder>>(recorder, &C500msThreadRecorder::B));
+    thread.Add(std::make_unique<CFunction<C500msThreadRecorder>>(recorder, &C500msThreadRecorder::C));
     thread.RunCycle();
     EXPECT_EQ(recorder.calls, "CBA");
     EXPECT_FALSE(thread.IsBusy());

@@ -59,7 +59,7 @@ public:
 };
 
 template <typename T>
-std::string Print(T value, std::uint8_t mode)
+std::string CharBufPrint(T value, std::uint8_t mode)
 {
     CCollectingBuf buf(256);
     buf.SetNumberFormat(mode);
@@ -71,25 +71,25 @@ std::string Print(T value, std::uint8_t mode)
 
 TEST(CCharBufTest, NumbersInEachMode)
 {
-    EXPECT_EQ(Print(std::int8_t{-128}, 0), "-128");
-    EXPECT_EQ(Print(std::int8_t{-128}, 1), "-0x80");
-    EXPECT_EQ(Print(std::int16_t{-32768}, 0), "-32768");
-    EXPECT_EQ(Print(std::numeric_limits<std::int32_t>::min(), 0), "-2147483648");
-    EXPECT_EQ(Print(std::numeric_limits<std::int64_t>::min(), 0), "-9223372036854775808");
-    EXPECT_EQ(Print(std::numeric_limits<std::int64_t>::min(), 1), "-0x8000000000000000");
-    EXPECT_EQ(Print(std::numeric_limits<std::uint64_t>::max(), 0), "18446744073709551615");
-    EXPECT_EQ(Print(std::int32_t{-10}, 1), "-0xA");
-    EXPECT_EQ(Print(std::uint32_t{0}, 1), "0x0");
-    EXPECT_EQ(Print(std::uint8_t{255}, 1), "0xFF");
-    EXPECT_EQ(Print(std::uint32_t{255}, 3), "FFh");
-    EXPECT_EQ(Print(std::uint64_t{0xABCDEF0123ull}, 3), "ABCDEF0123h");
-    EXPECT_EQ(Print(std::int32_t{-1}, 3), "-1");
-    EXPECT_EQ(Print(std::int64_t{-7}, 3), "-7");
-    EXPECT_EQ(Print(std::uint16_t{65535}, 2), "65535");
-    EXPECT_EQ(Print(true, 0), "true");
-    EXPECT_EQ(Print(false, 1), "false");
-    EXPECT_EQ(Print(1.5, 1), "1.500000");
-    EXPECT_EQ(Print('x', 1), "x");
+    EXPECT_EQ(CharBufPrint(std::int8_t{-128}, 0), "-128");
+    EXPECT_EQ(CharBufPrint(std::int8_t{-128}, 1), "-0x80");
+    EXPECT_EQ(CharBufPrint(std::int16_t{-32768}, 0), "-32768");
+    EXPECT_EQ(CharBufPrint(std::numeric_limits<std::int32_t>::min(), 0), "-2147483648");
+    EXPECT_EQ(CharBufPrint(std::numeric_limits<std::int64_t>::min(), 0), "-9223372036854775808");
+    EXPECT_EQ(CharBufPrint(std::numeric_limits<std::int64_t>::min(), 1), "-0x8000000000000000");
+    EXPECT_EQ(CharBufPrint(std::numeric_limits<std::uint64_t>::max(), 0), "18446744073709551615");
+    EXPECT_EQ(CharBufPrint(std::int32_t{-10}, 1), "-0xA");
+    EXPECT_EQ(CharBufPrint(std::uint32_t{0}, 1), "0x0");
+    EXPECT_EQ(CharBufPrint(std::uint8_t{255}, 1), "0xFF");
+    EXPECT_EQ(CharBufPrint(std::uint32_t{255}, 3), "FFh");
+    EXPECT_EQ(CharBufPrint(std::uint64_t{0xABCDEF0123ull}, 3), "ABCDEF0123h");
+    EXPECT_EQ(CharBufPrint(std::int32_t{-1}, 3), "-1");
+    EXPECT_EQ(CharBufPrint(std::int64_t{-7}, 3), "-7");
+    EXPECT_EQ(CharBufPrint(std::uint16_t{65535}, 2), "65535");
+    EXPECT_EQ(CharBufPrint(true, 0), "true");
+    EXPECT_EQ(CharBufPrint(false, 1), "false");
+    EXPECT_EQ(CharBufPrint(1.5, 1), "1.500000");
+    EXPECT_EQ(CharBufPrint('x', 1), "x");
 }
 
 TEST(CCharBufTest, SetNumberFormatReturnsPreviousAndGuardRestores)

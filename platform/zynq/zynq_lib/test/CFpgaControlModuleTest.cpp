@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Recorder
+struct FpgaControlModuleRecorder
 {
     std::vector<CFpgaGeneralPurposeFake::WriteNotification> seen;
     void OnWrite(CFpgaGeneralPurposeFake::WriteNotification n) { seen.push_back(n); }
@@ -40,8 +40,8 @@ TEST(GetFpgaModuleOffsetTest, ModulesAre256KiBApartAndIndexEightAsserts)
 
 TEST_F(CFpgaControlModuleTest, WindowAddsItsStartAndNotifiesAbsoluteAddress)
 {
-    Recorder recorder;
-    ASSERT_TRUE(Gp().Attach(recorder, &Recorder::OnWrite));
+    FpgaControlModuleRecorder recorder;
+    ASSERT_TRUE(Gp().Attach(recorder, &FpgaControlModuleRecorder::OnWrite));
     CFpgaControlModule window(Gp(), 0x40000u, 0x3000u);
     EXPECT_EQ(window.GetStart(), 0x43000u);
     EXPECT_EQ(window.Write32(4, 0xDEADBEEF), 0);

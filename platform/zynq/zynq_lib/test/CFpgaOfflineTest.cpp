@@ -12,7 +12,7 @@ namespace {
 using Notification = CFpgaGeneralPurposeFake::WriteNotification;
 
 // Records every notification it receives.
-struct Recorder
+struct FpgaOfflineRecorder
 {
     std::vector<Notification> seen;
     void OnWrite(Notification n) { seen.push_back(n); }
@@ -57,8 +57,8 @@ TEST_F(CFpgaOfflineTest, EveryWidthIsMirroredLittleEndianAtUnalignedAddresses)
 
 TEST_F(CFpgaOfflineTest, NotificationsCarryTypeAndWidenedValueAfterTheMirror)
 {
-    Recorder recorder;
-    ASSERT_TRUE(Gp().Attach(recorder, &Recorder::OnWrite));
+    FpgaOfflineRecorder recorder;
+    ASSERT_TRUE(Gp().Attach(recorder, &FpgaOfflineRecorder::OnWrite));
 
     struct Case
     {
@@ -89,8 +89,8 @@ TEST_F(CFpgaOfflineTest, NotificationsCarryTypeAndWidenedValueAfterTheMirror)
 
 TEST_F(CFpgaOfflineTest, BitOperationsReadTheReadBankAndWriteUnsigned)
 {
-    Recorder recorder;
-    ASSERT_TRUE(Gp().Attach(recorder, &Recorder::OnWrite));
+    FpgaOfflineRecorder recorder;
+    ASSERT_TRUE(Gp().Attach(recorder, &FpgaOfflineRecorder::OnWrite));
 
     Gp().SimWrite16(0x20, 0x0001);
     Gp().SetBits16(0x20, 0x0100);
@@ -111,8 +111,8 @@ TEST_F(CFpgaOfflineTest, BitOperationsReadTheReadBankAndWriteUnsigned)
 
 TEST_F(CFpgaOfflineTest, BlockWriteStaysInTheWriteBankAndIsAnnounced)
 {
-    Recorder recorder;
-    ASSERT_TRUE(Gp().Attach(recorder, &Recorder::OnWrite));
+    FpgaOfflineRecorder recorder;
+    ASSERT_TRUE(Gp().Attach(recorder, &FpgaOfflineRecorder::OnWrite));
     const std::uint8_t block[6] = {1, 2, 3, 4, 5, 6};
     Gp().WriteBlock(0x81, block, sizeof(block));
     ASSERT_EQ(recorder.seen.size(), 1u);
@@ -130,8 +130,8 @@ TEST_F(CFpgaOfflineTest, BlockWriteStaysInTheWriteBankAndIsAnnounced)
 
 TEST_F(CFpgaOfflineTest, AccessesBeyondTheBankAreRefused)
 {
-    Recorder recorder;
-    ASSERT_TRUE(Gp().Attach(recorder, &Recorder::OnWrite));
+    FpgaOfflineRecorder recorder;
+    ASSERT_TRUE(Gp().Attach(recorder, &FpgaOfflineRecorder::OnWrite));
     constexpr std::uint32_t last = 0x3FFFFF;
 
     Gp().Write8(last, 0x5A);  // the last byte is inside

@@ -12,7 +12,7 @@ namespace {
 
 using Notifier = CGroupedNotifier<std::uint64_t, 8>;
 
-struct Recorder
+struct GroupedNotifierRecorder
 {
     std::vector<std::uint64_t> calls;
     void Attach(Notifier& notifier)
@@ -25,8 +25,8 @@ struct Recorder
 TEST(CGroupedNotifierTest, GroupCollectsBitsAndDeliversThemOnceAtItsEnd)
 {
     Notifier notifier;
-    Recorder first;
-    Recorder second;
+    GroupedNotifierRecorder first;
+    GroupedNotifierRecorder second;
     first.Attach(notifier);
     second.Attach(notifier);
 

@@ -16,12 +16,12 @@ namespace {
 using CDoubleNotifier = CNotifier<double, 4>;
 
 // Records "<tag>:<value>" into a shared log and counts its deletion.
-class CRecorder : public CDoubleNotifier::CObserver
+class NotifierCRecorder : public CDoubleNotifier::CObserver
 {
 public:
-    CRecorder(std::string tag, std::vector<std::string>& log, int& deleted)
+    NotifierCRecorder(std::string tag, std::vector<std::string>& log, int& deleted)
         : m_tag(std::move(tag)), m_log(log), m_deleted(deleted) {}
-    ~CRecorder() override { ++m_deleted; }
+    ~NotifierCRecorder() override { ++m_deleted; }
     void Update(double value) override
     {
         std::ostringstream text;
@@ -43,10 +43,10 @@ TEST(CNotifierTest, FullListIgnoresAttachUntilAPlaceIsFree)
     int deleted = 0;
     {
         CDoubleNotifier notifier;
-        CRecorder* observers[5];
+        NotifierCRecorder* observers[5];
         for (int i = 0; i < 5; ++i) {
             const char tag[] = {'o', static_cast<char>('0' + i), '\0'};
-            observers[i] = new CRecorder(tag, log, deleted);
+            observers[i] = new NotifierCRecorder(tag, log, deleted);
         }
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(notifier.AppendObserver(observers[i]));
@@ -73,8 +73,8 @@ TEST(CNotifierTest, ObserverAttachedTwiceIsRemovedTwiceAndDeletedOnce)
     int deleted = 0;
     {
         CDoubleNotifier notifier;
-        auto* twice = new CRecorder("t", log, deleted);
-        auto* other = new CRecorder("x", log, deleted);
+        auto* twice = new NotifierCRecorder("t", log, deleted);
+        auto* other = new NotifierCRecorder("x", log, deleted);
         notifier.AppendObserver(twice);
         notifier.AppendObserver(other);
         notifier.AppendObserver(twice);

@@ -15,33 +15,33 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using ParameterFileBytes = std::vector<std::uint8_t>;
 
-struct SRecord
+struct ParameterFileSRecord
 {
     std::string name;
     std::uint8_t type;
-    Bytes value;
+    ParameterFileBytes value;
 };
 
 // Keeps every record; answers a chosen status for one record position.
-class CRecorder : public CParameterFileReader::CCallbackBase
+class ParameterFileCRecorder : public CParameterFileReader::CCallbackBase
 {
 public:
     EStatus OnParameter(const char* name, std::uint8_t type, std::uint32_t length, const std::uint8_t* value) override
     {
-        records.push_back({name, type, Bytes(value, value + length)});
+        records.push_back({name, type, ParameterFileBytes(value, value + length)});
         return records.size() == fail_at ? fail_status : STATUS_SUCCESS;
     }
-    std::vector<SRecord> records;
+    std::vector<ParameterFileSRecord> records;
     std::size_t fail_at = 0;
     EStatus fail_status = 0;
 };
 
-Bytes Contents(const CParameterFileWriter& writer) { return Bytes(writer.GetData(), writer.GetData() + writer.GetSize()); }
+ParameterFileBytes Contents(const CParameterFileWriter& writer) { return ParameterFileBytes(writer.GetData(), writer.GetData() + writer.GetSize()); }
 
 // A closed file of three records, built in memory.
-Bytes ThreeRecordFile()
+ParameterFileBytes ThreeRecordFile()
 {
     CParameterFileWriter writer;
     writer.WriteHeader(1);
@@ -119,10 +119,10 @@ TEST_F(ParameterFileTest, EmptyFileIsSevenBytesAndValidatesWithoutRecords)
     ASSERT_EQ(writer.WriteHeader(1), 0);
     auto file = File("Empty");
     ASSERT_EQ(writer.WriteFile(*file, false), 0);
-    EXPECT_EQ(flash.ReadFile("Empty"), (Bytes{0x01, 0x00, 0x00, 0x00, 0xFF, 0x01, 0x05}));
+    EXPECT_EQ(flash.ReadFile("Empty"), (ParameterFileBytes{0x01, 0x00, 0x00, 0x00, 0xFF, 0x01, 0x05}));
 
     CParameterFileReader reader;
-    CRecorder recorder;
+    ParameterFileCRecorder recorder;
     EXPECT_EQ(reader.Validate(*File("Empty")), 0);
     EXPECT_EQ(reader.Read(*File("Empty"), recorder, false), 0);
     EXPECT_TRUE(recorder.records.empty());
@@ -130,23 +130,23 @@ TEST_F(ParameterFileTest, EmptyFileIsSevenBytesAndValidatesWithoutRecords)
 
 TEST_F(ParameterFileTest, RecordsWrittenToFlashReadBackInOrder)
 {
-    const Bytes content = ThreeRecordFile();
+    const ParameterFileBytes content = ThreeRecordFile();
     ASSERT_EQ(flash.WriteFile("Three", content), 0);
     CParameterFileReader reader;
-    CRecorder recorder;
+    ParameterFileCRecorder recorder;
     ASSERT_EQ(reader.Read(*File("Three"), recorder, false), 0);
     ASSERT_EQ(recorder.records.size(), 3u);
     EXPECT_EQ(recorder.records[0].name, "First");
-    EXPECT_EQ(recorder.records[0].value, (Bytes{0x44, 0x33, 0x22, 0x11}));
+    EXPECT_EQ(recorder.records[0].value, (ParameterFileBytes{0x44, 0x33, 0x22, 0x11}));
     EXPECT_EQ(recorder.records[1].type, 12);
-    EXPECT_EQ(recorder.records[2].value, (Bytes{'a', 'b', 'c', 0}));
+    EXPECT_EQ(recorder.records[2].value, (ParameterFileBytes{'a', 'b', 'c', 0}));
 }
 
 TEST_F(ParameterFileTest, FailingCallbackDoesNotStopTheRead)
 {
     ASSERT_EQ(flash.WriteFile("Three", ThreeRecordFile()), 0);
     CParameterFileReader reader;
-    CRecorder recorder;
+    ParameterFileCRecorder recorder;
     recorder.fail_at = 2;
     recorder.fail_status = 6;
     EXPECT_EQ(reader.Read(*File("Three"), recorder, false), 6);
@@ -156,9 +156,9 @@ TEST_F(ParameterFileTest, FailingCallbackDoesNotStopTheRead)
 
 TEST_F(ParameterFileTest, EveryChunkSizeValidatesAndReadsAlike)
 {
-    const Bytes content = ThreeRecordFile();
+    const ParameterFileBytes content = ThreeRecordFile();
     ASSERT_EQ(flash.WriteFile("Three", content), 0);
-    Bytes broken = content;
+    ParameterFileBytes broken = content;
     broken.back() ^= 1;
     ASSERT_EQ(flash.WriteFile("Broken", broken), 0);
     // Every size from 1 byte up puts some chunk border between the end byte
@@ -166,7 +166,7 @@ TEST_F(ParameterFileTest, EveryChunkSizeValidatesAndReadsAlike)
     for (std::uint32_t chunk = 1; chunk <= content.size() + 1; ++chunk) {
         SCOPED_TRACE(chunk);
         CParameterFileReader reader(chunk);
-        CRecorder recorder;
+        ParameterFileCRecorder recorder;
         EXPECT_EQ(reader.Validate(*File("Three")), 0);
         EXPECT_EQ(reader.Read(*File("Three"), recorder, false), 0);
         EXPECT_EQ(recorder.records.size(), 3u);
@@ -177,10 +177,10 @@ TEST_F(ParameterFileTest, EveryChunkSizeValidatesAndReadsAlike)
 
 TEST_F(ParameterFileTest, DamagedFilesAreRefusedBeforeAnyRecord)
 {
-    const Bytes good = ThreeRecordFile();
-    Bytes no_end = good;
+    const ParameterFileBytes good = ThreeRecordFile();
+    ParameterFileBytes no_end = good;
     no_end[no_end.size() - 3] = 0xFE;
-    Bytes version2 = good;
+    ParameterFileBytes version2 = good;
     version2[0] = 2;
     const std::uint16_t sum = Fletcher16(version2.data(), version2.size() - 2);
     version2[version2.size() - 2] = static_cast<std::uint8_t>(sum);
@@ -188,13 +188,13 @@ TEST_F(ParameterFileTest, DamagedFilesAreRefusedBeforeAnyRecord)
     struct Case
     {
         const char* name;
-        Bytes content;
+        ParameterFileBytes content;
         EStatus status;
         std::size_t records;
         const char* message;
     };
     const Case cases[] = {
-        {"Short", Bytes{1, 0, 0, 0}, 1, 0, "Parameter file is corrupted"},
+        {"Short", ParameterFileBytes{1, 0, 0, 0}, 1, 0, "Parameter file is corrupted"},
         {"NoEnd", no_end, 1, 0, "No end marker on parameter file"},
         {"Version2", version2, 0, 3, "Invalid version (expected: 1 actual: 2)"},
     };
@@ -202,7 +202,7 @@ TEST_F(ParameterFileTest, DamagedFilesAreRefusedBeforeAnyRecord)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(flash.WriteFile(c.name, c.content), 0);
         CParameterFileReader reader;
-        CRecorder recorder;
+        ParameterFileCRecorder recorder;
         EXPECT_EQ(reader.Read(*File(c.name), recorder, false), c.status);
         EXPECT_EQ(recorder.records.size(), c.records);
         EXPECT_TRUE(log.Contains(c.message));
@@ -211,7 +211,7 @@ TEST_F(ParameterFileTest, DamagedFilesAreRefusedBeforeAnyRecord)
 
 TEST_F(ParameterFileTest, ExpectedVersionTexts)
 {
-    const Bytes content = ThreeRecordFile();
+    const ParameterFileBytes content = ThreeRecordFile();
     struct Case
     {
         const char* file;
@@ -232,8 +232,8 @@ TEST_F(ParameterFileTest, RecordsThatRunPastTheEndStopTheParse)
 {
     // A record whose length field reaches beyond the end byte, and a name
     // without NUL within 64 bytes.
-    auto close = [](Bytes body) {
-        Bytes file{1, 0, 0, 0};
+    auto close = [](ParameterFileBytes body) {
+        ParameterFileBytes file{1, 0, 0, 0};
         file.insert(file.end(), body.begin(), body.end());
         file.push_back(0xFF);
         const std::uint16_t sum = Fletcher16(file.data(), file.size());
@@ -241,15 +241,15 @@ TEST_F(ParameterFileTest, RecordsThatRunPastTheEndStopTheParse)
         file.push_back(static_cast<std::uint8_t>(sum >> 8));
         return file;
     };
-    const Bytes long_value = close({'A', 0, 6, 0x40, 0x00, 1, 2});
-    const Bytes long_name = close(Bytes(70, 'n'));
+    const ParameterFileBytes long_value = close({'A', 0, 6, 0x40, 0x00, 1, 2});
+    const ParameterFileBytes long_name = close(ParameterFileBytes(70, 'n'));
     int index = 0;
-    for (const Bytes& content : {long_value, long_name}) {
+    for (const ParameterFileBytes& content : {long_value, long_name}) {
         SCOPED_TRACE(index);
         const std::string name = "Bad" + std::to_string(index++);
         ASSERT_EQ(flash.WriteFile(name.c_str(), content), 0);
         CParameterFileReader reader;
-        CRecorder recorder;
+        ParameterFileCRecorder recorder;
         EXPECT_EQ(reader.Read(*File(name.c_str()), recorder, false), 1);
         EXPECT_EQ(reader.ParseBuffer(content.data(), static_cast<std::uint32_t>(content.size()), recorder), 1);
         EXPECT_TRUE(recorder.records.empty());
@@ -263,7 +263,7 @@ TEST(ParameterFileWriterTest, NameLimitsAndRecordChecks)
     ASSERT_EQ(writer.WriteHeader(1), 0);
     const std::string name63(63, 'n');
     EXPECT_EQ(writer.WriteValue32(name63.c_str(), 8, 7), 0);
-    const Bytes before = Contents(writer);
+    const ParameterFileBytes before = Contents(writer);
 
     const std::string name64(64, 'n');
     const std::uint8_t byte = 1;
@@ -278,8 +278,8 @@ TEST(ParameterFileWriterTest, NameLimitsAndRecordChecks)
     EXPECT_TRUE(log.Contains("data_length equals 0"));
 
     EXPECT_EQ(writer.WriteArrayHeader("Large", 6, 65536, true), 0);
-    const Bytes after = Contents(writer);
-    EXPECT_EQ(Bytes(after.end() - 5, after.end()), (Bytes{6, 0x00, 0x00, 0x01, 0x00}));
+    const ParameterFileBytes after = Contents(writer);
+    EXPECT_EQ(ParameterFileBytes(after.end() - 5, after.end()), (ParameterFileBytes{6, 0x00, 0x00, 0x01, 0x00}));
 }
 
 TEST(ParameterFileWriterTest, WideArraysReadBackWithWideLengths)
@@ -287,12 +287,12 @@ TEST(ParameterFileWriterTest, WideArraysReadBackWithWideLengths)
     SimulatedFlash flash;
     CParameterFileWriter writer;
     writer.WriteHeader(1);
-    const Bytes values(70000, 0x5A);
+    const ParameterFileBytes values(70000, 0x5A);
     ASSERT_EQ(writer.WriteArrayHeader("Big", 6, static_cast<std::uint32_t>(values.size()), true), 0);
     ASSERT_EQ(writer.AppendBytes(values.data(), static_cast<std::uint32_t>(values.size())), 0);
     ASSERT_EQ(writer.WriteFile(*IFileFactory::CreateFile(flash.Driver(), "Wide"), false), 0);
     CParameterFileReader reader;
-    CRecorder recorder;
+    ParameterFileCRecorder recorder;
     EXPECT_EQ(reader.Read(*IFileFactory::CreateFile(flash.Driver(), "Wide"), recorder, true), 0);
     ASSERT_EQ(recorder.records.size(), 1u);
     EXPECT_EQ(recorder.records[0].value, values);
@@ -302,7 +302,7 @@ TEST(ParameterFileWriterTest, BufferStaysBelowTwoMebibytes)
 {
     ScopedLogCapture log;
     CParameterFileWriter writer;
-    const Bytes block(CParameterFileWriter::MAX_FILE_SIZE - 1, 0);
+    const ParameterFileBytes block(CParameterFileWriter::MAX_FILE_SIZE - 1, 0);
     ASSERT_EQ(writer.AppendBytes(block.data(), static_cast<std::uint32_t>(block.size())), 0);
     EXPECT_EQ(writer.AppendBytes(block.data(), 1), 1);
     EXPECT_EQ(writer.AppendChecksum(), 1);
@@ -312,13 +312,13 @@ TEST(ParameterFileWriterTest, BufferStaysBelowTwoMebibytes)
 
 TEST(ParameterFileReaderTest, DeviceAreaIsReadWithinItsBounds)
 {
-    const Bytes content = ThreeRecordFile();
+    const ParameterFileBytes content = ThreeRecordFile();
     CMemoryWindow window;
     std::memcpy(window.bytes, content.data(), content.size());
     // Trailing bytes after the checksum are left as 0xFF, as in a description block.
     std::memset(window.bytes + content.size(), 0xFF, 1024 - content.size());
     CParameterFileReader reader;
-    CRecorder recorder;
+    ParameterFileCRecorder recorder;
     EXPECT_EQ(reader.ReadFromDevice(window, recorder), 0);
     EXPECT_EQ(recorder.records.size(), 3u);
     EXPECT_EQ(window.reads, 256);
@@ -332,7 +332,7 @@ TEST(ParameterFileReaderTest, DeviceAreaIsReadWithinItsBounds)
         std::memcpy(full.bytes + offset, record, 8);
     }
     std::memset(full.bytes + 1024, 0xFF, 1024);
-    CRecorder none;
+    ParameterFileCRecorder none;
     EXPECT_EQ(reader.ReadFromDevice(full, none), 1);
     EXPECT_TRUE(none.records.empty());
     EXPECT_LE(full.highest, 1020u);
@@ -355,7 +355,7 @@ TEST_F(ParameterFileTest, FileWrittenInPiecesCarriesTheWholeChecksum)
     ASSERT_EQ(last.WriteFileAt(*file, first.GetSize(), Fletcher16(first.GetData(), first.GetSize())), 0);
 
     CParameterFileReader reader;
-    CRecorder recorder;
+    ParameterFileCRecorder recorder;
     EXPECT_EQ(reader.Read(*File("Pieces"), recorder, false), 0);
     ASSERT_EQ(recorder.records.size(), 2u);
     EXPECT_EQ(recorder.records[1].name, "Tail");

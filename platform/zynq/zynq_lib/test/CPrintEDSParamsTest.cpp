@@ -18,7 +18,7 @@ struct Printed
     std::string text;
 };
 
-Printed Print(const char* name, std::uint8_t type, std::vector<std::uint8_t> bytes)
+Printed PrintEDSParamsPrint(const char* name, std::uint8_t type, std::vector<std::uint8_t> bytes)
 {
     CollectingReply reply(1024);
     CPrintEDSParams printer(reply);
@@ -26,7 +26,7 @@ Printed Print(const char* name, std::uint8_t type, std::vector<std::uint8_t> byt
     return {status, reply.Text()};
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& text)
+std::vector<std::uint8_t> PrintEDSParamsBytes(const std::string& text)
 {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
@@ -42,15 +42,15 @@ TEST(CPrintEDSParamsTest, RecordsPrintAsOneLineOrAList)
     } cases[] = {
         {"RegenFitted", ParamType::U8, {1}, "RegenFitted (U8): 1\r\n"},
         {"Pair", ParamType::U16, {1, 0, 2, 0}, "Pair (U16) (Length 2):\r\n  1, 2\r\n"},
-        {"Model", ParamType::String, Bytes(std::string("ABC", 4)), "Model (String): ABC\r\n"},
-        {"Names", ParamType::String, Bytes(std::string("A\0BC\0", 5)), "Names (String) (Length 2):\r\n  A, BC\r\n"},
+        {"Model", ParamType::String, PrintEDSParamsBytes(std::string("ABC", 4)), "Model (String): ABC\r\n"},
+        {"Names", ParamType::String, PrintEDSParamsBytes(std::string("A\0BC\0", 5)), "Names (String) (Length 2):\r\n  A, BC\r\n"},
         {"Odd", 40, {7}, "Odd (Unknown): "},
         // Shorter than its type: printed from the bytes it has.
         {"Short", ParamType::U32, {2, 1}, "Short (U32): 258\r\n"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        const Printed printed = Print(entry.name, entry.type, entry.bytes);
+        const Printed printed = PrintEDSParamsPrint(entry.name, entry.type, entry.bytes);
         EXPECT_EQ(printed.status, 0);
         EXPECT_EQ(printed.text.rfind(entry.text, 0), 0u) << printed.text;
     }
@@ -59,7 +59,7 @@ TEST(CPrintEDSParamsTest, RecordsPrintAsOneLineOrAList)
 TEST(CPrintEDSParamsTest, TextRecordsThatDoNotFillTheirCountAreRefused)
 {
     for (const std::string& bytes : {std::string("ABCD"), std::string("A\0BC", 4)}) {
-        const Printed printed = Print("Text", ParamType::String, Bytes(bytes));
+        const Printed printed = PrintEDSParamsPrint("Text", ParamType::String, PrintEDSParamsBytes(bytes));
         EXPECT_EQ(printed.status, 3);
         EXPECT_EQ(printed.text, "Text (String)");
     }

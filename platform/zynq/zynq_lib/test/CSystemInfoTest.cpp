@@ -17,7 +17,7 @@
 
 namespace {
 
-struct SRecord
+struct SystemInfoSRecord
 {
     std::string name;
     std::uint8_t type;
@@ -32,17 +32,17 @@ std::vector<std::uint8_t> Le(std::uint64_t value, std::size_t size)
     }
     return bytes;
 }
-SRecord U8(const char* name, std::uint8_t value) { return {name, ParamType::U8, Le(value, 1)}; }
-SRecord U16(const char* name, std::uint16_t value) { return {name, ParamType::U16, Le(value, 2)}; }
-SRecord U32(const char* name, std::uint32_t value) { return {name, ParamType::U32, Le(value, 4)}; }
-SRecord Mac(const char* name, std::uint64_t value) { return {name, ParamType::MacAddress, Le(value, 6)}; }
+SystemInfoSRecord U8(const char* name, std::uint8_t value) { return {name, ParamType::U8, Le(value, 1)}; }
+SystemInfoSRecord U16(const char* name, std::uint16_t value) { return {name, ParamType::U16, Le(value, 2)}; }
+SystemInfoSRecord U32(const char* name, std::uint32_t value) { return {name, ParamType::U32, Le(value, 4)}; }
+SystemInfoSRecord Mac(const char* name, std::uint64_t value) { return {name, ParamType::MacAddress, Le(value, 6)}; }
 
 // A closed parameter file of the records.
-std::vector<std::uint8_t> ParameterFile(const std::vector<SRecord>& records)
+std::vector<std::uint8_t> ParameterFile(const std::vector<SystemInfoSRecord>& records)
 {
     CParameterFileWriter writer;
     EXPECT_EQ(writer.WriteHeader(1), 0);
-    for (const SRecord& record : records) {
+    for (const SystemInfoSRecord& record : records) {
         EXPECT_EQ(writer.WriteData(record.name.c_str(), record.type, record.bytes.data(),
                                    static_cast<std::uint16_t>(record.bytes.size())),
                   0);
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> ParameterFile(const std::vector<SRecord>& records)
 }
 
 // The description block at the start of a register window, padded with 0xFF.
-void WriteDescriptionBlock(CFpgaModule& window, const std::vector<SRecord>& records)
+void WriteDescriptionBlock(CFpgaModule& window, const std::vector<SystemInfoSRecord>& records)
 {
     std::vector<std::uint8_t> block = ParameterFile(records);
     block.resize(1024, 0xFF);
@@ -71,7 +71,7 @@ class SystemInfoTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_EQ(m_fpga->RmmFake().Connect(0), 0); }
 
-    void WriteControlFactory(std::vector<SRecord> records)
+    void WriteControlFactory(std::vector<SystemInfoSRecord> records)
     {
         records.insert(records.begin(), {Mac("MACAddress", 0x112233445566ULL), U32("FeatureSelection", 18)});
         ASSERT_EQ(m_flash.WriteFile(CSystemInfo::CONTROL_FACTORY_FILE, ParameterFile(records)), 0);
@@ -113,7 +113,7 @@ TEST_F(SystemInfoTest, ControlBoardChecksAgainstTheFpgaDescription)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.version_text);
-        const std::vector<SRecord> records{Mac("MACAddress", 0x112233445566ULL),
+        const std::vector<SystemInfoSRecord> records{Mac("MACAddress", 0x112233445566ULL),
                                            U32("FeatureSelection", c.feature_selection)};
         ASSERT_EQ(m_flash.WriteFile(CSystemInfo::CONTROL_FACTORY_FILE, ParameterFile(records)), 0);
         WriteControlFpga(c.fpga_type, c.fpga_version);
@@ -141,7 +141,7 @@ TEST_F(SystemInfoTest, MissingFilesSetTheirBits)
     EXPECT_TRUE(m_log.Contains("MAC Address not defined in EDS"));
 
     // Power factory only on the control board: read from there, no bit.
-    const std::vector<SRecord> factory{U16("VBusScale", 2), U16("VBusAcNominal", 480)};
+    const std::vector<SystemInfoSRecord> factory{U16("VBusScale", 2), U16("VBusAcNominal", 480)};
     ASSERT_EQ(m_flash.WriteFile(CSystemInfo::POWER_FACTORY_FILE, ParameterFile(factory)), 0);
     info->InitPowerBoard(&m_flash.Driver(), &m_power_files);
     EXPECT_EQ(info->GetPowerFactoryParams().GetVBusScale(), 2);
@@ -164,7 +164,7 @@ TEST_F(SystemInfoTest, MissingFilesSetTheirBits)
 
 TEST_F(SystemInfoTest, FormerMacNameIsRewrittenOnce)
 {
-    const std::vector<SRecord> records{Mac("MAC", 0x0A0B0C0D0E0FULL), U32("FeatureSelection", 18)};
+    const std::vector<SystemInfoSRecord> records{Mac("MAC", 0x0A0B0C0D0E0FULL), U32("FeatureSelection", 18)};
     ASSERT_EQ(m_flash.WriteFile(CSystemInfo::CONTROL_FACTORY_FILE, ParameterFile(records)), 0);
     WriteControlFpga(30, 0x10150001);
     {

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(double value)
+std::vector<std::uint8_t> PowerBoardSetsBytes(double value)
 {
     std::vector<std::uint8_t> bytes(sizeof(value));
     std::memcpy(bytes.data(), &value, sizeof(value));
@@ -34,10 +34,10 @@ TEST(PowerFactoryParamsTest, RecordsAreCheckedAndDispatched)
     const SCase cases[] = {
         {"BoardID", ParamType::U8, {2}, 4},
         {"Type", ParamType::U8, {0}, 6},
-        {"VBusCalibrationOffsetVolts", ParamType::Double, Bytes(40.0), 1},  // scale 1: at most 32
+        {"VBusCalibrationOffsetVolts", ParamType::Double, PowerBoardSetsBytes(40.0), 1},  // scale 1: at most 32
         {"VBusScale", ParamType::U16, {2, 0}, 0},
-        {"VBusCalibrationOffsetVolts", ParamType::Double, Bytes(64.5), 1},
-        {"VBusCalibrationOffsetVolts", ParamType::Double, Bytes(64.0), 0},
+        {"VBusCalibrationOffsetVolts", ParamType::Double, PowerBoardSetsBytes(64.5), 1},
+        {"VBusCalibrationOffsetVolts", ParamType::Double, PowerBoardSetsBytes(64.0), 0},
         {"VBusCalibrationOffsetVolts", ParamType::U32, {1, 0, 0, 0}, 1},
         {"GateDriveDelayVL", ParamType::S8, {0xFD}, 0},
         {"GateDriveDelayWL", ParamType::U8, {1}, 1},

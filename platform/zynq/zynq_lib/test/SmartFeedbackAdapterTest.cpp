@@ -29,7 +29,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Le(std::uint64_t value, std::size_t size)
+std::vector<std::uint8_t> SfaLe(std::uint64_t value, std::size_t size)
 {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i) {
@@ -39,7 +39,7 @@ std::vector<std::uint8_t> Le(std::uint64_t value, std::size_t size)
 }
 
 // Every record of a parameter file, as name and value bytes.
-struct SCollector
+struct SfaRecordCollector
 {
     EStatus Record(const char* name, std::uint8_t /*type*/, std::uint16_t length, const std::uint8_t* value)
     {
@@ -59,8 +59,8 @@ protected:
     {
         CParameterFileWriter writer;
         ASSERT_EQ(writer.WriteHeader(1), 0);
-        ASSERT_EQ(writer.WriteData("TYPE", ParamType::U16, Le(type, 2).data(), 2), 0);
-        ASSERT_EQ(writer.WriteData("VER", ParamType::U32, Le(version, 4).data(), 4), 0);
+        ASSERT_EQ(writer.WriteData("TYPE", ParamType::U16, SfaLe(type, 2).data(), 2), 0);
+        ASSERT_EQ(writer.WriteData("VER", ParamType::U32, SfaLe(version, 4).data(), 4), 0);
         const std::uint8_t end = CParameterFileWriter::END_BYTE;
         ASSERT_EQ(writer.AppendBytes(&end, 1), 0);
         ASSERT_EQ(writer.AppendChecksum(), 0);
@@ -74,7 +74,7 @@ protected:
     }
     void SetVersion(std::uint32_t version)
     {
-        ASSERT_EQ(m_adapter.GetEdsParams().Fpga().SetFromRecord("VER", ParamType::U32, 4, Le(version, 4).data()), 0);
+        ASSERT_EQ(m_adapter.GetEdsParams().Fpga().SetFromRecord("VER", ParamType::U32, 4, SfaLe(version, 4).data()), 0);
     }
     CSfaFlashEdsParams& Factory() { return m_adapter.GetEdsParams().Factory(); }
 
@@ -200,8 +200,8 @@ TEST_F(SmartFeedbackAdapterTest, FactoryDescriptionDefaultsAndGroups)
     const std::uint8_t end = CParameterFileWriter::END_BYTE;
     ASSERT_EQ(writer.AppendBytes(&end, 1), 0);
     ASSERT_EQ(writer.AppendChecksum(), 0);
-    SCollector collector;
-    CParameterFileReader::CCallback<SCollector, std::uint16_t> callback(collector, &SCollector::Record);
+    SfaRecordCollector collector;
+    CParameterFileReader::CCallback<SfaRecordCollector, std::uint16_t> callback(collector, &SfaRecordCollector::Record);
     ASSERT_EQ(CParameterFileReader().ParseBuffer(writer.GetData(), writer.GetSize(), callback), 0);
     const struct
     {

@@ -27,9 +27,9 @@ namespace {
 using BlockRef::Load;
 using BlockRef::Store;
 
-constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/blocks/BlockLibrary";
+constexpr const char* BLOCK_LIBRARY_SOURCE_PATH = "platform/zynq/tessaform/src/blocks/BlockLibrary";
 constexpr EStatus STATUS_AREA_TOO_SMALL = 3;
-constexpr EStatus STATUS_CONFIGURATION = 284;
+constexpr EStatus BLOCK_LIBRARY_STATUS_CONFIGURATION = 284;
 constexpr const char* BIN_SIZE_ZERO = "Lookup Table Int: Bin size re-calculated to zero based on min/max combo";
 constexpr const char* RESIZING_TABLE = "Resizing Integer Table to size: %d";
 
@@ -459,7 +459,7 @@ EStatus PrepareLookup(const SBlockAreas& block, bool integer, std::size_t hook_o
                                 : Load<double>(p + CLookupTableDbl::MAXIMUM) - Load<double>(p + CLookupTableDbl::MINIMUM);
     double bin = span / (length < 2 ? 2.0 : static_cast<double>(length - 1));
     if (bin == 0.0 || std::isnan(bin)) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", BIN_SIZE_ZERO);
+        VRX_LOG(BLOCK_LIBRARY_SOURCE_PATH, Log::Thread, Log::Error, "%s", BIN_SIZE_ZERO);
         bin = 1.0;
     }
     Store<double>(p + CLookupTableDbl::BIN, bin);
@@ -472,7 +472,7 @@ EStatus PrepareLookup(const SBlockAreas& block, bool integer, std::size_t hook_o
     // A table is never resized to nothing: its keyword's index range would
     // end at the length minus one, below its start.
     if (length != allocated && hook != nullptr && *hook && table != nullptr && length > 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, RESIZING_TABLE, static_cast<int>(length));
+        VRX_LOG(BLOCK_LIBRARY_SOURCE_PATH, Log::Thread, Log::Info, RESIZING_TABLE, static_cast<int>(length));
         p[CLookupTableDbl::TABLE_ON] = 0;
         std::vector<std::uint8_t> replaced(element * static_cast<std::size_t>(length), 0);
         (void)(*hook)(0, static_cast<std::uint16_t>(length - 1), table->data(), replaced.data());
@@ -704,7 +704,7 @@ EStatus BindKeywordBlock(std::uint16_t type, std::uint8_t* parameters, const std
     if (!found.HasValue() || found.Value() == nullptr) {
         BlockRef::SetWord(parameters, cell_offset, BlockRef::Of(BlockRef::StaticCell()));
         ReportBlockFault(drive, slot, prefix + " not found. Model failed to load");
-        return STATUS_CONFIGURATION;
+        return BLOCK_LIBRARY_STATUS_CONFIGURATION;
     }
     CCommand& command = *found.Value();
     const std::uint64_t flags = command.GetFlags();
@@ -721,7 +721,7 @@ EStatus BindKeywordBlock(std::uint16_t type, std::uint8_t* parameters, const std
                                              "[ReadWrite]. Model failed to load"
                                            : " found, but does not have [FastAccess], is not [DoubleIEEE], or is not "
                                              "[ReadWrite]. Model failed to load"));
-        return STATUS_CONFIGURATION;
+        return BLOCK_LIBRARY_STATUS_CONFIGURATION;
     }
     BlockRef::SetWord(parameters, cell_offset, BlockRef::Of(command.GetFastAccessAddress()));
     if (!integer) {

@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/blocks/BlockOrder";
-#define BO_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
+constexpr const char* BLOCK_ORDER_SOURCE_PATH = "platform/zynq/tessaform/src/blocks/BlockOrder";
+#define BO_LOG_ERROR(...) VRX_LOG(BLOCK_ORDER_SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
 
-constexpr std::int32_t KIND_SUBSYSTEM = 1;
-constexpr std::int32_t KIND_LIBRARY = 4;
+constexpr std::int32_t BLOCK_ORDER_KIND_SUBSYSTEM = 1;
+constexpr std::int32_t BLOCK_ORDER_KIND_LIBRARY = 4;
 
 }  // namespace
 
@@ -54,7 +54,7 @@ void BlockOrder::BuildSystems(const ModelImage& image)
     m_systems[TOP_LEVEL];
     m_current = TOP_LEVEL;
     for (std::int32_t i = 0; i < blocks; ++i) {
-        if (image.Record(static_cast<std::size_t>(i)).Kind() == KIND_SUBSYSTEM) {
+        if (image.Record(static_cast<std::size_t>(i)).Kind() == BLOCK_ORDER_KIND_SUBSYSTEM) {
             m_systems[i];
         }
     }
@@ -122,7 +122,7 @@ std::int32_t BlockOrder::NextBlock(const ModelImage& image)
             m_stack.pop_back();
         }
     }
-    if (image.Record(static_cast<std::size_t>(best)).Kind() == KIND_SUBSYSTEM) {
+    if (image.Record(static_cast<std::size_t>(best)).Kind() == BLOCK_ORDER_KIND_SUBSYSTEM) {
         const auto content = m_systems.find(best);
         if (content != m_systems.end() && !content->second.empty()) {
             m_stack.push_back(m_current);
@@ -152,7 +152,7 @@ std::int32_t BlockOrder::OrderBlocks(const ModelImage& image)
     const std::int32_t blocks = image.BlockCount();
     for (std::int32_t i = 0; i < blocks; ++i) {
         const ModelBlockRecord record = image.Record(static_cast<std::size_t>(i));
-        if (record.Kind() == KIND_LIBRARY && record.Order() < 0) {
+        if (record.Kind() == BLOCK_ORDER_KIND_LIBRARY && record.Order() < 0) {
             BO_LOG_ERROR("Block %d (%.*s) will not be loaded\n", i, static_cast<int>(record.NameLength()),
                          record.Name());
             result = -1;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CMdlXml";
+constexpr const char* MDL_XML_SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CMdlXml";
 
 // The markers of the package format.
 constexpr std::string_view VERSION_MARK = "Version";
@@ -20,7 +20,7 @@ constexpr std::string_view PART_BEGIN = "__MWOPC_PART_BEGIN__";
 constexpr std::string_view SYSTEM_PART = "/simulink/systems/system_";
 constexpr std::size_t XML_SUFFIX = 4;
 
-enum class EState
+enum class MdlXmlEState
 {
     Header,
     BeforePackage,
@@ -57,30 +57,30 @@ EStatus CMdlXml::ParseModelToXmls(IFile& file, std::vector<ModelXmlPart>& parts,
     const std::unique_ptr<IFile::FgetsContext> context(
         file.NewFgetsContext(chunk.get(), READ_CHUNK, line_buffer.get(), LINE_SIZE));
     if (!context) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "MDL: Cannot read model package.");
+        VRX_LOG(MDL_XML_SOURCE_PATH, Log::Thread, Log::Error, "MDL: Cannot read model package.");
         return STATUS_PARSE_FAILED;
     }
     version.clear();
-    EState state = EState::Header;
+    MdlXmlEState state = MdlXmlEState::Header;
     OpenPart part;
     std::uint64_t consumed = 0;
     while (const char* text = file.Fgets(*context)) {
         const std::string_view line(text, std::strlen(text));
         consumed += line.size();
         switch (state) {
-        case EState::Header:
+        case MdlXmlEState::Header:
             if (const std::size_t found = line.find(VERSION_MARK); found != std::string_view::npos) {
                 version.assign(line.substr(found + VERSION_MARK.size()));
                 RemoveWhitespace(version);
-                state = EState::BeforePackage;
+                state = MdlXmlEState::BeforePackage;
             }
             break;
-        case EState::BeforePackage:
+        case MdlXmlEState::BeforePackage:
             if (line.find(PACKAGE_BEGIN) != std::string_view::npos) {
-                state = EState::Package;
+                state = MdlXmlEState::Package;
             }
             break;
-        case EState::Package:
+        case MdlXmlEState::Package:
             if (line.find(PACKAGE_END) != std::string_view::npos) {
                 ClosePart(part, parts);
             } else if (const std::size_t found = line.find(PART_BEGIN); found != std::string_view::npos) {
@@ -100,7 +100,7 @@ EStatus CMdlXml::ParseModelToXmls(IFile& file, std::vector<ModelXmlPart>& parts,
     // text byte 0; a package cut short there would lose its open part.
     std::uint32_t size = 0;
     if (file.GetSize(size) != STATUS_SUCCESS || consumed != size) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "MDL: Failed to read model package at byte %llu.",
+        VRX_LOG(MDL_XML_SOURCE_PATH, Log::Thread, Log::Error, "MDL: Failed to read model package at byte %llu.",
                 static_cast<unsigned long long>(consumed));
         return STATUS_PARSE_FAILED;
     }

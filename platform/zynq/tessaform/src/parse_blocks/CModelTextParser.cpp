@@ -18,18 +18,18 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CModelTextParser";
-#define TP_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
+constexpr const char* MODEL_TEXT_PARSER_SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CModelTextParser";
+#define TP_LOG_ERROR(...) VRX_LOG(MODEL_TEXT_PARSER_SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
 
 constexpr std::size_t NAME_SIZE = ModelBlockRecord::NAME_SIZE;
 constexpr std::size_t LONG_TEXT_SIZE = 512;
-constexpr std::int32_t MAX_PORTS = static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS);
+constexpr std::int32_t MODEL_TEXT_PARSER_MAX_PORTS = static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS);
 constexpr std::int32_t LAST_RECORD = 511;
 constexpr std::int32_t TRACE_BUDGET = 64;
 constexpr std::int16_t NO_TYPE = 142;
 constexpr std::int32_t SUB_SAMPLE_CODES[] = {0, 5, 7, 10, 11, 13, 14, 15};
 
-enum class EState
+enum class ModelTextParserEState
 {
     SeekSystem,
     InSystem,
@@ -107,7 +107,7 @@ private:
     ModelImage m_image;
     BlockParameters::TextContext m_context;
     SymbolTable m_symbols;
-    EState m_state = EState::SeekSystem;
+    ModelTextParserEState m_state = ModelTextParserEState::SeekSystem;
     std::int32_t m_index = 0;
     std::int32_t m_port_depth = 0;
     std::int32_t m_source = -1;
@@ -165,28 +165,28 @@ bool Parser::ReadLine(std::string_view line)
         SetLevel(Level() - 1);
     }
     switch (m_state) {
-    case EState::SeekSystem:
+    case ModelTextParserEState::SeekSystem:
         if (LineStartsWith(line, "System {")) {
-            m_state = EState::InSystem;
+            m_state = ModelTextParserEState::InSystem;
         }
         return true;
-    case EState::InSystem:
+    case ModelTextParserEState::InSystem:
         if (LineStartsWith(line, "Block {")) {
             ModelUtils::ResetBlockRecord(Record(m_index));
-            m_state = EState::InBlock;
+            m_state = ModelTextParserEState::InBlock;
         } else if (LineStartsWith(line, "Line {")) {
-            m_state = EState::InLine;
+            m_state = ModelTextParserEState::InLine;
             m_source = m_source_port = m_destination = -1;
         }
         return true;
-    case EState::InBlock:
+    case ModelTextParserEState::InBlock:
         return InBlock(line);
-    case EState::InLine:
+    case ModelTextParserEState::InLine:
         InLine(line);
         return true;
-    case EState::InPort:
+    case ModelTextParserEState::InPort:
         if (depth < m_port_depth) {
-            m_state = EState::InBlock;
+            m_state = ModelTextParserEState::InBlock;
         }
         return true;
     }
@@ -236,7 +236,7 @@ bool Parser::InBlock(std::string_view line)
         if (!CompleteRecord()) {
             return false;
         }
-        m_state = EState::InLine;
+        m_state = ModelTextParserEState::InLine;
         m_source = m_source_port = m_destination = -1;
         return true;
     } else if (LineStartsWith(line, "Block {")) {
@@ -244,7 +244,7 @@ bool Parser::InBlock(std::string_view line)
     }
     if (LineStartsWith(line, "Port {")) {
         m_port_depth = Depth();
-        m_state = EState::InPort;
+        m_state = ModelTextParserEState::InPort;
     }
     return ParseBlockLine(line);
 }
@@ -300,8 +300,8 @@ bool Parser::ParseBlockLine(std::string_view line)
     const int ports = std::sscanf(text.c_str(), " Ports [%ld, %ld]", &inputs, &outputs);
     if (ports >= 1) {
         // A record holds eight inputs and eight outputs.
-        if (inputs < 0 || inputs > MAX_PORTS || (ports == 2 && (outputs < 0 || outputs > MAX_PORTS))) {
-            TP_LOG_ERROR("MDL File invalid: Ports of block [%s] above %d\r\n", record.Name(), MAX_PORTS);
+        if (inputs < 0 || inputs > MODEL_TEXT_PARSER_MAX_PORTS || (ports == 2 && (outputs < 0 || outputs > MODEL_TEXT_PARSER_MAX_PORTS))) {
+            TP_LOG_ERROR("MDL File invalid: Ports of block [%s] above %d\r\n", record.Name(), MODEL_TEXT_PARSER_MAX_PORTS);
             return false;
         }
         record.SetInputCount(static_cast<std::int32_t>(inputs));
@@ -311,7 +311,7 @@ bool Parser::ParseBlockLine(std::string_view line)
     }
     long port = 0;
     if (QuotedInteger(line, "Port", port)) {
-        if (port < 1 || port > MAX_PORTS) {
+        if (port < 1 || port > MODEL_TEXT_PARSER_MAX_PORTS) {
             TP_LOG_ERROR("MDL File invalid: Port [%ld] of block [%s] out of range\r\n", port, record.Name());
             return false;
         }
@@ -413,7 +413,7 @@ std::int32_t Parser::FindBlock(std::string_view line, bool& ok) const
 void Parser::InLine(std::string_view line)
 {
     if (LineStartsWith(line, "Block {")) {
-        m_state = EState::InBlock;
+        m_state = ModelTextParserEState::InBlock;
         return;
     }
     if (LineStartsWith(line, "Line {")) {
@@ -480,7 +480,7 @@ EStatus Parser::Finish()
             continue;
         }
         const std::int32_t port = record.PortNumber();
-        if (port < 0 || port >= MAX_PORTS) {
+        if (port < 0 || port >= MODEL_TEXT_PARSER_MAX_PORTS) {
             continue;
         }
         const ModelBlockRecord owner = Record(parent);
@@ -493,7 +493,7 @@ EStatus Parser::Finish()
         if (record.Kind() != 4 || ModelUtils::IsAxisSourceBlock(record.Type())) {
             continue;
         }
-        const std::int32_t inputs = std::clamp<std::int32_t>(record.InputCount(), 0, MAX_PORTS);
+        const std::int32_t inputs = std::clamp<std::int32_t>(record.InputCount(), 0, MODEL_TEXT_PARSER_MAX_PORTS);
         for (std::int32_t k = 0; k < inputs; ++k) {
             const auto input = static_cast<std::size_t>(k);
             std::int32_t block = -1;

@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CParseBlock";
-#define PB_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
+constexpr const char* PARSE_BLOCK_SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CParseBlock";
+#define PB_LOG_ERROR(...) VRX_LOG(PARSE_BLOCK_SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
 
-constexpr EStatus FAILED = CParseBlock::STATUS_FAILED;
+constexpr EStatus PARSE_BLOCK_FAILED = CParseBlock::STATUS_FAILED;
 constexpr EStatus INVALID = CParseBlock::STATUS_INVALID_VALUE;
 
 // Names of attributes compare without case over at most 256 characters.
@@ -47,14 +47,14 @@ const char* ConversionText(EConversion conversion)
     return conversion == EConversion::OutOfRange ? "out of range" : "not a number";
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool ParseBlockIsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The leading decimal number of the text, after blanks and an optional sign,
 // as a magnitude; the whole-text conversions of the standard library.
 EConversion LeadingMagnitude(std::string_view text, bool& negative, std::uint64_t& magnitude)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
+    while (i < text.size() && ParseBlockIsBlank(text[i])) {
         ++i;
     }
     negative = false;
@@ -181,7 +181,7 @@ EStatus ParsePorts(std::string_view text, std::uint8_t* record_bytes)
     constexpr auto PORTS = static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS);
     if (inputs < 0 || inputs > PORTS || outputs < 0 || outputs > PORTS) {
         PB_LOG_ERROR("MDL: Failed to parse ports: %.*s", static_cast<int>(text.size()), text.data());
-        return FAILED;
+        return PARSE_BLOCK_FAILED;
     }
     ModelImageBytes::WriteI32(record_bytes + ModelBlockRecord::INPUT_COUNT_OFFSET, inputs);
     ModelImageBytes::WriteI32(record_bytes + ModelBlockRecord::OUTPUT_COUNT_OFFSET, outputs);
@@ -223,7 +223,7 @@ EStatus ParseSystem(std::string_view text, std::uint8_t* destination)
     std::int32_t id = 0;
     if (!MatchSystemText(text, digits) || ToI32(digits, id) != EConversion::Ok) {
         PB_LOG_ERROR("MDL: Failed to parse subsystem sid for block");
-        return FAILED;
+        return PARSE_BLOCK_FAILED;
     }
     ModelImageBytes::WriteI32(destination, id);
     return STATUS_SUCCESS;
@@ -326,7 +326,7 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
         std::uint32_t value = 0;
         if (const EConversion conversion = ToU32(text, value); conversion != EConversion::Ok) {
             PB_LOG_ERROR("MDL: std::exeception: %s", ConversionText(conversion));
-            return FAILED;
+            return PARSE_BLOCK_FAILED;
         }
         if (value == 1) {
             ModelImageBytes::WriteU32(destination,
@@ -341,7 +341,7 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
         std::int16_t code = 0;
         if (!FindBlockTypeCode(text, code)) {
             PB_LOG_ERROR("MDL: Failed to parse block type: %.*s", static_cast<int>(text.size()), text.data());
-            return FAILED;
+            return PARSE_BLOCK_FAILED;
         }
         ModelImageBytes::WriteI16(destination, code);
         return STATUS_SUCCESS;
@@ -367,20 +367,20 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
     }
     default:
         PB_LOG_ERROR("MDL: Unknown parse type: %d", descriptor.type);
-        return FAILED;
+        return PARSE_BLOCK_FAILED;
     }
 }
 
 EStatus CParseBlock::ReadElementAttributes(const tinyxml2::XMLElement& element, AttributeDescriptors& descriptors)
 {
     if (descriptors.empty()) {
-        return FAILED;
+        return PARSE_BLOCK_FAILED;
     }
     for (const AttributeDescriptor& descriptor : descriptors) {
         const char* value = FindAttribute(element, descriptor.name);
         if (value == nullptr) {
             PB_LOG_ERROR("MDL: Failed to parse attribute.");
-            return FAILED;
+            return PARSE_BLOCK_FAILED;
         }
         if (const EStatus status = ParseAttributeValue(descriptor, value); status != STATUS_SUCCESS) {
             return status;
@@ -411,7 +411,7 @@ EStatus CParseBlock::ReadParameterElements(const tinyxml2::XMLElement& element, 
             }
         }
     }
-    return descriptors.empty() ? STATUS_SUCCESS : FAILED;
+    return descriptors.empty() ? STATUS_SUCCESS : PARSE_BLOCK_FAILED;
 }
 
 EStatus CParseBlock::ReadHeader(bool readSubSample, bool readOrder)
@@ -435,7 +435,7 @@ EStatus CParseBlock::ReadHeader(bool readSubSample, bool readOrder)
     const tinyxml2::XMLElement* instance = m_element->FirstChildElement("InstanceData");
     if (instance == nullptr) {
         PB_LOG_ERROR("MDL: Failed to parse 'instance data' element.");
-        return FAILED;
+        return PARSE_BLOCK_FAILED;
     }
     m_element = instance;
     if (readSubSample) {
@@ -448,7 +448,7 @@ EStatus CParseBlock::ReadHeader(bool readSubSample, bool readOrder)
         const auto mask = static_cast<std::int32_t>(m_record.SubSample());
         if (std::find(std::begin(SUB_SAMPLE_MASKS), std::end(SUB_SAMPLE_MASKS), mask) == std::end(SUB_SAMPLE_MASKS)) {
             PB_LOG_ERROR("MDL: Failed to parse 'invalid sample mask'");
-            return FAILED;
+            return PARSE_BLOCK_FAILED;
         }
     }
     if (readOrder) {
@@ -559,7 +559,7 @@ EStatus CParseBlock::ParseAxisFromKeywordName(std::string_view name, std::int32_
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
         ToI32(digits, value) != EConversion::Ok) {
         PB_LOG_ERROR("Failed to parse axis id from: %.*s", static_cast<int>(name.size()), name.data());
-        return FAILED;
+        return PARSE_BLOCK_FAILED;
     }
     axis = value;
     return STATUS_SUCCESS;

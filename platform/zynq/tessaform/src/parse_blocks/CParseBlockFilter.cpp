@@ -3,7 +3,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CParseBlockFilter";
+constexpr const char* PARSE_BLOCK_FILTER_SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CParseBlockFilter";
 }
 
 EStatus CParseBlockFilter::ReadGainTable()
@@ -34,11 +34,11 @@ EStatus CParseBlockFilter::ReadGainTable()
     }
     std::int32_t length = ModelImageBytes::ReadI32(Parameter(28));
     if (length > MAX_TABLE_LENGTH) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Trucating gain table from '%d' to '%d'", length,
+        VRX_LOG(PARSE_BLOCK_FILTER_SOURCE_PATH, Log::Thread, Log::Error, "Trucating gain table from '%d' to '%d'", length,
                 MAX_TABLE_LENGTH);
         length = MAX_TABLE_LENGTH;
     } else if (length < MIN_TABLE_LENGTH) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Adjusting gain table minimum from '%d' to '%d'", length,
+        VRX_LOG(PARSE_BLOCK_FILTER_SOURCE_PATH, Log::Thread, Log::Error, "Adjusting gain table minimum from '%d' to '%d'", length,
                 MIN_TABLE_LENGTH);
         length = MIN_TABLE_LENGTH;
     }

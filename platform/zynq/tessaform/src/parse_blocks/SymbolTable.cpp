@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view HEX_PREFIX = "0x";
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool SymbolTableIsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The key (every character before the quote but blanks and tabs) and the
 // quoted word of a line.
@@ -19,7 +19,7 @@ void SplitLine(std::string_view line, std::string& key, std::string& word, bool&
     quoted = false;
     std::size_t i = 0;
     for (; i < line.size() && line[i] != '"' && !IsLineEnd(line[i]); ++i) {
-        if (!IsBlank(line[i])) {
+        if (!SymbolTableIsBlank(line[i])) {
             key += line[i];
         }
     }
@@ -35,7 +35,7 @@ void SplitLine(std::string_view line, std::string& key, std::string& word, bool&
         return;
     }
     std::size_t end = 0;
-    while (end < rest.size() && !IsBlank(rest[end]) && !IsLineEnd(rest[end])) {
+    while (end < rest.size() && !SymbolTableIsBlank(rest[end]) && !IsLineEnd(rest[end])) {
         ++end;
     }
     word.assign(rest.substr(0, end == 0 ? 0 : end - 1));
@@ -62,7 +62,7 @@ bool ReadHex32(const std::string& text, double& number)
 }
 
 // A number: hexadecimal after "0x", else decimal floating point.
-bool ReadNumber(const std::string& text, double& number)
+bool SymbolTableReadNumber(const std::string& text, double& number)
 {
     if (text.starts_with(HEX_PREFIX)) {
         return ReadHex32(text, number);
@@ -137,7 +137,7 @@ void SymbolTable::ReadNumberValue(std::string_view line, std::string& key, MdlVa
         return;
     }
     double number = 0.0;
-    if (ReadNumber(word, number)) {
+    if (SymbolTableReadNumber(word, number)) {
         value.type = MdlValue::NUMBER;
         value.count = 1;
         value.number = number;
@@ -209,7 +209,7 @@ void SymbolTable::AssignMaskValues(std::string_view text)
             continue;
         }
         double value = 0.0;
-        if (ReadNumber(piece, value)) {
+        if (SymbolTableReadNumber(piece, value)) {
             scope.numbers[name->second] = value;
         } else {
             scope.texts[name->second] = piece;

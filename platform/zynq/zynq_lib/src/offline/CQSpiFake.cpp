@@ -13,7 +13,7 @@ constexpr EStatus DEVICE_BUSY = 19;
 constexpr std::uint32_t ERASED_START = 0xFE0000;
 constexpr std::uint32_t ERASED_END = 0x1000000;
 constexpr std::uint32_t SUBSECTOR_SIZE = 0x1000;
-constexpr std::uint32_t SECTOR_SIZE = 0x10000;
+constexpr std::uint32_t Q_SPI_FAKE_SECTOR_SIZE = 0x10000;
 
 std::uint32_t ReadAddress(const std::uint8_t* bytes, std::uint32_t count)
 {
@@ -118,13 +118,13 @@ EStatus CQSpiFake::Transfer(std::uint32_t /*chip_select*/, const std::uint8_t* t
         if (length != 4 || m_write_enable == 0) {
             return REFUSED;
         }
-        return Erase(std::uint64_t{tx[1]} * SECTOR_SIZE, SECTOR_SIZE);
+        return Erase(std::uint64_t{tx[1]} * Q_SPI_FAKE_SECTOR_SIZE, Q_SPI_FAKE_SECTOR_SIZE);
     case 0xDC:
         if (length != 5 || m_write_enable == 0) {
             return REFUSED;
         }
-        return Erase(std::uint64_t{static_cast<std::uint16_t>(ReadAddress(tx + 1, 4) / SECTOR_SIZE)} * SECTOR_SIZE,
-                     SECTOR_SIZE);
+        return Erase(std::uint64_t{static_cast<std::uint16_t>(ReadAddress(tx + 1, 4) / Q_SPI_FAKE_SECTOR_SIZE)} * Q_SPI_FAKE_SECTOR_SIZE,
+                     Q_SPI_FAKE_SECTOR_SIZE);
     case 0x6B:
         return length >= 5 ? ReadData(tx, rx, length, 3) : REFUSED;
     case 0x0C:
@@ -160,7 +160,7 @@ EStatus CQSpiFake::Program(const std::uint8_t* tx, std::uint32_t length, std::ui
 void CQSpiFake::Stamp(std::uint64_t start, std::uint64_t bytes)
 {
     const std::uint64_t stamp = NextStamp();
-    for (std::uint64_t sector = start / SECTOR_SIZE; sector < STAMP_SECTORS && sector * SECTOR_SIZE < start + bytes;
+    for (std::uint64_t sector = start / Q_SPI_FAKE_SECTOR_SIZE; sector < STAMP_SECTORS && sector * Q_SPI_FAKE_SECTOR_SIZE < start + bytes;
          ++sector) {
         m_sector_stamps[sector].store(stamp);
     }
@@ -177,7 +177,7 @@ bool CQSpiFake::GetContentVersion(std::uint32_t address, std::uint32_t length, s
         return false;
     }
     version = m_memory_stamp.load();
-    for (std::uint64_t sector = address / SECTOR_SIZE; sector * SECTOR_SIZE < std::uint64_t{address} + length;
+    for (std::uint64_t sector = address / Q_SPI_FAKE_SECTOR_SIZE; sector * Q_SPI_FAKE_SECTOR_SIZE < std::uint64_t{address} + length;
          ++sector) {
         version = std::max(version, m_sector_stamps[sector].load());
     }

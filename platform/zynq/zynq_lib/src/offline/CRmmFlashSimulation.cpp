@@ -7,13 +7,13 @@
 #include "CFpga_offline.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "CRmmFlashSimulation";
+constexpr const char* RMM_FLASH_SIMULATION_SOURCE_PATH = "CRmmFlashSimulation";
 constexpr std::uint32_t STATUS_KEPT_BITS = 0x10001;
-constexpr std::uint32_t UNLOCK_FIRST = 0x55;
-constexpr std::uint32_t UNLOCK_SECOND = 0xAA;
+constexpr std::uint32_t RMM_FLASH_SIMULATION_UNLOCK_FIRST = 0x55;
+constexpr std::uint32_t RMM_FLASH_SIMULATION_UNLOCK_SECOND = 0xAA;
 constexpr std::uint32_t UNLOCKED = 2;
-constexpr std::uint32_t ARGUMENT_RESIDENT = 1;
-constexpr std::uint32_t ARGUMENT_OPERATIONAL = 3;
+constexpr std::uint32_t RMM_FLASH_SIMULATION_ARGUMENT_RESIDENT = 1;
+constexpr std::uint32_t RMM_FLASH_SIMULATION_ARGUMENT_OPERATIONAL = 3;
 constexpr std::uint32_t SECTOR_COUNT = CRmmFlashSimulation::MEMORY_SIZE / CRmmFlashSimulation::SECTOR_SIZE;
 }  // namespace
 
@@ -23,7 +23,7 @@ CRmmFlashSimulation::CRmmFlashSimulation(vrx_offline::CFpga& fpga) : m_fpga(fpga
     bank.SimWrite32(STATUS_REGISTER, 0);
     (void)m_fpga.RmmFake().Connect(0);
     (void)m_fpga.RmmFake().Write(IDENTIFIER_REGISTER, IDENTIFIER_RESIDENT);
-    VRX_ASSERT_AT(bank.Attach(*this, &CRmmFlashSimulation::OnWrite), SOURCE_PATH, 33);
+    VRX_ASSERT_AT(bank.Attach(*this, &CRmmFlashSimulation::OnWrite), RMM_FLASH_SIMULATION_SOURCE_PATH, 33);
 }
 
 CRmmFlashSimulation::~CRmmFlashSimulation()
@@ -67,9 +67,9 @@ void CRmmFlashSimulation::ExecuteCommand(std::uint32_t command, std::uint32_t ar
             SetError(STATUS_LOCKED);
             return;
         }
-        if (argument == ARGUMENT_RESIDENT) {
+        if (argument == RMM_FLASH_SIMULATION_ARGUMENT_RESIDENT) {
             (void)m_fpga.RmmFake().Write(IDENTIFIER_REGISTER, IDENTIFIER_RESIDENT);
-        } else if (argument == ARGUMENT_OPERATIONAL) {
+        } else if (argument == RMM_FLASH_SIMULATION_ARGUMENT_OPERATIONAL) {
             (void)m_fpga.RmmFake().Write(IDENTIFIER_REGISTER, IDENTIFIER_OPERATIONAL);
         }
         m_unlock_state = 0;
@@ -79,9 +79,9 @@ void CRmmFlashSimulation::ExecuteCommand(std::uint32_t command, std::uint32_t ar
     case 2: bank.SimWrite32(READ_BUFFER, IDENTIFICATION_CODE); return;
     case 3:
         if (m_unlock_state == 1) {
-            m_unlock_state = argument == UNLOCK_SECOND ? UNLOCKED : 0;
+            m_unlock_state = argument == RMM_FLASH_SIMULATION_UNLOCK_SECOND ? UNLOCKED : 0;
         } else {
-            m_unlock_state = argument == UNLOCK_FIRST ? 1 : 0;
+            m_unlock_state = argument == RMM_FLASH_SIMULATION_UNLOCK_FIRST ? 1 : 0;
         }
         return;
     case 4: {
