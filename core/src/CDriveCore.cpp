@@ -5,6 +5,7 @@
 
 #include "CPwmFrequencyControl.h"
 
+#include "AssertException.h"
 #include "CAxis.h"
 #include "CCheckBlockedStatusFunction.h"
 #include "CFeedbackCfgGroup.h"
@@ -12,13 +13,18 @@
 #include "CFieldbus.h"
 #include "Feedback/FeedbackType.h"
 #include "CCommandList.h"
+#include "CExternalModuleMaster.h"
+#include "CFpga.h"
+#include "CFpgaExternalModuleMaster.h"
 #include "CFpgaFeedback.h"
+#include "CImageLoader.h"
 #include "CFpgaCyclicFake.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
 #include "CLegacyFeedbackConnector.h"
 #include "CX22Connector.h"
+#include "CX41Connector.h"
 #include "CReadOnlyCommand.h"
 #include "DriveOperational.h"
 #include "IFile.h"
@@ -40,6 +46,11 @@ CDriveCore::~CDriveCore()
     // No keyword may reach an axis while it goes.
     Shutdown();
     ReleaseSafetyImageWriter();
+    // The adapters' writers leave the image loader before they go.
+    for (const auto& writer : m_adapter_image_writers) {
+        GetImageLoader().RemoveWriter(*writer);
+    }
+    GetHwInterface().ClearAdapters();
     if (NvParameters::CManager* nv = GetNvManager()) {
         for (NvObserver* observer : m_nv_observers) {
             nv->RemoveObserver(observer);
@@ -61,6 +72,7 @@ void CDriveCore::ReleaseSafetyImageWriter()
 void CDriveCore::BuildSystemObjects()
 {
     CCore::BuildSystemObjects();
+    InitializeSmartFeedbackAdapter();
 
     CHwInterface& hw = GetHwInterface();
     m_axis_manager.CreateAxes(hw.GetSystemInfo().GetAxisCount(), hw, m_tessaform, *GetService(),
@@ -139,6 +151,7 @@ void CDriveCore::BuildSystemObjects()
     }
     m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
     m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
+    ConnectAdapters();
     // The connectors the board's connector list names: 23, 55 and 56 serve a
     // feedback at first, 22 starts with its pins free for digital I/O.
     const CEEOCfgGroup& connector_list = hw.GetSystemInfo().GetControlFactoryParams().Eeo();
@@ -384,9 +397,117 @@ void CDriveCore::BuildTables()
     m_tables_built = true;
 }
 
+void CDriveCore::InitializeSmartFeedbackAdapter()
+{
+    CHwInterface& hw = GetHwInterface();
+    CSystemInfo& info = hw.GetSystemInfo();
+    std::uint8_t count = info.GetControlFpgaParams().GetEmmCount();
+    // An FPGA without external module masters (a drive started without its
+    // descriptions) can host no adapter.
+    if (count == 0) {
+        return;
+    }
+    std::array<std::uint8_t, 2> connectors{};
+    bool first_found = false;
+    bool second_found = false;
+    for (const SFeedbackConfig& record : info.GetControlFactoryParams().Feedback()) {
+        if (record.Id.Get() == 1 && !first_found) {
+            first_found = true;
+            connectors[0] = record.ConnectorId;
+        } else if (record.Id.Get() == 2 && !second_found) {
+            second_found = true;
+            connectors[1] = record.ConnectorId;
+        }
+    }
+    if (!first_found || connectors[0] == 0) {
+        throw CIdAssertException();
+    }
+    if (second_found) {
+        VRX_ASSERT_AT(count == 2, DRIVE_CORE_PATH, 116);
+        if (connectors[1] == 0) {
+            throw CIdAssertException();
+        }
+    } else {
+        count = 1;
+    }
+    CFpgaFaults& faults = *hw.GetFpgaFaults();
+    constexpr std::uint8_t SERVICE_CHANNEL_BYTES = 16;
+    for (std::uint16_t index = 0; index < count; ++index) {
+        auto fpga_side = std::make_unique<CFpgaExternalModuleMaster>(
+            static_cast<std::uint16_t>(index + 1), GetFpgaModuleOffset(index), hw.GetGeneralPurposeFake());
+        (void)fpga_side->SetAuxiliaryField(SERVICE_CHANNEL_BYTES);
+        auto master = std::make_unique<CExternalModuleMaster>(*fpga_side);
+        auto adapter = std::make_unique<CSmartFeedbackAdapter>(*master, hw.GetGeneralPurposeFake(), hw.GetCyclic(),
+                                                               faults, connectors[index]);
+        // No firmware update of an adapter while an axis is enabled.
+        adapter->SetPreDownloadCheck([this] {
+            return m_axis_manager.IsAnyAxisEnabled() ? CPositionFeedback::STATUS_AXIS_ENABLED : EStatus{0};
+        });
+        auto writer = std::make_unique<CSfaImageWriter>(adapter->GetFlash(), *master);
+        GetImageLoader().AddWriter(*writer);
+        hw.AddExternalModuleMaster(std::move(fpga_side), std::move(master));
+        hw.AddAdapter(*adapter);
+        m_adapters.push_back(std::move(adapter));
+        m_adapter_image_writers.push_back(std::move(writer));
+    }
+}
+
+void CDriveCore::ConnectAdapters()
+{
+    constexpr const char* FEEDBACK_PATH = "drive/src/CPositionFeedback";
+    constexpr std::int32_t LINE_NO_ADAPTER = 2214;
+    constexpr std::int32_t LINE_ATTACH = 2218;
+    for (const auto& channel : m_feedback_channels) {
+        const std::size_t index = static_cast<std::size_t>(channel->GetNumber()) - 1U;
+        if (index >= m_adapters.size()) {
+            continue;
+        }
+        CSmartFeedbackAdapter* adapter = m_adapters[index].get();
+        VRX_ASSERT_AT(adapter != nullptr, FEEDBACK_PATH, LINE_NO_ADAPTER);
+        channel->SetSmartFeedbackAdapter(adapter);
+        // Runs on the thread that reconfigures the adapter.
+        CPositionFeedback* feedback = channel.get();
+        auto* observer = new CSmartFeedbackAdapter::SfaNotifier::CCustomisedObserverStdFunction(
+            [feedback](CSmartFeedbackAdapter::SfaNotification value) { feedback->OnSfaNotification(value); });
+        if (!adapter->GetNotifier().AppendObserver(observer)) {
+            delete observer;
+            VRX_FAIL_AT(FEEDBACK_PATH, LINE_ATTACH);
+        }
+    }
+    // Each adapter's connector 41 over the feedback of its number.
+    for (const auto& adapter : m_adapters) {
+        for (const auto& channel : m_feedback_channels) {
+            if (channel->GetNumber() == adapter->GetId()) {
+                adapter->SetConnector(std::make_unique<CX41Connector>(
+                    *channel, m_feedback_manager, adapter->GetDigitalIoManager(), adapter->GetEeoItem()));
+            }
+        }
+    }
+    // Axis k's homing may capture on adapter k.
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount() && number <= m_adapters.size(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->GetMotion().GetHoming().SetAdapter(m_adapters[number - 1U].get());
+    }
+}
+
+EStatus CDriveCore::PrintAdapterInfo(CCharBuf& output)
+{
+    const std::vector<CSmartFeedbackAdapter*>& adapters = GetHwInterface().GetAdapters();
+    for (std::size_t index = 0; index < adapters.size(); ++index) {
+        CSmartFeedbackAdapter& adapter = *adapters[index];
+        output << "\r\nSFA" << static_cast<std::uint32_t>(index + 1U) << "\r\n";
+        if (adapter.IsLinkUp()) {
+            (void)adapter.GetEdsParams().PrintInformation(output, adapter.IsInitialized(),
+                                                          adapter.GetAvailableVersion());
+        } else {
+            output << "Not connected\r\n";
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
 void CDriveCore::InitializeEEO()
 {
-    m_eeo.CreateChannels(GetHwInterface(), m_axis_manager, m_feedback_manager);
+    m_eeo.CreateChannels(GetHwInterface(), m_axis_manager, m_feedback_manager, GetHwInterface().GetAdapters());
     // Runs on the thread that changes a feedback's parameters.
     for (const auto& feedback : m_feedback_channels) {
         auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(
@@ -457,6 +578,9 @@ void CDriveCore::RegisterCommands()
     m_brakes.RegisterCommands(GetCommandList());
     m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
     m_feedback_manager.RegisterCommands(GetCommandList());
+    for (const auto& adapter : m_adapters) {
+        adapter->RegisterCommands(GetCommandList(), GetHwInterface().GetSystemInfo());
+    }
     for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
         channel->RegisterCommands(GetCommandList());
     }
@@ -544,6 +668,10 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
 {
     EStatus result = CCore::InitializeBeforeThreadsStart();
     BuildTables();
+    for (const auto& adapter : m_adapters) {
+        adapter->SetAvailableImage(m_adapter_settings.warning != 0, m_adapter_settings.version.data(),
+                                   m_adapter_settings.image, m_adapter_settings.length);
+    }
     // After the DIOs and the feedbacks exist.
     for (const std::unique_ptr<CConnector>& connector : m_connectors) {
         if (connector->Initialize() != STATUS_SUCCESS) {

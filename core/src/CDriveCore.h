@@ -21,6 +21,8 @@
 #include "CIoConnection.h"
 #include "CManager.h"
 #include "CPositionFeedback.h"
+#include "CSfaImageWriter.h"
+#include "CSmartFeedbackAdapter.h"
 #include "CSupervisedAxes.h"
 #include "CSupervision.h"
 #include "Compare/CCompare.h"
@@ -50,6 +52,9 @@ public:
     // temperature sensor. Runs on main before the threads start.
     EStatus InitializeBeforeThreadsStart() override;
     void MarkInitializationFailed() override;
+    // "SFA" and the number of every adapter, then its information while its
+    // link is up, else "Not connected".
+    EStatus PrintAdapterInfo(CCharBuf& output) override;
     // Checks the block model's fieldbus mapping, then creates the fieldbus's
     // objects with the block-model drive (main, after the threads start).
     void SetUpFieldbus() override;
@@ -74,6 +79,11 @@ public:
     CCompare& GetCompare() { return m_compare; }
     EEO::CEEO& GetEeo() { return m_eeo; }
     const std::vector<std::unique_ptr<CConnector>>& GetConnectors() const { return m_connectors; }
+    const std::vector<std::unique_ptr<CSmartFeedbackAdapter>>& GetAdapters() const { return m_adapters; }
+    const std::vector<std::unique_ptr<CSfaImageWriter>>& GetAdapterImageWriters() const
+    {
+        return m_adapter_image_writers;
+    }
     // The two tables; null until InitializeBeforeThreadsStart built them.
     ActionTable::CActionTable* GetActionTable() { return m_action_table.get(); }
     ActionTable::CSequencer* GetSequencer() { return m_sequencer.get(); }
@@ -92,6 +102,12 @@ private:
         "Sequencer model has too few blocks [%d], the sequencer is not linked";
 
     void RegisterFaultAndWarningCommands();
+    // One smart feedback adapter per external module master that the
+    // feedback description calls for, with its image writer; the masters go
+    // to the hardware interface. Runs on main before the feedbacks are built.
+    void InitializeSmartFeedbackAdapter();
+    // Each adapter's channel binding and connector 41, once the feedbacks exist.
+    void ConnectAdapters();
     // The capture channels on the capture module, handed to the motion tasks
     // (channels 1 and 2), the homings (axis + 2), the feedback manager and
     // the fieldbus; with channels, the source list, the trigger codes and
@@ -158,4 +174,18 @@ private:
     // owns it); taken out of the loader before the card goes.
     CImageWriter* m_safety_image_writer = nullptr;
     void ReleaseSafetyImageWriter();
+    // The smart feedback adapters (their connectors point at the feedbacks,
+    // so they go before them) and their image writers, which go first; the
+    // image loader lets the writers go before they are deleted.
+    std::vector<std::unique_ptr<CSmartFeedbackAdapter>> m_adapters;
+    std::vector<std::unique_ptr<CSfaImageWriter>> m_adapter_image_writers;
+    // What every adapter gets before the threads start: the image it would
+    // download (none in this program), its version text and warning flag.
+    struct SAdapterSettings
+    {
+        std::uint8_t warning = 0;
+        std::array<char, CSfaEdsParams::VERSION_SIZE> version{};
+        const std::uint8_t* image = nullptr;
+        std::uint32_t length = 0;
+    } m_adapter_settings;
 };

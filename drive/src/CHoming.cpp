@@ -9,6 +9,7 @@
 #include "CDebugVariable.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
+#include "CSmartFeedbackAdapter.h"
 #include "CReadWriteScaledCommand.h"
 #include "CUnits.h"
 #include "CmdStatus.h"
@@ -211,10 +212,13 @@ EStatus CHoming::ArmIndexCapture()
         return CmdStatus::UnknownFault;
     }
     if (m_use_adapter != 0) {
-        std::uint32_t control = m_adapter_capture.control;
-        control = (control & ~0x3D20U) | 0x213U;
-        m_adapter_capture.control = control;
-        m_adapter_capture.armed = 1;
+        if (m_adapter == nullptr) {
+            return CmdStatus::UnknownFault;
+        }
+        const EStatus status = m_adapter->SetCaptureArmed(true);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
         m_capture_armed = 1;
         return STATUS_SUCCESS;
     }
@@ -254,10 +258,8 @@ void CHoming::DisarmIndexCapture()
     if (m_capture != nullptr) {
         (void)m_capture->SetArm(false);
     }
-    if (m_use_adapter != 0) {
-        // A 16-bit write of 0x10 into the capture control register.
-        m_adapter_capture.control = (m_adapter_capture.control & 0xFFFF0000U) | 0x10U;
-        m_adapter_capture.armed = 0;
+    if (m_use_adapter != 0 && m_adapter != nullptr) {
+        (void)m_adapter->DisarmHomingCapture();
     }
     m_capture_armed = 0;
 }
@@ -292,7 +294,8 @@ bool CHoming::UpdateCycle(std::int32_t& velocity, std::int64_t& position, std::u
 {
     SParameters& p = P();
     const std::uint16_t capture =
-        m_use_adapter != 0 ? m_adapter_capture.state : (m_capture != nullptr ? m_capture->GetState() : 0);
+        m_use_adapter != 0 ? (m_adapter != nullptr ? m_adapter->GetCaptureState() : 0)
+                           : (m_capture != nullptr ? m_capture->GetState() : 0);
     p.capture_changed = capture != m_previous_capture ? 1 : 0;
     m_previous_capture = capture;
     p.capture_state = capture;

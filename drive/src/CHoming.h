@@ -16,6 +16,7 @@ class CAxisCommandData;
 class CCaptureChannel;
 class CCommandList;
 
+class CSmartFeedbackAdapter;
 class CHoming
 {
 public:
@@ -148,16 +149,10 @@ public:
         m_reference_source = source;
         m_use_adapter = source != 0 ? 1 : 0;
     }
-    // The capture window of the smart feedback adapter serving the position
-    // feedback: its 32-bit capture control register, its 16-bit capture
-    // state and the armed mark. (Held here until the adapter carries it.)
-    struct SAdapterCapture
-    {
-        std::uint32_t control = 0;
-        std::uint16_t state = 0;
-        std::uint8_t armed = 0;
-    };
-    SAdapterCapture& AdapterCapture() { return m_adapter_capture; }
+    // The smart feedback adapter of this axis (or null): its capture serves
+    // the homing while the reference source is the adapter's.
+    void SetAdapter(CSmartFeedbackAdapter* adapter) { m_adapter = adapter; }
+    CSmartFeedbackAdapter* GetAdapter() const { return m_adapter; }
     std::uint8_t UsesAdapter() const { return m_use_adapter; }
     std::uint16_t GetReferenceSource() const { return m_reference_source; }
 
@@ -244,6 +239,6 @@ private:
     std::uint32_t m_fault_latch = 0;
     std::uint16_t m_reference_source = 0;
     BlockLookup m_block_of_axis;
-    SAdapterCapture m_adapter_capture;
+    CSmartFeedbackAdapter* m_adapter = nullptr;
     std::uint8_t m_use_adapter = 0;
 };

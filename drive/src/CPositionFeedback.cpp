@@ -33,11 +33,27 @@
 #include "Feedback/CSinCosFeedback.h"
 #include "Feedback/CTessaformFeedback.h"
 #include "Log.h"
+#include "CDigitalIo.h"
+#include "CSmartFeedbackAdapter.h"
+#include "CX41Connector.h"
 
 namespace {
 constexpr const char* POSITION_FEEDBACK_LOG_PATH = "drive/src/CPositionFeedback";
 constexpr const char* POSITION_FEEDBACK_DEBUG_CLASS = "CPositionFeedback";
 constexpr std::int16_t FIRST_SFA_TYPE = 100;
+// Adapters whose FPGA is older than this version lack a feature.
+constexpr std::uint32_t SFA_FEATURE_VERSION = 0x10090002;
+
+// The adapter types that have a device: the same kinds as on the drive's own
+// input, 100 higher.
+bool IsAdapterDeviceType(std::int16_t type)
+{
+    switch (type) {
+    case 110: case 111: case 112: case 120: case 121: case 130: case 131:
+    case 132: case 133: case 134: case 136: case 140: case 141: return true;
+    default: return false;
+    }
+}
 // The FPGA fault image keeps the feedback warning words from this word on.
 constexpr std::size_t WARNING_IMAGE_WORD = 14;
 
@@ -67,6 +83,7 @@ CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::
     : m_id(id), m_connector(connector), m_user_parameters(selectable_types), m_selectable_types(selectable_types),
       m_hardware(hardware)
 {
+    m_active_fpga = m_hardware.fpga;
     if (m_hardware.fpga != nullptr) {
         m_uni_none.emplace(*m_hardware.fpga);
         m_none_device = &*m_uni_none;
@@ -150,13 +167,27 @@ void CPositionFeedback::AutoIdentify()
     if (last != FEEDBACK_NO_ENCODER) {
         IdentifyType(last, true);
     }
-    // No smart feedback adapter exists: the search covers the drive's own types.
-    for (const std::int16_t type : m_selectable_types) {
-        if (m_state != STATE_RUNNING) {
-            break;
+    // With an adapter that comes up the search covers the adapter's types,
+    // otherwise the drive's own.
+    if (m_state == STATE_RUNNING && SetUpSfa() == STATUS_SUCCESS) {
+        m_sfa_scan = true;
+        for (const std::int16_t type : m_selectable_types) {
+            if (m_state != STATE_RUNNING) {
+                break;
+            }
+            if (type != last && type >= FIRST_SFA_TYPE) {
+                IdentifyType(type, true);
+            }
         }
-        if (type != FEEDBACK_NO_ENCODER && type != last && type < FIRST_SFA_TYPE) {
-            IdentifyType(type, true);
+        m_sfa_scan = false;
+    } else {
+        for (const std::int16_t type : m_selectable_types) {
+            if (m_state != STATE_RUNNING) {
+                break;
+            }
+            if (type != FEEDBACK_NO_ENCODER && type != last && type < FIRST_SFA_TYPE) {
+                IdentifyType(type, true);
+            }
         }
     }
     if (m_state == STATE_RUNNING) {
@@ -193,8 +224,15 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
     m_state = STATE_RUNNING;
     m_software_faults &= ~FAULT_SFA_TYPE;
     bool identified = false;
-    // Adapter types need the smart feedback adapter, which this drive lacks.
-    if (type < FIRST_SFA_TYPE || SetUpSfa() == STATUS_SUCCESS) {
+    // Adapter types need the smart feedback adapter, up and supporting the type.
+    bool usable = type < FIRST_SFA_TYPE;
+    if (!usable && SetUpSfa() == STATUS_SUCCESS) {
+        usable = IsSupportedBySfa(type);
+        if (!usable) {
+            m_software_faults |= FAULT_SFA_TYPE;
+        }
+    }
+    if (usable) {
         ConstructDevice(type);
         const bool has_device = type == FEEDBACK_NO_ENCODER || m_device != m_none_device;
         identified = has_device && InitializeDevice(type);
@@ -236,7 +274,8 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
 
 void CPositionFeedback::ConstructDevice(std::int16_t type)
 {
-    CFpgaFeedback* fpga = m_hardware.fpga;
+    const bool on_adapter = type >= FIRST_SFA_TYPE;
+    CFpgaFeedback* fpga = on_adapter ? m_active_fpga : m_hardware.fpga;
     if (type == FEEDBACK_EXTERNAL) {
         if (m_external_device != nullptr) {
             m_device = m_external_device;
@@ -247,7 +286,19 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         return;
     }
     void* storage = m_device_storage.data();
-    const SFeedbackConfig& description = OwnFeedbackDescription(m_hardware.hw, m_id);
+    // An adapter type builds the device of the same kind on the adapter's
+    // module, described by the adapter's first feedback entry.
+    const SFeedbackConfig* adapter_description = nullptr;
+    if (on_adapter) {
+        const CFeedbackCfgGroup& group = m_adapter->GetEdsParams().Factory().Feedback();
+        if (group.GetCount() == 0 || !IsAdapterDeviceType(type)) {
+            return;
+        }
+        adapter_description = &group.GetRecord(0);
+        type = static_cast<std::int16_t>(type - FEEDBACK_SFA_FIRST);
+    }
+    const SFeedbackConfig& description =
+        adapter_description != nullptr ? *adapter_description : OwnFeedbackDescription(m_hardware.hw, m_id);
     // Circuit type 1 takes resolutions unshifted.
     const std::uint8_t circuit_flag = description.CircuitType == 1 ? 1 : 0;
     switch (type) {
@@ -298,12 +349,8 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         break;
     case FEEDBACK_ENDAT_ANALOG:
     case FEEDBACK_ENDAT_DIGITAL:
-    case FEEDBACK_SFA_FIRST + FEEDBACK_ENDAT_ANALOG:
-    case FEEDBACK_SFA_FIRST + FEEDBACK_ENDAT_DIGITAL:
         static_assert(sizeof(CEndatFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
-        m_device = new (storage) CEndatFeedback(
-            *fpga, type % FEEDBACK_SFA_FIRST == FEEDBACK_ENDAT_ANALOG ? FEEDBACK_ENDAT_ANALOG : FEEDBACK_ENDAT_DIGITAL,
-            m_user_parameters, &m_encoder_safety_info, circuit_flag);
+        m_device = new (storage) CEndatFeedback(*fpga, type, m_user_parameters, &m_encoder_safety_info, circuit_flag);
         break;
     case FEEDBACK_HIPERFACE:
         static_assert(sizeof(CHiperfaceAnalogFeedback) <= sizeof(m_device_storage),
@@ -351,6 +398,7 @@ void CPositionFeedback::SelectNoDevice()
         DestroyDevice();
     }
     m_position = 0;
+    m_active_fpga = m_hardware.fpga;
     if (m_device != &m_plain_none) {
         (void)m_device->Initialize();
     }
@@ -404,6 +452,55 @@ bool CPositionFeedback::CanSupplyCommutation() const
     return IsDeviceIdentified() && !m_device->RequiresWakeAndShake();
 }
 
+EStatus CPositionFeedback::SetUpSfa()
+{
+    if (m_adapter == nullptr) {
+        return STATUS_NO_SFA;
+    }
+    m_active_fpga = &m_adapter->GetFeedbackModule();
+    m_position = 0;
+    const EStatus status = m_adapter->Initialize();
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    m_sfa_old_firmware = m_adapter->GetFpgaVersion() < SFA_FEATURE_VERSION;
+    m_sfa_monitor_count = m_adapter->GetMonitorCount();
+    // The adapter's connector sets its pins up for the feedback again.
+    if (CX41Connector* connector = m_adapter->GetConnector()) {
+        for (CDigitalIo* dio : connector->GetDios()) {
+            (void)connector->ConfigureDio(*dio);
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+bool CPositionFeedback::IsSupportedBySfa(std::int16_t type) const
+{
+    if (m_adapter == nullptr || type < FIRST_SFA_TYPE) {
+        return false;
+    }
+    const CFeedbackCfgGroup& group = m_adapter->GetEdsParams().Factory().Feedback();
+    const auto bit = static_cast<unsigned>(type - FIRST_SFA_TYPE);
+    if (group.GetCount() == 0 || bit >= 64) {
+        return false;
+    }
+    return (group.GetRecord(0).TypesSupported >> bit & 1U) != 0;
+}
+
+void CPositionFeedback::OnSfaNotification(std::uint8_t notification)
+{
+    const bool served = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+                        (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA);
+    if (!served) {
+        return;
+    }
+    if (notification == CSmartFeedbackAdapter::OperationalImage) {
+        Identify();
+    } else if (notification == CSmartFeedbackAdapter::ImageDownloaded && m_hardware.axes != nullptr) {
+        m_hardware.axes->RestoreHomingOffsets(this);
+    }
+}
+
 EStatus CPositionFeedback::AcquireSfa()
 {
     const EStatus status = SetUpSfa();
@@ -422,7 +519,7 @@ void CPositionFeedback::ReleaseSfa()
 EStatus CPositionFeedback::InitializePosition()
 {
     std::uint64_t position = 0;
-    if (CFpgaFeedback* fpga = m_hardware.fpga) {
+    if (CFpgaFeedback* fpga = m_active_fpga) {
         std::uint32_t low = 0;
         std::uint32_t high = 0;
         EStatus status = fpga->ReadRegister32(REG_POSITION_LOW, low);

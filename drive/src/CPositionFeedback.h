@@ -148,8 +148,9 @@ public:
     CFeedback* GetDevice() override { return m_device; }
     bool IsNoneDevice() const { return m_device == m_none_device; }
     std::int16_t GetSelectedFeedbackType() const override { return m_user_parameters.GetFeedbackType(); }
-    // Without a smart feedback adapter every type that needs one fails here.
-    EStatus SetUpSfa() { return STATUS_NO_SFA; }
+    // Selects the adapter's feedback module and initialises the adapter;
+    // 3 without an adapter, else the adapter's status.
+    EStatus SetUpSfa();
     EStatus AcquireSfa();
     void ReleaseSfa();
     // Reads the encoder position from the FPGA and, with store-multiturn on
@@ -199,6 +200,12 @@ public:
     };
     void SetKeywordServices(const SKeywordServices& services) { m_services = services; }
     void SetSmartFeedbackAdapter(CSmartFeedbackAdapter* adapter) { m_adapter = adapter; }
+    // Observer of the adapter's notifications: 1 identifies again, 2 restores
+    // the homing offsets of the axes on this channel. Runs on the thread that
+    // reconfigures the adapter.
+    void OnSfaNotification(std::uint8_t notification);
+    // The adapter's FPGA is older than the feature version (set by SetUpSfa).
+    bool IsSfaFirmwareOld() const { return m_sfa_old_firmware; }
     bool HasSmartFeedbackAdapter() const { return m_adapter != nullptr; }
     // Set by the identification; tests and the adapter set it too.
     void SetIdentificationState(std::uint32_t state) { m_state = state; }
@@ -285,6 +292,12 @@ private:
     std::uint16_t m_initialization_timer = 0;
     std::uint16_t m_memory_checksum = 0;
     std::uint16_t m_sfa_users = 0;
+    bool m_sfa_old_firmware = false;
+    // The FPGA feedback module the device works on: the channel's own, or
+    // the adapter's while SetUpSfa selected it.
+    CFpgaFeedback* m_active_fpga = nullptr;
+    // Whether the adapter's feedback description supports the type (100 up).
+    bool IsSupportedBySfa(std::int16_t type) const;
     bool m_sfa_scan = false;
     std::uint8_t m_sfa_monitor_count = 0;
     std::uint8_t m_tracking_calibration_test = 0;

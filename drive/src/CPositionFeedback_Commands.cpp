@@ -1157,7 +1157,9 @@ FbxCmd::FbxCmd(CPositionFeedback& channel)
     SetExtendedTimeout(EXTENDED_TIMEOUT_SECONDS);
 }
 
-EStatus FbxCmd::Execute(CCommandRequest& request)
+EStatus FbxCmd::Execute(CCommandRequest& request) { return ExecuteOn(*m_channel.GetDevice(), request); }
+
+EStatus FbxCmd::ExecuteOn(CFeedback& device, CCommandRequest& request)
 {
     if (request.operation != CmdOperation::Read && request.operation != CmdOperation::ReadInternal) {
         return CmdStatus::InvalidData;
@@ -1178,7 +1180,7 @@ EStatus FbxCmd::Execute(CCommandRequest& request)
         return CmdStatus::InvalidData;
     }
     std::vector<std::uint8_t> buffer(length, 0);
-    const EStatus status = m_channel.GetDevice()->ExecuteFpgaCommand(
+    const EStatus status = device.ExecuteFpgaCommand(
         values[0], values[1], static_cast<std::uint16_t>(length), buffer.data(), timeout);
     if (status != STATUS_SUCCESS) {
         return status;

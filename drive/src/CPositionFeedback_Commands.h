@@ -8,6 +8,7 @@
 
 #include "CCommand.h"
 
+class CFeedback;
 class CGantryControl;
 class CPositionFeedback;
 
@@ -46,6 +47,9 @@ public:
 
     // Runs on service_thread.
     EStatus Execute(CCommandRequest& request) override;
+    // The raw command of a read request on a device: arguments command code,
+    // optional data, response length and time-out; the response as hex bytes.
+    static EStatus ExecuteOn(CFeedback& device, CCommandRequest& request);
 
 private:
     CPositionFeedback& m_channel;

@@ -10,8 +10,14 @@
 #include "CCommandLimits.h"
 #include "CGetCommandData.h"
 #include "CSetCommandData.h"
+#include "CFpgaCyclicFake.h"
+#include "CFpgaExternalModuleMaster.h"
+#include "CFpgaFaults.h"
+#include "CSmartFeedbackAdapter.h"
 #include "EEO/CChannel.h"
 #include "Log.h"
+#include "ScopedLogCapture.h"
+#include "SimulatedAdapterLink.h"
 
 namespace {
 
@@ -130,6 +136,41 @@ TEST_F(EeoChannelTest, MissingConnectorKeywordsKeepTheChannelDisabled)
     EXPECT_TRUE(m_log.Contains("EEO2: connector keyword X22.MODE missing"));
     EXPECT_FALSE(m_list.FindCommand("EEO2.ZMODE").HasValue());
     EXPECT_FALSE(channel.IsConnectorEnabled());
+}
+
+// Engine 3 lies on the first smart feedback adapter: configuring it brings
+// the adapter up first, disabling it shuts the adapter down.
+TEST_F(EeoChannelTest, AdapterEngineBringsItsAdapterUpAndDown)
+{
+    ScopedLogCapture log;
+    CFpgaFaults faults(m_hw);
+    CFpgaExternalModuleMaster emm(1, 0, m_hw.GetGeneralPurposeFake());
+    SimulatedAdapterLink link(emm);
+    CSmartFeedbackAdapter adapter(link, m_hw.GetGeneralPurposeFake(), m_hw.GetCyclic(), faults, 1);
+    SEeoConfig item;
+    item.Id = CId(3);
+    item.ConnectorId = 41;
+    item.AId = 1;
+    item.BId = 2;
+    item.ZId = 3;
+    EEO::CChannel channel(item, m_hw.GetGeneralPurposeFake(), m_manager, m_feedbacks,
+                          m_hw.GetSystemInfo().GetControlFactoryParams().Feedback(), &adapter);
+    EXPECT_EQ(channel.GetAdapter(), &adapter);
+    ASSERT_EQ(channel.SetSource(1), 0);
+    link.up = true;
+
+    // The adapter refuses before the drive is operational: nothing is programmed.
+    EXPECT_EQ(channel.Configure(true), 1);
+    EXPECT_TRUE(log.Contains("Failed initializing SFA 1"));
+    EXPECT_FALSE(channel.IsEnabled());
+    EXPECT_TRUE(link.writes.empty());
+
+    // The engine's control register is the adapter's register 0x1800.
+    link.registers[0x1800] = 0x65;
+    EXPECT_EQ(channel.Configure(false), 0);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> disabled{{0x1800, 0x25}};
+    EXPECT_EQ(link.writes, disabled);
+    EXPECT_TRUE(log.Contains("SFA ShutDown"));
 }
 
 }  // namespace

@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "CCaptureChannel.h"
+#include "CFpgaCyclicFake.h"
+#include "CFpgaExternalModuleMaster.h"
+#include "CFpgaFaults.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CHoming.h"
+#include "CHwInterface.h"
+#include "CSmartFeedbackAdapter.h"
+#include "SimulatedAdapterLink.h"
 #include "CTrajGenerator.h"
 
 namespace {
@@ -177,22 +185,34 @@ TEST_F(HomingTest, IndexModeHomesAtTheCapturedPulse)
 
 TEST_F(HomingTest, AdapterFeedbackArmsAndDisarmsTheAdapterCapture)
 {
+    // The adapter's capture control register is its register 0x1C00.
+    auto hw = std::make_unique<CHwInterface>();
+    CFpgaFaults faults(*hw);
+    CFpgaExternalModuleMaster emm(1, 0, hw->GetGeneralPurposeFake());
+    SimulatedAdapterLink link(emm);
+    CSmartFeedbackAdapter adapter(link, hw->GetGeneralPurposeFake(), hw->GetCyclic(), faults, 1);
+    constexpr std::uint32_t CONTROL = CSmartFeedbackAdapter::CAPTURE_WINDOW;
+    link.up = true;
+    link.registers[CONTROL] = 0xFFFF3D20U;
+    m_homing.SetAdapter(&adapter);
     m_homing.UseReferenceSource(3);
-    CHoming::SAdapterCapture& adapter = m_homing.AdapterCapture();
-    adapter.control = 0xFFFF3D20U;
     Block().mode = 11;
     ASSERT_EQ(Start(), 0);
-    EXPECT_EQ(adapter.control, 0xFFFF0213U);
-    EXPECT_EQ(adapter.armed, 1);
+    EXPECT_EQ(link.registers[CONTROL], 0xFFFF0213U);
+    EXPECT_TRUE(adapter.IsCaptureArmed());
     EXPECT_EQ(m_channel.GetControlWord() & CCaptureChannel::CONTROL_ARM, 0);
     ASSERT_TRUE(RunToEnd([&](int cycle) {
         if (cycle == 20) {
-            adapter.state = 1;
+            adapter.SetCaptureState(1);
         }
     }));
     EXPECT_EQ(m_homing.GetStatusBits() & 0xEU, 0x6U);
-    EXPECT_EQ(adapter.control, 0xFFFF0010U);
-    EXPECT_EQ(adapter.armed, 0);
+    EXPECT_EQ(link.registers[CONTROL], 0xFFFF0010U);
+    EXPECT_FALSE(adapter.IsCaptureArmed());
+
+    // A link that is down refuses the start with its status.
+    link.up = false;
+    EXPECT_EQ(Start(), 143);
 }
 
 TEST_F(HomingTest, IndexModeNeedsACaptureChannel)

@@ -14,7 +14,13 @@
 #include "CFpgaCyclicFake.h"
 #include "CGantryControl.h"
 #include "CPositionFeedback.h"
+#include "CFpgaExternalModuleMaster.h"
+#include "CFpgaFaults.h"
+#include "CFpgaGeneralPurposeFake.h"
+#include "CHwInterface.h"
 #include "CSmartFeedbackAdapter.h"
+#include "ParameterFileTypes.h"
+#include "SimulatedAdapterLink.h"
 #include "CollectingReply.h"
 #include "DriveOperational.h"
 #include "Feedback/FeedbackType.h"
@@ -41,23 +47,36 @@ constexpr std::uint16_t ID_MONITOR2_DATA = 411;
 
 const std::vector<std::int16_t> kPositionFeedbackCommandsTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 20, 30, 40, 45};
 
-class FakeAdapter : public CSmartFeedbackAdapter
+// A smart feedback adapter over a link that answers from a table, whose FPGA
+// description offers `monitors` monitors; `writes` are the monitor selector
+// writes as (offset in the feedback module, value).
+class MonitorTestAdapter
 {
 public:
-    FakeAdapter(std::uint16_t id, std::uint8_t monitors) : m_id(id), m_monitors(monitors) {}
-    std::uint16_t GetId() const override { return m_id; }
-    EStatus WriteRegister32(std::uint32_t offset, std::uint32_t value) override
+    MonitorTestAdapter(std::uint16_t id, std::uint8_t monitors)
+        : m_emm(id, 0, m_hw->GetGeneralPurposeFake()),
+          m_link(m_emm),
+          m_adapter(m_link, m_hw->GetGeneralPurposeFake(), m_hw->GetCyclic(), m_faults, 1)
     {
-        writes.emplace_back(offset, value);
-        return STATUS_SUCCESS;
+        m_link.up = true;
+        (void)m_adapter.GetEdsParams().Fpga().SetFromRecord("MON#", ParamType::U8, 1, &monitors);
     }
-    std::uint8_t GetMonitorCount() const override { return m_monitors; }
-
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
+    CSmartFeedbackAdapter* Get() { return &m_adapter; }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Writes() const
+    {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
+        for (const auto& [address, value] : m_link.writes) {
+            writes.emplace_back(address - CSmartFeedbackAdapter::FEEDBACK_WINDOW, value);
+        }
+        return writes;
+    }
 
 private:
-    std::uint16_t m_id;
-    std::uint8_t m_monitors;
+    std::unique_ptr<CHwInterface> m_hw = std::make_unique<CHwInterface>();
+    CFpgaFaults m_faults{*m_hw};
+    CFpgaExternalModuleMaster m_emm;
+    SimulatedAdapterLink m_link;
+    CSmartFeedbackAdapter m_adapter;
 };
 
 class PositionFeedbackCommandsTest : public ::testing::Test
@@ -78,9 +97,9 @@ protected:
         m_channel->RegisterCommands(*m_list);
     }
     // A channel whose adapter type identified: its monitors are live.
-    void BuildIdentifiedOnAdapter(FakeAdapter& adapter, std::int16_t type)
+    void BuildIdentifiedOnAdapter(MonitorTestAdapter& adapter, std::int16_t type)
     {
-        Build(kPositionFeedbackCommandsTypes, &adapter);
+        Build(kPositionFeedbackCommandsTypes, adapter.Get());
         m_channel->SetIdentifiedType(type);
         m_channel->SetIdentificationState(CPositionFeedback::STATE_IDENTIFIED);
     }
@@ -242,12 +261,12 @@ TEST_F(PositionFeedbackCommandsTest, SelectionChecksTheTypeBeforeTheGantry)
 
 TEST_F(PositionFeedbackCommandsTest, MonitorsWriteTheirSelectorWhenLive)
 {
-    FakeAdapter adapter(1, 2);
+    MonitorTestAdapter adapter(1, 2);
     BuildIdentifiedOnAdapter(adapter, 120);
     EXPECT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(3), 0);
     EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(4), 0);
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{64, 3128}, {68, 3128}};
-    EXPECT_EQ(adapter.writes, expected);
+    EXPECT_EQ(adapter.Writes(), expected);
 
     // Monitor 1 with source 3 reads word 96, monitor 2 with source 4 word 99.
     m_cyclic.SimWriteS16(96, 15360);
@@ -258,17 +277,17 @@ TEST_F(PositionFeedbackCommandsTest, MonitorsWriteTheirSelectorWhenLive)
 
 TEST_F(PositionFeedbackCommandsTest, MonitorsBeyondTheCountOnlyStore)
 {
-    FakeAdapter adapter(1, 1);
+    MonitorTestAdapter adapter(1, 1);
     BuildIdentifiedOnAdapter(adapter, 120);
     EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(4), 0);
-    EXPECT_TRUE(adapter.writes.empty());
+    EXPECT_TRUE(adapter.Writes().empty());
     EXPECT_EQ(Read(ID_MONITOR2_SOURCE), 4);
     EXPECT_EQ(Read(ID_MONITOR2_DATA), 0);
 }
 
 TEST_F(PositionFeedbackCommandsTest, MonitorWordsOfTheAdapter)
 {
-    FakeAdapter adapter(1, 2);
+    MonitorTestAdapter adapter(1, 2);
     BuildIdentifiedOnAdapter(adapter, 120);
     ASSERT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(4), 0);
     ASSERT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(3), 0);
@@ -280,10 +299,10 @@ TEST_F(PositionFeedbackCommandsTest, MonitorWordsOfTheAdapter)
 
 TEST_F(PositionFeedbackCommandsTest, MonitorSourceThatDoesNotFitIsStoredNotWritten)
 {
-    FakeAdapter adapter(2, 2);
+    MonitorTestAdapter adapter(2, 2);
     BuildIdentifiedOnAdapter(adapter, 110);
     EXPECT_EQ(Keyword(ID_MONITOR2_SOURCE)->SetValue(2), 0);
-    EXPECT_TRUE(adapter.writes.empty());
+    EXPECT_TRUE(adapter.Writes().empty());
     EXPECT_EQ(Read(ID_MONITOR2_SOURCE), 2);
     EXPECT_EQ(Read(ID_MONITOR2_DATA), 0);
     EXPECT_FALSE(Keyword(ID_MONITOR2_DATA)->IsInUse());

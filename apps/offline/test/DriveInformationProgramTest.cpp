@@ -51,6 +51,12 @@ TEST_F(DriveInformationProgramTest, DriveInformationAndFallbackListing)
     }
     // No simulated-hardware bits on this model: no line for them.
     EXPECT_EQ(info.find("Simulated HW bits"), std::string::npos);
+    // The listing ends with the two smart feedback adapters, whose links
+    // never come up.
+    const std::string adapters =
+        "Safety HW Certified   : No\r\n\r\nSFA1\r\nNot connected\r\n\r\nSFA2\r\nNot connected\r\n";
+    ASSERT_GE(info.size(), adapters.size());
+    EXPECT_EQ(info.substr(info.size() - adapters.size()), adapters);
 
     EXPECT_EQ(Line("DRV.FALLBACKINFO"), "Fallback Firmware\r\nVersion               : \r\nSlot                  : B\r\n");
     EXPECT_EQ(Line("DRV.VER"),

@@ -74,8 +74,9 @@ TEST_F(FeedbackKeywordsTelnetTest, IdentityPrintsAndProtectedKeywords)
         {"FB1.CMD 6", "Error: [0291] Insufficient privilege."},
         {"FB1.MEMDUMP", "Error: [0291] Insufficient privilege."},
         {"FB1.RID 0x40 2", "Error: [0291] Insufficient privilege."},
-        // No channel of this drive has a smart feedback adapter.
-        {"FB1.MONITOR1.SOURCE", "Error: [0085] Command was not found."},
+        // FB1 is served by the first smart feedback adapter: it has the
+        // adapter's monitor keywords.
+        {"FB1.MONITOR1.SOURCE", "0 (None)"},
         {"FB3.SELECT", "Error: [0085] Command was not found."},
     });
 }

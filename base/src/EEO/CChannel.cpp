@@ -14,11 +14,15 @@
 #include "CConvertPosition.h"
 #include "CDebugVariable.h"
 #include "CFeedbackManager.h"
+#include "CFpgaModuleMasterModule.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
+#include "CPositionFeedback.h"
 #include "CSetCommandData.h"
+#include "CSmartFeedbackAdapter.h"
+#include "CX41Connector.h"
 #include "DriveOperational.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
@@ -36,11 +40,18 @@ constexpr double MAX_PIN_POUT = 32.0;
 const EnumDescription STATUS_TEXTS{
     "EEO Status", {{0, "Disabled"}, {1, "Operational"}, {10, "Configuration Conflict"}, {11, "Faulted"}}};
 
-// The control board's engines: channel 1 in module 0, channel 2 in module 1.
-std::uint32_t ModuleBase(std::uint8_t id)
+// The control board's engines: channel 1 in module 0, channel 2 in module 1;
+// an adapter's engine lies in its window at 0x1800.
+std::unique_ptr<CFpgaModule> ChannelEngineWindow(std::uint8_t id, CFpgaGeneralPurposeDouble& bus,
+                                              CSmartFeedbackAdapter* adapter)
 {
+    constexpr std::uint32_t ADAPTER_BLOCK = 0x1800;
+    if (id == 3 || id == 4) {
+        VRX_ASSERT_AT(adapter != nullptr, CHANNEL_LOG_PATH, 120);
+        return std::make_unique<CFpgaEmmModule>(adapter->GetModuleMaster(), 0, ADAPTER_BLOCK);
+    }
     VRX_ASSERT_AT(id == 1 || id == 2, CHANNEL_LOG_PATH, 120);
-    return id == 1 ? 0U : 0x40000U;
+    return std::make_unique<CFpgaControlModule>(bus, id == 1 ? 0U : 0x40000U, CONTROL_BOARD_BLOCK);
 }
 
 // Tells the channel when the connector's mode keyword changes; runs on the
@@ -77,11 +88,12 @@ EStatus RegisterAxisSources(const std::int64_t* position, const std::int64_t* se
 }
 
 CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, CAxisManager& axes,
-                   CFeedbackManager& feedbacks, const CFeedbackCfgGroup& feedback_list)
+                   CFeedbackManager& feedbacks, const CFeedbackCfgGroup& feedback_list, CSmartFeedbackAdapter* adapter)
     : m_id(static_cast<std::uint8_t>(item.Id.Get())),
       m_item(item),
-      m_window(bus, ModuleBase(static_cast<std::uint8_t>(item.Id.Get())), CONTROL_BOARD_BLOCK),
-      m_engine(m_window),
+      m_adapter(adapter),
+      m_window(ChannelEngineWindow(static_cast<std::uint8_t>(item.Id.Get()), bus, adapter)),
+      m_engine(*m_window),
       m_axes(axes),
       m_feedbacks(feedbacks)
 {
@@ -95,12 +107,21 @@ CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, CAxis
     CDebugVariable::RegisterIndexed("EEO", m_id, "connector_enabled", &m_connector_enabled, CDebugVariable::TYPE_U8);
     CDebugVariable::RegisterIndexed("EEO", m_id, "scaled_source_value", &m_scaled_source_value,
                                     CDebugVariable::TYPE_S64);
-    m_connector_mode_name = "X" + std::to_string(m_item.ConnectorId) + ".MODE";
+    m_connector_mode_name = "X" + std::to_string(ConnectorKeywordInstance()) + ".MODE";
     for (const SFeedbackConfig& record : feedback_list) {
         if (record.Id.Get() >= 1 && record.Id.Get() <= 5) {
             m_feedback_connectors[record.Id.Get()] = record.ConnectorId;
         }
     }
+}
+
+std::uint8_t CChannel::ConnectorKeywordInstance() const
+{
+    const CX41Connector* connector = m_adapter != nullptr ? m_adapter->GetConnector() : nullptr;
+    if (connector != nullptr && connector->GetFeedback() != nullptr) {
+        return connector->GetFeedback()->GetConnector();
+    }
+    return m_item.ConnectorId;
 }
 
 CChannel::~CChannel()
@@ -169,11 +190,24 @@ EStatus CChannel::Configure(bool enable)
         return STATUS_SOURCE_NOT_SUPPORTED;
     }
     if (!enable) {
-        const EStatus status = m_engine.Modify(CFpgaEEO::REG_CONTROL, CFpgaEEO::CONTROL_ENABLE, 0);
+        EStatus status = m_engine.Modify(CFpgaEEO::REG_CONTROL, CFpgaEEO::CONTROL_ENABLE, 0);
         m_enabled = 0;
+        if (m_adapter != nullptr) {
+            status = m_adapter->ShutDown();
+            if (status != STATUS_SUCCESS) {
+                return Fail("Failed disabling SFA: %d", status);
+            }
+        }
         return status;
     }
-    EStatus status = m_engine.Write(CFpgaEEO::REG_LINES, m_lines);
+    EStatus status = STATUS_SUCCESS;
+    if (m_adapter != nullptr) {
+        status = m_adapter->Initialize();
+        if (status != STATUS_SUCCESS) {
+            return Fail("Failed initializing SFA %d", status);
+        }
+    }
+    status = m_engine.Write(CFpgaEEO::REG_LINES, m_lines);
     if (status != STATUS_SUCCESS) {
         return Fail("Failed setting pulses per rev %d", status);
     }
@@ -383,7 +417,7 @@ void CChannel::RegisterCommands(CCommandList& list)
 
     // The connector's mode keywords tell the channel when it may run. A
     // connector whose keywords are missing keeps the channel disabled.
-    const std::string prefix = "X" + std::to_string(m_item.ConnectorId);
+    const std::string prefix = "X" + std::to_string(ConnectorKeywordInstance());
     for (const bool loopback : {false, true}) {
         const std::string name = prefix + (loopback ? ".EEOLOOPBACK" : ".MODE");
         const CExpected<CCommand*> command = list.FindCommand(name);

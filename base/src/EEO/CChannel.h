@@ -23,6 +23,7 @@ class CCommand;
 class CCommandList;
 class CFeedbackManager;
 class CFpgaGeneralPurposeDouble;
+class CSmartFeedbackAdapter;
 
 namespace EEO {
 
@@ -45,15 +46,17 @@ public:
     static constexpr EStatus STATUS_SOURCE_NOT_SUPPORTED = 287;
     static constexpr EStatus STATUS_NO_Z = 286;
 
-    // Channels 1 and 2 are the engines of the control board's FPGA.
+    // Channels 1 and 2 are the engines of the control board's FPGA, 3 and 4
+    // those of the first and second smart feedback adapter (`adapter`).
     // `feedback_list`: the board's feedbacks with their connectors.
     CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, CAxisManager& axes, CFeedbackManager& feedbacks,
-             const CFeedbackCfgGroup& feedback_list);
+             const CFeedbackCfgGroup& feedback_list, CSmartFeedbackAdapter* adapter = nullptr);
     virtual ~CChannel();
     CChannel(const CChannel&) = delete;
     CChannel& operator=(const CChannel&) = delete;
 
     std::uint8_t GetId() const { return m_id; }
+    CSmartFeedbackAdapter* GetAdapter() const { return m_adapter; }
     // The EEO#.* keywords, then the connector's X#.MODE and X#.EEOLOOPBACK
     // observers. Runs on main at start-up.
     void RegisterCommands(CCommandList& list);
@@ -99,12 +102,17 @@ private:
         Reconfigure();
     }
     void OnOperational(bool operational);
+    // The number in the names of the connector's keywords: the item's
+    // connector, or for an adapter's engine the number its connector 41
+    // registers its keywords under (that of the feedback it serves).
+    std::uint8_t ConnectorKeywordInstance() const;
     EStatus Fail(const char* format, EStatus status);
 
     std::uint8_t m_operational_seen = 0;
     std::uint8_t m_id;
     SEeoConfig m_item;
-    CFpgaControlModule m_window;
+    CSmartFeedbackAdapter* m_adapter;
+    std::unique_ptr<CFpgaModule> m_window;
     CFpgaEEO m_engine;
     std::uint8_t m_enabled = 0;
     std::uint8_t m_source = 0;

@@ -3,11 +3,13 @@
 #include "AssertException.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
+#include "CSmartFeedbackAdapter.h"
 #include "Log.h"
 
 namespace EEO {
 
-void CEEO::CreateChannels(CHwInterface& hw, CAxisManager& axes, CFeedbackManager& feedbacks)
+void CEEO::CreateChannels(CHwInterface& hw, CAxisManager& axes, CFeedbackManager& feedbacks,
+                          const std::vector<CSmartFeedbackAdapter*>& adapters)
 {
     CSystemInfo& info = hw.GetSystemInfo();
     const CEEOCfgGroup& items = info.GetControlFactoryParams().Eeo();
@@ -22,6 +24,18 @@ void CEEO::CreateChannels(CHwInterface& hw, CAxisManager& axes, CFeedbackManager
         }
         m_channels[static_cast<std::uint8_t>(item.Id.Get())] = std::make_unique<CChannel>(
             item, hw.GetGeneralPurposeFake(), axes, feedbacks, info.GetControlFactoryParams().Feedback());
+        ++m_count;
+    }
+    // The adapters' engines are channels 3 and 4: each adapter's own item
+    // (which numbers its one output 1) under the adapter's channel number.
+    constexpr std::uint8_t FIRST_ADAPTER_CHANNEL = 3;
+    constexpr std::size_t ADAPTER_CHANNELS = 2;
+    for (std::size_t index = 0; index < adapters.size() && index < ADAPTER_CHANNELS; ++index) {
+        SEeoConfig item = adapters[index]->GetEeoItem();
+        const auto id = static_cast<std::uint8_t>(FIRST_ADAPTER_CHANNEL + index);
+        item.Id = CId(id);
+        m_channels[id] = std::make_unique<CChannel>(item, hw.GetGeneralPurposeFake(), axes, feedbacks,
+                                                    info.GetControlFactoryParams().Feedback(), adapters[index]);
         ++m_count;
     }
 }

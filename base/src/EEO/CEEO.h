@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "CChannel.h"
 
 class CAxisManager;
 class CFeedbackManager;
 class CHwInterface;
+class CSmartFeedbackAdapter;
 
 namespace EEO {
 
@@ -25,9 +27,10 @@ public:
     CEEO(const CEEO&) = delete;
     CEEO& operator=(const CEEO&) = delete;
 
-    // One channel per encoder output of the control board. Runs on main at
-    // start-up.
-    void CreateChannels(CHwInterface& hw, CAxisManager& axes, CFeedbackManager& feedbacks);
+    // One channel per encoder output of the control board, then one per
+    // smart feedback adapter (channels 3 and 4). Runs on main at start-up.
+    void CreateChannels(CHwInterface& hw, CAxisManager& axes, CFeedbackManager& feedbacks,
+                        const std::vector<CSmartFeedbackAdapter*>& adapters = {});
     // With bit 16 of the mask every channel reconfigures; runs on the thread
     // that changes the feedback.
     void OnFeedbackChange(std::uint64_t mask);

@@ -7,7 +7,7 @@
 
 #include "EStatus.h"
 
-class CFpgaControlModule;
+class CFpgaModule;
 class CFpgaCyclicDouble;
 
 class CFpgaDigitalIO
@@ -24,7 +24,7 @@ public:
     static constexpr std::uint16_t CYCLIC_INPUT_WORD = 8;
     static constexpr std::uint16_t CYCLIC_OUTPUT_WORD = 12;
 
-    CFpgaDigitalIO(CFpgaControlModule& window, CFpgaCyclicDouble& cyclic) : m_window(&window), m_cyclic(&cyclic) {}
+    CFpgaDigitalIO(CFpgaModule& window, CFpgaCyclicDouble& cyclic) : m_window(&window), m_cyclic(&cyclic) {}
 
     // The configuration register of an FPGA bit (0 to 31).
     EStatus ReadConfig(std::uint8_t bit, std::uint32_t& value) const;
@@ -39,6 +39,6 @@ public:
 private:
     static std::uint32_t ConfigOffset(std::uint8_t bit) { return CONFIG_REGISTER_START + 4u * bit; }
 
-    CFpgaControlModule* m_window;
+    CFpgaModule* m_window;
     CFpgaCyclicDouble* m_cyclic;
 };

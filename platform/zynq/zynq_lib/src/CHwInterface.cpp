@@ -200,6 +200,8 @@ CHwInterface::~CHwInterface()
     m_system_info.SetPowerBoard(nullptr);
     m_power_board_files.reset();
     m_power_board.reset();
+    m_adapters.clear();
+    m_module_masters.clear();
     m_fpga_module_masters.clear();
     m_feedbacks.clear();
     m_feedback_windows.clear();
@@ -820,4 +822,11 @@ bool CHwInterface::HasAnalogIo() const
 bool CHwInterface::HasSecondCurrentFeedbackStage() const
 {
     return m_power_board != nullptr && m_power_board->m_is_parallel_mode != 0;
+}
+
+void CHwInterface::AddExternalModuleMaster(std::unique_ptr<IFpgaModuleMaster> fpga_side,
+                                           std::unique_ptr<CModuleMaster> master)
+{
+    m_fpga_module_masters.push_back(std::move(fpga_side));
+    m_module_masters.push_back(std::move(master));
 }

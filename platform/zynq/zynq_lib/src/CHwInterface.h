@@ -21,6 +21,7 @@
 #include "CFpgaControlModule.h"
 #include "CFpgaDigitalIO.h"
 #include "CFpgaModuleMasterFlash.h"
+#include "CModuleMaster.h"
 #include "CModuleMasterFlash.h"
 #include "CMutex.h"
 #include "CQSpiFake.h"
@@ -37,6 +38,7 @@ class CFpgaHousekeeping;
 class CFpgaSafetyUart;
 class CPassThroughPlusSimulation;
 class CSmmSimulation;
+class CSmartFeedbackAdapter;
 class CFpgaSynchTimer;
 class CPackageDirectory;
 class CUartPassThrough;
@@ -229,6 +231,18 @@ public:
     std::uint8_t GetBrakeConfiguration() const { return m_brake_configuration; }
     void SetBrakeConfiguration(std::uint8_t configuration) { m_brake_configuration = configuration; }
     std::vector<std::unique_ptr<CFpgaFeedback>>& GetFeedbacks() { return m_feedbacks; }
+    // The module masters of the smart feedback adapters (owned here) and the
+    // adapters the drive core builds over them (owned by the core, which
+    // empties the list before they go).
+    void AddExternalModuleMaster(std::unique_ptr<IFpgaModuleMaster> fpga_side, std::unique_ptr<CModuleMaster> master);
+    void AddAdapter(CSmartFeedbackAdapter& adapter) { m_adapters.push_back(&adapter); }
+    void ClearAdapters() { m_adapters.clear(); }
+    const std::vector<CSmartFeedbackAdapter*>& GetAdapters() const { return m_adapters; }
+    // The adapter serving feedback channel index `index` (0-based), or null.
+    CSmartFeedbackAdapter* GetAdapter(std::size_t index) const
+    {
+        return index < m_adapters.size() ? m_adapters[index] : nullptr;
+    }
     CUartPassThrough& GetUartPassThrough() { return *m_uart_pass_through; }
     std::uint16_t GetPwmInterfaceCount() const { return m_pwm_interface_count; }
 
@@ -406,7 +420,9 @@ private:
     CFpgaControlModule m_capture_window;
     std::unique_ptr<CFpgaSynchCan> m_synch_can;
     std::vector<std::unique_ptr<IFpgaModuleMaster>> m_fpga_module_masters;
-    // Module masters (CModuleMaster): join with the module-master link.
+    // The link objects over m_fpga_module_masters; they go first.
+    std::vector<std::unique_ptr<CModuleMaster>> m_module_masters;
+    std::vector<CSmartFeedbackAdapter*> m_adapters;
     std::array<std::unique_ptr<CFpgaControlModule>, POWER_STAGE_COUNT> m_power_stage_windows;
     // Ideal-motor blocks (CFpgaIdealMotor): join with the commutation.
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows;

@@ -77,6 +77,8 @@ public:
     std::uint32_t GetFpgaIdentifier() const { return m_fpga_identifier; }
     void SetFpgaIdentifier(std::uint32_t identifier) { m_fpga_identifier = identifier; }
     std::uint32_t GetStatusFlags() const { return m_status_flags; }
+    // The owner has turned the failure flags into faults and clears them.
+    void ClearStatusFlags() { m_status_flags = 0; }
     std::vector<SFileEntry>& GetFileTable() { return m_file_table; }
     CModuleMasterFlashDriver& GetDriver() { return *m_driver; }
     CModuleMaster& GetModuleMaster() { return m_master; }

@@ -387,6 +387,12 @@ HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info)
 {
 }
 
+HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info, std::uint16_t id, const char* name, std::uint16_t instance,
+                                     std::uint32_t flags_high)
+    : CCommand(id, name, instance, ATT_STRING | ATT_GROUPED, flags_high, INFO_FIELDBUS_TYPE), m_info(info)
+{
+}
+
 EStatus HwEdsParamCommand::Execute(CCommandRequest& request)
 {
     if (request.operation != CmdOperation::Write) {

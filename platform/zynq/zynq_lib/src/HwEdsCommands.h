@@ -32,6 +32,12 @@ public:
     // factory, 1 power-board factory, 2 power-board updateable.
     virtual EStatus AccessFile(std::int64_t file_number, const SEdsTextRequest& request, CCharBuf& reply);
 
+protected:
+    // The same keyword under another name and instance (a module's own
+    // descriptions), with the given high attribute word.
+    HwEdsParamCommand(CSystemInfo& info, std::uint16_t id, const char* name, std::uint16_t instance,
+                      std::uint32_t flags_high);
+
 private:
     CSystemInfo& m_info;
 };
