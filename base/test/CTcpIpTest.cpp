@@ -180,6 +180,7 @@ TEST(CTcpIpBoardTest, LineUpDriveHasASecondIpv6Server)
 TEST(CTcpIpBoardTest, AddressTextBecomesLoopbackOnce)
 {
     vrx::CMessageQueue queue(sizeof(void*), 32);
+    NoUsers users;
     CTcpIp tcp_ip(2, queue, users);
     tcp_ip.UpdateAddressText();
     EXPECT_STREQ(tcp_ip.GetAddressText(), "127.0.0.1");
