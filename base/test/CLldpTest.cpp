@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CDebugVariable.h"
 #include "CEthernetFrameQueue.h"
 #include "CollectingReply.h"
 
@@ -61,6 +62,33 @@ TEST_F(CLldpTest, OnePortAnnouncesAtTheSeventhStepThenEverySixth)
     EXPECT_EQ(frame.port_word, 0x09);
     EXPECT_EQ(frame.payload, (std::vector<std::uint8_t>{0x02, 0x07, 0x04, 0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC, 0x04,
                                                          0x02, 0x05, 0x31, 0x06, 0x02, 0x00, 0x09, 0x00, 0x00}));
+}
+
+TEST(CLldpSettingsTest, IntervalAndTtlFactorChangedByNameShapeTheAnnouncements)
+{
+    CDebugVariable::EnableRegistration();
+    CEthernetFrameQueue frames;
+    CLldp lldp(frames);
+    const auto variable = [](const char* name, std::uint8_t type) {
+        std::uintptr_t address = 0;
+        std::uint8_t found_type = 0;
+        EXPECT_TRUE(CDebugVariable::Find("CLldp", name, address, found_type)) << name;
+        EXPECT_EQ(found_type, type) << name;
+        return address;
+    };
+    *reinterpret_cast<std::uint32_t*>(variable("send_interval_seconds", CDebugVariable::TYPE_U32)) = 1;
+    *reinterpret_cast<std::uint8_t*>(variable("ttl_factor", CDebugVariable::TYPE_U8)) = 5;
+    CDebugVariable::Reset();
+
+    lldp.SetPortCount(1);
+    for (int step = 0; step < 5; ++step) {
+        lldp.Process500ms();
+    }
+    // Steps 2 and 4; a time to live of 5 x 1 s.
+    ASSERT_EQ(frames.GetFrames().size(), 2u);
+    const std::vector<std::uint8_t>& pdu = frames.GetFrames().back().payload;
+    EXPECT_EQ(pdu[15], 0x00);
+    EXPECT_EQ(pdu[16], 0x05);
 }
 
 TEST_F(CLldpTest, TwoPortsAnnounceEachWithItsPortWordAndDigit)
