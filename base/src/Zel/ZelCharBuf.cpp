@@ -1,13 +1,13 @@
 #include "Zel/ZelCharBuf.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <sys/socket.h>
 
 #include "CSocket.h"
-#include "CStatusMessage.h"
+#include "CService.h"
+#include "CmdStatus.h"
 #include "Log.h"
 
 namespace {
@@ -17,8 +17,6 @@ constexpr std::string_view LINE_END_AND_PROMPT = "\r\n-->";
 constexpr const char* TEXT_SEND_FAILED_ERRNO = "Sendto failed %d";
 constexpr const char* TEXT_SEND_SHORT = "Sendto failed";
 constexpr const char* TEXT_EMPTY_REPLY = "OK";
-// Status of a reply that does not fit into one datagram ("Response too long.").
-constexpr EStatus RESPONSE_TOO_LONG = 377;
 }  // namespace
 
 ZelCharBuf::ZelCharBuf(vrx_sockets::CSocket& sockets) : CCharBufWithAllocatedBuffer(CAPACITY), m_sockets(sockets) {}
@@ -49,10 +47,7 @@ std::string ZelCharBuf::BuildReply() const
         reply.assign(text);
     }
     if (reply.size() > MAX_DATAGRAM) {
-        char line[128];
-        std::snprintf(line, sizeof(line), "Error: [%04d] %s", static_cast<int>(RESPONSE_TOO_LONG),
-                      CStatusMessage::GetText(RESPONSE_TOO_LONG));
-        reply = line;
+        reply = CService::ErrorReplyText(CmdStatus::ResponseTooLong);
     }
     if (reply.empty()) {
         reply = TEXT_EMPTY_REPLY;
