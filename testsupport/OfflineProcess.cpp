@@ -192,14 +192,27 @@ std::string OfflineProcess::ReadAllOutput()
     return text;
 }
 
-long OfflineProcess::ResidentKiB() const
+namespace {
+// The number after `field` in the /proc status of the process, -1 when absent.
+long StatusField(int pid, const std::string& field)
 {
-    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field, 0) == 0) {
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
         }
     }
     return -1;
+}
+}  // namespace
+
+long OfflineProcess::ResidentKiB() const
+{
+    return StatusField(m_pid, "VmRSS:");
+}
+
+int OfflineProcess::ThreadCount() const
+{
+    return static_cast<int>(StatusField(m_pid, "Threads:"));
 }

@@ -32,6 +32,8 @@ public:
     std::string ReadAllOutput();
     // Resident memory of the running program in KiB (from /proc), -1 when unknown.
     long ResidentKiB() const;
+    // Threads of the running program (from /proc), -1 when unknown.
+    int ThreadCount() const;
 
 private:
     bool ReadSome(int fd, std::string& into, std::chrono::milliseconds timeout);

@@ -39,4 +39,5 @@ inline constexpr EStatus WriteOnly = 273;
 inline constexpr EStatus ObjectDoesNotExist = 282;
 inline constexpr EStatus InsufficientPrivilege = 291;
 inline constexpr EStatus SubIndexDoesNotExist = 297;
+inline constexpr EStatus ResponseTooLong = 377;
 }  // namespace CmdStatus

@@ -33,6 +33,7 @@
 #include "CmdStatus.h"
 #include "Log.h"
 #include "Utilities.h"
+#include "Zel/ZelCharBuf.h"
 
 namespace {
 
@@ -575,8 +576,10 @@ EStatus CService::PrepareOutput(CCommandRequest& request, CMessageServiceObject*
     case 9:
     case 10:
     case 11:
-        // The diagnostic port's channel data belong to its own buffer class,
-        // which takes them from the message itself.
+        // The Zel port's reply goes to the requester the message names.
+        if (auto* zel = dynamic_cast<ZelCharBuf*>(sender); zel != nullptr && message->m_channel == 11) {
+            zel->SetDestination(message->m_channel_data);
+        }
         request.requester = CmdRequester::Interpreter;
         context.reply = sender;
         status = length == 0 ? STATUS_EMPTY_LINE : STATUS_SUCCESS;

@@ -16,9 +16,11 @@ constexpr std::uint64_t ATT_NET_0x2000 = 0x2000;
 constexpr std::uint64_t ATT_NET_0x4000 = 0x4000;
 }  // namespace
 
-CTcpIp::CTcpIp(std::uint8_t board_type, vrx::CMessageQueue& service_queue)
+CTcpIp::CTcpIp(std::uint8_t board_type, vrx::CMessageQueue& service_queue,
+               UserMgmt::CDriveUserManager& user_manager)
     : m_enforcer(),
       m_telnet(service_queue, m_enforcer, vrx_sockets::CSocketWin::Instance(), CTelnet::SENDER_IPV4),
+      m_ssh_server(service_queue, m_enforcer, user_manager),
       m_reset_check([] { return EStatus{STATUS_SUCCESS}; })
 {
     std::strncpy(m_drive_name, DEFAULT_DRIVE_NAME, DRIVE_NAME_MAX_LENGTH);

@@ -1,14 +1,16 @@
 // The drive's network settings (address, mask, gateway, address mode, default
 // interface, drive name, MAC address) and the objects of its command
-// connection: the connection owner and the IPv4 telnet server, plus an IPv6
-// telnet server on line-up drives. The settings are stored and listed but
-// configure nothing; the only network service is the telnet server.
+// connection: the connection owner, the IPv4 telnet server, the SSH server
+// object (never started) and an IPv6 telnet server on line-up drives. The
+// settings are stored and listed but configure nothing; the only network
+// service is the telnet server.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "CSSHServer.h"
 #include "CSingleConnectionEnforcer.h"
 #include "CTelnet.h"
 #include "CmdStatus.h"
@@ -18,6 +20,9 @@ class CCommandList;
 
 namespace vrx {
 class CMessageQueue;
+}
+namespace UserMgmt {
+class CDriveUserManager;
 }
 
 class CTcpIp
@@ -59,8 +64,9 @@ public:
 
     using ResetCheck = std::function<EStatus()>;
 
-    // The board type decides whether the IPv6 telnet server exists.
-    CTcpIp(std::uint8_t board_type, vrx::CMessageQueue& service_queue);
+    // The board type decides whether the IPv6 telnet server exists. The SSH
+    // server object keeps the user manager.
+    CTcpIp(std::uint8_t board_type, vrx::CMessageQueue& service_queue, UserMgmt::CDriveUserManager& user_manager);
     ~CTcpIp();
     CTcpIp(const CTcpIp&) = delete;
     CTcpIp& operator=(const CTcpIp&) = delete;
@@ -95,6 +101,7 @@ public:
     // The IPv6 server, or null on drives that have none.
     CTelnet* GetTelnet6() { return m_telnet6.get(); }
     CSingleConnectionEnforcer& GetEnforcer() { return m_enforcer; }
+    CSSHServer& GetSSHServer() { return m_ssh_server; }
 
     std::uint64_t GetMacAddress() const { return m_mac_address; }
     std::uint32_t GetIpAddress() const { return m_ip_address; }
@@ -112,7 +119,9 @@ private:
 
     CSingleConnectionEnforcer m_enforcer;
     CTelnet m_telnet;
-    // (The SSH server object joins here with its component.)
+    // Built after the IPv4 server; destroyed after the IPv6 server (declared
+    // last) and before the IPv4 one.
+    CSSHServer m_ssh_server;
     ResetCheck m_reset_check;
     char m_drive_name[DRIVE_NAME_MAX_LENGTH + 1] = {};
     std::uint32_t m_ip_address = 0xC0A80001U;

@@ -8,10 +8,19 @@
 #include "CCharBuf.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CDriveUserManager.h"
 #include "CMessageQueue.h"
+#include "IFile.h"
 #include "ScopedLogCapture.h"
 
 namespace {
+
+// A user manager without stored users, for the SSH server object.
+class NoUsers : public UserMgmt::CDriveUserManager
+{
+public:
+    NoUsers() : CDriveUserManager(UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); })) {}
+};
 
 class CTextBuf : public CCharBufWithAllocatedBuffer
 {
@@ -23,7 +32,7 @@ public:
 class CTcpIpTest : public ::testing::Test
 {
 protected:
-    CTcpIpTest() : queue(sizeof(void*), 32), tcp_ip(2, queue) { tcp_ip.RegisterCommands(list); }
+    CTcpIpTest() : queue(sizeof(void*), 32), tcp_ip(2, queue, users) { tcp_ip.RegisterCommands(list); }
 
     CCommand& Find(const char* name)
     {
@@ -53,6 +62,7 @@ protected:
 
     ScopedLogCapture log;
     vrx::CMessageQueue queue;
+    NoUsers users;
     CCommandList list;
     CTcpIp tcp_ip;
 };
@@ -160,7 +170,8 @@ TEST_F(CTcpIpTest, StackStartClearsTheMacAddress)
 TEST(CTcpIpBoardTest, LineUpDriveHasASecondIpv6Server)
 {
     vrx::CMessageQueue queue(sizeof(void*), 32);
-    CTcpIp line_up(CTcpIp::BOARD_TYPE_LINE_UP, queue);
+    NoUsers users;
+    CTcpIp line_up(CTcpIp::BOARD_TYPE_LINE_UP, queue, users);
     ASSERT_NE(line_up.GetTelnet6(), nullptr);
     EXPECT_TRUE(line_up.GetTelnet6()->IsIpv6());
     EXPECT_FALSE(line_up.GetTelnet().IsIpv6());
@@ -169,7 +180,8 @@ TEST(CTcpIpBoardTest, LineUpDriveHasASecondIpv6Server)
 TEST(CTcpIpBoardTest, AddressTextBecomesLoopbackOnce)
 {
     vrx::CMessageQueue queue(sizeof(void*), 32);
-    CTcpIp tcp_ip(2, queue);
+    NoUsers users;
+    CTcpIp tcp_ip(2, queue, users);
     tcp_ip.UpdateAddressText();
     EXPECT_STREQ(tcp_ip.GetAddressText(), "127.0.0.1");
     EXPECT_TRUE(tcp_ip.IsAddressTextChanged());

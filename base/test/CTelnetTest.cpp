@@ -47,11 +47,13 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // Answers like the interpreter does on a telnet channel: "reply:" and the
 // line, CR LF and the prompt, sent unless more lines of the chunk follow.
-// "BIG" answers with a megabyte; "GATE" waits until the test opens it.
+// "BIG" answers with a megabyte; "APPEND" with 17000 characters written in
+// one append; "GATE" waits until the test opens it.
 class FakeExecutor : public IServiceExecutor
 {
 public:
     static constexpr std::size_t BIG_REPLY = 1 << 20;
+    static constexpr std::size_t LONG_APPEND = 17000;
 
     void ExecuteLine(CMessageServiceObject& message, std::uint32_t /*timeout_multiplier*/) override
     {
@@ -75,6 +77,9 @@ public:
             for (std::size_t written = 0; written < BIG_REPLY; written += piece.size()) {
                 out << piece;
             }
+        } else if (text == "APPEND") {
+            out << std::string(LONG_APPEND, 'a');
+            m_kept_after_append = out.GetLength();
         } else {
             out << "reply:" << text;
         }
@@ -115,6 +120,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_probe = std::move(probe);
     }
+    // What the buffer kept right after the "APPEND" line's append.
+    std::uint32_t KeptAfterAppend() const { return m_kept_after_append.load(); }
     std::string Probed()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -127,6 +134,7 @@ private:
     std::vector<std::string> m_executed;
     std::function<int()> m_probe;
     std::string m_probed;
+    std::atomic<std::uint32_t> m_kept_after_append{0};
     bool m_gate_reached = false;
     bool m_gate_open = false;
 };
@@ -201,6 +209,16 @@ TEST_F(CTelnetTest, NothingIsSentBeforeTheFirstLineThenEachReplyEndsWithThePromp
     EXPECT_EQ(m_enforcer.GetOwner(), CSingleConnectionEnforcer::TELNET);
     EXPECT_EQ(m_enforcer.GetOwnerAddress(), htonl(INADDR_LOOPBACK));
     EXPECT_EQ(m_telnet.GetPeerAddress(), htonl(INADDR_LOOPBACK));
+}
+
+TEST_F(CTelnetTest, AppendAcrossTheThresholdSendsOnePieceAndTheReplyArrivesWhole)
+{
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(m_port));
+    EXPECT_EQ(Ask(client, "APPEND"), std::string(FakeExecutor::LONG_APPEND, 'a') + "\r\n-->");
+    // 16384 characters went at once; the rest waited for the end of the line.
+    EXPECT_EQ(m_executor.KeptAfterAppend(), FakeExecutor::LONG_APPEND - CTelnetCharBuf::SEND_PIECE);
+    EXPECT_EQ(m_telnet.GetCommandState(), 0);
 }
 
 TEST_F(CTelnetTest, SecondClientIsRefusedWhileOneIsServed)

@@ -46,6 +46,10 @@
 #include "CReadWriteArrayCommand.h"
 #include "CService.h"
 #include "CStatusMessage.h"
+#include "CEthernetFrameQueue.h"
+#include "CIpDiscovery.h"
+#include "CLldp.h"
+#include "CSocketWin.h"
 #include "CTcpIp.h"
 #include "CUserVariableCollection.h"
 #include "DriveCoreDescriptions.h"
@@ -125,6 +129,7 @@ constexpr std::uint8_t BOARD_TYPE_POWER_SUPPLY = 40;
 
 CCore::CCore()
     : m_pooled_memory_resource(0),
+      m_zel(vrx_sockets::CSocketWin::Instance(), m_service_queue),
       m_service_queue(ServiceQueue::ENTRY_SIZE, SERVICE_QUEUE_DEPTH),
       m_thread_watchdog(SECOND_WATCHDOG_RELOAD, 0, SECOND_WATCHDOG_ID, 0),
       m_service_thread(m_service_queue, *this)
@@ -216,6 +221,7 @@ CCore::~CCore()
     m_service.reset();
     m_user_manager->SetNetworkEntropy({});
     m_user_manager->SetDisplay(nullptr);
+    m_ip_discovery.reset();
     m_tcp_ip.reset();
     m_fieldbus.reset();
     m_fieldbus_ascii_buffer.reset();
@@ -350,6 +356,11 @@ void CCore::RegisterDebugVariables()
     RegisterCycleDebugVariables();
 }
 
+void CCore::SetIpDiscovery(std::unique_ptr<CIpDiscovery> discovery)
+{
+    m_ip_discovery = std::move(discovery);
+}
+
 void CCore::BuildSystemObjects()
 {
     // The control board's digital I/O; its hardware-enable input comes from
@@ -391,8 +402,8 @@ void CCore::BuildSystemObjects()
     // no one, so no Maintainer code of this drive can be answered.
     m_user_manager->SetDisplay(m_display.get());
 
-    m_tcp_ip = std::make_unique<CTcpIp>(m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType(),
-                                        m_service_queue);
+    const std::uint8_t board_type = m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType();
+    m_tcp_ip = std::make_unique<CTcpIp>(board_type, m_service_queue, *m_user_manager);
     CTelnet& telnet = m_tcp_ip->GetTelnet();
     m_user_manager->SetNetworkEntropy([&telnet] { return telnet.GetLastReceiveTime(); });
     // An ended telnet connection logs its user out, on the service thread
@@ -407,7 +418,18 @@ void CCore::BuildSystemObjects()
         }
         // (Ending the recorder's stream joins here with the recorder thread.)
     });
-    // (The SSH server's disconnect handler and LLDP join here.)
+    // An ended SSH connection logs its user out as well (no SSH connection
+    // is ever made here). Runs on service_thread.
+    m_tcp_ip->GetSSHServer().AddDisconnectHandler([user_manager] {
+        const EStatus status = user_manager->Logout();
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "status=%d", static_cast<int>(status));
+        }
+    });
+    m_lldp.reset();
+    m_ethernet_frames = std::make_unique<CEthernetFrameQueue>();
+    m_lldp = std::make_unique<CLldp>(*m_ethernet_frames);
+    m_lldp->SetLineUp(board_type == CTcpIp::BOARD_TYPE_LINE_UP);
     m_fieldbus_ascii_buffer = std::make_unique<CFieldbusAsciiBuffer>(m_service_queue);
 
     m_service = std::make_unique<CService>();
@@ -480,7 +502,8 @@ void CCore::RegisterCommands()
     m_hw_interface.GetPowerBoard().RegisterCommands(m_command_handler);
     m_diagnostics->RegisterCommands(m_command_handler);
     m_user_manager->RegisterCommands(m_command_handler);
-    // (Modbus and Zel port keywords join here.)
+    // (Modbus keywords join here.)
+    m_zel.RegisterCommands(m_command_handler);
     m_service->RegisterCommands(m_command_handler);
     m_command_handler.RegisterCommand(new CDoNothingCommand(ID_DO_NOTHING));
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<bool>>(
@@ -500,7 +523,10 @@ void CCore::RegisterCommands()
     m_run_time.RegisterCommands(m_command_handler);
     m_fieldbus->RegisterCommands(m_command_handler);
     m_tcp_ip->RegisterCommands(m_command_handler);
-    // (IP discovery and LLDP keywords join here.)
+    if (m_ip_discovery) {
+        m_ip_discovery->RegisterCommands(m_command_handler);
+    }
+    m_lldp->RegisterCommands(m_command_handler);
     m_logger.RegisterCommands(m_command_handler);
     m_user_variables->RegisterCommands(m_command_handler);
     m_sd_card_manager->RegisterCommands(m_command_handler);
@@ -987,9 +1013,8 @@ void CCore::PrintRunTimeStatistics(CCharBuf& output)
         {"500ms High Prio Execute Time Max", 3, m_500ms_thread_high_prio.GetLongestCycleTime()},
         {"500ms Low Prio Execute Time", 7, m_500ms_thread_low_prio.GetLastCycleTime()},
         {"500ms Low Prio Execute Time Max", 3, m_500ms_thread_low_prio.GetLongestCycleTime()},
-        // (The IP discovery responder's own times join here with it.)
-        {"Ip Discovery Execute Time", 6, 0},
-        {"Ip Discovery Time Max", 2, 0},
+        {"Ip Discovery Execute Time", 6, m_ip_discovery ? m_ip_discovery->GetExecuteTime() : 0},
+        {"Ip Discovery Time Max", 2, m_ip_discovery ? m_ip_discovery->GetExecuteTimeMax() : 0},
         {"sysboot Execute Time", 6, m_boot_time_ms},
         {"Mode Control Execute Time", 6, m_ModeControlExecuteTime},
         {"Mode Control Execute Time Max", 2, m_ModeControlExecuteTimeMax},

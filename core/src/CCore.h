@@ -30,6 +30,7 @@
 #include "IServiceExecutor.h"
 #include "PooledMemoryResource.h"
 #include "TimingStatistics.h"
+#include "Zel/Zel.h"
 
 class CCharBuf;
 class CDiagnostics;
@@ -51,6 +52,9 @@ class CService;
 class CWatchdog;
 class IDirectory;
 class CTcpIp;
+class CEthernetFrameQueue;
+class CIpDiscovery;
+class CLldp;
 class CImageLoader;
 class CRecorder;
 class CRecorderThread;
@@ -152,6 +156,13 @@ public:
     PooledMemoryResource& GetPooledMemoryResource() { return m_pooled_memory_resource; }
     // Null before BuildSystemObjects.
     CTcpIp* GetTcpIp() { return m_tcp_ip.get(); }
+    CLldp* GetLldp() { return m_lldp.get(); }
+    CEthernetFrameQueue* GetEthernetFrameQueue() { return m_ethernet_frames.get(); }
+    // Null until the drive builds it.
+    CIpDiscovery* GetIpDiscovery() { return m_ip_discovery.get(); }
+    // The drive's IP-discovery identity, replacing (and deleting) any earlier one.
+    void SetIpDiscovery(std::unique_ptr<CIpDiscovery> discovery);
+    Zel& GetZel() { return m_zel; }
     CService* GetService() { return m_service.get(); }
     CFieldbus* GetFieldbus() { return m_fieldbus.get(); }
     // Keyword lines over the fieldbus; null before BuildSystemObjects.
@@ -266,7 +277,15 @@ private:
     std::unique_ptr<UserMgmt::CDriveUserManager> m_user_manager;
     // (The memory file system joins here with its component.)
     std::unique_ptr<CTcpIp> m_tcp_ip;
-    // (LLDP and Zel port join here with their components.)
+    // The drive's outgoing Ethernet frames and LLDP over them (destroyed
+    // first).
+    std::unique_ptr<CEthernetFrameQueue> m_ethernet_frames;
+    std::unique_ptr<CLldp> m_lldp;
+    // The IP-discovery identity, built by the drive; it refers to the TCP/IP
+    // object.
+    std::unique_ptr<CIpDiscovery> m_ip_discovery;
+    // The Zel datagram port; its thread never starts.
+    Zel m_zel;
     // Brings signed packages into flash through the flash image writers.
     std::unique_ptr<CImageLoader> m_image_loader;
     // (The image uploader and the display join here with their components.)

@@ -22,6 +22,9 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
+#include "CIpDiscovery.h"
+#include "CSocketWin.h"
+#include "CTcpIp.h"
 #include "CLegacyFeedbackConnector.h"
 #include "CX22Connector.h"
 #include "CX41Connector.h"
@@ -220,6 +223,8 @@ void CDriveCore::BuildSystemObjects()
     if (GetSafetySystem() != nullptr) {
         (void)m_brakes.SetBrakeCount(hw.GetSystemInfo().GetBrakeCount(), &hw, GetSafetySystem());
     }
+    // The IP-discovery identity, once the brakes are placed.
+    SetIpDiscovery(std::make_unique<CIpDiscovery>(*GetTcpIp(), vrx_sockets::CSocketWin::Instance()));
 
     // Before a parameter load (and reset) every axis must be disabled.
     nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });

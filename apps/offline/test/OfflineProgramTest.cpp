@@ -320,7 +320,8 @@ TEST(OfflineDriveTest, TelnetPortTakenRefusesTheStart)
 
 // The power board's flash simulation lives and dies with each drive: many
 // starts and stops, and a start refused on a taken port followed by a good
-// one, leave nothing behind.
+// one, leave nothing behind. A started drive runs its four threads (main,
+// service thread, telnet server and worker) and no other.
 TEST(OfflineDriveTest, RepeatedStartsAndARefusedStartRunClean)
 {
     TakenPort taken;
@@ -336,7 +337,9 @@ TEST(OfflineDriveTest, RepeatedStartsAndARefusedStartRunClean)
         SCOPED_TRACE(cycle);
         ASSERT_EQ(program.Command("start"), "");
         ASSERT_EQ(program.Command("started"), "1\n");
+        EXPECT_EQ(program.ThreadCount(), 4);
         ASSERT_EQ(program.Command("stop"), "");
+        EXPECT_EQ(program.ThreadCount(), 1);
     }
     ASSERT_EQ(program.Command("start"), "");
     {
