@@ -15,7 +15,7 @@ constexpr std::uint8_t ORGANISATION_SUBTYPE = 1;
 // Bytes of a MAC address printed from a chassis or port id.
 constexpr std::size_t MAC_BYTES = 6;
 // Two 500 ms steps a second.
-constexpr std::uint32_t STEPS_PER_SECOND = 2;
+constexpr std::uint32_t LLDP_STEPS_PER_SECOND = 2;
 
 void AppendTlvHeader(std::vector<std::uint8_t>& pdu, std::uint8_t type, std::uint16_t length)
 {
@@ -76,7 +76,7 @@ void CLldp::Process500ms()
     if (m_port_count == 0) {
         return;
     }
-    if (m_tick - m_last_send_tick >= STEPS_PER_SECOND * m_send_interval_seconds) {
+    if (m_tick - m_last_send_tick >= LLDP_STEPS_PER_SECOND * m_send_interval_seconds) {
         for (std::uint8_t port = 0; port < m_port_count; ++port) {
             const std::vector<std::uint8_t> pdu = BuildLldpdu(port);
             (void)m_frame_queue.QueueLldpFrame(static_cast<std::uint8_t>(1U << port), MULTICAST_ADDRESS, pdu.data(),
@@ -85,7 +85,7 @@ void CLldp::Process500ms()
         m_last_send_tick = m_tick;
     }
     for (NeighbourEntry& entry : m_neighbours) {
-        if (entry.time_to_live != 0 && m_tick - entry.receive_tick > STEPS_PER_SECOND * entry.time_to_live) {
+        if (entry.time_to_live != 0 && m_tick - entry.receive_tick > LLDP_STEPS_PER_SECOND * entry.time_to_live) {
             entry = NeighbourEntry{};
         }
     }

@@ -27,7 +27,7 @@ constexpr std::uint64_t PHASE_PERIOD = std::uint64_t{1} << 32;
 // Thousandths of Hz per 16 kHz sample rate.
 constexpr std::uint64_t SAMPLE_RATE_MILLIHERTZ = 16000000;
 // Excitation steps per second at a gap of 1 (48 kHz), and ms per second.
-constexpr std::uint64_t STEPS_PER_SECOND = 48000;
+constexpr std::uint64_t BODE_PLOT_STEPS_PER_SECOND = 48000;
 constexpr std::uint64_t MS_PER_SECOND = 1000;
 constexpr std::uint32_t SAMPLES_PER_MS = 16;
 constexpr std::uint32_t FREQUENCY_MAXIMUM = 0x80000000U;
@@ -237,12 +237,12 @@ EStatus CBodePlot::DurationToInternal(std::uint64_t user, std::uint32_t& interna
     }
     // The gap keyword keeps the gap at 1 or more.
     const std::uint64_t divisor = std::uint64_t{gap == 0 ? std::uint8_t{1} : gap} * MS_PER_SECOND;
-    return Narrow(user * STEPS_PER_SECOND / divisor, internal);
+    return Narrow(user * BODE_PLOT_STEPS_PER_SECOND / divisor, internal);
 }
 
 std::uint64_t CBodePlot::DurationToUser(std::uint32_t internal) const
 {
-    return std::uint64_t{internal} * gap * MS_PER_SECOND / STEPS_PER_SECOND;
+    return std::uint64_t{internal} * gap * MS_PER_SECOND / BODE_PLOT_STEPS_PER_SECOND;
 }
 
 void CBodePlot::RegisterCommands(CCommandList& list)
