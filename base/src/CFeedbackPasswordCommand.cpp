@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "CCharBuf.h"
-#include "CService.h"
+#include "IInterpreterAccess.h"
 
 namespace {
 constexpr EStatus STATUS_WRONG_PASSWORD = 364;
 }  // namespace
 
-CFeedbackPasswordCommand::CFeedbackPasswordCommand(CService& service)
+CFeedbackPasswordCommand::CFeedbackPasswordCommand(IInterpreterAccess& service)
     : CCommand(ID, "DRV.PWDFB", 1, ATT_WRITEONLY | ATT_STRING | ATT_MAINTAINER, 0, 12), m_service(service)
 {
 }
