@@ -7,6 +7,7 @@
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CCommandRequest.h"
 #include "CDigitalIoCfgGroup.h"
 #include "CGetCommandData.h"
@@ -16,6 +17,10 @@
 #include "Log.h"
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
 using M = CDigitalIoManager;
 using C = CDigitalIo;
 
@@ -33,36 +38,14 @@ constexpr std::uint8_t FILTER_MAXIMUM = 4;
 
 constexpr std::uint64_t NV_G = ATT_NV | ATT_GROUPED;
 
-std::shared_ptr<CGetCommandData> ChannelGetter(C* channel, std::function<bool(C*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<C, bool>>(channel, std::move(function));
-}
-
-std::shared_ptr<CGetCommandData> ByteGetter(C* channel, std::function<std::uint8_t(C*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<C, std::uint8_t>>(channel, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> ChannelSetter(C* channel, std::function<EStatus(C*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(channel, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
-
 std::shared_ptr<CGetCommandData> StateGetter(C* channel)
 {
-    return ChannelGetter(channel, [](C* c) { return c->GetState(); });
+    return Getter<bool>(channel, [](C* c) { return c->GetState(); });
 }
 
 std::shared_ptr<CSetCommandData> UserStateSetter(C* channel)
 {
-    return ChannelSetter<bool>(channel, [](C* c, bool v) {
+    return Setter<bool>(channel, [](C* c, bool v) {
         c->SetUserState(v);
         return EStatus{STATUS_SUCCESS};
     });
@@ -268,12 +251,12 @@ void CDigitalIoManager::RegisterInputCommands(CCommandList& list, CDigitalIo& in
     const std::uint16_t n = Instance(input);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         205, "DIN#.FILTER", n, FilterDefault(input), NV_G, 0, FB_INTEGER, FilterDefault(input) <= FILTER_MAXIMUM,
-        ByteGetter(c, [](C* d) { return d->GetFilter(); }),
-        ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
+        Getter<std::uint8_t>(c, [](C* d) { return d->GetFilter(); }),
+        Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
         Limits<std::uint8_t>(0, FILTER_MAXIMUM)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        206, "DIN#.INV", n, 0, NV_G, 0, FB_INTEGER, true, ByteGetter(c, [](C* d) { return d->GetInversion(); }),
-        ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
+        206, "DIN#.INV", n, 0, NV_G, 0, FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetInversion(); }),
+        Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
         Limits<std::uint8_t>(0, 1)));
     list.RegisterCommand(
         new CReadOnlyCommand<bool>(204, "DIN#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FB_INTEGER, StateGetter(c)));
@@ -284,7 +267,7 @@ void CDigitalIoManager::RegisterOutputCommands(CCommandList& list, CDigitalIo& o
     C* c = &output;
     const std::uint16_t n = Instance(output);
     auto* user_state = new CReadWriteCommand<bool>(240, "DOUT#.STATEU", n, false, ATT_GROUPED, 0, FB_INTEGER,
-                                                   true, ChannelGetter(c, [](C* d) { return d->GetUserState(); }),
+                                                   true, Getter<bool>(c, [](C* d) { return d->GetUserState(); }),
                                                    UserStateSetter(c), Limits<bool>(false, true));
     user_state->SetInUseCallback([c] { return c->UserStateInUse(); });
     list.RegisterCommand(user_state);
@@ -292,18 +275,18 @@ void CDigitalIoManager::RegisterOutputCommands(CCommandList& list, CDigitalIo& o
         new CReadOnlyCommand<bool>(241, "DOUT#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FB_INTEGER, StateGetter(c)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         242, "DOUT#.SOURCE", n, GetDefaultOutputSource(output), NV_G, 0, FB_INTEGER, true,
-        ByteGetter(c, [](C* d) { return d->GetSource(); }),
-        ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
+        Getter<std::uint8_t>(c, [](C* d) { return d->GetSource(); }),
+        Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
         std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, c] { return AllowedSources(*c); })));
     auto* source_id = new CReadWriteCommand<std::uint8_t>(
-        243, "DOUT#.SOURCEID", n, 0, NV_G, 0, FB_INTEGER, true, ByteGetter(c, [](C* d) { return d->GetSourceId(); }),
-        ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
+        243, "DOUT#.SOURCEID", n, 0, NV_G, 0, FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetSourceId(); }),
+        Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
         Limits<std::uint8_t>(0, 255));
     source_id->SetInUseCallback([c] { return c->SourceIdInUse(); });
     list.RegisterCommand(source_id);
     list.RegisterCommand(new CReadWriteCommand<bool>(
         1239, "", n, false, ATT_HIDDEN, 0, FB_INTEGER, true, StateGetter(c),
-        ChannelSetter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
+        Setter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
 }
 
 void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
@@ -317,54 +300,54 @@ void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
             247, "DIO#.DIR", n, static_cast<std::uint8_t>((dio.GetCfg() >> 7) & 1u), NV_G, 0, FB_INTEGER, true,
-            ByteGetter(c, [](C* d) { return d->GetDirection(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetDirection(v); }),
+            Getter<std::uint8_t>(c, [](C* d) { return d->GetDirection(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetDirection(v); }),
             Limits<std::uint8_t>(0, 1)),
         [c] { return c->OwnsWholeRegister(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
             249, "DIO#.FILTER", n, FilterDefault(dio), NV_G, 0, FB_INTEGER, FilterDefault(dio) <= FILTER_MAXIMUM,
-            ByteGetter(c, [](C* d) { return d->GetFilter(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
+            Getter<std::uint8_t>(c, [](C* d) { return d->GetFilter(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
             Limits<std::uint8_t>(0, FILTER_MAXIMUM)),
         [c] { return c->InputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            248, "DIO#.INV", n, 0, NV_G, 0, FB_INTEGER, true, ByteGetter(c, [](C* d) { return d->GetInversion(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
+            248, "DIO#.INV", n, 0, NV_G, 0, FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetInversion(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
             Limits<std::uint8_t>(0, 1)),
         [c] { return c->InputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadOnlyCommand<bool>(250, "DIO#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FB_INTEGER, StateGetter(c)),
         [c] { return c->OwnsWholeRegister(); }));
     list.RegisterCommand(in_use(new CReadWriteCommand<bool>(251, "DIO#.STATEU", n, false, ATT_GROUPED, 0, FB_INTEGER,
-                                                            true, ChannelGetter(c, [](C* d) { return d->GetUserState(); }),
+                                                            true, Getter<bool>(c, [](C* d) { return d->GetUserState(); }),
                                                             UserStateSetter(c), Limits<bool>(false, true)),
                                 [c] { return c->UserStateInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
             252, "DIO#.SOURCE", n, dio.GetDefaultOutputSource(), NV_G, 0, FB_INTEGER, true,
-            ByteGetter(c, [](C* d) { return d->GetSource(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
+            Getter<std::uint8_t>(c, [](C* d) { return d->GetSource(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
             std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, c] { return AllowedSources(*c); })),
         [c] { return c->OutputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            253, "DIO#.SOURCEID", n, 0, NV_G, 0, FB_INTEGER, true, ByteGetter(c, [](C* d) { return d->GetSourceId(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
+            253, "DIO#.SOURCEID", n, 0, NV_G, 0, FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetSourceId(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
             Limits<std::uint8_t>(0, 255)),
         [c] { return c->SourceIdInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
             254, "DIO#.TERM", n, dio.GetTermination(), NV_G, 0, FB_INTEGER,
             IsTerminationAllowed(dio, dio.GetTermination()),
-            ByteGetter(c, [](C* d) { return d->GetTermination(); }),
-            ChannelSetter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetTermination(v); }),
+            Getter<std::uint8_t>(c, [](C* d) { return d->GetTermination(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetTermination(v); }),
             std::make_shared<CCommandLimitsRange<std::uint8_t>>(dio.GetAllowedTerminations())),
         [c] { return c->TerminationInUse(); }));
     list.RegisterCommand(new CReadWriteCommand<bool>(
         1240, "", n, false, ATT_HIDDEN, 0, FB_INTEGER, true, StateGetter(c),
-        ChannelSetter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
+        Setter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
 }
 
 void CDigitalIoManager::RegisterCommands(CCommandList& list)

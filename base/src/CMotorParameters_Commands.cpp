@@ -4,6 +4,7 @@
 
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CMotorParameters.h"
 #include "CReadOnlyCommand.h"
@@ -16,6 +17,8 @@
 #include "Feedback/CFeedback.h"
 
 namespace {
+
+using CmdPolicy::Limits;
 
 using M = CMotorParameters;
 
@@ -50,12 +53,6 @@ constexpr const char* UNITS_PER_AMP = " [1/Arms]";
 constexpr const char* UNITS_VOLTS = " [V]";
 
 const EnumDescription FIELD_WEAKENING_DESCRIPTION{"Field Weakening State", {{0, "Disabled"}, {1, "Enabled"}}};
-
-template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 template <typename T>
 std::shared_ptr<CCommandLimitsRange<T>> Values(std::initializer_list<T> values)

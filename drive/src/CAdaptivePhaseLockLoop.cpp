@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CDebugVariable.h"
 #include "CGetCommandData.h"
 #include "CMotorParameters.h"
@@ -12,21 +13,14 @@
 #include "CSetCommandData.h"
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Store;
 using P = CAdaptivePhaseLockLoop;
 constexpr const char* DEBUG_CLASS = "AdaptivePLL";
 constexpr std::uint8_t FB_REAL = 2;
 constexpr double CYCLES_PER_SECOND = 16000.0;
 constexpr std::int32_t MINIMUM_VOLTAGE_MAXIMUM = 20480;
-
-std::shared_ptr<CGetCommandData> Getter(P* loop, std::function<std::int32_t(P*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<P, std::int32_t>>(loop, std::move(function));
-}
-
-std::shared_ptr<CSetCommandData> Store(P* loop, std::function<void(P*, std::int32_t)> function)
-{
-    return std::make_shared<CSetCmdDataReturnVoid<P, std::int32_t>>(loop, std::move(function));
-}
 
 std::shared_ptr<CCommandLimits> Limits(std::int32_t minimum, std::int32_t maximum)
 {
@@ -135,8 +129,8 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
 
     auto* minimum_voltage = new CReadWriteCommand<std::int32_t>(
         195, "AXIS#.SENSORLESS.PLLVMIN", n, GAIN_TABLE_STEP, ATT_FLOAT, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), FB_REAL, true,
-        Getter(this, [](P* p) { return p->m_minimum_voltage; }),
-        Store(this, [](P* p, std::int32_t v) { p->SetMinimumVoltage(v); }),
+        Getter<std::int32_t>(this, [](P* p) { return p->m_minimum_voltage; }),
+        Store<std::int32_t>(this, [](P* p, std::int32_t v) { p->SetMinimumVoltage(v); }),
         Limits(GAIN_TABLE_STEP, MINIMUM_VOLTAGE_MAXIMUM));
     minimum_voltage->SetUnits(" [V L-N]");
     minimum_voltage->SetInUseCallback(in_use);
@@ -144,16 +138,16 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
 
     auto* fault_angle = new CReadWriteCommand<std::int32_t>(
         196, "AXIS#.SENSORLESS.FAULTANGLE", n, 10000, ATT_NV | ATT_FLOAT, 0, FB_REAL, true,
-        Getter(this, [](P* p) { return p->m_fault_angle; }),
-        Store(this, [](P* p, std::int32_t v) { p->SetFaultAngle(v); }), Limits(0, 90000));
+        Getter<std::int32_t>(this, [](P* p) { return p->m_fault_angle; }),
+        Store<std::int32_t>(this, [](P* p, std::int32_t v) { p->SetFaultAngle(v); }), Limits(0, 90000));
     fault_angle->SetUnits(" [deg]");
     fault_angle->SetInUseCallback(in_use);
     list.RegisterCommand(fault_angle);
 
     auto* fault_time = new CReadWriteCommand<std::int32_t>(
         197, "AXIS#.SENSORLESS.FAULTTIME", n, 10000, ATT_NV | ATT_FLOAT, 0, FB_REAL, true,
-        Getter(this, [](P* p) { return p->GetFaultTime(); }),
-        Store(this, [](P* p, std::int32_t v) { p->SetFaultTime(v); }), Limits(1000, 10000000));
+        Getter<std::int32_t>(this, [](P* p) { return p->GetFaultTime(); }),
+        Store<std::int32_t>(this, [](P* p, std::int32_t v) { p->SetFaultTime(v); }), Limits(1000, 10000000));
     fault_time->SetUnits(" [ms]");
     fault_time->SetInUseCallback(in_use);
     list.RegisterCommand(fault_time);

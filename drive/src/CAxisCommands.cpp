@@ -6,6 +6,7 @@
 #include "AxisCommandClasses.h"
 #include "CActionCommand.h"
 #include "CAxis.h"
+#include "CCommandPolicies.h"
 #include "Compare/CCompare.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
@@ -34,6 +35,8 @@ const EnumDescription CAxis::SINGLETURN_MODE_DESCRIPTION{"Singleturn Mode Descri
                                                          {{0, "Not Homed on Start-Up"}, {1, "Homing State Retained"}}};
 
 namespace {
+
+using CmdPolicy::Limits;
 
 using A = CAxis;
 
@@ -65,12 +68,6 @@ constexpr std::uint32_t ANGLE_USER_TURN = 360000;
 constexpr std::uint32_t ANGLE_INTERNAL_TURN = 65536;
 constexpr std::uint32_t STANDSTILL_CYCLES_PER_MS = 16;
 constexpr std::uint32_t DBILIMIT_MAXIMUM = 65535;
-
-template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 template <typename T>
 std::shared_ptr<CGetCmdDataReturnType<A, T>> Getter(A* axis, std::function<T(A*)> function)

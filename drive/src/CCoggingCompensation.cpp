@@ -8,6 +8,7 @@
 #include "CAxisCommandData.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CHoming.h"
@@ -21,6 +22,9 @@
 #include "Log.h"
 
 namespace Controls {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Setter;
 namespace {
 
 using C = CCoggingCompensation;
@@ -47,18 +51,6 @@ std::uint64_t Distance(std::int64_t a, std::int64_t b)
 {
     return a >= b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
                   : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
-}
-
-template <typename T>
-std::shared_ptr<CGetCommandData> Getter(C* owner, std::function<T(C*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<C, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Setter(C* owner, std::function<EStatus(C*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(owner, std::move(function));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "CAnalogInput.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CConvertCommandData.h"
 #include "CConvertVelocity.h"
@@ -36,6 +37,11 @@
 
 namespace
 {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
+using CmdPolicy::Store;
 using C = CControl;
 
 constexpr const char* DEBUG_CLASS = "CControl";
@@ -99,33 +105,9 @@ std::shared_ptr<CGetCommandData> Value(C* control, const T* field)
 }
 
 template <typename T>
-std::shared_ptr<CGetCommandData> Getter(C* control, std::function<T(C*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<C, T>>(control, std::move(function));
-}
-
-template <typename T>
 std::shared_ptr<CSetCommandData> Store(T* field)
 {
     return std::make_shared<CSetCmdDataDirect<T>>(field);
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Setter(C* control, std::function<void(C*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnVoid<C, T>>(control, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> StatusSetter(C* control, std::function<EStatus(C*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(control, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 
 template <typename T>
@@ -156,7 +138,7 @@ public:
         : CReadWriteCommand<std::int64_t>(
               727, "AXIS#.VL.AINSCALE", control.m_axis_id, 0, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY, false,
               Getter<std::int64_t>(&control, [](C* c) { return std::llround(c->m_velocity_analog_scale); }),
-              Setter<std::int64_t>(&control,
+              Store<std::int64_t>(&control,
                                    [](C* c, std::int64_t value) { c->SetVelocityAnalogScale(static_cast<double>(value)); }),
               Callback<std::int64_t>(
                   &control, [](C* c) { return c->m_analog_velocity_scale_minimum; },
@@ -370,7 +352,7 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
                                        80, "AXIS#.IL.AINSCALE", n, 0.0, ATT_NV, 0, FB_REAL,
                                        Cell(&m_current_analog_scale),
-                                       Setter<double>(this, [](C* c, double v) { c->SetCurrentAnalogScale(v); }),
+                                       Store<double>(this, [](C* c, double v) { c->SetCurrentAnalogScale(v); }),
                                        current, Limits<double>(-current_limit, current_limit)),
                                    " [Arms/V]"));
     auto sources = [this] { return std::make_shared<CCommandLimitsRange<std::uint8_t>>(m_allowed_sources); };
@@ -385,7 +367,7 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<double, double>(
             780, "AXIS#.PL.AINSCALE", n, 0.0, ATT_NV, 0, FB_POSITION, Value(this, &m_position_analog_scale),
-            Setter<double>(this, [](C* c, double v) { c->SetPositionAnalogScale(v); }),
+            Store<double>(this, [](C* c, double v) { c->SetPositionAnalogScale(v); }),
             CConvert::GetConverter(CConvert::KIND_POSITION_DOUBLE, id),
             Limits<double>(-POSITION_ANALOG_SCALE_LIMIT, POSITION_ANALOG_SCALE_LIMIT)),
         units.GetLabel(CUnits::LABEL_POSITION_PER_VOLT)));
@@ -433,7 +415,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         102, "", n, 0, 0, 0, FB_INTEGER, true,
         Getter<std::uint16_t>(this, [](C* c) { return c->GetFieldbusCurrentLimitPermille(); }),
-        Setter<std::uint16_t>(this,
+        Store<std::uint16_t>(this,
                               [](C* c, std::uint16_t v) { c->m_current_regulator.SetFieldbusCurrentLimitPermille(v); }),
         Callback<std::uint16_t>(
             this, [](C*) { return std::uint16_t{0}; },
@@ -468,7 +450,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
         new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             745, "AXIS#.VL.THRESH", n, VELOCITY_THRESHOLD_DEFAULT, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
             Value(this, &m_overspeed_threshold),
-            Setter<std::int32_t>(this, [](C* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
+            Store<std::int32_t>(this, [](C* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
             m_axis_limits->GetVelocityLimits()),
         velocity_label));
     velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT,
@@ -479,7 +461,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
         Store(&m_load_inertia_ratio), Limits<std::uint32_t>(0, LOAD_INERTIA_RATIO_MAXIMUM)));
     auto* limit_positive = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         738, "AXIS#.VL.LIMITP", n, VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY, Cell(&m_velocity_limit_positive),
-        StatusSetter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetVelocityLimitPositive(v); }), velocity,
+        Setter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetVelocityLimitPositive(v); }), velocity,
         Callback<std::int32_t>(
             this, [](C*) { return std::int32_t{0}; }, [](C* c) { return c->GetVelocityLimitMaximum(); }));
     limit_positive->SetUnits(velocity_label);
@@ -488,7 +470,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     auto* limit_negative = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         739, "AXIS#.VL.LIMITN", n, -VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY,
         Cell(&m_velocity_limit_negative),
-        StatusSetter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetVelocityLimitNegative(v); }), velocity,
+        Setter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetVelocityLimitNegative(v); }), velocity,
         Callback<std::int32_t>(
             this, [](C* c) { return c->GetVelocityLimitMinimum(); }, [](C*) { return std::int32_t{0}; }));
     limit_negative->SetUnits(velocity_label);
@@ -559,13 +541,13 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         934, "AXIS#.WS.CHECKMODE", n, CommutationCheckWakeAndShake, ATT_NV, 0, FB_INTEGER, true,
         Getter<std::uint8_t>(this, [](C* c) { return c->GetCommutationCheckMode(); }),
-        Setter<std::uint8_t>(this, [](C* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
+        Store<std::uint8_t>(this, [](C* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
         Limits<std::uint8_t>(CommutationCheckOff, CommutationCheckLoops)));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::uint16_t>(
             935, "AXIS#.WS.CHECKT", n, CHECK_TIME_DEFAULT, ATT_NV, 0, FB_INTEGER, true,
             Getter<std::uint16_t>(this, [](C* c) { return static_cast<std::uint16_t>(c->tComWin / CHECK_TIME_FACTOR); }),
-            Setter<std::uint16_t>(this,
+            Store<std::uint16_t>(this,
                                   [](C* c, std::uint16_t ms) {
                                       c->tComWin = static_cast<std::uint16_t>(ms * CHECK_TIME_FACTOR);
                                   }),

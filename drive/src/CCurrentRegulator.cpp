@@ -8,6 +8,7 @@
 
 #include "AssertException.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CCommandState.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
@@ -32,6 +33,10 @@
 
 namespace
 {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Store;
 using R = CCurrentRegulator;
 
 constexpr const char* SOURCE_PATH = "drive/src/CCurrentRegulator";
@@ -68,24 +73,6 @@ constexpr std::uint16_t GAIN_TABLE_UNITY = 255;
 // Register gain = gain in mV/A x IPeak / scale code / this constant.
 constexpr double GAIN_REGISTER_FACTOR = 1473156.4587217127;
 constexpr std::uint32_t BANDWIDTH_MAXIMUM = 5000;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> Getter(R* regulator, std::function<T(R*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<R, T>>(regulator, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Store(R* regulator, std::function<void(R*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnVoid<R, T>>(regulator, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 std::uint16_t PeriodOfFrequency(std::uint32_t hz)
 {

@@ -5,6 +5,7 @@
 
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CReadOnlyCommand.h"
@@ -14,6 +15,9 @@
 
 namespace {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Setter;
+
 using G = CElectronicGearing;
 constexpr const char* DEBUG_CLASS = "CElectronicGearing";
 constexpr std::uint8_t FB_INTEGER = 1;
@@ -21,18 +25,6 @@ constexpr std::uint8_t FB_POSITION = 3;
 constexpr std::uint8_t FB_ACCELERATION = 8;
 // 10,000,000 internal units as the acceleration keyword shows them.
 constexpr std::uint32_t KEYWORD_DEFAULT_RATE = 44739;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> Getter(G* owner, std::function<T(G*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<G, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Setter(G* owner, std::function<EStatus(G*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<G, T>>(owner, std::move(function));
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
@@ -13,6 +14,8 @@
 
 namespace
 {
+
+using CmdPolicy::Getter;
 using M = CFoldbackManager;
 
 constexpr std::uint8_t FB_CURRENT = 2;
@@ -21,10 +24,6 @@ constexpr const char* UNITS_PERCENT = " [%]";
 // The thresholds' upper limit in user thousandths (100.000 Arms).
 constexpr std::uint64_t THRESHOLD_MAXIMUM_USER = 100000;
 
-std::shared_ptr<CGetCommandData> Getter(M* manager, std::function<std::int32_t(M*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<M, std::int32_t>>(manager, std::move(function));
-}
 } // namespace
 
 CFoldbackManager::CFoldbackManager(std::uint16_t axis_id, FlashDataStorage* storage)
@@ -81,21 +80,21 @@ void CFoldbackManager::RegisterCommands(CCommandList& list)
     const auto read_only_current = [&](std::uint16_t id, const char* name, std::uint64_t flags,
                                        std::function<std::int32_t(M*)> function) {
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(id, name, m_axis_id, flags, 0,
-                                                                              FB_CURRENT, Getter(this, std::move(function)),
+                                                                              FB_CURRENT, Getter<std::int32_t>(this, std::move(function)),
                                                                               current);
         command->SetUnits(UNITS_AMPS);
         list.RegisterCommand(command);
     };
     const auto load = [&](std::uint16_t id, const char* name, std::function<std::int32_t(M*)> function) {
         auto* command = new CReadOnlyCommand<std::int32_t>(id, name, m_axis_id, 0, ATT_RECORDABLE | ATT_FLOAT, 0,
-                                                           FB_CURRENT, Getter(this, std::move(function)));
+                                                           FB_CURRENT, Getter<std::int32_t>(this, std::move(function)));
         command->SetUnits(UNITS_PERCENT);
         list.RegisterCommand(command);
     };
     const auto threshold = [&](std::uint16_t id, const char* name, std::int32_t default_value,
                                std::function<std::int32_t(M*)> get, std::function<EStatus(M*, std::int32_t)> set) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            id, name, m_axis_id, default_value, ATT_NV | ATT_FLOAT, 0, FB_CURRENT, Getter(this, std::move(get)),
+            id, name, m_axis_id, default_value, ATT_NV | ATT_FLOAT, 0, FB_CURRENT, Getter<std::int32_t>(this, std::move(get)),
             std::make_shared<CSetCmdDataReturnEStatus<M, std::int32_t>>(this, std::move(set)), current, limits);
         command->SetUnits(UNITS_AMPS);
         list.RegisterCommand(command);

@@ -5,6 +5,7 @@
 #include "CAxisCommandData.h"
 #include "CCaptureChannel.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CReadOnlyCommand.h"
@@ -15,6 +16,9 @@
 
 namespace {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Setter;
+
 using H = CHoming;
 constexpr const char* DEBUG_CLASS = "CHoming";
 constexpr std::uint8_t FB_INTEGER = 1;
@@ -23,18 +27,6 @@ constexpr std::uint8_t FB_VELOCITY = 6;
 constexpr std::uint8_t FB_ACCELERATION = 8;
 constexpr std::uint16_t FULL_SPEED = 65535;
 constexpr std::int64_t TURN = std::int64_t{1} << 32;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> Getter(H* owner, std::function<T(H*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<H, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Setter(H* owner, std::function<EStatus(H*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<H, T>>(owner, std::move(function));
-}
 
 }  // namespace
 

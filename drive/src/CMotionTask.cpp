@@ -6,6 +6,7 @@
 #include "CCaptureChannel.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CInfoArrayCommand.h"
@@ -21,6 +22,10 @@
 namespace CW = MotionTaskControlWord;
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
 
 // Bit 0 of "debug_inpos_flag": a pending start was taken over; bit 1: a task
 // ended in position. One flag for the drive, as its diagnosis expects.
@@ -758,12 +763,6 @@ constexpr const char* UNITS_MS = " [ms]";
 constexpr const char* UNITS_PERCENT = " [%]";
 
 template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
-
-template <typename T>
 std::shared_ptr<CGetCommandData> ElementGetter(M* tasks, std::function<T(M*, std::uint16_t)> function)
 {
     return std::make_shared<CGetCmdArrayDataReturnType<M, T>>(tasks, std::move(function));
@@ -773,18 +772,6 @@ template <typename T>
 std::shared_ptr<CSetCommandData> ElementSetter(M* tasks, std::function<void(M*, std::uint16_t, T)> function)
 {
     return std::make_shared<CSetCmdArrayDataReturnVoid<M, T>>(tasks, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CGetCommandData> Getter(M* tasks, std::function<T(M*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<M, T>>(tasks, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Setter(M* tasks, std::function<EStatus(M*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<M, T>>(tasks, std::move(function));
 }
 
 // "AXIS#.MT.LIST": without an element the lines of every task, each task

@@ -17,6 +17,7 @@
 #include "CActionCommand.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CFaultHandler.h"
 #include "CFpgaCyclicDouble.h"
 #include "CFpgaFeedback.h"
@@ -38,6 +39,8 @@
 #include "Utilities.h"
 
 namespace {
+
+using CmdPolicy::Limits;
 
 using P = CPositionFeedback;
 using UP = CFeedbackUserParameters;
@@ -164,11 +167,6 @@ template <typename T>
 std::shared_ptr<CSetCmdDataReturnEStatus<P, T>> Setter(P* channel, std::function<EStatus(P*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnEStatus<P, T>>(channel, std::move(function));
-}
-template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 std::shared_ptr<CActionCommandData> Action(P* channel, std::function<EStatus(P*)> function)
 {

@@ -7,6 +7,7 @@
 
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CConvertCommandData.h"
 #include "CDebugVariable.h"
@@ -19,6 +20,10 @@
 #include "CSetCommandData.h"
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Store;
 using O = CSensorlessObserver;
 constexpr const char* DEBUG_CLASS = "Observer";
 constexpr std::uint8_t FB_INTEGER = 1;
@@ -30,23 +35,6 @@ constexpr std::int32_t START_SPEED_DEFAULT = 300000;
 constexpr std::int32_t START_CURRENT_DEFAULT = 846;
 constexpr std::int32_t CURRENT_FULL_SCALE = 16931;
 
-template <typename T>
-std::shared_ptr<CGetCommandData> Getter(O* observer, std::function<T(O*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<O, T>>(observer, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Store(O* observer, std::function<void(O*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnVoid<O, T>>(observer, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 }  // namespace
 
 CSensorlessObserver::CSensorlessObserver(std::uint16_t axis_id, CFpgaCurrentLoop& loop)

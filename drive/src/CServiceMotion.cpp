@@ -4,6 +4,7 @@
 
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CCommandState.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
@@ -13,6 +14,9 @@
 #include "CmdStatus.h"
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Setter;
 
 using S = CServiceMotion;
 constexpr const char* DEBUG_CLASS = "CServiceMotion";
@@ -24,18 +28,6 @@ constexpr const char* UNITS_AMPS = " [Arms]";
 constexpr const char* UNITS_MS = " [ms]";
 constexpr std::uint32_t ACCELERATION_MAXIMUM = 1U << 30;
 constexpr std::int64_t STORED_VELOCITY_MAXIMUM = (std::int64_t{1} << 29);
-
-template <typename T>
-std::shared_ptr<CGetCommandData> Getter(S* owner, std::function<T(S*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<S, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Setter(S* owner, std::function<EStatus(S*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<S, T>>(owner, std::move(function));
-}
 
 std::int32_t Clamp(std::int32_t value, std::int32_t minimum, std::int32_t maximum, std::uint32_t& flags)
 {

@@ -7,6 +7,7 @@
 #include "CAxis.h"
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CControl.h"
 #include "CConvert.h"
 #include "CHwInterface.h"
@@ -20,6 +21,10 @@
 
 namespace {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
+
 using W = CWakeAndShake;
 
 constexpr std::uint8_t FB_INTEGER = 1;
@@ -32,24 +37,6 @@ constexpr const char* UNITS_MS = " [ms]";
 constexpr const char* UNITS_HZ = " [Hz]";
 constexpr const char* UNITS_AMPS = " [Arms]";
 constexpr EStatus STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> Getter(W* owner, std::function<T(W*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<W, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> Setter(W* owner, std::function<EStatus(W*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<W, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 // "AXIS#.WS.MODE": 0 to 2, and no change while a search runs.
 class ModeLimits : public CCommandLimitsMinMax<std::uint8_t>

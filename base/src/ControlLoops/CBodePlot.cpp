@@ -7,6 +7,7 @@
 
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvertCommandData.h"
 #include "CDebugVariable.h"
 #include "CGetCommandData.h"
@@ -17,6 +18,8 @@
 
 namespace
 {
+
+using CmdPolicy::Limits;
 constexpr const char* DEBUG_CLASS = "CBodePlot";
 constexpr std::uint8_t FB_INTEGER = 1;
 constexpr std::uint8_t FB_REAL = 2;
@@ -81,12 +84,6 @@ template <typename T>
 std::shared_ptr<CSetCommandData> Store(B* bode, void (B::*setter)(T))
 {
     return std::make_shared<CSetCmdDataReturnVoid<B, T>>(bode, [setter](B* b, T value) { (b->*setter)(value); });
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 
 // 2^depth - 1 in 32 bits; depths of 32 and more give every bit.
