@@ -81,20 +81,7 @@ bool CEdsParamsBase::SplitGroupName(const char* full_name, char (&group)[NAME_PA
 
 std::uint16_t CEdsParamsBase::ElementSize(std::uint8_t type)
 {
-    switch (type) {
-    case ParamType::MacAddress: return 6;
-    case ParamType::S8:
-    case ParamType::U8: return 1;
-    case ParamType::S16:
-    case ParamType::U16: return 2;
-    case ParamType::S32:
-    case ParamType::U32:
-    case ParamType::Float: return 4;
-    case ParamType::S64:
-    case ParamType::U64:
-    case ParamType::Double: return 8;
-    default: return 0;
-    }
+    return ParamType::ElementSize(type);
 }
 
 EStatus CEdsParamsBase::ParseValues(const SEdsTextRequest& request, std::uint8_t type, std::uint16_t& byte_count,

@@ -84,24 +84,12 @@ std::uint64_t CBiSSCFeedback::GetPositionResolution() const
 
 bool CBiSSCFeedback::Initialize()
 {
-    if (!m_observer.Attach()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_OBSERVER_FAILED);
-        return false;
-    }
-    if (EnterSetupMode() != STATUS_SUCCESS) {
-        return false;
-    }
-    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
-                                        TIMEOUT_SET_TYPE);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Info, LOG_SET_TYPE_FAILED, static_cast<int>(status));
-    } else {
-        status = SetPositionBits();
-    }
-    if (status == STATUS_SUCCESS) {
-        status = SetResolution();
-    }
-    return FinishSetup(status);
+    const SObservedSetup setup{LOG_PATH, false, LOG_OBSERVER_FAILED, Log::Error,
+                               TIMEOUT_SET_TYPE, Log::Info, LOG_SET_TYPE_FAILED};
+    return InitializeObserved(m_observer, setup, [this] {
+        const EStatus status = SetPositionBits();
+        return status != STATUS_SUCCESS ? status : SetResolution();
+    });
 }
 
 EStatus CBiSSCFeedback::SetPositionBits()

@@ -43,27 +43,15 @@ void CSSIFeedback::PrintIdentity(CCharBuf& out) { CBiSSCFeedback::PrintMultiturn
 
 bool CSSIFeedback::Initialize()
 {
-    if (!m_observer.Attach()) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_OBSERVER_FAILED);
-        return false;
-    }
-    if (EnterSetupMode() != STATUS_SUCCESS) {
-        return false;
-    }
-    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
-                                        TIMEOUT_SET_TYPE_SSI);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_SET_TYPE_FAILED, static_cast<int>(status));
-    } else {
-        status = SetPositionBits();
-    }
-    if (status == STATUS_SUCCESS) {
-        status = SetSpecialModes();
-    }
-    if (status == STATUS_SUCCESS) {
-        status = SetResolution();
-    }
-    return FinishSetup(status);
+    const SObservedSetup setup{LOG_PATH, false, LOG_OBSERVER_FAILED, Log::Warning,
+                               TIMEOUT_SET_TYPE_SSI, Log::Warning, LOG_SET_TYPE_FAILED};
+    return InitializeObserved(m_observer, setup, [this] {
+        EStatus status = SetPositionBits();
+        if (status == STATUS_SUCCESS) {
+            status = SetSpecialModes();
+        }
+        return status != STATUS_SUCCESS ? status : SetResolution();
+    });
 }
 
 EStatus CSSIFeedback::SetPositionBits()

@@ -31,23 +31,33 @@ void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, std::uint8_
     }
 }
 
+// Stored type of a keyword data type.
+std::uint8_t StoredTypeCode(std::uint8_t data_type, bool& savable)
+{
+    savable = true;
+    switch (data_type) {
+    case DataType::S8: case DataType::ArrayS8: return ParamType::S8;
+    case DataType::U8: case DataType::ArrayU8: return ParamType::U8;
+    case DataType::S16: case DataType::ArrayS16: return ParamType::S16;
+    case DataType::U16: case DataType::ArrayU16: return ParamType::U16;
+    case DataType::S32: case DataType::ArrayS32: return ParamType::S32;
+    case DataType::U32: case DataType::ArrayU32: case DataType::IpAddress: return ParamType::U32;
+    case DataType::S64: case DataType::ArrayS64: return ParamType::S64;
+    case DataType::U64: case DataType::ArrayU64: return ParamType::U64;
+    case DataType::Float: return ParamType::Float;
+    case DataType::Double: case DataType::ArrayDouble: return ParamType::Double;
+    case DataType::Text: case DataType::ArrayText: return ParamType::String;
+    default: savable = false; return 0;
+    }
+}
+
 // Stored type and element size of a keyword data type (0 size: not savable).
 std::uint8_t StoredTypeOf(std::uint8_t data_type, std::uint8_t& size)
 {
-    switch (data_type) {
-    case DataType::S8: case DataType::ArrayS8: size = 1; return ParamType::S8;
-    case DataType::U8: case DataType::ArrayU8: size = 1; return ParamType::U8;
-    case DataType::S16: case DataType::ArrayS16: size = 2; return ParamType::S16;
-    case DataType::U16: case DataType::ArrayU16: size = 2; return ParamType::U16;
-    case DataType::S32: case DataType::ArrayS32: size = 4; return ParamType::S32;
-    case DataType::U32: case DataType::ArrayU32: case DataType::IpAddress: size = 4; return ParamType::U32;
-    case DataType::S64: case DataType::ArrayS64: size = 8; return ParamType::S64;
-    case DataType::U64: case DataType::ArrayU64: size = 8; return ParamType::U64;
-    case DataType::Float: size = 4; return ParamType::Float;
-    case DataType::Double: case DataType::ArrayDouble: size = 8; return ParamType::Double;
-    case DataType::Text: case DataType::ArrayText: size = 1; return ParamType::String;
-    default: size = 0; return 0;
-    }
+    bool savable = false;
+    const std::uint8_t stored = StoredTypeCode(data_type, savable);
+    size = savable ? ParamType::ElementSize(stored) : 0;
+    return stored;
 }
 
 // A value as its stored bytes; float keywords hand their value over as a double.

@@ -154,21 +154,9 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
 
 std::uint8_t SizeOfType(std::uint8_t stored_type)
 {
-    switch (stored_type) {
-    case ParamType::String:
-    case ParamType::S8:
-    case ParamType::U8: return 1;
-    case ParamType::S16:
-    case ParamType::U16: return 2;
-    case ParamType::S32:
-    case ParamType::U32:
-    case ParamType::Float: return 4;
-    case ParamType::S64:
-    case ParamType::U64:
-    case ParamType::Double: return 8;
-    case ParamType::FixShift: return 6;
-    default: return 0;
-    }
+    // The NV files hold no MAC addresses: a record of that type has no
+    // element size and is refused like an unknown type.
+    return stored_type == ParamType::MacAddress ? 0 : ParamType::ElementSize(stored_type);
 }
 
 }  // namespace NvParameters

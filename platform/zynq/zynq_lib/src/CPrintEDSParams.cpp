@@ -14,21 +14,11 @@ constexpr EStatus STATUS_INVALID = 3;
 const char* const TYPE_NAMES[] = {"String", "Mac Address", "S8",  "S16",      "S32",   "S64",   "U8",
                                   "U16",    "U32",         "U64", "FixShift", "Float", "Double"};
 
+// The printer also splits records of unknown type, one byte an element.
 std::uint16_t PrintElementSize(std::uint8_t type)
 {
-    switch (type) {
-    case ParamType::MacAddress:
-    case ParamType::FixShift: return 6;
-    case ParamType::S16:
-    case ParamType::U16: return 2;
-    case ParamType::S32:
-    case ParamType::U32:
-    case ParamType::Float: return 4;
-    case ParamType::S64:
-    case ParamType::U64:
-    case ParamType::Double: return 8;
-    default: return 1;
-    }
+    const std::uint8_t size = ParamType::ElementSize(type);
+    return size != 0 ? size : 1;
 }
 
 }  // namespace
