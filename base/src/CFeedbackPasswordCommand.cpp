@@ -6,7 +6,6 @@
 #include "IInterpreterAccess.h"
 
 namespace {
-constexpr EStatus STATUS_WRONG_PASSWORD = 364;
 }  // namespace
 
 CFeedbackPasswordCommand::CFeedbackPasswordCommand(IInterpreterAccess& service)
@@ -39,7 +38,7 @@ EStatus CFeedbackPasswordCommand::Execute(CCommandRequest& request)
             m_service.SetFeedbackProtected(true);
             reply = "Password protection activated!";
         } else {
-            return STATUS_WRONG_PASSWORD;
+            return CmdStatus::WrongPassword;
         }
         if (request.output != nullptr) {
             *request.output << reply;

@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint8_t FB_INTEGER = 1;
 constexpr std::uint8_t DIO_SOURCE_OFFSET = 100;
 constexpr std::uint8_t DIO_SOURCE_RANGE = 50;
-constexpr EStatus STATUS_INVALID_DATA = 3;
 constexpr std::uint16_t REASON_NOT_INPUT = 3;
 constexpr std::uint16_t REASON_NOT_GPIO = 4;
 
@@ -58,13 +57,13 @@ EStatus CIoConnection::SetSource(SourceSelection& selection, std::uint8_t value)
         return STATUS_SUCCESS;
     }
     if (selection.manager == nullptr) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     const auto dio = static_cast<std::uint8_t>(value - DIO_SOURCE_OFFSET);
     CDigitalIo* channel = dio <= DIO_SOURCE_RANGE ? FindChannel(selection.manager->GetDios(), dio)
                                                   : FindChannel(selection.manager->GetInputs(), value);
     if (channel == nullptr) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     selection.channel = channel;
     selection.source = value;

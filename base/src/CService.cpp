@@ -40,11 +40,6 @@ using namespace ServiceFormat;
 
 namespace {
 
-constexpr EStatus STATUS_MINUS_NOT_ALLOWED = 89;
-constexpr EStatus STATUS_NO_FLOAT = 90;
-constexpr EStatus STATUS_PASSWORD_PROTECTED = 93;
-constexpr EStatus STATUS_EMPTY_LINE = 276;
-constexpr EStatus STATUS_TOO_MANY_DECIMALS = 360;
 
 constexpr std::uint8_t MONITOR_ACTION_FAULT = 2;
 constexpr std::uint16_t ALIAS_TARGET_ID = 222;
@@ -64,8 +59,8 @@ EStatus TranslateParseResult(std::uint8_t result)
     case PARSE_INTEGER:
     case PARSE_THOUSANDTHS: return result;
     case PARSE_OUT_OF_RANGE: return CmdStatus::OutOfDataRange;
-    case PARSE_MINUS_NOT_ALLOWED: return STATUS_MINUS_NOT_ALLOWED;
-    case PARSE_DECIMALS_CUT: return STATUS_TOO_MANY_DECIMALS;
+    case PARSE_MINUS_NOT_ALLOWED: return CmdStatus::MinusNotAllowed;
+    case PARSE_DECIMALS_CUT: return CmdStatus::TooManyDecimals;
     default: return CmdStatus::WrongArgument;
     }
 }
@@ -88,7 +83,7 @@ EStatus ConvertInteger(std::uint64_t flags, const char* text, std::uint64_t& out
         return status;
     }
     if (result == PARSE_THOUSANDTHS && (flags & ATT_FLOAT) == 0) {
-        return STATUS_NO_FLOAT;
+        return CmdStatus::NoFloat;
     }
     out = static_cast<std::uint64_t>(value);
     if (result == PARSE_INTEGER && (flags & ATT_FLOAT) != 0) {
@@ -244,7 +239,7 @@ void CService::ExecuteLine(CMessageServiceObject* message, std::uint32_t multipl
         m_monitor_countdown = MONITOR_IDLE;
     }
     CCharBuf& reply = *context.reply;
-    if (status != STATUS_SUCCESS && status != STATUS_EMPTY_LINE) {
+    if (status != STATUS_SUCCESS && status != CmdStatus::EmptyLine) {
         reply << ErrorReplyText(status);
         request.id = 0;
         request.operation = 0;
@@ -281,7 +276,7 @@ EStatus CService::PrepareOutput(CCommandRequest& request, CMessageServiceObject*
         // which takes them from the message itself.
         request.requester = CmdRequester::Interpreter;
         context.reply = sender;
-        status = length == 0 ? STATUS_EMPTY_LINE : STATUS_SUCCESS;
+        status = length == 0 ? CmdStatus::EmptyLine : STATUS_SUCCESS;
         break;
     case 1:
         request.requester = CmdRequester::Forwarded;
@@ -301,7 +296,7 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
     std::string& work = context.work;
     const std::size_t length = work.size();
     if (length == 0) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     context.no_enum = false;
     bool keyword_known = false;
@@ -320,11 +315,11 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
             std::uint16_t id = 0;
             std::uint16_t instance = 1;
             if (m_commands == nullptr || !FindKeyword(token, id, instance)) {
-                return STATUS_NOT_FOUND;
+                return CmdStatus::NotFound;
             }
             CCommand* command = m_commands->GetCommandInstance(id, instance);
             if (command == nullptr) {
-                return STATUS_NOT_FOUND;
+                return CmdStatus::NotFound;
             }
             SelectHandler(command, request, context);
             context.tokens[0].assign(token, (blank ? pos : length) - token_start);
@@ -350,7 +345,7 @@ EStatus CService::ParseLine(CCommandRequest& request, CommandContext& context)
     for (std::size_t i = context.argument_count + 1U; i < context.tokens.size(); ++i) {
         context.tokens[i].clear();
     }
-    return keyword_known ? STATUS_SUCCESS : STATUS_NOT_FOUND;
+    return keyword_known ? STATUS_SUCCESS : CmdStatus::NotFound;
 }
 
 void CService::SelectHandler(CCommand* command, CCommandRequest& request, CommandContext& context)
@@ -389,17 +384,17 @@ EStatus CService::CheckRoleAccess(const CCommand& command) const
 {
     const std::uint64_t flags = command.GetFlags();
     if ((flags & ATT_HIDDEN) != 0) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     const std::uint8_t level = GetRoleLevel();
     if ((flags & ATT_FEEDBACK_PASSWORD) != 0 && m_feedback_protected) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     if ((flags & ATT_SUPERUSER) != 0 && level != 3) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     if ((flags & ATT_PRODUCTION) != 0 && level < 2) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     if ((flags & ATT_MAINTAINER) != 0 && level == 0) {
         return CmdStatus::InsufficientPrivilege;
@@ -407,7 +402,7 @@ EStatus CService::CheckRoleAccess(const CCommand& command) const
     // Admin-only keywords are not merely unlisted: nobody but the admin user
     // may run them, and to everyone else they do not exist.
     if ((flags & ATT_ADMIN_ONLY) != 0 && !IsAdminUser()) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     return STATUS_SUCCESS;
 }
@@ -416,7 +411,7 @@ EStatus CService::CheckAccessAndDispatch(CCommandRequest& request, std::uint32_t
 {
     if (!context.found || context.command == nullptr || context.handler == nullptr ||
         (context.command->GetFlags() & ATT_HIDDEN) != 0) {
-        return line_length == 0 ? CmdStatus::TooManyCharacters : STATUS_NOT_FOUND;
+        return line_length == 0 ? CmdStatus::TooManyCharacters : CmdStatus::NotFound;
     }
     for (bool* flag : m_activity_flags) {
         *flag = true;
@@ -913,7 +908,7 @@ EStatus CService::CrashTest(const char* text)
         return CmdStatus::WrongArgumentCount;
     }
     if (word != m_crash_word) {
-        return STATUS_PASSWORD_PROTECTED;
+        return CmdStatus::PasswordProtected;
     }
     const unsigned long long mode = std::strtoull(mode_text.c_str(), nullptr, 0);
     switch (mode) {

@@ -20,8 +20,6 @@ using namespace ServiceFormat;
 
 namespace {
 
-constexpr EStatus STATUS_HELP_USAGE = 51;
-constexpr EStatus STATUS_ERROR_LIST_LAST = 380;
 
 constexpr std::size_t PREFIX_MAX = 63;
 
@@ -140,7 +138,7 @@ EStatus CService::ListByAttribute(CCharBuf& buffer, std::uint64_t mask)
 
 EStatus CService::PrintErrorList(CCharBuf& buffer)
 {
-    for (EStatus code = 1; code <= STATUS_ERROR_LIST_LAST; ++code) {
+    for (EStatus code = 1; code < CStatusMessage::TABLE_SIZE; ++code) {
         buffer << ErrorReplyText(code) << "\r\n";
     }
     return STATUS_SUCCESS;
@@ -461,7 +459,7 @@ EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, C
     std::uint16_t id = 0;
     std::uint16_t instance = 1;
     if (!FindKeyword(name, id, instance)) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     CommandContext context;
     context.print_only = true;
@@ -473,7 +471,7 @@ EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, C
     const std::uint64_t flags = command->GetFlags();
     const std::uint8_t level = GetRoleLevel();
     if ((flags & (ATT_HIDDEN | ATT_EXCLUDED)) != 0) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     if (((flags & ATT_MAINTAINER) != 0 && level == 0) || ((flags & ATT_FEEDBACK_PASSWORD) != 0 && level == 0) ||
         ((flags & ATT_PRODUCTION) != 0 && level < 2) || ((flags & ATT_SUPERUSER) != 0 && level != 3) ||
@@ -502,7 +500,7 @@ EStatus CService::PrintHelp(std::uint16_t count, const char* const* arguments, C
             request.argument = index;
             index_given = true;
         } else if (count != 1) {
-            return STATUS_HELP_USAGE;
+            return CmdStatus::HelpUsage;
         }
     } else if (count == 2) {
         if (std::strcmp(arguments[1], "/noenum") != 0) {

@@ -13,8 +13,6 @@
 
 namespace ServiceFormat {
 
-inline constexpr EStatus STATUS_NOT_FOUND = 85;
-
 inline std::string DottedIPv4(std::uint64_t value)
 {
     char text[20];

@@ -109,7 +109,7 @@ public:
             return STATUS_LINK_STATE;
         }
         if (answers.empty()) {
-            return STATUS_TIMEOUT;
+            return CmdStatus::Timeout;
         }
         const std::vector<std::uint8_t> next = answers.front();
         answers.erase(answers.begin());

@@ -55,9 +55,6 @@ constexpr const char* UNITS_AMPS = " [Arms]";
 constexpr const char* UNITS_MS = " [ms]";
 constexpr const char* UNITS_DEGREES = " [deg]";
 
-constexpr EStatus STATUS_DISABLED = 12;
-constexpr EStatus STATUS_DISABLE_IN_PROCESS = 30;
-constexpr EStatus STATUS_GANTRY_HOMING = 320;
 constexpr std::uint16_t REQUESTER_AXIS_MANAGER = 256;
 
 constexpr std::uint16_t ID_PL_KFB_PIN = 788;
@@ -809,7 +806,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
         Store<double>(this, [](A* a, double ratio) { a->SetPositionFeedbackRatio(ratio); }),
         Limits<double>(-2147483.648, 2147483.647));
     feedback_ratio->SetCheckBlockedStatusFunction(
-        Guard(this, [](A* a, std::uint16_t) { return a->IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS; }));
+        Guard(this, [](A* a, std::uint16_t) { return a->IsEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS; }));
     Register(list, feedback_ratio);
     Register(list, new CReadWriteCommand<bool>(960, "AXIS#.SAFE.STO.REPORTFAULT", n, true, ATT_NV, 0, FB_INTEGER, true,
                                                Getter<bool>(this, [](A* a) { return a->m_sto_report_fault != 0; }),
@@ -867,7 +864,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                      Setter<std::int64_t>(this,
                                           [](A* a, std::int64_t offset) -> EStatus {
                                               if (a->IsEnabled()) {
-                                                  return STATUS_AXIS_ENABLED;
+                                                  return CmdStatus::AxisEnabled;
                                               }
                                               a->m_position.user_offset = offset;
                                               if (a->m_compare != nullptr) {
@@ -980,7 +977,7 @@ EStatus CAxis::CheckAllowedDisableState() const
     case 9:
     case 10:
     case 11: return STATUS_SUCCESS;
-    default: return STATUS_DISABLE_IN_PROCESS;
+    default: return CmdStatus::ActiveDisableInProcess;
     }
 }
 
@@ -997,7 +994,7 @@ EStatus CAxis::SetDisableMode(std::uint8_t mode)
     case 2: m_pending_disable_mode = mode; return STATUS_SUCCESS;
     default:
         if (IsEnabled()) {
-            return STATUS_AXIS_ENABLED;
+            return CmdStatus::AxisEnabled;
         }
         m_disable_mode = mode;
         ApplyDisableMode();
@@ -1008,7 +1005,7 @@ EStatus CAxis::SetDisableMode(std::uint8_t mode)
 EStatus CAxis::SetDirection(std::uint8_t value)
 {
     if (IsEnabled()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     if (value > 1) {
         return CmdStatus::InvalidData;
@@ -1201,7 +1198,7 @@ EStatus CAxis::CheckTorqueCurrentMode() const
     if (m_command_state.GetOpMode() != CCommandState::Torque) {
         return CmdStatus::WrongOperationMode;
     }
-    return m_control.GetCurrentCommandMode() == 1 ? STATUS_SUCCESS : IlCmdUCommand::STATUS_WRONG_CURRENT_MODE;
+    return m_control.GetCurrentCommandMode() == 1 ? STATUS_SUCCESS : CmdStatus::WrongCurrentMode;
 }
 
 bool CAxis::IsJogInUse() const
@@ -1275,7 +1272,7 @@ EStatus CAxis::SetDs402HomingMethod(CanOpen::CAxisStateMachine::DS402HomingMetho
     }
     CHoming& homing = m_motion->GetHoming();
     if (homing.GetActiveParameters().mode == CHoming::MODE_FROM_SOURCE_AXIS && m_command_state.IsGantrySource()) {
-        return STATUS_GANTRY_HOMING;
+        return CmdStatus::GantryHoming;
     }
     homing.DisarmMaxDistanceWindow();
     homing.GetOwnParameters().direction = found->direction;

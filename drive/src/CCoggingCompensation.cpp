@@ -308,7 +308,7 @@ EStatus CCoggingCompensation::ReadTableKeyword(std::uint16_t id, std::int64_t& v
     CCommand* command = FindTableKeyword(id);
     if (command == nullptr) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_KEYWORD_NOT_FOUND, id);
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     std::uint64_t raw = 0;
     VRX_ASSERT_AT(command->GetRawValue(raw) == STATUS_SUCCESS, SOURCE_PATH, 823);
@@ -368,7 +368,7 @@ EStatus CCoggingCompensation::UpdateTeachSettings(const SSavedHook* saved)
     MotionTaskEntry& teach = Tasks().GetTask(CMotionTask::TASK_COGGING_TEACH);
     if (m_bins == 0 || teach.velocity == 0 || (!m_modulo && m_table_maximum <= m_table_minimum) ||
         teach.acceleration == 0 || teach.deceleration == 0) {
-        return STATUS_INVALID_TEACH;
+        return CmdStatus::InvalidTeach;
     }
     m_velocity = static_cast<double>(static_cast<std::uint32_t>(teach.velocity)) * 16000.0;
     m_acceleration = static_cast<double>(teach.acceleration) * 4000.0 * 4000.0;
@@ -402,16 +402,16 @@ EStatus CCoggingCompensation::UpdateTeachSettings(const SSavedHook* saved)
 EStatus CCoggingCompensation::CheckTeachMove() const
 {
     if (m_state != NotRunning) {
-        return STATUS_ACCESS_DENIED;
+        return CmdStatus::AccessDenied;
     }
     if (m_axis.GetOpModeIndex() != 2) {
-        return STATUS_WRONG_MODE;
+        return CmdStatus::WrongOperationMode;
     }
     if (!m_axis.IsEnabled()) {
-        return STATUS_AXIS_DISABLED;
+        return CmdStatus::AxisDisabled;
     }
     if ((m_axis.GetMotion().GetHoming().GetStatusBits() & 0x6U) != 0x6U) {
-        return STATUS_NOT_HOMED;
+        return CmdStatus::NotHomed;
     }
     std::int64_t modulo = 0;
     const EStatus status = ReadTableKeyword(ID_TABLE_MODULO, modulo);
@@ -422,7 +422,7 @@ EStatus CCoggingCompensation::CheckTeachMove() const
         return STATUS_SUCCESS;
     }
     return Distance(m_axis.GetAxisPosition(), m_teach_start) > static_cast<std::uint64_t>(ONE_DEGREE)
-               ? STATUS_NOT_IN_POSITION
+               ? CmdStatus::NotInTeachPosition
                : STATUS_SUCCESS;
 }
 
@@ -450,7 +450,7 @@ EStatus CCoggingCompensation::PrepareTeach()
         CCommand* size = FindTableKeyword(ID_TABLE_SIZE);
         if (size == nullptr) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_KEYWORD_NOT_FOUND, ID_TABLE_SIZE);
-            return STATUS_NOT_FOUND;
+            return CmdStatus::NotFound;
         }
         status = size->WriteDirectFrom(bins);
     } else {

@@ -58,12 +58,6 @@ constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 3
 // A further attribute bit of the loop-signal keywords (high word 0x1).
 constexpr std::uint32_t HIGH_SIGNAL = 0x1;
 
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
-constexpr EStatus STATUS_INVALID_DATA = 3;
-constexpr EStatus STATUS_WRONG_MODE = 10;
-constexpr EStatus STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
-constexpr EStatus STATUS_NOT_FOUND = 85;
 
 // Masked command words: torque and velocity from the service channel or the
 // fieldbus.
@@ -171,7 +165,7 @@ public:
         case CmdOperation::Maximum:
         case CmdOperation::Minimum:
         case CmdOperation::Default: return CReadWriteCommand<std::int64_t>::Execute(request);
-        default: return STATUS_INVALID_DATA;
+        default: return CmdStatus::InvalidData;
         }
     }
 
@@ -195,9 +189,9 @@ private:
     static EStatus CheckRange(std::int64_t value, std::int64_t minimum, std::int64_t maximum)
     {
         if (value > maximum) {
-            return STATUS_ABOVE_MAXIMUM;
+            return CmdStatus::AboveMaximum;
         }
-        return value < minimum ? STATUS_BELOW_MINIMUM : STATUS_SUCCESS;
+        return value < minimum ? CmdStatus::BelowMinimum : STATUS_SUCCESS;
     }
     std::uint64_t Internal(std::int64_t user) const
     {
@@ -220,7 +214,7 @@ public:
         : CCommand(1241, nullptr, 1, ATT_HIDDEN | ATT_ACTION, 0, 0), m_feedback(feedback)
     {
     }
-    EStatus Execute(CCommandRequest& /*request*/) override { return STATUS_NOT_FOUND; }
+    EStatus Execute(CCommandRequest& /*request*/) override { return CmdStatus::NotFound; }
     bool ReadBool() const
     {
         const std::uint8_t stages = std::min<std::uint8_t>(m_feedback.GetStageCount(), 2);
@@ -674,13 +668,13 @@ std::uint16_t CControl::MaskedCommandWord() const
 EStatus CControl::SetFieldbusCurrentCommand(std::int32_t current)
 {
     if (MaskedCommandWord() != FIELDBUS_TORQUE) {
-        return STATUS_WRONG_MODE;
+        return CmdStatus::WrongOperationMode;
     }
     if (current > m_current_regulator.GetEffectivePositiveLimit()) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (current < m_current_regulator.GetEffectiveNegativeLimit()) {
-        return STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     m_fbus_current_command = static_cast<std::int16_t>(current);
     return STATUS_SUCCESS;
@@ -689,13 +683,13 @@ EStatus CControl::SetFieldbusCurrentCommand(std::int32_t current)
 EStatus CControl::ResetFieldbusVelocityCommand()
 {
     if (MaskedCommandWord() != FIELDBUS_VELOCITY) {
-        return STATUS_WRONG_MODE;
+        return CmdStatus::WrongOperationMode;
     }
     if (m_velocity_limit_positive < 0) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (m_velocity_limit_negative > 0) {
-        return STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     fbus_velocity_command = 0;
     return STATUS_SUCCESS;
@@ -724,10 +718,10 @@ void CControl::SetFieldbusVelocityCommand(std::int32_t value, std::uint8_t valid
 EStatus CControl::ResetServiceVelocityCommand()
 {
     if (m_wake_and_shake != nullptr && m_wake_and_shake->IsRunning()) {
-        return STATUS_WAKE_AND_SHAKE_ACTIVE;
+        return CmdStatus::WakeAndShakeActive;
     }
     if (MaskedCommandWord() != SERVICE_VELOCITY) {
-        return STATUS_WRONG_MODE;
+        return CmdStatus::WrongOperationMode;
     }
     // The in-limit velocity nearest 0.
     std::int32_t nearest = 0;
@@ -739,9 +733,9 @@ EStatus CControl::ResetServiceVelocityCommand()
     m_service_velocity_reset_value = nearest;
     m_user_velocity_command = nearest;
     if (m_velocity_limit_positive < 0) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
-    return m_velocity_limit_negative > 0 ? STATUS_BELOW_MINIMUM : STATUS_SUCCESS;
+    return m_velocity_limit_negative > 0 ? CmdStatus::BelowMinimum : STATUS_SUCCESS;
 }
 
 // ---- limits ----
@@ -763,17 +757,17 @@ EStatus CControl::SetVelocityLimitPositive(std::int32_t velocity)
 {
     EStatus status = STATUS_SUCCESS;
     if (m_motor_control != nullptr && m_motor_control->LimitVelocityCommand(velocity)) {
-        status = STATUS_ABOVE_MAXIMUM;
+        status = CmdStatus::AboveMaximum;
         m_warning_bits |= WARNING_VELOCITY_LIMIT_REDUCED;
     } else {
         m_warning_bits &= ~WARNING_VELOCITY_LIMIT_REDUCED;
     }
     if (velocity > VELOCITY_LIMIT) {
         m_velocity_limit_positive = VELOCITY_LIMIT;
-        status = STATUS_ABOVE_MAXIMUM;
+        status = CmdStatus::AboveMaximum;
     } else if (velocity < 0) {
         m_velocity_limit_positive = 0;
-        status = STATUS_BELOW_MINIMUM;
+        status = CmdStatus::BelowMinimum;
     } else {
         m_velocity_limit_positive = velocity;
     }
@@ -788,17 +782,17 @@ EStatus CControl::SetVelocityLimitNegative(std::int32_t velocity)
 {
     EStatus status = STATUS_SUCCESS;
     if (m_motor_control != nullptr && m_motor_control->LimitVelocityCommand(velocity)) {
-        status = STATUS_BELOW_MINIMUM;
+        status = CmdStatus::BelowMinimum;
         m_warning_bits |= WARNING_VELOCITY_LIMIT_REDUCED;
     } else {
         m_warning_bits &= ~WARNING_VELOCITY_LIMIT_REDUCED;
     }
     if (velocity < -VELOCITY_LIMIT) {
         m_velocity_limit_negative = -VELOCITY_LIMIT;
-        status = STATUS_BELOW_MINIMUM;
+        status = CmdStatus::BelowMinimum;
     } else if (velocity > 0) {
         m_velocity_limit_negative = 0;
-        status = STATUS_ABOVE_MAXIMUM;
+        status = CmdStatus::AboveMaximum;
     } else {
         m_velocity_limit_negative = velocity;
     }

@@ -61,10 +61,6 @@ constexpr std::int32_t VOLTAGE_BANDWIDTH_MAXIMUM = 62167;
 constexpr std::uint32_t VOLTAGE_GAIN_MAXIMUM = 32767;
 
 constexpr double FULL_SCALE_COUNTS = 16931.0;
-constexpr EStatus STATUS_AXIS_ENABLED = 11;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_BELOW_MINIMUM = 6;
-constexpr EStatus STATUS_INVALID_DATA = 3;
 constexpr std::uint32_t FULL_SCALE_LIMIT = 16931;
 // 1.2 in 16.16 fixed point (78643 / 65536).
 constexpr std::int32_t OVERCURRENT_FACTOR = 78643;
@@ -202,7 +198,7 @@ void CCurrentRegulator::SelectCommutationEntry(std::uint32_t index)
 EStatus CCurrentRegulator::SetCommandMode(std::uint8_t mode)
 {
     if (m_current_loop_state->enabled.load()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     ChangeCommandMode(mode);
     return STATUS_SUCCESS;
@@ -300,10 +296,10 @@ EStatus CCurrentRegulator::SetPositiveCurrentLimit(std::int16_t counts)
 {
     const auto limit = static_cast<std::int32_t>((GetIPeakPercent() * FULL_SCALE_LIMIT + 50U) / 100U);
     if (counts > limit) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (counts < 0) {
-        return STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     ApplyPositiveCurrentLimit(static_cast<std::uint32_t>(counts));
     return STATUS_SUCCESS;
@@ -313,10 +309,10 @@ EStatus CCurrentRegulator::SetNegativeCurrentLimit(std::int16_t counts)
 {
     const auto limit = static_cast<std::int32_t>((GetIPeakPercent() * FULL_SCALE_LIMIT + 50U) / 100U);
     if (counts < -limit) {
-        return STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     if (counts > 0) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     ApplyNegativeCurrentLimit(counts);
     return STATUS_SUCCESS;
@@ -785,7 +781,7 @@ CCurrentLoopBandWidthCommand::CCurrentLoopBandWidthCommand(CCurrentRegulator& re
 EStatus CCurrentLoopBandWidthCommand::Execute(CCommandRequest& request)
 {
     if (request.operation < CmdOperation::Read || request.operation > CmdOperation::Default) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     return CReadWriteCommand<std::int16_t>::Execute(request);
 }

@@ -181,13 +181,13 @@ EStatus CHoming::SelectFirstState()
     case 13: m_first_state = MARK_HOMED; break;
     case MODE_FROM_SOURCE_AXIS: {
         if (m_source_axis == m_axis_id) {
-            return STATUS_SOURCE_IS_ITSELF;
+            return CmdStatus::SourceIsItself;
         }
         // The source axis's own block decides whether its mode suits a
         // gantry homing.
         const SParameters* source = m_block_of_axis ? m_block_of_axis(m_source_axis) : nullptr;
         if (source != nullptr && (source->mode == 9 || source->mode == 10 || source->mode == 12)) {
-            return STATUS_SOURCE_MODE_INCOMPATIBLE;
+            return CmdStatus::SourceModeIncompatible;
         }
         return STATUS_SUCCESS;
     }

@@ -138,7 +138,7 @@ EStatus CMotionTask::SetCaptureChannel(std::uint8_t index, std::uint8_t channel)
         return 3;
     }
     if (wanted->IsReserved()) {
-        return CCaptureChannel::STATUS_RESERVED;
+        return CmdStatus::CaptureReserved;
     }
     (void)wanted->Reserve(m_axis);
     if (CCaptureChannel* old = Channel(entry.capture)) {
@@ -300,15 +300,15 @@ EStatus CMotionTask::CheckTask(const MotionTaskEntry& entry) const
         return 4;
     }
     if (entry.velocity == 0) {
-        return STATUS_INVALID_VELOCITY;
+        return CmdStatus::InvalidMotionTaskVelocity;
     }
     if ((entry.control & CW::RESERVED_MASK) != 0) {
-        return STATUS_INVALID_PARAMETER;
+        return CmdStatus::InvalidMotionTaskParameter;
     }
     if ((entry.control & 0x5U) == 0x5U && entry.capture != 0) {
         const CCaptureChannel* channel = Channel(entry.capture);
         if (channel == nullptr || !channel->IsEnabled()) {
-            return STATUS_INVALID_PARAMETER;
+            return CmdStatus::InvalidMotionTaskParameter;
         }
     }
     return STATUS_SUCCESS;
@@ -364,14 +364,14 @@ EStatus CMotionTask::SetupMove()
             if (!ComputeModuloTarget(m_current.position, m_generator.GetPositionCommand(), target)) {
                 target = 0;
                 m_task_error |= ERROR_MODULO_RANGE;
-                result = STATUS_OUT_OF_MODULO;
+                result = CmdStatus::OutOfModulo;
             }
         } else {
             target = m_current.position;
         }
         if (m_check_limits != 0 && IsOutsideSoftwareLimits(target)) {
             m_task_error |= ERROR_SOFTWARE_LIMITS;
-            result = STATUS_BEYOND_LIMITS;
+            result = CmdStatus::BeyondLimits;
         }
         break;
     case 1:

@@ -58,10 +58,7 @@ constexpr std::int16_t TYPE_RESOLVER = 40;
 constexpr std::int16_t TYPE_HIPERFACE_DSL = 46;
 constexpr std::uint8_t FIELDBUS_KIND_FIRST_DIRECTION = 4;
 constexpr std::uint8_t FIELDBUS_KIND_LAST_DIRECTION = 5;
-constexpr EStatus STATUS_AXIS_ENABLED = 11;
-constexpr EStatus STATUS_UNKNOWN_ENCODER = 54;
-constexpr EStatus STATUS_INVALID_FEEDBACK_TYPE = 103;
-constexpr EStatus STATUS_NO_ADAPTER = 3;
+constexpr EStatus STATUS_NO_ADAPTER = CmdStatus::InvalidData;
 constexpr std::uint32_t SINE_GAIN_USER_ONE = 100000;
 constexpr double SINE_GAIN_MAXIMUM = 1.5;
 
@@ -253,9 +250,9 @@ EStatus CPositionFeedback::GetHallState(std::uint8_t& state)
 EStatus CPositionFeedback::CheckSetMultiturns() const
 {
     if (IsUsedByEnabledAxis()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
-    return m_identified_type == TYPE_HIPERFACE_DSL ? STATUS_SUCCESS : STATUS_INVALID_FEEDBACK_TYPE;
+    return m_identified_type == TYPE_HIPERFACE_DSL ? STATUS_SUCCESS : CmdStatus::InvalidFeedbackType;
 }
 
 EStatus CPositionFeedback::SetMultiturns(std::int32_t revolutions)
@@ -764,10 +761,10 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 
     auto* memdump = Info(357, "FB#.MEMDUMP", self, [](P* c, CCharBuf& out) {
         if (c->IsUsedByEnabledAxis()) {
-            return STATUS_AXIS_ENABLED;
+            return CmdStatus::AxisEnabled;
         }
         if (c->m_identified_type == FEEDBACK_NONE_IDENTIFIED) {
-            return STATUS_UNKNOWN_ENCODER;
+            return CmdStatus::UnknownEncoder;
         }
         return c->GetDevice()->PrintMotorMemory(out);
     }, ATT_MAINTAINER);
@@ -1062,7 +1059,7 @@ FbxSelect::FbxSelect(CPositionFeedback& channel, CGantryControl* gantry)
     CPositionFeedback* feedback = &channel;
     SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<CPositionFeedback>>(
         feedback, [](CPositionFeedback* c) {
-            return c->GetUserParameters().IsUsedByEnabledAxis() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+            return c->GetUserParameters().IsUsedByEnabledAxis() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
         }));
     SetConfigConflictFunction([feedback] { return !feedback->IsUsable(); });
     SetConfigConflictCallback([feedback] {
@@ -1205,7 +1202,7 @@ EStatus FbxRID::Execute(CCommandRequest& request)
     }
     const char* text = request.GetText();
     if (text == nullptr || *text == '\0') {
-        return STATUS_ARGUMENT_COUNT;
+        return CmdStatus::UnexpectedArgumentCount;
     }
     if (request.output == nullptr) {
         VRX_LOG_AT(300, LOG_PATH, Log::Thread, Log::Info, "%s", RESPONSE_IS_NULL);
@@ -1217,7 +1214,7 @@ EStatus FbxRID::Execute(CCommandRequest& request)
         words.push_back(word);
     }
     if (words.size() < 2 || words.size() > 3) {
-        return STATUS_ARGUMENT_COUNT;
+        return CmdStatus::UnexpectedArgumentCount;
     }
     // Parses a whole number in base 0; false when no digit was read.
     const auto parse = [](const std::string& word, long long& value) {

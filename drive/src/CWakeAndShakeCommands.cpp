@@ -36,7 +36,6 @@ constexpr std::uint8_t FB_VELOCITY = 6;
 constexpr const char* UNITS_MS = " [ms]";
 constexpr const char* UNITS_HZ = " [Hz]";
 constexpr const char* UNITS_AMPS = " [Arms]";
-constexpr EStatus STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
 
 // "AXIS#.WS.MODE": 0 to 2, and no change while a search runs.
 class ModeLimits : public CCommandLimitsMinMax<std::uint8_t>
@@ -46,7 +45,7 @@ public:
     EStatus Check(const std::uint64_t& value) override
     {
         if (m_owner.IsRunning()) {
-            return STATUS_WAKE_AND_SHAKE_ACTIVE;
+            return CmdStatus::WakeAndShakeActive;
         }
         return CCommandLimitsMinMax<std::uint8_t>::Check(value);
     }

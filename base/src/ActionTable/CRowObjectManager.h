@@ -25,6 +25,9 @@ class CRowObjectManager : public CActionBlock
 {
 public:
     static constexpr const char* TEXT_NO_PARAM_COMMAND = "m_param_command is nullptr";
+    // A kind the row does not know; an object that could not be made.
+    static constexpr EStatus STATUS_NOT_RECOGNIZED = CmdStatus::OutOfDataRange;
+    static constexpr EStatus STATUS_NOT_CREATED = CmdStatus::UnknownFault;
 
     // What the notifier reports as changed.
     struct ParameterType
@@ -47,7 +50,7 @@ public:
     {
         if (m_param_command == nullptr) {
             VRX_LOG(m_log_path, Log::Thread, Log::Error, "%s", TEXT_NO_PARAM_COMMAND);
-            return CmdStatus::UnknownFault;
+            return STATUS_NOT_CREATED;
         }
         UpdateParamKeywordOf(*m_param_command, m_object->IsParamUsed() && m_object->HasParamValueList(),
                              m_object->GetParamUnits());

@@ -21,7 +21,7 @@ constexpr std::uint8_t FB_INTEGER = 1;
 // Every sequencer keyword needs a logged-in user role.
 constexpr std::uint32_t ROLE_REQUIRED = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr std::uint64_t GROUPED_RECORDABLE = ATT_GROUPED | ATT_RECORDABLE;
-constexpr EStatus STATUS_NO_TASK_BLOCK = 1;
+constexpr EStatus STATUS_NO_TASK_BLOCK = CmdStatus::UnknownFault;
 
 }  // namespace
 
@@ -132,7 +132,7 @@ EStatus CSequencer::SetActive(bool active)
 EStatus CSequencer::SetState(std::uint8_t state)
 {
     if (state < STATE_LOWEST || state > STATE_HIGHEST) {
-        return CSource::STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_state = state;
     return STATUS_SUCCESS;
@@ -140,13 +140,13 @@ EStatus CSequencer::SetState(std::uint8_t state)
 
 EStatus CSequencer::GetChangeBlockedStatus() const
 {
-    return m_active != 0 ? STATUS_CHANGES_BLOCKED : STATUS_SUCCESS;
+    return m_active != 0 ? CmdStatus::ChangesBlocked : STATUS_SUCCESS;
 }
 
 bool CSequencer::CheckTaskStatus(CAction& row)
 {
     const Tessaform::CBlock* block = row.GetTaskManager().GetBlock();
-    if (block != nullptr && block->GetStatus() == Tessaform::CBlock::STATUS_TASK_IN_PROGRESS) {
+    if (block != nullptr && block->GetStatus() == CmdStatus::TaskInProgress) {
         m_delayed_event = static_cast<std::uint8_t>(row.GetRowNumber());
         return true;
     }

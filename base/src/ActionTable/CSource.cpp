@@ -33,7 +33,7 @@ CSource::CSource(CResources& resources, SourceType kind)
 EStatus CSource::SetParam(double value)
 {
     if (IsParamInteger() && std::trunc(value) != value) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_parameter = value;
     return STATUS_SUCCESS;

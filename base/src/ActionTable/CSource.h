@@ -25,8 +25,6 @@ class CResources;
 class CSource
 {
 public:
-    static constexpr EStatus STATUS_INVALID_DATA = 3;
-
     CSource(CResources& resources, SourceType kind);
     virtual ~CSource() = default;
     CSource(const CSource&) = delete;
@@ -381,8 +379,6 @@ public:
     static constexpr const char* SOURCE_PATH = "base/src/ActionTable/CSource";
     static constexpr const char* TEXT_NOT_RECOGNIZED = "source_type %d not recognized";
     static constexpr const char* TEXT_NOT_CREATED = "Failed to create new CSource object, source type %d";
-    static constexpr EStatus STATUS_NOT_RECOGNIZED = 9;
-    static constexpr EStatus STATUS_NOT_CREATED = 1;
 
     explicit CSourceManager(CResources& resources);
 

@@ -158,7 +158,7 @@ EStatus CTask::SetId(std::uint8_t id)
 EStatus CTask::SetParam(double value)
 {
     if (IsParamInteger() && std::trunc(value) != value) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_parameter = value;
     return STATUS_SUCCESS;

@@ -26,7 +26,6 @@ class CTask
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/ActionTable/CTask";
-    static constexpr EStatus STATUS_INVALID_DATA = 3;
 
     CTask(CResources& resources, TaskType kind);
     virtual ~CTask() = default;
@@ -316,8 +315,6 @@ class CTaskManager : public CRowObjectManager<CTask>
 public:
     static constexpr const char* TEXT_NOT_RECOGNIZED = "task_type %d not recognized";
     static constexpr const char* TEXT_NOT_CREATED = "Failed to create new CTask object, task type %d";
-    static constexpr EStatus STATUS_NOT_RECOGNIZED = 9;
-    static constexpr EStatus STATUS_NOT_CREATED = 1;
 
     explicit CTaskManager(CResources& resources);
 

@@ -386,7 +386,7 @@ EStatus ActionSourceTextCommand::AssignText(const char* written, const CCommandR
     }
     CCommand* named = FindByName(List(), name);
     if (named == nullptr) {
-        return STATUS_NOT_READABLE;
+        return CmdStatus::ParameterNotReadable;
     }
     const bool is_array = tokens.size() == 2 && named->IsArray();
     EStatus status = CheckWriter(request, *named);
@@ -449,10 +449,10 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
     }
     std::vector<std::string> commands = SplitString(text, "\r;");
     if (commands.empty()) {
-        return STATUS_NO_COMMANDS;
+        return CmdStatus::NoCommands;
     }
     if (commands.size() > MAX_COMMANDS) {
-        return STATUS_TOO_MANY_COMMANDS;
+        return CmdStatus::TooManyCommands;
     }
     // The new buffer is prepared aside: the task keeps its previous buffer
     // and text until every command is accepted. The entries do not move once
@@ -465,7 +465,7 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         const std::size_t count = SplitString6(command_text, " ", tokens);
         CCommand* command = count != 0 ? FindByName(List(), ToUpperAscii(tokens[0])) : nullptr;
         if (command == nullptr) {
-            return STATUS_INVALID_COMMAND;
+            return CmdStatus::InvalidCommand;
         }
         EStatus status = CheckWriter(request, *command);
         if (status != STATUS_SUCCESS) {
@@ -473,7 +473,7 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         }
         const std::uint64_t flags = command->GetFlags();
         if ((flags & ATT_INFO) != 0) {
-            return STATUS_INFO_COMMAND;
+            return CmdStatus::InfoCommand;
         }
         Tessaform::CPreparedKeywordRequest& entry = (*prepared)[i];
         entry.first_argument = count > 1 ? tokens[1] : std::string();
@@ -493,7 +493,7 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         };
         if (arguments == 0) {
             if (!action || array) {
-                return STATUS_NOT_ACTION_OR_WRITE;
+                return CmdStatus::NotActionOrWrite;
             }
             entry.mode = Tessaform::CPreparedKeywordRequest::MODE_ACTION;
         } else if (arguments == 1) {

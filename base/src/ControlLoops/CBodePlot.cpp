@@ -41,7 +41,6 @@ constexpr std::uint8_t PRB_DEPTH_MAXIMUM = 40;
 constexpr std::uint32_t CHIRP_FREQUENCY_MAXIMUM = 8000000;
 constexpr std::uint32_t CHIRP_TIME_MINIMUM = 500;
 constexpr std::uint32_t CHIRP_TIME_MAXIMUM = 10000;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
 
 using B = CBodePlot;
 
@@ -95,7 +94,7 @@ std::uint32_t PrbMask(std::uint8_t depth)
 EStatus Narrow(std::uint64_t value, std::uint32_t& internal)
 {
     if (value > std::numeric_limits<std::uint32_t>::max()) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     internal = static_cast<std::uint32_t>(value);
     return STATUS_SUCCESS;
@@ -218,7 +217,7 @@ void CBodePlot::SetChirpMode(std::uint8_t value)
 EStatus CBodePlot::FrequencyToInternal(std::uint64_t user, std::uint32_t& internal) const
 {
     if (user > std::numeric_limits<std::uint32_t>::max()) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     return Narrow(user * PHASE_PERIOD / SAMPLE_RATE_MILLIHERTZ, internal);
 }
@@ -231,7 +230,7 @@ std::uint64_t CBodePlot::FrequencyToUser(std::uint32_t internal) const
 EStatus CBodePlot::DurationToInternal(std::uint64_t user, std::uint32_t& internal) const
 {
     if (user > std::numeric_limits<std::uint32_t>::max()) {
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     // The gap keyword keeps the gap at 1 or more.
     const std::uint64_t divisor = std::uint64_t{gap == 0 ? std::uint8_t{1} : gap} * MS_PER_SECOND;

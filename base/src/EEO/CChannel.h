@@ -42,8 +42,6 @@ public:
         ConfigurationConflict = 10,
         Faulted = 11
     };
-    static constexpr EStatus STATUS_SOURCE_NOT_SUPPORTED = 287;
-    static constexpr EStatus STATUS_NO_Z = 286;
 
     // Channels 1 and 2 are the engines of the control board's FPGA.
     // `feedback_list`: the board's feedbacks with their connectors.

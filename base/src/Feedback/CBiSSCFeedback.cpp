@@ -108,7 +108,7 @@ EStatus CBiSSCFeedback::SetResolution()
     std::uint64_t count = 0;
     if (!LinearCount(m_parameters, count)) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_LINE_PITCH_ZERO);
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const EStatus status =
         ExecuteFpgaCommand(CMD_RESOLUTION, static_cast<std::uint32_t>(count), 0, nullptr, TIMEOUT_SHORT);

@@ -151,7 +151,7 @@ EStatus CHiperfaceAnalogFeedback::ReadSerialNumber()
     const auto* blank = std::find(reply, reply + SERIAL_REPLY_LENGTH, BLANK);
     const auto position = static_cast<std::size_t>(blank - reply);
     if (position < FIRST_BLANK_ALLOWED || position > LAST_BLANK_ALLOWED) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     const std::size_t version_length = position - FIRMWARE_OFFSET;
     std::memcpy(m_firmware_version.data(), reply + FIRMWARE_OFFSET, version_length);
@@ -185,7 +185,7 @@ EStatus CHiperfaceAnalogFeedback::ReadExtendedLabel()
     }
     if (check != 0) {
         m_label_state = LABEL_INVALID;
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_label_resolution = BigEndian32(&m_label[LABEL_RESOLUTION]);
     m_label_range = BigEndian32(&m_label[LABEL_RANGE]);
@@ -230,7 +230,7 @@ EStatus CHiperfaceAnalogFeedback::SetEncoderParameters()
         }
     } else {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_TYPE, static_cast<int>(m_type_code));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     (void)m_parameters.SetMechType(mech);
     return STATUS_SUCCESS;
@@ -341,7 +341,7 @@ EStatus CHiperfaceAnalogFeedback::ReadMotorMemory()
     if (m_data_fields != EXPECTED_DATA_FIELDS) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_FIELD_COUNT, static_cast<int>(EXPECTED_DATA_FIELDS),
                 static_cast<int>(m_data_fields));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     std::memset(Image(), 0, MOTOR_IMAGE_OFFSET);
     for (std::uint8_t field = FIRST_MOTOR_FIELD; field <= LAST_MOTOR_FIELD; ++field) {

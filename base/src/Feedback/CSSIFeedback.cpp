@@ -70,7 +70,7 @@ EStatus CSSIFeedback::SetSpecialModes()
     const auto type = static_cast<std::size_t>(m_parameters.GetSsiType());
     if (type >= sizeof(SPECIAL_MODES) / sizeof(SPECIAL_MODES[0])) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_SSI_TYPE_UNKNOWN);
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const EStatus status =
         ExecuteFpgaCommand(CMD_SPECIAL_MODES, SPECIAL_MODES[type], 0, nullptr, TIMEOUT_SHORT);
@@ -85,7 +85,7 @@ EStatus CSSIFeedback::SetResolution()
     std::uint64_t count = 0;
     if (!CBiSSCFeedback::LinearCount(m_parameters, count)) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, LOG_LINE_PITCH_ZERO);
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     // This module always takes the resolution unshifted.
     EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, 1, 0, nullptr, TIMEOUT_SHORT);

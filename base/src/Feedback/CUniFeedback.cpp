@@ -36,14 +36,14 @@ EStatus CUniFeedback::WaitReady(std::uint32_t timeout)
             return STATUS_SUCCESS;
         }
     }
-    return STATUS_TIMEOUT;
+    return CmdStatus::Timeout;
 }
 
 EStatus CUniFeedback::ExecuteFpgaCommand(std::uint32_t command, std::uint32_t data, std::uint16_t length,
                                          std::uint8_t* buffer, std::uint32_t timeout)
 {
     if (length != 0 && buffer == nullptr) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     EStatus status = WaitReady(timeout);
     if (status != STATUS_SUCCESS) {
@@ -68,7 +68,7 @@ EStatus CUniFeedback::ExecuteFpgaCommand(std::uint32_t command, std::uint32_t da
     }
     if ((module_status & STATUS_ERRORS) != 0) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Warning, LOG_COMMAND_FAILED, command, data, module_status);
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     // Whole words first, then the leading bytes of the next word; the
     // module's checked reads refuse anything beyond its data window.

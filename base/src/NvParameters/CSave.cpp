@@ -19,9 +19,6 @@ namespace NvParameters {
 namespace {
 
 constexpr const char* LOG_PATH = "base/src/NvParameters/CSave";
-constexpr EStatus STATUS_FAULT = 1;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_TOO_MANY_VALUES = 274;
 constexpr std::uint16_t FILE_VERSION = 1;
 
 void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, std::uint8_t size)
@@ -93,7 +90,7 @@ EStatus CSave::SerializeValue(CCommand& command, std::uint8_t& stored_type, std:
     std::uint8_t size = 0;
     stored_type = StoredTypeOf(data_type, size);
     if (size == 0) {
-        return STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const bool is_array = data_type == DataType::ArrayS64 || data_type >= DataType::ArrayText;
     if (!is_array) {
@@ -153,8 +150,8 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
         const std::int32_t group = command->GetNvOrder();
         if (group < 0 || group >= GROUP_COUNT) {
             // A group outside 0 to 4 would never be written: keep it out of the size too.
-            ReportStatus(STATUS_FAULT, table[i].name.c_str(), nullptr, 0);
-            m_keyword_status = STATUS_FAULT;
+            ReportStatus(CmdStatus::UnknownFault, table[i].name.c_str(), nullptr, 0);
+            m_keyword_status = CmdStatus::UnknownFault;
             continue;
         }
         groups[group].push_back(i);
@@ -166,9 +163,9 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
             const std::string& name = table[i].name;
             CCommand& command = *m_list.GetCommandInstance(table[i].id, table[i].instance);
             std::uint8_t stored_type = 0;
-            EStatus status = name.size() > MAX_NAME_LENGTH ? STATUS_FAULT : SerializeValue(command, stored_type, m_value);
+            EStatus status = name.size() > MAX_NAME_LENGTH ? CmdStatus::UnknownFault : SerializeValue(command, stored_type, m_value);
             if (status == STATUS_SUCCESS && !wide_lengths && m_value.size() > MAX_SMALL_LENGTH) {
-                status = command.GetDataType() == DataType::Text ? STATUS_FAULT : STATUS_TOO_MANY_VALUES;
+                status = command.GetDataType() == DataType::Text ? CmdStatus::UnknownFault : CmdStatus::TooManyValues;
             }
             if (status != STATUS_SUCCESS) {
                 ReportStatus(status, name.c_str(), nullptr, 0);
@@ -188,7 +185,7 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
 EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileWriter& writer, bool wide_lengths)
 {
     if (std::strlen(name) > MAX_NAME_LENGTH) {
-        return STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     std::uint8_t stored_type = 0;
     EStatus status = SerializeValue(command, stored_type, m_value);
@@ -200,7 +197,7 @@ EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileW
     const bool is_array = data_type == DataType::ArrayS64 || data_type >= DataType::ArrayText;
     if (!wide_lengths && !is_array) {
         if (m_value.size() > MAX_SMALL_LENGTH) {
-            return STATUS_FAULT;
+            return CmdStatus::UnknownFault;
         }
         return writer.WriteData(name, stored_type, m_value.data(), static_cast<std::uint16_t>(m_value.size()));
     }
@@ -218,7 +215,7 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
 {
     std::unique_ptr<IFile> file = IFileFactory::CreateVersionedFile(m_flash, file_name, VERSION_TEXT);
     if (!file) {
-        return STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     std::uint32_t size = 0;
     EStatus status = CalculateSize(wide_lengths, size);
@@ -230,7 +227,7 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
     if (size > MAX_FILE_SIZE) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "NV parameter file size %d greater than max %d",
                 static_cast<int>(size), static_cast<int>(MAX_FILE_SIZE));
-        return STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     status = file->OpenWithSize(IFile::ModeWriteNew, size, true);
     if (status != STATUS_SUCCESS) {
@@ -252,7 +249,7 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
             // not match the size it was created with.
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "NV parameter %s changed its size while saving",
                     entry.name.c_str());
-            status = STATUS_FAULT;
+            status = CmdStatus::UnknownFault;
         }
         if (status != STATUS_SUCCESS) {
             ReportStatus(status, entry.name.c_str(), nullptr, 0);
@@ -274,9 +271,9 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
     }
     if (offset + writer.GetSize() + 3 != size) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
-                static_cast<int>(STATUS_FAULT), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
+                static_cast<int>(CmdStatus::UnknownFault), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
         file->Close(true);
-        return STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     status = writer.WriteFileAt(*file, offset, checksum);
     return m_keyword_status != STATUS_SUCCESS ? m_keyword_status : status;

@@ -13,7 +13,6 @@ namespace NvParameters {
 
 namespace {
 
-constexpr EStatus STATUS_UNKNOWN_DATA_TYPE = 59;
 constexpr std::size_t LINE_SIZE = 160;
 
 bool IsNumericArray(std::uint8_t data_type)
@@ -96,7 +95,7 @@ EStatus CollectKeywordLines(CCommand& command, const char* name, const char* pre
         return STATUS_SUCCESS;
     }
     if (!IsNumericArray(data_type) && data_type != DataType::ArrayText) {
-        return STATUS_UNKNOWN_DATA_TYPE;
+        return CmdStatus::UnknownDataType;
     }
     std::uint16_t first = 0;
     std::uint16_t last = 0;

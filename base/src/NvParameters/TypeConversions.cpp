@@ -13,7 +13,6 @@ namespace NvParameters {
 
 namespace {
 
-constexpr EStatus STATUS_INVALID_DATA = 3;
 
 bool IsIntegerCode(std::uint8_t code) { return code >= DataType::S8 && code <= DataType::U64; }
 bool IsSignedCode(std::uint8_t code)
@@ -77,7 +76,7 @@ EStatus ConvertValueByTypeCode(std::uint64_t& value, std::uint8_t from, std::uin
     const bool from_float = from == DataType::Float || from == DataType::Double;
     const bool to_float = to == DataType::Float || to == DataType::Double;
     if ((!IsIntegerCode(from) && !from_float) || (!IsIntegerCode(to) && !to_float)) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (from == to) {
         return STATUS_SUCCESS;
@@ -102,7 +101,7 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
                            std::uint64_t& result)
 {
     if (text == nullptr) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     const std::string value_text(text);
     const bool integer_array = data_type >= DataType::ArrayS8 && data_type <= DataType::ArrayU64;
@@ -120,7 +119,7 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
             result = static_cast<std::uint64_t>(v);
             return status;
         }
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (fieldbus_type >= 2 && fieldbus_type <= 9) {
         if ((data_type >= DataType::S8 && data_type <= DataType::U64) || integer_array) {
@@ -143,13 +142,13 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
             result = std::bit_cast<std::uint32_t>(f);
             return status;
         }
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (fieldbus_type == 12) {
         result = CCommandValue::From(text);
         return STATUS_SUCCESS;
     }
-    return STATUS_INVALID_DATA;
+    return CmdStatus::InvalidData;
 }
 
 std::uint8_t SizeOfType(std::uint8_t stored_type)

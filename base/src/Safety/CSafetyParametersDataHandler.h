@@ -62,7 +62,7 @@ public:
         if (!CanHandleRequest()) {
             return STATUS_LINK_STATE;
         }
-        return STATUS_TIMEOUT;
+        return CmdStatus::Timeout;
     }
 
     // Reads the module's parameter file into the buffer.
@@ -84,8 +84,8 @@ public:
             }
             if (answer_length == 0 || answer_length > ANSWER_SIZE) {
                 VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Unable to upload the safety parameters file (%d)",
-                        static_cast<int>(STATUS_TIMEOUT));
-                return STATUS_TIMEOUT;
+                        static_cast<int>(CmdStatus::Timeout));
+                return CmdStatus::Timeout;
             }
             const std::size_t data_length = answer_length - 1;
             if (data_length > size - length) {

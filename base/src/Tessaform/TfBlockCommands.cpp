@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::uint8_t FIELDBUS_INTEGER = 1;
 constexpr std::uint8_t FIELDBUS_DOUBLE = 2;
-constexpr EStatus STATUS_AXIS_ENABLED = 11;
 
 double ReadDouble(const std::uint8_t* base, std::size_t offset)
 {
@@ -386,7 +385,7 @@ EStatus TfObserverSetCommand::Execute(CCommandRequest& request)
         return CmdStatus::InvalidData;
     }
     if (IsAxisEnabled()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     ApplyMatrices();
     return STATUS_SUCCESS;
@@ -427,7 +426,7 @@ TfObserverBandwidthCommand::TfObserverBandwidthCommand(std::uint16_t instance, c
 
 EStatus TfObserverBandwidthCommand::Refusal() const
 {
-    return m_set.IsAxisEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+    return m_set.IsAxisEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
 }
 
 EStatus TfObserverBandwidthCommand::Apply(double value)

@@ -123,7 +123,7 @@ TEST_F(CModelTextParserTest, RefusesPortsAboveEightAndTooManyBlocks)
         body += Block("G" + std::to_string(i), "GAIN", "[0, 1]");
     }
     // 511 completed blocks and the one in progress do not fit.
-    EXPECT_EQ(Parse(Model(body)), CModelTextParser::STATUS_INCOMPLETE);
+    EXPECT_EQ(Parse(Model(body)), CmdStatus::NvFileIncomplete);
     EXPECT_TRUE(m_log.Contains("MDL File invalid -- Too many blocks [511]"));
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr EStatus STATUS_INVALID = 3;
 
 const char* const TYPE_NAMES[] = {"String", "Mac Address", "S8",  "S16",      "S32",   "S64",   "U8",
                                   "U16",    "U32",         "U64", "FixShift", "Float", "Double"};
@@ -62,7 +61,7 @@ EStatus CPrintEDSParams::PrintTexts(const char* data, std::uint16_t byte_count)
 {
     const std::size_t first = data != nullptr ? strnlen(data, byte_count) : 0;
     if (data == nullptr || first >= byte_count) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     if (first + 1 == byte_count) {
         m_reply << ": " << data;
@@ -76,7 +75,7 @@ EStatus CPrintEDSParams::PrintTexts(const char* data, std::uint16_t byte_count)
         ++texts;
     }
     if (total != byte_count) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_reply << " (Length " << texts << "):\r\n  ";
     for (std::size_t position = 0; position < byte_count; position += std::strlen(data + position) + 1) {

@@ -27,7 +27,6 @@ namespace {
 constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/BlockParameters";
 #define BP_LOG_ERROR(...) VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
 
-constexpr EStatus FAILED = CParseBlock::STATUS_FAILED;
 
 using Flags = std::array<std::string_view, 6>;
 constexpr Flags NO_FLAGS = {"", "", "", "", "", ""};
@@ -865,7 +864,7 @@ EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record,
     }
     const TagRow* row = FindRow(code);
     if (row == nullptr || (row->flags & TEXT_ONLY) != 0) {
-        return FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     return ReadGenericXml(block, record, *row, model);
 }

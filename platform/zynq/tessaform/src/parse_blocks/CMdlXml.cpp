@@ -58,7 +58,7 @@ EStatus CMdlXml::ParseModelToXmls(IFile& file, std::vector<ModelXmlPart>& parts,
         file.NewFgetsContext(chunk.get(), READ_CHUNK, line_buffer.get(), LINE_SIZE));
     if (!context) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "MDL: Cannot read model package.");
-        return STATUS_PARSE_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     version.clear();
     EState state = EState::Header;
@@ -102,7 +102,7 @@ EStatus CMdlXml::ParseModelToXmls(IFile& file, std::vector<ModelXmlPart>& parts,
     if (file.GetSize(size) != STATUS_SUCCESS || consumed != size) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "MDL: Failed to read model package at byte %llu.",
                 static_cast<unsigned long long>(consumed));
-        return STATUS_PARSE_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     return STATUS_SUCCESS;
 }

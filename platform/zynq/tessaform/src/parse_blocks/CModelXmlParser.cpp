@@ -22,7 +22,6 @@ namespace {
 constexpr const char* SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CModelXmlParser";
 #define XP_LOG(level, ...) VRX_LOG(SOURCE_PATH, Log::Thread, level, __VA_ARGS__)
 
-constexpr EStatus FAILED = CModelXmlParser::STATUS_FAILED;
 constexpr std::int32_t MAX_PORTS = static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS);
 constexpr std::size_t PREFIX_SIZE = 32;
 constexpr std::int32_t KIND_SUBSYSTEM = 1;
@@ -86,7 +85,7 @@ EStatus ParsePortBlock(const tinyxml2::XMLElement& element, ModelBlockRecord rec
     const EStatus status = CParseBlock::ReadElementAttributes(element, sid);
     if (status == STATUS_SUCCESS && (number < 1 || number > MAX_PORTS)) {
         XP_LOG(Log::Error, "MDL: Port number %d of port block %d out of range", number, Reference(record));
-        return FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     return status;
 }
@@ -97,7 +96,7 @@ EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord 
     const char* type = element.Attribute("BlockType");
     if (type == nullptr) {
         XP_LOG(Log::Error, "MDL: Failed to parse 'xml block type' attribute.");
-        return FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     const std::string_view block_type(type);
     if (block_type == "Reference") {
@@ -130,7 +129,7 @@ EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord 
         const tinyxml2::XMLElement* system = element.FirstChildElement("System");
         if (system == nullptr) {
             XP_LOG(Log::Error, "MDL: SubSystem block [%s] has no system", name != nullptr ? name : "");
-            return FAILED;
+            return CmdStatus::MdlParseFailed;
         }
         AttributeDescriptors reference = {
             {"Ref", ParseType::SYSTEM, record.Bytes() + ModelBlockRecord::PARENT_OFFSET, 0}};
@@ -141,7 +140,7 @@ EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord 
         record.SetKind(block_type == "Inport" ? KIND_INPORT : KIND_OUTPORT);
         return status;
     }
-    return FAILED;
+    return CmdStatus::MdlParseFailed;
 }
 
 EStatus ParseLines(const tinyxml2::XMLElement& system, XmlSystem& target)
@@ -174,14 +173,14 @@ EStatus ParseSystemPart(const ModelXmlPart& part, std::vector<XmlSystem>& system
     }
     if (!EqualsIgnoreCase(root->Name(), "System")) {
         XP_LOG(Log::Error, "MDL: Failed to parse 'system' element.");
-        return FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     XmlSystem system;
     if (part.id != "root") {
         char* end = nullptr;
         const long number = std::strtol(part.id.c_str(), &end, 10);
         if (end == part.id.c_str() || number < INT_MIN || number > INT_MAX) {
-            return CParseBlock::STATUS_INVALID_VALUE;
+            return CmdStatus::InvalidData;
         }
         system.number = static_cast<std::int32_t>(number);
     }
@@ -234,7 +233,7 @@ EStatus Wire(XmlSystem& system)
             for (const Use& use : found->second) {
                 if (!PortInRange(use.destination->port) || ++incoming > MAX_PORTS) {
                     XP_LOG(Log::Error, "MDL: Block [%s] has an input beyond %d", BlockName(record).c_str(), MAX_PORTS);
-                    return FAILED;
+                    return CmdStatus::MdlParseFailed;
                 }
                 record.SetSource(static_cast<std::size_t>(use.destination->port - 1), use.line->source.block,
                                  use.line->source.port - 1);
@@ -246,7 +245,7 @@ EStatus Wire(XmlSystem& system)
             for (const Use& use : found->second) {
                 if (!PortInRange(use.line->source.port) || ++outgoing > MAX_PORTS) {
                     XP_LOG(Log::Error, "MDL: Block [%s] has an output beyond %d", BlockName(record).c_str(), MAX_PORTS);
-                    return FAILED;
+                    return CmdStatus::MdlParseFailed;
                 }
                 SetTarget(record, static_cast<std::size_t>(use.line->source.port - 1), use.destination->block,
                           use.destination->port - 1);
@@ -498,7 +497,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
     const auto root_it = std::find_if(systems.begin(), systems.end(), [](const XmlSystem& s) { return s.number == 0; });
     if (root_it == systems.end()) {
         XP_LOG(Log::Error, "MDL: Failed to find subsystem.");
-        return FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     XmlSystem& root = *root_it;
     std::vector<XmlSystem*> found;
@@ -512,7 +511,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
         });
         if (sub == systems.end()) {
             XP_LOG(Log::Error, "MDL: Failed to find subsystem.");
-            return FAILED;
+            return CmdStatus::MdlParseFailed;
         }
         sub->prefix = BlockName(record).substr(0, PREFIX_SIZE);
         found.push_back(&*sub);
@@ -534,7 +533,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
     // Only 512 records fit the image, whatever kind they are.
     if (counted > MAX_BLOCKS || list.size() > MAX_BLOCKS) {
         XP_LOG(Log::Error, "Unexpected number of blocks in root subsystem");
-        return FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     Orderer orderer(list);
     bool settled = false;
@@ -543,7 +542,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
     }
     if (!settled) {
         XP_LOG(Log::Error, "Failed to sort tessaform blocks, possible infinite loop.");
-        return FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     std::unordered_map<std::int32_t, std::int32_t> index_of;
     for (std::size_t i = 0; i < MAX_BLOCKS; ++i) {
