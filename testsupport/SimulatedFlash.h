@@ -18,7 +18,7 @@ class SimulatedFlash
 {
 public:
     // Status of WriteFile/ReadFile when no file object could be made for the name.
-    static constexpr EStatus NO_FILE = 99;
+    static constexpr EStatus NO_FILE = CmdStatus::SdWriteError;
 
     SimulatedFlash();
     ~SimulatedFlash();

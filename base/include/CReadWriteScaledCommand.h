@@ -11,94 +11,33 @@
 #include "CScaledCommandSupport.h"
 
 template <typename TU, typename TI>
-class CReadWriteScaledCommand : public CReadWriteCommand<TI>
+class CReadWriteScaledCommand
+    : public CScaledCommand<CReadWriteCommand<TI>, TU, TI,
+                            CmdScaledReports::TO_USER | CmdScaledReports::TO_INTERNAL |
+                                CmdScaledReports::TO_INTERNAL_DOUBLE | CmdScaledReports::CONVERTER |
+                                CmdScaledReports::SCALE_FACTOR>
 {
     using Base = CReadWriteCommand<TI>;
+    using Scaled = CScaledCommand<Base, TU, TI,
+                                  CmdScaledReports::TO_USER | CmdScaledReports::TO_INTERNAL |
+                                      CmdScaledReports::TO_INTERNAL_DOUBLE | CmdScaledReports::CONVERTER |
+                                      CmdScaledReports::SCALE_FACTOR>;
 
 public:
-    using UserType = TU;
-
     CReadWriteScaledCommand(std::uint16_t id, const char* name_pattern, std::uint16_t instance, TI default_value,
                             std::uint64_t flags_low, std::uint32_t flags_high, std::uint8_t fieldbus_type,
                             std::shared_ptr<CGetCommandData> getter, std::shared_ptr<CSetCommandData> setter,
                             std::shared_ptr<CConvertCommandData> converter, std::shared_ptr<CCommandLimits> limits)
-        : Base(id, name_pattern, instance, default_value, flags_low, flags_high, fieldbus_type, false,
-               std::move(getter), std::move(setter), std::move(limits)),
-          m_converter(std::move(converter))
+        : Scaled(std::move(converter), id, name_pattern, instance, default_value, flags_low, flags_high,
+                 fieldbus_type, false, std::move(getter), std::move(setter), std::move(limits))
     {
-        VRX_ASSERT_AT(m_converter != nullptr, Base::ASSERT_PATH, 303);
-        m_user_limits = std::dynamic_pointer_cast<ICommandLimitsMinMax<TI>>(this->GetLimits());
-        VRX_ASSERT_AT(m_user_limits != nullptr, Base::ASSERT_PATH, 318);
-        this->DetermineDataType();
-        std::uint64_t flags = this->GetFlags();
-        CmdApplyScaledTypeFlags<TU>(flags);
-        this->SetFlags(flags);
-        this->SetScaledTypes(CmdTypeCode<TI>(), CmdTypeCode<TU>());
+        VRX_ASSERT_AT(this->HasConverter(), Base::ASSERT_PATH, 303);
+        VRX_ASSERT_AT(this->TakeUserLimits(), Base::ASSERT_PATH, 318);
+        this->ApplyUserType(true);
     }
 
     EStatus Execute(CCommandRequest& request) override
     {
-        switch (request.operation) {
-        case CmdOperation::Read: {
-            const EStatus status = this->GetGetter()->Get(request.value);
-            return status != STATUS_SUCCESS ? status : m_converter->ToUserInPlace(request.value);
-        }
-        case CmdOperation::Write: {
-            EStatus status = m_user_limits->template CheckUserValue<TU>(request.value, *m_converter);
-            if (status == STATUS_SUCCESS) {
-                status = m_converter->ToInternalInPlace(request.value);
-            }
-            if (status != STATUS_SUCCESS) {
-                return status;
-            }
-            // The user-unit check replaces the internal limits check.
-            request.operation = CmdOperation::WriteInternal;
-            status = Base::Execute(request);
-            request.operation = CmdOperation::Write;
-            return status;
-        }
-        case CmdOperation::Maximum:
-        case CmdOperation::Minimum:
-        case CmdOperation::ValueList: {
-            const EStatus status = this->Limits()->Query(request);
-            return status != STATUS_SUCCESS ? status : m_converter->ToUserInPlace(request.value);
-        }
-        case CmdOperation::Default:
-            request.value = CCommandValue::From<TI>(this->GetDefault());
-            return m_converter->ToUserInPlace(request.value);
-        default: return Base::Execute(request);
-        }
+        return this->ExecuteUserUnits(request, [this](CCommandRequest& r) { return this->GetGetter()->Get(r.value); });
     }
-
-    std::shared_ptr<CConvertCommandData> GetConverter() const override { return m_converter; }
-    EStatus GetScaleFactor(double* factor) override { return m_converter->GetScaleFactor(factor); }
-
-    EStatus ToInternal(std::uint64_t user, std::uint64_t* internal) override
-    {
-        return CmdScaled::ToInternal(*m_converter, user, internal);
-    }
-    EStatus ToInternal(std::int32_t user, double* internal) override
-    {
-        return CmdScaled::ToInternal(*m_converter, user, internal);
-    }
-    EStatus ToInternal(std::int64_t user, std::int64_t* internal) override
-    {
-        return CmdScaled::ToInternal(*m_converter, user, internal);
-    }
-    EStatus ToUser(std::uint64_t internal, std::uint64_t* user) override
-    {
-        return CmdScaled::ToUser(*m_converter, internal, user);
-    }
-    EStatus ToUser(double internal, std::int32_t* user) override
-    {
-        return CmdScaled::ToUser(*m_converter, internal, user);
-    }
-    EStatus ToUser(std::int64_t internal, std::int64_t* user) override
-    {
-        return CmdScaled::ToUser(*m_converter, internal, user);
-    }
-
-private:
-    std::shared_ptr<CConvertCommandData> m_converter;
-    std::shared_ptr<ICommandLimitsMinMax<TI>> m_user_limits;
 };

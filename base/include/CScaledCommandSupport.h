@@ -1,13 +1,18 @@
-// Pieces shared by the scaled keywords, which show and take values in user
-// units while their getter, setter and limits work in internal units: the
-// attribute type bits of the user type, and the unit conversions of single
-// values through the keyword's converter.
+// What the scaled keywords share, which show and take values in user units
+// while their getter, setter and limits work in internal units: the attribute
+// type bits of the user type, the unit conversions of single values through
+// the keyword's converter, and the base that holds the converter and answers
+// the user-unit operations for the four scaled templates.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "CCommand.h"
+#include "CCommandLimits.h"
+#include "CCommandRequest.h"
 
 // The attribute word of a scaled keyword carries the user type's type bits;
 // the data-type code is determined before, from the internal type's bits.
@@ -70,3 +75,153 @@ inline EStatus ToUser(CConvertCommandData& converter, std::int64_t internal, std
 }
 
 }  // namespace CmdScaled
+
+// The conversion overrides a scaled template reports; the others stay those
+// of the template it extends.
+namespace CmdScaledReports {
+inline constexpr unsigned TO_USER = 1U << 0;
+// ToInternal from a 64-bit word and from a signed 64-bit value.
+inline constexpr unsigned TO_INTERNAL = 1U << 1;
+// ToInternal from a signed 32-bit value into a double.
+inline constexpr unsigned TO_INTERNAL_DOUBLE = 1U << 2;
+inline constexpr unsigned CONVERTER = 1U << 3;
+inline constexpr unsigned SCALE_FACTOR = 1U << 4;
+}  // namespace CmdScaledReports
+
+// The base of the scaled templates over `Base` (the unscaled template over
+// TI): holds the converter (and, for the read-write forms, the user-limits
+// object) and converts between user and internal units.
+template <typename Base, typename TU, typename TI, unsigned Reports>
+class CScaledCommand : public Base
+{
+public:
+    using UserType = TU;
+
+    std::shared_ptr<CConvertCommandData> GetConverter() const override
+    {
+        if constexpr ((Reports & CmdScaledReports::CONVERTER) != 0) {
+            return m_converter;
+        } else {
+            return Base::GetConverter();
+        }
+    }
+    EStatus GetScaleFactor(double* factor) override
+    {
+        if constexpr ((Reports & CmdScaledReports::SCALE_FACTOR) != 0) {
+            return m_converter->GetScaleFactor(factor);
+        } else {
+            return Base::GetScaleFactor(factor);
+        }
+    }
+
+    EStatus ToInternal(std::uint64_t user, std::uint64_t* internal) override
+    {
+        if constexpr ((Reports & CmdScaledReports::TO_INTERNAL) != 0) {
+            return CmdScaled::ToInternal(*m_converter, user, internal);
+        } else {
+            return Base::ToInternal(user, internal);
+        }
+    }
+    EStatus ToInternal(std::int32_t user, double* internal) override
+    {
+        if constexpr ((Reports & CmdScaledReports::TO_INTERNAL_DOUBLE) != 0) {
+            return CmdScaled::ToInternal(*m_converter, user, internal);
+        } else {
+            return Base::ToInternal(user, internal);
+        }
+    }
+    EStatus ToInternal(std::int64_t user, std::int64_t* internal) override
+    {
+        if constexpr ((Reports & CmdScaledReports::TO_INTERNAL) != 0) {
+            return CmdScaled::ToInternal(*m_converter, user, internal);
+        } else {
+            return Base::ToInternal(user, internal);
+        }
+    }
+    EStatus ToUser(std::uint64_t internal, std::uint64_t* user) override
+    {
+        return CmdScaled::ToUser(*m_converter, internal, user);
+    }
+    EStatus ToUser(double internal, std::int32_t* user) override
+    {
+        return CmdScaled::ToUser(*m_converter, internal, user);
+    }
+    EStatus ToUser(std::int64_t internal, std::int64_t* user) override
+    {
+        return CmdScaled::ToUser(*m_converter, internal, user);
+    }
+
+protected:
+    template <typename... Args>
+    explicit CScaledCommand(std::shared_ptr<CConvertCommandData> converter, Args&&... base_arguments)
+        : Base(std::forward<Args>(base_arguments)...), m_converter(std::move(converter))
+    {
+    }
+
+    bool HasConverter() const { return m_converter != nullptr; }
+    CConvertCommandData& Converter() { return *m_converter; }
+
+    // The read-write forms check user writes against their own limits,
+    // converted to user units; false when the limits cannot do that.
+    bool TakeUserLimits()
+    {
+        m_user_limits = std::dynamic_pointer_cast<ICommandLimitsMinMax<TI>>(this->GetLimits());
+        return m_user_limits != nullptr;
+    }
+
+    // The data type from the internal type, then the user type's type bits
+    // in the attribute word; the scalar forms also record both type codes.
+    void ApplyUserType(bool record_scaled_types)
+    {
+        this->DetermineDataType();
+        std::uint64_t flags = this->GetFlags();
+        CmdApplyScaledTypeFlags<TU>(flags);
+        this->SetFlags(flags);
+        if (record_scaled_types) {
+            this->SetScaledTypes(CmdTypeCode<TI>(), CmdTypeCode<TU>());
+        }
+    }
+
+    // A read's status, then (when it succeeded) the value in user units.
+    EStatus InUserUnits(EStatus status, std::uint64_t& value)
+    {
+        return status != STATUS_SUCCESS ? status : m_converter->ToUserInPlace(value);
+    }
+
+    // The operations of the read-write forms: reads (through `read`, which
+    // fills the internal value), limits and default in user units; user
+    // writes checked against the user-unit limits, converted and written as
+    // internal writes; everything else as the unscaled template does it.
+    template <typename Read>
+    EStatus ExecuteUserUnits(CCommandRequest& request, Read read)
+    {
+        switch (request.operation) {
+        case CmdOperation::Read: return InUserUnits(read(request), request.value);
+        case CmdOperation::Write: {
+            EStatus status = m_user_limits->template CheckUserValue<TU>(request.value, *m_converter);
+            if (status == STATUS_SUCCESS) {
+                status = m_converter->ToInternalInPlace(request.value);
+            }
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+            // The user-unit check replaces the internal limits check.
+            request.operation = CmdOperation::WriteInternal;
+            status = Base::Execute(request);
+            request.operation = CmdOperation::Write;
+            return status;
+        }
+        case CmdOperation::Maximum:
+        case CmdOperation::Minimum:
+        case CmdOperation::ValueList: return InUserUnits(this->Limits()->Query(request), request.value);
+        case CmdOperation::Default:
+            request.value = CCommandValue::From<TI>(this->GetDefault());
+            return m_converter->ToUserInPlace(request.value);
+        default: return Base::Execute(request);
+        }
+    }
+
+private:
+    std::shared_ptr<CConvertCommandData> m_converter;
+    std::shared_ptr<ICommandLimitsMinMax<TI>> m_user_limits;
+};

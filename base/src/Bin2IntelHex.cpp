@@ -8,7 +8,7 @@
 #include "SDFile.h"
 
 namespace {
-constexpr EStatus STATUS_END = 2;
+constexpr EStatus STATUS_END = CmdStatus::DataNotFound;
 constexpr std::uint8_t TYPE_DATA = 0x00;
 constexpr std::uint8_t TYPE_END = 0x01;
 constexpr std::uint8_t TYPE_EXTENDED_LINEAR = 0x04;
@@ -61,7 +61,7 @@ EStatus Bin2IntelHex::FileStringWriter::Flush()
         return STATUS_SUCCESS;
     }
     if (!m_file.IsOpen() || m_file.Write(m_buffer.data(), m_buffer.size()) != STATUS_SUCCESS) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     m_written += static_cast<unsigned int>(m_buffer.size());
     m_buffer.clear();

@@ -7,9 +7,6 @@
 
 namespace {
 constexpr const char* ANALOG_INPUT_DEBUG_CLASS = "CAnalogInput";
-constexpr EStatus ANALOG_INPUT_STATUS_INVALID_DATA = 3;
-constexpr EStatus ANALOG_INPUT_STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus ANALOG_INPUT_STATUS_BELOW_MINIMUM = 6;
 constexpr double COUNTS_PER_MILLIVOLT = 26112.0 / 10000.0;
 constexpr double FRACTION_SCALE = 32768.0;  // 15 fraction bits
 }  // namespace
@@ -42,7 +39,7 @@ std::int64_t CAnalogInput::ApplyDeadband() const
 EStatus CAnalogInput::SetDeadbandMode(std::uint16_t mode)
 {
     if (mode > DEADBAND_SHIFT) {
-        return ANALOG_INPUT_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_deadband_mode = mode;
     return STATUS_SUCCESS;
@@ -51,10 +48,10 @@ EStatus CAnalogInput::SetDeadbandMode(std::uint16_t mode)
 EStatus CAnalogInput::SetOffset(std::int32_t counts)
 {
     if (counts < -OFFSET_LIMIT) {
-        return ANALOG_INPUT_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     if (counts > OFFSET_LIMIT) {
-        return ANALOG_INPUT_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     m_offset = counts;
     return STATUS_SUCCESS;

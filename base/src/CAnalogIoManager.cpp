@@ -10,6 +10,7 @@
 #include "CAnalogIoCfgGroup.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CCommandRequest.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
@@ -18,6 +19,11 @@
 #include "Log.h"
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
+
 constexpr const char* ANALOG_IO_MANAGER_SOURCE_PATH = "base/src/CAnalogIoManager";
 constexpr const char* LOG_LEFT_OUT = "Analog IO record left out (Id %d)";
 constexpr const char* ANALOG_IO_MANAGER_UNITS_VOLTS = " [V]";
@@ -67,24 +73,6 @@ bool IsUsable(const SAnalogIoConfig& record, const std::vector<std::uint8_t>& nu
 const SAnalogIoConfig& FirstRecordOf(const CAnalogIoCfgGroup& records, std::uint8_t id)
 {
     return *std::find_if(records.begin(), records.end(), [id](const SAnalogIoConfig& r) { return r.Id == id; });
-}
-
-template <typename C, typename T>
-std::shared_ptr<CGetCommandData> Get(C* owner, std::function<T(C*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<C, T>>(owner, std::move(function));
-}
-
-template <typename C, typename T>
-std::shared_ptr<CSetCommandData> Set(C* owner, std::function<EStatus(C*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> AnalogIoManagerLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 
 template <typename K>
@@ -191,35 +179,35 @@ void CAnalogIoManager::RegisterInputCommands(CCommandList& list, CAnalogInput& i
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(
             4, "AIN#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FB_SCALED,
-            Get<I, std::int16_t>(in, [](I* i) { return static_cast<std::int16_t>(CountsToMillivolts(i->ApplyDeadband())); })),
+            Getter<std::int16_t>(in, [](I* i) { return static_cast<std::int16_t>(CountsToMillivolts(i->ApplyDeadband())); })),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::uint32_t>(5, "AIN#.CUTOFF", n, CUTOFF_DEFAULT, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
-                                             Get<I, std::uint32_t>(in, ReadCutoff), Set<I, std::uint32_t>(in, WriteCutoff),
-                                             AnalogIoManagerLimits<std::uint32_t>(CUTOFF_MINIMUM, CUTOFF_MAXIMUM)),
+                                             Getter<std::uint32_t>(in, ReadCutoff), Setter<std::uint32_t>(in, WriteCutoff),
+                                             Limits<std::uint32_t>(CUTOFF_MINIMUM, CUTOFF_MAXIMUM)),
         UNITS_HERTZ));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::int32_t>(
             6, "AIN#.DEADBAND", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
-            Get<I, std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetDeadband()); }),
-            Set<I, std::int32_t>(in,
+            Getter<std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetDeadband()); }),
+            Setter<std::int32_t>(in,
                                  [](I* i, std::int32_t mv) {
                                      i->SetDeadband(static_cast<std::uint16_t>(MillivoltsToCounts(mv)));
                                      return EStatus{STATUS_SUCCESS};
                                  }),
-            AnalogIoManagerLimits<std::int32_t>(0, DEADBAND_MAXIMUM_MV)),
+            Limits<std::int32_t>(0, DEADBAND_MAXIMUM_MV)),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         7, "AIN#.DEADBANDMODE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, ANALOG_IO_MANAGER_FB_INTEGER, true,
-        Get<I, std::uint16_t>(in, [](I* i) { return i->GetDeadbandMode(); }),
-        Set<I, std::uint16_t>(in, [](I* i, std::uint16_t v) { return i->SetDeadbandMode(v); }),
-        AnalogIoManagerLimits<std::uint16_t>(0, 1)));
+        Getter<std::uint16_t>(in, [](I* i) { return i->GetDeadbandMode(); }),
+        Setter<std::uint16_t>(in, [](I* i, std::uint16_t v) { return i->SetDeadbandMode(v); }),
+        Limits<std::uint16_t>(0, 1)));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::int32_t>(
             8, "AIN#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
-            Get<I, std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetOffset()); }),
-            Set<I, std::int32_t>(in, [](I* i, std::int32_t mv) { return i->SetOffset(MillivoltsToCounts(mv)); }),
-            AnalogIoManagerLimits<std::int32_t>(-OFFSET_LIMIT_MV, OFFSET_LIMIT_MV)),
+            Getter<std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetOffset()); }),
+            Setter<std::int32_t>(in, [](I* i, std::int32_t mv) { return i->SetOffset(MillivoltsToCounts(mv)); }),
+            Limits<std::int32_t>(-OFFSET_LIMIT_MV, OFFSET_LIMIT_MV)),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CActionCommand(
         9, "AIN#.ZERO", n, ATT_GROUPED, std::make_shared<CSimpleActionCommandData<I>>(in, [](I* i) { return i->Zero(); })));
@@ -237,49 +225,49 @@ void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput&
     };
     auto* user = WithUnits(new CReadWriteCommand<std::int16_t>(
                                10, "AOUT#.VALUEU", n, 5000, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FB_SCALED,
-                               true, Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->UserValue()); }),
-                               Set<O, std::int16_t>(out, store(output.UserValue())), AnalogIoManagerLimits<std::int16_t>(0, 10000)),
+                               true, Getter<std::int16_t>(out, [](O* o) { return Truncated(o->UserValue()); }),
+                               Setter<std::int16_t>(out, store(output.UserValue())), Limits<std::int16_t>(0, 10000)),
                            ANALOG_IO_MANAGER_UNITS_VOLTS);
     user->SetInUseCallback([out] { return out->GetSource() == CAnalogOutput::SOURCE_USER; });
     list.RegisterCommand(user);
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(11, "AOUT#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0,
                                            FB_SCALED,
-                                           Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->GetOutput()); })),
+                                           Getter<std::int16_t>(out, [](O* o) { return Truncated(o->GetOutput()); })),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CReadWriteCommand<double>(
         12, "", n, CAnalogOutput::MID_SCALE_MILLIVOLTS, ATT_FLOAT | ATT_HIDDEN | ATT_GROUPED, 0, FB_SCALED, true,
-        Get<O, double>(out, [](O* o) { return o->ActionTableValue(); }),
-        Set<O, double>(out,
+        Getter<double>(out, [](O* o) { return o->ActionTableValue(); }),
+        Setter<double>(out,
                        [](O* o, double v) {
                            o->ActionTableValue() = v;
                            return EStatus{STATUS_SUCCESS};
                        }),
-        AnalogIoManagerLimits<double>(0.0, 10000.0)));
+        Limits<double>(0.0, 10000.0)));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
         13, "FBUS.AOUT#.VALUE", n, 5000, ATT_FLOAT | ATT_GROUPED, 0, FB_SCALED, true,
-        Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->FieldbusValue()); }),
-        Set<O, std::int16_t>(out, store(output.FieldbusValue())), AnalogIoManagerLimits<std::int16_t>(0, 10000)));
+        Getter<std::int16_t>(out, [](O* o) { return Truncated(o->FieldbusValue()); }),
+        Setter<std::int16_t>(out, store(output.FieldbusValue())), Limits<std::int16_t>(0, 10000)));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::int16_t>(14, "AOUT#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
-                                            Get<O, std::int16_t>(out, [](O* o) { return Truncated(o->Offset()); }),
-                                            Set<O, std::int16_t>(out, store(output.Offset())),
-                                            AnalogIoManagerLimits<std::int16_t>(-10000, 10000)),
+                                            Getter<std::int16_t>(out, [](O* o) { return Truncated(o->Offset()); }),
+                                            Setter<std::int16_t>(out, store(output.Offset())),
+                                            Limits<std::int16_t>(-10000, 10000)),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::uint32_t>(15, "AOUT#.CUTOFF", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
-                                             Get<O, std::uint32_t>(out, [](O* o) { return o->GetCutoff(); }),
-                                             Set<O, std::uint32_t>(out,
+                                             Getter<std::uint32_t>(out, [](O* o) { return o->GetCutoff(); }),
+                                             Setter<std::uint32_t>(out,
                                                                    [](O* o, std::uint32_t v) {
                                                                        o->SetCutoff(v);
                                                                        return EStatus{STATUS_SUCCESS};
                                                                    }),
-                                             AnalogIoManagerLimits<std::uint32_t>(0, 100000000)),
+                                             Limits<std::uint32_t>(0, 100000000)),
         UNITS_HERTZ));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         16, "AOUT#.SOURCE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, ANALOG_IO_MANAGER_FB_INTEGER, true,
-        Get<O, std::uint8_t>(out, [](O* o) { return o->GetSource(); }),
-        Set<O, std::uint8_t>(out, [](O* o, std::uint8_t v) { return o->SetSource(v); }),
+        Getter<std::uint8_t>(out, [](O* o) { return o->GetSource(); }),
+        Setter<std::uint8_t>(out, [](O* o, std::uint8_t v) { return o->SetSource(v); }),
         std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, out] { return out->GetSources(IsRoleActive()); })));
 }
 

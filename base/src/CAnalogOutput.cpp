@@ -10,7 +10,6 @@ namespace {
 constexpr const char* ANALOG_OUTPUT_SOURCE_PATH = "base/src/CAnalogOutput";
 constexpr const char* ANALOG_OUTPUT_DEBUG_CLASS = "CAnalogOutput";
 constexpr const char* LOG_UNKNOWN_SOURCE = "Unknown AOUT source (AOUT%d: source %d)";
-constexpr EStatus ANALOG_OUTPUT_STATUS_INVALID_DATA = 3;
 constexpr std::uint8_t FPGA_OUTPUT_BIT = 0x10;
 constexpr double UPDATE_PERIOD_S = 0.00025;  // 4 kHz output update
 }  // namespace
@@ -52,7 +51,7 @@ EStatus CAnalogOutput::SetSource(std::uint8_t source)
     default:
         VRX_LOG(ANALOG_OUTPUT_SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_SOURCE, static_cast<int>(m_fpga->GetNumber()),
                 static_cast<int>(source));
-        return ANALOG_OUTPUT_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_source = source;
     return STATUS_SUCCESS;

@@ -100,7 +100,7 @@ EStatus CConnector::SetMode(std::uint8_t mode)
         return STATUS_SUCCESS;
     }
     if (m_feedback != nullptr && m_feedback_manager.IsFeedbackUsedByEnabledAxis(m_feedback->GetNumber())) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     m_mode = static_cast<Mode>(mode);
     TellFeedbackOwnership();

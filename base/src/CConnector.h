@@ -27,7 +27,6 @@ public:
         MODE_EEO = 1,
         MODE_GPIO = 2,
     };
-    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
     static constexpr std::uint16_t ID_MODE = 1217;
     static constexpr std::uint16_t ID_EEO_LOOPBACK = 1218;
 

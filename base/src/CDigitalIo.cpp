@@ -14,7 +14,6 @@ constexpr const char* LOG_UNKNOWN_DEFAULT_SOURCE = "The fpga source is unknown. 
 constexpr const char* LOG_UNKNOWN_DOUT_SOURCE =
     "Unknown DOUT source. Fpga is set to 'controlled by firmware' by default (DOUT%d: source %d)";
 
-constexpr EStatus DIGITAL_IO_STATUS_INVALID_DATA = 3;
 constexpr std::uint8_t DIGITAL_IO_FILTER_MAXIMUM = 4;
 constexpr std::uint32_t FILTER_BITS = 0x7;
 constexpr std::uint32_t INVERSION_BIT = 1u << 5;
@@ -93,7 +92,7 @@ void CDigitalIo::SetConfig(std::uint32_t word)
 EStatus CDigitalIo::SetDirection(std::uint8_t direction)
 {
     if (direction > 1) {
-        return DIGITAL_IO_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     Assign(m_image, DIRECTION_BIT, direction == 1);
     m_direction = direction;
@@ -111,7 +110,7 @@ EStatus CDigitalIo::SetDirection(std::uint8_t direction)
 EStatus CDigitalIo::SetInversion(std::uint8_t inversion)
 {
     if (inversion > 1) {
-        return DIGITAL_IO_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_inversion = inversion;
     ApplyInversionBit();
@@ -123,7 +122,7 @@ EStatus CDigitalIo::SetFilter(std::uint8_t filter)
 {
     m_filter = filter;
     if (filter > DIGITAL_IO_FILTER_MAXIMUM) {
-        return DIGITAL_IO_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     ApplyFilterBits();
     WriteConfig();
@@ -182,7 +181,7 @@ EStatus CDigitalIo::SetOutputSource(std::uint8_t source)
     default:
         VRX_LOG(DIGITAL_IO_SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_DOUT_SOURCE, static_cast<int>(m_number),
                 static_cast<int>(source));
-        return DIGITAL_IO_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_source = source;
     m_image = (m_image & ~SOURCE_FIELD) | (field << SOURCE_FIELD_SHIFT);
@@ -238,7 +237,7 @@ EStatus CDigitalIo::SetTermination(Termination termination)
 {
     if (std::find(m_allowed_terminations.begin(), m_allowed_terminations.end(), termination) ==
         m_allowed_terminations.end()) {
-        return DIGITAL_IO_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     const bool select = (m_termination_inversion != 0) != (termination == 1 || termination == 3);
     Assign(m_image, TERMINATION_BIT, select);

@@ -7,6 +7,7 @@
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CCommandRequest.h"
 #include "CDigitalIoCfgGroup.h"
 #include "CGetCommandData.h"
@@ -16,6 +17,11 @@
 #include "Log.h"
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
+using C = CDigitalIo;
 
 constexpr const char* DIGITAL_IO_MANAGER_SOURCE_PATH = "base/src/CDigitalIoManager";
 constexpr const char* LOG_NO_CONFIGURATION = "IO configuration has not been created. EDS file is corrupted.";
@@ -31,36 +37,14 @@ constexpr std::uint8_t DIGITAL_IO_MANAGER_FILTER_MAXIMUM = 4;
 
 constexpr std::uint64_t DIGITAL_IO_MANAGER_NV_G = ATT_NV | ATT_GROUPED;
 
-std::shared_ptr<CGetCommandData> ChannelGetter(CDigitalIo* channel, std::function<bool(CDigitalIo*)> function)
+std::shared_ptr<CGetCommandData> StateGetter(C* channel)
 {
-    return std::make_shared<CGetCmdDataReturnType<CDigitalIo, bool>>(channel, std::move(function));
+    return Getter<bool>(channel, [](C* c) { return c->GetState(); });
 }
 
-std::shared_ptr<CGetCommandData> ByteGetter(CDigitalIo* channel, std::function<std::uint8_t(CDigitalIo*)> function)
+std::shared_ptr<CSetCommandData> UserStateSetter(C* channel)
 {
-    return std::make_shared<CGetCmdDataReturnType<CDigitalIo, std::uint8_t>>(channel, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> ChannelSetter(CDigitalIo* channel, std::function<EStatus(CDigitalIo*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<CDigitalIo, T>>(channel, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> DigitalIoManagerLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
-
-std::shared_ptr<CGetCommandData> StateGetter(CDigitalIo* channel)
-{
-    return ChannelGetter(channel, [](CDigitalIo* c) { return c->GetState(); });
-}
-
-std::shared_ptr<CSetCommandData> UserStateSetter(CDigitalIo* channel)
-{
-    return ChannelSetter<bool>(channel, [](CDigitalIo* c, bool v) {
+    return Setter<bool>(channel, [](C* c, bool v) {
         c->SetUserState(v);
         return EStatus{STATUS_SUCCESS};
     });
@@ -98,19 +82,19 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
     m_dios.clear();
 
     for (const SDigitalIoConfig& item : group) {
-        if (item.Type != CDigitalIo::TYPE_INPUT && item.Type != CDigitalIo::TYPE_OUTPUT && item.Type != CDigitalIo::TYPE_BIDIRECTIONAL) {
+        if (item.Type != C::TYPE_INPUT && item.Type != C::TYPE_OUTPUT && item.Type != C::TYPE_BIDIRECTIONAL) {
             continue;
         }
         // The board description can be edited: an item that would break a
         // rearranger, a channel number or a keyword identity is left out
         // and the other channels are built.
         const std::uint32_t target = item.Id == 0 ? 32 : item.Id - 1u;
-        ChannelList& list = item.Type == CDigitalIo::TYPE_INPUT ? m_inputs : (item.Type == CDigitalIo::TYPE_OUTPUT ? m_outputs : m_dios);
-        CBitRearranger& rearranger = item.Type == CDigitalIo::TYPE_INPUT
+        ChannelList& list = item.Type == C::TYPE_INPUT ? m_inputs : (item.Type == C::TYPE_OUTPUT ? m_outputs : m_dios);
+        CBitRearranger& rearranger = item.Type == C::TYPE_INPUT
                                          ? m_rearrangers->inputs
-                                         : (item.Type == CDigitalIo::TYPE_OUTPUT ? m_rearrangers->outputs : m_rearrangers->dios);
+                                         : (item.Type == C::TYPE_OUTPUT ? m_rearrangers->outputs : m_rearrangers->dios);
         bool usable = item.Id != 0 && rearranger.CanAdd(item.BitOffset, target);
-        if (usable && item.Type == CDigitalIo::TYPE_OUTPUT) {
+        if (usable && item.Type == C::TYPE_OUTPUT) {
             usable = m_output_rearranger.CanAdd(target, item.BitOffset);
         }
         for (const auto& existing : list) {
@@ -128,7 +112,7 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
             return 1;
         }
         rearranger.Add(item.BitOffset, target);
-        if (item.Type == CDigitalIo::TYPE_OUTPUT) {
+        if (item.Type == C::TYPE_OUTPUT) {
             m_output_rearranger.Add(target, item.BitOffset);
         }
         list.push_back(std::move(channel));
@@ -195,7 +179,7 @@ std::uint8_t CDigitalIoManager::GetDefaultOutputSource(const CDigitalIo& output)
 {
     const std::uint8_t fault_output =
         m_default_fault_output == 0 ? FAULT_OUTPUT_WHEN_UNSET : m_default_fault_output;
-    return output.GetNumber() == fault_output ? std::uint8_t{CDigitalIo::SOURCE_ACTION} : output.GetDefaultOutputSource();
+    return output.GetNumber() == fault_output ? std::uint8_t{C::SOURCE_ACTION} : output.GetDefaultOutputSource();
 }
 
 bool CDigitalIoManager::IsSpecialRoleActive() const
@@ -226,7 +210,7 @@ EStatus CDigitalIoManager::SetFieldbusStates(std::uint32_t value)
         const std::uint32_t bit = std::uint32_t{1} << (n - 1);
         const bool state = (value & bit) != 0;
         m_words.fieldbus_states = state ? (m_words.fieldbus_states | bit) : (m_words.fieldbus_states & ~bit);
-        if (output->GetSource() == CDigitalIo::SOURCE_FIELDBUS) {
+        if (output->GetSource() == C::SOURCE_FIELDBUS) {
             output->SetDrivenState(state);
         }
     }
@@ -262,51 +246,51 @@ bool IsTerminationAllowed(const CDigitalIo& dio, std::uint8_t termination)
 
 void CDigitalIoManager::RegisterInputCommands(CCommandList& list, CDigitalIo& input)
 {
-    CDigitalIo* c = &input;
+    C* c = &input;
     const std::uint16_t n = Instance(input);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         205, "DIN#.FILTER", n, FilterDefault(input), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, FilterDefault(input) <= DIGITAL_IO_MANAGER_FILTER_MAXIMUM,
-        ByteGetter(c, [](CDigitalIo* d) { return d->GetFilter(); }),
-        ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetFilter(v); }),
-        DigitalIoManagerLimits<std::uint8_t>(0, DIGITAL_IO_MANAGER_FILTER_MAXIMUM)));
+        Getter<std::uint8_t>(c, [](C* d) { return d->GetFilter(); }),
+        Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
+        Limits<std::uint8_t>(0, DIGITAL_IO_MANAGER_FILTER_MAXIMUM)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        206, "DIN#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, ByteGetter(c, [](CDigitalIo* d) { return d->GetInversion(); }),
-        ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetInversion(v); }),
-        DigitalIoManagerLimits<std::uint8_t>(0, 1)));
+        206, "DIN#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetInversion(); }),
+        Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
+        Limits<std::uint8_t>(0, 1)));
     list.RegisterCommand(
         new CReadOnlyCommand<bool>(204, "DIN#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)));
 }
 
 void CDigitalIoManager::RegisterOutputCommands(CCommandList& list, CDigitalIo& output)
 {
-    CDigitalIo* c = &output;
+    C* c = &output;
     const std::uint16_t n = Instance(output);
     auto* user_state = new CReadWriteCommand<bool>(240, "DOUT#.STATEU", n, false, ATT_GROUPED, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
-                                                   true, ChannelGetter(c, [](CDigitalIo* d) { return d->GetUserState(); }),
-                                                   UserStateSetter(c), DigitalIoManagerLimits<bool>(false, true));
+                                                   true, Getter<bool>(c, [](C* d) { return d->GetUserState(); }),
+                                                   UserStateSetter(c), Limits<bool>(false, true));
     user_state->SetInUseCallback([c] { return c->UserStateInUse(); });
     list.RegisterCommand(user_state);
     list.RegisterCommand(
         new CReadOnlyCommand<bool>(241, "DOUT#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         242, "DOUT#.SOURCE", n, GetDefaultOutputSource(output), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
-        ByteGetter(c, [](CDigitalIo* d) { return d->GetSource(); }),
-        ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetOutputSource(v); }),
+        Getter<std::uint8_t>(c, [](C* d) { return d->GetSource(); }),
+        Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
         std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, c] { return AllowedSources(*c); })));
     auto* source_id = new CReadWriteCommand<std::uint8_t>(
-        243, "DOUT#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, ByteGetter(c, [](CDigitalIo* d) { return d->GetSourceId(); }),
-        ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetSourceId(v); }),
-        DigitalIoManagerLimits<std::uint8_t>(0, 255));
+        243, "DOUT#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetSourceId(); }),
+        Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
+        Limits<std::uint8_t>(0, 255));
     source_id->SetInUseCallback([c] { return c->SourceIdInUse(); });
     list.RegisterCommand(source_id);
     list.RegisterCommand(new CReadWriteCommand<bool>(
         1239, "", n, false, ATT_HIDDEN, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, StateGetter(c),
-        ChannelSetter<bool>(c, [](CDigitalIo* d, bool v) { return d->SetActionState(v); }), DigitalIoManagerLimits<bool>(false, true)));
+        Setter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
 }
 
 void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
 {
-    CDigitalIo* c = &dio;
+    C* c = &dio;
     const std::uint16_t n = Instance(dio);
     auto in_use = [](CCommand* command, std::function<bool()> predicate) {
         command->SetInUseCallback(std::move(predicate));
@@ -315,54 +299,54 @@ void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
             247, "DIO#.DIR", n, static_cast<std::uint8_t>((dio.GetCfg() >> 7) & 1u), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
-            ByteGetter(c, [](CDigitalIo* d) { return d->GetDirection(); }),
-            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetDirection(v); }),
-            DigitalIoManagerLimits<std::uint8_t>(0, 1)),
+            Getter<std::uint8_t>(c, [](C* d) { return d->GetDirection(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetDirection(v); }),
+            Limits<std::uint8_t>(0, 1)),
         [c] { return c->OwnsWholeRegister(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
             249, "DIO#.FILTER", n, FilterDefault(dio), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, FilterDefault(dio) <= DIGITAL_IO_MANAGER_FILTER_MAXIMUM,
-            ByteGetter(c, [](CDigitalIo* d) { return d->GetFilter(); }),
-            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetFilter(v); }),
-            DigitalIoManagerLimits<std::uint8_t>(0, DIGITAL_IO_MANAGER_FILTER_MAXIMUM)),
+            Getter<std::uint8_t>(c, [](C* d) { return d->GetFilter(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
+            Limits<std::uint8_t>(0, DIGITAL_IO_MANAGER_FILTER_MAXIMUM)),
         [c] { return c->InputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            248, "DIO#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, ByteGetter(c, [](CDigitalIo* d) { return d->GetInversion(); }),
-            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetInversion(v); }),
-            DigitalIoManagerLimits<std::uint8_t>(0, 1)),
+            248, "DIO#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetInversion(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
+            Limits<std::uint8_t>(0, 1)),
         [c] { return c->InputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadOnlyCommand<bool>(250, "DIO#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)),
         [c] { return c->OwnsWholeRegister(); }));
     list.RegisterCommand(in_use(new CReadWriteCommand<bool>(251, "DIO#.STATEU", n, false, ATT_GROUPED, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
-                                                            true, ChannelGetter(c, [](CDigitalIo* d) { return d->GetUserState(); }),
-                                                            UserStateSetter(c), DigitalIoManagerLimits<bool>(false, true)),
+                                                            true, Getter<bool>(c, [](C* d) { return d->GetUserState(); }),
+                                                            UserStateSetter(c), Limits<bool>(false, true)),
                                 [c] { return c->UserStateInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
             252, "DIO#.SOURCE", n, dio.GetDefaultOutputSource(), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
-            ByteGetter(c, [](CDigitalIo* d) { return d->GetSource(); }),
-            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetOutputSource(v); }),
+            Getter<std::uint8_t>(c, [](C* d) { return d->GetSource(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
             std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, c] { return AllowedSources(*c); })),
         [c] { return c->OutputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            253, "DIO#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, ByteGetter(c, [](CDigitalIo* d) { return d->GetSourceId(); }),
-            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetSourceId(v); }),
-            DigitalIoManagerLimits<std::uint8_t>(0, 255)),
+            253, "DIO#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetSourceId(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
+            Limits<std::uint8_t>(0, 255)),
         [c] { return c->SourceIdInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
             254, "DIO#.TERM", n, dio.GetTermination(), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
             IsTerminationAllowed(dio, dio.GetTermination()),
-            ByteGetter(c, [](CDigitalIo* d) { return d->GetTermination(); }),
-            ChannelSetter<std::uint8_t>(c, [](CDigitalIo* d, std::uint8_t v) { return d->SetTermination(v); }),
+            Getter<std::uint8_t>(c, [](C* d) { return d->GetTermination(); }),
+            Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetTermination(v); }),
             std::make_shared<CCommandLimitsRange<std::uint8_t>>(dio.GetAllowedTerminations())),
         [c] { return c->TerminationInUse(); }));
     list.RegisterCommand(new CReadWriteCommand<bool>(
         1240, "", n, false, ATT_HIDDEN, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, StateGetter(c),
-        ChannelSetter<bool>(c, [](CDigitalIo* d, bool v) { return d->SetActionState(v); }), DigitalIoManagerLimits<bool>(false, true)));
+        Setter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
 }
 
 void CDigitalIoManager::RegisterCommands(CCommandList& list)
@@ -392,7 +376,7 @@ void CDigitalIoManager::RegisterCommands(CCommandList& list)
         std::make_shared<CGetCmdDataReturnType<CDigitalIoManager, unsigned int>>(this, [](CDigitalIoManager* m) { return m->GetFieldbusStates(); }),
         std::make_shared<CSetCmdDataReturnEStatus<CDigitalIoManager, unsigned int>>(
             this, [](CDigitalIoManager* m, unsigned int v) { return m->SetFieldbusStates(v); }),
-        DigitalIoManagerLimits<unsigned int>(0u, maximum)));
+        Limits<unsigned int>(0u, maximum)));
     if (!m_dios.empty()) {
         list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
             246, "DIO.STATES", ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER,

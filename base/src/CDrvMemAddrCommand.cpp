@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "CMemoryAccess.h"
-#include "CService.h"
+#include "IInterpreterAccess.h"
 #include "CmdStatus.h"
 
 namespace {
 }  // namespace
 
-CDrvMemAddrCommand::CDrvMemAddrCommand(CService& service)
+CDrvMemAddrCommand::CDrvMemAddrCommand(IInterpreterAccess& service)
     : CCommand(ID, "DRV.MEMADDR", 1, ATT_STRING | ATT_NOLIST, 0, 12), m_service(service)
 {
 }
@@ -33,11 +33,11 @@ EStatus CDrvMemAddrCommand::Execute(CCommandRequest& request)
         std::uintptr_t address = 0;
         std::uint8_t type = 0;
         bool read_permission = false;
-        const EStatus status = CService::ResolveTarget(text, address, type, read_permission);
+        const EStatus status = m_service.ResolveMemoryTarget(text, address, type, read_permission);
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        CService::SMemoryState& state = m_service.MemoryState();
+        IInterpreterAccess::SMemoryState& state = m_service.MemoryState();
         if (!CMemoryAccess::IsAligned(address, type)) {
             // A text naming no type leaves nothing selected; any other
             // refusal keeps the previous selection.

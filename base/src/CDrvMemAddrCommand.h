@@ -4,7 +4,7 @@
 
 #include "CCommand.h"
 
-class CService;
+class IInterpreterAccess;
 
 class CDrvMemAddrCommand : public CCommand
 {
@@ -12,9 +12,9 @@ public:
     static constexpr std::uint16_t ID = 218;
     static constexpr std::size_t MAX_TEXT = 50;
 
-    explicit CDrvMemAddrCommand(CService& service);
+    explicit CDrvMemAddrCommand(IInterpreterAccess& service);
     EStatus Execute(CCommandRequest& request) override;
 
 private:
-    CService& m_service;
+    IInterpreterAccess& m_service;
 };

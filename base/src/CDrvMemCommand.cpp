@@ -2,13 +2,13 @@
 
 #include "CDebugVariable.h"
 #include "CMemoryAccess.h"
-#include "CService.h"
+#include "IInterpreterAccess.h"
 #include "CmdStatus.h"
 
 namespace {
 }  // namespace
 
-CDrvMemCommand::CDrvMemCommand(CService& service)
+CDrvMemCommand::CDrvMemCommand(IInterpreterAccess& service)
     : CCommand(ID, "DRV.MEM", 1, ATT_REGISTER | ATT_STRING | ATT_SIGNED | ATT_NOLIST, 0, 1), m_service(service)
 {
 }

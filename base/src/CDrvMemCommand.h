@@ -5,14 +5,14 @@
 
 #include "CCommand.h"
 
-class CService;
+class IInterpreterAccess;
 
 class CDrvMemCommand : public CCommand
 {
 public:
     static constexpr std::uint16_t ID = 305;
 
-    explicit CDrvMemCommand(CService& service);
+    explicit CDrvMemCommand(IInterpreterAccess& service);
     EStatus Execute(CCommandRequest& request) override;
 
     // The target travels in the request: address in the argument, type code
@@ -20,5 +20,5 @@ public:
     static void SetTarget(CCommandRequest& request, std::uintptr_t address, std::uint8_t type, bool read_permission);
 
 private:
-    CService& m_service;
+    IInterpreterAccess& m_service;
 };

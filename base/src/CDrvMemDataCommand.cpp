@@ -5,7 +5,7 @@
 
 #include "CDebugVariable.h"
 #include "CMemoryAccess.h"
-#include "CService.h"
+#include "IInterpreterAccess.h"
 #include "CmdStatus.h"
 #include "Utilities.h"
 
@@ -33,7 +33,7 @@ bool ParseAutoBase(const char* text, bool is_unsigned, std::uint64_t& value)
 
 }  // namespace
 
-CDrvMemDataCommand::CDrvMemDataCommand(CService& service)
+CDrvMemDataCommand::CDrvMemDataCommand(IInterpreterAccess& service)
     : CCommand(ID, "DRV.MEMDATA", 1, ATT_STRING | ATT_NOLIST, 0, 12), m_service(service)
 {
 }
@@ -54,7 +54,7 @@ EStatus CDrvMemDataCommand::Execute(CCommandRequest& request)
         if (level == 0 || level == 2) {
             return CmdStatus::InsufficientPrivilege;
         }
-        const CService::SMemoryState& state = m_service.MemoryState();
+        const IInterpreterAccess::SMemoryState& state = m_service.MemoryState();
         const char* text = request.GetText();
         std::uint64_t value = 0;
         if (state.type == CDebugVariable::TYPE_DBL) {

@@ -3,16 +3,16 @@
 
 #include "CCommand.h"
 
-class CService;
+class IInterpreterAccess;
 
 class CDrvMemDataCommand : public CCommand
 {
 public:
     static constexpr std::uint16_t ID = 219;
 
-    explicit CDrvMemDataCommand(CService& service);
+    explicit CDrvMemDataCommand(IInterpreterAccess& service);
     EStatus Execute(CCommandRequest& request) override;
 
 private:
-    CService& m_service;
+    IInterpreterAccess& m_service;
 };

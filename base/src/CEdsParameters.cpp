@@ -10,9 +10,6 @@
 
 namespace {
 constexpr const char* EDS_PARAMETERS_LOG_PATH = "base/include/CEdsParameters";
-constexpr EStatus EDS_PARAMETERS_STATUS_FAULT = 1;
-constexpr EStatus EDS_PARAMETERS_STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus EDS_PARAMETERS_STATUS_BELOW_MINIMUM = 6;
 
 // A value as the messages print it: unsigned values zero-extended, signed
 // ones sign-extended, doubles as whole numbers with the fraction dropped.
@@ -45,7 +42,7 @@ CEdsParameter::CEdsParameter(const char* name, std::int32_t type) : m_type(type)
 EStatus CEdsParameter::RefuseShape(std::uint8_t type, std::uint16_t byte_count) const
 {
     VRX_LOG(EDS_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Invalid %s, type = %d length = %d", m_name, type, byte_count);
-    return EDS_PARAMETERS_STATUS_FAULT;
+    return CmdStatus::UnknownFault;
 }
 
 template <typename T, std::uint8_t TypeCode>
@@ -55,19 +52,19 @@ EStatus CEdsParameterNumber<T, TypeCode>::SetFromRecord(std::uint8_t type, std::
     if (type != TypeCode || byte_count != sizeof(T) || data == nullptr) {
         VRX_LOG(EDS_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Invalid %s, type = %lld length = %lld", m_name,
                 static_cast<long long>(type), static_cast<long long>(byte_count));
-        return EDS_PARAMETERS_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     T value;
     std::memcpy(&value, data, sizeof value);
     if (value < m_minimum) {
         VRX_LOG(EDS_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Param %s value %lld below minimum %lld", m_name,
                 MessageValue(value), MessageValue(m_minimum));
-        return EDS_PARAMETERS_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     if (value > m_maximum) {
         VRX_LOG(EDS_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Param %s value %lld above maximum %lld", m_name,
                 MessageValue(value), MessageValue(m_maximum));
-        return EDS_PARAMETERS_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     m_value = value;
     return STATUS_SUCCESS;

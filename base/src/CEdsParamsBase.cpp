@@ -10,11 +10,6 @@
 #include "ParameterFileTypes.h"
 
 namespace {
-constexpr EStatus EDS_PARAMS_BASE_STATUS_FAULT = 1;
-constexpr EStatus EDS_PARAMS_BASE_STATUS_NOT_FOUND = 2;
-constexpr EStatus EDS_PARAMS_BASE_STATUS_INVALID_DATA = 3;
-constexpr EStatus STATUS_OUT_OF_RANGE = 9;
-constexpr EStatus STATUS_BAD_TYPE = 146;
 
 bool InTypeRange(std::uint8_t type, std::int64_t value)
 {
@@ -47,7 +42,7 @@ EStatus CEdsParamsBase::FindAndSetItem(const char* name, std::uint8_t type, std:
                                        const std::uint8_t* data)
 {
     CEdsParameter* item = FindItem(name);
-    return item != nullptr ? item->SetFromRecord(type, byte_count, data) : EDS_PARAMS_BASE_STATUS_NOT_FOUND;
+    return item != nullptr ? item->SetFromRecord(type, byte_count, data) : CmdStatus::DataNotFound;
 }
 
 CEdsParameter* CEdsParamsBase::FindItem(const char* name) const
@@ -81,30 +76,17 @@ bool CEdsParamsBase::SplitGroupName(const char* full_name, char (&group)[NAME_PA
 
 std::uint16_t CEdsParamsBase::ElementSize(std::uint8_t type)
 {
-    switch (type) {
-    case ParamType::MacAddress: return 6;
-    case ParamType::S8:
-    case ParamType::U8: return 1;
-    case ParamType::S16:
-    case ParamType::U16: return 2;
-    case ParamType::S32:
-    case ParamType::U32:
-    case ParamType::Float: return 4;
-    case ParamType::S64:
-    case ParamType::U64:
-    case ParamType::Double: return 8;
-    default: return 0;
-    }
+    return ParamType::ElementSize(type);
 }
 
 EStatus CEdsParamsBase::ParseValues(const SEdsTextRequest& request, std::uint8_t type, std::uint16_t& byte_count,
                                     std::vector<std::uint8_t>& data)
 {
     if (request.values.empty()) {
-        return EDS_PARAMS_BASE_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (type > ParamType::Last || type == ParamType::FixShift) {
-        return STATUS_BAD_TYPE;
+        return CmdStatus::DataTypeIncorrect;
     }
     const std::uint16_t element = ElementSize(type);
     std::size_t total = 0;
@@ -139,7 +121,7 @@ EStatus CEdsParamsBase::ParseValues(const SEdsTextRequest& request, std::uint8_t
             if (end == text) {
                 VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to parse value for param %s (%s)",
                         request.name.c_str(), value.c_str());
-                return EDS_PARAMS_BASE_STATUS_INVALID_DATA;
+                return CmdStatus::InvalidData;
             }
             if (type == ParamType::Float) {
                 const float single = static_cast<float>(number);
@@ -155,12 +137,12 @@ EStatus CEdsParamsBase::ParseValues(const SEdsTextRequest& request, std::uint8_t
         if (end == text) {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Unable to parse value for param %s (%s)",
                     request.name.c_str(), value.c_str());
-            return EDS_PARAMS_BASE_STATUS_INVALID_DATA;
+            return CmdStatus::InvalidData;
         }
         if (!InTypeRange(type, static_cast<std::int64_t>(number))) {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Value %d for parameter %s out of range for type %d (%d)",
-                    static_cast<int>(number), request.name.c_str(), type, STATUS_OUT_OF_RANGE);
-            return STATUS_OUT_OF_RANGE;
+                    static_cast<int>(number), request.name.c_str(), type, CmdStatus::OutOfDataRange);
+            return CmdStatus::OutOfDataRange;
         }
         StoreLittleEndian(number, out, element);
         out += element;

@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "CCharBuf.h"
-#include "CService.h"
+#include "IInterpreterAccess.h"
 
 namespace {
-constexpr EStatus STATUS_WRONG_PASSWORD = 364;
 }  // namespace
 
-CFeedbackPasswordCommand::CFeedbackPasswordCommand(CService& service)
+CFeedbackPasswordCommand::CFeedbackPasswordCommand(IInterpreterAccess& service)
     : CCommand(ID, "DRV.PWDFB", 1, ATT_WRITEONLY | ATT_STRING | ATT_MAINTAINER, 0, 12), m_service(service)
 {
 }
@@ -39,7 +38,7 @@ EStatus CFeedbackPasswordCommand::Execute(CCommandRequest& request)
             m_service.SetFeedbackProtected(true);
             reply = "Password protection activated!";
         } else {
-            return STATUS_WRONG_PASSWORD;
+            return CmdStatus::WrongPassword;
         }
         if (request.output != nullptr) {
             *request.output << reply;

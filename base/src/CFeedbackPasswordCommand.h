@@ -5,16 +5,16 @@
 
 #include "CCommand.h"
 
-class CService;
+class IInterpreterAccess;
 
 class CFeedbackPasswordCommand : public CCommand
 {
 public:
     static constexpr std::uint16_t ID = 224;
 
-    explicit CFeedbackPasswordCommand(CService& service);
+    explicit CFeedbackPasswordCommand(IInterpreterAccess& service);
     EStatus Execute(CCommandRequest& request) override;
 
 private:
-    CService& m_service;
+    IInterpreterAccess& m_service;
 };

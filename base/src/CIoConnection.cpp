@@ -17,10 +17,10 @@ namespace {
 constexpr std::uint8_t IO_CONNECTION_FB_INTEGER = 1;
 constexpr std::uint8_t IO_CONNECTION_DIO_SOURCE_OFFSET = 100;
 constexpr std::uint8_t DIO_SOURCE_RANGE = 50;
-constexpr EStatus IO_CONNECTION_STATUS_INVALID_DATA = 3;
 constexpr std::uint16_t REASON_NOT_INPUT = 3;
 constexpr std::uint16_t REASON_NOT_GPIO = 4;
 
+using S = CIoConnection::SourceSelection;
 
 CDigitalIo* FindChannel(const CDigitalIoManager::ChannelList& list, std::uint32_t number)
 {
@@ -57,13 +57,13 @@ EStatus CIoConnection::SetSource(SourceSelection& selection, std::uint8_t value)
         return STATUS_SUCCESS;
     }
     if (selection.manager == nullptr) {
-        return IO_CONNECTION_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     const auto dio = static_cast<std::uint8_t>(value - IO_CONNECTION_DIO_SOURCE_OFFSET);
     CDigitalIo* channel = dio <= DIO_SOURCE_RANGE ? FindChannel(selection.manager->GetDios(), dio)
                                                   : FindChannel(selection.manager->GetInputs(), value);
     if (channel == nullptr) {
-        return IO_CONNECTION_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     selection.channel = channel;
     selection.source = value;
@@ -118,14 +118,14 @@ void CIoConnection::RegisterCommands(CCommandList& list)
     const std::uint8_t count = m_axes->GetAxisCount();
     for (std::uint16_t id = 1; id <= count && id <= AXES; ++id) {
         for (const Kind& kind : kinds) {
-            CIoConnection::SourceSelection* selection = &(*kind.selections)[id - 1u];
+            S* selection = &(*kind.selections)[id - 1u];
             // The defaults 3 and 4 need not be inputs of this board: they are
             // not checked against the list.
             auto* command = new CReadWriteCommand<std::uint8_t>(
                 kind.id, kind.name, id, selection->default_source, ATT_NV, 0, IO_CONNECTION_FB_INTEGER, false,
-                std::make_shared<CGetCmdDataReturnType<CIoConnection::SourceSelection, std::uint8_t>>(selection, [](CIoConnection::SourceSelection* s) { return s->source; }),
-                std::make_shared<CSetCmdDataReturnEStatus<CIoConnection::SourceSelection, std::uint8_t>>(
-                    selection, [](CIoConnection::SourceSelection* s, std::uint8_t v) { return SetSource(*s, v); }),
+                std::make_shared<CGetCmdDataReturnType<S, std::uint8_t>>(selection, [](S* s) { return s->source; }),
+                std::make_shared<CSetCmdDataReturnEStatus<S, std::uint8_t>>(
+                    selection, [](S* s, std::uint8_t v) { return SetSource(*s, v); }),
                 limits);
             command->SetEnumDescriptions(texts);
             command->SetConfigConflictFunction([selection] { return HasConfigConflict(*selection); });

@@ -251,7 +251,7 @@ CExpected<std::uint32_t> CMotorDataFile::Unsigned(std::size_t index, double fact
 CExpected<std::int32_t> CMotorDataFile::Signed(std::size_t index, double factor) const
 {
     if (m_version < 3) {
-        return CExpected<std::int32_t>::Failure(STATUS_VERSION);
+        return CExpected<std::int32_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(TruncateToInt64(Float(index).ToDouble() * factor)));
 }
@@ -264,7 +264,7 @@ CExpected<MotorDataFloat> CMotorDataFile::Induction(std::size_t index) const
 CExpected<std::uint8_t> CMotorDataFile::GetMotorType() const
 {
     if (m_version < 3) {
-        return CExpected<std::uint8_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint8_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     const std::uint16_t b = m_fields[MOTOR_TYPE];
     return static_cast<std::uint8_t>((b & 0x3FU) * 2U + ((b >> 6) & 1U));
@@ -295,7 +295,7 @@ CExpected<std::uint32_t> CMotorDataFile::GetContinuousCurrent() const { return U
 CExpected<std::uint16_t> CMotorDataFile::GetMaxVoltage() const
 {
     if (m_version < 2) {
-        return CExpected<std::uint16_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint16_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     if (m_fields[MAX_VOLTAGE] == 0) {
         return CExpected<std::uint16_t>::Failure(NO_DATA);
@@ -313,7 +313,7 @@ CExpected<std::uint32_t> CMotorDataFile::GetBackEmfConstant() const
 CExpected<std::uint16_t> CMotorDataFile::GetMaxSpeed() const
 {
     if (m_version < 2) {
-        return CExpected<std::uint16_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint16_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     const auto speed = static_cast<std::uint16_t>(TruncateToInt64(Float(MAX_SPEED).ToDouble()));
     return speed == 0 ? CExpected<std::uint16_t>::Failure(NO_DATA) : CExpected<std::uint16_t>(speed);
@@ -369,7 +369,7 @@ CExpected<std::uint32_t> CMotorDataFile::GetCoilThermalConstant() const
 CExpected<std::uint16_t> CMotorDataFile::GetBrakeCharacteristics() const
 {
     if (m_version < 2) {
-        return CExpected<std::uint16_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint16_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     return m_fields[BRAKE_WORD];
 }
@@ -377,7 +377,7 @@ CExpected<std::uint16_t> CMotorDataFile::GetBrakeCharacteristics() const
 CExpected<std::uint16_t> CMotorDataFile::GetBrakeApplyDelay() const
 {
     if (m_version < 2) {
-        return CExpected<std::uint16_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint16_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     const std::uint16_t delay = m_fields[BRAKE_APPLY_DELAY];
     return delay == 0 ? CExpected<std::uint16_t>::Failure(NO_DATA) : CExpected<std::uint16_t>(delay);
@@ -386,7 +386,7 @@ CExpected<std::uint16_t> CMotorDataFile::GetBrakeApplyDelay() const
 CExpected<std::uint16_t> CMotorDataFile::GetBrakeReleaseDelay() const
 {
     if (m_version < 2) {
-        return CExpected<std::uint16_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint16_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     const std::uint16_t delay = m_fields[BRAKE_RELEASE_DELAY];
     return delay == 0 ? CExpected<std::uint16_t>::Failure(NO_DATA) : CExpected<std::uint16_t>(delay);
@@ -446,7 +446,7 @@ CExpected<MotorDataFloat> CMotorDataFile::GetInductionVoltsPerHertz() const
 CExpected<std::uint8_t> CMotorDataFile::GetThermalSensorConnection() const
 {
     if (m_version < 4) {
-        return CExpected<std::uint8_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint8_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     return static_cast<std::uint8_t>((m_fields[THERMAL_SENSOR] >> 7) & 1U);
 }
@@ -454,7 +454,7 @@ CExpected<std::uint8_t> CMotorDataFile::GetThermalSensorConnection() const
 CExpected<bool> CMotorDataFile::HasBrakeHold() const
 {
     if (m_version < 4) {
-        return CExpected<bool>::Failure(STATUS_VERSION);
+        return CExpected<bool>::Failure(CmdStatus::VersionLacksParameter);
     }
     return m_fields[BRAKE_HOLD] != 0;
 }
@@ -462,7 +462,7 @@ CExpected<bool> CMotorDataFile::HasBrakeHold() const
 CExpected<std::uint16_t> CMotorDataFile::GetBrakeNormalVoltageTime() const
 {
     if (m_version < 4) {
-        return CExpected<std::uint16_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint16_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     const std::uint16_t hold = m_fields[BRAKE_HOLD];
     if (hold == 0) {
@@ -475,7 +475,7 @@ CExpected<std::uint16_t> CMotorDataFile::GetBrakeNormalVoltageTime() const
 CExpected<std::uint16_t> CMotorDataFile::GetBrakeReducedVoltage() const
 {
     if (m_version < 4) {
-        return CExpected<std::uint16_t>::Failure(STATUS_VERSION);
+        return CExpected<std::uint16_t>::Failure(CmdStatus::VersionLacksParameter);
     }
     const std::uint16_t hold = m_fields[BRAKE_HOLD];
     if (hold == 0) {
@@ -487,7 +487,7 @@ CExpected<std::uint16_t> CMotorDataFile::GetBrakeReducedVoltage() const
 EStatus CMotorDataFile::GetMotorIdText(std::string& text) const
 {
     if (m_version < 5) {
-        return STATUS_VERSION;
+        return CmdStatus::VersionLacksParameter;
     }
     text = m_id_text.data();
     return STATUS_SUCCESS;

@@ -55,7 +55,6 @@ public:
     static constexpr std::size_t NAME_CHARACTERS = 16;
     static constexpr std::size_t NAME_EXTENSION_CHARACTERS = 4;
     static constexpr std::size_t ID_TEXT_CHARACTERS = 14;
-    static constexpr EStatus STATUS_VERSION = 343;
 
     // The field positions of the three families of memory feedback.
     static const Layout SFD_LAYOUT;           // SFD, EnDat, HIPERFACE DSL (512 bytes)

@@ -74,7 +74,7 @@ public:
     virtual EStatus GetMotorIdText(std::string& /*text*/) const { return NO_DATA; }
 
 protected:
-    static constexpr EStatus NO_DATA = 3;
+    static constexpr EStatus NO_DATA = CmdStatus::InvalidData;
 
     template <typename T>
     static CExpected<T> None()

@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr EStatus STATUS_ODD_POLES = 13;
-constexpr EStatus STATUS_MOTOR_TYPE = 104;
-constexpr EStatus STATUS_SBC_ACTIVE = 318;
-constexpr EStatus STATUS_RESERVED_PARAMETER = 350;
 
 constexpr std::uint8_t MOTOR_RTYPE_NONE = 127;
 constexpr std::uint8_t MOTOR_RTYPE_UNSET = 255;
@@ -528,7 +524,7 @@ EStatus CMotorParameters::SetPoles(std::uint16_t poles)
         if (poles > 510) {
             return CmdStatus::AboveMaximum;
         }
-        return (poles % 2) != 0 ? STATUS_ODD_POLES : STATUS_SUCCESS;
+        return (poles % 2) != 0 ? CmdStatus::NotEven : STATUS_SUCCESS;
     });
 }
 
@@ -675,7 +671,7 @@ EStatus CMotorParameters::SetCtf0(std::uint32_t value)
 EStatus CMotorParameters::SetFieldWeakening(FieldWeakening value)
 {
     return Set(m_fieldweakening, value, Bit(BIT_FIELDWEAKENING), NO_SETUP_BIT, [this, value] {
-        return value == 1 && m_type != 0 && m_type != 6 ? STATUS_MOTOR_TYPE : STATUS_SUCCESS;
+        return value == 1 && m_type != 0 && m_type != 6 ? CmdStatus::WrongMotorType : STATUS_SUCCESS;
     });
 }
 
@@ -719,7 +715,7 @@ EStatus CMotorParameters::SetBrakeUserCommand(std::uint16_t source, BrakeUserCom
         return CmdStatus::AboveMaximum;
     }
     if (command != 0 && !IsBrakeControlAvailable()) {
-        return STATUS_SBC_ACTIVE;
+        return CmdStatus::SbcActive;
     }
     m_brakecontrol = command;
     m_notifier.Notify(Bit(BIT_BRAKECONTROL));
@@ -840,7 +836,7 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
         return CmdStatus::InvalidIndex;
     }
     if (index >= DISAUTOSET_RESERVED_FIRST) {
-        return flag ? STATUS_RESERVED_PARAMETER : STATUS_SUCCESS;
+        return flag ? CmdStatus::ReservedParameter : STATUS_SUCCESS;
     }
     if (m_disautoset[index] == flag) {
         return STATUS_SUCCESS;

@@ -4,6 +4,7 @@
 
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CMotorParameters.h"
 #include "CReadOnlyCommand.h"
@@ -16,6 +17,8 @@
 #include "Feedback/CFeedback.h"
 
 namespace {
+
+using CmdPolicy::Limits;
 
 
 constexpr std::uint8_t MOTOR_PARAMETERS_COMMANDS_FB_INTEGER = 1;
@@ -43,18 +46,12 @@ constexpr const char* UNITS_MHZ = " [mHz]";
 constexpr const char* UNITS_DEGREES = " [deg]";
 constexpr const char* UNITS_VRMS = " [Vrms]";
 constexpr const char* UNITS_PERCENT = " [%]";
-constexpr const char* MOTOR_PARAMETERS_COMMANDS_UNITS_OHM = " [Ohm]";
+constexpr const char* UNITS_OHM = " [Ohm]";
 constexpr const char* UNITS_MM = " [mm]";
 constexpr const char* UNITS_PER_AMP = " [1/Arms]";
 constexpr const char* MOTOR_PARAMETERS_COMMANDS_UNITS_VOLTS = " [V]";
 
 const EnumDescription FIELD_WEAKENING_DESCRIPTION{"Field Weakening State", {{0, "Disabled"}, {1, "Enabled"}}};
-
-template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> MotorParametersCommandsLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 template <typename T>
 std::shared_ptr<CCommandLimitsRange<T>> Values(std::initializer_list<T> values)
@@ -63,13 +60,13 @@ std::shared_ptr<CCommandLimitsRange<T>> Values(std::initializer_list<T> values)
 }
 
 template <typename T>
-std::shared_ptr<CGetCmdDataReturnType<CMotorParameters, T>> MotorParametersCommandsGetter(CMotorParameters* motor, std::function<T(CMotorParameters*)> function)
+std::shared_ptr<CGetCmdDataReturnType<CMotorParameters, T>> Getter(CMotorParameters* motor, std::function<T(CMotorParameters*)> function)
 {
     return std::make_shared<CGetCmdDataReturnType<CMotorParameters, T>>(motor, std::move(function));
 }
 
 template <typename T>
-std::shared_ptr<CSetCmdDataReturnEStatus<CMotorParameters, T>> MotorParametersCommandsSetter(CMotorParameters* motor, std::function<EStatus(CMotorParameters*, T)> function)
+std::shared_ptr<CSetCmdDataReturnEStatus<CMotorParameters, T>> Setter(CMotorParameters* motor, std::function<EStatus(CMotorParameters*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnEStatus<CMotorParameters, T>>(motor, std::move(function));
 }
@@ -160,9 +157,9 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
     };
     auto* autoset = new CReadWriteCommand<std::uint8_t>(
         605, "AXIS#.MOTOR.AUTOSET", n, 1, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint8_t>(this, [](CMotorParameters* m) { return static_cast<std::uint8_t>(m->GetAutoSet()); }),
-        MotorParametersCommandsSetter<std::uint8_t>(this, [](CMotorParameters* m, std::uint8_t value) { return m->SetAutoSet(value != 0); }),
-        MotorParametersCommandsLimits<std::uint8_t>(0, 1));
+        Getter<std::uint8_t>(this, [](CMotorParameters* m) { return static_cast<std::uint8_t>(m->GetAutoSet()); }),
+        Setter<std::uint8_t>(this, [](CMotorParameters* m, std::uint8_t value) { return m->SetAutoSet(value != 0); }),
+        Limits<std::uint8_t>(0, 1));
     autoset->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     autoset->SetInUseCallback(memory_read);
     list.RegisterCommand(autoset);
@@ -173,7 +170,7 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
             this, [](CMotorParameters* m, std::uint16_t index) { return m->GetDisAutoSet(index); }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<CMotorParameters, bool>>(
             this, [](CMotorParameters* m, std::uint16_t index, bool flag) { return m->SetDisAutoSet(index, flag); }),
-        MotorParametersCommandsLimits<bool>(false, true));
+        Limits<bool>(false, true));
     disautoset->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     disautoset->SetInUseCallback(memory_read);
     list.RegisterCommand(disautoset);
@@ -181,7 +178,7 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
     AddAutoSet(list,
                new CReadWriteObserved<BrakeMode>(
                    568, "AXIS#.MOTOR.BRAKE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
-                   MotorParametersCommandsGetter<BrakeMode>(this, &CMotorParameters::GetBrake), MotorParametersCommandsSetter<BrakeMode>(this, &CMotorParameters::SetBrake),
+                   Getter<BrakeMode>(this, &CMotorParameters::GetBrake), Setter<BrakeMode>(this, &CMotorParameters::SetBrake),
                    Values<BrakeMode>({0, 1, 100}),
                    [this](CCommand::ObserverFunction function) {
                        return AddBrakeObserver([function = std::move(function)](CId id) { function(id.Get()); });
@@ -189,22 +186,22 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
                0);
     auto* apply = new CReadWriteCommand<std::uint16_t>(
         569, "AXIS#.MOTOR.TBRAKEAPP", n, 75, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetBrakeApplyTime), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetBrakeApplyTime),
-        MotorParametersCommandsLimits<std::uint16_t>(0, 1000));
+        Getter<std::uint16_t>(this, &CMotorParameters::GetBrakeApplyTime), Setter<std::uint16_t>(this, &CMotorParameters::SetBrakeApplyTime),
+        Limits<std::uint16_t>(0, 1000));
     apply->SetUnits(UNITS_MS);
     AddAutoSet(list, apply, 22);
     auto* release = new CReadWriteCommand<std::uint16_t>(
         572, "AXIS#.MOTOR.TBRAKERLS", n, 75, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetBrakeReleaseTime), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetBrakeReleaseTime),
-        MotorParametersCommandsLimits<std::uint16_t>(0, 1000));
+        Getter<std::uint16_t>(this, &CMotorParameters::GetBrakeReleaseTime), Setter<std::uint16_t>(this, &CMotorParameters::SetBrakeReleaseTime),
+        Limits<std::uint16_t>(0, 1000));
     release->SetUnits(UNITS_MS);
     AddAutoSet(list, release, 23);
 
     auto* control = new CReadWriteCommand<BrakeUserCommand>(
         570, "AXIS#.MOTOR.BRAKECONTROL", n, 0, 0, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<BrakeUserCommand>(this, &CMotorParameters::GetBrakeUserCommand),
+        Getter<BrakeUserCommand>(this, &CMotorParameters::GetBrakeUserCommand),
         std::make_shared<CSetCmdDataSourceReturnEStatus<CMotorParameters, BrakeUserCommand>>(this, &CMotorParameters::SetBrakeUserCommand),
-        MotorParametersCommandsLimits<BrakeUserCommand>(0, 2));
+        Limits<BrakeUserCommand>(0, 2));
     control->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<CMotorParameters, int>>(
         this, [](CMotorParameters* m, std::uint16_t source, int) { return m->CheckBrakeUserCommandSource(source); }, 0));
     control->SetInUseCallback([this] { return IsBrakeControlAvailable(); });
@@ -212,8 +209,8 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
 
     auto* timeout = new CReadWriteCommand<std::int32_t>(
         573, "AXIS#.MOTOR.TBRAKETO", n, -1, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::int32_t>(this, &CMotorParameters::GetBrakeTimeout), MotorParametersCommandsSetter<std::int32_t>(this, &CMotorParameters::SetBrakeTimeout),
-        MotorParametersCommandsLimits<std::int32_t>(-1, 30000));
+        Getter<std::int32_t>(this, &CMotorParameters::GetBrakeTimeout), Setter<std::int32_t>(this, &CMotorParameters::SetBrakeTimeout),
+        Limits<std::int32_t>(-1, 30000));
     timeout->SetUnits(UNITS_MS);
     list.RegisterCommand(timeout);
 }
@@ -224,37 +221,37 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
 {
     auto* icont = new CReadWriteCommand<std::uint32_t>(
         574, "AXIS#.MOTOR.ICONT", n, 1000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetContinuousCurrent), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetContinuousCurrent),
-        MotorParametersCommandsLimits<std::uint32_t>(100, 500000));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetContinuousCurrent), Setter<std::uint32_t>(this, &CMotorParameters::SetContinuousCurrent),
+        Limits<std::uint32_t>(100, 500000));
     icont->SetUnits(UNITS_AMPS);
     icont->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     AddAutoSet(list, icont, 5);
 
     // Whether the feedback device decoded valid motor data; false without one.
     list.RegisterCommand(new CReadOnlyCommand<bool>(575, "AXIS#.MOTOR.IDDATAVALID", n, 0, 0, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
-                                                    MotorParametersCommandsGetter<bool>(this, [](CMotorParameters* m) {
+                                                    Getter<bool>(this, [](CMotorParameters* m) {
                                                         const CFeedback* device = m->GetFeedbackDevice();
                                                         return device != nullptr && device->HasValidMotorData();
                                                     })));
 
     auto* imid = new CReadWriteScaledCommand<std::int32_t, std::uint16_t>(
         576, "AXIS#.MOTOR.IMID", n, 0, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetIMid), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetIMid),
-        CurrentConverter<std::uint16_t>(n), MotorParametersCommandsLimits<std::uint16_t>(0, 16931));
+        Getter<std::uint16_t>(this, &CMotorParameters::GetIMid), Setter<std::uint16_t>(this, &CMotorParameters::SetIMid),
+        CurrentConverter<std::uint16_t>(n), Limits<std::uint16_t>(0, 16931));
     imid->SetUnits(UNITS_AMPS);
     list.RegisterCommand(imid);
 
     auto* inertia = new CReadWriteCommand<std::uint32_t>(
         577, "AXIS#.MOTOR.INERTIA", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetInertia), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetInertia),
-        MotorParametersCommandsLimits<std::uint32_t>(0, 200000000));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetInertia), Setter<std::uint32_t>(this, &CMotorParameters::SetInertia),
+        Limits<std::uint32_t>(0, 200000000));
     inertia->SetUnits(units.GetLabel(CUnits::LABEL_KG_CM2));
     AddAutoSet(list, inertia, 7);
 
     auto* ipeak = new CReadWriteCommand<std::uint32_t>(
         579, "AXIS#.MOTOR.IPEAK", n, 2000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetPeakCurrent), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetPeakCurrent),
-        MotorParametersCommandsLimits<std::uint32_t>(200, 1000000));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetPeakCurrent), Setter<std::uint32_t>(this, &CMotorParameters::SetPeakCurrent),
+        Limits<std::uint32_t>(200, 1000000));
     ipeak->SetUnits(UNITS_AMPS);
     ipeak->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     AddAutoSet(list, ipeak, 8);
@@ -263,44 +260,44 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
         auto* inductance = new CReadWriteCommand<std::uint32_t>(
             q_axis ? 580 : 581, q_axis ? "AXIS#.MOTOR.LQLL" : "AXIS#.MOTOR.LDLL", n, 4000,
             ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
-            MotorParametersCommandsGetter<std::uint32_t>(this, q_axis ? &CMotorParameters::GetLqll : &CMotorParameters::GetLdll),
-            MotorParametersCommandsSetter<std::uint32_t>(this, q_axis ? &CMotorParameters::SetLqll : &CMotorParameters::SetLdll), MotorParametersCommandsLimits<std::uint32_t>(1, 2147483647));
+            Getter<std::uint32_t>(this, q_axis ? &CMotorParameters::GetLqll : &CMotorParameters::GetLdll),
+            Setter<std::uint32_t>(this, q_axis ? &CMotorParameters::SetLqll : &CMotorParameters::SetLdll), Limits<std::uint32_t>(1, 2147483647));
         inductance->SetUnits(UNITS_MH);
         AddAutoSet(list, inductance, q_axis ? 13 : 11);
     }
 
     auto* lisat = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
         582, "AXIS#.MOTOR.LISAT", n, 16931000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetLisat), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetLisat),
-        CurrentConverter<std::uint32_t>(n), MotorParametersCommandsLimits<std::uint32_t>(CurrentCounts(LISAT_MINIMUM_MILLIAMPS), LISAT_MAXIMUM));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetLisat), Setter<std::uint32_t>(this, &CMotorParameters::SetLisat),
+        CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(CurrentCounts(LISAT_MINIMUM_MILLIAMPS), LISAT_MAXIMUM));
     lisat->SetUnits(UNITS_AMPS);
     AddAutoSet(list, lisat, 12);
 
     auto* ctf0 = new CReadWriteCommand<std::uint32_t>(
         583, "AXIS#.MOTOR.CTF0", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetCtf0), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetCtf0),
-        MotorParametersCommandsLimits<std::uint32_t>(265, 16000000));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetCtf0), Setter<std::uint32_t>(this, &CMotorParameters::SetCtf0),
+        Limits<std::uint32_t>(265, 16000000));
     ctf0->SetUnits(UNITS_MHZ);
     AddAutoSet(list, ctf0, 4);
 
     auto* ke = new CReadWriteCommand<std::uint32_t>(
         584, "AXIS#.MOTOR.KE", n, 20000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetKe), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetKe),
-        MotorParametersCommandsLimits<std::uint32_t>(0, 100000000));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetKe), Setter<std::uint32_t>(this, &CMotorParameters::SetKe),
+        Limits<std::uint32_t>(0, 100000000));
     ke->SetUnits(units.GetLabel(CUnits::LABEL_VRMS_PER_KRPM));
     AddAutoSet(list, ke, 9);
 
     auto* kt = new CReadWriteCommand<std::uint32_t>(
         585, "AXIS#.MOTOR.KT", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetKt), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetKt),
-        MotorParametersCommandsLimits<std::uint32_t>(0, 1000000000));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetKt), Setter<std::uint32_t>(this, &CMotorParameters::SetKt),
+        Limits<std::uint32_t>(0, 1000000000));
     kt->SetUnits(units.GetLabel(CUnits::LABEL_NM_PER_ARMS));
     AddAutoSet(list, kt, 10);
 
     auto* load_inertia = new CReadWriteCommand<std::uint32_t>(
         578, "AXIS#.LOAD.INERTIA", n, 0, ATT_NV | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetLoadInertia), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetLoadInertia),
-        MotorParametersCommandsLimits<std::uint32_t>(0, 1000000000));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetLoadInertia), Setter<std::uint32_t>(this, &CMotorParameters::SetLoadInertia),
+        Limits<std::uint32_t>(0, 1000000000));
     load_inertia->SetUnits(units.GetLabel(CUnits::LABEL_KG_CM2));
     list.RegisterCommand(load_inertia);
 }
@@ -312,112 +309,112 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
     AddAutoSet(list,
                new CReadWriteCommand<const char*>(
                    586, "AXIS#.MOTOR.NAME", n, NAME_DEFAULT, ATT_NV | ATT_AUTOSET, 0, FB_TEXT, false,
-                   MotorParametersCommandsGetter<const char*>(this, &CMotorParameters::GetName), MotorParametersCommandsSetter<const char*>(this, &CMotorParameters::SetName),
+                   Getter<const char*>(this, &CMotorParameters::GetName), Setter<const char*>(this, &CMotorParameters::SetName),
                    std::make_shared<CCommandLimitsCharData<>>(static_cast<std::uint16_t>(NAME_LENGTH))),
                14);
     list.RegisterCommand(new CReadOnlyCommand<const char*>(590, "AXIS#.MOTOR.SERIALNUM", n, SERIAL_NUMBER_MAX_LENGTH,
                                                            0, 0, FB_TEXT,
-                                                           MotorParametersCommandsGetter<const char*>(this, &CMotorParameters::GetSerialNumber)));
+                                                           Getter<const char*>(this, &CMotorParameters::GetSerialNumber)));
 
     auto* phase = new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
         587, "AXIS#.MOTOR.PHASE", n, 0, ATT_NV | ATT_AUTOSET | ATT_RECORDABLE, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetPhase), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetPhase),
+        Getter<std::uint16_t>(this, &CMotorParameters::GetPhase), Setter<std::uint16_t>(this, &CMotorParameters::SetPhase),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
             [](std::uint32_t user) { return static_cast<std::uint16_t>(std::uint64_t{user} * ANGLE_TURN / DEGREES_TURN); },
             [](std::uint16_t internal) {
                 return static_cast<std::uint32_t>((std::uint64_t{internal} * DEGREES_TURN + ANGLE_TURN / 2) / ANGLE_TURN);
             },
             [] { return static_cast<double>(DEGREES_TURN) / ANGLE_TURN; }),
-        MotorParametersCommandsLimits<std::uint16_t>(0, PHASE_MAXIMUM));
+        Limits<std::uint16_t>(0, PHASE_MAXIMUM));
     phase->SetUnits(UNITS_DEGREES);
     AddAutoSet(list, phase, 15);
 
     AddAutoSet(list,
                new CReadWriteCommand<std::uint16_t>(589, "AXIS#.MOTOR.POLES", n, 6,
                                                     ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-                                                    MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetPoles),
-                                                    MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetPoles),
-                                                    MotorParametersCommandsLimits<std::uint16_t>(0, 510)),
+                                                    Getter<std::uint16_t>(this, &CMotorParameters::GetPoles),
+                                                    Setter<std::uint16_t>(this, &CMotorParameters::SetPoles),
+                                                    Limits<std::uint16_t>(0, 510)),
                18);
 
     auto* voltrated = new CReadWriteCommand<std::uint16_t>(
         591, "AXIS#.MOTOR.VOLTRATED", n, 230, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetVoltRated), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetVoltRated),
-        MotorParametersCommandsLimits<std::uint16_t>(50, 1000));
+        Getter<std::uint16_t>(this, &CMotorParameters::GetVoltRated), Setter<std::uint16_t>(this, &CMotorParameters::SetVoltRated),
+        Limits<std::uint16_t>(50, 1000));
     voltrated->SetUnits(UNITS_VRMS);
     list.RegisterCommand(voltrated);
 
     auto* vrated = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         592, "AXIS#.MOTOR.VRATED", n, 5368800, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_VELOCITY,
-        MotorParametersCommandsGetter<std::int32_t>(this, &CMotorParameters::GetVRated), MotorParametersCommandsSetter<std::int32_t>(this, &CMotorParameters::SetVRated),
+        Getter<std::int32_t>(this, &CMotorParameters::GetVRated), Setter<std::int32_t>(this, &CMotorParameters::SetVRated),
         CConvert::GetVelocityConverter(CId(n)), data.GetLimits().GetVelocityLimits());
     vrated->SetUnits(units.GetLabel(CUnits::LABEL_VELOCITY));
     list.RegisterCommand(vrated);
 
     auto* voltmin = new CReadWriteCommand<std::uint16_t>(
-        593, "AXIS#.MOTOR.VOLTMIN", n, 2, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetVoltMin),
-        MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetVoltMin), MotorParametersCommandsLimits<std::uint16_t>(0, 100));
+        593, "AXIS#.MOTOR.VOLTMIN", n, 2, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, Getter<std::uint16_t>(this, &CMotorParameters::GetVoltMin),
+        Setter<std::uint16_t>(this, &CMotorParameters::SetVoltMin), Limits<std::uint16_t>(0, 100));
     voltmin->SetUnits(UNITS_PERCENT);
     list.RegisterCommand(voltmin);
 
     auto* r = new CReadWriteCommand<std::uint32_t>(
         594, "AXIS#.MOTOR.R", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetResistance), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetResistance),
-        MotorParametersCommandsLimits<std::uint32_t>(1, 650000));
-    r->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_OHM);
+        Getter<std::uint32_t>(this, &CMotorParameters::GetResistance), Setter<std::uint32_t>(this, &CMotorParameters::SetResistance),
+        Limits<std::uint32_t>(1, 650000));
+    r->SetUnits(UNITS_OHM);
     AddAutoSet(list, r, 19);
 
     auto* imtr = new CReadWriteCommand<std::uint16_t>(
         595, "AXIS#.MOTOR.IMTR", n, 100, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetIMtr), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetIMtr),
-        MotorParametersCommandsLimits<std::uint16_t>(1, 16000));
+        Getter<std::uint16_t>(this, &CMotorParameters::GetIMtr), Setter<std::uint16_t>(this, &CMotorParameters::SetIMtr),
+        Limits<std::uint16_t>(1, 16000));
     imtr->SetUnits(UNITS_MS);
     list.RegisterCommand(imtr);
 
     AddAutoSet(list,
                new CReadWriteCommand<MotorRType>(597, "AXIS#.MOTOR.RTYPE", n, 0,
                                                  ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-                                                 MotorParametersCommandsGetter<MotorRType>(this, &CMotorParameters::GetRType),
-                                                 MotorParametersCommandsSetter<MotorRType>(this, &CMotorParameters::SetRType),
+                                                 Getter<MotorRType>(this, &CMotorParameters::GetRType),
+                                                 Setter<MotorRType>(this, &CMotorParameters::SetRType),
                                                  Values<MotorRType>({0, 1, 2, 3, 4, 5, 6, 7, 8, 127})),
                21);
     auto* rsource = new CReadWriteCommand<MotorRSource>(
         596, "AXIS#.MOTOR.RSOURCE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<MotorRSource>(this, &CMotorParameters::GetRSource), MotorParametersCommandsSetter<MotorRSource>(this, &CMotorParameters::SetRSource),
+        Getter<MotorRSource>(this, &CMotorParameters::GetRSource), Setter<MotorRSource>(this, &CMotorParameters::SetRSource),
         Values<MotorRSource>({0, 1}));
     rsource->SetInUseCallback([this] { return m_type != 2 && m_type != MOTOR_TYPE_SENSORLESS; });
     AddAutoSet(list, rsource, 20);
 
     auto* vmax = new CReadWriteCommand<std::uint16_t>(
         598, "AXIS#.MOTOR.VMAX", n, 3000, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetVMax), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetVMax),
-        MotorParametersCommandsLimits<std::uint16_t>(100, 40000));
+        Getter<std::uint16_t>(this, &CMotorParameters::GetVMax), Setter<std::uint16_t>(this, &CMotorParameters::SetVMax),
+        Limits<std::uint16_t>(100, 40000));
     vmax->SetUnits(units.GetLabel(CUnits::LABEL_RPM));
     AddAutoSet(list, vmax, 26);
 
     auto* tempfault = new CReadWriteCommand<std::uint32_t>(
         601, "AXIS#.MOTOR.TEMPFAULT", n, 2000, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetTempFault), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetTempFault),
-        MotorParametersCommandsLimits<std::uint32_t>(0, 2000000000));
-    tempfault->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_OHM);
+        Getter<std::uint32_t>(this, &CMotorParameters::GetTempFault), Setter<std::uint32_t>(this, &CMotorParameters::SetTempFault),
+        Limits<std::uint32_t>(0, 2000000000));
+    tempfault->SetUnits(UNITS_OHM);
     AddAutoSet(list, tempfault, 24);
     auto* tempwarn = new CReadWriteCommand<std::uint32_t>(
         602, "AXIS#.MOTOR.TEMPWARN", n, 0, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetTempWarn), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetTempWarn),
-        MotorParametersCommandsLimits<std::uint32_t>(0, 2000000000));
-    tempwarn->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_OHM);
+        Getter<std::uint32_t>(this, &CMotorParameters::GetTempWarn), Setter<std::uint32_t>(this, &CMotorParameters::SetTempWarn),
+        Limits<std::uint32_t>(0, 2000000000));
+    tempwarn->SetUnits(UNITS_OHM);
     list.RegisterCommand(tempwarn);
 
     auto* pitch = new CReadWriteCommand<std::uint32_t>(
         588, "AXIS#.MOTOR.PITCH", n, 32000, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetPitch), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetPitch),
-        MotorParametersCommandsLimits<std::uint32_t>(1, 1000000));
+        Getter<std::uint32_t>(this, &CMotorParameters::GetPitch), Setter<std::uint32_t>(this, &CMotorParameters::SetPitch),
+        Limits<std::uint32_t>(1, 1000000));
     pitch->SetUnits(UNITS_MM);
     list.RegisterCommand(pitch);
 
     auto* type = new CReadWriteCommand<MotorCombinedType>(
         603, "AXIS#.MOTOR.TYPE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<MotorCombinedType>(this, &CMotorParameters::GetMotorType), MotorParametersCommandsSetter<MotorCombinedType>(this, &CMotorParameters::WriteMotorType),
+        Getter<MotorCombinedType>(this, &CMotorParameters::GetMotorType), Setter<MotorCombinedType>(this, &CMotorParameters::WriteMotorType),
         Values<MotorCombinedType>({0, 1, 2, 4, 6, 10}));
     type->SetExtendedTimeout(TYPE_TIMEOUT_SECONDS);
     type->SetNvOrder(NV_GROUP_MOTOR_FIRST);
@@ -425,8 +422,8 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
 
     auto* voltmax = new CReadWriteCommand<std::uint16_t>(
         604, "AXIS#.MOTOR.VOLTMAX", n, 480, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetVoltMax), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetVoltMax),
-        MotorParametersCommandsLimits<std::uint16_t>(0, 900));
+        Getter<std::uint16_t>(this, &CMotorParameters::GetVoltMax), Setter<std::uint16_t>(this, &CMotorParameters::SetVoltMax),
+        Limits<std::uint16_t>(0, 900));
     voltmax->SetUnits(UNITS_VRMS);
     AddAutoSet(list, voltmax, 27);
 }
@@ -436,13 +433,13 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
 {
     auto* threshold = new CReadWriteHiddenUntilAccessedCommand<std::uint32_t>(
         607, "AXIS#.MOTOR.HCTEMPTHRESH", n, 100, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetHcTempThresh), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetHcTempThresh),
-        MotorParametersCommandsLimits<std::uint32_t>(50, 3000));
-    threshold->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_OHM);
+        Getter<std::uint32_t>(this, &CMotorParameters::GetHcTempThresh), Setter<std::uint32_t>(this, &CMotorParameters::SetHcTempThresh),
+        Limits<std::uint32_t>(50, 3000));
+    threshold->SetUnits(UNITS_OHM);
     list.RegisterCommand(threshold);
     auto* boost = new CReadWriteHiddenUntilAccessedCommand<std::uint8_t>(
-        608, "AXIS#.MOTOR.HCCONT", n, 0, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, MotorParametersCommandsGetter<std::uint8_t>(this, &CMotorParameters::GetHcCont),
-        MotorParametersCommandsSetter<std::uint8_t>(this, &CMotorParameters::SetHcCont), MotorParametersCommandsLimits<std::uint8_t>(0, 50));
+        608, "AXIS#.MOTOR.HCCONT", n, 0, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, Getter<std::uint8_t>(this, &CMotorParameters::GetHcCont),
+        Setter<std::uint8_t>(this, &CMotorParameters::SetHcCont), Limits<std::uint8_t>(0, 50));
     boost->SetUnits(UNITS_PERCENT);
     list.RegisterCommand(boost);
 
@@ -450,8 +447,8 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
         CurrentCounts(static_cast<std::int32_t>(std::min<std::uint32_t>(m_ipeak / 2, IDMAX_MAXIMUM_MILLIAMPS)));
     auto* idmax = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
         609, "AXIS#.MOTOR.IDMAX", n, idmax_default, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0,
-        FB_FLOAT, MotorParametersCommandsGetter<std::uint32_t>(this, &CMotorParameters::GetIdMax), MotorParametersCommandsSetter<std::uint32_t>(this, &CMotorParameters::SetIdMax),
-        CurrentConverter<std::uint32_t>(n), MotorParametersCommandsLimits<std::uint32_t>(0, CurrentCounts(IDMAX_MAXIMUM_MILLIAMPS)));
+        FB_FLOAT, Getter<std::uint32_t>(this, &CMotorParameters::GetIdMax), Setter<std::uint32_t>(this, &CMotorParameters::SetIdMax),
+        CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(0, CurrentCounts(IDMAX_MAXIMUM_MILLIAMPS)));
     idmax->SetUnits(UNITS_AMPS);
     AddAutoSet(list, idmax, 6);
 
@@ -459,9 +456,9 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
         auto* advance = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             first ? 610 : 611, first ? "AXIS#.MOTOR.PHSADVK1" : "AXIS#.MOTOR.PHSADVK2", n, 0,
             ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
-            MotorParametersCommandsGetter<std::int32_t>(this, first ? &CMotorParameters::GetPhaseAdvanceK1 : &CMotorParameters::GetPhaseAdvanceK2),
-            MotorParametersCommandsSetter<std::int32_t>(this, first ? &CMotorParameters::SetPhaseAdvanceK1 : &CMotorParameters::SetPhaseAdvanceK2),
-            SignedFractionConverter(), MotorParametersCommandsLimits<std::int32_t>(-32735, 32768));
+            Getter<std::int32_t>(this, first ? &CMotorParameters::GetPhaseAdvanceK1 : &CMotorParameters::GetPhaseAdvanceK2),
+            Setter<std::int32_t>(this, first ? &CMotorParameters::SetPhaseAdvanceK1 : &CMotorParameters::SetPhaseAdvanceK2),
+            SignedFractionConverter(), Limits<std::int32_t>(-32735, 32768));
         if (!first) {
             advance->SetUnits(UNITS_PER_AMP);
         }
@@ -473,40 +470,40 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
         list.RegisterCommand(new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
             vutil ? 612 : 613, vutil ? "AXIS#.MOTOR.VUTIL" : "AXIS#.MOTOR.FLUXFILTERK", n,
             vutil ? std::uint16_t{29491} : std::uint16_t{327}, ATT_FLOAT, HIGH_MAINTAINER, FB_FLOAT,
-            MotorParametersCommandsGetter<std::uint16_t>(this, vutil ? &CMotorParameters::GetVUtil : &CMotorParameters::GetFluxFilterK),
-            MotorParametersCommandsSetter<std::uint16_t>(this, vutil ? &CMotorParameters::SetVUtil : &CMotorParameters::SetFluxFilterK), UnsignedFractionConverter(),
-            MotorParametersCommandsLimits<std::uint16_t>(0, 32767)));
+            Getter<std::uint16_t>(this, vutil ? &CMotorParameters::GetVUtil : &CMotorParameters::GetFluxFilterK),
+            Setter<std::uint16_t>(this, vutil ? &CMotorParameters::SetVUtil : &CMotorParameters::SetFluxFilterK), UnsignedFractionConverter(),
+            Limits<std::uint16_t>(0, 32767)));
     }
 
     auto* weakening = new CReadWriteCommand<FieldWeakening>(
         614, "AXIS#.MOTOR.FIELDWEAKENING", n, 0, ATT_NV | ATT_ENUM, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<FieldWeakening>(this, &CMotorParameters::GetFieldWeakening), MotorParametersCommandsSetter<FieldWeakening>(this, &CMotorParameters::SetFieldWeakening),
-        MotorParametersCommandsLimits<FieldWeakening>(0, 1));
+        Getter<FieldWeakening>(this, &CMotorParameters::GetFieldWeakening), Setter<FieldWeakening>(this, &CMotorParameters::SetFieldWeakening),
+        Limits<FieldWeakening>(0, 1));
     weakening->SetEnumDescriptions(&FIELD_WEAKENING_DESCRIPTION);
     weakening->SetInUseCallback([this] { return m_type == 0 || m_type == 6 || m_type == MOTOR_TYPE_SENSORLESS; });
     list.RegisterCommand(weakening);
 
     list.RegisterCommand(new CReadWriteCommand<bool>(
         615, "AXIS#.MOTOR.BRAKEIMM", n, false, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<bool>(this, &CMotorParameters::GetBrakeImmediate), MotorParametersCommandsSetter<bool>(this, &CMotorParameters::SetBrakeImmediate), MotorParametersCommandsLimits<bool>(false, true)));
+        Getter<bool>(this, &CMotorParameters::GetBrakeImmediate), Setter<bool>(this, &CMotorParameters::SetBrakeImmediate), Limits<bool>(false, true)));
     AddAutoSet(list,
                new CReadWriteCommand<bool>(617, "AXIS#.MOTOR.BRAKEPOWERSAVING", n, true, ATT_NV | ATT_AUTOSET, 0,
-                                           MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, MotorParametersCommandsGetter<bool>(this, &CMotorParameters::GetBrakePowerSaving),
-                                           MotorParametersCommandsSetter<bool>(this, &CMotorParameters::SetBrakePowerSaving), MotorParametersCommandsLimits<bool>(false, true)),
+                                           MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, Getter<bool>(this, &CMotorParameters::GetBrakePowerSaving),
+                                           Setter<bool>(this, &CMotorParameters::SetBrakePowerSaving), Limits<bool>(false, true)),
                3);
     auto* power_low = new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
         618, "AXIS#.MOTOR.BRAKEPOWERLOW", n, 2054, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetBrakePowerLow), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetBrakePowerLow),
+        Getter<std::uint16_t>(this, &CMotorParameters::GetBrakePowerLow), Setter<std::uint16_t>(this, &CMotorParameters::SetBrakePowerLow),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
             [](std::uint32_t millivolts) { return static_cast<std::uint16_t>(BrakeVoltageToCode(millivolts)); },
             [](std::uint16_t code) { return static_cast<std::uint32_t>(BrakeCodeToVoltage(code)); }),
-        MotorParametersCommandsLimits<std::uint16_t>(BRAKE_POWER_LOW_MINIMUM, BRAKE_POWER_LOW_MAXIMUM));
+        Limits<std::uint16_t>(BRAKE_POWER_LOW_MINIMUM, BRAKE_POWER_LOW_MAXIMUM));
     power_low->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_VOLTS);
     AddAutoSet(list, power_low, 2);
     auto* power_delay = new CReadWriteCommand<std::uint16_t>(
         619, "AXIS#.MOTOR.BRAKEPOWERDELAY", n, 150, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
-        MotorParametersCommandsGetter<std::uint16_t>(this, &CMotorParameters::GetBrakePowerDelay), MotorParametersCommandsSetter<std::uint16_t>(this, &CMotorParameters::SetBrakePowerDelay),
-        MotorParametersCommandsLimits<std::uint16_t>(0, 2000));
+        Getter<std::uint16_t>(this, &CMotorParameters::GetBrakePowerDelay), Setter<std::uint16_t>(this, &CMotorParameters::SetBrakePowerDelay),
+        Limits<std::uint16_t>(0, 2000));
     power_delay->SetUnits(UNITS_MS);
     AddAutoSet(list, power_delay, 1);
 }

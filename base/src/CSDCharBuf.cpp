@@ -12,7 +12,7 @@ void CSDCharBuf::OnFull()
 {
     if (m_write_status == STATUS_SUCCESS && GetLength() > 0) {
         if (!m_file.IsOpen() || m_file.Write(GetText(), GetLength()) != STATUS_SUCCESS) {
-            m_write_status = SDCardOrganizer::STATUS_FILE_ERROR;
+            m_write_status = CmdStatus::SdFileError;
         }
     }
     Clear();

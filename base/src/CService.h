@@ -15,6 +15,7 @@
 #include "CCommandRequest.h"
 #include "CNullCharBuf.h"
 #include "EStatus.h"
+#include "IInterpreterAccess.h"
 
 class CCharBuf;
 class CCommand;
@@ -25,7 +26,7 @@ namespace UserMgmt {
 class CDriveUserManager;
 }
 
-class CService
+class CService : public IInterpreterAccess
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/CService";
@@ -95,7 +96,7 @@ public:
     using AdminFunction = std::function<bool()>;
 
     CService();
-    ~CService();
+    ~CService() override;
     CService(const CService&) = delete;
     CService& operator=(const CService&) = delete;
 
@@ -106,7 +107,7 @@ public:
     void SetUserManager(UserMgmt::CDriveUserManager* manager);
     // Any other source of the same answers (without one: level 0, no admin).
     void SetRoleSource(RoleLevelFunction level, AdminFunction is_admin);
-    std::uint8_t GetRoleLevel() const;
+    std::uint8_t GetRoleLevel() const override;
     bool IsAdminUser() const;
     // What the interpreter answers the current user for this keyword before
     // running it: 0, 85 (not found for this role) or 291 (no role). Runs on
@@ -154,7 +155,7 @@ public:
     EStatus PrintTuningParameters(CCharBuf& buffer, std::uint16_t axis);
     void PrintKeywordList(const std::vector<std::pair<std::uint16_t, std::uint16_t>>& list, CCharBuf& buffer);
     EStatus PrintBufferCapacity(CCharBuf& buffer);
-    EStatus PrintMemoryValue(CCharBuf& buffer);
+    EStatus PrintMemoryValue(CCharBuf& buffer) override;
 
     // ---- interpreter keywords ----
     EStatus ListByAttribute(CCharBuf& buffer, std::uint64_t mask);
@@ -184,20 +185,18 @@ public:
     bool IsHiddenFromHelpAll(const CommandContext& context, bool unlisted) const;
 
     // ---- feedback password protection ----
-    bool IsFeedbackProtected() const { return m_feedback_protected; }
-    void SetFeedbackProtected(bool active) { m_feedback_protected = active; }
-    const std::string& GetUnlockWord() const { return m_unlock_word; }
-    const std::string& GetRelockWord() const { return m_relock_word; }
+    bool IsFeedbackProtected() const override { return m_feedback_protected; }
+    void SetFeedbackProtected(bool active) override { m_feedback_protected = active; }
+    const std::string& GetUnlockWord() const override { return m_unlock_word; }
+    const std::string& GetRelockWord() const override { return m_relock_word; }
 
     // ---- memory-access state (DRV.MEMADDR, DRV.MEMDATA, DRV.MEM) ----
-    struct SMemoryState
+    SMemoryState& MemoryState() override { return m_memory; }
+    EStatus ResolveMemoryTarget(const char* reference, std::uintptr_t& address, std::uint8_t& type,
+                                bool& read_permission) const override
     {
-        std::uintptr_t address = 0;
-        std::uint8_t type = 0;
-        std::uint8_t read_permit = 0;
-        std::string text;
-    };
-    SMemoryState& MemoryState() { return m_memory; }
+        return ResolveTarget(reference, address, type, read_permission);
+    }
     // Resolves a variable reference ("class.member[.index[.type]]") into a
     // target inside a registered debug variable; numeric addresses and
     // targets outside the variable's bytes answer 145.

@@ -242,7 +242,7 @@ EStatus SDCardManager::DirectoryFilesDelete::Visit(const std::vector<std::string
     for (const std::string& file : files) {
         SDFile entry(m_card, file);
         if (entry.Remove() != STATUS_SUCCESS) {
-            return SDCardOrganizer::STATUS_FILE_ERROR;
+            return CmdStatus::SdFileError;
         }
     }
     return STATUS_SUCCESS;
@@ -256,7 +256,7 @@ EStatus SDCardManager::WalkDirectory(const std::string& directory, std::vector<s
         return dir.GetPathStatus();
     }
     if (!dir.IsDirectory()) {
-        return SDCardOrganizer::STATUS_NOT_DIRECTORY;
+        return CmdStatus::NotDirectory;
     }
     std::vector<std::string> files;
     std::vector<std::string> directories;
@@ -305,7 +305,7 @@ EStatus SDCardManager::ReadFile(CCharBuf& reply, std::uint16_t /*count*/, const 
         return file.GetPathStatus();
     }
     if (file.Open(SDFile::Mode::Read) != STATUS_SUCCESS) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     std::uint32_t size = 0;
     const EStatus size_status = file.Size(size);
@@ -317,12 +317,12 @@ EStatus SDCardManager::ReadFile(CCharBuf& reply, std::uint16_t /*count*/, const 
     while (total < size) {
         std::size_t got = 0;
         if (file.Read(chunk.data(), std::min<std::size_t>(chunk.size(), size - total), got) != STATUS_SUCCESS) {
-            return SDCardOrganizer::STATUS_FILE_ERROR;
+            return CmdStatus::SdFileError;
         }
         if (got == 0) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_SHORT_READ, file.GetPath().c_str(),
                     static_cast<int>(total), static_cast<int>(size));
-            return SDCardOrganizer::STATUS_FILE_ERROR;
+            return CmdStatus::SdFileError;
         }
         reply << std::string_view(chunk.data(), got);
         total += static_cast<std::uint32_t>(got);
@@ -340,7 +340,7 @@ EStatus SDCardManager::DeleteDirectory(CCharBuf& reply, std::uint16_t count, con
 {
     if (count == 2 && !EqualsIgnoringCase(arguments[1], RECURSIVE_OPTION)) {
         reply << TEXT_DELETEDIR_USAGE;
-        return STATUS_WRONG_ARGUMENT;
+        return CmdStatus::WrongArgument;
     }
     SDDir start(m_card, arguments[0]);
     if (start.GetPathStatus() != STATUS_SUCCESS) {
@@ -383,7 +383,7 @@ EStatus SDCardManager::Info(CCharBuf& reply, std::uint16_t /*count*/, const char
     std::error_code ec;
     const fs::space_info space = fs::space(root, ec);
     if (ec) {
-        return SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR;
+        return CmdStatus::SdFileSystemError;
     }
     const std::uint64_t capacity = (space.capacity / 1024U) >> 10;
     const std::uint64_t free = (space.available / 1024U) >> 10;
@@ -453,11 +453,11 @@ EStatus SDCardManager::PrintDriveInfo(CCharBuf& buffer)
 {
     CCommandList* list = m_service.GetCommandList();
     if (list == nullptr) {
-        return STATUS_NOT_FOUND_KEYWORD;
+        return CmdStatus::NotFound;
     }
     const CExpected<CCommand*> command = list->FindCommand(DRIVE_INFO_KEYWORD);
     if (!command.HasValue()) {
-        return STATUS_NOT_FOUND_KEYWORD;
+        return CmdStatus::NotFound;
     }
     return command.Value()->PrintInfo(&buffer);
 }
@@ -497,18 +497,18 @@ EStatus SDCardManager::ReadWholeFile(const std::string& path, std::vector<char>&
 {
     SDFile file(m_card, path);
     if (file.Open(SDFile::Mode::Read) != STATUS_SUCCESS) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     std::uint32_t size = 0;
     if (file.Size(size) != STATUS_SUCCESS || size > MAX_TEXT_FILE_SIZE) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     bytes.assign(size, '\0');
     std::uint32_t total = 0;
     while (total < size) {
         std::size_t got = 0;
         if (file.Read(bytes.data() + total, size - total, got) != STATUS_SUCCESS) {
-            return SDCardOrganizer::STATUS_FILE_ERROR;
+            return CmdStatus::SdFileError;
         }
         if (got == 0) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_SHORT_READ, path.c_str(), static_cast<int>(total),
@@ -523,15 +523,15 @@ EStatus SDCardManager::ReadWholeFile(const std::string& path, std::vector<char>&
 EStatus SDCardManager::ResolveFromDriveInfo(const std::string& folder, std::uint8_t kind, std::string& path)
 {
     if (kind != SDCardOrganizer::FirmwareFile && kind != SDCardOrganizer::ParameterFile) {
-        return STATUS_WRONG_ARGUMENT;
+        return CmdStatus::WrongArgument;
     }
     const std::string info_path = folder + "/" + DRIVE_INFO_FILE;
     if (!SDFile(m_card, info_path).Exists()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s file not found", info_path.c_str());
-        return SDCardOrganizer::STATUS_NOT_FOUND;
+        return CmdStatus::SdFileNotFound;
     }
     std::vector<char> bytes;
-    EStatus status = ReadWholeFile(info_path, bytes, STATUS_READ_ERROR);
+    EStatus status = ReadWholeFile(info_path, bytes, CmdStatus::SdReadError);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -540,31 +540,31 @@ EStatus SDCardManager::ResolveFromDriveInfo(const std::string& folder, std::uint
     const std::size_t model_line = text.find(MODEL_LINE);
     if (model_line == std::string_view::npos) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "DrvInfo does not contain Firmware Model line");
-        return STATUS_DRIVE_INFO_CORRUPTED;
+        return CmdStatus::DriveInfoCorrupted;
     }
     const std::size_t model_start = text.find(ModelCodes::kFamily[0], model_line + std::strlen(MODEL_LINE));
     const std::size_t model_end =
         model_start == std::string_view::npos ? std::string_view::npos : text.find(LINE_END, model_start);
     if (model_end == std::string_view::npos) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Malformed Firmware Model line");
-        return STATUS_DRIVE_INFO_CORRUPTED;
+        return CmdStatus::DriveInfoCorrupted;
     }
     const std::string_view model_value = text.substr(model_start, model_end - model_start);
     const std::string_view drive_model = m_system_info.GetShortModelNumber();
     if (drive_model.substr(0, model_value.size()) != model_value || drive_model.size() < model_value.size()) {
-        return STATUS_MODEL_MISMATCH;
+        return CmdStatus::ModelMismatch;
     }
     const std::size_t firmware = text.find(FIRMWARE_LINES, model_end);
     if (firmware == std::string_view::npos) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "DrvInfo does not contain Firmware line");
-        return STATUS_DRIVE_INFO_CORRUPTED;
+        return CmdStatus::DriveInfoCorrupted;
     }
     const std::size_t mark = text.find(VERSION_MARK, firmware + std::strlen(FIRMWARE_LINES));
     const std::size_t version_end =
         mark == std::string_view::npos ? std::string_view::npos : text.find(LINE_END, mark);
     if (version_end == std::string_view::npos) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "DrvInfo has malformed Firmware Version line");
-        return STATUS_FW_VERSION_UNREADABLE;
+        return CmdStatus::FwVersionUnreadable;
     }
     const std::size_t version_start = mark + std::strlen(VERSION_MARK);
     const std::string version(text.substr(version_start, version_end - version_start));
@@ -572,7 +572,7 @@ EStatus SDCardManager::ResolveFromDriveInfo(const std::string& folder, std::uint
     if (kind == SDCardOrganizer::FirmwareFile) {
         std::string firmware_folder;
         if (m_card.FindDirectory("", SDCardOrganizer::FirmwareFile, firmware_folder) != STATUS_SUCCESS) {
-            return STATUS_NO_IMAGE;
+            return CmdStatus::NoImage;
         }
         path = firmware_folder + "/" + m_firmware_model + "-" + version + FIRMWARE_SUFFIX;
     } else {
@@ -581,7 +581,7 @@ EStatus SDCardManager::ResolveFromDriveInfo(const std::string& folder, std::uint
     if (!SDFile(m_card, path).Exists()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Artifact [%s] from drv_info.txt in [%s] does not exist!",
                 path.c_str(), folder.c_str());
-        return STATUS_NO_IMAGE;
+        return CmdStatus::NoImage;
     }
     return STATUS_SUCCESS;
 }
@@ -597,11 +597,11 @@ EStatus SDCardManager::LoadParams(ObjectData::Info& arguments)
 {
     if (arguments.count != 2 || arguments.texts == nullptr || arguments.texts[0] == nullptr ||
         arguments.texts[1] == nullptr || std::strcmp(arguments.texts[0], DRIVE_OPTION) != 0) {
-        return STATUS_WRONG_ARGUMENT;
+        return CmdStatus::WrongArgument;
     }
     // A parameter file that names SD.LOADPARAM would start itself again.
     if (m_loading_params) {
-        return STATUS_ALREADY_ACTIVE;
+        return CmdStatus::ProcessActive;
     }
     std::string folder;
     EStatus status = m_card.FindDirectory(arguments.texts[1], SDCardOrganizer::ParameterFile, folder);
@@ -614,7 +614,7 @@ EStatus SDCardManager::LoadParams(ObjectData::Info& arguments)
         return status;
     }
     NvParameters::CFileParserBuffer parser;
-    status = ReadWholeFile(path, parser.Data(), SDCardOrganizer::STATUS_FILE_ERROR);
+    status = ReadWholeFile(path, parser.Data(), CmdStatus::SdFileError);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -652,8 +652,8 @@ EStatus SDCardManager::GetDriveNames(std::uint8_t kind, const char* function, Ob
     }
     if (usable.empty()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "%s: Can't filter drivenames: %d", function,
-                static_cast<int>(SDCardOrganizer::STATUS_NOT_FOUND));
-        return SDCardOrganizer::STATUS_NOT_FOUND;
+                static_cast<int>(CmdStatus::SdFileNotFound));
+        return CmdStatus::SdFileNotFound;
     }
     status = ExtractDriveNames(usable, names);
     if (status != STATUS_SUCCESS) {
@@ -676,7 +676,7 @@ EStatus SDCardManager::LoadParamsGetDriveNames(ObjectData::Info& names)
 EStatus SDCardManager::ExtractDriveNames(const std::vector<std::string>& folders, ObjectData::Info& names)
 {
     if (folders.empty()) {
-        return STATUS_NO_IMAGE;
+        return CmdStatus::NoImage;
     }
     const std::string own = GetDriveName();
     std::vector<std::string> result;
@@ -707,7 +707,7 @@ EStatus SDCardManager::BuildFirmwareModel(const char* model, std::string& name)
 {
     name = FIRMWARE_MODEL_START;
     if (model == nullptr || std::strlen(model) <= FIELDBUS_LETTER_INDEX) {
-        return STATUS_UNKNOWN;
+        return CmdStatus::UnknownFault;
     }
     const char letter = model[FIELDBUS_LETTER_INDEX];
     for (const ModelCodes::FamilyTag& tag : ModelCodes::kFirmwareFamilyTags) {
@@ -717,19 +717,19 @@ EStatus SDCardManager::BuildFirmwareModel(const char* model, std::string& name)
         }
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_UNKNOWN_MODEL, model);
-    return STATUS_UNKNOWN;
+    return CmdStatus::UnknownFault;
 }
 
 EStatus SDCardManager::MatchFirmwareName(const std::string& firmware_model, const char* name)
 {
     if (name == nullptr) {
-        return STATUS_UNKNOWN;
+        return CmdStatus::UnknownFault;
     }
     const std::string_view text(name);
     const std::size_t suffix = text.rfind(FIRMWARE_SUFFIX);
     const bool starts = text.substr(0, firmware_model.size()) == firmware_model;
     const bool ends = suffix != std::string_view::npos && suffix + std::strlen(FIRMWARE_SUFFIX) == text.size();
-    return starts && ends ? STATUS_SUCCESS : STATUS_UNKNOWN;
+    return starts && ends ? STATUS_SUCCESS : CmdStatus::UnknownFault;
 }
 
 EStatus SDCardManager::CheckFirmwareName(const char* name) const
@@ -744,7 +744,7 @@ EStatus SDCardManager::BackupStart(CCharBuf& reply, std::uint16_t count, const c
     if (count == 1) {
         if (std::strcmp(arguments[0], "-n") != 0) {
             reply << TEXT_BACKUP_USAGE;
-            return STATUS_WRONG_ARGUMENT;
+            return CmdStatus::WrongArgument;
         }
         m_backup.overwrite = false;
     } else {
@@ -841,7 +841,7 @@ EStatus SDCardManager::Backup::Open()
     }
     meta = manager.m_flash != nullptr ? IFileFactory::CreateFile(*manager.m_flash, META_FILE) : nullptr;
     if (!meta) {
-        return STATUS_NO_MEMORY;
+        return CmdStatus::NotEnoughMemory;
     }
     result = meta->Open(IFile::ModeRead, true);
     if (result != STATUS_SUCCESS) {
@@ -862,7 +862,7 @@ EStatus SDCardManager::Backup::ReadLine(std::string& line)
 {
     line.clear();
     if (read_offset >= meta_size) {
-        return STATUS_DATA_NOT_FOUND;
+        return CmdStatus::DataNotFound;
     }
     char buffer[MAX_META_LINE + 1];
     const std::uint32_t count = std::min<std::uint32_t>(sizeof(buffer), meta_size - read_offset);
@@ -875,10 +875,10 @@ EStatus SDCardManager::Backup::ReadLine(std::string& line)
     if (feed != nullptr) {
         length = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer) + 1;
     } else if (read_offset + count < meta_size || count > MAX_META_LINE) {
-        return STATUS_PARSE;
+        return CmdStatus::I00ParseError;
     }
     if (length > MAX_META_LINE) {
-        return STATUS_PARSE;
+        return CmdStatus::I00ParseError;
     }
     line.assign(buffer, length);
     read_offset += static_cast<std::uint32_t>(length);
@@ -888,7 +888,7 @@ EStatus SDCardManager::Backup::ReadLine(std::string& line)
 EStatus SDCardManager::Backup::WriteLine(const std::string& line)
 {
     if (!file || !file->IsOpen() || file->Write(line.data(), line.size()) != STATUS_SUCCESS) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     current_bytes += static_cast<unsigned int>(line.size());
     return STATUS_SUCCESS;
@@ -956,14 +956,14 @@ EStatus SDCardManager::Backup::WriteHeader()
         if (line.rfind("#FILESIZE:", 0) == 0) {
             num_bytes = LineNumber(line);
             if (state == LineCorrupted) {
-                return STATUS_PARSE;
+                return CmdStatus::I00ParseError;
             }
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "User image size to backup [%d]", static_cast<int>(num_bytes));
             continue;
         }
         if (WriteLine(line) != STATUS_SUCCESS) {
-            SetError("Failed writing header to SD.", SDCardOrganizer::STATUS_FILE_ERROR);
-            return SDCardOrganizer::STATUS_FILE_ERROR;
+            SetError("Failed writing header to SD.", CmdStatus::SdFileError);
+            return CmdStatus::SdFileError;
         }
     }
 }
@@ -974,7 +974,7 @@ EStatus SDCardManager::Backup::WriteNextArtifact(bool& done)
     std::string it_line;
     const std::uint32_t before = read_offset;
     EStatus result = ReadLine(it_line);
-    if (result == STATUS_DATA_NOT_FOUND || (result == STATUS_SUCCESS && it_line.rfind("#FILEEND:", 0) == 0)) {
+    if (result == CmdStatus::DataNotFound || (result == STATUS_SUCCESS && it_line.rfind("#FILEEND:", 0) == 0)) {
         read_offset = before;
         result = WriteFileEnd();
         if (result == STATUS_SUCCESS) {
@@ -996,20 +996,20 @@ EStatus SDCardManager::Backup::WriteNextArtifact(bool& done)
         return header_failed(result, nullptr);
     }
     if (it_line.rfind("#IT:", 0) != 0) {
-        return header_failed(STATUS_PARSE, "Didn't find artifact's IT line.");
+        return header_failed(CmdStatus::I00ParseError, "Didn't find artifact's IT line.");
     }
     artifact_line = it_line;
     result = ReadLine(ver_line);
     if (result != STATUS_SUCCESS || ver_line.rfind("#VER:", 0) != 0) {
-        return header_failed(STATUS_PARSE, "Didn't find artifact's VER line.");
+        return header_failed(CmdStatus::I00ParseError, "Didn't find artifact's VER line.");
     }
     result = ReadLine(size_line);
     if (result != STATUS_SUCCESS || size_line.rfind("#SIZE:", 0) != 0) {
-        return header_failed(STATUS_PARSE, "Didn't find artifact's SIZE line.");
+        return header_failed(CmdStatus::I00ParseError, "Didn't find artifact's SIZE line.");
     }
     std::string name;
     if (!LineValue(it_line, name) || name.empty()) {
-        return header_failed(STATUS_PARSE, nullptr);
+        return header_failed(CmdStatus::I00ParseError, nullptr);
     }
     if (name == "FpgaPowerOperational" || name == "FpgaPowerOperationalS7") {
         state = CopyingSignature;
@@ -1024,24 +1024,24 @@ EStatus SDCardManager::Backup::WriteNextArtifact(bool& done)
         failed_line = "Failed writing SIZE line to SD file.";
     }
     if (failed_line != nullptr) {
-        SetError(failed_line, SDCardOrganizer::STATUS_FILE_ERROR);
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        SetError(failed_line, CmdStatus::SdFileError);
+        return CmdStatus::SdFileError;
     }
     std::string version;
     if (!LineValue(ver_line, version) || version.empty()) {
-        return STATUS_PARSE;
+        return CmdStatus::I00ParseError;
     }
     if (name == "FwPackageA") {
         // The version names the image file: it must leave a plain file name.
         if (version.size() < 2 || version.find_first_of("/\\") != std::string::npos) {
             SetPlainError("Firmware version unusable as image name: " + version);
-            return STATUS_PARSE;
+            return CmdStatus::I00ParseError;
         }
         image_name = manager.m_firmware_model + "-" + version.substr(2) + FIRMWARE_SUFFIX;
     }
     const std::uint32_t expected = LineNumber(size_line);
     if (expected == 0) {
-        return STATUS_PARSE;
+        return CmdStatus::I00ParseError;
     }
     state = ConvertingArtifact;
     const bool slot_a = manager.m_system_info.m_active_package_slot != 0;
@@ -1067,7 +1067,7 @@ EStatus SDCardManager::Backup::ConvertArtifact(const std::string& name, const st
                                    : nullptr;
     if (!artifact || artifact->Open(IFile::ModeRead, true) != STATUS_SUCCESS) {
         SetPlainError("No such artifact file: " + name + ", version: " + version);
-        return STATUS_DATA_NOT_FOUND;
+        return CmdStatus::DataNotFound;
     }
     Bin2IntelHex::FileByteReader reader(*artifact);
     Bin2IntelHex::FileStringWriter writer(*file, current_bytes);
@@ -1083,7 +1083,7 @@ EStatus SDCardManager::Backup::ConvertArtifact(const std::string& name, const st
     if (actual != expected) {
         SetPlainError("Size mismatch of artifact file: " + name + ", " + std::to_string(expected) + "/" +
                       std::to_string(actual));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     return STATUS_SUCCESS;
 }
@@ -1094,24 +1094,24 @@ EStatus SDCardManager::Backup::CopySignature(bool copy)
     EStatus result = ReadLine(line);
     if (result != STATUS_SUCCESS || line.rfind("#SIGNI00", 0) != 0) {
         SetPlainError("Missing #SIGNI00 tag in Meta file");
-        return STATUS_PARSE;
+        return CmdStatus::I00ParseError;
     }
     if (copy && WriteLine(line) != STATUS_SUCCESS) {
-        SetError("Failed to write #SIGNI00 tag in Backup file.", SDCardOrganizer::STATUS_FILE_ERROR);
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        SetError("Failed to write #SIGNI00 tag in Backup file.", CmdStatus::SdFileError);
+        return CmdStatus::SdFileError;
     }
     int end_records = 0;
     while (end_records < 3) {
         result = ReadLine(line);
         if (result != STATUS_SUCCESS) {
-            return result == STATUS_DATA_NOT_FOUND ? STATUS_PARSE : result;
+            return result == CmdStatus::DataNotFound ? CmdStatus::I00ParseError : result;
         }
         if (line.rfind(":00000001FF", 0) == 0) {
             ++end_records;
         }
         if (copy && WriteLine(line) != STATUS_SUCCESS) {
-            SetError("Failed to write security material in Backup file.", SDCardOrganizer::STATUS_FILE_ERROR);
-            return SDCardOrganizer::STATUS_FILE_ERROR;
+            SetError("Failed to write security material in Backup file.", CmdStatus::SdFileError);
+            return CmdStatus::SdFileError;
         }
     }
     return STATUS_SUCCESS;
@@ -1121,11 +1121,11 @@ EStatus SDCardManager::Backup::WriteFileEnd()
 {
     const std::uint32_t count = std::min<std::uint32_t>(MAX_END_BLOCK, meta_size - read_offset);
     char block[MAX_END_BLOCK + 1] = {};
-    EStatus result = count > 0 ? meta->Read(read_offset, block, count) : STATUS_DATA_NOT_FOUND;
+    EStatus result = count > 0 ? meta->Read(read_offset, block, count) : CmdStatus::DataNotFound;
     constexpr std::size_t TAG_LENGTH = 9;
     if (result != STATUS_SUCCESS || count < TAG_LENGTH || std::memcmp(block, "#FILEEND:", TAG_LENGTH) != 0) {
         SetPlainError("No #FILEEND line in Meta file");
-        return STATUS_PARSE;
+        return CmdStatus::I00ParseError;
     }
     file->AttachCrc(nullptr);
     std::memset(block + TAG_LENGTH, 0, sizeof(block) - TAG_LENGTH);
@@ -1148,7 +1148,7 @@ EStatus SDCardManager::Backup::Finish()
     (void)file->Close();
     if (image_name.empty()) {
         SetPlainError("No FwPackageA in Meta file");
-        return STATUS_PARSE;
+        return CmdStatus::I00ParseError;
     }
     const std::string image_path = firmware_folder + "/" + image_name;
     const std::string temporary_path = firmware_folder + "/" + BACKUP_TEMPORARY_FILE;
@@ -1157,7 +1157,7 @@ EStatus SDCardManager::Backup::Finish()
         if (!overwrite) {
             SetPlainError("User Image already exists and Overwrite forbidden. Delete: " + image_path + ", Or rename " +
                           temporary_path);
-            return STATUS_WRONG_ARGUMENT;
+            return CmdStatus::WrongArgument;
         }
         const EStatus removed = image.Remove();
         if (removed != STATUS_SUCCESS) {
@@ -1191,8 +1191,8 @@ EStatus SDCardManager::LoadFW(ObjectData::Info& arguments)
     status = CopyToMFS(path);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "SD CopyToMFS failed with error: %d", static_cast<int>(status));
-        m_load_fw_status = STATUS_COPY_FAILED;
-        return STATUS_COPY_FAILED;
+        m_load_fw_status = CmdStatus::CopyFailed;
+        return CmdStatus::CopyFailed;
     }
     return STATUS_SUCCESS;
 }
@@ -1204,7 +1204,7 @@ EStatus SDCardManager::FindFirmwareFile(ObjectData::Info& arguments, std::string
         const char* drive = count == 0 ? GetDriveName() : arguments.texts[1];
         std::string folder;
         if (m_card.FindDirectory(drive, SDCardOrganizer::DriveInfoFile, folder) != STATUS_SUCCESS) {
-            return STATUS_NO_DRIVE_INFO;
+            return CmdStatus::NoDriveInfo;
         }
         return ResolveFromDriveInfo(folder, SDCardOrganizer::FirmwareFile, path);
     }
@@ -1212,19 +1212,19 @@ EStatus SDCardManager::FindFirmwareFile(ObjectData::Info& arguments, std::string
         const char* name = arguments.texts[1];
         // A plain file name of the firmware folder.
         if (CheckFirmwareName(name) != STATUS_SUCCESS || std::strpbrk(name, "/\\") != nullptr) {
-            return STATUS_FW_NAME_INVALID;
+            return CmdStatus::FwNameInvalid;
         }
         std::string folder;
         if (m_card.FindDirectory("", SDCardOrganizer::FirmwareFile, folder) != STATUS_SUCCESS) {
-            return STATUS_NO_IMAGE;
+            return CmdStatus::NoImage;
         }
         path = folder + "/" + name;
         if (!SDFile(m_card, path).Exists()) {
-            return STATUS_NO_IMAGE;
+            return CmdStatus::NoImage;
         }
         return STATUS_SUCCESS;
     }
-    return STATUS_INVALID;
+    return CmdStatus::InvalidData;
 }
 
 EStatus SDCardManager::CopyToMFS(const std::string& path)
@@ -1237,7 +1237,7 @@ EStatus SDCardManager::CopyToMFS(const std::string& path)
     const int target = ::open(FW_SD_UPDATE_FILE, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (target < 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Can't open MFS file");
-        return STATUS_OPEN_FAILED;
+        return CmdStatus::OpenFailed;
     }
     std::uint32_t size = 0;
     status = source.Size(size);
@@ -1248,11 +1248,11 @@ EStatus SDCardManager::CopyToMFS(const std::string& path)
         const std::size_t want = std::min<std::size_t>(chunk.size(), size - copied);
         std::size_t got = 0;
         if (!source.IsOpen()) {
-            status = SDCardOrganizer::STATUS_FILE_ERROR;
+            status = CmdStatus::SdFileError;
         } else if (source.Read(chunk.data(), want, got) != STATUS_SUCCESS || got != want) {
-            status = STATUS_READ_ERROR;
+            status = CmdStatus::SdReadError;
         } else if (::write(target, chunk.data(), got) != static_cast<ssize_t>(got)) {
-            status = STATUS_WRITE_FAILED;
+            status = CmdStatus::WriteFailed;
         }
         copied += static_cast<std::uint32_t>(got);
     }
@@ -1274,14 +1274,14 @@ EStatus SDCardManager::LoadFWImage()
     (void)std::remove(FW_SD_UPDATE_FILE);
     if (result != 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "SD Image failed to download [%d]", static_cast<int>(result));
-        m_load_fw_status = STATUS_DOWNLOAD_FAILED;
+        m_load_fw_status = CmdStatus::DownloadFailed;
     } else if (m_image_loader->WaitForCompletion(std::chrono::milliseconds(LOAD_WAIT_MS)) &&
                m_image_loader->GetPhase() == CImageLoader::Done) {
         m_load_fw_status = STATUS_SUCCESS;
     } else {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Failed writing file: %d",
                 static_cast<int>(m_image_loader->GetStatus()));
-        m_load_fw_status = STATUS_FLASH_WRITE_FAILED;
+        m_load_fw_status = CmdStatus::FlashWriteFailed;
     }
     m_load_fw_progress = false;
     return m_load_fw_status;

@@ -93,27 +93,6 @@ public:
     static constexpr std::uint32_t MAX_TEXT_FILE_SIZE = 16U * 1024U * 1024U;
     static constexpr std::size_t READ_CHUNK = 128;
 
-    static constexpr EStatus STATUS_UNKNOWN = 1;
-    static constexpr EStatus STATUS_DATA_NOT_FOUND = 2;
-    static constexpr EStatus STATUS_INVALID = 3;
-    static constexpr EStatus STATUS_ALREADY_ACTIVE = 25;
-    static constexpr EStatus STATUS_NO_MEMORY = 32;
-    static constexpr EStatus STATUS_NOT_FOUND_KEYWORD = 85;
-    static constexpr EStatus STATUS_WRONG_ARGUMENT = 86;
-    static constexpr EStatus STATUS_NO_DRIVE_INFO = 326;
-    static constexpr EStatus STATUS_FW_VERSION_UNREADABLE = 327;
-    static constexpr EStatus STATUS_FW_NAME_INVALID = 328;
-    static constexpr EStatus STATUS_NO_IMAGE = 329;
-    static constexpr EStatus STATUS_COPY_FAILED = 330;
-    static constexpr EStatus STATUS_DOWNLOAD_FAILED = 331;
-    static constexpr EStatus STATUS_FLASH_WRITE_FAILED = 332;
-    static constexpr EStatus STATUS_DRIVE_INFO_CORRUPTED = 333;
-    static constexpr EStatus STATUS_MODEL_MISMATCH = 334;
-    static constexpr EStatus STATUS_READ_ERROR = 358;
-    static constexpr EStatus STATUS_OPEN_FAILED = 365;
-    static constexpr EStatus STATUS_WRITE_FAILED = 368;
-    static constexpr EStatus STATUS_PARSE = 369;
-
     static constexpr const char* TEXT_DELETEDIR_USAGE = "Arguments: <dir-to-delete> [-r]\r\n";
     static constexpr const char* TEXT_SHORT_READ = "File [%s] contents [%d] < Stat returned [%d]";
     static constexpr const char* TEXT_UNKNOWN_MODEL = "Unknown drive model: %s";

@@ -61,17 +61,17 @@ fs::path SDCardOrganizer::RootFromSettings()
 EStatus SDCardOrganizer::CheckRoot() const
 {
     if (m_root.empty() || m_root == m_root.root_path()) {
-        return STATUS_PROHIBITED;
+        return CmdStatus::Prohibited;
     }
     std::error_code ec;
     if (!fs::is_directory(m_root, ec)) {
         // First use: the card's folder is the user's alone.
         if (!fs::create_directories(m_root, ec) || ec) {
-            return STATUS_FILE_SYSTEM_ERROR;
+            return CmdStatus::SdFileSystemError;
         }
         fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::replace, ec);
         if (ec) {
-            return STATUS_FILE_SYSTEM_ERROR;
+            return CmdStatus::SdFileSystemError;
         }
     }
     return STATUS_SUCCESS;
@@ -86,10 +86,10 @@ EStatus SDCardOrganizer::ToHostPath(std::string_view sd_path, fs::path& host, bo
     std::error_code ec;
     const fs::path root = fs::canonical(m_root, ec);
     if (ec) {
-        return STATUS_FILE_SYSTEM_ERROR;
+        return CmdStatus::SdFileSystemError;
     }
     if (root == root.root_path()) {
-        return STATUS_PROHIBITED;
+        return CmdStatus::Prohibited;
     }
 
     sd_path = sd_path.substr(0, std::min(sd_path.size(), MAX_PATH_LENGTH));
@@ -102,7 +102,7 @@ EStatus SDCardOrganizer::ToHostPath(std::string_view sd_path, fs::path& host, bo
             continue;
         }
         if (part == "..") {
-            return STATUS_PROHIBITED;
+            return CmdStatus::Prohibited;
         }
         parts.push_back(part);
     }
@@ -121,7 +121,7 @@ EStatus SDCardOrganizer::ToHostPath(std::string_view sd_path, fs::path& host, bo
             } else if (fs::is_symlink(status) && (follow_last || i + 1 < parts.size())) {
                 fs::path target = fs::canonical(next, ec);
                 if (ec || !IsInside(target, root)) {
-                    return STATUS_PROHIBITED;
+                    return CmdStatus::Prohibited;
                 }
                 next = std::move(target);
             }
@@ -129,7 +129,7 @@ EStatus SDCardOrganizer::ToHostPath(std::string_view sd_path, fs::path& host, bo
         current = std::move(next);
     }
     if (!IsInside(current, root)) {
-        return STATUS_PROHIBITED;
+        return CmdStatus::Prohibited;
     }
     host = std::move(current);
     return STATUS_SUCCESS;
@@ -170,7 +170,7 @@ EStatus SDCardOrganizer::Folder(const char* drive_name, std::uint8_t type, bool 
         if (dir.GetPathStatus() != STATUS_SUCCESS) {
             return dir.GetPathStatus();
         }
-        return dir.IsDirectory() ? STATUS_SUCCESS : STATUS_NOT_FOUND;
+        return dir.IsDirectory() ? STATUS_SUCCESS : CmdStatus::SdFileNotFound;
     };
 
     const std::string root = std::string(SD_ROOT_PREFIX) + "/";
@@ -184,7 +184,7 @@ EStatus SDCardOrganizer::Folder(const char* drive_name, std::uint8_t type, bool 
     }
     VRX_ASSERT_AT(drive_name != nullptr, SOURCE_PATH, assert_line);
     if (!IsPlainName(drive_name)) {
-        return STATUS_PROHIBITED;
+        return CmdStatus::Prohibited;
     }
     const std::string drives = root + DRIVES_FOLDER;
     const std::string drive = drives + "/" + drive_name;
@@ -225,7 +225,7 @@ EStatus SDCardOrganizer::GetDriveFolders(std::vector<std::string>& folders) cons
         return dir.GetPathStatus();
     }
     if (!dir.IsDirectory()) {
-        return STATUS_NOT_DIRECTORY;
+        return CmdStatus::NotDirectory;
     }
     std::vector<std::string> files;
     std::vector<std::string> names;

@@ -39,12 +39,7 @@ public:
         FirmwareFile = 5
     };
 
-    static constexpr EStatus STATUS_UNSUPPORTED = 1;
-    static constexpr EStatus STATUS_NOT_FOUND = 95;
-    static constexpr EStatus STATUS_FILE_ERROR = 96;
-    static constexpr EStatus STATUS_FILE_SYSTEM_ERROR = 97;
-    static constexpr EStatus STATUS_NOT_DIRECTORY = 355;
-    static constexpr EStatus STATUS_PROHIBITED = 357;
+    static constexpr EStatus STATUS_UNSUPPORTED = CmdStatus::UnknownFault;
 
     // `root` is the host folder of the card; it is created (owner-only) on
     // first use. An empty root, or the host's "/", is never used: every path

@@ -29,16 +29,16 @@ EStatus SDDir::Create()
     }
     std::error_code ec;
     if (!fs::create_directories(m_host_path, ec) || ec) {
-        return SDCardOrganizer::STATUS_PROHIBITED;
+        return CmdStatus::Prohibited;
     }
     fs::permissions(m_host_path, fs::perms::owner_all, fs::perm_options::add, ec);
-    return ec ? SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR : STATUS_SUCCESS;
+    return ec ? CmdStatus::SdFileSystemError : STATUS_SUCCESS;
 }
 
 EStatus SDDir::List(std::vector<std::string>& files, std::vector<std::string>& directories) const
 {
     if (!m_listing) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     if (m_path_status != STATUS_SUCCESS) {
         return m_path_status;
@@ -50,7 +50,7 @@ EStatus SDDir::List(std::vector<std::string>& files, std::vector<std::string>& d
     std::size_t entries = 0;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         if (++entries > SDCardOrganizer::MAX_DIRECTORY_ENTRIES) {
-            return SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR;
+            return CmdStatus::SdFileSystemError;
         }
         std::error_code status_ec;
         const fs::file_status status = it->symlink_status(status_ec);
@@ -65,7 +65,7 @@ EStatus SDDir::List(std::vector<std::string>& files, std::vector<std::string>& d
         }
     }
     if (ec) {
-        return SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR;
+        return CmdStatus::SdFileSystemError;
     }
     std::sort(files.begin(), files.end());
     std::sort(directories.begin(), directories.end());
@@ -78,12 +78,12 @@ EStatus SDDir::Remove()
         return m_path_status;
     }
     if (m_card.IsRoot(m_host_path) || !IsDirectory()) {
-        return SDCardOrganizer::STATUS_PROHIBITED;
+        return CmdStatus::Prohibited;
     }
     std::error_code ec;
     if (!fs::remove(m_host_path, ec) || ec) {
         // For example a directory that is not empty.
-        return ec ? SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR : SDCardOrganizer::STATUS_PROHIBITED;
+        return ec ? CmdStatus::SdFileSystemError : CmdStatus::Prohibited;
     }
     return STATUS_SUCCESS;
 }

@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr EStatus SD_FILE_STATUS_INVALID_DATA = 3;
 constexpr std::uintmax_t FOUR_GIB = 0x100000000ULL;
 
 // Clears the host's read-only state of a file: owner write permission.
@@ -56,16 +55,16 @@ EStatus SDFile::Open(Mode mode)
         fd = ::open(m_host_path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     const int status_flags = ::fcntl(fd, F_GETFL);
     if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     if (!AddOwnerWrite(fd)) {
         ::close(fd);
-        return SDCardOrganizer::STATUS_FILE_SYSTEM_ERROR;
+        return CmdStatus::SdFileSystemError;
     }
     m_fd = fd;
     return STATUS_SUCCESS;
@@ -83,7 +82,7 @@ EStatus SDFile::Close()
 EStatus SDFile::Write(const void* bytes, std::size_t count)
 {
     if (m_fd < 0) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     if (m_crc != nullptr) {
         m_crc->Update(bytes, count);
@@ -95,7 +94,7 @@ EStatus SDFile::Write(const void* bytes, std::size_t count)
             continue;
         }
         if (written <= 0) {
-            return SDCardOrganizer::STATUS_FILE_ERROR;
+            return CmdStatus::SdFileError;
         }
         at += written;
         count -= static_cast<std::size_t>(written);
@@ -107,14 +106,14 @@ EStatus SDFile::Read(void* buffer, std::size_t count, std::size_t& read)
 {
     read = 0;
     if (m_fd < 0) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     ssize_t got = -1;
     do {
         got = ::read(m_fd, buffer, count);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     read = static_cast<std::size_t>(got);
     return STATUS_SUCCESS;
@@ -132,12 +131,12 @@ EStatus SDFile::Size(std::uint32_t& size) const
         return m_path_status;
     }
     if (!Exists()) {
-        return SDCardOrganizer::STATUS_NOT_FOUND;
+        return CmdStatus::SdFileNotFound;
     }
     std::error_code ec;
     const std::uintmax_t bytes = fs::file_size(m_host_path, ec);
     if (ec || bytes >= FOUR_GIB) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     size = static_cast<std::uint32_t>(bytes);
     return STATUS_SUCCESS;
@@ -152,17 +151,17 @@ EStatus SDFile::Remove()
         return status;
     }
     if (m_card.IsRoot(target)) {
-        return SDCardOrganizer::STATUS_PROHIBITED;
+        return CmdStatus::Prohibited;
     }
     (void)Close();
     std::error_code ec;
-    return fs::remove(target, ec) && !ec ? STATUS_SUCCESS : SDCardOrganizer::STATUS_FILE_ERROR;
+    return fs::remove(target, ec) && !ec ? STATUS_SUCCESS : CmdStatus::SdFileError;
 }
 
 EStatus SDFile::Rename(std::string_view new_sd_path)
 {
     if (new_sd_path.size() > SDCardOrganizer::MAX_PATH_LENGTH) {
-        return SD_FILE_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (m_path_status != STATUS_SUCCESS) {
         return m_path_status;
@@ -173,7 +172,7 @@ EStatus SDFile::Rename(std::string_view new_sd_path)
         return status;
     }
     if (m_card.IsRoot(target) || ::rename(m_host_path.c_str(), target.c_str()) != 0) {
-        return SDCardOrganizer::STATUS_FILE_ERROR;
+        return CmdStatus::SdFileError;
     }
     std::error_code ec;
     fs::permissions(target, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ec);

@@ -102,7 +102,7 @@ TEST(ActionTableBlockTest, HandlersTakeTheirInputCellsFromTheRecord)
 TEST(ActionTableBlockTest, StopClearsTheStatusAndTheReport)
 {
     BlockArea area(CBlock::TYPE_ACT_TASK);
-    area.block.SetStatus(CBlock::STATUS_TASK_IN_PROGRESS);
+    area.block.SetStatus(CmdStatus::TaskInProgress);
     EXPECT_EQ(area.block.Stop(), 0);
     EXPECT_EQ(area.block.GetStatus(), 0);
 

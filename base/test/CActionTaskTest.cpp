@@ -270,7 +270,7 @@ TEST_F(TaskTest, OpModeCodesGiveTheirWords)
     // Kind 27 posts the word on keyword 1260 with argument 1.
     TaskBlock task(27, 1, 31.0);
     task.Run(1);
-    EXPECT_EQ(task.block.GetStatus(), CBlock::STATUS_TASK_IN_PROGRESS);
+    EXPECT_EQ(task.block.GetStatus(), CmdStatus::TaskInProgress);
     ASSERT_TRUE(m_handler.ProcessJob());
     EXPECT_EQ(Keyword(CActionTask::ID_CMD_SOURCE_OP_MODE).jobs,
               (std::vector<std::pair<std::uint64_t, std::uintptr_t>>{{2050, 1}}));
@@ -283,7 +283,7 @@ TEST_F(TaskTest, JobKindsSetPendingThenReportTheFinalStatus)
     clear.job_status = 9;
     TaskBlock task(12, 1);
     task.Run(1);
-    EXPECT_EQ(task.block.GetStatus(), CBlock::STATUS_TASK_IN_PROGRESS);
+    EXPECT_EQ(task.block.GetStatus(), CmdStatus::TaskInProgress);
     // While the job is pending a dropped condition keeps the row running.
     task.Run(0);
     EXPECT_TRUE(task.Handler().IsRunning());
@@ -390,7 +390,7 @@ TEST_F(CommandBufferTest, RequestsRunInOrderEachAfterThePreviousSucceeded)
 {
     TaskBlock task(26, 1, 0, 0, &m_requests);
     task.Run(1);
-    EXPECT_EQ(task.block.GetStatus(), CBlock::STATUS_TASK_IN_PROGRESS);
+    EXPECT_EQ(task.block.GetStatus(), CmdStatus::TaskInProgress);
     task.Run(1);  // still pending: nothing more is posted
     EXPECT_EQ(m_handler.PendingJobs(), 1U);
     for (std::uint16_t i = 0; i < 3; ++i) {

@@ -167,7 +167,7 @@ TEST_F(NvParametersTest, UnreadableKeywordIsLeftOutAndTheFileStillLoads)
     ASSERT_EQ(Write("USER.INT4", 44), 0);
     m_text->fail = true;
     CollectingReply reply;
-    EXPECT_EQ(m_manager.Save(&reply), CManager::STATUS_NV_ERROR);
+    EXPECT_EQ(m_manager.Save(&reply), CmdStatus::NvError);
     EXPECT_EQ(reply.Text(), "(TEST.TEXT) Save Error: [1] Unknown Fault!\r\n");
     m_text->fail = false;
     ASSERT_EQ(Write("USER.INT4", 0), 0);
@@ -181,7 +181,7 @@ TEST_F(NvParametersTest, SizeChangeBetweenThePassesKeepsTheOldFile)
     const std::vector<std::uint8_t> before = m_flash.ReadFile(CManager::USER_FILE);
     ASSERT_EQ(Write("USER.INT5", 55), 0);
     m_text->grow = true;
-    EXPECT_EQ(m_manager.Save(nullptr), CManager::STATUS_NV_ERROR);
+    EXPECT_EQ(m_manager.Save(nullptr), CmdStatus::NvError);
     EXPECT_EQ(m_flash.ReadFile(CManager::USER_FILE), before);
 }
 

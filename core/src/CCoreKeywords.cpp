@@ -41,7 +41,6 @@ constexpr std::uint16_t ID_FAULT_3008_ACTION = 352;
 constexpr std::uint32_t LEVEL_1 = 0x100;
 constexpr std::uint32_t NO_LIST = 0x40;
 constexpr std::uint8_t CLEAR_FAULTS_TIMEOUT_SECONDS = 30;
-constexpr EStatus STATUS_WRONG_PASSWORD = 364;
 constexpr double CPU_LOAD_SCALE = 4.8000000048;
 
 constexpr std::uint8_t CORE_KEYWORDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
@@ -340,7 +339,7 @@ EStatus CCore::PrintDiagnostics(CCharBuf& output)
 EStatus CCore::Reboot(std::uint32_t guard)
 {
     if (guard != REBOOT_GUARD_1 && guard != REBOOT_GUARD_2) {
-        return STATUS_WRONG_PASSWORD;
+        return CmdStatus::WrongPassword;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "DRV.REBOOT");
     // From now on faults are only latched and announced.

@@ -13,7 +13,6 @@ constexpr std::uint8_t AXIS_COMMAND_CLASSES_FIELDBUS_INTEGER = 1;
 constexpr std::uint8_t FIELDBUS_CURRENT = 2;
 constexpr std::uint8_t FIELDBUS_POSITION = 3;
 constexpr std::uint32_t HIGH_PL_CMD = 0x1;
-constexpr EStatus STATUS_COMMAND_NOT_FOUND = 85;
 
 // The shared conversion to user units of the position keywords: the modulo
 // setting first, then the position converter.
@@ -32,7 +31,7 @@ ControlledStopCommand::ControlledStopCommand(CAxis* axis)
 {
 }
 
-EStatus ControlledStopCommand::Execute(CCommandRequest& /*request*/) { return STATUS_COMMAND_NOT_FOUND; }
+EStatus ControlledStopCommand::Execute(CCommandRequest& /*request*/) { return CmdStatus::NotFound; }
 
 EStatus ControlledStopCommand::RunAction(std::uint32_t /*requester*/, std::uint32_t kind, std::uint32_t /*third*/)
 {
@@ -44,7 +43,7 @@ ControlledStopClearCommand::ControlledStopClearCommand(CAxis* axis)
 {
 }
 
-EStatus ControlledStopClearCommand::Execute(CCommandRequest& /*request*/) { return STATUS_COMMAND_NOT_FOUND; }
+EStatus ControlledStopClearCommand::Execute(CCommandRequest& /*request*/) { return CmdStatus::NotFound; }
 
 EStatus ControlledStopClearCommand::RunAction(std::uint32_t /*requester*/, std::uint32_t kind,
                                               std::uint32_t /*third*/)
@@ -79,7 +78,7 @@ EStatus IlCmdUCommand::Execute(CCommandRequest& request)
         return STATUS_SUCCESS;
     case CmdOperation::Write: {
         if (m_axis->GetControl().GetCurrentCommandMode() != 0) {
-            return STATUS_WRONG_CURRENT_MODE;
+            return CmdStatus::WrongCurrentMode;
         }
         const auto value = static_cast<std::int64_t>(request.value);
         if (value > limit) {
@@ -157,7 +156,7 @@ AskMotionProtectionCommand::AskMotionProtectionCommand(CAxis* axis)
 {
 }
 
-EStatus AskMotionProtectionCommand::Execute(CCommandRequest& /*request*/) { return STATUS_COMMAND_NOT_FOUND; }
+EStatus AskMotionProtectionCommand::Execute(CCommandRequest& /*request*/) { return CmdStatus::NotFound; }
 
 EStatus AskMotionProtectionCommand::RunAction(std::uint32_t requester, std::uint32_t /*argument*/,
                                               std::uint32_t /*third*/)

@@ -49,7 +49,6 @@ class IlCmdUCommand : public CCommand
 {
 public:
     static constexpr std::uint16_t ID = 88;
-    static constexpr EStatus STATUS_WRONG_CURRENT_MODE = 345;
 
     explicit IlCmdUCommand(CAxis* axis);
     EStatus Execute(CCommandRequest& request) override;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CDebugVariable.h"
 #include "CGetCommandData.h"
 #include "CMotorParameters.h"
@@ -12,22 +13,15 @@
 #include "CSetCommandData.h"
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Store;
 constexpr const char* ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS = "AdaptivePLL";
 constexpr std::uint8_t ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL = 2;
 constexpr double CYCLES_PER_SECOND = 16000.0;
 constexpr std::int32_t MINIMUM_VOLTAGE_MAXIMUM = 20480;
 
-std::shared_ptr<CGetCommandData> AdaptivePhaseLockLoopGetter(CAdaptivePhaseLockLoop* loop, std::function<std::int32_t(CAdaptivePhaseLockLoop*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<CAdaptivePhaseLockLoop, std::int32_t>>(loop, std::move(function));
-}
-
-std::shared_ptr<CSetCommandData> AdaptivePhaseLockLoopStore(CAdaptivePhaseLockLoop* loop, std::function<void(CAdaptivePhaseLockLoop*, std::int32_t)> function)
-{
-    return std::make_shared<CSetCmdDataReturnVoid<CAdaptivePhaseLockLoop, std::int32_t>>(loop, std::move(function));
-}
-
-std::shared_ptr<CCommandLimits> AdaptivePhaseLockLoopLimits(std::int32_t minimum, std::int32_t maximum)
+std::shared_ptr<CCommandLimits> Limits(std::int32_t minimum, std::int32_t maximum)
 {
     return std::make_shared<CCommandLimitsMinMax<std::int32_t>>(minimum, maximum);
 }
@@ -134,25 +128,25 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
 
     auto* minimum_voltage = new CReadWriteCommand<std::int32_t>(
         195, "AXIS#.SENSORLESS.PLLVMIN", n, GAIN_TABLE_STEP, ATT_FLOAT, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
-        AdaptivePhaseLockLoopGetter(this, [](CAdaptivePhaseLockLoop* p) { return p->m_minimum_voltage; }),
-        AdaptivePhaseLockLoopStore(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetMinimumVoltage(v); }),
-        AdaptivePhaseLockLoopLimits(GAIN_TABLE_STEP, MINIMUM_VOLTAGE_MAXIMUM));
+        Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->m_minimum_voltage; }),
+        Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetMinimumVoltage(v); }),
+        Limits(GAIN_TABLE_STEP, MINIMUM_VOLTAGE_MAXIMUM));
     minimum_voltage->SetUnits(" [V L-N]");
     minimum_voltage->SetInUseCallback(in_use);
     list.RegisterCommand(minimum_voltage);
 
     auto* fault_angle = new CReadWriteCommand<std::int32_t>(
         196, "AXIS#.SENSORLESS.FAULTANGLE", n, 10000, ATT_NV | ATT_FLOAT, 0, ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
-        AdaptivePhaseLockLoopGetter(this, [](CAdaptivePhaseLockLoop* p) { return p->m_fault_angle; }),
-        AdaptivePhaseLockLoopStore(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultAngle(v); }), AdaptivePhaseLockLoopLimits(0, 90000));
+        Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->m_fault_angle; }),
+        Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultAngle(v); }), Limits(0, 90000));
     fault_angle->SetUnits(" [deg]");
     fault_angle->SetInUseCallback(in_use);
     list.RegisterCommand(fault_angle);
 
     auto* fault_time = new CReadWriteCommand<std::int32_t>(
         197, "AXIS#.SENSORLESS.FAULTTIME", n, 10000, ATT_NV | ATT_FLOAT, 0, ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
-        AdaptivePhaseLockLoopGetter(this, [](CAdaptivePhaseLockLoop* p) { return p->GetFaultTime(); }),
-        AdaptivePhaseLockLoopStore(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultTime(v); }), AdaptivePhaseLockLoopLimits(1000, 10000000));
+        Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->GetFaultTime(); }),
+        Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultTime(v); }), Limits(1000, 10000000));
     fault_time->SetUnits(" [ms]");
     fault_time->SetInUseCallback(in_use);
     list.RegisterCommand(fault_time);

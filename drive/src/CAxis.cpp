@@ -798,7 +798,7 @@ EStatus CAxis::CheckOpModeWrite(std::uint16_t source) const
         return status;
     }
     if (IsEnabled() && !IsFeedbackMotorType()) {
-        return STATUS_SENSORLESS;
+        return CmdStatus::Sensorless;
     }
     return STATUS_SUCCESS;
 }
@@ -834,5 +834,5 @@ bool CAxis::WaitForCommandStateSettled() const
 
 EStatus CAxis::CheckGantrySlave(std::uint16_t /*source*/) const
 {
-    return m_command_state.IsGantrySource() ? CMotionProtection::STATUS_GANTRY : STATUS_SUCCESS;
+    return m_command_state.IsGantrySource() ? CmdStatus::GantryMode : STATUS_SUCCESS;
 }

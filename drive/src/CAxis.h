@@ -65,11 +65,9 @@ class CAxis : public IAxis, public FeedbackResetNotifier::IResetFunctions, publi
 public:
     static constexpr const char* SOURCE_PATH = "drive/src/CAxis";
     static constexpr const char* TEXT_UNKNOWN_NV_NOTIFICATION = "Unknown notification value received (%d)";
-    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
-    static constexpr EStatus STATUS_SENSORLESS = 363;
     // The plain refusal (1): an enable with active faults it may not clear,
     // a keyword the drive lacks.
-    static constexpr EStatus STATUS_NOT_YET = 1;
+    static constexpr EStatus STATUS_NOT_YET = CmdStatus::UnknownFault;
     static constexpr std::size_t REQUEST_RING_SIZE = 4;
     // Warning bit of a homing mode that needs HOME.IPEAK while it is 0.
     static constexpr std::uint32_t WARNING_HOMING_PEAK_CURRENT = 0x10;
@@ -272,10 +270,6 @@ public:
     EStatus CheckGantrySlave(std::uint16_t source) const;
 
     // ---- enable, disable, faults and warnings ----
-    static constexpr EStatus STATUS_FAULT_EXISTS = 20;
-    static constexpr EStatus STATUS_OFFSETS_NOT_DONE = 31;
-    static constexpr EStatus STATUS_FALLBACK_MODE = 251;
-    static constexpr EStatus STATUS_NO_TORQUE_BLOCK = 296;
     static constexpr std::uint8_t REACTION_DISABLE = 4;
     static constexpr std::uint8_t REACTION_DYNAMIC_BRAKE = 8;
     static constexpr std::uint8_t REACTION_CONTROLLED_STOP = 16;
@@ -522,7 +516,10 @@ private:
     void ReleaseFeedback(IPositionFeedback* old_feedback, IPositionFeedback* new_feedback);
     void NvLoadEnded();
     void RegisterDebugVariables();
-    EStatus CheckParameterChange(std::uint64_t /*bits*/) { return IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS; }
+    EStatus CheckParameterChange(std::uint64_t /*bits*/)
+    {
+        return IsEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
+    }
     EStatus CheckAllowedDisableState() const;
     EStatus SetDisableMode(std::uint8_t mode);
     void ApplyDisableMode();

@@ -6,6 +6,7 @@
 #include "AxisCommandClasses.h"
 #include "CActionCommand.h"
 #include "CAxis.h"
+#include "CCommandPolicies.h"
 #include "Compare/CCompare.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
@@ -35,6 +36,8 @@ const EnumDescription CAxis::SINGLETURN_MODE_DESCRIPTION{"Singleturn Mode Descri
 
 namespace {
 
+using CmdPolicy::Limits;
+
 using A = CAxis;
 
 constexpr std::uint8_t AXIS_COMMANDS_FB_NONE = 0;
@@ -52,9 +55,6 @@ constexpr const char* AXIS_COMMANDS_UNITS_AMPS = " [Arms]";
 constexpr const char* AXIS_COMMANDS_UNITS_MS = " [ms]";
 constexpr const char* AXIS_COMMANDS_UNITS_DEGREES = " [deg]";
 
-constexpr EStatus STATUS_DISABLED = 12;
-constexpr EStatus STATUS_DISABLE_IN_PROCESS = 30;
-constexpr EStatus STATUS_GANTRY_HOMING = 320;
 constexpr std::uint16_t REQUESTER_AXIS_MANAGER = 256;
 
 constexpr std::uint16_t ID_PL_KFB_PIN = 788;
@@ -65,12 +65,6 @@ constexpr std::uint32_t ANGLE_USER_TURN = 360000;
 constexpr std::uint32_t ANGLE_INTERNAL_TURN = 65536;
 constexpr std::uint32_t STANDSTILL_CYCLES_PER_MS = 16;
 constexpr std::uint32_t DBILIMIT_MAXIMUM = 65535;
-
-template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> AxisCommandsLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 template <typename T>
 std::shared_ptr<CGetCmdDataReturnType<A, T>> AxisCommandsGetter(A* axis, std::function<T(A*)> function)
@@ -91,7 +85,7 @@ std::shared_ptr<CSetCmdDataReturnVoid<A, T>> AxisCommandsStore(A* axis, std::fun
 }
 
 // A blocked-status check that asks one axis's guard with the requester.
-std::shared_ptr<CCheckBlockedStatusFunction> AxisCommandsGuard(A* axis, std::function<EStatus(A*, std::uint16_t)> guard)
+std::shared_ptr<CCheckBlockedStatusFunction> Guard(A* axis, std::function<EStatus(A*, std::uint16_t)> guard)
 {
     return std::make_shared<CCheckBlockedStatusFunctionWithArg<A, int>>(
         axis, [guard = std::move(guard)](A* owner, std::uint16_t requester, int) { return guard(owner, requester); },
@@ -100,7 +94,7 @@ std::shared_ptr<CCheckBlockedStatusFunction> AxisCommandsGuard(A* axis, std::fun
 
 std::shared_ptr<CCheckBlockedStatusFunction> MotionProtectionGuard(A* axis)
 {
-    return AxisCommandsGuard(axis, [](A* a, std::uint16_t requester) { return a->CheckMotionProtection(requester); });
+    return Guard(axis, [](A* a, std::uint16_t requester) { return a->CheckMotionProtection(requester); });
 }
 
 // Settle velocity: the velocity conversion, stored four times larger.
@@ -203,7 +197,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                                            value ? brake->RequestRelease() : brake->WithdrawRelease();
                                        }
                                    }),
-                       AxisCommandsLimits<bool>(false, true)));
+                       Limits<bool>(false, true)));
     Register(list, new CReadOnlyCommand<ActiveState>(1291, "AXIS#.ACTIVE", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
                                                      AxisCommandsGetter<ActiveState>(this, [](A* a) -> ActiveState {
                                                          const auto& stage =
@@ -238,7 +232,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                                            value ? brake->SetFlag() : brake->ClearFlag();
                                        }
                                    }),
-                       AxisCommandsLimits<bool>(false, true)));
+                       Limits<bool>(false, true)));
 
     // The drive-wide lists go with axis 1, once.
     if (n == 1) {
@@ -301,7 +295,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                        829, "AXIS#.HWEN.MODE", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
                        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_hw_enable_mode),
                        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_hw_enable_mode),
-                       AxisCommandsLimits<std::uint8_t>(0, 1)));
+                       Limits<std::uint8_t>(0, 1)));
     Register(list, new CReadOnlyCommand<bool>(830, "AXIS#.HWEN.STATE", n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
                                               AxisCommandsGetter<bool>(this, [](A* a) { return a->m_hw_enable_state != 0; })));
     protected_action(886, "AXIS#.SM.MOVE", [](A* a, std::uint16_t s) { return a->StartServiceMotion(s); })
@@ -322,7 +316,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                 homing, [](CHoming* h) { return static_cast<std::uint8_t>(h->GetSourceAxis()); }),
             std::make_shared<CSetCmdDataReturnVoid<CHoming, std::uint8_t>>(
                 homing, [](CHoming* h, std::uint8_t axis) { h->SetSourceAxis(axis); }),
-            AxisCommandsLimits<std::uint8_t>(1, axis_count));
+            Limits<std::uint8_t>(1, axis_count));
         source->SetInUseCallback([] { return false; });
         Register(list, source);
     }
@@ -399,7 +393,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
         96, "AXIS#.IL.SETCMD", n, 0,
         std::make_shared<CSimpleActionCommandDataWithMotionProtection<A>>(
             this, [](A* a, std::uint16_t s) { return a->SetPhaseCurrentCommand(s); }));
-    set_command->SetCheckBlockedStatusFunction(AxisCommandsGuard(this, [](A* a, std::uint16_t) { return a->CheckTorqueCurrentMode(); }));
+    set_command->SetCheckBlockedStatusFunction(Guard(this, [](A* a, std::uint16_t) { return a->CheckTorqueCurrentMode(); }));
     Register(list, set_command);
     auto* angle = new CReadOnlyScaledCommand<std::uint32_t, std::uint16_t>(
         144, "AXIS#.IL.COMMANGLE", n, ATT_RECORDABLE | ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT,
@@ -440,14 +434,14 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
                                     a->m_warning_bits &= ~WARNING_HOMING_PEAK_CURRENT;
                                 }
                             }),
-        current, AxisCommandsLimits<std::int32_t>(0, static_cast<std::int32_t>(current_maximum)));
+        current, Limits<std::int32_t>(0, static_cast<std::int32_t>(current_maximum)));
     home_peak->SetUnits(AXIS_COMMANDS_UNITS_AMPS);
     Register(list, home_peak);
     auto* auto_move = new CReadWriteCommand<std::uint8_t>(
         533, "AXIS#.HOME.AUTOMOVE", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
         AxisCommandsGetter<std::uint8_t>(this, [](A* a) { return a->m_motion->GetHomeAutoMove(); }),
         AxisCommandsStore<std::uint8_t>(this, [](A* a, std::uint8_t value) { a->m_motion->SetHomeAutoMove(value); }),
-        AxisCommandsLimits<std::uint8_t>(0, 1));
+        Limits<std::uint8_t>(0, 1));
     auto_move->SetInUseCallback([this] { return !m_command_state.IsGantrySource(); });
     Register(list, auto_move);
     Register(list, new CReadOnlyCommand<std::int32_t>(122, nullptr, n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
@@ -480,7 +474,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
                        953, nullptr, n, 37, 0, 0, AXIS_COMMANDS_FB_INTEGER, true,
                        AxisCommandsGetter<HomingMethod>(this, [](A* a) { return a->m_homing_method; }),
                        AxisCommandsSetter<HomingMethod>(this, [](A* a, HomingMethod m) { return a->SetDs402HomingMethod(m); }),
-                       AxisCommandsLimits<HomingMethod>(-4, 37)));
+                       Limits<HomingMethod>(-4, 37)));
     auto* fieldbus_position = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
         811, "AXIS#.FBUS.PL.CMD", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, AXIS_COMMANDS_FB_POSITION,
         AxisCommandsGetter<std::int64_t>(this, [](A* a) { return a->m_motion->GetFieldbusPositionCommand(); }),
@@ -500,7 +494,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     Register(list, new CReadWriteCommand<bool>(816, nullptr, n, false, 0, 0, AXIS_COMMANDS_FB_INTEGER, true,
                                                AxisCommandsGetter<bool>(this, [](A* a) { return a->m_control.Flag816() != 0; }),
                                                AxisCommandsStore<bool>(this, [](A* a, bool v) { a->m_control.Flag816() = v ? 1 : 0; }),
-                                               AxisCommandsLimits<bool>(false, true)));
+                                               Limits<bool>(false, true)));
     auto* fieldbus_current = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
         815, "AXIS#.FBUS.IL.CMD", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT,
         AxisCommandsGetter<std::int32_t>(this, [](A* a) { return a->m_control.GetFieldbusCurrentCommand(); }),
@@ -556,7 +550,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
                     (u->*refresh)();
                     UpdateUnitScales();
                 }),
-            AxisCommandsLimits<std::uint8_t>(0, mode.maximum)));
+            Limits<std::uint8_t>(0, mode.maximum)));
     }
     // A new user unit changes every label that names it.
     const auto refresh_all = [](CUnits* u) {
@@ -580,7 +574,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
                     refresh_all(u);
                     UpdateUnitScales();
                 }),
-            AxisCommandsLimits<std::uint32_t>(1, 0xFFFFFFFFU)));
+            Limits<std::uint32_t>(1, 0xFFFFFFFFU)));
     }
     unit_keyword(new CReadWriteCommand<const char*>(
         924, "AXIS#.UNIT.LABEL", n, "PIN/POUT", ATT_NV | ATT_TUNING, 0, 12, true,
@@ -605,7 +599,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
                            static_cast<std::uint16_t>(522 + i), GUI_NAMES[i], n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
                            std::make_shared<CGetCmdDataDirect<std::int32_t>>(&m_gui_parameters[i]),
                            std::make_shared<CSetCmdDataDirect<std::int32_t>>(&m_gui_parameters[i]),
-                           AxisCommandsLimits<std::int32_t>(INT32_MIN, INT32_MAX)));
+                           Limits<std::int32_t>(INT32_MIN, INT32_MAX)));
     }
 }
 
@@ -643,7 +637,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
                        1297, "AXIS#.DISMODE", n, 2, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
                        AxisCommandsGetter<DisableMode>(this, [](A* a) { return a->m_disable_mode; }),
                        AxisCommandsSetter<DisableMode>(this, [](A* a, DisableMode mode) { return a->SetDisableMode(mode); }),
-                       AxisCommandsLimits<std::uint8_t>(0, 3)));
+                       Limits<std::uint8_t>(0, 3)));
     Register(list, new CReadOnlyCommand<std::uint16_t>(
                        1298, "AXIS#.DISSOURCES", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
                        std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_enable.m_u16_disable_sources)));
@@ -653,13 +647,13 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     auto* timeout = new CReadWriteCommand<std::uint32_t>(
         1300, "AXIS#.DISTO", n, 1000, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
         std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit),
-        std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit), AxisCommandsLimits<std::uint32_t>(1, 120000));
+        std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit), Limits<std::uint32_t>(1, 120000));
     timeout->SetUnits(AXIS_COMMANDS_UNITS_MS);
     Register(list, timeout);
     Register(list, new CReadWriteCommand<std::uint8_t>(1305, "AXIS#.ENDEFAULT", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
                                                        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_enable_default),
                                                        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_enable_default),
-                                                       AxisCommandsLimits<std::uint8_t>(0, 1)));
+                                                       Limits<std::uint8_t>(0, 1)));
     auto* icont = new CReadOnlyCommand<std::int32_t>(
         1306, "AXIS#.ICONT", n, 0, ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT,
         AxisCommandsGetter<std::int32_t>(this, [](A* a) { return static_cast<std::int32_t>(a->GetDriveDefaultCurrent()); }));
@@ -682,7 +676,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
         1219, nullptr, n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER, true, AxisCommandsGetter<std::int32_t>(this, [](A*) { return std::int32_t{0}; }),
         std::make_shared<CSetCmdDataSourceReturnEStatus<A, std::int32_t>>(
             this, [](A* a, std::uint16_t s, std::int32_t v) { return a->JogAtVelocity(s, v); }),
-        AxisCommandsLimits<std::int32_t>(INT32_MIN, INT32_MAX));
+        Limits<std::int32_t>(INT32_MIN, INT32_MAX));
     jog_velocity->SetCheckBlockedStatusFunction(MotionProtectionGuard(this));
     Register(list, jog_velocity);
     auto* stop_decel = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
@@ -718,7 +712,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
                                       }
                                       return status;
                                   }),
-            AxisCommandsLimits<std::uint32_t>(1, 30000));
+            Limits<std::uint32_t>(1, 30000));
         standstill_time->SetUnits(AXIS_COMMANDS_UNITS_MS);
         Register(list, standstill_time);
     }
@@ -800,31 +794,31 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                                                a->m_modulo_enabled = on ? 1 : 0;
                                                                a->ApplyModuloSettings();
                                                            }),
-                                               AxisCommandsLimits<bool>(false, true)));
+                                               Limits<bool>(false, true)));
     Register(list, new CReadWriteCommand<Pl_ModPDir_Values>(
                        845, "AXIS#.PL.MODPDIR", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
                        AxisCommandsGetter<Pl_ModPDir_Values>(this, [](A* a) { return a->m_motion->GetModuloDirection(); }),
                        AxisCommandsStore<Pl_ModPDir_Values>(this, [](A* a, std::uint8_t mode) { a->m_motion->SetModuloDirection(mode); }),
-                       AxisCommandsLimits<std::uint8_t>(0, 3)));
+                       Limits<std::uint8_t>(0, 3)));
     auto* feedback_ratio = new CReadWriteCommand<double>(
         787, "AXIS#.PL.KFB", n, 1.0, ATT_NV, 0, AXIS_COMMANDS_FB_CURRENT, true,
         AxisCommandsGetter<double>(this, [](A* a) { return a->GetPositionFeedbackRatio(); }),
         AxisCommandsStore<double>(this, [](A* a, double ratio) { a->SetPositionFeedbackRatio(ratio); }),
-        AxisCommandsLimits<double>(-2147483.648, 2147483.647));
+        Limits<double>(-2147483.648, 2147483.647));
     feedback_ratio->SetCheckBlockedStatusFunction(
-        AxisCommandsGuard(this, [](A* a, std::uint16_t) { return a->IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS; }));
+        Guard(this, [](A* a, std::uint16_t) { return a->IsEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS; }));
     Register(list, feedback_ratio);
     Register(list, new CReadWriteCommand<bool>(960, "AXIS#.SAFE.STO.REPORTFAULT", n, true, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
                                                AxisCommandsGetter<bool>(this, [](A* a) { return a->m_sto_report_fault != 0; }),
                                                AxisCommandsStore<bool>(this, [](A* a, bool v) { a->m_sto_report_fault = v ? 1 : 0; }),
-                                               AxisCommandsLimits<bool>(false, true)));
+                                               Limits<bool>(false, true)));
     Register(list, new CActionCommand(349, "AXIS#.GEAR.MOVE", n, 0,
                                       std::make_shared<CSimpleActionCommandData<A>>(this, [](A* a) { return a->StartGearing(); })));
     CElectronicGearing& gearing = m_motion->GetGearing();
     auto* autostart = new CReadWriteCommand<std::uint8_t>(
         343, "AXIS#.GEAR.AUTOSTART", n, 1, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
         std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&gearing.AutoStart()),
-        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&gearing.AutoStart()), AxisCommandsLimits<std::uint8_t>(0, 1));
+        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&gearing.AutoStart()), Limits<std::uint8_t>(0, 1));
     autostart->SetEnumDescriptions(&ENABLE_DISABLE_DESCRIPTION);
     Register(list, autostart);
     Register(list, new CReadOnlyCommand<std::uint32_t>(954, nullptr, n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
@@ -845,12 +839,12 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
     Register(list, new CReadWriteCommand<bool>(1290, "AXIS#.FBUS.PROTECTION", n, false, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
                                                AxisCommandsGetter<bool>(this, [](A* a) { return a->m_fieldbus_protection != 0; }),
                                                AxisCommandsStore<bool>(this, [](A* a, bool v) { a->m_fieldbus_protection = v ? 1 : 0; }),
-                                               AxisCommandsLimits<bool>(false, true)));
+                                               Limits<bool>(false, true)));
     auto* direction = new CReadWriteCommand<AxisDirection>(
         1335, "AXIS#.DIR", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
         AxisCommandsGetter<AxisDirection>(this, [](A* a) { return static_cast<AxisDirection>(a->m_control.GetDirection() == -1 ? 1 : 0); }),
         AxisCommandsSetter<AxisDirection>(this, [](A* a, AxisDirection value) { return a->SetDirection(value); }),
-        AxisCommandsLimits<std::uint8_t>(0, 1));
+        Limits<std::uint8_t>(0, 1));
     direction->SetEnumDescriptions(&AXIS_DIRECTION_DESCRIPTION);
     Register(list, direction);
     for (const bool reenable : {true, false}) {
@@ -870,7 +864,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                      AxisCommandsSetter<std::int64_t>(this,
                                           [](A* a, std::int64_t offset) -> EStatus {
                                               if (a->IsEnabled()) {
-                                                  return STATUS_AXIS_ENABLED;
+                                                  return CmdStatus::AxisEnabled;
                                               }
                                               a->m_position.user_offset = offset;
                                               if (a->m_compare != nullptr) {
@@ -904,7 +898,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                     (multiturn ? a->m_multiturn_mode : a->m_singleturn_mode) = value;
                                     a->SynchronizePositionCommands();
                                 }),
-            AxisCommandsLimits<std::uint8_t>(0, 1));
+            Limits<std::uint8_t>(0, 1));
         mode->SetEnumDescriptions(multiturn ? &MULTITURN_MODE_DESCRIPTION : &SINGLETURN_MODE_DESCRIPTION);
         Register(list, mode);
     }
@@ -914,7 +908,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                                            n, 0, 0, AXIS_COMMANDS_HIGH_NOLIST, AXIS_COMMANDS_FB_INTEGER, true,
                                                            std::make_shared<CGetCmdDataDirect<std::uint8_t>>(fault),
                                                            std::make_shared<CSetCmdDataDirect<std::uint8_t>>(fault),
-                                                           AxisCommandsLimits<std::uint8_t>(0, 1)));
+                                                           Limits<std::uint8_t>(0, 1)));
     }
     Register(list, new CReadOnlyCommand<std::uint8_t>(847, "AXIS#.SWLS.STATE", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
                                                       AxisCommandsGetter<std::uint8_t>(this, [](A* a) {
@@ -953,7 +947,7 @@ void CAxis::RegisterFaultActionCommands(CCommandList& list)
                                                    }
                                                }),
                            AxisCommandsSetter<FaultAction>(this, [id](A* a, FaultAction value) { return a->SetFaultAction(id, value); }),
-                           AxisCommandsLimits<std::uint8_t>(0, 4)));
+                           Limits<std::uint8_t>(0, 4)));
     }
 }
 
@@ -983,7 +977,7 @@ EStatus CAxis::CheckAllowedDisableState() const
     case 9:
     case 10:
     case 11: return STATUS_SUCCESS;
-    default: return STATUS_DISABLE_IN_PROCESS;
+    default: return CmdStatus::ActiveDisableInProcess;
     }
 }
 
@@ -1000,7 +994,7 @@ EStatus CAxis::SetDisableMode(std::uint8_t mode)
     case 2: m_pending_disable_mode = mode; return STATUS_SUCCESS;
     default:
         if (IsEnabled()) {
-            return STATUS_AXIS_ENABLED;
+            return CmdStatus::AxisEnabled;
         }
         m_disable_mode = mode;
         ApplyDisableMode();
@@ -1011,7 +1005,7 @@ EStatus CAxis::SetDisableMode(std::uint8_t mode)
 EStatus CAxis::SetDirection(std::uint8_t value)
 {
     if (IsEnabled()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     if (value > 1) {
         return CmdStatus::InvalidData;
@@ -1204,7 +1198,7 @@ EStatus CAxis::CheckTorqueCurrentMode() const
     if (m_command_state.GetOpMode() != CCommandState::Torque) {
         return CmdStatus::WrongOperationMode;
     }
-    return m_control.GetCurrentCommandMode() == 1 ? STATUS_SUCCESS : IlCmdUCommand::STATUS_WRONG_CURRENT_MODE;
+    return m_control.GetCurrentCommandMode() == 1 ? STATUS_SUCCESS : CmdStatus::WrongCurrentMode;
 }
 
 bool CAxis::IsJogInUse() const
@@ -1278,7 +1272,7 @@ EStatus CAxis::SetDs402HomingMethod(CanOpen::CAxisStateMachine::DS402HomingMetho
     }
     CHoming& homing = m_motion->GetHoming();
     if (homing.GetActiveParameters().mode == CHoming::MODE_FROM_SOURCE_AXIS && m_command_state.IsGantrySource()) {
-        return STATUS_GANTRY_HOMING;
+        return CmdStatus::GantryHoming;
     }
     homing.DisarmMaxDistanceWindow();
     homing.GetOwnParameters().direction = found->direction;

@@ -37,7 +37,7 @@ bool CAxis::IsReadyToOperate() const
 EStatus CAxis::SoftwareEnable(std::uint16_t source, bool clear_faults)
 {
     if (IsDriveInFallbackMode()) {
-        return STATUS_FALLBACK_MODE;
+        return CmdStatus::FallbackMode;
     }
     EStatus status = m_motion_protection.Check(source);
     if (status != STATUS_SUCCESS) {
@@ -45,10 +45,10 @@ EStatus CAxis::SoftwareEnable(std::uint16_t source, bool clear_faults)
     }
     // A fault reaction since the last enable needs a disable first.
     if (!m_enable.disable_requested && m_enable.m_disable_before_enable) {
-        return STATUS_FAULT_EXISTS;
+        return CmdStatus::FaultExists;
     }
     if (!m_control.IsCurrentOffsetCalibrationDone()) {
-        return STATUS_OFFSETS_NOT_DONE;
+        return CmdStatus::OffsetsNotDone;
     }
     if (m_fault_handler.AnyFaultActive()) {
         if (!clear_faults) {
@@ -62,7 +62,7 @@ EStatus CAxis::SoftwareEnable(std::uint16_t source, bool clear_faults)
     CTessaformDrive::SAxisValues& values = m_tessaform.GetAxisValues(m_axis_id.Get() - 1U);
     if (!values.torque_block_valid) {
         values.torque_block_warning = true;
-        return STATUS_NO_TORQUE_BLOCK;
+        return CmdStatus::NoTorqueBlock;
     }
     // Enabling clears the sensorless observer's latched state.
     m_control.GetCurrentRegulator().GetSensorlessObserver().ClearLatchedState();
@@ -234,7 +234,7 @@ bool CAxis::GantryStopRefused() const
 EStatus CAxis::RequestControlledStop(std::uint32_t kind, std::uint32_t deceleration)
 {
     if (GantryStopRefused()) {
-        return CMotionProtection::STATUS_GANTRY;
+        return CmdStatus::GantryMode;
     }
     // The kind arrives from outside (keyword 1235): an unknown one is refused
     // before anything changes.
@@ -256,7 +256,7 @@ EStatus CAxis::RequestControlledStop(std::uint32_t kind, std::uint32_t decelerat
 EStatus CAxis::ClearControlledStop(std::uint32_t kind)
 {
     if (GantryStopRefused()) {
-        return CMotionProtection::STATUS_GANTRY;
+        return CmdStatus::GantryMode;
     }
     std::uint8_t* count = nullptr;
     switch (kind) {
@@ -284,7 +284,7 @@ EStatus CAxis::RequestStopWithDeceleration(std::uint16_t /*source*/, std::uint32
 EStatus CAxis::RequestFieldbusStop(std::uint16_t control, std::uint32_t deceleration)
 {
     if (GantryStopRefused()) {
-        return CMotionProtection::STATUS_GANTRY;
+        return CmdStatus::GantryMode;
     }
     SetFieldbusStopFlag(control == FIELDBUS_STOP_CONTROL);
     return RequestControlledStop(STOP_WITH_REENABLE, deceleration);

@@ -283,7 +283,7 @@ EStatus CAxisManager::DisableAllAxes(std::uint16_t source)
 EStatus CAxisManager::CheckBeforeParameterLoad()
 {
     if (IsAnyAxisEnabled()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     (void)DisableAllAxes(SOURCE_SERVICE);
     return STATUS_SUCCESS;
@@ -477,7 +477,7 @@ EStatus CAxisManager::EnableGantryPair(std::uint16_t source, bool clear_faults)
     CGantryControl& gantry = m_tessaform->GetGantryControl();
     if (gantry.GetHomeRequired() != 1 && !IsHomed(Master()) && !IsHomed(Slave()) && gantry.GetBypass() == 0) {
         if (Slave().GetMotion().IsAborting()) {
-            return STATUS_ABORTING;
+            return CmdStatus::Aborting;
         }
         PushGantryEvent(GANTRY_EVENT_HOME_PAIR);
     }
@@ -583,18 +583,18 @@ EStatus CAxisManager::ClearHoming(CId axis)
 {
     if (IsGantryActive()) {
         if (Master().IsEnabled()) {
-            return STATUS_AXIS_ENABLED;
+            return CmdStatus::AxisEnabled;
         }
         Master().PushRequest({CAxis::SRequest::CLEAR_HOMED, 0});
         if (Slave().IsEnabled()) {
-            return STATUS_AXIS_ENABLED;
+            return CmdStatus::AxisEnabled;
         }
         Slave().PushRequest({CAxis::SRequest::CLEAR_HOMED, 0});
         return STATUS_SUCCESS;
     }
     CAxis& target = *GetAxis(axis);
     if (target.IsEnabled()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     target.PushRequest({CAxis::SRequest::CLEAR_HOMED, 0});
     return STATUS_SUCCESS;
@@ -658,7 +658,7 @@ EStatus CAxisManager::StartCoggingTeachMove(CId axis)
             VRX_LOG_AT(776, COGGING_PATH, Log::Thread, Log::Error, "%s", TEXT_COGGING_COPY_FAILED);
             // The master's armed teach would otherwise block the next one.
             master.AbortTeach(Controls::CCoggingCompensation::UnknownError);
-            return STATUS_INVALID_DATA;
+            return CmdStatus::InvalidData;
         }
         slave.SetWatchedMotionStatus(Master().GetMotion().GetMotionStatusAddress());
         status = slave.PrepareTeach();
@@ -686,11 +686,11 @@ EStatus CAxisManager::PostKeywordWrite(std::uint16_t id, std::uint32_t value, CI
                                        std::uint64_t completion)
 {
     if (m_job_queue == nullptr) {
-        return STATUS_BUSY;
+        return CmdStatus::DeviceBusy;
     }
     const bool posted = m_job_queue->QueueSetValue(id, value, nullptr, static_cast<std::uintptr_t>(completion), 0,
                                                    axis.Get(), source, false);
-    return posted ? STATUS_SUCCESS : STATUS_BUSY;
+    return posted ? STATUS_SUCCESS : CmdStatus::DeviceBusy;
 }
 
 EStatus CAxisManager::SetMotionControlWord(std::uint16_t source, std::uint16_t word, CId axis,
@@ -737,7 +737,7 @@ EStatus CAxisManager::SetMotionControlWord(std::uint16_t source, std::uint16_t w
 EStatus CAxisManager::SetInterpolationTimeBase(std::uint32_t value)
 {
     if ((value & 3U) != 0) {
-        return STATUS_INVALID_TIME_BASE;
+        return CmdStatus::InvalidTimeBase;
     }
     const std::uint32_t time_base = value / 4U;
     for (const auto& axis : m_axes) {
@@ -745,12 +745,12 @@ EStatus CAxisManager::SetInterpolationTimeBase(std::uint32_t value)
         std::uint8_t bit = 0;
         if (time_base == 0) {
             if (interpolation.GetMode() != INTERPOLATION_MODE_ZERO_ALLOWED) {
-                return STATUS_INVALID_TIME_BASE;
+                return CmdStatus::InvalidTimeBase;
             }
         } else if (interpolation.GetMode() == INTERPOLATION_MODE_BITS) {
             const auto low = static_cast<std::uint16_t>(time_base & 0xFFFFU);
             if (std::popcount(low) > 1) {
-                return STATUS_INVALID_TIME_BASE;
+                return CmdStatus::InvalidTimeBase;
             }
             bit = low == 0 ? 0 : static_cast<std::uint8_t>(std::countr_zero(low));
         }
@@ -769,7 +769,7 @@ EStatus CAxisManager::CheckGantrySourceSwitch(std::uint8_t command_source, CId a
     const bool slave_in_gantry = Slave().GetCommandState()->IsGantrySource();
     const bool to_gantry = command_source == CCommandState::Gantry;
     if (to_gantry != slave_in_gantry && (Master().IsEnabled() || Slave().IsEnabled())) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     return STATUS_SUCCESS;
 }
@@ -781,7 +781,7 @@ EStatus CAxisManager::SetOpMode(std::uint16_t source, std::uint8_t mode, CId axi
         // it; between its switch to the gantry source and that moment they
         // are refused here.
         if (axis.Get() != MASTER_INDEX + 1U) {
-            return STATUS_GANTRY;
+            return CmdStatus::GantryMode;
         }
         const EStatus status = Master().SetOperationMode(source, mode);
         return status != STATUS_SUCCESS ? status : Slave().SetOperationMode(SOURCE_GANTRY_SLAVE, mode);
@@ -832,7 +832,7 @@ EStatus CAxisManager::SetCommandWord(std::uint16_t source, std::uint16_t word, C
     // A part that is given must name exactly one mode or one source: the
     // word's getters could not read anything else.
     if (std::popcount(op) > 1 || std::popcount(source_bits) > 1) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     std::uint8_t index = 0;
     switch (source_bits) {
@@ -1058,7 +1058,7 @@ void CAxisManager::AttachCommandBlockChecks(CCommandList& list)
                     ->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<CAxis, int>>(
                         owner,
                         [](CAxis* a, std::uint16_t, int) {
-                            return a->IsEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+                            return a->IsEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
                         },
                         0));
             }

@@ -74,11 +74,6 @@ public:
     static constexpr std::uint16_t ID_COMPTABLE_ENABLE = 147;
     static constexpr std::uint16_t ID_COMPTABLE_INPUT = 148;
 
-    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
-    static constexpr EStatus STATUS_BUSY = 19;
-    static constexpr EStatus STATUS_INVALID_TIME_BASE = 49;
-    static constexpr EStatus STATUS_GANTRY = 298;
-    static constexpr EStatus STATUS_INVALID_DATA = 3;
     static constexpr std::uint16_t SOURCE_GANTRY_SLAVE = 16;
     static constexpr std::uint16_t SOURCE_SERVICE = 1;
     static constexpr std::size_t MASTER_INDEX = 0;
@@ -166,7 +161,6 @@ public:
     static constexpr std::uint16_t ID_GANTRY_STATE = 338;
     static constexpr std::uint16_t ID_GANTRY_ERR_TIME_THRESHOLD = 341;
     static constexpr std::uint16_t GANTRY_TIME_THRESHOLD_MAXIMUM = 10000;
-    static constexpr EStatus STATUS_ABORTING = 342;
     static constexpr std::uint32_t GANTRY_EVENT_CHANGE = 0;
     static constexpr std::uint32_t GANTRY_EVENT_HOME_PAIR = 1;
     static const EnumDescription GANTRY_STATE_DESCRIPTION;

@@ -16,18 +16,8 @@
 
 namespace {
 
-constexpr EStatus STATUS_AXIS_DISABLED = 12;
-constexpr EStatus STATUS_NOT_HOMED = 15;
-constexpr EStatus STATUS_IN_MOTION = 16;
-constexpr EStatus STATUS_WRONG_SOURCE = 26;
-constexpr EStatus STATUS_ACTIVE_DISABLE = 30;
-constexpr EStatus STATUS_INTERNAL_PROCEDURE = 48;
-constexpr EStatus STATUS_WAKE_AND_SHAKE = 55;
-constexpr EStatus STATUS_MOTOR_TYPE = 104;
-constexpr EStatus STATUS_CONTROLLED_STOP = 299;
-constexpr EStatus STATUS_HOMING_NEEDS_GANTRY = 321;
 
-constexpr std::uint32_t AXIS_OPERATIONS_WARNING_HOMING_NEEDED = 0x1;
+constexpr std::uint32_t WARNING_HOMING_NEEDED = 0x1;
 constexpr std::uint32_t FAULT_HOMING_PEAK_CURRENT = 0x4000;
 constexpr std::uint16_t STOP_KEYWORD = 1222;
 constexpr std::uint16_t SAFETY_STOP_SOURCE = 8;
@@ -60,11 +50,12 @@ EStatus CAxis::CheckJogLadder(std::uint16_t source) const
     (void)source;
     if (special_mode == 0) {
         if (!IsEnabled()) {
-            return STATUS_AXIS_DISABLED;
+            return CmdStatus::AxisDisabled;
         }
-        return m_command_state.GetCommandSource() == CCommandState::Service ? STATUS_SUCCESS : STATUS_WRONG_SOURCE;
+        return m_command_state.GetCommandSource() == CCommandState::Service ? STATUS_SUCCESS
+                                                                            : CmdStatus::WrongCommandSource;
     }
-    return IsSpecialStop() ? STATUS_CONTROLLED_STOP : STATUS_INTERNAL_PROCEDURE;
+    return IsSpecialStop() ? CmdStatus::ControlledStop : CmdStatus::InternalProcedureActive;
 }
 
 // P, S, E, D, I.
@@ -75,27 +66,27 @@ EStatus CAxis::CheckServiceLadder(std::uint16_t source) const
         return status;
     }
     if (IsSpecialStop()) {
-        return STATUS_CONTROLLED_STOP;
+        return CmdStatus::ControlledStop;
     }
     if (!IsEnabled()) {
-        return STATUS_AXIS_DISABLED;
+        return CmdStatus::AxisDisabled;
     }
     if (m_enable.m_u8_active_disable_state != 6) {
-        return STATUS_ACTIVE_DISABLE;
+        return CmdStatus::ActiveDisableInProcess;
     }
-    return special_mode != 0 ? STATUS_INTERNAL_PROCEDURE : STATUS_SUCCESS;
+    return special_mode != 0 ? CmdStatus::InternalProcedureActive : STATUS_SUCCESS;
 }
 
 // S, E, I.
 EStatus CAxis::CheckStopEnableIdle() const
 {
     if (IsSpecialStop()) {
-        return STATUS_CONTROLLED_STOP;
+        return CmdStatus::ControlledStop;
     }
     if (!IsEnabled()) {
-        return STATUS_AXIS_DISABLED;
+        return CmdStatus::AxisDisabled;
     }
-    return special_mode != 0 ? STATUS_INTERNAL_PROCEDURE : STATUS_SUCCESS;
+    return special_mode != 0 ? CmdStatus::InternalProcedureActive : STATUS_SUCCESS;
 }
 
 bool CAxis::IsMotionBusy() const { return (m_motion->GetMotionStatus() & CMotion::STATUS_RUNNING_MASK) != 0; }
@@ -115,10 +106,10 @@ EStatus CAxis::SetServiceVelocityCommand(std::uint16_t source, std::int32_t velo
         return CmdStatus::WrongOperationMode;
     }
     if (IsMotionBusy() || m_motion->GetServiceMotion().Running() != 0) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     if (IsWakeAndShakeRunning()) {
-        return STATUS_WAKE_AND_SHAKE;
+        return CmdStatus::WakeAndShakeActive;
     }
     m_control.SetServiceVelocityCommand(velocity);
     return STATUS_SUCCESS;
@@ -134,13 +125,13 @@ EStatus CAxis::SetServiceCurrentCommand(std::uint16_t source, std::int16_t curre
         return CmdStatus::WrongOperationMode;
     }
     if (m_command_state.GetCommandSource() != CCommandState::Service) {
-        return STATUS_WRONG_SOURCE;
+        return CmdStatus::WrongCommandSource;
     }
     if (IsMotionBusy()) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     if (IsWakeAndShakeRunning()) {
-        return STATUS_WAKE_AND_SHAKE;
+        return CmdStatus::WakeAndShakeActive;
     }
     if (m_command_state.GetCommandWord() != 0x101) {
         return CmdStatus::WrongOperationMode;
@@ -160,13 +151,13 @@ EStatus CAxis::SetDCurrentCommand(std::int32_t current)
 {
     const std::uint8_t strategy = m_motor_control.GetActiveStrategy();
     if (strategy == 2 || strategy == 3) {
-        return STATUS_MOTOR_TYPE;
+        return CmdStatus::WrongMotorType;
     }
     if (!IsEnabled()) {
-        return STATUS_AXIS_DISABLED;
+        return CmdStatus::AxisDisabled;
     }
     if (IsWakeAndShakeRunning()) {
-        return STATUS_WAKE_AND_SHAKE;
+        return CmdStatus::WakeAndShakeActive;
     }
     const std::int32_t limit = m_control.GetCurrentRegulator().GetPeakCurrent();
     if (current > limit) {
@@ -182,13 +173,13 @@ EStatus CAxis::SetDCurrentCommand(std::int32_t current)
 EStatus CAxis::SetFieldbusCurrent(std::int32_t current)
 {
     if (!IsEnabled()) {
-        return STATUS_AXIS_DISABLED;
+        return CmdStatus::AxisDisabled;
     }
     if (m_enable.m_u8_active_disable_state != 6) {
-        return STATUS_ACTIVE_DISABLE;
+        return CmdStatus::ActiveDisableInProcess;
     }
     if (special_mode != 0) {
-        return STATUS_INTERNAL_PROCEDURE;
+        return CmdStatus::InternalProcedureActive;
     }
     return m_control.SetFieldbusCurrentCommand(current);
 }
@@ -303,7 +294,7 @@ EStatus CAxis::JogAtVelocity(std::uint16_t source, std::int32_t velocity)
         return status;
     }
     if (!IsEnabled()) {
-        return STATUS_AXIS_DISABLED;
+        return CmdStatus::AxisDisabled;
     }
     // Floor division keeps the jog speed a multiple of four.
     const std::int64_t quarter = velocity >= 0 ? velocity / 4 : -((-static_cast<std::int64_t>(velocity) + 3) / 4);
@@ -315,7 +306,7 @@ EStatus CAxis::JogAtVelocity(std::uint16_t source, std::int32_t velocity)
 EStatus CAxis::Jog(std::uint16_t source, std::int8_t direction)
 {
     const EStatus status = CheckJogLadder(source);
-    const bool fieldbus_override = status == STATUS_WRONG_SOURCE && source == 2 &&
+    const bool fieldbus_override = status == CmdStatus::WrongCommandSource && source == 2 &&
                                    m_command_state.GetCommandSource() == CCommandState::Fieldbus;
     if (status != STATUS_SUCCESS && !fieldbus_override) {
         return status;
@@ -356,14 +347,14 @@ EStatus CAxis::StartServiceMotion(std::uint16_t source)
     }
     const std::uint8_t current = m_motion->GetMotionType();
     if (current != CMotion::TYPE_MOTION_TASK && m_motion->BusyFlag() != 0) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     if (!((current >= 3 && current <= 8) || current == CMotion::TYPE_JOG)) {
         return CmdStatus::UnknownFault;
     }
     service.ClampFlags() = 0;
     if (service.Running() != 0) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     if (mode <= 2) {
         static constexpr std::uint8_t KINDS[3][3] = {{0, 1, 0}, {2, 3, 2}, {4, 5, 4}};
@@ -391,14 +382,14 @@ EStatus CAxis::StartMotionTask(std::uint16_t source, std::uint8_t task)
     if ((command_source != CCommandState::Service && command_source != CCommandState::Fieldbus) ||
         (command_source == CCommandState::Service && source != 1) ||
         (command_source == CCommandState::Fieldbus && source != 2)) {
-        return STATUS_WRONG_SOURCE;
+        return CmdStatus::WrongCommandSource;
     }
     if (const EStatus sei = CheckStopEnableIdle(); sei != STATUS_SUCCESS) {
         return sei;
     }
     if (m_motion->GetMotionType() != CMotion::TYPE_MOTION_TASK) {
         if (IsMotionBusy()) {
-            return STATUS_IN_MOTION;
+            return CmdStatus::InMotion;
         }
         status = m_motion->SetMotionType(CMotion::TYPE_MOTION_TASK);
         if (status != STATUS_SUCCESS) {
@@ -406,12 +397,12 @@ EStatus CAxis::StartMotionTask(std::uint16_t source, std::uint8_t task)
         }
     }
     if (m_motion->GetMotionType() != CMotion::TYPE_MOTION_TASK && m_motion->BusyFlag() != 0) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     if ((m_motion->GetMotionStatus() & CMotion::STATUS_HOMED_BITS) != CMotion::STATUS_HOMED_BITS &&
         m_motion->GetHomingRequired() == 1) {
-        m_warning_bits |= AXIS_OPERATIONS_WARNING_HOMING_NEEDED;
-        return STATUS_NOT_HOMED;
+        m_warning_bits |= WARNING_HOMING_NEEDED;
+        return CmdStatus::NotHomed;
     }
     if (m_motion->GetMotionType() != CMotion::TYPE_MOTION_TASK) {
         return CmdStatus::UnknownFault;
@@ -420,8 +411,8 @@ EStatus CAxis::StartMotionTask(std::uint16_t source, std::uint8_t task)
     m_motion->GetTrajGenerator().ErrorWord() = 0;
     m_motion->ClearTaskException();
     status = tasks.StartTask(task);
-    if (status == STATUS_NOT_HOMED) {
-        m_warning_bits |= AXIS_OPERATIONS_WARNING_HOMING_NEEDED;
+    if (status == CmdStatus::NotHomed) {
+        m_warning_bits |= WARNING_HOMING_NEEDED;
     }
     return status;
 }
@@ -445,13 +436,13 @@ EStatus CAxis::StartGearingLadder()
         return CmdStatus::WrongOperationMode;
     }
     if (m_command_state.GetCommandSource() != CCommandState::ElectronicGearing) {
-        return STATUS_WRONG_SOURCE;
+        return CmdStatus::WrongCommandSource;
     }
     if (const EStatus sei = CheckStopEnableIdle(); sei != STATUS_SUCCESS) {
         return sei;
     }
     if (IsMotionBusy()) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     if (IsGearFeedbackIl() || IsGearFeedbackVl() || IsGearFeedbackPl()) {
         return CmdStatus::InvalidData;
@@ -467,7 +458,7 @@ EStatus CAxis::StartGearingLadder()
         return CmdStatus::UnknownFault;
     }
     if (m_motion->BusyFlag() != 0) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     if (type != CMotion::TYPE_GEARING) {
         return CmdStatus::UnknownFault;
@@ -509,18 +500,18 @@ EStatus CAxis::StartAxisHoming(std::uint16_t source)
     if ((command_source != CCommandState::Service && command_source != CCommandState::Fieldbus && !gantry) ||
         (command_source == CCommandState::Service && source == 2) ||
         (command_source == CCommandState::Fieldbus && source != 2)) {
-        return STATUS_WRONG_SOURCE;
+        return CmdStatus::WrongCommandSource;
     }
     if (const EStatus sei = CheckStopEnableIdle(); sei != STATUS_SUCCESS) {
         return sei;
     }
     if (IsMotionBusy()) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     CHoming& homing = m_motion->GetHoming();
     CHoming::SParameters& active = homing.GetActiveParameters();
     if (active.mode == CHoming::MODE_FROM_SOURCE_AXIS && !gantry) {
-        return STATUS_HOMING_NEEDS_GANTRY;
+        return CmdStatus::HomingNeedsGantry;
     }
     if (active.peak_current == 0 && CHoming::NeedsPeakCurrent(active.mode)) {
         m_fault_bits |= FAULT_HOMING_PEAK_CURRENT;
@@ -538,7 +529,7 @@ EStatus CAxis::StartAxisHoming(std::uint16_t source)
     }
     homing.TakeStartInputs(inputs);
     if (m_motion->GetMotionType() != CMotion::TYPE_MOTION_TASK && m_motion->BusyFlag() != 0) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     m_motion->SetMotionStatus(m_motion->GetMotionStatus() & ~CMotion::STATUS_HOMED_BITS);
     if (gantry) {

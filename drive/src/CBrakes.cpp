@@ -89,7 +89,7 @@ void CBrakes::RegisterCommands(CCommandList& list)
 std::pair<EStatus, CBrake*> CBrakes::GetBrake(std::uint16_t brake_number)
 {
     if (brake_number == 0 || brake_number > m_brakes.size()) {
-        return {CBrakes::STATUS_GROUP_INDEX_INVALID, nullptr};
+        return {CmdStatus::GroupIndexInvalid, nullptr};
     }
     return {STATUS_SUCCESS, m_brakes[brake_number - 1U].get()};
 }
@@ -132,11 +132,11 @@ EStatus CBrakes::SetBrakeAxis(std::uint16_t brake_number, std::optional<CId> axi
     if (axis) {
         control = m_axis_manager->GetBrakeControl(axis->Get(), brake_number);
         if (IsBrakeControlOnEnabledAxis(control)) {
-            return CBrakes::STATUS_AXIS_ENABLED;
+            return CmdStatus::AxisEnabled;
         }
     }
     if (IsBrakeControlOnEnabledAxis(brake->m_control)) {
-        return CBrakes::STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     brake->m_control = control;
     const CId number(brake_number);

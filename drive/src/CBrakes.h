@@ -71,8 +71,6 @@ class CBrakes
 public:
     static constexpr std::uint16_t ID_AXIS = 33;
     static constexpr std::uint16_t ID_STATE = 34;
-    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
-    static constexpr EStatus STATUS_GROUP_INDEX_INVALID = 250;
     static constexpr const char* TEXT_TABLE_EXISTS = "Failed to set brake count because failed to increase max size";
     static constexpr const char* TEXT_NO_AXIS_MANAGER = "Failed to set brake count because m_axis_manager is nullptr";
 

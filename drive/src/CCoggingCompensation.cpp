@@ -8,6 +8,7 @@
 #include "CAxisCommandData.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CHoming.h"
@@ -21,6 +22,9 @@
 #include "Log.h"
 
 namespace Controls {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Setter;
 namespace {
 
 
@@ -46,18 +50,6 @@ std::uint64_t Distance(std::int64_t a, std::int64_t b)
 {
     return a >= b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
                   : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
-}
-
-template <typename T>
-std::shared_ptr<CGetCommandData> CoggingCompensationGetter(CCoggingCompensation* owner, std::function<T(CCoggingCompensation*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<CCoggingCompensation, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> CoggingCompensationSetter(CCoggingCompensation* owner, std::function<EStatus(CCoggingCompensation*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<CCoggingCompensation, T>>(owner, std::move(function));
 }
 
 }  // namespace
@@ -169,12 +161,12 @@ void CCoggingCompensation::RegisterMotionTaskKeywords(CCommandList& list, CAxisC
         const bool deceleration = i == 1;
         auto* rate = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             ids[i], names[i], n, CMotionTask::INITIAL_RATE, ATT_NV | ATT_FLOAT, 0, COGGING_COMPENSATION_FB_ACCELERATION,
-            CoggingCompensationGetter<std::uint32_t>(this,
+            Getter<std::uint32_t>(this,
                                   [task, deceleration](CCoggingCompensation* c) {
                                       const MotionTaskEntry& entry = c->Tasks().GetTask(task);
                                       return deceleration ? entry.deceleration : entry.acceleration;
                                   }),
-            CoggingCompensationSetter<std::uint32_t>(this,
+            Setter<std::uint32_t>(this,
                                   [task, deceleration](CCoggingCompensation* c, std::uint32_t value) {
                                       MotionTaskEntry& entry = c->Tasks().GetTask(task);
                                       (deceleration ? entry.deceleration : entry.acceleration) = value;
@@ -190,8 +182,8 @@ void CCoggingCompensation::RegisterMotionTaskKeywords(CCommandList& list, CAxisC
     data.GetLimits().GetVelocityLimits()->GetMax(maximum);
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         ids[2], names[2], n, velocity_default, ATT_NV | ATT_FLOAT, 0, COGGING_COMPENSATION_FB_VELOCITY,
-        CoggingCompensationGetter<std::int32_t>(this, [task](CCoggingCompensation* c) { return c->Tasks().GetTask(task).velocity >> 2; }),
-        CoggingCompensationSetter<std::int32_t>(this,
+        Getter<std::int32_t>(this, [task](CCoggingCompensation* c) { return c->Tasks().GetTask(task).velocity >> 2; }),
+        Setter<std::int32_t>(this,
                              [task](CCoggingCompensation* c, std::int32_t value) {
                                  c->Tasks().GetTask(task).velocity =
                                      static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 2U);
@@ -221,14 +213,14 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
 
     auto* status = new CReadOnlyCommand<std::int8_t>(
         167, "AXIS#.IL.COGCOMP.TEACH.STATUS", n, 0, ATT_RECORDABLE, 0, COGGING_COMPENSATION_FB_INTEGER,
-        CoggingCompensationGetter<std::int8_t>(this, [](CCoggingCompensation* c) { return static_cast<std::int8_t>(c->m_status); }));
+        Getter<std::int8_t>(this, [](CCoggingCompensation* c) { return static_cast<std::int8_t>(c->m_status); }));
     status->SetEnumDescriptions(&STATUS_DESCRIPTION);
     status->SetInUseCallback(not_follower);
     list.RegisterCommand(status);
 
     auto* state = new CReadOnlyCommand<std::uint8_t>(
         166, "AXIS#.IL.COGCOMP.TEACH.STATE", n, 0, ATT_RECORDABLE | ATT_NOLIST, 0, COGGING_COMPENSATION_FB_INTEGER,
-        CoggingCompensationGetter<std::uint8_t>(this, [](CCoggingCompensation* c) { return static_cast<std::uint8_t>(c->m_state); }));
+        Getter<std::uint8_t>(this, [](CCoggingCompensation* c) { return static_cast<std::uint8_t>(c->m_state); }));
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     state->SetInUseCallback(not_follower);
     list.RegisterCommand(state);
@@ -241,7 +233,7 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
         auto* position = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
             end ? 163 : 164, end ? "AXIS#.IL.COGCOMP.TEACH.POSEND" : "AXIS#.IL.COGCOMP.TEACH.POSSTART", n, ATT_FLOAT,
             0, COGGING_COMPENSATION_FB_POSITION,
-            CoggingCompensationGetter<std::int64_t>(this, [end](CCoggingCompensation* c) { return end ? c->m_teach_end : c->m_teach_start; }),
+            Getter<std::int64_t>(this, [end](CCoggingCompensation* c) { return end ? c->m_teach_end : c->m_teach_start; }),
             CConvert::GetPositionConverter(axis));
         position->SetUnits(units.GetLabel(CUnits::LABEL_POSITION));
         position->SetInUseCallback(not_follower);
@@ -261,7 +253,7 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
 
     auto* auto_size = new CReadWriteCommand<bool>(
         173, "AXIS#.IL.COGCOMP.AUTOSIZE", n, true, ATT_NV, 0, COGGING_COMPENSATION_FB_INTEGER, true,
-        CoggingCompensationGetter<bool>(this, [](CCoggingCompensation* c) { return c->m_auto_size; }), CoggingCompensationSetter<bool>(this, [](CCoggingCompensation* c, bool on) {
+        Getter<bool>(this, [](CCoggingCompensation* c) { return c->m_auto_size; }), Setter<bool>(this, [](CCoggingCompensation* c, bool on) {
             c->m_auto_size = on;
             return EStatus{STATUS_SUCCESS};
         }),
@@ -271,8 +263,8 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         165, "AXIS#.IL.COGCOMP.TEACH.SAMPLEFREQ", n, 16, ATT_NOLIST | ATT_MAINTAINER, 0, COGGING_COMPENSATION_FB_INTEGER, true,
-        CoggingCompensationGetter<std::uint16_t>(this, [](CCoggingCompensation* c) { return c->m_fast->m_sample_divider; }),
-        CoggingCompensationSetter<std::uint16_t>(this,
+        Getter<std::uint16_t>(this, [](CCoggingCompensation* c) { return c->m_fast->m_sample_divider; }),
+        Setter<std::uint16_t>(this,
                               [](CCoggingCompensation* c, std::uint16_t divider) {
                                   c->m_fast->m_sample_divider = divider;
                                   return EStatus{STATUS_SUCCESS};
@@ -315,7 +307,7 @@ EStatus CCoggingCompensation::ReadTableKeyword(std::uint16_t id, std::int64_t& v
     CCommand* command = FindTableKeyword(id);
     if (command == nullptr) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_KEYWORD_NOT_FOUND, id);
-        return STATUS_NOT_FOUND;
+        return CmdStatus::NotFound;
     }
     std::uint64_t raw = 0;
     VRX_ASSERT_AT(command->GetRawValue(raw) == STATUS_SUCCESS, SOURCE_PATH, 823);
@@ -375,7 +367,7 @@ EStatus CCoggingCompensation::UpdateTeachSettings(const SSavedHook* saved)
     MotionTaskEntry& teach = Tasks().GetTask(CMotionTask::TASK_COGGING_TEACH);
     if (m_bins == 0 || teach.velocity == 0 || (!m_modulo && m_table_maximum <= m_table_minimum) ||
         teach.acceleration == 0 || teach.deceleration == 0) {
-        return STATUS_INVALID_TEACH;
+        return CmdStatus::InvalidTeach;
     }
     m_velocity = static_cast<double>(static_cast<std::uint32_t>(teach.velocity)) * 16000.0;
     m_acceleration = static_cast<double>(teach.acceleration) * 4000.0 * 4000.0;
@@ -409,16 +401,16 @@ EStatus CCoggingCompensation::UpdateTeachSettings(const SSavedHook* saved)
 EStatus CCoggingCompensation::CheckTeachMove() const
 {
     if (m_state != NotRunning) {
-        return STATUS_ACCESS_DENIED;
+        return CmdStatus::AccessDenied;
     }
     if (m_axis.GetOpModeIndex() != 2) {
-        return STATUS_WRONG_MODE;
+        return CmdStatus::WrongOperationMode;
     }
     if (!m_axis.IsEnabled()) {
-        return STATUS_AXIS_DISABLED;
+        return CmdStatus::AxisDisabled;
     }
     if ((m_axis.GetMotion().GetHoming().GetStatusBits() & 0x6U) != 0x6U) {
-        return STATUS_NOT_HOMED;
+        return CmdStatus::NotHomed;
     }
     std::int64_t modulo = 0;
     const EStatus status = ReadTableKeyword(ID_TABLE_MODULO, modulo);
@@ -429,7 +421,7 @@ EStatus CCoggingCompensation::CheckTeachMove() const
         return STATUS_SUCCESS;
     }
     return Distance(m_axis.GetAxisPosition(), m_teach_start) > static_cast<std::uint64_t>(ONE_DEGREE)
-               ? STATUS_NOT_IN_POSITION
+               ? CmdStatus::NotInTeachPosition
                : STATUS_SUCCESS;
 }
 
@@ -457,7 +449,7 @@ EStatus CCoggingCompensation::PrepareTeach()
         CCommand* size = FindTableKeyword(ID_TABLE_SIZE);
         if (size == nullptr) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_KEYWORD_NOT_FOUND, ID_TABLE_SIZE);
-            return STATUS_NOT_FOUND;
+            return CmdStatus::NotFound;
         }
         status = size->WriteDirectFrom(bins);
     } else {

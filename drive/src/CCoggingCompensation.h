@@ -90,14 +90,6 @@ public:
     static constexpr std::uint16_t ID_PL_FB = 783;
     static constexpr std::uint16_t ID_MT_MOVE = 637;
 
-    static constexpr EStatus STATUS_ACCESS_DENIED = 52;
-    static constexpr EStatus STATUS_WRONG_MODE = 10;
-    static constexpr EStatus STATUS_AXIS_DISABLED = 12;
-    static constexpr EStatus STATUS_NOT_HOMED = 15;
-    static constexpr EStatus STATUS_NOT_FOUND = 85;
-    static constexpr EStatus STATUS_NOT_IN_POSITION = 346;
-    static constexpr EStatus STATUS_INVALID_TEACH = 347;
-
     static constexpr std::int64_t FIVE_DEGREES = 59652323;
     static constexpr std::int64_t TWO_DEGREES = 23860929;
     static constexpr std::int64_t ONE_DEGREE = 11930464;

@@ -12,6 +12,7 @@
 #include "CAnalogInput.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CConvertCommandData.h"
 #include "CConvertVelocity.h"
@@ -37,6 +38,11 @@
 namespace
 {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
+using CmdPolicy::Store;
+
 constexpr const char* CONTROL_DEBUG_CLASS = "CControl";
 constexpr const char* LOOPS_DEBUG_CLASS = "Loops";
 
@@ -45,18 +51,12 @@ constexpr std::uint8_t CONTROL_FB_REAL = 2;
 constexpr std::uint8_t CONTROL_FB_POSITION = 3;
 constexpr std::uint8_t CONTROL_FB_VELOCITY = 6;
 constexpr std::uint8_t CONTROL_FB_ACCELERATION = 8;
-constexpr std::uint8_t CONTROL_FB_ACCELERATION_DOUBLE = 9;
+constexpr std::uint8_t FB_ACCELERATION_DOUBLE = 9;
 
 constexpr std::uint32_t CONTROL_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 // A further attribute bit of the loop-signal keywords (high word 0x1).
 constexpr std::uint32_t HIGH_SIGNAL = 0x1;
 
-constexpr EStatus CONTROL_STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus CONTROL_STATUS_BELOW_MINIMUM = 6;
-constexpr EStatus CONTROL_STATUS_INVALID_DATA = 3;
-constexpr EStatus STATUS_WRONG_MODE = 10;
-constexpr EStatus CONTROL_STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
-constexpr EStatus STATUS_NOT_FOUND = 85;
 
 // Masked command words: torque and velocity from the service channel or the
 // fieldbus.
@@ -98,33 +98,9 @@ std::shared_ptr<CGetCommandData> Value(CControl* control, const T* field)
 }
 
 template <typename T>
-std::shared_ptr<CGetCommandData> ControlGetter(CControl* control, std::function<T(CControl*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<CControl, T>>(control, std::move(function));
-}
-
-template <typename T>
 std::shared_ptr<CSetCommandData> ControlStore(T* field)
 {
     return std::make_shared<CSetCmdDataDirect<T>>(field);
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> ControlSetter(CControl* control, std::function<void(CControl*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnVoid<CControl, T>>(control, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> StatusSetter(CControl* control, std::function<EStatus(CControl*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<CControl, T>>(control, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> ControlLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 
 template <typename T>
@@ -154,8 +130,8 @@ public:
     VLAinScaleCommand(CControl& control, CUnits& units)
         : CReadWriteCommand<std::int64_t>(
               727, "AXIS#.VL.AINSCALE", control.m_axis_id, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY, false,
-              ControlGetter<std::int64_t>(&control, [](CControl* c) { return std::llround(c->m_velocity_analog_scale); }),
-              ControlSetter<std::int64_t>(&control,
+              Getter<std::int64_t>(&control, [](CControl* c) { return std::llround(c->m_velocity_analog_scale); }),
+              ControlStore<std::int64_t>(&control,
                                    [](CControl* c, std::int64_t value) { c->SetVelocityAnalogScale(static_cast<double>(value)); }),
               Callback<std::int64_t>(
                   &control, [](CControl* c) { return c->m_analog_velocity_scale_minimum; },
@@ -188,7 +164,7 @@ public:
         case CmdOperation::Maximum:
         case CmdOperation::Minimum:
         case CmdOperation::Default: return CReadWriteCommand<std::int64_t>::Execute(request);
-        default: return CONTROL_STATUS_INVALID_DATA;
+        default: return CmdStatus::InvalidData;
         }
     }
 
@@ -212,9 +188,9 @@ private:
     static EStatus CheckRange(std::int64_t value, std::int64_t minimum, std::int64_t maximum)
     {
         if (value > maximum) {
-            return CONTROL_STATUS_ABOVE_MAXIMUM;
+            return CmdStatus::AboveMaximum;
         }
-        return value < minimum ? CONTROL_STATUS_BELOW_MINIMUM : STATUS_SUCCESS;
+        return value < minimum ? CmdStatus::BelowMinimum : STATUS_SUCCESS;
     }
     std::uint64_t Internal(std::int64_t user) const
     {
@@ -237,7 +213,7 @@ public:
         : CCommand(1241, nullptr, 1, ATT_HIDDEN | ATT_ACTION, 0, 0), m_feedback(feedback)
     {
     }
-    EStatus Execute(CCommandRequest& /*request*/) override { return STATUS_NOT_FOUND; }
+    EStatus Execute(CCommandRequest& /*request*/) override { return CmdStatus::NotFound; }
     bool ReadBool() const
     {
         const std::uint8_t stages = std::min<std::uint8_t>(m_feedback.GetStageCount(), 2);
@@ -266,7 +242,7 @@ CControl::CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& comma
     RegisterDebugVariables();
     // Not registered: the first target of the velocity-feedback keyword.
     m_placeholder = std::make_unique<CReadWriteCommand<std::int32_t>>(
-        0, "", 0, 0, 0, 0, 0, true, Cell(&m_placeholder_value), ControlStore(&m_placeholder_value), ControlLimits<std::int32_t>(0, 0));
+        0, "", 0, 0, 0, 0, 0, true, Cell(&m_placeholder_value), ControlStore(&m_placeholder_value), Limits<std::int32_t>(0, 0));
     m_vl_fb_command = m_placeholder.get();
 }
 
@@ -352,7 +328,7 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
         list.RegisterCommand(WithUnits(
             new CReadWriteScaledCommand<double, double>(
                 deceleration ? 731 : 726, deceleration ? "AXIS#.VL.AINDEC" : "AXIS#.VL.AINACC", n,
-                ANALOG_ACCELERATION_DEFAULT, ATT_NV, 0, CONTROL_FB_ACCELERATION_DOUBLE, Cell(field), ControlStore(field),
+                ANALOG_ACCELERATION_DEFAULT, ATT_NV, 0, FB_ACCELERATION_DOUBLE, Cell(field), ControlStore(field),
                 acceleration, m_axis_limits->GetAccelerationLimitsDouble()),
             acceleration_label));
     }
@@ -369,8 +345,8 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
                                        80, "AXIS#.IL.AINSCALE", n, 0.0, ATT_NV, 0, CONTROL_FB_REAL,
                                        Cell(&m_current_analog_scale),
-                                       ControlSetter<double>(this, [](CControl* c, double v) { c->SetCurrentAnalogScale(v); }),
-                                       current, ControlLimits<double>(-current_limit, current_limit)),
+                                       ControlStore<double>(this, [](CControl* c, double v) { c->SetCurrentAnalogScale(v); }),
+                                       current, Limits<double>(-current_limit, current_limit)),
                                    " [Arms/V]"));
     auto sources = [this] { return std::make_shared<CCommandLimitsRange<std::uint8_t>>(m_allowed_sources); };
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(81, "AXIS#.IL.AINSOURCE", n, 0, ATT_NV, 0, CONTROL_FB_INTEGER, true,
@@ -384,9 +360,9 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<double, double>(
             780, "AXIS#.PL.AINSCALE", n, 0.0, ATT_NV, 0, CONTROL_FB_POSITION, Value(this, &m_position_analog_scale),
-            ControlSetter<double>(this, [](CControl* c, double v) { c->SetPositionAnalogScale(v); }),
+            ControlStore<double>(this, [](CControl* c, double v) { c->SetPositionAnalogScale(v); }),
             CConvert::GetConverter(CConvert::KIND_POSITION_DOUBLE, id),
-            ControlLimits<double>(-POSITION_ANALOG_SCALE_LIMIT, POSITION_ANALOG_SCALE_LIMIT)),
+            Limits<double>(-POSITION_ANALOG_SCALE_LIMIT, POSITION_ANALOG_SCALE_LIMIT)),
         units.GetLabel(CUnits::LABEL_POSITION_PER_VOLT)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(781, "AXIS#.PL.AINSOURCE", n, 0, ATT_NV, 0, CONTROL_FB_INTEGER,
                                                              true, Value(this, &m_position_loop_source),
@@ -420,19 +396,19 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
                                    " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
-                                           ControlGetter<std::int16_t>(this, [](CControl*) { return CURRENT_COMMAND_FULL_SCALE; })),
+                                           Getter<std::int16_t>(this, [](CControl*) { return CURRENT_COMMAND_FULL_SCALE; })),
         " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.FBSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
-                                           ControlGetter<std::int16_t>(this, [](CControl*) { return CURRENT_FEEDBACK_FULL_SCALE; })),
+                                           Getter<std::int16_t>(this, [](CControl*) { return CURRENT_FEEDBACK_FULL_SCALE; })),
         " [Ifb Counts]"));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
         1248, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true, Value(this, &smm_command), ControlStore(&smm_command),
-        ControlLimits<std::int16_t>(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max())));
+        Limits<std::int16_t>(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max())));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         102, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true,
-        ControlGetter<std::uint16_t>(this, [](CControl* c) { return c->GetFieldbusCurrentLimitPermille(); }),
-        ControlSetter<std::uint16_t>(this,
+        Getter<std::uint16_t>(this, [](CControl* c) { return c->GetFieldbusCurrentLimitPermille(); }),
+        ControlStore<std::uint16_t>(this,
                               [](CControl* c, std::uint16_t v) { c->m_current_regulator.SetFieldbusCurrentLimitPermille(v); }),
         Callback<std::uint16_t>(
             this, [](CControl*) { return std::uint16_t{0}; },
@@ -467,7 +443,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
         new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             745, "AXIS#.VL.THRESH", n, VELOCITY_THRESHOLD_DEFAULT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
             Value(this, &m_overspeed_threshold),
-            ControlSetter<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
+            ControlStore<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
             m_axis_limits->GetVelocityLimits()),
         velocity_label));
     velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT,
@@ -475,10 +451,10 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     velocity_signal(746, "AXIS#.VL.VFTHRESH", 0, ATT_FLOAT, Value(this, &m_effective_overspeed_threshold));
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
         740, "AXIS#.VL.LMJR", n, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_REAL, true, Cell(&m_load_inertia_ratio),
-        ControlStore(&m_load_inertia_ratio), ControlLimits<std::uint32_t>(0, LOAD_INERTIA_RATIO_MAXIMUM)));
+        ControlStore(&m_load_inertia_ratio), Limits<std::uint32_t>(0, LOAD_INERTIA_RATIO_MAXIMUM)));
     auto* limit_positive = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         738, "AXIS#.VL.LIMITP", n, VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY, Cell(&m_velocity_limit_positive),
-        StatusSetter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitPositive(v); }), velocity,
+        Setter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitPositive(v); }), velocity,
         Callback<std::int32_t>(
             this, [](CControl*) { return std::int32_t{0}; }, [](CControl* c) { return c->GetVelocityLimitMaximum(); }));
     limit_positive->SetUnits(velocity_label);
@@ -487,7 +463,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     auto* limit_negative = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         739, "AXIS#.VL.LIMITN", n, -VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
         Cell(&m_velocity_limit_negative),
-        StatusSetter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitNegative(v); }), velocity,
+        Setter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitNegative(v); }), velocity,
         Callback<std::int32_t>(
             this, [](CControl* c) { return c->GetVelocityLimitMinimum(); }, [](CControl*) { return std::int32_t{0}; }));
     limit_negative->SetUnits(velocity_label);
@@ -557,23 +533,23 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     // Commutation check after a search.
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         934, "AXIS#.WS.CHECKMODE", n, CommutationCheckWakeAndShake, ATT_NV, 0, CONTROL_FB_INTEGER, true,
-        ControlGetter<std::uint8_t>(this, [](CControl* c) { return c->GetCommutationCheckMode(); }),
-        ControlSetter<std::uint8_t>(this, [](CControl* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
-        ControlLimits<std::uint8_t>(CommutationCheckOff, CommutationCheckLoops)));
+        Getter<std::uint8_t>(this, [](CControl* c) { return c->GetCommutationCheckMode(); }),
+        ControlStore<std::uint8_t>(this, [](CControl* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
+        Limits<std::uint8_t>(CommutationCheckOff, CommutationCheckLoops)));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::uint16_t>(
             935, "AXIS#.WS.CHECKT", n, CHECK_TIME_DEFAULT, ATT_NV, 0, CONTROL_FB_INTEGER, true,
-            ControlGetter<std::uint16_t>(this, [](CControl* c) { return static_cast<std::uint16_t>(c->tComWin / CHECK_TIME_FACTOR); }),
-            ControlSetter<std::uint16_t>(this,
+            Getter<std::uint16_t>(this, [](CControl* c) { return static_cast<std::uint16_t>(c->tComWin / CHECK_TIME_FACTOR); }),
+            ControlStore<std::uint16_t>(this,
                                   [](CControl* c, std::uint16_t ms) {
                                       c->tComWin = static_cast<std::uint16_t>(ms * CHECK_TIME_FACTOR);
                                   }),
-            ControlLimits<std::uint16_t>(0, CHECK_TIME_MAXIMUM)),
+            Limits<std::uint16_t>(0, CHECK_TIME_MAXIMUM)),
         " [ms]"));
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
                                        936, "AXIS#.WS.CHECKV", n, CHECK_VELOCITY_DEFAULT, ATT_NV | ATT_FLOAT, 0,
                                        CONTROL_FB_VELOCITY, Value(this, &vComThresh), ControlStore(&vComThresh), velocity,
-                                       ControlLimits<std::int32_t>(0, CHECK_VELOCITY_MAXIMUM)),
+                                       Limits<std::int32_t>(0, CHECK_VELOCITY_MAXIMUM)),
                                    velocity_label));
     for (const bool warning : {false, true}) {
         std::int64_t* field = warning ? &m_position_error_warning_threshold : &m_position_error_fault_threshold;
@@ -619,10 +595,10 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
         777, "AXIS#.ZEROREACHED", n, 0, ATT_RECORDABLE, 0, CONTROL_FB_INTEGER,
-        ControlGetter<bool>(this, [](CControl* c) { return c->m_vel_feedback_generator.IsZeroVelocityReached(); })));
+        Getter<bool>(this, [](CControl* c) { return c->m_vel_feedback_generator.IsZeroVelocityReached(); })));
     list.RegisterCommand(new CReadOnlyCommand<bool>(779, "", n, 0, 0, 0, CONTROL_FB_INTEGER, Cell(&m_flag_779)));
     list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
-        810, "", n, 0, 0, 0, CONTROL_FB_INTEGER, ControlGetter<std::int32_t>(this, [](CControl* c) { return c->GetAnalogVelocityCommand(); })));
+        810, "", n, 0, 0, 0, CONTROL_FB_INTEGER, Getter<std::int32_t>(this, [](CControl* c) { return c->GetAnalogVelocityCommand(); })));
 
     // Feed-forwards and offsets the block model takes from the fieldbus and
     // from the keywords.
@@ -631,7 +607,7 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
             137, "AXIS#.FBUS.IL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_REAL,
             Value(this, static_cast<const std::int32_t*>(&signals.fieldbus_current_feedforward)),
             ControlStore(&signals.fieldbus_current_feedforward), current,
-            ControlLimits<std::int32_t>(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())),
+            Limits<std::int32_t>(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())),
         " [A]"));
     if (auto current_limits = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(CConvert::GetCurrentLimitsDouble(id));
         current_limits != nullptr && current_double != nullptr) {
@@ -691,13 +667,13 @@ std::uint16_t CControl::MaskedCommandWord() const
 EStatus CControl::SetFieldbusCurrentCommand(std::int32_t current)
 {
     if (MaskedCommandWord() != FIELDBUS_TORQUE) {
-        return STATUS_WRONG_MODE;
+        return CmdStatus::WrongOperationMode;
     }
     if (current > m_current_regulator.GetEffectivePositiveLimit()) {
-        return CONTROL_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (current < m_current_regulator.GetEffectiveNegativeLimit()) {
-        return CONTROL_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     m_fbus_current_command = static_cast<std::int16_t>(current);
     return STATUS_SUCCESS;
@@ -706,13 +682,13 @@ EStatus CControl::SetFieldbusCurrentCommand(std::int32_t current)
 EStatus CControl::ResetFieldbusVelocityCommand()
 {
     if (MaskedCommandWord() != FIELDBUS_VELOCITY) {
-        return STATUS_WRONG_MODE;
+        return CmdStatus::WrongOperationMode;
     }
     if (m_velocity_limit_positive < 0) {
-        return CONTROL_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (m_velocity_limit_negative > 0) {
-        return CONTROL_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     fbus_velocity_command = 0;
     return STATUS_SUCCESS;
@@ -741,10 +717,10 @@ void CControl::SetFieldbusVelocityCommand(std::int32_t value, std::uint8_t valid
 EStatus CControl::ResetServiceVelocityCommand()
 {
     if (m_wake_and_shake != nullptr && m_wake_and_shake->IsRunning()) {
-        return CONTROL_STATUS_WAKE_AND_SHAKE_ACTIVE;
+        return CmdStatus::WakeAndShakeActive;
     }
     if (MaskedCommandWord() != SERVICE_VELOCITY) {
-        return STATUS_WRONG_MODE;
+        return CmdStatus::WrongOperationMode;
     }
     // The in-limit velocity nearest 0.
     std::int32_t nearest = 0;
@@ -756,9 +732,9 @@ EStatus CControl::ResetServiceVelocityCommand()
     m_service_velocity_reset_value = nearest;
     m_user_velocity_command = nearest;
     if (m_velocity_limit_positive < 0) {
-        return CONTROL_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
-    return m_velocity_limit_negative > 0 ? CONTROL_STATUS_BELOW_MINIMUM : STATUS_SUCCESS;
+    return m_velocity_limit_negative > 0 ? CmdStatus::BelowMinimum : STATUS_SUCCESS;
 }
 
 // ---- limits ----
@@ -780,17 +756,17 @@ EStatus CControl::SetVelocityLimitPositive(std::int32_t velocity)
 {
     EStatus status = STATUS_SUCCESS;
     if (m_motor_control != nullptr && m_motor_control->LimitVelocityCommand(velocity)) {
-        status = CONTROL_STATUS_ABOVE_MAXIMUM;
+        status = CmdStatus::AboveMaximum;
         m_warning_bits |= WARNING_VELOCITY_LIMIT_REDUCED;
     } else {
         m_warning_bits &= ~WARNING_VELOCITY_LIMIT_REDUCED;
     }
     if (velocity > VELOCITY_LIMIT) {
         m_velocity_limit_positive = VELOCITY_LIMIT;
-        status = CONTROL_STATUS_ABOVE_MAXIMUM;
+        status = CmdStatus::AboveMaximum;
     } else if (velocity < 0) {
         m_velocity_limit_positive = 0;
-        status = CONTROL_STATUS_BELOW_MINIMUM;
+        status = CmdStatus::BelowMinimum;
     } else {
         m_velocity_limit_positive = velocity;
     }
@@ -805,17 +781,17 @@ EStatus CControl::SetVelocityLimitNegative(std::int32_t velocity)
 {
     EStatus status = STATUS_SUCCESS;
     if (m_motor_control != nullptr && m_motor_control->LimitVelocityCommand(velocity)) {
-        status = CONTROL_STATUS_BELOW_MINIMUM;
+        status = CmdStatus::BelowMinimum;
         m_warning_bits |= WARNING_VELOCITY_LIMIT_REDUCED;
     } else {
         m_warning_bits &= ~WARNING_VELOCITY_LIMIT_REDUCED;
     }
     if (velocity < -VELOCITY_LIMIT) {
         m_velocity_limit_negative = -VELOCITY_LIMIT;
-        status = CONTROL_STATUS_BELOW_MINIMUM;
+        status = CmdStatus::BelowMinimum;
     } else if (velocity > 0) {
         m_velocity_limit_negative = 0;
-        status = CONTROL_STATUS_ABOVE_MAXIMUM;
+        status = CmdStatus::AboveMaximum;
     } else {
         m_velocity_limit_negative = velocity;
     }

@@ -8,6 +8,7 @@
 
 #include "AssertException.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CCommandState.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
@@ -32,9 +33,13 @@
 
 namespace
 {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Store;
 using R = CCurrentRegulator;
 
-constexpr const char* CURRENT_REGULATOR_SOURCE_PATH = "drive/src/CCurrentRegulator";
+constexpr const char* SOURCE_PATH = "drive/src/CCurrentRegulator";
 constexpr const char* CURRENT_REGULATOR_DEBUG_CLASS = "CCurrentRegulator";
 constexpr std::uint8_t CURRENT_REGULATOR_FB_INTEGER = 1;
 constexpr std::uint8_t CURRENT_REGULATOR_FB_CURRENT = 2;
@@ -56,10 +61,6 @@ constexpr std::int32_t VOLTAGE_BANDWIDTH_MAXIMUM = 62167;
 constexpr std::uint32_t VOLTAGE_GAIN_MAXIMUM = 32767;
 
 constexpr double CURRENT_REGULATOR_FULL_SCALE_COUNTS = 16931.0;
-constexpr EStatus CURRENT_REGULATOR_STATUS_AXIS_ENABLED = 11;
-constexpr EStatus CURRENT_REGULATOR_STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus CURRENT_REGULATOR_STATUS_BELOW_MINIMUM = 6;
-constexpr EStatus CURRENT_REGULATOR_STATUS_INVALID_DATA = 3;
 constexpr std::uint32_t FULL_SCALE_LIMIT = 16931;
 // 1.2 in 16.16 fixed point (78643 / 65536).
 constexpr std::int32_t OVERCURRENT_FACTOR = 78643;
@@ -68,24 +69,6 @@ constexpr std::uint16_t GAIN_TABLE_UNITY = 255;
 // Register gain = gain in mV/A x IPeak / scale code / this constant.
 constexpr double GAIN_REGISTER_FACTOR = 1473156.4587217127;
 constexpr std::uint32_t CURRENT_REGULATOR_BANDWIDTH_MAXIMUM = 5000;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> CurrentRegulatorGetter(R* regulator, std::function<T(R*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<R, T>>(regulator, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> CurrentRegulatorStore(R* regulator, std::function<void(R*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnVoid<R, T>>(regulator, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> CurrentRegulatorLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 std::uint16_t PeriodOfFrequency(std::uint32_t hz)
 {
@@ -97,7 +80,7 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     : m_axis_id(axis_id), m_hw(hw), m_command_state(command_state), m_foldback(axis_id, hw.GetDataStorage()),
       m_commutation(hw, axis_id)
 {
-    VRX_ASSERT_AT(axis_id == 1 || axis_id == 2, CURRENT_REGULATOR_SOURCE_PATH, 81);
+    VRX_ASSERT_AT(axis_id == 1 || axis_id == 2, SOURCE_PATH, 81);
     m_commutation.AddPowerStage(axis_id);
     // Axis 1 runs on power stage 1, axis 2 on power stage 2.
     m_first_loop = &hw.GetCurrentLoop(static_cast<std::uint16_t>(axis_id - 1));
@@ -215,7 +198,7 @@ void CCurrentRegulator::SelectCommutationEntry(std::uint32_t index)
 EStatus CCurrentRegulator::SetCommandMode(std::uint8_t mode)
 {
     if (m_current_loop_state->enabled.load()) {
-        return CURRENT_REGULATOR_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     ChangeCommandMode(mode);
     return STATUS_SUCCESS;
@@ -313,10 +296,10 @@ EStatus CCurrentRegulator::SetPositiveCurrentLimit(std::int16_t counts)
 {
     const auto limit = static_cast<std::int32_t>((GetIPeakPercent() * FULL_SCALE_LIMIT + 50U) / 100U);
     if (counts > limit) {
-        return CURRENT_REGULATOR_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (counts < 0) {
-        return CURRENT_REGULATOR_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     ApplyPositiveCurrentLimit(static_cast<std::uint32_t>(counts));
     return STATUS_SUCCESS;
@@ -326,10 +309,10 @@ EStatus CCurrentRegulator::SetNegativeCurrentLimit(std::int16_t counts)
 {
     const auto limit = static_cast<std::int32_t>((GetIPeakPercent() * FULL_SCALE_LIMIT + 50U) / 100U);
     if (counts < -limit) {
-        return CURRENT_REGULATOR_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     if (counts > 0) {
-        return CURRENT_REGULATOR_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     ApplyNegativeCurrentLimit(counts);
     return STATUS_SUCCESS;
@@ -628,8 +611,8 @@ void CCurrentRegulator::RegisterLimitCommands(CCommandList& list)
     for (const Entry& entry : entries) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             entry.id, entry.name, n, entry.default_value, entry.flags, entry.flags_high, CURRENT_REGULATOR_FB_CURRENT,
-            CurrentRegulatorGetter<std::int32_t>(this, entry.get), CurrentRegulatorStore<std::int32_t>(this, entry.set), current,
-            CurrentRegulatorLimits<std::int32_t>(entry.minimum, entry.maximum));
+            Getter<std::int32_t>(this, entry.get), Store<std::int32_t>(this, entry.set), current,
+            Limits<std::int32_t>(entry.minimum, entry.maximum));
         command->SetUnits(" [Arms]");
         list.RegisterCommand(command);
     }
@@ -641,17 +624,17 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
 
     auto* command_mode = new CReadWriteCommand<std::uint8_t>(
         86, "AXIS#.IL.CMDMODE", n, 0, ATT_ENUM, 0, CURRENT_REGULATOR_FB_INTEGER, true,
-        CurrentRegulatorGetter<std::uint8_t>(this, [](R* r) { return r->m_command_mode; }),
+        Getter<std::uint8_t>(this, [](R* r) { return r->m_command_mode; }),
         std::make_shared<CSetCmdDataReturnEStatus<R, std::uint8_t>>(
             this, [](R* r, std::uint8_t mode) { return r->SetCommandMode(mode); }),
-        CurrentRegulatorLimits<std::uint8_t>(0, 1));
+        Limits<std::uint8_t>(0, 1));
     command_mode->SetEnumDescriptions(&COMMAND_MODE_DESCRIPTION);
     command_mode->SetInUseCallback([this] { return m_command_state.GetOpMode() == CCommandState::Torque; });
     list.RegisterCommand(command_mode);
 
     auto* pwm = new CReadOnlyCommand<std::uint32_t>(123, "AXIS#.IL.PWMFREQ", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0,
                                                     CURRENT_REGULATOR_FB_CURRENT,
-                                                    CurrentRegulatorGetter<std::uint32_t>(this, [](R* r) { return r->GetPwmFrequency(); }));
+                                                    Getter<std::uint32_t>(this, [](R* r) { return r->GetPwmFrequency(); }));
     pwm->SetUnits(UNITS_KHZ);
     list.RegisterCommand(pwm);
 
@@ -659,50 +642,50 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         auto* command = new CReadWriteCommand<std::uint32_t>(
             high ? 125 : 124, high ? "AXIS#.IL.PWMFREQHIGH" : "AXIS#.IL.PWMFREQNOMINAL", n, PWM_FREQUENCY_DEFAULT,
             ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT, true,
-            high ? CurrentRegulatorGetter<std::uint32_t>(this,
+            high ? Getter<std::uint32_t>(this,
                                          [](R* r) { return PeriodToFrequency(r->m_first_loop->GetHighFrequencyPeriod()); })
-                 : CurrentRegulatorGetter<std::uint32_t>(
+                 : Getter<std::uint32_t>(
                        this, [](R* r) { return PeriodToFrequency(r->m_first_loop->GetNominalFrequencyPeriod()); }),
-            high ? CurrentRegulatorStore<std::uint32_t>(
+            high ? Store<std::uint32_t>(
                        this, [](R* r, std::uint32_t hz) { r->m_first_loop->SetHighFrequencyPeriod(PeriodOfFrequency(hz)); })
-                 : CurrentRegulatorStore<std::uint32_t>(
+                 : Store<std::uint32_t>(
                        this,
                        [](R* r, std::uint32_t hz) { r->m_first_loop->SetNominalFrequencyPeriod(PeriodOfFrequency(hz)); }),
-            CurrentRegulatorLimits<std::uint32_t>(PWM_FREQUENCY_MINIMUM, PWM_FREQUENCY_MAXIMUM));
+            Limits<std::uint32_t>(PWM_FREQUENCY_MINIMUM, PWM_FREQUENCY_MAXIMUM));
         command->SetUnits(UNITS_KHZ);
         list.RegisterCommand(command);
     }
 
     list.RegisterCommand(new CReadWriteCommand<bool>(
         83, "AXIS#.IL.VOLTEN", n, false, 0, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_INTEGER, true,
-        CurrentRegulatorGetter<bool>(this, [](R* r) { return r->m_first_loop->GetVoltageMode(); }),
-        CurrentRegulatorStore<bool>(this, [](R* r, bool on) { r->m_first_loop->SetVoltageMode(on); }), CurrentRegulatorLimits<bool>(false, true)));
+        Getter<bool>(this, [](R* r) { return r->m_first_loop->GetVoltageMode(); }),
+        Store<bool>(this, [](R* r, bool on) { r->m_first_loop->SetVoltageMode(on); }), Limits<bool>(false, true)));
     auto* voltage_bandwidth = new CReadWriteCommand<std::int32_t>(
         84, "AXIS#.IL.VOLTBW", n, 0, ATT_FLOAT, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_CURRENT, true,
-        CurrentRegulatorGetter<std::int32_t>(this, [](R* r) { return static_cast<std::int32_t>(r->m_first_loop->GetVoltageBandwidth()); }),
-        CurrentRegulatorStore<std::int32_t>(this,
+        Getter<std::int32_t>(this, [](R* r) { return static_cast<std::int32_t>(r->m_first_loop->GetVoltageBandwidth()); }),
+        Store<std::int32_t>(this,
                             [](R* r, std::int32_t hz) {
                                 r->m_first_loop->SetVoltageBandwidth(static_cast<std::uint16_t>(hz));
                             }),
-        CurrentRegulatorLimits<std::int32_t>(0, VOLTAGE_BANDWIDTH_MAXIMUM));
+        Limits<std::int32_t>(0, VOLTAGE_BANDWIDTH_MAXIMUM));
     voltage_bandwidth->SetUnits(UNITS_KHZ);
     list.RegisterCommand(voltage_bandwidth);
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
         85, "AXIS#.IL.VOLTGAIN", n, 0, 0, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_INTEGER, true,
-        CurrentRegulatorGetter<std::uint32_t>(this, [](R* r) { return static_cast<std::uint32_t>(r->m_first_loop->GetVoltageGain()); }),
-        CurrentRegulatorStore<std::uint32_t>(this,
+        Getter<std::uint32_t>(this, [](R* r) { return static_cast<std::uint32_t>(r->m_first_loop->GetVoltageGain()); }),
+        Store<std::uint32_t>(this,
                              [](R* r, std::uint32_t gain) {
                                  r->m_first_loop->SetVoltageGain(static_cast<std::uint16_t>(gain));
                              }),
-        CurrentRegulatorLimits<std::uint32_t>(0, VOLTAGE_GAIN_MAXIMUM)));
+        Limits<std::uint32_t>(0, VOLTAGE_GAIN_MAXIMUM)));
 
     auto* kp = new CReadOnlyCommand<std::uint32_t>(118, "AXIS#.IL.KP", n, 0, ATT_FLOAT, 0, CURRENT_REGULATOR_FB_CURRENT,
-                                                   CurrentRegulatorGetter<std::uint32_t>(this, [](R* r) { return r->GetKp(); }));
+                                                   Getter<std::uint32_t>(this, [](R* r) { return r->GetKp(); }));
     kp->SetUnits(" [V/A]");
     list.RegisterCommand(kp);
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
         116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_CURRENT,
-        CurrentRegulatorGetter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
+        Getter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
     auto* bandwidth = new CCurrentLoopBandWidthCommand(*this, n);
     bandwidth->SetUnits(UNITS_KHZ);
     list.RegisterCommand(bandwidth);
@@ -732,17 +715,17 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         82, "AXIS#.IL.DEADBAND", n, 4200, 0, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_INTEGER, true,
-        CurrentRegulatorGetter<std::uint16_t>(this, [](R* r) { return r->m_first_loop->GetDeadTime(); }),
-        CurrentRegulatorStore<std::uint16_t>(this, [](R* r, std::uint16_t ns) { r->m_first_loop->SetDeadTime(ns); }),
-        CurrentRegulatorLimits<std::uint16_t>(0, 10200)));
+        Getter<std::uint16_t>(this, [](R* r) { return r->m_first_loop->GetDeadTime(); }),
+        Store<std::uint16_t>(this, [](R* r, std::uint16_t ns) { r->m_first_loop->SetDeadTime(ns); }),
+        Limits<std::uint16_t>(0, 10200)));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         111, "AXIS#.IL.INTEN", n, 1, 0, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_INTEGER, true,
-        CurrentRegulatorGetter<std::uint16_t>(this, [](R* r) { return static_cast<std::uint16_t>(r->m_first_loop->GetIntegratorEnable()); }),
-        CurrentRegulatorStore<std::uint16_t>(this, [](R* r, std::uint16_t on) { r->m_first_loop->SetIntegratorEnable(on != 0); }),
-        CurrentRegulatorLimits<std::uint16_t>(0, 1)));
+        Getter<std::uint16_t>(this, [](R* r) { return static_cast<std::uint16_t>(r->m_first_loop->GetIntegratorEnable()); }),
+        Store<std::uint16_t>(this, [](R* r, std::uint16_t on) { r->m_first_loop->SetIntegratorEnable(on != 0); }),
+        Limits<std::uint16_t>(0, 1)));
     list.RegisterCommand(new CReadOnlyCommand<double>(
         143, "AXIS#.IL.SATURATED", n, 0, ATT_RECORDABLE | ATT_DOUBLE_IEEE, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_CURRENT,
-        CurrentRegulatorGetter<double>(this, [](R* r) { return r->m_saturation; })));
+        Getter<double>(this, [](R* r) { return r->m_saturation; })));
     if (const auto current = CConvert::GetCurrentConverter(CId(n)); current != nullptr) {
         struct View
         {
@@ -763,7 +746,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         for (const View& view : views) {
             auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
                 view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, CURRENT_REGULATOR_FB_CURRENT,
-                CurrentRegulatorGetter<std::int32_t>(this, view.get), current);
+                Getter<std::int32_t>(this, view.get), current);
             command->SetUnits(" [Arms]");
             if (view.id == 87) {
                 command->SetFastAccessAddress(&m_q_command);
@@ -779,7 +762,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
         CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_INTEGER,
-        CurrentRegulatorGetter<bool>(this, [](R* r) { return r->m_current_loop_state->flag_1 != 0; })));
+        Getter<bool>(this, [](R* r) { return r->m_current_loop_state->flag_1 != 0; })));
 }
 
 // The bandwidth in Hz, shown in kHz; by default a quarter of a PWM frequency
@@ -789,16 +772,16 @@ CCurrentLoopBandWidthCommand::CCurrentLoopBandWidthCommand(CCurrentRegulator& re
           117, "AXIS#.IL.BW", instance,
           static_cast<std::int16_t>(regulator.GetPwmFrequency() < 6000 ? regulator.GetPwmFrequency() / 4 : 1500),
           ATT_NV | ATT_FLOAT, 0, CURRENT_REGULATOR_FB_CURRENT, true,
-          CurrentRegulatorGetter<std::int16_t>(&regulator, [](R* r) { return static_cast<std::int16_t>(r->GetBandwidth()); }),
-          CurrentRegulatorStore<std::int16_t>(&regulator, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
-          CurrentRegulatorLimits<std::int16_t>(0, static_cast<std::int16_t>(CURRENT_REGULATOR_BANDWIDTH_MAXIMUM)))
+          ::Getter<std::int16_t>(&regulator, [](R* r) { return static_cast<std::int16_t>(r->GetBandwidth()); }),
+          ::Store<std::int16_t>(&regulator, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
+          ::Limits<std::int16_t>(0, static_cast<std::int16_t>(CURRENT_REGULATOR_BANDWIDTH_MAXIMUM)))
 {
 }
 
 EStatus CCurrentLoopBandWidthCommand::Execute(CCommandRequest& request)
 {
     if (request.operation < CmdOperation::Read || request.operation > CmdOperation::Default) {
-        return CURRENT_REGULATOR_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     return CReadWriteCommand<std::int16_t>::Execute(request);
 }
@@ -828,7 +811,7 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
         for (const View& view : views) {
             auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
                 view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, CURRENT_REGULATOR_FB_CURRENT,
-                CurrentRegulatorGetter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
+                Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
             command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
             list.RegisterCommand(command);
         }
@@ -879,7 +862,7 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
         const std::uint16_t index = m_first_loop->GetCyclicIndices().*channel.index;
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
             channel.id, channel.name, n, ATT_RECORDABLE | ATT_FLOAT, channel.flags_high, CURRENT_REGULATOR_FB_CURRENT,
-            CurrentRegulatorGetter<std::int32_t>(this, [index](R* r) { return std::int32_t{r->m_first_loop->ReadCyclicChannel(index)}; }),
+            Getter<std::int32_t>(this, [index](R* r) { return std::int32_t{r->m_first_loop->ReadCyclicChannel(index)}; }),
             channel.command ? std::shared_ptr<CConvertCommandData>(command_voltage)
                             : std::shared_ptr<CConvertCommandData>(feedback_voltage));
         command->SetUnits(channel.command ? " [Vrms L-N]" : " [V L-N]");
@@ -911,7 +894,7 @@ void CCurrentRegulator::RegisterSecondStageCommands(CCommandList& list)
     for (const View& view : views) {
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
             view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT,
-            CurrentRegulatorGetter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
+            Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
         command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
         list.RegisterCommand(command);
     }
@@ -930,8 +913,8 @@ void CCurrentRegulator::RegisterPhaseOffsetCommands(CCommandList& list, CFpgaCur
         const SKeywordName& keyword = v_phase ? phase_v : phase_u;
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             keyword.id, keyword.name, n, 0, ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT,
-            CurrentRegulatorGetter<std::int32_t>(this, [loop, v_phase](R*) { return loop->ReadPhaseOffset(v_phase); }),
-            CurrentRegulatorStore<std::int32_t>(this, [loop, v_phase](R*, std::int32_t v) { loop->WritePhaseOffset(v_phase, v); }),
+            Getter<std::int32_t>(this, [loop, v_phase](R*) { return loop->ReadPhaseOffset(v_phase); }),
+            Store<std::int32_t>(this, [loop, v_phase](R*, std::int32_t v) { loop->WritePhaseOffset(v_phase, v); }),
             phase, limits);
         command->SetUnits(" [A]");
         list.RegisterCommand(command);

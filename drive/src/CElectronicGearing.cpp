@@ -5,6 +5,7 @@
 
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CReadOnlyCommand.h"
@@ -14,6 +15,9 @@
 
 namespace {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Setter;
+
 using G = CElectronicGearing;
 constexpr const char* ELECTRONIC_GEARING_DEBUG_CLASS = "CElectronicGearing";
 constexpr std::uint8_t ELECTRONIC_GEARING_FB_INTEGER = 1;
@@ -21,18 +25,6 @@ constexpr std::uint8_t ELECTRONIC_GEARING_FB_POSITION = 3;
 constexpr std::uint8_t ELECTRONIC_GEARING_FB_ACCELERATION = 8;
 // 10,000,000 internal units as the acceleration keyword shows them.
 constexpr std::uint32_t KEYWORD_DEFAULT_RATE = 44739;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> ElectronicGearingGetter(G* owner, std::function<T(G*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<G, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> ElectronicGearingSetter(G* owner, std::function<EStatus(G*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<G, T>>(owner, std::move(function));
-}
 
 }  // namespace
 
@@ -168,12 +160,12 @@ void CElectronicGearing::RegisterCommands(CCommandList& list, CAxisCommandData& 
     }
     auto* state = new CReadOnlyCommand<GearingStatus>(
         350, "AXIS#.GEAR.STATE", n, 0, ATT_RECORDABLE, 0, ELECTRONIC_GEARING_FB_INTEGER,
-        ElectronicGearingGetter<GearingStatus>(this, [](G* g) { return static_cast<GearingStatus>(g->m_status); }));
+        Getter<GearingStatus>(this, [](G* g) { return static_cast<GearingStatus>(g->m_status); }));
     state->SetEnumDescriptions(&STATUS_DESCRIPTION);
     list.RegisterCommand(state);
     auto* add = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        351, nullptr, n, 0, ATT_FLOAT, 0, ELECTRONIC_GEARING_FB_POSITION, ElectronicGearingGetter<std::int64_t>(this, [](G* g) { return g->m_add_position; }),
-        ElectronicGearingSetter<std::int64_t>(this,
+        351, nullptr, n, 0, ATT_FLOAT, 0, ELECTRONIC_GEARING_FB_POSITION, Getter<std::int64_t>(this, [](G* g) { return g->m_add_position; }),
+        Setter<std::int64_t>(this,
                              [](G* g, std::int64_t value) -> EStatus {
                                  g->SetAddPosition(value);
                                  return STATUS_SUCCESS;

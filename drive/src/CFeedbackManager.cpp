@@ -15,7 +15,6 @@ constexpr const char* MSG_AXIS_DUPLICATE = "Cannot register axis %d because an a
 constexpr const char* MSG_FEEDBACK_DUPLICATE =
     "Cannot register feedback %d because a feedback with the same id is already registered";
 constexpr const char* MSG_NULL_FEEDBACK = "Adding null position feedback %d";
-constexpr EStatus FEEDBACK_MANAGER_STATUS_AXIS_ENABLED = 11;
 constexpr std::uint8_t GANTRY_ACTIVE = 3;
 constexpr std::uint8_t GANTRY_PENDING_HOMING = 1;
 
@@ -161,7 +160,7 @@ EStatus CFeedbackManager::Connect(ESource source, std::uint16_t feedback_id, std
     }
     if (axis->IsEnabled()) {
         LogRefusal(source, 2, feedback_id, axis_id);
-        return FEEDBACK_MANAGER_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     // A channel that moves while the gantry pair runs needs a new homing.
     if (source != ESource::Gear && IsFeedbackUsedAsSource(feedback_id) && m_gantry != nullptr &&

@@ -5,6 +5,7 @@
 #include "CAxisCommandData.h"
 #include "CCaptureChannel.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CReadOnlyCommand.h"
@@ -16,6 +17,9 @@
 
 namespace {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Setter;
+
 using H = CHoming;
 constexpr const char* HOMING_DEBUG_CLASS = "CHoming";
 constexpr std::uint8_t HOMING_FB_INTEGER = 1;
@@ -24,18 +28,6 @@ constexpr std::uint8_t HOMING_FB_VELOCITY = 6;
 constexpr std::uint8_t HOMING_FB_ACCELERATION = 8;
 constexpr std::uint16_t FULL_SPEED = 65535;
 constexpr std::int64_t TURN = std::int64_t{1} << 32;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> HomingGetter(H* owner, std::function<T(H*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<H, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> HomingSetter(H* owner, std::function<EStatus(H*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<H, T>>(owner, std::move(function));
-}
 
 }  // namespace
 
@@ -190,13 +182,13 @@ EStatus CHoming::SelectFirstState()
     case 13: m_first_state = MARK_HOMED; break;
     case MODE_FROM_SOURCE_AXIS: {
         if (m_source_axis == m_axis_id) {
-            return STATUS_SOURCE_IS_ITSELF;
+            return CmdStatus::SourceIsItself;
         }
         // The source axis's own block decides whether its mode suits a
         // gantry homing.
         const SParameters* source = m_block_of_axis ? m_block_of_axis(m_source_axis) : nullptr;
         if (source != nullptr && (source->mode == 9 || source->mode == 10 || source->mode == 12)) {
-            return STATUS_SOURCE_MODE_INCOMPATIBLE;
+            return CmdStatus::SourceModeIncompatible;
         }
         return STATUS_SUCCESS;
     }
@@ -929,13 +921,13 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
 
     auto* creep = new CReadWriteCommand<std::uint32_t>(
         546, "AXIS#.HOME.CREEPFACTOR", n, 50, ATT_NV, 0, HOMING_FB_INTEGER, true,
-        HomingGetter<std::uint32_t>(this,
+        Getter<std::uint32_t>(this,
                               [](H* h) {
                                   const auto percent = static_cast<std::uint32_t>(
                                       std::lround(static_cast<double>(h->m_own.creep_factor) * 100000.0 / 65535.0));
                                   return (percent + 1U) / 1000U;
                               }),
-        HomingSetter<std::uint32_t>(this,
+        Setter<std::uint32_t>(this,
                               [](H* h, std::uint32_t value) -> EStatus {
                                   if (value == 0) {
                                       return CmdStatus::BelowMinimum;
@@ -952,8 +944,8 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
                                       std::int64_t initial, bool non_negative) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
             id, name, n, initial, ATT_NV | ATT_FLOAT, 0, HOMING_FB_POSITION,
-            HomingGetter<std::int64_t>(this, [field](H* h) { return (*h->m_active).*field; }),
-            HomingSetter<std::int64_t>(this,
+            Getter<std::int64_t>(this, [field](H* h) { return (*h->m_active).*field; }),
+            Setter<std::int64_t>(this,
                                  [field](H* h, std::int64_t value) -> EStatus {
                                      h->m_own.*field = value;
                                      return STATUS_SUCCESS;
@@ -967,9 +959,9 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
 
     list.RegisterCommand(new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
         555, nullptr, n, 44740, ATT_FLOAT, 0, HOMING_FB_ACCELERATION,
-        HomingGetter<std::uint32_t>(this,
+        Getter<std::uint32_t>(this,
                               [](H* h) { return std::max(h->m_active->acceleration, h->m_active->deceleration); }),
-        HomingSetter<std::uint32_t>(this,
+        Setter<std::uint32_t>(this,
                               [](H* h, std::uint32_t value) -> EStatus {
                                   h->m_own.acceleration = value;
                                   h->m_own.deceleration = value;
@@ -979,8 +971,8 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
 
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         545, "AXIS#.HOME.V", n, 268436, ATT_NV | ATT_FLOAT, 0, HOMING_FB_VELOCITY,
-        HomingGetter<std::int32_t>(this, [](H* h) { return static_cast<std::int32_t>(h->m_own.velocity); }),
-        HomingSetter<std::int32_t>(this,
+        Getter<std::int32_t>(this, [](H* h) { return static_cast<std::int32_t>(h->m_own.velocity); }),
+        Setter<std::int32_t>(this,
                              [](H* h, std::int32_t value) -> EStatus {
                                  h->m_own.velocity = static_cast<std::uint32_t>(value);
                                  return STATUS_SUCCESS;
@@ -993,8 +985,8 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
         std::uint32_t SParameters::*field = deceleration ? &SParameters::deceleration : &SParameters::acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 535 : 532, deceleration ? "AXIS#.HOME.DEC" : "AXIS#.HOME.ACC", n, 44740, ATT_NV | ATT_FLOAT,
-            0, HOMING_FB_ACCELERATION, HomingGetter<std::uint32_t>(this, [field](H* h) { return (*h->m_active).*field; }),
-            HomingSetter<std::uint32_t>(this,
+            0, HOMING_FB_ACCELERATION, Getter<std::uint32_t>(this, [field](H* h) { return (*h->m_active).*field; }),
+            Setter<std::uint32_t>(this,
                                   [field](H* h, std::uint32_t value) -> EStatus {
                                       h->m_own.*field = value;
                                       return STATUS_SUCCESS;
@@ -1006,8 +998,8 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         536, "AXIS#.HOME.DIR", n, 1, ATT_NV, 0, HOMING_FB_INTEGER, true,
-        HomingGetter<std::uint16_t>(this, [](H* h) { return h->m_own.direction; }),
-        HomingSetter<std::uint16_t>(this,
+        Getter<std::uint16_t>(this, [](H* h) { return h->m_own.direction; }),
+        Setter<std::uint16_t>(this,
                               [](H* h, std::uint16_t value) -> EStatus {
                                   h->m_own.direction = value;
                                   h->DisarmMaxDistanceWindow();
@@ -1019,5 +1011,5 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     position_keyword(543, "AXIS#.HOME.PERRTHRESH", &SParameters::error_threshold, 536870912, true);
     list.RegisterCommand(new CReadOnlyCommand<bool>(
         548, "AXIS#.HOME.SWITCHSTATE", n, 0, ATT_RECORDABLE, 0, HOMING_FB_INTEGER,
-        HomingGetter<bool>(this, [](H* h) { return h->m_active->home_switch_input != 0; })));
+        Getter<bool>(this, [](H* h) { return h->m_active->home_switch_input != 0; })));
 }

@@ -32,8 +32,6 @@ public:
     static constexpr std::uint32_t WARNING_INDEX_NOT_FOUND = 0x20;
     static constexpr std::uint32_t WARNING_SWITCH_NOT_FOUND = 0x40;
     static constexpr std::uint32_t WARNING_FAILED = 0x200;
-    static constexpr EStatus STATUS_SOURCE_IS_ITSELF = 319;
-    static constexpr EStatus STATUS_SOURCE_MODE_INCOMPATIBLE = 322;
     static constexpr std::int64_t SEARCH_DISTANCE = 4294967295LL;
 
     struct SParameters

@@ -23,7 +23,7 @@ public:
     static constexpr std::uint32_t KIND_STANDARD = 0;
     static constexpr std::uint32_t KIND_PT = 1;
     static constexpr std::uint32_t KIND_PVT = 2;
-    static constexpr EStatus STATUS_NOT_SUPPORTED = 2;
+    static constexpr EStatus STATUS_NOT_SUPPORTED = CmdStatus::DataNotFound;
 
     CInterpolatedMotion(std::uint16_t axis, std::uint32_t kind) : m_axis(axis), m_kind(kind) {}
     virtual ~CInterpolatedMotion() = default;

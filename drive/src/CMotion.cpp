@@ -233,10 +233,10 @@ EStatus CMotion::AbortMotion()
 EStatus CMotion::StartJog(std::uint8_t operation_mode, std::int8_t direction)
 {
     if (m_motion_type != TYPE_MOTION_TASK && m_motion_type != TYPE_JOG && m_busy != 0) {
-        return STATUS_IN_MOTION;
+        return CmdStatus::InMotion;
     }
     if (operation_mode == OPMODE_TORQUE) {
-        return STATUS_WRONG_OPMODE;
+        return CmdStatus::WrongOperationMode;
     }
     CServiceMotion& sm = m_service_motion;
     sm.Direction() = direction;

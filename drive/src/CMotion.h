@@ -55,8 +55,6 @@ public:
     static constexpr std::uint32_t STATUS_TASK_EXCEPTION = 0x2000;
     static constexpr std::uint32_t STATUS_GEARING_BITS = 0x20 | 0x40;
     static constexpr std::uint8_t OPMODE_TORQUE = 1;
-    static constexpr EStatus STATUS_IN_MOTION = 16;
-    static constexpr EStatus STATUS_WRONG_OPMODE = 10;
 
     CMotion(std::uint16_t axis_id, CCommandState& command_state, SAxisPosition& position);
     ~CMotion() override;

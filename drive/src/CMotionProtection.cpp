@@ -7,13 +7,13 @@ EStatus CMotionProtection::Check(std::uint16_t source) const
         return STATUS_SUCCESS;
     }
     if (others <= 2) {
-        return STATUS_FIELDBUS;
+        return CmdStatus::FieldbusOperational;
     }
     if (others <= 8) {
-        return STATUS_BRAKE_TEST;
+        return CmdStatus::BrakeTest;
     }
     if (others <= 16) {
-        return STATUS_GANTRY;
+        return CmdStatus::GantryMode;
     }
-    return STATUS_UNKNOWN;
+    return CmdStatus::UnknownFault;
 }

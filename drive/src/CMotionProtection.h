@@ -18,11 +18,6 @@ public:
     // Owner bits.
     static constexpr std::uint16_t OWNER_GANTRY = 0x10;
 
-    static constexpr EStatus STATUS_FIELDBUS = 106;
-    static constexpr EStatus STATUS_BRAKE_TEST = 362;
-    static constexpr EStatus STATUS_GANTRY = 298;
-    static constexpr EStatus STATUS_UNKNOWN = 1;
-
     virtual ~CMotionProtection() = default;
 
     // A requester is refused only by an owner bit that is not its own and is

@@ -6,6 +6,7 @@
 #include "CCaptureChannel.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CInfoArrayCommand.h"
@@ -21,6 +22,10 @@
 namespace CW = MotionTaskControlWord;
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
 
 // Bit 0 of "debug_inpos_flag": a pending start was taken over; bit 1: a task
 // ended in position. One flag for the drive, as its diagnosis expects.
@@ -40,10 +45,10 @@ constexpr std::uint32_t TRANSITION_BLEND_VELOCITY = 0x300;
 
 constexpr std::uint32_t CYCLES_PER_MS = 4;
 
-std::int64_t MotionTaskAbs64(std::int64_t value) { return value < 0 ? -value : value; }
+std::int64_t Abs64(std::int64_t value) { return value < 0 ? -value : value; }
 std::int32_t Sign(std::int64_t value) { return value < 0 ? -1 : 1; }
 // An acceleration of 0 would stop the switch-point divisions; it counts as 1.
-std::uint32_t MotionTaskRate(std::uint32_t rate) { return rate == 0 ? 1U : rate; }
+std::uint32_t Rate(std::uint32_t rate) { return rate == 0 ? 1U : rate; }
 
 }  // namespace
 
@@ -133,7 +138,7 @@ EStatus CMotionTask::SetCaptureChannel(std::uint8_t index, std::uint8_t channel)
         return 3;
     }
     if (wanted->IsReserved()) {
-        return CCaptureChannel::STATUS_RESERVED;
+        return CmdStatus::CaptureReserved;
     }
     (void)wanted->Reserve(m_axis);
     if (CCaptureChannel* old = Channel(entry.capture)) {
@@ -295,15 +300,15 @@ EStatus CMotionTask::CheckTask(const MotionTaskEntry& entry) const
         return 4;
     }
     if (entry.velocity == 0) {
-        return STATUS_INVALID_VELOCITY;
+        return CmdStatus::InvalidMotionTaskVelocity;
     }
     if ((entry.control & CW::RESERVED_MASK) != 0) {
-        return STATUS_INVALID_PARAMETER;
+        return CmdStatus::InvalidMotionTaskParameter;
     }
     if ((entry.control & 0x5U) == 0x5U && entry.capture != 0) {
         const CCaptureChannel* channel = Channel(entry.capture);
         if (channel == nullptr || !channel->IsEnabled()) {
-            return STATUS_INVALID_PARAMETER;
+            return CmdStatus::InvalidMotionTaskParameter;
         }
     }
     return STATUS_SUCCESS;
@@ -359,14 +364,14 @@ EStatus CMotionTask::SetupMove()
             if (!ComputeModuloTarget(m_current.position, m_generator.GetPositionCommand(), target)) {
                 target = 0;
                 m_task_error |= ERROR_MODULO_RANGE;
-                result = STATUS_OUT_OF_MODULO;
+                result = CmdStatus::OutOfModulo;
             }
         } else {
             target = m_current.position;
         }
         if (m_check_limits != 0 && IsOutsideSoftwareLimits(target)) {
             m_task_error |= ERROR_SOFTWARE_LIMITS;
-            result = STATUS_BEYOND_LIMITS;
+            result = CmdStatus::BeyondLimits;
         }
         break;
     case 1:
@@ -433,7 +438,7 @@ bool CMotionTask::ComputeModuloTarget(std::int64_t p, std::int64_t c, std::int64
     case 1: target = d >= 0 ? candidate : candidate + range; break;
     case 2: target = d <= 0 ? candidate : candidate - range; break;
     case 3:
-        if (MotionTaskAbs64(d) <= MotionTaskAbs64(range) / 2) {
+        if (Abs64(d) <= Abs64(range) / 2) {
             target = candidate;
         } else {
             target = d >= 0 ? candidate - range : candidate + range;
@@ -520,13 +525,13 @@ bool CMotionTask::SwitchPointReached(std::int32_t velocity)
         if ((type == 0 && next.position <= m_task_target) || (type != 0 && next.position < 0)) {
             vn = -vn;
         }
-        const std::uint64_t an = MotionTaskRate(next.acceleration);
+        const std::uint64_t an = Rate(next.acceleration);
         if ((v > 0 && vn < 0) || (v < 0 && vn >= 0)) {
-            const std::int64_t s1 = (static_cast<std::int64_t>(static_cast<std::uint64_t>(MotionTaskAbs64(v)) / an) * v) >> 1;
-            const std::int64_t s2 = (static_cast<std::int64_t>(static_cast<std::uint64_t>(MotionTaskAbs64(vn)) / an) * vn) >> 1;
-            return MotionTaskAbs64(position) >= MotionTaskAbs64(m_task_target - s1 - s2);
+            const std::int64_t s1 = (static_cast<std::int64_t>(static_cast<std::uint64_t>(Abs64(v)) / an) * v) >> 1;
+            const std::int64_t s2 = (static_cast<std::int64_t>(static_cast<std::uint64_t>(Abs64(vn)) / an) * vn) >> 1;
+            return Abs64(position) >= Abs64(m_task_target - s1 - s2);
         }
-        const auto t = static_cast<std::int64_t>(static_cast<std::uint64_t>(MotionTaskAbs64(vn - v)) / an);
+        const auto t = static_cast<std::int64_t>(static_cast<std::uint64_t>(Abs64(vn - v)) / an);
         const std::int64_t s = (((vn - v) * t) >> 1) + v * t;
         const std::int64_t d = m_task_target - position;
         return (v > 0 && d <= s) || (v < 0 && d >= s);
@@ -757,12 +762,6 @@ constexpr const char* MOTION_TASK_UNITS_MS = " [ms]";
 constexpr const char* MOTION_TASK_UNITS_PERCENT = " [%]";
 
 template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> MotionTaskLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
-
-template <typename T>
 std::shared_ptr<CGetCommandData> ElementGetter(CMotionTask* tasks, std::function<T(CMotionTask*, std::uint16_t)> function)
 {
     return std::make_shared<CGetCmdArrayDataReturnType<CMotionTask, T>>(tasks, std::move(function));
@@ -772,18 +771,6 @@ template <typename T>
 std::shared_ptr<CSetCommandData> ElementSetter(CMotionTask* tasks, std::function<void(CMotionTask*, std::uint16_t, T)> function)
 {
     return std::make_shared<CSetCmdArrayDataReturnVoid<CMotionTask, T>>(tasks, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CGetCommandData> MotionTaskGetter(CMotionTask* tasks, std::function<T(CMotionTask*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<CMotionTask, T>>(tasks, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> MotionTaskSetter(CMotionTask* tasks, std::function<EStatus(CMotionTask*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<CMotionTask, T>>(tasks, std::move(function));
 }
 
 // "AXIS#.MT.LIST": without an element the lines of every task, each task
@@ -855,17 +842,17 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
                 622, "AXIS#.MT.CNTL", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
                 ElementGetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].control; }),
                 ElementSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint32_t v) { m->SetControlWord(i, v); }),
-                MotionTaskLimits<std::uint32_t>(0, 0xFFFFFFFFU)));
+                Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
             add(new CReadWriteArrayCommand<std::uint8_t>(
                 623, "AXIS#.MT.TYPE", n, 0, FIRST, LAST, 0, 0, MOTION_TASK_FB_INTEGER,
                 ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetType(i); }),
                 ElementSetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetType(i, v); }),
-                MotionTaskLimits<std::uint8_t>(0, 4)));
+                Limits<std::uint8_t>(0, 4)));
             add(new CReadWriteArrayCommand<std::uint8_t>(
                 624, "AXIS#.MT.TRANSITION", n, 0, FIRST, LAST, 0, 0, MOTION_TASK_FB_INTEGER,
                 ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetTransition(i); }),
                 ElementSetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetTransition(i, v); }),
-                MotionTaskLimits<std::uint8_t>(0, 3)));
+                Limits<std::uint8_t>(0, 3)));
             struct SBit
             {
                 std::uint16_t id;
@@ -882,7 +869,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
                     b.id, b.name, n, 0, FIRST, LAST, b.flags, 0, MOTION_TASK_FB_INTEGER,
                     ElementGetter<std::uint8_t>(this, [bit](CMotionTask* m, std::uint16_t i) { return m->GetControlBit(i, bit); }),
                     ElementSetter<std::uint8_t>(this, [bit](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetControlBit(i, bit, v); }),
-                    MotionTaskLimits<std::uint8_t>(0, 1)));
+                    Limits<std::uint8_t>(0, 1)));
             }
         }
     }
@@ -892,7 +879,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_feed_rate),
         std::make_shared<CSetCmdDataDirect<std::uint16_t>>(&m_feed_rate),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(&FeedRateToInternal, &FeedRateToUser),
-        MotionTaskLimits<std::uint16_t>(0, 0xFFFF));
+        Limits<std::uint16_t>(0, 0xFFFF));
     feed_rate->SetUnits(MOTION_TASK_UNITS_PERCENT);
     list.RegisterCommand(feed_rate);
 
@@ -900,7 +887,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         630, "AXIS#.MT.MTNEXT", n, -1, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
         ElementGetter<std::int8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetNext(i); }),
         ElementSetter<std::int8_t>(this, [](CMotionTask* m, std::uint16_t i, std::int8_t v) { m->SetNext(i, v); }),
-        MotionTaskLimits<std::int8_t>(-1, USER_TASK_LAST)));
+        Limits<std::int8_t>(-1, USER_TASK_LAST)));
 
     auto* position = new CReadWriteArrayScaledCommand<std::int64_t, std::int64_t>(
         631, "AXIS#.MT.P", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, MOTION_TASK_FB_POSITION,
@@ -914,7 +901,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         632, "AXIS#.MT.TNEXT", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
         ElementGetter<std::uint16_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].wait_time; }),
         ElementSetter<std::uint16_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint16_t v) { m->m_tasks[i].wait_time = v; }),
-        MotionTaskLimits<std::uint16_t>(0, 0xFFFF));
+        Limits<std::uint16_t>(0, 0xFFFF));
     wait->SetElementLabels(MOTION_TASK_UNITS_MS);
     add(wait);
 
@@ -941,13 +928,13 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         641, "AXIS#.MT.ACTIONSELECTED", n, 0, 0, 0, MOTION_TASK_FB_INTEGER, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_action_selected)));
     list.RegisterCommand(new CReadOnlyCommand<std::int8_t>(
         642, "AXIS#.MT.RUNNINGTASK", n, 0, ATT_RECORDABLE, 0, MOTION_TASK_FB_INTEGER,
-        MotionTaskGetter<std::int8_t>(this, [](CMotionTask* m) { return m->GetRunningTask(); })));
+        Getter<std::int8_t>(this, [](CMotionTask* m) { return m->GetRunningTask(); })));
     add(new CReadWriteArrayCommand<std::uint8_t>(
         643, "AXIS#.MT.CAP", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
         ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].capture; }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<CMotionTask, std::uint8_t>>(
             this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { return m->SetCaptureChannel(static_cast<std::uint8_t>(i), v); }),
-        MotionTaskLimits<std::uint8_t>(0, 2)));
+        Limits<std::uint8_t>(0, 2)));
     add(new CReadOnlyArrayCommand<bool>(
         644, nullptr, n, FIRST, LAST, 0, MOTION_TASK_HIGH_NOLIST, MOTION_TASK_FB_INTEGER,
         ElementGetter<bool>(this, [](CMotionTask* m, std::uint16_t i) {
@@ -955,16 +942,16 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         })));
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
         645, nullptr, n, 0, 0, 0, MOTION_TASK_FB_INTEGER, true,
-        MotionTaskGetter<std::uint32_t>(this, [](CMotionTask* m) { return m->m_current.control; }),
-        MotionTaskSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint32_t w) { return m->SetFieldbusControlWord(w); }),
-        MotionTaskLimits<std::uint32_t>(0, 0xFFFFFFFFU)));
+        Getter<std::uint32_t>(this, [](CMotionTask* m) { return m->m_current.control; }),
+        Setter<std::uint32_t>(this, [](CMotionTask* m, std::uint32_t w) { return m->SetFieldbusControlWord(w); }),
+        Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        646, nullptr, n, false, 0, 0, MOTION_TASK_FB_INTEGER, true, MotionTaskGetter<bool>(this, [](CMotionTask* m) { return m->m_fieldbus_start != 0; }),
-        MotionTaskSetter<bool>(this, [](CMotionTask* m, bool v) {
+        646, nullptr, n, false, 0, 0, MOTION_TASK_FB_INTEGER, true, Getter<bool>(this, [](CMotionTask* m) { return m->m_fieldbus_start != 0; }),
+        Setter<bool>(this, [](CMotionTask* m, bool v) {
             m->m_fieldbus_start = v ? 1 : 0;
             return EStatus{STATUS_SUCCESS};
         }),
-        MotionTaskLimits<bool>(false, true)));
+        Limits<bool>(false, true)));
 }
 
 void CMotionTask::RegisterCommands(CCommandList& list, CAxisCommandData& data) { RegisterTaskKeywords(list, data); }
@@ -987,8 +974,8 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
 
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         664, "AXIS#.FBUS.V", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, MOTION_TASK_FB_VELOCITY,
-        MotionTaskGetter<std::int32_t>(this, [](CMotionTask* m) { return m->GetVelocity(FieldbusTaskNumber); }),
-        MotionTaskSetter<std::int32_t>(this, [](CMotionTask* m, std::int32_t v) {
+        Getter<std::int32_t>(this, [](CMotionTask* m) { return m->GetVelocity(FieldbusTaskNumber); }),
+        Setter<std::int32_t>(this, [](CMotionTask* m, std::int32_t v) {
             m->SetVelocity(FieldbusTaskNumber, v);
             return EStatus{STATUS_SUCCESS};
         }),
@@ -1009,18 +996,18 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
 
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
         667, "AXIS#.FBUS.CNTL", n, 0, 0, MOTION_TASK_HIGH_ROLE_REQUIRED, MOTION_TASK_FB_INTEGER, true,
-        MotionTaskGetter<std::uint32_t>(this, [](CMotionTask* m) { return m->m_tasks[FieldbusTaskNumber].control; }),
-        MotionTaskSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint32_t w) {
+        Getter<std::uint32_t>(this, [](CMotionTask* m) { return m->m_tasks[FieldbusTaskNumber].control; }),
+        Setter<std::uint32_t>(this, [](CMotionTask* m, std::uint32_t w) {
             m->SetControlWord(FieldbusTaskNumber, w);
             return EStatus{STATUS_SUCCESS};
         }),
-        MotionTaskLimits<std::uint32_t>(0, 0xFFFFFFFFU)));
+        Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
     list.RegisterCommand(new CReadWriteCommand<bool>(
         668, nullptr, n, false, ATT_NV, MOTION_TASK_HIGH_ROLE_REQUIRED, MOTION_TASK_FB_INTEGER, true,
-        MotionTaskGetter<bool>(this, [](CMotionTask* m) { return m->IsFieldbusTaskRepeating(); }),
-        MotionTaskSetter<bool>(this, [](CMotionTask* m, bool v) {
+        Getter<bool>(this, [](CMotionTask* m) { return m->IsFieldbusTaskRepeating(); }),
+        Setter<bool>(this, [](CMotionTask* m, bool v) {
             m->SetFieldbusTaskRepeating(v);
             return EStatus{STATUS_SUCCESS};
         }),
-        MotionTaskLimits<bool>(false, true)));
+        Limits<bool>(false, true)));
 }

@@ -76,11 +76,6 @@ public:
     static constexpr std::uint32_t ERROR_INVALID_CONTROL = 0x8000;
     static constexpr std::uint32_t ERROR_ACTIVATION_PENDING = 0x40000;
 
-    static constexpr EStatus STATUS_INVALID_PARAMETER = 35;
-    static constexpr EStatus STATUS_INVALID_VELOCITY = 37;
-    static constexpr EStatus STATUS_OUT_OF_MODULO = 44;
-    static constexpr EStatus STATUS_BEYOND_LIMITS = 45;
-
     // Kept for the cogging compensation, which reads and writes its two
     // entries directly.
     using STask = MotionTaskEntry;

@@ -7,11 +7,11 @@
 class CPTMotion : public CInterpolatedMotion
 {
 public:
-    static constexpr EStatus STATUS_LAST_SEGMENT_DONE = 1;
-    static constexpr EStatus STATUS_RUNNING = 7;
-    static constexpr EStatus STATUS_NO_POINT = 5;
-    static constexpr EStatus STATUS_NOT_RUNNING = 8;
-    static constexpr EStatus STATUS_SEGMENT_ENDED = 9;
+    static constexpr EStatus STATUS_LAST_SEGMENT_DONE = CmdStatus::UnknownFault;
+    static constexpr EStatus STATUS_RUNNING = CmdStatus::ReadOnly;
+    static constexpr EStatus STATUS_NO_POINT = CmdStatus::TooManyCharacters;
+    static constexpr EStatus STATUS_NOT_RUNNING = CmdStatus::WriteProtected;
+    static constexpr EStatus STATUS_SEGMENT_ENDED = CmdStatus::OutOfDataRange;
 
     explicit CPTMotion(std::uint16_t axis) : CInterpolatedMotion(axis, KIND_PT) {}
 

@@ -580,7 +580,7 @@ EStatus CPositionFeedback::SetStoreMultiturnEnable(bool on)
 {
     if (IsUsedByEnabledAxis()) {
         // A refused switch-off leaves the fault bits and the stored values.
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     m_user_parameters.SetStoreMultiturnEnable(on);
     if (!on) {

@@ -17,6 +17,7 @@
 #include "CActionCommand.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CFaultHandler.h"
 #include "CFpgaCyclicDouble.h"
 #include "CFpgaFeedback.h"
@@ -39,12 +40,14 @@
 
 namespace {
 
+using CmdPolicy::Limits;
+
 using UP = CFeedbackUserParameters;
 
 constexpr const char* POSITION_FEEDBACK_COMMANDS_LOG_PATH = "drive/src/CPositionFeedback_Commands";
 constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_NONE = 0;
 constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_INTEGER = 1;
-constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_FLOAT = 2;
+constexpr std::uint8_t FB_FLOAT = 2;
 constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_POSITION = 4;
 constexpr std::int32_t NV_PASS_FIRST = 0;
 constexpr std::uint8_t MEMDUMP_TIMEOUT_SECONDS = 10;
@@ -54,10 +57,7 @@ constexpr std::int16_t TYPE_RESOLVER = 40;
 constexpr std::int16_t TYPE_HIPERFACE_DSL = 46;
 constexpr std::uint8_t FIELDBUS_KIND_FIRST_DIRECTION = 4;
 constexpr std::uint8_t FIELDBUS_KIND_LAST_DIRECTION = 5;
-constexpr EStatus POSITION_FEEDBACK_COMMANDS_STATUS_AXIS_ENABLED = 11;
-constexpr EStatus STATUS_UNKNOWN_ENCODER = 54;
-constexpr EStatus STATUS_INVALID_FEEDBACK_TYPE = 103;
-constexpr EStatus STATUS_NO_ADAPTER = 3;
+constexpr EStatus STATUS_NO_ADAPTER = CmdStatus::InvalidData;
 constexpr std::uint32_t SINE_GAIN_USER_ONE = 100000;
 constexpr double SINE_GAIN_MAXIMUM = 1.5;
 
@@ -85,7 +85,7 @@ constexpr const char* UNITS_RES_LINEAR = " [Enc Cnts/mm]";
 constexpr const char* UNITS_RES_ROTARY = " [Enc Cnts/rev]";
 constexpr const char* UNITS_PRES_LINEAR = " [Counts/mm]";
 constexpr const char* UNITS_PRES_ROTARY = " [Counts/rev]";
-constexpr const char* POSITION_FEEDBACK_COMMANDS_NO_FAULTS = "No faults";
+constexpr const char* NO_FAULTS = "No faults";
 constexpr const char* RESPONSE_IS_NULL = "response is null...";
 constexpr const char* RID_ADDRESS_NOT_IN_RANGE = "RID address not in range (%s)";
 
@@ -163,11 +163,6 @@ template <typename T>
 std::shared_ptr<CSetCmdDataReturnEStatus<CPositionFeedback, T>> PositionFeedbackCommandsSetter(CPositionFeedback* channel, std::function<EStatus(CPositionFeedback*, T)> function)
 {
     return std::make_shared<CSetCmdDataReturnEStatus<CPositionFeedback, T>>(channel, std::move(function));
-}
-template <typename T>
-std::shared_ptr<CCommandLimitsMinMax<T>> PositionFeedbackCommandsLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
 }
 std::shared_ptr<CActionCommandData> Action(CPositionFeedback* channel, std::function<EStatus(CPositionFeedback*)> function)
 {
@@ -254,9 +249,9 @@ EStatus CPositionFeedback::GetHallState(std::uint8_t& state)
 EStatus CPositionFeedback::CheckSetMultiturns() const
 {
     if (IsUsedByEnabledAxis()) {
-        return POSITION_FEEDBACK_COMMANDS_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
-    return m_identified_type == TYPE_HIPERFACE_DSL ? STATUS_SUCCESS : STATUS_INVALID_FEEDBACK_TYPE;
+    return m_identified_type == TYPE_HIPERFACE_DSL ? STATUS_SUCCESS : CmdStatus::InvalidFeedbackType;
 }
 
 EStatus CPositionFeedback::SetMultiturns(std::int32_t revolutions)
@@ -400,7 +395,7 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
         395, "FB#.SINGLETURNBITS", self, 19, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetSingleturnBits(); },
         [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetSingleturnBits(v); },
-        PositionFeedbackCommandsLimits<std::uint8_t>(1, 32)));
+        Limits<std::uint8_t>(1, 32)));
     list.GetCommandInstance(395, n)->SetInUseCallback([up] { return up->IsSingleturnBitsGuarded(); });
 
     list.RegisterCommand(Info(402, "FB#.DIAG", self, [](CPositionFeedback* c, CCharBuf& out) {
@@ -447,7 +442,7 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
     list.RegisterCommand(Info(381, "FB#.FAULTS", self, [](CPositionFeedback* c, CCharBuf& out) {
         const std::vector<std::uint16_t> numbers = c->GetActiveFaultNumbers();
         if (numbers.empty()) {
-            out << POSITION_FEEDBACK_COMMANDS_NO_FAULTS;
+            out << NO_FAULTS;
             return STATUS_SUCCESS;
         }
         const auto& texts = CFaultHandler::GetFaultDescriptions();
@@ -490,25 +485,25 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     list.RegisterCommand(ReadWrite<std::uint8_t>(
         396, "FB#.MULTITURNBITS", self, 12, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetMultiturnBits(); },
-        [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetMultiturnBits(v); }, PositionFeedbackCommandsLimits<std::uint8_t>(0, 32)));
+        [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetMultiturnBits(v); }, Limits<std::uint8_t>(0, 32)));
     list.GetCommandInstance(396, n)->SetInUseCallback([up] { return up->IsMultiturnBitsGuarded(); });
 
     auto* mech = ReadWrite<UP::MechType>(
         397, "FB#.MECHTYPE", self, UP::ROTARY, ATT_GROUPED | ATT_NV | ATT_ENUM, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return static_cast<UP::MechType>(c->m_user_parameters.GetMechType().Value()); },
         [](CPositionFeedback* c, UP::MechType v) { return c->m_user_parameters.SetMechType(v); },
-        PositionFeedbackCommandsLimits<UP::MechType>(UP::ROTARY, UP::LINEAR));
+        Limits<UP::MechType>(UP::ROTARY, UP::LINEAR));
     mech->SetEnumDescriptions(&MECH_TYPE_DESCRIPTION);
     list.RegisterCommand(mech);
 
     auto* pitch = ReadWrite<std::uint32_t>(
-        398, "FB#.LINEPITCH", self, 20000000, ATT_GROUPED | ATT_NV | ATT_FLOAT, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        398, "FB#.LINEPITCH", self, 20000000, ATT_GROUPED | ATT_NV | ATT_FLOAT, FB_FLOAT,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetLinePitch(); },
         [](CPositionFeedback* c, std::uint32_t v) {
             c->m_user_parameters.SetLinePitch(v);
             return STATUS_SUCCESS;
         },
-        PositionFeedbackCommandsLimits<std::uint32_t>(1, 2000000000));
+        Limits<std::uint32_t>(1, 2000000000));
     pitch->SetUnits(UNITS_NM_PER_LINE);
     pitch->SetInUseCallback([up] { return up->IsLinePitchInUse(); });
     list.RegisterCommand(pitch);
@@ -516,7 +511,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     auto* bits = ReadWrite<std::uint16_t>(
         399, "FB#.BITS", self, 26, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetBits().Value(); },
-        [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetBits(v); }, PositionFeedbackCommandsLimits<std::uint16_t>(0, 64));
+        [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetBits(v); }, Limits<std::uint16_t>(0, 64));
     bits->SetInUseCallback([up] { return up->IsBitsInUse(); });
     list.RegisterCommand(bits);
 
@@ -594,7 +589,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
                                             : i == 1 ? fpga.SetHallMapNibble1(value)
                                                      : fpga.SetHallMapNibble0(value);
                                  }),
-            PositionFeedbackCommandsLimits<std::uint8_t>(0, 7));
+            Limits<std::uint8_t>(0, 7));
         map->SetInUseCallback(hall_map_available);
         list.RegisterCommand(map);
     }
@@ -689,7 +684,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
 
     auto* fbus_direction = ReadWrite<FbusDirection>(
         424, "FB#.FBUSDIR", self, 0, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, [](CPositionFeedback* c) { return c->GetFbusDirection(); },
-        [](CPositionFeedback* c, FbusDirection v) { return c->SetFbusDirection(v); }, PositionFeedbackCommandsLimits<FbusDirection>(0, 1));
+        [](CPositionFeedback* c, FbusDirection v) { return c->SetFbusDirection(v); }, Limits<FbusDirection>(0, 1));
     fbus_direction->SetInUseCallback(direction_in_use);
     list.RegisterCommand(fbus_direction);
 
@@ -701,7 +696,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
             c->m_user_parameters.SetTrackingCal(v);
             return STATUS_SUCCESS;
         },
-        PositionFeedbackCommandsLimits<bool>(false, true));
+        Limits<bool>(false, true));
     tracking->SetInUseCallback([] { return false; });
     list.RegisterCommand(tracking);
 
@@ -712,7 +707,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
             c->m_tracking_calibration_test = v ? 1 : 0;
             return IsAnalogSignalType(c->m_identified_type) ? c->GetDevice()->SetTrackingCalibration(v) : STATUS_SUCCESS;
         },
-        PositionFeedbackCommandsLimits<bool>(false, true));
+        Limits<bool>(false, true));
     tracking_test->SetInUseCallback(analog_identified);
     list.RegisterCommand(tracking_test);
 
@@ -725,7 +720,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
                        ? c->GetDevice()->SetCalibrationThreshold(v, c->m_user_parameters.GetResolverPoles())
                        : STATUS_SUCCESS;
         },
-        PositionFeedbackCommandsLimits<std::uint16_t>(0, 65535));
+        Limits<std::uint16_t>(0, 65535));
     threshold_resolver->SetUnits(POSITION_FEEDBACK_COMMANDS_UNITS_HZ);
     threshold_resolver->SetInUseCallback([self] { return IsResolverType(self->m_identified_type); });
     list.RegisterCommand(threshold_resolver);
@@ -739,7 +734,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
                        ? c->GetDevice()->SetCalibrationThreshold(v, c->m_user_parameters.GetResolverPoles())
                        : STATUS_SUCCESS;
         },
-        PositionFeedbackCommandsLimits<std::uint16_t>(0, 65535));
+        Limits<std::uint16_t>(0, 65535));
     threshold_sincos->SetUnits(POSITION_FEEDBACK_COMMANDS_UNITS_HZ);
     threshold_sincos->SetInUseCallback([self] { return IsSinCosCalibrationType(self->m_identified_type); });
     list.RegisterCommand(threshold_sincos);
@@ -758,17 +753,17 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     list.RegisterCommand(ReadWrite<std::uint8_t>(
         405, "FB#.USERID", self, 0, ATT_GROUPED | ATT_NOLIST, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->GetDevice()->GetUserId(); },
-        [](CPositionFeedback* c, std::uint8_t v) { return c->GetDevice()->SetUserId(v); }, PositionFeedbackCommandsLimits<std::uint8_t>(0, 15)));
+        [](CPositionFeedback* c, std::uint8_t v) { return c->GetDevice()->SetUserId(v); }, Limits<std::uint8_t>(0, 15)));
 
     list.RegisterCommand(new CActionCommand(406, "FB#.RESET", n, ATT_GROUPED | ATT_NOLIST,
                                             Action(self, [](CPositionFeedback* c) { return c->GetDevice()->ResetEncoder(); })));
 
     auto* memdump = Info(357, "FB#.MEMDUMP", self, [](CPositionFeedback* c, CCharBuf& out) {
         if (c->IsUsedByEnabledAxis()) {
-            return POSITION_FEEDBACK_COMMANDS_STATUS_AXIS_ENABLED;
+            return CmdStatus::AxisEnabled;
         }
         if (c->m_identified_type == FEEDBACK_NONE_IDENTIFIED) {
-            return STATUS_UNKNOWN_ENCODER;
+            return CmdStatus::UnknownEncoder;
         }
         return c->GetDevice()->PrintMotorMemory(out);
     }, ATT_MAINTAINER);
@@ -786,7 +781,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
         365, "FB#.ENCLINES", self, 1024, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetEncoderLines(); },
         [](CPositionFeedback* c, std::uint32_t v) { return c->m_user_parameters.SetEncoderLines(v); },
-        PositionFeedbackCommandsLimits<std::uint32_t>(0, 0xFFFFFFFFU));
+        Limits<std::uint32_t>(0, 0xFFFFFFFFU));
     lines->SetUnits(UNITS_LINES);
     lines->SetInUseCallback([self] {
         return self->m_user_parameters.GetMechType().Value() == UP::ROTARY && self->GetDevice()->UsesUserResolution();
@@ -798,23 +793,23 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
         366, "FB#.POLES", self, 2, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverPoles(); },
         [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetResolverPoles(v); },
-        PositionFeedbackCommandsLimits<std::uint16_t>(2, 510));
+        Limits<std::uint16_t>(2, 510));
     poles->SetInUseCallback(is_resolver);
     list.RegisterCommand(poles);
 
     auto* ktr = ReadWrite<std::uint16_t>(
-        369, "FB#.RESKTR", self, 500, ATT_GROUPED | ATT_NV | ATT_FLOAT, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        369, "FB#.RESKTR", self, 500, ATT_GROUPED | ATT_NV | ATT_FLOAT, FB_FLOAT,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverKtr(); },
         [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetResolverKtr(v); },
-        PositionFeedbackCommandsLimits<std::uint16_t>(250, 50000));
+        Limits<std::uint16_t>(250, 50000));
     ktr->SetInUseCallback(is_resolver);
     list.RegisterCommand(ktr);
 
     auto* ref_phase = ReadWrite<std::int32_t>(
-        370, "FB#.RESREFPHASE", self, 2200, ATT_GROUPED | ATT_RECORDABLE | ATT_NV | ATT_FLOAT, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        370, "FB#.RESREFPHASE", self, 2200, ATT_GROUPED | ATT_RECORDABLE | ATT_NV | ATT_FLOAT, FB_FLOAT,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverRefPhase(); },
         [](CPositionFeedback* c, std::int32_t v) { return c->m_user_parameters.SetResolverRefPhase(v); },
-        PositionFeedbackCommandsLimits<std::int32_t>(-180000, 180000));
+        Limits<std::int32_t>(-180000, 180000));
     ref_phase->SetUnits(POSITION_FEEDBACK_COMMANDS_UNITS_DEGREES);
     ref_phase->SetInUseCallback(is_resolver);
     list.RegisterCommand(ref_phase);
@@ -824,7 +819,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     auto* store_enable = ReadWrite<bool>(
         413, "FB#.STOREMULTITURN.ENABLE", self, false, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetStoreMultiturnEnable(); },
-        [](CPositionFeedback* c, bool v) { return c->SetStoreMultiturnEnable(v); }, PositionFeedbackCommandsLimits<bool>(false, true));
+        [](CPositionFeedback* c, bool v) { return c->SetStoreMultiturnEnable(v); }, Limits<bool>(false, true));
     store_enable->SetNvOrder(NV_PASS_FIRST);
     store_enable->SetInUseCallback(rotary);
     list.RegisterCommand(store_enable);
@@ -833,13 +828,13 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
         414, "FB#.STOREMULTITURN.BITS", self, 2, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetStoreMultiturnBits(); },
         [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetStoreMultiturnBits(v); },
-        PositionFeedbackCommandsLimits<std::uint8_t>(2, 8));
+        Limits<std::uint8_t>(2, 8));
     store_bits->SetNvOrder(NV_PASS_FIRST);
     list.RegisterCommand(store_bits);
 
     // ---- sine/cosine calibration read-backs ----
     auto* gain = ReadWrite<std::uint32_t>(
-        389, "FB#.INITCALSINEGAIN", self, SINE_GAIN_USER_ONE, ATT_GROUPED | ATT_FLOAT | ATT_FEEDBACK_PASSWORD, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        389, "FB#.INITCALSINEGAIN", self, SINE_GAIN_USER_ONE, ATT_GROUPED | ATT_FLOAT | ATT_FEEDBACK_PASSWORD, FB_FLOAT,
         [](CPositionFeedback* c) {
             return static_cast<std::uint32_t>(std::lround(c->m_user_parameters.GetInitSineCalGain() * 100.0 * 1000.0));
         },
@@ -852,7 +847,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
             c->m_user_parameters.Notify(UP::CHANGE_INIT_SINE_CAL_GAIN);
             return STATUS_SUCCESS;
         },
-        PositionFeedbackCommandsLimits<std::uint32_t>(0, 150000));
+        Limits<std::uint32_t>(0, 150000));
     gain->SetUnits(POSITION_FEEDBACK_COMMANDS_UNITS_PERCENT);
     gain->SetInUseCallback(is_resolver);
     list.RegisterCommand(gain);
@@ -892,7 +887,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
         416, "FB#.SSITYPE", self, UP::SSI_TYPE_0, ATT_GROUPED | ATT_NV | ATT_ENUM, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetSsiType(); },
         [](CPositionFeedback* c, UP::SsiType v) { return c->m_user_parameters.SetSsiType(v); },
-        PositionFeedbackCommandsLimits<UP::SsiType>(UP::SSI_TYPE_0, UP::SSI_TYPE_2));
+        Limits<UP::SsiType>(UP::SSI_TYPE_0, UP::SSI_TYPE_2));
     ssi->SetEnumDescriptions(&SSI_TYPE_DESCRIPTION);
     ssi->SetInUseCallback([up] { return up->GetFeedbackType() == 36 || up->GetFeedbackType() == 136; });
     list.RegisterCommand(ssi);
@@ -900,7 +895,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     auto* init_signed = ReadWrite<bool>(
         415, "FB#.INITSIGNED", self, true, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetInitSigned(); },
-        [](CPositionFeedback* c, bool v) { return c->m_user_parameters.SetInitSigned(v); }, PositionFeedbackCommandsLimits<bool>(false, true));
+        [](CPositionFeedback* c, bool v) { return c->m_user_parameters.SetInitSigned(v); }, Limits<bool>(false, true));
     init_signed->SetInUseCallback(rotary);
     list.RegisterCommand(init_signed);
 
@@ -951,7 +946,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
 
     // ---- temperature and FPGA mode ----
     auto* temperature = new CReadOnlyCommand<std::int32_t>(
-        425, "FB#.TEMPC", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, POSITION_FEEDBACK_COMMANDS_FB_FLOAT,
+        425, "FB#.TEMPC", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, FB_FLOAT,
         PositionFeedbackCommandsGetter<std::int32_t>(self, [](CPositionFeedback* c) { return c->GetDevice()->GetEncoderTemperature(); }));
     temperature->SetUnits(UNITS_DEG_C);
     temperature->SetInUseCallback(
@@ -965,7 +960,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
             c->m_temperature_enabled = v;
             return STATUS_SUCCESS;
         },
-        PositionFeedbackCommandsLimits<bool>(false, true));
+        Limits<bool>(false, true));
     temperature_enable->SetInUseCallback([self] { return self->GetDevice()->HasEncoderTemperature(); });
     list.RegisterCommand(temperature_enable);
 
@@ -985,7 +980,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
                          c->m_hardware.fpga->RequestBit16(v);
                          return STATUS_SUCCESS;
                      }),
-        PositionFeedbackCommandsLimits<bool>(false, true));
+        Limits<bool>(false, true));
     mode->SetInUseCallback(dsl_selected);
     list.RegisterCommand(mode);
 
@@ -995,7 +990,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
     auto* multiturns = new CWriteOnlyCommand<std::int32_t>(
         428, "FB#.SETMULTITURNS", n, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
         PositionFeedbackCommandsSetter<std::int32_t>(self, [](CPositionFeedback* c, std::int32_t v) { return c->SetMultiturns(v); }),
-        PositionFeedbackCommandsLimits<std::int32_t>(INT32_MIN, INT32_MAX));
+        Limits<std::int32_t>(INT32_MIN, INT32_MAX));
     multiturns->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<CPositionFeedback>>(
         self, [](CPositionFeedback* c) { return c->CheckSetMultiturns(); }));
     multiturns->SetInUseCallback(dsl_selected);
@@ -1009,7 +1004,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
                                      c->m_user_parameters.SetDslFaultMode(v);
                                      return STATUS_SUCCESS;
                                  }),
-        PositionFeedbackCommandsLimits<UP::DslFaultMode>(0, 1)));
+        Limits<UP::DslFaultMode>(0, 1)));
 }
 
 void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
@@ -1031,7 +1026,7 @@ void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
             std::make_shared<CSetCmdDataReturnEStatusArg<CPositionFeedback, MonitorSource, std::uint8_t>>(
                 self, [](CPositionFeedback* c, MonitorSource value, std::uint8_t index) { return c->SetMonitorSource(index, value); },
                 i),
-            PositionFeedbackCommandsLimits<MonitorSource>(SOURCE_MINIMUM, SOURCE_MAXIMUM));
+            Limits<MonitorSource>(SOURCE_MINIMUM, SOURCE_MAXIMUM));
         source->SetEnumDescriptions(&MONITOR_SOURCE_DESCRIPTION);
         source->SetInUseCallback([self, i] { return self->IsMonitorSourceInUse(i); });
         list.RegisterCommand(source);
@@ -1063,7 +1058,7 @@ FbxSelect::FbxSelect(CPositionFeedback& channel, CGantryControl* gantry)
     CPositionFeedback* feedback = &channel;
     SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<CPositionFeedback>>(
         feedback, [](CPositionFeedback* c) {
-            return c->GetUserParameters().IsUsedByEnabledAxis() ? POSITION_FEEDBACK_COMMANDS_STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+            return c->GetUserParameters().IsUsedByEnabledAxis() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
         }));
     SetConfigConflictFunction([feedback] { return !feedback->IsUsable(); });
     SetConfigConflictCallback([feedback] {
@@ -1208,7 +1203,7 @@ EStatus FbxRID::Execute(CCommandRequest& request)
     }
     const char* text = request.GetText();
     if (text == nullptr || *text == '\0') {
-        return STATUS_ARGUMENT_COUNT;
+        return CmdStatus::UnexpectedArgumentCount;
     }
     if (request.output == nullptr) {
         VRX_LOG_AT(300, POSITION_FEEDBACK_COMMANDS_LOG_PATH, Log::Thread, Log::Info, "%s", RESPONSE_IS_NULL);
@@ -1220,7 +1215,7 @@ EStatus FbxRID::Execute(CCommandRequest& request)
         words.push_back(word);
     }
     if (words.size() < 2 || words.size() > 3) {
-        return STATUS_ARGUMENT_COUNT;
+        return CmdStatus::UnexpectedArgumentCount;
     }
     // Parses a whole number in base 0; false when no digit was read.
     const auto parse = [](const std::string& word, long long& value) {

@@ -60,7 +60,6 @@ class FbxRID : public CCommand
 public:
     static constexpr std::uint16_t ID = 407;
     static constexpr std::uint8_t EXTENDED_TIMEOUT_SECONDS = 20;
-    static constexpr EStatus STATUS_ARGUMENT_COUNT = 268;
     static constexpr std::uint16_t MAX_LENGTH = 255;
 
     explicit FbxRID(CPositionFeedback& channel);

@@ -7,6 +7,7 @@
 
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvert.h"
 #include "CConvertCommandData.h"
 #include "CDebugVariable.h"
@@ -19,6 +20,10 @@
 #include "CSetCommandData.h"
 
 namespace {
+
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Store;
 using O = CSensorlessObserver;
 constexpr const char* SENSORLESS_OBSERVER_DEBUG_CLASS = "Observer";
 constexpr std::uint8_t SENSORLESS_OBSERVER_FB_INTEGER = 1;
@@ -30,23 +35,6 @@ constexpr std::int32_t START_SPEED_DEFAULT = 300000;
 constexpr std::int32_t START_CURRENT_DEFAULT = 846;
 constexpr std::int32_t CURRENT_FULL_SCALE = 16931;
 
-template <typename T>
-std::shared_ptr<CGetCommandData> SensorlessObserverGetter(O* observer, std::function<T(O*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<O, T>>(observer, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> SensorlessObserverStore(O* observer, std::function<void(O*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnVoid<O, T>>(observer, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> SensorlessObserverLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 }  // namespace
 
 CSensorlessObserver::CSensorlessObserver(std::uint16_t axis_id, CFpgaCurrentLoop& loop)
@@ -160,16 +148,16 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
 
     auto* user_bandwidth = new CReadWriteCommand<std::int32_t>(
         193, "AXIS#.SENSORLESS.BWU", n, BANDWIDTH_DEFAULT, ATT_NV | ATT_FLOAT, 0, SENSORLESS_OBSERVER_FB_REAL, true,
-        SensorlessObserverGetter<std::int32_t>(this, [](O* o) { return o->m_user_bandwidth; }),
-        SensorlessObserverStore<std::int32_t>(this, [](O* o, std::int32_t v) { o->SetUserBandwidth(v); }),
-        SensorlessObserverLimits<std::int32_t>(0, SENSORLESS_OBSERVER_BANDWIDTH_MAXIMUM));
+        Getter<std::int32_t>(this, [](O* o) { return o->m_user_bandwidth; }),
+        Store<std::int32_t>(this, [](O* o, std::int32_t v) { o->SetUserBandwidth(v); }),
+        Limits<std::int32_t>(0, SENSORLESS_OBSERVER_BANDWIDTH_MAXIMUM));
     user_bandwidth->SetUnits(UNITS_RPM);
     user_bandwidth->SetInUseCallback(in_use);
     list.RegisterCommand(user_bandwidth);
 
     auto* bandwidth = new CReadOnlyCommand<std::int32_t>(
         194, "AXIS#.SENSORLESS.BW", n, 0, ATT_FLOAT, 0, SENSORLESS_OBSERVER_FB_REAL,
-        SensorlessObserverGetter<std::int32_t>(this, [](O* o) { return o->m_bandwidth; }));
+        Getter<std::int32_t>(this, [](O* o) { return o->m_bandwidth; }));
     bandwidth->SetUnits(UNITS_RPM);
     bandwidth->SetInUseCallback(in_use);
     list.RegisterCommand(bandwidth);
@@ -178,8 +166,8 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
     // above it for a slow motor.
     auto* start_speed = new CReadWriteCommand<std::int32_t>(
         198, "AXIS#.SENSORLESS.RPMSTART", n, START_SPEED_DEFAULT, ATT_NV | ATT_FLOAT, 0, SENSORLESS_OBSERVER_FB_REAL, false,
-        SensorlessObserverGetter<std::int32_t>(this, [](O* o) { return o->GetStartSpeed(); }),
-        SensorlessObserverStore<std::int32_t>(this, [](O* o, std::int32_t v) { o->SetStartSpeed(v); }),
+        Getter<std::int32_t>(this, [](O* o) { return o->GetStartSpeed(); }),
+        Store<std::int32_t>(this, [](O* o, std::int32_t v) { o->SetStartSpeed(v); }),
         std::make_shared<CCommandLimitsMinMaxCallback<O, std::int32_t>>(
             this, [](O*) { return std::int32_t{0}; }, [](O* o) { return o->GetStartSpeedMaximum(); }));
     start_speed->SetUnits(UNITS_RPM);
@@ -193,25 +181,25 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
         [n] { return CConvert::ConvertCurrentScale(CId(n)); });
     auto* start_current = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
         199, "AXIS#.SENSORLESS.ISTART", n, START_CURRENT_DEFAULT, ATT_NV | ATT_FLOAT, 0, SENSORLESS_OBSERVER_FB_REAL,
-        SensorlessObserverGetter<std::int32_t>(this, [](O* o) { return o->m_start_current; }),
-        SensorlessObserverStore<std::int32_t>(this, [](O* o, std::int32_t v) { o->m_start_current = v; }), current,
-        SensorlessObserverLimits<std::int32_t>(0, CURRENT_FULL_SCALE));
+        Getter<std::int32_t>(this, [](O* o) { return o->m_start_current; }),
+        Store<std::int32_t>(this, [](O* o, std::int32_t v) { o->m_start_current = v; }), current,
+        Limits<std::int32_t>(0, CURRENT_FULL_SCALE));
     start_current->SetUnits(" [Arms]");
     start_current->SetInUseCallback(in_use);
     list.RegisterCommand(start_current);
 
     auto* phase_lead = new CReadWriteCommand<bool>(
         200, "AXIS#.SENSORLESS.ENPHASELEAD", n, false, ATT_NV, 0, SENSORLESS_OBSERVER_FB_INTEGER, true,
-        SensorlessObserverGetter<bool>(this, [](O* o) { return o->m_phase_lead; }),
-        SensorlessObserverStore<bool>(this, [](O* o, bool v) { o->m_phase_lead = v; }), SensorlessObserverLimits<bool>(false, true));
+        Getter<bool>(this, [](O* o) { return o->m_phase_lead; }),
+        Store<bool>(this, [](O* o, bool v) { o->m_phase_lead = v; }), Limits<bool>(false, true));
     phase_lead->SetInUseCallback(in_use);
     list.RegisterCommand(phase_lead);
 
     // Always in use: the axis reads it for any motor type.
     list.RegisterCommand(new CReadWriteHiddenUntilAccessedCommand<bool>(
         201, "AXIS#.SENSORLESS.TRQEN", n, false, ATT_NV, 0, SENSORLESS_OBSERVER_FB_INTEGER, true,
-        SensorlessObserverGetter<bool>(this, [](O* o) { return o->m_torque_enable; }),
-        SensorlessObserverStore<bool>(this, [](O* o, bool v) { o->m_torque_enable = v; }), SensorlessObserverLimits<bool>(false, true)));
+        Getter<bool>(this, [](O* o) { return o->m_torque_enable; }),
+        Store<bool>(this, [](O* o, bool v) { o->m_torque_enable = v; }), Limits<bool>(false, true)));
 
     m_pll.RegisterCommands(list);
 }

@@ -4,6 +4,7 @@
 
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CCommandState.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
@@ -14,6 +15,10 @@
 
 namespace {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Setter;
+
+using S = CServiceMotion;
 constexpr const char* SERVICE_MOTION_DEBUG_CLASS = "CServiceMotion";
 constexpr std::uint8_t SERVICE_MOTION_FB_INTEGER = 1;
 constexpr std::uint8_t SERVICE_MOTION_FB_CURRENT = 2;
@@ -23,18 +28,6 @@ constexpr const char* SERVICE_MOTION_UNITS_AMPS = " [Arms]";
 constexpr const char* SERVICE_MOTION_UNITS_MS = " [ms]";
 constexpr std::uint32_t ACCELERATION_MAXIMUM = 1U << 30;
 constexpr std::int64_t STORED_VELOCITY_MAXIMUM = (std::int64_t{1} << 29);
-
-template <typename T>
-std::shared_ptr<CGetCommandData> ServiceMotionGetter(CServiceMotion* owner, std::function<T(CServiceMotion*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<CServiceMotion, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> ServiceMotionSetter(CServiceMotion* owner, std::function<EStatus(CServiceMotion*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<CServiceMotion, T>>(owner, std::move(function));
-}
 
 std::int32_t Clamp(std::int32_t value, std::int32_t minimum, std::int32_t maximum, std::uint32_t& flags)
 {
@@ -110,9 +103,9 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         std::uint32_t* rate = deceleration ? &m_sm_deceleration : &m_sm_acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 878 : 877, deceleration ? "AXIS#.SM.DEC" : "AXIS#.SM.ACC", n, 134217, ATT_NV | ATT_FLOAT, 0,
-            SERVICE_MOTION_FB_ACCELERATION, ServiceMotionGetter<std::uint32_t>(this, [rate](CServiceMotion*) { return *rate; }),
-            ServiceMotionSetter<std::uint32_t>(this,
-                                  [rate](CServiceMotion* s, std::uint32_t value) -> EStatus {
+            SERVICE_MOTION_FB_ACCELERATION, Getter<std::uint32_t>(this, [rate](S*) { return *rate; }),
+            Setter<std::uint32_t>(this,
+                                  [rate](S* s, std::uint32_t value) -> EStatus {
                                       if (value > ACCELERATION_MAXIMUM) {
                                           return CmdStatus::AboveMaximum;
                                       }
@@ -127,9 +120,9 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
     for (const std::size_t profile : {0U, 1U}) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             profile == 0 ? 879 : 880, profile == 0 ? "AXIS#.SM.I1" : "AXIS#.SM.I2", n, profile == 0 ? 500 : -500,
-            ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_CURRENT, ServiceMotionGetter<std::int32_t>(this, [profile](CServiceMotion* s) { return s->m_current[profile]; }),
-            ServiceMotionSetter<std::int32_t>(this,
-                                 [profile](CServiceMotion* s, std::int32_t value) -> EStatus {
+            ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_CURRENT, Getter<std::int32_t>(this, [profile](S* s) { return s->m_current[profile]; }),
+            Setter<std::int32_t>(this,
+                                 [profile](S* s, std::int32_t value) -> EStatus {
                                      s->m_current[profile] = static_cast<std::int16_t>(value);
                                      s->MarkChanged();
                                      return STATUS_SUCCESS;
@@ -140,9 +133,9 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
     }
     list.RegisterCommand(new CReadWriteCommand<ServiceMotionMode>(
         885, "AXIS#.SM.MODE", n, 0, ATT_NV, 0, SERVICE_MOTION_FB_INTEGER, true,
-        ServiceMotionGetter<ServiceMotionMode>(this, [](CServiceMotion* s) { return s->m_mode; }),
-        ServiceMotionSetter<ServiceMotionMode>(this,
-                                  [](CServiceMotion* s, ServiceMotionMode mode) -> EStatus {
+        Getter<ServiceMotionMode>(this, [](S* s) { return s->m_mode; }),
+        Setter<ServiceMotionMode>(this,
+                                  [](S* s, ServiceMotionMode mode) -> EStatus {
                                       s->m_mode = mode;
                                       return STATUS_SUCCESS;
                                   }),
@@ -150,9 +143,9 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
     for (const std::size_t profile : {0U, 1U}) {
         auto* command = new CReadWriteCommand<std::uint16_t>(
             profile == 0 ? 881 : 882, profile == 0 ? "AXIS#.SM.T1" : "AXIS#.SM.T2", n, 500, ATT_NV, 0, SERVICE_MOTION_FB_INTEGER, true,
-            ServiceMotionGetter<std::uint16_t>(this, [profile](CServiceMotion* s) { return s->m_time[profile]; }),
-            ServiceMotionSetter<std::uint16_t>(this,
-                                  [profile](CServiceMotion* s, std::uint16_t value) -> EStatus {
+            Getter<std::uint16_t>(this, [profile](S* s) { return s->m_time[profile]; }),
+            Setter<std::uint16_t>(this,
+                                  [profile](S* s, std::uint16_t value) -> EStatus {
                                       s->m_time[profile] = value;
                                       s->MarkChanged();
                                       return STATUS_SUCCESS;
@@ -165,9 +158,9 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             profile == 0 ? 883 : 884, profile == 0 ? "AXIS#.SM.V1" : "AXIS#.SM.V2", n, profile == 0 ? 268435 : -268436,
             ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_VELOCITY,
-            ServiceMotionGetter<std::int32_t>(this, [profile](CServiceMotion* s) { return s->m_velocity[profile] >> 2; }),
-            ServiceMotionSetter<std::int32_t>(this,
-                                 [profile](CServiceMotion* s, std::int32_t value) -> EStatus {
+            Getter<std::int32_t>(this, [profile](S* s) { return s->m_velocity[profile] >> 2; }),
+            Setter<std::int32_t>(this,
+                                 [profile](S* s, std::int32_t value) -> EStatus {
                                      // Stored four times the keyword value.
                                      const std::int64_t stored = 4 * std::int64_t{value};
                                      if (stored < -STORED_VELOCITY_MAXIMUM - 3) {
@@ -186,9 +179,9 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
     }
     auto* jog_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         876, "AXIS#.JOG.V", n, 268435, ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_VELOCITY,
-        ServiceMotionGetter<std::int32_t>(this, [](CServiceMotion* s) { return s->m_jog_speed >> 2; }),
-        ServiceMotionSetter<std::int32_t>(this,
-                             [](CServiceMotion* s, std::int32_t value) -> EStatus {
+        Getter<std::int32_t>(this, [](S* s) { return s->m_jog_speed >> 2; }),
+        Setter<std::int32_t>(this,
+                             [](S* s, std::int32_t value) -> EStatus {
                                  s->m_jog_speed = static_cast<std::int32_t>(4 * std::int64_t{value});
                                  return STATUS_SUCCESS;
                              }),

@@ -307,19 +307,19 @@ std::size_t CTessaformDrive::CheckedAxisCount() const
 EStatus CTessaformDrive::SetModelState(std::uint8_t slot, bool active)
 {
     if (slot >= MODEL_SLOTS) {
-        return STATUS_INVALID_INDEX;
+        return CmdStatus::InvalidIndex;
     }
     const std::shared_ptr<Tessaform::CModel> model = m_models[slot];
     if (!model) {
-        return active ? STATUS_MODEL_NOT_LOADED : STATUS_SUCCESS;
+        return active ? CmdStatus::ModelNotLoaded : STATUS_SUCCESS;
     }
     if (model->m_loader_record == nullptr || model->m_loaded == 0) {
-        return STATUS_CONFIGURATION_ERROR;
+        return CmdStatus::ConfigurationError;
     }
     // The axes read their bindings in the control loop: nothing changes
     // under an enabled axis.
     if (m_axisManager != nullptr && m_axisManager->IsAnyAxisEnabled()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     m_unboundUserModels.clear();
     model->m_active = active ? 1 : 0;

@@ -82,10 +82,6 @@ public:
     static constexpr std::uint32_t WARNING_MISSING_TORQUE_OUTPUT = 0x4;
     static constexpr std::uint32_t WARNING_DUPLICATE_TORQUE_OUTPUT = 0x8;
 
-    static constexpr EStatus STATUS_INVALID_INDEX = 60;
-    static constexpr EStatus STATUS_MODEL_NOT_LOADED = 371;
-    static constexpr EStatus STATUS_CONFIGURATION_ERROR = 284;
-    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
     // Fieldbus entries name offsets 0 to MAX_FIELDBUS_OFFSET.
     static constexpr std::uint32_t MAX_FIELDBUS_OFFSET = 999;
 

@@ -188,17 +188,15 @@ bool CWakeAndShake::HasElapsed(std::uint32_t limit, std::uint32_t now)
 
 EStatus CWakeAndShake::Arm()
 {
-    static constexpr EStatus STATUS_ENABLED = 11;
-    static constexpr EStatus STATUS_ACTIVE = 55;
     ws_required = true;
     if (ws.state == Armed) {
         return STATUS_SUCCESS;
     }
     if (IsAxisEnabled()) {
-        return STATUS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     if (ws.state == Running) {
-        return STATUS_ACTIVE;
+        return CmdStatus::WakeAndShakeActive;
     }
     SetState(Armed, 0);
     return STATUS_SUCCESS;
@@ -206,10 +204,9 @@ EStatus CWakeAndShake::Arm()
 
 EStatus CWakeAndShake::Disarm()
 {
-    static constexpr EStatus STATUS_ENABLED = 11;
     ws_required = m_axis != nullptr && m_axis->NeedsCommutationSearch();
     if (IsAxisEnabled()) {
-        return STATUS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     SetState(Idle, 0);
     return STATUS_SUCCESS;

@@ -7,6 +7,7 @@
 #include "CAxis.h"
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CControl.h"
 #include "CConvert.h"
 #include "CHwInterface.h"
@@ -20,6 +21,10 @@
 
 namespace {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
+
 using W = CWakeAndShake;
 
 constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_INTEGER = 1;
@@ -31,25 +36,6 @@ constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_VELOCITY = 6;
 constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_MS = " [ms]";
 constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_HZ = " [Hz]";
 constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_AMPS = " [Arms]";
-constexpr EStatus WAKE_AND_SHAKE_COMMANDS_STATUS_WAKE_AND_SHAKE_ACTIVE = 55;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> WakeAndShakeCommandsGetter(W* owner, std::function<T(W*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<W, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CSetCommandData> WakeAndShakeCommandsSetter(W* owner, std::function<EStatus(W*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<W, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> WakeAndShakeCommandsLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 // "AXIS#.WS.MODE": 0 to 2, and no change while a search runs.
 class ModeLimits : public CCommandLimitsMinMax<std::uint8_t>
@@ -59,7 +45,7 @@ public:
     EStatus Check(const std::uint64_t& value) override
     {
         if (m_owner.IsRunning()) {
-            return WAKE_AND_SHAKE_COMMANDS_STATUS_WAKE_AND_SHAKE_ACTIVE;
+            return CmdStatus::WakeAndShakeActive;
         }
         return CCommandLimitsMinMax<std::uint8_t>::Check(value);
     }
@@ -87,12 +73,12 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     action(937, "AXIS#.WS.DISARM", &W::Disarm);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(950, "AXIS#.WS.STATE", n, 0, 0, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER,
-                                                            WakeAndShakeCommandsGetter<std::uint8_t>(this, [](W* w) { return w->ws.state; })));
+                                                            Getter<std::uint8_t>(this, [](W* w) { return w->ws.state; })));
 
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         942, "AXIS#.WS.MODE", n, PulseMode, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
-        WakeAndShakeCommandsGetter<std::uint8_t>(this, [](W* w) { return w->mode; }),
-        WakeAndShakeCommandsSetter<std::uint8_t>(this,
+        Getter<std::uint8_t>(this, [](W* w) { return w->mode; }),
+        Setter<std::uint8_t>(this,
                              [](W* w, std::uint8_t value) {
                                  w->mode = value;
                                  return STATUS_SUCCESS;
@@ -104,13 +90,13 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
                                 std::uint8_t minimum, std::uint8_t maximum, const char* unit) {
         auto* command = new CReadWriteCommand<std::uint8_t>(
             id, name, n, initial, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
-            WakeAndShakeCommandsGetter<std::uint8_t>(this, [field](W* w) { return w->*field; }),
-            WakeAndShakeCommandsSetter<std::uint8_t>(this,
+            Getter<std::uint8_t>(this, [field](W* w) { return w->*field; }),
+            Setter<std::uint8_t>(this,
                                  [field](W* w, std::uint8_t value) {
                                      w->*field = value;
                                      return STATUS_SUCCESS;
                                  }),
-            WakeAndShakeCommandsLimits<std::uint8_t>(minimum, maximum));
+            Limits<std::uint8_t>(minimum, maximum));
         if (unit != nullptr) {
             command->SetUnits(unit);
         }
@@ -120,8 +106,8 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
                                  std::uint16_t minimum, std::uint16_t maximum) {
         auto* command = new CReadWriteCommand<std::uint16_t>(
             id, name, n, initial, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
-            WakeAndShakeCommandsGetter<std::uint16_t>(this, [field](W* w) { return w->*field; }),
-            WakeAndShakeCommandsSetter<std::uint16_t>(this,
+            Getter<std::uint16_t>(this, [field](W* w) { return w->*field; }),
+            Setter<std::uint16_t>(this,
                                   [field](W* w, std::uint16_t value) {
                                       w->*field = value;
                                       if (field == &W::tIRamp) {
@@ -129,7 +115,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
                                       }
                                       return STATUS_SUCCESS;
                                   }),
-            WakeAndShakeCommandsLimits<std::uint16_t>(minimum, maximum));
+            Limits<std::uint16_t>(minimum, maximum));
         command->SetUnits(WAKE_AND_SHAKE_COMMANDS_UNITS_MS);
         list.RegisterCommand(command);
     };
@@ -139,8 +125,8 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
                                       std::int64_t initial) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
             id, name, n, initial, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_POSITION,
-            WakeAndShakeCommandsGetter<std::int64_t>(this, [field](W* w) { return w->*field; }),
-            WakeAndShakeCommandsSetter<std::int64_t>(this,
+            Getter<std::int64_t>(this, [field](W* w) { return w->*field; }),
+            Setter<std::int64_t>(this,
                                  [field](W* w, std::int64_t value) {
                                      w->*field = value;
                                      return STATUS_SUCCESS;
@@ -154,14 +140,14 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
 
     auto* frequency = new CReadWriteCommand<std::uint32_t>(
         940, "AXIS#.WS.FREQ", n, 10000, ATT_NV | ATT_FLOAT, 0, FB_CURRENT_OR_PERCENT, true,
-        WakeAndShakeCommandsGetter<std::uint32_t>(this, [](W* w) { return w->freq; }),
-        WakeAndShakeCommandsSetter<std::uint32_t>(this,
+        Getter<std::uint32_t>(this, [](W* w) { return w->freq; }),
+        Setter<std::uint32_t>(this,
                               [](W* w, std::uint32_t value) {
                                   w->freq = value;
                                   w->samplesToHold = value != 0 ? 800000U / value : 0U;
                                   return STATUS_SUCCESS;
                               }),
-        WakeAndShakeCommandsLimits<std::uint32_t>(1, 8000000));
+        Limits<std::uint32_t>(1, 8000000));
     frequency->SetUnits(WAKE_AND_SHAKE_COMMANDS_UNITS_HZ);
     list.RegisterCommand(frequency);
 
@@ -182,8 +168,8 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     };
     auto* imax = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
         941, "AXIS#.WS.IMAX", n, 0, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_CURRENT,
-        WakeAndShakeCommandsGetter<std::int32_t>(this, [](W* w) { return w->ws_imax; }),
-        WakeAndShakeCommandsSetter<std::int32_t>(this,
+        Getter<std::int32_t>(this, [](W* w) { return w->ws_imax; }),
+        Setter<std::int32_t>(this,
                              [](W* w, std::int32_t value) {
                                  w->ws_imax = value;
                                  return STATUS_SUCCESS;
@@ -204,8 +190,8 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
 
     auto* vthresh = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         951, "AXIS#.WS.VTHRESH", n, 447393, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_VELOCITY,
-        WakeAndShakeCommandsGetter<std::int32_t>(this, [](W* w) { return w->ws_over; }),
-        WakeAndShakeCommandsSetter<std::int32_t>(this,
+        Getter<std::int32_t>(this, [](W* w) { return w->ws_over; }),
+        Setter<std::int32_t>(this,
                              [](W* w, std::int32_t value) {
                                  w->ws_over = value;
                                  return STATUS_SUCCESS;

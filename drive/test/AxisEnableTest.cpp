@@ -71,7 +71,7 @@ TEST_F(AxisEnableTest, EnableLadder)
     axis.RequestDisable(CAxis::REACTION_DISABLE);
     EXPECT_EQ(axis.EnableState().faulted, 1);
     EXPECT_EQ(axis.GetPendingReactions(), CAxis::REACTION_DISABLE);
-    EXPECT_EQ(axis.SoftwareEnable(1, true), CAxis::STATUS_FAULT_EXISTS);
+    EXPECT_EQ(axis.SoftwareEnable(1, true), CmdStatus::FaultExists);
     EXPECT_EQ(axis.SoftwareDisable(1), 0);
     EXPECT_EQ(axis.EnableState().software_disable, 1);
     EXPECT_EQ(axis.SoftwareEnable(1, true), 0);
@@ -80,21 +80,21 @@ TEST_F(AxisEnableTest, EnableLadder)
     // disabled and warns; clearing the faults clears the warning.
     EXPECT_EQ(axis.SoftwareDisable(1), 0);
     ASSERT_EQ(m_tessaform.SetModelState(1, false), 0);
-    EXPECT_EQ(axis.SoftwareEnable(1, true), CAxis::STATUS_NO_TORQUE_BLOCK);
+    EXPECT_EQ(axis.SoftwareEnable(1, true), CmdStatus::NoTorqueBlock);
     EXPECT_TRUE(m_tessaform.GetAxisValues(0).torque_block_warning);
     EXPECT_EQ(axis.EnableState().software_disable, 1);
     EXPECT_EQ(axis.ClearFaults(1, false), 0);
     EXPECT_FALSE(m_tessaform.GetAxisValues(0).torque_block_warning);
     ASSERT_EQ(m_tessaform.SetModelState(1, true), 0);
     // Axis 2 has no loop model.
-    EXPECT_EQ(Axis(2).SoftwareEnable(1, true), CAxis::STATUS_NO_TORQUE_BLOCK);
+    EXPECT_EQ(Axis(2).SoftwareEnable(1, true), CmdStatus::NoTorqueBlock);
 
     axis.GetControl().SetCurrentOffsetCalibrationDone(false);
-    EXPECT_EQ(axis.SoftwareEnable(1, true), CAxis::STATUS_OFFSETS_NOT_DONE);
+    EXPECT_EQ(axis.SoftwareEnable(1, true), CmdStatus::OffsetsNotDone);
     axis.GetControl().SetCurrentOffsetCalibrationDone(true);
 
     SetDriveFallbackMode(1, true);
-    EXPECT_EQ(axis.SoftwareEnable(1, true), CAxis::STATUS_FALLBACK_MODE);
+    EXPECT_EQ(axis.SoftwareEnable(1, true), CmdStatus::FallbackMode);
     SetDriveFallbackMode(1, false);
     EXPECT_EQ(axis.EnableState().software_disable, 1);
 }
@@ -612,7 +612,7 @@ TEST_F(GantryTest, PairEnableStopsAtAnAbortingSlaveAndKeepsTheNewestEvents)
     ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
     Axis(2).GetMotion().SetAborting(true);
     ASSERT_EQ(Axis(1).EnableState().software_disable, 1);
-    EXPECT_EQ(m_manager.EnableGantryPair(1, true), CAxisManager::STATUS_ABORTING);
+    EXPECT_EQ(m_manager.EnableGantryPair(1, true), CmdStatus::Aborting);
     EXPECT_EQ(Axis(1).EnableState().software_disable, 0);
     EXPECT_EQ(Axis(2).EnableState().software_disable, 1);
     Axis(2).GetMotion().SetAborting(false);

@@ -208,7 +208,7 @@ TEST_F(AxisManagerTest, GuardsRefuseByOwnerAndLaterOperationsAnswerUnknownFault)
 {
     Build(1);
     // The enable runs its ladder: the empty block model has no torque block.
-    EXPECT_EQ(Write(M::ID_EN, 1, 0), CAxis::STATUS_NO_TORQUE_BLOCK);
+    EXPECT_EQ(Write(M::ID_EN, 1, 0), CmdStatus::NoTorqueBlock);
     // The stop halts whatever runs and answers done.
     EXPECT_EQ(Write(M::ID_STOP, 1, 0), 0);
     EXPECT_EQ(Write(M::ID_DRV_DIS, 1, 0), 0);
@@ -216,7 +216,7 @@ TEST_F(AxisManagerTest, GuardsRefuseByOwnerAndLaterOperationsAnswerUnknownFault)
     EXPECT_EQ(Write(M::ID_EN, 1, 0), 106);
     EXPECT_EQ(Write(M::ID_DRV_DIS, 1, 0), 106);
     EXPECT_EQ(Write(M::ID_OPMODE, 1, 2), 106);
-    EXPECT_EQ(Write(M::ID_EN, 1, 0, 2), CAxis::STATUS_NO_TORQUE_BLOCK);
+    EXPECT_EQ(Write(M::ID_EN, 1, 0, 2), CmdStatus::NoTorqueBlock);
 }
 
 TEST_F(AxisManagerTest, HomeClearKeepsTheNewestRequestsAndHomeModeWarns)

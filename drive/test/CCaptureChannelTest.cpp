@@ -71,7 +71,7 @@ TEST_F(CaptureChannelTest, ReservationLocksTheSourceAndFlagsSingleShot)
 {
     CCaptureChannel& channel = Channel(1);
     ASSERT_EQ(channel.Reserve(1), 0);
-    EXPECT_EQ(channel.Reserve(2), CCaptureChannel::STATUS_RESERVED);
+    EXPECT_EQ(channel.Reserve(2), CmdStatus::CaptureReserved);
     EXPECT_EQ(Read("CAP1.SOURCE"), 11U);
     EXPECT_EQ(Read("CAP1.REARM"), 1U);
     CCommand& source = Keyword("CAP1.SOURCE");

@@ -103,10 +103,10 @@ TEST_F(CoggingTest, TeachKeywordsWriteTheMotionTasksAndCheckTheTable)
     EXPECT_EQ(SetRaw(168, 1000), 0);
     EXPECT_EQ(Task(CMotionTask::TASK_COGGING_TEACH).velocity, 4000);
     EXPECT_EQ(Raw(168), 1000);
-    EXPECT_EQ(Keyword(168).WriteDirectFrom(1000), Cogging::STATUS_INVALID_TEACH);
-    EXPECT_EQ(Keyword(158).WriteDirectFrom(134218), Cogging::STATUS_INVALID_TEACH);
+    EXPECT_EQ(Keyword(168).WriteDirectFrom(1000), CmdStatus::InvalidTeach);
+    EXPECT_EQ(Keyword(158).WriteDirectFrom(134218), CmdStatus::InvalidTeach);
     EXPECT_EQ(Task(CMotionTask::TASK_COGGING_START).velocity, 4 * 134218);
-    EXPECT_EQ(Keyword(156).WriteDirectFrom(44740), Cogging::STATUS_INVALID_TEACH);
+    EXPECT_EQ(Keyword(156).WriteDirectFrom(44740), CmdStatus::InvalidTeach);
     EXPECT_EQ(Task(CMotionTask::TASK_COGGING_START).acceleration, 44740u);
 
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_SIZE, 256), 0);
@@ -125,10 +125,10 @@ TEST_F(CoggingTest, TeachKeywordsWriteTheMotionTasksAndCheckTheTable)
 
     // A maximum not above the minimum, or a zero rate, cannot be taught.
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, 0), 0);
-    EXPECT_EQ(Teach().UpdateTeachSettings(nullptr), Cogging::STATUS_INVALID_TEACH);
+    EXPECT_EQ(Teach().UpdateTeachSettings(nullptr), CmdStatus::InvalidTeach);
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, REVOLUTION), 0);
     EXPECT_EQ(Teach().UpdateTeachSettings(nullptr), 0);
-    EXPECT_EQ(Keyword(161).WriteDirectFrom(0), Cogging::STATUS_INVALID_TEACH);
+    EXPECT_EQ(Keyword(161).WriteDirectFrom(0), CmdStatus::InvalidTeach);
 }
 
 TEST_F(CoggingTest, ModuloTableTeachesFromTheAxisPosition)
@@ -183,9 +183,9 @@ TEST_F(CoggingTest, AutoSizeGivesTwoHundredFiftySixBinsPerRevolution)
     // Without auto size the written size counts; an empty range is refused.
     ASSERT_EQ(SetRaw(173, 0), 0);
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, 0), 0);
-    EXPECT_EQ(Teach().PrepareTeach(), Cogging::STATUS_INVALID_TEACH);
+    EXPECT_EQ(Teach().PrepareTeach(), CmdStatus::InvalidTeach);
     ASSERT_EQ(SetRaw(173, 1), 0);
-    EXPECT_EQ(Teach().PrepareTeach(), Cogging::STATUS_INVALID_TEACH);
+    EXPECT_EQ(Teach().PrepareTeach(), CmdStatus::InvalidTeach);
     EXPECT_EQ(Teach().GetState(), Cogging::NotRunning);
 }
 
@@ -194,11 +194,11 @@ TEST_F(CoggingTest, TeachMoveNeedsAPositionedEnabledHomedAxis)
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_SIZE, 256), 0);
     LinearTable(REVOLUTION);
     ASSERT_EQ(SetRaw(159, 44740), 0);
-    EXPECT_EQ(Teach().CheckTeachMove(), Cogging::STATUS_WRONG_MODE);
+    EXPECT_EQ(Teach().CheckTeachMove(), CmdStatus::WrongOperationMode);
     ASSERT_EQ(Axis().SetOperationMode(1, CCommandState::Position), 0);
-    EXPECT_EQ(Teach().CheckTeachMove(), Cogging::STATUS_AXIS_DISABLED);
+    EXPECT_EQ(Teach().CheckTeachMove(), CmdStatus::AxisDisabled);
     Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
-    EXPECT_EQ(Teach().CheckTeachMove(), Cogging::STATUS_NOT_HOMED);
+    EXPECT_EQ(Teach().CheckTeachMove(), CmdStatus::NotHomed);
     Axis().GetMotion().GetHoming().Status() |= 0x6U;
     struct Case
     {
@@ -206,8 +206,8 @@ TEST_F(CoggingTest, TeachMoveNeedsAPositionedEnabledHomedAxis)
         EStatus expected;
     };
     for (const Case& c : {Case{0, 0}, Case{Cogging::ONE_DEGREE, 0}, Case{-Cogging::ONE_DEGREE, 0},
-                          Case{Cogging::ONE_DEGREE + 1, Cogging::STATUS_NOT_IN_POSITION},
-                          Case{-Cogging::ONE_DEGREE - 1, Cogging::STATUS_NOT_IN_POSITION}}) {
+                          Case{Cogging::ONE_DEGREE + 1, CmdStatus::NotInTeachPosition},
+                          Case{-Cogging::ONE_DEGREE - 1, CmdStatus::NotInTeachPosition}}) {
         SCOPED_TRACE(c.offset);
         Axis().GetPosition().user_offset = Teach().GetTeachStart() + c.offset;
         (void)Axis().UpdatePositionFeedback();
@@ -217,7 +217,7 @@ TEST_F(CoggingTest, TeachMoveNeedsAPositionedEnabledHomedAxis)
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MODULO, 1), 0);
     EXPECT_EQ(Teach().CheckTeachMove(), 0);
     ASSERT_EQ(Teach().PrepareTeach(), 0);
-    EXPECT_EQ(Teach().CheckTeachMove(), Cogging::STATUS_ACCESS_DENIED);
+    EXPECT_EQ(Teach().CheckTeachMove(), CmdStatus::AccessDenied);
 }
 
 TEST_F(CoggingTest, SamplingWindowAndBins)
@@ -391,7 +391,7 @@ TEST_F(CoggingTest, TeachMovePreparesTheAxisOrTheGantryPair)
     // A failed preparation answers its status and starts no motion.
     LinearTable(REVOLUTION);
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, 0), 0);
-    EXPECT_EQ(m_manager.StartCoggingTeachMove(CId(1)), Cogging::STATUS_INVALID_TEACH);
+    EXPECT_EQ(m_manager.StartCoggingTeachMove(CId(1)), CmdStatus::InvalidTeach);
     EXPECT_EQ(Teach().GetState(), Cogging::NotRunning);
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, REVOLUTION), 0);
 

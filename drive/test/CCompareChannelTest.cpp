@@ -42,15 +42,15 @@ TEST_F(CompareChannelTest, ArmingValidatesTheSetpoint)
 {
     EXPECT_EQ(Gp().SimRead32(kWindow), 1U);
     CCompareChannel& channel = Channel();
-    EXPECT_EQ(channel.ArmSetpoint(1), CCompareChannel::STATUS_NO_WIDTH);
+    EXPECT_EQ(channel.ArmSetpoint(1), CmdStatus::CompareNoWidth);
     ASSERT_EQ(channel.SetWidthValue(1, 1000), 0);
     EXPECT_EQ(channel.ArmSetpoint(1), 0);
     EXPECT_EQ(Gp().SimRead32(kWindow + 0x40) & CCompareChannel::CONTROL_ARM, CCompareChannel::CONTROL_ARM);
-    EXPECT_EQ(channel.SetWidthValue(2, -1), CCompareChannel::STATUS_BELOW_MINIMUM);
+    EXPECT_EQ(channel.SetWidthValue(2, -1), CmdStatus::BelowMinimum);
 
     // Rearm 2 on a setpoint without width: the mode is kept, single shot
     // cleared, the validation's answer returned.
-    EXPECT_EQ(channel.SetRearm(3, 2), CCompareChannel::STATUS_NO_WIDTH);
+    EXPECT_EQ(channel.SetRearm(3, 2), CmdStatus::CompareNoWidth);
     EXPECT_EQ(channel.GetSetpoint(3).rearm, 2);
     EXPECT_EQ(Gp().SimRead32(kWindow + 0x48) & (CCompareChannel::CONTROL_SINGLE_SHOT | CCompareChannel::CONTROL_ARM),
               0U);
@@ -76,8 +76,8 @@ TEST_F(CompareChannelTest, ModuloWrapsThePulseEndAndBoundsTheSetpoints)
         std::int64_t width;
         EStatus status;
     };
-    const Case cases[] = {{5000000000LL, 1000, CCompareChannel::STATUS_MODULO_RANGE},
-                          {100, 4294967297LL, CCompareChannel::STATUS_MODULO_RANGE},
+    const Case cases[] = {{5000000000LL, 1000, CmdStatus::ModuloRangeTooSmall},
+                          {100, 4294967297LL, CmdStatus::ModuloRangeTooSmall},
                           {100, 4294967296LL, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -123,12 +123,12 @@ TEST_F(CompareChannelTest, EqualBoundariesRefuseWithoutDividingByZero)
 {
     CCompareChannel& channel = Channel();
     ASSERT_EQ(channel.SetModuloValue2(0), 0);
-    EXPECT_EQ(channel.SetModulo(true), CCompareChannel::STATUS_EQUAL_MODULO);
+    EXPECT_EQ(channel.SetModulo(true), CmdStatus::CompareEqualModulo);
     EXPECT_TRUE(channel.IsModuloEnabled());
-    EXPECT_EQ(channel.SetWidthValue(1, 1), CCompareChannel::STATUS_EQUAL_MODULO);
+    EXPECT_EQ(channel.SetWidthValue(1, 1), CmdStatus::CompareEqualModulo);
     EXPECT_EQ(channel.GetSetpoint(1).width, 1);
-    EXPECT_EQ(channel.SetStartValue(1, 7), CCompareChannel::STATUS_EQUAL_MODULO);
-    EXPECT_EQ(channel.ArmSetpoint(1), CCompareChannel::STATUS_EQUAL_MODULO);
+    EXPECT_EQ(channel.SetStartValue(1, 7), CmdStatus::CompareEqualModulo);
+    EXPECT_EQ(channel.ArmSetpoint(1), CmdStatus::CompareEqualModulo);
     // A time width does not wrap.
     ASSERT_EQ(channel.SetWidthType(2, 1), 0);
     ASSERT_EQ(channel.SetTimeWidth(2, 250), 0);
@@ -146,8 +146,8 @@ TEST_F(CompareChannelTest, SourcesAndStatusBits)
     EXPECT_EQ(channel.GetSourceValue(), 0x1234567890LL);
     EXPECT_EQ(Gp().SimRead32(kWindow + 0xC0), 0x34567890U);
     EXPECT_EQ(Gp().SimRead32(kWindow + 0xC4), 0x12U);
-    EXPECT_EQ(channel.SetSource(2), CCompareChannel::STATUS_INVALID);
-    EXPECT_EQ(channel.SetSource(13), CCompareChannel::STATUS_INVALID);
+    EXPECT_EQ(channel.SetSource(2), CmdStatus::InvalidData);
+    EXPECT_EQ(channel.SetSource(13), CmdStatus::InvalidData);
     ASSERT_EQ(channel.SetSource(12), 0);
     EXPECT_EQ(channel.GetSource(), 12);
 
@@ -166,7 +166,7 @@ TEST_F(CompareChannelTest, SetpointKeywordsCheckTheElement)
     CCommand& arm = *m_list.FindCommand("CMP1.ARM").Value();
     EXPECT_EQ(arm.SetValue(1, 0), CmdStatus::BelowMinimum);
     EXPECT_EQ(arm.SetValue(1, 9), CmdStatus::AboveMaximum);
-    EXPECT_EQ(arm.SetValue(1, 1), CCompareChannel::STATUS_NO_WIDTH);
+    EXPECT_EQ(arm.SetValue(1, 1), CmdStatus::CompareNoWidth);
     // The setpoint's time width, stored while the position width is in use.
     CCommand& time = *m_list.FindCommand("CMP2.WIDTHT").Value();
     EXPECT_FALSE(time.IsElementInUse(4));

@@ -144,7 +144,7 @@ TEST_F(ConnectorTest, ModeChangeRefusedWhileTheFeedbackDrivesAnEnabledAxis)
     x23.RegisterCommands(m_list);
     axis.enabled = true;
     const int writes = m_writes.count;
-    EXPECT_EQ(Keyword("X23.MODE").SetValue(1), CConnector::STATUS_AXIS_ENABLED);
+    EXPECT_EQ(Keyword("X23.MODE").SetValue(1), CmdStatus::AxisEnabled);
     EXPECT_EQ(x23.GetMode(), CConnector::MODE_FEEDBACK);
     EXPECT_EQ(m_writes.count, writes);
     axis.enabled = false;

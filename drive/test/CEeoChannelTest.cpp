@@ -63,7 +63,7 @@ TEST_F(EeoChannelTest, PulseWidthCodesAndControlWords)
 
 TEST_F(EeoChannelTest, ConfigureProgramsTheEngine)
 {
-    EXPECT_EQ(m_channel->Configure(true), EEO::CChannel::STATUS_SOURCE_NOT_SUPPORTED);
+    EXPECT_EQ(m_channel->Configure(true), CmdStatus::EeoSourceNotSupported);
     EXPECT_EQ(m_channel->SetSource(7), CmdStatus::UnknownFault);
     ASSERT_EQ(m_channel->SetSource(1), 0);
     m_channel->SetPin(3);

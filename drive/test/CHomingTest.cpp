@@ -238,7 +238,7 @@ TEST_F(HomingTest, SourceAxisModeRefusesItself)
 {
     Block().mode = CHoming::MODE_FROM_SOURCE_AXIS;
     m_homing.SetSourceAxis(1);
-    EXPECT_EQ(Start(), CHoming::STATUS_SOURCE_IS_ITSELF);
+    EXPECT_EQ(Start(), CmdStatus::SourceIsItself);
     EXPECT_EQ(m_homing.GetSignal(), 0);
     m_homing.SetSourceAxis(2);
     EXPECT_EQ(Start(), 0);
@@ -248,7 +248,7 @@ TEST_F(HomingTest, SourceAxisModeRefusesItself)
     m_homing.SetBlockLookup([&](std::uint16_t axis) { return axis == 2 ? &source : nullptr; });
     for (const std::uint16_t mode : {9, 10, 12}) {
         source.mode = mode;
-        EXPECT_EQ(Start(), CHoming::STATUS_SOURCE_MODE_INCOMPATIBLE) << mode;
+        EXPECT_EQ(Start(), CmdStatus::SourceModeIncompatible) << mode;
     }
     source.mode = 8;
     EXPECT_EQ(Start(), 0);

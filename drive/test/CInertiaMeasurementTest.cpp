@@ -65,7 +65,7 @@ TEST_F(InertiaTest, PureInertiaRecordingGivesTheInertia)
     ASSERT_EQ(Measurement().Start(), 0);
     EXPECT_EQ(Measurement().GetState(), Inertia::Measuring);
     EXPECT_TRUE(Measurement().IsRecorderConfigured());
-    EXPECT_EQ(Measurement().Start(), Inertia::STATUS_MEASURING);
+    EXPECT_EQ(Measurement().Start(), CmdStatus::Measuring);
     // The chirp of the excitation: 0.1 Hz to 1 kHz over 2 s, injected at 1.
     CBodePlot& bode = Axis().GetControl().GetBodePlot();
     EXPECT_EQ(bode.GetMode(), CBodePlot::ModeChirp);
@@ -137,7 +137,7 @@ TEST_F(InertiaTest, InertiaFromPlantGainMismatchLimitAndMissingMotorData)
 
 TEST_F(InertiaTest, StartNeedsAnEnabledAxisAndTheListingFollowsTheState)
 {
-    EXPECT_EQ(Measurement().Start(), Inertia::STATUS_AXIS_DISABLED);
+    EXPECT_EQ(Measurement().Start(), CmdStatus::AxisDisabled);
     EXPECT_EQ(Measurement().GetState(), Inertia::Idle);
     // Idle: the cleared curves.
     const std::string csv = Csv();
@@ -158,10 +158,10 @@ TEST_F(InertiaTest, StartNeedsAnEnabledAxisAndTheListingFollowsTheState)
     CCommandRequest request;
     request.operation = CmdOperation::Read;
     request.output = &reply;
-    EXPECT_EQ(retrieve->Execute(request), Inertia::STATUS_MEASURING);
+    EXPECT_EQ(retrieve->Execute(request), CmdStatus::Measuring);
     request.operation = CmdOperation::Write;
     EXPECT_EQ(retrieve->Execute(request), 3);
-    EXPECT_EQ(m_list.GetCommandInstance(182, 1)->GetBlockedStatus(1), Inertia::STATUS_MEASURING);
+    EXPECT_EQ(m_list.GetCommandInstance(182, 1)->GetBlockedStatus(1), CmdStatus::Measuring);
 }
 
 using InertiaTelnetTest = StartedTelnetDrive;

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr EStatus STATUS_VERSION = 343;
 
 // A motor memory of a given version; each value is offered from the version
 // that introduced it, as a decoded memory does.
@@ -61,7 +60,8 @@ public:
     CExpected<std::uint32_t> GetThermalSensorFaultThreshold() const override { return std::uint32_t{1500}; }
     CExpected<bool> HasBrakeHold() const override
     {
-        return version < 4 ? CExpected<bool>::Failure(STATUS_VERSION) : CExpected<bool>(brake_hold != 0);
+        return version < 4 ? CExpected<bool>::Failure(CmdStatus::VersionLacksParameter)
+                           : CExpected<bool>(brake_hold != 0);
     }
     // A hold word of 0 holds no reduced-voltage settings.
     CExpected<std::uint16_t> GetBrakeNormalVoltageTime() const override { return Hold(300); }
@@ -71,12 +71,12 @@ private:
     template <typename T>
     CExpected<T> From(std::uint8_t first_version, T value) const
     {
-        return version < first_version ? CExpected<T>::Failure(STATUS_VERSION) : CExpected<T>(value);
+        return version < first_version ? CExpected<T>::Failure(CmdStatus::VersionLacksParameter) : CExpected<T>(value);
     }
     CExpected<std::uint16_t> Hold(std::uint16_t value) const
     {
         if (version < 4) {
-            return CExpected<std::uint16_t>::Failure(STATUS_VERSION);
+            return CExpected<std::uint16_t>::Failure(CmdStatus::VersionLacksParameter);
         }
         return brake_hold == 0 ? CExpected<std::uint16_t>::Failure(3) : CExpected<std::uint16_t>(value);
     }

@@ -7,8 +7,6 @@ namespace offline {
 
 namespace {
 constexpr const char* SOURCE = "apps/offline/src/CFeedbackMemorySimulation";
-constexpr EStatus STATUS_DATA_INVALID = 3;
-constexpr EStatus STATUS_INVALID_INDEX = 60;
 
 constexpr std::uint32_t COMMAND_READ_RANGE = 2;
 constexpr std::uint32_t COMMAND_READ_MEMORY = 6;
@@ -149,7 +147,7 @@ bool CFeedbackMemorySimulation::IsSimulatedType(std::int16_t type)
 CExpected<std::int16_t> CFeedbackMemorySimulation::GetIdentified(std::uint16_t channelId) const
 {
     if (!IsValidChannel(channelId)) {
-        return CExpected<std::int16_t>::Failure(STATUS_INVALID_INDEX);
+        return CExpected<std::int16_t>::Failure(CmdStatus::InvalidIndex);
     }
     return m_channels[channelId - 1].type.load(std::memory_order_relaxed);
 }
@@ -157,7 +155,7 @@ CExpected<std::int16_t> CFeedbackMemorySimulation::GetIdentified(std::uint16_t c
 CExpected<std::uint8_t> CFeedbackMemorySimulation::GetMemoryVersion(std::uint16_t channelId) const
 {
     if (!IsValidChannel(channelId)) {
-        return CExpected<std::uint8_t>::Failure(STATUS_INVALID_INDEX);
+        return CExpected<std::uint8_t>::Failure(CmdStatus::InvalidIndex);
     }
     return m_channels[channelId - 1].memoryVersion.load(std::memory_order_relaxed);
 }
@@ -165,10 +163,10 @@ CExpected<std::uint8_t> CFeedbackMemorySimulation::GetMemoryVersion(std::uint16_
 EStatus CFeedbackMemorySimulation::SetIdentified(std::uint16_t channelId, std::int16_t type)
 {
     if (!IsValidChannel(channelId)) {
-        return STATUS_INVALID_INDEX;
+        return CmdStatus::InvalidIndex;
     }
     if (!IsSimulatedType(type)) {
-        return STATUS_DATA_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_channels[channelId - 1].type.store(type, std::memory_order_relaxed);
     return STATUS_SUCCESS;
@@ -177,10 +175,10 @@ EStatus CFeedbackMemorySimulation::SetIdentified(std::uint16_t channelId, std::i
 EStatus CFeedbackMemorySimulation::SetMemoryVersion(std::uint16_t channelId, std::uint8_t version)
 {
     if (!IsValidChannel(channelId)) {
-        return STATUS_INVALID_INDEX;
+        return CmdStatus::InvalidIndex;
     }
     if (version > MAX_MEMORY_VERSION) {
-        return STATUS_DATA_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_channels[channelId - 1].memoryVersion.store(version, std::memory_order_relaxed);
     return STATUS_SUCCESS;

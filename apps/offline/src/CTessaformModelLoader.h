@@ -13,7 +13,7 @@ class CFlashDriver;
 class CTessaformModelLoader
 {
 public:
-    static constexpr EStatus STATUS_OPEN_FAILED = 1;
+    static constexpr EStatus STATUS_OPEN_FAILED = CmdStatus::UnknownFault;
 
     // Writes the action, both loop and the sequencer models, in that order;
     // the first failure ends it. 0 when all four were written.

@@ -120,16 +120,6 @@ std::vector<SImageRecord> PowerFpgaRecords()
     };
 }
 
-std::uint16_t ElementSize(std::uint8_t type)
-{
-    switch (type) {
-    case ParamType::U16: return 2;
-    case ParamType::U32: return 4;
-    case ParamType::U64: return 8;
-    default: return 1;
-    }
-}
-
 // The records as a closed parameter file (head, records, end byte,
 // checksum), as two-digit hexadecimal bytes separated by blanks.
 std::string ImageText(const std::vector<SImageRecord>& records)
@@ -141,7 +131,7 @@ std::string ImageText(const std::vector<SImageRecord>& records)
         if (const auto* text = std::get_if<const char*>(&record.value)) {
             bytes.assign(*text, *text + std::strlen(*text) + 1);
         } else {
-            const std::uint16_t size = ElementSize(record.type);
+            const std::uint16_t size = ParamType::ElementSize(record.type);
             for (const std::uint64_t value : std::get<std::vector<std::uint64_t>>(record.value)) {
                 for (std::uint16_t b = 0; b < size; ++b) {
                     bytes.push_back(static_cast<std::uint8_t>(value >> (8 * b)));

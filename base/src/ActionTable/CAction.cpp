@@ -77,7 +77,7 @@ EStatus CAction::SetActive(std::uint8_t active)
         const CTask& task = m_task.GetTask();
         if (!m_source.GetSource().IsValid() || !task.IsValid() || task.HasConfigConflict()) {
             m_active = 0;
-            return STATUS_CONFIGURATION_INVALID;
+            return CmdStatus::ActionTableConfigurationInvalid;
         }
         active = 1;
     }
@@ -89,11 +89,11 @@ EStatus CAction::SetActive(std::uint8_t active)
         return STATUS_SUCCESS;
     }
     if (m_source.IsHandlerBusy() || m_condition.IsHandlerBusy() || m_task.IsHandlerBusy()) {
-        return STATUS_OPERATION_IN_PROGRESS;
+        return CmdStatus::ActionTableBusy;
     }
     if (!RebuildHandlers()) {
         m_active = 0;
-        return STATUS_CONFIGURATION_INVALID;
+        return CmdStatus::ActionTableConfigurationInvalid;
     }
     const EStatus status = m_task.GetTask().CheckActivation();
     if (status != STATUS_SUCCESS) {
@@ -116,7 +116,7 @@ EStatus CAction::SetSourceType(SourceType kind)
 EStatus CAction::SetEventState(std::uint8_t state)
 {
     if (state > EVENT_STATE_HIGHEST && state != EVENT_STATE_NEVER) {
-        return CSource::STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_event_state = state;
     return STATUS_SUCCESS;

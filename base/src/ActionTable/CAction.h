@@ -20,8 +20,6 @@ class CResources;
 class CAction
 {
 public:
-    static constexpr EStatus STATUS_CONFIGURATION_INVALID = 252;
-    static constexpr EStatus STATUS_OPERATION_IN_PROGRESS = 254;
     static constexpr std::uint8_t EVENT_STATE_NEVER = 255;
     static constexpr std::uint8_t EVENT_STATE_HIGHEST = 64;
     static constexpr const char* TEXT_NO_SOURCE = "Failed to create CSourceNone object in CSourceManager initialization";

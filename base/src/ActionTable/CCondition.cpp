@@ -65,7 +65,7 @@ CCondition::CCondition(CResources& resources, std::shared_ptr<CCommandLimits> ty
 EStatus CCondition::SetValue(double value)
 {
     if (IsValueInteger() && std::trunc(value) != value) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_value = value;
     return STATUS_SUCCESS;
@@ -228,7 +228,7 @@ EStatus CConditionRecordableParameter::ValueToInternal(double& value) const
 {
     const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
     if (command == nullptr) {
-        return STATUS_NO_BOUND_KEYWORD;
+        return CmdStatus::NoBoundKeyword;
     }
     if ((command->GetFlags() & ATT_FLOAT) != 0) {
         value *= 1000.0;
@@ -247,7 +247,7 @@ EStatus CConditionRecordableParameter::ValueToUser(double& value) const
 {
     const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
     if (command == nullptr) {
-        return STATUS_NO_BOUND_KEYWORD;
+        return CmdStatus::NoBoundKeyword;
     }
     if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
         std::uint64_t word = std::bit_cast<std::uint64_t>(value);

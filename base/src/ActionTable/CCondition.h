@@ -22,10 +22,6 @@ class CResources;
 class CCondition
 {
 public:
-    static constexpr EStatus STATUS_INVALID_DATA = 3;
-    // No keyword bound to a recordable-parameter condition.
-    static constexpr EStatus STATUS_NO_BOUND_KEYWORD = 338;
-
     CCondition(CResources& resources, std::shared_ptr<CCommandLimits> type_limits, ConditionType default_type);
     virtual ~CCondition() = default;
     CCondition(const CCondition&) = delete;

@@ -15,7 +15,7 @@ namespace ActionTable {
 
 namespace {
 
-constexpr EStatus STATUS_UNKNOWN_OUTPUT = 3;
+constexpr EStatus STATUS_UNKNOWN_OUTPUT = CmdStatus::InvalidData;
 
 std::shared_ptr<CResources::IdList> Ids(std::vector<unsigned char> ids)
 {

@@ -5,6 +5,7 @@
 #include "CCheckBlockedStatusFunction.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -20,19 +21,7 @@ constexpr std::uint8_t SEQUENCER_FB_INTEGER = 1;
 // Every sequencer keyword needs a logged-in user role.
 constexpr std::uint32_t ROLE_REQUIRED = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr std::uint64_t GROUPED_RECORDABLE = ATT_GROUPED | ATT_RECORDABLE;
-constexpr EStatus STATUS_NO_TASK_BLOCK = 1;
-
-template <typename T>
-std::shared_ptr<CGetCommandData> SequencerGetter(CSequencer* owner, T (*read)(CSequencer*))
-{
-    return std::make_shared<CGetCmdDataReturnType<CSequencer, T>>(owner, read);
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> Range(T lowest, T highest)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(lowest, highest);
-}
+constexpr EStatus STATUS_NO_TASK_BLOCK = CmdStatus::UnknownFault;
 
 }  // namespace
 
@@ -64,49 +53,49 @@ void CSequencer::RegisterCommands(CCommandList& list)
                           row, [](CAction* r) { return r->GetEventState(); }),
                       std::make_shared<CSetCmdDataReturnEStatus<CAction, std::uint8_t>>(
                           row, [](CAction* r, std::uint8_t value) { return r->SetEventState(value); }),
-                      Range<std::uint8_t>(0, CAction::EVENT_STATE_NEVER)));
+                      CmdPolicy::Limits<std::uint8_t>(0, CAction::EVENT_STATE_NEVER)));
     }
     RegisterBlockedCommand(
         list, std::unique_ptr<CCommand>(CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
                   ID_STATE, "SEQ1.STATE", m_initial_state, GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
-                  SequencerGetter<std::uint8_t>(this, [](CSequencer* s) { return s->m_state; }),
+                  CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_state; }),
                   std::make_shared<CSetCmdDataReturnEStatus<CSequencer, std::uint8_t>>(
                       this, [](CSequencer* s, std::uint8_t value) { return s->SetState(value); }),
-                  Range<std::uint8_t>(STATE_LOWEST, STATE_HIGHEST))));
+                  CmdPolicy::Limits<std::uint8_t>(STATE_LOWEST, STATE_HIGHEST))));
     RegisterBlockedCommand(
         list, std::unique_ptr<CCommand>(CReadWriteCommand<ErrorAction>::MakeSingleInstance(
                   ID_TASK_ERROR_ACTION, "SEQ1.TASKERRORACTION", static_cast<ErrorAction>(m_default_error_action),
                   GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
-                  SequencerGetter<ErrorAction>(this, [](CSequencer* s) { return s->m_error_action; }),
+                  CmdPolicy::Getter<ErrorAction>(this, [](CSequencer* s) { return s->m_error_action; }),
                   std::make_shared<CSetCmdDataReturnVoid<CSequencer, ErrorAction>>(
                       this, [](CSequencer* s, ErrorAction value) { s->m_error_action = value; }),
-                  Range<ErrorAction>(static_cast<ErrorAction>(m_lowest_error_action),
+                  CmdPolicy::Limits<ErrorAction>(static_cast<ErrorAction>(m_lowest_error_action),
                                      static_cast<ErrorAction>(m_highest_error_action)))));
     RegisterBlockedCommand(
         list, std::unique_ptr<CCommand>(CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
                   ID_TASK_ERROR_STATE, "SEQ1.TASKERRORSTATE", m_initial_state, GROUPED_RECORDABLE, ROLE_REQUIRED,
-                  SEQUENCER_FB_INTEGER, SequencerGetter<std::uint8_t>(this, [](CSequencer* s) { return s->m_task_error_state; }),
+                  SEQUENCER_FB_INTEGER, CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_task_error_state; }),
                   std::make_shared<CSetCmdDataReturnVoid<CSequencer, std::uint8_t>>(
                       this, [](CSequencer* s, std::uint8_t value) { s->m_task_error_state = value; }),
-                  Range<std::uint8_t>(STATE_LOWEST, STATE_HIGHEST))));
+                  CmdPolicy::Limits<std::uint8_t>(STATE_LOWEST, STATE_HIGHEST))));
     list.RegisterCommand(CReadWriteCommand<bool>::MakeSingleInstance(
         ID_ACTIVE, "SEQ1.ACTIVE", true, GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
-        SequencerGetter<bool>(this, [](CSequencer* s) { return s->IsActive(); }),
+        CmdPolicy::Getter<bool>(this, [](CSequencer* s) { return s->IsActive(); }),
         std::make_shared<CSetCmdDataReturnEStatus<CSequencer, bool>>(
             this, [](CSequencer* s, bool value) { return s->SetActive(value); }),
-        Range<bool>(false, true)));
+        CmdPolicy::Limits<bool>(false, true)));
     list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
         ID_ACTIVE_EVENTS, "SEQ1.ACTIVEEVENTS", GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
-        SequencerGetter<std::uint32_t>(this, [](CSequencer* s) { return s->GetRunningRows(); })));
+        CmdPolicy::Getter<std::uint32_t>(this, [](CSequencer* s) { return s->GetRunningRows(); })));
     list.RegisterCommand(CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
         ID_DELAYED_EVENT, "SEQ1.DELAYEDEVENT", GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
-        SequencerGetter<std::uint8_t>(this, [](CSequencer* s) { return s->m_delayed_event; })));
+        CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_delayed_event; })));
     list.RegisterCommand(CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
         ID_ERROR_EVENT, "SEQ1.ERROREVENT", GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
-        SequencerGetter<std::uint8_t>(this, [](CSequencer* s) { return s->m_error_event; })));
+        CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_error_event; })));
     list.RegisterCommand(CReadOnlyCommand<EStatus>::MakeSingleInstance(
         ID_ERROR_EVENT_STATUS, "SEQ1.ERROREVENTSTATUS", GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
-        SequencerGetter<EStatus>(this, [](CSequencer* s) { return s->m_error_event_status; })));
+        CmdPolicy::Getter<EStatus>(this, [](CSequencer* s) { return s->m_error_event_status; })));
 }
 
 EStatus CSequencer::SetActive(bool active)
@@ -143,7 +132,7 @@ EStatus CSequencer::SetActive(bool active)
 EStatus CSequencer::SetState(std::uint8_t state)
 {
     if (state < STATE_LOWEST || state > STATE_HIGHEST) {
-        return CSource::STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_state = state;
     return STATUS_SUCCESS;
@@ -151,13 +140,13 @@ EStatus CSequencer::SetState(std::uint8_t state)
 
 EStatus CSequencer::GetChangeBlockedStatus() const
 {
-    return m_active != 0 ? STATUS_CHANGES_BLOCKED : STATUS_SUCCESS;
+    return m_active != 0 ? CmdStatus::ChangesBlocked : STATUS_SUCCESS;
 }
 
 bool CSequencer::CheckTaskStatus(CAction& row)
 {
     const Tessaform::CBlock* block = row.GetTaskManager().GetBlock();
-    if (block != nullptr && block->GetStatus() == Tessaform::CBlock::STATUS_TASK_IN_PROGRESS) {
+    if (block != nullptr && block->GetStatus() == CmdStatus::TaskInProgress) {
         m_delayed_event = static_cast<std::uint8_t>(row.GetRowNumber());
         return true;
     }

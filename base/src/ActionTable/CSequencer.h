@@ -22,7 +22,6 @@ public:
     static constexpr const char* SOURCE_PATH = "base/src/ActionTable/CSequencer";
     static constexpr int LINE_NO_MODEL = 95;
     static constexpr int LINE_TOO_FEW_BLOCKS = 96;
-    static constexpr EStatus STATUS_CHANGES_BLOCKED = 306;
     static constexpr std::uint16_t ID_EVENT_STATE = 290;
     static constexpr std::uint16_t ID_ACTIVE = 274;
     static constexpr std::uint16_t ID_STATE = 275;

@@ -33,7 +33,7 @@ CSource::CSource(CResources& resources, SourceType kind)
 EStatus CSource::SetParam(double value)
 {
     if (IsParamInteger() && std::trunc(value) != value) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_parameter = value;
     return STATUS_SUCCESS;
@@ -205,7 +205,7 @@ CConfigConflictReasons CSourceWithInstances::GetConfigConflictReasons() const
 // ---- CSourceManager ----
 
 CSourceManager::CSourceManager(CResources& resources)
-    : CActionBlock("Source"), m_resources(resources), m_source(std::make_unique<CSourceNone>(resources, SOURCE_NONE))
+    : CRowObjectManager("Source", SOURCE_PATH, resources, std::make_unique<CSourceNone>(resources, SOURCE_NONE))
 {
 }
 
@@ -283,42 +283,32 @@ EStatus CSourceManager::CreateSource(SourceType kind)
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_NOT_CREATED, static_cast<int>(kind));
         return STATUS_NOT_CREATED;
     }
-    Replace(std::move(source));
+    Install(std::move(source));
     return STATUS_SUCCESS;
-}
-
-void CSourceManager::Replace(std::unique_ptr<CSource> source)
-{
-    m_source = std::move(source);
-    m_notifier.Notify(ParameterType::Kind);
 }
 
 EStatus CSourceManager::SetSourceId(std::uint8_t id)
 {
-    m_source->SetId(id);
+    m_object->SetId(id);
     m_notifier.Notify(ParameterType::Id);
     return STATUS_SUCCESS;
 }
 
 EStatus CSourceManager::SetSourceParam(double value)
 {
-    const EStatus status = m_source->SetParam(value);
-    if (status == STATUS_SUCCESS) {
-        m_notifier.Notify(ParameterType::Parameter);
-    }
-    return status;
+    return StoreParam(value);
 }
 
 void CSourceManager::ResetText()
 {
-    m_source->SetText("");
-    m_source->SetBinding(nullptr);
+    m_object->SetText("");
+    m_object->SetBinding(nullptr);
 }
 
 void CSourceManager::SetSourceText(const SourceBinding& binding, const std::string& text)
 {
-    m_source->SetBinding(&binding);
-    m_source->SetText(text);
+    m_object->SetBinding(&binding);
+    m_object->SetText(text);
     m_notifier.Notify(ParameterType::Text);
 }
 
@@ -326,32 +316,21 @@ void CSourceManager::OnTaskTypeChanged(TaskType task)
 {
     ResetText();
     std::shared_ptr<CCommandLimits> limits;
-    const SourceType kind = m_source->GetKind();
+    const SourceType kind = m_object->GetKind();
     if (task == TASK_MT_FEEDRATE) {
         if (kind != SOURCE_ANALOG_INPUT) {
-            Replace(std::make_unique<CSourceNone>(m_resources, SOURCE_NONE));
+            Install(std::make_unique<CSourceNone>(m_resources, SOURCE_NONE));
         }
         limits = m_resources.GetAnalogInputSourceKinds();
     } else if (task == TASK_ANALOG_OUTPUT) {
         if (m_resources.GetAnalogSourceKinds()->Check(kind) != STATUS_SUCCESS || kind == SOURCE_RECORDABLE_PARAMETER) {
-            Replace(std::make_unique<CSourceNone>(m_resources, SOURCE_NONE));
+            Install(std::make_unique<CSourceNone>(m_resources, SOURCE_NONE));
         }
         limits = m_resources.GetAnalogSourceKindsNoParameter();
     } else {
         limits = m_resources.GetSourceKinds();
     }
-    m_source->SetKindLimits(std::move(limits));
-}
-
-EStatus CSourceManager::UpdateParamKeyword()
-{
-    if (m_param_command == nullptr) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NO_PARAM_COMMAND);
-        return STATUS_NOT_CREATED;
-    }
-    UpdateParamKeywordOf(*m_param_command, m_source->IsParamUsed() && m_source->HasParamValueList(),
-                         m_source->GetParamUnits());
-    return STATUS_SUCCESS;
+    m_object->SetKindLimits(std::move(limits));
 }
 
 void CSourceManager::UpdateBlockRecord()
@@ -365,10 +344,10 @@ void CSourceManager::UpdateBlockRecord()
     if (record == nullptr) {
         return;
     }
-    record->kind = m_source->GetKind();
-    record->id = m_source->GetId();
-    record->parameter = m_source->GetParam();
-    record->binding = m_source->GetBinding();
+    record->kind = m_object->GetKind();
+    record->id = m_object->GetId();
+    record->parameter = m_object->GetParam();
+    record->binding = m_object->GetBinding();
 }
 
 }  // namespace ActionTable

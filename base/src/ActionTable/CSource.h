@@ -12,6 +12,7 @@
 
 #include "ActionTable/ActionTableKinds.h"
 #include "ActionTable/CActionBlock.h"
+#include "ActionTable/CRowObjectManager.h"
 #include "ActionTable/SourceBinding.h"
 #include "CCommand.h"
 #include "CNotifier.h"
@@ -24,8 +25,6 @@ class CResources;
 class CSource
 {
 public:
-    static constexpr EStatus STATUS_INVALID_DATA = 3;
-
     CSource(CResources& resources, SourceType kind);
     virtual ~CSource() = default;
     CSource(const CSource&) = delete;
@@ -374,26 +373,12 @@ VRX_SOURCE_WITH_INSTANCES(CSourceSSMActive, 2)
 VRX_SOURCE_WITH_INSTANCES(CSourceSOSWithInstancesActive, 2)
 #undef VRX_SOURCE_WITH_INSTANCES
 
-class CSourceManager : public CActionBlock
+class CSourceManager : public CRowObjectManager<CSource>
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/ActionTable/CSource";
     static constexpr const char* TEXT_NOT_RECOGNIZED = "source_type %d not recognized";
     static constexpr const char* TEXT_NOT_CREATED = "Failed to create new CSource object, source type %d";
-    static constexpr const char* TEXT_NO_PARAM_COMMAND = "m_param_command is nullptr";
-    static constexpr EStatus STATUS_NOT_RECOGNIZED = 9;
-    static constexpr EStatus STATUS_NOT_CREATED = 1;
-
-    struct ParameterType
-    {
-        enum Values : std::uint8_t
-        {
-            Kind = 0,
-            Id = 1,
-            Parameter = 2,
-            Text = 3
-        };
-    };
 
     explicit CSourceManager(CResources& resources);
 
@@ -402,15 +387,15 @@ public:
     // another firmware generation.
     static std::unique_ptr<CSource> MakeSource(CResources& resources, SourceType kind);
 
-    SourceType GetSourceType() const { return m_source->GetKind(); }
-    std::uint8_t GetSourceId() const { return m_source->GetId(); }
-    std::shared_ptr<CCommandLimits> GetSourceTypeLimits() const { return m_source->GetKindLimits(); }
-    std::shared_ptr<CCommandLimits> GetSourceIdLimits() const { return m_source->GetIdLimits(); }
-    bool IsIdUsed() const { return m_source->IsIdUsed(); }
-    bool HasConfigConflict() const { return m_source->HasConfigConflict(); }
-    CConfigConflictReasons GetConfigConflictReasons() const { return m_source->GetConfigConflictReasons(); }
-    const char* GetIdUnits() const { return m_source->GetIdUnits(); }
-    CSource& GetSource() const { return *m_source; }
+    SourceType GetSourceType() const { return m_object->GetKind(); }
+    std::uint8_t GetSourceId() const { return m_object->GetId(); }
+    std::shared_ptr<CCommandLimits> GetSourceTypeLimits() const { return m_object->GetKindLimits(); }
+    std::shared_ptr<CCommandLimits> GetSourceIdLimits() const { return m_object->GetIdLimits(); }
+    bool IsIdUsed() const { return m_object->IsIdUsed(); }
+    bool HasConfigConflict() const { return m_object->HasConfigConflict(); }
+    CConfigConflictReasons GetConfigConflictReasons() const { return m_object->GetConfigConflictReasons(); }
+    const char* GetIdUnits() const { return m_object->GetIdUnits(); }
+    CSource& GetSource() const { return *m_object; }
 
     // 0, 9 for a value that is no source kind, 1 when no object is made.
     EStatus CreateSource(SourceType kind);
@@ -422,19 +407,7 @@ public:
     // The row's task changed: the kinds the row may choose, and a source the
     // new task cannot take is replaced by the none source.
     void OnTaskTypeChanged(TaskType task);
-    EStatus UpdateParamKeyword();
-    void SetParamCommand(CCommand* command) { m_param_command = command; }
     void UpdateBlockRecord() override;
-
-    CNotifier<ParameterType::Values, 1>& GetNotifier() { return m_notifier; }
-
-private:
-    void Replace(std::unique_ptr<CSource> source);
-
-    CResources& m_resources;
-    std::unique_ptr<CSource> m_source;
-    CNotifier<ParameterType::Values, 1> m_notifier;
-    CCommand* m_param_command = nullptr;
 };
 
 }  // namespace ActionTable

@@ -158,7 +158,7 @@ EStatus CTask::SetId(std::uint8_t id)
 EStatus CTask::SetParam(double value)
 {
     if (IsParamInteger() && std::trunc(value) != value) {
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     m_parameter = value;
     return STATUS_SUCCESS;
@@ -463,7 +463,7 @@ CTaskSequencerStateTransition::CTaskSequencerStateTransition(CResources& resourc
 // ---- CTaskManager ----
 
 CTaskManager::CTaskManager(CResources& resources)
-    : CActionBlock("Task"), m_resources(resources), m_task(std::make_unique<CTaskNone>(resources, TASK_NONE))
+    : CRowObjectManager("Task", CTask::SOURCE_PATH, resources, std::make_unique<CTaskNone>(resources, TASK_NONE))
 {
 }
 
@@ -521,26 +521,25 @@ EStatus CTaskManager::CreateTask(TaskType kind)
         VRX_LOG(CTask::SOURCE_PATH, Log::Thread, Log::Error, TEXT_NOT_CREATED, static_cast<int>(value));
         return STATUS_NOT_CREATED;
     }
-    m_task = std::move(task);
-    m_notifier.Notify(ParameterType::Kind);
+    Install(std::move(task));
     return STATUS_SUCCESS;
 }
 
 EStatus CTaskManager::ReplaceTask(TaskType kind)
 {
-    const std::uint8_t source_kind = m_task->GetSourceKind();
-    const std::uint8_t source_id = m_task->GetSourceId();
+    const std::uint8_t source_kind = m_object->GetSourceKind();
+    const std::uint8_t source_id = m_object->GetSourceId();
     const EStatus status = CreateTask(kind);
     if (status == STATUS_SUCCESS) {
-        m_task->SetSourceKind(source_kind);
-        m_task->SetSourceId(source_id);
+        m_object->SetSourceKind(source_kind);
+        m_object->SetSourceId(source_id);
     }
     return status;
 }
 
 EStatus CTaskManager::SetTaskId(std::uint8_t id)
 {
-    const EStatus status = m_task->SetId(id);
+    const EStatus status = m_object->SetId(id);
     if (status == STATUS_SUCCESS) {
         m_notifier.Notify(ParameterType::Id);
     }
@@ -549,28 +548,13 @@ EStatus CTaskManager::SetTaskId(std::uint8_t id)
 
 EStatus CTaskManager::SetTaskParam(double value)
 {
-    const EStatus status = m_task->SetParam(value);
-    if (status == STATUS_SUCCESS) {
-        m_notifier.Notify(ParameterType::Parameter);
-    }
-    return status;
+    return StoreParam(value);
 }
 
 EStatus CTaskManager::SetTaskText(const std::string& text)
 {
-    m_task->SetText(text);
+    m_object->SetText(text);
     m_notifier.Notify(ParameterType::Text);
-    return STATUS_SUCCESS;
-}
-
-EStatus CTaskManager::UpdateParamKeyword()
-{
-    if (m_param_command == nullptr) {
-        VRX_LOG(CTask::SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NO_PARAM_COMMAND);
-        return STATUS_NOT_CREATED;
-    }
-    UpdateParamKeywordOf(*m_param_command, m_task->IsParamUsed() && m_task->HasParamValueList(),
-                         m_task->GetParamUnits());
     return STATUS_SUCCESS;
 }
 
@@ -585,12 +569,12 @@ void CTaskManager::UpdateBlockRecord()
     if (record == nullptr) {
         return;
     }
-    record->parameter = m_task->GetParam();
-    record->second_value = m_task->GetSecondValue();
-    record->kind = m_task->GetKind();
-    record->id = m_task->GetId();
-    record->text = m_task->GetTextAddress();
-    record->commands = m_task->GetCommandList();
+    record->parameter = m_object->GetParam();
+    record->second_value = m_object->GetSecondValue();
+    record->kind = m_object->GetKind();
+    record->id = m_object->GetId();
+    record->text = m_object->GetTextAddress();
+    record->commands = m_object->GetCommandList();
 }
 
 }  // namespace ActionTable

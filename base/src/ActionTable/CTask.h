@@ -12,6 +12,7 @@
 
 #include "ActionTable/ActionTableKinds.h"
 #include "ActionTable/CActionBlock.h"
+#include "ActionTable/CRowObjectManager.h"
 #include "CCommand.h"
 #include "CNotifier.h"
 #include "EStatus.h"
@@ -25,7 +26,6 @@ class CTask
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/ActionTable/CTask";
-    static constexpr EStatus STATUS_INVALID_DATA = 3;
 
     CTask(CResources& resources, TaskType kind);
     virtual ~CTask() = default;
@@ -310,25 +310,11 @@ public:
     bool IsValid() const override { return true; }
 };
 
-class CTaskManager : public CActionBlock
+class CTaskManager : public CRowObjectManager<CTask>
 {
 public:
     static constexpr const char* TEXT_NOT_RECOGNIZED = "task_type %d not recognized";
     static constexpr const char* TEXT_NOT_CREATED = "Failed to create new CTask object, task type %d";
-    static constexpr const char* TEXT_NO_PARAM_COMMAND = "m_param_command is nullptr";
-    static constexpr EStatus STATUS_NOT_RECOGNIZED = 9;
-    static constexpr EStatus STATUS_NOT_CREATED = 1;
-
-    struct ParameterType
-    {
-        enum Values : std::uint8_t
-        {
-            Kind = 0,
-            Id = 1,
-            Parameter = 2,
-            Text = 3
-        };
-    };
 
     explicit CTaskManager(CResources& resources);
 
@@ -339,31 +325,21 @@ public:
     EStatus CreateTask(TaskType kind);
     // CreateTask, keeping the row's source kind and id in the new task.
     EStatus ReplaceTask(TaskType kind);
-    TaskType GetTaskType() const { return m_task->GetKind(); }
-    std::uint8_t GetTaskId() const { return m_task->GetId(); }
-    std::shared_ptr<CCommandLimits> GetTaskTypeLimits() const { return m_task->GetKindLimits(); }
-    std::shared_ptr<CCommandLimits> GetTaskIdLimits() const { return m_task->GetIdLimits(); }
-    std::shared_ptr<CCommandLimits> GetTaskParamLimits() const { return m_task->GetParamLimits(); }
-    bool HasConfigConflict() const { return m_task->HasConfigConflict(); }
-    CConfigConflictReasons GetConfigConflictReasons() const { return m_task->GetConfigConflictReasons(); }
-    bool IsIdUsed() const { return m_task->IsIdUsed(); }
-    const char* GetIdUnits() const { return m_task->GetIdUnits(); }
-    CTask& GetTask() const { return *m_task; }
+    TaskType GetTaskType() const { return m_object->GetKind(); }
+    std::uint8_t GetTaskId() const { return m_object->GetId(); }
+    std::shared_ptr<CCommandLimits> GetTaskTypeLimits() const { return m_object->GetKindLimits(); }
+    std::shared_ptr<CCommandLimits> GetTaskIdLimits() const { return m_object->GetIdLimits(); }
+    std::shared_ptr<CCommandLimits> GetTaskParamLimits() const { return m_object->GetParamLimits(); }
+    bool HasConfigConflict() const { return m_object->HasConfigConflict(); }
+    CConfigConflictReasons GetConfigConflictReasons() const { return m_object->GetConfigConflictReasons(); }
+    bool IsIdUsed() const { return m_object->IsIdUsed(); }
+    const char* GetIdUnits() const { return m_object->GetIdUnits(); }
+    CTask& GetTask() const { return *m_object; }
 
     EStatus SetTaskId(std::uint8_t id);
     EStatus SetTaskParam(double value);
     EStatus SetTaskText(const std::string& text);
-    EStatus UpdateParamKeyword();
-    void SetParamCommand(CCommand* command) { m_param_command = command; }
     void UpdateBlockRecord() override;
-
-    CNotifier<ParameterType::Values, 1>& GetNotifier() { return m_notifier; }
-
-private:
-    CResources& m_resources;
-    std::unique_ptr<CTask> m_task;
-    CNotifier<ParameterType::Values, 1> m_notifier;
-    CCommand* m_param_command = nullptr;
 };
 
 }  // namespace ActionTable

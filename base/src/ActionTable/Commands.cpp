@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,80 @@ bool IsBoundQuery(std::uint8_t operation)
     return operation == CmdOperation::Maximum || operation == CmdOperation::Minimum;
 }
 
+// The row's object behind one of the three value keywords (the source
+// parameter, the condition value, the task parameter): its value, default,
+// unit conversions and limits, how the keyword stores a value, and where the
+// three differ.
+template <typename Object>
+struct SValueKeyword
+{
+    const Object* object;
+    double (Object::*get)() const;
+    double (Object::*get_default)() const;
+    EStatus (Object::*to_user)(double&) const;
+    EStatus (Object::*to_internal)(double&) const;
+    std::shared_ptr<CCommandLimits> limits;
+    std::function<EStatus(double)> store;
+    // The limits are checked on the user value, before the conversion.
+    bool limits_in_user_units;
+    // Maximum, minimum and value list are converted to user units.
+    bool bounds_to_user;
+    bool answers_value_list;
+};
+
+template <typename Object>
+EStatus ExecuteValue(const CCommand& command, CCommandRequest& request, const SValueKeyword<Object>& keyword)
+{
+    const Object& object = *keyword.object;
+    switch (request.operation) {
+    case CmdOperation::Read: {
+        double value = (object.*keyword.get)();
+        const EStatus status = (object.*keyword.to_user)(value);
+        request.SetDouble(value);
+        return status;
+    }
+    case CmdOperation::Write: {
+        EStatus status = command.GetBlockedStatus(request.requester);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        double value = request.GetDouble();
+        if (keyword.limits_in_user_units) {
+            status = CheckLimits(keyword.limits, value);
+        }
+        if (status == STATUS_SUCCESS) {
+            status = (object.*keyword.to_internal)(value);
+        }
+        if (status == STATUS_SUCCESS && !keyword.limits_in_user_units) {
+            status = CheckLimits(keyword.limits, value);
+        }
+        return status != STATUS_SUCCESS ? status : keyword.store(value);
+    }
+    case CmdOperation::ReadInternal: request.SetDouble((object.*keyword.get)()); return STATUS_SUCCESS;
+    case CmdOperation::WriteInternal: {
+        const EStatus status = command.GetBlockedStatus(request.requester);
+        return status != STATUS_SUCCESS ? status : keyword.store(request.GetDouble());
+    }
+    case CmdOperation::Default: request.SetDouble((object.*keyword.get_default)()); return STATUS_SUCCESS;
+    case CmdOperation::ValueList:
+        if (!keyword.answers_value_list) {
+            return CmdStatus::InvalidData;
+        }
+        [[fallthrough]];
+    case CmdOperation::Maximum:
+    case CmdOperation::Minimum: {
+        EStatus status = QueryLimits(keyword.limits, request);
+        if (status == STATUS_SUCCESS && IsBoundQuery(request.operation) && keyword.bounds_to_user) {
+            double value = request.GetDouble();
+            status = (object.*keyword.to_user)(value);
+            request.SetDouble(value);
+        }
+        return status;
+    }
+    default: return CmdStatus::InvalidData;
+    }
+}
+
 }  // namespace
 
 // ---- CTableCommand ----
@@ -109,45 +184,18 @@ bool ActionSourceParamCommand::IsInUse() const { return SourceManager().GetSourc
 
 EStatus ActionSourceParamCommand::Execute(CCommandRequest& request)
 {
-    CSource& source = SourceManager().GetSource();
-    switch (request.operation) {
-    case CmdOperation::Read: {
-        double value = source.GetParam();
-        const EStatus status = source.ParamToUser(value);
-        request.SetDouble(value);
-        return status;
-    }
-    case CmdOperation::Write: {
-        EStatus status = GetBlockedStatus(request.requester);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
-        double value = request.GetDouble();
-        status = source.ParamToInternal(value);
-        if (status == STATUS_SUCCESS) {
-            status = CheckLimits(source.GetParamLimits(), value);
-        }
-        return status != STATUS_SUCCESS ? status : SourceManager().SetSourceParam(value);
-    }
-    case CmdOperation::ReadInternal: request.SetDouble(source.GetParam()); return STATUS_SUCCESS;
-    case CmdOperation::WriteInternal: {
-        const EStatus status = GetBlockedStatus(request.requester);
-        return status != STATUS_SUCCESS ? status : SourceManager().SetSourceParam(request.GetDouble());
-    }
-    case CmdOperation::Default: request.SetDouble(source.GetDefaultParam()); return STATUS_SUCCESS;
-    case CmdOperation::Maximum:
-    case CmdOperation::Minimum:
-    case CmdOperation::ValueList: {
-        EStatus status = QueryLimits(source.GetParamLimits(), request);
-        if (status == STATUS_SUCCESS && IsBoundQuery(request.operation)) {
-            double value = request.GetDouble();
-            status = source.ParamToUser(value);
-            request.SetDouble(value);
-        }
-        return status;
-    }
-    default: return CmdStatus::InvalidData;
-    }
+    const CSource& source = SourceManager().GetSource();
+    const SValueKeyword<CSource> keyword{&source,
+                                         &CSource::GetParam,
+                                         &CSource::GetDefaultParam,
+                                         &CSource::ParamToUser,
+                                         &CSource::ParamToInternal,
+                                         source.GetParamLimits(),
+                                         [this](double value) { return SourceManager().SetSourceParam(value); },
+                                         false,
+                                         true,
+                                         true};
+    return ExecuteValue(*this, request, keyword);
 }
 
 // ---- condition value ----
@@ -179,36 +227,21 @@ std::uint64_t ActionConditionValueCommand::GetMax()
 
 EStatus ActionConditionValueCommand::Execute(CCommandRequest& request)
 {
-    CCondition& condition = ConditionManager().GetCondition();
-    switch (request.operation) {
-    case CmdOperation::Read: {
-        double value = condition.GetValue();
-        const EStatus status = condition.ValueToUser(value);
-        request.SetDouble(value);
-        return status;
-    }
-    case CmdOperation::Write: {
-        EStatus status = GetBlockedStatus(request.requester);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
-        double value = request.GetDouble();
-        status = condition.ValueToInternal(value);
-        if (status == STATUS_SUCCESS) {
-            status = CheckLimits(condition.GetValueLimits(), value);
-        }
-        return status != STATUS_SUCCESS ? status : ConditionManager().SetConditionValue(value);
-    }
-    case CmdOperation::ReadInternal: request.SetDouble(condition.GetValue()); return STATUS_SUCCESS;
-    case CmdOperation::WriteInternal: {
-        const EStatus status = GetBlockedStatus(request.requester);
-        return status != STATUS_SUCCESS ? status : ConditionManager().SetConditionValue(request.GetDouble());
-    }
-    case CmdOperation::Default: request.SetDouble(condition.GetDefaultValue()); return STATUS_SUCCESS;
-    case CmdOperation::Maximum:
-    case CmdOperation::Minimum: return QueryLimits(condition.GetValueLimits(), request);
-    default: return CmdStatus::InvalidData;
-    }
+    const CCondition& condition = ConditionManager().GetCondition();
+    // The bounds are answered as the limits hold them, and there is no value
+    // list.
+    const SValueKeyword<CCondition> keyword{
+        &condition,
+        &CCondition::GetValue,
+        &CCondition::GetDefaultValue,
+        &CCondition::ValueToUser,
+        &CCondition::ValueToInternal,
+        condition.GetValueLimits(),
+        [this](double value) { return ConditionManager().SetConditionValue(value); },
+        false,
+        false,
+        false};
+    return ExecuteValue(*this, request, keyword);
 }
 
 // ---- task parameter ----
@@ -226,53 +259,21 @@ bool ActionTaskParamCommand::IsInUse() const { return TaskManager().GetTask().Is
 
 EStatus ActionTaskParamCommand::Execute(CCommandRequest& request)
 {
-    CTask& task = TaskManager().GetTask();
-    switch (request.operation) {
-    case CmdOperation::Read: {
-        double value = task.GetParam();
-        const EStatus status = task.ParamToUser(value);
-        request.SetDouble(value);
-        return status;
-    }
-    case CmdOperation::Write: {
-        EStatus status = GetBlockedStatus(request.requester);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
-        double value = request.GetDouble();
-        // An inverted parameter is limited in user units, any other in
-        // internal units.
-        const bool inverted = task.IsParamInverted();
-        if (inverted) {
-            status = CheckLimits(task.GetParamLimits(), value);
-        }
-        if (status == STATUS_SUCCESS) {
-            status = task.ParamToInternal(value);
-        }
-        if (status == STATUS_SUCCESS && !inverted) {
-            status = CheckLimits(task.GetParamLimits(), value);
-        }
-        return status != STATUS_SUCCESS ? status : TaskManager().SetTaskParam(value);
-    }
-    case CmdOperation::ReadInternal: request.SetDouble(task.GetParam()); return STATUS_SUCCESS;
-    case CmdOperation::WriteInternal: {
-        const EStatus status = GetBlockedStatus(request.requester);
-        return status != STATUS_SUCCESS ? status : TaskManager().SetTaskParam(request.GetDouble());
-    }
-    case CmdOperation::Default: request.SetDouble(task.GetDefaultParam()); return STATUS_SUCCESS;
-    case CmdOperation::Maximum:
-    case CmdOperation::Minimum:
-    case CmdOperation::ValueList: {
-        EStatus status = QueryLimits(task.GetParamLimits(), request);
-        if (status == STATUS_SUCCESS && IsBoundQuery(request.operation) && !task.IsParamInverted()) {
-            double value = request.GetDouble();
-            status = task.ParamToUser(value);
-            request.SetDouble(value);
-        }
-        return status;
-    }
-    default: return CmdStatus::InvalidData;
-    }
+    const CTask& task = TaskManager().GetTask();
+    // An inverted parameter is limited in user units, any other in internal
+    // units.
+    const bool inverted = task.IsParamInverted();
+    const SValueKeyword<CTask> keyword{&task,
+                                       &CTask::GetParam,
+                                       &CTask::GetDefaultParam,
+                                       &CTask::ParamToUser,
+                                       &CTask::ParamToInternal,
+                                       task.GetParamLimits(),
+                                       [this](double value) { return TaskManager().SetTaskParam(value); },
+                                       inverted,
+                                       !inverted,
+                                       true};
+    return ExecuteValue(*this, request, keyword);
 }
 
 bool ActionTaskParamCommand::HasSelectBitConflict() const
@@ -385,7 +386,7 @@ EStatus ActionSourceTextCommand::AssignText(const char* written, const CCommandR
     }
     CCommand* named = FindByName(List(), name);
     if (named == nullptr) {
-        return STATUS_NOT_READABLE;
+        return CmdStatus::ParameterNotReadable;
     }
     const bool is_array = tokens.size() == 2 && named->IsArray();
     EStatus status = CheckWriter(request, *named);
@@ -448,10 +449,10 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
     }
     std::vector<std::string> commands = SplitString(text, "\r;");
     if (commands.empty()) {
-        return STATUS_NO_COMMANDS;
+        return CmdStatus::NoCommands;
     }
     if (commands.size() > MAX_COMMANDS) {
-        return STATUS_TOO_MANY_COMMANDS;
+        return CmdStatus::TooManyCommands;
     }
     // The new buffer is prepared aside: the task keeps its previous buffer
     // and text until every command is accepted. The entries do not move once
@@ -464,7 +465,7 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         const std::size_t count = SplitString6(command_text, " ", tokens);
         CCommand* command = count != 0 ? FindByName(List(), ToUpperAscii(tokens[0])) : nullptr;
         if (command == nullptr) {
-            return STATUS_INVALID_COMMAND;
+            return CmdStatus::InvalidCommand;
         }
         EStatus status = CheckWriter(request, *command);
         if (status != STATUS_SUCCESS) {
@@ -472,7 +473,7 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         }
         const std::uint64_t flags = command->GetFlags();
         if ((flags & ATT_INFO) != 0) {
-            return STATUS_INFO_COMMAND;
+            return CmdStatus::InfoCommand;
         }
         Tessaform::CPreparedKeywordRequest& entry = (*prepared)[i];
         entry.first_argument = count > 1 ? tokens[1] : std::string();
@@ -492,7 +493,7 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         };
         if (arguments == 0) {
             if (!action || array) {
-                return STATUS_NOT_ACTION_OR_WRITE;
+                return CmdStatus::NotActionOrWrite;
             }
             entry.mode = Tessaform::CPreparedKeywordRequest::MODE_ACTION;
         } else if (arguments == 1) {

@@ -125,7 +125,6 @@ class ActionSourceTextCommand : public CTableTextCommand
 public:
     static constexpr std::uint16_t ID = 266;
     static constexpr const char* TAIL = "#.SOURCETEXT";
-    static constexpr EStatus STATUS_NOT_READABLE = 135;
 
     ActionSourceTextCommand(CTable& table, std::uint32_t row, CCommandList& list);
     EStatus Execute(CCommandRequest& request) override;
@@ -142,11 +141,6 @@ public:
     static constexpr std::uint16_t ID = 270;
     static constexpr const char* TAIL = "#.TASKTEXT";
     static constexpr std::size_t MAX_COMMANDS = 8;
-    static constexpr EStatus STATUS_NO_COMMANDS = 300;
-    static constexpr EStatus STATUS_TOO_MANY_COMMANDS = 301;
-    static constexpr EStatus STATUS_INVALID_COMMAND = 302;
-    static constexpr EStatus STATUS_NOT_ACTION_OR_WRITE = 303;
-    static constexpr EStatus STATUS_INFO_COMMAND = 304;
 
     ActionTaskTextCommand(CTable& table, std::uint32_t row, CCommandList& list);
     EStatus Execute(CCommandRequest& request) override;

@@ -124,7 +124,7 @@ EStatus CCaptureChannel::SetTrigger(std::uint8_t trigger)
 {
     const auto it = s_trigger_codes.find(trigger);
     if (it == s_trigger_codes.end()) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     const EStatus status = WriteField(TRIGGER_SHIFT, FIELD_MASK_6, it->second);
     if (status == STATUS_SUCCESS) {
@@ -137,7 +137,7 @@ EStatus CCaptureChannel::SetPreselect(std::uint8_t trigger)
 {
     const auto it = s_trigger_codes.find(trigger);
     if (it == s_trigger_codes.end()) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     const EStatus status = WriteField(PRESELECT_SHIFT, FIELD_MASK_6, it->second);
     if (status == STATUS_SUCCESS) {
@@ -164,7 +164,7 @@ EStatus CCaptureChannel::SetSource(std::uint8_t source)
         listed = listed || allowed == source;
     }
     if (!listed) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     const EStatus status = SetPositionSource(source);
     if (status == STATUS_SUCCESS) {
@@ -178,7 +178,7 @@ EStatus CCaptureChannel::SetPositionSource(std::uint8_t source)
     const bool feedback = source >= 1 && source <= 5;
     const bool axis = source == SOURCE_AXIS_BASE + 1 || source == SOURCE_AXIS_BASE + 2;
     if (!feedback && !axis) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     if (m_axes == nullptr || m_feedbacks == nullptr) {
         return STATUS_SUCCESS;
@@ -190,7 +190,7 @@ EStatus CCaptureChannel::SetPositionSource(std::uint8_t source)
     if (feedback) {
         IPositionFeedback* channel = m_feedbacks->FindFeedback(source);
         if (channel == nullptr) {
-            return STATUS_INVALID;
+            return CmdStatus::InvalidData;
         }
         position = channel->GetPositionAddress();
         sfa = channel->GetType() >= 100;
@@ -199,7 +199,7 @@ EStatus CCaptureChannel::SetPositionSource(std::uint8_t source)
         instance = static_cast<std::uint16_t>(source - SOURCE_AXIS_BASE);
         CAxis* owner = m_axes->GetAxis(CId(instance));
         if (owner == nullptr) {
-            return STATUS_INVALID;
+            return CmdStatus::InvalidData;
         }
         position = owner->GetAxisPositionAddress();
         const IPositionFeedback* loop = owner->GetPlFeedback();
@@ -283,7 +283,7 @@ EStatus CCaptureChannel::Reserve(std::uint16_t axis)
     VRX_ASSERT_AT(!bound || m_rearm_command != nullptr, ASSERT_PATH, 656);
     VRX_ASSERT_AT(!bound || m_source_command != nullptr, ASSERT_PATH, 657);
     if (m_reserved) {
-        return STATUS_RESERVED;
+        return CmdStatus::CaptureReserved;
     }
     m_reserved = true;
     m_enabled = true;

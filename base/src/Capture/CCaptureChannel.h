@@ -25,8 +25,6 @@ class CCaptureChannel
 {
 public:
     static constexpr const char* ASSERT_PATH = "CCaptureChannel";
-    static constexpr EStatus STATUS_RESERVED = 285;
-    static constexpr EStatus STATUS_INVALID = 3;
     // The captured position of axis n is position source 10 + n.
     static constexpr std::uint8_t SOURCE_AXIS_BASE = 10;
 

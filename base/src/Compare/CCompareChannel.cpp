@@ -97,17 +97,17 @@ EStatus CCompareChannel::SetSource(std::uint8_t source)
     if (source >= 1 && source <= 5) {
         IPositionFeedback* feedback = m_feedbacks.FindFeedback(source);
         if (feedback == nullptr) {
-            return STATUS_INVALID;
+            return CmdStatus::InvalidData;
         }
         position = feedback->GetPositionAddress();
     } else if (source == 11 || source == 12) {
         CAxis* axis = m_axes.GetAxis(CId(static_cast<std::uint16_t>(source - 10)));
         if (axis == nullptr) {
-            return STATUS_INVALID;
+            return CmdStatus::InvalidData;
         }
         position = axis->GetAxisPositionAddress();
     } else {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_feed.source = position;
     const std::int64_t now = *position;
@@ -160,22 +160,22 @@ EStatus CCompareChannel::ValidateSetpoint(std::uint16_t index) const
 {
     const CCompareSetpoint& s = GetSetpoint(index);
     if ((s.width_type == 0 && s.width == 0) || (s.width_type == 1 && s.time_width == 0)) {
-        return STATUS_NO_WIDTH;
+        return CmdStatus::CompareNoWidth;
     }
     if (!m_modulo_enabled) {
         return STATUS_SUCCESS;
     }
     if (m_modulo_value1 == m_modulo_value2) {
-        return STATUS_EQUAL_MODULO;
+        return CmdStatus::CompareEqualModulo;
     }
     const std::uint64_t range = Distance(m_modulo_value1, m_modulo_value2);
     if (Distance(s.start, m_modulo_value1) + Distance(s.start, m_modulo_value2) > range) {
-        return STATUS_MODULO_RANGE;
+        return CmdStatus::ModuloRangeTooSmall;
     }
     if (s.width_type == 1) {
         return STATUS_SUCCESS;
     }
-    return static_cast<std::uint64_t>(s.width) > range ? STATUS_MODULO_RANGE : STATUS_SUCCESS;
+    return static_cast<std::uint64_t>(s.width) > range ? CmdStatus::ModuloRangeTooSmall : STATUS_SUCCESS;
 }
 
 EStatus CCompareChannel::ArmSetpoint(std::uint16_t index)
@@ -232,7 +232,7 @@ EStatus CCompareChannel::SetTimeWidth(std::uint16_t index, std::uint32_t t)
 EStatus CCompareChannel::SetWidthValue(std::uint16_t index, std::int64_t value)
 {
     if (value < 0) {
-        return STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     CCompareSetpoint& s = Setpoint(index);
     s.width = value;
@@ -274,7 +274,7 @@ EStatus CCompareChannel::ApplyModuloToPulseEnd(std::uint16_t index)
     // Equal boundaries give no range to wrap in: the values stay stored and
     // the same answer as on arming tells the user why.
     if (range == 0) {
-        return STATUS_EQUAL_MODULO;
+        return CmdStatus::CompareEqualModulo;
     }
     const std::uint64_t end = static_cast<std::uint64_t>(s.start) + static_cast<std::uint64_t>(s.width);
     const auto q = static_cast<std::int64_t>((end - static_cast<std::uint64_t>(minimum)) / range);
@@ -295,7 +295,7 @@ EStatus CCompareChannel::WritePulseEnd(std::uint16_t index)
     switch (s.width_type) {
     case 0: return m_window.Write64(offset, static_cast<std::uint64_t>(s.pulse_end));
     case 1: return m_window.Write32(offset, s.time_width);
-    default: return STATUS_INVALID;
+    default: return CmdStatus::InvalidData;
     }
 }
 
@@ -314,7 +314,7 @@ EStatus CCompareChannel::SetModulo(bool on)
     }
     m_modulo_enabled = true;
     if (m_modulo_value1 == m_modulo_value2) {
-        return STATUS_EQUAL_MODULO;
+        return CmdStatus::CompareEqualModulo;
     }
     const auto a = static_cast<std::uint64_t>(m_modulo_value1);
     const auto b = static_cast<std::uint64_t>(m_modulo_value2);

@@ -68,12 +68,6 @@ public:
     static constexpr std::uint32_t CONTROL_POSITION_WIDTH = 0x8;
     static constexpr std::uint32_t DIRECTION_SHIFT = 5;
 
-    static constexpr EStatus STATUS_INVALID = 3;
-    static constexpr EStatus STATUS_BELOW_MINIMUM = 6;
-    static constexpr EStatus STATUS_MODULO_RANGE = 122;
-    static constexpr EStatus STATUS_NO_WIDTH = 131;
-    static constexpr EStatus STATUS_EQUAL_MODULO = 132;
-
     // Writes 1 to the module's enable register. Runs on main at start-up.
     CCompareChannel(std::uint16_t number, CFpgaGeneralPurposeDouble& bus, CFpgaCyclicDouble* cyclic,
                     CAxisManager& axes, CFeedbackManager& feedbacks);

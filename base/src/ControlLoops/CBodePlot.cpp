@@ -7,6 +7,7 @@
 
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandPolicies.h"
 #include "CConvertCommandData.h"
 #include "CDebugVariable.h"
 #include "CGetCommandData.h"
@@ -17,17 +18,19 @@
 
 namespace
 {
+
+using CmdPolicy::Limits;
 constexpr const char* BODE_PLOT_DEBUG_CLASS = "CBodePlot";
 constexpr std::uint8_t BODE_PLOT_FB_INTEGER = 1;
-constexpr std::uint8_t BODE_PLOT_FB_REAL = 2;
-constexpr std::uint32_t BODE_PLOT_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint8_t FB_REAL = 2;
+constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 // Attribute bit 0x80000 of the mode keywords.
 constexpr std::uint64_t ATT_BODE_MODE = 0x80000;
 constexpr std::uint64_t PHASE_PERIOD = std::uint64_t{1} << 32;
 // Thousandths of Hz per 16 kHz sample rate.
 constexpr std::uint64_t SAMPLE_RATE_MILLIHERTZ = 16000000;
 // Excitation steps per second at a gap of 1 (48 kHz), and ms per second.
-constexpr std::uint64_t BODE_PLOT_STEPS_PER_SECOND = 48000;
+constexpr std::uint64_t STEPS_PER_SECOND = 48000;
 constexpr std::uint64_t MS_PER_SECOND = 1000;
 constexpr std::uint32_t SAMPLES_PER_MS = 16;
 constexpr std::uint32_t FREQUENCY_MAXIMUM = 0x80000000U;
@@ -38,17 +41,17 @@ constexpr std::uint8_t PRB_DEPTH_MAXIMUM = 40;
 constexpr std::uint32_t CHIRP_FREQUENCY_MAXIMUM = 8000000;
 constexpr std::uint32_t CHIRP_TIME_MINIMUM = 500;
 constexpr std::uint32_t CHIRP_TIME_MAXIMUM = 10000;
-constexpr EStatus BODE_PLOT_STATUS_ABOVE_MAXIMUM = 4;
 
+using B = CBodePlot;
 
 // Converter over two member functions of the measurement; the conversion to
 // internal units answers a status.
 class CBodeConverter : public CConvertCommandDataT<std::uint64_t, std::uint32_t>
 {
 public:
-    using ToInternalFunction = EStatus (CBodePlot::*)(std::uint64_t, std::uint32_t&) const;
-    using ToUserFunction = std::uint64_t (CBodePlot::*)(std::uint32_t) const;
-    CBodeConverter(const CBodePlot* owner, ToInternalFunction to_internal, ToUserFunction to_user)
+    using ToInternalFunction = EStatus (B::*)(std::uint64_t, std::uint32_t&) const;
+    using ToUserFunction = std::uint64_t (B::*)(std::uint32_t) const;
+    CBodeConverter(const B* owner, ToInternalFunction to_internal, ToUserFunction to_user)
         : m_owner(owner), m_to_internal(to_internal), m_to_user(to_user)
     {
     }
@@ -63,7 +66,7 @@ public:
     }
 
 private:
-    const CBodePlot* m_owner;
+    const B* m_owner;
     ToInternalFunction m_to_internal;
     ToUserFunction m_to_user;
 };
@@ -77,15 +80,9 @@ std::shared_ptr<CGetCommandData> Direct(const T* field)
 }
 
 template <typename T>
-std::shared_ptr<CSetCommandData> BodePlotStore(CBodePlot* bode, void (CBodePlot::*setter)(T))
+std::shared_ptr<CSetCommandData> Store(B* bode, void (B::*setter)(T))
 {
-    return std::make_shared<CSetCmdDataReturnVoid<CBodePlot, T>>(bode, [setter](CBodePlot* b, T value) { (b->*setter)(value); });
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> BodePlotLimits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
+    return std::make_shared<CSetCmdDataReturnVoid<B, T>>(bode, [setter](B* b, T value) { (b->*setter)(value); });
 }
 
 // 2^depth - 1 in 32 bits; depths of 32 and more give every bit.
@@ -97,7 +94,7 @@ std::uint32_t PrbMask(std::uint8_t depth)
 EStatus Narrow(std::uint64_t value, std::uint32_t& internal)
 {
     if (value > std::numeric_limits<std::uint32_t>::max()) {
-        return BODE_PLOT_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     internal = static_cast<std::uint32_t>(value);
     return STATUS_SUCCESS;
@@ -220,7 +217,7 @@ void CBodePlot::SetChirpMode(std::uint8_t value)
 EStatus CBodePlot::FrequencyToInternal(std::uint64_t user, std::uint32_t& internal) const
 {
     if (user > std::numeric_limits<std::uint32_t>::max()) {
-        return BODE_PLOT_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     return Narrow(user * PHASE_PERIOD / SAMPLE_RATE_MILLIHERTZ, internal);
 }
@@ -233,16 +230,16 @@ std::uint64_t CBodePlot::FrequencyToUser(std::uint32_t internal) const
 EStatus CBodePlot::DurationToInternal(std::uint64_t user, std::uint32_t& internal) const
 {
     if (user > std::numeric_limits<std::uint32_t>::max()) {
-        return BODE_PLOT_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     // The gap keyword keeps the gap at 1 or more.
     const std::uint64_t divisor = std::uint64_t{gap == 0 ? std::uint8_t{1} : gap} * MS_PER_SECOND;
-    return Narrow(user * BODE_PLOT_STEPS_PER_SECOND / divisor, internal);
+    return Narrow(user * STEPS_PER_SECOND / divisor, internal);
 }
 
 std::uint64_t CBodePlot::DurationToUser(std::uint32_t internal) const
 {
-    return std::uint64_t{internal} * gap * MS_PER_SECOND / BODE_PLOT_STEPS_PER_SECOND;
+    return std::uint64_t{internal} * gap * MS_PER_SECOND / STEPS_PER_SECOND;
 }
 
 void CBodePlot::RegisterCommands(CCommandList& list)
@@ -256,64 +253,64 @@ void CBodePlot::RegisterCommands(CCommandList& list)
         list.RegisterCommand(command);
     };
     add_read_only(new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.BODE.ICMDINTERNAL", n, 0, ATT_RECORDABLE,
-                                                     BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_cur)),
+                                                     HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_cur)),
                   " [Icmd Counts]");
     add_read_only(new CReadOnlyCommand<std::int32_t>(automatic, "AXIS#.BODE.VCMDINTERNAL", n, 0, ATT_RECORDABLE,
-                                                     BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_vel)),
+                                                     HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_vel)),
                   " [Vcmd Counts]");
     add_read_only(new CReadOnlyCommand<std::uint8_t>(automatic, "AXIS#.BODE.GAPCOUNTER", n, 0, ATT_RECORDABLE,
-                                                     BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&gapcounter)),
+                                                     HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&gapcounter)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.SINEANGLE", n, 0, ATT_RECORDABLE,
-                                                      BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&sinetheta)),
+                                                      HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&sinetheta)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.FEATURELIST", n, 0, ATT_RECORDABLE,
-                                                      BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_feature)),
+                                                      HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_feature)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.SETTLEPERIOD", n, 0, ATT_RECORDABLE,
-                                                      BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&settleUp)),
+                                                      HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&settleUp)),
                   nullptr);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        22, "AXIS#.BODE.EXCITEGAP", n, 2, 0, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&gap),
-        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&gap), BodePlotLimits<std::uint8_t>(1, 255)));
+        22, "AXIS#.BODE.EXCITEGAP", n, 2, 0, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&gap),
+        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&gap), Limits<std::uint8_t>(1, 255)));
 
-    const auto frequency = std::make_shared<CBodeConverter>(this, &CBodePlot::FrequencyToInternal, &CBodePlot::FrequencyToUser);
-    const auto duration = std::make_shared<CBodeConverter>(this, &CBodePlot::DurationToInternal, &CBodePlot::DurationToUser);
+    const auto frequency = std::make_shared<CBodeConverter>(this, &B::FrequencyToInternal, &B::FrequencyToUser);
+    const auto duration = std::make_shared<CBodeConverter>(this, &B::DurationToInternal, &B::DurationToUser);
     list.RegisterCommand(new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        21, "AXIS#.BODE.FREQ", n, 0, ATT_FLOAT, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_REAL, Direct(&freq),
+        21, "AXIS#.BODE.FREQ", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&freq),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&freq), frequency,
-        BodePlotLimits<std::uint32_t>(0, FREQUENCY_MAXIMUM)));
+        Limits<std::uint32_t>(0, FREQUENCY_MAXIMUM)));
     // The settle limits' range follows the gap at registration.
     const auto settle_maximum = static_cast<std::uint32_t>(SETTLE_LIMIT_BASE / gap);
     auto* current_limit = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        24, "AXIS#.BODE.IFLIMIT", n, 0, ATT_FLOAT, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_REAL, Direct(&settleILimit),
+        24, "AXIS#.BODE.IFLIMIT", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&settleILimit),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&settleILimit), duration,
-        BodePlotLimits<std::uint32_t>(0, settle_maximum));
+        Limits<std::uint32_t>(0, settle_maximum));
     current_limit->SetUnits(" [s]");
     list.RegisterCommand(current_limit);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        26, "AXIS#.BODE.INJECTPOINT", n, 0, 0, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_injection_point),
-        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_injection_point), BodePlotLimits<std::uint8_t>(0, 2)));
+        26, "AXIS#.BODE.INJECTPOINT", n, 0, 0, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_injection_point),
+        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_injection_point), Limits<std::uint8_t>(0, 2)));
     auto* mode_keyword = new CReadWriteCommand<std::uint8_t>(
-        27, "AXIS#.BODE.MODE", n, ModeNone, ATT_ENUM | ATT_BODE_MODE, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&mode),
-        BodePlotStore<std::uint8_t>(this, &CBodePlot::SetMode), BodePlotLimits<std::uint8_t>(ModeNone, ModeChirp));
+        27, "AXIS#.BODE.MODE", n, ModeNone, ATT_ENUM | ATT_BODE_MODE, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&mode),
+        Store<std::uint8_t>(this, &B::SetMode), Limits<std::uint8_t>(ModeNone, ModeChirp));
     mode_keyword->SetEnumDescriptions(&MODE_DESCRIPTION);
     list.RegisterCommand(mode_keyword);
     auto* mode_timer = new CReadWriteCommand<std::uint32_t>(
-        28, "AXIS#.BODE.MODETIMER", n, 0, ATT_BODE_MODE, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true,
-        std::make_shared<CGetCmdDataReturnType<CBodePlot, std::uint32_t>>(
-            this, [](CBodePlot* b) { return b->bodetimerdefault / SAMPLES_PER_MS; }),
-        BodePlotStore<std::uint32_t>(this, &CBodePlot::SetModeTimer), BodePlotLimits<std::uint32_t>(0, MODE_TIMER_MAXIMUM));
+        28, "AXIS#.BODE.MODETIMER", n, 0, ATT_BODE_MODE, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true,
+        std::make_shared<CGetCmdDataReturnType<B, std::uint32_t>>(
+            this, [](B* b) { return b->bodetimerdefault / SAMPLES_PER_MS; }),
+        Store<std::uint32_t>(this, &B::SetModeTimer), Limits<std::uint32_t>(0, MODE_TIMER_MAXIMUM));
     mode_timer->SetUnits(" [ms]");
     list.RegisterCommand(mode_timer);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        29, "AXIS#.BODE.PRBDEPTH", n, 19, 0, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_prb_depth),
-        BodePlotStore<std::uint8_t>(this, &CBodePlot::SetPrbDepth), BodePlotLimits<std::uint8_t>(PRB_DEPTH_MINIMUM, PRB_DEPTH_MAXIMUM)));
+        29, "AXIS#.BODE.PRBDEPTH", n, 19, 0, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_prb_depth),
+        Store<std::uint8_t>(this, &B::SetPrbDepth), Limits<std::uint8_t>(PRB_DEPTH_MINIMUM, PRB_DEPTH_MAXIMUM)));
     auto* velocity_limit = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        31, "AXIS#.BODE.VFLIMIT", n, 0, ATT_FLOAT, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_REAL, Direct(&settleVLimit),
+        31, "AXIS#.BODE.VFLIMIT", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&settleVLimit),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&settleVLimit), duration,
-        BodePlotLimits<std::uint32_t>(0, settle_maximum));
+        Limits<std::uint32_t>(0, settle_maximum));
     velocity_limit->SetUnits(" [s]");
     list.RegisterCommand(velocity_limit);
 
@@ -324,26 +321,26 @@ void CBodePlot::RegisterCommands(CCommandList& list)
         const char* units;
         std::uint32_t minimum, maximum, default_value;
         std::uint32_t* field;
-        void (CBodePlot::*setter)(std::uint32_t);
+        void (B::*setter)(std::uint32_t);
     };
     const Chirp chirps[] = {
         {17, "AXIS#.BODE.CHIRP.STARTFREQ", " [Hz]", 1, CHIRP_FREQUENCY_MAXIMUM, 100, &m_chirp_start,
-         &CBodePlot::SetChirpStartFrequency},
+         &B::SetChirpStartFrequency},
         {18, "AXIS#.BODE.CHIRP.ENDFREQ", " [Hz]", 1, CHIRP_FREQUENCY_MAXIMUM, 1000000, &m_chirp_end,
-         &CBodePlot::SetChirpEndFrequency},
+         &B::SetChirpEndFrequency},
         {19, "AXIS#.BODE.CHIRP.TIME", " [s]", CHIRP_TIME_MINIMUM, CHIRP_TIME_MAXIMUM, 1000, &m_chirp_time,
-         &CBodePlot::SetChirpTime},
+         &B::SetChirpTime},
     };
     for (const Chirp& chirp : chirps) {
         auto* command = new CReadWriteCommand<std::uint32_t>(
-            chirp.id, chirp.name, n, chirp.default_value, ATT_FLOAT, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_REAL, true, Direct(chirp.field),
-            BodePlotStore<std::uint32_t>(this, chirp.setter), BodePlotLimits<std::uint32_t>(chirp.minimum, chirp.maximum));
+            chirp.id, chirp.name, n, chirp.default_value, ATT_FLOAT, HIGH_NOLIST, FB_REAL, true, Direct(chirp.field),
+            Store<std::uint32_t>(this, chirp.setter), Limits<std::uint32_t>(chirp.minimum, chirp.maximum));
         command->SetUnits(chirp.units);
         list.RegisterCommand(command);
     }
     auto* chirp_mode = new CReadWriteCommand<std::uint8_t>(
-        20, "AXIS#.BODE.CHIRP.MODE", n, ChirpLinear, ATT_ENUM, BODE_PLOT_HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_chirp_mode),
-        BodePlotStore<std::uint8_t>(this, &CBodePlot::SetChirpMode), BodePlotLimits<std::uint8_t>(ChirpLinear, ChirpPolynomial));
+        20, "AXIS#.BODE.CHIRP.MODE", n, ChirpLinear, ATT_ENUM, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_chirp_mode),
+        Store<std::uint8_t>(this, &B::SetChirpMode), Limits<std::uint8_t>(ChirpLinear, ChirpPolynomial));
     chirp_mode->SetEnumDescriptions(&CHIRP_MODE_DESCRIPTION);
     list.RegisterCommand(chirp_mode);
 }

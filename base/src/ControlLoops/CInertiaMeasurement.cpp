@@ -197,10 +197,10 @@ T* CInertiaMeasurement::Allocate(std::size_t bytes)
 EStatus CInertiaMeasurement::Start()
 {
     if (m_state == Measuring || m_state == Processing) {
-        return STATUS_MEASURING;
+        return CmdStatus::Measuring;
     }
     if (!m_axis.IsEnabled()) {
-        return STATUS_AXIS_DISABLED;
+        return CmdStatus::AxisDisabled;
     }
     struct SBuffer
     {
@@ -217,7 +217,7 @@ EStatus CInertiaMeasurement::Start()
         if (*entry.buffer == nullptr) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", entry.text);
             ReleaseBuffers();
-            return STATUS_NO_MEMORY;
+            return CmdStatus::NotEnoughMemory;
         }
     }
     try {

@@ -39,9 +39,6 @@ public:
     static constexpr std::uint32_t WORKING_SIZE = 32768;
     static constexpr std::uint32_t INPUT_SIZE = 512000;
     static constexpr std::uint32_t RECORDER_BUFFER_SIZE = 192000;
-    static constexpr EStatus STATUS_MEASURING = 374;
-    static constexpr EStatus STATUS_AXIS_DISABLED = 12;
-    static constexpr EStatus STATUS_NO_MEMORY = 32;
 
     enum MeasurementState : std::int8_t
     {
@@ -103,7 +100,7 @@ public:
     EStatus ConfigureRecorder();
     // AXIS#.INERTIA.MEASURE. Runs on the keyword thread.
     EStatus Start();
-    EStatus IsMeasuring() const { return m_state == Measuring || m_state == Processing ? STATUS_MEASURING : 0; }
+    EStatus IsMeasuring() const { return m_state == Measuring || m_state == Processing ? CmdStatus::Measuring : 0; }
     // Evaluates a finished recording (state 2 only). Runs in the context
     // that reports the recording complete.
     void Process();

@@ -11,8 +11,6 @@ namespace {
 constexpr const char* BIQUAD_LOW_PASS_COEFFICIENTS_SOURCE = "base/src/Convert/BiquadLowPassCoefficients";
 constexpr std::uint32_t LOW_PASS_TYPE = 6;
 constexpr double TWO_LN_2 = 1.3862943611198906;
-// The filter frequency lies above 98 % of the Nyquist frequency.
-constexpr EStatus STATUS_FILTER_FREQUENCY_TOO_HIGH = 337;
 
 void SetUnity(CBiquadCoefficients& record)
 {
@@ -29,7 +27,7 @@ EStatus BiquadLowPassCoefficients(CBiquadCoefficients& record, double cutoff, do
 {
     if (cutoff > sample_frequency * 0.983 * 0.5) {
         SetUnity(record);
-        return cutoff == sample_frequency ? STATUS_SUCCESS : STATUS_FILTER_FREQUENCY_TOO_HIGH;
+        return cutoff == sample_frequency ? STATUS_SUCCESS : CmdStatus::FilterFrequencyTooHigh;
     }
     record.type = LOW_PASS_TYPE;
     const double w = ConvertRounding::TWO_PI * cutoff / sample_frequency;

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr const char* CONVERT_ACCELERATION_SOURCE = "Convert/CConvertAcceleration";
+constexpr const char* SOURCE = "Convert/CConvertAcceleration";
 
 // One internal unit in thousandths of a revolution per second squared.
 constexpr double UNIT_THOUSANDTHS = 3.725290298461914;
 constexpr double INVERSE_UNIT_THOUSANDTHS = 0.268435456;
 // One internal unit in revolutions per second squared, and its inverse.
-constexpr double CONVERT_ACCELERATION_UNIT = 0.003725290298461914;
-constexpr double CONVERT_ACCELERATION_INVERSE_UNIT = 268.435456;
+constexpr double UNIT = 0.003725290298461914;
+constexpr double INVERSE_UNIT = 268.435456;
 // The finer unit of the fast forms.
 constexpr double FAST_UNIT = 0.059604644775390625;
 constexpr double INVERSE_FAST_UNIT = 16.777216;
@@ -88,6 +88,64 @@ std::uint64_t Magnitude(std::int64_t value)
     return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
+// The constants of one scale of the double conversions, per kind of mode:
+// user = internal x to_user (for the revolution modes to_user is the unit
+// times the mode's factor); internal = user x multiplier / divisor (for the
+// revolution modes: the inverse unit and the mode's factor).
+struct SDoubleScale
+{
+    double revolution_unit;
+    double revolution_inverse;
+    double counts_to_user;
+    double counts_multiplier;
+    double counts_divisor;
+    double radians_to_user;
+    double radians_multiplier;
+    double radians_divisor;
+};
+
+constexpr SDoubleScale STANDARD_SCALE{UNIT,        INVERSE_UNIT, 16000000.0, 1.0 / 16000000.0, 1.0, 0.023406689268274553,
+                                      1.0,         0.023406689268274553};
+constexpr SDoubleScale FAST_SCALE{FAST_UNIT,           INVERSE_FAST_UNIT, 256000000.0, 1.0, 256000000.0,
+                                  0.37450702829239285, INVERSE_FAST_UNIT, ConvertRounding::TWO_PI};
+
+// User units per internal unit of the units' mode; false for an invalid mode.
+bool UserScaleOf(const SDoubleScale& scale, const CUnits& units, double& to_user)
+{
+    double factor = 0.0;
+    switch (ModeFactor(units, factor)) {
+    case EFactorKind::Revolution: to_user = scale.revolution_unit * factor; return true;
+    case EFactorKind::Counts: to_user = scale.counts_to_user; return true;
+    case EFactorKind::Radians: to_user = scale.radians_to_user; return true;
+    case EFactorKind::Invalid: break;
+    }
+    return false;
+}
+
+EStatus ScaledToUser(const SDoubleScale& scale, double internal, double* user, const CUnits& units)
+{
+    double to_user = 0.0;
+    if (!UserScaleOf(scale, units, to_user)) {
+        return CmdStatus::OutOfDataRange;
+    }
+    *user = internal * to_user;
+    return STATUS_SUCCESS;
+}
+
+EStatus ScaledToInternal(const SDoubleScale& scale, double user, double* internal, const CUnits& units)
+{
+    double factor = 0.0;
+    switch (ModeFactor(units, factor)) {
+    case EFactorKind::Revolution: *internal = user * scale.revolution_inverse / factor; return STATUS_SUCCESS;
+    case EFactorKind::Counts: *internal = user * scale.counts_multiplier / scale.counts_divisor; return STATUS_SUCCESS;
+    case EFactorKind::Radians:
+        *internal = user * scale.radians_multiplier / scale.radians_divisor;
+        return STATUS_SUCCESS;
+    case EFactorKind::Invalid: break;
+    }
+    return CmdStatus::OutOfDataRange;
+}
+
 }  // namespace
 
 EStatus AccelerationToUser(std::uint32_t internal, std::uint64_t* user, const CUnits& units)
@@ -143,104 +201,35 @@ EStatus AccelerationUserScale(double* scale, const CUnits& units)
 {
     double to_user = 0.0;
     double to_internal = 0.0;
-    VRX_ASSERT_AT(IntegerFactors(units, to_user, to_internal), CONVERT_ACCELERATION_SOURCE, __LINE__);
+    VRX_ASSERT_AT(IntegerFactors(units, to_user, to_internal), SOURCE, __LINE__);
     *scale = to_user;
     return STATUS_SUCCESS;
 }
 
 EStatus AccelerationToUserDouble(double internal, double* user, const CUnits& units)
 {
-    double factor = 0.0;
-    switch (ModeFactor(units, factor)) {
-    case EFactorKind::Revolution:
-        *user = internal * (CONVERT_ACCELERATION_UNIT * factor);
-        return STATUS_SUCCESS;
-    case EFactorKind::Counts:
-        *user = internal * 16000000.0;
-        return STATUS_SUCCESS;
-    case EFactorKind::Radians:
-        *user = internal * 0.023406689268274553;
-        return STATUS_SUCCESS;
-    case EFactorKind::Invalid:
-        break;
-    }
-    return CmdStatus::OutOfDataRange;
+    return ScaledToUser(STANDARD_SCALE, internal, user, units);
 }
 
 EStatus AccelerationToInternalDouble(double user, double* internal, const CUnits& units)
 {
-    double factor = 0.0;
-    switch (ModeFactor(units, factor)) {
-    case EFactorKind::Revolution:
-        *internal = user * CONVERT_ACCELERATION_INVERSE_UNIT / factor;
-        return STATUS_SUCCESS;
-    case EFactorKind::Counts:
-        *internal = user * (1.0 / 16000000.0);
-        return STATUS_SUCCESS;
-    case EFactorKind::Radians:
-        *internal = user / 0.023406689268274553;
-        return STATUS_SUCCESS;
-    case EFactorKind::Invalid:
-        break;
-    }
-    return CmdStatus::OutOfDataRange;
+    return ScaledToInternal(STANDARD_SCALE, user, internal, units);
 }
 
 EStatus FastAccelerationToUserDouble(double internal, double* user, const CUnits& units)
 {
-    double factor = 0.0;
-    switch (ModeFactor(units, factor)) {
-    case EFactorKind::Revolution:
-        *user = internal * (FAST_UNIT * factor);
-        return STATUS_SUCCESS;
-    case EFactorKind::Counts:
-        *user = internal * 256000000.0;
-        return STATUS_SUCCESS;
-    case EFactorKind::Radians:
-        *user = internal * 0.37450702829239285;
-        return STATUS_SUCCESS;
-    case EFactorKind::Invalid:
-        break;
-    }
-    return CmdStatus::OutOfDataRange;
+    return ScaledToUser(FAST_SCALE, internal, user, units);
 }
 
 EStatus FastAccelerationToInternalDouble(double user, double* internal, const CUnits& units)
 {
-    double factor = 0.0;
-    switch (ModeFactor(units, factor)) {
-    case EFactorKind::Revolution:
-        *internal = user * INVERSE_FAST_UNIT / factor;
-        return STATUS_SUCCESS;
-    case EFactorKind::Counts:
-        *internal = user / 256000000.0;
-        return STATUS_SUCCESS;
-    case EFactorKind::Radians:
-        *internal = user * INVERSE_FAST_UNIT / ConvertRounding::TWO_PI;
-        return STATUS_SUCCESS;
-    case EFactorKind::Invalid:
-        break;
-    }
-    return CmdStatus::OutOfDataRange;
+    return ScaledToInternal(FAST_SCALE, user, internal, units);
 }
 
 EStatus FastAccelerationUserScale(double* scale, const CUnits& units)
 {
-    double factor = 0.0;
-    switch (ModeFactor(units, factor)) {
-    case EFactorKind::Revolution:
-        *scale = FAST_UNIT * factor;
-        return STATUS_SUCCESS;
-    case EFactorKind::Counts:
-        *scale = 256000000.0;
-        return STATUS_SUCCESS;
-    case EFactorKind::Radians:
-        *scale = 0.37450702829239285;
-        return STATUS_SUCCESS;
-    case EFactorKind::Invalid:
-        break;
-    }
-    VRX_FAIL_AT(CONVERT_ACCELERATION_SOURCE, __LINE__);
+    VRX_ASSERT_AT(UserScaleOf(FAST_SCALE, units, *scale), SOURCE, __LINE__);
+    return STATUS_SUCCESS;
 }
 
 std::uint32_t ConvertRpmPerSecondToInternal(std::uint64_t user)

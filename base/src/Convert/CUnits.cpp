@@ -1,6 +1,7 @@
 #include "CUnits.h"
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "CConvertAcceleration.h"
@@ -33,11 +34,57 @@ constexpr const char* ROTARY_ACCELERATION_TEXTS[] = {" [rpm/s]", " [rps/s]", " [
 constexpr const char* ROTARY_MOTOR_TEXTS[] = {" [Vrms/k-rpm]", " [Nm/Arms]", " [kg*cm^2]", " [rpm]"};
 constexpr const char* LINEAR_MOTOR_TEXTS[] = {" [Vpeak/(m/s)]", " [N/Arms]", " [kg]", " [mm/s]"};
 
-template <std::size_t N>
-const char* UnitsLookup(const char* const (&table)[N], std::uint8_t mode)
+const char* Lookup(std::span<const char* const> table, std::uint8_t mode)
 {
-    return mode < N ? table[mode] : nullptr;
+    return mode < table.size() ? table[mode] : nullptr;
 }
+
+}  // namespace
+
+// The user mode's texts are the user unit name between the two parts; a
+// quantity without per-volt labels has no unit texts.
+struct CUnits::SQuantityTexts
+{
+    std::span<const char* const> linear_texts;
+    std::span<const char* const> rotary_texts;
+    std::span<const char* const> linear_units;
+    std::span<const char* const> rotary_units;
+    const char* user_text[2];
+    const char* user_unit[2];
+    ELabel current;
+    ELabel per_volt;  // LABEL_COUNT: none
+    ELabel volt_per;
+};
+
+namespace {
+
+const CUnits::SQuantityTexts ACCELERATION{LINEAR_ACCELERATION_TEXTS,
+                                         ROTARY_ACCELERATION_TEXTS,
+                                         {},
+                                         {},
+                                         {" [(", ")/s^2]"},
+                                         {"", ""},
+                                         CUnits::LABEL_ACCELERATION,
+                                         CUnits::LABEL_COUNT,
+                                         CUnits::LABEL_COUNT};
+const CUnits::SQuantityTexts VELOCITY{LINEAR_VELOCITY_TEXTS,
+                                     ROTARY_VELOCITY_TEXTS,
+                                     LINEAR_VELOCITY_UNITS,
+                                     ROTARY_VELOCITY_UNITS,
+                                     {" [(", ")/s]"},
+                                     {"((", ")/s)"},
+                                     CUnits::LABEL_VELOCITY,
+                                     CUnits::LABEL_VELOCITY_PER_VOLT,
+                                     CUnits::LABEL_VOLT_PER_VELOCITY};
+const CUnits::SQuantityTexts POSITION{LINEAR_POSITION_TEXTS,
+                                     ROTARY_POSITION_TEXTS,
+                                     LINEAR_POSITION_UNITS,
+                                     ROTARY_POSITION_UNITS,
+                                     {" [", "]"},
+                                     {"(", ")"},
+                                     CUnits::LABEL_POSITION,
+                                     CUnits::LABEL_POSITION_PER_VOLT,
+                                     CUnits::LABEL_VOLT_PER_POSITION};
 
 }  // namespace
 
@@ -92,33 +139,21 @@ EStatus CUnits::SetUserUnitName(const char* name)
     return STATUS_SUCCESS;
 }
 
-void CUnits::UpdateAccelerationLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label)
-{
-    std::string text;
-    const char* fixed = kind == AXIS_KIND_LINEAR ? UnitsLookup(LINEAR_ACCELERATION_TEXTS, mode)
-                                                 : UnitsLookup(ROTARY_ACCELERATION_TEXTS, mode);
-    if (mode == USER_MODE) {
-        text = std::string(" [(") + m_user_unit_name + ")/s^2]";
-    } else if (fixed != nullptr) {
-        text = fixed;
-    }
-    SetLabel(kind_label, text.c_str());
-    if (m_axis_kind == kind) {
-        SetLabel(LABEL_ACCELERATION, text.c_str());
-    }
-}
-
-void CUnits::UpdateVelocityLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label)
+void CUnits::UpdateQuantityLabels(const SQuantityTexts& quantity, std::uint8_t kind, std::uint8_t mode,
+                                  ELabel kind_label)
 {
     const bool linear = kind == AXIS_KIND_LINEAR;
+    const bool with_units = quantity.per_volt != LABEL_COUNT;
     std::string text;
     std::string unit;
     if (mode == USER_MODE) {
-        text = std::string(" [(") + m_user_unit_name + ")/s]";
-        unit = std::string("((") + m_user_unit_name + ")/s)";
+        text = std::string(quantity.user_text[0]) + m_user_unit_name + quantity.user_text[1];
+        if (with_units) {
+            unit = std::string(quantity.user_unit[0]) + m_user_unit_name + quantity.user_unit[1];
+        }
     } else {
-        const char* fixed = linear ? UnitsLookup(LINEAR_VELOCITY_TEXTS, mode) : UnitsLookup(ROTARY_VELOCITY_TEXTS, mode);
-        const char* fixed_unit = linear ? UnitsLookup(LINEAR_VELOCITY_UNITS, mode) : UnitsLookup(ROTARY_VELOCITY_UNITS, mode);
+        const char* fixed = Lookup(linear ? quantity.linear_texts : quantity.rotary_texts, mode);
+        const char* fixed_unit = with_units ? Lookup(linear ? quantity.linear_units : quantity.rotary_units, mode) : "";
         if (fixed != nullptr && fixed_unit != nullptr) {
             text = fixed;
             unit = fixed_unit;
@@ -126,64 +161,42 @@ void CUnits::UpdateVelocityLabels(std::uint8_t kind, std::uint8_t mode, ELabel k
     }
     SetLabel(kind_label, text.c_str());
     if (m_axis_kind == kind) {
-        SetLabel(LABEL_VELOCITY, text.c_str());
-        SetLabel(LABEL_VELOCITY_PER_VOLT, unit.empty() ? "" : (" [" + unit + "/V]").c_str());
-        SetLabel(LABEL_VOLT_PER_VELOCITY, unit.empty() ? "" : (" [V/" + unit + "]").c_str());
-    }
-}
-
-void CUnits::UpdatePositionLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label)
-{
-    const bool linear = kind == AXIS_KIND_LINEAR;
-    std::string text;
-    std::string unit;
-    if (mode == USER_MODE) {
-        text = std::string(" [") + m_user_unit_name + "]";
-        unit = std::string("(") + m_user_unit_name + ")";
-    } else {
-        const char* fixed = linear ? UnitsLookup(LINEAR_POSITION_TEXTS, mode) : UnitsLookup(ROTARY_POSITION_TEXTS, mode);
-        const char* fixed_unit = linear ? UnitsLookup(LINEAR_POSITION_UNITS, mode) : UnitsLookup(ROTARY_POSITION_UNITS, mode);
-        if (fixed != nullptr && fixed_unit != nullptr) {
-            text = fixed;
-            unit = fixed_unit;
+        SetLabel(quantity.current, text.c_str());
+        if (with_units) {
+            SetLabel(quantity.per_volt, unit.empty() ? "" : (" [" + unit + "/V]").c_str());
+            SetLabel(quantity.volt_per, unit.empty() ? "" : (" [V/" + unit + "]").c_str());
         }
-    }
-    SetLabel(kind_label, text.c_str());
-    if (m_axis_kind == kind) {
-        SetLabel(LABEL_POSITION, text.c_str());
-        SetLabel(LABEL_POSITION_PER_VOLT, unit.empty() ? "" : (" [" + unit + "/V]").c_str());
-        SetLabel(LABEL_VOLT_PER_POSITION, unit.empty() ? "" : (" [V/" + unit + "]").c_str());
     }
 }
 
 void CUnits::UpdateLinearAccelerationLabels()
 {
-    UpdateAccelerationLabels(AXIS_KIND_LINEAR, m_linear_acceleration_mode, LABEL_LINEAR_ACCELERATION);
+    UpdateQuantityLabels(ACCELERATION, AXIS_KIND_LINEAR, m_linear_acceleration_mode, LABEL_LINEAR_ACCELERATION);
 }
 
 void CUnits::UpdateRotaryAccelerationLabels()
 {
-    UpdateAccelerationLabels(AXIS_KIND_ROTARY, m_rotary_acceleration_mode, LABEL_ROTARY_ACCELERATION);
+    UpdateQuantityLabels(ACCELERATION, AXIS_KIND_ROTARY, m_rotary_acceleration_mode, LABEL_ROTARY_ACCELERATION);
 }
 
 void CUnits::UpdateLinearVelocityLabels()
 {
-    UpdateVelocityLabels(AXIS_KIND_LINEAR, m_linear_velocity_mode, LABEL_LINEAR_VELOCITY);
+    UpdateQuantityLabels(VELOCITY, AXIS_KIND_LINEAR, m_linear_velocity_mode, LABEL_LINEAR_VELOCITY);
 }
 
 void CUnits::UpdateRotaryVelocityLabels()
 {
-    UpdateVelocityLabels(AXIS_KIND_ROTARY, m_rotary_velocity_mode, LABEL_ROTARY_VELOCITY);
+    UpdateQuantityLabels(VELOCITY, AXIS_KIND_ROTARY, m_rotary_velocity_mode, LABEL_ROTARY_VELOCITY);
 }
 
 void CUnits::UpdateLinearPositionLabels()
 {
-    UpdatePositionLabels(AXIS_KIND_LINEAR, m_linear_position_mode, LABEL_LINEAR_POSITION);
+    UpdateQuantityLabels(POSITION, AXIS_KIND_LINEAR, m_linear_position_mode, LABEL_LINEAR_POSITION);
 }
 
 void CUnits::UpdateRotaryPositionLabels()
 {
-    UpdatePositionLabels(AXIS_KIND_ROTARY, m_rotary_position_mode, LABEL_ROTARY_POSITION);
+    UpdateQuantityLabels(POSITION, AXIS_KIND_ROTARY, m_rotary_position_mode, LABEL_ROTARY_POSITION);
 }
 
 EStatus CUnits::GetPositionLimits(std::int64_t& minimum, std::int64_t& maximum) const

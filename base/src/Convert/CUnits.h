@@ -49,6 +49,9 @@ public:
         LABEL_COUNT
     };
 
+    // The texts of one quantity (acceleration, velocity, position) by mode.
+    struct SQuantityTexts;
+
     CUnits();
     virtual ~CUnits() = default;
     // The process's unit system with the default settings: the units of a
@@ -121,9 +124,9 @@ public:
 
 private:
     void SetLabel(ELabel label, const char* text);
-    void UpdateVelocityLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label);
-    void UpdatePositionLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label);
-    void UpdateAccelerationLabels(std::uint8_t kind, std::uint8_t mode, ELabel kind_label);
+    // Rewrites the label of the quantity for the axis kind, and the current
+    // labels when the axis has that kind.
+    void UpdateQuantityLabels(const SQuantityTexts& quantity, std::uint8_t kind, std::uint8_t mode, ELabel kind_label);
 
     std::uint8_t m_axis_kind = AXIS_KIND_ROTARY;
     std::uint8_t m_linear_position_mode = 1;

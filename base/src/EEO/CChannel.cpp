@@ -187,7 +187,7 @@ EStatus CChannel::Fail(const char* format, EStatus status)
 EStatus CChannel::Configure(bool enable)
 {
     if (m_source_position == nullptr) {
-        return STATUS_SOURCE_NOT_SUPPORTED;
+        return CmdStatus::EeoSourceNotSupported;
     }
     if (!enable) {
         EStatus status = m_engine.Modify(CFpgaEEO::REG_CONTROL, CFpgaEEO::CONTROL_ENABLE, 0);

@@ -43,8 +43,6 @@ public:
         ConfigurationConflict = 10,
         Faulted = 11
     };
-    static constexpr EStatus STATUS_SOURCE_NOT_SUPPORTED = 287;
-    static constexpr EStatus STATUS_NO_Z = 286;
 
     // Channels 1 and 2 are the engines of the control board's FPGA, 3 and 4
     // those of the first and second smart feedback adapter (`adapter`).

@@ -84,24 +84,12 @@ std::uint64_t CBiSSCFeedback::GetPositionResolution() const
 
 bool CBiSSCFeedback::Initialize()
 {
-    if (!m_observer.Attach()) {
-        VRX_LOG(BI_SSC_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, BI_SSC_FEEDBACK_LOG_OBSERVER_FAILED);
-        return false;
-    }
-    if (EnterSetupMode() != STATUS_SUCCESS) {
-        return false;
-    }
-    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
-                                        TIMEOUT_SET_TYPE);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(BI_SSC_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, BI_SSC_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
-    } else {
-        status = SetPositionBits();
-    }
-    if (status == STATUS_SUCCESS) {
-        status = SetResolution();
-    }
-    return FinishSetup(status);
+    const SObservedSetup setup{BI_SSC_FEEDBACK_LOG_PATH, false, BI_SSC_FEEDBACK_LOG_OBSERVER_FAILED, Log::Error,
+                               TIMEOUT_SET_TYPE, Log::Info, BI_SSC_FEEDBACK_LOG_SET_TYPE_FAILED};
+    return InitializeObserved(m_observer, setup, [this] {
+        const EStatus status = SetPositionBits();
+        return status != STATUS_SUCCESS ? status : SetResolution();
+    });
 }
 
 EStatus CBiSSCFeedback::SetPositionBits()
@@ -120,7 +108,7 @@ EStatus CBiSSCFeedback::SetResolution()
     std::uint64_t count = 0;
     if (!LinearCount(m_parameters, count)) {
         VRX_LOG(BI_SSC_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, BI_SSC_FEEDBACK_LOG_LINE_PITCH_ZERO);
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const EStatus status =
         ExecuteFpgaCommand(CMD_RESOLUTION, static_cast<std::uint32_t>(count), 0, nullptr, TIMEOUT_SHORT);

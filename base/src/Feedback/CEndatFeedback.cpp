@@ -190,7 +190,7 @@ std::uint8_t CeilLog2(std::uint32_t value)
 std::uint64_t Divide(std::uint64_t dividend, std::uint64_t divisor) { return divisor == 0 ? 0 : dividend / divisor; }
 
 // value << shift with the bits shifted out of 64 lost.
-std::uint64_t EndatFeedbackShiftLeft(std::uint64_t value, std::uint64_t shift) { return shift >= 64 ? 0 : value << shift; }
+std::uint64_t ShiftLeft(std::uint64_t value, std::uint64_t shift) { return shift >= 64 ? 0 : value << shift; }
 
 // A text built from encoder bytes ends at the first zero byte.
 void EndAtZero(std::string& text)
@@ -241,8 +241,8 @@ EStatus CEndatFeedback::ReadEndatMemory(std::uint8_t area, std::uint16_t first, 
 {
     const std::uint32_t last = static_cast<std::uint32_t>(first) + count / 2U - 1U;
     if (count % 2 != 0 || count == 0 || last > LAST_WORD) {
-        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_END_OFFSET, static_cast<int>(STATUS_INVALID));
-        return STATUS_INVALID;
+        VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_END_OFFSET, static_cast<int>(CmdStatus::InvalidData));
+        return CmdStatus::InvalidData;
     }
     const std::uint32_t data = (static_cast<std::uint32_t>(area) << 16 & 0xFFFFFFU) | last << 8 | first;
     return ExecuteFpgaCommand(CMD_READ_MEMORY, data, static_cast<std::uint16_t>((last - first + 1U) * 2U), destination,
@@ -254,7 +254,7 @@ EStatus CEndatFeedback::WriteEndatMemory(std::uint8_t area, std::uint16_t first,
 {
     const auto n = static_cast<std::uint16_t>(count & 0x7FFFU);
     if (n == 0 || static_cast<std::uint32_t>(first) + n - 1U > LAST_WORD) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     const std::uint32_t last = static_cast<std::uint32_t>(first) + n - 1U;
     EStatus status = WriteDataWords(0, words, n);
@@ -268,7 +268,7 @@ EStatus CEndatFeedback::WriteEndatMemory(std::uint8_t area, std::uint16_t first,
 EStatus CEndatFeedback::WriteDataWords(std::uint32_t /*ignored*/, const std::uint16_t* words, std::uint16_t count)
 {
     if (count != 0 && words == nullptr) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     for (std::uint32_t i = 0; i < count; i += 2) {
         std::uint32_t value = words[i];
@@ -304,7 +304,7 @@ EStatus CEndatFeedback::ReadParameters()
     if (sum != m_parameters[CHECKSUM_WORD]) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Debug, LOG_CHECKSUM, static_cast<int>(m_parameters[CHECKSUM_WORD]),
                 static_cast<int>(sum));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     return STATUS_SUCCESS;
 }
@@ -339,7 +339,7 @@ EStatus CEndatFeedback::SetPositionBits()
         const std::uint32_t steps = Word32(W_STEP_LOW);
         if (steps == 0 || (steps & 0x80000000U) != 0) {
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_NOT_POWER_OF_TWO, static_cast<int>(steps));
-            return STATUS_UNKNOWN_FAULT;
+            return CmdStatus::UnknownFault;
         }
         singleturn = CeilLog2(steps);
         multiturn = CeilLog2(m_parameters[W_REVOLUTIONS]);
@@ -353,7 +353,7 @@ EStatus CEndatFeedback::SetPositionBits()
     } else {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_MECH_TYPE,
                 static_cast<int>(m_user.GetMechType().Value()));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_singleturn_bits = singleturn;
     m_multiturn_bits = multiturn;
@@ -384,7 +384,7 @@ EStatus CEndatFeedback::ReadScaling(std::uint16_t& factor, std::uint32_t& steps)
         if (status != STATUS_SUCCESS) {
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, words[i].failure, static_cast<int>(words[i].word),
                     static_cast<int>(status));
-            return STATUS_INVALID;
+            return CmdStatus::InvalidData;
         }
         values[i] = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
     }
@@ -401,7 +401,7 @@ EStatus CEndatFeedback::SetResolution()
         return format == 0 ? data << 8 : data;
     };
     if (GetType() == FEEDBACK_ENDAT_DIGITAL && IsRotary()) {
-        m_resolution = EndatFeedbackShiftLeft(1, m_singleturn_bits);
+        m_resolution = ShiftLeft(1, m_singleturn_bits);
         return STATUS_SUCCESS;
     }
     if (IsRotary()) {
@@ -417,7 +417,7 @@ EStatus CEndatFeedback::SetResolution()
     if (!IsLinear()) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_MECH_TYPE,
                 static_cast<int>(m_user.GetMechType().Value()));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     const std::uint64_t pitch = static_cast<std::uint64_t>(m_user.GetMotorPitch()) * 1000U;
     const std::uint64_t periods = Word32(W_PERIODS_LOW);
@@ -428,7 +428,7 @@ EStatus CEndatFeedback::SetResolution()
         m_resolution = MICRO / step;
     } else if (m_endat22 == 0) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_STEP_ZERO);
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     } else {
         std::uint16_t factor = 0;
         std::uint32_t steps = 0;
@@ -442,8 +442,8 @@ EStatus CEndatFeedback::SetResolution()
             m_resolution = Divide(steps * MICRO, periods);
             break;
         case 2:
-            count = Divide(EndatFeedbackShiftLeft(pitch, steps), periods);
-            m_resolution = Divide(EndatFeedbackShiftLeft(MICRO, steps), periods);
+            count = Divide(ShiftLeft(pitch, steps), periods);
+            m_resolution = Divide(ShiftLeft(MICRO, steps), periods);
             break;
         case 3:
             count = Divide(pitch * 1000U, steps);
@@ -460,7 +460,7 @@ EStatus CEndatFeedback::SetResolution()
         }
     } else if (GetType() == FEEDBACK_ENDAT_ANALOG) {
         count = m_position_bits > 31 ? Divide(periods * 256U, step)
-                                     : Divide(periods * EndatFeedbackShiftLeft(1, 40U - m_position_bits), step);
+                                     : Divide(periods * ShiftLeft(1, 40U - m_position_bits), step);
     } else {
         count = 0;
     }
@@ -501,7 +501,7 @@ EStatus CEndatFeedback::SetShortRecoveryTime()
     }
     if ((m_safety_info->data[SAFETY_PERMISSION_BYTE] & SAFETY_RECOVERY_ALLOWED) == 0) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_RECOVERY_NOT_ALLOWED);
-        return STATUS_RECOVERY_TIME;
+        return CmdStatus::RecoveryTime;
     }
     if ((m_init_function & 3U) == 1) {
         return STATUS_SUCCESS;
@@ -658,7 +658,7 @@ EStatus CEndatFeedback::ReadMotorMemory()
 EStatus CEndatFeedback::ReadSafetyData()
 {
     if (m_safety_info == nullptr) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     EncoderSafetyInfo& record = *m_safety_info;
     if (record.state != EncoderSafetyInfo::STATE_EMPTY) {

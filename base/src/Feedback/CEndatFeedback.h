@@ -42,7 +42,6 @@ public:
     static constexpr std::size_t PARAMETER_WORDS = 44;
     static constexpr std::size_t LABELLED_WORDS = 37;
     static constexpr std::size_t CHECKSUM_WORD = 43;
-    static constexpr EStatus STATUS_RECOVERY_TIME = 339;
 
     // type: 30 or 31. The device writes the channel's safety record (null
     // when the channel has none). The user parameters must outlive the device.

@@ -13,7 +13,7 @@ CFeedback::~CFeedback() = default;
 EStatus CFeedback::ExecuteFpgaCommand(std::uint32_t /*command*/, std::uint32_t /*data*/, std::uint16_t /*length*/,
                                       std::uint8_t* /*buffer*/, std::uint32_t /*timeout*/)
 {
-    return STATUS_INVALID;
+    return CmdStatus::InvalidData;
 }
 
 EStatus CFeedback::PrintMotorMemory(CCharBuf& out)

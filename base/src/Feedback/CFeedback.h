@@ -20,13 +20,6 @@ public:
     // Bytes of the storage in which a channel builds its device.
     static constexpr std::size_t DEVICE_STORAGE_SIZE = 3000;
 
-    static constexpr EStatus STATUS_UNKNOWN_FAULT = 1;
-    static constexpr EStatus STATUS_INVALID = 3;
-    static constexpr EStatus STATUS_ACCESS_DENIED = 52;
-    static constexpr EStatus STATUS_UNKNOWN_ENCODER = 54;
-    static constexpr EStatus STATUS_INVALID_FEEDBACK_TYPE = 103;
-    static constexpr EStatus STATUS_TIMEOUT = 125;
-
     CFeedback();
     virtual ~CFeedback();
     CFeedback(const CFeedback&) = delete;
@@ -60,8 +53,8 @@ public:
     virtual void PrintDiagnostics(CCharBuf& /*out*/) {}
     virtual void PrintIdentity(CCharBuf& /*out*/) {}
     virtual std::uint8_t GetUserId() const { return 0; }
-    virtual EStatus SetUserId(std::uint8_t /*id*/) { return STATUS_ACCESS_DENIED; }
-    virtual EStatus ResetEncoder() { return STATUS_UNKNOWN_FAULT; }
+    virtual EStatus SetUserId(std::uint8_t /*id*/) { return CmdStatus::AccessDenied; }
+    virtual EStatus ResetEncoder() { return CmdStatus::UnknownFault; }
     virtual void ReadMotorTemperature(std::uint32_t& /*value*/, bool& valid, bool& supported)
     {
         valid = false;
@@ -84,12 +77,12 @@ public:
     virtual std::uint16_t GetPhaseOffsetCalibration() { return 0; }
     virtual EStatus ReadDeviceParameter(std::uint32_t /*address*/, std::uint16_t /*length*/, std::uint8_t* /*destination*/)
     {
-        return STATUS_UNKNOWN_ENCODER;
+        return CmdStatus::UnknownEncoder;
     }
     virtual EStatus WriteDeviceParameter(std::uint32_t /*address*/, std::uint16_t /*length*/, std::uint32_t /*low*/,
                                          std::uint32_t /*high*/)
     {
-        return STATUS_UNKNOWN_ENCODER;
+        return CmdStatus::UnknownEncoder;
     }
     virtual void PrintStatusRegisters(CCharBuf& /*out*/) {}
     virtual void Reconfigure() {}
@@ -97,7 +90,7 @@ public:
     virtual std::uint32_t GetDeviceFaults() const { return 0; }
     virtual EStatus SetMultiturnPosition(std::uint64_t /*position*/, bool /*flag*/, std::int32_t /*revolutions*/)
     {
-        return STATUS_INVALID_FEEDBACK_TYPE;
+        return CmdStatus::InvalidFeedbackType;
     }
 
     const CMotorDataFileNone& GetMotorDataFile() const { return *m_motor_data_file; }

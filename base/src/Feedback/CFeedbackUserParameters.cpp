@@ -4,11 +4,6 @@
 #include <initializer_list>
 
 namespace {
-constexpr EStatus FEEDBACK_USER_PARAMETERS_STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus FEEDBACK_USER_PARAMETERS_STATUS_BELOW_MINIMUM = 6;
-constexpr EStatus FEEDBACK_USER_PARAMETERS_STATUS_INVALID = 3;
-constexpr EStatus FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED = 11;
-constexpr EStatus STATUS_NOT_EVEN = 13;
 
 constexpr std::uint16_t RESOLVER_POLES_MIN = 2;
 constexpr std::uint16_t RESOLVER_POLES_MAX = 510;
@@ -16,13 +11,13 @@ constexpr std::uint16_t RESOLVER_KTR_MIN = 250;
 constexpr std::uint16_t RESOLVER_KTR_MAX = 50000;
 constexpr std::int32_t RESOLVER_REF_PHASE_LIMIT = 180000;
 
-bool FeedbackUserParametersOneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
+bool OneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
 {
     return std::find(codes.begin(), codes.end(), type) != codes.end();
 }
 
 // Types whose position width the user sets: BiSS-B analog, BiSS-C, SSI.
-bool IsBitCountType(std::int16_t type) { return FeedbackUserParametersOneOf(type, {32, 34, 36, 132, 134, 136}); }
+bool IsBitCountType(std::int16_t type) { return OneOf(type, {32, 34, 36, 132, 134, 136}); }
 
 template <typename T>
 void RemoveFirst(std::vector<T>& list, T value)
@@ -62,7 +57,7 @@ EStatus CFeedbackUserParameters::SetFeedbackType(std::int16_t type)
 {
     const bool allowed = std::find(m_allowed_types.begin(), m_allowed_types.end(), type) != m_allowed_types.end();
     if (!allowed && type != FEEDBACK_EXTERNAL) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_type_changed = type != m_feedback_type;
     m_feedback_type = type;
@@ -104,7 +99,7 @@ void CFeedbackUserParameters::SetBitGuards(bool singleturn_guarded, bool multitu
 EStatus CFeedbackUserParameters::SetSingleturnBits(std::uint8_t bits)
 {
     if (m_singleturn_bits_guarded && UsedByEnabledAxis()) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     m_singleturn_bits = bits;
     m_notifier.Notify(CHANGE_SINGLETURN_BITS);
@@ -114,7 +109,7 @@ EStatus CFeedbackUserParameters::SetSingleturnBits(std::uint8_t bits)
 EStatus CFeedbackUserParameters::SetMultiturnBits(std::uint8_t bits)
 {
     if (m_multiturn_bits_guarded && UsedByEnabledAxis()) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     m_multiturn_bits = bits;
     m_notifier.Notify(CHANGE_MULTITURN_BITS);
@@ -124,16 +119,16 @@ EStatus CFeedbackUserParameters::SetMultiturnBits(std::uint8_t bits)
 EStatus CFeedbackUserParameters::SetResolverPoles(std::uint16_t poles)
 {
     if (UsedByEnabledAxis()) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     if (poles < RESOLVER_POLES_MIN) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     if (poles > RESOLVER_POLES_MAX) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if ((poles & 1U) != 0) {
-        return STATUS_NOT_EVEN;
+        return CmdStatus::NotEven;
     }
     m_resolver_poles = poles;
     m_notifier.Notify(CHANGE_RESOLVER_POLES);
@@ -143,7 +138,7 @@ EStatus CFeedbackUserParameters::SetResolverPoles(std::uint16_t poles)
 EStatus CFeedbackUserParameters::SetEncoderLines(std::uint32_t lines)
 {
     if (UsedByEnabledAxis()) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     m_encoder_lines = lines;
     m_notifier.Notify(CHANGE_ENCODER_LINES);
@@ -153,7 +148,7 @@ EStatus CFeedbackUserParameters::SetEncoderLines(std::uint32_t lines)
 EStatus CFeedbackUserParameters::SetStoreMultiturnBits(std::uint8_t bits)
 {
     if (UsedByEnabledAxis()) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     m_store_multiturn_bits = bits;
     return STATUS_SUCCESS;
@@ -162,10 +157,10 @@ EStatus CFeedbackUserParameters::SetStoreMultiturnBits(std::uint8_t bits)
 EStatus CFeedbackUserParameters::SetResolverKtr(std::uint16_t ktr)
 {
     if (ktr > RESOLVER_KTR_MAX) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (ktr < RESOLVER_KTR_MIN) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     m_resolver_ktr = ktr;
     m_notifier.Notify(CHANGE_RESOLVER_KTR);
@@ -175,10 +170,10 @@ EStatus CFeedbackUserParameters::SetResolverKtr(std::uint16_t ktr)
 EStatus CFeedbackUserParameters::SetResolverRefPhase(std::int32_t phase)
 {
     if (phase > RESOLVER_REF_PHASE_LIMIT) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     if (phase < -RESOLVER_REF_PHASE_LIMIT) {
-        return FEEDBACK_USER_PARAMETERS_STATUS_BELOW_MINIMUM;
+        return CmdStatus::BelowMinimum;
     }
     m_resolver_ref_phase = phase;
     m_notifier.Notify(CHANGE_RESOLVER_REF_PHASE);
@@ -234,7 +229,7 @@ EStatus CFeedbackUserParameters::SetInitSigned(bool on)
 bool CFeedbackUserParameters::IsLinePitchInUse() const
 {
     return m_mech_type == LINEAR &&
-           FeedbackUserParametersOneOf(m_feedback_type, {10, 11, 20, 21, 32, 34, 36, 110, 111, 120, 121, 132, 134, 136});
+           OneOf(m_feedback_type, {10, 11, 20, 21, 32, 34, 36, 110, 111, 120, 121, 132, 134, 136});
 }
 
 bool CFeedbackUserParameters::IsBitsInUse() const

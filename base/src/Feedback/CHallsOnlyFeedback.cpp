@@ -28,20 +28,9 @@ std::uint64_t CHallsOnlyFeedback::GetResolution() const
 
 bool CHallsOnlyFeedback::Initialize()
 {
-    if (!m_observer.Attach()) {
-        return false;
-    }
-    if (EnterSetupMode() != STATUS_SUCCESS) {
-        return false;
-    }
-    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
-                                        TIMEOUT_SET_TYPE);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(HALLS_ONLY_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HALLS_ONLY_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
-    } else {
-        status = SetResolution();
-    }
-    return FinishSetup(status);
+    const SObservedSetup setup{HALLS_ONLY_FEEDBACK_LOG_PATH, false, nullptr, Log::Error,
+                               TIMEOUT_SET_TYPE, Log::Warning, HALLS_ONLY_FEEDBACK_LOG_SET_TYPE_FAILED};
+    return InitializeObserved(m_observer, setup, [this] { return SetResolution(); });
 }
 
 EStatus CHallsOnlyFeedback::SetResolution()

@@ -38,7 +38,7 @@ constexpr std::uint32_t CMD_RESOLUTION_FORMAT = 47;
 constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SET_TYPE = 2000;
 constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT = 1;
 
-constexpr std::uint8_t HIPERFACE_ANALOG_FEEDBACK_ADDRESS = 0xFF;
+constexpr std::uint8_t ADDRESS = 0xFF;
 constexpr std::uint8_t ACCESS_CODE = 0x55;
 constexpr std::size_t FIELD_SIZE = 64;
 constexpr std::size_t FIELD_DATA_OFFSET = 5;
@@ -129,7 +129,7 @@ EStatus CHiperfaceAnalogFeedback::Transact(const Request& request, std::uint8_t*
 EStatus CHiperfaceAnalogFeedback::ReadTypeLabel()
 {
     std::uint8_t reply[7] = {};
-    const EStatus status = Transact(Request{{HIPERFACE_ANALOG_FEEDBACK_ADDRESS, 0x52}, sizeof(reply), 304}, reply);
+    const EStatus status = Transact(Request{{ADDRESS, 0x52}, sizeof(reply), 304}, reply);
     if (status == STATUS_SUCCESS) {
         m_interface_settings = reply[2];
         m_type_code = reply[3];
@@ -142,7 +142,7 @@ EStatus CHiperfaceAnalogFeedback::ReadTypeLabel()
 EStatus CHiperfaceAnalogFeedback::ReadSerialNumber()
 {
     std::uint8_t reply[SERIAL_REPLY_LENGTH] = {};
-    const EStatus status = Transact(Request{{HIPERFACE_ANALOG_FEEDBACK_ADDRESS, 0x56}, SERIAL_REPLY_LENGTH, 502}, reply);
+    const EStatus status = Transact(Request{{ADDRESS, 0x56}, SERIAL_REPLY_LENGTH, 502}, reply);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -151,7 +151,7 @@ EStatus CHiperfaceAnalogFeedback::ReadSerialNumber()
     const auto* blank = std::find(reply, reply + SERIAL_REPLY_LENGTH, BLANK);
     const auto position = static_cast<std::size_t>(blank - reply);
     if (position < FIRST_BLANK_ALLOWED || position > LAST_BLANK_ALLOWED) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     const std::size_t version_length = position - FIRMWARE_OFFSET;
     std::memcpy(m_firmware_version.data(), reply + FIRMWARE_OFFSET, version_length);
@@ -165,7 +165,7 @@ EStatus CHiperfaceAnalogFeedback::ReadDataField(std::uint8_t field, std::uint8_t
 {
     std::uint8_t reply[70] = {};
     const EStatus status =
-        Transact(Request{{HIPERFACE_ANALOG_FEEDBACK_ADDRESS, 0x4A, field, 0x00, 0x40, ACCESS_CODE}, sizeof(reply), 706}, reply);
+        Transact(Request{{ADDRESS, 0x4A, field, 0x00, 0x40, ACCESS_CODE}, sizeof(reply), 706}, reply);
     if (status == STATUS_SUCCESS) {
         std::memcpy(destination, reply + FIELD_DATA_OFFSET, FIELD_SIZE);
     }
@@ -185,7 +185,7 @@ EStatus CHiperfaceAnalogFeedback::ReadExtendedLabel()
     }
     if (check != 0) {
         m_label_state = LABEL_INVALID;
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_label_resolution = BigEndian32(&m_label[LABEL_RESOLUTION]);
     m_label_range = BigEndian32(&m_label[LABEL_RANGE]);
@@ -230,7 +230,7 @@ EStatus CHiperfaceAnalogFeedback::SetEncoderParameters()
         }
     } else {
         VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_UNKNOWN_TYPE, static_cast<int>(m_type_code));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     (void)m_parameters.SetMechType(mech);
     return STATUS_SUCCESS;
@@ -331,7 +331,7 @@ std::uint64_t CHiperfaceAnalogFeedback::GetPositionResolution() const
 EStatus CHiperfaceAnalogFeedback::ReadMotorMemory()
 {
     std::uint8_t reply[5] = {};
-    EStatus status = Transact(Request{{HIPERFACE_ANALOG_FEEDBACK_ADDRESS, 0x4E}, sizeof(reply), 292}, reply);
+    EStatus status = Transact(Request{{ADDRESS, 0x4E}, sizeof(reply), 292}, reply);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_MEMORY_FAILED, static_cast<int>(status));
         return status;
@@ -341,7 +341,7 @@ EStatus CHiperfaceAnalogFeedback::ReadMotorMemory()
     if (m_data_fields != EXPECTED_DATA_FIELDS) {
         VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_FIELD_COUNT, static_cast<int>(EXPECTED_DATA_FIELDS),
                 static_cast<int>(m_data_fields));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     std::memset(Image(), 0, MOTOR_IMAGE_OFFSET);
     for (std::uint8_t field = FIRST_MOTOR_FIELD; field <= LAST_MOTOR_FIELD; ++field) {

@@ -176,7 +176,7 @@ EStatus CHiperfaceDSLFeedback::ReadParameter(std::uint32_t address, std::uint16_
     std::uint16_t code = 0;
     if (!LengthCode(length, code)) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_LENGTH_INVALID, static_cast<int>(length));
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const auto header = static_cast<std::uint16_t>(address + 0x5000U + code);
     return ReadLongMessage(0, Swapped(header), 0, 0, destination, length);
@@ -188,7 +188,7 @@ EStatus CHiperfaceDSLFeedback::WriteParameter(std::uint32_t address, std::uint16
     std::uint16_t code = 0;
     if (!LengthCode(length, code)) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_LENGTH_INVALID, static_cast<int>(length));
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const auto header = static_cast<std::uint16_t>((address | 0x1000U) + code);
     std::uint8_t reply[8] = {};
@@ -224,7 +224,7 @@ EStatus CHiperfaceDSLFeedback::ReadFile(const char* name, std::uint8_t* destinat
     const std::size_t name_length = strnlen(name, FILE_NAME_LENGTH + 1);
     if (name_length > FILE_NAME_LENGTH) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_INVALID_FILENAME, name);
-        return STATUS_ACCESS_DENIED;
+        return CmdStatus::AccessDenied;
     }
     std::uint8_t padded[FILE_NAME_LENGTH] = {};
     std::memcpy(padded, name, name_length);
@@ -427,7 +427,7 @@ std::uint64_t CHiperfaceDSLFeedback::GetPositionResolution() const
 EStatus CHiperfaceDSLFeedback::ReadMotorMemory()
 {
     if (m_memory_file == 0) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     return ReadFile(MOTOR_FILE, Image(), DEFAULT_IMAGE_LENGTH);
 }
@@ -435,7 +435,7 @@ EStatus CHiperfaceDSLFeedback::ReadMotorMemory()
 EStatus CHiperfaceDSLFeedback::ReadSafetyData()
 {
     if (m_safety_file == 0 || m_safety_info == nullptr) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     EncoderSafetyInfo& info = *m_safety_info;
     if (info.state != EncoderSafetyInfo::STATE_EMPTY) {
@@ -453,7 +453,7 @@ EStatus CHiperfaceDSLFeedback::ReadSafetyData()
     } else {
         info.Clear();
     }
-    return STATUS_INVALID;
+    return CmdStatus::InvalidData;
 }
 
 void CHiperfaceDSLFeedback::ConfigureMotorDataLayout() { MotorDataFile().SetLayout(CMotorDataFile::SFD_LAYOUT); }
@@ -512,7 +512,7 @@ EStatus CHiperfaceDSLFeedback::SetMultiturnPosition(std::uint64_t position, bool
     if (!fits) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_REVOLUTIONS_TOO_LARGE, static_cast<int>(revolutions),
                 static_cast<int>(m));
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     // Any failure up to the last access-level write leaves setup mode and answers.
     const auto fail = [this](const char* text, EStatus status) {

@@ -50,23 +50,13 @@ std::uint64_t CIncrementalFeedback::UserPositionResolution(const CFeedbackUserPa
 
 bool CIncrementalFeedback::Initialize()
 {
-    if (!m_observer.IsAttached() && !m_observer.Attach()) {
-        return false;
-    }
-    if (EnterSetupMode() != STATUS_SUCCESS) {
-        return false;
-    }
-    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
-                                        TIMEOUT_SET_TYPE);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(INCREMENTAL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, INCREMENTAL_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
-    } else {
-        status = ExecuteFpgaCommand(CMD_COUNTER_SETUP, COUNTER_SETUP_DATA, 0, nullptr, TIMEOUT_COUNTER_SETUP);
-    }
-    if (status == STATUS_SUCCESS) {
-        status = SetResolution();
-    }
-    return FinishSetup(status);
+    const SObservedSetup setup{INCREMENTAL_FEEDBACK_LOG_PATH, true, nullptr, Log::Error,
+                               TIMEOUT_SET_TYPE, Log::Warning, INCREMENTAL_FEEDBACK_LOG_SET_TYPE_FAILED};
+    return InitializeObserved(m_observer, setup, [this] {
+        const EStatus status =
+            ExecuteFpgaCommand(CMD_COUNTER_SETUP, COUNTER_SETUP_DATA, 0, nullptr, TIMEOUT_COUNTER_SETUP);
+        return status != STATUS_SUCCESS ? status : SetResolution();
+    });
 }
 
 EStatus CIncrementalFeedback::SetResolution()

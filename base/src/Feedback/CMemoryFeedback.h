@@ -23,8 +23,8 @@ public:
     void PrintDiagnostics(CCharBuf& out) override;
     void PrintIdentity(CCharBuf& out) override;
 
-    virtual EStatus ReadMotorMemory() { return STATUS_UNKNOWN_FAULT; }
-    virtual EStatus ReadSafetyData() { return STATUS_UNKNOWN_FAULT; }
+    virtual EStatus ReadMotorMemory() { return CmdStatus::UnknownFault; }
+    virtual EStatus ReadSafetyData() { return CmdStatus::UnknownFault; }
     // Called at the end of a load.
     virtual bool OnMotorMemoryLoaded() { return false; }
     // Hands the family's motor data layout to the motor data file.

@@ -24,8 +24,6 @@ constexpr const char* RESOLVER_FEEDBACK_LOG_SET_RESOLUTION_FAILED = "Failed to s
 constexpr const char* LOG_KTR_FAILED = "Failed to set resolver resolver Ktr (%d)";
 constexpr const char* LOG_PHASE_FAILED = "Failed to set resolver reference phase (%d)";
 
-constexpr EStatus RESOLVER_FEEDBACK_STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus RESOLVER_FEEDBACK_STATUS_BELOW_MINIMUM = 6;
 
 constexpr std::uint32_t CMD_REFERENCE_PHASE = 12;
 constexpr std::uint32_t CMD_TRANSFORMATION_RATIO = 13;
@@ -61,9 +59,9 @@ CResolverFeedback::CResolverFeedback(CFpgaFeedback& fpga, CFeedbackUserParameter
 {
     const double gain = board.ResolverSineCalibrationGainPct / 100.0;
     if (gain > GAIN_MAXIMUM) {
-        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(RESOLVER_FEEDBACK_STATUS_ABOVE_MAXIMUM));
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(CmdStatus::AboveMaximum));
     } else if (gain < 0) {
-        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(RESOLVER_FEEDBACK_STATUS_BELOW_MINIMUM));
+        VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(CmdStatus::BelowMinimum));
     } else {
         m_parameters.SetInitSineCalGain(gain);
         m_parameters.Notify(CFeedbackUserParameters::CHANGE_INIT_SINE_CAL_GAIN);

@@ -23,7 +23,7 @@ constexpr std::uint32_t SSI_FEEDBACK_CMD_SPECIAL_MODES = 41;
 // The special modes of SSI types 0, 1 and 2.
 constexpr std::uint32_t SPECIAL_MODES[] = {0x20000000, 0x20000001, 0x2000007C};
 
-constexpr std::uint64_t SSI_FEEDBACK_WATCHED_BITS = CBiSSCFeedback::POSITION_CHANGE_BITS | CFeedbackUserParameters::CHANGE_SSI_TYPE;
+constexpr std::uint64_t WATCHED_BITS = CBiSSCFeedback::POSITION_CHANGE_BITS | CFeedbackUserParameters::CHANGE_SSI_TYPE;
 }  // namespace
 
 CSSIFeedback::CSSIFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters, std::uint8_t resolution_format)
@@ -43,27 +43,15 @@ void CSSIFeedback::PrintIdentity(CCharBuf& out) { CBiSSCFeedback::PrintMultiturn
 
 bool CSSIFeedback::Initialize()
 {
-    if (!m_observer.Attach()) {
-        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, SSI_FEEDBACK_LOG_OBSERVER_FAILED);
-        return false;
-    }
-    if (EnterSetupMode() != STATUS_SUCCESS) {
-        return false;
-    }
-    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
-                                        TIMEOUT_SET_TYPE_SSI);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, SSI_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
-    } else {
-        status = SetPositionBits();
-    }
-    if (status == STATUS_SUCCESS) {
-        status = SetSpecialModes();
-    }
-    if (status == STATUS_SUCCESS) {
-        status = SetResolution();
-    }
-    return FinishSetup(status);
+    const SObservedSetup setup{SSI_FEEDBACK_LOG_PATH, false, SSI_FEEDBACK_LOG_OBSERVER_FAILED, Log::Warning,
+                               TIMEOUT_SET_TYPE_SSI, Log::Warning, SSI_FEEDBACK_LOG_SET_TYPE_FAILED};
+    return InitializeObserved(m_observer, setup, [this] {
+        EStatus status = SetPositionBits();
+        if (status == STATUS_SUCCESS) {
+            status = SetSpecialModes();
+        }
+        return status != STATUS_SUCCESS ? status : SetResolution();
+    });
 }
 
 EStatus CSSIFeedback::SetPositionBits()
@@ -82,7 +70,7 @@ EStatus CSSIFeedback::SetSpecialModes()
     const auto type = static_cast<std::size_t>(m_parameters.GetSsiType());
     if (type >= sizeof(SPECIAL_MODES) / sizeof(SPECIAL_MODES[0])) {
         VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_SSI_TYPE_UNKNOWN);
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const EStatus status =
         ExecuteFpgaCommand(SSI_FEEDBACK_CMD_SPECIAL_MODES, SPECIAL_MODES[type], 0, nullptr, TIMEOUT_SHORT);
@@ -97,7 +85,7 @@ EStatus CSSIFeedback::SetResolution()
     std::uint64_t count = 0;
     if (!CBiSSCFeedback::LinearCount(m_parameters, count)) {
         VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, SSI_FEEDBACK_LOG_LINE_PITCH_ZERO);
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     // This module always takes the resolution unshifted.
     EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, 1, 0, nullptr, TIMEOUT_SHORT);
@@ -131,7 +119,7 @@ void CSSIFeedback::Reconfigure()
 
 void CSSIFeedback::OnParametersChanged(std::uint64_t bits)
 {
-    if ((bits & SSI_FEEDBACK_WATCHED_BITS) != 0) {
+    if ((bits & WATCHED_BITS) != 0) {
         Reconfigure();
     }
 }

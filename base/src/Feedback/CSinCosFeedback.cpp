@@ -32,27 +32,18 @@ CSinCosFeedback::CSinCosFeedback(CFpgaFeedback& fpga, std::int16_t type, CFeedba
 
 bool CSinCosFeedback::Initialize()
 {
-    if (!m_observer.IsAttached() && !m_observer.Attach()) {
-        VRX_LOG(SIN_COS_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, SIN_COS_FEEDBACK_LOG_OBSERVER_FAILED);
-        return false;
-    }
-    if (EnterSetupMode() != STATUS_SUCCESS) {
-        return false;
-    }
-    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
-                                        TIMEOUT_SET_TYPE);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(SIN_COS_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, SIN_COS_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
-    } else {
-        status = SetResolution();
-    }
-    if (status == STATUS_SUCCESS) {
-        status = Fpga().WriteRegister32(REG_CALIBRATION_BANDWIDTH, SIN_COS_FEEDBACK_CALIBRATION_BANDWIDTH);
-        if (status != STATUS_SUCCESS) {
-            VRX_LOG(SIN_COS_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_BANDWIDTH_FAILED);
+    const SObservedSetup setup{SIN_COS_FEEDBACK_LOG_PATH, true, SIN_COS_FEEDBACK_LOG_OBSERVER_FAILED, Log::Error,
+                               TIMEOUT_SET_TYPE, Log::Info, SIN_COS_FEEDBACK_LOG_SET_TYPE_FAILED};
+    return InitializeObserved(m_observer, setup, [this] {
+        EStatus status = SetResolution();
+        if (status == STATUS_SUCCESS) {
+            status = Fpga().WriteRegister32(REG_CALIBRATION_BANDWIDTH, SIN_COS_FEEDBACK_CALIBRATION_BANDWIDTH);
+            if (status != STATUS_SUCCESS) {
+                VRX_LOG(SIN_COS_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_BANDWIDTH_FAILED);
+            }
         }
-    }
-    return FinishSetup(status);
+        return status;
+    });
 }
 
 EStatus CSinCosFeedback::SetResolution()

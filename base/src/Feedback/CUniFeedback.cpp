@@ -36,14 +36,14 @@ EStatus CUniFeedback::WaitReady(std::uint32_t timeout)
             return STATUS_SUCCESS;
         }
     }
-    return STATUS_TIMEOUT;
+    return CmdStatus::Timeout;
 }
 
 EStatus CUniFeedback::ExecuteFpgaCommand(std::uint32_t command, std::uint32_t data, std::uint16_t length,
                                          std::uint8_t* buffer, std::uint32_t timeout)
 {
     if (length != 0 && buffer == nullptr) {
-        return STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     EStatus status = WaitReady(timeout);
     if (status != STATUS_SUCCESS) {
@@ -68,7 +68,7 @@ EStatus CUniFeedback::ExecuteFpgaCommand(std::uint32_t command, std::uint32_t da
     }
     if ((module_status & STATUS_ERRORS) != 0) {
         VRX_LOG(UNI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_COMMAND_FAILED, command, data, module_status);
-        return STATUS_UNKNOWN_FAULT;
+        return CmdStatus::UnknownFault;
     }
     // Whole words first, then the leading bytes of the next word; the
     // module's checked reads refuse anything beyond its data window.
@@ -173,3 +173,26 @@ std::uint16_t CUniFeedback::GetCosineGainCalibration() { return ReadRegisterHalf
 std::uint16_t CUniFeedback::GetCosineOffsetCalibration() { return ReadRegisterHalf(REG_OFFSET_CALIBRATION, true); }
 std::uint16_t CUniFeedback::GetSineOffsetCalibration() { return ReadRegisterHalf(REG_OFFSET_CALIBRATION, false); }
 std::uint16_t CUniFeedback::GetPhaseOffsetCalibration() { return ReadRegisterHalf(REG_PHASE_CALIBRATION, false); }
+
+bool CUniFeedback::InitializeObserved(CFeedbackParameterObserver& observer, const SObservedSetup& setup,
+                                      const std::function<EStatus()>& configure)
+{
+    if (!(setup.keep_observer && observer.IsAttached()) && !observer.Attach()) {
+        if (setup.observer_failure_text != nullptr) {
+            VRX_LOG(setup.log_path, Log::Thread, setup.observer_failure_level, "%s", setup.observer_failure_text);
+        }
+        return false;
+    }
+    if (EnterSetupMode() != STATUS_SUCCESS) {
+        return false;
+    }
+    EStatus status =
+        ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr, setup.type_timeout);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(setup.log_path, Log::Thread, setup.type_failure_level, setup.type_failure_text,
+                static_cast<int>(status));
+    } else {
+        status = configure();
+    }
+    return FinishSetup(status);
+}

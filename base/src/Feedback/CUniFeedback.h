@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Feedback/CFeedback.h"
+#include "Feedback/CFeedbackParameterObserver.h"
+#include "Log.h"
 
 class CFpgaFeedback;
 
@@ -61,6 +64,29 @@ public:
     void SetResolutionFormat(std::uint8_t format) { m_resolution_format = format; }
 
 protected:
+    // How a device that follows the channel's user parameters begins its
+    // initialisation; the devices differ only in these.
+    struct SObservedSetup
+    {
+        const char* log_path;
+        // An observer this device registered before is kept; otherwise a
+        // second initialisation fails at the registration.
+        bool keep_observer;
+        // Logged when no observer can be registered; null: nothing is logged.
+        const char* observer_failure_text;
+        Log::ELevel observer_failure_level;
+        std::uint32_t type_timeout;
+        // Logged with the status when the type command fails.
+        Log::ELevel type_failure_level;
+        const char* type_failure_text;
+    };
+
+    // Registers the observer of the user parameters, enters setup mode, sends
+    // the type command, runs the device's own `configure` steps and leaves
+    // setup mode; false at the first failure.
+    bool InitializeObserved(CFeedbackParameterObserver& observer, const SObservedSetup& setup,
+                            const std::function<EStatus()>& configure);
+
     CFpgaFeedback& Fpga() { return m_fpga; }
     // Command 47 with the resolution-format flag (its result is not used),
     // then `command` with the value as that flag says: unchanged with 1,

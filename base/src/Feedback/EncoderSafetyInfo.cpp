@@ -3,21 +3,18 @@
 #include <cstring>
 
 namespace {
-constexpr EStatus ENCODER_SAFETY_INFO_STATUS_INVALID = 3;
-constexpr EStatus STATUS_BUFFER_OVERFLOW = 34;
-constexpr EStatus STATUS_ACCESS_DENIED = 52;
 }  // namespace
 
 EStatus EncoderSafetyInfo::ReadBlock(std::uint8_t* destination, std::uint32_t offset, std::uint32_t length) const
 {
     if (state != STATE_COMPLETE) {
-        return STATUS_ACCESS_DENIED;
+        return CmdStatus::AccessDenied;
     }
     if (destination == nullptr) {
-        return ENCODER_SAFETY_INFO_STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     if (static_cast<std::uint64_t>(offset) + length > BLOCK_SIZE) {
-        return STATUS_BUFFER_OVERFLOW;
+        return CmdStatus::BufferOverflow;
     }
     std::memcpy(destination, data.data() + offset, length);
     return 0;

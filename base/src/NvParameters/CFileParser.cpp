@@ -8,13 +8,12 @@ namespace NvParameters {
 
 namespace {
 constexpr const char* FILE_PARSER_LOG_PATH = "base/src/NvParameters/CFileParser";
-constexpr EStatus FILE_PARSER_STATUS_INVALID_DATA = 3;
 }  // namespace
 
 EStatus CFileParser::CheckHeader()
 {
     if (HasError()) {
-        return FILE_PARSER_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (!m_model_tag_found) {
         const EStatus status = SearchTag(MODEL_TAG);
@@ -40,7 +39,7 @@ EStatus CFileParser::SearchTag(const char* tag)
         if (m_lines_read >= HEADER_SEARCH_LINES) {
             VRX_LOG(FILE_PARSER_LOG_PATH, Log::Thread, Log::Warning, "Tag %s not found after searching %d lines", tag,
                     static_cast<int>(HEADER_SEARCH_LINES));
-            return FILE_PARSER_STATUS_INVALID_DATA;
+            return CmdStatus::InvalidData;
         }
         const char* line = nullptr;
         const EStatus status = ReadLine(line);

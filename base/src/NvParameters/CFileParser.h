@@ -12,7 +12,6 @@ namespace NvParameters {
 class CFileParser
 {
 public:
-    static constexpr EStatus STATUS_INCOMPLETE = 124;
     static constexpr const char* MODEL_TAG = "# Model:";
     static constexpr const char* VERSION_TAG = "# FW Version:";
     static constexpr std::uint32_t HEADER_SEARCH_LINES = 5;

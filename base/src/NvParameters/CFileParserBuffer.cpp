@@ -25,7 +25,7 @@ EStatus CFileParserBuffer::ReadLine(const char*& line)
         m_line.push_back(c);
     }
     line = nullptr;
-    return STATUS_INCOMPLETE;
+    return CmdStatus::NvFileIncomplete;
 }
 
 void CFileParserBuffer::Reset()

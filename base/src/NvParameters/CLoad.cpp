@@ -25,10 +25,6 @@ namespace NvParameters {
 namespace {
 
 constexpr const char* LOAD_LOG_PATH = "base/src/NvParameters/CLoad";
-constexpr EStatus LOAD_STATUS_FAULT = 1;
-constexpr EStatus LOAD_STATUS_INVALID_DATA = 3;
-constexpr EStatus LOAD_STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus LOAD_STATUS_BELOW_MINIMUM = 6;
 constexpr std::uint32_t CHUNK_SIZE = 256;
 
 constexpr const char* SKIPPED_PREFIX = "MOTOR.IDDATAVALID";
@@ -145,7 +141,7 @@ EStatus CLoad::Run(const char* file_name, bool wide_lengths, bool dump)
     std::unique_ptr<IFile> file = IFileFactory::CreateFile(m_flash, file_name);
     if (!file) {
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Nv parameters load cannot access the directory");
-        return LOAD_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     CParameterFileReader reader(CHUNK_SIZE);
     CParameterFileReader::CCallback<CLoad> callback(*this, dump ? &CLoad::OnRecordDump : &CLoad::OnRecord);
@@ -193,7 +189,7 @@ EStatus CLoad::ConvertStoredValue(std::uint8_t stored_type, const std::uint8_t* 
     const bool to_float = element_code == DataType::Float;
     const bool to_double = element_code == DataType::Double;
     if (!to_integer && !to_float && !to_double) {
-        return LOAD_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     const std::uint8_t size = SizeOfType(stored_type);
     if (IsIntegerStored(stored_type)) {
@@ -206,10 +202,10 @@ EStatus CLoad::ConvertStoredValue(std::uint8_t stored_type, const std::uint8_t* 
             long double maximum = 0;
             RangeOf(element_code, minimum, maximum);
             if (number < minimum) {
-                return LOAD_STATUS_BELOW_MINIMUM;
+                return CmdStatus::BelowMinimum;
             }
             if (number > maximum) {
-                return LOAD_STATUS_ABOVE_MAXIMUM;
+                return CmdStatus::AboveMaximum;
             }
             result = raw;
             return STATUS_SUCCESS;
@@ -219,23 +215,23 @@ EStatus CLoad::ConvertStoredValue(std::uint8_t stored_type, const std::uint8_t* 
         return STATUS_SUCCESS;
     }
     if (stored_type != ParamType::Float && stored_type != ParamType::Double) {
-        return LOAD_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     const bool from_float = stored_type == ParamType::Float;
     const double number = from_float ? static_cast<double>(DecodeFloat(value)) : DecodeDouble(value);
     if (to_integer) {
         if (std::isnan(number)) {
-            return LOAD_STATUS_INVALID_DATA;
+            return CmdStatus::InvalidData;
         }
         const double rounded = number >= 0.0 ? std::floor(number + 0.5) : std::ceil(number - 0.5);
         long double minimum = 0;
         long double maximum = 0;
         RangeOf(element_code, minimum, maximum);
         if (static_cast<long double>(rounded) < minimum) {
-            return LOAD_STATUS_BELOW_MINIMUM;
+            return CmdStatus::BelowMinimum;
         }
         if (static_cast<long double>(rounded) > maximum) {
-            return LOAD_STATUS_ABOVE_MAXIMUM;
+            return CmdStatus::AboveMaximum;
         }
         result = rounded < 0.0 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded))
                                : static_cast<std::uint64_t>(rounded);
@@ -247,7 +243,7 @@ EStatus CLoad::ConvertStoredValue(std::uint8_t stored_type, const std::uint8_t* 
     }
     if (to_float) {
         if (std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max()) {
-            return number > 0 ? LOAD_STATUS_ABOVE_MAXIMUM : LOAD_STATUS_BELOW_MINIMUM;
+            return number > 0 ? CmdStatus::AboveMaximum : CmdStatus::BelowMinimum;
         }
         result = CCommandValue::From(static_cast<float>(number));
         return STATUS_SUCCESS;
@@ -289,7 +285,7 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Parameter %s cannot be restored: null pointer found ",
                 name != nullptr ? name : "");
         Notify(ErrorNotification::KeywordFailed);
-        return LOAD_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (std::strncmp(name, SKIPPED_PREFIX, std::strlen(SKIPPED_PREFIX)) == 0) {
         return STATUS_SUCCESS;
@@ -319,8 +315,8 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
     const std::uint8_t element_code = ElementCodeOf(data_type, expected);
     if (length == 0) {
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-        ReportStatus(LOAD_STATUS_INVALID_DATA, name, nullptr, 0);
-        return LOAD_STATUS_INVALID_DATA;
+        ReportStatus(CmdStatus::InvalidData, name, nullptr, 0);
+        return CmdStatus::InvalidData;
     }
     EStatus status = STATUS_SUCCESS;
     if (TypesMatch(element_code, type)) {
@@ -329,11 +325,11 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
     } else if (SizeOfType(type) < length) {
         status = (command->GetFlags() & ATT_ARRAY) != 0
                      ? RestoreArray(*command, type, element_code, length, value, true, name)
-                     : LOAD_STATUS_INVALID_DATA;
+                     : CmdStatus::InvalidData;
     } else if (SizeOfType(type) != length) {
         // Fewer bytes than one value of the stored type: nothing to read.
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-        status = LOAD_STATUS_INVALID_DATA;
+        status = CmdStatus::InvalidData;
     } else {
         std::uint64_t converted = 0;
         status = ConvertStoredValue(type, value, element_code, converted);
@@ -358,13 +354,13 @@ EStatus CLoad::RestoreValue(CCommand& command, std::uint8_t stored_type, std::ui
                             const std::uint8_t* value, std::uint16_t element, const char* name)
 {
     if (stored_type > ParamType::Last || stored_type == ParamType::MacAddress || stored_type == ParamType::FixShift) {
-        return LOAD_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (stored_type == ParamType::String) {
         // Every text must end with its NUL inside the record.
         if (length == 0 || value[length - 1] != 0) {
             VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-            return LOAD_STATUS_INVALID_DATA;
+            return CmdStatus::InvalidData;
         }
         std::uint16_t first = 0;
         std::uint16_t last = 0;
@@ -386,7 +382,7 @@ EStatus CLoad::RestoreValue(CCommand& command, std::uint8_t stored_type, std::ui
     const std::uint8_t size = SizeOfType(stored_type);
     if (length != size) {
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-        return LOAD_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     std::uint64_t number = DecodeInteger(value, size, IsSignedStored(stored_type));
     if (stored_type == ParamType::Float) {
@@ -408,7 +404,7 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error,
                 "Failed to restore objectID: %d  total data length(%d) not divisible by element length(%d) ", id,
                 static_cast<int>(length), e);
-        return LOAD_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     const std::uint32_t n = length / e;
     std::uint16_t first = 0;
@@ -422,7 +418,7 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
                 "Failed to restore objectID: %d  keyword index range(%d - %d) and saved element count(%d) do not "
                 "match ",
                 id, first, last, static_cast<int>(n));
-        return LOAD_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* element = value + i * e;
@@ -440,7 +436,7 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
         if (status != STATUS_SUCCESS) {
             VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Error restoring array, ObjectID: %d.  EStatus: %d ", id,
                     static_cast<int>(status));
-            return LOAD_STATUS_INVALID_DATA;
+            return CmdStatus::InvalidData;
         }
     }
     return STATUS_SUCCESS;
@@ -462,7 +458,7 @@ EStatus CLoad::DumpLine(CCommand& command, const char* name, std::uint8_t stored
     } else if (IsIntegerStored(stored_type)) {
         const std::uint8_t size = SizeOfType(stored_type);
         if (length != size) {
-            return LOAD_STATUS_INVALID_DATA;
+            return CmdStatus::InvalidData;
         }
         const bool is_signed = IsSignedStored(stored_type);
         const std::uint64_t raw = DecodeInteger(value, size, is_signed);
@@ -483,7 +479,7 @@ EStatus CLoad::DumpLine(CCommand& command, const char* name, std::uint8_t stored
         }
     } else if (stored_type == ParamType::Float || stored_type == ParamType::Double) {
         if (length != SizeOfType(stored_type)) {
-            return LOAD_STATUS_INVALID_DATA;
+            return CmdStatus::InvalidData;
         }
         const double shown =
             stored_type == ParamType::Float ? static_cast<double>(DecodeFloat(value)) : DoubleInUserUnits(command, value);
@@ -491,7 +487,7 @@ EStatus CLoad::DumpLine(CCommand& command, const char* name, std::uint8_t stored
         std::snprintf(number, sizeof number, "%f", shown);
         text = number;
     } else {
-        return LOAD_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (m_dump != nullptr) {
         CCharBuf::CNumberFormatGuard decimal(*m_dump, CCharBuf::kModeDecimal);
@@ -510,7 +506,7 @@ EStatus CLoad::OnRecordDump(const char* name, std::uint8_t type, std::uint32_t l
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Parameter %s cannot be restored: null pointer found ",
                 name != nullptr ? name : "");
         Notify(ErrorNotification::KeywordFailed);
-        return LOAD_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     std::uint16_t id = 0;
     std::uint16_t instance = 1;
@@ -527,16 +523,16 @@ EStatus CLoad::OnRecordDump(const char* name, std::uint8_t type, std::uint32_t l
     std::uint8_t expected = type;
     const std::uint8_t element_code = ElementCodeOf(data_type, expected);
     if (!TypesMatch(element_code, type)) {
-        Report(LOAD_STATUS_FAULT, name, nullptr, 0, "Types are not compatible");
-        return LOAD_STATUS_FAULT;
+        Report(CmdStatus::UnknownFault, name, nullptr, 0, "Types are not compatible");
+        return CmdStatus::UnknownFault;
     }
     if (length == 0) {
         return STATUS_SUCCESS;
     }
     if (type == ParamType::String && value[length - 1] != 0) {
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Invalid byte count for %s", name);
-        ReportStatus(LOAD_STATUS_INVALID_DATA, name, nullptr, 0);
-        return LOAD_STATUS_INVALID_DATA;
+        ReportStatus(CmdStatus::InvalidData, name, nullptr, 0);
+        return CmdStatus::InvalidData;
     }
     EStatus status = STATUS_SUCCESS;
     std::uint16_t first = 0;

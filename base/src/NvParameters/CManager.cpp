@@ -29,12 +29,11 @@ namespace NvParameters {
 namespace {
 
 constexpr const char* MANAGER_LOG_PATH = "base/src/NvParameters/CManager";
-constexpr EStatus MANAGER_STATUS_FAULT = 1;
-constexpr EStatus STATUS_FILE_ABSENT = 2;
+constexpr EStatus STATUS_FILE_ABSENT = CmdStatus::DataNotFound;
 constexpr std::uint8_t SAVE_TIMEOUT_SECONDS = 10;
 constexpr std::uint8_t LOAD_TIMEOUT_SECONDS = 60;
 constexpr std::uint16_t VERSION_TEXT_LIMIT = 3;
-constexpr std::uint8_t MANAGER_FIELDBUS_TYPE_TEXT = 12;
+constexpr std::uint8_t FIELDBUS_TYPE_TEXT = 12;
 
 // Keywords the listing prints in its own places.
 constexpr std::uint16_t ID_IP_ADDRESS = 556;
@@ -152,7 +151,7 @@ void CManager::RegisterCommands(CCommandList& list)
     list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVLIST, "DRV.NVLIST", this, &M::ListParameters));
 
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
-        ID_NVVER, "DRV.NVVER", NV_VERSION, 0, 0, MANAGER_FIELDBUS_TYPE_TEXT,
+        ID_NVVER, "DRV.NVVER", NV_VERSION, 0, 0, FIELDBUS_TYPE_TEXT,
         std::make_shared<CGetCmdDataReturnType<M, const char*>>(this, [](M*) { return NV_VERSION; }),
         std::make_shared<CSetCmdDataReturnEStatus<M, const char*>>(
             this, [](M* manager, const char* text) { return manager->CheckVersion(text); }),
@@ -163,7 +162,7 @@ EStatus CManager::CheckVersion(const char* text)
 {
     if (text == nullptr || std::strncmp(text, NV_VERSION, VERSION_TEXT_LIMIT) != 0) {
         SetError(ERROR_RESTORE);
-        return STATUS_INCOMPATIBLE;
+        return CmdStatus::NvIncompatible;
     }
     return STATUS_SUCCESS;
 }
@@ -176,8 +175,8 @@ EStatus CManager::LoadAndNotify(CCharBuf* reply, bool restricted)
     EStatus status = Load(reply, restricted);
     SetNoLoadOrSaveRunning(true);
     Notify(LoadFinished);
-    if (status != STATUS_SUCCESS && status != STATUS_AXIS_ENABLED) {
-        status = STATUS_NV_ERROR;
+    if (status != STATUS_SUCCESS && status != CmdStatus::AxisEnabled) {
+        status = CmdStatus::NvError;
     }
     m_load_time_ms = ElapsedMs(start);
     return status;
@@ -190,7 +189,7 @@ EStatus CManager::Load(CCharBuf* reply, bool restricted)
     if (!directory) {
         VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Nv parameter load cannot access the directory");
         SetError(ERROR_DIRECTORY);
-        return MANAGER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     EStatus exists = directory->Exists(USER_FILE);
     if (exists == STATUS_FILE_ABSENT) {
@@ -199,7 +198,7 @@ EStatus CManager::Load(CCharBuf* reply, bool restricted)
     if (exists != STATUS_SUCCESS) {
         VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Directory memory cannot be allocated");
         SetError(ERROR_DIRECTORY);
-        return MANAGER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     CLoad load(m_list, m_keywords, *m_flash, restricted ? CLoad::RESTRICTED_ATTRIBUTES : CLoad::ALL_ATTRIBUTES, reply);
     load.SetObserver([this](ErrorNotification::Value) { SetError(ERROR_RESTORE); });
@@ -212,7 +211,7 @@ EStatus CManager::Load(CCharBuf* reply, bool restricted)
     } else if (exists != STATUS_FILE_ABSENT) {
         VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Directory memory cannot be allocated");
         SetError(ERROR_DIRECTORY);
-        return MANAGER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (result != STATUS_SUCCESS) {
         SetError(ERROR_RESTORE);
@@ -233,7 +232,7 @@ EStatus CManager::Reset(CCharBuf* reply)
     if (status == STATUS_SUCCESS) {
         CReset reset(m_list, m_keywords, reply);
         reset.SetObserver([this](ErrorNotification::Value) { SetError(ERROR_RESET); });
-        status = reset.ResetAll() != STATUS_SUCCESS ? STATUS_NV_ERROR : STATUS_SUCCESS;
+        status = reset.ResetAll() != STATUS_SUCCESS ? CmdStatus::NvError : STATUS_SUCCESS;
         Notify(ResetFinished);
     }
     m_reset_time_ms = ElapsedMs(start);
@@ -243,7 +242,7 @@ EStatus CManager::Reset(CCharBuf* reply)
 EStatus CManager::Save(CCharBuf* reply)
 {
     const std::uint64_t start = GetSteadyClockNs64();
-    EStatus status = MANAGER_STATUS_FAULT;
+    EStatus status = CmdStatus::UnknownFault;
     if (m_flash != nullptr) {
         CSave save(m_keywords, m_list, *m_flash, reply);
         status = save.Save(USER_FILE, false);
@@ -253,7 +252,7 @@ EStatus CManager::Save(CCharBuf* reply)
     }
     if (status != STATUS_SUCCESS) {
         VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Warning, "Failing status was %d", static_cast<int>(status));
-        status = STATUS_NV_ERROR;
+        status = CmdStatus::NvError;
     }
     m_save_time_ms = ElapsedMs(start);
     Notify(SaveFinished);
@@ -263,13 +262,13 @@ EStatus CManager::Save(CCharBuf* reply)
 EStatus CManager::Clear(std::uint32_t guard)
 {
     if (guard != m_clear_word) {
-        return STATUS_WRONG_PASSWORD;
+        return CmdStatus::WrongPassword;
     }
     const std::uint64_t start = GetSteadyClockNs64();
     std::unique_ptr<IDirectory> directory = m_flash != nullptr ? IDirectoryFactory::CreateDirectory(*m_flash) : nullptr;
     if (!directory) {
         VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Nv parameter clear cannot access the directory");
-        return MANAGER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     for (const char* name : {USER_FILE, LARGE_FILE}) {
         const EStatus exists = directory->Exists(name);
@@ -397,7 +396,7 @@ EStatus CManager::DumpParameters(CCharBuf& buffer)
 {
     WriteHeader(buffer);
     if (m_flash == nullptr) {
-        return MANAGER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     CLoad dump(m_list, m_keywords, *m_flash, CLoad::ALL_ATTRIBUTES, &buffer, &buffer);
     EStatus status = dump.Dump(USER_FILE, false);

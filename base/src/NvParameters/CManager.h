@@ -61,11 +61,6 @@ public:
     static constexpr std::uint32_t ERROR_DIRECTORY = 0x4;
     static constexpr std::uint32_t ERROR_RESET = 0x20;
 
-    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
-    static constexpr EStatus STATUS_NV_ERROR = 253;
-    static constexpr EStatus STATUS_INCOMPATIBLE = 290;
-    static constexpr EStatus STATUS_WRONG_PASSWORD = 364;
-
     using PreResetHook = std::function<EStatus()>;
     // Runs on the thread of the listing; gives the header texts.
     using SystemTextsProvider = std::function<SSystemTexts()>;

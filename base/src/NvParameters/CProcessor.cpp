@@ -14,7 +14,6 @@ namespace NvParameters {
 
 namespace {
 constexpr const char* PROCESSOR_LOG_PATH = "base/src/NvParameters/CProcessor";
-constexpr EStatus STATUS_COMMAND_NOT_FOUND = 85;
 
 // Marks a parameter load for the duration of a file, as the NV load does, and
 // leaves the mark as it found it (a file applied inside a load keeps it).
@@ -100,7 +99,7 @@ EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
     }
     m_instance = m_context.command->GetInstance();
     CCommand* command = m_service.GetCommandList()->GetCommandInstance(request.id, m_instance);
-    status = command != nullptr ? command->Execute(request) : STATUS_COMMAND_NOT_FOUND;
+    status = command != nullptr ? command->Execute(request) : CmdStatus::NotFound;
     if (status != STATUS_SUCCESS) {
         VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed setting command %s, status %d", line,
                 static_cast<int>(status));

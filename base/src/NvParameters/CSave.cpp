@@ -19,9 +19,6 @@ namespace NvParameters {
 namespace {
 
 constexpr const char* SAVE_LOG_PATH = "base/src/NvParameters/CSave";
-constexpr EStatus SAVE_STATUS_FAULT = 1;
-constexpr EStatus SAVE_STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_TOO_MANY_VALUES = 274;
 constexpr std::uint16_t FILE_VERSION = 1;
 
 void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, std::uint8_t size)
@@ -31,23 +28,33 @@ void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, std::uint8_
     }
 }
 
+// Stored type of a keyword data type.
+std::uint8_t StoredTypeCode(std::uint8_t data_type, bool& savable)
+{
+    savable = true;
+    switch (data_type) {
+    case DataType::S8: case DataType::ArrayS8: return ParamType::S8;
+    case DataType::U8: case DataType::ArrayU8: return ParamType::U8;
+    case DataType::S16: case DataType::ArrayS16: return ParamType::S16;
+    case DataType::U16: case DataType::ArrayU16: return ParamType::U16;
+    case DataType::S32: case DataType::ArrayS32: return ParamType::S32;
+    case DataType::U32: case DataType::ArrayU32: case DataType::IpAddress: return ParamType::U32;
+    case DataType::S64: case DataType::ArrayS64: return ParamType::S64;
+    case DataType::U64: case DataType::ArrayU64: return ParamType::U64;
+    case DataType::Float: return ParamType::Float;
+    case DataType::Double: case DataType::ArrayDouble: return ParamType::Double;
+    case DataType::Text: case DataType::ArrayText: return ParamType::String;
+    default: savable = false; return 0;
+    }
+}
+
 // Stored type and element size of a keyword data type (0 size: not savable).
 std::uint8_t StoredTypeOf(std::uint8_t data_type, std::uint8_t& size)
 {
-    switch (data_type) {
-    case DataType::S8: case DataType::ArrayS8: size = 1; return ParamType::S8;
-    case DataType::U8: case DataType::ArrayU8: size = 1; return ParamType::U8;
-    case DataType::S16: case DataType::ArrayS16: size = 2; return ParamType::S16;
-    case DataType::U16: case DataType::ArrayU16: size = 2; return ParamType::U16;
-    case DataType::S32: case DataType::ArrayS32: size = 4; return ParamType::S32;
-    case DataType::U32: case DataType::ArrayU32: case DataType::IpAddress: size = 4; return ParamType::U32;
-    case DataType::S64: case DataType::ArrayS64: size = 8; return ParamType::S64;
-    case DataType::U64: case DataType::ArrayU64: size = 8; return ParamType::U64;
-    case DataType::Float: size = 4; return ParamType::Float;
-    case DataType::Double: case DataType::ArrayDouble: size = 8; return ParamType::Double;
-    case DataType::Text: case DataType::ArrayText: size = 1; return ParamType::String;
-    default: size = 0; return 0;
-    }
+    bool savable = false;
+    const std::uint8_t stored = StoredTypeCode(data_type, savable);
+    size = savable ? ParamType::ElementSize(stored) : 0;
+    return stored;
 }
 
 // A value as its stored bytes; float keywords hand their value over as a double.
@@ -83,7 +90,7 @@ EStatus CSave::SerializeValue(CCommand& command, std::uint8_t& stored_type, std:
     std::uint8_t size = 0;
     stored_type = StoredTypeOf(data_type, size);
     if (size == 0) {
-        return SAVE_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const bool is_array = data_type == DataType::ArrayS64 || data_type >= DataType::ArrayText;
     if (!is_array) {
@@ -143,8 +150,8 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
         const std::int32_t group = command->GetNvOrder();
         if (group < 0 || group >= GROUP_COUNT) {
             // A group outside 0 to 4 would never be written: keep it out of the size too.
-            ReportStatus(SAVE_STATUS_FAULT, table[i].name.c_str(), nullptr, 0);
-            m_keyword_status = SAVE_STATUS_FAULT;
+            ReportStatus(CmdStatus::UnknownFault, table[i].name.c_str(), nullptr, 0);
+            m_keyword_status = CmdStatus::UnknownFault;
             continue;
         }
         groups[group].push_back(i);
@@ -156,9 +163,9 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
             const std::string& name = table[i].name;
             CCommand& command = *m_list.GetCommandInstance(table[i].id, table[i].instance);
             std::uint8_t stored_type = 0;
-            EStatus status = name.size() > MAX_NAME_LENGTH ? SAVE_STATUS_FAULT : SerializeValue(command, stored_type, m_value);
+            EStatus status = name.size() > MAX_NAME_LENGTH ? CmdStatus::UnknownFault : SerializeValue(command, stored_type, m_value);
             if (status == STATUS_SUCCESS && !wide_lengths && m_value.size() > MAX_SMALL_LENGTH) {
-                status = command.GetDataType() == DataType::Text ? SAVE_STATUS_FAULT : STATUS_TOO_MANY_VALUES;
+                status = command.GetDataType() == DataType::Text ? CmdStatus::UnknownFault : CmdStatus::TooManyValues;
             }
             if (status != STATUS_SUCCESS) {
                 ReportStatus(status, name.c_str(), nullptr, 0);
@@ -178,7 +185,7 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
 EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileWriter& writer, bool wide_lengths)
 {
     if (std::strlen(name) > MAX_NAME_LENGTH) {
-        return SAVE_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     std::uint8_t stored_type = 0;
     EStatus status = SerializeValue(command, stored_type, m_value);
@@ -190,7 +197,7 @@ EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileW
     const bool is_array = data_type == DataType::ArrayS64 || data_type >= DataType::ArrayText;
     if (!wide_lengths && !is_array) {
         if (m_value.size() > MAX_SMALL_LENGTH) {
-            return SAVE_STATUS_FAULT;
+            return CmdStatus::UnknownFault;
         }
         return writer.WriteData(name, stored_type, m_value.data(), static_cast<std::uint16_t>(m_value.size()));
     }
@@ -208,7 +215,7 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
 {
     std::unique_ptr<IFile> file = IFileFactory::CreateVersionedFile(m_flash, file_name, VERSION_TEXT);
     if (!file) {
-        return SAVE_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     std::uint32_t size = 0;
     EStatus status = CalculateSize(wide_lengths, size);
@@ -220,7 +227,7 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
     if (size > MAX_FILE_SIZE) {
         VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter file size %d greater than max %d",
                 static_cast<int>(size), static_cast<int>(MAX_FILE_SIZE));
-        return SAVE_STATUS_ABOVE_MAXIMUM;
+        return CmdStatus::AboveMaximum;
     }
     status = file->OpenWithSize(IFile::ModeWriteNew, size, true);
     if (status != STATUS_SUCCESS) {
@@ -242,7 +249,7 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
             // not match the size it was created with.
             VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter %s changed its size while saving",
                     entry.name.c_str());
-            status = SAVE_STATUS_FAULT;
+            status = CmdStatus::UnknownFault;
         }
         if (status != STATUS_SUCCESS) {
             ReportStatus(status, entry.name.c_str(), nullptr, 0);
@@ -264,9 +271,9 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
     }
     if (offset + writer.GetSize() + 3 != size) {
         VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
-                static_cast<int>(SAVE_STATUS_FAULT), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
+                static_cast<int>(CmdStatus::UnknownFault), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
         file->Close(true);
-        return SAVE_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     status = writer.WriteFileAt(*file, offset, checksum);
     return m_keyword_status != STATUS_SUCCESS ? m_keyword_status : status;

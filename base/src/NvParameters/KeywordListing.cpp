@@ -13,7 +13,6 @@ namespace NvParameters {
 
 namespace {
 
-constexpr EStatus STATUS_UNKNOWN_DATA_TYPE = 59;
 constexpr std::size_t LINE_SIZE = 160;
 
 bool KeywordListingIsNumericArray(std::uint8_t data_type)
@@ -63,7 +62,7 @@ void AppendLine(std::string& lines, const char* prefix, const char* name, const 
     lines.append(value).append("\r\n");
 }
 
-const char* KeywordListingTextOf(std::uint64_t value)
+const char* TextOf(std::uint64_t value)
 {
     const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value));
     return text != nullptr ? text : "";
@@ -92,11 +91,11 @@ EStatus CollectKeywordLines(CCommand& command, const char* name, const char* pre
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        AppendLine(lines, prefix, name, nullptr, KeywordListingTextOf(value));
+        AppendLine(lines, prefix, name, nullptr, TextOf(value));
         return STATUS_SUCCESS;
     }
     if (!KeywordListingIsNumericArray(data_type) && data_type != DataType::ArrayText) {
-        return STATUS_UNKNOWN_DATA_TYPE;
+        return CmdStatus::UnknownDataType;
     }
     std::uint16_t first = 0;
     std::uint16_t last = 0;
@@ -119,7 +118,7 @@ EStatus CollectKeywordLines(CCommand& command, const char* name, const char* pre
         }
         std::snprintf(index_text, sizeof index_text, "%u", static_cast<unsigned>(index));
         if (data_type == DataType::ArrayText) {
-            AppendLine(lines, prefix, name, index_text, KeywordListingTextOf(value));
+            AppendLine(lines, prefix, name, index_text, TextOf(value));
             continue;
         }
         if (command.CheckElementCondition(static_cast<std::uint16_t>(index))) {

@@ -13,7 +13,6 @@ namespace NvParameters {
 
 namespace {
 
-constexpr EStatus TYPE_CONVERSIONS_STATUS_INVALID_DATA = 3;
 
 bool TypeConversionsIsIntegerCode(std::uint8_t code) { return code >= DataType::S8 && code <= DataType::U64; }
 bool TypeConversionsIsSignedCode(std::uint8_t code)
@@ -43,7 +42,7 @@ double FloatingOf(std::uint64_t value, std::uint8_t code)
     return std::bit_cast<double>(value);
 }
 
-std::uint64_t TypeConversionsFromFloating(double value, std::uint8_t code)
+std::uint64_t FromFloating(double value, std::uint8_t code)
 {
     if (code == DataType::Float) {
         return std::bit_cast<std::uint32_t>(static_cast<float>(value));
@@ -52,7 +51,7 @@ std::uint64_t TypeConversionsFromFloating(double value, std::uint8_t code)
 }
 
 // Truncation toward zero that stays defined outside the 64-bit range.
-std::uint64_t TypeConversionsTruncate(double value, bool to_signed)
+std::uint64_t Truncate(double value, bool to_signed)
 {
     if (std::isnan(value)) {
         return 0;
@@ -77,7 +76,7 @@ EStatus ConvertValueByTypeCode(std::uint64_t& value, std::uint8_t from, std::uin
     const bool from_float = from == DataType::Float || from == DataType::Double;
     const bool to_float = to == DataType::Float || to == DataType::Double;
     if ((!TypeConversionsIsIntegerCode(from) && !from_float) || (!TypeConversionsIsIntegerCode(to) && !to_float)) {
-        return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (from == to) {
         return STATUS_SUCCESS;
@@ -89,12 +88,12 @@ EStatus ConvertValueByTypeCode(std::uint64_t& value, std::uint8_t from, std::uin
         } else {
             const double d = TypeConversionsIsSignedCode(from) ? static_cast<double>(static_cast<std::int64_t>(wide))
                                                 : static_cast<double>(wide);
-            value = TypeConversionsFromFloating(d, to);
+            value = FromFloating(d, to);
         }
         return STATUS_SUCCESS;
     }
     const double d = FloatingOf(value, from);
-    value = to_float ? TypeConversionsFromFloating(d, to) : TypeConversionsTruncate(d, TypeConversionsIsSignedCode(to));
+    value = to_float ? FromFloating(d, to) : Truncate(d, TypeConversionsIsSignedCode(to));
     return STATUS_SUCCESS;
 }
 
@@ -102,7 +101,7 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
                            std::uint64_t& result)
 {
     if (text == nullptr) {
-        return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     const std::string value_text(text);
     const bool integer_array = data_type >= DataType::ArrayS8 && data_type <= DataType::ArrayU64;
@@ -120,14 +119,14 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
             result = static_cast<std::uint64_t>(v);
             return status;
         }
-        return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (fieldbus_type >= 2 && fieldbus_type <= 9) {
         if ((data_type >= DataType::S8 && data_type <= DataType::U64) || integer_array) {
             double d = 0.0;
             const EStatus status = StringToDouble(value_text, d);
             if (status == STATUS_SUCCESS) {
-                result = TypeConversionsTruncate(d * 1000.0, true);
+                result = Truncate(d * 1000.0, true);
             }
             return status;
         }
@@ -143,32 +142,20 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
             result = std::bit_cast<std::uint32_t>(f);
             return status;
         }
-        return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (fieldbus_type == 12) {
         result = CCommandValue::From(text);
         return STATUS_SUCCESS;
     }
-    return TYPE_CONVERSIONS_STATUS_INVALID_DATA;
+    return CmdStatus::InvalidData;
 }
 
 std::uint8_t SizeOfType(std::uint8_t stored_type)
 {
-    switch (stored_type) {
-    case ParamType::String:
-    case ParamType::S8:
-    case ParamType::U8: return 1;
-    case ParamType::S16:
-    case ParamType::U16: return 2;
-    case ParamType::S32:
-    case ParamType::U32:
-    case ParamType::Float: return 4;
-    case ParamType::S64:
-    case ParamType::U64:
-    case ParamType::Double: return 8;
-    case ParamType::FixShift: return 6;
-    default: return 0;
-    }
+    // The NV files hold no MAC addresses: a record of that type has no
+    // element size and is refused like an unknown type.
+    return stored_type == ParamType::MacAddress ? 0 : ParamType::ElementSize(stored_type);
 }
 
 }  // namespace NvParameters

@@ -56,25 +56,25 @@ EStatus CDriveParameters::PrepareRead(std::uint16_t& id)
     if (axis != 0) {
         const EncoderSafetyInfo* record = record_of(axis);
         if (record == nullptr) {
-            return STATUS_NOT_FOUND;
+            return CmdStatus::DataNotFound;
         }
         m_feedback_window.fill(0);
         const std::uint32_t offset = WINDOW_SIZE * ((id >> 8) & 0xFu);
         if (record->ReadBlock(m_feedback_window.data(), offset, WINDOW_SIZE) != STATUS_SUCCESS) {
-            return STATUS_NOT_FOUND;
+            return CmdStatus::DataNotFound;
         }
         id = ID_FEEDBACK_WINDOW;
     } else if (id == ID_FEEDBACK_RECORD_1 || id == ID_FEEDBACK_RECORD_2) {
         const EncoderSafetyInfo* record = record_of(static_cast<std::uint8_t>(id >> 8));
         if (record == nullptr) {
-            return STATUS_NOT_FOUND;
+            return CmdStatus::DataNotFound;
         }
         m_feedback_record.fill(0);
         if (record->identity_valid != 0) {
             m_feedback_record = record->identity;
         }
     }
-    return Contains(id) ? STATUS_SUCCESS : STATUS_NOT_FOUND;
+    return Contains(id) ? STATUS_SUCCESS : CmdStatus::DataNotFound;
 }
 
 }  // namespace Safety

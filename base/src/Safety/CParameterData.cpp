@@ -116,7 +116,7 @@ EStatus CParameters::GetEntry(std::uint16_t id, CParameterEntry*& entry) const
     entry = nullptr;
     const auto it = m_entries.find(id);
     if (it == m_entries.end()) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::DataNotFound;
     }
     entry = it->second.get();
     return STATUS_SUCCESS;

@@ -56,8 +56,6 @@ public:
 class CParameters
 {
 public:
-    static constexpr EStatus STATUS_NOT_FOUND = 2;
-
     // (group << 12) | (instance << 8) | number.
     static constexpr std::uint16_t MakeId(std::uint8_t group, std::uint8_t instance, std::uint8_t number)
     {

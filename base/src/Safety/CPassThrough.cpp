@@ -14,7 +14,6 @@ namespace Safety {
 namespace {
 
 constexpr std::uint8_t PASS_THROUGH_FIELDBUS_INTEGER = 1;
-constexpr EStatus STATUS_INVALID_VALUE = 3;
 
 }  // namespace
 
@@ -62,7 +61,7 @@ CExpected<bool> CPassThrough::GetStoBit(CId axis, std::uint16_t mask)
     } else if (axis.Get() == 2) {
         word = m_cyclic.Read16(STO_WORD_AXIS_2);
     } else {
-        return CExpected<bool>(false, STATUS_INVALID_VALUE);
+        return CExpected<bool>(false, CmdStatus::InvalidData);
     }
     return (word & mask) != 0;
 }

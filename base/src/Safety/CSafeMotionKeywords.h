@@ -35,7 +35,7 @@ public:
 class CSafeCommandBase : public CCommand
 {
 public:
-    static constexpr EStatus STATUS_NOT_HANDLED = 1;
+    static constexpr EStatus STATUS_NOT_HANDLED = CmdStatus::UnknownFault;
     CSafeCommandBase(std::uint16_t id, const char* name, std::uint64_t flags, CSafetyDevice& card)
         : CCommand(id, name, 1, flags, 0, FIELDBUS_TYPE), m_card(card)
     {

@@ -107,7 +107,7 @@ std::uint16_t CSafeMotionMonitor::CUartInterfaceTester::ResetAndWait()
         return 0;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Safe fielbus uart test: Error while resetting the SMM");
-    return STATUS_TIMEOUT;
+    return CmdStatus::Timeout;
 }
 
 std::uint16_t CSafeMotionMonitor::CUartInterfaceTester::Exchange()
@@ -131,7 +131,7 @@ std::uint16_t CSafeMotionMonitor::CUartInterfaceTester::Exchange()
         received = m_uart->Receive(m_rx_frame) == CFpgaSafetyUart::FrameRead;
     }
     if (!received) {
-        return STATUS_TIMEOUT;
+        return CmdStatus::Timeout;
     }
     std::string text = "FSoE Packet: ";
     for (std::size_t i = 0; i < ANSWER_LENGTH; ++i) {

@@ -401,7 +401,7 @@ std::uint16_t CSafetyDevice::ReadFromParameterSet(CParameters& set, std::uint16_
     CParameterEntry* entry = nullptr;
     const EStatus status = set.GetEntry(number, entry);
     if (status != STATUS_SUCCESS || entry == nullptr) {
-        return static_cast<std::uint16_t>(status != STATUS_SUCCESS ? status : CParameters::STATUS_NOT_FOUND);
+        return static_cast<std::uint16_t>(status != STATUS_SUCCESS ? status : CmdStatus::DataNotFound);
     }
     if (entry->GetType() != type) {
         return STATUS_WRONG_TYPE;

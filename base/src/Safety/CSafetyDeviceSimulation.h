@@ -32,8 +32,8 @@ public:
     static constexpr std::uint32_t LINK_MAIN = 0;
     static constexpr std::uint32_t LINK_FSOE = 0x40000;
     // HandleRequestFrame: the frame gets no answer. GetAnswerFrame: no answer ready.
-    static constexpr EStatus STATUS_NO_ANSWER = 1;
-    static constexpr EStatus STATUS_NOTHING_READY = 2;
+    static constexpr EStatus STATUS_NO_ANSWER = CmdStatus::UnknownFault;
+    static constexpr EStatus STATUS_NOTHING_READY = CmdStatus::DataNotFound;
 
     // The module state as the user sees it.
     static constexpr std::uint32_t USER_STATE_STARTUP = 1;

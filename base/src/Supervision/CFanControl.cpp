@@ -91,7 +91,7 @@ CFanControl::CFanControl(CHwInterface& hw, CTemperatureSensorManager& sensors, s
 EStatus CFanControl::SetTestDuty(std::uint16_t duty)
 {
     if (CHwInterface::s_test_mode == 0) {
-        return STATUS_TEST_MODE_OFF;
+        return CmdStatus::TestModeOff;
     }
     m_test_duty = duty;
     return STATUS_SUCCESS;

@@ -24,7 +24,6 @@ public:
     static constexpr std::uint16_t STALL_STEPS = 10;
     static constexpr std::uint8_t LOCATION_CONTROL = 0;
     static constexpr std::uint8_t LOCATION_POWER = 1;
-    static constexpr EStatus STATUS_TEST_MODE_OFF = 46;
     // The fan-speed registers: one 16-bit field per fan.
     static constexpr std::uint32_t CB_FAN_SPEED_REGISTER = 0x6C08;
     static constexpr std::uint32_t PB_FAN_SPEED_REGISTER = 0x1008;

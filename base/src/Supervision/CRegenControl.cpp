@@ -211,15 +211,15 @@ EStatus CRegenControl::StartTest()
         return guard;
     }
     if (m_short_circuit_latched != 0) {
-        return STATUS_SHORT_CIRCUIT_PRESENT;
+        return CmdStatus::ShortCircuitPresent;
     }
     if (!m_inrush->IsRelayClosed()) {
-        return STATUS_RELAY_OPEN;
+        return CmdStatus::RelayOpen;
     }
     m_inrush->SetTestOpenRequest(true);
     if (m_inrush->IsRelayClosed()) {
         m_inrush->SetTestOpenRequest(false);
-        return STATUS_RELAY_NOT_OPENED;
+        return CmdStatus::RelayNotOpened;
     }
     // Unreachable while the relay opens only in the inrush step; kept for
     // a relay that opens at once.

@@ -46,9 +46,6 @@ public:
     static constexpr std::uint16_t ID_REGEN_TESTTO = 864;
     static constexpr std::uint16_t ID_REGEN_TESTVTHRESH = 865;
     static constexpr std::uint16_t ID_REGEN_TESTSTATUS = 866;
-    static constexpr EStatus STATUS_SHORT_CIRCUIT_PRESENT = 344;
-    static constexpr EStatus STATUS_RELAY_OPEN = 158;
-    static constexpr EStatus STATUS_RELAY_NOT_OPENED = 157;
     static constexpr std::uint16_t WATTEXT_DEFAULT = 1000;
 
     using ChangeGuard = std::function<EStatus()>;

@@ -314,7 +314,7 @@ void CSupervision::Build(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CDri
 
 EStatus CSupervision::RegenChangeGuard() const
 {
-    return m_axes != nullptr && m_axes->IsAnyAxisEnabled() ? STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+    return m_axes != nullptr && m_axes->IsAnyAxisEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
 }
 
 void CSupervision::RegisterCommands(CCommandList& list)
@@ -387,7 +387,7 @@ EStatus CSupervision::SetAcNominal(std::uint16_t volts)
         return CmdStatus::InvalidData;
     }
     if (m_axes->IsAnyAxisEnabled()) {
-        return STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     m_hw->GetSystemInfo().SetMainsVoltage(volts);
     m_inrush->RescaleToAcNominal(volts);

@@ -64,7 +64,6 @@ public:
     static constexpr std::uint16_t ID_VBUS_IN_RANGE = 923;
     static constexpr std::uint16_t ID_VBUS_ACNOMINAL = 887;
     static constexpr std::uint16_t ID_VBUS_DCNOMINAL = 888;
-    static constexpr EStatus STATUS_AXIS_ENABLED = 11;
     static constexpr std::uint16_t MOTOR_VOLTAGE_CAP = 2000;
     static constexpr std::uint32_t POWER_BOARD_STATUS_REGISTER = 0x800;
 

@@ -10,6 +10,7 @@
 
 #include "CCommand.h"
 #include "CCommandLimits.h"
+#include "CCommandPolicies.h"
 #include "CDriveUserManager.h"
 #include "CGetCommandData.h"
 #include "CSetCommandData.h"
@@ -17,26 +18,12 @@
 
 namespace Supervision {
 
+using CmdPolicy::Getter;
+using CmdPolicy::Limits;
+using CmdPolicy::Setter;
+
 inline constexpr std::uint8_t FIELDBUS_INTEGER = 1;
 inline constexpr std::uint8_t FIELDBUS_SCALED = 2;
-
-template <typename T, typename C>
-std::shared_ptr<CGetCommandData> Getter(C* owner, std::function<T(C*)> function)
-{
-    return std::make_shared<CGetCmdDataReturnType<C, T>>(owner, std::move(function));
-}
-
-template <typename T, typename C>
-std::shared_ptr<CSetCommandData> Setter(C* owner, std::function<EStatus(C*, T)> function)
-{
-    return std::make_shared<CSetCmdDataReturnEStatus<C, T>>(owner, std::move(function));
-}
-
-template <typename T>
-std::shared_ptr<CCommandLimits> Limits(T minimum, T maximum)
-{
-    return std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum);
-}
 
 // Registration half of the pattern: read-only and never saved.
 inline void MakeReadOnlyUnsaved(CCommand& command)

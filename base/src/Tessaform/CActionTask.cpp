@@ -279,7 +279,7 @@ void CActionTask::PostJob(const SKeyword& keyword, std::uint64_t value, std::uin
     job.context = CBlock::JobContext(keyword.id, keyword.instance);
     job.command = keyword.command;
     if (sets_pending) {
-        GetBlock().SetStatus(CBlock::STATUS_TASK_IN_PROGRESS);
+        GetBlock().SetStatus(CmdStatus::TaskInProgress);
     }
     if (!m_job_queue->PostJob(job)) {
         // A refused post never completes: leaving 305 would hold the row
@@ -359,7 +359,7 @@ CActionTaskJob::CActionTaskJob(CBlock& block, SKeyword keyword, std::uint64_t va
 void CActionTaskJob::Execute()
 {
     if (Input1() == 0.0) {
-        if (GetBlock().GetStatus() == CBlock::STATUS_TASK_IN_PROGRESS) {
+        if (GetBlock().GetStatus() == CmdStatus::TaskInProgress) {
             CountRun();
         } else {
             m_running = 0;
@@ -514,7 +514,7 @@ void CActionTaskCommandBuffer::Execute()
     if (m_phase == PHASE_WAITING) {
         const EStatus status = GetBlock().GetStatus();
         if (status != 0) {
-            if (status != CBlock::STATUS_TASK_IN_PROGRESS) {
+            if (status != CmdStatus::TaskInProgress) {
                 m_phase = PHASE_IDLE;
             }
             m_previous_input = input ? 1 : 0;

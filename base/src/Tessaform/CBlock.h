@@ -22,8 +22,6 @@ public:
     static constexpr std::uint16_t TYPE_ACT_SOURCE = 67;
     static constexpr std::uint16_t TYPE_ACT_CONDITION = 68;
     static constexpr std::uint16_t TYPE_ACT_TASK = 69;
-    // A keyword job posted by a task is outstanding.
-    static constexpr EStatus STATUS_TASK_IN_PROGRESS = 305;
 
     CBlock() = default;
     // A block bound to its execution entry in the model memory, with no

@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::uint8_t TF_BLOCK_COMMANDS_FIELDBUS_INTEGER = 1;
 constexpr std::uint8_t FIELDBUS_DOUBLE = 2;
-constexpr EStatus TF_BLOCK_COMMANDS_STATUS_AXIS_ENABLED = 11;
 
 double ReadDouble(const std::uint8_t* base, std::size_t offset)
 {
@@ -386,7 +385,7 @@ EStatus TfObserverSetCommand::Execute(CCommandRequest& request)
         return CmdStatus::InvalidData;
     }
     if (IsAxisEnabled()) {
-        return TF_BLOCK_COMMANDS_STATUS_AXIS_ENABLED;
+        return CmdStatus::AxisEnabled;
     }
     ApplyMatrices();
     return STATUS_SUCCESS;
@@ -427,7 +426,7 @@ TfObserverBandwidthCommand::TfObserverBandwidthCommand(std::uint16_t instance, c
 
 EStatus TfObserverBandwidthCommand::Refusal() const
 {
-    return m_set.IsAxisEnabled() ? TF_BLOCK_COMMANDS_STATUS_AXIS_ENABLED : STATUS_SUCCESS;
+    return m_set.IsAxisEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
 }
 
 EStatus TfObserverBandwidthCommand::Apply(double value)
@@ -521,7 +520,7 @@ namespace Tessaform {
 
 namespace {
 constexpr const char* GAIN_TABLE_PATH = "base/src/Tessaform/TfBlockCommands";
-constexpr double TF_BLOCK_COMMANDS_TWO_PI = 6.283185307179586;
+constexpr double TWO_PI = 6.283185307179586;
 }  // namespace
 
 const EnumDescription GAIN_TABLE_MODE_DESCRIPTION{"GainTable Mode Description",
@@ -584,8 +583,8 @@ CCommand::WriteCallback MakeGainTableResizeHook(std::weak_ptr<CModel> model)
     };
 }
 
-double KIGainConversion::ToInternal(double user) const { return user * TF_BLOCK_COMMANDS_TWO_PI / m_fs; }
-double KIGainConversion::ToUser(double internal) const { return internal * m_fs / TF_BLOCK_COMMANDS_TWO_PI; }
+double KIGainConversion::ToInternal(double user) const { return user * TWO_PI / m_fs; }
+double KIGainConversion::ToUser(double internal) const { return internal * m_fs / TWO_PI; }
 
 std::shared_ptr<CConvertCommandData> KIGainConversion::MakeConverter(double sample_rate)
 {

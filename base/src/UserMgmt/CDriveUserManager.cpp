@@ -112,13 +112,13 @@ EStatus ParseNameAndPassword(std::string_view argument, std::string& name, std::
         return CDriveUserManager::STATUS_BAD_DATA;
     }
     if (name.size() < CDriveUserManager::MIN_NAME_LENGTH || name.size() > CDriveUserManager::MAX_NAME_LENGTH) {
-        return CDriveUserManager::STATUS_BAD_USERNAME_SIZE;
+        return CmdStatus::BadUsernameSize;
     }
     if (password.size() > max_password_length) {
-        return CDriveUserManager::STATUS_BAD_PASSWORD_SIZE;
+        return CmdStatus::BadPasswordSize;
     }
     if (name != CDriveUserManager::ADMIN_NAME && password.size() < CDriveUserManager::MIN_PASSWORD_LENGTH) {
-        return CDriveUserManager::STATUS_BAD_PASSWORD_SIZE;
+        return CmdStatus::BadPasswordSize;
     }
     return STATUS_SUCCESS;
 }
@@ -371,10 +371,10 @@ EStatus CDriveUserManager::Insert(std::string name, std::string stored_form)
     const auto it = std::lower_bound(m_users.begin(), m_users.end(), name,
                                      [](const SUser& user, const std::string& key) { return user.name < key; });
     if (it != m_users.end() && it->name == name) {
-        return STATUS_DUPLICATED;
+        return CmdStatus::Duplicated;
     }
     if (m_users.size() >= MAX_USERS) {
-        return STATUS_TOO_MANY_USERS;
+        return CmdStatus::TooManyUsers;
     }
     m_users.insert(it, SUser{std::move(name), std::move(stored_form)});
     return STATUS_SUCCESS;
@@ -511,10 +511,10 @@ EStatus CDriveUserManager::AddUser(std::string_view argument)
         return status;
     }
     if (Find(name) != nullptr) {
-        return STATUS_DUPLICATED;
+        return CmdStatus::Duplicated;
     }
     if (m_users.size() >= MAX_USERS) {
-        return STATUS_TOO_MANY_USERS;
+        return CmdStatus::TooManyUsers;
     }
     std::string form = NewStoredForm(password);
     if (form.empty()) {
@@ -537,7 +537,7 @@ EStatus CDriveUserManager::SetUserPassword(std::string_view argument)
     }
     SUser* user = Find(name);
     if (user == nullptr) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::DataNotFound;
     }
     std::string form = NewStoredForm(password);
     if (form.empty()) {
@@ -560,11 +560,11 @@ EStatus CDriveUserManager::DeleteUser(std::string_view argument)
         return STATUS_BAD_DATA;
     }
     if (name.size() < MIN_NAME_LENGTH || name.size() > MAX_NAME_LENGTH) {
-        return STATUS_BAD_USERNAME_SIZE;
+        return CmdStatus::BadUsernameSize;
     }
     SUser* user = Find(name);
     if (user == nullptr) {
-        return STATUS_NOT_FOUND;
+        return CmdStatus::DataNotFound;
     }
     if (name == ADMIN_NAME) {
         VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Security: Attempting to delete Admin");

@@ -55,13 +55,8 @@ public:
 
     // Status codes of the user operations.
     static constexpr EStatus STATUS_UNKNOWN_FAULT = CmdStatus::UnknownFault;
-    static constexpr EStatus STATUS_NOT_FOUND = 2;
     static constexpr EStatus STATUS_ACCESS_DENIED = CmdStatus::AccessDenied;
     static constexpr EStatus STATUS_BAD_DATA = CmdStatus::DataTypeIncorrect;
-    static constexpr EStatus STATUS_DUPLICATED = 275;
-    static constexpr EStatus STATUS_TOO_MANY_USERS = 279;
-    static constexpr EStatus STATUS_BAD_USERNAME_SIZE = 280;
-    static constexpr EStatus STATUS_BAD_PASSWORD_SIZE = 281;
     // A challenge drawn or answered while the challenges are locked.
     static constexpr EStatus STATUS_CHALLENGE_LOCKED = CmdStatus::InsufficientPrivilege;
 

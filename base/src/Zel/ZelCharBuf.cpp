@@ -11,7 +11,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "base/src/Zel/ZelCharBuf";
+constexpr const char* ZEL_CHAR_BUF_SOURCE_PATH = "base/src/Zel/ZelCharBuf";
 // The interpreter's line end and prompt, which end the output of every line.
 constexpr std::string_view LINE_END_AND_PROMPT = "\r\n-->";
 constexpr const char* TEXT_SEND_FAILED_ERRNO = "Sendto failed %d";
@@ -66,9 +66,9 @@ void ZelCharBuf::OnFull()
     const ssize_t sent = m_sockets.SendTo(m_socket, reply.data(), reply.size(), 0,
                                           reinterpret_cast<const sockaddr*>(m_destination), ADDRESS_SIZE);
     if (sent < 0) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_SEND_FAILED_ERRNO, errno);
+        VRX_LOG(ZEL_CHAR_BUF_SOURCE_PATH, Log::Thread, Log::Error, TEXT_SEND_FAILED_ERRNO, errno);
     } else if (static_cast<std::size_t>(sent) < reply.size()) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SEND_SHORT);
+        VRX_LOG(ZEL_CHAR_BUF_SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SEND_SHORT);
     } else {
         m_reply_sent = 1;
     }

@@ -286,7 +286,7 @@ EStatus CFlashDirectory::DeleteLoadedUnlocked(const char* name, int log_line)
     }
     if (!m_entries[static_cast<std::size_t>(entry)]->Erase()) {
         VRX_LOG_AT(log_line, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Delete file %s failed ", name);
-        return STATUS_NOT_FINISHED;
+        return CmdStatus::NotFinished;
     }
     ResetEntry(entry);
     return 0;
@@ -580,7 +580,7 @@ EStatus CFlashDirectory::CommitEntry(int entry)
     }
     if (!e->Commit(counter)) {
         VRX_LOG_AT(698, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Unable to close the file in flash directory %d", entry);
-        return STATUS_NOT_FINISHED;
+        return CmdStatus::NotFinished;
     }
     UnmarkOpened(entry);
     if (old_entry >= 0) {
@@ -588,7 +588,7 @@ EStatus CFlashDirectory::CommitEntry(int entry)
         if (!m_entries[static_cast<std::size_t>(old_entry)]->Erase()) {
             VRX_LOG_AT(690, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Unable to erase the old entry in flash memory %d",
                        entry);
-            return STATUS_NOT_FINISHED;
+            return CmdStatus::NotFinished;
         }
         ResetEntry(old_entry);
     }
@@ -610,7 +610,7 @@ EStatus CFlashDirectory::CancelEntry(int entry)
         }
         if (!e->Erase()) {
             VRX_LOG_AT(730, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Cancel failed to erase the entry %d", entry);
-            return STATUS_NOT_FINISHED;
+            return CmdStatus::NotFinished;
         }
         ResetEntry(entry);
     }

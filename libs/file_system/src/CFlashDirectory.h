@@ -28,7 +28,6 @@ public:
     static constexpr std::uint32_t DIRECTORY_BYTES = 0x20000;
     static constexpr std::uint16_t FREE_SECTOR_OFFSET = 4;
     static constexpr std::uint32_t WARNING_REPAIRED = 4;
-    static constexpr EStatus STATUS_NOT_FINISHED = 22;
 
     explicit CFlashDirectory(CFlashDriver& device);
     ~CFlashDirectory() override;

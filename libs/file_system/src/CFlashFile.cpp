@@ -20,7 +20,6 @@ constexpr std::uint32_t FLASH_FILE_SECTOR_BYTES = 0x10000;
 constexpr std::uint32_t ROLLOVER_MIN_SECTORS = 4;
 constexpr std::uint32_t ROLLOVER_DEFAULT_SECTORS = 3;
 constexpr std::uint32_t ROLLOVER_SMALL_SECTORS = 2;
-constexpr EStatus STATUS_INVALID_COUNT = 111;
 
 }  // namespace
 
@@ -162,7 +161,7 @@ EStatus CFlashFile::CheckAllocatedSectors(std::uint32_t offset, std::uint32_t co
         VRX_LOG_AT(302, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error,
                    "Not enough allocated sectors (handle %d, offset %d, byte_count %d)", m_handle,
                    static_cast<int>(offset), static_cast<int>(count));
-        return STATUS_INVALID_COUNT;
+        return CmdStatus::InvalidByteCount;
     }
     return 0;
 }
@@ -183,7 +182,7 @@ EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count
         VRX_LOG_AT(237, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error,
                    "Read exceeds the size of the file (handle %d, offset %d, byte_count %d)", m_handle,
                    static_cast<int>(offset), static_cast<int>(count));
-        return STATUS_INVALID_COUNT;
+        return CmdStatus::InvalidByteCount;
     }
     if (const EStatus status = CheckAllocatedSectors(offset, count); status != 0) {
         return status;
@@ -208,7 +207,8 @@ EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count
 EStatus CFlashFile::Write(std::uint32_t offset, const void* data, std::uint32_t count)
 {
     if (!IsOpen()) {
-        VRX_LOG_AT(283, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is not open %d", static_cast<int>(CmdStatus::InvalidAccess));
+        VRX_LOG_AT(283, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is not open %d",
+                   static_cast<int>(CmdStatus::InvalidAccess));
         return CmdStatus::InvalidAccess;
     }
     if (m_mode == ModeRead) {
@@ -219,7 +219,7 @@ EStatus CFlashFile::Write(std::uint32_t offset, const void* data, std::uint32_t 
         VRX_LOG_AT(295, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error,
                    "Write exceeds the size of the file (handle %d, offset %d, byte_count %d)", m_handle,
                    static_cast<int>(offset), static_cast<int>(count));
-        return STATUS_INVALID_COUNT;
+        return CmdStatus::InvalidByteCount;
     }
     if (const EStatus status = CheckAllocatedSectors(offset, count); status != 0) {
         return status;
@@ -280,7 +280,7 @@ EStatus CFlashFile::CopyOut(const char* text, char* buffer, std::uint32_t length
         if (length > 0) {
             buffer[0] = '\0';
         }
-        return STATUS_INVALID_COUNT;
+        return CmdStatus::InvalidByteCount;
     }
     std::memcpy(buffer, text, needed);
     return 0;

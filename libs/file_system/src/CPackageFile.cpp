@@ -53,7 +53,7 @@ EStatus CPackageFile::GetSize(std::uint32_t& size) const
 {
     if (!IsOpen()) {
         size = 0;
-        return STATUS_OPEN_FAILED;
+        return CmdStatus::OpenFailed;
     }
     size = m_size;
     return 0;

@@ -58,8 +58,6 @@ public:
     const std::uint8_t* GetData() const { return m_data; }
 
 private:
-    static constexpr EStatus STATUS_OPEN_FAILED = 365;
-
     const CPackageDirectory& m_directory;
     std::uint32_t m_size = 0;
     std::string m_name;

@@ -306,7 +306,7 @@ EStatus ReadMatrixGainFile(std::uint8_t* parameters)
     std::FILE* file = OpenDataFile();
     if (file == nullptr) {
         MU_LOG_ERROR("Unable to open matrix gain data file [%s]\r\n", DataFileName);
-        return STATUS_MATRIX_FILE;
+        return CmdStatus::MatrixFile;
     }
     std::int32_t count = ParameterI32(parameters, 4);
     while (std::fgets(LineBuffer, static_cast<int>(LINE_BUFFER_SIZE), file) != nullptr) {
@@ -340,7 +340,7 @@ EStatus ReadTableFile(std::uint8_t* parameters)
     std::FILE* file = OpenDataFile();
     if (file == nullptr) {
         MU_LOG_ERROR("File [%s] Open error\r\n", DataFileName);
-        return STATUS_TABLE_FILE_OPEN;
+        return CmdStatus::TableFileOpen;
     }
     const auto fail = [&](EStatus status) {
         std::fclose(file);
@@ -380,7 +380,7 @@ EStatus ReadTableFile(std::uint8_t* parameters)
             ++count;
             if (total > TABLE_VALUES) {
                 MU_LOG_ERROR("MDL File [%s] has too mny table entries [%d]\r\n", DataFileName, total);
-                return fail(STATUS_TABLE_TOO_MANY);
+                return fail(CmdStatus::TableTooMany);
             }
             if (*position == '\0') {
                 break;
@@ -390,7 +390,7 @@ EStatus ReadTableFile(std::uint8_t* parameters)
             if (row == 0 && count < 4) {
                 MU_LOG_ERROR("Biquad entry count mismatch. File [%s] needs 4 entries in first row\r\n",
                              DataFileName);
-                return fail(STATUS_TABLE_BIQUAD_ROW);
+                return fail(CmdStatus::TableBiquadRow);
             }
         } else if (mode == TABLE_2D) {
             if (row == 0) {
@@ -401,7 +401,7 @@ EStatus ReadTableFile(std::uint8_t* parameters)
                 MU_LOG_ERROR("Biquad entry count mismatch. File [%s] Row [%d], Entries [%d], Entries in Previous "
                              "row [%d]\r\n",
                              DataFileName, row, count, first_length);
-                return fail(STATUS_TABLE_2D_ROW);
+                return fail(CmdStatus::Table2dRow);
             }
         } else if (mode == TABLE_PLAIN && row == 0) {
             first_length = count;
@@ -409,7 +409,7 @@ EStatus ReadTableFile(std::uint8_t* parameters)
             MU_LOG_ERROR("Biquad entry count mismatch. File [%s] Row [%d], Entries [%d], Entries in Previous row "
                          "[%d]\r\n",
                          DataFileName, row, count, first_length);
-            return fail(STATUS_TABLE_ROW);
+            return fail(CmdStatus::TableRow);
         }
         ++row;
     }
@@ -423,7 +423,7 @@ EStatus ReadTableFile(std::uint8_t* parameters)
             ModelImageBytes::WriteI32(parameters + 16, count);
             MU_LOG_ERROR("BiquadEntry Count Mismatch. File [%s], Size of row vector [%d], Rows in array [%d]\r\n",
                          DataFileName, second_length, rows);
-            return fail(STATUS_TABLE_2D_ROWS);
+            return fail(CmdStatus::Table2dRows);
         }
     }
     ModelImageBytes::WriteI32(parameters + 12, rows);

@@ -29,16 +29,9 @@ extern char LineBuffer[LINE_BUFFER_SIZE];
 // The folder the data files are opened in; the working directory when unset.
 inline constexpr const char* DATA_DIR_SETTING = "VRX_MODEL_DATA_DIR";
 
-inline constexpr EStatus STATUS_TRACE_BUDGET = 279;
-inline constexpr EStatus STATUS_TRACE_INPORT = 307;
-inline constexpr EStatus STATUS_TRACE_OUTPORT = 312;
-inline constexpr EStatus STATUS_MATRIX_FILE = 487;
-inline constexpr EStatus STATUS_TABLE_FILE_OPEN = 821;
-inline constexpr EStatus STATUS_TABLE_TOO_MANY = 899;
-inline constexpr EStatus STATUS_TABLE_ROW = 920;
-inline constexpr EStatus STATUS_TABLE_BIQUAD_ROW = 930;
-inline constexpr EStatus STATUS_TABLE_2D_ROW = 950;
-inline constexpr EStatus STATUS_TABLE_2D_ROWS = 978;
+inline constexpr EStatus STATUS_TRACE_BUDGET = CmdStatus::TooManyUsers;
+inline constexpr EStatus STATUS_TRACE_INPORT = CmdStatus::NoSshKey;
+inline constexpr EStatus STATUS_TRACE_OUTPORT = CmdStatus::CanInitFailed;
 
 // Table modes of a table data file (parameter offset 8).
 inline constexpr std::int32_t TABLE_PLAIN = 0;

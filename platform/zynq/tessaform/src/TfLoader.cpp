@@ -32,10 +32,9 @@ constexpr std::array<const char*, TfLoader::MODEL_SLOTS> SLOT_FILES = {
     "ModelLoopsFactory4", "ModelLoopsUser1",    "ModelLoopsUser2",    "ModelLoopsUser3",
     "ModelLoopsUser4",    "ModelSequencerFactory"};
 
-constexpr EStatus STATUS_INVALID_IMAGE = 1;
-constexpr EStatus STATUS_UNSUPPORTED = 1;
+constexpr EStatus STATUS_INVALID_IMAGE = CmdStatus::UnknownFault;
+constexpr EStatus STATUS_UNSUPPORTED = CmdStatus::UnknownFault;
 
-constexpr EStatus STATUS_NO_MEMORY = 32;
 // The record's number of outputs.
 constexpr std::size_t OUTPUT_COUNT_OFFSET = 264;
 // The model-information block: planned, never executed.
@@ -553,7 +552,7 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
         }
         if (count == MAX_BLOCKS) {
             TF_LOG_ERROR("# block_count [%d] > Maximum [%d]", static_cast<int>(count) + 1, static_cast<int>(MAX_BLOCKS));
-            return STATUS_NO_MEMORY;
+            return CmdStatus::NotEnoughMemory;
         }
         (block.ListSelector() != 0 ? model.m_list1 : model.m_list0).push_back(count);
         ++count;
@@ -572,7 +571,7 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
     if (left < needed) {
         TF_LOG_INFO("Memory needed: [%u] bytes. Memory available: [%u] bytes",
                     static_cast<unsigned>(std::min<std::uint64_t>(needed, 0xFFFFFFFF)), static_cast<unsigned>(left));
-        return STATUS_NO_MEMORY;
+        return CmdStatus::NotEnoughMemory;
     }
     std::memset(ModelMemory(region.start), 0, region.length);
     m_cursor = cumulative_end;
@@ -597,7 +596,7 @@ EStatus TfLoader::CheckMemory(std::uint32_t& parameter_total, std::uint16_t& cou
             continue;
         }
         if (count == MAX_BLOCKS) {
-            return STATUS_NO_MEMORY;
+            return CmdStatus::NotEnoughMemory;
         }
         TfExecEntry& entry = m_staging[count];
         entry = TfExecEntry{};
@@ -613,7 +612,7 @@ EStatus TfLoader::CheckMemory(std::uint32_t& parameter_total, std::uint16_t& cou
             TF_LOG_ERROR("Memory needed: [%d] bytes. Memory available: [%d] bytes",
                          static_cast<int>(std::min<std::uint64_t>(parameter_bytes + state_bytes, 0x7FFFFFFF)),
                          static_cast<int>(m_alloc_end - m_cursor));
-            return STATUS_NO_MEMORY;
+            return CmdStatus::NotEnoughMemory;
         }
         entry.parameters = m_cursor;
         m_cursor += static_cast<std::uint32_t>(parameter_bytes);

@@ -100,7 +100,6 @@ public:
     // The axis's current-loop offset keyword ("AXIS#.IL.OFFSET").
     static constexpr std::uint16_t ID_CURRENT_OFFSET = 134;
     static constexpr std::uint16_t MODEL_TEXT_LENGTH = 256;
-    static constexpr EStatus STATUS_FILE_NOT_FOUND = 255;
 
     // What the model keywords need of the drive besides the block-model
     // drive: the flash that holds the model files, the drive's axis count

@@ -146,7 +146,7 @@ EStatus TfLoader::EraseModel(CId slot)
     std::unique_ptr<IFile> file =
         m_flash != nullptr && name != nullptr ? IFileFactory::CreateFile(*m_flash, name) : std::unique_ptr<IFile>{};
     if (!file) {
-        return STATUS_FILE_NOT_FOUND;
+        return CmdStatus::FlashFileNotFound;
     }
     const EStatus exists = file->Exists();
     if (exists != STATUS_SUCCESS) {
@@ -162,7 +162,7 @@ template <typename T, typename F>
 CExpected<T> FromModel(CTessaformDrive* drive, CId slot, T none, F field)
 {
     if (slot.Get() >= TfLoader::MODEL_SLOTS) {
-        return CExpected<T>(none, CTessaformDrive::STATUS_INVALID_INDEX);
+        return CExpected<T>(none, CmdStatus::InvalidIndex);
     }
     const std::shared_ptr<Tessaform::CModel> model = drive != nullptr ? drive->Model(slot.Get()) : nullptr;
     return model ? CExpected<T>(field(*model)) : CExpected<T>(none);

@@ -23,7 +23,6 @@ using BlockLibrary::WordOf;
 using BlockRef::Load;
 using BlockRef::Store;
 
-constexpr EStatus TF_LOADER_LINKING_STATUS_CONFIGURATION = 284;
 constexpr std::int32_t MAX_INPUTS = 8;
 constexpr std::int16_t TYPE_ACT_SOURCE = 67;
 constexpr std::int16_t TYPE_ACT_CONDITION = 68;
@@ -147,7 +146,7 @@ EStatus TfLoader::ReportBlockError(const std::string& name, std::uint8_t slot, c
     for (std::uint16_t axis_index = 0; axis_index < CTessaformDrive::AXIS_RECORDS; ++axis_index) {
         m_drive->ReportFault(CTessaformDrive::FAULT_INVALID_BLOCK, axis_index, text, slot);
     }
-    return TF_LOADER_LINKING_STATUS_CONFIGURATION;
+    return CmdStatus::ConfigurationError;
 }
 
 EStatus TfLoader::CheckAxis(std::int32_t axis, const std::string& name, std::uint8_t slot)

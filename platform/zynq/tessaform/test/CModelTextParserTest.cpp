@@ -39,7 +39,7 @@ std::string ModelTextParserLine(const std::string& source, const std::string& de
            "\"\n      DstPort\t\t" + std::to_string(port) + "\n    }\n";
 }
 
-std::string ModelTextParserModel(const std::string& body)
+std::string Model(const std::string& body)
 {
     return "Model {\n  Name\t\"Test\"\n  Version\t10.2\n  System {\n    Name\t\"Test\"\n" + body + "  }\n}\n";
 }
@@ -70,7 +70,7 @@ TEST_F(CModelTextParserTest, NamesBlocksInsideSubsystemsAndResolvesLinesThere)
         Subsystem("Action01", Block("Source", "ACTSOURCE", "[0, 1]") + Block("Task", "ACTTASK", "[1, 0]") +
                                   ModelTextParserLine("Source", "Task")) +
         Block("After", "GAIN", "[1, 1]", {"K\t\"3\""});
-    ASSERT_EQ(Parse(ModelTextParserModel(body)), 0);
+    ASSERT_EQ(Parse(Model(body)), 0);
     const std::int32_t task = Find("Action01:Task");
     const std::int32_t source = Find("Action01:Source");
     ASSERT_GE(task, 0);
@@ -91,7 +91,7 @@ TEST_F(CModelTextParserTest, AnUnknownSourceLogsAndLeavesTheInputUnconnected)
 {
     const std::string body = Block("A", "GAIN", "[0, 1]") + Block("B", "GAIN", "[1, 1]") + ModelTextParserLine("A", "B") +
                              ModelTextParserLine("Nowhere", "B");
-    ASSERT_EQ(Parse(ModelTextParserModel(body)), 0);
+    ASSERT_EQ(Parse(Model(body)), 0);
     EXPECT_TRUE(m_log.Contains("Source block not found.\n"));
     EXPECT_EQ(Record(static_cast<std::size_t>(Find("B"))).Source(0), -1);
 }
@@ -103,7 +103,7 @@ TEST_F(CModelTextParserTest, ReadsPortsPortNumbersAndOrder)
                              "    Block {\n      BlockType\tOutport\n      Name\t\"Out\"\n      Port \"2\"\n    }\n" +
                              ModelTextParserLine("Inner", "Out")) +
         Block("Two", "SUM", "[2]", {"Order \"256\""}) + Block("Zero", "GAIN", "[1, 1]", {"Order \"0\""});
-    ASSERT_EQ(Parse(ModelTextParserModel(body)), 0);
+    ASSERT_EQ(Parse(Model(body)), 0);
     const ModelBlockRecord two = Record(static_cast<std::size_t>(Find("Two")));
     EXPECT_EQ(two.InputCount(), 2);
     EXPECT_EQ(two.OutputCount(), 1);
@@ -117,19 +117,19 @@ TEST_F(CModelTextParserTest, ReadsPortsPortNumbersAndOrder)
 
 TEST_F(CModelTextParserTest, RefusesPortsAboveEightAndTooManyBlocks)
 {
-    EXPECT_EQ(Parse(ModelTextParserModel(Block("Wide", "SUM", "[9, 1]"))), CModelTextParser::STATUS_FAILED);
+    EXPECT_EQ(Parse(Model(Block("Wide", "SUM", "[9, 1]"))), CModelTextParser::STATUS_FAILED);
     std::string body;
     for (int i = 0; i < 512; ++i) {
         body += Block("G" + std::to_string(i), "GAIN", "[0, 1]");
     }
     // 511 completed blocks and the one in progress do not fit.
-    EXPECT_EQ(Parse(ModelTextParserModel(body)), CModelTextParser::STATUS_INCOMPLETE);
+    EXPECT_EQ(Parse(Model(body)), CmdStatus::NvFileIncomplete);
     EXPECT_TRUE(m_log.Contains("MDL File invalid -- Too many blocks [511]"));
 }
 
 TEST_F(CModelTextParserTest, AnUnknownTagFailsTheModelAndIsReportedOnce)
 {
-    EXPECT_EQ(Parse(ModelTextParserModel(Block("X", "FOO", "[1, 1]"))), CModelTextParser::STATUS_FAILED);
+    EXPECT_EQ(Parse(Model(Block("X", "FOO", "[1, 1]"))), CModelTextParser::STATUS_FAILED);
     EXPECT_TRUE(m_log.Contains("MDL file invalid: BlockType invalid [142] for [FOO]\r\n"));
     const auto& faults = m_drive.GetFaultTexts();
     EXPECT_EQ(std::count(faults.begin(), faults.end(), "Model 5, Block TAG: FOO, block type does not exist."), 1);
@@ -143,7 +143,7 @@ TEST_F(CModelTextParserTest, ReadsTheParametersOfTheTags)
         Block("Obs", "OBS", "[1, 1]", {"ObsOrder\t\"3\""}) +
         Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"AXIS2.X\""}) +
         Block("Biq", "BIQ", "[1, 1]", {"BiquadTypeIndex\t\"0\"", "NumFreqKeyword\t\"AXIS1.VL.ARZF1\""});
-    ASSERT_EQ(Parse(ModelTextParserModel(body)), 0);
+    ASSERT_EQ(Parse(Model(body)), 0);
     const ModelBlockRecord gain = Record(static_cast<std::size_t>(Find("Gain")));
     EXPECT_EQ(ModelImageBytes::ReadF64(gain.Parameters() + 8), 2.5);
     EXPECT_EQ(gain.Extra()[0], 0);
@@ -158,7 +158,7 @@ TEST_F(CModelTextParserTest, ReadsTheParametersOfTheTags)
     EXPECT_EQ(ModelImageBytes::ReadF64(biq.Parameters() + 32), 1.0);
     EXPECT_STREQ(reinterpret_cast<const char*>(biq.Extra() + 81), "AXIS1.VL.ARZF1");
 
-    EXPECT_EQ(Parse(ModelTextParserModel(Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"PL.CMD\""}))),
+    EXPECT_EQ(Parse(Model(Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"PL.CMD\""}))),
               CModelTextParser::STATUS_FAILED);
 }
 
@@ -170,7 +170,7 @@ TEST_F(CModelTextParserTest, TheLoaderTakesANewerLibraryAndReportsIt)
               {"ModelName\t\"VRX7TTest\"", "ModelVersion\t\"1.0\"", "ModelSlotNumber\t\"5\"",
                "LibVersionNumber\t\"3.004\"", "LibRevisionNumber\t\"0\""});
     m_loader.SetUp(m_drive);
-    MemoryFile file(ModelTextParserModel(body));
+    MemoryFile file(Model(body));
     EXPECT_EQ(m_loader.LoadModel(file, 5), 0);
     const auto& faults = m_drive.GetFaultTexts();
     EXPECT_NE(std::find(faults.begin(), faults.end(),
@@ -187,7 +187,7 @@ TEST_F(CModelTextParserTest, HandsTheFieldbusTableToTheDriveAndChecksListsAndEnu
                "\"  'AXIS1.IL.KP' 'RW' '0x18' }\""}) +
         Block("List", "MODEL_LIST", "", {"vekModelList\t\"7\""}) +
         Block("Src", "ACTSOURCE", "[0, 1]", {"SourceTypeEnum\t\"218\"", "SourceId\t\"4\""});
-    ASSERT_EQ(Parse(ModelTextParserModel(body)), 0);
+    ASSERT_EQ(Parse(Model(body)), 0);
     const auto& table = m_drive.GetFieldbusTable(SLOT);
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[1].keyword, "AXIS1.PL.KP");

@@ -66,7 +66,7 @@ protected:
 TEST_F(CModelXmlParserTest, APackageWithoutRootSystemIsRefused)
 {
     EXPECT_EQ(Parse({{"7", "/simulink/systems/system_7.xml", "<System>\n" + Gain(1, "[0, 1]") + "</System>\n"}}),
-              CModelXmlParser::STATUS_FAILED);
+              CmdStatus::MdlParseFailed);
     EXPECT_TRUE(m_log.Contains("MDL: Failed to find subsystem."));
     EXPECT_EQ(ParseRoot(""), 0);
     EXPECT_EQ(Parse({{"root", "r", "<System"}}), CModelXmlParser::STATUS_NOT_XML);
@@ -135,11 +135,11 @@ TEST_F(CModelXmlParserTest, RefusesCyclesAndSubsystemsWithoutSystem)
     // 4 is fed by the cycle 2 <-> 3 without being part of it.
     EXPECT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[2, 1]") + Gain(3, "[1, 1]") + Gain(4, "[1, 0]") + ModelXmlParserLine(1, {2}) +
                         ModelXmlParserLine(3, {2}, 2) + ModelXmlParserLine(2, {3}) + ModelXmlParserLine(3, {4})),
-              CModelXmlParser::STATUS_FAILED);
+              CmdStatus::MdlParseFailed);
     EXPECT_TRUE(m_log.Contains("Failed to sort tessaform blocks, possible infinite loop."));
     EXPECT_EQ(ParseRoot("<Block BlockType=\"SubSystem\" Name=\"S\" SID=\"2\"><P Name=\"Ports\">[]</P></Block>\n"),
-              CModelXmlParser::STATUS_FAILED);
-    EXPECT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[1, 1]") + ModelXmlParserLine(1, {2}, 9)), CModelXmlParser::STATUS_FAILED);
+              CmdStatus::MdlParseFailed);
+    EXPECT_EQ(ParseRoot(Gain(1, "[0, 1]") + Gain(2, "[1, 1]") + ModelXmlParserLine(1, {2}, 9)), CmdStatus::MdlParseFailed);
 }
 
 TEST_F(CModelXmlParserTest, OutputBlocksTakeTheirAxisFromTheKeywordNameOrFromTheAxisParameter)

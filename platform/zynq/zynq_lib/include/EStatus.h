@@ -1,9 +1,7 @@
-// The program-wide status code: 16 bits, 0 is success. Texts live in
-// CStatusMessage; codes are used by number throughout the drive.
+// The program-wide status code (EStatus, 16 bits, 0 is success). The codes,
+// their names and texts are the table of CmdStatus.h.
 #pragma once
 
-#include <cstdint>
+#include "CmdStatus.h"
 
-using EStatus = std::uint16_t;
-
-inline constexpr EStatus STATUS_SUCCESS = 0;
+inline constexpr EStatus STATUS_SUCCESS = CmdStatus::Success;

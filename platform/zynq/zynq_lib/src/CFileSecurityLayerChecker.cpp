@@ -157,7 +157,7 @@ EStatus CFileSecurityLayerChecker::Verify(const char* image_name, const std::uin
     if (!IsRoleAtLeastProduction() && image_name != nullptr && m_factory_names.count(image_name) != 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "EDS files can only be downloaded by Production or SuperUser roles");
-        return STATUS_REFUSED;
+        return CmdStatus::SecurityCheckFailed;
     }
     if (m_hash_state != Finished) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
@@ -167,12 +167,12 @@ EStatus CFileSecurityLayerChecker::Verify(const char* image_name, const std::uin
     }
     if (!m_keys_usable) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Security: the configured package keys are not usable");
-        return STATUS_REFUSED;
+        return CmdStatus::SecurityCheckFailed;
     }
     for (const std::vector<std::uint8_t>& compromised : m_compromised_keys) {
         if (SameKey(compromised, key, key_length)) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "The received primary-public-key is compromised");
-            return STATUS_REFUSED;
+            return CmdStatus::SecurityCheckFailed;
         }
     }
     if (!SameKey(m_primary_key, key, key_length)) {
@@ -184,12 +184,12 @@ EStatus CFileSecurityLayerChecker::Verify(const char* image_name, const std::uin
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                     "The received primary-public-key and the signed-public-key mismatch. This image is corrupted "
                     "or hacked");
-            return STATUS_REFUSED;
+            return CmdStatus::SecurityCheckFailed;
         }
     }
     if (!VerifySignature(key, key_length, signature, signature_length, m_digest)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "The signature of the received file is invalid");
-        return STATUS_REFUSED;
+        return CmdStatus::SecurityCheckFailed;
     }
     return STATUS_SUCCESS;
 }

@@ -24,7 +24,6 @@ public:
     static constexpr const char* SOURCE_PATH = "CFileSecurityLayerChecker";
     static constexpr std::size_t KEY_SIZE = 294;
     static constexpr std::size_t DIGEST_SIZE = 32;
-    static constexpr EStatus STATUS_REFUSED = 294;
 
     enum HashState : std::uint8_t
     {

@@ -74,7 +74,7 @@ EStatus CFpgaFeedback::MapHallState(std::uint32_t hall_map, std::uint8_t& hall_s
         const std::uint32_t selector = (hall_map >> shifts[out]) & 0xFu;
         bool bit = false;
         if ((selector & 0x8u) != 0) {
-            status = STATUS_INVALID_MAPPING;
+            status = CmdStatus::InvalidMapping;
         } else {
             switch (selector) {
             case 0: bit = u; break;

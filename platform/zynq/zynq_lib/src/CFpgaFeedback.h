@@ -15,7 +15,6 @@ class CFpgaFeedback
 public:
     static constexpr std::uint32_t REG_HALL_MAP = 0x70;
     static constexpr std::uint32_t REG_CONTROL = 0x14;
-    static constexpr EStatus STATUS_INVALID_MAPPING = 114;
 
     CFpgaFeedback(std::uint16_t channel, CFpgaModule& window, CFpgaModule& second_window);
     virtual ~CFpgaFeedback() = default;
@@ -48,7 +47,7 @@ public:
     // Data window accesses by byte offset from 0. A word that does not lie
     // wholly inside the window is refused with 34 and not accessed.
     static constexpr std::uint32_t DATA_WINDOW_SIZE = 1024;
-    static constexpr EStatus STATUS_OUT_OF_WINDOW = 34;
+    static constexpr EStatus STATUS_OUT_OF_WINDOW = CmdStatus::BufferOverflow;
     EStatus ReadData32(std::uint32_t offset, std::uint32_t& value);
     EStatus WriteData32(std::uint32_t offset, std::uint32_t value);
 

@@ -113,7 +113,7 @@ EStatus CFpgaSafetyUart::Transmit(const Safety::CUartFrame& frame)
     }
     const std::uint32_t control = m_fpga.Read32(m_base + REG_TRANSMIT_STATUS);
     if ((control & TRANSMIT_BUSY) != 0) {
-        return STATUS_BUSY;
+        return CmdStatus::DeviceBusy;
     }
     if ((control & TRANSMIT_FAULT) != 0) {
         return 1;

@@ -20,7 +20,6 @@ public:
     static constexpr std::uint32_t REG_RECEIVE_STATUS[3] = {0x3C04, 0x3C08, 0x3C0C};
     static constexpr std::uint32_t TRANSMIT_BUFFER = 0x4000;
     static constexpr std::uint32_t RECEIVE_BUFFER[3] = {0x4400, 0x4800, 0x4C00};
-    static constexpr EStatus STATUS_BUSY = 19;
 
     enum EReceive : std::uint8_t
     {

@@ -48,7 +48,6 @@ constexpr std::uint16_t CYCLIC_REGEN_TEST = 36;
 constexpr std::uint16_t REGEN_TEST_MAX = 10000;
 constexpr std::uint8_t GATE_PATTERN_MAX = 4;
 constexpr std::uint8_t GATE_PATTERN_CODES[GATE_PATTERN_MAX + 1] = {0, 5, 6, 7, 4};
-constexpr EStatus STATUS_TEST_MODE_OFF = 46;
 constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
 constexpr std::int64_t BUS_VOLTAGE_FACTOR = 16516000;
 constexpr std::uint32_t FLASH_SECTOR_SIZE = 0x10000;
@@ -134,7 +133,7 @@ std::uint8_t CHwInterface::GetGatePattern() const
 EStatus CHwInterface::SetGatePattern(std::uint8_t pattern)
 {
     if (s_test_mode == 0) {
-        return STATUS_TEST_MODE_OFF;
+        return CmdStatus::TestModeOff;
     }
     if (pattern > GATE_PATTERN_MAX) {
         return CmdStatus::AboveMaximum;
@@ -157,7 +156,7 @@ EStatus CHwInterface::SetTestMode(std::uint8_t on)
 EStatus CHwInterface::SetRegenerationTestValue(std::uint16_t value)
 {
     if (s_test_mode == 0) {
-        return STATUS_TEST_MODE_OFF;
+        return CmdStatus::TestModeOff;
     }
     if (value > REGEN_TEST_MAX) {
         return CmdStatus::AboveMaximum;

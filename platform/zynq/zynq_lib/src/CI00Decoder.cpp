@@ -141,7 +141,7 @@ EStatus CI00Decoder::Decode(const char* package)
         const std::string name = name_value.Text();
         if (!IsPlainImageName(name)) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Invalid image name in file '%s'.", package);
-            status = STATUS_PARSE;
+            status = CmdStatus::MessageParseFailed;
             break;
         }
         checker.ResetHash();
@@ -151,7 +151,7 @@ EStatus CI00Decoder::Decode(const char* package)
         }
         if (!FindTag(reader, "#VER:", line, &version)) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to read version tag.");
-            status = STATUS_PARSE;
+            status = CmdStatus::MessageParseFailed;
             break;
         }
         if (checker.UpdateHash(line.Data(), line.Used()) != STATUS_SUCCESS) {
@@ -162,7 +162,7 @@ EStatus CI00Decoder::Decode(const char* package)
             std::uint64_t size = 0;
             if (!ParseSize(size_value.Text(), size)) {
                 VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Invalid image size for file '%s'.", name.c_str());
-                status = STATUS_PARSE;
+                status = CmdStatus::MessageParseFailed;
                 break;
             }
             if (checker.UpdateHash(line.Data(), line.Used()) != STATUS_SUCCESS) {
@@ -208,10 +208,10 @@ EStatus CI00Decoder::Decode(const char* package)
         if (m_names.size() >= MAX_IMAGES) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Too many images '%d' in file '%s'.",
                     static_cast<int>(m_names.size()), package);
-            status = STATUS_PARSE;
+            status = CmdStatus::MessageParseFailed;
         } else if (m_names.empty()) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to decode file '%s'.", package);
-            status = STATUS_PARSE;
+            status = CmdStatus::MessageParseFailed;
         } else {
             status = WriteMetaInfo(package);
         }
@@ -230,7 +230,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
     MfsWriter writer(image);
     if (!Open(writer)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to open MFS file for writing.");
-        return STATUS_IMAGE_FILE;
+        return CmdStatus::FlashFileNotFound;
     }
     m_written.push_back(name);
     image.mode = ModeWrite;
@@ -245,7 +245,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
     while (ReadChunk(reader, scratch, chunk, at_tag, too_long)) {
         if (!chunk.SplitLines()) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Too many lines in a chunk of file '%s'.", name.c_str());
-            return STATUS_PARSE;
+            return CmdStatus::MessageParseFailed;
         }
         for (std::size_t i = 0; i < chunk.LineCount() && !complete; ++i) {
             const char* text = chunk.Line(i);
@@ -253,7 +253,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
             if (checker.UpdateHash(text, length) != STATUS_SUCCESS) {
                 VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed security layer update for file '%s'.",
                         name.c_str());
-                return STATUS_PARSE;
+                return CmdStatus::MessageParseFailed;
             }
             CFlashHexFileConverter::Record record;
             const std::string_view hex = RecordText(text, length);
@@ -261,7 +261,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
             if (decoded != CFlashHexFileConverter::DECODE_OK) {
                 VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed decoding hex record '%s' (%d).",
                         std::string(hex.substr(0, 80)).c_str(), decoded);
-                return STATUS_PARSE;
+                return CmdStatus::MessageParseFailed;
             }
             switch (record.type) {
             case CFlashHexFileConverter::Data: {
@@ -271,7 +271,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
                             "Hex record at 0x%08x outside the image '%s' (written %u, limit %llu).",
                             static_cast<unsigned>(address), name.c_str(), static_cast<unsigned>(image.size),
                             static_cast<unsigned long long>(limit));
-                    return STATUS_PARSE;
+                    return CmdStatus::MessageParseFailed;
                 }
                 bool written = true;
                 while (written && image.size < address) {
@@ -283,7 +283,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
                     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to write bytes to mfs file '%s'",
                             name.c_str());
                     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to write hex record to mfs file.");
-                    return STATUS_PARSE;
+                    return CmdStatus::MessageParseFailed;
                 }
                 break;
             }
@@ -298,7 +298,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
             default:
                 VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Intel record type 0x%02x is not supported.",
                         static_cast<unsigned>(record.type));
-                return STATUS_PARSE;
+                return CmdStatus::MessageParseFailed;
             }
         }
         (void)Advance(m_package, static_cast<std::int64_t>(chunk.Used()));
@@ -308,7 +308,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
     }
     if (too_long) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Line too long in file '%s'.", name.c_str());
-        return STATUS_PARSE;
+        return CmdStatus::MessageParseFailed;
     }
     return STATUS_SUCCESS;
 }
@@ -319,7 +319,7 @@ EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& o
     Buffer line(TAG_LINE_SIZE);
     if (!FindTag(reader, tag, line, nullptr)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to read tag %s for file'%s'.", tag, name.c_str());
-        return STATUS_PARSE;
+        return CmdStatus::MessageParseFailed;
     }
     Region& region = m_regions.back();
     std::vector<char> scratch(SECTION_CHUNK_SIZE);
@@ -338,7 +338,7 @@ EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& o
             if (decoded != CFlashHexFileConverter::DECODE_OK) {
                 VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to decode %s's hex data for file %s.", tag,
                         name.c_str());
-                return STATUS_PARSE;
+                return CmdStatus::MessageParseFailed;
             }
             if (record.type == CFlashHexFileConverter::Data) {
                 (void)out.Append(record.data, record.length);
@@ -347,14 +347,14 @@ EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& o
             } else if (record.type != CFlashHexFileConverter::ExtendedLinearAddress) {
                 VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Intel record type 0x%02x is not supported.",
                         static_cast<unsigned>(record.type));
-                return STATUS_PARSE;
+                return CmdStatus::MessageParseFailed;
             }
         }
         region.length += static_cast<std::uint32_t>(chunk.Used());
         (void)Advance(m_package, static_cast<std::int64_t>(chunk.Used()));
         if (region.length > MAX_REGION) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Section %s too long in file '%s'.", tag, name.c_str());
-            return STATUS_PARSE;
+            return CmdStatus::MessageParseFailed;
         }
         if (at_tag) {
             break;
@@ -362,7 +362,7 @@ EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& o
     }
     if (too_long) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Section %s malformed in file '%s'.", tag, name.c_str());
-        return STATUS_PARSE;
+        return CmdStatus::MessageParseFailed;
     }
     return STATUS_SUCCESS;
 }
@@ -377,12 +377,12 @@ EStatus CI00Decoder::WriteMetaInfo(const char* package)
     }
     const int in = ::open(package, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        return STATUS_OPEN;
+        return CmdStatus::OpenFailed;
     }
     const int out = ::open(META_FILE, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (out < 0) {
         (void)::close(in);
-        return STATUS_OPEN;
+        return CmdStatus::OpenFailed;
     }
     auto fail = [&](EStatus status) {
         (void)::close(in);
@@ -393,7 +393,7 @@ EStatus CI00Decoder::WriteMetaInfo(const char* package)
     struct stat info {};
     if (::fstat(in, &info) != 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to seek to end of file[%s]", package);
-        return fail(STATUS_SEEK);
+        return fail(CmdStatus::SeekFailed);
     }
     Region& last = m_regions.back();
     const std::uint64_t end = std::uint64_t{last.offset} + last.length;
@@ -407,13 +407,13 @@ EStatus CI00Decoder::WriteMetaInfo(const char* package)
         if (region.length > MAX_REGION) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Region [%u:%u] too long in file[%s]",
                     static_cast<unsigned>(region.offset), static_cast<unsigned>(region.length), package);
-            return fail(STATUS_PARSE);
+            return fail(CmdStatus::MessageParseFailed);
         }
     }
     char head[32];
     const int head_length = std::snprintf(head, sizeof(head), "#FILESIZE:%llu\r\n", static_cast<unsigned long long>(size));
     if (::write(out, head, static_cast<std::size_t>(head_length)) != head_length) {
-        return fail(STATUS_PARSE);
+        return fail(CmdStatus::MessageParseFailed);
     }
     char buffer[MAX_REGION];
     for (const Region& region : m_regions) {
@@ -421,21 +421,21 @@ EStatus CI00Decoder::WriteMetaInfo(const char* package)
         if (got < 0) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to seek to [%d] in file[%s]",
                     static_cast<int>(region.offset), package);
-            return fail(STATUS_SEEK);
+            return fail(CmdStatus::SeekFailed);
         }
         if (static_cast<std::uint32_t>(got) != region.length) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to read [%d:%d] from file[%s]",
                     static_cast<int>(region.offset), static_cast<int>(region.length), package);
-            return fail(STATUS_READ);
+            return fail(CmdStatus::ReadFailed);
         }
         if (::write(out, buffer, region.length) != static_cast<ssize_t>(region.length)) {
-            return fail(STATUS_PARSE);
+            return fail(CmdStatus::MessageParseFailed);
         }
     }
     const off_t meta_end = ::lseek(out, 0, SEEK_END);
     if (meta_end < 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to seek to end of file[%s]", META_FILE);
-        return fail(STATUS_SEEK);
+        return fail(CmdStatus::SeekFailed);
     }
     (void)::close(in);
     (void)::close(out);

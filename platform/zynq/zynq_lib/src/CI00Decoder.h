@@ -36,13 +36,8 @@ public:
     // The largest image of a package without "#SIZE:".
     static constexpr std::uint64_t MAX_UNSIZED_IMAGE = 32ULL * 1024 * 1024;
 
-    static constexpr EStatus STATUS_HASH = 1;
-    static constexpr EStatus STATUS_NO_TRAILER = 2;
-    static constexpr EStatus STATUS_IMAGE_FILE = 255;
-    static constexpr EStatus STATUS_PARSE = 293;
-    static constexpr EStatus STATUS_OPEN = 365;
-    static constexpr EStatus STATUS_SEEK = 366;
-    static constexpr EStatus STATUS_READ = 367;
+    static constexpr EStatus STATUS_HASH = CmdStatus::UnknownFault;
+    static constexpr EStatus STATUS_NO_TRAILER = CmdStatus::DataNotFound;
 
     struct Region
     {

@@ -19,7 +19,7 @@ constexpr std::uint32_t MESSAGE_DEPTH = 10;
 constexpr std::uint64_t IMAGE_WRITER_SECTOR_SIZE = 0x10000;
 constexpr std::size_t CHUNK_SIZE = 4096;
 constexpr std::size_t MAX_FLASH_NAME = 31;
-constexpr EStatus STATUS_EMPTY = 6;
+constexpr EStatus STATUS_EMPTY = CmdStatus::BelowMinimum;
 }  // namespace
 
 CImageWriter::CImageWriter(CFlashDriver* flash) : m_flash(flash), m_messages(MESSAGE_SIZE, MESSAGE_DEPTH) {}

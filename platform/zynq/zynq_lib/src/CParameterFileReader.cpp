@@ -19,7 +19,6 @@ constexpr const char* MSG_NO_END_MARKER = "No end marker on parameter file";
 constexpr const char* MSG_BAD_CHECKSUM = "Invalid checksum on parameter file";
 constexpr const char* MSG_READ_FAILED = "Failed reading parameter file [status: %d, offset: %d, bytes: %d]";
 constexpr const char* MSG_BAD_VERSION = "Invalid version (expected: %d actual: %d)";
-constexpr EStatus PARAMETER_FILE_READER_STATUS_FAULT = 1;
 constexpr std::uint32_t HEAD_SIZE = 4;
 constexpr std::uint32_t MIN_FILE_SIZE = 5;
 constexpr std::uint32_t NAME_SIZE = 64;
@@ -60,7 +59,7 @@ public:
         if (!m_stopped && !m_done && (m_state != EState::Name || m_name_length != 0)) {
             Stop();
         }
-        return m_stopped ? PARAMETER_FILE_READER_STATUS_FAULT : m_status;
+        return m_stopped ? CmdStatus::UnknownFault : m_status;
     }
 
 private:
@@ -195,12 +194,12 @@ EStatus CParameterFileReader::Validate(IFile& file, const char* expected_version
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, "Parameter file size [%s] greater than max [%d]",
                 std::to_string(size).c_str(), static_cast<int>(MAX_FILE_SIZE));
         file.Close(false);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (size < MIN_FILE_SIZE) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
         file.Close(false);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     char version[VERSION_TEXT_SIZE] = {};
     status = file.GetVersion(version, sizeof version);
@@ -218,7 +217,7 @@ EStatus CParameterFileReader::Validate(IFile& file, const char* expected_version
                     "Parameter File version incompatible with current firmware. Expected: %s  Found: %s",
                     expected_version, found);
             file.Close(false);
-            return STATUS_VERSION_INCOMPATIBLE;
+            return CmdStatus::NvIncompatible;
         }
     }
 
@@ -258,12 +257,12 @@ EStatus CParameterFileReader::Validate(IFile& file, const char* expected_version
     if (end_byte != 0xFF) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_END_MARKER);
         file.Close(false);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (checksum != Le16(stored)) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_BAD_CHECKSUM);
         file.Close(false);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     return file.Close(false);
 }
@@ -284,7 +283,7 @@ EStatus CParameterFileReader::Read(IFile& file, CCallbackBase& callback, bool wi
     if (size < MIN_FILE_SIZE || size > MAX_FILE_SIZE) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
         file.Close(false);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     CRecordParser parser(callback, size - 3, wide_lengths, false);
     std::vector<std::uint8_t> chunk(m_chunk_size);
@@ -335,7 +334,7 @@ EStatus CParameterFileReader::ReadFromDevice(CFpgaModule& window, CCallbackBase&
     }
     if (offset + 3 > DEVICE_AREA_SIZE || area[offset] != 0xFF) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     return ParseBuffer(area, offset + 3, callback);
 }
@@ -344,18 +343,18 @@ EStatus CParameterFileReader::ParseBuffer(const std::uint8_t* buffer, std::uint3
 {
     if (buffer == nullptr || size < MIN_FILE_SIZE) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (Le16(buffer) != 1) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Warning, MSG_BAD_VERSION, 1, static_cast<int>(Le16(buffer)));
     }
     if (buffer[size - 3] != 0xFF) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_END_MARKER);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (Fletcher16(buffer, size - 2, 0) != Le16(buffer + size - 2)) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_BAD_CHECKSUM);
-        return PARAMETER_FILE_READER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     CRecordParser parser(callback, size - 3, false, true);
     parser.Feed(0, buffer, size - 3);

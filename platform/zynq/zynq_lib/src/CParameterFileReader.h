@@ -18,7 +18,6 @@ public:
     static constexpr std::uint32_t MAX_FILE_SIZE = 0x200000;
     // Size of the description area at the start of an FPGA module window.
     static constexpr std::uint32_t DEVICE_AREA_SIZE = 1024;
-    static constexpr EStatus STATUS_VERSION_INCOMPATIBLE = 290;
 
     // Receives the records of a file. The name and value pointers are valid
     // only during the call. A non-zero status does not stop the reading; the

@@ -12,8 +12,6 @@
 namespace {
 constexpr const char* PARAMETER_FILE_WRITER_LOG_PATH = "platform/zynq/zynq_lib/src/CParameterFileWriter";
 constexpr const char* MSG_NO_SPACE = "Not enough space to store all the parameters";
-constexpr EStatus PARAMETER_FILE_WRITER_STATUS_FAULT = 1;
-constexpr EStatus STATUS_INVALID_DATA = 3;
 }  // namespace
 
 EStatus CParameterFileWriter::WriteHeader(std::uint16_t version)
@@ -25,10 +23,10 @@ EStatus CParameterFileWriter::WriteHeader(std::uint16_t version)
 EStatus CParameterFileWriter::CheckName(const char* name, std::uint32_t& size) const
 {
     if (name == nullptr) {
-        return PARAMETER_FILE_WRITER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     size = static_cast<std::uint32_t>(strnlen(name, MAX_NAME_SIZE)) + 1;
-    return size > MAX_NAME_SIZE ? PARAMETER_FILE_WRITER_STATUS_FAULT : STATUS_SUCCESS;
+    return size > MAX_NAME_SIZE ? CmdStatus::UnknownFault : STATUS_SUCCESS;
 }
 
 EStatus CParameterFileWriter::AppendRecordHead(const char* name, std::uint8_t type)
@@ -99,11 +97,11 @@ EStatus CParameterFileWriter::WriteData(const char* name, std::uint8_t type, con
     }
     if (data == nullptr) {
         VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "data equals nullptr");
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     if (length == 0) {
         VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, "data_length equals 0");
-        return STATUS_INVALID_DATA;
+        return CmdStatus::InvalidData;
     }
     return AppendValueRecord(name, type, data, length);
 }
@@ -120,7 +118,7 @@ EStatus CParameterFileWriter::WriteArrayHeader(const char* name, std::uint8_t ty
         VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error,
                 "Trying to save a large array %s with %d bytes with small byte sizes", name,
                 static_cast<int>(byte_count));
-        return STATUS_TOO_MANY_VALUES;
+        return CmdStatus::TooManyValues;
     }
     status = AppendRecordHead(name, type);
     if (status == STATUS_SUCCESS) {
@@ -137,9 +135,9 @@ EStatus CParameterFileWriter::Reserve(std::uint32_t byte_count)
     try {
         m_buffer.reserve(byte_count);
     } catch (const std::bad_alloc&) {
-        return STATUS_NOT_ENOUGH_MEMORY;
+        return CmdStatus::NotEnoughMemory;
     } catch (const std::length_error&) {
-        return STATUS_NOT_ENOUGH_MEMORY;
+        return CmdStatus::NotEnoughMemory;
     }
     return STATUS_SUCCESS;
 }
@@ -148,7 +146,7 @@ EStatus CParameterFileWriter::AppendBytes(const void* data, std::uint32_t count)
 {
     if (static_cast<std::uint64_t>(m_buffer.size()) + count >= MAX_FILE_SIZE) {
         VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
-        return PARAMETER_FILE_WRITER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     if (count == 0) {
         return STATUS_SUCCESS;
@@ -157,7 +155,7 @@ EStatus CParameterFileWriter::AppendBytes(const void* data, std::uint32_t count)
     try {
         m_buffer.insert(m_buffer.end(), bytes, bytes + count);
     } catch (const std::bad_alloc&) {
-        return STATUS_NOT_ENOUGH_MEMORY;
+        return CmdStatus::NotEnoughMemory;
     }
     return STATUS_SUCCESS;
 }
@@ -165,7 +163,7 @@ EStatus CParameterFileWriter::AppendBytes(const void* data, std::uint32_t count)
 EStatus CParameterFileWriter::AppendChecksum()
 {
     if (m_buffer.size() + 2 >= MAX_FILE_SIZE) {
-        return PARAMETER_FILE_WRITER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const std::uint16_t sum = Fletcher16(m_buffer.data(), m_buffer.size(), 0);
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8)};
@@ -176,7 +174,7 @@ EStatus CParameterFileWriter::CloseBuffer(std::uint16_t seed)
 {
     if (m_buffer.size() + 1 >= MAX_FILE_SIZE) {
         VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
-        return PARAMETER_FILE_WRITER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const std::uint8_t end = END_BYTE;
     EStatus status = AppendBytes(&end, 1);
@@ -185,7 +183,7 @@ EStatus CParameterFileWriter::CloseBuffer(std::uint16_t seed)
     }
     if (m_buffer.size() + 2 >= MAX_FILE_SIZE) {
         VRX_LOG(PARAMETER_FILE_WRITER_LOG_PATH, Log::Thread, Log::Error, MSG_NO_SPACE);
-        return PARAMETER_FILE_WRITER_STATUS_FAULT;
+        return CmdStatus::UnknownFault;
     }
     const std::uint16_t sum = Fletcher16(m_buffer.data(), m_buffer.size(), seed);
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8)};

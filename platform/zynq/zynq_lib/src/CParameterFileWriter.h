@@ -20,8 +20,6 @@ public:
     // Longest name with its NUL.
     static constexpr std::uint32_t MAX_NAME_SIZE = 64;
     static constexpr std::uint8_t END_BYTE = 0xFF;
-    static constexpr EStatus STATUS_TOO_MANY_VALUES = 274;
-    static constexpr EStatus STATUS_NOT_ENOUGH_MEMORY = 32;
 
     CParameterFileWriter() = default;
     CParameterFileWriter(const CParameterFileWriter&) = delete;

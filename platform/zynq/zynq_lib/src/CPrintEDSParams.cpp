@@ -9,26 +9,15 @@
 
 namespace {
 
-constexpr EStatus PRINT_EDS_PARAMS_STATUS_INVALID = 3;
 
 const char* const TYPE_NAMES[] = {"String", "Mac Address", "S8",  "S16",      "S32",   "S64",   "U8",
                                   "U16",    "U32",         "U64", "FixShift", "Float", "Double"};
 
+// The printer also splits records of unknown type, one byte an element.
 std::uint16_t PrintElementSize(std::uint8_t type)
 {
-    switch (type) {
-    case ParamType::MacAddress:
-    case ParamType::FixShift: return 6;
-    case ParamType::S16:
-    case ParamType::U16: return 2;
-    case ParamType::S32:
-    case ParamType::U32:
-    case ParamType::Float: return 4;
-    case ParamType::S64:
-    case ParamType::U64:
-    case ParamType::Double: return 8;
-    default: return 1;
-    }
+    const std::uint8_t size = ParamType::ElementSize(type);
+    return size != 0 ? size : 1;
 }
 
 }  // namespace
@@ -72,7 +61,7 @@ EStatus CPrintEDSParams::PrintTexts(const char* data, std::uint16_t byte_count)
 {
     const std::size_t first = data != nullptr ? strnlen(data, byte_count) : 0;
     if (data == nullptr || first >= byte_count) {
-        return PRINT_EDS_PARAMS_STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     if (first + 1 == byte_count) {
         m_reply << ": " << data;
@@ -86,7 +75,7 @@ EStatus CPrintEDSParams::PrintTexts(const char* data, std::uint16_t byte_count)
         ++texts;
     }
     if (total != byte_count) {
-        return PRINT_EDS_PARAMS_STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     m_reply << " (Length " << texts << "):\r\n  ";
     for (std::size_t position = 0; position < byte_count; position += std::strlen(data + position) + 1) {

@@ -26,24 +26,19 @@
 namespace {
 
 constexpr const char* SYSTEM_INFO_COMMANDS_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
-constexpr std::uint32_t SYSTEM_INFO_COMMANDS_READ_BUFFER_SIZE = 256;
-constexpr std::uint8_t SYSTEM_INFO_COMMANDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+constexpr std::uint32_t READ_BUFFER_SIZE = 256;
+constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 
 constexpr std::uint16_t ID_DRV_VER = 309;
 constexpr std::uint16_t ID_FLASH_DIR = 1190;
 constexpr std::uint16_t ID_DRV_TYPE = 320;
 constexpr std::uint16_t ID_HW_INFO = 835;
 constexpr std::uint32_t LEVEL_1 = 0x100;
-constexpr std::uint32_t SYSTEM_INFO_COMMANDS_NO_LIST = 0x40;
+constexpr std::uint32_t NO_LIST = 0x40;
 constexpr std::uint32_t HIDDEN_BELOW_LEVEL_2 = 0x80;
 constexpr std::uint64_t ATT_DRIVE_TYPE_0x4000 = 0x4000;
 
-constexpr EStatus STATUS_FAILED = 1;
-constexpr EStatus SYSTEM_INFO_COMMANDS_STATUS_INVALID = 3;
-constexpr EStatus STATUS_ABOVE_MAXIMUM = 4;
-constexpr EStatus STATUS_ARGUMENT_COUNT = 268;
-constexpr EStatus STATUS_LOCKED = 269;
-constexpr EStatus STATUS_PRIVILEGE = 291;
+constexpr EStatus STATUS_FAILED = CmdStatus::UnknownFault;
 constexpr std::uint8_t ROLE_PRODUCTION = 2;
 
 using RecordCallback = CParameterFileReader::CCallback<CEdsParamsBase, std::uint16_t>;
@@ -106,7 +101,7 @@ void CSystemInfo::RegisterCommands(CCommandList& list, CPowerBoard* power_board_
     using S = CSystemInfo;
 
     auto* version = MakeCommand<CInfoCommand<S>>(ID_DRV_VER, "DRV.VER", this, &S::PrintVersions);
-    version->AddFlags(0, SYSTEM_INFO_COMMANDS_NO_LIST);
+    version->AddFlags(0, NO_LIST);
     list.RegisterCommand(version);
 
     auto* files = MakeCommand<CInfoCommand<S>>(CCommand::AUTOMATIC_ID, "DRV.FILES", this, &S::PrintFiles);
@@ -128,7 +123,7 @@ void CSystemInfo::RegisterCommands(CCommandList& list, CPowerBoard* power_board_
 
     list.RegisterCommand(MakeCommand<CInfoCommand<S>>(ID_HW_INFO, "HW.INFO", this, &S::PrintConnectors));
 
-    if (m_control_factory.GetBoardType() != SYSTEM_INFO_COMMANDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
+    if (m_control_factory.GetBoardType() != BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         m_power_factory.CurrentLoops().RegisterLoopKeywords(list);
     }
 }
@@ -258,7 +253,7 @@ EStatus CSystemInfo::PrintDescription(std::uint64_t number, CCharBuf& reply)
     }
     case 3:
     case 4: {
-        CParameterFileReader reader(SYSTEM_INFO_COMMANDS_READ_BUFFER_SIZE);
+        CParameterFileReader reader(READ_BUFFER_SIZE);
         EStatus status = STATUS_FAILED;
         if (number == 3) {
             if (m_control_fpga_bank != nullptr) {
@@ -278,7 +273,7 @@ EStatus CSystemInfo::PrintDescription(std::uint64_t number, CCharBuf& reply)
         }
         return status;
     }
-    default: return STATUS_ABOVE_MAXIMUM;
+    default: return CmdStatus::AboveMaximum;
     }
 }
 
@@ -288,23 +283,23 @@ EStatus CSystemInfo::AccessDescriptionByText(
 {
     if (text == nullptr || *text == '\0') {
         VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "No arguments provided");
-        return STATUS_ARGUMENT_COUNT;
+        return CmdStatus::UnexpectedArgumentCount;
     }
     if (reply == nullptr) {
         VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Info, "response is null...");
         return STATUS_FAILED;
     }
     if (IsWriteLocked()) {
-        return STATUS_LOCKED;
+        return CmdStatus::EdsLocked;
     }
     const std::vector<std::string> parts = SplitWords(text, ' ');
     if (parts.size() < 2) {
         VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Not enough arguments provided");
-        return STATUS_ARGUMENT_COUNT;
+        return CmdStatus::UnexpectedArgumentCount;
     }
     if (parts.size() > 3) {
         VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Too many arguments provided");
-        return STATUS_ARGUMENT_COUNT;
+        return CmdStatus::UnexpectedArgumentCount;
     }
     const char* number_text = parts[0].c_str();
     char* end = nullptr;
@@ -312,7 +307,7 @@ EStatus CSystemInfo::AccessDescriptionByText(
     const long long number = std::strtoll(number_text, &end, 0);
     if (end == number_text) {
         VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "File number not in range (%s)", number_text);
-        return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     SEdsTextRequest request;
     request.name = parts[1];
@@ -326,7 +321,7 @@ EStatus CSystemInfo::AccessDescriptionByText(
             allowed = allowed || std::strncmp(name, request.name.c_str(), request.name.size()) == 0;
         }
         if (!allowed) {
-            return STATUS_PRIVILEGE;
+            return CmdStatus::InsufficientPrivilege;
         }
     }
     return access(number, request, *reply);
@@ -340,20 +335,20 @@ EStatus CSystemInfo::AccessFile(std::int64_t number, const SEdsTextRequest& requ
     case 2: return m_power_updateable.AccessByText(request, reply);
     default:
         VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Invalid file number %lld", static_cast<long long>(number));
-        return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
 }
 
 EStatus CSystemInfo::ProgramDescription(std::uint64_t number)
 {
     if (IsWriteLocked()) {
-        return STATUS_LOCKED;
+        return CmdStatus::EdsLocked;
     }
     switch (number) {
     case 0: return ProgramControlFactory();
     case 1: return ProgramPowerFactory();
     case 2: return ProgramPowerUpdateable();
-    default: return STATUS_ABOVE_MAXIMUM;
+    default: return CmdStatus::AboveMaximum;
     }
 }
 
@@ -378,7 +373,7 @@ EStatus HwPrintEdsCommand::Execute(CCommandRequest& request)
               << "3 = Control Board FPGA EDS \r\n" << "4 = Power Board FPGA EDS \r\n";
         return STATUS_SUCCESS;
     case CmdOperation::Write: return m_info.PrintDescription(request.value, reply);
-    default: return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
+    default: return CmdStatus::InvalidData;
     }
 }
 
@@ -396,7 +391,7 @@ HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info, std::uint16_t id, const 
 EStatus HwEdsParamCommand::Execute(CCommandRequest& request)
 {
     if (request.operation != CmdOperation::Write) {
-        return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     return m_info.AccessDescriptionByText(
         request.GetText(), request.output,
@@ -418,7 +413,7 @@ HwProgramEdsCommand::HwProgramEdsCommand(CSystemInfo& info)
 EStatus HwProgramEdsCommand::Execute(CCommandRequest& request)
 {
     if (request.operation != CmdOperation::Write) {
-        return SYSTEM_INFO_COMMANDS_STATUS_INVALID;
+        return CmdStatus::InvalidData;
     }
     return m_info.ProgramDescription(request.value);
 }

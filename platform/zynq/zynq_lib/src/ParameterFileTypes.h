@@ -21,4 +21,14 @@ inline constexpr std::uint8_t Float = 11;
 inline constexpr std::uint8_t Double = 12;
 // Codes above this one are not types of the format.
 inline constexpr std::uint8_t Last = Double;
+
+// The size in bytes of one element of each type, by code; a string's
+// element is one character (its texts end in a NUL each).
+inline constexpr std::uint8_t ELEMENT_SIZES[Last + 1] = {1, 6, 1, 2, 4, 8, 1, 2, 4, 8, 6, 4, 8};
+
+// The element size of a type; 0 for a code that is no type of the format.
+constexpr std::uint8_t ElementSize(std::uint8_t type)
+{
+    return type <= Last ? ELEMENT_SIZES[type] : 0;
+}
 }  // namespace ParamType

@@ -28,8 +28,7 @@ using BlockRef::Load;
 using BlockRef::Store;
 
 constexpr const char* BLOCK_LIBRARY_SOURCE_PATH = "platform/zynq/tessaform/src/blocks/BlockLibrary";
-constexpr EStatus STATUS_AREA_TOO_SMALL = 3;
-constexpr EStatus BLOCK_LIBRARY_STATUS_CONFIGURATION = 284;
+constexpr EStatus STATUS_AREA_TOO_SMALL = CmdStatus::InvalidData;
 constexpr const char* BIN_SIZE_ZERO = "Lookup Table Int: Bin size re-calculated to zero based on min/max combo";
 constexpr const char* RESIZING_TABLE = "Resizing Integer Table to size: %d";
 
@@ -704,7 +703,7 @@ EStatus BindKeywordBlock(std::uint16_t type, std::uint8_t* parameters, const std
     if (!found.HasValue() || found.Value() == nullptr) {
         BlockRef::SetWord(parameters, cell_offset, BlockRef::Of(BlockRef::StaticCell()));
         ReportBlockFault(drive, slot, prefix + " not found. Model failed to load");
-        return BLOCK_LIBRARY_STATUS_CONFIGURATION;
+        return CmdStatus::ConfigurationError;
     }
     CCommand& command = *found.Value();
     const std::uint64_t flags = command.GetFlags();
@@ -721,7 +720,7 @@ EStatus BindKeywordBlock(std::uint16_t type, std::uint8_t* parameters, const std
                                              "[ReadWrite]. Model failed to load"
                                            : " found, but does not have [FastAccess], is not [DoubleIEEE], or is not "
                                              "[ReadWrite]. Model failed to load"));
-        return BLOCK_LIBRARY_STATUS_CONFIGURATION;
+        return CmdStatus::ConfigurationError;
     }
     BlockRef::SetWord(parameters, cell_offset, BlockRef::Of(command.GetFastAccessAddress()));
     if (!integer) {

@@ -27,7 +27,6 @@ namespace {
 constexpr const char* BLOCK_PARAMETERS_SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/BlockParameters";
 #define BP_LOG_ERROR(...) VRX_LOG(BLOCK_PARAMETERS_SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
 
-constexpr EStatus BLOCK_PARAMETERS_FAILED = CParseBlock::STATUS_FAILED;
 
 using Flags = std::array<std::string_view, 6>;
 constexpr Flags NO_FLAGS = {"", "", "", "", "", ""};
@@ -262,7 +261,7 @@ std::map<std::int16_t, TagRow> BuildRows()
     return rows;
 }
 
-std::int64_t BlockParametersWholePart(double value)
+std::int64_t WholePart(double value)
 {
     return std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
 }
@@ -309,13 +308,13 @@ bool StoreNumber(ModelBlockRecord record, const ParamField& field, const MdlValu
         ModelImageBytes::WriteF64(place, value.number);
         return true;
     case EValue::Int:
-        ModelImageBytes::WriteI32(place, static_cast<std::int32_t>(BlockParametersWholePart(value.number)));
+        ModelImageBytes::WriteI32(place, static_cast<std::int32_t>(WholePart(value.number)));
         return true;
     case EValue::Int64:
-        ModelImageBytes::WriteI64(place, BlockParametersWholePart(value.number));
+        ModelImageBytes::WriteI64(place, WholePart(value.number));
         return true;
     case EValue::Small:
-        *place = static_cast<std::uint8_t>(BlockParametersWholePart(value.number));
+        *place = static_cast<std::uint8_t>(WholePart(value.number));
         return true;
     case EValue::Text32:
         return true;
@@ -517,7 +516,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
             } else if (EqualsIgnoreCase(item, "LibRevisionNumber")) {
                 model->m_lib_revision = QuotedText(line, 64);
             } else if (EqualsIgnoreCase(item, "ModelSlotNumber") && number) {
-                const std::int64_t slot = BlockParametersWholePart(value.number);
+                const std::int64_t slot = WholePart(value.number);
                 if (slot == context.slot) {
                     model->m_slot_number = context.slot;
                 } else {
@@ -530,7 +529,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
     }
     if (code == 65) {
         if (EqualsIgnoreCase(item, "vekModelList") && number && context.image.Bytes() != nullptr) {
-            const auto axis = static_cast<std::int32_t>(BlockParametersWholePart(value.number));
+            const auto axis = static_cast<std::int32_t>(WholePart(value.number));
             ModelImageBytes::WriteI32(context.image.Bytes() + ModelImage::MODEL_LIST_OFFSET, axis);
             if (axis == 1 || axis == 2) {
                 ModelImageBytes::WriteI32(context.image.Bytes() + ModelImage::MODEL_COUNT_OFFSET, 1);
@@ -555,7 +554,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
                 if (code == 61) {
                     ModelImageBytes::WriteF64(place, value.number);
                 } else {
-                    const std::int64_t whole = BlockParametersWholePart(value.number);
+                    const std::int64_t whole = WholePart(value.number);
                     if (static_cast<double>(whole) != value.number) {
                         BP_LOG_ERROR("\t\tCoefficient truncation K%d from %lf to %ld\n", n, value.number,
                                      static_cast<long>(whole));
@@ -604,7 +603,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         if (!number) {
             continue;
         }
-        const std::int64_t whole = BlockParametersWholePart(value.number);
+        const std::int64_t whole = WholePart(value.number);
         if (field.name == "vekAxis") {
             if (whole == 0) {
                 continue;
@@ -648,7 +647,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         return false;
     }
     // Tuning and always-set bits of the blocks with one shared attribute word.
-    if (number && EqualsIgnoreCase(item, "isTuningParam") && BlockParametersWholePart(value.number) == 1) {
+    if (number && EqualsIgnoreCase(item, "isTuningParam") && WholePart(value.number) == 1) {
         std::size_t word = 0;
         switch (code) {
         case 50:
@@ -673,10 +672,10 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         ModelImageBytes::WriteU32(record.Extra() + 32, ModelImageBytes::ReadU32(record.Extra() + 32) | 1u);
     }
     if (code == 42 && EqualsIgnoreCase(item, "BufferNumber") && number) {
-        record.SetI32(ModelBlockRecord::SECOND_WORD_OFFSET, static_cast<std::int32_t>(BlockParametersWholePart(value.number)));
+        record.SetI32(ModelBlockRecord::SECOND_WORD_OFFSET, static_cast<std::int32_t>(WholePart(value.number)));
     } else if ((code == 5 || code == 6) && number &&
                (EqualsIgnoreCase(item, "AnalogInputNumber") || EqualsIgnoreCase(item, "AnalogOutputNumber"))) {
-        record.SetI32(ModelBlockRecord::SECOND_WORD_OFFSET, static_cast<std::int32_t>(BlockParametersWholePart(value.number)));
+        record.SetI32(ModelBlockRecord::SECOND_WORD_OFFSET, static_cast<std::int32_t>(WholePart(value.number)));
     }
     SetTextSizes(record, *row);
     return true;
@@ -865,7 +864,7 @@ EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record,
     }
     const TagRow* row = FindRow(code);
     if (row == nullptr || (row->flags & TEXT_ONLY) != 0) {
-        return BLOCK_PARAMETERS_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     return ReadGenericXml(block, record, *row, model);
 }

@@ -20,7 +20,7 @@ constexpr std::string_view PART_BEGIN = "__MWOPC_PART_BEGIN__";
 constexpr std::string_view SYSTEM_PART = "/simulink/systems/system_";
 constexpr std::size_t XML_SUFFIX = 4;
 
-enum class MdlXmlEState
+enum class EState
 {
     Header,
     BeforePackage,
@@ -58,29 +58,29 @@ EStatus CMdlXml::ParseModelToXmls(IFile& file, std::vector<ModelXmlPart>& parts,
         file.NewFgetsContext(chunk.get(), READ_CHUNK, line_buffer.get(), LINE_SIZE));
     if (!context) {
         VRX_LOG(MDL_XML_SOURCE_PATH, Log::Thread, Log::Error, "MDL: Cannot read model package.");
-        return STATUS_PARSE_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     version.clear();
-    MdlXmlEState state = MdlXmlEState::Header;
+    EState state = EState::Header;
     OpenPart part;
     std::uint64_t consumed = 0;
     while (const char* text = file.Fgets(*context)) {
         const std::string_view line(text, std::strlen(text));
         consumed += line.size();
         switch (state) {
-        case MdlXmlEState::Header:
+        case EState::Header:
             if (const std::size_t found = line.find(VERSION_MARK); found != std::string_view::npos) {
                 version.assign(line.substr(found + VERSION_MARK.size()));
                 RemoveWhitespace(version);
-                state = MdlXmlEState::BeforePackage;
+                state = EState::BeforePackage;
             }
             break;
-        case MdlXmlEState::BeforePackage:
+        case EState::BeforePackage:
             if (line.find(PACKAGE_BEGIN) != std::string_view::npos) {
-                state = MdlXmlEState::Package;
+                state = EState::Package;
             }
             break;
-        case MdlXmlEState::Package:
+        case EState::Package:
             if (line.find(PACKAGE_END) != std::string_view::npos) {
                 ClosePart(part, parts);
             } else if (const std::size_t found = line.find(PART_BEGIN); found != std::string_view::npos) {
@@ -102,7 +102,7 @@ EStatus CMdlXml::ParseModelToXmls(IFile& file, std::vector<ModelXmlPart>& parts,
     if (file.GetSize(size) != STATUS_SUCCESS || consumed != size) {
         VRX_LOG(MDL_XML_SOURCE_PATH, Log::Thread, Log::Error, "MDL: Failed to read model package at byte %llu.",
                 static_cast<unsigned long long>(consumed));
-        return STATUS_PARSE_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     return STATUS_SUCCESS;
 }

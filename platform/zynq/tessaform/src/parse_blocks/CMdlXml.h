@@ -25,7 +25,6 @@ class CMdlXml
 public:
     static constexpr std::uint32_t READ_CHUNK = 2048;
     static constexpr std::uint32_t LINE_SIZE = 1024;
-    static constexpr EStatus STATUS_PARSE_FAILED = 372;
 
     // Reads the opened file line by line and appends its system parts in file
     // order; version takes the text behind the first "Version". 0 when the

@@ -466,7 +466,7 @@ EStatus Parser::Finish()
     const std::int32_t count = m_image.BlockCount() + 1;
     if (count >= static_cast<std::int32_t>(ModelImage::MAX_RECORDS)) {
         TP_LOG_ERROR("MDL File invalid -- Too many blocks [%d]\r\n", m_index);
-        return CModelTextParser::STATUS_INCOMPLETE;
+        return CmdStatus::NvFileIncomplete;
     }
     m_image.SetBlockCount(count);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -509,7 +509,7 @@ EStatus Parser::Finish()
     const std::int32_t highest = order.OrderBlocks(m_image);
     if (highest < 0) {
         TP_LOG_ERROR("MDL File invalid -- Highest level is less than zero\r\n");
-        return CModelTextParser::STATUS_INCOMPLETE;
+        return CmdStatus::NvFileIncomplete;
     }
     m_image.SetMaxOrder(highest);
     return STATUS_SUCCESS;

@@ -18,8 +18,7 @@ class IFile;
 class CModelTextParser
 {
 public:
-    static constexpr EStatus STATUS_FAILED = 1;
-    static constexpr EStatus STATUS_INCOMPLETE = 124;
+    static constexpr EStatus STATUS_FAILED = CmdStatus::UnknownFault;
     static constexpr std::int32_t MAX_LEVELS = 8;
     static constexpr std::uint32_t LINE_SIZE = 4096;
     static constexpr std::uint32_t READ_CHUNK = 2048;

@@ -22,13 +22,12 @@ namespace {
 constexpr const char* MODEL_XML_PARSER_SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CModelXmlParser";
 #define XP_LOG(level, ...) VRX_LOG(MODEL_XML_PARSER_SOURCE_PATH, Log::Thread, level, __VA_ARGS__)
 
-constexpr EStatus MODEL_XML_PARSER_FAILED = CModelXmlParser::STATUS_FAILED;
-constexpr std::int32_t MODEL_XML_PARSER_MAX_PORTS = static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS);
+constexpr std::int32_t MAX_PORTS = static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS);
 constexpr std::size_t PREFIX_SIZE = 32;
-constexpr std::int32_t MODEL_XML_PARSER_KIND_SUBSYSTEM = 1;
+constexpr std::int32_t KIND_SUBSYSTEM = 1;
 constexpr std::int32_t KIND_INPORT = 2;
 constexpr std::int32_t KIND_OUTPORT = 3;
-constexpr std::int32_t MODEL_XML_PARSER_KIND_LIBRARY = 4;
+constexpr std::int32_t KIND_LIBRARY = 4;
 constexpr std::int16_t MODELINFO = 92;
 constexpr std::int32_t LAST_ORDER = INT_MAX;
 
@@ -84,9 +83,9 @@ EStatus ParsePortBlock(const tinyxml2::XMLElement& element, ModelBlockRecord rec
     record.SetI32(ModelBlockRecord::PORT_NUMBER_OFFSET, number);
     AttributeDescriptors sid = {{"SID", ParseType::I32, record.Bytes() + ModelBlockRecord::PARENT_OFFSET, 0}};
     const EStatus status = CParseBlock::ReadElementAttributes(element, sid);
-    if (status == STATUS_SUCCESS && (number < 1 || number > MODEL_XML_PARSER_MAX_PORTS)) {
+    if (status == STATUS_SUCCESS && (number < 1 || number > MAX_PORTS)) {
         XP_LOG(Log::Error, "MDL: Port number %d of port block %d out of range", number, Reference(record));
-        return MODEL_XML_PARSER_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     return status;
 }
@@ -97,7 +96,7 @@ EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord 
     const char* type = element.Attribute("BlockType");
     if (type == nullptr) {
         XP_LOG(Log::Error, "MDL: Failed to parse 'xml block type' attribute.");
-        return MODEL_XML_PARSER_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     const std::string_view block_type(type);
     if (block_type == "Reference") {
@@ -112,11 +111,11 @@ EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord 
             record.SetKind(0);
             return STATUS_SUCCESS;
         }
-        record.SetKind(MODEL_XML_PARSER_KIND_LIBRARY);
+        record.SetKind(KIND_LIBRARY);
         return STATUS_SUCCESS;
     }
     if (block_type == "SubSystem") {
-        record.SetKind(MODEL_XML_PARSER_KIND_SUBSYSTEM);
+        record.SetKind(KIND_SUBSYSTEM);
         const char* name = element.Attribute("Name");
         if (name != nullptr) {
             const std::string_view text(name);
@@ -130,7 +129,7 @@ EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord 
         const tinyxml2::XMLElement* system = element.FirstChildElement("System");
         if (system == nullptr) {
             XP_LOG(Log::Error, "MDL: SubSystem block [%s] has no system", name != nullptr ? name : "");
-            return MODEL_XML_PARSER_FAILED;
+            return CmdStatus::MdlParseFailed;
         }
         AttributeDescriptors reference = {
             {"Ref", ParseType::SYSTEM, record.Bytes() + ModelBlockRecord::PARENT_OFFSET, 0}};
@@ -141,7 +140,7 @@ EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord 
         record.SetKind(block_type == "Inport" ? KIND_INPORT : KIND_OUTPORT);
         return status;
     }
-    return MODEL_XML_PARSER_FAILED;
+    return CmdStatus::MdlParseFailed;
 }
 
 EStatus ParseLines(const tinyxml2::XMLElement& system, XmlSystem& target)
@@ -174,14 +173,14 @@ EStatus ParseSystemPart(const ModelXmlPart& part, std::vector<XmlSystem>& system
     }
     if (!EqualsIgnoreCase(root->Name(), "System")) {
         XP_LOG(Log::Error, "MDL: Failed to parse 'system' element.");
-        return MODEL_XML_PARSER_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     XmlSystem system;
     if (part.id != "root") {
         char* end = nullptr;
         const long number = std::strtol(part.id.c_str(), &end, 10);
         if (end == part.id.c_str() || number < INT_MIN || number > INT_MAX) {
-            return CParseBlock::STATUS_INVALID_VALUE;
+            return CmdStatus::InvalidData;
         }
         system.number = static_cast<std::int32_t>(number);
     }
@@ -204,7 +203,7 @@ EStatus ParseSystemPart(const ModelXmlPart& part, std::vector<XmlSystem>& system
     return STATUS_SUCCESS;
 }
 
-bool PortInRange(std::int32_t port) { return port >= 1 && port <= MODEL_XML_PARSER_MAX_PORTS; }
+bool PortInRange(std::int32_t port) { return port >= 1 && port <= MAX_PORTS; }
 
 // Gives each library block the sources and destinations its system's lines
 // name, in line order. The lines are indexed by block id once, so that each
@@ -226,15 +225,15 @@ EStatus Wire(XmlSystem& system)
     }
     for (Block& block : system.blocks) {
         ModelBlockRecord record = block.Record();
-        if (record.Kind() != MODEL_XML_PARSER_KIND_LIBRARY) {
+        if (record.Kind() != KIND_LIBRARY) {
             continue;
         }
         std::int32_t incoming = 0;
         if (const auto found = into.find(record.Sid()); found != into.end()) {
             for (const Use& use : found->second) {
-                if (!PortInRange(use.destination->port) || ++incoming > MODEL_XML_PARSER_MAX_PORTS) {
-                    XP_LOG(Log::Error, "MDL: Block [%s] has an input beyond %d", BlockName(record).c_str(), MODEL_XML_PARSER_MAX_PORTS);
-                    return MODEL_XML_PARSER_FAILED;
+                if (!PortInRange(use.destination->port) || ++incoming > MAX_PORTS) {
+                    XP_LOG(Log::Error, "MDL: Block [%s] has an input beyond %d", BlockName(record).c_str(), MAX_PORTS);
+                    return CmdStatus::MdlParseFailed;
                 }
                 record.SetSource(static_cast<std::size_t>(use.destination->port - 1), use.line->source.block,
                                  use.line->source.port - 1);
@@ -244,9 +243,9 @@ EStatus Wire(XmlSystem& system)
         std::int32_t outgoing = 0;
         if (const auto found = out_of.find(record.Sid()); found != out_of.end()) {
             for (const Use& use : found->second) {
-                if (!PortInRange(use.line->source.port) || ++outgoing > MODEL_XML_PARSER_MAX_PORTS) {
-                    XP_LOG(Log::Error, "MDL: Block [%s] has an output beyond %d", BlockName(record).c_str(), MODEL_XML_PARSER_MAX_PORTS);
-                    return MODEL_XML_PARSER_FAILED;
+                if (!PortInRange(use.line->source.port) || ++outgoing > MAX_PORTS) {
+                    XP_LOG(Log::Error, "MDL: Block [%s] has an output beyond %d", BlockName(record).c_str(), MAX_PORTS);
+                    return CmdStatus::MdlParseFailed;
                 }
                 SetTarget(record, static_cast<std::size_t>(use.line->source.port - 1), use.destination->block,
                           use.destination->port - 1);
@@ -259,7 +258,7 @@ EStatus Wire(XmlSystem& system)
 
 std::int32_t Count(ModelBlockRecord record, bool inputs)
 {
-    return std::clamp<std::int32_t>(inputs ? record.InputCount() : record.OutputCount(), 0, MODEL_XML_PARSER_MAX_PORTS);
+    return std::clamp<std::int32_t>(inputs ? record.InputCount() : record.OutputCount(), 0, MAX_PORTS);
 }
 
 const ModelBlockRecord* FindPort(std::vector<Block>& blocks, std::int32_t kind, std::int32_t number,
@@ -295,7 +294,7 @@ void MergeSubsystem(XmlSystem& root, XmlSystem& sub)
             }
             for (Block& y_block : sub.blocks) {
                 ModelBlockRecord y = y_block.Record();
-                if (y.Kind() != MODEL_XML_PARSER_KIND_LIBRARY) {
+                if (y.Kind() != KIND_LIBRARY) {
                     continue;
                 }
                 for (std::int32_t j = 0; j < Count(y, true); ++j) {
@@ -305,7 +304,7 @@ void MergeSubsystem(XmlSystem& root, XmlSystem& sub)
                     y.SetSource(static_cast<std::size_t>(j), x.Sid(), k);
                     for (Block& r_block : root.blocks) {
                         ModelBlockRecord r = r_block.Record();
-                        if (r.Kind() != MODEL_XML_PARSER_KIND_LIBRARY) {
+                        if (r.Kind() != KIND_LIBRARY) {
                             continue;
                         }
                         for (std::int32_t m = 0; m < Count(r, false); ++m) {
@@ -334,7 +333,7 @@ void MergeSubsystem(XmlSystem& root, XmlSystem& sub)
             }
             for (Block& y_block : sub.blocks) {
                 ModelBlockRecord y = y_block.Record();
-                if (y.Kind() != MODEL_XML_PARSER_KIND_LIBRARY) {
+                if (y.Kind() != KIND_LIBRARY) {
                     continue;
                 }
                 for (std::int32_t j = 0; j < Count(y, false); ++j) {
@@ -343,7 +342,7 @@ void MergeSubsystem(XmlSystem& root, XmlSystem& sub)
                     }
                     for (Block& r_block : root.blocks) {
                         ModelBlockRecord r = r_block.Record();
-                        if (r.Kind() != MODEL_XML_PARSER_KIND_LIBRARY) {
+                        if (r.Kind() != KIND_LIBRARY) {
                             continue;
                         }
                         for (std::int32_t m = 0; m < Count(r, true); ++m) {
@@ -360,7 +359,7 @@ void MergeSubsystem(XmlSystem& root, XmlSystem& sub)
     }
     for (Block& y_block : sub.blocks) {
         ModelBlockRecord y = y_block.Record();
-        if (y.Kind() != MODEL_XML_PARSER_KIND_LIBRARY) {
+        if (y.Kind() != KIND_LIBRARY) {
             continue;
         }
         Block copy = y_block;
@@ -498,13 +497,13 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
     const auto root_it = std::find_if(systems.begin(), systems.end(), [](const XmlSystem& s) { return s.number == 0; });
     if (root_it == systems.end()) {
         XP_LOG(Log::Error, "MDL: Failed to find subsystem.");
-        return MODEL_XML_PARSER_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     XmlSystem& root = *root_it;
     std::vector<XmlSystem*> found;
     for (Block& block : root.blocks) {
         ModelBlockRecord record = block.Record();
-        if (record.Kind() != MODEL_XML_PARSER_KIND_SUBSYSTEM) {
+        if (record.Kind() != KIND_SUBSYSTEM) {
             continue;
         }
         const auto sub = std::find_if(systems.begin(), systems.end(), [&](const XmlSystem& s) {
@@ -512,7 +511,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
         });
         if (sub == systems.end()) {
             XP_LOG(Log::Error, "MDL: Failed to find subsystem.");
-            return MODEL_XML_PARSER_FAILED;
+            return CmdStatus::MdlParseFailed;
         }
         sub->prefix = BlockName(record).substr(0, PREFIX_SIZE);
         found.push_back(&*sub);
@@ -521,20 +520,20 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
         MergeSubsystem(root, *sub);
     }
     std::vector<Block>& list = root.blocks;
-    list.erase(std::remove_if(list.begin(), list.end(), [](Block& b) { return b.Record().Kind() == MODEL_XML_PARSER_KIND_SUBSYSTEM; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [](Block& b) { return b.Record().Kind() == KIND_SUBSYSTEM; }),
                list.end());
     std::stable_sort(list.begin(), list.end(), [](const Block& a, const Block& b) { return a.Sid() < b.Sid(); });
     std::size_t counted = 0;
     for (Block& block : list) {
         ModelBlockRecord record = block.Record();
-        if (record.Kind() == MODEL_XML_PARSER_KIND_LIBRARY && record.Type() != MODELINFO) {
+        if (record.Kind() == KIND_LIBRARY && record.Type() != MODELINFO) {
             ++counted;
         }
     }
     // Only 512 records fit the image, whatever kind they are.
     if (counted > MAX_BLOCKS || list.size() > MAX_BLOCKS) {
         XP_LOG(Log::Error, "Unexpected number of blocks in root subsystem");
-        return MODEL_XML_PARSER_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     Orderer orderer(list);
     bool settled = false;
@@ -543,7 +542,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
     }
     if (!settled) {
         XP_LOG(Log::Error, "Failed to sort tessaform blocks, possible infinite loop.");
-        return MODEL_XML_PARSER_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     std::unordered_map<std::int32_t, std::int32_t> index_of;
     for (std::size_t i = 0; i < MAX_BLOCKS; ++i) {

@@ -21,8 +21,7 @@ class CModel;
 class CModelXmlParser
 {
 public:
-    static constexpr EStatus STATUS_NOT_XML = 1;
-    static constexpr EStatus STATUS_FAILED = 372;
+    static constexpr EStatus STATUS_NOT_XML = CmdStatus::UnknownFault;
     static constexpr std::size_t MAX_BLOCKS = 512;
     static constexpr int MAX_ORDER_PASSES = 11;
 

@@ -21,8 +21,6 @@ namespace {
 constexpr const char* PARSE_BLOCK_SOURCE_PATH = "platform/zynq/tessaform/src/parse_blocks/CParseBlock";
 #define PB_LOG_ERROR(...) VRX_LOG(PARSE_BLOCK_SOURCE_PATH, Log::Thread, Log::Error, __VA_ARGS__)
 
-constexpr EStatus PARSE_BLOCK_FAILED = CParseBlock::STATUS_FAILED;
-constexpr EStatus INVALID = CParseBlock::STATUS_INVALID_VALUE;
 
 // Names of attributes compare without case over at most 256 characters.
 constexpr std::size_t NAME_COMPARE_CHARS = 256;
@@ -47,14 +45,14 @@ const char* ConversionText(EConversion conversion)
     return conversion == EConversion::OutOfRange ? "out of range" : "not a number";
 }
 
-bool ParseBlockIsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The leading decimal number of the text, after blanks and an optional sign,
 // as a magnitude; the whole-text conversions of the standard library.
 EConversion LeadingMagnitude(std::string_view text, bool& negative, std::uint64_t& magnitude)
 {
     std::size_t i = 0;
-    while (i < text.size() && ParseBlockIsBlank(text[i])) {
+    while (i < text.size() && IsBlank(text[i])) {
         ++i;
     }
     negative = false;
@@ -163,7 +161,7 @@ EStatus ParsePorts(std::string_view text, std::uint8_t* record_bytes)
     const std::size_t open = text.find('[');
     const std::size_t close = text.find(']', open == std::string_view::npos ? 0 : open);
     if (open == std::string_view::npos || close == std::string_view::npos) {
-        return INVALID;
+        return CmdStatus::InvalidData;
     }
     const std::string_view inside = text.substr(open + 1, close - open - 1);
     std::int32_t inputs = 0;
@@ -171,17 +169,17 @@ EStatus ParsePorts(std::string_view text, std::uint8_t* record_bytes)
     if (inside.find_first_not_of(" \t\r\n") != std::string_view::npos) {
         const std::size_t comma = inside.find(',');
         if (ToI32(inside.substr(0, comma), inputs) != EConversion::Ok) {
-            return INVALID;
+            return CmdStatus::InvalidData;
         }
         if (comma != std::string_view::npos && ToI32(inside.substr(comma + 1), outputs) != EConversion::Ok) {
-            return INVALID;
+            return CmdStatus::InvalidData;
         }
     }
     // A record holds eight inputs and eight outputs.
     constexpr auto PORTS = static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS);
     if (inputs < 0 || inputs > PORTS || outputs < 0 || outputs > PORTS) {
         PB_LOG_ERROR("MDL: Failed to parse ports: %.*s", static_cast<int>(text.size()), text.data());
-        return PARSE_BLOCK_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     ModelImageBytes::WriteI32(record_bytes + ModelBlockRecord::INPUT_COUNT_OFFSET, inputs);
     ModelImageBytes::WriteI32(record_bytes + ModelBlockRecord::OUTPUT_COUNT_OFFSET, outputs);
@@ -195,7 +193,7 @@ EStatus ParseEndPoint(std::string_view text, std::uint8_t* destination)
     const std::size_t colon = text.find(':');
     if (ToI32(text.substr(0, text.find('#')), block) != EConversion::Ok || colon == std::string_view::npos ||
         ToI32(text.substr(colon + 1), port) != EConversion::Ok) {
-        return INVALID;
+        return CmdStatus::InvalidData;
     }
     ModelImageBytes::WriteI32(destination, block);
     ModelImageBytes::WriteI32(destination + 4, port);
@@ -223,7 +221,7 @@ EStatus ParseSystem(std::string_view text, std::uint8_t* destination)
     std::int32_t id = 0;
     if (!MatchSystemText(text, digits) || ToI32(digits, id) != EConversion::Ok) {
         PB_LOG_ERROR("MDL: Failed to parse subsystem sid for block");
-        return PARSE_BLOCK_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     ModelImageBytes::WriteI32(destination, id);
     return STATUS_SUCCESS;
@@ -291,7 +289,7 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
     case ParseType::I32: {
         std::int32_t value = 0;
         if (ToI32(text, value) != EConversion::Ok) {
-            return INVALID;
+            return CmdStatus::InvalidData;
         }
         if (descriptor.type == ParseType::U8) {
             *destination = static_cast<std::uint8_t>(value);
@@ -304,7 +302,7 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
         std::int64_t value = 0;
         if (ToSigned(text, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
                      value) != EConversion::Ok) {
-            return INVALID;
+            return CmdStatus::InvalidData;
         }
         ModelImageBytes::WriteI64(destination, value);
         return STATUS_SUCCESS;
@@ -312,7 +310,7 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
     case ParseType::F64: {
         double value = 0.0;
         if (ToDouble(text, value) != EConversion::Ok) {
-            return INVALID;
+            return CmdStatus::InvalidData;
         }
         ModelImageBytes::WriteF64(destination, value);
         return STATUS_SUCCESS;
@@ -326,7 +324,7 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
         std::uint32_t value = 0;
         if (const EConversion conversion = ToU32(text, value); conversion != EConversion::Ok) {
             PB_LOG_ERROR("MDL: std::exeception: %s", ConversionText(conversion));
-            return PARSE_BLOCK_FAILED;
+            return CmdStatus::MdlParseFailed;
         }
         if (value == 1) {
             ModelImageBytes::WriteU32(destination,
@@ -341,7 +339,7 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
         std::int16_t code = 0;
         if (!FindBlockTypeCode(text, code)) {
             PB_LOG_ERROR("MDL: Failed to parse block type: %.*s", static_cast<int>(text.size()), text.data());
-            return PARSE_BLOCK_FAILED;
+            return CmdStatus::MdlParseFailed;
         }
         ModelImageBytes::WriteI16(destination, code);
         return STATUS_SUCCESS;
@@ -358,7 +356,7 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
         }
         std::int32_t value = 0;
         if (ToI32(text, value) != EConversion::Ok) {
-            return INVALID;
+            return CmdStatus::InvalidData;
         }
         if (value == 0) {
             *destination = 0;
@@ -367,20 +365,20 @@ EStatus CParseBlock::ParseAttributeValue(const AttributeDescriptor& descriptor, 
     }
     default:
         PB_LOG_ERROR("MDL: Unknown parse type: %d", descriptor.type);
-        return PARSE_BLOCK_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
 }
 
 EStatus CParseBlock::ReadElementAttributes(const tinyxml2::XMLElement& element, AttributeDescriptors& descriptors)
 {
     if (descriptors.empty()) {
-        return PARSE_BLOCK_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     for (const AttributeDescriptor& descriptor : descriptors) {
         const char* value = FindAttribute(element, descriptor.name);
         if (value == nullptr) {
             PB_LOG_ERROR("MDL: Failed to parse attribute.");
-            return PARSE_BLOCK_FAILED;
+            return CmdStatus::MdlParseFailed;
         }
         if (const EStatus status = ParseAttributeValue(descriptor, value); status != STATUS_SUCCESS) {
             return status;
@@ -411,7 +409,7 @@ EStatus CParseBlock::ReadParameterElements(const tinyxml2::XMLElement& element, 
             }
         }
     }
-    return descriptors.empty() ? STATUS_SUCCESS : PARSE_BLOCK_FAILED;
+    return descriptors.empty() ? STATUS_SUCCESS : CmdStatus::MdlParseFailed;
 }
 
 EStatus CParseBlock::ReadHeader(bool readSubSample, bool readOrder)
@@ -435,7 +433,7 @@ EStatus CParseBlock::ReadHeader(bool readSubSample, bool readOrder)
     const tinyxml2::XMLElement* instance = m_element->FirstChildElement("InstanceData");
     if (instance == nullptr) {
         PB_LOG_ERROR("MDL: Failed to parse 'instance data' element.");
-        return PARSE_BLOCK_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     m_element = instance;
     if (readSubSample) {
@@ -448,7 +446,7 @@ EStatus CParseBlock::ReadHeader(bool readSubSample, bool readOrder)
         const auto mask = static_cast<std::int32_t>(m_record.SubSample());
         if (std::find(std::begin(SUB_SAMPLE_MASKS), std::end(SUB_SAMPLE_MASKS), mask) == std::end(SUB_SAMPLE_MASKS)) {
             PB_LOG_ERROR("MDL: Failed to parse 'invalid sample mask'");
-            return PARSE_BLOCK_FAILED;
+            return CmdStatus::MdlParseFailed;
         }
     }
     if (readOrder) {
@@ -559,7 +557,7 @@ EStatus CParseBlock::ParseAxisFromKeywordName(std::string_view name, std::int32_
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
         ToI32(digits, value) != EConversion::Ok) {
         PB_LOG_ERROR("Failed to parse axis id from: %.*s", static_cast<int>(name.size()), name.data());
-        return PARSE_BLOCK_FAILED;
+        return CmdStatus::MdlParseFailed;
     }
     axis = value;
     return STATUS_SUCCESS;

@@ -105,9 +105,6 @@ struct LineEndPoint
 class CParseBlock
 {
 public:
-    static constexpr EStatus STATUS_FAILED = 372;
-    static constexpr EStatus STATUS_INVALID_VALUE = 3;
-
     // Binds the reader to a Block element and its record and resets the
     // record. Tables of gain-table and lookup blocks go into the model being
     // read; without one their handles stay 0.

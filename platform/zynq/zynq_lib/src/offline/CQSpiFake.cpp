@@ -9,7 +9,6 @@
 namespace {
 
 constexpr EStatus REFUSED = CmdStatus::UnknownFault;
-constexpr EStatus DEVICE_BUSY = 19;
 constexpr std::uint32_t ERASED_START = 0xFE0000;
 constexpr std::uint32_t ERASED_END = 0x1000000;
 constexpr std::uint32_t SUBSECTOR_SIZE = 0x1000;
@@ -48,7 +47,7 @@ CQSpiFake::~CQSpiFake() = default;
 
 EStatus CQSpiFake::WaitUntilReady(std::uint32_t /*chip_select*/, std::uint32_t /*timeout_ms*/)
 {
-    return m_locked_for_restart.load() ? DEVICE_BUSY : EStatus{0};
+    return m_locked_for_restart.load() ? CmdStatus::DeviceBusy : EStatus{0};
 }
 
 void CQSpiFake::LockForRestart()
@@ -80,7 +79,7 @@ EStatus CQSpiFake::Transfer(std::uint32_t /*chip_select*/, const std::uint8_t* t
                             std::uint32_t length)
 {
     if (m_locked_for_restart.load()) {
-        return DEVICE_BUSY;
+        return CmdStatus::DeviceBusy;
     }
     if (length == 0 || tx == nullptr) {
         return REFUSED;
