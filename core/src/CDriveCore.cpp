@@ -446,7 +446,7 @@ void CDriveCore::InitializeSmartFeedbackAdapter()
                                                                faults, connectors[index]);
         // No firmware update of an adapter while an axis is enabled.
         adapter->SetPreDownloadCheck([this] {
-            return m_axis_manager.IsAnyAxisEnabled() ? CPositionFeedback::STATUS_AXIS_ENABLED : EStatus{0};
+            return m_axis_manager.IsAnyAxisEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
         });
         auto writer = std::make_unique<CSfaImageWriter>(adapter->GetFlash(), *master);
         GetImageLoader().AddWriter(*writer);

@@ -131,7 +131,7 @@ public:
         : CReadWriteCommand<std::int64_t>(
               727, "AXIS#.VL.AINSCALE", control.m_axis_id, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY, false,
               Getter<std::int64_t>(&control, [](CControl* c) { return std::llround(c->m_velocity_analog_scale); }),
-              ControlStore<std::int64_t>(&control,
+              Store<std::int64_t>(&control,
                                    [](CControl* c, std::int64_t value) { c->SetVelocityAnalogScale(static_cast<double>(value)); }),
               Callback<std::int64_t>(
                   &control, [](CControl* c) { return c->m_analog_velocity_scale_minimum; },
@@ -345,7 +345,7 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
                                        80, "AXIS#.IL.AINSCALE", n, 0.0, ATT_NV, 0, CONTROL_FB_REAL,
                                        Cell(&m_current_analog_scale),
-                                       ControlStore<double>(this, [](CControl* c, double v) { c->SetCurrentAnalogScale(v); }),
+                                       Store<double>(this, [](CControl* c, double v) { c->SetCurrentAnalogScale(v); }),
                                        current, Limits<double>(-current_limit, current_limit)),
                                    " [Arms/V]"));
     auto sources = [this] { return std::make_shared<CCommandLimitsRange<std::uint8_t>>(m_allowed_sources); };
@@ -360,7 +360,7 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<double, double>(
             780, "AXIS#.PL.AINSCALE", n, 0.0, ATT_NV, 0, CONTROL_FB_POSITION, Value(this, &m_position_analog_scale),
-            ControlStore<double>(this, [](CControl* c, double v) { c->SetPositionAnalogScale(v); }),
+            Store<double>(this, [](CControl* c, double v) { c->SetPositionAnalogScale(v); }),
             CConvert::GetConverter(CConvert::KIND_POSITION_DOUBLE, id),
             Limits<double>(-POSITION_ANALOG_SCALE_LIMIT, POSITION_ANALOG_SCALE_LIMIT)),
         units.GetLabel(CUnits::LABEL_POSITION_PER_VOLT)));
@@ -408,7 +408,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         102, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true,
         Getter<std::uint16_t>(this, [](CControl* c) { return c->GetFieldbusCurrentLimitPermille(); }),
-        ControlStore<std::uint16_t>(this,
+        Store<std::uint16_t>(this,
                               [](CControl* c, std::uint16_t v) { c->m_current_regulator.SetFieldbusCurrentLimitPermille(v); }),
         Callback<std::uint16_t>(
             this, [](CControl*) { return std::uint16_t{0}; },
@@ -443,7 +443,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
         new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             745, "AXIS#.VL.THRESH", n, VELOCITY_THRESHOLD_DEFAULT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
             Value(this, &m_overspeed_threshold),
-            ControlStore<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
+            Store<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
             m_axis_limits->GetVelocityLimits()),
         velocity_label));
     velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT,
@@ -534,13 +534,13 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         934, "AXIS#.WS.CHECKMODE", n, CommutationCheckWakeAndShake, ATT_NV, 0, CONTROL_FB_INTEGER, true,
         Getter<std::uint8_t>(this, [](CControl* c) { return c->GetCommutationCheckMode(); }),
-        ControlStore<std::uint8_t>(this, [](CControl* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
+        Store<std::uint8_t>(this, [](CControl* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
         Limits<std::uint8_t>(CommutationCheckOff, CommutationCheckLoops)));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::uint16_t>(
             935, "AXIS#.WS.CHECKT", n, CHECK_TIME_DEFAULT, ATT_NV, 0, CONTROL_FB_INTEGER, true,
             Getter<std::uint16_t>(this, [](CControl* c) { return static_cast<std::uint16_t>(c->tComWin / CHECK_TIME_FACTOR); }),
-            ControlStore<std::uint16_t>(this,
+            Store<std::uint16_t>(this,
                                   [](CControl* c, std::uint16_t ms) {
                                       c->tComWin = static_cast<std::uint16_t>(ms * CHECK_TIME_FACTOR);
                                   }),

@@ -115,7 +115,7 @@ TEST(SafeMotionMonitorStartTest, LimitedOptionKeepsOnlyTheBasicFunctionNames)
 TEST(SafeMotionMonitorStartTest, TheRestingLinkRefusesTheCardsRequests)
 {
     ScopedLogCapture log;
-    SafeMotionMonitorStart start(kFullModel, "1.01");
+    SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, "1.01");
     Safety::CSafeMotionMonitor* card = start.Card();
     ASSERT_NE(card, nullptr);
     // Requests that need a linked state are refused at once.

@@ -34,7 +34,7 @@ constexpr std::uint8_t PRINT_ESI_TIMEOUT_S = 10;
 // Stack cycle ticks (250 us) per fieldbus tick (62.5 us).
 constexpr std::uint32_t TICKS_PER_STACK_TICK = 4;
 // Refused while the bus runs in SAFEOP or OP ("Cannot change in SAFEOP or OP.").
-constexpr EStatus STATUS_CANNOT_CHANGE_IN_SAFEOP_OR_OP{292};
+constexpr EStatus STATUS_CANNOT_CHANGE_IN_SAFEOP_OR_OP = CmdStatus::SafeOpOrOp;
 constexpr std::uint8_t FILE_REVISION_MAJOR = 2;
 constexpr std::uint8_t FILE_REVISION_MINOR = 12;
 

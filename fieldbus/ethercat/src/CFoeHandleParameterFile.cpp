@@ -17,7 +17,7 @@ constexpr const char* TEXT_INVALID_FILE = "Invalid parameter file, status=%d";
 constexpr const char* FOE_HANDLE_PARAMETER_FILE_TEXT_FINISHED = "Finished processing file";
 constexpr const char* TEXT_FAILED = "Failed processing parameter file: %s";
 constexpr const char* ERROR_INVALID_FILE = "Invalid parameter file.";
-constexpr EStatus STATUS_INCOMPLETE = NvParameters::CFileParser::STATUS_INCOMPLETE;
+constexpr EStatus STATUS_INCOMPLETE = CmdStatus::NvFileIncomplete;
 }  // namespace
 
 std::uint32_t CFoeHandleParameterFile::Begin()

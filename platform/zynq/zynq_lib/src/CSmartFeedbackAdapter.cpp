@@ -158,7 +158,7 @@ public:
     }
 
 private:
-    static constexpr EStatus STATUS_LOCKED = 269;
+    static constexpr EStatus STATUS_LOCKED = CmdStatus::EdsLocked;
     CSystemInfo& m_info;
     CSmartFeedbackAdapter& m_adapter;
 };
