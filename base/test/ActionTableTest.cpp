@@ -3,6 +3,8 @@
 // and the command delay.
 #include <gtest/gtest.h>
 
+#include "DriveOperational.h"
+
 #include <cstdint>
 #include <string>
 
@@ -25,7 +27,12 @@ constexpr std::uint64_t NS_PER_S = 1000000000ULL;
 class ActionTableTest : public ::testing::Test
 {
 protected:
-    ActionTableTest() : m_resources(acttest::AxesAndCard(&m_axes, nullptr)), m_table(m_resources, 0) {}
+    // A drive started by an earlier test of the program leaves the drive
+    // operational; these tests begin as before start-up.
+    ActionTableTest() : m_resources(acttest::AxesAndCard(&m_axes, nullptr)), m_table(m_resources, 0)
+    {
+        SetDriveOperational(false);
+    }
     // The status texts of the error records.
     static void SetUpTestSuite() { CStatusMessage::BuildTable(); }
 

@@ -14,7 +14,8 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 // Answers of AddInputChar besides 0 (line posted) and 34 (line full).
-constexpr EStatus MORE_NEEDED = 1;
+// The fieldbus reads code 1 here as "more characters needed".
+constexpr EStatus MORE_NEEDED = CmdStatus::UnknownFault;
 }  // namespace
 
 CFieldbusAsciiBuffer::CFieldbusAsciiBuffer(vrx::CMessageQueue& service_queue)
