@@ -322,6 +322,13 @@ TEST(OfflineDriveTest, TelnetPortTakenRefusesTheStart)
 // starts and stops, and a start refused on a taken port followed by a good
 // one, leave nothing behind. A started drive runs its four threads (main,
 // service thread, telnet server and worker) and no other.
+// ThreadSanitizer's runtime runs a thread of its own in the program.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRuntimeThreads = 1;
+#else
+constexpr int kRuntimeThreads = 0;
+#endif
+
 TEST(OfflineDriveTest, RepeatedStartsAndARefusedStartRunClean)
 {
     TakenPort taken;
@@ -337,9 +344,9 @@ TEST(OfflineDriveTest, RepeatedStartsAndARefusedStartRunClean)
         SCOPED_TRACE(cycle);
         ASSERT_EQ(program.Command("start"), "");
         ASSERT_EQ(program.Command("started"), "1\n");
-        EXPECT_EQ(program.ThreadCount(), 4);
+        EXPECT_EQ(program.ThreadCount(), 4 + kRuntimeThreads);
         ASSERT_EQ(program.Command("stop"), "");
-        EXPECT_EQ(program.ThreadCount(), 1);
+        EXPECT_EQ(program.ThreadCount(), 1 + kRuntimeThreads);
     }
     ASSERT_EQ(program.Command("start"), "");
     {

@@ -264,6 +264,7 @@ void CCyclicDataHandler::NotifyResult(const CRequestFromDrive& request, std::uin
 void CCyclicDataHandler::HandleAnswer(const std::uint8_t* block, std::uint8_t length)
 {
     CRequestFromDrive& request = ServedRequest();
+    const std::lock_guard<std::recursive_mutex> hold(request.access);
     if (!request.IsPending()) {
         if (length != 0) {
             ++m_diagnostics_reject_response;
@@ -338,6 +339,7 @@ int CCyclicDataHandler::BuildTransmitFrame(std::uint8_t* payload, std::uint8_t m
         payload[position++] = 0;
     }
     CRequestFromDrive& request = ServedRequest();
+    const std::lock_guard<std::recursive_mutex> hold(request.access);
     const std::uint8_t* bytes = request.request.load(std::memory_order_acquire);
     const std::uint8_t count = bytes != nullptr ? request.length : 0;
     // The request goes in every frame until the module answers; it must

@@ -104,6 +104,7 @@ EStatus CDataHandler::CreateRequest(const std::uint8_t* request, std::uint8_t le
     // that frees first is the one taken next.
     if (entry.in_use.load(std::memory_order_acquire) != 0) {
         std::uint8_t held[3] = {0, 0, 0};
+        const std::lock_guard<std::recursive_mutex> hold(entry.access);
         if (entry.IsPending() && entry.length != 0) {
             std::copy(entry.Bytes(), entry.Bytes() + std::min<std::uint8_t>(entry.length, 3), held);
         }
@@ -136,6 +137,7 @@ EStatus CDataHandler::CreateRequest(const std::uint8_t* request, std::uint8_t le
     } else if (entry.done.load(std::memory_order_relaxed) != 0) {
         result = TranslateCode(entry.code.load(std::memory_order_relaxed));
     }
+    const std::lock_guard<std::recursive_mutex> hold(entry.access);
     if (result == STATUS_SUCCESS && has_response) {
         std::copy(entry.Answer(), entry.Answer() + std::min(entry.response_length, response_capacity), response);
     }
@@ -198,6 +200,7 @@ void CDataHandler::CountDown()
         return;
     }
     CRequestFromDrive& request = ServedRequest();
+    const std::lock_guard<std::recursive_mutex> hold(request.access);
     if (request.IsPending() && request.finished.load(std::memory_order_relaxed) == 0) {
         const std::uint32_t left = request.cycles_left.load(std::memory_order_relaxed);
         if (left != 0) {

@@ -44,6 +44,7 @@ int CFirmwareUpdateDataHandler::BuildTransmitFrame(std::uint8_t* payload, std::u
 {
     length = 0;
     CRequestFromDrive& request = ServedRequest();
+    const std::lock_guard<std::recursive_mutex> hold(request.access);
     const std::uint8_t* bytes = request.request.load(std::memory_order_acquire);
     if (payload == nullptr || bytes == nullptr || request.finished.load(std::memory_order_relaxed) != 0 ||
         request.sent.load(std::memory_order_relaxed) != 0 || request.length > max_length) {
@@ -58,6 +59,7 @@ int CFirmwareUpdateDataHandler::BuildTransmitFrame(std::uint8_t* payload, std::u
 int CFirmwareUpdateDataHandler::ReceiveFrame(const std::uint8_t* payload, std::uint8_t length)
 {
     CRequestFromDrive& request = ServedRequest();
+    const std::lock_guard<std::recursive_mutex> hold(request.access);
     if (payload == nullptr || length == 0 || !request.IsPending() ||
         request.finished.load(std::memory_order_relaxed) != 0) {
         ++m_diagnostics_reject_response;

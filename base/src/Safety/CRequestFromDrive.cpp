@@ -16,6 +16,7 @@ CRequestFromDrive::CRequestFromDrive(std::uint32_t lock_timeout_ms, std::uint32_
 
 void CRequestFromDrive::Reset(bool silent)
 {
+    const std::lock_guard<std::recursive_mutex> hold(access);
     const bool waited_for = in_use.load(std::memory_order_acquire) != 0 && no_wait.load(std::memory_order_relaxed) == 0;
     if (!waited_for) {
         Release();
@@ -38,6 +39,7 @@ void CRequestFromDrive::Reset(bool silent)
 
 void CRequestFromDrive::Release()
 {
+    const std::lock_guard<std::recursive_mutex> hold(access);
     // The flags that keep the link away from an ended request (finished,
     // sent, posted) stay as they are until the position's next request is
     // published.
@@ -56,6 +58,7 @@ void CRequestFromDrive::Release()
 void CRequestFromDrive::Publish(const std::uint8_t* bytes, std::uint8_t count, bool has_response,
                                 std::uint8_t capacity)
 {
+    const std::lock_guard<std::recursive_mutex> hold(access);
     response = has_response;
     response_length = has_response ? capacity : 0;
     std::copy(bytes, bytes + count, m_bytes.begin());

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "CSemaphore.h"
 #include "Safety/CRequest.h"
@@ -39,6 +40,11 @@ public:
     std::uint8_t* Answer() { return m_answer.data(); }
     const std::uint8_t* Answer() const { return m_answer.data(); }
 
+    // Held by the link while it reads or answers the position, and by the
+    // drive thread while it publishes or frees it, so the link never reads
+    // bytes that are being zeroed. Recursive: the link may free a position
+    // nobody waits for while it holds it.
+    mutable std::recursive_mutex access;
     // Non-null while pending: points at the stored bytes.
     std::atomic<const std::uint8_t*> request{nullptr};
     std::uint8_t length = 0;

@@ -89,6 +89,7 @@ int CSafetyParametersDataHandler::BuildTransmitFrame(std::uint8_t* payload, std:
         return FRAME_READY;
     }
     CRequestFromDrive& request = ServedRequest();
+    const std::lock_guard<std::recursive_mutex> hold(request.access);
     const std::uint8_t* bytes = request.request.load(std::memory_order_acquire);
     if (bytes == nullptr || request.finished.load(std::memory_order_relaxed) != 0 ||
         request.sent.load(std::memory_order_relaxed) != 0 || request.length > max_length) {
@@ -133,6 +134,7 @@ int CSafetyParametersDataHandler::ReceiveFrame(const std::uint8_t* payload, std:
         return RECEIVE_ACCEPTED;
     }
     CRequestFromDrive& request = ServedRequest();
+    const std::lock_guard<std::recursive_mutex> hold(request.access);
     if (!request.IsPending() || request.finished.load(std::memory_order_relaxed) != 0) {
         ++m_diagnostics_reject_response;
         return RECEIVE_ACCEPTED;
