@@ -4,6 +4,8 @@
 // The module is played on a std::thread (SafetyModulePlayer).
 #include <gtest/gtest.h>
 
+#include "ProcessTempDir.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +25,7 @@ using SafetyTest::SafetyModulePlayer;
 
 std::string FirmwareUpdateDataHandlerHostFile(std::size_t size)
 {
-    const std::string path = ::testing::TempDir() + "FwSmmOperational.bin";
+    const std::string path = ProcessTempDir() + "FwSmmOperational.bin";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     for (std::size_t i = 0; i < size; ++i) {
         std::fputc(static_cast<int>(i & 0xFF), file);

@@ -5,6 +5,8 @@
 // answered by a module played on a std::thread (SafetyModulePlayer).
 #include <gtest/gtest.h>
 
+#include "ProcessTempDir.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,7 +42,8 @@ class DeviceDouble : public CSafetyDevice
 public:
     DeviceDouble() : CSafetyDevice(CARD_SAFE_MOTION_MONITOR, 2)
     {
-        m_cyclic_handler = std::make_unique<CCyclicDataHandler>(m_parameters, m_cyclic_data, m_drive_values);
+        // A wait long enough for a loaded machine: the test thread plays the module.
+        m_cyclic_handler = std::make_unique<CCyclicDataHandler>(m_parameters, m_cyclic_data, m_drive_values, nullptr, 1000);
         handler = m_cyclic_handler.get();
         m_parameter_handler = std::make_unique<Safety::CSafetyParametersDataHandler>();
         m_firmware_handler = std::make_unique<Safety::CFirmwareUpdateDataHandler>(m_verify_firmware_information);
@@ -292,7 +295,7 @@ TEST_F(SafetyDeviceTest, ImageWriterHandsItsTwoImagesToTheCardAndAlwaysRemovesTh
     std::vector<std::string> paths;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = ::testing::TempDir() + c.name;
+        const std::string path = ProcessTempDir() + c.name;
         paths.push_back(path);
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -312,7 +315,7 @@ TEST_F(SafetyDeviceTest, ImageWriterHandsItsTwoImagesToTheCardAndAlwaysRemovesTh
     EXPECT_TRUE(m_log.Contains("Unknown safety file saved: FwCtrlOperational"));
     // The card's failure is the writer's answer; the file goes all the same.
     m_device.transfer_status = 260;
-    const std::string path = ::testing::TempDir() + "ParamSmmUser";
+    const std::string path = ProcessTempDir() + "ParamSmmUser";
     std::fclose(std::fopen(path.c_str(), "wb"));
     EXPECT_EQ(writer.Begin("ParamSmmUser"), 0);
     EXPECT_EQ(writer.Finish(path, ::open(path.c_str(), O_RDONLY)), 260);

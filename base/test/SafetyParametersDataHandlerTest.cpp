@@ -5,6 +5,8 @@
 // (SafetyModulePlayer) where the drive waits for it.
 #include <gtest/gtest.h>
 
+#include "ProcessTempDir.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,7 +28,7 @@ Bytes Acknowledge(const Bytes& sent) { return Bytes{static_cast<std::uint8_t>(se
 
 std::string SafetyParametersDataHandlerHostFile(const char* name, std::size_t size)
 {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ProcessTempDir() + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     for (std::size_t i = 0; i < size; ++i) {
         std::fputc(static_cast<int>(i & 0xFF), file);
@@ -73,7 +75,7 @@ TEST_F(SafetyParametersDataHandlerTest, AFileGoesInBlocksOf254Bytes)
 
 TEST_F(SafetyParametersDataHandlerTest, DownloadsRefuseBadFilesAndASecondDownload)
 {
-    EXPECT_EQ(m_handler.StartDownload((::testing::TempDir() + "no such file").c_str()), 3);
+    EXPECT_EQ(m_handler.StartDownload((ProcessTempDir() + "no such file").c_str()), 3);
     EXPECT_TRUE(m_log.Contains("Cannot get the size of file"));
     EXPECT_EQ(m_handler.StartDownload(SafetyParametersDataHandlerHostFile("empty.bin", 0).c_str()), 3);
     EXPECT_TRUE(m_log.Contains("File is empty"));
