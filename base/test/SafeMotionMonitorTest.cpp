@@ -105,6 +105,8 @@ protected:
                              const char* drive_version = "M_02-12-00-001")
     {
         CSafeMotionMonitor::HardwareValues values;
+        // The test thread plays the module: a wait that fits a busy machine.
+        values.cyclic_wait_ms = 1000;
         values.safety_option = option;
         values.axis_count = axes;
         values.brake_count = 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "CDebugVariable.h"
 #include "CmdStatus.h"
@@ -177,6 +178,22 @@ CRequestFromDrive& CDataHandler::SkipFreePosition()
         }
     }
     return m_requests[position];
+}
+
+int CDataHandler::TransmitServedRequest(std::uint8_t* payload, std::uint8_t max_length, std::uint8_t& length)
+{
+    length = 0;
+    CRequestFromDrive& request = ServedRequest();
+    const std::lock_guard<std::recursive_mutex> hold(request.access);
+    const std::uint8_t* bytes = request.request.load(std::memory_order_acquire);
+    if (payload == nullptr || bytes == nullptr || request.finished.load(std::memory_order_relaxed) != 0 ||
+        request.sent.load(std::memory_order_relaxed) != 0 || request.length > max_length) {
+        return FRAME_NOTHING;
+    }
+    std::memcpy(payload, bytes, request.length);
+    length = request.length;
+    request.sent.store(1, std::memory_order_relaxed);
+    return FRAME_READY;
 }
 
 void CDataHandler::EndServedRequest(CRequestFromDrive& request)

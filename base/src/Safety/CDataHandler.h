@@ -87,6 +87,10 @@ protected:
     }
     // Moves the served position past a free one to the next one taken.
     CRequestFromDrive& SkipFreePosition();
+    // Copies the served request into a frame of its own, once: FRAME_READY, or
+    // FRAME_NOTHING when there is none, it went already, it has ended or it
+    // does not fit. The parameter and firmware channels send this way.
+    int TransmitServedRequest(std::uint8_t* payload, std::uint8_t max_length, std::uint8_t& length);
     // Ends the served request: marks it finished and posted, wakes its waiter
     // (or frees the position when nobody waits) and moves to the next position.
     void EndServedRequest(CRequestFromDrive& request);

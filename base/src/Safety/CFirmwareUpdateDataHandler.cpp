@@ -42,18 +42,7 @@ void CFirmwareUpdateDataHandler::Reset(bool /*silent*/)
 int CFirmwareUpdateDataHandler::BuildTransmitFrame(std::uint8_t* payload, std::uint8_t max_length,
                                                    std::uint8_t& length)
 {
-    length = 0;
-    CRequestFromDrive& request = ServedRequest();
-    const std::lock_guard<std::recursive_mutex> hold(request.access);
-    const std::uint8_t* bytes = request.request.load(std::memory_order_acquire);
-    if (payload == nullptr || bytes == nullptr || request.finished.load(std::memory_order_relaxed) != 0 ||
-        request.sent.load(std::memory_order_relaxed) != 0 || request.length > max_length) {
-        return FRAME_NOTHING;
-    }
-    std::memcpy(payload, bytes, request.length);
-    length = request.length;
-    request.sent.store(1, std::memory_order_relaxed);
-    return FRAME_READY;
+    return TransmitServedRequest(payload, max_length, length);
 }
 
 int CFirmwareUpdateDataHandler::ReceiveFrame(const std::uint8_t* payload, std::uint8_t length)

@@ -78,6 +78,8 @@ public:
     {
         CFpgaSafetyUart* uart = nullptr;
         CFpgaSafetyUart* fsoe_uart = nullptr;
+        // The cyclic channel's wait for an answer, in ms.
+        std::uint32_t cyclic_wait_ms = 20;
         std::uint8_t safety_option = 0;
         std::uint8_t device_code = 0;
         std::string drive_serial;

@@ -55,9 +55,11 @@ CSafetyDevice::~CSafetyDevice()
     }
 }
 
-void CSafetyDevice::CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters, CCommandList* list)
+void CSafetyDevice::CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters, CCommandList* list,
+                               std::uint32_t cyclic_wait_ms)
 {
-    m_cyclic_handler = std::make_unique<CCyclicDataHandler>(drive_parameters, m_cyclic_data, m_drive_values, list);
+    m_cyclic_handler =
+        std::make_unique<CCyclicDataHandler>(drive_parameters, m_cyclic_data, m_drive_values, list, cyclic_wait_ms);
     m_parameter_handler = std::make_unique<CSafetyParametersDataHandler>();
     m_firmware_handler = std::make_unique<CFirmwareUpdateDataHandler>(m_verify_firmware_information);
     m_image_writer = std::make_unique<CSafetyImageWriter>(*this);

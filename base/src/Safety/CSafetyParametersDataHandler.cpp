@@ -88,17 +88,7 @@ int CSafetyParametersDataHandler::BuildTransmitFrame(std::uint8_t* payload, std:
         m_module_message_pending = false;
         return FRAME_READY;
     }
-    CRequestFromDrive& request = ServedRequest();
-    const std::lock_guard<std::recursive_mutex> hold(request.access);
-    const std::uint8_t* bytes = request.request.load(std::memory_order_acquire);
-    if (bytes == nullptr || request.finished.load(std::memory_order_relaxed) != 0 ||
-        request.sent.load(std::memory_order_relaxed) != 0 || request.length > max_length) {
-        return FRAME_NOTHING;
-    }
-    std::memcpy(payload, bytes, request.length);
-    length = request.length;
-    request.sent.store(1, std::memory_order_relaxed);
-    return FRAME_READY;
+    return TransmitServedRequest(payload, max_length, length);
 }
 
 void CSafetyParametersDataHandler::HandleModuleMessage(const std::uint8_t* payload, std::uint8_t length)
