@@ -2,6 +2,8 @@
 // telnet, and repeated starts and stops of the program's drive.
 #include <gtest/gtest.h>
 
+#include "StartStopCycles.h"
+
 #include <string>
 
 #include "StartedProgramTest.h"
@@ -32,18 +34,7 @@ TEST_F(FieldbusProgramTest, FieldbusKeywordsOfTheEtherCatDrive)
 
 TEST(FieldbusProgramCyclesTest, TwentyStartsAndStopsOfTheEtherCatDrive)
 {
-    const std::uint16_t port = TelnetClient::FindFreePort();
-    OfflineProcess program;
-    program.ReadUntil("==>");
-    program.Command("port=" + std::to_string(port));
-    for (int cycle = 0; cycle < 20; ++cycle) {
-        SCOPED_TRACE(cycle);
-        ASSERT_EQ(program.Command("start"), "");
-        ASSERT_EQ(program.Command("stop"), "");
-    }
-    EXPECT_EQ(program.Command("exit"), "bye\n");
-    // A sanitizer report ends the program with a failure status.
-    EXPECT_EQ(program.Wait(), 0);
+    ExpectCleanStartStopCycles(20);
 }
 
 }  // namespace

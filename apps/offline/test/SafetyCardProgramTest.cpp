@@ -3,6 +3,8 @@
 // card accepts without a log line of its own.
 #include <gtest/gtest.h>
 
+#include "StartStopCycles.h"
+
 #include <string>
 
 #include "StartedProgramTest.h"
@@ -46,16 +48,7 @@ namespace {
 // end the program with an error on a leak or a bad access.
 TEST(SafetyCardRestartTest, TwentyStartStopCyclesEndCleanly)
 {
-    OfflineProcess program;
-    program.ReadUntil("==>");
-    program.Command("port=" + std::to_string(TelnetClient::FindFreePort()));
-    for (int cycle = 0; cycle < 20; ++cycle) {
-        SCOPED_TRACE(cycle);
-        ASSERT_EQ(program.Command("start"), "");
-        ASSERT_EQ(program.Command("stop"), "");
-    }
-    EXPECT_EQ(program.Command("exit"), "bye\n");
-    EXPECT_EQ(program.Wait(), 0);
+    ExpectCleanStartStopCycles(20);
 }
 
 }  // namespace
