@@ -6,7 +6,7 @@
 
 #include "CCharBuf.h"
 #include "CFlashDirectory.h"
-#include "CFlashDriver.h"
+#include "IBlockDevice.h"
 #include "CMutex.h"
 #include "CmdStatus.h"
 #include "FlashFileFgetsContext.h"
@@ -24,7 +24,7 @@ constexpr EStatus STATUS_INVALID_COUNT = 111;
 
 }  // namespace
 
-CFlashFile::CFlashFile(CFlashDriver& device)
+CFlashFile::CFlashFile(IBlockDevice& device)
     : m_device(&device),
       m_directory(std::make_unique<CFlashDirectory>(device)),
       m_sectors(CFlashDirectory::GetCapacitySectors())
@@ -66,7 +66,7 @@ EStatus CFlashFile::SetVersion(const char* version)
     return 0;
 }
 
-void CFlashFile::SetDevice(CFlashDriver& device)
+void CFlashFile::SetDevice(IBlockDevice& device)
 {
     if (IsOpen()) {
         return;  // the held entry belongs to the current device
