@@ -14,6 +14,10 @@ namespace {
 class HiddenUntilAccessedTest : public ::testing::Test
 {
 protected:
+    // A drive started by an earlier test of the program leaves the flag set:
+    // these tests begin as at power-up.
+    HiddenUntilAccessedTest() { SetDriveOperational(false); }
+
     ~HiddenUntilAccessedTest() override
     {
         SetDriveOperational(false);
