@@ -184,7 +184,7 @@ TEST(SafeMotionMonitorStartTest, ServiceCommandsCheckTheirArgumentsOverTelnet)
 
     struct Case
     {
-        const char* line;
+        std::string line;
         std::string reply;
         const char* logged;
     };
