@@ -6,9 +6,11 @@
 #include <string>
 
 #include "CDriveCore.h"
+#include "CDriveUserManager.h"
 #include "CHwInterface.h"
 #include "COffline.h"
 #include "CModelNumber.h"
+#include "CodeShowingDisplay.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
 #include "Safety/CSafeMotionMonitor.h"
@@ -39,13 +41,23 @@ public:
         EXPECT_TRUE(m_client.Connect(m_drive.Port()));
     }
 
-    std::string Ask(const char* line) { return m_client.Ask(line); }
+    std::string Ask(const std::string& line) { return m_client.Ask(line); }
+    // Raises the session to the Maintainer role with the code that a display
+    // of the test's own shows.
+    void LogInMaintainer()
+    {
+        m_display.ShowFor(m_drive.Core().GetUserManager());
+        ASSERT_EQ(Ask("DRV.PWDROOT"), "");
+        ASSERT_EQ(Ask("DRV.PWDROOT " + m_display.Code()), "");
+    }
     Safety::CSafeMotionMonitor* Card()
     {
         return dynamic_cast<Safety::CSafeMotionMonitor*>(m_drive.Core().GetSafetySystem());
     }
 
 private:
+    // Before the drive: it outlives the drive that shows codes on it.
+    CodeShowingDisplay m_display;
     MemoryPowerBoardFiles m_files;
     StartedDriveCore m_drive;
     TelnetClient m_client;
@@ -131,6 +143,77 @@ TEST(SafeMotionMonitorStartTest, TheRestingLinkRefusesTheCardsRequests)
     // The card's image writer takes the module's images.
     ASSERT_NE(card->GetImageWriter(), nullptr);
     EXPECT_TRUE(card->GetImageWriter()->IsMyImage("FwSmmOperational"));
+}
+
+TEST(SafeMotionMonitorStartTest, ServiceCommandsCheckTheirArgumentsOverTelnet)
+{
+    const std::string invalid = "Error: [0003] Data value is invalid.";
+    const std::string denied = "Error: [0052] Access denied.";
+    const std::string word_count = "Error: [0268] Unexpected number of arguments";
+    ScopedLogCapture log;
+    SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, "1.01");
+    Safety::CSafeMotionMonitor* card = start.Card();
+    ASSERT_NE(card, nullptr);
+
+    // Module parameters and free text are not for access level 0.
+    for (const char* line : {"SAFE.PARAM 5 ARRAY 5", "SAFE.PARAM", "SAFE.SMMCOMMAND status"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(start.Ask(line), "Error: [0291] Insufficient privilege.");
+    }
+    start.LogInMaintainer();
+
+    for (const char* line : {"SAFE.PARAM 0 U8", "SAFE.PARAM 65536 U8", "SAFE.PARAM 5 UINT32", "SAFE.PARAM 5 U8 256",
+                             "SAFE.PARAM 5 BOOL yes", "SAFE.PARAM 5 U8 0", "SAFE.PARAM 5", "SAFE.PARAM 5 ARRAY 0"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(start.Ask(line), invalid);
+    }
+    // A valid write reaches the card, which refuses it: the link rests.
+    EXPECT_EQ(start.Ask("SAFE.PARAM 5 S32 -1"), denied);
+    EXPECT_EQ(start.Ask("SAFE.PARAM 0x105 bool TRUE"), denied);
+    EXPECT_TRUE(log.Contains("Write parameter: 0x105"));
+    // Reads come from the module's parameter values.
+    std::uint8_t bytes[5] = {};
+    ASSERT_EQ(card->ReadValue(5, bytes, Safety::CSafetyDevice::VALUE_TYPE_ARRAY, sizeof(bytes)), 0);
+    std::string expected;
+    for (std::uint8_t byte : bytes) {
+        expected += std::to_string(byte) + " ";
+    }
+    EXPECT_EQ(start.Ask("SAFE.PARAM 5 ARRAY 5"), expected);
+    EXPECT_EQ(start.Ask("SAFE.PARAM 5 U8"), "Error: [0009] Argument is out of data-range.");
+    EXPECT_EQ(start.Ask("SAFE.PARAM 5 ARRAY 4"), "Error: [0257] SMM request length mismatch");
+
+    struct Case
+    {
+        std::string line;
+        std::string reply;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"SAFE.VALIDATEPARAM", word_count, "No arguments provided"},
+        {"SAFE.VALIDATEPARAM vrxuser1 secretpw1 2016-01-01T00:00:00Z", word_count, "Not enough arguments provided"},
+        {"SAFE.VALIDATEPARAM vrxuser1 secretpw1 2016-01-01T00:00:00Z 5 6", word_count, "Too many arguments provided"},
+        {"SAFE.VALIDATEPARAM vrxuser1 secretpw1 2016-01-01T00:00:00Z 256", invalid,
+         "Provided SafeID is not a numerical value or is out of range (256)"},
+        {"SAFE.VALIDATEPARAM vrxuser1 secretpw1 2016-01-01T00:00:00Z 5", denied, nullptr},
+        {"SAFE.VERIFYFW vrxuser1 short 5", invalid, "Length of password must be min 8 bytes and max 25 bytes"},
+        {"SAFE.VERIFYFW vrxuser1 secretpw1 -1", invalid,
+         "Provided checksum is not a numerical value or is out of range (-1)"},
+        {"SAFE.CHANGEPASSWORD secretpw1", word_count, "Not enough arguments provided"},
+        {"SAFE.CLEARSAFEID vrxuser1 secretpw1 2016-01-01T00:00:00Z", denied, nullptr},
+        {"SAFE.SMMCOMMAND " + std::string(48, 'x'), invalid, nullptr},
+        {"SAFE.SMMCOMMAND " + std::string(47, 'x'), denied, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(start.Ask(c.line), c.reply);
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+    }
+    EXPECT_EQ(start.Ask("SAFE.VERIFYFW vrxuser1 secretpw1 0x1234"), "");
+    EXPECT_EQ(card->GetVerifyFirmwareInformation().checksum, 0x1234U);
+    // The passwords typed above were never logged.
+    EXPECT_FALSE(log.Contains("secretpw1"));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "CGetCommandData.h"
 #include "CmdHndlDataTypes.h"
+#include "Log.h"
 #include "Safety/CSafetyDevice.h"
 
 namespace Safety {
@@ -23,6 +25,17 @@ inline std::uint8_t SafeParameterLength(std::uint8_t type, std::uint8_t length)
     case 5: return 4;
     default: return length;
     }
+}
+
+// The module's parameter types an accessor can carry (1 BOOL to 7 ARRAY).
+inline bool IsSafeParameterType(std::uint8_t type) { return type >= 1 && type <= 7; }
+
+// Logs an accessor's type that is none of the module's parameter types.
+inline void LogUnexpectedSafeParameterType(std::uint16_t number, std::uint8_t type)
+{
+    VRX_LOG(CSafetyDevice::SOURCE_PATH, Log::Thread, Log::Error,
+            "Unexpected type of safe parameter (parameter number: %x, type: %d)", static_cast<unsigned>(number),
+            static_cast<int>(type));
 }
 
 // Which module value an accessor reads or writes, and through which card.
@@ -50,6 +63,10 @@ public:
     // Runs on the thread that reads the keyword.
     EStatus Get(std::uint64_t& value) override
     {
+        if (!IsSafeParameterType(m_type)) {
+            LogUnexpectedSafeParameterType(m_number, m_type);
+            return CSafetyDevice::STATUS_NOT_READABLE;
+        }
         std::uint8_t bytes[8] = {};
         if (m_length > sizeof(bytes)) {
             return CSafetyDevice::STATUS_BAD_ARGUMENT;
@@ -61,5 +78,17 @@ public:
         return status;
     }
 };
+
+// The getter of a read-write parameter keyword: its key is entered in the
+// card's parameter cache (1, 2 or 4 bytes by type, refreshed with the cache)
+// before the getter is made. A key entered twice is an assertion of the cache.
+template <typename T>
+std::shared_ptr<CGetSafeParametersCommandData<T>> MakeCachedSafeParameterGetter(CSafetyDevice& card,
+                                                                                std::uint16_t number,
+                                                                                std::uint8_t type)
+{
+    card.GetParameterCache().Add(number, type, SafeParameterLength(type, 0), 1);
+    return std::make_shared<CGetSafeParametersCommandData<T>>(card, number, type);
+}
 
 }  // namespace Safety

@@ -51,7 +51,8 @@ CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandLis
       m_input_mode(values.input_mode),
       m_brake_count(values.brake_count),
       m_fpga_cyclic(values.fpga_cyclic),
-      m_uart_tester(&list, values.fsoe_uart, values.axis_count)
+      m_uart_tester(&list, values.fsoe_uart, values.axis_count),
+      m_keywords(std::make_unique<CSafeMotionKeywords>(values.axis_count, values.brake_count))
 {
     VRX_ASSERT_AT(values.axis_count <= 2, SOURCE_PATH, 83);
     VRX_ASSERT_AT(values.brake_count <= 2, SOURCE_PATH, 84);
@@ -282,6 +283,18 @@ bool CSafeMotionMonitor::ReadKeyword(const char* name, std::uint16_t instance, s
     value = 0;
     const CExpected<CCommand*> found = m_command_list->FindInstance(name, instance);
     return found.HasValue() && found.Value() != nullptr && found.Value()->ReadDirect(value) == STATUS_SUCCESS;
+}
+
+CExpected<const char*> CSafeMotionMonitor::ReadHardwareRevisionText()
+{
+    m_hardware_revision_text.fill('\0');
+    const std::uint16_t status =
+        ReadValue(VALUE_HARDWARE_REVISION, m_hardware_revision_text.data(), VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE);
+    if (status != 0) {
+        m_hardware_revision_text.fill('\0');
+        return CExpected<const char*>(nullptr, status);
+    }
+    return CExpected<const char*>(m_hardware_revision_text.data());
 }
 
 bool CSafeMotionMonitor::IsAnyAxisActive()

@@ -258,11 +258,25 @@ public:
 
     // ---- encoder hooks and the UART test ----
     std::uint16_t RunUartTest() { return m_uart_tester.Run(); }
+    // Axis n is active (AXIS#.ACTIVE 1) for some n of the card.
+    bool IsAnyAxisActive();
     void WriteDslEncoderIds(bool force) override;
     void OnDslFeedbackIdentified(std::uint16_t feedback) override;
     FeedbackResetNotifier::IResetFunctions* GetFeedbackResetFunctions(std::uint16_t feedback_id) override;
 
     const char* GetFirmwareVersion() const { return m_firmware_version.data(); }
+    std::uint8_t GetAxisCount() const { return m_axis_count; }
+    std::uint8_t GetBrakeCount() const { return m_brake_count; }
+    CSafeMotionKeywords& GetKeywords() { return *m_keywords; }
+    // The module's hardware revision (value 19, 8 characters) in a text
+    // buffer of the card, or no text with the read's status.
+    CExpected<const char*> ReadHardwareRevisionText();
+    // The configuration word of data monitor 1 or 2 (module parameters 7
+    // and 8) as the user set it; 0x1100 at start.
+    std::uint16_t* GetDataMonitorWord(std::uint8_t monitor) { return &m_data_monitor_words.at(monitor - 1U); }
+    // How many instances the module offers for data monitor source 10.
+    std::uint8_t GetSource10InstanceCount() const { return m_source10_instances; }
+    void SetSource10InstanceCount(std::uint8_t count) { m_source10_instances = count; }
     CDriveParameters& GetDriveParameters() { return m_drive_parameters; }
     CSafeBrakeTest* GetBrakeTest() { return m_brake_test.get(); }
     CSafetyParametersDataHandler& GetParameterHandler() { return *m_parameter_handler; }
@@ -279,8 +293,6 @@ public:
 private:
     // Registers the card's SafeID reaction with a parameter handler.
     void ObserveSafeId(CSafetyParametersDataHandler& handler);
-    // Axis n is active (AXIS#.ACTIVE 1) for some n of the card.
-    bool IsAnyAxisActive();
     CCommand* FindCommand(std::uint16_t id, std::uint16_t instance) const;
     // A keyword's value read internally; false when it is missing or fails.
     bool ReadKeyword(const char* name, std::uint16_t instance, std::uint64_t& value) const;
@@ -320,6 +332,9 @@ private:
     CUartInterfaceTester m_uart_tester;
     std::unique_ptr<CSafeBrakeTest> m_brake_test;
     std::unique_ptr<CSafeMotionKeywords> m_keywords;
+    std::array<char, HARDWARE_REVISION_SIZE + 1> m_hardware_revision_text{};
+    std::array<std::uint16_t, 2> m_data_monitor_words{0x1100, 0x1100};
+    std::uint8_t m_source10_instances = 1;
     std::array<std::uint8_t, 2> m_input_pins{};
     std::array<double, 2> m_current_scale{};
     std::array<std::uint16_t, 2> m_last_dsl_ids{};

@@ -352,7 +352,6 @@ void CSafeMotionMonitor::RegisterCommands(CCommandList& list)
     list.RegisterCommand(new CSafeInvalidateCommands(1229, "SAFE.CLEARSAFEID", *this));
     list.RegisterCommand(new CSafeChangePassword(1230, "SAFE.CHANGEPASSWORD", *this));
     list.RegisterCommand(new CSafeSmmCommand(1226, "SAFE.SMMCOMMAND", *this));
-    m_keywords = std::make_unique<CSafeMotionKeywords>();
     m_keywords->RegisterCommands(list, *this);
     list.RegisterCommand(new CInfoCommand<C>(ID_DRIVE_SERIAL, "SAFE.SMM.DRIVESERIAL", this, [](C* card, CCharBuf& out) {
         out << card->m_drive_serial;

@@ -43,10 +43,8 @@ public:
         case 7:
             return m_card.WriteParameter(m_number, &value, m_type, m_length < 8 ? m_length : 8);
         default:
-            VRX_LOG(CSafetyDevice::SOURCE_PATH, Log::Thread, Log::Error,
-                    "Unexpected type of safe parameter (parameter number: %x, type: %d)",
-                    static_cast<unsigned>(m_number), static_cast<int>(m_type));
-            return 1;
+            LogUnexpectedSafeParameterType(m_number, m_type);
+            return CSafetyDevice::STATUS_NOT_READABLE;
         }
     }
 };
