@@ -89,11 +89,13 @@ bool CMemoryMap::IsSingle(std::uint16_t index) const
     return !IsContinuation(index) && !IsContinuation(static_cast<std::uint16_t>(index + 1));
 }
 
-ErrorCode CMemoryMap::ReadKeyword(const SEntry& entry, std::uint64_t& raw, std::uint16_t& value,
+ErrorCode CMemoryMap::ReadKeyword(CCommand& command, const SEntry& entry, std::uint64_t& raw, std::uint16_t& value,
                                   EStatus& status) const
 {
+    // The user value (operation 1) with the element, as the command list's
+    // read by id does, on the keyword object already looked up.
     raw = 0;
-    const EStatus read = m_command_list->GetValue(entry.id, raw, entry.element, entry.instance);
+    const EStatus read = command.GetValue(raw, entry.element);
     if (read != STATUS_SUCCESS) {
         value = 0;
         status = read;
@@ -112,15 +114,16 @@ ErrorCode CMemoryMap::ReadRegister(std::uint16_t index, std::uint16_t& value, ES
     if (entry.id == 0) {
         return RegisterNotMapped;
     }
-    const CCommand* command = FindCommand(entry.id, entry.instance);
+    CCommand* command = FindCommand(entry.id, entry.instance);
     if (command == nullptr) {
         value = 0;
         cache.index = index;
         return SlaveDeviceFailure;
     }
     const std::uint64_t flags = command->GetFlags();
-    const bool single = IsSingle(index);
-    const bool continuation = IsContinuation(index);
+    const bool continuation = index >= 1 && m_entries[index - 1].SameKeyword(entry);
+    const bool continued = index + 1 < REGISTER_COUNT && m_entries[index + 1].SameKeyword(entry);
+    const bool single = !continuation && !continued;
     const bool narrow = (flags & (ATT_INT8 | ATT_INT16)) != 0;
     const bool narrow_pair = narrow && !single;
 
@@ -141,7 +144,7 @@ ErrorCode CMemoryMap::ReadRegister(std::uint16_t index, std::uint16_t& value, ES
 
     std::uint64_t raw = 0;
     if (narrow && single) {
-        const ErrorCode code = ReadKeyword(entry, raw, value, status);
+        const ErrorCode code = ReadKeyword(*command, entry, raw, value, status);
         if (code != Ok) {
             return code;
         }
@@ -162,7 +165,7 @@ ErrorCode CMemoryMap::ReadRegister(std::uint16_t index, std::uint16_t& value, ES
     if (continuation && cache.index == index - 1) {
         word = cache.value;
     } else {
-        const ErrorCode code = ReadKeyword(entry, raw, value, status);
+        const ErrorCode code = ReadKeyword(*command, entry, raw, value, status);
         if (code != Ok) {
             return code;
         }
@@ -278,15 +281,6 @@ bool CMemoryMap::IsMappable(std::uint16_t id, std::uint16_t instance) const
     const auto low = static_cast<std::uint32_t>(flags);
     const auto high = static_cast<std::uint32_t>(flags >> 32);
     return (low & kMemoryMapUnmappableLow) == 0 && (high & kMemoryMapUnmappableHigh) == 0;
-}
-
-CCommand* CMemoryMap::FindCommand(std::uint16_t id, std::uint16_t instance) const
-{
-    if (m_command_list == nullptr || instance == 0) {
-        return nullptr;
-    }
-    const std::vector<CCommand*>& instances = m_command_list->InstancesOf(id);
-    return instance <= instances.size() ? instances[instance - 1U] : nullptr;
 }
 
 void CMemoryMap::OnDeferredWriteComplete(void* context, CCommandJobResult* result, std::uintptr_t /*unused*/,

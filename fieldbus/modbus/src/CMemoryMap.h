@@ -7,14 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "CCommandHandler.h"
+#include "CCommandList.h"
 #include "CExpected.h"
 #include "EStatus.h"
 #include "ModbusTypes.h"
 
 class CCommand;
-class CCommandList;
 
 namespace Modbus {
 
@@ -99,7 +100,14 @@ public:
     // The keyword object of (id, instance), or none when no such instance is
     // registered (a mapped keyword that a model lacks reads as failing
     // instead of ending the service thread).
-    CCommand* FindCommand(std::uint16_t id, std::uint16_t instance) const;
+    CCommand* FindCommand(std::uint16_t id, std::uint16_t instance) const
+    {
+        if (m_command_list == nullptr || instance == 0) {
+            return nullptr;
+        }
+        const std::vector<CCommand*>& instances = m_command_list->InstancesOf(id);
+        return instance <= instances.size() ? instances[instance - 1U] : nullptr;
+    }
 
     Endian GetEndian() const { return m_endian; }
     void SetEndian(Endian endian) { m_endian = endian; }
@@ -121,7 +129,8 @@ public:
 private:
     // Reads the mapped keyword's user value; a failure is returned as its
     // Modbus code with the keyword status and value 0.
-    ErrorCode ReadKeyword(const SEntry& entry, std::uint64_t& raw, std::uint16_t& value, EStatus& status) const;
+    ErrorCode ReadKeyword(CCommand& command, const SEntry& entry, std::uint64_t& raw, std::uint16_t& value,
+                          EStatus& status) const;
 
     std::uint8_t m_axis_count = 0;
     std::uint8_t m_digital_input_count = 0;
