@@ -1,6 +1,7 @@
 // The Modbus register map of a two-axis drive started in process: each axis
 // has its default block, DIN.STATES sits behind them, every mapped register
-// reads, and the map's texts and values survive a parameter save and load.
+// reads, and the map's texts and values are in the NV checksum and survive a
+// parameter save and load.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +45,11 @@ TEST_F(ModbusDriveCoreTest, TwoAxisDefaultMapReadsEveryRegister)
 TEST_F(ModbusDriveCoreTest, ChangedMapAndSettingsAreRestoredFromTheSavedParameters)
 {
     StartDescribed(kModbusDriveCoreTwoAxisModel);
+    // The NV checksum covers the map's texts (its elements start at 40001).
+    const std::string checksum = Ask("DRV.NVCHECK");
+    ASSERT_EQ(checksum.find("Error"), std::string::npos) << checksum;
     ASSERT_EQ(Ask("MODBUS.MAP 40013 AXIS2.PL.FB"), "");
+    EXPECT_NE(Ask("DRV.NVCHECK"), checksum);
     ASSERT_EQ(Ask("MODBUS.MAP 40001 Empty"), "");
     ASSERT_EQ(Ask("MODBUS.ENDIAN 1"), "");
     ASSERT_EQ(Ask("MODBUS.WATCHDOG 7"), "");
