@@ -299,8 +299,9 @@ EStatus CService::AddToNvChecksum(SCrc16& crc, CCommand& command, std::uint16_t 
     std::uint64_t value = 0;
     EStatus status = STATUS_SUCCESS;
     // An array contributes its whole data, not its first element; an empty
-    // one (a block model's table of length 0) has no element to read.
-    if (!whole_array) {
+    // one (a block model's table of length 0) has no element to read. A text
+    // array reads each element of its range below, which need not hold 0.
+    if (!whole_array && code != DataType::ArrayText) {
         status = m_commands->GetRawValue(id, value, 0, instance);
         if (status != STATUS_SUCCESS) {
             return status;

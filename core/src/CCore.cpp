@@ -34,6 +34,7 @@
 #include "CLogReaderFlash.h"
 #include "CLogReaderSD.h"
 #include "CManager.h"
+#include "CModbus.h"
 #include "CPowerBoard.h"
 #include "CLogReaderUart.h"
 #include "CWatchdog.h"
@@ -154,6 +155,7 @@ CCore::CCore()
         m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(
             UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); }));
     }
+    m_modbus = std::make_unique<Modbus::CModbus>();
 
     // Registration is still off here: the entry takes effect only on a
     // drive whose registration was switched on before (never in this program).
@@ -476,7 +478,20 @@ void CCore::BuildSystemObjects()
         m_pwm_interfaces.push_back(std::make_unique<FpgaPwmInterface>(m_hw_interface.GetGeneralPurposeFake(), id));
     }
     m_service->SetUserManager(user_manager);
-    // (Modbus and the power-down handler join here.)
+    // Modbus: the records' clock and socket layer, the server's socket
+    // layer, the logs' clock and the map's keywords; then the default map.
+    for (std::size_t number = 0; number < Modbus::CModbus::CONNECTION_COUNT; ++number) {
+        m_modbus->GetConnection(number).SetClock(&m_hw_interface);
+        m_modbus->GetConnection(number).SetSocketLayer(&vrx_sockets::CSocketWin::Instance());
+    }
+    m_modbus->SetSocketLayer(&vrx_sockets::CSocketWin::Instance());
+    m_modbus->GetMemoryMap().SetCommandList(&m_command_handler);
+    m_modbus->GetErrorLog().SetClock(&m_run_time);
+    m_modbus->GetMessageLog().SetClock(&m_run_time);
+    m_modbus->GetMemoryMap().SetAxisCount(m_hw_interface.GetSystemInfo().GetAxisCount());
+    m_modbus->GetMemoryMap().SetDigitalInputCount(static_cast<std::uint8_t>(m_digital_io_manager->GetInputs().size()));
+    ResetModbusMap();
+    // (The power-down handler joins here.)
 
     if (!m_logger.IsBusy()) {
         if (m_flash_log_reader) {
@@ -486,6 +501,14 @@ void CCore::BuildSystemObjects()
             m_logger.AddReader(m_uart_log_reader.get());
         }
         m_logger.AddReader(m_sd_log_reader.get());
+    }
+}
+
+void CCore::ResetModbusMap()
+{
+    const EStatus status = m_modbus->GetMemoryMap().ResetMap();
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, "Modbus::CMemoryMap::ResetMap %d", static_cast<int>(status));
     }
 }
 
@@ -503,7 +526,7 @@ void CCore::RegisterCommands()
     m_hw_interface.GetPowerBoard().RegisterCommands(m_command_handler);
     m_diagnostics->RegisterCommands(m_command_handler);
     m_user_manager->RegisterCommands(m_command_handler);
-    // (Modbus keywords join here.)
+    m_modbus->RegisterCommands(m_command_handler, *m_service);
     m_zel.RegisterCommands(m_command_handler);
     m_service->RegisterCommands(m_command_handler);
     m_command_handler.RegisterCommand(new CDoNothingCommand(ID_DO_NOTHING));
@@ -558,6 +581,10 @@ EStatus CCore::InitializeBeforeThreadsStart()
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DIO_BUILD_FAILED);
     }
     m_digital_io_manager->RegisterCommands(m_command_handler);
+    // The digital inputs exist from here on (DIN.STATES with them): the
+    // Modbus map's default takes them now.
+    m_modbus->GetMemoryMap().SetDigitalInputCount(static_cast<std::uint8_t>(m_digital_io_manager->GetInputs().size()));
+    ResetModbusMap();
     m_display->SetIoLists(m_digital_io_manager->GetInputNumbers(), m_digital_io_manager->GetOutputNumbers(),
                           m_digital_io_manager->GetDioNumbers());
     m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),

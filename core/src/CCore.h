@@ -65,6 +65,9 @@ class CDriveUserManager;
 namespace NvParameters {
 class CManager;
 }
+namespace Modbus {
+class CModbus;
+}
 class SDCardManager;
 
 class CCore : private IServiceExecutor
@@ -165,6 +168,7 @@ public:
     Zel& GetZel() { return m_zel; }
     CService* GetService() { return m_service.get(); }
     CFieldbus* GetFieldbus() { return m_fieldbus.get(); }
+    Modbus::CModbus& GetModbus() { return *m_modbus; }
     // Keyword lines over the fieldbus; null before BuildSystemObjects.
     CFieldbusAsciiBuffer* GetFieldbusAsciiBuffer() { return m_fieldbus_ascii_buffer.get(); }
     // The drive's safety card; null until the drive builds it.
@@ -262,6 +266,8 @@ private:
     void DiscardQueuedMessages();
     void CreateLogPublishers();
     void DeleteLogPublishers();
+    // The Modbus map back to its default; a failure is logged.
+    void ResetModbusMap();
 
     // ---- members, in construction order ----
     // The drive's recorder "REC"; it is given no sample buffer.
@@ -292,8 +298,11 @@ private:
     // Keyword lines that arrive over the fieldbus; built before the fieldbus.
     std::unique_ptr<CFieldbusAsciiBuffer> m_fieldbus_ascii_buffer;
     // The fieldbus object the factory chose by the board's fieldbus type;
-    // Modbus joins after it.
     std::unique_ptr<CFieldbus> m_fieldbus;
+    // The Modbus server; built in the constructor once the operational
+    // notifier is emptied, as it observes that notifier. Its thread never
+    // starts.
+    std::unique_ptr<Modbus::CModbus> m_modbus;
     std::unique_ptr<NvParameters::CManager> m_nv_manager;
     // (Digital and analog I/O join here with their components.)
     CRunTime m_run_time;
