@@ -11,9 +11,10 @@
 
 #include <stdexcept>
 
+namespace EdsGenerator
+{
 namespace
 {
-using namespace EdsGenerator;
 using EdsTest::ErrorText;
 using EdsTest::Find;
 using EdsTest::Names;
@@ -168,3 +169,4 @@ TEST(PowerBoardTable, BoardMissingFromTheTableStopsTheRead)
     }
 }
 } // namespace
+} // namespace EdsGenerator
