@@ -6,12 +6,13 @@
 #include "CCommandList.h"
 #include "CDigitalIo.h"
 #include "CDigitalIoManager.h"
-#include "CFeedbackManager.h"
 #include "CGetCommandData.h"
-#include "CPositionFeedback.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CmdHndlDataTypes.h"
+#include "Feedback/CFeedbackUserParameters.h"
+#include "IFeedbackChannel.h"
+#include "IFeedbackManager.h"
 #include "Log.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr const char* CONNECTOR_SOURCE_PATH = "base/src/CConnector";
 constexpr std::uint64_t CHANGE_TYPE_SELECTION = 2;
 }  // namespace
 
-CConnector::CConnector(CFeedbackManager& feedbacks, CDigitalIoManager& dios, std::uint8_t number, Mode mode)
+CConnector::CConnector(IFeedbackManager& feedbacks, CDigitalIoManager& dios, std::uint8_t number, Mode mode)
     : m_mode(mode), m_feedback_manager(feedbacks), m_dio_manager(dios), m_number(number)
 {
 }
@@ -47,7 +48,7 @@ EStatus CConnector::Initialize()
     }
     if (m_feedback == nullptr) {
         for (std::uint8_t id : m_feedback_manager.GetFeedbackIds(false)) {
-            auto* feedback = dynamic_cast<CPositionFeedback*>(m_feedback_manager.FindFeedback(id));
+            auto* feedback = dynamic_cast<IFeedbackChannel*>(m_feedback_manager.FindFeedback(id));
             if (feedback != nullptr && feedback->GetConnector() == m_number) {
                 m_feedback = feedback;
             }

@@ -15,8 +15,8 @@
 class CCommandList;
 class CDigitalIo;
 class CDigitalIoManager;
-class CFeedbackManager;
-class CPositionFeedback;
+class IFeedbackChannel;
+class IFeedbackManager;
 
 class CConnector
 {
@@ -46,7 +46,7 @@ public:
     static constexpr std::uint32_t OWN_TERMINATION = 0x01000000;
     static constexpr std::uint32_t OWN_ALL = 0x01010101;
 
-    CConnector(CFeedbackManager& feedbacks, CDigitalIoManager& dios, std::uint8_t number, Mode mode);
+    CConnector(IFeedbackManager& feedbacks, CDigitalIoManager& dios, std::uint8_t number, Mode mode);
     virtual ~CConnector();
     CConnector(const CConnector&) = delete;
     CConnector& operator=(const CConnector&) = delete;
@@ -66,7 +66,7 @@ public:
     Mode GetMode() const { return m_mode; }
     std::uint8_t GetEeoLoopback() const { return m_eeo_loopback; }
     std::uint8_t GetNumber() const { return m_number; }
-    CPositionFeedback* GetFeedback() const { return m_feedback; }
+    IFeedbackChannel* GetFeedback() const { return m_feedback; }
     const std::vector<CDigitalIo*>& GetDios() const { return m_dios; }
     const std::map<std::uint16_t, std::uint32_t>& GetPinTable() const { return m_pin_table; }
 
@@ -93,12 +93,12 @@ protected:
 
     Mode m_mode;
     std::uint8_t m_eeo_loopback = 0;
-    CFeedbackManager& m_feedback_manager;
+    IFeedbackManager& m_feedback_manager;
     CDigitalIoManager& m_dio_manager;
     std::uint8_t m_number;
     std::map<std::uint16_t, std::uint32_t> m_pin_table;
     std::vector<CDigitalIo*> m_dios;
-    CPositionFeedback* m_feedback = nullptr;
+    IFeedbackChannel* m_feedback = nullptr;
 
 private:
     void TellFeedbackOwnership();

@@ -3,8 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "CAxis.h"
-#include "CAxisManager.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CDigitalIo.h"
@@ -12,6 +10,7 @@
 #include "CGetCommandData.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
+#include "IAxisManager.h"
 
 namespace {
 constexpr std::uint8_t IO_CONNECTION_FB_INTEGER = 1;
@@ -33,7 +32,7 @@ CDigitalIo* FindChannel(const CDigitalIoManager::ChannelList& list, std::uint32_
 }
 }  // namespace
 
-void CIoConnection::Attach(CDigitalIoManager& digital_io, CAxisManager& axes)
+void CIoConnection::Attach(CDigitalIoManager& digital_io, IAxisManager& axes)
 {
     m_digital_io = &digital_io;
     m_axes = &axes;

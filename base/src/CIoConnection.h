@@ -10,10 +10,10 @@
 #include "CCommand.h"
 #include "EStatus.h"
 
-class CAxisManager;
 class CCommandList;
 class CDigitalIo;
 class CDigitalIoManager;
+class IAxisManager;
 
 class CIoConnection
 {
@@ -34,7 +34,7 @@ public:
 
     // Takes both managers; hardware enable defaults to DIN3 on axis 1 and
     // DIN4 on axis 2.
-    void Attach(CDigitalIoManager& digital_io, CAxisManager& axes);
+    void Attach(CDigitalIoManager& digital_io, IAxisManager& axes);
     void RegisterCommands(CCommandList& list);
 
     static EStatus SetSource(SourceSelection& selection, std::uint8_t value);
@@ -49,5 +49,5 @@ private:
     std::array<SourceSelection, AXES> m_positive_limit{};
     std::array<SourceSelection, AXES> m_negative_limit{};
     CDigitalIoManager* m_digital_io = nullptr;
-    CAxisManager* m_axes = nullptr;
+    IAxisManager* m_axes = nullptr;
 };

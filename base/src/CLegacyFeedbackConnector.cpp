@@ -1,7 +1,7 @@
 #include "CLegacyFeedbackConnector.h"
 
 #include "CDigitalIo.h"
-#include "CPositionFeedback.h"
+#include "IFeedbackChannel.h"
 #include "Log.h"
 
 namespace {
@@ -9,7 +9,7 @@ constexpr const char* LEGACY_FEEDBACK_CONNECTOR_SOURCE_PATH = "base/src/CLegacyF
 constexpr std::uint8_t FB3 = 3;
 }  // namespace
 
-CLegacyFeedbackConnector::CLegacyFeedbackConnector(CFeedbackManager& feedbacks, CDigitalIoManager& dios,
+CLegacyFeedbackConnector::CLegacyFeedbackConnector(IFeedbackManager& feedbacks, CDigitalIoManager& dios,
                                                    std::uint8_t number, const CEEOCfgGroup& connectors,
                                                    std::uint8_t feedback_variant)
     : CConnector(feedbacks, dios, number, MODE_FEEDBACK), m_connectors(connectors), m_feedback_variant(feedback_variant)

@@ -13,7 +13,7 @@ public:
     // connector number, A, B and Z DIOs). `feedback_variant`: 2 when the
     // connector serves FB3 or FB5, 3 when FB3 or FB4, 0 when the board
     // description gives no variant.
-    CLegacyFeedbackConnector(CFeedbackManager& feedbacks, CDigitalIoManager& dios, std::uint8_t number,
+    CLegacyFeedbackConnector(IFeedbackManager& feedbacks, CDigitalIoManager& dios, std::uint8_t number,
                              const CEEOCfgGroup& connectors, std::uint8_t feedback_variant = 0);
 
     // The shared steps, then the variant check and the pin table; a board

@@ -1,14 +1,14 @@
 #include "CX22Connector.h"
 
 #include "CDigitalIo.h"
-#include "CPositionFeedback.h"
+#include "IFeedbackChannel.h"
 #include "Log.h"
 
 namespace {
 constexpr const char* X22_CONNECTOR_SOURCE_PATH = "base/src/CX22Connector";
 }  // namespace
 
-CX22Connector::CX22Connector(CFeedbackManager& feedbacks, CDigitalIoManager& dios)
+CX22Connector::CX22Connector(IFeedbackManager& feedbacks, CDigitalIoManager& dios)
     : CConnector(feedbacks, dios, NUMBER, MODE_GPIO)
 {
 }

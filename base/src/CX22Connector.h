@@ -12,7 +12,7 @@ public:
     static constexpr std::uint32_t CODE_A = 7;
     static constexpr std::uint32_t CODE_B = 9;
 
-    CX22Connector(CFeedbackManager& feedbacks, CDigitalIoManager& dios);
+    CX22Connector(IFeedbackManager& feedbacks, CDigitalIoManager& dios);
 
     // The shared steps, then the first DIO and the one numbered after it
     // carry channel 2's A and B.

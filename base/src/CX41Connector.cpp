@@ -6,10 +6,10 @@
 #include "CCommandList.h"
 #include "CDigitalIo.h"
 #include "CGetCommandData.h"
-#include "CPositionFeedback.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CmdHndlDataTypes.h"
+#include "IFeedbackChannel.h"
 #include "Log.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr std::int16_t FIRST_ADAPTER_TYPE = 100;
 constexpr std::uint8_t FEEDBACK_CONNECTOR_WITH_NAMELESS_MODE = 5;
 }  // namespace
 
-CX41Connector::CX41Connector(CPositionFeedback& feedback, CFeedbackManager& feedbacks, CDigitalIoManager& dios,
+CX41Connector::CX41Connector(IFeedbackChannel& feedback, IFeedbackManager& feedbacks, CDigitalIoManager& dios,
                              const SEeoConfig& item)
     : CConnector(feedbacks, dios, NUMBER, MODE_FEEDBACK), m_item(item)
 {

@@ -12,7 +12,7 @@ public:
     static constexpr std::uint16_t NAMELESS_MODE_INSTANCE = 2;
 
     // The pin table comes from the item's A, B and Z DIOs at once.
-    CX41Connector(CPositionFeedback& feedback, CFeedbackManager& feedbacks, CDigitalIoManager& dios,
+    CX41Connector(IFeedbackChannel& feedback, IFeedbackManager& feedbacks, CDigitalIoManager& dios,
                   const SEeoConfig& item);
 
     // 1 (logged) when the item names no A or B DIO, else the shared steps.

@@ -19,6 +19,7 @@
 #include "CMessageQueue.h"
 #include "CPackageDirectory.h"
 #include "CRunTime.h"
+#include "DriveReboot.h"
 #include "Safety/CSafetySystem.h"
 #include "ServiceQueue.h"
 #include "CServiceThread.h"
@@ -221,8 +222,8 @@ public:
     void RunTickHandler() { m_tick_handler(m_tick_context); }
 
     // The two confirmation values DRV.REBOOT accepts.
-    static constexpr std::uint32_t REBOOT_GUARD_1 = 0x56525842;
-    static constexpr std::uint32_t REBOOT_GUARD_2 = 0x56525852;
+    static constexpr std::uint32_t REBOOT_GUARD_1 = DriveReboot::GUARD_1;
+    static constexpr std::uint32_t REBOOT_GUARD_2 = DriveReboot::GUARD_2;
     static constexpr std::uint32_t FIRMWARE_MAJOR = 2;
     static constexpr std::uint32_t FIRMWARE_MINOR = 12;
     static constexpr std::uint32_t FIRMWARE_REVISION = 0;

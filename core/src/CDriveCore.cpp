@@ -4,6 +4,7 @@
 #include "CDigitalIoManager.h"
 
 #include "CFlashDriver.h"
+#include "CPositionFeedback_Commands.h"
 #include "CPwmFrequencyControl.h"
 
 #include "AssertException.h"
@@ -449,6 +450,7 @@ void CDriveCore::InitializeSmartFeedbackAdapter()
         adapter->SetPreDownloadCheck([this] {
             return m_axis_manager.IsAnyAxisEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
         });
+        adapter->SetRawCommand(&FbxCmd::ExecuteOn);
         auto writer = std::make_unique<CSfaImageWriter>(adapter->GetFlash(), *master);
         GetImageLoader().AddWriter(*writer);
         hw.AddExternalModuleMaster(std::move(fpga_side), std::move(master));

@@ -60,7 +60,7 @@ enum class AxisNotification : std::uint8_t
     FaultsCleared = 5
 };
 
-class CAxis : public IAxis, public FeedbackResetNotifier::IResetFunctions, public CNotifierAxisEnum<AxisNotification>
+class CAxis final : public IAxis, public FeedbackResetNotifier::IResetFunctions, public CNotifierAxisEnum<AxisNotification>
 {
 public:
     static constexpr const char* SOURCE_PATH = "drive/src/CAxis";
@@ -175,7 +175,7 @@ public:
     // The motor needs commutation and the current-loop feedback cannot
     // supply it: only a commutation search finds the angle.
     bool NeedsCommutationSearch() const;
-    IPositionFeedback* GetPlFeedback() const { return m_pl_feedback; }
+    IPositionFeedback* GetPlFeedback() const override { return m_pl_feedback; }
     IPositionFeedback* GetVlFeedback() const { return m_vl_feedback; }
     IPositionFeedback* GetGearFeedback() const { return m_gear_feedback; }
     // Restores the homing offset stored for this axis. Without a position
@@ -215,12 +215,13 @@ public:
     SAxisPosition& GetPosition() { return m_position; }
     SEnableState& EnableState() { return m_enable; }
     const SEnableState& EnableState() const { return m_enable; }
-    // The ready-to-operate signal: the drive is operational and the current
-    // offsets are calibrated.
-    bool IsReadyToOperate() const;
-    // The motion-task select bits (bits 0 to 4) that the action table's
-    // select-bit tasks set and clear.
-    std::uint8_t& MotionTaskSelectBits() { return m_motion_task_select_bits; }
+    bool IsReadyToOperate() const override;
+    std::uint8_t& MotionTaskSelectBits() override { return m_motion_task_select_bits; }
+    CAxisLimits& GetAxisLimits() override { return m_control.GetAxisLimits(); }
+    std::uint8_t GetBrakeUserCommand() const override { return m_motor_parameters.GetBrakeUserCommand(); }
+    bool AnyFaultActive() override { return m_fault_handler.AnyFaultActive(); }
+    bool IsDisableImmediatelyRequested() const override { return m_enable.DisDrvImm; }
+    void RaiseActionTableFault() override { m_fault_inputs.action_table_fault = 1; }
     std::uint8_t IsNvLoadInProgress() const { return m_nv_load_in_progress; }
 
     // ---- set by the drive core ----
@@ -467,10 +468,10 @@ public:
     static constexpr const char* TEXT_OFFSET_MISSING = "Axis%u: No homing offset in FRAM";
     static constexpr const char* TEXT_OFFSET_RESTORED = "Axis%u: Restored homing offset";
     // The cyclic position step: axis position, raw and modulo position.
-    std::uint8_t UpdatePositionFeedback();
+    std::uint8_t UpdatePositionFeedback() override;
     std::int64_t GetAxisPosition() const { return m_axis_position; }
     // The axis position as capture and compare channels follow it.
-    const std::int64_t* GetAxisPositionAddress() const { return &m_axis_position; }
+    const std::int64_t* GetAxisPositionAddress() const override { return &m_axis_position; }
     std::int64_t GetRawPosition() const { return raw_position_feedback; }
     std::int64_t GetModuloPosition() const { return m_s64_4kHz_modulo_position; }
     // Decides whether the axis counts as homed after a direction, homing-mode

@@ -148,6 +148,8 @@ CAxis* CAxisManager::GetAxis(CId axis)
     return m_axes[axis.Get() - 1U].get();
 }
 
+IAxis* CAxisManager::Axis(CId axis) { return GetAxis(axis); }
+
 void CAxisManager::Add(CCommandHandler& handler)
 {
     class CNoAxisEnabled : public CCommandHandlerBase::DownloadAllowed

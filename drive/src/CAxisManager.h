@@ -19,6 +19,7 @@
 #include "CId.h"
 #include "EStatus.h"
 #include "EnumDescription.h"
+#include "IAxisManager.h"
 
 class CAxis;
 class CBrakeControl;
@@ -33,7 +34,7 @@ namespace UserMgmt {
 class CDriveUserManager;
 }
 
-class CAxisManager
+class CAxisManager : public IAxisManager
 {
 public:
     static constexpr const char* SOURCE_PATH = "drive/src/CAxisManager";
@@ -85,12 +86,12 @@ public:
     static const EnumDescription COMMAND_SOURCE_DESCRIPTION;
 
     CAxisManager();
-    virtual ~CAxisManager();
+    ~CAxisManager() override;
     CAxisManager(const CAxisManager&) = delete;
     CAxisManager& operator=(const CAxisManager&) = delete;
 
     // ---- the six slots ----
-    virtual std::uint8_t GetAxisCount() const;
+    std::uint8_t GetAxisCount() const override;
     virtual bool IsAnyAxisEnabled() const;
     virtual CBrakeControl* GetBrakeControl(std::uint16_t axis_number, std::uint16_t brake_number);
     virtual std::optional<std::uint16_t> FindAxisOfBrakeControl(const CBrakeControl* brake);
@@ -104,6 +105,7 @@ public:
     void CreateAxes(std::uint8_t count, CHwInterface& hw, CTessaformDrive& tessaform, CService& service,
                     std::pmr::memory_resource& memory);
     CAxis* GetAxis(CId axis);
+    IAxis* Axis(CId axis) override;
     // Adds the download checker: a download only while no axis is enabled.
     void Add(CCommandHandler& handler);
     void SetJobQueue(CCommandHandler* handler) { m_job_queue = handler; }
@@ -117,7 +119,7 @@ public:
     bool AnyFaultActive() const;
     bool AllAxesHardwareEnabled() const;
     // More than one axis and the slave's command word has the gantry bit.
-    bool IsGantryActive() const;
+    bool IsGantryActive() const override;
     const CCircularBuffer<std::uint32_t>* GetGantryEvents() const { return m_gantry_events.get(); }
 
     // ---- drive-level operations ----

@@ -14,6 +14,7 @@
 
 #include "EStatus.h"
 #include "FeedbackManagerContainer.h"
+#include "IFeedbackManager.h"
 
 class CAxisManager;
 class CCapture;
@@ -24,14 +25,14 @@ class CNullPositionFeedback;
 class IAxis;
 class IPositionFeedback;
 
-class CFeedbackManager
+class CFeedbackManager : public IFeedbackManager
 {
 public:
     static constexpr std::size_t CAPACITY = 10;
     using ESource = FeedbackManagerContainer::ESource;
 
     CFeedbackManager();
-    ~CFeedbackManager();
+    ~CFeedbackManager() override;
     CFeedbackManager(const CFeedbackManager&) = delete;
     CFeedbackManager& operator=(const CFeedbackManager&) = delete;
 
@@ -41,16 +42,16 @@ public:
 
     void RegisterAxis(IAxis& axis);
     void RegisterFeedback(IPositionFeedback& feedback);
-    IPositionFeedback* FindFeedback(std::uint16_t id) const;
+    IPositionFeedback* FindFeedback(std::uint16_t id) const override;
     IAxis* FindAxis(std::uint16_t id) const;
     // 0 first when asked for, then every registered channel in table order.
-    std::vector<std::uint8_t> GetFeedbackIds(bool with_none) const;
+    std::vector<std::uint8_t> GetFeedbackIds(bool with_none) const override;
     std::optional<std::uint16_t> GetILSource(std::uint16_t axis_id) const;
-    std::optional<std::uint16_t> GetPLSource(std::uint16_t axis_id) const;
+    std::optional<std::uint16_t> GetPLSource(std::uint16_t axis_id) const override;
     std::optional<std::uint16_t> GetVLSource(std::uint16_t axis_id) const;
     std::optional<std::uint16_t> GetGearSource(std::uint16_t axis_id) const;
     bool IsFeedbackUsedAsSource(std::uint16_t id) const;
-    bool IsFeedbackUsedByEnabledAxis(std::uint16_t id) const;
+    bool IsFeedbackUsedByEnabledAxis(std::uint16_t id) const override;
 
     EStatus ConnectILFeedback(std::uint16_t feedback_id, std::uint16_t axis_id);
     EStatus ConnectPLFeedback(std::uint16_t feedback_id, std::uint16_t axis_id);

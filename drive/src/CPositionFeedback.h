@@ -19,7 +19,7 @@
 #include "Feedback/CNoFeedback.h"
 #include "Feedback/CUniFeedbackNone.h"
 #include "Feedback/EncoderSafetyInfo.h"
-#include "IPositionFeedback.h"
+#include "IFeedbackChannel.h"
 
 class CAxisManager;
 class CCommandList;
@@ -31,7 +31,7 @@ class CScaledFeedback;
 class CSmartFeedbackAdapter;
 class CTessaformDrive;
 
-class CPositionFeedback : public IPositionFeedback
+class CPositionFeedback final : public IFeedbackChannel
 {
 public:
     // Identification states.
@@ -70,24 +70,24 @@ public:
 
     // Identifies the selected type, or searches when it is -1 (auto).
     // Runs on main at start-up and on service_thread.
-    void Identify();
+    void Identify() override;
     bool IsIdentifying() const { return m_identifying; }
     std::uint32_t GetIdentificationState() const { return m_state; }
-    std::int16_t GetIdentifiedType() const { return m_identified_type; }
+    std::int16_t GetIdentifiedType() const override { return m_identified_type; }
     void SetIdentifiedType(std::int16_t type) { m_identified_type = type; }
     std::int16_t GetLastIdentifiedType() const { return m_last_identified_type; }
     void SetLastIdentifiedType(std::int16_t type) { m_last_identified_type = type; }
     bool IsDeviceIdentified() const;
-    void SetConnectorActive(bool active);
+    void SetConnectorActive(bool active) override;
     bool IsConnectorActive() const { return m_connector_active; }
     // Connector active, or No Encoder selected.
     bool IsUsable() const;
     std::uint32_t GetSoftwareFaultBits() const { return m_software_faults; }
     void RaiseMotorDataFault() override { m_software_faults |= FAULT_MOTOR_DATA; }
-    CFeedbackUserParameters& GetUserParameters() { return m_user_parameters; }
+    CFeedbackUserParameters& GetUserParameters() override { return m_user_parameters; }
     // "X" and the connector number and ".MODE".
     std::string GetConnectorModeKeyword() const;
-    std::uint8_t GetConnector() const { return m_connector; }
+    std::uint8_t GetConnector() const override { return m_connector; }
     // The multi-turn restore of the position initialisation: `position` is
     // the encoder's, `multiturn_bits` the device's multi-turn bit count. The
     // stored values are accepted when they differ from the encoder by at most

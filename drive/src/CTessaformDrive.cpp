@@ -11,6 +11,7 @@
 #include "CCommandList.h"
 #include "CAxis.h"
 #include "CAxisManager.h"
+#include "CFeedbackManager.h"
 #include "CGetCommandData.h"
 #include "CInfoCommand.h"
 #include "CReadOnlyCommand.h"
@@ -139,6 +140,15 @@ CTessaformDrive::CTessaformDrive()
 }
 
 CTessaformDrive::~CTessaformDrive() { Tessaform::CModel::ForgetHost(this); }
+
+IAxisManager* CTessaformDrive::GetAxes() const { return m_axisManager; }
+
+const IFeedbackManager* CTessaformDrive::GetFeedbacks() const { return m_feedbackManager; }
+
+CAnalogInput* CTessaformDrive::FindLinkedAnalogInput(std::uint8_t number) const
+{
+    return m_linkTargets.analogInput ? m_linkTargets.analogInput(number) : nullptr;
+}
 
 std::string CTessaformDrive::GetBlockName(std::uint8_t slot, std::size_t block) const
 {
@@ -389,7 +399,8 @@ void CTessaformDrive::UpdateTorqueBlocks()
         values.torque_block_ready = valid;
         // The block's load parameter follows the motor it now drives.
         if (valid && record.axis != nullptr) {
-            record.axis->UpdateTorqueBlockLoad();
+            // The records' axes are the drive's axes (each set its own).
+            static_cast<CAxis*>(record.axis)->UpdateTorqueBlockLoad();
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "CExpected.h"
 #include "EStatus.h"
 #include "Tessaform/CModel.h"
+#include "Tessaform/IModelHost.h"
 
 class CAxis;
 class CAxisManager;
@@ -55,7 +56,7 @@ struct ModelFeedbackLink
     std::uint8_t connected = 0;
 };
 
-class CTessaformDrive
+class CTessaformDrive : public IModelHost
 {
 public:
     static constexpr std::size_t MODEL_SLOTS = 10;
@@ -112,12 +113,6 @@ public:
         std::string access;
         std::string offset;
     };
-    struct SFieldbusEntry
-    {
-        std::uint32_t slot = 0;
-        std::string keyword;
-        std::uint8_t access = 0;
-    };
 
     // What the model linking binds blocks to besides the axis records: the
     // drive core sets the lookups before it loads the models; a lookup that
@@ -135,7 +130,7 @@ public:
     };
 
     CTessaformDrive();
-    virtual ~CTessaformDrive();
+    ~CTessaformDrive() override;
     CTessaformDrive(const CTessaformDrive&) = delete;
     CTessaformDrive& operator=(const CTessaformDrive&) = delete;
 
@@ -144,27 +139,30 @@ public:
     virtual std::string GetBlockName(std::uint8_t slot, std::size_t block) const;
     // The keyword registered under an id for a 1-based instance; null when
     // none is registered there.
-    virtual CCommand* GetCommand(std::uint16_t id, std::uint16_t instance) const;
+    CCommand* GetCommand(std::uint16_t id, std::uint16_t instance) const override;
 
     // Set by the drive core after construction.
     void SetCommandList(CCommandList* list) { m_command_list = list; }
-    CCommandList* GetCommandList() const { return m_command_list; }
+    CCommandList* GetCommandList() const override { return m_command_list; }
     void SetFieldbusKind(std::uint8_t kind) { m_fieldbusKind = kind; }
     // The axis count and the enabled-axis query of the output-block checks
     // and of SetModelState; without one the drive has no axes.
     void SetAxisManager(CAxisManager* axes) { m_axisManager = axes; }
     CAxisManager* GetAxisManager() const { return m_axisManager; }
+    IAxisManager* GetAxes() const override;
     // The feedbacks and the digital I/O that the action-table handlers read;
     // set by the drive core with the axis manager, none until then.
     void SetFeedbackManager(const CFeedbackManager* feedbacks) { m_feedbackManager = feedbacks; }
     const CFeedbackManager* GetFeedbackManager() const { return m_feedbackManager; }
+    const IFeedbackManager* GetFeedbacks() const override;
     void SetDigitalIoManager(CDigitalIoManager* digital_io) { m_digitalIoManager = digital_io; }
-    CDigitalIoManager* GetDigitalIoManager() const { return m_digitalIoManager; }
+    CDigitalIoManager* GetDigitalIoManager() const override { return m_digitalIoManager; }
     // The number of axes the models may name (1 to the count).
     void SetAxisCount(std::uint8_t count) { m_axisCount = count; }
     std::uint8_t GetAxisCount() const { return m_axisCount; }
     void SetLinkTargets(SLinkTargets targets) { m_linkTargets = std::move(targets); }
     const SLinkTargets& GetLinkTargets() const { return m_linkTargets; }
+    CAnalogInput* FindLinkedAnalogInput(std::uint8_t number) const override;
     std::uint8_t GetFieldbusKind() const { return m_fieldbusKind; }
 
     // Runs on main before the threads start: TF.FAULTS, TF.WARNINGS, the
@@ -174,7 +172,8 @@ public:
     // Records a block-model fault: ORs the bits into the axis index's word,
     // lists the text once, logs it and clears the loaded flag of the slot's
     // model. An axis index above 3 records no bits.
-    void ReportFault(std::uint32_t bits, std::uint16_t axis_index, const std::string& text, std::uint16_t slot);
+    void ReportFault(std::uint32_t bits, std::uint16_t axis_index, const std::string& text,
+                     std::uint16_t slot) override;
     // Records a block-model warning: the bits and the text, listed once.
     void ReportWarning(std::uint32_t bits, std::uint16_t axis_index, const std::string& text);
     // Marks a factory (slot 1-4) or user (slot 5-8) model as failed for one
@@ -185,7 +184,7 @@ public:
     // Binds a model feedback block to the link of its feedback id (57-61);
     // any other id is a block-model fault and gets the spare link.
     ModelFeedbackLink& ConnectFeedbackBlock(std::uint32_t feedback_id, std::uint16_t slot);
-    bool IsFeedbackConnected(std::uint32_t feedback_id) const;
+    bool IsFeedbackConnected(std::uint32_t feedback_id) const override;
 
     // The write of TF.MODEL#.STATE: switches the model of a slot on or off
     // and runs the output-block checks. 60 for a slot above 9; for an empty
@@ -239,6 +238,7 @@ public:
     void AddFieldbusTableEntry(std::uint8_t slot, SFieldbusTableEntry entry);
     const std::vector<SFieldbusTableEntry>& GetFieldbusTable(std::uint8_t slot) const;
     std::map<std::uint16_t, SFieldbusEntry>& GetFieldbusEntries() { return m_fieldbusEntries; }
+    const std::map<std::uint16_t, SFieldbusEntry>& GetFieldbusEntries() const override { return m_fieldbusEntries; }
 
     // Runs on the thread that loads the NV parameters: after a load (type
     // 5) every observer-set keyword writes its own value again, so that the
@@ -246,11 +246,11 @@ public:
     void OnNvParametersNotification(std::uint8_t type);
 
     std::shared_ptr<Tessaform::CModel>& Model(std::size_t slot) { return m_models.at(slot); }
-    const std::shared_ptr<Tessaform::CModel>& Model(std::size_t slot) const { return m_models.at(slot); }
+    const std::shared_ptr<Tessaform::CModel>& Model(std::size_t slot) const override { return m_models.at(slot); }
 
     CGantryControl& GetGantryControl() { return m_gantryControl; }
     // The record of a zero-based axis index (0 to 3).
-    AxisModelSignals& GetAxisSignals(std::size_t index) { return m_axisSignals.at(index); }
+    AxisModelSignals& GetAxisSignals(std::size_t index) override { return m_axisSignals.at(index); }
     SAxisValues& GetAxisValues(std::size_t index) { return m_values.at(index); }
     std::array<double, USER_BUFFER_SIZE>& GetUserBuffer() { return m_userBuffer; }
 

@@ -865,7 +865,10 @@ struct CTessaformDrive::SKeywordScan
             // set keyword of its own, so no bandwidth keyword either.
             return;
         }
-        CAxis* axis = instance >= 1 && instance <= AXIS_RECORDS ? drive.GetAxisSignals(instance - 1U).axis : nullptr;
+        // The records' axes are the drive's axes (each set its own).
+        CAxis* axis = instance >= 1 && instance <= AXIS_RECORDS
+                          ? static_cast<CAxis*>(drive.GetAxisSignals(instance - 1U).axis)
+                          : nullptr;
         const auto disabled = [axis] {
             return axis != nullptr && axis->EnableState().m_u8_active_disable_state == AXIS_STATE_DISABLED;
         };

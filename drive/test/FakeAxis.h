@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "CAxisLimits.h"
 #include "IAxis.h"
 #include "IPositionFeedback.h"
 
@@ -40,6 +41,16 @@ public:
     std::uint16_t GetAxisId() const override { return m_id; }
     std::uint8_t GetMotorTypeCode() const override { return motor_type; }
     std::uint32_t GetWarningWord() const override { return warnings; }
+    const std::int64_t* GetAxisPositionAddress() const override { return &position; }
+    IPositionFeedback* GetPlFeedback() const override { return pl; }
+    std::uint8_t UpdatePositionFeedback() override { return 0; }
+    CAxisLimits& GetAxisLimits() override { return limits; }
+    std::uint8_t GetBrakeUserCommand() const override { return 0; }
+    bool AnyFaultActive() override { return false; }
+    bool IsDisableImmediatelyRequested() const override { return false; }
+    bool IsReadyToOperate() const override { return false; }
+    void RaiseActionTableFault() override {}
+    std::uint8_t& MotionTaskSelectBits() override { return select_bits; }
 
     IPositionFeedback* il = nullptr;
     IPositionFeedback* pl = nullptr;
@@ -49,6 +60,9 @@ public:
     bool refuse_il = false;
     std::uint8_t motor_type = 0;
     std::uint32_t warnings = 0;
+    std::int64_t position = 0;
+    CAxisLimits limits;
+    std::uint8_t select_bits = 0;
 
 private:
     std::uint16_t m_id;

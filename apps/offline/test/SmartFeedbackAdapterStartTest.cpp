@@ -9,6 +9,7 @@
 #include "CAxis.h"
 #include "CDriveCore.h"
 #include "CHwInterface.h"
+#include "CPositionFeedback.h"
 #include "CX41Connector.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
@@ -57,7 +58,10 @@ TEST(SmartFeedbackAdapterStartTest, RepeatedStartsBuildTwoBoundAdapters)
             EXPECT_EQ(adapter.GetConnector()->GetNumber(), CX41Connector::NUMBER);
             ASSERT_NE(adapter.GetConnector()->GetFeedback(), nullptr);
             EXPECT_EQ(adapter.GetConnector()->GetFeedback()->GetNumber(), id);
-            EXPECT_TRUE(adapter.GetConnector()->GetFeedback()->HasSmartFeedbackAdapter());
+            // The connector's feedback is the drive's channel of that number.
+            const auto* channel = dynamic_cast<const CPositionFeedback*>(adapter.GetConnector()->GetFeedback());
+            ASSERT_NE(channel, nullptr);
+            EXPECT_TRUE(channel->HasSmartFeedbackAdapter());
             EXPECT_EQ(core.GetAxisManager().GetAxis(CId(1))->GetMotion().GetHoming().GetAdapter(),
                       core.GetAdapters()[0].get());
             const EEO::CChannel* output = core.GetEeo().GetChannel(static_cast<std::uint8_t>(id + 2U));

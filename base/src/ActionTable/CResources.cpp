@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "CAnalogIoManager.h"
-#include "CAxis.h"
-#include "CAxisManager.h"
 #include "CDigitalIoManager.h"
-#include "CFeedbackManager.h"
 #include "CHwInterface.h"
+#include "IAxis.h"
+#include "IAxisManager.h"
+#include "IFeedbackManager.h"
 #include "Log.h"
 #include "Safety/CSafetySystem.h"
 
@@ -97,16 +97,16 @@ CResources::CResources(const SResourceReferences& references)
 
 CResources::~CResources() = default;
 
-CUnits* CResources::GetAxisUnits(CId axis) { return m_references.axes->GetAxis(axis)->GetUnits(); }
+CUnits* CResources::GetAxisUnits(CId axis) { return m_references.axes->Axis(axis)->GetUnits(); }
 
 CAxisLimits* CResources::GetAxisVelocityLimits(CId axis)
 {
-    return &m_references.axes->GetAxis(axis)->GetControl().GetAxisLimits();
+    return &m_references.axes->Axis(axis)->GetAxisLimits();
 }
 
 std::uint8_t CResources::GetAxisBrakeControl(CId axis)
 {
-    return static_cast<std::uint8_t>(m_references.axes->GetAxis(axis)->GetMotorParameters().GetBrakeUserCommand());
+    return m_references.axes->Axis(axis)->GetBrakeUserCommand();
 }
 
 bool CResources::HasDigitalInputs() { return !m_digital_input_ids->GetValues().empty(); }

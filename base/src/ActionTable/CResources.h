@@ -21,14 +21,14 @@
 
 class CAnalogIoManager;
 class CAxisLimits;
-class CAxisManager;
 class CCheckBlockedStatusFunction;
 class CDigitalIo;
 class CDigitalIoManager;
-class CFeedbackManager;
 class CHwInterface;
 class CService;
 class CUnits;
+class IAxisManager;
+class IFeedbackManager;
 namespace Safety {
 class CSafetySystem;
 }
@@ -38,8 +38,8 @@ namespace ActionTable {
 // The seven components a table reaches; any of them may be absent.
 struct SResourceReferences
 {
-    CAxisManager* axes = nullptr;
-    CFeedbackManager* feedbacks = nullptr;
+    IAxisManager* axes = nullptr;
+    IFeedbackManager* feedbacks = nullptr;
     CDigitalIoManager* digital_io = nullptr;
     CAnalogIoManager* analog_io = nullptr;
     Safety::CSafetySystem* safety = nullptr;
@@ -181,7 +181,7 @@ public:
         return m_analog_edge_equal_condition_kinds;
     }
     CService* GetService() const { return m_references.service; }
-    CFeedbackManager* GetFeedbackManager() const { return m_references.feedbacks; }
+    IFeedbackManager* GetFeedbackManager() const { return m_references.feedbacks; }
 
     // The keyword identity block of the table's row keywords.
     std::uint16_t m_source_id = 0;

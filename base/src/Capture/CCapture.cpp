@@ -5,8 +5,8 @@
 #include "CCommandList.h"
 #include "CInfoCommand.h"
 
-void CCapture::Initialize(CFpgaControlModule& module, CFpgaCyclicDouble* cyclic, CFeedbackManager& feedbacks,
-                          CAxisManager& axes, std::uint8_t count)
+void CCapture::Initialize(CFpgaControlModule& module, CFpgaCyclicDouble* cyclic, IFeedbackManager& feedbacks,
+                          IAxisManager& axes, std::uint8_t count)
 {
     count = count < MAX_CHANNELS ? count : MAX_CHANNELS;
     auto table = std::make_unique<CCaptureDataTable>();

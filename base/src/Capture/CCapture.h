@@ -11,12 +11,12 @@
 #include "CCaptureChannel.h"
 #include "EStatus.h"
 
-class CAxisManager;
 class CCharBuf;
 class CCommandList;
-class CFeedbackManager;
 class CFpgaControlModule;
 class CFpgaCyclicDouble;
+class IAxisManager;
+class IFeedbackManager;
 
 // The records of all channels as the cyclic update reads them.
 struct CCaptureDataTable
@@ -38,8 +38,8 @@ public:
 
     // Replaces the channels with `count` (at most 12) new ones; each gets its
     // preselect code 1 written. Runs on main at start-up.
-    void Initialize(CFpgaControlModule& module, CFpgaCyclicDouble* cyclic, CFeedbackManager& feedbacks,
-                    CAxisManager& axes, std::uint8_t count);
+    void Initialize(CFpgaControlModule& module, CFpgaCyclicDouble* cyclic, IFeedbackManager& feedbacks,
+                    IAxisManager& axes, std::uint8_t count);
     // CAP#.* of channels 1 and 2 and, with any channel, CAP.DIAG.
     void RegisterCommands(CCommandList& list);
     // The CAP.DIAG text: a header and one line per channel.

@@ -3,21 +3,21 @@
 #include <string>
 
 #include "AssertException.h"
-#include "CAxis.h"
-#include "CAxisManager.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CControlFactoryParams.h"
 #include "CConvertPosition.h"
-#include "CFeedbackManager.h"
 #include "CFpgaControlModule.h"
 #include "CGetCommandData.h"
-#include "CPositionFeedback.h"
 #include "CReadOnlyCommand.h"
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CUnits.h"
+#include "IAxis.h"
+#include "IAxisManager.h"
+#include "IFeedbackChannel.h"
+#include "IFeedbackManager.h"
 #include "Log.h"
 
 std::map<std::uint8_t, std::uint8_t> CCaptureChannel::s_trigger_codes;
@@ -83,8 +83,8 @@ std::vector<std::uint8_t> Keys(const std::map<std::uint8_t, std::uint8_t>& table
 }
 }  // namespace
 
-CCaptureChannel::CCaptureChannel(std::uint16_t number, CFpgaControlModule* module, CAxisManager* axes,
-                                 CFeedbackManager* feedbacks)
+CCaptureChannel::CCaptureChannel(std::uint16_t number, CFpgaControlModule* module, IAxisManager* axes,
+                                 IFeedbackManager* feedbacks)
     : m_data(std::make_unique<CCaptureChannelData>()), m_axes(axes), m_feedbacks(feedbacks), m_number(number)
 {
     m_data->module = module;
@@ -197,7 +197,7 @@ EStatus CCaptureChannel::SetPositionSource(std::uint8_t source)
         units = &CUnits::GetDefault();
     } else {
         instance = static_cast<std::uint16_t>(source - SOURCE_AXIS_BASE);
-        CAxis* owner = m_axes->GetAxis(CId(instance));
+        IAxis* owner = m_axes->Axis(CId(instance));
         if (owner == nullptr) {
             return CmdStatus::InvalidData;
         }
@@ -324,7 +324,7 @@ bool CCaptureChannel::HasZPulseConflict(std::uint8_t trigger) const
     }
     const std::optional<std::uint16_t> loop = m_feedbacks->GetPLSource(axis);
     const auto* feedback =
-        loop ? dynamic_cast<const CPositionFeedback*>(m_feedbacks->FindFeedback(*loop)) : nullptr;
+        loop ? dynamic_cast<const IFeedbackChannel*>(m_feedbacks->FindFeedback(*loop)) : nullptr;
     return feedback == nullptr || feedback->GetConnector() != LEGACY_CONNECTOR;
 }
 

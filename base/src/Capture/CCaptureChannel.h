@@ -13,13 +13,13 @@
 #include "CCaptureChannelData.h"
 #include "EStatus.h"
 
-class CAxisManager;
 class CCommand;
 class CCommandList;
 class CControlFactoryParams;
-class CFeedbackManager;
 class CFpgaControlModule;
 class CUnits;
+class IAxisManager;
+class IFeedbackManager;
 
 class CCaptureChannel
 {
@@ -47,8 +47,8 @@ public:
 
     // A channel on the capture module, bound to the drive's managers. Reads
     // its control register into the image.
-    CCaptureChannel(std::uint16_t number, CFpgaControlModule* module, CAxisManager* axes,
-                    CFeedbackManager* feedbacks);
+    CCaptureChannel(std::uint16_t number, CFpgaControlModule* module, IAxisManager* axes,
+                    IFeedbackManager* feedbacks);
     // A channel without module and managers (users of a channel tested on
     // their own): it keeps its fields, and a position source is only checked
     // for its value.
@@ -139,8 +139,8 @@ private:
 
     // Shared by reference with the cyclic update and the capture data table.
     std::unique_ptr<CCaptureChannelData> m_data;
-    CAxisManager* m_axes = nullptr;
-    CFeedbackManager* m_feedbacks = nullptr;
+    IAxisManager* m_axes = nullptr;
+    IFeedbackManager* m_feedbacks = nullptr;
     CCommand* m_rearm_command = nullptr;
     CCommand* m_source_command = nullptr;
     CCommand* m_position_command = nullptr;

@@ -1,8 +1,8 @@
 #include "CCompare.h"
 
 #include "AssertException.h"
-#include "CAxis.h"
-#include "CAxisManager.h"
+#include "IAxis.h"
+#include "IAxisManager.h"
 #include "Log.h"
 
 namespace {
@@ -12,7 +12,7 @@ constexpr std::uint64_t CHANGE_RECONFIGURE = 0x10000;
 }  // namespace
 
 void CCompare::Initialize(CFpgaGeneralPurposeDouble& bus, CFpgaCyclicDouble* cyclic, std::uint8_t count,
-                          CFeedbackManager& feedbacks)
+                          IFeedbackManager& feedbacks)
 {
     VRX_ASSERT_AT(m_axes != nullptr, COMPARE_LOG_PATH, 30);
     count = count < MAX_CHANNELS ? count : MAX_CHANNELS;
@@ -61,7 +61,7 @@ void CCompare::RefreshSources(std::uint16_t axis_id)
         return;
     }
     VRX_ASSERT_AT(axis_id <= m_axes->GetAxisCount(), "CAxisManager", 65);
-    CAxis* axis = m_axes->GetAxis(CId(axis_id));
+    IAxis* axis = m_axes->Axis(CId(axis_id));
     if (axis != nullptr && axis->GetMotorTypeCode() != 2 && axis->GetMotorTypeCode() != 10) {
         (void)axis->UpdatePositionFeedback();
     }

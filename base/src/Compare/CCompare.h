@@ -10,11 +10,11 @@
 
 #include "Compare/CCompareChannel.h"
 
-class CAxisManager;
 class CCommandList;
-class CFeedbackManager;
 class CFpgaCyclicDouble;
 class CFpgaGeneralPurposeDouble;
+class IAxisManager;
+class IFeedbackManager;
 
 struct CCompareDataTable
 {
@@ -27,15 +27,15 @@ class CCompare
 public:
     static constexpr std::uint8_t MAX_CHANNELS = 2;
 
-    explicit CCompare(CAxisManager* axes = nullptr) : m_axes(axes) {}
+    explicit CCompare(IAxisManager* axes = nullptr) : m_axes(axes) {}
     CCompare(const CCompare&) = delete;
     CCompare& operator=(const CCompare&) = delete;
 
-    void SetAxisManager(CAxisManager* axes) { m_axes = axes; }
+    void SetAxisManager(IAxisManager* axes) { m_axes = axes; }
     // Replaces the channels with `count` (at most 2) new ones. Runs on main
     // at start-up, after the axes and feedbacks exist.
     void Initialize(CFpgaGeneralPurposeDouble& bus, CFpgaCyclicDouble* cyclic, std::uint8_t count,
-                    CFeedbackManager& feedbacks);
+                    IFeedbackManager& feedbacks);
     // The keywords of every channel.
     void RegisterCommands(CCommandList& list);
     // A feedback's user parameters changed: with bit 16 of the mask every
@@ -62,7 +62,7 @@ public:
 private:
     void ReapplySources(std::uint32_t line);
 
-    CAxisManager* m_axes;
+    IAxisManager* m_axes;
     std::unique_ptr<CCompareDataTable> m_table;
     std::vector<std::unique_ptr<CCompareChannel>> m_channels;
     std::uint8_t m_count = 0;

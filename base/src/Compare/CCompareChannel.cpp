@@ -2,13 +2,10 @@
 
 #include <memory>
 
-#include "CAxis.h"
-#include "CAxisManager.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CConvertCommandData.h"
 #include "CConvertPosition.h"
-#include "CFeedbackManager.h"
 #include "CFpga.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyArrayCommand.h"
@@ -20,6 +17,9 @@
 #include "CReadWriteScaledCommand.h"
 #include "CSetCommandData.h"
 #include "CUnits.h"
+#include "IAxis.h"
+#include "IAxisManager.h"
+#include "IFeedbackManager.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 
@@ -74,7 +74,7 @@ std::uint64_t Distance(std::int64_t a, std::int64_t b)
 }  // namespace
 
 CCompareChannel::CCompareChannel(std::uint16_t number, CFpgaGeneralPurposeDouble& bus, CFpgaCyclicDouble* cyclic,
-                                 CAxisManager& axes, CFeedbackManager& feedbacks)
+                                 IAxisManager& axes, IFeedbackManager& feedbacks)
     : m_number(number),
       m_window(bus, GetFpgaModuleOffset(static_cast<std::uint16_t>(number - 1U)), MODULE_OFFSET),
       m_axes(axes),
@@ -101,7 +101,7 @@ EStatus CCompareChannel::SetSource(std::uint8_t source)
         }
         position = feedback->GetPositionAddress();
     } else if (source == 11 || source == 12) {
-        CAxis* axis = m_axes.GetAxis(CId(static_cast<std::uint16_t>(source - 10)));
+        IAxis* axis = m_axes.Axis(CId(static_cast<std::uint16_t>(source - 10)));
         if (axis == nullptr) {
             return CmdStatus::InvalidData;
         }
@@ -133,7 +133,7 @@ void CCompareChannel::UpdateUnits()
         m_units = &CUnits::GetDefault();
     } else if (m_source == 11 || m_source == 12) {
         instance = static_cast<std::uint16_t>(m_source - 10);
-        CAxis* axis = m_axes.GetAxis(CId(instance));
+        IAxis* axis = m_axes.Axis(CId(instance));
         if (axis == nullptr) {
             return;
         }

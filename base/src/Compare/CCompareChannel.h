@@ -13,13 +13,13 @@
 #include "CFpgaControlModule.h"
 #include "EStatus.h"
 
-class CAxisManager;
 class CCommand;
 class CCommandList;
-class CFeedbackManager;
 class CFpgaCyclicDouble;
 class CFpgaGeneralPurposeDouble;
 class CUnits;
+class IAxisManager;
+class IFeedbackManager;
 
 // The per-cycle position feed record of one channel.
 struct CCompareSourceFeed
@@ -70,7 +70,7 @@ public:
 
     // Writes 1 to the module's enable register. Runs on main at start-up.
     CCompareChannel(std::uint16_t number, CFpgaGeneralPurposeDouble& bus, CFpgaCyclicDouble* cyclic,
-                    CAxisManager& axes, CFeedbackManager& feedbacks);
+                    IAxisManager& axes, IFeedbackManager& feedbacks);
     virtual ~CCompareChannel() = default;
     CCompareChannel(const CCompareChannel&) = delete;
     CCompareChannel& operator=(const CCompareChannel&) = delete;
@@ -130,8 +130,8 @@ private:
     std::array<std::int64_t, 4> m_history{};
     std::uint8_t m_history_flag = 0;
     CFpgaControlModule m_window;
-    CAxisManager& m_axes;
-    CFeedbackManager& m_feedbacks;
+    IAxisManager& m_axes;
+    IFeedbackManager& m_feedbacks;
     std::uint8_t m_source = 1;
     // The feedback ids, then 10 + every axis id.
     std::vector<std::uint8_t> m_allowed_sources;

@@ -9,7 +9,7 @@
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
-#include "CTessaformDrive.h"
+#include "Tessaform/IModelHost.h"
 
 namespace
 {
@@ -27,7 +27,7 @@ const EnumDescription CControlLoops::OBSERVER_TYPE_DESCRIPTION{
 const EnumDescription CControlLoops::OBSERVER_MODE_DESCRIPTION{
     "Observer Mode Description", {{0, "Velocity observer"}, {1, "Torque disturbance observer"}}};
 
-CControlLoops::CControlLoops(std::uint16_t axis_id, CTessaformDrive& tessaform)
+CControlLoops::CControlLoops(std::uint16_t axis_id, IModelHost& tessaform)
     : m_axis_id(axis_id), m_signals(&tessaform.GetAxisSignals(static_cast<std::size_t>(axis_id - 1U)))
 {
     m_signals->observer_type = &m_observer_type;

@@ -10,7 +10,7 @@
 #include "EnumDescription.h"
 
 class CCommandList;
-class CTessaformDrive;
+class IModelHost;
 struct AxisModelSignals;
 
 class CControlLoops
@@ -28,7 +28,7 @@ public:
     static const EnumDescription OBSERVER_MODE_DESCRIPTION;
 
     // Binds the six reset and observer pointers of record axis id - 1.
-    CControlLoops(std::uint16_t axis_id, CTessaformDrive& tessaform);
+    CControlLoops(std::uint16_t axis_id, IModelHost& tessaform);
     CControlLoops(const CControlLoops&) = delete;
     CControlLoops& operator=(const CControlLoops&) = delete;
 

@@ -5,25 +5,25 @@
 #include <vector>
 
 #include "AssertException.h"
-#include "CAxis.h"
-#include "CAxisManager.h"
 #include "CCommandDataObserver.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CConvertCommandData.h"
 #include "CConvertPosition.h"
 #include "CDebugVariable.h"
-#include "CFeedbackManager.h"
 #include "CFpgaModuleMasterModule.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
-#include "CPositionFeedback.h"
 #include "CSetCommandData.h"
 #include "CSmartFeedbackAdapter.h"
 #include "CX41Connector.h"
 #include "DriveOperational.h"
+#include "IAxis.h"
+#include "IAxisManager.h"
+#include "IFeedbackChannel.h"
+#include "IFeedbackManager.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 
@@ -87,8 +87,8 @@ EStatus RegisterAxisSources(const std::int64_t* position, const std::int64_t* se
     return STATUS_SUCCESS;
 }
 
-CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, CAxisManager& axes,
-                   CFeedbackManager& feedbacks, const CFeedbackCfgGroup& feedback_list, CSmartFeedbackAdapter* adapter)
+CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, IAxisManager& axes,
+                   IFeedbackManager& feedbacks, const CFeedbackCfgGroup& feedback_list, CSmartFeedbackAdapter* adapter)
     : m_id(static_cast<std::uint8_t>(item.Id.Get())),
       m_item(item),
       m_adapter(adapter),
@@ -164,7 +164,7 @@ EStatus CChannel::SetSource(std::uint8_t source)
             m_feedback_number = source;
             m_source_units = &CUnits::GetDefault();
         } else if (source == 11 || source == 21 || source == 12 || source == 22) {
-            CAxis* axis = m_axes.GetAxis(CId(source == 11 || source == 21 ? 1 : 2));
+            IAxis* axis = m_axes.Axis(CId(source == 11 || source == 21 ? 1 : 2));
             m_source_units = axis != nullptr ? axis->GetUnits() : nullptr;
         }
     }

@@ -18,12 +18,12 @@
 #include "EStatus.h"
 #include "OperationalNotifier.h"
 
-class CAxisManager;
 class CCommand;
 class CCommandList;
-class CFeedbackManager;
 class CFpgaGeneralPurposeDouble;
 class CSmartFeedbackAdapter;
+class IAxisManager;
+class IFeedbackManager;
 
 namespace EEO {
 
@@ -47,7 +47,7 @@ public:
     // Channels 1 and 2 are the engines of the control board's FPGA, 3 and 4
     // those of the first and second smart feedback adapter (`adapter`).
     // `feedback_list`: the board's feedbacks with their connectors.
-    CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, CAxisManager& axes, CFeedbackManager& feedbacks,
+    CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, IAxisManager& axes, IFeedbackManager& feedbacks,
              const CFeedbackCfgGroup& feedback_list, CSmartFeedbackAdapter* adapter = nullptr);
     virtual ~CChannel();
     CChannel(const CChannel&) = delete;
@@ -124,8 +124,8 @@ private:
     std::string m_connector_mode_name;
     const std::int64_t* m_source_position = nullptr;
     std::uint8_t m_connector_enabled = 0;
-    CAxisManager& m_axes;
-    CFeedbackManager& m_feedbacks;
+    IAxisManager& m_axes;
+    IFeedbackManager& m_feedbacks;
     CCommand* m_z_offset_command = nullptr;
     CCommand* m_z_position_command = nullptr;
     std::int64_t m_scaled_source_value = 0;

@@ -8,7 +8,7 @@
 
 namespace EEO {
 
-void CEEO::CreateChannels(CHwInterface& hw, CAxisManager& axes, CFeedbackManager& feedbacks,
+void CEEO::CreateChannels(CHwInterface& hw, IAxisManager& axes, IFeedbackManager& feedbacks,
                           const std::vector<CSmartFeedbackAdapter*>& adapters)
 {
     CSystemInfo& info = hw.GetSystemInfo();

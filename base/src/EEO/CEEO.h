@@ -10,10 +10,10 @@
 
 #include "CChannel.h"
 
-class CAxisManager;
-class CFeedbackManager;
 class CHwInterface;
 class CSmartFeedbackAdapter;
+class IAxisManager;
+class IFeedbackManager;
 
 namespace EEO {
 
@@ -29,7 +29,7 @@ public:
 
     // One channel per encoder output of the control board, then one per
     // smart feedback adapter (channels 3 and 4). Runs on main at start-up.
-    void CreateChannels(CHwInterface& hw, CAxisManager& axes, CFeedbackManager& feedbacks,
+    void CreateChannels(CHwInterface& hw, IAxisManager& axes, IFeedbackManager& feedbacks,
                         const std::vector<CSmartFeedbackAdapter*>& adapters = {});
     // With bit 16 of the mask every channel reconfigures; runs on the thread
     // that changes the feedback.

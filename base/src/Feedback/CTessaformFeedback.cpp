@@ -1,8 +1,8 @@
 #include "Feedback/CTessaformFeedback.h"
 
 #include "AssertException.h"
-#include "CTessaformDrive.h"
 #include "Feedback/FeedbackType.h"
+#include "Tessaform/IModelHost.h"
 
 static_assert(sizeof(CTessaformFeedback) <= CFeedback::DEVICE_STORAGE_SIZE,
               "a channel builds its device in its storage");
@@ -11,7 +11,7 @@ namespace {
 constexpr const char* TESSAFORM_FEEDBACK_ASSERT_PATH = "base/src/Feedback/CTessaformFeedback";
 }  // namespace
 
-CTessaformFeedback::CTessaformFeedback(CFpgaFeedback& fpga, CTessaformDrive& drive, IPositionFeedback* channel,
+CTessaformFeedback::CTessaformFeedback(CFpgaFeedback& fpga, IModelHost& drive, IPositionFeedback* channel,
                                        std::int16_t type)
     : CUniFeedback(fpga, FEEDBACK_IDEAL, 1), m_drive(drive), m_channel(channel), m_model_type(type)
 {

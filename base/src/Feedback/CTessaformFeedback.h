@@ -7,14 +7,14 @@
 
 #include "Feedback/CUniFeedback.h"
 
-class CTessaformDrive;
+class IModelHost;
 class IPositionFeedback;
 
 class CTessaformFeedback : public CUniFeedback
 {
 public:
     // type: 57 to 61, the slot type - 57.
-    CTessaformFeedback(CFpgaFeedback& fpga, CTessaformDrive& drive, IPositionFeedback* channel, std::int16_t type);
+    CTessaformFeedback(CFpgaFeedback& fpga, IModelHost& drive, IPositionFeedback* channel, std::int16_t type);
 
     bool Initialize() override;
     std::uint64_t GetResolution() const override { return 1ULL << 32; }
@@ -24,7 +24,7 @@ public:
     std::size_t GetSlot() const;
 
 private:
-    CTessaformDrive& m_drive;
+    IModelHost& m_drive;
     IPositionFeedback* m_channel;
     std::int16_t m_model_type;
 };

@@ -10,21 +10,21 @@
 #include "ActionTable/SourceBinding.h"
 #include "AssertException.h"
 #include "CAnalogInput.h"
-#include "CAxis.h"
-#include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CDigitalIoManager.h"
-#include "CFeedbackManager.h"
 #include "CId.h"
 #include "CmdHndlDataTypes.h"
-#include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "IAxis.h"
+#include "IAxisManager.h"
+#include "IFeedbackManager.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CBlock.h"
 #include "Tessaform/CModel.h"
+#include "Tessaform/IModelHost.h"
 
 namespace Tessaform {
 
@@ -70,7 +70,7 @@ std::uint16_t MotionTask(double parameter)
 
 CCommandList* Commands()
 {
-    CTessaformDrive* host = CModel::GetHost();
+    IModelHost* host = CModel::GetHost();
     return host != nullptr ? host->GetCommandList() : nullptr;
 }
 
@@ -123,18 +123,18 @@ std::uint16_t RequiredId(std::uint32_t id)
 // The axes of the ready-to-operate source: every axis for id 0, else the
 // axis with the id (an id beyond the axes throws); none without an axis
 // manager.
-std::vector<CAxis*> WatchedAxes(std::uint16_t id)
+std::vector<IAxis*> WatchedAxes(std::uint16_t id)
 {
     if (id != 0) {
-        CAxis* axis = CActionSource::FindAxis(id);
-        return axis != nullptr ? std::vector<CAxis*>{axis} : std::vector<CAxis*>{};
+        IAxis* axis = CActionSource::FindAxis(id);
+        return axis != nullptr ? std::vector<IAxis*>{axis} : std::vector<IAxis*>{};
     }
-    const CTessaformDrive* host = CModel::GetHost();
-    CAxisManager* axes = host != nullptr ? host->GetAxisManager() : nullptr;
-    std::vector<CAxis*> all;
+    const IModelHost* host = CModel::GetHost();
+    IAxisManager* axes = host != nullptr ? host->GetAxes() : nullptr;
+    std::vector<IAxis*> all;
     if (axes != nullptr) {
         for (std::uint16_t number = 1; number <= axes->GetAxisCount(); ++number) {
-            all.push_back(axes->GetAxis(CId(number)));
+            all.push_back(axes->Axis(CId(number)));
         }
     }
     return all;
@@ -248,10 +248,10 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     case 12:
         return keyword(Tag<CActionSourceAxisEnabled>{}, "AXIS#.ACTIVE", R::ByteIsOne);
     case 13: {
-        const CTessaformDrive* host = CModel::GetHost();
+        const IModelHost* host = CModel::GetHost();
         const CAnalogInput* input = nullptr;
-        if (host != nullptr && host->GetLinkTargets().analogInput && id <= 0xFF) {
-            input = host->GetLinkTargets().analogInput(static_cast<std::uint8_t>(id));
+        if (host != nullptr && id <= 0xFF) {
+            input = host->FindLinkedAnalogInput(static_cast<std::uint8_t>(id));
         }
         return std::make_unique<CActionSourceAIN>(block, input);
     }
@@ -273,7 +273,7 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     case 20:
         return std::make_unique<CActionSourceReadyToOperate>(block, WatchedAxes(static_cast<std::uint16_t>(id)));
     case 21: {
-        const CTessaformDrive* host = CModel::GetHost();
+        const IModelHost* host = CModel::GetHost();
         CDigitalIoManager* digital_io = host != nullptr ? host->GetDigitalIoManager() : nullptr;
         return std::make_unique<CActionSourceCompareDigitalInputs>(
             block, digital_io != nullptr ? digital_io->GetRearrangers().inputs.GetWordAddress() : nullptr,
@@ -281,8 +281,8 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     }
     case 22: {
         const std::uint16_t feedback_id = RequiredId(id);
-        const CTessaformDrive* host = CModel::GetHost();
-        const CFeedbackManager* feedbacks = host != nullptr ? host->GetFeedbackManager() : nullptr;
+        const IModelHost* host = CModel::GetHost();
+        const IFeedbackManager* feedbacks = host != nullptr ? host->GetFeedbacks() : nullptr;
         return std::make_unique<CActionSourceFeedbackFault>(
             block, feedbacks != nullptr ? feedbacks->FindFeedback(feedback_id) : nullptr);
     }
@@ -420,24 +420,24 @@ void CActionSourceKeyword::Execute()
 
 // ---- other sources ----
 
-CActionSourceAxisFault::CActionSourceAxisFault(CBlock& block, CAxis* axis) : CActionSource(block), m_axis(axis) {}
+CActionSourceAxisFault::CActionSourceAxisFault(CBlock& block, IAxis* axis) : CActionSource(block), m_axis(axis) {}
 
 void CActionSourceAxisFault::Execute()
 {
-    Write(m_axis != nullptr && m_axis->GetFaultHandler().AnyFaultActive() ? 1.0 : 0.0);
+    Write(m_axis != nullptr && m_axis->AnyFaultActive() ? 1.0 : 0.0);
 }
 
-CActionSourceAxisDisableImmediately::CActionSourceAxisDisableImmediately(CBlock& block, const CAxis* axis)
+CActionSourceAxisDisableImmediately::CActionSourceAxisDisableImmediately(CBlock& block, const IAxis* axis)
     : CActionSource(block), m_axis(axis)
 {
 }
 
 void CActionSourceAxisDisableImmediately::Execute()
 {
-    Write(m_axis != nullptr && m_axis->EnableState().DisDrvImm ? 1.0 : 0.0);
+    Write(m_axis != nullptr && m_axis->IsDisableImmediatelyRequested() ? 1.0 : 0.0);
 }
 
-CActionSourceReadyToOperate::CActionSourceReadyToOperate(CBlock& block, std::vector<CAxis*> axes)
+CActionSourceReadyToOperate::CActionSourceReadyToOperate(CBlock& block, std::vector<IAxis*> axes)
     : CActionSource(block), m_axes(std::move(axes))
 {
 }
@@ -446,9 +446,9 @@ void CActionSourceReadyToOperate::Execute()
 {
     bool ready = !m_axes.empty();
     bool faulted = false;
-    for (CAxis* axis : m_axes) {
+    for (IAxis* axis : m_axes) {
         ready = ready && axis->IsReadyToOperate();
-        faulted = faulted || axis->GetFaultHandler().AnyFaultActive();
+        faulted = faulted || axis->AnyFaultActive();
     }
     Write(ready && !faulted ? 1.0 : 0.0);
 }

@@ -11,8 +11,8 @@
 #include "Tessaform/CActionTableBlockHandler.h"
 
 class CAnalogInput;
-class CAxis;
 class CCommand;
+class IAxis;
 class IPositionFeedback;
 
 namespace ActionTable {
@@ -150,24 +150,24 @@ VRX_ACTION_KEYWORD_SOURCE(CActionSourceSCA);
 class CActionSourceAxisFault : public CActionSource
 {
 public:
-    CActionSourceAxisFault(CBlock& block, CAxis* axis);
+    CActionSourceAxisFault(CBlock& block, IAxis* axis);
     // Runs in the table's cyclic operation.
     void Execute() override;
 
 private:
-    CAxis* m_axis;
+    IAxis* m_axis;
 };
 
 // Kind 18: the axis's immediate-disable flag, 0 or 1.
 class CActionSourceAxisDisableImmediately : public CActionSource
 {
 public:
-    CActionSourceAxisDisableImmediately(CBlock& block, const CAxis* axis);
+    CActionSourceAxisDisableImmediately(CBlock& block, const IAxis* axis);
     // Runs in the table's cyclic operation.
     void Execute() override;
 
 private:
-    const CAxis* m_axis;
+    const IAxis* m_axis;
 };
 
 // Kind 20: 1 while every axis it watches is ready to operate and none has an
@@ -176,12 +176,12 @@ private:
 class CActionSourceReadyToOperate : public CActionSource
 {
 public:
-    CActionSourceReadyToOperate(CBlock& block, std::vector<CAxis*> axes);
+    CActionSourceReadyToOperate(CBlock& block, std::vector<IAxis*> axes);
     // Runs in the table's cyclic operation.
     void Execute() override;
 
 private:
-    std::vector<CAxis*> m_axes;
+    std::vector<IAxis*> m_axes;
 };
 
 // Kind 21: the digital-input state word (bit n - 1 for input n) AND the

@@ -1,11 +1,11 @@
 #include "Tessaform/CActionTableBlockHandler.h"
 
-#include "CAxisManager.h"
 #include "CId.h"
-#include "CTessaformDrive.h"
+#include "IAxisManager.h"
 #include "SteadyClock.h"
 #include "Tessaform/CBlock.h"
 #include "Tessaform/CModel.h"
+#include "Tessaform/IModelHost.h"
 
 namespace Tessaform {
 
@@ -25,12 +25,12 @@ void CActionTableBlockHandler::SetReport(EStatus status, std::uint16_t command_i
     m_report.instance = instance;
 }
 
-CAxis* CActionTableBlockHandler::FindAxis(std::uint16_t id)
+IAxis* CActionTableBlockHandler::FindAxis(std::uint16_t id)
 {
     const CId axis(id);
-    const CTessaformDrive* host = CModel::GetHost();
-    CAxisManager* axes = host != nullptr ? host->GetAxisManager() : nullptr;
-    return axes != nullptr ? axes->GetAxis(axis) : nullptr;
+    const IModelHost* host = CModel::GetHost();
+    IAxisManager* axes = host != nullptr ? host->GetAxes() : nullptr;
+    return axes != nullptr ? axes->Axis(axis) : nullptr;
 }
 
 }  // namespace Tessaform

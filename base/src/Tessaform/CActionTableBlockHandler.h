@@ -8,7 +8,7 @@
 #include "EStatus.h"
 #include "Tessaform/CBlockHandler.h"
 
-class CAxis;
+class IAxis;
 
 namespace Tessaform {
 
@@ -51,7 +51,7 @@ public:
     // none when the drive has no axis manager. An id beyond the axes throws
     // AssertException ("drive/src/CAxisManager", line 65), id 0
     // CIdAssertException.
-    static CAxis* FindAxis(std::uint16_t id);
+    static IAxis* FindAxis(std::uint16_t id);
 
 protected:
     void SetInputs(const double* input0, const double* input1)

@@ -5,16 +5,16 @@
 #include <utility>
 #include <string>
 
-#include "CAxis.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
 #include "CCommandList.h"
 #include "CId.h"
-#include "CTessaformDrive.h"
 #include "CmdStatus.h"
+#include "IAxis.h"
 #include "Log.h"
 #include "Tessaform/CBlock.h"
 #include "Tessaform/CModel.h"
+#include "Tessaform/IModelHost.h"
 
 namespace Tessaform {
 
@@ -184,7 +184,7 @@ CActionTask::SKeyword CActionTask::Find(std::uint16_t id, std::uint16_t instance
     SKeyword keyword;
     keyword.id = id;
     keyword.instance = instance;
-    if (const CTessaformDrive* drive = CModel::GetHost()) {
+    if (const IModelHost* drive = CModel::GetHost()) {
         CCommand* command = drive->GetCommand(id, instance);
         if (command != nullptr && command->IsAvailable()) {
             keyword.command = command;
@@ -195,7 +195,7 @@ CActionTask::SKeyword CActionTask::Find(std::uint16_t id, std::uint16_t instance
 
 CActionTask::SKeyword CActionTask::FindByName(const char* name, std::uint16_t instance)
 {
-    const CTessaformDrive* drive = CModel::GetHost();
+    const IModelHost* drive = CModel::GetHost();
     const CCommandList* list = drive != nullptr ? drive->GetCommandList() : nullptr;
     if (list == nullptr) {
         SKeyword keyword;
@@ -217,7 +217,7 @@ CActionTask::SKeyword CActionTask::FindByName(const char* name, std::uint16_t in
 
 CCommandHandler* CActionTask::FindJobQueue()
 {
-    const CTessaformDrive* drive = CModel::GetHost();
+    const IModelHost* drive = CModel::GetHost();
     return drive != nullptr ? dynamic_cast<CCommandHandler*>(drive->GetCommandList()) : nullptr;
 }
 
@@ -590,7 +590,7 @@ CActionTaskFaultAxis::CActionTaskFaultAxis(CBlock& block) : CActionTask(block)
 void CActionTaskFaultAxis::Execute()
 {
     if (BeginRun() && m_axis != nullptr) {
-        m_axis->FaultInputs().action_table_fault = 1;
+        m_axis->RaiseActionTableFault();
     }
 }
 

@@ -13,9 +13,9 @@
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CActionTableBlockHandler.h"
 
-class CAxis;
 class CCommand;
 class CCommandHandler;
+class IAxis;
 
 namespace Tessaform {
 
@@ -324,7 +324,7 @@ public:
     void Execute() override;
 
 private:
-    CAxis* m_axis = nullptr;
+    IAxis* m_axis = nullptr;
 };
 
 // Holds one of the axis's motion-task select bits set while the condition
@@ -336,7 +336,7 @@ public:
     void Execute() override;
 
 private:
-    CAxis* m_axis = nullptr;
+    IAxis* m_axis = nullptr;
     // The bit of the parameter; 0 (no bit) for a parameter outside 0..7.
     std::uint8_t m_mask = 0;
 };

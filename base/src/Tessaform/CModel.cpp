@@ -9,10 +9,10 @@
 namespace Tessaform {
 
 namespace {
-CTessaformDrive* g_host = nullptr;
+IModelHost* g_host = nullptr;
 }  // namespace
 
-CModel::CModel(std::uint8_t slot, CTessaformDrive* host) : m_slot(slot) { g_host = host; }
+CModel::CModel(std::uint8_t slot, IModelHost* host) : m_slot(slot) { g_host = host; }
 
 CModel::~CModel()
 {
@@ -109,11 +109,11 @@ void* CModel::ObjectAt(std::uint32_t handle) const
     return handle == 0 || handle > m_objects.size() ? nullptr : m_objects[handle - 1].get();
 }
 
-CTessaformDrive* CModel::GetHost() { return g_host; }
+IModelHost* CModel::GetHost() { return g_host; }
 
-void CModel::SetHost(CTessaformDrive* host) { g_host = host; }
+void CModel::SetHost(IModelHost* host) { g_host = host; }
 
-void CModel::ForgetHost(const CTessaformDrive* host)
+void CModel::ForgetHost(const IModelHost* host)
 {
     if (g_host == host) {
         g_host = nullptr;
@@ -132,7 +132,7 @@ std::vector<std::uint8_t>* CModel::GetTable(std::uint32_t handle)
     return HoldsTable(handle) ? &m_tables[handle - 1] : nullptr;
 }
 
-CModelEmpty::CModelEmpty(std::uint8_t slot, CTessaformDrive* host) : CModel(slot, host)
+CModelEmpty::CModelEmpty(std::uint8_t slot, IModelHost* host) : CModel(slot, host)
 {
     m_empty_record.index = slot;
     m_empty_record.body.list0 = &m_empty_list0;

@@ -15,7 +15,7 @@
 #include "Tessaform/CTessaformModelInfo.h"
 #include "TfModelRecord.h"
 
-class CTessaformDrive;
+class IModelHost;
 
 namespace Tessaform {
 
@@ -24,15 +24,15 @@ class CModel : public CTessaformModelInfo
 public:
     // Builds the empty model of a slot and records the host, the drive's
     // block-model side, as the one process-wide host.
-    CModel(std::uint8_t slot, CTessaformDrive* host);
+    CModel(std::uint8_t slot, IModelHost* host);
     ~CModel() override;
 
     // The block-model drive every model built so far was given.
-    static CTessaformDrive* GetHost();
+    static IModelHost* GetHost();
     // The drive the blocks act on (set by the drive when it is made).
-    static void SetHost(CTessaformDrive* host);
+    static void SetHost(IModelHost* host);
     // Forgets the host when it is the one given (the host is being deleted).
-    static void ForgetHost(const CTessaformDrive* host);
+    static void ForgetHost(const IModelHost* host);
 
     // Execution-index lists owned by the model (list 0 and list 1); 16-bit
     // entries, so that every one of 512 blocks can be listed.
@@ -106,7 +106,7 @@ private:
 class CModelEmpty : public CModel
 {
 public:
-    CModelEmpty(std::uint8_t slot, CTessaformDrive* host);
+    CModelEmpty(std::uint8_t slot, IModelHost* host);
 
     std::vector<std::uint16_t> m_empty_list0;
     std::vector<std::uint16_t> m_empty_list1;

@@ -9,9 +9,9 @@
 #include "CGetCommandData.h"
 #include "CInfoCommand.h"
 #include "CReadOnlyCommand.h"
-#include "CTessaformDrive.h"
 #include "ModelImage.h"
 #include "Tessaform/CModel.h"
+#include "Tessaform/IModelHost.h"
 #include "TfLoader.h"
 #include "Utilities.h"
 
@@ -73,7 +73,7 @@ std::uint8_t ParameterU8(const CModel& model, std::size_t index, std::size_t off
 }  // namespace
 
 TfModelListCommand::TfModelListCommand(std::uint16_t id, const char* name, std::uint64_t flags_high,
-                                       const CTessaformDrive& drive)
+                                       const IModelHost& drive)
     : CCommand(id, name, 1, ATT_INFO, static_cast<std::uint32_t>(flags_high), INFO_FIELDBUS_TYPE), m_drive(drive)
 {
 }
@@ -120,7 +120,7 @@ void TfModelListCommand::ForEachListedBlock(CCharBuf& out, bool (*matches)(std::
     }
 }
 
-TfBlocklistCommand::TfBlocklistCommand(const CTessaformDrive& drive)
+TfBlocklistCommand::TfBlocklistCommand(const IModelHost& drive)
     : TfModelListCommand(ID, NAME, ATT_NOLIST >> 32, drive)
 {
 }
@@ -165,7 +165,7 @@ EStatus TfBlocklistCommand::Print(CCharBuf& out, std::uint16_t count, const char
     return STATUS_SUCCESS;
 }
 
-TfModelInfoCommand::TfModelInfoCommand(const CTessaformDrive& drive) : TfModelListCommand(ID, NAME, 0, drive) {}
+TfModelInfoCommand::TfModelInfoCommand(const IModelHost& drive) : TfModelListCommand(ID, NAME, 0, drive) {}
 
 EStatus TfModelInfoCommand::Print(CCharBuf& out, std::uint16_t count, const char* const* arguments)
 {
@@ -198,7 +198,7 @@ EStatus TfModelInfoCommand::Print(CCharBuf& out, std::uint16_t count, const char
     return STATUS_SUCCESS;
 }
 
-TfLookupTableListCommand::TfLookupTableListCommand(const CTessaformDrive& drive)
+TfLookupTableListCommand::TfLookupTableListCommand(const IModelHost& drive)
     : TfModelListCommand(ID, NAME, ATT_NOLIST >> 32, drive)
 {
 }
@@ -225,7 +225,7 @@ EStatus TfLookupTableListCommand::Print(CCharBuf& out, std::uint16_t, const char
     return STATUS_SUCCESS;
 }
 
-TfObserverListCommand::TfObserverListCommand(const CTessaformDrive& drive)
+TfObserverListCommand::TfObserverListCommand(const IModelHost& drive)
     : TfModelListCommand(ID, NAME, ATT_NOLIST >> 32, drive)
 {
 }

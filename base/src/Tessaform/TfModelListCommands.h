@@ -13,7 +13,7 @@
 
 class CCharBuf;
 class CCommandList;
-class CTessaformDrive;
+class IModelHost;
 
 namespace Tessaform {
 
@@ -27,7 +27,7 @@ public:
     static constexpr std::uint8_t FIRST_LISTED_SLOT = 1;
     static constexpr std::uint8_t LAST_LISTED_SLOT = 8;
 
-    TfModelListCommand(std::uint16_t id, const char* name, std::uint64_t flags_high, const CTessaformDrive& drive);
+    TfModelListCommand(std::uint16_t id, const char* name, std::uint64_t flags_high, const IModelHost& drive);
     // Runs on service_thread.
     EStatus Execute(CCommandRequest& request) override;
 
@@ -40,7 +40,7 @@ protected:
                             const std::function<void(const CModel&, std::uint8_t, std::size_t)>& print) const;
 
 private:
-    const CTessaformDrive& m_drive;
+    const IModelHost& m_drive;
 };
 
 class TfBlocklistCommand : public TfModelListCommand
@@ -48,7 +48,7 @@ class TfBlocklistCommand : public TfModelListCommand
 public:
     static constexpr std::uint16_t ID = 673;
     static constexpr const char* NAME = "TF.BLOCKLIST";
-    explicit TfBlocklistCommand(const CTessaformDrive& drive);
+    explicit TfBlocklistCommand(const IModelHost& drive);
 
 protected:
     EStatus Print(CCharBuf& out, std::uint16_t count, const char* const* arguments) override;
@@ -59,7 +59,7 @@ class TfModelInfoCommand : public TfModelListCommand
 public:
     static constexpr std::uint16_t ID = 672;
     static constexpr const char* NAME = "TF.MODELINFO";
-    explicit TfModelInfoCommand(const CTessaformDrive& drive);
+    explicit TfModelInfoCommand(const IModelHost& drive);
 
 protected:
     EStatus Print(CCharBuf& out, std::uint16_t count, const char* const* arguments) override;
@@ -70,7 +70,7 @@ class TfLookupTableListCommand : public TfModelListCommand
 public:
     static constexpr std::uint16_t ID = 674;
     static constexpr const char* NAME = "TF.LOOKUPTABLELIST";
-    explicit TfLookupTableListCommand(const CTessaformDrive& drive);
+    explicit TfLookupTableListCommand(const IModelHost& drive);
 
 protected:
     EStatus Print(CCharBuf& out, std::uint16_t count, const char* const* arguments) override;
@@ -81,7 +81,7 @@ class TfObserverListCommand : public TfModelListCommand
 public:
     static constexpr std::uint16_t ID = 675;
     static constexpr const char* NAME = "TF.OBSERVERLIST";
-    explicit TfObserverListCommand(const CTessaformDrive& drive);
+    explicit TfObserverListCommand(const IModelHost& drive);
 
 protected:
     EStatus Print(CCharBuf& out, std::uint16_t count, const char* const* arguments) override;

@@ -5,13 +5,13 @@
 
 #include "CCanOpenStack.h"
 #include "CCommandList.h"
-#include "CCore.h"
 #include "CDebugVariable.h"
 #include "CEtherCatController.h"
 #include "CFieldbus.h"
 #include "CFpgaFieldbusDouble.h"
 #include "CFpgaSynchTimer.h"
 #include "CHwInterface.h"
+#include "DriveReboot.h"
 #include "Log.h"
 
 namespace EtherCat {
@@ -819,7 +819,7 @@ void CEthercatStateMachine::HandleBoot()
             // The request is served once; a later BOOT needs a new download.
             m_reboot_after_boot = false;
             if (m_command_list != nullptr) {
-                (void)m_command_list->SetRawValue(ID_DRV_REBOOT, CCore::REBOOT_GUARD_1, 0, 1);
+                (void)m_command_list->SetRawValue(ID_DRV_REBOOT, DriveReboot::GUARD_1, 0, 1);
             }
         }
         LogLine(TEXT_BOOT_TO_INIT);

@@ -13,10 +13,10 @@
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSemaphore.h"
-#include "CTessaformDrive.h"
 #include "CmdStatus.h"
 #include "FieldbusParameterTable.h"
 #include "Log.h"
+#include "Tessaform/IModelHost.h"
 
 namespace {
 
@@ -247,14 +247,14 @@ void CFieldbus::RegisterCommands(CCommandList& list)
     RegisterFieldbusCommands(list);
 }
 
-void CFieldbus::ReportMappingFault(CTessaformDrive& tessaform, const std::string& text, std::uint16_t slot)
+void CFieldbus::ReportMappingFault(IModelHost& tessaform, const std::string& text, std::uint16_t slot)
 {
     for (std::uint16_t record = 0; record < MAPPING_FAULT_RECORDS; ++record) {
         tessaform.ReportFault(MAPPING_FAULT_BIT, record, text, slot);
     }
 }
 
-void CFieldbus::CheckFieldbusMapping(CCommandList& list, CTessaformDrive& tessaform)
+void CFieldbus::CheckFieldbusMapping(CCommandList& list, IModelHost& tessaform)
 {
     if (m_type == FieldbusTypes::CANOPEN) {
         return;

@@ -29,6 +29,7 @@ class CService;
 class CSystemInfo;
 class CTcpIp;
 class CTessaformDrive;
+class IModelHost;
 namespace Safety {
 class CSafetySystem;
 }
@@ -189,7 +190,7 @@ public:
     void RegisterCommands(CCommandList& list);
     // Checks the block model's fieldbus entries against the keywords and adds
     // them to the table (main, after the threads start).
-    void CheckFieldbusMapping(CCommandList& list, CTessaformDrive& tessaform);
+    void CheckFieldbusMapping(CCommandList& list, IModelHost& tessaform);
     // Attaches to the NV parameter notifier; false when already attached or
     // the notifier is full.
     bool AttachNvObserver(NvParameters::CManager& manager);
@@ -227,7 +228,7 @@ private:
     // The NV parameter notifier's observer (the thread that notifies).
     void OnNvNotification(NvParameters::NotificationType value);
     // Reports a mapping text as a block-model fault on every axis record.
-    static void ReportMappingFault(CTessaformDrive& tessaform, const std::string& text, std::uint16_t slot);
+    static void ReportMappingFault(IModelHost& tessaform, const std::string& text, std::uint16_t slot);
 
     std::unique_ptr<vrx::CSemaphore> m_high_priority_fieldbus_semaphore;
     CFieldbusTable m_table;

@@ -21,7 +21,6 @@
 #include "CIndex.h"
 #include "CInfoCommand.h"
 #include "CModuleMasterFiles.h"
-#include "CPositionFeedback_Commands.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
@@ -47,6 +46,8 @@ constexpr std::uint32_t SFA_REFUSED_AT_LEVEL_0 = 0x100;
 constexpr std::uint32_t SFA_HIDDEN_UNLESS_LEVEL_3 = 0x200;
 constexpr std::uint8_t SFA_FIELDBUS_INTEGER = 1;
 constexpr std::uint8_t SFA_FIELDBUS_FLOAT = 2;
+// The time-out extension of SFA#.CMD, as of the channels' FB#.CMD.
+constexpr std::uint8_t SFA_CMD_EXTENDED_TIMEOUT_SECONDS = 5;
 constexpr std::uint32_t SFA_ADAPTER_ENABLE_BIT = 1;
 constexpr std::uint32_t SFA_CYCLIC_READ_FIELD = 0xF;
 constexpr std::uint32_t SFA_CYCLIC_WRITE_FIELD = 0xF00;
@@ -173,13 +174,13 @@ public:
                    SFA_REFUSED_AT_LEVEL_0, INFO_FIELDBUS_TYPE),
           m_adapter(adapter)
     {
-        SetExtendedTimeout(FbxCmd::EXTENDED_TIMEOUT_SECONDS);
+        SetExtendedTimeout(SFA_CMD_EXTENDED_TIMEOUT_SECONDS);
     }
     // Runs on service_thread.
     EStatus Execute(CCommandRequest& request) override
     {
         CUniFeedbackNone device(m_adapter.GetFeedbackModule());
-        return FbxCmd::ExecuteOn(device, request);
+        return m_adapter.RunRawCommand(device, request);
     }
 
 private:
@@ -238,6 +239,11 @@ CSmartFeedbackAdapter::CSmartFeedbackAdapter(CExternalModuleMaster& master, CFpg
 
 // The connector goes before the DIO manager whose channels it holds.
 CSmartFeedbackAdapter::~CSmartFeedbackAdapter() { m_connector.reset(); }
+
+EStatus CSmartFeedbackAdapter::RunRawCommand(CFeedback& device, CCommandRequest& request) const
+{
+    return m_raw_command ? m_raw_command(device, request) : CmdStatus::UnknownFault;
+}
 
 bool CSmartFeedbackAdapter::IsLinkUp() const { return m_master.IsLinkUp(); }
 

@@ -27,7 +27,9 @@
 
 class CCharBuf;
 class CCommandList;
+class CCommandRequest;
 class CExternalModuleMaster;
+class CFeedback;
 class CFpgaCyclicDouble;
 class CFpgaFaults;
 class CFpgaGeneralPurposeDouble;
@@ -46,6 +48,10 @@ public:
     };
     using SfaNotifier = CNotifier<SfaNotification, 4>;
     using PreDownloadCheck = std::function<EStatus()>;
+    // The raw command of a read request on a feedback device (the routine of
+    // the channels' FB#.CMD); SFA#.CMD runs it on a device of type none over
+    // the adapter's feedback module.
+    using RawCommand = std::function<EStatus(CFeedback&, CCommandRequest&)>;
 
     // Selector values of the monitor registers.
     static constexpr std::uint32_t MONITOR_HALL_STATE = 3148;
@@ -152,6 +158,9 @@ public:
     CDigitalIoManager& GetDigitalIoManager() { return *m_dio_manager; }
     const SEeoConfig& GetEeoItem() const;
     void SetPreDownloadCheck(PreDownloadCheck check) { m_pre_download_check = std::move(check); }
+    void SetRawCommand(RawCommand command) { m_raw_command = std::move(command); }
+    // The raw command on a device; 1 while none is handed over.
+    EStatus RunRawCommand(CFeedback& device, CCommandRequest& request) const;
     // The image the drive would write into the adapter (none in this program).
     void SetAvailableImage(bool warning, const char* version, const std::uint8_t* data, std::uint32_t length);
     const char* GetAvailableVersion() const { return m_available_version.data(); }
@@ -217,4 +226,5 @@ private:
     SfaNotifier m_notifier;
     std::uint8_t m_connector_number;
     PreDownloadCheck m_pre_download_check = [] { return EStatus{0}; };
+    RawCommand m_raw_command;
 };

@@ -1,11 +1,14 @@
-// The axis interface through which feedbacks, brakes and the control loops
-// reach an axis.
+// The axis interface through which feedbacks, brakes, the control loops and
+// the base components (capture, compare, the emulated encoder output, the
+// action table and its block-model actions) reach an axis. The axes of the
+// drive implement it.
 #pragma once
 
 #include <cstdint>
 
 #include "EStatus.h"
 
+class CAxisLimits;
 class CBrakeControl;
 class CCommandState;
 class CUnits;
@@ -37,6 +40,28 @@ public:
     // The axis's motor type code (MOTOR.TYPE) and its warning word.
     virtual std::uint8_t GetMotorTypeCode() const = 0;
     virtual std::uint32_t GetWarningWord() const = 0;
+
+    // The axis position as capture and compare channels follow it.
+    virtual const std::int64_t* GetAxisPositionAddress() const = 0;
+    virtual IPositionFeedback* GetPlFeedback() const = 0;
+    // The cyclic position step: axis position, raw and modulo position.
+    virtual std::uint8_t UpdatePositionFeedback() = 0;
+    // The axis's value ranges (velocity, acceleration, position).
+    virtual CAxisLimits& GetAxisLimits() = 0;
+    // The brake command the user set (AXIS#.MOTOR.BRAKE).
+    virtual std::uint8_t GetBrakeUserCommand() const = 0;
+    // Whether the axis's fault handler holds an active fault.
+    virtual bool AnyFaultActive() = 0;
+    // The immediate-disable request of the enable state.
+    virtual bool IsDisableImmediatelyRequested() const = 0;
+    // The ready-to-operate signal: the drive is operational and the current
+    // offsets are calibrated.
+    virtual bool IsReadyToOperate() const = 0;
+    // The action table's fault input of the axis (fault source 8, 0x400).
+    virtual void RaiseActionTableFault() = 0;
+    // The motion-task select bits (bits 0 to 4) that the action table's
+    // select-bit tasks set and clear.
+    virtual std::uint8_t& MotionTaskSelectBits() = 0;
     // The velocity and position loops take the current loop's feedback
     // source (set by the feedback-source keywords).
     bool IsVlFollowingIl() const { return m_vl_follows_il; }

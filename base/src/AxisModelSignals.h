@@ -14,9 +14,9 @@
 
 #include "Tessaform/CModel.h"
 
-class CAxis;
 class CCommand;
-class CTessaformDrive;
+class IAxis;
+class IModelHost;
 
 struct AxisModelSignals
 {
@@ -86,9 +86,9 @@ struct AxisModelSignals
     // are registered; the axis reads it.
     CCommand* currentOffsetKeyword = nullptr;
     // The axis that built its empty model through this record.
-    CAxis* axis = nullptr;
+    IAxis* axis = nullptr;
     // The block-model drive that holds the record.
-    CTessaformDrive* drive = nullptr;
+    IModelHost* drive = nullptr;
     std::shared_ptr<Tessaform::CModel> boundModel;
     std::shared_ptr<Tessaform::CModelEmpty> emptyModel;
 
@@ -165,7 +165,7 @@ public:
 
     // Runs on main while the axis is built: creates the axis's empty model
     // for slot 0 of the drive, remembers the axis and binds the empty model.
-    void CreateEmptyModel(CAxis* owner)
+    void CreateEmptyModel(IAxis* owner)
     {
         emptyModel = std::make_shared<Tessaform::CModelEmpty>(0, drive);
         axis = owner;

@@ -1,0 +1,11 @@
+// The two confirmation values the drive's reboot keyword (DRV.REBOOT)
+// accepts; the drive core serves the keyword, the EtherCAT boot state writes
+// it.
+#pragma once
+
+#include <cstdint>
+
+namespace DriveReboot {
+inline constexpr std::uint32_t GUARD_1 = 0x56525842;
+inline constexpr std::uint32_t GUARD_2 = 0x56525852;
+}  // namespace DriveReboot
