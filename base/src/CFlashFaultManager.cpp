@@ -31,7 +31,7 @@ std::uint64_t CFlashFaultManager::GetLittleEndian(const std::uint8_t* in, std::s
     return value;
 }
 
-CFlashFaultManager::CFlashFaultManager(CFlashDriver& device, const char* name, const char* version,
+CFlashFaultManager::CFlashFaultManager(IBlockDevice& device, const char* name, const char* version,
                                        std::uint8_t open_mode)
     : CFlashRecordManager(device, name, version, open_mode)
 {

@@ -33,7 +33,7 @@ public:
     static constexpr std::uint8_t RECORD_TAG = 0x40;
     static constexpr std::size_t LIST_SIZE = 20;
 
-    CFlashFaultManager(CFlashDriver& device, const char* name, const char* version, std::uint8_t open_mode);
+    CFlashFaultManager(IBlockDevice& device, const char* name, const char* version, std::uint8_t open_mode);
     ~CFlashFaultManager() override;
 
     // The record of an entry: tag, time, number, axis, sum1, sum2, 0.

@@ -55,7 +55,7 @@ private:
 
 }  // namespace
 
-CFlashFaultWriter::CFlashFaultWriter(CFlashDriver& device, std::uint64_t start_offset_ns)
+CFlashFaultWriter::CFlashFaultWriter(IBlockDevice& device, std::uint64_t start_offset_ns)
     : m_manager(device, FILE_NAME, FILE_VERSION, OPEN_MODE),
       m_queue(MESSAGE_BYTES, QUEUE_DEPTH),
       m_start_offset(start_offset_ns)

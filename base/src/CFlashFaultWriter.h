@@ -11,7 +11,7 @@
 #include "EStatus.h"
 
 class CCommandList;
-class CFlashDriver;
+class IBlockDevice;
 
 class CFlashFaultWriter
 {
@@ -28,7 +28,7 @@ public:
 
     // start_offset_ns: the drive's stored operating time in nanoseconds,
     // added to every time stamp.
-    CFlashFaultWriter(CFlashDriver& device, std::uint64_t start_offset_ns);
+    CFlashFaultWriter(IBlockDevice& device, std::uint64_t start_offset_ns);
     ~CFlashFaultWriter();
     CFlashFaultWriter(const CFlashFaultWriter&) = delete;
     CFlashFaultWriter& operator=(const CFlashFaultWriter&) = delete;

@@ -8,6 +8,7 @@
 
 #include "CCommand.h"
 #include "CCommandHandler.h"
+#include "CFlashDriver.h"
 #include "CFlashFaultWriter.h"
 #include "ScopedLogCapture.h"
 #include "SimulatedFlash.h"

@@ -11,6 +11,7 @@
 #include "CAnalogIoManager.h"
 #include "CDigitalIoManager.h"
 #include "CFlashDriver.h"
+#include "CFlashDriverFactory.h"
 #include "CPushButton.h"
 #include "Display/CNullDisplay.h"
 #include "CDriveUserManager.h"
@@ -202,6 +203,7 @@ void CCore::CreateDiagnosticsAndFlashLog()
         return;
     }
     m_flash_log = std::make_unique<CFlashLogManager>(*flash);
+    m_flash_log->SetSimulatedFlashMaker(&CFlashDriverFactory::CreateSimulatedFlash);
     CFlashDirectory::SetCapacityFrom(*flash);
     m_flash_directory = IDirectoryFactory::CreateDirectory(*flash);
     if (!m_flash_directory) {

@@ -73,4 +73,5 @@ CLogPublisherThreadOffline* CLogPublisherThreadOffline::GetGlobal()
 void CLogPublisherThreadOffline::SetGlobal(CLogPublisherThreadOffline* publisher)
 {
     g_thread_publisher.store(publisher);
+    Log::SetSink(publisher);
 }

@@ -13,8 +13,9 @@
 
 #include "CLogPublisherThread.h"
 #include "CMutex.h"
+#include "Log.h"
 
-class CLogPublisherThreadOffline : public CLogPublisherThread
+class CLogPublisherThreadOffline : public CLogPublisherThread, public Log::ISink
 {
 public:
     static constexpr std::size_t FORMAT_BUFFER_SIZE = 1024;
@@ -46,7 +47,19 @@ public:
     void Next() override {}
     std::uint32_t LostCount() override { return 0; }
 
-    // The process-wide publisher; null while no drive core exists.
+    // The sink of Log::IsEnabled and Log::Write.
+    bool IsSourceEnabled(std::uint8_t source) const override
+    {
+        return (GetEnabledMask() & Log::SourceBit(source)) != 0;
+    }
+    void WriteV(std::uint32_t line, const char* path, std::uint8_t source, std::uint8_t level, const char* format,
+                va_list args) override __attribute__((format(printf, 6, 0)))
+    {
+        LogV(line, path, source, level, format, args);
+    }
+
+    // The process-wide publisher, which is also the sink of Log::Write; null
+    // while no drive core exists.
     static CLogPublisherThreadOffline* GetGlobal();
     static void SetGlobal(CLogPublisherThreadOffline* publisher);
 

@@ -1,10 +1,20 @@
 #include "Log.h"
 
+#include <atomic>
 #include <cstdarg>
 
-#include "CLogPublisherThreadOffline.h"
-
 namespace Log {
+
+namespace {
+
+std::atomic<ISink*> g_log_sink{nullptr};
+
+}  // namespace
+
+void SetSink(ISink* sink)
+{
+    g_log_sink.store(sink);
+}
 
 const char* LevelName(std::uint8_t level)
 {
@@ -20,19 +30,19 @@ const char* SourceName(std::uint8_t source)
 
 bool IsEnabled(std::uint8_t source)
 {
-    CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal();
-    return publisher != nullptr && (publisher->GetEnabledMask() & SourceBit(source)) != 0;
+    ISink* sink = g_log_sink.load();
+    return sink != nullptr && sink->IsSourceEnabled(source);
 }
 
 void Write(std::uint32_t line, const char* path, std::uint8_t source, std::uint8_t level, const char* format, ...)
 {
-    CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal();
-    if (publisher == nullptr) {
+    ISink* sink = g_log_sink.load();
+    if (sink == nullptr) {
         return;
     }
     va_list args;
     va_start(args, format);
-    publisher->LogV(line, path, source, level, format, args);
+    sink->WriteV(line, path, source, level, format, args);
     va_end(args);
 }
 

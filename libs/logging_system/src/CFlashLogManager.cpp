@@ -13,7 +13,6 @@
 #include "CLogReaderFlash.h"
 #include "CSectorList.h"
 #include "CWriteOnlyCommand.h"
-#include "CFlashDriver.h"
 #include "IFile.h"
 #include "Log.h"
 
@@ -67,7 +66,7 @@ int FindLevel(const char* word)
 
 }  // namespace
 
-CFlashLogManager::CFlashLogManager(CFlashDriver& device) : CFlashRecordManager(device, FILE_NAME, FILE_VERSION, OPEN_MODE)
+CFlashLogManager::CFlashLogManager(IBlockDevice& device) : CFlashRecordManager(device, FILE_NAME, FILE_VERSION, OPEN_MODE)
 {
 }
 

@@ -25,7 +25,7 @@ public:
     static constexpr std::uint8_t LIST_MAX_WORDS = 5;
     static constexpr EStatus STATUS_WRONG_ARGUMENT = CmdStatus::WrongArgument;
 
-    explicit CFlashLogManager(CFlashDriver& device);
+    explicit CFlashLogManager(IBlockDevice& device);
     ~CFlashLogManager() override = default;
 
     void RegisterCommands(CCommandList& list);

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "CFlashDriver.h"
-#include "CFlashDriverFactory.h"
-#include "CQSpiFake.h"
 #include "CSectorList.h"
+#include "IBlockDevice.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "Log.h"
@@ -17,7 +15,7 @@ constexpr std::uint8_t RECORD_MARKER = 0x40;
 
 }  // namespace
 
-CFlashRecordManager::CFlashRecordManager(CFlashDriver& device, const char* name, const char* version,
+CFlashRecordManager::CFlashRecordManager(IBlockDevice& device, const char* name, const char* version,
                                          std::uint8_t open_mode)
     : m_device(&device),
       m_name(name != nullptr ? name : ""),
@@ -126,7 +124,7 @@ EStatus CFlashRecordManager::EraseFileSector(std::uint16_t sector)
 
 void CFlashRecordManager::FindWritePosition()
 {
-    CSectorList sectors(m_device->GetSectorCount());
+    CSectorList sectors(DeviceSectorCount());
     const EStatus list_status = m_file->GetSectorList(sectors);
     if (list_status != 0) {
         VRX_LOG_AT(152, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to get the sector_list of the file %s (status %d)",
@@ -250,7 +248,7 @@ EStatus CFlashRecordManager::PrepareSector()
     }
     const std::uint32_t index = m_write_position / SECTOR_BYTES;
     if (SectorStatus(index) != SectorErased) {
-        CSectorList sectors(m_device->GetSectorCount());
+        CSectorList sectors(DeviceSectorCount());
         const EStatus list_status = m_file->GetSectorList(sectors);
         if (list_status != 0) {
             VRX_LOG_AT(424, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to retrieve the sector list (status %d)",
@@ -286,7 +284,7 @@ EStatus CFlashRecordManager::EraseAll()
                    m_name.c_str());
         return 1;
     }
-    CSectorList sectors(m_device->GetSectorCount());
+    CSectorList sectors(DeviceSectorCount());
     EStatus status = m_file->GetSectorList(sectors);
     // Position 0 does not mean "empty": the writer also wraps to 0 with every
     // sector still holding records. Sectors already erased are skipped, so a
@@ -312,22 +310,21 @@ void CFlashRecordManager::AttachSimulatedFlash()
     if (!m_file) {
         return;
     }
-    auto flash = std::make_unique<CQSpiFake>(CQSpiFake::CAPACITY_32MIB);
-    if (flash->Initialize() != 0) {
-        VRX_LOG_AT(50, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
-        return;
-    }
-    auto driver = CFlashDriverFactory::CreateFlashDriver(*flash);
-    if (!driver) {
+    std::shared_ptr<IBlockDevice> device = m_simulated_flash_maker != nullptr ? m_simulated_flash_maker() : nullptr;
+    if (!device) {
         VRX_LOG_AT(50, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
         return;
     }
     if (m_file->IsOpen()) {
         return;  // an open file keeps the device its entry lives on
     }
-    m_file->SetDevice(*driver);
+    m_file->SetDevice(*device);
     // Sector erases must reach the device the file now lives on.
-    m_device = driver.get();
-    m_simulated_driver = std::move(driver);
-    m_simulated_flash = std::move(flash);
+    m_device = device.get();
+    m_simulated_device = std::move(device);
+}
+
+std::uint16_t CFlashRecordManager::DeviceSectorCount() const
+{
+    return static_cast<std::uint16_t>(m_device->GetSize() / SECTOR_BYTES);
 }

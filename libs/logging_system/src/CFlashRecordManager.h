@@ -11,8 +11,7 @@
 #include "CMutex.h"
 #include "EStatus.h"
 
-class CFlashDriver;
-class CQSpiFake;
+class IBlockDevice;
 class IFile;
 
 class CFlashRecordManager
@@ -30,7 +29,11 @@ public:
         SectorInvalid = 3
     };
 
-    CFlashRecordManager(CFlashDriver& device, const char* name, const char* version, std::uint8_t open_mode);
+    // Makes the simulated flash device AttachSimulatedFlash gives the file;
+    // the device keeps alive what it runs on. Null when it cannot be made.
+    using SimulatedFlashMaker = std::shared_ptr<IBlockDevice> (*)();
+
+    CFlashRecordManager(IBlockDevice& device, const char* name, const char* version, std::uint8_t open_mode);
     virtual ~CFlashRecordManager();
     CFlashRecordManager(const CFlashRecordManager&) = delete;
     CFlashRecordManager& operator=(const CFlashRecordManager&) = delete;
@@ -50,8 +53,10 @@ public:
     void StoreRecord(const std::uint8_t* record, std::uint32_t length);
     // Erases every sector that holds data; 1 when the file is not open.
     EStatus EraseAll();
-    // Gives the file a simulated flash device of its own.
+    // Gives the file a simulated flash device of its own, made by the maker
+    // the platform installs; without one the device cannot be made.
     void AttachSimulatedFlash();
+    void SetSimulatedFlashMaker(SimulatedFlashMaker maker) { m_simulated_flash_maker = maker; }
 
     bool IsOpen() const { return m_open != 0; }
     IFile* GetFile() { return m_file.get(); }
@@ -65,8 +70,10 @@ private:
     EStatus PrepareSector();
     EStatus WriteStatusByte(std::uint32_t offset);
     EStatus EraseFileSector(std::uint16_t sector);
+    // 64 KB sectors of the device.
+    std::uint16_t DeviceSectorCount() const;
 
-    CFlashDriver* m_device;
+    IBlockDevice* m_device;
     std::uint8_t m_open = 0;
     std::string m_name;
     std::string m_version;
@@ -75,7 +82,7 @@ private:
     vrx::CMutex m_mutex;
     std::uint32_t m_write_position = 0;
     std::unique_ptr<std::uint8_t[]> m_sector_buffer;
+    SimulatedFlashMaker m_simulated_flash_maker = nullptr;
     // The simulated device given by AttachSimulatedFlash, kept for the file.
-    std::unique_ptr<CQSpiFake> m_simulated_flash;
-    std::unique_ptr<CFlashDriver> m_simulated_driver;
+    std::shared_ptr<IBlockDevice> m_simulated_device;
 };

@@ -5,6 +5,7 @@
 
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CFlashDriverFactory.h"
 #include "CLogEntryFromThread.h"
 #include "CLogReaderFlash.h"
 #include "FlashLogFixture.h"
@@ -220,4 +221,30 @@ TEST_F(FlashLogTest, LogKeywords)
     EXPECT_EQ(List({}), "");
     manager->Close();
     EXPECT_EQ(clear->SetValue(0), 1);
+}
+
+namespace {
+
+int g_FlashLogManagerTest_made_devices = 0;
+
+std::shared_ptr<IBlockDevice> FlashLogManagerTest_MakeDevice()
+{
+    ++g_FlashLogManagerTest_made_devices;
+    return CFlashDriverFactory::CreateSimulatedFlash();
+}
+
+}  // namespace
+
+TEST_F(FlashLogTest, AttachingASimulatedFlashUsesTheInstalledMaker)
+{
+    // Without a maker no device can be made.
+    ASSERT_EQ(manager->Close(), 0);
+    manager->AttachSimulatedFlash();
+    EXPECT_EQ(log.Count("CFlashRecordManager:50: Boot Qspi initialization failed"), 1u);
+
+    g_FlashLogManagerTest_made_devices = 0;
+    manager->SetSimulatedFlashMaker(&FlashLogManagerTest_MakeDevice);
+    manager->AttachSimulatedFlash();
+    EXPECT_EQ(g_FlashLogManagerTest_made_devices, 1);
+    EXPECT_EQ(log.Count("CFlashRecordManager:50: Boot Qspi initialization failed"), 1u);
 }

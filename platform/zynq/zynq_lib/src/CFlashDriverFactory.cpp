@@ -6,6 +6,7 @@
 #include "CFlashDriver4ByteCommands.h"
 #include "CMutex.h"
 #include "CQSpi.h"
+#include "CQSpiFake.h"
 #include "Log.h"
 
 namespace {
@@ -59,4 +60,24 @@ std::unique_ptr<CFlashDriver> CFlashDriverFactory::CreateFlashDriver(CQSpi& cont
         VRX_LOG(FLASH_DRIVER_FACTORY_LOG_PATH, Log::Thread, Log::Error, "CreateFlashDriver - null pointer returned");
     }
     return driver;
+}
+
+std::shared_ptr<IBlockDevice> CFlashDriverFactory::CreateSimulatedFlash()
+{
+    struct SSimulatedFlash
+    {
+        std::unique_ptr<CQSpiFake> flash;
+        std::unique_ptr<CFlashDriver> driver;  // declared last: goes before its flash
+    };
+    auto simulated = std::make_shared<SSimulatedFlash>();
+    simulated->flash = std::make_unique<CQSpiFake>(CQSpiFake::CAPACITY_32MIB);
+    if (simulated->flash->Initialize() != 0) {
+        return nullptr;
+    }
+    simulated->driver = CreateFlashDriver(*simulated->flash);
+    if (!simulated->driver) {
+        return nullptr;
+    }
+    IBlockDevice* device = simulated->driver.get();
+    return std::shared_ptr<IBlockDevice>(std::move(simulated), device);
 }

@@ -6,6 +6,7 @@
 
 class CFlashDriver;
 class CQSpi;
+class IBlockDevice;
 
 class CFlashDriverFactory
 {
@@ -13,4 +14,8 @@ public:
     // The driver for the device behind the controller; null when the
     // controller has failed or the capacity is not known (logged).
     static std::unique_ptr<CFlashDriver> CreateFlashDriver(CQSpi& controller);
+    // A simulated 32 MiB QSPI flash and its driver as one device, which keeps
+    // the flash alive (the maker of CFlashRecordManager::AttachSimulatedFlash);
+    // null when the flash or the driver cannot be made.
+    static std::shared_ptr<IBlockDevice> CreateSimulatedFlash();
 };

@@ -37,7 +37,7 @@ std::string_view UpToNul(std::string_view text)
     return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-bool IsDigit(char c)
+bool Utilities_IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -87,7 +87,7 @@ bool ScanDecimal(std::string_view text, std::size_t& point)
 {
     point = std::string_view::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsDigit(text[i])) {
+        if (Utilities_IsDigit(text[i])) {
             continue;
         }
         if (text[i] == '.' && point == std::string_view::npos) {
@@ -313,7 +313,7 @@ bool IsPlainDecimal(const char* text)
     }
     bool point = false;
     for (; *p != '\0'; ++p) {
-        if (IsDigit(*p)) {
+        if (Utilities_IsDigit(*p)) {
             continue;
         }
         if (*p == '.' && !point) {
@@ -370,7 +370,7 @@ std::uint8_t ParseIPv4Text(const char* text, std::uint64_t& value)
         }
         unsigned number = 0;
         int digits = 0;
-        while (IsDigit(*p) && digits < 4) {
+        while (Utilities_IsDigit(*p) && digits < 4) {
             number = number * 10 + static_cast<unsigned>(*p - '0');
             ++digits;
             ++p;

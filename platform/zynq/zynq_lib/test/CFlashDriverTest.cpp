@@ -97,6 +97,20 @@ TEST(CFlashDriverFactoryTest, UnknownCapacityOrFailedControllerGivesNoDriver)
     }
 }
 
+TEST(CFlashDriverFactoryTest, SimulatedFlashIsA32MiBDeviceThatKeepsItsFlashAlive)
+{
+    const std::shared_ptr<IBlockDevice> device = CFlashDriverFactory::CreateSimulatedFlash();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetSize(), 0x2000000u);
+    const std::uint32_t address = device->GetSize() - 0x10000 + 0xF0;
+    ASSERT_EQ(device->EraseSector(address / 0x10000), 0);
+    const auto data = Pattern(300, 7);
+    ASSERT_EQ(device->Write(address, data.data(), 300), 0);
+    std::vector<std::uint8_t> back(300);
+    ASSERT_EQ(device->Read(address, back.data(), 300), 0);
+    EXPECT_EQ(back, data);
+}
+
 TEST(CFlashDriverTest, WriteAndReadRoundTripAcrossPages)
 {
     for (std::uint8_t type : {2, 3}) {

@@ -1,7 +1,11 @@
 // The log vocabulary and the calling rule every component follows: a call is
 // made only when the global thread publisher exists and has the source enabled.
+// Every floor logs, the keyword framework too, so the calls go to a sink that
+// the logging library's global thread publisher installs
+// (CLogPublisherThreadOffline::SetGlobal).
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 namespace Log {
@@ -36,6 +40,22 @@ constexpr std::uint32_t SourceBit(std::uint8_t source) { return source < 32 ? (1
 const char* LevelName(std::uint8_t level);
 // "ISR", "Thread", "SafetyDevice", "Fieldbus"; "unknown" for any other value.
 const char* SourceName(std::uint8_t source);
+
+// Where IsEnabled and Write hand their calls.
+class ISink
+{
+public:
+    // True when the source's bit is in the enabled source mask.
+    virtual bool IsSourceEnabled(std::uint8_t source) const = 0;
+    virtual void WriteV(std::uint32_t line, const char* path, std::uint8_t source, std::uint8_t level,
+                        const char* format, va_list args) __attribute__((format(printf, 6, 0))) = 0;
+
+protected:
+    ~ISink() = default;
+};
+
+// Installs the sink (null: none); the owner removes it before it is gone.
+void SetSink(ISink* sink);
 
 // True when the global thread publisher exists and its enabled source mask
 // has the bit of the source.
