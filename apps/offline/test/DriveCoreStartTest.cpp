@@ -29,7 +29,7 @@
 namespace {
 
 constexpr const char* kDriveCoreStartTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
-constexpr const char* kDriveCoreStartSliceModel = "VRX7T-LDS-2V12D-A1F0-0000";
+constexpr const char* kDriveCoreStartSliceModel = "VRX7T-LDS-2V12S-A100-0000";
 
 class DriveCoreStartTest : public ::testing::Test, public DescribedTelnetDrive
 {
@@ -121,7 +121,7 @@ TEST_F(DriveCoreStartTest, SliceDriveListsItsLineUpNode)
     offline::COffline::FillLineUpNode(core, CModelNumber(kDriveCoreStartSliceModel), identity);
     EXPECT_EQ(Ask("NODE.INFO"), "NODE.STRINGID: 2\r\nNODE.NODEID: 5\r\nNODE.CPS.IP.MACADDRESS: 00-1B-2C-3D-4E-5F\r\n"
                                 "NODE.CPS.IP.ADDRESS: 10.0.0.7:" +
-                                    std::to_string(port));
+                                    std::to_string(port) + "\r\n");
     EXPECT_FALSE(core.IsNodeReady());
     EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "1");
     core.GetLineUpNode().SetDownloadPermitted(false);
