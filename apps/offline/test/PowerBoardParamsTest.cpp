@@ -11,9 +11,9 @@
 
 #include <stdexcept>
 
+namespace EdsGenerator {
 namespace
 {
-using namespace EdsGenerator;
 using EdsTest::ErrorText;
 using EdsTest::Find;
 using EdsTest::Names;
@@ -168,3 +168,4 @@ TEST(PowerBoardTable, BoardMissingFromTheTableStopsTheRead)
     }
 }
 } // namespace
+} // namespace EdsGenerator
