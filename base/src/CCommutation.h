@@ -44,6 +44,9 @@ public:
     bool IsFirmwareCommutation() const { return enable_fw_commutation != 0; }
     std::uint32_t GetSelectedIndex() const { return m_selected_index; }
     std::uint8_t GetMode() const { return m_mode; }
+    // Bit 0: the current-loop feedback stayed invalid for more than ten
+    // monitoring cycles (set by the drive core).
+    std::uint32_t& FaultWord() { return m_fault_word; }
     std::uint16_t GetOffset() const { return m_offset; }
     const std::vector<std::uint16_t>& GetPowerStages() const { return m_stage_ids; }
 
@@ -58,5 +61,6 @@ private:
     std::array<std::uint8_t, ENTRY_COUNT> m_modes{};
     std::array<std::uint16_t, ENTRY_COUNT> m_offsets{};
     std::uint8_t enable_fw_commutation = 0;
+    std::uint32_t m_fault_word = 0;
     const CMotorParameters* m_motor_parameters = nullptr;
 };

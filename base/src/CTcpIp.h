@@ -112,6 +112,11 @@ public:
     const char* GetDriveName() const { return m_drive_name; }
     const char* GetAddressText() const { return m_address_text; }
     bool IsAddressTextChanged() const { return m_address_text_changed; }
+    // The bytes a line-up drive's node exchanges with the TCP/IP object in
+    // its periodic update: a state byte it copies and a request byte it sets.
+    std::uint8_t GetLineUpState() const { return m_line_up_state; }
+    std::uint8_t GetLineUpRequest() const { return m_line_up_request; }
+    void SetLineUpRequest(std::uint8_t request) { m_line_up_request = request; }
 
 private:
     std::function<void()> m_settings_changed;
@@ -133,4 +138,6 @@ private:
     char m_address_text[16] = {};
     bool m_address_text_changed = false;
     std::uint8_t m_default_interface = SERVICE_INTERFACE;
+    std::uint8_t m_line_up_state = 0;
+    std::uint8_t m_line_up_request = 0;
 };

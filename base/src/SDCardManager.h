@@ -220,6 +220,8 @@ public:
     void Add(CCommandHandlerBase& handler);
     // Nothing for a drive whose board type is 3.
     void RegisterCommands(CCommandList& list);
+    // The manager's 500 ms function; it has nothing to do.
+    void Process500ms() {}
 
     const SDCardOrganizer& GetOrganizer() const { return m_card; }
     const std::string& GetFirmwareModel() const { return m_firmware_model; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "CConvert.h"
@@ -177,7 +178,7 @@ CCore::CCore()
                                              RECORDER_BUFFER_BYTES);
     m_recorder_thread = std::make_unique<CRecorderThread>(*m_recorder);
     CreateDiagnosticsAndFlashLog();
-    // (Housekeeping reads join here with their component.)
+    ReadHousekeeping();
     // The image loader hands images to the control board's flash writer (the
     // default writer); the module writers join with their modules.
     m_image_loader = std::make_unique<CImageLoader>(m_hw_interface.GetFlashDriver(), m_hw_interface.GetSystemInfo());
@@ -188,6 +189,23 @@ CCore::CCore()
     m_hw_interface.SetPackageDirectory(&m_package_directory);
     m_500ms_thread_high_prio.GetWatchdog().Register(m_thread_watchdogs);
     m_thread_watchdog.Register(m_thread_watchdogs);
+}
+
+void CCore::ReadHousekeeping()
+{
+    // The control board FPGA's housekeeping registers 0, 6 and 4; the copies
+    // hold them in the order 6, 0, 4.
+    constexpr const char* HW_INTERFACE_PATH = "platform/zynq/zynq_lib/src/CHwInterface";
+    CFpgaControlModule& window = m_hw_interface.GetHousekeepingWindow();
+    const std::pair<std::uint32_t, std::size_t> reads[] = {{0, 1}, {6, 0}, {4, 2}};
+    for (const auto& [offset, copy] : reads) {
+        std::uint16_t value = 0;
+        if (window.Read16(offset, value) != STATUS_SUCCESS) {
+            VRX_LOG(HW_INTERFACE_PATH, Log::Thread, Log::Error, "Control board FPGA housekeeping read failed.");
+            continue;
+        }
+        m_hw_interface.m_housekeeping_copies[copy] = value;
+    }
 }
 
 void CCore::CreateDiagnosticsAndFlashLog()
@@ -361,6 +379,15 @@ void CCore::RegisterDebugVariables()
     RegisterCycleDebugVariables();
 }
 
+void CCore::SetDisplay(std::unique_ptr<Display::CDisplay> display)
+{
+    m_user_manager->SetDisplay(nullptr);
+    m_display = std::move(display);
+    // The Maintainer code goes to the display; the null display shows it to
+    // no one, so no Maintainer code of this drive can be answered.
+    m_user_manager->SetDisplay(m_display.get());
+}
+
 void CCore::SetIpDiscovery(std::unique_ptr<CIpDiscovery> discovery)
 {
     m_ip_discovery = std::move(discovery);
@@ -402,10 +429,6 @@ void CCore::BuildSystemObjects()
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_ANALOG_BUILD_FAILED);
         }
     }
-    m_display = std::make_unique<Display::CNullDisplay>();
-    // The Maintainer code goes to the display; the null display shows it to
-    // no one, so no Maintainer code of this drive can be answered.
-    m_user_manager->SetDisplay(m_display.get());
 
     const std::uint8_t board_type = m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType();
     m_tcp_ip = std::make_unique<CTcpIp>(board_type, m_service_queue, *m_user_manager);
@@ -516,7 +539,7 @@ void CCore::ResetModbusMap()
 
 void CCore::RegisterCommands()
 {
-    m_display->RegisterCommands(m_command_handler);
+    // (The display's keywords come with the drive, which creates it.)
     m_nv_manager->RegisterCommands(m_command_handler);
     m_image_loader->RegisterCommands(m_command_handler);
     if (m_flash_log) {
@@ -659,6 +682,50 @@ bool CCore::InitializeAfterThreadsStart()
 void CCore::SetUpFieldbus()
 {
     m_fieldbus->CreateObjects(m_command_handler, m_safety_system, nullptr);
+}
+
+void CCore::StartPeriodicThreads()
+{
+    // Each function goes to the head of the list: the last added runs first.
+    C500msThreadLowPrio& low = m_500ms_thread_low_prio;
+    low.Add(std::make_unique<CFunction<SDCardManager>>(*m_sd_card_manager, &SDCardManager::Process500ms));
+    low.Add(std::make_unique<CFunction<CTcpIp>>(*m_tcp_ip, &CTcpIp::UpdateAddressText));
+    low.Add(std::make_unique<CFunction<CCore>>(*this, &CCore::MonitorThreads));
+    if (m_safety_system) {
+        m_safety_system->RegisterPeriodicFunctions(low);
+    }
+    low.Add(std::make_unique<CFunction<CRunTime>>(m_run_time, &CRunTime::OnPeriod));
+    low.Add(std::make_unique<CFunction<CLldp>>(*m_lldp, &CLldp::Process500ms));
+    // (The threads themselves have no start in this program.)
+}
+
+bool CCore::CheckFpgaVersion()
+{
+    return CheckPackageFpgaVersion(m_package_directory, m_hw_interface);
+}
+
+bool CCore::CheckPackageFpgaVersion(const CPackageDirectory& package, CHwInterface& hw)
+{
+    constexpr const char* FPGA_ENTRY = "FpgaCtrlOperational";
+    constexpr const char* SYSTEM_INFO_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
+    constexpr std::uint32_t SYSTEM_INFO_LINE = 699;
+    constexpr std::uint32_t CORE_LINE = 1449;
+    constexpr std::uint32_t PACKAGE_FPGA_DIFFERS = 0x4;
+    const CPackageDirectory::SMember* entry = package.Members().empty() ? nullptr : package.Find(FPGA_ENTRY);
+    if (entry == nullptr) {
+        VRX_LOG_AT(CORE_LINE, SOURCE_PATH, Log::Thread, Log::Error, "No CB Fpga in FwPackage!");
+        return false;
+    }
+    CSystemInfo& info = hw.GetSystemInfo();
+    char* version = info.m_package_fpga_version;
+    std::memset(version, 0, CSystemInfo::TEXT_SIZE);
+    std::strncpy(version, entry->version.c_str(), CSystemInfo::TEXT_SIZE - 1);
+    if (std::strncmp(version, info.GetControlFpgaVersion(), CSystemInfo::TEXT_SIZE) != 0) {
+        hw.SetHardwareStatusFlags(PACKAGE_FPGA_DIFFERS);
+    }
+    VRX_LOG_AT(SYSTEM_INFO_LINE, SYSTEM_INFO_PATH, Log::Thread, Log::Info,
+               "CB FPGA version[%s] FwPackage FPGA Version[%s]", info.GetControlFpgaVersion(), version);
+    return true;
 }
 
 EStatus CCore::PrintAdapterInfo(CCharBuf& /*output*/)

@@ -85,6 +85,7 @@ public:
     static constexpr std::uint32_t HOUSEKEEPING_START_REGISTER = 16;
     static constexpr std::uint16_t ID_DO_NOTHING = 1;
     static constexpr std::uint16_t ID_DOWNLOAD_ALLOWED = 297;
+    static constexpr std::uint16_t ID_CLEAR_FAULTS = 293;
 
     // Log texts of the start-up sequence.
     static constexpr const char* TEXT_STARTING_OPERATIONAL = "Starting Operational";
@@ -108,7 +109,8 @@ public:
     virtual void BuildSystemObjects();
     // Run by DRV.CLRFAULTS with the requesting source.
     virtual EStatus ClearFaults(std::uint16_t requester) = 0;
-    virtual void SetDriveFault() = 0;
+    // Raises fault bits of a source (1 to 16) on every axis.
+    virtual void SetDriveFault(std::uint8_t source, std::uint32_t bits) = 0;
     virtual void SetSimulationMode(bool on) = 0;
     // Registers the keywords of the core and its components.
     virtual void RegisterCommands();
@@ -124,8 +126,18 @@ public:
     virtual void SetUpCurrentScaling() = 0;
     // Marks the drive's axes after a failed initialisation step.
     virtual void MarkInitializationFailed() = 0;
+    // Fills the low-priority 500 ms function list (run order: LLDP, run
+    // time, safety system, MonitorThreads, TCP/IP, SD card manager). The
+    // 500 ms threads have no start in this program: nothing runs the lists.
+    virtual void StartPeriodicThreads();
     // Appends drive-specific lines to the drive information listing.
     virtual EStatus PrintAdapterInfo(CCharBuf& output);
+    // True when the firmware package holds an operational control-board
+    // FPGA image; a version other than the board's sets bit 2 of the
+    // hardware status word.
+    virtual bool CheckFpgaVersion();
+    // The check over a given package directory and hardware interface.
+    static bool CheckPackageFpgaVersion(const CPackageDirectory& package, CHwInterface& hw);
     virtual void UpdateMonitoring() = 0;
     virtual void UpdateLineUpNode() = 0;
     virtual void UpdateMotion() = 0;
@@ -151,6 +163,9 @@ public:
     CAnalogIoManager* GetAnalogIoManager() { return m_analog_io_manager.get(); }
     CPushButton& GetPushButton(std::uint16_t number) { return *m_push_buttons.at(number - 1u); }
     Display::CDisplay& GetDisplay() { return *m_display; }
+    // The two 500 ms function lists.
+    C500msThreadLowPrio& GetLowPrio500msThread() { return m_500ms_thread_low_prio; }
+    C500msThreadHighPrio& GetHighPrio500msThread() { return m_500ms_thread_high_prio; }
     CCommandList& GetCommandList() { return m_command_handler; }
     CCommandHandler& GetCommandHandler() { return m_command_handler; }
     UserMgmt::CDriveUserManager& GetUserManager() { return *m_user_manager; }
@@ -180,6 +195,8 @@ public:
     bool IsServiceThreadRunning() const { return m_service_thread.IsRunning(); }
     std::uint8_t GetDriveInitDebug() const { return m_drive_init_debug; }
     std::uint32_t GetBootTimeMs() const { return m_boot_time_ms; }
+    bool IsSimulationMode() const { return m_simulation_mode; }
+    CPackageDirectory& GetPackageDirectory() { return m_package_directory; }
 
     // Null before BuildSystemObjects.
     NvParameters::CManager* GetNvManager() { return m_nv_manager.get(); }
@@ -241,6 +258,10 @@ public:
     EStatus Reboot(std::uint32_t guard);
 
 protected:
+    // The drive's display, replacing (and deleting) any earlier one; the
+    // user manager shows its Maintainer codes on it.
+    void SetDisplay(std::unique_ptr<Display::CDisplay> display);
+    void StoreSimulationMode(bool on) { m_simulation_mode = on; }
     // Resets the timing bookkeeping and registers the debug variables of
     // class "CCore".
     void RegisterDebugVariables();
@@ -263,6 +284,9 @@ private:
     void OnServiceLoop();
     // The diagnostics object, the flash log and the flash directory.
     void CreateDiagnosticsAndFlashLog();
+    // The control board FPGA's housekeeping registers into the hardware
+    // interface's copies; a failed read is logged and skipped.
+    void ReadHousekeeping();
     // Drops the queue entries left behind the ending request.
     void DiscardQueuedMessages();
     void CreateLogPublishers();
@@ -373,6 +397,9 @@ private:
     CServiceThread m_service_thread;
     // The recorder's streaming settings; its thread is never started.
     std::unique_ptr<CRecorderThread> m_recorder_thread;
+
+    // Set by SetSimulationMode: simulated temperature readings at start.
+    bool m_simulation_mode = false;
 
     // Simulated-hardware bits that "service_thread" applied last.
     std::uint32_t m_applied_simulated_hardware_bits = 0;

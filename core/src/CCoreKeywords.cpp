@@ -31,7 +31,6 @@ constexpr std::uint16_t ID_FALLBACK_INFO = 319;
 constexpr std::uint16_t ID_FIRMWARE_MAJOR = 1723;
 constexpr std::uint16_t ID_DIAG = 217;
 constexpr std::uint16_t ID_REBOOT = 332;
-constexpr std::uint16_t ID_CLEAR_FAULTS = 293;
 constexpr std::uint16_t ID_FEATURES = 214;
 constexpr std::uint16_t ID_CRASH_DUMP = 210;
 constexpr std::uint16_t ID_TICK_COUNT = 335;

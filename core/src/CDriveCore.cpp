@@ -38,6 +38,12 @@
 #include "Log.h"
 #include "Safety/CSafetyImageWriter.h"
 #include "TfLoader.h"
+#include "CCommutation.h"
+#include "CPowerBoard.h"
+#include "CCurrentLoopCfgUpdateableGroup.h"
+#include "Display/CNullDisplay.h"
+#include "ProcessorPins.h"
+#include <algorithm>
 
 namespace {
 // The board type of the central power supply, which has no capture channels.
@@ -76,89 +82,73 @@ void CDriveCore::ReleaseSafetyImageWriter()
 
 void CDriveCore::BuildSystemObjects()
 {
-    CCore::BuildSystemObjects();
+    // 1. The smart feedback adapters with their module masters and writers.
     InitializeSmartFeedbackAdapter();
-
+    // 2. The core's own system objects.
+    CCore::BuildSystemObjects();
     CHwInterface& hw = GetHwInterface();
-    m_axis_manager.CreateAxes(hw.GetSystemInfo().GetAxisCount(), hw, m_tessaform, *GetService(),
-                              GetPooledMemoryResource());
-    // The axes' conversions: the peak current of each axis from the drive's
-    // current-loop description (mA), in single precision.
-    const CCurrentLoopCfgFactoryGroup& loops = hw.GetSystemInfo().GetPowerFactoryParams().CurrentLoops();
-    m_axis_manager.SetUpConversions([&loops, &hw](CId axis) {
-        const SCurrentLoopFactoryConfig* record = loops.FindRecord(axis);
-        const std::uint32_t milliamps = record != nullptr ? record->IPeak : 0;
-        const auto amperes = static_cast<double>(static_cast<float>(milliamps) / 1000.0F);
-        // The same drive current scales the axis's current counts.
-        hw.SetCurrentScale(axis.Get(), amperes);
-        return amperes;
-    });
-    m_axis_manager.SetJobQueue(&GetCommandHandler());
-    m_axis_manager.Add(GetCommandHandler());
-    // (The gantry pair's views join with the gantry control.)
-    m_axis_manager.SetTessaformDrive(&m_tessaform);
-    m_axis_manager.SetUpGantryPair();
-    if (CDigitalIoManager* digital_io = GetDigitalIoManager()) {
-        m_io_connection.Attach(*digital_io, m_axis_manager);
-    }
-
     NvParameters::CManager& nv = *GetNvManager();
-    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
-        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
-        m_feedback_manager.RegisterAxis(axis);
-        auto* observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
-            [&axis](NvParameters::NotificationType value) { axis.OnNvNotification(static_cast<std::uint8_t>(value)); });
-        if (nv.AppendObserver(observer)) {
-            m_nv_observers.push_back(observer);
-        } else {
+
+    // 3. The guards of the base services: no IP reset, power-board flash
+    // maintenance or parameter reset while an axis is enabled (each runs on
+    // the thread of the guarded operation).
+    GetTcpIp()->SetResetCheck([this] {
+        return m_axis_manager.IsAnyAxisEnabled() ? CmdStatus::ResetIpWhileEnabled : EStatus{STATUS_SUCCESS};
+    });
+    hw.GetPowerBoard().SetFlashAccessCheck(
+        [this] { return m_axis_manager.IsAnyAxisEnabled() ? CmdStatus::AxisEnabled : EStatus{STATUS_SUCCESS}; });
+    nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });
+
+    // 4. The line-up node.
+    m_line_up_node.Wire(GetLldp(), GetTcpIp(), &m_axis_manager);
+    m_line_up_node.UpdateFromEDS(hw.GetSystemInfo(), GetCommandHandler());
+
+    // 5. The block models: the feedbacks and axes get the block-model drive.
+    (void)LoadModel(hw.GetSystemInfo().GetAxisCount());
+
+    // 6. One position feedback per entry of the board's feedback description.
+    BuildPositionFeedbacks();
+
+    // 7. The axes.
+    CreateAxes();
+
+    // 8. The supervision, then the axes registered with the feedback manager.
+    m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
+    m_supervision.Build(hw, *m_supervised_axes, GetUserManager());
+    RegisterAxes();
+
+    // 9. The feedbacks registered and the default ones connected; the
+    // adapters' connectors.
+    RegisterFeedbacks();
+
+    // 10. The safety card.
+    CreateSafetySystem();
+
+    // 11. The emulated encoder outputs.
+    InitializeEEO();
+
+    // 12. The compare channels; a feedback's reconfiguration re-applies
+    // their sources (runs on the thread that changes the feedback's
+    // parameters).
+    m_compare.Initialize(hw.GetGeneralPurposeFake(), &hw.GetCyclic(), hw.GetSystemInfo().GetCompareCount(),
+                         m_feedback_manager);
+    m_feedback_manager.SetCompare(&m_compare);
+    for (const auto& feedback : m_feedback_channels) {
+        auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(
+            [this](std::uint64_t mask) { m_compare.OnFeedbackChanged(mask); });
+        if (!feedback->GetUserParameters().AttachObserver(observer)) {
             delete observer;
         }
-        if (CFieldbus* fieldbus = GetFieldbus()) {
-            axis.SetFieldbus(fieldbus);
-            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier(), CId(number));
-        }
-        axis.SetCommandHandler(&GetCommandHandler());
-        if (CAnalogIoManager* analog = GetAnalogIoManager()) {
-            axis.GetControl().SetAnalogInputs(&analog->GetInputs());
-        }
-        // The permanent-magnet strategies cap their overspeed at the bus voltage.
-        axis.GetMotorControl().SetBusVoltageSource(&m_bus_voltage);
-        // New faults go to the fault history and to the fieldbus.
-        axis.GetFaultHandler().AttachWriter(GetFaultWriter());
-        if (CFieldbus* fieldbus = GetFieldbus()) {
-            axis.GetFaultHandler().GetNotifier().RegisterNotification(fieldbus, &CFieldbus::OnAxisFault);
-        }
-        axis.SetSupervision(&m_supervision);
-        axis.SetCompare(&m_compare);
-        // (The enable-state list joins with the I/O.)
     }
-    if (CFieldbus* fieldbus = GetFieldbus()) {
-        fieldbus->BindProcessData(m_axis_manager);
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->SetCompare(&m_compare);
     }
-    // The feedback channels the board describes, then every axis gets a
-    // channel for each of its loops.
-    for (const SFeedbackConfig& record : hw.GetSystemInfo().GetControlFactoryParams().Feedback()) {
-        // -1, the board's types for the channel, and the adapter types on
-        // channels that can host a smart feedback adapter.
-        const std::vector<std::int16_t> types = hw.GetSystemInfo().GetSupportedFeedbackTypes(record.Id.Get());
-        std::vector<std::unique_ptr<CFpgaFeedback>>& modules = hw.GetFeedbacks();
-        const std::size_t module = static_cast<std::size_t>(record.Id.Get()) - 1U;
-        const CPositionFeedback::SHardware hardware{module < modules.size() ? modules[module].get() : nullptr, &hw,
-                                                    &m_axis_manager, &m_tessaform};
-        m_feedback_channels.push_back(
-            std::make_unique<CPositionFeedback>(record.Id, record.ConnectorId, types, hardware));
-        m_feedback_manager.RegisterFeedback(*m_feedback_channels.back());
-        CPositionFeedback::SKeywordServices services;
-        services.cyclic = &hw.GetCyclic();
-        services.gantry = &m_tessaform.GetGantryControl();
-        services.fieldbus_kind = hw.GetSystemInfo().GetFieldbusType();
-        m_feedback_channels.back()->SetKeywordServices(services);
-    }
-    m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
-    m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
-    ConnectAdapters();
-    // The connectors the board's connector list names: 23, 55 and 56 serve a
-    // feedback at first, 22 starts with its pins free for digital I/O.
+
+    // 13. The capture channels.
+    InitializeCapture();
+
+    // 14. The connectors the board's connector list names: 23, 55 and 56
+    // serve a feedback at first, 22 starts with its pins free for digital I/O.
     const CEEOCfgGroup& connector_list = hw.GetSystemInfo().GetControlFactoryParams().Eeo();
     const auto listed = [&connector_list](std::uint8_t number) {
         for (const SEeoConfig& entry : connector_list) {
@@ -177,33 +167,131 @@ void CDriveCore::BuildSystemObjects()
     if (listed(CX22Connector::NUMBER)) {
         m_connectors.push_back(std::make_unique<CX22Connector>(m_feedback_manager, *GetDigitalIoManager()));
     }
-    // The compare channels, once the feedbacks and axes exist; a feedback's
-    // reconfiguration re-applies their sources (runs on the thread that
-    // changes the feedback's parameters).
-    m_compare.Initialize(hw.GetGeneralPurposeFake(), &hw.GetCyclic(), hw.GetSystemInfo().GetCompareCount(),
-                         m_feedback_manager);
-    m_feedback_manager.SetCompare(&m_compare);
-    for (const auto& feedback : m_feedback_channels) {
-        auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(
-            [this](std::uint64_t mask) { m_compare.OnFeedbackChanged(mask); });
-        if (!feedback->GetUserParameters().AttachObserver(observer)) {
+
+    // 15. The brake outputs, once the axes and the safety system exist.
+    m_brakes.SetAxisManager(&m_axis_manager);
+    if (GetSafetySystem() != nullptr) {
+        (void)m_brakes.SetBrakeCount(hw.GetSystemInfo().GetBrakeCount(), &hw, GetSafetySystem());
+    }
+
+    // 16. The IP-discovery identity.
+    SetIpDiscovery(std::make_unique<CIpDiscovery>(*GetTcpIp(), vrx_sockets::CSocketWin::Instance()));
+
+    // 17. The display: none on this drive.
+    SetDisplay(std::make_unique<Display::CNullDisplay>());
+}
+
+void CDriveCore::BuildPositionFeedbacks()
+{
+    CHwInterface& hw = GetHwInterface();
+    for (const SFeedbackConfig& record : hw.GetSystemInfo().GetControlFactoryParams().Feedback()) {
+        // -1, the board's types for the channel, and the adapter types on
+        // channels that can host a smart feedback adapter.
+        const std::vector<std::int16_t> types = hw.GetSystemInfo().GetSupportedFeedbackTypes(record.Id.Get());
+        std::vector<std::unique_ptr<CFpgaFeedback>>& modules = hw.GetFeedbacks();
+        const std::size_t module = static_cast<std::size_t>(record.Id.Get()) - 1U;
+        const CPositionFeedback::SHardware hardware{module < modules.size() ? modules[module].get() : nullptr, &hw,
+                                                    &m_axis_manager, &m_tessaform};
+        m_feedback_channels.push_back(
+            std::make_unique<CPositionFeedback>(record.Id, record.ConnectorId, types, hardware));
+        CPositionFeedback::SKeywordServices services;
+        services.cyclic = &hw.GetCyclic();
+        services.gantry = &m_tessaform.GetGantryControl();
+        services.fieldbus_kind = hw.GetSystemInfo().GetFieldbusType();
+        m_feedback_channels.back()->SetKeywordServices(services);
+    }
+    BindAdapters();
+}
+
+void CDriveCore::CreateAxes()
+{
+    CHwInterface& hw = GetHwInterface();
+    m_axis_manager.CreateAxes(hw.GetSystemInfo().GetAxisCount(), hw, m_tessaform, *GetService(),
+                              GetPooledMemoryResource());
+    m_axis_manager.SetJobQueue(&GetCommandHandler());
+    // A firmware download only while no axis is enabled.
+    m_axis_manager.Add(GetCommandHandler());
+    m_axis_manager.SetUpGantryPair();
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->SetCommandHandler(&GetCommandHandler());
+    }
+    m_axis_manager.SetTessaformDrive(&m_tessaform);
+    if (CDigitalIoManager* digital_io = GetDigitalIoManager()) {
+        m_io_connection.Attach(*digital_io, m_axis_manager);
+    }
+}
+
+void CDriveCore::RegisterAxes()
+{
+    NvParameters::CManager& nv = *GetNvManager();
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        m_feedback_manager.RegisterAxis(axis);
+        auto* observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
+            [&axis](NvParameters::NotificationType value) { axis.OnNvNotification(static_cast<std::uint8_t>(value)); });
+        if (nv.AppendObserver(observer)) {
+            m_nv_observers.push_back(observer);
+        } else {
             delete observer;
         }
+        if (CFieldbus* fieldbus = GetFieldbus()) {
+            axis.SetFieldbus(fieldbus);
+            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier(), CId(number));
+        }
+        if (CAnalogIoManager* analog = GetAnalogIoManager()) {
+            axis.GetControl().SetAnalogInputs(&analog->GetInputs());
+        }
+        // New faults go to the fault history.
+        axis.GetFaultHandler().AttachWriter(GetFaultWriter());
+        // Axis k's homing may capture on adapter k.
+        if (number <= m_adapters.size()) {
+            axis.GetMotion().GetHoming().SetAdapter(m_adapters[number - 1U].get());
+        }
+        // The permanent-magnet strategies cap their overspeed at the bus voltage.
+        axis.GetMotorControl().SetBusVoltageSource(&m_bus_voltage);
+        axis.SetSupervision(&m_supervision);
     }
-    InitializeEEO();
-    InitializeCapture();
+    if (CFieldbus* fieldbus = GetFieldbus()) {
+        fieldbus->BindProcessData(m_axis_manager);
+    }
+}
 
-    // The power-stage supervision, once the axes exist.
-    m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
-    m_supervision.Build(hw, *m_supervised_axes, GetUserManager());
+void CDriveCore::RegisterFeedbacks()
+{
+    for (const auto& feedback : m_feedback_channels) {
+        m_feedback_manager.RegisterFeedback(*feedback);
+    }
+    m_feedback_manager.SetGantryControl(&m_tessaform.GetGantryControl());
+    m_feedback_manager.ConnectDefaultFeedbacks(m_axis_manager.GetAxisCount());
+    // The fieldbus hears of every new axis fault (runs on the thread that
+    // reports the fault).
+    if (CFieldbus* fieldbus = GetFieldbus()) {
+        for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+            m_axis_manager.GetAxis(CId(number))
+                ->GetFaultHandler()
+                .GetNotifier()
+                .RegisterNotification(fieldbus, &CFieldbus::OnAxisFault);
+        }
+    }
+    // Each adapter's connector 41 over the feedback of its number.
+    for (const auto& adapter : m_adapters) {
+        for (const auto& channel : m_feedback_channels) {
+            if (channel->GetNumber() == adapter->GetId()) {
+                adapter->SetConnector(std::make_unique<CX41Connector>(
+                    *channel, m_feedback_manager, adapter->GetDigitalIoManager(), adapter->GetEeoItem()));
+            }
+        }
+    }
+}
 
+void CDriveCore::CreateSafetySystem()
+{
     // The safety card; it reads input pin 1 for the axes. Its image writer
     // takes the safety module's package images (the card owns it; a card
-    // built before goes, so its writer leaves the loader first). Its image
-    // reader waits for the image uploader.
+    // built before goes, so its writer leaves the loader first).
     ReleaseSafetyImageWriter();
-    Safety::CSafetySystem::Create(GetSafetySystemSlot(), hw, GetCommandList(), Safety::SafetyAxisContext{1},
-                                  Safety::CSafetySystem::Settings{});
+    Safety::CSafetySystem::Create(GetSafetySystemSlot(), GetHwInterface(), GetCommandList(),
+                                  Safety::SafetyAxisContext{1}, Safety::CSafetySystem::Settings{});
     if (GetSafetySystem() != nullptr && GetSafetySystem()->GetImageWriter() != nullptr) {
         m_safety_image_writer = GetSafetySystem()->GetImageWriter();
         GetImageLoader().AddWriter(*m_safety_image_writer);
@@ -219,30 +307,6 @@ void CDriveCore::BuildSystemObjects()
             feedback->AttachReset(m_safety_feedback_registrations.back().get());
         }
     }
-
-    // The brake outputs, once the axes and the safety system exist.
-    m_brakes.SetAxisManager(&m_axis_manager);
-    if (GetSafetySystem() != nullptr) {
-        (void)m_brakes.SetBrakeCount(hw.GetSystemInfo().GetBrakeCount(), &hw, GetSafetySystem());
-    }
-    // The IP-discovery identity, once the brakes are placed.
-    SetIpDiscovery(std::make_unique<CIpDiscovery>(*GetTcpIp(), vrx_sockets::CSocketWin::Instance()));
-
-    // Before a parameter load (and reset) every axis must be disabled.
-    nv.SetPreResetHook([this] { return m_axis_manager.CheckBeforeParameterLoad(); });
-
-    // The block-model drive re-applies its observer settings after a parameter
-    // load; runs on the thread that loads the parameters.
-    auto* tf_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
-        [this](NvParameters::NotificationType value) {
-            m_tessaform.OnNvParametersNotification(static_cast<std::uint8_t>(value));
-        });
-    if (nv.AppendObserver(tf_observer)) {
-        m_nv_observers.push_back(tf_observer);
-    } else {
-        delete tf_observer;
-    }
-    (void)LoadModel(hw.GetSystemInfo().GetAxisCount());
 }
 
 // Builds the model loader and loads the block models from flash: the
@@ -262,6 +326,17 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     m_tessaform.SetDigitalIoManager(GetDigitalIoManager());
     m_tessaform.SetFieldbusKind(GetHwInterface().GetSystemInfo().GetFieldbusType());
     m_tessaform.SetAxisCount(factory_models);
+    // The block-model drive re-applies its observer settings after a
+    // parameter load; runs on the thread that loads the parameters.
+    auto* tf_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
+        [this](NvParameters::NotificationType value) {
+            m_tessaform.OnNvParametersNotification(static_cast<std::uint8_t>(value));
+        });
+    if (GetNvManager() != nullptr && GetNvManager()->AppendObserver(tf_observer)) {
+        m_nv_observers.push_back(tf_observer);
+    } else {
+        delete tf_observer;
+    }
     m_tf_loader->SetUp(m_tessaform);
     VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Total Tessaform Model Memory Available (bytes) [0x%x]",
             static_cast<unsigned>(TfLoader::ModelMemorySize));
@@ -460,7 +535,7 @@ void CDriveCore::InitializeSmartFeedbackAdapter()
     }
 }
 
-void CDriveCore::ConnectAdapters()
+void CDriveCore::BindAdapters()
 {
     constexpr const char* FEEDBACK_PATH = "drive/src/CPositionFeedback";
     constexpr std::int32_t LINE_NO_ADAPTER = 2214;
@@ -481,19 +556,6 @@ void CDriveCore::ConnectAdapters()
             delete observer;
             VRX_FAIL_AT(FEEDBACK_PATH, LINE_ATTACH);
         }
-    }
-    // Each adapter's connector 41 over the feedback of its number.
-    for (const auto& adapter : m_adapters) {
-        for (const auto& channel : m_feedback_channels) {
-            if (channel->GetNumber() == adapter->GetId()) {
-                adapter->SetConnector(std::make_unique<CX41Connector>(
-                    *channel, m_feedback_manager, adapter->GetDigitalIoManager(), adapter->GetEeoItem()));
-            }
-        }
-    }
-    // Axis k's homing may capture on adapter k.
-    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount() && number <= m_adapters.size(); ++number) {
-        m_axis_manager.GetAxis(CId(number))->GetMotion().GetHoming().SetAdapter(m_adapters[number - 1U].get());
     }
 }
 
@@ -580,45 +642,64 @@ void CDriveCore::InitializeCapture()
 
 void CDriveCore::RegisterCommands()
 {
+    CCommandList& list = GetCommandList();
+    // 1. The core's keywords.
     CCore::RegisterCommands();
-    RegisterFaultAndWarningCommands();
-    m_supervision.RegisterCommands(GetCommandList());
-    m_brakes.RegisterCommands(GetCommandList());
-    m_axis_manager.RegisterCommands(GetCommandList(), m_feedback_manager, &GetUserManager());
-    m_feedback_manager.RegisterCommands(GetCommandList());
+    // 2. DRV.CLRFAULTS is refused while the axes' command pre-check refuses.
+    const CExpected<CCommand*> clear_faults = list.GetCommand(ID_CLEAR_FAULTS, 1);
+    if (clear_faults.HasValue() && clear_faults.Value() != nullptr) {
+        clear_faults.Value()->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<CAxisManager>>(
+            &m_axis_manager, [](CAxisManager* axes) { return axes->CheckCommandAllowed(); }));
+    }
+    // 3. Feedback manager, supervision, adapters, position feedbacks, axes.
+    m_feedback_manager.RegisterCommands(list);
+    m_supervision.RegisterCommands(list);
     for (const auto& adapter : m_adapters) {
-        adapter->RegisterCommands(GetCommandList(), GetHwInterface().GetSystemInfo());
+        adapter->RegisterCommands(list, GetHwInterface().GetSystemInfo());
     }
     for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
-        channel->RegisterCommands(GetCommandList());
+        channel->RegisterCommands(list);
     }
-    m_io_connection.RegisterCommands(GetCommandList());
-    // Before the encoder outputs, which observe the connectors' keywords.
+    m_axis_manager.RegisterCommands(list, m_feedback_manager, &GetUserManager());
+    // 4. (No axis of this drive has a service-motion object of its own.)
+    // 5. The model loader's keywords, the connectors' and the encoder
+    // outputs' (which observe the connectors' keywords).
+    if (m_tf_loader) {
+        m_tf_loader->RegisterCommands(list, {GetHwInterface().GetFlashDriver(),
+                                             GetHwInterface().GetSystemInfo().GetAxisCount(), &m_axis_manager});
+    }
     for (const std::unique_ptr<CConnector>& connector : m_connectors) {
-        connector->RegisterCommands(GetCommandList());
+        connector->RegisterCommands(list);
     }
     for (const auto& [id, channel] : m_eeo.GetChannels()) {
-        channel->RegisterCommands(GetCommandList());
+        channel->RegisterCommands(list);
     }
-    m_compare.RegisterCommands(GetCommandList());
-    // The compare channel count (0, 1 or 2), without a name.
-    GetCommandList().RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
+    // 6. The line-up node's listing, on a line-up drive only.
+    if (GetHwInterface().GetSystemInfo().GetControlFactoryParams().GetBoardType() == CVtnNode::BOARD_TYPE_LINE_UP) {
+        list.RegisterCommand(new CInfoCommand<CVtnNode>(ID_NODE_INFO, "NODE.INFO", &m_line_up_node,
+                                                        [](CVtnNode* node, CCharBuf& out) { return node->PrintInfo(out); }));
+    }
+    // 7. The compare channels and their count (0, 1 or 2), without a name.
+    m_compare.RegisterCommands(list);
+    list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
         ID_COMPARE_COUNT, "", 1, 0, 0, 0, 1, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_compare.GetCountCell())));
-    m_capture.RegisterCommands(GetCommandList());
+    // 8. Capture, input selections, the tables, the brakes.
+    m_capture.RegisterCommands(list);
+    m_io_connection.RegisterCommands(list);
     if (m_action_table) {
-        m_action_table->RegisterCommands(GetCommandList());
+        m_action_table->RegisterCommands(list);
     }
     if (m_sequencer) {
-        m_sequencer->RegisterCommands(GetCommandList());
+        m_sequencer->RegisterCommands(list);
     }
-    if (m_tf_loader) {
-        m_tf_loader->RegisterCommands(GetCommandList(),
-                                      {GetHwInterface().GetFlashDriver(),
-                                       GetHwInterface().GetSystemInfo().GetAxisCount(), &m_axis_manager});
-    }
-    // Once every keyword exists: the loop models' keywords (AXIS#.PL.KFB.PIN,
-    // AXIS#.IL.COMPTABLE.*) come with the model keywords just above.
-    m_axis_manager.AttachCommandBlockChecks(GetCommandList());
+    m_brakes.RegisterCommands(list);
+    // 9. DRV.FAULTS and DRV.WARNINGS.
+    RegisterFaultAndWarningCommands();
+    // 10. The display's keywords; once every keyword exists, the axes'
+    // blocked-status checks (the loop models' keywords came with the model
+    // keywords before the threads start).
+    GetDisplay().RegisterCommands(GetCommandHandler());
+    m_axis_manager.AttachCommandBlockChecks(list);
 }
 
 // DRV.FAULTS and DRV.WARNINGS: every axis's faults or warnings with the axis
@@ -655,57 +736,149 @@ void CDriveCore::RegisterFaultAndWarningCommands()
         }));
 }
 
-// The axes' fault clearing joins with their enable and fault handling;
-// until then no axis fault can be raised, so there is none to clear.
-EStatus CDriveCore::ClearFaults(std::uint16_t /*requester*/)
+EStatus CDriveCore::ClearFaults(std::uint16_t requester)
 {
-    return STATUS_SUCCESS;
+    const EStatus allowed = m_axis_manager.CheckCommandAllowed();
+    if (allowed != STATUS_SUCCESS) {
+        return allowed;
+    }
+    m_feedback_manager.UpdateFeedbackUsage();
+    // (An encoder output following a smart feedback adapter keeps its
+    // configuration: the channels offer no refresh over their adapter.)
+    return m_axis_manager.ClearAllAxesFaults(requester);
 }
 
-void CDriveCore::SetDriveFault() {}
+void CDriveCore::SetDriveFault(std::uint8_t source, std::uint32_t bits)
+{
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        const std::uint8_t reaction = axis.GetFaultHandler().SetFaultBits(source, bits);
+        if (reaction != 0) {
+            axis.RequestDisable(reaction);
+        }
+    }
+}
 
-void CDriveCore::SetSimulationMode(bool /*on*/) {}
+void CDriveCore::SetSimulationMode(bool on)
+{
+    StoreSimulationMode(on);
+}
 
-// The current-loop tables join with the current regulator.
-void CDriveCore::WriteCurrentLoopTables() {}
+void CDriveCore::WriteCurrentLoopTables()
+{
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->GetControl().GetCurrentRegulator().WriteKpLookupTable();
+    }
+}
 
-// The axes' current scaling joins with the current scaling.
-void CDriveCore::SetUpCurrentScaling() {}
+double CDriveCore::DriveCurrent(std::uint32_t rating, std::uint8_t current_byte)
+{
+    return static_cast<double>(static_cast<float>(static_cast<float>(rating) * current_byte / 1000.0F / 100.0F));
+}
+
+void CDriveCore::SetUpCurrentScaling()
+{
+    // The drive current of each axis: its power stage's peak current (mA)
+    // at the stage's peak-current percentage; a missing record counts 0 A,
+    // whose conversions stay at 0.
+    CHwInterface& hw = GetHwInterface();
+    const CSystemInfo& info = hw.GetSystemInfo();
+    m_axis_manager.SetUpConversions([&info, &hw](CId axis) {
+        const SCurrentLoopFactoryConfig* rating = info.GetPowerFactoryParams().CurrentLoops().FindRecord(axis);
+        const SCurrentLoopUpdateableConfig* percent = info.GetPowerUpdateableParams().CurrentLoops().FindRecord(axis);
+        const double amperes = rating != nullptr && percent != nullptr
+                                   ? DriveCurrent(rating->IPeak, percent->IPeakPercent)
+                                   : 0.0;
+        // The same drive current scales the axis's current counts.
+        hw.SetCurrentScale(axis.Get(), amperes);
+        return amperes;
+    });
+}
+
+std::uint8_t CDriveCore::MotorTemperatureLimit(std::int32_t thousandths, bool read_ok)
+{
+    constexpr std::int32_t FAILED_READ_DEGREES = 25;
+    constexpr std::int32_t BASE_LIMIT = 60;
+    // The degrees as a byte; a reading below 0 or above 255 degrees is held
+    // at the end of the range rather than wrapped.
+    const std::int32_t degrees = read_ok ? std::clamp(thousandths / 1000, 0, 255) : FAILED_READ_DEGREES;
+    const std::int32_t limit = degrees < BASE_LIMIT ? BASE_LIMIT : BASE_LIMIT + ((degrees - BASE_LIMIT) * 3) / 4;
+    return static_cast<std::uint8_t>(limit);
+}
+
+void CDriveCore::CheckIlFeedback(std::uint8_t& counter, bool valid, bool commutation_required,
+                                 std::uint32_t& commutation_faults)
+{
+    constexpr std::uint8_t INVALID_CYCLES_ALLOWED = 10;
+    if (valid) {
+        counter = 0;
+        return;
+    }
+    ++counter;
+    if (!commutation_required) {
+        counter = 0;
+    }
+    if (counter > INVALID_CYCLES_ALLOWED) {
+        commutation_faults |= 0x1U;
+        counter = INVALID_CYCLES_ALLOWED;
+    }
+}
 
 EStatus CDriveCore::InitializeBeforeThreadsStart()
 {
+    // 1. The core's steps.
     EStatus result = CCore::InitializeBeforeThreadsStart();
+    CHwInterface& hw = GetHwInterface();
+    CSystemInfo& info = hw.GetSystemInfo();
+    // 2. The gate-drive delays of the power board's description into its
+    // registers, when the description was loaded.
+    if ((info.GetStatus() & CSystemInfo::STATUS_POWER_FACTORY) == 0U) {
+        (void)hw.GetPowerBoard().WriteGateDriveDelays(info.GetPowerFactoryParams().GetGateDriveDelays());
+    }
+    // 3 and 4. The action table and the sequencer.
     BuildTables();
+    // 5. The connectors, after the DIOs and the feedbacks exist.
+    for (const std::unique_ptr<CConnector>& connector : m_connectors) {
+        const EStatus status = connector->Initialize();
+        if (status != STATUS_SUCCESS) {
+            VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, "Failed to setup X%d connector",
+                    static_cast<int>(connector->GetNumber()));
+            result = status;
+        }
+    }
+    // 6. The adapters' settings.
     for (const auto& adapter : m_adapters) {
         adapter->SetAvailableImage(m_adapter_settings.warning != 0, m_adapter_settings.version.data(),
                                    m_adapter_settings.image, m_adapter_settings.length);
     }
-    // After the DIOs and the feedbacks exist.
-    for (const std::unique_ptr<CConnector>& connector : m_connectors) {
-        if (connector->Initialize() != STATUS_SUCCESS) {
-            VRX_LOG("core/src/CDriveCore", Log::Thread, Log::Error, "Failed to setup X%d connector",
-                    static_cast<int>(connector->GetNumber()));
-        }
-    }
+    // 7. The block-model drive's keywords.
     m_tessaform.RegisterCommands(GetCommandList(), m_axis_manager.GetAxisCount());
+    // 8. The block models linked.
     if (!CHwInterface::IsStartupOverrideActive() && !LinkModelAddresses()) {
-        VRX_LOG("core/src/CDriveCore", Log::Thread, Log::Error,
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error,
                 "Tessaform Initialization failed, check error log and correct model.");
         result = 1;
     }
+    // 9. (The supervision keeps no regeneration request of its own that
+    // cleared faults would withdraw.)
+    // 10. The temperature sensors; their simulated readings only in
+    // simulation mode.
     if (m_supervision.IsBuilt()) {
-        (void)m_supervision.GetTemperatureSensorManager().CreateSensors(GetHwInterface());
+        CTemperatureSensorManager& sensors = m_supervision.GetTemperatureSensorManager();
+        if (sensors.CreateSensors(hw) == STATUS_SUCCESS && IsSimulationMode()) {
+            SimulateTemperatureReadings(sensors);
+        }
     }
     // The power-stage sensor of axis 2 is the second sensor when there is
     // one, else the first; without a sensor the read fails and 25 C applies.
     constexpr std::int32_t FAILED_READ_TEMPERATURE = 25;
-    const auto& sensors = m_supervision.TemperatureSensors();
+    const auto& stage_sensors = m_supervision.TemperatureSensors();
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         std::int32_t temperature = FAILED_READ_TEMPERATURE;
-        if (number == 2 && sensors.size() >= 2) {
-            temperature = sensors[1].reading;
-        } else if (!sensors.empty()) {
-            temperature = sensors[0].reading;
+        if (number == 2 && stage_sensors.size() >= 2) {
+            temperature = stage_sensors[1].reading;
+        } else if (!stage_sensors.empty()) {
+            temperature = stage_sensors[0].reading;
         }
         m_axis_manager.GetAxis(CId(number))
             ->GetControl()
@@ -713,7 +886,47 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
             .GetPwmFrequencyControl()
             .SetLimitingTemperatures(temperature);
     }
+    // 11. The motor-temperature limits from the power stage's sensor.
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        std::uint8_t location = CTemperatureSensorManager::LOCATION_POWER1;
+        bool read_ok = false;
+        std::int32_t thousandths = 0;
+        if (m_supervision.IsBuilt()) {
+            CTemperatureSensorManager& sensors = m_supervision.GetTemperatureSensorManager();
+            if (axis.GetMotorTemp().GetTemperatureSource() == 2 && sensors.GetSensor(2) != nullptr) {
+                location = CTemperatureSensorManager::LOCATION_POWER2;
+            }
+            read_ok = sensors.GetSensor(location) != nullptr;
+            thousandths = sensors.GetTemperature(location);
+        }
+        const std::uint8_t limit = MotorTemperatureLimit(thousandths, read_ok);
+        axis.GetMotorTemp().SetTemperatureLimits(limit, static_cast<std::uint8_t>(limit - 5U));
+    }
+    // 12.
     return result;
+}
+
+void CDriveCore::SimulateTemperatureReadings(CTemperatureSensorManager& sensors)
+{
+    constexpr float CONTROL_BOARD_SAMPLE = 38771.0F;
+    constexpr std::int32_t SIMULATED_DEGREES = 25;
+    CHwInterface& hw = GetHwInterface();
+    const bool type_two = hw.GetSystemInfo().GetPowerFactoryParams().GetType() == 2;
+    const std::uint32_t converter_value = type_two ? 0xD5U : 0x30U;
+    for (const auto& [location, sensor] : sensors.GetSensors()) {
+        if (location == 0) {
+            hw.GetAdcChannel0Source() = CONTROL_BOARD_SAMPLE;
+        } else if (location == 1) {
+            (void)hw.GetPowerBoard().GetAdc(0).SetChannelField(4, converter_value);
+        } else if (location == 2 || location == 3) {
+            (void)hw.GetPowerBoard().GetAdc(0).SetChannelField(5, converter_value);
+        }
+        if (location < CTemperatureSensorManager::LOCATION_COUNT) {
+            sensors.GetRecord(location).thousandths = SIMULATED_DEGREES * 1000;
+            sensors.GetRecord(location).degrees = static_cast<std::int8_t>(SIMULATED_DEGREES);
+        }
+    }
 }
 
 void CDriveCore::SetUpFieldbus()
@@ -725,31 +938,66 @@ void CDriveCore::SetUpFieldbus()
 
 bool CDriveCore::InitializeAfterThreadsStart()
 {
+    CHwInterface& hw = GetHwInterface();
+    // 1. Each axis's current limits: its stage's peak-current percentage of
+    // the full 16931 counts.
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        const SCurrentLoopUpdateableConfig* record =
+            hw.GetSystemInfo().GetPowerUpdateableParams().CurrentLoops().FindRecord(CId(number));
+        const std::int16_t limit = CurrentLimitCounts(record != nullptr ? record->IPeakPercent : 0);
+        axis.CurrentLimits().positive = limit;
+        axis.CurrentLimits().negative = static_cast<std::int16_t>(-limit);
+        axis.CurrentLimits().valid = true;
+    }
+    // 2. The core's steps.
     const bool result = CCore::InitializeAfterThreadsStart();
     m_supervision.ApplyPowerBoardParameters();
-    // A bus reading beyond the measurable range at start is a fault.
-    CHwInterface& hw = GetHwInterface();
-    const std::int32_t bus_millivolts = hw.ReadBusVoltage();
-    const auto bus_reading = static_cast<std::uint16_t>(bus_millivolts <= 0 ? 0 : bus_millivolts / 1000);
+    // 3. A bus-voltage converter value beyond the measurable range at start.
     m_supervision.GetBusVoltage().SetReadingOutOfRange(CBusVoltage::IsReadingBeyondRange(
-        bus_reading, hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale()));
+        CHwInterface::s_bus_voltage_converter_value, hw.GetSystemInfo().GetPowerFactoryParams().GetType()));
+    // 4. Each axis's current scaling and its own start-up.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         axis.UpdateCurrentScaling();
         axis.InitializeAfterThreadsStart(GetCommandList());
     }
-    // Each channel identifies its encoder; the axes using it take their
+    // 5. Each channel identifies its encoder; the axes using it take their
     // motor parameters from its memory.
     for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
         channel->Identify();
     }
+    // 6. The homing state, outside the fallback modes.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
-        if (!IsDriveInFallbackMode()) {
+        if (!IsDriveInFallbackMode() && !CHwInterface::IsStartupOverrideActive()) {
             (void)axis.RestoreHomingOffset();
         }
     }
     return result;
+}
+
+std::int16_t CDriveCore::CurrentLimitCounts(std::uint8_t peak_current_byte)
+{
+    constexpr std::int32_t FULL_SCALE_COUNTS = 16931;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(peak_current_byte) * FULL_SCALE_COUNTS / 100);
+}
+
+void CDriveCore::StartPeriodicThreads()
+{
+    CCore::StartPeriodicThreads();
+    C500msThreadHighPrio& high = GetHighPrio500msThread();
+    if (m_supervision.IsBuilt()) {
+        high.Add(std::make_unique<CFunction<CFans>>(m_supervision.GetFans(), &CFans::UpdateFans));
+    }
+    C500msThreadLowPrio& low = GetLowPrio500msThread();
+    for (const auto& module : GetHwInterface().GetFeedbacks()) {
+        low.Add(std::make_unique<CFunction<CFpgaFeedback>>(*module, &CFpgaFeedback::ApplyPendingControl));
+    }
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        low.Add(std::make_unique<CFunction<ControlLoops::CInertiaMeasurement>>(
+            m_axis_manager.GetAxis(CId(number))->GetInertiaMeasurement(), &ControlLoops::CInertiaMeasurement::Process));
+    }
 }
 
 void CDriveCore::MarkInitializationFailed()
@@ -759,10 +1007,58 @@ void CDriveCore::MarkInitializationFailed()
     }
 }
 
-void CDriveCore::UpdateMonitoring() {}
+void CDriveCore::UpdateMonitoring()
+{
+    for (const auto& adapter : m_adapters) {
+        adapter->UpdateFaults();
+    }
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->SetLineUpBlocked(!IsNodeReady());
+    }
+    if (!CHwInterface::IsStartupOverrideActive()) {
+        for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+            CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+            IPositionFeedback* feedback = axis.GetIlFeedback();
+            CCommutation& commutation = axis.GetControl().GetCurrentRegulator().GetCommutation();
+            // The feedback counts as valid while it reports no fault.
+            const bool valid = feedback != nullptr && feedback->GetFaultBits() == 0U;
+            CheckIlFeedback(m_il_feedback_check_counter, valid, commutation.GetMode() != 0, commutation.FaultWord());
+        }
+    }
+    if (m_supervision.IsBuilt()) {
+        m_supervision.UpdateMeasurements();
+    }
+}
 
-void CDriveCore::UpdateLineUpNode() {}
+void CDriveCore::UpdateLineUpNode()
+{
+    constexpr std::uint16_t PUSH_BUTTON_2_PIN = 47;
+    const CImageLoader& loader = GetImageLoader();
+    const bool download_active = loader.IsPending() || loader.GetPhase() == 1 || loader.GetPhase() == 2;
+    m_line_up_node.Update(ProcessorPins::Get(PUSH_BUTTON_2_PIN) != 0, download_active);
+}
 
-void CDriveCore::UpdateMotion() {}
+void CDriveCore::UpdateMotion()
+{
+    m_axis_manager.UpdateAxes();
+    if (m_supervision.IsBuilt()) {
+        m_supervision.StepSupplyMonitor();
+    }
+}
 
-void CDriveCore::UpdateFaultsAndStatus() {}
+void CDriveCore::UpdateFaultsAndStatus()
+{
+    if (m_supervision.IsBuilt()) {
+        (void)m_supervision.CollectFaults();
+    }
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        axis.UpdateStatusWords();
+        axis.UpdateFaults();
+    }
+}
+
+bool CDriveCore::IsNodeReady()
+{
+    return m_line_up_node.IsNodeReady();
+}

@@ -28,6 +28,7 @@
 #include "Compare/CCompare.h"
 #include "EEO/CEEO.h"
 #include "CTessaformDrive.h"
+#include "CVtnNode.h"
 
 class CImageWriter;
 class TfLoader;
@@ -39,17 +40,27 @@ public:
     ~CDriveCore() override;
 
     void BuildSystemObjects() override;
+    // The drive core's keywords in their ten steps (main, before the
+    // service thread starts).
     void RegisterCommands() override;
+    // DRV.CLRFAULTS: refused while the axes' command pre-check refuses;
+    // otherwise the feedback usage is refreshed and every axis clears its
+    // faults. Runs on service_thread.
     EStatus ClearFaults(std::uint16_t requester) override;
-    void SetDriveFault() override;
+    // Raises the bits of a fault source on every axis; a reaction disables.
+    void SetDriveFault(std::uint8_t source, std::uint32_t bits) override;
     void SetSimulationMode(bool on) override;
+    // Every axis writes its current-loop gain table to the FPGA.
     void WriteCurrentLoopTables() override;
+    // The drive current of every axis into the conversions and the current
+    // scale (first step before the threads start).
     void SetUpCurrentScaling() override;
-    // After the NV parameters are loaded: each axis's current counts and,
-    // outside the fallback modes, its stored homing offset.
+    // Current limits, then the core's steps, the bus reading check, the
+    // axes' and feedbacks' start-up and the homing state.
     bool InitializeAfterThreadsStart() override;
-    // Also sets every axis's PWM limiting temperatures from its power-stage
-    // temperature sensor. Runs on main before the threads start.
+    // The core's steps, the gate-drive registers, the tables, connectors,
+    // adapters, block models, temperature sensors and the motor-temperature
+    // limits. Runs on main before the threads start.
     EStatus InitializeBeforeThreadsStart() override;
     void MarkInitializationFailed() override;
     // "SFA" and the number of every adapter, then its information while its
@@ -58,11 +69,34 @@ public:
     // Checks the block model's fieldbus mapping, then creates the fieldbus's
     // objects with the block-model drive (main, after the threads start).
     void SetUpFieldbus() override;
+    // The core's low-priority functions, then the drive's own at the head of
+    // both 500 ms lists. Nothing calls it in this program.
+    void StartPeriodicThreads() override;
+    // The cyclic updates of a drive whose cycles run (nothing calls them in
+    // this program): monitoring, the line-up node, motion, faults.
     void UpdateMonitoring() override;
     void UpdateLineUpNode() override;
     void UpdateMotion() override;
     void UpdateFaultsAndStatus() override;
+    // The line-up node's readiness (always ready off a line-up).
+    bool IsNodeReady() override;
 
+    // The drive current in amperes of a rating (mA) at a peak-current byte
+    // (percent), in single precision.
+    static double DriveCurrent(std::uint32_t rating, std::uint8_t current_byte);
+    // The current limit in counts of a peak-current byte (percent of 16931).
+    static std::int16_t CurrentLimitCounts(std::uint8_t peak_current_byte);
+    // The first motor-temperature limit for a power-stage temperature in
+    // thousandths of a degree (25 degrees when the read failed).
+    static std::uint8_t MotorTemperatureLimit(std::int32_t thousandths, bool read_ok);
+    // One monitoring cycle of the current-loop feedback check: after more
+    // than ten invalid cycles of an axis that needs commutation, bit 0 of
+    // its commutation fault word; the counter then stays at 10.
+    static void CheckIlFeedback(std::uint8_t& counter, bool valid, bool commutation_required,
+                                std::uint32_t& commutation_faults);
+
+    CVtnNode& GetLineUpNode() { return m_line_up_node; }
+    std::uint8_t GetIlFeedbackCheckCounter() const { return m_il_feedback_check_counter; }
     CAxisManager& GetAxisManager() { return m_axis_manager; }
     CIoConnection& GetIoConnection() { return m_io_connection; }
     CSupervision& GetSupervision() { return m_supervision; }
@@ -101,13 +135,29 @@ private:
     static constexpr const char* TEXT_SEQUENCER_MODEL_TOO_SMALL =
         "Sequencer model has too few blocks [%d], the sequencer is not linked";
 
+    static constexpr std::uint16_t ID_NODE_INFO = 1094;
+
     void RegisterFaultAndWarningCommands();
     // One smart feedback adapter per external module master that the
     // feedback description calls for, with its image writer; the masters go
     // to the hardware interface. Runs on main before the feedbacks are built.
     void InitializeSmartFeedbackAdapter();
-    // Each adapter's channel binding and connector 41, once the feedbacks exist.
-    void ConnectAdapters();
+    // The position feedbacks of the board's description, each bound to the
+    // adapter of its number.
+    void BuildPositionFeedbacks();
+    void BindAdapters();
+    // The axes with their job queue, download guard, gantry pair and input
+    // selections.
+    void CreateAxes();
+    // Every axis in the feedback manager, the NV notifications, the fieldbus
+    // and the supervision.
+    void RegisterAxes();
+    // The feedbacks in the feedback manager, the default connections, the
+    // fieldbus's fault notifications and the adapters' connectors.
+    void RegisterFeedbacks();
+    void CreateSafetySystem();
+    // The simulated readings of the temperature sensors (simulation mode).
+    void SimulateTemperatureReadings(CTemperatureSensorManager& sensors);
     // The capture channels on the capture module, handed to the motion tasks
     // (channels 1 and 2), the homings (axis + 2), the feedback manager and
     // the fieldbus; with channels, the source list, the trigger codes and
@@ -129,6 +179,11 @@ private:
     void BuildTables();
 
     using NvObserver = NvParameters::CManager::CObserver;
+
+    // The drive's node in a line-up (wired while the system objects are built).
+    CVtnNode m_line_up_node;
+    // The drive-wide count of cycles with an invalid current-loop feedback.
+    std::uint8_t m_il_feedback_check_counter = 0;
 
     // (The brakes, the block-model programs and the position feedbacks join
     // with their components; the stand-ins here hold what the axes need.)

@@ -172,6 +172,20 @@ public:
         std::uint8_t active = 0;
     };
     SHomingCurrentLimits& HomingCurrentLimits() { return m_homing_current_limits; }
+    // The start-up current limits in current counts (the peak-current
+    // percentage of the power stage), set by the drive core after the
+    // threads start.
+    struct SCurrentLimits
+    {
+        std::int16_t positive = 0;
+        std::int16_t negative = 0;
+        bool valid = false;
+    };
+    SCurrentLimits& CurrentLimits() { return m_current_limits; }
+    // Set by the drive core's monitoring while the drive's line-up node is
+    // not ready.
+    void SetLineUpBlocked(bool blocked) { m_line_up_blocked = blocked ? 1 : 0; }
+    bool IsLineUpBlocked() const { return m_line_up_blocked != 0; }
     // The motor needs commutation and the current-loop feedback cannot
     // supply it: only a commutation search finds the angle.
     bool NeedsCommutationSearch() const;
@@ -600,6 +614,8 @@ private:
     CUnits m_units;
     std::unique_ptr<CAxisCommandData> m_axis_command_data;
     SHomingCurrentLimits m_homing_current_limits;
+    SCurrentLimits m_current_limits;
+    std::uint8_t m_line_up_blocked = 0;
     CFieldbus* m_fieldbus = nullptr;
     CSwLimitSwitch m_sw_limit_switch;
     std::int64_t raw_position_feedback = 0;

@@ -124,6 +124,10 @@ public:
 
     // ---- drive-level operations ----
     EStatus CheckAllAxesMotionProtection(std::uint16_t source);
+    // The drive-level command pre-check: the first refusal of an axis's
+    // motion protection (fieldbus operational, safe brake test, gantry
+    // slave), or 0.
+    EStatus CheckCommandAllowed() { return CheckAllAxesMotionProtection(SOURCE_SERVICE); }
     EStatus ClearAllAxesFaults(std::uint16_t source);
     EStatus StopAllAxes(std::uint16_t source);
     EStatus DisableAllAxes(std::uint16_t source);

@@ -15,6 +15,7 @@
 #include "CStringCharBuf.h"
 
 class CDriveCore;
+class CModelNumber;
 
 namespace offline {
 
@@ -46,6 +47,17 @@ public:
     // (2 and 3 the safe motion monitor; others leave it as it is) and the
     // "safety.fw.ver" text; runs on main after the system objects are built.
     static void FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_option, const std::string& version);
+    // The line-up settings a slice drive's node takes at start (its port is
+    // the telnet port).
+    struct SLineUpIdentity
+    {
+        std::uint8_t string_number = 0;
+        std::uint8_t node_number = 0;
+        std::array<std::uint8_t, 6> mac_address{};
+        std::uint32_t ip_address = 0;  // network byte order
+        std::uint16_t port = 23;
+    };
+    static void FillLineUpNode(CDriveCore& core, const ::CModelNumber& model, const SLineUpIdentity& identity);
 
     // Protocol operations, one per command (reads write their reply).
     void ReadCpsIpAddress(std::ostream& out);

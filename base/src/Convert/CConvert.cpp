@@ -63,6 +63,15 @@ double PeakCountsPerAmp(CId axis) { return Axis(axis).data.peak_counts_per_amp; 
 void CConvert::SetPeakCurrent(CId axis, double peak_current)
 {
     SAxisDriveData& data = Axis(axis).data;
+    // A drive without a current rating keeps the conversions of 0 A instead
+    // of dividing by zero.
+    if (!(peak_current > 0.0)) {
+        data.peak_current = 0.0;
+        data.peak_current_milliamps = 0;
+        data.peak_counts_per_amp = 0.0;
+        data.current_limit = 0;
+        return;
+    }
     const double milliamps = peak_current * 1000.0;
     data.peak_current = peak_current;
     data.peak_current_milliamps = RoundToInt32(milliamps);

@@ -69,6 +69,15 @@ public:
     const std::vector<std::uint8_t>& GetAllowedSources() const { return m_allowed_sources; }
     bool IsMonitoringStarted() const { return m_monitoring_started; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
+    // The motor-temperature limits in degrees the drive core derives from
+    // the power stage's temperature at start.
+    void SetTemperatureLimits(std::uint8_t first, std::uint8_t second)
+    {
+        m_first_limit = first;
+        m_second_limit = second;
+    }
+    std::uint8_t GetFirstLimit() const { return m_first_limit; }
+    std::uint8_t GetSecondLimit() const { return m_second_limit; }
     // The over-temperature fault word (the axis takes it each cycle) and the
     // warning word.
     std::uint32_t& FaultLatch() { return m_fault_word; }
@@ -103,4 +112,6 @@ private:
     std::vector<std::uint8_t> m_allowed_sources;
     bool m_monitoring_started = false;
     FeedbackLookup m_find_feedback;
+    std::uint8_t m_first_limit = 0;
+    std::uint8_t m_second_limit = 0;
 };

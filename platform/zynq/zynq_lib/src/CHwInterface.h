@@ -341,6 +341,10 @@ public:
     // current counts = mA x 16931 / (s x 1000); 0 until the drive core sets it.
     // The hardware layer's flag that gates the write of the current-loop gain
     // table (0 at start; nothing in this build sets it).
+    // The hardware status flags (bit 2: the firmware package's control-board
+    // FPGA differs from the board's; bit 3: a test image runs on the power board).
+    std::uint32_t GetHardwareStatusFlags() const { return m_hardware_status_flags; }
+    void SetHardwareStatusFlags(std::uint32_t bits) { m_hardware_status_flags |= bits; }
     std::uint8_t GetGainTableWriteFlag() const { return m_gain_table_write_flag; }
     void SetGainTableWriteFlag(std::uint8_t flag) { m_gain_table_write_flag = flag; }
     // The commutation module of power stage 1 or 2 (null for other ids).

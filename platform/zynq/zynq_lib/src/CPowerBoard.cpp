@@ -400,3 +400,15 @@ void CPowerBoard::RegisterCommands(CCommandList& list)
     list.RegisterCommand(
         new CPowerBoardEraseCommand(*this, [this](CCharBuf& out) { return PrintEraseChoices(out); }));
 }
+
+EStatus CPowerBoard::WriteGateDriveDelays(const std::array<std::int8_t, GATE_DRIVE_REGISTER_COUNT>& delays)
+{
+    for (std::size_t i = 0; i < GATE_DRIVE_REGISTER_COUNT; ++i) {
+        const auto word = static_cast<std::uint32_t>(static_cast<std::int32_t>(delays[i]));
+        const EStatus status = m_window.Write32(GATE_DRIVE_REGISTERS[i], word);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+    }
+    return STATUS_SUCCESS;
+}

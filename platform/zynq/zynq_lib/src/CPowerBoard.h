@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "CADCOctalModule.h"
+#include "CFpgaHousekeeping.h"
 #include "CFpgaModuleMasterModule.h"
 #include "CModuleMasterFlash.h"
 #include "CMutex.h"
@@ -31,6 +32,12 @@ public:
     static constexpr std::uint32_t CHOICE_FACTORY_EDS = 102;
     static constexpr std::uint32_t CHOICE_UPDATEABLE_EDS = 103;
     static constexpr std::uint32_t CHOICE_ENTIRE = 255;
+
+    // The six gate-drive delay registers, in the order of the description's
+    // delays (UH, VH, WH, UL, VL, WL).
+    static constexpr std::size_t GATE_DRIVE_REGISTER_COUNT = 6;
+    static constexpr std::array<std::uint32_t, GATE_DRIVE_REGISTER_COUNT> GATE_DRIVE_REGISTERS{
+        0x2C00, 0x2C04, 0x2C08, 0x2C0C, 0x2C10, 0x2C14};
 
     CPowerBoard(CRemoteModuleMaster& master, CFpgaRmmFlash& flash_interface, CFpgaCyclicFake& cyclic);
     ~CPowerBoard();
@@ -68,6 +75,10 @@ public:
 
     CADCOctalModule& GetAdc(std::uint32_t index) { return index == 0 ? m_adc1 : m_adc2; }
     CModuleMasterFlash& GetFlash() { return m_flash; }
+    CFpgaHousekeeping& GetHousekeeping() { return m_housekeeping; }
+    // Writes each delay, sign-extended to 32 bits, into its gate-drive
+    // register through the board's window; the first failure ends it.
+    EStatus WriteGateDriveDelays(const std::array<std::int8_t, GATE_DRIVE_REGISTER_COUNT>& delays);
     // The power board's lock: held around a read-modify-write of a power-board
     // register and by the monitor-configuration reads.
     vrx::CMutex& GetLock() { return m_monitor_mutex; }
@@ -99,6 +110,7 @@ private:
     CModuleMasterFlash m_flash;
     CRemoteModuleMaster& m_master;
     CFpgaRmmModule m_window;
+    CFpgaHousekeeping m_housekeeping{m_window};
     CFpgaCyclicFake& m_cyclic;
     std::array<std::uint16_t, MONITOR_CHANNELS> m_monitor_indices{40, 41, 42, 43, 44, 45};
     vrx::CMutex m_monitor_mutex{false};

@@ -52,6 +52,7 @@ public:
     double GetVBusCalibrationOffsetVolts() const { return m_vbus_calibration_offset_volts; }
     // By position in GATE_DRIVE_DELAY_NAMES.
     std::int8_t GetGateDriveDelay(std::size_t index) const { return m_gate_drive_delays.at(index); }
+    const std::array<std::int8_t, GATE_DRIVE_DELAY_COUNT>& GetGateDriveDelays() const { return m_gate_drive_delays; }
 
     CTemperatureSensorCfgGroup& TempSensors() { return m_temp_sensors; }
     CCurrentLoopCfgFactoryGroup& CurrentLoops() { return m_current_loops; }

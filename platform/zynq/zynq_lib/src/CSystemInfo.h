@@ -180,6 +180,8 @@ public:
     std::uint8_t m_firmware_compatibility_level = 1;
     // Run mode: 0 standard, otherwise fallback.
     std::uint8_t m_fallback_run = 0;
+    // The version text of the firmware package's control-board FPGA image.
+    char m_package_fpga_version[TEXT_SIZE] = {};
 
 private:
     void LoadControlFactory(CFlashDriver* file_factory);

@@ -1,0 +1,157 @@
+// The two-axis drive core as a started drive shows it: the drive-level
+// keywords, fault clearing, the guards of the base services while an axis is
+// enabled, the gate-drive registers of the power board and the line-up node
+// of a slice drive.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "CAxis.h"
+#include "CAxisManager.h"
+#include "CCharBuf.h"
+#include "CDriveCore.h"
+#include "CFpgaRmmFake.h"
+#include "CHwInterface.h"
+#include "CManager.h"
+#include "CModelNumber.h"
+#include "COffline.h"
+#include "CPowerBoard.h"
+#include "CTcpIp.h"
+#include "DescribedTelnetDrive.h"
+#include "ParameterFileTypes.h"
+#include "ScopedLogCapture.h"
+#include "StartStopCycles.h"
+
+namespace {
+
+constexpr const char* kDriveCoreStartTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
+constexpr const char* kDriveCoreStartSliceModel = "VRX7T-LDS-2V12S-A100-0000";
+
+class DriveCoreStartTest : public ::testing::Test, public DescribedTelnetDrive
+{
+protected:
+    void TearDown() override { StopDescribed(); }
+    CAxis& Axis(std::uint8_t number) { return *m_drive->Core().GetAxisManager().GetAxis(CId(number)); }
+    void ReportEnabled(bool enabled)
+    {
+        Axis(1).GetControl().GetCurrentRegulator().GetPowerStageState().enabled = enabled;
+    }
+};
+
+TEST_F(DriveCoreStartTest, StartLeavesNoFailureAndTheDriveKeywordsAnswer)
+{
+    ScopedLogCapture log;
+    StartDescribed(kDriveCoreStartTwoAxisModel);
+    for (const char* failure : {"Cannot register axis", "Failed to setup X", "No Action Table!",
+                                "Tessaform Initialization failed, check error log and correct model."}) {
+        EXPECT_FALSE(log.Contains(failure)) << failure;
+    }
+    EXPECT_EQ(Ask("DRV.FAULTS"), "No faults active");
+    EXPECT_EQ(Ask("DRV.WARNINGS"), "No warnings active");
+    EXPECT_EQ(Ask("DRV.CLRFAULTS"), "");
+    EXPECT_EQ(Ask("NODE.INFO"), "Error: [0085] Command was not found.");
+    EXPECT_EQ(Ask("IP.RESET"), "Error: [0052] Access denied.");
+    // The axes' start-up current limits: the stages' full peak current.
+    EXPECT_TRUE(Axis(1).CurrentLimits().valid);
+    EXPECT_EQ(Axis(1).CurrentLimits().positive, 16931);
+    EXPECT_EQ(Axis(2).CurrentLimits().negative, -16931);
+}
+
+TEST_F(DriveCoreStartTest, RaisedAxisFaultIsClearedByDrvClrfaults)
+{
+    StartDescribed(kDriveCoreStartTwoAxisModel);
+    // Source 6 bit 0x1000: control board over temperature.
+    (void)Axis(2).GetFaultHandler().SetFaultBits(6, 0x1000);
+    (void)Axis(2).GetFaultHandler().SetFaultBits(6, 0);
+    const std::string faults = Ask("DRV.FAULTS");
+    EXPECT_NE(faults.find("2500"), std::string::npos) << faults;
+    EXPECT_EQ(Ask("DRV.CLRFAULTS"), "");
+    EXPECT_EQ(Ask("DRV.FAULTS"), "No faults active");
+}
+
+TEST_F(DriveCoreStartTest, ServicesAreRefusedWhileAnAxisIsEnabled)
+{
+    StartDescribed(kDriveCoreStartTwoAxisModel);
+    LogInMaintainer();
+    ReportEnabled(true);
+    EXPECT_EQ(Ask("IP.RESET"), "Error: [0061] Not allowed to reset IP while Drive is Enabled!");
+    CDriveCore& core = m_drive->Core();
+    EXPECT_EQ(core.GetHwInterface().GetPowerBoard().EraseFlash(CPowerBoard::CHOICE_UPDATEABLE_EDS), 11);
+    EXPECT_EQ(core.GetNvManager()->Reset(nullptr), 11);
+    ReportEnabled(false);
+    EXPECT_NE(Ask("IP.RESET"), "Error: [0061] Not allowed to reset IP while Drive is Enabled!");
+}
+
+TEST_F(DriveCoreStartTest, GateDriveDelaysReachThePowerBoardSignExtended)
+{
+    StartDescribed(kDriveCoreStartTwoAxisModel, [](CDriveCore& core) {
+        const auto delay = static_cast<std::uint8_t>(static_cast<std::int8_t>(-3));
+        ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetPowerFactoryParams().SetFromRecord(
+                      "GateDriveDelayUH", ParamType::S8, 1, &delay),
+                  0);
+    });
+    CFpgaRmmFake& link = m_drive->Core().GetHwInterface().GetRmmFake();
+    std::uint32_t value = 0;
+    ASSERT_EQ(link.Read(0x2C00, value), 0);
+    EXPECT_EQ(value, 0xFFFFFFFDU);
+    ASSERT_EQ(link.Read(0x2C14, value), 0);
+    EXPECT_EQ(value, static_cast<std::uint32_t>(static_cast<std::int32_t>(
+                         m_drive->Core().GetHwInterface().GetSystemInfo().GetPowerFactoryParams().GetGateDriveDelay(5))));
+}
+
+TEST_F(DriveCoreStartTest, SliceDriveListsItsLineUpNode)
+{
+    std::uint16_t port = 0;
+    StartDescribed(kDriveCoreStartSliceModel);
+    port = m_drive->Port();
+    // The host's copy happens before the operational start; here the node
+    // takes it afterwards, which its listing cannot tell apart.
+    offline::COffline::SLineUpIdentity identity;
+    identity.string_number = 2;
+    identity.node_number = 5;
+    identity.mac_address = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+    const std::uint8_t address[4] = {10, 0, 0, 7};
+    std::memcpy(&identity.ip_address, address, 4);
+    identity.port = port;
+    CDriveCore& core = m_drive->Core();
+    offline::COffline::FillLineUpNode(core, CModelNumber(kDriveCoreStartSliceModel), identity);
+    EXPECT_EQ(Ask("NODE.INFO"), "NODE.STRINGID: 2\r\nNODE.NODEID: 5\r\nNODE.CPS.IP.MACADDRESS: 00-1B-2C-3D-4E-5F\r\n"
+                                "NODE.CPS.IP.ADDRESS: 10.0.0.7:" +
+                                    std::to_string(port) + "\r\n");
+    EXPECT_FALSE(core.IsNodeReady());
+    EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "1");
+    core.GetLineUpNode().SetDownloadPermitted(false);
+    EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "0");
+    core.GetLineUpNode().SetDownloadPermitted(true);
+    EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "1");
+}
+
+TEST_F(DriveCoreStartTest, PeriodicListsAreFilledWithoutAThread)
+{
+    StartDescribed(kDriveCoreStartTwoAxisModel);
+    CDriveCore& core = Halt();
+    core.StartPeriodicThreads();
+    EXPECT_STREQ(core.GetTcpIp()->GetAddressText(), "");
+    // One pass of the low-priority list, as its thread would run it.
+    core.GetLowPrio500msThread().RunCycle();
+    EXPECT_STREQ(core.GetTcpIp()->GetAddressText(), "127.0.0.1");
+    core.GetHighPrio500msThread().RunCycle();
+}
+
+TEST(DriveCoreStartCyclesTest, RepeatedStartsOfTheDefaultAndATwoAxisModelStayClean)
+{
+    ExpectCleanStartStopCycles(20);
+    MemoryPowerBoardFiles files;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, kDriveCoreStartTwoAxisModel); },
+                               std::function<void(CDriveCore&)>{});
+        EXPECT_TRUE(drive.IsTelnetStarted());
+    }
+}
+
+}  // namespace
