@@ -19,6 +19,7 @@
 #include "CCommandList.h"
 #include "CDriveCore.h"
 #include "CEmptyCommand.h"
+#include "CFlashDriver.h"
 #include "CManager.h"
 #include "CService.h"
 #include "IFile.h"

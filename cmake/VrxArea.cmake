@@ -1,24 +1,80 @@
 # Helpers that turn the area folders into libraries and test programs.
 #
-# The firmware's areas call each other in both directions (the logger writes
-# through the text buffers of the base library, the base library logs), so the
-# area libraries are linked as one group that the linker rescans.
+# The firmware is built in floors, bottom up: each floor is one static library
+# with its own public include folders, and it links only the floors below it.
+# An include of a header from a higher floor then fails with "no such file".
+# A reach up that is not yet replaced by an interface of the lower floor is
+# declared with vrx_reach_up() and listed in the top CMakeLists.txt.
 
-set(VRX_AREA_LIBS "" CACHE INTERNAL "")
 set(VRX_AREA_DIRS "" CACHE INTERNAL "")
 
+# vrx_area(<target> <area folder>
+#          INCLUDES <folders whose headers the floor publishes>
+#          BELOW <floor targets it uses>
+#          [EXCLUDE <sources of the folder another floor builds>]
+#          [SOURCES <sources of other folders this floor builds>])
+# The target builds <area folder>/src/**/*.cpp; folders are relative to the
+# project.
 function(vrx_area name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${dir}/src/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/apps/offline/src/main\\.cpp$")
-  if(NOT srcs)
-    return()
+  cmake_parse_arguments(A "" "" "INCLUDES;BELOW;EXCLUDE;SOURCES" ${ARGN})
+  set(srcs "")
+  if(dir)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/src/*.cpp)
   endif()
-  add_library(${name} STATIC ${srcs})
-  target_link_libraries(${name} PUBLIC vrx_common)
-  vrx_unity(${name})
-  set(VRX_AREA_LIBS ${VRX_AREA_LIBS} ${name} CACHE INTERNAL "")
-  set(VRX_AREA_DIRS ${VRX_AREA_DIRS} ${name}=${dir} CACHE INTERNAL "")
+  list(FILTER srcs EXCLUDE REGEX "/apps/offline/src/main\\.cpp$")
+  foreach(file ${A_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
+  foreach(file ${A_SOURCES})
+    list(APPEND srcs ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  foreach(folder ${A_INCLUDES})
+    target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/${folder})
+  endforeach()
+  target_link_libraries(${name} ${scope} vrx_common ${A_BELOW})
+  if(srcs)
+    vrx_unity(${name})
+  endif()
+  if(dir)
+    set(VRX_AREA_DIRS ${VRX_AREA_DIRS} ${name}=${dir}=${name} CACHE INTERNAL "")
+  endif()
+endfunction()
+
+# vrx_floor_part(<test stem> <area folder> FLOOR <floor target>)
+# An area folder built into the library of another area of the same floor:
+# its src/**/*.cpp join that library, its test/*.cpp become the test program
+# <test stem>_tests.
+function(vrx_floor_part stem dir)
+  cmake_parse_arguments(A "" "FLOOR" "" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/src/*.cpp)
+  target_sources(${A_FLOOR} PRIVATE ${srcs})
+  set(VRX_AREA_DIRS ${VRX_AREA_DIRS} ${stem}=${dir}=${A_FLOOR} CACHE INTERNAL "")
+endfunction()
+
+# TEMPORARY: sources of `name` still include headers of the higher floor
+# `upper`, from the folders after FOLDERS (relative to the project; PUBLIC when
+# a public header of `name` itself includes them). The floor then links
+# `upper` for those calls without taking its include folders. Each call in the
+# top CMakeLists.txt names the files that reach up; the interface of the lower
+# floor that replaces the reach removes the call.
+function(vrx_reach_up name upper)
+  cmake_parse_arguments(A "PUBLIC" "" "FOLDERS" ${ARGN})
+  target_link_libraries(${name} PRIVATE "$<LINK_ONLY:${upper}>")
+  set(scope PRIVATE)
+  if(A_PUBLIC)
+    set(scope PUBLIC)
+  endif()
+  foreach(folder ${A_FOLDERS})
+    target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/${folder})
+  endforeach()
 endfunction()
 
 # A unity build of `target` when VRX_UNITY is on. A test fixture in an
@@ -31,13 +87,9 @@ function(vrx_unity target)
   endif()
 endfunction()
 
-# The link line of a program: every area library in one rescanned group.
+# The link line of a program: the top floor, which links every floor below.
 function(vrx_link_firmware target)
-  string(JOIN "," group ${VRX_AREA_LIBS})
-  if(group)
-    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${group}>")
-  endif()
-  target_link_libraries(${target} PRIVATE vrx_common)
+  target_link_libraries(${target} PRIVATE vrx_offline_host vrx_common)
 endfunction()
 
 # What a test file uses when it starts threads: the ThreadSanitizer build
@@ -90,6 +142,7 @@ function(vrx_area_tests)
     string(REPLACE "=" ";" parts ${entry})
     list(GET parts 0 name)
     list(GET parts 1 dir)
+    list(GET parts 2 floor)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/test/*.cpp)
     vrx_threaded_test_files(threaded ${tsrcs})
     list(APPEND all_threaded ${threaded})
@@ -101,7 +154,9 @@ function(vrx_area_tests)
     endif()
     add_executable(${name}_tests ${tsrcs})
     vrx_unity(${name}_tests)
-    target_link_libraries(${name}_tests PRIVATE vrx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    # A test program uses its own floor and the shared fixtures (which start
+    # the whole program, so they link the top floor).
+    target_link_libraries(${name}_tests PRIVATE ${floor} vrx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     vrx_link_firmware(${name}_tests)
     list(APPEND programs ${name}_tests)
     vrx_add_test_shards(${name}_tests ${tsrcs})

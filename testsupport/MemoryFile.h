@@ -56,7 +56,7 @@ public:
         return 0;
     }
     EStatus Exists() override { return 0; }
-    void SetDevice(CFlashDriver&) override {}
+    void SetDevice(IBlockDevice&) override {}
     void SetProgressNotifier(CProgressNotifier*) override {}
     char* Fgets(FgetsContext& context) override
     {

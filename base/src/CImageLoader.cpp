@@ -12,6 +12,7 @@
 #include <fcntl.h>
 
 #include "CCrc32.h"
+#include "CFlashDriver.h"
 #include "CFlashHexFileConverter.h"
 #include "CCommandList.h"
 #include "CGetCommandData.h"

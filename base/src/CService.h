@@ -16,6 +16,7 @@
 #include "CNullCharBuf.h"
 #include "EStatus.h"
 #include "IInterpreterAccess.h"
+#include "IKeywordTable.h"
 
 class CCharBuf;
 class CCommand;
@@ -26,7 +27,7 @@ namespace UserMgmt {
 class CDriveUserManager;
 }
 
-class CService : public IInterpreterAccess
+class CService : public IInterpreterAccess, public IKeywordTable
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/CService";
@@ -46,15 +47,7 @@ public:
     static constexpr const char* DEFAULT_CRASH_WORD = "plovek";
     static constexpr const char* RELOCK_WORD = "lock";
 
-    struct SKeywordEntry
-    {
-        std::string name;
-        std::uint16_t id = 0;
-        std::uint16_t instance = 1;
-        bool hidden = false;
-        // The name in upper case: the sort and search key of the table.
-        std::string key;
-    };
+    using SKeywordEntry = IKeywordTable::SKeywordEntry;
 
     // The state of one line on its way through parsing and dispatch. The
     // interpreter reuses one; the parameter-file readers construct their own.
@@ -119,8 +112,8 @@ public:
     // Builds the sorted keyword table; run once after every registration.
     void GenerateKeywords();
     void AddKeyword(const char* name, std::uint16_t id, std::uint16_t instance, bool hidden);
-    bool FindKeyword(const char* name, std::uint16_t& id, std::uint16_t& instance) const;
-    const std::vector<SKeywordEntry>& GetKeywordTable() const { return m_table; }
+    bool FindKeyword(const char* name, std::uint16_t& id, std::uint16_t& instance) const override;
+    const std::vector<SKeywordEntry>& GetKeywordTable() const override { return m_table; }
 
     // Executes one received line completely, reply included.
     void ExecuteLine(CMessageServiceObject* message, std::uint32_t multiplier);

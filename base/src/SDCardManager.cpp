@@ -15,6 +15,7 @@
 #include "Bin2IntelHex.h"
 #include "CActionCommand.h"
 #include "CCrc32.h"
+#include "CFlashDriver.h"
 #include "CImageLoader.h"
 #include "CStatusMessage.h"
 #include "IFile.h"

@@ -15,6 +15,7 @@
 #include "CFanCfgUpdateableGroup.h"
 #include "CFeedbackCfgGroup.h"
 #include "CFieldbusMacGroup.h"
+#include "CFlashDriver.h"
 #include "CParameterFileReader.h"
 #include "CParameterFileWriter.h"
 #include "CTemperatureSensorCfgGroup.h"

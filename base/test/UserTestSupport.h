@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CChallengeKey.h"
+#include "CFlashDriver.h"
 #include "ChallengeKeyPair.h"
 #include "CDriveUserFlash.h"
 #include "IFile.h"
@@ -47,7 +48,7 @@ public:
     EStatus PrintContents(CCharBuf& r) override { return m_file->PrintContents(r); }
     EStatus Close(bool c) override { return m_file->Close(c); }
     EStatus Exists() override { return m_file->Exists(); }
-    void SetDevice(CFlashDriver& d) override { m_file->SetDevice(d); }
+    void SetDevice(IBlockDevice& d) override { m_file->SetDevice(d); }
     void SetProgressNotifier(CProgressNotifier* n) override { m_file->SetProgressNotifier(n); }
     char* Fgets(FgetsContext& c) override { return m_file->Fgets(c); }
     FgetsContext* NewFgetsContext(char* cb, std::uint32_t cs, char* lb, std::uint32_t ls) override

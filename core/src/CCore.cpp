@@ -10,6 +10,7 @@
 #include "CDiagnostics.h"
 #include "CAnalogIoManager.h"
 #include "CDigitalIoManager.h"
+#include "CFlashDriver.h"
 #include "CPushButton.h"
 #include "Display/CNullDisplay.h"
 #include "CDriveUserManager.h"

@@ -3,6 +3,7 @@
 #include "CAnalogIoManager.h"
 #include "CDigitalIoManager.h"
 
+#include "CFlashDriver.h"
 #include "CPwmFrequencyControl.h"
 
 #include "AssertException.h"

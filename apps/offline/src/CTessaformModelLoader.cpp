@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "BuiltInModels.h"
+#include "CFlashDriver.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "Log.h"

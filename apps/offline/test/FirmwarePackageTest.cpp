@@ -13,6 +13,7 @@
 
 #include "CCommand.h"
 #include "CDriveCore.h"
+#include "CFlashDriver.h"
 #include "CImageLoader.h"
 #include "COffline.h"
 #include "IFile.h"

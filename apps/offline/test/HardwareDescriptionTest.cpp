@@ -15,6 +15,7 @@
 #include "CDriveCore.h"
 #include "CDriveUserManager.h"
 #include "CFlashDirectory.h"
+#include "CFlashDriver.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
 #include "CHwInterface.h"

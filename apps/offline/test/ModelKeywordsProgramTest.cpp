@@ -9,6 +9,7 @@
 #include "BuiltInModels.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CFlashDriver.h"
 #include "CTessaformDrive.h"
 #include "CTessaformModelLoader.h"
 #include "DescribedDrive.h"

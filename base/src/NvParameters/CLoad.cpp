@@ -11,10 +11,11 @@
 #include "CCharBuf.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CFlashDriver.h"
 #include "CParameterFileReader.h"
-#include "CService.h"
 #include "IFile.h"
 #include "IFileFactory.h"
+#include "IKeywordTable.h"
 #include "Log.h"
 #include "ParameterFileTypes.h"
 #include "TypeConversions.h"
@@ -125,7 +126,7 @@ double DoubleInUserUnits(CCommand& command, const std::uint8_t* value)
 
 }  // namespace
 
-CLoad::CLoad(CCommandList& list, CService& keywords, CFlashDriver& flash, std::uint64_t attribute_mask,
+CLoad::CLoad(CCommandList& list, IKeywordTable& keywords, CFlashDriver& flash, std::uint64_t attribute_mask,
              CCharBuf* reply, CCharBuf* dump)
     : CErrorNotifier("Load", reply), m_list(list), m_keywords(keywords), m_flash(flash),
       m_attribute_mask(attribute_mask), m_dump(dump)

@@ -13,7 +13,7 @@ class CCharBuf;
 class CCommand;
 class CCommandList;
 class CFlashDriver;
-class CService;
+class IKeywordTable;
 
 namespace NvParameters {
 
@@ -26,7 +26,7 @@ public:
     static constexpr std::uint64_t RESTRICTED_ATTRIBUTES = 0x2000;
 
     // `reply` receives the error lines, `dump` the lines of dump mode; both may be null.
-    CLoad(CCommandList& list, CService& keywords, CFlashDriver& flash, std::uint64_t attribute_mask,
+    CLoad(CCommandList& list, IKeywordTable& keywords, CFlashDriver& flash, std::uint64_t attribute_mask,
           CCharBuf* reply, CCharBuf* dump = nullptr);
 
     EStatus Load(const char* file_name, bool wide_lengths);
@@ -58,7 +58,7 @@ private:
                      std::uint32_t length, bool with_index, std::uint16_t index);
 
     CCommandList& m_list;
-    CService& m_keywords;
+    IKeywordTable& m_keywords;
     CFlashDriver& m_flash;
     std::uint64_t m_attribute_mask;
     CCharBuf* m_dump;

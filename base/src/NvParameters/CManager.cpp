@@ -8,16 +8,17 @@
 #include "CActionCommand.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CFlashDriver.h"
 #include "CInfoCommand.h"
 #include "CLoad.h"
 #include "CReadWriteCommand.h"
 #include "CReset.h"
 #include "CSave.h"
-#include "CService.h"
 #include "CStringCharBuf.h"
 #include "CWriteOnlyCommand.h"
 #include "IDirectory.h"
 #include "IDirectoryFactory.h"
+#include "IKeywordTable.h"
 #include "KeywordListing.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
@@ -88,7 +89,7 @@ void ForEachInstance(CCommandList& list, const char* pattern, F&& function)
 
 }  // namespace
 
-CManager::CManager(CCommandList& list, CService& keywords, CFlashDriver* flash)
+CManager::CManager(CCommandList& list, IKeywordTable& keywords, CFlashDriver* flash)
     : m_list(list), m_keywords(keywords), m_flash(flash), m_clear_word(ClearWordSetting())
 {
 }
@@ -318,10 +319,10 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
     };
 
     WriteHeader(buffer);
-    const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
+    const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     for (const bool large : {false, true}) {
         for (std::int32_t group = 0; group < CSave::GROUP_COUNT; ++group) {
-            for (const CService::SKeywordEntry& entry : table) {
+            for (const IKeywordTable::SKeywordEntry& entry : table) {
                 if (entry.hidden || IsIpKeyword(entry.id)) {
                     continue;
                 }
@@ -342,7 +343,7 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
         }
     }
     buffer << DIAGNOSTIC_BLOCK;
-    for (const CService::SKeywordEntry& entry : table) {
+    for (const IKeywordTable::SKeywordEntry& entry : table) {
         if (entry.hidden) {
             continue;
         }

@@ -16,7 +16,7 @@
 class CCharBuf;
 class CCommandList;
 class CFlashDriver;
-class CService;
+class IKeywordTable;
 
 namespace NvParameters {
 
@@ -66,7 +66,7 @@ public:
     using SystemTextsProvider = std::function<SSystemTexts()>;
 
     // `flash` may be null: every file operation then fails as without directory.
-    CManager(CCommandList& list, CService& keywords, CFlashDriver* flash);
+    CManager(CCommandList& list, IKeywordTable& keywords, CFlashDriver* flash);
 
     void SetPreResetHook(PreResetHook hook) { m_pre_reset_hook = std::move(hook); }
     void SetSystemTextsProvider(SystemTextsProvider provider) { m_system_texts = std::move(provider); }
@@ -97,7 +97,7 @@ private:
     void WriteHeader(CCharBuf& buffer) const;
 
     CCommandList& m_list;
-    CService& m_keywords;
+    IKeywordTable& m_keywords;
     CFlashDriver* m_flash;
     std::uint32_t m_error_word = 0;
     PreResetHook m_pre_reset_hook;

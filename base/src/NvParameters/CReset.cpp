@@ -2,7 +2,7 @@
 
 #include "CCommand.h"
 #include "CCommandList.h"
-#include "CService.h"
+#include "IKeywordTable.h"
 
 #include <utility>
 #include <vector>
@@ -23,10 +23,10 @@ bool IsArrayType(std::uint8_t data_type)
 EStatus CReset::ResetAll()
 {
     EStatus result = STATUS_SUCCESS;
-    const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
+    const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     // One walk of the table sorts the resettable keywords into their groups.
     std::vector<std::pair<CCommand*, const char*>> groups[GROUP_COUNT];
-    for (const CService::SKeywordEntry& entry : table) {
+    for (const IKeywordTable::SKeywordEntry& entry : table) {
         CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
         if (command == nullptr) {
             continue;

@@ -6,14 +6,14 @@
 #include "CErrorNotifier.h"
 
 class CCommandList;
-class CService;
+class IKeywordTable;
 
 namespace NvParameters {
 
 class CReset : public CErrorNotifier
 {
 public:
-    CReset(CCommandList& list, CService& keywords, CCharBuf* reply)
+    CReset(CCommandList& list, IKeywordTable& keywords, CCharBuf* reply)
         : CErrorNotifier("Reset", reply), m_list(list), m_keywords(keywords)
     {
     }
@@ -23,7 +23,7 @@ public:
 
 private:
     CCommandList& m_list;
-    CService& m_keywords;
+    IKeywordTable& m_keywords;
 };
 
 }  // namespace NvParameters

@@ -6,11 +6,12 @@
 
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CFlashDriver.h"
 #include "CParameterFileWriter.h"
-#include "CService.h"
 #include "Checksums.h"
 #include "IFile.h"
 #include "IFileFactory.h"
+#include "IKeywordTable.h"
 #include "Log.h"
 #include "ParameterFileTypes.h"
 
@@ -78,7 +79,7 @@ void AppendText(std::vector<std::uint8_t>& bytes, std::uint64_t value)
 
 }  // namespace
 
-CSave::CSave(CService& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply)
+CSave::CSave(IKeywordTable& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply)
     : CErrorNotifier("Save", reply), m_keywords(keywords), m_list(list), m_flash(flash)
 {
 }
@@ -138,7 +139,7 @@ EStatus CSave::SerializeValue(CCommand& command, std::uint8_t& stored_type, std:
 EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
 {
     m_records.clear();
-    const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
+    const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     // The candidates of each NV order group, in table (name) order.
     std::vector<std::uint32_t> groups[GROUP_COUNT];
     for (std::uint32_t i = 0; i < table.size(); ++i) {
@@ -233,14 +234,14 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    const std::vector<CService::SKeywordEntry>& table = m_keywords.GetKeywordTable();
+    const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     CParameterFileWriter writer;
     (void)writer.Reserve(2 * FLUSH_THRESHOLD);
     (void)writer.WriteHeader(FILE_VERSION);
     std::uint32_t offset = 0;
     std::uint16_t checksum = 0;
     for (const SRecord& record : m_records) {
-        const CService::SKeywordEntry& entry = table[record.entry];
+        const IKeywordTable::SKeywordEntry& entry = table[record.entry];
         CCommand& command = *m_list.GetCommandInstance(entry.id, entry.instance);
         const std::uint32_t before = writer.GetSize();
         status = WriteKeyword(command, entry.name.c_str(), writer, wide_lengths);

@@ -15,7 +15,7 @@ class CCommand;
 class CCommandList;
 class CFlashDriver;
 class CParameterFileWriter;
-class CService;
+class IKeywordTable;
 
 namespace NvParameters {
 
@@ -29,7 +29,7 @@ public:
     static constexpr std::uint32_t MAX_SMALL_LENGTH = 0xFFFF;
     static constexpr std::int32_t GROUP_COUNT = 5;
 
-    CSave(CService& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply);
+    CSave(IKeywordTable& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply);
 
     EStatus Save(const char* file_name, bool wide_lengths);
     // The size pass: reads every savable keyword of the file and keeps the
@@ -50,7 +50,7 @@ private:
         std::uint32_t size = 0;   // bytes of the whole record
     };
 
-    CService& m_keywords;
+    IKeywordTable& m_keywords;
     CCommandList& m_list;
     CFlashDriver& m_flash;
     std::vector<SRecord> m_records;

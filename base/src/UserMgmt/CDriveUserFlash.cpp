@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "CFlashDriver.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "Log.h"

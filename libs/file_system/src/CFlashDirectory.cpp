@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CFlashDriver.h"
+#include "IBlockDevice.h"
 #include "CMutex.h"
 #include "CSectorList.h"
 #include "Log.h"
@@ -22,7 +22,7 @@ std::uint32_t g_opened = 0;  // bit i: entry i is open
 // nothing is kept, so that a faulty entry is reported at every load as before.
 struct SParsedDirectory
 {
-    const CFlashDriver* device = nullptr;
+    const IBlockDevice* device = nullptr;
     std::uint64_t version = 0;
     std::uint16_t capacity = 0;
     std::array<std::unique_ptr<CFlashDirectoryEntry>, CFlashDirectory::ENTRY_COUNT> entries;
@@ -52,7 +52,7 @@ std::uint16_t CFlashDirectory::GetCapacitySectors()
     return g_capacity_sectors;
 }
 
-void CFlashDirectory::SetCapacityFrom(const CFlashDriver& device)
+void CFlashDirectory::SetCapacityFrom(const IBlockDevice& device)
 {
     if (g_capacity_sectors == 0) {
         const std::uint32_t sectors = device.GetSize() / FLASH_DIRECTORY_SECTOR_BYTES;
@@ -87,7 +87,7 @@ void CFlashDirectory::ResetSharedState()
     g_parsed.device = nullptr;
 }
 
-CFlashDirectory::CFlashDirectory(CFlashDriver& device)
+CFlashDirectory::CFlashDirectory(IBlockDevice& device)
     : m_device(device), m_address(device.GetSize() - DIRECTORY_BYTES)
 {
     SetCapacityFrom(device);

@@ -14,7 +14,7 @@
 
 class CCharBuf;
 class CCommandList;
-class CFlashDriver;
+class IBlockDevice;
 class CProgressNotifier;
 class CSectorList;
 namespace vrx {
@@ -29,7 +29,7 @@ public:
     static constexpr std::uint16_t FREE_SECTOR_OFFSET = 4;
     static constexpr std::uint32_t WARNING_REPAIRED = 4;
 
-    explicit CFlashDirectory(CFlashDriver& device);
+    explicit CFlashDirectory(IBlockDevice& device);
     ~CFlashDirectory() override;
     CFlashDirectory(const CFlashDirectory&) = delete;
     CFlashDirectory& operator=(const CFlashDirectory&) = delete;
@@ -84,7 +84,7 @@ public:
     static vrx::CMutex& Lock();
     static std::uint16_t GetCapacitySectors();
     // Takes the capacity from the device when it is still 0.
-    static void SetCapacityFrom(const CFlashDriver& device);
+    static void SetCapacityFrom(const IBlockDevice& device);
     static void MarkOpened(int entry);
     static void UnmarkOpened(int entry);
     static bool IsOpened(int entry);
@@ -112,7 +112,7 @@ private:
     void ResetEntry(int entry);
     void RemoveEntries(const bool* selected, const char* label);
 
-    CFlashDriver& m_device;
+    IBlockDevice& m_device;
     std::uint32_t m_address;
     std::array<std::unique_ptr<CFlashDirectoryEntry>, ENTRY_COUNT> m_entries;
     std::uint32_t m_warning_bits = 0;

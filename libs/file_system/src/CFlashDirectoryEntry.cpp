@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "CFlashDriver.h"
+#include "IBlockDevice.h"
 #include "Log.h"
 #include "Checksums.h"
 
@@ -43,7 +43,7 @@ void CopyText(char* target, const char* text, std::uint32_t size)
 
 }  // namespace
 
-CFlashDirectoryEntry::CFlashDirectoryEntry(CFlashDriver& device, std::uint32_t address,
+CFlashDirectoryEntry::CFlashDirectoryEntry(IBlockDevice& device, std::uint32_t address,
                                            std::uint16_t sector_capacity)
     : m_device(device), m_address(address), m_subsector(address / 4096), m_sectors(sector_capacity)
 {

@@ -9,7 +9,7 @@
 #include "EStatus.h"
 
 class CCharBuf;
-class CFlashDriver;
+class IBlockDevice;
 class CProgressNotifier;
 
 class CFlashDirectoryEntry
@@ -52,7 +52,7 @@ public:
         Fixed = 1
     };
 
-    CFlashDirectoryEntry(CFlashDriver& device, std::uint32_t address, std::uint16_t sector_capacity);
+    CFlashDirectoryEntry(IBlockDevice& device, std::uint32_t address, std::uint16_t sector_capacity);
     virtual ~CFlashDirectoryEntry() = default;
 
     // Reads the entry from flash and decides its state; only on an empty
@@ -99,7 +99,7 @@ public:
     bool IsInUse() const { return m_state == WriteOpen || m_state == Valid || m_state == Rollover; }
 
 private:
-    CFlashDriver& m_device;
+    IBlockDevice& m_device;
     EState m_state = Empty;
     std::uint32_t m_address;
     std::uint32_t m_subsector;

@@ -6,7 +6,7 @@
 
 #include "CCharBuf.h"
 #include "CFlashDirectory.h"
-#include "CFlashDriver.h"
+#include "IBlockDevice.h"
 #include "CMutex.h"
 #include "CmdStatus.h"
 #include "FlashFileFgetsContext.h"
@@ -23,7 +23,7 @@ constexpr std::uint32_t ROLLOVER_SMALL_SECTORS = 2;
 
 }  // namespace
 
-CFlashFile::CFlashFile(CFlashDriver& device)
+CFlashFile::CFlashFile(IBlockDevice& device)
     : m_device(&device),
       m_directory(std::make_unique<CFlashDirectory>(device)),
       m_sectors(CFlashDirectory::GetCapacitySectors())
@@ -65,7 +65,7 @@ EStatus CFlashFile::SetVersion(const char* version)
     return 0;
 }
 
-void CFlashFile::SetDevice(CFlashDriver& device)
+void CFlashFile::SetDevice(IBlockDevice& device)
 {
     if (IsOpen()) {
         return;  // the held entry belongs to the current device

@@ -14,7 +14,7 @@ class CFlashDirectory;
 class CFlashFile : public IFile
 {
 public:
-    explicit CFlashFile(CFlashDriver& device);
+    explicit CFlashFile(IBlockDevice& device);
     // An open file is closed: read and rollover handles are released, and a
     // new version still being written is cancelled, so a partly written file
     // never replaces the committed one.
@@ -38,7 +38,7 @@ public:
     EStatus PrintContents(CCharBuf& reply) override;
     EStatus Close(bool cancel) override;
     EStatus Exists() override;
-    void SetDevice(CFlashDriver& device) override;
+    void SetDevice(IBlockDevice& device) override;
     void SetProgressNotifier(CProgressNotifier* notifier) override { m_progress = notifier; }
     char* Fgets(FgetsContext& context) override;
     FgetsContext* NewFgetsContext(char* chunk_buffer, std::uint32_t chunk_size, char* line_buffer,
@@ -55,7 +55,7 @@ private:
     std::uint32_t FlashAddress(std::uint32_t offset) const;
     static EStatus CopyOut(const char* text, char* buffer, std::uint32_t length, bool open);
 
-    CFlashDriver* m_device;
+    IBlockDevice* m_device;
     CProgressNotifier* m_progress = nullptr;
     std::unique_ptr<CFlashDirectory> m_directory;
     std::uint8_t m_mode = ModeRead;

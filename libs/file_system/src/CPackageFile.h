@@ -49,7 +49,7 @@ public:
     EStatus PrintContents(CCharBuf&) override { return 1; }
     EStatus Close(bool cancel) override;
     EStatus Exists() override;
-    void SetDevice(CFlashDriver&) override {}
+    void SetDevice(IBlockDevice&) override {}
     void SetProgressNotifier(CProgressNotifier*) override {}
     char* Fgets(FgetsContext& context) override;
     FgetsContext* NewFgetsContext(char* chunk_buffer, std::uint32_t chunk_size, char* line_buffer,

@@ -5,7 +5,7 @@
 #include "CFlashDirectory.h"
 #include "Log.h"
 
-std::unique_ptr<IDirectory> IDirectoryFactory::CreateDirectory(CFlashDriver& device)
+std::unique_ptr<IDirectory> IDirectoryFactory::CreateDirectory(IBlockDevice& device)
 {
     std::unique_ptr<IDirectory> directory(new (std::nothrow) CFlashDirectory(device));
     if (!directory) {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-class CFlashDriver;
+class IBlockDevice;
 class IDirectory;
 
 class IDirectoryFactory
@@ -11,5 +11,5 @@ class IDirectoryFactory
 public:
     // A new directory on the device (entries not loaded yet); null when it
     // cannot be created (logged).
-    static std::unique_ptr<IDirectory> CreateDirectory(CFlashDriver& device);
+    static std::unique_ptr<IDirectory> CreateDirectory(IBlockDevice& device);
 };

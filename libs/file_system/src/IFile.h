@@ -10,7 +10,7 @@
 #include "EStatus.h"
 
 class CCharBuf;
-class CFlashDriver;
+class IBlockDevice;
 class CProgressNotifier;
 class CSectorList;
 
@@ -53,7 +53,7 @@ public:
     // Commits (cancel false) or throws away (cancel true) what was written.
     virtual EStatus Close(bool cancel) = 0;
     virtual EStatus Exists() = 0;
-    virtual void SetDevice(CFlashDriver& device) = 0;
+    virtual void SetDevice(IBlockDevice& device) = 0;
     virtual void SetProgressNotifier(CProgressNotifier* notifier) = 0;
     virtual char* Fgets(FgetsContext& context) = 0;
     // A new line-reading context over the caller's buffers; the caller owns it.

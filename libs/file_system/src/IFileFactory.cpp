@@ -12,7 +12,7 @@ namespace {
 constexpr const char* I_FILE_FACTORY_LOG_PATH = "IFileFactory";
 }
 
-std::unique_ptr<IFile> IFileFactory::CreateFile(CFlashDriver& device, const char* name)
+std::unique_ptr<IFile> IFileFactory::CreateFile(IBlockDevice& device, const char* name)
 {
     if (name == nullptr || std::strlen(name) > 32) {
         VRX_LOG_AT(54, I_FILE_FACTORY_LOG_PATH, Log::Thread, Log::Error, "Cannot create a file instance. Invalid name");
@@ -29,7 +29,7 @@ std::unique_ptr<IFile> IFileFactory::CreateFile(CFlashDriver& device, const char
     return file;
 }
 
-std::unique_ptr<IFile> IFileFactory::CreateVersionedFile(CFlashDriver& device, const char* name, const char* version)
+std::unique_ptr<IFile> IFileFactory::CreateVersionedFile(IBlockDevice& device, const char* name, const char* version)
 {
     std::unique_ptr<IFile> file = CreateFile(device, name);
     if (!file) {
@@ -43,7 +43,7 @@ std::unique_ptr<IFile> IFileFactory::CreateVersionedFile(CFlashDriver& device, c
     return file;
 }
 
-std::unique_ptr<IFile> IFileFactory::CreateFile(const CPackageDirectory* package, CFlashDriver& device,
+std::unique_ptr<IFile> IFileFactory::CreateFile(const CPackageDirectory* package, IBlockDevice& device,
                                                 const char* name)
 {
     if (package == nullptr || !package->IsIndexed()) {

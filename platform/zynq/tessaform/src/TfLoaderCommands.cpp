@@ -9,6 +9,7 @@
 #include "CAxisManager.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CFlashDriver.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteArrayCommand.h"

@@ -7,6 +7,7 @@
 
 #include "CActionCommand.h"
 #include "CCommandList.h"
+#include "CFlashDriver.h"
 #include "CLogPublisherThreadOffline.h"
 #include "ConsolePrintf.h"
 #include "IFile.h"

@@ -8,6 +8,7 @@
 
 #include "CmdStatus.h"
 #include "EStatus.h"
+#include "IBlockDevice.h"
 
 class CCharBuf;
 class CProgressNotifier;
@@ -15,7 +16,7 @@ namespace vrx {
 class CMutex;
 }
 
-class CFlashDriver
+class CFlashDriver : public IBlockDevice
 {
 public:
     static constexpr std::uint32_t PAGE_SIZE = 256;
@@ -42,30 +43,30 @@ public:
     virtual EStatus PageProgramCommand(std::uint32_t address, const std::uint8_t* source, std::uint32_t length) = 0;
     // A number that changes whenever the bytes in the range may have changed
     // (see CQSpi); false when the device cannot tell.
-    virtual bool GetContentVersion(std::uint32_t /*address*/, std::uint32_t /*length*/,
-                                   std::uint64_t& /*version*/) const
+    bool GetContentVersion(std::uint32_t /*address*/, std::uint32_t /*length*/,
+                           std::uint64_t& /*version*/) const override
     {
         return false;
     }
 
     // Erases one 64 KiB sector; 4 for a sector at or above the sector count.
-    EStatus EraseSector(std::uint32_t sector, CProgressNotifier* progress = nullptr);
+    EStatus EraseSector(std::uint32_t sector, CProgressNotifier* progress = nullptr) override;
     // Erases one 4 KiB subsector; 4 for a subsector at or above the count.
-    EStatus EraseSubSector(std::uint32_t subsector);
+    EStatus EraseSubSector(std::uint32_t subsector) override;
     // Programs bytes split at 256-byte page boundaries; 4 outside the device.
     EStatus Write(std::uint32_t address, const void* source, std::uint32_t length,
-                  CProgressNotifier* progress = nullptr);
+                  CProgressNotifier* progress = nullptr) override;
     // Reads at most one page worth of bytes in one command.
     EStatus ReadPage(std::uint32_t address, void* destination, std::uint32_t length);
     // Reads in 256-byte chunks from the address; 4 outside the device.
     EStatus Read(std::uint32_t address, void* destination, std::uint32_t length,
-                 CProgressNotifier* progress = nullptr);
+                 CProgressNotifier* progress = nullptr) override;
 
     // Prints the bytes as upper-case hexadecimal pairs, with an address line
     // before every 64 KiB boundary; 4 outside the device.
     EStatus Dump(CCharBuf& out, std::uint32_t address, std::uint32_t length);
 
-    std::uint32_t GetSize() const { return m_size; }
+    std::uint32_t GetSize() const override { return m_size; }
     std::uint16_t GetSectorCount() const { return m_sectors; }
     std::uint16_t GetSubsectorCount() const { return m_subsectors; }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "CFlashDriver.h"
 #include "CmdStatus.h"
 #include "IFile.h"
 #include "IFileFactory.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AssertException.h"
+#include "CFlashDriver.h"
 #include "CFpgaControlModule.h"
 #include "CFpgaModule.h"
 #include "CFpgaRmmFake.h"

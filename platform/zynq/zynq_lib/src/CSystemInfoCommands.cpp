@@ -11,6 +11,7 @@
 #include "CCharBuf.h"
 #include "CCommandList.h"
 #include "CDriveUserManager.h"
+#include "CFlashDriver.h"
 #include "CFpgaControlModule.h"
 #include "CInfoCommand.h"
 #include "CModuleMasterFlash.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CFlashDriver.h"
 #include "CFpgaModule.h"
 #include "CParameterFileReader.h"
 #include "CParameterFileWriter.h"
