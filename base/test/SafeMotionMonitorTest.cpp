@@ -589,10 +589,10 @@ TEST_F(SafeMotionMonitorTest, BrakeTestCommandsAndReleasePermission)
     EXPECT_TRUE(m_log.Contains("Invalid safe brake test command (2)"));
     EXPECT_EQ(card.SafeBrakeTestCommand(1, 1, 1, 0), 0);
 
-    EXPECT_EQ(card.StartBrakeTestMove(3), 3);
-    EXPECT_EQ(card.StartBrakeTestMove(1), 52);
+    EXPECT_EQ(card.AbortBrakeTest(3), 3);
+    EXPECT_EQ(card.AbortBrakeTest(1), 52);
     card.GetBrakeTest()->GetMachine(1)->state = 3;
-    EXPECT_EQ(card.StartBrakeTestMove(1), 0);
+    EXPECT_EQ(card.AbortBrakeTest(1), 0);
     EXPECT_EQ(card.GetBrakeTest()->GetMachine(1)->state, 4);
 
     bool permission = false;

@@ -201,7 +201,15 @@ void CDriveCore::BuildSystemObjects()
     // built before goes, so its writer leaves the loader first). Its image
     // reader waits for the image uploader.
     ReleaseSafetyImageWriter();
-    Safety::CSafetySystem::Create(GetSafetySystemSlot(), hw, GetCommandList(), Safety::SafetyAxisContext{1},
+    // The card's safe stop decelerations take the axes' acceleration limits.
+    Safety::SafetyAxisContext safety_axes{1};
+    safety_axes.acceleration_limits = [this](std::uint16_t axis) -> std::shared_ptr<CCommandLimits> {
+        if (axis == 0 || axis > m_axis_manager.GetAxisCount()) {
+            return {};
+        }
+        return m_axis_manager.GetAxis(CId(axis))->GetAxisCommandData().GetLimits().GetAccelerationLimits();
+    };
+    Safety::CSafetySystem::Create(GetSafetySystemSlot(), hw, GetCommandList(), safety_axes,
                                   Safety::CSafetySystem::Settings{});
     if (GetSafetySystem() != nullptr && GetSafetySystem()->GetImageWriter() != nullptr) {
         m_safety_image_writer = GetSafetySystem()->GetImageWriter();

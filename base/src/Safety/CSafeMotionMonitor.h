@@ -20,6 +20,7 @@
 
 class CCharBuf;
 class CCommand;
+class CCommandLimits;
 class CFpgaCyclicDouble;
 class CFpgaSafetyUart;
 
@@ -296,6 +297,9 @@ public:
     CCyclicData& CyclicData() { return m_cyclic_data; }
     const SafetyDriveValues& GetDriveValues() const { return m_drive_values; }
     CFunctionGraph* GetFunctionGraph(std::uint16_t axis) { return m_function_graphs.at(axis - 1U).get(); }
+    // The acceleration limits of an axis's own acceleration keywords (the
+    // whole 32-bit range when the drive gave none).
+    std::shared_ptr<CCommandLimits> GetAccelerationLimits(std::uint16_t axis) const;
     void SetCertifiedPairCheck(bool on) { m_certified_pair_check = on; }
     // Replaces the cyclic handler (a test's module).
     void ReplaceCyclicHandler(std::unique_ptr<CCyclicDataHandler> handler);

@@ -402,6 +402,20 @@ void CSafeMotionMonitor::RegisterAxisCommands(CCommandList& list)
             std::make_shared<CSetSafeParametersCommandData<std::uint8_t>>(*this, number, VALUE_TYPE_U8),
             std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 2)));
     }
+    m_keywords->RegisterAxisKeywords(*this, list);
+    if (GetSafetyOption() == 3) {
+        m_keywords->RegisterExtendedKeywords(*this, list);
+    }
+}
+
+std::shared_ptr<CCommandLimits> CSafeMotionMonitor::GetAccelerationLimits(std::uint16_t axis) const
+{
+    if (m_axis_context.acceleration_limits) {
+        if (std::shared_ptr<CCommandLimits> limits = m_axis_context.acceleration_limits(axis)) {
+            return limits;
+        }
+    }
+    return std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU);
 }
 
 void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
