@@ -260,7 +260,7 @@ TEST_F(SafeMotionMonitorTest, StartLeavesTheLinkRestoringAfterOneRebootRequest)
     EXPECT_EQ(card.GetLink()->GetState(), 7U);
     EXPECT_EQ(card.CyclicData()[0], 0xFF);
     ASSERT_NE(card.GetFunctionGraph(2), nullptr);
-    EXPECT_TRUE(card.GetFunctionGraph(2)->IsFullOption());
+    EXPECT_TRUE(card.GetFunctionGraph(2)->IsModuleType3());
     EXPECT_EQ(card.GetKeywordName(96), "AXIS#.SAFEPARAM.SBC.BRAKE1ATTACHED");
     EXPECT_EQ(card.GetKeywordName(131), "AXIS#.SAFEPARAM.SLS_*.VELLIMIT");
     EXPECT_THROW(Make(3), AssertException);
