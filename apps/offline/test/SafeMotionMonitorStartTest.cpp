@@ -263,6 +263,11 @@ TEST(SafeMotionMonitorStartTest, RegisteredSafeMotionKeywordsFollowGenerationAxe
     EXPECT_EQ(start.Ask("SAFE.MONITOR1.SOURCE"), "6");
     EXPECT_EQ(start.Ask("SAFE.MONITOR1.INSTANCE"), "2");
 
+    // Without an encoder source the live values read 0 and are not in use.
+    EXPECT_EQ(start.Ask("AXIS1.SAFEPARAM.ENCODERSOURCE"), "0 (No Encoder)");
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.POSITION"), "0");
+    EXPECT_NE(start.Ask("DRV.HELP AXIS1.SAFE.ABSOLUTEPOSITION").find(" [NotInUse]"), std::string::npos);
+
     // The module's brake test is not activated.
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SBT.MOVE"),
               "Error: [0323] SBT is not ready for activation. Check the safety parameters.");
