@@ -260,7 +260,7 @@ TEST_F(SafeMotionMonitorTest, StartLeavesTheLinkRestoringAfterOneRebootRequest)
     EXPECT_EQ(card.GetLink()->GetState(), 7U);
     EXPECT_EQ(card.CyclicData()[0], 0xFF);
     ASSERT_NE(card.GetFunctionGraph(2), nullptr);
-    EXPECT_TRUE(card.GetFunctionGraph(2)->IsFullOption());
+    EXPECT_TRUE(card.GetFunctionGraph(2)->IsModuleType3());
     EXPECT_EQ(card.GetKeywordName(96), "AXIS#.SAFEPARAM.SBC.BRAKE1ATTACHED");
     EXPECT_EQ(card.GetKeywordName(131), "AXIS#.SAFEPARAM.SLS_*.VELLIMIT");
     EXPECT_THROW(Make(3), AssertException);
@@ -589,10 +589,10 @@ TEST_F(SafeMotionMonitorTest, BrakeTestCommandsAndReleasePermission)
     EXPECT_TRUE(m_log.Contains("Invalid safe brake test command (2)"));
     EXPECT_EQ(card.SafeBrakeTestCommand(1, 1, 1, 0), 0);
 
-    EXPECT_EQ(card.StartBrakeTestMove(3), 3);
-    EXPECT_EQ(card.StartBrakeTestMove(1), 52);
+    EXPECT_EQ(card.AbortBrakeTest(3), 3);
+    EXPECT_EQ(card.AbortBrakeTest(1), 52);
     card.GetBrakeTest()->GetMachine(1)->state = 3;
-    EXPECT_EQ(card.StartBrakeTestMove(1), 0);
+    EXPECT_EQ(card.AbortBrakeTest(1), 0);
     EXPECT_EQ(card.GetBrakeTest()->GetMachine(1)->state, 4);
 
     bool permission = false;

@@ -290,8 +290,16 @@ void CDriveCore::CreateSafetySystem()
     // takes the safety module's package images (the card owns it; a card
     // built before goes, so its writer leaves the loader first).
     ReleaseSafetyImageWriter();
-    Safety::CSafetySystem::Create(GetSafetySystemSlot(), GetHwInterface(), GetCommandList(),
-                                  Safety::SafetyAxisContext{1}, Safety::CSafetySystem::Settings{});
+    // The card's safe stop decelerations take the axes' acceleration limits.
+    Safety::SafetyAxisContext safety_axes{1};
+    safety_axes.acceleration_limits = [this](std::uint16_t axis) -> std::shared_ptr<CCommandLimits> {
+        if (axis == 0 || axis > m_axis_manager.GetAxisCount()) {
+            return {};
+        }
+        return m_axis_manager.GetAxis(CId(axis))->GetAxisCommandData().GetLimits().GetAccelerationLimits();
+    };
+    Safety::CSafetySystem::Create(GetSafetySystemSlot(), GetHwInterface(), GetCommandList(), safety_axes,
+                                  Safety::CSafetySystem::Settings{});
     if (GetSafetySystem() != nullptr && GetSafetySystem()->GetImageWriter() != nullptr) {
         m_safety_image_writer = GetSafetySystem()->GetImageWriter();
         GetImageLoader().AddWriter(*m_safety_image_writer);

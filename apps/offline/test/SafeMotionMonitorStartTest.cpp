@@ -216,4 +216,91 @@ TEST(SafeMotionMonitorStartTest, ServiceCommandsCheckTheirArgumentsOverTelnet)
     EXPECT_FALSE(log.Contains("secretpw1"));
 }
 
+TEST(SafeMotionMonitorStartTest, RegisteredSafeMotionKeywordsFollowGenerationAxesAndStopModes)
+{
+    const std::string denied = "Error: [0052] Access denied.";
+    for (const bool second_generation : {false, true}) {
+        SCOPED_TRACE(second_generation);
+        SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, second_generation ? "S_01-20-000" : "1.01");
+        EXPECT_EQ(start.Ask("AXIS1.SAFE.FUNCTIONGRAPH"), "No configuration");
+        EXPECT_EQ(start.Ask("AXIS1.SAFEPARAM.SOS.FUNCTIONACTIVATION") == kSafeMotionMonitorStartNotFound,
+                  second_generation);
+        EXPECT_EQ(start.Ask("AXIS1.SAFEPARAM.SOS_2.FUNCTIONACTIVATION") == kSafeMotionMonitorStartNotFound,
+                  !second_generation);
+        // One axis: nothing of axis 2 but the second global record of the
+        // axis configuration, whose default follows the axis count.
+        EXPECT_EQ(start.Ask("AXIS2.SAFEPARAM.STO.SAFEINPUT"), kSafeMotionMonitorStartNotFound);
+        EXPECT_EQ(start.Ask("AXIS2.SAFE.SS1_1.DEC"), kSafeMotionMonitorStartNotFound);
+        const std::string help = start.Ask("DRV.HELP AXIS2.SAFEPARAM.AXISCFGEN");
+        EXPECT_NE(help.find("Default = 0"), std::string::npos) << help;
+    }
+
+    SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, "1.01");
+    // A stop deceleration is in use only while the drive stops the axis itself.
+    const auto listed_not_in_use = [&start] {
+        const std::string help = start.Ask("DRV.HELP AXIS1.SAFE.SS1_2.DEC");
+        EXPECT_EQ(help.rfind("Help for: AXIS1.SAFE.SS1_2.DEC [Float] [NV] [ReadWrite]", 0), 0U) << help;
+        return help.find(" [NotInUse]") != std::string::npos;
+    };
+    EXPECT_FALSE(listed_not_in_use());
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SS1_2.MODE 1"), "");
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SS1_2.MODE"), "1");
+    EXPECT_TRUE(listed_not_in_use());
+
+    // The FSoE watchdog time goes to the module: offline the link rests, so
+    // a write within the limits is refused, and the module keeps its value.
+    const std::string before = start.Ask("AXIS1.SAFE.FSOE.WATCHDOGTIME");
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.FSOE.WATCHDOGTIME 6"), "Error: [0006] Argument less than minimum.");
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.FSOE.WATCHDOGTIME 100"), denied);
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.FSOE.WATCHDOGTIME"), before);
+    std::uint16_t module_value = 0;
+    ASSERT_EQ(start.Card()->ReadValue(0x1000 + 228, &module_value, Safety::CSafetyDevice::VALUE_TYPE_U16, 2), 0);
+    EXPECT_EQ(before, std::to_string(module_value));
+
+    // The data monitor words keep what the user wrote.
+    EXPECT_EQ(start.Ask("SAFE.MONITOR1.INSTANCE 2"), denied);
+    EXPECT_EQ(start.Ask("SAFE.MONITOR1.SOURCE 6"), denied);
+    EXPECT_EQ(start.Ask("SAFE.MONITOR1.SOURCE"), "6");
+    EXPECT_EQ(start.Ask("SAFE.MONITOR1.INSTANCE"), "2");
+
+    // Without an encoder source the live values read 0 and are not in use.
+    EXPECT_EQ(start.Ask("AXIS1.SAFEPARAM.ENCODERSOURCE"), "0 (No Encoder)");
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.POSITION"), "0");
+    EXPECT_NE(start.Ask("DRV.HELP AXIS1.SAFE.ABSOLUTEPOSITION").find(" [NotInUse]"), std::string::npos);
+
+    // The module's brake test is not activated.
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SBT.MOVE"),
+              "Error: [0323] SBT is not ready for activation. Check the safety parameters.");
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SBT.STATE"), "0");
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SBT.ERROR"), "0");
+}
+
+TEST(SafeMotionMonitorStartTest, LimitedModuleHasNoExtendedKeywordsAndItsOwnOutputSources)
+{
+    SafeMotionMonitorStart start(kLimitedModel, "1.01");
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.POSITION"), kSafeMotionMonitorStartNotFound);
+    EXPECT_EQ(start.Ask("SAFEPARAM.ENCODERHDSLTYPE1"), kSafeMotionMonitorStartNotFound);
+    EXPECT_EQ(start.Ask("AXIS1.SAFE.SS2_1.DEC"), kSafeMotionMonitorStartNotFound);
+    const std::string help = start.Ask("DRV.HELP SAFEPARAM.SOUT1.SOURCE");
+    const std::size_t values = help.find("Values = ");
+    ASSERT_NE(values, std::string::npos) << help;
+    const std::string line = help.substr(values, help.find("\r\n", values) - values);
+    std::string listed;
+    for (std::size_t at = line.find(" ("); at != std::string::npos; at = line.find(" (", at + 2)) {
+        const std::size_t begin = line.find_last_not_of("0123456789", at - 1);
+        listed += line.substr(begin + 1, at - begin - 1) + " ";
+    }
+    EXPECT_EQ(listed, "0 1 3 4 5 59 61 63 67 69 255 ");
+}
+
+TEST(SafeMotionMonitorStartTest, TwentyStartStopCyclesOfTheFullOptionModel)
+{
+    // The sanitizers end the program on a leak or a bad access.
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, "1.01");
+        ASSERT_NE(start.Card(), nullptr);
+    }
+}
+
 }  // namespace

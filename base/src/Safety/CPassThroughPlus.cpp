@@ -32,7 +32,7 @@ CPassThroughPlus::CPassThroughPlus(const HardwareValues& values, CCommandList& l
     m_parameter_cache.Add(VALUE_HARDWARE_REVISION, VALUE_TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
 
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
-        m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(&list, axis, false, 0);
+        m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(list, axis, false);
     }
     BuildKeywordNameMap();
 }

@@ -90,7 +90,7 @@ void CPassThroughPlus::BuildKeywordNameMap()
 void CPassThroughPlus::CreateFunctionGraphs(CCommandList& list)
 {
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
-        m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(&list, axis, false, 0);
+        m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(list, axis, false);
     }
     BuildKeywordNameMap();
 }

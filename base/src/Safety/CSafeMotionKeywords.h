@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,9 +198,19 @@ public:
     CSafeMotionKeywords(const CSafeMotionKeywords&) = delete;
     CSafeMotionKeywords& operator=(const CSafeMotionKeywords&) = delete;
 
-    // Runs on main during start. The records are registered by the
-    // registration steps; nothing is registered from here yet.
-    void RegisterCommands(CCommandList& /*list*/, CSafeMotionMonitor& /*card*/) {}
+    // The monitor's global registration step. Runs on main during start.
+    void RegisterCommands(CCommandList& list, CSafeMotionMonitor& card) { RegisterGlobalKeywords(card, list); }
+
+    // The registration steps; each prepares records of its list (members,
+    // defaults, tables, accessors, in-use conditions) and registers them,
+    // then the keywords that are no records. Run on main during start, in
+    // the order global, axis, extended (the last only for module type 3).
+    void RegisterGlobalKeywords(CSafeMotionMonitor& card, CCommandList& list);
+    void RegisterAxisKeywords(CSafeMotionMonitor& card, CCommandList& list);
+    void RegisterExtendedKeywords(CSafeMotionMonitor& card, CCommandList& list);
+    // Registers the records of `records` that apply to the module's
+    // generation, once for a global record and once per listed axis.
+    void RegisterKeywords(CSafeMotionMonitor& card, CCommandList& list, const RecordList& records);
 
     std::uint8_t GetAxisCount() const { return m_axis_count; }
     std::uint8_t GetBrakeCount() const { return m_brake_count; }
@@ -213,8 +224,21 @@ public:
     const RecordList& ConditionalRecords() const { return m_conditional; }
 
 private:
+    // A setter made for the axis a record is registered for (records that
+    // serve both axes with one module parameter per axis).
+    using AxisSetterFactory = std::function<std::shared_ptr<CSetCommandData>(std::uint8_t axis)>;
+
+    // The records of a command id, in construction order.
+    std::vector<CSafetyKeywordBase*> RecordsOf(std::uint16_t id) const;
+    // Moves the conditional records of `id` to `list`.
+    void AppendConditional(std::uint16_t id, RecordList& list);
+    // The SS1 or SS2 deceleration keywords of every axis.
+    void RegisterDecelerationKeywords(CSafeMotionMonitor& card, CCommandList& list, std::uint8_t kind,
+                                      std::uint16_t first_id, std::uint16_t instances);
+
     std::uint8_t m_axis_count;
     std::uint8_t m_brake_count;
+    std::map<const CSafetyKeywordBase*, AxisSetterFactory> m_axis_setters;
     std::vector<std::unique_ptr<CSafetyKeywordBase>> m_records;
     RecordList m_global_list;
     RecordList m_axis_list;

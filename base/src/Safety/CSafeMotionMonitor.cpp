@@ -95,6 +95,9 @@ CSafeMotionMonitor::~CSafeMotionMonitor() = default;
 void CSafeMotionMonitor::ReplaceCyclicHandler(std::unique_ptr<CCyclicDataHandler> handler)
 {
     m_link->SetHandlers(handler.get(), m_parameter_handler.get(), m_firmware_handler.get());
+    if (m_brake_test) {
+        m_brake_test->ObserveHandler(*handler);
+    }
     m_cyclic_handler = std::move(handler);
     m_link->SetState(m_link->GetState());
 }
@@ -258,7 +261,7 @@ bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
     }
     m_safety_thread = std::make_unique<CSafetyThread>(this);
     m_safety_thread->SetTimer(std::make_unique<CTimer>(m_safety_thread.get()));
-    m_brake_test = std::make_unique<CSafeBrakeTest>(m_axis_count, *this);
+    m_brake_test = std::make_unique<CSafeBrakeTest>(m_axis_count, *this, m_safety_thread.get(), *m_command_list);
     // The log reader is bound to the card and its thread; its timer belongs
     // to the thread's worker, which this drive does not run.
     return true;

@@ -20,6 +20,7 @@
 
 class CCharBuf;
 class CCommand;
+class CCommandLimits;
 class CFpgaCyclicDouble;
 class CFpgaSafetyUart;
 
@@ -57,7 +58,7 @@ public:
     static constexpr std::uint16_t ID_SET_CAPABILITIES_2 = 1233;
     static constexpr std::uint16_t ID_RESTART_MODULE = 1234;
     static constexpr std::uint16_t ID_SBT_MOVE = 1221;
-    static constexpr std::uint16_t ID_SBT_MOVE_2 = 1222;
+    static constexpr std::uint16_t ID_SBT_ABORT = 1222;
     static constexpr std::uint16_t ID_FUNCTION_STATUS = 1313;
     static constexpr std::uint16_t ID_GENERAL_0XEA = 1334;
     static constexpr std::uint16_t ID_SAFE_STATE = 1350;
@@ -233,15 +234,26 @@ public:
     bool InitializeAfterThreadsStart() override;
     std::uint16_t SafeBrakeTestCommand(std::uint8_t command, std::uint16_t axis, std::uint8_t brake_attached,
                                        std::uint8_t value);
+    // The periodic brake test step of every axis, and of one axis: sends the
+    // start command (state 1) or the abort command (state 4) to the module.
     void BrakeTestStep() override;
+    void BrakeTestStep(std::uint16_t axis);
     void ResetBrakeTestState(std::uint16_t brake) override;
+    // The blocked check of AXIS#.SAFE.SBT.MOVE (the start's checks).
     EStatus GetBrakeTestBlockedStatus(CId axis) override;
-    std::uint16_t StartBrakeTestMove(std::uint16_t axis);
+    // The blocked check of the nameless abort action (0 only while testing).
+    EStatus GetBrakeTestAbortBlockedStatus(CId axis);
+    // The action of AXIS#.SAFE.SBT.MOVE. Runs on service_thread.
+    std::uint16_t StartBrakeTest(std::uint16_t axis);
+    // The nameless abort action: 3 without a machine, 52 unless the axis is
+    // testing, else state 4 and a service request.
+    std::uint16_t AbortBrakeTest(std::uint16_t axis);
     std::uint32_t GetBrakeRequestState(std::uint8_t brake) const { return m_brake_request.at(brake - 1U); }
     bool IsBrakeInconsistent(std::uint16_t axis) const { return m_brake_inconsistent.at(axis - 1U); }
-    // Clears the brake's apply-current flag (a failed brake test).
-    void ClearApplyCurrent(std::uint8_t brake);
-    void SetApplyCurrent(std::uint8_t brake, bool on) { m_apply_current.at(brake - 1U) = on; }
+    // The test torque request of an axis (1 or 2): while it is set the
+    // cyclic step applies the module's test current to the axis.
+    void SetTestTorqueRequest(std::uint16_t axis, bool on);
+    bool GetTestTorqueRequest(std::uint16_t axis) const { return m_apply_current.at(axis - 1U); }
     bool IsBrakeReadFailed() const { return m_brake_read_failed; }
 
     // ---- transfers ----
@@ -285,6 +297,9 @@ public:
     CCyclicData& CyclicData() { return m_cyclic_data; }
     const SafetyDriveValues& GetDriveValues() const { return m_drive_values; }
     CFunctionGraph* GetFunctionGraph(std::uint16_t axis) { return m_function_graphs.at(axis - 1U).get(); }
+    // The acceleration limits of an axis's own acceleration keywords (the
+    // whole 32-bit range when the drive gave none).
+    std::shared_ptr<CCommandLimits> GetAccelerationLimits(std::uint16_t axis) const;
     void SetCertifiedPairCheck(bool on) { m_certified_pair_check = on; }
     // Replaces the cyclic handler (a test's module).
     void ReplaceCyclicHandler(std::unique_ptr<CCyclicDataHandler> handler);

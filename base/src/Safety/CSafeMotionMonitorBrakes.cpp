@@ -4,6 +4,7 @@
 #include "AssertException.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CmdStatus.h"
 #include "Log.h"
 #include "Safety/CSafeMotionMonitor.h"
 
@@ -29,20 +30,10 @@ bool IsSupervisedState(std::uint8_t state) { return state == 2 || state == 5 || 
 
 }  // namespace
 
-void CSafeBrakeTest::Fail(SafeBrakeTest::CAxisStateMachine& machine, SafeBrakeTest::Error error)
+void CSafeMotionMonitor::SetTestTorqueRequest(std::uint16_t axis, bool on)
 {
-    machine.error = error;
-    machine.state = SafeBrakeTest::CAxisStateMachine::STATE_IDLE;
-    machine.timer_running = false;
-    m_card.ClearApplyCurrent(machine.brake_attached);
-}
-
-void CSafeMotionMonitor::ClearApplyCurrent(std::uint8_t brake)
-{
-    VRX_ASSERT_AT(brake <= 2, CSafeBrakeTest::SOURCE_PATH, 782);
-    if (brake != 0) {
-        m_apply_current[brake - 1U] = false;
-    }
+    VRX_ASSERT_AT(axis >= 1 && axis <= 2, CSafeBrakeTest::SOURCE_PATH, 782);
+    m_apply_current[axis - 1U] = on;
 }
 
 bool CSafeMotionMonitor::RequestBrake(std::uint8_t kind, std::uint8_t brake)
@@ -335,33 +326,57 @@ void CSafeMotionMonitor::BrakeTestStep()
         return;
     }
     for (auto& [axis, machine] : m_brake_test->Machines()) {
-        VRX_ASSERT_AT(machine.state <= 4, CSafeBrakeTest::SOURCE_PATH, 454);
-        if (machine.state == SafeBrakeTest::CAxisStateMachine::STATE_START) {
-            if (SafeBrakeTestCommand(1, axis, machine.brake_attached, 0) != 0) {
-                m_brake_test->Fail(machine, 1);
-            }
-        } else if (machine.state == SafeBrakeTest::CAxisStateMachine::STATE_MOVING) {
-            if (SafeBrakeTestCommand(255, axis, machine.brake_attached, 11) != 0) {
-                m_brake_test->Fail(machine, 11);
-            } else {
-                machine.timer_ms = 100;
-                machine.timer_running = true;
-            }
+        BrakeTestStep(axis);
+    }
+}
+
+void CSafeMotionMonitor::BrakeTestStep(std::uint16_t axis)
+{
+    SafeBrakeTest::CAxisStateMachine* machine = m_brake_test ? m_brake_test->GetMachine(axis) : nullptr;
+    if (machine == nullptr) {
+        return;
+    }
+    VRX_ASSERT_AT(machine->state <= SafeBrakeTest::STATE_ABORT_REQUESTED, CSafeBrakeTest::SOURCE_PATH, 454);
+    if (machine->state == SafeBrakeTest::STATE_REQUESTED) {
+        if (SafeBrakeTestCommand(1, axis, machine->brake_mask, 0) != 0) {
+            machine->End(SafeBrakeTest::ERROR_START_REFUSED);
+        }
+    } else if (machine->state == SafeBrakeTest::STATE_ABORT_REQUESTED) {
+        if (SafeBrakeTestCommand(255, axis, machine->brake_mask, SafeBrakeTest::ERROR_ABORTED) != 0) {
+            machine->End(SafeBrakeTest::ERROR_ABORTED);
+        } else {
+            (void)machine->timer->SetPeriod(CSafeBrakeTest::ABORT_TIMEOUT_MS);
+            (void)machine->timer->Start();
         }
     }
 }
 
-std::uint16_t CSafeMotionMonitor::StartBrakeTestMove(std::uint16_t axis)
+std::uint16_t CSafeMotionMonitor::StartBrakeTest(std::uint16_t axis)
+{
+    if (!m_brake_test) {
+        return CmdStatus::AccessDenied;
+    }
+    const EStatus status = m_brake_test->Start(axis);
+    if (status == STATUS_SUCCESS) {
+        // No worker runs the brake test step: the start command is sent at
+        // once. Offline the link is not cyclic, so the test ends with error 1
+        // and the axis's commands are released again.
+        BrakeTestStep(axis);
+    }
+    return status;
+}
+
+std::uint16_t CSafeMotionMonitor::AbortBrakeTest(std::uint16_t axis)
 {
     SafeBrakeTest::CAxisStateMachine* machine = m_brake_test ? m_brake_test->GetMachine(axis) : nullptr;
     if (machine == nullptr) {
         return STATUS_BAD_ARGUMENT;
     }
-    if (machine->state != SafeBrakeTest::CAxisStateMachine::STATE_MOVE_ALLOWED) {
+    if (machine->state != SafeBrakeTest::STATE_TESTING) {
         return STATUS_LINK_STATE;
     }
-    machine->state = SafeBrakeTest::CAxisStateMachine::STATE_MOVING;
-    machine->timer_running = true;
+    machine->state = SafeBrakeTest::STATE_ABORT_REQUESTED;
+    machine->PostServiceRequest();
     return 0;
 }
 
@@ -377,7 +392,13 @@ void CSafeMotionMonitor::ResetBrakeTestState(std::uint16_t brake)
 
 EStatus CSafeMotionMonitor::GetBrakeTestBlockedStatus(CId axis)
 {
-    return m_brake_test ? m_brake_test->GetBlockedStatus(axis.Get()) : STATUS_SUCCESS;
+    SafeBrakeTest::CAxisStateMachine* machine = m_brake_test ? m_brake_test->GetMachine(axis.Get()) : nullptr;
+    return machine != nullptr ? m_brake_test->CheckStart(*machine) : CmdStatus::AccessDenied;
+}
+
+EStatus CSafeMotionMonitor::GetBrakeTestAbortBlockedStatus(CId axis)
+{
+    return m_brake_test ? m_brake_test->CanAbort(axis.Get()) : CmdStatus::AccessDenied;
 }
 
 }  // namespace Safety

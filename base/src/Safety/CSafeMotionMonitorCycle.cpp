@@ -2,6 +2,7 @@
 // the safe stops it follows, and its fault and warning words.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "AssertException.h"
 #include "CCommand.h"
@@ -166,9 +167,10 @@ void CSafeMotionMonitor::AxisCycle(CId axis)
     if (!m_brake_test) {
         return;
     }
+    // A failed start is checked again until the axis is ready.
     SafeBrakeTest::CAxisStateMachine* machine = m_brake_test->GetMachine(axis.Get());
-    if (machine != nullptr && machine->precondition) {
-        m_brake_test->PreconditionStep(*machine);
+    if (machine != nullptr && machine->start_failed != 0) {
+        (void)m_brake_test->CheckStart(*machine);
     }
 }
 
@@ -182,9 +184,10 @@ void CSafeMotionMonitor::UpdateFunctionState(CId axis)
     const std::uint32_t c = m_cyclic_data[b + 4];
     FunctionState& state = m_function_state[n - 1U];
     state.status_word = (w & ~0xF000U) | ((c & 7U) << 12);
-    const CFunctionGraph* graph = m_function_graphs[n - 1U].get();
-    const std::uint16_t s = graph != nullptr ? graph->GetStatus() : 0;
-    state.status_flags = ((s & 0xFFU) != 0 ? 1U : 0U) | (s > 255 ? 2U : 0U);
+    // Bit 0 the positive, bit 1 the negative safe-direction request.
+    CFunctionGraph* graph = m_function_graphs[n - 1U].get();
+    const auto [positive, negative] = graph != nullptr ? graph->GetSdiRequests() : std::pair<std::uint8_t, std::uint8_t>{};
+    state.status_flags = (positive != 0 ? 1U : 0U) | (negative != 0 ? 2U : 0U);
 }
 
 void CSafeMotionMonitor::OnModuleStateChanged(std::uint8_t s)
@@ -295,7 +298,7 @@ SafetyFaultWord CSafeMotionMonitor::GetWarnings(CId axis)
     }
     if (m_brake_test) {
         const SafeBrakeTest::CAxisStateMachine* machine = m_brake_test->GetMachine(n);
-        if (machine != nullptr && machine->precondition) {
+        if (machine != nullptr && machine->start_failed != 0) {
             word.bits |= 0x20;
         }
     }

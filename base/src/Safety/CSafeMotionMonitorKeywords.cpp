@@ -377,16 +377,19 @@ void CSafeMotionMonitor::RegisterAxisCommands(CCommandList& list)
 {
     using C = CSafeMotionMonitor;
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
-        const auto move = [](C* card, CId axis) -> EStatus { return card->StartBrakeTestMove(axis.Get()); };
-        auto move_action = std::make_shared<CSimpleActionCommandDataWithArg<C, CId>>(this, move, CId(n));
-        auto* named = new CActionCommand(ID_SBT_MOVE, "AXIS#.SAFE.SBT.MOVE", n, 0, move_action);
-        const auto blocked = [](C* card, std::uint16_t, CId axis) { return card->GetBrakeTestBlockedStatus(axis); };
+        const auto start = [](C* card, CId axis) -> EStatus { return card->StartBrakeTest(axis.Get()); };
+        auto* named = new CActionCommand(ID_SBT_MOVE, "AXIS#.SAFE.SBT.MOVE", n, 0,
+                                         std::make_shared<CSimpleActionCommandDataWithArg<C, CId>>(this, start, CId(n)));
+        const auto can_start = [](C* card, std::uint16_t, CId axis) { return card->GetBrakeTestBlockedStatus(axis); };
         named->SetCheckBlockedStatusFunction(
-            std::make_shared<CCheckBlockedStatusFunctionWithArg<C, CId>>(this, blocked, CId(n)));
+            std::make_shared<CCheckBlockedStatusFunctionWithArg<C, CId>>(this, can_start, CId(n)));
         list.RegisterCommand(named);
-        auto* nameless = new CActionCommand(ID_SBT_MOVE_2, "", n, 0, move_action);
+        const auto abort = [](C* card, CId axis) -> EStatus { return card->AbortBrakeTest(axis.Get()); };
+        auto* nameless = new CActionCommand(ID_SBT_ABORT, "", n, 0,
+                                            std::make_shared<CSimpleActionCommandDataWithArg<C, CId>>(this, abort, CId(n)));
+        const auto can_abort = [](C* card, std::uint16_t, CId axis) { return card->GetBrakeTestAbortBlockedStatus(axis); };
         nameless->SetCheckBlockedStatusFunction(
-            std::make_shared<CCheckBlockedStatusFunctionWithArg<C, CId>>(this, blocked, CId(n)));
+            std::make_shared<CCheckBlockedStatusFunctionWithArg<C, CId>>(this, can_abort, CId(n)));
         list.RegisterCommand(nameless);
         list.RegisterCommand(new CReadOnlyCommand<std::uint64_t>(
             ID_FUNCTION_STATUS, "AXIS#.SAFE.FUNCTIONSTATUS", n, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
@@ -399,6 +402,20 @@ void CSafeMotionMonitor::RegisterAxisCommands(CCommandList& list)
             std::make_shared<CSetSafeParametersCommandData<std::uint8_t>>(*this, number, VALUE_TYPE_U8),
             std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 2)));
     }
+    m_keywords->RegisterAxisKeywords(*this, list);
+    if (GetSafetyOption() == 3) {
+        m_keywords->RegisterExtendedKeywords(*this, list);
+    }
+}
+
+std::shared_ptr<CCommandLimits> CSafeMotionMonitor::GetAccelerationLimits(std::uint16_t axis) const
+{
+    if (m_axis_context.acceleration_limits) {
+        if (std::shared_ptr<CCommandLimits> limits = m_axis_context.acceleration_limits(axis)) {
+            return limits;
+        }
+    }
+    return std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU);
 }
 
 void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
@@ -464,7 +481,7 @@ void CSafeMotionMonitor::CreateFunctionGraphs(CCommandList& list)
     const bool full = GetSafetyOption() == 3;
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
         VRX_ASSERT_AT(axis != 0, SOURCE_PATH, 1240);
-        m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(&list, axis, full, m_firmware_generation);
+        m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(list, axis, full);
     }
     BuildKeywordNameMap();
     if (full) {

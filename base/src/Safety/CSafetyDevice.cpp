@@ -240,7 +240,8 @@ std::uint16_t CSafetyDevice::IsByteSet(std::uint16_t value_number, std::uint8_t 
 {
     value = 0;
     std::uint8_t byte = 0;
-    const std::uint16_t status = ReadValue(ComposeParameterNumber(value_number, instance, 0), &byte, TYPE_U8, 1);
+    const std::uint16_t status =
+        ReadValue(ComposeParameterNumber(value_number, instance, 0), &byte, VALUE_TYPE_U8, 1);
     if (status != 0) {
         return status;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "CId.h"
@@ -15,6 +16,7 @@
 #include "Safety/CDriveParameters.h"
 
 class CCharBuf;
+class CCommandLimits;
 class CCommandList;
 class CFpgaSafetyUart;
 class CFunctionList;
@@ -46,7 +48,12 @@ struct BrakeCurrentStatus
 // the axes (the safe motion monitor keeps it).
 struct SafetyAxisContext
 {
+    SafetyAxisContext(std::uint8_t pin = 1) : input_pin(pin) {}
+
     std::uint8_t input_pin = 1;
+    // The acceleration limits an axis's own acceleration keywords use; the
+    // drive core installs it (the axes live on a higher floor).
+    std::function<std::shared_ptr<CCommandLimits>(std::uint16_t axis)> acceleration_limits;
 };
 
 class CSafetySystem

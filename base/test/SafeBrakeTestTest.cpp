@@ -1,0 +1,306 @@
+// The safe brake test of the safe motion monitor: its start checks, the
+// module's requests and results through a whole test, the time-out, and the
+// start as this drive runs it (the link rests, so the start command cannot
+// be sent). Neighbours are stand-in keywords that record what the test does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CCommandRequest.h"
+#include "Safety/CCyclicRequestFromSmm.h"
+#include "Safety/CSafeBrakeTest.h"
+#include "Safety/CSafeMotionMonitor.h"
+#include "Safety/CSmmSimulation.h"
+#include "ScopedLogCapture.h"
+
+namespace Safety {
+
+namespace {
+
+using BrakeTestData = Cyclic::Req::Brake::Test::Data;
+
+// A drive keyword: a value with its writes, and as an action it records its
+// argument; 1243 and 1244 share the axis's command-block mask.
+class SafeBrakeTestKeyword : public CCommand
+{
+public:
+    SafeBrakeTestKeyword(std::uint16_t id, std::uint16_t instance, std::uint64_t initial, std::uint32_t* mask)
+        : CCommand(id, "", instance, 0), value(initial), m_mask(mask)
+    {
+    }
+    EStatus Execute(CCommandRequest& request) override
+    {
+        request.value = value;
+        return STATUS_SUCCESS;
+    }
+    EStatus ReadDirect(std::uint64_t& result) override
+    {
+        result = value;
+        return STATUS_SUCCESS;
+    }
+    EStatus WriteDirect(std::uint32_t /*argument*/, const std::uint64_t* written) override
+    {
+        writes.push_back(*written);
+        value = *written;
+        return STATUS_SUCCESS;
+    }
+    EStatus RunAction(std::uint32_t argument, std::uint32_t /*a*/, std::uint32_t /*b*/) override
+    {
+        ++runs;
+        if (GetId() == CSafeBrakeTest::ID_BLOCK_COMMANDS) {
+            *m_mask |= argument;
+        } else if (GetId() == CSafeBrakeTest::ID_RELEASE_COMMANDS) {
+            *m_mask &= ~argument;
+        }
+        return STATUS_SUCCESS;
+    }
+
+    std::uint64_t value;
+    std::vector<std::uint64_t> writes;
+    int runs = 0;
+
+private:
+    std::uint32_t* m_mask;
+};
+
+// The card with the brake test's activation parameter of its own.
+class SafeBrakeTestCard : public CSafeMotionMonitor
+{
+public:
+    using CSafeMotionMonitor::CSafeMotionMonitor;
+    std::uint16_t ReadValue(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length) override
+    {
+        if ((number == 0x1000 + 177 || number == 0x2000 + 177) && type == VALUE_TYPE_U8 && length == 1) {
+            *static_cast<std::uint8_t*>(buffer) = activation;
+            return 0;
+        }
+        return CSafeMotionMonitor::ReadValue(number, buffer, type, length);
+    }
+    std::uint8_t activation = 1;
+};
+
+class SafeBrakeTestTest : public ::testing::Test
+{
+protected:
+    // A one-axis card started as the drive starts it, with brake 1 on axis
+    // 1 (brake 2 only on a two-brake drive), the axis enabled, at standstill
+    // and its brakes released.
+    void Build(std::uint8_t brakes = 2)
+    {
+        CSafeMotionMonitor::HardwareValues values;
+        values.safety_option = 3;
+        values.axis_count = 1;
+        values.brake_count = brakes;
+        values.drive_serial = "1234";
+        values.drive_firmware_version = "M_02-12-00-001";
+        m_card = std::make_unique<SafeBrakeTestCard>(values, m_list, SafetyAxisContext{1}, CSafetySystem::Settings{});
+        m_card->AttachSmmSimulation(m_module);
+        for (std::uint16_t brake = 1; brake <= brakes; ++brake) {
+            brake_axis[brake - 1] = Add(CSafeBrakeTest::ID_BRAKE_AXIS, brake, brake == 1 ? 1 : 0);
+            brake_state[brake - 1] = Add(CSafeBrakeTest::ID_BRAKE_STATE, brake, 1);
+        }
+        hold = Add(CSafeBrakeTest::ID_BRAKE_TEST_HOLD, 1, 0);
+        zero = Add(CSafeBrakeTest::ID_ZERO_REACHED, 1, 1);
+        active = Add(CSafeBrakeTest::ID_AXIS_ACTIVE, 1, 1);
+        (void)Add(CSafeBrakeTest::ID_BLOCK_COMMANDS, 1, 0);
+        (void)Add(CSafeBrakeTest::ID_RELEASE_COMMANDS, 1, 0);
+        end_torque = Add(CSafeBrakeTest::ID_END_TEST_TORQUE, 1, 0);
+        ASSERT_TRUE(m_card->InitializeBeforeThreadsStart());
+        test = m_card->GetBrakeTest();
+        ASSERT_NE(test, nullptr);
+        machine = test->GetMachine(1);
+        ASSERT_NE(machine, nullptr);
+    }
+    SafeBrakeTestKeyword* Add(std::uint16_t id, std::uint16_t instance, std::uint64_t value)
+    {
+        auto* keyword = new SafeBrakeTestKeyword(id, instance, value, &block_mask);
+        m_list.RegisterCommand(keyword);
+        return keyword;
+    }
+    // A module request for axis 1; answers its result.
+    std::uint8_t Request(std::uint8_t command, std::uint8_t brake, std::uint8_t flag = 0, std::uint8_t error = 0)
+    {
+        BrakeTestData data;
+        data.command = command;
+        data.axis = 1;
+        data.value = brake;
+        data.flag = flag;
+        data.mapped_value = error;
+        test->OnModuleRequest(data);
+        return data.result;
+    }
+    void Result(std::uint8_t command, std::uint8_t code)
+    {
+        BrakeTestData data;
+        data.command = command;
+        data.axis = 1;
+        data.result = code;
+        test->OnCommandResult(data);
+    }
+    std::uint8_t Brake(std::uint16_t brake) { return *test->GetBrakeState(brake); }
+
+    ScopedLogCapture m_log;
+    CSmmSimulation m_module;
+    CCommandList m_list;
+    std::unique_ptr<SafeBrakeTestCard> m_card;
+    std::uint32_t block_mask = 0;
+    SafeBrakeTestKeyword* brake_axis[2] = {};
+    SafeBrakeTestKeyword* brake_state[2] = {};
+    SafeBrakeTestKeyword* hold = nullptr;
+    SafeBrakeTestKeyword* zero = nullptr;
+    SafeBrakeTestKeyword* active = nullptr;
+    SafeBrakeTestKeyword* end_torque = nullptr;
+    CSafeBrakeTest* test = nullptr;
+    SafeBrakeTest::CAxisStateMachine* machine = nullptr;
+};
+
+TEST_F(SafeBrakeTestTest, StartChecksRefuseAndLeaveTheAxisFree)
+{
+    Build();
+    EXPECT_EQ(machine->GetTimerName(), "SmmSafeBrakeTest_0");
+    struct Case
+    {
+        const char* what;
+        std::uint64_t brake_axis;
+        std::uint64_t active;
+        std::uint64_t released;
+        std::uint64_t standstill;
+        std::uint8_t activation;
+        EStatus start;
+        EStatus check;
+    };
+    const Case cases[] = {
+        {"no brake attached", 0, 1, 1, 1, 1, 324, 324},
+        {"brake on the other axis", 2, 1, 1, 1, 1, 324, 324},
+        {"axis disabled", 1, 0, 1, 1, 1, 12, 12},
+        {"brake closed", 1, 1, 0, 1, 1, 289, 289},
+        {"axis moving", 1, 1, 1, 0, 1, 288, 288},
+        {"not activated", 1, 1, 1, 1, 0, 0, 323},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        brake_axis[0]->value = c.brake_axis;
+        active->value = c.active;
+        brake_state[0]->value = c.released;
+        zero->value = c.standstill;
+        m_card->activation = c.activation;
+        EXPECT_EQ(test->CheckStart(*machine), c.check);
+        if (c.start != 0) {
+            EXPECT_EQ(test->Start(1), c.start);
+            EXPECT_EQ(machine->state, 0);
+            EXPECT_EQ(machine->start_failed, 1);
+            EXPECT_EQ(block_mask, 0U);
+        }
+    }
+    EXPECT_EQ(test->Start(2), 52);
+}
+
+TEST_F(SafeBrakeTestTest, ModuleLeadsATestOfTwoBrakesToItsEnd)
+{
+    Build();
+    brake_axis[1]->value = 1;
+    EXPECT_EQ(Request(2, 1), CSafeBrakeTest::REFUSED);  // no test running
+    ASSERT_EQ(test->Start(1), 0);
+    EXPECT_EQ(machine->state, 1);
+    EXPECT_EQ(machine->brake_mask, 3);
+    EXPECT_EQ(block_mask, CSafeBrakeTest::BLOCK_OWNER);
+    EXPECT_EQ(test->CheckStart(*machine), 325);
+    EXPECT_EQ(test->Start(1), 25);
+    EXPECT_EQ(test->CanAbort(1), 52);
+
+    Result(1, 0);
+    EXPECT_EQ(machine->state, 2);
+    EXPECT_EQ(hold->writes, std::vector<std::uint64_t>{1});
+    EXPECT_EQ(test->CanAbort(1), 52);
+
+    for (const std::uint8_t brake : {1, 2}) {
+        SCOPED_TRACE(int(brake));
+        EXPECT_EQ(Request(4, brake), CSafeBrakeTest::REFUSED);  // not prepared
+        EXPECT_EQ(Request(2, brake), 0);
+        EXPECT_EQ(Brake(brake), 3);
+        EXPECT_EQ(Request(3, brake), 0);
+        EXPECT_EQ(machine->state, 3);
+        EXPECT_EQ(Brake(brake), 4);
+        EXPECT_TRUE(m_card->GetTestTorqueRequest(1));
+        EXPECT_EQ(test->CanAbort(1), 0);
+        EXPECT_EQ(Request(4, brake), 0);
+        EXPECT_EQ(Brake(brake), 5);
+        const int torque_ends = end_torque->runs;
+        EXPECT_EQ(Request(5, brake), 0);
+        EXPECT_EQ(end_torque->runs, torque_ends + 1);
+        EXPECT_FALSE(m_card->GetTestTorqueRequest(1));
+        EXPECT_EQ(Brake(brake), 5);
+        // Flag 1: another brake follows; flag 0: the last brake is done.
+        EXPECT_EQ(Request(6, brake, brake == 1 ? 1 : 0), 0);
+        EXPECT_EQ(Brake(brake), 1);
+        EXPECT_EQ(machine->state, brake == 1 ? 3 : 0);
+    }
+    EXPECT_EQ(machine->error, 0);
+    EXPECT_EQ(machine->brake_mask, 0);
+    EXPECT_EQ(hold->writes, (std::vector<std::uint64_t>{1, 0}));
+    EXPECT_EQ(block_mask, 0U);
+    EXPECT_EQ(test->CanAbort(1), 52);
+}
+
+TEST_F(SafeBrakeTestTest, AbortTimeOutAndRefusalEndTheTest)
+{
+    Build();
+    // The abort is allowed while testing only; the module confirms it.
+    ASSERT_EQ(test->Start(1), 0);
+    Result(1, 0);
+    ASSERT_EQ(Request(2, 1), 0);
+    ASSERT_EQ(Request(3, 1), 0);
+    EXPECT_EQ(m_card->AbortBrakeTest(1), 0);
+    EXPECT_EQ(machine->state, 4);
+    EXPECT_EQ(test->CanAbort(1), 52);
+    EXPECT_EQ(m_card->AbortBrakeTest(1), 52);
+    EXPECT_EQ(Request(4, 1), CSafeBrakeTest::REFUSED);
+    Result(0xFF, 0);
+    EXPECT_EQ(machine->state, 0);
+    EXPECT_EQ(machine->error, 11);
+    EXPECT_EQ(Brake(1), 2);
+    EXPECT_EQ(block_mask, 0U);
+
+    // The time-out of a started test.
+    *test->GetBrakeState(1) = 0;
+    ASSERT_EQ(test->Start(1), 0);
+    machine->OnTimer();
+    EXPECT_TRUE(m_log.Contains("Safe Brake Test: Timeout detected (axis_id 1)"));
+    EXPECT_EQ(machine->state, 0);
+    EXPECT_EQ(machine->error, 9);
+    EXPECT_EQ(Brake(1), 2);
+    EXPECT_EQ(Brake(2), 0);
+    EXPECT_EQ(block_mask, 0U);
+
+    // The module refuses the start command; then aborts with its own error.
+    ASSERT_EQ(test->Start(1), 0);
+    Result(1, 5);
+    EXPECT_EQ(machine->state, 0);
+    EXPECT_EQ(machine->error, 1);
+    ASSERT_EQ(test->Start(1), 0);
+    Result(1, 0);
+    EXPECT_EQ(Request(0xFF, 1, 0, 7), 0);
+    EXPECT_EQ(machine->state, 0);
+    EXPECT_EQ(machine->error, 7);
+    EXPECT_EQ(block_mask, 0U);
+}
+
+TEST_F(SafeBrakeTestTest, OneBrakeDriveStartsAndARestingLinkEndsTheStartAtOnce)
+{
+    Build(1);
+    // The start keyword's action: the start command cannot be sent offline.
+    EXPECT_EQ(m_card->GetBrakeTestBlockedStatus(CId(1)), 0);
+    EXPECT_EQ(m_card->StartBrakeTest(1), 0);
+    EXPECT_EQ(machine->state, 0);
+    EXPECT_EQ(machine->error, 1);
+    EXPECT_EQ(block_mask, 0U);
+    EXPECT_EQ(hold->writes, std::vector<std::uint64_t>{0});
+}
+
+}  // namespace
+
+}  // namespace Safety
