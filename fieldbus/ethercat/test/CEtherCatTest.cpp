@@ -337,6 +337,14 @@ TEST_F(EtherCatFieldbusTest, SampleShiftAndOffsetWritesOverCoe)
     EXPECT_EQ(value, 3);
     EXPECT_EQ(dictionary.Find(0x1C32, 1)->WriteValue(1), 7);
     EXPECT_EQ(dictionary.Find(0x1C32, 0x20)->m_pdo_mapping, CanOpen::PDO_MAPPING_TX);
+    // The header presents the whole index to the protocol core.
+    EXPECT_EQ(dictionary.GetIndexName(0x1C33), "Input SyncManager Parameter");
+    const CanCoreEntry& entry = dictionary.Find(0x1C32, 0)->m_entry;
+    ASSERT_EQ(entry.count, 0x21);
+    EXPECT_EQ(entry.sub_entries[3].type_code, CanOpen::TYPE_UNSIGNED32);
+    EXPECT_EQ(entry.sub_entries[3].access_flags, 0x70);
+    EXPECT_EQ(entry.sub_entries[0x20].type_code, CanOpen::TYPE_BOOLEAN);
+    EXPECT_EQ(entry.sub_entries[0x20].access_flags, 0xB0);
     // The image carries the stored alias and its checksum.
     const CEtherCatEeprom& eeprom = m_ecat.GetController().GetEeprom();
     EXPECT_EQ(eeprom.ReadWord(CEtherCatEeprom::WORD_CHECKSUM),
