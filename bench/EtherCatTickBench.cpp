@@ -17,6 +17,7 @@
 #include "CImageLoader.h"
 #include "CMessageQueue.h"
 #include "CObjectDictionary.h"
+#include "CObjectDictionaryHelper.h"
 #include "CSafetySystem.h"
 #include "CWriteOnlyCommand.h"
 #include "ServiceQueue.h"
@@ -42,10 +43,15 @@ struct SSlave
         ecat.SetCommandList(list);
         (void)ecat.SetSamplePeriodUs(0, 2000);
         CCanOpenStack& stack = ecat.GetStack();
+        CanOpen::CObjectDictionary& dictionary = stack.GetObjectDictionary();
+        CObjectDictionaryHelper::AddNumElementsObject(dictionary, 0x6000, CanOpen::OBJECT_CODE_ARRAY, 1, "inputs");
         for (int i = 0; i < kObjects; ++i) {
             const auto sub = static_cast<std::uint8_t>(i + 1);
-            stack.GetObjectDictionary().Add(std::make_unique<CanOpen::CObject>(
-                0x6000, sub, "input", CanOpen::TYPE_UNSIGNED32, 0x01020304 * (i + 1)));
+            values[i] = 0x01020304U * static_cast<std::uint32_t>(i + 1);
+            CObjectDictionaryHelper::AddDataObject<std::uint32_t>(
+                dictionary, 0x6000, sub, "input", CanOpen::ACCESS_READ_ONLY, CanOpen::PDO_MAPPING_TX, 1,
+                CanOpen::CATEGORY_OPTIONAL, false, false, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&values[i]),
+                nullptr, 0U, 0U);
             stack.m_mapped_tx_objects.push_back((0x6000U << 16) | (std::uint32_t{sub} << 8) | 32U);
         }
         EtherCat::CEtherCatPdo& pdo = ecat.GetController().GetPdo();
@@ -54,6 +60,7 @@ struct SSlave
         stack.m_al_state = 8;
     }
 
+    std::uint32_t values[kObjects] = {};
     CHwInterface hw;
     vrx::CMessageQueue queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
     CFieldbusAsciiBuffer ascii{queue};

@@ -318,3 +318,10 @@ public:
 private:
     const char* m_text;
 };
+
+// A shared getter of a constant text; a null text is an assertion.
+inline std::shared_ptr<CGetCmdDataString> MakeGetCmdDataString(const char* text)
+{
+    VRX_ASSERT_AT(text != nullptr, CGetCommandData::ASSERT_PATH, 288);
+    return std::make_shared<CGetCmdDataString>(text);
+}

@@ -153,7 +153,7 @@ TEST_F(EtherCatProgramTest, SyncManagerAndRecordObjects)
                            "ECAT.PLLOFFSETNODC", "ECAT.USEPLL",     "ECAT.ENRXWARN",   "ECAT.ENEMCY"};
     for (std::uint8_t sub = 1; sub <= 8; ++sub) {
         ASSERT_NE(Dictionary().Find(0x4300, sub), nullptr);
-        EXPECT_EQ(Dictionary().Find(0x4300, sub)->GetName(), names[sub - 1]);
+        EXPECT_EQ(Dictionary().Find(0x4300, sub)->m_name, names[sub - 1]);
     }
     EXPECT_EQ(Read(0x4300, 5), 125500);
     EXPECT_EQ(Read(0x4300, 8), 1);

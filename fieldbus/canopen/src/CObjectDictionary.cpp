@@ -1,66 +1,80 @@
 #include "CObjectDictionary.h"
 
-#include "CmdStatus.h"
+#include "AssertException.h"
+#include "CObjectT.h"
+#include "Log.h"
 
 namespace CanOpen {
 
-EStatus CObject::ReadValue(std::int64_t& value) const
+namespace {
+constexpr std::int32_t kObjectDictionary_LineSecond = 24;
+constexpr std::int32_t kObjectDictionary_LineNoHeader = 93;
+}  // namespace
+
+CObjectDictionary* CObjectDictionary::s_instance = nullptr;
+
+CObjectDictionary::CObjectDictionary()
 {
-    if (!m_readable) {
-        return CmdStatus::DataNotFound;
-    }
-    if (m_reader) {
-        return m_reader(value);
-    }
-    value = m_value;
-    return STATUS_SUCCESS;
+    VRX_ASSERT_AT(s_instance == nullptr, SOURCE_PATH, kObjectDictionary_LineSecond);
+    s_instance = this;
 }
 
-EStatus CObject::WriteValue(std::int64_t value)
+CObjectDictionary::~CObjectDictionary()
 {
-    if (m_access == ACCESS_READ_ONLY) {
-        return CmdStatus::ReadOnly;
+    if (s_instance == this) {
+        s_instance = nullptr;
     }
-    if (value < m_minimum) {
-        return CmdStatus::BelowMinimum;
+}
+
+std::uint16_t CObjectDictionary::Insert(std::unique_ptr<CObject> object)
+{
+    if (object == nullptr) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", NULL_OBJECT_TEXT);
+        return 1;
     }
-    if (value > m_maximum) {
-        return CmdStatus::AboveMaximum;
+    const std::uint16_t index = object->m_index;
+    const auto found = m_table.find(index);
+    if (found == m_table.end()) {
+        ObjectVector objects;
+        objects.push_back(std::move(object));
+        m_table.emplace(index, std::move(objects));
+        ++m_generation;
+        return 0;
     }
-    if (m_writer) {
-        return m_writer(value);
+    ObjectVector& objects = found->second;
+    if (object->m_sub_index == objects.size()) {
+        objects.push_back(std::move(object));
+        ++m_generation;
+        return 0;
     }
-    m_value = value;
-    return STATUS_SUCCESS;
+    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, INSERT_FAILED_TEXT, static_cast<unsigned>(index),
+            static_cast<int>(object->m_sub_index), static_cast<int>(objects.size()));
+    return 1;
 }
 
 CObject* CObjectDictionary::Find(std::uint16_t index, std::uint8_t sub_index)
 {
-    const auto found = m_objects.find(Key(index, sub_index));
-    return found == m_objects.end() ? nullptr : found->second.get();
+    const auto found = m_table.find(index);
+    if (found == m_table.end() || sub_index >= found->second.size()) {
+        return nullptr;
+    }
+    return found->second[sub_index].get();
 }
 
 const CObject* CObjectDictionary::Find(std::uint16_t index, std::uint8_t sub_index) const
 {
-    const auto found = m_objects.find(Key(index, sub_index));
-    return found == m_objects.end() ? nullptr : found->second.get();
+    return const_cast<CObjectDictionary*>(this)->Find(index, sub_index);
 }
 
-std::uint8_t CObjectDictionary::CountSubIndexes(std::uint16_t index) const
+const std::string& CObjectDictionary::GetIndexName(std::uint16_t index) const
 {
-    std::uint8_t count = 0;
-    for (auto it = m_objects.lower_bound(Key(index, 1)); it != m_objects.end() && it->first <= Key(index, 0xFF); ++it) {
-        ++count;
+    const auto found = m_table.find(index);
+    if (found == m_table.end()) {
+        return m_no_name;
     }
-    return count;
-}
-
-CObject& CObjectDictionary::Add(std::unique_ptr<CObject> object)
-{
-    std::unique_ptr<CObject>& slot = m_objects[Key(object->GetIndex(), object->GetSubIndex())];
-    slot = std::move(object);
-    ++m_generation;
-    return *slot;
+    const auto* header = dynamic_cast<const CObjectNumElements*>(found->second.front().get());
+    VRX_ASSERT_AT(header != nullptr, SOURCE_PATH, kObjectDictionary_LineNoHeader);
+    return header->GetIndexName();
 }
 
 }  // namespace CanOpen

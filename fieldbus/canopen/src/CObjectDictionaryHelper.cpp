@@ -102,17 +102,52 @@ std::string CObjectDictionaryHelper::GetDeviceName(std::uint32_t product_code)
     return name;
 }
 
-CanOpen::CObject& CObjectDictionaryHelper::AddNumElementsObject(CanOpen::CObjectDictionary& dictionary,
-                                                                std::uint16_t index, std::uint8_t /*object_code*/,
-                                                                std::uint16_t /*instance*/, const std::string& name)
+std::uint16_t CObjectDictionaryHelper::AxisIndexStep(std::uint16_t index)
 {
-    auto header = std::make_unique<CanOpen::CObject>(index, 0, name, CanOpen::TYPE_UNSIGNED8, 0);
-    CanOpen::CObjectDictionary* owner = &dictionary;
-    header->Bind(
-        [owner, index](std::int64_t& value) {
-            value = owner->CountSubIndexes(index);
-            return STATUS_SUCCESS;
-        },
-        nullptr);
-    return dictionary.Add(std::move(header));
+    if (static_cast<std::uint16_t>(index - 0x2000U) <= 0x3FFFU) {
+        return 0x100;
+    }
+    if (static_cast<std::uint16_t>(index - 0x6000U) <= 0x0FFFU) {
+        return 0x800;
+    }
+    if (static_cast<std::uint16_t>(index + 0x1A00U) <= 0x310U) {
+        return 0x10;
+    }
+    VRX_FAIL_AT(HEADER_PATH, LINE_NOT_PER_AXIS);
+}
+
+std::uint16_t CObjectDictionaryHelper::AxisObjectIndex(std::uint16_t index, std::uint16_t axis)
+{
+    const std::uint16_t step = AxisIndexStep(index);
+    return static_cast<std::uint16_t>(index + (axis - 1U) * step);
+}
+
+void CObjectDictionaryHelper::InsertObject(CanOpen::CObjectDictionary& dictionary,
+                                           std::unique_ptr<CanOpen::CObject> object, std::uint16_t index,
+                                           std::uint8_t sub_index)
+{
+    VRX_ASSERT_AT(object != nullptr, HEADER_PATH, LINE_NULL_OBJECT);
+    if (sub_index != 0) {
+        auto* header = dynamic_cast<CanOpen::CObjectNumElements*>(dictionary.Find(index, 0));
+        VRX_ASSERT_AT(header != nullptr, HEADER_PATH, LINE_NO_HEADER);
+        VRX_ASSERT_AT(header->AddSubIndex(*object, sub_index) == STATUS_SUCCESS, HEADER_PATH, LINE_REFUSED);
+    }
+    VRX_ASSERT_AT(dictionary.Insert(std::move(object)) == 0, HEADER_PATH, LINE_REFUSED);
+}
+
+CanOpen::CObjectNumElements* CObjectDictionaryHelper::AddNumElementsObject(CanOpen::CObjectDictionary& dictionary,
+                                                                           std::uint16_t index,
+                                                                           std::uint8_t object_code,
+                                                                           std::uint16_t instance,
+                                                                           const std::string& name)
+{
+    auto header = std::make_unique<CanOpen::CObjectNumElements>(name, CanOpen::CObjectNumElements::SUB_INDEX_0_NAME,
+                                                                index, object_code, CanOpen::ACCESS_READ_ONLY);
+    header->m_command_instance = instance;
+    header->InitEntry(0);
+    CanOpen::CObjectNumElements* inserted = header.get();
+    if (dictionary.Insert(std::move(header)) != 0) {
+        return nullptr;
+    }
+    return inserted;
 }

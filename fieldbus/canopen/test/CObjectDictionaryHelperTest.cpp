@@ -64,4 +64,39 @@ TEST(ObjectDictionaryHelper, RefusedCharactersAreAssertionsAtTheirLines)
     EXPECT_THROW(Code("VRX7T-SPE-4V40S-"), std::out_of_range);
 }
 
+TEST(ObjectDictionaryHelper, PerAxisIndicesStepByTheirRange)
+{
+    struct SStep
+    {
+        std::uint16_t index;
+        std::uint16_t step;
+    };
+    for (const SStep& c : {SStep{0x2000, 0x100}, SStep{0x5FFF, 0x100}, SStep{0x6000, 0x800}, SStep{0x6FFF, 0x800},
+                           SStep{0xE600, 0x10}, SStep{0xE910, 0x10}}) {
+        EXPECT_EQ(CObjectDictionaryHelper::AxisIndexStep(c.index), c.step) << std::hex << c.index;
+    }
+    struct SIndex
+    {
+        std::uint16_t index;
+        std::uint16_t axis;
+        std::uint16_t result;
+    };
+    for (const SIndex& c : {SIndex{0x6041, 2, 0x6841}, SIndex{0x5004, 2, 0x5104}, SIndex{0xE600, 2, 0xE610},
+                            SIndex{0x6041, 1, 0x6041}, SIndex{0x5004, 1, 0x5004}, SIndex{0xE910, 1, 0xE910}}) {
+        EXPECT_EQ(CObjectDictionaryHelper::AxisObjectIndex(c.index, c.axis), c.result) << std::hex << c.index;
+    }
+    for (const std::uint16_t index : {0x1FFF, 0x7000, 0xE5FF, 0xE911, 0x1000, 0xFFFF}) {
+        for (const std::uint16_t axis : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << std::hex << index << " axis " << axis);
+            try {
+                (void)CObjectDictionaryHelper::AxisObjectIndex(index, axis);
+                ADD_FAILURE() << "no assertion";
+            } catch (const AssertException& e) {
+                EXPECT_STREQ(e.GetSourceFile(), "fieldbus/canopen/include/CObjectDictionaryHelper");
+                EXPECT_EQ(e.GetLine(), 80);
+            }
+        }
+    }
+}
+
 }  // namespace

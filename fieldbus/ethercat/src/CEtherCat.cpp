@@ -133,13 +133,13 @@ void CEtherCat::CreateRecordObject(CCommandList& list)
         VRX_ASSERT_AT(keyword != nullptr, SOURCE_PATH, __LINE__);
         const std::uint8_t access = entry.writable ? CanOpen::ACCESS_READ_WRITE : CanOpen::ACCESS_READ_ONLY;
         const std::uint8_t mapping = entry.writable ? CanOpen::PDO_MAPPING_NONE : CanOpen::PDO_MAPPING_TX;
-        CanOpen::CObject& object =
-            entry.flag ? CObjectDictionaryHelper::AddCommandObject<bool>(dictionary, INDEX_ECAT_RECORD, sub_index,
-                                                                         access, mapping, *keyword, 1, 0)
-                       : CObjectDictionaryHelper::AddCommandObject<std::uint32_t>(
-                             dictionary, INDEX_ECAT_RECORD, sub_index, access, mapping, *keyword, 1, 0);
-        if (entry.writable) {
-            object.SetLimits(static_cast<std::int64_t>(keyword->GetMin()), static_cast<std::int64_t>(keyword->GetMax()));
+        // Writable objects take their keyword's limits.
+        if (entry.flag) {
+            CObjectDictionaryHelper::AddCommandObject<bool>(dictionary, INDEX_ECAT_RECORD, sub_index, access, mapping,
+                                                            *keyword, 1, 0, entry.writable);
+        } else {
+            CObjectDictionaryHelper::AddCommandObject<std::uint32_t>(dictionary, INDEX_ECAT_RECORD, sub_index, access,
+                                                                     mapping, *keyword, 1, 0, entry.writable);
         }
         ++sub_index;
     }

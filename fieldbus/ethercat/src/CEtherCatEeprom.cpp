@@ -335,8 +335,9 @@ void CEtherCatEeprom::AppendPdoCategory(CCursor& cursor, const CanOpen::CObjectD
     for (std::uint32_t index = first; index <= last; ++index) {
         const auto pdo = static_cast<std::uint16_t>(index);
         const CanOpen::CObject* count_object = dictionary.Find(pdo, 0);
-        if (count_object == nullptr ||
-            (!count_object->GetEnumeration().empty() && count_object->GetEnumeration().front() != 0)) {
+        // An object whose first enumeration value is not 0 belongs to modules
+        // only, not to the device.
+        if (count_object == nullptr || count_object->GetFirstEnumValue() != 0) {
             continue;
         }
         std::int64_t value = 0;
@@ -397,7 +398,7 @@ void CEtherCatEeprom::AppendPdoCategory(CCursor& cursor, const CanOpen::CObjectD
             default:
                 VRX_FAIL_AT(SOURCE_PATH, __LINE__);
             }
-            const std::uint8_t object_name = FindStringIndex(mapped->GetName());
+            const std::uint8_t object_name = FindStringIndex(mapped->m_name);
             cursor.Put16(mapped_index);
             cursor.Put8(mapped_sub_index);
             cursor.Put8(object_name);

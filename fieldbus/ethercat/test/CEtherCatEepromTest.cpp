@@ -12,6 +12,7 @@
 
 #include "AssertException.h"
 #include "CObjectDictionary.h"
+#include "CObjectDictionaryHelper.h"
 #include "EtherCatSlave.h"
 
 namespace {
@@ -56,17 +57,64 @@ std::uint16_t Word16(const CEtherCatEeprom& eeprom, std::size_t offset)
     return static_cast<std::uint16_t>(Byte(eeprom, offset) | (Byte(eeprom, offset + 1) << 8));
 }
 
-void AddObject(CanOpen::CObjectDictionary& dictionary, std::uint16_t index, std::uint8_t sub, const std::string& name,
-               std::uint8_t type, std::int64_t value, std::vector<std::int64_t> enumeration = {})
+// A getter that answers a fixed value.
+class CEtherCatEepromTest_Value : public CGetCommandData
 {
-    dictionary.Add(std::make_unique<CanOpen::CObject>(index, sub, name, type, value, std::move(enumeration)));
+public:
+    explicit CEtherCatEepromTest_Value(std::int64_t value) : m_value(value) {}
+    EStatus Get(std::uint64_t& value) override
+    {
+        value = static_cast<std::uint64_t>(m_value);
+        return STATUS_SUCCESS;
+    }
+
+private:
+    std::int64_t m_value;
+};
+
+template <typename T>
+void EtherCatEepromTest_AddTyped(CanOpen::CObjectDictionary& dictionary, std::uint16_t index, std::uint8_t sub,
+                                 const std::string& name, std::int64_t value)
+{
+    CObjectDictionaryHelper::AddDataObject<T>(dictionary, index, sub, name, CanOpen::ACCESS_READ_ONLY,
+                                              CanOpen::PDO_MAPPING_NONE, 1, CanOpen::CATEGORY_OPTIONAL, false, false,
+                                              std::make_shared<CEtherCatEepromTest_Value>(value), nullptr, T{}, T{});
+}
+
+// A read-only object of the type code reading `value`; a type code without
+// a value type makes an UNSIGNED16 object whose entry carries that code.
+void AddObject(CanOpen::CObjectDictionary& dictionary, std::uint16_t index, std::uint8_t sub, const std::string& name,
+               std::uint8_t type, std::int64_t value)
+{
+    switch (type) {
+    case CanOpen::TYPE_INTEGER32: EtherCatEepromTest_AddTyped<std::int32_t>(dictionary, index, sub, name, value); break;
+    case CanOpen::TYPE_UNSIGNED32:
+        EtherCatEepromTest_AddTyped<std::uint32_t>(dictionary, index, sub, name, value);
+        break;
+    default:
+        EtherCatEepromTest_AddTyped<std::uint16_t>(dictionary, index, sub, name, value);
+        dictionary.Find(index, sub)->m_entry.sub_entries[0].type_code = type;
+        break;
+    }
+}
+
+// The header of a PDO mapping index counting `count` entries, whatever
+// sub-indices follow, with the given first enumeration value.
+void AddPdoHeader(CanOpen::CObjectDictionary& dictionary, std::uint16_t index, std::uint8_t count,
+                  std::uint32_t first_enum_value = 0)
+{
+    auto header = std::make_unique<CanOpen::CObjectNumElements>("PDO", "Number of entries", index,
+                                                                CanOpen::OBJECT_CODE_ARRAY, CanOpen::ACCESS_READ_WRITE);
+    header->InitEntry(0);
+    EXPECT_EQ(header->WriteValue(count), 0);
+    header->m_enum_texts = {CanOpen::EnumValueText(first_enum_value)};
+    dictionary.Insert(std::move(header));
 }
 
 // A PDO mapping object with the given mapping values.
 void AddPdo(CanOpen::CObjectDictionary& dictionary, std::uint16_t index, const std::vector<std::int64_t>& mappings)
 {
-    AddObject(dictionary, index, 0, "Number of entries", CanOpen::TYPE_UNSIGNED8,
-              static_cast<std::int64_t>(mappings.size()));
+    AddPdoHeader(dictionary, index, 0);
     for (std::size_t k = 0; k < mappings.size(); ++k) {
         AddObject(dictionary, index, static_cast<std::uint8_t>(k + 1), "Mapping", CanOpen::TYPE_UNSIGNED32,
                   mappings[k]);
@@ -222,7 +270,7 @@ TEST(EtherCatEeprom, PdoCategoriesComeFromTheMappingObjects)
     AddPdo(dictionary, 0x1A04, {0x60410010});
     // A mapping object whose count object has an enumeration not starting
     // at 0 is left out.
-    AddObject(dictionary, 0x1A02, 0, "Number of entries", CanOpen::TYPE_UNSIGNED8, 1, {1, 2});
+    AddPdoHeader(dictionary, 0x1A02, 1, 1);
     AddPdo(dictionary, 0x1600, {0x60400010});
 
     CEtherCatEeprom eeprom;
@@ -295,7 +343,7 @@ TEST(EtherCatEeprom, InconsistentDictionaryOrOversizedImageIsAnAssertion)
         {"mapped object missing", [](CanOpen::CObjectDictionary& d) { AddPdo(d, 0x1600, {0x60400010}); }, model},
         {"mapping entry missing",
          [](CanOpen::CObjectDictionary& d) {
-             AddObject(d, 0x1A00, 0, "Number of entries", CanOpen::TYPE_UNSIGNED8, 1);
+             AddPdoHeader(d, 0x1A00, 1);
          },
          model},
         {"unsupported data type",

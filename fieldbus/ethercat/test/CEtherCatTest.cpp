@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "CImageLoader.h"
 #include "CMessageQueue.h"
 #include "CObjectDictionary.h"
+#include "CObjectDictionaryHelper.h"
 #include "CSafetySystem.h"
 #include "CWriteOnlyCommand.h"
 #include "EtherCatSlave.h"
@@ -88,12 +90,38 @@ protected:
         Pdo().m_syncman3_pdo_configured_length = length;
         Stack().m_mapped_tx_objects = entries;
     }
+    // A read-only TxPDO-mappable object of the type code that reads `value`;
+    // for an object already there, its value changes. An index of
+    // sub-indices gets its header first.
     void AddObject(std::uint16_t index, std::uint8_t sub_index, std::uint8_t type, std::int64_t value)
     {
-        Stack().GetObjectDictionary().Add(
-            std::make_unique<CanOpen::CObject>(index, sub_index, "object", type, value));
+        std::int64_t& slot = m_values[(std::uint32_t{index} << 8) | sub_index];
+        slot = value;
+        CanOpen::CObjectDictionary& dictionary = Stack().GetObjectDictionary();
+        if (dictionary.Find(index, sub_index) != nullptr) {
+            return;
+        }
+        if (sub_index != 0 && dictionary.Find(index, 0) == nullptr) {
+            CObjectDictionaryHelper::AddNumElementsObject(dictionary, index, CanOpen::OBJECT_CODE_RECORD, 1, "record");
+        }
+        switch (type) {
+        case CanOpen::TYPE_BOOLEAN: AddTypedObject<bool>(index, sub_index, slot); break;
+        case CanOpen::TYPE_UNSIGNED8: AddTypedObject<std::uint8_t>(index, sub_index, slot); break;
+        case CanOpen::TYPE_UNSIGNED16: AddTypedObject<std::uint16_t>(index, sub_index, slot); break;
+        default: AddTypedObject<std::uint32_t>(index, sub_index, slot); break;
+        }
+    }
+    template <typename T>
+    void AddTypedObject(std::uint16_t index, std::uint8_t sub_index, std::int64_t& slot)
+    {
+        CObjectDictionaryHelper::AddDataObject<T>(Stack().GetObjectDictionary(), index, sub_index, "object",
+                                                  CanOpen::ACCESS_READ_ONLY, CanOpen::PDO_MAPPING_TX, 1,
+                                                  CanOpen::CATEGORY_OPTIONAL, false, false,
+                                                  std::make_shared<CGetCmdDataDirect<std::int64_t>>(&slot), nullptr,
+                                                  T{}, T{});
     }
 
+    std::map<std::uint32_t, std::int64_t> m_values;
     ScopedLogCapture m_log;
     CHwInterface m_hw;
     vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
@@ -200,7 +228,7 @@ TEST_F(EtherCatFieldbusTest, InputImageIsBuiltOncePerCycleOnlyInSafeOpAndOp)
     }
     EXPECT_EQ(Esc().SimRead32(0x1300), 0x11223344U);
     EXPECT_EQ(Pdo().m_input_latched, 1);
-    // A replaced object is the one read next.
+    // The value at the time of the build is the one read.
     AddObject(0x6041, 0, CanOpen::TYPE_UNSIGNED32, 0x55667788);
     Pdo().BuildInputImage();
     EXPECT_EQ(Esc().SimRead32(0x1300), 0x55667788U);
@@ -308,7 +336,15 @@ TEST_F(EtherCatFieldbusTest, SampleShiftAndOffsetWritesOverCoe)
     EXPECT_EQ(dictionary.Find(0x1C32, 8)->ReadValue(value), 0);
     EXPECT_EQ(value, 3);
     EXPECT_EQ(dictionary.Find(0x1C32, 1)->WriteValue(1), 7);
-    EXPECT_EQ(dictionary.Find(0x1C32, 0x20)->GetPdoMapping(), CanOpen::PDO_MAPPING_TX);
+    EXPECT_EQ(dictionary.Find(0x1C32, 0x20)->m_pdo_mapping, CanOpen::PDO_MAPPING_TX);
+    // The header presents the whole index to the protocol core.
+    EXPECT_EQ(dictionary.GetIndexName(0x1C33), "Input SyncManager Parameter");
+    const CanCoreEntry& entry = dictionary.Find(0x1C32, 0)->m_entry;
+    ASSERT_EQ(entry.count, 0x21);
+    EXPECT_EQ(entry.sub_entries[3].type_code, CanOpen::TYPE_UNSIGNED32);
+    EXPECT_EQ(entry.sub_entries[3].access_flags, 0x70);
+    EXPECT_EQ(entry.sub_entries[0x20].type_code, CanOpen::TYPE_BOOLEAN);
+    EXPECT_EQ(entry.sub_entries[0x20].access_flags, 0xB0);
     // The image carries the stored alias and its checksum.
     const CEtherCatEeprom& eeprom = m_ecat.GetController().GetEeprom();
     EXPECT_EQ(eeprom.ReadWord(CEtherCatEeprom::WORD_CHECKSUM),

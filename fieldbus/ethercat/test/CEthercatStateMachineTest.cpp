@@ -38,6 +38,9 @@ public:
     std::vector<SWrite> writes;
 };
 
+// One slave for a whole test. The tests that build a slave per case are in
+// the suite EthercatStateMachineCases: a slave's stack holds the process's
+// one object dictionary, so two slaves cannot exist at once.
 class EthercatStateMachineTest : public ::testing::Test
 {
 protected:
@@ -68,7 +71,7 @@ TEST_F(EthercatStateMachineTest, PreopRequestIsActedOnWithinTwoTicksAndReportedO
     EXPECT_EQ(m_slave.stack.m_al_state, 2);
 }
 
-TEST_F(EthercatStateMachineTest, MailboxLayoutsThatRefusePreop)
+TEST(EthercatStateMachineCases, MailboxLayoutsThatRefusePreop)
 {
     struct SCase
     {
@@ -105,7 +108,7 @@ TEST_F(EthercatStateMachineTest, MailboxLayoutsThatRefusePreop)
     }
 }
 
-TEST_F(EthercatStateMachineTest, BootNeedsTheBootstrapMailboxes)
+TEST(EthercatStateMachineCases, BootNeedsTheBootstrapMailboxes)
 {
     struct SCase
     {
@@ -143,7 +146,7 @@ TEST_F(EthercatStateMachineTest, BootNeedsTheBootstrapMailboxes)
     }
 }
 
-TEST_F(EthercatStateMachineTest, RequestsInitRefusesWithTheirCodes)
+TEST(EthercatStateMachineCases, RequestsInitRefusesWithTheirCodes)
 {
     struct SCase
     {
@@ -182,7 +185,7 @@ TEST_F(EthercatStateMachineTest, RequestsInitRefusesWithTheirCodes)
     }
 }
 
-TEST_F(EthercatStateMachineTest, SafeopChecksMappedObjectsAndTheSync0Cycle)
+TEST(EthercatStateMachineCases, SafeopChecksMappedObjectsAndTheSync0Cycle)
 {
     struct SCase
     {
@@ -262,7 +265,7 @@ TEST_F(EthercatStateMachineTest, ExpiredWatchdogInOpFallsBackToSafeopUntilAcknow
     EXPECT_NE(m_slave.controller.GetPllMode(), 0);
 }
 
-TEST_F(EthercatStateMachineTest, SyncErrorsInOpGiveTheirCodes)
+TEST(EthercatStateMachineCases, SyncErrorsInOpGiveTheirCodes)
 {
     struct SCase
     {
@@ -306,7 +309,7 @@ private:
     bool m_restart;
 };
 
-TEST_F(EthercatStateMachineTest, LeavingBootRebootsOnlyAfterAFinishedFileThatAsksForIt)
+TEST(EthercatStateMachineCases, LeavingBootRebootsOnlyAfterAFinishedFileThatAsksForIt)
 {
     for (const bool restart : {true, false}) {
         SCOPED_TRACE(restart ? "file asks for a restart" : "file without restart");

@@ -1,0 +1,490 @@
+// The object classes of the CoE object dictionary over the value type T:
+// the typed layer (conversions and access flags), objects read through a
+// getter or also written through setters and checked by a limits object, the
+// ARRAY/RECORD header that presents a whole index to the protocol core, the
+// PDO mapping header, the VISIBLE_STRING objects and the action objects.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "CActionCommandData.h"
+#include "CCommandLimits.h"
+#include "CCommandRequest.h"
+#include "CGetCommandData.h"
+#include "CObject.h"
+#include "CSetCommandData.h"
+#include "CmdHndlDataTypes.h"
+#include "CmdStatus.h"
+
+namespace CanOpen {
+
+class CObjectDictionary;
+
+// The integer an object value of type T travels as: an enumeration as its
+// underlying type, anything else as itself.
+template <typename T>
+struct ObjectIntegerOf
+{
+    using type = T;
+};
+template <typename T>
+    requires std::is_enum_v<T>
+struct ObjectIntegerOf<T>
+{
+    using type = std::underlying_type_t<T>;
+};
+template <typename T>
+using ObjectIntegerOfT = typename ObjectIntegerOf<T>::type;
+
+// The entry type code of a value type; 0 for a type without one.
+template <typename T>
+constexpr std::uint8_t ObjectTypeCode()
+{
+    using I = ObjectIntegerOfT<T>;
+    if constexpr (std::is_same_v<I, bool>) {
+        return TYPE_BOOLEAN;
+    } else if constexpr (std::is_same_v<I, std::uint8_t>) {
+        return TYPE_UNSIGNED8;
+    } else if constexpr (std::is_same_v<I, std::uint16_t>) {
+        return TYPE_UNSIGNED16;
+    } else if constexpr (std::is_same_v<I, std::uint32_t>) {
+        return TYPE_UNSIGNED32;
+    } else if constexpr (std::is_same_v<I, std::int8_t>) {
+        return TYPE_INTEGER8;
+    } else if constexpr (std::is_same_v<I, std::int16_t>) {
+        return TYPE_INTEGER16;
+    } else if constexpr (std::is_same_v<I, std::int32_t>) {
+        return TYPE_INTEGER32;
+    } else {
+        return 0;
+    }
+}
+
+// The typed layer. A plain CObjectT<T> keeps its value only in its entry,
+// where the protocol core reads and writes it; its own reads answer 273 and
+// its writes 7.
+template <typename T>
+class CObjectT : public CObject
+{
+public:
+    using ValueType = T;
+    using Integer = ObjectIntegerOfT<T>;
+    static_assert(std::is_integral_v<Integer>, "a numeric object type");
+
+    CObjectT(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+             std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting, bool backup)
+        : CObject(std::move(name), index, sub_index, object_code, access, pdo_mapping, category, setting, backup)
+    {
+        m_access_flags |= FLAG_NUMERIC;
+        switch (access) {
+        case ACCESS_READ_ONLY: m_access_flags |= FLAG_READABLE; break;
+        case ACCESS_WRITE_ONLY: m_access_flags |= FLAG_WRITABLE; break;
+        case ACCESS_READ_WRITE: m_access_flags |= FLAG_READABLE | FLAG_WRITABLE; break;
+        case ACCESS_CONSTANT: m_access_flags |= FLAG_READABLE | FLAG_CONSTANT; break;
+        default: break;
+        }
+    }
+
+    // The entry of a VAR: the value buffer and the default record hold
+    // `initial`; `limits` (minimum, then maximum), when given, is copied as
+    // the limits record, else InitLimits fills it. Called once after
+    // construction, before the object goes into the dictionary.
+    void InitEntry(T initial, const T* limits = nullptr)
+        requires(ObjectTypeCode<T>() != 0)
+    {
+        ReleaseEntry();
+        const Integer value = static_cast<Integer>(initial);
+        m_entry.values = NewRecord(&value, 1);
+        m_entry.index = m_index;
+        m_entry.count = 1;
+        m_entry.sub_entries = new CanCoreSubEntry[1];
+        CanCoreSubEntry& first = m_entry.sub_entries[0];
+        first.type_code = ObjectTypeCode<T>();
+        first.access_flags = m_access_flags;
+        first.limits_supplied = 0;
+        first.default_value = NewRecord(&value, 1);
+        if (limits != nullptr) {
+            const Integer bounds[2] = {static_cast<Integer>(limits[0]), static_cast<Integer>(limits[1])};
+            first.limits = NewRecord(bounds, 2);
+            first.limits_supplied = 1;
+        } else {
+            const Integer bounds[2] = {};
+            first.limits = NewRecord(bounds, 2);
+            InitLimits();
+        }
+    }
+
+    EStatus Write(const void* value) override { return WriteValue(Widen(Load(value))); }
+    EStatus WriteRaw(const void* value) override { return WriteRawValue(Widen(Load(value))); }
+
+    // ReadValue's value narrowed to T (a value outside T is an assertion).
+    EStatus Read(void* value) override
+    {
+        std::int64_t wide = 0;
+        const EStatus status = ReadValue(wide);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        const Integer narrowed = Narrow(wide);
+        std::memcpy(value, &narrowed, sizeof(Integer));
+        return STATUS_SUCCESS;
+    }
+
+    std::int64_t ValueFromBuffer(const std::uint8_t* buffer) const override { return Widen(Load(buffer)); }
+
+    // The entry's minimum and maximum (the limits record of sub-entry 0).
+    Integer GetEntryMinimum() const { return LimitAt(0); }
+    Integer GetEntryMaximum() const { return LimitAt(1); }
+
+    // A 64-bit value as an Integer; outside the range of T an assertion.
+    static Integer Narrow(std::int64_t value)
+    {
+        if constexpr (std::is_same_v<Integer, std::int64_t>) {
+            return value;
+        } else {
+            return CCommandValue(static_cast<std::uint64_t>(value)).To<Integer>();
+        }
+    }
+    static std::int64_t Widen(Integer value)
+    {
+        if constexpr (std::is_same_v<Integer, bool>) {
+            return value ? 1 : 0;
+        } else {
+            return static_cast<std::int64_t>(value);
+        }
+    }
+
+protected:
+    // Stores the entry's minimum and maximum.
+    void StoreLimits(Integer minimum, Integer maximum)
+    {
+        if (m_entry.sub_entries == nullptr || m_entry.sub_entries[0].limits == nullptr) {
+            return;
+        }
+        const Integer bounds[2] = {minimum, maximum};
+        std::memcpy(m_entry.sub_entries[0].limits, bounds, sizeof(bounds));
+    }
+
+    static constexpr Integer Lowest() { return std::numeric_limits<Integer>::lowest(); }
+    static constexpr Integer Highest() { return std::numeric_limits<Integer>::max(); }
+
+private:
+    // A value of T at `address`; a bool is read as its byte, so that any
+    // byte value stays defined and reaches the range checks as it is.
+    static Integer Load(const void* address)
+    {
+        if constexpr (std::is_same_v<Integer, bool>) {
+            std::uint8_t byte = 0;
+            std::memcpy(&byte, address, 1);
+            return byte != 0;
+        } else {
+            Integer value{};
+            std::memcpy(&value, address, sizeof(Integer));
+            return value;
+        }
+    }
+    static std::uint8_t* NewRecord(const Integer* values, std::size_t count)
+    {
+        auto* record = new std::uint8_t[sizeof(Integer) * count]();
+        std::memcpy(record, values, sizeof(Integer) * count);
+        return record;
+    }
+    Integer LimitAt(std::size_t position) const
+    {
+        Integer value{};
+        if (m_entry.sub_entries != nullptr && m_entry.sub_entries[0].limits != nullptr) {
+            std::memcpy(&value, static_cast<const std::uint8_t*>(m_entry.sub_entries[0].limits) +
+                                    position * sizeof(Integer),
+                        sizeof(Integer));
+        }
+        return value;
+    }
+};
+
+// An object read through a getter; writes answer 7.
+template <typename T>
+class CObjectReadOnlyT : public CObjectT<T>
+{
+public:
+    CObjectReadOnlyT(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                     std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting, bool backup,
+                     std::shared_ptr<CGetCommandData> getter)
+        : CObjectT<T>(std::move(name), index, sub_index, object_code, access, pdo_mapping, category, setting, backup),
+          m_getter(std::move(getter))
+    {
+    }
+
+    EStatus ReadValue(std::int64_t& value) const override
+    {
+        EStatus status = STATUS_SUCCESS;
+        value = static_cast<std::int64_t>(m_getter->GetValueWithStatus(&status));
+        return status;
+    }
+
+protected:
+    std::shared_ptr<CGetCommandData> m_getter;
+};
+
+// An object read through a getter and written through a setter after the
+// limits check, or through the second setter without it. The limits object
+// also gives the entry its minimum and maximum.
+template <typename T>
+class CObjectReadWriteT : public CObjectT<T>
+{
+public:
+    using Integer = typename CObjectT<T>::Integer;
+
+    CObjectReadWriteT(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                      std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting, bool backup,
+                      std::shared_ptr<CGetCommandData> getter, std::shared_ptr<CSetCommandData> setter,
+                      std::shared_ptr<CSetCommandData> second_setter, std::shared_ptr<CCommandLimits> limits)
+        : CObjectT<T>(std::move(name), index, sub_index, object_code, access, pdo_mapping, category, setting, backup),
+          m_getter(std::move(getter)),
+          m_setter(std::move(setter)),
+          m_second_setter(std::move(second_setter)),
+          m_limits(std::move(limits))
+    {
+    }
+
+    EStatus WriteValue(std::int64_t value) override
+    {
+        const std::uint64_t word = static_cast<std::uint64_t>(value);
+        const EStatus status = m_limits->Check(word);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        CCommandRequest request;
+        request.id = 0;
+        request.operation = CmdOperation::None;
+        request.value = word;
+        request.argument = 0;
+        request.requester = CmdRequester::Forwarded;
+        request.flag = 0;
+        return m_setter->Set(request);
+    }
+
+    EStatus WriteRawValue(std::int64_t value) override
+    {
+        return m_second_setter->SetValue(static_cast<std::uint64_t>(value));
+    }
+
+    EStatus ReadValue(std::int64_t& value) const override
+    {
+        EStatus status = STATUS_SUCCESS;
+        value = static_cast<std::int64_t>(m_getter->GetValueWithStatus(&status));
+        return status;
+    }
+
+    // The limits object's minimum and maximum; where it has none, the
+    // extremes of T.
+    void InitLimits() override
+    {
+        const Integer minimum = QueryLimit(CmdOperation::Minimum, this->Lowest());
+        const Integer maximum = QueryLimit(CmdOperation::Maximum, this->Highest());
+        this->StoreLimits(minimum, maximum);
+    }
+
+protected:
+    Integer QueryLimit(std::uint8_t operation, Integer fallback) const
+    {
+        CCommandRequest request;
+        request.operation = operation;
+        request.requester = CmdRequester::Interpreter;
+        if (m_limits->Query(request) != STATUS_SUCCESS) {
+            return fallback;
+        }
+        return CObjectT<T>::Narrow(static_cast<std::int64_t>(request.value));
+    }
+
+    std::shared_ptr<CGetCommandData> m_getter;
+    std::shared_ptr<CSetCommandData> m_setter;
+    std::shared_ptr<CSetCommandData> m_second_setter;
+    std::shared_ptr<CCommandLimits> m_limits;
+};
+
+// Sub-index 0 of an ARRAY or RECORD index, "Highest sub-index supported",
+// which also presents the whole index to the protocol core: its entry holds
+// a copy of every sub-object's sub-entry and the sub-objects' default values
+// packed as the core reads them.
+class CObjectNumElements : public CObjectT<std::uint8_t>
+{
+public:
+    static constexpr const char* HEADER_PATH = "fieldbus/canopen/include/CObjectT";
+    static constexpr const char* SUB_INDEX_0_NAME = "Highest sub-index supported";
+
+    // Sub-index 0 named `sub_index_name`, not mappable, optional; the
+    // creator initialises its entry with InitEntry(0).
+    CObjectNumElements(std::string index_name, std::string sub_index_name, std::uint16_t index,
+                       std::uint8_t object_code, std::uint8_t access);
+
+    // Appends `object` at `sub_index`, which must be the next one. The
+    // sub-object keeps its own records; the header's copy of its sub-entry
+    // points into them. Answers 0; a wrong table is an assertion.
+    EStatus AddSubIndex(CObject& object, std::uint8_t sub_index);
+
+    // The count (highest sub-index).
+    EStatus ReadValue(std::int64_t& value) const override;
+    // 7 for a read-only header, 4 above 255, else the count is set.
+    EStatus WriteValue(std::int64_t value) override;
+    std::uint16_t GetTotalSize() const override { return static_cast<std::uint16_t>(m_total_size & 0xFFFFU); }
+
+    const std::string& GetIndexName() const { return m_index_name; }
+    std::uint8_t GetCount() const { return m_count; }
+    std::uint32_t GetUsedBytes() const { return m_used_bytes; }
+    std::uint32_t GetTotalBytes() const { return m_total_size; }
+    std::uint16_t GetSubEntryCapacity() const { return m_sub_entry_capacity; }
+    std::uint16_t GetValueCapacity() const { return m_value_capacity; }
+
+private:
+    void GrowSubEntries();
+    void GrowValues(std::uint32_t needed);
+
+    std::string m_index_name;
+    std::uint8_t m_count = 0;
+    std::uint32_t m_used_bytes = 1;
+    std::uint32_t m_total_size = 2;
+    // Wider than a sub-index: the array grows in steps of 8 past 255.
+    std::uint16_t m_sub_entry_capacity = 1;
+    std::uint16_t m_value_capacity = 0;
+};
+
+// The header of a PDO mapping index: its count is read and written through
+// a getter and a setter, and its limits come from a limits object.
+class CPdoMappingObject : public CObjectNumElements
+{
+public:
+    CPdoMappingObject(std::string index_name, std::uint16_t index, std::uint8_t object_code,
+                      std::shared_ptr<CGetCommandData> getter, std::shared_ptr<CSetCommandData> setter,
+                      std::shared_ptr<CCommandLimits> limits);
+
+    EStatus ReadValue(std::int64_t& value) const override;
+    // The setter first (its refusal is answered unchanged), then the
+    // header's own rules.
+    EStatus WriteValue(std::int64_t value) override;
+    void InitLimits() override;
+
+private:
+    std::shared_ptr<CGetCommandData> m_getter;
+    std::shared_ptr<CSetCommandData> m_setter;
+    std::shared_ptr<CCommandLimits> m_limits;
+};
+
+// A VISIBLE_STRING object of fixed length. It is never PDO-mappable and
+// carries no numeric flag; its value travels as the address of its text.
+template <>
+class CObjectT<const char*> : public CObject
+{
+public:
+    using ValueType = const char*;
+
+    CObjectT(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+             std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting, bool backup);
+
+    // A zeroed value buffer of `length` bytes, the string record {length,
+    // length} as default and the limits {0, length}.
+    void InitEntry(std::uint32_t length);
+
+    // The text's address is the value.
+    EStatus Write(const void* value) override;
+    // `value` is the address of a variable holding the text's address.
+    EStatus WriteRaw(const void* value) override;
+    // Copies the text into `value`, always the whole fixed length: the text
+    // up to its end, then zero bytes. A null text is an assertion.
+    EStatus Read(void* value) override;
+    // The text address stored at the start of `buffer`.
+    std::int64_t ValueFromBuffer(const std::uint8_t* buffer) const override;
+};
+
+class CObjectReadOnlyString : public CObjectT<const char*>
+{
+public:
+    CObjectReadOnlyString(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                          std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting,
+                          bool backup, std::shared_ptr<CGetCommandData> getter);
+
+    // The getter's text address and status.
+    EStatus ReadValue(std::int64_t& value) const override;
+    bool IsString() const override { return true; }
+
+private:
+    std::shared_ptr<CGetCommandData> m_getter;
+};
+
+class CObjectReadWriteString : public CObjectT<const char*>
+{
+public:
+    CObjectReadWriteString(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                           std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting,
+                           bool backup, std::shared_ptr<CGetCommandData> getter,
+                           std::shared_ptr<CSetCommandData> setter);
+
+    // The text at `value` goes to the setter.
+    EStatus Write(const void* value) override;
+    // The getter's text address, status 0.
+    EStatus ReadValue(std::int64_t& value) const override;
+    bool IsString() const override { return true; }
+
+private:
+    std::shared_ptr<CGetCommandData> m_getter;
+    std::shared_ptr<CSetCommandData> m_setter;
+};
+
+// A write-only UNSIGNED32 object whose write runs a keyword's action; the
+// value written is ignored.
+class CObjectAction : public CObjectT<std::uint32_t>
+{
+public:
+    CObjectAction(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                  std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting, bool backup,
+                  std::shared_ptr<CActionCommandData> action, std::shared_ptr<CCommandLimits> limits);
+
+    // The action's status.
+    EStatus WriteValue(std::int64_t value) override;
+    EStatus WriteRawValue(std::int64_t /*value*/) override { return CmdStatus::ReadOnly; }
+    EStatus ReadValue(std::int64_t& /*value*/) const override { return CmdStatus::WriteOnly; }
+    // The limits object's minimum and maximum.
+    void InitLimits() override;
+
+protected:
+    std::shared_ptr<CActionCommandData> m_action;
+    std::shared_ptr<CCommandLimits> m_limits;
+};
+
+// An action object that runs the action of one element of an array keyword.
+class CObjectActionArray : public CObjectAction
+{
+public:
+    CObjectActionArray(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                       std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting,
+                       bool backup, std::shared_ptr<CActionCommandData> action, std::shared_ptr<CCommandLimits> limits,
+                       std::uint16_t element_index);
+
+    EStatus WriteValue(std::int64_t value) override;
+
+private:
+    std::uint16_t m_element_index;
+};
+
+// The header of an ARRAY index: read-only, "Highest sub-index supported",
+// default 0, inserted; the insert's result.
+std::uint16_t AddArrayHeader(CObjectDictionary& dictionary, const std::string& index_name, std::uint16_t index);
+// A PDO mapping header (ARRAY) with the given write state, its limits taken
+// from `limits`, inserted; the insert's result.
+std::uint16_t AddPdoMappingObject(std::uint16_t index, std::shared_ptr<CGetCommandData> getter,
+                                  std::shared_ptr<CSetCommandData> setter, std::shared_ptr<CCommandLimits> limits,
+                                  std::uint8_t write_state, CObjectDictionary& dictionary,
+                                  const std::string& index_name);
+// A PDO mapping entry: index << 16 | sub-index << 8 | bit length.
+constexpr std::uint32_t MakePdoMappingValue(std::uint16_t index, std::uint8_t sub_index, std::uint8_t bit_length)
+{
+    return (static_cast<std::uint32_t>(index) << 16) | (static_cast<std::uint32_t>(sub_index) << 8) | bit_length;
+}
+// "Allowed value " and n in decimal.
+std::string MakeAllowedValueName(std::uint8_t n);
+
+}  // namespace CanOpen
