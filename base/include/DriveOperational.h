@@ -12,3 +12,8 @@ void SetDriveOperational(bool operational);
 // image runs restricted). Nothing in this program sets them at start-up.
 bool IsDriveInFallbackMode();
 void SetDriveFallbackMode(std::size_t which, bool set);
+
+// The process-wide simulation flag, set with the drive core's simulation
+// mode (simulated hardware readings at start-up).
+bool IsDriveSimulated();
+void SetDriveSimulated(bool simulated);

@@ -25,3 +25,17 @@ void SetDriveFallbackMode(std::size_t which, bool set)
         g_fallback_modes[which].store(set, std::memory_order_relaxed);
     }
 }
+
+namespace {
+std::atomic<bool> g_drive_simulated{false};
+}  // namespace
+
+bool IsDriveSimulated()
+{
+    return g_drive_simulated.load(std::memory_order_relaxed);
+}
+
+void SetDriveSimulated(bool simulated)
+{
+    g_drive_simulated.store(simulated, std::memory_order_relaxed);
+}

@@ -17,6 +17,10 @@
 #include "CCommandList.h"
 #include "CExternalModuleMaster.h"
 #include "CFpga.h"
+#include "CFpgaFaults.h"
+#include "CCommandState.h"
+#include "CElectronicGearing.h"
+#include "CMotion.h"
 #include "CFpgaExternalModuleMaster.h"
 #include "CFpgaFeedback.h"
 #include "CImageLoader.h"
@@ -770,6 +774,11 @@ void CDriveCore::SetDriveFault(std::uint8_t source, std::uint32_t bits)
 void CDriveCore::SetSimulationMode(bool on)
 {
     StoreSimulationMode(on);
+    m_supervision.SetSimulationMode(on);
+    SetDriveSimulated(on);
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->SetSimulationMode(on);
+    }
 }
 
 void CDriveCore::WriteCurrentLoopTables()
@@ -873,7 +882,7 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
     // simulation mode.
     if (m_supervision.IsBuilt()) {
         CTemperatureSensorManager& sensors = m_supervision.GetTemperatureSensorManager();
-        if (sensors.CreateSensors(hw) == STATUS_SUCCESS && IsSimulationMode()) {
+        if (sensors.CreateSensors(hw) == STATUS_SUCCESS && m_supervision.IsSimulationMode()) {
             SimulateTemperatureReadings(sensors);
         }
     }
@@ -960,7 +969,6 @@ bool CDriveCore::InitializeAfterThreadsStart()
     }
     // 2. The core's steps.
     const bool result = CCore::InitializeAfterThreadsStart();
-    m_supervision.ApplyPowerBoardParameters();
     // 3. A bus-voltage converter value beyond the measurable range at start.
     m_supervision.GetBusVoltage().SetReadingOutOfRange(CBusVoltage::IsReadingBeyondRange(
         CHwInterface::s_bus_voltage_converter_value, hw.GetSystemInfo().GetPowerFactoryParams().GetType()));
@@ -975,13 +983,18 @@ bool CDriveCore::InitializeAfterThreadsStart()
     for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
         channel->Identify();
     }
-    // 6. The homing state, outside the fallback modes.
+    // 6. The motor parameters deliver the changes they gathered during the
+    // start; the homing state, outside the fallback modes.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        axis.GetMotorParameters().GetNotifier().EndGroup();
         if (!IsDriveInFallbackMode() && !CHwInterface::IsStartupOverrideActive()) {
             (void)axis.RestoreHomingOffset();
         }
     }
+    // 7. The supervision's start-up with the board's values. (The core has
+    // no power-down handler that could report an early power-down.)
+    m_supervision.ApplyPowerBoardParameters();
     return result;
 }
 
@@ -1017,14 +1030,38 @@ void CDriveCore::MarkInitializationFailed()
 
 void CDriveCore::UpdateMonitoring()
 {
+    const std::uint8_t axis_count = m_axis_manager.GetAxisCount();
+    // 1. The latch condition of any axis.
+    m_any_axis_latch = false;
+    for (std::uint8_t number = 1; number <= axis_count; ++number) {
+        m_any_axis_latch = m_any_axis_latch || m_axis_manager.GetAxis(CId(number))->IsLatchConditionSet();
+    }
+    // 2. The feedbacks that report no fault, as a mask of ids 1 to 5, to the
+    // FPGA fault module with the axes' enable state.
+    if (CFpgaFaults* fpga_faults = GetHwInterface().GetFpgaFaults()) {
+        CFpgaFaults::FeedbackSet ready;
+        for (const auto& feedback : m_feedback_channels) {
+            const std::uint8_t id = feedback->GetNumber();
+            if (id == 0 || id > CFpgaFaults::FEEDBACK_CHANNELS) {
+                throw AssertException("drive/src/CFeedbackManager", 511);
+            }
+            if (feedback->GetFaultBits() == 0U) {
+                ready.set(id - 1U);
+            }
+        }
+        fpga_faults->Update(m_axis_manager.IsAnyAxisEnabled(), ready);
+    }
+    // 3. The adapters' periodic step.
     for (const auto& adapter : m_adapters) {
         adapter->UpdateFaults();
     }
-    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+    // 4. The line-up node's readiness blocks the axes.
+    for (std::uint8_t number = 1; number <= axis_count; ++number) {
         m_axis_manager.GetAxis(CId(number))->SetLineUpBlocked(!IsNodeReady());
     }
+    // 5. The current-loop feedback check.
     if (!CHwInterface::IsStartupOverrideActive()) {
-        for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        for (std::uint8_t number = 1; number <= axis_count; ++number) {
             CAxis& axis = *m_axis_manager.GetAxis(CId(number));
             IPositionFeedback* feedback = axis.GetIlFeedback();
             CCommutation& commutation = axis.GetControl().GetCurrentRegulator().GetCommutation();
@@ -1033,9 +1070,50 @@ void CDriveCore::UpdateMonitoring()
             CheckIlFeedback(m_il_feedback_check_counter, valid, commutation.GetMode() != 0, commutation.FaultWord());
         }
     }
+    // 6. The supervision's periodic step.
     if (m_supervision.IsBuilt()) {
         m_supervision.UpdateMeasurements();
     }
+    // 7. The electronic-gearing start of every axis.
+    m_gearing_start.resize(axis_count);
+    for (std::uint8_t number = 1; number <= axis_count; ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        CElectronicGearing& gearing = axis.GetMotion().GetGearing();
+        const bool gearing_source = axis.GetCommandState()->GetCommandSource() == CCommandState::ElectronicGearing;
+        const bool ready = gearing.GetAutoStart() != 0 && axis.IsReadyToOperate();
+        switch (StepGearingStart(m_gearing_start[number - 1U], axis.IsEnabled(), gearing_source, ready)) {
+        case EGearingAction::Stop:
+            gearing.Stop();
+            gearing.SetStatus(CElectronicGearing::STATUS_NOT_ACTIVATED);
+            break;
+        case EGearingAction::Start:
+            (void)axis.StartGearing();
+            break;
+        case EGearingAction::None:
+            break;
+        }
+    }
+}
+
+CDriveCore::EGearingAction CDriveCore::StepGearingStart(SGearingStart& state, bool enabled, bool gearing_source,
+                                                        bool ready)
+{
+    EGearingAction action = EGearingAction::None;
+    if (state.was_enabled && !enabled) {
+        action = EGearingAction::Stop;
+        state.request = false;
+    }
+    if ((enabled && !state.was_enabled && gearing_source) ||
+        (gearing_source && !state.was_gearing_source && enabled)) {
+        state.request = true;
+    }
+    if (state.request && ready) {
+        action = EGearingAction::Start;
+        state.request = false;
+    }
+    state.was_enabled = enabled;
+    state.was_gearing_source = gearing_source;
+    return action;
 }
 
 void CDriveCore::UpdateLineUpNode()
@@ -1063,6 +1141,13 @@ void CDriveCore::UpdateFaultsAndStatus()
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         axis.UpdateStatusWords();
         axis.UpdateFaults();
+    }
+    // The latch conditions the monitoring saw are taken: clear them.
+    if (m_any_axis_latch) {
+        for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+            m_axis_manager.GetAxis(CId(number))->SetLatchCondition(false);
+        }
+        m_any_axis_latch = false;
     }
 }
 

@@ -95,6 +95,25 @@ public:
     static void CheckIlFeedback(std::uint8_t& counter, bool valid, bool commutation_required,
                                 std::uint32_t& commutation_faults);
 
+    // The electronic-gearing start of one axis across monitoring cycles: a
+    // start is requested on the cycle the axis becomes enabled with the
+    // gearing command source, or the source becomes gearing while enabled;
+    // the request waits until the axis is ready for gearing.
+    struct SGearingStart
+    {
+        bool was_enabled = false;
+        bool was_gearing_source = false;
+        bool request = false;
+    };
+    enum class EGearingAction
+    {
+        None,
+        Stop,
+        Start
+    };
+    static EGearingAction StepGearingStart(SGearingStart& state, bool enabled, bool gearing_source, bool ready);
+    bool IsAnyAxisLatched() const { return m_any_axis_latch; }
+
     CVtnNode& GetLineUpNode() { return m_line_up_node; }
     std::uint8_t GetIlFeedbackCheckCounter() const { return m_il_feedback_check_counter; }
     CAxisManager& GetAxisManager() { return m_axis_manager; }
@@ -184,6 +203,10 @@ private:
     CVtnNode m_line_up_node;
     // The drive-wide count of cycles with an invalid current-loop feedback.
     std::uint8_t m_il_feedback_check_counter = 0;
+    // Set by the monitoring when any axis reports its latch condition.
+    bool m_any_axis_latch = false;
+    // Per axis (index id - 1), the gearing start of the monitoring.
+    std::vector<SGearingStart> m_gearing_start;
 
     // (The brakes, the block-model programs and the position feedbacks join
     // with their components; the stand-ins here hold what the axes need.)

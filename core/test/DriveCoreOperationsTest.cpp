@@ -79,6 +79,34 @@ TEST(DriveCoreOperationsTest, InvalidCurrentLoopFeedbackRaisesTheCommutationFaul
     EXPECT_EQ(untouched, 0U);
 }
 
+TEST(DriveCoreOperationsTest, GearingStartsOnEnableOrSourceChangeOnceReady)
+{
+    using Action = CDriveCore::EGearingAction;
+    struct SCycle
+    {
+        bool enabled;
+        bool gearing_source;
+        bool ready;
+        Action action;
+    };
+    // Enabled with the gearing source while not ready: the request waits;
+    // disabling drops it and stops the gearing; the source turning to
+    // gearing while enabled asks again; staying enabled on the gearing
+    // source after a start asks nothing more.
+    const SCycle cycles[] = {
+        {false, true, true, Action::None},   {true, true, false, Action::None}, {true, true, false, Action::None},
+        {true, true, true, Action::Start},   {true, true, true, Action::None},  {false, true, true, Action::Stop},
+        {false, true, true, Action::None},   {true, false, true, Action::None}, {true, true, true, Action::Start},
+        {true, false, false, Action::None},  {false, true, false, Action::Stop}, {false, false, true, Action::None},
+    };
+    CDriveCore::SGearingStart state;
+    int index = 0;
+    for (const SCycle& c : cycles) {
+        SCOPED_TRACE(index++);
+        EXPECT_EQ(CDriveCore::StepGearingStart(state, c.enabled, c.gearing_source, c.ready), c.action);
+    }
+}
+
 // A firmware package image: the 32-bit size, then each member's three header
 // fields of 128 bytes and its data.
 std::vector<std::uint8_t> DriveCoreOperationsTest_Package(const std::string& name, const std::string& version)

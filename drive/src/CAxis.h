@@ -186,6 +186,13 @@ public:
     // not ready.
     void SetLineUpBlocked(bool blocked) { m_line_up_blocked = blocked ? 1 : 0; }
     bool IsLineUpBlocked() const { return m_line_up_blocked != 0; }
+    // The latch condition the drive core's monitoring collects over all
+    // axes and clears once the faults and status of the cycle are taken.
+    bool IsLatchConditionSet() const { return m_latch_condition != 0; }
+    void SetLatchCondition(bool set) { m_latch_condition = set ? 1 : 0; }
+    // The drive core's simulation mode, as every axis keeps it.
+    void SetSimulationMode(bool on) { m_simulation_mode = on ? 1 : 0; }
+    bool IsSimulationMode() const { return m_simulation_mode != 0; }
     // The motor needs commutation and the current-loop feedback cannot
     // supply it: only a commutation search finds the angle.
     bool NeedsCommutationSearch() const;
@@ -616,6 +623,8 @@ private:
     SHomingCurrentLimits m_homing_current_limits;
     SCurrentLimits m_current_limits;
     std::uint8_t m_line_up_blocked = 0;
+    std::uint8_t m_latch_condition = 0;
+    std::uint8_t m_simulation_mode = 0;
     CFieldbus* m_fieldbus = nullptr;
     CSwLimitSwitch m_sw_limit_switch;
     std::int64_t raw_position_feedback = 0;

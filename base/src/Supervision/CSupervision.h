@@ -123,6 +123,10 @@ public:
     // 11 while any axis is enabled.
     EStatus RegenChangeGuard() const;
     void SetPowerFpgaNotConfigured(bool on) { m_power_fpga_not_configured = on ? 1 : 0; }
+    // Set with the drive core's simulation mode: simulated temperature
+    // readings at start-up.
+    void SetSimulationMode(bool on) { m_simulation_mode = on; }
+    bool IsSimulationMode() const { return m_simulation_mode; }
 
     CBusVoltage& GetBusVoltage() { return m_bus_voltage; }
     CTemperatureSensorManager& GetTemperatureSensorManager() { return *m_sensor_manager; }
@@ -193,4 +197,5 @@ private:
     Supervision::CPrivilegedWriteAccess m_bus_access;
     std::vector<STemperatureSensor> m_sensors;
     EeoFaultCheck m_eeo_check;
+    bool m_simulation_mode = false;
 };

@@ -12,6 +12,8 @@ public:
     public:
         virtual ~CFunctionBase() = default;
         virtual void Call() = 0;
+        // The object the function is bound to.
+        virtual const void* GetObject() const = 0;
     };
 
     CFunctionList() = default;
@@ -23,6 +25,14 @@ public:
     void Add(std::unique_ptr<CFunctionBase> function);
     // Calls every function, from the head.
     void CallAll();
+    // Visits every function in run order without calling it.
+    template <typename Visitor>
+    void ForEach(Visitor&& visit) const
+    {
+        for (const Node* node = m_head.get(); node != nullptr; node = node->next.get()) {
+            visit(*node->function);
+        }
+    }
 
 private:
     struct Node
@@ -41,6 +51,8 @@ public:
     using Member = void (T::*)();
     CFunction(T& object, Member member) : m_object(object), m_member(member) {}
     void Call() override { (m_object.*m_member)(); }
+    const void* GetObject() const override { return &m_object; }
+    bool Binds(const T& object, Member member) const { return &m_object == &object && m_member == member; }
 
 private:
     T& m_object;
