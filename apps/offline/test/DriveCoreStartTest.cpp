@@ -9,12 +9,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CAxis.h"
 #include "CAxisManager.h"
 #include "CCharBuf.h"
 #include "CDriveCore.h"
+#include "CFpgaFeedback.h"
 #include "CFpgaRmmFake.h"
+#include "CFunctionList.h"
+#include "ControlLoops/CInertiaMeasurement.h"
+#include "CLldp.h"
+#include "CRunTime.h"
+#include "SDCardManager.h"
 #include "CHwInterface.h"
 #include "CManager.h"
 #include "CModelNumber.h"
@@ -135,6 +142,37 @@ TEST_F(DriveCoreStartTest, PeriodicListsAreFilledWithoutAThread)
     StartDescribed(kDriveCoreStartTwoAxisModel);
     CDriveCore& core = Halt();
     core.StartPeriodicThreads();
+    // The low-priority list in run order: the drive's own functions (the
+    // FPGA feedback modules' and the axes' inertia measurements), then LLDP,
+    // run time, the safety system's, the core's monitor, TCP/IP and the SD
+    // card manager last.
+    std::vector<const CFunctionList::CFunctionBase*> low;
+    core.GetLowPrio500msThread().ForEach([&low](const CFunctionList::CFunctionBase& f) { low.push_back(&f); });
+    const auto binds = []<typename T>(const CFunctionList::CFunctionBase* f, T& object, void (T::*member)()) {
+        const auto* typed = dynamic_cast<const CFunction<T>*>(f);
+        return typed != nullptr && typed->Binds(object, member);
+    };
+    const std::size_t drive_own = core.GetHwInterface().GetFeedbacks().size() + core.GetAxisManager().GetAxisCount();
+    ASSERT_GE(low.size(), drive_own + 5U);
+    for (std::size_t i = 0; i < core.GetAxisManager().GetAxisCount(); ++i) {
+        EXPECT_NE(dynamic_cast<const CFunction<ControlLoops::CInertiaMeasurement>*>(low[i]), nullptr) << i;
+    }
+    for (std::size_t i = core.GetAxisManager().GetAxisCount(); i < drive_own; ++i) {
+        EXPECT_NE(dynamic_cast<const CFunction<CFpgaFeedback>*>(low[i]), nullptr) << i;
+    }
+    EXPECT_TRUE(binds(low[drive_own], *core.GetLldp(), &CLldp::Process500ms));
+    EXPECT_TRUE(binds(low[drive_own + 1], core.GetRunTime(), &CRunTime::OnPeriod));
+    const std::size_t n = low.size();
+    EXPECT_TRUE(binds(low[n - 3], static_cast<CCore&>(core), &CCore::MonitorThreads));
+    EXPECT_TRUE(binds(low[n - 2], *core.GetTcpIp(), &CTcpIp::UpdateAddressText));
+    EXPECT_TRUE(binds(low[n - 1], *core.GetSDCardManager(), &SDCardManager::Process500ms));
+    // Between run time and the monitor only the safety system's functions.
+    for (std::size_t i = drive_own + 2; i < n - 3; ++i) {
+        EXPECT_EQ(low[i]->GetObject(), dynamic_cast<const void*>(core.GetSafetySystem())) << i;
+    }
+    // No thread runs the lists.
+    EXPECT_FALSE(core.GetLowPrio500msThread().IsBusy());
+    EXPECT_FALSE(core.GetHighPrio500msThread().IsBusy());
     EXPECT_STREQ(core.GetTcpIp()->GetAddressText(), "");
     // One pass of the low-priority list, as its thread would run it.
     core.GetLowPrio500msThread().RunCycle();

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OfflineProcess.h"
@@ -248,7 +249,7 @@ TEST(OfflineDriveTest, StartServeStopExit)
 }
 
 // The started drive reads back the board descriptions that the start wrote,
-// and they agree with each other.
+// and they agree with each other; the drive core started without a failure.
 TEST(OfflineDriveTest, StartedDriveKnowsItsBoards)
 {
     const std::uint16_t port = TelnetClient::FindFreePort();
@@ -272,8 +273,24 @@ TEST(OfflineDriveTest, StartedDriveKnowsItsBoards)
     for (const char* failure :
          {"Failed opening Param", "Failed reading Param", "Failed to locate", "mismatch", "CB Fpga:",
           "MAC Address not defined", "control board factory EDS", "FPGA EDS", "file access error", "File write error",
-          "Failed to initialize DataStorage."}) {
+          "Failed to initialize DataStorage.", "Cannot register axis", "Failed to setup X", "No Action Table!",
+          "Tessaform Initialization failed, check error log and correct model."}) {
         EXPECT_EQ(checked.find(failure), std::string::npos) << failure << "\n" << log;
+    }
+    // The drive core's keywords without a role: no fault or warning, faults
+    // cleared, no line-up node on this board, no IP reset without a role.
+    {
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        for (const auto& [line, reply] : std::vector<std::pair<std::string, std::string>>{
+                 {"DRV.FAULTS", "No faults active\r\n-->"},
+                 {"DRV.WARNINGS", "No warnings active\r\n-->"},
+                 {"DRV.CLRFAULTS", "\r\n-->"},
+                 {"NODE.INFO", "Error: [0085] Command was not found.\r\n-->"},
+                 {"IP.RESET", "Error: [0052] Access denied.\r\n-->"}}) {
+            ASSERT_TRUE(client.Send(line + "\r\n"));
+            EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), reply) << line;
+        }
     }
     EXPECT_EQ(program.Command("exit"), "bye\n");
     EXPECT_EQ(program.Wait(), 0);
