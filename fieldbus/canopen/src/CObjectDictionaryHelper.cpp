@@ -133,6 +133,9 @@ void CObjectDictionaryHelper::InsertObject(CanOpen::CObjectDictionary& dictionar
     if (sub_index != 0) {
         auto* header = dynamic_cast<CanOpen::CObjectNumElements*>(dictionary.Find(index, 0));
         VRX_ASSERT_AT(header != nullptr, HEADER_PATH, LINE_NO_HEADER);
+        // Sub-indices are added in rising order without gaps: the header
+        // takes only its next one.
+        VRX_ASSERT_AT(sub_index == header->m_entry.count, HEADER_PATH, LINE_REFUSED);
         VRX_ASSERT_AT(header->AddSubIndex(*object, sub_index) == STATUS_SUCCESS, HEADER_PATH, LINE_REFUSED);
     }
     VRX_ASSERT_AT(dictionary.Insert(std::move(object)) == 0, HEADER_PATH, LINE_REFUSED);
