@@ -167,6 +167,28 @@ TEST(CanOpenObjectFactory, CommandObjectDefaults)
         kObjectFactoryTest_NarrowPath, 453);
 }
 
+TEST(CanOpenObjectFactory, CommandObjectsLinkOnlyEsiDataTypeTables)
+{
+    const EnumDescription data_type{"DT0800EN08", {{0, "Off"}}};
+    const EnumDescription too_short{"DT", {{0, "Off"}}};
+    const EnumDescription other{"Mode", {{0, "Off"}}};
+    struct SCase
+    {
+        const EnumDescription* table;
+        bool linked;
+    };
+    const SCase cases[] = {{&data_type, true}, {&too_short, false}, {&other, false}};
+    std::uint16_t index = 0x2000;
+    for (const SCase& c : cases) {
+        CObjectDictionary dictionary;
+        CObjectFactoryTest_Keyword keyword(0, 0);
+        keyword.SetEnumDescriptions(c.table);
+        CObject* object = Helper::AddCommandObject<std::uint8_t>(dictionary, "E", ++index, 0, ACCESS_READ_WRITE,
+                                                                 PDO_MAPPING_NONE, keyword, 1, 0, false, false);
+        EXPECT_EQ(object->m_enum_description, c.linked ? c.table : nullptr) << c.table->title;
+    }
+}
+
 TEST(CanOpenObjectFactory, ScaledDefaultsFollowTheScaleName)
 {
     double factor = 1.0;
