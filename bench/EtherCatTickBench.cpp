@@ -44,14 +44,14 @@ struct SSlave
         (void)ecat.SetSamplePeriodUs(0, 2000);
         CCanOpenStack& stack = ecat.GetStack();
         CanOpen::CObjectDictionary& dictionary = stack.GetObjectDictionary();
-        CObjectDictionaryHelper::AddNumElementsObject(dictionary, 0x6000, CanOpen::OBJECT_CODE_ARRAY, 1, "inputs");
+        CObjectDictionaryHelper::AddNumElementsObject(dictionary, "inputs", 0x6000, CanOpen::OBJECT_CODE_ARRAY, 1);
         for (int i = 0; i < kObjects; ++i) {
             const auto sub = static_cast<std::uint8_t>(i + 1);
             values[i] = 0x01020304U * static_cast<std::uint32_t>(i + 1);
             CObjectDictionaryHelper::AddDataObject<std::uint32_t>(
-                dictionary, 0x6000, sub, "input", CanOpen::ACCESS_READ_ONLY, CanOpen::PDO_MAPPING_TX, 1,
-                CanOpen::CATEGORY_OPTIONAL, false, false, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&values[i]),
-                nullptr, 0U, 0U);
+                dictionary, "input", 0x6000, sub, CanOpen::ACCESS_READ_ONLY, CanOpen::PDO_MAPPING_TX, 1,
+                CanOpen::CATEGORY_OPTIONAL, false, false, CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+                std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&values[i]), nullptr, nullptr);
             stack.m_mapped_tx_objects.push_back((0x6000U << 16) | (std::uint32_t{sub} << 8) | 32U);
         }
         EtherCat::CEtherCatPdo& pdo = ecat.GetController().GetPdo();

@@ -13,10 +13,12 @@
 #include <type_traits>
 
 #include "CActionCommandData.h"
+#include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandRequest.h"
 #include "CGetCommandData.h"
 #include "CObject.h"
+#include "CScaling.h"
 #include "CSetCommandData.h"
 #include "CmdHndlDataTypes.h"
 #include "CmdStatus.h"
@@ -305,6 +307,362 @@ protected:
     std::shared_ptr<CSetCommandData> m_setter;
     std::shared_ptr<CSetCommandData> m_second_setter;
     std::shared_ptr<CCommandLimits> m_limits;
+};
+
+// Checks of an object bound to a keyword with the attribute word `flags`
+// (only for available keywords): the milli mode must suit the keyword's
+// value form (813, 817); outside 0x6601-0x67FF and 0x6E01-0x6FFF a
+// read-only keyword needs a read-only object (826) and a 32-bit float
+// keyword is refused (831).
+void CheckCommandObject(std::uint64_t flags, std::uint8_t milli_mode, std::uint16_t index, std::uint8_t access);
+// A 32-bit float keyword cannot be scaled (the line is the class's).
+void CheckScaledCommand(std::uint64_t flags, std::int32_t line);
+// 113 for a keyword that is read-only and set automatically, else 0.
+EStatus CheckCommandWritable(CCommand& command);
+// Writes an internal value directly: one element of an array keyword (its
+// status is not looked at: 0), else the whole keyword.
+EStatus WriteCommandInternal(CCommand& command, std::uint16_t element_index, std::uint64_t internal);
+// Reads the internal value directly (the element of an array keyword).
+std::uint64_t ReadCommandInternal(CCommand& command, std::uint16_t element_index);
+
+// An object that reads and writes a keyword (one element of an array
+// keyword) in the keyword's user units, with its limits and blocked checks.
+// Milli mode 0 passes values unchanged, 1 has the fieldbus value in whole
+// units of a thousandths or double keyword, 2 in thousandths of the
+// keyword's unit.
+template <typename T>
+class CObjectCommandT : public CObjectT<T>
+{
+public:
+    using Integer = typename CObjectT<T>::Integer;
+
+    // The backup argument is ignored: the keyword's NV attribute decides.
+    CObjectCommandT(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                    std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting,
+                    bool /*backup*/, CCommand& command, std::uint8_t milli_mode, std::uint16_t element_index)
+        : CObjectT<T>(std::move(name), index, sub_index, object_code, access, pdo_mapping, category, setting,
+                      (command.GetFlags() & ATT_NV) != 0),
+          m_command(&command),
+          m_element_index(element_index)
+    {
+        this->m_milli_mode = milli_mode;
+        if (command.IsAvailable()) {
+            CheckCommandObject(command.GetFlags(), milli_mode, index, access);
+        }
+    }
+
+    std::string GetUnitText() const override { return "-"; }
+    CCommand* GetCommand() const override { return m_command; }
+    std::uint16_t GetElementIndex() const { return m_element_index; }
+
+    EStatus WriteValue(std::int64_t value) override
+    {
+        const EStatus refused = CheckCommandWritable(*m_command);
+        if (refused != STATUS_SUCCESS) {
+            return refused;
+        }
+        CCommandRequest request;
+        request.id = 0;
+        request.operation = CmdOperation::Write;
+        request.argument = m_element_index;
+        request.requester = CmdRequester::Forwarded;
+        request.flag = 0;
+        if (IsDouble()) {
+            double user = static_cast<double>(value);
+            if (this->m_milli_mode == 2) {
+                user /= 1000.0;
+            }
+            request.SetDouble(user);
+        } else if (this->m_milli_mode == 1) {
+            request.value = static_cast<std::uint64_t>(value) * 1000U;
+        } else {
+            request.value = static_cast<std::uint64_t>(CObjectT<T>::Widen(CObjectT<T>::Narrow(value)));
+        }
+        return m_command->Execute(request);
+    }
+
+    EStatus WriteRawValue(std::int64_t value) override
+    {
+        const EStatus refused = CheckCommandWritable(*m_command);
+        if (refused != STATUS_SUCCESS) {
+            return refused;
+        }
+        std::uint64_t internal = 0;
+        if (IsDouble()) {
+            double user = static_cast<double>(value);
+            if (this->m_milli_mode == 2) {
+                user /= 1000.0;
+            }
+            double converted = 0.0;
+            (void)m_command->ToInternal(RoundToInt32(user), &converted);
+            internal = CCommandValue::From(converted);
+        } else {
+            const std::int64_t user = this->m_milli_mode == 1
+                                          ? static_cast<std::int64_t>(static_cast<std::uint64_t>(value) * 1000U)
+                                          : value;
+            std::int64_t converted = 0;
+            (void)m_command->ToInternal(user, &converted);
+            internal = static_cast<std::uint64_t>(converted);
+        }
+        return WriteCommandInternal(*m_command, m_element_index, internal);
+    }
+
+    EStatus ReadValue(std::int64_t& value) const override
+    {
+        CCommandRequest request;
+        request.id = 0;
+        request.operation = CmdOperation::Read;
+        request.value = 0;
+        request.argument = m_element_index;
+        request.requester = CmdRequester::Interpreter;
+        request.flag = 0;
+        const EStatus status = m_command->Execute(request);
+        if (IsDouble()) {
+            double user = request.GetDouble();
+            if (this->m_milli_mode == 2) {
+                user *= 1000.0;
+            }
+            value = Truncate(RoundToInt32(user));
+        } else if (this->m_milli_mode == 1) {
+            value = RoundToInt32(static_cast<double>(static_cast<std::int64_t>(request.value)) / 1000.0);
+        } else if (status == STATUS_SUCCESS) {
+            value = CObjectT<T>::Widen(CObjectT<T>::Narrow(static_cast<std::int64_t>(request.value)));
+        } else {
+            value = static_cast<std::int64_t>(request.value);
+        }
+        return status;
+    }
+
+    // The full range of T.
+    void InitLimits() override { this->StoreLimits(this->Lowest(), this->Highest()); }
+
+private:
+    bool IsDouble() const { return (m_command->GetFlags() & ATT_DOUBLE_IEEE) != 0; }
+    // A rounded value brought to T without a range check: bool is any
+    // non-zero value, narrower types keep their low bits.
+    static std::int64_t Truncate(std::int32_t value)
+    {
+        if constexpr (std::is_same_v<Integer, bool>) {
+            return value != 0 ? 1 : 0;
+        } else {
+            return static_cast<std::int64_t>(static_cast<Integer>(value));
+        }
+    }
+
+    CCommand* m_command;
+    std::uint16_t m_element_index;
+};
+
+// The low 32 bits of a scaled value, extended as T is: a signed type with
+// its sign, an unsigned one with zeros (so UNSIGNED32 values above 2^31 stay
+// readable).
+template <typename T>
+std::int64_t ScaledLow32(std::int64_t value)
+{
+    if constexpr (std::is_signed_v<ObjectIntegerOfT<T>>) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    } else {
+        return static_cast<std::uint32_t>(value);
+    }
+}
+
+// A read-only CiA 402 view of a keyword through a scale: the keyword's
+// internal value converted to fieldbus units.
+template <typename T>
+class CObjectReadOnlyScaleT : public CObjectReadOnlyT<T>
+{
+public:
+    static constexpr std::int32_t LINE_FLOAT = 706;
+
+    CObjectReadOnlyScaleT(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                          std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting,
+                          const CScale& scale, CCommand& command, std::uint16_t element_index)
+        : CObjectReadOnlyT<T>(std::move(name), index, sub_index, object_code, access, pdo_mapping, category,
+                              setting, (command.GetFlags() & ATT_NV) != 0, nullptr),
+          m_scale(&scale),
+          m_command(&command),
+          m_element_index(element_index)
+    {
+        if (command.IsAvailable()) {
+            CheckScaledCommand(command.GetFlags(), LINE_FLOAT);
+        }
+    }
+
+    std::string GetUnitText() const override { return m_scale->GetName(); }
+    CCommand* GetCommand() const override { return m_command; }
+    EStatus WriteValue(std::int64_t /*value*/) override { return CmdStatus::ReadOnly; }
+    EStatus WriteRawValue(std::int64_t /*value*/) override { return CmdStatus::ReadOnly; }
+
+    EStatus ReadValue(std::int64_t& value) const override
+    {
+        const std::uint64_t internal = ReadCommandInternal(*m_command, m_element_index);
+        if ((m_command->GetFlags() & ATT_DOUBLE_IEEE) != 0) {
+            value = RoundToInt64(m_scale->ToFieldbusFloat(CCommandValue(internal).ToDouble(), *m_command));
+        } else {
+            value = ScaledLow32<T>(m_scale->ToFieldbus(static_cast<std::int64_t>(internal), *m_command));
+        }
+        return STATUS_SUCCESS;
+    }
+
+    void InitLimits() override {}
+
+private:
+    const CScale* m_scale;
+    CCommand* m_command;
+    std::uint16_t m_element_index;
+};
+
+// A read-write CiA 402 view of a keyword through a scale. T is the fieldbus
+// type that writes take, U the type of the entry and of reads.
+template <typename T, typename U>
+class CObjectReadWriteScaleT : public CObjectReadWriteT<U>
+{
+public:
+    static constexpr std::int32_t LINE_FLOAT = 547;
+    using FieldbusInteger = ObjectIntegerOfT<T>;
+
+    CObjectReadWriteScaleT(std::string name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t object_code,
+                           std::uint8_t access, std::uint8_t pdo_mapping, std::uint8_t category, bool setting,
+                           const CScale& scale, CCommand& command, std::uint16_t element_index,
+                           std::shared_ptr<CCommandLimits> limits)
+        : CObjectReadWriteT<U>(std::move(name), index, sub_index, object_code, access, pdo_mapping, category,
+                               setting, (command.GetFlags() & ATT_NV) != 0, nullptr, nullptr, nullptr,
+                               std::move(limits)),
+          m_scale(&scale),
+          m_command(&command),
+          m_element_index(element_index)
+    {
+        if (command.IsAvailable()) {
+            CheckScaledCommand(command.GetFlags(), LINE_FLOAT);
+        }
+    }
+
+    std::string GetUnitText() const override { return m_scale->GetName(); }
+    CCommand* GetCommand() const override { return m_command; }
+
+    EStatus Write(const void* value) override { return WriteValue(LoadFieldbus(value)); }
+    EStatus WriteRaw(const void* value) override { return WriteRawValue(LoadFieldbus(value)); }
+
+    EStatus WriteValue(std::int64_t value) override
+    {
+        std::uint64_t internal = 0;
+        const EStatus refused = ToInternal(value, internal);
+        if (refused != STATUS_SUCCESS) {
+            return refused;
+        }
+        CCommandRequest request;
+        request.id = 0;
+        request.operation = CmdOperation::Write;
+        request.argument = m_element_index;
+        request.requester = CmdRequester::Forwarded;
+        request.flag = 0;
+        if (IsDouble()) {
+            std::int32_t user = 0;
+            const EStatus status = m_command->ToUser(CCommandValue(internal).ToDouble(), &user);
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+            request.SetDouble(user);
+        } else {
+            std::int64_t user = 0;
+            const EStatus status = m_command->ToUser(static_cast<std::int64_t>(internal), &user);
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+            request.value = static_cast<std::uint64_t>(user);
+        }
+        return m_command->Execute(request);
+    }
+
+    EStatus WriteRawValue(std::int64_t value) override
+    {
+        std::uint64_t internal = 0;
+        const EStatus refused = ToInternal(value, internal);
+        if (refused != STATUS_SUCCESS) {
+            return refused;
+        }
+        return WriteCommandInternal(*m_command, m_element_index, internal);
+    }
+
+    EStatus ReadValue(std::int64_t& value) const override
+    {
+        const std::uint64_t internal = ReadCommandInternal(*m_command, m_element_index);
+        if (IsDouble()) {
+            value = ScaledLow32<T>(RoundToInt32(m_scale->ToFieldbusFloat(CCommandValue(internal).ToDouble(),
+                                                                         *m_command)));
+        } else {
+            value = ScaledLow32<T>(m_scale->ToFieldbus(static_cast<std::int64_t>(internal), *m_command));
+        }
+        return STATUS_SUCCESS;
+    }
+
+    // The limits object's minimum and maximum, each of which must fit T.
+    void InitLimits() override
+    {
+        const FieldbusInteger minimum = CCommandValue(this->m_limits->GetMinimum()).template To<FieldbusInteger>();
+        const FieldbusInteger maximum = CCommandValue(this->m_limits->GetMaximum()).template To<FieldbusInteger>();
+        this->StoreLimits(static_cast<typename CObjectT<U>::Integer>(minimum),
+                          static_cast<typename CObjectT<U>::Integer>(maximum));
+    }
+
+private:
+    bool IsDouble() const { return (m_command->GetFlags() & ATT_DOUBLE_IEEE) != 0; }
+    static std::int64_t LoadFieldbus(const void* address)
+    {
+        FieldbusInteger value{};
+        std::memcpy(&value, address, sizeof(value));
+        return static_cast<std::int64_t>(value);
+    }
+    // The 113 rule, the range of T (an assertion outside it) and the
+    // conversion to internal units (double bits for a double keyword).
+    EStatus ToInternal(std::int64_t value, std::uint64_t& internal) const
+    {
+        const EStatus refused = CheckCommandWritable(*m_command);
+        if (refused != STATUS_SUCCESS) {
+            return refused;
+        }
+        const FieldbusInteger fitted = CCommandValue(static_cast<std::uint64_t>(value)).template To<FieldbusInteger>();
+        if (IsDouble()) {
+            internal = CCommandValue::From(m_scale->FromFieldbusFloat(static_cast<double>(fitted), *m_command));
+        } else {
+            internal = static_cast<std::uint64_t>(m_scale->FromFieldbus(fitted, *m_command));
+        }
+        return STATUS_SUCCESS;
+    }
+
+    const CScale* m_scale;
+    CCommand* m_command;
+    std::uint16_t m_element_index;
+};
+
+// A read-only object over a getter of the owning axis, converted by a scale
+// (by the axis' converter when the scale uses the unit conversion).
+template <typename T>
+class CObjectReadOnlyScaleMemberFuncT : public CObjectReadOnlyT<T>
+{
+public:
+    CObjectReadOnlyScaleMemberFuncT(std::string name, std::uint16_t index, std::uint8_t sub_index,
+                                    std::uint8_t object_code, std::uint8_t access, std::uint8_t pdo_mapping,
+                                    std::uint8_t category, bool setting, bool backup,
+                                    std::shared_ptr<CGetCommandData> getter, const CScale& scale)
+        : CObjectReadOnlyT<T>(std::move(name), index, sub_index, object_code, access, pdo_mapping, category,
+                              setting, backup, std::move(getter)),
+          m_scale(&scale)
+    {
+    }
+
+    std::string GetUnitText() const override { return m_scale->GetName(); }
+
+    EStatus ReadValue(std::int64_t& value) const override
+    {
+        EStatus status = STATUS_SUCCESS;
+        const auto raw = static_cast<std::int64_t>(this->m_getter->GetValueWithStatus(&status));
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_scale->ToFieldbusAxis(raw)));
+        return status;
+    }
+
+private:
+    const CScale* m_scale;
 };
 
 // Sub-index 0 of an ARRAY or RECORD index, "Highest sub-index supported",

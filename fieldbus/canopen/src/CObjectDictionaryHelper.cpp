@@ -1,5 +1,8 @@
 #include "CObjectDictionaryHelper.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "AssertException.h"
@@ -130,19 +133,25 @@ void CObjectDictionaryHelper::InsertObject(CanOpen::CObjectDictionary& dictionar
     if (sub_index != 0) {
         auto* header = dynamic_cast<CanOpen::CObjectNumElements*>(dictionary.Find(index, 0));
         VRX_ASSERT_AT(header != nullptr, HEADER_PATH, LINE_NO_HEADER);
+        // Sub-indices are added in rising order without gaps: the header
+        // takes only its next one.
+        VRX_ASSERT_AT(sub_index == header->m_entry.count, HEADER_PATH, LINE_REFUSED);
         VRX_ASSERT_AT(header->AddSubIndex(*object, sub_index) == STATUS_SUCCESS, HEADER_PATH, LINE_REFUSED);
     }
     VRX_ASSERT_AT(dictionary.Insert(std::move(object)) == 0, HEADER_PATH, LINE_REFUSED);
 }
 
 CanOpen::CObjectNumElements* CObjectDictionaryHelper::AddNumElementsObject(CanOpen::CObjectDictionary& dictionary,
+                                                                           const std::string& name_pattern,
                                                                            std::uint16_t index,
                                                                            std::uint8_t object_code,
-                                                                           std::uint16_t instance,
-                                                                           const std::string& name)
+                                                                           std::uint16_t instance, std::uint8_t access)
 {
-    auto header = std::make_unique<CanOpen::CObjectNumElements>(name, CanOpen::CObjectNumElements::SUB_INDEX_0_NAME,
-                                                                index, object_code, CanOpen::ACCESS_READ_ONLY);
+    VRX_ASSERT_AT(object_code == CanOpen::OBJECT_CODE_ARRAY || object_code == CanOpen::OBJECT_CODE_RECORD,
+                  HEADER_PATH, LINE_HEADER_CODE);
+    auto header = std::make_unique<CanOpen::CObjectNumElements>(CCommand::ExpandName(name_pattern.c_str(), instance),
+                                                                CanOpen::CObjectNumElements::SUB_INDEX_0_NAME, index,
+                                                                object_code, access);
     header->m_command_instance = instance;
     header->InitEntry(0);
     CanOpen::CObjectNumElements* inserted = header.get();
@@ -150,4 +159,176 @@ CanOpen::CObjectNumElements* CObjectDictionaryHelper::AddNumElementsObject(CanOp
         return nullptr;
     }
     return inserted;
+}
+
+std::uint64_t CObjectDictionaryHelper::ReadCommandDefault(CCommand& command)
+{
+    CCommandRequest request;
+    request.id = 0;
+    request.operation = CmdOperation::Default;
+    request.value = 0;
+    request.argument = 0;
+    request.requester = CmdRequester::Interpreter;
+    request.flag = 0;
+    (void)command.Execute(request);
+    return request.value;
+}
+
+std::int64_t CObjectDictionaryHelper::TruncateToInt64(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 9223372036854775808.0) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (value <= -9223372036854775808.0) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+void CObjectDictionaryHelper::ApplyCommandRules(CanOpen::CObject& object, const CCommand& command)
+{
+    if (command.GetExtendedTimeout() != 0) {
+        object.m_deferred = true;
+    }
+}
+
+void CObjectDictionaryHelper::LinkEnumeration(CanOpen::CObject& object, const CCommand& command)
+{
+    const EnumDescription* table = command.GetEnumDescriptions();
+    if (table != nullptr && table->title.size() > 2 && table->title.compare(0, 2, "DT") == 0) {
+        object.m_enum_description = table;
+    }
+}
+
+std::uint16_t CObjectDictionaryHelper::ArrayElementCount(const CCommand& command, const char* path, std::int32_t line)
+{
+    VRX_ASSERT_AT((command.GetFlags() & ATT_ARRAY) != 0, path, line);
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+    if (command.GetIndexRange(first, last) != STATUS_SUCCESS || last < first) {
+        return 0;
+    }
+    return static_cast<std::uint16_t>(last - first + 1);
+}
+
+void CObjectDictionaryHelper::AddStringDataObject(CanOpen::CObjectDictionary& dictionary,
+                                                  const std::string& name_pattern, std::uint16_t index,
+                                                  std::uint8_t sub_index, std::uint8_t access, std::uint32_t max_length,
+                                                  std::uint16_t instance, std::uint8_t category, bool setting,
+                                                  bool backup, std::uint16_t keyword_id,
+                                                  std::shared_ptr<CGetCommandData> getter,
+                                                  std::shared_ptr<CSetCommandData> setter)
+{
+    const std::string name = CCommand::ExpandName(name_pattern.c_str(), instance);
+    std::unique_ptr<CanOpen::CObjectT<const char*>> object;
+    if (access == CanOpen::ACCESS_READ_WRITE) {
+        VRX_ASSERT_AT(setter != nullptr, SOURCE_PATH, 144);
+        object = std::make_unique<CanOpen::CObjectReadWriteString>(
+            name, index, sub_index, CanOpen::OBJECT_CODE_VAR, access, CanOpen::PDO_MAPPING_NONE, category, setting,
+            backup, std::move(getter), std::move(setter));
+    } else if (access == CanOpen::ACCESS_READ_ONLY || access == CanOpen::ACCESS_CONSTANT) {
+        VRX_ASSERT_AT(setter == nullptr, SOURCE_PATH, 150);
+        VRX_ASSERT_AT(getter != nullptr, SOURCE_PATH, 151);
+        object = std::make_unique<CanOpen::CObjectReadOnlyString>(name, index, sub_index, CanOpen::OBJECT_CODE_VAR,
+                                                                  access, CanOpen::PDO_MAPPING_NONE, category,
+                                                                  setting, backup, std::move(getter));
+    } else {
+        VRX_FAIL_AT(SOURCE_PATH, 158);
+    }
+    object->InitEntry(max_length);
+    object->m_command_id = keyword_id;
+    object->m_command_instance = instance;
+    InsertObject(dictionary, std::move(object), index, sub_index);
+}
+
+void CObjectDictionaryHelper::AddStringCommandObject(CanOpen::CObjectDictionary& dictionary,
+                                                     const std::string& name_pattern, std::uint16_t index,
+                                                     std::uint8_t sub_index, std::uint8_t access, CCommand& command,
+                                                     std::uint32_t max_length, std::uint16_t instance)
+{
+    const std::string name = CCommand::ExpandName(name_pattern.c_str(), instance);
+    const bool backup = (command.GetFlags() & ATT_NV) != 0;
+    std::unique_ptr<CanOpen::CObjectT<const char*>> object;
+    if (access == CanOpen::ACCESS_READ_WRITE) {
+        object = std::make_unique<CanOpen::CObjectReadWriteString>(
+            name, index, sub_index, CanOpen::OBJECT_CODE_VAR, access, CanOpen::PDO_MAPPING_NONE,
+            CanOpen::CATEGORY_OPTIONAL, false, backup, command.GetGetter(), command.GetSetter());
+    } else {
+        VRX_ASSERT_AT(access == CanOpen::ACCESS_READ_ONLY, SOURCE_PATH, 201);
+        object = std::make_unique<CanOpen::CObjectReadOnlyString>(name, index, sub_index, CanOpen::OBJECT_CODE_VAR,
+                                                                  access, CanOpen::PDO_MAPPING_NONE,
+                                                                  CanOpen::CATEGORY_OPTIONAL, false, backup,
+                                                                  command.GetGetter());
+    }
+    object->InitEntry(max_length);
+    ApplyCommandRules(*object, command);
+    InsertObject(dictionary, std::move(object), index, sub_index);
+}
+
+namespace {
+
+std::shared_ptr<CCommandLimits> ObjectDictionaryHelper_ActionLimits()
+{
+    return std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU);
+}
+
+}  // namespace
+
+void CObjectDictionaryHelper::AddActionObject(CanOpen::CObjectDictionary& dictionary, const std::string& name_pattern,
+                                              std::uint16_t index, std::uint8_t sub_index, CCommand& command,
+                                              std::uint16_t instance, bool record_keyword)
+{
+    const std::string name = CCommand::ExpandName(name_pattern.c_str(), instance);
+    VRX_ASSERT_AT(command.GetAction() != nullptr, SOURCE_PATH, 62);
+    auto object = std::make_unique<CanOpen::CObjectAction>(
+        name, index, sub_index, CanOpen::OBJECT_CODE_VAR, CanOpen::ACCESS_WRITE_ONLY, CanOpen::PDO_MAPPING_NONE,
+        CanOpen::CATEGORY_OPTIONAL, false, false, command.GetAction(), ObjectDictionaryHelper_ActionLimits());
+    object->InitEntry(0);
+    ApplyCommandRules(*object, command);
+    if (record_keyword) {
+        object->m_command_id = command.GetId();
+        object->m_command_instance = instance;
+    }
+    InsertObject(dictionary, std::move(object), index, sub_index);
+}
+
+void CObjectDictionaryHelper::AddActionArrayObject(CanOpen::CObjectDictionary& dictionary,
+                                                   const std::string& name_pattern, std::uint16_t index,
+                                                   CCommand& command, std::uint16_t instance)
+{
+    const std::uint16_t count = ArrayElementCount(command, SOURCE_PATH, 88);
+    VRX_ASSERT_AT(command.GetAction() != nullptr, SOURCE_PATH, 109);
+    const std::string name = CCommand::ExpandName(name_pattern.c_str(), instance);
+    AddNumElementsObject(dictionary, name_pattern, index, CanOpen::OBJECT_CODE_RECORD, instance,
+                         CanOpen::ACCESS_READ_ONLY);
+    const auto limits = ObjectDictionaryHelper_ActionLimits();
+    for (std::uint16_t element = 0; element < count; ++element) {
+        const auto sub_index = static_cast<std::uint8_t>(element + 1);
+        auto object = std::make_unique<CanOpen::CObjectActionArray>(
+            name + " " + std::to_string(element), index, sub_index, CanOpen::OBJECT_CODE_VAR,
+            CanOpen::ACCESS_WRITE_ONLY, CanOpen::PDO_MAPPING_NONE, CanOpen::CATEGORY_OPTIONAL, false, false,
+            command.GetAction(), limits, element);
+        object->InitEntry(0);
+        ApplyCommandRules(*object, command);
+        InsertObject(dictionary, std::move(object), index, sub_index);
+    }
+}
+
+void CObjectDictionaryHelper::SetEnumInfo(CanOpen::CObjectDictionary& dictionary, std::uint16_t index,
+                                          std::uint8_t sub_index, const std::vector<CanOpen::EnumValueText>& texts)
+{
+    CanOpen::CObject* object = dictionary.Find(index, sub_index);
+    VRX_ASSERT_AT(object != nullptr, SOURCE_PATH, 216);
+    object->m_enum_texts = texts;
+}
+
+std::string CObjectDictionaryHelper::ReservedSubIndexName(std::uint16_t index, std::uint8_t sub_index)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "Reserved %xh sub %02xh", static_cast<unsigned>(index),
+                  static_cast<unsigned>(sub_index));
+    return text;
 }

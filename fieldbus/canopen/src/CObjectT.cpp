@@ -47,6 +47,68 @@ std::uint8_t ObjectT_StringFlags(std::uint8_t access)
 
 }  // namespace
 
+// ---- keyword-bound objects ----
+
+namespace {
+constexpr std::int32_t kObjectT_LineMilliNeeded = 813;
+constexpr std::int32_t kObjectT_LineMilliRefused = 817;
+constexpr std::int32_t kObjectT_LineReadOnlyKeyword = 826;
+constexpr std::int32_t kObjectT_LineFloatKeyword = 831;
+
+// The receive-PDO areas where objects over read-only keywords are written
+// by the master's own PDOs.
+bool ObjectT_IsExemptIndex(std::uint16_t index)
+{
+    return (index >= 0x6601 && index <= 0x67FF) || (index >= 0x6E01 && index <= 0x6FFF);
+}
+}  // namespace
+
+void CheckCommandObject(std::uint64_t flags, std::uint8_t milli_mode, std::uint16_t index, std::uint8_t access)
+{
+    const bool fractional = (flags & (ATT_FLOAT | ATT_DOUBLE_IEEE)) != 0;
+    VRX_ASSERT_AT(!fractional || milli_mode != 0, CObjectNumElements::HEADER_PATH, kObjectT_LineMilliNeeded);
+    VRX_ASSERT_AT(fractional || milli_mode == 0, CObjectNumElements::HEADER_PATH, kObjectT_LineMilliRefused);
+    if (ObjectT_IsExemptIndex(index)) {
+        return;
+    }
+    VRX_ASSERT_AT((flags & ATT_READONLY) == 0 || access == ACCESS_READ_ONLY, CObjectNumElements::HEADER_PATH,
+                  kObjectT_LineReadOnlyKeyword);
+    VRX_ASSERT_AT((flags & ATT_FLOAT_IEEE) == 0, CObjectNumElements::HEADER_PATH, kObjectT_LineFloatKeyword);
+}
+
+void CheckScaledCommand(std::uint64_t flags, std::int32_t line)
+{
+    VRX_ASSERT_AT((flags & ATT_FLOAT_IEEE) == 0, CObjectNumElements::HEADER_PATH, line);
+}
+
+EStatus CheckCommandWritable(CCommand& command)
+{
+    if ((command.GetFlags() & ATT_READONLY) != 0 && command.IsAutoSet()) {
+        return CmdStatus::InvalidAccess;
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus WriteCommandInternal(CCommand& command, std::uint16_t element_index, std::uint64_t internal)
+{
+    if (command.IsArray()) {
+        (void)command.WriteElementDirect(element_index, internal);
+        return STATUS_SUCCESS;
+    }
+    return command.WriteDirect(2, &internal);
+}
+
+std::uint64_t ReadCommandInternal(CCommand& command, std::uint16_t element_index)
+{
+    std::uint64_t internal = 0;
+    if (command.IsArray()) {
+        (void)command.ReadElementDirect(element_index, internal);
+    } else {
+        (void)command.ReadDirect(internal);
+    }
+    return internal;
+}
+
 // ---- CObjectNumElements ----
 
 CObjectNumElements::CObjectNumElements(std::string index_name, std::string sub_index_name, std::uint16_t index,
@@ -394,5 +456,26 @@ template class CObjectT<CAnalogOutput::OutputSource>;
 template class CObjectT<CFpgaDigitalIO::Direction>;
 template class CObjectT<CCommandState::CmdSource>;
 template class CObjectT<CCommandState::OpMode>;
+
+template class CObjectCommandT<bool>;
+template class CObjectCommandT<std::int8_t>;
+template class CObjectCommandT<std::uint8_t>;
+template class CObjectCommandT<std::int16_t>;
+template class CObjectCommandT<std::uint16_t>;
+template class CObjectCommandT<std::int32_t>;
+template class CObjectCommandT<std::uint32_t>;
+template class CObjectCommandT<CDigitalIo::InputInversion>;
+template class CObjectCommandT<CDigitalIo::OutputSource>;
+template class CObjectCommandT<CAnalogOutput::OutputSource>;
+template class CObjectCommandT<CFpgaDigitalIO::Direction>;
+template class CObjectCommandT<CCommandState::CmdSource>;
+template class CObjectCommandT<CCommandState::OpMode>;
+template class CObjectReadOnlyScaleT<std::int32_t>;
+template class CObjectReadOnlyScaleT<std::uint32_t>;
+template class CObjectReadWriteScaleT<std::int32_t, std::int32_t>;
+template class CObjectReadWriteScaleT<std::int32_t, std::int64_t>;
+template class CObjectReadWriteScaleT<std::uint32_t, std::uint32_t>;
+template class CObjectReadWriteScaleT<std::uint32_t, std::int64_t>;
+template class CObjectReadOnlyScaleMemberFuncT<std::int64_t>;
 
 }  // namespace CanOpen

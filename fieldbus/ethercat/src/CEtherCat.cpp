@@ -125,8 +125,8 @@ void CEtherCat::CreateRecordObject(CCommandList& list)
                                          {ID_USE_PLL, true, true},            {ID_ENABLE_RX_WARNING, true, true},
                                          {CCanOpenStack::ID_ENABLE_EMERGENCY, true, true}};
     CanOpen::CObjectDictionary& dictionary = m_stack.GetObjectDictionary();
-    CObjectDictionaryHelper::AddNumElementsObject(dictionary, INDEX_ECAT_RECORD, CanOpen::OBJECT_CODE_RECORD, 1,
-                                                  "ECAT.*");
+    CObjectDictionaryHelper::AddNumElementsObject(dictionary, "ECAT.*", INDEX_ECAT_RECORD, CanOpen::OBJECT_CODE_RECORD,
+                                                  1);
     std::uint8_t sub_index = 1;
     for (const SEntry& entry : ENTRIES) {
         CCommand* keyword = list.GetCommandInstance(entry.id, 1);
@@ -135,11 +135,13 @@ void CEtherCat::CreateRecordObject(CCommandList& list)
         const std::uint8_t mapping = entry.writable ? CanOpen::PDO_MAPPING_NONE : CanOpen::PDO_MAPPING_TX;
         // Writable objects take their keyword's limits.
         if (entry.flag) {
-            CObjectDictionaryHelper::AddCommandObject<bool>(dictionary, INDEX_ECAT_RECORD, sub_index, access, mapping,
-                                                            *keyword, 1, 0, entry.writable);
+            CObjectDictionaryHelper::AddCommandObject<bool>(dictionary, keyword->GetNameString(), INDEX_ECAT_RECORD,
+                                                            sub_index, access, mapping, *keyword, 1, 0, false,
+                                                            entry.writable);
         } else {
-            CObjectDictionaryHelper::AddCommandObject<std::uint32_t>(dictionary, INDEX_ECAT_RECORD, sub_index, access,
-                                                                     mapping, *keyword, 1, 0, entry.writable);
+            CObjectDictionaryHelper::AddCommandObject<std::uint32_t>(dictionary, keyword->GetNameString(),
+                                                                     INDEX_ECAT_RECORD, sub_index, access, mapping,
+                                                                     *keyword, 1, 0, false, entry.writable);
         }
         ++sub_index;
     }

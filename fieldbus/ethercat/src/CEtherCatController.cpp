@@ -378,87 +378,100 @@ void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, 
     constexpr std::uint32_t U32_MAX = 0xFFFFFFFF;
     for (const std::uint16_t index : {INDEX_OUTPUT_SM, INDEX_INPUT_SM}) {
         const bool output = index == INDEX_OUTPUT_SM;
-        H::AddNumElementsObject(dictionary, index, OBJECT_CODE_RECORD, 1,
-                                output ? "Output SyncManager Parameter" : "Input SyncManager Parameter");
+        H::AddNumElementsObject(dictionary, output ? "Output SyncManager Parameter" : "Input SyncManager Parameter",
+                                index, OBJECT_CODE_RECORD, 1);
         H::AddDataObject<std::uint16_t>(
-            dictionary, index, 1, "Synchronization type", RO, NONE, 1, CATEGORY_MANDATORY, false, false,
-            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->GetSynchronizationType(); }), nullptr, 0, U16_MAX);
-        H::AddDataObject<std::uint32_t>(dictionary, index, 2, "Cycle time", RO, NONE, 1, CATEGORY_OPTIONAL, false,
-                                        false, EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }),
-                                        nullptr, 0, U32_MAX);
+            dictionary, "Synchronization type", index, 1, RO, NONE, 1, CATEGORY_MANDATORY, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->GetSynchronizationType(); }), nullptr,
+            nullptr);
+        H::AddDataObject<std::uint32_t>(
+            dictionary, "Cycle time", index, 2, RO, NONE, 1, CATEGORY_OPTIONAL, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }), nullptr, nullptr);
         if (output) {
             H::AddDataObject<std::uint32_t>(
-                dictionary, index, 3, "Shift time", RW, NONE, 1, CATEGORY_MANDATORY, false, false,
+                dictionary, "Shift time", index, 3, RW, NONE, 1, CATEGORY_MANDATORY, false, false,
+                CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
                 EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNs(); }),
-                EtherCatControllerSetter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }), 0, U32_MAX);
+                EtherCatControllerSetter<std::uint32_t>(this,
+                                                        [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }),
+                std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, U32_MAX));
         } else {
             H::AddDataObject<std::uint32_t>(
-                dictionary, index, 3, "Shift time", RW, NONE, 1, CATEGORY_MANDATORY, false, false,
-                EtherCatControllerGetter<std::uint32_t>(this,
-                                      [](C* c) { return static_cast<std::uint32_t>(c->GetEffectiveInputShiftNs()); }),
-                EtherCatControllerSetter<std::uint32_t>(this,
-                                      [](C* c, std::uint32_t v) {
-                                          return c->SetConfiguredInputShiftNs(static_cast<std::int32_t>(v));
-                                      }),
-                0, U32_MAX);
+                dictionary, "Shift time", index, 3, RW, NONE, 1, CATEGORY_MANDATORY, false, false,
+                CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+                EtherCatControllerGetter<std::uint32_t>(
+                    this, [](C* c) { return static_cast<std::uint32_t>(c->GetEffectiveInputShiftNs()); }),
+                EtherCatControllerSetter<std::uint32_t>(
+                    this,
+                    [](C* c, std::uint32_t v) { return c->SetConfiguredInputShiftNs(static_cast<std::int32_t>(v)); }),
+                std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, U32_MAX));
         }
-        H::AddDataObject<std::uint16_t>(dictionary, index, 4, "Sync modes supported", RO, NONE, 1,
-                                        CATEGORY_MANDATORY, false, false,
-                                        EtherCatControllerGetter<std::uint16_t>(this, [](C*) { return std::uint16_t{0x0427}; }),
-                                        nullptr, 0, U16_MAX);
-        H::AddDataObject<std::uint32_t>(dictionary, index, 5, "Minimum cycle time", RO, NONE, 1,
-                                        CATEGORY_MANDATORY, false, false,
-                                        EtherCatControllerGetter<std::uint32_t>(this, [](C*) { return NS_PER_STACK_TICK; }), nullptr,
-                                        0, U32_MAX);
-        H::AddDataObject<std::uint32_t>(dictionary, index, 6, "Calc and copy time", RO, NONE, 1,
-                                        CATEGORY_MANDATORY, false, false,
-                                        EtherCatControllerGetter<std::uint32_t>(this, [](C*) { return std::uint32_t{10000}; }),
-                                        nullptr, 0, U32_MAX);
-        H::AddDataObject<std::uint32_t>(dictionary, index, 7, "Minimum delay time", RO, NONE, 1,
-                                        CATEGORY_OPTIONAL, false, false,
-                                        EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }),
-                                        nullptr, 0, U32_MAX);
         H::AddDataObject<std::uint16_t>(
-            dictionary, index, 8, "Get cycle time", RW, NONE, 1, CATEGORY_OPTIONAL, false, false,
+            dictionary, "Sync modes supported", index, 4, RO, NONE, 1, CATEGORY_MANDATORY, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint16_t>(this, [](C*) { return std::uint16_t{0x0427}; }), nullptr, nullptr);
+        H::AddDataObject<std::uint32_t>(
+            dictionary, "Minimum cycle time", index, 5, RO, NONE, 1, CATEGORY_MANDATORY, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint32_t>(this, [](C*) { return NS_PER_STACK_TICK; }), nullptr, nullptr);
+        H::AddDataObject<std::uint32_t>(
+            dictionary, "Calc and copy time", index, 6, RO, NONE, 1, CATEGORY_MANDATORY, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint32_t>(this, [](C*) { return std::uint32_t{10000}; }), nullptr, nullptr);
+        H::AddDataObject<std::uint32_t>(
+            dictionary, "Minimum delay time", index, 7, RO, NONE, 1, CATEGORY_OPTIONAL, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetCycleTimeNs(); }), nullptr, nullptr);
+        H::AddDataObject<std::uint16_t>(
+            dictionary, "Get cycle time", index, 8, RW, NONE, 1, CATEGORY_OPTIONAL, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
             EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_get_cycle_time; }),
             EtherCatControllerSetter<std::uint16_t>(this,
-                                  [](C* c, std::uint16_t v) {
-                                      if (v > 3) {
-                                          return CmdStatus::AboveMaximum;
-                                      }
-                                      c->m_stack.m_get_cycle_time = v;
-                                      return STATUS_SUCCESS;
-                                  }),
-            0, U16_MAX);
+                                                    [](C* c, std::uint16_t v) {
+                                                        if (v > 3) {
+                                                            return CmdStatus::AboveMaximum;
+                                                        }
+                                                        c->m_stack.m_get_cycle_time = v;
+                                                        return STATUS_SUCCESS;
+                                                    }),
+            std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, U16_MAX));
         const std::uint32_t delay = output ? 500 : NS_PER_TICK;
-        H::AddDataObject<std::uint32_t>(dictionary, index, 9, "Delay time", RO, NONE, 1, CATEGORY_MANDATORY, false,
-                                        false, EtherCatControllerGetter<std::uint32_t>(this, [delay](C*) { return delay; }), nullptr,
-                                        0, U32_MAX);
+        H::AddDataObject<std::uint32_t>(dictionary, "Delay time", index, 9, RO, NONE, 1, CATEGORY_MANDATORY, false,
+                                        false, CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+                                        EtherCatControllerGetter<std::uint32_t>(this, [delay](C*) { return delay; }),
+                                        nullptr, nullptr);
         H::AddDataObject<std::uint32_t>(
-            dictionary, index, 10, "Sync0 Cycle Time", RO, NONE, 1, CATEGORY_OPTIONAL, false, false,
-            EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetSynchronizationType() == 2 ? c->GetCycleTimeNs() : 0U; }),
-            nullptr, 0, U32_MAX);
-        H::AddDataObject<std::uint16_t>(dictionary, index, 11, "SM-Event Missed", RO, NONE, 1, CATEGORY_MANDATORY,
-                                        false, false,
-                                        EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_sm_event_missed; }),
-                                        nullptr, 0, U16_MAX);
-        H::AddDataObject<std::uint16_t>(dictionary, index, 12, "Cycle time too small", RO, NONE, 1,
-                                        CATEGORY_MANDATORY, false, false,
-                                        EtherCatControllerGetter<std::uint16_t>(this, [](C*) { return std::uint16_t{0}; }), nullptr, 0,
-                                        U16_MAX);
+            dictionary, "Sync0 Cycle Time", index, 10, RO, NONE, 1, CATEGORY_OPTIONAL, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint32_t>(
+                this, [](C* c) { return c->GetSynchronizationType() == 2 ? c->GetCycleTimeNs() : 0U; }),
+            nullptr, nullptr);
         H::AddDataObject<std::uint16_t>(
-            dictionary, index, 13, "Shift time too short", RO, NONE, 1, CATEGORY_CONDITIONAL, false, false,
-            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_shift_time_too_short[0]; }), nullptr, 0,
-            U16_MAX);
+            dictionary, "SM-Event Missed", index, 11, RO, NONE, 1, CATEGORY_MANDATORY, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_sm_event_missed; }), nullptr,
+            nullptr);
+        H::AddDataObject<std::uint16_t>(
+            dictionary, "Cycle time too small", index, 12, RO, NONE, 1, CATEGORY_MANDATORY, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint16_t>(this, [](C*) { return std::uint16_t{0}; }), nullptr, nullptr);
+        H::AddDataObject<std::uint16_t>(
+            dictionary, "Shift time too short", index, 13, RO, NONE, 1, CATEGORY_CONDITIONAL, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_shift_time_too_short[0]; }),
+            nullptr, nullptr);
         for (std::uint8_t sub = 14; sub < SM_SUB_INDEXES; ++sub) {
-            H::AddDataObject<std::uint8_t>(dictionary, index, sub, "Gap entry " + std::to_string(sub), RO, NONE, 1,
-                                           CATEGORY_OPTIONAL, false, false,
-                                           std::make_shared<CGetCmdSubIndexDoesNotExist>(), nullptr, 0, 0xFF);
+            H::AddDataObject<std::uint8_t>(dictionary, "Gap entry " + std::to_string(sub), index, sub, RO, NONE, 1,
+                                           CATEGORY_OPTIONAL, false, false, CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+                                           std::make_shared<CGetCmdSubIndexDoesNotExist>(), nullptr, nullptr);
         }
-        H::AddDataObject<bool>(dictionary, index, SM_SUB_INDEXES, "Sync error", RO, PDO_MAPPING_TX, 1,
-                               CATEGORY_OPTIONAL, false, false,
-                               EtherCatControllerGetter<bool>(this, [](C* c) { return c->m_stack.m_sync_error_2 != 0; }), nullptr, false,
-                               true);
+        H::AddDataObject<bool>(
+            dictionary, "Sync error", index, SM_SUB_INDEXES, RO, PDO_MAPPING_TX, 1, CATEGORY_OPTIONAL, false, false,
+            CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+            EtherCatControllerGetter<bool>(this, [](C* c) { return c->m_stack.m_sync_error_2 != 0; }), nullptr,
+            nullptr);
     }
 }
 

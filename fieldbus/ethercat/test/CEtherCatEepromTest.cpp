@@ -76,9 +76,10 @@ template <typename T>
 void EtherCatEepromTest_AddTyped(CanOpen::CObjectDictionary& dictionary, std::uint16_t index, std::uint8_t sub,
                                  const std::string& name, std::int64_t value)
 {
-    CObjectDictionaryHelper::AddDataObject<T>(dictionary, index, sub, name, CanOpen::ACCESS_READ_ONLY,
+    CObjectDictionaryHelper::AddDataObject<T>(dictionary, name, index, sub, CanOpen::ACCESS_READ_ONLY,
                                               CanOpen::PDO_MAPPING_NONE, 1, CanOpen::CATEGORY_OPTIONAL, false, false,
-                                              std::make_shared<CEtherCatEepromTest_Value>(value), nullptr, T{}, T{});
+                                              CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+                                              std::make_shared<CEtherCatEepromTest_Value>(value), nullptr, nullptr);
 }
 
 // A read-only object of the type code reading `value`; a type code without

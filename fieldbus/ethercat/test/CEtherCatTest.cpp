@@ -102,7 +102,7 @@ protected:
             return;
         }
         if (sub_index != 0 && dictionary.Find(index, 0) == nullptr) {
-            CObjectDictionaryHelper::AddNumElementsObject(dictionary, index, CanOpen::OBJECT_CODE_RECORD, 1, "record");
+            CObjectDictionaryHelper::AddNumElementsObject(dictionary, "record", index, CanOpen::OBJECT_CODE_RECORD, 1);
         }
         switch (type) {
         case CanOpen::TYPE_BOOLEAN: AddTypedObject<bool>(index, sub_index, slot); break;
@@ -114,11 +114,10 @@ protected:
     template <typename T>
     void AddTypedObject(std::uint16_t index, std::uint8_t sub_index, std::int64_t& slot)
     {
-        CObjectDictionaryHelper::AddDataObject<T>(Stack().GetObjectDictionary(), index, sub_index, "object",
-                                                  CanOpen::ACCESS_READ_ONLY, CanOpen::PDO_MAPPING_TX, 1,
-                                                  CanOpen::CATEGORY_OPTIONAL, false, false,
-                                                  std::make_shared<CGetCmdDataDirect<std::int64_t>>(&slot), nullptr,
-                                                  T{}, T{});
+        CObjectDictionaryHelper::AddDataObject<T>(
+            Stack().GetObjectDictionary(), "object", index, sub_index, CanOpen::ACCESS_READ_ONLY,
+            CanOpen::PDO_MAPPING_TX, 1, CanOpen::CATEGORY_OPTIONAL, false, false, CanOpen::CObject::DEFAULT_WRITE_STATE,
+            0, std::make_shared<CGetCmdDataDirect<std::int64_t>>(&slot), nullptr, nullptr);
     }
 
     std::map<std::uint32_t, std::int64_t> m_values;
