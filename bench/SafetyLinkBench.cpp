@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "CSmmSimulation.h"
+#include "Safety/CSmmSimulation.h"
 #include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDataLinkLayer.h"
 #include "Safety/CDriveParameters.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EStatus.h"
+#include "IConnector.h"
 
 class CCommandList;
 class CDigitalIo;
@@ -18,7 +19,7 @@ class CDigitalIoManager;
 class IFeedbackChannel;
 class IFeedbackManager;
 
-class CConnector
+class CConnector : public IConnector
 {
 public:
     enum Mode : std::uint8_t
@@ -47,16 +48,16 @@ public:
     static constexpr std::uint32_t OWN_ALL = 0x01010101;
 
     CConnector(IFeedbackManager& feedbacks, CDigitalIoManager& dios, std::uint8_t number, Mode mode);
-    virtual ~CConnector();
+    ~CConnector() override;
     CConnector(const CConnector&) = delete;
     CConnector& operator=(const CConnector&) = delete;
 
     // Collects the DIOs, finds the feedback, observes its type selection and
     // configures every pin; 1 (logged) when something is missing.
-    virtual EStatus Initialize();
+    EStatus Initialize() override;
     virtual EStatus ConfigureDio(CDigitalIo& dio) = 0;
     // X#.MODE and X#.EEOLOOPBACK.
-    virtual void RegisterCommands(CCommandList& list) = 0;
+    void RegisterCommands(CCommandList& list) override = 0;
 
     // 11 while the feedback drives an enabled axis.
     EStatus SetMode(std::uint8_t mode);

@@ -12,7 +12,7 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaSafetyUart.h"
 #include "CHwInterface.h"
-#include "CSmmSimulation.h"
+#include "Safety/CSmmSimulation.h"
 #include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDataHandler.h"
 #include "Safety/CDataLinkLayer.h"

@@ -320,7 +320,7 @@ void CCore::InitializeDataStorage()
     power_board.m_is_parallel_mode = static_cast<std::uint8_t>(features & 0x1U);
     power_board.m_is_dual_mode = static_cast<std::uint8_t>((features >> 1) & 0x1U);
     m_user_manager->LoadUserData();
-    system_info.SetUserManager(m_user_manager.get());
+    system_info.SetRoleLevelSource([users = m_user_manager.get()] { return users->RoleLevel(); });
     // A new statistics record for this start; an earlier one is freed.
     m_timing = std::make_unique<STimingStatistics>();
     RegisterDebugVariables();

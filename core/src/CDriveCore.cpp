@@ -13,6 +13,7 @@
 #include "CFeedbackCfgGroup.h"
 #include "CFpgaCyclicFake.h"
 #include "CFieldbus.h"
+#include "Feedback/CUniFeedbackNone.h"
 #include "Feedback/FeedbackType.h"
 #include "CCommandList.h"
 #include "CExternalModuleMaster.h"
@@ -537,7 +538,10 @@ void CDriveCore::InitializeSmartFeedbackAdapter()
         adapter->SetPreDownloadCheck([this] {
             return m_axis_manager.IsAnyAxisEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
         });
-        adapter->SetRawCommand(&FbxCmd::ExecuteOn);
+        adapter->SetRawCommand([](CFpgaFeedback& module, CCommandRequest& request) {
+            CUniFeedbackNone device(module);
+            return FbxCmd::ExecuteOn(device, request);
+        });
         auto writer = std::make_unique<CSfaImageWriter>(adapter->GetFlash(), *master);
         GetImageLoader().AddWriter(*writer);
         hw.AddExternalModuleMaster(std::move(fpga_side), std::move(master));

@@ -25,10 +25,8 @@
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CSystemInfo.h"
-#include "CX41Connector.h"
 #include "DriveOperational.h"
 #include "CmdStatus.h"
-#include "Feedback/CUniFeedbackNone.h"
 #include "HwEdsCommands.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
@@ -179,8 +177,7 @@ public:
     // Runs on service_thread.
     EStatus Execute(CCommandRequest& request) override
     {
-        CUniFeedbackNone device(m_adapter.GetFeedbackModule());
-        return m_adapter.RunRawCommand(device, request);
+        return m_adapter.RunRawCommand(request);
     }
 
 private:
@@ -238,11 +235,15 @@ CSmartFeedbackAdapter::CSmartFeedbackAdapter(CExternalModuleMaster& master, CFpg
 }
 
 // The connector goes before the DIO manager whose channels it holds.
-CSmartFeedbackAdapter::~CSmartFeedbackAdapter() { m_connector.reset(); }
-
-EStatus CSmartFeedbackAdapter::RunRawCommand(CFeedback& device, CCommandRequest& request) const
+CSmartFeedbackAdapter::~CSmartFeedbackAdapter()
 {
-    return m_raw_command ? m_raw_command(device, request) : CmdStatus::UnknownFault;
+    m_x41_connector = nullptr;
+    m_connector.reset();
+}
+
+EStatus CSmartFeedbackAdapter::RunRawCommand(CCommandRequest& request)
+{
+    return m_raw_command ? m_raw_command(m_feedback, request) : CmdStatus::UnknownFault;
 }
 
 bool CSmartFeedbackAdapter::IsLinkUp() const { return m_master.IsLinkUp(); }
@@ -250,11 +251,6 @@ bool CSmartFeedbackAdapter::IsLinkUp() const { return m_master.IsLinkUp(); }
 EStatus CSmartFeedbackAdapter::WriteRegister32(std::uint32_t offset, std::uint32_t value)
 {
     return m_feedback.WriteRegister32(offset, value);
-}
-
-void CSmartFeedbackAdapter::SetConnector(std::unique_ptr<CX41Connector> connector)
-{
-    m_connector = std::move(connector);
 }
 
 const SEeoConfig& CSmartFeedbackAdapter::GetEeoItem() const { return m_eds.Factory().Eeo().GetRecord(0); }

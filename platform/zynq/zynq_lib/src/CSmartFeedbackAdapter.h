@@ -24,12 +24,12 @@
 #include "CSfaEdsParams.h"
 #include "CSfaFpgaFaults.h"
 #include "EStatus.h"
+#include "IConnector.h"
 
 class CCharBuf;
 class CCommandList;
 class CCommandRequest;
 class CExternalModuleMaster;
-class CFeedback;
 class CFpgaCyclicDouble;
 class CFpgaFaults;
 class CFpgaGeneralPurposeDouble;
@@ -48,10 +48,11 @@ public:
     };
     using SfaNotifier = CNotifier<SfaNotification, 4>;
     using PreDownloadCheck = std::function<EStatus()>;
-    // The raw command of a read request on a feedback device (the routine of
-    // the channels' FB#.CMD); SFA#.CMD runs it on a device of type none over
-    // the adapter's feedback module.
-    using RawCommand = std::function<EStatus(CFeedback&, CCommandRequest&)>;
+    // The raw command of a read request (the routine of the channels'
+    // FB#.CMD) on a feedback device of type none over the given feedback
+    // module: SFA#.CMD runs it over the adapter's module. The drive core
+    // installs it, as it builds the feedback devices.
+    using RawCommand = std::function<EStatus(CFpgaFeedback&, CCommandRequest&)>;
 
     // Selector values of the monitor registers.
     static constexpr std::uint32_t MONITOR_HALL_STATE = 3148;
@@ -152,15 +153,23 @@ public:
     const std::uint32_t* GetWarningsAddress() const { return &m_warnings; }
 
     // ---- what the drive core hands over ----
-    // The adapter owns its connector (a new one replaces the old).
-    void SetConnector(std::unique_ptr<CX41Connector> connector);
-    CX41Connector* GetConnector() { return m_connector.get(); }
+    // The adapter owns its connector (a new one replaces the old). The drive
+    // core builds it; the adapter sets it up and registers its keywords
+    // through IConnector.
+    template <typename Connector>
+    void SetConnector(std::unique_ptr<Connector> connector)
+    {
+        m_x41_connector = connector.get();
+        m_connector = std::move(connector);
+    }
+    CX41Connector* GetConnector() { return m_x41_connector; }
     CDigitalIoManager& GetDigitalIoManager() { return *m_dio_manager; }
     const SEeoConfig& GetEeoItem() const;
     void SetPreDownloadCheck(PreDownloadCheck check) { m_pre_download_check = std::move(check); }
     void SetRawCommand(RawCommand command) { m_raw_command = std::move(command); }
-    // The raw command on a device; 1 while none is handed over.
-    EStatus RunRawCommand(CFeedback& device, CCommandRequest& request) const;
+    // The raw command over the adapter's feedback module; 1 while none is
+    // handed over.
+    EStatus RunRawCommand(CCommandRequest& request);
     // The image the drive would write into the adapter (none in this program).
     void SetAvailableImage(bool warning, const char* version, const std::uint8_t* data, std::uint32_t length);
     const char* GetAvailableVersion() const { return m_available_version.data(); }
@@ -213,7 +222,8 @@ private:
     std::int32_t m_captured_position = 0;
     std::uint8_t m_armed = 0;
     std::uint16_t m_cyclic_base;
-    std::unique_ptr<CX41Connector> m_connector;
+    std::unique_ptr<IConnector> m_connector;
+    CX41Connector* m_x41_connector = nullptr;
     CFpgaHousekeeping m_housekeeping;
     CFpgaControlModule m_flash_window;
     CFpgaEmmFlash m_flash_interface;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CControlFactoryParams.h"
@@ -30,9 +31,6 @@ class CFpgaRmmFake;
 class CParameterFileWriter;
 class CSmartFeedbackAdapter;
 class IPowerBoardFiles;
-namespace UserMgmt {
-class CDriveUserManager;
-}
 
 class CSystemInfo
 {
@@ -159,8 +157,10 @@ public:
     // The power board's named files (null while there is none).
     void SetPowerBoard(IPowerBoardFiles* power_board) { m_power_board = power_board; }
     IPowerBoardFiles* GetPowerBoard() { return m_power_board; }
-    void SetUserManager(UserMgmt::CDriveUserManager* user_manager) { m_user_manager = user_manager; }
-    UserMgmt::CDriveUserManager* GetUserManager() { return m_user_manager; }
+    // The role level of the logged-in user; the drive core installs it over
+    // its user manager (level 0 while none is installed).
+    using RoleLevelSource = std::function<std::uint8_t()>;
+    void SetRoleLevelSource(RoleLevelSource source) { m_role_level = std::move(source); }
     // Mains voltage in volts rms (VBUS.ACNOMINAL).
     void SetMainsVoltage(std::uint16_t volts) { m_mains_voltage = volts; }
     std::uint16_t GetMainsVoltage() const { return m_mains_voltage; }
@@ -210,6 +210,6 @@ private:
     CFpgaGeneralPurposeDouble* m_control_fpga_bank = nullptr;
     CPowerBoard* m_power_board_module = nullptr;
     IPowerBoardFiles* m_power_board = nullptr;
-    UserMgmt::CDriveUserManager* m_user_manager = nullptr;
+    RoleLevelSource m_role_level;
     std::vector<CSmartFeedbackAdapter*> m_adapters;
 };

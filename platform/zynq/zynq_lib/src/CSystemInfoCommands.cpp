@@ -10,7 +10,6 @@
 
 #include "CCharBuf.h"
 #include "CCommandList.h"
-#include "CDriveUserManager.h"
 #include "CFlashDriver.h"
 #include "CFpgaControlModule.h"
 #include "CInfoCommand.h"
@@ -315,7 +314,7 @@ EStatus CSystemInfo::AccessDescriptionByText(
     if (parts.size() == 3) {
         request.values = SplitWords(parts[2], ',');
     }
-    const std::uint8_t level = m_user_manager != nullptr ? m_user_manager->RoleLevel() : 0;
+    const std::uint8_t level = m_role_level ? m_role_level() : 0;
     if (!request.values.empty() && level == ROLE_PRODUCTION) {
         bool allowed = false;
         for (const char* name : ProductionParameterNames()) {
