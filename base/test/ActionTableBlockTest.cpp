@@ -41,7 +41,7 @@ TEST(ActionTableBlockTest, EachActionBlockTypeMakesItsHandlerAndOtherTypesAssert
     for (std::uint16_t type : {CBlock::TYPE_ACT_SOURCE, CBlock::TYPE_ACT_CONDITION, CBlock::TYPE_ACT_TASK}) {
         SCOPED_TRACE(type);
         BlockArea area(type);
-        area.block.CreateHandler();
+        Tessaform::CreateHandler(area.block);
         ASSERT_NE(area.block.GetHandler(), nullptr);
         const auto& report = Handler(area.block).GetReport();
         EXPECT_EQ(report.time, 0u);
@@ -49,13 +49,13 @@ TEST(ActionTableBlockTest, EachActionBlockTypeMakesItsHandlerAndOtherTypesAssert
         EXPECT_EQ(report.instance, 1);
         // A second call replaces the handler; the first is deleted (the
         // sanitizers see a leak or a use after free otherwise).
-        area.block.CreateHandler();
+        Tessaform::CreateHandler(area.block);
         EXPECT_NE(area.block.GetHandler(), nullptr);
         area.block.Execute();
     }
     BlockArea other(70);
     try {
-        other.block.CreateHandler();
+        Tessaform::CreateHandler(other.block);
         FAIL() << "no assertion";
     } catch (const AssertException& e) {
         EXPECT_STREQ(e.GetSourceFile(), "base/src/Tessaform/CBlock");
@@ -68,8 +68,8 @@ TEST(ActionTableBlockTest, StandInHandlersWriteTheirOutputs)
 {
     BlockArea source(CBlock::TYPE_ACT_SOURCE);
     BlockArea condition(CBlock::TYPE_ACT_CONDITION);
-    source.block.CreateHandler();
-    condition.block.CreateHandler();
+    Tessaform::CreateHandler(source.block);
+    Tessaform::CreateHandler(condition.block);
     source.block.Execute();
     condition.block.Execute();
     EXPECT_EQ(source.output, 5.0);  // the none source (kind 0) leaves its cell alone
@@ -85,7 +85,7 @@ TEST(ActionTableBlockTest, HandlersTakeTheirInputCellsFromTheRecord)
     ASSERT_NE(record, nullptr);
     record->input0 = &source_cell;
     record->input1 = &condition_cell;
-    task.block.CreateHandler();
+    Tessaform::CreateHandler(task.block);
     EXPECT_EQ(Handler(task.block).GetInput0(), &source_cell);
     EXPECT_EQ(Handler(task.block).GetInput1(), &condition_cell);
     EXPECT_EQ(Handler(task.block).GetOutput(), &task.output);
@@ -95,7 +95,7 @@ TEST(ActionTableBlockTest, HandlersTakeTheirInputCellsFromTheRecord)
     // A parameter area smaller than the record gives no record.
     BlockArea small(CBlock::TYPE_ACT_TASK, 40);
     EXPECT_EQ(small.block.GetParameterRecord<Tessaform::SActTaskParameters>(), nullptr);
-    small.block.CreateHandler();
+    Tessaform::CreateHandler(small.block);
     EXPECT_EQ(Handler(small.block).GetInput0(), nullptr);
 }
 
@@ -106,7 +106,7 @@ TEST(ActionTableBlockTest, StopClearsTheStatusAndTheReport)
     EXPECT_EQ(area.block.Stop(), 0);
     EXPECT_EQ(area.block.GetStatus(), 0);
 
-    area.block.CreateHandler();
+    Tessaform::CreateHandler(area.block);
     const EStatus status = 3;
     CCommandJob job;
     job.id = 1262;
@@ -131,7 +131,7 @@ TEST(ActionTableBlockTest, ReportStatusWritesTheJobOrNoKeywordAndAssertsOnNulls)
     CBlock::ReportStatus(&area.block, &status, nullptr);
     EXPECT_EQ(area.block.GetStatus(), 19);
 
-    area.block.CreateHandler();
+    Tessaform::CreateHandler(area.block);
     CCommandJob job;
     job.id = 541;
     job.instance = 2;

@@ -30,7 +30,7 @@ struct ConditionBlock
         record->value = value;
         record->value_used = value_used;
         record->type = type;
-        block.CreateHandler();
+        Tessaform::CreateHandler(block);
     }
     double Run(double x)
     {
@@ -111,7 +111,7 @@ TEST(CActionConditionTest, ConditionChangesReachTheHandlerOnlyWhenItIsMadeAgain)
     record->value = 1;
     record->type = 9;
     EXPECT_EQ(condition.Run(5), 1.0);
-    condition.block.CreateHandler();
+    Tessaform::CreateHandler(condition.block);
     EXPECT_EQ(condition.Run(5), 1.0);  // rising edge with memory 0
     EXPECT_EQ(condition.Run(5), 0.0);
 }
@@ -123,10 +123,10 @@ TEST(CActionConditionTest, ABlockWithoutInputOrOutputCellRunsSafely)
     record->type = 1;  // is false: a missing input reads 0
     double output = 7.0;
     CBlock with_output(CBlock::TYPE_ACT_CONDITION, parameters.data(), parameters.size(), &output);
-    with_output.CreateHandler();
+    Tessaform::CreateHandler(with_output);
     with_output.Execute();
     EXPECT_EQ(output, 1.0);
     CBlock without_output(CBlock::TYPE_ACT_CONDITION, parameters.data(), parameters.size(), nullptr);
-    without_output.CreateHandler();
+    Tessaform::CreateHandler(without_output);
     without_output.Execute();
 }

@@ -84,7 +84,7 @@ struct SourceBlock
         record->kind = kind;
         record->id = id;
         record->parameter = parameter;
-        block.CreateHandler();
+        Tessaform::CreateHandler(block);
     }
     double Run()
     {
@@ -206,7 +206,7 @@ TEST(CActionSourceTest, NotRunningRisesOnlyAfterTheTaskRan)
     EXPECT_EQ(source.Run(), 0.0);
     // Made again, the handler forgets what it saw.
     drive.running_task = 255;
-    source.block.CreateHandler();
+    Tessaform::CreateHandler(source.block);
     EXPECT_EQ(source.Run(), 0.0);
 }
 
@@ -269,7 +269,7 @@ TEST(CActionSourceTest, RecordableParameterReadsItsBoundKeywordByDataType)
         binding.command = drive.list.FindCommand(c.name).Value();
         SourceBlock source(26, 0, 0.0);
         source.block.GetParameterRecord<Tessaform::SActSourceParameters>()->binding = &binding;
-        source.block.CreateHandler();
+        Tessaform::CreateHandler(source.block);
         EXPECT_EQ(source.Run(), c.expected);
     }
 }

@@ -115,7 +115,7 @@ protected:
             record->kind = kind;
             record->id = id;
             record->commands = commands;
-            block.CreateHandler();
+            Tessaform::CreateHandler(block);
         }
         void Run(double condition_value, double source_value = 0.0)
         {

@@ -682,7 +682,8 @@ void CDriveCore::RegisterCommands()
     // outputs' (which observe the connectors' keywords).
     if (m_tf_loader) {
         m_tf_loader->RegisterCommands(list, {GetHwInterface().GetFlashDriver(),
-                                             GetHwInterface().GetSystemInfo().GetAxisCount(), &m_axis_manager});
+                                             GetHwInterface().GetSystemInfo().GetAxisCount(),
+                                             m_axis_manager.GetAxisCount()});
     }
     for (const std::unique_ptr<CConnector>& connector : m_connectors) {
         connector->RegisterCommands(list);

@@ -18,8 +18,10 @@
 #include "CReadWriteArrayCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
+#include "Convert/CConvert.h"
 #include "Log.h"
 #include "ModelImage.h"
+#include "Tessaform/TfModelListCommands.h"
 #include "TfLoader.h"
 
 namespace {
@@ -238,6 +240,16 @@ void CTessaformDrive::ReportFactoryModelLoadFailure(std::uint8_t slot, std::uint
 void CTessaformDrive::ReportUserModelLoadFailure(std::uint8_t slot, std::uint16_t axis_index)
 {
     ReportModelLoadFailure(false, slot, axis_index);
+}
+
+std::shared_ptr<CCommandLimits> CTessaformDrive::GetUserBufferLimits() const { return CConvert::GetDoubleLimits(); }
+
+void CTessaformDrive::RegisterModelListCommands(CCommandList& list)
+{
+    list.RegisterCommand(new Tessaform::TfBlocklistCommand(*this));
+    list.RegisterCommand(new Tessaform::TfModelInfoCommand(*this));
+    list.RegisterCommand(new Tessaform::TfLookupTableListCommand(*this));
+    list.RegisterCommand(new Tessaform::TfObserverListCommand(*this));
 }
 
 ModelFeedbackLink& CTessaformDrive::ConnectFeedbackBlock(std::uint32_t feedback_id, std::uint16_t slot)

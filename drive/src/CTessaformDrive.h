@@ -47,26 +47,12 @@ struct KeywordCreateResult
     std::uint16_t status = 0;
 };
 
-// The link of a model feedback block to its block-model feedback device: the
-// block writes its two values, the device asks whether a block is connected.
-struct ModelFeedbackLink
-{
-    std::uint32_t firstValue = 0;
-    std::uint32_t secondValue = 0;
-    std::uint8_t connected = 0;
-};
-
 class CTessaformDrive : public IModelHost
 {
 public:
-    static constexpr std::size_t MODEL_SLOTS = 10;
-    static constexpr std::size_t AXIS_RECORDS = 4;
     static constexpr std::size_t MODEL_FEEDBACK_SLOTS = 5;
-    static constexpr std::size_t USER_BUFFER_SIZE = 32;
     static constexpr std::size_t OUTPUT_BLOCK_COUNTERS = 71;
     static constexpr std::uint32_t FIRST_FEEDBACK_ID = 57;
-    static constexpr std::uint8_t FIRST_USER_SLOT = 5;
-    static constexpr std::uint8_t LAST_USER_SLOT = 8;
 
     static constexpr std::uint16_t ID_FAULTS = 677;
     static constexpr std::uint16_t ID_WARNINGS = 678;
@@ -74,10 +60,6 @@ public:
     // The fieldbus keyword of entry n (1-16) has id ID_FBUS_BASE + n.
     static constexpr std::uint16_t ID_FBUS_BASE = 646;
 
-    // Bit 0x1 of the block-model fault word: a block with an invalid configuration.
-    static constexpr std::uint32_t FAULT_INVALID_BLOCK = 0x1;
-    static constexpr std::uint32_t FAULT_LIBRARY = 0x2;
-    static constexpr std::uint32_t WARNING_CONFIGURATION = 0x2;
     // Warning bits of the output-block checks: a missing torque output and a
     // torque output given twice.
     static constexpr std::uint32_t WARNING_MISSING_TORQUE_OUTPUT = 0x4;
@@ -103,30 +85,6 @@ public:
         bool torque_block_warning = false;
         // The torque block's load parameter (inertia over torque constant).
         double torque_block_load = 0.0;
-    };
-
-    // One entry of a user model's FieldbusTable: keyword name, access text,
-    // offset text.
-    struct SFieldbusTableEntry
-    {
-        std::string keyword;
-        std::string access;
-        std::string offset;
-    };
-
-    // What the model linking binds blocks to besides the axis records: the
-    // drive core sets the lookups before it loads the models; a lookup that
-    // is not set finds nothing.
-    struct SLinkTargets
-    {
-        std::function<CAnalogInput*(std::uint8_t)> analogInput;
-        std::function<CAnalogOutput*(std::uint8_t)> analogOutput;
-        std::function<CDigitalIo*(std::uint8_t)> digitalOutput;
-        // The digital input state word (bit n - 1 for input n).
-        const void* digitalInputStates = nullptr;
-        std::function<CCaptureChannelData*(std::uint16_t)> captureChannel;
-        // The position cell of feedback device n (from 1).
-        std::function<std::int64_t*(std::uint16_t)> feedbackPosition;
     };
 
     CTessaformDrive();
@@ -159,11 +117,15 @@ public:
     CDigitalIoManager* GetDigitalIoManager() const override { return m_digitalIoManager; }
     // The number of axes the models may name (1 to the count).
     void SetAxisCount(std::uint8_t count) { m_axisCount = count; }
-    std::uint8_t GetAxisCount() const { return m_axisCount; }
+    std::uint8_t GetAxisCount() const override { return m_axisCount; }
     void SetLinkTargets(SLinkTargets targets) { m_linkTargets = std::move(targets); }
-    const SLinkTargets& GetLinkTargets() const { return m_linkTargets; }
+    const SLinkTargets& GetLinkTargets() const override { return m_linkTargets; }
     CAnalogInput* FindLinkedAnalogInput(std::uint8_t number) const override;
     std::uint8_t GetFieldbusKind() const { return m_fieldbusKind; }
+    // The drive's double limits (CConvert).
+    std::shared_ptr<CCommandLimits> GetUserBufferLimits() const override;
+    // TF.BLOCKLIST, TF.MODELINFO, TF.LOOKUPTABLELIST and TF.OBSERVERLIST.
+    void RegisterModelListCommands(CCommandList& list) override;
 
     // Runs on main before the threads start: TF.FAULTS, TF.WARNINGS, the
     // sixteen AXIS#.TF.FBUS keywords of each axis and TF.FIELDBUSENTRIES.
@@ -175,7 +137,7 @@ public:
     void ReportFault(std::uint32_t bits, std::uint16_t axis_index, const std::string& text,
                      std::uint16_t slot) override;
     // Records a block-model warning: the bits and the text, listed once.
-    void ReportWarning(std::uint32_t bits, std::uint16_t axis_index, const std::string& text);
+    void ReportWarning(std::uint32_t bits, std::uint16_t axis_index, const std::string& text) override;
     // Marks a factory (slot 1-4) or user (slot 5-8) model as failed for one
     // axis index and lists the failure once.
     void ReportFactoryModelLoadFailure(std::uint8_t slot, std::uint16_t axis_index);
@@ -183,7 +145,7 @@ public:
 
     // Binds a model feedback block to the link of its feedback id (57-61);
     // any other id is a block-model fault and gets the spare link.
-    ModelFeedbackLink& ConnectFeedbackBlock(std::uint32_t feedback_id, std::uint16_t slot);
+    ModelFeedbackLink& ConnectFeedbackBlock(std::uint32_t feedback_id, std::uint16_t slot) override;
     bool IsFeedbackConnected(std::uint32_t feedback_id) const override;
 
     // The write of TF.MODEL#.STATE: switches the model of a slot on or off
@@ -191,14 +153,14 @@ public:
     // slot 371 when switching on, 0 when switching off; 284 for a model
     // without loader record or not loaded; 11 while an axis is enabled.
     // Runs on service_thread.
-    EStatus SetModelState(std::uint8_t slot, bool active);
+    EStatus SetModelState(std::uint8_t slot, bool active) override;
     // Runs once at start-up, after the linked models took the default
     // activity of their state keywords: counts the blocks of the active
     // models, binds each axis to the model that drives its torque, marks the
     // torque blocks and warns of a missing (3102) or duplicate (3103) torque
     // output. The other findings are left to the output-block checks of
     // TF.MODEL#.STATE.
-    void MarkTorqueBlocks();
+    void MarkTorqueBlocks() override;
     // Counts the output and input blocks of the active models of slots 1-8
     // per axis, binds each axis to the model that drives its torque, marks
     // the axes' torque blocks and turns the findings into the block-model
@@ -215,7 +177,7 @@ public:
     // Enters the fieldbus table of a user slot into the fieldbus entries:
     // range and duplicate offsets are block-model faults, an unknown access
     // text is logged and the entry dropped. Other slots enter nothing.
-    void RegisterFieldbusEntries(std::uint8_t slot);
+    void RegisterFieldbusEntries(std::uint8_t slot) override;
     // The drive-wide output-block counters: analog outputs 1-2, digital
     // outputs 1-32, user-buffer indices 0-31, simulated feedback ids 57-61.
     const std::array<std::uint8_t, OUTPUT_BLOCK_COUNTERS>& GetOutputBlockCounters() const
@@ -227,7 +189,7 @@ public:
 
     // Runs on main while the loader registers the model keywords: the
     // keyword scan of every block of a loaded model, in block-name order.
-    void RegisterModelKeywords(const std::shared_ptr<Tessaform::CModel>& model);
+    void RegisterModelKeywords(const std::shared_ptr<Tessaform::CModel>& model) override;
     // The scan of one block of the model in a slot: the keywords its extra
     // data declares, its write hooks and its routine. Failures are reported
     // as model faults or logged; none stops the scan.
@@ -235,7 +197,7 @@ public:
                                      const std::string& name);
     // Appends a FieldbusTable entry of a user model (slot 5-8); other slots
     // have no table and are ignored.
-    void AddFieldbusTableEntry(std::uint8_t slot, SFieldbusTableEntry entry);
+    void AddFieldbusTableEntry(std::uint8_t slot, SFieldbusTableEntry entry) override;
     const std::vector<SFieldbusTableEntry>& GetFieldbusTable(std::uint8_t slot) const;
     std::map<std::uint16_t, SFieldbusEntry>& GetFieldbusEntries() { return m_fieldbusEntries; }
     const std::map<std::uint16_t, SFieldbusEntry>& GetFieldbusEntries() const override { return m_fieldbusEntries; }
@@ -245,14 +207,14 @@ public:
     // model observers take the loaded settings.
     void OnNvParametersNotification(std::uint8_t type);
 
-    std::shared_ptr<Tessaform::CModel>& Model(std::size_t slot) { return m_models.at(slot); }
+    std::shared_ptr<Tessaform::CModel>& Model(std::size_t slot) override { return m_models.at(slot); }
     const std::shared_ptr<Tessaform::CModel>& Model(std::size_t slot) const override { return m_models.at(slot); }
 
     CGantryControl& GetGantryControl() { return m_gantryControl; }
     // The record of a zero-based axis index (0 to 3).
     AxisModelSignals& GetAxisSignals(std::size_t index) override { return m_axisSignals.at(index); }
     SAxisValues& GetAxisValues(std::size_t index) { return m_values.at(index); }
-    std::array<double, USER_BUFFER_SIZE>& GetUserBuffer() { return m_userBuffer; }
+    std::array<double, USER_BUFFER_SIZE>& GetUserBuffer() override { return m_userBuffer; }
 
     std::uint32_t GetFaultBits(std::size_t axis_index) const { return m_faultBits.at(axis_index); }
     std::uint32_t GetWarningBits(std::size_t axis_index) const { return m_warningBits.at(axis_index); }

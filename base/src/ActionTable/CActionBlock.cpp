@@ -1,6 +1,7 @@
 #include "ActionTable/CActionBlock.h"
 
 #include "AssertException.h"
+#include "Tessaform/CActionTableBlockHandler.h"
 #include "Tessaform/CBlock.h"
 
 namespace ActionTable {
@@ -14,7 +15,7 @@ void CActionBlock::Link(Tessaform::CBlock* block, std::int32_t /*row*/)
 void CActionBlock::RebuildHandler()
 {
     VRX_ASSERT_AT(m_block != nullptr, SOURCE_PATH, LINE_REBUILD_UNLINKED);
-    m_block->CreateHandler();
+    Tessaform::CreateHandler(*m_block);
 }
 
 bool CActionBlock::IsHandlerBusy() const

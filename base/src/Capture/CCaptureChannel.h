@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "CCaptureChannelData.h"
+#include "Capture/CCaptureChannelData.h"
 #include "EStatus.h"
 
 class CCommand;

@@ -1,8 +1,14 @@
 #include "Tessaform/CActionTableBlockHandler.h"
 
+#include <utility>
+
+#include "AssertException.h"
 #include "CId.h"
 #include "IAxisManager.h"
 #include "SteadyClock.h"
+#include "Tessaform/CActionCondition.h"
+#include "Tessaform/CActionSource.h"
+#include "Tessaform/CActionTask.h"
 #include "Tessaform/CBlock.h"
 #include "Tessaform/CModel.h"
 #include "Tessaform/IModelHost.h"
@@ -31,6 +37,18 @@ IAxis* CActionTableBlockHandler::FindAxis(std::uint16_t id)
     const IModelHost* host = CModel::GetHost();
     IAxisManager* axes = host != nullptr ? host->GetAxes() : nullptr;
     return axes != nullptr ? axes->Axis(axis) : nullptr;
+}
+
+void CreateHandler(CBlock& block)
+{
+    std::unique_ptr<CBlockHandler> handler;
+    switch (block.GetTypeCode()) {
+    case CBlock::TYPE_ACT_SOURCE: handler = CActionSource::Create(block); break;
+    case CBlock::TYPE_ACT_CONDITION: handler = CActionCondition::Create(block); break;
+    case CBlock::TYPE_ACT_TASK: handler = CActionTask::Create(block); break;
+    default: VRX_FAIL_AT(CBlock::SOURCE_PATH, 91);
+    }
+    block.SetHandler(std::move(handler));
 }
 
 }  // namespace Tessaform

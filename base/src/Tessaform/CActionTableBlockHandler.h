@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "EStatus.h"
 #include "Tessaform/CBlockHandler.h"
@@ -17,10 +18,6 @@ class CBlock;
 class CActionTableBlockHandler : public CBlockHandler
 {
 public:
-    // The report's values when nothing was reported.
-    static constexpr std::uint16_t NO_COMMAND_ID = 0;
-    static constexpr std::uint16_t NO_INSTANCE = 1;
-
     struct SReport
     {
         std::uint64_t time = 0;  // steady clock, nanoseconds; 0 when cleared
@@ -36,10 +33,10 @@ public:
     const SReport& GetReport() const { return m_report; }
     // Stamps the report with the time now; a successful report carries no
     // time (0), since only a failure's time is shown.
-    void SetReport(EStatus status, std::uint16_t command_id, std::uint16_t instance);
+    void SetReport(EStatus status, std::uint16_t command_id, std::uint16_t instance) final;
     // Takes a whole report, its time stamp included.
     void SetReport(const SReport& report) { m_report = report; }
-    void ClearReport() { m_report = SReport{}; }
+    void ClearReport() final { m_report = SReport{}; }
 
     CBlock& GetBlock() const { return *m_block; }
     const double* GetInput0() const { return m_input0; }
@@ -68,5 +65,10 @@ private:
     double* m_output;
     void* m_record;
 };
+
+// Makes the handler of the block's kind (action source, condition or task)
+// from the parameter record in force and gives it to the block, replacing
+// (and deleting) the one before. Another type code fails an assertion.
+void CreateHandler(CBlock& block);
 
 }  // namespace Tessaform

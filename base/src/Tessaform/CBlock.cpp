@@ -1,9 +1,6 @@
 #include "Tessaform/CBlock.h"
 
 #include "AssertException.h"
-#include "Tessaform/CActionCondition.h"
-#include "Tessaform/CActionSource.h"
-#include "Tessaform/CActionTask.h"
 #include "TfLoader.h"
 #include "TfModelRecord.h"
 
@@ -39,24 +36,10 @@ EStatus CBlock::Stop()
 {
     if (m_handler != nullptr) {
         m_handler->Stop();
-        if (auto* handler = dynamic_cast<CActionTableBlockHandler*>(m_handler.get())) {
-            handler->ClearReport();
-        }
+        m_handler->ClearReport();
     }
     m_status = 0;
     return 0;
-}
-
-void CBlock::CreateHandler()
-{
-    std::unique_ptr<CBlockHandler> handler;
-    switch (m_type) {
-    case TYPE_ACT_SOURCE: handler = CActionSource::Create(*this); break;
-    case TYPE_ACT_CONDITION: handler = CActionCondition::Create(*this); break;
-    case TYPE_ACT_TASK: handler = CActionTask::Create(*this); break;
-    default: VRX_FAIL_AT(SOURCE_PATH, 91);
-    }
-    m_handler = std::move(handler);
 }
 
 void CBlock::ReportStatus(CBlock* block, const EStatus* status, const CCommandJob* job)
@@ -64,12 +47,11 @@ void CBlock::ReportStatus(CBlock* block, const EStatus* status, const CCommandJo
     VRX_ASSERT_AT(block != nullptr, SOURCE_PATH, 117);
     VRX_ASSERT_AT(status != nullptr, SOURCE_PATH, 118);
     block->m_status = *status;
-    if (auto* handler = dynamic_cast<CActionTableBlockHandler*>(block->m_handler.get())) {
+    if (CBlockHandler* handler = block->m_handler.get()) {
         if (job != nullptr) {
             handler->SetReport(*status, job->id, job->instance);
         } else {
-            handler->SetReport(*status, CActionTableBlockHandler::NO_COMMAND_ID,
-                               CActionTableBlockHandler::NO_INSTANCE);
+            handler->SetReport(*status, CBlockHandler::NO_COMMAND_ID, CBlockHandler::NO_INSTANCE);
         }
     }
 }

@@ -13,6 +13,7 @@
 
 #include "CCommand.h"
 #include "EnumDescription.h"
+#include "Tessaform/CModel.h"
 #include "Tessaform/CTessaformModelInfo.h"
 
 namespace Tessaform {
@@ -22,12 +23,6 @@ class CModel;
 
 // The transition modes of a gain-table block: "GainTable Mode Description".
 extern const EnumDescription GAIN_TABLE_MODE_DESCRIPTION;
-
-// A table keyword's re-point hook, kept by its block: sets the keyword's
-// index range (first to last) and re-points it from the old array to the
-// new one (the keyword's index-range operation).
-using TableRepointHook = std::function<EStatus(std::uint16_t first, std::uint16_t last, void* old_array,
-                                               void* new_array)>;
 
 // Parameter words of a gain-table block (byte offsets in its parameter
 // area): table length, allocated length, busy flag, the handles of the gains

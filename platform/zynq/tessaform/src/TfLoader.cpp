@@ -15,7 +15,7 @@
 
 #include "AssertException.h"
 #include "BlockTagCodes.h"
-#include "CTessaformDrive.h"
+#include "Tessaform/IModelHost.h"
 #include "IFile.h"
 #include "Log.h"
 #include "ModelFormat.h"
@@ -317,7 +317,7 @@ const TfExecEntry* TfLoader::ExecEntry(const TfModelRecord& record, std::size_t 
         reinterpret_cast<const TfExecEntry*>(ModelMemory(record.body.regionStart + static_cast<std::uint32_t>(k * EXEC_ENTRY_BYTES))));
 }
 
-void TfLoader::SetUp(CTessaformDrive& drive)
+void TfLoader::SetUp(IModelHost& drive)
 {
     m_drive = &drive;
     std::memset(g_model_memory, 0, sizeof(g_model_memory));
@@ -430,7 +430,7 @@ EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
         return planning;
     }
     if (planned == 0) {
-        m_drive->ReportWarning(CTessaformDrive::WARNING_CONFIGURATION, 0,
+        m_drive->ReportWarning(IModelHost::WARNING_CONFIGURATION, 0,
                                "Model: " + std::to_string(slot + 1) + " contains no executable blocks.");
         return STATUS_SUCCESS;
     }
@@ -540,8 +540,8 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
                                          TfLibraryVersion + " Model " + std::to_string(slot) +
                                          " uses Library Version# " + model.m_lib_version +
                                          ". Please update firmware, or delete this model.";
-                for (std::uint16_t axis_index = 0; axis_index < CTessaformDrive::AXIS_RECORDS; ++axis_index) {
-                    m_drive->ReportFault(CTessaformDrive::FAULT_LIBRARY, axis_index, text, slot);
+                for (std::uint16_t axis_index = 0; axis_index < IModelHost::AXIS_RECORDS; ++axis_index) {
+                    m_drive->ReportFault(IModelHost::FAULT_LIBRARY, axis_index, text, slot);
                 }
             }
             continue;

@@ -17,10 +17,9 @@
 #include "ModelImage.h"
 #include "TfModelRecord.h"
 
-class CAxisManager;
 class CCommandList;
 class CFlashDriver;
-class CTessaformDrive;
+class IModelHost;
 class IFile;
 
 class TfLoader
@@ -68,7 +67,7 @@ public:
     // Runs on main while the drive starts: the drive the loader serves, and
     // the ten model records at the start of the model memory (the model
     // memory is cleared and the loaded-model count is reset).
-    void SetUp(CTessaformDrive& drive);
+    void SetUp(IModelHost& drive);
     // Loads one file into one slot: a new model object in the drive's slot,
     // read, built, checked against the slot the model states. 0 when loaded.
     EStatus LoadModel(IFile& file, std::uint8_t slot);
@@ -103,13 +102,13 @@ public:
 
     // What the model keywords need of the drive besides the block-model
     // drive: the flash that holds the model files, the drive's axis count
-    // (the default of TF.MODEL#.STATE) and the axis manager (whose axes get
-    // their current-offset keyword).
+    // (the default of TF.MODEL#.STATE) and the number of axes of the axis
+    // manager (whose axes get their current-offset keyword).
     struct SKeywordContext
     {
         CFlashDriver* flash = nullptr;
         std::uint8_t systemAxisCount = 0;
-        const CAxisManager* axes = nullptr;
+        std::size_t axisCount = 0;
     };
     // Runs on main once, in the drive core's keyword registration, after the
     // models are loaded and linked: the slot keywords of slots 1-8 (each
@@ -166,7 +165,7 @@ private:
     // in turn; loads run one after another on the thread that builds the drive.
     std::uint8_t* m_block_buffer;
 
-    CTessaformDrive* m_drive = nullptr;
+    IModelHost* m_drive = nullptr;
     // The flash whose files TF.MODEL#.ERASE deletes.
     CFlashDriver* m_flash = nullptr;
     // Set while a model is built.

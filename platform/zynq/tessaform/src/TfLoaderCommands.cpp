@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "AxisModelSignals.h"
 #include "CActionCommand.h"
 #include "CActionCommandData.h"
-#include "CAxisManager.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CFlashDriver.h"
@@ -15,12 +15,10 @@
 #include "CReadWriteArrayCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
-#include "CTessaformDrive.h"
-#include "Convert/CConvert.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "Tessaform/CModel.h"
-#include "Tessaform/TfModelListCommands.h"
+#include "Tessaform/IModelHost.h"
 #include "TfLoader.h"
 
 namespace {
@@ -30,12 +28,12 @@ constexpr std::uint8_t LAST_SLOT_WITH_KEYWORDS = 8;
 constexpr std::uint8_t FB_BOOLEAN = 1;
 constexpr std::uint8_t FB_DOUBLE = 2;
 constexpr std::uint8_t FB_TEXT = 12;
-constexpr std::uint16_t LAST_USER_BUFFER_INDEX = CTessaformDrive::USER_BUFFER_SIZE - 1;
+constexpr std::uint16_t LAST_USER_BUFFER_INDEX = IModelHost::USER_BUFFER_SIZE - 1;
 
 // The setter of TF.MODEL#.STATE: a raw write that bypasses the request's
 // limits is refused like a request (4 above 1, 6 below 0), instead of
 // turning any non-zero value into "on".
-class CModelStateSetter : public CSetCmdDataReturnEStatusArg<CTessaformDrive, bool, CId>
+class CModelStateSetter : public CSetCmdDataReturnEStatusArg<IModelHost, bool, CId>
 {
 public:
     using CSetCmdDataReturnEStatusArg::CSetCmdDataReturnEStatusArg;
@@ -54,13 +52,13 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
 {
     VRX_ASSERT_AT(m_drive != nullptr, "platform/zynq/tessaform/src/TfLoader", __LINE__);
     m_flash = context.flash;
-    CTessaformDrive* drive = m_drive;
+    IModelHost* drive = m_drive;
     using Text = CGetCmdDataReturnExpectedWithArg<TfLoader, const char*, CId>;
     using Flag = CGetCmdDataReturnExpectedWithArg<TfLoader, bool, CId>;
     for (std::uint8_t s = FIRST_SLOT_WITH_KEYWORDS; s <= LAST_SLOT_WITH_KEYWORDS; ++s) {
         const CId slot(s);
         const auto holds_model = [drive, s] { return drive->Model(s) != nullptr; };
-        if (s >= CTessaformDrive::FIRST_USER_SLOT) {
+        if (s >= IModelHost::FIRST_USER_SLOT) {
             list.RegisterCommand(new CActionCommand(
                 ID_MODEL_ERASE, "TF.MODEL#.ERASE", s, ATT_GROUPED | ATT_MAINTAINER,
                 std::make_shared<CSimpleActionCommandDataWithArg<TfLoader, CId>>(
@@ -91,7 +89,7 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
             ID_MODEL_STATE, "TF.MODEL#.STATE", s, default_state, ATT_GROUPED | ATT_NV, 0, FB_BOOLEAN, true,
             std::make_shared<Flag>(this, [](TfLoader* loader, CId id) { return loader->GetModelActive(id); }, slot),
             std::make_shared<CModelStateSetter>(
-                drive, [](CTessaformDrive* owner, bool value, CId id) {
+                drive, [](IModelHost* owner, bool value, CId id) {
                     return owner->SetModelState(static_cast<std::uint8_t>(id.Get()), value);
                 },
                 slot),
@@ -115,14 +113,14 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
     // The axes read their current-loop offset through their record; an axis
     // whose keyword is not registered keeps none.
     const std::vector<CCommand*> offsets = list.GetInstances(ID_CURRENT_OFFSET);
-    for (std::size_t index = 0; context.axes != nullptr && index < context.axes->GetAxisCount(); ++index) {
-        if (index < CTessaformDrive::AXIS_RECORDS) {
+    for (std::size_t index = 0; index < context.axisCount; ++index) {
+        if (index < IModelHost::AXIS_RECORDS) {
             drive->GetAxisSignals(index).currentOffsetKeyword = index < offsets.size() ? offsets[index] : nullptr;
         }
     }
 
     double* buffer = drive->GetUserBuffer().data();
-    std::shared_ptr<CCommandLimits> limits = CConvert::GetDoubleLimits();
+    std::shared_ptr<CCommandLimits> limits = drive->GetUserBufferLimits();
     if (!limits) {
         limits = std::make_shared<CCommandLimitsMinMax<double>>(-9223372036854775808.0, 9223372036854775808.0);
     }
@@ -130,10 +128,7 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
         ID_USER_BUFFER, "TF.USERBUFFER", 1, 0.0, 0, LAST_USER_BUFFER_INDEX, ATT_RECORDABLE, 0, FB_DOUBLE,
         std::make_shared<CGetCmdArrayDataDirect<double>>(buffer), std::make_shared<CSetCmdArrayDataDirect<double>>(buffer),
         limits));
-    list.RegisterCommand(new Tessaform::TfBlocklistCommand(*drive));
-    list.RegisterCommand(new Tessaform::TfModelInfoCommand(*drive));
-    list.RegisterCommand(new Tessaform::TfLookupTableListCommand(*drive));
-    list.RegisterCommand(new Tessaform::TfObserverListCommand(*drive));
+    drive->RegisterModelListCommands(list);
 }
 
 EStatus TfLoader::EraseModel(CId slot)
@@ -160,7 +155,7 @@ namespace {
 
 // The model of a slot below 10, or null; 60 for a slot of 10 or more.
 template <typename T, typename F>
-CExpected<T> FromModel(CTessaformDrive* drive, CId slot, T none, F field)
+CExpected<T> FromModel(IModelHost* drive, CId slot, T none, F field)
 {
     if (slot.Get() >= TfLoader::MODEL_SLOTS) {
         return CExpected<T>(none, CmdStatus::InvalidIndex);

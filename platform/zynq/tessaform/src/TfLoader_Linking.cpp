@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AxisModelSignals.h"
-#include "CTessaformDrive.h"
+#include "Tessaform/IModelHost.h"
 #include "Capture/CCaptureChannelData.h"
 #include "TfLoader.h"
 #include "Tessaform/CModel.h"
@@ -143,8 +143,8 @@ std::int32_t HighestLinkedWord(std::int16_t type)
 EStatus TfLoader::ReportBlockError(const std::string& name, std::uint8_t slot, const char* what)
 {
     const std::string text = "Model " + std::to_string(slot) + ", Block: " + name + ", " + what + " invalid";
-    for (std::uint16_t axis_index = 0; axis_index < CTessaformDrive::AXIS_RECORDS; ++axis_index) {
-        m_drive->ReportFault(CTessaformDrive::FAULT_INVALID_BLOCK, axis_index, text, slot);
+    for (std::uint16_t axis_index = 0; axis_index < IModelHost::AXIS_RECORDS; ++axis_index) {
+        m_drive->ReportFault(IModelHost::FAULT_INVALID_BLOCK, axis_index, text, slot);
     }
     return CmdStatus::ConfigurationError;
 }
@@ -164,7 +164,7 @@ EStatus TfLoader::CheckObject(const void* object, const std::string& name, std::
 
 EStatus TfLoader::CheckUserBuffer(std::int32_t index, const std::string& name, std::uint8_t slot)
 {
-    if (index >= 0 && static_cast<std::size_t>(index) < CTessaformDrive::USER_BUFFER_SIZE) {
+    if (index >= 0 && static_cast<std::size_t>(index) < IModelHost::USER_BUFFER_SIZE) {
         return STATUS_SUCCESS;
     }
     return ReportBlockError(name, slot, "user buffer index");
@@ -283,7 +283,7 @@ EStatus TfLoader::LinkModelAddresses(std::uint8_t slot)
         return STATUS_SUCCESS;
     }
     const TfModelRecord& record = *model->m_loader_record;
-    const CTessaformDrive::SLinkTargets& targets = m_drive->GetLinkTargets();
+    const IModelHost::SLinkTargets& targets = m_drive->GetLinkTargets();
     for (const std::vector<std::uint16_t>* list : {record.body.list1, record.body.list0}) {
         if (list == nullptr) {
             continue;

@@ -363,7 +363,7 @@ TEST_F(TfLoaderBuildTest, RegisteringTheModelKeywordsSetsTheDefaultStatesAndTheO
         std::make_shared<CGetCmdDataDirect<std::int32_t>>(&offset));
     list.RegisterCommand(offset_keyword);
     OneAxis axes;
-    m_loader.RegisterCommands(list, {nullptr, 1, &axes});
+    m_loader.RegisterCommands(list, {nullptr, 1, axes.GetAxisCount()});
     EXPECT_EQ(Model(1).m_active, 1);
     EXPECT_EQ(Model(5).m_active, 0);
     EXPECT_EQ(m_drive.GetAxisSignals(0).currentOffsetKeyword, offset_keyword);

@@ -13,12 +13,11 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CDebugVariable.h"
-#include "CTessaformDrive.h"
+#include "Tessaform/IModelHost.h"
 #include "Capture/CCaptureChannelData.h"
 #include "Log.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
-#include "Tessaform/TfBlockCommands.h"
 
 namespace BlockLibrary {
 
@@ -488,10 +487,10 @@ EStatus PrepareLookup(const SBlockAreas& block, bool integer, std::size_t hook_o
 }
 
 // The fault of a keyword block, on every axis index.
-void ReportBlockFault(CTessaformDrive& drive, std::uint8_t slot, const std::string& text)
+void ReportBlockFault(IModelHost& drive, std::uint8_t slot, const std::string& text)
 {
-    for (std::uint16_t axis_index = 0; axis_index < CTessaformDrive::AXIS_RECORDS; ++axis_index) {
-        drive.ReportFault(CTessaformDrive::FAULT_INVALID_BLOCK, axis_index, text, slot);
+    for (std::uint16_t axis_index = 0; axis_index < IModelHost::AXIS_RECORDS; ++axis_index) {
+        drive.ReportFault(IModelHost::FAULT_INVALID_BLOCK, axis_index, text, slot);
     }
 }
 
@@ -691,7 +690,7 @@ EStatus ResetObserver(const SBlockAreas& block)
 // ---- keyword blocks ----
 
 EStatus BindKeywordBlock(std::uint16_t type, std::uint8_t* parameters, const std::string& keyword, std::uint8_t slot,
-                         CTessaformDrive& drive, const CCommandList& list)
+                         IModelHost& drive, const CCommandList& list)
 {
     const bool output = type == Type::KEYWORDOUTPUT || type == Type::KEYWORDOUTPUT_S64;
     const bool integer = type == Type::KEYWORDINPUT_S64 || type == Type::KEYWORDOUTPUT_S64;

@@ -15,7 +15,7 @@
 #include "blocks/BlockReferences.h"
 
 class CCommandList;
-class CTessaformDrive;
+class IModelHost;
 
 namespace Tessaform {
 class CModel;
@@ -235,7 +235,7 @@ EStatus ResetObserver(const SBlockAreas& block);
 // names; a missing or unsuitable keyword is reported as a fault of the model
 // (the block then reads and writes a static cell) and answers 284.
 EStatus BindKeywordBlock(std::uint16_t type, std::uint8_t* parameters, const std::string& keyword,
-                         std::uint8_t slot, CTessaformDrive& drive, const CCommandList& list);
+                         std::uint8_t slot, IModelHost& drive, const CCommandList& list);
 
 // The writer of an interface block by data type (1 8-byte copy, 3 and 4 the
 // double cut to a 32- or 64-bit integer); false for any other type.

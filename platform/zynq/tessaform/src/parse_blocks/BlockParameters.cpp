@@ -12,7 +12,7 @@
 
 #include "CParseBlock.h"
 #include "CParseBlockFilter.h"
-#include "CTessaformDrive.h"
+#include "Tessaform/IModelHost.h"
 #include "Log.h"
 #include "ModelUtils.h"
 #include "SymbolTable.h"

@@ -15,7 +15,7 @@
 #include "EStatus.h"
 #include "ModelImage.h"
 
-class CTessaformDrive;
+class IModelHost;
 struct MdlValue;
 namespace tinyxml2 {
 class XMLElement;
@@ -92,7 +92,7 @@ bool AxisFromKeywordName(std::string_view name, std::uint16_t axis_limit, std::i
 // What the text reader keeps across the lines of one model.
 struct TextContext
 {
-    CTessaformDrive* drive = nullptr;
+    IModelHost* drive = nullptr;
     Tessaform::CModel* model = nullptr;
     ModelImage image{nullptr, 0};
     std::uint8_t slot = 0;

@@ -9,7 +9,7 @@
 #include "blocks/BlockOrder.h"
 #include "BlockParameters.h"
 #include "BlockTagCodes.h"
-#include "CTessaformDrive.h"
+#include "Tessaform/IModelHost.h"
 #include "IFile.h"
 #include "Log.h"
 #include "ModelUtils.h"
@@ -61,7 +61,7 @@ bool QuotedInteger(std::string_view line, std::string_view keyword, long& value)
 class Parser
 {
 public:
-    Parser(ModelImage image, CTessaformDrive* drive, std::uint8_t slot, std::uint16_t axis_limit)
+    Parser(ModelImage image, IModelHost* drive, std::uint8_t slot, std::uint16_t axis_limit)
         : m_image(image)
     {
         m_context.drive = drive;
@@ -517,7 +517,7 @@ EStatus Parser::Finish()
 
 }  // namespace
 
-EStatus CModelTextParser::ParseModel(IFile& file, ModelImage image, CTessaformDrive* drive, std::uint8_t slot,
+EStatus CModelTextParser::ParseModel(IFile& file, ModelImage image, IModelHost* drive, std::uint8_t slot,
                                      std::uint16_t axis_limit)
 {
     if (image.BufferSize() < ModelImage::WORK_AREA_END) {

@@ -12,7 +12,7 @@
 #include "EStatus.h"
 #include "ModelImage.h"
 
-class CTessaformDrive;
+class IModelHost;
 class IFile;
 
 class CModelTextParser
@@ -27,6 +27,6 @@ public:
     // drive receives fault reports and fieldbus-table entries; its model of the
     // slot receives the model identification and the default axis. 0; 1 for
     // an error in the lines; 124 for too many blocks or no execution order.
-    static EStatus ParseModel(IFile& file, ModelImage image, CTessaformDrive* drive, std::uint8_t slot,
+    static EStatus ParseModel(IFile& file, ModelImage image, IModelHost* drive, std::uint8_t slot,
                               std::uint16_t axis_limit);
 };

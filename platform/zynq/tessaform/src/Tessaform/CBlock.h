@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
-#include "CCommandHandler.h"
+#include "CCommandJob.h"
 #include "EStatus.h"
 #include "Tessaform/CBlockHandler.h"
 
@@ -38,9 +39,9 @@ public:
     virtual void Execute() { m_handler->Execute(); }
     // Stops the handler and clears its report; the block status becomes 0.
     virtual EStatus Stop();
-    // Makes the handler of the block's kind from the parameter record in
-    // force, replacing (and deleting) the one before.
-    virtual void CreateHandler();
+    // Takes the handler made for the block, replacing (and deleting) the one
+    // before (see Tessaform::CreateHandler of the action-table handlers).
+    void SetHandler(std::unique_ptr<CBlockHandler> handler) { m_handler = std::move(handler); }
 
     // The completion of a keyword job a task handler posted: the block
     // status, and the handler's report with the job's keyword id and

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "EStatus.h"
 #include "Tessaform/CBlock.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CTessaformModelInfo.h"
@@ -18,6 +20,12 @@
 class IModelHost;
 
 namespace Tessaform {
+
+// A table keyword's re-point hook, kept by its block: sets the keyword's
+// index range (first to last) and re-points it from the old array to the
+// new one (the keyword's index-range operation).
+using TableRepointHook = std::function<EStatus(std::uint16_t first, std::uint16_t last, void* old_array,
+                                               void* new_array)>;
 
 class CModel : public CTessaformModelInfo
 {
