@@ -1,4 +1,4 @@
-// The safety function graph over stand-in keywords of the card's cyclic
+// The safety function graph over test keywords that play the card's cyclic
 // data and parameters: its text, the function and error states, the FSoE
 // sources, a cyclic graph and the safe-direction requests.
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The safe brake test of the safe motion monitor: its start checks, the
 // module's requests and results through a whole test, the time-out, and the
 // start as this drive runs it (the link rests, so the start command cannot
-// be sent). Neighbours are stand-in keywords that record what the test does.
+// be sent). The axis and brake keywords around it are test keywords that record what the test does.
 #include <gtest/gtest.h>
 
 #include <cstdint>
