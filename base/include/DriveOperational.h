@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 bool IsDriveOperational();
 void SetDriveOperational(bool operational);
@@ -17,3 +18,15 @@ void SetDriveFallbackMode(std::size_t which, bool set);
 // mode (simulated hardware readings at start-up).
 bool IsDriveSimulated();
 void SetDriveSimulated(bool simulated);
+
+// The process-wide drive fault word: fault-source-1 bits raised outside the
+// axes (the drive core's fault collection reports them to every axis), and
+// the flash-error flag, which that collection turns into the internal
+// firmware error (0x40) once. Both are cleared when a new core is
+// constructed; nothing in this program raises them at run time.
+std::uint32_t GetDriveFaultWord();
+void RaiseDriveFaultBits(std::uint32_t bits);
+void SetFlashErrorFlag();
+// Answers the flash-error flag and clears it.
+bool TakeFlashErrorFlag();
+void ResetDriveFaults();

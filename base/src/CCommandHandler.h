@@ -53,8 +53,15 @@ public:
     // Jobs waiting in the queue.
     std::uint32_t PendingJobs() const;
 
+    // The handler's hardware-related status bits; the drive core's fault
+    // collection ORs them into the hardware warning word of every axis.
+    std::uint32_t GetStatusBits() const { return m_status_bits; }
+    void SetStatusBits(std::uint32_t bits) { m_status_bits |= bits; }
+    void ClearStatusBits(std::uint32_t bits) { m_status_bits &= ~bits; }
+
 private:
     EStatus RunJob(const CCommandJob& job, CCommandJobResult& result);
 
     std::unique_ptr<vrx::CMessageQueue> m_jobs;
+    std::uint32_t m_status_bits = 0;
 };

@@ -36,6 +36,7 @@ void CIoConnection::Attach(CDigitalIoManager& digital_io, IAxisManager& axes)
 {
     m_digital_io = &digital_io;
     m_axes = &axes;
+    m_power_stage_ready.manager = &digital_io;
     const std::uint8_t count = axes.GetAxisCount();
     for (std::uint16_t id = 1; id <= count && id <= AXES; ++id) {
         const std::size_t i = CId(id).Get() - 1u;
@@ -67,6 +68,12 @@ EStatus CIoConnection::SetSource(SourceSelection& selection, std::uint8_t value)
     selection.channel = channel;
     selection.source = value;
     return STATUS_SUCCESS;
+}
+
+bool CIoConnection::IsPowerStageReadyInputLow() const
+{
+    return m_power_stage_ready.source != 0 && m_power_stage_ready.channel != nullptr &&
+           !m_power_stage_ready.channel->GetState();
 }
 
 bool CIoConnection::HasConfigConflict(const SourceSelection& selection)

@@ -43,11 +43,18 @@ public:
 
     const SourceSelection& GetHardwareEnable(std::size_t index) const { return m_hardware_enable.at(index); }
 
+    // The digital input that reports the power stage's I/O supply: none
+    // until one is selected (no keyword selects it on this drive). The
+    // supply counts as missing while a selected input reads 0.
+    EStatus SetPowerStageReadyInput(std::uint8_t source) { return SetSource(m_power_stage_ready, source); }
+    bool IsPowerStageReadyInputLow() const;
+
 private:
     std::array<SourceSelection, AXES> m_hardware_enable{};
     std::array<SourceSelection, AXES> m_home_switch{};
     std::array<SourceSelection, AXES> m_positive_limit{};
     std::array<SourceSelection, AXES> m_negative_limit{};
+    SourceSelection m_power_stage_ready{};
     CDigitalIoManager* m_digital_io = nullptr;
     IAxisManager* m_axes = nullptr;
 };

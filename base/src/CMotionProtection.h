@@ -16,6 +16,7 @@ public:
     static constexpr std::uint16_t SOURCE_AUTO_HOMING = 4;
     static constexpr std::uint16_t SOURCE_GANTRY = 16;
     // Owner bits.
+    static constexpr std::uint16_t OWNER_SAFE_BRAKE_TEST = 0x8;
     static constexpr std::uint16_t OWNER_GANTRY = 0x10;
 
     virtual ~CMotionProtection() = default;

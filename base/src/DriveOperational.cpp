@@ -39,3 +39,34 @@ void SetDriveSimulated(bool simulated)
 {
     g_drive_simulated.store(simulated, std::memory_order_relaxed);
 }
+
+namespace {
+std::atomic<std::uint32_t> g_drive_fault_word{0};
+std::atomic<bool> g_flash_error{false};
+}  // namespace
+
+std::uint32_t GetDriveFaultWord()
+{
+    return g_drive_fault_word.load(std::memory_order_relaxed);
+}
+
+void RaiseDriveFaultBits(std::uint32_t bits)
+{
+    g_drive_fault_word.fetch_or(bits, std::memory_order_relaxed);
+}
+
+void SetFlashErrorFlag()
+{
+    g_flash_error.store(true, std::memory_order_relaxed);
+}
+
+bool TakeFlashErrorFlag()
+{
+    return g_flash_error.exchange(false, std::memory_order_relaxed);
+}
+
+void ResetDriveFaults()
+{
+    g_drive_fault_word.store(0, std::memory_order_relaxed);
+    g_flash_error.store(false, std::memory_order_relaxed);
+}

@@ -141,6 +141,7 @@ CCore::CCore()
     // A new core starts from the construction state of the process-wide
     // drive state, whatever an earlier core in this process left behind.
     SetDriveOperational(false);
+    ResetDriveFaults();
     ResetOperationalNotifier();
     CFlashDirectory::ResetSharedState();
     // The action sources' timer counts this core's cycle ticks.

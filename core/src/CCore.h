@@ -196,6 +196,10 @@ public:
     std::uint8_t GetDriveInitDebug() const { return m_drive_init_debug; }
     std::uint32_t GetBootTimeMs() const { return m_boot_time_ms; }
     bool IsSimulationMode() const { return m_simulation_mode; }
+    // An early power-down seen before the threads started. No power-down
+    // handler runs in this program, so nothing reports one but a test.
+    bool IsEarlyPowerDown() const { return m_early_power_down; }
+    void ReportEarlyPowerDown() { m_early_power_down = true; }
     CPackageDirectory& GetPackageDirectory() { return m_package_directory; }
 
     // Null before BuildSystemObjects.
@@ -400,6 +404,7 @@ private:
 
     // Set by SetSimulationMode: simulated temperature readings at start.
     bool m_simulation_mode = false;
+    bool m_early_power_down = false;
 
     // Simulated-hardware bits that "service_thread" applied last.
     std::uint32_t m_applied_simulated_hardware_bits = 0;

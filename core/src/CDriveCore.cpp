@@ -55,12 +55,17 @@ namespace {
 constexpr std::uint8_t DRIVE_CORE_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 }  // namespace
 
-CDriveCore::CDriveCore() = default;
+CDriveCore::CDriveCore() : m_supervision(std::make_unique<CSupervision>()) {}
 
 CDriveCore::~CDriveCore()
 {
     // No keyword may reach an axis while it goes.
     Shutdown();
+    // The supervision goes first; nothing of the teardown below reaches it.
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        m_axis_manager.GetAxis(CId(number))->SetSupervision(nullptr);
+    }
+    m_supervision.reset();
     ReleaseSafetyImageWriter();
     // The adapters' writers leave the image loader before they go.
     for (const auto& writer : m_adapter_image_writers) {
@@ -119,7 +124,7 @@ void CDriveCore::BuildSystemObjects()
 
     // 8. The supervision, then the axes registered with the feedback manager.
     m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
-    m_supervision.Build(hw, *m_supervised_axes, GetUserManager());
+    m_supervision->Build(hw, *m_supervised_axes, GetUserManager());
     RegisterAxes();
 
     // 9. The feedbacks registered and the default ones connected; the
@@ -254,7 +259,7 @@ void CDriveCore::RegisterAxes()
         }
         // The permanent-magnet strategies cap their overspeed at the bus voltage.
         axis.GetMotorControl().SetBusVoltageSource(&m_bus_voltage);
-        axis.SetSupervision(&m_supervision);
+        axis.SetSupervision(m_supervision.get());
     }
     if (CFieldbus* fieldbus = GetFieldbus()) {
         fieldbus->BindProcessData(m_axis_manager);
@@ -615,7 +620,7 @@ void CDriveCore::InitializeEEO()
         (void)EEO::RegisterAxisSources(axis.GetPosition().pl_feedback_position, axis.GetAxisPositionAddress(),
                                        number);
     }
-    m_supervision.SetEeoFaultCheck([this](std::uint16_t axis_id) { return m_eeo.IsAxisFaulted(axis_id); });
+    m_supervision->SetEeoFaultCheck([this](std::uint16_t axis_id) { return m_eeo.IsAxisFaulted(axis_id); });
 }
 
 void CDriveCore::InitializeCapture()
@@ -669,7 +674,7 @@ void CDriveCore::RegisterCommands()
     }
     // 3. Feedback manager, supervision, adapters, position feedbacks, axes.
     m_feedback_manager.RegisterCommands(list);
-    m_supervision.RegisterCommands(list);
+    m_supervision->RegisterCommands(list);
     for (const auto& adapter : m_adapters) {
         adapter->RegisterCommands(list, GetHwInterface().GetSystemInfo());
     }
@@ -779,7 +784,7 @@ void CDriveCore::SetDriveFault(std::uint8_t source, std::uint32_t bits)
 void CDriveCore::SetSimulationMode(bool on)
 {
     StoreSimulationMode(on);
-    m_supervision.SetSimulationMode(on);
+    m_supervision->SetSimulationMode(on);
     SetDriveSimulated(on);
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         m_axis_manager.GetAxis(CId(number))->SetSimulationMode(on);
@@ -885,16 +890,16 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
     // cleared faults would withdraw.)
     // 10. The temperature sensors; their simulated readings only in
     // simulation mode.
-    if (m_supervision.IsBuilt()) {
-        CTemperatureSensorManager& sensors = m_supervision.GetTemperatureSensorManager();
-        if (sensors.CreateSensors(hw) == STATUS_SUCCESS && m_supervision.IsSimulationMode()) {
+    if (m_supervision->IsBuilt()) {
+        CTemperatureSensorManager& sensors = m_supervision->GetTemperatureSensorManager();
+        if (sensors.CreateSensors(hw) == STATUS_SUCCESS && m_supervision->IsSimulationMode()) {
             SimulateTemperatureReadings(sensors);
         }
     }
     // The power-stage sensor of axis 2 is the second sensor when there is
     // one, else the first; without a sensor the read fails and 25 C applies.
     constexpr std::int32_t FAILED_READ_TEMPERATURE = 25;
-    const auto& stage_sensors = m_supervision.TemperatureSensors();
+    const auto& stage_sensors = m_supervision->TemperatureSensors();
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         std::int32_t temperature = FAILED_READ_TEMPERATURE;
         if (number == 2 && stage_sensors.size() >= 2) {
@@ -914,8 +919,8 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
         std::uint8_t location = CTemperatureSensorManager::LOCATION_POWER1;
         bool read_ok = false;
         std::int32_t thousandths = 0;
-        if (m_supervision.IsBuilt()) {
-            CTemperatureSensorManager& sensors = m_supervision.GetTemperatureSensorManager();
+        if (m_supervision->IsBuilt()) {
+            CTemperatureSensorManager& sensors = m_supervision->GetTemperatureSensorManager();
             if (axis.GetMotorTemp().GetTemperatureSource() == 2 && sensors.GetSensor(2) != nullptr) {
                 location = CTemperatureSensorManager::LOCATION_POWER2;
             }
@@ -975,7 +980,7 @@ bool CDriveCore::InitializeAfterThreadsStart()
     // 2. The core's steps.
     const bool result = CCore::InitializeAfterThreadsStart();
     // 3. A bus-voltage converter value beyond the measurable range at start.
-    m_supervision.GetBusVoltage().SetReadingOutOfRange(CBusVoltage::IsReadingBeyondRange(
+    m_supervision->GetBusVoltage().SetReadingOutOfRange(CBusVoltage::IsReadingBeyondRange(
         CHwInterface::s_bus_voltage_converter_value, hw.GetSystemInfo().GetPowerFactoryParams().GetType()));
     // 4. Each axis's current scaling and its own start-up.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
@@ -997,9 +1002,12 @@ bool CDriveCore::InitializeAfterThreadsStart()
             (void)axis.RestoreHomingOffset();
         }
     }
-    // 7. The supervision's start-up with the board's values. (The core has
-    // no power-down handler that could report an early power-down.)
-    m_supervision.ApplyPowerBoardParameters();
+    // 7. The supervision's start-up with the board's values; a power-down
+    // the base saw early is handed on.
+    m_supervision->ApplyPowerBoardParameters();
+    if (IsEarlyPowerDown()) {
+        m_supervision->SetPowerDown(true);
+    }
     return result;
 }
 
@@ -1013,8 +1021,8 @@ void CDriveCore::StartPeriodicThreads()
 {
     CCore::StartPeriodicThreads();
     C500msThreadHighPrio& high = GetHighPrio500msThread();
-    if (m_supervision.IsBuilt()) {
-        high.Add(std::make_unique<CFunction<CFans>>(m_supervision.GetFans(), &CFans::UpdateFans));
+    if (m_supervision->IsBuilt()) {
+        high.Add(std::make_unique<CFunction<CFans>>(m_supervision->GetFans(), &CFans::UpdateFans));
     }
     C500msThreadLowPrio& low = GetLowPrio500msThread();
     for (const auto& module : GetHwInterface().GetFeedbacks()) {
@@ -1041,9 +1049,11 @@ void CDriveCore::UpdateMonitoring()
     for (std::uint8_t number = 1; number <= axis_count; ++number) {
         m_any_axis_latch = m_any_axis_latch || m_axis_manager.GetAxis(CId(number))->IsLatchConditionSet();
     }
-    // 2. The feedbacks that report no fault, as a mask of ids 1 to 5, to the
-    // FPGA fault module with the axes' enable state.
-    if (CFpgaFaults* fpga_faults = GetHwInterface().GetFpgaFaults()) {
+    // 2. While no safe brake test owns an axis: the feedbacks that report no
+    // fault, as a mask of ids 1 to 5, to the FPGA fault module with the
+    // axes' enable state.
+    CFpgaFaults* fpga_faults = GetHwInterface().GetFpgaFaults();
+    if (fpga_faults != nullptr && m_axis_manager.AllAxesPassSafeBrakeCheck()) {
         CFpgaFaults::FeedbackSet ready;
         for (const auto& feedback : m_feedback_channels) {
             const std::uint8_t id = feedback->GetNumber();
@@ -1060,9 +1070,19 @@ void CDriveCore::UpdateMonitoring()
     for (const auto& adapter : m_adapters) {
         adapter->UpdateFaults();
     }
-    // 4. The line-up node's readiness blocks the axes.
+    // 4. The line-up node's readiness blocks the axes. Once the drive runs,
+    // an axis whose safe brake test ended and that asks to be enabled again
+    // gets "AXIS#.EN" written through the job queue, once per test.
     for (std::uint8_t number = 1; number <= axis_count; ++number) {
-        m_axis_manager.GetAxis(CId(number))->SetLineUpBlocked(!IsNodeReady());
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        axis.SetLineUpBlocked(!IsNodeReady());
+        if (IsDriveOperational() && axis.IsSafeBrakeTestCompletionNew()) {
+            if (axis.SafeBrakeTest().re_enable != 0) {
+                (void)GetCommandHandler().QueueSetValue(ID_AXIS_ENABLE, 0, nullptr, 0, 0, number,
+                                                        REQUESTER_SERVICE, false);
+            }
+            axis.SafeBrakeTest().acknowledged = 1;
+        }
     }
     // 5. The current-loop feedback check.
     if (!CHwInterface::IsStartupOverrideActive()) {
@@ -1076,8 +1096,8 @@ void CDriveCore::UpdateMonitoring()
         }
     }
     // 6. The supervision's periodic step.
-    if (m_supervision.IsBuilt()) {
-        m_supervision.UpdateMeasurements();
+    if (m_supervision->IsBuilt()) {
+        m_supervision->UpdateMeasurements();
     }
     // 7. The electronic-gearing start of every axis.
     m_gearing_start.resize(axis_count);
@@ -1132,28 +1152,166 @@ void CDriveCore::UpdateLineUpNode()
 void CDriveCore::UpdateMotion()
 {
     m_axis_manager.UpdateAxes();
-    if (m_supervision.IsBuilt()) {
-        m_supervision.StepSupplyMonitor();
+    Safety::CSafetySystem* safety = GetSafetySystem();
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        if (safety != nullptr) {
+            safety->AxisCycle(CId(number));
+        }
+        axis.GetCogging().TeachStep();
+        axis.GetMotion().PeriodicStep();
     }
+    // The supply monitor, told whether the power stage's supply-loss test
+    // bits are set.
+    m_supervision->StepSupplyMonitor();
 }
+
+// The drive-level words of one fault cycle that every axis takes.
+struct CDriveCore::SDriveFaultWords
+{
+    // Warning sources 6 (supervision, I/O supply) and 7 (hardware status).
+    std::uint32_t supervision = 0;
+    std::uint32_t hardware = 0;
+    // Fault source 1: the NV manager's pending faults and the process-wide
+    // fault word; fault source 9: the fieldbus's event word.
+    std::uint32_t nv = 0;
+    std::uint32_t process = 0;
+    std::uint32_t fieldbus = 0;
+};
 
 void CDriveCore::UpdateFaultsAndStatus()
 {
-    if (m_supervision.IsBuilt()) {
-        (void)m_supervision.CollectFaults();
+    constexpr std::uint8_t WARNING_SOURCE_ACTION_TABLE = 1;
+    constexpr std::uint32_t WARNING_ACTION_TABLE_ERROR = 0x2;
+    constexpr std::uint32_t WARNING_NO_IO_SUPPLY = 0x1000;
+    constexpr std::uint32_t FAULT_FLASH_ERROR = 0x40;
+    const std::uint8_t axis_count = m_axis_manager.GetAxisCount();
+    CHwInterface& hw = GetHwInterface();
+
+    // 1. An error of any action-table row warns on every axis.
+    const bool table_error = m_action_table != nullptr && m_action_table->AnyRowError();
+    for (std::uint8_t number = 1; number <= axis_count; ++number) {
+        m_axis_manager.GetAxis(CId(number))
+            ->GetWarningHandler()
+            .SetWarningWord(WARNING_SOURCE_ACTION_TABLE, table_error ? WARNING_ACTION_TABLE_ERROR : 0U);
     }
-    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
-        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
-        axis.UpdateStatusWords();
-        axis.UpdateFaults();
+
+    // 2. The drive-level words.
+    SDriveFaultWords words;
+    words.supervision = m_supervision->CollectFaults();
+    if (m_io_connection.IsPowerStageReadyInputLow()) {
+        words.supervision |= WARNING_NO_IO_SUPPLY;
     }
-    // The latch conditions the monitoring saw are taken: clear them.
+    words.hardware = GetCommandHandler().GetStatusBits() | hw.GetHardwareStatusFlags();
+    if (NvParameters::CManager* nv = GetNvManager()) {
+        words.nv = nv->GetErrorWord();
+        nv->ClearErrorWord();
+    }
+    words.process = GetDriveFaultWord();
+    if (TakeFlashErrorFlag()) {
+        words.process |= FAULT_FLASH_ERROR;
+    }
+    if (CFieldbus* fieldbus = GetFieldbus()) {
+        words.fieldbus = fieldbus->ReadAndClearEvents();
+    }
+
+    // 3. Every axis takes them with its own sources.
+    for (std::uint8_t number = 1; number <= axis_count; ++number) {
+        CollectAxisFaults(*m_axis_manager.GetAxis(CId(number)), words);
+    }
+
+    // 4. The latch conditions the monitoring saw are taken: clear them.
     if (m_any_axis_latch) {
-        for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        for (std::uint8_t number = 1; number <= axis_count; ++number) {
             m_axis_manager.GetAxis(CId(number))->SetLatchCondition(false);
         }
         m_any_axis_latch = false;
     }
+}
+
+void CDriveCore::CollectAxisFaults(CAxis& axis, const SDriveFaultWords& words)
+{
+    constexpr std::uint8_t SOURCE_SYSTEM = 1;
+    constexpr std::uint8_t SOURCE_FIELDBUS = 9;
+    constexpr std::uint8_t SOURCE_FEEDBACK_BASE = 9;
+    constexpr std::uint8_t SOURCE_BLOCK_MODELS = 16;
+    constexpr std::uint8_t FPGA_WORD_FIELDBUS = 9;
+    constexpr std::uint8_t FPGA_WORD_SAFETY = 15;
+    constexpr std::uint32_t FAULT_COMMAND_TIMEOUT = 0x10;
+    const std::uint16_t id = axis.GetNumber();
+    const auto take = [&axis](std::uint8_t source, std::uint32_t bits) {
+        const std::uint8_t reaction = axis.GetFaultHandler().SetFaultBits(source, bits);
+        if (reaction != 0) {
+            axis.RequestDisable(reaction);
+        }
+    };
+    const CFpgaFaults* fpga_faults = GetHwInterface().GetFpgaFaults();
+    const auto fpga_word = [fpga_faults, id](std::uint8_t word) -> std::uint32_t {
+        if (fpga_faults == nullptr || id == 0 || id > fpga_faults->GetRecords().size()) {
+            return 0;
+        }
+        return fpga_faults->GetRecords()[id - 1U][word];
+    };
+
+    // The safety card's source for the axis, with the FPGA's safety word.
+    Safety::SafetyFaultWord safety;
+    if (Safety::CSafetySystem* system = GetSafetySystem()) {
+        safety = system->GetFaults(CId(id));
+    }
+    take(static_cast<std::uint8_t>(safety.source), safety.bits | fpga_word(FPGA_WORD_SAFETY));
+    take(SOURCE_SYSTEM, words.nv);
+
+    // The feedbacks the axis uses: its loops' always, its gear feedback
+    // while it gears. A gear feedback that faulted while gearing is looked
+    // at once more after the gearing ended, when it reports no fault, so
+    // that its fault word falls back to 0.
+    const bool gearing = axis.GetCommandState()->GetCommandSource() == CCommandState::ElectronicGearing;
+    for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
+        IPositionFeedback* feedback = m_feedback_manager.FindFeedback(channel->GetNumber());
+        if (feedback == nullptr) {
+            continue;
+        }
+        const bool loop = feedback == axis.GetIlFeedback() || feedback == axis.GetPlFeedback() ||
+                          feedback == axis.GetVlFeedback();
+        const bool gear = feedback == axis.GetGearFeedback();
+        const std::uint32_t faults = feedback->GetFaultBits();
+        bool evaluate = loop || (gear && gearing);
+        if (!evaluate && gear && !gearing && m_gearing_feedback_latch && faults == 0) {
+            evaluate = true;
+            m_gearing_feedback_latch = false;
+        }
+        if (!evaluate) {
+            continue;
+        }
+        if (gear && gearing && faults != 0) {
+            m_gearing_feedback_latch = true;
+        }
+        const auto source = static_cast<std::uint8_t>(SOURCE_FEEDBACK_BASE + feedback->GetNumber());
+        if (source < CFaultHandler::SOURCE_COUNT) {
+            take(source, faults);
+            axis.GetWarningHandler().SetWarningWord(source, feedback->GetWarningBits());
+        }
+    }
+
+    CFieldbus* fieldbus = GetFieldbus();
+    axis.KeepDriveWarnings(words.supervision, words.hardware, fieldbus != nullptr ? fieldbus->GetAxisStatus(id) : 0U);
+    const std::size_t model_index = id - 1U;
+    if (model_index < CTessaformDrive::AXIS_RECORDS) {
+        take(SOURCE_BLOCK_MODELS, m_tessaform.GetFaultBits(model_index));
+        axis.GetWarningHandler().SetWarningWord(SOURCE_BLOCK_MODELS, m_tessaform.GetWarningBits(model_index));
+    }
+    take(SOURCE_FIELDBUS, fpga_word(FPGA_WORD_FIELDBUS) |
+                              (fieldbus != nullptr ? fieldbus->ReadAndClearAxisEvents(id) : 0U) | words.fieldbus);
+    // A keyword line that ran out of time on this axis (the service logs it).
+    std::uint32_t system = words.process;
+    if (CService* service = GetService(); service != nullptr && service->CheckCommandTimeout(CId(id))) {
+        system |= FAULT_COMMAND_TIMEOUT;
+    }
+    take(SOURCE_SYSTEM, system);
+
+    axis.UpdateStatusWords();
+    axis.UpdateFaults();
+    axis.FinishFaultCycle();
 }
 
 bool CDriveCore::IsNodeReady()

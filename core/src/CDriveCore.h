@@ -30,6 +30,7 @@
 #include "CTessaformDrive.h"
 #include "CVtnNode.h"
 
+class CAxis;
 class CImageWriter;
 class TfLoader;
 
@@ -113,12 +114,14 @@ public:
     };
     static EGearingAction StepGearingStart(SGearingStart& state, bool enabled, bool gearing_source, bool ready);
     bool IsAnyAxisLatched() const { return m_any_axis_latch; }
+    bool IsGearingFeedbackLatched() const { return m_gearing_feedback_latch; }
+    std::uint8_t GetLinkedFactoryModels() const { return m_linked_factory_models; }
 
     CVtnNode& GetLineUpNode() { return m_line_up_node; }
     std::uint8_t GetIlFeedbackCheckCounter() const { return m_il_feedback_check_counter; }
     CAxisManager& GetAxisManager() { return m_axis_manager; }
     CIoConnection& GetIoConnection() { return m_io_connection; }
-    CSupervision& GetSupervision() { return m_supervision; }
+    CSupervision& GetSupervision() { return *m_supervision; }
     // The drive's bus voltage in volts (0 until the bus-voltage measurement
     // sets it); the motor-control strategies read it on service_thread.
     std::uint16_t GetBusVoltage() const { return m_bus_voltage; }
@@ -155,6 +158,9 @@ private:
         "Sequencer model has too few blocks [%d], the sequencer is not linked";
 
     static constexpr std::uint16_t ID_NODE_INFO = 1094;
+    // "AXIS#.EN", written after a safe brake test by the ordinary requester.
+    static constexpr std::uint16_t ID_AXIS_ENABLE = 1261;
+    static constexpr std::uint16_t REQUESTER_SERVICE = 1;
 
     void RegisterFaultAndWarningCommands();
     // One smart feedback adapter per external module master that the
@@ -199,33 +205,27 @@ private:
 
     using NvObserver = NvParameters::CManager::CObserver;
 
+    void ReleaseSafetyImageWriter();
+    // One fault cycle's source-1, feedback, block-model and fieldbus words
+    // of one axis (UpdateFaultsAndStatus, step 3).
+    struct SDriveFaultWords;
+    void CollectAxisFaults(CAxis& axis, const SDriveFaultWords& words);
+
+    // The members in their construction order; they go in reverse, after
+    // the destructor has taken the supervision down first.
+
     // The drive's node in a line-up (wired while the system objects are built).
     CVtnNode m_line_up_node;
-    // The drive-wide count of cycles with an invalid current-loop feedback.
-    std::uint8_t m_il_feedback_check_counter = 0;
-    // Set by the monitoring when any axis reports its latch condition.
-    bool m_any_axis_latch = false;
-    // Per axis (index id - 1), the gearing start of the monitoring.
-    std::vector<SGearingStart> m_gearing_start;
-
-    // (The brakes, the block-model programs and the position feedbacks join
-    // with their components; the stand-ins here hold what the axes need.)
-    CTessaformDrive m_tessaform;
-    std::unique_ptr<TfLoader> m_tf_loader;
-    // The supervision's temperature sensors and the compare channels as the
-    // axes reach them (built before the axes, which keep pointers to them).
-    CSupervision m_supervision;
-    std::uint16_t m_bus_voltage = 0;
-    // The axes as the supervision walks them.
-    std::unique_ptr<CSupervisedAxes> m_supervised_axes;
-    CCompare m_compare{&m_axis_manager};
     // The emulated encoder outputs; their channels follow the positions of
     // the feedbacks and axes.
     EEO::CEEO m_eeo;
-    CFeedbackManager m_feedback_manager;
     // The drive's capture channels; the axes' motion task tables hold them,
     // so they outlive the axes.
     CCapture m_capture;
+    // The board's feedback connectors whose pins are shared with DIOs.
+    std::vector<std::unique_ptr<CConnector>> m_connectors;
+    // The axes' input selections; they point at the digital I/O channels.
+    CIoConnection m_io_connection;
     // The tables and their resources; they go after the axes, whose
     // notifiers call the action table.
     std::unique_ptr<ActionTable::CActionTableResources> m_action_table_resources;
@@ -234,28 +234,27 @@ private:
     std::unique_ptr<ActionTable::CSequencer> m_sequencer;
     bool m_tables_built = false;
     bool m_sequencer_linked = false;
-    CAxisManager m_axis_manager;
-    // The brake outputs point at the axes' brake controls: they go first.
     CBrakes m_brakes;
-    // The axes' input selections; they point at the digital I/O channels.
-    CIoConnection m_io_connection;
-    // The axes' observers in the NV manager, removed before the axes go.
-    std::vector<NvObserver*> m_nv_observers;
+    CAxisManager m_axis_manager;
+    CCompare m_compare{&m_axis_manager};
+    std::unique_ptr<TfLoader> m_tf_loader;
+    CTessaformDrive m_tessaform;
+    // The factory loop models the model linking linked.
+    std::uint8_t m_linked_factory_models = 0;
+    CFeedbackManager m_feedback_manager;
     // The safety card's reset hooks as the feedback channels hold them; they
     // outlive the channels.
     std::vector<std::unique_ptr<FeedbackResetNotifier::SRegistration>> m_safety_feedback_registrations;
     // One channel per entry of the board's feedback description, FB1 upward.
     std::vector<std::unique_ptr<CPositionFeedback>> m_feedback_channels;
-    // The board's feedback connectors whose pins are shared with DIOs.
-    std::vector<std::unique_ptr<CConnector>> m_connectors;
-    // The safety card's image writer as the image loader holds it (the card
-    // owns it); taken out of the loader before the card goes.
-    CImageWriter* m_safety_image_writer = nullptr;
-    void ReleaseSafetyImageWriter();
     // The smart feedback adapters (their connectors point at the feedbacks,
-    // so they go before them) and their image writers, which go first; the
-    // image loader lets the writers go before they are deleted.
+    // so they go before them).
     std::vector<std::unique_ptr<CSmartFeedbackAdapter>> m_adapters;
+    // The power-stage supervision (built with the system objects; the axes
+    // keep pointers to it). The destructor deletes it before anything else.
+    std::unique_ptr<CSupervision> m_supervision;
+    // The adapters' image writers; the image loader lets them go before they
+    // are deleted.
     std::vector<std::unique_ptr<CSfaImageWriter>> m_adapter_image_writers;
     // What every adapter gets before the threads start: the image it would
     // download (none in this program), its version text and warning flag.
@@ -266,4 +265,23 @@ private:
         const std::uint8_t* image = nullptr;
         std::uint32_t length = 0;
     } m_adapter_settings;
+
+    // The drive-level values of the cyclic updates.
+    // The drive-wide count of cycles with an invalid current-loop feedback.
+    std::uint8_t m_il_feedback_check_counter = 0;
+    // Set by the monitoring when any axis reports its latch condition.
+    bool m_any_axis_latch = false;
+    // Set when an axis's gear feedback reported faults while it geared.
+    bool m_gearing_feedback_latch = false;
+    // Per axis (index id - 1), the gearing start of the monitoring.
+    std::vector<SGearingStart> m_gearing_start;
+    std::uint16_t m_bus_voltage = 0;
+    // The axes as the supervision walks them.
+    std::unique_ptr<CSupervisedAxes> m_supervised_axes;
+    // The axes' and the block-model drive's observers in the NV manager,
+    // removed before the axes go.
+    std::vector<NvObserver*> m_nv_observers;
+    // The safety card's image writer as the image loader holds it (the card
+    // owns it); taken out of the loader before the card goes.
+    CImageWriter* m_safety_image_writer = nullptr;
 };

@@ -99,13 +99,13 @@ bool CDriveCore::LinkModelAddresses()
         Tessaform::RegisterModelBlockOutputKeywords(GetCommandList(), m_tessaform.Model(slot));
         return true;
     };
-    std::uint32_t factory_linked = 0;
+    m_linked_factory_models = 0;
     for (std::uint8_t slot = 1; slot <= 4 && slot - 1 < m_axis_manager.GetAxisCount(); ++slot) {
         if (link_slot(slot, true)) {
-            ++factory_linked;
+            ++m_linked_factory_models;
         }
     }
-    if (factory_linked == 0) {
+    if (m_linked_factory_models == 0) {
         VRX_LOG(TF_PATH, Log::Thread, Log::Error, "No Factory Model loaded!");
     }
     if (!CHwInterface::IsStartupOverrideActive()) {

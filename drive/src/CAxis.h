@@ -304,6 +304,45 @@ public:
     // A fault reaction: 4 disable, 8 dynamic brake, 16 controlled stop.
     void RequestDisable(std::uint8_t reaction);
     std::uint8_t GetPendingReactions() const { return m_pending_reactions; }
+    // The end of the drive core's fault cycle for this axis: with no fault
+    // left in any source and the latch condition clear, the reaction flags
+    // (pending reactions, disable-before-enable, faulted) are withdrawn; a
+    // pending disable or dynamic-brake reaction (0xC) requests a stop; the
+    // per-cycle fast-fault flag is cleared. Cyclic (not driven here).
+    void FinishFaultCycle();
+    std::uint8_t GetStopRequested() const { return m_stop_requested; }
+    void SetFastFaultDetected() { m_fast_fault_detected = 1; }
+    bool IsFastFaultDetected() const { return m_fast_fault_detected != 0; }
+    // The supervision's and the hardware's warning words (warning sources 6
+    // and 7) and the fieldbus's status word (source 9), kept by the drive
+    // core's fault collection.
+    void KeepDriveWarnings(std::uint32_t supervision, std::uint32_t hardware, std::uint32_t fieldbus)
+    {
+        m_fault_inputs.drive_warnings_6 = supervision;
+        m_fault_inputs.drive_warnings_7 = hardware;
+        m_fault_inputs.fieldbus_warnings = fieldbus;
+    }
+
+    // ---- safe brake test, as the safety card reports it to the axis ----
+    struct SSafeBrakeTest
+    {
+        // The last test has ended; acknowledged once the drive core saw it.
+        std::uint8_t completed = 0;
+        std::uint8_t acknowledged = 0;
+        // The axis was enabled before the test and asks to be enabled again.
+        std::uint8_t re_enable = 0;
+    };
+    SSafeBrakeTest& SafeBrakeTest() { return m_safe_brake_test; }
+    // No safe brake test owns the axis.
+    bool PassesSafeBrakeCheck() const
+    {
+        return (m_motion_protection.GetMask() & CMotionProtection::OWNER_SAFE_BRAKE_TEST) == 0;
+    }
+    // The completion of the last test not yet acknowledged.
+    bool IsSafeBrakeTestCompletionNew() const
+    {
+        return m_safe_brake_test.completed != 0 && m_safe_brake_test.acknowledged == 0;
+    }
     void ResetWarningLatches();
 
     // ---- fault and warning collection (the drive core's cyclic step; not
@@ -658,6 +697,7 @@ private:
     std::uint8_t m_controlled_stop_stay_enabled_count = 0;
     std::uint8_t m_controlled_stop_type = 0;
     std::uint8_t m_stop_requested = 0;
+    SSafeBrakeTest m_safe_brake_test;
     std::uint8_t m_fieldbus_stop = 0;
     SStopRecord m_stop_record;
     std::uint8_t m_pending_reactions = 0;

@@ -102,6 +102,20 @@ void CAxis::RequestDisable(std::uint8_t reaction)
     }
 }
 
+void CAxis::FinishFaultCycle()
+{
+    constexpr std::uint8_t STOPPING_REACTIONS = REACTION_DISABLE | REACTION_DYNAMIC_BRAKE;
+    if (!m_fault_handler.IsFaulted() && !IsLatchConditionSet()) {
+        m_pending_reactions = 0;
+        m_enable.m_disable_before_enable = false;
+        m_enable.faulted = 0;
+    }
+    if ((m_pending_reactions & STOPPING_REACTIONS) != 0) {
+        m_stop_requested = 1;
+    }
+    m_fast_fault_detected = 0;
+}
+
 // ---- clearing faults and warnings ----
 
 EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)

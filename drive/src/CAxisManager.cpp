@@ -86,6 +86,16 @@ bool CAxisManager::IsAnyAxisEnabled() const
     return false;
 }
 
+bool CAxisManager::AllAxesPassSafeBrakeCheck() const
+{
+    for (const auto& axis : m_axes) {
+        if (!axis->PassesSafeBrakeCheck()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 CBrakeControl* CAxisManager::GetBrakeControl(std::uint16_t axis_number, std::uint16_t brake_number)
 {
     VRX_ASSERT_AT(axis_number >= 1 && axis_number <= m_axes.size(), SOURCE_PATH, 398);

@@ -93,6 +93,8 @@ public:
     // ---- the six slots ----
     std::uint8_t GetAxisCount() const override;
     virtual bool IsAnyAxisEnabled() const;
+    // True when no safe brake test runs on any axis.
+    bool AllAxesPassSafeBrakeCheck() const;
     virtual CBrakeControl* GetBrakeControl(std::uint16_t axis_number, std::uint16_t brake_number);
     virtual std::optional<std::uint16_t> FindAxisOfBrakeControl(const CBrakeControl* brake);
     virtual bool IsAxisEnabled(std::uint16_t axis_number) const;

@@ -111,6 +111,18 @@ EStatus CTable::PrintRowError(CCharBuf& output, CId row)
     return STATUS_SUCCESS;
 }
 
+bool CTable::AnyRowError() const
+{
+    for (const auto& row : m_rows) {
+        const Tessaform::CActionTableBlockHandler* handler = TaskHandler(*row);
+        if (handler != nullptr && handler->GetReport().status != STATUS_SUCCESS &&
+            handler->GetReport().command_id != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 EStatus CTable::PrintErrors(CCharBuf& output)
 {
     bool printed = false;

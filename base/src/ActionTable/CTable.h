@@ -60,6 +60,8 @@ public:
     // service_thread.
     EStatus PrintRowError(CCharBuf& output, CId row);
     EStatus PrintErrors(CCharBuf& output);
+    // True when any row's error record holds an error (".ERRORS" lists it).
+    bool AnyRowError() const;
 
     // Observer of every axis: cleared warnings (value 4) clear every row's
     // error record. Runs on service_thread.

@@ -127,6 +127,10 @@ public:
     // readings at start-up.
     void SetSimulationMode(bool on) { m_simulation_mode = on; }
     bool IsSimulationMode() const { return m_simulation_mode; }
+    // Set by the drive core after the threads start when its base saw an
+    // early power-down.
+    void SetPowerDown(bool on) { m_power_down = on; }
+    bool IsPowerDown() const { return m_power_down; }
 
     CBusVoltage& GetBusVoltage() { return m_bus_voltage; }
     CTemperatureSensorManager& GetTemperatureSensorManager() { return *m_sensor_manager; }
@@ -198,4 +202,5 @@ private:
     std::vector<STemperatureSensor> m_sensors;
     EeoFaultCheck m_eeo_check;
     bool m_simulation_mode = false;
+    bool m_power_down = false;
 };
