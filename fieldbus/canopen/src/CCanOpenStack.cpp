@@ -230,9 +230,11 @@ void CCanOpenStack::RegisterCommands(CCommandList& list)
                                                  m_monitor_sync_default != 0));
 
     auto* state = CReadOnlyCommand<NodeState>::MakeSingleInstance(
-        ID_STATE, "CANOPEN.STATE", ATT_INT32 | ATT_SIGNED, 0, kCanOpenStack_FieldbusInteger,
+        ID_STATE, "CANOPEN.STATE", 0, 0, kCanOpenStack_FieldbusInteger,
         std::make_shared<CGetCmdDataReturnType<Stack, NodeState>>(
             this, [](Stack* s) { return static_cast<NodeState>(s->GetNodeState()); }));
+    // The template takes an enumeration as unsigned; the node state is signed.
+    state->AddFlags(ATT_SIGNED);
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     list.RegisterCommand(state);
 
