@@ -166,9 +166,9 @@ TEST_F(EtherCatProgramTest, TheSamplePeriodIsRefusedInSafeOpAndOp)
     EXPECT_EQ(Line("CANOPEN.SAMPLEPERIOD 1000"), "Error: [0292] Cannot change in SAFEOP or OP.");
     stack.m_al_state = 2;
     EXPECT_EQ(Line("CANOPEN.SAMPLEPERIOD 1000"), "");
-    EXPECT_EQ(stack.m_cycle, 4);
+    EXPECT_EQ(stack.m_cycle_time_ticks_4kHz, 4);
     EXPECT_EQ(Line("CANOPEN.SAMPLEPERIOD 2000"), "");
-    EXPECT_EQ(stack.m_cycle, 8);
+    EXPECT_EQ(stack.m_cycle_time_ticks_4kHz, 8);
     stack.m_al_state = 1;
 }
 

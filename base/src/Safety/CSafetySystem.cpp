@@ -10,12 +10,20 @@
 
 namespace Safety {
 
+bool CSafetySystem::IsSimulatedModuleBitSet(const CHwInterface& hw)
+{
+    return (hw.m_simulated_hardware_bits & SIMULATED_SAFETY_MODULE) != 0U;
+}
+
+bool CSafetySystem::IsModulePresent(const CHwInterface& hw)
+{
+    return IsSimulatedModuleBitSet(hw) || ProcessorPins::Get(hw.m_safety_present_pin) != 0;
+}
+
 void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& hw, CCommandList& list,
                            const SafetyAxisContext& context, const Settings& settings)
 {
-    const int smm_present_pin = (hw.m_simulated_hardware_bits & SIMULATED_SAFETY_MODULE) != 0U
-                                    ? 1
-                                    : (ProcessorPins::Get(hw.m_safety_present_pin) != 0 ? 1 : 0);
+    const int smm_present_pin = IsModulePresent(hw) ? 1 : 0;
     const int smm_present_eds = (hw.m_safety_flags & FLAG_SMM_PRESENT) != 0 ? 1 : 0;
     const int pt_plus_present_eds = (hw.m_safety_flags & FLAG_PT_PLUS_PRESENT) != 0 ? 1 : 0;
     const bool mismatch = smm_present_pin != smm_present_eds;
@@ -24,7 +32,7 @@ void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& h
             smm_present_pin, smm_present_eds, pt_plus_present_eds, mismatch ? 1 : 0);
 
     std::unique_ptr<CSafetySystem> card;
-    const bool simulated = (hw.m_simulated_hardware_bits & SIMULATED_SAFETY_MODULE) != 0U;
+    const bool simulated = IsSimulatedModuleBitSet(hw);
     if (smm_present_pin != 0 && smm_present_eds != 0) {
         VRX_LOG(LOG_CLASS, Log::Thread, Log::Info, "SMM Safety Card");
         CSystemInfo& info = hw.GetSystemInfo();

@@ -82,6 +82,13 @@ public:
     // axis's encoder record.
     using Settings = CDriveParameters::FeedbackRecords;
 
+    // The presence test of the safety module (the value Create logs as
+    // "smm_present_pin"): the simulated-module bit of the hardware
+    // interface, or, when it is clear, the module's presence pin. The CANopen
+    // stack asks the same question.
+    static bool IsSimulatedModuleBitSet(const CHwInterface& hw);
+    static bool IsModulePresent(const CHwInterface& hw);
+
     // Builds the drive's card into `slot`; a card held there before is
     // destroyed after the new one is stored. Runs on main during start.
     static void Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& hw, CCommandList& list,

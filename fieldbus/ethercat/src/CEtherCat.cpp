@@ -6,7 +6,6 @@
 #include "CCommandList.h"
 #include "CFpgaFieldbusFake.h"
 #include "CFpgaSynchTimer.h"
-#include "CGenerateEsi.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
 #include "CObjectDictionaryHelper.h"
@@ -92,10 +91,12 @@ CEtherCat::CEtherCat(CHwInterface& hw, CFieldbusAsciiBuffer& ascii_buffer, CImag
       m_safety_system(safety_system),
       m_registers(hw.GetFieldbus()),
       m_response_signal("CEtherCAT.m_response_signal", 1),
+      m_stack(hw, CLASS_TEXT, &ascii_buffer, FieldbusTypes::ETHERCAT, &GetHighPrioritySemaphore(), &m_response_signal,
+              digital_io, &GetTable(), GetCycleTimeReference(), &safety_system),
       m_controller(m_stack, *this, hw, m_registers, m_response_signal, Words()[EVENTS], &image_loader)
 {
     m_controller.SetUsePllSource(&m_use_pll);
-    m_stack.m_sync_loss_factor = 7;
+    m_stack.m_sync_missing_limit = 7;
     m_stack.m_al_state = AL_INIT;
     RegisterTimingStatistics(m_controller_4kHz_timer, "m_controller_4kHz_timer");
 }
@@ -103,7 +104,7 @@ CEtherCat::CEtherCat(CHwInterface& hw, CFieldbusAsciiBuffer& ascii_buffer, CImag
 void CEtherCat::CreateObjects(CCommandList& list, std::unique_ptr<Safety::CSafetySystem>& safety_system,
                               CTessaformDrive* tessaform)
 {
-    m_stack.CreateObjects(list, safety_system, tessaform);
+    m_stack.CreateKeywordObjects(list, safety_system, tessaform);
     m_controller.CreateObjects(m_stack.GetObjectDictionary(), list);
     CreateRecordObject(list);
     m_controller.GetEeprom().Build(GetHwInterface().GetSystemInfo(), m_stack.GetObjectDictionary());
@@ -157,12 +158,18 @@ void CEtherCat::SetCommandList(CCommandList& list)
 {
     CFieldbus::SetCommandList(list);
     m_controller.SetCommandList(list);
-    m_stack.GetDeviceProfile().SetCommandHandler(list);
+    m_stack.SetCommandHandler(list);
+}
+
+void CEtherCat::SetDriveReference(CRunTime& run_time)
+{
+    m_stack.SetRunTime(run_time);
 }
 
 bool CEtherCat::QueryAxisFlag(CId axis)
 {
-    return m_stack.GetDeviceProfile().GetAxisModeClass(axis) != 0;
+    CanOpen::CProfile* profile = m_stack.GetDeviceProfile();
+    return profile != nullptr && profile->GetAxisModeClass(axis) != 0;
 }
 
 bool CEtherCat::IsOperational(std::uint32_t /*argument*/)
@@ -198,7 +205,9 @@ void CEtherCat::DetectCycleStart(bool new_period)
         }
         m_cycle_start = 0;
     }
-    m_stack.GetDeviceProfile().InterpolateCommands();
+    if (CanOpen::CProfile* profile = m_stack.GetDeviceProfile(); profile != nullptr) {
+        profile->InterpolateCommands();
+    }
 }
 
 void CEtherCat::ProcessDataTick(bool position_loop)
@@ -247,15 +256,15 @@ void CEtherCat::Supervise4kHz()
             if (m_stack.m_sm_event_missed < COUNTER_LIMIT) {
                 ++m_stack.m_sm_event_missed;
             }
-            m_stack.m_missed_rx = static_cast<std::uint16_t>(std::min<std::uint32_t>(m_stack.m_missed_rx + 3U, COUNTER_LIMIT));
+            m_stack.m_internal_missed_event_counter = static_cast<std::uint16_t>(std::min<std::uint32_t>(m_stack.m_internal_missed_event_counter + 3U, COUNTER_LIMIT));
             const std::uint16_t threshold = m_stack.GetCommunicationProfile().GetMaxSyncError();
-            if (threshold != 0 && m_stack.m_missed_rx >= threshold) {
+            if (threshold != 0 && m_stack.m_internal_missed_event_counter >= threshold) {
                 m_stack.m_sync_error_2 = 1;
             }
             m_stack.m_ticks_since_rx = 2;
         } else if (m_stack.m_rx_received != 0) {
-            if (m_stack.m_missed_rx > 0) {
-                --m_stack.m_missed_rx;
+            if (m_stack.m_internal_missed_event_counter > 0) {
+                --m_stack.m_internal_missed_event_counter;
             }
             m_stack.m_rx_received = 0;
             ++m_stack.m_ticks_since_rx;
@@ -263,12 +272,13 @@ void CEtherCat::Supervise4kHz()
             ++m_stack.m_ticks_since_rx;
         }
         m_previous_rx_sequence = m_stack.m_rx_sequence;
-        if (m_stack.GetDeviceProfile().IsAnyAxisOperationEnabled()) {
-            if (m_stack.m_ticks_since_sync > cycle * m_stack.m_sync_loss_factor) {
+        CanOpen::CProfile* profile = m_stack.GetDeviceProfile();
+        if (profile != nullptr && profile->IsAnyAxisOperationEnabled()) {
+            if (m_stack.m_sync_missing > cycle * m_stack.m_sync_missing_limit) {
                 m_stack.m_event_word |= EVENT_SYNC_LOST;
-                m_stack.m_ticks_since_sync = 0;
-            } else if (m_stack.m_ticks_since_sync < COUNTER_LIMIT) {
-                ++m_stack.m_ticks_since_sync;
+                m_stack.m_sync_missing = 0;
+            } else if (m_stack.m_sync_missing < COUNTER_LIMIT) {
+                ++m_stack.m_sync_missing;
             }
         }
     }
@@ -278,7 +288,11 @@ void CEtherCat::Supervise4kHz()
 
 void CEtherCat::SendPendingEmergency()
 {
-    CanOpen::CProfile& profile = m_stack.GetDeviceProfile();
+    CanOpen::CProfile* device = m_stack.GetDeviceProfile();
+    if (device == nullptr) {
+        return;
+    }
+    CanOpen::CProfile& profile = *device;
     bool pending = false;
     if (m_stack.m_emergency_list == nullptr) {
         m_stack.m_emergency_list = profile.GetPendingEmergencies(pending);
@@ -345,7 +359,7 @@ void CEtherCat::RestartSynchronisation(CId axis)
     const bool fault = timer.FaultCondition();
     const bool warning = timer.WarningCondition();
     if (fault || warning || m_controller.GetPdo().m_fbus_cycles_for_pll_to_lock <= 0) {
-        const bool running = m_stack.m_transport == ETHERCAT_TRANSPORT
+        const bool running = m_stack.m_comm_type == ETHERCAT_TRANSPORT
                                  ? (m_stack.m_al_state == ETHER_CAT_AL_SAFEOP || m_stack.m_al_state == ETHER_CAT_AL_OP)
                                  : m_stack.GetNodeState() == NODE_OPERATIONAL;
         if (running) {
@@ -363,11 +377,15 @@ void CEtherCat::RestartSynchronisation(CId axis)
 
 void CEtherCat::MarkAxes(std::uint32_t value)
 {
-    if (m_stack.m_profile_notification == 0) {
+    if (m_stack.m_emcy_resend == 0) {
+        return;
+    }
+    // The axes mark themselves by their id.
+    if (value == 0 || value > 0xFFFFU) {
         return;
     }
     for (const auto& profile : m_stack.GetProfiles()) {
-        profile->MarkAxes(value);
+        profile->ResetAxisFaultReporting(CId(static_cast<std::uint16_t>(value)));
     }
 }
 
@@ -384,20 +402,24 @@ std::uint64_t CEtherCat::CyclePeriodNs(std::uint32_t ticks)
 void CEtherCat::OnCommandStateChange(CId axis, CommandStateNotification state)
 {
     CFieldbus::OnCommandStateChange(axis, state);
-    m_stack.GetDeviceProfile().OnCommandStateChanged(axis, state);
+    if (CanOpen::CProfile* profile = m_stack.GetDeviceProfile(); profile != nullptr) {
+        profile->OnCommandStateChanged(axis, state);
+    }
 }
 
 EStatus CEtherCat::SetCycleTime(std::uint16_t requester, std::uint32_t ticks)
 {
-    const bool running = m_stack.m_transport == ETHERCAT_TRANSPORT
+    const bool running = m_stack.m_comm_type == ETHERCAT_TRANSPORT
                              ? (m_stack.m_al_state == ETHER_CAT_AL_SAFEOP || m_stack.m_al_state == ETHER_CAT_AL_OP)
                              : m_stack.GetNodeState() == NODE_OPERATIONAL;
     if (running) {
         return STATUS_CANNOT_CHANGE_IN_SAFEOP_OR_OP;
     }
-    m_stack.m_cycle = static_cast<std::uint16_t>(ticks / TICKS_PER_STACK_TICK);
-    m_stack.m_cycle_copy = m_stack.m_cycle;
-    m_stack.GetDeviceProfile().SetCycleTime(requester, ticks);
+    m_stack.m_cycle_time_ticks_4kHz = static_cast<std::uint16_t>(ticks / TICKS_PER_STACK_TICK);
+    m_stack.m_cycle_time_counter_4kHz = m_stack.m_cycle_time_ticks_4kHz;
+    if (CanOpen::CProfile* profile = m_stack.GetDeviceProfile(); profile != nullptr) {
+        profile->SetCycleTime(requester, ticks);
+    }
     return STATUS_SUCCESS;
 }
 
@@ -426,11 +448,11 @@ EStatus CEtherCat::PrintEtherCatInfo(CCharBuf& output)
     }
     const std::string model = GetHwInterface().GetSystemInfo().GetModelNumber();
     output << "Alias: " << GetStationAlias() << "\r\n";
-    output.Printf("Sample period [ms]: %f\r\n", static_cast<double>(m_stack.m_cycle) * 0.25);
+    output.Printf("Sample period [ms]: %f\r\n", static_cast<double>(m_stack.m_cycle_time_ticks_4kHz) * 0.25);
     output << "State: " << state << "\r\n";
-    output << "Missed SYNCs: " << m_stack.m_ticks_since_sync << "\r\n";
+    output << "Missed SYNCs: " << m_stack.m_sync_missing << "\r\n";
     output << "Missed Rx-PDOs: " << m_stack.m_sm_event_missed << "\r\n";
-    output << "Shift time too short count: " << m_stack.m_shift_time_too_short[0] << "\r\n";
+    output << "Shift time too short count: " << m_stack.m_shift_too_short << "\r\n";
     output << "TX count: " << m_stack.m_transmit_count << "\r\n";
     output << "EMCY count: " << m_stack.m_emergency_count << "\r\n";
     output << "SDO count: " << m_stack.m_sdo_count << "\r\n";
@@ -471,7 +493,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(state);
 
     auto* esi = new CInfoCommand<CEtherCat>(CCommandList::AUTOMATIC_ID, "ECAT.PRINTESI", this,
-                                            [](E*, CCharBuf& output) { return CGenerateEsi().Print(output); });
+                                            [](E* e, CCharBuf& output) { return e->m_stack.PrintEsi(output); });
     esi->SetExtendedTimeout(PRINT_ESI_TIMEOUT_S);
     list.RegisterCommand(esi);
 
@@ -541,10 +563,10 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
 
     list.RegisterCommand(CReadOnlyCommand<std::uint16_t>::MakeSingleInstance(
         ID_MISSED_RX_COUNT, "ECAT.MISSEDRXCOUNT", ATT_RECORDABLE, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
-        EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_missed_rx; })));
+        EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_internal_missed_event_counter; })));
     list.RegisterCommand(CReadOnlyCommand<std::uint16_t>::MakeSingleInstance(
         ID_SHIFT_TOO_SHORT_COUNT, "ECAT.SHIFTTOOSHORTCOUNT", ATT_RECORDABLE, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
-        EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_shift_time_too_short[1]; })));
+        EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_internal_shift_too_short_counter; })));
 }
 
 }  // namespace EtherCat

@@ -65,6 +65,8 @@ public:
 
     void CreateObjects(CCommandList& list, std::unique_ptr<Safety::CSafetySystem>& safety_system,
                        CTessaformDrive* tessaform) override;
+    // Hands the drive's run-time record to the stack's SDO log.
+    void SetDriveReference(CRunTime& run_time) override;
     void SetTcpIp(CTcpIp* tcp_ip) override;
     void SetCommandList(CCommandList& list) override;
     bool QueryAxisFlag(CId axis) override;

@@ -134,13 +134,13 @@ void CEtherCatController::Initialize()
 {
     VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, "ECAT INIT");
     m_stack.ClearCoreFlags();
-    const std::int32_t result = m_stack.InitializeCore();
-    m_stack.m_core_result = result;
-    if (m_stack.m_transport == 1) {
+    const std::uint32_t result = m_stack.InitializeCore();
+    m_stack.m_portlib_init_ret_code = result;
+    if (m_stack.m_comm_type == 1) {
         m_stack.ReapplyPdoCommunication();
     }
     VRX_ASSERT_AT(result == 0, CORE_INIT_ASSERT_PATH, CORE_INIT_ASSERT_LINE);
-    m_sdo_cob_id = static_cast<std::uint16_t>(SDO_COB_ID_BASE + m_stack.m_node_number);
+    m_sdo_cob_id = static_cast<std::uint16_t>(SDO_COB_ID_BASE + m_stack.m_node_id);
     for (std::uint32_t n = 0; n < 4; ++n) {
         const std::uint32_t address = REG_SM_ACTIVATE + 8U * n;
         const std::uint16_t word = m_registers.Read16(address);
@@ -314,7 +314,7 @@ std::uint16_t CEtherCatController::GetSynchronizationType() const
 
 std::uint32_t CEtherCatController::GetCycleTimeNs() const
 {
-    return static_cast<std::uint32_t>(m_stack.m_cycle) * NS_PER_STACK_TICK;
+    return static_cast<std::uint32_t>(m_stack.m_cycle_time_ticks_4kHz) * NS_PER_STACK_TICK;
 }
 
 void CEtherCatController::RegisterCommands(CCommandList& list)
@@ -460,7 +460,7 @@ void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, 
         H::AddDataObject<std::uint16_t>(
             dictionary, "Shift time too short", index, 13, RO, NONE, 1, CATEGORY_CONDITIONAL, false, false,
             CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
-            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_shift_time_too_short[0]; }),
+            EtherCatControllerGetter<std::uint16_t>(this, [](C* c) { return c->m_stack.m_shift_too_short; }),
             nullptr, nullptr);
         for (std::uint8_t sub = 14; sub < SM_SUB_INDEXES; ++sub) {
             H::AddDataObject<std::uint8_t>(dictionary, "Gap entry " + std::to_string(sub), index, sub, RO, NONE, 1,

@@ -58,7 +58,7 @@ void CEtherCatMailboxCoe::OnSdoTimeout()
     VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, "SDO Abort: x%04X:%02X AbortCode:x%04X", index,
             static_cast<unsigned>(abort[11]), static_cast<unsigned>(code));
     if (m_stack != nullptr) {
-        m_stack->LogSdoAbort(abort + 8);
+        m_stack->GetSdoLog().LogResponse(abort + 8, SDO_FRAME_LENGTH);
         ++m_stack->m_sdo_abort_count;
         ++m_stack->m_transmit_count;
     }

@@ -23,6 +23,8 @@ class CEtherCatMailboxCoe : public CEtherCatMailbox, public ITimerHandler
 public:
     static constexpr const char* SOURCE_PATH = "fieldbus/ethercat/src/CEtherCatMailboxCoe";
     static constexpr std::size_t REQUEST_AREA_SIZE = 276;
+    // The bytes of one SDO frame (command byte, index, sub-index, data).
+    static constexpr std::size_t SDO_FRAME_LENGTH = 8;
 
     CEtherCatMailboxCoe(CFpgaFieldbusDouble& registers, vrx::CSemaphore& response_signal,
                         std::uint16_t& sdo_cob_id, SMailboxSettings& settings, SMailboxBuffers& buffers);

@@ -200,7 +200,8 @@ void CEtherCatPdo::BuildInputImage()
         }
         std::size_t slot = 0;
         for (const std::uint32_t entry : m_stack->m_mapped_tx_objects) {
-            if (m_stack->GetFsoe().OfferTxEntry(entry, buffer.data(), position)) {
+            if (m_stack->GetFsoe().CopySlaveFrame(static_cast<std::uint16_t>(entry >> 16), buffer.data(),
+                                                  buffer.size(), position) == 0) {
                 continue;
             }
             const auto index = static_cast<std::uint16_t>(entry >> 16);

@@ -127,7 +127,10 @@ TEST(EtherCatMailboxCoe, SdoTimeoutPostsTheAbortAndLogsIt)
     std::uint16_t cob_id = 0x601;
     EtherCat::SMailboxSettings settings;
     EtherCat::SMailboxBuffers buffers;
-    CCanOpenStack stack;
+    CHwInterface hw;
+    EtherCatTest::CTestFieldbus fieldbus(hw);
+    CCanOpenStack stack(hw, "CEtherCAT", nullptr, 2, nullptr, &response, nullptr, &fieldbus.GetTable(),
+                        fieldbus.GetCycleTimeReference(), nullptr);
     vrx::CMessageQueue queue(1, SSendRing::SLOTS);
     SSendRing ring(queue);
     EtherCat::CEtherCatMailboxCoe coe(esc, response, cob_id, settings, buffers);
@@ -145,8 +148,10 @@ TEST(EtherCatMailboxCoe, SdoTimeoutPostsTheAbortAndLogsIt)
     ASSERT_EQ(queue.Count(), 1U);
     EXPECT_EQ(std::vector<std::uint8_t>(ring.slots[0].begin(), ring.slots[0].begin() + 16), expected);
     EXPECT_EQ(log.Count("SDO Abort: x6060:00 AbortCode:x5040000"), 1U);
-    EXPECT_EQ(std::vector<std::uint8_t>(stack.GetLastSdoAbort().begin(), stack.GetLastSdoAbort().end()),
-              std::vector<std::uint8_t>(expected.begin() + 8, expected.end()));
+    // The abort goes to the SDO log as a response; with no request logged
+    // before it (the EtherCAT transport logs none) it is dropped.
+    EXPECT_EQ(stack.GetSdoLog().GetWritePosition(), 0U);
+    EXPECT_EQ(stack.GetSdoLog().GetEntry(CanOpen::CSdoLog::ENTRIES - 1).response_length, 0U);
     EXPECT_EQ(stack.m_sdo_abort_count, 1U);
     EXPECT_EQ(stack.m_transmit_count, 1U);
     EXPECT_EQ(coe.m_canstack_processing_can_sdo, 0);

@@ -32,7 +32,7 @@ namespace {
 class CTestProfile : public CanOpen::CProfile
 {
 public:
-    void CreateObjects(CanOpen::CObjectDictionary&, CCommandList&, std::uint32_t) override {}
+    void CreateObjects(CanOpen::CObjectDictionary&, CCommandList&, CanOpen::SafetyContext) override {}
     const CanOpen::SEmergencyEntry* GetPendingEmergencies(bool& pending) override
     {
         ++requests;
@@ -136,7 +136,7 @@ TEST_F(EtherCatFieldbusTest, InitialisationHandsTheSyncManagersToThePdiAndClears
 {
     Esc().SimWrite16(0x0806, 0x0001);
     Esc().SimWrite16(0x080E, 0x0101);
-    Stack().m_node_number = 3;
+    Stack().m_node_id = 3;
     m_ecat.InitializeAfterThreadsStart();
     EXPECT_TRUE(m_log.Contains("ECAT INIT"));
     EXPECT_EQ(m_ecat.GetController().GetSdoCobId(), 0x603);
@@ -154,53 +154,53 @@ TEST_F(EtherCatFieldbusTest, MissedReceiveCounterStepsAndSaturates)
     Stack().m_process_data_active = 1;
     MissOne();
     MissOne();
-    EXPECT_EQ(Stack().m_missed_rx, 6);
+    EXPECT_EQ(Stack().m_internal_missed_event_counter, 6);
     EXPECT_EQ(Stack().m_sm_event_missed, 2);
     EXPECT_EQ(Stack().m_ticks_since_rx, 2);
     EXPECT_EQ(Stack().m_sync_error_2, 0);
     ReceiveOne();
-    EXPECT_EQ(Stack().m_missed_rx, 5);
+    EXPECT_EQ(Stack().m_internal_missed_event_counter, 5);
     EXPECT_EQ(Stack().m_rx_received, 0);
     // The default threshold (9) is reached: the sync error is flagged.
     MissOne();
     MissOne();
-    EXPECT_EQ(Stack().m_missed_rx, 11);
+    EXPECT_EQ(Stack().m_internal_missed_event_counter, 11);
     EXPECT_EQ(Stack().m_sync_error_2, 1);
 
     // With the threshold 0 the flag is never set; the counter stops at 65535.
     Stack().m_sync_error_2 = 0;
     Stack().GetCommunicationProfile().SetMaxSyncError(0);
-    Stack().m_missed_rx = 65534;
+    Stack().m_internal_missed_event_counter = 65534;
     Stack().m_sm_event_missed = 65535;
     MissOne();
-    EXPECT_EQ(Stack().m_missed_rx, 65535);
+    EXPECT_EQ(Stack().m_internal_missed_event_counter, 65535);
     EXPECT_EQ(Stack().m_sm_event_missed, 65535);
     EXPECT_EQ(Stack().m_sync_error_2, 0);
-    Stack().m_missed_rx = 0;
+    Stack().m_internal_missed_event_counter = 0;
     ReceiveOne();
-    EXPECT_EQ(Stack().m_missed_rx, 0);
+    EXPECT_EQ(Stack().m_internal_missed_event_counter, 0);
     // A new receive sequence value counts as received data.
-    Stack().m_missed_rx = 3;
+    Stack().m_internal_missed_event_counter = 3;
     Stack().m_ticks_since_rx = 9;
     ++Stack().m_rx_sequence;
     m_ecat.Supervise4kHz();
-    EXPECT_EQ(Stack().m_missed_rx, 3);
+    EXPECT_EQ(Stack().m_internal_missed_event_counter, 3);
 }
 
 TEST_F(EtherCatFieldbusTest, LostSyncIsRaisedAfterSevenCyclesWhileAnAxisIsEnabled)
 {
     Stack().m_process_data_active = 1;
-    Stack().m_ticks_since_sync = 56;
+    Stack().m_sync_missing = 56;
     // No axis enabled: the count stands still.
     m_ecat.Supervise4kHz();
-    EXPECT_EQ(Stack().m_ticks_since_sync, 56);
+    EXPECT_EQ(Stack().m_sync_missing, 56);
     m_profile->operation_enabled = true;
     m_ecat.Supervise4kHz();
-    EXPECT_EQ(Stack().m_ticks_since_sync, 57);
+    EXPECT_EQ(Stack().m_sync_missing, 57);
     EXPECT_EQ(Stack().m_event_word, 0U);
     m_ecat.Supervise4kHz();
     EXPECT_EQ(Stack().m_event_word, EtherCat::CEtherCat::EVENT_SYNC_LOST);
-    EXPECT_EQ(Stack().m_ticks_since_sync, 0);
+    EXPECT_EQ(Stack().m_sync_missing, 0);
     EXPECT_EQ(m_ecat.ReadAndClearEvents(), EtherCat::CEtherCat::EVENT_SYNC_LOST);
     EXPECT_EQ(m_ecat.ReadAndClearEvents(), 0U);
     EXPECT_EQ(m_ecat.GetControllerTimer().count, 3U);

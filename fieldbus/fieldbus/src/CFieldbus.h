@@ -203,6 +203,8 @@ public:
     CHwInterface& GetHwInterface() { return m_hw; }
     // The sample period in ticks of 62.5 us.
     std::uint32_t GetCycleTime() const { return m_cycle_time; }
+    // The same value by reference, for objects that read it later.
+    const std::uint32_t& GetCycleTimeReference() const { return m_cycle_time; }
     // The sample-period keyword's value in us, and its write.
     std::uint32_t GetSamplePeriodUs() const;
     EStatus SetSamplePeriodUs(std::uint16_t requester, std::uint32_t microseconds);

@@ -1,0 +1,50 @@
+// The safety profile: the profile of the safety-over-EtherCAT objects,
+// built when the safe motion monitor module is fitted. For now it holds the
+// values it is built with and a cleared parameter-validation record, and
+// creates no objects.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "CProfile.h"
+
+namespace CanOpen {
+
+class CSafetyProfile : public CProfile
+{
+public:
+    // The record of the safety-parameter validation: its text buffers.
+    struct CSafetyParametersValidation
+    {
+        static constexpr std::size_t TEXT_BUFFERS = 2;
+        static constexpr std::size_t TEXT_SIZE = 64;
+
+        void Clear();
+
+        std::array<std::array<char, TEXT_SIZE>, TEXT_BUFFERS> texts{};
+    };
+
+    // `description_byte` and `connection_type_3` come from the hardware
+    // description.
+    CSafetyProfile(std::uint8_t axis_count, std::uint8_t description_byte, bool connection_type_3);
+
+    void CreateObjects(CObjectDictionary& dictionary, CCommandList& list, SafetyContext context) override;
+
+    // The address of text buffer `number` of the validation record (a getter
+    // adapter reads it); null for a number out of range.
+    char* GetValidationText(std::size_t number);
+
+    std::uint8_t GetAxisCount() const { return m_axis_count; }
+    std::uint8_t GetDescriptionByte() const { return m_description_byte; }
+    bool IsConnectionType3() const { return m_connection_type_3; }
+
+private:
+    std::uint8_t m_axis_count;
+    std::uint8_t m_description_byte;
+    bool m_connection_type_3;
+    CSafetyParametersValidation m_validation;
+};
+
+}  // namespace CanOpen
