@@ -17,19 +17,19 @@ CanCoreHooks g_hooks;
 
 namespace {
 
-namespace core = CanCoreInternal;
+namespace cancore = CanCoreInternal;
 
 constexpr std::uint8_t kCanCore_ReadOnly = CanOpen::FLAG_NUMERIC | CanOpen::FLAG_READABLE;
 constexpr std::uint8_t kCanCore_ReadWrite = kCanCore_ReadOnly | CanOpen::FLAG_WRITABLE;
 
 // ---- the receive ring and the COB table ----
-core::RingSlot s_canCoreRing[core::RING_SLOTS];
+cancore::RingSlot s_canCoreRing[cancore::RING_SLOTS];
 std::uint8_t s_canCoreReadPosition = 0;
 std::uint8_t s_canCoreWritePosition = 0;
 std::uint8_t s_canCoreStatus[2] = {};
-CanCob s_canCoreCobs[core::COB_COUNT];
+CanCob s_canCoreCobs[cancore::COB_COUNT];
 std::uint8_t s_canCoreCobCount = 0;
-std::uint8_t s_canCoreFilter[core::COB_COUNT] = {};
+std::uint8_t s_canCoreFilter[cancore::COB_COUNT] = {};
 std::uint8_t s_canCoreFilterCount = 0;
 
 // ---- the static entry table: values, defaults and limits ----
@@ -237,8 +237,8 @@ void CanCore_RebuildFilter()
     s_canCoreFilterCount = 0;
     for (std::uint8_t position = 0; position < s_canCoreCobCount; ++position) {
         const std::uint16_t type = s_canCoreCobs[position].type;
-        if ((type & core::COB_DISABLED) != 0 ||
-            ((type & core::COB_TRANSMIT) != 0 && (type & core::COB_REMOTE) == 0)) {
+        if ((type & cancore::COB_DISABLED) != 0 ||
+            ((type & cancore::COB_TRANSMIT) != 0 && (type & cancore::COB_REMOTE) == 0)) {
             continue;
         }
         s_canCoreFilter[s_canCoreFilterCount++] = position;
@@ -277,52 +277,52 @@ CanCob* CanCore_FilterFind(std::uint16_t cob_id)
 
 void CanCore_RunPendingWork()
 {
-    std::uint8_t& pending = core::g_core.pending;
-    if ((pending & core::PENDING_OVERFLOW) != 0) {
-        pending = static_cast<std::uint8_t>(pending & ~core::PENDING_OVERFLOW);
-        s_canCoreStatus[0] = static_cast<std::uint8_t>(s_canCoreStatus[0] & ~core::STATUS_OVERFLOW);
+    std::uint8_t& pending = cancore::g_core.pending;
+    if ((pending & cancore::PENDING_OVERFLOW) != 0) {
+        pending = static_cast<std::uint8_t>(pending & ~cancore::PENDING_OVERFLOW);
+        s_canCoreStatus[0] = static_cast<std::uint8_t>(s_canCoreStatus[0] & ~cancore::STATUS_OVERFLOW);
     }
-    if ((pending & core::PENDING_SYNC) != 0) {
-        pending = static_cast<std::uint8_t>(pending & ~core::PENDING_SYNC);
-        core::RunSyncWork();
+    if ((pending & cancore::PENDING_SYNC) != 0) {
+        pending = static_cast<std::uint8_t>(pending & ~cancore::PENDING_SYNC);
+        cancore::RunSyncWork();
     }
-    if ((pending & core::PENDING_TICK) != 0) {
-        pending = static_cast<std::uint8_t>(pending & ~core::PENDING_TICK);
-        core::RunTickWork();
+    if ((pending & cancore::PENDING_TICK) != 0) {
+        pending = static_cast<std::uint8_t>(pending & ~cancore::PENDING_TICK);
+        cancore::RunTickWork();
     }
 }
 
 void CanCore_DispatchNmt()
 {
-    const std::uint8_t node = core::g_core.frame_data[1];
-    if (node != 0 && node != core::g_core.node_id) {
+    const std::uint8_t node = cancore::g_core.frame_data[1];
+    if (node != 0 && node != cancore::g_core.node_id) {
         return;
     }
     std::uint32_t state = CanNmtState::Stopped;
-    switch (core::g_core.frame_data[0]) {
+    switch (cancore::g_core.frame_data[0]) {
     case 0x01: state = CanNmtState::Operational; break;
     case 0x80: state = CanNmtState::PreOperational; break;
     case 0x81: state = CanNmtState::ResetApplication; break;
     case 0x82: state = CanNmtState::ResetCommunication; break;
     default: break;
     }
-    if (core::g_hooks.post_nmt_state) {
-        core::g_hooks.post_nmt_state(state);
+    if (cancore::g_hooks.post_nmt_state) {
+        cancore::g_hooks.post_nmt_state(state);
     }
 }
 
 void CanCore_DispatchSdo()
 {
-    if (core::HookCanTransport() && core::g_hooks.log_sdo_request) {
-        core::g_hooks.log_sdo_request(core::g_core.frame_data, core::g_core.frame_length & 0x0F);
+    if (cancore::HookCanTransport() && cancore::g_hooks.log_sdo_request) {
+        cancore::g_hooks.log_sdo_request(cancore::g_core.frame_data, cancore::g_core.frame_length & 0x0F);
     }
-    const std::uint32_t state = core::g_core.nmt_state;
+    const std::uint32_t state = cancore::g_core.nmt_state;
     if (state != CanNmtState::Operational && state != CanNmtState::PreOperational) {
         return;
     }
     CanSdoServer* server = FindSdoServer(1);
     if (server == nullptr || server->state == 0 || server->client_to_server == nullptr ||
-        server->client_to_server->cob_id != core::g_core.frame_cob_id) {
+        server->client_to_server->cob_id != cancore::g_core.frame_cob_id) {
         return;
     }
     SdoHandleRequest();
@@ -330,21 +330,21 @@ void CanCore_DispatchSdo()
 
 void CanCoreDispatch()
 {
-    if ((core::g_core.frame_length & 0x10) != 0) {
-        if (core::g_core.guarding_cob != nullptr && core::g_core.frame_cob_id == core::g_core.guarding_cob->cob_id) {
-            core::AnswerGuardingRequest();
-        } else if (core::g_core.frame_type == core::COB_TPDO) {
-            core::AnswerTpdoRequest();
+    if ((cancore::g_core.frame_length & 0x10) != 0) {
+        if (cancore::g_core.guarding_cob != nullptr && cancore::g_core.frame_cob_id == cancore::g_core.guarding_cob->cob_id) {
+            cancore::AnswerGuardingRequest();
+        } else if (cancore::g_core.frame_type == cancore::COB_TPDO) {
+            cancore::AnswerTpdoRequest();
         }
         return;
     }
-    switch (core::g_core.frame_type) {
-    case core::COB_NMT: CanCore_DispatchNmt(); break;
-    case core::COB_HEARTBEAT_CONSUMED: core::ReceiveHeartbeat(); break;
-    case core::COB_TIME: core::ReceiveTime(); break;
-    case core::COB_RPDO_NO_REMOTE:
-    case core::COB_RPDO: core::ReceiveRpdo(); break;
-    case core::COB_SDO_REQUEST: CanCore_DispatchSdo(); break;
+    switch (cancore::g_core.frame_type) {
+    case cancore::COB_NMT: CanCore_DispatchNmt(); break;
+    case cancore::COB_HEARTBEAT_CONSUMED: cancore::ReceiveHeartbeat(); break;
+    case cancore::COB_TIME: cancore::ReceiveTime(); break;
+    case cancore::COB_RPDO_NO_REMOTE:
+    case cancore::COB_RPDO: cancore::ReceiveRpdo(); break;
+    case cancore::COB_SDO_REQUEST: CanCore_DispatchSdo(); break;
     default: break;
     }
 }
@@ -353,49 +353,49 @@ void CanCoreDispatch()
 void CanCore_StoreDefault(std::uint8_t* address, std::uint32_t size, std::uint32_t value)
 {
     std::uint8_t bytes[4] = {};
-    core::StoreU32(bytes, value);
+    cancore::StoreU32(bytes, value);
     std::memcpy(address, bytes, size < 4 ? size : 4);
 }
 
 void CanCore_SendBootUp()
 {
-    if (core::g_core.node_id == 255) {
-        core::g_core.nmt_state = CanNmtState::NotConfigured;
+    if (cancore::g_core.node_id == 255) {
+        cancore::g_core.nmt_state = CanNmtState::NotConfigured;
         return;
     }
-    if (core::g_hooks.boot_up && core::g_core.guarding_cob != nullptr) {
-        core::g_hooks.boot_up(*core::g_core.guarding_cob, 0);
+    if (cancore::g_hooks.boot_up && cancore::g_core.guarding_cob != nullptr) {
+        cancore::g_hooks.boot_up(*cancore::g_core.guarding_cob, 0);
     }
 }
 
 std::uint8_t CanCore_ApplyGuardingFromEntries()
 {
     std::uint8_t result = CanCoreResult::Success;
-    const std::uint32_t guard_time = core::ReadUnsigned(0x100C, 0, result);
+    const std::uint32_t guard_time = cancore::ReadUnsigned(0x100C, 0, result);
     if (result != CanCoreResult::Success) {
         return result;
     }
-    const std::uint32_t life_time_factor = core::ReadUnsigned(0x100D, 0, result);
+    const std::uint32_t life_time_factor = cancore::ReadUnsigned(0x100D, 0, result);
     if (result != CanCoreResult::Success) {
         return result;
     }
-    return core::ApplyGuarding(static_cast<std::uint16_t>(guard_time), static_cast<std::uint8_t>(life_time_factor));
+    return cancore::ApplyGuarding(static_cast<std::uint16_t>(guard_time), static_cast<std::uint8_t>(life_time_factor));
 }
 
 std::uint8_t CanCore_ApplyHeartbeatFromEntry()
 {
     std::uint8_t result = CanCoreResult::Success;
-    const std::uint32_t time = core::ReadUnsigned(0x1017, 0, result);
+    const std::uint32_t time = cancore::ReadUnsigned(0x1017, 0, result);
     if (result != CanCoreResult::Success) {
         return result;
     }
-    return core::ApplyHeartbeatProducer(static_cast<std::uint16_t>(time));
+    return cancore::ApplyHeartbeatProducer(static_cast<std::uint16_t>(time));
 }
 
 void CanCore_ClearRing()
 {
-    for (core::RingSlot& slot : s_canCoreRing) {
-        slot = core::RingSlot{};
+    for (cancore::RingSlot& slot : s_canCoreRing) {
+        slot = cancore::RingSlot{};
     }
     s_canCoreReadPosition = 0;
     s_canCoreWritePosition = 0;
@@ -454,9 +454,9 @@ std::uint32_t ReadUnsigned(std::uint16_t index, std::uint8_t sub_index, std::uin
 
 }  // namespace CanCoreInternal
 
-void CanCoreSetHooks(CanCoreHooks hooks) { core::g_hooks = std::move(hooks); }
+void CanCoreSetHooks(CanCoreHooks hooks) { cancore::g_hooks = std::move(hooks); }
 
-void CanCoreResetHooks() { core::g_hooks = CanCoreHooks{}; }
+void CanCoreResetHooks() { cancore::g_hooks = CanCoreHooks{}; }
 
 // ---- entries and values ----
 
@@ -599,14 +599,14 @@ std::uint8_t CanCoreWriteValue(std::uint16_t index, std::uint8_t sub_index, cons
 
 void PostCanFrame(std::uint16_t cob_id, const std::uint8_t* data, std::uint8_t length)
 {
-    core::RingSlot& slot = s_canCoreRing[s_canCoreWritePosition];
+    cancore::RingSlot& slot = s_canCoreRing[s_canCoreWritePosition];
     if (slot.full != 0) {
-        s_canCoreStatus[0] |= core::STATUS_OVERFLOW;
-        s_canCoreStatus[1] |= core::STATUS_OVERFLOW;
-        core::g_core.pending |= core::PENDING_OVERFLOW;
+        s_canCoreStatus[0] |= cancore::STATUS_OVERFLOW;
+        s_canCoreStatus[1] |= cancore::STATUS_OVERFLOW;
+        cancore::g_core.pending |= cancore::PENDING_OVERFLOW;
         return;
     }
-    s_canCoreStatus[1] = static_cast<std::uint8_t>(s_canCoreStatus[1] & ~core::STATUS_OVERFLOW);
+    s_canCoreStatus[1] = static_cast<std::uint8_t>(s_canCoreStatus[1] & ~cancore::STATUS_OVERFLOW);
     slot.cob_id = static_cast<std::uint16_t>(cob_id & 0x7FF);
     slot.length = length;
     std::uint8_t count = length & 0x0F;
@@ -617,7 +617,7 @@ void PostCanFrame(std::uint16_t cob_id, const std::uint8_t* data, std::uint8_t l
         std::memcpy(slot.data, data, count);
     }
     slot.full = 1;
-    s_canCoreWritePosition = static_cast<std::uint8_t>((s_canCoreWritePosition + 1) % core::RING_SLOTS);
+    s_canCoreWritePosition = static_cast<std::uint8_t>((s_canCoreWritePosition + 1) % cancore::RING_SLOTS);
 }
 
 void PostNmtCommand(std::uint8_t specifier)
@@ -628,14 +628,14 @@ void PostNmtCommand(std::uint8_t specifier)
 
 CanCob* AllocateCob(std::uint16_t type, std::uint8_t length)
 {
-    if (s_canCoreCobCount >= core::COB_COUNT) {
+    if (s_canCoreCobCount >= cancore::COB_COUNT) {
         return nullptr;
     }
     CanCob& cob = s_canCoreCobs[s_canCoreCobCount++];
     cob.cob_id = 0xFFFF;
     cob.length = length;
     cob.spare = 0;
-    cob.type = static_cast<std::uint16_t>(type | core::COB_DISABLED);
+    cob.type = static_cast<std::uint16_t>(type | cancore::COB_DISABLED);
     return &cob;
 }
 
@@ -670,7 +670,7 @@ bool FindCoreObjectNumber(std::uint16_t index, std::uint32_t& number)
     return false;
 }
 
-std::uint8_t CanCoreGetPendingFlags() { return core::g_core.pending; }
+std::uint8_t CanCoreGetPendingFlags() { return cancore::g_core.pending; }
 
 std::uint8_t CanCoreGetCanStatus(std::uint8_t which) { return which < 2 ? s_canCoreStatus[which] : 0; }
 
@@ -681,27 +681,27 @@ const CanCob* CanCoreGetCob(std::uint8_t position)
     return position < s_canCoreCobCount ? &s_canCoreCobs[position] : nullptr;
 }
 
-std::uint32_t CanCoreGetNmtState() { return core::g_core.nmt_state; }
+std::uint32_t CanCoreGetNmtState() { return cancore::g_core.nmt_state; }
 
 // ---- receive processing ----
 
 void CanCoreProcess()
 {
-    if (core::g_core.pending != 0) {
+    if (cancore::g_core.pending != 0) {
         CanCore_RunPendingWork();
     }
-    for (int taken = 0; taken < core::RING_SLOTS; ++taken) {
-        core::RingSlot& slot = s_canCoreRing[s_canCoreReadPosition];
+    for (int taken = 0; taken < cancore::RING_SLOTS; ++taken) {
+        cancore::RingSlot& slot = s_canCoreRing[s_canCoreReadPosition];
         if (slot.full == 0) {
             break;
         }
-        core::g_core.frame_cob_id = slot.cob_id;
-        core::g_core.frame_length = slot.length;
+        cancore::g_core.frame_cob_id = slot.cob_id;
+        cancore::g_core.frame_length = slot.length;
         bool accepted = false;
         if (const CanCob* cob = CanCore_FilterFind(slot.cob_id)) {
             const bool remote = (slot.length & 0x10) != 0;
-            if ((cob->type & core::COB_TRANSMIT) != 0) {
-                accepted = remote && (cob->type & core::COB_REMOTE) != 0;
+            if ((cob->type & cancore::COB_TRANSMIT) != 0) {
+                accepted = remote && (cob->type & cancore::COB_REMOTE) != 0;
             } else {
                 accepted = !remote;
             }
@@ -710,23 +710,23 @@ void CanCoreProcess()
                 if (count > sizeof(slot.data)) {
                     count = sizeof(slot.data);
                 }
-                std::memset(core::g_core.frame_data, 0, sizeof(core::g_core.frame_data));
-                std::memcpy(core::g_core.frame_data, slot.data, count);
-                core::g_core.frame_type = cob->type;
+                std::memset(cancore::g_core.frame_data, 0, sizeof(cancore::g_core.frame_data));
+                std::memcpy(cancore::g_core.frame_data, slot.data, count);
+                cancore::g_core.frame_type = cob->type;
             }
         }
         slot.full = 0;
-        s_canCoreReadPosition = static_cast<std::uint8_t>((s_canCoreReadPosition + 1) % core::RING_SLOTS);
+        s_canCoreReadPosition = static_cast<std::uint8_t>((s_canCoreReadPosition + 1) % cancore::RING_SLOTS);
         if (!accepted) {
             continue;
         }
-        if (core::g_core.frame_type == core::COB_SYNC) {
-            core::g_core.pending |= core::PENDING_SYNC;
+        if (cancore::g_core.frame_type == cancore::COB_SYNC) {
+            cancore::g_core.pending |= cancore::PENDING_SYNC;
             CanCore_RunPendingWork();
             continue;
         }
         CanCoreDispatch();
-        if (core::g_core.pending != 0) {
+        if (cancore::g_core.pending != 0) {
             CanCore_RunPendingWork();
         }
     }
@@ -736,7 +736,7 @@ void CanCoreProcess()
 
 void CanCoreSetNmtState(std::uint32_t state)
 {
-    std::uint32_t& current = core::g_core.nmt_state;
+    std::uint32_t& current = cancore::g_core.nmt_state;
     if (state == CanNmtState::ResetApplication) {
         current = CanNmtState::ResetApplication;
         CanCoreLoadDefaults(3);
@@ -746,15 +746,15 @@ void CanCoreSetNmtState(std::uint32_t state)
     }
     if (state == CanNmtState::ResetCommunication) {
         CanCoreResetCommunication();
-        if (core::g_hooks.node_state_change) {
-            core::g_hooks.node_state_change(current);
+        if (cancore::g_hooks.node_state_change) {
+            cancore::g_hooks.node_state_change(current);
         }
         return;
     }
     if (state == current) {
         return;
     }
-    const bool accepted = core::g_hooks.node_state_change ? core::g_hooks.node_state_change(state) : true;
+    const bool accepted = cancore::g_hooks.node_state_change ? cancore::g_hooks.node_state_change(state) : true;
     if (!accepted && state == CanNmtState::Operational) {
         return;
     }
@@ -766,13 +766,13 @@ void CanCoreSetNmtState(std::uint32_t state)
 std::uint8_t CanCoreInit()
 {
     // Clear all core state.
-    core::g_core = core::CoreState{};
-    core::ClearSdoServer();
+    cancore::g_core = cancore::CoreState{};
+    cancore::ClearSdoServer();
     ClearCobTable();
     CanCore_ClearRing();
 
-    core::g_core.node_id = core::HookNodeId();
-    if (core::g_core.node_id == 0) {
+    cancore::g_core.node_id = cancore::HookNodeId();
+    if (cancore::g_core.node_id == 0) {
         return CanCoreResult::NodeIdZero;
     }
     std::uint8_t result = CanCoreLoadDefaults(1);
@@ -786,16 +786,16 @@ std::uint8_t CanCoreInit()
         if (entry == nullptr || entry->count < 1) {
             return CanCoreResult::CoreObjectMissing;
         }
-        std::uint32_t value = core::ReadUnsigned(0x1005, 0, result);
+        std::uint32_t value = cancore::ReadUnsigned(0x1005, 0, result);
         value &= ~0x40000000U;
         std::uint8_t bytes[4];
-        core::StoreU32(bytes, value);
+        cancore::StoreU32(bytes, value);
         CanCoreWriteValue(0x1005, 0, bytes, 4, true);
-        core::g_core.sync_cob = AllocateCob(core::COB_SYNC, 0);
-        if (core::g_core.sync_cob == nullptr) {
+        cancore::g_core.sync_cob = AllocateCob(cancore::COB_SYNC, 0);
+        if (cancore::g_core.sync_cob == nullptr) {
             return CanCoreResult::NoFreeObject;
         }
-        result = core::ApplySyncCobId(value);
+        result = cancore::ApplySyncCobId(value);
         if (result != CanCoreResult::Success) {
             return result;
         }
@@ -805,55 +805,55 @@ std::uint8_t CanCoreInit()
         if (CanCoreFindEntry(0x1012) == nullptr) {
             return CanCoreResult::CoreObjectMissing;
         }
-        std::uint32_t value = core::ReadUnsigned(0x1012, 0, result);
+        std::uint32_t value = cancore::ReadUnsigned(0x1012, 0, result);
         value = (value & 0x3FFFFFFFU) | 0x80000000U;
         std::uint8_t bytes[4];
-        core::StoreU32(bytes, value);
+        cancore::StoreU32(bytes, value);
         CanCoreWriteValue(0x1012, 0, bytes, 4, true);
-        core::g_core.time_cob = AllocateCob(core::COB_TIME, 6);
-        if (core::g_core.time_cob == nullptr) {
+        cancore::g_core.time_cob = AllocateCob(cancore::COB_TIME, 6);
+        if (cancore::g_core.time_cob == nullptr) {
             return CanCoreResult::NoFreeObject;
         }
-        core::g_core.time_flags = 0x01;
-        result = core::ApplyTimeCobId(value);
+        cancore::g_core.time_flags = 0x01;
+        result = cancore::ApplyTimeCobId(value);
         if (result != CanCoreResult::Success) {
             return result;
         }
     }
-    result = core::SetUpSdoServer();
+    result = cancore::SetUpSdoServer();
     if (result != CanCoreResult::Success) {
         return result;
     }
     for (std::uint8_t direction : {std::uint8_t{1}, std::uint8_t{0}}) {
-        for (std::uint8_t number = 1; number <= core::PDO_COUNT; ++number) {
-            result = core::SetUpPdo(direction, number, true);
+        for (std::uint8_t number = 1; number <= cancore::PDO_COUNT; ++number) {
+            result = cancore::SetUpPdo(direction, number, true);
             if (result != CanCoreResult::Success) {
                 return result;
             }
         }
     }
-    result = core::SetUpEmergency();
+    result = cancore::SetUpEmergency();
     if (result != CanCoreResult::Success) {
         return result;
     }
-    result = core::SetUpHeartbeatConsumer();
+    result = cancore::SetUpHeartbeatConsumer();
     if (result != CanCoreResult::Success) {
         return result;
     }
     // NMT and the node-guarding object.
-    core::g_core.nmt_cob = AllocateCob(core::COB_NMT, 2);
-    if (core::g_core.nmt_cob == nullptr) {
+    cancore::g_core.nmt_cob = AllocateCob(cancore::COB_NMT, 2);
+    if (cancore::g_core.nmt_cob == nullptr) {
         return CanCoreResult::NoFreeObject;
     }
-    SetCob(core::g_core.nmt_cob, 0, core::COB_NMT);
-    core::g_core.guarding_cob = AllocateCob(core::COB_GUARDING, 1);
-    if (core::g_core.guarding_cob == nullptr) {
+    SetCob(cancore::g_core.nmt_cob, 0, cancore::COB_NMT);
+    cancore::g_core.guarding_cob = AllocateCob(cancore::COB_GUARDING, 1);
+    if (cancore::g_core.guarding_cob == nullptr) {
         return CanCoreResult::NoFreeObject;
     }
-    SetCob(core::g_core.guarding_cob, static_cast<std::uint16_t>(0x700 + core::g_core.node_id), core::COB_GUARDING);
-    core::g_core.error_control_flags |= core::EC_GUARDING_CONFIGURED | core::EC_INITIALISED;
-    core::g_core.toggle = 0;
-    core::g_core.life_counter = 0;
+    SetCob(cancore::g_core.guarding_cob, static_cast<std::uint16_t>(0x700 + cancore::g_core.node_id), cancore::COB_GUARDING);
+    cancore::g_core.error_control_flags |= cancore::EC_GUARDING_CONFIGURED | cancore::EC_INITIALISED;
+    cancore::g_core.toggle = 0;
+    cancore::g_core.life_counter = 0;
 
     result = CanCore_ApplyGuardingFromEntries();
     if (result != CanCoreResult::Success) {
@@ -863,7 +863,7 @@ std::uint8_t CanCoreInit()
     if (result != CanCoreResult::Success) {
         return result;
     }
-    core::g_core.nmt_state = CanNmtState::PreOperational;
+    cancore::g_core.nmt_state = CanNmtState::PreOperational;
     CanCore_SendBootUp();
     return CanCoreResult::Success;
 }
@@ -871,24 +871,24 @@ std::uint8_t CanCoreInit()
 void CanCoreResetCommunication()
 {
     CanCore_ClearRing();
-    core::g_core.node_id = core::HookNodeId();
+    cancore::g_core.node_id = cancore::HookNodeId();
     CanCoreLoadDefaults(2);
     for (std::uint16_t index : {std::uint16_t{0x1005}, std::uint16_t{0x1012}, std::uint16_t{0x1017},
                                 std::uint16_t{0x1014}}) {
         CanCoreAfterWrite(index, 0);
     }
-    core::SetUpExistingPdos();
+    cancore::SetUpExistingPdos();
     SdoResetServers();
-    core::g_core.nmt_state = CanNmtState::PreOperational;
+    cancore::g_core.nmt_state = CanNmtState::PreOperational;
     CanCoreAfterWrite(0x100D, 0);
     CanCoreAfterWrite(0x100C, 0);
-    if (core::g_core.guarding_cob != nullptr) {
-        SetCob(core::g_core.guarding_cob, static_cast<std::uint16_t>(0x700 + core::g_core.node_id), core::COB_GUARDING);
+    if (cancore::g_core.guarding_cob != nullptr) {
+        SetCob(cancore::g_core.guarding_cob, static_cast<std::uint16_t>(0x700 + cancore::g_core.node_id), cancore::COB_GUARDING);
     }
     CanCore_SendBootUp();
-    core::g_core.error_control_flags = static_cast<std::uint8_t>(core::g_core.error_control_flags & ~core::EC_LIFE_RUNNING);
-    core::g_core.life_counter = 0;
-    core::g_core.toggle = 0;
+    cancore::g_core.error_control_flags = static_cast<std::uint8_t>(cancore::g_core.error_control_flags & ~cancore::EC_LIFE_RUNNING);
+    cancore::g_core.life_counter = 0;
+    cancore::g_core.toggle = 0;
 }
 
 std::uint8_t CanCoreLoadDefaults(std::uint8_t range)
@@ -901,7 +901,7 @@ std::uint8_t CanCoreLoadDefaults(std::uint8_t range)
     case 3: first = 0x2000, last = 0xFFFF; break;
     default: return CanCoreResult::UnknownDefaultRange;
     }
-    const std::uint32_t node = core::g_core.node_id;
+    const std::uint32_t node = cancore::g_core.node_id;
     for (CanCoreEntry& entry : s_canCoreStaticEntries) {
         if (entry.index < first || entry.index > last ||
             (entry.sub_entries[0].access_flags & CanOpen::FLAG_NUMERIC) == 0) {
@@ -916,7 +916,7 @@ std::uint8_t CanCoreLoadDefaults(std::uint8_t range)
             std::uint8_t initial_bytes[4] = {};
             const std::uint32_t type_size = CanCore_TypeSize(descriptor);
             std::memcpy(initial_bytes, descriptor.default_value, type_size < 4 ? type_size : 4);
-            const std::uint32_t initial = core::LoadU32(initial_bytes);
+            const std::uint32_t initial = cancore::LoadU32(initial_bytes);
             std::uint32_t value = initial;
             switch (entry.index) {
             case 0x1005: value = 0x80 | (initial & 0x40000000U); break;
@@ -947,7 +947,7 @@ std::uint8_t CanCoreAfterWrite(std::uint16_t index, std::uint8_t sub_index)
     if (result != CanCoreResult::Success) {
         return result;
     }
-    const std::uint32_t value = core::ReadUnsigned(index, sub_index, result);
+    const std::uint32_t value = cancore::ReadUnsigned(index, sub_index, result);
     if (index == 0x1003) {
         if (sub_index != 0) {
             return CanCoreResult::Success;
@@ -955,7 +955,7 @@ std::uint8_t CanCoreAfterWrite(std::uint16_t index, std::uint8_t sub_index)
         if (value != 0) {
             return CanCoreResult::InvalidValue;
         }
-        if (core::ReadUnsigned(0x1003, 1, result) != 0) {
+        if (cancore::ReadUnsigned(0x1003, 1, result) != 0) {
             // The history is deleted whole, the error register's generic bit
             // cleared and the all-clear emergency sent.
             const CanCoreEntry* history = CanCoreFindEntry(0x1003);
@@ -963,7 +963,7 @@ std::uint8_t CanCoreAfterWrite(std::uint16_t index, std::uint8_t sub_index)
             for (std::uint8_t sub = 1; sub < history->count; ++sub) {
                 CanCoreWriteValue(0x1003, sub, &zero, CanCoreValueSize(*history, sub), true);
             }
-            std::uint8_t error_register = static_cast<std::uint8_t>(core::ReadUnsigned(0x1001, 0, result));
+            std::uint8_t error_register = static_cast<std::uint8_t>(cancore::ReadUnsigned(0x1001, 0, result));
             if (result == CanCoreResult::Success) {
                 error_register = static_cast<std::uint8_t>(error_register & ~0x01U);
                 CanCoreWriteValue(0x1001, 0, &error_register, 1, true);
@@ -974,30 +974,30 @@ std::uint8_t CanCoreAfterWrite(std::uint16_t index, std::uint8_t sub_index)
         return CanCoreResult::Success;
     }
     switch (index) {
-    case 0x1005: return core::ApplySyncCobId(value);
+    case 0x1005: return cancore::ApplySyncCobId(value);
     case 0x100C:
     case 0x100D: return CanCore_ApplyGuardingFromEntries();
-    case 0x1012: return core::ApplyTimeCobId(value);
-    case 0x1014: return core::ApplyEmergencyCobId(value);
-    case 0x1015: return core::ApplyEmergencyInhibit(static_cast<std::uint16_t>(value));
-    case 0x1016: return sub_index == 1 ? core::ConfigureHeartbeatConsumer(value) : CanCoreResult::Success;
-    case 0x1017: return core::ApplyHeartbeatProducer(static_cast<std::uint16_t>(value));
+    case 0x1012: return cancore::ApplyTimeCobId(value);
+    case 0x1014: return cancore::ApplyEmergencyCobId(value);
+    case 0x1015: return cancore::ApplyEmergencyInhibit(static_cast<std::uint16_t>(value));
+    case 0x1016: return sub_index == 1 ? cancore::ConfigureHeartbeatConsumer(value) : CanCoreResult::Success;
+    case 0x1017: return cancore::ApplyHeartbeatProducer(static_cast<std::uint16_t>(value));
     default: break;
     }
     if (index >= 0x1200 && index <= 0x127F) {
         const auto channel = static_cast<std::uint8_t>((index & 0x7F) + 1);
         switch (sub_index) {
-        case 1: return SdoConfigureCob(channel, value, 1, core::COB_SDO_REQUEST);
-        case 2: return SdoConfigureCob(channel, value, 1, core::COB_SDO_RESPONSE);
+        case 1: return SdoConfigureCob(channel, value, 1, cancore::COB_SDO_REQUEST);
+        case 2: return SdoConfigureCob(channel, value, 1, cancore::COB_SDO_RESPONSE);
         case 3: return CanCoreResult::Success;
         default: return CanCoreResult::NotFound;
         }
     }
     if ((index >= 0x1400 && index <= 0x15FF) || (index >= 0x1800 && index <= 0x19FF)) {
-        return core::PdoCommunicationWrite(index, sub_index);
+        return cancore::PdoCommunicationWrite(index, sub_index);
     }
     if ((index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF)) {
-        return core::PdoMappingWrite(index, sub_index);
+        return cancore::PdoMappingWrite(index, sub_index);
     }
     return CanCoreResult::Success;
 }

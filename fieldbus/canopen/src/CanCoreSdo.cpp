@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace core = CanCoreInternal;
+namespace cancore = CanCoreInternal;
 
 constexpr std::uint8_t kCanSdo_NotSetUp = 0x00;
 constexpr std::uint8_t kCanSdo_Idle = 0x20;
@@ -23,7 +23,7 @@ constexpr std::uint16_t kCanSdo_AsciiIndex = 0x2028;
 void CanSdo_Send(const CanSdoServer& server, const std::uint8_t* frame)
 {
     if (server.server_to_client != nullptr) {
-        core::Transmit(*server.server_to_client, frame);
+        cancore::Transmit(*server.server_to_client, frame);
     }
 }
 
@@ -33,13 +33,13 @@ void CanSdo_SendWithIndex(const CanSdoServer& server, std::uint8_t command, std:
 {
     std::uint8_t frame[8] = {command, static_cast<std::uint8_t>(server.index),
                              static_cast<std::uint8_t>(server.index >> 8), server.sub_index};
-    core::StoreU32(frame + 4, data);
+    cancore::StoreU32(frame + 4, data);
     CanSdo_Send(server, frame);
 }
 
 void CanSdo_TakeIndex(CanSdoServer& server)
 {
-    const std::uint8_t* data = core::g_core.frame_data;
+    const std::uint8_t* data = cancore::g_core.frame_data;
     server.index = static_cast<std::uint16_t>(data[1] | (data[2] << 8));
     server.sub_index = data[3];
 }
@@ -56,8 +56,8 @@ void CanSdo_HandOver(CanSdoServer& server, std::uint8_t direction, CanOpen::CObj
     access.target_position = target_position;
     access.object = object;
     access.core_object = core_object;
-    if (core::g_hooks.post_sdo_access) {
-        core::g_hooks.post_sdo_access(access);
+    if (cancore::g_hooks.post_sdo_access) {
+        cancore::g_hooks.post_sdo_access(access);
     }
 }
 
@@ -78,7 +78,7 @@ void CanSdo_FinishDownload(CanSdoServer& server, const std::uint8_t* data, std::
             result = CanCoreAfterWrite(server.index, server.sub_index);
         }
     }
-    if (result == CanCoreResult::Success && core::HookCanTransport() && server.index == kCanSdo_AsciiIndex) {
+    if (result == CanCoreResult::Success && cancore::HookCanTransport() && server.index == kCanSdo_AsciiIndex) {
         result = CanCoreResult::RefusedOnCan;
     }
     if (result == CanCoreResult::Success) {
@@ -87,7 +87,7 @@ void CanSdo_FinishDownload(CanSdoServer& server, const std::uint8_t* data, std::
             CanSdo_HandOver(server, 1, object, CanCoreSdoAccess::DICTIONARY_OBJECT, false);
         } else if (FindCoreObjectNumber(server.index, number)) {
             if (server.index == 0x1003 && server.sub_index == 0) {
-                core::HookEmergencyCode(0);
+                cancore::HookEmergencyCode(0);
             }
             CanSdo_HandOver(server, 1, nullptr, number + server.sub_index, true);
         } else {
@@ -104,7 +104,7 @@ void CanSdo_FinishDownload(CanSdoServer& server, const std::uint8_t* data, std::
 
 void CanSdo_InitiateDownload(CanSdoServer& server)
 {
-    const std::uint8_t* data = core::g_core.frame_data;
+    const std::uint8_t* data = cancore::g_core.frame_data;
     CanSdo_TakeIndex(server);
     if (CanSdo_IsDataTypeIndex(server.index)) {
         SdoAbort(server, CanCoreResult::UnsupportedAccess);
@@ -114,7 +114,7 @@ void CanSdo_InitiateDownload(CanSdoServer& server)
     bool expedited = true;
     switch (data[0] & 0x03) {
     case 1:
-        length = core::LoadU32(data + 4);
+        length = cancore::LoadU32(data + 4);
         expedited = false;
         break;
     case 2: length = 4; break;
@@ -156,7 +156,7 @@ void CanSdo_InitiateDownload(CanSdoServer& server)
 
 void CanSdo_DownloadSegment(CanSdoServer& server)
 {
-    const std::uint8_t* data = core::g_core.frame_data;
+    const std::uint8_t* data = cancore::g_core.frame_data;
     const auto toggle = static_cast<std::uint8_t>(data[0] & 0x10);
     if (toggle == server.toggle) {
         return;  // a repeated segment
@@ -205,7 +205,7 @@ void CanSdo_InitiateUpload(CanSdoServer& server)
         SdoAbort(server, CanCoreResult::WriteOnly);
         return;
     }
-    if (core::HookCanTransport() && server.index == kCanSdo_AsciiIndex) {
+    if (cancore::HookCanTransport() && server.index == kCanSdo_AsciiIndex) {
         SdoAbort(server, CanCoreResult::RefusedOnCan);
         return;
     }
@@ -232,7 +232,7 @@ void CanSdo_InitiateUpload(CanSdoServer& server)
 
 void CanSdo_UploadSegment(CanSdoServer& server)
 {
-    const std::uint8_t* data = core::g_core.frame_data;
+    const std::uint8_t* data = cancore::g_core.frame_data;
     const auto toggle = static_cast<std::uint8_t>(data[0] & 0x10);
     if (toggle == server.toggle) {
         SdoAbort(server, CanCoreResult::ToggleError);
@@ -306,7 +306,7 @@ void SdoHandleRequest()
         return;
     }
     CanSdoServer& server = *found;
-    switch (core::g_core.frame_data[0] & 0xE0) {
+    switch (cancore::g_core.frame_data[0] & 0xE0) {
     case 0xA0:
     case 0xC0:
     case 0xE0:
@@ -344,7 +344,7 @@ void SdoHandleRequest()
 
 CanSdoServer* FindSdoServer(std::uint8_t channel)
 {
-    return core::g_core.sdo_exists && core::g_core.sdo.channel == channel ? &core::g_core.sdo : nullptr;
+    return cancore::g_core.sdo_exists && cancore::g_core.sdo.channel == channel ? &cancore::g_core.sdo : nullptr;
 }
 
 std::uint8_t SdoConfigureCob(std::uint8_t channel, std::uint32_t cob_id, std::uint8_t /*server*/, std::uint16_t type)
@@ -357,13 +357,13 @@ std::uint8_t SdoConfigureCob(std::uint8_t channel, std::uint32_t cob_id, std::ui
     if (server.state != kCanSdo_Idle && server.state != kCanSdo_NotSetUp) {
         return CanCoreResult::ServerBusy;
     }
-    const bool response = type == core::COB_SDO_RESPONSE;
+    const bool response = type == cancore::COB_SDO_RESPONSE;
     CanCob* cob = response ? server.server_to_client : server.client_to_server;
     const std::uint8_t valid_bit = response ? 0x02 : 0x01;
     if ((cob_id & 0x80000000U) != 0) {
         server.state = kCanSdo_NotSetUp;
         server.valid_bits = static_cast<std::uint8_t>(server.valid_bits & ~valid_bit);
-        return SetCob(cob, 0, static_cast<std::uint16_t>(type | core::COB_DISABLED));
+        return SetCob(cob, 0, static_cast<std::uint16_t>(type | cancore::COB_DISABLED));
     }
     if (server.state != kCanSdo_NotSetUp) {
         return CanCoreResult::WrongState;
@@ -389,8 +389,8 @@ void SdoResetServers()
     if (server.state != kCanSdo_NotSetUp) {
         server.state = kCanSdo_Idle;
     }
-    const std::uint32_t cob_ids[2] = {0x600U + core::g_core.node_id, 0x580U + core::g_core.node_id};
-    const std::uint16_t types[2] = {core::COB_SDO_REQUEST, core::COB_SDO_RESPONSE};
+    const std::uint32_t cob_ids[2] = {0x600U + cancore::g_core.node_id, 0x580U + cancore::g_core.node_id};
+    const std::uint16_t types[2] = {cancore::COB_SDO_REQUEST, cancore::COB_SDO_RESPONSE};
     for (int i = 0; i < 2; ++i) {
         if ((cob_ids[i] & 0x80000000U) == 0 &&
             (server.state == kCanSdo_Idle || server.state == kCanSdo_NotSetUp)) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace core = CanCoreInternal;
+namespace cancore = CanCoreInternal;
 
 constexpr std::uint32_t kCanSvc_MaxTimerPeriod = 0x50000;
 constexpr std::uint8_t kCanSvc_Receive = 1;
@@ -20,9 +20,9 @@ constexpr std::uint8_t kCanSvc_Transmit = 0;
 
 // ---- timer lists ----
 
-void CanSvc_TimerRemove(core::TimerNode& node)
+void CanSvc_TimerRemove(cancore::TimerNode& node)
 {
-    core::TimerNode** link = &core::g_core.timers;
+    cancore::TimerNode** link = &cancore::g_core.timers;
     while (*link != nullptr) {
         if (*link == &node) {
             *link = node.next;
@@ -34,7 +34,7 @@ void CanSvc_TimerRemove(core::TimerNode& node)
     node.listed = false;
 }
 
-std::uint8_t CanSvc_TimerStart(core::TimerNode& node, std::uint32_t period, std::uint8_t kind)
+std::uint8_t CanSvc_TimerStart(cancore::TimerNode& node, std::uint32_t period, std::uint8_t kind)
 {
     if (period == 0) {
         return CanCoreResult::Success;
@@ -45,7 +45,7 @@ std::uint8_t CanSvc_TimerStart(core::TimerNode& node, std::uint32_t period, std:
     }
     node.period = period;
     node.kind = kind;
-    if ((kind & core::TIMER_KEEP_REMAINDER) == 0) {
+    if ((kind & cancore::TIMER_KEEP_REMAINDER) == 0) {
         node.remainder = 0;
     }
     const std::uint32_t total = period + node.remainder;
@@ -55,12 +55,12 @@ std::uint8_t CanSvc_TimerStart(core::TimerNode& node, std::uint32_t period, std:
     } else {
         ticks = total / 10;
         node.remainder = static_cast<std::uint16_t>(total % 10);
-        if (node.remainder != 0 && (kind & core::TIMER_PERIODIC) == 0) {
+        if (node.remainder != 0 && (kind & cancore::TIMER_PERIODIC) == 0) {
             ++ticks;
         }
     }
-    node.due = static_cast<std::uint16_t>(ticks + core::g_core.unprocessed_ticks);
-    core::TimerNode** link = &core::g_core.timers;
+    node.due = static_cast<std::uint16_t>(ticks + cancore::g_core.unprocessed_ticks);
+    cancore::TimerNode** link = &cancore::g_core.timers;
     while (*link != nullptr && (*link)->due <= node.due) {
         link = &(*link)->next;
     }
@@ -70,28 +70,28 @@ std::uint8_t CanSvc_TimerStart(core::TimerNode& node, std::uint32_t period, std:
     return CanCoreResult::Success;
 }
 
-void CanSvc_TimerStop(core::TimerNode& node)
+void CanSvc_TimerStop(cancore::TimerNode& node)
 {
     CanSvc_TimerRemove(node);
-    if ((node.kind & core::TIMER_PERIODIC) == 0) {
+    if ((node.kind & cancore::TIMER_PERIODIC) == 0) {
         node.remainder = 0;
     }
 }
 
-void CanSvc_CountdownStart(core::Countdown& countdown, std::uint32_t period)
+void CanSvc_CountdownStart(cancore::Countdown& countdown, std::uint32_t period)
 {
     countdown.ticks = static_cast<std::uint16_t>(period / 10 + 1);
     if (!countdown.listed) {
-        countdown.next = core::g_core.countdowns;
-        core::g_core.countdowns = &countdown;
+        countdown.next = cancore::g_core.countdowns;
+        cancore::g_core.countdowns = &countdown;
         countdown.listed = true;
     }
 }
 
-void CanSvc_CountdownStop(core::Countdown& countdown)
+void CanSvc_CountdownStop(cancore::Countdown& countdown)
 {
     countdown.ticks = 0;
-    core::Countdown** link = &core::g_core.countdowns;
+    cancore::Countdown** link = &cancore::g_core.countdowns;
     while (*link != nullptr) {
         if (*link == &countdown) {
             *link = countdown.next;
@@ -103,7 +103,7 @@ void CanSvc_CountdownStop(core::Countdown& countdown)
     countdown.listed = false;
 }
 
-bool CanSvc_CountdownRunning(const core::Countdown& countdown) { return countdown.listed && countdown.ticks > 0; }
+bool CanSvc_CountdownRunning(const cancore::Countdown& countdown) { return countdown.listed && countdown.ticks > 0; }
 
 void CanSvc_MarkNode(std::uint8_t* map, std::uint8_t node, bool set)
 {
@@ -124,21 +124,21 @@ void CanSvc_SendByte(const CanCob* cob, std::uint8_t value)
 {
     if (cob != nullptr) {
         const std::uint8_t frame[8] = {value};
-        core::Transmit(*cob, frame);
+        cancore::Transmit(*cob, frame);
     }
 }
 
 // ---- PDO records ----
 
-core::PdoRecord* CanSvc_Records(std::uint8_t direction)
+cancore::PdoRecord* CanSvc_Records(std::uint8_t direction)
 {
-    return direction == kCanSvc_Receive ? core::g_core.rpdo : core::g_core.tpdo;
+    return direction == kCanSvc_Receive ? cancore::g_core.rpdo : cancore::g_core.tpdo;
 }
 
-core::PdoRecord* CanSvc_FindByNumber(std::uint8_t direction, std::uint32_t number)
+cancore::PdoRecord* CanSvc_FindByNumber(std::uint8_t direction, std::uint32_t number)
 {
-    core::PdoRecord* records = CanSvc_Records(direction);
-    for (std::uint8_t i = 0; i < core::PDO_COUNT; ++i) {
+    cancore::PdoRecord* records = CanSvc_Records(direction);
+    for (std::uint8_t i = 0; i < cancore::PDO_COUNT; ++i) {
         if (records[i].number != 0 && records[i].number == number) {
             return &records[i];
         }
@@ -146,12 +146,12 @@ core::PdoRecord* CanSvc_FindByNumber(std::uint8_t direction, std::uint32_t numbe
     return nullptr;
 }
 
-core::PdoRecord* CanSvc_FindByCobId(std::uint8_t direction, std::uint16_t cob_id)
+cancore::PdoRecord* CanSvc_FindByCobId(std::uint8_t direction, std::uint16_t cob_id)
 {
-    core::PdoRecord* records = CanSvc_Records(direction);
-    for (std::uint8_t i = 0; i < core::PDO_COUNT; ++i) {
+    cancore::PdoRecord* records = CanSvc_Records(direction);
+    for (std::uint8_t i = 0; i < cancore::PDO_COUNT; ++i) {
         if (records[i].number != 0 && records[i].cob != nullptr && records[i].cob->cob_id == cob_id &&
-            (records[i].cob->type & core::COB_DISABLED) == 0) {
+            (records[i].cob->type & cancore::COB_DISABLED) == 0) {
             return &records[i];
         }
     }
@@ -172,32 +172,32 @@ std::uint16_t CanSvc_PdoType(std::uint8_t direction, std::uint32_t cob_value)
 {
     const bool no_remote = (cob_value & 0x40000000U) != 0;
     if (direction == kCanSvc_Receive) {
-        return no_remote ? core::COB_RPDO_NO_REMOTE : core::COB_RPDO;
+        return no_remote ? cancore::COB_RPDO_NO_REMOTE : cancore::COB_RPDO;
     }
-    return no_remote ? core::COB_TPDO_NO_REMOTE : core::COB_TPDO;
+    return no_remote ? cancore::COB_TPDO_NO_REMOTE : cancore::COB_TPDO;
 }
 
-bool CanSvc_Valid(const core::PdoRecord& record)
+bool CanSvc_Valid(const cancore::PdoRecord& record)
 {
-    return record.number != 0 && (record.flags & core::PDO_NOT_VALID) == 0;
+    return record.number != 0 && (record.flags & cancore::PDO_NOT_VALID) == 0;
 }
 
-std::uint8_t CanSvc_ApplyPdoCobId(core::PdoRecord& record, std::uint32_t value, std::uint8_t direction)
+std::uint8_t CanSvc_ApplyPdoCobId(cancore::PdoRecord& record, std::uint32_t value, std::uint8_t direction)
 {
     const std::uint16_t type = CanSvc_PdoType(direction, value);
     if ((value & 0x80000000U) != 0) {
-        record.flags |= core::PDO_NOT_VALID;
-        return SetCob(record.cob, 0, static_cast<std::uint16_t>(type | core::COB_DISABLED));
+        record.flags |= cancore::PDO_NOT_VALID;
+        return SetCob(record.cob, 0, static_cast<std::uint16_t>(type | cancore::COB_DISABLED));
     }
-    if ((record.flags & core::PDO_NOT_VALID) == 0 && record.cob != nullptr &&
+    if ((record.flags & cancore::PDO_NOT_VALID) == 0 && record.cob != nullptr &&
         record.cob->cob_id != (value & 0x3FFFFFFFU)) {
         return CanCoreResult::InvalidValue;
     }
-    record.flags = static_cast<std::uint8_t>(record.flags & ~core::PDO_NOT_VALID);
+    record.flags = static_cast<std::uint8_t>(record.flags & ~cancore::PDO_NOT_VALID);
     return SetCob(record.cob, static_cast<std::uint16_t>(value & 0xFFFF), type);
 }
 
-std::uint8_t CanSvc_ApplyTransmissionType(core::PdoRecord& record, std::uint8_t direction, std::uint32_t type)
+std::uint8_t CanSvc_ApplyTransmissionType(cancore::PdoRecord& record, std::uint8_t direction, std::uint32_t type)
 {
     if (type >= 0xF1 && type <= 0xFB) {
         return CanCoreResult::InvalidValue;
@@ -214,13 +214,13 @@ std::uint8_t CanSvc_ApplyTransmissionType(core::PdoRecord& record, std::uint8_t 
         }
         record.transmission_type = static_cast<std::uint8_t>(type);
         record.sync_counter = static_cast<std::uint8_t>(type);
-        record.flags |= core::PDO_SYNCHRONOUS;
+        record.flags |= cancore::PDO_SYNCHRONOUS;
         if (type >= 1) {
-            record.flags |= core::PDO_CYCLIC;
+            record.flags |= cancore::PDO_CYCLIC;
         } else {
-            record.flags = static_cast<std::uint8_t>(record.flags & ~core::PDO_CYCLIC);
+            record.flags = static_cast<std::uint8_t>(record.flags & ~cancore::PDO_CYCLIC);
         }
-        record.flags = static_cast<std::uint8_t>(record.flags & ~core::PDO_REMOTE_ONLY);
+        record.flags = static_cast<std::uint8_t>(record.flags & ~cancore::PDO_REMOTE_ONLY);
         return CanCoreResult::Success;
     }
     if (type == 0xFC || type == 0xFD) {
@@ -228,17 +228,17 @@ std::uint8_t CanSvc_ApplyTransmissionType(core::PdoRecord& record, std::uint8_t 
             return CanCoreResult::InvalidValue;
         }
         if (type == 0xFC) {
-            record.flags |= core::PDO_SYNCHRONOUS | core::PDO_REMOTE_ONLY;
-            record.flags = static_cast<std::uint8_t>(record.flags & ~core::PDO_CYCLIC);
+            record.flags |= cancore::PDO_SYNCHRONOUS | cancore::PDO_REMOTE_ONLY;
+            record.flags = static_cast<std::uint8_t>(record.flags & ~cancore::PDO_CYCLIC);
         } else {
-            record.flags |= core::PDO_REMOTE_ONLY;
-            record.flags = static_cast<std::uint8_t>(record.flags & ~(core::PDO_SYNCHRONOUS | core::PDO_CYCLIC));
+            record.flags |= cancore::PDO_REMOTE_ONLY;
+            record.flags = static_cast<std::uint8_t>(record.flags & ~(cancore::PDO_SYNCHRONOUS | cancore::PDO_CYCLIC));
         }
         record.transmission_type = static_cast<std::uint8_t>(type);
         return CanCoreResult::Success;
     }
     record.flags = static_cast<std::uint8_t>(record.flags &
-                                             ~(core::PDO_SYNCHRONOUS | core::PDO_CYCLIC | core::PDO_REMOTE_ONLY));
+                                             ~(cancore::PDO_SYNCHRONOUS | cancore::PDO_CYCLIC | cancore::PDO_REMOTE_ONLY));
     record.transmission_type = static_cast<std::uint8_t>(type);
     return CanCoreResult::Success;
 }
@@ -246,44 +246,44 @@ std::uint8_t CanSvc_ApplyTransmissionType(core::PdoRecord& record, std::uint8_t 
 bool CanSvc_IsDummy(std::uint16_t index) { return index >= 0x0001 && index <= 0x0007; }
 
 // Fills the PDO's mapping slots from its mapping index.
-std::uint8_t CanSvc_ApplyMapping(core::PdoRecord& record, std::uint8_t direction)
+std::uint8_t CanSvc_ApplyMapping(cancore::PdoRecord& record, std::uint8_t direction)
 {
     const std::uint16_t mapping = CanSvc_MappingIndex(direction, record.number);
     if (CanCoreFindEntry(mapping) == nullptr) {
         return CanCoreResult::NotFound;
     }
     std::uint8_t result = CanCoreResult::Success;
-    const std::uint32_t count = core::ReadUnsigned(mapping, 0, result);
+    const std::uint32_t count = cancore::ReadUnsigned(mapping, 0, result);
     if (result != CanCoreResult::Success) {
         return CanCoreResult::NotFound;
     }
     if (count == 0) {
-        record.flags |= core::PDO_MAPPING_EMPTY;
+        record.flags |= cancore::PDO_MAPPING_EMPTY;
     }
     if (count > record.reserved_count) {
         return CanCoreResult::NotMappable;
     }
     std::uint32_t length = 0;
     for (std::uint32_t sub = 1; sub <= count; ++sub) {
-        const std::uint32_t value = core::ReadUnsigned(mapping, static_cast<std::uint8_t>(sub), result);
+        const std::uint32_t value = cancore::ReadUnsigned(mapping, static_cast<std::uint8_t>(sub), result);
         if (result != CanCoreResult::Success) {
             return CanCoreResult::NotFound;
         }
         if (CanCoreCheckMappingEntry(value, direction) != CanCoreResult::Success) {
             return CanCoreResult::NotMappable;
         }
-        core::MappingSlot& slot = core::g_core.slots[record.first_slot + sub - 1];
+        cancore::MappingSlot& slot = cancore::g_core.slots[record.first_slot + sub - 1];
         const auto index = static_cast<std::uint16_t>(value >> 16);
         slot.value = value;
         if (CanSvc_IsDummy(index)) {
             slot.address = nullptr;
-            slot.kind = core::SLOT_DUMMY;
+            slot.kind = cancore::SLOT_DUMMY;
         } else {
             std::uint32_t size = 0;
             CanCoreLocateValue(index, static_cast<std::uint8_t>(value >> 8), slot.address, size);
             slot.kind = (CanCoreAccessFlags(index, static_cast<std::uint8_t>(value >> 8)) & CanOpen::FLAG_NUMERIC) != 0
-                            ? core::SLOT_NUMERIC
-                            : core::SLOT_OTHER;
+                            ? cancore::SLOT_NUMERIC
+                            : cancore::SLOT_OTHER;
         }
         length += ((value & 0xFF) + 7) / 8;
     }
@@ -292,29 +292,29 @@ std::uint8_t CanSvc_ApplyMapping(core::PdoRecord& record, std::uint8_t direction
     if (record.cob != nullptr) {
         record.cob->length = static_cast<std::uint8_t>(record.length > 0xFF ? 0xFF : record.length);
     }
-    if (core::HookCanTransport() && record.length > 8) {
+    if (cancore::HookCanTransport() && record.length > 8) {
         return CanCoreResult::NotMappable;
     }
     if (record.length > 0) {
-        record.flags = static_cast<std::uint8_t>(record.flags & ~core::PDO_MAPPING_EMPTY);
+        record.flags = static_cast<std::uint8_t>(record.flags & ~cancore::PDO_MAPPING_EMPTY);
     }
     return CanCoreResult::Success;
 }
 
 // The transmit data of a PDO: a synchronous PDO builds into its own buffer.
-std::uint8_t CanSvc_BuildTransmit(core::PdoRecord& record, std::uint8_t*& data, std::uint8_t* scratch)
+std::uint8_t CanSvc_BuildTransmit(cancore::PdoRecord& record, std::uint8_t*& data, std::uint8_t* scratch)
 {
-    if (core::g_core.nmt_state != CanNmtState::Operational) {
+    if (cancore::g_core.nmt_state != CanNmtState::Operational) {
         return CanCoreResult::WrongState;
     }
     if (!CanSvc_Valid(record)) {
         return CanCoreResult::ServiceNotValid;
     }
-    data = (record.flags & core::PDO_SYNCHRONOUS) != 0 ? record.data : scratch;
+    data = (record.flags & cancore::PDO_SYNCHRONOUS) != 0 ? record.data : scratch;
     std::memset(data, 0, 8);
     std::uint32_t position = 0;
     for (std::uint8_t i = 0; i < record.mapped_count; ++i) {
-        const core::MappingSlot& slot = core::g_core.slots[record.first_slot + i];
+        const cancore::MappingSlot& slot = cancore::g_core.slots[record.first_slot + i];
         const std::uint32_t bytes = ((slot.value & 0xFF) + 7) / 8;
         if (position + bytes > 8) {
             return CanCoreResult::NotMappable;
@@ -327,11 +327,11 @@ std::uint8_t CanSvc_BuildTransmit(core::PdoRecord& record, std::uint8_t*& data, 
     return CanCoreResult::Success;
 }
 
-void CanSvc_CopyReceived(const core::PdoRecord& record, const std::uint8_t* data)
+void CanSvc_CopyReceived(const cancore::PdoRecord& record, const std::uint8_t* data)
 {
     std::uint32_t position = 0;
     for (std::uint8_t i = 0; i < record.mapped_count; ++i) {
-        const core::MappingSlot& slot = core::g_core.slots[record.first_slot + i];
+        const cancore::MappingSlot& slot = cancore::g_core.slots[record.first_slot + i];
         std::uint32_t bytes = (slot.value & 0xFF) / 8;
         if (bytes == 0) {
             bytes = 1;
@@ -339,7 +339,7 @@ void CanSvc_CopyReceived(const core::PdoRecord& record, const std::uint8_t* data
         if (position + bytes > 8) {
             return;
         }
-        if (slot.kind != core::SLOT_DUMMY && slot.address != nullptr) {
+        if (slot.kind != cancore::SLOT_DUMMY && slot.address != nullptr) {
             std::memcpy(slot.address, data + position, bytes);
         }
         position += bytes;
@@ -348,14 +348,14 @@ void CanSvc_CopyReceived(const core::PdoRecord& record, const std::uint8_t* data
 
 void CanSvc_RpdoReceived(std::uint16_t number)
 {
-    if (core::g_hooks.rpdo_received) {
-        core::g_hooks.rpdo_received(number);
+    if (cancore::g_hooks.rpdo_received) {
+        cancore::g_hooks.rpdo_received(number);
     }
 }
 
-void CanSvc_SendTpdo(core::PdoRecord& record, const std::uint8_t* data)
+void CanSvc_SendTpdo(cancore::PdoRecord& record, const std::uint8_t* data)
 {
-    core::Transmit(*record.cob, data);
+    cancore::Transmit(*record.cob, data);
     if (record.inhibit_time != 0) {
         CanSvc_CountdownStart(record.inhibit, record.inhibit_time);
     }
@@ -371,13 +371,13 @@ void CanSvc_PushHistory(std::uint32_t entry_value)
     const auto entries = static_cast<std::uint8_t>(history->count - 1);
     for (std::uint8_t sub = entries; sub >= 2; --sub) {
         std::uint8_t result = CanCoreResult::Success;
-        const std::uint32_t older = core::ReadUnsigned(0x1003, static_cast<std::uint8_t>(sub - 1), result);
+        const std::uint32_t older = cancore::ReadUnsigned(0x1003, static_cast<std::uint8_t>(sub - 1), result);
         std::uint8_t bytes[4];
-        core::StoreU32(bytes, older);
+        cancore::StoreU32(bytes, older);
         CanCoreWriteValue(0x1003, sub, bytes, CanCoreValueSize(*history, sub), true);
     }
     std::uint8_t bytes[4];
-    core::StoreU32(bytes, entry_value);
+    cancore::StoreU32(bytes, entry_value);
     CanCoreWriteValue(0x1003, 1, bytes, CanCoreValueSize(*history, 1), true);
     std::uint8_t* count = CanCoreValueAddress(*history, 0);
     if (*count < entries) {
@@ -385,34 +385,34 @@ void CanSvc_PushHistory(std::uint32_t entry_value)
     }
 }
 
-void CanSvc_Expire(core::TimerNode& node)
+void CanSvc_Expire(cancore::TimerNode& node)
 {
     switch (node.kind & 0x7F) {
-    case core::TIMER_HEARTBEAT:
-        CanSvc_SendByte(core::g_core.guarding_cob, static_cast<std::uint8_t>(core::g_core.nmt_state & 0x7F));
+    case cancore::TIMER_HEARTBEAT:
+        CanSvc_SendByte(cancore::g_core.guarding_cob, static_cast<std::uint8_t>(cancore::g_core.nmt_state & 0x7F));
         break;
-    case core::TIMER_CONSUMER:
-        core::g_core.consumer.flags =
-            static_cast<std::uint8_t>(core::g_core.consumer.flags & ~(core::HB_RUNNING | core::HB_FIRST_SEEN));
-        CanSvc_MarkNode(core::g_core.nodes_lost, core::g_core.consumer.node, true);
-        if (core::g_hooks.error_control_event) {
-            core::g_hooks.error_control_event();
+    case cancore::TIMER_CONSUMER:
+        cancore::g_core.consumer.flags =
+            static_cast<std::uint8_t>(cancore::g_core.consumer.flags & ~(cancore::HB_RUNNING | cancore::HB_FIRST_SEEN));
+        CanSvc_MarkNode(cancore::g_core.nodes_lost, cancore::g_core.consumer.node, true);
+        if (cancore::g_hooks.error_control_event) {
+            cancore::g_hooks.error_control_event();
         }
         break;
-    case core::TIMER_LIFE_GUARDING:
-        ++core::g_core.life_counter;
-        if (core::g_core.life_counter >= core::g_core.life_time_factor) {
-            if (core::g_hooks.error_control_event) {
-                core::g_hooks.error_control_event();
+    case cancore::TIMER_LIFE_GUARDING:
+        ++cancore::g_core.life_counter;
+        if (cancore::g_core.life_counter >= cancore::g_core.life_time_factor) {
+            if (cancore::g_hooks.error_control_event) {
+                cancore::g_hooks.error_control_event();
             }
-            core::g_core.error_control_flags =
-                static_cast<std::uint8_t>(core::g_core.error_control_flags & ~core::EC_LIFE_RUNNING);
-            node.kind = static_cast<std::uint8_t>(node.kind & ~core::TIMER_PERIODIC);
+            cancore::g_core.error_control_flags =
+                static_cast<std::uint8_t>(cancore::g_core.error_control_flags & ~cancore::EC_LIFE_RUNNING);
+            node.kind = static_cast<std::uint8_t>(node.kind & ~cancore::TIMER_PERIODIC);
         }
         break;
-    case core::TIMER_TPDO_EVENT: {
-        core::PdoRecord& record = core::g_core.tpdo[node.owner % core::PDO_COUNT];
-        if (core::g_core.nmt_state == CanNmtState::Operational && !CanSvc_CountdownRunning(record.inhibit)) {
+    case cancore::TIMER_TPDO_EVENT: {
+        cancore::PdoRecord& record = cancore::g_core.tpdo[node.owner % cancore::PDO_COUNT];
+        if (cancore::g_core.nmt_state == CanNmtState::Operational && !CanSvc_CountdownRunning(record.inhibit)) {
             std::uint8_t scratch[8];
             std::uint8_t* data = nullptr;
             if (CanSvc_BuildTransmit(record, data, scratch) == CanCoreResult::Success) {
@@ -994,7 +994,7 @@ std::uint8_t CanCoreCheckMappingEntry(std::uint32_t value, std::uint8_t directio
 
 std::uint8_t CanCoreEmergency(std::uint16_t code, const std::uint8_t* data)
 {
-    if ((core::g_core.emergency_flags & 0x02) == 0) {
+    if ((cancore::g_core.emergency_flags & 0x02) == 0) {
         return CanCoreResult::ServiceNotValid;
     }
     std::uint8_t* address = nullptr;
@@ -1010,15 +1010,15 @@ std::uint8_t CanCoreEmergency(std::uint16_t code, const std::uint8_t* data)
     if (data != nullptr) {
         std::memcpy(frame + 3, data, 5);
     }
-    if (!CanSvc_Operating(core::g_core.nmt_state)) {
+    if (!CanSvc_Operating(cancore::g_core.nmt_state)) {
         return CanCoreResult::WrongState;
     }
-    if (CanSvc_CountdownRunning(core::g_core.emergency_inhibit)) {
+    if (CanSvc_CountdownRunning(cancore::g_core.emergency_inhibit)) {
         return CanCoreResult::EmergencyInhibited;
     }
-    core::Transmit(*core::g_core.emergency_cob, frame);
-    if (core::g_core.emergency_inhibit_time != 0) {
-        CanSvc_CountdownStart(core::g_core.emergency_inhibit, core::g_core.emergency_inhibit_time);
+    cancore::Transmit(*cancore::g_core.emergency_cob, frame);
+    if (cancore::g_core.emergency_inhibit_time != 0) {
+        CanSvc_CountdownStart(cancore::g_core.emergency_inhibit, cancore::g_core.emergency_inhibit_time);
     }
     if (code > 0xFF) {
         CanSvc_PushHistory(static_cast<std::uint32_t>(code) | (static_cast<std::uint32_t>(error_register) << 16) |
