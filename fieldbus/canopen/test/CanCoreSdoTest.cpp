@@ -1,0 +1,283 @@
+// The SDO server of the protocol core, frame by frame: expedited and
+// segmented transfers, the refusals a client sees as abort codes, and the
+// old value kept whenever a download fails. Every frame goes into a
+// SocketCAN capture that an independent decoder must read back.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CanCoreTestBench.h"
+
+namespace CanOpen {
+namespace {
+
+using CanCoreSdoTest_Frame = std::vector<std::uint8_t>;
+
+struct SCanCoreSdoTest_Case
+{
+    const char* name;
+    std::function<void()> setup;
+    std::vector<CanCoreSdoTest_Frame> requests;
+    // What the background task answers for the handed-over access.
+    std::uint8_t background_result;
+    std::vector<CanCoreSdoTest_Frame> responses;
+    // The decoder's reading of the decisive frame.
+    std::string decoded;
+    std::uint16_t index;
+    // The value the object holds afterwards (empty: not checked).
+    CanCoreSdoTest_Frame value;
+};
+
+const char* const kCanCoreSdoTest_OldText = "OLD-TEXT!!";
+
+CanCoreSdoTest_Frame CanCoreSdoTest_Text(const char* text)
+{
+    return CanCoreSdoTest_Frame(text, text + std::strlen(text));
+}
+
+std::vector<SCanCoreSdoTest_Case> CanCoreSdoTest_Cases()
+{
+    const CanCoreSdoTest_Frame none;
+    return {
+        {"expedited four bytes to an UNSIGNED8 object",
+         nullptr,
+         {{0x23, 0x00, 0x20, 0x00, 0x01, 0x00, 0x00, 0x00}},
+         0,
+         {{0x80, 0x00, 0x20, 0x00, 0x10, 0x00, 0x07, 0x06}},
+         "SDO response node=5 specifier=4 index=0x2000 sub=0 abort=0x06070010",
+         0x2000,
+         {0x07}},
+        {"two bytes above the UNSIGNED16 maximum",
+         nullptr,
+         {{0x2B, 0x01, 0x20, 0x00, 0xE9, 0x03, 0x00, 0x00}},
+         0,
+         {{0x80, 0x01, 0x20, 0x00, 0x31, 0x00, 0x09, 0x06}},
+         "SDO response node=5 specifier=4 index=0x2001 sub=0 abort=0x06090031",
+         0x2001,
+         {0x2C, 0x01}},
+        {"a block download is refused with the request's index",
+         nullptr,
+         {{0xC0, 0x04, 0x20, 0x01, 0x00, 0x00, 0x00, 0x00}},
+         0,
+         {{0x80, 0x04, 0x20, 0x01, 0x01, 0x00, 0x04, 0x05}},
+         "SDO response node=5 specifier=4 index=0x2004 sub=1 abort=0x05040001",
+         0x2004,
+         {0x44, 0x33, 0x22, 0x11}},
+        {"an upload during a segmented download ends it",
+         nullptr,
+         {{0x21, 0x02, 0x20, 0x00, 0x0A, 0x00, 0x00, 0x00}, {0x40, 0x04, 0x20, 0x00}},
+         0,
+         {{0x60, 0x02, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x80, 0x02, 0x20, 0x00, 0x01, 0x00, 0x04, 0x05}},
+         "SDO response node=5 specifier=4 index=0x2002 sub=0 abort=0x05040001",
+         0x2002,
+         CanCoreSdoTest_Text(kCanCoreSdoTest_OldText)},
+        {"a five-byte upload is segmented",
+         nullptr,
+         {{0x40, 0x03, 0x20, 0x00}, {0x60}},
+         0,
+         {{0x41, 0x03, 0x20, 0x00, 0x05, 0x00, 0x00, 0x00}, {0x05, 'H', 'E', 'L', 'L', 'O', 0x00, 0x00}},
+         "SDO response node=5 segment toggle=0 last=1 data=48454c4c4f",
+         0x2003,
+         CanCoreSdoTest_Text("HELLO")},
+        {"a four-byte upload is expedited",
+         nullptr,
+         {{0x40, 0x04, 0x20, 0x00}},
+         0,
+         {{0x43, 0x04, 0x20, 0x00, 0x44, 0x33, 0x22, 0x11}},
+         "SDO response node=5 specifier=2 index=0x2004 sub=0 data=44332211",
+         0x2004,
+         {0x44, 0x33, 0x22, 0x11}},
+        {"a repeated download segment is not answered",
+         nullptr,
+         {{0x21, 0x02, 0x20, 0x00, 0x0A, 0x00, 0x00, 0x00},
+          {0x00, 'A', 'B', 'C', 'D', 'E', 'F', 'G'},
+          {0x00, 'A', 'B', 'C', 'D', 'E', 'F', 'G'},
+          {0x19, 'H', 'I', 'J', 0x00, 0x00, 0x00, 0x00}},
+         0,
+         {{0x60, 0x02, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00},
+          {0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+          {0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+         "SDO response node=5 segment-ack toggle=1",
+         0x2002,
+         CanCoreSdoTest_Text("ABCDEFGHIJ")},
+        {"a sub-index above the count of an index below 0x2000",
+         [] {
+             const std::uint8_t data[5] = {};
+             CanCoreEmergency(0x3210, data);
+             CanCoreEmergency(0x4310, data);
+         },
+         {{0x40, 0x03, 0x10, 0x03}},
+         0,
+         {{0x80, 0x03, 0x10, 0x03, 0x11, 0x00, 0x09, 0x06}},
+         "SDO response node=5 specifier=4 index=0x1003 sub=3 abort=0x06090011",
+         0x1003,
+         {0x02}},
+        {"a data-type index",
+         nullptr,
+         {{0x2F, 0x05, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}},
+         0,
+         {{0x80, 0x05, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06}},
+         "SDO response node=5 specifier=4 index=0x0005 sub=0 abort=0x06010000",
+         0x0005,
+         none},
+        {"six bytes segmented into a ten-byte string",
+         nullptr,
+         {{0x21, 0x02, 0x20, 0x00, 0x06, 0x00, 0x00, 0x00}, {0x03, 'a', 'b', 'c', 'd', 'e', 'f', 0x00}},
+         0,
+         {{0x60, 0x02, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+         "SDO request node=5 segment toggle=0 last=1 data=616263646566",
+         0x2002,
+         CanCoreSdoTest_Text("abcdefXT!!")},
+        {"an aborted segmented download leaves the old text",
+         nullptr,
+         {{0x21, 0x02, 0x20, 0x00, 0x0A, 0x00, 0x00, 0x00},
+          {0x00, 'A', 'B', 'C', 'D', 'E', 'F', 'G'},
+          {0x80, 0x02, 0x20, 0x00, 0x00, 0x00, 0x04, 0x08}},
+         0,
+         {{0x60, 0x02, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+         "SDO request node=5 specifier=4 index=0x2002 sub=0 abort=0x08040000",
+         0x2002,
+         CanCoreSdoTest_Text(kCanCoreSdoTest_OldText)},
+        {"a six-byte download the object refuses leaves the old text",
+         nullptr,
+         {{0x21, 0x02, 0x20, 0x00, 0x06, 0x00, 0x00, 0x00}, {0x03, 'a', 'b', 'c', 'd', 'e', 'f', 0x00}},
+         29,
+         {{0x60, 0x02, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x80, 0x02, 0x20, 0x00, 0x30, 0x00, 0x09, 0x06}},
+         "SDO response node=5 specifier=4 index=0x2002 sub=0 abort=0x06090030",
+         0x2002,
+         CanCoreSdoTest_Text(kCanCoreSdoTest_OldText)},
+        {"a read-only object",
+         nullptr,
+         {{0x23, 0x05, 0x20, 0x00, 0x09, 0x00, 0x00, 0x00}},
+         0,
+         {{0x80, 0x05, 0x20, 0x00, 0x02, 0x00, 0x01, 0x06}},
+         "SDO response node=5 specifier=4 index=0x2005 sub=0 abort=0x06010002",
+         0x2005,
+         {0x01, 0x00, 0x00, 0x00}},
+        {"an expedited write within the limits",
+         nullptr,
+         {{0x2B, 0x01, 0x20, 0x00, 0xE8, 0x03, 0x00, 0x00}},
+         0,
+         {{0x60, 0x01, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}},
+         "SDO response node=5 specifier=3 index=0x2001 sub=0",
+         0x2001,
+         {0xE8, 0x03}},
+    };
+}
+
+// Runs every row on a fresh core; answers the capture of all their frames.
+std::string CanCoreSdoTest_RunTable(std::vector<std::string>& decoded)
+{
+    std::vector<SCanCoreTestFrame> capture;
+    for (const SCanCoreSdoTest_Case& row : CanCoreSdoTest_Cases()) {
+        SCOPED_TRACE(row.name);
+        CCanCoreTestBench bench;
+        EXPECT_EQ(bench.Init(), 0);
+        if (row.setup) {
+            row.setup();
+        }
+        bench.TakeSent();
+        bench.m_capture.clear();
+        for (const CanCoreSdoTest_Frame& request : row.requests) {
+            bench.Sdo(request, row.background_result);
+        }
+        std::vector<CanCoreSdoTest_Frame> responses;
+        for (const SCanCoreTestFrame& frame : bench.TakeSent()) {
+            EXPECT_EQ(frame.cob_id, 0x580 + CCanCoreTestBench::NODE);
+            responses.emplace_back(frame.data.begin(), frame.data.end());
+        }
+        EXPECT_EQ(responses, row.responses);
+        if (!row.value.empty()) {
+            EXPECT_EQ(bench.Value(row.index), row.value);
+        }
+        // Whatever happened, the server is ready for the next transfer.
+        const CanSdoServer* server = FindSdoServer(1);
+        EXPECT_TRUE(server != nullptr && server->state == 0x20);
+        capture.insert(capture.end(), bench.m_capture.begin(), bench.m_capture.end());
+        decoded.push_back(row.decoded);
+    }
+    CCanCoreTestBench writer;
+    writer.m_capture = capture;
+    return writer.WriteCapture("sdo_table");
+}
+
+TEST(CanCoreSdo, RequestTableAnswersAndKeepsValues)
+{
+    std::vector<std::string> decoded;
+    const std::string capture = CanCoreSdoTest_RunTable(decoded);
+    CanCoreTest_ExpectDecoded(capture, decoded);
+}
+
+// Wireshark's CANopen dissector must find every row's index and abort code
+// in the capture.
+TEST(CanCoreSdo, TsharkReadsTheRequestTable)
+{
+    if (std::system("command -v tshark > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "tshark is not installed";
+    }
+    std::vector<std::string> decoded;
+    const std::string capture = CanCoreSdoTest_RunTable(decoded);
+    const std::string output = capture + ".tshark.txt";
+    ASSERT_EQ(std::system(("tshark -r " + capture + " -d can.subdissector,canopen -V > " + output + " 2>&1").c_str()),
+              0);
+    std::ifstream in(output);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const SCanCoreSdoTest_Case& row : CanCoreSdoTest_Cases()) {
+        SCOPED_TRACE(row.name);
+        char index[16];
+        std::snprintf(index, sizeof(index), "0x%04x", row.index);
+        EXPECT_NE(text.find(index), std::string::npos) << index;
+        const CanCoreSdoTest_Frame& last = row.responses.back();
+        if (last[0] == 0x80) {
+            char abort[16];
+            std::snprintf(abort, sizeof(abort), "0x%02x%02x%02x%02x", last[7], last[6], last[5], last[4]);
+            EXPECT_NE(text.find(abort), std::string::npos) << abort;
+        }
+    }
+}
+
+TEST(CanCoreSdo, StaticEntriesAreWrittenAtOnceAndHandedOverWithTheirPosition)
+{
+    CCanCoreTestBench bench;
+    ASSERT_EQ(bench.Init(), 0);
+    bench.Run(0x600 + CCanCoreTestBench::NODE, {0x2B, 0x17, 0x10, 0x00, 0xE8, 0x03, 0x00, 0x00});
+    EXPECT_EQ(bench.Number(0x1017), 1000U);
+    ASSERT_EQ(bench.m_accesses.size(), 1U);
+    EXPECT_TRUE(bench.m_accesses[0].core_object);
+    EXPECT_EQ(bench.m_accesses[0].target_position, 20U);
+    EXPECT_EQ(bench.m_accesses[0].direction, 1);
+    // The access waits for the background task; only an abort frees it.
+    bench.Run(0x600 + CCanCoreTestBench::NODE, {0x23, 0x04, 0x20, 0x00, 1, 2, 3, 4});
+    EXPECT_TRUE(bench.TakeSent().empty());
+    bench.CompleteAccesses();
+    const std::vector<SCanCoreTestFrame> sent = bench.TakeSent();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].data[0], 0x60);
+}
+
+TEST(CanCoreSdo, RequestsOutsidePreOperationalAndOperationalAreNotServed)
+{
+    CCanCoreTestBench bench;
+    ASSERT_EQ(bench.Init(), 0);
+    bench.Nmt(0x02);
+    ASSERT_EQ(CanCoreGetNmtState(), 4U);
+    bench.Sdo({0x40, 0x04, 0x20, 0x00});
+    EXPECT_TRUE(bench.TakeSent().empty());
+    bench.Nmt(0x01);
+    bench.Sdo({0x40, 0x04, 0x20, 0x00});
+    EXPECT_EQ(bench.TakeSent().size(), 1U);
+}
+
+}  // namespace
+}  // namespace CanOpen
