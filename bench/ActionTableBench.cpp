@@ -26,6 +26,7 @@
 #include "CCommandList.h"
 #include "CmdStatus.h"
 #include "CTessaformDrive.h"
+#include "RatioMain.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CBlock.h"
 #include "Tessaform/CModel.h"
@@ -425,4 +426,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "virtual_handlers_over_hand_written"}, {"BM_Ratio", "table_over_hand_written"})

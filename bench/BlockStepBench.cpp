@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "CTessaformDrive.h"
+#include "RatioMain.h"
 #include "Tessaform/CModel.h"
 #include "blocks/BlockLibrary.h"
 #include "blocks/BlockReferences.h"
@@ -252,4 +253,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "lowpass_block_over_inline"}, {"BM_Ratio", "lookup_block_over_inline"}, {"BM_Ratio", "gain_block_over_inline"})

@@ -1,7 +1,9 @@
 // The keyword channel of the real vrx-offline program against a plain
 // loopback echo measured in the same run: a small read's round trip, a large
 // reply's transfer, and pipelined lines. Each benchmark reports its ratio to
-// the baseline as the counter "x_echo".
+// the baseline as the counter "x_echo"; the large reply's baseline includes
+// the reply's execution in process, and "x_echo_alone" compares the drive
+// with the echo of the same bytes alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "LoopbackClient.h"
 #include "LoopbackPort.h"
 #include "OfflineProgram.h"
+#include "RatioMain.h"
 #include "ServiceQueue.h"
 
 namespace {
@@ -74,8 +77,10 @@ void Compare(benchmark::State& state, int count, BaselineStep baseline_step, Dri
     bool ok = true;
     double drive_total = 0;
     double baseline_total = 0;
+    double echo_total = 0;
     for (auto _ : state) {
-        const double baseline_time = SecondsPer(count, baseline_step, ok) + baseline_extra;
+        const double echo_time = SecondsPer(count, baseline_step, ok);
+        const double baseline_time = echo_time + baseline_extra;
         const double drive_time = SecondsPer(count, drive_step, ok);
         if (!ok) {
             state.SkipWithError("reply lost");
@@ -84,10 +89,15 @@ void Compare(benchmark::State& state, int count, BaselineStep baseline_step, Dri
         state.SetIterationTime(drive_time);
         drive_total += drive_time;
         baseline_total += baseline_time;
+        echo_total += echo_time;
     }
     state.counters["drive_us"] = drive_total * 1e6;
     state.counters["baseline_us"] = baseline_total * 1e6;
     state.counters["x_echo"] = drive_total / baseline_total;
+    if (baseline_extra > 0) {
+        // The drive against the echo of the same bytes alone.
+        state.counters["x_echo_alone"] = drive_total / echo_total;
+    }
 }
 
 void BM_SmallReadRoundTrip(benchmark::State& state)
@@ -227,4 +237,4 @@ BENCHMARK(BM_PipelinedLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_SmallReadRoundTrip", "x_echo"}, {"BM_LargeReplyTransfer", "x_echo_alone"}, {"BM_PipelinedLines", "x_echo"})

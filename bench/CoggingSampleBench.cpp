@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CCoggingCompensation.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -88,4 +89,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "sample_over_plain"})

@@ -12,6 +12,7 @@
 #include "../fieldbus/ethercat/src/CEtherCatMailboxEoe.h"
 #include "CFpgaFieldbusFake.h"
 #include "CMessageQueue.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -81,4 +82,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "send_over_writes"})

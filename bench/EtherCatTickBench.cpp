@@ -20,6 +20,7 @@
 #include "CObjectDictionaryHelper.h"
 #include "CSafetySystem.h"
 #include "CWriteOnlyCommand.h"
+#include "RatioMain.h"
 #include "ServiceQueue.h"
 
 namespace {
@@ -120,4 +121,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "tick_over_writes"})

@@ -20,6 +20,7 @@
 #include "CTessaformDrive.h"
 #include "Feedback/CFeedback.h"
 #include "PooledMemoryResource.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -114,4 +115,4 @@ BENCHMARK(BM_FeedbackChannelCycle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_FeedbackChannelCycle", "x_plain"})

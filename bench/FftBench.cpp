@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Fft.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -99,4 +100,4 @@ BENCHMARK(BM_Speedup)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Speedup", "dft_over_fft_1000"}, {"BM_Speedup", "dft_over_fft_2048"})

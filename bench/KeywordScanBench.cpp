@@ -16,6 +16,7 @@
 #include "CCommandList.h"
 #include "CReadWriteCommand.h"
 #include "CTessaformDrive.h"
+#include "RatioMain.h"
 #include "Tessaform/CModel.h"
 
 namespace {
@@ -158,4 +159,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "scan_over_direct"})

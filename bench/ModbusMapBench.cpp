@@ -14,6 +14,7 @@
 #include "CCommandList.h"
 #include "CDriveCore.h"
 #include "CModbus.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -100,4 +101,4 @@ BENCHMARK(BM_ModbusMapReadAllRegisters)->UseManualTime()->Unit(benchmark::kMicro
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_ModbusMapReadAllRegisters", "ratio"})

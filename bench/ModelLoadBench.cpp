@@ -17,6 +17,7 @@
 #include "CTessaformDrive.h"
 #include "IFile.h"
 #include "IFileFactory.h"
+#include "RatioMain.h"
 #include "TfLoader.h"
 
 namespace {
@@ -110,4 +111,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "load_over_read"})

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "RatioMain.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CTessaformDataObserverSetter.h"
 
@@ -111,4 +112,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "boxcar2048_over_1"}, {"BM_Ratio", "observer_over_pointer"})

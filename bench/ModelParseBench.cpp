@@ -15,6 +15,7 @@
 #include "BlockTagCodes.h"
 #include "BuiltInModels.h"
 #include "ModelImage.h"
+#include "RatioMain.h"
 #include "Tessaform/CModel.h"
 #include "TfLoader.h"
 #include "parse_blocks/CMdlXml.h"
@@ -151,4 +152,4 @@ BENCHMARK(BM_Ratios)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratios", "generated500_over_tinyxml2"}, {"BM_Ratios", "loop_over_tinyxml2"})

@@ -14,6 +14,7 @@
 #include "../testsupport/MemoryFile.h"
 #include "BlockTagCodes.h"
 #include "ModelImage.h"
+#include "RatioMain.h"
 #include "Tessaform/CModel.h"
 #include "parse_blocks/CMdlXml.h"
 #include "parse_blocks/CParseBlockFilter.h"
@@ -206,4 +207,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "read_over_tinyxml2"})

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../testsupport/DescribedDrive.h"
+#include "../testsupport/MemoryPowerBoardFiles.h"
 #include "CCharBuf.h"
 #include "CCommand.h"
 #include "CCommandList.h"
@@ -24,6 +26,7 @@
 #include "CService.h"
 #include "IFile.h"
 #include "IFileFactory.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -85,6 +88,9 @@ struct SDrive
 {
     SDrive()
     {
+        // Described like the started program's drive: the stored keywords
+        // (the Modbus map's default names the axes' keywords) load back.
+        DescribeDrive(*core, files, "VRX7T-SPE-2V03D-A100-0000");
         core->InitializeDataStorage();
         core->BuildSystemObjects();
         core->StartOperational();
@@ -111,6 +117,7 @@ struct SDrive
     }
     ~SDrive() { core->Shutdown(); }
 
+    MemoryPowerBoardFiles files;
     std::unique_ptr<CDriveCore> core = std::make_unique<CDriveCore>();
     NvParameters::CManager* manager = nullptr;
     std::vector<std::string> names;
@@ -300,4 +307,4 @@ BENCHMARK(BM_NvList)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_NvSave", "ratio"}, {"BM_NvList", "ratio"}, {"BM_NvLoad", "ratio"})

@@ -13,6 +13,7 @@
 #include "CCharBuf.h"
 #include "CCommandDataAddress.h"
 #include "CRecorder.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -127,4 +128,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "recorder_over_plain"})

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "RatioMain.h"
 #include "Safety/CCyclicData.h"
 #include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDriveParameters.h"
@@ -127,4 +128,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "exchange_over_copy"})

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "RatioMain.h"
 #include "Safety/CSafetyRxFrame.h"
 
 namespace {
@@ -74,4 +75,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "parse_over_copy"})

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "RatioMain.h"
 #include "Safety/CSmmSimulation.h"
 #include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDataLinkLayer.h"
@@ -114,4 +115,4 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_Ratio", "link_over_direct"})

@@ -16,6 +16,7 @@
 #include "CService.h"
 #include "CStatusMessage.h"
 #include "CValueKeyword.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -222,4 +223,4 @@ BENCHMARK(BM_UnknownKeywordLine);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_FindKeyword", "x_lower_bound"}, {"BM_ReadLine", "x_lower_bound"})

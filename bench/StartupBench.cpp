@@ -20,6 +20,7 @@
 #include "LoopbackClient.h"
 #include "LoopbackPort.h"
 #include "OfflineProgram.h"
+#include "RatioMain.h"
 
 namespace {
 
@@ -137,4 +138,4 @@ BENCHMARK(BM_ProgramStartToTelnetAnswer)->UseManualTime()->Unit(benchmark::kMill
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VRX_RATIO_MAIN({"BM_CoreStartWithoutModelFiles", "with_models_over_without"}, {"BM_ProgramStartToTelnetAnswer", "x_launch"})

@@ -26,6 +26,7 @@
 #include "CReadWriteObserved.h"
 #include "CSetCommandData.h"
 #include "CmdStatus.h"
+#include "HexText.h"
 #include "Log.h"
 
 namespace {
@@ -56,11 +57,7 @@ void PutHex(std::uint64_t value, bool negative, CCharBuf& out)
 {
     char text[20];
     char* const end = text + sizeof text;
-    char* p = end;
-    do {
-        *--p = DIGITS[value & 0xFU];
-        value >>= 4;
-    } while (value != 0);
+    char* p = HexText::WriteValueBackwards(end, value);
     *--p = 'x';
     *--p = '0';
     if (negative) {

@@ -418,6 +418,11 @@ void CTelnet::ServeConnection()
             }
             readable = FD_ISSET(client, &read_set);
             exceptional = FD_ISSET(client, &error_set);
+            if (readable && !exceptional) {
+                // Bytes after a pause: the service thread sleeps too. Its
+                // wake-up runs while this thread reads and hands the line over.
+                m_service_queue.WakeReceiverAhead();
+            }
         }
 
         // Only this thread closes the client socket (EndConnection), so the

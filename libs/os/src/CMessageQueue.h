@@ -39,8 +39,17 @@ public:
     // long (default 0): a message that follows at once is taken without a
     // wake-up. Set before the queue is used.
     void SetReceiveSpin(std::chrono::microseconds spin) { m_receive_spin = spin; }
+    // Wakes a receiver that sleeps on the empty queue without giving it a
+    // message: it watches the queue for the receive spin again before it
+    // sleeps. A sender that knows a message will follow in a moment calls it
+    // first, so that the receiver's wake-up overlaps the sender's work.
+    // Nothing happens when no receiver sleeps.
+    void WakeReceiverAhead();
 
 private:
+    // Watches the empty queue for up to the receive spin.
+    void SpinForMessage() const;
+
     std::uint32_t m_message_size;
     std::uint32_t m_max_depth;
     std::mutex m_mutex;
@@ -54,6 +63,11 @@ private:
     // m_count as last written, for the spin outside the mutex.
     std::atomic<std::uint32_t> m_count_seen{0};
     std::chrono::microseconds m_receive_spin{0};
+    // Guarded by m_mutex: the sleeping receiver was woken without a message.
+    bool m_woken_ahead = false;
+    // m_sleepers as last written, so that a wake ahead finds no sleeper
+    // without taking the mutex.
+    std::atomic<std::uint32_t> m_sleepers_seen{0};
 };
 
 }  // namespace vrx

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -43,6 +44,41 @@ TEST(CMessageQueueTest, ReceiveWaitsForASender)
     EXPECT_TRUE(queue.Receive(&got, 100));
     EXPECT_EQ(got, 7u);
     sender.join();
+}
+
+TEST(CMessageQueueTest, WakeAheadNeitherEndsAReceiveNorLosesAMessage)
+{
+    // A receiver woken ahead of a message that comes late (or not at all)
+    // goes back to waiting; every Receive still returns one message, in order.
+    for (const auto spin : {std::chrono::microseconds{0}, std::chrono::microseconds{20}}) {
+        vrx::CMessageQueue queue(4, 4);
+        queue.SetReceiveSpin(spin);
+        std::atomic<std::uint32_t> received{0};
+        std::thread receiver([&] {
+            for (std::uint32_t expected = 1; expected <= 3; ++expected) {
+                std::uint32_t got = 0;
+                EXPECT_TRUE(queue.Receive(&got, 0));
+                EXPECT_EQ(got, expected);
+                received.store(got);
+            }
+        });
+        for (std::uint32_t value = 1; value <= 3; ++value) {
+            for (int i = 0; i < 2000; ++i) {
+                queue.WakeReceiverAhead();
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(received.load(), value - 1);
+            EXPECT_TRUE(queue.Send(&value, 0));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (received.load() != value && std::chrono::steady_clock::now() < deadline) {
+                queue.WakeReceiverAhead();
+            }
+            ASSERT_EQ(received.load(), value);
+        }
+        receiver.join();
+        queue.WakeReceiverAhead();
+        EXPECT_EQ(queue.Count(), 0u);
+    }
 }
 
 TEST(CSemaphoreTest, MaximumOneRefusesSecondPost)

@@ -1,16 +1,17 @@
 #include "CCharBuf.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "AssertException.h"
+#include "HexText.h"
 
 namespace {
 
 constexpr const char* kCharBufSourcePath = "platform/zynq/zynq_lib/src/CCharBuff";
 constexpr std::uint32_t kMinimumCapacity = 16;
-constexpr const char kUpperHexDigits[] = "0123456789ABCDEF";
 constexpr const char kCompactDigits[] =
     "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
 
@@ -26,7 +27,7 @@ char* DigitsBackwards(std::uint64_t value, unsigned base, char* end)
 {
     char* p = end;
     do {
-        *--p = kUpperHexDigits[value % base];
+        *--p = HexText::kDigits[value % base];
         value /= base;
     } while (value != 0);
     return p;
@@ -89,14 +90,23 @@ void CCharBuf::AppendRaw(const char* text, std::size_t length)
 // text leaves no room: the rest is cut rather than written past the storage.
 void CCharBuf::StreamChars(const char* text, std::size_t length)
 {
-    for (std::size_t i = 0; i < length; ++i) {
+    // Copied in runs that end where a character at a time would have called
+    // the sink: at the threshold, or when the storage is full.
+    std::size_t i = 0;
+    while (i < length) {
         if (GetSpaceLeft() == 0) {
             OnFull();
             if (GetSpaceLeft() == 0) {
                 break;
             }
         }
-        *m_write++ = text[i];
+        std::size_t run = std::min<std::size_t>(length - i, GetSpaceLeft());
+        if (GetLength() < m_threshold) {
+            run = std::min<std::size_t>(run, m_threshold - GetLength());
+        }
+        std::memcpy(m_write, text + i, run);
+        m_write += run;
+        i += run;
         if (GetLength() == m_threshold) {
             *m_write = '\0';
             OnFull();
@@ -294,10 +304,7 @@ int CCharBuf::Printf(const char* format, ...)
 CCharBuf& CCharBuf::AppendHex32(std::uint32_t value)
 {
     char text[8];
-    for (int i = 7; i >= 0; --i) {
-        text[i] = kUpperHexDigits[value & 0xFu];
-        value >>= 4;
-    }
+    HexText::WriteU32(text, value);
     AppendRaw(text, sizeof(text));
     CheckFill();
     return *this;
@@ -351,7 +358,10 @@ CCharBuf& CCharBuf::HexDump(const std::uint8_t* bytes, std::uint16_t count, bool
                 *this << static_cast<const char*>(text) << ": ";
             }
         }
-        if (std::snprintf(text, sizeof(text), byte_format, static_cast<unsigned>(bytes[i])) > 0) {
+        if (mode == kModeHex) {
+            *HexText::WriteByte(text, bytes[i]) = '\0';
+            *this << static_cast<const char*>(text);
+        } else if (std::snprintf(text, sizeof(text), byte_format, static_cast<unsigned>(bytes[i])) > 0) {
             *this << static_cast<const char*>(text);
         }
         const bool line_end = column == 15 || i + 1 == count;

@@ -6,6 +6,7 @@
 #include "CCharBuf.h"
 #include "CMutex.h"
 #include "FlashProgress.h"
+#include "HexText.h"
 #include "Log.h"
 
 namespace {
@@ -174,9 +175,7 @@ EStatus CFlashDriver::Dump(CCharBuf& out, std::uint32_t address, std::uint32_t l
             std::snprintf(line, sizeof line, "\r\nAddress: 0x%08X\r\n", address);
             out.Write(line);
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            std::snprintf(text + 2 * i, 3, "%02X", chunk[i]);
-        }
+        *HexText::WriteBytes(text, chunk, count) = '\0';
         out.Write(text);
         address += count;
         length -= count;

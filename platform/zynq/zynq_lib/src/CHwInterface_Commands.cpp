@@ -23,6 +23,7 @@
 #include "CReadWriteCommand.h"
 #include "CReadWriteHiddenUntilAccessedCommand.h"
 #include "CUartPassThrough.h"
+#include "HexText.h"
 #include "CmdStatus.h"
 #include "ProcessorPins.h"
 
@@ -114,13 +115,14 @@ EStatus CHwInterface::DumpFlashSector(CCharBuf& out, const char* argument)
     for (std::uint32_t address = start; address < start + FLASH_SECTOR_SIZE; address += FLASH_DUMP_LINE) {
         std::uint8_t bytes[FLASH_DUMP_LINE] = {};
         (void)m_flash_driver->Read(address, bytes, FLASH_DUMP_LINE);
-        char line[16 + 3 * FLASH_DUMP_LINE + 4];
-        int used = std::snprintf(line, sizeof(line), "%08X ", address);
-        for (const std::uint8_t byte : bytes) {
-            used += std::snprintf(line + used, sizeof(line) - static_cast<std::size_t>(used), " %02X", byte);
-        }
-        std::snprintf(line + used, sizeof(line) - static_cast<std::size_t>(used), "\r\n");
-        out << static_cast<const char*>(line);
+        // "%08X " and " %02X" a byte.
+        char line[8 + 1 + 3 * FLASH_DUMP_LINE + 2];
+        char* end = HexText::WriteU32(line, address);
+        *end++ = ' ';
+        end = HexText::WriteBytesSeparated(end, bytes, FLASH_DUMP_LINE, ' ');
+        *end++ = '\r';
+        *end++ = '\n';
+        out << std::string_view(line, static_cast<std::size_t>(end - line));
     }
     return STATUS_SUCCESS;
 }

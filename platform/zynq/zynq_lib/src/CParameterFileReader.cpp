@@ -39,15 +39,39 @@ public:
     // Feeds the bytes at the file offset; false once the parse has stopped.
     bool Feed(std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t count)
     {
-        for (std::uint32_t i = 0; i < count && !m_stopped && !m_done; ++i) {
+        std::uint32_t i = offset < HEAD_SIZE ? std::min(count, HEAD_SIZE - offset) : 0;
+        while (i < count && !m_stopped && !m_done) {
             const std::uint32_t position = offset + i;
-            if (position < HEAD_SIZE) {
-                continue;
-            }
             if (position >= m_end) {
                 break;
             }
-            Take(position, bytes[i]);
+            // Names and values are taken in runs; the run ends where a byte
+            // at a time would have changed state.
+            const std::uint32_t available = std::min(count - i, m_end - position);
+            if (m_state == EState::Value) {
+                const std::uint32_t run = std::min(available, m_length - m_value_bytes);
+                std::memcpy(m_value.data() + m_value_bytes, bytes + i, run);
+                m_value_bytes += run;
+                i += run;
+                if (m_value_bytes == m_length) {
+                    Deliver();
+                }
+            } else if (m_state == EState::Name && !(m_in_memory && m_name_length == 0)) {
+                const std::uint32_t scan = std::min(available, NAME_SIZE - m_name_length);
+                const auto* nul = static_cast<const std::uint8_t*>(std::memchr(bytes + i, 0, scan));
+                const std::uint32_t run = nul != nullptr ? static_cast<std::uint32_t>(nul - (bytes + i)) + 1 : scan;
+                std::memcpy(m_name + m_name_length, bytes + i, run);
+                m_name_length += run;
+                i += run;
+                if (nul != nullptr) {
+                    m_state = EState::Type;
+                } else if (m_name_length == NAME_SIZE) {
+                    Stop();
+                }
+            } else {
+                Take(position, bytes[i]);
+                ++i;
+            }
         }
         return !m_stopped;
     }
@@ -235,17 +259,15 @@ EStatus CParameterFileReader::Validate(IFile& file, const char* expected_version
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t position = offset + i;
-            if (position < 2) {
-                version_word[position] = chunk[i];
-            }
-            if (position == size - 3) {
-                end_byte = chunk[i];
-            }
-            if (position >= size - 2) {
-                stored[position - (size - 2)] = chunk[i];
-            }
+        // Only the bytes at those places are looked at.
+        for (std::uint32_t position = offset; position < 2 && position < offset + count; ++position) {
+            version_word[position] = chunk[position - offset];
+        }
+        if (size - 3 >= offset && size - 3 < offset + count) {
+            end_byte = chunk[size - 3 - offset];
+        }
+        for (std::uint32_t position = std::max(offset, size - 2); position < offset + count; ++position) {
+            stored[position - (size - 2)] = chunk[position - offset];
         }
         const std::uint32_t summed = offset + count <= size - 2 ? count : (offset < size - 2 ? size - 2 - offset : 0);
         checksum = Fletcher16(chunk.data(), summed, checksum);

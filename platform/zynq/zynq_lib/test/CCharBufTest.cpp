@@ -216,6 +216,26 @@ TEST(CCharBufTest, EveryAppendFormStaysInsideAStuckBuffer)
     }
 }
 
+TEST(CCharBufTest, LongWritesReachTheSinkInThresholdPieces)
+{
+    // A long text reaches the sink in pieces of exactly the threshold, also
+    // when the buffer already holds text and when the text is longer than
+    // the whole storage.
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    CCollectingBuf buf(64);
+    buf << "12345";
+    buf.Write(text.c_str());
+    buf.Write(text.substr(0, 40).c_str());
+    EXPECT_EQ(buf.All(), "12345" + text + text.substr(0, 40));
+    ASSERT_EQ(buf.pieces.size(), (5U + 1000U + 40U) / 32U);
+    for (const std::string& piece : buf.pieces) {
+        EXPECT_EQ(piece.size(), 32U);
+    }
+}
+
 TEST(CCharBufTest, PrintfFitsOnlyBelowTheSpaceLeft)
 {
     CCollectingBuf buf(32);
