@@ -107,6 +107,7 @@ protected:
         CSafeMotionMonitor::HardwareValues values;
         // The test thread plays the module: a wait that fits a busy machine.
         values.cyclic_wait_ms = 1000;
+        values.parameter_wait_ms = 2000;
         values.safety_option = option;
         values.axis_count = axes;
         values.brake_count = 2;

@@ -65,7 +65,7 @@ CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandLis
     m_drive_parameters.SetAxisCount(values.axis_count);
     m_drive_parameters.SetSerialNumber(values.drive_serial.c_str());
 
-    CreateLink(values.uart, m_drive_parameters, &list, values.cyclic_wait_ms);
+    CreateLink(values.uart, m_drive_parameters, &list, values.cyclic_wait_ms, values.parameter_wait_ms);
     ObserveSafeId(*m_parameter_handler);
 
     m_parameter_cache.Add(VALUE_PARAMETER_CRC, VALUE_TYPE_ARRAY, 5, 0);

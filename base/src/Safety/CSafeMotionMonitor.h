@@ -81,6 +81,8 @@ public:
         CFpgaSafetyUart* fsoe_uart = nullptr;
         // The cyclic channel's wait for an answer, in ms.
         std::uint32_t cyclic_wait_ms = 20;
+        // The parameter channel's wait for an answer, in ms.
+        std::uint32_t parameter_wait_ms = CSafetyParametersDataHandler::TIMING.wait_timeout_ms;
         std::uint8_t safety_option = 0;
         std::uint8_t device_code = 0;
         std::string drive_serial;

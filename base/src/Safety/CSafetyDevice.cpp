@@ -56,11 +56,11 @@ CSafetyDevice::~CSafetyDevice()
 }
 
 void CSafetyDevice::CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters, CCommandList* list,
-                               std::uint32_t cyclic_wait_ms)
+                               std::uint32_t cyclic_wait_ms, std::uint32_t parameter_wait_ms)
 {
     m_cyclic_handler =
         std::make_unique<CCyclicDataHandler>(drive_parameters, m_cyclic_data, m_drive_values, list, cyclic_wait_ms);
-    m_parameter_handler = std::make_unique<CSafetyParametersDataHandler>();
+    m_parameter_handler = std::make_unique<CSafetyParametersDataHandler>(parameter_wait_ms);
     m_firmware_handler = std::make_unique<CFirmwareUpdateDataHandler>(m_verify_firmware_information);
     m_image_writer = std::make_unique<CSafetyImageWriter>(*this);
     m_image_reader = std::make_unique<CSafetyImageReader>(*this);

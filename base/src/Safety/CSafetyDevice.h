@@ -208,10 +208,11 @@ protected:
     // reads the STO pulse counters from `list`), the image writer and reader,
     // and the observer that returns the module's image to "state unknown" on
     // every link failure.
-    // `cyclic_wait_ms` is the cyclic channel's wait for an answer (tests that
-    // play the module lengthen it).
+    // `cyclic_wait_ms` and `parameter_wait_ms` are the cyclic and parameter
+    // channels' waits for an answer (tests that play the module lengthen them).
     void CreateLink(CFpgaSafetyUart* uart, CDriveParameters& drive_parameters, CCommandList* list,
-                    std::uint32_t cyclic_wait_ms = CCyclicDataHandler::TIMING.wait_timeout_ms);
+                    std::uint32_t cyclic_wait_ms = CCyclicDataHandler::TIMING.wait_timeout_ms,
+                    std::uint32_t parameter_wait_ms = CSafetyParametersDataHandler::TIMING.wait_timeout_ms);
     // What every serial-link card reports: module lost (0x1), card mismatch
     // (0x2), module failed (0x10).
     SafetyFaultWord GetModuleFaults() const;
