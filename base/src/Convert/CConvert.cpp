@@ -175,6 +175,12 @@ std::shared_ptr<CConvertCommandData> CConvert::GetConverter(EKind kind, CId axis
     return Axis(axis).converters[kind];
 }
 
+const std::shared_ptr<CConvertCommandData>* CConvert::GetConverterSlot(EKind kind, CId axis)
+{
+    VRX_ASSERT_AT(kind < KIND_COUNT, CONVERT_SOURCE, __LINE__);
+    return &Axis(axis).converters[kind];
+}
+
 std::shared_ptr<CCommandLimits> CConvert::GetCurrentLimits(CId axis) { return Axis(axis).current_limits; }
 std::shared_ptr<CCommandLimits> CConvert::GetCurrentLimitsDouble(CId axis) { return Axis(axis).current_limits_double; }
 std::shared_ptr<CCommandLimits> CConvert::GetInt64Limits() { return State().int64_limits; }

@@ -85,6 +85,10 @@ public:
 
     // The shared converter of a kind and axis (empty when none was made).
     static std::shared_ptr<CConvertCommandData> GetConverter(EKind kind, CId axis);
+    // The table slot that holds that converter: it stays at its place for the
+    // program's life, so a holder of the address sees converters that Setup
+    // makes later.
+    static const std::shared_ptr<CConvertCommandData>* GetConverterSlot(EKind kind, CId axis);
     static std::shared_ptr<CConvertCommandData> GetVelocityConverter(CId axis) { return GetConverter(KIND_VELOCITY, axis); }
     static std::shared_ptr<CConvertCommandData> GetPositionConverter(CId axis) { return GetConverter(KIND_POSITION, axis); }
     static std::shared_ptr<CConvertCommandData> GetAccelerationConverter(CId axis)

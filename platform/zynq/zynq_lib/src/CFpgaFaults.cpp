@@ -284,7 +284,7 @@ void CFpgaFaults::RegisterCommands(CCommandList& list)
     using Faults = CFpgaFaults;
     for (std::uint16_t channel = 1; channel <= FEEDBACK_CHANNELS; ++channel) {
         list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-            CCommandList::AUTOMATIC_ID, "FB#.HWTEMPFAULTTHRESH", channel, DEFAULT_TEMPERATURE_THRESHOLD, ATT_GROUPED,
+            ID_HW_TEMP_FAULT_THRESHOLD, "FB#.HWTEMPFAULTTHRESH", channel, DEFAULT_TEMPERATURE_THRESHOLD, ATT_GROUPED,
             0, 1, true,
             std::make_shared<CGetCmdDataReturnType<Faults, std::uint16_t>>(
                 this, [channel](Faults* faults) { return faults->GetTemperatureFaultThreshold(channel); }),

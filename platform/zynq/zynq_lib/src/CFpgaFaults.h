@@ -22,6 +22,8 @@ public:
     static constexpr std::size_t RECORD_WORDS = 17;
     static constexpr std::size_t IMAGE_WORDS = 21;
     static constexpr std::size_t FEEDBACK_CHANNELS = 5;
+    // Keyword id of FB#.HWTEMPFAULTTHRESH (the fieldbus objects bind it by id).
+    static constexpr std::uint16_t ID_HW_TEMP_FAULT_THRESHOLD = 429;
     static constexpr std::uint16_t DEFAULT_TEMPERATURE_THRESHOLD = 10;
 
     // Image words.

@@ -1,0 +1,186 @@
+// End-to-end: the CANopen drive profile of the program's first model. Its
+// scaling keywords answer over telnet; in process the dictionary holds the
+// per-axis scaling records, the drive-level groups and the per-axis objects,
+// and the drive-level groups follow the described board.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../../../fieldbus/ethercat/src/CEtherCat.h"
+#include "BuildModelStringList.h"
+#include "CCanOpenStack.h"
+#include "CCommandList.h"
+#include "CControlFpgaParams.h"
+#include "CDriveCore.h"
+#include "CDriveProfile.h"
+#include "CGetCommandData.h"
+#include "CObjectDictionary.h"
+#include "COffline.h"
+#include "CSystemInfo.h"
+#include "DescribedTelnetDrive.h"
+#include "ParameterFileTypes.h"
+#include "TelnetClient.h"
+
+namespace {
+
+constexpr auto kDriveProfileProgramTimeout = std::chrono::seconds(20);
+
+class DriveProfileProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_host = new offline::COffline();
+        std::ostringstream out;
+        s_port = TelnetClient::FindFreePort();
+        s_host->WritePort(out, std::to_string(s_port));
+        s_host->Start(out);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_host;
+        s_host = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_host->IsStarted());
+        ASSERT_TRUE(m_client.Connect(s_port));
+    }
+    std::string Line(const std::string& line) { return m_client.Ask(line, kDriveProfileProgramTimeout); }
+
+    inline static offline::COffline* s_host = nullptr;
+    inline static std::uint16_t s_port = 0;
+    TelnetClient m_client;
+};
+
+TEST_F(DriveProfileProgramTest, ScalingKeywordsAnswer)
+{
+    struct Case
+    {
+        const char* line;
+        const char* reply;
+    };
+    for (const Case c : {Case{"AXIS1.CANOPEN.FCPRIMARY.FEED", "65536"},
+                         Case{"AXIS1.CANOPEN.FCPRIMARY.FEED 0", "Error: [0006] Argument less than minimum."},
+                         Case{"AXIS1.CANOPEN.FC2.FEED", "65536"}, Case{"AXIS1.CANOPEN.PSCALE", "20"},
+                         Case{"CANOPEN.TUNESTAGEUNITS", "0"}, Case{"AXIS1.CANOPEN.FB3.DIR", "0"}}) {
+        EXPECT_EQ(Line(c.line), c.reply) << c.line;
+    }
+    std::ostringstream log;
+    s_host->GetLog(log);
+    EXPECT_EQ(log.str().find("ssert"), std::string::npos) << log.str();
+}
+
+// The in-process drive of the first model, its dictionary read directly.
+class DriveProfileObjectsTest : public ::testing::Test, public DescribedTelnetDrive
+{
+protected:
+    void TearDown() override
+    {
+        if (m_drive) {
+            StopDescribed();
+        }
+    }
+    CCanOpenStack& Stack() { return dynamic_cast<EtherCat::CEtherCat&>(*m_drive->Core().GetFieldbus()).GetStack(); }
+    CanOpen::CObjectDictionary& Dictionary() { return Stack().GetObjectDictionary(); }
+    const CanOpen::CObject* Find(std::uint16_t index, std::uint8_t sub_index)
+    {
+        return Dictionary().Find(index, sub_index);
+    }
+    // The value an SDO read of the object answers: its value, or the
+    // status of a failed read.
+    std::string Read(std::uint16_t index, std::uint8_t sub_index)
+    {
+        const CanOpen::CObject* object = Find(index, sub_index);
+        if (object == nullptr) {
+            return "Error: [0002] Data Not Found";
+        }
+        std::int64_t value = 0;
+        const EStatus status = object->ReadValue(value);
+        return status == STATUS_SUCCESS ? std::to_string(value) : "status " + std::to_string(status);
+    }
+    static std::string Model() { return BuildModelStringList().front(); }
+};
+
+TEST_F(DriveProfileObjectsTest, FirstModelDictionary)
+{
+    StartDescribed(Model().c_str());
+    LogInMaintainer();
+    CSystemInfo& info = m_drive->Core().GetHwInterface().GetSystemInfo();
+    ASSERT_EQ(info.GetAxisCount(), 1);
+    ASSERT_EQ(info.GetControlFactoryParams().GetBoardType(), 4);
+    struct Case
+    {
+        std::uint16_t index;
+        std::uint8_t sub_index;
+        const char* value;
+    };
+    for (const Case c : {Case{0x6092, 1, "65536"}, Case{0x60E9, 0, "5"}, Case{0x4100, 0, "10"}, Case{0x3001, 1, "0"},
+                         Case{0x6040, 0, "0"}, Case{0x500E, 0, "5"}, Case{0x300E, 0, "Error: [0002] Data Not Found"}}) {
+        EXPECT_EQ(Read(c.index, c.sub_index), c.value) << std::hex << c.index << " " << int{c.sub_index};
+    }
+}
+
+TEST_F(DriveProfileObjectsTest, GroupsFollowTheDescribedBoard)
+{
+    StartDescribed(Model().c_str(), [](CDriveCore& core) {
+        CSystemInfo& info = core.GetHwInterface().GetSystemInfo();
+        auto& feedbacks = info.GetControlFactoryParams().Feedback();
+        ASSERT_GE(feedbacks.GetCount(), 2U);
+        feedbacks.GetRecord(0).ConnectorId = 2;
+        feedbacks.GetRecord(1).ConnectorId = 22;
+        const std::uint8_t captures = 3;
+        ASSERT_EQ(info.GetControlFpgaParams().FindItem("CAP#")->SetFromRecord(ParamType::U8, 1, &captures),
+                  STATUS_SUCCESS);
+    });
+    CSystemInfo& info = m_drive->Core().GetHwInterface().GetSystemInfo();
+    ASSERT_EQ(info.GetAdapterCount(), 0U);
+    struct Module
+    {
+        std::uint16_t index;
+        std::uint8_t sub_index;
+        std::uint32_t ident;
+        bool has_entry;
+    };
+    for (const Module m : {Module{0x3500, 0, 0x1000000, true}, Module{0x3500, 25, 0x1000000, true},
+                           Module{0x3510, 5, 0x1000000, true}, Module{0x3501, 1, 0x400000, true},
+                           Module{0x3511, 0, 0x400000, true}, Module{0x3500, 26, 0, false},
+                           Module{0x3501, 31, 0, false}}) {
+        SCOPED_TRACE(std::to_string(m.index) + " " + std::to_string(m.sub_index));
+        const CanOpen::CObject* object = Find(m.index, m.sub_index);
+        ASSERT_NE(object, nullptr);
+        // Without a module entry an object may still carry its keyword's
+        // enumeration texts, never the module ident.
+        if (m.has_entry) {
+            ASSERT_EQ(object->m_enum_texts.size(), 1U);
+            EXPECT_EQ(object->m_enum_texts.front().text, "");
+        }
+        EXPECT_EQ(object->GetFirstEnumValue(), m.ident);
+    }
+    for (std::uint8_t sub_index = 19; sub_index <= 22; ++sub_index) {
+        EXPECT_EQ(Read(0x3500, sub_index), "status 297");
+    }
+    EXPECT_NE(Find(0x4400, 0), nullptr);
+    EXPECT_NE(Find(0x4401, 7), nullptr);
+    EXPECT_EQ(Find(0x4402, 0), nullptr);
+
+    // Feedback 2 and axis 1 faulted, feedback 1 not.
+    CCommandList& list = m_drive->Core().GetCommandList();
+    const auto faulted = [&list](std::uint16_t id, std::uint16_t instance, bool value) {
+        list.GetCommandInstance(id, instance)->SetGetter(std::make_shared<CGetCmdDataReturnType<CCommandList, bool>>(
+            &list, [value](CCommandList*) { return value; }));
+    };
+    Halt();
+    faulted(CanOpen::CDriveObjects::ID_FB_FAULTBITS, 1, false);
+    faulted(CanOpen::CDriveObjects::ID_FB_FAULTBITS, 2, true);
+    faulted(CanOpen::CDriveObjects::ID_AXIS_FAULTED, 1, true);
+    auto& profile = dynamic_cast<CanOpen::CDriveProfile&>(*Stack().GetDeviceProfile());
+    profile.GetDriveObjects().UpdateDriveStatus();
+    EXPECT_EQ(Read(0x3001, 1), std::to_string(0x10002));
+}
+
+}  // namespace
