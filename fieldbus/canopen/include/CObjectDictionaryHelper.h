@@ -151,6 +151,29 @@ public:
         }
     }
 
+    // A RECORD header and one keyword object of T (UNSIGNED32) per element
+    // of an array keyword, named "<name> <element>" at sub-indices 1, 2, ...
+    // (element 0 first, whatever the keyword's first index). A keyword whose
+    // type is not a 32-bit unsigned integer is logged and still made; one
+    // that is no array is an assertion.
+    template <typename T>
+    static void AddCommandArray(CanOpen::CObjectDictionary& dictionary, const std::string& name_pattern,
+                                std::uint16_t index, std::uint8_t access, CCommand& command, std::uint16_t instance)
+    {
+        static_assert(std::is_same_v<T, std::uint32_t>, "arrays of keywords are UNSIGNED32");
+        CheckArrayDataType(command, name_pattern, index);
+        const std::uint16_t count = ArrayElementCount(command, HEADER_PATH, LINE_COMMAND_NOT_ARRAY);
+        const std::string name = CCommand::ExpandName(name_pattern.c_str(), instance);
+        AddNumElementsObject(dictionary, name_pattern, index, CanOpen::OBJECT_CODE_RECORD, instance,
+                             CanOpen::ACCESS_READ_ONLY);
+        for (std::uint16_t element = 0; element < count; ++element) {
+            // The name is complete: no "#" is left to expand.
+            AddCommandObject<T>(dictionary, name + " " + std::to_string(element), index,
+                                static_cast<std::uint8_t>(element + 1), access, CanOpen::PDO_MAPPING_NONE, command,
+                                instance, 0, false, false, element);
+        }
+    }
+
     // An object read through `getter` (access 0) or also written through
     // `setter` within `limits` (access 2); access 1 or 3 is an assertion.
     // Its default is `initial` when given, else the getter's value. Returns
@@ -292,6 +315,11 @@ private:
     static constexpr std::int32_t LINE_READ_ONLY_ACCESS = 393;
     static constexpr std::int32_t LINE_SCALED_ACCESS = 445;
     static constexpr std::int32_t LINE_SCALED_NOT_ARRAY = 612;
+    static constexpr std::int32_t LINE_COMMAND_NOT_ARRAY = 574;
+
+    // The data-type check of AddCommandArray: a keyword that is not a 32-bit
+    // unsigned integer logs one warning (creation goes on).
+    static void CheckArrayDataType(const CCommand& command, const std::string& name_pattern, std::uint16_t index);
 
     // The keyword's default (a request for operation 7).
     static std::uint64_t ReadCommandDefault(CCommand& command);

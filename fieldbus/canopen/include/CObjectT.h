@@ -783,7 +783,7 @@ public:
 
     // The text at `value` goes to the setter.
     EStatus Write(const void* value) override;
-    // The getter's text address, status 0.
+    // The getter's text address and status.
     EStatus ReadValue(std::int64_t& value) const override;
     bool IsString() const override { return true; }
 

@@ -7,6 +7,7 @@
 
 #include "AssertException.h"
 #include "DeviceIdentity.h"
+#include "Log.h"
 #include "ModelCodes.h"
 
 namespace {
@@ -331,4 +332,21 @@ std::string CObjectDictionaryHelper::ReservedSubIndexName(std::uint16_t index, s
     std::snprintf(text, sizeof(text), "Reserved %xh sub %02xh", static_cast<unsigned>(index),
                   static_cast<unsigned>(sub_index));
     return text;
+}
+
+void CObjectDictionaryHelper::CheckArrayDataType(const CCommand& command, const std::string& name_pattern,
+                                                 std::uint16_t index)
+{
+    // The integer attribute bits without the float bit, and the IEEE bits of
+    // the high word: only a plain 32-bit unsigned integer (8) matches.
+    constexpr std::uint64_t expected = ATT_INT32;
+    const std::uint64_t flags = command.GetFlags();
+    const std::uint64_t low = flags & 0xFFU & ~ATT_FLOAT;
+    const std::uint64_t high = flags & (ATT_FLOAT_IEEE | ATT_DOUBLE_IEEE);
+    if (low == expected && high == 0) {
+        return;
+    }
+    VRX_LOG(HEADER_PATH, Log::Thread, Log::Warning, "Data type mismatch for object %s (index 0x%X) - can %lld, cmd %lld",
+            name_pattern.c_str(), static_cast<unsigned>(index), static_cast<long long>(expected),
+            static_cast<long long>(low | high));
 }

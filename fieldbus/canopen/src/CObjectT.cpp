@@ -379,8 +379,11 @@ EStatus CObjectReadWriteString::Write(const void* value)
 
 EStatus CObjectReadWriteString::ReadValue(std::int64_t& value) const
 {
-    value = static_cast<std::int64_t>(m_getter->GetValue());
-    return STATUS_SUCCESS;
+    // A failed read (a placeholder, a null text) is answered with its status
+    // instead of handing out a text address that is not there.
+    EStatus status = STATUS_SUCCESS;
+    value = static_cast<std::int64_t>(m_getter->GetValueWithStatus(&status));
+    return status;
 }
 
 // ---- actions ----

@@ -63,7 +63,7 @@ void FpgaPwmInterface::RegisterCommands(CCommandList& list)
     }
     using Pwm = FpgaPwmInterface;
     auto* period = new CReadWriteCommand<std::uint16_t>(
-        CCommandList::AUTOMATIC_ID, "PWM#.PERIOD", m_id, PERIOD_MIN, ATT_NV, 0, 1, true,
+        ID_PERIOD, "PWM#.PERIOD", m_id, PERIOD_MIN, ATT_NV, 0, 1, true,
         std::make_shared<CGetCmdDataReturnType<Pwm, std::uint16_t>>(this, [](Pwm* pwm) { return pwm->GetPeriod(); }),
         std::make_shared<CSetCmdDataReturnVoid<Pwm, std::uint16_t>>(
             this, [](Pwm* pwm, std::uint16_t value) { pwm->SetPeriod(value); }),
@@ -72,7 +72,7 @@ void FpgaPwmInterface::RegisterCommands(CCommandList& list)
     list.RegisterCommand(period);
 
     auto* duty = new CReadWriteCommand<std::uint32_t>(
-        CCommandList::AUTOMATIC_ID, "PWM#.DUTYCYCLE", m_id, 0, ATT_FLOAT, 0, 2, true,
+        ID_DUTY_CYCLE, "PWM#.DUTYCYCLE", m_id, 0, ATT_FLOAT, 0, 2, true,
         std::make_shared<CGetCmdDataReturnType<Pwm, std::uint32_t>>(this,
                                                                      [](Pwm* pwm) { return pwm->GetDutyCycle(); }),
         std::make_shared<CSetCmdDataReturnVoid<Pwm, std::uint32_t>>(

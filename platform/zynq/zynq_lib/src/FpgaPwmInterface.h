@@ -14,6 +14,10 @@ class CFpgaGeneralPurposeDouble;
 class FpgaPwmInterface
 {
 public:
+    // PWM#.PERIOD and PWM#.DUTYCYCLE have fixed ids: the fieldbus objects and
+    // the fieldbus parameter table find them by id.
+    static constexpr std::uint16_t ID_PERIOD = 1734;
+    static constexpr std::uint16_t ID_DUTY_CYCLE = 1733;
     static constexpr std::uint32_t PERIOD_REGISTER = 0x6800;
     static constexpr std::uint32_t DUTY_CYCLE_REGISTER = 0x6804;
     static constexpr std::uint32_t COUNTS_PER_MICROSECOND = 50;
