@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "CANopenSdoKeywords.h"
+#include "AssertException.h"
+#include "CFieldbusTable.h"
+#include "CObjectDictionaryHelper.h"
+#include "Tessaform/IModelHost.h"
 #include "CCommandList.h"
 #include "CDebugVariable.h"
 #include "CDriveProfile.h"
@@ -63,6 +67,185 @@ CCommand* CanOpenStackFlagKeyword(Stack* stack, std::uint16_t id, const char* na
                                                        CanOpenStackFlagGetter(stack, member),
                                                        CanOpenStackFlagSetter(stack, member),
                                                        std::make_shared<CCommandLimitsMinMax<bool>>(false, true));
+}
+
+// ---- keyword objects of the fieldbus table and the block-model mappings ----
+
+constexpr std::int32_t kCanOpenStack_LineMissingKeyword = 469;
+constexpr std::int32_t kCanOpenStack_LineTypeFour = 637;
+constexpr std::int32_t kCanOpenStack_LineTypeSeven = 660;
+constexpr std::int32_t kCanOpenStack_LineDataType = 790;
+// A scaled table entry on a device without a scaling for its axis.
+constexpr std::int32_t kCanOpenStack_LineNoScale = 612;
+constexpr std::uint16_t kCanOpenStack_MappedIndexBase = 0x4C00;
+constexpr std::uint8_t kCanOpenStack_DirectionTx = 1;
+constexpr std::uint8_t kCanOpenStack_DirectionRx = 2;
+// Fieldbus types: scaled position (3; 5 with the axis in a second field),
+// velocity (6), acceleration (8, 9 at 16 kHz); 4 and 7 have no object form.
+constexpr std::uint8_t kCanOpenStack_TypePosition = 3;
+constexpr std::uint8_t kCanOpenStack_TypeUnscaledFour = 4;
+constexpr std::uint8_t kCanOpenStack_TypeSecondAxisPosition = 5;
+constexpr std::uint8_t kCanOpenStack_TypeVelocity = 6;
+constexpr std::uint8_t kCanOpenStack_TypeUnscaledSeven = 7;
+constexpr std::uint8_t kCanOpenStack_TypeAcceleration = 8;
+constexpr std::uint8_t kCanOpenStack_TypeAcceleration16kHz = 9;
+// The block-model mapping fault and the axis records it goes to.
+constexpr std::uint32_t kCanOpenStack_MappingFaultBit = 1;
+constexpr std::uint16_t kCanOpenStack_MappingFaultRecords = 4;
+
+bool CanOpenStack_IsScaledType(std::uint8_t type)
+{
+    return type == kCanOpenStack_TypePosition || type == kCanOpenStack_TypeSecondAxisPosition ||
+           type == kCanOpenStack_TypeVelocity || type == kCanOpenStack_TypeAcceleration ||
+           type == kCanOpenStack_TypeAcceleration16kHz;
+}
+
+bool CanOpenStack_IsSignedScaledType(std::uint8_t type)
+{
+    return type == kCanOpenStack_TypePosition || type == kCanOpenStack_TypeSecondAxisPosition ||
+           type == kCanOpenStack_TypeVelocity;
+}
+
+// The scale of the axis's primary position-mode scaling for a scaled type.
+// The device profile's scaling does not offer its scales yet: no keyword
+// of a scaled type gets an object.
+const CanOpen::CScale* CanOpenStack_PrimaryScale(CanOpen::CAxisScaling& /*scaling*/, std::uint8_t /*type*/)
+{
+    return nullptr;
+}
+
+void CanOpenStack_AddScaled(CanOpen::CObjectDictionary& dictionary, const std::string& name, std::uint16_t index,
+                            std::uint8_t sub_index, std::uint8_t access, std::uint8_t mapping, CCommand& command,
+                            const CanOpen::CScale& scale, std::uint16_t instance)
+{
+    using Helper = CObjectDictionaryHelper;
+    if (CanOpenStack_IsSignedScaledType(command.GetFieldbusType())) {
+        Helper::AddScaledCommandObject<std::int32_t>(
+            dictionary, name, index, sub_index, access, mapping, command, scale, instance, CanOpen::CATEGORY_OPTIONAL,
+            false, 0, std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-2147483647 - 1, 2147483647));
+    } else {
+        Helper::AddScaledCommandObject<std::uint32_t>(
+            dictionary, name, index, sub_index, access, mapping, command, scale, instance, CanOpen::CATEGORY_OPTIONAL,
+            false, 0, std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU));
+    }
+}
+
+void CanOpenStack_AddScaledArray(CanOpen::CObjectDictionary& dictionary, const std::string& name,
+                                 std::uint16_t index, std::uint8_t access, std::uint8_t mapping, CCommand& command,
+                                 const CanOpen::CScale& scale, std::uint16_t instance)
+{
+    using Helper = CObjectDictionaryHelper;
+    if (CanOpenStack_IsSignedScaledType(command.GetFieldbusType())) {
+        Helper::AddScaledCommandArray<std::int32_t>(
+            dictionary, name, index, access, mapping, command, scale, instance,
+            std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-2147483647 - 1, 2147483647));
+    } else {
+        Helper::AddScaledCommandArray<std::uint32_t>(dictionary, name, index, access, mapping, command, scale,
+                                                     instance,
+                                                     std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU));
+    }
+}
+
+// The object a keyword of an unscaled fieldbus type gets, by its data-type
+// code.
+enum class CanOpenStackObjectForm : std::uint8_t
+{
+    Integer8,
+    Unsigned8,
+    Integer16,
+    Unsigned16,
+    Integer32,
+    Unsigned32,
+    String,
+    None,
+    Unusable
+};
+
+bool CanOpenStack_IsNegative(std::uint64_t raw, bool as_double)
+{
+    if (as_double) {
+        return CCommandValue(raw).ToDouble() < 0.0;
+    }
+    return static_cast<std::int64_t>(raw) < 0;
+}
+
+// `mapped`: the block-model form, where codes 7, 13 and 14 follow the
+// keyword's signed attribute instead of its minimum.
+CanOpenStackObjectForm CanOpenStack_FormOf(CCommand& command, bool mapped)
+{
+    using Form = CanOpenStackObjectForm;
+    const std::uint8_t code = command.GetDataType();
+    const bool signed_keyword = (command.GetFlags() & ATT_SIGNED) != 0;
+    switch (code) {
+    case 1: return Form::Integer8;
+    case 2: return Form::Unsigned8;
+    case 3: return Form::Integer16;
+    case 4: return Form::Unsigned16;
+    case 5: return Form::Integer32;
+    case 6:
+    case 8: return Form::Unsigned32;
+    case 7:
+        if (mapped) {
+            return signed_keyword ? Form::Integer32 : Form::Unsigned32;
+        }
+        return CanOpenStack_IsNegative(command.GetMin(), false) ? Form::Integer32 : Form::Unsigned32;
+    case 9: return Form::String;
+    case 13:
+    case 14:
+        if (mapped) {
+            return signed_keyword ? Form::Integer32 : Form::Unsigned32;
+        }
+        return CanOpenStack_IsNegative(command.GetMin(), true) ? Form::Integer32 : Form::Unsigned32;
+    case 15: return Form::None;
+    default: return code > 23 ? Form::None : Form::Unusable;
+    }
+}
+
+void CanOpenStack_AddByForm(CanOpen::CObjectDictionary& dictionary, CanOpenStackObjectForm form,
+                            const std::string& name, std::uint16_t index, std::uint8_t sub_index, std::uint8_t access,
+                            std::uint8_t mapping, CCommand& command, std::uint16_t instance, std::uint8_t milli_mode)
+{
+    using Helper = CObjectDictionaryHelper;
+    using Form = CanOpenStackObjectForm;
+    switch (form) {
+    case Form::Integer8:
+        Helper::AddCommandObject<std::int8_t>(dictionary, name, index, sub_index, access, mapping, command, instance,
+                                              milli_mode, false, false);
+        break;
+    case Form::Unsigned8:
+        Helper::AddCommandObject<std::uint8_t>(dictionary, name, index, sub_index, access, mapping, command, instance,
+                                               milli_mode, false, false);
+        break;
+    case Form::Integer16:
+        Helper::AddCommandObject<std::int16_t>(dictionary, name, index, sub_index, access, mapping, command,
+                                               instance, milli_mode, false, false);
+        break;
+    case Form::Unsigned16:
+        Helper::AddCommandObject<std::uint16_t>(dictionary, name, index, sub_index, access, mapping, command,
+                                                instance, milli_mode, false, false);
+        break;
+    case Form::Integer32:
+        Helper::AddCommandObject<std::int32_t>(dictionary, name, index, sub_index, access, mapping, command,
+                                               instance, milli_mode, false, false);
+        break;
+    case Form::Unsigned32:
+        Helper::AddCommandObject<std::uint32_t>(dictionary, name, index, sub_index, access, mapping, command,
+                                                instance, milli_mode, false, false);
+        break;
+    case Form::String:
+        Helper::AddStringCommandObject(dictionary, name, index, sub_index, access, command, command.GetMaxLength(),
+                                       instance);
+        break;
+    case Form::None:
+    case Form::Unusable: break;
+    }
+}
+
+void CanOpenStack_ReportMapping(IModelHost& tessaform, const std::string& text, std::uint16_t slot)
+{
+    for (std::uint16_t record = 0; record < kCanOpenStack_MappingFaultRecords; ++record) {
+        tessaform.ReportFault(kCanOpenStack_MappingFaultBit, record, text, slot);
+    }
 }
 
 }  // namespace
@@ -290,11 +473,164 @@ void CCanOpenStack::RegisterCommands(CCommandList& list)
 }
 
 void CCanOpenStack::CreateKeywordObjects(CCommandList& list, std::unique_ptr<Safety::CSafetySystem>& safety_system,
-                                         CTessaformDrive* /*tessaform*/)
+                                         IModelHost* tessaform)
 {
     for (const auto& profile : m_profiles) {
         profile->CreateObjects(*m_dictionary, list, &safety_system);
     }
+    CreateTableObjects(list);
+    if (tessaform != nullptr) {
+        CreateMappedObjects(list, *tessaform);
+    }
+}
+
+const CanOpen::CScale* CCanOpenStack::FindKeywordScale(const CCommand& command, std::uint8_t fieldbus_type)
+{
+    if (m_device_profile == nullptr) {
+        return nullptr;
+    }
+    const std::uint16_t axis =
+        fieldbus_type == kCanOpenStack_TypeSecondAxisPosition ? command.GetScaledInstance() : command.GetInstance();
+    if (axis == 0) {
+        return nullptr;
+    }
+    CanOpen::CAxisScaling* scaling = m_device_profile->GetAxisScaling(CId(axis));
+    if (scaling == nullptr) {
+        return nullptr;
+    }
+    return CanOpenStack_PrimaryScale(*scaling, fieldbus_type);
+}
+
+void CCanOpenStack::CreateTableObjects(CCommandList& list)
+{
+    if (m_fieldbus_table == nullptr) {
+        return;
+    }
+    using Helper = CObjectDictionaryHelper;
+    CanOpen::CObjectDictionary& dictionary = *m_dictionary;
+    const std::uint8_t axis_count = m_hw.GetSystemInfo().GetAxisCount();
+    for (const FieldbusParameter& entry : m_fieldbus_table->Entries()) {
+        const std::uint16_t table_index = entry.ObjectIndex();
+        if (table_index == 0) {
+            continue;
+        }
+        const std::uint16_t instances = entry.per_axis != 0 ? CId(axis_count).Get() : 1;
+        const std::uint8_t sub_index = entry.ObjectSubIndex();
+        for (std::uint16_t instance = 1; instance <= instances; ++instance) {
+            const std::vector<CCommand*>& places = list.InstancesOf(entry.keyword_id);
+            VRX_ASSERT_AT(instance <= places.size() && places[instance - 1U] != nullptr, CCommand::ASSERT_PATH,
+                          kCanOpenStack_LineMissingKeyword);
+            CCommand& command = *places[instance - 1U];
+            const std::uint16_t index =
+                entry.per_axis != 0 ? Helper::AxisObjectIndex(table_index, instance) : table_index;
+            const std::string name = command.GetNameString();
+            const std::uint64_t flags = command.GetFlags();
+            if ((flags & ATT_ACTION) != 0) {
+                if ((flags & ATT_ARRAY) != 0) {
+                    Helper::AddActionArrayObject(dictionary, name, index, command, instance);
+                } else {
+                    Helper::AddActionObject(dictionary, name, index, sub_index, command, instance, false);
+                }
+                continue;
+            }
+            const std::uint8_t access =
+                (flags & ATT_READONLY) != 0 ? CanOpen::ACCESS_READ_ONLY : CanOpen::ACCESS_READ_WRITE;
+            const std::uint8_t type = command.GetFieldbusType();
+            if (CanOpenStack_IsScaledType(type)) {
+                // A scaled keyword needs the scale of its axis; a board
+                // whose device profile has none cannot carry such an entry.
+                const CanOpen::CScale* scale = FindKeywordScale(command, type);
+                VRX_ASSERT_AT(scale != nullptr, SOURCE_PATH, kCanOpenStack_LineNoScale);
+                CanOpenStack_AddScaled(dictionary, name, index, sub_index, access, CanOpen::PDO_MAPPING_NONE,
+                                       command, *scale, instance);
+                continue;
+            }
+            VRX_ASSERT_AT(type != kCanOpenStack_TypeUnscaledFour, SOURCE_PATH, kCanOpenStack_LineTypeFour);
+            VRX_ASSERT_AT(type != kCanOpenStack_TypeUnscaledSeven, SOURCE_PATH, kCanOpenStack_LineTypeSeven);
+            const CanOpenStackObjectForm form = CanOpenStack_FormOf(command, false);
+            VRX_ASSERT_AT(form != CanOpenStackObjectForm::Unusable, SOURCE_PATH, kCanOpenStack_LineDataType);
+            CanOpenStack_AddByForm(dictionary, form, name, index, sub_index, access, CanOpen::PDO_MAPPING_NONE,
+                                   command, 1, entry.MilliUnitMode());
+        }
+    }
+}
+
+void CCanOpenStack::CreateMappedObjects(CCommandList& list, IModelHost& tessaform)
+{
+    for (const auto& [offset, element] : tessaform.GetFieldbusEntries()) {
+        const auto index = static_cast<std::uint16_t>(kCanOpenStack_MappedIndexBase + offset);
+        const std::string where = "Command " + element.keyword + " mapped to offset " + std::to_string(offset);
+        const auto slot = static_cast<std::uint16_t>(element.slot);
+        const CExpected<CCommand*> found = list.FindCommand(element.keyword);
+        if (!found.HasValue() || found.Value() == nullptr) {
+            CanOpenStack_ReportMapping(tessaform, where + " does not exist.", slot);
+            continue;
+        }
+        CCommand& command = *found.Value();
+        const std::uint64_t flags = command.GetFlags();
+        std::uint8_t mapping = CanOpen::PDO_MAPPING_NONE;
+        if (element.access == kCanOpenStack_DirectionTx) {
+            if ((flags & ATT_WRITEONLY) != 0) {
+                CanOpenStack_ReportMapping(
+                    tessaform, where + " is write only but is configured to be mappable as TxPdo.", slot);
+            } else {
+                mapping = CanOpen::PDO_MAPPING_TX;
+            }
+        } else if (element.access == kCanOpenStack_DirectionRx) {
+            if ((flags & ATT_READONLY) != 0) {
+                CanOpenStack_ReportMapping(
+                    tessaform, where + " is read only but is configured to be mappable as RxPdo.", slot);
+            } else {
+                mapping = CanOpen::PDO_MAPPING_RX;
+            }
+        }
+        const std::uint8_t milli_mode = (flags & (ATT_FLOAT | ATT_DOUBLE_IEEE)) != 0 ? 2 : 0;
+        if (AddMappedKeywordObject(index, command, mapping, milli_mode) != STATUS_SUCCESS) {
+            CanOpenStack_ReportMapping(tessaform, where + " cannot be mapped.", slot);
+        }
+    }
+}
+
+EStatus CCanOpenStack::AddMappedKeywordObject(std::uint16_t index, CCommand& command, std::uint8_t pdo_mapping,
+                                              std::uint8_t milli_mode)
+{
+    using Helper = CObjectDictionaryHelper;
+    CanOpen::CObjectDictionary& dictionary = *m_dictionary;
+    const std::string name = command.GetNameString();
+    const std::uint16_t instance = command.GetInstance();
+    const std::uint64_t flags = command.GetFlags();
+    if ((flags & ATT_ACTION) != 0) {
+        if ((flags & ATT_ARRAY) != 0) {
+            Helper::AddActionArrayObject(dictionary, name, index, command, instance);
+        } else {
+            Helper::AddActionObject(dictionary, name, index, 0, command, instance, false);
+        }
+        return STATUS_SUCCESS;
+    }
+    const std::uint8_t access = (flags & ATT_READONLY) != 0 ? CanOpen::ACCESS_READ_ONLY : CanOpen::ACCESS_READ_WRITE;
+    const std::uint8_t type = command.GetFieldbusType();
+    if (CanOpenStack_IsScaledType(type)) {
+        // Without a scale for the keyword's axis there is no object form.
+        const CanOpen::CScale* scale = FindKeywordScale(command, type);
+        if (scale == nullptr) {
+            return CmdStatus::ParameterNotMappable;
+        }
+        if ((flags & ATT_ARRAY) != 0) {
+            CanOpenStack_AddScaledArray(dictionary, name, index, access, pdo_mapping, command, *scale, instance);
+        } else {
+            CanOpenStack_AddScaled(dictionary, name, index, 0, access, pdo_mapping, command, *scale, instance);
+        }
+        return STATUS_SUCCESS;
+    }
+    if (type == kCanOpenStack_TypeUnscaledFour || type == kCanOpenStack_TypeUnscaledSeven) {
+        return CmdStatus::ParameterNotMappable;
+    }
+    const CanOpenStackObjectForm form = CanOpenStack_FormOf(command, true);
+    if (form == CanOpenStackObjectForm::Unusable) {
+        return CmdStatus::ParameterNotMappable;
+    }
+    CanOpenStack_AddByForm(dictionary, form, name, index, 0, access, pdo_mapping, command, instance, milli_mode);
+    return STATUS_SUCCESS;
 }
 
 EStatus CCanOpenStack::PrintEsi(CCharBuf& /*output*/)

@@ -28,15 +28,19 @@
 #include "EStatus.h"
 
 class CCharBuf;
+class CCommand;
 class CCommandList;
 class CDigitalIoManager;
 class CFieldbusAsciiBuffer;
 class CFieldbusTable;
 class CHwInterface;
 class CRunTime;
-class CTessaformDrive;
+class IModelHost;
 namespace Safety {
 class CSafetySystem;
+}
+namespace CanOpen {
+class CScale;
 }
 
 // The NMT state of the protocol core (CANOPEN.STATE).
@@ -69,6 +73,7 @@ class CCanOpenStack
 {
 public:
     static constexpr const char* DEBUG_CLASS = "CEtherCAT";
+    static constexpr const char* SOURCE_PATH = "fieldbus/canopen/src/CCanOpenStack";
     // Abort code of an SDO request the stack did not answer in time.
     static constexpr std::uint32_t SDO_TIMEOUT_ABORT_CODE = 0x05040000;
     static constexpr std::size_t RECEIVE_RING_SIZE = 16;
@@ -156,9 +161,18 @@ public:
     // The CANOPEN.* keywords, then every profile's, then the FSoE keywords.
     // Runs on main during start.
     void RegisterCommands(CCommandList& list);
-    // Every profile's objects in list order (main, after the threads start).
+    // Every profile's objects in list order, then one object per keyword
+    // instance of every fieldbus-table entry that names an index (a table
+    // entry without an object form stops start-up), then, with a block-model
+    // drive, an object at 0x4C00 + offset for every keyword the models map
+    // (errors go to the block-model faults). Runs on main after the threads
+    // start.
     void CreateKeywordObjects(CCommandList& list, std::unique_ptr<Safety::CSafetySystem>& safety_system,
-                              CTessaformDrive* tessaform);
+                              IModelHost* tessaform);
+    // One object at (index, 0) for a keyword mapped by a block model: 0, or
+    // 137 when the keyword's type has no object form.
+    EStatus AddMappedKeywordObject(std::uint16_t index, CCommand& command, std::uint8_t pdo_mapping,
+                                   std::uint8_t milli_mode);
     // The getter of ECAT.PRINTESI: the slave information document does not
     // exist yet, so it answers 1 and prints nothing. Runs on service_thread.
     EStatus PrintEsi(CCharBuf& output);
@@ -292,6 +306,11 @@ private:
     static CCanOpenStack* s_instance;
 
     void RegisterDebugVariables();
+    void CreateTableObjects(CCommandList& list);
+    void CreateMappedObjects(CCommandList& list, IModelHost& tessaform);
+    // The scale of the keyword's axis for a scaled fieldbus type (3, 5, 6,
+    // 8, 9) from the device profile; null when there is none.
+    const CanOpen::CScale* FindKeywordScale(const CCommand& command, std::uint8_t fieldbus_type);
 
     CFieldbusAsciiBuffer* m_ascii_buffer;
     CHwInterface& m_hw;

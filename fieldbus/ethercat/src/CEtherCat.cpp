@@ -102,7 +102,7 @@ CEtherCat::CEtherCat(CHwInterface& hw, CFieldbusAsciiBuffer& ascii_buffer, CImag
 }
 
 void CEtherCat::CreateObjects(CCommandList& list, std::unique_ptr<Safety::CSafetySystem>& safety_system,
-                              CTessaformDrive* tessaform)
+                              IModelHost* tessaform)
 {
     m_stack.CreateKeywordObjects(list, safety_system, tessaform);
     m_controller.CreateObjects(m_stack.GetObjectDictionary(), list);

@@ -64,7 +64,7 @@ public:
     ~CEtherCat() override = default;
 
     void CreateObjects(CCommandList& list, std::unique_ptr<Safety::CSafetySystem>& safety_system,
-                       CTessaformDrive* tessaform) override;
+                       IModelHost* tessaform) override;
     // Hands the drive's run-time record to the stack's SDO log.
     void SetDriveReference(CRunTime& run_time) override;
     void SetTcpIp(CTcpIp* tcp_ip) override;

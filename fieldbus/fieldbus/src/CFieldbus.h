@@ -28,7 +28,6 @@ class CRunTime;
 class CService;
 class CSystemInfo;
 class CTcpIp;
-class CTessaformDrive;
 class IModelHost;
 namespace Safety {
 class CSafetySystem;
@@ -108,7 +107,7 @@ public:
     virtual ~CFieldbus();
     // After the threads start (main), with the block-model drive or none.
     virtual void CreateObjects(CCommandList& /*list*/, std::unique_ptr<Safety::CSafetySystem>& /*safety_system*/,
-                               CTessaformDrive* /*tessaform*/)
+                               IModelHost* /*tessaform*/)
     {
     }
     virtual void SetDriveReference(CRunTime& /*run_time*/) {}
