@@ -106,12 +106,25 @@ bool CanOpenStack_IsSignedScaledType(std::uint8_t type)
            type == kCanOpenStack_TypeVelocity;
 }
 
-// The scale of the axis's primary position-mode scaling for a scaled type.
-// The device profile's scaling does not offer its scales yet: no keyword
-// of a scaled type gets an object.
-const CanOpen::CScale* CanOpenStack_PrimaryScale(CanOpen::CAxisScaling& /*scaling*/, std::uint8_t /*type*/)
+// The scale of the axis's primary position-mode scaling for a scaled type:
+// "Position" for 3 and 5, "Velocity" for 6, "Acceleration" for 8 and
+// "Acceleration 16Khz" for 9.
+const CanOpen::CScale* CanOpenStack_PrimaryScale(CanOpen::CAxisScaling& scaling, std::uint8_t type)
 {
-    return nullptr;
+    const CanOpen::CPositionModeScaling& primary = scaling.GetPrimaryScaling();
+    switch (type) {
+    case kCanOpenStack_TypePosition:
+    case kCanOpenStack_TypeSecondAxisPosition:
+        return &primary.GetPositionScale();
+    case kCanOpenStack_TypeVelocity:
+        return &primary.GetVelocityScale();
+    case kCanOpenStack_TypeAcceleration:
+        return &primary.GetAccelerationScale();
+    case kCanOpenStack_TypeAcceleration16kHz:
+        return &primary.GetAcceleration16kHzScale();
+    default:
+        return nullptr;
+    }
 }
 
 void CanOpenStack_AddScaled(CanOpen::CObjectDictionary& dictionary, const std::string& name, std::uint16_t index,
