@@ -119,8 +119,10 @@ TEST_F(DriveProfileObjectsTest, FirstModelDictionary)
         std::uint8_t sub_index;
         const char* value;
     };
+    // 0x500E: five reserved sub-indices, then the fieldbus table's four
+    // AXIS#.SM.* objects at 6 to 9.
     for (const Case c : {Case{0x6092, 1, "65536"}, Case{0x60E9, 0, "5"}, Case{0x4100, 0, "10"}, Case{0x3001, 1, "0"},
-                         Case{0x6040, 0, "0"}, Case{0x500E, 0, "5"}, Case{0x300E, 0, "Error: [0002] Data Not Found"}}) {
+                         Case{0x6040, 0, "0"}, Case{0x500E, 0, "9"}, Case{0x300E, 0, "Error: [0002] Data Not Found"}}) {
         EXPECT_EQ(Read(c.index, c.sub_index), c.value) << std::hex << c.index << " " << int{c.sub_index};
     }
 }
