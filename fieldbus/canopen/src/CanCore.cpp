@@ -676,6 +676,19 @@ std::uint8_t CanCoreGetCanStatus(std::uint8_t which) { return which < 2 ? s_canC
 
 std::uint8_t CanCoreGetCobCount() { return s_canCoreCobCount; }
 
+bool CanCoreLastPostedFrame(std::uint16_t& cob_id, std::uint8_t& length, std::uint8_t* data)
+{
+    const cancore::RingSlot& slot =
+        s_canCoreRing[(s_canCoreWritePosition + cancore::RING_SLOTS - 1) % cancore::RING_SLOTS];
+    if (slot.full == 0) {
+        return false;
+    }
+    cob_id = slot.cob_id;
+    length = slot.length;
+    std::memcpy(data, slot.data, sizeof(slot.data));
+    return true;
+}
+
 const CanCob* CanCoreGetCob(std::uint8_t position)
 {
     return position < s_canCoreCobCount ? &s_canCoreCobs[position] : nullptr;

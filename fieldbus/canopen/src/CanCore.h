@@ -253,6 +253,9 @@ bool FindCoreObjectNumber(std::uint16_t index, std::uint32_t& number);
 std::uint8_t CanCoreGetPendingFlags();
 // The two CAN status bytes (bit 0x40: receive overflow).
 std::uint8_t CanCoreGetCanStatus(std::uint8_t which);
+// The frame of the ring slot written last while it waits for the core
+// (COB-ID, length, 8 data bytes); false when that slot is empty.
+bool CanCoreLastPostedFrame(std::uint16_t& cob_id, std::uint8_t& length, std::uint8_t* data);
 // The communication objects in use.
 std::uint8_t CanCoreGetCobCount();
 const CanCob* CanCoreGetCob(std::uint8_t position);

@@ -26,6 +26,8 @@ constexpr std::uint8_t AL_BOOT = 3;
 constexpr std::uint8_t ETHER_CAT_AL_SAFEOP = 4;
 constexpr std::uint8_t ETHER_CAT_AL_OP = 8;
 constexpr std::uint8_t NODE_OPERATIONAL = 5;
+// The manufacturer bytes of an emergency.
+constexpr std::size_t EMERGENCY_DATA_BYTES = 5;
 constexpr std::uint8_t ETHERCAT_TRANSPORT = 1;
 constexpr std::uint64_t ATT_ALIAS = 0x4000;
 constexpr std::uint16_t MAX_SYNC_ERROR_LIMIT = 65532;
@@ -299,8 +301,9 @@ void CEtherCat::SendPendingEmergency()
         m_stack.m_emergency_next = 0;
         if (m_stack.m_emergency_list == nullptr && m_stack.m_emergency_sent != 0 && !pending) {
             const std::uint8_t cleared = 0;
+            const std::uint8_t no_data[EMERGENCY_DATA_BYTES] = {};
             SetErrorRegister(&cleared);
-            m_stack.SendEmergency(0, 0);
+            CanCoreEmergency(0, no_data);
             profile.SetEmergencyErrorCode(0);
             m_stack.m_emergency_sent = 0;
         }
@@ -313,7 +316,8 @@ void CEtherCat::SendPendingEmergency()
         if (entry.error_register != 0) {
             SetErrorRegister(&entry.error_register);
         }
-        m_stack.SendEmergency(entry.code, entry.data);
+        const std::uint8_t data[EMERGENCY_DATA_BYTES] = {entry.data};
+        CanCoreEmergency(entry.code, data);
         profile.SetEmergencyErrorCode(entry.code);
         m_stack.m_emergency_sent = 1;
         ++m_stack.m_emergency_next;
