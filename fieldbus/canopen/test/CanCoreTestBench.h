@@ -56,6 +56,26 @@ public:
 
     // `emergency_inhibit`: with 0x1015 holding this value (none when empty).
     explicit CCanCoreTestBench(std::optional<std::uint16_t> emergency_inhibit = std::nullopt)
+        : m_own_dictionary(std::make_unique<CObjectDictionary>()), m_dictionary(*m_own_dictionary)
+    {
+        Fill(emergency_inhibit);
+        InstallHooks();
+    }
+    // The bench's objects in a stack's dictionary; the stack's hooks stay.
+    explicit CCanCoreTestBench(CObjectDictionary& stack_dictionary) : m_dictionary(stack_dictionary)
+    {
+        Fill(std::nullopt);
+    }
+    ~CCanCoreTestBench()
+    {
+        if (m_own_dictionary) {
+            CanCoreResetHooks();
+        }
+    }
+    CCanCoreTestBench(const CCanCoreTestBench&) = delete;
+    CCanCoreTestBench& operator=(const CCanCoreTestBench&) = delete;
+
+    void Fill(std::optional<std::uint16_t> emergency_inhibit)
     {
         if (emergency_inhibit) {
             Insert(MakeValue<std::uint16_t>(INHIBIT_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_NONE, *emergency_inhibit,
@@ -88,7 +108,10 @@ public:
         Insert(MakeValue<std::uint16_t>(TX_U16_OBJECT, 0, ACCESS_READ_ONLY, PDO_MAPPING_TX, 0, 0, 0xFFFF));
         Insert(MakeValue<std::uint32_t>(RX_U32_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_RX, 0, 0, 0xFFFFFFFF));
         Insert(MakeValue<std::int32_t>(TX_I32_OBJECT, 0, ACCESS_READ_ONLY, PDO_MAPPING_TX, 0, INT32_MIN, INT32_MAX));
+    }
 
+    void InstallHooks()
+    {
         CanCoreHooks hooks;
         hooks.node_id = [this] { return m_node_id; };
         hooks.transmit = [this](const CanCob& cob, const std::uint8_t* data) {
@@ -111,9 +134,6 @@ public:
         hooks.sync_received = [this] { m_syncs_after_nmt.push_back(m_nmt_requests.size()); };
         CanCoreSetHooks(std::move(hooks));
     }
-    ~CCanCoreTestBench() { CanCoreResetHooks(); }
-    CCanCoreTestBench(const CCanCoreTestBench&) = delete;
-    CCanCoreTestBench& operator=(const CCanCoreTestBench&) = delete;
 
     // Initialises the core; most tests then want it initialised without fail.
     std::uint8_t Init() { return CanCoreInit(); }
@@ -335,7 +355,8 @@ private:
         Insert(std::move(object));
     }
 
-    CObjectDictionary m_dictionary;
+    std::unique_ptr<CObjectDictionary> m_own_dictionary;
+    CObjectDictionary& m_dictionary;
 };
 
 // ---- the independent decoders ----
