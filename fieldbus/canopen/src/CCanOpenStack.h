@@ -173,8 +173,9 @@ public:
     // to do): the SDO response or abort, nothing for a local read.
     void FinishSdoBackground(std::int32_t result);
     // Starts a local SDO read of (index, sub-index) for CANOPEN.SDOVALUE:
-    // 99 queued for the background task, 0 a sub-index 0 answered at once,
-    // 22, 23, 55 or 61 refused. Runs on service_thread.
+    // 99 queued for the background task; 0 answered at once (a sub-index 0
+    // count, or an object whose value is only the core's); 22, 23, 55 or 61
+    // refused. Runs on service_thread.
     std::uint8_t StartLocalSdoAccess(std::uint16_t index, std::uint8_t sub_index);
     // Called back by the command handler when a deferred write job ran
     // (on the thread that processes the job queue).

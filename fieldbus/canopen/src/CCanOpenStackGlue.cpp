@@ -360,6 +360,15 @@ std::uint8_t CCanOpenStack::StartLocalSdoAccess(std::uint16_t index, std::uint8_
             core_object = 1;
         }
     }
+    if (object != nullptr && object->IsValueInEntryOnly()) {
+        // Its value is the core's own: nothing for the background task.
+        std::uint8_t* address = nullptr;
+        std::uint32_t length = 0;
+        CanCoreLocateValue(index, sub_index, address, length);
+        m_sdo_pending.target_position = SDO_TARGET_IDLE;
+        m_sdo_pending.value = CanOpenGlue_WidenValue(address, length, CanOpenGlue_TypeCode(index, sub_index));
+        return CanCoreResult::Success;
+    }
     SSdoTransfer& record = m_sdo_pending;
     record = SSdoTransfer{};
     record.index = index;

@@ -13,6 +13,7 @@
 
 #include "CCanOpenStack.h"
 #include "CCommandHandler.h"
+#include "CCommandList.h"
 #include "CHwInterface.h"
 #include "CanCoreTestBench.h"
 #include "SdoResultCodes.h"
@@ -123,6 +124,44 @@ TEST_F(CanOpenStackGlueTest, UploadsAndDownloadsCompleteInTheBackgroundStep)
     EXPECT_EQ(m_stack->m_sdo_working.target_position, CCanOpenStack::SDO_TARGET_IDLE);
 }
 
+TEST_F(CanOpenStackGlueTest, PlainObjectsAreServedFromTheCoresStorage)
+{
+    Init();
+    CCommandList list;
+    m_stack->RegisterCommands(list);
+    CCommand* sdo_value = list.GetCommandInstance(CCanOpenStack::ID_SDO_VALUE, 1);
+    ASSERT_NE(sdo_value, nullptr);
+    auto read_sdo_value = [&](std::uint16_t index) {
+        m_stack->m_sdo_index = index;
+        m_stack->m_sdo_sub_index = 0;
+        CCommandRequest request;
+        request.operation = CmdOperation::Read;
+        const EStatus status = sdo_value->Execute(request);
+        EXPECT_EQ(m_stack->GetBackgroundKind(), CCanOpenStack::BACKGROUND_NONE);
+        return status == STATUS_SUCCESS ? std::string(request.GetText()) : "status " + std::to_string(status);
+    };
+
+    // Objects whose values live only in the core's entries (no keyword, no
+    // getter): answered from there, nothing left for the background task,
+    // whose step then has nothing to do.
+    EXPECT_EQ(read_sdo_value(CCanCoreTestBench::U32_OBJECT), "287454020");
+    EXPECT_EQ(read_sdo_value(CCanCoreTestBench::U8_OBJECT), "7");
+    EXPECT_EQ(Sdo({0x40, 0x04, 0x20, 0x00}), (Bytes{0x43, 0x04, 0x20, 0x00, 0x44, 0x33, 0x22, 0x11}));
+    EXPECT_EQ(Sdo({0x40, 0x00, 0x20, 0x00}), (Bytes{0x4F, 0x00, 0x20, 0x00, 0x07, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Sdo({0x23, 0x04, 0x20, 0x00, 0xD4, 0xC3, 0xB2, 0xA1}),
+              (Bytes{0x60, 0x04, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Sdo({0x2F, 0x00, 0x20, 0x00, 0xFE}), (Bytes{0x60, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Sdo({0x40, 0x04, 0x20, 0x00}), (Bytes{0x43, 0x04, 0x20, 0x00, 0xD4, 0xC3, 0xB2, 0xA1}));
+    EXPECT_EQ(Sdo({0x40, 0x00, 0x20, 0x00}), (Bytes{0x4F, 0x00, 0x20, 0x00, 0xFE, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(read_sdo_value(CCanCoreTestBench::U32_OBJECT), "2712847316");
+    EXPECT_EQ(read_sdo_value(CCanCoreTestBench::U8_OBJECT), "254");
+    // The core's checks still hold: a read-only object, a wrong length.
+    EXPECT_EQ(AbortCode(Sdo({0x23, 0x05, 0x20, 0x00, 0x01, 0x00, 0x00, 0x00})), 0x06010002U);
+    EXPECT_EQ(AbortCode(Sdo({0x23, 0x00, 0x20, 0x00, 0x01, 0x00, 0x00, 0x00})), 0x06070010U);
+    EXPECT_EQ(m_bench->Number(CCanCoreTestBench::U8_OBJECT), 0xFEU);
+    EXPECT_EQ(m_stack->m_sdo_abort_count, 2U);
+}
+
 TEST_F(CanOpenStackGlueTest, DeferredWriteRunsAsOneKeywordJob)
 {
     Init();
@@ -168,8 +207,8 @@ TEST_F(CanOpenStackGlueTest, LocalSdoAccessStartsOrRefuses)
         std::uint8_t sub_index;
         std::uint8_t result;
     };
-    for (const SCase c : {SCase{0x2028, 0, 61}, SCase{0x1A00, 9, 23}, SCase{0x1A00, 4, 99}, SCase{0x1234, 0, 22},
-                          SCase{0x2345, 0, 55}, SCase{0x1005, 0, 99}, SCase{0x1003, 11, 99}, SCase{0x2004, 0, 99}}) {
+    for (const SCase c : {SCase{0x2028, 0, 61}, SCase{0x1A00, 9, 23}, SCase{0x1A00, 4, 0}, SCase{0x1234, 0, 22},
+                          SCase{0x2345, 0, 55}, SCase{0x1005, 0, 99}, SCase{0x1003, 11, 99}, SCase{0x2004, 0, 0}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(m_stack->StartLocalSdoAccess(c.index, c.sub_index), c.result);
     }

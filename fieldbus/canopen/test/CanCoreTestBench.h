@@ -36,6 +36,26 @@ struct SCanCoreTestFrame
     std::array<std::uint8_t, 8> data{};
 };
 
+// A ten-character text object that reads and writes its text itself, as a
+// keyword-bound one does: the core hands its accesses to the background
+// task (the bench's stand-in decides how they end).
+class CCanCoreTestBoundText : public CObjectT<const char*>
+{
+public:
+    explicit CCanCoreTestBoundText(std::uint16_t index)
+        : CObjectT<const char*>("bound text", index, 0, OBJECT_CODE_VAR, ACCESS_READ_WRITE, PDO_MAPPING_NONE,
+                                CATEGORY_OPTIONAL, false, false)
+    {
+    }
+    EStatus Write(const void* /*value*/) override { return STATUS_SUCCESS; }
+    EStatus ReadValue(std::int64_t& value) const override
+    {
+        value = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(m_entry.values));
+        return STATUS_SUCCESS;
+    }
+    bool IsString() const override { return true; }
+};
+
 class CCanCoreTestBench
 {
 public:
@@ -48,6 +68,7 @@ public:
     static constexpr std::uint16_t TEXT5_OBJECT = 0x2003;
     static constexpr std::uint16_t U32_OBJECT = 0x2004;
     static constexpr std::uint16_t RO_U32_OBJECT = 0x2005;
+    static constexpr std::uint16_t BOUND_TEXT10_OBJECT = 0x2006;
     static constexpr std::uint16_t RX_U16_OBJECT = 0x6040;  // RxPDO
     static constexpr std::uint16_t RX_U32_OBJECT = 0x607A;  // RxPDO
     static constexpr std::uint16_t TX_U16_OBJECT = 0x6041;  // TxPDO
@@ -101,6 +122,7 @@ public:
         Insert(MakeValue<std::uint16_t>(U16_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 300, 0, 1000));
         AddText(TEXT10_OBJECT, "OLD-TEXT!!");
         AddText(TEXT5_OBJECT, "HELLO");
+        AddText(BOUND_TEXT10_OBJECT, "OLD-TEXT!!", std::make_unique<CCanCoreTestBoundText>(BOUND_TEXT10_OBJECT));
         Insert(MakeValue<std::uint32_t>(U32_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 0x11223344, 0,
                                         0xFFFFFFFF));
         Insert(MakeValue<std::uint32_t>(RO_U32_OBJECT, 0, ACCESS_READ_ONLY, PDO_MAPPING_NONE, 1, 0, 0xFFFFFFFF));
@@ -345,10 +367,13 @@ private:
         kept.m_entry.values[0] = static_cast<std::uint8_t>(entries.size());
     }
 
-    void AddText(std::uint16_t index, const char* text)
+    // A text object (a plain one unless `object` is given) holding `text`.
+    void AddText(std::uint16_t index, const char* text, std::unique_ptr<CObjectT<const char*>> object = nullptr)
     {
-        auto object = std::make_unique<CObjectT<const char*>>("text", index, 0, OBJECT_CODE_VAR, ACCESS_READ_WRITE,
-                                                              PDO_MAPPING_NONE, CATEGORY_OPTIONAL, false, false);
+        if (!object) {
+            object = std::make_unique<CObjectT<const char*>>("text", index, 0, OBJECT_CODE_VAR, ACCESS_READ_WRITE,
+                                                             PDO_MAPPING_NONE, CATEGORY_OPTIONAL, false, false);
+        }
         const auto length = static_cast<std::uint32_t>(std::strlen(text));
         object->InitEntry(length);
         std::memcpy(object->m_entry.values, text, length);
