@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "CCanOpenStack.h"
+#include "CCommand.h"
 #include "CCommandHandler.h"
+#include "CCommandRequest.h"
 #include "CObjectDictionary.h"
 #include "CmdStatus.h"
 #include "Log.h"
