@@ -140,6 +140,11 @@ public:
     // assertion.
     virtual std::uint16_t GetByteSize() const;
     virtual void InitLimits() {}
+    // True for an object whose value exists only in its protocol-core entry
+    // (a plain typed object): the core reads and writes the value there and
+    // never hands an access of it to the object's own operations, which
+    // refuse. False for every object that reads or writes its value itself.
+    virtual bool IsValueInEntryOnly() const { return false; }
 
     // The type code of sub-entry 0 (0 while the entry is not initialised).
     std::uint8_t GetTypeCode() const;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "CActionCommandData.h"
 #include "CCommand.h"
@@ -138,6 +139,10 @@ public:
     }
 
     std::int64_t ValueFromBuffer(const std::uint8_t* buffer) const override { return Widen(Load(buffer)); }
+
+    // Only a plain CObjectT<T> keeps its value in its entry alone; a derived
+    // class reads or writes the value through its own operations.
+    bool IsValueInEntryOnly() const override { return typeid(*this) == typeid(CObjectT); }
 
     // The entry's minimum and maximum (the limits record of sub-entry 0).
     Integer GetEntryMinimum() const { return LimitAt(0); }
@@ -756,6 +761,8 @@ public:
     EStatus Read(void* value) override;
     // The text address stored at the start of `buffer`.
     std::int64_t ValueFromBuffer(const std::uint8_t* buffer) const override;
+    // A plain text object keeps its text in its entry alone.
+    bool IsValueInEntryOnly() const override { return typeid(*this) == typeid(CObjectT); }
 };
 
 class CObjectReadOnlyString : public CObjectT<const char*>

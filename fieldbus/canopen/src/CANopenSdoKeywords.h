@@ -1,9 +1,8 @@
 // The three keywords that look at one object of the dictionary the way an
 // SDO upload would: CANOPEN.SDOINDEX and CANOPEN.SDOSUBINDEX select it,
-// CANOPEN.SDOVALUE reads it. The local SDO read they rely on belongs to the
-// protocol core, which is not here yet: until then every request answers
-// 1 "Unknown Fault!". They run on service_thread; only users above the base
-// access level reach them.
+// CANOPEN.SDOVALUE reads it through a local SDO read and answers its value
+// as text. They run on service_thread; only users above the base access
+// level reach them.
 #pragma once
 
 #include "CCommand.h"

@@ -302,6 +302,10 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
     }
     m_comm_type = COMM_TYPE_ETHERCAT;
     s_instance = this;
+    // The protocol core starts from its state before initialisation, bound
+    // to this stack.
+    CanCoreClear();
+    InstallCoreHooks();
 
     CSystemInfo& info = hw.GetSystemInfo();
     const std::uint8_t axis_count = info.GetAxisCount();
@@ -362,6 +366,7 @@ CCanOpenStack::~CCanOpenStack()
     m_profiles.clear();
     m_dictionary.reset();
     if (s_instance == this) {
+        CanCoreResetHooks();
         s_instance = nullptr;
     }
 }
@@ -428,7 +433,7 @@ void CCanOpenStack::RegisterCommands(CCommandList& list)
     auto* state = CReadOnlyCommand<NodeState>::MakeSingleInstance(
         ID_STATE, "CANOPEN.STATE", 0, 0, kCanOpenStack_FieldbusInteger,
         std::make_shared<CGetCmdDataReturnType<Stack, NodeState>>(
-            this, [](Stack* s) { return static_cast<NodeState>(s->GetNodeState()); }));
+            this, [](Stack*) { return GetNodeState(); }));
     // The template takes an enumeration as unsigned; the node state is signed.
     state->AddFlags(ATT_SIGNED);
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
@@ -649,27 +654,4 @@ EStatus CCanOpenStack::AddMappedKeywordObject(std::uint16_t index, CCommand& com
 EStatus CCanOpenStack::PrintEsi(CCharBuf& /*output*/)
 {
     return CmdStatus::UnknownFault;
-}
-
-void CCanOpenStack::PostCanFrame(std::uint16_t cob_id, const std::uint8_t* data, std::uint8_t length)
-{
-    PostCanFrameUnclamped(cob_id, data, std::min<std::uint8_t>(length, 8));
-}
-
-void CCanOpenStack::PostCanFrameUnclamped(std::uint16_t cob_id, const std::uint8_t* data, std::uint8_t length)
-{
-    SCanFrame frame;
-    frame.cob_id = cob_id;
-    frame.length = std::min<std::uint8_t>(length, static_cast<std::uint8_t>(frame.data.size()));
-    std::copy_n(data, frame.length, frame.data.begin());
-    if (m_receive_ring.size() == RECEIVE_RING_SIZE) {
-        m_receive_ring.pop_front();
-    }
-    m_receive_ring.push_back(frame);
-}
-
-void CCanOpenStack::PostNmtCommand(std::uint8_t command)
-{
-    const std::uint8_t data[2] = {command, m_node_id};
-    PostCanFrame(0, data, sizeof data);
 }

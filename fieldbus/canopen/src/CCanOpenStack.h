@@ -5,13 +5,12 @@
 // fitted, modular device profile, in this order), the PDO handler, the SDO
 // sequencer, the FSoE frame object and the SDO log; it holds the values the
 // EtherCAT protocol objects read and write and registers the CANOPEN.*
-// keywords. The protocol core is still a stand-in here: its initialisation
-// succeeds, it records the frames posted to it and the emergencies it sends.
+// keywords. It installs the protocol core's hooks (CanCore.h) and runs the
+// SDO background task that completes the accesses the core hands over.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -24,11 +23,14 @@
 #include "CProfile.h"
 #include "CSdoLog.h"
 #include "CSdoSequencer.h"
+#include "CCommandJob.h"
 #include "CSemaphore.h"
+#include "CanCore.h"
 #include "EStatus.h"
 
 class CCharBuf;
 class CCommand;
+class CCommandHandler;
 class CCommandList;
 class CDigitalIoManager;
 class CFieldbusAsciiBuffer;
@@ -42,18 +44,6 @@ class CSafetySystem;
 namespace CanOpen {
 class CScale;
 }
-
-// The NMT state of the protocol core (CANOPEN.STATE).
-enum NodeState : std::int32_t
-{
-    NodeUnknown = 0,
-    NodeInit = 1,
-    NodeStopped = 4,
-    NodeOperational = 5,
-    NodePreOperational = 127,
-    NodeResetApplication = 128,
-    NodeResetCommunication = 129
-};
 
 // The hash of the static-entry position table: 32-bit FNV-1a over the two
 // bytes of the index, low byte first.
@@ -76,7 +66,6 @@ public:
     static constexpr const char* SOURCE_PATH = "fieldbus/canopen/src/CCanOpenStack";
     // Abort code of an SDO request the stack did not answer in time.
     static constexpr std::uint32_t SDO_TIMEOUT_ABORT_CODE = 0x05040000;
-    static constexpr std::size_t RECEIVE_RING_SIZE = 16;
     // NMT commands.
     static constexpr std::uint8_t NMT_START = 0x01;
     static constexpr std::uint8_t NMT_ENTER_PREOPERATIONAL = 0x80;
@@ -90,7 +79,7 @@ public:
     // The safety-option word of the safe motion monitor module alone.
     static constexpr std::uint32_t SAFETY_OPTION_MODULE = 1;
     // The idle target position of an SDO transfer record.
-    static constexpr std::uint32_t SDO_TARGET_IDLE = 24;
+    static constexpr std::uint32_t SDO_TARGET_IDLE = SSdoTransfer::IDLE;
 
     // Keyword ids.
     static constexpr std::uint16_t ID_NODE_ID = 435;
@@ -110,29 +99,23 @@ public:
     static const EnumDescription STATE_DESCRIPTION;
     static const EnumDescription SDO_LOG_MODE_DESCRIPTION;
 
-    struct SCanFrame
-    {
-        std::uint16_t cob_id = 0;
-        std::array<std::uint8_t, 8> data{};
-        std::uint8_t length = 0;
-    };
-
-    struct SSentEmergency
-    {
-        std::uint16_t code = 0;
-        std::uint8_t data = 0;
-    };
-
-    // An SDO transfer between the protocol core and the SDO background task.
-    struct SSdoTransfer
-    {
-        std::uint32_t target_position = SDO_TARGET_IDLE;
-        std::uint32_t core_object = 0;
-        std::uint32_t local = 0;
-        std::uint32_t value = 0;
-        std::uint16_t index = 0;
-        std::uint8_t sub_index = 0;
-    };
+    // Kinds of background request.
+    static constexpr std::uint32_t BACKGROUND_NONE = 0;
+    static constexpr std::uint32_t BACKGROUND_SDO_ACCESS = 1;
+    static constexpr std::uint32_t BACKGROUND_NMT_STATE = 2;
+    // The event-flag bit of an error-control event (guarding or a consumed
+    // heartbeat lost); a producer heartbeat time of 0 clears it.
+    static constexpr std::uint32_t EVENT_ERROR_CONTROL = 0x40;
+    // The SDO sequencer's result kind that clears the error-control event.
+    static constexpr std::uint32_t SEQUENCER_RESULT_HEARTBEAT_OFF = 3;
+    // How often CANOPEN.SDOVALUE looks again while the background task has
+    // its read.
+    static constexpr int SDO_VALUE_LOOKS = 50;
+    // The value text of CANOPEN.SDOVALUE: 128 bytes and one more, always 0.
+    static constexpr std::size_t SDO_VALUE_TEXT_SIZE = 128;
+    static constexpr const char* LOG_PEND_FAILURE = "SDO background pend failure";
+    static constexpr const char* LOG_POST_FAILURE = "SDO background post failure";
+    static constexpr const char* SOURCE_PATH = "fieldbus/canopen/src/CCanOpenStack";
 
     // `name` and `count` are the fieldbus's ("CEtherCAT", 2); the stack uses
     // neither. `digital_io` and `cycle_time` go to the device profile.
@@ -148,15 +131,11 @@ public:
     virtual ~CCanOpenStack();
     // The stack's fourth switch (nothing sets it).
     virtual bool IsFlagSet() const { return m_fourth_flag != 0; }
-    // Puts a frame into the receive ring (the oldest goes when it is full);
-    // more than 8 data bytes are cut to 8.
+    // Puts a frame into the protocol core's receive ring with its length
+    // limited to 8 (a remote frame becomes a plain 8-byte frame).
     virtual void PostCanFrame(std::uint16_t cob_id, const std::uint8_t* data, std::uint8_t length);
-    // As PostCanFrame (the ring keeps at most 8 bytes of any frame).
+    // Puts a frame into the receive ring with the length as given.
     virtual void PostCanFrameUnclamped(std::uint16_t cob_id, const std::uint8_t* data, std::uint8_t length);
-
-    // An NMT frame (COB-ID 0) with the command and the node id.
-    void PostNmtCommand(std::uint8_t command);
-    const std::deque<SCanFrame>& GetReceiveRing() const { return m_receive_ring; }
 
     // The CANOPEN.* keywords, then every profile's, then the FSoE keywords.
     // Runs on main during start.
@@ -190,22 +169,48 @@ public:
     CFieldbusAsciiBuffer* GetAsciiBuffer() const { return m_ascii_buffer; }
     CFieldbusTable* GetFieldbusTable() const { return m_fieldbus_table; }
 
-    // ---- protocol core (stand-in) ----
-    // Clears the core's two global state flags.
-    void ClearCoreFlags() { m_core_flags = 0; }
-    // 0 on success.
+    // ---- protocol core ----
+    // The core's initialisation for "ECAT INIT". CanCoreInit needs the PDO
+    // objects and the objects they map, which the dictionary does not hold
+    // yet, so the controller keeps this stand-in: it answers 0.
     std::uint32_t InitializeCore() { return 0; }
     // Applies the PDO communication parameters 0x1400-0x1403, 0x1800-0x1803.
     void ReapplyPdoCommunication() {}
-    // The NMT state; 5: operational.
-    std::uint8_t GetNodeState() const { return m_node_state; }
-    void DrainReceive() { ++m_receive_drains; }
-    void SendEmergency(std::uint16_t code, std::uint8_t data) { m_sent_emergencies.push_back({code, data}); }
-    // Object 0x1001:00.
-    void WriteErrorRegister(std::uint8_t value) { m_error_register = value; }
-    std::uint8_t GetErrorRegister() const { return m_error_register; }
-    const std::vector<SSentEmergency>& GetSentEmergencies() const { return m_sent_emergencies; }
-    std::uint32_t GetReceiveDrains() const { return m_receive_drains; }
+
+    // ---- SDO background task (the fieldbus's background processing) ----
+    // One step: an NMT state change or one SDO access handed over by the
+    // core or by CANOPEN.SDOVALUE.
+    void SdoBackgroundStep();
+    // Reads or writes the working record's dictionary object, then finishes.
+    void ProcessObjectAccess();
+    // Completes the working record with core result `result` (-1: nothing
+    // to do): the SDO response or abort, nothing for a local read.
+    void FinishSdoBackground(std::int32_t result);
+    // Starts a local SDO read of (index, sub-index) for CANOPEN.SDOVALUE:
+    // 99 queued for the background task; 0 answered at once (a sub-index 0
+    // count, or an object whose value is only the core's); 22, 23, 55 or 61
+    // refused. Runs on service_thread.
+    std::uint8_t StartLocalSdoAccess(std::uint16_t index, std::uint8_t sub_index);
+    // Called back by the command handler when a deferred write job ran
+    // (on the thread that processes the job queue).
+    static void OnDeferredWriteDone(void* user, CCommandJobResult* result, std::uintptr_t status_address,
+                                    std::uintptr_t context);
+
+    // ---- callbacks of the protocol core (in the core's context) ----
+    std::uint8_t TransmitFrame(const CanCob& cob, const std::uint8_t* data);
+    bool OnNodeStateChange(std::uint32_t state);
+    std::uint8_t OnBootUpMessage(const CanCob& cob, std::uint8_t data);
+    // The emergency producer with (code, manufacturer byte); the code is
+    // recorded and handed to the device profile.
+    std::uint8_t SendEmergency(std::uint16_t code, std::uint8_t data);
+    // A SYNC arrived in Operational or Pre-Operational.
+    void OnSyncReceived();
+
+    std::uint32_t GetBackgroundKind() const { return m_background_kind; }
+    // The code of the last emergency sent.
+    std::uint16_t GetLastEmergencyCode() const { return m_last_emergency_code; }
+    // The value text of CANOPEN.SDOVALUE.
+    char* GetSdoValueText() { return m_sdo_value_text.data(); }
 
     // ---- profiles ----
     // The drive or power-supply profile, or null for a device kind without.
@@ -269,7 +274,15 @@ public:
     // ---- glue state ----
     SSdoTransfer m_sdo_working{};
     SSdoTransfer m_sdo_pending{};
+    // The background request: kind (BACKGROUND_*), NMT target state, and
+    // the SDO sequencer's three results after it ran.
+    std::uint32_t m_background_kind = BACKGROUND_NONE;
+    std::uint32_t m_nmt_target_state = 0;
+    std::array<std::uint32_t, 3> m_sequencer_result{};
     std::uint8_t m_boot_up_pending = 0;
+    // The boot-up frame: the COB's first six bytes and the data byte.
+    CanCob m_boot_up_cob{};
+    std::uint8_t m_boot_up_data = 0;
     // Frames handed to transmission, emergencies, SDO responses, transmitted
     // PDOs, guarding and heartbeat frames, SDO aborts.
     std::uint32_t m_transmit_count = 0;
@@ -281,6 +294,11 @@ public:
     std::uint32_t m_portlib_init_ret_code = 0;
     std::uint8_t m_check_sync = 0;
     std::array<std::uint8_t, 8> m_last_sdo_response{};
+    std::uint8_t m_response_ready = 0;
+    std::array<std::uint8_t, 8> m_last_emergency{};
+    std::uint8_t m_emergency_pending = 0;
+    // Nothing in this system sets it.
+    std::uint8_t m_suppress_state_change = 0;
     std::uint8_t m_node_id = 1;
     std::uint16_t m_sdo_index = 0x1000;
     std::uint8_t m_sdo_sub_index = 0;
@@ -294,7 +312,7 @@ public:
     const CanOpen::SEmergencyEntry* m_emergency_list = nullptr;
     std::size_t m_emergency_next = 0;
     std::uint8_t m_emergency_sent = 0;
-    std::uint8_t m_node_state = 0;
+    std::uint16_t m_last_emergency_code = 0;
     // ECAT.ENEMCY, CANOPEN.LOOPBACK, CANOPEN.EMCYRESEND (while set, marked
     // axes have their faults reported again) and the fourth switch.
     std::uint8_t m_enable_emergency = 1;
@@ -330,9 +348,26 @@ private:
     std::unique_ptr<vrx::CSemaphore> m_process_sdo_background_signal;
     StaticEntryTable m_static_entries;
     std::unique_ptr<CNotifier<NodeState, 1>> m_node_state_notifier;
-    std::deque<SCanFrame> m_receive_ring;
-    std::uint8_t m_core_flags = 0;
-    std::uint8_t m_error_register = 0;
-    std::uint32_t m_receive_drains = 0;
-    std::vector<SSentEmergency> m_sent_emergencies;
+    // The text buffer of CANOPEN.SDOVALUE; its last byte stays 0.
+    std::array<char, SDO_VALUE_TEXT_SIZE + 1> m_sdo_value_text{};
+
+    // The core's hooks, bound to this stack.
+    void InstallCoreHooks();
+    void QueueBackground(std::uint32_t kind);
+    // The deferred write of the working record's object as a keyword job.
+    EStatus RunDeferredWrite(CanOpen::CObject& object);
 };
+
+// ---- glue functions (in the protocol core's or the fieldbus's context) ----
+// The protocol core's NMT state: the getter of CANOPEN.STATE.
+NodeState GetNodeState();
+// Writes the byte into 0x1001 sub-index 0 when that value is one byte;
+// answers the lookup result.
+std::uint8_t SetErrorRegister(const std::uint8_t* value);
+// The number of sub-indices of the core entry of `index` (0 without one).
+std::uint8_t GetSubIndexCount(std::uint16_t index);
+// Sub-index 0 of the core entry of `index` when it is one byte.
+bool ReadCoreEntryByte(std::uint16_t index, std::uint8_t& value);
+// True when `sub_index` lies above the highest sub-index that sub-index 0
+// of the index's core entry gives.
+bool IsSubIndexOutOfRange(std::uint16_t index, std::uint8_t sub_index);

@@ -298,12 +298,12 @@ void CanCore_DispatchNmt()
     if (node != 0 && node != cancore::g_core.node_id) {
         return;
     }
-    std::uint32_t state = CanNmtState::Stopped;
+    std::uint32_t state = NodeStopped;
     switch (cancore::g_core.frame_data[0]) {
-    case 0x01: state = CanNmtState::Operational; break;
-    case 0x80: state = CanNmtState::PreOperational; break;
-    case 0x81: state = CanNmtState::ResetApplication; break;
-    case 0x82: state = CanNmtState::ResetCommunication; break;
+    case 0x01: state = NodeOperational; break;
+    case 0x80: state = NodePreOperational; break;
+    case 0x81: state = NodeResetApplication; break;
+    case 0x82: state = NodeResetCommunication; break;
     default: break;
     }
     if (cancore::g_hooks.post_nmt_state) {
@@ -317,7 +317,7 @@ void CanCore_DispatchSdo()
         cancore::g_hooks.log_sdo_request(cancore::g_core.frame_data, cancore::g_core.frame_length & 0x0F);
     }
     const std::uint32_t state = cancore::g_core.nmt_state;
-    if (state != CanNmtState::Operational && state != CanNmtState::PreOperational) {
+    if (state != NodeOperational && state != NodePreOperational) {
         return;
     }
     CanSdoServer* server = FindSdoServer(1);
@@ -360,7 +360,7 @@ void CanCore_StoreDefault(std::uint8_t* address, std::uint32_t size, std::uint32
 void CanCore_SendBootUp()
 {
     if (cancore::g_core.node_id == 255) {
-        cancore::g_core.nmt_state = CanNmtState::NotConfigured;
+        cancore::g_core.nmt_state = NodeInit;
         return;
     }
     if (cancore::g_hooks.boot_up && cancore::g_core.guarding_cob != nullptr) {
@@ -676,6 +676,19 @@ std::uint8_t CanCoreGetCanStatus(std::uint8_t which) { return which < 2 ? s_canC
 
 std::uint8_t CanCoreGetCobCount() { return s_canCoreCobCount; }
 
+bool CanCoreLastPostedFrame(std::uint16_t& cob_id, std::uint8_t& length, std::uint8_t* data)
+{
+    const cancore::RingSlot& slot =
+        s_canCoreRing[(s_canCoreWritePosition + cancore::RING_SLOTS - 1) % cancore::RING_SLOTS];
+    if (slot.full == 0) {
+        return false;
+    }
+    cob_id = slot.cob_id;
+    length = slot.length;
+    std::memcpy(data, slot.data, sizeof(slot.data));
+    return true;
+}
+
 const CanCob* CanCoreGetCob(std::uint8_t position)
 {
     return position < s_canCoreCobCount ? &s_canCoreCobs[position] : nullptr;
@@ -737,14 +750,14 @@ void CanCoreProcess()
 void CanCoreSetNmtState(std::uint32_t state)
 {
     std::uint32_t& current = cancore::g_core.nmt_state;
-    if (state == CanNmtState::ResetApplication) {
-        current = CanNmtState::ResetApplication;
+    if (state == NodeResetApplication) {
+        current = NodeResetApplication;
         CanCoreLoadDefaults(3);
-        current = CanNmtState::ResetCommunication;
+        current = NodeResetCommunication;
         CanCoreResetCommunication();
         return;
     }
-    if (state == CanNmtState::ResetCommunication) {
+    if (state == NodeResetCommunication) {
         CanCoreResetCommunication();
         if (cancore::g_hooks.node_state_change) {
             cancore::g_hooks.node_state_change(current);
@@ -755,7 +768,7 @@ void CanCoreSetNmtState(std::uint32_t state)
         return;
     }
     const bool accepted = cancore::g_hooks.node_state_change ? cancore::g_hooks.node_state_change(state) : true;
-    if (!accepted && state == CanNmtState::Operational) {
+    if (!accepted && state == NodeOperational) {
         return;
     }
     current = state;
@@ -863,9 +876,32 @@ std::uint8_t CanCoreInit()
     if (result != CanCoreResult::Success) {
         return result;
     }
-    cancore::g_core.nmt_state = CanNmtState::PreOperational;
+    cancore::g_core.nmt_state = NodePreOperational;
     CanCore_SendBootUp();
     return CanCoreResult::Success;
+}
+
+void CanCoreClear()
+{
+    cancore::g_core = cancore::CoreState{};
+    cancore::g_core.nmt_state = NodeUnknown;
+    cancore::ClearSdoServer();
+    ClearCobTable();
+    CanCore_ClearRing();
+    s_canCoreStatus[0] = 0;
+    s_canCoreStatus[1] = 0;
+    // The own table's values start at their initial values (before the
+    // node id is applied at initialisation).
+    for (CanCoreEntry& entry : s_canCoreStaticEntries) {
+        for (std::uint8_t sub = 0; sub < entry.count; ++sub) {
+            const CanCoreSubEntry& descriptor = CanCore_Descriptor(entry, sub);
+            const std::uint32_t size = CanCoreValueSize(entry, sub);
+            const std::uint32_t type_size = CanCore_TypeSize(descriptor);
+            std::uint8_t initial[4] = {};
+            std::memcpy(initial, descriptor.default_value, type_size < 4 ? type_size : 4);
+            std::memcpy(CanCoreValueAddress(entry, sub), initial, size < 4 ? size : 4);
+        }
+    }
 }
 
 void CanCoreResetCommunication()
@@ -879,7 +915,7 @@ void CanCoreResetCommunication()
     }
     cancore::SetUpExistingPdos();
     SdoResetServers();
-    cancore::g_core.nmt_state = CanNmtState::PreOperational;
+    cancore::g_core.nmt_state = NodePreOperational;
     CanCoreAfterWrite(0x100D, 0);
     CanCoreAfterWrite(0x100C, 0);
     if (cancore::g_core.guarding_cob != nullptr) {

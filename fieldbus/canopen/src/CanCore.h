@@ -53,15 +53,18 @@ inline constexpr std::uint8_t UnsupportedAccess = 62;
 inline constexpr std::uint8_t Deferred = 99;
 }  // namespace CanCoreResult
 
-// NMT states.
-namespace CanNmtState {
-inline constexpr std::uint32_t NotConfigured = 1;
-inline constexpr std::uint32_t Stopped = 4;
-inline constexpr std::uint32_t Operational = 5;
-inline constexpr std::uint32_t PreOperational = 127;
-inline constexpr std::uint32_t ResetApplication = 128;
-inline constexpr std::uint32_t ResetCommunication = 129;
-}  // namespace CanNmtState
+// The NMT state of the node (CANOPEN.STATE shows it). 0 until the core has
+// been initialised.
+enum NodeState : std::int32_t
+{
+    NodeUnknown = 0,
+    NodeInit = 1,
+    NodeStopped = 4,
+    NodeOperational = 5,
+    NodePreOperational = 127,
+    NodeResetApplication = 128,
+    NodeResetCommunication = 129
+};
 
 // One communication object of the COB table: COB-ID (0xFFFF until set),
 // data length, a spare byte and the type code (0x20 the node transmits it,
@@ -174,6 +177,11 @@ void CanCoreProcess();
 // Carries out an NMT state change (from the background task).
 void CanCoreSetNmtState(std::uint32_t state);
 std::uint32_t CanCoreGetNmtState();
+// Puts the whole core back to its state before initialisation: NMT state
+// 0, ring, COB table, SDO server and services cleared, the own table's
+// values at their initial values. The stack calls it when it is built, so a
+// new stack starts as the first did.
+void CanCoreClear();
 
 // ---- entries and values ----
 // The entry of an index (dictionary first, then the static table), or null.
@@ -245,6 +253,9 @@ bool FindCoreObjectNumber(std::uint16_t index, std::uint32_t& number);
 std::uint8_t CanCoreGetPendingFlags();
 // The two CAN status bytes (bit 0x40: receive overflow).
 std::uint8_t CanCoreGetCanStatus(std::uint8_t which);
+// The frame of the ring slot written last while it waits for the core
+// (COB-ID, length, 8 data bytes); false when that slot is empty.
+bool CanCoreLastPostedFrame(std::uint16_t& cob_id, std::uint8_t& length, std::uint8_t* data);
 // The communication objects in use.
 std::uint8_t CanCoreGetCobCount();
 const CanCob* CanCoreGetCob(std::uint8_t position);

@@ -148,7 +148,7 @@ struct HeartbeatConsumer
 struct CoreState
 {
     std::uint8_t node_id = 1;
-    std::uint32_t nmt_state = CanNmtState::NotConfigured;
+    std::uint32_t nmt_state = NodeInit;
     std::uint8_t pending = 0;
 
     // The frame being dispatched.

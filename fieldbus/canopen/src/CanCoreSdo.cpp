@@ -67,8 +67,9 @@ CanOpen::CObject* CanSdo_FindObject(std::uint16_t index, std::uint8_t sub_index)
     return dictionary != nullptr ? dictionary->Find(index, sub_index) : nullptr;
 }
 
-// Writes the collected value, applies it and hands it to the background
-// task; a failure puts the old value back and aborts.
+// Writes the collected value and applies it; hands it to the background
+// task unless the value is the core's alone (then answered at once); a
+// failure puts the old value back and aborts.
 void CanSdo_FinishDownload(CanSdoServer& server, const std::uint8_t* data, std::uint32_t length)
 {
     std::uint8_t result = CanCoreWriteValue(server.index, server.sub_index, data, length, false);
@@ -81,10 +82,16 @@ void CanSdo_FinishDownload(CanSdoServer& server, const std::uint8_t* data, std::
     if (result == CanCoreResult::Success && cancore::HookCanTransport() && server.index == kCanSdo_AsciiIndex) {
         result = CanCoreResult::RefusedOnCan;
     }
+    bool complete = false;
     if (result == CanCoreResult::Success) {
         std::uint32_t number = 0;
         if (CanOpen::CObject* object = CanSdo_FindObject(server.index, server.sub_index)) {
-            CanSdo_HandOver(server, 1, object, CanCoreSdoAccess::DICTIONARY_OBJECT, false);
+            // An object whose value is only the core's is complete with the
+            // write above; any other object writes the value itself.
+            complete = object->IsValueInEntryOnly();
+            if (!complete) {
+                CanSdo_HandOver(server, 1, object, CanCoreSdoAccess::DICTIONARY_OBJECT, false);
+            }
         } else if (FindCoreObjectNumber(server.index, number)) {
             if (server.index == 0x1003 && server.sub_index == 0) {
                 cancore::HookEmergencyCode(0);
@@ -100,6 +107,9 @@ void CanSdo_FinishDownload(CanSdoServer& server, const std::uint8_t* data, std::
         return;
     }
     server.state = static_cast<std::uint8_t>((server.state & ~kCanSdo_Idle) | kCanSdo_Waiting);
+    if (complete) {
+        SdoSendDownloadResponse(server);
+    }
 }
 
 void CanSdo_InitiateDownload(CanSdoServer& server)
@@ -220,6 +230,16 @@ void CanSdo_InitiateUpload(CanSdoServer& server)
     }
     std::uint32_t number = 0;
     if (CanOpen::CObject* object = CanSdo_FindObject(server.index, server.sub_index)) {
+        if (object->IsValueInEntryOnly()) {
+            // The value is the core's own: answered at once, nothing deferred.
+            const std::uint8_t prepared = SdoPrepareUpload(server);
+            if (prepared != CanCoreResult::Success) {
+                SdoAbort(server, prepared);
+                return;
+            }
+            SdoSendUploadResponse(server);
+            return;
+        }
         CanSdo_HandOver(server, 0, object, CanCoreSdoAccess::DICTIONARY_OBJECT, false);
     } else if (server.index < 0x2000 && FindCoreObjectNumber(server.index, number)) {
         CanSdo_HandOver(server, 0, nullptr, number + server.sub_index, true);

@@ -117,7 +117,7 @@ void CanSvc_MarkNode(std::uint8_t* map, std::uint8_t node, bool set)
 
 bool CanSvc_Operating(std::uint32_t state)
 {
-    return state == CanNmtState::Operational || state == CanNmtState::PreOperational;
+    return state == NodeOperational || state == NodePreOperational;
 }
 
 void CanSvc_SendByte(const CanCob* cob, std::uint8_t value)
@@ -304,7 +304,7 @@ std::uint8_t CanSvc_ApplyMapping(cancore::PdoRecord& record, std::uint8_t direct
 // The transmit data of a PDO: a synchronous PDO builds into its own buffer.
 std::uint8_t CanSvc_BuildTransmit(cancore::PdoRecord& record, std::uint8_t*& data, std::uint8_t* scratch)
 {
-    if (cancore::g_core.nmt_state != CanNmtState::Operational) {
+    if (cancore::g_core.nmt_state != NodeOperational) {
         return CanCoreResult::WrongState;
     }
     if (!CanSvc_Valid(record)) {
@@ -412,7 +412,7 @@ void CanSvc_Expire(cancore::TimerNode& node)
         break;
     case cancore::TIMER_TPDO_EVENT: {
         cancore::PdoRecord& record = cancore::g_core.tpdo[node.owner % cancore::PDO_COUNT];
-        if (cancore::g_core.nmt_state == CanNmtState::Operational && !CanSvc_CountdownRunning(record.inhibit)) {
+        if (cancore::g_core.nmt_state == NodeOperational && !CanSvc_CountdownRunning(record.inhibit)) {
             std::uint8_t scratch[8];
             std::uint8_t* data = nullptr;
             if (CanSvc_BuildTransmit(record, data, scratch) == CanCoreResult::Success) {
@@ -481,7 +481,7 @@ void RunSyncWork()
     if (CanSvc_Operating(state) && g_hooks.sync_received) {
         g_hooks.sync_received();
     }
-    if (state == CanNmtState::Operational) {
+    if (state == NodeOperational) {
         for (PdoRecord& record : g_core.tpdo) {
             if (!CanSvc_Valid(record) || (record.flags & PDO_CYCLIC) == 0) {
                 continue;
@@ -726,7 +726,7 @@ void ReceiveHeartbeat()
     }
     const std::uint8_t state = g_core.frame_data[0];
     if (state == 0) {
-        consumer.state = CanNmtState::PreOperational;
+        consumer.state = NodePreOperational;
         consumer.flags = static_cast<std::uint8_t>(consumer.flags & ~(HB_RECEIVED | HB_RUNNING | HB_FIRST_SEEN));
         return;
     }
@@ -921,7 +921,7 @@ void AnswerTpdoRequest()
 
 void ReceiveRpdo()
 {
-    if (g_core.nmt_state != CanNmtState::Operational) {
+    if (g_core.nmt_state != NodeOperational) {
         return;
     }
     PdoRecord* record = CanSvc_FindByCobId(kCanSvc_Receive, g_core.frame_cob_id);

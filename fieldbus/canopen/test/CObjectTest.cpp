@@ -172,6 +172,14 @@ TEST(CanOpenObject, PlainTypedObjectRefusesItsOwnReadsAndWrites)
     std::uint16_t stored = 0;
     std::memcpy(&stored, object.m_entry.values, 2);
     EXPECT_EQ(stored, 5);
+    // So the protocol core serves it from that entry; objects that read or
+    // write their value themselves are handed their accesses.
+    EXPECT_TRUE(object.IsValueInEntryOnly());
+    EXPECT_TRUE((CObjectT<const char*>("t", 0x2001, 0, 7, 2, 5, 1, false, false).IsValueInEntryOnly()));
+    EXPECT_FALSE((CObjectReadOnlyT<std::uint16_t>("o", 0x2002, 0, 7, 0, 5, 1, false, false,
+                                                  std::make_shared<CObjectTest_Getter>())
+                      .IsValueInEntryOnly()));
+    EXPECT_FALSE((CObjectNumElements("i", "s", 0x2003, 9, 2).IsValueInEntryOnly()));
 }
 
 TEST(CanOpenObject, ReadWriteObjectChecksLimitsBeforeTheSetterAndWritesRawThroughTheSecond)

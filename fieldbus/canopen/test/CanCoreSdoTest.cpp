@@ -4,12 +4,10 @@
 // SocketCAN capture that an independent decoder must read back.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,11 +146,11 @@ std::vector<SCanCoreSdoTest_Case> CanCoreSdoTest_Cases()
          CanCoreSdoTest_Text(kCanCoreSdoTest_OldText)},
         {"a six-byte download the object refuses leaves the old text",
          nullptr,
-         {{0x21, 0x02, 0x20, 0x00, 0x06, 0x00, 0x00, 0x00}, {0x03, 'a', 'b', 'c', 'd', 'e', 'f', 0x00}},
+         {{0x21, 0x06, 0x20, 0x00, 0x06, 0x00, 0x00, 0x00}, {0x03, 'a', 'b', 'c', 'd', 'e', 'f', 0x00}},
          29,
-         {{0x60, 0x02, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x80, 0x02, 0x20, 0x00, 0x30, 0x00, 0x09, 0x06}},
-         "SDO response node=5 specifier=4 index=0x2002 sub=0 abort=0x06090030",
-         0x2002,
+         {{0x60, 0x06, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x80, 0x06, 0x20, 0x00, 0x30, 0x00, 0x09, 0x06}},
+         "SDO response node=5 specifier=4 index=0x2006 sub=0 abort=0x06090030",
+         0x2006,
          CanCoreSdoTest_Text(kCanCoreSdoTest_OldText)},
         {"a read-only object",
          nullptr,
@@ -173,8 +171,10 @@ std::vector<SCanCoreSdoTest_Case> CanCoreSdoTest_Cases()
     };
 }
 
-// Runs every row on a fresh core; answers the capture of all their frames.
-std::string CanCoreSdoTest_RunTable(std::vector<std::string>& decoded)
+// Runs every row on a fresh core; answers the capture of all their frames
+// (also handed out in `frames` when given).
+std::string CanCoreSdoTest_RunTable(std::vector<std::string>& decoded,
+                                    std::vector<SCanCoreTestFrame>* frames = nullptr)
 {
     std::vector<SCanCoreTestFrame> capture;
     for (const SCanCoreSdoTest_Case& row : CanCoreSdoTest_Cases()) {
@@ -204,9 +204,61 @@ std::string CanCoreSdoTest_RunTable(std::vector<std::string>& decoded)
         capture.insert(capture.end(), bench.m_capture.begin(), bench.m_capture.end());
         decoded.push_back(row.decoded);
     }
+    if (frames != nullptr) {
+        *frames = capture;
+    }
     CCanCoreTestBench writer;
     writer.m_capture = capture;
     return writer.WriteCapture("sdo_table");
+}
+
+// What tshark's CANopen dissector must print for an SDO frame, in its field
+// form "COB-ID;client specifier;server specifier;index;sub-index;abort
+// code;data", read from the frame by CiA 301's layout.
+std::string CanCoreSdoTest_TsharkFields(const SCanCoreTestFrame& frame)
+{
+    const std::uint8_t* d = frame.data.data();
+    const bool request = (frame.cob_id & 0x780) == 0x600;
+    const unsigned specifier = d[0] >> 5;
+    auto hex = [d](int from, int to) {
+        std::string text;
+        char byte[3];
+        for (int i = from; i < to; ++i) {
+            std::snprintf(byte, sizeof(byte), "%02x", d[i]);
+            text += byte;
+        }
+        return text;
+    };
+    // Segments carry no index: client download segment, server upload
+    // segment, server download-segment acknowledgement.
+    const bool segment = request ? specifier == 0 || specifier == 3 : specifier == 0 || specifier == 1;
+    std::string index;
+    std::string sub;
+    if (!segment) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "0x%04x", d[1] | (d[2] << 8));
+        index = text;
+        std::snprintf(text, sizeof(text), "0x%02x", d[3]);
+        sub = text;
+    }
+    std::string abort;
+    std::string data;
+    if (specifier == 4) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "0x%02x%02x%02x%02x", d[7], d[6], d[5], d[4]);
+        abort = text;
+    } else if (specifier == 0) {
+        data = hex(1, 8);
+    } else if ((request && (specifier == 1 || specifier == 6)) || (!request && specifier == 2)) {
+        // The four data bytes of an initiate frame (an expedited value, or
+        // the size), whatever the count of unused bytes.
+        data = hex(4, 8);
+    }
+    char cob[16];
+    std::snprintf(cob, sizeof(cob), "%u", frame.cob_id);
+    const std::string number = std::to_string(specifier);
+    return std::string(cob) + ";" + (request ? number : "") + ";" + (request ? "" : number) + ";" + index + ";" +
+           sub + ";" + abort + ";" + data;
 }
 
 TEST(CanCoreSdo, RequestTableAnswersAndKeepsValues)
@@ -224,26 +276,26 @@ TEST(CanCoreSdo, TsharkReadsTheRequestTable)
         GTEST_SKIP() << "tshark is not installed";
     }
     std::vector<std::string> decoded;
-    const std::string capture = CanCoreSdoTest_RunTable(decoded);
+    std::vector<SCanCoreTestFrame> frames;
+    const std::string capture = CanCoreSdoTest_RunTable(decoded, &frames);
+    // tshark only reads the file (it never captures): one line a frame with
+    // the specifier, index, sub-index, abort code and data it decoded.
     const std::string output = capture + ".tshark.txt";
-    ASSERT_EQ(std::system(("tshark -r " + capture + " -d can.subdissector,canopen -V > " + output + " 2>&1").c_str()),
-              0);
+    const std::string command = "tshark -r " + capture +
+                                " -d can.subdissector,canopen -T fields -E separator=';' -e can.id"
+                                " -e canopen.sdo.ccs -e canopen.sdo.scs -e canopen.sdo.main_idx"
+                                " -e canopen.sdo.sub_idx -e canopen.sdo.abort_code -e canopen.sdo.data.bytes > " +
+                                output + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(output);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
     }
-    for (const SCanCoreSdoTest_Case& row : CanCoreSdoTest_Cases()) {
-        SCOPED_TRACE(row.name);
-        char index[16];
-        std::snprintf(index, sizeof(index), "0x%04x", row.index);
-        EXPECT_NE(text.find(index), std::string::npos) << index;
-        const CanCoreSdoTest_Frame& last = row.responses.back();
-        if (last[0] == 0x80) {
-            char abort[16];
-            std::snprintf(abort, sizeof(abort), "0x%02x%02x%02x%02x", last[7], last[6], last[5], last[4]);
-            EXPECT_NE(text.find(abort), std::string::npos) << abort;
-        }
+    ASSERT_EQ(lines.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(lines[i], CanCoreSdoTest_TsharkFields(frames[i])) << "frame " << i + 1;
     }
 }
 

@@ -36,6 +36,26 @@ struct SCanCoreTestFrame
     std::array<std::uint8_t, 8> data{};
 };
 
+// A ten-character text object that reads and writes its text itself, as a
+// keyword-bound one does: the core hands its accesses to the background
+// task (the bench's stand-in decides how they end).
+class CCanCoreTestBoundText : public CObjectT<const char*>
+{
+public:
+    explicit CCanCoreTestBoundText(std::uint16_t index)
+        : CObjectT<const char*>("bound text", index, 0, OBJECT_CODE_VAR, ACCESS_READ_WRITE, PDO_MAPPING_NONE,
+                                CATEGORY_OPTIONAL, false, false)
+    {
+    }
+    EStatus Write(const void* /*value*/) override { return STATUS_SUCCESS; }
+    EStatus ReadValue(std::int64_t& value) const override
+    {
+        value = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(m_entry.values));
+        return STATUS_SUCCESS;
+    }
+    bool IsString() const override { return true; }
+};
+
 class CCanCoreTestBench
 {
 public:
@@ -48,6 +68,7 @@ public:
     static constexpr std::uint16_t TEXT5_OBJECT = 0x2003;
     static constexpr std::uint16_t U32_OBJECT = 0x2004;
     static constexpr std::uint16_t RO_U32_OBJECT = 0x2005;
+    static constexpr std::uint16_t BOUND_TEXT10_OBJECT = 0x2006;
     static constexpr std::uint16_t RX_U16_OBJECT = 0x6040;  // RxPDO
     static constexpr std::uint16_t RX_U32_OBJECT = 0x607A;  // RxPDO
     static constexpr std::uint16_t TX_U16_OBJECT = 0x6041;  // TxPDO
@@ -56,6 +77,26 @@ public:
 
     // `emergency_inhibit`: with 0x1015 holding this value (none when empty).
     explicit CCanCoreTestBench(std::optional<std::uint16_t> emergency_inhibit = std::nullopt)
+        : m_own_dictionary(std::make_unique<CObjectDictionary>()), m_dictionary(*m_own_dictionary)
+    {
+        Fill(emergency_inhibit);
+        InstallHooks();
+    }
+    // The bench's objects in a stack's dictionary; the stack's hooks stay.
+    explicit CCanCoreTestBench(CObjectDictionary& stack_dictionary) : m_dictionary(stack_dictionary)
+    {
+        Fill(std::nullopt);
+    }
+    ~CCanCoreTestBench()
+    {
+        if (m_own_dictionary) {
+            CanCoreResetHooks();
+        }
+    }
+    CCanCoreTestBench(const CCanCoreTestBench&) = delete;
+    CCanCoreTestBench& operator=(const CCanCoreTestBench&) = delete;
+
+    void Fill(std::optional<std::uint16_t> emergency_inhibit)
     {
         if (emergency_inhibit) {
             Insert(MakeValue<std::uint16_t>(INHIBIT_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_NONE, *emergency_inhibit,
@@ -81,6 +122,7 @@ public:
         Insert(MakeValue<std::uint16_t>(U16_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 300, 0, 1000));
         AddText(TEXT10_OBJECT, "OLD-TEXT!!");
         AddText(TEXT5_OBJECT, "HELLO");
+        AddText(BOUND_TEXT10_OBJECT, "OLD-TEXT!!", std::make_unique<CCanCoreTestBoundText>(BOUND_TEXT10_OBJECT));
         Insert(MakeValue<std::uint32_t>(U32_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 0x11223344, 0,
                                         0xFFFFFFFF));
         Insert(MakeValue<std::uint32_t>(RO_U32_OBJECT, 0, ACCESS_READ_ONLY, PDO_MAPPING_NONE, 1, 0, 0xFFFFFFFF));
@@ -88,7 +130,10 @@ public:
         Insert(MakeValue<std::uint16_t>(TX_U16_OBJECT, 0, ACCESS_READ_ONLY, PDO_MAPPING_TX, 0, 0, 0xFFFF));
         Insert(MakeValue<std::uint32_t>(RX_U32_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_RX, 0, 0, 0xFFFFFFFF));
         Insert(MakeValue<std::int32_t>(TX_I32_OBJECT, 0, ACCESS_READ_ONLY, PDO_MAPPING_TX, 0, INT32_MIN, INT32_MAX));
+    }
 
+    void InstallHooks()
+    {
         CanCoreHooks hooks;
         hooks.node_id = [this] { return m_node_id; };
         hooks.transmit = [this](const CanCob& cob, const std::uint8_t* data) {
@@ -111,9 +156,6 @@ public:
         hooks.sync_received = [this] { m_syncs_after_nmt.push_back(m_nmt_requests.size()); };
         CanCoreSetHooks(std::move(hooks));
     }
-    ~CCanCoreTestBench() { CanCoreResetHooks(); }
-    CCanCoreTestBench(const CCanCoreTestBench&) = delete;
-    CCanCoreTestBench& operator=(const CCanCoreTestBench&) = delete;
 
     // Initialises the core; most tests then want it initialised without fail.
     std::uint8_t Init() { return CanCoreInit(); }
@@ -325,17 +367,21 @@ private:
         kept.m_entry.values[0] = static_cast<std::uint8_t>(entries.size());
     }
 
-    void AddText(std::uint16_t index, const char* text)
+    // A text object (a plain one unless `object` is given) holding `text`.
+    void AddText(std::uint16_t index, const char* text, std::unique_ptr<CObjectT<const char*>> object = nullptr)
     {
-        auto object = std::make_unique<CObjectT<const char*>>("text", index, 0, OBJECT_CODE_VAR, ACCESS_READ_WRITE,
-                                                              PDO_MAPPING_NONE, CATEGORY_OPTIONAL, false, false);
+        if (!object) {
+            object = std::make_unique<CObjectT<const char*>>("text", index, 0, OBJECT_CODE_VAR, ACCESS_READ_WRITE,
+                                                             PDO_MAPPING_NONE, CATEGORY_OPTIONAL, false, false);
+        }
         const auto length = static_cast<std::uint32_t>(std::strlen(text));
         object->InitEntry(length);
         std::memcpy(object->m_entry.values, text, length);
         Insert(std::move(object));
     }
 
-    CObjectDictionary m_dictionary;
+    std::unique_ptr<CObjectDictionary> m_own_dictionary;
+    CObjectDictionary& m_dictionary;
 };
 
 // ---- the independent decoders ----

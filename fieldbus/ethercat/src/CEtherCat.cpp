@@ -26,6 +26,8 @@ constexpr std::uint8_t AL_BOOT = 3;
 constexpr std::uint8_t ETHER_CAT_AL_SAFEOP = 4;
 constexpr std::uint8_t ETHER_CAT_AL_OP = 8;
 constexpr std::uint8_t NODE_OPERATIONAL = 5;
+// The manufacturer bytes of an emergency.
+constexpr std::size_t EMERGENCY_DATA_BYTES = 5;
 constexpr std::uint8_t ETHERCAT_TRANSPORT = 1;
 constexpr std::uint64_t ATT_ALIAS = 0x4000;
 constexpr std::uint16_t MAX_SYNC_ERROR_LIMIT = 65532;
@@ -174,7 +176,7 @@ bool CEtherCat::QueryAxisFlag(CId axis)
 
 bool CEtherCat::IsOperational(std::uint32_t /*argument*/)
 {
-    return m_stack.GetNodeState() == NODE_OPERATIONAL;
+    return GetNodeState() == NODE_OPERATIONAL;
 }
 
 void CEtherCat::DetectCycleStart(bool new_period)
@@ -282,7 +284,7 @@ void CEtherCat::Supervise4kHz()
             }
         }
     }
-    m_stack.DrainReceive();
+    CanCoreProcess();
     m_controller_4kHz_timer.Update(start, GetSteadyClockNs32());
 }
 
@@ -298,8 +300,10 @@ void CEtherCat::SendPendingEmergency()
         m_stack.m_emergency_list = profile.GetPendingEmergencies(pending);
         m_stack.m_emergency_next = 0;
         if (m_stack.m_emergency_list == nullptr && m_stack.m_emergency_sent != 0 && !pending) {
-            m_stack.WriteErrorRegister(0);
-            m_stack.SendEmergency(0, 0);
+            const std::uint8_t cleared = 0;
+            const std::uint8_t no_data[EMERGENCY_DATA_BYTES] = {};
+            SetErrorRegister(&cleared);
+            CanCoreEmergency(0, no_data);
             profile.SetEmergencyErrorCode(0);
             m_stack.m_emergency_sent = 0;
         }
@@ -310,9 +314,10 @@ void CEtherCat::SendPendingEmergency()
     const CanOpen::SEmergencyEntry& entry = m_stack.m_emergency_list[m_stack.m_emergency_next];
     if (entry.code != 0) {
         if (entry.error_register != 0) {
-            m_stack.WriteErrorRegister(entry.error_register);
+            SetErrorRegister(&entry.error_register);
         }
-        m_stack.SendEmergency(entry.code, entry.data);
+        const std::uint8_t data[EMERGENCY_DATA_BYTES] = {entry.data};
+        CanCoreEmergency(entry.code, data);
         profile.SetEmergencyErrorCode(entry.code);
         m_stack.m_emergency_sent = 1;
         ++m_stack.m_emergency_next;
@@ -361,7 +366,7 @@ void CEtherCat::RestartSynchronisation(CId axis)
     if (fault || warning || m_controller.GetPdo().m_fbus_cycles_for_pll_to_lock <= 0) {
         const bool running = m_stack.m_comm_type == ETHERCAT_TRANSPORT
                                  ? (m_stack.m_al_state == ETHER_CAT_AL_SAFEOP || m_stack.m_al_state == ETHER_CAT_AL_OP)
-                                 : m_stack.GetNodeState() == NODE_OPERATIONAL;
+                                 : GetNodeState() == NODE_OPERATIONAL;
         if (running) {
             m_controller.StartPll();
         } else {
@@ -411,7 +416,7 @@ EStatus CEtherCat::SetCycleTime(std::uint16_t requester, std::uint32_t ticks)
 {
     const bool running = m_stack.m_comm_type == ETHERCAT_TRANSPORT
                              ? (m_stack.m_al_state == ETHER_CAT_AL_SAFEOP || m_stack.m_al_state == ETHER_CAT_AL_OP)
-                             : m_stack.GetNodeState() == NODE_OPERATIONAL;
+                             : GetNodeState() == NODE_OPERATIONAL;
     if (running) {
         return STATUS_CANNOT_CHANGE_IN_SAFEOP_OR_OP;
     }

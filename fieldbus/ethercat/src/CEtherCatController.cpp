@@ -133,7 +133,7 @@ bool CEtherCatController::UsePll() const
 void CEtherCatController::Initialize()
 {
     VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Info, "ECAT INIT");
-    m_stack.ClearCoreFlags();
+    ClearCobTable();
     const std::uint32_t result = m_stack.InitializeCore();
     m_stack.m_portlib_init_ret_code = result;
     if (m_stack.m_comm_type == 1) {

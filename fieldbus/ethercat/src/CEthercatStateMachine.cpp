@@ -302,7 +302,7 @@ void CEthercatStateMachine::SetAlStatus(std::uint8_t fallback, std::uint16_t sta
         SwitchTo(PREOP);
         LogLine(TEXT_PREOP_FROM_SAFEOP);
     } else if (fallback == SAFEOP && m_stack->m_al_state == OP) {
-        m_stack->PostNmtCommand(CCanOpenStack::NMT_ENTER_PREOPERATIONAL);
+        PostNmtCommand(CCanOpenStack::NMT_ENTER_PREOPERATIONAL);
         DeactivateSyncManager(SmActivate(2));
         SwitchTo(SAFEOP);
         LogLine(TEXT_SAFEOP_FROM_OP);
@@ -714,7 +714,7 @@ void CEthercatStateMachine::SafeopToOp()
     ActivateSyncManager(SmActivate(2));
     m_al_event_mask = static_cast<std::uint16_t>(m_al_event_mask | EVENT_MASK_SM2);
     WriteEventMask();
-    m_stack->PostNmtCommand(CCanOpenStack::NMT_START);
+    PostNmtCommand(CCanOpenStack::NMT_START);
     SwitchTo(OP);
     m_op_wait_restart = true;
     LogLine(TEXT_SAFEOP_TO_OP);
@@ -732,7 +732,7 @@ void CEthercatStateMachine::HandleOp()
         break;
     case PREOP:
         if (!ErrorFlag() || m_error_ack_edge) {
-            m_stack->PostNmtCommand(CCanOpenStack::NMT_ENTER_PREOPERATIONAL);
+            PostNmtCommand(CCanOpenStack::NMT_ENTER_PREOPERATIONAL);
             DeactivateSyncManagers(2, 3);
             m_al_event_mask = static_cast<std::uint16_t>(m_al_event_mask & ~EVENT_MASK_SM2);
             WriteEventMask();
@@ -745,7 +745,7 @@ void CEthercatStateMachine::HandleOp()
         break;
     case SAFEOP:
         if (!ErrorFlag() || m_error_ack_edge) {
-            m_stack->PostNmtCommand(CCanOpenStack::NMT_ENTER_PREOPERATIONAL);
+            PostNmtCommand(CCanOpenStack::NMT_ENTER_PREOPERATIONAL);
             SwitchTo(SAFEOP);
             LogLine(TEXT_OP_TO_SAFEOP);
         }
@@ -786,7 +786,7 @@ void CEthercatStateMachine::HandleOp()
             } else {
                 break;
             }
-            m_stack->PostNmtCommand(CCanOpenStack::NMT_ENTER_PREOPERATIONAL);
+            PostNmtCommand(CCanOpenStack::NMT_ENTER_PREOPERATIONAL);
             DeactivateSyncManagers(2, 3);
             m_al_status = STATUS_PREOP_ERROR;
             m_al_status_code = code;

@@ -28,6 +28,14 @@
 
 namespace {
 
+// The error register (0x1001) as the protocol core holds it.
+std::uint8_t EtherCatTest_ErrorRegister()
+{
+    std::uint8_t* address = nullptr;
+    std::uint32_t size = 0;
+    return CanCoreLocateValue(0x1001, 0, address, size) == 0 && size == 1 ? *address : 0xFF;
+}
+
 // A device profile whose answers the test sets.
 class CTestProfile : public CanOpen::CProfile
 {
@@ -266,10 +274,9 @@ TEST_F(EtherCatFieldbusTest, EmergenciesGoOnePerBackgroundPass)
     for (int pass = 0; pass < 16; ++pass) {
         m_ecat.BackgroundPass();
     }
-    EXPECT_EQ(Stack().GetSentEmergencies().size(), 16U);
+    EXPECT_EQ(m_profile->codes, std::vector<std::uint16_t>(16, 0x2310));
     EXPECT_EQ(m_profile->requests, 1);
-    EXPECT_EQ(Stack().GetErrorRegister(), 0x03);
-    EXPECT_EQ(Stack().GetSentEmergencies().back().data, 0x42);
+    EXPECT_EQ(EtherCatTest_ErrorRegister(), 0x03);
 
     // A zero code ends a list; once nothing is pending the error is reset.
     m_profile->emergencies = {{0x3210, 0, 1}, {0, 0, 0}};
@@ -279,18 +286,17 @@ TEST_F(EtherCatFieldbusTest, EmergenciesGoOnePerBackgroundPass)
     }
     m_profile->emergencies.clear();
     m_ecat.BackgroundPass();
-    const auto& sent = Stack().GetSentEmergencies();
+    const auto& sent = m_profile->codes;
     ASSERT_EQ(sent.size(), 18U);
-    EXPECT_EQ(sent[16].code, 0x3210);
-    EXPECT_EQ(sent[17].code, 0);
-    EXPECT_EQ(Stack().GetErrorRegister(), 0);
-    EXPECT_EQ(m_profile->codes.back(), 0);
+    EXPECT_EQ(sent[16], 0x3210);
+    EXPECT_EQ(sent[17], 0);
+    EXPECT_EQ(EtherCatTest_ErrorRegister(), 0);
 
     // Nothing is sent in INIT.
     Stack().m_al_state = 1;
     m_profile->emergencies.assign(2, CanOpen::SEmergencyEntry{0x2310, 0, 0});
     m_ecat.BackgroundPass();
-    EXPECT_EQ(Stack().GetSentEmergencies().size(), 18U);
+    EXPECT_EQ(m_profile->codes.size(), 18U);
 }
 
 TEST_F(EtherCatFieldbusTest, RestartOutsideSafeOpAndOpStopsThePll)

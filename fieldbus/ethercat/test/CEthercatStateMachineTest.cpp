@@ -12,6 +12,19 @@
 
 namespace {
 
+// The command byte of the NMT frame posted last into the core's ring (COB-ID
+// 0, length 2, {command, 0}); 0xFFFF when the last frame is not one.
+std::uint32_t EthercatStateMachineTest_LastNmt()
+{
+    std::uint16_t cob_id = 0;
+    std::uint8_t length = 0;
+    std::uint8_t data[8] = {};
+    if (!CanCoreLastPostedFrame(cob_id, length, data) || cob_id != 0 || length != 2 || data[1] != 0) {
+        return 0xFFFF;
+    }
+    return data[0];
+}
+
 using EtherCat::CEthercatStateMachine;
 using EtherCatTest::CSlave;
 
@@ -242,8 +255,7 @@ TEST_F(EthercatStateMachineTest, ExpiredWatchdogInOpFallsBackToSafeopUntilAcknow
     ASSERT_EQ(m_slave.Written(AL_STATUS), 0x0008);
     EXPECT_EQ(m_log.Count("ECAT SAFEOP -> OP"), 1U);
     // NMT start after the PREOP ones of the way up.
-    ASSERT_FALSE(m_slave.stack.GetReceiveRing().empty());
-    EXPECT_EQ(m_slave.stack.GetReceiveRing().back().data[0], 0x01);
+    EXPECT_EQ(EthercatStateMachineTest_LastNmt(), 0x01);
 
     m_slave.controller.GetPdo().m_watchdog_expired = 1;
     m_slave.Tick();
@@ -252,7 +264,7 @@ TEST_F(EthercatStateMachineTest, ExpiredWatchdogInOpFallsBackToSafeopUntilAcknow
     EXPECT_EQ(m_slave.Written(LED), 0x1200);
     EXPECT_EQ(m_log.Count("ECAT SAFEOP <- OP"), 1U);
     EXPECT_EQ(m_slave.machine().GetState(), CEthercatStateMachine::SAFEOP);
-    EXPECT_EQ(m_slave.stack.GetReceiveRing().back().data[0], 0x80);
+    EXPECT_EQ(EthercatStateMachineTest_LastNmt(), 0x80);
 
     // The master acknowledges in SAFEOP: the error and the LED clear.
     m_slave.EchoStatus();
