@@ -54,9 +54,6 @@ bool IsAdapterDeviceType(std::int16_t type)
     default: return false;
     }
 }
-// The FPGA fault image keeps the feedback warning words from this word on.
-constexpr std::size_t WARNING_IMAGE_WORD = 14;
-
 // The board's description of a channel's own feedback input; a default one
 // (no resolver calibration, circuit type 0) when the board has none.
 const SFeedbackConfig& OwnFeedbackDescription(CHwInterface* hw, CId id)
@@ -629,15 +626,8 @@ void CPositionFeedback::SelectCurrentLoopInputs(std::uint16_t axis, std::int16_t
     m_alternate_current_loop_inputs = type == FEEDBACK_IDEAL && m_id.Get() == axis && axis - 1U < axis_count;
 }
 
-void CPositionFeedback::CheckHallSequence(std::uint16_t axis, std::uint16_t offset)
+void CPositionFeedback::RunHallSequenceCheck(std::uint16_t axis, std::uint16_t offset)
 {
-    if (!m_hall_map_applied || m_hardware.fpga == nullptr || m_hardware.axes == nullptr) {
-        return;
-    }
-    if (++m_hall_check_counter < m_hall_check_divider) {
-        return;
-    }
-    m_hall_check_counter = 0;
     CAxis* owner = m_hardware.axes->GetAxis(CId(axis));
     if (owner == nullptr) {
         return;
@@ -701,37 +691,6 @@ void CPositionFeedback::DetachReset(FeedbackResetNotifier::SRegistration* regist
 void CPositionFeedback::SetMechanics(std::uint8_t mechanical_type, bool /*rotary_flag_1*/, bool /*rotary_flag_2*/)
 {
     (void)m_user_parameters.SetMechType(static_cast<CFeedbackUserParameters::MechType>(mechanical_type));
-}
-
-std::uint32_t CPositionFeedback::ReadFpgaFaultRegister() const
-{
-    const std::uint16_t index = m_id.Get() - 1U;
-    return m_hardware.hw != nullptr && index < CFpgaFaults::FEEDBACK_CHANNELS
-               ? CFpgaFaults::DecodedFeedbackFaults()[index]
-               : 0U;
-}
-
-std::uint32_t CPositionFeedback::GetFaultBits() const
-{
-    if (!m_connector_active && m_user_parameters.GetFeedbackType() == FEEDBACK_NO_ENCODER) {
-        return 0;
-    }
-    const std::uint32_t device = m_device->HasDeviceFaults() ? m_device->GetDeviceFaults() : 0U;
-    if (m_state == STATE_RUNNING) {
-        return m_software_faults | device;
-    }
-    return ReadFpgaFaultRegister() | m_software_faults | device;
-}
-
-std::uint32_t CPositionFeedback::GetWarningBits() const
-{
-    std::uint32_t warnings = m_hall_sequence_fault ? WARNING_HALL_SEQUENCE : 0U;
-    const std::uint16_t index = m_id.Get() - 1U;
-    if (m_hardware.hw != nullptr && m_connector_active && m_user_parameters.GetFeedbackType() != FEEDBACK_NO_ENCODER &&
-        m_state != STATE_RUNNING && index < CFpgaFaults::FEEDBACK_CHANNELS) {
-        warnings |= CFpgaFaults::RegisterImage()[WARNING_IMAGE_WORD + index];
-    }
-    return warnings;
 }
 
 bool CPositionFeedback::ClearFeedbackFaults(bool used_by_axis)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CFpgaFaults.h"
 #include "CId.h"
 #include "CMutex.h"
 #include "Feedback/CFeedbackUserParameters.h"
@@ -119,7 +120,18 @@ public:
     void SetPitch(std::uint32_t pitch) override { m_user_parameters.SetMotorPitch(pitch); }
     void SetPoles(std::uint16_t poles) override { m_user_parameters.SetMotorPoles(poles); }
     void SetMechanics(std::uint8_t mechanical_type, bool rotary_flag_1, bool rotary_flag_2) override;
-    std::uint32_t GetFaultBits() const override;
+    // Inline, as the warning bits below: the drive's cycle asks for both.
+    std::uint32_t GetFaultBits() const override
+    {
+        if (!m_connector_active && m_user_parameters.GetFeedbackType() == FEEDBACK_NO_ENCODER) {
+            return 0;
+        }
+        const std::uint32_t device = m_device->HasDeviceFaults() ? m_device->GetDeviceFaults() : 0U;
+        if (m_state == STATE_RUNNING) {
+            return m_software_faults | device;
+        }
+        return ReadFpgaFaultRegister() | m_software_faults | device;
+    }
     void AfterNvLoad() override {}
     std::uint8_t GetDeviceState() const override { return 0; }
     // An identified device that needs no commutation search.
@@ -128,7 +140,16 @@ public:
     bool ClearFeedbackFaults(bool used_by_axis) override;
     // The FPGA warning word of the channel, and warning bit 0x40000 while
     // the Hall sequence is invalid.
-    std::uint32_t GetWarningBits() const override;
+    std::uint32_t GetWarningBits() const override
+    {
+        std::uint32_t warnings = m_hall_sequence_fault ? WARNING_HALL_SEQUENCE : 0U;
+        const std::uint16_t index = m_id.Get() - 1U;
+        if (m_hardware.hw != nullptr && m_connector_active && m_user_parameters.GetFeedbackType() != FEEDBACK_NO_ENCODER &&
+            m_state != STATE_RUNNING && index < CFpgaFaults::FEEDBACK_CHANNELS) {
+            warnings |= CFpgaFaults::RegisterImage()[WARNING_IMAGE_WORD + index];
+        }
+        return warnings;
+    }
 
     static constexpr std::uint32_t WARNING_HALL_SEQUENCE = 0x40000;
     static constexpr std::uint16_t HALL_WINDOW_ALLOWED_ERROR = 2730;
@@ -171,7 +192,19 @@ public:
     void SelectCurrentLoopInputs(std::uint16_t axis, std::int16_t type);
     bool UsesAlternateCurrentLoopInputs() const { return m_alternate_current_loop_inputs; }
     // The cyclic Hall check (every tenth call acts); nothing drives it yet.
-    void CheckHallSequence(std::uint16_t axis, std::uint16_t offset);
+    // The count is inline, so that the nine calls that do nothing cost no
+    // call.
+    void CheckHallSequence(std::uint16_t axis, std::uint16_t offset)
+    {
+        if (!m_hall_map_applied || m_hardware.fpga == nullptr || m_hardware.axes == nullptr) {
+            return;
+        }
+        if (++m_hall_check_counter < m_hall_check_divider) {
+            return;
+        }
+        m_hall_check_counter = 0;
+        RunHallSequenceCheck(axis, offset);
+    }
     bool IsHallMapApplied() const { return m_hall_map_applied; }
     // Observer of the user parameters: a reconfigured device (bit 0x20000)
     // reads its position again. Runs on the thread that changed them.
@@ -236,11 +269,17 @@ public:
     bool IsMonitorDataAvailable(std::uint8_t index);
 
 private:
+    // The FPGA fault image keeps the feedback warning words from this word on.
+    static constexpr std::size_t WARNING_IMAGE_WORD = 14;
+
     void AutoIdentify();
     void IdentifyType(std::int16_t type, bool is_auto);
     void SelectNoDevice();
     // Brings up the device of the type; false when there is none.
     bool InitializeDevice(std::int16_t type);
+    // The acting tenth call of CheckHallSequence: reads the commutation
+    // angle of `axis` and the Hall bits and map, and evaluates the state.
+    void RunHallSequenceCheck(std::uint16_t axis, std::uint16_t offset);
 
     CId m_id;
     std::uint8_t m_connector;
@@ -269,7 +308,14 @@ private:
     void DestroyDevice();
     void WriteHallMap();
     void ReapplyCalibration(std::int16_t type);
-    std::uint32_t ReadFpgaFaultRegister() const;
+    // The channel's decoded FPGA fault word; 0 without the hardware.
+    std::uint32_t ReadFpgaFaultRegister() const
+    {
+        const std::uint16_t index = m_id.Get() - 1U;
+        return m_hardware.hw != nullptr && index < CFpgaFaults::FEEDBACK_CHANNELS
+                   ? CFpgaFaults::DecodedFeedbackFaults()[index]
+                   : 0U;
+    }
     void RegisterDebugVariables();
 
     SHardware m_hardware;

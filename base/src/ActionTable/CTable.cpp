@@ -73,15 +73,6 @@ void CTable::LinkRows(const std::shared_ptr<Tessaform::CModel>& model, const cha
     }
 }
 
-bool CTable::RunRow(CAction& row)
-{
-    row.GetSourceManager().ExecuteBlock();
-    row.GetConditionManager().ExecuteBlock();
-    row.GetTaskManager().ExecuteBlock();
-    const Tessaform::CBlockHandler* handler = row.GetTaskManager().GetBlock()->GetHandler();
-    return row.IsActive() != 0 && handler != nullptr && handler->IsRunning();
-}
-
 void CTable::PrintRecord(CCharBuf& output, const CAction& row) const
 {
     const Tessaform::CActionTableBlockHandler::SReport& report = TaskHandler(row)->GetReport();

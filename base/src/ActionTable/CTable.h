@@ -84,8 +84,16 @@ protected:
     void LinkRows(const std::shared_ptr<Tessaform::CModel>& model, const char* path, int no_model_line,
                   int too_few_blocks_line);
     // Runs the row's source, condition and task blocks; true when the row
-    // is still active and its task handler reports a running task.
-    static bool RunRow(CAction& row);
+    // is still active and its task handler reports a running task. Inline:
+    // it runs for every active row in every cycle.
+    static bool RunRow(CAction& row)
+    {
+        row.GetSourceManager().ExecuteBlock();
+        row.GetConditionManager().ExecuteBlock();
+        row.GetTaskManager().ExecuteBlock();
+        const Tessaform::CBlockHandler* handler = row.GetTaskManager().GetBlock()->GetHandler();
+        return row.IsActive() != 0 && handler != nullptr && handler->IsRunning();
+    }
     void SetRunningRows(std::uint32_t mask) { m_running_rows = mask; }
     const std::vector<std::unique_ptr<CAction>>& Rows() const { return m_rows; }
 

@@ -20,16 +20,9 @@ CActionTableBlockHandler::CActionTableBlockHandler(CBlock& block)
 {
 }
 
-void CActionTableBlockHandler::SetReport(EStatus status, std::uint16_t command_id, std::uint16_t instance)
-{
-    // Only a failure's time is ever shown (a successful report reads "No
-    // error"), so a success does not read the clock: the edge tasks report
-    // on every write in the table's cycle.
-    m_report.time = status != STATUS_SUCCESS ? GetSteadyClockNs64() : 0;
-    m_report.status = status;
-    m_report.command_id = command_id;
-    m_report.instance = instance;
-}
+// Only a failure's time is ever shown (a successful report reads "No
+// error"), so a success does not read the clock.
+std::uint64_t CActionTableBlockHandler::FailureTime() { return GetSteadyClockNs64(); }
 
 IAxis* CActionTableBlockHandler::FindAxis(std::uint16_t id)
 {

@@ -32,8 +32,15 @@ public:
 
     const SReport& GetReport() const { return m_report; }
     // Stamps the report with the time now; a successful report carries no
-    // time (0), since only a failure's time is shown.
-    void SetReport(EStatus status, std::uint16_t command_id, std::uint16_t instance) final;
+    // time (0), since only a failure's time is shown. Inline: the edge tasks
+    // report on every write in the table's cycle.
+    void SetReport(EStatus status, std::uint16_t command_id, std::uint16_t instance) final
+    {
+        m_report.time = status != STATUS_SUCCESS ? FailureTime() : 0;
+        m_report.status = status;
+        m_report.command_id = command_id;
+        m_report.instance = instance;
+    }
     // Takes a whole report, its time stamp included.
     void SetReport(const SReport& report) { m_report = report; }
     void ClearReport() final { m_report = SReport{}; }
@@ -58,6 +65,9 @@ protected:
     }
 
 private:
+    // The steady clock in nanoseconds: the time of a failed report.
+    static std::uint64_t FailureTime();
+
     SReport m_report;
     CBlock* m_block;
     const double* m_input0 = nullptr;

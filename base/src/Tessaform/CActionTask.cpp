@@ -56,7 +56,10 @@ std::unique_ptr<CActionTask> ActionTaskMake(CBlock& block, TArgs&&... args)
 
 }  // namespace
 
-CActionTask::CActionTask(CBlock& block) : CActionTableBlockHandler(block), m_job_queue(FindJobQueue())
+CActionTask::CActionTask(CBlock& block) : CActionTask(block, false) {}
+
+CActionTask::CActionTask(CBlock& block, bool continuous)
+    : CActionTableBlockHandler(block), m_job_queue(FindJobQueue()), m_continuous(continuous)
 {
     if (const auto* record = block.GetParameterRecord<SActTaskParameters>()) {
         SetInputs(record->input0, record->input1);
@@ -238,7 +241,7 @@ bool CActionTask::BeginRun()
 
 void CActionTask::CountRun()
 {
-    m_run_count = IsContinuous() ? 0 : m_run_count + 1;
+    m_run_count = m_continuous ? 0 : m_run_count + 1;
     m_running = 1;
 }
 

@@ -53,7 +53,7 @@ public:
     void Stop() override {}
     std::uint32_t GetRunCount() const override { return m_run_count; }
     bool IsRunning() const override { return m_running != 0; }
-    virtual bool IsContinuous() const { return false; }
+    bool IsContinuous() const override { return m_continuous; }
 
     // The feedrate word (65535 = 100 %) of an analog input in internal units
     // (26112 per 10 V) and a gain in percent per volt; clamped to 0..65535
@@ -63,6 +63,10 @@ public:
     static std::uint16_t CmdSourceOpModeWord(double code);
 
 protected:
+    // A task that acts on every run while its condition holds (see
+    // CActionTaskContinuous); the flag spares the cycle a virtual call.
+    CActionTask(CBlock& block, bool continuous);
+
     // A keyword the task acts on: the object (null when the drive has none
     // there), its id and instance.
     struct SKeyword
@@ -117,14 +121,14 @@ private:
     const double* m_input0 = nullptr;
     const double* m_input1 = nullptr;
     CCommandHandler* m_job_queue = nullptr;
+    bool m_continuous = false;
 };
 
 // The base of the kinds that count no runs (their run count stays 0).
 class CActionTaskContinuous : public CActionTask
 {
 public:
-    using CActionTask::CActionTask;
-    bool IsContinuous() const override { return true; }
+    explicit CActionTaskContinuous(CBlock& block) : CActionTask(block, true) {}
 };
 
 // Every class's Execute runs in the table's cyclic operation.

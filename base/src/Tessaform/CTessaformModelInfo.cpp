@@ -46,6 +46,7 @@ std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t typ
     }
     m_block_names[index] = name;
     m_block_types[index] = type;
+    m_block_infos[index] = &info;
     return 0;
 }
 
@@ -54,7 +55,7 @@ const CTessaformModelInfo::BlockInfo* CTessaformModelInfo::InfoAt(std::size_t in
     if (index >= MAX_BLOCKS || m_block_types[index] == NO_BLOCK) {
         return nullptr;
     }
-    return FindBlock(m_block_names[index]);
+    return m_block_infos[index];
 }
 
 const CTessaformModelInfo::BlockInfo* CTessaformModelInfo::FindBlock(const std::string& name) const

@@ -494,7 +494,7 @@ EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        Tessaform::CTessaformModelInfo::BlockInfo& info = model.m_blocks[name];
+        Tessaform::CTessaformModelInfo::BlockInfo& info = *model.EntryAt(k);
         info.parameterBytes = entry.parameterBytes;
         info.outputBytes = entry.stateBytes != 0 ? entry.stateBytes : entry.parameterBytes;
     }

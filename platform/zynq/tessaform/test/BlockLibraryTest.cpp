@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -282,7 +283,11 @@ TEST(BlockLibraryTest, GainS64ChoosesPassThroughProductOrExactQuotient)
         std::int64_t input;
         std::int64_t output;
     } cases[] = {{1, 3, 10, 3}, {5, 1, 7, 35}, {3, 3, 123456789012345, 123456789012345}, {-1, 3, -10, 3},
-                 {4, 0, 6, 24}, {2000000000, 2000000001, 4611686018427387904, 4611686016121544895}};
+                 {4, 0, 6, 24}, {2000000000, 2000000001, 4611686018427387904, 4611686016121544895},
+                 // Quotients truncate toward zero; a quotient beyond 64 bits
+                 // (INT64_MIN / -1 among them) keeps its low 64 bits.
+                 {1, 3, -10, -3}, {7, -2, -9, 31}, {-2000000000, 3, 4611686018427387904, 6148914691236517206},
+                 {1, -1, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.numerator);
         SBlock block;

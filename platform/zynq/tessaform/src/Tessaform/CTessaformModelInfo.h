@@ -53,10 +53,30 @@ public:
     std::uint8_t* GetBlockParameters(std::size_t index) const;
     std::uint8_t* GetBlockExtraData(std::size_t index) const;
     const BlockInfo* FindBlock(const std::string& name) const;
+    // The dictionary entry AddBlock made at an index, whatever the block's
+    // type; null where nothing was entered.
+    BlockInfo* EntryAt(std::size_t index) { return index < MAX_BLOCKS ? m_block_infos[index] : nullptr; }
+
+    // The byte order of std::string's own comparison (unsigned bytes, then
+    // the shorter first), compared inline: block names are short, and a
+    // model's load enters hundreds of them.
+    struct SNameOrder
+    {
+        bool operator()(const std::string& a, const std::string& b) const noexcept
+        {
+            const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+            for (std::size_t i = 0; i < common; ++i) {
+                if (a[i] != b[i]) {
+                    return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+                }
+            }
+            return a.size() < b.size();
+        }
+    };
 
     std::array<std::string, MAX_BLOCKS> m_block_names{};
     std::array<std::uint16_t, MAX_BLOCKS> m_block_types{};
-    std::map<std::string, BlockInfo> m_blocks;
+    std::map<std::string, BlockInfo, SNameOrder> m_blocks;
     // From the model-information block ("ModelSlotNumber", "ModelName",
     // "ModelVersion", "LibVersionNumber", "LibRevisionNumber").
     std::uint8_t m_slot_number = 0;
@@ -68,6 +88,9 @@ public:
 private:
     const BlockInfo* InfoAt(std::size_t index) const;
 
+    // The entry of each index, kept by AddBlock (map entries keep their
+    // address), so that the lookups by index compare no names.
+    std::array<BlockInfo*, MAX_BLOCKS> m_block_infos{};
     std::vector<std::vector<std::uint8_t>> m_extra_copies;
 };
 

@@ -135,6 +135,14 @@ void GainQuotient(std::uint8_t* parameters, std::uint8_t* outputs)
     const auto numerator = static_cast<std::int32_t>(Load<std::int64_t>(parameters + GAIN_NUMERATOR));
     const std::int64_t denominator = Load<std::int64_t>(parameters + GAIN_DENOMINATOR);
     const Int128 product = static_cast<Int128>(InputI64(parameters, 0)) * numerator;
+    const auto narrow = static_cast<std::int64_t>(product);
+    // A product within 64 bits takes the processor's 64-bit division (the
+    // same truncated quotient) instead of the 128-bit library call; only
+    // INT64_MIN / -1, whose quotient needs 65 bits, stays with the latter.
+    if (narrow == product && denominator != 0 && !(denominator == -1 && narrow == std::numeric_limits<std::int64_t>::min())) {
+        Store<std::int64_t>(outputs, narrow / denominator);
+        return;
+    }
     const Int128 quotient = denominator != 0 ? product / denominator : product;
     Store<std::int64_t>(outputs, static_cast<std::int64_t>(static_cast<std::uint64_t>(quotient)));
 }
@@ -309,6 +317,7 @@ constexpr std::array<Routine, static_cast<std::size_t>(ERoutine::Count)> ROUTINE
     &BitRoutine<Nor>,
     &BitRoutine<Xor>,
 };
+static_assert(ROUTINES[0] == &Nothing, "word 0 and the unknown words run nothing");
 
 // ---- readers ----
 
@@ -496,7 +505,8 @@ void ReportBlockFault(IModelHost& drive, std::uint8_t slot, const std::string& t
 
 }  // namespace
 
-Routine RoutineOf(BlockRef::Word word) { return word < ROUTINES.size() ? ROUTINES[word] : &Nothing; }
+const std::array<Routine, static_cast<std::size_t>(ERoutine::Count)> detail::g_routines = ROUTINES;
+
 Reader ReaderOf(BlockRef::Word word) { return word < READERS.size() ? READERS[word] : &NoValue; }
 IntegerReader IntegerReaderOf(BlockRef::Word word)
 {

@@ -7,6 +7,7 @@
 // sample does no dispatch by kind.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -126,7 +127,17 @@ enum class EWriter : BlockRef::Word
     Count
 };
 
-Routine RoutineOf(BlockRef::Word word);
+namespace detail {
+// The routines by word; word 0 (ERoutine::None) does nothing.
+extern const std::array<Routine, static_cast<std::size_t>(ERoutine::Count)> g_routines;
+}  // namespace detail
+
+// The routine of a word; an unknown word does nothing. Inline: every block
+// sample goes through it.
+inline Routine RoutineOf(BlockRef::Word word)
+{
+    return detail::g_routines[word < detail::g_routines.size() ? word : 0];
+}
 Reader ReaderOf(BlockRef::Word word);
 IntegerReader IntegerReaderOf(BlockRef::Word word);
 Writer WriterOf(BlockRef::Word word);

@@ -58,12 +58,15 @@ Word Of(const void* cell)
     if (cell == nullptr) {
         return NONE;
     }
-    const auto found = g_words.find(cell);
-    if (found != g_words.end()) {
+    // One hash lookup both finds a known cell and enters a new one.
+    const auto word = static_cast<Word>(detail::g_cells.size());
+    const auto [found, added] = g_words.try_emplace(cell, word);
+    if (!added) {
         return found->second;
     }
-    const auto word = static_cast<Word>(detail::g_cells.size());
-    Enter(const_cast<void*>(cell));
+    detail::g_cells.push_back(const_cast<void*>(cell));
+    detail::g_cell_data = detail::g_cells.data();
+    detail::g_cell_count = static_cast<Word>(detail::g_cells.size());
     return word;
 }
 
