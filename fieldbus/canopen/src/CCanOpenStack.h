@@ -63,7 +63,6 @@ class CCanOpenStack
 {
 public:
     static constexpr const char* DEBUG_CLASS = "CEtherCAT";
-    static constexpr const char* SOURCE_PATH = "fieldbus/canopen/src/CCanOpenStack";
     // Abort code of an SDO request the stack did not answer in time.
     static constexpr std::uint32_t SDO_TIMEOUT_ABORT_CODE = 0x05040000;
     // NMT commands.
