@@ -75,6 +75,28 @@ TEST_F(DriveProfileProgramTest, ScalingKeywordsAnswer)
     EXPECT_EQ(log.str().find("ssert"), std::string::npos) << log.str();
 }
 
+// Last: it restarts the drive the other tests share. Every start builds the
+// whole dictionary anew; none stops on an assertion or logs a mismatch of a
+// keyword's data type.
+TEST_F(DriveProfileProgramTest, EveryStartBuildsTheDictionaryCleanly)
+{
+    m_client.Close();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        std::ostringstream out;
+        s_host->Stop(out);
+        s_host->Start(out);
+        ASSERT_TRUE(s_host->IsStarted()) << out.str();
+        std::ostringstream log;
+        s_host->GetLog(log);
+        for (const char* text : {"ssert", "Data type mismatch"}) {
+            EXPECT_EQ(log.str().find(text), std::string::npos) << text << "\n" << log.str();
+        }
+    }
+    ASSERT_TRUE(m_client.Connect(s_port));
+    EXPECT_EQ(Line("AXIS1.CANOPEN.PSCALE"), "20");
+}
+
 // The in-process drive of the first model, its dictionary read directly.
 class DriveProfileObjectsTest : public ::testing::Test, public DescribedTelnetDrive
 {
@@ -122,7 +144,15 @@ TEST_F(DriveProfileObjectsTest, FirstModelDictionary)
     // 0x500E: five reserved sub-indices, then the fieldbus table's four
     // AXIS#.SM.* objects at 6 to 9.
     for (const Case c : {Case{0x6092, 1, "65536"}, Case{0x60E9, 0, "5"}, Case{0x4100, 0, "10"}, Case{0x3001, 1, "0"},
-                         Case{0x6040, 0, "0"}, Case{0x500E, 0, "9"}, Case{0x300E, 0, "Error: [0002] Data Not Found"}}) {
+                         Case{0x6040, 0, "0"}, Case{0x500E, 0, "9"}, Case{0x300E, 0, "Error: [0002] Data Not Found"},
+                         // The common device objects: DRV, firmware, CANopen
+                         // settings, fault history, DIN2, output control, SD
+                         // card (kind 4), REGEN with the fieldbus table's nine,
+                         // the modular device profile, one PWM output and no
+                         // analog input.
+                         Case{0x3000, 0, "13"}, Case{0x2F00, 0, "5"}, Case{0x300B, 0, "7"}, Case{0x300C, 0, "20"},
+                         Case{0x3591, 0, "2"}, Case{0x3601, 0, "2"}, Case{0x3010, 0, "1"}, Case{0x3007, 0, "15"},
+                         Case{0xF000, 1, "16"}, Case{0x38F0, 0, "2"}, Case{0x3780, 0, "Error: [0002] Data Not Found"}}) {
         EXPECT_EQ(Read(c.index, c.sub_index), c.value) << std::hex << c.index << " " << int{c.sub_index};
     }
 }
