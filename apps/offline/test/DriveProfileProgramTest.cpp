@@ -16,6 +16,8 @@
 #include "CCommandList.h"
 #include "CControlFpgaParams.h"
 #include "CDriveCore.h"
+#include "CDigitalIo.h"
+#include "CDigitalIoManager.h"
 #include "CDriveProfile.h"
 #include "CGetCommandData.h"
 #include "CObjectDictionary.h"
@@ -213,6 +215,38 @@ TEST_F(DriveProfileObjectsTest, GroupsFollowTheDescribedBoard)
     auto& profile = dynamic_cast<CanOpen::CDriveProfile&>(*Stack().GetDeviceProfile());
     profile.GetDriveObjects().UpdateDriveStatus();
     EXPECT_EQ(Read(0x3001, 1), std::to_string(0x10002));
+}
+
+// "Output mask" (0x3601 sub 2) follows the outputs' sources both ways: a
+// keyword that puts an output under fieldbus control sets its bit, and a
+// written mask moves only the outputs whose bit changed.
+TEST_F(DriveProfileObjectsTest, OutputMaskFollowsTheOutputSources)
+{
+    StartDescribed(Model().c_str());
+    LogInMaintainer();
+    EXPECT_EQ(Ask("DOUT1.SOURCE 2"), "");
+    EXPECT_EQ(Ask("DOUT1.SOURCE"), "2");
+    CDriveCore& core = Halt();
+    EXPECT_EQ(Read(0x3601, 2), "1");
+    const auto& outputs = core.GetDigitalIoManager()->GetOutputs();
+    ASSERT_GE(outputs.size(), 2U);
+    ASSERT_EQ(outputs[0]->SetOutputSource(0), STATUS_SUCCESS);
+    EXPECT_EQ(Read(0x3601, 2), "0");
+    ASSERT_EQ(outputs[1]->GetSource(), 1);
+
+    struct Case
+    {
+        std::uint32_t mask;
+        int source1;
+        int source2;
+    };
+    for (const Case c : {Case{1, 2, 1}, Case{0, 0, 1}, Case{0xFFFFFFFF, 2, 2}}) {
+        SCOPED_TRACE(c.mask);
+        ASSERT_EQ(Dictionary().Find(0x3601, 2)->WriteValue(c.mask), STATUS_SUCCESS);
+        EXPECT_EQ(Read(0x3601, 2), std::to_string(c.mask));
+        EXPECT_EQ(outputs[0]->GetSource(), c.source1);
+        EXPECT_EQ(outputs[1]->GetSource(), c.source2);
+    }
 }
 
 }  // namespace
