@@ -249,4 +249,36 @@ TEST_F(DriveProfileObjectsTest, OutputMaskFollowsTheOutputSources)
     }
 }
 
+// The device kind of the described board decides the groups: kind 3 has no
+// SD card record; a central power supply (40) has no digital I/O records and
+// shows the tune-stage keyword's name on a placeholder at 0x300B sub 2.
+TEST_F(DriveProfileObjectsTest, DeviceKindsDecideTheGroups)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint16_t index;
+        std::uint8_t sub_index;
+        const char* value;
+    };
+    for (const Case c : {Case{3, 0x3010, 0, "Error: [0002] Data Not Found"}, Case{3, 0x300B, 2, "0"},
+                         Case{40, 0x3680, 0, "Error: [0002] Data Not Found"},
+                         Case{40, 0x3689 + 1, 1, "Error: [0002] Data Not Found"}, Case{40, 0x300B, 2, "status 297"}}) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.index));
+        StartDescribed(Model().c_str(), [&c](CDriveCore& core) {
+            ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(
+                          ParamType::U8, 1, &c.kind),
+                      STATUS_SUCCESS);
+        });
+        EXPECT_EQ(Read(c.index, c.sub_index), c.value);
+        if (c.kind == 40 && c.index == 0x300B) {
+            CanOpen::CObject* object = Dictionary().Find(0x300B, 2);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->m_name, "CANOPEN.TUNESTAGEUNITS");
+            EXPECT_EQ(object->WriteValue(1), 297);
+        }
+        StopDescribed();
+    }
+}
+
 }  // namespace
