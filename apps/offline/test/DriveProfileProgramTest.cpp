@@ -16,6 +16,8 @@
 #include "CCommandList.h"
 #include "CControlFpgaParams.h"
 #include "CDriveCore.h"
+#include "CDigitalIo.h"
+#include "CDigitalIoManager.h"
 #include "CDriveProfile.h"
 #include "CGetCommandData.h"
 #include "CObjectDictionary.h"
@@ -75,6 +77,28 @@ TEST_F(DriveProfileProgramTest, ScalingKeywordsAnswer)
     EXPECT_EQ(log.str().find("ssert"), std::string::npos) << log.str();
 }
 
+// Last: it restarts the drive the other tests share. Every start builds the
+// whole dictionary anew; none stops on an assertion or logs a mismatch of a
+// keyword's data type.
+TEST_F(DriveProfileProgramTest, EveryStartBuildsTheDictionaryCleanly)
+{
+    m_client.Close();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        std::ostringstream out;
+        s_host->Stop(out);
+        s_host->Start(out);
+        ASSERT_TRUE(s_host->IsStarted()) << out.str();
+        std::ostringstream log;
+        s_host->GetLog(log);
+        for (const char* text : {"ssert", "Data type mismatch"}) {
+            EXPECT_EQ(log.str().find(text), std::string::npos) << text << "\n" << log.str();
+        }
+    }
+    ASSERT_TRUE(m_client.Connect(s_port));
+    EXPECT_EQ(Line("AXIS1.CANOPEN.PSCALE"), "20");
+}
+
 // The in-process drive of the first model, its dictionary read directly.
 class DriveProfileObjectsTest : public ::testing::Test, public DescribedTelnetDrive
 {
@@ -122,7 +146,15 @@ TEST_F(DriveProfileObjectsTest, FirstModelDictionary)
     // 0x500E: five reserved sub-indices, then the fieldbus table's four
     // AXIS#.SM.* objects at 6 to 9.
     for (const Case c : {Case{0x6092, 1, "65536"}, Case{0x60E9, 0, "5"}, Case{0x4100, 0, "10"}, Case{0x3001, 1, "0"},
-                         Case{0x6040, 0, "0"}, Case{0x500E, 0, "9"}, Case{0x300E, 0, "Error: [0002] Data Not Found"}}) {
+                         Case{0x6040, 0, "0"}, Case{0x500E, 0, "9"}, Case{0x300E, 0, "Error: [0002] Data Not Found"},
+                         // The common device objects: DRV, firmware, CANopen
+                         // settings, fault history, DIN2, output control, SD
+                         // card (kind 4), REGEN with the fieldbus table's nine,
+                         // the modular device profile, one PWM output and no
+                         // analog input.
+                         Case{0x3000, 0, "13"}, Case{0x2F00, 0, "5"}, Case{0x300B, 0, "7"}, Case{0x300C, 0, "20"},
+                         Case{0x3591, 0, "2"}, Case{0x3601, 0, "2"}, Case{0x3010, 0, "1"}, Case{0x3007, 0, "15"},
+                         Case{0xF000, 1, "16"}, Case{0x38F0, 0, "2"}, Case{0x3780, 0, "Error: [0002] Data Not Found"}}) {
         EXPECT_EQ(Read(c.index, c.sub_index), c.value) << std::hex << c.index << " " << int{c.sub_index};
     }
 }
@@ -183,6 +215,70 @@ TEST_F(DriveProfileObjectsTest, GroupsFollowTheDescribedBoard)
     auto& profile = dynamic_cast<CanOpen::CDriveProfile&>(*Stack().GetDeviceProfile());
     profile.GetDriveObjects().UpdateDriveStatus();
     EXPECT_EQ(Read(0x3001, 1), std::to_string(0x10002));
+}
+
+// "Output mask" (0x3601 sub 2) follows the outputs' sources both ways: a
+// keyword that puts an output under fieldbus control sets its bit, and a
+// written mask moves only the outputs whose bit changed.
+TEST_F(DriveProfileObjectsTest, OutputMaskFollowsTheOutputSources)
+{
+    StartDescribed(Model().c_str());
+    LogInMaintainer();
+    EXPECT_EQ(Ask("DOUT1.SOURCE 2"), "");
+    EXPECT_EQ(Ask("DOUT1.SOURCE"), "2");
+    CDriveCore& core = Halt();
+    EXPECT_EQ(Read(0x3601, 2), "1");
+    const auto& outputs = core.GetDigitalIoManager()->GetOutputs();
+    ASSERT_GE(outputs.size(), 2U);
+    ASSERT_EQ(outputs[0]->SetOutputSource(0), STATUS_SUCCESS);
+    EXPECT_EQ(Read(0x3601, 2), "0");
+    ASSERT_EQ(outputs[1]->GetSource(), 1);
+
+    struct Case
+    {
+        std::uint32_t mask;
+        int source1;
+        int source2;
+    };
+    for (const Case c : {Case{1, 2, 1}, Case{0, 0, 1}, Case{0xFFFFFFFF, 2, 2}}) {
+        SCOPED_TRACE(c.mask);
+        ASSERT_EQ(Dictionary().Find(0x3601, 2)->WriteValue(c.mask), STATUS_SUCCESS);
+        EXPECT_EQ(Read(0x3601, 2), std::to_string(c.mask));
+        EXPECT_EQ(outputs[0]->GetSource(), c.source1);
+        EXPECT_EQ(outputs[1]->GetSource(), c.source2);
+    }
+}
+
+// The device kind of the described board decides the groups: kind 3 has no
+// SD card record; a central power supply (40) has no digital I/O records and
+// shows the tune-stage keyword's name on a placeholder at 0x300B sub 2.
+TEST_F(DriveProfileObjectsTest, DeviceKindsDecideTheGroups)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint16_t index;
+        std::uint8_t sub_index;
+        const char* value;
+    };
+    for (const Case c : {Case{3, 0x3010, 0, "Error: [0002] Data Not Found"}, Case{3, 0x300B, 2, "0"},
+                         Case{40, 0x3680, 0, "Error: [0002] Data Not Found"},
+                         Case{40, 0x3689 + 1, 1, "Error: [0002] Data Not Found"}, Case{40, 0x300B, 2, "status 297"}}) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.index));
+        StartDescribed(Model().c_str(), [&c](CDriveCore& core) {
+            ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(
+                          ParamType::U8, 1, &c.kind),
+                      STATUS_SUCCESS);
+        });
+        EXPECT_EQ(Read(c.index, c.sub_index), c.value);
+        if (c.kind == 40 && c.index == 0x300B) {
+            CanOpen::CObject* object = Dictionary().Find(0x300B, 2);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->m_name, "CANOPEN.TUNESTAGEUNITS");
+            EXPECT_EQ(object->WriteValue(1), 297);
+        }
+        StopDescribed();
+    }
 }
 
 }  // namespace
