@@ -170,13 +170,16 @@ TEST_F(SafeMotionMonitorTest, VersionTextGivesTheGeneration)
         const char* text;
         std::uint8_t generation;
     };
-    const Case cases[] = {{"S_01-04-012", 1}, {"S_01-20-000", 2}, {"S_01-19-000_rc1", 1}, {"1.04", 1}, {"", 1}};
+    const Case cases[] = {{"S_01-04-012", 1}, {"S_01-10-000", 1}, {"S_01-20-000", 2},
+                          {"S_01-19-000_rc1", 1}, {"1.04", 1}, {"", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CSafeMotionMonitor& card = Make();
+        EXPECT_EQ(card.GetParameterRevision(), 1) << "unread";
         card.SetFirmwareVersionText(c.text);
         card.UpdateFirmwareGeneration();
         EXPECT_EQ(card.GetFirmwareGeneration(), c.generation);
+        EXPECT_EQ(card.GetParameterRevision(), c.generation);
         EXPECT_EQ(Safety::IsSmmVersionBelow1_2(card.GetFirmwareGeneration()), c.generation == 1);
     }
 }

@@ -185,6 +185,8 @@ public:
     void ReadFirmwareVersion() override;
     void UpdateFirmwareGeneration() override;
     std::uint8_t GetFirmwareGeneration() override { return m_firmware_generation; }
+    // 2 from module firmware 1.2 on, 1 below it or while it is unread.
+    std::uint8_t GetParameterRevision() override { return m_firmware_generation < 2 ? 1 : 2; }
     std::uint8_t GetSafetyOption() override;
     std::uint8_t GetSafeId() override { return m_safe_id; }
     std::uint8_t GetSafeIdStatus() override { return static_cast<std::uint8_t>(m_safe_id_status); }

@@ -122,6 +122,9 @@ public:
     virtual void OnModuleStateChanged(std::uint8_t state) = 0;
     // The module's hardware revision text and the read status.
     virtual std::uint16_t GetHardwareRevision(std::string& text);
+    // The revision of the module's parameter set (the layout of its
+    // fieldbus data types); 0 for a device without parameter sets.
+    virtual std::uint8_t GetParameterRevision() { return 0; }
     // Value 20 plus 1; 0 when the module reports none (100 or 0xFFFFFFFF)
     // or the read fails (with its status).
     virtual std::uint32_t GetErrorInstance(std::uint16_t& status);

@@ -276,6 +276,8 @@ const EnumDescription CCanOpenStack::STATE_DESCRIPTION{"CAN State Description",
 
 const EnumDescription CCanOpenStack::SDO_LOG_MODE_DESCRIPTION{"SDO Log Mode", {{0, "Rollover"}, {1, "StopOnFill"}}};
 
+std::uint32_t CCanOpenStack::GetSafetyOptionWord() const { return m_hw.m_safety_option_word; }
+
 CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAsciiBuffer* ascii_buffer,
                              std::uint32_t /*count*/, vrx::CSemaphore* high_priority_semaphore,
                              vrx::CSemaphore* response_semaphore, CDigitalIoManager* digital_io,

@@ -163,6 +163,8 @@ public:
     CanOpen::CObjectDictionary& GetObjectDictionary() { return *m_dictionary; }
     CanOpen::CSdoLog& GetSdoLog() { return m_sdo_log; }
     CPdoHandler& GetPdoHandler() { return m_pdo_handler; }
+    // The hardware's safety-option word (bit 0: a safety module is fitted).
+    std::uint32_t GetSafetyOptionWord() const;
     CSdoSequencer& GetSdoSequencer() { return m_sdo_sequencer; }
     CCommandList* GetCommandHandler() const { return m_command_handler; }
     CFieldbusAsciiBuffer* GetAsciiBuffer() const { return m_ascii_buffer; }

@@ -1,17 +1,277 @@
 #include "CCommunicationProfile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCanOpenStack.h"
+#include "CCommand.h"
+#include "CCommandLimits.h"
+#include "CCommandList.h"
+#include "CControlFactoryParams.h"
+#include "CFieldbusAsciiBuffer.h"
+#include "CGetCommandData.h"
+#include "CObjectDictionary.h"
+#include "CObjectDictionaryHelper.h"
+#include "CSetCommandData.h"
+#include "CSystemInfo.h"
+#include "DeviceIdentity.h"
+
 namespace CanOpen {
+
+namespace {
+
+constexpr std::uint16_t kCommProfile_DeviceType = 0x1000;
+constexpr std::uint16_t kCommProfile_DeviceName = 0x1008;
+constexpr std::uint16_t kCommProfile_HardwareVersion = 0x1009;
+constexpr std::uint16_t kCommProfile_SoftwareVersion = 0x100A;
+constexpr std::uint16_t kCommProfile_Store = 0x1010;
+constexpr std::uint16_t kCommProfile_Restore = 0x1011;
+constexpr std::uint16_t kCommProfile_Identity = 0x1018;
+constexpr std::uint16_t kCommProfile_Console = 0x1026;
+constexpr std::uint16_t kCommProfile_ErrorSettings = 0x10F1;
+constexpr std::uint8_t kCommProfile_KindDriveFirst = 2;
+constexpr std::uint8_t kCommProfile_KindDriveLast = 4;
+constexpr std::uint8_t kCommProfile_KindPowerSupply = 40;
+
+// Copies at most size - 1 characters of `text`, NUL-terminated.
+template <std::size_t N>
+void CommProfile_CopyText(std::array<char, N>& target, const char* text)
+{
+    target.fill('\0');
+    if (text != nullptr) {
+        std::strncpy(target.data(), text, N - 1);
+    }
+}
+
+using CommProfile_Self = CCommunicationProfile;
+
+template <typename T>
+std::shared_ptr<CGetCommandData> CommProfile_Getter(CommProfile_Self* self, std::function<T(CommProfile_Self*)> get)
+{
+    return std::make_shared<CGetCmdDataReturnType<CommProfile_Self, T>>(self, std::move(get));
+}
+
+template <typename T>
+std::shared_ptr<CSetCommandData> CommProfile_Setter(CommProfile_Self* self,
+                                                    std::function<EStatus(CommProfile_Self*, T)> set)
+{
+    return std::make_shared<CSetCmdDataReturnEStatus<CommProfile_Self, T>>(self, std::move(set));
+}
+
+}  // namespace
 
 CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& system_info,
                                              CFieldbusAsciiBuffer* ascii_buffer, SafetyContext safety_system)
-    : m_stack(stack), m_hardware(system_info), m_ascii_buffer(ascii_buffer), m_safety_system(safety_system)
+    : m_stack(stack),
+      m_hardware(system_info),
+      m_ascii_buffer(ascii_buffer),
+      m_safety_system(safety_system),
+      m_vendor_id(DeviceIdentity::VENDOR_ID)
 {
+    CommProfile_CopyText(m_device_name, system_info.GetModelNumber());
+    CommProfile_CopyText(m_hardware_version, system_info.GetControlFactoryParams().HardwareRevision().GetText());
+    CommProfile_CopyText(m_software_version, system_info.GetFirmwareVersion());
+    m_serial_number = SerialNumberFromText(system_info.GetSerialNumber());
 }
 
-void CCommunicationProfile::CreateObjects(CObjectDictionary& /*dictionary*/, CCommandList& list,
+std::uint32_t CCommunicationProfile::SerialNumberFromText(const char* text)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    std::uint64_t number = 0;
+    bool any = false;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            continue;
+        }
+        any = true;
+        number = number * 10U + static_cast<std::uint64_t>(*c - '0');
+        if (number > std::numeric_limits<std::uint32_t>::max()) {
+            return 0;
+        }
+    }
+    return any ? static_cast<std::uint32_t>(number) : 0;
+}
+
+std::uint32_t CCommunicationProfile::SafetyFittedValue() const { return m_stack.GetSafetyOptionWord(); }
+
+std::uint32_t CCommunicationProfile::GetDeviceType() const
+{
+    if ((SafetyFittedValue() & 1U) != 0 && m_stack.m_comm_type == CCanOpenStack::COMM_TYPE_ETHERCAT) {
+        return DEVICE_TYPE_SAFE_DRIVE;
+    }
+    const std::uint8_t kind = m_hardware.GetControlFactoryParams().GetBoardType();
+    if (kind >= kCommProfile_KindDriveFirst && kind <= kCommProfile_KindDriveLast) {
+        return DEVICE_TYPE_DRIVE;
+    }
+    return kind == kCommProfile_KindPowerSupply ? DEVICE_TYPE_POWER_SUPPLY : 0;
+}
+
+EStatus CCommunicationProfile::RunSignedAction(std::uint32_t signature, std::uint32_t expected, std::uint16_t id)
+{
+    if (signature != expected) {
+        return m_stack.m_comm_type == CCanOpenStack::COMM_TYPE_ETHERCAT ? CmdStatus::AccessDenied
+                                                                         : CmdStatus::InvalidAccess;
+    }
+    if (m_command_list == nullptr) {
+        return CmdStatus::DataNotFound;
+    }
+    const std::vector<CCommand*>& places = m_command_list->InstancesOf(id);
+    if (places.empty() || places.front() == nullptr) {
+        return CmdStatus::DataNotFound;
+    }
+    return places.front()->RunAction(2, 0, 0);
+}
+
+EStatus CCommunicationProfile::StoreParameters(std::uint32_t signature)
+{
+    return RunSignedAction(signature, SIGNATURE_SAVE, ID_NVSAVE);
+}
+
+EStatus CCommunicationProfile::RestoreParameters(std::uint32_t signature)
+{
+    return RunSignedAction(signature, SIGNATURE_LOAD, ID_RSTVAR);
+}
+
+EStatus CCommunicationProfile::WriteStdIn(std::uint8_t byte)
+{
+    m_stdin_byte = byte;
+    if (m_ascii_buffer != nullptr) {
+        const char character = static_cast<char>(byte);
+        (void)m_ascii_buffer->AddInputChar(&character);
+    }
+    return CmdStatus::Success;
+}
+
+std::uint8_t CCommunicationProfile::ReadStdOut()
+{
+    if (m_ascii_buffer == nullptr) {
+        return 0;
+    }
+    char output[2] = {};
+    std::uint16_t length = 0;
+    m_ascii_buffer->ReadReplyByte(output, length);
+    return length > 1 ? static_cast<std::uint8_t>(output[0]) : 0;
+}
+
+void CCommunicationProfile::WriteSyncErrorCounterLimit(std::uint16_t value)
+{
+    m_sync_error_counter_limit = value;
+    m_stack.m_internal_missed_event_counter = 0;
+    m_stack.m_internal_shift_too_short_counter = 0;
+}
+
+void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CCommandList& list,
                                           SafetyContext /*context*/)
 {
     m_command_list = &list;
+    CreateIdentityObjects(dictionary);
+    CreateConsoleObjects(dictionary);
+}
+
+void CCommunicationProfile::CreateIdentityObjects(CObjectDictionary& dictionary)
+{
+    using Self = CCommunicationProfile;
+    using Helper = CObjectDictionaryHelper;
+    Helper::AddReadOnlyDataObject<std::uint32_t>(
+        dictionary, "Device type", kCommProfile_DeviceType, 0, ACCESS_CONSTANT, PDO_MAPPING_NONE, 1,
+        CATEGORY_MANDATORY, false, false, 0,
+        CommProfile_Getter<std::uint32_t>(this, [](Self* self) { return self->GetDeviceType(); }));
+    const struct
+    {
+        std::uint16_t index;
+        const char* name;
+        const char* text;
+        std::size_t length;
+    } texts[] = {
+        {kCommProfile_DeviceName, "Manufacturer device name", m_device_name.data(), m_device_name.size()},
+        {kCommProfile_HardwareVersion, "Manufacturer hardware version", m_hardware_version.data(),
+         m_hardware_version.size()},
+        {kCommProfile_SoftwareVersion, "Manufacturer software version", m_software_version.data(),
+         m_software_version.size()},
+    };
+    for (const auto& text : texts) {
+        Helper::AddStringDataObject(dictionary, text.name, text.index, 0, ACCESS_CONSTANT,
+                                    static_cast<std::uint32_t>(text.length), 1,
+                                    CATEGORY_OPTIONAL, false, false, 0, MakeGetCmdDataString(text.text), nullptr);
+    }
+
+    const auto full_range = [] {
+        return std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, std::numeric_limits<std::uint32_t>::max());
+    };
+    const auto one = CommProfile_Getter<std::uint32_t>(this, [](Self*) { return 1U; });
+    Helper::AddNumElementsObject(dictionary, "Store parameters", kCommProfile_Store, OBJECT_CODE_ARRAY, 1);
+    Helper::AddDataObject<std::uint32_t>(
+        dictionary, "Save all parameters", kCommProfile_Store, 1, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 1,
+        CATEGORY_OPTIONAL, false, false, CObject::DEFAULT_WRITE_STATE, 0, one,
+        CommProfile_Setter<std::uint32_t>(this, [](Self* self, std::uint32_t v) { return self->StoreParameters(v); }),
+        full_range());
+    Helper::AddNumElementsObject(dictionary, "Restore default parameters", kCommProfile_Restore, OBJECT_CODE_ARRAY,
+                                 1);
+    Helper::AddDataObject<std::uint32_t>(
+        dictionary, "Restore all default parameters", kCommProfile_Restore, 1, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 1,
+        CATEGORY_OPTIONAL, false, false, CObject::DEFAULT_WRITE_STATE, 0, one,
+        CommProfile_Setter<std::uint32_t>(this,
+                                          [](Self* self, std::uint32_t v) { return self->RestoreParameters(v); }),
+        full_range());
+
+    m_product_code = Helper::GetProductCode(m_hardware.GetModelNumber(), std::strlen(m_hardware.GetModelNumber()));
+    m_revision_number = DeviceIdentity::REVISION_NUMBER;
+    Helper::AddNumElementsObject(dictionary, "Identity object", kCommProfile_Identity, OBJECT_CODE_RECORD, 1);
+    const struct
+    {
+        std::uint8_t sub_index;
+        const char* name;
+        const std::uint32_t* value;
+    } identity[] = {{1, "Vendor ID", &m_vendor_id},
+                    {2, "Product code", &m_product_code},
+                    {3, "Revision number", &m_revision_number},
+                    {4, "Serial number", &m_serial_number}};
+    for (const auto& entry : identity) {
+        Helper::AddReadOnlyDataObject<std::uint32_t>(dictionary, entry.name, kCommProfile_Identity, entry.sub_index,
+                                                     ACCESS_READ_ONLY, PDO_MAPPING_NONE, 1, CATEGORY_OPTIONAL, false,
+                                                     false, 0,
+                                                     std::make_shared<CGetCmdDataDirect<std::uint32_t>>(entry.value));
+    }
+}
+
+void CCommunicationProfile::CreateConsoleObjects(CObjectDictionary& dictionary)
+{
+    using Self = CCommunicationProfile;
+    using Helper = CObjectDictionaryHelper;
+    Helper::AddNumElementsObject(dictionary, "OS Prompt", kCommProfile_Console, OBJECT_CODE_RECORD, 1);
+    Helper::AddDataObject<std::uint8_t>(
+        dictionary, "StdIn", kCommProfile_Console, 1, ACCESS_READ_WRITE, PDO_MAPPING_RX, 1, CATEGORY_OPTIONAL, false,
+        false, CObject::DEFAULT_WRITE_STATE, 0, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_stdin_byte),
+        CommProfile_Setter<std::uint8_t>(this, [](Self* self, std::uint8_t v) { return self->WriteStdIn(v); }),
+        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 0xFF), std::uint8_t{0});
+    Helper::AddReadOnlyDataObject<std::uint8_t>(
+        dictionary, "StdOut", kCommProfile_Console, 2, ACCESS_READ_ONLY, PDO_MAPPING_TX, 1, CATEGORY_OPTIONAL, false,
+        false, 0, CommProfile_Getter<std::uint8_t>(this, [](Self* self) { return self->ReadStdOut(); }),
+        std::uint8_t{0});
+
+    if (m_stack.m_comm_type != CCanOpenStack::COMM_TYPE_ETHERCAT) {
+        return;
+    }
+    Helper::AddNumElementsObject(dictionary, "Error settings", kCommProfile_ErrorSettings, OBJECT_CODE_RECORD, 1);
+    Helper::AddReadOnlyDataObject<std::uint32_t>(
+        dictionary, "Local error reaction", kCommProfile_ErrorSettings, 1, ACCESS_READ_ONLY, PDO_MAPPING_NONE, 1,
+        CATEGORY_OPTIONAL, false, false, 0, CommProfile_Getter<std::uint32_t>(this, [](Self*) { return 1U; }));
+    Helper::AddDataObject<std::uint16_t>(
+        dictionary, "Sync error counter limit", kCommProfile_ErrorSettings, 2, ACCESS_READ_WRITE, PDO_MAPPING_NONE,
+        1, CATEGORY_OPTIONAL, false, false, CObject::DEFAULT_WRITE_STATE, 0,
+        std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_sync_error_counter_limit),
+        CommProfile_Setter<std::uint16_t>(this,
+                                          [](Self* self, std::uint16_t v) {
+                                              self->WriteSyncErrorCounterLimit(v);
+                                              return CmdStatus::Success;
+                                          }),
+        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, MAX_SYNC_ERROR_LIMIT));
 }
 
 }  // namespace CanOpen

@@ -62,6 +62,7 @@ TEST(ObjectDictionaryHelper, RefusedCharactersAreAssertionsAtTheirLines)
         }
     }
     EXPECT_THROW(Code("VRX7T-SPE-4V40S-"), std::out_of_range);
+    EXPECT_THROW(Code("VRX7T-SPE-"), std::out_of_range);
 }
 
 TEST(ObjectDictionaryHelper, PerAxisIndicesStepByTheirRange)
