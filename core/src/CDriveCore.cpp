@@ -36,6 +36,7 @@
 #include "CX22Connector.h"
 #include "CX41Connector.h"
 #include "CReadOnlyCommand.h"
+#include "CService.h"
 #include "DriveOperational.h"
 #include "IFile.h"
 #include "IFileFactory.h"
