@@ -2,11 +2,14 @@
 // command line once to the fuzz target, in name order, the way libFuzzer's
 // "-runs=0" replays a corpus. Lets a build without libFuzzer replay the
 // corpora as ordinary tests: a crash, a sanitizer report or a hang shows as a
-// failing test.
+// failing test. "-repeat=N" feeds the whole set N times; the inputs are read
+// before the first run, and the rate of runs is printed at the end.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,8 +23,14 @@ int main(int argc, char** argv)
 {
     // Absolute paths first: a target may change the working directory.
     std::vector<std::filesystem::path> paths;
+    long repeat = 1;
     for (int i = 1; i < argc; ++i) {
-        paths.push_back(std::filesystem::absolute(argv[i]));
+        const std::string argument = argv[i];
+        if (argument.rfind("-repeat=", 0) == 0) {
+            repeat = std::max(1L, std::strtol(argument.c_str() + 8, nullptr, 10));
+            continue;
+        }
+        paths.push_back(std::filesystem::absolute(argument));
     }
     if (LLVMFuzzerInitialize != nullptr) {
         LLVMFuzzerInitialize(&argc, &argv);
@@ -43,13 +52,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no inputs\n");
         return 1;
     }
+    std::vector<std::vector<std::uint8_t>> inputs;
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        // A copy of its own, so a read beyond the input is caught.
-        std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::printf("replayed %zu inputs\n", files.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (long round = 0; round < repeat; ++round) {
+        for (const std::vector<std::uint8_t>& bytes : inputs) {
+            // A copy of its own, exactly as long, so a read beyond the input is caught.
+            std::vector<std::uint8_t> input(bytes);
+            LLVMFuzzerTestOneInput(input.data(), input.size());
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double runs = static_cast<double>(inputs.size()) * static_cast<double>(repeat);
+    std::printf("replayed %zu inputs %ld times: %.0f runs/s\n", files.size(), repeat, seconds > 0 ? runs / seconds : 0.0);
     return 0;
 }

@@ -183,9 +183,10 @@ EStatus CManager::LoadAndNotify(CCharBuf* reply, bool restricted)
     return status;
 }
 
-EStatus CManager::Load(CCharBuf* reply, bool restricted)
+EStatus CManager::Load(CCharBuf* reply, bool restricted) { return LoadFiles(reply, restricted, Reset(reply)); }
+
+EStatus CManager::LoadFiles(CCharBuf* reply, bool restricted, EStatus status)
 {
-    EStatus status = Reset(reply);
     std::unique_ptr<IDirectory> directory = m_flash != nullptr ? IDirectoryFactory::CreateDirectory(*m_flash) : nullptr;
     if (!directory) {
         VRX_LOG(MANAGER_LOG_PATH, Log::Thread, Log::Error, "Nv parameter load cannot access the directory");
@@ -224,7 +225,15 @@ EStatus CManager::Load(CCharBuf* reply, bool restricted)
     return status;
 }
 
-EStatus CManager::Reset(CCharBuf* reply)
+EStatus CManager::Reset(CCharBuf* reply) { return ResetListed(reply, nullptr, nullptr); }
+
+std::vector<CReset::SResettable> CManager::CollectResettable()
+{
+    return CReset(m_list, m_keywords, nullptr).CollectResettable();
+}
+
+EStatus CManager::ResetListed(CCharBuf* reply, const std::vector<CReset::SResettable>* keywords,
+                              CReset::ResetTest needed)
 {
     const std::uint64_t start = GetSteadyClockNs64();
     Notify(ResetStarted);
@@ -233,7 +242,9 @@ EStatus CManager::Reset(CCharBuf* reply)
     if (status == STATUS_SUCCESS) {
         CReset reset(m_list, m_keywords, reply);
         reset.SetObserver([this](ErrorNotification::Value) { SetError(ERROR_RESET); });
-        status = reset.ResetAll() != STATUS_SUCCESS ? CmdStatus::NvError : STATUS_SUCCESS;
+        const EStatus result =
+            keywords != nullptr ? reset.ResetListed(*keywords, needed) : reset.ResetAll();
+        status = result != STATUS_SUCCESS ? CmdStatus::NvError : STATUS_SUCCESS;
         Notify(ResetFinished);
     }
     m_reset_time_ms = ElapsedMs(start);

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CNotifier.h"
+#include "CReset.h"
 #include "EStatus.h"
 
 class CCharBuf;
@@ -75,7 +77,18 @@ public:
 
     EStatus LoadAndNotify(CCharBuf* reply, bool restricted);
     EStatus Load(CCharBuf* reply, bool restricted);
+    // The part of Load after the reset: applies the user file and, when there
+    // is one, the large file on top of the keywords as they are. `status` is
+    // the reset's; the result keeps it unless it is 0 and a file fails, or
+    // the directory cannot be read.
+    EStatus LoadFiles(CCharBuf* reply, bool restricted, EStatus status);
     EStatus Reset(CCharBuf* reply);
+    // The keywords Reset writes, in its order.
+    std::vector<CReset::SResettable> CollectResettable();
+    // As Reset, but writes only the keywords of `keywords` (from
+    // CollectResettable, all of them when null) for which `needed` answers
+    // true (every one when null).
+    EStatus ResetListed(CCharBuf* reply, const std::vector<CReset::SResettable>* keywords, CReset::ResetTest needed);
     EStatus Save(CCharBuf* reply);
     EStatus Clear(std::uint32_t guard);
     EStatus ListParameters(CCharBuf& buffer);

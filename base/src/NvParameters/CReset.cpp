@@ -20,12 +20,13 @@ bool IsArrayType(std::uint8_t data_type)
 }
 }  // namespace
 
-EStatus CReset::ResetAll()
+EStatus CReset::ResetAll() { return ResetListed(CollectResettable(), nullptr); }
+
+std::vector<CReset::SResettable> CReset::CollectResettable() const
 {
-    EStatus result = STATUS_SUCCESS;
     const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     // One walk of the table sorts the resettable keywords into their groups.
-    std::vector<std::pair<CCommand*, const char*>> groups[GROUP_COUNT];
+    std::vector<SResettable> groups[GROUP_COUNT];
     for (const IKeywordTable::SKeywordEntry& entry : table) {
         CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
         if (command == nullptr) {
@@ -37,22 +38,33 @@ EStatus CReset::ResetAll()
             (flags & (ATT_NV | RESET_BY_RSTVAR)) == 0) {
             continue;
         }
-        groups[group].emplace_back(command, entry.name.c_str());
+        groups[group].push_back({command, entry.name.c_str()});
     }
-    for (const auto& group : groups) {
-        for (const auto& [command, name] : group) {
-            EStatus status = command->ResetToDefault();
-            if (status != STATUS_SUCCESS && !IsArrayType(command->GetDataType())) {
-                std::uint64_t value = 0;
-                status = command->GetDefaultValue(value);
-                if (status == STATUS_SUCCESS) {
-                    status = command->SetValue(value);
-                }
+    std::vector<SResettable> ordered = std::move(groups[0]);
+    for (std::int32_t group = 1; group < GROUP_COUNT; ++group) {
+        ordered.insert(ordered.end(), groups[group].begin(), groups[group].end());
+    }
+    return ordered;
+}
+
+EStatus CReset::ResetListed(const std::vector<SResettable>& keywords, ResetTest needed)
+{
+    EStatus result = STATUS_SUCCESS;
+    for (const auto& [command, name] : keywords) {
+        if (needed != nullptr && !needed(*command)) {
+            continue;
+        }
+        EStatus status = command->ResetToDefault();
+        if (status != STATUS_SUCCESS && !IsArrayType(command->GetDataType())) {
+            std::uint64_t value = 0;
+            status = command->GetDefaultValue(value);
+            if (status == STATUS_SUCCESS) {
+                status = command->SetValue(value);
             }
-            if (status != STATUS_SUCCESS) {
-                ReportStatus(status, name, nullptr, 0);
-                result = status;
-            }
+        }
+        if (status != STATUS_SUCCESS) {
+            ReportStatus(status, name, nullptr, 0);
+            result = status;
         }
     }
     return result;

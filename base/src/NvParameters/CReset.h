@@ -3,8 +3,11 @@
 // on. Lives for one reset; runs on the thread of the operation.
 #pragma once
 
+#include <vector>
+
 #include "CErrorNotifier.h"
 
+class CCommand;
 class CCommandList;
 class IKeywordTable;
 
@@ -13,6 +16,15 @@ namespace NvParameters {
 class CReset : public CErrorNotifier
 {
 public:
+    // A keyword the reset puts back, with its name in the keyword table.
+    struct SResettable
+    {
+        CCommand* command = nullptr;
+        const char* name = nullptr;
+    };
+    // Answers whether a keyword of the list is to be reset.
+    using ResetTest = bool (*)(CCommand& command);
+
     CReset(CCommandList& list, IKeywordTable& keywords, CCharBuf* reply)
         : CErrorNotifier("Reset", reply), m_list(list), m_keywords(keywords)
     {
@@ -20,6 +32,14 @@ public:
 
     // The status of the last keyword that failed, or 0.
     EStatus ResetAll();
+
+    // The keywords ResetAll puts back, in its order (group 0 first). The
+    // names point into the keyword table and live as long as it does.
+    std::vector<SResettable> CollectResettable() const;
+    // Resets the keywords of `keywords` (as CollectResettable gives them) in
+    // their order, as ResetAll does, leaving out those for which `needed`
+    // answers false; the status of the last keyword that failed, or 0.
+    EStatus ResetListed(const std::vector<SResettable>& keywords, ResetTest needed);
 
 private:
     CCommandList& m_list;

@@ -1,6 +1,7 @@
 #include "CFlashDirectory.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "IBlockDevice.h"
 #include "CMutex.h"
@@ -25,7 +26,7 @@ struct SParsedDirectory
     const IBlockDevice* device = nullptr;
     std::uint64_t version = 0;
     std::uint16_t capacity = 0;
-    std::array<std::unique_ptr<CFlashDirectoryEntry>, CFlashDirectory::ENTRY_COUNT> entries;
+    std::array<std::optional<CFlashDirectoryEntry>, CFlashDirectory::ENTRY_COUNT> entries;
 };
 SParsedDirectory g_parsed;
 
@@ -97,7 +98,7 @@ CFlashDirectory::~CFlashDirectory() = default;
 
 const CFlashDirectoryEntry* CFlashDirectory::GetEntry(int entry) const
 {
-    return IsEntryNumber(entry) ? m_entries[static_cast<std::size_t>(entry)].get() : nullptr;
+    return IsEntryNumber(entry) ? EntryAt(entry) : nullptr;
 }
 
 std::uint32_t CFlashDirectory::FileSize(int entry) const
@@ -108,7 +109,7 @@ std::uint32_t CFlashDirectory::FileSize(int entry) const
 
 void CFlashDirectory::ResetEntry(int entry)
 {
-    m_entries[static_cast<std::size_t>(entry)] = std::make_unique<CFlashDirectoryEntry>(
+    m_entries[static_cast<std::size_t>(entry)].emplace(
         m_device, m_address + static_cast<std::uint32_t>(entry) * CFlashDirectoryEntry::ENTRY_SIZE,
         GetCapacitySectors());
 }
@@ -127,7 +128,7 @@ bool CFlashDirectory::LoadFromSnapshot(bool versioned, std::uint64_t version)
     }
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         const auto& parsed = *g_parsed.entries[static_cast<std::size_t>(i)];
-        m_entries[static_cast<std::size_t>(i)] = std::make_unique<CFlashDirectoryEntry>(parsed);
+        m_entries[static_cast<std::size_t>(i)].emplace(parsed);
         if (parsed.GetState() == CFlashDirectoryEntry::WriteOpen) {
             MarkOpened(i);
         }
@@ -145,7 +146,7 @@ void CFlashDirectory::KeepSnapshot(bool versioned, std::uint64_t version) const
         return;
     }
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        g_parsed.entries[i] = std::make_unique<CFlashDirectoryEntry>(*m_entries[i]);
+        g_parsed.entries[i].emplace(*m_entries[i]);
     }
     g_parsed.device = &m_device;
     g_parsed.version = version;
@@ -563,7 +564,7 @@ int CFlashDirectory::OpenForRead(const char* name, bool verify)
 EStatus CFlashDirectory::CommitEntry(int entry)
 {
     vrx::CMutexLock lock(Lock());
-    CFlashDirectoryEntry* e = IsEntryNumber(entry) ? m_entries[static_cast<std::size_t>(entry)].get() : nullptr;
+    CFlashDirectoryEntry* e = IsEntryNumber(entry) ? EntryAt(entry) : nullptr;
     if (e == nullptr) {
         VRX_LOG_AT(648, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File is not opened %d", entry);
         return 2;
@@ -598,7 +599,7 @@ EStatus CFlashDirectory::CommitEntry(int entry)
 EStatus CFlashDirectory::CancelEntry(int entry)
 {
     vrx::CMutexLock lock(Lock());
-    CFlashDirectoryEntry* e = IsEntryNumber(entry) ? m_entries[static_cast<std::size_t>(entry)].get() : nullptr;
+    CFlashDirectoryEntry* e = IsEntryNumber(entry) ? EntryAt(entry) : nullptr;
     if (e == nullptr) {
         VRX_LOG_AT(712, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File is not opened %d", entry);
         return 2;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "CFlashDirectoryEntry.h"
 #include "IDirectory.h"
@@ -94,6 +95,17 @@ public:
 
 private:
     bool LoadUnlocked();
+    // The entry of that number, null when it is not loaded.
+    CFlashDirectoryEntry* EntryAt(int entry)
+    {
+        auto& slot = m_entries[static_cast<std::size_t>(entry)];
+        return slot ? &*slot : nullptr;
+    }
+    const CFlashDirectoryEntry* EntryAt(int entry) const
+    {
+        const auto& slot = m_entries[static_cast<std::size_t>(entry)];
+        return slot ? &*slot : nullptr;
+    }
     // Fills the entries from the last parse of the same directory bytes, if
     // the device can tell that they have not changed since.
     bool LoadFromSnapshot(bool versioned, std::uint64_t version);
@@ -114,6 +126,7 @@ private:
 
     IBlockDevice& m_device;
     std::uint32_t m_address;
-    std::array<std::unique_ptr<CFlashDirectoryEntry>, ENTRY_COUNT> m_entries;
+    // Held in place: a directory fills all of them on each load.
+    std::array<std::optional<CFlashDirectoryEntry>, ENTRY_COUNT> m_entries;
     std::uint32_t m_warning_bits = 0;
 };

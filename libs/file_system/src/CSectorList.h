@@ -13,8 +13,9 @@ class CSectorList
 public:
     explicit CSectorList(std::uint16_t capacity) : m_capacity(capacity)
     {
+        // The numbers are stored as they come: a directory makes an empty
+        // list for each of its entries on every load, and most stay empty.
         VRX_ASSERT_AT(capacity != 0, "CFlashDirectory", 38);
-        m_sectors.reserve(capacity);
     }
 
     bool Add(std::uint16_t sector)
