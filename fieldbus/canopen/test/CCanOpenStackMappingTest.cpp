@@ -149,8 +149,9 @@ TEST_F(CanOpenStackMappingTest, MappedKeywordsGetTheirObjectsAndErrorsReachEvery
     };
     const SCase cases[] = {
         {16, "TEST.NOSUCH", kTx, "Command TEST.NOSUCH mapped to offset 16 does not exist.", false, 0, 0, 0},
-        {2, "TEST.STATUS", kRx, "Command TEST.STATUS mapped to offset 2 is read only but is configured to be mappable as RxPdo.",
-         true, PDO_MAPPING_NONE, ACCESS_READ_ONLY, 0},
+        {2, "TEST.STATUS", kRx,
+         "Command TEST.STATUS mapped to offset 2 is read only but is configured to be mappable as RxPdo.", true,
+         PDO_MAPPING_NONE, ACCESS_READ_ONLY, 0},
         {3, "TEST.STATUS", kTx, "", true, PDO_MAPPING_TX, ACCESS_READ_ONLY, 0},
         {4, "TEST.GAIN", kTx, "", true, PDO_MAPPING_TX, ACCESS_READ_WRITE, 2},
         {5, "TEST.MILLIS", kTx, "", true, PDO_MAPPING_TX, ACCESS_READ_WRITE, 2},
