@@ -14,7 +14,10 @@
 #include "BuildModelStringList.h"
 #include "CCanOpenStack.h"
 #include "CCommandList.h"
+#include "CAnalogIoCfgGroup.h"
+#include "CControlFactoryParams.h"
 #include "CControlFpgaParams.h"
+#include "CDigitalIoCfgGroup.h"
 #include "CDriveCore.h"
 #include "CDigitalIo.h"
 #include "CDigitalIoManager.h"
@@ -278,6 +281,42 @@ TEST_F(DriveProfileObjectsTest, DeviceKindsDecideTheGroups)
             EXPECT_EQ(object->WriteValue(1), 297);
         }
         StopDescribed();
+    }
+}
+
+// The described I/O decides the I/O records: without bidirectional I/O the
+// states word stays as a placeholder; analog output 2 sits on the X22
+// module (sub-indices 0 to 5, not the user value at 6).
+TEST_F(DriveProfileObjectsTest, DescribedIoDecidesTheIoRecords)
+{
+    StartDescribed(Model().c_str(), [](CDriveCore& core) {
+        CControlFactoryParams& board = core.GetHwInterface().GetSystemInfo().GetControlFactoryParams();
+        for (std::size_t i = 0; i < board.DigitalIo().GetCount(); ++i) {
+            SDigitalIoConfig& item = board.DigitalIo().GetRecord(i);
+            if (item.Type == SDigitalIoConfig::TYPE_BIDIRECTIONAL) {
+                item.Type = 0;
+            }
+        }
+        CAnalogIoCfgGroup& outputs = board.AnalogOutputs();
+        const std::uint8_t count = 2;
+        const std::uint8_t ids[] = {1, 2};
+        const std::uint8_t fpga[] = {0, 1};
+        ASSERT_EQ(outputs.SetFromRecord("Count", ParamType::U8, 1, &count), STATUS_SUCCESS);
+        ASSERT_EQ(outputs.SetFromRecord("Id", ParamType::U8, 2, ids), STATUS_SUCCESS);
+        ASSERT_EQ(outputs.SetFromRecord("FpgaIndex", ParamType::U8, 2, fpga), STATUS_SUCCESS);
+    });
+    ASSERT_TRUE(m_drive->Core().GetDigitalIoManager()->GetDios().empty());
+    EXPECT_EQ(Read(0x3680, 0), "status 297");
+    EXPECT_EQ(Find(0x368A, 0), nullptr);
+
+    for (std::uint8_t sub_index = 0; sub_index <= 6; ++sub_index) {
+        SCOPED_TRACE(int{sub_index});
+        const CanOpen::CObject* first = Find(0x3800, sub_index);
+        const CanOpen::CObject* second = Find(0x3801, sub_index);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first->GetFirstEnumValue(), 0x400000U);
+        EXPECT_EQ(second->GetFirstEnumValue() == 0x400000U, sub_index <= 5);
     }
 }
 

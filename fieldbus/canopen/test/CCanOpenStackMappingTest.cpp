@@ -15,6 +15,7 @@
 #include "CCanOpenStack.h"
 #include "CCommandList.h"
 #include "CControlFactoryParams.h"
+#include "CFieldbusTable.h"
 #include "CHwInterface.h"
 #include "CObject.h"
 #include "CObjectDictionary.h"
@@ -210,6 +211,51 @@ TEST_F(CanOpenStackMappingTest, WithoutABlockModelHostNoKeywordIsMapped)
     }
     // The communication profile's objects were made all the same.
     EXPECT_NE(Find(0x1000), nullptr);
+}
+
+// A per-axis entry of the fieldbus table gives one object per axis, each
+// axis a block of 0x100 further on, over that axis's keyword.
+TEST_F(CanOpenStackMappingTest, PerAxisTableEntryGivesAnObjectOnEveryAxis)
+{
+    const std::uint8_t axes = 2;
+    ASSERT_EQ(m_hw.GetSystemInfo().GetControlFactoryParams().FindItem("AxisCount")->SetFromRecord(ParamType::U8, 1,
+                                                                                                 &axes),
+              STATUS_SUCCESS);
+    std::array<std::uint16_t, 2> values{11, 22};
+    for (std::uint16_t instance = 1; instance <= 2; ++instance) {
+        m_list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
+            704, "AXIS#.TEST.PERAXIS", instance, 0, 0, 0, 0, true,
+            std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&values[instance - 1U]),
+            std::make_shared<CSetCmdDataDirect<std::uint16_t>>(&values[instance - 1U]),
+            std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 1000)));
+    }
+    CFieldbusTable table;
+    FieldbusParameter entry;
+    entry.keyword_id = 704;
+    entry.per_axis = 1;
+    entry.object = FieldbusParameter::MakeObject(0x3500, 0);
+    table.Entries().push_back(entry);
+    m_stack.reset();
+    m_stack = std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, &table,
+                                              m_cycle_time, &m_safety);
+    m_stack->CreateKeywordObjects(m_list, m_safety, nullptr);
+
+    struct SCase
+    {
+        std::uint16_t index;
+        const char* name;
+        std::int64_t value;
+    };
+    for (const SCase& c : {SCase{0x3500, "AXIS1.TEST.PERAXIS", 11}, SCase{0x3600, "AXIS2.TEST.PERAXIS", 22}}) {
+        SCOPED_TRACE(c.name);
+        const CObject* object = Find(c.index);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->m_name, c.name);
+        std::int64_t value = 0;
+        ASSERT_EQ(object->ReadValue(value), STATUS_SUCCESS);
+        EXPECT_EQ(value, c.value);
+    }
+    EXPECT_EQ(Find(0x3700), nullptr);
 }
 
 }  // namespace CanOpen

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "AssertException.h"
+#include "CGetCommandData.h"
+#include "CObject.h"
+#include "CObjectDictionary.h"
+#include "CReadOnlyArrayCommand.h"
+#include "ScopedLogCapture.h"
 
 namespace {
 
@@ -97,6 +105,61 @@ TEST(ObjectDictionaryHelper, PerAxisIndicesStepByTheirRange)
                 EXPECT_EQ(e.GetLine(), 80);
             }
         }
+    }
+}
+
+// An array keyword gives a header with its element count and one object per
+// element named "<name> <element>"; a keyword that is not 32-bit unsigned
+// logs one warning and its objects are made all the same.
+TEST(ObjectDictionaryHelper, CommandArrayGivesOneObjectPerElement)
+{
+    std::array<std::uint32_t, 20> longs{};
+    std::array<std::uint16_t, 4> words{};
+    for (std::size_t i = 0; i < longs.size(); ++i) {
+        longs[i] = static_cast<std::uint32_t>(100 + i);
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = static_cast<std::uint16_t>(7 + i);
+    }
+    CReadOnlyArrayCommand<std::uint32_t> long_array(
+        604, "TEST.LONGS", 1, 0, 19, 0, 0, 0, std::make_shared<CGetCmdArrayDataDirect<std::uint32_t>>(longs.data()));
+    CReadOnlyArrayCommand<std::uint16_t> word_array(
+        605, "TEST.WORDS", 1, 0, 3, 0, 0, 0, std::make_shared<CGetCmdArrayDataDirect<std::uint16_t>>(words.data()));
+    struct SCase
+    {
+        CCommand* command;
+        std::uint16_t index;
+        const char* name;
+        std::int64_t count;
+        std::int64_t last_value;
+        std::size_t warnings;
+    };
+    for (const SCase& c : {SCase{&long_array, 0x2100, "TEST.LONGS", 20, 119, 0},
+                           SCase{&word_array, 0x2101, "TEST.WORDS", 4, 10, 1}}) {
+        SCOPED_TRACE(c.name);
+        ScopedLogCapture log;
+        CanOpen::CObjectDictionary dictionary;
+        CObjectDictionaryHelper::AddCommandArray<std::uint32_t>(dictionary, c.name, c.index,
+                                                                CanOpen::ACCESS_READ_ONLY, *c.command, 1);
+        EXPECT_EQ(log.Count("Data type mismatch"), c.warnings);
+        if (c.warnings != 0) {
+            char line[96];
+            std::snprintf(line, sizeof(line), "Data type mismatch for object %s (index 0x%X) - can 8, cmd 4", c.name,
+                          static_cast<unsigned>(c.index));
+            EXPECT_TRUE(log.Contains(line)) << line;
+        }
+        std::int64_t value = 0;
+        ASSERT_NE(dictionary.Find(c.index, 0), nullptr);
+        ASSERT_EQ(dictionary.Find(c.index, 0)->ReadValue(value), STATUS_SUCCESS);
+        EXPECT_EQ(value, c.count);
+        const auto last = static_cast<std::uint8_t>(c.count);
+        ASSERT_NE(dictionary.Find(c.index, 1), nullptr);
+        ASSERT_NE(dictionary.Find(c.index, last), nullptr);
+        EXPECT_EQ(dictionary.Find(c.index, last + 1), nullptr);
+        EXPECT_EQ(dictionary.Find(c.index, 1)->m_name, std::string(c.name) + " 0");
+        EXPECT_EQ(dictionary.Find(c.index, last)->m_name, std::string(c.name) + " " + std::to_string(c.count - 1));
+        ASSERT_EQ(dictionary.Find(c.index, last)->ReadValue(value), STATUS_SUCCESS);
+        EXPECT_EQ(value, c.last_value);
     }
 }
 
