@@ -12,6 +12,8 @@
 
 #include "../src/CEtherCat.h"
 #include "CCommandList.h"
+#include "CControlFactoryParams.h"
+#include "CSystemInfo.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusFake.h"
 #include "CFpgaSynchTimer.h"
@@ -34,6 +36,16 @@ std::uint8_t EtherCatTest_ErrorRegister()
     std::uint8_t* address = nullptr;
     std::uint32_t size = 0;
     return CanCoreLocateValue(0x1001, 0, address, size) == 0 && size == 1 ? *address : 0xFF;
+}
+
+// The fixture's dictionary holds no drive objects for the default PDOs to
+// map: the board is described as a device kind without PDO defaults, so
+// the EEPROM image lists no PDO entries.
+bool EtherCatTest_DescribeBoardWithoutPdos(CHwInterface& hw)
+{
+    const std::uint8_t kind = 0;
+    return hw.GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(ParamType::U8, 1, &kind) ==
+           STATUS_SUCCESS;
 }
 
 // A device profile whose answers the test sets.
@@ -74,6 +86,7 @@ protected:
         m_ecat.SetCommandList(m_list);
         EXPECT_EQ(m_ecat.SetSamplePeriodUs(0, 2000), 0);
         EXPECT_EQ(m_ecat.GetCycleTime(), 32U);
+        EXPECT_TRUE(m_board_described);
     }
 
     CCanOpenStack& Stack() { return m_ecat.GetStack(); }
@@ -131,6 +144,7 @@ protected:
     std::map<std::uint32_t, std::int64_t> m_values;
     ScopedLogCapture m_log;
     CHwInterface m_hw;
+    bool m_board_described = EtherCatTest_DescribeBoardWithoutPdos(m_hw);
     vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
     CFieldbusAsciiBuffer m_ascii{m_queue};
     CImageLoader m_loader{nullptr, m_hw.GetSystemInfo()};
