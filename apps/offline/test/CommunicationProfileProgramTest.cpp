@@ -155,8 +155,8 @@ TEST_F(CommunicationProfileTest, PdoObjectsOfTheModelListDrive)
          {Case{0x1C12, 0, "1"}, Case{0x1C12, 1, "5632"}, Case{0x1C12, 2, "0"}, Case{0x1C13, 1, "6656"},
           Case{0x1600, 0, "2"}, Case{0x1600, 1, "1614807056"}, Case{0x1600, 2, "1618608160"}, Case{0x1600, 3, "0"},
           Case{0x1601, 0, "0"}, Case{0x1A00, 0, "3"}, Case{0x1A00, 3, std::to_string(0x60F40020).c_str()},
-          Case{0x1C00, 0, "4"}, Case{0x1C00, 3, "3"}, Case{0x1400, 0, "2"}, Case{0x1400, 2, "255"},
-          Case{0x1401, 1, std::to_string(0x80000301).c_str()}, Case{0x1800, 0, "5"}, Case{0x1800, 1, "385"},
+          Case{0x1C00, 0, "4"}, Case{0x1C00, 3, "3"}, Case{0x1400, 0, "2"}, Case{0x1400, 1, "2147484161"}, Case{0x1400, 2, "255"},
+          Case{0x1401, 1, std::to_string(0x80000301).c_str()}, Case{0x1800, 0, "5"}, Case{0x1800, 1, std::to_string(0x80000181).c_str()},
           Case{0x1803, 1, std::to_string(0x80000481).c_str()}, Case{0x1800, 3, "20"}, Case{0x1B00, 0, "3"},
           Case{0x1B00, 3, std::to_string(0x60F40020).c_str()}, Case{0x1620, 1, std::to_string(0x36010120).c_str()},
           Case{0x1703, 0, "Error: [0002] Data Not Found"}, Case{0x1720, 0, "Error: [0002] Data Not Found"}}) {
@@ -166,6 +166,8 @@ TEST_F(CommunicationProfileTest, PdoObjectsOfTheModelListDrive)
     ASSERT_EQ(Ask("CANOPEN.SDOINDEX 5632"), "");
     ASSERT_EQ(Ask("CANOPEN.SDOSUBINDEX 1"), "");
     EXPECT_EQ(Ask("CANOPEN.SDOVALUE"), "1614807056");
+    ASSERT_EQ(Ask("CANOPEN.SDOINDEX 5120"), "");
+    EXPECT_EQ(Ask("CANOPEN.SDOVALUE"), "2147484161");
     const auto index_name = [this](std::uint16_t index) {
         const auto* header = dynamic_cast<const CanOpen::CObjectNumElements*>(Find(index, 0));
         return header != nullptr ? header->GetIndexName() : std::string("none");

@@ -159,8 +159,19 @@ TEST_F(EtherCatFieldbusTest, InitialisationHandsTheSyncManagersToThePdiAndClears
     Esc().SimWrite16(0x0806, 0x0001);
     Esc().SimWrite16(0x080E, 0x0101);
     Stack().m_node_id = 3;
+    CCommandList list;
+    m_ecat.RegisterCommands(list);
+    m_ecat.CreateObjects(list, m_safety, nullptr);
     m_ecat.InitializeAfterThreadsStart();
     EXPECT_TRUE(m_log.Contains("ECAT INIT"));
+    EXPECT_EQ(Stack().m_portlib_init_ret_code, 0U);
+    EXPECT_EQ(CanCoreGetNmtState(), static_cast<std::uint32_t>(NodePreOperational));
+    // The CAN PDOs are invalid on EtherCAT, the first one as well.
+    std::int64_t cob_id = 0;
+    ASSERT_EQ(Stack().GetObjectDictionary().Find(0x1400, 1)->ReadValue(cob_id), 0);
+    EXPECT_EQ(cob_id, 0x80000203);
+    ASSERT_EQ(Stack().GetObjectDictionary().Find(0x1800, 1)->ReadValue(cob_id), 0);
+    EXPECT_EQ(cob_id, 0x80000183);
     EXPECT_EQ(m_ecat.GetController().GetSdoCobId(), 0x603);
     EXPECT_EQ(Esc().SimRead16(0x0806), 0x0101);
     // Already deactivated: not written.
