@@ -31,7 +31,7 @@ TEST_F(CanOpenSdoKeywordsTest, SelectAndReadAtTheMaintainerRole)
                           SCase{"CANOPEN.SDOVALUE", "128"},
                           SCase{"CANOPEN.SDOINDEX 4608", ""},
                           SCase{"CANOPEN.SDOSUBINDEX 1", ""},
-                          SCase{"CANOPEN.SDOVALUE", "1536"},
+                          SCase{"CANOPEN.SDOVALUE", "1537"},
                           SCase{"CANOPEN.SDOINDEX 4660", ""},
                           SCase{"CANOPEN.SDOVALUE", "Error: [0002] Data Not Found"},
                           SCase{"CANOPEN.SDOINDEX 4095", "Error: [0006] Argument less than minimum."},

@@ -61,7 +61,7 @@ TEST_F(CanOpenStackProgramTest, StackKeywordsAnswer)
         const char* line;
         const char* reply;
     };
-    for (const Case c : {Case{"CANOPEN.STATE", "0 (Unknown)"},
+    for (const Case c : {Case{"CANOPEN.STATE", "127 (Pre-Op)"},
                          Case{"CANOPEN.MONITORSYNC", "1"},
                          Case{"CANOPEN.EMCYRESEND", "0"},
                          Case{"ECAT.ENEMCY", "1"},
@@ -138,7 +138,7 @@ TEST_F(CanOpenStackProgramTest, StopAndStartBuildTheStackAnew)
     s_host->GetLog(log);
     EXPECT_EQ(log.str().find("CObjectDictionary"), std::string::npos) << log.str();
     ASSERT_TRUE(m_client.Connect(s_port));
-    EXPECT_EQ(Line("CANOPEN.STATE"), "0 (Unknown)");
+    EXPECT_EQ(Line("CANOPEN.STATE"), "127 (Pre-Op)");
 }
 
 }  // namespace

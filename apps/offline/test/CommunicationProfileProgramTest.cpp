@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "../../../fieldbus/ethercat/src/CEtherCat.h"
@@ -15,7 +16,9 @@
 #include "CControlFactoryParams.h"
 #include "CDriveCore.h"
 #include "CObjectDictionary.h"
+#include "CObjectT.h"
 #include "CSystemInfo.h"
+#include "CmdStatus.h"
 #include "DescribedTelnetDrive.h"
 #include "TelnetClient.h"
 
@@ -51,7 +54,17 @@ protected:
         return object == nullptr ? EStatus{2} : object->WriteValue(value);
     }
     static std::string Model() { return BuildModelStringList().front(); }
+    void StartKind(std::uint8_t kind)
+    {
+        StartDescribed(Model().c_str(), [kind](CDriveCore& core) {
+            ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(
+                          ParamType::U8, 1, &kind),
+                      STATUS_SUCCESS);
+        });
+    }
 };
+
+constexpr const char* kCommunicationProfileTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
 
 TEST_F(CommunicationProfileTest, IdentityOfTheModelListDrive)
 {
@@ -126,6 +139,135 @@ TEST(CommunicationProfileSerial, DigitsOfTheSerialText)
     EXPECT_EQ(CCommunicationProfile::SerialNumberFromText("1-2345-67890"), 1234567890U);
     EXPECT_EQ(CCommunicationProfile::SerialNumberFromText("9-9999-99999"), 0U);
     EXPECT_EQ(CCommunicationProfile::SerialNumberFromText(""), 0U);
+}
+
+TEST_F(CommunicationProfileTest, PdoObjectsOfTheModelListDrive)
+{
+    StartDescribed(Model().c_str());
+    LogInMaintainer();
+    struct Case
+    {
+        std::uint16_t index;
+        std::uint8_t sub_index;
+        std::string value;
+    };
+    for (const Case& c :
+         {Case{0x1C12, 0, "1"}, Case{0x1C12, 1, "5632"}, Case{0x1C12, 2, "0"}, Case{0x1C13, 1, "6656"},
+          Case{0x1600, 0, "2"}, Case{0x1600, 1, "1614807056"}, Case{0x1600, 2, "1618608160"}, Case{0x1600, 3, "0"},
+          Case{0x1601, 0, "0"}, Case{0x1A00, 0, "3"}, Case{0x1A00, 3, std::to_string(0x60F40020).c_str()},
+          Case{0x1C00, 0, "4"}, Case{0x1C00, 3, "3"}, Case{0x1400, 0, "2"}, Case{0x1400, 1, "2147484161"}, Case{0x1400, 2, "255"},
+          Case{0x1401, 1, std::to_string(0x80000301).c_str()}, Case{0x1800, 0, "5"}, Case{0x1800, 1, std::to_string(0x80000181).c_str()},
+          Case{0x1803, 1, std::to_string(0x80000481).c_str()}, Case{0x1800, 3, "20"}, Case{0x1B00, 0, "3"},
+          Case{0x1B00, 3, std::to_string(0x60F40020).c_str()}, Case{0x1620, 1, std::to_string(0x36010120).c_str()},
+          Case{0x1703, 0, "Error: [0002] Data Not Found"}, Case{0x1720, 0, "Error: [0002] Data Not Found"}}) {
+        EXPECT_EQ(Read(c.index, c.sub_index), c.value) << std::hex << c.index << " " << int{c.sub_index};
+    }
+    // Read through the keyword as a master's tool would.
+    ASSERT_EQ(Ask("CANOPEN.SDOINDEX 5632"), "");
+    ASSERT_EQ(Ask("CANOPEN.SDOSUBINDEX 1"), "");
+    EXPECT_EQ(Ask("CANOPEN.SDOVALUE"), "1614807056");
+    ASSERT_EQ(Ask("CANOPEN.SDOINDEX 5120"), "");
+    EXPECT_EQ(Ask("CANOPEN.SDOVALUE"), "2147484161");
+    const auto index_name = [this](std::uint16_t index) {
+        const auto* header = dynamic_cast<const CanOpen::CObjectNumElements*>(Find(index, 0));
+        return header != nullptr ? header->GetIndexName() : std::string("none");
+    };
+    EXPECT_EQ(index_name(0x1B00), "TxPDO fixed mapping parameter 0x1b00");
+    EXPECT_EQ(index_name(0x1402), "RxPDO communication parameter 3");
+    EXPECT_EQ(Find(0x1402, 1)->m_name, "COB-ID used by RxPDO 3");
+    EXPECT_EQ(index_name(0x1A03), "TxPDO mapping parameter 4");
+}
+
+// A mapping slot changes only while its count is 0; the entry must name an
+// object the core accepts for the direction; assignment entries take only
+// the offered PDOs.
+TEST_F(CommunicationProfileTest, PdoMappingAndAssignmentWrites)
+{
+    StartDescribed(Model().c_str());
+    const std::int64_t controlword = 0x60400010;
+    EXPECT_EQ(Write(0x1600, 1, controlword), CmdStatus::WriteProtected);
+    EXPECT_EQ(Read(0x1600, 1), "1614807056");
+    ASSERT_EQ(Write(0x1600, 0, 0), CmdStatus::Success);
+    EXPECT_EQ(Read(0x1600, 0), "0");
+    EXPECT_EQ(Write(0x1600, 2, 0x60B80010), CmdStatus::Success);
+    EXPECT_EQ(Read(0x1600, 2), std::to_string(0x60B80010));
+    EXPECT_EQ(Write(0x1600, 3, 0x00000008), CmdStatus::Success);  // an 8-bit gap
+    EXPECT_EQ(Write(0x1600, 4, 0x0ABC0010), CmdStatus::ObjectDoesNotExist);
+    EXPECT_EQ(Write(0x1600, 4, 0x60410010), CmdStatus::ParameterNotMappable);  // statusword: transmit only
+    EXPECT_EQ(Read(0x1600, 4), "0");
+    EXPECT_EQ(Write(0x1600, 0, 33), CmdStatus::AboveMaximum);
+    EXPECT_EQ(Write(0x1600, 0, 3), CmdStatus::Success);
+    EXPECT_EQ(Stack().GetCommunicationProfile().GetRxMappingCounts()[0], 3);
+
+    ASSERT_EQ(Write(0x1C12, 2, 0x1601), CmdStatus::Success);
+    for (const std::int64_t refused : {0, 0x1605}) {
+        EXPECT_EQ(Write(0x1C12, 2, refused), CmdStatus::OutOfDataRange) << refused;
+        EXPECT_EQ(Read(0x1C12, 2), "5633");
+    }
+    EXPECT_EQ(Write(0x1C12, 0, 11), CmdStatus::AboveMaximum);
+    EXPECT_EQ(Write(0x1C12, 0, 2), CmdStatus::Success);
+    EXPECT_EQ(Read(0x1C12, 0), "2");
+
+    // In SAFEOP or OP neither mappings nor assignments change.
+    Stack().m_al_state = 4;
+    EXPECT_EQ(Write(0x1A01, 1, 0x60410010), CmdStatus::WrongOperationMode);
+    EXPECT_EQ(Write(0x1C13, 0, 0), CmdStatus::AxisEnabled);
+    EXPECT_EQ(Write(0x1C13, 1, 0x1A01), CmdStatus::WrongOperationMode);
+    Stack().m_al_state = 2;
+    EXPECT_EQ(Write(0x1A01, 1, 0x60410010), CmdStatus::Success);
+}
+
+// The offered PDOs, the default mappings and assignment and the process
+// data sizes follow the device kind, the axes and the safety module.
+TEST_F(CommunicationProfileTest, PdoConfigurationOfDeviceKinds)
+{
+    using List = std::vector<std::uint16_t>;
+    {
+        StartDescribed(Model().c_str());
+        const auto& profile = Stack().GetCommunicationProfile();
+        EXPECT_EQ(profile.GetRxPdoList(), (List{0x1620, 0x1700, 0x1701, 0x1702, 0x1704, 0x1600, 0x1601, 0x1602,
+                                                0x1603}));
+        EXPECT_EQ(profile.GetTxPdoList(), (List{0x1A20, 0x1B00, 0x1B01, 0x1B02, 0x1B03, 0x1B04, 0x1B05, 0x1B06,
+                                                0x1A00, 0x1A01, 0x1A02, 0x1A03}));
+        EXPECT_EQ(profile.GetRxProcessDataSize(), 6);
+        EXPECT_EQ(profile.GetTxProcessDataSize(), 10);
+        EXPECT_EQ(profile.GetRxMappingCounts(), (std::array<std::uint8_t, 4>{2, 0, 0, 0}));
+        EXPECT_EQ(profile.GetTxMappingCounts(), (std::array<std::uint8_t, 4>{3, 0, 0, 0}));
+        StopDescribed();
+    }
+    {
+        StartDescribed(kCommunicationProfileTwoAxisModel);
+        const auto& profile = Stack().GetCommunicationProfile();
+        EXPECT_EQ(profile.GetRxProcessDataSize(), 12);
+        EXPECT_EQ(profile.GetTxProcessDataSize(), 20);
+        EXPECT_EQ(Read(0x1601, 1), std::to_string(0x68400010));
+        EXPECT_EQ(Read(0x1601, 2), std::to_string(0x687A0020));
+        EXPECT_EQ(Read(0x1A01, 3), std::to_string(0x68F40020));
+        EXPECT_EQ(Read(0x1C13, 2), std::to_string(0x1A01));
+        EXPECT_EQ(Read(0x1720, 1), std::to_string(0x68400010));
+        EXPECT_EQ(Read(0x1B26, 1), std::to_string(0x68FD0020));
+        EXPECT_EQ(profile.GetRxPdoList().size(), 13U);
+        StopDescribed();
+    }
+    {
+        StartKind(40);
+        const auto& profile = Stack().GetCommunicationProfile();
+        EXPECT_EQ(profile.GetRxPdoList(), (List{0x1600, 0x1601, 0x1602, 0x1603}));
+        EXPECT_EQ(profile.GetTxPdoList(), (List{0x1A00, 0x1A01, 0x1A02, 0x1A03}));
+        EXPECT_EQ(profile.GetRxProcessDataSize(), 0);
+        EXPECT_EQ(profile.GetTxProcessDataSize(), 0);
+        EXPECT_EQ(Read(0x1600, 0), "0");
+        EXPECT_EQ(Read(0x1C12, 0), "0");
+        StopDescribed();
+    }
+    {
+        StartDescribed(Model().c_str(), [](CDriveCore& core) { core.GetHwInterface().m_safety_option_word = 1; });
+        const auto& profile = Stack().GetCommunicationProfile();
+        EXPECT_EQ(profile.GetRxPdoList(), (List{0x1620, 0x1700, 0x1701, 0x1702, 0x1704, 0x1650, 0x1600, 0x1601,
+                                                0x1602, 0x1603}));
+        EXPECT_EQ(profile.GetTxPdoList()[8], 0x1A50);
+        EXPECT_EQ(profile.GetTxPdoList()[9], 0x1A00);
+    }
 }
 
 }  // namespace

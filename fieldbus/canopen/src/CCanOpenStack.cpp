@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CANopenSdoKeywords.h"
+#include "CanCore.h"
 #include "AssertException.h"
 #include "CFieldbusTable.h"
 #include "CObjectDictionaryHelper.h"
@@ -657,3 +658,5 @@ EStatus CCanOpenStack::PrintEsi(CCharBuf& /*output*/)
 {
     return CmdStatus::UnknownFault;
 }
+
+std::uint32_t CCanOpenStack::InitializeCore() { return CanCoreInit(); }

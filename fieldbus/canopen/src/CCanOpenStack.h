@@ -171,12 +171,8 @@ public:
     CFieldbusTable* GetFieldbusTable() const { return m_fieldbus_table; }
 
     // ---- protocol core ----
-    // The core's initialisation for "ECAT INIT". CanCoreInit needs the PDO
-    // objects and the objects they map, which the dictionary does not hold
-    // yet, so the controller keeps this stand-in: it answers 0.
-    std::uint32_t InitializeCore() { return 0; }
-    // Applies the PDO communication parameters 0x1400-0x1403, 0x1800-0x1803.
-    void ReapplyPdoCommunication() {}
+    // The core's initialisation for "ECAT INIT": CanCoreInit's result.
+    std::uint32_t InitializeCore();
 
     // ---- SDO background task (the fieldbus's background processing) ----
     // One step: an NMT state change or one SDO access handed over by the

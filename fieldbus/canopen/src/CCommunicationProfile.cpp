@@ -19,6 +19,7 @@
 #include "CSetCommandData.h"
 #include "CSystemInfo.h"
 #include "DeviceIdentity.h"
+#include "CanCore.h"
 
 namespace CanOpen {
 
@@ -36,7 +37,6 @@ constexpr std::uint16_t kCommProfile_ErrorSettings = 0x10F1;
 constexpr std::uint8_t kCommProfile_KindDriveFirst = 2;
 constexpr std::uint8_t kCommProfile_KindDriveLast = 4;
 constexpr std::uint8_t kCommProfile_KindPowerSupply = 40;
-
 // Copies at most size - 1 characters of `text`, NUL-terminated.
 template <std::size_t N>
 void CommProfile_CopyText(std::array<char, N>& target, const char* text)
@@ -72,6 +72,17 @@ CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& 
       m_safety_system(safety_system),
       m_vendor_id(DeviceIdentity::VENDOR_ID)
 {
+    for (auto* slots : {&m_rx_mappings, &m_tx_mappings}) {
+        for (auto& pdo : *slots) {
+            pdo.assign(MAX_MAPPING_ENTRIES, 0);
+        }
+    }
+    const std::uint8_t kind = system_info.GetControlFactoryParams().GetBoardType();
+    if (kind >= kCommProfile_KindDriveFirst && kind <= kCommProfile_KindDriveLast) {
+        FillDrivePdoConfiguration(system_info.GetAxisCount());
+    } else if (kind == kCommProfile_KindPowerSupply) {
+        FillPowerSupplyPdoConfiguration();
+    }
     CommProfile_CopyText(m_device_name, system_info.GetModelNumber());
     CommProfile_CopyText(m_hardware_version, system_info.GetControlFactoryParams().HardwareRevision().GetText());
     CommProfile_CopyText(m_software_version, system_info.GetFirmwareVersion());
@@ -170,8 +181,10 @@ void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CComman
                                           SafetyContext /*context*/)
 {
     m_command_list = &list;
+    m_dictionary = &dictionary;
     CreateIdentityObjects(dictionary);
     CreateConsoleObjects(dictionary);
+    CreatePdoObjects(dictionary);
 }
 
 void CCommunicationProfile::CreateIdentityObjects(CObjectDictionary& dictionary)

@@ -3,10 +3,15 @@
 // product code, revision, serial number), the byte of the CoE console and
 // the SYNC error counter limit (ECAT.MAXSYNCERROR: the missed-Rx count at
 // which a sync error is flagged, 0 never), and creates 0x1000-0x10F1.
+// It also holds the PDO configuration (offered PDOs, fixed PDOs, the four
+// configurable PDOs per direction, the sync manager assignment and the
+// default process-data sizes) and publishes it as 0x1400-0x1C13.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "CProfile.h"
 #include "CmdStatus.h"
@@ -58,7 +63,57 @@ public:
     // none or the number does not fit 32 bits.
     static std::uint32_t SerialNumberFromText(const char* text);
 
+    // ---- PDO configuration ----
+    // Direction codes of AddFixedPdo and SetPdoMapping.
+    static constexpr std::uint8_t PDO_RECEIVE = 0;
+    static constexpr std::uint8_t PDO_TRANSMIT = 1;
+    static constexpr std::size_t CONFIGURABLE_PDOS = 4;
+    static constexpr std::size_t ASSIGN_ENTRIES = 10;
+    // Entries per configurable PDO (the PDO handler's maximum).
+    static constexpr std::size_t MAX_MAPPING_ENTRIES = 32;
+    using MappingTable = std::map<std::uint16_t, std::vector<std::uint32_t>>;
+    using MappingSlots = std::array<std::vector<std::uint32_t>, CONFIGURABLE_PDOS>;
+
+    // Adds a fixed PDO of one-based `axis` (PDO index + 0x20, object indices
+    // + 0x800 per further axis) to the direction's list and table.
+    void AddFixedPdo(std::uint8_t direction, std::uint16_t axis, std::uint16_t pdo_index,
+                     const std::vector<std::uint32_t>& entries);
+    // Clears configurable PDO `pdo_index` and fills its first slots.
+    void SetPdoMapping(std::uint8_t direction, std::uint16_t pdo_index, const std::vector<std::uint32_t>& entries);
+
+    const std::vector<std::uint16_t>& GetRxPdoList() const { return m_rx_pdo_list; }
+    const std::vector<std::uint16_t>& GetTxPdoList() const { return m_tx_pdo_list; }
+    const MappingTable& GetRxFixedMappings() const { return m_rx_fixed_mappings; }
+    const MappingTable& GetTxFixedMappings() const { return m_tx_fixed_mappings; }
+    const MappingSlots& GetRxMappings() const { return m_rx_mappings; }
+    const MappingSlots& GetTxMappings() const { return m_tx_mappings; }
+    const std::array<std::uint8_t, CONFIGURABLE_PDOS>& GetRxMappingCounts() const { return m_rx_mapping_count; }
+    const std::array<std::uint8_t, CONFIGURABLE_PDOS>& GetTxMappingCounts() const { return m_tx_mapping_count; }
+    const std::array<std::uint16_t, ASSIGN_ENTRIES>& GetRxAssign() const { return m_rx_assign; }
+    const std::array<std::uint16_t, ASSIGN_ENTRIES>& GetTxAssign() const { return m_tx_assign; }
+    std::uint8_t GetRxAssignCount() const { return m_rx_assign_count; }
+    std::uint8_t GetTxAssignCount() const { return m_tx_assign_count; }
+    std::uint8_t GetRxProcessDataSize() const { return m_rx_process_data_size; }
+    std::uint8_t GetTxProcessDataSize() const { return m_tx_process_data_size; }
+
+    // The rules behind the PDO objects (pdo 0-3, slot 0-based).
+    EStatus WriteMappingCount(std::uint8_t direction, std::size_t pdo, std::uint8_t count);
+    EStatus WriteMappingEntry(std::uint8_t direction, std::size_t pdo, std::size_t slot, std::uint32_t value);
+    EStatus WriteAssignCount(std::uint8_t direction, std::uint8_t count);
+    EStatus WriteAssignEntry(std::uint8_t direction, std::size_t entry, std::uint16_t value);
+
 private:
+    void FillDrivePdoConfiguration(std::uint8_t axes);
+    void FillPowerSupplyPdoConfiguration();
+    void CountMappedEntries();
+    void CreatePdoObjects(CObjectDictionary& dictionary);
+    void CreatePdoCommunicationObjects(CObjectDictionary& dictionary, std::uint8_t direction);
+    void CreatePdoMappingObjects(CObjectDictionary& dictionary, std::uint8_t direction);
+    void CreateAssignmentObjects(CObjectDictionary& dictionary, std::uint8_t direction);
+    void CreateFixedDescriptions(CObjectDictionary& dictionary, const MappingTable& table, const char* prefix);
+    // Stores a value into the protocol core's copy of a dictionary object.
+    void StoreCoreValue(std::uint16_t index, std::uint8_t sub_index, std::uint32_t value);
+    bool StackInSafeOpOrOp() const;
     void CreateIdentityObjects(CObjectDictionary& dictionary);
     void CreateConsoleObjects(CObjectDictionary& dictionary);
     EStatus RunSignedAction(std::uint32_t signature, std::uint32_t expected, std::uint16_t id);
@@ -78,6 +133,24 @@ private:
     std::uint32_t m_revision_number = 0;
     std::uint8_t m_stdin_byte = 0;
     std::uint16_t m_sync_error_counter_limit = DEFAULT_MAX_SYNC_ERROR;
+
+    CObjectDictionary* m_dictionary = nullptr;
+    std::vector<std::uint16_t> m_rx_pdo_list;
+    std::vector<std::uint16_t> m_tx_pdo_list;
+    MappingTable m_rx_fixed_mappings;
+    MappingTable m_tx_fixed_mappings;
+    MappingSlots m_rx_mappings;
+    MappingSlots m_tx_mappings;
+    std::array<std::uint8_t, CONFIGURABLE_PDOS> m_rx_mapping_count{};
+    std::array<std::uint8_t, CONFIGURABLE_PDOS> m_tx_mapping_count{};
+    std::array<std::uint16_t, ASSIGN_ENTRIES> m_rx_assign{};
+    std::array<std::uint16_t, ASSIGN_ENTRIES> m_tx_assign{};
+    std::uint8_t m_rx_assign_count = 0;
+    std::uint8_t m_tx_assign_count = 0;
+    std::uint8_t m_rx_process_data_size = 0;
+    std::uint8_t m_tx_process_data_size = 0;
+    // Sub-index 4 of 0x1800-0x1803.
+    std::array<std::uint8_t, CONFIGURABLE_PDOS> m_tpdo_reserved{};
 };
 
 }  // namespace CanOpen

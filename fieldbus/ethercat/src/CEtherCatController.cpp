@@ -137,7 +137,9 @@ void CEtherCatController::Initialize()
     const std::uint32_t result = m_stack.InitializeCore();
     m_stack.m_portlib_init_ret_code = result;
     if (m_stack.m_comm_type == 1) {
-        m_stack.ReapplyPdoCommunication();
+        // EtherCAT carries the process data: the CAN PDOs stay invalid.
+        m_stack.GetPdoHandler().InvalidateCanPdos(CPdoHandler::RX_COMMUNICATION_FIRST);
+        m_stack.GetPdoHandler().InvalidateCanPdos(CPdoHandler::TX_COMMUNICATION_FIRST);
     }
     VRX_ASSERT_AT(result == 0, CORE_INIT_ASSERT_PATH, CORE_INIT_ASSERT_LINE);
     m_sdo_cob_id = static_cast<std::uint16_t>(SDO_COB_ID_BASE + m_stack.m_node_id);

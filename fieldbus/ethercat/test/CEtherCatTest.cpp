@@ -12,6 +12,8 @@
 
 #include "../src/CEtherCat.h"
 #include "CCommandList.h"
+#include "CControlFactoryParams.h"
+#include "CSystemInfo.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusFake.h"
 #include "CFpgaSynchTimer.h"
@@ -34,6 +36,16 @@ std::uint8_t EtherCatTest_ErrorRegister()
     std::uint8_t* address = nullptr;
     std::uint32_t size = 0;
     return CanCoreLocateValue(0x1001, 0, address, size) == 0 && size == 1 ? *address : 0xFF;
+}
+
+// The fixture's dictionary holds no drive objects for the default PDOs to
+// map: the board is described as a device kind without PDO defaults, so
+// the EEPROM image lists no PDO entries.
+bool EtherCatTest_DescribeBoardWithoutPdos(CHwInterface& hw)
+{
+    const std::uint8_t kind = 0;
+    return hw.GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(ParamType::U8, 1, &kind) ==
+           STATUS_SUCCESS;
 }
 
 // A device profile whose answers the test sets.
@@ -74,6 +86,7 @@ protected:
         m_ecat.SetCommandList(m_list);
         EXPECT_EQ(m_ecat.SetSamplePeriodUs(0, 2000), 0);
         EXPECT_EQ(m_ecat.GetCycleTime(), 32U);
+        EXPECT_TRUE(m_board_described);
     }
 
     CCanOpenStack& Stack() { return m_ecat.GetStack(); }
@@ -131,6 +144,7 @@ protected:
     std::map<std::uint32_t, std::int64_t> m_values;
     ScopedLogCapture m_log;
     CHwInterface m_hw;
+    bool m_board_described = EtherCatTest_DescribeBoardWithoutPdos(m_hw);
     vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
     CFieldbusAsciiBuffer m_ascii{m_queue};
     CImageLoader m_loader{nullptr, m_hw.GetSystemInfo()};
@@ -145,8 +159,19 @@ TEST_F(EtherCatFieldbusTest, InitialisationHandsTheSyncManagersToThePdiAndClears
     Esc().SimWrite16(0x0806, 0x0001);
     Esc().SimWrite16(0x080E, 0x0101);
     Stack().m_node_id = 3;
+    CCommandList list;
+    m_ecat.RegisterCommands(list);
+    m_ecat.CreateObjects(list, m_safety, nullptr);
     m_ecat.InitializeAfterThreadsStart();
     EXPECT_TRUE(m_log.Contains("ECAT INIT"));
+    EXPECT_EQ(Stack().m_portlib_init_ret_code, 0U);
+    EXPECT_EQ(CanCoreGetNmtState(), static_cast<std::uint32_t>(NodePreOperational));
+    // The CAN PDOs are invalid on EtherCAT, the first one as well.
+    std::int64_t cob_id = 0;
+    ASSERT_EQ(Stack().GetObjectDictionary().Find(0x1400, 1)->ReadValue(cob_id), 0);
+    EXPECT_EQ(cob_id, 0x80000203);
+    ASSERT_EQ(Stack().GetObjectDictionary().Find(0x1800, 1)->ReadValue(cob_id), 0);
+    EXPECT_EQ(cob_id, 0x80000183);
     EXPECT_EQ(m_ecat.GetController().GetSdoCobId(), 0x603);
     EXPECT_EQ(Esc().SimRead16(0x0806), 0x0101);
     // Already deactivated: not written.
