@@ -28,38 +28,13 @@
 #include "CSystemInfo.h"
 #include "DescribedTelnetDrive.h"
 #include "ParameterFileTypes.h"
+#include "StartedHostTest.h"
 #include "TelnetClient.h"
 
 namespace {
 
-constexpr auto kDriveProfileProgramTimeout = std::chrono::seconds(20);
-
-class DriveProfileProgramTest : public ::testing::Test
+class DriveProfileProgramTest : public StartedHostTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_host = new offline::COffline();
-        std::ostringstream out;
-        s_port = TelnetClient::FindFreePort();
-        s_host->WritePort(out, std::to_string(s_port));
-        s_host->Start(out);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_host;
-        s_host = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_host->IsStarted());
-        ASSERT_TRUE(m_client.Connect(s_port));
-    }
-    std::string Line(const std::string& line) { return m_client.Ask(line, kDriveProfileProgramTimeout); }
-
-    inline static offline::COffline* s_host = nullptr;
-    inline static std::uint16_t s_port = 0;
-    TelnetClient m_client;
 };
 
 TEST_F(DriveProfileProgramTest, ScalingKeywordsAnswer)

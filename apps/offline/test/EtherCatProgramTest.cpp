@@ -14,37 +14,14 @@
 #include "COffline.h"
 #include "CObjectDictionary.h"
 #include "FlashDataStorage.h"
+#include "StartedHostTest.h"
 #include "TelnetClient.h"
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(20);
-
-class EtherCatProgramTest : public ::testing::Test
+class EtherCatProgramTest : public StartedHostTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_host = new offline::COffline();
-        std::ostringstream out;
-        s_port = TelnetClient::FindFreePort();
-        s_host->WritePort(out, std::to_string(s_port));
-        s_host->Start(out);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_host;
-        s_host = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_host->IsStarted());
-        ASSERT_TRUE(m_client.Connect(s_port));
-    }
-
-    std::string Line(const std::string& line) { return m_client.Ask(line, kTimeout); }
-
     static EtherCat::CEtherCat& Slave()
     {
         return dynamic_cast<EtherCat::CEtherCat&>(*s_host->GetDriveCore()->GetFieldbus());
@@ -60,10 +37,6 @@ protected:
         }
         return value;
     }
-
-    inline static offline::COffline* s_host = nullptr;
-    inline static std::uint16_t s_port = 0;
-    TelnetClient m_client;
 };
 
 TEST_F(EtherCatProgramTest, TheSlaveStartsInInitWithItsKeywords)
