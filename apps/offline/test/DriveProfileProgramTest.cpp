@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../../fieldbus/ethercat/src/CEtherCat.h"
 #include "BuildModelStringList.h"
@@ -280,6 +281,50 @@ TEST_F(DriveProfileObjectsTest, DeviceKindsDecideTheGroups)
             EXPECT_EQ(object->m_name, "CANOPEN.TUNESTAGEUNITS");
             EXPECT_EQ(object->WriteValue(1), 297);
         }
+        StopDescribed();
+    }
+}
+
+// On one axis the device kind decides two more groups: kind 2 keeps the
+// gantry record with six placeholders, another kind has none; kind 3 names
+// its connector settings after X53 to X56 and has no X1.
+TEST_F(DriveProfileObjectsTest, DeviceKindsDecideGantryAndConnectors)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        const char* gantry_count;
+        std::vector<const char*> connectors;
+    };
+    for (const Case& c : {Case{2, "6", {"X22.MODE", "X23.MODE", "X1.MODE", "X2.MODE", "X5.MODE"}},
+                          Case{3, "Error: [0002] Data Not Found", {"X53.MODE", "X54.MODE", "X55.MODE", "X56.MODE"}}}) {
+        SCOPED_TRACE(int{c.kind});
+        StartDescribed(Model().c_str(), [&c](CDriveCore& core) {
+            ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(
+                          ParamType::U8, 1, &c.kind),
+                      STATUS_SUCCESS);
+        });
+        ASSERT_EQ(m_drive->Core().GetHwInterface().GetSystemInfo().GetAxisCount(), 1);
+        EXPECT_EQ(Read(0x300E, 0), c.gantry_count);
+        if (c.kind == 2) {
+            const char* names[] = {"GANTRY.PL.ERR",        "GANTRY.PL.ERRFTHRESH", "GANTRY.PL.ERRWTHRESH",
+                                   "GANTRY.HOME.REQUIRED", "GANTRY.STATE",         "GANTRY.PL.ERRTTHRESH"};
+            for (std::uint8_t sub_index = 1; sub_index <= 6; ++sub_index) {
+                SCOPED_TRACE(int{sub_index});
+                const CanOpen::CObject* object = Find(0x300E, sub_index);
+                ASSERT_NE(object, nullptr);
+                EXPECT_EQ(object->m_name, names[sub_index - 1]);
+                EXPECT_EQ(Read(0x300E, sub_index), "status 297");
+            }
+            EXPECT_EQ(Find(0x300E, 7), nullptr);
+        }
+        EXPECT_EQ(Read(0x3015, 0), std::to_string(c.connectors.size()));
+        for (std::size_t i = 0; i < c.connectors.size(); ++i) {
+            const CanOpen::CObject* object = Find(0x3015, static_cast<std::uint8_t>(i + 1));
+            ASSERT_NE(object, nullptr) << i;
+            EXPECT_EQ(object->m_name, c.connectors[i]);
+        }
+        EXPECT_EQ(Find(0x3015, static_cast<std::uint8_t>(c.connectors.size() + 1)), nullptr);
         StopDescribed();
     }
 }
