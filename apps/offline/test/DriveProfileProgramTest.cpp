@@ -6,11 +6,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "../../../fieldbus/ethercat/src/CEtherCat.h"
+#include "AssertException.h"
 #include "BuildModelStringList.h"
 #include "CCanOpenStack.h"
 #include "CCommandList.h"
@@ -23,6 +27,8 @@
 #include "CDigitalIoManager.h"
 #include "CDriveProfile.h"
 #include "CGetCommandData.h"
+#include "CHwInterface.h"
+#include "CReadWriteCommand.h"
 #include "CObjectDictionary.h"
 #include "COffline.h"
 #include "CSystemInfo.h"
@@ -257,6 +263,129 @@ TEST_F(DriveProfileObjectsTest, DeviceKindsDecideTheGroups)
         }
         StopDescribed();
     }
+}
+
+// On one axis the device kind decides two more groups: kind 2 keeps the
+// gantry record with six placeholders, another kind has none; kind 3 names
+// its connector settings after X53 to X56 and has no X1.
+TEST_F(DriveProfileObjectsTest, DeviceKindsDecideGantryAndConnectors)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        const char* gantry_count;
+        std::vector<const char*> connectors;
+    };
+    for (const Case& c : {Case{2, "6", {"X22.MODE", "X23.MODE", "X1.MODE", "X2.MODE", "X5.MODE"}},
+                          Case{3, "Error: [0002] Data Not Found", {"X53.MODE", "X54.MODE", "X55.MODE", "X56.MODE"}}}) {
+        SCOPED_TRACE(int{c.kind});
+        StartDescribed(Model().c_str(), [&c](CDriveCore& core) {
+            ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(
+                          ParamType::U8, 1, &c.kind),
+                      STATUS_SUCCESS);
+        });
+        ASSERT_EQ(m_drive->Core().GetHwInterface().GetSystemInfo().GetAxisCount(), 1);
+        EXPECT_EQ(Read(0x300E, 0), c.gantry_count);
+        if (c.kind == 2) {
+            const char* names[] = {"GANTRY.PL.ERR",        "GANTRY.PL.ERRFTHRESH", "GANTRY.PL.ERRWTHRESH",
+                                   "GANTRY.HOME.REQUIRED", "GANTRY.STATE",         "GANTRY.PL.ERRTTHRESH"};
+            for (std::uint8_t sub_index = 1; sub_index <= 6; ++sub_index) {
+                SCOPED_TRACE(int{sub_index});
+                const CanOpen::CObject* object = Find(0x300E, sub_index);
+                ASSERT_NE(object, nullptr);
+                EXPECT_EQ(object->m_name, names[sub_index - 1]);
+                EXPECT_EQ(Read(0x300E, sub_index), "status 297");
+            }
+            EXPECT_EQ(Find(0x300E, 7), nullptr);
+        }
+        EXPECT_EQ(Read(0x3015, 0), std::to_string(c.connectors.size()));
+        for (std::size_t i = 0; i < c.connectors.size(); ++i) {
+            const CanOpen::CObject* object = Find(0x3015, static_cast<std::uint8_t>(i + 1));
+            ASSERT_NE(object, nullptr) << i;
+            EXPECT_EQ(object->m_name, c.connectors[i]);
+        }
+        EXPECT_EQ(Find(0x3015, static_cast<std::uint8_t>(c.connectors.size() + 1)), nullptr);
+        StopDescribed();
+    }
+}
+
+// The action-table arrays end at the first row whose ACTION#.SOURCE is not
+// available: rows 1 to 3 of a table whose row 4 is unavailable, on a bare
+// board in a list of only the keywords the groups bind.
+class DriveProfileProgramTest_UnavailableSource : public CReadWriteCommand<std::uint8_t>
+{
+public:
+    using CReadWriteCommand<std::uint8_t>::CReadWriteCommand;
+    bool IsAvailable() const override { return false; }
+};
+
+TEST(DriveProfileActionRowsTest, RowsEndAtTheFirstUnavailableRow)
+{
+    CHwInterface hw;
+    CCommandList list;
+    // Every keyword reads and writes one store; the rows the dictionary
+    // scales by 1000 need a fractional keyword.
+    std::uint64_t value = 0;
+    const auto add = [&list, &value](std::uint16_t id, const char* name, std::uint16_t instance, auto tag,
+                                     bool available = true) {
+        using T = decltype(tag);
+        using Command = CReadWriteCommand<T>;
+        const auto getter = std::make_shared<CGetCmdDataDirect<T>>(reinterpret_cast<T*>(&value));
+        const auto setter = std::make_shared<CSetCmdDataDirect<T>>(reinterpret_cast<T*>(&value));
+        const auto limits = std::make_shared<CCommandLimitsMinMax<T>>(std::numeric_limits<T>::lowest(),
+                                                                      std::numeric_limits<T>::max());
+        if constexpr (std::is_same_v<T, std::uint8_t>) {
+            if (!available) {
+                list.RegisterCommand(new DriveProfileProgramTest_UnavailableSource(
+                    id, name, instance, 0, ATT_GROUPED, 0, 0, false, getter, setter, limits));
+                return;
+            }
+        }
+        list.RegisterCommand(new Command(id, name, instance, 0, ATT_GROUPED, 0, 0, false, getter, setter, limits));
+    };
+    for (std::uint16_t row = 1; row <= 4; ++row) {
+        add(259, "ACTION#.ACTIVE", row, std::uint8_t{});
+        add(260, "ACTION#.CONDITION", row, std::uint8_t{});
+        add(261, "ACTION#.CONDITIONVALUE", row, double{});
+        add(262, "ACTION#.RUNCOUNT", row, std::uint32_t{});
+        add(263, "ACTION#.SOURCE", row, std::uint8_t{}, row <= 3);
+        add(264, "ACTION#.SOURCEID", row, std::uint8_t{});
+        add(265, "ACTION#.SOURCEPARAM", row, double{});
+        add(267, "ACTION#.TASK", row, std::uint8_t{});
+        add(268, "ACTION#.TASKID", row, std::uint8_t{});
+        add(269, "ACTION#.TASKPARAM", row, double{});
+    }
+    add(272, "ACTION.RUNNING", 1, std::uint32_t{});
+    add(33, "BRAKE#.AXIS", 1, std::uint8_t{});
+    add(291, "USER.INT#", 1, std::int16_t{});
+    for (std::uint16_t model = 1; model <= 8; ++model) {
+        add(684, "TF.MODEL#.ACTIVE", model, bool{});
+        add(683, "TF.MODEL#.NAME", model, std::uint8_t{});
+        add(682, "TF.MODEL#.VERSION", model, std::uint8_t{});
+        add(680, "TF.MODEL#.STATE", model, std::uint8_t{});
+    }
+    const std::uint8_t no_feedbacks = 0;
+    ASSERT_EQ(hw.GetSystemInfo().GetControlFactoryParams().Feedback().SetFromRecord("Count", ParamType::U8, 1,
+                                                                                    &no_feedbacks),
+              STATUS_SUCCESS);
+    CanOpen::CDriveObjects objects(hw.GetSystemInfo(), nullptr);
+    CanOpen::CObjectDictionary dictionary;
+    try {
+        objects.CreateObjects(dictionary, list);
+    } catch (const AssertException& e) {
+        FAIL() << e.GetSourceFile() << " line " << e.GetLine();
+    }
+    for (std::uint16_t index = 0x3900; index <= 0x3909; ++index) {
+        SCOPED_TRACE(index);
+        for (std::uint8_t row = 1; row <= 3; ++row) {
+            EXPECT_NE(dictionary.Find(index, row), nullptr) << int{row};
+        }
+        EXPECT_EQ(dictionary.Find(index, 4), nullptr);
+    }
+    const CanOpen::CObject* source = dictionary.Find(0x3904, 2);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->m_name, "ACTION2.SOURCE");
+    EXPECT_NE(dictionary.Find(0x390A, 0), nullptr);
 }
 
 // The described I/O decides the I/O records: without bidirectional I/O the
