@@ -195,6 +195,11 @@ TEST_F(CommunicationProfileTest, PdoMappingAndAssignmentWrites)
     EXPECT_EQ(Write(0x1600, 4, 0x0ABC0010), CmdStatus::ObjectDoesNotExist);
     EXPECT_EQ(Write(0x1600, 4, 0x60410010), CmdStatus::ParameterNotMappable);  // statusword: transmit only
     EXPECT_EQ(Read(0x1600, 4), "0");
+    // A dummy object reserves room in a receive mapping with no further
+    // checks; a transmit mapping checks it like any other object.
+    EXPECT_EQ(Write(0x1600, 4, 0x00050008), CmdStatus::Success);
+    EXPECT_EQ(Read(0x1600, 4), std::to_string(0x00050008));
+    EXPECT_EQ(Write(0x1A01, 1, 0x00050008), CmdStatus::ParameterNotMappable);
     EXPECT_EQ(Write(0x1600, 0, 33), CmdStatus::AboveMaximum);
     EXPECT_EQ(Write(0x1600, 0, 3), CmdStatus::Success);
     EXPECT_EQ(Stack().GetCommunicationProfile().GetRxMappingCounts()[0], 3);
@@ -215,6 +220,29 @@ TEST_F(CommunicationProfileTest, PdoMappingAndAssignmentWrites)
     EXPECT_EQ(Write(0x1C13, 1, 0x1A01), CmdStatus::WrongOperationMode);
     Stack().m_al_state = 2;
     EXPECT_EQ(Write(0x1A01, 1, 0x60410010), CmdStatus::Success);
+}
+
+// Without a safety module the area below the communication objects holds
+// the six dummy objects and no enumeration data type.
+TEST_F(CommunicationProfileTest, DataTypeAreaWithoutASafetyModule)
+{
+    StartDescribed(Model().c_str());
+    std::vector<std::string> below_communication_area;
+    for (const auto& [index, objects] : Stack().GetObjectDictionary().GetTable()) {
+        if (index < 0x1000) {
+            for (const auto& object : objects) {
+                below_communication_area.push_back(std::to_string(index) + " " + object->m_name);
+            }
+        }
+    }
+    EXPECT_EQ(below_communication_area,
+              (std::vector<std::string>{"2 DummyU8", "3 DummyU16", "4 DummyU32", "5 DummyS8", "6 DummyS16",
+                                        "7 DummyS32"}));
+    EXPECT_EQ(Write(0x0005, 0, -128), CmdStatus::Success);
+    EXPECT_EQ(Read(0x0005, 0), "-128");
+    EXPECT_EQ(Write(0x0005, 0, 128), CmdStatus::AboveMaximum);
+    EXPECT_EQ(Write(0x0004, 0, 0xFFFFFFFF), CmdStatus::Success);
+    EXPECT_EQ(Read(0x0004, 0), "4294967295");
 }
 
 // The offered PDOs, the default mappings and assignment and the process

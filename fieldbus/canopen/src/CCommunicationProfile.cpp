@@ -182,9 +182,38 @@ void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CComman
 {
     m_command_list = &list;
     m_dictionary = &dictionary;
+    CreateDummyObjects(dictionary);
     CreateIdentityObjects(dictionary);
     CreateConsoleObjects(dictionary);
     CreatePdoObjects(dictionary);
+}
+
+// One read-write VAR per basic integer type, receive-mappable over its full
+// range, so that a receive mapping can reserve room of that width.
+template <typename T>
+static void CommProfile_AddDummy(CObjectDictionary& dictionary, CCommunicationProfile* self, const char* name,
+                                 std::uint16_t index, T* value)
+{
+    constexpr std::uint8_t kWriteState = 6;
+    CObjectDictionaryHelper::AddDataObject<T>(
+        dictionary, name, index, 0, ACCESS_READ_WRITE, PDO_MAPPING_RX, 1, CATEGORY_OPTIONAL, false, false,
+        kWriteState, 0, CommProfile_Getter<T>(self, [value](CommProfile_Self*) { return *value; }),
+        CommProfile_Setter<T>(self,
+                              [value](CommProfile_Self*, T v) {
+                                  *value = v;
+                                  return STATUS_SUCCESS;
+                              }),
+        std::make_shared<CCommandLimitsMinMax<T>>(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+void CCommunicationProfile::CreateDummyObjects(CObjectDictionary& dictionary)
+{
+    CommProfile_AddDummy<std::uint8_t>(dictionary, this, "DummyU8", 0x0002, &m_dummy_values.u8);
+    CommProfile_AddDummy<std::uint16_t>(dictionary, this, "DummyU16", 0x0003, &m_dummy_values.u16);
+    CommProfile_AddDummy<std::uint32_t>(dictionary, this, "DummyU32", 0x0004, &m_dummy_values.u32);
+    CommProfile_AddDummy<std::int8_t>(dictionary, this, "DummyS8", 0x0005, &m_dummy_values.s8);
+    CommProfile_AddDummy<std::int16_t>(dictionary, this, "DummyS16", 0x0006, &m_dummy_values.s16);
+    CommProfile_AddDummy<std::int32_t>(dictionary, this, "DummyS32", 0x0007, &m_dummy_values.s32);
 }
 
 void CCommunicationProfile::CreateIdentityObjects(CObjectDictionary& dictionary)

@@ -114,6 +114,7 @@ private:
     // Stores a value into the protocol core's copy of a dictionary object.
     void StoreCoreValue(std::uint16_t index, std::uint8_t sub_index, std::uint32_t value);
     bool StackInSafeOpOrOp() const;
+    void CreateDummyObjects(CObjectDictionary& dictionary);
     void CreateIdentityObjects(CObjectDictionary& dictionary);
     void CreateConsoleObjects(CObjectDictionary& dictionary);
     EStatus RunSignedAction(std::uint32_t signature, std::uint32_t expected, std::uint16_t id);
@@ -133,6 +134,17 @@ private:
     std::uint32_t m_revision_number = 0;
     std::uint8_t m_stdin_byte = 0;
     std::uint16_t m_sync_error_counter_limit = DEFAULT_MAX_SYNC_ERROR;
+    // Values behind the dummy objects 0x0002-0x0007: a receive mapping may
+    // name them to skip bytes of the output data; what lands here is unused.
+    struct DummyValues
+    {
+        std::uint8_t u8 = 0;
+        std::uint16_t u16 = 0;
+        std::uint32_t u32 = 0;
+        std::int8_t s8 = 0;
+        std::int16_t s16 = 0;
+        std::int32_t s32 = 0;
+    } m_dummy_values;
 
     CObjectDictionary* m_dictionary = nullptr;
     std::vector<std::uint16_t> m_rx_pdo_list;
