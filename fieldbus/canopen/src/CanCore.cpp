@@ -168,6 +168,26 @@ std::uint32_t CanCore_TypeSize(const CanCoreSubEntry& descriptor)
 
 bool CanCore_IsDataTypeIndex(std::uint16_t index) { return index >= 0x0002 && index <= 0x0007; }
 
+// The limits check of one numeric type: the value, then minimum and maximum
+// side by side in the limits record.
+template <typename T>
+std::uint8_t CanCore_CheckTypedLimits(const std::uint8_t* raw, const std::uint8_t* limits)
+{
+    T value{};
+    T minimum{};
+    T maximum{};
+    std::memcpy(&value, raw, sizeof(T));
+    std::memcpy(&minimum, limits, sizeof(T));
+    std::memcpy(&maximum, limits + sizeof(T), sizeof(T));
+    if (value < minimum) {
+        return CanCoreResult::TooLow;
+    }
+    if (value > maximum) {
+        return CanCoreResult::TooHigh;
+    }
+    return CanCoreResult::Success;
+}
+
 // The limits check of a numeric value in its own type and signedness.
 std::uint8_t CanCore_CheckLimits(const CanCoreSubEntry& descriptor, std::uint8_t type, const std::uint8_t* source,
                                  std::uint32_t length)
@@ -178,48 +198,14 @@ std::uint8_t CanCore_CheckLimits(const CanCoreSubEntry& descriptor, std::uint8_t
     std::uint8_t raw[4] = {};
     std::memcpy(raw, source, length < 4 ? length : 4);
     const auto* limits = static_cast<const std::uint8_t*>(descriptor.limits);
-    auto compare = [](auto value, auto minimum, auto maximum) -> std::uint8_t {
-        if (value < minimum) {
-            return CanCoreResult::TooLow;
-        }
-        if (value > maximum) {
-            return CanCoreResult::TooHigh;
-        }
-        return CanCoreResult::Success;
-    };
-    auto load = [](auto& value, const std::uint8_t* bytes) { std::memcpy(&value, bytes, sizeof(value)); };
     switch (type) {
     case CanOpen::TYPE_BOOLEAN:
-    case CanOpen::TYPE_UNSIGNED8: {
-        std::uint8_t value = 0, minimum = 0, maximum = 0;
-        load(value, raw), load(minimum, limits), load(maximum, limits + 1);
-        return compare(value, minimum, maximum);
-    }
-    case CanOpen::TYPE_UNSIGNED16: {
-        std::uint16_t value = 0, minimum = 0, maximum = 0;
-        load(value, raw), load(minimum, limits), load(maximum, limits + 2);
-        return compare(value, minimum, maximum);
-    }
-    case CanOpen::TYPE_UNSIGNED32: {
-        std::uint32_t value = 0, minimum = 0, maximum = 0;
-        load(value, raw), load(minimum, limits), load(maximum, limits + 4);
-        return compare(value, minimum, maximum);
-    }
-    case CanOpen::TYPE_INTEGER8: {
-        std::int8_t value = 0, minimum = 0, maximum = 0;
-        load(value, raw), load(minimum, limits), load(maximum, limits + 1);
-        return compare(value, minimum, maximum);
-    }
-    case CanOpen::TYPE_INTEGER16: {
-        std::int16_t value = 0, minimum = 0, maximum = 0;
-        load(value, raw), load(minimum, limits), load(maximum, limits + 2);
-        return compare(value, minimum, maximum);
-    }
-    case CanOpen::TYPE_INTEGER32: {
-        std::int32_t value = 0, minimum = 0, maximum = 0;
-        load(value, raw), load(minimum, limits), load(maximum, limits + 4);
-        return compare(value, minimum, maximum);
-    }
+    case CanOpen::TYPE_UNSIGNED8: return CanCore_CheckTypedLimits<std::uint8_t>(raw, limits);
+    case CanOpen::TYPE_UNSIGNED16: return CanCore_CheckTypedLimits<std::uint16_t>(raw, limits);
+    case CanOpen::TYPE_UNSIGNED32: return CanCore_CheckTypedLimits<std::uint32_t>(raw, limits);
+    case CanOpen::TYPE_INTEGER8: return CanCore_CheckTypedLimits<std::int8_t>(raw, limits);
+    case CanOpen::TYPE_INTEGER16: return CanCore_CheckTypedLimits<std::int16_t>(raw, limits);
+    case CanOpen::TYPE_INTEGER32: return CanCore_CheckTypedLimits<std::int32_t>(raw, limits);
     default: return CanCoreResult::Success;
     }
 }

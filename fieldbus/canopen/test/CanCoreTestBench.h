@@ -1,6 +1,6 @@
 // A bench for the protocol core's tests: a small object dictionary with the
 // PDO parameter and mapping objects the core needs and a few application
-// objects, hooks that record what the core sends and hands over, a stand-in
+// objects, hooks that record what the core sends and hands over, a test double
 // for the SDO background task, and a SocketCAN capture of every frame with
 // an independent decoder (python3, tshark when installed) to check it.
 #pragma once
@@ -38,7 +38,7 @@ struct SCanCoreTestFrame
 
 // A ten-character text object that reads and writes its text itself, as a
 // keyword-bound one does: the core hands its accesses to the background
-// task (the bench's stand-in decides how they end).
+// task (the bench's test double decides how they end).
 class CCanCoreTestBoundText : public CObjectT<const char*>
 {
 public:
