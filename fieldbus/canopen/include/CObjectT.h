@@ -5,6 +5,7 @@
 // PDO mapping header, the VISIBLE_STRING objects and the action objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -756,9 +757,14 @@ public:
     EStatus Write(const void* value) override;
     // `value` is the address of a variable holding the text's address.
     EStatus WriteRaw(const void* value) override;
-    // Copies the text into `value`, always the whole fixed length: the text
-    // up to its end, then zero bytes. A null text is an assertion.
+    // Copies the text into `value`, always the whole fixed length: the
+    // meaningful bytes (TextBytes), then zero bytes. A null text is an
+    // assertion.
     EStatus Read(void* value) override;
+    // How many of the at most `length` bytes at `text` belong to the value:
+    // a text ends at its first zero byte, nothing past it is read. A value
+    // that is a binary record of the fixed length overrides it.
+    virtual std::size_t TextBytes(const char* text, std::size_t length) const;
     // The text address stored at the start of `buffer`.
     std::int64_t ValueFromBuffer(const std::uint8_t* buffer) const override;
     // A plain text object keeps its text in its entry alone.

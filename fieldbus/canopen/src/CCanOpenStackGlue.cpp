@@ -12,6 +12,7 @@
 #include "CCommandHandler.h"
 #include "CCommandRequest.h"
 #include "CObjectDictionary.h"
+#include "CObjectT.h"
 #include "CmdStatus.h"
 #include "Log.h"
 #include "SdoResultCodes.h"
@@ -448,7 +449,11 @@ void CCanOpenStack::ProcessObjectAccess()
                 const auto* source = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value));
                 std::memset(record.data, 0, record.length);
                 if (source != nullptr) {
-                    std::memcpy(record.data, source, strnlen(source, record.length));
+                    const auto* string_object = dynamic_cast<const CanOpen::CObjectT<const char*>*>(&object);
+                    const std::size_t used = string_object != nullptr
+                                                 ? string_object->TextBytes(source, record.length)
+                                                 : strnlen(source, record.length);
+                    std::memcpy(record.data, source, used);
                 }
             } else {
                 std::memcpy(record.data, &record.value, std::min<std::uint32_t>(record.length, sizeof(record.value)));

@@ -322,11 +322,16 @@ EStatus CObjectT<const char*>::Read(void* value)
     const std::size_t length = GetByteSize();
     // The text may be shorter than the fixed length: nothing past its end is
     // read, the rest of the destination is zeroed.
-    const std::size_t used = strnlen(text, length);
+    const std::size_t used = TextBytes(text, length);
     auto* destination = static_cast<std::uint8_t*>(value);
     std::memcpy(destination, text, used);
     std::memset(destination + used, 0, length - used);
     return STATUS_SUCCESS;
+}
+
+std::size_t CObjectT<const char*>::TextBytes(const char* text, std::size_t length) const
+{
+    return strnlen(text, length);
 }
 
 std::int64_t CObjectT<const char*>::ValueFromBuffer(const std::uint8_t* buffer) const
