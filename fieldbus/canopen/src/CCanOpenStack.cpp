@@ -279,6 +279,8 @@ const EnumDescription CCanOpenStack::SDO_LOG_MODE_DESCRIPTION{"SDO Log Mode", {{
 
 std::uint32_t CCanOpenStack::GetSafetyOptionWord() const { return m_hw.m_safety_option_word; }
 
+std::uint8_t CCanOpenStack::GetSafetyCardType() const { return m_hw.m_safety_option_code; }
+
 CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAsciiBuffer* ascii_buffer,
                              std::uint32_t /*count*/, vrx::CSemaphore* high_priority_semaphore,
                              vrx::CSemaphore* response_semaphore, CDigitalIoManager* digital_io,

@@ -165,6 +165,8 @@ public:
     CPdoHandler& GetPdoHandler() { return m_pdo_handler; }
     // The hardware's safety-option word (bit 0: a safety module is fitted).
     std::uint32_t GetSafetyOptionWord() const;
+    // The hardware's safety card type (2 and 3 the safe motion monitor).
+    std::uint8_t GetSafetyCardType() const;
     CSdoSequencer& GetSdoSequencer() { return m_sdo_sequencer; }
     CCommandList* GetCommandHandler() const { return m_command_handler; }
     CFieldbusAsciiBuffer* GetAsciiBuffer() const { return m_ascii_buffer; }

@@ -72,6 +72,7 @@ CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& 
       m_safety_system(safety_system),
       m_vendor_id(DeviceIdentity::VENDOR_ID)
 {
+    FillEnumTables();
     for (auto* slots : {&m_rx_mappings, &m_tx_mappings}) {
         for (auto& pdo : *slots) {
             pdo.assign(MAX_MAPPING_ENTRIES, 0);
@@ -178,11 +179,14 @@ void CCommunicationProfile::WriteSyncErrorCounterLimit(std::uint16_t value)
 }
 
 void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CCommandList& list,
-                                          SafetyContext /*context*/)
+                                          SafetyContext context)
 {
     m_command_list = &list;
     m_dictionary = &dictionary;
     CreateDummyObjects(dictionary);
+    if ((SafetyFittedValue() & 1U) != 0) {
+        CreateEnumerationObjects(dictionary, context);
+    }
     CreateIdentityObjects(dictionary);
     CreateConsoleObjects(dictionary);
     CreatePdoObjects(dictionary);

@@ -5,10 +5,14 @@
 // which a sync error is flagged, 0 never), and creates 0x1000-0x10F1.
 // It also holds the PDO configuration (offered PDOs, fixed PDOs, the four
 // configurable PDOs per direction, the sync manager assignment and the
-// default process-data sizes) and publishes it as 0x1400-0x1C13.
+// default process-data sizes) and publishes it as 0x1400-0x1C13. Below the
+// communication area it creates the dummy objects 0x0002-0x0007 and, on a
+// drive with a safety module, the enumeration data types 0x0800-0x0924 that
+// list the values of the safety module's parameters.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -102,7 +106,39 @@ public:
     EStatus WriteAssignCount(std::uint8_t direction, std::uint8_t count);
     EStatus WriteAssignEntry(std::uint8_t direction, std::size_t entry, std::uint16_t value);
 
+    // ---- enumeration data types ----
+    static constexpr std::size_t ENUM_TEXT_SIZE = 50;
+    // The value of an enumeration sub-index: the 4-byte value in little-endian
+    // order, then the 50-character text.
+    static constexpr std::uint32_t ENUM_ENTRY_BYTES = 54;
+    // One value of an enumeration data type. Its object reads the
+    // ENUM_ENTRY_BYTES bytes that begin at the entry, so the entry must stay
+    // where it is as long as the object exists.
+    struct EnumTableEntry
+    {
+        std::int32_t value = 0;
+        char text[ENUM_TEXT_SIZE] = {};
+    };
+    // The set of 0x0801's values: 5 (one axis) or 4 for safety card type 2;
+    // for type 3, 7 or 6 with parameter revision 1, else 9 or 8; 0 (no
+    // 0x0801) for any other card type.
+    static std::uint8_t SafetyTypeSet(std::uint8_t axis_count, std::uint8_t card_type, std::uint8_t revision);
+    std::uint8_t GetSafetyTypeSet() const { return m_safety_type_set; }
+    const std::vector<EnumTableEntry>& GetEnum0801() const { return m_enum_0801; }
+
 private:
+    // One fixed enumeration table and the indices that show it: the first
+    // axis's (08xx) and the second axis's (09xx); 0 where there is none.
+    struct EnumTable
+    {
+        std::uint16_t index = 0;
+        std::uint16_t twin_index = 0;
+        std::vector<EnumTableEntry> entries;
+    };
+    void FillEnumTables();
+    void CreateEnumerationObjects(CObjectDictionary& dictionary, SafetyContext context);
+    void CreateEnumObject(CObjectDictionary& dictionary, std::uint16_t index,
+                          const std::vector<EnumTableEntry>& entries);
     void FillDrivePdoConfiguration(std::uint8_t axes);
     void FillPowerSupplyPdoConfiguration();
     void CountMappedEntries();
@@ -145,6 +181,11 @@ private:
         std::int16_t s16 = 0;
         std::int32_t s32 = 0;
     } m_dummy_values;
+    // Enumeration data types: the set of 0x0801 (0 unset), its values taken
+    // from the safety module's data types, and the fixed tables.
+    std::uint8_t m_safety_type_set = 0;
+    std::vector<EnumTableEntry> m_enum_0801;
+    std::vector<EnumTable> m_enum_tables;
 
     CObjectDictionary* m_dictionary = nullptr;
     std::vector<std::uint16_t> m_rx_pdo_list;
