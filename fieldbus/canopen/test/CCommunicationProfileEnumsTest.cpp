@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "CANopenSdoKeywords.h"
 #include "CCanOpenStack.h"
 #include "CCommandList.h"
+#include "CCommandRequest.h"
 #include "CCommunicationProfile.h"
 #include "CControlFactoryParams.h"
 #include "CHwInterface.h"
@@ -257,6 +259,29 @@ TEST_F(CommunicationProfileEnumsTest, SdoReadKeepsTheZeroBytesOfTheValue)
         ASSERT_EQ(CanCoreLocateValue(0x0800, sub_index, address, length), 0);
         ASSERT_EQ(length, CCommunicationProfile::ENUM_ENTRY_BYTES);
         EXPECT_EQ(Bytes(address, address + length), expected);
+    }
+}
+
+// CANOPEN.SDOVALUE of 0x0800: data not found without a safety module, the
+// count of its values with one.
+TEST_F(CommunicationProfileEnumsTest, SdoValueOfTheFirstEnumerationType)
+{
+    for (const std::uint32_t option_word : {0U, 1U}) {
+        SCOPED_TRACE(option_word);
+        Create(option_word, 2);
+        CANopenSdoValue keyword(CCanOpenStack::ID_SDO_VALUE, "CANOPEN.SDOVALUE", *m_stack);
+        m_stack->m_sdo_index = 0x0800;
+        m_stack->m_sdo_sub_index = 0;
+        CCommandRequest request;
+        request.operation = CmdOperation::Read;
+        const EStatus status = keyword.Execute(request);
+        if (option_word == 0) {
+            EXPECT_EQ(status, CmdStatus::DataNotFound);
+        } else {
+            ASSERT_EQ(status, STATUS_SUCCESS);
+            EXPECT_STREQ(request.GetText(), "2");
+        }
+        m_stack.reset();
     }
 }
 
