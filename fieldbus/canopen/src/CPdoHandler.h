@@ -112,6 +112,7 @@ public:
     CPdoHandler& operator=(const CPdoHandler&) = delete;
 
     std::uint16_t GetPdoCount() const { return m_pdo_count; }
+    std::uint32_t GetTransport() const { return m_comm_type; }
     void SetCommandHandler(CCommandList& handler) { m_command_handler = &handler; }
     CCommandList* GetCommandHandler() const { return m_command_handler; }
     // The stack's FSoE frame object, whose FSoE-active flag and safe-axis
