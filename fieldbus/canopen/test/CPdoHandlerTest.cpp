@@ -324,6 +324,21 @@ TEST_F(PdoHandlerTest, EventDrivenRpdoIsSelectedOnItsFirstReceptionAndOnChangesO
     }
 }
 
+TEST_F(PdoHandlerTest, OnTheCanBusAMappingCountWriteBuildsThePdoLists)
+{
+    Start();
+    m_stack->m_comm_type = CCanOpenStack::COMM_TYPE_CAN;
+    Map(Profile::PDO_TRANSMIT, 0x1A01, {MakePdoMappingValue(kWordB, 0, 16), MakePdoMappingValue(kWordA, 0, 16)});
+    const CPdoHandler::ObjectList& objects = Handler().GetTxObjects(1);
+    ASSERT_EQ(objects.size(), 2U);
+    EXPECT_EQ(objects[0].object, Dictionary().Find(kWordB, 0));
+    EXPECT_EQ(objects[1].object, Dictionary().Find(kWordA, 0));
+    EXPECT_TRUE(Handler().GetTxObjects(0).empty());
+    // Count 0 leaves the lists as they were.
+    ASSERT_EQ(Communication().WriteMappingCount(Profile::PDO_TRANSMIT, 1, 0), STATUS_SUCCESS);
+    EXPECT_EQ(Handler().GetTxObjects(1).size(), 2U);
+}
+
 TEST_F(PdoHandlerTest, SynchronousRpdoIsSelectedAtTheSync)
 {
     Start();
