@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../../fieldbus/ethercat/src/CEtherCat.h"
 #include "CCommandList.h"
@@ -14,6 +16,7 @@
 #include "CDriveCore.h"
 #include "COffline.h"
 #include "CObjectDictionary.h"
+#include "CPdoHandler.h"
 #include "StartedHostTest.h"
 #include "TelnetClient.h"
 
@@ -93,6 +96,34 @@ TEST_F(CanOpenStackProgramTest, NamelessKeywordsAndDebugVariablesInProcess)
     std::uint8_t type = 0;
     ASSERT_TRUE(CDebugVariable::Find("CEtherCAT", "m_comm_type", address, type));
     EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(&Stack().m_comm_type));
+}
+
+TEST_F(CanOpenStackProgramTest, AssignmentCountWriteRebuildsTheProcessDataLayout)
+{
+    CanOpen::CObjectDictionary& dictionary = Stack().GetObjectDictionary();
+    CanOpen::CObject* count = dictionary.Find(0x1C13, 0);
+    ASSERT_NE(count, nullptr);
+    // The default transmit PDO 0x1A00: status word, position, following error.
+    ASSERT_EQ(count->WriteValue(1), STATUS_SUCCESS);
+    const std::vector<SPdoLayoutEntry>& layout = Stack().GetPdoHandler().GetTxLayout();
+    struct Entry
+    {
+        std::uint16_t index;
+        std::uint8_t size_code;
+    };
+    const Entry expected[] = {{0x6041, 2}, {0x6064, 4}, {0x60F4, 4}};
+    ASSERT_EQ(layout.size(), std::size(expected));
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(layout[i].index, expected[i].index);
+        EXPECT_EQ(layout[i].size_code, expected[i].size_code);
+        EXPECT_EQ(layout[i].object, dictionary.Find(expected[i].index, 0));
+    }
+    // No PDO assigned: an empty layout.
+    ASSERT_EQ(count->WriteValue(0), STATUS_SUCCESS);
+    EXPECT_TRUE(layout.empty());
+    ASSERT_EQ(count->WriteValue(1), STATUS_SUCCESS);
+    EXPECT_EQ(layout.size(), 3U);
 }
 
 // Last: it restarts the drive the other tests share.

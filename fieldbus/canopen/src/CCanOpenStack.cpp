@@ -316,6 +316,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
     const std::uint8_t axis_count = info.GetAxisCount();
     const std::uint32_t safety_option = hw.m_safety_option_word;
     m_fsoe = std::make_unique<Safety::CFSoE>(hw.GetSafetyUart(1), safety_option, axis_count);
+    m_pdo_handler.SetFsoe(m_fsoe.get());
     if (Safety::CSafetySystem::IsSimulatedModuleBitSet(hw)) {
         m_fsoe->m_enable_sw_simulation = true;
         if (safety_option == kCanOpenStack_SafetyOptionPassThroughPlus) {
@@ -365,6 +366,7 @@ CCanOpenStack::~CCanOpenStack()
     m_node_state_notifier.reset();
     m_process_sdo_background_signal.reset();
     m_static_entries.clear();
+    m_pdo_handler.SetFsoe(nullptr);
     m_fsoe.reset();
     m_device_profile = nullptr;
     m_communication_profile = nullptr;

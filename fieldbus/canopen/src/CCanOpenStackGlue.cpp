@@ -228,6 +228,20 @@ void CCanOpenStack::InstallCoreHooks()
             }
         }
     };
+    hooks.rpdo_received = [](std::uint16_t pdo_number) {
+        if (CCanOpenStack* stack = GetInstance()) {
+            stack->m_pdo_handler.RpdoReceived(pdo_number);
+        }
+    };
+    hooks.pdo_sync = [] {
+        if (CCanOpenStack* stack = GetInstance()) {
+            CPdoHandler& handler = stack->m_pdo_handler;
+            if (handler.GetPendingRpdoMask() != 0) {
+                handler.SyncHook(handler.GetPendingRpdoMask());
+                handler.ClearPendingRpdoMask();
+            }
+        }
+    };
     CanCoreSetHooks(std::move(hooks));
 }
 

@@ -17,6 +17,7 @@
 #include "CObjectT.h"
 #include "CSetCommandData.h"
 #include "CanCore.h"
+#include "SdoResultCodes.h"
 
 namespace CanOpen {
 
@@ -264,11 +265,18 @@ EStatus CCommunicationProfile::WriteMappingCount(std::uint8_t direction, std::si
         return CmdStatus::AboveMaximum;
     }
     auto& counts = direction == PDO_RECEIVE ? m_rx_mapping_count : m_tx_mapping_count;
-    // On a CAN bus the PDO handler rebuilds a PDO from its slots when a
-    // count is written; the handler does not build CAN PDOs yet.
     counts[pdo] = count;
     const std::uint16_t base = direction == PDO_RECEIVE ? kCommProfilePdo_RxMapping : kCommProfilePdo_TxMapping;
-    StoreCoreValue(static_cast<std::uint16_t>(base + pdo), 0, count);
+    const auto index = static_cast<std::uint16_t>(base + pdo);
+    StoreCoreValue(index, 0, count);
+    if (m_stack.m_comm_type == CCanOpenStack::COMM_TYPE_CAN && count != 0) {
+        // The PDO handler rebuilds the PDO from its slots (it reads the new
+        // count, so the count is stored first) and takes the mapped
+        // objects' present values as the last ones seen.
+        CPdoHandler& handler = m_stack.GetPdoHandler();
+        (void)handler.BuildCanPdoLists(index);
+        handler.RefreshCanPdoCopies(index);
+    }
     return CmdStatus::Success;
 }
 
@@ -336,9 +344,9 @@ EStatus CCommunicationProfile::WriteAssignCount(std::uint8_t direction, std::uin
     }
     (direction == PDO_RECEIVE ? m_rx_assign_count : m_tx_assign_count) = count;
     StoreCoreValue(direction == PDO_RECEIVE ? kCommProfilePdo_RxAssign : kCommProfilePdo_TxAssign, 0, count);
-    // The PDO handler rebuilds the process-data layout from the assignment;
-    // it keeps empty layouts for now.
-    return CmdStatus::Success;
+    // The PDO handler rebuilds the process-data layout from the assignment.
+    return m_stack.GetPdoHandler().BuildProcessDataLayout(
+        count, direction == PDO_RECEIVE ? CPdoHandler::RECEIVE : CPdoHandler::TRANSMIT);
 }
 
 EStatus CCommunicationProfile::WriteAssignEntry(std::uint8_t direction, std::size_t entry, std::uint16_t value)
@@ -430,17 +438,20 @@ void CCommunicationProfile::CreatePdoCommunicationObjects(CObjectDictionary& dic
             const std::uint8_t sub_index = parameter.sub_index;
             auto getter = CommProfilePdo_Getter<std::uint32_t>(
                 this, [index, sub_index](Self*) { return CommProfilePdo_ReadCore(index, sub_index); });
-            auto setter = CommProfilePdo_Setter<std::uint32_t>(this, [index, sub_index](Self*, std::uint32_t v) {
+            auto setter = CommProfilePdo_Setter<std::uint32_t>(this, [index, sub_index, receive, n](Self* self,
+                                                                                                  std::uint32_t v) {
                 const CanCoreEntry* entry = CanCoreFindEntry(index);
                 if (entry == nullptr || sub_index >= entry->count) {
                     return CmdStatus::InvalidAddress;
                 }
-                // The PDO handler applies changed transmission parameters;
-                // it does not keep PDO settings yet.
-                return CanCoreWriteValue(index, sub_index, &v, CanCoreValueSize(*entry, sub_index), true) ==
-                               CanCoreResult::Success
-                           ? CmdStatus::Success
-                           : CmdStatus::InvalidAddress;
+                if (CanCoreWriteValue(index, sub_index, &v, CanCoreValueSize(*entry, sub_index), true) !=
+                    CanCoreResult::Success) {
+                    return CmdStatus::InvalidAddress;
+                }
+                // The PDO handler applies the changed transmission parameters.
+                CPdoHandler& handler = self->m_stack.GetPdoHandler();
+                return StatusFromSdoResult(receive ? handler.RpdoSettings(static_cast<std::uint16_t>(n - 1U))
+                                                   : handler.TpdoSettings(n));
             });
             if (sub_index == 4) {
                 getter = CommProfilePdo_Getter<std::uint32_t>(this, [pdo](Self* self) {
