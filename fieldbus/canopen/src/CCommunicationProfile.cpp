@@ -87,6 +87,9 @@ CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& 
     CommProfile_CopyText(m_hardware_version, system_info.GetControlFactoryParams().HardwareRevision().GetText());
     CommProfile_CopyText(m_software_version, system_info.GetFirmwareVersion());
     m_serial_number = SerialNumberFromText(system_info.GetSerialNumber());
+    if ((SafetyFittedValue() & 1U) != 0) {
+        BuildFsoeMappings(system_info.GetAxisCount(), m_fsoe_rx_mappings, m_fsoe_tx_mappings);
+    }
 }
 
 std::uint32_t CCommunicationProfile::SerialNumberFromText(const char* text)
@@ -178,7 +181,7 @@ void CCommunicationProfile::WriteSyncErrorCounterLimit(std::uint16_t value)
 }
 
 void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CCommandList& list,
-                                          SafetyContext /*context*/)
+                                          SafetyContext context)
 {
     m_command_list = &list;
     m_dictionary = &dictionary;
@@ -186,6 +189,7 @@ void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CComman
     CreateIdentityObjects(dictionary);
     CreateConsoleObjects(dictionary);
     CreatePdoObjects(dictionary);
+    CreateFsoeDescriptions(dictionary, context);
 }
 
 // One read-write VAR per basic integer type, receive-mappable over its full
