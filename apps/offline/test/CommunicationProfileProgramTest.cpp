@@ -3,23 +3,29 @@
 // written directly on the dictionary objects.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #include <thread>
 
 #include "../../../fieldbus/ethercat/src/CEtherCat.h"
+#include "../../../fieldbus/ethercat/src/CEtherCatEeprom.h"
 #include "BuildModelStringList.h"
 #include "CCanOpenStack.h"
 #include "CCommunicationProfile.h"
 #include "CControlFactoryParams.h"
 #include "CDriveCore.h"
+#include "CHwInterface.h"
 #include "CObjectDictionary.h"
 #include "CObjectT.h"
 #include "CSystemInfo.h"
 #include "CmdStatus.h"
 #include "DescribedTelnetDrive.h"
+#include "Safety/CSafetySystem.h"
 #include "TelnetClient.h"
 
 namespace {
@@ -178,6 +184,35 @@ TEST_F(CommunicationProfileTest, PdoObjectsOfTheModelListDrive)
     EXPECT_EQ(index_name(0x1A03), "TxPDO mapping parameter 4");
 }
 
+// The values a master's tool reads through the protocol core's copies, after
+// the defaults were loaded and "ECAT INIT" invalidated the CAN PDOs (the
+// first receive PDO's COB-ID carries bit 31); narrow array elements stand
+// where the core reads them.
+TEST_F(CommunicationProfileTest, SdoValuesOfTheModelListDrive)
+{
+    StartDescribed(Model().c_str());
+    LogInMaintainer();
+    struct Case
+    {
+        std::uint16_t index;
+        std::uint8_t sub_index;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {0x1000, 0, "131474"},    {0x1018, 1, "1448237111"}, {0x1018, 2, "34668800"},
+        {0x1018, 3, "201457665"}, {0x1018, 4, "0"},          {0x1010, 1, "1"},
+        {0x1C12, 1, "5632"},      {0x1C13, 1, "6656"},       {0x1600, 0, "2"},
+        {0x1600, 1, "1614807056"}, {0x1A00, 0, "3"},         {0x1C00, 3, "3"},
+        {0x1200, 1, "1537"},      {0x1400, 1, "2147484161"}, {0x1C00, 1, "1"},
+        {0x10F1, 2, "9"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Ask("CANOPEN.SDOINDEX " + std::to_string(c.index)), "");
+        ASSERT_EQ(Ask("CANOPEN.SDOSUBINDEX " + std::to_string(c.sub_index)), "");
+        EXPECT_EQ(Ask("CANOPEN.SDOVALUE"), c.reply) << std::hex << c.index << " " << int{c.sub_index};
+    }
+}
+
 // A mapping slot changes only while its count is 0; the entry must name an
 // object the core accepts for the direction; assignment entries take only
 // the offered PDOs.
@@ -286,6 +321,7 @@ TEST_F(CommunicationProfileTest, PdoConfigurationOfDeviceKinds)
         EXPECT_EQ(profile.GetTxProcessDataSize(), 0);
         EXPECT_EQ(Read(0x1600, 0), "0");
         EXPECT_EQ(Read(0x1C12, 0), "0");
+        EXPECT_EQ(Read(0x1000, 0), std::to_string(0x00830191));
         StopDescribed();
     }
     {
@@ -295,6 +331,102 @@ TEST_F(CommunicationProfileTest, PdoConfigurationOfDeviceKinds)
                                                 0x1602, 0x1603}));
         EXPECT_EQ(profile.GetTxPdoList()[8], 0x1A50);
         EXPECT_EQ(profile.GetTxPdoList()[9], 0x1A00);
+    }
+}
+
+// One PDO of a TXPDO or RXPDO category of the EEPROM image.
+struct CommunicationProfileTest_EepromPdo
+{
+    std::uint8_t entries;
+    std::uint8_t sync_manager;
+    std::uint16_t flags;
+};
+
+// The PDOs of category `type` of `image`, by mapping index.
+std::map<std::uint16_t, CommunicationProfileTest_EepromPdo> CommunicationProfileTest_EepromPdos(
+    const std::array<std::uint8_t, CEtherCatEeprom::IMAGE_SIZE>& image, std::uint16_t type)
+{
+    const auto word = [&image](std::size_t at) {
+        return static_cast<std::uint16_t>(image.at(at) | (image.at(at + 1) << 8));
+    };
+    std::map<std::uint16_t, CommunicationProfileTest_EepromPdo> pdos;
+    for (std::size_t at = 128; at + 4 <= image.size() && word(at) != 0xFFFF;) {
+        const std::size_t end = at + 4 + 2U * word(at + 2);
+        if (word(at) == type) {
+            for (std::size_t pdo = at + 4; pdo + 8 <= end;) {
+                const std::uint8_t entries = image.at(pdo + 2);
+                pdos[word(pdo)] = {entries, image.at(pdo + 3), word(pdo + 6)};
+                pdo += 8 + 8U * entries;
+            }
+        }
+        at = end;
+    }
+    return pdos;
+}
+
+// Drives of every kind start over EtherCAT: the protocol core initialises,
+// and the EEPROM image lists the device's PDOs, not the safety frames,
+// whether or not the declared safety module is there.
+TEST_F(CommunicationProfileTest, DescribedDevicesStartWithTheirEepromPdos)
+{
+    using Adjust = std::function<void(CDriveCore&)>;
+    const auto safety_word = [](bool module) {
+        return Adjust([module](CDriveCore& core) {
+            core.GetHwInterface().m_safety_option_word = 1;
+            if (module) {
+                core.GetHwInterface().m_simulated_hardware_bits |= Safety::CSafetySystem::SIMULATED_SAFETY_MODULE;
+            }
+        });
+    };
+    struct Case
+    {
+        const char* name;
+        std::string model;
+        std::uint8_t kind;  // 0: the model's own
+        Adjust adjust;
+        std::uint8_t tx_entries;
+        bool safety_frames;
+    };
+    const Case cases[] = {
+        {"model-list drive", Model(), 0, {}, 3, false},
+        {"two axes", kCommunicationProfileTwoAxisModel, 0, {}, 3, false},
+        {"kind 3", Model(), 3, {}, 3, false},
+        {"safety word 1, module fitted", Model(), 0, safety_word(true), 3, true},
+        {"safety word 1, module missing", Model(), 0, safety_word(false), 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind != 0) {
+            StartKind(c.kind);
+        } else {
+            StartDescribed(c.model.c_str(), c.adjust);
+        }
+        ASSERT_TRUE(m_drive);
+        EXPECT_EQ(Ask("CANOPEN.STATE"), "127 (Pre-Op)");
+        EXPECT_EQ(Stack().m_portlib_init_ret_code, 0U);
+        const auto& image =
+            dynamic_cast<EtherCat::CEtherCat&>(*m_drive->Core().GetFieldbus()).GetController().GetEeprom().GetImage();
+        const auto inputs = CommunicationProfileTest_EepromPdos(image, 50);
+        const auto outputs = CommunicationProfileTest_EepromPdos(image, 51);
+        ASSERT_EQ(inputs.count(0x1A00), 1U);
+        EXPECT_EQ(inputs.at(0x1A00).entries, c.tx_entries);
+        EXPECT_EQ(inputs.at(0x1A00).flags, 0x0002);
+        EXPECT_EQ(inputs.at(0x1A00).sync_manager, 3);
+        ASSERT_EQ(inputs.count(0x1B00), 1U);
+        EXPECT_EQ(inputs.at(0x1B00).flags, 0x0010);
+        EXPECT_EQ(inputs.at(0x1B00).sync_manager, 0xFF);
+        ASSERT_EQ(outputs.count(0x1600), 1U);
+        EXPECT_EQ(outputs.at(0x1600).flags, 0x0002);
+        EXPECT_EQ(outputs.at(0x1600).sync_manager, 2);
+        EXPECT_EQ(inputs.count(0x1A50) + outputs.count(0x1650), 0U);
+        EXPECT_EQ(Find(0x1650, 0) != nullptr, c.safety_frames);
+        if (c.safety_frames) {
+            // No safety device answers a parameter revision: the revision-2
+            // bit of the frame is a gap.
+            EXPECT_EQ(Read(0x1650, 25), "1");
+            EXPECT_NE(Find(0x1A50, 0)->GetFirstEnumValue(), 0U);
+        }
+        StopDescribed();
     }
 }
 

@@ -346,6 +346,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
         constexpr std::uint32_t connection_type = 0;
         m_profiles.push_back(std::make_unique<CanOpen::CSafetyProfile>(
             axis_count, 0, connection_type == kCanOpenStack_ConnectionType3));
+        m_has_safety_profile = true;
     }
     m_profiles.push_back(std::make_unique<CanOpen::CModularDeviceProfile>(info));
 
@@ -502,6 +503,12 @@ void CCanOpenStack::CreateKeywordObjects(CCommandList& list, std::unique_ptr<Saf
 {
     for (const auto& profile : m_profiles) {
         profile->CreateObjects(*m_dictionary, list, &safety_system);
+    }
+    // A description that declares the safety module while the module is
+    // missing still gets the safety frames' descriptions: they belong to
+    // the safety modules, not to the device, with or without the card.
+    if (!m_has_safety_profile) {
+        CanOpen::CSafetyProfile::AssignSafetyFramesToModules(*m_dictionary);
     }
     CreateTableObjects(list);
     if (tessaform != nullptr) {

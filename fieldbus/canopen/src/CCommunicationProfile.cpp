@@ -88,6 +88,9 @@ CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& 
     CommProfile_CopyText(m_hardware_version, system_info.GetControlFactoryParams().HardwareRevision().GetText());
     CommProfile_CopyText(m_software_version, system_info.GetFirmwareVersion());
     m_serial_number = SerialNumberFromText(system_info.GetSerialNumber());
+    if ((SafetyFittedValue() & 1U) != 0) {
+        BuildFsoeMappings(system_info.GetAxisCount(), m_fsoe_rx_mappings, m_fsoe_tx_mappings);
+    }
 }
 
 std::uint32_t CCommunicationProfile::SerialNumberFromText(const char* text)
@@ -190,6 +193,7 @@ void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CComman
     CreateIdentityObjects(dictionary);
     CreateConsoleObjects(dictionary);
     CreatePdoObjects(dictionary);
+    CreateFsoeDescriptions(dictionary, context);
 }
 
 // One read-write VAR per basic integer type, receive-mappable over its full

@@ -89,6 +89,8 @@ public:
     const std::vector<std::uint16_t>& GetTxPdoList() const { return m_tx_pdo_list; }
     const MappingTable& GetRxFixedMappings() const { return m_rx_fixed_mappings; }
     const MappingTable& GetTxFixedMappings() const { return m_tx_fixed_mappings; }
+    const MappingTable& GetFsoeRxMappings() const { return m_fsoe_rx_mappings; }
+    const MappingTable& GetFsoeTxMappings() const { return m_fsoe_tx_mappings; }
     const MappingSlots& GetRxMappings() const { return m_rx_mappings; }
     const MappingSlots& GetTxMappings() const { return m_tx_mappings; }
     const std::array<std::uint8_t, CONFIGURABLE_PDOS>& GetRxMappingCounts() const { return m_rx_mapping_count; }
@@ -99,6 +101,16 @@ public:
     std::uint8_t GetTxAssignCount() const { return m_tx_assign_count; }
     std::uint8_t GetRxProcessDataSize() const { return m_rx_process_data_size; }
     std::uint8_t GetTxProcessDataSize() const { return m_tx_process_data_size; }
+
+    // ---- FSoE PDOs ----
+    static constexpr std::uint16_t FSOE_RX_PDO = 0x1650;
+    static constexpr std::uint16_t FSOE_TX_PDO = 0x1A50;
+    // The safety frames of axis 1 (and of axis 2 when `axes` is above 1,
+    // its objects at their axis-2 indices) into the two tables.
+    static void BuildFsoeMappings(std::uint8_t axes, MappingTable& rx, MappingTable& tx);
+    // Safety parameters of revision 1 lack two of the frames' bits: below
+    // revision 2 they become 1-bit gaps.
+    static void AdjustFsoeMappingsToRevision(std::uint8_t revision, MappingTable& rx, MappingTable& tx);
 
     // The rules behind the PDO objects (pdo 0-3, slot 0-based).
     EStatus WriteMappingCount(std::uint8_t direction, std::size_t pdo, std::uint8_t count);
@@ -147,6 +159,7 @@ private:
     void CreatePdoMappingObjects(CObjectDictionary& dictionary, std::uint8_t direction);
     void CreateAssignmentObjects(CObjectDictionary& dictionary, std::uint8_t direction);
     void CreateFixedDescriptions(CObjectDictionary& dictionary, const MappingTable& table, const char* prefix);
+    void CreateFsoeDescriptions(CObjectDictionary& dictionary, SafetyContext context);
     // Stores a value into the protocol core's copy of a dictionary object.
     void StoreCoreValue(std::uint16_t index, std::uint8_t sub_index, std::uint32_t value);
     bool StackInSafeOpOrOp() const;
@@ -192,6 +205,8 @@ private:
     std::vector<std::uint16_t> m_tx_pdo_list;
     MappingTable m_rx_fixed_mappings;
     MappingTable m_tx_fixed_mappings;
+    MappingTable m_fsoe_rx_mappings;
+    MappingTable m_fsoe_tx_mappings;
     MappingSlots m_rx_mappings;
     MappingSlots m_tx_mappings;
     std::array<std::uint8_t, CONFIGURABLE_PDOS> m_rx_mapping_count{};

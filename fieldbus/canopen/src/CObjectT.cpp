@@ -8,6 +8,7 @@
 #include "CDigitalIo.h"
 #include "CFpgaDigitalIO.h"
 #include "CObjectDictionary.h"
+#include "CanCore.h"
 
 namespace CanOpen {
 
@@ -154,6 +155,16 @@ EStatus CObjectNumElements::AddSubIndex(CObject& object, std::uint8_t sub_index)
     std::uint32_t place = m_used_bytes + padding;
     if (ObjectT_IsPdoCommunicationIndex(m_index)) {
         place -= ObjectT_RecordShift(sub_index);
+    }
+    // A numeric value goes where the protocol core reads it: the core packs
+    // the values of an index more tightly than they are reserved here (two
+    // 8-bit or 16-bit elements follow each other), so its place always lies
+    // within the reserved bytes.
+    if ((added.access_flags & FLAG_NUMERIC) != 0) {
+        const auto core_place = static_cast<std::uint32_t>(CanCoreValueAddress(m_entry, sub_index) - m_entry.values);
+        if (core_place + size <= m_value_capacity) {
+            place = core_place;
+        }
     }
     if (added.type_code == TYPE_STRING || added.default_value == nullptr) {
         std::memset(m_entry.values + place, 0, size);

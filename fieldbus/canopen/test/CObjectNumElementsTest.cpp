@@ -90,8 +90,12 @@ TEST(CanOpenNumElements, ValuesArePackedWhereTheProtocolCoreReadsThem)
     };
     const std::vector<SCase> cases = {
         {"three UNSIGNED32", 0x1600, 8, {{5, 4, 4}, {5, 4, 8}, {5, 4, 12}}, 16},
-        {"two UNSIGNED16", 0x2000, 8, {{3, 2, 2}, {3, 2, 6}}, 8},
-        {"an UNSIGNED8 after the count", 0x2000, 9, {{2, 1, 3}, {5, 4, 4}}, 8},
+        // Narrow elements follow each other, as the core reads them, in
+        // room reserved as if each ended on a multiple of 4 bytes.
+        {"two UNSIGNED16", 0x2000, 8, {{3, 2, 2}, {3, 2, 4}}, 8},
+        {"four UNSIGNED8", 0x1C00, 8, {{2, 1, 1}, {2, 1, 2}, {2, 1, 3}, {2, 1, 4}}, 16},
+        {"an UNSIGNED8 after the count", 0x2000, 9, {{2, 1, 1}, {5, 4, 4}}, 8},
+        {"an UNSIGNED16 after an UNSIGNED32", 0x10F1, 9, {{5, 4, 4}, {3, 2, 8}}, 12},
         {"PDO communication record",
          0x1800,
          9,
