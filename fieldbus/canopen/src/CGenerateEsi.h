@@ -175,7 +175,10 @@ private:
     std::uint8_t m_sm2_default_size;
     std::uint8_t m_sm3_default_size;
     std::unique_ptr<Safety::CSafetySystem>* m_safety_device;
+    // Where text goes: the document, or the module text area while a module
+    // is written.
     CCharBuf* m_output;
+    CCharBuf* m_document;
     // Set while an SRA module is written: 0xE901/0xE911 sub 8 default is 4.
     bool m_current_module_sra = false;
     EsiModuleDefinitions m_module_definitions;
