@@ -1,6 +1,7 @@
 #include "EsiModuleDefinitions.h"
 
 #include "AssertException.h"
+#include "CModularDeviceProfile.h"
 #include "CObjectDictionary.h"
 #include "Safety/SafetyModuleIdentifiers.h"
 
@@ -175,13 +176,13 @@ std::vector<EsiModule> EsiModuleDefinitions::BuildModuleList(const EsiModuleList
         modules.push_back(std::move(module));
     };
     if (inputs.x22_fitted) {
-        add_connector(X22_MODULE, "X22 Connector");
+        add_connector(CanOpen::CModularDeviceProfile::MODULE_X22, "X22 Connector");
     }
     if (inputs.x23_fitted) {
-        add_connector(X23_MODULE, "X23 Connector");
+        add_connector(CanOpen::CModularDeviceProfile::MODULE_X23, "X23 Connector");
     }
     if (inputs.x2_x5_fitted) {
-        add_connector(X2_X5_MODULE, "X2/X5 Connector");
+        add_connector(CanOpen::CModularDeviceProfile::MODULE_X2_X5, "X2/X5 Connector");
     }
     return modules;
 }

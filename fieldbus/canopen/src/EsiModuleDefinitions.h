@@ -69,11 +69,6 @@ public:
 
     static constexpr const char* SOURCE_PATH = "fieldbus/canopen/src/EsiModuleDefinitions";
 
-    // Connector module identifiers.
-    static constexpr std::uint32_t X22_MODULE = 0x400000;
-    static constexpr std::uint32_t X23_MODULE = 0x800000;
-    static constexpr std::uint32_t X2_X5_MODULE = 0x1000000;
-
     // The drive's safety parameter table (empty until the safety parameters
     // are defined: a safety module then maps only its connection parameters).
     static std::span<const EsiSafetyParameter> DriveSafetyParameters();
