@@ -184,8 +184,7 @@ private:
     EsiModuleDefinitions m_module_definitions;
     std::vector<EsiModule> m_modules;
     std::uint32_t m_module_area_size = MODULE_AREA_SIZE;
-    // The safety parameter names' first (index, sub-index), built once per
+    // The objects by name for the safety parameter mappings, built once per
     // generation on first use.
-    std::unordered_map<std::string, std::pair<std::uint16_t, std::uint8_t>> m_parameter_names;
-    bool m_parameter_names_built = false;
+    EsiObjectNameIndex m_name_index;
 };
