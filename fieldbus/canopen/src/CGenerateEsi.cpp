@@ -268,8 +268,6 @@ EStatus CGenerateEsi::Generate()
 {
     try {
         m_output = m_document;
-        m_parameter_names.clear();
-        m_parameter_names_built = false;
         WriteText(BuildDeviceHeader(m_system_info));
         const std::uint8_t kind = GetDeviceKind();
         if (GenerateEsi_IsDriveKind(kind)) {

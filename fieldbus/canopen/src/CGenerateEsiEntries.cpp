@@ -68,10 +68,15 @@ std::uint64_t GenerateEsiEntries_ReadBytes(const void* record, std::uint32_t cou
 }
 
 // Element `which` (0 minimum, 1 maximum) of a limits record by type code.
-std::int64_t GenerateEsiEntries_Limit(const CanCoreSubEntry& sub_entry, std::uint32_t which)
+// The count at sub-index 0 of a multi-entry index keeps byte limits whatever
+// its type code says (the protocol core compares it as UNSIGNED8).
+std::int64_t GenerateEsiEntries_Limit(const CanCoreSubEntry& sub_entry, std::uint32_t which, bool count_entry)
 {
     if (sub_entry.limits == nullptr) {
         return 0;
+    }
+    if (count_entry) {
+        return static_cast<const std::uint8_t*>(sub_entry.limits)[which];
     }
     switch (sub_entry.type_code) {
     case kGenerateEsiEntries_TypeBoolean:
@@ -435,16 +440,17 @@ bool CGenerateEsi::WriteLimitsAndDefault(std::uint32_t tabs, const CanCoreEntry&
     const std::uint16_t size = sub_index != 0 ? GetBitSize(entry, sub_index, false)
                                : header_size  ? 8
                                               : GetBitSize(entry, 0, false);
+    const bool count_entry = sub_index == 0 && entry.count > 1;
     bool written = false;
     if (sub_entry.limits_supplied != 0) {
         WriteText("\r\n");
         WriteTabs(tabs);
         WriteText("<MinData>");
-        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 0)), size));
+        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 0, count_entry)), size));
         WriteText("</MinData>\r\n");
         WriteTabs(tabs);
         WriteText("<MaxData>");
-        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 1)), size));
+        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 1, count_entry)), size));
         WriteText("</MaxData>\r\n");
         written = true;
     }
