@@ -268,8 +268,7 @@ EStatus CGenerateEsi::Generate()
 {
     try {
         m_output = m_document;
-        m_parameter_names.clear();
-        m_parameter_names_built = false;
+        m_name_index = EsiObjectNameIndex();
         WriteText(BuildDeviceHeader(m_system_info));
         const std::uint8_t kind = GetDeviceKind();
         if (GenerateEsi_IsDriveKind(kind)) {
