@@ -68,10 +68,15 @@ std::uint64_t GenerateEsiEntries_ReadBytes(const void* record, std::uint32_t cou
 }
 
 // Element `which` (0 minimum, 1 maximum) of a limits record by type code.
-std::int64_t GenerateEsiEntries_Limit(const CanCoreSubEntry& sub_entry, std::uint32_t which)
+// Sub-index 0 of an index with sub-indices keeps its limits as UNSIGNED8,
+// whatever its type code says (the protocol core compares it so).
+std::int64_t GenerateEsiEntries_Limit(const CanCoreSubEntry& sub_entry, std::uint32_t which, bool count_limits)
 {
     if (sub_entry.limits == nullptr) {
         return 0;
+    }
+    if (count_limits) {
+        return static_cast<const std::uint8_t*>(sub_entry.limits)[which];
     }
     switch (sub_entry.type_code) {
     case kGenerateEsiEntries_TypeBoolean:
@@ -440,11 +445,11 @@ bool CGenerateEsi::WriteLimitsAndDefault(std::uint32_t tabs, const CanCoreEntry&
         WriteText("\r\n");
         WriteTabs(tabs);
         WriteText("<MinData>");
-        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 0)), size));
+        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 0, sub_index == 0 && entry.count > 1)), size));
         WriteText("</MinData>\r\n");
         WriteTabs(tabs);
         WriteText("<MaxData>");
-        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 1)), size));
+        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 1, sub_index == 0 && entry.count > 1)), size));
         WriteText("</MaxData>\r\n");
         written = true;
     }

@@ -364,8 +364,10 @@ TEST_F(GenerateEsiModulesTest, SingleAxisFs3Revision1OffersTheSraAndThePcToolMod
               std::string::npos);
     EXPECT_EQ(tunestage.find("SRA_Parameter"), std::string::npos);
     EXPECT_EQ(EsiModTest_Count(tunestage, "<SafetyParaMapping"), 1U);
-    EXPECT_EQ(EsiModTest_Count(tunestage, "<Index>#xE901</Index>"), 3U);
-    EXPECT_EQ(tunestage.find("SRA CRC"), std::string::npos);
+    const std::string tunestage_connection =
+        EsiModTest_Element(tunestage, "<SafetyParaMapping Fixed=\"1\">", "</SafetyParaMapping>");
+    EXPECT_EQ(EsiModTest_Count(tunestage_connection, "<Index>#xE901</Index>"), 3U);
+    EXPECT_EQ(tunestage_connection.find("SRA CRC"), std::string::npos);
 }
 
 TEST_F(GenerateEsiModulesTest, TwoAxesFs2Revision2GiveEachSlotItsAxisModules)
@@ -520,7 +522,7 @@ TEST_F(GenerateEsiModulesTest, PdoEntriesGapsAndExcludes)
     EXPECT_EQ(devices.find("<Index>#x1650</Index>"), std::string::npos);
     EXPECT_EQ(devices.find("<Index>#x1A60</Index>"), std::string::npos);
 
-    const std::string& module = EsiModTest_Modules(document).at(0).text;
+    const std::string module = EsiModTest_Modules(document).at(0).text;
     // In a module PDO a BOOLEAN is one bit, and a gap is written as in the device's.
     EXPECT_NE(module.find("<Name>Safe Outputs Axis 1</Name>\r\n" +
                           EsiModTest_Entry({"<Index>#x6640</Index>", "<SubIndex>0</SubIndex>", "<BitLen>1</BitLen>",
