@@ -68,14 +68,14 @@ std::uint64_t GenerateEsiEntries_ReadBytes(const void* record, std::uint32_t cou
 }
 
 // Element `which` (0 minimum, 1 maximum) of a limits record by type code.
-// Sub-index 0 of an index with sub-indices keeps its limits as UNSIGNED8,
-// whatever its type code says (the protocol core compares it so).
-std::int64_t GenerateEsiEntries_Limit(const CanCoreSubEntry& sub_entry, std::uint32_t which, bool count_limits)
+// The count at sub-index 0 of a multi-entry index keeps byte limits whatever
+// its type code says (the protocol core compares it as UNSIGNED8).
+std::int64_t GenerateEsiEntries_Limit(const CanCoreSubEntry& sub_entry, std::uint32_t which, bool count_entry)
 {
     if (sub_entry.limits == nullptr) {
         return 0;
     }
-    if (count_limits) {
+    if (count_entry) {
         return static_cast<const std::uint8_t*>(sub_entry.limits)[which];
     }
     switch (sub_entry.type_code) {
@@ -440,16 +440,17 @@ bool CGenerateEsi::WriteLimitsAndDefault(std::uint32_t tabs, const CanCoreEntry&
     const std::uint16_t size = sub_index != 0 ? GetBitSize(entry, sub_index, false)
                                : header_size  ? 8
                                               : GetBitSize(entry, 0, false);
+    const bool count_entry = sub_index == 0 && entry.count > 1;
     bool written = false;
     if (sub_entry.limits_supplied != 0) {
         WriteText("\r\n");
         WriteTabs(tabs);
         WriteText("<MinData>");
-        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 0, sub_index == 0 && entry.count > 1)), size));
+        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 0, count_entry)), size));
         WriteText("</MinData>\r\n");
         WriteTabs(tabs);
         WriteText("<MaxData>");
-        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 1, sub_index == 0 && entry.count > 1)), size));
+        WriteText(LittleEndianHex(static_cast<std::uint64_t>(GenerateEsiEntries_Limit(sub_entry, 1, count_entry)), size));
         WriteText("</MaxData>\r\n");
         written = true;
     }
