@@ -268,6 +268,7 @@ EStatus CGenerateEsi::Generate()
 {
     try {
         m_output = m_document;
+        m_name_index = EsiObjectNameIndex();
         WriteText(BuildDeviceHeader(m_system_info));
         const std::uint8_t kind = GetDeviceKind();
         if (GenerateEsi_IsDriveKind(kind)) {
