@@ -60,7 +60,7 @@ TEST_F(EtherCatProgramTest, TheSlaveStartsInInitWithItsKeywords)
               "Shift time too short count: 0\r\nTX count: 0\r\nEMCY count: 0\r\nSDO count: 0\r\nTx-PDO count: 0\r\n"
               "SDO aborts: 0\r\nProcess Data watchdog [ms]: 0\r\nProduct code: 0x2110100 \r\n"
               "Revision number: 0xc020001\r\nFile Rev: 02_12\r\n");
-    EXPECT_EQ(Line("ECAT.PRINTESI").rfind("Error: [0001]", 0), 0U);
+    EXPECT_EQ(Line("ECAT.PRINTESI").rfind("<?xml version=\"1.0\"?>\r\n", 0), 0U);
 }
 
 TEST_F(EtherCatProgramTest, KeywordWritesFollowTheirRules)

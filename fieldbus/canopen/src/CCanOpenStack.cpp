@@ -12,6 +12,7 @@
 #include "CDebugVariable.h"
 #include "CDriveProfile.h"
 #include "CFpgaSafetyUart.h"
+#include "CGenerateEsi.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
 #include "CModularDeviceProfile.h"
@@ -665,9 +666,13 @@ EStatus CCanOpenStack::AddMappedKeywordObject(std::uint16_t index, CCommand& com
     return STATUS_SUCCESS;
 }
 
-EStatus CCanOpenStack::PrintEsi(CCharBuf& /*output*/)
+EStatus CCanOpenStack::PrintEsi(CCharBuf& output)
 {
-    return CmdStatus::UnknownFault;
+    CSystemInfo& info = m_hw.GetSystemInfo();
+    CGenerateEsi generator(output, info.GetAxisCount(), m_hw.m_safety_option_word == SAFETY_OPTION_MODULE, info,
+                           m_safety_system, m_communication_profile->GetRxProcessDataSize(),
+                           m_communication_profile->GetTxProcessDataSize());
+    return generator.Generate();
 }
 
 std::uint32_t CCanOpenStack::InitializeCore() { return CanCoreInit(); }

@@ -151,8 +151,9 @@ public:
     // 137 when the keyword's type has no object form.
     EStatus AddMappedKeywordObject(std::uint16_t index, CCommand& command, std::uint8_t pdo_mapping,
                                    std::uint8_t milli_mode);
-    // The getter of ECAT.PRINTESI: the slave information document does not
-    // exist yet, so it answers 1 and prints nothing. Runs on service_thread.
+    // The getter of ECAT.PRINTESI: streams the slave information document of
+    // the drive as it is now into `output`; 1 (output cleared, failure
+    // logged) when the document cannot be written. Runs on service_thread.
     EStatus PrintEsi(CCharBuf& output);
     // The command handler of the stack, the SDO sequencer, the PDO handler
     // and the device profile (main, while the drive core builds).

@@ -31,8 +31,8 @@ namespace Ids = Safety::SafetyModuleIdentifiers;
 
 CModularDeviceProfile::CModularDeviceProfile(CSystemInfo& system_info) : m_system_info(system_info)
 {
-    if (IsSafetyCardFitted()) {
-        const bool fs3 = IsFs3();
+    if (IsSafetyCardFitted(m_system_info)) {
+        const bool fs3 = IsFs3(m_system_info);
         if (system_info.GetAxisCount() == 2) {
             m_module_idents.push_back(fs3 ? Ids::M8 : Ids::M1);
             m_module_idents.push_back(fs3 ? Ids::M9 : Ids::M3);
@@ -40,42 +40,42 @@ CModularDeviceProfile::CModularDeviceProfile(CSystemInfo& system_info) : m_syste
             m_module_idents.push_back(fs3 ? Ids::M7 : Ids::M2);
         }
     }
-    if (IsX22Fitted()) {
+    if (IsX22Fitted(m_system_info)) {
         m_module_idents.push_back(MODULE_X22);
     }
-    if (IsX23Fitted()) {
+    if (IsX23Fitted(m_system_info)) {
         m_module_idents.push_back(MODULE_X23);
     }
-    if (IsX2X5Fitted()) {
+    if (IsX2X5Fitted(m_system_info)) {
         m_module_idents.push_back(MODULE_X2_X5);
     }
 }
 
-bool CModularDeviceProfile::IsSafetyCardFitted() const
+bool CModularDeviceProfile::IsSafetyCardFitted(const CSystemInfo& system_info)
 {
-    return m_system_info.GetControlFactoryParams().GetSafetyType() == kModularDevice_SafetyTypeMonitor;
+    return system_info.GetControlFactoryParams().GetSafetyType() == kModularDevice_SafetyTypeMonitor;
 }
 
-bool CModularDeviceProfile::IsFs3() const
+bool CModularDeviceProfile::IsFs3(const CSystemInfo& system_info)
 {
-    const char* model = m_system_info.GetModelNumber();
+    const char* model = system_info.GetModelNumber();
     return model != nullptr && std::strlen(model) > kModularDevice_ModelSafetyPosition &&
            model[kModularDevice_ModelSafetyPosition] == kModularDevice_ModelSafetyFs3;
 }
 
-bool CModularDeviceProfile::IsX22Fitted() const
+bool CModularDeviceProfile::IsX22Fitted(const CSystemInfo& system_info)
 {
-    return m_system_info.IsConnectorUsed(22);
+    return system_info.IsConnectorUsed(22);
 }
 
-bool CModularDeviceProfile::IsX23Fitted() const
+bool CModularDeviceProfile::IsX23Fitted(const CSystemInfo& system_info)
 {
-    return m_system_info.IsConnectorUsed(23);
+    return system_info.IsConnectorUsed(23);
 }
 
-bool CModularDeviceProfile::IsX2X5Fitted() const
+bool CModularDeviceProfile::IsX2X5Fitted(const CSystemInfo& system_info)
 {
-    return m_system_info.IsConnectorUsed(2) || m_system_info.IsConnectorUsed(5);
+    return system_info.IsConnectorUsed(2) || system_info.IsConnectorUsed(5);
 }
 
 void CModularDeviceProfile::CreateObjects(CObjectDictionary& dictionary, CCommandList& list,
@@ -150,9 +150,9 @@ EStatus CModularDeviceProfile::SetModuleIdent(std::uint32_t ident, std::uint16_t
         std::uint32_t ident;
         bool fitted;
         const char* text;
-    } connectors[] = {{MODULE_X22, IsX22Fitted(), "Module set to X22 but X22 not fitted"},
-                      {MODULE_X23, IsX23Fitted(), "Module set to X23 but X23 not fitted"},
-                      {MODULE_X2_X5, IsX2X5Fitted(), "Module set to X2 but X2 not fitted"}};
+    } connectors[] = {{MODULE_X22, IsX22Fitted(m_system_info), "Module set to X22 but X22 not fitted"},
+                      {MODULE_X23, IsX23Fitted(m_system_info), "Module set to X23 but X23 not fitted"},
+                      {MODULE_X2_X5, IsX2X5Fitted(m_system_info), "Module set to X2 but X2 not fitted"}};
     bool connector = false;
     for (const auto& c : connectors) {
         if (ident == c.ident) {
@@ -163,11 +163,11 @@ EStatus CModularDeviceProfile::SetModuleIdent(std::uint32_t ident, std::uint16_t
             connector = true;
         }
     }
-    if (!connector && IsSafetyCardFitted()) {
+    if (!connector && IsSafetyCardFitted(m_system_info)) {
         // Only the axis's own two modules are accepted, each alone or of the
         // second parameter revision: a value with further bits set would
         // otherwise switch the parameter source and be stored.
-        const bool fs3 = IsFs3();
+        const bool fs3 = IsFs3(m_system_info);
         const bool dual = m_system_info.GetAxisCount() == 2;
         std::uint32_t pc_tool = 0;
         std::uint32_t sra = 0;

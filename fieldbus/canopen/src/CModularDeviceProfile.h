@@ -54,13 +54,15 @@ public:
 
     const std::vector<std::uint32_t>& GetModuleIdents() const { return m_module_idents; }
 
-private:
-    bool IsSafetyCardFitted() const;
-    bool IsFs3() const;
-    bool IsX22Fitted() const;
-    bool IsX23Fitted() const;
-    bool IsX2X5Fitted() const;
+    // What the board carries, from its description: the safety card, an
+    // FS3 card (else FS2), and the option connectors.
+    static bool IsSafetyCardFitted(const CSystemInfo& system_info);
+    static bool IsFs3(const CSystemInfo& system_info);
+    static bool IsX22Fitted(const CSystemInfo& system_info);
+    static bool IsX23Fitted(const CSystemInfo& system_info);
+    static bool IsX2X5Fitted(const CSystemInfo& system_info);
 
+private:
     std::vector<std::uint32_t> m_module_idents;
     CSystemInfo& m_system_info;
     CCommandList* m_command_list = nullptr;

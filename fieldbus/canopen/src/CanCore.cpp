@@ -446,6 +446,11 @@ void CanCoreResetHooks() { cancore::g_hooks = CanCoreHooks{}; }
 
 // ---- entries and values ----
 
+std::span<const CanCoreEntry> CanCoreGetStaticEntries()
+{
+    return {s_canCoreStaticEntries, kCanCore_StaticCount};
+}
+
 CanCoreEntry* CanCoreFindEntry(std::uint16_t index)
 {
     if (CanOpen::CObjectDictionary* dictionary = CanOpen::CObjectDictionary::GetInstance()) {

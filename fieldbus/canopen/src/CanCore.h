@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "CObject.h"
 
@@ -186,6 +187,9 @@ void CanCoreClear();
 // ---- entries and values ----
 // The entry of an index (dictionary first, then the static table), or null.
 CanCoreEntry* CanCoreFindEntry(std::uint16_t index);
+// The core's own entries, in ascending index order (the device description
+// lists them with the dictionary's objects).
+std::span<const CanCoreEntry> CanCoreGetStaticEntries();
 // 22 no entry, 23 no such sub-index; else the value's address and size.
 std::uint8_t CanCoreLocateValue(std::uint16_t index, std::uint8_t sub_index, std::uint8_t*& address,
                                 std::uint32_t& size);
