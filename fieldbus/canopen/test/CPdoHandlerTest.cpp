@@ -16,6 +16,7 @@
 #include "CControlFactoryParams.h"
 #include "CHwInterface.h"
 #include "CObjectT.h"
+#include "CObjectDictionaryHelper.h"
 #include "CSystemInfo.h"
 #include "CanCoreTestBench.h"
 #include "ParameterFileTypes.h"
