@@ -508,6 +508,20 @@ TEST_F(GenerateEsiModulesTest, AModuleBeyondItsTextAreaFailsTheGeneration)
     EXPECT_EQ(EsiModTest_Modules(m_reply->Text()).size(), 2U);
 }
 
+TEST_F(GenerateEsiModulesTest, AModulePdoMissingFromTheDictionaryFailsTheGeneration)
+{
+    // A safety card, but a dictionary without the safety objects.
+    Describe({1, '3', true, 1, {}});
+    m_board.safety = false;
+    BuildDictionary();
+    m_board.safety = true;
+    CGenerateEsi& generator = Generator();
+    EXPECT_EQ(generator.Generate(), 1);
+    EXPECT_TRUE(m_reply->Text().empty());
+    EXPECT_EQ(m_log.Count("list element not found for index=5712"), 1U);
+    EXPECT_EQ(m_log.Count("file: fieldbus/canopen/src/CGenerateEsi line: "), 1U);
+}
+
 TEST_F(GenerateEsiModulesTest, PdoEntriesGapsAndExcludes)
 {
     Describe({2, '3', true, 1, {}});
