@@ -5,11 +5,13 @@
 // too large for its text area fails the generation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CCommandList.h"
@@ -20,10 +22,11 @@
 #include "CObjectDictionaryHelper.h"
 #include "CSystemInfo.h"
 #include "CollectingReply.h"
-#include "EnumDescription.h"
+#include "EsiDocumentCheck.h"
 #include "EsiModuleDefinitions.h"
 #include "ParameterFileTypes.h"
 #include "Safety/CSafeMotionMonitor.h"
+#include "Safety/SafetyEnumDataTypes.h"
 #include "Safety/SafetyModuleIdentifiers.h"
 #include "ScopedLogCapture.h"
 
@@ -187,11 +190,14 @@ protected:
         }
     }
 
-    static std::vector<EnumValueText> Members(std::uint8_t axis, const std::string& text = {})
+    // The axis's safety modules (only its SRA modules with `sra_only`).
+    static std::vector<EnumValueText> Members(std::uint8_t axis, const std::string& text = {}, bool sra_only = false)
     {
         std::vector<EnumValueText> members;
         for (const std::uint32_t id : kEsiModTest_AxisModules[axis - 1]) {
-            members.emplace_back(id, text);
+            if (!sra_only || (id & 0x50000U) != 0) {
+                members.emplace_back(id, text);
+            }
         }
         return members;
     }
@@ -254,8 +260,11 @@ protected:
             Helper::SetEnumInfo(dictionary, parameters, 0, Members(axis));
             Helper::AddVariableObject<std::uint8_t>(dictionary, "Safe stop mode - " + suffix, parameters + 1, 0,
                                                     ACCESS_READ_ONLY, &m_units, 1, 0);
-            Helper::SetEnumInfo(dictionary, parameters + 1, 0, Members(axis));
-            dictionary.Find(static_cast<std::uint16_t>(parameters + 1), 0)->m_enum_description = &m_stop_modes;
+            // An enumeration of the safety module: its data type is
+            // described in the SRA modules only.
+            Helper::SetEnumInfo(dictionary, parameters + 1, 0, Members(axis, {}, true));
+            dictionary.Find(static_cast<std::uint16_t>(parameters + 1), 0)->m_enum_description =
+                Safety::FindSafetyEnumDataType(1);
             Variable16(parameters + 2, 0, "Safe ramp - " + suffix, 5);
             Helper::SetEnumInfo(dictionary, parameters + 2, 0, Members(axis));
         }
@@ -272,10 +281,25 @@ protected:
         return *m_generator;
     }
 
+    // The document, which the independent checks accept, except that the
+    // X22 and X23 slots are offered even when the connector (and so its
+    // module) is missing.
     std::string Generate()
     {
         EXPECT_EQ(Generator().Generate(), STATUS_SUCCESS);
-        return m_reply->Text();
+        const std::string document = m_reply->Text();
+        const EsiDocumentCheck check = EsiDocumentCheck::Run(document);
+        if (!check.skipped) {
+            std::string expected;
+            for (const auto& [connector, ident] : {std::pair{22, "#x400000"}, std::pair{23, "#x800000"}}) {
+                if (std::find(m_board.connectors.begin(), m_board.connectors.end(), connector) ==
+                    m_board.connectors.end()) {
+                    expected += std::string("Slot ModuleIdent ") + ident + " names no Module\n";
+                }
+            }
+            EXPECT_EQ(check.output.substr(0, check.output.find("(document kept")), expected);
+        }
+        return document;
     }
 
     std::vector<std::uint32_t> ModuleIdents() const
@@ -298,7 +322,6 @@ protected:
     std::uint8_t m_units = 2;
     bool m_flag = false;
     std::int32_t m_position = 0;
-    EnumDescription m_stop_modes{"DT0801EN08", {{0, "Off"}, {1, "On"}}};
     std::unique_ptr<CObjectDictionary> m_dictionary;
     std::unique_ptr<CollectingReply> m_reply;
     std::unique_ptr<CGenerateEsi> m_generator;
@@ -353,7 +376,7 @@ TEST_F(GenerateEsiModulesTest, SingleAxisFs3Revision1OffersTheSraAndThePcToolMod
         EsiModTest_Element(sra, "<SafetyParaMapping SRA_Parameter=\"1\">", "</SafetyParaMapping>");
     EXPECT_NE(parameters.find("<Index>#x1E02</Index>"), std::string::npos);
     EXPECT_NE(parameters.find("<Name>Safe speed limit - Axis 1</Name>"), std::string::npos);
-    EXPECT_NE(parameters.find("<Name>Safe stop mode - Axis 1</Name>\r\n\t\t\t\t\t\t<DataType>DT0801EN08</DataType>"),
+    EXPECT_NE(parameters.find("<Name>Safe stop mode - Axis 1</Name>\r\n\t\t\t\t\t\t<DataType>DT0800EN08</DataType>"),
               std::string::npos);
     EXPECT_NE(parameters.find("<Name>Safe global timeout</Name>"), std::string::npos);
     EXPECT_EQ(parameters.find("Safe ramp"), std::string::npos);
@@ -408,9 +431,10 @@ TEST_F(GenerateEsiModulesTest, TwoAxesFs2Revision2GiveEachSlotItsAxisModules)
     EXPECT_EQ(parameters.find("Safe global timeout"), std::string::npos);
     EXPECT_EQ(parameters.find("Safe cam limit"), std::string::npos) << "FS3 only";
     // Second-axis modules name the enumeration types of their objects DT09xx.
-    EXPECT_NE(parameters.find("<DataType>DT0901EN08</DataType>"), std::string::npos);
-    EXPECT_EQ(axis2.find("DT0801EN08"), std::string::npos);
-    EXPECT_NE(modules[0].text.find("<DataType>DT0801EN08</DataType>"), std::string::npos);
+    EXPECT_NE(parameters.find("<DataType>DT0900EN08</DataType>"), std::string::npos);
+    EXPECT_NE(axis2.find("<Name>DT0900EN08</Name>"), std::string::npos);
+    EXPECT_EQ(axis2.find("DT0800EN08"), std::string::npos);
+    EXPECT_NE(modules[0].text.find("<DataType>DT0800EN08</DataType>"), std::string::npos);
 }
 
 namespace {
@@ -482,6 +506,20 @@ TEST_F(GenerateEsiModulesTest, AModuleBeyondItsTextAreaFailsTheGeneration)
     CGenerateEsi& whole = Generator();
     EXPECT_EQ(whole.Generate(), STATUS_SUCCESS);
     EXPECT_EQ(EsiModTest_Modules(m_reply->Text()).size(), 2U);
+}
+
+TEST_F(GenerateEsiModulesTest, AModulePdoMissingFromTheDictionaryFailsTheGeneration)
+{
+    // A safety card, but a dictionary without the safety objects.
+    Describe({1, '3', true, 1, {}});
+    m_board.safety = false;
+    BuildDictionary();
+    m_board.safety = true;
+    CGenerateEsi& generator = Generator();
+    EXPECT_EQ(generator.Generate(), 1);
+    EXPECT_TRUE(m_reply->Text().empty());
+    EXPECT_EQ(m_log.Count("list element not found for index=5712"), 1U);
+    EXPECT_EQ(m_log.Count("file: fieldbus/canopen/src/CGenerateEsi line: "), 1U);
 }
 
 TEST_F(GenerateEsiModulesTest, PdoEntriesGapsAndExcludes)
