@@ -51,22 +51,10 @@ constexpr const char* kGenerateEsi_Dc =
     "\t\t\t\t\t</OpMode>\r\n"
     "\t\t\t\t</Dc>\r\n";
 
-// The EEPROM of the one- and two-axis drives (the same text, kept twice so
-// that either can change on its own). Category 2048 holds the drive's
-// catalogue type-code pattern "VRX7T-XPEXVX-XXAX-XXXX" as hexadecimal ASCII.
-constexpr const char* kGenerateEsi_EepromSingleAxis =
-    "\t\t\t\t<Eeprom>\r\n"
-    "\t\t\t\t\t<ByteSize>3072</ByteSize>\r\n"
-    "\t\t\t\t\t<ConfigData>800C246600000101</ConfigData>\r\n"
-    "\t\t\t\t\t<BootStrap>00180004001c0004</BootStrap>\r\n"
-    "\t\t\t\t\t<Category>\r\n"
-    "\t\t\t\t\t\t<CatNo>2048</CatNo>\r\n"
-    "\t\t\t\t\t\t<Data>56525837542D5850455856582D585841582D58585858</Data>\r\n"
-    "\t\t\t\t\t</Category>\r\n"
-    "\t\t\t\t</Eeprom>\r\n"
-    "\t\t\t</Device>\r\n"
-    "\t\t</Devices>\r\n";
-constexpr const char* kGenerateEsi_EepromDualAxis =
+// The EEPROM of the one- and two-axis drives (one text for both). Category
+// 2048 holds the drive's catalogue type-code pattern "VRX7T-XPEXVX-XXAX-XXXX"
+// as hexadecimal ASCII.
+constexpr const char* kGenerateEsi_EepromDrive =
     "\t\t\t\t<Eeprom>\r\n"
     "\t\t\t\t\t<ByteSize>3072</ByteSize>\r\n"
     "\t\t\t\t\t<ConfigData>800C246600000101</ConfigData>\r\n"
@@ -610,10 +598,8 @@ void CGenerateEsi::WriteEeprom()
     // the document stays well-formed.
     if (GetDeviceKind() == DEVICE_KIND_POWER_SUPPLY) {
         WriteText(kGenerateEsi_EepromPowerSupply);
-    } else if (m_axis_count == 1) {
-        WriteText(kGenerateEsi_EepromSingleAxis);
-    } else if (m_axis_count == 2) {
-        WriteText(kGenerateEsi_EepromDualAxis);
+    } else if (m_axis_count == 1 || m_axis_count == 2) {
+        WriteText(kGenerateEsi_EepromDrive);
     } else {
         WriteText(kGenerateEsi_DeviceClose);
     }
