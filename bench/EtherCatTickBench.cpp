@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "../fieldbus/ethercat/src/CEtherCat.h"
 #include "CCommandList.h"
+#include "CControlFactoryParams.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusFake.h"
 #include "CHwInterface.h"
@@ -19,7 +21,9 @@
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
 #include "CSafetySystem.h"
+#include "CSystemInfo.h"
 #include "CWriteOnlyCommand.h"
+#include "ParameterFileTypes.h"
 #include "RatioMain.h"
 #include "ServiceQueue.h"
 
@@ -31,6 +35,23 @@ constexpr std::uint16_t kInputs = 0x1300;
 
 double g_tick_ns = 0;
 double g_writes_ns = 0;
+
+// A device kind without PDO defaults, set before the stack is built: the
+// default PDOs would map drive objects that the empty profile below does
+// not create.
+bool DescribeBoardWithoutPdos(CHwInterface& hw)
+{
+    const std::uint8_t kind = 0;
+    return hw.GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(ParamType::U8, 1, &kind) ==
+           STATUS_SUCCESS;
+}
+
+// A device profile without objects of its own.
+class CEmptyProfile : public CanOpen::CProfile
+{
+public:
+    void CreateObjects(CanOpen::CObjectDictionary&, CCommandList&, CanOpen::SafetyContext) override {}
+};
 
 struct SSlave
 {
@@ -53,8 +74,24 @@ struct SSlave
                 dictionary, "input", 0x6000, sub, CanOpen::ACCESS_READ_ONLY, CanOpen::PDO_MAPPING_TX, 1,
                 CanOpen::CATEGORY_OPTIONAL, false, false, CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
                 std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&values[i]), nullptr, nullptr);
-            stack.m_mapped_tx_objects.push_back((0x6000U << 16) | (std::uint32_t{sub} << 8) | 32U);
+            entries.push_back((0x6000U << 16) | (std::uint32_t{sub} << 8) | 32U);
         }
+        // The objects mapped into TxPDO 0x1A00 as a master maps them and
+        // that PDO assigned, which builds the transmit layout.
+        stack.ReplaceDeviceProfile(std::make_unique<CEmptyProfile>());
+        ecat.RegisterCommands(object_list);
+        ecat.CreateObjects(object_list, safety, nullptr);
+        CanOpen::CCommunicationProfile& profile = stack.GetCommunicationProfile();
+        constexpr std::uint8_t kTransmit = CanOpen::CCommunicationProfile::PDO_TRANSMIT;
+        mapped = board_described && profile.WriteMappingCount(kTransmit, 0, 0) == STATUS_SUCCESS;
+        profile.SetPdoMapping(kTransmit, 0x1A00, entries);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            mapped = mapped && CanCoreWriteValue(0x1A00, static_cast<std::uint8_t>(k + 1), &entries[k], 4, true) == 0;
+        }
+        mapped = mapped && profile.WriteMappingCount(kTransmit, 0, kObjects) == STATUS_SUCCESS &&
+                 profile.WriteAssignEntry(kTransmit, 0, 0x1A00) == STATUS_SUCCESS &&
+                 dictionary.Find(0x1C13, 0)->WriteValue(1) == STATUS_SUCCESS &&
+                 stack.GetPdoHandler().GetTxLayout().size() == kObjects;
         EtherCat::CEtherCatPdo& pdo = ecat.GetController().GetPdo();
         pdo.m_syncman3_pdo_response_start_address = kInputs;
         pdo.m_syncman3_pdo_configured_length = 4 * kObjects;
@@ -62,18 +99,26 @@ struct SSlave
     }
 
     std::uint32_t values[kObjects] = {};
+    std::vector<std::uint32_t> entries;
+    bool mapped = false;
     CHwInterface hw;
+    bool board_described = DescribeBoardWithoutPdos(hw);
     vrx::CMessageQueue queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
     CFieldbusAsciiBuffer ascii{queue};
     CImageLoader loader{nullptr, hw.GetSystemInfo()};
     std::unique_ptr<Safety::CSafetySystem> safety;
     CCommandList list;
+    CCommandList object_list;
     EtherCat::CEtherCat ecat{hw, ascii, loader, nullptr, safety};
 };
 
 void BM_TickBuildingTheInputImage(benchmark::State& state)
 {
     SSlave slave;
+    if (!slave.mapped) {
+        state.SkipWithError("the input objects could not be mapped");
+        return;
+    }
     EtherCat::CEtherCatPdo& pdo = slave.ecat.GetController().GetPdo();
     for (auto _ : state) {
         const std::uint32_t before = slave.ecat.GetStack().m_tx_pdo_count;

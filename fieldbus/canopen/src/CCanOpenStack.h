@@ -261,10 +261,6 @@ public:
     std::uint16_t m_sync_error_1_count = 0;
     std::uint8_t m_sync_error_2 = 0;
     std::uint16_t m_sync_error_2_count = 0;
-    // The objects mapped into the receive (output) and transmit (input)
-    // process data, as index << 16 | sub-index << 8 | bit length.
-    std::vector<std::uint32_t> m_mapped_rx_objects;
-    std::vector<std::uint32_t> m_mapped_tx_objects;
     // The value of 0x1C32:08 / 0x1C33:08 (0 to 3).
     std::uint16_t m_get_cycle_time = 0;
     // An 8-byte item for the controller's stack-message queue.

@@ -38,13 +38,11 @@ std::uint16_t CObjectDictionary::Insert(std::unique_ptr<CObject> object)
         ObjectVector objects;
         objects.push_back(std::move(object));
         m_table.emplace(index, std::move(objects));
-        ++m_generation;
         return 0;
     }
     ObjectVector& objects = found->second;
     if (object->m_sub_index == objects.size()) {
         objects.push_back(std::move(object));
-        ++m_generation;
         return 0;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, INSERT_FAILED_TEXT, static_cast<unsigned>(index),

@@ -48,15 +48,11 @@ public:
 
     // Every index in rising order, its objects in sub-index order.
     const Table& GetTable() const { return m_table; }
-    // Changes whenever an object is inserted: lookups kept across calls stay
-    // valid while it stays the same.
-    std::uint32_t GetGeneration() const { return m_generation; }
 
 private:
     static CObjectDictionary* s_instance;
 
     Table m_table;
-    std::uint32_t m_generation = 0;
     const std::string m_no_name;
 };
 

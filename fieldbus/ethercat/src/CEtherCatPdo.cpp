@@ -193,52 +193,36 @@ void CEtherCatPdo::BuildInputImage()
         }
     };
     if (m_stack != nullptr) {
-        CanOpen::CObjectDictionary& dictionary = m_stack->GetObjectDictionary();
-        if (dictionary.GetGeneration() != m_tx_mapping_generation) {
-            m_tx_mapping_cache.fill(SMappedObject{});
-            m_tx_mapping_generation = dictionary.GetGeneration();
-        }
-        std::size_t slot = 0;
-        for (const std::uint32_t entry : m_stack->m_mapped_tx_objects) {
-            if (m_stack->GetFsoe().CopySlaveFrame(static_cast<std::uint16_t>(entry >> 16), buffer.data(),
-                                                  buffer.size(), position) == 0) {
+        for (const SPdoLayoutEntry& entry : m_stack->GetPdoHandler().GetTxLayout()) {
+            // The FSoE frame object writes its own PDOs and takes them.
+            if (m_stack->GetFsoe().CopySlaveFrame(entry.index, buffer.data(), buffer.size(), position) == 0) {
                 continue;
             }
-            const auto index = static_cast<std::uint16_t>(entry >> 16);
-            const auto sub_index = static_cast<std::uint8_t>(entry >> 8);
-            const auto length = static_cast<std::uint8_t>(entry);
-            if (index == 0) {
-                if (length <= LARGEST_BYTE_GAP) {
+            const CanOpen::CObject* object = entry.object;
+            if (object == nullptr) {
+                // A gap: whole bytes, or above 128 the complement of a bit
+                // count. An FSoE PDO left to the build (size code 0) adds
+                // nothing.
+                if (entry.size_code <= LARGEST_BYTE_GAP) {
                     flush_bits();
-                    position += length;
+                    position += entry.size_code;
                 } else {
-                    add_bits(0, static_cast<std::uint8_t>(~length));
+                    add_bits(0, static_cast<std::uint8_t>(~entry.size_code));
                 }
                 continue;
             }
             std::int64_t value = 0;
-            const CanOpen::CObject* object = nullptr;
-            if (slot < MAPPING_CACHE_SIZE && m_tx_mapping_cache[slot].entry == entry &&
-                m_tx_mapping_cache[slot].object != nullptr) {
-                object = static_cast<const CanOpen::CObject*>(m_tx_mapping_cache[slot].object);
-            } else {
-                object = dictionary.Find(index, sub_index);
-                if (slot < MAPPING_CACHE_SIZE) {
-                    m_tx_mapping_cache[slot] = {entry, object};
-                }
-            }
-            ++slot;
-            if (object != nullptr) {
-                (void)object->ReadValue(value);
-            }
-            if (length == 1) {
+            (void)object->ReadValue(value);
+            if (object->m_bit_mappable && entry.size_code == 1) {
+                // An object mapped by bits goes in as one bit.
                 add_bits(static_cast<std::uint8_t>(value & 1), 1);
                 continue;
             }
             flush_bits();
-            const std::size_t bytes = length / 8U;
-            for (std::size_t i = 0; i < bytes && position < BUFFER_SIZE; ++i) {
-                buffer[position++] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8U * i));
+            // A value has at most eight bytes; the rest of a longer entry is 0.
+            for (std::size_t i = 0; i < entry.size_code && position < BUFFER_SIZE; ++i) {
+                buffer[position++] =
+                    i < sizeof(value) ? static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8U * i)) : 0;
             }
         }
         flush_bits();

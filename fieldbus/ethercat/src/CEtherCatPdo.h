@@ -89,17 +89,6 @@ public:
     static std::array<std::uint8_t, BUFFER_SIZE> m_third_pdo_buffer;
 
 private:
-    // The dictionary objects of the transmit mapping, looked up once per
-    // mapping entry and kept while the entry stays the same.
-    static constexpr std::size_t MAPPING_CACHE_SIZE = 64;
-    struct SMappedObject
-    {
-        std::uint32_t entry = 0;
-        const void* object = nullptr;
-    };
-    std::array<SMappedObject, MAPPING_CACHE_SIZE> m_tx_mapping_cache{};
-    std::uint32_t m_tx_mapping_generation = 0;
-
     CFpgaFieldbusDouble& m_fpga_fbus;
     CCanOpenStack* m_stack = nullptr;
     CFpgaSynchTimer& m_sync_timer;

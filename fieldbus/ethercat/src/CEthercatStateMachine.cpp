@@ -571,12 +571,12 @@ void CEthercatStateMachine::PreopToSafeop()
     CEtherCatPdo& pdo = m_controller.GetPdo();
     const std::uint32_t cycle = m_fieldbus.GetCycleTime();
     pdo.m_object_limit = cycle < 4 ? 5 : cycle < 8 ? 14 : 30;
-    if (static_cast<std::uint8_t>(m_stack->m_mapped_rx_objects.size()) > pdo.m_object_limit) {
+    if (m_stack->GetPdoHandler().GetRxLayout().size() > pdo.m_object_limit) {
         LogSafeopConfiguration(TEXT_TOO_MANY_RX);
         SetAlStatus(SAFEOP, static_cast<std::uint16_t>(m_al_status | 0x0010U), CODE_OUTPUT_MAPPING);
         return;
     }
-    if (static_cast<std::uint8_t>(m_stack->m_mapped_tx_objects.size()) > pdo.m_object_limit) {
+    if (m_stack->GetPdoHandler().GetTxLayout().size() > pdo.m_object_limit) {
         LogSafeopConfiguration(TEXT_TOO_MANY_TX);
         SetAlStatus(SAFEOP, static_cast<std::uint16_t>(m_al_status | 0x0010U), CODE_INPUT_MAPPING);
         return;

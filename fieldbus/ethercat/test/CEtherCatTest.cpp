@@ -104,15 +104,34 @@ protected:
         Stack().m_rx_received = 1;
         m_ecat.Supervise4kHz();
     }
-    // The input SyncManager at 0x1300 and the objects it carries.
+    // The input SyncManager at 0x1300 and what it carries: the mapping
+    // entries in TxPDO 0x1A00 as a master writes them (count 0, entries, new
+    // count), and that PDO assigned through 0x1C13, which builds the
+    // transmit layout.
     void MapInputs(std::uint16_t length, const std::vector<std::uint32_t>& entries)
     {
         Pdo().m_syncman3_pdo_response_start_address = 0x1300;
         Pdo().m_syncman3_pdo_configured_length = length;
-        Stack().m_mapped_tx_objects = entries;
+        if (!m_objects_created) {
+            m_ecat.RegisterCommands(m_object_list);
+            m_ecat.CreateObjects(m_object_list, m_safety, nullptr);
+            m_objects_created = true;
+        }
+        CanOpen::CCommunicationProfile& profile = Stack().GetCommunicationProfile();
+        constexpr std::uint8_t kTransmit = CanOpen::CCommunicationProfile::PDO_TRANSMIT;
+        ASSERT_EQ(profile.WriteMappingCount(kTransmit, 0, 0), STATUS_SUCCESS);
+        profile.SetPdoMapping(kTransmit, 0x1A00, entries);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            ASSERT_EQ(CanCoreWriteValue(0x1A00, static_cast<std::uint8_t>(k + 1), &entries[k], 4, true), 0);
+        }
+        ASSERT_EQ(profile.WriteMappingCount(kTransmit, 0, static_cast<std::uint8_t>(entries.size())), STATUS_SUCCESS);
+        ASSERT_EQ(profile.WriteAssignEntry(kTransmit, 0, 0x1A00), STATUS_SUCCESS);
+        ASSERT_EQ(Stack().GetObjectDictionary().Find(0x1C13, 0)->WriteValue(1), STATUS_SUCCESS);
+        ASSERT_EQ(Stack().GetPdoHandler().GetTxLayout().size(), entries.size());
     }
-    // A read-only TxPDO-mappable object of the type code that reads `value`;
-    // for an object already there, its value changes. An index of
+    // A read-only TxPDO-mappable object of the type code that reads `value`
+    // (a BOOLEAN one may be mapped by bits); for an object already there, its
+    // value changes. An index of
     // sub-indices gets its header first.
     void AddObject(std::uint16_t index, std::uint8_t sub_index, std::uint8_t type, std::int64_t value)
     {
@@ -126,7 +145,10 @@ protected:
             CObjectDictionaryHelper::AddNumElementsObject(dictionary, "record", index, CanOpen::OBJECT_CODE_RECORD, 1);
         }
         switch (type) {
-        case CanOpen::TYPE_BOOLEAN: AddTypedObject<bool>(index, sub_index, slot); break;
+        case CanOpen::TYPE_BOOLEAN:
+            AddTypedObject<bool>(index, sub_index, slot);
+            dictionary.Find(index, sub_index)->m_bit_mappable = true;
+            break;
         case CanOpen::TYPE_UNSIGNED8: AddTypedObject<std::uint8_t>(index, sub_index, slot); break;
         case CanOpen::TYPE_UNSIGNED16: AddTypedObject<std::uint16_t>(index, sub_index, slot); break;
         default: AddTypedObject<std::uint32_t>(index, sub_index, slot); break;
@@ -152,6 +174,9 @@ protected:
     CCommandList m_list;
     EtherCat::CEtherCat m_ecat{m_hw, m_ascii, m_loader, nullptr, m_safety};
     CTestProfile* m_profile = nullptr;
+    // The fieldbus's own keywords, which its objects are bound to.
+    CCommandList m_object_list;
+    bool m_objects_created = false;
 };
 
 TEST_F(EtherCatFieldbusTest, InitialisationHandsTheSyncManagersToThePdiAndClearsTheEventMask)
@@ -281,7 +306,7 @@ TEST_F(EtherCatFieldbusTest, InputImagePacksBitsLeastSignificantFirstAndBytesOnB
         // bit 1, bit 0, U16: 01 34 12.
         {{0x60000101, 0x60000201, 0x60010010}, 0x00123401},
         // bit 1, a gap of two bits, bit 1, U8, a gap of one byte, U8: 09 7F 00 7F.
-        {{0x60000101, 0x000000FD, 0x60000101, 0x60020008, 0x00000001, 0x60020008}, 0x7F007F09},
+        {{0x60000101, 0x00000002, 0x60000101, 0x60020008, 0x00000008, 0x60020008}, 0x7F007F09},
     };
     for (const SCase& c : cases) {
         EtherCat::CEtherCatPdo::m_tx_pdo_buffer.fill(0);

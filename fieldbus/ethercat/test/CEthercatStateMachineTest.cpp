@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CObjectDictionaryHelper.h"
+#include "CSafetySystem.h"
 #include "EtherCatSlave.h"
 #include "ScopedLogCapture.h"
 
@@ -27,6 +31,54 @@ std::uint32_t EthercatStateMachineTest_LastNmt()
 
 using EtherCat::CEthercatStateMachine;
 using EtherCatTest::CSlave;
+
+// A device profile without objects of its own.
+class CEthercatStateMachineTest_EmptyProfile : public CanOpen::CProfile
+{
+public:
+    void CreateObjects(CanOpen::CObjectDictionary&, CCommandList&, CanOpen::SafetyContext) override {}
+};
+
+// Creates the slave's objects (no drive objects) and maps `outputs` and
+// `inputs` entries, each the UNSIGNED16 object at 0x2000, into RxPDO 0x1600
+// and TxPDO 0x1A00 as a master does (count 0, entries, new count); assigning
+// each PDO through 0x1C12 / 0x1C13 builds the process-data layouts.
+void EthercatStateMachineTest_MapObjects(CSlave& slave, CCommandList& list,
+                                         std::unique_ptr<Safety::CSafetySystem>& safety, std::uint16_t& value,
+                                         std::size_t outputs, std::size_t inputs)
+{
+    slave.stack.ReplaceDeviceProfile(std::make_unique<CEthercatStateMachineTest_EmptyProfile>());
+    slave.stack.CreateKeywordObjects(list, safety, nullptr);
+    CanOpen::CObjectDictionary& dictionary = slave.stack.GetObjectDictionary();
+    ASSERT_EQ(dictionary.Find(0x2000, 0), nullptr);
+    CObjectDictionaryHelper::AddDataObject<std::uint16_t>(
+        dictionary, "object", 0x2000, 0, CanOpen::ACCESS_READ_WRITE, CanOpen::PDO_MAPPING_RX, 1,
+        CanOpen::CATEGORY_OPTIONAL, false, false, CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
+        std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&value), nullptr,
+        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF));
+    CanOpen::CCommunicationProfile& profile = slave.stack.GetCommunicationProfile();
+    struct SDirection
+    {
+        std::uint8_t direction;
+        std::uint16_t pdo;
+        std::uint16_t assign;
+        std::size_t count;
+    };
+    for (const SDirection& d : {SDirection{CanOpen::CCommunicationProfile::PDO_RECEIVE, 0x1600, 0x1C12, outputs},
+                                SDirection{CanOpen::CCommunicationProfile::PDO_TRANSMIT, 0x1A00, 0x1C13, inputs}}) {
+        const std::vector<std::uint32_t> entries(d.count, 0x20000010);
+        ASSERT_EQ(profile.WriteMappingCount(d.direction, 0, 0), STATUS_SUCCESS);
+        profile.SetPdoMapping(d.direction, d.pdo, entries);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            ASSERT_EQ(CanCoreWriteValue(d.pdo, static_cast<std::uint8_t>(k + 1), &entries[k], 4, true), 0);
+        }
+        ASSERT_EQ(profile.WriteMappingCount(d.direction, 0, static_cast<std::uint8_t>(d.count)), STATUS_SUCCESS);
+        ASSERT_EQ(profile.WriteAssignEntry(d.direction, 0, d.pdo), STATUS_SUCCESS);
+        ASSERT_EQ(dictionary.Find(d.assign, 0)->WriteValue(d.count == 0 ? 0 : 1), STATUS_SUCCESS);
+    }
+    ASSERT_EQ(slave.stack.GetPdoHandler().GetRxLayout().size(), outputs);
+    ASSERT_EQ(slave.stack.GetPdoHandler().GetTxLayout().size(), inputs);
+}
 
 constexpr std::uint32_t AL_STATUS = 0x0130;
 constexpr std::uint32_t AL_STATUS_CODE = 0x0134;
@@ -203,27 +255,33 @@ TEST(EthercatStateMachineCases, SafeopChecksMappedObjectsAndTheSync0Cycle)
     struct SCase
     {
         const char* what;
-        std::size_t rx_objects;
+        std::size_t outputs;
+        std::size_t inputs;
         std::uint32_t sync0_ns;  // 0: no DC synchronisation
         std::uint16_t code;      // 0: reaches SAFEOP
         const char* line;
     };
     const SCase cases[] = {
-        {"six outputs over a short cycle", 6, 0, 0x0025,
+        {"six outputs over a short cycle", 6, 0, 0, 0x0025,
          "ECAT SAFEOP.  Invalid configuration too many Rx/Outputs CanOpen objects configured."},
-        {"five outputs", 5, 0, 0, "ECAT PREOP -> SAFEOP"},
-        {"SYNC0 of 1250 us", 0, 1250000, 0x0030,
+        {"six inputs over a short cycle", 0, 6, 0, 0x0024,
+         "ECAT SAFEOP.  Invalid configuration too many Tx/Inputs CanOpen objects configured."},
+        {"five outputs and five inputs", 5, 5, 0, 0, "ECAT PREOP -> SAFEOP"},
+        {"SYNC0 of 1250 us", 0, 0, 1250000, 0x0030,
          "ECAT SAFEOP.  Invalid DC SYNC Configuration, sync 0 rate must equal data cyclic rate."},
-        {"SYNC0 of 1500 us", 0, 1500000, 0, "ECAT PREOP -> SAFEOP"},
-        {"SYNC0 not whole microseconds", 0, 1500001, 0x0030, "ECAT SAFEOP.  Invalid DC SYNC Configuration"},
+        {"SYNC0 of 1500 us", 0, 0, 1500000, 0, "ECAT PREOP -> SAFEOP"},
+        {"SYNC0 not whole microseconds", 0, 0, 1500001, 0x0030, "ECAT SAFEOP.  Invalid DC SYNC Configuration"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
+        CCommandList list;
+        std::unique_ptr<Safety::CSafetySystem> safety;
+        std::uint16_t value = 0;
         CSlave slave;
         ScopedLogCapture log;
         slave.SetMailboxes();
         slave.SetProcessData();
-        slave.stack.m_mapped_rx_objects.assign(c.rx_objects, 0x60400010);
+        EthercatStateMachineTest_MapObjects(slave, list, safety, value, c.outputs, c.inputs);
         if (c.sync0_ns != 0) {
             slave.Write(0x0980, 0x0300);
             slave.Write32(0x09A0, c.sync0_ns);
