@@ -21,6 +21,7 @@ constexpr std::uint8_t kPdoHandler_LastSyncType = 241;
 constexpr std::uint8_t kPdoHandler_CobIdSub = 1;
 constexpr std::uint8_t kPdoHandler_TypeSub = 2;
 constexpr std::uint8_t kPdoHandler_EventTimerSub = 5;
+constexpr std::uint8_t kPdoHandler_LongestBitGap = 126;
 
 // A numeric value of the protocol core's entry (at most 8 bytes); false
 // when it cannot be read.
@@ -171,6 +172,20 @@ EStatus CPdoHandler::BuildProcessDataLayout(std::uint8_t count, std::uint8_t dir
             if (!whole_bytes && !gap && !object->m_bit_mappable) {
                 VRX_LOG(SOURCE_PATH, Log::Fieldbus, Log::Error, "%s", LOG_INVALID_SIZE);
                 return CmdStatus::TooManyCharacters;
+            }
+            if (gap && !whole_bytes) {
+                // A gap of bits is kept as the complement of its bit count,
+                // which a reader tells from a byte gap only up to 126 bits
+                // (size code 129 and above); a longer one goes in as gaps of
+                // bits that follow each other.
+                std::uint8_t left = bits;
+                while (left > kPdoHandler_LongestBitGap) {
+                    layout.push_back(
+                        SPdoLayoutEntry{0, static_cast<std::uint8_t>(~kPdoHandler_LongestBitGap), 0, nullptr});
+                    left = static_cast<std::uint8_t>(left - kPdoHandler_LongestBitGap);
+                }
+                layout.push_back(SPdoLayoutEntry{0, static_cast<std::uint8_t>(~left), 0, nullptr});
+                continue;
             }
             std::uint8_t size_code = 0;
             if (object != nullptr && object->m_bit_mappable) {

@@ -24,7 +24,8 @@ class CFSoE;
 // One entry of the process-data layout: the mapped object's index, its
 // size code (whole bytes; 1 for an object mapped by bits; for a gap of
 // whole bytes their number, for a gap of bits the complement of the bit
-// count, 0xFE for one bit; 0 for an FSoE PDO taken whole, whose index then
+// count, 0xFE for one bit, a gap of more than 126 bits split into entries of
+// at most 126; 0 for an FSoE PDO taken whole, whose index then
 // is the PDO's mapping index) and the object (null for a gap or an FSoE
 // PDO).
 struct SPdoLayoutEntry

@@ -107,8 +107,9 @@ protected:
     // The input SyncManager at 0x1300 and what it carries: the mapping
     // entries in TxPDO 0x1A00 as a master writes them (count 0, entries, new
     // count), and that PDO assigned through 0x1C13, which builds the
-    // transmit layout.
-    void MapInputs(std::uint16_t length, const std::vector<std::uint32_t>& entries)
+    // transmit layout, of `layout_entries` entries (by default one per
+    // mapping entry).
+    void MapInputs(std::uint16_t length, const std::vector<std::uint32_t>& entries, std::size_t layout_entries = 0)
     {
         Pdo().m_syncman3_pdo_response_start_address = 0x1300;
         Pdo().m_syncman3_pdo_configured_length = length;
@@ -127,7 +128,7 @@ protected:
         ASSERT_EQ(profile.WriteMappingCount(kTransmit, 0, static_cast<std::uint8_t>(entries.size())), STATUS_SUCCESS);
         ASSERT_EQ(profile.WriteAssignEntry(kTransmit, 0, 0x1A00), STATUS_SUCCESS);
         ASSERT_EQ(Stack().GetObjectDictionary().Find(0x1C13, 0)->WriteValue(1), STATUS_SUCCESS);
-        ASSERT_EQ(Stack().GetPdoHandler().GetTxLayout().size(), entries.size());
+        ASSERT_EQ(Stack().GetPdoHandler().GetTxLayout().size(), layout_entries != 0 ? layout_entries : entries.size());
     }
     // A read-only TxPDO-mappable object of the type code that reads `value`
     // (a BOOLEAN one may be mapped by bits); for an object already there, its
@@ -313,6 +314,41 @@ TEST_F(EtherCatFieldbusTest, InputImagePacksBitsLeastSignificantFirstAndBytesOnB
         MapInputs(4, c.entries);
         Pdo().BuildInputImage();
         EXPECT_EQ(Esc().SimRead32(0x1300), c.image);
+    }
+}
+
+TEST_F(EtherCatFieldbusTest, InputImageKeepsEveryBitOfALongGap)
+{
+    // A bit, a gap of n bits, then a byte: the byte starts at the first whole
+    // byte after bit n + 1, also for the gaps whose bit count does not fit
+    // one size code (127 bits, and above 128 bits not a multiple of 8).
+    AddObject(0x6000, 1, CanOpen::TYPE_BOOLEAN, 1);
+    AddObject(0x6002, 0, CanOpen::TYPE_UNSIGNED8, 0x7F);
+    struct SCase
+    {
+        std::uint8_t gap_bits;
+        std::size_t layout_entries;
+        std::size_t byte_at;
+    };
+    const SCase cases[] = {
+        {12, 3, 2}, {126, 3, 16}, {127, 4, 16}, {129, 4, 17}, {201, 4, 26}, {255, 5, 32},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "gap of " << int{c.gap_bits} << " bits");
+        EtherCat::CEtherCatPdo::m_tx_pdo_buffer.fill(0xAA);
+        MapInputs(64, {0x60000101, c.gap_bits, 0x60020008}, c.layout_entries);
+        Pdo().BuildInputImage();
+        for (std::size_t at = 0; at < 48; at += 4) {
+            const std::uint32_t word = Esc().SimRead32(static_cast<std::uint32_t>(0x1300 + at));
+            for (std::size_t b = 0; b < 4; ++b) {
+                const auto byte = static_cast<std::uint8_t>(word >> (8 * b));
+                if (at + b == 0) {
+                    EXPECT_EQ(byte & 1U, 1U);
+                } else if (at + b == c.byte_at) {
+                    EXPECT_EQ(byte, 0x7F);
+                }
+            }
+        }
     }
 }
 
