@@ -1,5 +1,6 @@
 #include "Tessaform/CTessaformModelInfo.h"
 
+#include <tuple>
 #include <utility>
 
 namespace Tessaform {
@@ -13,17 +14,19 @@ CTessaformModelInfo::CTessaformModelInfo() { m_block_types.fill(NO_BLOCK); }
 
 CTessaformModelInfo::~CTessaformModelInfo() = default;
 
-std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t type, const std::string& name,
+std::uint16_t CTessaformModelInfo::AddBlock(std::size_t index, std::uint16_t type, std::string_view name,
                                             std::uint8_t* parameters, std::vector<std::uint8_t> extra,
                                             std::uint8_t* outputs, std::uint32_t code)
 {
     if (name.empty() || index >= MAX_BLOCKS) {
         return STATUS_WRONG_ARGUMENT;
     }
-    const auto [entry, added] = m_blocks.try_emplace(name);
-    if (!added) {
+    // One descent finds both a repeated name and the place of a new one.
+    auto entry = m_blocks.lower_bound(name);
+    if (entry != m_blocks.end() && !m_blocks.key_comp()(name, entry->first)) {
         return STATUS_DUPLICATED;
     }
+    entry = m_blocks.emplace_hint(entry, std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
     auto sub_sample = static_cast<std::uint8_t>(code & 0xF);
     switch (sub_sample) {
     case 1: case 2: case 3: case 4: case 6: case 8: case 9: case 12:

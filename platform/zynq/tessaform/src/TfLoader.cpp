@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -137,9 +138,8 @@ EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t slot)
             file.Close(true);
             return STATUS_INVALID_IMAGE;
         }
-        std::memset(m_block_buffer, 0, size);
         m_binary_image = true;
-        return ReadBinaryModel(file);
+        return ReadBinaryModel(file, size);
     }
     std::memset(m_block_buffer, 0, TEXT_MODEL_BYTES);
     m_binary_image = false;
@@ -153,13 +153,31 @@ EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t slot)
     return status;
 }
 
-EStatus TfLoader::ReadBinaryModel(IFile& file)
+EStatus TfLoader::ReadBinaryModel(IFile& file, std::uint32_t size)
 {
     std::uint8_t* buffer = m_block_buffer;
     const auto read = [&](std::size_t offset, std::size_t count) {
         return file.Read(static_cast<std::uint32_t>(offset), buffer + offset, static_cast<std::uint32_t>(count));
     };
+    // The buffer up to the image's size starts zeroed, but for the records
+    // that the read in one piece overwrites: the header part now, the rest
+    // when the record count is known or the read ends before it.
+    const auto zero = [&](std::size_t from, std::size_t to) {
+        to = std::min<std::size_t>(to, size);
+        if (from < to) {
+            std::memset(buffer + from, 0, to - from);
+        }
+    };
+    bool records_pending = true;
+    const auto zero_records = [&](std::size_t from) {
+        if (records_pending) {
+            zero(from, size);
+            records_pending = false;
+        }
+    };
+    zero(0, ModelImage::RECORDS_OFFSET);
     const auto fail = [&](EStatus status) {
+        zero_records(ModelImage::RECORDS_OFFSET);
         file.Close(true);
         return status;
     };
@@ -202,6 +220,7 @@ EStatus TfLoader::ReadBinaryModel(IFile& file)
     }
     const std::int32_t blocks = image.BlockCount();
     if (blocks < 1) {
+        zero_records(ModelImage::RECORDS_OFFSET);
         file.Close(true);
         return STATUS_SUCCESS;
     }
@@ -221,7 +240,11 @@ EStatus TfLoader::ReadBinaryModel(IFile& file)
     }
     // The records are read in one piece; only when that fails are they read
     // one by one, to name the record that cannot be read.
+    zero_records(ModelImage::RecordOffset(static_cast<std::size_t>(blocks)));
     status = read(ModelImage::RecordOffset(0), ModelBlockRecord::SIZE * static_cast<std::size_t>(blocks));
+    if (status != STATUS_SUCCESS) {
+        zero(ModelImage::RecordOffset(0), ModelImage::RecordOffset(static_cast<std::size_t>(blocks)));
+    }
     for (std::int32_t i = 0; status != STATUS_SUCCESS && i < blocks; ++i) {
         const EStatus record_status =
             read(ModelImage::RecordOffset(static_cast<std::size_t>(i)), ModelBlockRecord::SIZE);
@@ -488,7 +511,7 @@ EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
             const auto size = std::min<std::size_t>(static_cast<std::size_t>(extra_bytes), ModelBlockRecord::EXTRA_SIZE);
             extra.assign(block.Extra(), block.Extra() + size);
         }
-        const std::string name(block.Name(), strnlen(block.Name(), ModelBlockRecord::NAME_SIZE));
+        const std::string_view name(block.Name(), strnlen(block.Name(), ModelBlockRecord::NAME_SIZE));
         status = model.AddBlock(k, static_cast<std::uint16_t>(entry.type), name, ModelMemory(entry.parameters),
                                 std::move(extra), ModelMemory(entry.outputs), entry.code);
         if (status != STATUS_SUCCESS) {

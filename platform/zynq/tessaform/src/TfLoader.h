@@ -59,7 +59,9 @@ public:
     EStatus ReadModelFile(IFile& file, std::uint8_t slot);
     // Copies a binary image from an open file into the block buffer and
     // checks every record before anything uses it.
-    EStatus ReadBinaryModel(IFile& file);
+    // Reads a binary image of size bytes (at most the buffer's size); the
+    // bytes of the buffer up to size that the image leaves unread are zero.
+    EStatus ReadBinaryModel(IFile& file, std::uint32_t size);
 
     ModelImage Image() const { return ModelImage(m_block_buffer, BlockBufferSize); }
     std::uint8_t* BlockBuffer() const { return m_block_buffer; }

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tessaform {
@@ -45,7 +47,7 @@ public:
     // Enters one block: 86 for an empty name, 275 for a name already entered,
     // 0 once entered. The sub-sample code is the low four bits of code, with
     // the codes 1, 2, 3, 4, 6, 8, 9 and 12 stored as 0.
-    std::uint16_t AddBlock(std::size_t index, std::uint16_t type, const std::string& name,
+    std::uint16_t AddBlock(std::size_t index, std::uint16_t type, std::string_view name,
                            std::uint8_t* parameters, std::vector<std::uint8_t> extra, std::uint8_t* outputs,
                            std::uint32_t code);
     // The block's parameter area or extra-data copy; null when the index holds
@@ -62,7 +64,10 @@ public:
     // model's load enters hundreds of them.
     struct SNameOrder
     {
-        bool operator()(const std::string& a, const std::string& b) const noexcept
+        // Lookups by a view of the name need no std::string.
+        using is_transparent = void;
+
+        bool operator()(std::string_view a, std::string_view b) const noexcept
         {
             const std::size_t common = a.size() < b.size() ? a.size() : b.size();
             for (std::size_t i = 0; i < common; ++i) {
@@ -76,7 +81,17 @@ public:
 
     std::array<std::string, MAX_BLOCKS> m_block_names{};
     std::array<std::uint16_t, MAX_BLOCKS> m_block_types{};
-    std::map<std::string, BlockInfo, SNameOrder> m_blocks;
+
+private:
+    // The dictionary's nodes come from a pool the model information owns (it
+    // never erases an entry): a load enters hundreds of names without a heap
+    // call each, the nodes lie close together for the name compares, and the
+    // model's end frees them at once. Declared before the dictionary, so that
+    // it outlives it.
+    std::pmr::monotonic_buffer_resource m_node_pool;
+
+public:
+    std::pmr::map<std::string, BlockInfo, SNameOrder> m_blocks{&m_node_pool};
     // From the model-information block ("ModelSlotNumber", "ModelName",
     // "ModelVersion", "LibVersionNumber", "LibRevisionNumber").
     std::uint8_t m_slot_number = 0;

@@ -1,5 +1,6 @@
 #include "blocks/BlockReferences.h"
 
+#include <memory_resource>
 #include <unordered_map>
 
 namespace BlockRef {
@@ -15,7 +16,10 @@ namespace {
 alignas(8) std::uint8_t g_spare_cell[16];
 alignas(8) std::uint8_t g_zero_cell[16] = {};
 alignas(8) std::uint8_t g_static_cell[16];
-std::unordered_map<const void*, Word> g_words;
+// The entries' nodes come from a pool: a Reset returns them to it, and the
+// next load's hundreds of new cells take them back without a heap call.
+std::pmr::unsynchronized_pool_resource g_word_pool;
+std::pmr::unordered_map<const void*, Word> g_words{&g_word_pool};
 Word g_zero_word = NONE;
 
 void Enter(void* cell)
