@@ -50,6 +50,34 @@ TEST(TessaformModelTest, AddBlockRefusesEmptyAndRepeatedNames)
     EXPECT_EQ(model.GetBlockParameters(0), parameters);
 }
 
+// The dictionary lists its names in byte order (unsigned bytes, a name before
+// the longer names it starts), whatever order they were entered in, and a
+// name next to its neighbours in that order is still found or refused as a
+// repeat.
+TEST(TessaformModelTest, TheDictionaryListsNamesInByteOrderAndRefusesRepeatsAmongNeighbours)
+{
+    CModel model(0, nullptr);
+    const std::vector<std::string> names = {"ab", "B10", "\xC3\xA9t", "a", "B2", "abc", "Z", "B1", "b", "B100", "a\x7F"};
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        ASSERT_EQ(model.AddBlock(k, 1, names[k], nullptr, {}, nullptr, 0), 0) << names[k];
+    }
+    std::vector<std::string> listed;
+    for (const auto& [name, info] : model.m_blocks) {
+        listed.push_back(name);
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(listed, sorted);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(model.FindBlock(names[k]), model.EntryAt(k)) << names[k];
+        EXPECT_EQ(model.AddBlock(names.size(), 2, names[k], nullptr, {}, nullptr, 0), 275) << names[k];
+    }
+    EXPECT_EQ(model.m_blocks.size(), names.size());
+    EXPECT_EQ(model.m_block_types[names.size()], CTessaformModelInfo::NO_BLOCK);
+    EXPECT_EQ(model.FindBlock("B"), nullptr);
+    EXPECT_EQ(model.FindBlock("abcd"), nullptr);
+}
+
 // The low four bits of the code are the sub-sample code; the codes that name
 // no sample rate of their own are stored as 0.
 TEST(TessaformModelTest, AddBlockStoresOnlyTheSubSampleCodesThatNameARate)

@@ -57,10 +57,10 @@ public:
     // Reads the file into the block buffer: a binary image as it is, a text
     // model through its parser.
     EStatus ReadModelFile(IFile& file, std::uint8_t slot);
-    // Copies a binary image from an open file into the block buffer and
-    // checks every record before anything uses it.
-    // Reads a binary image of size bytes (at most the buffer's size); the
-    // bytes of the buffer up to size that the image leaves unread are zero.
+    // Copies a binary image of size bytes (at most the buffer's size) from an
+    // open file into the block buffer and checks every record before anything
+    // uses it. The buffer's bytes up to size that the image leaves unread are
+    // zero.
     EStatus ReadBinaryModel(IFile& file, std::uint32_t size);
 
     ModelImage Image() const { return ModelImage(m_block_buffer, BlockBufferSize); }

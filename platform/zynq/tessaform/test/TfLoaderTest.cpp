@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +64,44 @@ TEST(TfLoaderTest, ReadsTheRecordsOfAValidImageAndCountsTheLoadableListedModels)
     EXPECT_STREQ(image.Record(511).Name(), "B511");
     EXPECT_EQ(image.Record(511).Source(0), 510);
     EXPECT_EQ(image.Record(511).Type(), 32);
+}
+
+// The buffer is shared by every load: the bytes of an image's size that the
+// image's own read leaves alone must not keep what an earlier image put there.
+TEST(TfLoaderTest, BytesAnImageLeavesUnreadAreZeroWhateverAnEarlierImageLeft)
+{
+    struct SCase
+    {
+        const char* what;
+        std::int32_t block_count;
+        EStatus status;
+        std::size_t records_read;
+    };
+    const SCase cases[] = {
+        {"two of the records", 2, 0, 2},
+        {"no records", 0, 0, 0},
+        {"a negative count", -1, 0, 0},
+        {"more records than the file holds", static_cast<std::int32_t>(TfLoader::MAX_BLOCKS) + 1, 1, 0},
+    };
+    const std::vector<std::uint8_t> full = MakeImage(TfLoader::MAX_BLOCKS);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogCapture log;
+        TfLoader loader;
+        ASSERT_EQ(TfLoaderRead(loader, full), 0);
+        std::vector<std::uint8_t> bytes = full;
+        ModelImageBytes::WriteI32(&bytes[ModelImage::BLOCK_COUNT_OFFSET], c.block_count);
+        EXPECT_EQ(TfLoaderRead(loader, bytes), c.status);
+        const std::uint8_t* buffer = loader.BlockBuffer();
+        for (std::size_t k = 0; k < c.records_read; ++k) {
+            EXPECT_EQ(std::memcmp(buffer + ModelImage::RecordOffset(k), &bytes[ModelImage::RecordOffset(k)],
+                                  ModelBlockRecord::SIZE),
+                      0);
+        }
+        const std::size_t from = ModelImage::RecordOffset(c.records_read);
+        EXPECT_EQ(std::count(buffer + from, buffer + bytes.size(), std::uint8_t{0}),
+                  static_cast<std::ptrdiff_t>(bytes.size() - from));
+    }
 }
 
 TEST(TfLoaderTest, RefusesImagesWhoseRecordsPointOutsideTheirBounds)
