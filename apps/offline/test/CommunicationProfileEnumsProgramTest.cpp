@@ -13,6 +13,7 @@
 #include "CDriveCore.h"
 #include "CHwInterface.h"
 #include "CObjectDictionary.h"
+#include "DescribedDictionaryTest.h"
 #include "DescribedTelnetDrive.h"
 #include "Safety/SafetyEnumDataTypes.h"
 
@@ -20,16 +21,9 @@ namespace {
 
 constexpr const char* kCommunicationProfileEnumsFs3Model = "VRX7T-SPE-2V06S-A300-0000";
 
-class CommunicationProfileEnumsProgramTest : public ::testing::Test, public DescribedTelnetDrive
+class CommunicationProfileEnumsProgramTest : public DescribedDictionaryTest
 {
 protected:
-    void TearDown() override
-    {
-        if (m_drive) {
-            StopDescribed();
-        }
-    }
-    CCanOpenStack& Stack() { return dynamic_cast<EtherCat::CEtherCat&>(*m_drive->Core().GetFieldbus()).GetStack(); }
     // The number of enumeration indices (0x0800-0x0924) in the dictionary.
     std::size_t EnumerationIndices()
     {

@@ -24,42 +24,21 @@
 #include "CObjectT.h"
 #include "CSystemInfo.h"
 #include "CmdStatus.h"
+#include "DescribedDictionaryTest.h"
 #include "DescribedTelnetDrive.h"
 #include "Safety/CSafetySystem.h"
 #include "TelnetClient.h"
 
 namespace {
 
-class CommunicationProfileTest : public ::testing::Test, public DescribedTelnetDrive
+class CommunicationProfileTest : public DescribedDictionaryTest
 {
 protected:
-    void TearDown() override
-    {
-        if (m_drive) {
-            StopDescribed();
-        }
-    }
-    CCanOpenStack& Stack() { return dynamic_cast<EtherCat::CEtherCat&>(*m_drive->Core().GetFieldbus()).GetStack(); }
-    CanOpen::CObject* Find(std::uint16_t index, std::uint8_t sub_index)
-    {
-        return Stack().GetObjectDictionary().Find(index, sub_index);
-    }
-    std::string Read(std::uint16_t index, std::uint8_t sub_index)
-    {
-        const CanOpen::CObject* object = Find(index, sub_index);
-        if (object == nullptr) {
-            return "Error: [0002] Data Not Found";
-        }
-        std::int64_t value = 0;
-        const EStatus status = object->ReadValue(value);
-        return status == STATUS_SUCCESS ? std::to_string(value) : "status " + std::to_string(status);
-    }
     EStatus Write(std::uint16_t index, std::uint8_t sub_index, std::int64_t value)
     {
         CanOpen::CObject* object = Find(index, sub_index);
         return object == nullptr ? EStatus{2} : object->WriteValue(value);
     }
-    static std::string Model() { return BuildModelStringList().front(); }
     void StartKind(std::uint8_t kind)
     {
         StartDescribed(Model().c_str(), [kind](CDriveCore& core) {

@@ -32,6 +32,7 @@
 #include "CObjectDictionary.h"
 #include "COffline.h"
 #include "CSystemInfo.h"
+#include "DescribedDictionaryTest.h"
 #include "DescribedTelnetDrive.h"
 #include "ParameterFileTypes.h"
 #include "StartedHostTest.h"
@@ -84,34 +85,8 @@ TEST_F(DriveProfileProgramTest, EveryStartBuildsTheDictionaryCleanly)
 }
 
 // The in-process drive of the first model, its dictionary read directly.
-class DriveProfileObjectsTest : public ::testing::Test, public DescribedTelnetDrive
+class DriveProfileObjectsTest : public DescribedDictionaryTest
 {
-protected:
-    void TearDown() override
-    {
-        if (m_drive) {
-            StopDescribed();
-        }
-    }
-    CCanOpenStack& Stack() { return dynamic_cast<EtherCat::CEtherCat&>(*m_drive->Core().GetFieldbus()).GetStack(); }
-    CanOpen::CObjectDictionary& Dictionary() { return Stack().GetObjectDictionary(); }
-    const CanOpen::CObject* Find(std::uint16_t index, std::uint8_t sub_index)
-    {
-        return Dictionary().Find(index, sub_index);
-    }
-    // The value an SDO read of the object answers: its value, or the
-    // status of a failed read.
-    std::string Read(std::uint16_t index, std::uint8_t sub_index)
-    {
-        const CanOpen::CObject* object = Find(index, sub_index);
-        if (object == nullptr) {
-            return "Error: [0002] Data Not Found";
-        }
-        std::int64_t value = 0;
-        const EStatus status = object->ReadValue(value);
-        return status == STATUS_SUCCESS ? std::to_string(value) : "status " + std::to_string(status);
-    }
-    static std::string Model() { return BuildModelStringList().front(); }
 };
 
 TEST_F(DriveProfileObjectsTest, FirstModelDictionary)
