@@ -145,6 +145,14 @@ EStatus CFpgaControlModule::Write64Alt(std::uint32_t offset, std::uint64_t value
     return STATUS_SUCCESS;
 }
 
+// One copy out of the register space; a block that runs past its end reads
+// as 0 whole.
+EStatus CFpgaControlModule::ReadBlock32(std::uint32_t offset, std::uint8_t* destination, std::uint32_t length)
+{
+    m_fpga.ReadBlock(destination, Address(offset), length);
+    return STATUS_SUCCESS;
+}
+
 void CFpgaControlModule::Write8OrAssert(std::uint32_t offset, std::uint8_t value) { m_fpga.SimWrite8(offset, value); }
 
 void CFpgaControlModule::Write32OrAssert(std::uint32_t offset, std::uint32_t value)

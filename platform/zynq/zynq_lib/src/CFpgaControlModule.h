@@ -39,6 +39,7 @@ public:
     EStatus Read64(std::uint32_t offset, std::uint64_t& value) override;
     EStatus Write64(std::uint32_t offset, std::uint64_t value) override;
     EStatus Write64Alt(std::uint32_t offset, std::uint64_t value) override;
+    EStatus ReadBlock32(std::uint32_t offset, std::uint8_t* destination, std::uint32_t length) override;
 
     // The simulator-side accesses of the register space, addressed with the
     // caller's offset as it is: the window start is not added here.

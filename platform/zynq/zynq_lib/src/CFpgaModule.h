@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "EStatus.h"
 
@@ -36,4 +37,26 @@ public:
     virtual void Write32OrAssert(std::uint32_t offset, std::uint32_t value) = 0;
     virtual std::uint16_t Read16OrAssert(std::uint32_t offset) = 0;
     virtual std::uint32_t Read32OrAssert(std::uint32_t offset) = 0;
+
+    // Reads consecutive 32-bit registers from `offset` into `destination`,
+    // `length` bytes in register order (a partial last register gives its
+    // low bytes): the same as one Read32 per register, a register that fails
+    // reading as 0. Answers the first failure. A window over plain register
+    // memory serves it with one copy.
+    virtual EStatus ReadBlock32(std::uint32_t offset, std::uint8_t* destination, std::uint32_t length)
+    {
+        EStatus result = 0;
+        for (std::uint32_t done = 0; done < length; done += 4) {
+            std::uint32_t word = 0;
+            const EStatus status = Read32(offset + done, word);
+            if (status != 0) {
+                word = 0;
+                if (result == 0) {
+                    result = status;
+                }
+            }
+            std::memcpy(destination + done, &word, length - done < 4 ? length - done : 4);
+        }
+        return result;
+    }
 };

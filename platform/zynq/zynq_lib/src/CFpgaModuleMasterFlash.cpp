@@ -88,10 +88,5 @@ void CFpgaModuleMasterFlash::WriteArgument(std::uint32_t argument)
 
 void CFpgaModuleMasterFlash::ReadReadBuffer(std::uint8_t* destination, std::uint32_t length)
 {
-    length = std::min(length, BUFFER_SIZE);
-    for (std::uint32_t offset = 0; offset < length; offset += 4) {
-        std::uint32_t word = 0;
-        (void)m_window.Read32(ReadBufferOffset() + offset, word);
-        std::memcpy(destination + offset, &word, std::min<std::uint32_t>(4, length - offset));
-    }
+    (void)m_window.ReadBlock32(ReadBufferOffset(), destination, std::min(length, BUFFER_SIZE));
 }

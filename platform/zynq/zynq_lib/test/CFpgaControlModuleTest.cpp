@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -92,6 +94,32 @@ TEST_F(CFpgaControlModuleTest, ReadsAndBitOperations)
 
     EXPECT_EQ(window.ModifyBits32(4, 0xFF, 0x22), 0);
     EXPECT_EQ(Gp().Read32(0x80104), 0x0122u);
+}
+
+TEST_F(CFpgaControlModuleTest, BlockReadGivesWhatRegisterReadsGive)
+{
+    CFpgaControlModule window(Gp(), CIndex(2), 0x300);
+    std::uint8_t pattern[64];
+    for (std::size_t i = 0; i < sizeof pattern; ++i) {
+        pattern[i] = static_cast<std::uint8_t>(0xA0 + i);
+    }
+    Gp().SimWriteBlock(0x80300, pattern, sizeof pattern);
+    for (const std::uint32_t length : {64u, 7u, 4u, 0u}) {
+        std::vector<std::uint8_t> block(length + 1, 0xEE);
+        EXPECT_EQ(window.ReadBlock32(0, block.data(), length), 0);
+        std::vector<std::uint8_t> words(length + 1, 0xEE);
+        for (std::uint32_t offset = 0; offset < length; offset += 4) {
+            std::uint32_t word = 0;
+            ASSERT_EQ(window.Read32(offset, word), 0);
+            std::memcpy(words.data() + offset, &word, std::min<std::uint32_t>(4, length - offset));
+        }
+        EXPECT_EQ(block, words) << length;  // the byte after the block untouched
+    }
+    // Past the register space the block reads as 0, as a register there does.
+    CFpgaControlModule wrapping(Gp(), 0x40000u, 0x0u);
+    std::uint8_t far[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(wrapping.ReadBlock32(0xFFFC0000u, far, sizeof far), 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(far, far + 8), std::vector<std::uint8_t>(8, 0));
 }
 
 TEST_F(CFpgaControlModuleTest, SimulatorSideSlotsUseTheOffsetUnchanged)

@@ -2,6 +2,7 @@
 // flash and the named files over it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -189,6 +190,20 @@ TEST(CFpgaModuleMasterModuleTest, EmmWindowRulesAndRmmByteLanes)
     EXPECT_EQ(word, 0xABu);
     EXPECT_EQ(remote.Read32(0, word), 0);
     EXPECT_EQ(word, 0xCDEFAB44u);
+
+    // A block read over a remote window is one register read per word.
+    ASSERT_EQ(remote.Write32(4, 0x55667788), 0);
+    std::uint8_t block[7] = {};
+    EXPECT_EQ(remote.ReadBlock32(0, block, sizeof block), 0);
+    const std::uint8_t expected[7] = {0x44, 0xAB, 0xEF, 0xCD, 0x88, 0x77, 0x66};
+    EXPECT_EQ(0, std::memcmp(block, expected, sizeof block));
+    // A window whose reads fail answers the failure and reads as 0.
+    std::uint32_t failed = 0;
+    const EStatus read_status = window.Read32(0, failed);
+    ASSERT_NE(read_status, 0);
+    std::uint8_t refused[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(window.ReadBlock32(0, refused, sizeof refused), read_status);
+    EXPECT_EQ(std::vector<std::uint8_t>(refused, refused + 6), std::vector<std::uint8_t>(6, 0));
 }
 
 // ---- the named files and the reconfiguration over the simulated flash ----

@@ -139,6 +139,10 @@ void CFpgaGeneralPurposeFake::SimWrite32(std::uint32_t address, std::uint32_t va
 {
     m_readBank.Store(address, value);
 }
+void CFpgaGeneralPurposeFake::SimWriteBlock(std::uint32_t address, const void* source, std::uint32_t length)
+{
+    (void)m_readBank.StoreBlock(address, source, length);
+}
 std::uint32_t CFpgaGeneralPurposeFake::SimRead32(std::uint32_t address)
 {
     return m_writeBank.Load<std::uint32_t>(address);

@@ -86,6 +86,9 @@ public:
     void SimWriteS16(std::uint32_t address, std::int16_t value) override;
     std::int16_t SimReadS16(std::uint32_t address) override;
     void SimWrite32(std::uint32_t address, std::uint32_t value) override;
+    // Sets what the firmware reads from `length` bytes at `address` in one
+    // copy; a block that does not fit changes nothing.
+    void SimWriteBlock(std::uint32_t address, const void* source, std::uint32_t length);
     std::uint32_t SimRead32(std::uint32_t address) override;
     void SimWriteS32(std::uint32_t address, std::int32_t value) override;
     std::int32_t SimReadS32(std::uint32_t address) override;

@@ -108,13 +108,7 @@ void CRmmFlashSimulation::ExecuteCommand(std::uint32_t command, std::uint32_t ar
         }
         std::memcpy(m_read_buffer.data(), m_memory.data() + argument, PAGE_SIZE);
         return;
-    case 6:
-        for (std::uint32_t offset = 0; offset < PAGE_SIZE; offset += 4) {
-            std::uint32_t word = 0;
-            std::memcpy(&word, m_read_buffer.data() + offset, sizeof(word));
-            bank.SimWrite32(READ_BUFFER + offset, word);
-        }
-        return;
+    case 6: bank.SimWriteBlock(READ_BUFFER, m_read_buffer.data(), PAGE_SIZE); return;
     case 7:
         if (!page_fits) {
             SetError(STATUS_BAD_COMMAND);
