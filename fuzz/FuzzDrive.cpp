@@ -27,13 +27,15 @@ constexpr const char* MODEL = "VRX7T-SPE-2V03D-A100-0000";
 CDriveCore* Build()
 {
     (void)WorkingDirectory();
-    // Log lines would only slow the fuzzer down.
-    if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
-        publisher->SetMaxLevel(Log::Critical);
-    }
     // Held for the life of the process: the drive is reachable, not leaked.
     static MemoryPowerBoardFiles files;
     auto* core = new CDriveCore();
+    // Log lines would only slow the fuzzer down, and the lines kept (up to
+    // the publisher's bound) would grow the heap input after input, each
+    // growth a leak scan of the whole drive. The core makes the publisher.
+    if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
+        publisher->SetMaxLevel(Log::Critical);
+    }
     DescribeDrive(*core, files, MODEL);
     core->InitializeDataStorage();
     core->BuildSystemObjects();
