@@ -16,17 +16,19 @@ constexpr std::uint32_t FLASH_DIRECTORY_SECTOR_BYTES = 0x10000;
 std::uint16_t g_capacity_sectors = 0;
 std::uint32_t g_opened = 0;  // bit i: entry i is open
 
-// The entries of the last full parse, shared by all directory objects (each
-// file object has its own) under the process-wide lock: a load whose device
-// reports the same content version for the directory's bytes copies them
-// instead of reading and checking 32 entries again. Only a parse that logged
-// nothing is kept, so that a faulty entry is reported at every load as before.
+// The entries of the last parse, shared by all directory objects (each file
+// object has its own) under the process-wide lock, each with the content
+// version its device gave for the entry's bytes before they were read. A load
+// copies every entry whose bytes the device reports unchanged and reads and
+// checks only the others: after a file is written, the entries it changed.
+// An entry whose parse logs (an unknown protocol, a corruption) is never
+// kept, so that it is reported at every load as before.
 struct SParsedDirectory
 {
     const IBlockDevice* device = nullptr;
-    std::uint64_t version = 0;
     std::uint16_t capacity = 0;
     std::array<std::optional<CFlashDirectoryEntry>, CFlashDirectory::ENTRY_COUNT> entries;
+    std::array<std::uint64_t, CFlashDirectory::ENTRY_COUNT> versions{};
 };
 SParsedDirectory g_parsed;
 
@@ -120,50 +122,8 @@ bool CFlashDirectory::Load()
     return LoadUnlocked();
 }
 
-bool CFlashDirectory::LoadFromSnapshot(bool versioned, std::uint64_t version)
-{
-    if (!versioned || g_parsed.device != &m_device || g_parsed.version != version ||
-        g_parsed.capacity != GetCapacitySectors()) {
-        return false;
-    }
-    for (int i = 0; i < ENTRY_COUNT; ++i) {
-        const auto& parsed = *g_parsed.entries[static_cast<std::size_t>(i)];
-        m_entries[static_cast<std::size_t>(i)].emplace(parsed);
-        if (parsed.GetState() == CFlashDirectoryEntry::WriteOpen) {
-            MarkOpened(i);
-        }
-    }
-    return true;
-}
-
-void CFlashDirectory::KeepSnapshot(bool versioned, std::uint64_t version) const
-{
-    const bool logged = std::any_of(m_entries.begin(), m_entries.end(), [](const auto& entry) {
-        return entry->GetState() == CFlashDirectoryEntry::UnknownProtocol ||
-               entry->GetState() == CFlashDirectoryEntry::Corrupted;
-    });
-    if (!versioned || logged) {
-        return;
-    }
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        g_parsed.entries[i].emplace(*m_entries[i]);
-    }
-    g_parsed.device = &m_device;
-    g_parsed.version = version;
-    g_parsed.capacity = GetCapacitySectors();
-}
-
 bool CFlashDirectory::LoadUnlocked()
 {
-    // The version is taken before the bytes are read: a change during the
-    // parse makes the kept copy stale at once.
-    std::uint64_t version = 0;
-    const bool versioned = m_device.GetSize() > 0xFFFF &&
-                           m_device.GetContentVersion(m_address, DIRECTORY_BYTES, version);
-    if (LoadFromSnapshot(versioned, version)) {
-        return true;
-    }
-    g_parsed.device = nullptr;
     for (auto& entry : m_entries) {
         entry.reset();
     }
@@ -172,19 +132,44 @@ bool CFlashDirectory::LoadUnlocked()
                    static_cast<int>(m_device.GetSize()));
         return false;
     }
-    for (int i = 0; i < ENTRY_COUNT; ++i) {
-        ResetEntry(i);
-        if (!m_entries[static_cast<std::size_t>(i)]->Parse()) {
-            for (auto& entry : m_entries) {
-                entry.reset();
-            }
-            return false;
+    if (g_parsed.device != &m_device || g_parsed.capacity != GetCapacitySectors()) {
+        for (auto& kept : g_parsed.entries) {
+            kept.reset();
         }
-        if (m_entries[static_cast<std::size_t>(i)]->GetState() == CFlashDirectoryEntry::WriteOpen) {
+        g_parsed.device = &m_device;
+        g_parsed.capacity = GetCapacitySectors();
+    }
+    for (int i = 0; i < ENTRY_COUNT; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        auto& kept = g_parsed.entries[index];
+        // The version is taken before the bytes are read: a change during
+        // the parse makes the kept copy stale at once.
+        std::uint64_t version = 0;
+        const bool versioned = m_device.GetContentVersion(
+            m_address + static_cast<std::uint32_t>(i) * CFlashDirectoryEntry::ENTRY_SIZE,
+            CFlashDirectoryEntry::ENTRY_SIZE, version);
+        if (versioned && kept && g_parsed.versions[index] == version) {
+            m_entries[index].emplace(*kept);
+        } else {
+            kept.reset();
+            ResetEntry(i);
+            if (!m_entries[index]->Parse()) {
+                for (auto& entry : m_entries) {
+                    entry.reset();
+                }
+                return false;
+            }
+            const auto state = m_entries[index]->GetState();
+            if (versioned && state != CFlashDirectoryEntry::UnknownProtocol &&
+                state != CFlashDirectoryEntry::Corrupted) {
+                kept.emplace(*m_entries[index]);
+                g_parsed.versions[index] = version;
+            }
+        }
+        if (m_entries[index]->GetState() == CFlashDirectoryEntry::WriteOpen) {
             MarkOpened(i);
         }
     }
-    KeepSnapshot(versioned, version);
     return true;
 }
 

@@ -94,6 +94,8 @@ public:
     static void ResetSharedState();
 
 private:
+    // Reads the 32 entries; an entry whose bytes the device reports unchanged
+    // since its last parse is copied from that parse.
     bool LoadUnlocked();
     // The entry of that number, null when it is not loaded.
     CFlashDirectoryEntry* EntryAt(int entry)
@@ -106,10 +108,6 @@ private:
         const auto& slot = m_entries[static_cast<std::size_t>(entry)];
         return slot ? &*slot : nullptr;
     }
-    // Fills the entries from the last parse of the same directory bytes, if
-    // the device can tell that they have not changed since.
-    bool LoadFromSnapshot(bool versioned, std::uint64_t version);
-    void KeepSnapshot(bool versioned, std::uint64_t version) const;
     // The first loaded entry of that name that the match accepts; -1 if none.
     template <typename Match>
     int FindEntry(const char* name, Match match) const;

@@ -188,6 +188,21 @@ TEST_F(CFlashDirectoryTest, EveryLoadSeesTheDirectoryBytesAsTheyAreNow)
     ASSERT_EQ(WriteFile("Cfg", Pattern(80, 2)), 0);
     EXPECT_EQ(ReadFile("Cfg"), Pattern(80, 2));
 
+    // Each entry is judged by its own bytes: writing or deleting one file
+    // leaves the other's entry as parsed, and the change is seen at once.
+    ASSERT_EQ(WriteFile("Two", Pattern(30, 4)), 0);
+    EXPECT_EQ(watcher->Exists("Two"), 0);
+    EXPECT_EQ(watcher->Exists("Cfg"), 0);
+    EXPECT_EQ(ReadFile("Cfg"), Pattern(80, 2));
+    {
+        auto other = IDirectoryFactory::CreateDirectory(Driver());
+        ASSERT_NE(other, nullptr);
+        ASSERT_EQ(other->Delete("Two"), 0);
+    }
+    EXPECT_EQ(watcher->Exists("Two"), 2);
+    EXPECT_EQ(watcher->Exists("Cfg"), 0);
+    EXPECT_EQ(ReadFile("Cfg"), Pattern(80, 2));
+
     // Renamed in the bytes, beneath the file system.
     const std::vector<int> entries = CommittedEntries("Cfg");
     ASSERT_EQ(entries.size(), 1u);

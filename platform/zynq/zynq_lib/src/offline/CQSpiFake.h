@@ -32,7 +32,7 @@ public:
     EStatus Transfer(std::uint32_t chip_select, const std::uint8_t* tx, std::uint8_t* rx,
                      std::uint32_t length) override;
     vrx::CMutex& GetLock() override;
-    // The latest stamp of a program or erase in the range's 64 KiB sectors or
+    // The latest stamp of a program or erase in the range's 4 KiB subsectors or
     // of a handed-out write view of the memory. Stamps come from one
     // process-wide count, so no two changes (of any device) share one. None
     // once the device is locked for a restart, when reads fail.
@@ -69,7 +69,7 @@ private:
     std::uint8_t m_write_enable;
     CZeroedMemory m_memory;
     std::atomic<bool> m_locked_for_restart{false};
-    static constexpr std::uint32_t STAMP_SECTORS = MEMORY_SIZE / 0x10000;
+    static constexpr std::uint32_t STAMP_SECTORS = MEMORY_SIZE / 0x1000;
     void Stamp(std::uint64_t start, std::uint64_t bytes);
     void StampAll();
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_sector_stamps;
