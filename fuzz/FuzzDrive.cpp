@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "CDriveCore.h"
 #include "CHwInterface.h"
 #include "CLogPublisherThreadOffline.h"
+#include "Log.h"
 #include "CMessageServiceObject.h"
 #include "CService.h"
 #include "CFpgaRmmFake.h"
@@ -24,18 +27,30 @@ namespace {
 
 constexpr const char* MODEL = "VRX7T-SPE-2V03D-A100-0000";
 
+// Formats each line as the publisher does and drops it.
+class FuzzDrive_DiscardingSink : public Log::ISink
+{
+public:
+    bool IsSourceEnabled(std::uint8_t /*source*/) const override { return true; }
+    void WriteV(std::uint32_t line, const char* path, std::uint8_t /*source*/, std::uint8_t level,
+                const char* format, va_list args) override
+    {
+        char text[CLogPublisherThreadOffline::FORMAT_BUFFER_SIZE];
+        const int prefix =
+            std::snprintf(text, sizeof(text), "%s:%d: %s ", path, static_cast<int>(line), Log::LevelName(level));
+        const std::size_t used = prefix > 0 && static_cast<std::size_t>(prefix) < sizeof(text)
+                                     ? static_cast<std::size_t>(prefix)
+                                     : 0;
+        (void)std::vsnprintf(text + used, sizeof(text) - used, format, args);
+    }
+};
+
 CDriveCore* Build()
 {
     (void)WorkingDirectory();
     // Held for the life of the process: the drive is reachable, not leaked.
     static MemoryPowerBoardFiles files;
     auto* core = new CDriveCore();
-    // Log lines would only slow the fuzzer down, and the lines kept (up to
-    // the publisher's bound) would grow the heap input after input, each
-    // growth a leak scan of the whole drive. The core makes the publisher.
-    if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
-        publisher->SetMaxLevel(Log::Critical);
-    }
     DescribeDrive(*core, files, MODEL);
     core->InitializeDataStorage();
     core->BuildSystemObjects();
@@ -46,6 +61,12 @@ CDriveCore* Build()
     core->RegisterCommands();
     // Builds the keyword table and restores the stored parameters.
     (void)core->InitializeAfterThreadsStart();
+    // From here every log line is formatted, so that the sanitizers check
+    // arguments an input chose, but none is kept: the lines the publisher
+    // keeps (up to its bound) would grow the heap input after input, each
+    // growth a leak scan of the whole drive.
+    static FuzzDrive_DiscardingSink* const sink = new FuzzDrive_DiscardingSink();
+    Log::SetSink(sink);
     return core;
 }
 

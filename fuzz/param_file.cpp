@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -93,6 +94,9 @@ bool ParamFile_Store(IFile& file, const std::uint8_t* data, std::size_t size)
 }
 
 constexpr std::uint32_t kParamFile_ListingChunk = 4096;
+// The keywords the load writes under another record name.
+constexpr std::uint16_t kParamFile_IdUsePll = 438;
+constexpr std::uint16_t kParamFile_IdConnectorMode = 1217;
 // Inputs between two sweeps over every NV keyword.
 constexpr std::uint32_t kParamFile_SweepEvery = 1024;
 
@@ -218,20 +222,35 @@ public:
 
     EStatus OnParameter(const char* name, std::uint8_t, std::uint32_t, const std::uint8_t*) override
     {
+        // Two record names the load applies to another keyword: a PLL mode
+        // record sets the EtherCAT PLL use, and "X2.MODE" the mode of
+        // connector 5 where it is no keyword of its own.
+        if (std::strcmp(name, "ECAT.PLLMODE") == 0) {
+            Note(kParamFile_IdUsePll, 1);
+        } else if (std::strcmp(name, "X2.MODE") == 0) {
+            Note(kParamFile_IdConnectorMode, 5);
+        }
         std::uint16_t id = 0;
         std::uint16_t instance = 1;
-        if (!m_core.GetService()->FindKeyword(name, id, instance)) {
-            return 0;
-        }
-        const CCommand* command = m_core.GetCommandList().GetCommandInstance(id, instance);
-        const auto [first, last] = m_state.place.equal_range(command);
-        for (auto it = first; it != last; ++it) {
-            m_state.touched.push_back(it->second);
+        if (m_core.GetService()->FindKeyword(name, id, instance)) {
+            Note(id, instance);
         }
         return 0;
     }
 
 private:
+    void Note(std::uint16_t id, std::uint16_t instance)
+    {
+        const CCommand* command = m_core.GetCommandList().GetCommandInstance(id, instance);
+        if (command == nullptr) {
+            return;
+        }
+        const auto [first, last] = m_state.place.equal_range(command);
+        for (auto it = first; it != last; ++it) {
+            m_state.touched.push_back(it->second);
+        }
+    }
+
     CDriveCore& m_core;
     ParamFile_State& m_state;
 };
