@@ -116,7 +116,7 @@ std::string ParamFile_Listing(CDriveCore& core)
 
 // What the flash holds after the last input, so that an input writes only
 // the files that differ: after a narrow input the user file alone; after a
-// wide one the stand-in user file and the large file. Unknown at start and
+// wide one the empty user file and the large file. Unknown at start and
 // after a failed write.
 enum class ParamFile_Stored : std::uint8_t
 {
