@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../fieldbus/ethercat/src/CEtherCat.h"
+#include "../testsupport/BoardWithoutPdos.h"
 #include "CCommandList.h"
-#include "CControlFactoryParams.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusFake.h"
 #include "CHwInterface.h"
@@ -21,9 +21,7 @@
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
 #include "CSafetySystem.h"
-#include "CSystemInfo.h"
 #include "CWriteOnlyCommand.h"
-#include "ParameterFileTypes.h"
 #include "RatioMain.h"
 #include "ServiceQueue.h"
 
@@ -35,16 +33,6 @@ constexpr std::uint16_t kInputs = 0x1300;
 
 double g_tick_ns = 0;
 double g_writes_ns = 0;
-
-// A device kind without PDO defaults, set before the stack is built: the
-// default PDOs would map drive objects that the empty profile below does
-// not create.
-bool DescribeBoardWithoutPdos(CHwInterface& hw)
-{
-    const std::uint8_t kind = 0;
-    return hw.GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(ParamType::U8, 1, &kind) ==
-           STATUS_SUCCESS;
-}
 
 // A device profile without objects of its own.
 class CEmptyProfile : public CanOpen::CProfile

@@ -38,6 +38,7 @@
 #include "CDriveCore.h"
 #include "CFlashDriver.h"
 #include "CHwInterface.h"
+#include "CLoad.h"
 #include "CManager.h"
 #include "CmdStatus.h"
 #include "CNullCharBuf.h"
@@ -94,9 +95,6 @@ bool ParamFile_Store(IFile& file, const std::uint8_t* data, std::size_t size)
 }
 
 constexpr std::uint32_t kParamFile_ListingChunk = 4096;
-// The keywords the load writes under another record name.
-constexpr std::uint16_t kParamFile_IdUsePll = 438;
-constexpr std::uint16_t kParamFile_IdConnectorMode = 1217;
 // Inputs between two sweeps over every NV keyword.
 constexpr std::uint32_t kParamFile_SweepEvery = 1024;
 
@@ -222,13 +220,12 @@ public:
 
     EStatus OnParameter(const char* name, std::uint8_t, std::uint32_t, const std::uint8_t*) override
     {
-        // Two record names the load applies to another keyword: a PLL mode
-        // record sets the EtherCAT PLL use, and "X2.MODE" the mode of
-        // connector 5 where it is no keyword of its own.
-        if (std::strcmp(name, "ECAT.PLLMODE") == 0) {
-            Note(kParamFile_IdUsePll, 1);
-        } else if (std::strcmp(name, "X2.MODE") == 0) {
-            Note(kParamFile_IdConnectorMode, 5);
+        // The record names the load applies to another keyword.
+        using NvParameters::CLoad;
+        if (std::strcmp(name, CLoad::PLL_MODE_NAME) == 0) {
+            Note(CLoad::ID_USE_PLL, 1);
+        } else if (std::strcmp(name, CLoad::X2_MODE_NAME) == 0) {
+            Note(CLoad::ID_CONNECTOR_MODE, CLoad::X2_MODE_INSTANCE);
         }
         std::uint16_t id = 0;
         std::uint16_t instance = 1;

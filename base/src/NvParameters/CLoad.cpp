@@ -29,11 +29,6 @@ constexpr const char* LOAD_LOG_PATH = "base/src/NvParameters/CLoad";
 constexpr std::uint32_t CHUNK_SIZE = 256;
 
 constexpr const char* SKIPPED_PREFIX = "MOTOR.IDDATAVALID";
-constexpr const char* PLL_MODE_NAME = "ECAT.PLLMODE";
-constexpr std::uint16_t ID_USE_PLL = 438;
-constexpr const char* X2_MODE_NAME = "X2.MODE";
-constexpr std::uint16_t ID_CONNECTOR_MODE = 1217;
-constexpr std::uint16_t X2_MODE_INSTANCE = 5;
 constexpr std::uint16_t ID_DISTURBANCE_TIMEOUT = 1300;
 constexpr std::uint64_t DISTURBANCE_TIMEOUT_FOR_ZERO = 120000;
 constexpr std::uint16_t ID_MOTOR_DISAUTOSET = 606;

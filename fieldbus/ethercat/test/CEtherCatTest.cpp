@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "../src/CEtherCat.h"
+#include "BoardWithoutPdos.h"
 #include "CCommandList.h"
-#include "CControlFactoryParams.h"
-#include "CSystemInfo.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusFake.h"
 #include "CFpgaSynchTimer.h"
@@ -36,16 +35,6 @@ std::uint8_t EtherCatTest_ErrorRegister()
     std::uint8_t* address = nullptr;
     std::uint32_t size = 0;
     return CanCoreLocateValue(0x1001, 0, address, size) == 0 && size == 1 ? *address : 0xFF;
-}
-
-// The fixture's dictionary holds no drive objects for the default PDOs to
-// map: the board is described as a device kind without PDO defaults, so
-// the EEPROM image lists no PDO entries.
-bool EtherCatTest_DescribeBoardWithoutPdos(CHwInterface& hw)
-{
-    const std::uint8_t kind = 0;
-    return hw.GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(ParamType::U8, 1, &kind) ==
-           STATUS_SUCCESS;
 }
 
 // A device profile whose answers the test sets.
@@ -167,7 +156,7 @@ protected:
     std::map<std::uint32_t, std::int64_t> m_values;
     ScopedLogCapture m_log;
     CHwInterface m_hw;
-    bool m_board_described = EtherCatTest_DescribeBoardWithoutPdos(m_hw);
+    bool m_board_described = DescribeBoardWithoutPdos(m_hw);
     vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
     CFieldbusAsciiBuffer m_ascii{m_queue};
     CImageLoader m_loader{nullptr, m_hw.GetSystemInfo()};

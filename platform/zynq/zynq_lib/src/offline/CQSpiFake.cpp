@@ -13,8 +13,6 @@ constexpr std::uint32_t ERASED_START = 0xFE0000;
 constexpr std::uint32_t ERASED_END = 0x1000000;
 constexpr std::uint32_t SUBSECTOR_SIZE = 0x1000;
 constexpr std::uint32_t Q_SPI_FAKE_SECTOR_SIZE = 0x10000;
-// Changes are stamped per 4 KiB subsector, the size of a directory entry.
-constexpr std::uint32_t Q_SPI_FAKE_STAMP_BYTES = 0x1000;
 
 std::uint32_t ReadAddress(const std::uint8_t* bytes, std::uint32_t count)
 {
@@ -161,7 +159,7 @@ EStatus CQSpiFake::Program(const std::uint8_t* tx, std::uint32_t length, std::ui
 void CQSpiFake::Stamp(std::uint64_t start, std::uint64_t bytes)
 {
     const std::uint64_t stamp = NextStamp();
-    for (std::uint64_t sector = start / Q_SPI_FAKE_STAMP_BYTES; sector < STAMP_SECTORS && sector * Q_SPI_FAKE_STAMP_BYTES < start + bytes;
+    for (std::uint64_t sector = start / STAMP_BYTES; sector < STAMP_SECTORS && sector * STAMP_BYTES < start + bytes;
          ++sector) {
         m_sector_stamps[sector].store(stamp);
     }
@@ -178,7 +176,7 @@ bool CQSpiFake::GetContentVersion(std::uint32_t address, std::uint32_t length, s
         return false;
     }
     version = m_memory_stamp.load();
-    for (std::uint64_t sector = address / Q_SPI_FAKE_STAMP_BYTES; sector * Q_SPI_FAKE_STAMP_BYTES < std::uint64_t{address} + length;
+    for (std::uint64_t sector = address / STAMP_BYTES; sector * STAMP_BYTES < std::uint64_t{address} + length;
          ++sector) {
         version = std::max(version, m_sector_stamps[sector].load());
     }

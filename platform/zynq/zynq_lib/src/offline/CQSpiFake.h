@@ -69,7 +69,9 @@ private:
     std::uint8_t m_write_enable;
     CZeroedMemory m_memory;
     std::atomic<bool> m_locked_for_restart{false};
-    static constexpr std::uint32_t STAMP_SECTORS = MEMORY_SIZE / 0x1000;
+    // Changes are stamped per 4 KiB subsector, the size of a directory entry.
+    static constexpr std::uint32_t STAMP_BYTES = 0x1000;
+    static constexpr std::uint32_t STAMP_SECTORS = MEMORY_SIZE / STAMP_BYTES;
     void Stamp(std::uint64_t start, std::uint64_t bytes);
     void StampAll();
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_sector_stamps;
