@@ -748,11 +748,17 @@ EStatus CService::PrintCommandHelp(CCommandRequest& request, CommandContext& con
     if (with_actual_value && ((flags & no_actual) == 0 || index_given)) {
         buffer << "\r\nActual value = ";
         if (is_array) {
-            context.argument_count = 1;
-            context.array_values.clear();
+            // The element is read first; a text array's handler prints in
+            // print-only mode the text that read left in the request.
             request.id = command.GetId();
+            request.operation = CmdOperation::Read;
+            request.value = 0;
             request.argument = index;
-            (this->*context.handler)(request, context);
+            if (command.Execute(request) == STATUS_SUCCESS) {
+                context.argument_count = 1;
+                context.array_values.clear();
+                (this->*context.handler)(request, context);
+            }
         } else {
             request.id = command.GetId();
             request.operation = CmdOperation::Read;

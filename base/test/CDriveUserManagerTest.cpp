@@ -355,6 +355,45 @@ TEST_F(UserManagerTest, WrongAnswersLockEveryChallengeWithADoublingTime)
     EXPECT_EQ(0, m_manager->MaintainerChallenge(nullptr));
 }
 
+TEST_F(UserManagerTest, WrongLoginsLockLoginsWithADoublingTime)
+{
+    // Two wrong logins and a right one: no lock, and the count starts again.
+    EXPECT_EQ(52, m_manager->Login("admin guess-1"));
+    EXPECT_EQ(52, m_manager->Login("nobody guess-2"));
+    LoginAdmin();
+    EXPECT_EQ(52, m_manager->Login("admin guess-3"));
+    EXPECT_EQ(52, m_manager->Login("admin guess-4"));
+    LoginAdmin();
+
+    // From the third wrong login of any user on, even the right password is
+    // refused for 1 s, doubled with each further wrong login, at most 15 minutes.
+    EXPECT_EQ(52, m_manager->Login("admin guess-5"));
+    EXPECT_EQ(52, m_manager->Login("admin guess-6"));
+    const std::uint64_t expected_s[] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 900, 900};
+    for (const std::uint64_t seconds : expected_s) {
+        SCOPED_TRACE(seconds);
+        const std::string lock_line =
+            "Security: Login refused for [admin], logins locked for [" + std::to_string(seconds) + "] s";
+        EXPECT_EQ(52, m_manager->Login("nobody wrong-guess"));
+        const std::size_t lock_lines = m_log.Count(lock_line);
+        EXPECT_EQ(52, m_manager->Login("admin 0-0000-00000"));
+        Advance(seconds * LOCK_1S - 1);
+        EXPECT_EQ(52, m_manager->Login("admin 0-0000-00000"));
+        // Once per lock, however many logins are refused.
+        EXPECT_EQ(lock_lines + 1, m_log.Count(lock_line));
+        // The challenges have a lock of their own.
+        EXPECT_EQ(0, m_manager->MaintainerChallenge(nullptr));
+        Advance(1);
+    }
+    // A right login after the lock ends the back-off: two wrong ones lock nothing.
+    LoginAdmin();
+    EXPECT_EQ(52, m_manager->Login("admin guess-7"));
+    EXPECT_EQ(52, m_manager->Login("admin guess-8"));
+    LoginAdmin();
+    // Refused logins are not counted as failures.
+    EXPECT_FALSE(m_log.Contains("Security: Login failure[15] for"));
+}
+
 TEST_F(UserManagerTest, LogoutAndUserChangeTellTheRoleObservers)
 {
     std::vector<int> seen;

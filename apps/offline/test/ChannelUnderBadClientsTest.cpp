@@ -171,7 +171,7 @@ TEST(ChannelUnderBadClientsTest, OverlongLineCostsOneLogLineAndNoMemory)
     EXPECT_EQ(drive.CountLogLines("Overflow detected for sender [0]."), 1);
 }
 
-TEST(ChannelUnderBadClientsTest, FailedLoginsKeepTheLogWithinItsBound)
+TEST(ChannelUnderBadClientsTest, GuessedLoginsLockTheLoginsAndKeepTheLogWithinItsBound)
 {
     StartedProgram drive;
     TelnetClient client;
@@ -191,7 +191,12 @@ TEST(ChannelUnderBadClientsTest, FailedLoginsKeepTheLogWithinItsBound)
     EXPECT_EQ(received.size(), denied.size() * 20000);
     const std::string log = drive.Program().Command("log");
     EXPECT_LE(log.size(), std::size_t{5} << 20);
-    EXPECT_NE(log.find("Security: Login failure[20000] for [admin]"), std::string::npos);
+    // The third wrong login locks the logins for 1 s, doubled with each wrong
+    // login after a lock: the refused ones are not tried, so only a handful
+    // of the 20000 guesses reach a password check (one per lock).
+    EXPECT_NE(log.find("Security: Login failure[3] for [admin]"), std::string::npos);
+    EXPECT_NE(log.find("Security: Login refused for [admin], logins locked for [1] s"), std::string::npos);
+    EXPECT_EQ(log.find("Security: Login failure[12] for [admin]"), std::string::npos);
 }
 
 TEST(ChannelUnderBadClientsTest, ImmediateReconnectsAreServedAndASecondLiveClientIsRefused)

@@ -50,6 +50,18 @@ TEST_F(ModbusProgramTest, DefaultMapAndItsEdits)
     }
 }
 
+TEST_F(ModbusProgramTest, HelpOfAMapElementShowsItsText)
+{
+    ASSERT_EQ(Line("MODBUS.MAP 40013 ECAT.ALIAS"), "");
+    const std::string head =
+        "Help for: MODBUS.MAP [Array] [NV] [ReadWrite]\r\nItem type = String\r\nIndex range = [40001 to 40300]\r\n";
+    EXPECT_EQ(Line("DRV.HELP MODBUS.MAP 40013"), head + "Index = 40013\r\nDefault = Empty\r\nActual value = ECAT.ALIAS");
+    EXPECT_EQ(Line("DRV.HELP MODBUS.MAP 40001"),
+              head + "Index = 40001\r\nDefault = AXIS1.PL.FB\r\nActual value = AXIS1.PL.FB");
+    // Without an index no element is read.
+    EXPECT_EQ(Line("DRV.HELP MODBUS.MAP"), head + "Default = AXIS1.PL.FB");
+}
+
 TEST_F(ModbusProgramTest, EnableSwitchAndSettings)
 {
     const struct

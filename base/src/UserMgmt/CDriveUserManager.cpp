@@ -459,8 +459,18 @@ EStatus CDriveUserManager::Login(std::string_view argument)
     if (ParseNameAndPassword(argument, name, password, MAX_PASSWORD_LENGTH) != STATUS_SUCCESS) {
         return STATUS_ACCESS_DENIED;
     }
+    // While logins are locked no password is tried, so guessing gains nothing.
+    if (m_login_lock.IsLocked(m_clock())) {
+        if (!m_login_lock.lock_logged) {
+            m_login_lock.lock_logged = true;
+            VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: Login refused for [%s], logins locked for [%u] s",
+                    name.c_str(), m_login_lock.LockSeconds());
+        }
+        return STATUS_ACCESS_DENIED;
+    }
     const SUser* user = Find(name);
     if (user != nullptr && Verify(user->stored_form, password)) {
+        m_login_lock.Clear();
         m_login_failures = 0;
         if (m_current_user != NO_USER_NAME) {
             Logout();
@@ -471,6 +481,7 @@ EStatus CDriveUserManager::Login(std::string_view argument)
     ++m_login_failures;
     VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: Login failure[%d] for [%s]",
             static_cast<int>(m_login_failures), name.c_str());
+    m_login_lock.CountWrongAnswer(m_clock());
     return STATUS_ACCESS_DENIED;
 }
 
@@ -636,44 +647,41 @@ void CDriveUserManager::NotifyRoles()
     m_role_notifier.Notify(AccessRoles{m_role_level, 0, m_base_role_level});
 }
 
-EStatus CDriveUserManager::CheckChallengeLock()
+bool CDriveUserManager::SBackOff::IsLocked(std::uint64_t now) const
 {
-    if (m_wrong_answers < LOCK_AFTER_WRONG_ANSWERS || m_clock() >= m_locked_until_ns) {
-        return STATUS_SUCCESS;
-    }
-    // A client that keeps asking while locked costs one log line per lock.
-    if (!m_lock_logged) {
-        m_lock_logged = true;
-        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] refused, challenges locked for [%u] s",
-                m_current_user.c_str(), static_cast<unsigned>(m_lock_ns / FIRST_LOCK_NS));
-    }
-    return STATUS_CHALLENGE_LOCKED;
+    return wrong_answers >= LOCK_AFTER_WRONG_ANSWERS && now < locked_until_ns;
 }
 
-void CDriveUserManager::CountWrongAnswer()
+void CDriveUserManager::SBackOff::CountWrongAnswer(std::uint64_t now)
 {
-    if (m_wrong_answers < std::numeric_limits<std::uint32_t>::max()) {
-        ++m_wrong_answers;
+    if (wrong_answers < std::numeric_limits<std::uint32_t>::max()) {
+        ++wrong_answers;
     }
-    if (m_wrong_answers < LOCK_AFTER_WRONG_ANSWERS) {
+    if (wrong_answers < LOCK_AFTER_WRONG_ANSWERS) {
         return;
     }
     // 1 s at the third wrong answer, doubled with each further one.
-    m_lock_ns = FIRST_LOCK_NS;
-    for (std::uint32_t i = LOCK_AFTER_WRONG_ANSWERS; i < m_wrong_answers && m_lock_ns < LONGEST_LOCK_NS; ++i) {
-        m_lock_ns *= 2;
+    lock_ns = FIRST_LOCK_NS;
+    for (std::uint32_t i = LOCK_AFTER_WRONG_ANSWERS; i < wrong_answers && lock_ns < LONGEST_LOCK_NS; ++i) {
+        lock_ns *= 2;
     }
-    m_lock_ns = std::min(m_lock_ns, LONGEST_LOCK_NS);
-    m_locked_until_ns = m_clock() + m_lock_ns;
-    m_lock_logged = false;
+    lock_ns = std::min(lock_ns, LONGEST_LOCK_NS);
+    locked_until_ns = now + lock_ns;
+    lock_logged = false;
 }
 
-void CDriveUserManager::ClearWrongAnswers()
+EStatus CDriveUserManager::CheckChallengeLock()
 {
-    m_wrong_answers = 0;
-    m_locked_until_ns = 0;
-    m_lock_ns = 0;
-    m_lock_logged = false;
+    if (!m_challenge_lock.IsLocked(m_clock())) {
+        return STATUS_SUCCESS;
+    }
+    // A client that keeps asking while locked costs one log line per lock.
+    if (!m_challenge_lock.lock_logged) {
+        m_challenge_lock.lock_logged = true;
+        VRX_LOG(DRIVE_USER_MANAGER_LOG_PATH, Log::Thread, Log::Info, "Security: User [%s] refused, challenges locked for [%u] s",
+                m_current_user.c_str(), m_challenge_lock.LockSeconds());
+    }
+    return STATUS_CHALLENGE_LOCKED;
 }
 
 EStatus CDriveUserManager::MaintainerChallenge(const char* answer)

@@ -63,6 +63,7 @@ public:
     // Wrong challenge answers (drive-wide) after which the challenges lock;
     // the first lock time, doubled with each further wrong answer up to the
     // longest. Only a correct answer (or a new drive core) resets them.
+    // Wrong logins lock DRV.LOGIN the same way, counted on their own.
     static constexpr std::uint32_t LOCK_AFTER_WRONG_ANSWERS = 3;
     static constexpr std::uint64_t FIRST_LOCK_NS = 1'000'000'000ULL;
     static constexpr std::uint64_t LONGEST_LOCK_NS = 15ULL * 60 * 1'000'000'000ULL;
@@ -238,28 +239,43 @@ private:
     void ReadRecord(const char* record);
     void SetRole(std::uint8_t level);
     void NotifyRoles();
+    // A drive-wide back-off against guessing: from the third wrong answer
+    // on, every further try is refused for a lock time of 1 s, doubled with
+    // each further wrong answer up to 15 minutes. service_thread only.
+    struct SBackOff
+    {
+        std::uint32_t wrong_answers = 0;
+        std::uint64_t locked_until_ns = 0;
+        std::uint64_t lock_ns = 0;
+        bool lock_logged = false;
+
+        // True while locked at `now`.
+        bool IsLocked(std::uint64_t now) const;
+        // Counts a wrong answer given at `now`; from the third on, locks.
+        void CountWrongAnswer(std::uint64_t now);
+        // A correct answer ends the back-off.
+        void Clear() { *this = SBackOff{}; }
+        // The present lock time in whole seconds.
+        unsigned LockSeconds() const { return static_cast<unsigned>(lock_ns / FIRST_LOCK_NS); }
+    };
     // STATUS_CHALLENGE_LOCKED while the challenges are locked (the refusal
     // logged once per lock), else success.
     EStatus CheckChallengeLock();
     // Counts a wrong answer to any challenge; from the third on, locks the
     // challenges for the next lock time.
-    void CountWrongAnswer();
+    void CountWrongAnswer() { m_challenge_lock.CountWrongAnswer(m_clock()); }
     // A correct answer ends the back-off.
-    void ClearWrongAnswers();
+    void ClearWrongAnswers() { m_challenge_lock.Clear(); }
 
     std::string m_serial_number;
     std::string m_current_user = NO_USER_NAME;
     std::vector<SUser> m_users;
     bool m_admin_is_default = false;
     std::uint32_t m_login_failures = 0;
-    // The challenge lock, service_thread only: wrong answers since the last
-    // correct one, the clock value until which the challenges are locked,
-    // its length, and whether this lock's refusal was logged.
+    // The challenge lock and the login lock, service_thread only, on one clock.
     Clock m_clock = GetSteadyClockNs64;
-    std::uint32_t m_wrong_answers = 0;
-    std::uint64_t m_locked_until_ns = 0;
-    std::uint64_t m_lock_ns = 0;
-    bool m_lock_logged = false;
+    SBackOff m_challenge_lock;
+    SBackOff m_login_lock;
     MaintainerAccessChallenge m_maintainer;
     SpecialAccessChallenge m_superuser;
     SpecialAccessChallenge m_production;
