@@ -1107,6 +1107,8 @@ protected:
             attributes = ATT_NV;
         }
         EXPECT_EQ(command->GetFlags() & (ATT_RECORDABLE | ATT_NV), attributes);
+        // The revision text is cut to nine characters.
+        EXPECT_EQ(command->GetMaxLength(), row.type == kSafeKwTable_String ? 9 : 0);
 
         const std::uint8_t table = row.table == kSafeKwTable_OutputSource
                                        ? SafeKwTable_OutputSourceTable(drive.option, drive.axes, drive.generation)
@@ -1182,6 +1184,73 @@ protected:
 constexpr SafeKwTableDrive kSafeKwTable_Drives[] = {
     {1, 3, 2, 2}, {2, 3, 2, 2}, {1, 3, 1, 1}, {2, 3, 1, 1}, {1, 2, 2, 2}, {2, 2, 2, 1}, {1, 2, 1, 2}, {2, 2, 1, 1},
 };
+
+TEST_F(SafeMotionKeywordTablesTest, KeywordsBesideTheRecordsFollowTheAxesAndTheModule)
+{
+    for (const SafeKwTableDrive& drive : kSafeKwTable_Drives) {
+        SCOPED_TRACE(::testing::Message() << "generation " << int(drive.generation) << ", module "
+                                          << int(drive.option) << ", axes " << int(drive.axes));
+        SafeKwRecordingCard& card = Registered(drive);
+        CCommandList& list = *m_lists.back();
+        const CCommand* log = list.GetCommandInstance(1391, 1);
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->GetNameString(), "SAFE.VALIDATIONLOG");
+        for (const char* name : {"SAFE.MONITOR1.SOURCE", "SAFE.MONITOR2.SOURCE", "SAFE.MONITOR1.AXIS",
+                                 "SAFE.MONITOR2.AXIS", "SAFE.MONITOR1.INSTANCE", "SAFE.MONITOR2.INSTANCE",
+                                 "SAFE.CFGERROR"}) {
+            EXPECT_TRUE(list.FindCommand(name).HasValue()) << name;
+        }
+        for (std::uint16_t axis = 1; axis <= 2; ++axis) {
+            SCOPED_TRACE(axis);
+            const std::string prefix = "AXIS" + std::to_string(axis) + ".SAFE.";
+            ASSERT_EQ(list.IsInstanceAvailable(1370, axis), axis <= drive.axes);
+            if (axis <= drive.axes) {
+                EXPECT_EQ(list.GetCommandInstance(1370, axis)->GetNameString(), prefix + "FUNCTIONGRAPH");
+            }
+            // The safe stop decelerations: SS1 on every axis, SS2 with module type 3.
+            struct Deceleration
+            {
+                std::uint16_t id;
+                const char* name;
+                std::uint16_t mode_id;
+                bool needs_type3;
+            };
+            const Deceleration decelerations[] = {
+                {1323, "SS1_1.DEC", 1320, false}, {1324, "SS1_2.DEC", 1321, false}, {1325, "SS1_3.DEC", 1322, false},
+                {1328, "SS2_1.DEC", 1326, true},  {1329, "SS2_2.DEC", 1327, true},
+            };
+            for (const Deceleration& d : decelerations) {
+                SCOPED_TRACE(d.name);
+                const bool present = axis <= drive.axes && (!d.needs_type3 || drive.option == 3);
+                ASSERT_EQ(list.IsInstanceAvailable(d.id, axis), present);
+                if (!present) {
+                    continue;
+                }
+                CCommand* command = list.GetCommandInstance(d.id, axis);
+                EXPECT_EQ(command->GetNameString(), prefix + d.name);
+                EXPECT_EQ(command->GetFlags() & (ATT_NV | ATT_FLOAT), ATT_NV | ATT_FLOAT);
+                EXPECT_EQ(command->GetFieldbusType(), 8);
+                // The default, 44739 in internal units, shown in the axis's units.
+                std::uint64_t shown = 0;
+                std::uint64_t expected = 0;
+                ASSERT_EQ(command->GetDefaultValue(shown), STATUS_SUCCESS);
+                ASSERT_EQ(command->ToUser(std::uint64_t{44739}, &expected), STATUS_SUCCESS);
+                EXPECT_EQ(shown, expected);
+                ASSERT_EQ(command->ToUser(std::uint64_t{44740}, &expected), STATUS_SUCCESS);
+                EXPECT_NE(shown, expected);
+                // In use only while the stop mode of the same safe stop is 0.
+                CCommand* mode = list.GetCommandInstance(d.mode_id, axis);
+                ASSERT_NE(mode, nullptr);
+                EXPECT_TRUE(command->IsInUse());
+                ASSERT_EQ(mode->SetValue(1), STATUS_SUCCESS);
+                EXPECT_FALSE(command->IsInUse());
+                ASSERT_EQ(mode->SetValue(0), STATUS_SUCCESS);
+                EXPECT_TRUE(command->IsInUse());
+            }
+        }
+        (void)card;
+    }
+}
 
 TEST_F(SafeMotionKeywordTablesTest, GlobalKeywordsRowByRowWithTheOutputSourceTableOfEachDrive)
 {
