@@ -146,9 +146,18 @@ TEST_F(FunctionGraphTest, CompletedSafeStopDecidesWhichErrorNodeReports)
         {8, 0, "Idle", "Normal", "Error"},
         {8, 5, "Faulted", "Normal", "Error"},
         {7, 1, "ProcessComplete", "Normal", "Normal"},
+        {9, 0, "Idle", "Normal", "Error"},
+        {9, 5, "Faulted", "Normal", "Error"},
+        {9, 4, "ProcessComplete", "Error", "Normal"},
+        {10, 1, "ProcessComplete", "Normal", "Normal"},
+        {10, 0, "Idle", "Normal", "Normal"},
+        {0, 5, "Faulted", "Normal", "Normal"},
+        {7, 0, "Idle", "Normal", "Normal"},
+        // Only the first byte of the module state counts.
+        {0x108, 1, "ProcessComplete", "Error", "Normal"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ss1);
+        SCOPED_TRACE(::testing::Message() << c.ss1 << " in module state " << c.module_state);
         Set(1350, c.module_state);
         Set(1447, c.internal);
         const std::string text = Print(graph);
@@ -544,38 +553,6 @@ TEST_F(FunctionGraphTablesTest, EverySourceNodeReadsItsOwnStateOrBits)
             EXPECT_EQ(LineOf(Print(graph), row.name),
                       std::string(row.name) + ": Name(FSoE); Type(FSOE); State(" + (c.on ? "On" : "Off") + ")")
                 << std::hex << c.state << " " << c.bits;
-        }
-    }
-}
-
-TEST_F(FunctionGraphTablesTest, ErrorNodesForEveryModuleStateAndSafeStopState)
-{
-    Graph graph(m_list, 1, true);
-    Graph::Configuration configuration;
-    configuration.root = 37;
-    configuration.sources = {{37, Graph::ROLE_FUNCTION, 38}, {38, Graph::ROLE_FAULT_REACTION, 2},
-                             {38, Graph::ROLE_FAULT_REACTION, 3}};
-    graph.Configure(configuration);
-    struct Stop
-    {
-        std::uint64_t active;
-        std::uint64_t internal;
-        bool complete;
-    };
-    for (const Stop stop : {Stop{0, 0, false}, Stop{1, 0, false}, Stop{0, 1, true}, Stop{0, 4, true}, Stop{0, 5, false}}) {
-        for (std::uint64_t module_state = 0; module_state <= 11; ++module_state) {
-            SCOPED_TRACE(::testing::Message() << "module state " << module_state << ", SS1 internal " << stop.internal);
-            ClearAll();
-            Set(959, 1);
-            Set(1317, stop.active);
-            Set(1447, stop.internal);
-            Set(1350, module_state == 11 ? 0x108 : module_state);
-            const bool error_state = module_state == 8 || module_state == 9 || module_state == 11;
-            const std::string text = Print(graph);
-            EXPECT_EQ(LineOf(text, "IOErrorSS1"), std::string("IOErrorSS1: Name(IO Error); Type(ERROR); State(") +
-                                                      (error_state && stop.complete ? "Error" : "Normal") + ")");
-            EXPECT_EQ(LineOf(text, "IOErrorSTO"), std::string("IOErrorSTO: Name(IO Error); Type(ERROR); State(") +
-                                                      (error_state && !stop.complete ? "Error" : "Normal") + ")");
         }
     }
 }

@@ -638,16 +638,17 @@ struct SafeKwTableRow
     std::uint8_t axes;
 };
 
-constexpr std::uint8_t kSafeKwTable_Bool = 1;
-constexpr std::uint8_t kSafeKwTable_U8 = 2;
-constexpr std::uint8_t kSafeKwTable_U16 = 3;
-constexpr std::uint8_t kSafeKwTable_U32 = 4;
-constexpr std::uint8_t kSafeKwTable_S32 = 5;
-constexpr std::uint8_t kSafeKwTable_String = 6;
-constexpr std::uint8_t kSafeKwTable_Array = 7;
-constexpr std::uint8_t kSafeKwTable_BrakeTestError = 8;
-constexpr std::uint8_t kSafeKwTable_BrakeTestState = 9;
-constexpr std::uint8_t kSafeKwTable_StopMode = 10;
+// Value type codes: the module's parameter types, and the drive's own values.
+constexpr std::uint8_t kSafeKwTable_Bool = CSafeMotionKeywords::TYPE_BOOL;
+constexpr std::uint8_t kSafeKwTable_U8 = CSafeMotionKeywords::TYPE_U8;
+constexpr std::uint8_t kSafeKwTable_U16 = CSafeMotionKeywords::TYPE_U16;
+constexpr std::uint8_t kSafeKwTable_U32 = CSafeMotionKeywords::TYPE_U32;
+constexpr std::uint8_t kSafeKwTable_S32 = CSafeMotionKeywords::TYPE_S32;
+constexpr std::uint8_t kSafeKwTable_String = CSafeMotionKeywords::TYPE_STRING;
+constexpr std::uint8_t kSafeKwTable_Array = CSafeMotionKeywords::TYPE_ARRAY;
+constexpr std::uint8_t kSafeKwTable_BrakeTestError = CSafeMotionKeywords::TYPE_BRAKE_TEST_ERROR;
+constexpr std::uint8_t kSafeKwTable_BrakeTestState = CSafeMotionKeywords::TYPE_BRAKE_TEST_STATE;
+constexpr std::uint8_t kSafeKwTable_StopMode = CSafeMotionKeywords::TYPE_STOP_MODE;
 constexpr std::uint8_t kSafeKwTable_Gen1 = 1;
 constexpr std::uint8_t kSafeKwTable_Gen2 = 2;
 constexpr std::uint8_t kSafeKwTable_GenBoth = 3;
