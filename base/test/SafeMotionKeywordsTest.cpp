@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -59,6 +60,11 @@ public:
     std::uint16_t ReadValue(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length) override
     {
         reads.push_back({number, type, length, {}});
+        const auto given = values.find(number);
+        if (given != values.end() && length <= sizeof(given->second)) {
+            std::memcpy(buffer, &given->second, length);
+            return 0;
+        }
         return CSafeMotionMonitor::ReadValue(number, buffer, type, length);
     }
     std::uint16_t WriteParameter(std::uint16_t number, const void* value, std::uint8_t type,
@@ -71,6 +77,8 @@ public:
 
     std::vector<SafeKwAccess> reads;
     std::vector<SafeKwAccess> writes;
+    // Module values by key that reads answer instead of the module.
+    std::map<std::uint16_t, std::uint32_t> values;
     std::uint16_t write_status = 0;
 };
 
@@ -1250,6 +1258,66 @@ TEST_F(SafeMotionKeywordTablesTest, KeywordsBesideTheRecordsFollowTheAxesAndTheM
             }
         }
         (void)card;
+    }
+}
+
+TEST_F(SafeMotionKeywordTablesTest, CustomReadsAnswerAsTheModuleHoldsTheirValues)
+{
+    SafeKwRecordingCard& card = Registered({2, 3, 2, 2});
+    CCommandList& list = *m_lists.back();
+    // The error instance: the module's count from 0, with 100 and all ones
+    // for "none".
+    CCommand* instance = list.GetCommandInstance(1390, 1);
+    struct Case
+    {
+        std::uint32_t stored;
+        std::uint64_t shown;
+    };
+    for (const Case c : {Case{0, 1}, Case{99, 100}, Case{100, 0}, Case{101, 102}, Case{0xFFFFFFFE, 0xFFFFFFFF},
+                         Case{0xFFFFFFFF, 0}}) {
+        SCOPED_TRACE(c.stored);
+        m_module.SetErrorInstance(c.stored);
+        std::uint64_t value = 7;
+        EXPECT_EQ(instance->GetValue(value), STATUS_SUCCESS);
+        EXPECT_EQ(value, c.shown);
+        EXPECT_EQ(instance->IsInUse(), c.stored != 100 && c.stored != 0xFFFFFFFF);
+    }
+
+    // The live values: the module is asked for them only while the axis has
+    // an encoder source (and, for the absolute position, the absolute
+    // position enabled).
+    struct Live
+    {
+        std::uint16_t id;
+        std::uint16_t value;
+        bool absolute;
+    };
+    const Live live[] = {{1718, 16389, false}, {1719, 16390, true}, {1720, 16392, false}, {1721, 16391, false}};
+    for (std::uint8_t axis = 1; axis <= 2; ++axis) {
+        for (const Live& l : live) {
+            for (const std::uint32_t source : {0U, 1U, 2U}) {
+                for (const std::uint32_t absolute : {0U, 1U}) {
+                    SCOPED_TRACE(::testing::Message() << "id " << l.id << ", axis " << int(axis) << ", source "
+                                                      << source << ", absolute " << absolute);
+                    const std::uint16_t key = static_cast<std::uint16_t>(axis * 0x1000 + l.value);
+                    card.values = {{static_cast<std::uint16_t>(axis * 0x1000 + 81), source},
+                                   {static_cast<std::uint16_t>(axis * 0x1000 + 214), absolute},
+                                   {key, 0xFFFFFFFE}};
+                    CCommand* command = list.GetCommandInstance(l.id, axis);
+                    const bool in_use = source != 0 && (!l.absolute || absolute != 0);
+                    EXPECT_EQ(command->IsInUse(), in_use);
+                    card.reads.clear();
+                    std::uint64_t value = 7;
+                    EXPECT_EQ(command->GetValue(value), STATUS_SUCCESS);
+                    EXPECT_EQ(static_cast<std::int64_t>(value), in_use ? -2 : 0);
+                    // Read as S32 of four bytes.
+                    const bool asked = std::any_of(card.reads.begin(), card.reads.end(), [key](const SafeKwAccess& read) {
+                        return read.key == key && read.type == kSafeKwTable_S32 && read.length == 4;
+                    });
+                    EXPECT_EQ(asked, in_use);
+                }
+            }
+        }
     }
 }
 
