@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "AssertException.h"
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CCommandRequest.h"
@@ -299,6 +300,245 @@ TEST_F(SafeBrakeTestTest, OneBrakeDriveStartsAndARestingLinkEndsTheStartAtOnce)
     EXPECT_EQ(machine->error, 1);
     EXPECT_EQ(block_mask, 0U);
     EXPECT_EQ(hold->writes, std::vector<std::uint64_t>{0});
+}
+
+
+// Every event of the brake test from every axis state: the state, error and
+// brake state it leaves, the module's answer, and the axis's commands
+// released whenever a test ends.
+TEST_F(SafeBrakeTestTest, EveryEventFromEveryState)
+{
+    Build();
+    enum Event
+    {
+        kStart,
+        kAbortAction,
+        kStartAccepted,
+        kStartRefused,
+        kAbortConfirmed,
+        kTimeOut,
+        kPrepare,
+        kTestBrake,
+        kTested,
+        kEndTorque,
+        kLastBrakeDone,
+        kBrakeDoneMoreFollow,
+        kModuleAbort,
+        kOtherRequest,
+        kStepLinkResting,
+        kStepLinkCyclic,
+    };
+    struct Case
+    {
+        Event event;
+        std::uint8_t brake_before;
+        // Per start state 0 to 4: the state after, or 0xFF for "unchanged".
+        std::uint8_t state_after[5];
+        // Per start state: the error after (0xFF unchanged).
+        std::uint8_t error_after[5];
+        // Per start state: the brake state after (0xFF unchanged).
+        std::uint8_t brake_after[5];
+        // The answer: the status of the start or abort action, or the
+        // module request's result, for each start state (0xFF: no answer).
+        std::uint8_t answer[5];
+    };
+    constexpr std::uint8_t U = 0xFF;
+    const Case cases[] = {
+        {kStart, 0, {1, U, U, U, U}, {0, U, U, U, U}, {U, U, U, U, U}, {0, 25, 25, 25, 25}},
+        {kAbortAction, 4, {U, U, U, 4, U}, {U, U, U, U, U}, {U, U, U, U, U}, {52, 52, 52, 0, 52}},
+        {kStartAccepted, 0, {U, 2, U, U, U}, {U, U, U, U, U}, {U, U, U, U, U}, {U, U, U, U, U}},
+        {kStartRefused, 0, {U, 0, U, U, U}, {U, 1, U, U, U}, {U, U, U, U, U}, {U, U, U, U, U}},
+        {kAbortConfirmed, 4, {U, U, U, U, 0}, {U, U, U, U, 11}, {U, U, U, U, 2}, {U, U, U, U, U}},
+        {kTimeOut, 4, {U, 0, 0, 0, 0}, {U, 9, 9, 9, 9}, {U, 2, 2, 2, 2}, {U, U, U, U, U}},
+        {kPrepare, 0, {U, U, U, U, U}, {U, U, U, U, U}, {U, U, 3, 3, U}, {36, 36, 0, 0, 36}},
+        {kTestBrake, 3, {U, U, 3, 3, U}, {U, U, U, U, U}, {U, U, 4, 4, U}, {36, 36, 0, 0, 36}},
+        {kTested, 4, {U, U, U, U, U}, {U, U, U, U, U}, {U, U, U, 5, U}, {36, 36, 36, 0, 36}},
+        {kEndTorque, 5, {U, U, U, U, U}, {U, U, U, U, U}, {U, U, U, 5, U}, {36, 36, 36, 0, 36}},
+        {kLastBrakeDone, 5, {U, U, U, 0, U}, {U, U, U, 0, U}, {U, U, U, 1, U}, {36, 36, 36, 0, 36}},
+        {kBrakeDoneMoreFollow, 5, {U, U, U, 3, U}, {U, U, U, U, U}, {U, U, U, 1, U}, {36, 36, 36, 0, 36}},
+        {kModuleAbort, 4, {U, U, 0, 0, U}, {U, U, 7, 7, U}, {U, U, 2, 2, U}, {36, 36, 0, 0, 36}},
+        {kOtherRequest, 4, {U, U, U, U, U}, {U, U, U, U, U}, {U, U, U, U, U}, {36, 36, 36, 36, 36}},
+        {kStepLinkResting, 4, {U, 0, U, U, 0}, {U, 1, U, U, 11}, {U, U, U, U, U}, {U, U, U, U, U}},
+        {kStepLinkCyclic, 4, {U, U, U, U, U}, {U, U, U, U, U}, {U, U, U, U, U}, {U, U, U, U, U}},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t from = 0; from <= 4; ++from) {
+            SCOPED_TRACE(::testing::Message() << "event " << int(c.event) << " in state " << int(from));
+            m_card->GetLink()->SetState(c.event == kStepLinkCyclic ? 3 : 7);
+            machine->state = from;
+            machine->error = 0x55;
+            machine->brake_mask = from == 0 ? 0 : 1;
+            block_mask = from == 0 ? 0 : CSafeBrakeTest::BLOCK_OWNER;
+            *test->GetBrakeState(1) = c.brake_before;
+            *test->GetBrakeState(2) = 0;
+            m_card->SetTestTorqueRequest(1, from == 3);
+            hold->writes.clear();
+            const int torque_ends = end_torque->runs;
+            std::uint8_t answer = U;
+            switch (c.event) {
+            case kStart: answer = static_cast<std::uint8_t>(test->Start(1)); break;
+            case kAbortAction: answer = static_cast<std::uint8_t>(m_card->AbortBrakeTest(1)); break;
+            case kStartAccepted: Result(1, 0); break;
+            case kStartRefused: Result(1, 5); break;
+            case kAbortConfirmed: Result(0xFF, 0); break;
+            case kTimeOut: machine->OnTimer(); break;
+            case kPrepare: answer = Request(2, 1); break;
+            case kTestBrake: answer = Request(3, 1); break;
+            case kTested: answer = Request(4, 1); break;
+            case kEndTorque: answer = Request(5, 1); break;
+            case kLastBrakeDone: answer = Request(6, 1, 0); break;
+            case kBrakeDoneMoreFollow: answer = Request(6, 1, 1); break;
+            case kModuleAbort: answer = Request(0xFF, 1, 0, 7); break;
+            case kOtherRequest: answer = Request(7, 1); break;
+            case kStepLinkResting:
+            case kStepLinkCyclic: m_card->BrakeTestStep(1); break;
+            }
+            const std::uint8_t state = c.state_after[from] == U ? from : c.state_after[from];
+            EXPECT_EQ(machine->state, state);
+            EXPECT_EQ(machine->error, c.error_after[from] == U ? 0x55 : c.error_after[from]);
+            EXPECT_EQ(Brake(1), c.brake_after[from] == U ? c.brake_before : c.brake_after[from]);
+            EXPECT_EQ(Brake(2), 0);
+            EXPECT_EQ(answer, c.answer[from]);
+            const bool ended = from != 0 && state == 0;
+            if (ended) {
+                // The end of a test: no brakes, no torque, hold and block off.
+                EXPECT_EQ(machine->brake_mask, 0);
+                EXPECT_FALSE(m_card->GetTestTorqueRequest(1));
+                EXPECT_EQ(end_torque->runs, torque_ends + 1);
+                EXPECT_EQ(hold->writes, std::vector<std::uint64_t>{0});
+                EXPECT_EQ(block_mask, 0U);
+            } else if (from != 0) {
+                EXPECT_EQ(block_mask, CSafeBrakeTest::BLOCK_OWNER);
+            }
+            if (c.event == kStartAccepted && from == 1) {
+                EXPECT_EQ(hold->writes, std::vector<std::uint64_t>{1});
+            }
+            if (c.event == kTestBrake && c.answer[from] == 0) {
+                EXPECT_TRUE(m_card->GetTestTorqueRequest(1));
+            }
+            if (c.event == kEndTorque && from == 3) {
+                EXPECT_FALSE(m_card->GetTestTorqueRequest(1));
+                EXPECT_EQ(end_torque->runs, torque_ends + 1);
+            }
+        }
+    }
+    m_card->GetLink()->SetState(7);
+    // A state beyond the five is a broken invariant of the step.
+    machine->state = 5;
+    EXPECT_THROW(m_card->BrakeTestStep(1), AssertException);
+    machine->state = 0;
+}
+
+// Which brake states each module request accepts, while testing, and a
+// brake that is not in the table.
+TEST_F(SafeBrakeTestTest, ModuleRequestsAcceptOnlyTheirBrakeStates)
+{
+    Build();
+    struct Case
+    {
+        std::uint8_t command;
+        std::uint8_t after[6];  // the brake state after, from 0 to 5; 0xFF refused
+    };
+    constexpr std::uint8_t R = 0xFF;
+    const Case cases[] = {
+        {2, {3, 3, 3, R, R, R}},   {3, {R, R, R, 4, R, R}}, {4, {R, R, R, R, 5, R}},
+        {5, {5, 5, 5, 5, 5, 5}},   {6, {R, R, R, R, R, 1}}, {0xFF, {2, 2, 2, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t before = 0; before <= 5; ++before) {
+            SCOPED_TRACE(::testing::Message() << "command " << int(c.command) << ", brake state " << int(before));
+            machine->state = 3;
+            machine->brake_mask = 1;
+            *test->GetBrakeState(1) = before;
+            const std::uint8_t result = Request(c.command, 1, 1);
+            EXPECT_EQ(result, c.after[before] == R ? CSafeBrakeTest::REFUSED : CSafeBrakeTest::ACCEPTED);
+            EXPECT_EQ(Brake(1), c.after[before] == R ? before : c.after[before]);
+        }
+        // A brake outside the table is refused; the end of the test torque
+        // still takes the torque away.
+        SCOPED_TRACE(::testing::Message() << "command " << int(c.command) << ", brake 3");
+        machine->state = 3;
+        m_card->SetTestTorqueRequest(1, true);
+        const int torque_ends = end_torque->runs;
+        EXPECT_EQ(Request(c.command, 3, 1), CSafeBrakeTest::REFUSED);
+        EXPECT_EQ(machine->state, 3);
+        EXPECT_EQ(m_card->GetTestTorqueRequest(1), c.command != 5);
+        EXPECT_EQ(end_torque->runs, torque_ends + (c.command == 5 ? 1 : 0));
+    }
+    machine->state = 0;
+}
+
+// The start's checks on the values of the drive's keywords: each keyword
+// must read exactly what the check wants, and the checks come in order.
+TEST_F(SafeBrakeTestTest, StartChecksTakeOnlyTheirExactValues)
+{
+    Build();
+    struct Case
+    {
+        const char* what;
+        std::uint8_t state;
+        std::uint8_t activation;
+        std::uint64_t brake1_axis;
+        std::uint64_t brake2_axis;
+        std::uint64_t active;
+        std::uint64_t released[2];
+        std::uint64_t standstill;
+        EStatus check;
+        EStatus start;
+        std::uint8_t mask;
+    };
+    const Case cases[] = {
+        {"all ready", 0, 1, 1, 0, 1, {1, 0}, 1, 0, 0, 1},
+        {"activation 2", 0, 2, 1, 0, 1, {1, 0}, 1, 323, 0, 1},
+        {"not activated while running", 1, 0, 1, 0, 1, {1, 0}, 1, 323, 25, 0},
+        {"running without brakes", 2, 1, 0, 0, 1, {1, 0}, 1, 325, 25, 0},
+        {"second brake only", 0, 1, 0, 1, 1, {0, 1}, 1, 0, 0, 2},
+        {"both brakes", 0, 1, 1, 1, 1, {1, 1}, 1, 0, 0, 3},
+        {"second brake closed", 0, 1, 1, 1, 1, {1, 0}, 1, 289, 289, 0},
+        {"unattached brake closed", 0, 1, 1, 0, 1, {2, 0}, 1, 0, 0, 1},
+        {"brake of axis 2", 0, 1, 2, 2, 1, {1, 1}, 1, 324, 324, 0},
+        {"active 2", 0, 1, 1, 0, 2, {1, 0}, 1, 12, 12, 0},
+        {"disabled and moving", 0, 1, 1, 0, 0, {1, 0}, 0, 12, 12, 0},
+        {"closed and moving", 0, 1, 1, 0, 1, {0, 0}, 0, 289, 289, 0},
+        {"standstill 2", 0, 1, 1, 0, 1, {1, 0}, 2, 288, 288, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine->state = c.state;
+        machine->start_failed = 0;
+        m_card->activation = c.activation;
+        brake_axis[0]->value = c.brake1_axis;
+        brake_axis[1]->value = c.brake2_axis;
+        active->value = c.active;
+        brake_state[0]->value = c.released[0];
+        brake_state[1]->value = c.released[1];
+        zero->value = c.standstill;
+        EXPECT_EQ(test->CheckStart(*machine), c.check);
+        block_mask = 0;
+        EXPECT_EQ(test->Start(1), c.start);
+        EXPECT_EQ(machine->start_failed, c.start != 0 ? 1 : 0);
+        if (c.start == 0) {
+            EXPECT_EQ(machine->state, 1);
+            EXPECT_EQ(machine->brake_mask, c.mask);
+            EXPECT_EQ(machine->error, 0);
+            EXPECT_EQ(block_mask, CSafeBrakeTest::BLOCK_OWNER);
+        } else {
+            EXPECT_EQ(machine->state, c.state);
+            EXPECT_EQ(block_mask, 0U);
+        }
+        machine->state = 0;
+        machine->brake_mask = 0;
+    }
+    // A passing check clears the flag a failed start left.
+    machine->start_failed = 1;
+    brake_axis[0]->value = 1;
+    brake_axis[1]->value = 0;
+    active->value = 1;
+    brake_state[0]->value = 1;
+    zero->value = 1;
+    m_card->activation = 1;
+    EXPECT_EQ(test->CheckStart(*machine), 0);
+    EXPECT_EQ(machine->start_failed, 0);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ namespace Safety {
 
 namespace {
 
-// The safe inputs: key, name, display, number, dual, state keyword.
+// The safe inputs: key, name, display, number, dual. An input's state
+// keyword follows from its number (SIN1.STATE 1338 to SIN4.STATE 1341,
+// SINDUAL1.STATE 1342 and SINDUAL2.STATE 1343).
 struct FunctionGraph_InputRow
 {
     std::uint8_t key;
@@ -22,13 +24,12 @@ struct FunctionGraph_InputRow
     const char* display;
     std::uint8_t input;
     bool dual;
-    std::uint16_t state_id;
 };
 
 constexpr FunctionGraph_InputRow kFunctionGraph_Inputs[] = {
-    {30, "SIN1", "SIN 1", 1, false, 1338},         {31, "SIN2", "SIN 2", 2, false, 1339},
-    {32, "SIN3", "SIN 3", 3, false, 1340},         {33, "SIN4", "SIN 4", 4, false, 1341},
-    {34, "SINDUAL1", "SINDUAL 1", 1, true, 1342}, {35, "SINDUAL2", "SINDUAL 2", 2, true, 1343},
+    {30, "SIN1", "SIN 1", 1, false},         {31, "SIN2", "SIN 2", 2, false},
+    {32, "SIN3", "SIN 3", 3, false},         {33, "SIN4", "SIN 4", 4, false},
+    {34, "SINDUAL1", "SINDUAL 1", 1, true}, {35, "SINDUAL2", "SINDUAL 2", 2, true},
 };
 
 // The safe functions in key order (37 to 62); the FSoE node of the function
