@@ -14,6 +14,8 @@
 #include "CFlashDriver.h"
 #include "CFlashDriverFactory.h"
 #include "CPushButton.h"
+#include "CPowerdown.h"
+#include "CNotifier.h"
 #include "Display/CNullDisplay.h"
 #include "CDriveUserManager.h"
 #include "CRecorder.h"
@@ -89,6 +91,7 @@ constexpr const char* TEXT_DIO_BUILD_FAILED = "Failed to build DIO configuration
 constexpr const char* TEXT_ANALOG_BUILD_FAILED = "Failed to build analog IO";
 constexpr const char* TEXT_PUSHBUTTON_COUNT = "Pushbutton Count %d ";
 constexpr const char* TEXT_DISPLAY_INIT_FAILED = "CDisplay InitializeBeforeThreadsStart failed";
+constexpr const char* TEXT_THREAD_MONITOR_FAILED = "Registering CService thread monitor failed";
 constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
 
 // Power-board register whose bit 0 enables the regeneration circuit.
@@ -131,8 +134,26 @@ constexpr std::uint32_t RECORDER_BUFFER_BYTES = 480000;
 constexpr std::uint8_t BOARD_TYPE_POWER_SUPPLY = 40;
 }  // namespace
 
+// The network stack's record: the socket interface it runs on. Its end
+// resets the process-wide object list, deleting every object still in it,
+// so that no object of a stopped drive survives into the next start.
+struct CCore::SNetworkStack
+{
+    explicit SNetworkStack(vrx_sockets::CSocket& socket_interface) : sockets(&socket_interface) {}
+    ~SNetworkStack()
+    {
+        sockets = nullptr;
+        ResetGlobalObjectList();
+    }
+    SNetworkStack(const SNetworkStack&) = delete;
+    SNetworkStack& operator=(const SNetworkStack&) = delete;
+
+    vrx_sockets::CSocket* sockets;
+};
+
 CCore::CCore()
     : m_pooled_memory_resource(0),
+      m_memory_file_system(m_pooled_memory_resource),
       m_zel(vrx_sockets::CSocketWin::Instance(), m_service_queue),
       m_service_queue(ServiceQueue::ENTRY_SIZE, SERVICE_QUEUE_DEPTH),
       m_thread_watchdog(SECOND_WATCHDOG_RELOAD, 0, SECOND_WATCHDOG_ID, 0),
@@ -239,6 +260,9 @@ CCore::~CCore()
     // destroying a running thread object would end the process.
     Shutdown();
 
+    m_network_stack.reset();
+    // The handler refers to the objects deleted below.
+    m_powerdown.reset();
     m_drive_watchdog.reset();
     // Before the interpreter and the TCP/IP object it refers to.
     m_sd_card_manager.reset();
@@ -411,6 +435,9 @@ void CCore::BuildSystemObjects()
         static_cast<std::uint32_t>(power_pin >> 32));
     // (The drive's cyclic data record takes the manager's rearranger set,
     // GetRearrangers(), here once the cyclic I/O steps join.)
+    if (m_timing) {
+        m_timing->digital_input_state = m_digital_io_manager->GetRearrangers().inputs.GetWordAddress();
+    }
     // Push buttons 1 and 2; button 1 is enabled when HW.PUSHBUTTON says the
     // board has it, or leaves it to the control board's description.
     m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 1));
@@ -489,12 +516,12 @@ void CCore::BuildSystemObjects()
             *flash, static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND);
         m_fault_writer->Init();
     }
-    // (The core's recorder joins here.)
+    AddRecorder(*m_recorder);
     m_fieldbus->SetCommandList(m_command_handler);
     m_fieldbus->SetService(*m_service);
     m_service->SetCommandList(&m_command_handler);
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
-    // (The network-stack record joins here.)
+    m_network_stack = std::make_unique<SNetworkStack>(vrx_sockets::CSocketWin::Instance());
     m_user_variables = std::make_unique<CUserVariableCollection>();
     m_sd_card_manager = std::make_unique<SDCardManager>(
         *m_nv_manager, *m_service, *m_tcp_ip, m_hw_interface.GetSystemInfo(),
@@ -521,7 +548,9 @@ void CCore::BuildSystemObjects()
     m_modbus->GetMemoryMap().SetAxisCount(m_hw_interface.GetSystemInfo().GetAxisCount());
     m_modbus->GetMemoryMap().SetDigitalInputCount(static_cast<std::uint8_t>(m_digital_io_manager->GetInputs().size()));
     ResetModbusMap();
-    // (The power-down handler joins here.)
+    // The display does not exist yet: the drive builds it afterwards.
+    m_powerdown = std::make_unique<CPowerdown>(m_hw_interface, *m_tcp_ip, m_logger, m_uart_log_reader.get(),
+                                               m_fault_writer.get(), m_display.get());
 
     if (!m_logger.IsBusy()) {
         if (m_flash_log_reader) {
@@ -532,6 +561,12 @@ void CCore::BuildSystemObjects()
         }
         m_logger.AddReader(m_sd_log_reader.get());
     }
+}
+
+void CCore::AddRecorder(CRecorder& recorder)
+{
+    m_recorders.push_back(&recorder);
+    m_service->AddActivityFlag(recorder.GetEventFlag());
 }
 
 void CCore::ResetModbusMap()
@@ -617,18 +652,17 @@ EStatus CCore::InitializeBeforeThreadsStart()
     ResetModbusMap();
     m_display->SetIoLists(m_digital_io_manager->GetInputNumbers(), m_digital_io_manager->GetOutputNumbers(),
                           m_digital_io_manager->GetDioNumbers());
-    m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),
-                                          m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogOutputs());
-    // (The safety system
-    // and the interpreter's thread monitor join here with their components;
-    // each failure sets the result.)
-    if (m_display->InitializeBeforeThreadsStart(
-            m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetDisplayType()) != STATUS_SUCCESS) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DISPLAY_INIT_FAILED);
-    }
     if (m_safety_system && !m_safety_system->InitializeBeforeThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SAFETY_INIT_FAILED);
         result = 1;
+    }
+    if (m_thread_monitors.Register(m_service->GetThreadMonitor()) != 0) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_THREAD_MONITOR_FAILED);
+        result = 1;
+    }
+    if (m_display->InitializeBeforeThreadsStart(
+            m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetDisplayType()) != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DISPLAY_INIT_FAILED);
     }
     if (m_hw_interface.GetSystemInfo().GetPowerFactoryParams().GetRegenFitted() == 0) {
         // No regeneration resistor: the power board's regeneration stays off.
@@ -639,12 +673,15 @@ EStatus CCore::InitializeBeforeThreadsStart()
             (void)link.Write(POWER_BOARD_REGEN_REGISTER, value & ~1U);
         }
     }
-    // (The analog calibration joins here with its component.)
+    m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),
+                                          m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogOutputs());
     if (!m_fieldbus->InitializeBeforeThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_FIELDBUS_INIT_FAILED);
         result = 1;
     }
-    // (The package directory joins here with its component.)
+    // The package's index is no longer needed once the start-up has read
+    // what it takes from the package.
+    m_package_directory.Forget();
     return result;
 }
 
