@@ -102,6 +102,12 @@ constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
 // Simulated-hardware bit 1: the power board's ADC blocks are simulated.
 constexpr std::uint32_t SIMULATED_POWER_BOARD_ADC_BIT = 0x2;
 
+// Fieldbus types of the board description, and the CANopen SDO keywords
+// (CANOPEN.SDOINDEX, CANOPEN.SDOSUBINDEX, CANOPEN.SDOVALUE) that only they use.
+constexpr std::uint8_t FIELDBUS_TYPE_ETHERCAT = 2;
+constexpr std::uint8_t FIELDBUS_TYPE_CANOPEN = 3;
+constexpr std::uint16_t SDO_KEYWORD_IDS[] = {459, 460, 461};
+
 // The second thread watchdog.
 constexpr std::uint32_t SECOND_WATCHDOG_RELOAD = 11;
 constexpr std::uint8_t SECOND_WATCHDOG_ID = 4;
@@ -471,12 +477,16 @@ void CCore::BuildSystemObjects()
     // a connection ends without waiting for it.
     telnet.SetServiceRunningQuery([this] { return m_service_thread.IsRunning() && !m_service_thread.IsFailed(); });
     UserMgmt::CDriveUserManager* user_manager = m_user_manager.get();
-    telnet.AddDisconnectHandler([user_manager] {
+    CRecorderThread* recorder_thread = m_recorder_thread.get();
+    CRecorder* recorder = m_recorder.get();
+    telnet.AddDisconnectHandler([user_manager, recorder_thread, recorder] {
         const EStatus status = user_manager->Logout();
         if (status != STATUS_SUCCESS) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "status=%d", static_cast<int>(status));
         }
-        // (Ending the recorder's stream joins here with the recorder thread.)
+        // The client that streamed is gone: so is its stream.
+        recorder_thread->EndStreaming();
+        recorder->SetChannelLock(false);
     });
     // An ended SSH connection logs its user out as well (no SSH connection
     // is ever made here). Runs on service_thread.
@@ -501,7 +511,7 @@ void CCore::BuildSystemObjects()
     m_nv_manager = std::make_unique<NvParameters::CManager>(m_command_handler, *m_service,
                                                              m_hw_interface.GetFlashDriver());
     (void)m_fieldbus->AttachNvObserver(*m_nv_manager);
-    // (The pre-load check that disables the axes joins here with the axes.)
+    // The drive replaces this with its check of the axes before a load.
     m_nv_manager->SetPreResetHook([] { return STATUS_SUCCESS; });
     m_nv_manager->SetSystemTextsProvider([this] {
         const CSystemInfo& info = m_hw_interface.GetSystemInfo();
@@ -687,7 +697,7 @@ EStatus CCore::InitializeBeforeThreadsStart()
 
 bool CCore::InitializeAfterThreadsStart()
 {
-    // (The display's after-threads step joins here.)
+    m_display->InitializeAfterThreadsStart();
     SetUpFieldbus();
     CSystemInfo& system_info = m_hw_interface.GetSystemInfo();
     const CControlFactoryParams& control = system_info.GetControlFactoryParams();
@@ -700,7 +710,17 @@ bool CCore::InitializeAfterThreadsStart()
     const bool invert = control.GetBrakeInvertPwm() == 1;
     m_hw_interface.GetBrake(0).SetInvertFlag(invert);
     m_hw_interface.GetBrake(1).SetInvertFlag(invert);
-    // (The CANopen SDO keywords join here.)
+    // The SDO keywords serve CANopen and EtherCAT only; with another
+    // fieldbus they are hidden.
+    const std::uint8_t fieldbus_type = system_info.GetFieldbusType();
+    if (fieldbus_type != FIELDBUS_TYPE_CANOPEN && fieldbus_type != FIELDBUS_TYPE_ETHERCAT) {
+        for (const std::uint16_t id : SDO_KEYWORD_IDS) {
+            const CExpected<CCommand*> first = m_command_handler.GetCommand(id, 1);
+            if (first.HasValue()) {
+                first.Value()->AddFlags(ATT_HIDDEN);
+            }
+        }
+    }
     m_service->GenerateKeywords();
     // The NV restore at start-up: its failures show in the log, not in the
     // manager's error word.

@@ -25,8 +25,6 @@ public:
     CPowerdown(const CPowerdown&) = delete;
     CPowerdown& operator=(const CPowerdown&) = delete;
 
-    bool HasDisplay() const { return m_display != nullptr; }
-
 private:
     CHwInterface& m_hw_interface;
     CTcpIp& m_tcp_ip;

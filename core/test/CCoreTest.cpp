@@ -311,7 +311,7 @@ TEST(CCoreTest, ServiceThreadEndedByACrashTestStillShutsDown)
 
 // What the start joins to the core's components: the interpreter's thread
 // monitor in the collection, the digital-input state word in the timing
-// statistics, the power-down handler (built before the drive's display) and
+// statistics, the power-down handler and
 // the recorder's command-activity flag, raised by every keyword line.
 TEST(CCoreTest, StartJoinsTheCoreComponents)
 {
@@ -323,8 +323,7 @@ TEST(CCoreTest, StartJoinsTheCoreComponents)
     ASSERT_NE(core.GetTimingStatistics(), nullptr);
     EXPECT_EQ(core.GetTimingStatistics()->digital_input_state,
               core.GetDigitalIoManager()->GetRearrangers().inputs.GetWordAddress());
-    ASSERT_NE(core.GetPowerdown(), nullptr);
-    EXPECT_FALSE(core.GetPowerdown()->HasDisplay());
+    EXPECT_NE(core.GetPowerdown(), nullptr);
 
     bool& activity = core.GetRecorder().GetEventFlag();
     activity = false;
@@ -384,4 +383,33 @@ TEST(CCoreTest, MemoryFileSystemHandleIsADebugVariable)
     EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(address), 0u);
     core.reset();
     EXPECT_FALSE(CDebugVariable::IsRegistrationEnabled());
+}
+
+// A client that ends its connection ends its stream: the next client finds
+// the recorder back in its normal retrieve mode.
+TEST(CCoreTest, EndedConnectionEndsTheRecorderStream)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    // The recorder's keywords want a role above the default.
+    drive.Core().GetService()->SetRoleSource([] { return std::uint8_t{1}; }, [] { return false; });
+    {
+        TelnetClient streaming;
+        ASSERT_TRUE(streaming.Connect(drive.Port()));
+        for (const char* line : {"REC.RETRIEVEURL udp://127.0.0.1:5000\r\n", "REC.RETRIEVEMODE 1\r\n"}) {
+            ASSERT_TRUE(streaming.Send(line));
+            EXPECT_EQ(streaming.ReadUntil(), "\r\n-->") << line;
+        }
+        ASSERT_TRUE(streaming.Send("REC.RETRIEVEMODE\r\n"));
+        EXPECT_EQ(streaming.ReadUntil(), "1\r\n-->");
+    }
+    std::string mode;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mode != "0\r\n-->" && std::chrono::steady_clock::now() < deadline) {
+        TelnetClient next;
+        if (next.Connect(drive.Port()) && next.Send("REC.RETRIEVEMODE\r\n")) {
+            mode = next.ReadUntil();
+        }
+    }
+    EXPECT_EQ(mode, "0\r\n-->");
 }
