@@ -17,6 +17,7 @@ public:
     void RegisterCommands(CCommandList&) override {}
     void SetIoLists(NumberList, NumberList, NumberList) override {}
     EStatus InitializeBeforeThreadsStart(std::uint8_t) override { return 0; }
+    void InitializeAfterThreadsStart() override {}
     // Runs on service_thread (or on the test's thread without a drive).
     void ShowAccessCode(const char* code) override
     {

@@ -780,7 +780,7 @@ EStatus CRecorder::Arm()
         return CmdStatus::NotEnoughMemory;
     }
     if (m_trigger_type == TRIGGER_EVENT) {
-        m_event_flag = 0;
+        m_event_flag = false;
     } else if (m_trigger_type != TRIGGER_IMMEDIATE && m_channels[m_trigger_index].keyword == nullptr) {
         return CmdStatus::NotTriggerParameter;
     }

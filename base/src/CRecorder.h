@@ -101,6 +101,10 @@ public:
     void RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager* users, std::uint64_t extra_low,
                           std::uint32_t extra_high);
 
+    // The command-activity flag, for the interpreter to raise (runs on
+    // service_thread).
+    bool& GetEventFlag() { return m_event_flag; }
+
     // Takes the sample buffer (buffer size bytes, alignment 8) from the memory
     // resource; the owner calls it before arming.
     void AllocateBuffer();
@@ -211,7 +215,9 @@ private:
     std::uint8_t* m_buffer = nullptr;
     std::uint8_t m_state = IDLE;
     double m_trigger_value = 0.0;
-    std::uint8_t m_event_flag = 0;
+    // The command-activity flag: raised by the interpreter before every
+    // keyword it runs, cleared when a recording is armed for trigger type 1.
+    bool m_event_flag = false;
     std::uint8_t m_trigger_type = 0;
     std::uint32_t m_pre_trigger_points = 100;
     std::uint8_t m_trigger_position = 10;

@@ -135,19 +135,25 @@ EStatus CRecorderThread::SetRetrieveMode(std::uint8_t mode)
     return STATUS_SUCCESS;
 }
 
+void CRecorderThread::EndStreaming()
+{
+    if (m_retrieve_mode == MODE_NORMAL) {
+        return;
+    }
+    if (!HasDestination()) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "status=%d", static_cast<int>(CmdStatus::InvalidAddress));
+        return;
+    }
+    if (m_recorder.GetState() == CRecorder::RECORDING) {
+        m_recorder.Off();
+    }
+    m_retrieve_mode = MODE_NORMAL;
+    m_recorder.SetTimestampsOn(false);
+}
+
 void CRecorderThread::OnNetworkSettingsChanged()
 {
-    if (m_retrieve_mode != MODE_NORMAL) {
-        if (HasDestination()) {
-            if (m_recorder.GetState() == CRecorder::RECORDING) {
-                m_recorder.Off();
-            }
-            m_retrieve_mode = MODE_NORMAL;
-            m_recorder.SetTimestampsOn(false);
-        } else {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "status=%d", static_cast<int>(CmdStatus::InvalidAddress));
-        }
-    }
+    EndStreaming();
     m_recorder.SetFeaturesEnabled(false);
 }
 

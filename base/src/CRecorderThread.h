@@ -42,6 +42,11 @@ public:
     EStatus SetRetrieveMode(std::uint8_t mode);
     std::uint8_t GetRetrieveMode() const { return m_retrieve_mode; }
     bool HasDestination() const;
+    // Ends streaming: with a usable destination a running recording is
+    // switched off and the retrieve mode and the timestamps go back to
+    // normal; without one "status=145" is logged and the mode stays. Runs on
+    // service_thread.
+    void EndStreaming();
     // The network settings changed: streaming ends (when it can) and the
     // recorder's extended features go off.
     void OnNetworkSettingsChanged();

@@ -43,6 +43,8 @@ namespace {
 
 
 constexpr std::uint8_t MONITOR_ACTION_FAULT = 2;
+// The id the interpreter's thread monitor reports under.
+constexpr std::uint8_t SERVICE_MONITOR_ID = 7;
 constexpr std::uint16_t ALIAS_TARGET_ID = 222;
 // What ends every reply: CR LF and the prompt.
 constexpr std::string_view REPLY_END = "\r\n-->";
@@ -124,7 +126,11 @@ void CService::CommandContext::SetLine(std::string_view text)
 }
 
 CService::CService()
-    : m_relock_word(RELOCK_WORD),
+    : m_thread_monitor(STANDARD_TIMEOUT_MS, MONITOR_ACTION_FAULT, SERVICE_MONITOR_ID,
+                       [this](std::uint8_t action, std::uint16_t instance, std::uint16_t keyword_id) {
+                           OnThreadMonitor(action, CId(instance), keyword_id);
+                       }),
+      m_relock_word(RELOCK_WORD),
       m_unlock_word(SettingOr(PWDFB_WORD_SETTING, DEFAULT_PWDFB_WORD)),
       m_crash_word(SettingOr(CRASH_WORD_SETTING, DEFAULT_CRASH_WORD))
 {
@@ -228,16 +234,15 @@ void CService::ExecuteLine(CMessageServiceObject* message, std::uint32_t multipl
     if (status == STATUS_SUCCESS) {
         CCommand* command = context.command;
         const std::uint8_t extended = command->GetExtendedTimeout();
-        m_monitor_countdown = multiplier * (extended != 0 ? extended * 1000U : STANDARD_TIMEOUT_MS);
-        m_monitor_instance = command->GetInstance();
-        m_monitor_id = command->GetId();
-        m_timeout.instance = m_monitor_instance;
-        m_timeout.id = m_monitor_id;
+        m_thread_monitor.Start(multiplier * (extended != 0 ? extended * 1000U : STANDARD_TIMEOUT_MS),
+                               command->GetInstance(), command->GetId());
+        m_timeout.instance = command->GetInstance();
+        m_timeout.id = command->GetId();
         status = CheckAccessAndDispatch(request, message->m_length, context);
         if (status == STATUS_SUCCESS && request.id != 0) {
             status = m_commands->GetCommandInstance(request.id, command->GetInstance())->Execute(request);
         }
-        m_monitor_countdown = MONITOR_IDLE;
+        m_thread_monitor.Stop();
     }
     CCharBuf& reply = *context.reply;
     if (status != STATUS_SUCCESS && status != CmdStatus::EmptyLine) {

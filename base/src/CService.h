@@ -14,6 +14,7 @@
 
 #include "CCommandRequest.h"
 #include "CNullCharBuf.h"
+#include "CThreadTimeout.h"
 #include "EStatus.h"
 #include "IInterpreterAccess.h"
 #include "IKeywordTable.h"
@@ -140,7 +141,10 @@ public:
     // Thread supervision of the running keyword.
     void OnThreadMonitor(std::uint8_t action, const CId& instance, std::uint16_t keyword_id);
     bool CheckCommandTimeout(const CId& axis);
-    std::uint32_t GetMonitorCountdown() const { return m_monitor_countdown; }
+    std::uint32_t GetMonitorCountdown() const { return m_thread_monitor.GetCountdown(); }
+    // The countdown of the running keyword, for the drive core's thread
+    // monitor collection.
+    CThreadMonitor& GetThreadMonitor() { return m_thread_monitor; }
 
     void AddActivityFlag(bool& flag) { m_activity_flags.push_back(&flag); }
     bool IsListed(std::uint64_t flags) const;
@@ -218,10 +222,9 @@ private:
     EStatus AddToNvChecksum(struct SCrc16& crc, CCommand& command, std::uint16_t instance);
 
     CCommandList* m_commands = nullptr;
-    // Thread monitor of the running keyword.
-    std::uint16_t m_monitor_instance = 1;
-    std::uint16_t m_monitor_id = 0;
-    std::uint32_t m_monitor_countdown = MONITOR_IDLE;
+    // Thread monitor of the running keyword: armed while a keyword runs,
+    // idle otherwise; its supervision reports to OnThreadMonitor.
+    CThreadTimeout m_thread_monitor;
     std::vector<SKeywordEntry> m_table;
     // Hash index over the upper-case names: slot -> table position and the
     // name's hash (compared before the name), position EMPTY_SLOT where free

@@ -14,6 +14,8 @@
 #include "CFlashDriver.h"
 #include "CFlashDriverFactory.h"
 #include "CPushButton.h"
+#include "CPowerdown.h"
+#include "CNotifier.h"
 #include "Display/CNullDisplay.h"
 #include "CDriveUserManager.h"
 #include "CRecorder.h"
@@ -89,6 +91,7 @@ constexpr const char* TEXT_DIO_BUILD_FAILED = "Failed to build DIO configuration
 constexpr const char* TEXT_ANALOG_BUILD_FAILED = "Failed to build analog IO";
 constexpr const char* TEXT_PUSHBUTTON_COUNT = "Pushbutton Count %d ";
 constexpr const char* TEXT_DISPLAY_INIT_FAILED = "CDisplay InitializeBeforeThreadsStart failed";
+constexpr const char* TEXT_THREAD_MONITOR_FAILED = "Registering CService thread monitor failed";
 constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
 
 // Power-board register whose bit 0 enables the regeneration circuit.
@@ -98,6 +101,12 @@ constexpr std::uint32_t POWER_BOARD_REGEN_REGISTER = 0x880;
 constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
 // Simulated-hardware bit 1: the power board's ADC blocks are simulated.
 constexpr std::uint32_t SIMULATED_POWER_BOARD_ADC_BIT = 0x2;
+
+// Fieldbus types of the board description, and the CANopen SDO keywords
+// (CANOPEN.SDOINDEX, CANOPEN.SDOSUBINDEX, CANOPEN.SDOVALUE) that only they use.
+constexpr std::uint8_t FIELDBUS_TYPE_ETHERCAT = 2;
+constexpr std::uint8_t FIELDBUS_TYPE_CANOPEN = 3;
+constexpr std::uint16_t SDO_KEYWORD_IDS[] = {459, 460, 461};
 
 // The second thread watchdog.
 constexpr std::uint32_t SECOND_WATCHDOG_RELOAD = 11;
@@ -131,8 +140,26 @@ constexpr std::uint32_t RECORDER_BUFFER_BYTES = 480000;
 constexpr std::uint8_t BOARD_TYPE_POWER_SUPPLY = 40;
 }  // namespace
 
+// The network stack's record: the socket interface it runs on. Its end
+// resets the process-wide object list, deleting every object still in it,
+// so that no object of a stopped drive survives into the next start.
+struct CCore::SNetworkStack
+{
+    explicit SNetworkStack(vrx_sockets::CSocket& socket_interface) : sockets(&socket_interface) {}
+    ~SNetworkStack()
+    {
+        sockets = nullptr;
+        ResetGlobalObjectList();
+    }
+    SNetworkStack(const SNetworkStack&) = delete;
+    SNetworkStack& operator=(const SNetworkStack&) = delete;
+
+    vrx_sockets::CSocket* sockets;
+};
+
 CCore::CCore()
     : m_pooled_memory_resource(0),
+      m_memory_file_system(m_pooled_memory_resource),
       m_zel(vrx_sockets::CSocketWin::Instance(), m_service_queue),
       m_service_queue(ServiceQueue::ENTRY_SIZE, SERVICE_QUEUE_DEPTH),
       m_thread_watchdog(SECOND_WATCHDOG_RELOAD, 0, SECOND_WATCHDOG_ID, 0),
@@ -239,6 +266,9 @@ CCore::~CCore()
     // destroying a running thread object would end the process.
     Shutdown();
 
+    m_network_stack.reset();
+    // The handler refers to the objects deleted below.
+    m_powerdown.reset();
     m_drive_watchdog.reset();
     // Before the interpreter and the TCP/IP object it refers to.
     m_sd_card_manager.reset();
@@ -411,6 +441,9 @@ void CCore::BuildSystemObjects()
         static_cast<std::uint32_t>(power_pin >> 32));
     // (The drive's cyclic data record takes the manager's rearranger set,
     // GetRearrangers(), here once the cyclic I/O steps join.)
+    if (m_timing) {
+        m_timing->digital_input_state = m_digital_io_manager->GetRearrangers().inputs.GetWordAddress();
+    }
     // Push buttons 1 and 2; button 1 is enabled when HW.PUSHBUTTON says the
     // board has it, or leaves it to the control board's description.
     m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 1));
@@ -444,12 +477,16 @@ void CCore::BuildSystemObjects()
     // a connection ends without waiting for it.
     telnet.SetServiceRunningQuery([this] { return m_service_thread.IsRunning() && !m_service_thread.IsFailed(); });
     UserMgmt::CDriveUserManager* user_manager = m_user_manager.get();
-    telnet.AddDisconnectHandler([user_manager] {
+    CRecorderThread* recorder_thread = m_recorder_thread.get();
+    CRecorder* recorder = m_recorder.get();
+    telnet.AddDisconnectHandler([user_manager, recorder_thread, recorder] {
         const EStatus status = user_manager->Logout();
         if (status != STATUS_SUCCESS) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "status=%d", static_cast<int>(status));
         }
-        // (Ending the recorder's stream joins here with the recorder thread.)
+        // The client that streamed is gone: so is its stream.
+        recorder_thread->EndStreaming();
+        recorder->SetChannelLock(false);
     });
     // An ended SSH connection logs its user out as well (no SSH connection
     // is ever made here). Runs on service_thread.
@@ -474,7 +511,7 @@ void CCore::BuildSystemObjects()
     m_nv_manager = std::make_unique<NvParameters::CManager>(m_command_handler, *m_service,
                                                              m_hw_interface.GetFlashDriver());
     (void)m_fieldbus->AttachNvObserver(*m_nv_manager);
-    // (The pre-load check that disables the axes joins here with the axes.)
+    // The drive replaces this with its check of the axes before a load.
     m_nv_manager->SetPreResetHook([] { return STATUS_SUCCESS; });
     m_nv_manager->SetSystemTextsProvider([this] {
         const CSystemInfo& info = m_hw_interface.GetSystemInfo();
@@ -489,12 +526,12 @@ void CCore::BuildSystemObjects()
             *flash, static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND);
         m_fault_writer->Init();
     }
-    // (The core's recorder joins here.)
+    AddRecorder(*m_recorder);
     m_fieldbus->SetCommandList(m_command_handler);
     m_fieldbus->SetService(*m_service);
     m_service->SetCommandList(&m_command_handler);
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
-    // (The network-stack record joins here.)
+    m_network_stack = std::make_unique<SNetworkStack>(vrx_sockets::CSocketWin::Instance());
     m_user_variables = std::make_unique<CUserVariableCollection>();
     m_sd_card_manager = std::make_unique<SDCardManager>(
         *m_nv_manager, *m_service, *m_tcp_ip, m_hw_interface.GetSystemInfo(),
@@ -521,7 +558,9 @@ void CCore::BuildSystemObjects()
     m_modbus->GetMemoryMap().SetAxisCount(m_hw_interface.GetSystemInfo().GetAxisCount());
     m_modbus->GetMemoryMap().SetDigitalInputCount(static_cast<std::uint8_t>(m_digital_io_manager->GetInputs().size()));
     ResetModbusMap();
-    // (The power-down handler joins here.)
+    // The display does not exist yet: the drive builds it afterwards.
+    m_powerdown = std::make_unique<CPowerdown>(m_hw_interface, *m_tcp_ip, m_logger, m_uart_log_reader.get(),
+                                               m_fault_writer.get(), m_display.get());
 
     if (!m_logger.IsBusy()) {
         if (m_flash_log_reader) {
@@ -532,6 +571,12 @@ void CCore::BuildSystemObjects()
         }
         m_logger.AddReader(m_sd_log_reader.get());
     }
+}
+
+void CCore::AddRecorder(CRecorder& recorder)
+{
+    m_recorders.push_back(&recorder);
+    m_service->AddActivityFlag(recorder.GetEventFlag());
 }
 
 void CCore::ResetModbusMap()
@@ -617,18 +662,17 @@ EStatus CCore::InitializeBeforeThreadsStart()
     ResetModbusMap();
     m_display->SetIoLists(m_digital_io_manager->GetInputNumbers(), m_digital_io_manager->GetOutputNumbers(),
                           m_digital_io_manager->GetDioNumbers());
-    m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),
-                                          m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogOutputs());
-    // (The safety system
-    // and the interpreter's thread monitor join here with their components;
-    // each failure sets the result.)
-    if (m_display->InitializeBeforeThreadsStart(
-            m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetDisplayType()) != STATUS_SUCCESS) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DISPLAY_INIT_FAILED);
-    }
     if (m_safety_system && !m_safety_system->InitializeBeforeThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SAFETY_INIT_FAILED);
         result = 1;
+    }
+    if (m_thread_monitors.Register(m_service->GetThreadMonitor()) != 0) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_THREAD_MONITOR_FAILED);
+        result = 1;
+    }
+    if (m_display->InitializeBeforeThreadsStart(
+            m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetDisplayType()) != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DISPLAY_INIT_FAILED);
     }
     if (m_hw_interface.GetSystemInfo().GetPowerFactoryParams().GetRegenFitted() == 0) {
         // No regeneration resistor: the power board's regeneration stays off.
@@ -639,18 +683,21 @@ EStatus CCore::InitializeBeforeThreadsStart()
             (void)link.Write(POWER_BOARD_REGEN_REGISTER, value & ~1U);
         }
     }
-    // (The analog calibration joins here with its component.)
+    m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),
+                                          m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogOutputs());
     if (!m_fieldbus->InitializeBeforeThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_FIELDBUS_INIT_FAILED);
         result = 1;
     }
-    // (The package directory joins here with its component.)
+    // The package's index is no longer needed once the start-up has read
+    // what it takes from the package.
+    m_package_directory.Forget();
     return result;
 }
 
 bool CCore::InitializeAfterThreadsStart()
 {
-    // (The display's after-threads step joins here.)
+    m_display->InitializeAfterThreadsStart();
     SetUpFieldbus();
     CSystemInfo& system_info = m_hw_interface.GetSystemInfo();
     const CControlFactoryParams& control = system_info.GetControlFactoryParams();
@@ -663,7 +710,17 @@ bool CCore::InitializeAfterThreadsStart()
     const bool invert = control.GetBrakeInvertPwm() == 1;
     m_hw_interface.GetBrake(0).SetInvertFlag(invert);
     m_hw_interface.GetBrake(1).SetInvertFlag(invert);
-    // (The CANopen SDO keywords join here.)
+    // The SDO keywords serve CANopen and EtherCAT only; with another
+    // fieldbus they are hidden.
+    const std::uint8_t fieldbus_type = system_info.GetFieldbusType();
+    if (fieldbus_type != FIELDBUS_TYPE_CANOPEN && fieldbus_type != FIELDBUS_TYPE_ETHERCAT) {
+        for (const std::uint16_t id : SDO_KEYWORD_IDS) {
+            const CExpected<CCommand*> first = m_command_handler.GetCommand(id, 1);
+            if (first.HasValue()) {
+                first.Value()->AddFlags(ATT_HIDDEN);
+            }
+        }
+    }
     m_service->GenerateKeywords();
     // The NV restore at start-up: its failures show in the log, not in the
     // manager's error word.

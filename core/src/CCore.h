@@ -16,6 +16,7 @@
 #include "CFlashFaultWriter.h"
 #include "CHwInterface.h"
 #include "CLogger.h"
+#include "CMemoryFileSystem.h"
 #include "CMessageQueue.h"
 #include "CPackageDirectory.h"
 #include "CRunTime.h"
@@ -38,6 +39,7 @@ class CDiagnostics;
 class CDigitalIoManager;
 class CAnalogIoManager;
 class CPushButton;
+class CPowerdown;
 namespace Display {
 class CDisplay;
 }
@@ -169,6 +171,7 @@ public:
     CCommandList& GetCommandList() { return m_command_handler; }
     CCommandHandler& GetCommandHandler() { return m_command_handler; }
     UserMgmt::CDriveUserManager& GetUserManager() { return *m_user_manager; }
+    CRecorder& GetRecorder() { return *m_recorder; }
     CRecorderThread& GetRecorderThread() { return *m_recorder_thread; }
     vrx::CMessageQueue& GetServiceQueue() { return m_service_queue; }
     CRunTime& GetRunTime() { return m_run_time; }
@@ -201,6 +204,8 @@ public:
     bool IsEarlyPowerDown() const { return m_early_power_down; }
     void ReportEarlyPowerDown() { m_early_power_down = true; }
     CPackageDirectory& GetPackageDirectory() { return m_package_directory; }
+    // Null before BuildSystemObjects.
+    const CPowerdown* GetPowerdown() const { return m_powerdown.get(); }
 
     // Null before BuildSystemObjects.
     NvParameters::CManager* GetNvManager() { return m_nv_manager.get(); }
@@ -237,6 +242,7 @@ public:
     // Null before InitializeDataStorage.
     STimingStatistics* GetTimingStatistics() { return m_timing.get(); }
     CWatchdogMonitors& GetWatchdogMonitors() { return m_watchdog_monitors; }
+    CThreadMonitorCollection& GetThreadMonitors() { return m_thread_monitors; }
     // The 16 kHz handler installed now: the core's own once operational.
     bool IsTickHandlerInstalled() const { return m_tick_handler != &CCore::DoNothingOnTick; }
     // Calls the installed 16 kHz handler, as a host driving the cycle would.
@@ -297,6 +303,9 @@ private:
     void DeleteLogPublishers();
     // The Modbus map back to its default; a failure is logged.
     void ResetModbusMap();
+    // Enters a recorder into the recorder list; the interpreter raises its
+    // command-activity flag before every keyword it runs.
+    void AddRecorder(CRecorder& recorder);
 
     // ---- members, in construction order ----
     // The drive's recorder "REC"; it is given no sample buffer.
@@ -310,7 +319,8 @@ private:
     // The keyword table of the drive with its job queue.
     CCommandHandler m_command_handler;
     std::unique_ptr<UserMgmt::CDriveUserManager> m_user_manager;
-    // (The memory file system joins here with its component.)
+    // The memory-backed file system over the pooled memory resource.
+    CMemoryFileSystem m_memory_file_system;
     std::unique_ptr<CTcpIp> m_tcp_ip;
     // The drive's outgoing Ethernet frames and LLDP over them (destroyed
     // first).
@@ -323,7 +333,6 @@ private:
     Zel m_zel;
     // Brings signed packages into flash through the flash image writers.
     std::unique_ptr<CImageLoader> m_image_loader;
-    // (The image uploader and the display join here with their components.)
     // Keyword lines that arrive over the fieldbus; built before the fieldbus.
     std::unique_ptr<CFieldbusAsciiBuffer> m_fieldbus_ascii_buffer;
     // The fieldbus object the factory chose by the board's fieldbus type;
@@ -333,7 +342,6 @@ private:
     // starts.
     std::unique_ptr<Modbus::CModbus> m_modbus;
     std::unique_ptr<NvParameters::CManager> m_nv_manager;
-    // (Digital and analog I/O join here with their components.)
     CRunTime m_run_time;
     // The drive's one safety card, built by the drive core.
     std::unique_ptr<Safety::CSafetySystem> m_safety_system;
@@ -352,9 +360,16 @@ private:
     std::uint16_t m_analog_output_cell = 0;
     std::unique_ptr<CAnalogIoManager> m_analog_io_manager;
     std::unique_ptr<CFlashFaultWriter> m_fault_writer;
-    // (Push buttons join here with their component.)
     std::unique_ptr<SDCardManager> m_sd_card_manager;
     std::unique_ptr<CUserVariableCollection> m_user_variables;
+    // The network stack's record over the process-wide socket interface;
+    // deleted first of all, it resets the process-wide object list.
+    struct SNetworkStack;
+    std::unique_ptr<SNetworkStack> m_network_stack;
+    // The power-down handler; nothing in this program triggers it.
+    std::unique_ptr<CPowerdown> m_powerdown;
+    // Every recorder of the drive, the core's own first.
+    std::vector<CRecorder*> m_recorders;
     std::vector<std::unique_ptr<FpgaPwmInterface>> m_pwm_interfaces;
     CPackageDirectory m_package_directory;
     CThreadMonitorCollection m_thread_monitors;

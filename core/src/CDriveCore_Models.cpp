@@ -54,6 +54,8 @@ bool CDriveCore::LinkModelAddresses()
     targets.digitalOutput = [this](std::uint8_t number) -> CDigitalIo* {
         return GetDigitalIoManager() != nullptr ? GetDigitalIoManager()->FindOutput(number) : nullptr;
     };
+    targets.digitalInputStates =
+        GetDigitalIoManager() != nullptr ? GetDigitalIoManager()->GetRearrangers().inputs.GetWordAddress() : nullptr;
     targets.captureChannel = [this](std::uint16_t number) -> CCaptureChannelData* {
         CCaptureChannel* channel = m_capture.GetChannel(number);
         return channel != nullptr ? &channel->GetData() : nullptr;
@@ -74,7 +76,7 @@ bool CDriveCore::LinkModelAddresses()
     // variables and are routed.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         AxisModelSignals& signals = m_tessaform.GetAxisSignals(number - 1U);
-        signals.positionFeedback = m_axis_manager.GetAxis(CId(number))->GetAxisPositionAddress();
+        m_axis_manager.GetAxis(CId(number))->BindModelInputs(signals);
         signals.SelectOwnOutputs();
     }
     // Links a factory or user slot; a failure is that model's failure on

@@ -57,6 +57,7 @@ struct STimingStatistics
     std::uint32_t m_16kHzL2CacheReq = 0;
     // The processor-load word that DRV.CPUPERCENT reads (nothing writes it).
     std::uint16_t cpu_load = 0;
-    // The digital-input state word of the digital I/O manager (joins with it).
+    // The digital-input state word of the digital I/O manager (DIN.STATES);
+    // null until the manager is built.
     const std::uint32_t* digital_input_state = nullptr;
 };

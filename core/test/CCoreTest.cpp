@@ -6,14 +6,21 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CCharBuf.h"
 #include "CCommand.h"
 #include "CDebugVariable.h"
+#include "CDigitalIoManager.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CLogPublisherISR.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CMessageServiceObject.h"
+#include "CNotifier.h"
+#include "CPowerdown.h"
+#include "CRecorder.h"
+#include "CThreadTimeout.h"
+#include "TimingStatistics.h"
 #include "CService.h"
 #include "CTcpIp.h"
 #include "DriveOperational.h"
@@ -300,4 +307,109 @@ TEST(CCoreTest, ServiceThreadEndedByACrashTestStillShutsDown)
     EXPECT_TRUE(drive.Core().IsServiceThreadFailed());
     drive.Stop();
     EXPECT_TRUE(client.WaitForClose(std::chrono::seconds(5)));
+}
+
+// What the start joins to the core's components: the interpreter's thread
+// monitor in the collection, the digital-input state word in the timing
+// statistics, the power-down handler and
+// the recorder's command-activity flag, raised by every keyword line.
+TEST(CCoreTest, StartJoinsTheCoreComponents)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    CDriveCore& core = drive.Core();
+    ASSERT_EQ(core.GetThreadMonitors().GetCount(), 1u);
+    EXPECT_EQ(core.GetThreadMonitors().GetMonitor(0)->Id(), 7u);
+    ASSERT_NE(core.GetTimingStatistics(), nullptr);
+    EXPECT_EQ(core.GetTimingStatistics()->digital_input_state,
+              core.GetDigitalIoManager()->GetRearrangers().inputs.GetWordAddress());
+    EXPECT_NE(core.GetPowerdown(), nullptr);
+
+    bool& activity = core.GetRecorder().GetEventFlag();
+    activity = false;
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    ASSERT_TRUE(client.Send("DRV.NAME\r\n"));
+    EXPECT_EQ(client.ReadUntil(), "no-name\r\n-->");
+    EXPECT_TRUE(activity);
+}
+
+TEST(CCoreTest, FullThreadMonitorCollectionStillMakesTheDriveOperational)
+{
+    ScopedLogCapture log;
+    std::vector<std::unique_ptr<CThreadTimeout>> monitors;
+    {
+        StartedDriveCore drive([](CDriveCore&) {}, [](CDriveCore&) {}, [&monitors](CDriveCore& core) {
+            while (core.GetThreadMonitors().GetCount() < CThreadMonitorCollection::CAPACITY) {
+                monitors.push_back(std::make_unique<CThreadTimeout>(5000, 2, 1));
+                ASSERT_EQ(core.GetThreadMonitors().Register(*monitors.back()), 0);
+            }
+        });
+        EXPECT_EQ(drive.Core().GetDriveInitDebug(), 1);
+    }
+    EXPECT_TRUE(log.Contains("core/src/CCore"));
+    EXPECT_TRUE(log.Contains("Registering CService thread monitor failed"));
+    EXPECT_TRUE(log.Contains("Failed to Initialize System Objects"));
+}
+
+// The network stack's record ends with the drive and takes every object of
+// the process-wide object list with it.
+TEST(CCoreTest, StoppedDriveEmptiesTheProcessWideObjectList)
+{
+    // The object's function holds the token: the token goes when the object
+    // is deleted.
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = token;
+    {
+        StartedDriveCore drive;
+        GlobalObjectList().AppendObserver(
+            new CGlobalObjectList::CCustomisedObserverStdFunction([held = std::move(token)](bool) {}));
+        EXPECT_FALSE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(GlobalObjectList().GetCount(), 0u);
+}
+
+// The memory file system offers its handle as a debug variable; the entry
+// takes effect on a core constructed while registration is on.
+TEST(CCoreTest, MemoryFileSystemHandleIsADebugVariable)
+{
+    CDebugVariable::EnableRegistration();
+    auto core = std::make_unique<CDriveCore>();
+    std::uintptr_t address = 0;
+    std::uint8_t type = 0;
+    ASSERT_TRUE(CDebugVariable::Find("CMemoryFileSystem", "m_mfs_ptr", address, type));
+    EXPECT_EQ(type, CDebugVariable::TYPE_U32);
+    EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(address), 0u);
+    core.reset();
+    EXPECT_FALSE(CDebugVariable::IsRegistrationEnabled());
+}
+
+// A client that ends its connection ends its stream: the next client finds
+// the recorder back in its normal retrieve mode.
+TEST(CCoreTest, EndedConnectionEndsTheRecorderStream)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    // The recorder's keywords want a role above the default.
+    drive.Core().GetService()->SetRoleSource([] { return std::uint8_t{1}; }, [] { return false; });
+    {
+        TelnetClient streaming;
+        ASSERT_TRUE(streaming.Connect(drive.Port()));
+        for (const char* line : {"REC.RETRIEVEURL udp://127.0.0.1:5000\r\n", "REC.RETRIEVEMODE 1\r\n"}) {
+            ASSERT_TRUE(streaming.Send(line));
+            EXPECT_EQ(streaming.ReadUntil(), "\r\n-->") << line;
+        }
+        ASSERT_TRUE(streaming.Send("REC.RETRIEVEMODE\r\n"));
+        EXPECT_EQ(streaming.ReadUntil(), "1\r\n-->");
+    }
+    std::string mode;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mode != "0\r\n-->" && std::chrono::steady_clock::now() < deadline) {
+        TelnetClient next;
+        if (next.Connect(drive.Port()) && next.Send("REC.RETRIEVEMODE\r\n")) {
+            mode = next.ReadUntil();
+        }
+    }
+    EXPECT_EQ(mode, "0\r\n-->");
 }

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "AxisModelSignals.h"
+#include "CAxis.h"
+#include "CDigitalIoManager.h"
 #include "CDriveCore.h"
 #include "CHwInterface.h"
 #include "ModelImage.h"
@@ -11,6 +14,7 @@
 #include "ScopedLogCapture.h"
 #include "SimulatedFlash.h"
 #include "StartedDriveCore.h"
+#include "CTessaformDrive.h"
 #include "TelnetClient.h"
 
 namespace {
@@ -171,4 +175,31 @@ TEST(TessaformLoadingTest, AnImageOfTheBufferSizeLoadsAndOneByteMoreIsRefused)
         EXPECT_EQ(log.Contains("LoadModel failed [1]"), entry.refused);
         EXPECT_EQ(log.Contains("No Sequencer model in Flash Memory"), !entry.refused);
     }
+}
+
+// Linking binds what the models' input blocks read to the drive: each axis's
+// feedbacks, current commands, saturation flags and observer type, and the
+// digital-input state word.
+TEST(TessaformLoadingTest, LinkingBindsTheModelInputsToTheDrive)
+{
+    const Files files = {{"ModelActionFactory", ModelImageBuilder::MakeImage(1)}};
+    StartedDriveCore drive({}, [&files](CDriveCore& core) { WriteFiles(core, files); });
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    CDriveCore& core = drive.Core();
+    CTessaformDrive& models = core.GetTessaformDrive();
+    EXPECT_EQ(models.GetLinkTargets().digitalInputStates,
+              core.GetDigitalIoManager()->GetRearrangers().inputs.GetWordAddress());
+    // The drive has one axis: the second record belongs to none and keeps
+    // the zero cells the records start at.
+    ASSERT_EQ(core.GetAxisManager().GetAxisCount(), 1u);
+    AxisModelSignals& first = models.GetAxisSignals(0);
+    const AxisModelSignals& second = models.GetAxisSignals(1);
+    EXPECT_EQ(first.positionFeedback, core.GetAxisManager().GetAxis(CId(1))->GetAxisPositionAddress());
+    EXPECT_EQ(first.velocityFeedback, &first.velocity_feedback);
+    // The axis reads its own quantities, not the zero cells.
+    EXPECT_NE(first.currentCommand, second.currentCommand);
+    EXPECT_NE(first.axisCurrentCommand, second.axisCurrentCommand);
+    EXPECT_NE(first.currentSaturated, second.currentSaturated);
+    EXPECT_NE(first.velocitySaturated, second.velocitySaturated);
+    EXPECT_NE(first.observerTypeCode, second.observerTypeCode);
 }

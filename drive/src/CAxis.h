@@ -60,6 +60,8 @@ enum class AxisNotification : std::uint8_t
     FaultsCleared = 5
 };
 
+struct AxisModelSignals;
+
 class CAxis final : public IAxis, public FeedbackResetNotifier::IResetFunctions, public CNotifierAxisEnum<AxisNotification>
 {
 public:
@@ -254,6 +256,11 @@ public:
     // The axis's keywords and those of its parts, in the registration order of
     // the axis (runs on main before the service thread starts).
     void RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks);
+    // The fast-access values of the loop model's feedback scale
+    // (AXIS#.PL.KFB.PIN and AXIS#.PL.KFB.POUT, 64-bit integers), from which
+    // AXIS#.PL.KFB reads its ratio; the axis manager hands them over once the
+    // model's keywords exist. Both stay valid for the life of the drive.
+    void SetFeedbackScaleValues(const std::int64_t* numerator, const std::int64_t* denominator);
     // The (id, instance) of every keyword of the axis's own steps, in order.
     const std::vector<std::uint16_t>& GetOwnKeywordIds() const { return m_own_keyword_ids; }
     // How many of them were registered as NV parameters.
@@ -532,6 +539,10 @@ public:
     std::int64_t GetAxisPosition() const { return m_axis_position; }
     // The axis position as capture and compare channels follow it.
     const std::int64_t* GetAxisPositionAddress() const override { return &m_axis_position; }
+    // Points the references of the axis's model-signal record that the
+    // model's input blocks read at the axis's own quantities (runs on main,
+    // before the models are linked).
+    void BindModelInputs(AxisModelSignals& signals) const;
     std::int64_t GetRawPosition() const { return raw_position_feedback; }
     std::int64_t GetModuloPosition() const { return m_s64_4kHz_modulo_position; }
     // Decides whether the axis counts as homed after a direction, homing-mode
@@ -668,6 +679,18 @@ private:
     CSwLimitSwitch m_sw_limit_switch;
     std::int64_t raw_position_feedback = 0;
     std::int64_t m_axis_position = 0;
+    // The loop quantities the model's input blocks read besides position and
+    // velocity feedback. The cyclic current and velocity loop work that
+    // fills them is not part of this program, so they keep their 0.
+    struct SModelInputs
+    {
+        double current_command = 0.0;
+        double axis_current_command = 0.0;
+        std::int16_t current_saturated = 0;
+        std::int16_t velocity_saturated = 0;
+        std::int16_t observer_type = 0;
+    };
+    SModelInputs m_model_inputs;
     SFaultInputs m_fault_inputs;
     CSupervision* m_supervision = nullptr;
     CCompare* m_compare = nullptr;
@@ -714,6 +737,9 @@ private:
     // ---- keyword state ----
     CTessaformDrive& m_tessaform;
     CCommandList* m_command_list = nullptr;
+    // The loop model's feedback scale values; null without the keywords.
+    const std::int64_t* m_kfb_numerator = nullptr;
+    const std::int64_t* m_kfb_denominator = nullptr;
     std::shared_ptr<CConvertCommandData> m_position_converter;
     std::shared_ptr<CConvertCommandData> m_velocity_converter;
     std::shared_ptr<CConvertCommandData> m_acceleration_converter;

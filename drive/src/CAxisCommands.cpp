@@ -6,6 +6,8 @@
 #include "AxisCommandClasses.h"
 #include "CActionCommand.h"
 #include "CAxis.h"
+
+#include "AxisModelSignals.h"
 #include "CCommandPolicies.h"
 #include "Compare/CCompare.h"
 #include "CCharBuf.h"
@@ -1083,24 +1085,33 @@ std::int64_t CAxis::ApplyModulo(std::int64_t position, std::uint8_t& status) con
     return position;
 }
 
+void CAxis::BindModelInputs(AxisModelSignals& signals) const
+{
+    signals.positionFeedback = &m_axis_position;
+    // The velocity feedback is the record's own cell, the one AXIS#.VL.FB
+    // shows.
+    signals.velocityFeedback = &signals.velocity_feedback;
+    signals.currentCommand = &m_model_inputs.current_command;
+    signals.axisCurrentCommand = &m_model_inputs.axis_current_command;
+    signals.currentSaturated = &m_model_inputs.current_saturated;
+    signals.velocitySaturated = &m_model_inputs.velocity_saturated;
+    signals.observerTypeCode = &m_model_inputs.observer_type;
+}
+
+void CAxis::SetFeedbackScaleValues(const std::int64_t* numerator, const std::int64_t* denominator)
+{
+    m_kfb_numerator = numerator;
+    m_kfb_denominator = denominator;
+}
+
 double CAxis::GetPositionFeedbackRatio() const
 {
-    const std::uint16_t n = m_axis_id.Get();
-    if (m_command_list == nullptr) {
+    if (m_kfb_numerator == nullptr || m_kfb_denominator == nullptr) {
         return 1.0;
     }
-    const CExpected<CCommand*> pin = m_command_list->GetCommand(ID_PL_KFB_PIN, n);
-    const CExpected<CCommand*> pout = m_command_list->GetCommand(ID_PL_KFB_POUT, n);
-    if (!pin.HasValue() || !pout.HasValue()) {
-        return 1.0;
-    }
-    std::uint64_t numerator = 0;
-    std::uint64_t denominator = 0;
-    (void)pin.Value()->ReadDirect(numerator);
-    (void)pout.Value()->ReadDirect(denominator);
-    const auto divisor = static_cast<double>(static_cast<std::int64_t>(denominator));
+    const auto divisor = static_cast<double>(*m_kfb_denominator);
     // A zero denominator has no ratio; the neutral one is shown.
-    return divisor != 0.0 ? static_cast<double>(static_cast<std::int64_t>(numerator)) / divisor : 1.0;
+    return divisor != 0.0 ? static_cast<double>(*m_kfb_numerator) / divisor : 1.0;
 }
 
 void CAxis::SetPositionFeedbackRatio(double ratio)

@@ -1059,6 +1059,22 @@ void CAxisManager::RegisterCommandStateCommands(CCommandList& list, CAxis& axis)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, COMMAND_WORD_MAXIMUM)));
 }
 
+namespace {
+
+// The fast-access value of one feedback-scale keyword of the loop model: a
+// 64-bit integer. None when the keyword offers no fast access or holds
+// another type.
+const std::int64_t* AxisManagerFeedbackScaleValue(CCommandList& list, std::uint16_t id, std::uint16_t instance)
+{
+    const CCommand* command = list.GetCommandInstance(id, instance);
+    if (command->GetDataType() != DataType::S64) {
+        return nullptr;
+    }
+    return static_cast<const std::int64_t*>(command->GetFastAccessAddress());
+}
+
+}  // namespace
+
 void CAxisManager::AttachCommandBlockChecks(CCommandList& list)
 {
     for (const auto& axis : m_axes) {
@@ -1074,7 +1090,8 @@ void CAxisManager::AttachCommandBlockChecks(CCommandList& list)
                         },
                         0));
             }
-            // (The fast-access value pointers join with the axis position.)
+            owner->SetFeedbackScaleValues(AxisManagerFeedbackScaleValue(list, ID_PL_KFB_PIN, instance),
+                                          AxisManagerFeedbackScaleValue(list, ID_PL_KFB_POUT, instance));
         }
         if (list.IsInstanceAvailable(ID_COMPTABLE_INPUT, instance)) {
             CCommandList* keywords = &list;

@@ -242,6 +242,10 @@ TEST_F(AxisDriveCoreTest, OneAxisWithoutFieldbusKeywordsAndWithTheModelsFeedback
     EXPECT_EQ(Ask("AXIS1.PL.KFB"), "1.000000");
     EXPECT_EQ(Ask("AXIS1.PL.KFB 2"), "");
     EXPECT_EQ(Ask("AXIS1.PL.KFB"), "2.000000");
+    // The ratio reads the model's values as they stand.
+    EXPECT_EQ(Ask("AXIS1.PL.KFB.PIN 3"), "");
+    EXPECT_EQ(Ask("AXIS1.PL.KFB.POUT 4"), "");
+    EXPECT_EQ(Ask("AXIS1.PL.KFB"), "0.750000");
     CDriveCore& core = Halt();
     EXPECT_TRUE(core.GetCommandList().IsInstanceAvailable(788, 1));
     EXPECT_TRUE(core.GetCommandList().IsInstanceAvailable(789, 1));

@@ -23,6 +23,8 @@ public:
     using NumberList = std::shared_ptr<const std::vector<std::uint8_t>>;
     virtual void SetIoLists(NumberList inputs, NumberList outputs, NumberList dios) = 0;
     virtual EStatus InitializeBeforeThreadsStart(std::uint8_t display_type) = 0;
+    // The display's step once the drive's threads run (runs on main).
+    virtual void InitializeAfterThreadsStart() = 0;
 
     // Shows the Maintainer access code of the user manager; an empty text
     // takes it off the display. Runs on service_thread.

@@ -14,6 +14,7 @@ public:
     // Nothing to show the channels on.
     void SetIoLists(NumberList, NumberList, NumberList) override {}
     EStatus InitializeBeforeThreadsStart(std::uint8_t) override { return 0; }
+    void InitializeAfterThreadsStart() override {}
     // No one sees a code here, so no code can be answered.
     void ShowAccessCode(const char*) override {}
     bool ShowsAccessCode() const override { return false; }

@@ -46,6 +46,10 @@ public:
     EStatus GetFile(const char* name, char* version, std::size_t version_size, const std::uint8_t*& data,
                     std::uint32_t& size) const;
 
+    // Drops the member list: no member is found any more. The drive core
+    // forgets the index once its start-up has read from the package.
+    void Forget() { m_members.clear(); }
+
     bool IsIndexed() const { return m_indexed_size != 0; }
     std::uint32_t GetIndexedSize() const { return m_indexed_size; }
     const std::vector<SMember>& Members() const { return m_members; }

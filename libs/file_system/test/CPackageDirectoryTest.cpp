@@ -104,6 +104,13 @@ TEST_F(PackageTest, MembersAreIndexedAndReadAsFiles)
     EXPECT_EQ(missing->Exists(), 1);
     std::uint32_t size = 0;
     EXPECT_EQ(missing->GetSize(size), 365);
+
+    // A forgotten index finds no member any more.
+    directory.Forget();
+    EXPECT_EQ(directory.Find("ModelA"), nullptr);
+    const std::uint8_t* data = nullptr;
+    EXPECT_EQ(directory.GetFile("ModelA", version, sizeof(version), data, size), 282);
+    EXPECT_EQ(IFileFactory::CreateFile(&directory, Driver(), "ModelA")->Exists(), 1);
 }
 
 TEST_F(PackageTest, ShortOrBrokenPackagesAreNotUsed)

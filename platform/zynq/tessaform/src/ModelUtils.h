@@ -39,6 +39,12 @@ inline constexpr std::int32_t TABLE_BIQUAD = 1;
 inline constexpr std::int32_t TABLE_2D = 2;
 // The values of a table data file the parameter area has room for.
 inline constexpr std::int32_t TABLE_VALUES = 11;
+// Where a table parameter area holds its mode, its row count and its row
+// length; the values follow from TABLE_VALUES_OFFSET.
+inline constexpr std::size_t TABLE_MODE_OFFSET = 8;
+inline constexpr std::size_t TABLE_ROWS_OFFSET = 12;
+inline constexpr std::size_t TABLE_LENGTH_OFFSET = 16;
+inline constexpr std::size_t TABLE_VALUES_OFFSET = 24;
 inline constexpr std::size_t MATRIX_COEFFICIENTS = 8;
 
 // Sets the defaults of a record before it is filled; the SID, the name, the

@@ -8,6 +8,7 @@
 
 #include "CTessaformDrive.h"
 #include "MemoryFile.h"
+#include "ModelDataFolder.h"
 #include "ModelImage.h"
 #include "ParsedModelFixture.h"
 #include "ScopedLogCapture.h"
@@ -160,6 +161,48 @@ TEST_F(CModelTextParserTest, ReadsTheParametersOfTheTags)
 
     EXPECT_EQ(Parse(Model(Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"PL.CMD\""}))),
               CModelTextParser::STATUS_FAILED);
+}
+
+// The lookup blocks read their tables from the data files they name, in the
+// way their lookup type gives, and take their parameter bytes from the
+// table's dimensions; the motion-state blocks keep their number.
+TEST_F(CModelTextParserTest, ReadsLookupTablesAndMotionStateNumbers)
+{
+    DataFolder folder;
+    folder.Write("grid.txt", "1 2\n10 20\n5 6\n7 8\n");
+    folder.Write("biq.txt", "1 2 3 4\n5 6 7 8\n9 10 11\n");
+    const std::string body =
+        Block("Grid", "LOOKUP2D", "[1, 1]", {"LOOKUP2D_Type\t\"2\"", "LOOKUP2D_File\t\"grid\""}) +
+        Block("Biq", "BIQ_LOOKUP", "[1, 1]", {"BIQ_LOOKUP_Type\t\"1\"", "Biq_lookup_file\t\"biq\""}) +
+        Block("BadType", "LOOKUP2D", "[1, 1]", {"LOOKUP2D_Type\t\"5\"", "LOOKUP2D_File\t\"grid\""}) +
+        Block("NoType", "BIQ_LOOKUP", "[1, 1]", {"Biq_lookup_file\t\"biq\""}) +
+        Block("State", "MOTION_STATE", "[0, 1]", {"MSNumber\t\"1\""}) +
+        Block("Move", "MOVE", "[6, 1]", {"MSNumber\t\"2\""});
+    ASSERT_EQ(Parse(Model(body)), 0);
+
+    const ModelBlockRecord grid = Record(static_cast<std::size_t>(Find("Grid")));
+    EXPECT_EQ(ModelImageBytes::ReadI32(grid.Parameters() + 12), 2);
+    EXPECT_EQ(ModelImageBytes::ReadI32(grid.Parameters() + 16), 2);
+    EXPECT_EQ(ModelImageBytes::ReadF64(grid.Parameters() + 24 + 8 * 7), 8.0);
+    EXPECT_EQ(grid.ParameterBytes(), 3u * 3u * 8u + 32u);
+    const ModelBlockRecord biq = Record(static_cast<std::size_t>(Find("Biq")));
+    EXPECT_EQ(ModelImageBytes::ReadF64(biq.Parameters() + 24), 1.0);
+    EXPECT_EQ(biq.ParameterBytes(), 2u * 3u * 8u + 64u);
+
+    // A lookup without a usable type reads no table.
+    EXPECT_EQ(Record(static_cast<std::size_t>(Find("BadType"))).ParameterBytes(), 0u);
+    EXPECT_TRUE(m_log.Contains("Lookup2D_File: Invalid Lookup Type, BlockNumber = " + std::to_string(Find("BadType"))));
+    EXPECT_EQ(Record(static_cast<std::size_t>(Find("NoType"))).ParameterBytes(), 24u);
+    EXPECT_TRUE(m_log.Contains("No BIQ Lookup type, BlockNumber = " + std::to_string(Find("NoType"))));
+
+    EXPECT_EQ(ModelImageBytes::ReadI32(Record(static_cast<std::size_t>(Find("State"))).Parameters()), 1);
+    EXPECT_EQ(ModelImageBytes::ReadI32(Record(static_cast<std::size_t>(Find("Move"))).Parameters() + 24), 2);
+
+    // A table file that cannot be read fails the model.
+    EXPECT_EQ(Parse(Model(Block("Grid", "LOOKUP2D", "[1, 1]",
+                                {"LOOKUP2D_Type\t\"0\"", "LOOKUP2D_File\t\"missing\""}))),
+              CModelTextParser::STATUS_FAILED);
+    EXPECT_TRUE(m_log.Contains("File [missing.txt] Open error"));
 }
 
 TEST_F(CModelTextParserTest, TheLoaderTakesANewerLibraryAndReportsIt)

@@ -193,8 +193,10 @@ std::map<std::int16_t, TagRow> BuildRows()
     add({41}, 72, 0, 8, TEXT_ONLY, {}, {});
     add({42}, 16, 0, 8, 0, {{"DataType", EValue::Int, 8}}, {});
     add({43}, 16, 0, 16, 0, {{"DataType", EValue::Int, 4}, {"BufferNumber", EValue::Small, 8}}, {});
-    add({46}, 4, 0, 8, TEXT_ONLY, {}, {});
-    add({47}, 28, 0, 16, TEXT_ONLY, {}, {});
+    // The motion-state number: word 0 of MOTION_STATE, behind the six inputs
+    // of MOVE.
+    add({46}, 4, 0, 8, TEXT_ONLY, {{"MSNumber", EValue::Int, 0}}, {});
+    add({47}, 28, 0, 16, TEXT_ONLY, {{"MSNumber", EValue::Int, 24}}, {});
     add({50}, 40, 100, 72, 0,
         {{"ObsOrder", EValue::Small, 8}, {"Enable", EValue::Small, 9}, {"ObsBandwidth", EValue::Real, 16},
          {"ObserverName", EValue::Text32, 0, true}, {"EnableKeyword", EValue::Text32, 36, true},
@@ -272,6 +274,27 @@ std::uint8_t* Place(ModelBlockRecord record, const ParamField& field)
 }
 
 // Sizes that depend on the values read so far.
+// The parameter bytes of a lookup table of a type with rows and columns
+// (the header up to the values, then the values): never beyond the
+// parameter area the values were read into.
+std::int32_t BlockParametersTableBytes(std::int32_t type, std::int32_t rows, std::int32_t columns)
+{
+    std::int64_t bytes = 0;
+    switch (type) {
+    case ModelUtils::TABLE_BIQUAD:
+        bytes = std::int64_t{rows} * columns * 8 + 64;
+        break;
+    case ModelUtils::TABLE_2D:
+        bytes = (std::int64_t{rows} + 1) * (std::int64_t{columns} + 1) * 8 + 32;
+        break;
+    default:
+        bytes = std::int64_t{rows} * columns * 8 + 32;
+        break;
+    }
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(bytes, 0, static_cast<std::int64_t>(ModelBlockRecord::PARAMETERS_SIZE)));
+}
+
 void SetTextSizes(ModelBlockRecord record, const TagRow& row)
 {
     std::int32_t parameters = row.parameterBytes;
@@ -285,6 +308,17 @@ void SetTextSizes(ModelBlockRecord record, const TagRow& row)
     case 50: {
         const std::int32_t order = p[8];
         parameters = 8 * (order * (order + 4) + 2) + 40;
+        break;
+    }
+    case 12:
+    case 40: {
+        // A table read from its file sizes the parameters by its dimensions.
+        const std::int32_t rows = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_ROWS_OFFSET);
+        const std::int32_t columns = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_LENGTH_OFFSET);
+        if (rows != 0 || columns != 0) {
+            parameters = BlockParametersTableBytes(ModelImageBytes::ReadI32(p + ModelUtils::TABLE_MODE_OFFSET), rows,
+                                                   columns);
+        }
         break;
     }
     default:
@@ -446,6 +480,62 @@ bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view it
 
 }  // namespace
 
+namespace {
+
+constexpr const char* TEXT_NO_BIQ_LOOKUP_TYPE = "No BIQ Lookup type, BlockNumber = %d\r\n";
+constexpr const char* TEXT_INVALID_LOOKUP2D_TYPE = "Lookup2D_File: Invalid Lookup Type, BlockNumber = %d\r\n";
+
+// The place of a record in its image: the block number of the logs.
+int BlockParametersBlockNumber(ModelBlockRecord record, const TextContext& context)
+{
+    if (context.image.Bytes() == nullptr) {
+        return -1;
+    }
+    const std::uint8_t* first = context.image.Bytes() + ModelImage::RECORDS_OFFSET;
+    return record.Bytes() < first
+               ? -1
+               : static_cast<int>(static_cast<std::size_t>(record.Bytes() - first) / ModelBlockRecord::SIZE);
+}
+
+// The lookup type and data file of BIQ_LOOKUP and LOOKUP2D: the type selects
+// how the file's rows are read; the file fills the values. False when the
+// table file cannot be read (logged by the reader).
+bool ApplyLookupTableItem(ModelBlockRecord record, TextContext& context, std::string_view item,
+                          const MdlValue& value)
+{
+    const std::int16_t code = record.Type();
+    if (code != 12 && code != 40) {
+        return true;
+    }
+    const bool number = value.type == MdlValue::NUMBER;
+    const std::string_view type_name = code == 12 ? "BIQ_LOOKUP_Type" : "LOOKUP2D_Type";
+    const std::string_view file_name = code == 12 ? "Biq_lookup_file" : "LOOKUP2D_File";
+    if (number && EqualsIgnoreCase(item, type_name)) {
+        ModelImageBytes::WriteI32(record.Parameters() + ModelUtils::TABLE_MODE_OFFSET,
+                                  static_cast<std::int32_t>(WholePart(value.number)));
+        context.lookupTypeGiven = true;
+        return true;
+    }
+    if (number || !EqualsIgnoreCase(item, file_name)) {
+        return true;
+    }
+    const std::int32_t type = ModelImageBytes::ReadI32(record.Parameters() + ModelUtils::TABLE_MODE_OFFSET);
+    if (code == 12 && !context.lookupTypeGiven) {
+        BP_LOG_ERROR(TEXT_NO_BIQ_LOOKUP_TYPE, BlockParametersBlockNumber(record, context));
+        return true;
+    }
+    if (type != ModelUtils::TABLE_PLAIN && type != ModelUtils::TABLE_BIQUAD && type != ModelUtils::TABLE_2D) {
+        if (code == 40) {
+            BP_LOG_ERROR(TEXT_INVALID_LOOKUP2D_TYPE, BlockParametersBlockNumber(record, context));
+        }
+        return true;
+    }
+    std::snprintf(ModelUtils::DataFileName, ModelUtils::DATA_FILE_NAME_SIZE, "%s.txt", value.text.c_str());
+    return ModelUtils::ReadTableFile(record.Parameters()) == STATUS_SUCCESS;
+}
+
+}  // namespace
+
 const KeywordGroup OUT{"OutKeywordName", "OutKeywordUnitsIndex", OUT_FLAGS, true};
 const KeywordGroup SHORT_OUT{"OutKeywordName", "", OUT_FLAGS, false};
 
@@ -567,6 +657,9 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
     if (code == 11 && EqualsIgnoreCase(item, "BiquadTypeIndex")) {
         ModelUtils::ResetBiquadCoefficients(record.Parameters());
     }
+    if (!ApplyLookupTableItem(record, context, item, value)) {
+        return false;
+    }
     if (code == 41 && EqualsIgnoreCase(item, "Matrixgain_file") && !number) {
         std::snprintf(ModelUtils::DataFileName, ModelUtils::DATA_FILE_NAME_SIZE, "%s.txt", value.text.c_str());
         if (ModelUtils::ReadMatrixGainFile(record.Parameters()) != STATUS_SUCCESS) {
@@ -683,6 +776,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
 
 void CompleteTextBlock(ModelBlockRecord record, TextContext& context)
 {
+    context.lookupTypeGiven = false;
     if (record.Type() != 119 || context.model == nullptr) {
         return;
     }

@@ -100,6 +100,9 @@ struct TextContext
     // The multi-line FieldbusTable value being collected.
     std::string fieldbusText;
     bool fieldbusOpen = false;
+    // Set when the block being read gave its lookup type (BIQ_LOOKUP,
+    // LOOKUP2D); cleared when the block ends.
+    bool lookupTypeGiven = false;
 };
 
 // One attribute line of a library block in the text form: sets the sizes of

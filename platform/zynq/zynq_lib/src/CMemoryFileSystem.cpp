@@ -1,0 +1,8 @@
+#include "CMemoryFileSystem.h"
+
+#include "CDebugVariable.h"
+
+CMemoryFileSystem::CMemoryFileSystem(PooledMemoryResource& memory) : m_memory(memory)
+{
+    CDebugVariable::Register("CMemoryFileSystem", "m_mfs_ptr", &m_mfs_ptr, CDebugVariable::TYPE_U32);
+}
