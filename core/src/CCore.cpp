@@ -28,6 +28,7 @@
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaFaults.h"
 #include "CImageLoader.h"
+#include "CImageUploader.h"
 #include "CImageWriter.h"
 #include "CUartPassThrough.h"
 #include "Safety/CPassThroughPlusSimulation.h"
@@ -212,7 +213,7 @@ CCore::CCore()
     m_image_loader = std::make_unique<CImageLoader>(m_hw_interface.GetFlashDriver(), m_hw_interface.GetSystemInfo());
     m_image_loader->AddWriter(std::make_unique<CImageWriter>(m_hw_interface.GetFlashDriver()), true);
     m_image_loader->SetRoleSource([this] { return m_user_manager->RoleLevel(); });
-    // (The image uploader joins here with its component.)
+    m_image_uploader = std::make_unique<CImageUploader>();
     m_hw_interface.GetSystemInfo().m_active_package_slot = 1;
     m_hw_interface.SetPackageDirectory(&m_package_directory);
     m_500ms_thread_high_prio.GetWatchdog().Register(m_thread_watchdogs);
@@ -847,8 +848,6 @@ void CCore::StartOperational()
         (void)housekeeping.Write32(HOUSEKEEPING_START_REGISTER, 1);
         (void)housekeeping.Write32(HOUSEKEEPING_START_REGISTER, 2);
     }
-
-    // (The safety system's operational step joins here.)
 
     SetDriveOperational(true);
     NotifyOperational();

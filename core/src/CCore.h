@@ -59,6 +59,7 @@ class CEthernetFrameQueue;
 class CIpDiscovery;
 class CLldp;
 class CImageLoader;
+class CImageUploader;
 class CRecorder;
 class CRecorderThread;
 class CUserVariableCollection;
@@ -211,6 +212,7 @@ public:
     NvParameters::CManager* GetNvManager() { return m_nv_manager.get(); }
     SDCardManager* GetSDCardManager() { return m_sd_card_manager.get(); }
     CImageLoader& GetImageLoader() { return *m_image_loader; }
+    CImageUploader& GetImageUploader() { return *m_image_uploader; }
     // Null before InitializeDataStorage.
     CFpgaFaults* GetFpgaFaults() { return m_fpga_faults.get(); }
     const std::vector<std::unique_ptr<FpgaPwmInterface>>& GetPwmInterfaces() const { return m_pwm_interfaces; }
@@ -333,6 +335,7 @@ private:
     Zel m_zel;
     // Brings signed packages into flash through the flash image writers.
     std::unique_ptr<CImageLoader> m_image_loader;
+    std::unique_ptr<CImageUploader> m_image_uploader;
     // Keyword lines that arrive over the fieldbus; built before the fieldbus.
     std::unique_ptr<CFieldbusAsciiBuffer> m_fieldbus_ascii_buffer;
     // The fieldbus object the factory chose by the board's fieldbus type;

@@ -41,6 +41,8 @@
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "CImageLoader.h"
+#include "CImageUploader.h"
+#include "Safety/CSafetyImageReader.h"
 #include "Log.h"
 #include "Safety/CSafetyImageWriter.h"
 #include "TfLoader.h"
@@ -88,6 +90,10 @@ void CDriveCore::ReleaseSafetyImageWriter()
     if (m_safety_image_writer != nullptr) {
         GetImageLoader().RemoveWriter(*m_safety_image_writer);
         m_safety_image_writer = nullptr;
+    }
+    if (m_safety_image_reader != nullptr) {
+        GetImageUploader().RemoveReader(*m_safety_image_reader);
+        m_safety_image_reader = nullptr;
     }
 }
 
@@ -314,6 +320,11 @@ void CDriveCore::CreateSafetySystem()
     if (GetSafetySystem() != nullptr && GetSafetySystem()->GetImageWriter() != nullptr) {
         m_safety_image_writer = GetSafetySystem()->GetImageWriter();
         GetImageLoader().AddWriter(*m_safety_image_writer);
+    }
+    // Its image reader serves the package upload, while the table has room.
+    if (GetSafetySystem() != nullptr && GetSafetySystem()->GetImageReader() != nullptr &&
+        GetImageUploader().AddReader(*GetSafetySystem()->GetImageReader())) {
+        m_safety_image_reader = GetSafetySystem()->GetImageReader();
     }
     // A feedback channel that the card has hooks for calls them when it is
     // reset (the hooks answer every role the same way).

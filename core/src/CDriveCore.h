@@ -31,6 +31,7 @@
 #include "CVtnNode.h"
 
 class CAxis;
+class CImageReader;
 class CImageWriter;
 class TfLoader;
 
@@ -284,4 +285,5 @@ private:
     // The safety card's image writer as the image loader holds it (the card
     // owns it); taken out of the loader before the card goes.
     CImageWriter* m_safety_image_writer = nullptr;
+    CImageReader* m_safety_image_reader = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "CDriveCore.h"
 #include "CDriveUserManager.h"
 #include "CHwInterface.h"
+#include "CImageUploader.h"
 #include "COffline.h"
 #include "CModelNumber.h"
 #include "CodeShowingDisplay.h"
@@ -50,6 +51,7 @@ public:
         ASSERT_EQ(Ask("DRV.PWDROOT"), "");
         ASSERT_EQ(Ask("DRV.PWDROOT " + m_display.Code()), "");
     }
+    CDriveCore& Core() { return m_drive.Core(); }
     Safety::CSafeMotionMonitor* Card()
     {
         return dynamic_cast<Safety::CSafeMotionMonitor*>(m_drive.Core().GetSafetySystem());
@@ -143,6 +145,15 @@ TEST(SafeMotionMonitorStartTest, TheRestingLinkRefusesTheCardsRequests)
     // The card's image writer takes the module's images.
     ASSERT_NE(card->GetImageWriter(), nullptr);
     EXPECT_TRUE(card->GetImageWriter()->IsMyImage("FwSmmOperational"));
+    // Its image reader serves the drive's image upload: the module's
+    // parameter file is asked of the resting link and refused; other names
+    // find no reader.
+    CImageUploader& uploader = start.Core().GetImageUploader();
+    EXPECT_EQ(uploader.GetReaderCount(), 1U);
+    length = 9;
+    EXPECT_EQ(uploader.ReadImage("ParamSmmUser", buffer, sizeof(buffer), length), 52);
+    EXPECT_EQ(length, 0U);
+    EXPECT_EQ(uploader.ReadImage("FwSmmOperational", buffer, sizeof(buffer), length), 2);
 }
 
 TEST(SafeMotionMonitorStartTest, ServiceCommandsCheckTheirArgumentsOverTelnet)
