@@ -873,4 +873,36 @@ TEST(EthercatStateMachineCases, Sync0CycleTable)
     }
 }
 
+// Every tick, a PLL in use that has not locked raises the PLL event once its
+// lock countdown has reached 0, and the countdown stays at 0.
+TEST_F(EthercatStateMachineTest, PllEventOnceTheLockCountdownRunsOut)
+{
+    EthercatStateMachineTest_Reach(m_slave, CEthercatStateMachine::INIT);
+    CFpgaSynchTimer& timer = m_slave.controller.GetSyncTimer();
+    std::int32_t& countdown = m_slave.controller.GetPdo().m_fbus_cycles_for_pll_to_lock;
+    std::uint32_t& events = m_slave.fieldbus.Words()[CFieldbus::EVENTS];
+    struct SCase
+    {
+        std::uint8_t mode;
+        std::uint8_t pll_state;
+        std::int32_t countdown;
+        bool event;
+        std::int32_t countdown_after;
+    };
+    const SCase cases[] = {
+        {2, 0, 1, false, 1}, {2, 0, 0, true, 0}, {2, 5, -7, true, 0}, {2, 6, -7, false, -7}, {0, 0, -7, false, -7},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int{c.mode} << " state " << int{c.pll_state} << " countdown "
+                                        << c.countdown);
+        timer.Configure(c.mode, 32, 0, 0);
+        timer.SetPllState(c.pll_state);
+        countdown = c.countdown;
+        events = 0;
+        m_slave.Tick();
+        EXPECT_EQ(events, c.event ? 0x1U : 0U);
+        EXPECT_EQ(countdown, c.countdown_after);
+    }
+}
+
 }  // namespace
