@@ -905,4 +905,54 @@ TEST_F(EthercatStateMachineTest, PllEventOnceTheLockCountdownRunsOut)
     }
 }
 
+// While a SyncManager activation changed (AL Event Request bit 4), PREOP,
+// SAFEOP and OP check the mailboxes (length 68 to 512), SAFEOP and OP the
+// process data as well; each state falls back by its own rule.
+TEST(EthercatStateMachineCases, SyncManagerSupervisionInEveryState)
+{
+    constexpr std::uint8_t I = CEthercatStateMachine::INIT;
+    constexpr std::uint8_t P = CEthercatStateMachine::PREOP;
+    constexpr std::uint8_t S = CEthercatStateMachine::SAFEOP;
+    constexpr std::uint8_t O = CEthercatStateMachine::OP;
+    constexpr std::uint16_t U = UNTOUCHED;
+    struct SCase
+    {
+        std::uint8_t state;
+        std::uint8_t sm;
+        std::uint16_t start;
+        std::uint16_t length;
+        SAlOutcome outcome;
+    };
+    const SAlOutcome mailbox_fails{I, 0x0011, 0x0016, 0x1D00};
+    const SCase cases[] = {
+        {P, 1, 0x1C00, 68, {P, U, U, U}},
+        {P, 1, 0x1C00, 67, mailbox_fails},
+        {P, 1, 0x1C00, 512, {P, U, U, U}},
+        {P, 1, 0x1C00, 513, mailbox_fails},
+        {P, 0, 0x1802, 0x0200, mailbox_fails},
+        {P, 2, 0x1102, 6, {P, U, U, U}},
+        {S, 1, 0x1C00, 68, {S, U, U, U}},
+        {S, 1, 0x1C00, 67, mailbox_fails},
+        {S, 1, 0x1C00, 512, {S, U, U, U}},
+        {S, 1, 0x1C00, 513, mailbox_fails},
+        {S, 2, 0x1102, 6, {P, 0x0012, 0x001D, 0x1D00}},
+        {S, 3, 0x1302, 10, {P, 0x0012, 0x001E, 0x1D00}},
+        {O, 1, 0x1C00, 68, {O, U, U, U}},
+        {O, 1, 0x1C00, 67, mailbox_fails},
+        {O, 1, 0x1C00, 513, mailbox_fails},
+        {O, 2, 0x1102, 6, {P, 0x0012, 0x001D, U}},
+        {O, 3, 0x1302, 10, {P, 0x0012, 0x001E, U}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << int{c.state} << " SM" << int{c.sm} << std::hex << " start "
+                                        << c.start << std::dec << " length " << c.length);
+        CSlave slave;
+        EthercatStateMachineTest_Reach(slave, c.state);
+        const std::uint16_t control[] = {6, 2, 0x64, 0x20};
+        slave.SetSyncManager(c.sm, c.start, c.length, control[c.sm], 1);
+        slave.Write(0x0220, 0x0010);
+        EXPECT_EQ(EthercatStateMachineTest_Step(slave, c.state), c.outcome);
+    }
+}
+
 }  // namespace
