@@ -276,6 +276,7 @@ TEST_F(EtherCatFieldbusTest, ReceiveSupervisionAtItsBoundaries)
         {"eight passes without data are no miss", 1, 8, 0, false, 0, 0, 0, 0, 9, 0},
         {"nine passes are one", 1, 9, 0, false, 0, 0, 3, 1, 2, 0},
         {"data arrived", 1, 9, 1, false, 4, 0, 3, 0, 10, 0},
+        {"data arrived at one", 1, 9, 1, false, 1, 0, 0, 0, 10, 0},
         {"data arrived at zero", 1, 9, 1, false, 0, 0, 0, 0, 10, 0},
         {"a new receive sequence", 1, 9, 0, true, 4, 0, 4, 0, 10, 0},
         {"one below the threshold", 1, 9, 0, false, 5, 0, 8, 1, 2, 0},
