@@ -53,7 +53,8 @@ TEST_F(EtherCatMailboxTest, RingHoldsFifteenMessagesAndDropsTheSixteenth)
     for (std::uint8_t i = 0; i < 16; ++i) {
         m_mailbox.Post(Message(4, i).data());
     }
-    EXPECT_EQ(m_queue.Count(), 15U);
+    // Receive waits until a message is there: never on an empty queue.
+    ASSERT_EQ(m_queue.Count(), 15U);
     EXPECT_EQ(m_ring.write_index, 15);
     EXPECT_EQ(m_mailbox.GetPostedCount(), 15);
     EXPECT_EQ(m_log.Count("Mailbox queue full. Message dropped. (Num Messages: 15)"), 1U);
@@ -64,6 +65,71 @@ TEST_F(EtherCatMailboxTest, RingHoldsFifteenMessagesAndDropsTheSixteenth)
         EXPECT_EQ(index, i);
         EXPECT_EQ(m_ring.slots[index][6], i);
     }
+}
+
+// The ring is full one slot before the read index, whatever the indices;
+// the write index wraps from 15 to 0.
+TEST(EtherCatMailboxRing, FullOneSlotBeforeTheReadIndex)
+{
+    struct SCase
+    {
+        std::uint8_t read_index;
+        std::uint8_t write_index;
+        bool queued;
+        std::uint8_t next_write_index;
+    };
+    const SCase cases[] = {
+        {0, 14, true, 15}, {0, 15, false, 15}, {5, 15, true, 0}, {5, 3, true, 4},
+        {5, 4, false, 4},  {1, 0, false, 0},   {15, 13, true, 14}, {15, 14, false, 14},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "read " << int{c.read_index} << " write " << int{c.write_index});
+        ScopedLogCapture log;
+        CFpgaFieldbusFake esc;
+        vrx::CMessageQueue queue(1, SSendRing::SLOTS);
+        SSendRing ring(queue);
+        EtherCat::CEtherCatMailboxEoe mailbox(esc);
+        mailbox.SetSendRing(ring);
+        ring.read_index = c.read_index;
+        ring.write_index = c.write_index;
+        std::array<std::uint8_t, EtherCat::MAILBOX_SIZE> message{};
+        message[0] = 2;
+        message[6] = 0x5A;
+        mailbox.Post(message.data());
+        EXPECT_EQ(ring.write_index, c.next_write_index);
+        EXPECT_EQ(queue.Count(), c.queued ? 1U : 0U);
+        EXPECT_EQ(mailbox.GetPostedCount(), c.queued ? 1 : 0);
+        EXPECT_EQ(mailbox.GetPostedMaximum(), c.queued ? 1 : 0);
+        EXPECT_EQ(ring.slots[c.write_index][6], c.queued ? 0x5A : 0);
+        EXPECT_EQ(log.Count("Mailbox queue full. Message dropped. (Num Messages: 0)"), c.queued ? 0U : 1U);
+        std::uint8_t index = 0xFF;
+        // Receive waits until a message is there: never on an empty queue.
+        if (c.queued && queue.Count() == 1U) {
+            ASSERT_TRUE(queue.Receive(&index, 0));
+            EXPECT_EQ(index, c.write_index);
+        }
+    }
+}
+
+TEST_F(EtherCatMailboxTest, RefusedIndexLeavesTheSlotToTheNextPost)
+{
+    const std::uint8_t filler = 9;
+    for (std::uint8_t i = 0; i < SSendRing::SLOTS; ++i) {
+        ASSERT_TRUE(m_queue.Send(&filler, 0));
+    }
+    m_mailbox.Post(Message(4, 0x01).data());
+    EXPECT_EQ(m_log.Count("Failed posting message"), 1U);
+    EXPECT_EQ(m_ring.write_index, 0);
+    EXPECT_EQ(m_mailbox.GetPostedCount(), 0);
+
+    std::uint8_t index = 0;
+    ASSERT_TRUE(m_queue.Receive(&index, 0));
+    m_mailbox.Post(Message(4, 0x02).data());
+    EXPECT_EQ(m_log.Count("Failed posting message"), 1U);
+    EXPECT_EQ(m_ring.slots[0][6], 0x02);
+    EXPECT_EQ(m_ring.write_index, 1);
+    EXPECT_EQ(m_mailbox.GetPostedCount(), 1);
+    EXPECT_EQ(m_mailbox.GetPostedMaximum(), 1);
 }
 
 TEST_F(EtherCatMailboxTest, LongestMessageIsCopiedWholeAndALongerOneIsAnAssertion)
@@ -98,6 +164,14 @@ TEST_F(EtherCatMailboxTest, SendMailboxGetsWholeWordsAndItsLastWord)
         {0x1C00, 128, 3, {0x1C00, 0x1C02, 0x1C04, 0x1C06, 0x1C08, 0x1C7E}},
         // A message that fills the buffer needs no extra word.
         {0x1C00, 10, 4, {0x1C00, 0x1C02, 0x1C04, 0x1C06, 0x1C08}},
+        // Header and data rounded up to whole words: 0 data bytes take 3
+        // words, 1 and 2 take 4, 5 takes 6; the buffer's last word follows
+        // unless the words reached it.
+        {0x1C00, 12, 0, {0x1C00, 0x1C02, 0x1C04, 0x1C0A}},
+        {0x1C00, 12, 1, {0x1C00, 0x1C02, 0x1C04, 0x1C06, 0x1C0A}},
+        {0x1C00, 12, 2, {0x1C00, 0x1C02, 0x1C04, 0x1C06, 0x1C0A}},
+        {0x1C00, 12, 5, {0x1C00, 0x1C02, 0x1C04, 0x1C06, 0x1C08, 0x1C0A}},
+        {0x1C00, 14, 5, {0x1C00, 0x1C02, 0x1C04, 0x1C06, 0x1C08, 0x1C0A, 0x1C0C}},
         // Never past the buffer, whatever the message says.
         {0x1C00, 8, 100, {0x1C00, 0x1C02, 0x1C04, 0x1C06}},
         // No send mailbox configured.
@@ -155,6 +229,21 @@ TEST(EtherCatMailboxCoe, SdoTimeoutPostsTheAbortAndLogsIt)
     EXPECT_EQ(stack.m_sdo_abort_count, 1U);
     EXPECT_EQ(stack.m_transmit_count, 1U);
     EXPECT_EQ(coe.m_canstack_processing_can_sdo, 0);
+
+    // Over a build buffer left full of other bytes, for 0x1A00:03: only the
+    // counter bits of the old type byte stay.
+    buffers.build.fill(0xFF);
+    buffers.receive[9] = 0x00;
+    buffers.receive[10] = 0x1A;
+    buffers.receive[11] = 0x03;
+    coe.OnSdoTimeout();
+    const std::vector<std::uint8_t> expected_counter = {0x0A, 0x00, 0x00, 0x00, 0x00, 0x73, 0x00, 0x20,
+                                                        0x80, 0x00, 0x1A, 0x03, 0x00, 0x00, 0x04, 0x05};
+    ASSERT_EQ(queue.Count(), 2U);
+    EXPECT_EQ(std::vector<std::uint8_t>(ring.slots[1].begin(), ring.slots[1].begin() + 16), expected_counter);
+    EXPECT_EQ(log.Count("SDO Abort: x1A00:03 AbortCode:x5040000"), 1U);
+    EXPECT_EQ(stack.m_sdo_abort_count, 2U);
+    EXPECT_EQ(stack.m_transmit_count, 2U);
 }
 
 TEST(EtherCatMailboxCoeAscii, ResponseSignalIsPostedOnceWhenTheTimeOutRunsOut)

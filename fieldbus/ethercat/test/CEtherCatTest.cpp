@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../src/CEtherCat.h"
@@ -15,6 +16,7 @@
 #include "CCommandList.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusFake.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaSynchTimer.h"
 #include "CHwInterface.h"
 #include "CImageLoader.h"
@@ -66,12 +68,7 @@ protected:
         auto profile = std::make_unique<CTestProfile>();
         m_profile = profile.get();
         Stack().ReplaceDeviceProfile(std::move(profile));
-        // The axis manager's cycle keyword, so that the sample period can be set.
-        m_list.RegisterCommand(new CWriteOnlyCommand<std::uint32_t>(
-            CFieldbus::ID_AXIS_MANAGER_CYCLE, nullptr, 1, 0, 0, 1,
-            std::make_shared<CSetCmdDataReturnEStatus<EtherCatFieldbusTest, std::uint32_t>>(
-                this, [](EtherCatFieldbusTest*, std::uint32_t) { return STATUS_SUCCESS; }),
-            std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0U, 0xFFFFFFFFU)));
+        EtherCatTest::RegisterAxisManagerCycle(m_list);
         m_ecat.SetCommandList(m_list);
         EXPECT_EQ(m_ecat.SetSamplePeriodUs(0, 2000), 0);
         EXPECT_EQ(m_ecat.GetCycleTime(), 32U);
@@ -254,6 +251,177 @@ TEST_F(EtherCatFieldbusTest, LostSyncIsRaisedAfterSevenCyclesWhileAnAxisIsEnable
     EXPECT_EQ(m_ecat.GetControllerTimer().count, 3U);
 }
 
+// One 4 kHz pass from a given state of the receive supervision (cycle 32
+// ticks of 62.5 us: 8 passes of 250 us; ECAT.MAXSYNCERROR 9): the missed
+// cycle is counted only when more than 8 passes went by without data, the
+// counter steps by 3 and 1 within 0 and 65535, and the sync error is set on
+// the pass at which the counter reaches the threshold.
+TEST_F(EtherCatFieldbusTest, ReceiveSupervisionAtItsBoundaries)
+{
+    struct SCase
+    {
+        const char* what;
+        std::uint8_t active;
+        std::uint16_t ticks_since_rx;
+        std::uint8_t rx_received;
+        bool new_sequence;
+        std::uint16_t missed_before;
+        std::uint16_t sm_missed_before;
+        std::uint16_t missed_after;
+        std::uint16_t sm_missed_after;
+        std::uint16_t ticks_after;
+        std::uint8_t sync_error;
+    };
+    const SCase cases[] = {
+        {"eight passes without data are no miss", 1, 8, 0, false, 0, 0, 0, 0, 9, 0},
+        {"nine passes are one", 1, 9, 0, false, 0, 0, 3, 1, 2, 0},
+        {"data arrived", 1, 9, 1, false, 4, 0, 3, 0, 10, 0},
+        {"data arrived at one", 1, 9, 1, false, 1, 0, 0, 0, 10, 0},
+        {"data arrived at zero", 1, 9, 1, false, 0, 0, 0, 0, 10, 0},
+        {"a new receive sequence", 1, 9, 0, true, 4, 0, 4, 0, 10, 0},
+        {"one below the threshold", 1, 9, 0, false, 5, 0, 8, 1, 2, 0},
+        {"at the threshold", 1, 9, 0, false, 6, 0, 9, 1, 2, 1},
+        {"the threshold passed", 1, 9, 0, false, 7, 0, 10, 1, 2, 1},
+        {"up to the limit", 1, 9, 0, false, 65532, 65534, 65535, 65535, 2, 1},
+        {"at the limit", 1, 9, 0, false, 65533, 65535, 65535, 65535, 2, 1},
+        {"no process data", 0, 9, 0, false, 4, 0, 4, 0, 9, 0},
+    };
+    Stack().GetCommunicationProfile().SetMaxSyncError(9);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A pass that takes the present receive sequence as the previous one.
+        Stack().m_process_data_active = 1;
+        Stack().m_ticks_since_rx = 0;
+        Stack().m_rx_received = 0;
+        m_ecat.Supervise4kHz();
+
+        Stack().m_process_data_active = c.active;
+        Stack().m_ticks_since_rx = c.ticks_since_rx;
+        Stack().m_rx_received = c.rx_received;
+        Stack().m_rx_sequence += c.new_sequence ? 1 : 0;
+        Stack().m_internal_missed_event_counter = c.missed_before;
+        Stack().m_sm_event_missed = c.sm_missed_before;
+        Stack().m_sync_error_2 = 0;
+        m_ecat.Supervise4kHz();
+        EXPECT_EQ(Stack().m_internal_missed_event_counter, c.missed_after);
+        EXPECT_EQ(Stack().m_sm_event_missed, c.sm_missed_after);
+        EXPECT_EQ(Stack().m_ticks_since_rx, c.ticks_after);
+        EXPECT_EQ(Stack().m_sync_error_2, c.sync_error);
+        if (c.active != 0 && c.rx_received != 0) {
+            EXPECT_EQ(Stack().m_rx_received, 0);
+        }
+    }
+}
+
+// A new fieldbus period while the PLL is not locked re-arms a loaded sync
+// timer by its PLL type and forgets the load; without a new period, or once
+// the load was served, nothing is written.
+TEST_F(EtherCatFieldbusTest, UnlockedSyncTimerIsReArmedByItsPllType)
+{
+    struct SCase
+    {
+        std::uint8_t type;
+        std::uint32_t control;  // PLL control bits of the re-arm; 0: none
+    };
+    // Bits 8-15 the first re-arm value, bits 1-2 the second, bit 0 run; the
+    // other bits of the register are kept.
+    const SCase cases[] = {{1, 0x0203}, {2, 0x0301}, {3, 0}, {4, 0x0403}, {5, 0x0403}};
+    CFpgaGeneralPurposeFake& fpga = m_hw.GetGeneralPurposeFake();
+    CFpgaSynchTimer& timer = m_hw.GetSynchTimer();
+    fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, 0x0300);
+    fpga.SimWrite32(CFpgaSynchTimer::REG_PLL_CONTROL, 0);
+    constexpr std::uint32_t kMark = 0xDEAD0000;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(int{c.type});
+        timer.Configure(c.type, 32, 3, 0);
+        fpga.Write32(CFpgaSynchTimer::REG_PLL_CONTROL, kMark);
+        m_ecat.DetectCycleStart(false);
+        EXPECT_EQ(fpga.SimRead32(CFpgaSynchTimer::REG_PLL_CONTROL), kMark);
+        EXPECT_TRUE(timer.IsLoaded());
+        m_ecat.DetectCycleStart(true);
+        EXPECT_EQ(fpga.SimRead32(CFpgaSynchTimer::REG_PLL_CONTROL), kMark | c.control);
+        EXPECT_FALSE(timer.IsLoaded());
+        EXPECT_FALSE(m_ecat.IsCycleStart());
+        fpga.Write32(CFpgaSynchTimer::REG_PLL_CONTROL, kMark);
+        m_ecat.DetectCycleStart(true);
+        EXPECT_EQ(fpga.SimRead32(CFpgaSynchTimer::REG_PLL_CONTROL), kMark);
+    }
+}
+
+// Locked: the first new period reads the period and the present count, and
+// from then on every tick advances the count modulo the period; a cycle
+// starts whenever the count is the phase target, and it applies the input
+// shift once.
+TEST_F(EtherCatFieldbusTest, LockedSyncTimerStartsACycleAtItsPhaseTarget)
+{
+    CFpgaGeneralPurposeFake& fpga = m_hw.GetGeneralPurposeFake();
+    CFpgaSynchTimer& timer = m_hw.GetSynchTimer();
+    timer.Configure(1, 32, 2, 0);
+    fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, std::uint32_t{CFpgaSynchTimer::PLL_LOCKED} << 8);
+    fpga.SimWrite32(CFpgaSynchTimer::REG_PERIOD, 0xABCD0004);
+    fpga.SimWrite32(CFpgaSynchTimer::REG_START, 0x00010000);
+    ASSERT_EQ(m_ecat.GetController().SetConfiguredInputShiftNs(3 * 62500), 0);
+    m_ecat.GetController().m_input_shift_applied = 0;
+    // Ticks: no period yet, the period at count 1, then counts 2 3 0 1 2 3 0 1 2.
+    const bool expected[] = {false, false, true, false, false, false, true, false, false, false, true};
+    for (std::size_t tick = 0; tick < std::size(expected); ++tick) {
+        SCOPED_TRACE(tick);
+        m_ecat.DetectCycleStart(tick == 1);
+        EXPECT_EQ(m_ecat.IsCycleStart(), expected[tick]);
+        m_ecat.ProcessDataTick(false);
+        if (tick == 2) {
+            EXPECT_EQ(Pdo().m_tx_cycle_index, 3);
+            // Applied once: a later cycle start leaves the index alone.
+            Pdo().m_tx_cycle_index = 9;
+        }
+    }
+    EXPECT_EQ(Pdo().m_tx_cycle_index, 9);
+    EXPECT_EQ(Pdo().m_automatic_shift, 0);
+    // Reconfigured to automatic: the next cycle start sets the flag.
+    ASSERT_EQ(m_ecat.GetController().SetConfiguredInputShiftNs(-1), 0);
+    m_ecat.GetController().m_input_shift_applied = 0;
+    for (int tick = 0; tick < 4; ++tick) {
+        m_ecat.DetectCycleStart(false);
+        m_ecat.ProcessDataTick(false);
+    }
+    EXPECT_EQ(Pdo().m_automatic_shift, 1);
+    EXPECT_EQ(Pdo().m_tx_cycle_index, 9);
+}
+
+// In OP, with the input shift at tick 5 of a 32-tick cycle: the image is
+// built at cycle index 5, the index restarts at the cycle time and on every
+// new SYNC0 time, whose predecessor becomes the SYNC0 time.
+TEST_F(EtherCatFieldbusTest, CycleIndexRestartsAtTheCycleTimeAndOnANewSync0)
+{
+    AddObject(0x6041, 0, CanOpen::TYPE_UNSIGNED32, 0x11223344);
+    MapInputs(4, {0x60410020});
+    Stack().m_al_state = 8;
+    Pdo().m_tx_cycle_index = 5;
+    Pdo().m_cycle_index = 0;
+    Stack().m_tx_pdo_count = 0;
+    std::vector<int> builds;
+    for (int tick = 1; tick <= 70; ++tick) {
+        if (tick == 40) {
+            Esc().SimWrite32(0x0990, 5000);
+        } else if (tick == 60) {
+            Esc().SimWrite32(0x0990, 7000);
+        }
+        const std::uint32_t before = Stack().m_tx_pdo_count;
+        m_ecat.ProcessDataTick(false);
+        if (Stack().m_tx_pdo_count != before) {
+            builds.push_back(tick);
+        }
+        if (tick == 32) {
+            EXPECT_EQ(Pdo().m_cycle_index, 0U);
+        } else if (tick == 31) {
+            EXPECT_EQ(Pdo().m_cycle_index, 31U);
+        }
+    }
+    EXPECT_EQ(builds, (std::vector<int>{5, 37, 45, 65}));
+    EXPECT_EQ(Pdo().m_sync0_time, 5000U);
+    EXPECT_EQ(Pdo().m_next_sync0_time, 7000U);
+}
+
 TEST_F(EtherCatFieldbusTest, InputImageIsBuiltOncePerCycleOnlyInSafeOpAndOp)
 {
     AddObject(0x6041, 0, CanOpen::TYPE_UNSIGNED32, 0x11223344);
@@ -394,6 +562,47 @@ TEST_F(EtherCatFieldbusTest, RestartOutsideSafeOpAndOpStopsThePll)
     EXPECT_EQ(m_hw.GetSynchTimer().GetMode(), 2);
     EXPECT_EQ(Pdo().m_fbus_cycles_for_pll_to_lock, 100000 * 32);
 }
+
+// The synchronisation restart outside SAFEOP and OP, while the PLL is still
+// waiting to lock: only a sync-timer fault or warning stops the PLL, each
+// taken from status bit 3 or 2 unless its override byte is above 0 (1 set,
+// above 1 clear).
+struct SEtherCatRestartCase
+{
+    const char* what;
+    std::uint32_t status;
+    std::int8_t fault_override;
+    std::int8_t warn_override;
+    bool restarts;
+};
+
+class EtherCatRestartTest : public EtherCatFieldbusTest, public ::testing::WithParamInterface<SEtherCatRestartCase>
+{
+};
+
+TEST_P(EtherCatRestartTest, FaultOrWarningStopsThePll)
+{
+    const SEtherCatRestartCase& c = GetParam();
+    ASSERT_GT(Pdo().m_fbus_cycles_for_pll_to_lock, 0);
+    ASSERT_NE(m_ecat.GetController().GetPllMode(), 0);
+    m_hw.GetGeneralPurposeFake().SimWrite32(CFpgaSynchTimer::REG_STATUS, c.status);
+    m_hw.GetSynchTimer().SetOverrides(c.fault_override, c.warn_override);
+    m_ecat.RestartSynchronisation(CId(1));
+    EXPECT_EQ(m_ecat.GetController().GetPllMode() == 0, c.restarts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, EtherCatRestartTest,
+    ::testing::Values(SEtherCatRestartCase{"neither", 0x0, -1, -1, false},
+                      SEtherCatRestartCase{"fault bit", 0x8, -1, -1, true},
+                      SEtherCatRestartCase{"warning bit", 0x4, -1, -1, true},
+                      SEtherCatRestartCase{"other status bits", 0x3F3, -1, -1, false},
+                      SEtherCatRestartCase{"fault bit, override 0 does not replace it", 0x8, 0, 0, true},
+                      SEtherCatRestartCase{"fault bit cleared by override 2", 0x8, 2, -1, false},
+                      SEtherCatRestartCase{"fault set by override 1", 0x0, 1, -1, true},
+                      SEtherCatRestartCase{"warning bit cleared by override 3", 0x4, -1, 3, false},
+                      SEtherCatRestartCase{"warning set by override 1", 0x0, -1, 1, true}),
+    [](const ::testing::TestParamInfo<SEtherCatRestartCase>& info) { return std::to_string(info.index); });
 
 TEST_F(EtherCatFieldbusTest, SampleShiftAndOffsetWritesOverCoe)
 {

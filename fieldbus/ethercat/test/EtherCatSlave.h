@@ -4,15 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "../src/CEtherCatController.h"
 #include "CCanOpenStack.h"
+#include "CCommandLimits.h"
+#include "CCommandList.h"
 #include "CFieldbus.h"
 #include "CFpgaFieldbusFake.h"
 #include "CHwInterface.h"
 #include "CObjectDictionary.h"
 #include "CSemaphore.h"
+#include "CWriteOnlyCommand.h"
 
 namespace EtherCatTest {
 
@@ -30,6 +34,17 @@ inline CEtherCatEeprom::SDeviceData Device(std::uint8_t axes = 1, std::uint16_t 
     device.axis_count = axes;
     device.safety_communication = safety_communication;
     return device;
+}
+
+// The axis manager's cycle keyword, answering success: a fieldbus sets its
+// sample period only through it.
+inline void RegisterAxisManagerCycle(CCommandList& list)
+{
+    list.RegisterCommand(new CWriteOnlyCommand<std::uint32_t>(
+        CFieldbus::ID_AXIS_MANAGER_CYCLE, nullptr, 1, 0, 0, 1,
+        std::make_shared<CSetCmdDataReturnEStatus<CCommandList, std::uint32_t>>(
+            &list, [](CCommandList*, std::uint32_t) { return STATUS_SUCCESS; }),
+        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0U, 0xFFFFFFFFU)));
 }
 
 class CTestFieldbus : public CFieldbus
