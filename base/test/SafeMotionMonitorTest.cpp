@@ -184,6 +184,27 @@ TEST_F(SafeMotionMonitorTest, VersionTextGivesTheGeneration)
     }
 }
 
+TEST_F(SafeMotionMonitorTest, TheCardCachesItsThreeFixedValuesWithoutRefresh)
+{
+    CSafeMotionMonitor& card = Make();
+    const struct
+    {
+        std::uint16_t id;
+        std::uint32_t type;
+        std::uint32_t size;
+    } cases[] = {{5, 7, 5}, {1, 3, 2}, {19, 7, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Safety::CParameterCache::Entry* entry = card.GetParameterCache().Find(c.id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->type, c.type);
+        EXPECT_EQ(entry->size, c.size);
+        EXPECT_EQ(entry->data, std::vector<std::uint8_t>(c.size, 0));
+        EXPECT_EQ(entry->refresh, 0U);
+        EXPECT_EQ(entry->state, Safety::CParameterCache::NEVER_READ);
+    }
+}
+
 TEST_F(SafeMotionMonitorTest, VersionWordIsShownWhenTheModuleGaveNoText)
 {
     CSafeMotionMonitor& card = Make();
