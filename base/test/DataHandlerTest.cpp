@@ -22,6 +22,23 @@ using Safety::CDataHandler;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
+// One handler of each channel, as a card builds them; the firmware channel's
+// 10 s wait can be shortened.
+struct DataHandlerTestChannels
+{
+    DataHandlerTestChannels(Safety::CDriveParameters& parameters, Safety::CCyclicData& data,
+                            const Safety::SafetyDriveValues& values,
+                            std::uint32_t firmware_wait_ms = Safety::CFirmwareUpdateDataHandler::TIMING.wait_timeout_ms)
+        : cyclic(parameters, data, values), firmware(information, firmware_wait_ms)
+    {
+    }
+
+    Safety::CCyclicDataHandler cyclic;
+    Safety::CSafetyParametersDataHandler parameters;
+    Safety::CVerifyFirmwareInformation information;
+    Safety::CFirmwareUpdateDataHandler firmware;
+};
+
 class DataHandlerTest : public ::testing::Test
 {
 protected:
@@ -43,16 +60,15 @@ protected:
 
 TEST_F(DataHandlerTest, WithoutALinkARequestTimesOutAfterItsHandlersWait)
 {
-    Safety::CCyclicDataHandler cyclic(m_parameters, m_data, m_values);
-    Safety::CSafetyParametersDataHandler parameters;
-    Safety::CVerifyFirmwareInformation information;
-    Safety::CFirmwareUpdateDataHandler firmware(information, 60);
+    DataHandlerTestChannels channels(m_parameters, m_data, m_values, 60);
     const struct
     {
         const char* name;
         CDataHandler& handler;
         int wait_ms;
-    } cases[] = {{"cyclic", cyclic, 20}, {"parameters", parameters, 110}, {"firmware", firmware, 60}};
+    } cases[] = {{"cyclic", channels.cyclic, 20},
+                 {"parameters", channels.parameters, 110},
+                 {"firmware", channels.firmware, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint8_t request = 1;
@@ -172,16 +188,15 @@ TEST_F(DataHandlerTest, ALinkResetWakesTheWaiterWithATimeout)
 
 TEST_F(DataHandlerTest, EachHandlerHasItsNumberOfQueuePositions)
 {
-    Safety::CCyclicDataHandler cyclic(m_parameters, m_data, m_values);
-    Safety::CSafetyParametersDataHandler parameters;
-    Safety::CVerifyFirmwareInformation information;
-    Safety::CFirmwareUpdateDataHandler firmware(information);
+    DataHandlerTestChannels channels(m_parameters, m_data, m_values);
     const struct
     {
         const char* name;
         CDataHandler& handler;
         int size;
-    } cases[] = {{"cyclic", cyclic, 3}, {"parameters", parameters, 1}, {"firmware", firmware, 1}};
+    } cases[] = {{"cyclic", channels.cyclic, 3},
+                 {"parameters", channels.parameters, 1},
+                 {"firmware", channels.firmware, 1}};
     const std::uint8_t request = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,18 +277,15 @@ TEST_F(DataHandlerTest, ACycleOutsideTheServedLinkStatesAbandonsTheRequests)
 {
     for (std::uint32_t state = 0; state <= 9; ++state) {
         SCOPED_TRACE(state);
-        Safety::CCyclicDataHandler cyclic(m_parameters, m_data, m_values);
-        Safety::CSafetyParametersDataHandler parameters;
-        Safety::CVerifyFirmwareInformation information;
-        Safety::CFirmwareUpdateDataHandler firmware(information);
+        DataHandlerTestChannels channels(m_parameters, m_data, m_values);
         const struct
         {
             const char* name;
             CDataHandler& handler;
             bool served;
-        } cases[] = {{"cyclic", cyclic, state == 2 || state == 3},
-                     {"parameters", parameters, state == 2 || state == 3},
-                     {"firmware", firmware, state == 4}};
+        } cases[] = {{"cyclic", channels.cyclic, state == 2 || state == 3},
+                     {"parameters", channels.parameters, state == 2 || state == 3},
+                     {"firmware", channels.firmware, state == 4}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             c.handler.SetLinkState(state);

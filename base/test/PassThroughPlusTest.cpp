@@ -128,26 +128,6 @@ TEST_F(PassThroughPlusTest, ModuleValueKeywordsReadTheDefaultParameterSet)
     EXPECT_EQ(Keyword("SAFE.SMMHWREVISION"), nullptr);
 }
 
-TEST_F(PassThroughPlusTest, TheCardCachesItsTwoFixedValuesWithoutRefresh)
-{
-    CPassThroughPlus& card = Make();
-    const struct
-    {
-        std::uint16_t id;
-        std::uint32_t type;
-        std::uint32_t size;
-    } cases[] = {{5, 7, 5}, {19, 7, 8}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        const Safety::CParameterCache::Entry* entry = card.GetParameterCache().Find(c.id);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->type, c.type);
-        EXPECT_EQ(entry->size, c.size);
-        EXPECT_EQ(entry->refresh, 0U);
-        EXPECT_EQ(entry->state, Safety::CParameterCache::NEVER_READ);
-    }
-}
-
 TEST_F(PassThroughPlusTest, AxisOneFsoeKeywordsUseTheAxisOneParameters)
 {
     Make(1);

@@ -22,6 +22,7 @@
 #include "CLogPublisherISR.h"
 #include "CollectingReply.h"
 #include "Safety/CGetSafeParametersCommandData.h"
+#include "Safety/CPassThroughPlus.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "Safety/CSetSafeParametersCommandData.h"
 #include "Safety/CSmmSimulation.h"
@@ -184,18 +185,28 @@ TEST_F(SafeMotionMonitorTest, VersionTextGivesTheGeneration)
     }
 }
 
-TEST_F(SafeMotionMonitorTest, TheCardCachesItsThreeFixedValuesWithoutRefresh)
+// The fixed entries each card enters in its parameter cache: never read and
+// not refreshed with the whole cache.
+TEST_F(SafeMotionMonitorTest, EachCardCachesItsFixedValuesWithoutRefresh)
 {
-    CSafeMotionMonitor& card = Make();
+    CSafeMotionMonitor& monitor = Make();
+    CCommandList list;
+    Safety::CPassThroughPlus pass_through({}, list, Safety::CSafetySystem::Settings{});
     const struct
     {
+        const char* card;
+        Safety::CParameterCache& cache;
         std::uint16_t id;
         std::uint32_t type;
         std::uint32_t size;
-    } cases[] = {{5, 7, 5}, {1, 3, 2}, {19, 7, 8}};
+    } cases[] = {{"monitor", monitor.GetParameterCache(), 5, 7, 5},
+                 {"monitor", monitor.GetParameterCache(), 1, 3, 2},
+                 {"monitor", monitor.GetParameterCache(), 19, 7, 8},
+                 {"pass-through plus", pass_through.GetParameterCache(), 5, 7, 5},
+                 {"pass-through plus", pass_through.GetParameterCache(), 19, 7, 8}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        const Safety::CParameterCache::Entry* entry = card.GetParameterCache().Find(c.id);
+        SCOPED_TRACE(testing::Message() << c.card << " " << c.id);
+        const Safety::CParameterCache::Entry* entry = c.cache.Find(c.id);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->type, c.type);
         EXPECT_EQ(entry->size, c.size);
