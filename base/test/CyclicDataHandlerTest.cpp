@@ -6,6 +6,7 @@
 // caller waits, the caller runs on a std::thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -112,6 +113,11 @@ TEST_F(CyclicDataHandlerTest, TakesOnlyWellFormedModulePayloads)
         {"answer past the payload", {0, 0, 3, 19}, CDataHandler::RECEIVE_BAD_PAYLOAD},
         {"trailing bytes after an answer", {0, 0, 1, 26, 9}, CDataHandler::RECEIVE_BAD_PAYLOAD},
         {"trailing bytes without an answer", {0, 0, 0, 9, 9}, CDataHandler::RECEIVE_ACCEPTED},
+        {"request ending at the payload's end", {0, 1, 9, 0}, CDataHandler::RECEIVE_ACCEPTED},
+        {"answer ending at the payload's end", {0, 0, 1, 26}, CDataHandler::RECEIVE_ACCEPTED},
+        {"answer one byte short", {0, 0, 2, 26}, CDataHandler::RECEIVE_BAD_PAYLOAD},
+        {"module block one byte short", Bytes(35, 33), CDataHandler::RECEIVE_BAD_PAYLOAD},
+        {"longest payload", Bytes(153, 0), CDataHandler::RECEIVE_ACCEPTED},
         {"too long", Bytes(154, 0), CDataHandler::RECEIVE_BAD_PAYLOAD},
     };
     for (const Case& c : cases) {
@@ -157,6 +163,42 @@ TEST_F(CyclicDataHandlerTest, StoresTheModuleBlockFromByteZeroWithItsWordsInHost
     EXPECT_EQ(value, 0x0102U);
 }
 
+TEST_F(CyclicDataHandlerTest, StoresEveryByteOfTheModuleBlockAndSwapsOnlyTheFourWords)
+{
+    Bytes block(33);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<std::uint8_t>(i + 1);
+    }
+    ASSERT_EQ(Receive(Frame(block, {}, {})), CDataHandler::RECEIVE_ACCEPTED);
+    Bytes expected = block;
+    for (const std::size_t at : {5U, 9U, 25U, 29U}) {
+        const std::uint32_t word = (std::uint32_t{block[at]} << 24) | (std::uint32_t{block[at + 1]} << 16) |
+                                   (std::uint32_t{block[at + 2]} << 8) | block[at + 3];
+        std::memcpy(expected.data() + at, &word, sizeof(word));
+    }
+    EXPECT_EQ(Bytes(m_data.begin(), m_data.end()), expected);
+}
+
+TEST(CyclicDataTest, EachFunctionByteBelongsToItsAxisAndIndex)
+{
+    // Axis 1's five function bytes start at byte 13, axis 2's at byte 18.
+    for (std::uint8_t group = 1; group <= 2; ++group) {
+        for (std::uint8_t index = 0; index <= 4; ++index) {
+            SCOPED_TRACE(testing::Message() << int(group) << "/" << int(index));
+            CCyclicData data;
+            data[(group == 1 ? 13U : 18U) + index] = 0x24;
+            for (std::uint8_t g = 1; g <= 2; ++g) {
+                for (std::uint8_t i = 0; i <= 4; ++i) {
+                    const bool mine = g == group && i == index;
+                    EXPECT_EQ(data.IsFunctionActive(g, i, 0x04), mine);
+                    EXPECT_EQ(data.IsFunctionActive(g, i, 0x20), mine);
+                    EXPECT_FALSE(data.IsFunctionActive(g, i, 0xDB));
+                }
+            }
+        }
+    }
+}
+
 TEST(CyclicDataTest, FieldsAndFunctionBitsRefuseWhatTheBlockCannotGive)
 {
     CCyclicData data;
@@ -178,6 +220,9 @@ TEST(CyclicDataTest, FieldsAndFunctionBitsRefuseWhatTheBlockCannotGive)
         {0, 0, 8, 0, 0xFF},   {1, 6, 1, 0, 1},       {1, 5, 1, 0, 0},  {5, 0, 32, 0, word},
         {5, 4, 8, 0, 0x0F},   {32, 7, 1, 0, 1},      {33, 0, 8, 1, 0}, {5, 9, 8, 1, 0},
         {5, 0, 0, 1, 0},      {32, 0, 16, 1, 0},     {30, 0, 32, 1, 0},
+        // Limits at both sides: shift 8, a count of 32 (4 bytes) and 33 (5).
+        {5, 8, 9, 0, 0xA5},   {6, 8, 8, 0, 0},       {29, 0, 32, 0, 0x81000000}, {29, 0, 33, 1, 0},
+        {5, 0, 1, 0, 0},      {5, 4, 1, 0, 1},       {5, 0, 24, 0, 0x02A5F0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << "/" << int(c.shift) << "/" << int(c.count));
@@ -203,6 +248,25 @@ TEST_F(CyclicDataHandlerTest, BuildsTheDriveBlockOnlyInTheCyclicState)
     EXPECT_EQ(payload[9], 0xA5);
     EXPECT_EQ(Bytes(payload.begin() + 15, payload.begin() + 19), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Bytes(payload.end() - 2, payload.end()), (Bytes{0, 0}));
+}
+
+TEST_F(CyclicDataHandlerTest, TheDriveBlockPutsEachFieldAtItsWireOffset)
+{
+    m_values.position[0] = 0x01020304;
+    m_values.position[1] = 0x05060708;
+    m_values.input_bits = 0x09;
+    m_values.input_pin = 0x0A;
+    m_values.current[0] = 0x0B0C0D0E;
+    m_values.current[1] = 0x0F101112;
+    for (std::uint32_t state = 0; state <= 9; ++state) {
+        SCOPED_TRACE(state);
+        m_handler.SetLinkState(state);
+        Bytes expected = {0, 0, 0};
+        if (state == 3) {
+            expected = {18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0};
+        }
+        EXPECT_EQ(Build(), expected);
+    }
 }
 
 TEST_F(CyclicDataHandlerTest, AnswersTheModulesRequestsUntilItTakesThemBack)
@@ -273,6 +337,23 @@ TEST_F(CyclicDataHandlerTest, BrakeTestRequestsOfTheModuleReachTheObserver)
             EXPECT_EQ(seen[0].mapped_value, c.data.mapped_value);
         }
     }
+    // The whole mapping of a brake test error's extra byte.
+    const struct
+    {
+        std::uint8_t extra;
+        std::uint8_t mapped;
+    } mapping[] = {{0, 255}, {1, 2}, {2, 3}, {3, 6}, {4, 7}, {5, 8},   {6, 10},
+                   {7, 255}, {8, 12}, {9, 255}, {12, 255}, {255, 255}};
+    for (const auto& m : mapping) {
+        SCOPED_TRACE(int(m.extra));
+        seen.clear();
+        ExpectAnswered({7, 0xFF, m.extra, 2, 5}, {0x1A});
+        ASSERT_EQ(seen.size(), 1U);
+        EXPECT_EQ(seen[0].mapped_value, m.mapped);
+        EXPECT_EQ(seen[0].flag, 0);
+        EXPECT_EQ(seen[0].axis, 2);
+        EXPECT_EQ(seen[0].value, 5);
+    }
     // An observer's result becomes the answer code.
     refuse_with = 8;
     ExpectAnswered({7, 1, 1, 9}, {0x15, 8});
@@ -292,6 +373,29 @@ TEST_F(CyclicDataHandlerTest, DriveRequestsNeedALinkedState)
                                "Startup or Cyclic state (8)"));
     EXPECT_FALSE(m_handler.IsBusy());
     EXPECT_THROW((void)m_handler.RequestBrakeCommand(256, 2), AssertException);
+}
+
+TEST_F(CyclicDataHandlerTest, BrakeCommandsCarryTheAxisInTheTopBits)
+{
+    const struct
+    {
+        std::uint32_t state;
+        std::uint16_t axis;
+        std::uint8_t command;
+        std::uint8_t axis_byte;
+    } cases[] = {{2, 1, 3, 0x40}, {3, 2, 4, 0x80}, {3, 1, 0, 0x40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        m_handler.SetLinkState(c.state);
+        EStatus status = 1;
+        std::thread caller([&] { status = m_handler.RequestBrakeCommand(c.axis, c.command); });
+        ASSERT_TRUE(WaitBusy());
+        EXPECT_EQ(NextRequest(), (Bytes{5, c.command, c.axis_byte}));
+        ASSERT_EQ(Receive(Frame({}, {}, {0x1A})), CDataHandler::RECEIVE_ACCEPTED);
+        ASSERT_EQ(Receive({0, 0, 0}), CDataHandler::RECEIVE_ACCEPTED);
+        caller.join();
+        EXPECT_EQ(status, 0);
+    }
 }
 
 TEST_F(CyclicDataHandlerTest, ARebootEndsOnTheFirstAcknowledgeAndTheNextRequestFollows)
@@ -326,6 +430,8 @@ TEST_F(CyclicDataHandlerTest, DataAnswersAndRefusalsReachTheWaitingCaller)
         {"refusal 15", {0x15, 15}, 1, {0, 0}},
         {"refusal without its code", {0x15}, 3, {0, 0}},
         {"value too long", {0x13, 1, 2, 3}, 258, {0, 0}},
+        {"value of one byte", {0x13, 7}, 0, {7, 0}},
+        {"value without its bytes", {0x13}, 258, {0, 0}},
         {"acknowledge where a value is due", {0x1A, 0}, 3, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -374,18 +480,20 @@ TEST_F(CyclicDataHandlerTest, BrakeTestCommandResultsAreNotified)
 
 TEST(CyclicDataHandlerSizeTest, ParameterSizesSuitTheirTypes)
 {
-    struct Case
+    // Per type code the lengths that fit; every other length (and every
+    // length of another type) is refused.
+    const struct
     {
         std::uint32_t type;
-        std::uint8_t length;
-        bool valid;
-    };
-    const Case cases[] = {{1, 1, true},  {2, 1, true},  {2, 2, false}, {3, 2, true}, {3, 4, false},
-                          {4, 4, true},  {5, 4, true},  {5, 2, false}, {6, 2, true}, {6, 1, false},
-                          {7, 20, true}, {0, 1, false}, {8, 4, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << "/" << int(c.length));
-        EXPECT_EQ(CCyclicDataHandler::IsValidParameterSize(c.type, c.length), c.valid);
+        std::vector<int> lengths;
+    } cases[] = {{0, {}},           {1, {1}},          {2, {1}}, {3, {2}}, {4, {4}}, {5, {4}},
+                 {6, {2, 3, 4, 5, 6, 200, 255}}, {7, {2, 3, 4, 5, 6, 200, 255}}, {8, {}}, {255, {}}};
+    for (const auto& c : cases) {
+        for (const int length : {0, 1, 2, 3, 4, 5, 6, 200, 255}) {
+            SCOPED_TRACE(testing::Message() << c.type << "/" << length);
+            const bool valid = std::find(c.lengths.begin(), c.lengths.end(), length) != c.lengths.end();
+            EXPECT_EQ(CCyclicDataHandler::IsValidParameterSize(c.type, static_cast<std::uint8_t>(length)), valid);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,23 @@ namespace {
 using Safety::CDataHandler;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
+
+// One handler of each channel, as a card builds them; the firmware channel's
+// 10 s wait can be shortened.
+struct DataHandlerTestChannels
+{
+    DataHandlerTestChannels(Safety::CDriveParameters& parameters, Safety::CCyclicData& data,
+                            const Safety::SafetyDriveValues& values,
+                            std::uint32_t firmware_wait_ms = Safety::CFirmwareUpdateDataHandler::TIMING.wait_timeout_ms)
+        : cyclic(parameters, data, values), firmware(information, firmware_wait_ms)
+    {
+    }
+
+    Safety::CCyclicDataHandler cyclic;
+    Safety::CSafetyParametersDataHandler parameters;
+    Safety::CVerifyFirmwareInformation information;
+    Safety::CFirmwareUpdateDataHandler firmware;
+};
 
 class DataHandlerTest : public ::testing::Test
 {
@@ -42,16 +60,15 @@ protected:
 
 TEST_F(DataHandlerTest, WithoutALinkARequestTimesOutAfterItsHandlersWait)
 {
-    Safety::CCyclicDataHandler cyclic(m_parameters, m_data, m_values);
-    Safety::CSafetyParametersDataHandler parameters;
-    Safety::CVerifyFirmwareInformation information;
-    Safety::CFirmwareUpdateDataHandler firmware(information, 60);
+    DataHandlerTestChannels channels(m_parameters, m_data, m_values, 60);
     const struct
     {
         const char* name;
         CDataHandler& handler;
         int wait_ms;
-    } cases[] = {{"cyclic", cyclic, 20}, {"parameters", parameters, 110}, {"firmware", firmware, 60}};
+    } cases[] = {{"cyclic", channels.cyclic, 20},
+                 {"parameters", channels.parameters, 110},
+                 {"firmware", channels.firmware, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint8_t request = 1;
@@ -96,16 +113,25 @@ TEST_F(DataHandlerTest, AFourthRequestFindsTheQueueFullAndLeavesTheLockFree)
 
 TEST(DataHandlerCodesTest, ModuleAnswerCodesTranslateToDriveStatuses)
 {
+    // The whole table of the module's answer codes; every code not in it is
+    // an unknown fault (1).
     const struct
     {
         std::uint8_t code;
         EStatus status;
-    } cases[] = {{0, 0},    {1, 143},  {2, 3},   {3, 7},   {4, 52},   {5, 256},  {8, 259}, {11, 3},
-                 {12, 260}, {14, 2},   {15, 1},  {18, 267}, {19, 125}, {20, 34},  {22, 3},  {37, 52},
-                 {40, 9},   {41, 265}, {43, 352}, {44, 278}, {45, 283}, {46, 380}, {47, 1},  {255, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.code));
-        EXPECT_EQ(CDataHandler::TranslateCode(c.code), c.status);
+    } table[] = {{0, 0},    {1, 143},  {2, 3},    {3, 7},    {4, 52},   {5, 256},  {6, 257},  {7, 258},
+                 {8, 259},  {9, 3},    {10, 3},   {11, 3},   {12, 260}, {13, 261}, {14, 2},   {18, 267},
+                 {19, 125}, {20, 34},  {21, 262}, {22, 3},   {36, 3},   {37, 52},  {38, 263}, {39, 264},
+                 {40, 9},   {41, 265}, {42, 266}, {43, 352}, {44, 278}, {45, 283}, {46, 380}};
+    for (unsigned code = 0; code <= 255; ++code) {
+        SCOPED_TRACE(code);
+        EStatus expected = 1;
+        for (const auto& row : table) {
+            if (row.code == code) {
+                expected = row.status;
+            }
+        }
+        EXPECT_EQ(CDataHandler::TranslateCode(static_cast<std::uint8_t>(code)), expected);
     }
 }
 
@@ -158,6 +184,150 @@ TEST_F(DataHandlerTest, ALinkResetWakesTheWaiterWithATimeout)
     EXPECT_EQ(status, 125);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
     EXPECT_FALSE(handler.IsBusy());
+}
+
+TEST_F(DataHandlerTest, EachHandlerHasItsNumberOfQueuePositions)
+{
+    DataHandlerTestChannels channels(m_parameters, m_data, m_values);
+    const struct
+    {
+        const char* name;
+        CDataHandler& handler;
+        int size;
+    } cases[] = {{"cyclic", channels.cyclic, 3},
+                 {"parameters", channels.parameters, 1},
+                 {"firmware", channels.firmware, 1}};
+    const std::uint8_t request = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.size; ++i) {
+            EXPECT_EQ(c.handler.CreateRequest(&request, 1, nullptr, 0, nullptr, true), 0);
+        }
+        EXPECT_EQ(c.handler.CreateRequest(&request, 1, nullptr, 0, nullptr, true), 125);
+        EXPECT_TRUE(m_log.Contains("Next pos: 0 Act pos: 0 Size " + std::to_string(c.size)));
+    }
+}
+
+// The count-down of the request being served: it survives as many cycles as
+// its handler's time-out cycles; the next cycle ends it with the module's
+// time-out code, in the start-up exchange as in the cyclic state.
+TEST_F(DataHandlerTest, ARequestTimesOutOnTheLinkOneCycleAfterItsTimeOutCycles)
+{
+    for (const std::uint32_t state : {2U, 3U}) {
+        SCOPED_TRACE(state);
+        const struct
+        {
+            int cycles;
+            bool still_sent;
+        } cyclic_cases[] = {{0, true}, {10, true}, {11, false}};
+        for (const auto& c : cyclic_cases) {
+            SCOPED_TRACE(c.cycles);
+            Safety::CCyclicDataHandler handler(m_parameters, m_data, m_values);
+            handler.SetLinkState(state);
+            const Bytes write = {2, 0, 9, 1};
+            ASSERT_EQ(handler.CreateRequest(write.data(), 4, nullptr, 0, nullptr, true), 0);
+            for (int i = 0; i < c.cycles; ++i) {
+                handler.OnCycle();
+            }
+            EXPECT_EQ(NextRequest(handler), c.still_sent ? write : Bytes{});
+        }
+        // "Still busy" from the module starts the count-down again.
+        Safety::CCyclicDataHandler handler(m_parameters, m_data, m_values);
+        handler.SetLinkState(state);
+        const Bytes write = {2, 0, 9, 1};
+        ASSERT_EQ(handler.CreateRequest(write.data(), 4, nullptr, 0, nullptr, true), 0);
+        const Bytes busy = {0, 0, 1, 0x20};
+        for (int i = 0; i < 10; ++i) {
+            handler.OnCycle();
+        }
+        ASSERT_EQ(handler.ReceiveFrame(busy.data(), 4), CDataHandler::RECEIVE_ACCEPTED);
+        for (int i = 0; i < 10; ++i) {
+            handler.OnCycle();
+        }
+        EXPECT_EQ(NextRequest(handler), write);
+        handler.OnCycle();
+        EXPECT_EQ(NextRequest(handler), Bytes{});
+
+        // The parameter channel counts 100 cycles: an acknowledge after them
+        // still ends the request, one after the 101st cycle matches nothing.
+        for (const int cycles : {100, 101}) {
+            SCOPED_TRACE(cycles);
+            Safety::CSafetyParametersDataHandler parameters;
+            parameters.SetLinkState(state);
+            const std::uint8_t start = 1;
+            ASSERT_EQ(parameters.CreateRequest(&start, 1, nullptr, 0, nullptr, true), 0);
+            std::uint8_t payload[255] = {};
+            std::uint8_t length = 0;
+            ASSERT_EQ(parameters.BuildTransmitFrame(payload, 255, length), CDataHandler::FRAME_READY);
+            for (int i = 0; i < cycles; ++i) {
+                parameters.OnCycle();
+            }
+            const std::uint8_t acknowledge = 0x61;
+            ASSERT_EQ(parameters.ReceiveFrame(&acknowledge, 1), CDataHandler::RECEIVE_ACCEPTED);
+            EXPECT_EQ(parameters.GetRejectedResponses(), cycles == 100 ? 0U : 1U);
+            EXPECT_EQ(parameters.IsBusy(), cycles != 100);
+        }
+    }
+}
+
+// A link cycle in a state the handler does not serve abandons its requests:
+// the cyclic and parameter channels are served in the start-up exchange and
+// the cyclic state, the firmware channel only in the firmware update.
+TEST_F(DataHandlerTest, ACycleOutsideTheServedLinkStatesAbandonsTheRequests)
+{
+    for (std::uint32_t state = 0; state <= 9; ++state) {
+        SCOPED_TRACE(state);
+        DataHandlerTestChannels channels(m_parameters, m_data, m_values);
+        const struct
+        {
+            const char* name;
+            CDataHandler& handler;
+            bool served;
+        } cases[] = {{"cyclic", channels.cyclic, state == 2 || state == 3},
+                     {"parameters", channels.parameters, state == 2 || state == 3},
+                     {"firmware", channels.firmware, state == 4}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.handler.SetLinkState(state);
+            const std::uint8_t request = 1;
+            ASSERT_EQ(c.handler.CreateRequest(&request, 1, nullptr, 0, nullptr, true), 0);
+            c.handler.OnCycle();
+            EXPECT_EQ(c.handler.IsBusy(), c.served);
+        }
+    }
+}
+
+// A silent reset takes the request off the link without waking its caller,
+// who wakes when its own wait expires; a reset that is not silent wakes it
+// at once. Both end with 125.
+TEST_F(DataHandlerTest, ASilentResetLeavesTheWaiterToItsOwnWait)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent);
+        Safety::CCyclicDataHandler handler(m_parameters, m_data, m_values, nullptr, 1500);
+        handler.SetLinkState(3);
+        EStatus status = 0;
+        Clock::duration waited{};
+        std::thread caller([&] {
+            const std::uint8_t reboot = 15;
+            const auto start = Clock::now();
+            status = handler.CreateRequest(&reboot, 1, nullptr, 0, nullptr, false);
+            waited = Clock::now() - start;
+        });
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (!handler.IsBusy() && Clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        handler.Reset(silent);
+        EXPECT_EQ(NextRequest(handler), Bytes{});
+        caller.join();
+        EXPECT_EQ(status, 125);
+        if (silent) {
+            EXPECT_GE(waited, std::chrono::milliseconds(1500));
+        } else {
+            EXPECT_LT(waited, std::chrono::milliseconds(1500));
+        }
+    }
 }
 
 }  // namespace

@@ -88,6 +88,8 @@ TEST_F(FirmwareUpdateDataHandlerTest, TheFileFollowsTheVerificationInformationIn
         EXPECT_EQ(sent.back(), Bytes{3});
         EXPECT_TRUE(m_log.Contains("Starting SMM Firmware Download"));
         EXPECT_TRUE(m_log.Contains("SMM Downloaded binary size: " + std::to_string(c.size)));
+        // The whole file was read: no read past its end.
+        EXPECT_FALSE(m_log.Contains("Failed reading firmware update file"));
         // Used once: forgotten and zeroed.
         EXPECT_EQ(m_information.state, CVerifyFirmwareInformation::EMPTY);
         EXPECT_EQ(m_information.password, (std::array<char, 25>{}));
@@ -124,6 +126,73 @@ TEST_F(FirmwareUpdateDataHandlerTest, InformationOlderThan600SecondsIsAbsent)
     SafetyModulePlayer module(m_handler, Acknowledge);
     EXPECT_EQ(m_handler.StartDownload(FirmwareUpdateDataHandlerHostFile(10).c_str()), 0);
     EXPECT_EQ(m_handler.Transfer(), 0);
+}
+
+// A refusal names the command in its low four bits and carries the code in a
+// second byte; an acknowledge that names a command (bit 5 or 6) must name
+// the request's; any other header acknowledges.
+TEST_F(FirmwareUpdateDataHandlerTest, AnswersEndTheRequestByTheirHeader)
+{
+    const struct
+    {
+        const char* name;
+        Bytes answer;
+        EStatus status;
+    } cases[] = {
+        {"acknowledge with bit 5", {0x29}, 0},
+        {"acknowledge with bit 6", {0x49}, 0},
+        {"acknowledge with bits 5 and 6", {0x69}, 0},
+        {"acknowledge naming no command", {0x03}, 0},
+        {"acknowledge of zero", {0x00, 7}, 0},
+        {"acknowledge of another command, bit 5", {0x23}, 125},
+        {"acknowledge of another command, bit 6", {0x43}, 125},
+        {"refusal", {0x89, 14}, 2},
+        {"refusal with bit 4", {0x99, 46}, 380},
+        {"refusal without its code", {0x89}, 3},
+        {"refusal of three bytes", {0x89, 14, 0}, 3},
+        {"refusal of another command", {0x83, 14}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFirmwareUpdateDataHandler handler(m_information, 300);
+        handler.SetLinkState(4);
+        SafetyModulePlayer module(handler, [&](const Bytes&) { return c.answer; });
+        const std::uint8_t block[] = {9, 0, 0, 0, 0, 0xAB};
+        EXPECT_EQ(handler.CreateRequest(block, sizeof(block), nullptr, 0, nullptr, false), c.status);
+        EXPECT_EQ(module.Sent().size(), 1U);
+        EXPECT_EQ(handler.GetRejectedResponses(), 0U);
+    }
+    // Answers without a request, or empty ones, match nothing.
+    const std::uint8_t acknowledge = 0x29;
+    EXPECT_EQ(m_handler.ReceiveFrame(&acknowledge, 1), 1);
+    EXPECT_EQ(m_handler.ReceiveFrame(&acknowledge, 0), 1);
+    EXPECT_EQ(m_handler.GetRejectedResponses(), 2U);
+}
+
+TEST_F(FirmwareUpdateDataHandlerTest, OnlyReadyInformationOpensTheDownload)
+{
+    const std::string path = FirmwareUpdateDataHandlerHostFile(10);
+    for (const std::uint8_t state :
+         {CVerifyFirmwareInformation::EMPTY, CVerifyFirmwareInformation::IN_USE, CVerifyFirmwareInformation::READY}) {
+        SCOPED_TRACE(int(state));
+        m_information.Set("admin", "password", 7);
+        m_information.state = state;
+        SafetyModulePlayer module(m_handler, Acknowledge);
+        const bool ready = state == CVerifyFirmwareInformation::READY;
+        EXPECT_EQ(m_handler.StartDownload(path.c_str()), ready ? 0 : 52);
+        EXPECT_EQ(module.Sent().size(), ready ? 2U : 0U);
+        if (ready) {
+            EXPECT_EQ(m_handler.Transfer(), 0);
+        }
+        // Used or refused, the information is gone.
+        EXPECT_EQ(m_information.state, CVerifyFirmwareInformation::EMPTY);
+    }
+    // Ready information lasts 600 s from its entry.
+    const auto entered = std::chrono::steady_clock::now();
+    m_information.Set("admin", "password", 7, entered);
+    EXPECT_TRUE(m_information.IsReady(entered + std::chrono::seconds(600) - std::chrono::nanoseconds(1)));
+    EXPECT_FALSE(m_information.IsReady(entered + std::chrono::seconds(600)));
+    EXPECT_EQ(m_information.checksum, 0U);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "CLogPublisherISR.h"
 #include "CollectingReply.h"
 #include "Safety/CGetSafeParametersCommandData.h"
+#include "Safety/CPassThroughPlus.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "Safety/CSetSafeParametersCommandData.h"
 #include "Safety/CSmmSimulation.h"
@@ -181,6 +182,37 @@ TEST_F(SafeMotionMonitorTest, VersionTextGivesTheGeneration)
         EXPECT_EQ(card.GetFirmwareGeneration(), c.generation);
         EXPECT_EQ(card.GetParameterRevision(), c.generation);
         EXPECT_EQ(Safety::IsSmmVersionBelow1_2(card.GetFirmwareGeneration()), c.generation == 1);
+    }
+}
+
+// The fixed entries each card enters in its parameter cache: never read and
+// not refreshed with the whole cache.
+TEST_F(SafeMotionMonitorTest, EachCardCachesItsFixedValuesWithoutRefresh)
+{
+    CSafeMotionMonitor& monitor = Make();
+    CCommandList list;
+    Safety::CPassThroughPlus pass_through({}, list, Safety::CSafetySystem::Settings{});
+    const struct
+    {
+        const char* card;
+        Safety::CParameterCache& cache;
+        std::uint16_t id;
+        std::uint32_t type;
+        std::uint32_t size;
+    } cases[] = {{"monitor", monitor.GetParameterCache(), 5, 7, 5},
+                 {"monitor", monitor.GetParameterCache(), 1, 3, 2},
+                 {"monitor", monitor.GetParameterCache(), 19, 7, 8},
+                 {"pass-through plus", pass_through.GetParameterCache(), 5, 7, 5},
+                 {"pass-through plus", pass_through.GetParameterCache(), 19, 7, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.card << " " << c.id);
+        const Safety::CParameterCache::Entry* entry = c.cache.Find(c.id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->type, c.type);
+        EXPECT_EQ(entry->size, c.size);
+        EXPECT_EQ(entry->data, std::vector<std::uint8_t>(c.size, 0));
+        EXPECT_EQ(entry->refresh, 0U);
+        EXPECT_EQ(entry->state, Safety::CParameterCache::NEVER_READ);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -322,6 +323,31 @@ TEST_F(SafetyDeviceTest, ImageWriterHandsItsTwoImagesToTheCardAndAlwaysRemovesTh
     EXPECT_NE(::access(path.c_str(), F_OK), 0);
 }
 
+TEST_F(SafetyDeviceTest, ImageNamesAreComparedWithTheirTerminator)
+{
+    Safety::CSafetyImageWriter writer(m_device);
+    Safety::CSafetyImageReader reader(m_device);
+    const struct
+    {
+        const char* name;
+        bool written;
+        bool read;
+    } cases[] = {
+        {"ParamSmmUser", true, true},        {"FwSmmOperational", true, false}, {"FwCtrlOperational", false, false},
+        {"ParamSmmUserX", false, false},     {"ParamSmmUse", false, false},     {"FwSmmOperationalX", false, false},
+        {"FwSmmOperationa", false, false},   {"paramSmmUser", false, false},    {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(writer.IsMyImage(c.name), c.written);
+        Safety::CSafetyImageWriter::SImage image;
+        image.name = c.name;
+        image.size = 77;
+        EXPECT_EQ(writer.GetProgressTotal(image), c.written ? 77U : 0U);
+        EXPECT_EQ(reader.IsValidImage(c.name), c.read);
+    }
+}
+
 TEST_F(SafetyDeviceTest, ImageReaderServesTheParameterFileOneReadAtATime)
 {
     Safety::CSafetyImageReader reader(m_device);
@@ -360,6 +386,36 @@ TEST_F(SafetyDeviceTest, ImageReaderServesTheParameterFileOneReadAtATime)
 
 // ---- parameter cache, worker and UART lines reader ----
 
+TEST(ParameterCacheTest, InvalidateAllMakesEveryEntryReadBeforeStale)
+{
+    const struct
+    {
+        std::uint32_t before;
+        std::uint32_t after;
+    } cases[] = {{Safety::CParameterCache::NEVER_READ, Safety::CParameterCache::NEVER_READ},
+                 {Safety::CParameterCache::VALID, Safety::CParameterCache::STALE},
+                 {Safety::CParameterCache::STALE, Safety::CParameterCache::STALE}};
+    Safety::CParameterCache cache;
+    std::uint16_t id = 100;
+    for (const auto& c : cases) {
+        cache.Add(id, 3, 2, id % 2);
+        cache.Find(id)->state = c.before;
+        ++id;
+    }
+    cache.InvalidateAll();
+    id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        const Safety::CParameterCache::Entry* entry = cache.Find(id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->state, c.after);
+        EXPECT_EQ(entry->type, 3U);
+        EXPECT_EQ(entry->size, 2U);
+        EXPECT_EQ(entry->refresh, id % 2U);
+        ++id;
+    }
+}
+
 TEST(ParameterCacheTest, InvalidateAllLeavesNeverReadEntriesAlone)
 {
     Safety::CParameterCache cache;
@@ -396,6 +452,54 @@ TEST_F(SafetyDeviceTest, WorkerQueuesFiveJobsAndDropsThemWhenItGoes)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+// Jobs 1, 4 and 12 wait for the cyclic link; jobs 2, 3 and 9 are queued in
+// every link state. A full queue refuses every job.
+TEST_F(SafetyDeviceTest, EachWorkerJobHasItsNumberAndItsLinkCondition)
+{
+    struct Sender
+    {
+        const char* name;
+        std::function<bool(Safety::CSafetyThread&)> send;
+        std::uint32_t job;
+        bool cyclic_only;
+    };
+    const auto counted = [](void (Safety::CSafetyThread::*send)()) {
+        return [send](Safety::CSafetyThread& worker) {
+            const std::uint32_t before = worker.GetCount();
+            (worker.*send)();
+            return worker.GetCount() != before;
+        };
+    };
+    const std::vector<Sender> senders = {
+        {"brake command", [](Safety::CSafetyThread& w) { return w.SendBrakeCommand(); }, 1, true},
+        {"timer", counted(&Safety::CSafetyThread::OnTimer), 2, false},
+        {"brake test", [](Safety::CSafetyThread& w) { return w.SendBrakeTestJob(); }, 3, false},
+        {"cache refresh", counted(&Safety::CSafetyThread::SendCacheRefresh), 4, true},
+        {"module state", [](Safety::CSafetyThread& w) { return w.SendModuleStateJob(); }, 9, false},
+        {"safety state", counted(&Safety::CSafetyThread::SendSafetyStateJob), 12, true},
+    };
+    for (std::uint32_t state = 0; state <= 8; ++state) {
+        SCOPED_TRACE(state);
+        m_device.GetLink()->SetState(state);
+        for (const Sender& sender : senders) {
+            SCOPED_TRACE(sender.name);
+            Safety::CSafetyThread worker(&m_device);
+            const bool queued = !sender.cyclic_only || state == CDataLinkLayer::Cyclic;
+            EXPECT_EQ(sender.send(worker), queued);
+            std::uint32_t job = 0;
+            EXPECT_EQ(worker.Take(job), queued);
+            EXPECT_EQ(job, queued ? sender.job : 0U);
+            if (queued) {
+                for (int i = 0; i < 5; ++i) {
+                    EXPECT_TRUE(worker.Post(99));
+                }
+                EXPECT_FALSE(sender.send(worker));
+                EXPECT_EQ(worker.GetCount(), 5U);
+            }
+        }
+    }
+}
+
 TEST(SafetyUartLinesReaderTest, SettingsStartAt200And3AsDebugVariables)
 {
     CDebugVariable::Reset();
@@ -414,6 +518,14 @@ TEST(SafetyUartLinesReaderTest, SettingsStartAt200And3AsDebugVariables)
         EXPECT_EQ(type, CDebugVariable::TYPE_U32);
         EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(address), c.value);
     }
+    // The reader's other state starts empty and enabled.
+    EXPECT_EQ(reader.m_cycle_count, 0U);
+    EXPECT_EQ(reader.m_enabled, 1);
+    EXPECT_EQ(reader.m_line, (std::array<char, 201>{}));
+    EXPECT_EQ(reader.m_line_state, 0);
+    EXPECT_EQ(reader.m_message, (std::array<char, 51>{}));
+    EXPECT_EQ(reader.m_read_count, 0U);
+    EXPECT_EQ(reader.m_line_count, 0U);
     CDebugVariable::Reset();
 }
 
