@@ -2,15 +2,23 @@
 // line as keyword commands through the interpreter. A failing line does not
 // stop the file: every other line is still applied and the first failure is
 // answered at the end. Only a refused DRV.NVVER line (a listing of another NV
-// version) stops the file at once. Runs on the caller's thread (the service
-// thread for the SD card keywords).
+// version) stops the file at once.
+// The units, modulo range and limits of many keywords depend on keywords that
+// a listing may print after them, so one pass in file order can convert a
+// value with the wrong units or refuse it. After the first pass the file is
+// therefore applied again, each time only the lines that failed or whose
+// keyword does not read back as the line says, until a pass changes nothing.
+// Runs on the caller's thread (the service thread for the SD card keywords).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CService.h"
+
+class CCommand;
 #include "EStatus.h"
 
 namespace NvParameters {
@@ -33,8 +41,35 @@ public:
     // as loading parameters (NvParameterActivity.h).
     EStatus Process(CFileParser& parser);
 
+    // Passes over the file at most: the first applies every line, the later
+    // ones what the keywords listed after it left wrong. A chain of keywords
+    // that set units or limits for each other needs one pass per link.
+    static constexpr std::uint32_t MAX_PASSES = 8;
+
 private:
+    // One keyword line of the file and the state of its last application.
+    struct SFileLine
+    {
+        std::string text;
+        std::string name;                // the line's first word
+        CCommand* command = nullptr;     // its keyword, when the line names one
+        std::string element;             // the element word of an array keyword's line
+        bool superseded = false;         // a later line sets the same keyword or element
+        EStatus status = STATUS_SUCCESS;
+    };
+
     EStatus ProcessLines(CFileParser& parser);
+    void Describe(SFileLine& line);
+    // Whether the line's keyword lists the line now: unknown for a line that
+    // names no keyword or a keyword that cannot be listed.
+    enum class EReadBack : std::uint8_t
+    {
+        Same,
+        Different,
+        Unknown
+    };
+    EReadBack ReadBack(const SFileLine& line);
+    EStatus Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail);
     EStatus ApplyLine(const char* line, bool& version_line);
 
     CService& m_service;
