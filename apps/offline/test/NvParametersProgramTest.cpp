@@ -357,24 +357,12 @@ const SRoundTripSetting NV_PARAMETERS_ROUND_TRIP_SETTINGS[] = {
     {"MODBUS.MAP 40005 USER.INT1", true},
 };
 
-std::vector<std::string> NvParametersListingLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find("\r\n", at);
-        end = end == std::string::npos ? text.size() : end;
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
 // Empty when two listings agree line for line; else the lines only the
 // expected one has ("-") and those only the actual one has ("+").
 std::string NvParametersListingDifferences(const std::string& expected, const std::string& actual)
 {
-    std::vector<std::string> want = NvParametersListingLines(expected);
-    std::vector<std::string> got = NvParametersListingLines(actual);
+    std::vector<std::string> want = TelnetClient::SplitLines(expected);
+    std::vector<std::string> got = TelnetClient::SplitLines(actual);
     if (want == got) {
         return {};
     }
@@ -430,7 +418,7 @@ TEST_P(NvParametersRoundTripTest, CardFileInReverseOrderLoadsTheSame)
     ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
     // The comment lines of the header stay first; every line after them is
     // turned round.
-    std::vector<std::string> lines = NvParametersListingLines(ScopedSdRoot::Read(CardParameterFile()));
+    std::vector<std::string> lines = TelnetClient::SplitLines(ScopedSdRoot::Read(CardParameterFile()));
     const auto body = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line[0] != '#'; });
     ASSERT_NE(body, lines.end());
     std::reverse(body, lines.end());
