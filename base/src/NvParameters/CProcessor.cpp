@@ -78,30 +78,35 @@ EStatus CProcessor::ProcessLines(CFileParser& parser)
         line->superseded = line->command != nullptr && !set_later.emplace(line->command, line->element).second;
     }
     // Later passes: what failed or does not read back as the file says, now
-    // with the units and limits the whole file has set. A pass in which no
-    // line applied changed nothing, so another would end the same way.
+    // with the units and limits the whole file has set. A pass whose writes
+    // changed no keyword's value ends the load: another would do the same.
+    std::string before;
+    std::string after;
     for (std::uint32_t pass = 1; pass < MAX_PASSES; ++pass) {
-        bool applied = false;
+        bool changed = false;
         for (SFileLine& line : lines) {
             if (line.superseded) {
                 continue;
             }
             // A keyword that holds what the line says has lost nothing, even
             // where its write is refused (a value shown in a modulo range
-            // above the limit its writes are checked against).
-            const EReadBack state = ReadBack(line);
-            if (state == EReadBack::Same) {
+            // above the limit its writes are checked against). A line whose
+            // keyword cannot be listed is applied again only when it failed.
+            const bool listable = ListKeyword(line, before);
+            if (listable && Lists(before, line.text)) {
                 line.status = STATUS_SUCCESS;
                 continue;
             }
-            if (state == EReadBack::Unknown && line.status == STATUS_SUCCESS) {
+            if (!listable && line.status == STATUS_SUCCESS) {
                 continue;
             }
             bool version_line = false;
             line.status = ApplyLine(line.text.c_str(), version_line);
-            applied = applied || line.status == STATUS_SUCCESS;
+            if (line.status == STATUS_SUCCESS) {
+                changed = changed || !listable || !ListKeyword(line, after) || after != before;
+            }
         }
-        if (!applied) {
+        if (!changed) {
             break;
         }
     }
@@ -125,17 +130,17 @@ void CProcessor::Describe(SFileLine& line)
     }
 }
 
-CProcessor::EReadBack CProcessor::ReadBack(const SFileLine& line)
+bool CProcessor::ListKeyword(const SFileLine& line, std::string& listed)
 {
-    std::string listed;
-    if (line.command == nullptr ||
-        CollectKeywordLines(*line.command, line.name.c_str(), "", listed) != STATUS_SUCCESS) {
-        return EReadBack::Unknown;
-    }
-    const std::string wanted = line.text + "\r\n";
-    const bool same =
-        listed.compare(0, wanted.size(), wanted) == 0 || listed.find("\r\n" + wanted) != std::string::npos;
-    return same ? EReadBack::Same : EReadBack::Different;
+    listed.clear();
+    return line.command != nullptr &&
+           CollectKeywordLines(*line.command, line.name.c_str(), "", listed) == STATUS_SUCCESS;
+}
+
+bool CProcessor::Lists(const std::string& listed, const std::string& line)
+{
+    const std::string wanted = line + "\r\n";
+    return listed.compare(0, wanted.size(), wanted) == 0 || listed.find("\r\n" + wanted) != std::string::npos;
 }
 
 EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail)

@@ -7,7 +7,8 @@
 // a listing may print after them, so one pass in file order can convert a
 // value with the wrong units or refuse it. After the first pass the file is
 // therefore applied again, each time only the lines that failed or whose
-// keyword does not read back as the line says, until a pass changes nothing.
+// keyword does not read back as the line says, until a pass changes no
+// keyword's value.
 // Runs on the caller's thread (the service thread for the SD card keywords).
 #pragma once
 
@@ -17,9 +18,9 @@
 #include <vector>
 
 #include "CService.h"
+#include "EStatus.h"
 
 class CCommand;
-#include "EStatus.h"
 
 namespace NvParameters {
 
@@ -41,12 +42,12 @@ public:
     // as loading parameters (NvParameterActivity.h).
     EStatus Process(CFileParser& parser);
 
+private:
     // Passes over the file at most: the first applies every line, the later
     // ones what the keywords listed after it left wrong. A chain of keywords
     // that set units or limits for each other needs one pass per link.
     static constexpr std::uint32_t MAX_PASSES = 8;
 
-private:
     // One keyword line of the file and the state of its last application.
     struct SFileLine
     {
@@ -59,16 +60,15 @@ private:
     };
 
     EStatus ProcessLines(CFileParser& parser);
+    // Fills in the line's name, keyword and element.
     void Describe(SFileLine& line);
-    // Whether the line's keyword lists the line now: unknown for a line that
-    // names no keyword or a keyword that cannot be listed.
-    enum class EReadBack : std::uint8_t
-    {
-        Same,
-        Different,
-        Unknown
-    };
-    EReadBack ReadBack(const SFileLine& line);
+    // The keyword's listing lines now (as DRV.NVLIST prints them, under the
+    // line's own name); false for a line that names no keyword or a keyword
+    // that cannot be listed.
+    static bool ListKeyword(const SFileLine& line, std::string& listed);
+    static bool Lists(const std::string& listed, const std::string& line);
+    // Tells the observer of the first `count` lines that failed and of an
+    // unfinished last line; answers the first failure.
     EStatus Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail);
     EStatus ApplyLine(const char* line, bool& version_line);
 
