@@ -269,7 +269,8 @@ TEST_F(NvParametersProgramTest, HelpPrintsAValueListAsItsLimits)
 namespace {
 
 // Values a listing prints before the keywords that set their units, modulo
-// range or limits come back from the card as they were saved.
+// range or limits come back from the card as they were saved, and so do
+// values the card's file shows rounded.
 TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDependOn)
 {
     struct SCase
@@ -286,6 +287,8 @@ TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDepen
          {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1", "AXIS1.PL.MODP1 400", "AXIS1.PL.MODP2 40",
           "AXIS1.PL.MODPEN 1"},
          {{"AXIS1.HOME.OFFSETUSER", "360.000 [mm]"}}},
+        // A write of the shown value would land on a neighbouring internal value.
+        {"untouched default", {}, {{"AXIS1.VL.THRESH", "8000.000 [rpm]"}}},
         {"raised limit",
          {"AXIS1.HOME.OFFSETUSERLIMIT 2000", "AXIS1.HOME.OFFSETUSER 1900"},
          {{"AXIS1.HOME.OFFSETUSERLIMIT", "2000.000 [Counts16Bit]"},

@@ -61,47 +61,47 @@ EStatus CProcessor::ProcessLines(CFileParser& parser)
         }
     } while (!parser.AtEnd());
 
-    // First pass: every line in file order.
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        bool version_line = false;
-        lines[i].status = ApplyLine(lines[i].text.c_str(), version_line);
-        // A listing of another NV version is not applied at all.
-        if (lines[i].status != STATUS_SUCCESS && version_line) {
-            return Report(lines, i + 1, STATUS_SUCCESS);
-        }
-    }
     // Of several lines for one keyword or element the last one counts, as
-    // in one pass; the earlier ones are not applied again.
+    // in one pass in file order; the earlier ones are applied in the first
+    // pass only.
     std::set<std::pair<const CCommand*, std::string>> set_later;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         Describe(*line);
         line->superseded = line->command != nullptr && !set_later.emplace(line->command, line->element).second;
     }
-    // Later passes: what failed or does not read back as the file says, now
-    // with the units and limits the whole file has set. A pass whose writes
+    // The first pass goes through every line in file order, the later ones
+    // through what failed or does not read back as the file says, now with
+    // the units and limits the whole file has set. A pass whose writes
     // changed no keyword's value ends the load: another would do the same.
     std::string before;
     std::string after;
-    for (std::uint32_t pass = 1; pass < MAX_PASSES; ++pass) {
+    for (std::uint32_t pass = 0; pass < MAX_PASSES; ++pass) {
         bool changed = false;
-        for (SFileLine& line : lines) {
-            if (line.superseded) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SFileLine& line = lines[i];
+            if (pass > 0 && line.superseded) {
                 continue;
             }
-            // A keyword that holds what the line says has lost nothing, even
-            // where its write is refused (a value shown in a modulo range
-            // above the limit its writes are checked against). A line whose
-            // keyword cannot be listed is applied again only when it failed.
+            // A keyword that already holds what the line says is not written:
+            // it has lost nothing, even where a write would be refused (a
+            // value shown in a modulo range above the limit writes are
+            // checked against) or would land on a neighbouring internal value
+            // (a user value that converts with rounding). A line whose keyword
+            // cannot be listed is applied again only when it failed.
             const bool listable = ListKeyword(line, before);
             if (listable && Lists(before, line.text)) {
                 line.status = STATUS_SUCCESS;
                 continue;
             }
-            if (!listable && line.status == STATUS_SUCCESS) {
+            if (!listable && pass > 0 && line.status == STATUS_SUCCESS) {
                 continue;
             }
             bool version_line = false;
             line.status = ApplyLine(line.text.c_str(), version_line);
+            // A listing of another NV version is not applied at all.
+            if (line.status != STATUS_SUCCESS && version_line) {
+                return Report(lines, i + 1, STATUS_SUCCESS);
+            }
             if (line.status == STATUS_SUCCESS) {
                 changed = changed || !listable || !ListKeyword(line, after) || after != before;
             }

@@ -8,7 +8,8 @@
 // value with the wrong units or refuse it. After the first pass the file is
 // therefore applied again, each time only the lines that failed or whose
 // keyword does not read back as the line says, until a pass changes no
-// keyword's value.
+// keyword's value. A keyword that already reads as its line says is not
+// written at all.
 // Runs on the caller's thread (the service thread for the SD card keywords).
 #pragma once
 
@@ -44,7 +45,7 @@ public:
 
 private:
     // Passes over the file at most: the first applies every line, the later
-    // ones what the keywords listed after it left wrong. A chain of keywords
+    // ones what the lines after it left wrong. A chain of keywords
     // that set units or limits for each other needs one pass per link.
     static constexpr std::uint32_t MAX_PASSES = 8;
 
