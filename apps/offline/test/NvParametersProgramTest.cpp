@@ -312,7 +312,7 @@ TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDepen
     }
 }
 
-struct SRoundTripSetting
+struct NvParametersRoundTripSetting
 {
     const char* line;
     bool enabled;
@@ -322,7 +322,7 @@ struct SRoundTripSetting
 // pitch, user units, modulo range and a raised limit that others depend on,
 // values in user units, motor-parameter auto-set elements, an action row,
 // digital output sources, the fieldbus sample period, texts and arrays.
-const SRoundTripSetting NV_PARAMETERS_ROUND_TRIP_SETTINGS[] = {
+const NvParametersRoundTripSetting NV_PARAMETERS_ROUND_TRIP_SETTINGS[] = {
     {"AXIS1.MOTOR.AUTOSET 0", true},
     {"AXIS1.MOTOR.TYPE 1", true},
     {"AXIS1.MOTOR.PITCH 33", true},
@@ -393,7 +393,7 @@ protected:
     // Writes the settings and answers the listing that has to come back.
     std::string ChangeSettings()
     {
-        for (const SRoundTripSetting& setting : NV_PARAMETERS_ROUND_TRIP_SETTINGS) {
+        for (const NvParametersRoundTripSetting& setting : NV_PARAMETERS_ROUND_TRIP_SETTINGS) {
             if (setting.enabled) {
                 EXPECT_EQ(NvParametersProgramAsk(m_client, setting.line), "") << setting.line;
             }
