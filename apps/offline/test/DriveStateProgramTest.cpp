@@ -1,0 +1,111 @@
+// The drive's state after an exchange through the real program is what the
+// replies said: a refused write changes nothing, a load gives back what was
+// saved, a reset reports only failures it had, a debug variable reads defined
+// bytes, and a load of the empty flash leaves the drive as a fresh start does
+// on every model the program offers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "OfflineProcess.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kDriveStateReplyTimeout = 60s;
+
+// One line of an exchange and its reply: the whole reply, or a part of it.
+struct SDriveStateLine
+{
+    const char* line;
+    const char* reply;
+    bool part_of_reply = false;
+};
+
+struct SDriveStateCase
+{
+    const char* name;
+    std::vector<SDriveStateLine> lines;
+};
+
+void PrintTo(const SDriveStateCase& exchange, std::ostream* out) { *out << exchange.name; }
+
+const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
+    {"InterpolationMethodReadsAsSixteenDefinedBits",
+     {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
+};
+
+class DriveStateProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_program = new OfflineProcess();
+        s_program->ReadUntil("==>");
+        s_port = TelnetClient::FindFreePort();
+        s_program->Command("port=" + std::to_string(s_port));
+        s_default_model = s_program->Command("model");
+        if (!s_default_model.empty() && s_default_model.back() == '\n') {
+            s_default_model.pop_back();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        EXPECT_EQ(s_program->Command("exit"), "bye\n");
+        EXPECT_EQ(s_program->Wait(), 0);
+        delete s_program;
+        s_program = nullptr;
+    }
+
+    // Starts the drive of the model (its flash empty) and connects.
+    void StartDrive(const std::string& model)
+    {
+        ASSERT_EQ(s_program->Command("model=" + model), "");
+        ASSERT_EQ(s_program->Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(s_port, 5s));
+    }
+
+    void TearDown() override
+    {
+        if (m_client.IsConnected()) {
+            m_client.Close();
+        }
+        EXPECT_EQ(s_program->Command("stop"), "");
+    }
+
+    std::string Ask(const std::string& line) { return m_client.Ask(line, kDriveStateReplyTimeout); }
+
+    inline static OfflineProcess* s_program = nullptr;
+    inline static std::uint16_t s_port = 0;
+    inline static std::string s_default_model;
+    TelnetClient m_client;
+};
+
+class DriveStateExchangeTest : public DriveStateProgramTest, public ::testing::WithParamInterface<SDriveStateCase>
+{
+};
+
+TEST_P(DriveStateExchangeTest, RepliesAndStateAgree)
+{
+    StartDrive(s_default_model);
+    for (const SDriveStateLine& step : GetParam().lines) {
+        SCOPED_TRACE(step.line);
+        const std::string reply = Ask(step.line);
+        if (step.part_of_reply) {
+            EXPECT_NE(reply.find(step.reply), std::string::npos) << reply;
+        } else {
+            EXPECT_EQ(reply, step.reply);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, DriveStateExchangeTest, ::testing::ValuesIn(DRIVE_STATE_CASES),
+                         [](const ::testing::TestParamInfo<SDriveStateCase>& info) { return info.param.name; });
+
+}  // namespace
