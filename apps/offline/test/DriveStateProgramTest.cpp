@@ -35,7 +35,17 @@ struct SDriveStateCase
 
 void PrintTo(const SDriveStateCase& exchange, std::ostream* out) { *out << exchange.name; }
 
+const char* const DRIVE_STATE_INVALID_TIME_BASE = "Error: [0049] Invalid interpolation timebase.";
+
 const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
+    {"RefusedSamplePeriodKeepsTheFieldbusCycle",
+     {{"CANOPEN.SAMPLEPERIOD 750", DRIVE_STATE_INVALID_TIME_BASE},
+      {"CANOPEN.SAMPLEPERIOD", "2000 [us]"},
+      {"ECAT.INFO", "\r\nSample period [ms]: 2.000000\r\n", true},
+      {"CANOPEN.SAMPLEPERIOD 1000", ""},
+      {"CANOPEN.SAMPLEPERIOD 750", DRIVE_STATE_INVALID_TIME_BASE},
+      {"CANOPEN.SAMPLEPERIOD", "1000 [us]"},
+      {"ECAT.INFO", "\r\nSample period [ms]: 1.000000\r\n", true}}},
     {"InterpolationMethodReadsAsSixteenDefinedBits",
      {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
 };
