@@ -46,6 +46,28 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"CANOPEN.SAMPLEPERIOD 750", DRIVE_STATE_INVALID_TIME_BASE},
       {"CANOPEN.SAMPLEPERIOD", "1000 [us]"},
       {"ECAT.INFO", "\r\nSample period [ms]: 1.000000\r\n", true}}},
+    // A reset puts the flag back although the motor memory cannot give the
+    // value (connector in another mode, feedback without the parameter).
+    {"ResetOfAnAutoSetFlagWithoutMotorMemory",
+     {{"AXIS1.MOTOR.DISAUTOSET 3 1", ""},
+      {"X1.MODE 1", ""},
+      {"DRV.RSTVAR", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "0"},
+      {"X1.MODE", "0"},
+      {"AXIS1.MOTOR.DISAUTOSET 3 1", ""},
+      {"AXIS1.IL.FBSOURCE 2", ""},
+      {"DRV.RSTVAR", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "0"},
+      {"AXIS1.IL.FBSOURCE", "1"}}},
+    // A client's write the memory cannot serve is refused and keeps the flag.
+    {"RefusedAutoSetFlagStaysSet",
+     {{"AXIS1.MOTOR.DISAUTOSET 3 1", ""},
+      {"X1.MODE 1", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3 0", "Error: [0003] Data value is invalid."},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "1"},
+      {"X1.MODE 0", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3 0", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "0"}}},
     {"InterpolationMethodReadsAsSixteenDefinedBits",
      {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
 };
