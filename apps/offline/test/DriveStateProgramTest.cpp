@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,5 +140,43 @@ TEST_P(DriveStateExchangeTest, RepliesAndStateAgree)
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, DriveStateExchangeTest, ::testing::ValuesIn(DRIVE_STATE_CASES),
                          [](const ::testing::TestParamInfo<SDriveStateCase>& info) { return info.param.name; });
+
+// The parameter listing after a load of the empty flash is the one of the
+// fresh start: the keywords that the drive sets itself at start (the last
+// identified feedback, the automatic dynamic-brake current) keep their values.
+TEST_F(DriveStateProgramTest, LoadOfTheEmptyFlashEqualsAFreshStartOnEveryModel)
+{
+    std::istringstream models(s_program->Command("models"));
+    std::vector<std::string> names;
+    for (std::string model; std::getline(models, model);) {
+        if (!model.empty()) {
+            names.push_back(model);
+        }
+    }
+    ASSERT_FALSE(names.empty());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (i != 0) {
+            m_client.Close();
+            ASSERT_EQ(s_program->Command("stop"), "");
+        }
+        StartDrive(names[i]);
+        const std::string fresh = Ask("DRV.NVLIST");
+        ASSERT_NE(fresh.find("\r\nDRV.NVVER 2\r\n"), std::string::npos) << fresh;
+        EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+        const std::string loaded = Ask("DRV.NVLIST");
+        if (loaded == fresh) {
+            continue;
+        }
+        // The first line that differs tells the keyword.
+        std::istringstream a(fresh);
+        std::istringstream b(loaded);
+        std::string line_a;
+        std::string line_b;
+        while (std::getline(a, line_a) && std::getline(b, line_b) && line_a == line_b) {
+        }
+        ADD_FAILURE() << "fresh start: " << line_a << "\nafter the load: " << line_b;
+    }
+}
 
 }  // namespace
