@@ -312,52 +312,44 @@ TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDepen
     }
 }
 
-struct NvParametersRoundTripSetting
-{
-    const char* line;
-    bool enabled;
-};
-
 // Stored keywords of every kind set away from their defaults: the motor type,
 // pitch, user units, modulo range and a raised limit that others depend on,
 // values in user units, motor-parameter auto-set elements, an action row,
 // digital output sources, the fieldbus sample period, texts and arrays.
-const NvParametersRoundTripSetting NV_PARAMETERS_ROUND_TRIP_SETTINGS[] = {
-    {"AXIS1.MOTOR.AUTOSET 0", true},
-    {"AXIS1.MOTOR.TYPE 1", true},
-    {"AXIS1.MOTOR.PITCH 33", true},
-    {"AXIS1.UNIT.PIN 90", true},
-    {"AXIS1.UNIT.POUT 7", true},
-    {"AXIS1.PL.MODP1 400", true},
-    {"AXIS1.PL.MODP2 40", true},
-    {"AXIS1.PL.MODPEN 1", true},
-    {"AXIS1.HOME.OFFSETUSERLIMIT 2000", true},
-    {"AXIS1.HOME.OFFSETUSER 30", true},
-    {"AXIS1.HOME.V 40", true},
-    {"AXIS1.CS.DEC 4000", true},
-    {"AXIS1.JOG.V 20", true},
-    {"AXIS1.SWLS.LIMIT1 300", true},
-    {"AXIS1.MT.V 2 12", true},
-    {"AXIS1.MOTOR.DISAUTOSET 3 1", true},
-    {"AXIS1.MOTOR.DISAUTOSET 10 1", true},
-    {"DOUT1.SOURCE 1", true},
-    // Disabled until a load keeps the active default ACTION1 row after this
-    // DOUT source change: today both loads answer 252 and lose ACTION1.ACTIVE.
-    {"DOUT2.SOURCE 6", false},
-    {"ACTION2.SOURCE 2", true},
-    {"ACTION2.TASK 2", true},
-    {"ACTION2.TASKID 1", true},
-    {"ACTION2.ACTIVE 1", true},
-    {"CANOPEN.SAMPLEPERIOD 1000", true},
-    {"AXIS1.NAME Left axis", true},
-    {"FB1.SCALED.LABEL mm", true},
-    {"USER.INT3 -7", true},
-    {"AXIS1.PL.KITHRESH 1234.5", true},
-    {"AXIS1.VL.ARPF1 4000.25", true},
-    {"AXIS1.IL.LIMITP 5", true},
-    {"DIN1.FILTER 3", true},
-    {"ECAT.PLLOFFSET 400", true},
-    {"MODBUS.MAP 40005 USER.INT1", true},
+const char* const NV_PARAMETERS_ROUND_TRIP_SETTINGS[] = {
+    "AXIS1.MOTOR.AUTOSET 0",
+    "AXIS1.MOTOR.TYPE 1",
+    "AXIS1.MOTOR.PITCH 33",
+    "AXIS1.UNIT.PIN 90",
+    "AXIS1.UNIT.POUT 7",
+    "AXIS1.PL.MODP1 400",
+    "AXIS1.PL.MODP2 40",
+    "AXIS1.PL.MODPEN 1",
+    "AXIS1.HOME.OFFSETUSERLIMIT 2000",
+    "AXIS1.HOME.OFFSETUSER 30",
+    "AXIS1.HOME.V 40",
+    "AXIS1.CS.DEC 4000",
+    "AXIS1.JOG.V 20",
+    "AXIS1.SWLS.LIMIT1 300",
+    "AXIS1.MT.V 2 12",
+    "AXIS1.MOTOR.DISAUTOSET 3 1",
+    "AXIS1.MOTOR.DISAUTOSET 10 1",
+    "DOUT1.SOURCE 1",
+    "DOUT2.SOURCE 6",
+    "ACTION2.SOURCE 2",
+    "ACTION2.TASK 2",
+    "ACTION2.TASKID 1",
+    "ACTION2.ACTIVE 1",
+    "CANOPEN.SAMPLEPERIOD 1000",
+    "AXIS1.NAME Left axis",
+    "FB1.SCALED.LABEL mm",
+    "USER.INT3 -7",
+    "AXIS1.PL.KITHRESH 1234.5",
+    "AXIS1.VL.ARPF1 4000.25",
+    "AXIS1.IL.LIMITP 5",
+    "DIN1.FILTER 3",
+    "ECAT.PLLOFFSET 400",
+    "MODBUS.MAP 40005 USER.INT1",
 };
 
 // Empty when two listings agree line for line; else the lines only the
@@ -393,10 +385,8 @@ protected:
     // Writes the settings and answers the listing that has to come back.
     std::string ChangeSettings()
     {
-        for (const NvParametersRoundTripSetting& setting : NV_PARAMETERS_ROUND_TRIP_SETTINGS) {
-            if (setting.enabled) {
-                EXPECT_EQ(NvParametersProgramAsk(m_client, setting.line), "") << setting.line;
-            }
+        for (const char* line : NV_PARAMETERS_ROUND_TRIP_SETTINGS) {
+            EXPECT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
         }
         return NvParametersProgramAsk(m_client, "DRV.NVLIST");
     }
