@@ -178,6 +178,18 @@ void TelnetClient::Close(bool reset)
     m_socket = -1;
 }
 
+std::vector<std::string> TelnetClient::SplitLines(std::string_view reply)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < reply.size();) {
+        std::size_t end = reply.find("\r\n", start);
+        end = end == std::string_view::npos ? reply.size() : end;
+        lines.emplace_back(reply.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 std::string TelnetClient::Ask(std::string_view line, std::chrono::milliseconds timeout)
 {
     if (!Send(std::string(line) + "\r\n")) {

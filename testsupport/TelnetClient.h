@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TelnetClient
 {
@@ -36,6 +37,8 @@ public:
     // Sends a keyword line and returns its reply without the closing CR LF
     // and prompt ("<send failed>" when the line could not be sent).
     std::string Ask(std::string_view line, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+    // The lines of a reply, each without its CR LF (a last line may lack it).
+    static std::vector<std::string> SplitLines(std::string_view reply);
     // True when the peer closes the connection within the time-out (text that
     // arrives first is kept for the next read).
     bool WaitForClose(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);

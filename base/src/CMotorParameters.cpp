@@ -14,6 +14,7 @@
 #include "Feedback/CFeedback.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 
 namespace {
 
@@ -851,25 +852,38 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
         FreeKeyword(parameter);
         return STATUS_SUCCESS;
     }
-    // Auto-set again: the memory's value, and the keyword locked.
+    // Auto-set again: the memory's value, and the keyword locked. A load or
+    // reset puts the flag back to its default whatever the memory holds: a
+    // value it cannot give is no failure then, as when the motor is set from
+    // the memory at start (the keyword stays free with its value). A
+    // refused write keeps the flag set, as it was.
+    const bool loading = !NvParameters::IsNoLoadOrSaveRunning();
+    const auto refuse = [this, index, loading](EStatus status) {
+        if (loading) {
+            return STATUS_SUCCESS;
+        }
+        m_disautoset[index] = true;
+        return status;
+    };
     if (m_position_feedback == nullptr) {
-        return CmdStatus::UnknownFault;
+        return refuse(CmdStatus::UnknownFault);
     }
     CFeedback* device = m_position_feedback->GetDevice();
     const CMotorDataFileNone none;
     const STakeResult result = TakeFromMemory(parameter, device != nullptr ? device->GetMotorDataFile() : none);
-    if (parameter == AS_DBILIMIT) {
+    if (result.setter != STATUS_SUCCESS) {
+        m_disautoset[index] = true;
         return result.setter;
+    }
+    if (parameter == AS_DBILIMIT) {
+        return STATUS_SUCCESS;
     }
     if (result.accessor != STATUS_SUCCESS) {
         if (result.accessor == CmdStatus::InvalidData && MayBeEmptyInMemory(parameter)) {
             LockKeyword(parameter);
             return STATUS_SUCCESS;
         }
-        return result.accessor;
-    }
-    if (result.setter != STATUS_SUCCESS) {
-        return result.setter;
+        return refuse(result.accessor);
     }
     LockKeyword(parameter);
     return STATUS_SUCCESS;

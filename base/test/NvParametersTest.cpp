@@ -16,6 +16,7 @@
 #include "CParameterFileReader.h"
 #include "CProcessor.h"
 #include "CReadWriteArrayCommand.h"
+#include "CReadWriteCommand.h"
 #include "CReadWriteScaledCommand.h"
 #include "CService.h"
 #include "CStatusMessage.h"
@@ -83,13 +84,17 @@ protected:
             3001, "TEST.ARRAY", 1, 0U, 0, 3, ATT_NV, 0U, 0, std::make_shared<CGetCmdArrayDataDirect<std::uint32_t>>(m_array),
             std::make_shared<CSetCmdArrayDataDirect<std::uint32_t>>(m_array),
             std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU), [](std::uint16_t) { return 0U; }));
-        // Stored in internal units, four times the user value.
+        // Stored in internal units, TEST.FACTOR (4 by default) times the user value.
         m_list.RegisterCommand(new CReadWriteScaledCommand<double, double>(
             3002, "TEST.SCALED", 1, 0.0, ATT_NV, 0U, 0, std::make_shared<CGetCmdDataDirect<double>>(&m_scaled),
             std::make_shared<CSetCmdDataDirect<double>>(&m_scaled),
-            std::make_shared<CConvertCommandDataReturnsValue<double, double>>([](double user) { return user * 4; },
-                                                                              [](double internal) { return internal / 4; }),
+            std::make_shared<CConvertCommandDataReturnsValue<double, double>>(
+                [this](double user) { return user * m_factor; }, [this](double internal) { return internal / m_factor; }),
             std::make_shared<CCommandLimitsMinMax<double>>(0.0, 1e9)));
+        m_list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
+            3003, "TEST.FACTOR", 1, 4U, ATT_NV, 0U, 0, true, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_factor),
+            std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&m_factor),
+            std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(1U, 100U)));
         m_service.GenerateKeywords();
         m_manager.AppendObserver(new CManager::CCustomisedObserverStdFunction(
             [this](NvParameters::NotificationType type) { m_seen.push_back(type); }));
@@ -115,6 +120,7 @@ protected:
     CTestTextKeyword* m_text = nullptr;
     std::uint32_t m_array[4] = {1, 2, 3, 4};
     double m_scaled = 0;
+    std::uint32_t m_factor = 4;
     std::vector<NvParameters::NotificationType> m_seen;
 };
 
@@ -276,6 +282,24 @@ TEST_F(NvParametersTest, ProcessorAppliesEveryLineItCanAndAnswersTheFirstFailure
         EXPECT_EQ(Read("USER.INT1"), c.int1);
         EXPECT_EQ(Read("USER.INT2"), c.int2);
         EXPECT_EQ(failed, c.failed);
+    }
+}
+
+// A value is converted with the units the file itself sets, before or after
+// the value's line, and in whatever number format the line gives it.
+TEST_F(NvParametersTest, ProcessorConvertsWithTheUnitsTheFileSetsWhereverItSetsThem)
+{
+    for (const std::string text : {"TEST.SCALED 10.000000\nTEST.FACTOR 5\n", "TEST.FACTOR 5\nTEST.SCALED 10.000000\n",
+                                   "TEST.SCALED 10\nTEST.FACTOR 5\n"}) {
+        SCOPED_TRACE(text);
+        m_factor = 4;
+        m_scaled = 0;
+        NvParameters::CFileParserBuffer parser;
+        parser.Append(text.data(), text.size());
+        NvParameters::CProcessor processor(m_service);
+        EXPECT_EQ(processor.Process(parser), 0);
+        EXPECT_EQ(m_factor, 5U);
+        EXPECT_EQ(m_scaled, 50.0);
     }
 }
 

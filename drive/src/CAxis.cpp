@@ -767,6 +767,9 @@ void CAxis::OnNvNotification(std::uint8_t value)
         NvLoadEnded();
         m_nv_load_in_progress = 0;
         (void)SetDbiLimit(GetDriveDefaultCurrent());
+        // While the axis sets the value itself it is the motor's, as a start
+        // leaves it, not the drive's default.
+        ApplyDbiLimitMode();
         break;
     case 4:
     case 5: break;

@@ -752,19 +752,21 @@ EStatus CAxisManager::SetInterpolationTimeBase(std::uint32_t value)
         return CmdStatus::InvalidTimeBase;
     }
     const std::uint32_t time_base = value / 4U;
+    const auto low = static_cast<std::uint16_t>(time_base & 0xFFFFU);
+    // Every axis must take the time base before any takes it: a refused
+    // value leaves all axes on the one they had.
+    for (const auto& axis : m_axes) {
+        const InterpolationMode mode = axis->GetMotion().GetInterpolation().GetMode();
+        if ((time_base == 0 && mode != INTERPOLATION_MODE_ZERO_ALLOWED) ||
+            (time_base != 0 && mode == INTERPOLATION_MODE_BITS && std::popcount(low) > 1)) {
+            return CmdStatus::InvalidTimeBase;
+        }
+    }
     for (const auto& axis : m_axes) {
         CInterpolation& interpolation = axis->GetMotion().GetInterpolation();
         std::uint8_t bit = 0;
-        if (time_base == 0) {
-            if (interpolation.GetMode() != INTERPOLATION_MODE_ZERO_ALLOWED) {
-                return CmdStatus::InvalidTimeBase;
-            }
-        } else if (interpolation.GetMode() == INTERPOLATION_MODE_BITS) {
-            const auto low = static_cast<std::uint16_t>(time_base & 0xFFFFU);
-            if (std::popcount(low) > 1) {
-                return CmdStatus::InvalidTimeBase;
-            }
-            bit = low == 0 ? 0 : static_cast<std::uint8_t>(std::countr_zero(low));
+        if (time_base != 0 && interpolation.GetMode() == INTERPOLATION_MODE_BITS && low != 0) {
+            bit = static_cast<std::uint8_t>(std::countr_zero(low));
         }
         interpolation.SetTimeBase(time_base, time_base * TIME_BASE_SCALE, 0, bit);
     }

@@ -86,6 +86,9 @@ private:
 
     std::uint16_t m_axis;
     InterpolationMode m_method = METHOD_LINEAR;
+    // The method's debug variable reads 16 bits from m_method: this byte is
+    // their defined upper half.
+    std::uint8_t m_method_upper = 0;
     std::int64_t m_position = 0;
     std::int64_t m_previous = 0;
     std::int32_t m_previous_velocity = 0;

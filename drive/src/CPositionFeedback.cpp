@@ -194,6 +194,11 @@ void CPositionFeedback::AutoIdentify()
             m_state = STATE_FAILED;
         }
     }
+    RememberIdentifiedType();
+}
+
+void CPositionFeedback::RememberIdentifiedType()
+{
     // Only an encoder that identifies itself from its memory is remembered
     // (the values FB#.LASTIDENTIFIED takes): a search that ended on the
     // FPGA's own ideal encoder must not try it first next time, before the
@@ -202,6 +207,17 @@ void CPositionFeedback::AutoIdentify()
     if (m_state == STATE_IDENTIFIED &&
         std::find(identifiable.begin(), identifiable.end(), m_identified_type) != identifiable.end()) {
         m_last_identified_type = m_identified_type;
+    }
+}
+
+void CPositionFeedback::AfterNvLoad()
+{
+    // At start the identification follows the restore and remembers what it
+    // found; a later load or reset (which first puts the keyword back to its
+    // default) must end the same way, with the identification still valid.
+    vrx::CMutexLock lock(m_mutex);
+    if (m_user_parameters.GetFeedbackType() == FEEDBACK_AUTO_IDENTIFY) {
+        RememberIdentifiedType();
     }
 }
 

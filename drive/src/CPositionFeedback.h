@@ -132,7 +132,10 @@ public:
         }
         return ReadFpgaFaultRegister() | m_software_faults | device;
     }
-    void AfterNvLoad() override {}
+    // A load or reset of the parameters: in auto identification the last
+    // identified type is the one the channel found (runs on service_thread,
+    // or the starting thread for the start-up restore).
+    void AfterNvLoad() override;
     std::uint8_t GetDeviceState() const override { return 0; }
     // An identified device that needs no commutation search.
     bool CanSupplyCommutation() const override;
@@ -273,6 +276,8 @@ private:
     static constexpr std::size_t WARNING_IMAGE_WORD = 14;
 
     void AutoIdentify();
+    // Remembers the identified type when the channel identified one it can remember.
+    void RememberIdentifiedType();
     void IdentifyType(std::int16_t type, bool is_auto);
     void SelectNoDevice();
     // Brings up the device of the type; false when there is none.

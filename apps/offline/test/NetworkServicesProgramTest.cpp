@@ -66,13 +66,7 @@ TEST_F(NetworkServicesProgramTest, ReplyLongerThanOneSendPieceArrivesWhole)
     ASSERT_GT(list.size(), 16384u);
     // Every line a keyword name, in order and none twice: a piece lost or
     // sent twice would cut a name or break the order.
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start < list.size();) {
-        std::size_t end = list.find("\r\n", start);
-        end = end == std::string::npos ? list.size() : end;
-        names.push_back(list.substr(start, end - start));
-        start = end + 2;
-    }
+    const std::vector<std::string> names = TelnetClient::SplitLines(list);
     for (const std::string& name : names) {
         EXPECT_NE(name.find('.'), std::string::npos) << name;
     }

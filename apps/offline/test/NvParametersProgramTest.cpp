@@ -3,10 +3,14 @@
 // SD card; listings that print numbers whatever the channel's number format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "BuildModelStringList.h"
 #include "CManager.h"
 #include "OfflineProcess.h"
 #include "ScopedSdRoot.h"
@@ -33,12 +37,18 @@ std::string NvParametersProgramAsk(TelnetClient& client, const std::string& line
 class NvParametersProgramTest : public ::testing::Test
 {
 protected:
+    // The model string the program simulates; empty for its default.
+    virtual std::string Model() const { return {}; }
+
     void SetUp() override
     {
         m_port = TelnetClient::FindFreePort();
         m_program.ReadUntil("==>");
         m_program.Command("port=" + std::to_string(m_port));
         m_program.Command("serial=" + NV_PARAMETERS_PROGRAM_SERIAL);
+        if (!Model().empty()) {
+            ASSERT_EQ(m_program.Command("model=" + Model()), "");
+        }
         ASSERT_EQ(m_program.Command("start"), "");
         ASSERT_TRUE(m_client.Connect(m_port, 5s));
         // The drive model string: the firmware model line of DRV.INFO.
@@ -63,6 +73,11 @@ protected:
         ASSERT_EQ(m_program.Command("stop"), "");
         ASSERT_EQ(m_program.Command("start"), "");
         ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+
+    std::filesystem::path CardParameterFile() const
+    {
+        return m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx";
     }
 
     ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
@@ -211,7 +226,7 @@ TEST_F(NvParametersProgramTest, ListingsGoOnPastAKeywordThatCannotBeRead)
     EXPECT_EQ(differences.substr(differences.size() - failure.size()), failure);
 
     EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), failure);
-    const std::string file = ScopedSdRoot::Read(m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx");
+    const std::string file = ScopedSdRoot::Read(CardParameterFile());
     ASSERT_NE(file.find("\r\n# Model: "), std::string::npos);
     EXPECT_EQ(file.substr(file.find("\r\n# Model: ") + 2), listing.substr(0, listing.size() - failure.size()));
 }
@@ -248,5 +263,174 @@ TEST_F(NvParametersProgramTest, HelpPrintsAValueListAsItsLimits)
               "22.000000, 30.000000, 31.000000, 32.000000, 39.000000, 49.000000, 90.000000, 91.000000, 92.000000]\r\n"
               "Default = 0.000000\r\nActual value = 0.000000 [CmdSource/Op-Mode]");
 }
+
+}  // namespace
+
+namespace {
+
+// Values a listing prints before the keywords that set their units, modulo
+// range or limits come back from the card as they were saved, and so do
+// values the card's file shows rounded.
+TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDependOn)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::string> writes;
+        std::vector<std::pair<std::string, std::string>> reads;
+    };
+    const SCase cases[] = {
+        {"linear motor pitch",
+         {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1", "AXIS1.MOTOR.PITCH 33"},
+         {{"AXIS1.HOME.V", "33.000 [mm/s]"}, {"AXIS1.CS.DEC", "5499.970 [mm/s^2]"}}},
+        {"modulo range",
+         {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1", "AXIS1.PL.MODP1 400", "AXIS1.PL.MODP2 40",
+          "AXIS1.PL.MODPEN 1"},
+         {{"AXIS1.HOME.OFFSETUSER", "360.000 [mm]"}}},
+        // A write of the shown value would land on a neighbouring internal value.
+        {"untouched default", {}, {{"AXIS1.VL.THRESH", "8000.000 [rpm]"}}},
+        {"raised limit",
+         {"AXIS1.HOME.OFFSETUSERLIMIT 2000", "AXIS1.HOME.OFFSETUSER 1900"},
+         {{"AXIS1.HOME.OFFSETUSERLIMIT", "2000.000 [Counts16Bit]"},
+          {"AXIS1.HOME.OFFSETUSER", "1900.000 [Counts16Bit]"}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& line : c.writes) {
+            ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+        }
+        for (const auto& [name, value] : c.reads) {
+            ASSERT_EQ(NvParametersProgramAsk(m_client, name), value) << name;
+        }
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+        Restart();
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+        for (const auto& [name, value] : c.reads) {
+            EXPECT_EQ(NvParametersProgramAsk(m_client, name), value) << name;
+        }
+        Restart();
+    }
+}
+
+// Stored keywords of every kind set away from their defaults: the motor type,
+// pitch, user units, modulo range and a raised limit that others depend on,
+// values in user units, motor-parameter auto-set elements, an action row,
+// digital output sources, the fieldbus sample period, texts and arrays.
+const char* const NV_PARAMETERS_ROUND_TRIP_SETTINGS[] = {
+    "AXIS1.MOTOR.AUTOSET 0",
+    "AXIS1.MOTOR.TYPE 1",
+    "AXIS1.MOTOR.PITCH 33",
+    "AXIS1.UNIT.PIN 90",
+    "AXIS1.UNIT.POUT 7",
+    "AXIS1.PL.MODP1 400",
+    "AXIS1.PL.MODP2 40",
+    "AXIS1.PL.MODPEN 1",
+    "AXIS1.HOME.OFFSETUSERLIMIT 2000",
+    "AXIS1.HOME.OFFSETUSER 30",
+    "AXIS1.HOME.V 40",
+    "AXIS1.CS.DEC 4000",
+    "AXIS1.JOG.V 20",
+    "AXIS1.SWLS.LIMIT1 300",
+    "AXIS1.MT.V 2 12",
+    "AXIS1.MOTOR.DISAUTOSET 3 1",
+    "AXIS1.MOTOR.DISAUTOSET 10 1",
+    "DOUT1.SOURCE 1",
+    "DOUT2.SOURCE 6",
+    "ACTION2.SOURCE 2",
+    "ACTION2.TASK 2",
+    "ACTION2.TASKID 1",
+    "ACTION2.ACTIVE 1",
+    "CANOPEN.SAMPLEPERIOD 1000",
+    "AXIS1.NAME Left axis",
+    "FB1.SCALED.LABEL mm",
+    "USER.INT3 -7",
+    "AXIS1.PL.KITHRESH 1234.5",
+    "AXIS1.VL.ARPF1 4000.25",
+    "AXIS1.IL.LIMITP 5",
+    "DIN1.FILTER 3",
+    "ECAT.PLLOFFSET 400",
+    "MODBUS.MAP 40005 USER.INT1",
+};
+
+// Empty when two listings agree line for line; else the lines only the
+// expected one has ("-") and those only the actual one has ("+").
+std::string NvParametersListingDifferences(const std::string& expected, const std::string& actual)
+{
+    std::vector<std::string> want = TelnetClient::SplitLines(expected);
+    std::vector<std::string> got = TelnetClient::SplitLines(actual);
+    if (want == got) {
+        return {};
+    }
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> missing;
+    std::vector<std::string> extra;
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+    std::string differences = missing.empty() && extra.empty() ? "the same lines in another order\n" : "";
+    for (const std::string& line : missing) {
+        differences += "-" + line + "\n";
+    }
+    for (const std::string& line : extra) {
+        differences += "+" + line + "\n";
+    }
+    return differences;
+}
+
+class NvParametersRoundTripTest : public NvParametersProgramTest, public ::testing::WithParamInterface<std::string>
+{
+protected:
+    std::string Model() const override { return GetParam(); }
+
+    // Writes the settings and answers the listing that has to come back.
+    std::string ChangeSettings()
+    {
+        for (const char* line : NV_PARAMETERS_ROUND_TRIP_SETTINGS) {
+            EXPECT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+        }
+        return NvParametersProgramAsk(m_client, "DRV.NVLIST");
+    }
+};
+
+TEST_P(NvParametersRoundTripTest, SavedListingComesBackFromFlashAndFromTheCard)
+{
+    const std::string listing = ChangeSettings();
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
+    EXPECT_EQ(NvParametersListingDifferences(listing, NvParametersProgramAsk(m_client, "DRV.NVLIST")), "");
+
+    Restart();
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+    EXPECT_EQ(NvParametersListingDifferences(listing, NvParametersProgramAsk(m_client, "DRV.NVLIST")), "");
+}
+
+TEST_P(NvParametersRoundTripTest, CardFileInReverseOrderLoadsTheSame)
+{
+    const std::string listing = ChangeSettings();
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+    // The comment lines of the header stay first; every line after them is
+    // turned round.
+    std::vector<std::string> lines = TelnetClient::SplitLines(ScopedSdRoot::Read(CardParameterFile()));
+    const auto body = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line[0] != '#'; });
+    ASSERT_NE(body, lines.end());
+    std::reverse(body, lines.end());
+    std::string reversed;
+    for (const std::string& line : lines) {
+        reversed += line + "\r\n";
+    }
+    ScopedSdRoot::Write(CardParameterFile(), reversed);
+
+    Restart();
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+    EXPECT_EQ(NvParametersListingDifferences(listing, NvParametersProgramAsk(m_client, "DRV.NVLIST")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, NvParametersRoundTripTest, ::testing::ValuesIn(BuildModelStringList()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

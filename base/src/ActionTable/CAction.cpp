@@ -6,6 +6,7 @@
 #include "AssertException.h"
 #include "DriveOperational.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 #include "Tessaform/CBlock.h"
 
 namespace ActionTable {
@@ -75,7 +76,12 @@ EStatus CAction::SetActive(std::uint8_t active)
 {
     if (active != 0) {
         const CTask& task = m_task.GetTask();
-        if (!m_source.GetSource().IsValid() || !task.IsValid() || task.HasConfigConflict()) {
+        // A setting outside the row (an output's source, a connector's mode)
+        // may put an active row's task in conflict; the row stays active, the
+        // conflict is listed, and a parameter load restores the row as it was
+        // saved. Only an activation by a client needs a conflict-free task.
+        const bool conflict = task.HasConfigConflict() && NvParameters::IsNoLoadOrSaveRunning();
+        if (!m_source.GetSource().IsValid() || !task.IsValid() || conflict) {
             m_active = 0;
             return CmdStatus::ActionTableConfigurationInvalid;
         }

@@ -1,12 +1,16 @@
 #include "CProcessor.h"
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CFileParser.h"
 #include "CManager.h"
+#include "KeywordListing.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
 
@@ -41,37 +45,122 @@ EStatus CProcessor::Process(CFileParser& parser)
 
 EStatus CProcessor::ProcessLines(CFileParser& parser)
 {
-    EStatus first_failure = STATUS_SUCCESS;
+    std::vector<SFileLine> lines;
+    EStatus tail = STATUS_SUCCESS;
     do {
         const char* line = nullptr;
-        EStatus status = parser.ReadLine(line);
+        const EStatus status = parser.ReadLine(line);
         if (status != STATUS_SUCCESS) {
             // The rest of the data is no whole line; it is not applied.
-            if (m_failure_observer) {
-                m_failure_observer(status, std::string());
+            tail = status;
+            break;
+        }
+        if (line[0] != '\0' && line[0] != '#') {
+            lines.emplace_back();
+            lines.back().text = line;
+        }
+    } while (!parser.AtEnd());
+
+    // Of several lines for one keyword or element the last one counts, as
+    // in one pass in file order; the earlier ones are applied in the first
+    // pass only.
+    std::set<std::pair<const CCommand*, std::string>> set_later;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        Describe(*line);
+        line->superseded = line->command != nullptr && !set_later.emplace(line->command, line->element).second;
+    }
+    // The first pass goes through every line in file order, the later ones
+    // through what failed or does not read back as the file says, now with
+    // the units and limits the whole file has set. A pass whose writes
+    // changed no keyword's value ends the load: another would do the same.
+    std::string before;
+    std::string after;
+    for (std::uint32_t pass = 0; pass < MAX_PASSES; ++pass) {
+        bool changed = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SFileLine& line = lines[i];
+            if (pass > 0 && line.superseded) {
+                continue;
             }
-            return first_failure != STATUS_SUCCESS ? first_failure : status;
+            // A keyword that already holds what the line says is not written:
+            // it has lost nothing, even where a write would be refused (a
+            // value shown in a modulo range above the limit writes are
+            // checked against) or would land on a neighbouring internal value
+            // (a user value that converts with rounding). A line whose keyword
+            // cannot be listed is applied again only when it failed.
+            const bool listable = ListKeyword(line, before);
+            if (listable && Lists(before, line.text)) {
+                line.status = STATUS_SUCCESS;
+                continue;
+            }
+            if (!listable && pass > 0 && line.status == STATUS_SUCCESS) {
+                continue;
+            }
+            bool version_line = false;
+            line.status = ApplyLine(line.text.c_str(), version_line);
+            // A listing of another NV version is not applied at all.
+            if (line.status != STATUS_SUCCESS && version_line) {
+                return Report(lines, i + 1, STATUS_SUCCESS);
+            }
+            if (line.status == STATUS_SUCCESS) {
+                changed = changed || !listable || !ListKeyword(line, after) || after != before;
+            }
         }
-        if (line[0] == '\0' || line[0] == '#') {
-            continue;
+        if (!changed) {
+            break;
         }
-        bool version_line = false;
-        status = ApplyLine(line, version_line);
-        if (status == STATUS_SUCCESS) {
+    }
+    return Report(lines, lines.size(), tail);
+}
+
+void CProcessor::Describe(SFileLine& line)
+{
+    const std::size_t name_end = line.text.find(' ');
+    line.name = line.text.substr(0, name_end);
+    std::uint16_t id = 0;
+    std::uint16_t instance = 1;
+    if (!m_service.FindKeyword(line.name.c_str(), id, instance)) {
+        return;
+    }
+    line.command = m_service.GetCommandList()->GetCommandInstance(id, instance);
+    if (line.command != nullptr && (line.command->GetFlags() & ATT_ARRAY) != 0 && name_end != std::string::npos) {
+        const std::size_t element_end = line.text.find(' ', name_end + 1);
+        line.element = line.text.substr(name_end + 1, element_end == std::string::npos ? std::string::npos
+                                                                                        : element_end - name_end - 1);
+    }
+}
+
+bool CProcessor::ListKeyword(const SFileLine& line, std::string& listed)
+{
+    listed.clear();
+    return line.command != nullptr &&
+           CollectKeywordLines(*line.command, line.name.c_str(), "", listed) == STATUS_SUCCESS;
+}
+
+bool CProcessor::Lists(const std::string& listed, const std::string& line)
+{
+    const std::string wanted = line + "\r\n";
+    return listed.compare(0, wanted.size(), wanted) == 0 || listed.find("\r\n" + wanted) != std::string::npos;
+}
+
+EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail)
+{
+    EStatus first_failure = STATUS_SUCCESS;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (lines[i].status == STATUS_SUCCESS) {
             continue;
         }
         if (m_failure_observer) {
-            m_failure_observer(status, line);
+            m_failure_observer(lines[i].status, lines[i].text);
         }
         if (first_failure == STATUS_SUCCESS) {
-            first_failure = status;
+            first_failure = lines[i].status;
         }
-        // A listing of another NV version is not applied at all.
-        if (version_line) {
-            return first_failure;
-        }
-    } while (!parser.AtEnd());
-    return first_failure;
+    }
+    if (tail != STATUS_SUCCESS && m_failure_observer) {
+        m_failure_observer(tail, std::string());
+    }
+    return first_failure != STATUS_SUCCESS ? first_failure : tail;
 }
 
 EStatus CProcessor::ApplyLine(const char* line, bool& version_line)

@@ -2,16 +2,26 @@
 // line as keyword commands through the interpreter. A failing line does not
 // stop the file: every other line is still applied and the first failure is
 // answered at the end. Only a refused DRV.NVVER line (a listing of another NV
-// version) stops the file at once. Runs on the caller's thread (the service
-// thread for the SD card keywords).
+// version) stops the file at once.
+// The units, modulo range and limits of many keywords depend on keywords that
+// a listing may print after them, so one pass in file order can convert a
+// value with the wrong units or refuse it. After the first pass the file is
+// therefore applied again, each time only the lines that failed or whose
+// keyword does not read back as the line says, until a pass changes no
+// keyword's value. A keyword that already reads as its line says is not
+// written at all.
+// Runs on the caller's thread (the service thread for the SD card keywords).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CService.h"
 #include "EStatus.h"
+
+class CCommand;
 
 namespace NvParameters {
 
@@ -34,7 +44,33 @@ public:
     EStatus Process(CFileParser& parser);
 
 private:
+    // Passes over the file at most: the first applies every line, the later
+    // ones what the lines after it left wrong. A chain of keywords
+    // that set units or limits for each other needs one pass per link.
+    static constexpr std::uint32_t MAX_PASSES = 8;
+
+    // One keyword line of the file and the state of its last application.
+    struct SFileLine
+    {
+        std::string text;
+        std::string name;                // the line's first word
+        CCommand* command = nullptr;     // its keyword, when the line names one
+        std::string element;             // the element word of an array keyword's line
+        bool superseded = false;         // a later line sets the same keyword or element
+        EStatus status = STATUS_SUCCESS;
+    };
+
     EStatus ProcessLines(CFileParser& parser);
+    // Fills in the line's name, keyword and element.
+    void Describe(SFileLine& line);
+    // The keyword's listing lines now (as DRV.NVLIST prints them, under the
+    // line's own name); false for a line that names no keyword or a keyword
+    // that cannot be listed.
+    static bool ListKeyword(const SFileLine& line, std::string& listed);
+    static bool Lists(const std::string& listed, const std::string& line);
+    // Tells the observer of the first `count` lines that failed and of an
+    // unfinished last line; answers the first failure.
+    EStatus Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail);
     EStatus ApplyLine(const char* line, bool& version_line);
 
     CService& m_service;

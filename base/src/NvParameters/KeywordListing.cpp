@@ -68,7 +68,8 @@ const char* TextOf(std::uint64_t value)
     return text != nullptr ? text : "";
 }
 
-// The keyword's lines into `lines`; nothing is kept of a keyword whose read fails.
+}  // namespace
+
 EStatus CollectKeywordLines(CCommand& command, const char* name, const char* prefix, std::string& lines)
 {
     const std::uint8_t data_type = command.GetDataType();
@@ -129,8 +130,6 @@ EStatus CollectKeywordLines(CCommand& command, const char* name, const char* pre
     }
     return STATUS_SUCCESS;
 }
-
-}  // namespace
 
 EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffer, const char* prefix)
 {

@@ -2,6 +2,8 @@
 // and the value in user units, then CR LF; arrays as one line per element.
 #pragma once
 
+#include <string>
+
 #include "EStatus.h"
 
 class CCharBuf;
@@ -9,7 +11,11 @@ class CCommand;
 
 namespace NvParameters {
 
-// 59 for a data type that cannot be listed; a failing read returns its status
+// The keyword's lines appended to `lines`; 59 for a data type that cannot be
+// listed, and a failing read returns its status and appends nothing.
+EStatus CollectKeywordLines(CCommand& command, const char* name, const char* prefix, std::string& lines);
+
+// As CollectKeywordLines, into the buffer. 59 for a data type that cannot be listed; a failing read returns its status
 // and nothing of the keyword is written.
 EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffer, const char* prefix);
 

@@ -185,13 +185,13 @@ EStatus CFieldbus::SetSamplePeriodUs(std::uint16_t requester, std::uint32_t micr
 {
     // us / 62.5, rounded to the nearest tick.
     const auto ticks = static_cast<std::uint32_t>((static_cast<std::uint64_t>(microseconds) * 4U + 125U) / 250U);
-    EStatus status = SetCycleTime(requester, ticks);
-    if (status != STATUS_SUCCESS) {
-        return status;
-    }
     // The axes' interpolation follows the fieldbus cycle.
     if (m_command_list == nullptr || !m_command_list->IsInstanceAvailable(ID_AXIS_MANAGER_CYCLE, 1)) {
         return CmdStatus::DataNotFound;
+    }
+    EStatus status = SetCycleTime(requester, ticks);
+    if (status != STATUS_SUCCESS) {
+        return status;
     }
     CCommandRequest request;
     request.id = ID_AXIS_MANAGER_CYCLE;
@@ -200,6 +200,9 @@ EStatus CFieldbus::SetSamplePeriodUs(std::uint16_t requester, std::uint32_t micr
     request.requester = requester;
     status = m_command_list->GetCommandInstance(ID_AXIS_MANAGER_CYCLE, 1)->Execute(request);
     if (status != STATUS_SUCCESS) {
+        // A refused period leaves the fieldbus on the cycle it had: the
+        // cycle it just accepted goes back.
+        (void)SetCycleTime(requester, m_cycle_time);
         return status;
     }
     m_cycle_time = ticks;

@@ -1,0 +1,198 @@
+// The drive's state after an exchange through the real program is what the
+// replies said: a refused write changes nothing, a load gives back what was
+// saved, a reset reports only failures it had, a debug variable reads defined
+// bytes, and a load of the empty flash leaves the drive as a fresh start does
+// on every model the program offers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OfflineProcess.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kDriveStateReplyTimeout = 60s;
+
+// One line of an exchange and its reply: the whole reply, or a part of it.
+struct SDriveStateLine
+{
+    const char* line;
+    const char* reply;
+    bool part_of_reply = false;
+};
+
+struct SDriveStateCase
+{
+    const char* name;
+    std::vector<SDriveStateLine> lines;
+};
+
+void PrintTo(const SDriveStateCase& exchange, std::ostream* out) { *out << exchange.name; }
+
+const char* const DRIVE_STATE_INVALID_TIME_BASE = "Error: [0049] Invalid interpolation timebase.";
+
+const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
+    {"RefusedSamplePeriodKeepsTheFieldbusCycle",
+     {{"CANOPEN.SAMPLEPERIOD 750", DRIVE_STATE_INVALID_TIME_BASE},
+      {"CANOPEN.SAMPLEPERIOD", "2000 [us]"},
+      {"ECAT.INFO", "\r\nSample period [ms]: 2.000000\r\n", true},
+      {"CANOPEN.SAMPLEPERIOD 1000", ""},
+      {"CANOPEN.SAMPLEPERIOD 750", DRIVE_STATE_INVALID_TIME_BASE},
+      {"CANOPEN.SAMPLEPERIOD", "1000 [us]"},
+      {"ECAT.INFO", "\r\nSample period [ms]: 1.000000\r\n", true}}},
+    // The row stays active when its output is taken from the table; the
+    // conflict is listed, the load gives the row back, and only a new
+    // activation by the client needs the conflict gone.
+    {"ActiveRowWithAConflictLoadsBackAsSaved",
+     {{"ACTION1.ACTIVE", "1"},
+      {"DOUT2.SOURCE 0", ""},
+      {"ACTION1.ACTIVE", "1"},
+      {"DRV.NVSAVE", ""},
+      {"DRV.NVLOAD", ""},
+      {"ACTION1.ACTIVE", "1"},
+      {"DOUT2.SOURCE", "0"},
+      {"DRV.CONFIGCONFLICTS", "ACTION1.TASKID, DOUT2.SOURCE, [001] DOUT2.SOURCE not set to action table\r\n"},
+      {"ACTION1.ACTIVE 0", ""},
+      {"ACTION1.ACTIVE 1", "Error: [0252] Action table configuration invalid."},
+      {"DOUT2.SOURCE 1", ""},
+      {"ACTION1.ACTIVE 1", ""}}},
+    // A reset puts the flag back although the motor memory cannot give the
+    // value (connector in another mode, feedback without the parameter).
+    {"ResetOfAnAutoSetFlagWithoutMotorMemory",
+     {{"AXIS1.MOTOR.DISAUTOSET 3 1", ""},
+      {"X1.MODE 1", ""},
+      {"DRV.RSTVAR", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "0"},
+      {"X1.MODE", "0"},
+      {"AXIS1.MOTOR.DISAUTOSET 3 1", ""},
+      {"AXIS1.IL.FBSOURCE 2", ""},
+      {"DRV.RSTVAR", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "0"},
+      {"AXIS1.IL.FBSOURCE", "1"}}},
+    // A client's write the memory cannot serve is refused and keeps the flag.
+    {"RefusedAutoSetFlagStaysSet",
+     {{"AXIS1.MOTOR.DISAUTOSET 3 1", ""},
+      {"X1.MODE 1", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3 0", "Error: [0003] Data value is invalid."},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "1"},
+      {"X1.MODE 0", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3 0", ""},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "0"}}},
+    {"InterpolationMethodReadsAsSixteenDefinedBits",
+     {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
+};
+
+class DriveStateProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_program = new OfflineProcess();
+        s_program->ReadUntil("==>");
+        s_port = TelnetClient::FindFreePort();
+        s_program->Command("port=" + std::to_string(s_port));
+        s_default_model = s_program->Command("model");
+        if (!s_default_model.empty() && s_default_model.back() == '\n') {
+            s_default_model.pop_back();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        EXPECT_EQ(s_program->Command("exit"), "bye\n");
+        EXPECT_EQ(s_program->Wait(), 0);
+        delete s_program;
+        s_program = nullptr;
+    }
+
+    // Starts the drive of the model (its flash empty) and connects.
+    void StartDrive(const std::string& model)
+    {
+        ASSERT_EQ(s_program->Command("model=" + model), "");
+        ASSERT_EQ(s_program->Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(s_port, 5s));
+    }
+
+    void TearDown() override
+    {
+        if (m_client.IsConnected()) {
+            m_client.Close();
+        }
+        EXPECT_EQ(s_program->Command("stop"), "");
+    }
+
+    std::string Ask(const std::string& line) { return m_client.Ask(line, kDriveStateReplyTimeout); }
+
+    inline static OfflineProcess* s_program = nullptr;
+    inline static std::uint16_t s_port = 0;
+    inline static std::string s_default_model;
+    TelnetClient m_client;
+};
+
+class DriveStateExchangeTest : public DriveStateProgramTest, public ::testing::WithParamInterface<SDriveStateCase>
+{
+};
+
+TEST_P(DriveStateExchangeTest, RepliesAndStateAgree)
+{
+    StartDrive(s_default_model);
+    for (const SDriveStateLine& step : GetParam().lines) {
+        SCOPED_TRACE(step.line);
+        const std::string reply = Ask(step.line);
+        if (step.part_of_reply) {
+            EXPECT_NE(reply.find(step.reply), std::string::npos) << reply;
+        } else {
+            EXPECT_EQ(reply, step.reply);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, DriveStateExchangeTest, ::testing::ValuesIn(DRIVE_STATE_CASES),
+                         [](const ::testing::TestParamInfo<SDriveStateCase>& info) { return info.param.name; });
+
+// The parameter listing after a load of the empty flash is the one of the
+// fresh start: the keywords that the drive sets itself at start (the last
+// identified feedback, the automatic dynamic-brake current) keep their values.
+TEST_F(DriveStateProgramTest, LoadOfTheEmptyFlashEqualsAFreshStartOnEveryModel)
+{
+    std::istringstream models(s_program->Command("models"));
+    std::vector<std::string> names;
+    for (std::string model; std::getline(models, model);) {
+        if (!model.empty()) {
+            names.push_back(model);
+        }
+    }
+    ASSERT_FALSE(names.empty());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (i != 0) {
+            m_client.Close();
+            ASSERT_EQ(s_program->Command("stop"), "");
+        }
+        StartDrive(names[i]);
+        const std::string fresh = Ask("DRV.NVLIST");
+        ASSERT_NE(fresh.find("\r\nDRV.NVVER 2\r\n"), std::string::npos) << fresh;
+        EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+        const std::string loaded = Ask("DRV.NVLIST");
+        if (loaded == fresh) {
+            continue;
+        }
+        // The first line that differs tells the keyword.
+        std::istringstream a(fresh);
+        std::istringstream b(loaded);
+        std::string line_a;
+        std::string line_b;
+        while (std::getline(a, line_a) && std::getline(b, line_b) && line_a == line_b) {
+        }
+        ADD_FAILURE() << "fresh start: " << line_a << "\nafter the load: " << line_b;
+    }
+}
+
+}  // namespace
