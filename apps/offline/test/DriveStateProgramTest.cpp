@@ -82,6 +82,11 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"X1.MODE 0", ""},
       {"AXIS1.MOTOR.DISAUTOSET 3 0", ""},
       {"AXIS1.MOTOR.DISAUTOSET 3", "0"}}},
+    // A reset keeps what the drive found at start, as a load does.
+    {"ResetKeepsTheIdentifiedFeedback",
+     {{"FB1.LASTIDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"},
+      {"DRV.RSTVAR", ""},
+      {"FB1.LASTIDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"}}},
     {"InterpolationMethodReadsAsSixteenDefinedBits",
      {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
 };
