@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "OfflineProcess.h"
-#include "TelnetClient.h"
+#include "StartedProgramTest.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto kDriveStateReplyTimeout = 60s;
 
 // One line of an exchange and its reply: the whole reply, or a part of it.
 struct SDriveStateLine
@@ -85,55 +82,30 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"X1.MODE 0", ""},
       {"AXIS1.MOTOR.DISAUTOSET 3 0", ""},
       {"AXIS1.MOTOR.DISAUTOSET 3", "0"}}},
+    // A reset keeps what the drive found at start, as a load does.
+    {"ResetKeepsTheIdentifiedFeedback",
+     {{"FB1.LASTIDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"},
+      {"DRV.RSTVAR", ""},
+      {"FB1.LASTIDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"}}},
     {"InterpolationMethodReadsAsSixteenDefinedBits",
      {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
 };
 
-class DriveStateProgramTest : public ::testing::Test
+// The shared started program, with a new start of the drive (its flash
+// empty) wherever a test needs one.
+class DriveStateProgramTest : public StartedProgramTest
 {
 protected:
-    static void SetUpTestSuite()
+    void RestartDrive(const std::string& model = std::string())
     {
-        s_program = new OfflineProcess();
-        s_program->ReadUntil("==>");
-        s_port = TelnetClient::FindFreePort();
-        s_program->Command("port=" + std::to_string(s_port));
-        s_default_model = s_program->Command("model");
-        if (!s_default_model.empty() && s_default_model.back() == '\n') {
-            s_default_model.pop_back();
+        m_client.Close();
+        ASSERT_EQ(s_program->Command("stop"), "");
+        if (!model.empty()) {
+            ASSERT_EQ(s_program->Command("model=" + model), "");
         }
-    }
-
-    static void TearDownTestSuite()
-    {
-        EXPECT_EQ(s_program->Command("exit"), "bye\n");
-        EXPECT_EQ(s_program->Wait(), 0);
-        delete s_program;
-        s_program = nullptr;
-    }
-
-    // Starts the drive of the model (its flash empty) and connects.
-    void StartDrive(const std::string& model)
-    {
-        ASSERT_EQ(s_program->Command("model=" + model), "");
         ASSERT_EQ(s_program->Command("start"), "");
         ASSERT_TRUE(m_client.Connect(s_port, 5s));
     }
-
-    void TearDown() override
-    {
-        if (m_client.IsConnected()) {
-            m_client.Close();
-        }
-        EXPECT_EQ(s_program->Command("stop"), "");
-    }
-
-    std::string Ask(const std::string& line) { return m_client.Ask(line, kDriveStateReplyTimeout); }
-
-    inline static OfflineProcess* s_program = nullptr;
-    inline static std::uint16_t s_port = 0;
-    inline static std::string s_default_model;
-    TelnetClient m_client;
 };
 
 class DriveStateExchangeTest : public DriveStateProgramTest, public ::testing::WithParamInterface<SDriveStateCase>
@@ -142,10 +114,10 @@ class DriveStateExchangeTest : public DriveStateProgramTest, public ::testing::W
 
 TEST_P(DriveStateExchangeTest, RepliesAndStateAgree)
 {
-    StartDrive(s_default_model);
+    RestartDrive();
     for (const SDriveStateLine& step : GetParam().lines) {
         SCOPED_TRACE(step.line);
-        const std::string reply = Ask(step.line);
+        const std::string reply = Line(step.line);
         if (step.part_of_reply) {
             EXPECT_NE(reply.find(step.reply), std::string::npos) << reply;
         } else {
@@ -170,17 +142,13 @@ TEST_F(DriveStateProgramTest, LoadOfTheEmptyFlashEqualsAFreshStartOnEveryModel)
         }
     }
     ASSERT_FALSE(names.empty());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        SCOPED_TRACE(names[i]);
-        if (i != 0) {
-            m_client.Close();
-            ASSERT_EQ(s_program->Command("stop"), "");
-        }
-        StartDrive(names[i]);
-        const std::string fresh = Ask("DRV.NVLIST");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        RestartDrive(name);
+        const std::string fresh = Line("DRV.NVLIST");
         ASSERT_NE(fresh.find("\r\nDRV.NVVER 2\r\n"), std::string::npos) << fresh;
-        EXPECT_EQ(Ask("DRV.NVLOAD"), "");
-        const std::string loaded = Ask("DRV.NVLIST");
+        EXPECT_EQ(Line("DRV.NVLOAD"), "");
+        const std::string loaded = Line("DRV.NVLIST");
         if (loaded == fresh) {
             continue;
         }
