@@ -411,13 +411,27 @@ void CPositionFeedback::SelectNoDevice()
         DestroyDevice();
     }
     m_position = 0;
-    m_active_fpga = m_hardware.fpga;
+    SelectOwnInterface();
     if (m_device != &m_plain_none) {
         (void)m_device->Initialize();
     }
     m_identified_type = FEEDBACK_NONE_IDENTIFIED;
     m_sfa_monitor_count = 0;
     ClearHardwareFaults();
+    // The adapter stays while it serves the selected type or the search
+    // tries its types; otherwise it goes once no channel user holds it.
+    const bool sfa_selected = m_adapter != nullptr && m_user_parameters.GetFeedbackType() >= FIRST_SFA_TYPE;
+    if (!sfa_selected && !m_sfa_scan) {
+        ReleaseUnusedSfa();
+    }
+}
+
+void CPositionFeedback::ReleaseUnusedSfa()
+{
+    if (m_adapter != nullptr && m_sfa_users == 0) {
+        m_adapter->Release();
+    }
+    m_sfa_monitor_count = 0;
 }
 
 bool CPositionFeedback::InitializeDevice(std::int16_t type)
@@ -470,7 +484,10 @@ EStatus CPositionFeedback::SetUpSfa()
     if (m_adapter == nullptr) {
         return STATUS_NO_SFA;
     }
-    m_active_fpga = &m_adapter->GetFeedbackModule();
+    const CSmartFeedbackAdapter::SFeedbackResources resources = m_adapter->GetFeedbackResources();
+    m_active_fpga = &resources.module;
+    m_active_faults = &resources.faults;
+    m_active_warnings = &resources.warnings;
     m_position = 0;
     const EStatus status = m_adapter->Initialize();
     if (status != STATUS_SUCCESS) {
@@ -526,7 +543,7 @@ void CPositionFeedback::ReleaseSfa()
     if (m_sfa_users > 0) {
         --m_sfa_users;
     }
-    m_sfa_monitor_count = 0;
+    ReleaseUnusedSfa();
 }
 
 EStatus CPositionFeedback::InitializePosition()

@@ -147,8 +147,13 @@ public:
     {
         std::uint32_t warnings = m_hall_sequence_fault ? WARNING_HALL_SEQUENCE : 0U;
         const std::uint16_t index = m_id.Get() - 1U;
-        if (m_hardware.hw != nullptr && m_connector_active && m_user_parameters.GetFeedbackType() != FEEDBACK_NO_ENCODER &&
-            m_state != STATE_RUNNING && index < CFpgaFaults::FEEDBACK_CHANNELS) {
+        if (!m_connector_active || m_user_parameters.GetFeedbackType() == FEEDBACK_NO_ENCODER ||
+            m_state == STATE_RUNNING) {
+            return warnings;
+        }
+        if (m_active_warnings != nullptr) {
+            warnings |= *m_active_warnings;
+        } else if (m_hardware.hw != nullptr && index < CFpgaFaults::FEEDBACK_CHANNELS) {
             warnings |= CFpgaFaults::RegisterImage()[WARNING_IMAGE_WORD + index];
         }
         return warnings;
@@ -313,14 +318,28 @@ private:
     void DestroyDevice();
     void WriteHallMap();
     void ReapplyCalibration(std::int16_t type);
-    // The channel's decoded FPGA fault word; 0 without the hardware.
+    // The fault word of the active interface: the adapter's while the
+    // adapter's interface is selected, else the channel's decoded FPGA fault
+    // word (0 without the hardware).
     std::uint32_t ReadFpgaFaultRegister() const
     {
+        if (m_active_faults != nullptr) {
+            return *m_active_faults;
+        }
         const std::uint16_t index = m_id.Get() - 1U;
         return m_hardware.hw != nullptr && index < CFpgaFaults::FEEDBACK_CHANNELS
                    ? CFpgaFaults::DecodedFeedbackFaults()[index]
                    : 0U;
     }
+    // The active interface back to the channel's own.
+    void SelectOwnInterface()
+    {
+        m_active_fpga = m_hardware.fpga;
+        m_active_faults = nullptr;
+        m_active_warnings = nullptr;
+    }
+    // The adapter goes when nothing holds it: no channel user left.
+    void ReleaseUnusedSfa();
     void RegisterDebugVariables();
 
     SHardware m_hardware;
@@ -346,6 +365,10 @@ private:
     // The FPGA feedback module the device works on: the channel's own, or
     // the adapter's while SetUpSfa selected it.
     CFpgaFeedback* m_active_fpga = nullptr;
+    // The adapter's fault and warning words while its interface is active
+    // (null: the channel's own FPGA words).
+    const std::uint32_t* m_active_faults = nullptr;
+    const std::uint32_t* m_active_warnings = nullptr;
     // Whether the adapter's feedback description supports the type (100 up).
     bool IsSupportedBySfa(std::int16_t type) const;
     bool m_sfa_scan = false;

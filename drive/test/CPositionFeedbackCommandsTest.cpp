@@ -18,6 +18,7 @@
 #include "CFpgaFaults.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
+#include "CSfaFpgaFaults.h"
 #include "CSmartFeedbackAdapter.h"
 #include "ParameterFileTypes.h"
 #include "SimulatedAdapterLink.h"
@@ -62,6 +63,8 @@ public:
         (void)m_adapter.GetEdsParams().Fpga().SetFromRecord("MON#", ParamType::U8, 1, &monitors);
     }
     CSmartFeedbackAdapter* Get() { return &m_adapter; }
+    SimulatedAdapterLink& Link() { return m_link; }
+    IFpgaModuleMaster& Emm() { return m_emm; }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> Writes() const
     {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
@@ -307,6 +310,43 @@ TEST_F(PositionFeedbackCommandsTest, MonitorSourceThatDoesNotFitIsStoredNotWritt
     EXPECT_EQ(Read(ID_MONITOR2_DATA), 0);
     EXPECT_FALSE(Keyword(ID_MONITOR2_DATA)->IsInUse());
     EXPECT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(5), 4);
+}
+
+// While a channel has selected the adapter's interface it reports the
+// adapter's folded fault word; the adapter is let go (its link stops running)
+// when the last channel user releases it and when the channel falls back to
+// no device without an adapter type selected, but not while an adapter type
+// is selected.
+TEST_F(PositionFeedbackCommandsTest, AdapterInterfaceFaultsAndRelease)
+{
+    MonitorTestAdapter adapter(1, 2);
+    Build({FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 120}, adapter.Get());
+    adapter.Link().registers[CSfaFpgaFaults::WINDOW_OFFSET + CSfaFpgaFaults::REG_GLOBAL_SOFT_FAULTS] = 1;
+    adapter.Get()->UpdateFaults();
+    constexpr std::uint32_t under_voltage = CSmartFeedbackAdapter::FAULT_UNDER_VOLTAGE;
+    ASSERT_EQ(adapter.Get()->GetFaults(), under_voltage);
+    EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, 0U);
+
+    // The adapter refuses to come up before the drive runs, but its
+    // interface is selected for the user.
+    adapter.Emm().SetRunEnable(true);
+    EXPECT_EQ(m_channel->AcquireSfa(), 1);
+    EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, under_voltage);
+    EXPECT_TRUE(adapter.Emm().IsRunEnabled());
+    m_channel->ReleaseSfa();
+    EXPECT_FALSE(adapter.Emm().IsRunEnabled());
+
+    // An adapter type selected: the failed identification keeps the adapter.
+    adapter.Emm().SetRunEnable(true);
+    ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(120), 0);
+    m_channel->Identify();
+    EXPECT_EQ(m_channel->GetIdentifiedType(), 0);
+    EXPECT_TRUE(adapter.Emm().IsRunEnabled());
+    // No Encoder: the channel's own interface again, the adapter let go.
+    ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(FEEDBACK_NO_ENCODER), 0);
+    m_channel->Identify();
+    EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, 0U);
+    EXPECT_FALSE(adapter.Emm().IsRunEnabled());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "CExpected.h"
 #include "CFpgaGeneralPurposeFake.h"
@@ -37,11 +38,23 @@ public:
     CFeedbackMemorySimulation(const CFeedbackMemorySimulation&) = delete;
     CFeedbackMemorySimulation& operator=(const CFeedbackMemorySimulation&) = delete;
 
+    // The feedback type the drive selected on a channel (FB#.SELECT); runs
+    // on the thread that writes the channel's command register.
+    using SelectedType = std::function<std::int16_t(std::uint16_t channelId)>;
+
     // Remembers the fake and appends OnFpgaWrite to its write observers; the
     // result of the append is returned. A missing fake is a broken invariant.
-    bool Attach(CFpgaGeneralPurposeFake* fpga);
+    // The FPGA's own ideal encoder answers on a channel only while `selected`
+    // names it (the ideal encoder, 63, or a block-model feedback, 57 to 61);
+    // without `selected` it answers nowhere, so a channel's automatic search
+    // never stops on it.
+    bool Attach(CFpgaGeneralPurposeFake* fpga, SelectedType selected = {});
     // Forgets the fake (before it is deleted); writes are then ignored.
-    void Detach() { m_fpga = nullptr; }
+    void Detach()
+    {
+        m_fpga = nullptr;
+        m_selected = {};
+    }
 
     void OnFpgaWrite(CFpgaGeneralPurposeFake::WriteNotification notification);
 
@@ -74,8 +87,10 @@ private:
     void WriteMotorImage(std::uint32_t base, std::int16_t type, std::uint8_t version);
     void WriteParameterAnswer(std::uint32_t base, int answer);
     void HandleEnDatCommand2(std::uint32_t base, std::uint32_t argument, std::int16_t type, std::uint8_t version);
+    bool IsIdealSelected(std::uint16_t channelId) const;
 
     CFpgaGeneralPurposeFake* m_fpga = nullptr;
+    SelectedType m_selected;
     std::array<Channel, CHANNEL_COUNT> m_channels;
 };
 

@@ -13,6 +13,8 @@
 #include "CPowerBoard.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CModelNumber.h"
+#include "CPositionFeedback.h"
+#include "CFeedbackManager.h"
 #include "COffline.h"
 #include "CTcpIp.h"
 #include "CTessaformModelLoader.h"
@@ -126,8 +128,12 @@ void COffline::Start(std::ostream& out)
     m_flash_simulation = std::make_unique<CRmmFlashSimulation>(core.GetHwInterface().GetFpga());
 
     // The encoder memory of the feedback channels answers through the
-    // general-purpose FPGA fake of this drive.
-    m_feedback_simulation.Attach(&core.GetHwInterface().GetGeneralPurposeFake());
+    // general-purpose FPGA fake of this drive; the FPGA's ideal encoder
+    // answers on the channels whose selection names it.
+    m_feedback_simulation.Attach(&core.GetHwInterface().GetGeneralPurposeFake(), [&core](std::uint16_t channel) {
+        auto* feedback = dynamic_cast<CPositionFeedback*>(core.GetFeedbackManager().FindFeedback(channel));
+        return feedback != nullptr ? feedback->GetUserParameters().GetFeedbackType() : std::int16_t{1};
+    });
 
     // The model must decode; an error ends the program with its message.
     const CModelNumber model(m_model);

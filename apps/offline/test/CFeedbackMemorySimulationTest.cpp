@@ -23,7 +23,14 @@ constexpr std::uint32_t WINDOW = 0x2800;
 class CFeedbackMemorySimulationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_sim.Attach(&Gp())); }
+    // The drive's selection: channel 1 selects `m_selected_on_1`, the others
+    // the automatic search.
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sim.Attach(&Gp(), [this](std::uint16_t channel) {
+            return channel == 1 ? m_selected_on_1 : std::int16_t{-1};
+        }));
+    }
 
     CFpgaGeneralPurposeFake& Gp() { return m_fpga->GeneralPurpose(); }
     std::uint8_t WindowByte(std::uint32_t module, std::uint32_t offset)
@@ -46,6 +53,7 @@ protected:
 
     std::unique_ptr<vrx_offline::CFpga> m_fpga = std::make_unique<vrx_offline::CFpga>();
     CFeedbackMemorySimulation m_sim;
+    std::int16_t m_selected_on_1 = -1;
 };
 
 // The image the SFD device builds from the window: bytes 0 to 127 stay 0xFF,
@@ -90,17 +98,31 @@ TEST_F(CFeedbackMemorySimulationTest, ArgumentOfAnotherTypeAnswersStatus8AndKeep
     EXPECT_EQ(WindowByte(0, 0), 0xA5);
 }
 
-// The ideal and the block-model feedbacks select the FPGA's own encoder (63),
-// which is there whatever encoder the channel has.
-TEST_F(CFeedbackMemorySimulationTest, TheFpgaIdealEncoderIsAlwaysThere)
+// The ideal and the block-model feedbacks set the FPGA's own encoder (63),
+// which answers on a channel whose selection names one of them, whatever
+// encoder the channel has, and nowhere else: an automatic search does not
+// stop on it.
+TEST_F(CFeedbackMemorySimulationTest, TheFpgaIdealEncoderAnswersWhereItIsSelected)
 {
-    for (std::int16_t type : {std::int16_t{45}, std::int16_t{46}, std::int16_t{1}, std::int16_t{30}}) {
-        SCOPED_TRACE(type);
-        ASSERT_EQ(m_sim.SetIdentified(1, type), 0);
-        Gp().SimWrite32(STATUS, 8);
-        Request(0, 63, 6);
-        EXPECT_EQ(Gp().Read32(STATUS), 0u);
+    struct Case
+    {
+        std::int16_t selected;
+        std::uint32_t status;
+    };
+    for (std::int16_t type : {std::int16_t{45}, std::int16_t{1}, std::int16_t{30}}) {
+        for (const Case c : {Case{63, 0}, Case{57, 0}, Case{61, 0}, Case{-1, 8}, Case{62, 8}, Case{45, 8}}) {
+            SCOPED_TRACE(std::to_string(type) + " selected " + std::to_string(c.selected));
+            ASSERT_EQ(m_sim.SetIdentified(1, type), 0);
+            m_selected_on_1 = c.selected;
+            Gp().SimWrite32(STATUS, 8);
+            Request(0, 63, 6);
+            EXPECT_EQ(Gp().Read32(STATUS), c.status);
+        }
     }
+    // Channel 2 searches: its ideal encoder stays silent.
+    m_selected_on_1 = 63;
+    Request(1, 63, 6);
+    EXPECT_EQ(Gp().Read32(0x40000 + STATUS), 8u);
 }
 
 TEST_F(CFeedbackMemorySimulationTest, ArgumentZeroOrOneSkipsTheTypeCheck)

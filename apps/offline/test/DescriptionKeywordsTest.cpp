@@ -16,8 +16,13 @@
 #include "CHwInterface.h"
 #include "CModelNumber.h"
 #include "CModuleMasterFlash.h"
+#include "CExternalModuleMaster.h"
+#include "CFpgaExternalModuleMaster.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
 #include "CPowerBoard.h"
+#include "CSmartFeedbackAdapter.h"
+#include "CSystemInfo.h"
 #include "ChallengeKeyPair.h"
 #include "CodeShowingDisplay.h"
 #include "GenerateHardwareDescription.h"
@@ -120,6 +125,31 @@ TEST_F(DescriptionKeywordsTest, MaintainerListsFilesAndSelectsTheCacheMetric)
     const std::string map = Line("FLASH.DIR");
     EXPECT_NE(map.find("**************** Power Board Memory Map ****************\r\n"), std::string::npos) << map;
     EXPECT_NE(map.find("\t\tName: ParamPowerUpdateable\r\n"), std::string::npos);
+    // Both adapters' flashes are mapped, none holding a file yet.
+    const std::string no_file_map = "\r\nTotal Sectors: 32\r\nUsed Sectors: 0\r\n";
+    EXPECT_NE(map.find("**************** SFA 1 Memory Map ****************" + no_file_map), std::string::npos) << map;
+    const std::string last = "**************** SFA 2 Memory Map ****************" + no_file_map;
+    ASSERT_GE(map.size(), last.size());
+    EXPECT_EQ(map.substr(map.size() - last.size()), last);
+
+    // Adapter 1's link comes up and its flash holds the operational image:
+    // DRV.FILES lists it after the power board's files, FLASH.DIR maps it.
+    // Adapter 2's link stays down: it lists no file.
+    CHwInterface& hw = m_drive->Core().GetHwInterface();
+    ASSERT_EQ(hw.GetSystemInfo().GetAdapterCount(), 2U);
+    CSmartFeedbackAdapter& adapter = hw.GetSystemInfo().GetAdapter(0);
+    const std::uint32_t control =
+        adapter.GetModuleMaster().GetFpgaModuleMaster().GetBase() + CFpgaExternalModuleMaster::CONTROL;
+    hw.GetGeneralPurposeFake().SimWrite32(control, IFpgaModuleMaster::CONTROL_LINK_UP);
+    adapter.GetFlash().GetFileTable()[1].valid = 1;
+    const std::string with_adapter = Line("DRV.FILES");
+    const std::string adapter_tail = tail + "FpgaSfaOperational(SFA 1):\r\n";
+    ASSERT_GE(with_adapter.size(), adapter_tail.size());
+    EXPECT_EQ(with_adapter.substr(with_adapter.size() - adapter_tail.size()), adapter_tail) << with_adapter;
+    EXPECT_NE(Line("FLASH.DIR").find("**************** SFA 1 Memory Map ****************\r\nTotal Sectors: 32\r\n"
+                                     "Entry: 0\r\n\t\tName: FpgaSfaOperational\r\n\t\tSectors [9]: 9 10 11 12 13 "
+                                     "14 15 16 17 \r\nUsed Sectors: 9\r\n"),
+              std::string::npos);
 
     EXPECT_EQ(Line("PERF.L2CACHEMETRIC 2"), "Error: [0004] Argument greater than maximum.");
     ASSERT_EQ(Line("PERF.L2CACHEMETRIC 1"), "");

@@ -129,6 +129,10 @@ TEST_F(DriveProfileObjectsTest, GroupsFollowTheDescribedBoard)
         const std::uint8_t captures = 3;
         ASSERT_EQ(info.GetControlFpgaParams().FindItem("CAP#")->SetFromRecord(ParamType::U8, 1, &captures),
                   STATUS_SUCCESS);
+        // An FPGA without external module masters: no smart feedback adapter.
+        const std::uint8_t module_masters = 0;
+        ASSERT_EQ(info.GetControlFpgaParams().FindItem("EMM#")->SetFromRecord(ParamType::U8, 1, &module_masters),
+                  STATUS_SUCCESS);
     });
     CSystemInfo& info = m_drive->Core().GetHwInterface().GetSystemInfo();
     ASSERT_EQ(info.GetAdapterCount(), 0U);

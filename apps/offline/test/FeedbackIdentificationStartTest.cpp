@@ -21,7 +21,9 @@ constexpr const char* kMotorDataRefused = "Unable to set motor parameters from f
 constexpr const char* kNoSfd3 =
     "base/src/Feedback/CUniFeedback:70: Warning Error FPGA did not complete command successfully "
     "(cmd:0x6 data:0x2d status:0x8)";
-constexpr std::int16_t kFpgaIdealEncoder = 63;
+constexpr const char* kNoIdealEncoder =
+    "base/src/Feedback/CUniFeedback:70: Warning Error FPGA did not complete command successfully "
+    "(cmd:0x6 data:0x3f status:0x8)";
 
 class FeedbackIdentificationStartTest : public ::testing::Test, protected DescribedTelnetDrive
 {
@@ -52,7 +54,11 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     StartWithEncoders();
     // The simulated memory holds a motor that the drive takes whole.
     EXPECT_FALSE(log.Contains(kMotorDataRefused));
-    EXPECT_FALSE(log.Contains("did not complete command"));
+    // FB1 finds its encoder at once; FB2's search asks the FPGA's ideal
+    // encoder for the block-model feedbacks (57 to 61) and for itself (63),
+    // and nothing else fails to answer.
+    EXPECT_EQ(log.Count(kNoIdealEncoder), 6U);
+    EXPECT_EQ(log.Count("did not complete command"), 6U);
 
     EXPECT_EQ(Ask("AXIS1.MOTOR.VMAX"), "5120 [rpm]");
     EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "Error: [0007] Command is read-only.");
@@ -73,31 +79,55 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     EXPECT_TRUE(fb1.CanSupplyCommutation());
     EXPECT_EQ(fb1.GetSoftwareFaultBits(), 0U);
     // FB2 can host an adapter, so it searches too; the simulated SFD is not
-    // on its circuit and no adapter exists. The block-model feedbacks have no
-    // model that drives them; the FPGA's own ideal encoder answers.
+    // on its circuit and the adapter's link is down. The block-model
+    // feedbacks have no model that drives them, and the FPGA's own ideal
+    // encoder answers only where it is selected: the search finds nothing.
     CPositionFeedback& fb2 = Channel(core, 2);
     EXPECT_EQ(fb2.GetUserParameters().GetFeedbackType(), -1);
-    EXPECT_EQ(fb2.GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
-    EXPECT_EQ(fb2.GetIdentifiedType(), kFpgaIdealEncoder);
-    EXPECT_EQ(fb2.GetSoftwareFaultBits(), 0U);
+    EXPECT_EQ(fb2.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_EQ(fb2.GetIdentifiedType(), 0);
+    EXPECT_EQ(fb2.GetSoftwareFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
 }
 
-// With no encoder on FB1 the search reports each encoder that does not answer
-// and ends on the FPGA's ideal encoder.
-TEST_F(FeedbackIdentificationStartTest, NoEncoderOnFb1EndsOnTheIdealEncoder)
+// With no encoder on FB1 the search reports each encoder that does not
+// answer, the ideal encoder included, and ends without a device.
+TEST_F(FeedbackIdentificationStartTest, NoEncoderOnFb1EndsWithoutADevice)
 {
     ASSERT_EQ(m_encoders.SetIdentified(1, 1), STATUS_SUCCESS);
     ScopedLogCapture log;
     StartWithEncoders();
     EXPECT_EQ(log.Count(kNoSfd3), 1U);
+    // Six ideal-encoder requests on each of FB1 and FB2.
+    EXPECT_EQ(log.Count(kNoIdealEncoder), 12U);
     EXPECT_FALSE(log.Contains(kMotorDataRefused));
-    EXPECT_EQ(Ask("AXIS1.MOTOR.NAME"), "");
+    // No device gave the motor: the name stays the default.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.NAME"), "empty");
 
     CDriveCore& core = Halt();
     CPositionFeedback& fb1 = Channel(core, 1);
-    EXPECT_EQ(fb1.GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
-    EXPECT_EQ(fb1.GetIdentifiedType(), kFpgaIdealEncoder);
-    EXPECT_EQ(fb1.GetSoftwareFaultBits(), 0U);
+    EXPECT_EQ(fb1.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+    EXPECT_EQ(fb1.GetIdentifiedType(), 0);
+    EXPECT_EQ(fb1.GetSoftwareFaultBits(), CPositionFeedback::FAULT_SET_TYPE);
+}
+
+// The ideal encoder answers on a channel whose selection names it.
+TEST_F(FeedbackIdentificationStartTest, SelectedIdealEncoderIdentifies)
+{
+    ASSERT_EQ(m_encoders.SetIdentified(1, 1), STATUS_SUCCESS);
+    StartDescribed(kFeedbackIdentificationStartOneAxisModel, [this](CDriveCore& core) {
+        ASSERT_TRUE(m_encoders.Attach(&core.GetHwInterface().GetGeneralPurposeFake(), [&core](std::uint16_t id) {
+            auto* channel = dynamic_cast<CPositionFeedback*>(core.GetFeedbackManager().FindFeedback(id));
+            return channel != nullptr ? channel->GetUserParameters().GetFeedbackType() : std::int16_t{1};
+        }));
+    });
+    EXPECT_EQ(Ask("FB1.IDENTIFIED"), "0 (No Feedback Identified)");
+    EXPECT_EQ(Ask("FB1.SELECT 63"), "");
+    EXPECT_EQ(Ask("FB1.IDENTIFIED"), "63 (description not found)");
+    EXPECT_EQ(Ask("FB2.IDENTIFIED"), "0 (No Feedback Identified)");
+
+    CDriveCore& core = Halt();
+    EXPECT_EQ(Channel(core, 1).GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
+    EXPECT_EQ(Channel(core, 1).GetSoftwareFaultBits(), 0U);
 }
 
 // FB1 on a circuit of type 2 (which serves the EnDat types) with the simulated

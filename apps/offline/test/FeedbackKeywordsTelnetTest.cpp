@@ -46,8 +46,8 @@ protected:
 };
 
 // After start-up: FB1 identified its SFD3; FB2's search found no encoder that
-// answers and ended on the FPGA's own ideal encoder, which it does not
-// remember as the last identified type.
+// answers (the FPGA's own ideal encoder answers only where it is selected)
+// and ended without a device, with the channel's fault.
 TEST_F(FeedbackKeywordsTelnetTest, IdentityPrintsAndProtectedKeywords)
 {
     ExpectReplies({
@@ -60,10 +60,10 @@ TEST_F(FeedbackKeywordsTelnetTest, IdentityPrintsAndProtectedKeywords)
         {"FB1.INFO", "Type: 45 (SFD3 (Smart Feedback Device Gen 3))\r\nSafety: None\r\n"},
         {"FB1.MEMVER", "0.4"},
         {"FB2.MEMVER", "0.0"},
-        {"FB2.IDENTIFIED", "63 (description not found)"},
+        {"FB2.IDENTIFIED", "0 (No Feedback Identified)"},
         {"FB2.LASTIDENTIFIED", "1 (No Encoder)"},
-        {"FB2.DIAG", "Identification State: 0x1\r\nFault Bits: 0x0000\r\nMotor id data valid: true\r\n"
-                     "Read Motor Memory Error Code: 0\r\nChecksum: 0\r\n"},
+        {"FB2.DIAG", "Identification State: 0x0\r\nFault Bits: 0x20000\r\nMotor id data valid: false\r\n"},
+        {"FB2.FAULTS", "4215: Failed to set feedback type.\r\n"},
         // The memory's motor was taken whole: no motor-data fault.
         {"FB1.FAULTS", "No faults"},
         {"FB1.SAFETYFILE", "Error: [0002] Data Not Found"},

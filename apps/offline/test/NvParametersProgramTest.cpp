@@ -1,6 +1,7 @@
 // The NV keywords over telnet through the real program: save, load,
 // restricted load, clear, the listing and the dump; the parameter file on the
-// SD card; listings that print numbers whatever the channel's number format.
+// SD card; listings that print numbers whatever the channel's number format;
+// the feedback source of a channel without an encoder saved and loaded back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BuildModelStringList.h"
@@ -192,6 +194,28 @@ TEST_F(NvParametersProgramTest, SavedSettingsLoadBackFromTheCardAndFromFlash)
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
     for (const auto& [name, value] : settings) {
         EXPECT_EQ(NvParametersProgramAsk(m_client, name), value) << name;
+    }
+}
+
+// FB2 has nothing attached: its search finds no encoder (the FPGA's ideal
+// encoder answers only where it is selected) and ends without a device, with
+// the channel's fault. Axis 1 may still take FB2 as its current-loop
+// feedback, and that setting saves and loads back.
+TEST_F(NvParametersProgramTest, FeedbackWithoutEncoderFailsAndItsSourceLoadsBack)
+{
+    using Steps = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "FB2.DIAG").rfind("Identification State: 0x0\r\nFault Bits: 0x20000\r\n", 0),
+              0U);
+    for (const auto& [line, reply] : Steps{{"FB2.IDENTIFIED", "0 (No Feedback Identified)"},
+                                           {"FB2.FAULTS", "4215: Failed to set feedback type.\r\n"},
+                                           {"AXIS1.IL.FBSOURCE 2", ""},
+                                           {"SD.SAVEPARAM", ""}}) {
+        ASSERT_EQ(NvParametersProgramAsk(m_client, line), reply) << line;
+    }
+    Restart();
+    for (const auto& [line, reply] :
+         Steps{{"AXIS1.IL.FBSOURCE", "1"}, {"SD.LOADPARAM", ""}, {"AXIS1.IL.FBSOURCE", "2"}}) {
+        EXPECT_EQ(NvParametersProgramAsk(m_client, line), reply) << line;
     }
 }
 

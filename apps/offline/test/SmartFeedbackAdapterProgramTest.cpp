@@ -2,15 +2,25 @@
 // calls for (two external module masters serving FB1 and FB2) answer over
 // telnet while their simulated links stay down: the drive information and
 // the adapters' information, the refused firmware update, the keywords that
-// need a role, and the feedback channels' monitor keywords.
+// need a role, and the feedback channels' monitor keywords; on every listed
+// model the adapters agree across keywords, DRV.INFO, the object dictionary
+// and the slave information document.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "../../../fieldbus/ethercat/src/CEtherCat.h"
+#include "CDriveCore.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
+#include "CObjectDictionary.h"
+#include "COffline.h"
+#include "CSystemInfo.h"
 #include "OfflineKeywordSession.h"
+#include "TelnetClient.h"
 
 namespace {
 
@@ -84,6 +94,92 @@ TEST_F(SmartFeedbackAdapterProgramTest, ProductionRoleReachesTheAdapterKeywords)
     EXPECT_NE(log.find("Failed to initialize EMM communication, status=143"), std::string::npos) << log;
     EXPECT_NE(log.find("Failing initializing SFA, Downloading FPGA"), std::string::npos);
     EXPECT_EQ(log.find("Downloaded SFA FPGA version"), std::string::npos);
+}
+
+// On every listed model the adapters seen by the keywords, DRV.INFO, the
+// object dictionary and the slave information document agree: as many
+// adapters as the board's feedback description calls for, each with its
+// feedback channel's monitor keywords (bound, NV objects 19 and 20 of the
+// channel's record) and its own encoder output (keywords and record at
+// 0x4600 + number - 1), and nothing beyond them. A base-role client sees it.
+TEST(SmartFeedbackAdapterViewTest, EveryModelShowsTheSameAdapters)
+{
+    std::ostringstream listed;
+    offline::COffline lister;
+    lister.ReadModels(listed);
+    std::istringstream models(listed.str());
+    std::string model;
+    std::size_t model_count = 0;
+    while (std::getline(models, model)) {
+        SCOPED_TRACE(model);
+        ++model_count;
+        offline::COffline host;
+        std::ostringstream out;
+        const std::uint16_t port = TelnetClient::FindFreePort();
+        host.WriteModel(out, model);
+        host.WritePort(out, std::to_string(port));
+        host.Start(out);
+        ASSERT_TRUE(host.IsStarted()) << out.str();
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        const auto ask = [&client](const std::string& line) {
+            return client.Ask(line, std::chrono::seconds(20));
+        };
+        constexpr const char* kNotFound = "Error: [0085] Command was not found.";
+
+        // The adapters of DRV.INFO, each "SFAk" followed by its state.
+        const std::string info = ask("DRV.INFO");
+        std::size_t adapters = 0;
+        while (info.find("\r\nSFA" + std::to_string(adapters + 1) + "\r\nNot connected\r\n") != std::string::npos) {
+            ++adapters;
+        }
+        // Both feedback entries of the board have an adapter.
+        EXPECT_EQ(adapters, 2U) << info;
+        EXPECT_EQ(info.find("\r\nSFA" + std::to_string(adapters + 1) + "\r\n"), std::string::npos);
+
+        CDriveCore& core = *host.GetDriveCore();
+        EXPECT_EQ(core.GetHwInterface().GetSystemInfo().GetAdapterCount(), adapters);
+        auto& slave = dynamic_cast<EtherCat::CEtherCat&>(*core.GetFieldbus());
+        const CanOpen::CObjectDictionary& dictionary = slave.GetStack().GetObjectDictionary();
+        const std::string esi = ask("ECAT.PRINTESI");
+        for (std::size_t k = 1; k <= adapters + 1; ++k) {
+            SCOPED_TRACE("adapter " + std::to_string(k));
+            const bool fitted = k <= adapters;
+            const std::string n = std::to_string(k);
+            const std::string output = std::to_string(k + 2);
+            EXPECT_EQ(ask("SFA" + n + ".INFO") != kNotFound, fitted);
+            EXPECT_EQ(ask("EEO" + output + ".MODE"), fitted ? "0" : kNotFound);
+            // The adapter's encoder output record, named by the output.
+            const auto record = static_cast<std::uint16_t>(0x4600 + k + 1);
+            EXPECT_EQ(dictionary.Find(record, 0) != nullptr, fitted);
+            char index[8];
+            std::snprintf(index, sizeof(index), "%X", static_cast<unsigned>(record));
+            EXPECT_EQ(esi.find(std::string("<Index>#x") + index + "</Index>\r\n\t\t\t\t\t\t\t\t<Name>EEO" + output +
+                               ".*</Name>") != std::string::npos,
+                      fitted);
+            if (!fitted) {
+                continue;
+            }
+            // The channel's monitor source keywords, their bound objects and
+            // their backed-up entries in the document.
+            EXPECT_EQ(ask("FB" + n + ".MONITOR1.SOURCE"), "0 (None)");
+            for (std::uint8_t sub_index : {std::uint8_t{19}, std::uint8_t{20}}) {
+                const CanOpen::CObject* object = dictionary.Find(static_cast<std::uint16_t>(0x3500 + k - 1), sub_index);
+                ASSERT_NE(object, nullptr);
+                std::int64_t value = -1;
+                EXPECT_EQ(object->ReadValue(value), 0);
+                EXPECT_EQ(value, 0);
+                const std::string name = "<Name>FB" + n + ".MONITOR" + std::to_string(sub_index - 18) + ".SOURCE</Name>";
+                const std::size_t at = esi.find(name);
+                ASSERT_NE(at, std::string::npos) << name;
+                const std::string item = esi.substr(at, esi.find("</SubItem>", at) - at);
+                EXPECT_NE(item.find("<Backup>1</Backup>"), std::string::npos) << item;
+            }
+        }
+        client.Close();
+        host.Stop(out);
+    }
+    EXPECT_GT(model_count, 0U);
 }
 
 }  // namespace

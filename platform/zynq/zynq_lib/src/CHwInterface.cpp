@@ -200,7 +200,7 @@ CHwInterface::~CHwInterface()
     m_system_info.SetPowerBoard(nullptr);
     m_power_board_files.reset();
     m_power_board.reset();
-    m_adapters.clear();
+    m_system_info.ClearAdapters();
     m_module_masters.clear();
     m_fpga_module_masters.clear();
     m_feedbacks.clear();

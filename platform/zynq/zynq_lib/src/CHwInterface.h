@@ -233,15 +233,17 @@ public:
     std::vector<std::unique_ptr<CFpgaFeedback>>& GetFeedbacks() { return m_feedbacks; }
     // The module masters of the smart feedback adapters (owned here) and the
     // adapters the drive core builds over them (owned by the core, which
-    // empties the list before they go).
+    // empties the list before they go). The list is the system information's,
+    // so every component sees the same adapters.
     void AddExternalModuleMaster(std::unique_ptr<IFpgaModuleMaster> fpga_side, std::unique_ptr<CModuleMaster> master);
-    void AddAdapter(CSmartFeedbackAdapter& adapter) { m_adapters.push_back(&adapter); }
-    void ClearAdapters() { m_adapters.clear(); }
-    const std::vector<CSmartFeedbackAdapter*>& GetAdapters() const { return m_adapters; }
+    void AddAdapter(CSmartFeedbackAdapter& adapter) { m_system_info.AddAdapter(adapter); }
+    void ClearAdapters() { m_system_info.ClearAdapters(); }
+    const std::vector<CSmartFeedbackAdapter*>& GetAdapters() const { return m_system_info.GetAdapters(); }
     // The adapter serving feedback channel index `index` (0-based), or null.
     CSmartFeedbackAdapter* GetAdapter(std::size_t index) const
     {
-        return index < m_adapters.size() ? m_adapters[index] : nullptr;
+        const std::vector<CSmartFeedbackAdapter*>& adapters = GetAdapters();
+        return index < adapters.size() ? adapters[index] : nullptr;
     }
     CUartPassThrough& GetUartPassThrough() { return *m_uart_pass_through; }
     std::uint16_t GetPwmInterfaceCount() const { return m_pwm_interface_count; }
@@ -426,7 +428,6 @@ private:
     std::vector<std::unique_ptr<IFpgaModuleMaster>> m_fpga_module_masters;
     // The link objects over m_fpga_module_masters; they go first.
     std::vector<std::unique_ptr<CModuleMaster>> m_module_masters;
-    std::vector<CSmartFeedbackAdapter*> m_adapters;
     std::array<std::unique_ptr<CFpgaControlModule>, POWER_STAGE_COUNT> m_power_stage_windows;
     // Ideal-motor blocks (CFpgaIdealMotor): join with the commutation.
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows;

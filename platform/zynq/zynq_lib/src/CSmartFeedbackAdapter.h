@@ -149,8 +149,18 @@ public:
     bool IsLinkUp() const;
     std::uint32_t GetFaults() const { return m_faults; }
     std::uint32_t GetWarnings() const { return m_warnings; }
-    const std::uint32_t* GetFaultsAddress() const { return &m_faults; }
-    const std::uint32_t* GetWarningsAddress() const { return &m_warnings; }
+    // What a feedback channel served by the adapter reads instead of its own
+    // FPGA interface: the adapter's feedback module and its folded fault and
+    // warning words (the adapter's fault cycle keeps them).
+    struct SFeedbackResources
+    {
+        CFpgaFeedback& module;
+        const std::uint32_t& faults;
+        const std::uint32_t& warnings;
+    };
+    SFeedbackResources GetFeedbackResources() { return {m_feedback, m_faults, m_warnings}; }
+    // Lets the adapter go when no channel uses it any more: shut down.
+    void Release() { (void)ShutDown(); }
 
     // ---- what the drive core hands over ----
     // The adapter owns its connector (a new one replaces the old). The drive

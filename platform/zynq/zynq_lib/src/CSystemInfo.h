@@ -165,6 +165,13 @@ public:
     void SetMainsVoltage(std::uint16_t volts) { m_mains_voltage = volts; }
     std::uint16_t GetMainsVoltage() const { return m_mains_voltage; }
 
+    // The smart feedback adapters of the drive, in adapter order: the one
+    // list that the keywords, the file listings and the object dictionary
+    // read. The drive core adds each adapter it builds and empties the list
+    // before the adapters go.
+    void AddAdapter(CSmartFeedbackAdapter& adapter) { m_adapters.push_back(&adapter); }
+    void ClearAdapters() { m_adapters.clear(); }
+    const std::vector<CSmartFeedbackAdapter*>& GetAdapters() const { return m_adapters; }
     std::size_t GetAdapterCount() const { return m_adapters.size(); }
     CSmartFeedbackAdapter& GetAdapter(std::uint16_t position) { return *m_adapters[position]; }
 

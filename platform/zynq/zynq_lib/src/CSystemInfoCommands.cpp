@@ -17,6 +17,7 @@
 #include "CPowerBoard.h"
 #include "CPrintEDSParams.h"
 #include "CReadOnlyCommand.h"
+#include "CSmartFeedbackAdapter.h"
 #include "CSystemInfo.h"
 #include "HwEdsCommands.h"
 #include "IDirectory.h"
@@ -28,6 +29,9 @@ namespace {
 constexpr const char* SYSTEM_INFO_COMMANDS_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
 constexpr std::uint32_t READ_BUFFER_SIZE = 256;
 constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+// The flash of a smart feedback adapter as FLASH.DIR maps it.
+constexpr std::uint32_t SYSTEM_INFO_ADAPTER_SECTOR_SIZE = 65536;
+constexpr std::uint32_t SYSTEM_INFO_ADAPTER_SECTORS = 32;
 
 constexpr std::uint16_t ID_DRV_VER = 309;
 constexpr std::uint16_t ID_FLASH_DIR = 1190;
@@ -172,7 +176,11 @@ EStatus CSystemInfo::PrintFiles(CCharBuf& reply)
             reply << "\r\n";
         }
     }
-    // (The adapters' flash-file listings join here with the adapters.)
+    // Each adapter lists its own files; an adapter whose link is down lists
+    // none, and the listing goes on.
+    for (CSmartFeedbackAdapter* adapter : m_adapters) {
+        (void)adapter->PrintFlashFileVersions(reply);
+    }
     return STATUS_SUCCESS;
 }
 
@@ -194,7 +202,11 @@ EStatus CSystemInfo::PrintFlashDirectory(CCharBuf& reply)
         (void)m_power_board_module->GetFlash().PrintMemoryMap(reply, "Power Board", layout.sector_size,
                                                                layout.last_sector + 1);
     }
-    // (The adapters' memory maps join here with the adapters.)
+    for (CSmartFeedbackAdapter* adapter : m_adapters) {
+        const std::string title = "SFA " + std::to_string(adapter->GetId());
+        (void)adapter->GetFlash().PrintMemoryMap(reply, title.c_str(), SYSTEM_INFO_ADAPTER_SECTOR_SIZE,
+                                                 SYSTEM_INFO_ADAPTER_SECTORS);
+    }
     return STATUS_SUCCESS;
 }
 
