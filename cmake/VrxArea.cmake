@@ -182,3 +182,57 @@ function(vrx_area_tests)
     endforeach()
   endif()
 endfunction()
+
+# Each header compiles on its own: for every header of an area (src/**, include/
+# and, with the tests, test/), a generated source that includes only that
+# header is compiled with the include folders its area's sources get. A header
+# that leans on what an earlier include of its includer brought in then fails
+# here, not first in a build file by file or in a unity batch of another size.
+# The sources are tiny and compile without optimisation or sanitizers; the
+# objects are built with every other target and linked nowhere.
+option(VRX_HEADER_CHECK "Compile every header on its own" OFF)
+
+# vrx_header_check_target(<target> <usage target>... HEADERS <headers>)
+function(vrx_header_check_target target)
+  cmake_parse_arguments(A "" "" "HEADERS" ${ARGN})
+  set(generated "")
+  foreach(header ${A_HEADERS})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${header})
+    set(source ${CMAKE_BINARY_DIR}/header_check/${rel}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    list(APPEND generated ${source})
+  endforeach()
+  if(generated)
+    add_library(${target} OBJECT ${generated})
+    target_link_libraries(${target} PRIVATE ${A_UNPARSED_ARGUMENTS} vrx_test_code vrx_header_check_options)
+  endif()
+endfunction()
+
+function(vrx_header_checks)
+  if(NOT VRX_HEADER_CHECK)
+    return()
+  endif()
+  # Whether a header compiles does not depend on instrumentation. Linked
+  # last, so that its option comes after the build's sanitizer options.
+  add_library(vrx_header_check_options INTERFACE)
+  target_compile_options(vrx_header_check_options INTERFACE -fno-sanitize=all)
+  foreach(entry ${VRX_AREA_DIRS})
+    string(REPLACE "=" ";" parts ${entry})
+    list(GET parts 0 name)
+    list(GET parts 1 dir)
+    list(GET parts 2 floor)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/src/*.h ${CMAKE_SOURCE_DIR}/${dir}/include/*.h)
+    vrx_header_check_target(${name}_headers ${floor} HEADERS ${headers})
+    if(VRX_TESTS)
+      file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/test/*.h)
+      vrx_header_check_target(${name}_test_headers ${floor} vrx_testsupport GTest::gtest GTest::gmock
+                              HEADERS ${headers})
+    endif()
+  endforeach()
+  if(VRX_TESTS)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/testsupport/*.h)
+    vrx_header_check_target(vrx_testsupport_headers vrx_testsupport GTest::gtest GTest::gmock
+                            HEADERS ${headers})
+  endif()
+endfunction()

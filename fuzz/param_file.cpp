@@ -205,7 +205,7 @@ public:
     EStatus GetVersion(char* buffer, std::uint32_t length) const override
     {
         if (length == 0) {
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         std::snprintf(buffer, length, "%s", NvParameters::CManager::NV_VERSION);
         return 0;

@@ -49,13 +49,8 @@ EsiDocumentCheck EsiDocumentCheck::Run(const std::string& document, const SExpec
         std::ofstream file(path, std::ios::binary);
         file.write(document.data(), static_cast<std::streamsize>(document.size()));
     }
-    // The reader sits beside this source; a relative source path is relative
-    // to the build folder, where the test programs are.
-    std::filesystem::path source(__FILE__);
-    if (source.is_relative()) {
-        source = std::filesystem::read_symlink("/proc/self/exe").parent_path() / source;
-    }
-    const std::string script = (source.parent_path() / "esi_check.py").lexically_normal().string();
+    // The reader sits beside this source, in the folder the build names.
+    const std::string script = std::string(VRX_TESTSUPPORT_SOURCE_DIR) + "/esi_check.py";
     std::string arguments;
     const auto add = [&arguments](const char* name, const std::optional<std::uint32_t>& value) {
         if (value.has_value()) {

@@ -20,8 +20,8 @@ public:
     // Reads that reach this offset fail with status 5 (a broken medium).
     void FailReadsFrom(std::uint32_t offset) { m_fail_from = offset; }
 
-    EStatus OpenWithSectors(std::uint8_t, std::uint32_t, const CSectorList&, bool) override { return 1; }
-    EStatus OpenWithSize(std::uint8_t, std::uint32_t, bool) override { return 1; }
+    EStatus OpenWithSectors(std::uint8_t, std::uint32_t, const CSectorList&, bool) override { return CmdStatus::UnknownFault; }
+    EStatus OpenWithSize(std::uint8_t, std::uint32_t, bool) override { return CmdStatus::UnknownFault; }
     EStatus Open(std::uint8_t, bool) override
     {
         m_open = true;
@@ -31,25 +31,25 @@ public:
     EStatus Read(std::uint32_t offset, void* buffer, std::uint32_t count) override
     {
         if (std::uint64_t{offset} + count > m_bytes.size()) {
-            return 111;
+            return CmdStatus::InvalidByteCount;
         }
         if (std::uint64_t{offset} + count > m_fail_from) {
-            return 5;
+            return CmdStatus::TooManyCharacters;
         }
         std::memcpy(buffer, m_bytes.data() + offset, count);
         return 0;
     }
-    EStatus Write(std::uint32_t, const void*, std::uint32_t) override { return 113; }
+    EStatus Write(std::uint32_t, const void*, std::uint32_t) override { return CmdStatus::InvalidAccess; }
     EStatus GetSize(std::uint32_t& size) const override
     {
         size = static_cast<std::uint32_t>(m_bytes.size());
         return 0;
     }
-    EStatus GetName(char*, std::uint32_t) const override { return 1; }
-    EStatus GetVersion(char*, std::uint32_t) const override { return 1; }
-    EStatus GetSectorList(CSectorList&) const override { return 1; }
-    EStatus Delete() override { return 1; }
-    EStatus PrintContents(CCharBuf&) override { return 1; }
+    EStatus GetName(char*, std::uint32_t) const override { return CmdStatus::UnknownFault; }
+    EStatus GetVersion(char*, std::uint32_t) const override { return CmdStatus::UnknownFault; }
+    EStatus GetSectorList(CSectorList&) const override { return CmdStatus::UnknownFault; }
+    EStatus Delete() override { return CmdStatus::UnknownFault; }
+    EStatus PrintContents(CCharBuf&) override { return CmdStatus::UnknownFault; }
     EStatus Close(bool) override
     {
         m_open = false;

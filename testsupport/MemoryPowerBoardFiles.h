@@ -17,7 +17,7 @@ public:
     {
         const auto file = files.find(name);
         if (file == files.end()) {
-            return 2;
+            return CmdStatus::DataNotFound;
         }
         data = file->second;
         return 0;
@@ -26,12 +26,12 @@ public:
     EStatus WriteParameterFile(const char* name, CParameterFileWriter& writer) override
     {
         if (name == failing_write) {
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         const std::uint8_t end = CParameterFileWriter::END_BYTE;
         const EStatus status = writer.AppendBytes(&end, 1);
         if (status != 0 || writer.AppendChecksum() != 0) {
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         files[name].assign(writer.GetData(), writer.GetData() + writer.GetSize());
         return 0;

@@ -18,7 +18,7 @@ public:
         }
         value = 0;
         if (offset + 4U > m_owner.m_data.size()) {
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         std::memcpy(&value, m_owner.m_data.data() + offset, 4);
         return 0;
@@ -30,7 +30,7 @@ public:
             return 0;
         }
         if (offset + 4U > m_owner.m_data.size()) {
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         std::memcpy(m_owner.m_data.data() + offset, &value, 4);
         return 0;
@@ -38,7 +38,7 @@ public:
     EStatus Write16(std::uint32_t offset, std::uint16_t value) override
     {
         if (!m_registers) {
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_owner.WriteRegister(offset, (m_owner.GetRegister(offset) & 0xFFFF0000U) | value);
         return 0;
@@ -55,21 +55,21 @@ public:
         return status;
     }
 
-    EStatus Read8(std::uint32_t, std::uint8_t&) override { return 1; }
-    EStatus Read8To32(std::uint32_t, std::uint32_t&) override { return 1; }
-    EStatus Write8(std::uint32_t, std::uint8_t) override { return 1; }
-    EStatus Read16(std::uint32_t, std::uint16_t&) override { return 1; }
-    EStatus SetBits16(std::uint32_t, std::uint16_t) override { return 1; }
-    EStatus Write16FromIsr(std::uint32_t, std::uint16_t) override { return 1; }
-    EStatus Read16Alt(std::uint32_t, std::uint16_t&) override { return 1; }
-    EStatus Write16Alt(std::uint32_t, std::uint16_t) override { return 1; }
-    EStatus Read32FromIsr(std::uint32_t, std::uint32_t&) override { return 1; }
-    EStatus SetBits32(std::uint32_t, std::uint32_t) override { return 1; }
-    EStatus ClearBits32(std::uint32_t, std::uint32_t) override { return 1; }
-    EStatus ModifyBits32(std::uint32_t, std::uint32_t, std::uint32_t) override { return 1; }
-    EStatus Read64(std::uint32_t, std::uint64_t&) override { return 1; }
-    EStatus Write64(std::uint32_t, std::uint64_t) override { return 1; }
-    EStatus Write64Alt(std::uint32_t, std::uint64_t) override { return 1; }
+    EStatus Read8(std::uint32_t, std::uint8_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Read8To32(std::uint32_t, std::uint32_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Write8(std::uint32_t, std::uint8_t) override { return CmdStatus::UnknownFault; }
+    EStatus Read16(std::uint32_t, std::uint16_t&) override { return CmdStatus::UnknownFault; }
+    EStatus SetBits16(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
+    EStatus Write16FromIsr(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
+    EStatus Read16Alt(std::uint32_t, std::uint16_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Write16Alt(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
+    EStatus Read32FromIsr(std::uint32_t, std::uint32_t&) override { return CmdStatus::UnknownFault; }
+    EStatus SetBits32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
+    EStatus ClearBits32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
+    EStatus ModifyBits32(std::uint32_t, std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
+    EStatus Read64(std::uint32_t, std::uint64_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Write64(std::uint32_t, std::uint64_t) override { return CmdStatus::UnknownFault; }
+    EStatus Write64Alt(std::uint32_t, std::uint64_t) override { return CmdStatus::UnknownFault; }
     void Write8OrAssert(std::uint32_t, std::uint8_t) override {}
     void Write32OrAssert(std::uint32_t, std::uint32_t) override {}
     std::uint16_t Read16OrAssert(std::uint32_t) override { return 0; }

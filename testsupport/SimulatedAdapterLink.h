@@ -18,7 +18,7 @@ public:
     EStatus Read(std::uint32_t address, std::uint32_t& destination) override
     {
         if (!up) {
-            return 143;
+            return CmdStatus::CommunicationError;
         }
         destination = registers[address];
         return 0;
@@ -26,7 +26,7 @@ public:
     EStatus Write(std::uint32_t address, std::uint32_t value) override
     {
         if (!up) {
-            return 143;
+            return CmdStatus::CommunicationError;
         }
         registers[address] = value;
         writes.emplace_back(address, value);
@@ -37,7 +37,7 @@ public:
     EStatus WriteMasked(std::uint32_t address, std::uint32_t value, std::uint8_t byte_enables) override
     {
         if (!up) {
-            return 143;
+            return CmdStatus::CommunicationError;
         }
         std::uint32_t word = registers[address];
         for (unsigned lane = 0; lane < 4; ++lane) {

@@ -30,7 +30,7 @@ public:
         m_end_output = x;
         if (a == b) {
             m_slope = 0.0;
-            return 3;
+            return CmdStatus::InvalidData;
         }
         m_slope = (x - c) / (b - a);
         return STATUS_SUCCESS;

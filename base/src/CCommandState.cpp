@@ -44,10 +44,10 @@ std::uint16_t CCommandState::SourceToBit(std::uint8_t index)
 EStatus CCommandState::RequestOpMode(std::uint8_t index)
 {
     if (index > m_highest_op_mode) {
-        return 4;
+        return CmdStatus::AboveMaximum;
     }
     if (HasPending()) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     const auto bit = static_cast<std::uint16_t>(1U << index);
     if (bit != (m_word & OP_MASK)) {
@@ -100,15 +100,15 @@ EStatus CCommandState::ValidateCommandWord(std::uint16_t word)
     const std::uint16_t op = word & OP_MASK;
     const std::uint16_t source = word & SOURCE_MASK;
     if ((op == OP_TORQUE || op == OP_VELOCITY) && source == SOURCE_GEARING) {
-        return 10;
+        return CmdStatus::WrongOperationMode;
     }
     const bool one_op = op == OP_TORQUE || op == OP_VELOCITY || op == OP_POSITION;
     const bool one_source = source == SOURCE_SERVICE || source == SOURCE_FIELDBUS || source == SOURCE_GEARING ||
                             source == SOURCE_ANALOG || source == SOURCE_GANTRY;
     if (one_op && one_source) {
-        return (word & ~APPLIED_MASK) != 0 ? 3 : STATUS_SUCCESS;
+        return (word & ~APPLIED_MASK) != 0 ? CmdStatus::InvalidData : STATUS_SUCCESS;
     }
-    return 3;
+    return CmdStatus::InvalidData;
 }
 
 void CCommandState::FillAllowedSources()

@@ -44,7 +44,7 @@ EStatus CConnector::Initialize()
     }
     if (m_dios.empty()) {
         VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "No DIOs for connector %d", static_cast<int>(m_number));
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (m_feedback == nullptr) {
         for (std::uint8_t id : m_feedback_manager.GetFeedbackIds(false)) {
@@ -56,7 +56,7 @@ EStatus CConnector::Initialize()
         if (m_feedback == nullptr) {
             VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed to find a feedback for connector %d",
                     static_cast<int>(m_number));
-            return 1;
+            return CmdStatus::UnknownFault;
         }
     }
     if (!m_alive) {
@@ -74,7 +74,7 @@ EStatus CConnector::Initialize()
             delete observer;
             m_alive.reset();
             VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Cannot observe the feedback user parameters");
-            return 1;
+            return CmdStatus::UnknownFault;
         }
     }
     TellFeedbackOwnership();
@@ -82,7 +82,7 @@ EStatus CConnector::Initialize()
         if (dio == nullptr) {
             VRX_LOG(CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Nullptr in dio array for connector %d",
                     static_cast<int>(m_number));
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         dio->SetConnectorGpioMode(m_mode == MODE_GPIO);
         const EStatus status = ConfigureDio(*dio);
@@ -115,10 +115,10 @@ EStatus CConnector::SetMode(std::uint8_t mode)
 EStatus CConnector::SetEeoLoopback(std::uint8_t flag)
 {
     if (flag != 0 && m_mode != MODE_FEEDBACK) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (flag == 0 && m_eeo_loopback == 0) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_eeo_loopback = flag != 0 ? 1 : 0;
     (void)ConfigureAllDios();

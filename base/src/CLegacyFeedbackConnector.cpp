@@ -31,7 +31,7 @@ EStatus CLegacyFeedbackConnector::Initialize()
     if (!fits) {
         VRX_LOG(LEGACY_FEEDBACK_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: FB%d does not fit feedback variant %d",
                 static_cast<int>(m_number), static_cast<int>(feedback), static_cast<int>(m_feedback_variant));
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_variant_offset = feedback == FB3 ? 0 : 1;
     for (const SEeoConfig& entry : m_connectors) {
@@ -41,7 +41,7 @@ EStatus CLegacyFeedbackConnector::Initialize()
         if (entry.AId == 0 || entry.BId == 0) {
             VRX_LOG(LEGACY_FEEDBACK_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: encoder output DIOs missing",
                     static_cast<int>(m_number));
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         const std::uint32_t channel = entry.Id.Get() - 1u;
         m_pin_table[entry.AId] = CODE_EEO_A + channel;
@@ -69,7 +69,7 @@ EStatus CLegacyFeedbackConnector::ConfigureDio(CDigitalIo& dio)
         dio.SetOwnership(OWN_NOTHING);
         if (m_feedback == nullptr) {
             VRX_LOG(LEGACY_FEEDBACK_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed to find FB3");
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         dio.SetConfig(dio.GetCfg());
         const std::int16_t type = m_feedback->GetSelectedFeedbackType();

@@ -184,19 +184,19 @@ void CMotorDataFile::ReadText(std::size_t index, char* target, std::size_t count
 EStatus CMotorDataFile::Decode(std::size_t length, const std::uint8_t* image, bool field_sum)
 {
     if (image == nullptr || length == 0) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     m_image = image;
     m_length = length;
     m_computed_checksum = 0;
     m_running_sum = 0;
     if (!IsInImage(VERSION, 1)) {
-        return 3;
+        return CmdStatus::InvalidData;
     }
     const std::uint8_t version = image[m_layout[VERSION]];
     m_running_sum = version;
     if (version == 0 || version == 0xFF) {
-        return 3;
+        return CmdStatus::InvalidData;
     }
     m_version = version;
     m_fields[VERSION] = version;
@@ -238,7 +238,7 @@ EStatus CMotorDataFile::Decode(std::size_t length, const std::uint8_t* image, bo
     }
     m_image = nullptr;
     m_length = 0;
-    return m_computed_checksum == 0xFF ? STATUS_SUCCESS : 4;
+    return m_computed_checksum == 0xFF ? STATUS_SUCCESS : CmdStatus::AboveMaximum;
 }
 
 // ---- accessors ----

@@ -33,7 +33,7 @@ public:
     virtual ~CMotorDataFileNone() = default;
     virtual void SetLayout(const Layout& /*positions*/) {}
     // 0 valid, 2 no image, 3 no version, 4 checksum (1 without a decoder).
-    virtual EStatus Decode(std::size_t /*length*/, const std::uint8_t* /*image*/, bool /*field_sum*/) { return 1; }
+    virtual EStatus Decode(std::size_t /*length*/, const std::uint8_t* /*image*/, bool /*field_sum*/) { return CmdStatus::UnknownFault; }
     virtual CExpected<std::uint8_t> GetMemoryVersion() const { return None<std::uint8_t>(); }
     virtual CExpected<std::uint8_t> GetMotorType() const { return None<std::uint8_t>(); }
     virtual EStatus GetMotorName(std::string& /*name*/) const { return NO_DATA; }

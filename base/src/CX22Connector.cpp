@@ -37,7 +37,7 @@ EStatus CX22Connector::ConfigureDio(CDigitalIo& dio)
         dio.SetConfig(dio.GetCfg());
         if (m_feedback == nullptr) {
             VRX_LOG(X22_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed to find FB5");
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         const std::int16_t type = m_feedback->GetSelectedFeedbackType();
         if (type == 1) {

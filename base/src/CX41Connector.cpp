@@ -40,7 +40,7 @@ EStatus CX41Connector::Initialize()
     if (m_item.AId == 0 || m_item.BId == 0) {
         VRX_LOG(X41_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: encoder output DIOs missing",
                 static_cast<int>(m_number));
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return CConnector::Initialize();
 }
@@ -56,7 +56,7 @@ EStatus CX41Connector::ConfigureDio(CDigitalIo& dio)
     }
     if (m_feedback == nullptr) {
         VRX_LOG(X41_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Failed to find feedback for connector");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     std::int16_t type = m_feedback->GetSelectedFeedbackType();
     if (type == TYPE_AUTOMATIC) {

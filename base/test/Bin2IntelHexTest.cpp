@@ -22,7 +22,7 @@ public:
     EStatus NextByte(std::uint8_t& byte) override
     {
         if (m_at == m_data.size()) {
-            return 2;
+            return CmdStatus::DataNotFound;
         }
         byte = m_data[m_at++];
         return 0;

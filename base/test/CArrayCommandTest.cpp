@@ -160,7 +160,7 @@ TEST(CReadWriteArrayCommandTest, ResetStopsAtTheFirstFailingElement)
         EStatus Write(std::uint16_t index, std::int32_t)
         {
             if (index == 3) {
-                return 42;
+                return CmdStatus::MotionTaskNotInterruptible;
             }
             written.push_back(index);
             return 0;

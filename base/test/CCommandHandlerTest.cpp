@@ -75,7 +75,7 @@ protected:
         {
             requesters.push_back(requester);
             if (v == 13) {
-                return 43;
+                return CmdStatus::MotionTaskNeedsActiveTask;
             }
             value = v;
             return 0;

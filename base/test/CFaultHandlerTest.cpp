@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CFaultHandler.h"
+#include "CFlashDriver.h"
 #include "CFlashFaultWriter.h"
 #include "CHwInterface.h"
 #include "CollectingReply.h"

@@ -125,7 +125,7 @@ TEST(CReadWriteCommandTest, BlockedKeywordRefusesWritesAndResetButReads)
         EStatus Blocked(std::uint16_t requester, int)
         {
             last_requester = requester;
-            return 8;
+            return CmdStatus::WriteProtected;
         }
     } owner;
     cmd.SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithArg<Owner, int>>(

@@ -121,7 +121,7 @@ TEST_F(CRegenControlTest, ExternalPowerLimitByBoard)
 
 TEST_F(CRegenControlTest, TestRefusesWithEnabledAxisShortCircuitOrRelayState)
 {
-    m_regen.SetChangeGuard([] { return EStatus{11}; });
+    m_regen.SetChangeGuard([] { return CmdStatus::AxisEnabled; });
     EXPECT_EQ(m_regen.StartTest(), 11);
     EXPECT_EQ(m_regen.GetTestStatus(), CRegenControl::RegenTestStatus::NotStarted);
     m_regen.SetChangeGuard([] { return EStatus{0}; });

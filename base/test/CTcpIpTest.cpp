@@ -150,7 +150,7 @@ TEST_F(CTcpIpTest, EnumerationKeywordsListTheirTexts)
 TEST_F(CTcpIpTest, ResetIsRefusedWithTheCheckOrAccessDenied)
 {
     EXPECT_EQ(Write("IP.RESET", 0), 52);
-    tcp_ip.SetResetCheck([] { return EStatus{61}; });
+    tcp_ip.SetResetCheck([] { return CmdStatus::ResetIpWhileEnabled; });
     EXPECT_EQ(Write("IP.RESET", 0), 61);
     EXPECT_EQ(Read("IP.ADDRESS"), 0xC0A80001u);
 }

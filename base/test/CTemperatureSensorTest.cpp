@@ -29,7 +29,7 @@ public:
     EStatus GetChannel(std::uint32_t channel, std::uint32_t& value) override
     {
         value = values[channel];
-        return fail ? 60 : STATUS_SUCCESS;
+        return fail ? CmdStatus::InvalidIndex : STATUS_SUCCESS;
     }
     std::uint16_t GetReferenceMillivolts() override { return 3300; }
     void UpdateAllChannels() override {}

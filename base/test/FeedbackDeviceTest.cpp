@@ -194,7 +194,7 @@ public:
     EStatus ReadSafetyData() override
     {
         ++safety_reads;
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     bool IsSil2() const override { return sil2; }
 

@@ -42,7 +42,7 @@ public:
         case CmdOperation::Read:
         case CmdOperation::ReadInternal:
             if (fail) {
-                return 1;
+                return CmdStatus::UnknownFault;
             }
             if (grow) {
                 text += "x";

@@ -38,7 +38,7 @@ public:
     EStatus Read(std::uint32_t o, void* b, std::uint32_t c) override { return m_file->Read(o, b, c); }
     EStatus Write(std::uint32_t o, const void* d, std::uint32_t c) override
     {
-        return ++m_writes > 1 ? 12 : m_file->Write(o, d, c);
+        return ++m_writes > 1 ? CmdStatus::AxisDisabled : m_file->Write(o, d, c);
     }
     EStatus GetSize(std::uint32_t& s) const override { return m_file->GetSize(s); }
     EStatus GetName(char* b, std::uint32_t l) const override { return m_file->GetName(b, l); }

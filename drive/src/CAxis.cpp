@@ -292,7 +292,7 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     }
     m_il_feedback_index = static_cast<std::uint32_t>(feedback->GetNumber()) - 1U;
     if (m_control.GetCurrentRegulator().GetChannelEntry(m_il_feedback_index) == nullptr) {
-        return 3;
+        return CmdStatus::InvalidData;
     }
     // The new feedback's commutation entry comes back into the FPGA.
     m_control.GetCurrentRegulator().SetCurrentLoopFeedback(feedback);

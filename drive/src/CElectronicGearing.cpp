@@ -51,7 +51,7 @@ CElectronicGearing::CElectronicGearing(std::uint16_t axis_id) : m_axis_id(axis_i
 EStatus CElectronicGearing::RequestAbort()
 {
     if (m_status == STATUS_ABORTED || m_signal == SIGNAL_IDLE) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_signal = SIGNAL_ABORT;
     return STATUS_SUCCESS;

@@ -26,7 +26,7 @@ public:
     EStatus SetState(State state)
     {
         if (state != 0 && state != 1 && state != 3) {
-            return 3;
+            return CmdStatus::InvalidData;
         }
         if (state != m_state) {
             m_state = state;

@@ -259,7 +259,7 @@ void CHoming::DisarmIndexCapture()
 EStatus CHoming::StopHoming()
 {
     if ((P().status & STATUS_RUNNING) == 0 || m_stop_done != 0) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (m_stopping == 0) {
         if (m_generator.Halt()) {
@@ -277,7 +277,7 @@ EStatus CHoming::AbortHoming()
     m_state = nullptr;
     m_signal_exec = 0;
     const bool idle = m_generator.Stop();
-    return !running || idle ? 1 : STATUS_SUCCESS;
+    return !running || idle ? CmdStatus::UnknownFault : STATUS_SUCCESS;
 }
 
 // ---- the cycle ----

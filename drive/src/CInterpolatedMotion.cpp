@@ -3,10 +3,10 @@
 EStatus CInterpolatedMotion::AppendPoint(const SInterpolationPoint& point)
 {
     if (point.time == 0) {
-        return 6;
+        return CmdStatus::BelowMinimum;
     }
     if (m_count >= RING_SIZE) {
-        return 4;
+        return CmdStatus::AboveMaximum;
     }
     m_write = static_cast<std::uint8_t>((m_read + m_count) % RING_SIZE);
     m_points[m_write] = point;

@@ -74,7 +74,7 @@ EStatus CInterpolation::SetInterpolationMode(InterpolationMode mode)
     case METHOD_LINEAR: m_method = METHOD_LINEAR; return STATUS_SUCCESS;
     case METHOD_SECOND_ORDER:
         if (!AtMostOneLowBit(m_time_base)) {
-            return 3;
+            return CmdStatus::InvalidData;
         }
         m_method = METHOD_SECOND_ORDER;
         return STATUS_SUCCESS;
@@ -82,7 +82,7 @@ EStatus CInterpolation::SetInterpolationMode(InterpolationMode mode)
         m_method = METHOD_PVT;
         m_time_base = 0;
         return STATUS_SUCCESS;
-    default: return 3;
+    default: return CmdStatus::InvalidData;
     }
 }
 
@@ -106,7 +106,7 @@ EStatus CInterpolation::Interpolate(std::int64_t position, std::int32_t velocity
         InterpolatePvt(position, velocity, step, out);
     } else {
         if (step >= m_time_base) {
-            return 3;
+            return CmdStatus::InvalidData;
         }
         const auto t = static_cast<std::int64_t>(m_time_base);
         const auto f = static_cast<std::int64_t>(step) + 1;

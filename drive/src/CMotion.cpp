@@ -117,7 +117,7 @@ void CMotion::SetPositionCommands(std::int64_t position)
 EStatus CMotion::SetMotionType(std::uint8_t type)
 {
     if (type >= TYPE_LIMIT) {
-        return 3;
+        return CmdStatus::InvalidData;
     }
     std::int32_t velocity = 0;
     std::int64_t position = 0;
@@ -173,7 +173,7 @@ EStatus CMotion::HaltMotion()
         m_motion_task->PendingStartTask() = CMotionTask::NO_TASK;
         const bool nothing = m_generator->Halt();
         m_halt_done = 1;
-        return nothing ? 1 : STATUS_SUCCESS;
+        return nothing ? CmdStatus::UnknownFault : STATUS_SUCCESS;
     }
     case TYPE_HOMING: {
         const EStatus status = m_homing->Stop();
@@ -201,11 +201,11 @@ EStatus CMotion::HaltMotion()
         m_halt_done = 1;
         if (m_gearing.GetStatus() == CElectronicGearing::STATUS_STOPPED ||
             m_gearing.GetSignal() == CElectronicGearing::SIGNAL_STOP) {
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_gearing.SetSignal(CElectronicGearing::SIGNAL_STOP);
         return STATUS_SUCCESS;
-    default: return 1;
+    default: return CmdStatus::UnknownFault;
     }
 }
 
@@ -214,7 +214,7 @@ EStatus CMotion::AbortMotion()
     m_abort_done = 1;
     switch (m_motion_type) {
     case TYPE_NONE: return STATUS_SUCCESS;
-    case TYPE_MOTION_TASK: return m_motion_task->StopTask() ? 1 : STATUS_SUCCESS;
+    case TYPE_MOTION_TASK: return m_motion_task->StopTask() ? CmdStatus::UnknownFault : STATUS_SUCCESS;
     case TYPE_HOMING: return m_homing->Abort();
     case 3:
     case 4:
@@ -222,11 +222,11 @@ EStatus CMotion::AbortMotion()
     case 6:
     case 7:
     case 8:
-    case TYPE_JOG: return AbortServiceMotion() ? STATUS_SUCCESS : 1;
+    case TYPE_JOG: return AbortServiceMotion() ? STATUS_SUCCESS : CmdStatus::UnknownFault;
     case TYPE_GEARING:
         SetMotionStatus(m_motion_status & ~STATUS_GEARING_BITS);
         return STATUS_SUCCESS;
-    default: return 1;
+    default: return CmdStatus::UnknownFault;
     }
 }
 
@@ -272,7 +272,7 @@ void CMotion::ClearTaskException()
 EStatus CMotion::SetHomeAutoMove(std::uint8_t value)
 {
     if (value > 1) {
-        return 4;
+        return CmdStatus::AboveMaximum;
     }
     m_home_automove = value;
     Notify(MotionNotification::HomeAutoMoveChanged, CId(m_axis_id));

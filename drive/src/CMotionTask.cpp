@@ -102,7 +102,7 @@ void CMotionTask::ResetEntry(MotionTaskEntry& entry)
 EStatus CMotionTask::ClearTask(std::uint8_t index)
 {
     if (index >= TASK_COUNT) {
-        return 4;
+        return CmdStatus::AboveMaximum;
     }
     ResetEntry(m_tasks[index]);
     return STATUS_SUCCESS;
@@ -119,7 +119,7 @@ EStatus CMotionTask::ClearAllTasks()
 EStatus CMotionTask::SetCaptureChannel(std::uint8_t index, std::uint8_t channel)
 {
     if (index >= TASK_COUNT || channel > 2) {
-        return 3;
+        return CmdStatus::InvalidData;
     }
     MotionTaskEntry& entry = m_tasks[index];
     if (channel == entry.capture) {
@@ -135,7 +135,7 @@ EStatus CMotionTask::SetCaptureChannel(std::uint8_t index, std::uint8_t channel)
     }
     CCaptureChannel* wanted = Channel(channel);
     if (wanted == nullptr) {
-        return 3;
+        return CmdStatus::InvalidData;
     }
     if (wanted->IsReserved()) {
         return CmdStatus::CaptureReserved;
@@ -297,7 +297,7 @@ void CMotionTask::SetFieldbusTaskRepeating(bool repeat)
 EStatus CMotionTask::CheckTask(const MotionTaskEntry& entry) const
 {
     if (entry.number >= TASK_COUNT) {
-        return 4;
+        return CmdStatus::AboveMaximum;
     }
     if (entry.velocity == 0) {
         return CmdStatus::InvalidMotionTaskVelocity;
@@ -409,7 +409,7 @@ EStatus CMotionTask::SetupMove()
     }
     if ((m_current.control & CW::RESERVED_MASK) != 0) {
         m_task_error |= ERROR_INVALID_CONTROL;
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (result != STATUS_SUCCESS) {
         return result;
@@ -418,7 +418,7 @@ EStatus CMotionTask::SetupMove()
         (m_current.control & CW::VELOCITY_SOURCE) != 0 ? m_external_velocity : m_current.velocity;
     m_move = MoveCommand{target, static_cast<std::uint32_t>(velocity), blend, m_current.acceleration,
                          m_current.deceleration};
-    return m_generator.Start(m_move) ? 1 : STATUS_SUCCESS;
+    return m_generator.Start(m_move) ? CmdStatus::UnknownFault : STATUS_SUCCESS;
 }
 
 bool CMotionTask::ComputeModuloTarget(std::int64_t p, std::int64_t c, std::int64_t& target) const
@@ -716,7 +716,7 @@ EStatus AppendScaled(CCommand* command, std::uint16_t index, bool is_signed, CCh
 EStatus CMotionTask::PrintTaskLine(std::uint16_t index, CCharBuf& output)
 {
     if (index >= TASK_COUNT) {
-        return 60;
+        return CmdStatus::InvalidIndex;
     }
     const MotionTaskEntry& entry = m_tasks[index];
     if (entry.velocity <= 3) {

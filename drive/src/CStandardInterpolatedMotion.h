@@ -12,9 +12,9 @@ public:
     EStatus Step(SInterpolationOutput& out) override
     {
         if (m_interpolation == nullptr) {
-            return 3;
+            return CmdStatus::InvalidData;
         }
-        return m_interpolation->Interpolate(m_position, m_velocity, m_step, out) != STATUS_SUCCESS ? 3 : STATUS_SUCCESS;
+        return m_interpolation->Interpolate(m_position, m_velocity, m_step, out) != STATUS_SUCCESS ? CmdStatus::InvalidData : STATUS_SUCCESS;
     }
     void Configure(CInterpolation& interpolation, std::int64_t position, std::int32_t velocity,
                    std::uint32_t step) override

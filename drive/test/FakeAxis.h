@@ -17,7 +17,7 @@ public:
     EStatus SetIlFeedback(IPositionFeedback* feedback) override
     {
         if (refuse_il) {
-            return 3;
+            return CmdStatus::InvalidData;
         }
         il = feedback;
         return STATUS_SUCCESS;

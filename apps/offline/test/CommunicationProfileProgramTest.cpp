@@ -37,7 +37,7 @@ protected:
     EStatus Write(std::uint16_t index, std::uint8_t sub_index, std::int64_t value)
     {
         CanOpen::CObject* object = Find(index, sub_index);
-        return object == nullptr ? EStatus{2} : object->WriteValue(value);
+        return object == nullptr ? CmdStatus::DataNotFound : object->WriteValue(value);
     }
     void StartKind(std::uint8_t kind)
     {

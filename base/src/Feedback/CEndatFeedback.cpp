@@ -680,7 +680,7 @@ EStatus CEndatFeedback::ReadSafetyData()
         return STATUS_SUCCESS;
     }
     if (record.fill_length != 0) {
-        return 34;
+        return CmdStatus::BufferOverflow;
     }
     record.data = block;
     record.fill_length += EncoderSafetyInfo::BLOCK_SIZE;

@@ -175,7 +175,7 @@ EStatus CTemperatureSensorManager::CreateSensors(CHwInterface& hw)
         std::unique_ptr<CTemperatureSensor> sensor = CreateSensor(hw, control);
         if (!sensor) {
             VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Failed creating control board temperature sensor object");
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_sensors[LOCATION_CONTROL] = std::move(sensor);
     }
@@ -183,14 +183,14 @@ EStatus CTemperatureSensorManager::CreateSensors(CHwInterface& hw)
         const CTemperatureSensorCfgGroup& power = info.GetPowerFactoryParams().TempSensors();
         if (power.GetCount() == 0) {
             VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Power board temperature sensor configuration not created");
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         for (const STemperatureSensorConfig& config : power) {
             std::unique_ptr<CTemperatureSensor> sensor = CreateSensor(hw, config);
             if (!sensor) {
                 VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error,
                         "Failed creating power board temperature sensor object for id %d", static_cast<int>(config.Id));
-                return 1;
+                return CmdStatus::UnknownFault;
             }
             m_sensors[config.Id] = std::move(sensor);
         }

@@ -134,7 +134,7 @@ EStatus CDriveUserFlash::WriteUsers(std::uint32_t version, std::uint32_t record_
     std::unique_ptr<IFile> file = OpenFile(USER_FILE_NAME, (record_count + 1) * BLOCK_SIZE);
     if (!file) {
         VRX_LOG(DRIVE_USER_FLASH_LOG_PATH, Log::Thread, Log::Error, "Failed to get file [%s] handle", USER_FILE_NAME);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     char block[BLOCK_SIZE] = {};
     std::snprintf(block, sizeof(block), "%u", version);

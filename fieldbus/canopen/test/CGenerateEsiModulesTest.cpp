@@ -16,6 +16,7 @@
 
 #include "CCommandList.h"
 #include "CControlFactoryParams.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CGenerateEsi.h"
 #include "CHwInterface.h"
 #include "CObjectDictionary.h"
@@ -26,6 +27,7 @@
 #include "EsiModuleDefinitions.h"
 #include "ParameterFileTypes.h"
 #include "Safety/CSafeMotionMonitor.h"
+#include "Safety/CSafetySystem.h"
 #include "Safety/SafetyEnumDataTypes.h"
 #include "Safety/SafetyModuleIdentifiers.h"
 #include "ScopedLogCapture.h"

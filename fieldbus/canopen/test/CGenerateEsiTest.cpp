@@ -28,6 +28,7 @@
 #include "EsiDocumentCheck.h"
 #include "EsiModuleDefinitions.h"
 #include "ParameterFileTypes.h"
+#include "Safety/CSafetySystem.h"
 #include "ScopedLogCapture.h"
 
 namespace CanOpen {

@@ -10,6 +10,7 @@
 
 #include "CCommandList.h"
 #include "CControlFactoryParams.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CModularDeviceProfile.h"
 #include "CObjectDictionary.h"

@@ -205,7 +205,7 @@ public:
     EStatus Set(std::uint8_t count)
     {
         if (count > 8) {
-            return 60;
+            return CmdStatus::InvalidIndex;
         }
         m_count = count;
         return STATUS_SUCCESS;

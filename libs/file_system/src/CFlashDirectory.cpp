@@ -235,22 +235,22 @@ EStatus CFlashDirectory::Exists(const char* name)
 {
     vrx::CMutexLock lock(Lock());
     if (!LoadUnlocked()) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
-    return (FindCommitted(name) >= 0 || FindRollover(name) >= 0) ? 0 : 2;
+    return (FindCommitted(name) >= 0 || FindRollover(name) >= 0) ? STATUS_SUCCESS : CmdStatus::DataNotFound;
 }
 
 EStatus CFlashDirectory::ExistsLoaded(const char* name)
 {
     vrx::CMutexLock lock(Lock());
-    return (FindCommitted(name) >= 0 || FindRollover(name) >= 0) ? 0 : 2;
+    return (FindCommitted(name) >= 0 || FindRollover(name) >= 0) ? STATUS_SUCCESS : CmdStatus::DataNotFound;
 }
 
 EStatus CFlashDirectory::Delete(const char* name)
 {
     vrx::CMutexLock lock(Lock());
     if (!LoadUnlocked()) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return DeleteLoadedUnlocked(name, 163);
 }
@@ -265,10 +265,10 @@ EStatus CFlashDirectory::DeleteLoadedUnlocked(const char* name, int log_line)
 {
     const int entry = FindCommitted(name);
     if (entry < 0) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     if (IsOpened(entry)) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (!m_entries[static_cast<std::size_t>(entry)]->Erase()) {
         VRX_LOG_AT(log_line, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Delete file %s failed ", name);
@@ -552,7 +552,7 @@ EStatus CFlashDirectory::CommitEntry(int entry)
     CFlashDirectoryEntry* e = IsEntryNumber(entry) ? EntryAt(entry) : nullptr;
     if (e == nullptr) {
         VRX_LOG_AT(648, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File is not opened %d", entry);
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     if (e->GetState() != CFlashDirectoryEntry::WriteOpen) {
         UnmarkOpened(entry);
@@ -587,7 +587,7 @@ EStatus CFlashDirectory::CancelEntry(int entry)
     CFlashDirectoryEntry* e = IsEntryNumber(entry) ? EntryAt(entry) : nullptr;
     if (e == nullptr) {
         VRX_LOG_AT(712, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File is not opened %d", entry);
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     if (e->GetState() == CFlashDirectoryEntry::WriteOpen) {
         const int old_entry = FindCommitted(e->GetName());

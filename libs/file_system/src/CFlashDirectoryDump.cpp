@@ -66,7 +66,7 @@ EStatus CFlashDirectory::Dump(CCharBuf& reply)
           << CRLF;
     if (!LoadUnlocked()) {
         reply << "Fail to read directory\r\n";
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     std::uint32_t used = 0;
     std::uint32_t sectors = 0;
@@ -85,7 +85,7 @@ EStatus CFlashDirectory::ListVersions(CCharBuf& reply)
 {
     vrx::CMutexLock lock(Lock());
     if (!LoadUnlocked()) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     for (const auto& entry : m_entries) {
         if (!entry || entry->GetState() != CFlashDirectoryEntry::Valid) {
@@ -121,7 +121,7 @@ EStatus CFlashDirectory::EraseTestPowerFpga()
 EStatus CFlashDirectory::EraseFile(CCharBuf& /*reply*/, std::uint16_t count, const char* const* words)
 {
     if (count != 1 || words[0] == nullptr) {
-        return 91;
+        return CmdStatus::WrongArgumentCount;
     }
     const EStatus exists = Exists(words[0]);
     if (exists != 0) {
@@ -133,7 +133,7 @@ EStatus CFlashDirectory::EraseFile(CCharBuf& /*reply*/, std::uint16_t count, con
 EStatus CFlashDirectory::ReadFile(CCharBuf& reply, std::uint16_t count, const char* const* words)
 {
     if (count != 1) {
-        return 91;
+        return CmdStatus::WrongArgumentCount;
     }
     const char* name = words[0];
     if (name == nullptr || name[0] == '\0' || std::strlen(name) > CFlashDirectoryEntry::NAME_SIZE) {

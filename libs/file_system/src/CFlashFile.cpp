@@ -41,10 +41,10 @@ EStatus CFlashFile::SetName(const char* name)
 {
     if (IsOpen()) {
         VRX_LOG_AT(423, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is opened");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (name == nullptr || std::strlen(name) > sizeof(m_name) - 1) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     std::strncpy(m_name, name, sizeof(m_name) - 1);
     m_name[sizeof(m_name) - 1] = '\0';
@@ -55,10 +55,10 @@ EStatus CFlashFile::SetVersion(const char* version)
 {
     if (IsOpen()) {
         VRX_LOG_AT(444, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "File is opened");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (version == nullptr || std::strlen(version) > sizeof(m_version) - 1) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     std::strncpy(m_version, version, sizeof(m_version) - 1);
     m_version[sizeof(m_version) - 1] = '\0';
@@ -93,7 +93,7 @@ EStatus CFlashFile::OpenWithSize(std::uint8_t mode, std::uint32_t size, bool ver
 EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
 {
     if (IsOpen()) {
-        return 2;  // one handle per file object; reopening would lose the held one
+        return CmdStatus::DataNotFound;  // one handle per file object; reopening would lose the held one
     }
     m_mode = mode;
     switch (mode) {
@@ -103,7 +103,7 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
             VRX_LOG_AT(134, FLASH_FILE_LOG_PATH, Log::Thread, Log::Warning,
                        "File %s cannot be found in the directory or it is already opened", m_name);
             m_sectors.Clear();
-            return 2;
+            return CmdStatus::DataNotFound;
         }
         const CFlashDirectoryEntry* entry = m_directory->GetEntry(m_handle);
         if (entry == nullptr) {
@@ -112,7 +112,7 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
             vrx::CMutexLock lock(CFlashDirectory::Lock());
             CFlashDirectory::UnmarkOpened(m_handle);
             m_handle = -1;
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_size = entry->GetSize();
         std::snprintf(m_version, sizeof(m_version), "%s", entry->GetVersion());
@@ -131,7 +131,7 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
             m_sectors.Clear();
             VRX_LOG_AT(mode == ModeRollover ? 195 : 213, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Fail opening the file %s",
                        m_name);
-            return 2;
+            return CmdStatus::DataNotFound;
         }
         m_size = m_directory->FileSize(m_handle);
         return 0;
@@ -139,17 +139,17 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
     case ModeWriteNew:
         if (m_size == 0) {
             VRX_LOG_AT(158, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Cannot create a file with a size of 0 (%s)", m_name);
-            return 6;
+            return CmdStatus::BelowMinimum;
         }
         m_handle = m_directory->CreateEntry(m_name, m_version, m_size, m_sectors, m_progress);
         if (m_handle < 0) {
             m_sectors.Clear();
             VRX_LOG_AT(152, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Fail opening the file %s", m_name);
-            return 2;
+            return CmdStatus::DataNotFound;
         }
         return 0;
     default:
-        return 1;
+        return CmdStatus::UnknownFault;
     }
 }
 
@@ -266,7 +266,7 @@ EStatus CFlashFile::GetSectorList(CSectorList& sectors) const
 EStatus CFlashFile::CopyOut(const char* text, char* buffer, std::uint32_t length, bool open)
 {
     if (buffer == nullptr) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (!open) {
         if (length > 0) {

@@ -123,7 +123,7 @@ EStatus CPackageDirectory::GetFile(const char* name, char* version, std::size_t 
                                    const std::uint8_t*& data, std::uint32_t& size) const
 {
     if (!IsIndexed()) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     const SMember* member = Find(name);
     if (member == nullptr) {

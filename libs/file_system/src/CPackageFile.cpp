@@ -10,7 +10,7 @@ namespace {
 EStatus CopyOut(const std::string& text, char* buffer, std::uint32_t length)
 {
     if (buffer == nullptr || length == 0) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     const std::size_t n = std::min<std::size_t>(text.size(), length - 1);
     std::memcpy(buffer, text.data(), n);
@@ -28,7 +28,7 @@ CPackageFile::CPackageFile(const CPackageDirectory& directory, const char* name)
 EStatus CPackageFile::Open(std::uint8_t mode, bool /*verify*/)
 {
     if (mode != ModeRead || IsOpen()) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     const std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
@@ -43,7 +43,7 @@ EStatus CPackageFile::Open(std::uint8_t mode, bool /*verify*/)
 EStatus CPackageFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count)
 {
     if (!IsOpen() || std::uint64_t{offset} + count > m_size || (count != 0 && buffer == nullptr)) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     std::memcpy(buffer, m_data + offset, count);
     return 0;
@@ -62,7 +62,7 @@ EStatus CPackageFile::GetSize(std::uint32_t& size) const
 EStatus CPackageFile::GetName(char* buffer, std::uint32_t length) const
 {
     if (m_name.empty()) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return CopyOut(m_name, buffer, length);
 }
@@ -83,7 +83,7 @@ EStatus CPackageFile::Close(bool /*cancel*/)
 
 EStatus CPackageFile::Exists()
 {
-    return m_directory.IsIndexed() && m_directory.Find(m_name.c_str()) != nullptr ? 0 : 1;
+    return m_directory.IsIndexed() && m_directory.Find(m_name.c_str()) != nullptr ? STATUS_SUCCESS : CmdStatus::UnknownFault;
 }
 
 char* CPackageFile::Fgets(FgetsContext& context)

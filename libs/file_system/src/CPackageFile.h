@@ -34,19 +34,19 @@ public:
     CPackageFile(const CPackageDirectory& directory, const char* name);
     ~CPackageFile() override = default;
 
-    EStatus OpenWithSectors(std::uint8_t, std::uint32_t, const CSectorList&, bool) override { return 1; }
-    EStatus OpenWithSize(std::uint8_t, std::uint32_t, bool) override { return 1; }
+    EStatus OpenWithSectors(std::uint8_t, std::uint32_t, const CSectorList&, bool) override { return CmdStatus::UnknownFault; }
+    EStatus OpenWithSize(std::uint8_t, std::uint32_t, bool) override { return CmdStatus::UnknownFault; }
     // Mode 0 only: 0, 282 for a missing member, 1 otherwise.
     EStatus Open(std::uint8_t mode, bool verify) override;
     bool IsOpen() const override { return m_size != 0; }
     EStatus Read(std::uint32_t offset, void* buffer, std::uint32_t count) override;
-    EStatus Write(std::uint32_t, const void*, std::uint32_t) override { return 1; }
+    EStatus Write(std::uint32_t, const void*, std::uint32_t) override { return CmdStatus::UnknownFault; }
     EStatus GetSize(std::uint32_t& size) const override;
     EStatus GetName(char* buffer, std::uint32_t length) const override;
     EStatus GetVersion(char* buffer, std::uint32_t length) const override;
-    EStatus GetSectorList(CSectorList&) const override { return 1; }
-    EStatus Delete() override { return 1; }
-    EStatus PrintContents(CCharBuf&) override { return 1; }
+    EStatus GetSectorList(CSectorList&) const override { return CmdStatus::UnknownFault; }
+    EStatus Delete() override { return CmdStatus::UnknownFault; }
+    EStatus PrintContents(CCharBuf&) override { return CmdStatus::UnknownFault; }
     EStatus Close(bool cancel) override;
     EStatus Exists() override;
     void SetDevice(IBlockDevice&) override {}

@@ -100,7 +100,7 @@ EStatus CFlashLogManager::List(CCharBuf& reply, std::uint16_t count, const char*
     IFile* file = GetFile();
     if (file == nullptr || !IsOpen()) {
         VRX_LOG_AT(90, FLASH_LOG_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)", 113);
-        return 113;
+        return CmdStatus::InvalidAccess;
     }
     CSectorList sectors(0xFFFF);
     const EStatus list_status = file->GetSectorList(sectors);

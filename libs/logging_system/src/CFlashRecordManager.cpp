@@ -258,7 +258,7 @@ EStatus CFlashRecordManager::PrepareSector()
         if (index >= sectors.Size()) {
             VRX_LOG_AT(430, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Sector index %d is out of range (sector_list size %d)",
                        static_cast<int>(index), static_cast<int>(sectors.Size()));
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         const EStatus erase_status = EraseFileSector(sectors[index]);
         if (erase_status != 0) {
@@ -282,7 +282,7 @@ EStatus CFlashRecordManager::EraseAll()
     if (m_open == 0 || !m_file) {
         VRX_LOG_AT(341, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Cannot erase records. File %s is not opened",
                    m_name.c_str());
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     CSectorList sectors(DeviceSectorCount());
     EStatus status = m_file->GetSectorList(sectors);

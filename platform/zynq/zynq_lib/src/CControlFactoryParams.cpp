@@ -109,7 +109,7 @@ EStatus CControlFactoryParams::SetFromRecord(const char* name, std::uint8_t type
         if (type != ParamType::U8 || byte_count != 1 || data == nullptr) {
             VRX_LOG(CONTROL_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid Fan count: type = %d, byte_count = %d", type,
                     byte_count);
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_fans.SetFanCount(data[0]);
         return STATUS_SUCCESS;

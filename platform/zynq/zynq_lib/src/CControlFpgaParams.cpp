@@ -49,7 +49,7 @@ EStatus CControlFpgaParams::SetFromRecord(const char* name, std::uint8_t type, s
     if (std::strncmp(name, "TOP", 3) == 0) {
         if (type != ParamType::String || byte_count >= TOP_NAME_SIZE || (byte_count != 0 && data == nullptr)) {
             VRX_LOG(CONTROL_FPGA_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid TOP, type = %d length = %d", type, byte_count);
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         std::memset(m_top_name, 0, sizeof(m_top_name));
         std::memcpy(m_top_name, data, byte_count);
@@ -60,7 +60,7 @@ EStatus CControlFpgaParams::SetFromRecord(const char* name, std::uint8_t type, s
         if (type != ParamType::U64 || byte_count != 8 * channels || (byte_count != 0 && data == nullptr)) {
             VRX_LOG(CONTROL_FPGA_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid FBSEL, type = %d length = %d, array size = %d",
                     type, byte_count, static_cast<int>(channels));
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_feedback_selection.assign(channels, 0);
         std::memcpy(m_feedback_selection.data(), data, byte_count);

@@ -33,7 +33,7 @@ EStatus CheckCurrentLoopId(std::uint64_t value)
 {
     if (value == 0) {
         VRX_LOG(CURRENT_LOOP_CFG_FACTORY_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid ILoopId value can't be 0");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return STATUS_SUCCESS;
 }
@@ -66,12 +66,12 @@ EStatus CCurrentLoopCfgFactoryGroup::SetFromRecord(const char* name, std::uint8_
 {
     const Field* field = FindField(CURRENT_LOOP_CFG_FACTORY_GROUP_FIELDS, name);
     if (field == nullptr) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     if (m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s",
                 field == &CURRENT_LOOP_CFG_FACTORY_GROUP_FIELDS[CURRENT_SENSOR_TYPE] ? "Current loop count not set" : MSG_COUNT_NOT_SET);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return ApplyArray(*field, type, byte_count, data);
 }

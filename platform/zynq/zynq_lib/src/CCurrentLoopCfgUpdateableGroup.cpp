@@ -25,11 +25,11 @@ EStatus CurrentLoopCfgUpdateableGroupCheckRange(std::uint64_t value, std::uint32
 {
     if (value < minimum) {
         VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, too_low, static_cast<int>(minimum), static_cast<int>(value));
-        return 6;
+        return CmdStatus::BelowMinimum;
     }
     if (value > maximum) {
         VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, too_high, static_cast<int>(maximum), static_cast<int>(value));
-        return 4;
+        return CmdStatus::AboveMaximum;
     }
     return STATUS_SUCCESS;
 }
@@ -39,13 +39,13 @@ EStatus CheckDeadTime(std::uint64_t value)
     if (value % DEAD_TIME_STEP != 0) {
         VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid PwmDeadTime (Not mod %d), value = %d",
                 static_cast<int>(DEAD_TIME_STEP), static_cast<int>(value));
-        return 3;
+        return CmdStatus::InvalidData;
     }
     if (value > DEAD_TIME_MAX) {
         VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error,
                 "Invalid PwmDeadTime (Too High) - max value = %d, actual value = %d", static_cast<int>(DEAD_TIME_MAX),
                 static_cast<int>(value));
-        return 4;
+        return CmdStatus::AboveMaximum;
     }
     return STATUS_SUCCESS;
 }
@@ -147,11 +147,11 @@ EStatus CCurrentLoopCfgUpdateableGroup::SetFromRecord(const char* name, std::uin
 {
     const Field* field = CurrentLoopCfgUpdateableGroupSelect(name);
     if (field == nullptr) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     if (field == &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[ILOOP_ID] && m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Current loops counts not set");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     const bool temperature = field == &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[TEMP_FAULT] || field == &CURRENT_LOOP_CFG_UPDATEABLE_GROUP_FIELDS[TEMP_WARNING];
     if (temperature && !HasShape(*field, type, byte_count) && type == ParamType::U8 && byte_count == 1) {

@@ -106,7 +106,7 @@ void CDiagnostics::PrintCrashDump()
 EStatus CDiagnostics::ClearCrashDump()
 {
     if (m_flash == nullptr) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     std::unique_ptr<IFile> file = IFileFactory::CreateFile(*m_flash, CRASH_FILE_NAME);
     if (!file) {

@@ -34,7 +34,7 @@ EStatus CDigitalIoCfgGroup::SetFromRecord(const char* name, std::uint8_t type, s
     if (EdsRecord::NameIs(name, DEFAULT_FAULT_OUTPUT)) {
         if (type != ParamType::U8 || byte_count != 1) {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid DigitalIo.DefaultFaultOutput length: %d", byte_count);
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_default_fault_output = data[0];
         return STATUS_SUCCESS;

@@ -71,7 +71,7 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
 {
     if (group.GetCount() == 0) {
         VRX_LOG(DIGITAL_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_NO_CONFIGURATION);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_rearrangers->inputs.Clear();
     m_rearrangers->outputs.Clear();
@@ -109,7 +109,7 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
             item.Id, item.Type, item.BitOffset, item.Cfg, item.HwTypes, item.ConnectorId, m_fpga, *this));
         if (!channel) {
             VRX_LOG(DIGITAL_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_ALLOCATION_FAILED);
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         rearranger.Add(item.BitOffset, target);
         if (item.Type == C::TYPE_OUTPUT) {

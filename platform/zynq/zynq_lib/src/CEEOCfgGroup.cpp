@@ -13,7 +13,7 @@ EStatus EEOCfgGroupCheckId(std::uint64_t value)
 {
     if (value == 0) {
         VRX_LOG(EEO_CFG_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid EEO.Id value can't be 0");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return STATUS_SUCCESS;
 }
@@ -40,7 +40,7 @@ EStatus CEEOCfgGroup::SetFromRecord(const char* name, std::uint8_t type, std::ui
                                        "Invalid EEO param order, parameter set before count");
     if (status != STATUS_SUCCESS && !is_count) {
         ResetRecords("Resetting items vector to empty");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return status;
 }

@@ -12,11 +12,11 @@ EStatus CFanCfgFactoryGroup::SetFromRecord(const char* name, std::uint8_t type, 
         return STATUS_SUCCESS;
     }
     if (std::strcmp(name, "Fan") != 0) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     if (type != ParamType::U8 || byte_count != 1) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid Fan count: type = %d, byte_count = %d", type, byte_count);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_fans.assign(data[0], 0);
     return STATUS_SUCCESS;

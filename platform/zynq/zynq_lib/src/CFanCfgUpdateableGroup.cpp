@@ -34,13 +34,13 @@ EStatus CFanCfgUpdateableGroup::SetFromRecord(const char* name, std::uint8_t typ
 {
     const Field* field = FindField(FAN_CFG_UPDATEABLE_GROUP_FIELDS, name);
     if (field == nullptr) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     if (m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s",
                 field == &FAN_CFG_UPDATEABLE_GROUP_FIELDS[TEMP_SENSORS] ? "Invalid fan param order, FanTempSensors set before Fan"
                                                : "No storage allocated for fan updateable parameters");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return ApplyArray(*field, type, byte_count, data);
 }

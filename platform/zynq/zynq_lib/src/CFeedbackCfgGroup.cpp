@@ -19,7 +19,7 @@ EStatus FeedbackCfgGroupCheckId(std::uint64_t value)
 {
     if (value == 0) {
         VRX_LOG(FEEDBACK_CFG_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid Feedback.Id value can't be 0");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return STATUS_SUCCESS;
 }
@@ -107,7 +107,7 @@ EStatus CFeedbackCfgGroup::SetFromRecord(const char* name, std::uint8_t type, st
     }
     if (m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid Feedback param order, parameter set before count");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     const bool resets = field != &FEEDBACK_CFG_GROUP_FIELDS[GAIN] && field != &FEEDBACK_CFG_GROUP_FIELDS[PHASE];
     if (!HasShape(*field, type, byte_count)) {
@@ -115,7 +115,7 @@ EStatus CFeedbackCfgGroup::SetFromRecord(const char* name, std::uint8_t type, st
         if (resets) {
             ResetRecords();
         }
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (field == &FEEDBACK_CFG_GROUP_FIELDS[TYPES_SUPPORTED]) {
         for (std::size_t i = 0; i < m_records.size(); ++i) {

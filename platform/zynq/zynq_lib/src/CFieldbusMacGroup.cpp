@@ -43,11 +43,11 @@ EStatus CFieldbusMacGroup::SetFromRecord(const char* name, std::uint8_t type, st
     }
     if (m_addresses.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid param order, parameter set before count");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (type != ParamType::MacAddress || byte_count != 6 * m_addresses.size()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid FieldbusMac.Address length: %d", byte_count);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     for (std::size_t i = 0; i < m_addresses.size(); ++i) {
         m_addresses[i]->SetFromRecord(type, 6, data + 6 * i);
@@ -61,7 +61,7 @@ EStatus CFieldbusMacGroup::AccessByText(const SEdsTextRequest& request, CCharBuf
     char group[NAME_PART_SIZE + 1];
     char parameter[NAME_PART_SIZE + 1];
     if (!SplitGroupName(request.name.c_str(), group, parameter) || std::strcmp(group, FIELDBUS_MAC_GROUP_GROUP) != 0) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     std::uint8_t type = 0;
     if (std::strcmp(parameter, "Count") == 0) {
@@ -69,7 +69,7 @@ EStatus CFieldbusMacGroup::AccessByText(const SEdsTextRequest& request, CCharBuf
     } else if (std::strncmp(parameter, FIELDBUS_MAC_GROUP_ADDRESS, std::strlen(FIELDBUS_MAC_GROUP_ADDRESS)) == 0) {
         type = ParamType::MacAddress;
     } else {
-        return 3;
+        return CmdStatus::InvalidData;
     }
     if (request.values.empty()) {
         if (type == ParamType::U8) {

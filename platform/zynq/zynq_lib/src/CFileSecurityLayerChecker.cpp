@@ -72,14 +72,14 @@ EStatus CFileSecurityLayerChecker::StartHash()
     if (m_hash_state != Idle) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Not ready to start a Sha256 hash (state: %d)",
                 static_cast<int>(m_hash_state));
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     FreeContext();
     m_context = std::make_unique<mbedtls_sha256_context>();
     mbedtls_sha256_init(m_context.get());
     if (mbedtls_sha256_starts_ret(m_context.get(), 0) != 0) {
         FreeContext();
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_hash_state = Hashing;
     return STATUS_SUCCESS;
@@ -90,10 +90,10 @@ EStatus CFileSecurityLayerChecker::UpdateHash(const void* data, std::size_t leng
     if (m_hash_state != Hashing || !m_context) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Not ready to process a Sha256 hash (state: %d)",
                 static_cast<int>(m_hash_state));
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (mbedtls_sha256_update_ret(m_context.get(), static_cast<const unsigned char*>(data), length) != 0) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     return STATUS_SUCCESS;
 }
@@ -103,10 +103,10 @@ EStatus CFileSecurityLayerChecker::FinishHash()
     if (m_hash_state != Hashing || !m_context) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Not ready to process a Sha256 hash (state: %d)",
                 static_cast<int>(m_hash_state));
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (mbedtls_sha256_finish_ret(m_context.get(), m_digest) != 0) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_hash_state = Finished;
     return STATUS_SUCCESS;
@@ -163,7 +163,7 @@ EStatus CFileSecurityLayerChecker::Verify(const char* image_name, const std::uin
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "Not ready to verify the signature. sha256 hash has not been computed. (state: %d)",
                 static_cast<int>(m_hash_state));
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (!m_keys_usable) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Security: the configured package keys are not usable");

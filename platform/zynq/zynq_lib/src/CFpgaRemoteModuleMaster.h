@@ -22,8 +22,8 @@ public:
     }
 
     const char* GetName() const override { return "RMM"; }
-    EStatus SetAuxiliaryBit(bool) override { return 1; }
+    EStatus SetAuxiliaryBit(bool) override { return CmdStatus::UnknownFault; }
     bool IsAuxiliaryBitClear() override { return false; }
-    EStatus SetAuxiliaryField(std::uint8_t) override { return 1; }
+    EStatus SetAuxiliaryField(std::uint8_t) override { return CmdStatus::UnknownFault; }
     std::uint8_t GetAuxiliaryField() override { return 0; }
 };

@@ -116,7 +116,7 @@ EStatus CFpgaSafetyUart::Transmit(const Safety::CUartFrame& frame)
         return CmdStatus::DeviceBusy;
     }
     if ((control & TRANSMIT_FAULT) != 0) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_fpga.WriteBlock(m_base + TRANSMIT_BUFFER, frame.bytes.data(), static_cast<std::uint32_t>(frame.WireSize()));
     m_fpga.Write32(m_base + REG_TRANSMIT_STATUS, control | TRANSMIT_REQUEST);

@@ -491,7 +491,7 @@ EStatus CHwInterface::StartPowerBoard()
             // The observer has reloaded the description meanwhile.
             if (fpga.GetFlashCount() == 0) {
                 VRX_LOG_AT(872, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Flash interface not supported by FPGA");
-                return 1;
+                return CmdStatus::UnknownFault;
             }
         }
         status = flash.BeginFlashAccess();
@@ -574,7 +574,7 @@ EStatus CHwInterface::StopPowerBoardCommunication()
     CFpgaRmmFake& link = m_fpga->RmmFake();
     link.DisableRun();
     (void)link.DisableLink();
-    return link.IsLinkUp() ? 1 : STATUS_SUCCESS;
+    return link.IsLinkUp() ? CmdStatus::UnknownFault : STATUS_SUCCESS;
 }
 
 EStatus CHwInterface::RestartPowerBoardCommunication()
@@ -760,7 +760,7 @@ EStatus CHwInterface::WriteFpgaPinSelect(std::uint16_t pin, std::uint8_t source)
 EStatus CHwInterface::StoreCanFrame(std::uint16_t identifier, std::uint8_t length, const std::uint8_t* data)
 {
     if (length > m_last_can_frame.data.size()) {
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     CanFrame frame;
     frame.identifier = identifier;

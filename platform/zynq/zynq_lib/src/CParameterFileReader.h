@@ -43,7 +43,7 @@ public:
                             const std::uint8_t* value) override
         {
             if (length > std::numeric_limits<Length>::max()) {
-                return 1;
+                return CmdStatus::UnknownFault;
             }
             return (m_object.*m_method)(name, type, static_cast<Length>(length), value);
         }

@@ -60,7 +60,7 @@ EStatus CPowerFactoryParams::SetCalibrationOffset(std::uint8_t type, std::uint16
     if (type != ParamType::Double || byte_count != sizeof(double) || data == nullptr) {
         VRX_LOG(POWER_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid VBusCalibrationOffsetVolts, type = %d length = %d",
                 type, byte_count);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     double value = 0.0;
     std::memcpy(&value, data, sizeof(value));
@@ -71,7 +71,7 @@ EStatus CPowerFactoryParams::SetCalibrationOffset(std::uint8_t type, std::uint16
         VRX_LOG(POWER_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error,
                 "VBusCalibrationOffsetVolts Invalid  max value = %f, min value = %f value is %f", maximum, minimum,
                 value);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     m_vbus_calibration_offset_volts = value;
     return STATUS_SUCCESS;
@@ -95,7 +95,7 @@ EStatus CPowerFactoryParams::SetFromRecord(const char* name, std::uint8_t type, 
         if (type != ParamType::S8 || byte_count != 1 || data == nullptr) {
             VRX_LOG(POWER_FACTORY_PARAMS_LOG_PATH_OWN, Log::Thread, Log::Error, "Invalid %s, type = %d length = %d",
                     GATE_DRIVE_DELAY_NAMES[static_cast<std::size_t>(delay)], type, byte_count);
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_gate_drive_delays[static_cast<std::size_t>(delay)] = static_cast<std::int8_t>(data[0]);
         return STATUS_SUCCESS;

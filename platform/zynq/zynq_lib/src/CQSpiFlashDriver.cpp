@@ -141,7 +141,7 @@ EStatus CQSpiFlashDriver::WaitForWriteEnableLatch()
             return 0;
         }
     }
-    return 1;
+    return CmdStatus::UnknownFault;
 }
 
 EStatus CQSpiFlashDriver::Initialize()
@@ -196,7 +196,7 @@ EStatus CQSpiFlashDriver::Configure()
     VRX_STEP(ReadRegister(CMD_READ_CONFIG, config), "RDCR command failed");
     if ((config & CONFIG_TBPARM) == 0) {
         VRX_LOG(Q_SPI_FLASH_DRIVER_LOG_PATH, Log::Thread, Log::Error, "Spansion flash device TBPARM write failed");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
 
     VRX_STEP(WaitUntilReady(), "Wait until device ready failed");

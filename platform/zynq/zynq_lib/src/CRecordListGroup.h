@@ -121,7 +121,7 @@ protected:
     {
         if (type != ParamType::U8 || byte_count != 1) {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, count_message, byte_count);
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         m_records.resize(data[0], m_default);
         return STATUS_SUCCESS;
@@ -144,7 +144,7 @@ protected:
         } else {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, field.shape_message, byte_count);
         }
-        return 1;
+        return CmdStatus::UnknownFault;
     }
 
     // Stores element i into record i in list order; the first element that
@@ -202,7 +202,7 @@ protected:
         }
         if (m_records.empty()) {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", order_message);
-            return 1;
+            return CmdStatus::UnknownFault;
         }
         return ApplyArray(*field, type, byte_count, data);
     }
@@ -233,7 +233,7 @@ protected:
         char group[NAME_PART_SIZE + 1];
         char parameter[NAME_PART_SIZE + 1];
         if (!SplitGroupName(request.name.c_str(), group, parameter) || std::strcmp(group, group_name) != 0) {
-            return 2;
+            return CmdStatus::DataNotFound;
         }
         std::uint8_t type = ParamType::U8;
         const Field* field = nullptr;
@@ -251,7 +251,7 @@ protected:
             }
             if (m_records.empty()) {
                 VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", not_initialized);
-                return 3;
+                return CmdStatus::InvalidData;
             }
             PrintField(*field, reply);
             return STATUS_SUCCESS;
@@ -273,7 +273,7 @@ protected:
                 return ApplyText(field.name, field.type, request);
             }
         }
-        return 2;
+        return CmdStatus::DataNotFound;
     }
 
     // "<group>.Count" as a U8 record, written also for 0.

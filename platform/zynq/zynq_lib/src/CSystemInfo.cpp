@@ -433,7 +433,7 @@ EStatus CSystemInfo::PrintControlBoardFile(const char* name, CFlashDriver* file_
     if (!file) {
         VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed opening %s file", name);
         Fail(bit);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     CParameterFileReader reader(SYSTEM_INFO_READ_BUFFER_SIZE);
     const EStatus status = reader.Read(*file, printer, false);
@@ -447,7 +447,7 @@ EStatus CSystemInfo::PrintControlBoardFile(const char* name, CFlashDriver* file_
 EStatus CSystemInfo::PrintPowerBoardFile(const char* name, IPowerBoardFiles* power_board,
                                          CParameterFileReader::CCallbackBase& printer)
 {
-    return power_board != nullptr && ReadPowerBoardFile(name, *power_board, printer) ? STATUS_SUCCESS : EStatus{1};
+    return power_board != nullptr && ReadPowerBoardFile(name, *power_board, printer) ? STATUS_SUCCESS : CmdStatus::UnknownFault;
 }
 
 EStatus CSystemInfo::ProgramControlFactory()
@@ -455,7 +455,7 @@ EStatus CSystemInfo::ProgramControlFactory()
     if (m_file_factory == nullptr) {
         VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Control board flash driver is not valid.");
         // Nothing was written: the caller learns it.
-        return EStatus{1};
+        return CmdStatus::UnknownFault;
     }
     CParameterFileWriter writer;
     EStatus status = writer.WriteHeader(1);
@@ -471,7 +471,7 @@ EStatus CSystemInfo::ProgramControlFactory()
     std::unique_ptr<IFile> file = IFileFactory::CreateFile(*m_file_factory, CONTROL_FACTORY_FILE);
     if (!file) {
         VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed opening ParamCtrlFactory flash file");
-        return 3;
+        return CmdStatus::InvalidData;
     }
     status = writer.WriteFile(*file, false);
     if (status != STATUS_SUCCESS) {
@@ -488,7 +488,7 @@ EStatus ProgramPowerSet(IPowerBoardFiles* power_board, Set& set, const char* nam
     if (power_board == nullptr) {
         VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Power board flash driver is not valid.");
         // Nothing was written: the caller learns it.
-        return EStatus{1};
+        return CmdStatus::UnknownFault;
     }
     CParameterFileWriter writer;
     EStatus status = writer.WriteHeader(1);

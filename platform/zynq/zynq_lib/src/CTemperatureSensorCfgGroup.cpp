@@ -45,7 +45,7 @@ EStatus CTemperatureSensorCfgGroup::SetFromRecord(const char* name, std::uint8_t
     }
     if (m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", MSG_ORDER);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     if (is_name) {
         return ApplyNames(type, byte_count, data);
@@ -63,7 +63,7 @@ EStatus CTemperatureSensorCfgGroup::ApplyNames(std::uint8_t type, std::uint16_t 
 {
     if (type != ParamType::String || byte_count >= TemperatureSensorCfgGroupConfig::NAME_SIZE * m_records.size()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Invalid TempSensor.Name length: %d", byte_count);
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     // One text per record, each ended by its NUL. A name keeps at most 9
     // characters; the next one starts after the text's NUL. Reading stops at
@@ -97,7 +97,7 @@ EStatus CTemperatureSensorCfgGroup::AccessByText(const SEdsTextRequest& request,
         }
         if (m_records.empty()) {
             VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", MSG_NOT_INITIALIZED);
-            return 3;
+            return CmdStatus::InvalidData;
         }
         for (std::size_t i = 0; i < m_records.size(); ++i) {
             reply << (i == 0 ? "" : ",") << m_records[i].Name;

@@ -16,12 +16,12 @@ EStatus CheckTemperature(std::uint64_t value, const char* too_low, const char* t
     if (value < TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN) {
         VRX_LOG(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, too_low, static_cast<int>(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN),
                 static_cast<int>(value));
-        return 6;
+        return CmdStatus::BelowMinimum;
     }
     if (value > TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX) {
         VRX_LOG(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, too_high, static_cast<int>(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX),
                 static_cast<int>(value));
-        return 4;
+        return CmdStatus::AboveMaximum;
     }
     return STATUS_SUCCESS;
 }
@@ -73,7 +73,7 @@ EStatus CTemperatureSensorCfgUpdateableGroup::SetFromRecord(const char* name, st
 {
     if (m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "Updateable TempSensor param set before factory TempSensor.Count");
-        return 1;
+        return CmdStatus::UnknownFault;
     }
     for (std::size_t i = 0; i < TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS.size(); ++i) {
         if (EdsRecord::NameIs(name, TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS[i].name)) {
@@ -92,18 +92,18 @@ EStatus CTemperatureSensorCfgUpdateableGroup::AccessByText(const SEdsTextRequest
     char group[NAME_PART_SIZE + 1];
     char parameter[NAME_PART_SIZE + 1];
     if (!SplitGroupName(request.name.c_str(), group, parameter) || std::strcmp(group, TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_GROUP) != 0) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     const Field* field = FindField(TEMPERATURE_SENSOR_CFG_UPDATEABLE_GROUP_FIELDS, parameter);
     if (field == nullptr) {
-        return 2;
+        return CmdStatus::DataNotFound;
     }
     if (!request.values.empty()) {
         return ApplyText(parameter, ParamType::U8, request);
     }
     if (m_records.empty()) {
         VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "CTempSensorCfgGroup data not initialized");
-        return 3;
+        return CmdStatus::InvalidData;
     }
     PrintField(*field, reply);
     return STATUS_SUCCESS;

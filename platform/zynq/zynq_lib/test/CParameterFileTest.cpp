@@ -69,24 +69,24 @@ public:
         std::memcpy(&value, bytes + offset, 4);
         return 0;
     }
-    EStatus Read8(std::uint32_t, std::uint8_t&) override { return 1; }
-    EStatus Read8To32(std::uint32_t, std::uint32_t&) override { return 1; }
-    EStatus Write8(std::uint32_t, std::uint8_t) override { return 1; }
-    EStatus Read16(std::uint32_t, std::uint16_t&) override { return 1; }
-    EStatus Write16(std::uint32_t, std::uint16_t) override { return 1; }
-    EStatus SetBits16(std::uint32_t, std::uint16_t) override { return 1; }
-    EStatus Write16FromIsr(std::uint32_t, std::uint16_t) override { return 1; }
-    EStatus Read16Alt(std::uint32_t, std::uint16_t&) override { return 1; }
-    EStatus Write16Alt(std::uint32_t, std::uint16_t) override { return 1; }
-    EStatus Read32FromIsr(std::uint32_t, std::uint32_t&) override { return 1; }
-    EStatus TestBits32(std::uint32_t, std::uint32_t, bool&) override { return 1; }
-    EStatus Write32(std::uint32_t, std::uint32_t) override { return 1; }
-    EStatus SetBits32(std::uint32_t, std::uint32_t) override { return 1; }
-    EStatus ClearBits32(std::uint32_t, std::uint32_t) override { return 1; }
-    EStatus ModifyBits32(std::uint32_t, std::uint32_t, std::uint32_t) override { return 1; }
-    EStatus Read64(std::uint32_t, std::uint64_t&) override { return 1; }
-    EStatus Write64(std::uint32_t, std::uint64_t) override { return 1; }
-    EStatus Write64Alt(std::uint32_t, std::uint64_t) override { return 1; }
+    EStatus Read8(std::uint32_t, std::uint8_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Read8To32(std::uint32_t, std::uint32_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Write8(std::uint32_t, std::uint8_t) override { return CmdStatus::UnknownFault; }
+    EStatus Read16(std::uint32_t, std::uint16_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Write16(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
+    EStatus SetBits16(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
+    EStatus Write16FromIsr(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
+    EStatus Read16Alt(std::uint32_t, std::uint16_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Write16Alt(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
+    EStatus Read32FromIsr(std::uint32_t, std::uint32_t&) override { return CmdStatus::UnknownFault; }
+    EStatus TestBits32(std::uint32_t, std::uint32_t, bool&) override { return CmdStatus::UnknownFault; }
+    EStatus Write32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
+    EStatus SetBits32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
+    EStatus ClearBits32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
+    EStatus ModifyBits32(std::uint32_t, std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
+    EStatus Read64(std::uint32_t, std::uint64_t&) override { return CmdStatus::UnknownFault; }
+    EStatus Write64(std::uint32_t, std::uint64_t) override { return CmdStatus::UnknownFault; }
+    EStatus Write64Alt(std::uint32_t, std::uint64_t) override { return CmdStatus::UnknownFault; }
     void Write8OrAssert(std::uint32_t, std::uint8_t) override {}
     void Write32OrAssert(std::uint32_t, std::uint32_t) override {}
     std::uint16_t Read16OrAssert(std::uint32_t) override { return 0; }
@@ -368,7 +368,7 @@ struct SLengthSink
     EStatus Take(const char* name, std::uint8_t, std::uint16_t length, const std::uint8_t*)
     {
         last = std::string(name) + ":" + std::to_string(length);
-        return 5;
+        return CmdStatus::TooManyCharacters;
     }
     std::string last;
 };

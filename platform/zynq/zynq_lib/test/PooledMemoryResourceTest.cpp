@@ -97,6 +97,9 @@ public:
 class ScratchKeywordsTest : public ::testing::Test
 {
 protected:
+    // Run's answer for a keyword the list does not have: no status of the table.
+    static constexpr EStatus KEYWORD_MISSING = 0xFFFF;
+
     ScratchKeywordsTest() { m_resource.RegisterCommands(m_list); }
 
     EStatus Run(const char* name, std::vector<const char*> arguments, std::string& reply)
@@ -104,7 +107,7 @@ protected:
         const auto found = m_list.FindCommand(name);
         EXPECT_TRUE(found.HasValue()) << name;
         if (!found.HasValue()) {
-            return 0xFFFF;
+            return KEYWORD_MISSING;
         }
         CScratchReply out;
         CCommandRequest request;

@@ -180,7 +180,7 @@ TEST_F(SmartFeedbackAdapterTest, StartUpRefusals)
 
     // No image to download; an enabled axis refuses first.
     EXPECT_EQ(m_adapter.DownloadFpgaAndInitializeDevice(), 2);
-    m_adapter.SetPreDownloadCheck([] { return EStatus{11}; });
+    m_adapter.SetPreDownloadCheck([] { return CmdStatus::AxisEnabled; });
     EXPECT_EQ(m_adapter.DownloadFpgaAndInitializeDevice(), 11);
     EXPECT_TRUE(m_link.writes.empty());
 }
