@@ -153,7 +153,14 @@ void CPositionFeedback::Identify()
     if (m_state == STATE_FAILED) {
         m_software_faults |= FAULT_SET_TYPE;
     }
-    m_reset_notifier.Notify();
+    // An adapter that downloads its image at the next initialisation tells
+    // the channel itself once it is up again (OnSfaNotification).
+    const bool adapter_notifies_later = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+                                        (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) &&
+                                        m_adapter->IsDownloadOnInit();
+    if (!adapter_notifies_later) {
+        m_reset_notifier.Notify();
+    }
     m_identifying = false;
 }
 
@@ -488,6 +495,7 @@ EStatus CPositionFeedback::SetUpSfa()
     m_active_fpga = &resources.module;
     m_active_faults = &resources.faults;
     m_active_warnings = &resources.warnings;
+    m_active_record = resources.record;
     m_position = 0;
     const EStatus status = m_adapter->Initialize();
     if (status != STATUS_SUCCESS) {
@@ -645,8 +653,28 @@ void CPositionFeedback::GetMotorTemperature(std::int32_t& value, bool& valid, bo
         supported = true;
         return;
     }
-    // No temperature sensor of the drive is tied to a feedback channel.
     value = 0;
+    const SFeedbackConfig* description = m_hardware.hw != nullptr ? m_hardware.hw->GetSystemInfo().FindFeedback(m_id.Get()) : nullptr;
+    if (description == nullptr || description->CircuitType != TEMPERATURE_SENSOR_ON_SFA) {
+        return;
+    }
+    // The sensor on the adapter counts only while the adapter serves this
+    // channel or a channel user holds it, and is read only from a running
+    // adapter that is not about to replace its image.
+    const bool adapter_in_use = m_adapter != nullptr &&
+                                ((m_identified_type >= FIRST_SFA_TYPE &&
+                                  (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA)) ||
+                                 m_sfa_users > 0);
+    if (!adapter_in_use) {
+        return;
+    }
+    valid = false;
+    std::uint32_t ohms = 0;
+    if (m_adapter->IsInitialized() && !m_adapter->IsDownloadOnInit() &&
+        m_adapter->GetMotorTempResistance(ohms) == STATUS_SUCCESS) {
+        value = static_cast<std::int32_t>(ohms);
+        valid = value != -1;
+    }
 }
 
 void CPositionFeedback::SelectCurrentLoopInputs(std::uint16_t axis, std::int16_t type)

@@ -41,6 +41,9 @@ public:
     static constexpr std::uint32_t STATE_RUNNING = 2;
     static constexpr std::uint32_t STATE_NEVER = 3;
     static constexpr std::uint32_t STATE_NO_MOTOR_DATA = 4;
+    // The circuit type of a channel description whose motor temperature
+    // sensor sits on the smart feedback adapter.
+    static constexpr std::uint8_t TEMPERATURE_SENSOR_ON_SFA = 1;
     // Software fault bits the channel sets itself.
     static constexpr std::uint32_t FAULT_INIT_SEQUENCE = 0x20;
     static constexpr std::uint32_t FAULT_SET_TYPE = 0x20000;
@@ -247,6 +250,9 @@ public:
     // The adapter's FPGA is older than the feature version (set by SetUpSfa).
     bool IsSfaFirmwareOld() const { return m_sfa_old_firmware; }
     bool HasSmartFeedbackAdapter() const { return m_adapter != nullptr; }
+    // The adapter's cyclic feedback record while its interface is selected
+    // (null on the channel's own interface).
+    const std::uint16_t* GetSfaCyclicRecord() const { return m_active_record; }
     // Set by the identification; tests and the adapter set it too.
     void SetIdentificationState(std::uint32_t state) { m_state = state; }
 
@@ -337,6 +343,7 @@ private:
         m_active_fpga = m_hardware.fpga;
         m_active_faults = nullptr;
         m_active_warnings = nullptr;
+        m_active_record = nullptr;
     }
     // The adapter goes when nothing holds it: no channel user left.
     void ReleaseUnusedSfa();
@@ -369,6 +376,7 @@ private:
     // (null: the channel's own FPGA words).
     const std::uint32_t* m_active_faults = nullptr;
     const std::uint32_t* m_active_warnings = nullptr;
+    const std::uint16_t* m_active_record = nullptr;
     // Whether the adapter's feedback description supports the type (100 up).
     bool IsSupportedBySfa(std::int16_t type) const;
     bool m_sfa_scan = false;

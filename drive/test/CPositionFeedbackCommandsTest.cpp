@@ -330,8 +330,10 @@ TEST_F(PositionFeedbackCommandsTest, AdapterInterfaceFaultsAndRelease)
     // The adapter refuses to come up before the drive runs, but its
     // interface is selected for the user.
     adapter.Emm().SetRunEnable(true);
+    EXPECT_EQ(m_channel->GetSfaCyclicRecord(), nullptr);
     EXPECT_EQ(m_channel->AcquireSfa(), 1);
     EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, under_voltage);
+    EXPECT_EQ(m_channel->GetSfaCyclicRecord(), adapter.Get()->GetFeedbackResources().record);
     EXPECT_TRUE(adapter.Emm().IsRunEnabled());
     m_channel->ReleaseSfa();
     EXPECT_FALSE(adapter.Emm().IsRunEnabled());
@@ -342,11 +344,53 @@ TEST_F(PositionFeedbackCommandsTest, AdapterInterfaceFaultsAndRelease)
     m_channel->Identify();
     EXPECT_EQ(m_channel->GetIdentifiedType(), 0);
     EXPECT_TRUE(adapter.Emm().IsRunEnabled());
+    EXPECT_EQ(m_channel->GetSfaCyclicRecord(), adapter.Get()->GetFeedbackResources().record);
     // No Encoder: the channel's own interface again, the adapter let go.
     ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(FEEDBACK_NO_ENCODER), 0);
     m_channel->Identify();
     EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, 0U);
     EXPECT_FALSE(adapter.Emm().IsRunEnabled());
+    EXPECT_EQ(m_channel->GetSfaCyclicRecord(), nullptr);
+}
+
+// Without a reading of the device the channel's motor temperature comes from
+// the sensor its description ties it to: a sensor on the adapter counts only
+// while the adapter is in use for the channel and is not valid while the
+// adapter is not up; other channels report 0 and leave the valid flag.
+TEST_F(PositionFeedbackCommandsTest, MotorTemperatureFromTheSensorOfTheDescription)
+{
+    const struct
+    {
+        std::uint8_t circuit;
+        bool adapter_fitted;
+        bool adapter_held;
+        bool valid_after;
+    } cases[] = {
+        {1, true, true, false},   // the adapter's sensor, adapter not initialised
+        {1, true, false, true},   // the adapter neither serves nor is held
+        {1, false, false, true},  // no adapter fitted
+        {3, true, true, true},    // a circuit without a temperature sensor
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "circuit " << int{c.circuit} << ", fitted " << c.adapter_fitted
+                                        << ", held " << c.adapter_held);
+        MonitorTestAdapter adapter(1, 0);
+        CHwInterface hw;
+        hw.GetSystemInfo().GetControlFactoryParams().Feedback().GetRecord(0).CircuitType = c.circuit;
+        CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 120},
+                                  CPositionFeedback::SHardware{&m_fpga.Feedback(), &hw});
+        channel.SetSmartFeedbackAdapter(c.adapter_fitted ? adapter.Get() : nullptr);
+        if (c.adapter_held) {
+            (void)channel.AcquireSfa();
+        }
+        std::int32_t value = 5;
+        bool valid = true;
+        bool supported = false;
+        channel.GetMotorTemperature(value, valid, supported);
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(valid, c.valid_after);
+        EXPECT_FALSE(supported);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,20 @@ constexpr std::uint32_t SFA_CAPTURE_ARM_CLEAR = 0x3D20;
 constexpr std::uint32_t SFA_CAPTURE_ENABLE = 1;
 constexpr std::uint16_t SFA_CYCLIC_WORDS_PER_ADAPTER = 16;
 constexpr std::uint16_t SFA_CYCLIC_CURRENT_POSITION = 100;
+// The adapters' feedback records start at byte 200 of the cyclic read area.
+constexpr std::uint16_t SFA_CYCLIC_RECORD_FIRST_WORD = 100;
+constexpr std::uint16_t SFA_CYCLIC_RECORD_ADAPTERS = 2;
+const CSmartFeedbackAdapter::CyclicRecord SFA_ZERO_CYCLIC_RECORD{};
+
+const CSmartFeedbackAdapter::CyclicRecord* SfaCyclicRecord(CFpgaCyclicDouble& cyclic, std::uint16_t instance)
+{
+    if (instance == 0 || instance > SFA_CYCLIC_RECORD_ADAPTERS) {
+        return &SFA_ZERO_CYCLIC_RECORD;
+    }
+    std::uint16_t* first = cyclic.ReadAreaPointer() + SFA_CYCLIC_RECORD_FIRST_WORD +
+                           SFA_CYCLIC_WORDS_PER_ADAPTER * (instance - 1U);
+    return reinterpret_cast<const CSmartFeedbackAdapter::CyclicRecord*>(first);
+}
 constexpr std::uint32_t SFA_TIME_TICKS_PER_COUNT = 1562;
 constexpr std::uint32_t SFA_FULL_SCALE_READING = 65535;
 constexpr std::uint32_t SFA_FULL_SCALE_MARGIN = 100;
@@ -212,6 +226,7 @@ CSmartFeedbackAdapter::CSmartFeedbackAdapter(CExternalModuleMaster& master, CFpg
       m_dio_manager(std::make_unique<CDigitalIoManager>(CFpgaDigitalIO(m_digital_io_window, cyclic),
                                                         CDigitalIoManager::NO_ENABLE_BIT, 0)),
       m_cyclic_base(static_cast<std::uint16_t>(SFA_CYCLIC_WORDS_PER_ADAPTER * (m_instance - 1U))),
+      m_cyclic_record(SfaCyclicRecord(cyclic, m_instance)),
       m_housekeeping(m_housekeeping_window),
       m_flash_window(fpga, CIndex(static_cast<std::uint16_t>(m_instance - 1U)), FLASH_INTERFACE_OFFSET),
       m_flash_interface(m_flash_window),

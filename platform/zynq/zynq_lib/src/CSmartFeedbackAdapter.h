@@ -149,16 +149,21 @@ public:
     bool IsLinkUp() const;
     std::uint32_t GetFaults() const { return m_faults; }
     std::uint32_t GetWarnings() const { return m_warnings; }
+    // The adapter's 32-byte record in the FPGA cyclic read area, 16 words.
+    static constexpr std::uint16_t CYCLIC_RECORD_WORDS = 16;
+    using CyclicRecord = std::uint16_t[CYCLIC_RECORD_WORDS];
     // What a feedback channel served by the adapter reads instead of its own
-    // FPGA interface: the adapter's feedback module and its folded fault and
-    // warning words (the adapter's fault cycle keeps them).
+    // FPGA interface: the adapter's feedback module, its cyclic record and
+    // its folded fault and warning words (the adapter's fault cycle keeps
+    // them).
     struct SFeedbackResources
     {
         CFpgaFeedback& module;
+        const CyclicRecord& record;
         const std::uint32_t& faults;
         const std::uint32_t& warnings;
     };
-    SFeedbackResources GetFeedbackResources() { return {m_feedback, m_faults, m_warnings}; }
+    SFeedbackResources GetFeedbackResources() { return {m_feedback, *m_cyclic_record, m_faults, m_warnings}; }
     // Lets the adapter go when no channel uses it any more: shut down.
     void Release() { (void)ShutDown(); }
 
@@ -232,6 +237,9 @@ private:
     std::int32_t m_captured_position = 0;
     std::uint8_t m_armed = 0;
     std::uint16_t m_cyclic_base;
+    // Instances 1 and 2 have their record in the cyclic read area, the
+    // others share a zero record.
+    const CyclicRecord* m_cyclic_record;
     std::unique_ptr<IConnector> m_connector;
     CX41Connector* m_x41_connector = nullptr;
     CFpgaHousekeeping m_housekeeping;

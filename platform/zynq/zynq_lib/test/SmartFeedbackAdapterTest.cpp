@@ -135,6 +135,31 @@ TEST_F(SmartFeedbackAdapterTest, MotorTemperatureResistanceFromTheReading)
     EXPECT_EQ(ohms, 7U);
 }
 
+// The feedback record a channel takes from the adapter: 32 bytes at byte
+// 200 + 32 x (instance - 1) of the cyclic read area for adapters 1 and 2, a
+// zero record outside that area for any other.
+TEST_F(SmartFeedbackAdapterTest, FeedbackRecordSitsInTheCyclicReadArea)
+{
+    const std::uint16_t* area = m_hw->GetCyclic().ReadAreaPointer();
+    EXPECT_EQ(m_adapter.GetFeedbackResources().record, area + 100);
+    CFpgaExternalModuleMaster second_emm{2, 0, m_hw->GetGeneralPurposeFake()};
+    SimulatedAdapterLink second_link{second_emm};
+    CSmartFeedbackAdapter second{second_link, m_hw->GetGeneralPurposeFake(), m_hw->GetCyclic(), m_faults, 2};
+    EXPECT_EQ(second.GetFeedbackResources().record, area + 116);
+    m_hw->GetCyclic().SimWrite16(116, 0x1234);
+    EXPECT_EQ(second.GetFeedbackResources().record[0], 0x1234);
+
+    CFpgaExternalModuleMaster third_emm{3, 0, m_hw->GetGeneralPurposeFake()};
+    SimulatedAdapterLink third_link{third_emm};
+    CSmartFeedbackAdapter third{third_link, m_hw->GetGeneralPurposeFake(), m_hw->GetCyclic(), m_faults, 3};
+    const std::uint16_t* record = third.GetFeedbackResources().record;
+    EXPECT_NE(record, area + 100);
+    EXPECT_NE(record, area + 116);
+    for (std::uint16_t word = 0; word < CSmartFeedbackAdapter::CYCLIC_RECORD_WORDS; ++word) {
+        EXPECT_EQ(record[word], 0U);
+    }
+}
+
 TEST_F(SmartFeedbackAdapterTest, VersionCheckSetsItsFaultAndLogsOncePerMismatch)
 {
     ScopedLogCapture log;
