@@ -89,7 +89,8 @@ constexpr std::uint8_t THREAD_PUBLISHER_MAX_LEVEL = 2;
 
 constexpr const char* DEBUG_CLASS = "CCore";
 constexpr const char* TEXT_DIO_BUILD_FAILED = "Failed to build DIO configuration";
-constexpr const char* TEXT_ANALOG_BUILD_FAILED = "Failed to build analog IO";
+constexpr const char* TEXT_ANALOG_INPUTS_FAILED = "Failed to create analog inputs";
+constexpr const char* TEXT_ANALOG_OUTPUTS_FAILED = "Failed to create analog outputs";
 constexpr const char* TEXT_PUSHBUTTON_COUNT = "Pushbutton Count %d ";
 constexpr const char* TEXT_DISPLAY_INIT_FAILED = "CDisplay InitializeBeforeThreadsStart failed";
 constexpr const char* TEXT_THREAD_MONITOR_FAILED = "Registering CService thread monitor failed";
@@ -431,6 +432,18 @@ void CCore::SetIpDiscovery(std::unique_ptr<CIpDiscovery> discovery)
 
 void CCore::BuildSystemObjects()
 {
+    // Push buttons 1 and 2. Button 1 is the drive's only button when
+    // HW.PUSHBUTTON says the board has it, or leaves it to the control
+    // board's description and that lists exactly one button.
+    m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 1));
+    m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 2));
+    const std::uint8_t push_buttons = m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetPushbuttonCount();
+    const CHwInterface::PushButtonSetting push_button_setting = m_hw_interface.GetPushButtonSetting();
+    if (push_button_setting == CHwInterface::PushButtonPresent ||
+        (push_button_setting == CHwInterface::PushButtonFromDescription && push_buttons == 1)) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, TEXT_PUSHBUTTON_COUNT, static_cast<int>(push_buttons));
+        m_push_buttons.front()->SetEnabled(true);
+    }
     // The control board's digital I/O; its hardware-enable input comes from
     // "IoPowerPin": the low half is the FPGA bit (none from 32 on), the high
     // half that bit's configuration word.
@@ -445,29 +458,9 @@ void CCore::BuildSystemObjects()
     if (m_timing) {
         m_timing->digital_input_state = m_digital_io_manager->GetRearrangers().inputs.GetWordAddress();
     }
-    // Push buttons 1 and 2; button 1 is enabled when HW.PUSHBUTTON says the
-    // board has it, or leaves it to the control board's description.
-    m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 1));
-    m_push_buttons.push_back(std::make_unique<CPushButton>(m_hw_interface, 2));
-    const std::uint8_t push_buttons = m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetPushbuttonCount();
-    const CHwInterface::PushButtonSetting push_button_setting = m_hw_interface.GetPushButtonSetting();
-    if (push_button_setting == CHwInterface::PushButtonPresent ||
-        (push_button_setting == CHwInterface::PushButtonFromDescription && push_buttons != 0)) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, TEXT_PUSHBUTTON_COUNT, static_cast<int>(push_buttons));
-        m_push_buttons.front()->SetEnabled(true);
-    }
-    // The analog inputs and outputs the control board lists.
+    // The analog I/O manager starts empty: its inputs and outputs are
+    // created before the threads start.
     m_analog_io_manager = std::make_unique<CAnalogIoManager>();
-    {
-        CControlFactoryParams& board = m_hw_interface.GetSystemInfo().GetControlFactoryParams();
-        CFpgaGeneralPurposeDouble& fpga = m_hw_interface.GetGeneralPurposeFake();
-        if (m_analog_io_manager->CreateInputs(board.AnalogInputs(), fpga, &m_analog_fpga_config,
-                                              &m_analog_input_cell) != STATUS_SUCCESS ||
-            m_analog_io_manager->CreateOutputs(board.AnalogOutputs(), fpga, &m_analog_fpga_config,
-                                               &m_analog_output_cell) != STATUS_SUCCESS) {
-            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_ANALOG_BUILD_FAILED);
-        }
-    }
 
     const std::uint8_t board_type = m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType();
     m_tcp_ip = std::make_unique<CTcpIp>(board_type, m_service_queue, *m_user_manager);
@@ -652,9 +645,11 @@ EStatus CCore::InitializeBeforeThreadsStart()
     if (!pass_through.IsInitialized()) {
         pass_through.Initialize();
     }
-    if (m_digital_io_manager->CreateDigitalIos(
-            m_hw_interface.GetSystemInfo().GetControlFactoryParams().DigitalIo()) != STATUS_SUCCESS) {
+    CControlFactoryParams& board = m_hw_interface.GetSystemInfo().GetControlFactoryParams();
+    const EStatus dio_status = m_digital_io_manager->CreateDigitalIos(board.DigitalIo());
+    if (dio_status != STATUS_SUCCESS) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_DIO_BUILD_FAILED);
+        result = dio_status;
     }
     m_digital_io_manager->RegisterCommands(m_command_handler);
     // The digital inputs exist from here on (DIN.STATES with them): the
@@ -663,6 +658,20 @@ EStatus CCore::InitializeBeforeThreadsStart()
     ResetModbusMap();
     m_display->SetIoLists(m_digital_io_manager->GetInputNumbers(), m_digital_io_manager->GetOutputNumbers(),
                           m_digital_io_manager->GetDioNumbers());
+    // The analog inputs and outputs the control board lists.
+    CFpgaGeneralPurposeDouble& fpga = m_hw_interface.GetGeneralPurposeFake();
+    const EStatus input_status =
+        m_analog_io_manager->CreateInputs(board.AnalogInputs(), fpga, &m_analog_fpga_config, &m_analog_input_cell);
+    if (input_status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_ANALOG_INPUTS_FAILED);
+        result = input_status;
+    }
+    const EStatus output_status =
+        m_analog_io_manager->CreateOutputs(board.AnalogOutputs(), fpga, &m_analog_fpga_config, &m_analog_output_cell);
+    if (output_status != STATUS_SUCCESS) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_ANALOG_OUTPUTS_FAILED);
+        result = output_status;
+    }
     if (m_safety_system && !m_safety_system->InitializeBeforeThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SAFETY_INIT_FAILED);
         result = 1;
@@ -684,8 +693,7 @@ EStatus CCore::InitializeBeforeThreadsStart()
             (void)link.Write(POWER_BOARD_REGEN_REGISTER, value & ~1U);
         }
     }
-    m_analog_io_manager->ApplyCalibration(m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogInputs(),
-                                          m_hw_interface.GetSystemInfo().GetControlFactoryParams().AnalogOutputs());
+    m_analog_io_manager->ApplyCalibration(board.AnalogInputs(), board.AnalogOutputs());
     if (!m_fieldbus->InitializeBeforeThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_FIELDBUS_INIT_FAILED);
         result = 1;

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "CCharBuf.h"
+#include "CAnalogIoCfgGroup.h"
+#include "CAnalogIoManager.h"
 #include "CCommand.h"
+#include "CControlFactoryParams.h"
 #include "CDebugVariable.h"
 #include "CDigitalIoManager.h"
 #include "CFpgaGeneralPurposeFake.h"
@@ -18,12 +21,14 @@
 #include "CMessageServiceObject.h"
 #include "CNotifier.h"
 #include "CPowerdown.h"
+#include "CPushButton.h"
 #include "CRecorder.h"
 #include "CThreadTimeout.h"
 #include "TimingStatistics.h"
 #include "CService.h"
 #include "CTcpIp.h"
 #include "DriveOperational.h"
+#include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
@@ -412,4 +417,53 @@ TEST(CCoreTest, EndedConnectionEndsTheRecorderStream)
         }
     }
     EXPECT_EQ(mode, "0\r\n-->");
+}
+
+// The analog inputs and outputs are created with the digital I/O before the
+// threads start; the built system holds an empty analog I/O manager.
+TEST(CCoreTest, AnalogChannelsAreCreatedBeforeTheThreadsStart)
+{
+    std::size_t built_inputs = 0;
+    std::size_t built_outputs = 0;
+    const auto describe_two_channels = [](CDriveCore& core) {
+        CControlFactoryParams& board = core.GetHwInterface().GetSystemInfo().GetControlFactoryParams();
+        const std::uint8_t count = 2;
+        const std::uint8_t ids[] = {1, 2};
+        const std::uint8_t fpga[] = {0, 1};
+        for (CAnalogIoCfgGroup* group : {&board.AnalogInputs(), &board.AnalogOutputs()}) {
+            ASSERT_EQ(group->SetFromRecord("Count", ParamType::U8, 1, &count), STATUS_SUCCESS);
+            ASSERT_EQ(group->SetFromRecord("Id", ParamType::U8, 2, ids), STATUS_SUCCESS);
+            ASSERT_EQ(group->SetFromRecord("FpgaIndex", ParamType::U8, 2, fpga), STATUS_SUCCESS);
+        }
+    };
+    StartedDriveCore drive([](CDriveCore&) {}, describe_two_channels, [&](CDriveCore& core) {
+        built_inputs = core.GetAnalogIoManager()->GetInputs().size();
+        built_outputs = core.GetAnalogIoManager()->GetOutputs().size();
+    });
+    EXPECT_EQ(built_inputs, 0u);
+    EXPECT_EQ(built_outputs, 0u);
+    EXPECT_EQ(drive.Core().GetAnalogIoManager()->GetInputs().size(), 2u);
+    EXPECT_EQ(drive.Core().GetAnalogIoManager()->GetOutputs().size(), 2u);
+}
+
+// Button 1 is the drive's only button when the board's description lists
+// exactly one; a board with two buttons logs no count.
+TEST(CCoreTest, BoardWithOneButtonMakesButtonOneTheOnlyButton)
+{
+    const struct {
+        std::uint8_t count;
+        bool single;
+    } cases[] = {{1, true}, {2, false}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(+entry.count);
+        ScopedLogCapture log;
+        StartedDriveCore drive([](CDriveCore&) {}, [count = entry.count](CDriveCore& core) {
+            CControlFactoryParams& board = core.GetHwInterface().GetSystemInfo().GetControlFactoryParams();
+            ASSERT_EQ(board.SetFromRecord("PushbuttonCount", ParamType::U8, 1, &count), STATUS_SUCCESS);
+        });
+        EXPECT_EQ(log.Contains("Pushbutton Count"), entry.single);
+        EXPECT_EQ(log.Contains("Pushbutton Count " + std::to_string(entry.count) + " "), entry.single);
+        EXPECT_EQ(drive.Core().GetPushButton(1).IsEnabled(), entry.single);
+        EXPECT_FALSE(drive.Core().GetPushButton(2).IsEnabled());
+    }
 }

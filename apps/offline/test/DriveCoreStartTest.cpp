@@ -14,6 +14,8 @@
 #include "CAxis.h"
 #include "CAxisManager.h"
 #include "CCharBuf.h"
+#include "CControlFactoryParams.h"
+#include "CDigitalIoCfgGroup.h"
 #include "CDriveCore.h"
 #include "CFpgaFeedback.h"
 #include "CFpgaRmmFake.h"
@@ -36,6 +38,8 @@
 namespace {
 
 constexpr const char* kDriveCoreStartTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
+// A standard drive without a fieldbus.
+constexpr const char* kDriveCoreStartNoFieldbusModel = "VRX7T-SPN-2V03S-A100-0000";
 constexpr const char* kDriveCoreStartSliceModel = "VRX7T-LDS-2V12S-A100-0000";
 
 class DriveCoreStartTest : public ::testing::Test, public DescribedTelnetDrive
@@ -66,6 +70,27 @@ TEST_F(DriveCoreStartTest, StartLeavesNoFailureAndTheDriveKeywordsAnswer)
     EXPECT_TRUE(Axis(1).CurrentLimits().valid);
     EXPECT_EQ(Axis(1).CurrentLimits().positive, 16931);
     EXPECT_EQ(Axis(2).CurrentLimits().negative, -16931);
+}
+
+// A control board whose description lists no digital I/O: the failed build
+// alone fails the steps before the threads start; every axis is marked and
+// the drive still becomes operational.
+TEST_F(DriveCoreStartTest, FailedDigitalIoBuildFailsTheStepsBeforeTheThreads)
+{
+    ScopedLogCapture log;
+    StartDescribed(kDriveCoreStartNoFieldbusModel, [](CDriveCore& core) {
+        const std::uint8_t none = 0;
+        CControlFactoryParams& board = core.GetHwInterface().GetSystemInfo().GetControlFactoryParams();
+        ASSERT_EQ(board.DigitalIo().SetFromRecord("Count", ParamType::U8, 1, &none), 0);
+    });
+    EXPECT_TRUE(log.Contains("Failed to build DIO configuration"));
+    EXPECT_TRUE(log.Contains("Failed to Initialize System Objects"));
+    EXPECT_EQ(m_drive->Core().GetDriveInitDebug(), 1);
+    const std::uint8_t axes = m_drive->Core().GetAxisManager().GetAxisCount();
+    ASSERT_NE(axes, 0);
+    for (std::uint8_t number = 1; number <= axes; ++number) {
+        EXPECT_EQ(Axis(number).FaultInputs().initialization_failed, 1) << +number;
+    }
 }
 
 TEST_F(DriveCoreStartTest, RaisedAxisFaultIsClearedByDrvClrfaults)
