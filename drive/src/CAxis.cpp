@@ -756,7 +756,7 @@ void CAxis::OnNvNotification(std::uint8_t value)
     case 1: m_nv_load_in_progress = 1; break;
     case 2:
         m_motor_parameters.GetNotifier().EndGroup();
-        NvLoadEnded();
+        NvLoadEnded(false);
         m_nv_load_in_progress = 0;
         break;
     case 3:
@@ -764,7 +764,7 @@ void CAxis::OnNvNotification(std::uint8_t value)
         if (IsDriveOperational()) {
             m_motor_parameters.SetFromFeedbackMemory();
         }
-        NvLoadEnded();
+        NvLoadEnded(true);
         m_nv_load_in_progress = 0;
         (void)SetDbiLimit(GetDriveDefaultCurrent());
         // While the axis sets the value itself it is the motor's, as a start
@@ -779,11 +779,14 @@ void CAxis::OnNvNotification(std::uint8_t value)
     }
 }
 
-void CAxis::NvLoadEnded()
+void CAxis::NvLoadEnded(bool after_reset)
 {
     UpdateDbiLimitAttributes();
+    // The reset puts the last identified type back to its default, and the
+    // channels remember what they found, as at start; the files read after it
+    // restore the type that was saved, which stays.
     for (IPositionFeedback* feedback : {m_il_feedback, m_pl_feedback, m_vl_feedback}) {
-        if (feedback != nullptr) {
+        if (after_reset && feedback != nullptr) {
             feedback->AfterNvLoad();
         }
     }

@@ -586,7 +586,8 @@ public:
 private:
     void ConnectRegistration(IPositionFeedback* old_feedback, IPositionFeedback* new_feedback, std::size_t kind);
     void ReleaseFeedback(IPositionFeedback* old_feedback, IPositionFeedback* new_feedback);
-    void NvLoadEnded();
+    // The end of a parameter reset (after_reset) or of the load that follows it.
+    void NvLoadEnded(bool after_reset);
     void RegisterDebugVariables();
     EStatus CheckParameterChange(std::uint64_t /*bits*/)
     {

@@ -1168,9 +1168,15 @@ std::uint32_t CAxis::GetDbiLimitCeiling() const
 
 EStatus CAxis::SetDbiLimit(std::uint32_t value)
 {
-    const std::uint32_t ceiling = GetDbiLimitCeiling();
+    // The value the axis sets itself is bounded by the motor's peak current
+    // during a load as well: the peak current the load restores later sets
+    // it again, and one the load leaves as it was must bound it too.
+    const bool automatic = m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT);
+    const std::uint32_t ceiling =
+        automatic ? std::min({GetDrivePeakCurrent(), m_motor_parameters.GetPeakCurrent(), DBILIMIT_MAXIMUM})
+                  : GetDbiLimitCeiling();
     if (value > ceiling) {
-        if (!m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
+        if (!automatic) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_DBILIMIT_TOO_LARGE, static_cast<int>(m_axis_id.Get()),
                     static_cast<int>(value), static_cast<int>(GetDrivePeakCurrent()),
                     static_cast<int>(m_motor_parameters.GetPeakCurrent()));

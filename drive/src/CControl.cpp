@@ -23,6 +23,7 @@
 #include "CHwInterface.h"
 #include "CMotion.h"
 #include "CMotorControlManager.h"
+#include "NvParameterActivity.h"
 #include "CReadOnlyCommand.h"
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
@@ -752,10 +753,19 @@ std::int32_t CControl::GetVelocityLimitMaximum() const
     return m_motor_control != nullptr ? m_motor_control->GetMaximumVelocity() : VELOCITY_LIMIT;
 }
 
+bool CControl::LimitsVelocityCommand(std::int32_t& velocity) const
+{
+    // A load restores the limits as they were saved: the motor type it
+    // restores sets its maximum only when the load has finished, and a
+    // limit a type change left above that maximum was kept as it was.
+    return m_motor_control != nullptr && NvParameters::IsNoLoadOrSaveRunning() &&
+           m_motor_control->LimitVelocityCommand(velocity);
+}
+
 EStatus CControl::SetVelocityLimitPositive(std::int32_t velocity)
 {
     EStatus status = STATUS_SUCCESS;
-    if (m_motor_control != nullptr && m_motor_control->LimitVelocityCommand(velocity)) {
+    if (LimitsVelocityCommand(velocity)) {
         status = CmdStatus::AboveMaximum;
         m_warning_bits |= WARNING_VELOCITY_LIMIT_REDUCED;
     } else {
@@ -780,7 +790,7 @@ EStatus CControl::SetVelocityLimitPositive(std::int32_t velocity)
 EStatus CControl::SetVelocityLimitNegative(std::int32_t velocity)
 {
     EStatus status = STATUS_SUCCESS;
-    if (m_motor_control != nullptr && m_motor_control->LimitVelocityCommand(velocity)) {
+    if (LimitsVelocityCommand(velocity)) {
         status = CmdStatus::BelowMinimum;
         m_warning_bits |= WARNING_VELOCITY_LIMIT_REDUCED;
     } else {

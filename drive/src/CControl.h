@@ -317,6 +317,9 @@ public:
     SInjection& Injection() { return m_injection; }
 
 private:
+    // The active strategy's reduction of a velocity limit; none while a
+    // parameter load runs (true when the value was reduced).
+    bool LimitsVelocityCommand(std::int32_t& velocity) const;
     class VLAinScaleCommand;
     class IsIOffsetsAdjustedCommand;
 

@@ -87,6 +87,14 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
      {{"FB1.LASTIDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"},
       {"DRV.RSTVAR", ""},
       {"FB1.LASTIDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"}}},
+    // A port whose socket cannot open is refused and not kept, so what the
+    // drive saves loads back.
+    {"RefusedZelPortKeepsThePortAndLoadsBack",
+     {{"ZEL.PORT 5000", "Error: [0003] Data value is invalid."},
+      {"ZEL.PORT", "0"},
+      {"DRV.NVSAVE", ""},
+      {"DRV.NVLOAD", ""},
+      {"ZEL.PORT", "0"}}},
     {"InterpolationMethodReadsAsSixteenDefinedBits",
      {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
 };

@@ -16,16 +16,16 @@ class NetworkServicesProgramTest : public StartedProgramTest
 {
 };
 
-TEST_F(NetworkServicesProgramTest, ZelPortKeywordsStoreTheirValuesWithoutASocket)
+TEST_F(NetworkServicesProgramTest, ZelKeywordsWithoutASocket)
 {
     const struct
     {
         const char* line;
         const char* reply;
     } steps[] = {
-        // No socket opens here: the port is stored, the write reported.
+        // No socket opens here: the write is refused and keeps the port.
         {"ZEL.PORT 5000", "Error: [0003] Data value is invalid."},
-        {"ZEL.PORT", "5000"},
+        {"ZEL.PORT", "0"},
         {"ZEL.PORT 0", ""},
         {"ZEL.PORT", "0"},
         {"ZEL.SEPARATOR 2", "Error: [0004] Argument greater than maximum."},

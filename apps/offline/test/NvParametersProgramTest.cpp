@@ -292,18 +292,20 @@ TEST_F(NvParametersProgramTest, HelpPrintsAValueListAsItsLimits)
 
 namespace {
 
+// Settings written one after another and the values they leave to read.
+struct SNvParametersSettingsCase
+{
+    const char* name;
+    std::vector<std::string> writes;
+    std::vector<std::pair<std::string, std::string>> reads;
+};
+
 // Values a listing prints before the keywords that set their units, modulo
 // range or limits come back from the card as they were saved, and so do
 // values the card's file shows rounded.
 TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDependOn)
 {
-    struct SCase
-    {
-        const char* name;
-        std::vector<std::string> writes;
-        std::vector<std::pair<std::string, std::string>> reads;
-    };
-    const SCase cases[] = {
+    const SNvParametersSettingsCase cases[] = {
         {"linear motor pitch",
          {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1", "AXIS1.MOTOR.PITCH 33"},
          {{"AXIS1.HOME.V", "33.000 [mm/s]"}, {"AXIS1.CS.DEC", "5499.970 [mm/s^2]"}}},
@@ -318,7 +320,7 @@ TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDepen
          {{"AXIS1.HOME.OFFSETUSERLIMIT", "2000.000 [Counts16Bit]"},
           {"AXIS1.HOME.OFFSETUSER", "1900.000 [Counts16Bit]"}}},
     };
-    for (const SCase& c : cases) {
+    for (const SNvParametersSettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const std::string& line : c.writes) {
             ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
@@ -429,13 +431,11 @@ TEST_P(NvParametersRoundTripTest, SavedListingComesBackFromFlashAndFromTheCard)
     EXPECT_EQ(NvParametersListingDifferences(listing, NvParametersProgramAsk(m_client, "DRV.NVLIST")), "");
 }
 
-TEST_P(NvParametersRoundTripTest, CardFileInReverseOrderLoadsTheSame)
+// Turns the card's parameter file round: the comment lines of the header
+// stay first; every line after them is reversed.
+void NvParametersReverseCardFile(const std::filesystem::path& file)
 {
-    const std::string listing = ChangeSettings();
-    ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
-    // The comment lines of the header stay first; every line after them is
-    // turned round.
-    std::vector<std::string> lines = TelnetClient::SplitLines(ScopedSdRoot::Read(CardParameterFile()));
+    std::vector<std::string> lines = TelnetClient::SplitLines(ScopedSdRoot::Read(file));
     const auto body = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line[0] != '#'; });
     ASSERT_NE(body, lines.end());
     std::reverse(body, lines.end());
@@ -443,11 +443,65 @@ TEST_P(NvParametersRoundTripTest, CardFileInReverseOrderLoadsTheSame)
     for (const std::string& line : lines) {
         reversed += line + "\r\n";
     }
-    ScopedSdRoot::Write(CardParameterFile(), reversed);
+    ScopedSdRoot::Write(file, reversed);
+}
+
+TEST_P(NvParametersRoundTripTest, CardFileInReverseOrderLoadsTheSame)
+{
+    const std::string listing = ChangeSettings();
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+    ASSERT_NO_FATAL_FAILURE(NvParametersReverseCardFile(CardParameterFile()));
 
     Restart();
     EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
     EXPECT_EQ(NvParametersListingDifferences(listing, NvParametersProgramAsk(m_client, "DRV.NVLIST")), "");
+}
+
+// Settings whose values depend on each other or on what the drive sets
+// itself come back whole from the flash and from the card's file in either
+// order, and every load answers success.
+TEST_F(NvParametersProgramTest, DependentSettingsLoadBackFromFlashAndFromTheCardInEitherOrder)
+{
+    const SNvParametersSettingsCase cases[] = {
+        // The new type's maximum is below the limits the type change left.
+        {"velocity limits above the new motor type's maximum",
+         {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 2"},
+         {{"AXIS1.VL.LIMITP", "30000.000 [rpm]"}, {"AXIS1.VL.LIMITN", "-30000.000 [rpm]"}}},
+        // The automatic value bounded by the motor's peak current.
+        {"automatic dynamic-brake current",
+         {"AXIS1.MOTOR.DISAUTOSET 5 1", "AXIS1.IL.FBSOURCE 2"},
+         {{"AXIS1.DBILIMIT", "1.000 [Arms]"}}},
+        {"last identified feedback", {"FB1.LASTIDENTIFIED 46"}, {{"FB1.LASTIDENTIFIED", "46 "}}},
+    };
+    const std::string guard = "DRV.NVCLEAR " + std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD);
+    const auto expect_saved = [&](const SNvParametersSettingsCase& c, const std::string& listing) {
+        EXPECT_EQ(NvParametersListingDifferences(listing, NvParametersProgramAsk(m_client, "DRV.NVLIST")), "");
+        for (const auto& [name, value] : c.reads) {
+            EXPECT_EQ(NvParametersProgramAsk(m_client, name).substr(0, value.size()), value) << name;
+        }
+    };
+    for (const SNvParametersSettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& line : c.writes) {
+            ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+        }
+        const std::string listing = NvParametersProgramAsk(m_client, "DRV.NVLIST");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
+        expect_saved(c, listing);
+
+        // The card's file alone, after a start with an empty flash.
+        ASSERT_EQ(NvParametersProgramAsk(m_client, guard), "");
+        Restart();
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+        expect_saved(c, listing);
+        ASSERT_NO_FATAL_FAILURE(NvParametersReverseCardFile(CardParameterFile()));
+        Restart();
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+        expect_saved(c, listing);
+        Restart();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, NvParametersRoundTripTest, ::testing::ValuesIn(BuildModelStringList()),
