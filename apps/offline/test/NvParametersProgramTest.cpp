@@ -467,9 +467,10 @@ TEST_F(NvParametersProgramTest, DependentSettingsLoadBackFromFlashAndFromTheCard
         {"velocity limits above the new motor type's maximum",
          {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 2"},
          {{"AXIS1.VL.LIMITP", "30000.000 [rpm]"}, {"AXIS1.VL.LIMITN", "-30000.000 [rpm]"}}},
-        // The automatic value bounded by the motor's peak current.
+        // The automatic value bounded by the motor's peak current (the ideal
+        // encoder selected on FB2 brings its motor, 1 A peak).
         {"automatic dynamic-brake current",
-         {"AXIS1.MOTOR.DISAUTOSET 5 1", "AXIS1.IL.FBSOURCE 2"},
+         {"FB2.SELECT 63", "AXIS1.MOTOR.DISAUTOSET 5 1", "AXIS1.IL.FBSOURCE 2"},
          {{"AXIS1.DBILIMIT", "1.000 [Arms]"}}},
         {"last identified feedback", {"FB1.LASTIDENTIFIED 46"}, {{"FB1.LASTIDENTIFIED", "46 "}}},
     };
