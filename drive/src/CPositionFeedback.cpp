@@ -655,7 +655,17 @@ void CPositionFeedback::GetMotorTemperature(std::int32_t& value, bool& valid, bo
     }
     value = 0;
     const SFeedbackConfig* description = m_hardware.hw != nullptr ? m_hardware.hw->GetSystemInfo().FindFeedback(m_id.Get()) : nullptr;
-    if (description == nullptr || description->CircuitType != TEMPERATURE_SENSOR_ON_SFA) {
+    if (description == nullptr) {
+        return;
+    }
+    const std::uint8_t circuit = description->CircuitType;
+    if (circuit == 2 || circuit == 6 || circuit == 7) {
+        // The drive's own motor-temperature input (X23) measures this sensor.
+        value = static_cast<std::int32_t>(m_hardware.hw->m_x23_resistance);
+        valid = m_hardware.hw->m_x23_resistance_valid != 0;
+        return;
+    }
+    if (circuit != TEMPERATURE_SENSOR_ON_SFA) {
         return;
     }
     // The sensor on the adapter counts only while the adapter serves this

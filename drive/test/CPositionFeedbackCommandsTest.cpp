@@ -356,7 +356,9 @@ TEST_F(PositionFeedbackCommandsTest, AdapterInterfaceFaultsAndRelease)
 // Without a reading of the device the channel's motor temperature comes from
 // the sensor its description ties it to: a sensor on the adapter counts only
 // while the adapter is in use for the channel and is not valid while the
-// adapter is not up; other channels report 0 and leave the valid flag.
+// adapter is not up; circuits 2, 6 and 7 give the drive's own motor
+// temperature input (X23) and its valid flag; other channels report 0 and
+// leave the valid flag.
 TEST_F(PositionFeedbackCommandsTest, MotorTemperatureFromTheSensorOfTheDescription)
 {
     const struct
@@ -371,6 +373,39 @@ TEST_F(PositionFeedbackCommandsTest, MotorTemperatureFromTheSensorOfTheDescripti
         {1, false, false, true},  // no adapter fitted
         {3, true, true, true},    // a circuit without a temperature sensor
     };
+    // The drive-level input's reading for circuits 2, 6 and 7, whatever the
+    // adapter does.
+    const struct
+    {
+        std::uint8_t circuit;
+        std::uint32_t ohms;
+        std::uint8_t valid_flag;
+        std::int32_t value_after;
+        bool valid_after;
+    } drive_level[] = {
+        {2, 0, 1, 0, true},
+        {6, 1234, 0, 1234, false},
+        {7, 0xFFFFFFFFU, 1, -1, true},
+        {4, 1234, 1, 0, true},  // no sensor: nothing but the zero
+    };
+    for (const auto& c : drive_level) {
+        SCOPED_TRACE(testing::Message() << "circuit " << int{c.circuit});
+        MonitorTestAdapter adapter(1, 0);
+        CHwInterface hw;
+        hw.GetSystemInfo().GetControlFactoryParams().Feedback().GetRecord(0).CircuitType = c.circuit;
+        hw.m_x23_resistance = c.ohms;
+        hw.m_x23_resistance_valid = c.valid_flag;
+        CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 120},
+                                  CPositionFeedback::SHardware{&m_fpga.Feedback(), &hw});
+        channel.SetSmartFeedbackAdapter(adapter.Get());
+        std::int32_t value = 5;
+        bool valid = true;
+        bool supported = false;
+        channel.GetMotorTemperature(value, valid, supported);
+        EXPECT_EQ(value, c.value_after);
+        EXPECT_EQ(valid, c.valid_after);
+        EXPECT_FALSE(supported);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "circuit " << int{c.circuit} << ", fitted " << c.adapter_fitted
                                         << ", held " << c.adapter_held);

@@ -26,14 +26,12 @@ void CEEO::CreateChannels(CHwInterface& hw, IAxisManager& axes, IFeedbackManager
             item, hw.GetGeneralPurposeFake(), axes, feedbacks, info.GetControlFactoryParams().Feedback());
         ++m_count;
     }
-    // The adapters' engines are channels 3 and 4: each adapter's own item
-    // (which numbers its one output 1) under the adapter's channel number.
-    constexpr std::uint8_t FIRST_ADAPTER_CHANNEL = 3;
+    // The adapters' engines are channels 3 and 4, as each adapter's connector
+    // descriptor names them.
     constexpr std::size_t ADAPTER_CHANNELS = 2;
     for (std::size_t index = 0; index < adapters.size() && index < ADAPTER_CHANNELS; ++index) {
-        SEeoConfig item = adapters[index]->GetEeoItem();
-        const auto id = static_cast<std::uint8_t>(FIRST_ADAPTER_CHANNEL + index);
-        item.Id = CId(id);
+        const SEeoConfig& item = adapters[index]->GetEeoItem();
+        const auto id = static_cast<std::uint8_t>(item.Id.Get());
         m_channels[id] = std::make_unique<CChannel>(item, hw.GetGeneralPurposeFake(), axes, feedbacks,
                                                     info.GetControlFactoryParams().Feedback(), adapters[index]);
         ++m_count;

@@ -69,6 +69,21 @@ const CSmartFeedbackAdapter::CyclicRecord* SfaCyclicRecord(CFpgaCyclicDouble& cy
                            SFA_CYCLIC_WORDS_PER_ADAPTER * (instance - 1U);
     return reinterpret_cast<const CSmartFeedbackAdapter::CyclicRecord*>(first);
 }
+// Adapters 1 and 2 drive encoder-output channels 3 and 4 on the connector of
+// the feedback they serve; any further adapter names channel 1 and no
+// connector. The three signal lines are always the adapter's DIOs 1, 2, 3.
+SEeoConfig ConnectorDescriptor(std::uint16_t instance, std::uint8_t connector)
+{
+    constexpr std::uint16_t FIRST_ADAPTER_CHANNEL = 3;
+    const bool known = instance == 1 || instance == 2;
+    SEeoConfig descriptor;
+    descriptor.Id = CId(known ? static_cast<std::uint16_t>(FIRST_ADAPTER_CHANNEL + instance - 1U) : 1U);
+    descriptor.ConnectorId = known ? connector : 0;
+    descriptor.AId = 1;
+    descriptor.BId = 2;
+    descriptor.ZId = 3;
+    return descriptor;
+}
 constexpr std::uint32_t SFA_TIME_TICKS_PER_COUNT = 1562;
 constexpr std::uint32_t SFA_FULL_SCALE_READING = 65535;
 constexpr std::uint32_t SFA_FULL_SCALE_MARGIN = 100;
@@ -232,7 +247,7 @@ CSmartFeedbackAdapter::CSmartFeedbackAdapter(CExternalModuleMaster& master, CFpg
       m_flash_interface(m_flash_window),
       m_flash(master, m_flash_interface),
       m_eds(master, m_flash),
-      m_connector_number(connector)
+      m_connector_descriptor(ConnectorDescriptor(m_instance, connector))
 {
     if (m_instance == 0 || m_instance > 255) {
         throw CIdAssertException();
@@ -268,7 +283,6 @@ EStatus CSmartFeedbackAdapter::WriteRegister32(std::uint32_t offset, std::uint32
     return m_feedback.WriteRegister32(offset, value);
 }
 
-const SEeoConfig& CSmartFeedbackAdapter::GetEeoItem() const { return m_eds.Factory().Eeo().GetRecord(0); }
 
 void CSmartFeedbackAdapter::SetAvailableImage(bool warning, const char* version, const std::uint8_t* data,
                                               std::uint32_t length)

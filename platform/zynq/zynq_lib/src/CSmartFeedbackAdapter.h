@@ -179,7 +179,10 @@ public:
     }
     CX41Connector* GetConnector() { return m_x41_connector; }
     CDigitalIoManager& GetDigitalIoManager() { return *m_dio_manager; }
-    const SEeoConfig& GetEeoItem() const;
+    // The connector descriptor: encoder-output channel 3 (adapter 1), 4
+    // (adapter 2) or 1, the connector given at construction (0 beyond the
+    // second adapter) and DIOs 1, 2 and 3.
+    const SEeoConfig& GetEeoItem() const { return m_connector_descriptor; }
     void SetPreDownloadCheck(PreDownloadCheck check) { m_pre_download_check = std::move(check); }
     void SetRawCommand(RawCommand command) { m_raw_command = std::move(command); }
     // The raw command over the adapter's feedback module; 1 while none is
@@ -252,7 +255,9 @@ private:
     std::uint8_t m_available_warning = 0;
     CSfaEdsParams m_eds;
     SfaNotifier m_notifier;
-    std::uint8_t m_connector_number;
+    // The connector descriptor handed to connector 41 and the encoder
+    // output: the output's channel, the connector and the DIOs 1, 2 and 3.
+    SEeoConfig m_connector_descriptor;
     PreDownloadCheck m_pre_download_check = [] { return EStatus{0}; };
     RawCommand m_raw_command;
 };

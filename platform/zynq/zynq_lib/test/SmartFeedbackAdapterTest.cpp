@@ -160,6 +160,38 @@ TEST_F(SmartFeedbackAdapterTest, FeedbackRecordSitsInTheCyclicReadArea)
     }
 }
 
+// The connector descriptor names the adapter's encoder-output channel (3 for
+// adapter 1, 4 for adapter 2, 1 beyond), the connector the drive gave it (none
+// beyond adapter 2) and the DIOs 1 to 3; the factory description's own
+// encoder-output record, which a client may edit, does not change it.
+TEST_F(SmartFeedbackAdapterTest, ConnectorDescriptorFollowsTheInstance)
+{
+    const std::uint8_t edited = 7;
+    ASSERT_EQ(Factory().SetFromRecord("EEO.ConnectorId", ParamType::U8, 1, &edited), 0);
+    ASSERT_EQ(Factory().SetFromRecord("EEO.AId", ParamType::U8, 1, &edited), 0);
+    CFpgaExternalModuleMaster second_emm{2, 0, m_hw->GetGeneralPurposeFake()};
+    SimulatedAdapterLink second_link{second_emm};
+    CSmartFeedbackAdapter second{second_link, m_hw->GetGeneralPurposeFake(), m_hw->GetCyclic(), m_faults, 21};
+    CFpgaExternalModuleMaster third_emm{3, 0, m_hw->GetGeneralPurposeFake()};
+    SimulatedAdapterLink third_link{third_emm};
+    CSmartFeedbackAdapter third{third_link, m_hw->GetGeneralPurposeFake(), m_hw->GetCyclic(), m_faults, 5};
+    const struct
+    {
+        const CSmartFeedbackAdapter& adapter;
+        std::uint16_t channel;
+        std::uint8_t connector;
+    } cases[] = {{m_adapter, 3, 1}, {second, 4, 21}, {third, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const SEeoConfig& descriptor = c.adapter.GetEeoItem();
+        EXPECT_EQ(descriptor.Id.Get(), c.channel);
+        EXPECT_EQ(descriptor.ConnectorId, c.connector);
+        EXPECT_EQ(descriptor.AId, 1);
+        EXPECT_EQ(descriptor.BId, 2);
+        EXPECT_EQ(descriptor.ZId, 3);
+    }
+}
+
 TEST_F(SmartFeedbackAdapterTest, VersionCheckSetsItsFaultAndLogsOncePerMismatch)
 {
     ScopedLogCapture log;
