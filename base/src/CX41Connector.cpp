@@ -35,8 +35,8 @@ CX41Connector::CX41Connector(IFeedbackChannel& feedback, IFeedbackManager& feedb
 
 EStatus CX41Connector::Initialize()
 {
-    // A SuperUser can change the adapter's description: without its A and B
-    // DIOs the connector is left out instead of stopping the start.
+    // An item without its A and B DIOs leaves the connector out instead of
+    // stopping the start.
     if (m_item.AId == 0 || m_item.BId == 0) {
         VRX_LOG(X41_CONNECTOR_SOURCE_PATH, Log::Thread, Log::Error, "Connector %d: encoder output DIOs missing",
                 static_cast<int>(m_number));
