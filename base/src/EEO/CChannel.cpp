@@ -18,7 +18,6 @@
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CSmartFeedbackAdapter.h"
-#include "CX41Connector.h"
 #include "DriveOperational.h"
 #include "IAxis.h"
 #include "IAxisManager.h"
@@ -107,21 +106,12 @@ CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, IAxis
     CDebugVariable::RegisterIndexed("EEO", m_id, "connector_enabled", &m_connector_enabled, CDebugVariable::TYPE_U8);
     CDebugVariable::RegisterIndexed("EEO", m_id, "scaled_source_value", &m_scaled_source_value,
                                     CDebugVariable::TYPE_S64);
-    m_connector_mode_name = "X" + std::to_string(ConnectorKeywordInstance()) + ".MODE";
+    m_connector_mode_name = "X" + std::to_string(m_item.ConnectorId) + ".MODE";
     for (const SFeedbackConfig& record : feedback_list) {
         if (record.Id.Get() >= 1 && record.Id.Get() <= 5) {
             m_feedback_connectors[record.Id.Get()] = record.ConnectorId;
         }
     }
-}
-
-std::uint8_t CChannel::ConnectorKeywordInstance() const
-{
-    const CX41Connector* connector = m_adapter != nullptr ? m_adapter->GetConnector() : nullptr;
-    if (connector != nullptr && connector->GetFeedback() != nullptr) {
-        return connector->GetFeedback()->GetConnector();
-    }
-    return m_item.ConnectorId;
 }
 
 CChannel::~CChannel()
@@ -417,7 +407,7 @@ void CChannel::RegisterCommands(CCommandList& list)
 
     // The connector's mode keywords tell the channel when it may run. A
     // connector whose keywords are missing keeps the channel disabled.
-    const std::string prefix = "X" + std::to_string(ConnectorKeywordInstance());
+    const std::string prefix = "X" + std::to_string(m_item.ConnectorId);
     for (const bool loopback : {false, true}) {
         const std::string name = prefix + (loopback ? ".EEOLOOPBACK" : ".MODE");
         const CExpected<CCommand*> command = list.FindCommand(name);

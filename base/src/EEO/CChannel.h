@@ -100,10 +100,6 @@ private:
         Reconfigure();
     }
     void OnOperational(bool operational);
-    // The number in the names of the connector's keywords: the item's
-    // connector, or for an adapter's engine the number its connector 41
-    // registers its keywords under (that of the feedback it serves).
-    std::uint8_t ConnectorKeywordInstance() const;
     EStatus Fail(const char* format, EStatus status);
 
     std::uint8_t m_operational_seen = 0;
