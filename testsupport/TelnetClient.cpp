@@ -3,8 +3,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,10 +28,58 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// The first port of the kernel's range of local ports for bind(0) and
+// outgoing connections (its usual default when the setting cannot be read).
+int FirstEphemeralPort()
+{
+    std::ifstream setting("/proc/sys/net/ipv4/ip_local_port_range");
+    int first = 0;
+    int last = 0;
+    if (setting >> first >> last && first > 0 && first <= last && last <= 65535) {
+        return first;
+    }
+    return 32768;
+}
+
+bool CanBind(std::uint16_t port)
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0) {
+        return false;
+    }
+    sockaddr_in address = Loopback(port);
+    const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(probe);
+    return bound;
+}
+
 }  // namespace
 
 std::uint16_t TelnetClient::FindFreePort()
 {
+    // A port the kernel hands out for bind(0) comes from its ephemeral range,
+    // the range from which every outgoing connection of the tests running in
+    // parallel takes its local port too: one of them may take the port
+    // between this probe and the drive's bind. Random ports below that range
+    // are probed first, so only another probe can race for them.
+    const int first_ephemeral = FirstEphemeralPort();
+    constexpr std::uint16_t LOWEST_PROBED_PORT = 20000;
+    constexpr int PROBES = 64;
+    if (first_ephemeral > LOWEST_PROBED_PORT + 1000) {
+        static std::mutex mutex;
+        static std::mt19937 generator{std::random_device{}()};
+        std::uniform_int_distribution<int> pick(LOWEST_PROBED_PORT, first_ephemeral - 1);
+        for (int probe = 0; probe < PROBES; ++probe) {
+            std::uint16_t port = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                port = static_cast<std::uint16_t>(pick(generator));
+            }
+            if (CanBind(port)) {
+                return port;
+            }
+        }
+    }
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     if (probe < 0) {
         return 0;
