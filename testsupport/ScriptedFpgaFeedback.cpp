@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "CFpgaModule.h"
+#include "RefusingFpgaModule.h"
 
 // One of the two windows. Only the accesses the feedback module offers are
 // served; the others answer 1 so a test notices an unexpected path.
-class ScriptedFpgaFeedback::Window : public CFpgaModule
+class ScriptedFpgaFeedback::Window : public RefusingFpgaModule
 {
 public:
     Window(ScriptedFpgaFeedback& owner, bool registers) : m_owner(owner), m_registers(registers) {}
@@ -54,26 +54,6 @@ public:
         all_set = (value & mask) == mask;
         return status;
     }
-
-    EStatus Read8(std::uint32_t, std::uint8_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Read8To32(std::uint32_t, std::uint32_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Write8(std::uint32_t, std::uint8_t) override { return CmdStatus::UnknownFault; }
-    EStatus Read16(std::uint32_t, std::uint16_t&) override { return CmdStatus::UnknownFault; }
-    EStatus SetBits16(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
-    EStatus Write16FromIsr(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
-    EStatus Read16Alt(std::uint32_t, std::uint16_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Write16Alt(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
-    EStatus Read32FromIsr(std::uint32_t, std::uint32_t&) override { return CmdStatus::UnknownFault; }
-    EStatus SetBits32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
-    EStatus ClearBits32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
-    EStatus ModifyBits32(std::uint32_t, std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
-    EStatus Read64(std::uint32_t, std::uint64_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Write64(std::uint32_t, std::uint64_t) override { return CmdStatus::UnknownFault; }
-    EStatus Write64Alt(std::uint32_t, std::uint64_t) override { return CmdStatus::UnknownFault; }
-    void Write8OrAssert(std::uint32_t, std::uint8_t) override {}
-    void Write32OrAssert(std::uint32_t, std::uint32_t) override {}
-    std::uint16_t Read16OrAssert(std::uint32_t) override { return 0; }
-    std::uint32_t Read32OrAssert(std::uint32_t) override { return 0; }
 
 private:
     ScriptedFpgaFeedback& m_owner;

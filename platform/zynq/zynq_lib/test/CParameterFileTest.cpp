@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "CFlashDriver.h"
-#include "CFpgaModule.h"
 #include "CParameterFileReader.h"
 #include "CParameterFileWriter.h"
 #include "Checksums.h"
 #include "IFile.h"
 #include "IFileFactory.h"
+#include "RefusingFpgaModule.h"
 #include "ScopedLogCapture.h"
 #include "SimulatedFlash.h"
 
@@ -56,7 +56,7 @@ ParameterFileBytes ThreeRecordFile()
 }
 
 // The register window of an FPGA module over a byte array.
-class CMemoryWindow : public CFpgaModule
+class CMemoryWindow : public RefusingFpgaModule
 {
 public:
     std::uint8_t bytes[2048] = {};
@@ -69,28 +69,6 @@ public:
         std::memcpy(&value, bytes + offset, 4);
         return 0;
     }
-    EStatus Read8(std::uint32_t, std::uint8_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Read8To32(std::uint32_t, std::uint32_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Write8(std::uint32_t, std::uint8_t) override { return CmdStatus::UnknownFault; }
-    EStatus Read16(std::uint32_t, std::uint16_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Write16(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
-    EStatus SetBits16(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
-    EStatus Write16FromIsr(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
-    EStatus Read16Alt(std::uint32_t, std::uint16_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Write16Alt(std::uint32_t, std::uint16_t) override { return CmdStatus::UnknownFault; }
-    EStatus Read32FromIsr(std::uint32_t, std::uint32_t&) override { return CmdStatus::UnknownFault; }
-    EStatus TestBits32(std::uint32_t, std::uint32_t, bool&) override { return CmdStatus::UnknownFault; }
-    EStatus Write32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
-    EStatus SetBits32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
-    EStatus ClearBits32(std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
-    EStatus ModifyBits32(std::uint32_t, std::uint32_t, std::uint32_t) override { return CmdStatus::UnknownFault; }
-    EStatus Read64(std::uint32_t, std::uint64_t&) override { return CmdStatus::UnknownFault; }
-    EStatus Write64(std::uint32_t, std::uint64_t) override { return CmdStatus::UnknownFault; }
-    EStatus Write64Alt(std::uint32_t, std::uint64_t) override { return CmdStatus::UnknownFault; }
-    void Write8OrAssert(std::uint32_t, std::uint8_t) override {}
-    void Write32OrAssert(std::uint32_t, std::uint32_t) override {}
-    std::uint16_t Read16OrAssert(std::uint32_t) override { return 0; }
-    std::uint32_t Read32OrAssert(std::uint32_t) override { return 0; }
 };
 
 class ParameterFileTest : public ::testing::Test
