@@ -1,6 +1,7 @@
 // The record of the parameters of one axis that still need setting up:
-// unconfigured, pending and supported masks. The checks against the motor
-// setup join with the current-scaling component.
+// unconfigured, pending and supported masks. The axis sets the supported
+// mask from its motor-control strategy; writing a required motor parameter
+// clears its pending bit.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "EStatus.h"
 #include "FeedbackResetNotifier.h"
 
 class CFeedback;
@@ -61,4 +62,14 @@ public:
     virtual std::int16_t GetSelectedFeedbackType() const { return 1; }
     // Marks that the motor parameters could not be taken from the memory.
     virtual void RaiseMotorDataFault() {}
+    // The motor temperature sensor read through this channel: its
+    // resistance in ohms (0xFFFFFFFF for an open circuit), whether the
+    // reading is valid, and whether the encoder itself reported it. Outputs
+    // the channel has nothing for stay as given.
+    virtual void GetMotorTemperature(std::int32_t& /*value*/, bool& /*valid*/, bool& /*supported*/) {}
+    // Starts and stops a reading through the channel's smart feedback
+    // adapter: while one is started the adapter stays up, whatever the
+    // channel identifies. A channel without an adapter does nothing.
+    virtual EStatus AcquireSfa() { return STATUS_SUCCESS; }
+    virtual void ReleaseSfa() {}
 };

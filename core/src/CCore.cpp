@@ -210,7 +210,8 @@ CCore::CCore()
     CreateDiagnosticsAndFlashLog();
     ReadHousekeeping();
     // The image loader hands images to the control board's flash writer (the
-    // default writer); the module writers join with their modules.
+    // default writer); the drive core adds the safety module's writer and
+    // each smart feedback adapter's once it has built them.
     m_image_loader = std::make_unique<CImageLoader>(m_hw_interface.GetFlashDriver(), m_hw_interface.GetSystemInfo());
     m_image_loader->AddWriter(std::make_unique<CImageWriter>(m_hw_interface.GetFlashDriver()), true);
     m_image_loader->SetRoleSource([this] { return m_user_manager->RoleLevel(); });
@@ -453,8 +454,7 @@ void CCore::BuildSystemObjects()
         m_hw_interface.GetFpgaDigitalIO(),
         enable_bit < 32 ? static_cast<std::uint8_t>(enable_bit) : CDigitalIoManager::NO_ENABLE_BIT,
         static_cast<std::uint32_t>(power_pin >> 32));
-    // (The drive's cyclic data record takes the manager's rearranger set,
-    // GetRearrangers(), here once the cyclic I/O steps join.)
+    // The timing statistics show the manager's digital-input state word.
     if (m_timing) {
         m_timing->digital_input_state = m_digital_io_manager->GetRearrangers().inputs.GetWordAddress();
     }

@@ -182,8 +182,8 @@ public:
     // Selects the adapter's feedback module and initialises the adapter;
     // 3 without an adapter, else the adapter's status.
     EStatus SetUpSfa();
-    EStatus AcquireSfa();
-    void ReleaseSfa();
+    EStatus AcquireSfa() override;
+    void ReleaseSfa() override;
     // Reads the encoder position from the FPGA and, with store-multiturn on
     // (and a rotary mechanism), restores the stored multi-turn bits.
     EStatus InitializePosition();
@@ -197,14 +197,14 @@ public:
     void ClearHardwareFaults();
     // From the device when it supports it, else from the drive's sensor for
     // this channel; outputs the device does not write stay as given.
-    void GetMotorTemperature(std::int32_t& value, bool& valid, bool& supported);
+    void GetMotorTemperature(std::int32_t& value, bool& valid, bool& supported) override;
     // Chooses the input set of axis `axis`'s FPGA current loop: the
     // alternate set for the ideal feedback on the axis's own channel.
     void SelectCurrentLoopInputs(std::uint16_t axis, std::int16_t type);
     bool UsesAlternateCurrentLoopInputs() const { return m_alternate_current_loop_inputs; }
-    // The cyclic Hall check (every tenth call acts); nothing drives it yet.
-    // The count is inline, so that the nine calls that do nothing cost no
-    // call.
+    // The cyclic Hall check (every tenth call acts); no thread of this
+    // program drives it. The count is inline, so that the nine calls that
+    // do nothing cost no call.
     void CheckHallSequence(std::uint16_t axis, std::uint16_t offset)
     {
         if (!m_hall_map_applied || m_hardware.fpga == nullptr || m_hardware.axes == nullptr) {

@@ -3,7 +3,7 @@
 // rising and falling sensors, the open circuit, and the temperature source.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <deque>
 
 #include "CAxis.h"
 #include "AxisTestBench.h"
@@ -17,27 +17,36 @@
 #include "CService.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "FakePositionFeedback.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"
 
 namespace {
 
-class FakeSensor : public IMotorTemperatureSource
+// A feedback channel with a temperature sensor: the reading is set by the
+// test, and it counts the readings started through it.
+class FakeSensor : public FakePositionFeedback
 {
 public:
-    std::uint32_t ReadMotorTemperature(bool& valid, bool& not_ready) override
+    explicit FakeSensor(std::uint8_t number = 9) : FakePositionFeedback(1, number) {}
+    void GetMotorTemperature(std::int32_t& value, bool& valid, bool& supported) override
     {
+        value = static_cast<std::int32_t>(m_ohms);
         valid = m_valid;
-        not_ready = m_not_ready;
-        return m_ohms;
+        supported = m_not_ready;
     }
-    void StartTemperatureReading() override { m_reading = true; }
-    void StopTemperatureReading() override { m_reading = false; }
+    EStatus AcquireSfa() override
+    {
+        ++m_readings;
+        return STATUS_SUCCESS;
+    }
+    void ReleaseSfa() override { --m_readings; }
 
     std::uint32_t m_ohms = 0;
     bool m_valid = true;
     bool m_not_ready = false;
-    bool m_reading = false;
+    // Started minus stopped readings.
+    int m_readings = 0;
 };
 
 class MotorTempTest : public ::testing::Test, protected AxisTestBench
@@ -47,10 +56,6 @@ protected:
     {
         m_manager.CreateAxes(1, m_hw, m_tessaform, m_service, m_memory);
         RegisterAxisCommands(9.0);
-        Temp().SetFeedbackLookup([this](std::uint16_t id) -> IMotorTemperatureSource* {
-            const auto found = m_sensors.find(id);
-            return found != m_sensors.end() ? &found->second : nullptr;
-        });
     }
     void TearDown() override
     {
@@ -77,8 +82,16 @@ protected:
         }
     }
 
+    // A sensor channel registered with the feedback manager.
+    FakeSensor& AddSensor(std::uint8_t number)
+    {
+        FakeSensor& sensor = m_sensors.emplace_back(number);
+        m_feedbacks.RegisterFeedback(sensor);
+        return sensor;
+    }
+
     FakeSensor m_sensor;
-    std::map<std::uint16_t, FakeSensor> m_sensors;
+    std::deque<FakeSensor> m_sensors;
 };
 
 TEST_F(MotorTempTest, DegreesFollowTheSensorTypesConversion)
@@ -170,18 +183,21 @@ TEST_F(MotorTempTest, TheSourceMovesTheReadingForFeedbackTemperatureMotors)
     EXPECT_FALSE(Temp().IsMonitoringStarted());
     EXPECT_EQ(Temp().SetTemperatureSource(allowed[0]), 0);
 
-    m_sensors[allowed[0]];
+    FakeSensor& first = AddSensor(allowed[0]);
     ASSERT_EQ(Motor().SetMotorType(2), 0);  // the present source starts reading
-    EXPECT_TRUE(m_sensors[allowed[0]].m_reading);
+    EXPECT_EQ(first.m_readings, 1);
     EXPECT_TRUE(Temp().IsMonitoringStarted());
     EXPECT_EQ(Temp().SetTemperatureSource(allowed[1]), 60);  // no such feedback
-    EXPECT_FALSE(m_sensors[allowed[0]].m_reading);
+    EXPECT_EQ(first.m_readings, 0);
     EXPECT_FALSE(Temp().IsMonitoringStarted());
-    m_sensors[allowed[1]];
+    FakeSensor& second = AddSensor(allowed[1]);
     EXPECT_EQ(Temp().SetTemperatureSource(allowed[0]), 0);
-    EXPECT_TRUE(m_sensors[allowed[0]].m_reading);
+    EXPECT_EQ(first.m_readings, 1);
+    EXPECT_EQ(second.m_readings, 0);
+    ASSERT_EQ(Motor().SetMotorType(10), 0);  // still a feedback-temperature motor
+    EXPECT_EQ(first.m_readings, 1);
     ASSERT_EQ(Motor().SetMotorType(0), 0);
-    EXPECT_FALSE(m_sensors[allowed[0]].m_reading);
+    EXPECT_EQ(first.m_readings, 0);
 }
 
 }  // namespace

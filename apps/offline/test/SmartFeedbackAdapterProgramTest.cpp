@@ -96,6 +96,40 @@ TEST_F(SmartFeedbackAdapterProgramTest, ProductionRoleReachesTheAdapterKeywords)
     EXPECT_EQ(log.find("Downloaded SFA FPGA version"), std::string::npos);
 }
 
+// A motor that carries its temperature sensor in the feedback (motor types 2
+// and 10) is read through the feedback of AXIS1.MOTOR.TEMPSOURCE, here FB1
+// on adapter 1: choosing such a motor brings the adapter up (its link stays
+// down in this program), another such type keeps the reading, and any other
+// type lets the adapter go.
+TEST_F(SmartFeedbackAdapterProgramTest, AFeedbackTemperatureMotorReadsThroughTheAdapterOfItsSource)
+{
+    const auto count = [this](const std::string& text) {
+        const std::string log = Log();
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const std::string kBroughtUp = "Failing initializing SFA, Downloading FPGA";
+    const std::string kShutDown = "SFA ShutDown";
+    EXPECT_EQ(Value("AXIS1.MOTOR.TEMPSOURCE"), "1");
+    EXPECT_EQ(Value("AXIS1.MOTOR.TEMPSOURCE 3"), "Error: [0009] Argument is out of data-range.");
+    ASSERT_EQ(Line("AXIS1.MOTOR.AUTOSET 0"), kPrompt);
+    const std::size_t up = count(kBroughtUp);
+    const std::size_t down = count(kShutDown);
+
+    ASSERT_EQ(Line("AXIS1.MOTOR.TYPE 2"), kPrompt);
+    EXPECT_EQ(count(kBroughtUp), up + 1);
+    ASSERT_EQ(Line("AXIS1.MOTOR.TYPE 10"), kPrompt);
+    EXPECT_EQ(count(kBroughtUp), up + 1);
+    const std::size_t down_while_read = count(kShutDown);
+    ASSERT_EQ(Line("AXIS1.MOTOR.TYPE 0"), kPrompt);
+    EXPECT_EQ(count(kShutDown), down_while_read + 1);
+    EXPECT_EQ(count(kBroughtUp), up + 1);
+    EXPECT_GE(down_while_read, down);
+}
+
 // On every listed model the adapters seen by the keywords, DRV.INFO, the
 // object dictionary and the slave information document agree: as many
 // adapters as the board's feedback description calls for, each with its

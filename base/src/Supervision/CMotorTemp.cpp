@@ -14,6 +14,8 @@
 #include "CSetCommandData.h"
 #include "CmdStatus.h"
 #include "DriveOperational.h"
+#include "IFeedbackManager.h"
+#include "IPositionFeedback.h"
 
 namespace {
 
@@ -74,18 +76,15 @@ bool CMotorTemp::IsFeedbackMotorTemperature() const
     return type == 2 || type == 10;
 }
 
-IMotorTemperatureSource* CMotorTemp::FindFeedback(std::uint8_t id) const
+IPositionFeedback* CMotorTemp::FindFeedback(std::uint8_t id) const
 {
     // A source of 0 names no feedback.
-    return id != 0 && m_find_feedback ? m_find_feedback(id) : nullptr;
+    return id != 0 && m_feedbacks != nullptr ? m_feedbacks->FindFeedback(id) : nullptr;
 }
 
-void CMotorTemp::RegisterCommands(CCommandList& list, CFeedbackManager* feedbacks)
+void CMotorTemp::RegisterCommands(CCommandList& list, IFeedbackManager* feedbacks)
 {
     m_feedbacks = feedbacks;
-    if (!m_find_feedback) {
-        m_find_feedback = [](std::uint16_t) -> IMotorTemperatureSource* { return nullptr; };
-    }
     using Self = CMotorTemp;
     auto* resistance = new CReadOnlyCommand<std::uint32_t>(
         ID_TEMP, "AXIS#.MOTOR.TEMP", m_axis_id, 0, ATT_RECORDABLE, 0, MOTOR_TEMP_FIELDBUS_INTEGER,
@@ -127,15 +126,15 @@ EStatus CMotorTemp::SetTemperatureSource(std::uint8_t id)
     if (!IsFeedbackMotorTemperature() || id == previous) {
         return STATUS_SUCCESS;
     }
-    if (IMotorTemperatureSource* old_source = FindFeedback(previous); old_source != nullptr && m_monitoring_started) {
-        old_source->StopTemperatureReading();
+    if (IPositionFeedback* old_source = FindFeedback(previous); old_source != nullptr && m_monitoring_started) {
+        old_source->ReleaseSfa();
         m_monitoring_started = false;
     }
-    IMotorTemperatureSource* new_source = FindFeedback(id);
+    IPositionFeedback* new_source = FindFeedback(id);
     if (new_source == nullptr) {
         return CmdStatus::InvalidIndex;
     }
-    new_source->StartTemperatureReading();
+    (void)new_source->AcquireSfa();
     m_monitoring_started = true;
     return STATUS_SUCCESS;
 }
@@ -152,21 +151,21 @@ void CMotorTemp::OnMotorParametersChanged(std::uint64_t mask)
         m_warning_resistance = m_motor->GetTempWarn();
     }
     if ((mask & CMotorParameters::CHANGE_MOTOR_TYPE) != 0 && m_feedbacks != nullptr) {
-        IMotorTemperatureSource* source = FindFeedback(m_temperature_source);
+        IPositionFeedback* source = FindFeedback(m_temperature_source);
         if (source == nullptr) {
             return;
         }
         if (!m_monitoring_started && IsFeedbackMotorTemperature()) {
-            source->StartTemperatureReading();
+            (void)source->AcquireSfa();
             m_monitoring_started = true;
         } else if (m_monitoring_started && !IsFeedbackMotorTemperature()) {
-            source->StopTemperatureReading();
+            source->ReleaseSfa();
             m_monitoring_started = false;
         }
     }
 }
 
-void CMotorTemp::Update(IMotorTemperatureSource* source)
+void CMotorTemp::Update(IPositionFeedback* source)
 {
     if (m_motor->GetRType() == RTYPE_NO_SENSOR) {
         m_u32_mtemp = 0;
@@ -175,7 +174,12 @@ void CMotorTemp::Update(IMotorTemperatureSource* source)
     bool valid = false;
     bool not_ready = true;
     if (source != nullptr) {
-        m_u32_mtemp = source->ReadMotorTemperature(valid, not_ready);
+        // The channel's third output: a reading the encoder reports itself
+        // is not taken as an open sensor circuit.
+        auto value = static_cast<std::int32_t>(m_u32_mtemp);
+        not_ready = false;
+        source->GetMotorTemperature(value, valid, not_ready);
+        m_u32_mtemp = static_cast<std::uint32_t>(value);
     }
     const std::uint32_t r = m_u32_mtemp;
     const bool falling = m_falling_resistance != 0;

@@ -6,32 +6,19 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "EStatus.h"
 
 class CCommandList;
-class CFeedbackManager;
 class CHwInterface;
 class CMotorParameters;
-
-// A feedback channel that can read the motor's temperature sensor.
-class IMotorTemperatureSource
-{
-public:
-    virtual ~IMotorTemperatureSource() = default;
-    // The sensor's resistance in ohms with its valid and not-ready flags.
-    virtual std::uint32_t ReadMotorTemperature(bool& valid, bool& not_ready) = 0;
-    virtual void StartTemperatureReading() = 0;
-    virtual void StopTemperatureReading() = 0;
-};
+class IFeedbackManager;
+class IPositionFeedback;
 
 class CMotorTemp
 {
 public:
-    using FeedbackLookup = std::function<IMotorTemperatureSource*(std::uint16_t id)>;
-
     static constexpr std::uint16_t ID_TEMP = 599;
     static constexpr std::uint16_t ID_TEMPC = 600;
     static constexpr std::uint16_t ID_TEMPSOURCE = 620;
@@ -45,14 +32,13 @@ public:
 
     CMotorTemp(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters& motor);
 
-    // Registers the keywords; feedbacks found through the lookup from now on
-    // (none until the feedback channels give theirs).
-    void RegisterCommands(CCommandList& list, CFeedbackManager* feedbacks);
-    void SetFeedbackLookup(FeedbackLookup lookup) { m_find_feedback = std::move(lookup); }
+    // Registers the keywords; from now on the temperature source is the
+    // feedback channel of that number in the feedback manager.
+    void RegisterCommands(CCommandList& list, IFeedbackManager* feedbacks);
 
     // The cyclic step with the feedback that holds the motor temperature;
     // none reads nothing.
-    void Update(IMotorTemperatureSource* source);
+    void Update(IPositionFeedback* source);
     // Runs on the thread that changes the motor parameters (service thread).
     void OnMotorParametersChanged(std::uint64_t mask);
     // AXIS#.MOTOR.TEMPSOURCE: 9 outside the allowed sources, 60 when the new
@@ -94,12 +80,12 @@ private:
     static const std::array<SConversion, 5> CONVERSIONS;
 
     bool IsFeedbackMotorTemperature() const;
-    IMotorTemperatureSource* FindFeedback(std::uint8_t id) const;
+    IPositionFeedback* FindFeedback(std::uint8_t id) const;
 
     std::uint16_t m_axis_id;
     CHwInterface& m_hw;
     CMotorParameters* m_motor;
-    CFeedbackManager* m_feedbacks = nullptr;
+    IFeedbackManager* m_feedbacks = nullptr;
     std::uint32_t m_fault_resistance = 0;
     std::uint32_t m_warning_resistance = 0;
     std::uint32_t m_u32_mtemp = 0;
@@ -111,7 +97,6 @@ private:
     std::uint8_t m_temperature_source = 1;
     std::vector<std::uint8_t> m_allowed_sources;
     bool m_monitoring_started = false;
-    FeedbackLookup m_find_feedback;
     std::uint8_t m_first_limit = 0;
     std::uint8_t m_second_limit = 0;
 };

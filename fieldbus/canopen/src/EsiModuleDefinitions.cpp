@@ -9,8 +9,8 @@ namespace {
 
 namespace EsiModIds = Safety::SafetyModuleIdentifiers;
 
-// The safety parameter table of the drive: no safety parameters are defined
-// yet, so a safety module maps only its connection parameters.
+// The safety parameter table of the drive is empty, so a safety module maps
+// only its connection parameters.
 const std::vector<EsiSafetyParameter> kEsiModDef_DriveTable;
 
 const EsiModuleDefinitions::NameList kEsiModDef_SraConnection[2] = {

@@ -413,7 +413,8 @@ private:
     std::unique_ptr<FlashDataStorage> m_data_storage;
     CFpgaFaults* m_fpga_faults = nullptr;  // not owned; set by the drive core
     std::unique_ptr<CFpgaHousekeeping> m_housekeeping;
-    // Cyclic I/O access and digital I/O view: join with the digital I/O manager.
+    // The digital I/O registers; GetFpgaDigitalIO hands them with the cyclic
+    // area to the digital I/O manager.
     CFpgaControlModule m_digital_io_window;
     CanFrame m_last_can_frame;
     std::map<std::uint16_t, CanFrame> m_can_frames;
@@ -429,7 +430,8 @@ private:
     // The link objects over m_fpga_module_masters; they go first.
     std::vector<std::unique_ptr<CModuleMaster>> m_module_masters;
     std::array<std::unique_ptr<CFpgaControlModule>, POWER_STAGE_COUNT> m_power_stage_windows;
-    // Ideal-motor blocks (CFpgaIdealMotor): join with the commutation.
+    // The power-stage windows (the FPGA's ideal-motor blocks), which the
+    // commutation blocks write through.
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows;
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows_2;
     // Filled by the drive core with the position feedback.
