@@ -185,12 +185,14 @@ endfunction()
 
 # Each header compiles on its own: for every header of an area (src/**, include/
 # and, with the tests, test/), a generated source that includes only that
-# header is compiled with the include folders its area's sources get. A header
-# that leans on what an earlier include of its includer brought in then fails
-# here, not first in a build file by file or in a unity batch of another size.
-# The sources are tiny and compile without optimisation or sanitizers; the
-# objects are built with every other target and linked nowhere.
-option(VRX_HEADER_CHECK "Compile every header on its own" OFF)
+# header, in a target with the include folders its area's sources get. A
+# header that leans on what an earlier include of its includer brought in then
+# fails here, not first in a build file by file or in a unity batch of another
+# size. The targets are not part of the build: scripts/header-check compiles
+# the sources syntax only, from their commands in compile_commands.json, and
+# skips a header it has compiled before with the same inputs (the header, the
+# files it reaches, the command and the compiler).
+option(VRX_HEADER_CHECK "Generate one source per header for scripts/header-check" OFF)
 
 # vrx_header_check_target(<target> <usage target>... HEADERS <headers>)
 function(vrx_header_check_target target)
@@ -203,7 +205,7 @@ function(vrx_header_check_target target)
     list(APPEND generated ${source})
   endforeach()
   if(generated)
-    add_library(${target} OBJECT ${generated})
+    add_library(${target} OBJECT EXCLUDE_FROM_ALL ${generated})
     target_link_libraries(${target} PRIVATE ${A_UNPARSED_ARGUMENTS} vrx_test_code vrx_header_check_options)
   endif()
 endfunction()
