@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -233,8 +234,9 @@ TEST(DataLinkLayerBudgetTest, EachWayIntoTheExchangeSurvivesItsBudgetAndFailsInT
         EXPECT_EQ(b.m_link.GetState(), CDataLinkLayer::LinkError);
         EXPECT_EQ(b.m_link.GetPreviousState(), c.state);
         EXPECT_EQ(b.m_link.m_failed_smm_alive, alive_failures + 1);
-        ASSERT_EQ(b.m_failures.size(), failures + 1);
-        EXPECT_EQ(b.m_failures.back(), 0U);
+        EXPECT_EQ(std::vector<unsigned int>(b.m_failures.begin() + static_cast<std::ptrdiff_t>(failures),
+                                            b.m_failures.end()),
+                  std::vector<unsigned int>{0});
         EXPECT_EQ(b.m_cyclic.resets, b.m_parameters.resets);
     }
 }
