@@ -1,10 +1,12 @@
 // A front-panel display for tests in process: it shows the Maintainer code to
 // the test, which types it back as a technician reads it off the drive. A
 // test puts it in with CDriveUserManager::SetDisplay and keeps it alive as
-// long as the drive may show a code.
+// long as the drive may show a code. A drive of the test's own may also own
+// it as its display and learn when the start-up initialises it.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -16,7 +18,14 @@ class CodeShowingDisplay : public Display::CDisplay
 public:
     void RegisterCommands(CCommandList&) override {}
     void SetIoLists(NumberList, NumberList, NumberList) override {}
-    EStatus InitializeBeforeThreadsStart(std::uint8_t) override { return 0; }
+    // Runs on main during the drive's start-up.
+    EStatus InitializeBeforeThreadsStart(std::uint8_t) override
+    {
+        if (m_on_initialize) {
+            m_on_initialize();
+        }
+        return 0;
+    }
     void InitializeAfterThreadsStart() override {}
     // Runs on service_thread (or on the test's thread without a drive).
     void ShowAccessCode(const char* code) override
@@ -36,6 +45,9 @@ public:
         return m_code;
     }
 
+    // Called by InitializeBeforeThreadsStart (set before the drive starts).
+    void OnInitialize(std::function<void()> call) { m_on_initialize = std::move(call); }
+
     // Puts this display into the manager and leaves it there.
     CodeShowingDisplay& ShowFor(UserMgmt::CDriveUserManager& users)
     {
@@ -47,4 +59,5 @@ private:
     mutable std::mutex m_mutex;
     std::string m_code;
     std::atomic<bool> m_shown{true};
+    std::function<void()> m_on_initialize;
 };

@@ -32,6 +32,13 @@ StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std
     Start(prepare, 0, adjust, built);
 }
 
+StartedDriveCore::StartedDriveCore(std::unique_ptr<CDriveCore> core, std::function<void(CDriveCore&)> prepare,
+                                   std::function<void(CDriveCore&)> adjust, std::function<void(CDriveCore&)> built)
+    : m_core(std::move(core)), m_port(TelnetClient::FindFreePort())
+{
+    Start(prepare, 0, adjust, built);
+}
+
 void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, std::uint32_t simulated_hardware_bits,
                              const std::function<void(CDriveCore&)>& adjust,
                              const std::function<void(CDriveCore&)>& built)

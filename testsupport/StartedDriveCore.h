@@ -26,6 +26,9 @@ public:
     // identities).
     StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::function<void(CDriveCore&)> adjust,
                      std::function<void(CDriveCore&)> built);
+    // The same with a drive of the test's own (derived from the drive core).
+    StartedDriveCore(std::unique_ptr<CDriveCore> core, std::function<void(CDriveCore&)> prepare,
+                     std::function<void(CDriveCore&)> adjust, std::function<void(CDriveCore&)> built);
     // Stops (when still started) and deletes the drive.
     ~StartedDriveCore();
     StartedDriveCore(const StartedDriveCore&) = delete;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "CFpgaGeneralPurposeFake.h"
@@ -87,14 +89,16 @@ public:
     int resets = 0;
 };
 
-class DataLinkLayerTest : public ::testing::Test
+// A link over the doubles, with every failure its observers see.
+struct DataLinkLayerBench
 {
-protected:
-    DataLinkLayerTest()
+    DataLinkLayerBench()
     {
         m_link.GetFailureNotifier().AppendObserver(new CDataLinkLayer::FailureNotifier::CCustomisedObserverStdFunction(
             [this](unsigned int value) { m_failures.push_back(value); }));
     }
+    DataLinkLayerBench(const DataLinkLayerBench&) = delete;
+    DataLinkLayerBench& operator=(const DataLinkLayerBench&) = delete;
 
     void Cycles(int count)
     {
@@ -112,6 +116,10 @@ protected:
     Safety::CDriveParameters m_drive_parameters{1, {}};
     CDataLinkLayer m_link{&m_uart, &m_cyclic, &m_parameters, &m_firmware, &m_drive_parameters, 20};
     std::vector<unsigned int> m_failures;
+};
+
+class DataLinkLayerTest : public ::testing::Test, protected DataLinkLayerBench
+{
 };
 
 TEST_F(DataLinkLayerTest, StartsUpAndSendsEverySecondFrameOnTheParameterChannel)
@@ -132,23 +140,105 @@ TEST_F(DataLinkLayerTest, StartsUpAndSendsEverySecondFrameOnTheParameterChannel)
     EXPECT_TRUE(m_failures.empty());
 }
 
-TEST_F(DataLinkLayerTest, ThreeFramelessCyclesSurviveTheFourthFailsOnce)
+// The missed-frame budget a link has after each way into start-up and
+// cyclic exchange: it survives that many cycles without a frame and fails in
+// the next. Start-up, synchronise and cyclic reload it with 3, every other
+// state with 100, so a failure in firmware update hands the cyclic exchange
+// it returns to the larger budget. Each route ends on the cycle that last
+// loaded the budget; only the rows about a received frame receive one.
+TEST(DataLinkLayerBudgetTest, EachWayIntoTheExchangeSurvivesItsBudgetAndFailsInTheNextCycle)
 {
-    for (std::uint32_t state : {CDataLinkLayer::StartUp, CDataLinkLayer::Cyclic}) {
-        SCOPED_TRACE(state);
-        m_failures.clear();
-        m_link.SetState(state);
-        m_uart.Queue(CUartFrame::CHANNEL_CYCLIC);
-        m_link.RunCycle();  // reloads the budget
-        Cycles(3);
-        EXPECT_EQ(m_link.GetState(), state);
-        EXPECT_TRUE(m_failures.empty());
-        m_link.RunCycle();
-        EXPECT_EQ(m_link.GetState(), CDataLinkLayer::LinkError);
-        EXPECT_EQ(m_failures, std::vector<unsigned int>{0});
-        EXPECT_EQ(m_cyclic.resets, m_parameters.resets);
+    using Link = CDataLinkLayer;
+    struct Case
+    {
+        const char* name;
+        std::function<void(DataLinkLayerBench&)> reach;
+        // The state the cycles without a frame end in.
+        std::uint32_t state;
+        int budget;
+    };
+    const Case cases[] = {
+        {"set straight to cyclic, as the card's start does",
+         [](DataLinkLayerBench& b) { b.m_link.SetState(Link::Cyclic); }, Link::Cyclic, 3},
+        {"start-up entered from synchronise", [](DataLinkLayerBench& b) { b.Cycles(2); }, Link::StartUp, 3},
+        {"start-up after a frame",
+         [](DataLinkLayerBench& b) {
+             b.m_link.SetState(Link::StartUp);
+             b.m_uart.Queue(CUartFrame::CHANNEL_CYCLIC);
+             b.m_link.RunCycle();
+         },
+         Link::StartUp, 3},
+        {"start-up after a cycle without the ready signal",
+         [](DataLinkLayerBench& b) {
+             b.m_link.SetState(Link::StartUp);
+             b.Cycles(2);
+             b.m_uart.ready = false;
+             b.m_link.RunCycle();
+             b.m_uart.ready = true;
+         },
+         Link::StartUp, 3},
+        {"cyclic after a frame",
+         [](DataLinkLayerBench& b) {
+             b.m_link.SetState(Link::Cyclic);
+             b.m_uart.Queue(CUartFrame::CHANNEL_CYCLIC);
+             b.m_link.RunCycle();
+         },
+         Link::Cyclic, 3},
+        // The first cycle without a frame is still in start-up and takes the
+        // link to cyclic; entering cyclic does not reload the budget.
+        {"cyclic entered from start-up",
+         [](DataLinkLayerBench& b) {
+             b.m_drive_parameters.SetStartupFlag(false);
+             b.Cycles(2);
+         },
+         Link::Cyclic, 3},
+        {"cyclic back after a failure in cyclic",
+         [](DataLinkLayerBench& b) {
+             b.m_link.SetState(Link::Cyclic);
+             b.Cycles(4);
+             b.m_uart.ready = false;
+             b.m_link.RunCycle();
+             b.m_uart.ready = true;
+             b.m_link.RunCycle();
+         },
+         Link::Cyclic, 3},
+        {"cyclic back after an aborted firmware update",
+         [](DataLinkLayerBench& b) {
+             b.m_link.SetState(Link::FirmwareUpdate);
+             b.m_link.m_firmware_update_step = Link::StepAbort;
+             b.m_link.RunCycle();
+             b.m_uart.ready = false;
+             b.m_link.RunCycle();
+             b.m_uart.ready = true;
+             b.m_link.RunCycle();
+         },
+         Link::Cyclic, 100},
+        {"start-up after a finished firmware update",
+         [](DataLinkLayerBench& b) {
+             b.m_link.SetState(Link::FirmwareUpdate);
+             b.m_link.m_firmware_update_step = Link::StepFinish;
+             b.Cycles(3);
+         },
+         Link::StartUp, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataLinkLayerBench b;
+        c.reach(b);
+        const std::size_t failures = b.m_failures.size();
+        const std::uint32_t alive_failures = b.m_link.m_failed_smm_alive;
+        b.Cycles(c.budget);
+        EXPECT_EQ(b.m_link.GetState(), c.state);
+        EXPECT_EQ(b.m_failures.size(), failures);
+        b.m_link.RunCycle();
+        EXPECT_EQ(b.m_link.GetState(), CDataLinkLayer::LinkError);
+        EXPECT_EQ(b.m_link.GetPreviousState(), c.state);
+        EXPECT_EQ(b.m_link.m_failed_smm_alive, alive_failures + 1);
+        EXPECT_EQ(std::vector<unsigned int>(b.m_failures.begin() + static_cast<std::ptrdiff_t>(failures),
+                                            b.m_failures.end()),
+                  std::vector<unsigned int>{0});
+        EXPECT_EQ(b.m_cyclic.resets, b.m_parameters.resets);
     }
-    EXPECT_EQ(m_link.m_failed_smm_alive, 2U);
 }
 
 TEST_F(DataLinkLayerTest, FirmwareUpdateNeverCountsMissingFrames)

@@ -1,7 +1,7 @@
 // The two-axis drive core as a started drive shows it: the drive-level
 // keywords, fault clearing, the guards of the base services while an axis is
-// enabled, the gate-drive registers of the power board and the line-up node
-// of a slice drive.
+// enabled, the gate-drive registers of the power board, the line-up node of a
+// slice drive and the order of the start-up steps before the threads start.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAxis.h"
@@ -32,6 +33,9 @@
 #include "CTcpIp.h"
 #include "DescribedTelnetDrive.h"
 #include "ParameterFileTypes.h"
+#include "Safety/CDataLinkLayer.h"
+#include "Safety/CSafeMotionMonitor.h"
+#include "Safety/CSafetySystem.h"
 #include "ScopedLogCapture.h"
 #include "StartStopCycles.h"
 
@@ -41,6 +45,8 @@ constexpr const char* kDriveCoreStartTwoAxisModel = "VRX7T-SPE-2V03D-A100-0000";
 // A standard drive without a fieldbus.
 constexpr const char* kDriveCoreStartNoFieldbusModel = "VRX7T-SPN-2V03S-A100-0000";
 constexpr const char* kDriveCoreStartSliceModel = "VRX7T-LDS-2V12S-A100-0000";
+// A drive with the safe motion monitor.
+constexpr const char* kDriveCoreStartSafetyModel = "VRX7T-SPE-2V06S-A300-0000";
 
 class DriveCoreStartTest : public ::testing::Test, public DescribedTelnetDrive
 {
@@ -203,6 +209,48 @@ TEST_F(DriveCoreStartTest, PeriodicListsAreFilledWithoutAThread)
     core.GetLowPrio500msThread().RunCycle();
     EXPECT_STREQ(core.GetTcpIp()->GetAddressText(), "127.0.0.1");
     core.GetHighPrio500msThread().RunCycle();
+}
+
+// A drive with a display of its own, as a drive with a front panel puts it
+// in place of the null display.
+class DriveCoreStartDisplayedCore : public CDriveCore
+{
+public:
+    using CCore::SetDisplay;
+};
+
+// Before the threads start, the safety card initialises first, then the
+// interpreter's thread monitor is registered, then the display initialises.
+// The card's start-up resynchronisation fails its link once, which the link
+// reports to its observers; the display reports its own step. Each notes how
+// many thread monitors the drive has at that moment (both run on main).
+TEST(DriveCoreStartOrderTest, SafetyCardThenThreadMonitorThenDisplay)
+{
+    MemoryPowerBoardFiles files;
+    std::vector<std::pair<std::string, unsigned>> steps;
+    auto owned = std::make_unique<DriveCoreStartDisplayedCore>();
+    DriveCoreStartDisplayedCore& displayed = *owned;
+    const auto describe = [&files](CDriveCore& core) { DescribeDrive(core, files, kDriveCoreStartSafetyModel); };
+    const auto simulate_module = [](CDriveCore& core) {
+        core.GetHwInterface().m_simulated_hardware_bits |= Safety::CSafetySystem::SIMULATED_SAFETY_MODULE;
+    };
+    const auto observe = [&steps, &displayed](CDriveCore& core) {
+        auto* card = dynamic_cast<Safety::CSafeMotionMonitor*>(core.GetSafetySystem());
+        ASSERT_NE(card, nullptr);
+        const auto note = [&steps, &core](const char* step) {
+            steps.emplace_back(step, core.GetThreadMonitors().GetCount());
+        };
+        card->GetLink()->GetFailureNotifier().AppendObserver(
+            new Safety::CDataLinkLayer::FailureNotifier::CCustomisedObserverStdFunction(
+                [note](unsigned int) { note("safety card"); }));
+        auto display = std::make_unique<CodeShowingDisplay>();
+        display->OnInitialize([note] { note("display"); });
+        displayed.SetDisplay(std::move(display));
+    };
+    StartedDriveCore drive(std::move(owned), describe, simulate_module, observe);
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    const std::vector<std::pair<std::string, unsigned>> expected = {{"safety card", 0U}, {"display", 1U}};
+    EXPECT_EQ(steps, expected);
 }
 
 TEST(DriveCoreStartCyclesTest, RepeatedStartsOfTheDefaultAndATwoAxisModelStayClean)

@@ -69,6 +69,10 @@ public:
     static constexpr std::uint16_t U32_OBJECT = 0x2004;
     static constexpr std::uint16_t RO_U32_OBJECT = 0x2005;
     static constexpr std::uint16_t BOUND_TEXT10_OBJECT = 0x2006;
+    // Texts around the seven bytes an upload segment carries.
+    static constexpr std::uint16_t TEXT7_OBJECT = 0x2007;
+    static constexpr std::uint16_t TEXT8_OBJECT = 0x2008;
+    static constexpr std::uint16_t TEXT14_OBJECT = 0x2009;
     static constexpr std::uint16_t RX_U16_OBJECT = 0x6040;  // RxPDO
     static constexpr std::uint16_t RX_U32_OBJECT = 0x607A;  // RxPDO
     static constexpr std::uint16_t TX_U16_OBJECT = 0x6041;  // TxPDO
@@ -123,6 +127,9 @@ public:
         AddText(TEXT10_OBJECT, "OLD-TEXT!!");
         AddText(TEXT5_OBJECT, "HELLO");
         AddText(BOUND_TEXT10_OBJECT, "OLD-TEXT!!", std::make_unique<CCanCoreTestBoundText>(BOUND_TEXT10_OBJECT));
+        AddText(TEXT7_OBJECT, "7-BYTES");
+        AddText(TEXT8_OBJECT, "8-BYTES!");
+        AddText(TEXT14_OBJECT, "FOURTEEN-BYTES");
         Insert(MakeValue<std::uint32_t>(U32_OBJECT, 0, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 0x11223344, 0,
                                         0xFFFFFFFF));
         Insert(MakeValue<std::uint32_t>(RO_U32_OBJECT, 0, ACCESS_READ_ONLY, PDO_MAPPING_NONE, 1, 0, 0xFFFFFFFF));
