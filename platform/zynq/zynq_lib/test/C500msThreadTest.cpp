@@ -195,3 +195,23 @@ TEST(C500msThreadTest, FailedStartIsLoggedAndAnswers1)
         EXPECT_EQ(monitors.GetCount(), 0);  // a failed thread enters no watchdog
     }
 }
+
+TEST(C500msThreadTest, DestroyingAStartedThreadEndsIt)
+{
+    // Right after the start (the thread may not have reached its first
+    // wait yet) and with a wake still pending.
+    for (const bool woken : {false, true}) {
+        SCOPED_TRACE(woken);
+        CWatchdogMonitors monitors;
+        auto low = std::make_unique<C500msThreadLowPrio>();
+        auto high = std::make_unique<C500msThreadHighPrio>();
+        ASSERT_EQ(low->Start(monitors), 0);
+        ASSERT_EQ(high->Start(monitors), 0);
+        if (woken) {
+            low->Wake();
+            high->Wake();
+        }
+        high.reset();
+        low.reset();
+    }
+}
