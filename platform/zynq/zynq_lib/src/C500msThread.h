@@ -37,7 +37,7 @@ public:
 
     // Enters the thread's watchdog into the monitor collection; 0 on success.
     virtual std::uint16_t RegisterWatchdog(CWatchdogMonitors& monitors);
-    // Runs before the functions of every cycle.
+    // Runs before the functions of every cycle (on the cycle's thread).
     virtual void BeforeCycle();
     virtual const char* Name() const = 0;
     virtual int Priority() const = 0;
@@ -47,7 +47,8 @@ public:
     // Wakes the thread for one cycle (the driver of the slow cycle posts it).
     bool Wake() { return m_semaphore_wait.Post(); }
     // One cycle of the thread body: the functions of the list with the time
-    // they took.
+    // they took. Runs on the started thread; a caller that runs a cycle
+    // itself does so only while no wake is pending.
     void RunCycle();
 
     bool IsBusy() const { return m_busy.load(); }
