@@ -767,7 +767,10 @@ void CCore::StartPeriodicThreads()
     }
     low.Add(std::make_unique<CFunction<CRunTime>>(m_run_time, &CRunTime::OnPeriod));
     low.Add(std::make_unique<CFunction<CLldp>>(*m_lldp, &CLldp::Process500ms));
-    // (The threads themselves have no start in this program.)
+    // A failed start is logged by the thread; a full watchdog collection
+    // leaves the high-priority thread running unwatched.
+    m_500ms_thread_low_prio.Start(m_watchdog_monitors);
+    m_500ms_thread_high_prio.Start(m_watchdog_monitors);
 }
 
 bool CCore::CheckFpgaVersion()

@@ -130,8 +130,9 @@ public:
     // Marks the drive's axes after a failed initialisation step.
     virtual void MarkInitializationFailed() = 0;
     // Fills the low-priority 500 ms function list (run order: LLDP, run
-    // time, safety system, MonitorThreads, TCP/IP, SD card manager). The
-    // 500 ms threads have no start in this program: nothing runs the lists.
+    // time, safety system, MonitorThreads, TCP/IP, SD card manager), then
+    // starts the low- and the high-priority 500 ms thread with the watchdog
+    // monitors. Nothing in this program calls it, so no list runs.
     virtual void StartPeriodicThreads();
     // Appends drive-specific lines to the drive information listing.
     virtual EStatus PrintAdapterInfo(CCharBuf& output);

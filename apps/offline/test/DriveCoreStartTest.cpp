@@ -168,11 +168,15 @@ TEST_F(DriveCoreStartTest, SliceDriveListsItsLineUpNode)
     EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "1");
 }
 
-TEST_F(DriveCoreStartTest, PeriodicListsAreFilledWithoutAThread)
+TEST_F(DriveCoreStartTest, PeriodicListsAreFilledAndTheirThreadsStartIdle)
 {
     StartDescribed(kDriveCoreStartTwoAxisModel);
     CDriveCore& core = Halt();
+    ASSERT_EQ(core.GetWatchdogMonitors().GetCount(), 0);
     core.StartPeriodicThreads();
+    // Starting the high-priority thread entered its watchdog.
+    ASSERT_EQ(core.GetWatchdogMonitors().GetCount(), 1);
+    EXPECT_EQ(core.GetWatchdogMonitors().GetMonitor(0), &core.GetHighPrio500msThread().GetWatchdog());
     // The low-priority list in run order: the drive's own functions (the
     // FPGA feedback modules' and the axes' inertia measurements), then LLDP,
     // run time, the safety system's, the core's monitor, TCP/IP and the SD
@@ -201,7 +205,7 @@ TEST_F(DriveCoreStartTest, PeriodicListsAreFilledWithoutAThread)
     for (std::size_t i = drive_own + 2; i < n - 3; ++i) {
         EXPECT_EQ(low[i]->GetObject(), dynamic_cast<const void*>(core.GetSafetySystem())) << i;
     }
-    // No thread runs the lists.
+    // The threads wait for a wake that nothing posts: no list runs.
     EXPECT_FALSE(core.GetLowPrio500msThread().IsBusy());
     EXPECT_FALSE(core.GetHighPrio500msThread().IsBusy());
     EXPECT_STREQ(core.GetTcpIp()->GetAddressText(), "");

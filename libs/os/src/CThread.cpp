@@ -5,6 +5,16 @@
 
 namespace vrx {
 
+namespace {
+// Set by RefuseNextStart, taken by the next constructor on the same thread.
+thread_local bool t_refuse_next_start = false;
+}  // namespace
+
+void CThread::RefuseNextStart()
+{
+    t_refuse_next_start = true;
+}
+
 CThread::CThread() : m_crash_flag(std::make_unique<std::atomic<std::uint8_t>>(0)) {}
 
 CThread::CThread(const char* name, EntryFunction entry, std::int32_t priority, const void* /*reserved*/,
@@ -12,6 +22,11 @@ CThread::CThread(const char* name, EntryFunction entry, std::int32_t priority, c
     : m_crash_flag(std::make_unique<std::atomic<std::uint8_t>>(0))
 {
     VRX_ASSERT_AT(priority < PRIORITY_LIMIT, offline::kThreadSource, 63);
+    if (t_refuse_next_start) {
+        t_refuse_next_start = false;
+        m_start_failed = true;
+        return;
+    }
     offline::InstallFatalSignalReport();
     m_thread = std::thread(offline::RunThreadBody, name, entry, context, m_crash_flag.get());
 }

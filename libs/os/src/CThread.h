@@ -41,6 +41,11 @@ public:
     // True while the object holds a started thread that was not joined.
     bool Joinable() const { return m_thread.joinable(); }
 
+    // Test seam: the next thread object that the calling thread constructs
+    // starts no thread and reports a failed start, as a platform that refuses
+    // to create the thread would. Without it no start fails on the PC.
+    static void RefuseNextStart();
+
     // True when the start failed or the thread's entry ended by an exception.
     bool IsFailed() const
     {

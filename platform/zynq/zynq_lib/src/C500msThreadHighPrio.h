@@ -14,6 +14,8 @@ public:
     static constexpr std::uint8_t WATCHDOG_ID = 5;
 
     C500msThreadHighPrio();
+    // Stops the thread while the object (and its watchdog) is still whole.
+    ~C500msThreadHighPrio() override { Stop(); }
 
     // Enters the watchdog in the collection; 1 when the collection is full.
     std::uint16_t RegisterWatchdog(CWatchdogMonitors& monitors) override;

@@ -10,6 +10,10 @@ public:
     static constexpr const char* NAME = "500ms-LowPrio";
     static constexpr int PRIORITY = 8;
 
+    C500msThreadLowPrio() = default;
+    // Stops the thread while the object is still whole.
+    ~C500msThreadLowPrio() override { Stop(); }
+
     std::uint16_t RegisterWatchdog(CWatchdogMonitors& monitors) override;
     void BeforeCycle() override {}
     const char* Name() const override { return NAME; }

@@ -1,0 +1,7 @@
+#include "CMongooseWrapper.h"
+
+CMongooseWrapper& CMongooseWrapper::Instance()
+{
+    static CMongooseWrapper instance;
+    return instance;
+}
