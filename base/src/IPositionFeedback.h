@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "EStatus.h"
 #include "FeedbackResetNotifier.h"
@@ -72,4 +73,21 @@ public:
     // channel identifies. A channel without an adapter does nothing.
     virtual EStatus AcquireSfa() { return STATUS_SUCCESS; }
     virtual void ReleaseSfa() {}
+    // Whether the channel's connector is switched to feedback use, and the
+    // keyword of that connector's mode ("X<n>.MODE"); a channel without a
+    // connector answers false and an empty name.
+    virtual bool IsConnectorActive() const { return false; }
+    virtual std::string GetConnectorModeKeyword() const { return {}; }
+    // The encoder's own temperature (hundredths of a degree) and its
+    // measurement. Measuring asks the device only while monitoring is
+    // enabled (FB#.TEMPCEN); the 500 ms list calls it for every channel.
+    virtual std::int32_t GetEncoderTemperature() const { return 0; }
+    virtual void MeasureEncoderTemperature() {}
+    virtual bool IsEncoderTemperatureIdle() const { return true; }
+    virtual bool IsEncoderTemperatureReady() const { return false; }
+    virtual bool HasEncoderTemperature() const { return false; }
+    virtual bool IsEncoderTemperatureEnabled() const { return false; }
+    // The FPGA feedback mode bit of the active interface (FB#.FBMODE).
+    virtual bool GetFeedbackMode() const { return false; }
+    virtual void SetFeedbackMode(bool /*on*/) {}
 };

@@ -744,6 +744,35 @@ bool CPositionFeedback::IsUsable() const
     return m_connector_active || m_user_parameters.GetFeedbackType() == FEEDBACK_NO_ENCODER;
 }
 
+std::int32_t CPositionFeedback::GetEncoderTemperature() const
+{
+    return m_device->GetEncoderTemperature();
+}
+
+// Runs in the high-priority 500 ms list: only a channel whose monitoring is
+// enabled asks its device for a new reading.
+void CPositionFeedback::MeasureEncoderTemperature()
+{
+    if (m_temperature_enabled) {
+        m_device->MeasureEncoderTemperature();
+    }
+}
+
+bool CPositionFeedback::IsEncoderTemperatureIdle() const
+{
+    return m_device->IsEncoderTemperatureIdle();
+}
+
+bool CPositionFeedback::IsEncoderTemperatureReady() const
+{
+    return m_device->IsEncoderTemperatureReady();
+}
+
+bool CPositionFeedback::HasEncoderTemperature() const
+{
+    return m_device->HasEncoderTemperature();
+}
+
 std::string CPositionFeedback::GetConnectorModeKeyword() const
 {
     return "X" + std::to_string(m_connector) + ".MODE";

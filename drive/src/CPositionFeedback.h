@@ -83,14 +83,14 @@ public:
     void SetLastIdentifiedType(std::int16_t type) { m_last_identified_type = type; }
     bool IsDeviceIdentified() const;
     void SetConnectorActive(bool active) override;
-    bool IsConnectorActive() const { return m_connector_active; }
+    bool IsConnectorActive() const override { return m_connector_active; }
     // Connector active, or No Encoder selected.
     bool IsUsable() const;
     std::uint32_t GetSoftwareFaultBits() const { return m_software_faults; }
     void RaiseMotorDataFault() override { m_software_faults |= FAULT_MOTOR_DATA; }
     CFeedbackUserParameters& GetUserParameters() override { return m_user_parameters; }
     // "X" and the connector number and ".MODE".
-    std::string GetConnectorModeKeyword() const;
+    std::string GetConnectorModeKeyword() const override;
     std::uint8_t GetConnector() const override { return m_connector; }
     // The multi-turn restore of the position initialisation: `position` is
     // the encoder's, `multiturn_bits` the device's multi-turn bit count. The
@@ -177,6 +177,12 @@ public:
 
     // The current device: the embedded none device while nothing is identified.
     CFeedback* GetDevice() override { return m_device; }
+    std::int32_t GetEncoderTemperature() const override;
+    void MeasureEncoderTemperature() override;
+    bool IsEncoderTemperatureIdle() const override;
+    bool IsEncoderTemperatureReady() const override;
+    bool HasEncoderTemperature() const override;
+    bool IsEncoderTemperatureEnabled() const override { return m_temperature_enabled; }
     bool IsNoneDevice() const { return m_device == m_none_device; }
     std::int16_t GetSelectedFeedbackType() const override { return m_user_parameters.GetFeedbackType(); }
     // Selects the adapter's feedback module and initialises the adapter;
