@@ -202,7 +202,7 @@ void CConnector::RegisterModeCommands(CCommandList& list, const char* mode_name,
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, max_mode)));
     // Shown to a user of role level 2 or higher only.
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        ID_EEO_LOOPBACK, loopback_name, instance, 0, ATT_GROUPED, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), 1,
+        ID_EEO_LOOPBACK, loopback_name, instance, 0, ATT_GROUPED, static_cast<std::uint32_t>(ATT_PRODUCTION >> 32), 1,
         true, std::make_shared<CGetCmdDataReturnType<C, std::uint8_t>>(this, [](C* c) { return c->GetEeoLoopback(); }),
         std::make_shared<CSetCmdDataReturnEStatus<C, std::uint8_t>>(
             this, [](C* c, std::uint8_t v) { return c->SetEeoLoopback(v); }),

@@ -150,13 +150,51 @@ TEST_F(CFanControlTest, StallOnTheEleventhSlowUpdateAndSpeedInRpm)
     EXPECT_FALSE(fan.IsStalled());
 }
 
+// The first fan control of an index sets up the fan's PWM: its start duty
+// (half with bit 0 of the control board's fan flag byte, inverted with bit
+// 1), its location marked present and the fan command sent once.
+TEST_F(CFanControlTest, FirstFanOfAnIndexSetsUpItsPwmFromTheFanFlags)
+{
+    struct Case
+    {
+        std::uint8_t flags;
+        std::uint16_t duty;
+        std::uint16_t output;
+    };
+    CSystemInfo& info = m_board.hw.GetSystemInfo();
+    for (const Case& c : {Case{0, 8192, 8192}, Case{1, 4096, 4096}, Case{2, 8192, 0}, Case{3, 4096, 4096}}) {
+        SCOPED_TRACE(static_cast<int>(c.flags));
+        ASSERT_EQ(SetU8(info.GetControlFactoryParams(), "ComplianceRating", c.flags), 0);
+        CHwInterface::s_fan_pwm_configured[0] = 0;
+        CHwInterface::s_fan_location_present[1] = 0;
+        CHwInterface::s_fan_flag[1] = 1;
+        ASSERT_EQ(m_board.hw.GetRmmFake().Write(CHwInterface::PB_FAN_COMMAND_REGISTER, 0), 0);
+
+        CFanControl fan(m_board.hw, m_sensors, 0, CFanControl::LOCATION_POWER);
+        EXPECT_EQ(fan.GetDuty(), c.duty);
+        EXPECT_EQ(CHwInterface::s_fan_duty[0], c.output);
+        EXPECT_EQ(CHwInterface::s_fan_location_present[1], 1);
+        EXPECT_EQ(CHwInterface::s_fan_flag[1], 0);
+        std::uint32_t word = 0;
+        ASSERT_EQ(m_board.hw.GetRmmFake().Read(CHwInterface::PB_STATUS_CONTROL_REGISTER, word), 0);
+        EXPECT_EQ(word & 0x20U, 0x20U);
+        ASSERT_EQ(m_board.hw.GetRmmFake().Read(CHwInterface::PB_FAN_COMMAND_REGISTER, word), 0);
+        EXPECT_EQ(word & 0x3FFFU, c.output);
+
+        // A second fan control of the index leaves the set-up alone.
+        CHwInterface::s_fan_flag[1] = 1;
+        CFanControl again(m_board.hw, m_sensors, 0, CFanControl::LOCATION_POWER);
+        EXPECT_EQ(CHwInterface::s_fan_flag[1], 1);
+    }
+}
+
 TEST_F(CFanControlTest, FansOnBothBoardsBuildNoFan)
 {
     ScopedLogCapture log;
     m_board.hw.GetSystemInfo().GetControlFactoryParams().Fans().SetFanCount(1);
     const CFans fans(m_board.hw, m_sensors, m_regen);
     EXPECT_TRUE(fans.GetFanControls().empty());
-    EXPECT_EQ(fans.GetBoardFaultWord(), CFans::BOARD_FAULT_BOTH_BOARDS);
+    EXPECT_EQ(m_board.hw.m_board_fault_word, CFans::BOARD_FAULT_BOTH_BOARDS);
     EXPECT_TRUE(log.Contains(
         "Fan control configured for power board and control board. Power fan count 2, Control fan count 1"));
 }

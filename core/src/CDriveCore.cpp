@@ -267,6 +267,13 @@ void CDriveCore::RegisterAxes()
         // The permanent-magnet strategies cap their overspeed at the bus voltage.
         axis.GetMotorControl().SetBusVoltageSource(&m_bus_voltage);
         axis.SetSupervision(m_supervision.get());
+        // Cleared faults withdraw the inrush control's open request of a
+        // power loss. Runs on the thread that clears the axis's faults.
+        axis.RegisterNotification([this](AxisNotification value, CId) {
+            if (value == AxisNotification::FaultsCleared && m_supervision->IsBuilt()) {
+                m_supervision->GetInRush().SetPowerLossOpenRequest(false);
+            }
+        });
     }
     if (CFieldbus* fieldbus = GetFieldbus()) {
         fieldbus->BindProcessData(m_axis_manager);
@@ -315,8 +322,21 @@ void CDriveCore::CreateSafetySystem()
         }
         return m_axis_manager.GetAxis(CId(axis))->GetAxisCommandData().GetLimits().GetAccelerationLimits();
     };
+    // A safe motion monitor holds push button 1.
+    safety_axes.push_button = &GetPushButton(1);
+    // The card reads each axis's encoder record: that of the feedback the
+    // axis's current loop uses.
+    Safety::CSafetySystem::Settings feedback_records;
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        const IPositionFeedback* feedback = m_axis_manager.GetAxis(CId(number))->GetIlFeedback();
+        for (const std::unique_ptr<CPositionFeedback>& channel : m_feedback_channels) {
+            if (feedback != nullptr && channel->GetNumber() == feedback->GetNumber()) {
+                feedback_records[number] = &channel->GetEncoderSafetyInfo();
+            }
+        }
+    }
     Safety::CSafetySystem::Create(GetSafetySystemSlot(), GetHwInterface(), GetCommandList(), safety_axes,
-                                  Safety::CSafetySystem::Settings{});
+                                  feedback_records);
     if (GetSafetySystem() != nullptr && GetSafetySystem()->GetImageWriter() != nullptr) {
         m_safety_image_writer = GetSafetySystem()->GetImageWriter();
         GetImageLoader().AddWriter(*m_safety_image_writer);
@@ -777,8 +797,16 @@ EStatus CDriveCore::ClearFaults(std::uint16_t requester)
         return allowed;
     }
     m_feedback_manager.UpdateFeedbackUsage();
-    // (An encoder output following a smart feedback adapter keeps its
-    // configuration: the channels offer no refresh over their adapter.)
+    // A faulted encoder output starts again: its adapter (when it has one)
+    // is re-initialised, then the channel is programmed anew.
+    for (const auto& [id, channel] : m_eeo.GetChannels()) {
+        if (channel && channel->GetStatus() == EEO::CChannel::Faulted) {
+            if (CSmartFeedbackAdapter* adapter = channel->GetAdapter()) {
+                (void)adapter->ClearFaults();
+            }
+            channel->Reconfigure();
+        }
+    }
     return m_axis_manager.ClearAllAxesFaults(requester);
 }
 
@@ -898,8 +926,6 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
                 "Tessaform Initialization failed, check error log and correct model.");
         result = 1;
     }
-    // 9. (The supervision keeps no regeneration request of its own that
-    // cleared faults would withdraw.)
     // 10. The temperature sensors; their simulated readings only in
     // simulation mode.
     if (m_supervision->IsBuilt()) {
@@ -1017,6 +1043,9 @@ bool CDriveCore::InitializeAfterThreadsStart()
     // 7. The supervision's start-up with the board's values; a power-down
     // the base saw early is handed on.
     m_supervision->ApplyPowerBoardParameters();
+    // A power board whose link the start-up left down runs no operational
+    // FPGA image.
+    m_supervision->SetPowerFpgaNotConfigured(hw.GetPowerBoard().m_comm_up == 0);
     if (IsEarlyPowerDown()) {
         m_supervision->SetPowerDown(true);
     }
@@ -1107,10 +1136,12 @@ void CDriveCore::UpdateMonitoring()
             CheckIlFeedback(m_il_feedback_check_counter, valid, commutation.GetMode() != 0, commutation.FaultWord());
         }
     }
-    // 6. The supervision's periodic step.
+    // 6. The supervision's periodic step, then each axis's motor
+    // temperature.
     if (m_supervision->IsBuilt()) {
         m_supervision->UpdateMeasurements();
     }
+    UpdateMotorTemperatures();
     // 7. The electronic-gearing start of every axis.
     m_gearing_start.resize(axis_count);
     for (std::uint8_t number = 1; number <= axis_count; ++number) {
@@ -1238,6 +1269,32 @@ void CDriveCore::UpdateFaultsAndStatus()
             m_axis_manager.GetAxis(CId(number))->SetLatchCondition(false);
         }
         m_any_axis_latch = false;
+    }
+}
+
+void CDriveCore::UpdateMotorTemperatures()
+{
+    // Motor types whose sensor is read through the feedback the user picks
+    // (AXIS#.MOTOR.TEMPSOURCE); the others read it through the motor's own
+    // feedback.
+    constexpr std::uint8_t MOTOR_TYPE_FEEDBACK_SENSOR_1 = 2;
+    constexpr std::uint8_t MOTOR_TYPE_FEEDBACK_SENSOR_2 = 10;
+    for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
+        CAxis& axis = *m_axis_manager.GetAxis(CId(number));
+        CMotorTemp& temperature = axis.GetMotorTemp();
+        const std::uint8_t type = axis.GetMotorTypeCode();
+        IPositionFeedback* source = nullptr;
+        if (type == MOTOR_TYPE_FEEDBACK_SENSOR_1 || type == MOTOR_TYPE_FEEDBACK_SENSOR_2) {
+            const std::uint8_t id = temperature.GetTemperatureSource();
+            if (id == 0) {
+                continue;
+            }
+            source = m_feedback_manager.FindFeedback(id);
+        } else {
+            source = axis.GetIlFeedback();
+        }
+        // A reading exists only through an existing channel.
+        temperature.Step(source, source != nullptr);
     }
 }
 

@@ -147,6 +147,9 @@ public:
     bool IsSequencerLinked() const { return m_sequencer_linked; }
 
 private:
+    // The measurement step's motor temperatures: each axis's sensor read
+    // through its temperature source. Cyclic (not driven here).
+    void UpdateMotorTemperatures();
     static constexpr std::uint16_t ID_FAULTS = 303;
     static constexpr std::uint16_t ID_WARNINGS = 326;
     static constexpr std::uint16_t ID_COMPARE_COUNT = 65;

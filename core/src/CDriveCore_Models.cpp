@@ -71,6 +71,7 @@ bool CDriveCore::LinkModelAddresses()
         VRX_LOG(TF_PATH, Log::Thread, Log::Error, "LinkModelAddresses failed [%d]", status);
         return false;
     }
+    Tessaform::RegisterModelBlockOutputKeywords(GetCommandList(), m_tessaform.Model(0));
     m_tessaform.Model(0)->m_active = 1;
     // Every axis's model signals come from the axis: the sources point at its
     // variables and are routed.
@@ -124,6 +125,7 @@ bool CDriveCore::LinkModelAddresses()
         VRX_LOG(TF_PATH, Log::Thread, Log::Error, "Sequencer LinkModelAddresses failed [%d]", sequencer);
         return false;
     }
+    Tessaform::RegisterModelBlockOutputKeywords(GetCommandList(), m_tessaform.Model(9));
     m_tessaform.Model(9)->m_active = 1;
     return true;
 }

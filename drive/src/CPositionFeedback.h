@@ -91,6 +91,8 @@ public:
     CFeedbackUserParameters& GetUserParameters() override { return m_user_parameters; }
     // "X" and the connector number and ".MODE".
     std::string GetConnectorModeKeyword() const override;
+    // The encoder record the safety card reads.
+    const EncoderSafetyInfo& GetEncoderSafetyInfo() const { return m_encoder_safety_info; }
     std::uint8_t GetConnector() const override { return m_connector; }
     // The multi-turn restore of the position initialisation: `position` is
     // the encoder's, `multiturn_bits` the device's multi-turn bit count. The

@@ -154,6 +154,36 @@ TEST_F(MotorTempTest, ALastingWarningStaysAndGoesWithItsCondition)
     EXPECT_EQ(Temp().GetWarningWord(), 0u);
 }
 
+TEST_F(MotorTempTest, StepsWithoutAReadingFaultOnlyWithAFaultResistance)
+{
+    Motor().SetRType(2);
+    // Without a fault resistance missing readings are not counted.
+    for (int step = 0; step < 20; ++step) {
+        Temp().Step(nullptr, false);
+    }
+    EXPECT_EQ(Temp().GetFaultWord(), 0u);
+    EXPECT_EQ(Temp().GetMissingReadings(), 0u);
+
+    Motor().SetTempFault(2000);
+    for (int step = 0; step < 10; ++step) {
+        Temp().Step(nullptr, false);
+    }
+    EXPECT_EQ(Temp().GetFaultWord(), 0u);
+    // A reading in between starts the count again; it is taken as read.
+    m_sensor.m_ohms = 1000;
+    Temp().Step(&m_sensor, true);
+    EXPECT_EQ(Temp().GetResistance(), 1000u);
+    EXPECT_EQ(Temp().GetMissingReadings(), 0u);
+    for (int step = 0; step < 10; ++step) {
+        Temp().Step(nullptr, false);
+    }
+    EXPECT_EQ(Temp().GetFaultWord(), 0u);
+    // The 11th step in a row without one raises the fault; the count rests.
+    Temp().Step(nullptr, false);
+    EXPECT_EQ(Temp().GetFaultWord(), CMotorTemp::FAULT_OVER_TEMPERATURE);
+    EXPECT_EQ(Temp().GetMissingReadings(), 10u);
+}
+
 TEST_F(MotorTempTest, AnOpenCircuitCountsOnlyOnceTheDriveHasStarted)
 {
     Motor().SetRType(2);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "CDriveCore.h"
+#include "CFeedbackManager.h"
+#include "IPositionFeedback.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ScopedLogCapture.h"
@@ -38,8 +40,27 @@ TEST(ConnectorStartTest, X22IsSetUpAndAnswersOverTelnet)
     EXPECT_EQ(ask("X22.MODE 3"), "Error: [0004] Argument greater than maximum.\r\n-->");
     EXPECT_EQ(ask("X22.MODE 1"), "\r\n-->");
     EXPECT_EQ(ask("X22.MODE"), "1\r\n-->");
-    // Shown to a raised role only.
-    EXPECT_EQ(ask("X22.EEOLOOPBACK 1"), "Error: [0291] Insufficient privilege.\r\n-->");
+    // Shown from role level 2 only: below it the keyword does not exist,
+    // for reading and for writing alike.
+    EXPECT_EQ(ask("X22.EEOLOOPBACK"), "Error: [0085] Command was not found.\r\n-->");
+    EXPECT_EQ(ask("X22.EEOLOOPBACK 1"), "Error: [0085] Command was not found.\r\n-->");
+
+    // An action-table row whose source is the feedback on this connector is
+    // valid only while the connector is in feedback mode (0).
+    std::uint16_t feedback = 0;
+    for (const std::uint8_t id : drive.Core().GetFeedbackManager().GetFeedbackIds(false)) {
+        if (drive.Core().GetFeedbackManager().FindFeedback(id)->GetConnectorModeKeyword() == "X22.MODE") {
+            feedback = id;
+        }
+    }
+    ASSERT_NE(feedback, 0);
+    EXPECT_EQ(ask("ACTION2.SOURCE 22"), "\r\n-->");
+    EXPECT_EQ(ask("ACTION2.SOURCEID " + std::to_string(feedback)), "\r\n-->");
+    const std::string reason = "[006] X22.MODE not set to feedback mode\r\n";
+    const std::string conflicts = ask("DRV.CONFIGCONFLICTS");
+    EXPECT_NE(conflicts.find(reason), std::string::npos) << conflicts;
+    EXPECT_EQ(ask("X22.MODE 0"), "\r\n-->");
+    EXPECT_EQ(ask("DRV.CONFIGCONFLICTS").find(reason), std::string::npos);
     client.Close();
 }
 

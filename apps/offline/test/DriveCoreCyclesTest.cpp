@@ -15,6 +15,8 @@
 #include "CFeedbackManager.h"
 #include "CFieldbus.h"
 #include "CFpgaFaults.h"
+#include "CInRush.h"
+#include "CPowerBoard.h"
 #include "CHwInterface.h"
 #include "CIoConnection.h"
 #include "CMotionProtection.h"
@@ -217,6 +219,75 @@ TEST_F(DriveCoreCyclesTest, MotionCycleStepsEveryAxis)
     EXPECT_EQ(Axis(2).GetMotion().GetPeriodicSteps(), 2U);
 }
 
+// Sources 6 and 7 carry what the FPGA's fault module decoded for the axis
+// and the power board's and boards' words besides the supervision's own.
+TEST_F(DriveCoreCyclesTest, SupervisionReportsTheHardwareWordsOfSources6And7)
+{
+    CDriveCore& core = *m_core;
+    CHwInterface& hw = core.GetHwInterface();
+    // A bus over-voltage (2015) and a power-board link fault (1002) in the
+    // FPGA's registers, decoded by the monitoring.
+    CFpgaFaults::RegisterImage()[CFpgaFaults::HARD_FAULT_POWER_GLOBAL] = 0x1;
+    CFpgaFaults::RegisterImage()[CFpgaFaults::HARD_FAULT_RMM_1] = 0x1;
+    core.UpdateMonitoring();
+    // The power board's parallel-mode check (1001) and fans on both boards
+    // (1102).
+    hw.GetPowerBoard().m_status_flags |= 0x4;
+    hw.m_board_fault_word |= 0x80;
+
+    core.UpdateFaultsAndStatus();
+
+    for (const std::uint8_t axis : {std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE(static_cast<int>(axis));
+        EXPECT_EQ(Latched(axis, 6) & 0x400U, 0x400U);
+        EXPECT_EQ(Latched(axis, 7) & 0x8CU, 0x8CU);
+        // The power board's link was up at the start: its FPGA is configured.
+        EXPECT_EQ(Latched(axis, 7) & 0x10U, 0U);
+    }
+    hw.GetPowerBoard().m_status_flags = 0;
+    hw.m_board_fault_word = 0;
+}
+
+// Each measurement step reads every axis's motor temperature through the
+// motor's feedback: a falling-resistance sensor at or below its fault
+// resistance faults on the 11th step.
+TEST_F(DriveCoreCyclesTest, MeasurementStepReadsEveryAxisMotorTemperature)
+{
+    CDriveCore& core = *m_core;
+    IPositionFeedback* feedback = Axis(1).GetIlFeedback();
+    ASSERT_NE(feedback, nullptr);
+    // The described encoder reports a valid 0 ohms.
+    std::int32_t ohms = -1;
+    bool valid = false;
+    bool supported = false;
+    feedback->GetMotorTemperature(ohms, valid, supported);
+    ASSERT_EQ(ohms, 0);
+    ASSERT_TRUE(valid);
+    Axis(1).GetMotorParameters().SetRType(CMotorTemp::RTYPE_FALLING);
+    Axis(1).GetMotorParameters().SetTempFault(600);
+    for (int step = 0; step < 10; ++step) {
+        core.UpdateMonitoring();
+    }
+    EXPECT_EQ(Axis(1).GetMotorTemp().GetFaultWord(), 0U);
+    core.UpdateMonitoring();
+    EXPECT_EQ(Axis(1).GetMotorTemp().GetFaultWord(), CMotorTemp::FAULT_OVER_TEMPERATURE);
+}
+
+// Cleared faults withdraw the inrush control's open request of a power
+// loss (every axis's notification of cleared faults).
+TEST_F(DriveCoreCyclesTest, ClearedFaultsWithdrawThePowerLossOpenRequest)
+{
+    CDriveCore& core = *m_core;
+    CInRush& inrush = core.GetSupervision().GetInRush();
+    for (const std::uint8_t axis : {std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE(static_cast<int>(axis));
+        inrush.SetPowerLossOpenRequest(true);
+        ASSERT_NE(Axis(axis).GetFaultHandler().SetFaultBits(6, 0x4000), 0);
+        ASSERT_EQ(Axis(axis).ClearFaults(1), 0);
+        EXPECT_FALSE(inrush.IsPowerLossOpenRequested());
+    }
+}
+
 class DriveCorePowerDownTest : public ::testing::Test, public DescribedTelnetDrive
 {
 protected:
@@ -230,6 +301,14 @@ TEST_F(DriveCorePowerDownTest, EarlyPowerDownReachesTheSupervision)
     StopDescribed();
     StartDescribed(kDriveCoreCyclesModel, [](CDriveCore& core) { core.ReportEarlyPowerDown(); });
     EXPECT_TRUE(m_drive->Core().GetSupervision().IsPowerDown());
+}
+
+TEST_F(DriveCorePowerDownTest, APowerBoardLeftDownReportsItsFpgaNotConfigured)
+{
+    StartDescribed(kDriveCoreCyclesModel, [](CDriveCore& core) { core.GetHwInterface().GetPowerBoard().m_comm_up = 0; });
+    CDriveCore& core = Halt();
+    core.UpdateFaultsAndStatus();
+    EXPECT_EQ(core.GetAxisManager().GetAxis(CId(1))->GetFaultHandler().GetLatchedWord(7) & 0x10U, 0x10U);
 }
 
 }  // namespace

@@ -75,6 +75,15 @@ TEST_F(ModelKeywordsProgramTest, SlotKeywordsFollowTheLoadedModels)
     }
 }
 
+TEST_F(ModelKeywordsProgramTest, EveryLinkedModelHasItsBlockOutputKeywords)
+{
+    // The action model in slot 0 is linked like the loop model in slot 1;
+    // both show their blocks' outputs, an empty slot shows none.
+    EXPECT_EQ(Value("TF.MODEL1.BLOCK0.OUTPUT"), "0.000000");
+    EXPECT_EQ(Value("TF.MODEL0.BLOCK0.OUTPUT").rfind("Error", 0), std::string::npos);
+    EXPECT_EQ(Line("TF.MODEL2.BLOCK0.OUTPUT"), Error("0085] Command was not found."));
+}
+
 TEST_F(ModelKeywordsProgramTest, WarningsFollowTheStateOfTheLoopModel)
 {
     EXPECT_EQ(Value("TF.WARNINGS"), "No warnings");

@@ -63,6 +63,11 @@ TEST_F(PowerStageKeywordsTest, WithoutRoleThresholdsAreReadOnlyAndAbsentSensorsA
 TEST_F(PowerStageKeywordsTest, WithRolesThresholdsAndFanTestDutyAreWritable)
 {
     BecomeProduction();
+    // The inrush thresholds' defaults are the board's values.
+    const std::string on_help = Value("DRV.HELP VBUS.INRUSHON");
+    EXPECT_NE(on_help.find("\r\nDefault = 100\r\n"), std::string::npos) << on_help;
+    const std::string off_help = Value("DRV.HELP VBUS.INRUSHOFF");
+    EXPECT_NE(off_help.find("\r\nDefault = 85\r\n"), std::string::npos) << off_help;
     EXPECT_EQ(Line("REGEN.VOLTSLOW 370"), kPrompt);
     EXPECT_EQ(Value("REGEN.VOLTSLOW"), "370 [Vdc]");
     EXPECT_EQ(Line("VBUS.INRUSHON 90"), kPrompt);

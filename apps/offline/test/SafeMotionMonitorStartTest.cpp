@@ -11,6 +11,7 @@
 #include "CImageUploader.h"
 #include "COffline.h"
 #include "CModelNumber.h"
+#include "CmdStatus.h"
 #include "CodeShowingDisplay.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
@@ -88,6 +89,21 @@ TEST(SafeMotionMonitorStartTest, FullOptionDriveGetsTheCardWithItsIdentityAndKey
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS.ACTIVE"), "0");
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS_2.ACTIVE"), kSafeMotionMonitorStartNotFound);
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SLS_1.ACTIVE"), "0");
+}
+
+// The drive hands the card each axis's encoder record, which the module's
+// reads of the feedback records answer from, and push button 1.
+TEST(SafeMotionMonitorStartTest, TheCardGetsTheAxesEncoderRecordsAndPushButton1)
+{
+    SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, "1.01");
+    Safety::CSafeMotionMonitor* card = start.Card();
+    ASSERT_NE(card, nullptr);
+    // A single-axis drive: axis 1 has a record, axis 2 none.
+    std::uint16_t id = 0x10A;
+    EXPECT_EQ(card->GetDriveParameters().PrepareRead(id), 0);
+    id = 0x20A;
+    EXPECT_EQ(card->GetDriveParameters().PrepareRead(id), CmdStatus::DataNotFound);
+    EXPECT_EQ(card->GetPushButton(), &start.Core().GetPushButton(1));
 }
 
 TEST(SafeMotionMonitorStartTest, VersionTextChoosesTheShownVersionAndTheGeneration)

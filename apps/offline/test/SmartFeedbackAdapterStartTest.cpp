@@ -12,8 +12,10 @@
 #include "CPositionFeedback.h"
 #include "CX41Connector.h"
 #include "DescribedDrive.h"
+#include "EEO/CChannel.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ParameterFileTypes.h"
+#include "ScopedLogCapture.h"
 #include "StartedDriveCore.h"
 
 namespace {
@@ -71,6 +73,28 @@ TEST(SmartFeedbackAdapterStartTest, RepeatedStartsBuildTwoBoundAdapters)
         // The link never came up: no adapter is initialised.
         EXPECT_FALSE(core.GetAdapters()[0]->IsInitialized());
     }
+}
+
+// Clearing the drive's faults re-initialises the adapter of a faulted
+// encoder output (here it fails: the adapter's link never came up) and
+// leaves the adapters of working outputs alone.
+TEST(SmartFeedbackAdapterStartTest, ClearedFaultsReinitialiseTheAdapterOfAFaultedEncoderOutput)
+{
+    MemoryPowerBoardFiles files;
+    StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, kSfaStartModel); });
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    CDriveCore& core = drive.Core();
+    core.Shutdown();
+    EEO::CChannel& output = *core.GetEeo().GetChannel(3);
+    {
+        ScopedLogCapture log;
+        ASSERT_EQ(core.ClearFaults(1), 0);
+        EXPECT_FALSE(log.Contains("Initialize status:"));
+    }
+    output.SetStatus(EEO::CChannel::Faulted);
+    ScopedLogCapture log;
+    ASSERT_EQ(core.ClearFaults(1), 0);
+    EXPECT_TRUE(log.Contains("Initialize status:"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "IAxis.h"
 #include "IAxisManager.h"
 #include "IFeedbackManager.h"
+#include "IPositionFeedback.h"
 #include "Log.h"
 #include "Safety/CSafetySystem.h"
 
@@ -227,12 +228,16 @@ bool CResources::IsGantryActive() { return m_references.axes != nullptr && m_ref
 
 bool CResources::IsFeedbackInFeedbackMode(CId feedback)
 {
-    return m_references.feedbacks != nullptr && m_references.feedbacks->FindFeedback(feedback.Get()) != nullptr;
+    const IPositionFeedback* found =
+        m_references.feedbacks != nullptr ? m_references.feedbacks->FindFeedback(feedback.Get()) : nullptr;
+    return found != nullptr && found->IsConnectorActive();
 }
 
 std::string CResources::GetFeedbackModeKeyword(CId feedback) const
 {
-    return "FB" + std::to_string(feedback.Get()) + ".FBMODE";
+    const IPositionFeedback* found =
+        m_references.feedbacks != nullptr ? m_references.feedbacks->FindFeedback(feedback.Get()) : nullptr;
+    return found != nullptr ? found->GetConnectorModeKeyword() : std::string();
 }
 
 std::uint8_t CResources::GetSafetyFirmwareGeneration()

@@ -130,9 +130,10 @@ public:
     }
     // Whether the axis manager runs the two axes as a gantry.
     virtual bool IsGantryActive();
-    // Whether the feedback of an id is in feedback mode, and the name of its
-    // mode keyword. The feedback objects have no mode query yet: every
-    // registered feedback counts as in feedback mode.
+    // Whether the feedback of an id is in feedback mode (its connector is
+    // switched to feedback use), and the name of its connector's mode
+    // keyword ("X<n>.MODE"). An id without a feedback is not in feedback
+    // mode and has no keyword name.
     virtual bool IsFeedbackInFeedbackMode(CId feedback);
     std::string GetFeedbackModeKeyword(CId feedback) const;
     // The safety card's firmware generation (0 without a card).

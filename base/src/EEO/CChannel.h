@@ -72,6 +72,9 @@ public:
     bool IsConnectorEnabled() const { return m_connector_enabled != 0; }
     bool IsEnabled() const { return m_enabled != 0; }
     Status GetStatus() const { return m_status; }
+    // The channel's monitoring result (1 operational, 10 conflict, 11
+    // faulted); nothing in this program monitors a running engine.
+    void SetStatus(Status status) { m_status = status; }
     std::uint8_t GetFaultAxisMask() const { return m_fault_axis_mask; }
     bool HasPinPoutConflict() const;
     std::int64_t GetScaledSourceValue() const { return m_scaled_source_value; }

@@ -59,7 +59,7 @@ CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandLis
     CDebugVariable::Register(DEBUG_CLASS, "m_invalidate_cache", &m_invalidate_cache, CDebugVariable::TYPE_U8);
     CDebugVariable::Register(DEBUG_CLASS, "apply_current", m_apply_current.data(), CDebugVariable::TYPE_U8);
     m_input_pins = {values.input_pins[0], values.input_pins[1]};
-    m_current_scale = {values.current_scale[0], values.current_scale[1]};
+    m_current_scale = values.current_scale;
 
     m_drive_parameters.SetSafetyOptionCode(values.safety_option);
     m_drive_parameters.SetAxisCount(values.axis_count);

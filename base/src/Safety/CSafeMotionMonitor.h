@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,8 +95,9 @@ public:
         bool input_mode = false;
         // The two input pins whose level goes to the module.
         std::uint8_t input_pins[2] = {0, 0};
-        // The drive's current scale of axis 1 and 2.
-        double current_scale[2] = {1.0, 1.0};
+        // The drive's current scale of axis 1 and 2, read when used (the
+        // drive sets it after the card is built); 1.0 without one.
+        std::function<double(std::uint16_t axis)> current_scale;
     };
 
     // One safe stop of the module that the drive follows (SS1 and SS2).
@@ -294,6 +296,8 @@ public:
     std::uint8_t GetSource10InstanceCount() const { return m_source10_instances; }
     void SetSource10InstanceCount(std::uint8_t count) { m_source10_instances = count; }
     CDriveParameters& GetDriveParameters() { return m_drive_parameters; }
+    // Push button 1 of the front panel, handed over by the drive core.
+    CPushButton* GetPushButton() const { return m_axis_context.push_button; }
     CSafeBrakeTest* GetBrakeTest() { return m_brake_test.get(); }
     CSafetyParametersDataHandler& GetParameterHandler() { return *m_parameter_handler; }
     CFirmwareUpdateDataHandler& GetFirmwareHandler() { return *m_firmware_handler; }
@@ -355,7 +359,8 @@ private:
     std::array<std::uint16_t, 2> m_data_monitor_words{0x1100, 0x1100};
     std::uint8_t m_source10_instances = 1;
     std::array<std::uint8_t, 2> m_input_pins{};
-    std::array<double, 2> m_current_scale{};
+    std::function<double(std::uint16_t axis)> m_current_scale;
+    double CurrentScale(std::uint16_t axis) const { return m_current_scale ? m_current_scale(axis) : 1.0; }
     std::array<std::uint16_t, 2> m_last_dsl_ids{};
     std::uint32_t m_previous_capabilities = 0;
 };

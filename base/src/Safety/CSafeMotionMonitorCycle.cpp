@@ -76,7 +76,7 @@ void CSafeMotionMonitor::UpdateDriveValues()
         m_drive_values.position[axis - 1U] =
             static_cast<std::int32_t>(std::llround(static_cast<double>(raw) / REVOLUTION_FRACTION * MINUTES_PER_REVOLUTION));
         const CExpected<CCommand*> current = m_command_list->FindInstance("AXIS#.IL.FB", axis);
-        const double scale = m_current_scale[0] * 1000.0 / CURRENT_DIVISOR;
+        const double scale = CurrentScale(1) * 1000.0 / CURRENT_DIVISOR;
         m_drive_values.current[axis - 1U] =
             current.HasValue() && current.Value() != nullptr
                 ? static_cast<std::int32_t>(std::llround(ReadNumber(*current.Value()) * scale))
@@ -110,7 +110,7 @@ void CSafeMotionMonitor::Cycle()
         }
         std::uint32_t d = 0;
         std::memcpy(&d, &m_cyclic_data[BRAKE_APPLY_CURRENT[brake - 1U]], sizeof(d));
-        const double scale = m_current_scale[brake - 1U] * 1000.0;
+        const double scale = CurrentScale(brake) * 1000.0;
         const auto current = static_cast<std::uint16_t>(std::lround(BRAKE_CURRENT_FACTOR / scale * d));
         CCommand* current_keyword = FindCommand(ID_BRAKE_CURRENT, brake);
         CCommand* action = FindCommand(ID_BRAKE_ACTION, brake);

@@ -46,6 +46,7 @@ void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& h
         values.brake_count = info.GetBrakeCount();
         values.drive_firmware_version = info.GetFirmwareVersion() != nullptr ? info.GetFirmwareVersion() : "";
         values.pair_flag = info.GetControlFactoryParams().GetSafetyHardwareCertified() == 1;
+        values.current_scale = [&hw](std::uint16_t axis) { return hw.GetCurrentScale(axis); };
         auto monitor = std::make_unique<CSafeMotionMonitor>(values, list, context, settings);
         monitor->AttachSmmSimulation(hw.GetSmmSimulation());
         monitor->GetLink()->m_enable_sw_simulation = simulated ? 1 : 0;

@@ -22,6 +22,7 @@ class CFpgaSafetyUart;
 class CFunctionList;
 class CHwInterface;
 class CPassThroughPlusSimulation;
+class CPushButton;
 class CSmmSimulation;
 
 namespace Safety {
@@ -54,6 +55,8 @@ struct SafetyAxisContext
     // The acceleration limits an axis's own acceleration keywords use; the
     // drive core installs it (the axes live on a higher floor).
     std::function<std::shared_ptr<CCommandLimits>(std::uint16_t axis)> acceleration_limits;
+    // Push button 1 of the front panel, which a safe motion monitor holds.
+    CPushButton* push_button = nullptr;
 };
 
 class CSafetySystem

@@ -81,6 +81,14 @@ CFanControl::CFanControl(CHwInterface& hw, CTemperatureSensorManager& sensors, s
                        ? FULL_DUTY
                        : static_cast<std::uint16_t>(std::trunc((FULL_DUTY - m_min_duty) / (2.0 * item.FanDecelTime)));
 
+    // The control board's fan flag byte: bit 0 starts the fan at half
+    // duty, bit 1 inverts its PWM.
+    const std::uint8_t fan_flags = info.GetControlFactoryParams().GetComplianceRating();
+    m_fan_pwm_duty_cycle = (fan_flags & 0x1U) != 0 ? HALF_DUTY : FULL_DUTY;
+    invert_fan_pwm = (fan_flags & 0x2U) != 0 ? 1 : 0;
+    // The first fan control of an index sets up the fan's PWM.
+    (void)m_hw.ConfigureFanPwm(location, m_index, OutputOf(m_fan_pwm_duty_cycle));
+
     const std::uint8_t number = static_cast<std::uint8_t>(index + 1);
     CDebugVariable::RegisterIndexed("CFanControl", number, "m_fan_pwm_duty_cycle", &m_fan_pwm_duty_cycle);
     CDebugVariable::RegisterIndexed("CFanControl", number, "disable_fan_test_mode", &disable_fan_test_mode);
@@ -133,11 +141,16 @@ void CFanControl::UpdateDuty(std::uint8_t regeneration)
         }
         m_fan_pwm_duty_cycle = duty;
     }
-    const auto pwm = static_cast<std::uint16_t>(invert_fan_pwm != 0 ? FULL_DUTY - duty : duty);
+    const std::uint16_t pwm = OutputOf(duty);
     if (location == LOCATION_POWER && (m_hw.m_simulated_hardware_bits & TEST_FLAG_POWER_FAN) != 0) {
         return;
     }
     Write(pwm);
+}
+
+std::uint16_t CFanControl::OutputOf(std::uint16_t duty) const
+{
+    return static_cast<std::uint16_t>(invert_fan_pwm != 0 ? FULL_DUTY - duty : duty);
 }
 
 void CFanControl::Write(std::uint16_t pwm)

@@ -20,6 +20,7 @@ public:
     static constexpr std::uint16_t ID_TEST_FANDUTYCYCLE = 957;
     static constexpr std::uint16_t ID_HW_FANSPEED = 831;
     static constexpr std::uint16_t FULL_DUTY = 8192;
+    static constexpr std::uint16_t HALF_DUTY = 4096;
     static constexpr std::uint16_t MAX_PWM = 16383;
     static constexpr std::uint16_t STALL_STEPS = 10;
     static constexpr std::uint8_t LOCATION_CONTROL = 0;
@@ -53,6 +54,8 @@ public:
 private:
     std::uint16_t ComputeTemperatureDuty() const;
     void Write(std::uint16_t pwm);
+    // The PWM value of a duty (inverted when the fan's PWM is).
+    std::uint16_t OutputOf(std::uint16_t duty) const;
 
     std::uint16_t m_index;
     CHwInterface& m_hw;

@@ -18,7 +18,7 @@ CFans::CFans(CHwInterface& hw, CTemperatureSensorManager& sensors, CRegenControl
         VRX_LOG(FANS_LOG_PATH, Log::Thread, Log::Error,
                 "Fan control configured for power board and control board. Power fan count %d, Control fan count %d",
                 static_cast<int>(power_count), static_cast<int>(control_count));
-        m_board_fault_word |= BOARD_FAULT_BOTH_BOARDS;
+        hw.m_board_fault_word |= BOARD_FAULT_BOTH_BOARDS;
         return;
     }
     const std::uint8_t location = control_count != 0 ? CFanControl::LOCATION_CONTROL : CFanControl::LOCATION_POWER;

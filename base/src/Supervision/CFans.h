@@ -15,6 +15,7 @@ class CTemperatureSensorManager;
 class CFans
 {
 public:
+    // Raised in the hardware interface's board fault word (fault 1102).
     static constexpr std::uint32_t BOARD_FAULT_BOTH_BOARDS = 0x80;
 
     CFans(CHwInterface& hw, CTemperatureSensorManager& sensors, CRegenControl& regen);
@@ -26,13 +27,10 @@ public:
     std::vector<std::unique_ptr<CFanControl>>& GetFanControls() { return m_fans; }
     const std::vector<std::unique_ptr<CFanControl>>& GetFanControls() const { return m_fans; }
     const std::vector<std::uint16_t>& GetRegenFans() const { return m_regen_fans; }
-    // Board fault bits raised while building (bit 0x80: fans on both boards).
-    std::uint32_t GetBoardFaultWord() const { return m_board_fault_word; }
 
 private:
     std::vector<std::unique_ptr<CFanControl>> m_fans;
     // Stored for the regeneration-active flag, which is drive-wide.
     [[maybe_unused]] CRegenControl& m_regen;
     std::vector<std::uint16_t> m_regen_fans;
-    std::uint32_t m_board_fault_word = 0;
 };

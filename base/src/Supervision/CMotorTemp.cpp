@@ -198,6 +198,25 @@ void CMotorTemp::Update(IPositionFeedback* source)
     m_warning_word = warning ? (m_warning_word | WARNING_OVER_TEMPERATURE) : (m_warning_word & ~WARNING_OVER_TEMPERATURE);
 }
 
+void CMotorTemp::Step(IPositionFeedback* source, bool fresh)
+{
+    if (fresh || m_fault_resistance == 0) {
+        m_missing_readings = 0;
+    }
+    if (fresh) {
+        Update(source);
+        return;
+    }
+    if (m_fault_resistance == 0) {
+        return;
+    }
+    ++m_missing_readings;
+    if (m_missing_readings > DEBOUNCE_COUNT) {
+        m_fault_word |= FAULT_OVER_TEMPERATURE;
+        m_missing_readings = DEBOUNCE_COUNT;
+    }
+}
+
 std::int16_t CMotorTemp::GetTemperatureC() const
 {
     const std::uint8_t rtype = m_motor->GetRType();

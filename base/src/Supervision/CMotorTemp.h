@@ -39,6 +39,13 @@ public:
     // The cyclic step with the feedback that holds the motor temperature;
     // none reads nothing.
     void Update(IPositionFeedback* source);
+    // The drive core's measurement step: with a fresh reading the cyclic
+    // Update, otherwise the steps without a reading are counted; while a
+    // fault resistance is set, the 11th such step in a row and every one
+    // after raises the over-temperature fault (a sensor that is never read
+    // is not taken as a cool motor).
+    void Step(IPositionFeedback* source, bool fresh);
+    std::uint8_t GetMissingReadings() const { return m_missing_readings; }
     // Runs on the thread that changes the motor parameters (service thread).
     void OnMotorParametersChanged(std::uint64_t mask);
     // AXIS#.MOTOR.TEMPSOURCE: 9 outside the allowed sources, 60 when the new
@@ -91,6 +98,8 @@ private:
     std::uint32_t m_u32_mtemp = 0;
     std::uint8_t m_warning_count = 0;
     std::uint8_t m_fault_count = 0;
+    // Steps without a reading, counted up to the debounce count.
+    std::uint8_t m_missing_readings = 0;
     std::uint8_t m_falling_resistance = 0;
     std::uint32_t m_fault_word = 0;
     std::uint32_t m_warning_word = 0;

@@ -5,6 +5,7 @@
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CDriveUserManager.h"
+#include "CFpgaFaults.h"
 #include "CGetCommandData.h"
 #include "CHwInterface.h"
 #include "CPowerBoard.h"
@@ -502,6 +503,15 @@ void CSupervision::ReportFaults(std::uint8_t source, std::uint8_t axis, std::uin
     }
 }
 
+std::uint32_t CSupervision::ExternalFaultWord(std::uint8_t axis, std::uint8_t source) const
+{
+    const CFpgaFaults* faults = m_hw->GetFpgaFaults();
+    if (faults == nullptr || axis == 0 || axis > faults->GetRecords().size() || source >= CFpgaFaults::RECORD_WORDS) {
+        return 0;
+    }
+    return faults->GetRecords()[axis - 1U][source];
+}
+
 std::uint32_t CSupervision::CollectFaults()
 {
     if (!IsBuilt()) {
@@ -581,7 +591,7 @@ std::uint32_t CSupervision::CollectFaults()
     }
 
     for (std::uint8_t axis = 1; axis <= axis_count; ++axis) {
-        std::uint32_t word = m_fault_bits;
+        std::uint32_t word = ExternalFaultWord(axis, 6) | m_fault_bits;
         if (m_axes->IsSupplyFaultMasked(axis)) {
             word &= ~SUPPLY_FAULT_MASK_ALWAYS;
             if (m_bus_voltage.GetUnderVoltageMode() != CBusVoltage::UnderVoltageMode::Always) {
@@ -592,13 +602,17 @@ std::uint32_t CSupervision::CollectFaults()
     }
     m_fault_bits = 0;
 
-    std::uint32_t power_board = m_fans->GetBoardFaultWord();
+    // The power board's own status word, the validity flags of its FPGA
+    // images, the board descriptions' check word and the board fault word.
+    CPowerBoard& board = m_hw->GetPowerBoard();
+    std::uint32_t power_board = board.m_status_flags | board.GetFlash().GetStatusFlags() |
+                                m_hw->GetSystemInfo().GetStatus() | m_hw->m_board_fault_word;
     power_board |= m_power_fpga_not_configured != 0 ? FAULT_POWER_FPGA_NOT_CONFIGURED : 0U;
     if ((m_hw->m_simulated_hardware_bits & TEST_FLAG_POWER_FPGA) != 0) {
         power_board &= ~(FAULT_POWER_FPGA_NOT_CONFIGURED | FAULT_POWER_FPGA_VALIDITY);
     }
     for (std::uint8_t axis = 1; axis <= axis_count; ++axis) {
-        ReportFaults(7, axis, power_board);
+        ReportFaults(7, axis, ExternalFaultWord(axis, 7) | power_board);
     }
     return warning;
 }

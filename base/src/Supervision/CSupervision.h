@@ -176,6 +176,9 @@ private:
     void RegisterBusCommands(CCommandList& list);
     void RegisterNominalCommands(CCommandList& list);
     void ReportFaults(std::uint8_t source, std::uint8_t axis, std::uint32_t word);
+    // The word of a fault source that the FPGA's fault module decoded for an
+    // axis (0 without a fault module).
+    std::uint32_t ExternalFaultWord(std::uint8_t axis, std::uint8_t source) const;
     void ReleaseSpecialists();
 
     // Under-voltage fault limits: while a role is logged in 0 to 1000,

@@ -94,6 +94,7 @@ std::uint8_t CHwInterface::s_fan_flag[2] = {0, 0};
 std::uint16_t CHwInterface::s_bus_voltage_converter_value = 0;
 std::uint8_t CHwInterface::s_fan_location_code[2] = {3, 3};
 std::uint8_t CHwInterface::s_fan_location_present[2] = {0, 0};
+std::uint8_t CHwInterface::s_fan_pwm_configured[2] = {0, 0};
 
 CHwInterface::CHwInterface()
     : m_smm_simulation(std::make_unique<CSmmSimulation>()),
@@ -161,6 +162,8 @@ CHwInterface::CHwInterface()
     s_bus_voltage_converter_value = 0;
     s_regeneration_flag = 0;
     s_inrush_relay_flag = 0;
+    s_fan_pwm_configured[0] = 0;
+    s_fan_pwm_configured[1] = 0;
     // The descriptions are loaded after construction: this is the default rating.
     ApplyFanDefaults(m_system_info.GetControlFactoryParams().GetComplianceRating());
     if (m_system_info.GetControlFpgaParams().GetFan() == 1 && SetFanCommand(0) != STATUS_SUCCESS) {
@@ -443,6 +446,29 @@ std::uint32_t CHwInterface::ComposeStatusControlWord() const
     word |= std::uint32_t{s_regeneration_flag} << 8;
     word |= std::uint32_t{s_inrush_relay_flag} << 16;
     return word;
+}
+
+EStatus CHwInterface::ConfigureFanPwm(std::uint8_t location, std::uint16_t index, std::uint16_t duty)
+{
+    if (location > 1 || index > 1 || s_fan_pwm_configured[index] != 0) {
+        return STATUS_SUCCESS;
+    }
+    s_fan_pwm_configured[index] = 1;
+    s_fan_duty[index] = duty;
+    s_fan_location_present[location] = 1;
+    EStatus status = STATUS_SUCCESS;
+    if (location == 1) {
+        status = SetStatusControlRegister();
+    } else {
+        constexpr std::uint32_t LOCATION_BITS = 0x3F;
+        m_fpga->GeneralPurpose().Write32(CB_FAN_STATUS_REGISTER, ComposeStatusControlWord() & LOCATION_BITS);
+    }
+    if (s_fan_flag[location] != 0) {
+        s_fan_flag[location] = 0;
+        const EStatus command = SetFanCommand(location);
+        status = status != STATUS_SUCCESS ? status : command;
+    }
+    return status;
 }
 
 EStatus CHwInterface::SetStatusControlRegister()

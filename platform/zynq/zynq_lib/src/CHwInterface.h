@@ -98,6 +98,9 @@ public:
     static constexpr std::uint32_t PB_GATE_PATTERN_REGISTER = 0x2C18;
     // Control-board register of the control board's fan command.
     static constexpr std::uint32_t CB_FAN_COMMAND_REGISTER = 0x6C04;
+    // Control-board register of the fan locations (bits 0 to 5 of the
+    // status/control layout).
+    static constexpr std::uint32_t CB_FAN_STATUS_REGISTER = 0x6C00;
 
     CHwInterface();
     virtual ~CHwInterface();
@@ -178,6 +181,14 @@ public:
     // is an assertion.
     EStatus SetFanCommand(std::uint8_t location);
     EStatus SetStatusControlRegister();
+    // Sets up the PWM of the fan of an index (0 or 1) at its location, once
+    // per index: the index's duty takes `duty`, the location is marked
+    // present (power board: the status/control register; control board:
+    // bits 0 to 5 of the same layout into its own register), and when the
+    // location's fan flag is set it is cleared and the fan command sent.
+    // A later call for the same index, or an index or location beyond 1,
+    // does nothing.
+    EStatus ConfigureFanPwm(std::uint8_t location, std::uint16_t index, std::uint16_t duty);
     // The words as composed from the process-wide inputs.
     static std::uint32_t ComposeFanCommand();
     std::uint32_t ComposeStatusControlWord() const;
@@ -308,6 +319,8 @@ public:
     // 1 power board).
     static std::uint8_t s_fan_location_code[2];
     static std::uint8_t s_fan_location_present[2];
+    // Set once a fan control has set up the PWM of fan index 0 or 1.
+    static std::uint8_t s_fan_pwm_configured[2];
 
     // The homing offset stored for an axis (1 or 2) in the drive's FRAM,
     // kept in memory here: a valid flag and the offset.
@@ -379,6 +392,9 @@ public:
     std::uint16_t cyclic_test_write_value = 0;
     std::uint16_t cyclic_test_read_value = 0;
     std::uint32_t m_power_board_read_word = 0;
+    // The board fault word, reported as fault source 7 by the supervision
+    // (bit 0x80: fans described on both boards).
+    std::uint32_t m_board_fault_word = 0;
     std::uint32_t m_x23_resistance = 0;
     std::uint8_t m_x23_resistance_valid = 1;
     std::uint8_t m_current_sensor_type_stage1 = 0;
