@@ -58,7 +58,9 @@ TEST_F(HardwareKeywordsTest, PowerBoardLinkStartRestartAndStop)
     EXPECT_EQ(Hw().GetPowerBoard().m_comm_up, 0);
 
     EXPECT_EQ(Line("TEST.RESTARTPBCOMM"), kPrompt);
-    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_STATUS_CONTROL_REGISTER), 0x1Bu);
+    // Location codes 3 and 3, the power board's fan present (its fan
+    // control set the fan up), no other flag.
+    EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_STATUS_CONTROL_REGISTER), 0x3Bu);
     EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_FAN_COMMAND_REGISTER), 0xFFFF3FFFu);
     EXPECT_EQ(Hw().GetPowerBoard().m_comm_up, 1);
 
