@@ -38,10 +38,11 @@ std::size_t RunnableCount(const CModel& model)
 std::string SetupName(const CModel& model, std::size_t index, std::size_t offset)
 {
     const CTessaformModelInfo::BlockInfo* info = model.FindBlock(model.m_block_names[index]);
-    if (info == nullptr || info->extra == nullptr || offset >= info->extraBytes) {
+    const std::uint8_t* extra = model.GetBlockExtraData(index);
+    if (info == nullptr || extra == nullptr || offset >= info->extraBytes) {
         return {};
     }
-    const auto* text = reinterpret_cast<const char*>(info->extra + offset);
+    const auto* text = reinterpret_cast<const char*>(extra + offset);
     return std::string(text, strnlen(text, std::min(KEYWORD_NAME_BYTES, info->extraBytes - offset)));
 }
 
