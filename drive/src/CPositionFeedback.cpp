@@ -289,8 +289,12 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
     if ((m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) && !IsHallsOnlyType(m_identified_type) &&
         m_device->HasHalls()) {
         m_hall_map_applied = true;
-        WriteHallMap();
-        m_hall_first_check_done = false;
+        // The adapter maps its Halls itself while it serves the selected type.
+        const bool sfa_selected = m_adapter != nullptr && m_user_parameters.GetFeedbackType() >= FIRST_SFA_TYPE;
+        if (!sfa_selected) {
+            WriteHallMap();
+            m_hall_first_check_done = false;
+        }
     } else {
         m_hall_map_applied = false;
     }

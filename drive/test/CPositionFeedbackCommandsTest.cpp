@@ -388,7 +388,8 @@ TEST_F(PositionFeedbackCommandsTest, AdapterInterfaceFaultsAndRelease)
 // An adapter type that identifies on the adapter: the channel's own module
 // is marked as handing its feedback to the adapter (with the adapter's old
 // firmware noted), the adapter's soft faults are cleared while it serves the
-// selected type, and the monitors take their stored sources again.
+// selected type, the monitors take their stored sources again and the Hall
+// map is left to the adapter.
 TEST_F(PositionFeedbackCommandsTest, AdapterTypeIdentifiesWithItsMonitorsAndSoftFaultClears)
 {
     MonitorTestAdapter adapter(1, 2);
@@ -407,6 +408,9 @@ TEST_F(PositionFeedbackCommandsTest, AdapterTypeIdentifiesWithItsMonitorsAndSoft
     EXPECT_TRUE(m_fpga.Feedback().IsAdapterAttached());
     EXPECT_TRUE(m_fpga.Feedback().IsOldAdapterVersion());
     EXPECT_EQ(adapter.WritesOf(CSmartFeedbackAdapter::FEEDBACK_WINDOW + 64, 3148), 1U);
+    // The adapter maps its Halls: the channel's own Hall map stays unwritten.
+    EXPECT_TRUE(m_channel->IsHallMapApplied());
+    EXPECT_EQ(m_fpga.GetRegister(CPositionFeedback::REG_HALL_MAP), 0U);
     const std::size_t clears = adapter.WritesOf(soft_faults, 0xFFFFFFFFU);
     EXPECT_GE(clears, 1U);
     m_channel->ClearHardwareFaults();
