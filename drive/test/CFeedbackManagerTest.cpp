@@ -16,6 +16,7 @@
 #include "CHwInterface.h"
 #include "CPositionFeedback.h"
 #include "FakeAxis.h"
+#include "Feedback/CFeedback.h"
 #include "FakePositionFeedback.h"
 #include "IAxis.h"
 #include "ScopedLogCapture.h"
@@ -109,6 +110,10 @@ TEST_F(Manager, DefaultsConnectChannelOneAndAddNullChannelsOnlyWhereMissing)
     EXPECT_EQ(axis1.vl, axis1.il);
     EXPECT_EQ(axis1.gear, axis1.il);
     EXPECT_EQ(axis1.il->GetPositionAddress() != nullptr && *axis1.il->GetPositionAddress() == 0, true);
+    // The null channel holds a device of its own without an encoder.
+    ASSERT_NE(axis1.il->GetDevice(), nullptr);
+    EXPECT_FALSE(axis1.il->GetDevice()->HasValidMotorData());
+    EXPECT_EQ(axis1.il->GetDevice()->GetResolution(), 1U);
     manager.Reset();
     EXPECT_EQ(manager.GetFeedbackCount(), 0U);
     EXPECT_EQ(manager.GetAxisCount(), 0U);
