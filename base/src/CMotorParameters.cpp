@@ -297,12 +297,11 @@ EStatus CMotorParameters::SetFromFeedbackMemory()
     m_notifier.BeginGroup();
     std::uint64_t failures = 0;
     for (const std::uint8_t index : TAKE_ORDER) {
-        if (m_disautoset[index]) {
-            continue;
-        }
-        const STakeResult result = TakeFromMemory(index, file);
-        if (result.setter != STATUS_SUCCESS && FAILURE_BITS[index] != NO_FAILURE_BIT) {
-            failures |= std::uint64_t{1} << FAILURE_BITS[index];
+        if (!m_disautoset[index]) {
+            const STakeResult result = TakeFromMemory(index, file);
+            if (result.setter != STATUS_SUCCESS && FAILURE_BITS[index] != NO_FAILURE_BIT) {
+                failures |= std::uint64_t{1} << FAILURE_BITS[index];
+            }
         }
         if (index == AS_NAME) {
             // The identification text goes into SERIALNUM whatever the flags say.

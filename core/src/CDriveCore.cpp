@@ -282,6 +282,8 @@ void CDriveCore::RegisterAxes()
 
 void CDriveCore::RegisterFeedbacks()
 {
+    // The default connections below already reach the fieldbus.
+    m_feedback_manager.SetFieldbus(GetFieldbus());
     for (const auto& feedback : m_feedback_channels) {
         m_feedback_manager.RegisterFeedback(*feedback);
     }

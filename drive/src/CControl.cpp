@@ -295,6 +295,12 @@ void CControl::RegisterDebugVariables()
     add("m_user_current_command", &m_user_current_command);
     add("m_wake_and_shake_current_command", &m_wake_and_shake_current_command);
     add("m_user_velocity_command", &m_user_velocity_command);
+    CDebugVariable::RegisterIndexed(CONTROL_DEBUG_CLASS, n, "m_s16_current_limit_pos",
+                                    m_current_regulator.StoredPositiveLimitCell(), CDebugVariable::TYPE_S16);
+    CDebugVariable::RegisterIndexed(CONTROL_DEBUG_CLASS, n, "m_s16_current_limit_neg",
+                                    m_current_regulator.StoredNegativeLimitCell(), CDebugVariable::TYPE_S16);
+    add("m_s16_combined_current_limit_pos", m_current_regulator.EffectivePositiveLimitCell());
+    add("m_s16_combined_current_limit_neg", m_current_regulator.EffectiveNegativeLimitCell());
     add("smm_command", &smm_command);
 }
 

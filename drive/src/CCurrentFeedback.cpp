@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CCommandList.h"
+#include "CDebugVariable.h"
 #include "CReadWriteCommand.h"
 #include "CGetCommandData.h"
 #include "CSetCommandData.h"
@@ -10,6 +11,7 @@
 namespace
 {
 constexpr std::uint8_t CURRENT_FEEDBACK_FB_INTEGER = 1;
+constexpr const char* CURRENT_FEEDBACK_DEBUG_CLASS = "CCurrentFeedback";
 constexpr std::uint32_t HIGH_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
 } // namespace
 
@@ -17,6 +19,7 @@ CCurrentFeedback::CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* firs
     : m_axis_id(axis_id), m_stage_count(1)
 {
     m_stages[0].loop = first;
+    RegisterDebugVariables();
 }
 
 CCurrentFeedback::CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* first, CFpgaCurrentLoop* second)
@@ -24,6 +27,26 @@ CCurrentFeedback::CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* firs
 {
     m_stages[0].loop = first;
     m_stages[1].loop = second;
+    RegisterDebugVariables();
+}
+
+void CCurrentFeedback::RegisterDebugVariables()
+{
+    const auto n = static_cast<std::uint8_t>(m_axis_id);
+    auto add = [n](const char* name, auto* field) {
+        CDebugVariable::RegisterIndexed(CURRENT_FEEDBACK_DEBUG_CLASS, n, name, field);
+    };
+    add("iu_offset", &m_stages[0].offset_u);
+    add("iv_offset", &m_stages[0].offset_v);
+    add("iu_offset_adjusted", &m_stages[0].adjusted_u);
+    add("iv_offset_adjusted", &m_stages[0].adjusted_v);
+    if (m_stage_count == 2) {
+        add("iu2_offset", &m_stages[1].offset_u);
+        add("iv2_offset", &m_stages[1].offset_v);
+        add("iu2_offset_adjusted", &m_stages[1].adjusted_u);
+        add("iv2_offset_adjusted", &m_stages[1].adjusted_v);
+    }
+    add("disable_offset_null", &disable_offset_null);
 }
 
 void CCurrentFeedback::RegisterCommands(CCommandList& list)

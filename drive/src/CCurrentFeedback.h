@@ -26,6 +26,9 @@ public:
 
     CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* first);
     CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* first, CFpgaCurrentLoop* second);
+    // Registered by address as debug variables: neither copied nor moved.
+    CCurrentFeedback(const CCurrentFeedback&) = delete;
+    CCurrentFeedback& operator=(const CCurrentFeedback&) = delete;
 
     // "AXIS#.IL.DISABLEFBOFFSET" (instance = axis id). Runs at start-up on main.
     void RegisterCommands(CCommandList& list);
@@ -36,6 +39,10 @@ public:
     SStage& GetStage(std::uint8_t index) { return m_stages.at(index); }
 
 private:
+    // The offsets and adjusted flags of each stage and the nulling switch,
+    // class "CCurrentFeedback", instance = axis id.
+    void RegisterDebugVariables();
+
     std::uint16_t m_axis_id;
     std::uint8_t disable_offset_null = 0;
     std::uint32_t m_reserved = 0;

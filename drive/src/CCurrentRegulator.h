@@ -306,6 +306,13 @@ public:
         m_ws_flag = on ? 1 : 0;
         OnMotorParametersChanged(0, 0);
     }
+    // The cells of the stored limits (the limit sits in the low 16 bits) and
+    // of the effective limits, which the control loops register as their
+    // debug variables.
+    void* StoredPositiveLimitCell() { return &m_stored_pos_limit; }
+    void* StoredNegativeLimitCell() { return &m_stored_neg_limit; }
+    std::int16_t* EffectivePositiveLimitCell() { return &m_pos_limit_eff; }
+    std::int16_t* EffectiveNegativeLimitCell() { return &m_neg_limit_eff; }
     // The stored (configured) positive and negative current limits.
     std::int16_t GetStoredPositiveLimit() const { return static_cast<std::int16_t>(m_stored_pos_limit); }
     std::int16_t GetStoredNegativeLimit() const { return static_cast<std::int16_t>(m_stored_neg_limit); }

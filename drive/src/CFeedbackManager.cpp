@@ -1,11 +1,13 @@
 #include "CFeedbackManager.h"
 
+#include "CFieldbus.h"
 #include "CGantryControl.h"
 #include "CmdStatus.h"
 #include "CNullPositionFeedback.h"
 #include "Capture/CCapture.h"
 #include "Compare/CCompare.h"
 #include "IAxis.h"
+#include "IFeedbackChannel.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 
@@ -15,8 +17,6 @@ constexpr const char* MSG_AXIS_DUPLICATE = "Cannot register axis %d because an a
 constexpr const char* MSG_FEEDBACK_DUPLICATE =
     "Cannot register feedback %d because a feedback with the same id is already registered";
 constexpr const char* MSG_NULL_FEEDBACK = "Adding null position feedback %d";
-constexpr std::uint8_t GANTRY_ACTIVE = 3;
-constexpr std::uint8_t GANTRY_PENDING_HOMING = 1;
 
 void LogRefusal(FeedbackManagerContainer::ESource source, int reason, std::uint16_t feedback_id,
                 std::uint16_t axis_id)
@@ -163,9 +163,8 @@ EStatus CFeedbackManager::Connect(ESource source, std::uint16_t feedback_id, std
         return CmdStatus::AxisEnabled;
     }
     // A channel that moves while the gantry pair runs needs a new homing.
-    if (source != ESource::Gear && IsFeedbackUsedAsSource(feedback_id) && m_gantry != nullptr &&
-        m_gantry->GetState() == GANTRY_ACTIVE) {
-        (void)m_gantry->SetState(GANTRY_PENDING_HOMING);
+    if (source != ESource::Gear && IsFeedbackUsedAsSource(feedback_id) && m_gantry != nullptr) {
+        m_gantry->RequireHomingAgain();
     }
     const std::optional<std::uint16_t> previous = m_sources.GetSource(axis_id, source);
     (void)m_sources.SetSource(axis_id, source, feedback_id);
@@ -179,6 +178,11 @@ EStatus CFeedbackManager::Connect(ESource source, std::uint16_t feedback_id, std
         axis->SetPlFeedback(feedback);
         if (m_capture != nullptr) {
             m_capture->OnPositionLoopFeedback(feedback_id, axis_id);
+        }
+        if (m_fieldbus != nullptr && feedback_id >= 1 && feedback_id - 1U < m_feedback_count) {
+            auto* channel = dynamic_cast<IFeedbackChannel*>(m_feedbacks[feedback_id - 1U]);
+            m_fieldbus->OnPositionLoopFeedbackChanged(CId(axis_id), CId(feedback_id),
+                                                      channel != nullptr ? &channel->GetUserParameters() : nullptr);
         }
         if (m_compare != nullptr) {
             m_compare->RefreshSources(axis_id);

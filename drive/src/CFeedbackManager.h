@@ -20,6 +20,7 @@ class CAxisManager;
 class CCapture;
 class CCommandList;
 class CCompare;
+class CFieldbus;
 class CGantryControl;
 class CNullPositionFeedback;
 class IAxis;
@@ -39,6 +40,8 @@ public:
     void SetCompare(CCompare* compare) { m_compare = compare; }
     void SetCapture(CCapture* capture) { m_capture = capture; }
     void SetGantryControl(CGantryControl* gantry) { m_gantry = gantry; }
+    // Told of every position-loop connection; may be null.
+    void SetFieldbus(CFieldbus* fieldbus) { m_fieldbus = fieldbus; }
 
     void RegisterAxis(IAxis& axis);
     void RegisterFeedback(IPositionFeedback& feedback);
@@ -80,6 +83,7 @@ private:
     CCompare* m_compare = nullptr;
     CCapture* m_capture = nullptr;
     CGantryControl* m_gantry = nullptr;
+    CFieldbus* m_fieldbus = nullptr;
     FeedbackManagerContainer m_sources;
     std::array<IAxis*, CAPACITY> m_axes{};
     std::size_t m_axis_count = 0;

@@ -41,6 +41,16 @@ public:
         m_home_required = value;
         return STATUS_SUCCESS;
     }
+    // A feedback of the running pair changed: while the pair is active (3)
+    // its homed flag is cleared and it waits for a successful homing again
+    // (state 1); in any other state nothing changes.
+    void RequireHomingAgain()
+    {
+        if (m_state == 3) {
+            m_bypass = 0;
+            (void)SetState(1);
+        }
+    }
     std::uint8_t GetBypass() const { return m_bypass; }
     // Whoever lets the pair count as active without homing sets the flag;
     // the axis manager clears it when a homing starts or ends.

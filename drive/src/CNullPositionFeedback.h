@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Feedback/CNoFeedback.h"
 #include "IPositionFeedback.h"
 
 class CNullPositionFeedback : public IPositionFeedback
@@ -31,10 +32,13 @@ public:
     std::uint8_t GetDeviceState() const override { return 0; }
     bool CanSupplyCommutation() const override { return false; }
     bool IsAbsoluteMultiturn() const override { return false; }
+    // Its own device without an encoder.
+    CFeedback* GetDevice() override { return &m_device; }
 
 private:
     std::uint16_t m_id;
     // Never written: the axes read a position of zero.
     std::int64_t m_position = 0;
     std::int32_t m_current = 0;
+    CNoFeedback m_device;
 };

@@ -14,6 +14,7 @@
 #include "CFeedbackCfgGroup.h"
 #include "CFpgaFaults.h"
 #include "CFpgaFeedback.h"
+#include "CFpgaCurrentLoop.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CScaledFeedback.h"
@@ -27,6 +28,7 @@
 #include "Feedback/CHiperfaceDSLFeedback.h"
 #include "Feedback/CIdealFeedback.h"
 #include "Feedback/CIncrementalFeedback.h"
+#include "Feedback/CMemoryFeedback.h"
 #include "Feedback/CResolverFeedback.h"
 #include "Feedback/CSSIFeedback.h"
 #include "Feedback/CSfdFeedback.h"
@@ -242,6 +244,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
         return;
     }
     m_state = STATE_RUNNING;
+    m_model_feedback = nullptr;
     m_software_faults &= ~FAULT_SFA_TYPE;
     bool identified = false;
     // Adapter types need the smart feedback adapter, up and supporting the type.
@@ -269,6 +272,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
             m_state = STATE_FAILED;
             m_identified_type = FEEDBACK_NONE_IDENTIFIED;
         }
+        ReapplyMonitorSources();
         m_user_parameters.Notify(CFeedbackUserParameters::CHANGE_IDENTIFIED);
     } else {
         m_identified_type = FEEDBACK_NONE_IDENTIFIED;
@@ -285,8 +289,12 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
     if ((m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) && !IsHallsOnlyType(m_identified_type) &&
         m_device->HasHalls()) {
         m_hall_map_applied = true;
-        WriteHallMap();
-        m_hall_first_check_done = false;
+        // The adapter maps its Halls itself while it serves the selected type.
+        const bool sfa_selected = m_adapter != nullptr && m_user_parameters.GetFeedbackType() >= FIRST_SFA_TYPE;
+        if (!sfa_selected) {
+            WriteHallMap();
+            m_hall_first_check_done = false;
+        }
     } else {
         m_hall_map_applied = false;
     }
@@ -390,11 +398,12 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         break;
     default:
         static_assert(sizeof(CTessaformFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
+        // A block-model type reads its position from its model-feedback slot.
         if (IsModelFeedbackType(type) && m_hardware.tessaform != nullptr) {
             m_device = new (storage) CTessaformFeedback(*fpga, *m_hardware.tessaform, this, type);
+            m_model_feedback = m_hardware.tessaform->GetFeedbackLink(type);
         }
-        // The drivers of the other encoder kinds are not part of this drive
-        // yet: their types take the no-device path.
+        // Any other code (42 among them) has no device: the no-device path.
         break;
     }
 }
@@ -471,6 +480,22 @@ void CPositionFeedback::ReapplyCalibration(std::int16_t type)
     }
 }
 
+void CPositionFeedback::ReapplyMonitorSources()
+{
+    const bool served = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+                        (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA);
+    if (!served) {
+        return;
+    }
+    const std::uint8_t count = std::min<std::uint8_t>(m_sfa_monitor_count, MONITOR_COUNT);
+    for (std::uint8_t index = 0; index < count; ++index) {
+        if (SetMonitorSource(index, m_monitor_sources[index]) != STATUS_SUCCESS) {
+            VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, "Failed selecting monitor %d source %d for FB%d",
+                    static_cast<int>(index), static_cast<int>(m_monitor_sources[index]), static_cast<int>(m_id.Get()));
+        }
+    }
+}
+
 void CPositionFeedback::WriteHallMap()
 {
     if (m_hardware.fpga == nullptr) {
@@ -501,7 +526,10 @@ EStatus CPositionFeedback::SetUpSfa()
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    m_sfa_old_firmware = m_adapter->GetFpgaVersion() < SFA_FEATURE_VERSION;
+    // The channel's own module now hands the feedback to the adapter.
+    if (m_hardware.fpga != nullptr) {
+        m_hardware.fpga->SetAdapterAttached(m_adapter->GetFpgaVersion() < SFA_FEATURE_VERSION);
+    }
     m_sfa_monitor_count = m_adapter->GetMonitorCount();
     // The adapter's connector sets its pins up for the feedback again.
     if (CX41Connector* connector = m_adapter->GetConnector()) {
@@ -639,6 +667,12 @@ void CPositionFeedback::ClearHardwareFaults()
     if (m_hardware.hw != nullptr) {
         m_hardware.hw->GetGeneralPurposeFake().Write32(FAULT_CLEAR_REGISTER + 4U * (m_id.Get() - 1U), 0xFFFFFFFFU);
     }
+    // The adapter's soft faults belong to the channel while it serves the
+    // selected type or the search tries its types.
+    const bool sfa_selected = m_adapter != nullptr && m_user_parameters.GetFeedbackType() >= FIRST_SFA_TYPE;
+    if (sfa_selected || (m_adapter != nullptr && m_sfa_scan)) {
+        (void)m_adapter->ClearSoftFaults();
+    }
 }
 
 void CPositionFeedback::GetMotorTemperature(std::int32_t& value, bool& valid, bool& supported)
@@ -689,12 +723,51 @@ void CPositionFeedback::GetMotorTemperature(std::int32_t& value, bool& valid, bo
 
 void CPositionFeedback::SelectCurrentLoopInputs(std::uint16_t axis, std::int16_t type)
 {
-    if ((axis != 1 && axis != 2) || m_hardware.axes == nullptr) {
+    if ((axis != 1 && axis != 2) || m_hardware.hw == nullptr || axis > CHwInterface::POWER_STAGE_COUNT) {
         return;
     }
-    const std::uint8_t axis_count = m_hardware.axes->GetAxisCount();
     // The ideal feedback feeds its own axis's current loop from the simulation.
-    m_alternate_current_loop_inputs = type == FEEDBACK_IDEAL && m_id.Get() == axis && axis - 1U < axis_count;
+    bool alternate = false;
+    if (type == FEEDBACK_IDEAL && m_id.Get() == axis && m_hardware.axes != nullptr &&
+        axis - 1U < m_hardware.axes->GetAxisCount()) {
+        const CAxis* owner = m_hardware.axes->GetAxis(CId(axis));
+        const IPositionFeedback* own = owner != nullptr ? owner->GetIlFeedback() : nullptr;
+        alternate = own != nullptr && own->GetNumber() == axis;
+    }
+    m_hardware.hw->GetCurrentLoop(static_cast<std::uint16_t>(axis - 1U)).SelectInputSet(alternate);
+}
+
+std::uint8_t CPositionFeedback::GetDeviceState() const
+{
+    if (!IsDeviceIdentified()) {
+        return 0;
+    }
+    return m_device->RequiresWakeAndShake() ? 1 : 2;
+}
+
+bool CPositionFeedback::IsAbsolute() const
+{
+    return IsDeviceIdentified() && IsAbsoluteFeedbackType(m_identified_type);
+}
+
+bool CPositionFeedback::IsAbsoluteMultiturn() const
+{
+    return IsAbsolute() && m_device->GetMultiturnBits() > 0;
+}
+
+bool CPositionFeedback::IsLinearMotor() const
+{
+    return m_user_parameters.GetMechType().Value() == CFeedbackUserParameters::LINEAR;
+}
+
+bool CPositionFeedback::HasMotorMemory() const
+{
+    return dynamic_cast<const CMemoryFeedback*>(m_device) != nullptr;
+}
+
+bool CPositionFeedback::IsModelFeedback() const
+{
+    return IsModelFeedbackType(m_identified_type);
 }
 
 void CPositionFeedback::RunHallSequenceCheck(std::uint16_t axis, std::uint16_t offset)
@@ -799,11 +872,8 @@ bool CPositionFeedback::ClearFeedbackFaults(bool used_by_axis)
     if (m_device != m_none_device) {
         result = m_device->ClearFaults();
         // A gantry running on a channel that faulted must be homed again.
-        constexpr std::uint8_t GANTRY_ACTIVE = 3;
-        constexpr std::uint8_t GANTRY_PENDING_HOMING = 1;
-        if (used_by_axis && m_hardware.tessaform != nullptr &&
-            m_hardware.tessaform->GetGantryControl().GetState() == GANTRY_ACTIVE) {
-            (void)m_hardware.tessaform->GetGantryControl().SetState(GANTRY_PENDING_HOMING);
+        if (used_by_axis && m_hardware.tessaform != nullptr) {
+            m_hardware.tessaform->GetGantryControl().RequireHomingAgain();
         }
     }
     if ((m_software_faults & FAULT_MOTOR_DATA) != 0) {

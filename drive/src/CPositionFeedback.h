@@ -31,6 +31,7 @@ class CHwInterface;
 class CScaledFeedback;
 class CSmartFeedbackAdapter;
 class CTessaformDrive;
+struct ModelFeedbackLink;
 
 class CPositionFeedback final : public IFeedbackChannel
 {
@@ -121,7 +122,10 @@ public:
     std::int32_t* GetCurrentLoopValueAddress() override { return &m_current_loop_value; }
     std::uint16_t GetType() const override { return static_cast<std::uint16_t>(m_identified_type); }
     std::uint8_t GetNumber() const override { return static_cast<std::uint8_t>(m_id.Get()); }
-    std::uint32_t GetResolution() const override { return 0; }
+    // The device's resolution (FB#.RES), after the unit text of the
+    // mechanical type; the interface answer is its low 32 bits.
+    std::uint32_t GetResolution() const override { return static_cast<std::uint32_t>(ReadResolution()); }
+    std::uint64_t ReadResolution() const;
     void SetPitch(std::uint32_t pitch) override { m_user_parameters.SetMotorPitch(pitch); }
     void SetPoles(std::uint16_t poles) override { m_user_parameters.SetMotorPoles(poles); }
     void SetMechanics(std::uint8_t mechanical_type, bool rotary_flag_1, bool rotary_flag_2) override;
@@ -141,10 +145,26 @@ public:
     // identified type is the one the channel found (runs on service_thread,
     // or the starting thread for the start-up restore).
     void AfterNvLoad() override;
-    std::uint8_t GetDeviceState() const override { return 0; }
+    // 0 nothing identified, 1 identified without commutation information
+    // (the motor needs a commutation search), 2 identified with it.
+    std::uint8_t GetDeviceState() const override;
     // An identified device that needs no commutation search.
     bool CanSupplyCommutation() const override;
-    bool IsAbsoluteMultiturn() const override { return false; }
+    // An identified absolute type whose device counts turns.
+    bool IsAbsoluteMultiturn() const override;
+    // An identified type of the absolute-position group.
+    bool IsAbsolute() const override;
+    // The mechanical type (FB#.MECHTYPE) is linear.
+    bool IsLinearMotor() const override;
+    // The device reads a memory with the motor's data.
+    bool HasMotorMemory() const override;
+    // A block-model feedback (identified type 57 to 61).
+    bool IsModelFeedback() const override;
+    // Bit 16 of register 20 of the active FPGA interface; a failed read
+    // answers false.
+    bool GetFeedbackMode() const override;
+    // Stores the mode in the active interface's module, pending its write.
+    void SetFeedbackMode(bool on) override;
     bool ClearFeedbackFaults(bool used_by_axis) override;
     // The FPGA warning word of the channel, and warning bit 0x40000 while
     // the Hall sequence is invalid.
@@ -206,10 +226,14 @@ public:
     // From the device when it supports it, else from the drive's sensor for
     // this channel; outputs the device does not write stay as given.
     void GetMotorTemperature(std::int32_t& value, bool& valid, bool& supported) override;
-    // Chooses the input set of axis `axis`'s FPGA current loop: the
-    // alternate set for the ideal feedback on the axis's own channel.
+    // Chooses the input set of axis `axis`'s FPGA current loop (axes 1 and 2
+    // only): the alternate set for the ideal feedback on the channel of the
+    // axis's own number that the axis takes as its current-loop feedback,
+    // else the normal set.
     void SelectCurrentLoopInputs(std::uint16_t axis, std::int16_t type);
-    bool UsesAlternateCurrentLoopInputs() const { return m_alternate_current_loop_inputs; }
+    // The model-feedback slot the position record points at while a
+    // block-model type is identified (null otherwise).
+    const ModelFeedbackLink* GetModelFeedbackValue() const { return m_model_feedback; }
     // The cyclic Hall check (every tenth call acts); no thread of this
     // program drives it. The count is inline, so that the nine calls that
     // do nothing cost no call.
@@ -255,8 +279,6 @@ public:
     // the homing offsets of the axes on this channel. Runs on the thread that
     // reconfigures the adapter.
     void OnSfaNotification(std::uint8_t notification);
-    // The adapter's FPGA is older than the feature version (set by SetUpSfa).
-    bool IsSfaFirmwareOld() const { return m_sfa_old_firmware; }
     bool HasSmartFeedbackAdapter() const { return m_adapter != nullptr; }
     // The adapter's cyclic feedback record while its interface is selected
     // (null on the channel's own interface).
@@ -332,6 +354,8 @@ private:
     void DestroyDevice();
     void WriteHallMap();
     void ReapplyCalibration(std::int16_t type);
+    // The adapter's monitors take their stored sources again.
+    void ReapplyMonitorSources();
     // The fault word of the active interface: the adapter's while the
     // adapter's interface is selected, else the channel's decoded FPGA fault
     // word (0 without the hardware).
@@ -376,7 +400,6 @@ private:
     std::uint16_t m_initialization_timer = 0;
     std::uint16_t m_memory_checksum = 0;
     std::uint16_t m_sfa_users = 0;
-    bool m_sfa_old_firmware = false;
     // The FPGA feedback module the device works on: the channel's own, or
     // the adapter's while SetUpSfa selected it.
     CFpgaFeedback* m_active_fpga = nullptr;
@@ -390,7 +413,7 @@ private:
     bool m_sfa_scan = false;
     std::uint8_t m_sfa_monitor_count = 0;
     std::uint8_t m_tracking_calibration_test = 0;
-    bool m_alternate_current_loop_inputs = false;
+    const ModelFeedbackLink* m_model_feedback = nullptr;
     bool m_hall_map_applied = false;
     std::array<std::uint8_t, 3> m_hall_map_selectors{0, 1, 2};
     std::uint8_t m_hall_check_divider = 10;
@@ -411,6 +434,8 @@ private:
     // Whether the source fits the identified type (and the device's Halls).
     bool DoesMonitorSourceFit(MonitorSource source);
     EStatus ReadRegister(std::uint32_t offset, std::uint32_t& value) const;
+    // Bit 16 of register 20 of the active interface (FB#.FBMODE).
+    EStatus ReadFeedbackMode(bool& on) const;
 
     SKeywordServices m_services;
     CSmartFeedbackAdapter* m_adapter = nullptr;
@@ -419,6 +444,6 @@ private:
     bool m_temperature_enabled = false;
     std::array<MonitorSource, MONITOR_COUNT> m_monitor_sources{0, 0};
     // Unit texts of FB#.RES and FB#.PRES, rewritten at each read.
-    std::array<char, 28> m_resolution_units{};
+    mutable std::array<char, 28> m_resolution_units{};
     std::array<char, 28> m_position_resolution_units{};
 };

@@ -227,6 +227,39 @@ EStatus CPositionFeedback::ReadRegister(std::uint32_t offset, std::uint32_t& val
     return m_hardware.fpga->ReadRegister32(offset, value);
 }
 
+EStatus CPositionFeedback::ReadFeedbackMode(bool& on) const
+{
+    on = false;
+    if (m_active_fpga == nullptr) {
+        return CmdStatus::UnknownFault;
+    }
+    std::uint32_t value = 0;
+    const EStatus status = m_active_fpga->ReadRegister32(REG_MODE, value);
+    on = status == STATUS_SUCCESS && (value & MODE_BIT) != 0;
+    return status;
+}
+
+bool CPositionFeedback::GetFeedbackMode() const
+{
+    bool on = false;
+    (void)ReadFeedbackMode(on);
+    return on;
+}
+
+void CPositionFeedback::SetFeedbackMode(bool on)
+{
+    if (m_active_fpga != nullptr) {
+        m_active_fpga->RequestBit16(on);
+    }
+}
+
+std::uint64_t CPositionFeedback::ReadResolution() const
+{
+    const bool linear = m_user_parameters.GetMechType().Value() == UP::LINEAR;
+    CopyUnits(m_resolution_units, linear ? UNITS_RES_LINEAR : UNITS_RES_ROTARY);
+    return m_device->GetResolution();
+}
+
 EStatus CPositionFeedback::GetHallState(std::uint8_t& state)
 {
     std::uint32_t raw = 0;
@@ -515,14 +548,9 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     bits->SetInUseCallback([up] { return up->IsBitsInUse(); });
     list.RegisterCommand(bits);
 
-    auto* res = new CReadOnlyCommand<std::uint64_t>(367, "FB#.RES", n, 0, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
-                                                    PositionFeedbackCommandsGetter<std::uint64_t>(self, [](CPositionFeedback* c) {
-                                                        const bool linear =
-                                                            c->m_user_parameters.GetMechType().Value() == UP::LINEAR;
-                                                        CopyUnits(c->m_resolution_units,
-                                                                  linear ? UNITS_RES_LINEAR : UNITS_RES_ROTARY);
-                                                        return c->GetDevice()->GetResolution();
-                                                    }));
+    auto* res = new CReadOnlyCommand<std::uint64_t>(
+        367, "FB#.RES", n, 0, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        PositionFeedbackCommandsGetter<std::uint64_t>(self, [](CPositionFeedback* c) { return c->ReadResolution(); }));
     res->SetUnitsTextCallback([self] { return self->m_resolution_units.data(); });
     res->SetInUseCallback([self] { return self->GetDevice()->IsResolutionAvailable(); });
     list.RegisterCommand(res);
@@ -968,16 +996,16 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
         427, "FB#.FBMODE", n, false, ATT_GROUPED | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
         ExpectedGetter<bool>(self,
                              [](CPositionFeedback* c) -> CExpected<bool> {
-                                 std::uint32_t value = 0;
-                                 const EStatus status = c->ReadRegister(REG_MODE, value);
-                                 return CExpected<bool>((value & MODE_BIT) != 0, status);
+                                 bool on = false;
+                                 const EStatus status = c->ReadFeedbackMode(on);
+                                 return CExpected<bool>(on, status);
                              }),
         PositionFeedbackCommandsSetter<bool>(self,
                      [](CPositionFeedback* c, bool v) {
-                         if (c->m_hardware.fpga == nullptr) {
+                         if (c->m_active_fpga == nullptr) {
                              return CmdStatus::UnknownFault;
                          }
-                         c->m_hardware.fpga->RequestBit16(v);
+                         c->SetFeedbackMode(v);
                          return STATUS_SUCCESS;
                      }),
         Limits<bool>(false, true));
@@ -1132,8 +1160,8 @@ EStatus FbxSelect::Write(std::uint64_t value)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    if (m_gantry != nullptr && m_gantry->GetState() == 3) {
-        (void)m_gantry->SetState(1);
+    if (m_gantry != nullptr) {
+        m_gantry->RequireHomingAgain();
     }
     if (IsDriveOperational() && previous != type) {
         m_channel.Identify();

@@ -147,6 +147,15 @@ public:
     // any other id is a block-model fault and gets the spare link.
     ModelFeedbackLink& ConnectFeedbackBlock(std::uint32_t feedback_id, std::uint16_t slot) override;
     bool IsFeedbackConnected(std::uint32_t feedback_id) const override;
+    // The model-feedback slot of a block-model feedback type (57 to 61), whose
+    // values a channel's position record points at; null for other types.
+    const ModelFeedbackLink* GetFeedbackLink(std::int16_t type) const
+    {
+        return type >= static_cast<std::int16_t>(FIRST_FEEDBACK_ID) &&
+                       type < static_cast<std::int16_t>(FIRST_FEEDBACK_ID + MODEL_FEEDBACK_SLOTS)
+                   ? &m_feedbackLinks[static_cast<std::size_t>(type) - FIRST_FEEDBACK_ID]
+                   : nullptr;
+    }
 
     // The write of TF.MODEL#.STATE: switches the model of a slot on or off
     // and runs the output-block checks. 60 for a slot above 9; for an empty

@@ -11,7 +11,12 @@
 #include "CCommandRequest.h"
 #include "CFeedbackManager.h"
 #include "CFeedbackManager_Commands.h"
+#include "CFieldbus.h"
+#include "CGantryControl.h"
+#include "CHwInterface.h"
+#include "CPositionFeedback.h"
 #include "FakeAxis.h"
+#include "Feedback/CFeedback.h"
 #include "FakePositionFeedback.h"
 #include "IAxis.h"
 #include "ScopedLogCapture.h"
@@ -29,6 +34,26 @@ public:
         return true;
     }
     std::vector<bool> clears;
+};
+
+// A fieldbus that records the position-loop connections it is told of.
+class ConnectionRecordingFieldbus : public CFieldbus
+{
+public:
+    explicit ConnectionRecordingFieldbus(CHwInterface& hw) : CFieldbus(hw, FieldbusTypes::ANALOG, "CFieldbus") {}
+    bool QueryAxisFlag(CId) override { return false; }
+    void OnPositionLoopFeedbackChanged(CId axis, CId channel, CFeedbackUserParameters* parameters) override
+    {
+        calls.push_back({axis.Get(), channel.Get(), parameters});
+    }
+    struct SCall
+    {
+        std::uint16_t axis;
+        std::uint16_t channel;
+        CFeedbackUserParameters* parameters;
+        bool operator==(const SCall&) const = default;
+    };
+    std::vector<SCall> calls;
 };
 
 struct Manager : ::testing::Test
@@ -85,6 +110,10 @@ TEST_F(Manager, DefaultsConnectChannelOneAndAddNullChannelsOnlyWhereMissing)
     EXPECT_EQ(axis1.vl, axis1.il);
     EXPECT_EQ(axis1.gear, axis1.il);
     EXPECT_EQ(axis1.il->GetPositionAddress() != nullptr && *axis1.il->GetPositionAddress() == 0, true);
+    // The null channel holds a device of its own without an encoder.
+    ASSERT_NE(axis1.il->GetDevice(), nullptr);
+    EXPECT_FALSE(axis1.il->GetDevice()->HasValidMotorData());
+    EXPECT_EQ(axis1.il->GetDevice()->GetResolution(), 1U);
     manager.Reset();
     EXPECT_EQ(manager.GetFeedbackCount(), 0U);
     EXPECT_EQ(manager.GetAxisCount(), 0U);
@@ -132,6 +161,39 @@ TEST_F(Manager, ConnectRefusalsChangeNothing)
     EXPECT_EQ(manager.ConnectILFeedback(2, 1), 3);
     EXPECT_EQ(manager.GetILSource(1), std::optional<std::uint16_t>(1));
     EXPECT_EQ(axis1.il, &fb1);
+}
+
+// Only a position-loop connection tells the fieldbus: the axis, the channel
+// and the user parameters of the channel at that table position (none for a
+// channel without them). Connecting a channel that already feeds an axis
+// sends a running gantry back to waiting for a homing, its homed flag
+// cleared; gearing does not.
+TEST_F(Manager, PositionLoopConnectionReachesTheFieldbusAndUsedChannelsRehomeTheGantry)
+{
+    CHwInterface hw;
+    ConnectionRecordingFieldbus fieldbus{hw};
+    CGantryControl gantry;
+    CPositionFeedback channel(CId(1), 1, {-1, 1, 45});
+    manager.RegisterAxis(axis1);
+    manager.RegisterAxis(axis2);
+    manager.RegisterFeedback(channel);
+    manager.RegisterFeedback(fb2);
+    manager.SetFieldbus(&fieldbus);
+    manager.SetGantryControl(&gantry);
+    ASSERT_EQ(manager.ConnectPLFeedback(1, 2), STATUS_SUCCESS);
+    ASSERT_EQ(manager.ConnectPLFeedback(2, 1), STATUS_SUCCESS);
+    ASSERT_EQ(manager.ConnectILFeedback(1, 1), STATUS_SUCCESS);
+    const std::vector<ConnectionRecordingFieldbus::SCall> expected{{2, 1, &channel.GetUserParameters()},
+                                                                   {1, 2, nullptr}};
+    EXPECT_EQ(fieldbus.calls, expected);
+
+    ASSERT_EQ(gantry.SetState(3), STATUS_SUCCESS);
+    gantry.SetBypass(1);
+    ASSERT_EQ(manager.ConnectGearFeedback(1, 2), STATUS_SUCCESS);
+    EXPECT_EQ(gantry.GetState(), 3);
+    ASSERT_EQ(manager.ConnectVLFeedback(1, 2), STATUS_SUCCESS);
+    EXPECT_EQ(gantry.GetState(), 1);
+    EXPECT_EQ(gantry.GetBypass(), 0);
 }
 
 TEST_F(Manager, EnableClearsFaultsOfFaultedChannelsWithTheirUse)

@@ -39,6 +39,13 @@ public:
         name = "SCRIPTED";
         return STATUS_SUCCESS;
     }
+    // The identification text; empty: the memory has none.
+    std::string id_text = "ID 0042";
+    EStatus GetMotorIdText(std::string& text) const override
+    {
+        text = id_text;
+        return id_text.empty() ? NO_DATA : STATUS_SUCCESS;
+    }
     CExpected<std::uint16_t> GetPoles() const override { return std::uint16_t{8}; }
     // Below version 2 the memory holds no phase: 0.
     CExpected<std::uint16_t> GetPhase() const override { return static_cast<std::uint16_t>(version < 2 ? 0 : 90); }
@@ -218,6 +225,21 @@ TEST_F(CMotorParametersAutoSetTest, DisAutoSetFlagFreesAndRetakesOneParameter)
     EXPECT_TRUE(Locked(ICONT));
     EXPECT_EQ(m_motor.SetDisAutoSet(40, true), 350);
     EXPECT_EQ(m_motor.SetDisAutoSet(40, false), STATUS_SUCCESS);
+}
+
+// The identification text is governed by no flag: with the name excluded
+// from auto-set the name stays the user's, and SERIALNUM still follows the
+// memory, emptied when the memory has no text.
+TEST_F(CMotorParametersAutoSetTest, SerialNumberFollowsTheMemoryWhateverTheFlags)
+{
+    constexpr std::uint8_t NAME = 14;
+    ASSERT_EQ(m_motor.SetDisAutoSet(NAME, true), STATUS_SUCCESS);
+    ASSERT_EQ(m_motor.SetFromFeedbackMemory(), STATUS_SUCCESS);
+    EXPECT_STREQ(m_motor.GetSerialNumber(), "ID 0042");
+    EXPECT_STRNE(m_motor.GetName(), "SCRIPTED");
+    Memory().id_text.clear();
+    ASSERT_EQ(m_motor.SetFromFeedbackMemory(), STATUS_SUCCESS);
+    EXPECT_STREQ(m_motor.GetSerialNumber(), "");
 }
 
 TEST_F(CMotorParametersAutoSetTest, VersionFourWithoutBrakeHoldLocksTheHoldKeywordsAnyway)

@@ -11,6 +11,7 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CFaultHandler.h"
+#include "CFeedbackCfgGroup.h"
 #include "CFpgaCyclicFake.h"
 #include "CGantryControl.h"
 #include "CPositionFeedback.h"
@@ -48,6 +49,16 @@ constexpr std::uint16_t ID_MONITOR2_DATA = 411;
 
 const std::vector<std::int16_t> kPositionFeedbackCommandsTypes{FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 20, 30, 40, 45};
 
+// An adapter that, once told so, comes up at once instead of through its
+// link's start-up.
+class ReadyTestAdapter : public CSmartFeedbackAdapter
+{
+public:
+    using CSmartFeedbackAdapter::CSmartFeedbackAdapter;
+    EStatus Initialize() override { return ready ? STATUS_SUCCESS : CSmartFeedbackAdapter::Initialize(); }
+    bool ready = false;
+};
+
 // A smart feedback adapter over a link that answers from a table, whose FPGA
 // description offers `monitors` monitors; `writes` are the monitor selector
 // writes as (offset in the feedback module, value).
@@ -63,6 +74,25 @@ public:
         (void)m_adapter.GetEdsParams().Fpga().SetFromRecord("MON#", ParamType::U8, 1, &monitors);
     }
     CSmartFeedbackAdapter* Get() { return &m_adapter; }
+    // Up at once, with a feedback description that supports the types of
+    // the mask (bit t - 100 for type t).
+    void MakeReady(std::uint64_t supported)
+    {
+        m_adapter.ready = true;
+        CFeedbackCfgGroup& group = m_adapter.GetEdsParams().Factory().Feedback();
+        const std::uint8_t one = 1;
+        ASSERT_EQ(group.SetFromRecord("Count", ParamType::U8, 1, &one), 0);
+        CFeedbackCfgGroup::SetTypesSupported(group.GetRecord(0), supported);
+    }
+    // The link's writes of a register of the adapter's FPGA.
+    std::size_t WritesOf(std::uint32_t address, std::uint32_t value) const
+    {
+        std::size_t count = 0;
+        for (const auto& write : m_link.writes) {
+            count += write == std::make_pair(address, value) ? 1U : 0U;
+        }
+        return count;
+    }
     SimulatedAdapterLink& Link() { return m_link; }
     IFpgaModuleMaster& Emm() { return m_emm; }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> Writes() const
@@ -79,7 +109,7 @@ private:
     CFpgaFaults m_faults{*m_hw};
     CFpgaExternalModuleMaster m_emm;
     SimulatedAdapterLink m_link;
-    CSmartFeedbackAdapter m_adapter;
+    ReadyTestAdapter m_adapter;
 };
 
 class PositionFeedbackCommandsTest : public ::testing::Test
@@ -242,12 +272,14 @@ TEST_F(PositionFeedbackCommandsTest, SelectionChecksTheTypeBeforeTheGantry)
     Build(kPositionFeedbackCommandsTypes);
     SetDriveOperational(true);
     ASSERT_EQ(m_gantry.SetState(3), 0);
+    m_gantry.SetBypass(1);
     EXPECT_EQ(Keyword(ID_SELECT)->SetValue(33), 3);
     EXPECT_EQ(m_gantry.GetState(), 3);
     EXPECT_EQ(Read(ID_SELECT), -1);
 
     EXPECT_EQ(Keyword(ID_SELECT)->SetValue(1), 0);
     EXPECT_EQ(m_gantry.GetState(), 1);
+    EXPECT_EQ(m_gantry.GetBypass(), 0);
     EXPECT_EQ(m_channel->GetIdentifiedType(), FEEDBACK_NO_ENCODER);
 
     m_enabled_axis = true;
@@ -351,6 +383,38 @@ TEST_F(PositionFeedbackCommandsTest, AdapterInterfaceFaultsAndRelease)
     EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, 0U);
     EXPECT_FALSE(adapter.Emm().IsRunEnabled());
     EXPECT_EQ(m_channel->GetSfaCyclicRecord(), nullptr);
+}
+
+// An adapter type that identifies on the adapter: the channel's own module
+// is marked as handing its feedback to the adapter (with the adapter's old
+// firmware noted), the adapter's soft faults are cleared while it serves the
+// selected type, the monitors take their stored sources again and the Hall
+// map is left to the adapter.
+TEST_F(PositionFeedbackCommandsTest, AdapterTypeIdentifiesWithItsMonitorsAndSoftFaultClears)
+{
+    MonitorTestAdapter adapter(1, 2);
+    adapter.MakeReady(std::uint64_t{1} << (110 - 100));
+    Build({FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 110}, adapter.Get());
+    constexpr std::uint32_t soft_faults = CSfaFpgaFaults::WINDOW_OFFSET + CSfaFpgaFaults::REG_GLOBAL_SOFT_FAULTS;
+    ASSERT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(1), 0);
+    EXPECT_TRUE(adapter.Writes().empty());
+    m_channel->ClearHardwareFaults();
+    EXPECT_EQ(adapter.WritesOf(soft_faults, 0xFFFFFFFFU), 0U);
+    EXPECT_FALSE(m_fpga.Feedback().IsAdapterAttached());
+
+    ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(110), 0);
+    m_channel->Identify();
+    ASSERT_EQ(m_channel->GetIdentifiedType(), 110);
+    EXPECT_TRUE(m_fpga.Feedback().IsAdapterAttached());
+    EXPECT_TRUE(m_fpga.Feedback().IsOldAdapterVersion());
+    EXPECT_EQ(adapter.WritesOf(CSmartFeedbackAdapter::FEEDBACK_WINDOW + 64, 3148), 1U);
+    // The adapter maps its Halls: the channel's own Hall map stays unwritten.
+    EXPECT_TRUE(m_channel->IsHallMapApplied());
+    EXPECT_EQ(m_fpga.GetRegister(CPositionFeedback::REG_HALL_MAP), 0U);
+    const std::size_t clears = adapter.WritesOf(soft_faults, 0xFFFFFFFFU);
+    EXPECT_GE(clears, 1U);
+    m_channel->ClearHardwareFaults();
+    EXPECT_EQ(adapter.WritesOf(soft_faults, 0xFFFFFFFFU), clears + 1);
 }
 
 // Without a reading of the device the channel's motor temperature comes from

@@ -6,7 +6,9 @@
 
 #include "CFeedbackCfgGroup.h"
 #include "CHwInterface.h"
+#include "CGantryControl.h"
 #include "CPositionFeedback.h"
+#include "CTessaformDrive.h"
 #include "Feedback/CFeedback.h"
 #include "Feedback/CHiperfaceAnalogFeedback.h"
 #include "Feedback/CHiperfaceDSLFeedback.h"
@@ -188,6 +190,121 @@ TEST(PositionFeedback, HiperfaceTypesBuildTheirDevicesAndReplaceThemCleanly)
     const std::size_t sent = fpga.Commands().size();
     channel.GetUserParameters().SetMotorPitch(16000);
     EXPECT_EQ(fpga.Commands().size(), sent);
+}
+
+// What the axes ask of the channel comes from the identified device: the
+// absolute group, multi-turn when the device counts turns, a motor memory,
+// the commutation information and the resolution; the mechanical type gives
+// the linear flag. A channel that identified nothing answers no.
+TEST(PositionFeedback, AxisQueriesAnswerFromTheIdentifiedDevice)
+{
+    struct Case
+    {
+        std::int16_t type;
+        std::uint8_t hiperface_label;  // for type 33: SRS 0x22, SRM 0x27
+        bool absolute;
+        bool multiturn;
+        bool memory;
+    };
+    const Case cases[] = {
+        {45, 0, true, false, true},
+        {FEEDBACK_HIPERFACE, 0x22, true, false, true},
+        {FEEDBACK_HIPERFACE, 0x27, true, true, true},
+        {FEEDBACK_NO_ENCODER, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << ", label " << int{c.hiperface_label});
+        ScriptedFpgaFeedback fpga;
+        fpga.SetHiperfaceReply({0xFF, 0x52}, ScriptedFpgaFeedback::Response{
+                                                  0, 0, {0xFF, 0x52, 0, c.hiperface_label, 0x10, 0, 0}});
+        CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 33, 45},
+                                  CPositionFeedback::SHardware{&fpga.Feedback()});
+        EXPECT_FALSE(channel.IsAbsolute());
+        EXPECT_EQ(channel.GetDeviceState(), 0);
+        EXPECT_FALSE(channel.HasMotorMemory());
+        ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(c.type), 0);
+        channel.Identify();
+        ASSERT_EQ(channel.GetIdentifiedType(), c.type);
+        EXPECT_EQ(channel.IsAbsolute(), c.absolute);
+        EXPECT_EQ(channel.IsAbsoluteMultiturn(), c.multiturn);
+        EXPECT_EQ(channel.HasMotorMemory(), c.memory);
+        EXPECT_FALSE(channel.IsModelFeedback());
+        EXPECT_FALSE(channel.IsLinearMotor());
+        ASSERT_EQ(channel.GetUserParameters().SetMechType(CFeedbackUserParameters::LINEAR), 0);
+        EXPECT_TRUE(channel.IsLinearMotor());
+    }
+    // The SFD supplies the commutation angle and counts 2^24 per turn.
+    ScriptedFpgaFeedback fpga;
+    CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes, CPositionFeedback::SHardware{&fpga.Feedback()});
+    EXPECT_EQ(channel.GetResolution(), 0U);
+    channel.Identify();
+    ASSERT_EQ(channel.GetIdentifiedType(), 45);
+    EXPECT_EQ(channel.GetDeviceState(), 2);
+    EXPECT_EQ(channel.GetResolution(), 1U << 24);
+}
+
+// A block-model type points the position record at its model-feedback slot
+// (type - 57) and reports itself as a model feedback; the next
+// identification takes the pointer back.
+TEST(PositionFeedback, BlockModelTypePointsThePositionRecordAtItsSlot)
+{
+    ScriptedFpgaFeedback fpga;
+    CTessaformDrive tessaform;
+    const ModelFeedbackLink& slot = tessaform.ConnectFeedbackBlock(59, 1);
+    CPositionFeedback::SHardware hardware{&fpga.Feedback()};
+    hardware.tessaform = &tessaform;
+    CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 57, 58, 59, 60, 61}, hardware);
+    ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(59), 0);
+    channel.Identify();
+    ASSERT_EQ(channel.GetIdentifiedType(), 59);
+    EXPECT_EQ(channel.GetModelFeedbackValue(), &slot);
+    EXPECT_TRUE(channel.IsModelFeedback());
+
+    ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(FEEDBACK_NO_ENCODER), 0);
+    channel.Identify();
+    EXPECT_EQ(channel.GetModelFeedbackValue(), nullptr);
+    EXPECT_FALSE(channel.IsModelFeedback());
+}
+
+// The feedback mode is bit 16 of register 20 of the active module; a write
+// is stored in the module and waits there for its update.
+TEST(PositionFeedback, FeedbackModeReadsRegister20AndWritesPending)
+{
+    ScriptedFpgaFeedback fpga;
+    CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes, CPositionFeedback::SHardware{&fpga.Feedback()});
+    fpga.SetRegister(20, 0x10000U);
+    EXPECT_TRUE(channel.GetFeedbackMode());
+    fpga.SetRegister(20, 0xFFFEFFFFU);
+    EXPECT_FALSE(channel.GetFeedbackMode());
+    channel.SetFeedbackMode(true);
+    EXPECT_TRUE(fpga.Feedback().GetRequestedBit16());
+    EXPECT_TRUE(fpga.Feedback().IsBit16Pending());
+}
+
+// A fault clear on a channel that an axis uses sends a running gantry back
+// to waiting for a homing, its homed flag cleared; a gantry that is off stays.
+TEST(PositionFeedback, FaultClearOfAUsedChannelRequiresTheGantryToHomeAgain)
+{
+    ScriptedFpgaFeedback fpga;
+    CTessaformDrive tessaform;
+    CPositionFeedback::SHardware hardware{&fpga.Feedback()};
+    hardware.tessaform = &tessaform;
+    CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes, hardware);
+    channel.Identify();
+    ASSERT_EQ(channel.GetIdentifiedType(), 45);
+    CGantryControl& gantry = tessaform.GetGantryControl();
+    ASSERT_EQ(gantry.SetState(3), 0);
+    gantry.SetBypass(1);
+    (void)channel.ClearFeedbackFaults(false);
+    EXPECT_EQ(gantry.GetState(), 3);
+    (void)channel.ClearFeedbackFaults(true);
+    EXPECT_EQ(gantry.GetState(), 1);
+    EXPECT_EQ(gantry.GetBypass(), 0);
+    ASSERT_EQ(gantry.SetState(0), 0);
+    gantry.SetBypass(1);
+    (void)channel.ClearFeedbackFaults(true);
+    EXPECT_EQ(gantry.GetState(), 0);
+    EXPECT_EQ(gantry.GetBypass(), 1);
 }
 
 TEST(PositionFeedback, StoredMultiturnIsRestoredWithinOneCompareUnit)

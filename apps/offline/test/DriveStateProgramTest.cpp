@@ -97,6 +97,37 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"ZEL.PORT", "0"}}},
     {"InterpolationMethodReadsAsSixteenDefinedBits",
      {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
+    // The SFD3 on FB1 is absolute: on a linear mechanism the multiturn homing
+    // mode makes the axis homed (bits 0x2 and 0x4) without a homing.
+    {"AbsoluteLinearFeedbackIsHomedInMultiturnMode",
+     {{"FB1.IDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"},
+      {"AXIS1.MOTIONSTAT", "0"},
+      {"FB1.MECHTYPE 1", ""},
+      {"AXIS1.MOTIONSTAT", "0"},
+      {"AXIS1.HOME.MULTITURNMODE 1", ""},
+      {"AXIS1.MOTIONSTAT", "6"},
+      {"AXIS1.HOME.MULTITURNMODE 0", ""},
+      {"AXIS1.MOTIONSTAT", "0"}}},
+    // The control loops' current limits (the regulator's stored and effective
+    // ones) and the phase-current offsets of the axis's one power stage.
+    {"CurrentLimitAndOffsetDebugVariablesRead",
+     {{"DRV.MEMADDR CControl.m_s16_current_limit_pos", ""},
+      {"DRV.MEMDATA", "16931"},
+      {"DRV.MEMADDR CControl.m_s16_current_limit_neg", ""},
+      {"DRV.MEMDATA", "-16931"},
+      {"DRV.MEMADDR CControl.m_s16_combined_current_limit_pos", ""},
+      {"DRV.MEMDATA", "16931"},
+      {"DRV.MEMADDR CControl.m_s16_combined_current_limit_neg", ""},
+      {"DRV.MEMDATA", "-16931"},
+      {"DRV.MEMADDR CCurrentFeedback.iu_offset", ""},
+      {"DRV.MEMDATA", "0"},
+      {"DRV.MEMADDR CCurrentFeedback.iv_offset", ""},
+      {"DRV.MEMADDR CCurrentFeedback.iu_offset_adjusted", ""},
+      {"DRV.MEMADDR CCurrentFeedback.iv_offset_adjusted", ""},
+      {"DRV.MEMADDR CCurrentFeedback.disable_offset_null", ""},
+      {"DRV.MEMDATA", "0"},
+      // One power stage: no second stage's offsets.
+      {"DRV.MEMADDR CCurrentFeedback.iu2_offset", "Error: [0145] Invalid Address."}}},
 };
 
 // The shared started program, with a new start of the drive (its flash

@@ -9,6 +9,7 @@
 #include "CFeedbackCfgGroup.h"
 #include "CFeedbackManager.h"
 #include "CFeedbackMemorySimulation.h"
+#include "CFpgaCurrentLoop.h"
 #include "CHwInterface.h"
 #include "CPositionFeedback.h"
 #include "DescribedTelnetDrive.h"
@@ -78,6 +79,15 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     EXPECT_EQ(fb1.GetLastIdentifiedType(), 45);
     EXPECT_TRUE(fb1.CanSupplyCommutation());
     EXPECT_EQ(fb1.GetSoftwareFaultBits(), 0U);
+    // What the axes ask comes from the SFD: absolute, single-turn, with a
+    // motor memory and the commutation angle, 2^24 counts per turn.
+    EXPECT_TRUE(fb1.IsAbsolute());
+    EXPECT_FALSE(fb1.IsAbsoluteMultiturn());
+    EXPECT_TRUE(fb1.HasMotorMemory());
+    EXPECT_EQ(fb1.GetDeviceState(), 2);
+    EXPECT_EQ(fb1.GetResolution(), 1U << 24);
+    // A real encoder feeds axis 1's current loop its normal inputs.
+    EXPECT_EQ(core.GetHwInterface().GetCurrentLoop(0).GetActiveInputs(), CFpgaCurrentLoop::NORMAL_INPUTS);
     // FB2 can host an adapter, so it searches too; the simulated SFD is not
     // on its circuit and the adapter's link is down. The block-model
     // feedbacks have no model that drives them, and the FPGA's own ideal
@@ -128,6 +138,9 @@ TEST_F(FeedbackIdentificationStartTest, SelectedIdealEncoderIdentifies)
     CDriveCore& core = Halt();
     EXPECT_EQ(Channel(core, 1).GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
     EXPECT_EQ(Channel(core, 1).GetSoftwareFaultBits(), 0U);
+    // The ideal encoder on axis 1's own channel feeds its current loop from
+    // the simulation: the alternate input set.
+    EXPECT_EQ(core.GetHwInterface().GetCurrentLoop(0).GetActiveInputs(), CFpgaCurrentLoop::ALTERNATE_INPUTS);
 }
 
 // FB1 on a circuit of type 2 (which serves the EnDat types) with the simulated

@@ -21,6 +21,7 @@ class CCapture;
 class CCharBuf;
 class CCommandList;
 class CDigitalIoManager;
+class CFeedbackUserParameters;
 class CFieldbusAsciiBuffer;
 class CHwInterface;
 class CImageLoader;
@@ -168,6 +169,13 @@ public:
     // Every fault an axis records; runs on the thread that reports the fault,
     // with that axis's fault handler locked.
     virtual void OnAxisFault(std::uint16_t number, CId /*axis*/) { m_last_fault = number; }
+    // The feedback manager made channel `channel` the position-loop feedback
+    // of `axis`; `parameters` are the user parameters of the channel at that
+    // table position (null for one without them). Runs on the thread that
+    // connects the feedback (main at start-up, else service_thread).
+    virtual void OnPositionLoopFeedbackChanged(CId /*axis*/, CId /*channel*/, CFeedbackUserParameters* /*parameters*/)
+    {
+    }
     // The factory, after the table is filled (main).
     virtual void ConfigureFromSystemInfo(CSystemInfo& /*info*/) {}
     // The concrete fieldbus's own keywords, the last step of RegisterCommands.

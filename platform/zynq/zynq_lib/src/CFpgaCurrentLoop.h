@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "EStatus.h"
@@ -160,6 +161,18 @@ public:
     float GetVoltageFeedbackScale() const { return m_voltage_feedback_scale; }
     std::int32_t GetVoltageCommandScale() const { return m_voltage_command_scale; }
 
+    // The loop's four active input words: the source codes of its phase
+    // currents U and V, its commutation angle and its velocity. The normal
+    // set takes the stage's measurements and the feedback (codes 0 to 3), the
+    // alternate set the simulation's values (codes 0x10 to 0x13).
+    static constexpr std::size_t INPUT_WORDS = 4;
+    using InputWords = std::array<std::uint32_t, INPUT_WORDS>;
+    static constexpr InputWords NORMAL_INPUTS{0x0, 0x1, 0x2, 0x3};
+    static constexpr InputWords ALTERNATE_INPUTS{0x10, 0x11, 0x12, 0x13};
+    // Loads the active words from the alternate or the normal set.
+    void SelectInputSet(bool alternate) { m_active_inputs = alternate ? ALTERNATE_INPUTS : NORMAL_INPUTS; }
+    const InputWords& GetActiveInputs() const { return m_active_inputs; }
+
     // Points the loop at the hardware interface's simulated-hardware bits.
     void SetSimulatedHardwareBits(std::uint32_t* bits) { m_simulated_hardware_bits = bits; }
 
@@ -198,6 +211,7 @@ private:
     std::uint16_t m_reciprocal_gain = 0;
     std::uint16_t m_nominal_frequency_period = 0;
     std::uint32_t m_db_ilimit = 0;
+    InputWords m_active_inputs = NORMAL_INPUTS;
     std::uint8_t m_enabled = 0;
     std::uint8_t m_second_flag = 0;
 };

@@ -34,6 +34,20 @@ public:
     void RequestBit16(bool value);
     // Writes the pending requests into the control register (only when it changes).
     void ApplyPendingControl();
+    // The requested value of bit 16 (the feedback mode) and whether it still
+    // waits for ApplyPendingControl.
+    bool GetRequestedBit16() const { return m_bit16_value != 0; }
+    bool IsBit16Pending() const { return m_bit16_pending != 0; }
+
+    // A smart feedback adapter serves the channel instead of this module;
+    // `old_version`: the adapter's FPGA predates the feature version.
+    void SetAdapterAttached(bool old_version)
+    {
+        m_adapter_attached = 1;
+        m_old_adapter_version = old_version ? 1 : 0;
+    }
+    bool IsAdapterAttached() const { return m_adapter_attached != 0; }
+    bool IsOldAdapterVersion() const { return m_old_adapter_version != 0; }
 
     std::uint16_t GetChannel() const { return m_channel; }
 
@@ -61,4 +75,6 @@ private:
     std::uint8_t m_bit16_value = 0;
     std::uint8_t m_bit11_pending = 0;
     std::uint8_t m_bit16_pending = 0;
+    std::uint8_t m_adapter_attached = 0;
+    std::uint8_t m_old_adapter_version = 0;
 };

@@ -528,6 +528,11 @@ EStatus CSmartFeedbackAdapter::ClearFaults()
     m_master.ClearFaults();
     m_eds.ClearReadFailures();
     m_flash.ClearStatusFlags();
+    return ClearSoftFaults();
+}
+
+EStatus CSmartFeedbackAdapter::ClearSoftFaults()
+{
     EStatus status = Initialize();
     if (status != STATUS_SUCCESS) {
         VRX_LOG(SFA_LOG_PATH, Log::Thread, Log::Error, "Initialize status:%d", static_cast<int>(status));
@@ -648,7 +653,7 @@ EStatus CSmartFeedbackAdapter::PrintFlashFileVersions(CCharBuf& output)
     return STATUS_SUCCESS;
 }
 
-std::uint32_t CSmartFeedbackAdapter::ResistanceFromReading(std::uint32_t reading)
+std::uint32_t CSmartFeedbackAdapter::ResistanceFromReading(std::uint16_t reading)
 {
     // The rule comes first: near full scale there is no divisor to use.
     const std::uint32_t rest = SFA_FULL_SCALE_READING - reading;
@@ -664,8 +669,8 @@ EStatus CSmartFeedbackAdapter::GetMotorTempResistance(std::uint32_t& ohms)
     if (m_initialized == 0) {
         return CmdStatus::UnknownFault;
     }
-    std::uint32_t reading = 0;
-    const EStatus status = m_motor_temperature_window.Read32(0, reading);
+    std::uint16_t reading = 0;
+    const EStatus status = m_motor_temperature_window.Read16(0, reading);
     if (status == STATUS_SUCCESS) {
         ohms = ResistanceFromReading(reading);
     }

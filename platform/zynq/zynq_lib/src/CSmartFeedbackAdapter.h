@@ -108,6 +108,9 @@ public:
     virtual EStatus Initialize();
     virtual EStatus ShutDown();
     EStatus ClearFaults();
+    // Brings the adapter up again and clears its global, link and feedback
+    // soft-fault registers; the first failure is the result.
+    EStatus ClearSoftFaults();
     // The drive's fault cycle (nothing calls it in this program).
     void UpdateFaults();
     // The master's and the connector's keywords, then the SFA# keywords.
@@ -118,8 +121,9 @@ public:
     // the adapter again; 2 when there is no image to write.
     EStatus DownloadFpgaAndInitializeDevice();
     // 1 while not initialised; 0xFFFFFFFF for a reading near full scale.
+    // The sensor value is the 16-bit analog value 0 of the adapter.
     EStatus GetMotorTempResistance(std::uint32_t& ohms);
-    static std::uint32_t ResistanceFromReading(std::uint32_t reading);
+    static std::uint32_t ResistanceFromReading(std::uint16_t reading);
     EStatus SetCaptureArmed(bool armed);
     // The homing's disarm: a 16-bit write of 0x10 into the capture control
     // register; the armed mark is cleared.
