@@ -1144,13 +1144,15 @@ void CDriveCore::UpdateMonitoring()
         m_supervision->UpdateMeasurements();
     }
     UpdateMotorTemperatures();
-    // 7. The electronic-gearing start of every axis.
+    // 7. The electronic-gearing start of every axis, once every axis has its
+    // hardware enable.
     m_gearing_start.resize(axis_count);
+    const bool hardware_enabled = m_axis_manager.AllAxesHardwareEnabled();
     for (std::uint8_t number = 1; number <= axis_count; ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         CElectronicGearing& gearing = axis.GetMotion().GetGearing();
         const bool gearing_source = axis.GetCommandState()->GetCommandSource() == CCommandState::ElectronicGearing;
-        const bool ready = gearing.GetAutoStart() != 0 && axis.IsReadyToOperate();
+        const bool ready = hardware_enabled && gearing.GetAutoStart() != 0 && axis.IsReadyToOperate();
         switch (StepGearingStart(m_gearing_start[number - 1U], axis.IsEnabled(), gearing_source, ready)) {
         case EGearingAction::Stop:
             gearing.Stop();

@@ -19,6 +19,8 @@ struct SAxisPosition
     std::int8_t direction = 1;
     const std::int64_t* pl_feedback_position = nullptr;
     const std::int64_t* vl_feedback_position = nullptr;
-    // The homing parameter block the position follows.
-    const void* homing_parameters = nullptr;
+    // The homing status word of the axis in charge of homing (the axis's own
+    // homing block, or its homing source axis's in mode 19 and the gantry):
+    // the user homing offset counts only while its homed bits are set.
+    const std::uint32_t* homing_status = nullptr;
 };

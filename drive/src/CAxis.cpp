@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "AssertException.h"
 #include "CDebugVariable.h"
@@ -143,7 +144,8 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     // 10. Wake and shake; the control loops' notification target and state value.
     m_wake_and_shake = std::make_unique<CWakeAndShake>(axis_number, hw, m_command_state);
     m_wake_and_shake->SetLinks(this, &m_control, &m_motor_parameters);
-    m_observers.push_back(m_control.GetNotificationTarget());
+    m_observers.push_back(&m_control);
+    m_observer_view = &m_observers;
     m_control.SetAxis(this);
     m_control.SetMotion(m_motion.get());
     m_control.SetWakeAndShake(m_wake_and_shake.get());
@@ -158,7 +160,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     for (FeedbackResetNotifier::SRegistration& registration : m_registrations) {
         registration.functions = this;
     }
-    m_position.homing_parameters = &m_motion->GetHoming().GetActiveParameters();
+    m_position.homing_status = &m_motion->GetHoming().GetActiveParameters().status;
 
     // 13. Motor-parameter changes and the change-allowed callback (11 while
     // enabled).
@@ -198,6 +200,7 @@ CAxis::~CAxis()
     m_brake_controls.clear();
     m_second_brake_controls.clear();
     m_observers.clear();
+    m_second_observers.clear();
     m_command_state_notifier.DeleteAllObservers();
 }
 
@@ -312,10 +315,14 @@ void CAxis::SetPlFeedback(IPositionFeedback* feedback)
     if (old_feedback == nullptr) {
         m_motion->ClearHomed();
     } else if (old_feedback->GetType() != feedback->GetType() && IsDriveOperational()) {
+        // The stored offset belonged to the other feedback: the homed state
+        // is decided anew for the new one.
         m_hw.ClearHomingOffset(m_axis_id.Get());
+        SyncPositionCommandToFeedback();
     }
     m_position.pl_feedback_position = feedback->GetPositionAddress();
     feedback->SetPitch(m_motor_parameters.GetPitch());
+    UpdateSfaHomingSource();
 }
 
 void CAxis::SetVlFeedback(IPositionFeedback* feedback)
@@ -378,6 +385,8 @@ void CAxis::OnFeedbackReset()
     if (IsDriveOperational()) {
         m_hw.ClearHomingOffset(m_axis_id.Get());
     }
+    SyncPositionCommandToFeedback();
+    UpdateSfaHomingSource();
 }
 
 bool CAxis::RestoreHomingOffset()
@@ -411,7 +420,9 @@ std::uint8_t CAxis::UpdatePositionFeedback()
 {
     const std::int64_t p = m_position.pl_feedback_position != nullptr ? *m_position.pl_feedback_position : 0;
     std::int64_t offset = m_position.home_offset;
-    if ((m_motion->GetMotionStatus() & CMotion::STATUS_HOMED_BITS) == CMotion::STATUS_HOMED_BITS) {
+    const std::uint32_t homing_status = m_position.homing_status != nullptr ? *m_position.homing_status : 0U;
+    constexpr std::uint32_t homed = CHoming::STATUS_HOME_SET | CHoming::STATUS_DONE;
+    if ((homing_status & homed) == homed) {
         offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) +
                                            static_cast<std::uint64_t>(m_position.user_homing_offset));
     }
@@ -455,6 +466,41 @@ void CAxis::SyncPositionCommandWithOffset()
                                                             static_cast<std::uint64_t>(m_gantry_position_offset)));
     m_control.SetPositionCommandScales(1.0);
     m_control.PositionCommandMode() = GANTRY_POSITION_COMMAND_MODE;
+}
+
+void CAxis::PushRequest(const SRequest& request)
+{
+    m_requests.Push(request);
+    while (const std::optional<SRequest> next = m_requests.Pop()) {
+        ApplyRequest(*next);
+    }
+}
+
+void CAxis::ApplyRequest(const SRequest& request)
+{
+    CHoming& homing = m_motion->GetHoming();
+    constexpr std::uint32_t homed = CHoming::STATUS_HOME_SET | CHoming::STATUS_DONE;
+    if (request.kind == SRequest::CLEAR_HOMED) {
+        homing.Status() &= ~homed;
+        m_motion->ClearHomed();
+        return;
+    }
+    if (request.kind != SRequest::SET_HOME_POSITION) {
+        return;
+    }
+    // The axis position here becomes the home position: the homing offset
+    // takes up the difference to the feedback position with its direction
+    // and the user offset (wrapping 64-bit arithmetic, as the counters wrap).
+    const std::int64_t p = m_position.pl_feedback_position != nullptr ? *m_position.pl_feedback_position : 0;
+    const auto up = static_cast<std::uint64_t>(p);
+    const std::uint64_t here = (m_position.direction < 0 ? 0U - up : up) + static_cast<std::uint64_t>(m_position.user_offset);
+    m_position.home_offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(request.position) - here);
+    m_motion->SetPositionCommands(request.position);
+    homing.Status() = (homing.Status() & ~CHoming::STATUS_RUNNING) | homed;
+    m_motion->SetHomed();
+    if (m_compare != nullptr) {
+        m_compare->RefreshSources(m_axis_id.Get());
+    }
 }
 
 void CAxis::UpdateSfaHomingSource()

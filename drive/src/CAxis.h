@@ -148,7 +148,17 @@ public:
     {
         m_second_brake_controls.insert(m_second_brake_controls.end(), brakes.begin(), brakes.end());
     }
-    void UseSecondViews(bool second) { m_brake_view = second ? &m_second_brake_controls : &m_brake_controls; }
+    const std::vector<CControl*>& GetOwnObservers() const { return m_observers; }
+    void AppendSecondObservers(const std::vector<CControl*>& observers)
+    {
+        m_second_observers.insert(m_second_observers.end(), observers.begin(), observers.end());
+    }
+    const std::vector<CControl*>& GetObserverView() const { return *m_observer_view; }
+    void UseSecondViews(bool second)
+    {
+        m_brake_view = second ? &m_second_brake_controls : &m_brake_controls;
+        m_observer_view = second ? &m_second_observers : &m_observers;
+    }
     std::size_t GetBrakeViewSize() const { return m_brake_view != nullptr ? m_brake_view->size() : 0; }
     bool IsEnabled() const override;
     std::uint16_t GetAxisId() const override { return m_axis_id.Get(); }
@@ -457,6 +467,8 @@ public:
     void CheckAutoHoming();
     // The gantry master whose homing a gantry slave follows.
     void SetGantryMaster(CAxis* master) { m_gantry_master = master; }
+    // The other axis of the gantry pair (set on both axes of a two-axis drive).
+    void SetGantryPartner(CAxis* partner) { m_gantry_partner = partner; }
     // The hardware limit-switch state as "AXIS#.HWLS.POSSTATE" and
     // "AXIS#.HWLS.NEGSTATE" show it (both gantry axes in gantry states 1, 3).
     bool GetLimitSwitchState(bool positive) const;
@@ -482,12 +494,12 @@ public:
     // Controlled-stop requests and their withdrawal, kinds 1 to 3 (3 for others).
     EStatus RequestControlledStop(std::uint32_t kind, std::uint32_t deceleration);
     EStatus ClearControlledStop(std::uint32_t kind);
-    // Keywords 1236 and 1237: a stop with re-enable (kind 2) or staying
-    // enabled (kind 3) with the deceleration given.
+    // Keyword 1237: a stop staying enabled (kind 3) with the deceleration
+    // given.
     EStatus RequestStopWithDeceleration(std::uint16_t source, std::uint32_t deceleration, std::uint8_t kind);
-    // The fieldbus's stop request (kind 2): a control value of 256 sets the
-    // fieldbus-stop flag, any other clears it, on this axis and, while the
-    // gantry is active, on the other gantry axis (set through the manager).
+    // Keyword 1236, a stop with re-enable (kind 2): a requester code of 256
+    // sets the fieldbus-stop flag, any other clears it, on this axis and,
+    // while the gantry is active, on the other gantry axis.
     EStatus RequestFieldbusStop(std::uint16_t control, std::uint32_t deceleration);
     void SynchronizePositionCommands() { SyncPositionCommandToFeedback(); }
 
@@ -578,12 +590,18 @@ public:
     const SUnitScales& GetUnitScales() const { return m_unit_scales; }
 
     // ---- requests for the cyclic code and the motion-control word ----
-    void PushRequest(const SRequest& request) { m_requests.Push(request); }
+    // Appends a request to the ring and, as no cyclic code takes requests
+    // out here, applies every request of the ring at once: the ring never
+    // fills, however many requests come in a row (runs on service_thread).
+    void PushRequest(const SRequest& request);
     const CCircularBuffer<SRequest>& GetRequests() const { return m_requests; }
     std::uint16_t GetMotionControlWord() const { return m_motion_control_word; }
     void SetMotionControlWord(std::uint16_t word) { m_motion_control_word = word; }
 
 private:
+    // Request 0 sets the home position as a finished homing does; request 2
+    // clears the homed state.
+    void ApplyRequest(const SRequest& request);
     void ConnectRegistration(IPositionFeedback* old_feedback, IPositionFeedback* new_feedback, std::size_t kind);
     void ReleaseFeedback(IPositionFeedback* old_feedback, IPositionFeedback* new_feedback);
     // The end of a parameter reset (after_reset) or of the load that follows it.
@@ -653,7 +671,11 @@ private:
     std::vector<std::shared_ptr<CBrakeControl>>* m_brake_view = nullptr;
     std::vector<std::shared_ptr<CBrakeControl>> m_brake_controls;
     std::vector<std::shared_ptr<CBrakeControl>> m_second_brake_controls;
-    std::vector<void*> m_observers;
+    // The control loops the axis's observer calls reach: its own, or in
+    // gantry state 3 (master) those of both axes.
+    std::vector<CControl*>* m_observer_view = nullptr;
+    std::vector<CControl*> m_observers;
+    std::vector<CControl*> m_second_observers;
     CFaultHandler m_fault_handler;
     CWarningHandler m_warning_handler;
     SAxisPosition m_position;
@@ -774,6 +796,7 @@ private:
     std::uint8_t m_homed_once = 0;
     std::uint8_t m_started_once = 0;
     CAxis* m_gantry_master = nullptr;
+    CAxis* m_gantry_partner = nullptr;
     std::uint8_t m_modulo_enabled = 0;
     std::int64_t m_modulo_p1 = 0;
     std::int64_t m_modulo_p2 = 0;

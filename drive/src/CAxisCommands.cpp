@@ -856,7 +856,9 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
             std::make_shared<CSetCmdDataSourceReturnEStatus<A, std::uint32_t>>(
                 this,
                 [reenable](A* a, std::uint16_t s, std::uint32_t deceleration) {
-                    return a->RequestStopWithDeceleration(s, deceleration, reenable ? 2 : 3);
+                    // Keyword 1236 records whether the requester is 256.
+                    return reenable ? a->RequestFieldbusStop(s, deceleration)
+                                    : a->RequestStopWithDeceleration(s, deceleration, 3);
                 }),
             m_acceleration_converter, limits.GetAccelerationLimits());
         Register(list, stop);

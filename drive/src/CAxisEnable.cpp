@@ -301,6 +301,9 @@ EStatus CAxis::RequestFieldbusStop(std::uint16_t control, std::uint32_t decelera
         return CmdStatus::GantryMode;
     }
     SetFieldbusStopFlag(control == FIELDBUS_STOP_CONTROL);
+    if (m_gantry_partner != nullptr && m_tessaform.GetGantryControl().GetState() == 3) {
+        m_gantry_partner->SetFieldbusStopFlag(control == FIELDBUS_STOP_CONTROL);
+    }
     return RequestControlledStop(STOP_WITH_REENABLE, deceleration);
 }
 
@@ -327,13 +330,19 @@ void CAxis::UpdateControlledStop()
 // engage the dynamic brake (its current limit into the current loop, the
 // loop enabled), unless a plain disable reaction is pending; otherwise the
 // current loops are switched off.
+// While the gantry is active the master's disable mode is in force on both
+// axes, and the master's observer view reaches the slave's loops as well.
 void CAxis::ApplyDisableMode()
 {
+    const bool gantry_active = m_tessaform.GetGantryControl().GetState() == 3;
+    const std::uint8_t mode =
+        gantry_active && m_gantry_master != nullptr ? m_gantry_master->m_disable_mode : m_disable_mode;
     const bool brake = (m_pending_reactions & REACTION_DISABLE) == 0 &&
-                       (m_disable_mode == 1 || m_disable_mode == 3 ||
-                        (m_pending_reactions & REACTION_DYNAMIC_BRAKE) != 0);
+                       (mode == 1 || mode == 3 || (m_pending_reactions & REACTION_DYNAMIC_BRAKE) != 0);
     if (brake) {
-        m_control.WriteFpgaCurrentLimit();
+        for (CControl* control : GetObserverView()) {
+            control->WriteFpgaCurrentLimit();
+        }
     } else {
         m_control.DisableFpgaCurrentLoops();
     }

@@ -356,7 +356,11 @@ void CAxisManager::SetUpGantryPair()
     }
     Master().AppendSecondBrakeControls(Master().GetOwnBrakeControls());
     Master().AppendSecondBrakeControls(Slave().GetOwnBrakeControls());
+    Master().AppendSecondObservers(Master().GetOwnObservers());
+    Master().AppendSecondObservers(Slave().GetOwnObservers());
     Slave().SetGantryMaster(&Master());
+    Master().SetGantryPartner(&Slave());
+    Slave().SetGantryPartner(&Master());
     for (const auto& axis : m_axes) {
         axis->GetMotion().GetHoming().SetBlockLookup([this](std::uint16_t number) -> CHoming::SParameters* {
             return number >= 1 && number <= m_axes.size() ? &m_axes[number - 1U]->GetMotion().GetHoming().GetOwnParameters()
@@ -629,7 +633,7 @@ EStatus CAxisManager::SetHomingMode(std::uint16_t mode, CId axis)
                                           ? m_axes[source_axis - 1U]->GetMotion().GetHoming().GetOwnParameters()
                                           : own.GetOwnParameters();
         own.SetActiveParameters(block);
-        owner.GetPosition().homing_parameters = &block;
+        owner.GetPosition().homing_status = &block.status;
     };
     if (mode == CHoming::MODE_FROM_SOURCE_AXIS) {
         point_at(target, homing.GetSourceAxis());

@@ -531,7 +531,9 @@ EStatus CAxis::StartAxisHoming(std::uint16_t source)
     if (m_motion->GetMotionType() != CMotion::TYPE_MOTION_TASK && m_motion->BusyFlag() != 0) {
         return CmdStatus::InMotion;
     }
+    // A new homing: neither the motion part nor the homing counts as homed.
     m_motion->SetMotionStatus(m_motion->GetMotionStatus() & ~CMotion::STATUS_HOMED_BITS);
+    homing.Status() &= ~(CHoming::STATUS_HOME_SET | CHoming::STATUS_DONE);
     if (gantry) {
         m_motion->Notify(MotionNotification::GantryHomingStart, m_axis_id);
     }

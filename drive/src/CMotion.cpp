@@ -138,7 +138,7 @@ EStatus CMotion::SetMotionType(std::uint8_t type)
     case 7:
     case 8:
     case TYPE_JOG: (void)AbortServiceMotion(); break;
-    case TYPE_GEARING: m_gearing.Stop(); break;
+    case TYPE_GEARING: (void)m_gearing.RequestAbort(); break;
     default: break;
     }
     m_motion_type = TYPE_NONE;

@@ -285,8 +285,12 @@ TEST_F(AxisPositionTest, AxisPositionAppliesDirectionAndOffsets)
     ASSERT_EQ(Write(1335, 1), 0);
     (void)axis.UpdatePositionFeedback();
     EXPECT_EQ(axis.GetAxisPosition(), -985);
-    // The user homing offset counts once the axis is homed.
+    // The user homing offset counts once the homing in charge has homed:
+    // its status word, not the motion part's, decides.
     axis.GetMotion().SetHomed();
+    (void)axis.UpdatePositionFeedback();
+    EXPECT_EQ(axis.GetAxisPosition(), -985);
+    axis.GetMotion().GetHoming().Status() |= CHoming::STATUS_HOME_SET | CHoming::STATUS_DONE;
     (void)axis.UpdatePositionFeedback();
     EXPECT_EQ(axis.GetAxisPosition(), -978);
 }
@@ -566,6 +570,19 @@ protected:
         return m_list.GetCommandInstance(id, axis)->SetValue(value, 0, 1);
     }
     std::uint8_t State() { return m_tessaform.GetGantryControl().GetState(); }
+    EStatus WriteAs(std::uint16_t id, std::uint16_t axis, std::uint64_t value, std::uint16_t requester)
+    {
+        return m_list.GetCommandInstance(id, axis)->SetValue(value, 0, requester);
+    }
+    // Both axes homed with the slave on the gantry source: state 3.
+    void Couple()
+    {
+        ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
+        Axis(1).GetMotion().SetHomed();
+        Axis(2).GetMotion().SetHomed();
+        m_manager.UpdateGantryState();
+        ASSERT_EQ(State(), 3);
+    }
 };
 
 TEST_F(GantryTest, StateFollowsTheSlaveSourceAndTheHoming)
@@ -589,6 +606,7 @@ TEST_F(GantryTest, StateFollowsTheSlaveSourceAndTheHoming)
     // Active: the slave is owned and the master's brake lookup covers both axes.
     EXPECT_NE(Axis(2).GetMotionProtection().GetMask() & CMotionProtection::OWNER_GANTRY, 0);
     EXPECT_EQ(Axis(1).GetBrakeViewSize(), 4u);
+    EXPECT_EQ(Axis(1).GetObserverView().size(), 2u);
     EXPECT_EQ(m_manager.FindAxisOfBrakeControl(Axis(2).GetBrakeControl(1)), std::optional<std::uint16_t>(1));
 
     ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 0), 0);
@@ -596,7 +614,102 @@ TEST_F(GantryTest, StateFollowsTheSlaveSourceAndTheHoming)
     EXPECT_EQ(State(), 0);
     EXPECT_EQ(Axis(2).GetMotionProtection().GetMask() & CMotionProtection::OWNER_GANTRY, 0);
     EXPECT_EQ(Axis(1).GetBrakeViewSize(), 2u);
+    EXPECT_EQ(Axis(1).GetObserverView().size(), 1u);
     EXPECT_EQ(m_manager.FindAxisOfBrakeControl(Axis(2).GetBrakeControl(1)), std::optional<std::uint16_t>(2));
+}
+
+// While the pair is active the master's disable mode is in force on both
+// axes: its braking mode reaches the slave's current loop through the
+// master's observer view, and the slave's own mode is not applied.
+TEST_F(GantryTest, ActivePairBrakesWithTheMastersDisableMode)
+{
+    constexpr std::uint16_t ID_DISMODE = 1297;
+    const CFpgaCurrentLoop& master_loop = m_hw.GetCurrentLoop(0);
+    const CFpgaCurrentLoop& slave_loop = m_hw.GetCurrentLoop(1);
+    ASSERT_EQ(Write(ID_DISMODE, 1, 2), 0);
+    ASSERT_EQ(Write(ID_DISMODE, 2, 2), 0);
+    Couple();
+    ASSERT_EQ(Write(ID_DISMODE, 2, 1), 0);
+    EXPECT_FALSE(slave_loop.IsEnabled());
+    ASSERT_EQ(Write(ID_DISMODE, 1, 3), 0);
+    EXPECT_TRUE(master_loop.IsEnabled());
+    EXPECT_TRUE(slave_loop.IsEnabled());
+    // Independent again: each axis applies its own mode to its own loop.
+    ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 0), 0);
+    m_manager.UpdateGantryState();
+    ASSERT_EQ(State(), 0);
+    ASSERT_EQ(Write(ID_DISMODE, 1, 2), 0);
+    EXPECT_FALSE(master_loop.IsEnabled());
+    EXPECT_TRUE(slave_loop.IsEnabled());
+}
+
+// Keyword 1236 records whether its requester is 256, on both axes of an
+// active pair; the slave refuses it and keeps its flag.
+TEST_F(GantryTest, FieldbusStopRecordsItsRequesterOnBothAxesOfAnActivePair)
+{
+    constexpr std::uint16_t ID_FIELDBUS_STOP = 1236;
+    ASSERT_EQ(WriteAs(ID_FIELDBUS_STOP, 1, 1000, 256), 0);
+    EXPECT_EQ(Axis(1).GetFieldbusStopFlag(), 1);
+    EXPECT_EQ(Axis(2).GetFieldbusStopFlag(), 0);
+    EXPECT_EQ(Axis(1).GetControlledStopType(), 2);
+    ASSERT_EQ(WriteAs(ID_FIELDBUS_STOP, 1, 1000, 2), 0);
+    EXPECT_EQ(Axis(1).GetFieldbusStopFlag(), 0);
+    Couple();
+    ASSERT_EQ(WriteAs(ID_FIELDBUS_STOP, 1, 1000, 256), 0);
+    EXPECT_EQ(Axis(1).GetFieldbusStopFlag(), 1);
+    EXPECT_EQ(Axis(2).GetFieldbusStopFlag(), 1);
+    ASSERT_EQ(WriteAs(ID_FIELDBUS_STOP, 1, 1000, 2), 0);
+    EXPECT_EQ(Axis(2).GetFieldbusStopFlag(), 0);
+    EXPECT_EQ(WriteAs(ID_FIELDBUS_STOP, 2, 1000, 256), 298);
+    EXPECT_EQ(Axis(2).GetFieldbusStopFlag(), 0);
+}
+
+// "AXIS1.HOME.SET" of an active pair homes both axes, the slave at the
+// master's home position unless GANTRY.HOME.REQUIRED asks for its own;
+// "AXIS1.HOME.CLEAR" clears both.
+TEST_F(GantryTest, HomeSetOnTheMasterHomesBothAxes)
+{
+    Axis(1).GetMotion().GetHoming().GetOwnParameters().position = 4000;
+    Axis(2).GetMotion().GetHoming().GetOwnParameters().position = 7000;
+    Couple();
+    ASSERT_EQ(Write(CAxisManager::ID_HOME_SET, 1, 0), 0);
+    for (std::uint16_t n : {1, 2}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Axis(n).GetMotion().GetPositionCommand(), 4000);
+        EXPECT_EQ(Axis(n).GetPosition().home_offset, 4000);
+        EXPECT_EQ(Axis(n).GetMotion().GetHoming().GetStatusBits(), 0x6u);
+    }
+    ASSERT_EQ(m_tessaform.GetGantryControl().SetHomeRequired(1), 0);
+    ASSERT_EQ(Write(CAxisManager::ID_HOME_SET, 1, 0), 0);
+    EXPECT_EQ(Axis(2).GetMotion().GetPositionCommand(), 7000);
+    ASSERT_EQ(Write(CAxisManager::ID_HOME_CLEAR, 1, 0), 0);
+    for (std::uint16_t n : {1, 2}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Axis(n).GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0u);
+        EXPECT_EQ(Axis(n).GetMotion().GetHoming().GetStatusBits(), 0u);
+        EXPECT_EQ(Axis(n).GetRequests().Count(), 0u);
+    }
+}
+
+// In homing mode 19 axis 2's position follows the homing of its source axis:
+// the user homing offset counts once axis 1 is homed, whatever axis 2's own
+// motion status says.
+TEST_F(GantryTest, UserHomingOffsetFollowsTheHomingInCharge)
+{
+    CAxis& slave = Axis(2);
+    slave.GetPosition().user_homing_offset = 7;
+    // (This bench's system description has one axis: the keyword's limits
+    // would not offer mode 19.)
+    ASSERT_EQ(m_manager.SetHomingMode(19, CId(2)), 0);
+    slave.GetMotion().SetHomed();
+    (void)slave.UpdatePositionFeedback();
+    EXPECT_EQ(slave.GetAxisPosition(), 0);
+    ASSERT_EQ(Write(CAxisManager::ID_HOME_SET, 1, 0), 0);
+    (void)slave.UpdatePositionFeedback();
+    EXPECT_EQ(slave.GetAxisPosition(), 7);
+    ASSERT_EQ(Write(CAxisManager::ID_HOME_CLEAR, 1, 0), 0);
+    (void)slave.UpdatePositionFeedback();
+    EXPECT_EQ(slave.GetAxisPosition(), 0);
 }
 
 TEST_F(GantryTest, SourceSwitchIsRefusedWhileAnAxisIsEnabled)

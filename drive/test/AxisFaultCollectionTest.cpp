@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -433,14 +434,61 @@ TEST_F(AxisStartupTest, HomingUsesTheAdapterReferencePulseOnlyForAdapterFeedback
 {
     CAxis& axis = Axis();
     m_hw.SetSfaReferenceSource(2, 7);
+    // Connecting the position-loop feedback refreshes the homing's source.
+    std::vector<std::unique_ptr<FakeFeedback>> feedbacks;
     for (const auto& [type, expected] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{
-             {110, 7}, {121, 7}, {30, 0}, {112, 0}}) {
+             {110, 7}, {121, 7}, {30, 0}, {112, 0}, {111, 7}}) {
         SCOPED_TRACE(type);
-        FakeFeedback feedback(type, 2);
+        FakeFeedback& feedback = *feedbacks.emplace_back(std::make_unique<FakeFeedback>(type, 2));
         axis.SetPlFeedback(&feedback);
-        axis.UpdateSfaHomingSource();
         EXPECT_EQ(axis.GetMotion().GetHoming().GetReferenceSource(), expected);
+        EXPECT_EQ(axis.GetMotion().GetHoming().UsesAdapter(), expected != 0 ? 1 : 0);
     }
+    // So does a reset of the feedback: the adapter's source may have changed.
+    FakeFeedback adapter(120, 2);
+    axis.SetPlFeedback(&adapter);
+    m_hw.SetSfaReferenceSource(2, 9);
+    adapter.reset_notifier.Notify();
+    EXPECT_EQ(axis.GetMotion().GetHoming().GetReferenceSource(), 9);
+}
+
+// A position-loop feedback of another type on an operational drive, and a
+// reset of the position-loop feedback, clear the stored offset and decide
+// the homed state anew: an incremental feedback leaves the axis not homed.
+TEST_F(AxisStartupTest, PositionFeedbackChangeOrResetDecidesTheHomedStateAnew)
+{
+    CAxis& axis = Axis();
+    FakeFeedback first(30, 2);
+    FakeFeedback same_type(30, 3);
+    FakeFeedback other_type(40, 4);
+    axis.SetPlFeedback(&first);
+    SetDriveOperational(true);
+    const auto home = [&axis, this] {
+        m_hw.WriteHomingOffset(1, 5);
+        axis.GetMotion().SetHomed();
+    };
+    home();
+    axis.SetPlFeedback(&same_type);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+    EXPECT_TRUE(m_hw.IsHomingOffsetValid(1));
+    axis.SetPlFeedback(&other_type);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+    EXPECT_EQ(axis.GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0u);
+    EXPECT_FALSE(m_hw.IsHomingOffsetValid(1));
+    home();
+    other_type.reset_notifier.Notify();
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+    EXPECT_FALSE(m_hw.IsHomingOffsetValid(1));
+    // A multiturn feedback in "Always Homed" keeps the axis homed at its
+    // actual position.
+    ASSERT_EQ(m_list.GetCommandInstance(552, 1)->SetValue(1, 0, 1), 0);  // AXIS1.HOME.MULTITURNMODE
+    ASSERT_EQ(axis.GetMotion().IsHomed(), 0);
+    other_type.multiturn = true;
+    m_tessaform.GetAxisValues(0).raw_position = 321;
+    (void)axis.UpdatePositionFeedback();
+    other_type.reset_notifier.Notify();
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+    EXPECT_EQ(axis.GetMotion().GetPositionCommand(), 321);
 }
 
 TEST_F(AxisStartupTest, HomingOrTaskActivationInProgressLeavesTheAxisUnhomed)

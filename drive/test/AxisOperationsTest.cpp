@@ -216,9 +216,14 @@ TEST_F(AxisOperationsTest, HomingStartLadderAndPeakCurrent)
     EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_NONE);
     EXPECT_EQ(homing.GetSignal(), 0);
 
-    // Mode 1 starts: the search move toward HOME.DIR is armed.
+    // Mode 1 starts: the search move toward HOME.DIR is armed, and an axis
+    // homed before (HOME.SET) counts as homed no more.
     homing.GetOwnParameters().mode = 1;
+    homing.Status() = CHoming::STATUS_HOME_SET | CHoming::STATUS_DONE;
+    Axis().GetMotion().SetHomed();
     ASSERT_EQ(Axis().StartAxisHoming(1), 0);
+    EXPECT_EQ(homing.GetStatusBits() & 0x6U, 0U);
+    EXPECT_EQ(Axis().GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0U);
     EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_HOMING);
     EXPECT_EQ(homing.GetSignal(), 1);
     EXPECT_EQ(homing.Move().target, CHoming::SEARCH_DISTANCE);

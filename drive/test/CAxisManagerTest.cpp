@@ -219,15 +219,33 @@ TEST_F(AxisManagerTest, GuardsRefuseByOwnerAndLaterOperationsAnswerUnknownFault)
     EXPECT_EQ(Write(M::ID_EN, 1, 0, 2), CmdStatus::NoTorqueBlock);
 }
 
-TEST_F(AxisManagerTest, HomeClearKeepsTheNewestRequestsAndHomeModeWarns)
+TEST_F(AxisManagerTest, HomeSetAndClearTakeEffectAtOnceAndHomeModeWarns)
 {
     Build(1);
+    CAxis& axis = Axis(1);
+    axis.GetMotion().GetHoming().GetOwnParameters().position = 1000;
+    axis.GetPosition().user_offset = 30;
+    // Requests in a row never fill the ring: each is applied at once, the
+    // last one decides.
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(Write(M::ID_HOME_CLEAR, 1, 0), 0);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Write(i % 2 == 0 ? M::ID_HOME_SET : M::ID_HOME_CLEAR, 1, 0), 0);
+        EXPECT_EQ(axis.GetRequests().Count(), 0u);
     }
-    EXPECT_EQ(Axis(1).GetRequests().Count(), CAxis::REQUEST_RING_SIZE);
+    EXPECT_EQ(axis.GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0u);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+    ASSERT_EQ(Write(M::ID_HOME_SET, 1, 0), 0);
+    EXPECT_EQ(axis.GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS, CMotion::STATUS_HOMED_BITS);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+    EXPECT_EQ(axis.GetMotion().GetPositionCommand(), 1000);
+    // The axis position becomes the home position: the offset takes up the
+    // user offset (no feedback position here).
+    EXPECT_EQ(axis.GetPosition().home_offset, 970);
+    (void)axis.UpdatePositionFeedback();
+    EXPECT_EQ(axis.GetAxisPosition(), 1000);
     SetEnabled(1, true);
     EXPECT_EQ(Write(M::ID_HOME_CLEAR, 1, 0), 11);
+    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
     SetEnabled(1, false);
 
     EXPECT_EQ(Write(M::ID_HOME_MODE, 1, 19), 9);

@@ -59,8 +59,12 @@ TEST_F(MotionTest, ChangingTheTypeEndsTheRunningMotionAndSynchronisesPositions)
     ASSERT_EQ(m_motion.SetMotionType(CMotion::TYPE_GEARING), 0);
     EXPECT_FALSE(m_motion.GetHoming().IsRunning());
     EXPECT_EQ(m_motion.GetHoming().GetSignal(), 0);
+    // Another motion type aborts a running gearing.
+    m_motion.GetGearing().SetSignal(CElectronicGearing::SIGNAL_RUN);
     ASSERT_EQ(m_motion.SetMotionType(CMotion::TYPE_NONE), 0);
-    EXPECT_EQ(m_motion.GetGearing().GetSignal(), CElectronicGearing::SIGNAL_STOP);
+    EXPECT_EQ(m_motion.GetGearing().GetSignal(), CElectronicGearing::SIGNAL_ABORT);
+    (void)m_motion.GetGearing().Step();
+    EXPECT_EQ(m_motion.GetGearing().GetStatus(), CElectronicGearing::STATUS_ABORTED);
 }
 
 TEST_F(MotionTest, JogIsRefusedInTorqueModeAndWhileAnotherMotionIsBusy)

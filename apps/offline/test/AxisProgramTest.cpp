@@ -1,6 +1,6 @@
 // The axis manager's keywords over telnet through the real program (a
 // one-axis model): command state, the drive-level axis keywords, the NV
-// listing order and the home-clear requests.
+// listing order and the home-set and home-clear requests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,11 +112,31 @@ TEST_F(AxisProgramTest, OpModeIsListedBeforeTheCommandSource)
     EXPECT_LT(op_mode, source);
 }
 
-TEST_F(AxisProgramTest, HomeClearRequestsNeverStopTheKeywordThread)
+// "AXIS1.HOME.SET" homes the axis at AXIS1.HOME.P (both homed bits, the
+// offset that puts the axis there) and "AXIS1.HOME.CLEAR" clears the bits;
+// many in a row neither fill anything up nor stop the keyword thread.
+TEST_F(AxisProgramTest, HomeSetAndClearTakeEffectAndNeverStopTheKeywordThread)
 {
+    EXPECT_EQ(Ask("AXIS1.MOTIONSTAT"), "0");
+    EXPECT_EQ(Ask("AXIS1.HOME.P 1000"), "");
+    EXPECT_EQ(Ask("AXIS1.HOME.SET"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTIONSTAT"), "6");
+    EXPECT_EQ(Ask("AXIS1.MOTIONSTAT.HOMEFOUND"), "1");
+    EXPECT_EQ(Ask("AXIS1.HOME.OFFSET"), "1000.000 [Counts16Bit]");
+    EXPECT_EQ(Ask("AXIS1.HOME.CLEAR"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTIONSTAT"), "0");
+    EXPECT_EQ(Ask("AXIS1.MOTIONSTAT.HOMEFOUND"), "0");
+    EXPECT_EQ(Ask("AXIS1.HOME.P 250"), "");
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Ask("AXIS1.HOME.CLEAR"), "");
+        EXPECT_EQ(Ask("AXIS1.HOME.SET"), "");
+    }
+    EXPECT_EQ(Ask("AXIS1.MOTIONSTAT"), "6");
+    EXPECT_EQ(Ask("AXIS1.HOME.OFFSET"), "250.000 [Counts16Bit]");
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(Ask("AXIS1.HOME.CLEAR"), "");
     }
+    EXPECT_EQ(Ask("AXIS1.MOTIONSTAT"), "0");
     EXPECT_EQ(Ask("AXIS1.HOME.MODE"), "0");
     EXPECT_EQ(Ask("DRV.NAME"), "no-name");
 }

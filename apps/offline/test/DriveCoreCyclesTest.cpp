@@ -1,7 +1,8 @@
 // The drive core's cyclic updates on a started two-axis drive whose threads
 // were ended (no cycle of this program calls them): the fault cycle's
 // drive-level words and sources, the end of an axis's fault cycle, the
-// monitoring's safe-brake conditions and the motion cycle's steps.
+// monitoring's safe-brake conditions and gearing start, and the motion
+// cycle's steps.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -209,6 +210,30 @@ TEST_F(DriveCoreCyclesTest, SafeBrakeTestHoldsTheFaultModuleAndReEnablesItsAxisO
     EXPECT_EQ(Axis(2).SafeBrakeTest().acknowledged, 1U);
     core.UpdateMonitoring();
     EXPECT_EQ(core.GetCommandHandler().PendingJobs(), jobs + 1U);
+}
+
+// An enabled axis on the gearing source with autostart starts its gearing
+// in the monitoring cycle only once every axis has its hardware enable.
+TEST_F(DriveCoreCyclesTest, GearingAutostartWaitsForTheHardwareEnableOfEveryAxis)
+{
+    ASSERT_TRUE(IsDriveOperational());
+    CAxis& axis = Axis(1);
+    axis.GetControl().SetCurrentOffsetCalibrationDone(true);
+    axis.GetMotion().GetGearing().SetAutoStart(1);
+    axis.GetCommandState()->ApplyCommand(CCommandState::SOURCE_GEARING, CCommandState::OP_POSITION);
+    axis.GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
+    m_core->UpdateMonitoring();
+    m_core->UpdateMonitoring();
+    EXPECT_NE(axis.GetMotion().GetMotionType(), CMotion::TYPE_GEARING);
+    for (const std::uint8_t number : {std::uint8_t{1}, std::uint8_t{2}}) {
+        CCurrentRegulator::SHardwareEnable& enable = Axis(number).GetControl().GetCurrentRegulator().GetHardwareEnable();
+        enable.input_active = true;
+        enable.mode = 1;
+        enable.first_condition = true;
+    }
+    m_core->UpdateMonitoring();
+    EXPECT_EQ(axis.GetMotion().GetMotionType(), CMotion::TYPE_GEARING);
+    axis.GetControl().GetCurrentRegulator().GetPowerStageState().enabled = false;
 }
 
 TEST_F(DriveCoreCyclesTest, MotionCycleStepsEveryAxis)
