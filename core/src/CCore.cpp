@@ -258,9 +258,17 @@ void CCore::CreateDiagnosticsAndFlashLog()
     if (!m_flash_directory) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Unable to read the flash directory");
     } else {
-        m_flash_directory->CheckAndRepair();
+        RepairFlashDirectory(*m_flash_directory);
     }
     m_flash_log->Open();
+}
+
+void CCore::RepairFlashDirectory(IDirectory& directory)
+{
+    directory.CheckAndRepair();
+    if (const auto* flash_directory = dynamic_cast<const CFlashDirectory*>(&directory)) {
+        RaiseDriveWarningBits(flash_directory->GetWarningBits());
+    }
 }
 
 CCore::~CCore()

@@ -148,6 +148,10 @@ public:
     virtual void UpdateFaultsAndStatus() = 0;
     virtual bool IsNodeReady();
 
+    // Repairs the flash directory that the core opens at construction; a
+    // repair marks the drive's warning word (bit value 4).
+    static void RepairFlashDirectory(IDirectory& directory);
+
     // ---- start-up and shutdown, called by the owner ----
     // Once, before BuildSystemObjects.
     void InitializeDataStorage();

@@ -372,9 +372,12 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
             static_cast<unsigned>(TfLoader::ModelMemorySize));
     const char* action_file = TfLoader::SlotFileName(0);
     VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading model [%s]", action_file);
+    // A model comes from the firmware package when one is indexed, else
+    // from the flash file system.
     CFlashDriver* flash = GetHwInterface().GetFlashDriver();
-    const auto create = [flash](const char* name) {
-        return flash != nullptr ? IFileFactory::CreateFile(*flash, name) : std::unique_ptr<IFile>{};
+    const CPackageDirectory* package = GetHwInterface().GetPackageDirectory();
+    const auto create = [flash, package](const char* name) {
+        return flash != nullptr ? IFileFactory::CreateFile(package, *flash, name) : std::unique_ptr<IFile>{};
     };
     // Opens a slot's file to see whether it is there; the loader opens it again.
     const auto present = [](IFile& file) {
@@ -543,12 +546,14 @@ void CDriveCore::InitializeSmartFeedbackAdapter()
         count = 1;
     }
     CFpgaFaults& faults = *hw.GetFpgaFaults();
-    constexpr std::uint8_t SERVICE_CHANNEL_BYTES = 16;
+    // An adapter's link retries a busy or failed transfer longer than the
+    // power board's.
+    constexpr std::uint8_t ADAPTER_MAX_ERROR_RETRY = 16;
     for (std::uint16_t index = 0; index < count; ++index) {
         auto fpga_side = std::make_unique<CFpgaExternalModuleMaster>(
             static_cast<std::uint16_t>(index + 1), GetFpgaModuleOffset(index), hw.GetGeneralPurposeFake());
-        (void)fpga_side->SetAuxiliaryField(SERVICE_CHANNEL_BYTES);
         auto master = std::make_unique<CExternalModuleMaster>(*fpga_side);
+        master->GetServiceChannel().SetMaxErrorRetry(ADAPTER_MAX_ERROR_RETRY);
         auto adapter = std::make_unique<CSmartFeedbackAdapter>(*master, hw.GetGeneralPurposeFake(), hw.GetCyclic(),
                                                                faults, connectors[index]);
         // No firmware update of an adapter while an axis is enabled.
@@ -1200,12 +1205,14 @@ void CDriveCore::UpdateFaultsAndStatus()
     const std::uint8_t axis_count = m_axis_manager.GetAxisCount();
     CHwInterface& hw = GetHwInterface();
 
-    // 1. An error of any action-table row warns on every axis.
+    // 1. An error of any action-table row warns on every axis, and so do
+    // the drive's own warnings (a repaired flash directory).
     const bool table_error = m_action_table != nullptr && m_action_table->AnyRowError();
+    const std::uint32_t drive_warnings = (table_error ? WARNING_ACTION_TABLE_ERROR : 0U) | GetDriveWarningWord();
     for (std::uint8_t number = 1; number <= axis_count; ++number) {
         m_axis_manager.GetAxis(CId(number))
             ->GetWarningHandler()
-            .SetWarningWord(WARNING_SOURCE_ACTION_TABLE, table_error ? WARNING_ACTION_TABLE_ERROR : 0U);
+            .SetWarningWord(WARNING_SOURCE_ACTION_TABLE, drive_warnings);
     }
 
     // 2. The drive-level words.

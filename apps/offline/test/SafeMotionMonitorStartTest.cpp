@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kSafeMotionMonitorStartFullModel = "VRX7T-SPE-2V06S-A300-0000";
 constexpr const char* kLimitedModel = "VRX7T-SPE-2V06S-A200-0000";
-constexpr std::uint32_t kSimulatedSafetyModule = 0x80;
 constexpr const char* kSafeMotionMonitorStartNotFound = "Error: [0085] Command was not found.";
 
 // A started drive of the model with the simulated module, its identity
@@ -33,7 +32,7 @@ class SafeMotionMonitorStart
 public:
     SafeMotionMonitorStart(const char* model, const std::string& version)
         : m_drive([this, model](CDriveCore& core) { DescribeDrive(core, m_files, model); },
-                  [](CDriveCore& core) { core.GetHwInterface().m_simulated_hardware_bits |= kSimulatedSafetyModule; },
+                  [model](CDriveCore&) { offline::COffline::MarkSafetyModule(CModelNumber(model).m_safety); },
                   [model, version](CDriveCore& core) {
                       offline::COffline::FillSafetyModuleIdentity(core, CModelNumber(model).m_safety, version);
                   })
@@ -41,6 +40,9 @@ public:
         EXPECT_TRUE(m_drive.IsTelnetStarted());
         EXPECT_TRUE(m_client.Connect(m_drive.Port()));
     }
+
+    // The pin is process-wide; later drives of this program start without a module.
+    ~SafeMotionMonitorStart() { offline::COffline::MarkSafetyModule(0); }
 
     std::string Ask(const std::string& line) { return m_client.Ask(line); }
     // Raises the session to the Maintainer role with the code that a display
