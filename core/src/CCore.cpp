@@ -765,6 +765,15 @@ void CCore::SetUpFieldbus()
 
 void CCore::StartPeriodicThreads()
 {
+    AddPeriodicFunctions();
+    // A failed start is logged by the thread; a full watchdog collection
+    // leaves the high-priority thread running unwatched.
+    m_500ms_thread_low_prio.Start(m_watchdog_monitors);
+    m_500ms_thread_high_prio.Start(m_watchdog_monitors);
+}
+
+void CCore::AddPeriodicFunctions()
+{
     // Each function goes to the head of the list: the last added runs first.
     C500msThreadLowPrio& low = m_500ms_thread_low_prio;
     low.Add(std::make_unique<CFunction<SDCardManager>>(*m_sd_card_manager, &SDCardManager::Process500ms));
@@ -775,10 +784,6 @@ void CCore::StartPeriodicThreads()
     }
     low.Add(std::make_unique<CFunction<CRunTime>>(m_run_time, &CRunTime::OnPeriod));
     low.Add(std::make_unique<CFunction<CLldp>>(*m_lldp, &CLldp::Process500ms));
-    // A failed start is logged by the thread; a full watchdog collection
-    // leaves the high-priority thread running unwatched.
-    m_500ms_thread_low_prio.Start(m_watchdog_monitors);
-    m_500ms_thread_high_prio.Start(m_watchdog_monitors);
 }
 
 bool CCore::CheckFpgaVersion()

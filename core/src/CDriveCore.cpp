@@ -1034,12 +1034,17 @@ std::int16_t CDriveCore::CurrentLimitCounts(std::uint8_t peak_current_byte)
     return static_cast<std::int16_t>(static_cast<std::int32_t>(peak_current_byte) * FULL_SCALE_COUNTS / 100);
 }
 
-void CDriveCore::StartPeriodicThreads()
+void CDriveCore::AddPeriodicFunctions()
 {
-    CCore::StartPeriodicThreads();
+    CCore::AddPeriodicFunctions();
     C500msThreadHighPrio& high = GetHighPrio500msThread();
     if (m_supervision->IsBuilt()) {
         high.Add(std::make_unique<CFunction<CFans>>(m_supervision->GetFans(), &CFans::UpdateFans));
+    }
+    for (const std::unique_ptr<CPositionFeedback>& feedback : m_feedback_channels) {
+        high.Add(std::make_unique<CFunction<CPositionFeedback>>(*feedback, &CPositionFeedback::CheckStoreMultiturn));
+        high.Add(
+            std::make_unique<CFunction<IPositionFeedback>>(*feedback, &IPositionFeedback::MeasureEncoderTemperature));
     }
     C500msThreadLowPrio& low = GetLowPrio500msThread();
     for (const auto& module : GetHwInterface().GetFeedbacks()) {
