@@ -896,11 +896,11 @@ void CCore::ApplySimulatedHardwareBits()
         return;
     }
     m_applied_simulated_hardware_bits = bits;
-    if ((bits & SIMULATED_POWER_BOARD_ADC_BIT) != 0U) {
-        CPowerBoard& board = m_hw_interface.GetPowerBoard();
-        board.GetAdc(0).SetDisabled(true);
-        board.GetAdc(1).SetDisabled(true);
-    }
+    // The power board's ADC blocks follow bit 1: disabled while it is set.
+    const bool adc_disabled = (bits & SIMULATED_POWER_BOARD_ADC_BIT) != 0U;
+    CPowerBoard& board = m_hw_interface.GetPowerBoard();
+    board.GetAdc(0).SetDisabled(adc_disabled);
+    board.GetAdc(1).SetDisabled(adc_disabled);
     if ((bits & SIMULATED_BUS_VOLTAGE_BITS) != 0U) {
         const std::uint64_t sample = (std::uint64_t{160} << CHwInterface::s_bus_voltage_shift) / 16516U;
         m_hw_interface.m_simulated_bus_voltage_sample = static_cast<std::uint16_t>(sample);

@@ -150,6 +150,9 @@ void CDriveCore::BuildSystemObjects()
     m_compare.Initialize(hw.GetGeneralPurposeFake(), &hw.GetCyclic(), hw.GetSystemInfo().GetCompareCount(),
                          m_feedback_manager);
     m_feedback_manager.SetCompare(&m_compare);
+    if (STimingStatistics* cyclic = GetTimingStatistics()) {
+        cyclic->compare = m_compare.GetDataTable();
+    }
     for (const auto& feedback : m_feedback_channels) {
         auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(
             [this](std::uint64_t mask) { m_compare.OnFeedbackChanged(mask); });
@@ -164,17 +167,11 @@ void CDriveCore::BuildSystemObjects()
     // 13. The capture channels.
     InitializeCapture();
 
-    // 14. The connectors the board's connector list names: 23, 55 and 56
-    // serve a feedback at first, 22 starts with its pins free for digital I/O.
+    // 14. The connectors that a digital I/O or feedback record of the board
+    // names: 23, 55 and 56 serve a feedback at first, 22 starts with its
+    // pins free for digital I/O.
     const CEEOCfgGroup& connector_list = hw.GetSystemInfo().GetControlFactoryParams().Eeo();
-    const auto listed = [&connector_list](std::uint8_t number) {
-        for (const SEeoConfig& entry : connector_list) {
-            if (entry.ConnectorId == number) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto listed = [&hw](std::uint8_t number) { return hw.GetSystemInfo().IsConnectorUsed(number); };
     for (const std::uint8_t number : {std::uint8_t{23}, std::uint8_t{55}, std::uint8_t{56}}) {
         if (listed(number)) {
             m_connectors.push_back(std::make_unique<CLegacyFeedbackConnector>(
@@ -201,6 +198,10 @@ void CDriveCore::BuildSystemObjects()
 void CDriveCore::BuildPositionFeedbacks()
 {
     CHwInterface& hw = GetHwInterface();
+    STimingStatistics* cyclic = GetTimingStatistics();
+    if (cyclic != nullptr) {
+        cyclic->feedbacks.reserve(hw.GetSystemInfo().GetControlFactoryParams().Feedback().GetCount());
+    }
     for (const SFeedbackConfig& record : hw.GetSystemInfo().GetControlFactoryParams().Feedback()) {
         // -1, the board's types for the channel, and the adapter types on
         // channels that can host a smart feedback adapter.
@@ -216,6 +217,9 @@ void CDriveCore::BuildPositionFeedbacks()
         services.gantry = &m_tessaform.GetGantryControl();
         services.fieldbus_kind = hw.GetSystemInfo().GetFieldbusType();
         m_feedback_channels.back()->SetKeywordServices(services);
+        if (cyclic != nullptr) {
+            cyclic->feedbacks.push_back(m_feedback_channels.back().get());
+        }
     }
     BindAdapters();
 }
@@ -233,6 +237,9 @@ void CDriveCore::CreateAxes()
         m_axis_manager.GetAxis(CId(number))->SetCommandHandler(&GetCommandHandler());
     }
     m_axis_manager.SetTessaformDrive(&m_tessaform);
+    if (STimingStatistics* cyclic = GetTimingStatistics()) {
+        cyclic->axes.reserve(m_axis_manager.GetAxisCount());
+    }
     if (CDigitalIoManager* digital_io = GetDigitalIoManager()) {
         m_io_connection.Attach(*digital_io, m_axis_manager);
     }
@@ -244,6 +251,9 @@ void CDriveCore::RegisterAxes()
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         m_feedback_manager.RegisterAxis(axis);
+        if (STimingStatistics* cyclic = GetTimingStatistics()) {
+            cyclic->axes.push_back(&axis);
+        }
         auto* observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
             [&axis](NvParameters::NotificationType value) { axis.OnNvNotification(static_cast<std::uint8_t>(value)); });
         if (nv.AppendObserver(observer)) {
@@ -648,6 +658,9 @@ void CDriveCore::InitializeCapture()
                                    ? 0
                                    : info.GetControlFpgaParams().GetCaptureCount();
     m_capture.Initialize(hw.GetCaptureWindow(), &hw.GetCyclic(), m_feedback_manager, m_axis_manager, count);
+    if (STimingStatistics* cyclic = GetTimingStatistics()) {
+        cyclic->capture = m_capture.GetDataTable();
+    }
     // A board with fewer channels than 2 + the axis count hands none for the
     // missing ones.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {

@@ -23,6 +23,9 @@
 #include "CFans.h"
 #include "CFeedbackManager.h"
 #include "CFunctionList.h"
+#include "Capture/CCapture.h"
+#include "Compare/CCompare.h"
+#include "TimingStatistics.h"
 #include "CPositionFeedback.h"
 #include "CSupervision.h"
 #include "ControlLoops/CInertiaMeasurement.h"
@@ -170,6 +173,31 @@ TEST_F(DriveCoreStartTest, SliceDriveListsItsLineUpNode)
     EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "0");
     core.GetLineUpNode().SetDownloadPermitted(true);
     EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "1");
+}
+
+// The 16 kHz task's record holds what the task works on, as the core built it.
+TEST_F(DriveCoreStartTest, CyclicRecordHoldsTheFeedbacksAxesAndChannelTables)
+{
+    StartDescribed(kDriveCoreStartTwoAxisModel);
+    CDriveCore& core = m_drive->Core();
+    const STimingStatistics* cyclic = core.GetTimingStatistics();
+    ASSERT_NE(cyclic, nullptr);
+    ASSERT_NE(cyclic->compare, nullptr);
+    EXPECT_EQ(cyclic->compare, core.GetCompare().GetDataTable());
+    ASSERT_NE(cyclic->capture, nullptr);
+    EXPECT_EQ(cyclic->capture, core.GetCapture().GetDataTable());
+    std::vector<std::uint16_t> ids;
+    for (const CPositionFeedback* feedback : cyclic->feedbacks) {
+        ids.push_back(feedback->GetNumber());
+    }
+    std::vector<std::uint16_t> expected;
+    for (const SFeedbackConfig& entry : core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().Feedback()) {
+        expected.push_back(entry.Id.Get());
+    }
+    EXPECT_EQ(ids, expected);
+    ASSERT_EQ(cyclic->axes.size(), 2U);
+    EXPECT_EQ(cyclic->axes[0], &Axis(1));
+    EXPECT_EQ(cyclic->axes[1], &Axis(2));
 }
 
 TEST_F(DriveCoreStartTest, PeriodicListsAreFilledAndTheirThreadsStartIdle)
