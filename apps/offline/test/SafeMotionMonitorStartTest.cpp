@@ -3,6 +3,7 @@
 // the start leaves and the keywords over telnet.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "CDriveCore.h"
@@ -14,6 +15,7 @@
 #include "CodeShowingDisplay.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
+#include "ProcessorPins.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "ScopedLogCapture.h"
 #include "StartedDriveCore.h"
@@ -66,6 +68,25 @@ private:
     StartedDriveCore m_drive;
     TelnetClient m_client;
 };
+
+// The host's start sets the module-present pin from its model: a model
+// without the safe motion monitor clears what an earlier drive left.
+TEST(SafeMotionMonitorStartTest, HostStartSetsTheModulePresentPinFromItsModel)
+{
+    offline::COffline::MarkSafetyModule(2);
+    ScopedLogCapture log;
+    {
+        offline::COffline host;
+        std::ostringstream out;
+        host.WritePort(out, std::to_string(TelnetClient::FindFreePort()));
+        host.Start(out);
+        ASSERT_EQ(out.str(), "");
+        ASSERT_TRUE(host.IsStarted());
+        EXPECT_EQ(ProcessorPins::Get(CHwInterface::SAFETY_PRESENT_PIN), 0);
+        host.Stop(out);
+    }
+    EXPECT_TRUE(log.Contains("smm_present_pin = 0, smm_present_eds = 0"));
+}
 
 TEST(SafeMotionMonitorStartTest, FullOptionDriveGetsTheCardWithItsIdentityAndKeywords)
 {
