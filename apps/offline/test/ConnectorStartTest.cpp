@@ -58,11 +58,12 @@ TEST(ConnectorStartTest, ConnectorUsageOfTheBoardDecides)
                            [](CDriveCore& core) {
                                const std::uint8_t none = 0;
                                ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().Eeo().SetFromRecord(
-                                             "EEO.Count", ParamType::U8, 1, &none),
+                                             "Count", ParamType::U8, 1, &none),
                                          0);
                            });
     ASSERT_TRUE(drive.IsTelnetStarted());
     CSystemInfo& info = drive.Core().GetHwInterface().GetSystemInfo();
+    ASSERT_EQ(info.GetControlFactoryParams().Eeo().GetCount(), 0U);
     ASSERT_TRUE(info.IsConnectorUsed(22));
     ASSERT_FALSE(info.IsConnectorUsed(23));
     ASSERT_EQ(drive.Core().GetConnectors().size(), 1U);
