@@ -30,3 +30,10 @@ void SetFlashErrorFlag();
 // Answers the flash-error flag and clears it.
 bool TakeFlashErrorFlag();
 void ResetDriveFaults();
+
+// The process-wide drive warning word: warning-source-1 bits raised outside
+// the axes (bit value 4: the flash directory was repaired at start-up). The
+// drive core's fault collection reports them with every axis's warnings;
+// cleared with the fault word when a new core is constructed.
+std::uint32_t GetDriveWarningWord();
+void RaiseDriveWarningBits(std::uint32_t bits);

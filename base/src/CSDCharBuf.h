@@ -15,10 +15,11 @@ class CSDCharBuf : public CCharBufWithAllocatedBuffer
 {
 public:
     static constexpr std::uint32_t CAPACITY = 1024;
+    static constexpr std::uint8_t CHANNEL_CODE = 5;
 
     CSDCharBuf(SDFile& file, EStatus& write_status);
 
-    std::uint8_t ChannelCode() const override { return 0; }
+    std::uint8_t ChannelCode() const override { return CHANNEL_CODE; }
     void OnFull() override;
 
 private:

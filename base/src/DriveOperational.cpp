@@ -43,6 +43,7 @@ void SetDriveSimulated(bool simulated)
 namespace {
 std::atomic<std::uint32_t> g_drive_fault_word{0};
 std::atomic<bool> g_flash_error{false};
+std::atomic<std::uint32_t> g_drive_warning_word{0};
 }  // namespace
 
 std::uint32_t GetDriveFaultWord()
@@ -69,4 +70,15 @@ void ResetDriveFaults()
 {
     g_drive_fault_word.store(0, std::memory_order_relaxed);
     g_flash_error.store(false, std::memory_order_relaxed);
+    g_drive_warning_word.store(0, std::memory_order_relaxed);
+}
+
+std::uint32_t GetDriveWarningWord()
+{
+    return g_drive_warning_word.load(std::memory_order_relaxed);
+}
+
+void RaiseDriveWarningBits(std::uint32_t bits)
+{
+    g_drive_warning_word.fetch_or(bits, std::memory_order_relaxed);
 }

@@ -258,9 +258,17 @@ void CCore::CreateDiagnosticsAndFlashLog()
     if (!m_flash_directory) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Unable to read the flash directory");
     } else {
-        m_flash_directory->CheckAndRepair();
+        RepairFlashDirectory(*m_flash_directory);
     }
     m_flash_log->Open();
+}
+
+void CCore::RepairFlashDirectory(IDirectory& directory)
+{
+    directory.CheckAndRepair();
+    if (const auto* flash_directory = dynamic_cast<const CFlashDirectory*>(&directory)) {
+        RaiseDriveWarningBits(flash_directory->GetWarningBits());
+    }
 }
 
 CCore::~CCore()
@@ -757,6 +765,15 @@ void CCore::SetUpFieldbus()
 
 void CCore::StartPeriodicThreads()
 {
+    AddPeriodicFunctions();
+    // A failed start is logged by the thread; a full watchdog collection
+    // leaves the high-priority thread running unwatched.
+    m_500ms_thread_low_prio.Start(m_watchdog_monitors);
+    m_500ms_thread_high_prio.Start(m_watchdog_monitors);
+}
+
+void CCore::AddPeriodicFunctions()
+{
     // Each function goes to the head of the list: the last added runs first.
     C500msThreadLowPrio& low = m_500ms_thread_low_prio;
     low.Add(std::make_unique<CFunction<SDCardManager>>(*m_sd_card_manager, &SDCardManager::Process500ms));
@@ -767,10 +784,6 @@ void CCore::StartPeriodicThreads()
     }
     low.Add(std::make_unique<CFunction<CRunTime>>(m_run_time, &CRunTime::OnPeriod));
     low.Add(std::make_unique<CFunction<CLldp>>(*m_lldp, &CLldp::Process500ms));
-    // A failed start is logged by the thread; a full watchdog collection
-    // leaves the high-priority thread running unwatched.
-    m_500ms_thread_low_prio.Start(m_watchdog_monitors);
-    m_500ms_thread_high_prio.Start(m_watchdog_monitors);
 }
 
 bool CCore::CheckFpgaVersion()
@@ -883,11 +896,11 @@ void CCore::ApplySimulatedHardwareBits()
         return;
     }
     m_applied_simulated_hardware_bits = bits;
-    if ((bits & SIMULATED_POWER_BOARD_ADC_BIT) != 0U) {
-        CPowerBoard& board = m_hw_interface.GetPowerBoard();
-        board.GetAdc(0).SetDisabled(true);
-        board.GetAdc(1).SetDisabled(true);
-    }
+    // The power board's ADC blocks follow bit 1: disabled while it is set.
+    const bool adc_disabled = (bits & SIMULATED_POWER_BOARD_ADC_BIT) != 0U;
+    CPowerBoard& board = m_hw_interface.GetPowerBoard();
+    board.GetAdc(0).SetDisabled(adc_disabled);
+    board.GetAdc(1).SetDisabled(adc_disabled);
     if ((bits & SIMULATED_BUS_VOLTAGE_BITS) != 0U) {
         const std::uint64_t sample = (std::uint64_t{160} << CHwInterface::s_bus_voltage_shift) / 16516U;
         m_hw_interface.m_simulated_bus_voltage_sample = static_cast<std::uint16_t>(sample);

@@ -129,11 +129,13 @@ public:
     virtual void SetUpCurrentScaling() = 0;
     // Marks the drive's axes after a failed initialisation step.
     virtual void MarkInitializationFailed() = 0;
-    // Fills the low-priority 500 ms function list (run order: LLDP, run
-    // time, safety system, MonitorThreads, TCP/IP, SD card manager), then
-    // starts the low- and the high-priority 500 ms thread with the watchdog
+    // Fills the 500 ms function lists (AddPeriodicFunctions), then starts
+    // the low- and the high-priority 500 ms thread with the watchdog
     // monitors. Nothing in this program calls it, so no list runs.
-    virtual void StartPeriodicThreads();
+    void StartPeriodicThreads();
+    // The core's low-priority functions (run order: LLDP, run time, safety
+    // system, MonitorThreads, TCP/IP, SD card manager); a drive adds its own.
+    virtual void AddPeriodicFunctions();
     // Appends drive-specific lines to the drive information listing.
     virtual EStatus PrintAdapterInfo(CCharBuf& output);
     // True when the firmware package holds an operational control-board
@@ -147,6 +149,10 @@ public:
     virtual void UpdateMotion() = 0;
     virtual void UpdateFaultsAndStatus() = 0;
     virtual bool IsNodeReady();
+
+    // Repairs the flash directory that the core opens at construction; a
+    // repair marks the drive's warning word (bit value 4).
+    static void RepairFlashDirectory(IDirectory& directory);
 
     // ---- start-up and shutdown, called by the owner ----
     // Once, before BuildSystemObjects.

@@ -22,6 +22,7 @@
 #include "CTcpIp.h"
 #include "CWriteOnlyCommand.h"
 #include "DriveCoreDescriptions.h"
+#include "FlashDataStorage.h"
 #include "Log.h"
 
 namespace {
@@ -341,6 +342,8 @@ EStatus CCore::Reboot(std::uint32_t guard)
         return CmdStatus::WrongPassword;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "DRV.REBOOT");
+    // No supervised thread may trip while the drive goes down.
+    m_thread_watchdogs.DisableAll();
     // From now on faults are only latched and announced.
     if (m_fault_writer) {
         m_fault_writer->SetSuspended();
@@ -383,6 +386,8 @@ EStatus CCore::Reboot(std::uint32_t guard)
     // The flash stays locked from here on: every later flash operation of
     // this drive answers at once that the device is busy.
     m_hw_interface.GetQSpiFlash().LockForRestart();
-    // (The data store keeps nothing to save in this program.)
+    if (DataStorage* storage = m_hw_interface.GetDataStorage()) {
+        storage->Save();
+    }
     return STATUS_SUCCESS;
 }

@@ -150,6 +150,9 @@ void CDriveCore::BuildSystemObjects()
     m_compare.Initialize(hw.GetGeneralPurposeFake(), &hw.GetCyclic(), hw.GetSystemInfo().GetCompareCount(),
                          m_feedback_manager);
     m_feedback_manager.SetCompare(&m_compare);
+    if (STimingStatistics* cyclic = GetTimingStatistics()) {
+        cyclic->compare = m_compare.GetDataTable();
+    }
     for (const auto& feedback : m_feedback_channels) {
         auto* observer = new CFeedbackUserParameters::ChangeNotifier::CCustomisedObserverStdFunction(
             [this](std::uint64_t mask) { m_compare.OnFeedbackChanged(mask); });
@@ -164,17 +167,11 @@ void CDriveCore::BuildSystemObjects()
     // 13. The capture channels.
     InitializeCapture();
 
-    // 14. The connectors the board's connector list names: 23, 55 and 56
-    // serve a feedback at first, 22 starts with its pins free for digital I/O.
+    // 14. The connectors that a digital I/O or feedback record of the board
+    // names: 23, 55 and 56 serve a feedback at first, 22 starts with its
+    // pins free for digital I/O.
     const CEEOCfgGroup& connector_list = hw.GetSystemInfo().GetControlFactoryParams().Eeo();
-    const auto listed = [&connector_list](std::uint8_t number) {
-        for (const SEeoConfig& entry : connector_list) {
-            if (entry.ConnectorId == number) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto listed = [&hw](std::uint8_t number) { return hw.GetSystemInfo().IsConnectorUsed(number); };
     for (const std::uint8_t number : {std::uint8_t{23}, std::uint8_t{55}, std::uint8_t{56}}) {
         if (listed(number)) {
             m_connectors.push_back(std::make_unique<CLegacyFeedbackConnector>(
@@ -201,6 +198,10 @@ void CDriveCore::BuildSystemObjects()
 void CDriveCore::BuildPositionFeedbacks()
 {
     CHwInterface& hw = GetHwInterface();
+    STimingStatistics* cyclic = GetTimingStatistics();
+    if (cyclic != nullptr) {
+        cyclic->feedbacks.reserve(hw.GetSystemInfo().GetControlFactoryParams().Feedback().GetCount());
+    }
     for (const SFeedbackConfig& record : hw.GetSystemInfo().GetControlFactoryParams().Feedback()) {
         // -1, the board's types for the channel, and the adapter types on
         // channels that can host a smart feedback adapter.
@@ -216,6 +217,9 @@ void CDriveCore::BuildPositionFeedbacks()
         services.gantry = &m_tessaform.GetGantryControl();
         services.fieldbus_kind = hw.GetSystemInfo().GetFieldbusType();
         m_feedback_channels.back()->SetKeywordServices(services);
+        if (cyclic != nullptr) {
+            cyclic->feedbacks.push_back(m_feedback_channels.back().get());
+        }
     }
     BindAdapters();
 }
@@ -233,6 +237,9 @@ void CDriveCore::CreateAxes()
         m_axis_manager.GetAxis(CId(number))->SetCommandHandler(&GetCommandHandler());
     }
     m_axis_manager.SetTessaformDrive(&m_tessaform);
+    if (STimingStatistics* cyclic = GetTimingStatistics()) {
+        cyclic->axes.reserve(m_axis_manager.GetAxisCount());
+    }
     if (CDigitalIoManager* digital_io = GetDigitalIoManager()) {
         m_io_connection.Attach(*digital_io, m_axis_manager);
     }
@@ -244,6 +251,9 @@ void CDriveCore::RegisterAxes()
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         m_feedback_manager.RegisterAxis(axis);
+        if (STimingStatistics* cyclic = GetTimingStatistics()) {
+            cyclic->axes.push_back(&axis);
+        }
         auto* observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
             [&axis](NvParameters::NotificationType value) { axis.OnNvNotification(static_cast<std::uint8_t>(value)); });
         if (nv.AppendObserver(observer)) {
@@ -394,9 +404,12 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
             static_cast<unsigned>(TfLoader::ModelMemorySize));
     const char* action_file = TfLoader::SlotFileName(0);
     VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading model [%s]", action_file);
+    // A model comes from the firmware package when one is indexed, else
+    // from the flash file system.
     CFlashDriver* flash = GetHwInterface().GetFlashDriver();
-    const auto create = [flash](const char* name) {
-        return flash != nullptr ? IFileFactory::CreateFile(*flash, name) : std::unique_ptr<IFile>{};
+    const CPackageDirectory* package = GetHwInterface().GetPackageDirectory();
+    const auto create = [flash, package](const char* name) {
+        return flash != nullptr ? IFileFactory::CreateFile(package, *flash, name) : std::unique_ptr<IFile>{};
     };
     // Opens a slot's file to see whether it is there; the loader opens it again.
     const auto present = [](IFile& file) {
@@ -565,12 +578,14 @@ void CDriveCore::InitializeSmartFeedbackAdapter()
         count = 1;
     }
     CFpgaFaults& faults = *hw.GetFpgaFaults();
-    constexpr std::uint8_t SERVICE_CHANNEL_BYTES = 16;
+    // An adapter's link retries a busy or failed transfer longer than the
+    // power board's.
+    constexpr std::uint8_t ADAPTER_MAX_ERROR_RETRY = 16;
     for (std::uint16_t index = 0; index < count; ++index) {
         auto fpga_side = std::make_unique<CFpgaExternalModuleMaster>(
             static_cast<std::uint16_t>(index + 1), GetFpgaModuleOffset(index), hw.GetGeneralPurposeFake());
-        (void)fpga_side->SetAuxiliaryField(SERVICE_CHANNEL_BYTES);
         auto master = std::make_unique<CExternalModuleMaster>(*fpga_side);
+        master->GetServiceChannel().SetMaxErrorRetry(ADAPTER_MAX_ERROR_RETRY);
         auto adapter = std::make_unique<CSmartFeedbackAdapter>(*master, hw.GetGeneralPurposeFake(), hw.GetCyclic(),
                                                                faults, connectors[index]);
         // No firmware update of an adapter while an axis is enabled.
@@ -665,6 +680,9 @@ void CDriveCore::InitializeCapture()
                                    ? 0
                                    : info.GetControlFpgaParams().GetCaptureCount();
     m_capture.Initialize(hw.GetCaptureWindow(), &hw.GetCyclic(), m_feedback_manager, m_axis_manager, count);
+    if (STimingStatistics* cyclic = GetTimingStatistics()) {
+        cyclic->capture = m_capture.GetDataTable();
+    }
     // A board with fewer channels than 2 + the axis count hands none for the
     // missing ones.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
@@ -1060,12 +1078,17 @@ std::int16_t CDriveCore::CurrentLimitCounts(std::uint8_t peak_current_byte)
     return static_cast<std::int16_t>(static_cast<std::int32_t>(peak_current_byte) * FULL_SCALE_COUNTS / 100);
 }
 
-void CDriveCore::StartPeriodicThreads()
+void CDriveCore::AddPeriodicFunctions()
 {
-    CCore::StartPeriodicThreads();
+    CCore::AddPeriodicFunctions();
     C500msThreadHighPrio& high = GetHighPrio500msThread();
     if (m_supervision->IsBuilt()) {
         high.Add(std::make_unique<CFunction<CFans>>(m_supervision->GetFans(), &CFans::UpdateFans));
+    }
+    for (const std::unique_ptr<CPositionFeedback>& feedback : m_feedback_channels) {
+        high.Add(std::make_unique<CFunction<CPositionFeedback>>(*feedback, &CPositionFeedback::CheckStoreMultiturn));
+        high.Add(
+            std::make_unique<CFunction<IPositionFeedback>>(*feedback, &IPositionFeedback::MeasureEncoderTemperature));
     }
     C500msThreadLowPrio& low = GetLowPrio500msThread();
     for (const auto& module : GetHwInterface().GetFeedbacks()) {
@@ -1235,12 +1258,14 @@ void CDriveCore::UpdateFaultsAndStatus()
     const std::uint8_t axis_count = m_axis_manager.GetAxisCount();
     CHwInterface& hw = GetHwInterface();
 
-    // 1. An error of any action-table row warns on every axis.
+    // 1. An error of any action-table row warns on every axis, and so do
+    // the drive's own warnings (a repaired flash directory).
     const bool table_error = m_action_table != nullptr && m_action_table->AnyRowError();
+    const std::uint32_t drive_warnings = (table_error ? WARNING_ACTION_TABLE_ERROR : 0U) | GetDriveWarningWord();
     for (std::uint8_t number = 1; number <= axis_count; ++number) {
         m_axis_manager.GetAxis(CId(number))
             ->GetWarningHandler()
-            .SetWarningWord(WARNING_SOURCE_ACTION_TABLE, table_error ? WARNING_ACTION_TABLE_ERROR : 0U);
+            .SetWarningWord(WARNING_SOURCE_ACTION_TABLE, drive_warnings);
     }
 
     // 2. The drive-level words.

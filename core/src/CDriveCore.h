@@ -72,8 +72,11 @@ public:
     // objects with the block-model drive (main, after the threads start).
     void SetUpFieldbus() override;
     // The core's low-priority functions, then the drive's own at the head of
-    // both 500 ms lists. Nothing calls it in this program.
-    void StartPeriodicThreads() override;
+    // both 500 ms lists: the fans and, per position feedback, its multi-turn
+    // store and its encoder temperature (high priority); per FPGA feedback
+    // and per axis's inertia measurement (low priority). Nothing runs them
+    // in this program.
+    void AddPeriodicFunctions() override;
     // The cyclic updates of a drive whose cycles run (nothing calls them in
     // this program): monitoring, the line-up node, motion, faults.
     void UpdateMonitoring() override;

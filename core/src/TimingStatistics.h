@@ -6,6 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class CAxis;
+class CPositionFeedback;
+struct CCaptureDataTable;
+struct CCompareDataTable;
 
 struct STimingStatistics
 {
@@ -60,4 +66,12 @@ struct STimingStatistics
     // The digital-input state word of the digital I/O manager (DIN.STATES);
     // null until the manager is built.
     const std::uint32_t* digital_input_state = nullptr;
+    // What the 16 kHz task works on, handed over by the drive core while it
+    // builds its components: the compare and capture channels' data tables,
+    // the position feedbacks (one place per feedback configuration entry)
+    // and the axes, each in the order the core builds them.
+    const CCompareDataTable* compare = nullptr;
+    std::vector<CPositionFeedback*> feedbacks;
+    std::vector<CAxis*> axes;
+    const CCaptureDataTable* capture = nullptr;
 };

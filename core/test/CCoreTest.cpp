@@ -14,6 +14,8 @@
 #include "CCommand.h"
 #include "CControlFactoryParams.h"
 #include "CDebugVariable.h"
+#include "CFlashDirectory.h"
+#include "CFlashDriver.h"
 #include "CDigitalIoManager.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CLogPublisherISR.h"
@@ -28,8 +30,10 @@
 #include "CService.h"
 #include "CTcpIp.h"
 #include "DriveOperational.h"
+#include "IDirectoryFactory.h"
 #include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
+#include "SimulatedFlash.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
 
@@ -467,3 +471,35 @@ TEST(CCoreTest, BoardWithOneButtonMakesButtonOneTheOnlyButton)
         EXPECT_FALSE(drive.Core().GetPushButton(2).IsEnabled());
     }
 }
+
+namespace {
+
+// A directory entry of an unknown protocol is reported by the repair; the
+// core marks the drive's warning word, which its fault cycle hands to every
+// axis.
+TEST(CCoreFlashDirectoryTest, RepairMarksTheDriveWarningWord)
+{
+    constexpr std::uint32_t CORE_TEST_DIRECTORY = 0xFE0000;
+    constexpr std::uint32_t WARNING_DIRECTORY_REPAIRED = 4;
+    ResetDriveFaults();
+    SimulatedFlash flash;
+    ASSERT_EQ(flash.WriteFile("Cfg", std::vector<std::uint8_t>(50, 1)), 0);
+    {
+        auto intact = IDirectoryFactory::CreateDirectory(flash.Driver());
+        ASSERT_NE(intact, nullptr);
+        CCore::RepairFlashDirectory(*intact);
+        EXPECT_EQ(GetDriveWarningWord(), 0u);
+    }
+    // The entry's protocol word becomes one this drive does not know.
+    flash.Memory()[CORE_TEST_DIRECTORY + 2] = 3;
+    CFlashDirectory::ResetSharedState();
+    ScopedLogCapture log;
+    auto directory = IDirectoryFactory::CreateDirectory(flash.Driver());
+    ASSERT_NE(directory, nullptr);
+    CCore::RepairFlashDirectory(*directory);
+    EXPECT_TRUE(log.Contains("Entry 0 has an unknown protocol"));
+    EXPECT_EQ(GetDriveWarningWord(), WARNING_DIRECTORY_REPAIRED);
+    ResetDriveFaults();
+}
+
+}  // namespace

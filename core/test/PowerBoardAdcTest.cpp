@@ -1,13 +1,16 @@
 // The service thread applies simulated-hardware bit 1 between command lines:
-// the power board's ADC blocks then answer 220 on every channel. (The bits are
-// set before the drive's threads run: no other thread may write them later.)
+// the power board's ADC blocks answer 220 on every channel while it is set.
+// (The bits are set before the drive's threads run, or by a keyword on the
+// service thread: no other thread may write them.)
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
 #include "CDriveCore.h"
+#include "CDriveUserManager.h"
 #include "CHwInterface.h"
+#include "CodeShowingDisplay.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
 
@@ -17,6 +20,8 @@ TEST(PowerBoardAdcTest, SimulatedHardwareBitOneDisablesBothAdcBlocks)
 {
     for (const std::uint32_t bits : {0U, 2U}) {
         SCOPED_TRACE(bits);
+        // Outlives the drive, which may show it a code until it stops.
+        CodeShowingDisplay display;
         StartedDriveCore drive(0, bits);
         ASSERT_TRUE(drive.IsTelnetStarted());
         TelnetClient client;
@@ -31,6 +36,14 @@ TEST(PowerBoardAdcTest, SimulatedHardwareBitOneDisablesBothAdcBlocks)
             EXPECT_EQ(line("POWER1.ADC " + std::to_string(channel)), expected);
         }
         EXPECT_EQ(line("POWER1.ADC 8"), "Error: [0060] Invalid index (out-of-range)!\r\n-->");
+        // The blocks follow the bit when it changes: cleared, they read again
+        // (the debug variables need the Maintainer role).
+        display.ShowFor(drive.Core().GetUserManager());
+        ASSERT_EQ(line("DRV.PWDROOT"), "\r\n-->");
+        ASSERT_EQ(line("DRV.PWDROOT " + display.Code()), "\r\n-->");
+        EXPECT_EQ(line("DRV.MEMADDR CHwInterface.m_simulated_hardware_bits"), "\r\n-->");
+        EXPECT_EQ(line("DRV.MEMDATA 0"), "\r\n-->");
+        EXPECT_EQ(line("POWER1.ADC 0"), "0\r\n-->");
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "CDigitalIoManager.h"
 #include "CDriveCore.h"
 #include "CHwInterface.h"
+#include "CPackageDirectory.h"
 #include "ModelImage.h"
 #include "ModelImageBuilder.h"
 #include "ScopedLogCapture.h"
@@ -58,6 +61,37 @@ TEST(TessaformLoadingTest, BrokenActionTableImageFailsTheLoad)
         ASSERT_TRUE(drive.IsTelnetStarted());
     }
     EXPECT_TRUE(log.Contains("Model image block["));
+    EXPECT_TRUE(log.Contains("LoadModel failed [1]"));
+    EXPECT_FALSE(log.Contains("No Action_Table model in Flash Memory"));
+}
+
+// The firmware package, when one is indexed, holds the models the start
+// loads: the broken action-table image in the package fails its load
+// although the flash holds no model.
+TEST(TessaformLoadingTest, ModelsComeFromAnIndexedFirmwarePackage)
+{
+    std::vector<std::uint8_t> model(ModelImage::RECORDS_OFFSET, 0);
+    ModelImageBytes::WriteI32(&model[ModelImage::BLOCK_COUNT_OFFSET], 3);
+    std::vector<std::uint8_t> members;
+    for (const std::string& field : {std::string("#IT:ModelActionFactory"), std::string("#VER:1.0"),
+                                    "#SIZE:" + std::to_string(model.size())}) {
+        std::vector<std::uint8_t> bytes(CPackageDirectory::FIELD_SIZE, 0);
+        std::copy(field.begin(), field.end(), bytes.begin());
+        members.insert(members.end(), bytes.begin(), bytes.end());
+    }
+    members.insert(members.end(), model.begin(), model.end());
+    std::vector<std::uint8_t> image(4, 0);
+    const auto size = static_cast<std::uint32_t>(members.size());
+    std::memcpy(image.data(), &size, sizeof(size));
+    image.insert(image.end(), members.begin(), members.end());
+    CPackageDirectory package(image.data());
+    ASSERT_EQ(package.Scan(), 0);
+
+    ScopedLogCapture log;
+    {
+        StartedDriveCore drive({}, [&package](CDriveCore& core) { core.GetHwInterface().SetPackageDirectory(&package); });
+        ASSERT_TRUE(drive.IsTelnetStarted());
+    }
     EXPECT_TRUE(log.Contains("LoadModel failed [1]"));
     EXPECT_FALSE(log.Contains("No Action_Table model in Flash Memory"));
 }

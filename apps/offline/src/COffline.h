@@ -47,6 +47,10 @@ public:
     // (2 and 3 the safe motion monitor; others leave it as it is) and the
     // "safety.fw.ver" text; runs on main after the system objects are built.
     static void FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_option, const std::string& version);
+    // The processor's safety-module-present pin for the model's safety
+    // option: 1 for a safe motion monitor (2 and 3), else 0; runs on main
+    // before the system objects are built, which choose the safety card.
+    static void MarkSafetyModule(std::int32_t safety_option);
     // The line-up settings a slice drive's node takes at start (its port is
     // the telnet port).
     struct SLineUpIdentity

@@ -24,6 +24,7 @@
 #include "CRmmFlashSimulation.h"
 #include "GenerateHardwareDescription.h"
 #include "ParameterFileTypes.h"
+#include "ProcessorPins.h"
 #include "Log.h"
 #include "OfflineCommands.h"
 #include "Safety/CPassThroughPlus.h"
@@ -100,6 +101,12 @@ void COffline::FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_op
     }
 }
 
+void COffline::MarkSafetyModule(std::int32_t safety_option)
+{
+    const bool monitor = safety_option == 2 || safety_option == 3;
+    ProcessorPins::Set(CHwInterface::SAFETY_PRESENT_PIN, monitor ? std::uint8_t{1} : std::uint8_t{0});
+}
+
 void COffline::FillLineUpNode(CDriveCore& core, const CModelNumber& model, const SLineUpIdentity& identity)
 {
     // A slice drive of a line-up takes its node's identity; its command
@@ -137,6 +144,7 @@ void COffline::Start(std::ostream& out)
 
     // The model must decode; an error ends the program with its message.
     const CModelNumber model(m_model);
+    MarkSafetyModule(model.m_safety);
 
     // The power board's flash and its file table are ready before the
     // generator stores the power-board descriptions there; the flash

@@ -7,9 +7,14 @@
 #include <string>
 
 #include "CDriveCore.h"
+#include "CControlFactoryParams.h"
+#include "CEEOCfgGroup.h"
 #include "CFeedbackManager.h"
+#include "CHwInterface.h"
+#include "CSystemInfo.h"
 #include "IPositionFeedback.h"
 #include "DescribedDrive.h"
+#include "ParameterFileTypes.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ScopedLogCapture.h"
 #include "StartedDriveCore.h"
@@ -62,6 +67,28 @@ TEST(ConnectorStartTest, X22IsSetUpAndAnswersOverTelnet)
     EXPECT_EQ(ask("X22.MODE 0"), "\r\n-->");
     EXPECT_EQ(ask("DRV.CONFIGCONFLICTS").find(reason), std::string::npos);
     client.Close();
+}
+
+// The board's digital I/O and feedback records decide which connectors the
+// drive builds, not its encoder-output list: without encoder outputs the
+// I/O extension connector 22 is still built.
+TEST(ConnectorStartTest, ConnectorUsageOfTheBoardDecides)
+{
+    MemoryPowerBoardFiles files;
+    StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, "VRX7T-SPE-2V03D-A100-0000"); },
+                           [](CDriveCore& core) {
+                               const std::uint8_t none = 0;
+                               ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().Eeo().SetFromRecord(
+                                             "Count", ParamType::U8, 1, &none),
+                                         0);
+                           });
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    CSystemInfo& info = drive.Core().GetHwInterface().GetSystemInfo();
+    ASSERT_EQ(info.GetControlFactoryParams().Eeo().GetCount(), 0U);
+    ASSERT_TRUE(info.IsConnectorUsed(22));
+    ASSERT_FALSE(info.IsConnectorUsed(23));
+    ASSERT_EQ(drive.Core().GetConnectors().size(), 1U);
+    EXPECT_EQ(drive.Core().GetConnectors()[0]->GetNumber(), 22);
 }
 
 }  // namespace

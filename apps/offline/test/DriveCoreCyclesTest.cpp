@@ -63,8 +63,10 @@ protected:
 TEST_F(DriveCoreCyclesTest, FaultCycleHandsTheDriveLevelWordsToEveryAxis)
 {
     CDriveCore& core = *m_core;
-    // Warning source 1 is the action table's: no row reports an error.
+    // Warning source 1 is the action table's (no row reports an error) and
+    // the drive's own: its flash directory was repaired.
     Axis(1).GetWarningHandler().SetWarningWord(1, 0x1);
+    RaiseDriveWarningBits(0x4);
     // The I/O supply input, once one is selected, reads 0: warning 2011.
     ASSERT_EQ(core.GetIoConnection().SetPowerStageReadyInput(1), 0);
     // The hardware word: the handler's status bits and the interface's.
@@ -86,7 +88,7 @@ TEST_F(DriveCoreCyclesTest, FaultCycleHandsTheDriveLevelWordsToEveryAxis)
 
     for (const std::uint8_t axis : {std::uint8_t{1}, std::uint8_t{2}}) {
         SCOPED_TRACE(static_cast<int>(axis));
-        EXPECT_EQ(Warning(axis, 1), 0U);
+        EXPECT_EQ(Warning(axis, 1), 0x4U);
         EXPECT_NE(Warning(axis, 6) & 0x1000U, 0U);
         EXPECT_EQ(Warning(axis, 7) & 0x6U, 0x6U);
         EXPECT_EQ(Latched(axis, 1) & 0x60U, 0x60U);

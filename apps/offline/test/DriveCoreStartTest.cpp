@@ -20,7 +20,14 @@
 #include "CDriveCore.h"
 #include "CFpgaFeedback.h"
 #include "CFpgaRmmFake.h"
+#include "CFans.h"
+#include "CFeedbackManager.h"
 #include "CFunctionList.h"
+#include "Capture/CCapture.h"
+#include "Compare/CCompare.h"
+#include "TimingStatistics.h"
+#include "CPositionFeedback.h"
+#include "CSupervision.h"
 #include "ControlLoops/CInertiaMeasurement.h"
 #include "CLldp.h"
 #include "CRunTime.h"
@@ -168,6 +175,31 @@ TEST_F(DriveCoreStartTest, SliceDriveListsItsLineUpNode)
     EXPECT_EQ(Ask("DRV.DOWNLOADALLOWED"), "1");
 }
 
+// The 16 kHz task's record holds what the task works on, as the core built it.
+TEST_F(DriveCoreStartTest, CyclicRecordHoldsTheFeedbacksAxesAndChannelTables)
+{
+    StartDescribed(kDriveCoreStartTwoAxisModel);
+    CDriveCore& core = m_drive->Core();
+    const STimingStatistics* cyclic = core.GetTimingStatistics();
+    ASSERT_NE(cyclic, nullptr);
+    ASSERT_NE(cyclic->compare, nullptr);
+    EXPECT_EQ(cyclic->compare, core.GetCompare().GetDataTable());
+    ASSERT_NE(cyclic->capture, nullptr);
+    EXPECT_EQ(cyclic->capture, core.GetCapture().GetDataTable());
+    std::vector<std::uint16_t> ids;
+    for (const CPositionFeedback* feedback : cyclic->feedbacks) {
+        ids.push_back(feedback->GetNumber());
+    }
+    std::vector<std::uint16_t> expected;
+    for (const SFeedbackConfig& entry : core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().Feedback()) {
+        expected.push_back(entry.Id.Get());
+    }
+    EXPECT_EQ(ids, expected);
+    ASSERT_EQ(cyclic->axes.size(), 2U);
+    EXPECT_EQ(cyclic->axes[0], &Axis(1));
+    EXPECT_EQ(cyclic->axes[1], &Axis(2));
+}
+
 TEST_F(DriveCoreStartTest, PeriodicListsAreFilledAndTheirThreadsStartIdle)
 {
     StartDescribed(kDriveCoreStartTwoAxisModel);
@@ -205,6 +237,27 @@ TEST_F(DriveCoreStartTest, PeriodicListsAreFilledAndTheirThreadsStartIdle)
     for (std::size_t i = drive_own + 2; i < n - 3; ++i) {
         EXPECT_EQ(low[i]->GetObject(), dynamic_cast<const void*>(core.GetSafetySystem())) << i;
     }
+    // The high-priority list in run order: per position feedback, the last
+    // channel first, its encoder temperature and then its multi-turn store;
+    // the fans last.
+    std::vector<const CFunctionList::CFunctionBase*> high;
+    core.GetHighPrio500msThread().ForEach([&high](const CFunctionList::CFunctionBase& f) { high.push_back(&f); });
+    std::vector<std::uint16_t> channels;
+    for (const SFeedbackConfig& entry : core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().Feedback()) {
+        channels.push_back(entry.Id.Get());
+    }
+    ASSERT_FALSE(channels.empty());
+    ASSERT_EQ(high.size(), 2U * channels.size() + 1U);
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        auto* feedback = dynamic_cast<CPositionFeedback*>(
+            core.GetFeedbackManager().FindFeedback(channels[channels.size() - 1U - k]));
+        ASSERT_NE(feedback, nullptr) << k;
+        EXPECT_TRUE(binds(high[2U * k], static_cast<IPositionFeedback&>(*feedback),
+                          &IPositionFeedback::MeasureEncoderTemperature))
+            << k;
+        EXPECT_TRUE(binds(high[2U * k + 1U], *feedback, &CPositionFeedback::CheckStoreMultiturn)) << k;
+    }
+    EXPECT_TRUE(binds(high.back(), core.GetSupervision().GetFans(), &CFans::UpdateFans));
     // The threads wait for a wake that nothing posts: no list runs.
     EXPECT_FALSE(core.GetLowPrio500msThread().IsBusy());
     EXPECT_FALSE(core.GetHighPrio500msThread().IsBusy());

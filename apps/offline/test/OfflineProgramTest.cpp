@@ -391,4 +391,34 @@ TEST(OfflineDriveTest, EndOfInputWhileStartedStopsTheDrive)
     EXPECT_TRUE(client.WaitForClose(std::chrono::seconds(5)));
 }
 
+// The adapters' links retry 16 times; the reboot keyword turns the thread
+// watchdogs off before the drive goes down.
+TEST(OfflineDriveTest, AdapterRetryLimitAndRebootWatchdogs)
+{
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    OfflineProcess program;
+    program.ReadUntil("==>");
+    program.Command("port=" + std::to_string(port));
+    ASSERT_EQ(program.Command("start"), "");
+    {
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(port));
+        for (const auto& [line, reply] : std::vector<std::pair<std::string, std::string>>{
+                 {"DRV.MEMADDR EMMServiceChannel.m_max_error_retry", "\r\n-->"},
+                 {"DRV.MEMDATA", "16\r\n-->"},
+                 {"DRV.MEMADDR RMMServiceChannel.m_max_error_retry", "\r\n-->"},
+                 {"DRV.MEMDATA", "4\r\n-->"},
+                 {"DRV.REBOOT 1448237122", "\r\n-->"}}) {
+            ASSERT_TRUE(client.Send(line + "\r\n"));
+            EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), reply) << line;
+        }
+    }
+    const std::string log = program.Command("log");
+    const std::size_t reboot = log.find("DRV.REBOOT");
+    ASSERT_NE(reboot, std::string::npos) << log;
+    EXPECT_NE(log.find("Turning off All Watchdogs.", reboot), std::string::npos) << log;
+    EXPECT_EQ(program.Command("exit"), "bye\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 }  // namespace

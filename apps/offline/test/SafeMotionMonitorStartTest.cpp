@@ -3,6 +3,7 @@
 // the start leaves and the keywords over telnet.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "CDriveCore.h"
@@ -15,6 +16,7 @@
 #include "CodeShowingDisplay.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
+#include "ProcessorPins.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "ScopedLogCapture.h"
 #include "StartedDriveCore.h"
@@ -24,7 +26,6 @@ namespace {
 
 constexpr const char* kSafeMotionMonitorStartFullModel = "VRX7T-SPE-2V06S-A300-0000";
 constexpr const char* kLimitedModel = "VRX7T-SPE-2V06S-A200-0000";
-constexpr std::uint32_t kSimulatedSafetyModule = 0x80;
 constexpr const char* kSafeMotionMonitorStartNotFound = "Error: [0085] Command was not found.";
 
 // A started drive of the model with the simulated module, its identity
@@ -34,7 +35,7 @@ class SafeMotionMonitorStart
 public:
     SafeMotionMonitorStart(const char* model, const std::string& version)
         : m_drive([this, model](CDriveCore& core) { DescribeDrive(core, m_files, model); },
-                  [](CDriveCore& core) { core.GetHwInterface().m_simulated_hardware_bits |= kSimulatedSafetyModule; },
+                  [model](CDriveCore&) { offline::COffline::MarkSafetyModule(CModelNumber(model).m_safety); },
                   [model, version](CDriveCore& core) {
                       offline::COffline::FillSafetyModuleIdentity(core, CModelNumber(model).m_safety, version);
                   })
@@ -42,6 +43,9 @@ public:
         EXPECT_TRUE(m_drive.IsTelnetStarted());
         EXPECT_TRUE(m_client.Connect(m_drive.Port()));
     }
+
+    // The pin is process-wide; later drives of this program start without a module.
+    ~SafeMotionMonitorStart() { offline::COffline::MarkSafetyModule(0); }
 
     std::string Ask(const std::string& line) { return m_client.Ask(line); }
     // Raises the session to the Maintainer role with the code that a display
@@ -65,6 +69,25 @@ private:
     StartedDriveCore m_drive;
     TelnetClient m_client;
 };
+
+// The host's start sets the module-present pin from its model: a model
+// without the safe motion monitor clears what an earlier drive left.
+TEST(SafeMotionMonitorStartTest, HostStartSetsTheModulePresentPinFromItsModel)
+{
+    offline::COffline::MarkSafetyModule(2);
+    ScopedLogCapture log;
+    {
+        offline::COffline host;
+        std::ostringstream out;
+        host.WritePort(out, std::to_string(TelnetClient::FindFreePort()));
+        host.Start(out);
+        ASSERT_EQ(out.str(), "");
+        ASSERT_TRUE(host.IsStarted());
+        EXPECT_EQ(ProcessorPins::Get(CHwInterface::SAFETY_PRESENT_PIN), 0);
+        host.Stop(out);
+    }
+    EXPECT_TRUE(log.Contains("smm_present_pin = 0, smm_present_eds = 0"));
+}
 
 TEST(SafeMotionMonitorStartTest, FullOptionDriveGetsTheCardWithItsIdentityAndKeywords)
 {

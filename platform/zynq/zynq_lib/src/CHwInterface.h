@@ -205,6 +205,8 @@ public:
     static PowerBoardImageNames GetPowerBoardImageNames(std::uint16_t fpga_type);
     // The firmware package the operational image is taken from (null: none).
     void SetPackageDirectory(const CPackageDirectory* package) { m_package_directory = package; }
+    // The drive's firmware package index; null before the core hands it over.
+    const CPackageDirectory* GetPackageDirectory() const { return m_package_directory; }
 
     // ---- keywords ----
     // The hardware interface's keywords; the fault module's when it is set.
