@@ -115,13 +115,3 @@ bool FeedbackManagerContainer::ClearGearSource(std::uint16_t axis_id)
     entry->gear.reset();
     return true;
 }
-
-bool FeedbackManagerContainer::IsUsedAsSource(std::uint16_t feedback_id) const
-{
-    for (std::size_t i = 0; i < m_count; ++i) {
-        if (m_entries[i].Holds(feedback_id)) {
-            return true;
-        }
-    }
-    return false;
-}

@@ -51,8 +51,6 @@ public:
     void RestoreSource(std::uint16_t axis_id, ESource source, std::optional<std::uint16_t> previous);
     // Clears the gearing source; without an entry logs and returns false.
     bool ClearGearSource(std::uint16_t axis_id);
-    // Some entry holds the channel in one of its four sources.
-    bool IsUsedAsSource(std::uint16_t feedback_id) const;
     void Clear() { m_count = 0; }
     std::size_t GetCount() const { return m_count; }
 
