@@ -950,6 +950,10 @@ EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record,
     case 91:
     case 103:
         return CParseBlock(block, record, model).ReadIntegerParameter("AxisNumber");
+    case 18:
+        return CParseBlock(block, record, model).ReadOperator(false);
+    case 56:
+        return CParseBlock(block, record, model).ReadOperator(true);
     case 135:
         return CParseBlockFilter(block, record, model).ReadGainTable();
     case 92: {
