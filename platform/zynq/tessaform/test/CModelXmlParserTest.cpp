@@ -165,3 +165,36 @@ TEST_F(CModelXmlParserTest, OutputBlocksTakeTheirAxisFromTheKeywordNameOrFromThe
     EXPECT_EQ(ModelImageBytes::ReadI32(by_axis.Parameters() + 4), 1);
     EXPECT_EQ(by_axis.ExtraBytes(), 0);
 }
+
+TEST_F(CModelXmlParserTest, OperatorBlocksNeedTheirWholeOutputKeyword)
+{
+    const auto block = [](int sid, const std::string& tag, const std::vector<std::string>& names) {
+        std::string text = "<Block BlockType=\"Reference\" Name=\"B" + std::to_string(sid) + "\" SID=\"" +
+                           std::to_string(sid) + "\"><P Name=\"Tag\">" + tag +
+                           "</P><P Name=\"Ports\">[1, 1]</P><InstanceData><P Name=\"SubSample\">0</P>"
+                           "<P Name=\"Order\">-1</P><P Name=\"OutKeywordName\">OUT" +
+                           std::to_string(sid) + "</P>";
+        for (const std::string& name : names) {
+            text += "<P Name=\"" + name + "\">1</P>";
+        }
+        return text + "</InstanceData></Block>\n";
+    };
+    const std::vector<std::string> flags = {"isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger"};
+    std::vector<std::string> with_op = flags;
+    with_op.push_back("op");
+    ASSERT_EQ(ParseRoot(Gain(1, "[0, 1]") + block(2, "ROL", with_op) + block(3, "COMP", flags) +
+                        ModelXmlParserLine(1, {2, 3})),
+              0);
+    const ModelBlockRecord rol = Record(static_cast<std::size_t>(Find("B2")));
+    EXPECT_EQ(ModelImageBytes::ReadI32(rol.Parameters() + 8), 1);
+    EXPECT_EQ(rol.ExtraBytes(), 36);
+    EXPECT_EQ(ModelImageBytes::ReadU32(rol.Extra() + 32), 0x1Fu);
+
+    // A missing output flag, or a rotate without its operation, leaves the block out.
+    const std::vector<std::string> short_flags(flags.begin(), flags.end() - 1);
+    ASSERT_EQ(ParseRoot(Gain(1, "[0, 1]") + block(2, "COMP", short_flags) + block(3, "ROL", flags)), 0);
+    EXPECT_EQ(Find("B2"), -1);
+    EXPECT_EQ(Find("B3"), -1);
+    EXPECT_TRUE(m_log.Contains("Block type (18) failed to parse correctly from MDL XML."));
+    EXPECT_TRUE(m_log.Contains("Block type (56) failed to parse correctly from MDL XML."));
+}

@@ -928,6 +928,32 @@ EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record,
         return CParseBlock(block, record, model).ReadLookupTable();
     case 119:
         return CParseBlock(block, record, model).ReadIntegerLookupTable();
+    // Command, feedback and axis blocks: one integer naming their axis or
+    // encoder; the 64-bit feedback blocks keep a shorter parameter area.
+    case 3:
+    case 63:
+    case 93:
+    case 94:
+    case 102:
+    case 116:
+    case 117:
+    case 141:
+        return CParseBlock(block, record, model).ReadIntegerParameter("vekAxis");
+    case 104:
+    case 118:
+    case 139:
+        return CParseBlock(block, record, model).ReadSmallIntegerParameter("vekAxis");
+    case 29:
+        return CParseBlock(block, record, model).ReadIntegerParameter("EncoderNumber");
+    case 110:
+        return CParseBlock(block, record, model).ReadSmallIntegerParameter("EncoderNumber");
+    case 91:
+    case 103:
+        return CParseBlock(block, record, model).ReadIntegerParameter("AxisNumber");
+    case 18:
+        return CParseBlock(block, record, model).ReadOperator(false);
+    case 56:
+        return CParseBlock(block, record, model).ReadOperator(true);
     case 135:
         return CParseBlockFilter(block, record, model).ReadGainTable();
     case 92: {
