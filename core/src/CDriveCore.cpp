@@ -268,9 +268,6 @@ void CDriveCore::RegisterAxes()
         axis.GetMotorControl().SetBusVoltageSource(&m_bus_voltage);
         axis.SetSupervision(m_supervision.get());
     }
-    if (CFieldbus* fieldbus = GetFieldbus()) {
-        fieldbus->BindProcessData(m_axis_manager);
-    }
 }
 
 void CDriveCore::RegisterFeedbacks()
@@ -668,8 +665,9 @@ void CDriveCore::InitializeCapture()
             (void)m_capture.GetChannel(number)->SetSource(1);
         }
     }
+    // The fieldbus's touch probes latch through the capture channels.
     if (CFieldbus* fieldbus = GetFieldbus()) {
-        fieldbus->SetCapture(&m_capture);
+        fieldbus->BindProcessData(m_capture);
     }
 }
 

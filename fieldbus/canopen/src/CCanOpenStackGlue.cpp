@@ -292,11 +292,8 @@ bool CCanOpenStack::OnNodeStateChange(std::uint32_t state)
     }
     if (state == NodeOperational && m_monitor_sync != 0) {
         m_check_sync = 1;
-        m_internal_missed_event_counter = 0;
-        m_internal_shift_too_short_counter = 0;
-        m_supervision_flags = 0;
+        ResetSyncErrorCounting();
         m_synchronisation_event_happened = 0;
-        m_sync_error = 0;
     } else {
         m_check_sync = 0;
         m_synchronisation_event_happened = 0;
@@ -398,6 +395,14 @@ std::uint8_t CCanOpenStack::StartLocalSdoAccess(std::uint16_t index, std::uint8_
     record.object = object;
     QueueBackground(BACKGROUND_SDO_ACCESS);
     return CanCoreResult::Deferred;
+}
+
+void CCanOpenStack::ResetSyncErrorCounting()
+{
+    m_internal_missed_event_counter = 0;
+    m_internal_shift_too_short_counter = 0;
+    m_sync_error_1 = 0;
+    m_sync_error_2 = 0;
 }
 
 // ---- the SDO background task ----

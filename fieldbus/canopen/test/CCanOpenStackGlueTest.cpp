@@ -231,12 +231,16 @@ TEST_F(CanOpenStackGlueTest, OperationalArmsSyncSupervisionOnlyWithMonitorSync)
         m_stack->m_monitor_sync = monitor;
         m_stack->m_check_sync = 1 - monitor;
         m_stack->m_internal_missed_event_counter = 3;
+        m_stack->m_sync_error_1 = 1;
+        m_stack->m_sync_error_2 = 1;
         m_bench->Run(0, {0x01, 0});
         EXPECT_EQ(m_stack->GetBackgroundKind(), CCanOpenStack::BACKGROUND_NMT_STATE);
         m_stack->SdoBackgroundStep();
         EXPECT_EQ(GetNodeState(), NodeOperational);
         EXPECT_EQ(m_stack->m_check_sync, monitor);
         EXPECT_EQ(m_stack->m_internal_missed_event_counter, monitor != 0 ? 0 : 3);
+        EXPECT_EQ(m_stack->m_sync_error_1, monitor != 0 ? 0 : 1);
+        EXPECT_EQ(m_stack->m_sync_error_2, monitor != 0 ? 0 : 1);
         m_bench->Run(0, {0x80, 0});
         m_stack->SdoBackgroundStep();
         EXPECT_EQ(GetNodeState(), NodePreOperational);
