@@ -285,9 +285,6 @@ void CDriveCore::RegisterAxes()
             }
         });
     }
-    if (CFieldbus* fieldbus = GetFieldbus()) {
-        fieldbus->BindProcessData(m_axis_manager);
-    }
 }
 
 void CDriveCore::RegisterFeedbacks()
@@ -708,8 +705,9 @@ void CDriveCore::InitializeCapture()
             (void)m_capture.GetChannel(number)->SetSource(1);
         }
     }
+    // The fieldbus's touch probes latch through the capture channels.
     if (CFieldbus* fieldbus = GetFieldbus()) {
-        fieldbus->SetCapture(&m_capture);
+        fieldbus->BindProcessData(m_capture);
     }
 }
 

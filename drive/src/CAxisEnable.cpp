@@ -148,7 +148,7 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     m_tessaform.GetAxisValues(m_axis_id.Get() - 1U).torque_block_warning = false;
     m_control.RestartPending() = 0;
     if (m_fieldbus != nullptr) {
-        m_fieldbus->BeforeClearFaults(m_axis_id.Get());
+        m_fieldbus->RestartSynchronisation(m_axis_id);
     }
     Notify(AxisNotification::FaultsCleared, m_axis_id);
 
@@ -197,7 +197,7 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     // what the sources report now.
     m_fault_handler.ClearInactiveFaults();
     if (m_fieldbus != nullptr) {
-        m_fieldbus->AfterClearFaults(m_axis_id.Get());
+        m_fieldbus->MarkAxes(m_axis_id.Get());
     }
     // The faults still there are announced again to the fault observers.
     m_fault_handler.AnnounceLatchedFaults();

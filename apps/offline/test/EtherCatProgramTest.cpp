@@ -8,7 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "CCapture.h"
 #include "CDriveCore.h"
+#include "CDriveProfile.h"
+#include "CFaultHandler.h"
 #include "../../../fieldbus/ethercat/src/CEtherCat.h"
 #include "CHwInterface.h"
 #include "COffline.h"
@@ -87,6 +90,15 @@ TEST_F(EtherCatProgramTest, KeywordWritesFollowTheirRules)
         {"ECAT.MEM 0", "Error: [0291] Insufficient privilege."},
         {"ECAT.ALIAS 4660", ""},
         {"ECAT.ALIAS", "4660"},
+        // The axis state machine's modes answer with their texts.
+        {"AXIS1.CANOPEN.TARPOSMODE", "0 (Motion Task Finished)"},
+        {"AXIS1.CANOPEN.TARPOSMODE 1", ""},
+        {"AXIS1.CANOPEN.TARPOSMODE", "1 (In Position Window)"},
+        {"AXIS1.CANOPEN.TARPOSMODE 2", "Error: [0004] Argument greater than maximum."},
+        {"AXIS1.CANOPEN.TARPOSMODE 0", ""},
+        {"AXIS1.CANOPEN.CONTROLBIT 1", ""},
+        {"AXIS1.CANOPEN.CONTROLBIT", "1 (MODPDIR Sign Only)"},
+        {"AXIS1.CANOPEN.CONTROLBIT 0", ""},
     };
     for (const SCase& c : cases) {
         EXPECT_EQ(Line(c.line), c.reply) << c.line;
@@ -143,6 +155,72 @@ TEST_F(EtherCatProgramTest, TheSamplePeriodIsRefusedInSafeOpAndOp)
     EXPECT_EQ(Line("CANOPEN.SAMPLEPERIOD 2000"), "");
     EXPECT_EQ(stack.m_cycle_time_ticks_4kHz, 8);
     stack.m_al_state = 1;
+}
+
+TEST_F(EtherCatProgramTest, AxisStateMachineModesListTheirTexts)
+{
+    // The help lists exactly the two texts of each table, 0 first.
+    EXPECT_EQ(Line("DRV.HELP AXIS1.CANOPEN.TARPOSMODE"),
+              "Help for: AXIS1.CANOPEN.TARPOSMODE [Integer] [NV] [ReadWrite] [Enum] [FastAccess]\r\nMinval = 0\r\n"
+              "Maxval = 1\r\nDefault = 0\r\nActual value = 0 (Motion Task Finished)\r\n"
+              "Values = 0 (Motion Task Finished), 1 (In Position Window)");
+    const std::string control = Line("DRV.HELP AXIS1.CANOPEN.CONTROLBIT");
+    EXPECT_NE(control.find("\r\nValues = 0 (None), 1 (MODPDIR Sign Only)"), std::string::npos) << control;
+}
+
+TEST_F(EtherCatProgramTest, AParameterFileOverFoeRunsItsLinesAndFinishes)
+{
+    EtherCat::CEtherCatController& controller = Slave().GetController();
+    EtherCat::CFoeRequestHandler& requests = controller.GetFoeMailbox().GetRequestHandler();
+    const std::string file = "# Model: VRX\r\n# FW Version: 1\r\nUSER.INT1 17\r\n";
+    ASSERT_EQ(requests.Start(requests.GetParameterHandler()), 0U);
+    requests.Write(reinterpret_cast<const std::uint8_t*>(file.data()), static_cast<std::uint32_t>(file.size()));
+    requests.MarkReceived();
+    controller.CompleteFoeRequest();
+    EXPECT_EQ(requests.GetState(), EtherCat::CFoeRequestHandler::Finished);
+    EXPECT_EQ(requests.GetParameterHandler().GetResultText(), "");
+    EXPECT_EQ(Line("USER.INT1"), "17");
+    std::ostringstream log;
+    s_host->GetLog(log);
+    EXPECT_EQ(log.str().find("Failed processing parameter file"), std::string::npos);
+    EXPECT_EQ(Line("USER.INT1 0"), "");
+}
+
+TEST_F(EtherCatProgramTest, TheTouchProbesLatchThroughTheDrivesCaptureChannels)
+{
+    auto& profile = dynamic_cast<CanOpen::CDriveProfile&>(*Slave().GetStack().GetDeviceProfile());
+    CCapture& capture = s_host->GetDriveCore()->GetCapture();
+    ASSERT_GT(capture.GetCount(), 4U);
+    // Probe 1 of axis 1 takes channels 5 and 6, probe 2 channels 7 and 8.
+    CanOpen::CAxisObjects& axis = profile.GetAxis(CId(1));
+    EXPECT_EQ(axis.GetTouchProbe(0).GetFirstChannel(), capture.GetChannel(5));
+    EXPECT_EQ(axis.GetTouchProbe(0).GetSecondChannel(), capture.GetChannel(6));
+    EXPECT_EQ(axis.GetTouchProbe(1).GetFirstChannel(), capture.GetChannel(7));
+    EXPECT_EQ(axis.GetTouchProbe(1).GetSecondChannel(), capture.GetChannel(8));
+}
+
+TEST_F(EtherCatProgramTest, ClearingFaultsRestartsSynchronisationAndReportsFaultsAgain)
+{
+    EtherCat::CEtherCat& slave = Slave();
+    auto& profile = dynamic_cast<CanOpen::CDriveProfile&>(*slave.GetStack().GetDeviceProfile());
+    CanOpen::CCanFaults& reported = profile.GetAxis(CId(1)).GetCanFaults();
+    ASSERT_EQ(Line("CANOPEN.EMCYRESEND 1"), "");
+    reported.m_forget_reported = false;
+    slave.Words()[CFieldbus::EVENTS] = EtherCat::CEtherCat::EVENT_RESTART_SYNC | 0x1;
+    slave.Words()[CFieldbus::EVENTS + 1] = 0x30;
+    CFaultHandler& faults = s_host->GetDriveCore()->GetAxisManager().GetAxis(CId(1))->GetFaultHandler();
+    (void)faults.SetFaultBits(6, 0x4);
+    (void)faults.SetFaultBits(6, 0);
+    EXPECT_EQ(Line("DRV.CLRFAULTS"), "");
+    EXPECT_EQ(Line("DRV.FAULTS"), "No faults active");
+    // The restart request and the axis's events are gone, other events stay.
+    EXPECT_EQ(slave.Words()[CFieldbus::EVENTS], 0x1U);
+    EXPECT_EQ(slave.Words()[CFieldbus::EVENTS + 1], 0U);
+    // Faults still active are reported as new emergencies.
+    EXPECT_TRUE(reported.m_forget_reported);
+    reported.m_forget_reported = false;
+    slave.Words()[CFieldbus::EVENTS] = 0;
+    EXPECT_EQ(Line("CANOPEN.EMCYRESEND 0"), "");
 }
 
 }  // namespace

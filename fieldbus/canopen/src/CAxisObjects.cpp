@@ -46,7 +46,11 @@ CAxisObjects::CAxisObjects(CId axis, bool* tool_units, CSystemInfo& system_info,
 
 CAxisObjects::~CAxisObjects() = default;
 
-void CAxisObjects::RegisterCommands(CCommandList& list) { m_scaling.RegisterCommands(list); }
+void CAxisObjects::RegisterCommands(CCommandList& list)
+{
+    m_scaling.RegisterCommands(list);
+    m_state_machine.RegisterCommands(list, m_axis_id);
+}
 
 void CAxisObjects::CreateObjects(CObjectDictionary& dictionary, CCommandList& list)
 {

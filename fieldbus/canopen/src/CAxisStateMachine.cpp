@@ -1,6 +1,10 @@
 #include "CAxisStateMachine.h"
 
+#include "CCommandLimits.h"
+#include "CCommandList.h"
 #include "CCommandState.h"
+#include "CReadWriteCommand.h"
+#include "CmdHndlDataTypes.h"
 
 namespace CanOpen {
 
@@ -13,6 +17,31 @@ CAxisStateMachine::CAxisStateMachine(CAxisScaling& scaling, const bool* tool_uni
                                      const std::uint32_t& ticks_per_cycle)
     : m_scaling(scaling), m_tool_units(tool_units), m_ticks_per_cycle(&ticks_per_cycle)
 {
+}
+
+namespace {
+
+constexpr std::uint8_t AXIS_STATE_MACHINE_FIELDBUS_INTEGER = 1;
+
+CCommand* AxisStateMachine_ModeKeyword(std::uint16_t id, const char* name, std::uint16_t instance,
+                                       std::uint8_t* value, const EnumDescription& texts)
+{
+    auto* command = new CReadWriteCommand<std::uint8_t>(
+        id, name, instance, 0, ATT_NV, 0, AXIS_STATE_MACHINE_FIELDBUS_INTEGER, true,
+        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(value), std::make_shared<CSetCmdDataDirect<std::uint8_t>>(value),
+        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, static_cast<std::uint8_t>(texts.values.size() - 1U)));
+    command->SetEnumDescriptions(&texts);
+    return command;
+}
+
+}  // namespace
+
+void CAxisStateMachine::RegisterCommands(CCommandList& list, std::uint16_t instance)
+{
+    list.RegisterCommand(AxisStateMachine_ModeKeyword(ID_TARGET_POSITION_MODE, "AXIS#.CANOPEN.TARPOSMODE", instance,
+                                                      &m_target_position_mode, TARGET_POSITION_MODE_DESCRIPTION));
+    list.RegisterCommand(AxisStateMachine_ModeKeyword(ID_CONTROL_BIT_MODE, "AXIS#.CANOPEN.CONTROLBIT", instance,
+                                                      &m_control_bit_mode, CONTROL_BIT_MODE_DESCRIPTION));
 }
 
 std::uint16_t CAxisStateMachine::ModeToCommandState(std::uint8_t mode)

@@ -69,6 +69,9 @@ public:
 
     static const EnumDescription TARGET_POSITION_MODE_DESCRIPTION;
     static const EnumDescription CONTROL_BIT_MODE_DESCRIPTION;
+    // Keyword ids of AXIS#.CANOPEN.TARPOSMODE and AXIS#.CANOPEN.CONTROLBIT.
+    static constexpr std::uint16_t ID_TARGET_POSITION_MODE = 475;
+    static constexpr std::uint16_t ID_CONTROL_BIT_MODE = 476;
 
     // `ticks_per_cycle` is the axis context: the fieldbus cycle in control
     // ticks (62.5 us); it must outlive the state machine.
@@ -81,6 +84,9 @@ public:
     // Executes queued axis commands (fieldbus background); nothing offline.
     void BackgroundUpdate() {}
     void SetCommandHandler(CCommandList& handler) { m_command_handler = &handler; }
+    // AXIS#.CANOPEN.TARPOSMODE and AXIS#.CANOPEN.CONTROLBIT of the axis with
+    // keyword instance `instance`, each with its value texts (main, start-up).
+    void RegisterCommands(CCommandList& list, std::uint16_t instance);
 
     // The command-state pattern (operation mode and fieldbus source) the
     // axis shows once `mode` is active: position for 1, 6, 7, 8, velocity
@@ -117,6 +123,10 @@ public:
     std::int32_t m_csv_target = 0;
     std::int32_t m_csv_current = 0;
     std::int32_t m_csv_previous = 0;
+    // When a profile-position target counts as reached, and how the control
+    // word's bits act on the motion direction.
+    std::uint8_t m_target_position_mode = TargetMotionTaskFinished;
+    std::uint8_t m_control_bit_mode = ControlBitNone;
 
 private:
     CAxisScaling& m_scaling;

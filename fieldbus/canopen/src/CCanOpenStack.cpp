@@ -343,7 +343,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
     m_profiles.push_back(std::move(communication));
     if (Safety::CSafetySystem::IsModulePresent(hw) && safety_option == SAFETY_OPTION_MODULE) {
         // The hardware description has no connection-type field and no byte
-        // for the safety profile yet: it gets 0 and "not type 3".
+        // for the safety profile: the profile gets 0 and "not type 3".
         constexpr std::uint32_t connection_type = 0;
         m_profiles.push_back(std::make_unique<CanOpen::CSafetyProfile>(
             axis_count, 0, connection_type == kCanOpenStack_ConnectionType3));

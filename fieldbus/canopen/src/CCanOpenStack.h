@@ -177,6 +177,10 @@ public:
     // The core's initialisation for "ECAT INIT": CanCoreInit's result.
     std::uint32_t InitializeCore();
 
+    // Starts the counting of synchronisation errors afresh: the missed-event
+    // and shift-too-short counters and the two sync-error flags become 0.
+    void ResetSyncErrorCounting();
+
     // ---- SDO background task (the fieldbus's background processing) ----
     // One step: an NMT state change or one SDO access handed over by the
     // core or by CANOPEN.SDOVALUE.
@@ -247,7 +251,8 @@ public:
     std::uint16_t m_internal_missed_event_counter = 0;
     std::uint16_t m_shift_too_short = 0;
     std::uint16_t m_internal_shift_too_short_counter = 0;
-    std::uint8_t m_supervision_flags = 0;
+    // Sync-error flag 1, kept with the shift-time-too-short count.
+    std::uint8_t m_sync_error_1 = 0;
     std::uint16_t m_4kHz_fieldbus_cycle_counter = 0;
 
     // ---- values of the EtherCAT process-data supervision ----
@@ -255,12 +260,6 @@ public:
     std::uint8_t m_rx_received = 0;
     std::uint32_t m_rx_sequence = 0;
     std::uint8_t m_process_data_active = 0;
-    // Sync-error flag 1 (kept with the shift-time-too-short count) with its
-    // counter, and flag 2 (missed receive PDOs reached the limit) with its.
-    std::uint8_t m_sync_error_1 = 0;
-    std::uint16_t m_sync_error_1_count = 0;
-    std::uint8_t m_sync_error_2 = 0;
-    std::uint16_t m_sync_error_2_count = 0;
     // The value of 0x1C32:08 / 0x1C33:08 (0 to 3).
     std::uint16_t m_get_cycle_time = 0;
     // An 8-byte item for the controller's stack-message queue.
@@ -302,7 +301,9 @@ public:
     std::uint32_t m_event_word = 0;
     std::uint8_t m_monitor_sync = 1;
     std::uint8_t m_monitor_sync_default = 1;
-    std::uint8_t m_sync_error = 0;
+    // Sync-error flag 2, the SYNC error flag: the missed receive PDOs
+    // reached the limit (set by the fieldbus cycle).
+    std::uint8_t m_sync_error_2 = 0;
     // The list of emergencies being sent, the next entry of it, and whether
     // an emergency was sent since the last error reset.
     const CanOpen::SEmergencyEntry* m_emergency_list = nullptr;

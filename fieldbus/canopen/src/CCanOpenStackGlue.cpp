@@ -171,6 +171,12 @@ void CCanOpenStack::InstallCoreHooks()
             stack->TransmitFrame(cob, data);
         }
     };
+    // On the CAN transport the core logs each SDO request it receives.
+    hooks.log_sdo_request = [](const std::uint8_t* data, std::uint8_t length) {
+        if (CCanOpenStack* stack = GetInstance()) {
+            stack->GetSdoLog().LogRequest(data, length);
+        }
+    };
     hooks.node_state_change = [](std::uint32_t state) {
         CCanOpenStack* stack = GetInstance();
         return stack == nullptr || stack->OnNodeStateChange(state);
@@ -256,6 +262,8 @@ void CCanOpenStack::QueueBackground(std::uint32_t kind)
 
 std::uint8_t CCanOpenStack::TransmitFrame(const CanCob& cob, const std::uint8_t* data)
 {
+    // The bytes of one CAN SDO frame.
+    constexpr std::size_t SDO_LOG_FRAME_BYTES = 8;
     constexpr std::uint16_t sdo_response = 0x28;
     constexpr std::uint16_t emergency = 0x29;
     constexpr std::uint8_t abort = 0x80;
@@ -278,7 +286,10 @@ std::uint8_t CCanOpenStack::TransmitFrame(const CanCob& cob, const std::uint8_t*
         }
     }
     // The CAN transport (never built here) would hand the frame to the CAN
-    // controller.
+    // controller; its SDO responses go to the SDO log.
+    if (m_comm_type == COMM_TYPE_CAN && type == sdo_response) {
+        m_sdo_log.LogResponse(data, SDO_LOG_FRAME_BYTES);
+    }
     ++m_transmit_count;
     return 0;
 }
@@ -292,11 +303,8 @@ bool CCanOpenStack::OnNodeStateChange(std::uint32_t state)
     }
     if (state == NodeOperational && m_monitor_sync != 0) {
         m_check_sync = 1;
-        m_internal_missed_event_counter = 0;
-        m_internal_shift_too_short_counter = 0;
-        m_supervision_flags = 0;
+        ResetSyncErrorCounting();
         m_synchronisation_event_happened = 0;
-        m_sync_error = 0;
     } else {
         m_check_sync = 0;
         m_synchronisation_event_happened = 0;
@@ -398,6 +406,14 @@ std::uint8_t CCanOpenStack::StartLocalSdoAccess(std::uint16_t index, std::uint8_
     record.object = object;
     QueueBackground(BACKGROUND_SDO_ACCESS);
     return CanCoreResult::Deferred;
+}
+
+void CCanOpenStack::ResetSyncErrorCounting()
+{
+    m_internal_missed_event_counter = 0;
+    m_internal_shift_too_short_counter = 0;
+    m_sync_error_1 = 0;
+    m_sync_error_2 = 0;
 }
 
 // ---- the SDO background task ----

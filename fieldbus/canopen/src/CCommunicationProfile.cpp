@@ -177,8 +177,7 @@ std::uint8_t CCommunicationProfile::ReadStdOut()
 void CCommunicationProfile::WriteSyncErrorCounterLimit(std::uint16_t value)
 {
     m_sync_error_counter_limit = value;
-    m_stack.m_internal_missed_event_counter = 0;
-    m_stack.m_internal_shift_too_short_counter = 0;
+    m_stack.ResetSyncErrorCounting();
 }
 
 void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CCommandList& list,
@@ -256,19 +255,26 @@ void CCommunicationProfile::CreateIdentityObjects(CObjectDictionary& dictionary)
     };
     const auto one = CommProfile_Getter<std::uint32_t>(this, [](Self*) { return 1U; });
     Helper::AddNumElementsObject(dictionary, "Store parameters", kCommProfile_Store, OBJECT_CODE_ARRAY, 1);
-    Helper::AddDataObject<std::uint32_t>(
+    // Saving and restoring run DRV.NVSAVE and DRV.RSTVAR, which take long:
+    // they run as keyword jobs.
+    CObject* save = Helper::AddDataObject<std::uint32_t>(
         dictionary, "Save all parameters", kCommProfile_Store, 1, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 1,
         CATEGORY_OPTIONAL, false, false, CObject::DEFAULT_WRITE_STATE, 0, one,
         CommProfile_Setter<std::uint32_t>(this, [](Self* self, std::uint32_t v) { return self->StoreParameters(v); }),
         full_range());
     Helper::AddNumElementsObject(dictionary, "Restore default parameters", kCommProfile_Restore, OBJECT_CODE_ARRAY,
                                  1);
-    Helper::AddDataObject<std::uint32_t>(
+    CObject* restore = Helper::AddDataObject<std::uint32_t>(
         dictionary, "Restore all default parameters", kCommProfile_Restore, 1, ACCESS_READ_WRITE, PDO_MAPPING_NONE, 1,
         CATEGORY_OPTIONAL, false, false, CObject::DEFAULT_WRITE_STATE, 0, one,
         CommProfile_Setter<std::uint32_t>(this,
                                           [](Self* self, std::uint32_t v) { return self->RestoreParameters(v); }),
         full_range());
+    for (CObject* object : {save, restore}) {
+        if (object != nullptr) {
+            object->m_deferred = true;
+        }
+    }
 
     m_product_code = Helper::GetProductCode(m_hardware.GetModelNumber(), std::strlen(m_hardware.GetModelNumber()));
     m_revision_number = DeviceIdentity::REVISION_NUMBER;

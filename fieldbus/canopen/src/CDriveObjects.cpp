@@ -496,8 +496,8 @@ void CDriveObjects::CreateConnectorObjects(CObjectDictionary& dictionary)
                                              1);
     std::uint8_t sub_index = 1;
     for (const Connector& connector : connectors) {
-        // A connector the drive core builds no keyword for (X1 among them)
-        // gets the placeholder, as an absent connector does.
+        // A connector whose mode keyword the drive core does not build gets
+        // the placeholder, as an absent connector does.
         CCommand* mode = connector.present ? AvailableKeyword(ID_CONNECTOR_MODE, connector.instance) : nullptr;
         if (mode != nullptr) {
             DriveObjectsHelper::AddCommandObject<std::uint8_t>(dictionary, "X#.MODE", INDEX_CONNECTORS, sub_index, kRW,

@@ -17,6 +17,8 @@ class CSafetyDeviceSimulation;
 
 namespace Safety {
 
+class CSafetySystem;
+
 class CFSoE
 {
 public:
@@ -65,6 +67,11 @@ public:
     // m_enable_sw_simulation is set.
     void AttachSimulation(const CSafetyDeviceSimulation* simulation) { m_simulation = simulation; }
 
+    // The safety system whose frames this object carries (none until the
+    // fieldbus is told).
+    void SetFrameOwner(CSafetySystem* owner) { m_frame_owner = owner; }
+    CSafetySystem* GetFrameOwner() const { return m_frame_owner; }
+
     std::uint8_t GetMasterLength() const { return m_master_length; }
     std::uint8_t GetSlaveLength() const { return m_slave_length; }
     std::uint8_t GetAxisCount() const { return m_axis_count; }
@@ -91,6 +98,7 @@ private:
     const CSafetyDeviceSimulation* m_simulation = nullptr;
     bool m_safety_present;
     std::array<const void*, MAX_AXES> m_state_addresses{};
+    CSafetySystem* m_frame_owner = nullptr;
 };
 
 }  // namespace Safety

@@ -1,8 +1,8 @@
 // The safety profile: the profile of the safety-over-EtherCAT objects,
-// built when the safe motion monitor module is fitted. For now it holds the
-// values it is built with and a cleared parameter-validation record, and
-// hands the safety frames' PDO descriptions to the safety modules of the
-// slave information; it creates no objects.
+// built when the safe motion monitor module is fitted. It holds the values it
+// is built with and a cleared parameter-validation record; its object
+// creation hands the safety frames' PDO descriptions to the safety modules of
+// the slave information.
 #pragma once
 
 #include <array>

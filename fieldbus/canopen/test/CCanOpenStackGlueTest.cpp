@@ -162,6 +162,32 @@ TEST_F(CanOpenStackGlueTest, PlainObjectsAreServedFromTheCoresStorage)
     EXPECT_EQ(m_stack->m_sdo_abort_count, 2U);
 }
 
+TEST_F(CanOpenStackGlueTest, CanTransportLogsEachSdoRequestAndItsResponse)
+{
+    for (const std::uint32_t transport : {CCanOpenStack::COMM_TYPE_CAN, CCanOpenStack::COMM_TYPE_ETHERCAT}) {
+        SCOPED_TRACE(transport);
+        m_stack->m_comm_type = transport;
+        m_stack->GetSdoLog().SetEnabled(false);
+        m_stack->GetSdoLog().SetEnabled(true);
+        Init();
+        m_bench->Run(static_cast<std::uint16_t>(0x600 + CCanCoreTestBench::NODE), {0x40, 0x00, 0x21, 0x00, 0, 0, 0, 0});
+        m_stack->SdoBackgroundStep();
+        const CSdoLog& log = m_stack->GetSdoLog();
+        if (transport == CCanOpenStack::COMM_TYPE_CAN) {
+            ASSERT_EQ(log.GetWritePosition(), 1U);
+            const CSdoLog::Entry& entry = log.GetEntry(0);
+            ASSERT_EQ(entry.request_length, 8U);
+            EXPECT_EQ(entry.request[0], 0x40);
+            EXPECT_EQ(entry.request[2], 0x21);
+            ASSERT_EQ(entry.response_length, 8U);
+            EXPECT_EQ(entry.response[0], 0x4F);
+            EXPECT_EQ(entry.response[2], 0x21);
+        } else {
+            EXPECT_EQ(log.GetWritePosition(), 0U);
+        }
+    }
+}
+
 TEST_F(CanOpenStackGlueTest, DeferredWriteRunsAsOneKeywordJob)
 {
     Init();
@@ -231,12 +257,16 @@ TEST_F(CanOpenStackGlueTest, OperationalArmsSyncSupervisionOnlyWithMonitorSync)
         m_stack->m_monitor_sync = monitor;
         m_stack->m_check_sync = 1 - monitor;
         m_stack->m_internal_missed_event_counter = 3;
+        m_stack->m_sync_error_1 = 1;
+        m_stack->m_sync_error_2 = 1;
         m_bench->Run(0, {0x01, 0});
         EXPECT_EQ(m_stack->GetBackgroundKind(), CCanOpenStack::BACKGROUND_NMT_STATE);
         m_stack->SdoBackgroundStep();
         EXPECT_EQ(GetNodeState(), NodeOperational);
         EXPECT_EQ(m_stack->m_check_sync, monitor);
         EXPECT_EQ(m_stack->m_internal_missed_event_counter, monitor != 0 ? 0 : 3);
+        EXPECT_EQ(m_stack->m_sync_error_1, monitor != 0 ? 0 : 1);
+        EXPECT_EQ(m_stack->m_sync_error_2, monitor != 0 ? 0 : 1);
         m_bench->Run(0, {0x80, 0});
         m_stack->SdoBackgroundStep();
         EXPECT_EQ(GetNodeState(), NodePreOperational);

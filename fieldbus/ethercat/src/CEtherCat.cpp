@@ -1,7 +1,9 @@
 #include "CEtherCat.h"
 
 #include <limits>
+#include <vector>
 
+#include "CCapture.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
 #include "CFpgaFieldbusFake.h"
@@ -161,6 +163,35 @@ void CEtherCat::SetCommandList(CCommandList& list)
     CFieldbus::SetCommandList(list);
     m_controller.SetCommandList(list);
     m_stack.SetCommandHandler(list);
+}
+
+void CEtherCat::SetService(CService& service)
+{
+    CFieldbus::SetService(service);
+    m_controller.GetFoeMailbox().GetRequestHandler().GetParameterHandler().SetService(&service);
+}
+
+void CEtherCat::BindProcessData(CCapture& capture)
+{
+    CanOpen::CProfile* profile = m_stack.GetDeviceProfile();
+    if (profile == nullptr) {
+        return;
+    }
+    std::vector<CCaptureChannel*> channels;
+    for (std::uint8_t number = 1; number <= capture.GetCount(); ++number) {
+        channels.push_back(capture.GetChannel(number));
+    }
+    profile->SetCaptureChannels(channels);
+}
+
+void CEtherCat::SetSafetyFrameOwner(Safety::CSafetySystem& safety_system)
+{
+    m_stack.GetFsoe().SetFrameOwner(&safety_system);
+}
+
+void CEtherCat::SdoBackground()
+{
+    m_stack.SdoBackgroundStep();
 }
 
 void CEtherCat::SetDriveReference(CRunTime& run_time)

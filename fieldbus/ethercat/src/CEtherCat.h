@@ -68,13 +68,20 @@ public:
     // Hands the drive's run-time record to the stack's SDO log.
     void SetDriveReference(CRunTime& run_time) override;
     void SetTcpIp(CTcpIp* tcp_ip) override;
+    // The interpreter also runs the parameter files that arrive over FoE.
+    void SetService(CService& service) override;
     void SetCommandList(CCommandList& list) override;
+    // The drive profile's touch probes get their capture channels.
+    void BindProcessData(CCapture& capture) override;
+    void SetSafetyFrameOwner(Safety::CSafetySystem& safety_system) override;
     bool QueryAxisFlag(CId axis) override;
     bool IsOperational(std::uint32_t argument) override;
     void ProcessDataTick(bool position_loop) override;
     void DetectCycleStart(bool new_period) override;
     void Supervise4kHz() override;
     void BackgroundPass() override;
+    // Completes a pending SDO request of the stack.
+    void SdoBackground() override;
     std::uint8_t QueryDistributedClock() override;
     void InitializeAfterThreadsStart() override;
     std::uint32_t ReadAndClearEvents() override;
@@ -99,6 +106,7 @@ public:
     CCanOpenStack& GetStack() { return m_stack; }
     CEtherCatController& GetController() { return m_controller; }
     TimingStatistics& GetControllerTimer() { return m_controller_4kHz_timer; }
+    vrx::CSemaphore& GetResponseSignal() { return m_response_signal; }
     bool IsCycleStart() const { return m_cycle_start != 0; }
     std::uint8_t GetUsePll() const { return m_use_pll; }
 

@@ -8,6 +8,7 @@
 #include "CCommandList.h"
 #include "CDebugVariable.h"
 #include "CFieldbus.h"
+#include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusDouble.h"
 #include "CFpgaSynchTimer.h"
 #include "CHwInterface.h"
@@ -106,10 +107,18 @@ CEtherCatController::CEtherCatController(CCanOpenStack& stack, CFieldbus& fieldb
     m_foe_mailbox.SetSendRing(m_send_ring);
     m_coe_mailbox.SetSendRing(m_send_ring);
     m_eoe_mailbox.SetSendRing(m_send_ring);
+    // A keyword line over CoE waits on the response signal for its reply.
+    if (CFieldbusAsciiBuffer* buffer = stack.GetAsciiBuffer()) {
+        buffer->SetReplySignal(&response_signal);
+    }
 }
 
 CEtherCatController::~CEtherCatController()
 {
+    // The buffer outlives the fieldbus; it must not post a signal that is gone.
+    if (CFieldbusAsciiBuffer* buffer = m_stack.GetAsciiBuffer()) {
+        buffer->SetReplySignal(nullptr);
+    }
     // Whatever is still queued is dropped without waiting.
     std::array<std::uint8_t, STACK_MESSAGE_SIZE> message{};
     while (m_send_ring_queue.Count() != 0) {
@@ -469,11 +478,15 @@ void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, 
                                            CATEGORY_OPTIONAL, false, false, CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
                                            std::make_shared<CGetCmdSubIndexDoesNotExist>(), nullptr, nullptr);
         }
-        H::AddDataObject<bool>(
+        CanOpen::CObject* sync_error = H::AddDataObject<bool>(
             dictionary, "Sync error", index, SM_SUB_INDEXES, RO, PDO_MAPPING_TX, 1, CATEGORY_OPTIONAL, false, false,
             CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
             EtherCatControllerGetter<bool>(this, [](C* c) { return c->m_stack.m_sync_error_2 != 0; }), nullptr,
             nullptr);
+        // A master may map the flag as a single bit.
+        if (sync_error != nullptr) {
+            sync_error->m_bit_mappable = true;
+        }
     }
 }
 

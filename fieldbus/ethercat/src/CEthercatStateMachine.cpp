@@ -287,10 +287,7 @@ void CEthercatStateMachine::SetAlStatus(std::uint8_t fallback, std::uint16_t sta
     if (code != m_al_status_code) {
         if (m_al_status_code == CODE_SYNC_ERROR || m_al_status_code == CODE_PLL ||
             m_al_status_code == CODE_DC_SYNC_TIMEOUT) {
-            m_stack->m_sync_error_1 = 0;
-            m_stack->m_sync_error_2 = 0;
-            m_stack->m_sync_error_1_count = 0;
-            m_stack->m_sync_error_2_count = 0;
+            m_stack->ResetSyncErrorCounting();
         }
         m_al_status_code = code;
         m_registers.Write16(REG_AL_STATUS_CODE, code);

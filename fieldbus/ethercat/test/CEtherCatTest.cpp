@@ -52,12 +52,14 @@ public:
     }
     bool IsAnyAxisOperationEnabled() override { return operation_enabled; }
     void SetEmergencyErrorCode(std::uint16_t code) override { codes.push_back(code); }
+    void ResetAxisFaultReporting(CId axis) override { marked.push_back(axis.Get()); }
 
     std::vector<CanOpen::SEmergencyEntry> emergencies;
     bool still_pending = false;
     bool operation_enabled = false;
     int requests = 0;
     std::vector<std::uint16_t> codes;
+    std::vector<std::uint16_t> marked;
 };
 
 class EtherCatFieldbusTest : public ::testing::Test
@@ -638,6 +640,63 @@ TEST_F(EtherCatFieldbusTest, SampleShiftAndOffsetWritesOverCoe)
     const CEtherCatEeprom& eeprom = m_ecat.GetController().GetEeprom();
     EXPECT_EQ(eeprom.ReadWord(CEtherCatEeprom::WORD_CHECKSUM),
               CEtherCatEeprom::SiiCrc8(eeprom.GetImage().data(), 14));
+}
+
+TEST_F(EtherCatFieldbusTest, ReplyTextOfAKeywordLineOverCoePostsTheResponseSignal)
+{
+    // A wait of 0 has no limit: these waits take 1 ms at most.
+    EXPECT_FALSE(m_ecat.GetResponseSignal().Wait(1));
+    const char* text = "Drive\r\n";
+    std::uint32_t length = 7;
+    ASSERT_TRUE(m_ascii.WriteReply(text, length));
+    EXPECT_TRUE(m_ecat.GetResponseSignal().Wait(1));
+    EXPECT_FALSE(m_ecat.GetResponseSignal().Wait(1));
+}
+
+TEST_F(EtherCatFieldbusTest, SyncErrorMapsAsOneBitAndClearsWithTheCounterLimit)
+{
+    AddObject(0x6002, 0, CanOpen::TYPE_UNSIGNED8, 0x7F);
+    // A one-bit "Sync error" of the input SyncManager, a gap of seven bits, a byte.
+    MapInputs(4, {0x1C332001, 0x00000007, 0x60020008});
+    Stack().m_sync_error_1 = 1;
+    Stack().m_sync_error_2 = 1;
+    Stack().m_internal_missed_event_counter = 9;
+    Stack().m_internal_shift_too_short_counter = 4;
+    EtherCat::CEtherCatPdo::m_tx_pdo_buffer.fill(0);
+    Pdo().BuildInputImage();
+    EXPECT_EQ(Esc().SimRead32(0x1300) & 0xFFFFU, 0x7F01U);
+    // Writing the counter limit starts the counting afresh, flags included.
+    ASSERT_EQ(Stack().GetObjectDictionary().Find(0x10F1, 2)->WriteValue(12), 0);
+    EXPECT_EQ(Stack().GetCommunicationProfile().GetMaxSyncError(), 12);
+    EXPECT_EQ(Stack().m_sync_error_1, 0);
+    EXPECT_EQ(Stack().m_sync_error_2, 0);
+    EXPECT_EQ(Stack().m_internal_missed_event_counter, 0);
+    EXPECT_EQ(Stack().m_internal_shift_too_short_counter, 0);
+    Pdo().BuildInputImage();
+    EXPECT_EQ(Esc().SimRead32(0x1300) & 0xFFFFU, 0x7F00U);
+    // Saving and restoring over SDO run as keyword jobs.
+    EXPECT_TRUE(Stack().GetObjectDictionary().Find(0x1010, 1)->m_deferred);
+    EXPECT_TRUE(Stack().GetObjectDictionary().Find(0x1011, 1)->m_deferred);
+}
+
+TEST_F(EtherCatFieldbusTest, BackgroundCompletesALocalSdoRead)
+{
+    MapInputs(4, {0x1C320010});
+    ASSERT_EQ(Stack().StartLocalSdoAccess(0x1C32, 1), 99);
+    ASSERT_EQ(Stack().m_sdo_pending.local, 1);
+    m_ecat.SdoBackground();
+    EXPECT_EQ(Stack().m_sdo_pending.index, 0);
+    EXPECT_EQ(Stack().m_sdo_working.local, 0);
+}
+
+TEST_F(EtherCatFieldbusTest, MarkedAxesReportTheirFaultsAgainWhenResendIsOn)
+{
+    for (const std::uint8_t resend : {0, 1}) {
+        m_profile->marked.clear();
+        Stack().m_emcy_resend = resend;
+        m_ecat.MarkAxes(2);
+        EXPECT_EQ(m_profile->marked, resend != 0 ? std::vector<std::uint16_t>{2} : std::vector<std::uint16_t>{});
+    }
 }
 
 TEST(EtherCatControllerTest, InputShiftNeedsACycleAndWholeTicks)

@@ -16,7 +16,6 @@
 #include "CNotifier.h"
 #include "EStatus.h"
 
-class CAxisManager;
 class CCapture;
 class CCharBuf;
 class CCommandList;
@@ -115,8 +114,9 @@ public:
     virtual void SetTcpIp(CTcpIp* tcp_ip) { m_tcp_ip = tcp_ip; }
     virtual void SetService(CService& service) { m_service = &service; }
     virtual void SetCommandList(CCommandList& list) { m_command_list = &list; }
-    // Once, after the axes are set up (main).
-    virtual void BindProcessData(CAxisManager& /*axes*/) {}
+    // Once, after the axes and the capture channels are set up (main): the
+    // drive's capture channels, which the fieldbus's touch probes latch with.
+    virtual void BindProcessData(CCapture& /*capture*/) {}
     // The fieldbus's lines of the drive information (service_thread).
     virtual EStatus PrintInfo(CCharBuf& /*output*/) { return STATUS_SUCCESS; }
     virtual void SetSafetyFrameOwner(Safety::CSafetySystem& /*safety_system*/) {}
@@ -145,7 +145,9 @@ public:
     virtual std::uint32_t ReadAndClearEvents();
     virtual std::uint32_t ReadAndClearAxisEvents(std::uint16_t index);
     virtual std::uint32_t GetAxisStatus(std::uint16_t index);
+    // An axis starts clearing its faults (service_thread).
     virtual void RestartSynchronisation(CId /*axis*/) {}
+    // An axis finished clearing its faults; the value is its id (service_thread).
     virtual void MarkAxes(std::uint32_t /*value*/) {}
     virtual std::uint8_t GetFirstFlag() { return m_first_flag; }
     virtual std::uint8_t GetSecondFlag() { return m_second_flag; }
@@ -184,8 +186,6 @@ public:
     virtual EStatus SetCycleTime(std::uint16_t /*requester*/, std::uint32_t /*ticks*/) { return STATUS_SUCCESS; }
 
     // ---- further calls of the axes and the drive core ----
-    virtual void BeforeClearFaults(std::uint16_t /*axis_id*/) {}
-    virtual void AfterClearFaults(std::uint16_t /*axis_id*/) {}
     // Whether bit 6 of the disable-sources mask applies to the axis.
     virtual bool IsDisableSource6Applied(std::uint16_t /*axis_id*/) const { return false; }
     void ClearWarningWord(std::uint16_t axis_id);
@@ -220,10 +220,6 @@ public:
     std::array<std::uint32_t, WORD_COUNT>& Words() { return m_words; }
     std::uint32_t GetCommandStateNotifications() const { return m_command_state_notifications; }
     std::uint16_t GetLastFault() const { return m_last_fault; }
-    // The drive's capture owner (the touch-probe objects of the bus stacks
-    // read its channels); set at start-up on main.
-    void SetCapture(CCapture* capture) { m_capture = capture; }
-    CCapture* GetCapture() const { return m_capture; }
 
 protected:
     // A fieldbus cycle started.
@@ -255,7 +251,6 @@ private:
     std::array<std::uint32_t, AXIS_COUNT> m_warning_words{};
     std::uint32_t m_command_state_notifications = 0;
     std::uint16_t m_last_fault = 0;
-    CCapture* m_capture = nullptr;
     using NvNotifier = CNotifier<NvParameters::NotificationType, 16>;
     NvNotifier* m_nv_notifier = nullptr;
     NvNotifier::CObserver* m_nv_observer = nullptr;
