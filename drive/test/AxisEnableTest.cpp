@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CAxis.h"
+#include "AxisCommandClasses.h"
 #include "AxisTestBench.h"
 #include "CAxisManager.h"
 #include "CConvert.h"
@@ -215,6 +216,9 @@ TEST_F(AxisEnableTest, GantrySlaveRefusesStopsWhileTheGantryIsActive)
     EXPECT_EQ(slave.RequestFieldbusStop(256, 10), 298);
     EXPECT_EQ(slave.GetFieldbusStopFlag(), 0);
     EXPECT_EQ(slave.ClearControlledStop(1), 298);
+    // The hidden clear keyword reports the refusal rather than a success.
+    ControlledStopClearCommand clear(&slave);
+    EXPECT_EQ(clear.RunAction(1, 1, 0), 298);
     EXPECT_EQ(slave.GetControlledStopType(), 0);
     ASSERT_EQ(m_tessaform.GetGantryControl().SetState(0), 0);
     EXPECT_EQ(slave.RequestControlledStop(1, 10), 0);
