@@ -136,6 +136,9 @@ public:
     std::uint32_t GetStatusBits() const { return m_active->status; }
     // A fault reaction aborts a running homing.
     void SetFaultAbort() { m_active->status |= STATUS_FAULT_ABORT; }
+    // Clearing the axis faults asks the next idle cycle to drop the failure
+    // bits of the status word.
+    void RequestStatusClear() { m_active->clear_request = 1; }
     // The homing warning word (the axis reports it without bits 0 and 1)
     // and the homing fault latch.
     std::uint32_t& WarningLatch() { return m_warning_word; }

@@ -200,7 +200,9 @@ public:
     void StopMotion() { ++m_stops; }
     std::uint32_t GetStopCount() const { return m_stops; }
     // Resets the fault state: the homing and motion-task latches and the
-    // motion error words; the fault-stop and homed-fault flags.
+    // motion error words, and asks the homing to drop its failure bits at
+    // its next idle cycle. (The fault-stop and homed-fault flags follow in
+    // ClearFaultStopFlags, at the end of the clearing.)
     void ResetFaultState()
     {
         m_fault_latch = 0;
@@ -208,6 +210,7 @@ public:
         m_homing->FaultLatch() = 0;
         m_task_warning_latch = 0;
         m_homing->WarningLatch() = 0;
+        m_homing->RequestStatusClear();
     }
     void ClearFaultStopFlags()
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CAxis.h"
+#include "AxisCommandClasses.h"
 #include "AxisTestBench.h"
 #include "CAxisManager.h"
 #include "CConvert.h"
@@ -17,7 +18,9 @@
 #include "CFeedbackManager.h"
 #include "CFpgaCurrentLoop.h"
 #include "IPositionFeedback.h"
+#include "CHoming.h"
 #include "CHwInterface.h"
+#include "CMotion.h"
 #include "CService.h"
 #include "CollectingReply.h"
 #include "CTessaformDrive.h"
@@ -150,6 +153,29 @@ TEST_F(AxisEnableTest, ClearingNotifiesOnlyWhenThereIsSomethingToClear)
     EXPECT_EQ(warnings_cleared, 2);
 }
 
+TEST_F(AxisEnableTest, ClearingFaultsLetsTheIdleHomingDropItsFailureBits)
+{
+    CAxis& axis = Axis();
+    CHoming& homing = axis.GetMotion().GetHoming();
+    std::int32_t velocity = 0;
+    std::int64_t position = 0;
+    std::uint32_t status = 0;
+    // A failed homing (0x8, with a failure cause 0x200) on an axis that was
+    // homed before (0x2, 0x4): the idle cycle keeps the bits until faults are cleared.
+    homing.Status() = 0x8 | 0x200 | 0x2 | 0x4;
+    (void)homing.UpdateCycle(velocity, position, status);
+    EXPECT_EQ(homing.GetStatusBits(), 0x20Eu);
+
+    axis.RequestDisable(CAxis::REACTION_DISABLE);
+    ASSERT_EQ(axis.ClearFaults(1, true), 0);
+    (void)homing.UpdateCycle(velocity, position, status);
+    EXPECT_EQ(homing.GetStatusBits(), 0x6u);
+    // The request is served once: a later failure stays until the next clear.
+    homing.Status() |= 0x8;
+    (void)homing.UpdateCycle(velocity, position, status);
+    EXPECT_EQ(homing.GetStatusBits(), 0xEu);
+}
+
 TEST_F(AxisEnableTest, ControlledStopsByKind)
 {
     CAxis& axis = Axis();
@@ -190,6 +216,9 @@ TEST_F(AxisEnableTest, GantrySlaveRefusesStopsWhileTheGantryIsActive)
     EXPECT_EQ(slave.RequestFieldbusStop(256, 10), 298);
     EXPECT_EQ(slave.GetFieldbusStopFlag(), 0);
     EXPECT_EQ(slave.ClearControlledStop(1), 298);
+    // The hidden clear keyword reports the refusal rather than a success.
+    ControlledStopClearCommand clear(&slave);
+    EXPECT_EQ(clear.RunAction(1, 1, 0), 298);
     EXPECT_EQ(slave.GetControlledStopType(), 0);
     ASSERT_EQ(m_tessaform.GetGantryControl().SetState(0), 0);
     EXPECT_EQ(slave.RequestControlledStop(1, 10), 0);
