@@ -186,6 +186,35 @@ TEST(OfflineProgramTest, TcpChannelServesOneClient)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// A careless client of the control channel: one packet of several lines, a
+// byte 0xFF and a line of a megabyte; it starts the drive and goes away in the
+// middle of a reply. Every line is answered in order, and the close stops the
+// drive and ends the process normally.
+TEST(OfflineProgramTest, TcpChannelUnderACarelessClient)
+{
+    const int port = TelnetClient::FindFreePort();
+    const std::uint16_t telnet_port = TelnetClient::FindFreePort();
+    OfflineProcess program({"-p" + std::to_string(port)});
+    ASSERT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
+    ASSERT_EQ(program.ReadUntil("\n"), "Listening on port " + std::to_string(port) + "\n");
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(static_cast<std::uint16_t>(port)));
+    ASSERT_EQ(client.ReadUntil("==>", std::chrono::seconds(10)), "==>");
+
+    std::string packet = "port\r\nver\r\n\xFFport\r\n" + std::string(1 << 20, 'x') + "\r\n";
+    packet += "port=" + std::to_string(telnet_port) + "\nstart\r\nstarted\r\n";
+    ASSERT_TRUE(client.Send(packet));
+    EXPECT_EQ(client.ReadUntil("1\r\n==>", std::chrono::seconds(30)),
+              "23\r\n==>M_02-12-00-001_00000_24ab745_alpha\r\n==>Error: Unknown command.\r\n==>"
+              "Error: Unknown command.\r\n==>==>==>1\r\n==>");
+
+    TelnetClient keywords;
+    ASSERT_TRUE(keywords.Connect(telnet_port));
+    ASSERT_TRUE(client.Send("help\r\ninfo\r\n"));
+    client.Close(true);
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 TEST(OfflineProgramTest, PortInUseEndsWithExitCodeTwo)
 {
     TakenPort taken;
