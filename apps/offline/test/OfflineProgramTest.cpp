@@ -161,12 +161,18 @@ TEST(OfflineProgramTest, ProtocolRepliesAndRefusals)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// The banner of the control channel over TCP, up to the listening line.
+void OfflineProgramExpectListeningBanner(OfflineProcess& program, int port)
+{
+    EXPECT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
+    EXPECT_EQ(program.ReadUntil("\n"), "Listening on port " + std::to_string(port) + "\n");
+}
+
 TEST(OfflineProgramTest, TcpChannelServesOneClient)
 {
     const int port = TelnetClient::FindFreePort();
     OfflineProcess program({"-p" + std::to_string(port)});
-    EXPECT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
-    EXPECT_EQ(program.ReadUntil("\n"), "Listening on port " + std::to_string(port) + "\n");
+    OfflineProgramExpectListeningBanner(program, port);
 
     // The listening line comes once the listener is up.
     TelnetClient client;
@@ -195,8 +201,7 @@ TEST(OfflineProgramTest, TcpChannelUnderACarelessClient)
     const int port = TelnetClient::FindFreePort();
     const std::uint16_t telnet_port = TelnetClient::FindFreePort();
     OfflineProcess program({"-p" + std::to_string(port)});
-    ASSERT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
-    ASSERT_EQ(program.ReadUntil("\n"), "Listening on port " + std::to_string(port) + "\n");
+    OfflineProgramExpectListeningBanner(program, port);
     TelnetClient client;
     ASSERT_TRUE(client.Connect(static_cast<std::uint16_t>(port)));
     ASSERT_EQ(client.ReadUntil("==>", std::chrono::seconds(10)), "==>");
