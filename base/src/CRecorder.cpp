@@ -75,7 +75,9 @@ void PutSignedHex(std::int64_t value, CCharBuf& out)
     }
 }
 
-// Least significant digit first; 0 writes nothing.
+// Least significant digit first; 0 writes nothing. For the forms the
+// buffer's own compact digits do not give: signed 32-bit values folded in 32
+// bits, and unsigned 32-bit values whose top bit must be kept.
 void PutCompact(std::uint64_t n, CCharBuf& out)
 {
     char text[11];
@@ -87,11 +89,6 @@ void PutCompact(std::uint64_t n, CCharBuf& out)
     if (count != 0) {
         out << std::string_view(text, count);
     }
-}
-
-std::uint64_t CompactSigned(std::int64_t v)
-{
-    return v < 0 ? ((0U - static_cast<std::uint64_t>(v)) << 1U) | 1U : static_cast<std::uint64_t>(v) << 1U;
 }
 
 std::uint64_t CompactSigned32(std::int32_t v)
@@ -963,7 +960,7 @@ void CRecorder::WriteCount(std::uint32_t count, std::uint8_t format, CCharBuf& o
     switch (format) {
     case FORMAT_DECIMAL: out << count << "\r\n"; break;
     case FORMAT_HEX: PutHex(count, false, out); out << "\r\n"; break;
-    case FORMAT_COMPACT: PutCompact(static_cast<std::uint32_t>(count << 1U), out); out << ';'; break;
+    case FORMAT_COMPACT: out.AppendCompact32(count); out << ';'; break;
     default: break;
     }
 }
@@ -1011,7 +1008,7 @@ void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t
             out << "F6";
             PutSignedHex(truncated, out);
         } else {
-            PutCompact(CompactSigned(truncated), out);
+            out.AppendCompact64(truncated);
         }
         return;
     }
@@ -1074,11 +1071,11 @@ void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t
     case 3:
     case 5: PutCompact(CompactSigned32(static_cast<std::int32_t>(low)), out); return;
     case 2:
-    case 4: PutCompact(static_cast<std::uint32_t>(low << 1U), out); return;
+    case 4: out.AppendCompact32(low); return;
     // Unsigned 32-bit values in 64 bits, so that the top bit is kept.
     case 6:
     case 8: PutCompact((type == 6 ? std::uint64_t{low} : static_cast<std::uint64_t>(user)) << 1U, out); return;
-    default: PutCompact(CompactSigned(user), out); return;
+    default: out.AppendCompact64(user); return;
     }
 }
 

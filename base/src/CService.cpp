@@ -407,11 +407,8 @@ EStatus CService::CheckRoleAccess(const CCommand& command) const
     if ((flags & ATT_MAINTAINER) != 0 && level == 0) {
         return CmdStatus::InsufficientPrivilege;
     }
-    // Admin-only keywords are not merely unlisted: nobody but the admin user
-    // may run them, and to everyone else they do not exist.
-    if ((flags & ATT_ADMIN_ONLY) != 0 && !IsAdminUser()) {
-        return CmdStatus::NotFound;
-    }
+    // Admin-only keywords are only kept out of the listings of other users;
+    // they answer for themselves who may run them ("Access denied.").
     return STATUS_SUCCESS;
 }
 

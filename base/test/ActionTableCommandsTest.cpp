@@ -73,7 +73,6 @@ protected:
             {"TEST.GO", ATT_ACTION},
             {"TEST.INFO", ATT_INFO},
             {"TEST.MAINT", ATT_INT32 | ATT_RECORDABLE | ATT_MAINTAINER},
-            {"TEST.ADMIN", ATT_INT32 | ATT_RECORDABLE | ATT_ADMIN_ONLY},
         };
         std::uint16_t id = 900;
         for (const auto& [name, flags] : keywords) {
@@ -274,9 +273,7 @@ TEST_F(ActionTableCommandsTest, TextWritesAreRefusedWhatTheWriterCouldNotRunItse
     ASSERT_EQ(WriteValue("ACTION3.SOURCE", SOURCE_RECORDABLE_PARAMETER), 0);
     ASSERT_EQ(WriteValue("ACTION4.TASK", TASK_COMMAND_BUFFER), 0);
     EXPECT_EQ(WriteText("ACTION3.SOURCETEXT", "TEST.MAINT"), 291);
-    EXPECT_EQ(WriteText("ACTION3.SOURCETEXT", "TEST.ADMIN"), 85);
     EXPECT_EQ(WriteText("ACTION4.TASKTEXT", "TEST.GO;TEST.MAINT 1"), 291);
-    EXPECT_EQ(WriteText("ACTION4.TASKTEXT", "TEST.ADMIN 1"), 85);
     EXPECT_EQ(ReadText("ACTION3.SOURCETEXT"), "");
     EXPECT_EQ(TaskOf(4).GetCommandList(), nullptr);
 

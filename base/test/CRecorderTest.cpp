@@ -189,6 +189,8 @@ TEST(CRecorderFormatTest, OneValueInTheThreeForms)
         {"double 1.5", 14, 0x3FF8000000000000ULL, 0, "1.500000", "F60x16E360", "U"},
         {"S64 32", 7, 32, 0, "32", "0x20", "01"},
         {"U32 small", 6, 31, 0, "31", "0x1F", "+"},
+        {"U16 max", 4, 0xFFFFU, 0, "65535", "0xFFFF", "+/V"},
+        {"S64 -1", 7, 0xFFFFFFFFFFFFFFFFULL, 0, "-1", "-0x1", "3"},
     };
     for (const FormatCase& c : cases) {
         alignas(8) std::uint64_t sample = c.raw;

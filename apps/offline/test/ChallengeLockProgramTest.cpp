@@ -174,3 +174,29 @@ TEST_F(ChallengeLockProgramTest, ALineInProgressReadsTheCommandStateOne)
 }
 
 }  // namespace
+
+namespace {
+
+// The user keywords of the admin are kept out of other users' listings, yet
+// run for anyone and answer for themselves that access is denied.
+TEST_F(ChallengeLockProgramTest, AdminKeywordsAreUnlistedForOthersAndDenyThemAccess)
+{
+    const std::string denied = "Error: [0052] Access denied." + CHALLENGE_LOCK_PROGRAM_PROMPT;
+    EXPECT_EQ(Ask("DRV.LIST DRV.LISTU"), DONE);
+    EXPECT_EQ(Ask("DRV.LISTUSERS"), denied);
+    EXPECT_EQ(Ask("DRV.DUMPUSERDATA"), denied);
+    EXPECT_EQ(Ask("DRV.ADDUSER operator password1"), denied);
+    EXPECT_EQ(Ask("DRV.DELUSER admin"), denied);
+
+    EXPECT_EQ(Ask("DRV.LOGIN admin 0-0000-00000"), DONE);
+    EXPECT_EQ(Ask("DRV.LIST DRV.LISTU"), "DRV.LISTUSERS\r\n" + DONE);
+    EXPECT_EQ(Ask("DRV.ADDUSER operator password1"), DONE);
+    EXPECT_EQ(Ask("DRV.LISTUSERS"), "admin\r\noperator" + DONE);
+
+    EXPECT_EQ(Ask("DRV.LOGIN operator password1"), DONE);
+    EXPECT_EQ(Ask("DRV.LIST DRV.LISTU"), DONE);
+    EXPECT_EQ(Ask("DRV.LISTUSERS"), denied);
+    EXPECT_EQ(Ask("DRV.DELUSER operator"), denied);
+}
+
+}  // namespace

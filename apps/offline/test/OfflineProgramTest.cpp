@@ -161,12 +161,18 @@ TEST(OfflineProgramTest, ProtocolRepliesAndRefusals)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// The banner of the control channel over TCP, up to the listening line.
+void OfflineProgramExpectListeningBanner(OfflineProcess& program, int port)
+{
+    EXPECT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
+    EXPECT_EQ(program.ReadUntil("\n"), "Listening on port " + std::to_string(port) + "\n");
+}
+
 TEST(OfflineProgramTest, TcpChannelServesOneClient)
 {
     const int port = TelnetClient::FindFreePort();
     OfflineProcess program({"-p" + std::to_string(port)});
-    EXPECT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
-    EXPECT_EQ(program.ReadUntil("\n"), "Listening on port " + std::to_string(port) + "\n");
+    OfflineProgramExpectListeningBanner(program, port);
 
     // The listening line comes once the listener is up.
     TelnetClient client;
@@ -183,6 +189,34 @@ TEST(OfflineProgramTest, TcpChannelServesOneClient)
     EXPECT_FALSE(second.Connect(static_cast<std::uint16_t>(port)));
 
     client.Close();
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+// A careless client of the control channel: one packet of several lines, a
+// byte 0xFF and a line of a megabyte; it starts the drive and goes away in the
+// middle of a reply. Every line is answered in order, and the close stops the
+// drive and ends the process normally.
+TEST(OfflineProgramTest, TcpChannelUnderACarelessClient)
+{
+    const int port = TelnetClient::FindFreePort();
+    const std::uint16_t telnet_port = TelnetClient::FindFreePort();
+    OfflineProcess program({"-p" + std::to_string(port)});
+    OfflineProgramExpectListeningBanner(program, port);
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(static_cast<std::uint16_t>(port)));
+    ASSERT_EQ(client.ReadUntil("==>", std::chrono::seconds(10)), "==>");
+
+    std::string packet = "port\r\nver\r\n\xFFport\r\n" + std::string(1 << 20, 'x') + "\r\n";
+    packet += "port=" + std::to_string(telnet_port) + "\nstart\r\nstarted\r\n";
+    ASSERT_TRUE(client.Send(packet));
+    EXPECT_EQ(client.ReadUntil("1\r\n==>", std::chrono::seconds(30)),
+              "23\r\n==>M_02-12-00-001_00000_24ab745_alpha\r\n==>Error: Unknown command.\r\n==>"
+              "Error: Unknown command.\r\n==>==>==>1\r\n==>");
+
+    TelnetClient keywords;
+    ASSERT_TRUE(keywords.Connect(telnet_port));
+    ASSERT_TRUE(client.Send("help\r\ninfo\r\n"));
+    client.Close(true);
     EXPECT_EQ(program.Wait(), 0);
 }
 
