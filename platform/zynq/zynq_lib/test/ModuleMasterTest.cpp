@@ -208,6 +208,14 @@ TEST(CModuleMasterServiceChannelTest, QueuedModeLeavesRequestsToThePeriodicStep)
     EXPECT_EQ(master.WriteFromIsr(0x70, 16), 34);
     EXPECT_TRUE(master.IsFaulted());
     EXPECT_EQ(master.WriteFromIsr(0x74, 17), 143);
+
+    // With the link down the periodic step drops every pending request; its
+    // first pass, with none current, counts as well.
+    const std::uint32_t aborted = channel.GetAbortedCount();
+    bank.SimWrite32(0x5C00, 0);
+    master.Service();
+    EXPECT_EQ(channel.GetAbortedCount(), aborted + 16);
+    EXPECT_FALSE(channel.HasPendingRequests());
 }
 
 TEST(CFpgaModuleMasterModuleTest, EmmWindowRulesAndRmmByteLanes)
