@@ -25,8 +25,9 @@ public:
     virtual void EnableRun();
     virtual void DisableRun();
     virtual bool IsRunEnabled();
-    // Register requests; they run synchronously on the calling thread. 143
-    // while requests are disabled, the link is down or the channel faulted.
+    // Register requests; they run synchronously on the calling thread unless
+    // the platform selects the queued mode (it never does here). 143 while
+    // requests are disabled, the link is down or the channel faulted.
     virtual EStatus Read(std::uint32_t address, std::uint32_t& destination);
     virtual EStatus Write(std::uint32_t address, std::uint32_t value);
     // The value goes right-aligned; the byte enables select the target lanes.

@@ -15,6 +15,8 @@ constexpr std::uint32_t PENDING_CHECKS = 11;
 constexpr std::uint32_t PENDING_TIMEOUT_CHECKS = 10;
 }  // namespace
 
+std::atomic<bool> CModuleMasterServiceChannel::s_queued_mode{false};
+
 CModuleMasterServiceChannel::ServiceQueue::ServiceQueue(bool with_semaphores)
     : m_has_semaphores(with_semaphores ? 1 : 0)
 {
@@ -122,10 +124,15 @@ EStatus CModuleMasterServiceChannel::Request(std::uint32_t address, std::uint32_
     if (destination != nullptr) {
         byte_enables = 0;
     }
-    // No platform flag selects the queued mode here: every request runs
-    // synchronously.
-    (void)from_isr;
-    return RequestSynchronously(address, destination, value, byte_enables);
+    if (m_synchronous != 0 || !s_queued_mode.load()) {
+        return RequestSynchronously(address, destination, value, byte_enables);
+    }
+    ServiceQueue& queue = from_isr ? *m_isr_queue : *m_thread_queue;
+    const EStatus status = queue.PushAndWait(address, destination, value, byte_enables);
+    if (status != STATUS_SUCCESS) {
+        m_is_queue_full = 1;
+    }
+    return m_is_faulted != 0 ? CmdStatus::CommunicationError : status;
 }
 
 EStatus CModuleMasterServiceChannel::RequestSynchronously(std::uint32_t address, std::uint32_t* destination,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -66,6 +67,11 @@ public:
 
     static constexpr std::uint8_t DEFAULT_MAX_ERROR_RETRY = 4;
 
+    // The platform's selection of the queued mode, for a target whose link
+    // is interrupt-driven and whose periodic caller runs Service. Nothing in
+    // this system sets it: every request runs synchronously.
+    static std::atomic<bool> s_queued_mode;
+
     // Registers the channel's debug variables under "<name>ServiceChannel"
     // with the master's instance number.
     explicit CModuleMasterServiceChannel(IFpgaModuleMaster& fpga_side);
@@ -80,6 +86,9 @@ public:
 
     // One read (destination given, byte enables sent as 0) or write. 143 while
     // requests are disabled, the link is down or the channel has faulted.
+    // In the queued mode the request waits in the ISR queue (the caller goes
+    // on at once) or the thread queue (the caller waits for its completion)
+    // for the periodic step; a refused push latches the queue-full fault.
     virtual EStatus Request(std::uint32_t address, std::uint32_t* destination, std::uint32_t value, bool from_isr,
                             std::uint8_t byte_enables);
     // One transfer step.
@@ -97,6 +106,7 @@ public:
     EStatus SetRequestEnabled(bool enable);
 
     void SetMaxErrorRetry(std::uint8_t retries) { m_max_error_retry = retries; }
+    // Runs every request of this channel synchronously, queued mode or not.
     void SetSynchronous(bool synchronous) { m_synchronous = synchronous ? 1 : 0; }
     std::uint32_t GetRequestState() const { return m_request_state; }
     std::uint8_t GetRetryCount() const { return m_retry_count; }

@@ -158,6 +158,66 @@ TEST(CModuleMasterServiceChannelTest, StuckBusyFaultsAfterTheRetryLimit)
     EXPECT_EQ(fpga->GeneralPurpose().SimRead32(0x5E00), 5u);
 }
 
+// The platform selects the queued mode for the life of one test.
+class QueuedModeSelection
+{
+public:
+    QueuedModeSelection() { CModuleMasterServiceChannel::s_queued_mode = true; }
+    ~QueuedModeSelection() { CModuleMasterServiceChannel::s_queued_mode = false; }
+    QueuedModeSelection(const QueuedModeSelection&) = delete;
+    QueuedModeSelection& operator=(const QueuedModeSelection&) = delete;
+};
+
+TEST(CModuleMasterServiceChannelTest, QueuedModeLeavesRequestsToThePeriodicStep)
+{
+    auto fpga = std::make_unique<vrx_offline::CFpga>();
+    CFpgaGeneralPurposeFake& bank = fpga->GeneralPurpose();
+    CFpgaExternalModuleMaster emm(1, 0, bank);
+    CExternalModuleMaster master(emm);
+    CModuleMasterServiceChannel& channel = master.GetServiceChannel();
+    bank.SimWrite32(0x5C00, 1u << 24);  // link up
+    const QueuedModeSelection queued;
+
+    // A request from interrupt context is only queued; the periodic step
+    // sends it, and its next run completes it once the far side is done.
+    EXPECT_EQ(master.WriteFromIsr(0x10, 5), 0);
+    EXPECT_EQ(bank.SimRead32(0x5C08), 0u);
+    EXPECT_TRUE(channel.HasPendingRequests());
+    master.Service();
+    EXPECT_EQ(bank.SimRead32(0x5C08), 0x10u);
+    EXPECT_EQ(bank.SimRead32(0x5E00), 5u);
+    bank.SimWrite32(0x5C04, 0);  // the transfer is done
+    master.Service();
+    EXPECT_EQ(channel.GetWriteCount(), 1u);
+    EXPECT_FALSE(channel.HasPendingRequests());
+
+    // The channel's own synchronous setting overrides the platform's choice.
+    channel.SetSynchronous(true);
+    EXPECT_EQ(master.WriteFromIsr(0x20, 6), 143);  // sent; nothing answers
+    EXPECT_EQ(bank.SimRead32(0x5C08), 0x20u);
+    channel.ClearFaults();
+    bank.SimWrite32(0x5C04, 0);
+    channel.SetSynchronous(false);
+    master.Service();  // the aborted request left the channel idle
+    EXPECT_FALSE(channel.HasPendingRequests());
+
+    // A sixteenth queued request overflows the queue and latches the fault.
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        ASSERT_EQ(master.WriteFromIsr(0x30 + 4 * i, i), 0) << i;
+    }
+    EXPECT_EQ(master.WriteFromIsr(0x70, 16), 34);
+    EXPECT_TRUE(master.IsFaulted());
+    EXPECT_EQ(master.WriteFromIsr(0x74, 17), 143);
+
+    // With the link down the periodic step drops every pending request; its
+    // first pass, with none current, counts as well.
+    const std::uint32_t aborted = channel.GetAbortedCount();
+    bank.SimWrite32(0x5C00, 0);
+    master.Service();
+    EXPECT_EQ(channel.GetAbortedCount(), aborted + 16);
+    EXPECT_FALSE(channel.HasPendingRequests());
+}
+
 TEST(CFpgaModuleMasterModuleTest, EmmWindowRulesAndRmmByteLanes)
 {
     auto fpga = std::make_unique<vrx_offline::CFpga>();
