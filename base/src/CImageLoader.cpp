@@ -599,8 +599,8 @@ std::int32_t CImageLoader::ArrangeImages(std::vector<SImage>& completed)
             if (image.name == "FpgaPowerOperational" || image.name == "FpgaPowerOperationalS7") {
                 (void)std::remove(image.name.c_str());
                 VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info,
-                        image.name == "FpgaPowerOperational" ? "PB FPGA (gen 1) will be downloaded on boot."
-                                                             : "PB FPGA (gen 2) will be downloaded on boot.");
+                        image.name == "FpgaPowerOperational" ? "Spartan6 PB FPGA will be downloaded on boot."
+                                                             : "Spartan7 PB FPGA will be downloaded on boot.");
                 continue;
             }
             if (m_system_info.m_active_package_slot != 0) {

@@ -19,6 +19,7 @@
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "SDCardManager.h"
+#include "ScopedLogCapture.h"
 #include "ScopedSdRoot.h"
 #include "SignedPackage.h"
 #include "TelnetClient.h"
@@ -85,6 +86,7 @@ protected:
         return Core().GetImageLoader().ProcessFile("package.i00s");
     }
 
+    ScopedLogCapture m_log;
     ScopedSdRoot m_sd;
     ScopedWorkingDirectory m_work;
     offline::COffline m_host;
@@ -137,6 +139,23 @@ TEST_F(FirmwarePackageTest, LoadedPackageComesBackFromTheBackup)
     // Without "-n" the image is replaced.
     ASSERT_EQ(Ask("SD.BACKUP.START"), "");
     EXPECT_FALSE(fs::exists(folder / "FW.i00s~"));
+}
+
+// The power board's FPGA images of a firmware package are not written to
+// flash: the board loads them itself on its next boot.
+TEST_F(FirmwarePackageTest, PowerBoardFpgaImagesStayOutOfFlash)
+{
+    std::vector<Image> images = Firmware();
+    images.push_back({"FpgaPowerOperational", "1.0", Pattern(200, 5)});
+    images.push_back({"FpgaPowerOperationalS7", "1.0", Pattern(300, 6)});
+    ASSERT_EQ(Process(BuildPackage({"#MODEL:" + m_model, "#FILEVER:1.0"}, images)), 0);
+    EXPECT_EQ(Ask("TRANSFER.STATE"), "3");
+    EXPECT_EQ(FlashFile("FwPackageB").size(), 70000U);
+    EXPECT_EQ(FlashFile("FpgaPowerOperational"), "");
+    EXPECT_EQ(FlashFile("FpgaPowerOperationalS7"), "");
+    EXPECT_EQ(m_work.Files(), std::vector<std::string>{"package.i00s"});
+    EXPECT_EQ(m_log.Count("Spartan6 PB FPGA will be downloaded on boot."), 1U);
+    EXPECT_EQ(m_log.Count("Spartan7 PB FPGA will be downloaded on boot."), 1U);
 }
 
 TEST_F(FirmwarePackageTest, RefusedPackagesLeaveNothingBehind)
