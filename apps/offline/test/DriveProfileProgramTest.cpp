@@ -113,7 +113,10 @@ TEST_F(DriveProfileObjectsTest, FirstModelDictionary)
                          // analog input.
                          Case{0x3000, 0, "13"}, Case{0x2F00, 0, "5"}, Case{0x300B, 0, "7"}, Case{0x300C, 0, "20"},
                          Case{0x3591, 0, "2"}, Case{0x3601, 0, "2"}, Case{0x3010, 0, "1"}, Case{0x3007, 0, "15"},
-                         Case{0xF000, 1, "16"}, Case{0x38F0, 0, "2"}, Case{0x3780, 0, "Error: [0002] Data Not Found"}}) {
+                         Case{0xF000, 1, "16"}, Case{0x38F0, 0, "2"}, Case{0x3780, 0, "Error: [0002] Data Not Found"},
+                         // No display keywords: the display texts are
+                         // placeholders without data.
+                         Case{0x3000, 12, "status 297"}, Case{0x3000, 13, "status 297"}}) {
         EXPECT_EQ(Read(c.index, c.sub_index), c.value) << std::hex << c.index << " " << int{c.sub_index};
     }
 }

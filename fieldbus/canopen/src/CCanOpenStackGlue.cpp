@@ -528,8 +528,8 @@ EStatus CCanOpenStack::RunDeferredWrite(CanOpen::CObject& object)
     while (posted && !target.done && handler->PendingJobs() != 0) {
         handler->ProcessJob();
     }
-    // The completion has posted the background signal: take it, without
-    // waiting.
+    // The completion has posted the background signal (or found it already
+    // posted), so taking it returns at once.
     if (!target.done || !m_process_sdo_background_signal->Wait(0)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_PEND_FAILURE);
         return CmdStatus::UnknownFault;

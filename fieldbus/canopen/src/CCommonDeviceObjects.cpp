@@ -11,6 +11,7 @@
 #include "CControlFactoryParams.h"
 #include "CDigitalIo.h"
 #include "CDigitalIoManager.h"
+#include "CEmptyCommand.h"
 #include "CFpgaDigitalIO.h"
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
@@ -115,6 +116,13 @@ constexpr std::uint8_t kCommonDevice_AnalogMaxNumber = 2;
 using CommonDeviceObjects_FaultAction = std::uint8_t;
 using CommonDeviceObjects_InputFilter = std::uint8_t;
 
+// Whether the place holds a registered keyword: the command list keeps its
+// empty placeholder where no keyword is registered.
+bool CommonDeviceObjects_IsRegistered(const CCommand* command)
+{
+    return command != nullptr && dynamic_cast<const CEmptyCommand*>(command) == nullptr;
+}
+
 // Element instance - 1 of the keyword entry `id`; an element that does not
 // exist stops start-up.
 CCommand& CommonDeviceObjects_Keyword(const CCommandList& list, std::uint16_t id, std::uint16_t instance)
@@ -128,7 +136,7 @@ CCommand& CommonDeviceObjects_Keyword(const CCommandList& list, std::uint16_t id
 bool CommonDeviceObjects_HasKeyword(const CCommandList& list, std::uint16_t id)
 {
     const std::vector<CCommand*>& places = list.InstancesOf(id);
-    return !places.empty() && places.front() != nullptr;
+    return !places.empty() && CommonDeviceObjects_IsRegistered(places.front());
 }
 
 // One sub-index of a record, the attributes the groups share spelled out.
@@ -618,9 +626,13 @@ void CCommonDeviceObjects::CreateModbusObjects(CObjectDictionary& dictionary, CC
 
 void CCommonDeviceObjects::CreatePwmObjects(CObjectDictionary& dictionary, CCommandList& list)
 {
-    // One PWM output per instance of its period keyword: the hardware
-    // interface registers both keywords for each output it has.
-    const std::size_t count = list.InstancesOf(FpgaPwmInterface::ID_PERIOD).size();
+    // One PWM output per registered instance of its period keyword: the
+    // hardware interface registers both keywords for each output it has.
+    const std::vector<CCommand*>& periods = list.InstancesOf(FpgaPwmInterface::ID_PERIOD);
+    std::size_t count = 0;
+    while (count < periods.size() && CommonDeviceObjects_IsRegistered(periods[count])) {
+        ++count;
+    }
     for (std::size_t n = 1; n <= count; ++n) {
         const CId id(static_cast<std::uint16_t>(n));
         const SCommonDeviceObjects_Entry record{dictionary, list,
