@@ -202,6 +202,18 @@ TEST(CUnitsTest, AccelerationLimits)
     units.SetLinearAccelerationMode(4);
     EXPECT_EQ(units.GetAccelerationLimitsDouble(low, high), 9);
     EXPECT_EQ(units.GetAccelerationLimits(minimum, maximum), 9);
+
+    // User-defined unit with ratio 3/2: internal 1 and 2^30 scaled by the ratio.
+    units.SetUserNumerator(3);
+    units.SetUserDenominator(2);
+    for (const std::uint8_t kind : {CUnits::AXIS_KIND_LINEAR, CUnits::AXIS_KIND_ROTARY}) {
+        units.SetAxisKind(kind);
+        units.SetLinearAccelerationMode(3);
+        units.SetRotaryAccelerationMode(3);
+        ASSERT_EQ(units.GetAccelerationLimits(minimum, maximum), 0);
+        EXPECT_EQ(minimum, 6);
+        EXPECT_EQ(maximum, 6000000000);
+    }
 }
 
 }  // namespace

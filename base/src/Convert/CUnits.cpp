@@ -286,6 +286,14 @@ EStatus CUnits::GetAccelerationLimits(std::int64_t& minimum, std::int64_t& maxim
 {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
+    const bool linear = m_axis_kind == AXIS_KIND_LINEAR;
+    if ((linear || m_axis_kind == AXIS_KIND_ROTARY) &&
+        (linear ? m_linear_acceleration_mode : m_rotary_acceleration_mode) == USER_MODE) {
+        AccelerationLimitsFromRatio(GetUserRatio(), low, high);
+        minimum = static_cast<std::int64_t>(low);
+        maximum = static_cast<std::int64_t>(high);
+        return STATUS_SUCCESS;
+    }
     EStatus status = AccelerationToUser(1U, &low, *this);
     if (status == STATUS_SUCCESS) {
         status = AccelerationToUser(1U << 30, &high, *this);

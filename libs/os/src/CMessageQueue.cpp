@@ -38,31 +38,6 @@ bool CMessageQueue::Send(const void* message, std::uint32_t /*timeout_ms*/)
     return true;
 }
 
-std::uint32_t CMessageQueue::SendMany(const void* messages, std::uint32_t count)
-{
-    std::uint32_t taken = 0;
-    bool wake = false;
-    {
-        const auto lock = LockBriefly(m_mutex);
-        const auto* source = static_cast<const std::uint8_t*>(messages);
-        while (taken < count && m_count < m_max_depth) {
-            const std::uint32_t slot = (m_head + m_count) % m_max_depth;
-            if (m_message_size > 0) {
-                std::memcpy(m_slots.get() + static_cast<std::size_t>(slot) * m_message_size,
-                            source + static_cast<std::size_t>(taken) * m_message_size, m_message_size);
-            }
-            ++m_count;
-            ++taken;
-        }
-        m_count_seen.store(m_count, std::memory_order_release);
-        wake = taken > 0 && m_sleepers > 0;
-    }
-    if (wake) {
-        m_cv.notify_one();
-    }
-    return taken;
-}
-
 void CMessageQueue::SpinForMessage() const
 {
     if (m_receive_spin.count() <= 0 || m_count_seen.load(std::memory_order_acquire) != 0) {

@@ -23,10 +23,6 @@ public:
     // The time-outs are not used.
     virtual bool Send(const void* message, std::uint32_t timeout_ms = 0);
     virtual bool Receive(void* buffer, std::uint32_t timeout_ms = 0);
-    // Sends the `count` messages lying one after the other at `messages`
-    // under one lock and wakes a sleeping receiver once; as many as fit are
-    // taken, in order. Returns how many were taken.
-    std::uint32_t SendMany(const void* messages, std::uint32_t count);
     // Blocks like Receive until a message is there, then takes up to `most`
     // messages, oldest first, into `buffer` under one lock; it stops after a
     // message for which `last` (when given) answers true, so that what
