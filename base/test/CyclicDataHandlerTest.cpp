@@ -155,12 +155,22 @@ TEST_F(CyclicDataHandlerTest, StoresTheModuleBlockFromByteZeroWithItsWordsInHost
     EXPECT_EQ(word, 0xABU);
     // The keywords' getters read it as the module state and monitor word.
     std::uint64_t value = 0;
-    Safety::CGetSafetyCyclicDataCommand<std::uint8_t> state(m_data.data(), 0, 0, 8, false);
+    Safety::CGetSafetyCyclicDataCommand<std::uint8_t> state(m_data, 0, 0, 8, false);
     ASSERT_EQ(state.Get(value), STATUS_SUCCESS);
     EXPECT_EQ(value, 6U);
-    Safety::CGetSafetyCyclicDataCommand<std::uint32_t> monitor(m_data.data(), 5, 0, 32, false);
+    Safety::CGetSafetyCyclicDataCommand<std::uint32_t> monitor(m_data, 5, 0, 32, false);
     ASSERT_EQ(monitor.Get(value), STATUS_SUCCESS);
     EXPECT_EQ(value, 0x0102U);
+    // A function bit, as read and as shown inverted.
+    Safety::CGetSafetyCyclicDataCommand<bool> active(m_data, 15, 3, 1, false);
+    ASSERT_EQ(active.Get(value), STATUS_SUCCESS);
+    EXPECT_EQ(value, 1U);
+    Safety::CGetSafetyCyclicDataCommand<bool> inverted(m_data, 15, 3, 1, true);
+    ASSERT_EQ(inverted.Get(value), STATUS_SUCCESS);
+    EXPECT_EQ(value, 0U);
+    // A field that runs past the block is refused, not read beyond it.
+    Safety::CGetSafetyCyclicDataCommand<std::uint32_t> outside(m_data, 31, 0, 32, false);
+    EXPECT_EQ(outside.Get(value), CmdStatus::InvalidData);
 }
 
 TEST_F(CyclicDataHandlerTest, StoresEveryByteOfTheModuleBlockAndSwapsOnlyTheFourWords)

@@ -188,23 +188,23 @@ void CPassThroughPlus::RegisterStateCommands(CCommandList& list)
         command->SetBitField(shift, mask);
         list.RegisterCommand(command);
     };
-    const auto byte_keyword = [data](std::uint16_t id, const char* name, std::uint16_t instance, std::size_t byte,
+    const auto byte_keyword = [this](std::uint16_t id, const char* name, std::uint16_t instance, std::size_t byte,
                                      std::uint32_t flags_high) {
         return new CReadOnlyCommand<std::uint8_t>(
             id, name, instance, 0, ATT_RECORDABLE, flags_high, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
-            std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(data, byte, 0, 8, false));
+            std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, byte, 0, 8, false));
     };
-    const auto bit_keyword = [data](std::uint16_t id, const char* name, std::uint16_t instance, std::size_t byte,
+    const auto bit_keyword = [this](std::uint16_t id, const char* name, std::uint16_t instance, std::size_t byte,
                                     std::uint8_t bit) {
         return new CReadOnlyCommand<bool>(id, name, instance, 0, ATT_RECORDABLE, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
-                                          std::make_shared<CGetSafetyCyclicDataCommand<bool>>(data, byte, bit, 1, false));
+                                          std::make_shared<CGetSafetyCyclicDataCommand<bool>>(m_cyclic_data, byte, bit, 1, false));
     };
 
     add(byte_keyword(ID_SAFE_STATE, "SAFE.STATE", 1, 0, 0), 0, 0, 0xFF);
     for (const SafetyStateKeyword& k : SAFE_INPUT_KEYWORDS) {
         add(new CReadOnlyCommand<std::uint8_t>(
                 k.id, k.name, 1, 0, ATT_RECORDABLE, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
-                std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(data, k.byte, k.bit, k.width, false)),
+                std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, k.byte, k.bit, k.width, false)),
             k.byte, k.bit, static_cast<std::uint8_t>((1U << k.width) - 1U));
     }
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {

@@ -420,19 +420,18 @@ std::shared_ptr<CCommandLimits> CSafeMotionMonitor::GetAccelerationLimits(std::u
 
 void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
 {
-    const std::uint8_t* data = m_cyclic_data.data();
-    const auto bit = [data](std::size_t byte, std::uint8_t first, bool invert = false) {
-        return std::make_shared<CGetSafetyCyclicDataCommand<bool>>(data, byte, first, 1, invert);
+    const auto bit = [this](std::size_t byte, std::uint8_t first, bool invert = false) {
+        return std::make_shared<CGetSafetyCyclicDataCommand<bool>>(m_cyclic_data, byte, first, 1, invert);
     };
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
         ID_SAFE_STATE, "SAFE.STATE", 1, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
-        std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(data, 0, 0, 8, false)));
+        std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, 0, 0, 8, false)));
     list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
         1351, "SAFE.MONITOR1.DATA", 1, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
-        std::make_shared<CGetSafetyCyclicDataCommand<std::int32_t>>(data, 5, 0, 32, false)));
+        std::make_shared<CGetSafetyCyclicDataCommand<std::int32_t>>(m_cyclic_data, 5, 0, 32, false)));
     list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
         1352, "SAFE.MONITOR2.DATA", 1, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
-        std::make_shared<CGetSafetyCyclicDataCommand<std::int32_t>>(data, 9, 0, 32, false)));
+        std::make_shared<CGetSafetyCyclicDataCommand<std::int32_t>>(m_cyclic_data, 9, 0, 32, false)));
     const auto add_states = [&list, &bit](const auto& table) {
         for (const SafetyStateKeyword& k : table) {
             list.RegisterCommand(new CReadOnlyCommand<bool>(k.id, k.name, 1, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
@@ -448,10 +447,10 @@ void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
         const std::size_t state_byte = n;
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
             1331, "AXIS#.SAFE.FSOE.STATE", n, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
-            std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(data, FSOE_STATE[n - 1U], 0, 8, false)));
+            std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, FSOE_STATE[n - 1U], 0, 8, false)));
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
             1330, "AXIS#.SAFE.STATE", n, 0, ATT_RECORDABLE, SAFE_MOTION_MONITOR_KEYWORDS_ACCESS_LEVEL_BIT, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
-            std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(data, state_byte, 0, 8, false)));
+            std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, state_byte, 0, 8, false)));
         list.RegisterCommand(new CReadOnlyCommand<bool>(1315, "", n, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
                                                         bit(state_byte, n == 1 ? 6 : 7)));
         list.RegisterCommand(new CReadOnlyCommand<bool>(1316, limited ? "" : "AXIS#.SAFE.ABSOLUTEPOSVALID", n, 0, 0,

@@ -133,7 +133,6 @@ private:
     std::uint8_t m_cycle_start = 0;
     std::uint8_t m_new_sync0 = 0;
     std::uint32_t m_previous_rx_sequence = 0;
-    std::uint8_t m_enable_rx_warning = 1;
     // Destroyed in reverse: the controller, then the stack, then the signal.
     CCanOpenStack m_stack;
     CEtherCatController m_controller;

@@ -121,9 +121,8 @@ ErrorCode CMemoryMap::ReadRegister(std::uint16_t index, std::uint16_t& value, ES
         return SlaveDeviceFailure;
     }
     const std::uint64_t flags = command->GetFlags();
-    const bool continuation = index >= 1 && m_entries[index - 1].SameKeyword(entry);
-    const bool continued = index + 1 < REGISTER_COUNT && m_entries[index + 1].SameKeyword(entry);
-    const bool single = !continuation && !continued;
+    const bool continuation = IsContinuation(index);
+    const bool single = IsSingle(index);
     const bool narrow = (flags & (ATT_INT8 | ATT_INT16)) != 0;
     const bool narrow_pair = narrow && !single;
 
