@@ -3,6 +3,7 @@
 // every step, so each step is one millisecond.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "AxisTestBench.h"
 #include "CAxis.h"
 #include "CCommand.h"
+#include "CCommandState.h"
 #include "CConvert.h"
 #include "CControl.h"
 #include "CGetCommandData.h"
@@ -256,6 +258,74 @@ TEST_F(WakeAndShakeTest, PulseModeStartsItsFirstSeriesAfterTheFirstWaitOnly)
         Ws().Step();
         EXPECT_EQ(Ws().GetSubstate(), 1);
         EXPECT_EQ(Ws().GetRtTimer(), first_wait != 0 ? 33 : 0);
+        Enable(false);
+    }
+}
+
+// Mode 0 run whole, the test standing in for the sample-rate side: it answers
+// each pulse series with the sums of a rotor at 90 degrees electrical, holds
+// the dither current (actual q current 0) and applies the requested op modes.
+TEST_F(WakeAndShakeTest, PulseModeFindsTheCoarseAngleOrFailsOnTooLittleResponse)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint8_t loops;
+        std::int32_t response;  // size of the pulse response
+        bool movement_seen;
+        std::uint32_t fault;
+    };
+    const SCase cases[] = {
+        {"no loop count still runs one loop", 0, 5000, true, 0},
+        {"two loops", 2, 5000, true, 0},
+        {"response below DISTMIN", 1, 100, true, CWakeAndShake::FAULT_INSUFFICIENT_MOVEMENT},
+        {"motor never moved", 1, 5000, false, CWakeAndShake::FAULT_INSUFFICIENT_MOVEMENT},
+    };
+    RegisterScriptedCommands();
+    ASSERT_EQ(Keyword(949)->SetValue(0), 0);  // no first wait
+    Ws().SetActiveChecks(false);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Motor().SetPhase(1000), 0);
+        ASSERT_EQ(Keyword(943)->SetValue(c.loops), 0);
+        Ws().FaultWord() = 0;
+        Ws().SetRtTimer(0);
+        Ws().SetState(CWakeAndShake::Idle, 0);
+        ASSERT_EQ(Ws().Arm(), 0);
+        Enable(true);
+        CCommandState& command = *Axis().GetCommandState();
+        int series = 0;
+        for (int step = 0; step < 5000 && (step == 0 || Ws().GetState() == CWakeAndShake::Running); ++step) {
+            Ws().Step();
+            if (Ws().GetRtTimer() == 33) {
+                // P0 offset, P1..P4 responses, P5/P6 the references of the angle.
+                auto& p = Ws().PulseSums();
+                p[0] = 7;
+                p[1] = c.response + 7;
+                p[2] = 7;
+                p[3] = c.response + 7;
+                p[5] = c.response + 7;
+                p[6] = 0;
+                Ws().SetRtTimer(0);
+                ++series;
+                if (c.movement_seen) {
+                    Ws().SetMovementSeen();
+                }
+            }
+            if (command.HasPending()) {
+                const std::uint16_t word = command.GetRequestedWord();
+                command.ApplyCommand(static_cast<std::uint16_t>(word & 0x3F00U), static_cast<std::uint16_t>(word & 0x7U));
+            }
+        }
+        EXPECT_EQ(Ws().FaultWord(), c.fault);
+        if (c.fault == 0) {
+            EXPECT_EQ(Ws().GetState(), CWakeAndShake::Done);
+            EXPECT_EQ(series, std::max<int>(c.loops, 1));
+            EXPECT_EQ(Motor().GetPhase(), 0x4000);
+        } else {
+            EXPECT_EQ(Ws().GetState(), CWakeAndShake::Failed);
+            EXPECT_EQ(Motor().GetPhase(), 1000);
+        }
         Enable(false);
     }
 }
