@@ -701,7 +701,10 @@ void CWakeAndShake::RunSineMode()
         m_first_limit_movement = 0;
         reductionPoints = 0;
         totalMovement = 0;
+        // A new sweep fills the bins from the first: an index left by an
+        // earlier search would fit the phase to that search's bins.
         *m_bins = SBinBlock{};
+        m_bin_index = 0;
         BeginSearch();
         SaveFilterSettings();
         ApplyFilterSettings();

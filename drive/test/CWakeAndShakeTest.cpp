@@ -435,6 +435,77 @@ TEST_F(WakeAndShakeTest, RampModeRaisesByOneBelowSixteenAndSetsTheAngle)
     Enable(false);
 }
 
+// Mode 2 run whole, the test standing in for the sample-rate side: it reports
+// each bin's movement window; a bin that moved 25 thresholds or more cuts the
+// amplitude and restarts the sweep at the current angle, and the phase comes
+// from the 18 bins of the last sweep.
+TEST_F(WakeAndShakeTest, SineModeFitsThePhaseToTheLastFullSweep)
+{
+    RegisterScriptedCommands();
+    ASSERT_EQ(Keyword(942)->SetValue(2), 0);
+    Ws().SetActiveChecks(false);
+    FakePositionFeedback feedback(40, 1);  // threshold 65536
+    ASSERT_EQ(Axis().SetIlFeedback(&feedback), 0);
+    struct SCase
+    {
+        const char* name;
+        int reduce_at;  // the bin that moves too far, or -1
+        std::uint32_t sweep_start;
+    };
+    const SCase cases[] = {{"one sweep", -1, 0}, {"sweep restarted after the sixth bin", 5, 60}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Motor().SetPhase(1000), 0);
+        Ws().SetState(CWakeAndShake::Idle, 0);
+        Ws().position = 0;
+        ASSERT_EQ(Ws().Arm(), 0);
+        Enable(true);
+        std::vector<std::int32_t> fed;
+        std::int32_t amplitude_before_cut = -1;
+        for (int step = 0; step < 40000 && (step == 0 || Ws().GetState() == CWakeAndShake::Running); ++step) {
+            switch (Ws().GetSubstate()) {
+            case 2:
+                // Still for 3 s: the amplitude doubles on the 400 ms timer first.
+                Ws().SetDisplacementWindow(0, step < 3000 ? 0 : 100000);
+                break;
+            case 4: {
+                const int j = static_cast<int>(fed.size());
+                std::int32_t pp = 200000 + static_cast<std::int32_t>(
+                                               90000.0 * std::sin((20.0 * j + 35.0) * std::numbers::pi / 180.0));
+                if (j == c.reduce_at) {
+                    pp = 65536 * 25;
+                    amplitude_before_cut = Axis().GetControl().Injection().amplitude;
+                    EXPECT_GE(amplitude_before_cut, 64);
+                }
+                fed.push_back(pp);
+                Ws().SetDisplacementWindow(0, pp);
+                break;
+            }
+            case 6: Ws().position = std::int64_t{1} << 25; break;
+            default: break;
+            }
+            Ws().Step();
+            if (fed.size() == static_cast<std::size_t>(c.reduce_at + 1) && amplitude_before_cut >= 0) {
+                EXPECT_EQ(Axis().GetControl().Injection().amplitude, (amplitude_before_cut * 11) >> 4);
+                amplitude_before_cut = -1;
+            }
+        }
+        EXPECT_EQ(amplitude_before_cut, -1);
+        ASSERT_EQ(Ws().GetState(), CWakeAndShake::Done);
+        ASSERT_EQ(fed.size(), CWakeAndShake::BIN_COUNT + static_cast<std::size_t>(c.reduce_at + 1));
+        std::array<std::int32_t, CWakeAndShake::BIN_COUNT> last{};
+        std::copy(fed.end() - CWakeAndShake::BIN_COUNT, fed.end(), last.begin());
+        EXPECT_EQ(Ws().GetBins().bins, last);
+        // The fitted angle, sign-extended, a quarter turn on and halved.
+        const std::uint16_t fitted = CWakeAndShake::PhaseFromBins(last, c.sweep_start);
+        const auto expected =
+            static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int16_t>(fitted) + 0x4000) >> 1U);
+        EXPECT_EQ(Motor().GetPhase(), expected);
+        EXPECT_EQ(Axis().GetControl().Injection().waveform, 0);
+        Enable(false);
+    }
+}
+
 TEST_F(WakeAndShakeTest, SineModeChoosesItsThresholdAndRestoresTheFilters)
 {
     RegisterScriptedCommands();
