@@ -128,6 +128,9 @@ void CWakeAndShake::RunPulseMode()
         m_loop_min = 360;
         m_loop_mean = 0;
         m_movement_missing = true;
+        // A dither cut short by an earlier search (disabled or failed) must
+        // not lend this one its start and best phases.
+        m_dither = SDither{};
         SetState(Running, 0);
         return;
     }

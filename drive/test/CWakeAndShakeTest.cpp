@@ -263,8 +263,9 @@ TEST_F(WakeAndShakeTest, PulseModeStartsItsFirstSeriesAfterTheFirstWaitOnly)
 }
 
 // Mode 0 run whole, the test standing in for the sample-rate side: it answers
-// each pulse series with the sums of a rotor at 90 degrees electrical, holds
-// the dither current (actual q current 0) and applies the requested op modes.
+// each pulse series with the sums of a rotor at 90 (or 0) degrees electrical,
+// holds the dither current (actual q current 0) and applies the requested op
+// modes.
 TEST_F(WakeAndShakeTest, PulseModeFindsTheCoarseAngleOrFailsOnTooLittleResponse)
 {
     struct SCase
@@ -273,42 +274,47 @@ TEST_F(WakeAndShakeTest, PulseModeFindsTheCoarseAngleOrFailsOnTooLittleResponse)
         std::uint8_t loops;
         std::int32_t response;  // size of the pulse response
         bool movement_seen;
+        bool after_stopped_dither;  // a search at 0 degrees was stopped in its dither first
         std::uint32_t fault;
     };
     const SCase cases[] = {
-        {"no loop count still runs one loop", 0, 5000, true, 0},
-        {"two loops", 2, 5000, true, 0},
-        {"response below DISTMIN", 1, 100, true, CWakeAndShake::FAULT_INSUFFICIENT_MOVEMENT},
-        {"motor never moved", 1, 5000, false, CWakeAndShake::FAULT_INSUFFICIENT_MOVEMENT},
+        {"no loop count still runs one loop", 0, 5000, true, false, 0},
+        {"two loops", 2, 5000, true, false, 0},
+        {"response below DISTMIN", 1, 100, true, false, CWakeAndShake::FAULT_INSUFFICIENT_MOVEMENT},
+        {"motor never moved", 1, 5000, false, false, CWakeAndShake::FAULT_INSUFFICIENT_MOVEMENT},
+        {"after a search stopped in its dither", 1, 5000, true, true, 0},
     };
     RegisterScriptedCommands();
     ASSERT_EQ(Keyword(949)->SetValue(0), 0);  // no first wait
     Ws().SetActiveChecks(false);
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(Motor().SetPhase(1000), 0);
-        ASSERT_EQ(Keyword(943)->SetValue(c.loops), 0);
+    CCommandState& command = *Axis().GetCommandState();
+    // Runs a search until it ends, or until `dither_steps` steps of its dither
+    // when that is not 0; answers the number of pulse series.
+    const auto run = [&](std::int32_t response, bool quarter_turn, bool movement_seen, int dither_steps) {
         Ws().FaultWord() = 0;
         Ws().SetRtTimer(0);
         Ws().SetState(CWakeAndShake::Idle, 0);
-        ASSERT_EQ(Ws().Arm(), 0);
+        EXPECT_EQ(Ws().Arm(), 0);
         Enable(true);
-        CCommandState& command = *Axis().GetCommandState();
         int series = 0;
+        int in_dither = 0;
         for (int step = 0; step < 5000 && (step == 0 || Ws().GetState() == CWakeAndShake::Running); ++step) {
+            if (dither_steps != 0 && Ws().GetSubstate() == 5 && ++in_dither > dither_steps) {
+                break;
+            }
             Ws().Step();
             if (Ws().GetRtTimer() == 33) {
                 // P0 offset, P1..P4 responses, P5/P6 the references of the angle.
                 auto& p = Ws().PulseSums();
                 p[0] = 7;
-                p[1] = c.response + 7;
+                p[1] = response + 7;
                 p[2] = 7;
-                p[3] = c.response + 7;
-                p[5] = c.response + 7;
-                p[6] = 0;
+                p[3] = response + 7;
+                p[5] = quarter_turn ? response + 7 : 7;
+                p[6] = quarter_turn ? 0 : response + 7;
                 Ws().SetRtTimer(0);
                 ++series;
-                if (c.movement_seen) {
+                if (movement_seen) {
                     Ws().SetMovementSeen();
                 }
             }
@@ -317,6 +323,19 @@ TEST_F(WakeAndShakeTest, PulseModeFindsTheCoarseAngleOrFailsOnTooLittleResponse)
                 command.ApplyCommand(static_cast<std::uint16_t>(word & 0x3F00U), static_cast<std::uint16_t>(word & 0x7U));
             }
         }
+        Enable(false);
+        return series;
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Motor().SetPhase(1000), 0);
+        ASSERT_EQ(Keyword(943)->SetValue(c.loops), 0);
+        if (c.after_stopped_dither) {
+            run(5000, false, true, 10);
+            Ws().Step();  // disabled: the search fails and restores the phase
+            ASSERT_EQ(Ws().GetState(), CWakeAndShake::Failed);
+        }
+        const int series = run(c.response, true, c.movement_seen, 0);
         EXPECT_EQ(Ws().FaultWord(), c.fault);
         if (c.fault == 0) {
             EXPECT_EQ(Ws().GetState(), CWakeAndShake::Done);
@@ -326,7 +345,6 @@ TEST_F(WakeAndShakeTest, PulseModeFindsTheCoarseAngleOrFailsOnTooLittleResponse)
             EXPECT_EQ(Ws().GetState(), CWakeAndShake::Failed);
             EXPECT_EQ(Motor().GetPhase(), 1000);
         }
-        Enable(false);
     }
 }
 
