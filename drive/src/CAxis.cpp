@@ -625,7 +625,9 @@ void CAxis::ApplyMotorType()
     CMotorControl& strategy = m_motor_control.GetActive();
     strategy.SetAdditionalSetupRequiredBits(linear ? REQUIRED_LINEAR : 0U);
     m_required_parameters.SetSupported(strategy.GetSetupRequiredMask() | strategy.GetAdditionalSetupRequiredBits());
-    // (The commutation settings go to the FPGA with the commutation.)
+    // The commutation settings follow the new type into the FPGA: firmware
+    // commutation for types 2 and 10, the linear mode for type 1.
+    m_control.GetCurrentRegulator().ApplyCommutation();
     const bool unit_linear = m_units.GetAxisKind() == CUnits::AXIS_KIND_LINEAR;
     if (unit_linear) {
         m_units.UpdateLinearAccelerationLabels();

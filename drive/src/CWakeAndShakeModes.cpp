@@ -128,6 +128,9 @@ void CWakeAndShake::RunPulseMode()
         m_loop_min = 360;
         m_loop_mean = 0;
         m_movement_missing = true;
+        // A dither cut short by an earlier search (disabled or failed) must
+        // not lend this one its start and best phases.
+        m_dither = SDither{};
         SetState(Running, 0);
         return;
     }
@@ -701,7 +704,10 @@ void CWakeAndShake::RunSineMode()
         m_first_limit_movement = 0;
         reductionPoints = 0;
         totalMovement = 0;
+        // A new sweep fills the bins from the first: an index left by an
+        // earlier search would fit the phase to that search's bins.
         *m_bins = SBinBlock{};
+        m_bin_index = 0;
         BeginSearch();
         SaveFilterSettings();
         ApplyFilterSettings();

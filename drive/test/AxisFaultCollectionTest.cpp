@@ -14,6 +14,7 @@
 #include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
+#include "CCommutation.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CFeedbackManager.h"
@@ -581,6 +582,17 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     std::int64_t high = 0;
     ASSERT_EQ(axis.GetUnits()->GetVelocityLimits(low, high), 0);
     EXPECT_EQ(axis.GetUnitScales().velocity_max, high);
+
+    // The commutation settings follow the type into the FPGA: the sensorless
+    // type commutates in the firmware, a rotary motor by its pole pairs, a
+    // linear one in its own mode.
+    const CCommutation& commutation = axis.GetControl().GetCurrentRegulator().GetCommutation();
+    EXPECT_TRUE(commutation.IsFirmwareCommutation());
+    EXPECT_EQ(commutation.GetMode(), 0);
+    ASSERT_EQ(axis.GetMotorParameters().SetPoles(8), 0);
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(0), 0);
+    EXPECT_FALSE(commutation.IsFirmwareCommutation());
+    EXPECT_EQ(commutation.GetMode(), 8);
 
     // A refused type leaves the units' kind alone.
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);

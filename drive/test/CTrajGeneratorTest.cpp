@@ -2,6 +2,7 @@
 // the feed rate, the velocity clamp, halting, arming and blending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "CTrajGenerator.h"
@@ -224,6 +225,57 @@ TEST_F(TrajGeneratorTest, ReversalWithTooLittleRoomRampsDownThenReachesTheTarget
     ASSERT_GE(rest.size(), 3u);
     EXPECT_EQ((rest.end() - 3)->position, here - 10);
     EXPECT_EQ(m_generator.FaultWord(), 0u);
+}
+
+// A new target closer than the stopping distance: the generator ramps to 0
+// past it; what follows depends on the overshoot selector (0 ends the move
+// with a fault, 1 drives back, 4 drives back and reports it).
+TEST_F(TrajGeneratorTest, TargetInsideTheStoppingDistanceOvershootsThenFollowsTheSelector)
+{
+    struct SCase
+    {
+        std::uint8_t selector;
+        std::uint32_t fault;
+        std::uint32_t error;
+        bool back_at_target;
+    };
+    const SCase cases[] = {
+        {0, CTrajGenerator::FAULT_OVERSHOOT, 0, false},
+        {1, 0, 0, true},
+        {4, 0, CTrajGenerator::ERROR_OVERSHOOT, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.selector));
+        CTrajGenerator generator{1};
+        generator.SetOvershootSelector(c.selector);
+        std::int32_t velocity = 0;
+        std::int64_t position = 0;
+        std::uint32_t state = 0;
+        generator.Start(MoveCommand{100000, 10, 0, 1, 1});
+        ASSERT_FALSE(generator.CanStart());
+        for (int i = 0; i < 15; ++i) {
+            generator.Step(velocity, position, state);
+        }
+        ASSERT_EQ(velocity, 10);
+        const std::int64_t target = position + 5;
+        generator.Start(MoveCommand{target, 10, 0, 1, 1});
+        ASSERT_FALSE(generator.CanStart());
+        std::int64_t farthest = position;
+        for (int i = 0; i < 1000 && !(i > 0 && state == CTrajGenerator::STATE_IDLE); ++i) {
+            generator.Step(velocity, position, state);
+            farthest = std::max(farthest, position);
+        }
+        EXPECT_EQ(state, CTrajGenerator::STATE_IDLE);
+        EXPECT_GT(farthest, target);
+        EXPECT_EQ(generator.FaultWord(), c.fault);
+        EXPECT_EQ(generator.ErrorWord(), c.error);
+        if (c.back_at_target) {
+            EXPECT_EQ(position, target);
+        } else {
+            EXPECT_EQ(position, farthest);
+            EXPECT_EQ(generator.GetMode(), CTrajGenerator::MODE_IDLE);
+        }
+    }
 }
 
 }  // namespace

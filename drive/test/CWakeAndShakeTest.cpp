@@ -3,6 +3,7 @@
 // every step, so each step is one millisecond.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "AxisTestBench.h"
 #include "CAxis.h"
 #include "CCommand.h"
+#include "CCommandState.h"
 #include "CConvert.h"
 #include "CControl.h"
 #include "CGetCommandData.h"
@@ -260,6 +262,92 @@ TEST_F(WakeAndShakeTest, PulseModeStartsItsFirstSeriesAfterTheFirstWaitOnly)
     }
 }
 
+// Mode 0 run whole, the test standing in for the sample-rate side: it answers
+// each pulse series with the sums of a rotor at 90 (or 0) degrees electrical,
+// holds the dither current (actual q current 0) and applies the requested op
+// modes.
+TEST_F(WakeAndShakeTest, PulseModeFindsTheCoarseAngleOrFailsOnTooLittleResponse)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint8_t loops;
+        std::int32_t response;  // size of the pulse response
+        bool movement_seen;
+        bool after_stopped_dither;  // a search at 0 degrees was stopped in its dither first
+        std::uint32_t fault;
+    };
+    const SCase cases[] = {
+        {"no loop count still runs one loop", 0, 5000, true, false, 0},
+        {"two loops", 2, 5000, true, false, 0},
+        {"response below DISTMIN", 1, 100, true, false, CWakeAndShake::FAULT_INSUFFICIENT_MOVEMENT},
+        {"motor never moved", 1, 5000, false, false, CWakeAndShake::FAULT_INSUFFICIENT_MOVEMENT},
+        {"after a search stopped in its dither", 1, 5000, true, true, 0},
+    };
+    RegisterScriptedCommands();
+    ASSERT_EQ(Keyword(949)->SetValue(0), 0);  // no first wait
+    Ws().SetActiveChecks(false);
+    CCommandState& command = *Axis().GetCommandState();
+    // Runs a search until it ends, or until `dither_steps` steps of its dither
+    // when that is not 0; answers the number of pulse series.
+    const auto run = [&](std::int32_t response, bool quarter_turn, bool movement_seen, int dither_steps) {
+        Ws().FaultWord() = 0;
+        Ws().SetRtTimer(0);
+        Ws().SetState(CWakeAndShake::Idle, 0);
+        EXPECT_EQ(Ws().Arm(), 0);
+        Enable(true);
+        int series = 0;
+        int in_dither = 0;
+        for (int step = 0; step < 5000 && (step == 0 || Ws().GetState() == CWakeAndShake::Running); ++step) {
+            if (dither_steps != 0 && Ws().GetSubstate() == 5 && ++in_dither > dither_steps) {
+                break;
+            }
+            Ws().Step();
+            if (Ws().GetRtTimer() == 33) {
+                // P0 offset, P1..P4 responses, P5/P6 the references of the angle.
+                auto& p = Ws().PulseSums();
+                p[0] = 7;
+                p[1] = response + 7;
+                p[2] = 7;
+                p[3] = response + 7;
+                p[5] = quarter_turn ? response + 7 : 7;
+                p[6] = quarter_turn ? 0 : response + 7;
+                Ws().SetRtTimer(0);
+                ++series;
+                if (movement_seen) {
+                    Ws().SetMovementSeen();
+                }
+            }
+            if (command.HasPending()) {
+                const std::uint16_t word = command.GetRequestedWord();
+                command.ApplyCommand(static_cast<std::uint16_t>(word & 0x3F00U), static_cast<std::uint16_t>(word & 0x7U));
+            }
+        }
+        Enable(false);
+        return series;
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Motor().SetPhase(1000), 0);
+        ASSERT_EQ(Keyword(943)->SetValue(c.loops), 0);
+        if (c.after_stopped_dither) {
+            run(5000, false, true, 10);
+            Ws().Step();  // disabled: the search fails and restores the phase
+            ASSERT_EQ(Ws().GetState(), CWakeAndShake::Failed);
+        }
+        const int series = run(c.response, true, c.movement_seen, 0);
+        EXPECT_EQ(Ws().FaultWord(), c.fault);
+        if (c.fault == 0) {
+            EXPECT_EQ(Ws().GetState(), CWakeAndShake::Done);
+            EXPECT_EQ(series, std::max<int>(c.loops, 1));
+            EXPECT_EQ(Motor().GetPhase(), 0x4000);
+        } else {
+            EXPECT_EQ(Ws().GetState(), CWakeAndShake::Failed);
+            EXPECT_EQ(Motor().GetPhase(), 1000);
+        }
+    }
+}
+
 TEST_F(WakeAndShakeTest, LoopAnglesAverageAcrossZero)
 {
     // 359 and 1 degree (in whole degrees of the 16-bit angle).
@@ -363,6 +451,77 @@ TEST_F(WakeAndShakeTest, RampModeRaisesByOneBelowSixteenAndSetsTheAngle)
     EXPECT_EQ(Ws().GetState(), CWakeAndShake::Done);
     EXPECT_EQ(Motor().GetPhase(), 0xC000);
     Enable(false);
+}
+
+// Mode 2 run whole, the test standing in for the sample-rate side: it reports
+// each bin's movement window; a bin that moved 25 thresholds or more cuts the
+// amplitude and restarts the sweep at the current angle, and the phase comes
+// from the 18 bins of the last sweep.
+TEST_F(WakeAndShakeTest, SineModeFitsThePhaseToTheLastFullSweep)
+{
+    RegisterScriptedCommands();
+    ASSERT_EQ(Keyword(942)->SetValue(2), 0);
+    Ws().SetActiveChecks(false);
+    FakePositionFeedback feedback(40, 1);  // threshold 65536
+    ASSERT_EQ(Axis().SetIlFeedback(&feedback), 0);
+    struct SCase
+    {
+        const char* name;
+        int reduce_at;  // the bin that moves too far, or -1
+        std::uint32_t sweep_start;
+    };
+    const SCase cases[] = {{"one sweep", -1, 0}, {"sweep restarted after the sixth bin", 5, 60}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Motor().SetPhase(1000), 0);
+        Ws().SetState(CWakeAndShake::Idle, 0);
+        Ws().position = 0;
+        ASSERT_EQ(Ws().Arm(), 0);
+        Enable(true);
+        std::vector<std::int32_t> fed;
+        std::int32_t amplitude_before_cut = -1;
+        for (int step = 0; step < 40000 && (step == 0 || Ws().GetState() == CWakeAndShake::Running); ++step) {
+            switch (Ws().GetSubstate()) {
+            case 2:
+                // Still for 3 s: the amplitude doubles on the 400 ms timer first.
+                Ws().SetDisplacementWindow(0, step < 3000 ? 0 : 100000);
+                break;
+            case 4: {
+                const int j = static_cast<int>(fed.size());
+                std::int32_t pp = 200000 + static_cast<std::int32_t>(
+                                               90000.0 * std::sin((20.0 * j + 35.0) * std::numbers::pi / 180.0));
+                if (j == c.reduce_at) {
+                    pp = 65536 * 25;
+                    amplitude_before_cut = Axis().GetControl().Injection().amplitude;
+                    EXPECT_GE(amplitude_before_cut, 64);
+                }
+                fed.push_back(pp);
+                Ws().SetDisplacementWindow(0, pp);
+                break;
+            }
+            case 6: Ws().position = std::int64_t{1} << 25; break;
+            default: break;
+            }
+            Ws().Step();
+            if (fed.size() == static_cast<std::size_t>(c.reduce_at + 1) && amplitude_before_cut >= 0) {
+                EXPECT_EQ(Axis().GetControl().Injection().amplitude, (amplitude_before_cut * 11) >> 4);
+                amplitude_before_cut = -1;
+            }
+        }
+        EXPECT_EQ(amplitude_before_cut, -1);
+        ASSERT_EQ(Ws().GetState(), CWakeAndShake::Done);
+        ASSERT_EQ(fed.size(), CWakeAndShake::BIN_COUNT + static_cast<std::size_t>(c.reduce_at + 1));
+        std::array<std::int32_t, CWakeAndShake::BIN_COUNT> last{};
+        std::copy(fed.end() - CWakeAndShake::BIN_COUNT, fed.end(), last.begin());
+        EXPECT_EQ(Ws().GetBins().bins, last);
+        // The fitted angle, sign-extended, a quarter turn on and halved.
+        const std::uint16_t fitted = CWakeAndShake::PhaseFromBins(last, c.sweep_start);
+        const auto expected =
+            static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int16_t>(fitted) + 0x4000) >> 1U);
+        EXPECT_EQ(Motor().GetPhase(), expected);
+        EXPECT_EQ(Axis().GetControl().Injection().waveform, 0);
+        Enable(false);
+    }
 }
 
 TEST_F(WakeAndShakeTest, SineModeChoosesItsThresholdAndRestoresTheFilters)
