@@ -1045,11 +1045,14 @@ EStatus SDCardManager::Backup::WriteNextArtifact(bool& done)
         return CmdStatus::I00ParseError;
     }
     state = ConvertingArtifact;
-    const bool slot_a = manager.m_system_info.m_active_package_slot != 0;
+    // The flag set means the second slot (DRV.FALLBACKINFO shows "B"); the
+    // image loader stores a package's first-slot images under the
+    // second-slot names then, so the backup reads them from there.
+    const bool second_slot = manager.m_system_info.m_active_package_slot != 0;
     std::string flash_name = name;
-    if (!slot_a && name == "FsblCtrlOperational") {
+    if (second_slot && name == "FsblCtrlOperational") {
         flash_name = "FsblCtrlFallback";
-    } else if (!slot_a && name == "FwPackageA") {
+    } else if (second_slot && name == "FwPackageA") {
         flash_name = "FwPackageB";
     }
     result = ConvertArtifact(flash_name, version, expected);

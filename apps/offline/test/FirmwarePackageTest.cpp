@@ -119,8 +119,12 @@ TEST_F(FirmwarePackageTest, LoadedPackageComesBackFromTheBackup)
     EXPECT_EQ(FlashFile("FwImageMetaInfo").substr(0, 10), "#FILESIZE:");
     EXPECT_EQ(m_work.Files(), std::vector<std::string>{"package.i00s"});
 
-    // The drive now runs the new slot.
+    // The backup reads the firmware from the same slot names: on the first
+    // slot (flag clear) the second slot's files are not read.
     Core().GetHwInterface().GetSystemInfo().m_active_package_slot = 0;
+    EXPECT_EQ(Ask("SD.BACKUP.START"), "Error: [0002] Data Not Found");
+    Core().GetHwInterface().GetSystemInfo().m_active_package_slot = 1;
+    ASSERT_EQ(Ask("DRV.FALLBACKINFO"), "Fallback Firmware\r\nVersion               : \r\nSlot                  : B\r\n");
     ASSERT_EQ(Ask("SD.BACKUP.START"), "");
     const fs::path folder = m_sd.Root() / "vrx7t_firmware";
     const fs::path image = folder / (m_model + "-02-13-00-000.i00s");
