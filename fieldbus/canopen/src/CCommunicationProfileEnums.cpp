@@ -217,7 +217,7 @@ void CCommunicationProfile::CreateEnumObject(CObjectDictionary& dictionary, std:
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const auto sub_index = static_cast<std::uint8_t>(k + 1);
         auto object = std::make_unique<CommProfileEnums_EntryObject>(
-            "Allowed value " + std::to_string(sub_index), index, sub_index, OBJECT_CODE_VAR, ACCESS_CONSTANT,
+            MakeAllowedValueName(sub_index), index, sub_index, OBJECT_CODE_VAR, ACCESS_CONSTANT,
             PDO_MAPPING_NONE, CATEGORY_OPTIONAL, false, false,
             MakeGetCmdDataString(reinterpret_cast<const char*>(&entries[k])));
         object->InitEntry(ENUM_ENTRY_BYTES);

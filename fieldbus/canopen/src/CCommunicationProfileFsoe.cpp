@@ -7,6 +7,7 @@
 
 #include "CCommunicationProfile.h"
 #include "CObjectDictionaryHelper.h"
+#include "CObjectT.h"
 #include "Safety/CSafetyDevice.h"
 #include "Safety/CSafetySystem.h"
 
@@ -60,11 +61,6 @@ const CommProfileFsoe_Entry kCommProfileFsoe_Tx[] = {
     {0xE600, 8, 16}, {0x6613, 1, 16}, {0xE600, 9, 16}, {0xE600, 2, 16},
 };
 
-constexpr std::uint32_t CommProfileFsoe_Map(std::uint16_t index, std::uint8_t sub_index, std::uint8_t bits)
-{
-    return (static_cast<std::uint32_t>(index) << 16) | (static_cast<std::uint32_t>(sub_index) << 8) | bits;
-}
-
 // The frame of one-based `axis`: its objects at that axis's indices, gaps
 // unchanged.
 template <std::size_t N>
@@ -75,7 +71,7 @@ std::vector<std::uint32_t> CommProfileFsoe_Frame(const CommProfileFsoe_Entry (&e
     for (const CommProfileFsoe_Entry& entry : entries) {
         const std::uint16_t index =
             entry.index == 0 ? std::uint16_t{0} : CObjectDictionaryHelper::AxisObjectIndex(entry.index, axis);
-        frame.push_back(CommProfileFsoe_Map(index, entry.sub_index, entry.bits));
+        frame.push_back(MakePdoMappingValue(index, entry.sub_index, entry.bits));
     }
     return frame;
 }
@@ -87,7 +83,7 @@ void CommProfileFsoe_GapRevision2Bit(CCommunicationProfile::MappingTable& table,
 {
     for (auto& [pdo_index, entries] : table) {
         const auto axis = static_cast<std::uint16_t>((pdo_index - first) / kCommProfileFsoe_AxisPdoStep + 1U);
-        const std::uint32_t bit = CommProfileFsoe_Map(CObjectDictionaryHelper::AxisObjectIndex(object, axis),
+        const std::uint32_t bit = MakePdoMappingValue(CObjectDictionaryHelper::AxisObjectIndex(object, axis),
                                                       kCommProfileFsoe_Revision2SubIndex, 1);
         std::replace(entries.begin(), entries.end(), bit, kCommProfileFsoe_OneBitGap);
     }

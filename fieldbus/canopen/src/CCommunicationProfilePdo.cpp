@@ -44,7 +44,7 @@ const std::uint8_t kCommProfilePdo_SyncManagerTypeValues[4] = {1, 2, 3, 4};
 
 constexpr std::uint32_t CommProfilePdo_Map(std::uint16_t index, std::uint8_t bits, std::uint8_t sub_index = 0)
 {
-    return (static_cast<std::uint32_t>(index) << 16) | (static_cast<std::uint32_t>(sub_index) << 8) | bits;
+    return MakePdoMappingValue(index, sub_index, bits);
 }
 
 // On a CAN bus the PDO object names drop their second character
