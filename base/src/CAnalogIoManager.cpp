@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "CActionCommand.h"
 #include "CActionCommandData.h"
@@ -17,6 +16,7 @@
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "Log.h"
+#include "ValueConversions.h"
 
 namespace {
 
@@ -31,12 +31,9 @@ constexpr const char* UNITS_HERTZ = " [Hz]";
 constexpr std::uint8_t ANALOG_IO_MANAGER_FB_INTEGER = 1;
 constexpr std::uint8_t FB_SCALED = 2;  // values in thousandths
 constexpr std::uint16_t ID_ROLE = 235;
-constexpr double COUNTS_PER_10V = 26112.0;
 constexpr std::uint32_t CUTOFF_MINIMUM = 3795;      // mHz, register 1
 constexpr std::uint32_t CUTOFF_MAXIMUM = 9998638;   // mHz, register 2635
 constexpr std::uint32_t CUTOFF_DEFAULT = 5000000;
-constexpr double FILTER_CLOCK_HZ = 6250000.0;
-constexpr double FILTER_FRACTION = 262144.0;        // 18 fraction bits
 constexpr std::int32_t DEADBAND_MAXIMUM_MV = 12500;  // 32640 counts
 constexpr std::int32_t OFFSET_LIMIT_MV = 10000;      // 26112 counts
 constexpr std::uint64_t ANALOG_IO_MANAGER_NV_G = ATT_NV | ATT_GROUPED;
@@ -46,12 +43,14 @@ using O = CAnalogOutput;
 
 std::int32_t CountsToMillivolts(std::int64_t counts)
 {
-    return static_cast<std::int32_t>(std::lround(static_cast<double>(counts) * 10000.0 / COUNTS_PER_10V));
+    return static_cast<std::int32_t>(AnalogVoltageToUser(counts));
 }
 
+// The keyword limits keep the millivolts within 16 bits.
 std::int32_t MillivoltsToCounts(std::int64_t millivolts)
 {
-    return static_cast<std::int32_t>(std::lround(static_cast<double>(millivolts) * COUNTS_PER_10V / 10000.0));
+    return static_cast<std::int32_t>(
+        AnalogVoltageToInternal(static_cast<std::int16_t>(std::clamp<std::int64_t>(millivolts, INT16_MIN, INT16_MAX))));
 }
 
 std::int16_t Truncated(double millivolts)
@@ -88,18 +87,12 @@ std::uint32_t ReadCutoff(I* input)
     // FPGA keeps written values on its simulator side.
     CFpgaControlModule& registers = input->GetFpga()->Registers();
     const std::uint32_t value = registers.Read32OrAssert(registers.GetStart() + CFpgaAnalogIO::INPUT_FILTER_REGISTER);
-    return static_cast<std::uint32_t>(
-        std::lround(value * FILTER_CLOCK_HZ * 1000.0 / (2.0 * std::numbers::pi * FILTER_FRACTION)));
+    return static_cast<std::uint32_t>(AnalogCutoffToUser(static_cast<std::uint16_t>(value)));
 }
 
 EStatus WriteCutoff(I* input, std::uint32_t millihertz)
 {
-    auto value = static_cast<std::uint32_t>(
-        std::lround(millihertz / 1000.0 * 2.0 * std::numbers::pi * FILTER_FRACTION / FILTER_CLOCK_HZ));
-    if (value == 0) {
-        value = 1;
-    }
-    return input->GetFpga()->Registers().Write32(CFpgaAnalogIO::INPUT_FILTER_REGISTER, value);
+    return input->GetFpga()->Registers().Write32(CFpgaAnalogIO::INPUT_FILTER_REGISTER, AnalogCutoffToInternal(millihertz));
 }
 }  // namespace
 

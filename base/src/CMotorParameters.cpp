@@ -8,6 +8,7 @@
 #include "CConvert.h"
 #include "CMotionProtection.h"
 #include "CMotorDataFileNone.h"
+#include "ValueConversions.h"
 #include "CRequiredParametersManager.h"
 #include "CmdStatus.h"
 #include "DriveOperational.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr std::uint8_t MOTOR_RTYPE_NONE = 127;
 constexpr std::uint8_t MOTOR_RTYPE_UNSET = 255;
 constexpr std::uint8_t DISAUTOSET_RESERVED_FIRST = 29;
-constexpr double BRAKE_CODE_PER_MILLIVOLT = 0.2917378917378917;  // 1024 / 3510
-constexpr std::int64_t BRAKE_MILLIVOLT_OFFSET = 9960;
 
 constexpr std::int8_t SETUP_IPEAK = 0;
 constexpr std::int8_t SETUP_ICONT = 1;
@@ -888,14 +887,14 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
     return STATUS_SUCCESS;
 }
 
+// The brake voltage is the motor value kept in the feedback memory: the
+// code is its converted form, the millivolts its stored form.
 std::int64_t CMotorParameters::BrakeVoltageToCode(std::int64_t millivolts)
 {
-    return static_cast<std::int64_t>(
-        std::round(static_cast<double>(millivolts - BRAKE_MILLIVOLT_OFFSET) * BRAKE_CODE_PER_MILLIVOLT));
+    return FeedbackMemoryValueToUser(static_cast<std::int32_t>(std::clamp<std::int64_t>(millivolts, INT32_MIN, INT32_MAX)));
 }
 
 std::int64_t CMotorParameters::BrakeCodeToVoltage(std::int64_t code)
 {
-    return static_cast<std::int64_t>(std::round(static_cast<double>(code) / BRAKE_CODE_PER_MILLIVOLT)) +
-           BRAKE_MILLIVOLT_OFFSET;
+    return FeedbackMemoryValueToInternal(static_cast<std::int32_t>(std::clamp<std::int64_t>(code, INT32_MIN, INT32_MAX)));
 }

@@ -15,6 +15,7 @@
 #include "CReadWriteScaledCommand.h"
 #include "CUnits.h"
 #include "Feedback/CFeedback.h"
+#include "ValueConversions.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ constexpr std::uint16_t SERIAL_NUMBER_MAX_LENGTH = 15;
 constexpr std::int32_t IDMAX_MAXIMUM_MILLIAMPS = 1000000;
 constexpr std::int32_t LISAT_MINIMUM_MILLIAMPS = 200;
 constexpr std::uint32_t LISAT_MAXIMUM = 18812222;
-constexpr std::uint32_t ANGLE_TURN = 65536;
-constexpr std::uint32_t DEGREES_TURN = 360;
 constexpr std::int64_t FRACTION_ONE = 32768;
 
 constexpr const char* NAME_DEFAULT = "empty";
@@ -320,11 +319,9 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
         587, "AXIS#.MOTOR.PHASE", n, 0, ATT_NV | ATT_AUTOSET | ATT_RECORDABLE, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
         Getter<std::uint16_t>(this, &CMotorParameters::GetPhase), Setter<std::uint16_t>(this, &CMotorParameters::SetPhase),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
-            [](std::uint32_t user) { return static_cast<std::uint16_t>(std::uint64_t{user} * ANGLE_TURN / DEGREES_TURN); },
-            [](std::uint16_t internal) {
-                return static_cast<std::uint32_t>((std::uint64_t{internal} * DEGREES_TURN + ANGLE_TURN / 2) / ANGLE_TURN);
-            },
-            [] { return static_cast<double>(DEGREES_TURN) / ANGLE_TURN; }),
+            // The keyword limits keep the degrees far below 2^31.
+            [](std::uint32_t user) { return MotorAngleToInternal(static_cast<std::int32_t>(std::min<std::uint32_t>(user, INT32_MAX))); },
+            [](std::uint16_t internal) { return static_cast<std::uint32_t>(MotorAngleToUser(internal)); }, MotorAngleScale),
         Limits<std::uint16_t>(0, PHASE_MAXIMUM));
     phase->SetUnits(UNITS_DEGREES);
     AddAutoSet(list, phase, 15);

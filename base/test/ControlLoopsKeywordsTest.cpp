@@ -213,6 +213,8 @@ TEST_F(ControlLoopsTest, AnalogSourcesAcceptNoneOrAnInputId)
     EXPECT_EQ(Value("AXIS1.VL.AINSCALE"), "1000.000 [rpm/V]");
     EXPECT_NEAR(Control().GetVelocityAnalogScale(), 4473924.27, 0.5);
     EXPECT_EQ(Value("AXIS1.VL.AINSCALE 120000.001"), kArgumentTooLarge);
+    EXPECT_EQ(Value("AXIS1.VL.AINSCALE -120000.001"), "Error: [0006] Argument less than minimum.");
+    EXPECT_EQ(Value("AXIS1.VL.AINSCALE -120000"), "");
     // The analog velocity command: input 2 after its deadband times the
     // per-count factor of the velocity scale.
     second.SetValue(2611);

@@ -28,6 +28,7 @@
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
 #include "CReadWriteScaledCommand.h"
+#include "RangeChecks.h"
 #include "CSetCommandData.h"
 #include "CPowerFactoryParams.h"
 #include "CSystemInfo.h"
@@ -153,7 +154,7 @@ public:
         case CmdOperation::Write: {
             const auto value = static_cast<std::int64_t>(request.value);
             const EStatus status =
-                CheckRange(value, m_control.m_analog_velocity_scale_minimum, m_control.m_analog_velocity_scale_maximum);
+                CheckRangeInt64(value, m_control.m_analog_velocity_scale_minimum, m_control.m_analog_velocity_scale_maximum);
             if (status != STATUS_SUCCESS) {
                 return status;
             }
@@ -186,13 +187,6 @@ public:
     }
 
 private:
-    static EStatus CheckRange(std::int64_t value, std::int64_t minimum, std::int64_t maximum)
-    {
-        if (value > maximum) {
-            return CmdStatus::AboveMaximum;
-        }
-        return value < minimum ? CmdStatus::BelowMinimum : STATUS_SUCCESS;
-    }
     std::uint64_t Internal(std::int64_t user) const
     {
         std::int32_t converted = 0;

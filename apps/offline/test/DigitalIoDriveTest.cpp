@@ -162,6 +162,27 @@ TEST_F(DigitalIoDriveTest, AnalogChannels)
     EXPECT_EQ(Ask("AIN1.CUTOFF 5000"), "");
     EXPECT_EQ(m_writes.Last(0x1800), 1318u);
     EXPECT_EQ(Ask("AIN1.CUTOFF"), "5001.216 [Hz]");
+    // Either side of the register's rounding boundaries, and the volts of a
+    // few counts (26112 counts are 10 V), both signs.
+    struct SCutoff
+    {
+        const char* hertz;
+        std::uint32_t register_value;
+        const char* reading;
+    };
+    for (const SCutoff& c : {SCutoff{"5.691", 1, "3.795 [Hz]"}, SCutoff{"5.692", 2, "7.589 [Hz]"},
+                             SCutoff{"4999.319", 1317, "4997.422 [Hz]"}, SCutoff{"4999.320", 1318, "5001.216 [Hz]"},
+                             SCutoff{"9996.740", 2634, "9994.843 [Hz]"}, SCutoff{"9996.741", 2635, "9998.638 [Hz]"}}) {
+        EXPECT_EQ(Ask(std::string("AIN1.CUTOFF ") + c.hertz), "") << c.hertz;
+        EXPECT_EQ(m_writes.Last(0x1800), c.register_value) << c.hertz;
+        EXPECT_EQ(Ask("AIN1.CUTOFF"), c.reading) << c.hertz;
+    }
+    for (const char* volts : {"0.002", "-0.002", "0.005", "-0.005", "-10.000"}) {
+        EXPECT_EQ(Ask(std::string("AIN1.OFFSET ") + volts), "") << volts;
+        EXPECT_EQ(Ask("AIN1.OFFSET"), std::string(volts) + " [V]");
+    }
+    EXPECT_EQ(Ask("AIN1.OFFSET 0"), "");
+    EXPECT_EQ(Ask("AIN1.CUTOFF 5000"), "");
     EXPECT_EQ(Ask("AIN1.VALUE"), "0.000 [V]");
     EXPECT_EQ(Ask("AOUT1.VALUE"), "5.000 [V]");
     EXPECT_EQ(Ask("AOUT1.SOURCE 3"), kDigitalIoDriveOutOfRange);

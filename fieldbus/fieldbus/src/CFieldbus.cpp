@@ -17,6 +17,7 @@
 #include "FieldbusParameterTable.h"
 #include "Log.h"
 #include "Tessaform/IModelHost.h"
+#include "ValueConversions.h"
 
 namespace {
 
@@ -177,14 +178,12 @@ void CFieldbus::OnNvNotification(NvParameters::NotificationType value)
 
 std::uint32_t CFieldbus::GetSamplePeriodUs() const
 {
-    // ticks x 62.5 us, rounded to the nearest us.
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_cycle_time) * 125U + 1U) / 2U);
+    return TicksToMicroseconds(m_cycle_time);
 }
 
 EStatus CFieldbus::SetSamplePeriodUs(std::uint16_t requester, std::uint32_t microseconds)
 {
-    // us / 62.5, rounded to the nearest tick.
-    const auto ticks = static_cast<std::uint32_t>((static_cast<std::uint64_t>(microseconds) * 4U + 125U) / 250U);
+    const std::uint32_t ticks = MicrosecondsToTicks(microseconds);
     // The axes' interpolation follows the fieldbus cycle.
     if (m_command_list == nullptr || !m_command_list->IsInstanceAvailable(ID_AXIS_MANAGER_CYCLE, 1)) {
         return CmdStatus::DataNotFound;

@@ -128,6 +128,12 @@ TEST_F(FieldbusTest, SamplePeriodIsHeldInTicksAndFollowedByTheAxisManagersCycle)
     EXPECT_EQ(fieldbus.SetSamplePeriodUs(0, 375), 49);
     EXPECT_EQ(m_cycle_writes.back(), 6u);
     EXPECT_EQ(fieldbus.GetCycleTime(), 32u);
+    // Microseconds to the nearest tick of 62.5 us, either side of a half.
+    EXPECT_EQ(fieldbus.SetSamplePeriodUs(0, 218), 49);
+    EXPECT_EQ(m_cycle_writes.back(), 3u);
+    EXPECT_EQ(fieldbus.SetSamplePeriodUs(0, 219), STATUS_SUCCESS);
+    EXPECT_EQ(fieldbus.GetCycleTime(), 4u);
+    EXPECT_EQ(fieldbus.SetSamplePeriodUs(0, 2000), STATUS_SUCCESS);
 }
 
 TEST_F(FieldbusTest, KeywordsByFieldbusType)
