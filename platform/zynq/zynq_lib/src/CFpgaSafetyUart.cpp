@@ -28,18 +28,24 @@ CFpgaSafetyUart::CFpgaSafetyUart(CFpgaGeneralPurposeDouble& fpga, const std::uin
                                  std::uint16_t uart_index)
     : m_fpga(fpga), m_ready_pin(ready_pin), m_base(uart_index * FPGA_SAFETY_UART_MODULE_SIZE), m_uart_index(uart_index)
 {
+    RegisterDebugVariables();
+}
+
+void CFpgaSafetyUart::RegisterDebugVariables()
+{
     const char* cls = "CFpgaSafetyUart";
-    CDebugVariable::Register(cls, "m_smm_ready_debug", &m_smm_ready_debug, CDebugVariable::TYPE_U8);
-    CDebugVariable::Register(cls, "m_smm_ready_override", &m_smm_ready_override, CDebugVariable::TYPE_U8);
-    CDebugVariable::Register(cls, "m_short_uart_communication", &m_short_uart_communication, CDebugVariable::TYPE_U8);
-    CDebugVariable::Register(cls, "m_bcc_errors", &m_bcc_errors, CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(cls, "m_too_short_errors", &m_too_short_errors, CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(cls, "m_too_long_errors", &m_too_long_errors, CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(cls, "m_data_comm_error", &m_data_comm_error, CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(cls, "m_uart_error", &m_uart_error, CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(cls, "m_overrun_error", &m_overrun_error, CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(cls, "m_ignored_packets", &m_ignored_packets, CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(cls, "m_logging_mode", &m_logging_mode, CDebugVariable::TYPE_U32);
+    const auto instance = static_cast<std::uint8_t>(m_uart_index + 1);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_smm_ready_debug", &m_smm_ready_debug);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_smm_ready_override", &m_smm_ready_override);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_short_uart_communication", &m_short_uart_communication);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_bcc_errors", &m_bcc_errors);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_too_short_errors", &m_too_short_errors);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_too_long_errors", &m_too_long_errors);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_data_comm_error", &m_data_comm_error);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_uart_error", &m_uart_error);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_overrun_error", &m_overrun_error);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_ignored_packets", &m_ignored_packets);
+    CDebugVariable::RegisterIndexed(cls, instance, "m_logging_mode", &m_logging_mode);
 }
 
 bool CFpgaSafetyUart::IsSmmReady() { return ProcessorPins::Get(m_ready_pin) != 0; }

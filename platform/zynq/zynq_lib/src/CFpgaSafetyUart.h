@@ -43,6 +43,10 @@ public:
     CFpgaSafetyUart(const CFpgaSafetyUart&) = delete;
     CFpgaSafetyUart& operator=(const CFpgaSafetyUart&) = delete;
 
+    // The debug variables of class "CFpgaSafetyUart", instance UART index + 1
+    // (while the registry accepts registrations).
+    void RegisterDebugVariables();
+
     // Polls the receive buffer at the poll index and moves it on.
     virtual EReceive Receive(Safety::CUartFrame& frame);
     // 0 sent (or short communication), 19 busy, 1 transmitter fault.

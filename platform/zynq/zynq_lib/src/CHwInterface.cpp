@@ -303,8 +303,12 @@ void CHwInterface::RegisterDebugVariables()
     // the listing names the first stage's, and the second stage registers
     // nothing (its names would only repeat the first's).
     m_current_loops[0]->RegisterDebugVariables();
-    // The simulated safety module and the power board's service channel were
-    // built with this object, before the drive core switched registration on.
+    // The safety UARTs, the simulated safety module and the power board's
+    // service channel were built with this object, before the drive core
+    // switched registration on.
+    for (const auto& uart : m_safety_uarts) {
+        uart->RegisterDebugVariables();
+    }
     m_smm_simulation->RegisterDebugVariables();
     m_fpga->RmmFake().GetServiceChannel().RegisterDebugVariables();
 }

@@ -18,6 +18,9 @@ public:
     public:
         virtual ~CObserver() = default;
         virtual void Update(T value) = 0;
+        // The object whose member function the observer calls (null when it
+        // calls none).
+        virtual const void* GetTarget() const { return nullptr; }
     };
 
     // Calls one member function of its owner with the value.
@@ -28,6 +31,7 @@ public:
         using Method = void (TOwner::*)(T);
         CCustomisedObserver(TOwner& owner, Method method) : m_owner(owner), m_method(method) {}
         void Update(T value) override { (m_owner.*m_method)(value); }
+        const void* GetTarget() const override { return &m_owner; }
 
     private:
         TOwner& m_owner;
@@ -123,6 +127,18 @@ public:
             }
         }
         return false;
+    }
+
+    // The first attached observer that calls a member function of the
+    // target, or null.
+    CObserver* FindObserverOf(const void* target) const
+    {
+        for (std::uint16_t node = m_head; node != NONE; node = m_nodes[node].next) {
+            if (target != nullptr && m_nodes[node].observer->GetTarget() == target) {
+                return m_nodes[node].observer;
+            }
+        }
+        return nullptr;
     }
 
     std::size_t GetCount() const { return m_count; }

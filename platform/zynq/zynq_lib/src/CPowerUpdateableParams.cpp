@@ -33,6 +33,9 @@ CPowerUpdateableParams::CPowerUpdateableParams()
              &m_fpga_operational_expected_version, &m_fpga_stay_in_resident, &m_fan_full_speed, &m_fan_low_speed}) {
         AddItem(*item);
     }
+    // One sensor with identifier 1 until the factory description gives the
+    // board's sensors.
+    m_temp_sensors.InitFromFactory(1, {1});
 }
 
 EStatus CPowerUpdateableParams::SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,

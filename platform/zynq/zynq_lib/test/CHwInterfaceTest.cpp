@@ -19,6 +19,7 @@
 #include "CFpgaCyclicFake.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
+#include "CFpgaSafetyUart.h"
 #include "CHwInterface.h"
 #include "FlashDataStorage.h"
 #include "IFile.h"
@@ -314,7 +315,8 @@ TEST_F(CHwInterfaceTest, DebugVariablesPointIntoTheInterface)
 }
 
 // The parts built with the interface (the simulated safe motion monitor, the
-// power board's service channel) are built before registration is on; the
+// power board's service channel, the safety UARTs) are built before
+// registration is on; the
 // interface registers them. Both current loops carry one class name: the
 // first stage's entries are kept and nothing is logged as a duplicate.
 TEST_F(CHwInterfaceTest, DebugVariablesOfPartsBuiltBeforeRegistration)
@@ -337,6 +339,14 @@ TEST_F(CHwInterfaceTest, DebugVariablesOfPartsBuiltBeforeRegistration)
     EXPECT_EQ(read_u32("CFpgaCurrentLoop", "m_pwmCounts"), 1234U);
     EXPECT_EQ(read_u32("CSmmSimulation", "m_brake1_current"), 220U);
     EXPECT_EQ(read_u32("RMMServiceChannel", "m_max_error_retry"), 4U);
+    // Each safety UART under its own instance: the first under the bare
+    // class name, the second with the number 2.
+    hw->GetSafetyUart(0).m_bcc_errors = 11;
+    hw->GetSafetyUart(1).m_bcc_errors = 22;
+    hw->GetSafetyUart(1).SetLoggingMode(0x60);
+    EXPECT_EQ(read_u32("CFpgaSafetyUart", "m_bcc_errors"), 11U);
+    EXPECT_EQ(read_u32("CFpgaSafetyUart2", "m_bcc_errors"), 22U);
+    EXPECT_EQ(read_u32("CFpgaSafetyUart2", "m_logging_mode"), 0x60U);
     int smm = 0;
     int rmm = 0;
     CDebugVariable::ForEachListLine([&](const std::string& line) {

@@ -71,6 +71,20 @@ TEST(PowerFactoryParamsTest, RecordsAreCheckedAndDispatched)
     EXPECT_EQ(reply.Text(), "2");
 }
 
+// A set just built describes one current loop and one sensor (identifier 1)
+// with their defaults, and no fan.
+TEST(PowerUpdateableParamsTest, BuiltWithOneLoopAndOneSensor)
+{
+    CPowerUpdateableParams params;
+    EXPECT_EQ(params.CurrentLoops().GetCount(), 1u);
+    ASSERT_EQ(params.TempSensors().GetCount(), 1u);
+    EXPECT_EQ(params.TempSensors().GetRecord(0).Id, 1);
+    EXPECT_EQ(params.Fans().GetCount(), 0u);
+    CollectingReply reply;
+    EXPECT_EQ(params.AccessByText({"TempSensor.FaultTemp", {}}, reply), 0);
+    EXPECT_EQ(reply.Text(), "100");
+}
+
 TEST(PowerUpdateableParamsTest, SensorDefaultsComeFromTheirCurrentLoops)
 {
     struct SCase

@@ -10,6 +10,7 @@
 #include "CFpgaFieldbusDouble.h"
 #include "CFpgaMemoryBank.h"
 #include "CFpgaWriteNotifier.h"
+#include "CNotifier.h"
 
 class CFpgaFieldbusFake : public CFpgaFieldbusDouble
 {
@@ -33,7 +34,7 @@ public:
     template <typename T>
     bool Attach(T& target, void (T::*handler)(WriteNotification))
     {
-        return m_notifier.Attach(target, handler);
+        return AttachWriteObserver(m_notifier, target, handler);
     }
 
     void WriteControl(std::uint16_t value) override;
@@ -71,5 +72,5 @@ private:
 
     Bank m_readBank;
     Bank m_writeBank;
-    CFpgaWriteNotifier<WriteNotification, MAX_OBSERVERS> m_notifier;
+    CNotifier<WriteNotification, MAX_OBSERVERS> m_notifier;
 };

@@ -10,6 +10,7 @@
 #include "CFpgaGeneralPurposeDouble.h"
 #include "CFpgaMemoryBank.h"
 #include "CFpgaWriteNotifier.h"
+#include "CNotifier.h"
 
 class CFpgaGeneralPurposeFake : public CFpgaGeneralPurposeDouble
 {
@@ -49,11 +50,11 @@ public:
     template <typename T>
     bool Attach(T& target, void (T::*handler)(WriteNotification))
     {
-        return m_notifier.Attach(target, handler);
+        return AttachWriteObserver(m_notifier, target, handler);
     }
     // Removes the write observer of the target; false when it has none.
-    bool Detach(const void* target) { return m_notifier.Detach(target); }
-    std::size_t ObserverCount() const { return m_notifier.Count(); }
+    bool Detach(const void* target) { return DetachWriteObserver(m_notifier, target); }
+    std::size_t ObserverCount() const { return m_notifier.GetCount(); }
 
     void WriteBlock(std::uint32_t address, const void* source, std::uint32_t length) override;
     void ReadBlock(void* destination, std::uint32_t address, std::uint32_t length) override;
@@ -112,5 +113,5 @@ private:
 
     Bank m_readBank;
     Bank m_writeBank;
-    CFpgaWriteNotifier<WriteNotification, MAX_OBSERVERS> m_notifier;
+    CNotifier<WriteNotification, MAX_OBSERVERS> m_notifier;
 };
