@@ -32,7 +32,7 @@ namespace {
 class RecordingKeyword : public CCommand
 {
 public:
-    RecordingKeyword(std::uint16_t id, const char* name) : CCommand(id, name, 1) {}
+    RecordingKeyword(std::uint16_t id, const char* name, std::uint16_t instance = 1) : CCommand(id, name, instance) {}
 
     EStatus Execute(CCommandRequest& request) override
     {
@@ -83,9 +83,9 @@ protected:
         Add(1603, "USER.INT1");
     }
 
-    RecordingKeyword& Add(std::uint16_t id, const char* name)
+    RecordingKeyword& Add(std::uint16_t id, const char* name, std::uint16_t instance = 1)
     {
-        auto* keyword = new RecordingKeyword(id, name);
+        auto* keyword = new RecordingKeyword(id, name, instance);
         m_handler.RegisterCommand(keyword);
         m_keywords.emplace_back(id, keyword);
         return *keyword;
@@ -296,6 +296,25 @@ TEST_F(TaskTest, JobKindsSetPendingThenReportTheFinalStatus)
     task.Run(0);
     EXPECT_FALSE(task.Handler().IsRunning());
     EXPECT_EQ(m_handler.PendingJobs(), 0U);
+}
+
+TEST_F(TaskTest, HomingFollowsTheTaskIdOfEachRunAndLeavesTheStatusToTheJob)
+{
+    auto& axis1 = Add(1604, "AXIS#.HOME.MOVE");
+    auto& axis2 = Add(1604, "AXIS#.HOME.MOVE", 2);
+    TaskBlock task(6, 1);
+    task.Run(1);
+    // The homing job reports its own progress: no 305 while it is queued.
+    EXPECT_EQ(task.block.GetStatus(), 0);
+    ASSERT_TRUE(m_handler.ProcessJob());
+    // The row's task id changes while the row stays active.
+    task.block.GetParameterRecord<Tessaform::SActTaskParameters>()->id = 2;
+    task.Run(1);
+    ASSERT_TRUE(m_handler.ProcessJob());
+    const std::vector<std::pair<std::uint64_t, std::uintptr_t>> one_job{{0, 1}};
+    EXPECT_EQ(axis1.jobs, one_job);
+    EXPECT_EQ(axis2.jobs, one_job);
+    EXPECT_EQ(task.Handler().GetReport().instance, 2);
 }
 
 TEST_F(TaskTest, FailedActionsAreLoggedWithTheirMessage)

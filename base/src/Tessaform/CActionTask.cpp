@@ -89,8 +89,7 @@ std::unique_ptr<CActionTask> CActionTask::Create(CBlock& block)
         return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.MT.MOVE", RequiredId(*record)), task,
                                           TEXT_MOTION_TASK_FAILED, ELog::Argument);
     }
-    case 6:
-        return ActionTaskMake<CActionTaskJob>(block, FindByName("AXIS#.HOME.MOVE", RequiredId(*record)), 0U, 1U, false);
+    case 6: return ActionTaskMake<CActionTaskHome>(block);
     case 7:
         return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.STOP", RequiredId(*record)), 1U,
                                           TEXT_STOP_FAILED, ELog::None);
@@ -371,6 +370,27 @@ void CActionTaskJob::Execute()
     }
     CountRun();
     PostJob(m_keyword, m_value, m_argument, m_sets_pending);
+}
+
+void CActionTaskJob::Retarget(std::uint16_t instance)
+{
+    if (instance != m_keyword.instance && m_keyword.id != 0) {
+        m_keyword = Find(m_keyword.id, instance);
+    }
+}
+
+CActionTaskHome::CActionTaskHome(CBlock& block)
+    : CActionTaskJob(block, FindByName("AXIS#.HOME.MOVE", RequiredId(*block.GetParameterRecord<SActTaskParameters>())),
+                     0U, 1U, false)
+{
+}
+
+void CActionTaskHome::Execute()
+{
+    if (Record() != nullptr && Record()->id != 0 && Record()->id <= 0xFFFFU) {
+        Retarget(static_cast<std::uint16_t>(Record()->id));
+    }
+    CActionTaskJob::Execute();
 }
 
 CActionTaskCmdSourceOpMode::CActionTaskCmdSourceOpMode(CBlock& block) : CActionTask(block), m_word(0)

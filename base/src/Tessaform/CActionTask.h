@@ -194,11 +194,25 @@ public:
                    bool sets_pending = true);
     void Execute() override;
 
+protected:
+    // Points the job at another instance of its keyword.
+    void Retarget(std::uint16_t instance);
+
 private:
     SKeyword m_keyword;
     std::uint64_t m_value;
     std::uintptr_t m_argument;
     bool m_sets_pending;
+};
+
+// Homing: the axis is taken from the record's id again at every run, so a
+// task id changed while the row is active homes the new axis. The homing
+// job reports its own progress, so the block status is not set to 305.
+class CActionTaskHome : public CActionTaskJob
+{
+public:
+    explicit CActionTaskHome(CBlock& block);
+    void Execute() override;
 };
 
 // Writes the command-source and op-mode word through a job on every run
