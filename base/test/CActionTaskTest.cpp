@@ -32,7 +32,7 @@ namespace {
 class RecordingKeyword : public CCommand
 {
 public:
-    RecordingKeyword(std::uint16_t id, const char* name) : CCommand(id, name, 1) {}
+    RecordingKeyword(std::uint16_t id, const char* name, std::uint16_t instance = 1) : CCommand(id, name, instance) {}
 
     EStatus Execute(CCommandRequest& request) override
     {
@@ -83,9 +83,9 @@ protected:
         Add(1603, "USER.INT1");
     }
 
-    RecordingKeyword& Add(std::uint16_t id, const char* name)
+    RecordingKeyword& Add(std::uint16_t id, const char* name, std::uint16_t instance = 1)
     {
-        auto* keyword = new RecordingKeyword(id, name);
+        auto* keyword = new RecordingKeyword(id, name, instance);
         m_handler.RegisterCommand(keyword);
         m_keywords.emplace_back(id, keyword);
         return *keyword;
@@ -296,6 +296,65 @@ TEST_F(TaskTest, JobKindsSetPendingThenReportTheFinalStatus)
     task.Run(0);
     EXPECT_FALSE(task.Handler().IsRunning());
     EXPECT_EQ(m_handler.PendingJobs(), 0U);
+}
+
+TEST_F(TaskTest, HomingFollowsTheTaskIdOfEachRunAndLeavesTheStatusToTheJob)
+{
+    auto& axis1 = Add(1604, "AXIS#.HOME.MOVE");
+    auto& axis2 = Add(1604, "AXIS#.HOME.MOVE", 2);
+    TaskBlock task(6, 1);
+    task.Run(1);
+    // The homing job reports its own progress: no 305 while it is queued.
+    EXPECT_EQ(task.block.GetStatus(), 0);
+    ASSERT_TRUE(m_handler.ProcessJob());
+    // The row's task id changes while the row stays active.
+    task.block.GetParameterRecord<Tessaform::SActTaskParameters>()->id = 2;
+    task.Run(1);
+    ASSERT_TRUE(m_handler.ProcessJob());
+    const std::vector<std::pair<std::uint64_t, std::uintptr_t>> one_job{{0, 1}};
+    EXPECT_EQ(axis1.jobs, one_job);
+    EXPECT_EQ(axis2.jobs, one_job);
+    EXPECT_EQ(task.Handler().GetReport().instance, 2);
+}
+
+TEST_F(TaskTest, AxisKindsActOnTheirKeywordWithTheirArgument)
+{
+    using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    using Jobs = std::vector<std::pair<std::uint64_t, std::uintptr_t>>;
+    struct Case
+    {
+        const char* what;
+        std::uint8_t kind;
+        std::uint16_t keyword;
+        const char* name;
+        double parameter;
+        Pairs actions;
+        std::vector<std::uint64_t> writes;
+        Jobs jobs;
+    };
+    const std::vector<Case> cases = {
+        {"stop", 7, 1610, "AXIS1.STOP", 0, {{1, 0}}, {}, {}},
+        {"enable", 13, CActionTask::ID_ENABLE_AXIS, "", 0, {{1, 0}}, {}, {}},
+        {"disable", 16, 1611, "AXIS1.DIS", 0, {{1, 0}}, {}, {}},
+        {"safe brake test", 17, 1612, "AXIS1.SAFE.SBT.MOVE", 0, {{8, 0}}, {}, {}},
+        {"jog, 32-bit sign-extended", 8, CActionTask::ID_JOG_COMMAND, "", -12.7, {}, {0xFFFFFFFFFFFFFFF4ULL}, {}},
+        {"gearing position", 19, CActionTask::ID_ADD_GEARING_POSITION, "", 5e9, {}, {5000000000ULL}, {}},
+        {"sequencer state, low byte", 101, 1613, "SEQ1.STATE", 258.9, {}, {2}, {}},
+        {"gearing", 18, 1614, "AXIS1.GEAR.MOVE", 0, {}, {}, {{0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& keyword = Add(c.keyword, c.name);
+        TaskBlock task(c.kind, 1, c.parameter);
+        task.Run(1);
+        if (m_handler.PendingJobs() != 0) {
+            ASSERT_TRUE(m_handler.ProcessJob());
+        }
+        EXPECT_EQ(keyword.actions, c.actions);
+        EXPECT_EQ(keyword.writes, c.writes);
+        EXPECT_EQ(keyword.jobs, c.jobs);
+        EXPECT_EQ(task.Handler().GetRunCount(), 1U);
+    }
 }
 
 TEST_F(TaskTest, FailedActionsAreLoggedWithTheirMessage)

@@ -78,66 +78,37 @@ std::unique_ptr<CActionTask> CActionTask::Create(CBlock& block)
     if (record == nullptr) {
         return ActionTaskMake<CActionTaskNone>(block);
     }
-    using ELog = CActionTaskRunAction::ELogValue;
     switch (record->kind) {
     case 0: return ActionTaskMake<CActionTaskNone>(block);
-    case 1: return ActionTaskMake<CActionTaskWriteLevel>(block, ID_DIGITAL_OUTPUT_STATE);
-    case 2: return ActionTaskMake<CActionTaskWriteEdge>(block, ID_DIGITAL_OUTPUT_STATE, 1U);
-    case 3: return ActionTaskMake<CActionTaskWriteEdge>(block, ID_DIGITAL_OUTPUT_STATE, 0U);
-    case 5: {
-        const auto task = static_cast<std::uint8_t>(SaturatingTruncate<std::int64_t>(record->parameter) & 0xFF);
-        return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.MT.MOVE", RequiredId(*record)), task,
-                                          TEXT_MOTION_TASK_FAILED, ELog::Argument);
-    }
-    case 6:
-        return ActionTaskMake<CActionTaskJob>(block, FindByName("AXIS#.HOME.MOVE", RequiredId(*record)), 0U, 1U, false);
-    case 7:
-        return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.STOP", RequiredId(*record)), 1U,
-                                          TEXT_STOP_FAILED, ELog::None);
-    case 8:
-        return ActionTaskMake<CActionTaskWriteSigned>(block, ID_JOG_COMMAND,
-                                            SaturatingTruncate<std::int32_t>(record->parameter));
+    case 1: return ActionTaskMake<CActionTaskDigitalOutput>(block);
+    case 2: return ActionTaskMake<CActionTaskSetDigitalOutputEdge>(block);
+    case 3: return ActionTaskMake<CActionTaskClearDigitalOutputEdge>(block);
+    case 5: return ActionTaskMake<CActionTaskMotionTask>(block);
+    case 6: return ActionTaskMake<CActionTaskHome>(block);
+    case 7: return ActionTaskMake<CActionTaskStop>(block);
+    case 8: return ActionTaskMake<CActionTaskStartJog>(block);
     case 9: return ActionTaskMake<CActionTaskControlledStop>(block, 2U);
     case 10: return ActionTaskMake<CActionTaskControlledStop>(block, 1U);
     case 11: return ActionTaskMake<CActionTaskControlledStop>(block, 3U);
-    case 12:
-    case 28: {
-        const std::uintptr_t argument = record->kind == 12 ? 1U : 32U;
-        const SKeyword keyword = record->id != 0
-                                     ? FindByName("AXIS#.CLRFAULTS", static_cast<std::uint16_t>(record->id))
-                                     : FindByName("DRV.CLRFAULTS", 1);
-        return ActionTaskMake<CActionTaskJob>(block, keyword, 0U, argument);
-    }
-    case 13:
-        return ActionTaskMake<CActionTaskRunAction>(block, Find(ID_ENABLE_AXIS, RequiredId(*record)), 1U,
-                                          TEXT_ENABLE_FAILED, ELog::Status);
+    case 12: return ActionTaskMake<CActionTaskClearFaults>(block, 1U);
+    case 28: return ActionTaskMake<CActionTaskClearFaults>(block, 32U);
+    case 13: return ActionTaskMake<CActionTaskEnableAxis>(block);
     case 15: return ActionTaskMake<CActionTaskAnalogOutputFromSource>(block);
-    case 16:
-        return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.DIS", RequiredId(*record)), 1U,
-                                          TEXT_DISABLE_FAILED, ELog::None);
-    case 17:
-        return ActionTaskMake<CActionTaskRunAction>(block, FindByName("AXIS#.SAFE.SBT.MOVE", RequiredId(*record)), 8U,
-                                          TEXT_BRAKE_TEST_FAILED, ELog::Status);
-    case 18:
-        return ActionTaskMake<CActionTaskJob>(block, FindByName("AXIS#.GEAR.MOVE", RequiredId(*record)), 0U, 1U);
-    case 19:
-        return ActionTaskMake<CActionTaskWriteSigned>(block, ID_ADD_GEARING_POSITION,
-                                            SaturatingTruncate<std::int64_t>(record->parameter));
+    case 16: return ActionTaskMake<CActionTaskDisableAxis>(block);
+    case 17: return ActionTaskMake<CActionTaskStartSafeBrakeTest>(block);
+    case 18: return ActionTaskMake<CActionTaskActivateGearing>(block);
+    case 19: return ActionTaskMake<CActionTaskAddGearingPosition>(block);
     case 20: return ActionTaskMake<CActionTaskMotionTaskFeedrate>(block);
-    case 21: return ActionTaskMake<CActionTaskWriteLevel>(block, ID_DIO_STATE);
-    case 22: return ActionTaskMake<CActionTaskWriteEdge>(block, ID_DIO_STATE, 1U);
-    case 23: return ActionTaskMake<CActionTaskWriteEdge>(block, ID_DIO_STATE, 0U);
+    case 21: return ActionTaskMake<CActionTaskDigitalDio>(block);
+    case 22: return ActionTaskMake<CActionTaskSetDIOEdge>(block);
+    case 23: return ActionTaskMake<CActionTaskClearDIOEdge>(block);
     case 25: return ActionTaskMake<CActionTaskReleaseBrake>(block);
     case 26: return ActionTaskMake<CActionTaskCommandBuffer>(block);
     case 27: return ActionTaskMake<CActionTaskCmdSourceOpMode>(block);
     case 30: return ActionTaskMake<CActionTaskMotionTaskStartSelected>(block);
     case 31: return ActionTaskMake<CActionTaskMaskUserBits>(block);
     case 100: return ActionTaskMake<CActionTaskEventActive>(block);
-    case 101: {
-        const auto target = static_cast<std::uint8_t>(SaturatingTruncate<std::int64_t>(record->parameter) & 0xFF);
-        const SKeyword state = FindByName("SEQ1.STATE", 1);
-        return ActionTaskMake<CActionTaskWriteEdge>(block, state, std::uint64_t{target});
-    }
+    case 101: return ActionTaskMake<CActionTaskSequencerStateTransition>(block);
     case 24: return ActionTaskMake<CActionTaskFaultAxis>(block);
     case 29: return ActionTaskMake<CActionTaskMotionTaskSelectBit>(block);
     default:
@@ -371,6 +342,27 @@ void CActionTaskJob::Execute()
     }
     CountRun();
     PostJob(m_keyword, m_value, m_argument, m_sets_pending);
+}
+
+void CActionTaskJob::Retarget(std::uint16_t instance)
+{
+    if (instance != m_keyword.instance && m_keyword.id != 0) {
+        m_keyword = Find(m_keyword.id, instance);
+    }
+}
+
+CActionTaskHome::CActionTaskHome(CBlock& block)
+    : CActionTaskJob(block, FindByName("AXIS#.HOME.MOVE", RequiredId(*block.GetParameterRecord<SActTaskParameters>())),
+                     0U, 1U, false)
+{
+}
+
+void CActionTaskHome::Execute()
+{
+    if (Record() != nullptr && Record()->id != 0 && Record()->id <= 0xFFFFU) {
+        Retarget(static_cast<std::uint16_t>(Record()->id));
+    }
+    CActionTaskJob::Execute();
 }
 
 CActionTaskCmdSourceOpMode::CActionTaskCmdSourceOpMode(CBlock& block) : CActionTask(block), m_word(0)
@@ -621,6 +613,107 @@ void CActionTaskMotionTaskSelectBit::Execute()
             m_axis->MotionTaskSelectBits() &= static_cast<std::uint8_t>(~m_mask);
         }
     }
+}
+
+
+namespace {
+
+// The record of a task block; the factory makes a kind only for a block
+// that has one.
+const SActTaskParameters& ActionTaskRecord(CBlock& block)
+{
+    return *block.GetParameterRecord<SActTaskParameters>();
+}
+
+// The low eight bits of the parameter's whole part: a motion task or a
+// sequencer state.
+std::uint8_t ActionTaskParameterByte(CBlock& block)
+{
+    return static_cast<std::uint8_t>(SaturatingTruncate<std::int64_t>(ActionTaskRecord(block).parameter) & 0xFF);
+}
+
+using ActionTaskLog = CActionTaskRunAction::ELogValue;
+
+}  // namespace
+
+CActionTaskDigitalOutput::CActionTaskDigitalOutput(CBlock& block) : CActionTaskWriteLevel(block, ID_DIGITAL_OUTPUT_STATE)
+{
+}
+
+CActionTaskSetDigitalOutputEdge::CActionTaskSetDigitalOutputEdge(CBlock& block)
+    : CActionTaskWriteEdge(block, ID_DIGITAL_OUTPUT_STATE, 1U)
+{
+}
+
+CActionTaskClearDigitalOutputEdge::CActionTaskClearDigitalOutputEdge(CBlock& block)
+    : CActionTaskWriteEdge(block, ID_DIGITAL_OUTPUT_STATE, 0U)
+{
+}
+
+CActionTaskMotionTask::CActionTaskMotionTask(CBlock& block)
+    : CActionTaskRunAction(block, FindByName("AXIS#.MT.MOVE", RequiredId(ActionTaskRecord(block))),
+                           ActionTaskParameterByte(block), TEXT_MOTION_TASK_FAILED, ActionTaskLog::Argument)
+{
+}
+
+CActionTaskStop::CActionTaskStop(CBlock& block)
+    : CActionTaskRunAction(block, FindByName("AXIS#.STOP", RequiredId(ActionTaskRecord(block))), 1U, TEXT_STOP_FAILED,
+                           ActionTaskLog::None)
+{
+}
+
+CActionTaskStartJog::CActionTaskStartJog(CBlock& block)
+    : CActionTaskWriteSigned(block, ID_JOG_COMMAND, SaturatingTruncate<std::int32_t>(ActionTaskRecord(block).parameter))
+{
+}
+
+CActionTaskEnableAxis::CActionTaskEnableAxis(CBlock& block)
+    : CActionTaskRunAction(block, Find(ID_ENABLE_AXIS, RequiredId(ActionTaskRecord(block))), 1U, TEXT_ENABLE_FAILED,
+                           ActionTaskLog::Status)
+{
+}
+
+CActionTaskDisableAxis::CActionTaskDisableAxis(CBlock& block)
+    : CActionTaskRunAction(block, FindByName("AXIS#.DIS", RequiredId(ActionTaskRecord(block))), 1U,
+                           TEXT_DISABLE_FAILED, ActionTaskLog::None)
+{
+}
+
+CActionTaskStartSafeBrakeTest::CActionTaskStartSafeBrakeTest(CBlock& block)
+    : CActionTaskRunAction(block, FindByName("AXIS#.SAFE.SBT.MOVE", RequiredId(ActionTaskRecord(block))), 8U,
+                           TEXT_BRAKE_TEST_FAILED, ActionTaskLog::Status)
+{
+}
+
+CActionTaskActivateGearing::CActionTaskActivateGearing(CBlock& block)
+    : CActionTaskJob(block, FindByName("AXIS#.GEAR.MOVE", RequiredId(ActionTaskRecord(block))), 0U, 1U)
+{
+}
+
+CActionTaskAddGearingPosition::CActionTaskAddGearingPosition(CBlock& block)
+    : CActionTaskWriteSigned(block, ID_ADD_GEARING_POSITION,
+                             SaturatingTruncate<std::int64_t>(ActionTaskRecord(block).parameter))
+{
+}
+
+CActionTaskDigitalDio::CActionTaskDigitalDio(CBlock& block) : CActionTaskWriteLevel(block, ID_DIO_STATE) {}
+
+CActionTaskSetDIOEdge::CActionTaskSetDIOEdge(CBlock& block) : CActionTaskWriteEdge(block, ID_DIO_STATE, 1U) {}
+
+CActionTaskClearDIOEdge::CActionTaskClearDIOEdge(CBlock& block) : CActionTaskWriteEdge(block, ID_DIO_STATE, 0U) {}
+
+CActionTaskSequencerStateTransition::CActionTaskSequencerStateTransition(CBlock& block)
+    : CActionTaskWriteEdge(block, FindByName("SEQ1.STATE", 1), std::uint64_t{ActionTaskParameterByte(block)})
+{
+}
+
+CActionTaskClearFaults::CActionTaskClearFaults(CBlock& block, std::uintptr_t argument)
+    : CActionTaskJob(block,
+                     ActionTaskRecord(block).id != 0
+                         ? FindByName("AXIS#.CLRFAULTS", static_cast<std::uint16_t>(ActionTaskRecord(block).id))
+                         : FindByName("DRV.CLRFAULTS", 1),
+                     0U, argument)
+{
 }
 
 }  // namespace Tessaform

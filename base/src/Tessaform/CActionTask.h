@@ -194,11 +194,25 @@ public:
                    bool sets_pending = true);
     void Execute() override;
 
+protected:
+    // Points the job at another instance of its keyword.
+    void Retarget(std::uint16_t instance);
+
 private:
     SKeyword m_keyword;
     std::uint64_t m_value;
     std::uintptr_t m_argument;
     bool m_sets_pending;
+};
+
+// Homing: the axis is taken from the record's id again at every run, so a
+// task id changed while the row is active homes the new axis. The homing
+// job reports its own progress, so the block status is not set to 305.
+class CActionTaskHome : public CActionTaskJob
+{
+public:
+    explicit CActionTaskHome(CBlock& block);
+    void Execute() override;
 };
 
 // Writes the command-source and op-mode word through a job on every run
@@ -351,6 +365,120 @@ class CActionTaskEventActive : public CActionTask
 public:
     using CActionTask::CActionTask;
     void Execute() override { (void)BeginRun(); }
+};
+
+// The task kinds that the shared classes above carry out, by kind number.
+// Kind 1: the digital output follows the condition.
+class CActionTaskDigitalOutput final : public CActionTaskWriteLevel
+{
+public:
+    explicit CActionTaskDigitalOutput(CBlock& block);
+};
+
+// Kind 2: sets the digital output.
+class CActionTaskSetDigitalOutputEdge final : public CActionTaskWriteEdge
+{
+public:
+    explicit CActionTaskSetDigitalOutputEdge(CBlock& block);
+};
+
+// Kind 3: clears the digital output.
+class CActionTaskClearDigitalOutputEdge final : public CActionTaskWriteEdge
+{
+public:
+    explicit CActionTaskClearDigitalOutputEdge(CBlock& block);
+};
+
+// Kind 5: starts the motion task of the parameter.
+class CActionTaskMotionTask final : public CActionTaskRunAction
+{
+public:
+    explicit CActionTaskMotionTask(CBlock& block);
+};
+
+// Kind 7: stops the axis.
+class CActionTaskStop final : public CActionTaskRunAction
+{
+public:
+    explicit CActionTaskStop(CBlock& block);
+};
+
+// Kind 8: jogs at the velocity of the parameter.
+class CActionTaskStartJog final : public CActionTaskWriteSigned
+{
+public:
+    explicit CActionTaskStartJog(CBlock& block);
+};
+
+// Kind 13: enables the axis.
+class CActionTaskEnableAxis final : public CActionTaskRunAction
+{
+public:
+    explicit CActionTaskEnableAxis(CBlock& block);
+};
+
+// Kind 16: disables the axis.
+class CActionTaskDisableAxis final : public CActionTaskRunAction
+{
+public:
+    explicit CActionTaskDisableAxis(CBlock& block);
+};
+
+// Kind 17: starts the safe brake test move.
+class CActionTaskStartSafeBrakeTest final : public CActionTaskRunAction
+{
+public:
+    explicit CActionTaskStartSafeBrakeTest(CBlock& block);
+};
+
+// Kind 18: activates gearing.
+class CActionTaskActivateGearing final : public CActionTaskJob
+{
+public:
+    explicit CActionTaskActivateGearing(CBlock& block);
+};
+
+// Kind 19: adds the parameter to the gearing position.
+class CActionTaskAddGearingPosition final : public CActionTaskWriteSigned
+{
+public:
+    explicit CActionTaskAddGearingPosition(CBlock& block);
+};
+
+// Kind 21: the DIO follows the condition.
+class CActionTaskDigitalDio final : public CActionTaskWriteLevel
+{
+public:
+    explicit CActionTaskDigitalDio(CBlock& block);
+};
+
+// Kind 22: sets the DIO.
+class CActionTaskSetDIOEdge final : public CActionTaskWriteEdge
+{
+public:
+    explicit CActionTaskSetDIOEdge(CBlock& block);
+};
+
+// Kind 23: clears the DIO.
+class CActionTaskClearDIOEdge final : public CActionTaskWriteEdge
+{
+public:
+    explicit CActionTaskClearDIOEdge(CBlock& block);
+};
+
+// Kind 101: moves the sequencer to the state of the parameter.
+class CActionTaskSequencerStateTransition final : public CActionTaskWriteEdge
+{
+public:
+    explicit CActionTaskSequencerStateTransition(CBlock& block);
+};
+
+// Kinds 12 and 28: clears the faults of the axis of the id, or of the drive
+// for id 0, with the kind's argument (1 or 32).
+class CActionTaskClearFaults final : public CActionTaskJob
+{
+public:
+    CActionTaskClearFaults(CBlock& block, std::uintptr_t argument);
 };
 
 }  // namespace Tessaform

@@ -16,6 +16,7 @@
 #include "Tessaform/CModel.h"
 #include "TfLoader.h"
 #include "parse_blocks/CModelTextParser.h"
+#include "parse_blocks/CParseBlock.h"
 
 namespace {
 
@@ -119,6 +120,12 @@ TEST_F(CModelTextParserTest, ReadsPortsPortNumbersAndOrder)
 TEST_F(CModelTextParserTest, RefusesPortsAboveEightAndTooManyBlocks)
 {
     EXPECT_EQ(Parse(Model(Block("Wide", "SUM", "[9, 1]"))), CModelTextParser::STATUS_FAILED);
+    // A block name in a Line longer than a record holds ends the parse; one
+    // of 128 characters is only not found.
+    const std::string blocks = Block("A", "GAIN", "[0, 1]") + Block("B", "GAIN", "[1, 1]");
+    EXPECT_EQ(Parse(Model(blocks + ModelTextParserLine(std::string(128, 'x'), "B"))), 0);
+    EXPECT_EQ(Parse(Model(blocks + ModelTextParserLine(std::string(129, 'x'), "B"))), CModelTextParser::STATUS_FAILED);
+    EXPECT_EQ(Parse(Model(blocks + ModelTextParserLine("A", std::string(129, 'x')))), CModelTextParser::STATUS_FAILED);
     std::string body;
     for (int i = 0; i < 512; ++i) {
         body += Block("G" + std::to_string(i), "GAIN", "[0, 1]");
@@ -143,7 +150,8 @@ TEST_F(CModelTextParserTest, ReadsTheParametersOfTheTags)
         Block("Delay", "DELAY", "[1, 1]", {"MaxDelay\t\"10\"", "Delay\t\"12\""}) +
         Block("Obs", "OBS", "[1, 1]", {"ObsOrder\t\"3\""}) +
         Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"AXIS2.X\""}) +
-        Block("Biq", "BIQ", "[1, 1]", {"BiquadTypeIndex\t\"0\"", "NumFreqKeyword\t\"AXIS1.VL.ARZF1\""});
+        Block("Biq", "BIQ", "[1, 1]", {"BiquadTypeIndex\t\"0\"", "NumFreqKeyword\t\"AXIS1.VL.ARZF1\""}) +
+        Block("Clip", "CLIP", "[1, 1]", {"KeywordName\t\"CLIPLIMIT\"", "isRec\t\"1\"", "isRecordable\t\"0\""});
     ASSERT_EQ(Parse(Model(body)), 0);
     const ModelBlockRecord gain = Record(static_cast<std::size_t>(Find("Gain")));
     EXPECT_EQ(ModelImageBytes::ReadF64(gain.Parameters() + 8), 2.5);
@@ -158,6 +166,10 @@ TEST_F(CModelTextParserTest, ReadsTheParametersOfTheTags)
     const ModelBlockRecord biq = Record(static_cast<std::size_t>(Find("Biq")));
     EXPECT_EQ(ModelImageBytes::ReadF64(biq.Parameters() + 32), 1.0);
     EXPECT_STREQ(reinterpret_cast<const char*>(biq.Extra() + 81), "AXIS1.VL.ARZF1");
+    // The text form's CLIP marks its keyword recordable with "isRec".
+    const ModelBlockRecord clip = Record(static_cast<std::size_t>(Find("Clip")));
+    EXPECT_STREQ(reinterpret_cast<const char*>(clip.Extra()), "CLIPLIMIT");
+    EXPECT_EQ(ModelImageBytes::ReadU32(clip.Extra() + KeywordAttributes::FLAGS_OFFSET), 0x10u);
 
     EXPECT_EQ(Parse(Model(Block("Cmd", "PL.CMD_S64", "[1, 0]", {"OutKeywordName\t\"PL.CMD\""}))),
               CModelTextParser::STATUS_FAILED);

@@ -56,10 +56,13 @@ TEST(SymbolTableTest, TakesLinesApartIntoKeyAndValue)
     EXPECT_EQ(text.value.text, "NOOP");
     EXPECT_EQ(text.value.count, 4u);
 
-    // A quoted value with blanks reads up to its closing quote.
+    // A quoted value with blanks is cut at its first blank, in every reading.
     Reading blanks;
     table.ReadTextValue("SampleTime \"Inherit from model\"\n", blanks.key, blanks.value, blanks.quoted);
-    EXPECT_EQ(blanks.value.text, "Inherit from model");
+    EXPECT_EQ(blanks.value.text, "Inherit");
+    const Reading blank_number = Number(table, "SampleTime \"Inherit from model\"\n");
+    EXPECT_EQ(blank_number.value.type, MdlValue::TEXT);
+    EXPECT_EQ(blank_number.value.text, "Inherit");
     Reading long_text;
     table.ReadTextValue("Name \"" + std::string(300, 'n') + "\"\n", long_text.key, long_text.value, long_text.quoted);
     EXPECT_EQ(long_text.value.text.size(), 255u);

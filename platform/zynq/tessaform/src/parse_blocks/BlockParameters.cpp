@@ -32,6 +32,7 @@ using Flags = std::array<std::string_view, 6>;
 constexpr Flags NO_FLAGS = {"", "", "", "", "", ""};
 constexpr Flags OUT_FLAGS = {"isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger", ""};
 constexpr Flags KW_FLAGS = {"isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam"};
+constexpr std::int16_t BLOCK_PARAMETERS_CLIP_CODE = 15;
 constexpr Flags KW_REC_FLAGS = {"isNV", "isRec", "isRO", "isUnlisted", "isInteger", "isTuningParam"};
 
 constexpr Flags StemFlags(std::string_view nv, std::string_view rec, std::string_view ro, std::string_view unlisted,
@@ -467,6 +468,10 @@ bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view it
         std::uint8_t units = field[KeywordAttributes::UNITS_OFFSET];
         std::uint32_t word = ModelImageBytes::ReadU32(field + word_offset);
         ModelUtils::KeywordFlagNames names = group.flags;
+        // The text form of CLIP names its keyword's recordable flag "isRec".
+        if (row.code == BLOCK_PARAMETERS_CLIP_CODE && names == KW_FLAGS) {
+            names[1] = "isRec";
+        }
         ModelUtils::SetKeywordAttributes(item, value.type == MdlValue::TEXT ? ModelUtils::ITEM_TEXT : ModelUtils::ITEM_NUMBER,
                                          group.full && !group.units.empty() ? group.units : std::string_view(),
                                          units, names, value.number, word);

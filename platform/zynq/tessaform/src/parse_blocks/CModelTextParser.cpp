@@ -96,7 +96,7 @@ private:
 
     bool ReadLine(std::string_view line);
     bool InBlock(std::string_view line);
-    void InLine(std::string_view line);
+    bool InLine(std::string_view line);
     bool OpenLevel();
     bool CompleteRecord();
     bool ParseBlockLine(std::string_view line);
@@ -182,8 +182,7 @@ bool Parser::ReadLine(std::string_view line)
     case ModelTextParserEState::InBlock:
         return InBlock(line);
     case ModelTextParserEState::InLine:
-        InLine(line);
-        return true;
+        return InLine(line);
     case ModelTextParserEState::InPort:
         if (depth < m_port_depth) {
             m_state = ModelTextParserEState::InBlock;
@@ -410,15 +409,17 @@ std::int32_t Parser::FindBlock(std::string_view line, bool& ok) const
     return ok ? ModelUtils::FindBlockByName(m_image, name) : -1;
 }
 
-void Parser::InLine(std::string_view line)
+// A block name in SrcBlock or DstBlock longer than a record's name ends the
+// parse; an unknown name is only logged.
+bool Parser::InLine(std::string_view line)
 {
     if (LineStartsWith(line, "Block {")) {
         m_state = ModelTextParserEState::InBlock;
-        return;
+        return true;
     }
     if (LineStartsWith(line, "Line {")) {
         m_source = m_source_port = m_destination = -1;
-        return;
+        return true;
     }
     bool ok = true;
     if (LineStartsWith(line, "SrcBlock\t")) {
@@ -426,32 +427,32 @@ void Parser::InLine(std::string_view line)
         if (ok && m_source < 0) {
             TP_LOG_ERROR("Source block not found.\n");
         }
-        return;
+        return ok;
     }
     if (LineStartsWith(line, "DstBlock\t")) {
         m_destination = FindBlock(line, ok);
         if (ok && m_destination < 0) {
             TP_LOG_ERROR("Destination block not found.\n");
         }
-        return;
+        return ok;
     }
     const std::string text(line);
     long number = 0;
     if (std::sscanf(text.c_str(), " SrcPort %ld ", &number) == 1 && LineStartsWith(line, "SrcPort")) {
         m_source_port = static_cast<std::int32_t>(number - 1);
-        return;
+        return true;
     }
     if (std::sscanf(text.c_str(), " DstPort %ld ", &number) == 1 && LineStartsWith(line, "DstPort") && m_destination >= 0) {
         const ModelBlockRecord destination = Record(m_destination);
         if (number < 1 || number > destination.InputCount()) {
             TP_LOG_ERROR("Illegal input (%d) for block %d.\n", static_cast<int>(number - 1), m_destination);
-            return;
+            return true;
         }
         const auto input = static_cast<std::size_t>(number - 1);
         destination.SetI32(ModelBlockRecord::SOURCE_OFFSET + 4 * input, m_source);
         // An unknown source has no outputs to check the port against.
         if (m_source < 0) {
-            return;
+            return true;
         }
         if (m_source_port < Record(m_source).OutputCount()) {
             destination.SetI32(ModelBlockRecord::SOURCE_PORT_OFFSET + 4 * input, m_source_port);
@@ -459,6 +460,7 @@ void Parser::InLine(std::string_view line)
             TP_LOG_ERROR("SrcPort exceeds number of outputs on SrcBlock.\n");
         }
     }
+    return true;
 }
 
 EStatus Parser::Finish()

@@ -27,18 +27,14 @@ void SplitLine(std::string_view line, std::string& key, std::string& word, bool&
         return;
     }
     quoted = true;
+    // The value ends at the closing quote or at the first blank, whichever
+    // comes first: a quoted value with blanks is cut at its first blank.
     const std::string_view rest = line.substr(i + 1);
-    const std::size_t close = rest.find('"');
-    if (close != std::string_view::npos) {
-        // Up to the closing quote, blanks included.
-        word.assign(rest.substr(0, close));
-        return;
-    }
     std::size_t end = 0;
-    while (end < rest.size() && !SymbolTableIsBlank(rest[end]) && !IsLineEnd(rest[end])) {
+    while (end < rest.size() && rest[end] != '"' && !SymbolTableIsBlank(rest[end]) && !IsLineEnd(rest[end])) {
         ++end;
     }
-    word.assign(rest.substr(0, end == 0 ? 0 : end - 1));
+    word.assign(rest.substr(0, end));
 }
 
 void SetText(MdlValue& value, std::string_view text)
