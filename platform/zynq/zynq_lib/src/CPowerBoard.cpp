@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* POWER_BOARD_LOG_PATH = "platform/zynq/zynq_lib/src/CPowerBoard";
-constexpr std::uint32_t ADC_BLOCK_2_BASE = 0x40;
 constexpr std::uint32_t MONITOR_REGISTER_LOW = 0x1800;
 constexpr std::uint32_t MONITOR_REGISTER_HIGH = 0x1808;
 constexpr std::uint32_t LAYOUT_1_IDENTIFIER = 41;
@@ -83,7 +82,7 @@ private:
 
 CPowerBoard::CPowerBoard(CRemoteModuleMaster& master, CFpgaRmmFlash& flash_interface, CFpgaCyclicFake& cyclic)
     : m_adc1(master, 0),
-      m_adc2(master, ADC_BLOCK_2_BASE),
+      m_adc2(master, 0),
       m_flash(master, flash_interface),
       m_master(master),
       m_window(master, 0, 0),
@@ -200,6 +199,11 @@ EStatus CPowerBoard::GetVoltage(std::uint32_t channel, std::uint32_t& value)
 {
     if (channel >= m_adc1.GetChannelCount()) {
         return CmdStatus::InvalidIndex;
+    }
+    if (m_adc1.IsDisabled()) {
+        // A disabled block reads its marker value, unscaled.
+        value = CADCOctalModule::DISABLED_VALUE;
+        return STATUS_SUCCESS;
     }
     std::uint32_t millivolts = 0;
     const EStatus status = m_adc1.GetChannel(channel, millivolts);

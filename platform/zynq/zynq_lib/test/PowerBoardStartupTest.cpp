@@ -135,4 +135,44 @@ TEST_F(PowerBoardStartupTest, StopTakesTheLinkDownAndRestartBringsItBack)
     EXPECT_EQ(PowerBoardRegister(CHwInterface::PB_STATUS_CONTROL_REGISTER), 0x1Bu);
 }
 
+TEST_F(PowerBoardStartupTest, AdcVoltagesScaledPerChannelAndDisabledBlockReadsItsMarker)
+{
+    // Raw 64 is 825 mV; register 0x2800 holds channels 0 to 3, 0x2804
+    // channels 4 to 7, one byte each.
+    ASSERT_EQ(m_hw->GetRmmFake().Write(0x2800, 0x00000040u), 0);
+    ASSERT_EQ(m_hw->GetRmmFake().Write(0x2804, 0x00400040u), 0);
+    CPowerBoard& board = m_hw->GetPowerBoard();
+    board.GetAdc(0).UpdateAllChannels();
+    board.GetAdc(1).UpdateAllChannels();
+
+    struct SCase
+    {
+        std::uint32_t channel;
+        std::uint32_t thousandths;
+    };
+    // Channels 0 to 3 x 1.22, channel 6 x 5.5249 (truncated), 4, 5, 7 as read.
+    for (const SCase& c : {SCase{0, 1006}, SCase{1, 0}, SCase{4, 825}, SCase{6, 4558}}) {
+        std::uint32_t value = 1;
+        EXPECT_EQ(board.GetVoltage(c.channel, value), 0);
+        EXPECT_EQ(value, c.thousandths) << "channel " << c.channel;
+    }
+    std::uint32_t raw = 0;
+    EXPECT_EQ(board.GetRawAdc(6, raw), 0);
+    EXPECT_EQ(raw, 64u);
+    // Both blocks read the same register block of the power board.
+    EXPECT_EQ(board.GetAdc(1).GetRaw(6), 64u);
+
+    // A disabled block reads 220 through both keywords, unscaled.
+    board.GetAdc(0).SetDisabled(true);
+    for (const std::uint32_t channel : {0u, 6u}) {
+        std::uint32_t value = 0;
+        EXPECT_EQ(board.GetVoltage(channel, value), 0);
+        EXPECT_EQ(value, 220u) << "channel " << channel;
+        EXPECT_EQ(board.GetRawAdc(channel, value), 0);
+        EXPECT_EQ(value, 220u);
+    }
+    std::uint32_t unused = 0;
+    EXPECT_EQ(board.GetVoltage(8, unused), 60);
+}
+
 }  // namespace
