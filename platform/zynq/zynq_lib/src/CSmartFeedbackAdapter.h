@@ -121,9 +121,10 @@ public:
     // the adapter again; 2 when there is no image to write.
     EStatus DownloadFpgaAndInitializeDevice();
     // 1 while not initialised; 0xFFFFFFFF for a reading near full scale.
-    // The sensor value is the 16-bit analog value 0 of the adapter.
+    // The sensor value is the 32-bit register 0 of the motor-temperature
+    // window; the full-scale test is done in unsigned 32-bit arithmetic.
     EStatus GetMotorTempResistance(std::uint32_t& ohms);
-    static std::uint32_t ResistanceFromReading(std::uint16_t reading);
+    static std::uint32_t ResistanceFromReading(std::uint32_t reading);
     EStatus SetCaptureArmed(bool armed);
     // The homing's disarm: a 16-bit write of 0x10 into the capture control
     // register; the armed mark is cleared.
