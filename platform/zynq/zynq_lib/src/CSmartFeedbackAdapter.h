@@ -111,7 +111,8 @@ public:
     // Brings the adapter up again and clears its global, link and feedback
     // soft-fault registers; the first failure is the result.
     EStatus ClearSoftFaults();
-    // The drive's fault cycle (nothing calls it in this program).
+    // One step of the drive core's fault cycle: folds the adapter's fault
+    // sources into m_faults and the warning word.
     void UpdateFaults();
     // The master's and the connector's keywords, then the SFA# keywords.
     void RegisterCommands(CCommandList& list, CSystemInfo& info);
