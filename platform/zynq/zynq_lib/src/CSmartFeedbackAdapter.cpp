@@ -653,9 +653,10 @@ EStatus CSmartFeedbackAdapter::PrintFlashFileVersions(CCharBuf& output)
     return STATUS_SUCCESS;
 }
 
-std::uint32_t CSmartFeedbackAdapter::ResistanceFromReading(std::uint16_t reading)
+std::uint32_t CSmartFeedbackAdapter::ResistanceFromReading(std::uint32_t reading)
 {
-    // The rule comes first: near full scale there is no divisor to use.
+    // The rule comes first: near full scale there is no divisor to use. A
+    // reading above full scale wraps to a large divisor.
     const std::uint32_t rest = SFA_FULL_SCALE_READING - reading;
     if (rest < SFA_FULL_SCALE_MARGIN) {
         return SFA_NO_RESISTANCE;
@@ -669,8 +670,8 @@ EStatus CSmartFeedbackAdapter::GetMotorTempResistance(std::uint32_t& ohms)
     if (m_initialized == 0) {
         return CmdStatus::UnknownFault;
     }
-    std::uint16_t reading = 0;
-    const EStatus status = m_motor_temperature_window.Read16(0, reading);
+    std::uint32_t reading = 0;
+    const EStatus status = m_motor_temperature_window.Read32(0, reading);
     if (status == STATUS_SUCCESS) {
         ohms = ResistanceFromReading(reading);
     }

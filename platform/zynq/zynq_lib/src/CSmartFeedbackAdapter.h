@@ -111,7 +111,8 @@ public:
     // Brings the adapter up again and clears its global, link and feedback
     // soft-fault registers; the first failure is the result.
     EStatus ClearSoftFaults();
-    // The drive's fault cycle (nothing calls it in this program).
+    // One step of the drive core's fault cycle: folds the adapter's fault
+    // sources into m_faults and the warning word.
     void UpdateFaults();
     // The master's and the connector's keywords, then the SFA# keywords.
     void RegisterCommands(CCommandList& list, CSystemInfo& info);
@@ -121,9 +122,10 @@ public:
     // the adapter again; 2 when there is no image to write.
     EStatus DownloadFpgaAndInitializeDevice();
     // 1 while not initialised; 0xFFFFFFFF for a reading near full scale.
-    // The sensor value is the 16-bit analog value 0 of the adapter.
+    // The sensor value is the 32-bit register 0 of the motor-temperature
+    // window; the full-scale test is done in unsigned 32-bit arithmetic.
     EStatus GetMotorTempResistance(std::uint32_t& ohms);
-    static std::uint32_t ResistanceFromReading(std::uint16_t reading);
+    static std::uint32_t ResistanceFromReading(std::uint32_t reading);
     EStatus SetCaptureArmed(bool armed);
     // The homing's disarm: a 16-bit write of 0x10 into the capture control
     // register; the armed mark is cleared.

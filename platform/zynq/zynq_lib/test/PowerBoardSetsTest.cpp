@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "CCommand.h"
+#include "CCommandList.h"
 #include "CPowerFactoryParams.h"
 #include "CPowerUpdateableParams.h"
 #include "CollectingReply.h"
@@ -126,3 +128,25 @@ TEST(PowerUpdateableParamsTest, SensorDefaultsComeFromTheirCurrentLoops)
 }
 
 }  // namespace
+
+// One AXIS#.IPEAK per current loop, each reading its own record, also through
+// the fast value address that block models and recorders use.
+TEST(CurrentLoopFactoryGroupTest, PeakCurrentKeywordsFollowTheirRecords)
+{
+    CPowerFactoryParams factory;
+    factory.CurrentLoops().SetCount(2);
+    const std::uint8_t peaks[] = {0x10, 0x27, 0, 0, 0x20, 0x4E, 0, 0};  // 10000 and 20000
+    ASSERT_EQ(factory.CurrentLoops().SetFromRecord("IPeak", ParamType::U32, sizeof peaks, peaks), 0);
+    CCommandList list;
+    factory.CurrentLoops().RegisterLoopKeywords(list);
+    for (std::uint16_t loop : {1, 2}) {
+        SCOPED_TRACE(loop);
+        CCommand* keyword = list.GetCommandInstance(CCurrentLoopCfgFactoryGroup::ID_AXIS_IPEAK, loop);
+        ASSERT_NE(keyword, nullptr);
+        EXPECT_EQ(keyword->GetFastAccessAddress(), &factory.CurrentLoops().GetRecord(loop - 1U).IPeak);
+        std::uint64_t value = 0;
+        ASSERT_TRUE(keyword->ReadFastAccessValue(value));
+        EXPECT_EQ(value, loop * 10000U);
+    }
+    EXPECT_EQ(list.GetInstances(CCurrentLoopCfgFactoryGroup::ID_AXIS_IPEAK).size(), 2U);
+}

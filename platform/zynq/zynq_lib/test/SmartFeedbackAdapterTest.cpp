@@ -125,7 +125,15 @@ TEST_F(SmartFeedbackAdapterTest, MotorTemperatureResistanceFromTheReading)
     {
         std::uint32_t reading;
         std::uint32_t ohms;
-    } cases[] = {{0, 0}, {32768, 2210}, {65435, 1446114}, {65436, 0xFFFFFFFFU}, {65535, 0xFFFFFFFFU}};
+    } cases[] = {{0, 0},
+                 {32768, 2210},
+                 {65435, 1446114},
+                 {65436, 0xFFFFFFFFU},
+                 {65535, 0xFFFFFFFFU},
+                 // The whole 32-bit register counts: above full scale the
+                 // divisor wraps, so the high half is not dropped.
+                 {0x18000, 0},
+                 {0xFFFFFFFFU, 144834560}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reading);
         EXPECT_EQ(CSmartFeedbackAdapter::ResistanceFromReading(c.reading), c.ohms);
