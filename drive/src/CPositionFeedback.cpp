@@ -713,10 +713,12 @@ void CPositionFeedback::GetMotorTemperature(std::int32_t& value, bool& valid, bo
         return;
     }
     valid = false;
-    std::uint32_t ohms = 0;
+    // The channel takes the sensor as a 16-bit value; near full scale the
+    // conversion answers -1 (open circuit), which is not a valid reading.
+    std::uint16_t sensor = 0;
     if (m_adapter->IsInitialized() && !m_adapter->IsDownloadOnInit() &&
-        m_adapter->GetMotorTempResistance(ohms) == STATUS_SUCCESS) {
-        value = static_cast<std::int32_t>(ohms);
+        m_adapter->ReadMotorTempSensor(sensor) == STATUS_SUCCESS) {
+        value = static_cast<std::int32_t>(CSmartFeedbackAdapter::ResistanceFromReading(sensor));
         valid = value != -1;
     }
 }

@@ -678,6 +678,14 @@ EStatus CSmartFeedbackAdapter::GetMotorTempResistance(std::uint32_t& ohms)
     return status;
 }
 
+EStatus CSmartFeedbackAdapter::ReadMotorTempSensor(std::uint16_t& reading)
+{
+    if (m_initialized == 0) {
+        return CmdStatus::UnknownFault;
+    }
+    return m_motor_temperature_window.Read16(0, reading);
+}
+
 EStatus CSmartFeedbackAdapter::SetCaptureArmed(bool armed)
 {
     std::uint32_t value = 0;

@@ -125,6 +125,9 @@ public:
     // The sensor value is the 32-bit register 0 of the motor-temperature
     // window; the full-scale test is done in unsigned 32-bit arithmetic.
     EStatus GetMotorTempResistance(std::uint32_t& ohms);
+    // The motor-temperature sensor value as the feedback channel takes it:
+    // the adapter's analog value 0, read as 16 bits. 1 while not initialised.
+    EStatus ReadMotorTempSensor(std::uint16_t& reading);
     static std::uint32_t ResistanceFromReading(std::uint32_t reading);
     EStatus SetCaptureArmed(bool armed);
     // The homing's disarm: a 16-bit write of 0x10 into the capture control

@@ -141,6 +141,9 @@ TEST_F(SmartFeedbackAdapterTest, MotorTemperatureResistanceFromTheReading)
     std::uint32_t ohms = 7;
     EXPECT_EQ(m_adapter.GetMotorTempResistance(ohms), 1);  // not initialised
     EXPECT_EQ(ohms, 7U);
+    std::uint16_t reading = 7;
+    EXPECT_EQ(m_adapter.ReadMotorTempSensor(reading), 1);  // not initialised
+    EXPECT_EQ(reading, 7U);
 }
 
 // The feedback record a channel takes from the adapter: 32 bytes at byte
