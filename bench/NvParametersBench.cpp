@@ -148,7 +148,7 @@ void SaveBaseline(SDrive& drive, std::vector<std::uint8_t>& bytes)
     CCommandList& list = drive.core->GetCommandList();
     for (const CService::SKeywordEntry& entry : drive.core->GetService()->GetKeywordTable()) {
         CCommand* command = list.GetCommandInstance(entry.id, entry.instance);
-        if (!command->IsSerializable() || (command->GetFlags() & ATT_NV_LAST) != 0) {
+        if (!command->IsNvCandidate() || (command->GetFlags() & ATT_NV_LAST) != 0) {
             continue;
         }
         std::uint64_t value = 0;
@@ -214,7 +214,7 @@ std::size_t ListBaseline(SDrive& drive, std::vector<char>& buffer)
     CCommandList& list = drive.core->GetCommandList();
     for (const CService::SKeywordEntry& entry : drive.core->GetService()->GetKeywordTable()) {
         CCommand* command = list.GetCommandInstance(entry.id, entry.instance);
-        if (entry.hidden || !command->IsSerializable()) {
+        if (entry.hidden || !command->IsNvCandidate()) {
             continue;
         }
         std::uint64_t value = 0;
@@ -253,7 +253,7 @@ void Compare(benchmark::State& state, Subject&& subject, Baseline&& baseline)
     std::size_t saved = 0;
     SDrive& drive = Drive();
     for (const CService::SKeywordEntry& entry : drive.core->GetService()->GetKeywordTable()) {
-        saved += drive.core->GetCommandList().GetCommandInstance(entry.id, entry.instance)->IsSerializable() ? 1 : 0;
+        saved += drive.core->GetCommandList().GetCommandInstance(entry.id, entry.instance)->IsNvCandidate() ? 1 : 0;
     }
     state.counters["nv_keywords"] = static_cast<double>(saved);
     state.counters["ratio"] = baseline_seconds > 0 ? subject_seconds / baseline_seconds : 0;

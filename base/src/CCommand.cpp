@@ -296,7 +296,7 @@ EStatus CCommand::PrintInfo(CCharBuf* output)
 
 // ---- attributes ----
 
-bool CCommand::IsSerializable() const
+bool CCommand::IsNvCandidate() const
 {
     constexpr std::uint64_t excluded = ATT_HIDDEN | ATT_NOT_SAVED | ATT_READONLY | ATT_NOLIST | ATT_MAINTAINER;
     return (m_flags & ATT_NV) != 0 && (m_flags & excluded) == 0;

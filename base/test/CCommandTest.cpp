@@ -63,9 +63,9 @@ TEST(CCommandTest, NamesUnitsAndNvCandidates)
     EXPECT_THROW(CCommand::ExpandName(nullptr, 1), AssertException);
 
     CFlagsCommand nv(ATT_NV);
-    EXPECT_TRUE(nv.IsSerializable());
-    EXPECT_FALSE(CFlagsCommand(ATT_NV | ATT_READONLY).IsSerializable());
-    EXPECT_FALSE(CFlagsCommand(ATT_NV | ATT_NOLIST).IsSerializable());
+    EXPECT_TRUE(nv.IsNvCandidate());
+    EXPECT_FALSE(CFlagsCommand(ATT_NV | ATT_READONLY).IsNvCandidate());
+    EXPECT_FALSE(CFlagsCommand(ATT_NV | ATT_NOLIST).IsNvCandidate());
     nv.SetReadOnly();
     EXPECT_EQ(nv.GetFlags() & (ATT_NV | ATT_READONLY), ATT_READONLY);
 

@@ -49,7 +49,7 @@ TEST_F(HiddenUntilAccessedTest, StartsOutOfTheSaveAndFlagsStartAsAtPowerUp)
     EXPECT_TRUE(NvParameters::IsNoLoadOrSaveRunning());
     auto cmd = Make();
     EXPECT_NE(cmd->GetFlags() & ATT_NOT_SAVED, 0U);
-    EXPECT_FALSE(cmd->IsSerializable());
+    EXPECT_FALSE(cmd->IsNvCandidate());
 }
 
 TEST_F(HiddenUntilAccessedTest, OnlyAClientAccessAfterStartUpUnhidesIt)
@@ -78,7 +78,7 @@ TEST_F(HiddenUntilAccessedTest, OnlyAClientAccessAfterStartUpUnhidesIt)
         auto cmd = Make();
         EXPECT_EQ(Run(*cmd, op), 0) << int(op);
         EXPECT_EQ(cmd->GetFlags() & ATT_NOT_SAVED, 0U) << int(op);
-        EXPECT_TRUE(cmd->IsSerializable());
+        EXPECT_TRUE(cmd->IsNvCandidate());
         NvParameters::SetNoLoadOrSaveRunning(false);
         EXPECT_EQ(Run(*cmd, CmdOperation::Read), 0);
         EXPECT_EQ(cmd->GetFlags() & ATT_NOT_SAVED, 0U);

@@ -28,7 +28,7 @@ TEST(CUserVariableCollectionTest, RegistersTenSignedSixteenBitNvKeywords)
         EXPECT_EQ(cmd->GetDataType(), DataType::S16);
         EXPECT_EQ(cmd->GetFieldbusType(), 1);
         EXPECT_EQ(cmd->GetFlags(), ATT_NV | ATT_RECORDABLE | ATT_GROUPED | ATT_INT16 | ATT_SIGNED);
-        EXPECT_TRUE(cmd->IsSerializable());
+        EXPECT_TRUE(cmd->IsNvCandidate());
         std::uint64_t value = 1;
         EXPECT_EQ(cmd->GetValue(value), 0);
         EXPECT_EQ(value, 0U);

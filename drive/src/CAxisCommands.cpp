@@ -132,7 +132,7 @@ std::uint8_t FaultActionReaction(std::uint8_t action)
 void CAxis::Register(CCommandList& list, CCommand* command)
 {
     m_own_keyword_ids.push_back(command->GetId());
-    if (command->IsSerializable()) {
+    if (command->IsNvCandidate()) {
         ++m_own_nv_count;
     }
     list.RegisterCommand(command);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CCommandList.h"
+#include "ConstantTables.h"
 #include "CDebugVariable.h"
 #include "CReadWriteCommand.h"
 
@@ -20,25 +21,19 @@ std::int64_t Mul(std::int64_t a, std::int64_t b)
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
 }
 
-constexpr std::array<CInterpolation::SReciprocal, CInterpolation::RECIPROCAL_COUNT> MakeReciprocals()
-{
-    std::array<CInterpolation::SReciprocal, CInterpolation::RECIPROCAL_COUNT> table{};
-    for (std::uint32_t t = 1; t <= CInterpolation::RECIPROCAL_COUNT; ++t) {
-        const auto shift = static_cast<std::uint16_t>(30 + std::bit_width(t - 1));
-        table[t - 1] = {shift, static_cast<std::uint32_t>((1ULL << shift) / t)};
-    }
-    return table;
-}
-
-constexpr auto RECIPROCALS = MakeReciprocals();
-
 bool AtMostOneLowBit(std::uint32_t value) { return std::popcount(value & 0xFFFFU) <= 1; }
 
 }  // namespace
 
 CInterpolation::SReciprocal CInterpolation::Reciprocal(std::uint32_t time_base)
 {
-    return time_base >= 1 && time_base <= RECIPROCAL_COUNT ? RECIPROCALS[time_base - 1] : SReciprocal{0, 1};
+    // The program-wide writable copy of the divisor reciprocals.
+    static_assert(RECIPROCAL_COUNT == kReciprocalCount);
+    if (time_base < 1 || time_base > RECIPROCAL_COUNT) {
+        return SReciprocal{0, 1};
+    }
+    const SDivisorReciprocal& entry = DivisorReciprocalTable()[time_base - 1];
+    return SReciprocal{entry.shift, entry.multiplier};
 }
 
 CInterpolation::CInterpolation(std::uint16_t axis) : m_axis(axis)

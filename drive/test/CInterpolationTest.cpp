@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CInterpolation.h"
+#include "ConstantTables.h"
 #include "CPTMotion.h"
 #include "CPVTMotion.h"
 #include "CStandardInterpolatedMotion.h"
@@ -71,6 +72,19 @@ TEST(InterpolationTest, ReciprocalTableGivesShiftAndMultiplier)
         const std::uint64_t x = 1000000;
         ASSERT_NEAR(static_cast<double>((x * r.multiplier) >> r.shift), static_cast<double>(x / t), 1.0) << t;
     }
+}
+
+// The motion component divides through the program's writable reciprocal
+// table, not a private copy: a changed record is what it uses.
+TEST(InterpolationTest, ReciprocalsComeFromTheSharedTable)
+{
+    SDivisorReciprocal& record = DivisorReciprocalTable()[6];
+    const SDivisorReciprocal saved = record;
+    record = {0x12345678, 44};
+    const CInterpolation::SReciprocal r = CInterpolation::Reciprocal(7);
+    record = saved;
+    EXPECT_EQ(r.multiplier, 0x12345678U);
+    EXPECT_EQ(r.shift, 44);
 }
 
 TEST(InterpolationTest, MethodSettingsCheckTheTimeBase)

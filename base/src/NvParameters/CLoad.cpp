@@ -511,7 +511,7 @@ EStatus CLoad::OnRecordDump(const char* name, std::uint8_t type, std::uint32_t l
         return STATUS_SUCCESS;
     }
     CCommand* command = m_list.GetCommandInstance(id, instance);
-    if (command == nullptr || !command->IsSerializable()) {
+    if (command == nullptr || !command->IsNvCandidate()) {
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Info, "Parameter %s not dumped, command is not serializeable", name);
         return STATUS_SUCCESS;
     }

@@ -338,7 +338,7 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
                     continue;
                 }
                 CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
-                if (command == nullptr || !command->IsSerializable() || command->GetNvOrder() != group ||
+                if (command == nullptr || !command->IsNvCandidate() || command->GetNvOrder() != group ||
                     ((command->GetFlags() & ATT_NV_LAST) != 0) != large) {
                     continue;
                 }

@@ -144,7 +144,7 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
     std::vector<std::uint32_t> groups[GROUP_COUNT];
     for (std::uint32_t i = 0; i < table.size(); ++i) {
         CCommand* command = m_list.GetCommandInstance(table[i].id, table[i].instance);
-        if (command == nullptr || !command->IsSerializable() ||
+        if (command == nullptr || !command->IsNvCandidate() ||
             ((command->GetFlags() & ATT_NV_LAST) != 0) != wide_lengths) {
             continue;
         }
