@@ -12,6 +12,7 @@
 #include "CConvert.h"
 #include "CCurrentFeedback.h"
 #include "CDebugVariable.h"
+#include "DebugVariableCheck.h"
 #include "CFpgaCurrentLoop.h"
 #include "CWakeAndShake.h"
 #include "FakePositionFeedback.h"
@@ -195,13 +196,7 @@ TEST(CCurrentFeedbackDebugTest, BothStagesRegisterTheirOffsetsAndFlags)
     CDebugVariable::Reset();
     CDebugVariable::EnableRegistration();
     CCurrentFeedback feedback(1, nullptr, nullptr);
-    struct SCase
-    {
-        const char* name;
-        const void* field;
-        std::uint8_t type;
-    };
-    const SCase cases[] = {
+    ExpectDebugVariables("CCurrentFeedback", {
         {"iu_offset", &feedback.GetStage(0).offset_u, CDebugVariable::TYPE_S16},
         {"iv_offset", &feedback.GetStage(0).offset_v, CDebugVariable::TYPE_S16},
         {"iu_offset_adjusted", &feedback.GetStage(0).adjusted_u, CDebugVariable::TYPE_U8},
@@ -210,15 +205,7 @@ TEST(CCurrentFeedbackDebugTest, BothStagesRegisterTheirOffsetsAndFlags)
         {"iv2_offset", &feedback.GetStage(1).offset_v, CDebugVariable::TYPE_S16},
         {"iu2_offset_adjusted", &feedback.GetStage(1).adjusted_u, CDebugVariable::TYPE_U8},
         {"iv2_offset_adjusted", &feedback.GetStage(1).adjusted_v, CDebugVariable::TYPE_U8},
-    };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::uintptr_t address = 0;
-        std::uint8_t type = 0;
-        ASSERT_TRUE(CDebugVariable::Find("CCurrentFeedback", c.name, address, type));
-        EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(c.field));
-        EXPECT_EQ(type, c.type);
-    }
+    });
     std::uintptr_t address = 0;
     std::uint8_t type = 0;
     EXPECT_TRUE(CDebugVariable::Find("CCurrentFeedback", "disable_offset_null", address, type));

@@ -15,6 +15,7 @@
 #include "CCommandList.h"
 #include "CControlFactoryParams.h"
 #include "CDebugVariable.h"
+#include "DebugVariableCheck.h"
 #include "CDriveProfile.h"
 #include "CHwInterface.h"
 #include "CModularDeviceProfile.h"
@@ -196,13 +197,7 @@ TEST_F(CanOpenStackTest, RegistersTheTenSupervisionDebugVariables)
     CDebugVariable::Reset();
     CDebugVariable::EnableRegistration();
     const auto stack = Make();
-    struct Variable
-    {
-        const char* name;
-        const void* address;
-        std::uint8_t type;
-    };
-    const std::vector<Variable> variables = {
+    const std::vector<SExpectedDebugVariable> variables = {
         {"m_comm_type", &stack->m_comm_type, 6},
         {"m_cycle_time_counter_4kHz", &stack->m_cycle_time_counter_4kHz, 6},
         {"m_cycle_time_ticks_4kHz", &stack->m_cycle_time_ticks_4kHz, 6},
@@ -219,14 +214,7 @@ TEST_F(CanOpenStackTest, RegistersTheTenSupervisionDebugVariables)
         listed += line.rfind("CEtherCAT.", 0) == 0 ? 1U : 0U;
     });
     EXPECT_EQ(listed, variables.size());
-    for (const Variable& v : variables) {
-        SCOPED_TRACE(v.name);
-        std::uintptr_t address = 0;
-        std::uint8_t type = 0;
-        ASSERT_TRUE(CDebugVariable::Find("CEtherCAT", v.name, address, type));
-        EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(v.address));
-        EXPECT_EQ(type, v.type);
-    }
+    ExpectDebugVariables("CEtherCAT", variables);
     EXPECT_EQ(stack->m_cycle_time_ticks_4kHz, 8U);
     CDebugVariable::Reset();
 }

@@ -12,6 +12,7 @@
 #include "AssertException.h"
 #include "CCommandList.h"
 #include "CDebugVariable.h"
+#include "DebugVariableCheck.h"
 #include "CFSoE.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaSafetyUart.h"
@@ -234,23 +235,10 @@ TEST_F(CFSoETest, RegistersItsDebugVariables)
     CDebugVariable::Reset();
     CDebugVariable::EnableRegistration();
     CFSoE fsoe(m_uart, 1, 2);
-    struct Variable
-    {
-        const char* name;
-        const void* address;
-        std::uint8_t type;
-    };
-    for (const Variable v : {Variable{"m_enable_sw_simulation", &fsoe.m_enable_sw_simulation, 2},
-                             Variable{"m_received_frame_with_bad_frame_type", &fsoe.m_received_frame_with_bad_frame_type, 6},
-                             Variable{"m_received_frame_with_bad_frame_length",
-                                      &fsoe.m_received_frame_with_bad_frame_length, 6}}) {
-        SCOPED_TRACE(v.name);
-        std::uintptr_t address = 0;
-        std::uint8_t type = 0;
-        ASSERT_TRUE(CDebugVariable::Find("CFSoE", v.name, address, type));
-        EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(v.address));
-        EXPECT_EQ(type, v.type);
-    }
+    ExpectDebugVariables("CFSoE",
+                         {{"m_enable_sw_simulation", &fsoe.m_enable_sw_simulation, 2},
+                          {"m_received_frame_with_bad_frame_type", &fsoe.m_received_frame_with_bad_frame_type, 6},
+                          {"m_received_frame_with_bad_frame_length", &fsoe.m_received_frame_with_bad_frame_length, 6}});
     CDebugVariable::Reset();
 }
 
