@@ -85,10 +85,10 @@ constexpr std::uint8_t AXIS_STATE_DISABLED = 7;
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER = 1;
 
 // The limits of a table's size keyword: 2 to 65535, and also the length the
-// table has now. A model may declare a shorter table (the compensation table
-// starts empty); the drive's parameter listings then hold that length, and
-// loading a listing back must not stop at it. Writing the current length
-// changes nothing (the resize hooks see an unchanged length).
+// table has now. A model of the text form may declare a shorter table (its
+// reader keeps a length of 0); the drive's parameter listings then hold that
+// length, and loading a listing back must not stop at it. Writing the current
+// length changes nothing (the resize hooks see an unchanged length).
 class CTableSizeLimits : public CCommandLimitsMinMax<std::int32_t>
 {
 public:

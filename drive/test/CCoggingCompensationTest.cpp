@@ -98,8 +98,11 @@ protected:
 
 TEST_F(CoggingTest, TeachKeywordsWriteTheMotionTasksAndCheckTheTable)
 {
-    // The table is still empty (size 0): the value is stored and the write
-    // hook answers 347 (passed on by a direct write).
+    // A table that is not modulo and ends where it starts cannot be taught:
+    // the value is stored and the write hook answers 347 (passed on by a
+    // direct write).
+    ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MODULO, 0), 0);
+    ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, 0), 0);
     EXPECT_EQ(SetRaw(168, 1000), 0);
     EXPECT_EQ(Task(CMotionTask::TASK_COGGING_TEACH).velocity, 4000);
     EXPECT_EQ(Raw(168), 1000);
@@ -396,13 +399,15 @@ TEST_F(CoggingTest, TeachMovePreparesTheAxisOrTheGantryPair)
     ASSERT_EQ(SetRaw(Cogging::ID_TABLE_MAX, REVOLUTION), 0);
 
     // Gantry: the second axis takes the first one's teach settings and
-    // table range; settings that differ after the copy refuse the teach.
+    // table range; settings that differ after the copy refuse the teach (the
+    // second axis takes the teach velocity in steps of 4).
     ASSERT_EQ(Keyword(CAxisManager::ID_CMDSOURCE, 2).SetRawValue(4), 0);
     ASSERT_TRUE(m_manager.IsGantryActive());
+    Task(CMotionTask::TASK_COGGING_TEACH).velocity += 1;
     EXPECT_EQ(m_manager.StartCoggingTeachMove(CId(1)), 3);
     EXPECT_GE(LineOf("Error copying cogging compensation settings after calculations."), 0);
     EXPECT_EQ(Teach(1).GetState(), Cogging::NotRunning);
-    ASSERT_EQ(SetRaw(Cogging::ID_TABLE_SIZE, 256, 2), 0);
+    Task(CMotionTask::TASK_COGGING_TEACH).velocity -= 1;
     EXPECT_EQ(m_manager.StartCoggingTeachMove(CId(1)), CAxis::STATUS_NOT_YET);
     EXPECT_EQ(Raw(Cogging::ID_TABLE_MODULO, 2), 0);
     EXPECT_EQ(Task(CMotionTask::TASK_COGGING_TEACH, 2).velocity, Task(CMotionTask::TASK_COGGING_TEACH, 1).velocity);

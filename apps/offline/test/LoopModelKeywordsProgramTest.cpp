@@ -57,7 +57,7 @@ TEST_F(LoopModelKeywordsProgramTest, CompensationTableResizesWithinItsLimits)
 {
     (void)s_program->Command("log");
     Expect({
-        {"AXIS1.IL.COMPTABLE.DATA.SIZE", "0"},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE", "2"},
         {"AXIS1.IL.COMPTABLE.DATA.SIZE 1", "Error: [0006] Argument less than minimum."},
         {"AXIS1.IL.COMPTABLE.DATA.SIZE 10", ""},
         {"AXIS1.IL.COMPTABLE.DATA.SIZE", "10"},
@@ -73,24 +73,24 @@ class LoopModelFreshTableProgramTest : public LoopModelKeywordsProgramTest
 {
 };
 
-// The table starts empty, below its size keyword's minimum 2. The drive's
-// own parameter listings hold that length, so writing it back is accepted
-// (nothing changes); no other length below 2 is, and the NV checksum covers
-// the empty table instead of failing on its missing first element.
-TEST_F(LoopModelFreshTableProgramTest, EmptyCompensationTableTakesItsOwnLengthBack)
+// The model declares the table with length 0, which the reader raises to
+// the size keyword's minimum 2: the table starts with two zero values, the
+// table list and the NV checksum show it, and no length below 2 is taken.
+TEST_F(LoopModelFreshTableProgramTest, CompensationTableOfLengthZeroStartsWithTwoValues)
 {
     const std::string checksum = Line("DRV.NVCHECK");
     EXPECT_TRUE(!checksum.empty() && std::all_of(checksum.begin(), checksum.end(),
                                                  [](unsigned char c) { return std::isdigit(c) != 0; }))
         << checksum;
+    const std::string tables = Line("TF.LOOKUPTABLELIST");
+    EXPECT_NE(tables.find("Table Name:Loops:CompensationTable\r\nModel:1\r\nSize:2\r\n"), std::string::npos) << tables;
     Expect({
-        {"AXIS1.IL.COMPTABLE.DATA.SIZE 0", ""},
-        {"AXIS1.IL.COMPTABLE.DATA.SIZE", "0"},
-        {"AXIS1.IL.COMPTABLE.DATA 0", "Error: [0060] Invalid index (out-of-range)!"},
-        {"AXIS1.IL.COMPTABLE.DATA.SIZE 10", ""},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE", "2"},
+        {"AXIS1.IL.COMPTABLE.DATA", "[0] 0\r\n[1] 0\r\n"},
+        {"AXIS1.IL.COMPTABLE.DATA 2", "Error: [0060] Invalid index (out-of-range)!"},
         {"AXIS1.IL.COMPTABLE.DATA.SIZE 0", "Error: [0006] Argument less than minimum."},
-        {"AXIS1.IL.COMPTABLE.DATA.SIZE 10", ""},
-        {"AXIS1.IL.COMPTABLE.DATA.SIZE", "10"},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE 2", ""},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE", "2"},
     });
 }
 

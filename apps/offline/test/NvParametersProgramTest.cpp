@@ -269,7 +269,7 @@ TEST_F(NvParametersProgramTest, ModelListingsPrintDecimalWhateverTheReadFormat)
     const std::string models = NvParametersProgramAsk(m_client, "TF.MODELINFO");
     ASSERT_EQ(models.find("Tessaform Library Version: 3.003\r\n1: Name(VRX7TModel"), 0U) << models;
     const std::string tables = NvParametersProgramAsk(m_client, "TF.LOOKUPTABLELIST");
-    ASSERT_NE(tables.find("\r\nModel:1\r\nSize:0\r\n"), std::string::npos) << tables;
+    ASSERT_NE(tables.find("\r\nModel:1\r\nSize:2\r\n"), std::string::npos) << tables;
     ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.READFORMAT 16"), "");
     ASSERT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 255"), "");
     EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "0xFF");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CTessaformDrive.h"
@@ -197,4 +199,24 @@ TEST_F(CModelXmlParserTest, OperatorBlocksNeedTheirWholeOutputKeyword)
     EXPECT_EQ(Find("B3"), -1);
     EXPECT_TRUE(m_log.Contains("Block type (18) failed to parse correctly from MDL XML."));
     EXPECT_TRUE(m_log.Contains("Block type (56) failed to parse correctly from MDL XML."));
+}
+
+// The observer's parameter bytes hold its matrices, whose size its order
+// gives: 8 x (N x (N + 4) + 2) + 40.
+TEST_F(CModelXmlParserTest, AnObserverIsSizedByItsOrder)
+{
+    for (const auto& [order, bytes] : std::vector<std::pair<const char*, std::int32_t>>{{"3", 224}, {"8", 824}}) {
+        SCOPED_TRACE(order);
+        std::string observer = "<Block BlockType=\"Reference\" Name=\"Obs\" SID=\"2\"><P Name=\"Tag\">OBS</P>"
+                               "<P Name=\"Ports\">[0, 1]</P><InstanceData><P Name=\"SubSample\">0</P>"
+                               "<P Name=\"Order\">-1</P><P Name=\"ObsOrder\">" +
+                               std::string(order) + "</P>";
+        for (const char* name : {"ObserverName", "EnableKeyword", "Enable", "BWKeyword", "ObsBandwidth", "isTuningParam"}) {
+            observer += std::string("<P Name=\"") + name + "\">0</P>";
+        }
+        ASSERT_EQ(ParseRoot(observer + "</InstanceData></Block>\n" + Gain(3, "[1, 1]") + ModelXmlParserLine(2, {3})), 0);
+        const std::int32_t index = Find("Obs");
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(static_cast<std::int32_t>(Record(static_cast<std::size_t>(index)).ParameterBytes()), bytes);
+    }
 }

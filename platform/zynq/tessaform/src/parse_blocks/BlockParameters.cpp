@@ -296,6 +296,13 @@ std::int32_t BlockParametersTableBytes(std::int32_t type, std::int32_t rows, std
         std::clamp<std::int64_t>(bytes, 0, static_cast<std::int64_t>(ModelBlockRecord::PARAMETERS_SIZE)));
 }
 
+// The parameter bytes of an OBS block of the given order: its coefficient
+// doubles after a 40-byte head.
+std::int32_t BlockParametersObserverBytes(std::uint8_t order)
+{
+    return 8 * std::int32_t{ModelUtils::ObserverCoefficientCount(order)} + 40;
+}
+
 void SetTextSizes(ModelBlockRecord record, const TagRow& row)
 {
     std::int32_t parameters = row.parameterBytes;
@@ -306,11 +313,9 @@ void SetTextSizes(ModelBlockRecord record, const TagRow& row)
     case 23:
         state = static_cast<std::int32_t>(static_cast<std::uint32_t>(ModelImageBytes::ReadI32(p + 8)) * 8u + 24u);
         break;
-    case 50: {
-        const std::int32_t order = p[8];
-        parameters = 8 * (order * (order + 4) + 2) + 40;
+    case 50:
+        parameters = BlockParametersObserverBytes(p[8]);
         break;
-    }
     case 12:
     case 40: {
         // A table read from its file sizes the parameters by its dimensions.
@@ -907,8 +912,7 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
         ModelImageBytes::WriteI32(record.Parameters() + 4, axis);
     }
     if (row.code == 50) {
-        const std::int32_t order = record.Parameters()[8];
-        record.SetParameterBytes(8 * (order * (order + 4) + 2) + 40);
+        record.SetParameterBytes(BlockParametersObserverBytes(record.Parameters()[8]));
     }
     return STATUS_SUCCESS;
 }

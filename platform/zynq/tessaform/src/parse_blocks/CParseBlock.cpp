@@ -799,9 +799,9 @@ EStatus CParseBlock::ReadLookup(bool integer)
         return status;
     }
     ModelImageBytes::WriteU32(Setup(72), ModelImageBytes::ReadU32(Setup(72)) | ModelImageBytes::ReadU32(Setup(32)));
-    // The length is capped at 65535 and otherwise kept (a table of length 0
-    // waits for its size keyword); the table holds at least one element.
-    const std::int32_t length = std::clamp<std::int32_t>(ModelImageBytes::ReadI32(Parameter(20)), 0, 65535);
+    // The length is kept within 2 to 65535, the limits of the table's size
+    // keyword, so the table starts with at least two elements.
+    const std::int32_t length = std::clamp<std::int32_t>(ModelImageBytes::ReadI32(Parameter(20)), 2, 65535);
     ModelImageBytes::WriteI32(Parameter(20), length);
     std::size_t element_bytes = sizeof(double);
     if (integer) {
@@ -820,8 +820,7 @@ EStatus CParseBlock::ReadLookup(bool integer)
             break;
         }
     }
-    ModelImageBytes::WriteU32(Parameter(64),
-                              AddTable(element_bytes * static_cast<std::size_t>(std::max<std::int32_t>(length, 1))));
+    ModelImageBytes::WriteU32(Parameter(64), AddTable(element_bytes * static_cast<std::size_t>(length)));
     return STATUS_SUCCESS;
 }
 
