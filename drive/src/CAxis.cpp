@@ -589,7 +589,8 @@ void CAxis::InitializeAfterThreadsStart(CCommandList& list)
     for (const auto& brake : m_brake_controls) {
         brake->SetBrakeType(m_hw.GetBrakeConfiguration());
     }
-    if (m_fieldbus != nullptr && m_fieldbus->IsDisableSource6Applied(m_axis_id.Get())) {
+    // Bit 6 of the disable-sources mask carries the fieldbus's second flag.
+    if (m_fieldbus != nullptr && m_fieldbus->GetSecondFlag() != 0) {
         m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask | DISABLE_SOURCE_BIT6);
     } else {
         m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask & ~DISABLE_SOURCE_BIT6);

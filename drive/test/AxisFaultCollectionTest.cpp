@@ -18,6 +18,7 @@
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CFeedbackManager.h"
+#include "CFieldbus.h"
 #include "CHwInterface.h"
 #include "CService.h"
 #include "CollectingReply.h"
@@ -689,6 +690,41 @@ TEST_F(AxisStartupTest, StartupStepPreparesTheCoggingChecksAndTheDynamicBrake)
     EXPECT_FALSE(m_list.GetCommandInstance(149, 1)->IsInUse());
     EXPECT_TRUE(m_list.GetCommandInstance(152, 1)->IsInUse());
     EXPECT_EQ(axis.EnableState().disable_sources_mask & 0x40u, 0u);
+}
+
+// A fieldbus whose second flag is the given value.
+class AxisFaultCollectionTest_FlagFieldbus : public CFieldbus
+{
+public:
+    AxisFaultCollectionTest_FlagFieldbus(CHwInterface& hw, std::uint8_t flag)
+        : CFieldbus(hw, FieldbusTypes::ETHERCAT, "CFieldbus"), m_flag(flag)
+    {
+    }
+    bool QueryAxisFlag(CId) override { return false; }
+    std::uint8_t GetSecondFlag() override { return m_flag; }
+
+private:
+    std::uint8_t m_flag;
+};
+
+// The start-up step sets bit 6 of the disable-sources mask while the
+// fieldbus's second flag is set and clears it otherwise.
+TEST_F(AxisStartupTest, StartupStepTakesBit6OfTheDisableSourcesFromTheFieldbus)
+{
+    CAxis& axis = Axis();
+    RegisterLoopModelKeywords(2);
+    for (const std::uint8_t flag : {1, 0, 2}) {
+        SCOPED_TRACE(int{flag});
+        AxisFaultCollectionTest_FlagFieldbus fieldbus(m_hw, flag);
+        axis.SetFieldbus(&fieldbus);
+        // Start from the opposite bit.
+        std::uint16_t& mask = axis.EnableState().disable_sources_mask;
+        mask = static_cast<std::uint16_t>(flag != 0 ? mask & ~0x40u : mask | 0x40u);
+        const std::uint16_t others = mask & ~0x40u;
+        axis.InitializeAfterThreadsStart(m_list);
+        EXPECT_EQ(mask, flag != 0 ? others | 0x40u : others);
+        axis.SetFieldbus(nullptr);
+    }
 }
 
 TEST_F(AxisStartupTest, SetupListNamesConfiguredAndUnconfiguredParameters)

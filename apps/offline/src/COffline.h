@@ -52,7 +52,7 @@ public:
     // before the system objects are built, which choose the safety card.
     static void MarkSafetyModule(std::int32_t safety_option);
     // The line-up settings a slice drive's node takes at start (its port is
-    // the telnet port).
+    // the host's line-up port, not the telnet port).
     struct SLineUpIdentity
     {
         std::uint8_t string_number = 0;

@@ -109,8 +109,8 @@ void COffline::MarkSafetyModule(std::int32_t safety_option)
 
 void COffline::FillLineUpNode(CDriveCore& core, const CModelNumber& model, const SLineUpIdentity& identity)
 {
-    // A slice drive of a line-up takes its node's identity; its command
-    // port is the drive's telnet port.
+    // A slice drive of a line-up takes its node's identity, with the port
+    // that the host's line-up address setting holds.
     if (model.m_is_slice && !model.m_is_central_supply) {
         core.GetLineUpNode().SetIdentity(identity.string_number, identity.node_number, identity.mac_address,
                                          identity.ip_address, identity.port);
@@ -165,7 +165,7 @@ void COffline::Start(std::ostream& out)
     core.BuildSystemObjects();
     GiveSerialNumber(hw, m_serial);
     FillSafetyModuleIdentity(core, model.m_safety, m_safety_version);
-    FillLineUpNode(core, model, SLineUpIdentity{m_string_number, m_node_number, m_mac_address, m_ip_address, m_port});
+    FillLineUpNode(core, model, SLineUpIdentity{m_string_number, m_node_number, m_mac_address, m_ip_address, m_ip_port});
 
     CTcpIp* tcp_ip = core.GetTcpIp();
     if (tcp_ip == nullptr) {

@@ -150,11 +150,11 @@ TEST_F(DriveCoreStartTest, GateDriveDelaysReachThePowerBoardSignExtended)
 
 TEST_F(DriveCoreStartTest, SliceDriveListsItsLineUpNode)
 {
-    std::uint16_t port = 0;
     StartDescribed(kDriveCoreStartSliceModel);
-    port = m_drive->Port();
     // The host's copy happens before the operational start; here the node
-    // takes it afterwards, which its listing cannot tell apart.
+    // takes it afterwards, which its listing cannot tell apart. The node's
+    // port is the host's line-up port, not the telnet port.
+    const std::uint16_t port = 5000;
     offline::COffline::SLineUpIdentity identity;
     identity.string_number = 2;
     identity.node_number = 5;

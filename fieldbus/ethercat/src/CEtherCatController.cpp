@@ -196,8 +196,7 @@ void CEtherCatController::Background()
         m_event_word |= 0x4U;
     }
 
-    const auto pll_state = static_cast<std::uint8_t>((m_sync_timer.ReadStatus() >> 8) & 0xFFU);
-    m_sync_timer.SetPllState(pll_state);
+    const std::uint8_t pll_state = m_sync_timer.ReloadPllState();
     if (m_previous_pll_state == 0 && pll_state == 1) {
         m_pdo.m_dc_activation_shift = m_pdo.m_sync0_time > m_pdo.m_rx_irq_time
                                           ? m_pdo.m_sync0_time - m_pdo.m_rx_irq_time

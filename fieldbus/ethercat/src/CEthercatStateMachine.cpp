@@ -238,7 +238,10 @@ void CEthercatStateMachine::Prologue(EState state)
         if (state == SAFEOP || state == OP) {
             m_controller.StartPll();
         } else if (PllInUse()) {
+            // The cached state byte follows the stopped timer at once, not
+            // only at the controller's next background pass.
             m_controller.StopPll();
+            (void)m_controller.GetSyncTimer().ReloadPllState();
         }
     }
     m_stack->m_al_state = state;

@@ -11,6 +11,7 @@
 
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaSynchTimer.h"
 #include "CHwInterface.h"
 #include "CObjectDictionaryHelper.h"
@@ -902,6 +903,34 @@ TEST_F(EthercatStateMachineTest, PllEventOnceTheLockCountdownRunsOut)
         m_slave.Tick();
         EXPECT_EQ(events, c.event ? 0x1U : 0U);
         EXPECT_EQ(countdown, c.countdown_after);
+    }
+}
+
+// Entering INIT, PREOP or BOOT with the PLL in use stops it and takes the
+// PLL state from the timer's status register in place of the cached one.
+TEST(EthercatStateMachineCases, StoppingThePllReloadsItsState)
+{
+    struct SCase
+    {
+        std::uint8_t from;
+        std::uint8_t to;
+    };
+    const SCase cases[] = {{CEthercatStateMachine::SAFEOP, CEthercatStateMachine::INIT},
+                           {CEthercatStateMachine::SAFEOP, CEthercatStateMachine::PREOP},
+                           {CEthercatStateMachine::INIT, CEthercatStateMachine::BOOT}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << int{c.from} << " to " << int{c.to});
+        CSlave slave;
+        EthercatStateMachineTest_Reach(slave, c.from);
+        CFpgaSynchTimer& timer = slave.controller.GetSyncTimer();
+        timer.Configure(2, 32, 0, 0);
+        timer.SetPllState(CFpgaSynchTimer::PLL_LOCKED);
+        slave.hw.GetGeneralPurposeFake().SimWrite32(CFpgaSynchTimer::REG_STATUS, 0x0300);
+        ASSERT_EQ(EthercatStateMachineTest_Step(slave, c.to).state, c.to);
+        // The new state's prologue runs on the next tick.
+        slave.Tick();
+        EXPECT_EQ(timer.GetPllState(), 3);
+        EXPECT_EQ(slave.controller.GetPllMode(), 0);
     }
 }
 

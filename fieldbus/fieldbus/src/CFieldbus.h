@@ -150,6 +150,8 @@ public:
     // An axis finished clearing its faults; the value is its id (service_thread).
     virtual void MarkAxes(std::uint32_t /*value*/) {}
     virtual std::uint8_t GetFirstFlag() { return m_first_flag; }
+    // An axis copies the second flag into bit 6 of its disable-sources mask
+    // in its start-up step after the threads start (main).
     virtual std::uint8_t GetSecondFlag() { return m_second_flag; }
     virtual void SpareHookD(std::uint32_t, std::uint32_t, std::uint32_t) {}
     // A save of the NV parameters finished (the thread that saved).
@@ -186,8 +188,6 @@ public:
     virtual EStatus SetCycleTime(std::uint16_t /*requester*/, std::uint32_t /*ticks*/) { return STATUS_SUCCESS; }
 
     // ---- further calls of the axes and the drive core ----
-    // Whether bit 6 of the disable-sources mask applies to the axis.
-    virtual bool IsDisableSource6Applied(std::uint16_t /*axis_id*/) const { return false; }
     void ClearWarningWord(std::uint16_t axis_id);
     std::uint32_t GetWarningWord(std::uint16_t axis_id) const;
 

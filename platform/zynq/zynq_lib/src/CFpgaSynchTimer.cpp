@@ -129,6 +129,12 @@ std::uint32_t CFpgaSynchTimer::ReadStatus()
     return m_fpga.Read32(REG_STATUS);
 }
 
+std::uint8_t CFpgaSynchTimer::ReloadPllState()
+{
+    m_pll_state = static_cast<std::uint8_t>((ReadStatus() >> 8) & 0xFFu);
+    return m_pll_state;
+}
+
 namespace {
 bool WithOverride(std::int8_t override_value, bool status_bit)
 {

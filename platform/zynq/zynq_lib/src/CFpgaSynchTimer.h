@@ -69,6 +69,9 @@ public:
     // Accessors of ECAT.PLLSTATE, ECAT.PLLMONITORINDEX, ECAT.PLLMONITORVALUE.
     std::uint8_t GetPllState() const { return m_pll_state; }
     void SetPllState(std::uint8_t state) { m_pll_state = state; }
+    // Reads the PLL state (status bits 8-15) into the cached state byte and
+    // returns it.
+    std::uint8_t ReloadPllState();
     void SetMonitorIndex(std::uint32_t index);
     std::uint32_t GetMonitorIndex();
     void SetMonitorValue(std::uint16_t value);
