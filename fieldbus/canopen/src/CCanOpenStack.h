@@ -262,9 +262,6 @@ public:
     std::uint8_t m_process_data_active = 0;
     // The value of 0x1C32:08 / 0x1C33:08 (0 to 3).
     std::uint16_t m_get_cycle_time = 0;
-    // An 8-byte item for the controller's stack-message queue.
-    std::uint8_t m_pending_item_flag = 0;
-    std::array<std::uint8_t, 8> m_pending_item{};
 
     // ---- glue state ----
     SSdoTransfer m_sdo_working{};
@@ -290,6 +287,8 @@ public:
     std::uint8_t m_check_sync = 0;
     std::array<std::uint8_t, 8> m_last_sdo_response{};
     std::uint8_t m_response_ready = 0;
+    // The last emergency frame for the mailbox, kept by TransmitFrame until
+    // the EtherCAT controller's background step takes it and clears the flag.
     std::array<std::uint8_t, 8> m_last_emergency{};
     std::uint8_t m_emergency_pending = 0;
     // Nothing in this system sets it.

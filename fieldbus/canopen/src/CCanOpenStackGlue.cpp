@@ -11,6 +11,7 @@
 #include "CCommand.h"
 #include "CCommandHandler.h"
 #include "CCommandRequest.h"
+#include "CHwInterface.h"
 #include "CObjectDictionary.h"
 #include "CObjectT.h"
 #include "CmdStatus.h"
@@ -31,6 +32,12 @@ constexpr std::uint16_t kCanOpenGlue_PdoMappingRx = 0x1600;
 constexpr std::uint16_t kCanOpenGlue_PdoMappingTx = 0x1A00;
 constexpr std::uint16_t kCanOpenGlue_PdoMappingCount = 4;
 constexpr std::uint8_t kCanOpenGlue_EmergencyDataBytes = 5;
+// Type codes of the communication objects the node transmits on.
+constexpr std::uint16_t kCanOpenGlue_CobSdoResponse = 0x28;
+constexpr std::uint16_t kCanOpenGlue_CobEmergency = 0x29;
+constexpr std::uint16_t kCanOpenGlue_CobTpdo = 0x67;
+constexpr std::uint16_t kCanOpenGlue_CobTpdoNoRemote = 0x27;
+constexpr std::uint16_t kCanOpenGlue_CobGuarding = 0x63;
 
 // Where the completion of a deferred write leaves the job's status.
 struct CanOpenGlue_DeferredWrite
@@ -264,12 +271,11 @@ std::uint8_t CCanOpenStack::TransmitFrame(const CanCob& cob, const std::uint8_t*
 {
     // The bytes of one CAN SDO frame.
     constexpr std::size_t SDO_LOG_FRAME_BYTES = 8;
-    constexpr std::uint16_t sdo_response = 0x28;
-    constexpr std::uint16_t emergency = 0x29;
     constexpr std::uint8_t abort = 0x80;
     const auto type = static_cast<std::uint16_t>(cob.type & 0x7F);
     if (m_comm_type == COMM_TYPE_ETHERCAT) {
-        if (type == sdo_response) {
+        // Only SDO responses and emergencies leave through the mailbox.
+        if (type == kCanOpenGlue_CobSdoResponse) {
             if (data[0] == abort) {
                 ++m_sdo_abort_count;
             }
@@ -279,16 +285,34 @@ std::uint8_t CCanOpenStack::TransmitFrame(const CanCob& cob, const std::uint8_t*
             if (m_response_semaphore != nullptr) {
                 m_response_semaphore->Post();
             }
-        } else if (type == emergency && m_enable_emergency != 0) {
+        } else if (type == kCanOpenGlue_CobEmergency && m_enable_emergency != 0) {
             ++m_emergency_count;
             std::memcpy(m_last_emergency.data(), data, m_last_emergency.size());
             m_emergency_pending = 1;
         }
-    }
-    // The CAN transport (never built here) would hand the frame to the CAN
-    // controller; its SDO responses go to the SDO log.
-    if (m_comm_type == COMM_TYPE_CAN && type == sdo_response) {
-        m_sdo_log.LogResponse(data, SDO_LOG_FRAME_BYTES);
+    } else if (m_comm_type == COMM_TYPE_CAN) {
+        // On the CAN transport every frame of a kind the stack knows is
+        // counted and handed to the hardware interface's CAN frame store;
+        // SDO responses are also logged.
+        bool known = true;
+        if (type == kCanOpenGlue_CobSdoResponse) {
+            if (data[0] == abort) {
+                ++m_sdo_abort_count;
+            }
+            ++m_sdo_count;
+            m_sdo_log.LogResponse(data, SDO_LOG_FRAME_BYTES);
+        } else if (type == kCanOpenGlue_CobEmergency) {
+            ++m_emergency_count;
+        } else if (type == kCanOpenGlue_CobTpdo || type == kCanOpenGlue_CobTpdoNoRemote) {
+            ++m_tx_pdo_count;
+        } else if (type == kCanOpenGlue_CobGuarding) {
+            ++m_guarding_count;
+        } else {
+            known = false;
+        }
+        if (known) {
+            (void)m_hw.StoreCanFrame(cob.cob_id, cob.length, data);
+        }
     }
     ++m_transmit_count;
     return 0;

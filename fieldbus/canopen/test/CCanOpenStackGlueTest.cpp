@@ -297,4 +297,64 @@ TEST_F(CanOpenStackGlueTest, EmergencyGoesToTheMailboxOnlyWhileEnabled)
     EXPECT_EQ(m_bench->Number(0x1001), 0x81U);
 }
 
+// On the CAN transport every frame of a kind the stack knows goes to the
+// hardware interface's CAN frame store, under its COB-ID with its length.
+TEST_F(CanOpenStackGlueTest, CanTransportStoresEachTransmittedFrameByIdentifier)
+{
+    m_stack->m_comm_type = CCanOpenStack::COMM_TYPE_CAN;
+    Init();
+    const std::uint16_t status_word = 0xABCD;
+    ASSERT_EQ(CanCoreWriteValue(CCanCoreTestBench::TX_U16_OBJECT, 0, &status_word, 2, true), 0);
+    constexpr std::uint16_t node = CCanCoreTestBench::NODE;
+    // An SDO upload, a node-guarding request, an emergency, and in
+    // Operational a remote request of the first transmit PDO.
+    m_bench->Run(0x600 + node, {0x40, 0x05, 0x10, 0x00, 0, 0, 0, 0});
+    m_stack->SdoBackgroundStep();
+    m_bench->Run(0x700 + node, {}, true);
+    m_stack->SendEmergency(0x2310, 0x42);
+    m_bench->Run(0, {0x01, 0});
+    m_stack->SdoBackgroundStep();
+    ASSERT_EQ(GetNodeState(), NodeOperational);
+    m_bench->Run(0x180 + node, {}, true);
+
+    struct Row
+    {
+        std::uint16_t cob_id;
+        std::uint8_t length;
+        Bytes data;
+    };
+    const Row rows[] = {
+        {0x580 + node, 8, {0x43, 0x05, 0x10, 0x00, 0x80, 0x00, 0x00, 0x00}},
+        {0x700 + node, 1, {0x7F}},
+        {0x080 + node, 8, {0x10, 0x23, 0x01, 0x42, 0x00, 0x00, 0x00, 0x00}},
+        {0x180 + node, 6, {0xCD, 0xAB, 0x00, 0x00, 0x00, 0x00}},
+    };
+    const auto& stored = m_hw.GetCanFrames();
+    EXPECT_EQ(stored.size(), std::size(rows));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cob_id);
+        const auto found = stored.find(row.cob_id);
+        ASSERT_NE(found, stored.end());
+        EXPECT_EQ(found->second.valid, 1);
+        EXPECT_EQ(found->second.length, row.length);
+        EXPECT_EQ(found->second.data, row.data);
+    }
+    EXPECT_EQ(m_hw.GetLastCanFrame().identifier, 0x180 + node);
+    EXPECT_EQ(m_stack->m_sdo_count, 1U);
+    EXPECT_EQ(m_stack->m_guarding_count, 1U);
+    EXPECT_EQ(m_stack->m_emergency_count, 1U);
+    EXPECT_EQ(m_stack->m_tx_pdo_count, 1U);
+}
+
+// On EtherCAT the frames leave through the mailbox, never the CAN store.
+TEST_F(CanOpenStackGlueTest, EtherCatTransportStoresNoCanFrame)
+{
+    Init();
+    EXPECT_EQ(Sdo({0x40, 0x05, 0x10, 0x00}), (Bytes{0x43, 0x05, 0x10, 0x00, 0x80, 0x00, 0x00, 0x00}));
+    m_stack->SendEmergency(0x2310, 0x42);
+    EXPECT_EQ(m_stack->m_emergency_pending, 1);
+    EXPECT_TRUE(m_hw.GetCanFrames().empty());
+    EXPECT_EQ(m_hw.GetLastCanFrame().valid, 0);
+}
+
 }  // namespace CanOpen

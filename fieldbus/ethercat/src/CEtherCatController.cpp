@@ -212,9 +212,10 @@ void CEtherCatController::Background()
         m_pdo.m_fbus_cycles_for_pll_to_lock -= 16;
     }
 
-    if (m_stack.m_pending_item_flag != 0) {
-        m_stack.m_pending_item_flag = 0;
-        (void)m_stack_message_queue.Send(m_stack.m_pending_item.data(), 0);
+    // The emergency the stack transmitted goes to the mailbox side once.
+    if (m_stack.m_emergency_pending != 0) {
+        m_stack.m_emergency_pending = 0;
+        (void)m_stack_message_queue.Send(m_stack.m_last_emergency.data(), 0);
         (void)m_response_signal.Post();
     }
 

@@ -92,8 +92,8 @@ public:
     void Initialize();
     // The state machine's step and the FoE completion.
     void Tick();
-    // Answer time-out, process-data watchdog, PLL state, stack messages and
-    // the empty-Tx signal.
+    // Answer time-out, process-data watchdog, PLL state, the stack's pending
+    // emergency (queued as an 8-byte stack message) and the empty-Tx signal.
     void Background();
 
     // After the state machine reached SAFEOP or OP, or on a synchronisation

@@ -544,6 +544,39 @@ TEST_F(EtherCatFieldbusTest, EmergenciesGoOnePerBackgroundPass)
     EXPECT_EQ(m_profile->codes.size(), 18U);
 }
 
+// The emergency the stack transmits for the mailbox reaches the controller's
+// stack-message queue once, in the same background pass, with its 8 bytes.
+TEST_F(EtherCatFieldbusTest, TransmittedEmergencyIsQueuedOnceForTheMailbox)
+{
+    m_ecat.RegisterCommands(m_object_list);
+    m_ecat.CreateObjects(m_object_list, m_safety, nullptr);
+    m_ecat.InitializeAfterThreadsStart();
+    Stack().m_al_state = 2;
+    m_profile->emergencies = {{0x2310, 0x03, 0x42}, {0, 0, 0}};
+    m_profile->still_pending = true;
+    vrx::CMessageQueue& queue = m_ecat.GetController().GetStackMessageQueue();
+    while (m_ecat.GetResponseSignal().Wait(1)) {
+    }
+
+    m_ecat.BackgroundPass();
+    EXPECT_EQ(Stack().m_emergency_pending, 0);
+    EXPECT_TRUE(m_ecat.GetResponseSignal().Wait(1));
+    ASSERT_EQ(queue.Count(), 1U);
+    std::array<std::uint8_t, 8> item{};
+    ASSERT_TRUE(queue.Receive(item.data(), 0));
+    EXPECT_EQ(item, (std::array<std::uint8_t, 8>{0x10, 0x23, 0x03, 0x42, 0, 0, 0, 0}));
+
+    // The next pass ends the profile's list; nothing new is transmitted, so
+    // nothing more is queued.
+    m_ecat.BackgroundPass();
+    m_profile->emergencies.clear();
+    for (int pass = 0; pass < 2; ++pass) {
+        m_ecat.BackgroundPass();
+    }
+    EXPECT_EQ(queue.Count(), 0U);
+    EXPECT_FALSE(m_ecat.GetResponseSignal().Wait(1));
+}
+
 TEST_F(EtherCatFieldbusTest, RestartOutsideSafeOpAndOpStopsThePll)
 {
     EXPECT_EQ(m_ecat.GetController().GetPllMode(), 2);
