@@ -508,7 +508,13 @@ public:
     // otherwise; 10 in velocity and position mode.
     EStatus CheckTorqueCurrentMode() const;
     bool IsJogInUse() const;
-    std::uint16_t GetCommandAngle() const;
+    // AXIS#.IL.COMMANGLE (16 bits per turn): 0 while disabled, the angle
+    // stored by AXIS#.IL.SETCMD while the phase-current command applies,
+    // else the motor's electrical angle (reads the FPGA commutation).
+    std::uint16_t GetCommandAngle();
+    // The current-loop offset as the block models' record of the axis gives
+    // it (through its AXIS#.IL.OFFSET keyword); 0 while the record has none.
+    double GetCurrentLoopOffset() const;
     // Maps a CiA 402 homing method to the homing mode and direction of the
     // axis's own homing block; 3 for an unknown method, 320 while the gantry
     // master homes this axis.
@@ -639,6 +645,7 @@ private:
     void RegisterDisableCommands(CCommandList& list);
     void RegisterPositionCommands(CCommandList& list);
     void RegisterFaultActionCommands(CCommandList& list);
+    void RegisterCurrentOffsetCommand(CCommandList& list);
     void Register(CCommandList& list, CCommand* command);
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
     // The loops' speed limit from the motor's overspeed limit and the
@@ -779,6 +786,8 @@ private:
     std::uint8_t m_test_fault_1 = 0;
     std::uint8_t m_test_fault_2 = 0;
     std::uint8_t m_sto_report_fault = 1;
+    // AXIS#.IL.OFFSET, in current counts.
+    double m_current_loop_offset = 0.0;
     std::uint8_t m_disable_mode = 2;
     std::uint8_t m_disable_mode_state = 3;
     std::uint8_t m_pending_disable_mode = 2;

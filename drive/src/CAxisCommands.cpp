@@ -27,6 +27,7 @@
 #include "IPositionFeedback.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
+#include "TfLoader.h"
 
 const EnumDescription CAxis::ENABLE_DISABLE_DESCRIPTION{"Enable/Disable Description", {{0, "Disabled"}, {1, "Enabled"}}};
 const EnumDescription CAxis::AXIS_DIRECTION_DESCRIPTION{"Axis Direction Description",
@@ -56,6 +57,7 @@ constexpr std::uint8_t NV_GROUP_UNITS = 1;
 constexpr const char* AXIS_COMMANDS_UNITS_AMPS = " [Arms]";
 constexpr const char* AXIS_COMMANDS_UNITS_MS = " [ms]";
 constexpr const char* AXIS_COMMANDS_UNITS_DEGREES = " [deg]";
+constexpr const char* AXIS_COMMANDS_UNITS_CURRENT = " [A]";
 
 constexpr std::uint16_t REQUESTER_AXIS_MANAGER = 256;
 
@@ -166,6 +168,33 @@ void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
     RegisterOwnCommands(list);
     m_cogging.RegisterCommands(list, *m_axis_command_data);
     RegisterFaultActionCommands(list);
+    RegisterCurrentOffsetCommand(list);
+}
+
+// "AXIS#.IL.OFFSET", kept apart from the axis's own step: the block models'
+// record of the axis takes it once the model keywords are registered, and the
+// axis reads the offset back through that record.
+void CAxis::RegisterCurrentOffsetCommand(CCommandList& list)
+{
+    const auto converter = CConvert::GetConverter(CConvert::KIND_CURRENT_AMPS, m_axis_id);
+    const auto limits = CConvert::GetCurrentLimitsDouble(m_axis_id);
+    VRX_ASSERT_AT(converter && limits, SOURCE_PATH, __LINE__);
+    auto* offset = new CReadWriteScaledCommand<double, double>(
+        TfLoader::ID_CURRENT_OFFSET, "AXIS#.IL.OFFSET", m_axis_id.Get(), 0.0, ATT_NV, 0, AXIS_COMMANDS_FB_CURRENT,
+        std::make_shared<CGetCmdDataDirect<double>>(&m_current_loop_offset),
+        std::make_shared<CSetCmdDataDirect<double>>(&m_current_loop_offset), converter, limits);
+    offset->SetUnits(AXIS_COMMANDS_UNITS_CURRENT);
+    list.RegisterCommand(offset);
+}
+
+double CAxis::GetCurrentLoopOffset() const
+{
+    CCommand* keyword = m_tessaform.GetAxisSignals(m_axis_id.Get() - 1U).currentOffsetKeyword;
+    std::uint64_t raw = 0;
+    if (keyword == nullptr || keyword->GetRawValue(raw) != STATUS_SUCCESS) {
+        return 0.0;
+    }
+    return CCommandValue(raw).ToDouble();
 }
 
 void CAxis::RegisterOwnCommands(CCommandList& list)
@@ -1226,7 +1255,7 @@ bool CAxis::IsJogInUse() const
            m_command_state.GetCommandSource() == CCommandState::Service;
 }
 
-std::uint16_t CAxis::GetCommandAngle() const
+std::uint16_t CAxis::GetCommandAngle()
 {
     if (m_enable.m_u8_active_disable_state == 7) {
         return 0;
@@ -1234,8 +1263,11 @@ std::uint16_t CAxis::GetCommandAngle() const
     if (CheckTorqueCurrentMode() == STATUS_SUCCESS) {
         return m_command_angle;
     }
-    const CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
-    return regulator.IsSensorlessObserverActive() ? regulator.GetSensorlessAngle() : regulator.GetCommutationAngle();
+    // Outside the phase-current command the motor's electrical angle: the
+    // sensorless estimate, else the FPGA commutation's angle register.
+    CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
+    return regulator.IsSensorlessObserverActive() ? regulator.GetSensorlessAngle()
+                                                  : regulator.GetCommutation().ReadCommutationAngle();
 }
 
 void CAxis::FillHomingCapabilities()

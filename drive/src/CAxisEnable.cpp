@@ -4,6 +4,7 @@
 
 #include "CAxis.h"
 #include "CSensorlessObserver.h"
+#include "CFpgaCurrentLoop.h"
 #include "CFpgaFaults.h"
 #include "CHwInterface.h"
 #include "CTessaformDrive.h"
@@ -382,9 +383,13 @@ std::uint32_t Take(std::uint32_t& latch)
 void CAxis::UpdateFaults()
 {
     CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
-    // The commutation search's fault word shares the bits of source 2.
-    TakeFaults(2, Take(m_control.RegulatorFaultLatch()) | Take(m_control.FoldbackFaultLatch()) |
-                      regulator.CurrentLoopFaultWord() | DriveFaultWord(2) | Take(m_wake_and_shake->FaultWord()));
+    // The loops' fault bits (a fieldbus velocity command beyond a limit) are
+    // taken and cleared every cycle; the commutation search's fault word
+    // shares the bits of source 2.
+    const std::uint32_t loops = m_control.GetFaultBits();
+    m_control.ClearFaultBits(loops);
+    TakeFaults(2, loops | Take(m_control.FoldbackFaultLatch()) | regulator.CurrentLoopFaultWord() | DriveFaultWord(2) |
+                      Take(m_wake_and_shake->FaultWord()));
     TakeFaults(4, Take(m_motion->FaultLatch()) | Take(m_motion->MotionTaskFaultLatch()) |
                       Take(m_control.AutotuneFaultLatch()));
     std::uint32_t brakes = 0;
@@ -528,9 +533,10 @@ std::uint32_t CAxis::UpdateWarnings()
         assign(WARNING_GEAR_FEEDBACK, false);
         m_fault_inputs.gearing_feedback_fault = 0;
     }
-    assign(WARNING_SAFE_TORQUE_OFF, m_control.SuppressSafeTorqueOff() == 0 &&
-                                        m_control.SafeTorqueOffInput() != 0 &&
-                                        m_control.SafeTorqueOffMonitoring() != 0);
+    // Safe torque off: the power stage's input (what AXIS#.SAFE.STO.ACTIVE
+    // reads) while AXIS#.SAFE.STO.REPORTFAULT asks for the report.
+    CFpgaCurrentLoop* stage = m_control.GetCurrentRegulator().GetFirstLoop();
+    assign(WARNING_SAFE_TORQUE_OFF, m_sto_report_fault != 0 && stage != nullptr && stage->IsPowerStageReady());
     assign(WARNING_SENSORLESS, !IsEnabled() && CheckSensorlessTorque() != STATUS_SUCCESS);
     if (m_fault_inputs.power_board_temperature_monitoring != 0) {
         std::uint32_t over = 0;
@@ -558,7 +564,7 @@ void CAxis::UpdateStatusWords()
     if (m_wake_and_shake->IsConfiguredOrActive()) {
         control |= WS_CONFIGURED;
         control |= m_command_state.IsGantrySource() ? WS_GANTRY : 0U;
-        control |= m_control.CurrentLoopOffset() != 0.0 ? WS_OFFSET : 0U;
+        control |= GetCurrentLoopOffset() != 0.0 ? WS_OFFSET : 0U;
     }
     if (regulator.MotorModel() == 1) {
         const std::uint8_t mode = m_command_state.GetOpMode();

@@ -262,6 +262,8 @@ public:
     std::uint32_t GetWarningBits() const { return m_warning_bits; }
     void SetWarningBits(std::uint32_t bits) { m_warning_bits = bits; }
     void ClearWarningBits(std::uint32_t bits) { m_warning_bits &= ~bits; }
+    // Fault bits 0x80000 and 0x100000: a fieldbus velocity command below or
+    // above its limit; the axis's fault collection takes and clears them.
     std::uint32_t GetFaultBits() const { return m_fault_bits; }
     void ClearFaultBits(std::uint32_t bits) { m_fault_bits &= ~bits; }
     // A restart of the loops left pending by a fault.
@@ -272,23 +274,15 @@ public:
     void SetStopThirdWord(std::uint32_t word) { m_stop_third_word = word; }
 
     // ---- what the axis's fault and warning collection reads ----
-    // The latched fault words of the current regulator and of the foldback,
-    // and the autotune latch; the axis clears each when it takes it.
-    std::uint32_t& RegulatorFaultLatch() { return m_regulator_fault_latch; }
+    // The latched fault word of the foldback and the autotune latch; the
+    // axis clears each when it takes it.
     std::uint32_t& FoldbackFaultLatch() { return m_foldback_fault_latch; }
     std::uint32_t& AutotuneFaultLatch() { return m_autotune_fault_latch; }
     // An open-loop mode skips the axis's feedback checks.
     std::uint8_t& OpenLoop() { return m_open_loop; }
-    // Safe-torque-off: the loops may suppress the warning; the monitoring
-    // flag and the power stage's input.
-    std::uint8_t& SuppressSafeTorqueOff() { return m_suppress_sto; }
-    std::uint8_t& SafeTorqueOffMonitoring() { return m_sto_monitoring; }
-    std::uint8_t& SafeTorqueOffInput() { return m_sto_input; }
     // Sensorless control also refuses torque mode while this flag is set.
     std::uint8_t& SensorlessPositionFlag() { return m_sensorless_position; }
     std::uint8_t GetSensorlessPositionFlag() const { return m_sensorless_position; }
-    // The current-loop offset (a non-zero one rules out wake and shake).
-    double& CurrentLoopOffset() { return m_current_loop_offset; }
     // The two position-command scale values and the position-command mode.
     void SetPositionCommandScales(double scale)
     {
@@ -469,15 +463,10 @@ private:
     std::uint8_t m_restart_pending = 0;
     std::uint8_t m_stop_bypass = 0;
     std::uint32_t m_stop_third_word = 0;
-    std::uint32_t m_regulator_fault_latch = 0;
     std::uint32_t m_foldback_fault_latch = 0;
     std::uint32_t m_autotune_fault_latch = 0;
     std::uint8_t m_open_loop = 0;
-    std::uint8_t m_suppress_sto = 0;
-    std::uint8_t m_sto_monitoring = 0;
-    std::uint8_t m_sto_input = 0;
     std::uint8_t m_sensorless_position = 0;
-    double m_current_loop_offset = 0.0;
     double m_position_command_scale[2] = {1.0, 1.0};
     std::uint8_t m_position_command_mode = 0;
     std::uint32_t m_pole_limit_writes = 0;

@@ -176,7 +176,6 @@ public:
     // The sensorless observer's estimated angle is used while it is active.
     bool IsSensorlessObserverActive() const;
     std::uint16_t GetSensorlessAngle() const;
-    std::uint16_t GetCommutationAngle() const { return m_commutation_angle; }
 
     // ---- what the axis's current scaling and fault handling set and read ----
     // The peak current limited to the drive's entry, the peak and continuous
@@ -397,7 +396,6 @@ private:
     std::array<std::uint16_t, 256> m_kp_lookup{};
     std::int32_t m_d_current_command = 0;
     std::int8_t m_direction_sign = 1;
-    std::uint16_t m_commutation_angle = 0;
     SHardwareEnable m_hardware_enable;
     std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
     std::int32_t m_drive_peak_counts = 0;

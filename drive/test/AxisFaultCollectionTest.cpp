@@ -19,6 +19,8 @@
 #include "CDebugVariable.h"
 #include "CFeedbackManager.h"
 #include "CFieldbus.h"
+#include "CFpgaCurrentLoop.h"
+#include "CFpgaCyclicFake.h"
 #include "CHwInterface.h"
 #include "CService.h"
 #include "CollectingReply.h"
@@ -123,9 +125,15 @@ TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
         {"emulated encoder output",
          [](SAxisBench& b) { b.supervision.SetEeoFaultCheck([](std::uint16_t id) { return id == 1; }); }, 8,
          0x2000000, CAxis::REACTION_CONTROLLED_STOP, true},
-        // The reactions the fault table gives these two bits.
-        {"current regulator", [](SAxisBench& b) { b.axis().GetControl().RegulatorFaultLatch() = 0x10; }, 2, 0x10,
-         CAxis::REACTION_CONTROLLED_STOP, false},
+        // The reactions the fault table gives these two bits. A fieldbus
+        // velocity command above the limit, with fault 7016 chosen as its
+        // action, is taken from the loops once.
+        {"fieldbus velocity too high",
+         [](SAxisBench& b) {
+             b.axis().GetControl().Fault7016Action() = 0;
+             b.axis().GetControl().SetFieldbusVelocityCommand(0x8000001, 1);
+         },
+         2, 0x100000, CAxis::REACTION_CONTROLLED_STOP, false},
         {"motion task", [](SAxisBench& b) { b.axis().GetMotion().MotionTaskFaultLatch() = 0x3; }, 4, 0x3, 0, false},
         {"brake", [](SAxisBench& b) { b.axis().GetBrakeControl(2)->FaultLatch() = 0x100; }, 5, 0x100, CAxis::REACTION_DYNAMIC_BRAKE, false},
         {"injection", [](SAxisBench& b) { b.axis().SetFaultInjection(0x103, 0x40); }, 3, 0x40, 0, true},
@@ -292,13 +300,13 @@ TEST_F(AxisFaultCollectionTest, GearingWithoutItsOwnFeedbackWarnsAndFaultsOnlyWh
     EXPECT_EQ(axis.CollectDriveFaultBits() & CAxis::FAULT_GEARING_FEEDBACK, 0u);
     Enable(false);
 
-    // Safe torque off: input and monitoring, unless the loops suppress it.
-    axis.GetControl().SafeTorqueOffInput() = 1;
-    EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SAFE_TORQUE_OFF, 0u);
-    axis.GetControl().SafeTorqueOffMonitoring() = 1;
+    // Safe torque off: the axis's power stage reports it (its status word
+    // without the not-ready bit 6), unless the stage is simulated.
+    const std::uint16_t status = m_hw.GetCurrentLoop(0).GetCyclicIndices().status;
     EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SAFE_TORQUE_OFF, CAxis::WARNING_SAFE_TORQUE_OFF);
-    axis.GetControl().SuppressSafeTorqueOff() = 1;
+    m_hw.GetCyclic().SimWrite16(status, 0x40);
     EXPECT_EQ(axis.UpdateWarnings() & CAxis::WARNING_SAFE_TORQUE_OFF, 0u);
+    m_hw.GetCyclic().SimWrite16(status, 0);
 }
 
 TEST_F(AxisFaultCollectionTest, StatusWordsFillTheWarningSources)
@@ -310,7 +318,13 @@ TEST_F(AxisFaultCollectionTest, StatusWordsFillTheWarningSources)
     axis.SetGearFeedback(&feedback);
     axis.FaultInputs().gearing_source_warning = 1;
     axis.GetWakeAndShake().SetState(CWakeAndShake::Armed, 0);
-    axis.GetControl().CurrentLoopOffset() = 0.5;
+    // The current-loop offset reaches the axis through its model record,
+    // which the model keywords' registration points at AXIS#.IL.OFFSET.
+    RegisterAxisCommands(9.0);
+    TfLoader loader;
+    loader.SetUp(m_tessaform);
+    loader.RegisterCommands(m_list, {nullptr, 2, 2});
+    ASSERT_EQ(m_list.GetCommandInstance(TfLoader::ID_CURRENT_OFFSET, 1)->SetRawValue(CCommandValue::From(0.5)), 0);
     axis.GetControl().SetWarningBits(0x1);
     m_tessaform.GetAxisValues(0).negative_limit = 1;
     m_tessaform.GetAxisValues(0).sw_limit_state = 0x4;
