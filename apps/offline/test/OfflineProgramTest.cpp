@@ -209,7 +209,9 @@ TEST(OfflineProgramTest, TcpChannelUnderACarelessClient)
     std::string packet = "port\r\nver\r\n\xFFport\r\n" + std::string(1 << 20, 'x') + "\r\n";
     packet += "port=" + std::to_string(telnet_port) + "\nstart\r\nstarted\r\n";
     ASSERT_TRUE(client.Send(packet));
-    EXPECT_EQ(client.ReadUntil("1\r\n==>", std::chrono::seconds(30)),
+    // The channel takes one byte per receive call: the megabyte line alone
+    // is a million calls, slow under ThreadSanitizer on a busy machine.
+    EXPECT_EQ(client.ReadUntil("1\r\n==>", std::chrono::seconds(90)),
               "23\r\n==>M_02-12-00-001_00000_24ab745_alpha\r\n==>Error: Unknown command.\r\n==>"
               "Error: Unknown command.\r\n==>==>==>1\r\n==>");
 
