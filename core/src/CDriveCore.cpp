@@ -1349,10 +1349,13 @@ void CDriveCore::CollectAxisFaults(CAxis& axis, const SDriveFaultWords& words)
         return fpga_faults->GetRecords()[id - 1U][word];
     };
 
-    // The safety card's source for the axis, with the FPGA's safety word.
+    // The safety card's source for the axis, with the FPGA's safety word,
+    // and the card's warnings for the axis.
     Safety::SafetyFaultWord safety;
+    Safety::SafetyFaultWord safety_warnings;
     if (Safety::CSafetySystem* system = GetSafetySystem()) {
         safety = system->GetFaults(CId(id));
+        safety_warnings = system->GetWarnings(CId(id));
     }
     take(static_cast<std::uint8_t>(safety.source), safety.bits | fpga_word(FPGA_WORD_SAFETY));
     take(SOURCE_SYSTEM, words.nv);
@@ -1390,7 +1393,8 @@ void CDriveCore::CollectAxisFaults(CAxis& axis, const SDriveFaultWords& words)
     }
 
     CFieldbus* fieldbus = GetFieldbus();
-    axis.KeepDriveWarnings(words.supervision, words.hardware, fieldbus != nullptr ? fieldbus->GetAxisStatus(id) : 0U);
+    axis.KeepDriveWarnings(words.supervision, words.hardware, fieldbus != nullptr ? fieldbus->GetAxisStatus(id) : 0U,
+                           safety_warnings.bits);
     const std::size_t model_index = id - 1U;
     if (model_index < CTessaformDrive::AXIS_RECORDS) {
         take(SOURCE_BLOCK_MODELS, m_tessaform.GetFaultBits(model_index));

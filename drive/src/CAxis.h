@@ -331,13 +331,16 @@ public:
     void SetFastFaultDetected() { m_fast_fault_detected = 1; }
     bool IsFastFaultDetected() const { return m_fast_fault_detected != 0; }
     // The supervision's and the hardware's warning words (warning sources 6
-    // and 7) and the fieldbus's status word (source 9), kept by the drive
-    // core's fault collection.
-    void KeepDriveWarnings(std::uint32_t supervision, std::uint32_t hardware, std::uint32_t fieldbus)
+    // and 7), the fieldbus's status word (source 9) and the safety card's
+    // warnings for this axis (source 15), kept by the drive core's fault
+    // collection.
+    void KeepDriveWarnings(std::uint32_t supervision, std::uint32_t hardware, std::uint32_t fieldbus,
+                           std::uint32_t safety)
     {
         m_fault_inputs.drive_warnings_6 = supervision;
         m_fault_inputs.drive_warnings_7 = hardware;
         m_fault_inputs.fieldbus_warnings = fieldbus;
+        m_fault_inputs.drive_warnings_15 = safety;
     }
 
     // ---- safe brake test, as the safety card reports it to the axis ----

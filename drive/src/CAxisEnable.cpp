@@ -228,11 +228,7 @@ EStatus CAxis::ClearWarnings(std::uint16_t source)
 void CAxis::ResetWarningLatches()
 {
     m_control.ClearWarningBits(CONTROL_WARNINGS_CLEARED);
-    m_motion->GetHoming().WarningLatch() = 0;
-    m_motion->KeptHomingWarnings() = 0;
-    m_motion->MotionTaskWarningLatch() = 0;
-    m_motion->KeptMotionTaskWarnings() = 0;
-    m_motion->WarningWord() = 0;
+    m_motion->ResetWarningLatches();
     if (m_fieldbus != nullptr) {
         m_fieldbus->ClearWarningWord(m_axis_id.Get());
     }
@@ -390,8 +386,7 @@ void CAxis::UpdateFaults()
     m_control.ClearFaultBits(loops);
     TakeFaults(2, loops | Take(m_control.FoldbackFaultLatch()) | regulator.CurrentLoopFaultWord() | DriveFaultWord(2) |
                       Take(m_wake_and_shake->FaultWord()));
-    TakeFaults(4, Take(m_motion->FaultLatch()) | Take(m_motion->MotionTaskFaultLatch()) |
-                      Take(m_control.AutotuneFaultLatch()));
+    TakeFaults(4, m_motion->TakeFaultWord() | Take(m_control.AutotuneFaultLatch()));
     std::uint32_t brakes = 0;
     for (const std::shared_ptr<CBrakeControl>& brake : m_brake_controls) {
         brakes |= Take(brake->FaultLatch());
@@ -579,10 +574,7 @@ void CAxis::UpdateStatusWords()
     limits |= (model.negative_limit != 0 || (model.sw_limit_state & 0x2U) != 0) ? 0x2U : 0U;
     m_warning_handler.SetWarningWord(3, limits);
 
-    m_motion->KeptMotionTaskWarnings() |= m_motion->MotionTaskWarningLatch();
-    m_motion->KeptHomingWarnings() |= m_motion->GetHoming().WarningLatch() & ~0x3U;
-    m_warning_handler.SetWarningWord(
-        4, m_motion->KeptMotionTaskWarnings() | m_motion->WarningWord() | m_motion->KeptHomingWarnings());
+    m_warning_handler.SetWarningWord(4, m_motion->UpdateWarningWord());
 
     std::uint32_t brakes = 0;
     for (const std::shared_ptr<CBrakeControl>& brake : m_brake_controls) {

@@ -139,10 +139,8 @@ public:
     // Clearing the axis faults asks the next idle cycle to drop the failure
     // bits of the status word.
     void RequestStatusClear() { m_active->clear_request = 1; }
-    // The homing warning word (the axis reports it without bits 0 and 1)
-    // and the homing fault latch.
+    // The homing warning word (the axis reports it without bits 0 and 1).
     std::uint32_t& WarningLatch() { return m_warning_word; }
-    std::uint32_t& FaultLatch() { return m_fault_latch; }
     // The reference-pulse source: the homing's own (0) or that of the smart
     // feedback adapter serving the position feedback.
     void UseReferenceSource(std::uint16_t source)
@@ -237,7 +235,6 @@ private:
     std::int8_t m_direction_sign = 1;
     SStartInputs m_inputs;
     std::int64_t m_start_position = 0;
-    std::uint32_t m_fault_latch = 0;
     std::uint16_t m_reference_source = 0;
     BlockLookup m_block_of_axis;
     CSmartFeedbackAdapter* m_adapter = nullptr;

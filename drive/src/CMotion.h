@@ -184,33 +184,51 @@ public:
         m_homed = 0;
         m_motion_status &= ~(STATUS_HOMED_BITS | STATUS_HOMED_FAULT_BITS);
     }
-    // The motion part's latched fault word and the motion-task latch (the
-    // axis clears each when it takes it), its warning word and the
-    // motion-task warning latch with the word it is kept in.
-    std::uint32_t& FaultLatch() { return m_fault_latch; }
-    std::uint32_t& MotionTaskFaultLatch() { return m_task_fault_latch; }
-    std::uint32_t& WarningWord() { return m_warning_word; }
-    std::uint32_t& MotionTaskWarningLatch() { return m_task_warning_latch; }
-    std::uint32_t& KeptMotionTaskWarnings() { return m_task_warnings_kept; }
-    std::uint32_t& KeptHomingWarnings() { return m_homing_warnings_kept; }
+    // The motion warnings (warning source 4): the new bits of the motion-task
+    // warnings (the task error word with the generator's error word) and of
+    // the homing warnings (the homing warning word with the generator's
+    // error word, without bits 0 and 1) are latched until a clear; answers
+    // both together.
+    std::uint32_t UpdateWarningWord()
+    {
+        constexpr std::uint32_t HOMING_BITS_NOT_REPORTED = 0x3;
+        const std::uint32_t generator = m_generator->ErrorWord();
+        m_task_warnings_kept |= m_motion_task->TaskErrorWord() | generator;
+        m_homing_warnings_kept |= (m_homing->WarningLatch() | generator) & ~HOMING_BITS_NOT_REPORTED;
+        return m_task_warnings_kept | m_homing_warnings_kept;
+    }
+    // The motion faults (fault source 4 besides the autotune's): the
+    // generator's fault word, cleared when taken.
+    std::uint32_t TakeFaultWord()
+    {
+        const std::uint32_t faults = m_generator->FaultWord();
+        m_generator->FaultWord() = 0;
+        return faults;
+    }
     // A motion-task activation still pending.
     bool IsTaskActivationInProgress() const { return m_task_activation != 0; }
     void SetTaskActivationInProgress(bool pending) { m_task_activation = pending ? 1 : 0; }
     // Stops the running motion (a feedback fault).
     void StopMotion() { ++m_stops; }
     std::uint32_t GetStopCount() const { return m_stops; }
-    // Resets the fault state: the homing and motion-task latches and the
-    // motion error words, and asks the homing to drop its failure bits at
-    // its next idle cycle. (The fault-stop and homed-fault flags follow in
-    // ClearFaultStopFlags, at the end of the clearing.)
+    // Resets the fault state: the generator's fault word (an overshoot not
+    // yet taken), the motion error words (the task error word, the
+    // generator's error word and the homing warning word), and asks the
+    // homing to drop its failure bits at its next idle cycle. (The
+    // fault-stop and homed-fault flags follow in ClearFaultStopFlags, at the
+    // end of the clearing.)
     void ResetFaultState()
     {
-        m_fault_latch = 0;
-        m_task_fault_latch = 0;
-        m_homing->FaultLatch() = 0;
-        m_task_warning_latch = 0;
-        m_homing->WarningLatch() = 0;
+        m_generator->FaultWord() = 0;
+        ClearErrorWords();
         m_homing->RequestStatusClear();
+    }
+    // Clears the motion error words and the warnings kept from them.
+    void ResetWarningLatches()
+    {
+        ClearErrorWords();
+        m_task_warnings_kept = 0;
+        m_homing_warnings_kept = 0;
     }
     void ClearFaultStopFlags()
     {
@@ -222,6 +240,12 @@ public:
 
 private:
     void RegisterDebugVariables();
+    void ClearErrorWords()
+    {
+        m_motion_task->TaskErrorWord() = 0;
+        m_generator->ErrorWord() = 0;
+        m_homing->WarningLatch() = 0;
+    }
     // Ends the running service motion or jog at once; false when it was idle.
     bool AbortServiceMotion();
 
@@ -272,10 +296,6 @@ private:
     std::uint8_t m_aborting = 0;
     std::uint8_t m_new_command = 0;
     std::uint8_t m_fault_6004_action = 0;
-    std::uint32_t m_fault_latch = 0;
-    std::uint32_t m_task_fault_latch = 0;
-    std::uint32_t m_warning_word = 0;
-    std::uint32_t m_task_warning_latch = 0;
     std::uint32_t m_task_warnings_kept = 0;
     std::uint32_t m_homing_warnings_kept = 0;
     std::uint8_t m_task_activation = 0;

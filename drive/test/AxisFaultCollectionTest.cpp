@@ -22,6 +22,8 @@
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaCyclicFake.h"
 #include "CHwInterface.h"
+#include "CMotionTask.h"
+#include "CTrajGenerator.h"
 #include "CService.h"
 #include "CollectingReply.h"
 #include "CSupervision.h"
@@ -134,7 +136,9 @@ TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
              b.axis().GetControl().SetFieldbusVelocityCommand(0x8000001, 1);
          },
          2, 0x100000, CAxis::REACTION_CONTROLLED_STOP, false},
-        {"motion task", [](SAxisBench& b) { b.axis().GetMotion().MotionTaskFaultLatch() = 0x3; }, 4, 0x3, 0, false},
+        {"motion overshoot",
+         [](SAxisBench& b) { b.axis().GetMotion().GetTrajGenerator().FaultWord() = CTrajGenerator::FAULT_OVERSHOOT; },
+         4, 0x20, CAxis::REACTION_DISABLE, false},
         {"brake", [](SAxisBench& b) { b.axis().GetBrakeControl(2)->FaultLatch() = 0x100; }, 5, 0x100, CAxis::REACTION_DYNAMIC_BRAKE, false},
         {"injection", [](SAxisBench& b) { b.axis().SetFaultInjection(0x103, 0x40); }, 3, 0x40, 0, true},
     };
@@ -328,7 +332,7 @@ TEST_F(AxisFaultCollectionTest, StatusWordsFillTheWarningSources)
     axis.GetControl().SetWarningBits(0x1);
     m_tessaform.GetAxisValues(0).negative_limit = 1;
     m_tessaform.GetAxisValues(0).sw_limit_state = 0x4;
-    axis.GetMotion().MotionTaskWarningLatch() = 0x100;
+    axis.GetMotion().GetMotionTask().TaskErrorWord() = 0x100;
     axis.GetMotion().GetHoming().WarningLatch() = 0x7;
     axis.FaultInputs().drive_warnings_7 = 0x20;
     axis.FaultInputs().fieldbus_warnings = 0x4;
@@ -341,7 +345,7 @@ TEST_F(AxisFaultCollectionTest, StatusWordsFillTheWarningSources)
     EXPECT_EQ(Warning(9), 0x5u);
     EXPECT_EQ(Warning(11), 0x8u | 0x10000u);
     // Motion-task and homing warnings stay latched until a clear.
-    axis.GetMotion().MotionTaskWarningLatch() = 0;
+    axis.GetMotion().GetMotionTask().TaskErrorWord() = 0;
     axis.UpdateStatusWords();
     EXPECT_EQ(Warning(4), 0x104u);
     EXPECT_EQ(axis.ClearWarnings(1), 0);
@@ -360,14 +364,14 @@ TEST_F(AxisFaultCollectionTest, ClearingFaultsResetsWhatTheFaultsLeftBehind)
     axis.GetFaultHandler().SetFaultBits(11, 0x4);
     axis.GetFaultHandler().SetFaultBits(2, 0x2);
     axis.GetBrakeControl(1)->FaultLatch() = 0x8;
-    axis.GetMotion().FaultLatch() = 0x1;
+    axis.GetMotion().GetTrajGenerator().FaultWord() = CTrajGenerator::FAULT_OVERSHOOT;
 
     // Not operational: the feedback keeps its fault.
     EXPECT_EQ(axis.ClearFaults(1, true), 0);
     EXPECT_EQ(feedback.resets, 0);
     EXPECT_EQ(axis.GetWakeAndShake().GetState(), CWakeAndShake::Armed);  // not commutated yet: re-armed
     EXPECT_EQ(axis.GetBrakeControl(1)->FaultLatch(), 0u);
-    EXPECT_EQ(axis.GetMotion().FaultLatch(), 0u);
+    EXPECT_EQ(axis.GetMotion().GetTrajGenerator().FaultWord(), 0u);
 
     // Operational and asked: each faulted feedback is reset once.
     SetDriveOperational(true);
@@ -406,6 +410,126 @@ TEST_F(AxisFaultCollectionTest, FaultReactionAbortsARunningHoming)
     axis.GetMotion().GetHoming().SetRunning(true);
     axis.RequestDisable(CAxis::REACTION_DISABLE);
     EXPECT_EQ(axis.GetMotion().GetHoming().GetStatusBits() & CHoming::STATUS_FAULT_ABORT, CHoming::STATUS_FAULT_ABORT);
+}
+
+// ---- motion faults and warnings, raised by the axis's real motion task and
+// trajectory generator ----
+
+class AxisMotionFaultTest : public AxisFaultCollectionTest
+{
+protected:
+    void SetUp() override
+    {
+        AxisFaultCollectionTest::SetUp();
+        ASSERT_EQ(Axis().SetOperationMode(1, CCommandState::Position), 0);
+        Enable(true);
+        Axis().GetMotion().SetHomed();
+    }
+    CMotionTask& Tasks() { return Axis().GetMotion().GetMotionTask(); }
+    CTrajGenerator& Generator() { return Axis().GetMotion().GetTrajGenerator(); }
+    // An absolute task with acceleration and deceleration 1, started from
+    // the service channel.
+    EStatus StartTask(std::uint8_t number, std::int64_t target, std::int32_t velocity, std::uint32_t control = 0)
+    {
+        MotionTaskEntry& entry = Tasks().GetTask(number);
+        entry.position = target;
+        entry.velocity = velocity;
+        entry.control = control;
+        entry.acceleration = 1;
+        entry.deceleration = 1;
+        return Axis().StartMotionTask(1, number);
+    }
+    // Control cycles of the motion task, which the program does not run:
+    // `count` of them, or with `until_still` until the generator has stopped.
+    void Cycles(int count, bool until_still = false)
+    {
+        std::int32_t velocity = 0;
+        std::int64_t position = 0;
+        std::uint32_t status = 0;
+        for (int i = 0; i < count; ++i) {
+            Tasks().UpdateCycle(velocity, position, status);
+            if (until_still && i > 0 && Generator().GetState() == CTrajGenerator::STATE_IDLE) {
+                return;
+            }
+        }
+    }
+    // A running task replaced by one whose target lies inside the stopping
+    // distance: the generator passes the target and ends the move.
+    void Overshoot()
+    {
+        ASSERT_EQ(StartTask(0, 1000000, 10), 0);
+        Cycles(15);
+        ASSERT_EQ(Generator().GetVelocity(), 10);
+        ASSERT_EQ(StartTask(1, Generator().GetPositionCommand() + 5, 10), 0);
+        Cycles(1000, true);
+        ASSERT_EQ(Generator().GetState(), CTrajGenerator::STATE_IDLE);
+    }
+    std::string PrintedWarnings()
+    {
+        CollectingReply out;
+        EXPECT_EQ(Axis().GetWarningHandler().PrintWarnings(out, false), 0);
+        return out.Text();
+    }
+};
+
+TEST_F(AxisMotionFaultTest, RefusedOrLimitedTaskWarnsUntilTheWarningsAreCleared)
+{
+    struct SCase
+    {
+        const char* what;
+        std::int32_t velocity;
+        std::uint32_t control;
+        EStatus status;
+        std::uint32_t bits;
+        std::vector<const char*> texts;
+    };
+    const std::vector<SCase> cases = {
+        {"type code 2", 40, 2, 1, 0x8100,
+         {"Warning: Motion task activation failed.", "Warning: Invalid bit combination in the motion task control word."}},
+        {"velocity above the generator's limit", 0x10000000, 0, 0, 0x4,
+         {"Warning: Last motion command exceeds velocity limit."}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StartTask(2, 1000, c.velocity, c.control), c.status);
+        Cycles(1);
+        Axis().UpdateStatusWords();
+        EXPECT_EQ(Warning(4), c.bits);
+        const std::string printed = PrintedWarnings();
+        for (const char* text : c.texts) {
+            EXPECT_NE(printed.find(text), std::string::npos) << printed;
+        }
+        // Latched: a cycle later they are still there; a clear ends them.
+        Axis().UpdateStatusWords();
+        EXPECT_EQ(Warning(4), c.bits);
+        EXPECT_EQ(Axis().ClearWarnings(1), 0);
+        Axis().UpdateStatusWords();
+        EXPECT_EQ(Warning(4), 0u);
+        EXPECT_EQ(PrintedWarnings(), "");
+    }
+}
+
+TEST_F(AxisMotionFaultTest, OvershotTargetFaultsTheAxisUntilTheFaultsAreCleared)
+{
+    CAxis& axis = Axis();
+    Overshoot();
+    axis.UpdateFaults();
+    EXPECT_EQ(Active(4), CTrajGenerator::FAULT_OVERSHOOT);
+    EXPECT_EQ(axis.GetPendingReactions(), CAxis::REACTION_DISABLE);
+    CollectingReply faults;
+    EXPECT_EQ(axis.GetFaultHandler().PrintFaults(faults, false), 0);
+    EXPECT_NE(faults.Text().find("6004"), std::string::npos) << faults.Text();
+    EXPECT_NE(faults.Text().find("Target position was overshot due to invalid motion task activation."),
+              std::string::npos)
+        << faults.Text();
+    // Taken once: the next cycle reports the source empty.
+    axis.UpdateFaults();
+
+    // An overshoot the fault cycle has not taken yet is dropped by the clear.
+    Overshoot();
+    EXPECT_EQ(axis.ClearFaults(1, true), 0);
+    axis.UpdateFaults();
+    EXPECT_EQ(Active(4), 0u);
 }
 
 // ---- position, current scaling and motor changes ----

@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include "CAxis.h"
+#include "CAxisManager.h"
 #include "CDriveCore.h"
 #include "CHwInterface.h"
 #include "CModelNumber.h"
 #include "COffline.h"
+#include "CollectingReply.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
 #include "Safety/CPassThroughPlus.h"
@@ -37,6 +40,13 @@ public:
     }
 
     std::string Ask(const char* line) { return m_client.Ask(line); }
+    // Ends the drive's threads; its cyclic steps may then be run here.
+    CDriveCore& Halt()
+    {
+        m_client.Close();
+        m_drive.Core().Shutdown();
+        return m_drive.Core();
+    }
     Safety::CPassThroughPlus* Card()
     {
         return dynamic_cast<Safety::CPassThroughPlus*>(m_drive.Core().GetSafetySystem());
@@ -105,6 +115,27 @@ TEST(PassThroughPlusStartTest, KeywordsAnswerFromTheModuleAndTheCyclicImage)
     EXPECT_EQ(lines, 18U) << log;
     EXPECT_EQ(log.find("0;vrxuser1;validated;2018-06-21T14:05:33Z\r\n"), 0U) << log;
     EXPECT_NE(log.find("17;commissn;cleared;2017-11-08T10:25:04Z"), std::string::npos) << log;
+}
+
+// The card's warnings reach every axis as warning source 15 in the drive's
+// fault cycle (which no thread of this program runs).
+TEST(PassThroughPlusStartTest, CardWarningsReachTheAxesInTheFaultCycle)
+{
+    PassThroughPlusStart start;
+    ASSERT_NE(start.Card(), nullptr);
+    // Module state 1: the module is not operational (warning 9010).
+    start.Card()->OnModuleStateChanged(1);
+    CDriveCore& core = start.Halt();
+    core.UpdateFaultsAndStatus();
+    for (std::uint8_t number = 1; number <= core.GetAxisManager().GetAxisCount(); ++number) {
+        SCOPED_TRACE(static_cast<int>(number));
+        CAxis& axis = *core.GetAxisManager().GetAxis(CId(number));
+        EXPECT_EQ(axis.GetWarningHandler().Words()[15].bits & 0x4U, 0x4U);
+        CollectingReply warnings;
+        EXPECT_EQ(axis.GetWarningHandler().PrintWarnings(warnings, false), 0);
+        EXPECT_NE(warnings.Text().find("9010: Warning: SMM state not operational."), std::string::npos)
+            << warnings.Text();
+    }
 }
 
 }  // namespace
