@@ -433,7 +433,7 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     const std::uint16_t n = m_number;
     const auto converter = std::make_shared<CConvertCommandDataWithObjectReturnsValue<C, std::int64_t, std::int64_t>>(
         this,
-        // Without a source's units (no source applied yet) the values read 0.
+        // Before a source is applied the channel has no units; values read 0.
         [](C* c, std::int64_t user) {
             std::int64_t internal = 0;
             if (c->m_units != nullptr) {
