@@ -7,7 +7,6 @@
 #include "Capture/CCapture.h"
 #include "Compare/CCompare.h"
 #include "IAxis.h"
-#include "IFeedbackChannel.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 
