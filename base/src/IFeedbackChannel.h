@@ -1,6 +1,6 @@
 // A position-feedback channel wired to a connector of the drive, as the
-// connectors and the capture channels use it: its connector, its user
-// parameters, its identification and the connector's feedback mode. The
+// connectors and the capture channels use it: its connector, its
+// identification and the connector's feedback mode. The
 // drive's feedback channels implement it; other position feedbacks (the null
 // and block-model feedbacks) are not on a connector.
 #pragma once
@@ -9,13 +9,10 @@
 
 #include "IPositionFeedback.h"
 
-class CFeedbackUserParameters;
-
 class IFeedbackChannel : public IPositionFeedback
 {
 public:
     virtual std::uint8_t GetConnector() const = 0;
-    virtual CFeedbackUserParameters& GetUserParameters() = 0;
     // Identifies the selected type, or searches when it is -1 (auto).
     virtual void Identify() = 0;
     virtual std::int16_t GetIdentifiedType() const = 0;

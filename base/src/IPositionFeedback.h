@@ -9,6 +9,8 @@
 #include "FeedbackResetNotifier.h"
 
 class CFeedback;
+class CFeedbackUserParameters;
+class CUnits;
 class IAxis;
 
 class IPositionFeedback
@@ -29,6 +31,11 @@ public:
     virtual std::int32_t* GetCurrentLoopValueAddress() = 0;
     virtual std::uint16_t GetType() const = 0;
     virtual std::uint8_t GetNumber() const = 0;
+    // The channel's own user parameters and unit system, owned by the
+    // channel for its whole life. Capture, compare and the encoder output
+    // show and convert a position taken from the channel with these units.
+    virtual CFeedbackUserParameters& GetUserParameters() = 0;
+    virtual CUnits* GetUnits() = 0;
     // Counts per revolution, 0 when unknown.
     virtual std::uint32_t GetResolution() const = 0;
     virtual void SetPitch(std::uint32_t pitch) = 0;

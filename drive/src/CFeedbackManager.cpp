@@ -7,7 +7,6 @@
 #include "Capture/CCapture.h"
 #include "Compare/CCompare.h"
 #include "IAxis.h"
-#include "IFeedbackChannel.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 
@@ -180,9 +179,8 @@ EStatus CFeedbackManager::Connect(ESource source, std::uint16_t feedback_id, std
             m_capture->OnPositionLoopFeedback(feedback_id, axis_id);
         }
         if (m_fieldbus != nullptr && feedback_id >= 1 && feedback_id - 1U < m_feedback_count) {
-            auto* channel = dynamic_cast<IFeedbackChannel*>(m_feedbacks[feedback_id - 1U]);
             m_fieldbus->OnPositionLoopFeedbackChanged(CId(axis_id), CId(feedback_id),
-                                                      channel != nullptr ? &channel->GetUserParameters() : nullptr);
+                                                      &m_feedbacks[feedback_id - 1U]->GetUserParameters());
         }
         if (m_compare != nullptr) {
             m_compare->RefreshSources(axis_id);

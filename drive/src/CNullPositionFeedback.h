@@ -1,10 +1,15 @@
 // The placeholder channel the feedback manager creates for a channel number
 // without hardware, so that every axis always has a feedback object: its
-// position is a zero of its own, it has no faults and does nothing.
+// position is a zero of its own, it has no faults and does nothing. It holds
+// its own user parameters (No Encoder the only type) and units (the feedback
+// defaults), so a source on it reads as any other channel's.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "CUnits.h"
+#include "Feedback/CFeedbackUserParameters.h"
 #include "Feedback/CNoFeedback.h"
 #include "IPositionFeedback.h"
 
@@ -13,7 +18,7 @@ class CNullPositionFeedback : public IPositionFeedback
 public:
     static constexpr std::uint16_t TYPE_NO_ENCODER = 1;
 
-    explicit CNullPositionFeedback(std::uint16_t id) : m_id(id) {}
+    explicit CNullPositionFeedback(std::uint16_t id) : m_id(id) { m_units.SetFeedbackDefaults(); }
 
     void AttachReset(FeedbackResetNotifier::SRegistration* /*registration*/) override {}
     void DetachReset(FeedbackResetNotifier::SRegistration* /*registration*/) override {}
@@ -23,6 +28,8 @@ public:
     std::int32_t* GetCurrentLoopValueAddress() override { return &m_current; }
     std::uint16_t GetType() const override { return TYPE_NO_ENCODER; }
     std::uint8_t GetNumber() const override { return static_cast<std::uint8_t>(m_id); }
+    CFeedbackUserParameters& GetUserParameters() override { return m_user_parameters; }
+    CUnits* GetUnits() override { return &m_units; }
     std::uint32_t GetResolution() const override { return 0; }
     void SetPitch(std::uint32_t /*pitch*/) override {}
     void SetPoles(std::uint16_t /*poles*/) override {}
@@ -41,4 +48,6 @@ private:
     std::int64_t m_position = 0;
     std::int32_t m_current = 0;
     CNoFeedback m_device;
+    CFeedbackUserParameters m_user_parameters{std::vector<std::int16_t>{static_cast<std::int16_t>(TYPE_NO_ENCODER)}};
+    CUnits m_units;
 };

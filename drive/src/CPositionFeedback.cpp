@@ -108,6 +108,7 @@ CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::
         (void)observer.release();
     }
     m_identified_type = FEEDBACK_NONE_IDENTIFIED;
+    m_units.SetFeedbackDefaults();
     RegisterDebugVariables();
 }
 

@@ -16,6 +16,7 @@
 #include "CFpgaFaults.h"
 #include "CId.h"
 #include "CMutex.h"
+#include "CUnits.h"
 #include "Feedback/CFeedbackUserParameters.h"
 #include "Feedback/CNoFeedback.h"
 #include "Feedback/CUniFeedbackNone.h"
@@ -90,6 +91,8 @@ public:
     std::uint32_t GetSoftwareFaultBits() const { return m_software_faults; }
     void RaiseMotorDataFault() override { m_software_faults |= FAULT_MOTOR_DATA; }
     CFeedbackUserParameters& GetUserParameters() override { return m_user_parameters; }
+    // The channel's units: positions in counts (the feedback defaults).
+    CUnits* GetUnits() override { return &m_units; }
     // "X" and the connector number and ".MODE".
     std::string GetConnectorModeKeyword() const override;
     // The encoder record the safety card reads.
@@ -335,6 +338,7 @@ private:
     std::int16_t m_last_identified_type = 1;
     std::uint32_t m_state = STATE_NEVER;
     vrx::CMutex m_mutex;
+    CUnits m_units;
     std::uint32_t m_software_faults = 0;
     bool m_connector_active = true;
     bool m_identifying = false;

@@ -13,6 +13,8 @@
 #include "CFpgaCyclicFake.h"
 #include "CFpgaExternalModuleMaster.h"
 #include "CFpgaFaults.h"
+#include "CDebugVariable.h"
+#include "DebugVariableCheck.h"
 #include "CSmartFeedbackAdapter.h"
 #include "EEO/CChannel.h"
 #include "Log.h"
@@ -136,6 +138,34 @@ TEST_F(EeoChannelTest, MissingConnectorKeywordsKeepTheChannelDisabled)
     EXPECT_TRUE(m_log.Contains("EEO2: connector keyword X22.MODE missing"));
     EXPECT_FALSE(m_list.FindCommand("EEO2.ZMODE").HasValue());
     EXPECT_FALSE(channel.IsConnectorEnabled());
+}
+
+// The control board's engines publish their state and their slot in the
+// FPGA's cyclic encoder-output data (8 and 10) as debug variables; engine 1
+// under "EEO", engine 2 under "EEO2".
+TEST_F(EeoChannelTest, ControlBoardEnginesPublishTheirCyclicSlots)
+{
+    CDebugVariable::Reset();
+    CDebugVariable::EnableRegistration();
+    struct Case
+    {
+        std::uint8_t id;
+        const char* class_name;
+        std::uint64_t index;
+    };
+    for (const Case& c : {Case{1, "EEO", 8}, Case{2, "EEO2", 10}}) {
+        SCOPED_TRACE(c.class_name);
+        SEeoConfig item;
+        item.Id = CId(c.id);
+        item.ConnectorId = 22;
+        EEO::CChannel channel(item, m_hw.GetGeneralPurposeFake(), m_manager, m_feedbacks,
+                              m_hw.GetSystemInfo().GetControlFactoryParams().Feedback());
+        EXPECT_EQ(RegisteredDebugValue(c.class_name, "m_cyclic_eeo_index", CDebugVariable::TYPE_U32), c.index);
+        EXPECT_EQ(RegisteredDebugValue(c.class_name, "enabled", CDebugVariable::TYPE_U8), 0U);
+        EXPECT_EQ(RegisteredDebugValue(c.class_name, "connector_enabled", CDebugVariable::TYPE_U8), 0U);
+        EXPECT_EQ(RegisteredDebugValue(c.class_name, "scaled_source_value", CDebugVariable::TYPE_S64), 0U);
+    }
+    CDebugVariable::Reset();
 }
 
 // Engine 3 lies on the first smart feedback adapter: configuring it brings

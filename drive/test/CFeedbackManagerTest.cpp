@@ -15,6 +15,7 @@
 #include "CGantryControl.h"
 #include "CHwInterface.h"
 #include "CPositionFeedback.h"
+#include "CUnits.h"
 #include "FakeAxis.h"
 #include "Feedback/CFeedback.h"
 #include "FakePositionFeedback.h"
@@ -114,6 +115,8 @@ TEST_F(Manager, DefaultsConnectChannelOneAndAddNullChannelsOnlyWhereMissing)
     ASSERT_NE(axis1.il->GetDevice(), nullptr);
     EXPECT_FALSE(axis1.il->GetDevice()->HasValidMotorData());
     EXPECT_EQ(axis1.il->GetDevice()->GetResolution(), 1U);
+    // Its own units count positions, as every channel's do.
+    EXPECT_STREQ(axis1.il->GetUnits()->GetLabel(CUnits::LABEL_POSITION), " [Counts]");
     manager.Reset();
     EXPECT_EQ(manager.GetFeedbackCount(), 0U);
     EXPECT_EQ(manager.GetAxisCount(), 0U);
@@ -164,8 +167,7 @@ TEST_F(Manager, ConnectRefusalsChangeNothing)
 }
 
 // Only a position-loop connection tells the fieldbus: the axis, the channel
-// and the user parameters of the channel at that table position (none for a
-// channel without them). Connecting a channel that already feeds an axis
+// and the user parameters of the channel at that table position. Connecting a channel that already feeds an axis
 // sends a running gantry back to waiting for a homing, its homed flag
 // cleared; gearing does not.
 TEST_F(Manager, PositionLoopConnectionReachesTheFieldbusAndUsedChannelsRehomeTheGantry)
@@ -184,7 +186,7 @@ TEST_F(Manager, PositionLoopConnectionReachesTheFieldbusAndUsedChannelsRehomeThe
     ASSERT_EQ(manager.ConnectPLFeedback(2, 1), STATUS_SUCCESS);
     ASSERT_EQ(manager.ConnectILFeedback(1, 1), STATUS_SUCCESS);
     const std::vector<ConnectionRecordingFieldbus::SCall> expected{{2, 1, &channel.GetUserParameters()},
-                                                                   {1, 2, nullptr}};
+                                                                   {1, 2, &fb2.GetUserParameters()}};
     EXPECT_EQ(fieldbus.calls, expected);
 
     ASSERT_EQ(gantry.SetState(3), STATUS_SUCCESS);

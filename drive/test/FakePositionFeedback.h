@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "CUnits.h"
+#include "Feedback/CFeedbackUserParameters.h"
 #include "IPositionFeedback.h"
 
 class FakePositionFeedback : public IPositionFeedback
@@ -27,6 +29,8 @@ public:
     std::int32_t* GetCurrentLoopValueAddress() override { return &m_current; }
     std::uint16_t GetType() const override { return m_type; }
     std::uint8_t GetNumber() const override { return m_number; }
+    CFeedbackUserParameters& GetUserParameters() override { return user_parameters; }
+    CUnits* GetUnits() override { return &units; }
     std::uint32_t GetResolution() const override
     {
         ++resolution_reads;
@@ -53,6 +57,8 @@ public:
     void ResetFaults() override { ++resets; }
 
     std::int64_t position = 0;
+    CFeedbackUserParameters user_parameters{std::vector<std::int16_t>{-1, 1}};
+    CUnits units;
     std::uint32_t resolution = 0;
     mutable int resolution_reads = 0;
     bool absolute = false;

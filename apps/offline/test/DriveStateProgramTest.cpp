@@ -128,6 +128,13 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"DRV.MEMDATA", "0"},
       // One power stage: no second stage's offsets.
       {"DRV.MEMADDR CCurrentFeedback.iu2_offset", "Error: [0145] Invalid Address."}}},
+    // The adapters' encoder outputs (3 and 4) name their slots in the FPGA's
+    // cyclic encoder-output data.
+    {"EncoderOutputCyclicSlotsRead",
+     {{"DRV.MEMADDR EEO3.m_cyclic_eeo_index", ""},
+      {"DRV.MEMDATA", "96"},
+      {"DRV.MEMADDR EEO4.m_cyclic_eeo_index", ""},
+      {"DRV.MEMDATA", "112"}}},
 };
 
 // The shared started program, with a new start of the drive (its flash

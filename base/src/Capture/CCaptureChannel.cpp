@@ -194,7 +194,7 @@ EStatus CCaptureChannel::SetPositionSource(std::uint8_t source)
         }
         position = channel->GetPositionAddress();
         sfa = channel->GetType() >= 100;
-        units = &CUnits::GetDefault();
+        units = channel->GetUnits();
     } else {
         instance = static_cast<std::uint16_t>(source - SOURCE_AXIS_BASE);
         IAxis* owner = m_axes->Axis(CId(instance));

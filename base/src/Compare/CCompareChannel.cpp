@@ -78,8 +78,7 @@ CCompareChannel::CCompareChannel(std::uint16_t number, CFpgaGeneralPurposeDouble
     : m_number(number),
       m_window(bus, GetFpgaModuleOffset(static_cast<std::uint16_t>(number - 1U)), MODULE_OFFSET),
       m_axes(axes),
-      m_feedbacks(feedbacks),
-      m_units(&CUnits::GetDefault())
+      m_feedbacks(feedbacks)
 {
     m_feed.index = number - 1U;
     m_feed.cyclic = cyclic;
@@ -130,7 +129,11 @@ void CCompareChannel::UpdateUnits()
     std::uint16_t instance = m_source;
     std::uint8_t kind = COMPARE_CHANNEL_FB_FEEDBACK_POSITION;
     if (m_source >= 1 && m_source <= 5) {
-        m_units = &CUnits::GetDefault();
+        IPositionFeedback* feedback = m_feedbacks.FindFeedback(m_source);
+        if (feedback == nullptr) {
+            return;
+        }
+        m_units = feedback->GetUnits();
     } else if (m_source == 11 || m_source == 12) {
         instance = static_cast<std::uint16_t>(m_source - 10);
         IAxis* axis = m_axes.Axis(CId(instance));
@@ -430,19 +433,26 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     const std::uint16_t n = m_number;
     const auto converter = std::make_shared<CConvertCommandDataWithObjectReturnsValue<C, std::int64_t, std::int64_t>>(
         this,
+        // Before a source is applied the channel has no units; values read 0.
         [](C* c, std::int64_t user) {
             std::int64_t internal = 0;
-            (void)PositionToInternalUnits(user, &internal, *c->m_units);
+            if (c->m_units != nullptr) {
+                (void)PositionToInternalUnits(user, &internal, *c->m_units);
+            }
             return internal;
         },
         [](C* c, std::int64_t internal) {
             std::int64_t user = 0;
-            (void)PositionToUserUnits(internal, &user, *c->m_units);
+            if (c->m_units != nullptr) {
+                (void)PositionToUserUnits(internal, &user, *c->m_units);
+            }
             return user;
         },
         [](C* c) {
             double scale = 0.0;
-            (void)PositionUserUnitScale(&scale, *c->m_units);
+            if (c->m_units != nullptr) {
+                (void)PositionUserUnitScale(&scale, *c->m_units);
+            }
             return scale;
         });
     const auto position_limits = std::make_shared<CCommandLimitsMinMax<std::int64_t>>(USER_MIN, COMPARE_CHANNEL_USER_MAX);

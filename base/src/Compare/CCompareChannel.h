@@ -135,7 +135,9 @@ private:
     std::uint8_t m_source = 1;
     // The feedback ids, then 10 + every axis id.
     std::vector<std::uint8_t> m_allowed_sources;
-    const CUnits* m_units;
+    // The units of the applied source, owned by its feedback channel or
+    // axis; none before a source is applied.
+    const CUnits* m_units = nullptr;
     // The keywords in source units (null until registration).
     std::array<CCommand*, 6> m_scaled_commands{};
     std::array<CCompareSetpoint, SETPOINTS> m_setpoints{};

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* DEFAULT_USER_UNIT_NAME = "PIN/POUT";
 constexpr std::uint8_t USER_MODE = 3;
+constexpr std::uint8_t UNITS_COUNTS_MODE = 0;
 
 // Texts per mode; nullptr where the mode has no text. USER_MODE entries are
 // built from the user unit name.
@@ -97,6 +98,14 @@ CUnits::CUnits()
     UpdateLinearPositionLabels();
     UpdateRotaryAccelerationLabels();
     UpdateRotaryVelocityLabels();
+    UpdateRotaryPositionLabels();
+}
+
+void CUnits::SetFeedbackDefaults()
+{
+    m_linear_position_mode = UNITS_COUNTS_MODE;
+    m_rotary_position_mode = UNITS_COUNTS_MODE;
+    UpdateLinearPositionLabels();
     UpdateRotaryPositionLabels();
 }
 
@@ -368,8 +377,3 @@ EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) co
     return STATUS_SUCCESS;
 }
 
-const CUnits& CUnits::GetDefault()
-{
-    static const CUnits units;
-    return units;
-}

@@ -54,11 +54,14 @@ public:
 
     CUnits();
     virtual ~CUnits() = default;
-    // The process's unit system with the default settings: the units of a
-    // source that has none of its own (the feedback channels).
-    static const CUnits& GetDefault();
     CUnits(const CUnits&) = delete;
     CUnits& operator=(const CUnits&) = delete;
+
+    // The settings of a position feedback channel's units: positions in
+    // counts on both kinds, as the channel's own position keywords show them
+    // (capture, compare and the encoder output of a source on the channel
+    // then show and convert the same counts). Rewrites the position labels.
+    void SetFeedbackDefaults();
 
     // Label updates; each rewrites the texts of its kind, and the current
     // texts when the axis kind is that kind.

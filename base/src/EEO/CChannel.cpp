@@ -53,6 +53,15 @@ std::unique_ptr<CFpgaModule> ChannelEngineWindow(std::uint8_t id, CFpgaGeneralPu
     return std::make_unique<CFpgaControlModule>(bus, id == 1 ? 0U : 0x40000U, CONTROL_BOARD_BLOCK);
 }
 
+// The slot of each engine (channel id 1 to 4) in the FPGA's cyclic
+// encoder-output data.
+std::uint32_t ChannelCyclicEeoIndex(std::uint8_t id)
+{
+    static constexpr std::uint32_t INDICES[] = {8, 10, 96, 112};
+    VRX_ASSERT_AT(id >= 1 && id <= 4, CHANNEL_LOG_PATH, 120);
+    return INDICES[id - 1U];
+}
+
 // Tells the channel when the connector's mode keyword changes; runs on the
 // thread that writes the keyword (service_thread).
 class CXConnectorObserver : public CCommandDataObserver
@@ -93,6 +102,7 @@ CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, IAxis
       m_adapter(adapter),
       m_window(ChannelEngineWindow(static_cast<std::uint8_t>(item.Id.Get()), bus, adapter)),
       m_engine(*m_window),
+      m_cyclic_eeo_index(ChannelCyclicEeoIndex(m_id)),
       m_axes(axes),
       m_feedbacks(feedbacks)
 {
@@ -106,6 +116,7 @@ CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, IAxis
     CDebugVariable::RegisterIndexed("EEO", m_id, "connector_enabled", &m_connector_enabled, CDebugVariable::TYPE_U8);
     CDebugVariable::RegisterIndexed("EEO", m_id, "scaled_source_value", &m_scaled_source_value,
                                     CDebugVariable::TYPE_S64);
+    CDebugVariable::RegisterIndexed("EEO", m_id, "m_cyclic_eeo_index", &m_cyclic_eeo_index);
     m_connector_mode_name = "X" + std::to_string(m_item.ConnectorId) + ".MODE";
     for (const SFeedbackConfig& record : feedback_list) {
         if (record.Id.Get() >= 1 && record.Id.Get() <= 5) {
@@ -152,7 +163,8 @@ EStatus CChannel::SetSource(std::uint8_t source)
         m_scaled_source_value = *it->second;
         if (source >= 1 && source <= 5) {
             m_feedback_number = source;
-            m_source_units = &CUnits::GetDefault();
+            IPositionFeedback* feedback = m_feedbacks.FindFeedback(source);
+            m_source_units = feedback != nullptr ? feedback->GetUnits() : nullptr;
         } else if (source == 11 || source == 21 || source == 12 || source == 22) {
             IAxis* axis = m_axes.Axis(CId(source == 11 || source == 21 ? 1 : 2));
             m_source_units = axis != nullptr ? axis->GetUnits() : nullptr;

@@ -122,6 +122,9 @@ private:
     std::int64_t m_z_position = 0;
     std::string m_connector_mode_name;
     const std::int64_t* m_source_position = nullptr;
+    // The engine's slot in the FPGA's cyclic encoder-output data (by id:
+    // 8, 10, 96, 112), where the cyclic step puts the scaled source value.
+    std::uint32_t m_cyclic_eeo_index;
     std::uint8_t m_connector_enabled = 0;
     IAxisManager& m_axes;
     IFeedbackManager& m_feedbacks;

@@ -175,7 +175,7 @@ public:
     virtual void OnAxisFault(std::uint16_t number, CId /*axis*/) { m_last_fault = number; }
     // The feedback manager made channel `channel` the position-loop feedback
     // of `axis`; `parameters` are the user parameters of the channel at that
-    // table position (null for one without them). Runs on the thread that
+    // table position. Runs on the thread that
     // connects the feedback (main at start-up, else service_thread).
     virtual void OnPositionLoopFeedbackChanged(CId /*axis*/, CId /*channel*/, CFeedbackUserParameters* /*parameters*/)
     {
