@@ -59,8 +59,6 @@ public:
     virtual bool IsModelFeedback() const { return false; }
     // Its warning bits, reported in warning source 9 + its number.
     virtual std::uint32_t GetWarningBits() const { return 0; }
-    // Clears its faults (a fault clear of the axis that asked for it).
-    virtual void ResetFaults() {}
     // Clears the channel's faults at a drive enable; `used_by_axis` tells
     // whether some axis takes the channel as a source. True when cleared.
     virtual bool ClearFeedbackFaults(bool /*used_by_axis*/) { return false; }

@@ -220,6 +220,7 @@ public:
     void OnCurrentLoopFeedbackReset() override { ReloadMotorParameters(); }
     void OnVelocityLoopFeedbackReset() override { OnFeedbackFault(); }
     void OnPositionLoopFeedbackReset() override { OnFeedbackReset(); }
+    // Nothing to do: the axis keeps nothing of its gear feedback to restore.
     void OnGearFeedbackReset() override {}
     // The reactions: motor parameters again from the feedback memory and the
     // commutation check; the homing offset and position commands; the

@@ -184,7 +184,9 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
                 continue;
             }
             reset[count++] = feedback;
-            feedback->ResetFaults();
+            // The channel's own fault clearing: device faults and the motor
+            // data fault go, and the channel identifies its device again.
+            (void)feedback->ClearFeedbackFaults(true);
         }
     }
 

@@ -291,9 +291,9 @@ public:
     }
     double GetPositionCommandScale(std::size_t index) const { return m_position_command_scale[index & 1U]; }
     std::uint8_t& PositionCommandMode() { return m_position_command_mode; }
-    // The pole-dependent limits written to their keywords.
-    void WritePoleLimits() { ++m_pole_limit_writes; }
-    std::uint32_t GetPoleLimitWriteCount() const { return m_pole_limit_writes; }
+    // Called when the pole count changes. Nothing to do: no keyword of the
+    // loops takes its limits from the pole count in this drive.
+    void WritePoleLimits() {}
 
     // The loops' injection generator (the wake-and-shake sine search drives
     // it): amplitude in current counts, a frequency increment added to a
@@ -469,6 +469,5 @@ private:
     std::uint8_t m_sensorless_position = 0;
     double m_position_command_scale[2] = {1.0, 1.0};
     std::uint8_t m_position_command_mode = 0;
-    std::uint32_t m_pole_limit_writes = 0;
     SInjection m_injection;
 };

@@ -119,6 +119,8 @@ public:
     // ---- IPositionFeedback ----
     void AttachReset(FeedbackResetNotifier::SRegistration* registration) override;
     void DetachReset(FeedbackResetNotifier::SRegistration* registration) override;
+    // Nothing to do: the channel works the same whichever axis uses it, and
+    // it reaches the axes through its reset registrations.
     void UseChanged() override {}
     void SetAxis(IAxis* /*axis*/) override {}
     std::int64_t* GetPositionAddress() override { return &m_position; }

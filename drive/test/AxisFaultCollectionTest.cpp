@@ -23,6 +23,7 @@
 #include "CFpgaCyclicFake.h"
 #include "CHwInterface.h"
 #include "CMotionTask.h"
+#include "CPositionFeedback.h"
 #include "CTrajGenerator.h"
 #include "CService.h"
 #include "CollectingReply.h"
@@ -386,6 +387,22 @@ TEST_F(AxisFaultCollectionTest, ClearingFaultsResetsWhatTheFaultsLeftBehind)
     axis.GetFaultHandler().SetFaultBits(11, 0x80000000);
     EXPECT_EQ(axis.ClearFaults(1, true), 0);
     EXPECT_EQ(feedback.resets, 1);
+}
+
+TEST_F(AxisFaultCollectionTest, ClearingFaultsClearsTheMotorDataFaultOfARealChannel)
+{
+    // A real channel whose motor data could not be taken: its fault bit stays
+    // until the axis's fault clear resets the channel.
+    constexpr std::uint32_t kAxisFaultCollection_MotorDataFault = 0x40000;
+    CPositionFeedback channel(CId(2), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER});
+    CAxis& axis = Axis();
+    axis.SetPlFeedback(&channel);
+    channel.RaiseMotorDataFault();
+    ASSERT_NE(channel.GetFaultBits() & kAxisFaultCollection_MotorDataFault, 0u);
+    SetDriveOperational(true);
+    axis.GetFaultHandler().SetFaultBits(11, kAxisFaultCollection_MotorDataFault);
+    EXPECT_EQ(axis.ClearFaults(1, true), 0);
+    EXPECT_EQ(channel.GetFaultBits() & kAxisFaultCollection_MotorDataFault, 0u);
 }
 
 TEST_F(AxisFaultCollectionTest, ClearingAnnouncesTheFaultsThatStayOnce)

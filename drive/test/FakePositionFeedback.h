@@ -54,7 +54,11 @@ public:
     bool IsAbsoluteMultiturn() const override { return multiturn; }
     bool IsAbsolute() const override { return absolute || multiturn; }
     std::uint32_t GetWarningBits() const override { return warnings; }
-    void ResetFaults() override { ++resets; }
+    bool ClearFeedbackFaults(bool /*used_by_axis*/) override
+    {
+        ++resets;
+        return false;
+    }
 
     std::int64_t position = 0;
     CFeedbackUserParameters user_parameters{std::vector<std::int16_t>{-1, 1}};

@@ -26,7 +26,8 @@ public:
     CFeedback& operator=(const CFeedback&) = delete;
 
     virtual bool Initialize() { return false; }
-    // Called before the device is destroyed.
+    // Called before the device is destroyed. Nothing to do: no device holds
+    // anything that outlives it.
     virtual void Release() {}
     virtual bool ClearFaults() { return false; }
     // Resolution of the encoder.

@@ -25,6 +25,7 @@ public:
     // the always-true handler as well.
     static std::unique_ptr<CActionCondition> Create(CBlock& block);
 
+    // Nothing to end: a condition only tests its input when the table runs it.
     void Stop() override {}
     std::uint32_t GetRunCount() const override { return 0; }
 

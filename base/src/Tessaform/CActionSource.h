@@ -44,6 +44,7 @@ public:
     static void SetCycleTick(const std::uint32_t* tick);
     static const std::uint32_t* GetCycleTick();
 
+    // Nothing to end: a source only writes its cell when the table runs it.
     void Stop() override {}
     std::uint32_t GetRunCount() const override { return 0; }
 

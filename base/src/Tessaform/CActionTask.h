@@ -50,6 +50,8 @@ public:
     // id of 0 throws CIdAssertException.
     static std::unique_ptr<CActionTask> Create(CBlock& block);
 
+    // Nothing to end: each run hands its keyword job over whole; the keyword
+    // itself owns what the job started.
     void Stop() override {}
     std::uint32_t GetRunCount() const override { return m_run_count; }
     bool IsRunning() const override { return m_running != 0; }

@@ -154,7 +154,8 @@ public:
     // in its start-up step after the threads start (main).
     virtual std::uint8_t GetSecondFlag() { return m_second_flag; }
     virtual void SpareHookD(std::uint32_t, std::uint32_t, std::uint32_t) {}
-    // A save of the NV parameters finished (the thread that saved).
+    // A save of the NV parameters finished (the thread that saved). Nothing
+    // to do: no fieldbus of this drive keeps a copy of the saved values.
     virtual void OnNvParameterEvent() {}
     virtual void LatchDcTime() {}
     // True when every command line is to run with twice the normal time-out
@@ -180,7 +181,8 @@ public:
     virtual void OnPositionLoopFeedbackChanged(CId /*axis*/, CId /*channel*/, CFeedbackUserParameters* /*parameters*/)
     {
     }
-    // The factory, after the table is filled (main).
+    // The factory, after the table is filled (main). Nothing to do: no
+    // fieldbus of this drive changes the table for its model.
     virtual void ConfigureFromSystemInfo(CSystemInfo& /*info*/) {}
     // The concrete fieldbus's own keywords, the last step of RegisterCommands.
     virtual void RegisterFieldbusCommands(CCommandList& /*list*/) {}

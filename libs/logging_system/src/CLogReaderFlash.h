@@ -16,6 +16,7 @@ public:
     void QueueOverrun(std::uint32_t lost) override;
     // Gives the flash log's file a simulated device of its own.
     void Attach() override;
+    // Nothing to write out: every entry is stored as a record when it comes.
     void Flush() override {}
     void Write(const CLogEntry& entry) override;
 

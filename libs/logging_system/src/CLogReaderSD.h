@@ -14,6 +14,7 @@ public:
     explicit CLogReaderSD(ISDCardLogTarget* target) : m_target(target) {}
 
     void QueueOverrun(std::uint32_t lost) override;
+    // Nothing to attach: the target given at construction is the card.
     void Attach() override {}
     void Flush() override;
     void Write(const CLogEntry& entry) override;

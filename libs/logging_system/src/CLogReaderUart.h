@@ -9,6 +9,7 @@ class CLogReaderUart : public CLogReader
 {
 public:
     void QueueOverrun(std::uint32_t lost) override;
+    // Nothing to attach or write out: the console prints each entry at once.
     void Attach() override {}
     void Flush() override {}
     void Write(const CLogEntry& entry) override;

@@ -15,6 +15,7 @@ public:
     ~C500msThreadLowPrio() override { Stop(); }
 
     std::uint16_t RegisterWatchdog(CWatchdogMonitors& monitors) override;
+    // Nothing to do: this thread has no watchdog to kick.
     void BeforeCycle() override {}
     const char* Name() const override { return NAME; }
     int Priority() const override { return PRIORITY; }
