@@ -155,12 +155,11 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     // 11. The axis's empty block model.
     tessaform.GetAxisSignals(static_cast<std::size_t>(axis_number - 1U)).CreateEmptyModel(this);
 
-    // 12. The reset registrations point at this axis; the homing block the
-    // position follows.
+    // 12. The reset registrations point at this axis. (The homing put the
+    // address of its status word into the position record when it was built.)
     for (FeedbackResetNotifier::SRegistration& registration : m_registrations) {
         registration.functions = this;
     }
-    m_position.homing_status = &m_motion->GetHoming().GetActiveParameters().status;
 
     // 13. Motor-parameter changes and the change-allowed callback (11 while
     // enabled).

@@ -402,8 +402,11 @@ void CAxis::UpdateFaults()
     if (position_loop != 0) {
         m_motion->ClearHomed();
     }
+    // The positions the motion runs on can no longer be trusted: the
+    // running motion ends at once rather than decelerating along its
+    // profile (the fault's own reaction brings the axis to rest).
     if (feedback != 0) {
-        m_motion->StopMotion();
+        (void)m_motion->AbortMotion();
     }
 
     std::uint32_t own = Take(m_fault_bits) | CollectDriveFaultBits();

@@ -10,6 +10,7 @@
 #include "CCommandList.h"
 #include "CConvert.h"
 #include "CFeedbackManager.h"
+#include "CHoming.h"
 #include "CReadOnlyCommand.h"
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
@@ -344,9 +345,13 @@ const EnumDescription CAxisManager::GANTRY_STATE_DESCRIPTION{
      {1, "Gantry Mode is pending successful homing"},
      {3, "Gantry Mode is active, issue commands on Axis 1"}}};
 
+// Homed for the gantry: the axis's homing status word has both the home-set
+// and the done bit (the motion status word's homed bits are set by other
+// paths too, such as a restored homing offset).
 bool CAxisManager::IsHomed(CAxis& axis)
 {
-    return (axis.GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS) == CMotion::STATUS_HOMED_BITS;
+    constexpr std::uint32_t homed = CHoming::STATUS_HOME_SET | CHoming::STATUS_DONE;
+    return (axis.GetMotion().GetHoming().GetStatusBits() & homed) == homed;
 }
 
 void CAxisManager::SetUpGantryPair()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AxisPosition.h"
 #include "CAxisCommandData.h"
 #include "CCaptureChannel.h"
 #include "CCommandList.h"
@@ -31,8 +32,10 @@ constexpr std::int64_t TURN = std::int64_t{1} << 32;
 
 }  // namespace
 
-CHoming::CHoming(std::uint16_t axis_id, CTrajGenerator& generator) : m_axis_id(axis_id), m_generator(generator)
+CHoming::CHoming(std::uint16_t axis_id, CTrajGenerator& generator, SAxisPosition& position)
+    : m_axis_id(axis_id), m_generator(generator), m_position(position)
 {
+    m_position.homing_status = &m_own.status;
     for (std::uint16_t mode = 0; mode <= 13; ++mode) {
         m_allowed_modes.push_back(mode);
     }
@@ -457,7 +460,7 @@ void CHoming::Fail(std::uint32_t bits, State next)
 std::int64_t CHoming::ZeroAngleOffset(bool ahead)
 {
     const SParameters& block = P().mode == MODE_FROM_SOURCE_AXIS ? *m_active : m_own;
-    const std::int64_t sign = m_direction_sign < 0 ? -1 : 1;
+    const std::int64_t sign = m_position.direction < 0 ? -1 : 1;
     std::int64_t offset = static_cast<std::int64_t>(block.single_turn_angle) * sign;
     const std::uint16_t dir = P().direction;
     if (ahead) {
@@ -480,7 +483,7 @@ std::int64_t CHoming::ZeroAngleOffset(bool ahead)
 std::int64_t CHoming::Mode15Offset()
 {
     const SParameters& block = P().mode == MODE_FROM_SOURCE_AXIS ? *m_active : m_own;
-    const std::int64_t sign = m_direction_sign < 0 ? -1 : 1;
+    const std::int64_t sign = m_position.direction < 0 ? -1 : 1;
     const std::int64_t period = TURN / m_angle_divisor;
     std::int64_t offset = (static_cast<std::int64_t>(block.single_turn_angle) * sign) % period;
     if (sign > 0 && P().direction == 1) {

@@ -17,6 +17,8 @@ class CCaptureChannel;
 class CCommandList;
 
 class CSmartFeedbackAdapter;
+struct SAxisPosition;
+
 class CHoming
 {
 public:
@@ -71,7 +73,10 @@ public:
         std::uint8_t negative_limit = 0;
     };
 
-    CHoming(std::uint16_t axis_id, CTrajGenerator& generator);
+    // The position record is the axis's: the homing reads the axis direction
+    // factor from it, and the record reads the homing status word through
+    // the address of the own parameter block that the homing stores there.
+    CHoming(std::uint16_t axis_id, CTrajGenerator& generator, SAxisPosition& position);
     virtual ~CHoming() = default;
     CHoming(const CHoming&) = delete;
     CHoming& operator=(const CHoming&) = delete;
@@ -95,8 +100,6 @@ public:
     // a mode-19 start checks its homing source axis's mode with it.
     using BlockLookup = std::function<SParameters*(std::uint16_t axis)>;
     void SetBlockLookup(BlockLookup lookup) { m_block_of_axis = std::move(lookup); }
-    // The axis's direction factor (+1 or -1) for the zero-angle homes.
-    void SetDirectionSign(std::int8_t sign) { m_direction_sign = sign; }
 
     // ---- start, stop, abort and the cycle ----
     // Arms the first move of a homing the axis has prepared; 0 or the
@@ -206,6 +209,7 @@ private:
 
     std::uint16_t m_axis_id;
     CTrajGenerator& m_generator;
+    SAxisPosition& m_position;
     std::uint8_t m_positive_limit = 0;
     std::uint8_t m_negative_limit = 0;
     std::uint8_t m_search_positive = 0;
@@ -232,7 +236,6 @@ private:
     std::uint16_t m_previous_capture = 0;
     std::uint32_t m_warning_word = 0;
     std::uint8_t m_max_distance_armed = 0;
-    std::int8_t m_direction_sign = 1;
     SStartInputs m_inputs;
     std::int64_t m_start_position = 0;
     std::uint16_t m_reference_source = 0;

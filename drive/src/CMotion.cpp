@@ -34,7 +34,7 @@ CMotion::CMotion(std::uint16_t axis_id, CCommandState& command_state, SAxisPosit
     m_active_interpolated = &m_standard_motion;
     m_generator = std::make_unique<CTrajGenerator>(axis_id);
     m_motion_task = std::make_unique<CMotionTask>(axis_id, *m_generator);
-    m_homing = std::make_unique<CHoming>(axis_id, *m_generator);
+    m_homing = std::make_unique<CHoming>(axis_id, *m_generator, m_position);
     RegisterDebugVariables();
 }
 

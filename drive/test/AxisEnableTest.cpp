@@ -256,6 +256,12 @@ protected:
     {
         return m_list.GetCommandInstance(id, 1)->SetRawValue(static_cast<std::uint64_t>(value), 0, 1);
     }
+    std::uint64_t Read(std::uint16_t id)
+    {
+        std::uint64_t value = 0;
+        EXPECT_EQ(m_list.GetCommandInstance(id, 1)->GetValue(value), STATUS_SUCCESS);
+        return value;
+    }
 };
 
 TEST_F(AxisPositionTest, ModuloWrapsIntoTheBounds)
@@ -367,6 +373,24 @@ TEST_F(AxisPositionTest, HomedDecisionFollowsTheModesAndTheStore)
     m_hw.WriteHomingOffset(1, 5);
     axis.SyncPositionCommandToFeedback();
     EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+}
+
+// AXIS1.MOTIONSTAT.HOMEFOUND follows every write of the motion status word:
+// a homed decision taken back because a motion-task activation is in
+// progress leaves it at 0.
+TEST_F(AxisPositionTest, HomeFoundFollowsAHomedDecisionTakenBack)
+{
+    constexpr std::uint16_t ID_HOMEFOUND = 1257;
+    constexpr std::uint16_t ID_MULTITURNMODE = 552;
+    CAxis& axis = Axis();
+    TestFeedback multiturn(true, true);
+    axis.SetPlFeedback(&multiturn);
+    ASSERT_EQ(Write(ID_MULTITURNMODE, 1), 0);
+    ASSERT_EQ(Read(ID_HOMEFOUND), 1u);
+    axis.GetMotion().SetTaskActivationInProgress(true);
+    axis.SyncPositionCommandToFeedback();
+    EXPECT_EQ(axis.GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0u);
+    EXPECT_EQ(Read(ID_HOMEFOUND), 0u);
 }
 
 }  // namespace
@@ -603,12 +627,20 @@ protected:
     {
         return m_list.GetCommandInstance(id, axis)->SetValue(value, 0, requester);
     }
+    // The axis's homing status word says homed (home set and done), or no
+    // longer.
+    void SetHomingHomed(std::uint16_t number, bool homed)
+    {
+        constexpr std::uint32_t bits = CHoming::STATUS_HOME_SET | CHoming::STATUS_DONE;
+        std::uint32_t& status = Axis(number).GetMotion().GetHoming().Status();
+        status = homed ? (status | bits) : (status & ~bits);
+    }
     // Both axes homed with the slave on the gantry source: state 3.
     void Couple()
     {
         ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
-        Axis(1).GetMotion().SetHomed();
-        Axis(2).GetMotion().SetHomed();
+        SetHomingHomed(1, true);
+        SetHomingHomed(2, true);
         m_manager.UpdateGantryState();
         ASSERT_EQ(State(), 3);
     }
@@ -623,10 +655,10 @@ TEST_F(GantryTest, StateFollowsTheSlaveSourceAndTheHoming)
     m_manager.UpdateGantryState();
     EXPECT_EQ(State(), 1);
     EXPECT_NE(Axis(2).GetMotionProtection().GetMask() & CMotionProtection::OWNER_GANTRY, 0);
-    Axis(1).GetMotion().SetHomed();
+    SetHomingHomed(1, true);
     m_manager.UpdateGantryState();
     EXPECT_EQ(State(), 1);
-    Axis(2).GetMotion().SetHomed();
+    SetHomingHomed(2, true);
     m_manager.UpdateGantryState();
     EXPECT_EQ(State(), 3);
     m_manager.UpdateGantryState();
@@ -741,6 +773,42 @@ TEST_F(GantryTest, UserHomingOffsetFollowsTheHomingInCharge)
     EXPECT_EQ(slave.GetAxisPosition(), 0);
 }
 
+// The pair counts an axis as homed by its homing status word alone: the
+// motion status word's homed bits (set, for instance, by a restored homing
+// offset) neither activate the pair nor spare an enable its homing event.
+TEST_F(GantryTest, PairTakesTheHomedStateFromTheHomingStatusWord)
+{
+    const CCircularBuffer<std::uint32_t>& events = *m_manager.GetGantryEvents();
+    ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
+    struct SCase
+    {
+        const char* name;
+        bool motion_homed;
+        bool homing_homed;
+        std::uint8_t state;
+        bool enable_queues_homing;
+    };
+    for (const SCase& c : {SCase{"motion status word homed", true, false, 1, true},
+                           SCase{"homing status word homed", false, true, 3, false}}) {
+        SCOPED_TRACE(c.name);
+        for (const std::uint16_t n : {1, 2}) {
+            if (c.motion_homed) {
+                Axis(n).GetMotion().SetHomed();
+            } else {
+                Axis(n).GetMotion().ClearHomed();
+            }
+            SetHomingHomed(n, c.homing_homed);
+        }
+        m_manager.UpdateGantryState();
+        EXPECT_EQ(State(), c.state);
+        // (Below the queue's capacity, a new event shows in the count.)
+        const std::size_t before = events.Count();
+        ASSERT_LT(before, 4u);
+        ASSERT_EQ(m_manager.EnableGantryPair(1, true), 0);
+        EXPECT_EQ(events.Count() > before, c.enable_queues_homing);
+    }
+}
+
 TEST_F(GantryTest, SourceSwitchIsRefusedWhileAnAxisIsEnabled)
 {
     Axis(1).GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
@@ -777,8 +845,8 @@ TEST_F(GantryTest, HandlersRecomputeTheStateQueueEventsAndResyncTheSlave)
     const CCircularBuffer<std::uint32_t>& events = *m_manager.GetGantryEvents();
     ASSERT_EQ(Write(CAxisManager::ID_CMDSOURCE, 2, 4), 0);
     const std::size_t queued = events.Count();
-    Axis(1).GetMotion().SetHomed();
-    Axis(2).GetMotion().SetHomed();
+    SetHomingHomed(1, true);
+    SetHomingHomed(2, true);
     m_tessaform.GetAxisValues(1).raw_position = 300;
     (void)Axis(2).UpdatePositionFeedback();
     Axis(2).GantryPositionOffset() = 100;
@@ -804,7 +872,7 @@ TEST_F(GantryTest, HandlersRecomputeTheStateQueueEventsAndResyncTheSlave)
     EXPECT_EQ(Axis(2).GetMotion().GantryAutoMove(), 1);
     // A homing about to start ends the bypass and recomputes.
     gantry.SetBypass(1);
-    Axis(2).GetMotion().ClearHomed();
+    SetHomingHomed(2, false);
     m_manager.OnMotionNotification(1, CId(2));
     EXPECT_EQ(gantry.GetBypass(), 0);
     EXPECT_EQ(State(), 1);

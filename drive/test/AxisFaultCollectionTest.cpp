@@ -14,6 +14,7 @@
 #include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
+#include "CCommandState.h"
 #include "CCommutation.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
@@ -21,7 +22,9 @@
 #include "CFieldbus.h"
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaCyclicFake.h"
+#include "CHoming.h"
 #include "CHwInterface.h"
+#include "CMotion.h"
 #include "CMotionTask.h"
 #include "CPositionFeedback.h"
 #include "CTrajGenerator.h"
@@ -192,22 +195,58 @@ TEST(AxisBrakeFaultClearTest, BrakeFaultOnAMotorWithABrakeResetsTheBrakeStates)
     }
 }
 
-TEST_F(AxisFaultCollectionTest, PositionFeedbackFaultUnhomesAndStopsTheMotion)
+// A feedback fault ends the running motion at once (here a homing, which
+// then neither runs nor is signalled); only a fault of the position-loop
+// feedback also takes the homed state away.
+TEST_F(AxisFaultCollectionTest, FeedbackFaultEndsTheRunningMotionAndAPositionLoopOneUnhomes)
 {
     CAxis& axis = Axis();
     FakeFeedback position(30, 2);
     FakeFeedback velocity(30, 3);
     axis.SetPlFeedback(&position);
     axis.SetVlFeedback(&velocity);
-    axis.GetMotion().SetHomed();
+    ASSERT_EQ(axis.SetOperationMode(1, CCommandState::Position), 0);
+    Enable(true);
+    axis.EnableState().m_u8_active_disable_state = 6;
+    CMotion& motion = axis.GetMotion();
+    CHoming& homing = motion.GetHoming();
+    homing.GetOwnParameters().mode = 1;
+    const auto cycle = [&homing] {
+        std::int32_t velocity_command = 0;
+        std::int64_t position_command = 0;
+        std::uint32_t status = 0;
+        (void)homing.UpdateCycle(velocity_command, position_command, status);
+        return velocity_command;
+    };
+    const auto start = [&] {
+        ASSERT_EQ(axis.StartAxisHoming(1), 0);
+        ASSERT_EQ(motion.GetMotionType(), CMotion::TYPE_HOMING);
+        (void)cycle();
+        (void)cycle();
+        ASSERT_TRUE(homing.IsRunning());
+        ASSERT_EQ(homing.GetSignal(), 1);
+    };
+
+    start();
+    motion.SetHomed();
     velocity.faults = 0x1;
     axis.UpdateFaults();
-    EXPECT_EQ(axis.GetMotion().GetStopCount(), 1u);
-    EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
+    EXPECT_FALSE(homing.IsRunning());
+    EXPECT_EQ(homing.GetSignal(), 0);
+    EXPECT_EQ(motion.GetAbortDone(), 1);
+    EXPECT_EQ(cycle(), 0);
+    EXPECT_FALSE(homing.IsRunning());
+    EXPECT_EQ(motion.IsHomed(), 1);
+
+    velocity.faults = 0;
+    start();
+    motion.SetHomed();
     position.faults = 0x1;
     axis.UpdateFaults();
-    EXPECT_EQ(axis.GetMotion().GetStopCount(), 2u);
-    EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
+    EXPECT_FALSE(homing.IsRunning());
+    EXPECT_EQ(homing.GetSignal(), 0);
+    EXPECT_EQ(motion.IsHomed(), 0);
+    EXPECT_EQ(motion.GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0u);
 }
 
 TEST_F(AxisFaultCollectionTest, PowerBoardTemperatureCountsTheAxisSensors)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "CAxis.h"
 #include "CAxisManager.h"
@@ -13,6 +14,7 @@
 #include "CCommandHandler.h"
 #include "CConvert.h"
 #include "CFeedbackManager.h"
+#include "CHoming.h"
 #include "CHwInterface.h"
 #include "CService.h"
 #include "CTessaformDrive.h"
@@ -283,6 +285,74 @@ TEST_F(AxisOperationsTest, HomingMethodsMapToModeAndDirection)
         EXPECT_EQ(Axis().SetDs402HomingMethod(c.method), c.status);
         EXPECT_EQ(homing.GetOwnParameters().mode, c.mode);
         EXPECT_EQ(homing.GetOwnParameters().direction, c.direction);
+    }
+}
+
+// With AXIS1.DIR 1 (direction factor -1) the zero-angle home positions take
+// the negative sign: the single-turn angle counts backwards, and the
+// turn added or taken away follows from it (HOME.DIR stays 1).
+TEST_F(AxisOperationsTest, ZeroAngleHomesTakeTheSignOfTheAxisDirection)
+{
+    constexpr std::int64_t TURN = std::int64_t{1} << 32;
+    constexpr std::int64_t HALF_TURN = std::int64_t{1} << 31;
+    constexpr std::int64_t ANGLE = 0x90000000;
+    constexpr std::uint16_t ID_DIR = 1335;
+    ASSERT_EQ(Keyword(ID_DIR).SetValue(1, 0, 1), 0);
+    FakePositionFeedback& feedback = m_pl_feedbacks.emplace_back(30, 1);
+    feedback.position = 3 * TURN + ANGLE;
+    Axis().SetPlFeedback(&feedback);
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION);
+    Enable();
+    CHoming& homing = Axis().GetMotion().GetHoming();
+    CHoming::SParameters& block = homing.GetOwnParameters();
+    CTessaformDrive::SAxisValues& inputs = m_tessaform.GetAxisValues(0);
+    // What changes once the search runs: the limit switch releases, the
+    // home switch turns active, the hard stop is met.
+    const auto limit_released = [&] {
+        CHoming::SStartInputs now = homing.GetStartInputs();
+        now.positive_limit = 0;
+        homing.TakeStartInputs(now);
+    };
+    const auto switch_active = [&] { block.home_switch_active = 1; };
+    const auto hard_stop = [&] {
+        CHoming::SStartInputs now = homing.GetStartInputs();
+        now.position_error = block.error_threshold + 1;
+        homing.TakeStartInputs(now);
+    };
+    struct SCase
+    {
+        std::uint16_t mode;
+        bool start_on_limit;
+        std::function<void()> then;
+        std::int64_t offset;
+    };
+    const SCase cases[] = {
+        {2, true, limit_released, TURN - ANGLE},      // behind the limit's release
+        {5, false, switch_active, -ANGLE},            // ahead of the home switch
+        {7, false, {}, -ANGLE},                       // ahead of the start
+        {9, false, hard_stop, TURN - ANGLE},          // behind the hard stop
+        {15, false, {}, -(ANGLE % HALF_TURN)},        // ahead, in half turns
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        block.mode = c.mode;
+        block.position = 1000;
+        inputs.positive_limit = c.start_on_limit ? 1 : 0;
+        ASSERT_EQ(Axis().StartAxisHoming(1), 0);
+        for (int cycle = 0; cycle < 10 && (homing.GetStatusBits() & CHoming::STATUS_HOME_SET) == 0; ++cycle) {
+            std::int32_t velocity = 0;
+            std::int64_t position = 0;
+            std::uint32_t status = 0;
+            ASSERT_FALSE(homing.UpdateCycle(velocity, position, status));
+            if (cycle == 0 && c.then) {
+                c.then();
+            }
+        }
+        ASSERT_NE(homing.GetStatusBits() & CHoming::STATUS_HOME_SET, 0u);
+        EXPECT_EQ(block.single_turn_angle, static_cast<std::uint32_t>(ANGLE));
+        EXPECT_EQ(block.angle_offset, c.offset);
+        (void)Axis().GetMotion().AbortMotion();
+        inputs.positive_limit = 0;
     }
 }
 

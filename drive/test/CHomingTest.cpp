@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "AxisPosition.h"
 #include "CCaptureChannel.h"
 #include "CFpgaCyclicFake.h"
 #include "CFpgaExternalModuleMaster.h"
@@ -68,7 +69,8 @@ protected:
 
     CCaptureChannel m_channel{1};
     CTrajGenerator m_generator{1};
-    CHoming m_homing{1, m_generator};
+    SAxisPosition m_position_record;
+    CHoming m_homing{1, m_generator, m_position_record};
     std::int32_t m_velocity = 0;
     std::int64_t m_position = 0;
     std::uint32_t m_status = 0;

@@ -238,12 +238,18 @@ TEST_F(DriveCoreCyclesTest, GearingAutostartWaitsForTheHardwareEnableOfEveryAxis
     axis.GetControl().GetCurrentRegulator().GetPowerStageState().enabled = false;
 }
 
-TEST_F(DriveCoreCyclesTest, MotionCycleStepsEveryAxis)
+// The motion cycle reaches every axis: a motion that a jog replaced gets its
+// last cycle there and the handover is done.
+TEST_F(DriveCoreCyclesTest, MotionCycleFinishesTheMotionAJogReplacedOnEveryAxis)
 {
+    constexpr std::uint8_t OPMODE_POSITION_BITS = 4;
+    for (const std::uint8_t number : {std::uint8_t{1}, std::uint8_t{2}}) {
+        ASSERT_EQ(Axis(number).GetMotion().StartJog(OPMODE_POSITION_BITS, 1), 0);
+        ASSERT_EQ(Axis(number).GetMotion().GetHandover(), 1);
+    }
     m_core->UpdateMotion();
-    m_core->UpdateMotion();
-    EXPECT_EQ(Axis(1).GetMotion().GetPeriodicSteps(), 2U);
-    EXPECT_EQ(Axis(2).GetMotion().GetPeriodicSteps(), 2U);
+    EXPECT_EQ(Axis(1).GetMotion().GetHandover(), 0);
+    EXPECT_EQ(Axis(2).GetMotion().GetHandover(), 0);
 }
 
 // Sources 6 and 7 carry what the FPGA's fault module decoded for the axis
