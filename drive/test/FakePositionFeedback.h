@@ -55,6 +55,8 @@ public:
     bool IsAbsolute() const override { return absolute || multiturn; }
     std::uint32_t GetWarningBits() const override { return warnings; }
     void ResetFaults() override { ++resets; }
+    void Reconfigure() override {}
+    bool IsDriveInterfaceSelected() const override { return true; }
 
     std::int64_t position = 0;
     CFeedbackUserParameters user_parameters{std::vector<std::int16_t>{-1, 1}};
