@@ -375,9 +375,11 @@ TEST_F(TaskTest, FailedActionsPostTheirTableMessageToTheInterruptLog)
         const char* message;
     };
     const Case cases[] = {
-        {"motion task, low 8 bits of 259", 5, 1600, nullptr, 259.7, 4, "Action table: Fail to start the motion task (0x3)"},
+        {"motion task, low 8 bits of 259", 5, 1600, nullptr, 259.7, 4,
+         "Action table: Fail to start the motion task (0x3)"},
         {"stop", 7, 1610, "AXIS1.STOP", 0, 4, "Action table: Fail to stop"},
-        {"enable, with the status", 13, CActionTask::ID_ENABLE_AXIS, "", 0, 43, "Action table: Fail to enable the axis (0x2b)"},
+        {"enable, with the status", 13, CActionTask::ID_ENABLE_AXIS, "", 0, 43,
+         "Action table: Fail to enable the axis (0x2b)"},
         {"disable", 16, 1611, "AXIS1.DIS", 0, 4, "Action table: Fail to disable axis"},
         {"safe brake test, with the status", 17, 1612, "AXIS1.SAFE.SBT.MOVE", 0, 52,
          "Action table: Cannot start safe brake test (0x34)"},

@@ -415,7 +415,8 @@ TEST_F(SafeMotionMonitorTest, EachSafeStopFollowsItsFunctionBitInTheCyclicData)
         cases.push_back({axis, Stop::KIND_SS2, 1, 0x40});
         cases.push_back({axis, Stop::KIND_SS2, 2, 0x80});
     }
-    SafeMotionMonitorFakeKeyword* stops[2][2] = {{Add(1236, "", 1), Add(1236, "", 2)}, {Add(1237, "", 1), Add(1237, "", 2)}};
+    SafeMotionMonitorFakeKeyword* stops[2][2] = {{Add(1236, "", 1), Add(1236, "", 2)},
+                                                 {Add(1237, "", 1), Add(1237, "", 2)}};
     SafeMotionMonitorFakeKeyword* end[2] = {Add(1238, "", 1), Add(1238, "", 2)};
     CSafeMotionMonitor& card = Make(2);
     // A module block as the link receives it: module state 0xFF, no function bit.

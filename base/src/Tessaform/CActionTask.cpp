@@ -677,8 +677,8 @@ CActionTaskMotionTask::CActionTaskMotionTask(CBlock& block)
 }
 
 CActionTaskStop::CActionTaskStop(CBlock& block)
-    : CActionTaskRunAction(block, FindByName("AXIS#.STOP", RequiredId(ActionTaskRecord(block))), 1U, MESSAGE_STOP_FAILED,
-                           ActionTaskLog::None)
+    : CActionTaskRunAction(block, FindByName("AXIS#.STOP", RequiredId(ActionTaskRecord(block))), 1U,
+                           MESSAGE_STOP_FAILED, ActionTaskLog::None)
 {
 }
 
@@ -688,8 +688,8 @@ CActionTaskStartJog::CActionTaskStartJog(CBlock& block)
 }
 
 CActionTaskEnableAxis::CActionTaskEnableAxis(CBlock& block)
-    : CActionTaskRunAction(block, Find(ID_ENABLE_AXIS, RequiredId(ActionTaskRecord(block))), 1U, MESSAGE_ENABLE_FAILED,
-                           ActionTaskLog::Status)
+    : CActionTaskRunAction(block, Find(ID_ENABLE_AXIS, RequiredId(ActionTaskRecord(block))), 1U,
+                           MESSAGE_ENABLE_FAILED, ActionTaskLog::Status)
 {
 }
 
