@@ -95,4 +95,10 @@ public:
     // The FPGA feedback mode bit of the active interface (FB#.FBMODE).
     virtual bool GetFeedbackMode() const { return false; }
     virtual void SetFeedbackMode(bool /*on*/) {}
+    // Has the device send its configuration to the FPGA again.
+    virtual void Reconfigure() = 0;
+    // Whether the drive's own FPGA feedback interface serves the selected
+    // type; false only while a smart feedback adapter is fitted and the
+    // selected type is one of the adapter's (100 and above).
+    virtual bool IsDriveInterfaceSelected() const = 0;
 };

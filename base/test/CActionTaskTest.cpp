@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "CCommandHandler.h"
 #include "CCommandRequest.h"
 #include "CTessaformDrive.h"
+#include "ScopedIsrLogCapture.h"
 #include "ScopedLogCapture.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CActionTask.h"
@@ -357,16 +359,55 @@ TEST_F(TaskTest, AxisKindsActOnTheirKeywordWithTheirArgument)
     }
 }
 
-TEST_F(TaskTest, FailedActionsAreLoggedWithTheirMessage)
+// A failed action posts its message of the interrupt-level log's table, with
+// the argument or the status where the kind gives one; nothing goes to the
+// thread log, and nothing is posted while the ISR source is off.
+TEST_F(TaskTest, FailedActionsPostTheirTableMessageToTheInterruptLog)
 {
-    ScopedLogCapture log;
-    auto& move = Keyword(1600);
-    move.status = 4;
-    TaskBlock task(5, 1, 259.7);  // task 3: low 8 bits of 259
-    task.Run(1);
-    EXPECT_EQ(move.actions, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{3, 0}}));
-    EXPECT_EQ(task.block.GetStatus(), 4);
-    EXPECT_TRUE(log.Contains("Action table: Fail to start the motion task (0x3)"));
+    struct Case
+    {
+        const char* what;
+        std::uint8_t kind;
+        std::uint16_t keyword;
+        const char* name;
+        double parameter;
+        EStatus status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"motion task, low 8 bits of 259", 5, 1600, nullptr, 259.7, 4,
+         "Action table: Fail to start the motion task (0x3)"},
+        {"stop", 7, 1610, "AXIS1.STOP", 0, 4, "Action table: Fail to stop"},
+        {"enable, with the status", 13, CActionTask::ID_ENABLE_AXIS, "", 0, 43,
+         "Action table: Fail to enable the axis (0x2b)"},
+        {"disable", 16, 1611, "AXIS1.DIS", 0, 4, "Action table: Fail to disable axis"},
+        {"safe brake test, with the status", 17, 1612, "AXIS1.SAFE.SBT.MOVE", 0, 52,
+         "Action table: Cannot start safe brake test (0x34)"},
+    };
+    ScopedLogCapture thread_log;
+    ScopedIsrLogCapture isr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingKeyword& keyword = c.name != nullptr ? Add(c.keyword, c.name) : Keyword(c.keyword);
+        keyword.status = c.status;
+        TaskBlock task(c.kind, 1, c.parameter);
+        task.Run(1);
+        EXPECT_EQ(task.block.GetStatus(), c.status);
+        const std::vector<std::string> lines = isr.Take();
+        ASSERT_EQ(lines.size(), 1U);
+        const std::string& line = lines.front();
+        EXPECT_NE(line.find(") (ISR) (Error) CActionTask:"), std::string::npos) << line;
+        const std::string tail = std::string(": ") + c.message + "\n";
+        EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+            << line;
+    }
+    EXPECT_FALSE(thread_log.Contains("Action table"));
+
+    isr.Publisher().SetEnabledMask(0);
+    TaskBlock stop(7, 1);
+    stop.Run(1);
+    EXPECT_EQ(stop.block.GetStatus(), 4);
+    EXPECT_TRUE(isr.Take().empty());
 }
 
 TEST_F(TaskTest, UnknownKindsAndMissingIds)

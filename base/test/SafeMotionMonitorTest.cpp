@@ -22,6 +22,7 @@
 #include "CLogPublisherISR.h"
 #include "CollectingReply.h"
 #include "Safety/CGetSafeParametersCommandData.h"
+#include "Safety/CCyclicData.h"
 #include "Safety/CPassThroughPlus.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "Safety/CSetSafeParametersCommandData.h"
@@ -390,6 +391,65 @@ TEST_F(SafeMotionMonitorTest, CycleSendsPositionAndFollowsTheSafeStops)
     card.Cycle();
     EXPECT_EQ(ss2[0]->writes, std::vector<std::uint64_t>{10000000});
     EXPECT_EQ(end[0]->actions, std::vector<std::uint32_t>{3});
+}
+
+// Each of the ten safe stops follows its own function bit (byte b+2 of its
+// axis's function group) of the cyclic data as the module's blocks store it:
+// a set bit writes that stop's deceleration to its axis's SS1 or SS2 stop,
+// a cleared bit ends it (2 for SS1, 3 for SS2); nothing else moves.
+TEST_F(SafeMotionMonitorTest, EachSafeStopFollowsItsFunctionBitInTheCyclicData)
+{
+    using Stop = CSafeMotionMonitor::CSafeStop;
+    struct Case
+    {
+        std::uint16_t axis;
+        std::uint8_t kind;
+        std::uint16_t instance;
+        std::uint8_t mask;
+    };
+    std::vector<Case> cases;
+    for (std::uint16_t axis = 1; axis <= 2; ++axis) {
+        cases.push_back({axis, Stop::KIND_SS1, 1, 0x08});
+        cases.push_back({axis, Stop::KIND_SS1, 2, 0x10});
+        cases.push_back({axis, Stop::KIND_SS1, 3, 0x20});
+        cases.push_back({axis, Stop::KIND_SS2, 1, 0x40});
+        cases.push_back({axis, Stop::KIND_SS2, 2, 0x80});
+    }
+    SafeMotionMonitorFakeKeyword* stops[2][2] = {{Add(1236, "", 1), Add(1236, "", 2)},
+                                                 {Add(1237, "", 1), Add(1237, "", 2)}};
+    SafeMotionMonitorFakeKeyword* end[2] = {Add(1238, "", 1), Add(1238, "", 2)};
+    CSafeMotionMonitor& card = Make(2);
+    // A module block as the link receives it: module state 0xFF, no function bit.
+    std::uint8_t block[Safety::CCyclicData::SIZE] = {0xFF, 0xC0, 0x40};
+    card.CyclicData().Store(block);
+    card.Cycle();
+    std::uint32_t deceleration = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "axis " << c.axis << (c.kind == Stop::KIND_SS1 ? " SS1_" : " SS2_")
+                                        << c.instance);
+        for (auto* keyword : {stops[0][0], stops[0][1], stops[1][0], stops[1][1], end[0], end[1]}) {
+            keyword->writes.clear();
+            keyword->actions.clear();
+        }
+        card.GetSafeStop(c.axis, c.kind, c.instance)->SetDeceleration(++deceleration);
+        const std::size_t byte = (c.axis == 1 ? 13U : 18U) + 2U;
+        block[byte] = c.mask;
+        card.CyclicData().Store(block);
+        card.Cycle();
+        for (std::uint8_t kind = 0; kind < 2; ++kind) {
+            for (std::uint16_t axis = 1; axis <= 2; ++axis) {
+                const bool mine = kind == c.kind && axis == c.axis;
+                EXPECT_EQ(stops[kind][axis - 1U]->writes, mine ? std::vector<std::uint64_t>{deceleration}
+                                                               : std::vector<std::uint64_t>{});
+            }
+        }
+        EXPECT_TRUE(end[0]->actions.empty() && end[1]->actions.empty());
+        block[byte] = 0;
+        card.CyclicData().Store(block);
+        card.Cycle();
+        EXPECT_EQ(end[c.axis - 1U]->actions, std::vector<std::uint32_t>{c.kind == Stop::KIND_SS1 ? 2U : 3U});
+        EXPECT_TRUE(end[2U - c.axis]->actions.empty());
+    }
 }
 
 TEST_F(SafeMotionMonitorTest, FsoeTransitionsOutOfProcessDataAreLogged)

@@ -41,6 +41,10 @@ public:
     bool IsAbsoluteMultiturn() const override { return false; }
     // Its own device without an encoder.
     CFeedback* GetDevice() override { return &m_device; }
+    // Nothing to configure.
+    void Reconfigure() override {}
+    // No adapter serves a channel without hardware.
+    bool IsDriveInterfaceSelected() const override { return true; }
 
 private:
     std::uint16_t m_id;

@@ -291,8 +291,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
         m_device->HasHalls()) {
         m_hall_map_applied = true;
         // The adapter maps its Halls itself while it serves the selected type.
-        const bool sfa_selected = m_adapter != nullptr && m_user_parameters.GetFeedbackType() >= FIRST_SFA_TYPE;
-        if (!sfa_selected) {
+        if (IsDriveInterfaceSelected()) {
             WriteHallMap();
             m_hall_first_check_done = false;
         }
@@ -437,8 +436,7 @@ void CPositionFeedback::SelectNoDevice()
     ClearHardwareFaults();
     // The adapter stays while it serves the selected type or the search
     // tries its types; otherwise it goes once no channel user holds it.
-    const bool sfa_selected = m_adapter != nullptr && m_user_parameters.GetFeedbackType() >= FIRST_SFA_TYPE;
-    if (!sfa_selected && !m_sfa_scan) {
+    if (IsDriveInterfaceSelected() && !m_sfa_scan) {
         ReleaseUnusedSfa();
     }
 }
@@ -670,8 +668,7 @@ void CPositionFeedback::ClearHardwareFaults()
     }
     // The adapter's soft faults belong to the channel while it serves the
     // selected type or the search tries its types.
-    const bool sfa_selected = m_adapter != nullptr && m_user_parameters.GetFeedbackType() >= FIRST_SFA_TYPE;
-    if (sfa_selected || (m_adapter != nullptr && m_sfa_scan)) {
+    if (!IsDriveInterfaceSelected() || (m_adapter != nullptr && m_sfa_scan)) {
         (void)m_adapter->ClearSoftFaults();
     }
 }

@@ -21,6 +21,7 @@
 #include "Feedback/CNoFeedback.h"
 #include "Feedback/CUniFeedbackNone.h"
 #include "Feedback/EncoderSafetyInfo.h"
+#include "Feedback/FeedbackType.h"
 #include "IFeedbackChannel.h"
 
 class CAxisManager;
@@ -212,6 +213,14 @@ public:
     bool IsEncoderTemperatureEnabled() const override { return m_temperature_enabled; }
     bool IsNoneDevice() const { return m_device == m_none_device; }
     std::int16_t GetSelectedFeedbackType() const override { return m_user_parameters.GetFeedbackType(); }
+    // The current device sends its configuration again.
+    void Reconfigure() override { m_device->Reconfigure(); }
+    // False while the adapter serves the selected type: an adapter is fitted
+    // and the selected type is 100 or above.
+    bool IsDriveInterfaceSelected() const override
+    {
+        return m_adapter == nullptr || m_user_parameters.GetFeedbackType() < FEEDBACK_SFA_FIRST;
+    }
     // Selects the adapter's feedback module and initialises the adapter;
     // 3 without an adapter, else the adapter's status.
     EStatus SetUpSfa();
@@ -239,12 +248,14 @@ public:
     // The model-feedback slot the position record points at while a
     // block-model type is identified (null otherwise).
     const ModelFeedbackLink* GetModelFeedbackValue() const { return m_model_feedback; }
-    // The cyclic Hall check (every tenth call acts); no thread of this
-    // program drives it. The count is inline, so that the nine calls that
+    // The cyclic Hall check (every tenth call acts), while the Hall map is
+    // applied and the adapter does not serve the selected type; no thread of
+    // this program drives it. The count is inline, so that the nine calls that
     // do nothing cost no call.
     void CheckHallSequence(std::uint16_t axis, std::uint16_t offset)
     {
-        if (!m_hall_map_applied || m_hardware.fpga == nullptr || m_hardware.axes == nullptr) {
+        if (!m_hall_map_applied || !IsDriveInterfaceSelected() || m_hardware.fpga == nullptr ||
+            m_hardware.axes == nullptr) {
             return;
         }
         if (++m_hall_check_counter < m_hall_check_divider) {

@@ -268,7 +268,7 @@ EStatus CPositionFeedback::GetHallState(std::uint8_t& state)
         return status;
     }
     state = static_cast<std::uint8_t>(raw);
-    if (m_adapter != nullptr && m_user_parameters.GetFeedbackType() >= FIRST_ADAPTER_TYPE) {
+    if (!IsDriveInterfaceSelected()) {
         return STATUS_SUCCESS;
     }
     std::uint32_t map = 0;
@@ -584,8 +584,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     list.RegisterCommand(hall_state);
 
     const auto hall_map_available = [self] {
-        return self->GetDevice()->HasHalls() &&
-               !(self->m_adapter != nullptr && self->m_user_parameters.GetFeedbackType() >= FIRST_ADAPTER_TYPE);
+        return self->GetDevice()->HasHalls() && self->IsDriveInterfaceSelected();
     };
     static constexpr std::array<const char*, 3> HALL_NAMES{"FB#.HALLMAP.U", "FB#.HALLMAP.V", "FB#.HALLMAP.W"};
     static constexpr std::array<unsigned, 3> HALL_SHIFTS{8, 4, 0};

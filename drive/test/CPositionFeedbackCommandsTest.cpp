@@ -19,6 +19,7 @@
 #include "CFpgaFaults.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
+#include "CNullPositionFeedback.h"
 #include "CSfaFpgaFaults.h"
 #include "CSmartFeedbackAdapter.h"
 #include "ParameterFileTypes.h"
@@ -415,6 +416,36 @@ TEST_F(PositionFeedbackCommandsTest, AdapterTypeIdentifiesWithItsMonitorsAndSoft
     EXPECT_GE(clears, 1U);
     m_channel->ClearHardwareFaults();
     EXPECT_EQ(adapter.WritesOf(soft_faults, 0xFFFFFFFFU), clears + 1);
+}
+
+// The drive's own feedback interface serves the selected type unless an
+// adapter is fitted and the selected type is one of the adapter's; a
+// channel without hardware always answers that its own interface serves.
+TEST_F(PositionFeedbackCommandsTest, DriveInterfaceIsSelectedUnlessTheAdapterServesTheType)
+{
+    const struct
+    {
+        const char* what;
+        bool adapter_fitted;
+        std::int16_t selected;
+        bool drive_interface;
+    } cases[] = {
+        {"no adapter, adapter type", false, 120, true},
+        {"adapter, type of the drive's interface", true, 10, true},
+        {"adapter, No Encoder", true, FEEDBACK_NO_ENCODER, true},
+        {"adapter, first adapter type", true, 100, false},
+        {"adapter, adapter type", true, 120, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorTestAdapter adapter(1, 0);
+        Build({FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 10, 100, 120}, c.adapter_fitted ? adapter.Get() : nullptr);
+        ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(c.selected), 0);
+        const IPositionFeedback& feedback = *m_channel;
+        EXPECT_EQ(feedback.IsDriveInterfaceSelected(), c.drive_interface);
+    }
+    CNullPositionFeedback placeholder(3);
+    EXPECT_TRUE(static_cast<const IPositionFeedback&>(placeholder).IsDriveInterfaceSelected());
 }
 
 // Without a reading of the device the channel's motor temperature comes from

@@ -2,6 +2,7 @@
 // search and the selected type, inactive connectors and the fault bits.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "CFeedbackCfgGroup.h"
@@ -12,6 +13,7 @@
 #include "Feedback/CFeedback.h"
 #include "Feedback/CHiperfaceAnalogFeedback.h"
 #include "Feedback/CHiperfaceDSLFeedback.h"
+#include "Feedback/CUniFeedback.h"
 #include "Feedback/EncoderSafetyInfo.h"
 #include "Feedback/FeedbackType.h"
 #include "ScopedLogCapture.h"
@@ -241,6 +243,32 @@ TEST(PositionFeedback, AxisQueriesAnswerFromTheIdentifiedDevice)
     ASSERT_EQ(channel.GetIdentifiedType(), 45);
     EXPECT_EQ(channel.GetDeviceState(), 2);
     EXPECT_EQ(channel.GetResolution(), 1U << 24);
+}
+
+// Reconfiguring the channel has its identified device send its configuration
+// to the FPGA again: an incremental encoder its resolution, inside setup mode.
+TEST(PositionFeedback, ReconfigureResendsTheDeviceConfiguration)
+{
+    ScriptedFpgaFeedback fpga;
+    CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, FEEDBACK_INCREMENTAL},
+                              CPositionFeedback::SHardware{&fpga.Feedback()});
+    ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(FEEDBACK_INCREMENTAL), 0);
+    channel.Identify();
+    ASSERT_EQ(channel.GetIdentifiedType(), FEEDBACK_INCREMENTAL);
+    const std::size_t before = fpga.Commands().size();
+    IPositionFeedback& feedback = channel;
+    feedback.Reconfigure();
+    const std::vector<ScriptedFpgaFeedback::Command> sent(fpga.Commands().begin() + static_cast<std::ptrdiff_t>(before),
+                                                           fpga.Commands().end());
+    // Without a circuit description the resolution goes shifted left by 8.
+    const std::vector<ScriptedFpgaFeedback::Command> expected{
+        {CUniFeedback::CMD_SETUP_MODE, 1},
+        {CUniFeedback::CMD_RESOLUTION_FORMAT, 0},
+        {CUniFeedback::CMD_RESOLUTION, channel.GetResolution() << 8},
+        {CUniFeedback::CMD_SETUP_MODE, 0},
+    };
+    EXPECT_EQ(sent, expected);
+    EXPECT_NE(channel.GetResolution(), 0U);
 }
 
 // A block-model type points the position record at its model-feedback slot

@@ -59,6 +59,8 @@ public:
         ++resets;
         return false;
     }
+    void Reconfigure() override {}
+    bool IsDriveInterfaceSelected() const override { return true; }
 
     std::int64_t position = 0;
     CFeedbackUserParameters user_parameters{std::vector<std::int16_t>{-1, 1}};

@@ -187,7 +187,7 @@ SafetyFaultWord CPassThroughPlus::GetWarnings(CId axis)
     if (LinkIsCyclic()) {
         const std::uint16_t n = axis.Get();
         VRX_ASSERT_AT(n == 1 || n == 2, CYCLIC_DATA_PATH, 248);
-        if ((m_cyclic_data[AXIS_BLOCK[n - 1U] + 1] & 0x80U) == 0) {
+        if (!m_cyclic_data.IsFunctionActive(static_cast<std::uint8_t>(n), 1, 0x80U)) {
             word.bits |= 0x2;
         }
     }

@@ -123,6 +123,8 @@ public:
         bool m_last_state = false;
         SafeStop::SafeStopMode m_mode = 0;
         std::uint32_t m_deceleration = DEFAULT_DECELERATION;
+        // The stop's function bit in the axis's function group of the cyclic
+        // data: high byte the byte (0 to 4), low byte the mask.
         std::uint16_t m_selector = 0;
         std::uint16_t m_axis = 0;
         std::uint16_t m_instance = 0;
@@ -216,8 +218,6 @@ public:
     void UpdateFunctionState(CId axis) override;
     SafetyFaultWord GetFaults(CId axis) override;
     SafetyFaultWord GetWarnings(CId axis) override;
-    // A bit of an axis block: high byte the offset 0 to 4, low byte the mask.
-    bool TestAxisBit(std::uint16_t axis, std::uint16_t selector) const;
     CSafeStop* GetSafeStop(std::uint16_t axis, std::uint8_t kind, std::uint16_t instance);
 
     // ---- keywords and texts ----

@@ -46,13 +46,6 @@ double ReadNumber(CCommand& command)
 
 }  // namespace
 
-bool CSafeMotionMonitor::TestAxisBit(std::uint16_t axis, std::uint16_t selector) const
-{
-    const std::size_t offset = selector >> 8;
-    VRX_ASSERT_AT((axis == 1 || axis == 2) && offset < 5, SOURCE_PATH, 905);
-    return (m_cyclic_data[AXIS_BLOCK[axis - 1U] + offset] & (selector & 0xFFU)) != 0;
-}
-
 CSafeMotionMonitor::CSafeStop* CSafeMotionMonitor::GetSafeStop(std::uint16_t axis, std::uint8_t kind,
                                                               std::uint16_t instance)
 {
@@ -145,7 +138,9 @@ void CSafeMotionMonitor::RunSafeStops(std::uint16_t axis)
         if (stop.m_axis != axis) {
             continue;
         }
-        const bool now = TestAxisBit(axis, stop.m_selector);
+        const bool now = m_cyclic_data.IsFunctionActive(static_cast<std::uint8_t>(axis),
+                                                        static_cast<std::uint8_t>(stop.m_selector >> 8),
+                                                        static_cast<std::uint8_t>(stop.m_selector & 0xFFU));
         if (stop.m_mode == 0) {
             if (!stop.m_last_state && now) {
                 CCommand* keyword = FindCommand(stop.m_kind == CSafeStop::KIND_SS1 ? ID_SS1_STOP : ID_SS2_STOP, axis);
@@ -266,11 +261,11 @@ SafetyFaultWord CSafeMotionMonitor::GetWarnings(CId axis)
     const std::uint16_t n = axis.Get();
     if (LinkIsCyclic()) {
         VRX_ASSERT_AT(n == 1 || n == 2, SOURCE_PATH, 1003);
-        const std::uint8_t byte = m_cyclic_data[AXIS_BLOCK[n - 1U] + 1];
-        if ((byte & 0x20U) != 0) {
+        const auto group = static_cast<std::uint8_t>(n);
+        if (m_cyclic_data.IsFunctionActive(group, 1, 0x20U)) {
             word.bits |= 0x1;
         }
-        if ((byte & 0x80U) == 0) {
+        if (!m_cyclic_data.IsFunctionActive(group, 1, 0x80U)) {
             word.bits |= 0x2;
         }
     }

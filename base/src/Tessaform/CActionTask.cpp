@@ -9,6 +9,7 @@
 #include "CCommandHandler.h"
 #include "CCommandList.h"
 #include "CId.h"
+#include "CLogPublisherISR.h"
 #include "CmdStatus.h"
 #include "IAxis.h"
 #include "Log.h"
@@ -262,11 +263,30 @@ void CActionTask::PostJob(const SKeyword& keyword, std::uint64_t value, std::uin
     }
 }
 
-void CActionTask::LogFailure(const char* text) { VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s", text); }
+namespace {
 
-void CActionTask::LogFailure(const char* text, std::uint64_t value)
+// The interrupt-level log when it takes entries of the ISR source.
+CLogPublisherISR* ActionTaskIsrLog()
 {
-    VRX_LOG(LOG_PATH, Log::Thread, Log::Error, "%s (0x%llx)", text, static_cast<unsigned long long>(value));
+    CLogPublisherISR* publisher = CLogPublisherISR::GetGlobal();
+    return publisher != nullptr && (publisher->GetEnabledMask() & Log::SourceBit(Log::ISR)) != 0 ? publisher
+                                                                                                  : nullptr;
+}
+
+}  // namespace
+
+void CActionTask::LogFailure(std::uint32_t message)
+{
+    if (CLogPublisherISR* publisher = ActionTaskIsrLog()) {
+        publisher->Log(__LINE__, Log::ISR, Log::Error, message);
+    }
+}
+
+void CActionTask::LogFailure(std::uint32_t message, std::uint64_t value)
+{
+    if (CLogPublisherISR* publisher = ActionTaskIsrLog()) {
+        publisher->LogValue(__LINE__, Log::ISR, Log::Error, message, value);
+    }
 }
 
 CActionTaskWriteEdge::CActionTaskWriteEdge(CBlock& block, std::uint16_t keyword_id, std::uint64_t value)
@@ -303,7 +323,7 @@ void CActionTaskWriteLevel::Execute()
 }
 
 CActionTaskRunAction::CActionTaskRunAction(CBlock& block, SKeyword keyword, std::uint32_t argument,
-                                           const char* failure, ELogValue log_value)
+                                           std::uint32_t failure, ELogValue log_value)
     : CActionTask(block), m_keyword(keyword), m_argument(argument), m_failure(failure), m_log_value(log_value)
 {
 }
@@ -571,7 +591,7 @@ void CActionTaskMotionTaskStartSelected::Execute()
     }
     const auto task = static_cast<std::uint8_t>(selected);
     if (RunAction(m_move, task, 0) != 0) {
-        LogFailure(TEXT_MOTION_TASK_FAILED, task);
+        LogFailure(MESSAGE_MOTION_TASK_FAILED, task);
     }
 }
 
@@ -652,13 +672,13 @@ CActionTaskClearDigitalOutputEdge::CActionTaskClearDigitalOutputEdge(CBlock& blo
 
 CActionTaskMotionTask::CActionTaskMotionTask(CBlock& block)
     : CActionTaskRunAction(block, FindByName("AXIS#.MT.MOVE", RequiredId(ActionTaskRecord(block))),
-                           ActionTaskParameterByte(block), TEXT_MOTION_TASK_FAILED, ActionTaskLog::Argument)
+                           ActionTaskParameterByte(block), MESSAGE_MOTION_TASK_FAILED, ActionTaskLog::Argument)
 {
 }
 
 CActionTaskStop::CActionTaskStop(CBlock& block)
-    : CActionTaskRunAction(block, FindByName("AXIS#.STOP", RequiredId(ActionTaskRecord(block))), 1U, TEXT_STOP_FAILED,
-                           ActionTaskLog::None)
+    : CActionTaskRunAction(block, FindByName("AXIS#.STOP", RequiredId(ActionTaskRecord(block))), 1U,
+                           MESSAGE_STOP_FAILED, ActionTaskLog::None)
 {
 }
 
@@ -668,20 +688,20 @@ CActionTaskStartJog::CActionTaskStartJog(CBlock& block)
 }
 
 CActionTaskEnableAxis::CActionTaskEnableAxis(CBlock& block)
-    : CActionTaskRunAction(block, Find(ID_ENABLE_AXIS, RequiredId(ActionTaskRecord(block))), 1U, TEXT_ENABLE_FAILED,
-                           ActionTaskLog::Status)
+    : CActionTaskRunAction(block, Find(ID_ENABLE_AXIS, RequiredId(ActionTaskRecord(block))), 1U,
+                           MESSAGE_ENABLE_FAILED, ActionTaskLog::Status)
 {
 }
 
 CActionTaskDisableAxis::CActionTaskDisableAxis(CBlock& block)
     : CActionTaskRunAction(block, FindByName("AXIS#.DIS", RequiredId(ActionTaskRecord(block))), 1U,
-                           TEXT_DISABLE_FAILED, ActionTaskLog::None)
+                           MESSAGE_DISABLE_FAILED, ActionTaskLog::None)
 {
 }
 
 CActionTaskStartSafeBrakeTest::CActionTaskStartSafeBrakeTest(CBlock& block)
     : CActionTaskRunAction(block, FindByName("AXIS#.SAFE.SBT.MOVE", RequiredId(ActionTaskRecord(block))), 8U,
-                           TEXT_BRAKE_TEST_FAILED, ActionTaskLog::Status)
+                           MESSAGE_BRAKE_TEST_FAILED, ActionTaskLog::Status)
 {
 }
 

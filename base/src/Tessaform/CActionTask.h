@@ -24,12 +24,13 @@ class CActionTask : public CActionTableBlockHandler
 public:
     static constexpr const char* LOG_PATH = "base/src/Tessaform/CActionTask";
     static constexpr const char* TEXT_KIND_UNRECOGNIZED = "Tessaform action source type unrecognized";
-    // The action-failure messages of the interrupt-level log.
-    static constexpr const char* TEXT_MOTION_TASK_FAILED = "Action table: Fail to start the motion task";
-    static constexpr const char* TEXT_STOP_FAILED = "Action table: Fail to stop";
-    static constexpr const char* TEXT_ENABLE_FAILED = "Action table: Fail to enable the axis";
-    static constexpr const char* TEXT_BRAKE_TEST_FAILED = "Action table: Cannot start safe brake test";
-    static constexpr const char* TEXT_DISABLE_FAILED = "Action table: Fail to disable axis";
+    // The action-failure messages: their numbers in the message table of the
+    // interrupt-level log, which holds their texts.
+    static constexpr std::uint32_t MESSAGE_MOTION_TASK_FAILED = 0;
+    static constexpr std::uint32_t MESSAGE_STOP_FAILED = 2;
+    static constexpr std::uint32_t MESSAGE_ENABLE_FAILED = 4;
+    static constexpr std::uint32_t MESSAGE_BRAKE_TEST_FAILED = 10;
+    static constexpr std::uint32_t MESSAGE_DISABLE_FAILED = 21;
 
     // The ids of the keywords the tasks act on that have no name.
     static constexpr std::uint16_t ID_ANALOG_OUTPUT_COMMAND = 12;
@@ -109,10 +110,11 @@ protected:
     void PostJob(const SKeyword& keyword, std::uint64_t value, std::uintptr_t argument, bool sets_pending = true);
     void Report(EStatus status, const SKeyword& keyword);
 
-    // Logs one of the action-failure messages, with a value when given. They
-    // go to the thread log: the drive has no interrupt-level publisher.
-    static void LogFailure(const char* text);
-    static void LogFailure(const char* text, std::uint64_t value);
+    // Posts one of the action-failure messages, with a value when given, to
+    // the interrupt-level log (nothing while it is absent or its ISR source
+    // is off): the table cycle must not format text.
+    static void LogFailure(std::uint32_t message);
+    static void LogFailure(std::uint32_t message, std::uint64_t value);
 
     std::uint32_t m_run_count = 0;
     std::uint8_t m_running = 0;
@@ -175,14 +177,15 @@ public:
     // the status.
     enum class ELogValue : std::uint8_t { None, Argument, Status };
 
-    CActionTaskRunAction(CBlock& block, SKeyword keyword, std::uint32_t argument, const char* failure,
+    // `failure`: the number of the failure message.
+    CActionTaskRunAction(CBlock& block, SKeyword keyword, std::uint32_t argument, std::uint32_t failure,
                          ELogValue log_value);
     void Execute() override;
 
 private:
     SKeyword m_keyword;
     std::uint32_t m_argument;
-    const char* m_failure;
+    std::uint32_t m_failure;
     ELogValue m_log_value;
 };
 
