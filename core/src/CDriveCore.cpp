@@ -160,8 +160,12 @@ void CDriveCore::BuildSystemObjects()
             delete observer;
         }
     }
+    // Each axis gets the compare object; its enable-state link joins the
+    // drive's list of enable states.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
-        m_axis_manager.GetAxis(CId(number))->SetCompare(&m_compare);
+        CAxis* axis = m_axis_manager.GetAxis(CId(number));
+        axis->SetCompare(&m_compare);
+        m_enable_states.push_back(axis->GetEnableStateLink());
     }
 
     // 13. The capture channels.

@@ -16,6 +16,7 @@
 #include "CBrakes.h"
 #include "Capture/CCapture.h"
 #include "CConnector.h"
+#include "CEnableStateLink.h"
 #include "CCore.h"
 #include "CFeedbackManager.h"
 #include "CIoConnection.h"
@@ -243,6 +244,9 @@ private:
     bool m_sequencer_linked = false;
     CBrakes m_brakes;
     CAxisManager m_axis_manager;
+    // A copy of every axis's enable-state link, in axis order: each shares
+    // the axis's power-stage enable record.
+    std::vector<CEnableStateLink> m_enable_states;
     CCompare m_compare{&m_axis_manager};
     std::unique_ptr<TfLoader> m_tf_loader;
     CTessaformDrive m_tessaform;

@@ -177,8 +177,9 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     if (hw.m_axis_mode != AXIS_MODE_KEEP_BIT7) {
         m_enable.disable_sources_mask = static_cast<std::uint16_t>(m_enable.disable_sources_mask & ~DISABLE_SOURCE_BIT7);
     }
-    // 17. Command data, name.
+    // 17. Command data, the enable-state link, name.
     m_axis_command_data = std::make_unique<CAxisCommandData>(axis_number, m_control.GetAxisLimits(), m_units);
+    m_enable_state_link = std::make_unique<CEnableStateLink>(m_control.GetCurrentRegulator().GetCurrentLoopState());
     std::snprintf(m_default_name, sizeof m_default_name, "Axis %u", static_cast<unsigned>(axis_number));
     std::memcpy(m_name, m_default_name, sizeof m_name);
     // 18. Debug variables.
@@ -193,6 +194,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
 // in reverse declaration order follow the same sequence.
 CAxis::~CAxis()
 {
+    m_enable_state_link.reset();
     m_axis_command_data.reset();
     m_wake_and_shake.reset();
     m_motion.reset();
@@ -354,7 +356,7 @@ CBrakeControl* CAxis::GetBrakeControl(std::uint16_t brake_number)
 
 bool CAxis::IsEnabled() const
 {
-    return m_control.GetCurrentRegulator().GetPowerStageState().enabled.load();
+    return m_enable_state_link->IsEnabled();
 }
 
 // ---- feedback reset functions ----

@@ -24,6 +24,7 @@
 #include "CAxisStateMachine.h"
 #include "CCommandState.h"
 #include "CControl.h"
+#include "CEnableStateLink.h"
 #include "CFaultHandler.h"
 #include "CFieldbus.h"
 #include "CInertiaMeasurement.h"
@@ -245,6 +246,8 @@ public:
     CRequiredParametersManager& GetRequiredParameters() { return m_required_parameters; }
     CMotorControlManager& GetMotorControl() { return m_motor_control; }
     CAxisCommandData& GetAxisCommandData() { return *m_axis_command_data; }
+    // The link the drive core copies into its list of enable states.
+    const CEnableStateLink& GetEnableStateLink() const { return *m_enable_state_link; }
     CFieldbus::CommandStateNotifier& GetCommandStateNotifier() { return m_command_state_notifier; }
     SAxisPosition& GetPosition() { return m_position; }
     SEnableState& EnableState() { return m_enable; }
@@ -704,6 +707,9 @@ private:
     CCommandHandler* m_command_handler = nullptr;
     CUnits m_units;
     std::unique_ptr<CAxisCommandData> m_axis_command_data;
+    // Refers to the current regulator's power-stage enable record; the
+    // enabled test reads its flag.
+    std::unique_ptr<CEnableStateLink> m_enable_state_link;
     SHomingCurrentLimits m_homing_current_limits;
     SCurrentLimits m_current_limits;
     std::uint8_t m_line_up_blocked = 0;

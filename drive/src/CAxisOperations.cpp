@@ -159,14 +159,16 @@ EStatus CAxis::SetDCurrentCommand(std::int32_t current)
     if (IsWakeAndShakeRunning()) {
         return CmdStatus::WakeAndShakeActive;
     }
-    const std::int32_t limit = m_control.GetCurrentRegulator().GetPeakCurrent();
-    if (current > limit) {
+    // The d-axis limits the current loop keeps (the peak and the stored d
+    // limits scaled by the d-limit factor), not the peak current itself.
+    CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
+    if (current > regulator.GetScaledPositiveDLimit()) {
         return CmdStatus::AboveMaximum;
     }
-    if (current < -limit) {
+    if (current < regulator.GetScaledNegativeDLimit()) {
         return CmdStatus::BelowMinimum;
     }
-    m_control.GetCurrentRegulator().SetDCurrentCommand(current);
+    regulator.SetDCurrentCommand(current);
     return STATUS_SUCCESS;
 }
 

@@ -103,6 +103,48 @@ TEST_F(AxisOperationsTest, ServiceCurrentCommandChecksModeSourceAndLimits)
     EXPECT_EQ(Axis().SetServiceCurrentCommand(1, 1), 30);
 }
 
+TEST_F(AxisOperationsTest, DCurrentCommandStaysWithinTheDAxisLimits)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_TORQUE);
+    CCurrentRegulator& regulator = Axis().GetControl().GetCurrentRegulator();
+    // A peak of 10000 counts gives d-axis limits of +-9500 (0.95 of it): a
+    // command between them and the peak is refused.
+    regulator.SetPeakCurrent(10000);
+    struct SCase
+    {
+        std::int32_t command;
+        EStatus status;
+    };
+    for (const SCase& c : {SCase{9800, 4}, SCase{-9800, 6}, SCase{9501, 4}, SCase{-9501, 6}, SCase{9500, 0},
+                           SCase{-9500, 0}}) {
+        SCOPED_TRACE(c.command);
+        regulator.SetDCurrentCommand(7);
+        EXPECT_EQ(Axis().SetDCurrentCommand(c.command), c.status);
+        EXPECT_EQ(regulator.GetDCurrentCommand(), c.status == 0 ? c.command : 7);
+    }
+
+    // Narrower stored d limits narrow the check on their own side.
+    regulator.SetPositiveDCurrentLimit(4000);
+    regulator.SetNegativeDCurrentLimit(-2000);
+    EXPECT_EQ(Axis().SetDCurrentCommand(3801), 4);
+    EXPECT_EQ(Axis().SetDCurrentCommand(3800), 0);
+    EXPECT_EQ(Axis().SetDCurrentCommand(-1901), 6);
+    EXPECT_EQ(Axis().SetDCurrentCommand(-1900), 0);
+
+    // The phase-current command hands its d part to the same check: v alone
+    // of +-1000 gives a d part of +-816.
+    regulator.SetPositiveDCurrentLimit(800);
+    regulator.SetNegativeDCurrentLimit(-800);
+    Axis().GetControl().SetCurrentCommandMode(1);
+    Axis().PhaseCurrentU() = 0;
+    Axis().PhaseCurrentV() = 1000;
+    EXPECT_EQ(Axis().SetPhaseCurrentCommand(1), 4);
+    Axis().PhaseCurrentV() = -1000;
+    EXPECT_EQ(Axis().SetPhaseCurrentCommand(1), 6);
+    EXPECT_EQ(regulator.GetDCurrentCommand(), -1900);
+}
+
 TEST_F(AxisOperationsTest, PhaseCurrentCommandGivesAngleAndCurrents)
 {
     Enable();

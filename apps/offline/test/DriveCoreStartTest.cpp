@@ -200,6 +200,24 @@ TEST_F(DriveCoreStartTest, CyclicRecordHoldsTheFeedbacksAxesAndChannelTables)
     EXPECT_EQ(cyclic->axes[1], &Axis(2));
 }
 
+// Each axis's power-stage enable record has three holders: its current
+// regulator, the axis's enable-state link and the drive's list of enable
+// states. The axis's enabled test follows its own record's flag.
+TEST_F(DriveCoreStartTest, EachAxisEnableRecordIsSharedWithTheDriveList)
+{
+    StartDescribed(kDriveCoreStartTwoAxisModel);
+    Halt();
+    for (const std::uint8_t number : {std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE(+number);
+        EXPECT_EQ(Axis(number).GetControl().GetCurrentRegulator().GetCurrentLoopState().use_count(), 3);
+    }
+    Axis(2).GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
+    EXPECT_FALSE(Axis(1).IsEnabled());
+    EXPECT_TRUE(Axis(2).IsEnabled());
+    Axis(2).GetControl().GetCurrentRegulator().GetPowerStageState().enabled = false;
+    EXPECT_FALSE(Axis(2).IsEnabled());
+}
+
 TEST_F(DriveCoreStartTest, PeriodicListsAreFilledAndTheirThreadsStartIdle)
 {
     StartDescribed(kDriveCoreStartTwoAxisModel);
