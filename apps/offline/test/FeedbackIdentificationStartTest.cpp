@@ -13,6 +13,7 @@
 #include "CHwInterface.h"
 #include "CPositionFeedback.h"
 #include "DescribedTelnetDrive.h"
+#include "Feedback/CFeedback.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     EXPECT_EQ(fb1.GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
     EXPECT_EQ(fb1.GetIdentifiedType(), 45);
     EXPECT_EQ(fb1.GetLastIdentifiedType(), 45);
-    EXPECT_TRUE(fb1.CanSupplyCommutation());
+    EXPECT_FALSE(fb1.GetDevice()->RequiresWakeAndShake());
     EXPECT_EQ(fb1.GetSoftwareFaultBits(), 0U);
     // What the axes ask comes from the SFD: absolute, single-turn, with a
     // motor memory and the commutation angle, 2^24 counts per turn.
