@@ -360,6 +360,12 @@ TEST_F(AxisFaultCollectionTest, ClearingFaultsResetsWhatTheFaultsLeftBehind)
     ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
     axis.SetPlFeedback(&feedback);
     axis.SetVlFeedback(&feedback);
+    // A commutation fault re-arms no search for a device that gives the
+    // angle itself; it does for one that requires a search.
+    axis.GetFaultHandler().SetFaultBits(2, 0x2);
+    EXPECT_EQ(axis.ClearFaults(1, true), 0);
+    EXPECT_EQ(axis.GetWakeAndShake().GetState(), CWakeAndShake::Idle);
+    feedback.device.wake_and_shake = true;
     feedback.faults = 0x4;
     axis.GetFaultHandler().SetFaultBits(11, 0x4);
     axis.GetFaultHandler().SetFaultBits(2, 0x2);

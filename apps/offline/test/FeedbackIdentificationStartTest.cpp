@@ -70,8 +70,8 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     EXPECT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
     EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "");
     EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT"), "2.000 [Arms]");
-    // The search armed when the channel connected stays armed.
-    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
+    // The SFD gives the commutation angle: no commutation search is armed.
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
 
     CDriveCore& core = Halt();
     CPositionFeedback& fb1 = Channel(core, 1);
