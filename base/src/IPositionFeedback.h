@@ -46,7 +46,6 @@ public:
     virtual void AfterNvLoad() = 0;
     // At most 1: no commutation information.
     virtual std::uint8_t GetDeviceState() const = 0;
-    virtual bool CanSupplyCommutation() const = 0;
     virtual bool IsAbsoluteMultiturn() const = 0;
     // An absolute type (single- or multi-turn).
     virtual bool IsAbsolute() const { return IsAbsoluteMultiturn(); }

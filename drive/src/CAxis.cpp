@@ -18,6 +18,7 @@
 #include "CSensorlessObserver.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "Feedback/CFeedback.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 #include "Utilities.h"
@@ -369,9 +370,13 @@ void CAxis::ReloadMotorParameters()
 
 bool CAxis::NeedsCommutationSearch() const
 {
-    const bool needs_commutation = m_motor_parameters.IsFeedbackMotorType();
-    const bool feedback_supplies = m_il_feedback != nullptr && m_il_feedback->CanSupplyCommutation();
-    return needs_commutation && !feedback_supplies;
+    // Only a permanent-magnet motor needs its electrical angle found, and only
+    // when the current-loop feedback's device cannot give it.
+    if (!m_motor_control.IsPermanentMagnet() || m_il_feedback == nullptr) {
+        return false;
+    }
+    const CFeedback* device = m_il_feedback->GetDevice();
+    return device != nullptr && device->RequiresWakeAndShake();
 }
 
 void CAxis::CheckCommutation()

@@ -206,8 +206,9 @@ public:
     // The drive core's simulation mode, as every axis keeps it.
     void SetSimulationMode(bool on) { m_simulation_mode = on ? 1 : 0; }
     bool IsSimulationMode() const { return m_simulation_mode != 0; }
-    // The motor needs commutation and the current-loop feedback cannot
-    // supply it: only a commutation search finds the angle.
+    // The active motor-control strategy is a permanent-magnet one and the
+    // current-loop feedback's device requires a commutation search: only
+    // the search finds the angle.
     bool NeedsCommutationSearch() const;
     IPositionFeedback* GetPlFeedback() const override { return m_pl_feedback; }
     IPositionFeedback* GetVlFeedback() const { return m_vl_feedback; }

@@ -164,7 +164,7 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     }
     if ((m_fault_handler.GetLatchedWord(2) & COMMUTATION_FAULTS) != 0 &&
         (m_wake_and_shake->IsPending() ||
-         (m_motor_parameters.IsFeedbackMotorType() && !m_wake_and_shake->IsCommutated()))) {
+         (NeedsCommutationSearch() && !m_wake_and_shake->IsCommutated()))) {
         (void)m_wake_and_shake->Arm();
     }
     // A brake fault on a motor with a brake starts its brakes afresh.

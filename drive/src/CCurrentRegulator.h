@@ -101,8 +101,15 @@ public:
     }
     // Torque mode with the UVW command mode.
     bool IsUvwCommandActive() const;
-    // Set by the commutation search while it moves the motor.
-    void SetCommutationBlock(bool on) { m_commutation_block = on ? 1 : 0; }
+    // Set by the commutation search while it moves the motor (firmware
+    // commutation is then forced); a change recomputes the motor-dependent
+    // values. The search writes the commutation settings afterwards.
+    void SetCommutationBlock(bool on)
+    {
+        m_commutation_block = on ? 1 : 0;
+        OnMotorParametersChanged(0, 0);
+    }
+    bool IsCommutationBlocked() const { return m_commutation_block != 0; }
     // Firmware commutation is required for a UVW command, a blocked
     // commutation, an active observer, motor type 2 or a block-model feedback.
     bool IsFirmwareCommutationRequired() const;
@@ -294,17 +301,11 @@ public:
     std::uint32_t& WarningWord() { return m_warning_word; }
     std::uint8_t& MotorModel() { return m_motor_model; }
     // The wake-and-shake search's d- and q-current overrides (counts, 0 =
-    // none) and its flag; a changed flag recomputes the motor-dependent values.
+    // none).
     std::int32_t GetDOverride() const { return m_ws_d_override; }
     std::int32_t GetQOverride() const { return m_ws_q_override; }
     void SetDOverride(std::int32_t counts) { m_ws_d_override = counts; }
     void SetQOverride(std::int32_t counts) { m_ws_q_override = counts; }
-    std::uint8_t GetWakeAndShakeFlag() const { return m_ws_flag; }
-    void SetWakeAndShakeFlag(bool on)
-    {
-        m_ws_flag = on ? 1 : 0;
-        OnMotorParametersChanged(0, 0);
-    }
     // The cells of the stored limits (the limit sits in the low 16 bits) and
     // of the effective limits, which the control loops register as their
     // debug variables.
@@ -418,7 +419,6 @@ private:
     std::uint32_t m_table_writes = 0;
     std::int32_t m_ws_d_override = 0;
     std::int32_t m_ws_q_override = 0;
-    std::uint8_t m_ws_flag = 0;
     std::int32_t m_active_peak_current = 16931;
     std::int32_t m_saved_peak_current = 0;
     std::uint8_t m_peak_boost = 0;

@@ -37,7 +37,6 @@ public:
     std::uint32_t GetFaultBits() const override { return 0; }
     void AfterNvLoad() override {}
     std::uint8_t GetDeviceState() const override { return 0; }
-    bool CanSupplyCommutation() const override { return false; }
     bool IsAbsoluteMultiturn() const override { return false; }
     // Its own device without an encoder.
     CFeedback* GetDevice() override { return &m_device; }

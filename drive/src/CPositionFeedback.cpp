@@ -505,11 +505,6 @@ void CPositionFeedback::WriteHallMap()
     (void)m_hardware.fpga->SetHallMapNibble0(m_hall_map_selectors[2]);
 }
 
-bool CPositionFeedback::CanSupplyCommutation() const
-{
-    return IsDeviceIdentified() && !m_device->RequiresWakeAndShake();
-}
-
 EStatus CPositionFeedback::SetUpSfa()
 {
     if (m_adapter == nullptr) {

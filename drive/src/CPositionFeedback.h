@@ -154,8 +154,6 @@ public:
     // 0 nothing identified, 1 identified without commutation information
     // (the motor needs a commutation search), 2 identified with it.
     std::uint8_t GetDeviceState() const override;
-    // An identified device that needs no commutation search.
-    bool CanSupplyCommutation() const override;
     // An identified absolute type whose device counts turns.
     bool IsAbsoluteMultiturn() const override;
     // An identified type of the absolute-position group.

@@ -146,11 +146,17 @@ void CWakeAndShake::Fail(std::uint32_t fault)
     SetState(Running, SUB_FAILURE);
 }
 
-void CWakeAndShake::SetRegulatorFlag(bool on)
+void CWakeAndShake::SetCommutationBlock(bool on)
 {
-    if (m_control != nullptr) {
-        m_control->GetCurrentRegulator().SetWakeAndShakeFlag(on);
+    if (m_control == nullptr) {
+        return;
     }
+    // The FPGA must not commutate from the feedback angle while the search
+    // moves the motor at angles of its own: the regulator's flag forces
+    // firmware commutation, and the settings go to the FPGA at once.
+    CCurrentRegulator& regulator = m_control->GetCurrentRegulator();
+    regulator.SetCommutationBlock(on);
+    regulator.ApplyCommutation();
 }
 
 void CWakeAndShake::SetDOverride(std::int32_t value)
@@ -424,6 +430,11 @@ void CWakeAndShake::FailSubstate()
     ws_iq_cmd = 0;
     ws_id = 0;
     SetDOverride(0);
+    // A search that fails while it holds the FPGA's commutation (modes 0
+    // and 1 hold it from their start) gives it back.
+    if (m_control != nullptr && m_control->GetCurrentRegulator().IsCommutationBlocked()) {
+        SetCommutationBlock(false);
+    }
     EndSearch(true);
     SetState(Failed, 0);
 }

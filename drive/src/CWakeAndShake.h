@@ -224,7 +224,9 @@ private:
     std::uint16_t GetMotorPhase() const;
     CFpgaCurrentLoop* GetCurrentLoop();
     void Fail(std::uint32_t fault);
-    void SetRegulatorFlag(bool on);
+    // Sets or clears the current regulator's commutation-block flag and
+    // writes the commutation settings to the FPGA.
+    void SetCommutationBlock(bool on);
     void SetDOverride(std::int32_t value);
     void ClearOverrides();
     // The common substates 8 to 14; the result is the step's q current.

@@ -111,7 +111,7 @@ bool CWakeAndShake::StartWithPhaseZero()
         return false;
     }
     BeginSearch();
-    SetRegulatorFlag(true);
+    SetCommutationBlock(true);
     SetMotorPhase(0);
     return true;
 }
@@ -166,7 +166,7 @@ void CWakeAndShake::RunPulseMode()
         } else if (m_loop_counter > 1 && m_now - m_wake_time < tDelay3) {
             return;
         }
-        SetRegulatorFlag(false);
+        SetCommutationBlock(false);
         m_pulse_timing = {pulseTime, tDelay1};
         ws_coarse = 0;
         m_pulse_sums.fill(0);
@@ -445,7 +445,7 @@ void CWakeAndShake::RunRampMode()
         const std::int32_t sign = m_control != nullptr ? m_control->GetCurrentRegulator().GetDirectionSign() : 1;
         ws_phase = static_cast<std::uint16_t>((0x4000 - static_cast<std::int32_t>(ws_electricalAngle)) * sign);
         SetMotorPhase(ws_phase);
-        SetRegulatorFlag(false);
+        SetCommutationBlock(false);
         m_wake_time = m_now + 500;
         SetState(Running, 2);
         return;
@@ -459,10 +459,6 @@ void CWakeAndShake::RunRampMode()
         } else {
             SetState(Running, SUB_SUCCESS);
         }
-        return;
-    case SUB_FAILURE:
-        SetRegulatorFlag(false);
-        RunCommonSubstate();
         return;
     default: RunCommonSubstate(); return;
     }

@@ -400,6 +400,12 @@ TEST_F(AxisFaultCollectionTest, ClearingFaultsResetsWhatTheFaultsLeftBehind)
     ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
     axis.SetPlFeedback(&feedback);
     axis.SetVlFeedback(&feedback);
+    // A commutation fault re-arms no search for a device that gives the
+    // angle itself; it does for one that requires a search.
+    axis.GetFaultHandler().SetFaultBits(2, 0x2);
+    EXPECT_EQ(axis.ClearFaults(1, true), 0);
+    EXPECT_EQ(axis.GetWakeAndShake().GetState(), CWakeAndShake::Idle);
+    feedback.device.wake_and_shake = true;
     feedback.faults = 0x4;
     axis.GetFaultHandler().SetFaultBits(11, 0x4);
     axis.GetFaultHandler().SetFaultBits(2, 0x2);
@@ -842,23 +848,36 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     EXPECT_EQ(regulator.GetMotorChangeCount(), changes + 7);
 }
 
-TEST_F(AxisStartupTest, CommutationSearchIsRearmedWhenTheFeedbackCannotCommutate)
+// The search is needed only for a permanent-magnet strategy (motor types 0,
+// 1, 6 and 10) whose current-loop feedback device requires it; disarming
+// recomputes the need and a motor reload re-arms what is needed.
+TEST_F(AxisStartupTest, CommutationSearchIsRearmedForAPermanentMagnetMotorWhoseDeviceRequiresIt)
 {
+    struct SCase
+    {
+        std::uint8_t motor_type;
+        bool device_requires;
+        bool armed;
+    };
+    const SCase cases[] = {
+        {0, true, true},  {0, false, false}, {1, true, true},  {2, true, false},
+        {4, true, false}, {6, true, true},   {6, false, false}, {10, true, true},
+    };
     CAxis& axis = Axis();
     FakeFeedback feedback(30, 1);
     ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
     CWakeAndShake& ws = axis.GetWakeAndShake();
     EXPECT_FALSE(ws.IsRequired());
-    feedback.commutation = false;
-    axis.ReloadMotorParameters();
-    EXPECT_TRUE(ws.IsRequired());
-    EXPECT_EQ(ws.GetState(), CWakeAndShake::Armed);
-    // A motor that needs no commutation feedback needs no search.
-    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(2), 0);
-    ASSERT_EQ(ws.Disarm(), 0);
-    EXPECT_FALSE(ws.IsRequired());
-    axis.ReloadMotorParameters();
-    EXPECT_EQ(ws.GetState(), CWakeAndShake::Idle);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << int{c.motor_type} << " device requires " << c.device_requires);
+        ASSERT_EQ(axis.GetMotorParameters().SetMotorType(c.motor_type), 0);
+        feedback.device.wake_and_shake = c.device_requires;
+        ASSERT_EQ(ws.Disarm(), 0);
+        EXPECT_EQ(ws.IsRequired(), c.armed);
+        axis.ReloadMotorParameters();
+        EXPECT_EQ(ws.GetState(), c.armed ? CWakeAndShake::Armed : CWakeAndShake::Idle);
+    }
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(0), 0);
     // A pending search always starts again.
     ASSERT_EQ(ws.Arm(), 0);
     ws.SetState(CWakeAndShake::Failed, 0);
@@ -958,7 +977,7 @@ TEST_F(AxisStartupTest, FeedbackResetReachesTheReactionOfEachRole)
     EXPECT_EQ(gear.reset_kinds, std::vector<std::uint32_t>{3});
     // A reset of the current-loop feedback reloads the motor data and checks
     // the commutation, which this feedback cannot supply.
-    current.commutation = false;
+    current.device.wake_and_shake = true;
     CWakeAndShake& ws = axis.GetWakeAndShake();
     current.reset_notifier.Notify();
     EXPECT_EQ(ws.GetState(), CWakeAndShake::Armed);

@@ -90,7 +90,7 @@ TEST(PositionFeedback, SfdOnTheFpgaModuleIdentifiesWithItsPosition)
     fpga.SetRegister(CPositionFeedback::REG_POSITION_LOW, 0x12345678U);
     fpga.SetRegister(CPositionFeedback::REG_POSITION_HIGH, 0x1U);
     CPositionFeedback channel(CId(1), 1, kPositionFeedbackTypes, CPositionFeedback::SHardware{&fpga.Feedback()});
-    EXPECT_FALSE(channel.CanSupplyCommutation());
+    EXPECT_EQ(channel.GetDeviceState(), 0);
     channel.Identify();
     EXPECT_EQ(channel.GetIdentifiedType(), 45);
     EXPECT_TRUE(channel.IsDeviceIdentified());
@@ -101,7 +101,7 @@ TEST(PositionFeedback, SfdOnTheFpgaModuleIdentifiesWithItsPosition)
     EXPECT_TRUE(channel.GetDevice()->WasMemoryRead());
     EXPECT_EQ(*channel.GetPositionAddress(), 0x112345678);
     EXPECT_EQ(channel.GetInitialFpgaPosition(), 0x112345678U);
-    EXPECT_TRUE(channel.CanSupplyCommutation());
+    EXPECT_EQ(channel.GetDeviceState(), 2);
     EXPECT_EQ(channel.GetFaultBits(), 0U);
 
     // A reconfigured device reads the position again.
@@ -119,7 +119,7 @@ TEST(PositionFeedback, SfdOnTheFpgaModuleIdentifiesWithItsPosition)
     channel.Identify();
     EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NO_ENCODER);
     EXPECT_TRUE(channel.IsNoneDevice());
-    EXPECT_FALSE(channel.CanSupplyCommutation());
+    EXPECT_EQ(channel.GetDeviceState(), 0);
 }
 
 // The channel gives its EnDat and HIPERFACE devices the resolution format of

@@ -14,8 +14,12 @@
 #include "CAxis.h"
 #include "CCommand.h"
 #include "CCommandState.h"
+#include "CCommutation.h"
 #include "CConvert.h"
 #include "CControl.h"
+#include "CCurrentRegulator.h"
+#include "CFpgaCommutation.h"
+#include "CFpgaControlModule.h"
 #include "CGetCommandData.h"
 #include "CMotorParameters.h"
 #include "CReadWriteCommand.h"
@@ -76,6 +80,14 @@ protected:
         Ws().SetState(CWakeAndShake::Running, CWakeAndShake::SUB_PREPARE_VALIDATION);
     }
     CCommand* Keyword(std::uint16_t id) { return m_list.GetCommandInstance(id, 1); }
+    // The pole pairs the FPGA commutates with on the axis's power stage; 0
+    // while the firmware supplies the angle.
+    std::uint8_t PolePairsRegister()
+    {
+        std::uint8_t value = 0xFF;
+        EXPECT_EQ(m_hw.GetPowerStageWindow(1)->Read8(CFpgaCommutation::REG_POLE_PAIRS, value), 0);
+        return value;
+    }
     // The keywords of the scripted search, and the eight velocity-loop filter
     // keywords it saves (the control loops register those in the program).
     void RegisterScriptedCommands()
@@ -253,7 +265,7 @@ TEST_F(WakeAndShakeTest, PulseModeStartsItsFirstSeriesAfterTheFirstWaitOnly)
         Enable(true);
         Ws().Step();
         ASSERT_EQ(Ws().GetState(), CWakeAndShake::Running);
-        EXPECT_EQ(Axis().GetControl().GetCurrentRegulator().GetWakeAndShakeFlag(), 1);
+        EXPECT_EQ(PolePairsRegister(), 0);  // firmware commutation while it moves the motor
         EXPECT_EQ(Motor().GetPhase(), 0);
         Ws().Step();
         EXPECT_EQ(Ws().GetSubstate(), 1);
@@ -451,6 +463,57 @@ TEST_F(WakeAndShakeTest, RampModeRaisesByOneBelowSixteenAndSetsTheAngle)
     EXPECT_EQ(Ws().GetState(), CWakeAndShake::Done);
     EXPECT_EQ(Motor().GetPhase(), 0xC000);
     Enable(false);
+}
+
+// Modes 0 and 1 move the motor at angles of their own: from their start the
+// FPGA commutation is held (firmware commutation, no pole pairs in the
+// FPGA) until the mode has its angle, and a search that fails meanwhile
+// gives it back too.
+TEST_F(WakeAndShakeTest, SearchHoldsTheFpgaCommutationWhileItMovesTheMotor)
+{
+    RegisterScriptedCommands();
+    ASSERT_EQ(Keyword(941)->SetRawValue(10), 0);
+    ASSERT_EQ(Motor().SetPoles(8), 0);
+    const CCommutation& commutation = Axis().GetControl().GetCurrentRegulator().GetCommutation();
+    Ws().SetActiveChecks(false);
+    const auto start = [&](std::uint8_t mode) {
+        ASSERT_EQ(Keyword(942)->SetValue(mode), 0);
+        Ws().FaultWord() = 0;
+        Ws().SetRtTimer(0);
+        Ws().SetState(CWakeAndShake::Idle, 0);
+        ASSERT_EQ(Ws().Arm(), 0);
+        ASSERT_EQ(PolePairsRegister(), 4);
+        Enable(true);
+        Ws().Step();
+        ASSERT_EQ(Ws().GetState(), CWakeAndShake::Running);
+        EXPECT_EQ(PolePairsRegister(), 0);
+        EXPECT_TRUE(commutation.IsFirmwareCommutation());
+    };
+
+    // Mode 1 hands the FPGA back once it has set the angle it found.
+    start(1);
+    StepWhile(0);
+    ASSERT_EQ(Ws().GetSubstate(), 1);
+    EXPECT_EQ(PolePairsRegister(), 0);
+    StepWhile(1);
+    ASSERT_EQ(Ws().GetSubstate(), 2);
+    EXPECT_EQ(PolePairsRegister(), 4);
+    EXPECT_FALSE(commutation.IsFirmwareCommutation());
+    StepWhile(2);
+    Ws().Step();
+    EXPECT_EQ(Ws().GetState(), CWakeAndShake::Done);
+    Enable(false);
+
+    // Disabled before they have an angle: both modes fail and give it back.
+    for (const std::uint8_t mode : {0, 1}) {
+        SCOPED_TRACE(int{mode});
+        start(mode);
+        Enable(false);
+        Ws().Step();
+        ASSERT_EQ(Ws().GetState(), CWakeAndShake::Failed);
+        EXPECT_EQ(PolePairsRegister(), 4);
+        EXPECT_FALSE(commutation.IsFirmwareCommutation());
+    }
 }
 
 // Mode 2 run whole, the test standing in for the sample-rate side: it reports

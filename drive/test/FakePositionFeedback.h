@@ -8,7 +8,17 @@
 
 #include "CUnits.h"
 #include "Feedback/CFeedbackUserParameters.h"
+#include "Feedback/CNoFeedback.h"
 #include "IPositionFeedback.h"
+
+// The device of a fake feedback: whether it requires a commutation search
+// is set by the test.
+class FakeFeedbackDevice : public CNoFeedback
+{
+public:
+    bool RequiresWakeAndShake() const override { return wake_and_shake; }
+    bool wake_and_shake = false;
+};
 
 class FakePositionFeedback : public IPositionFeedback
 {
@@ -50,7 +60,7 @@ public:
     std::uint32_t GetFaultBits() const override { return faults; }
     void AfterNvLoad() override {}
     std::uint8_t GetDeviceState() const override { return device_state; }
-    bool CanSupplyCommutation() const override { return commutation; }
+    CFeedback* GetDevice() override { return &device; }
     bool IsAbsoluteMultiturn() const override { return multiturn; }
     bool IsAbsolute() const override { return absolute || multiturn; }
     std::uint32_t GetWarningBits() const override { return warnings; }
@@ -72,7 +82,7 @@ public:
     std::uint32_t faults = 0;
     std::uint32_t warnings = 0;
     std::uint8_t device_state = 2;
-    bool commutation = true;
+    FakeFeedbackDevice device;
     std::uint32_t pitch = 0;
     int pitch_writes = 0;
     std::uint16_t poles = 0;

@@ -68,10 +68,9 @@ TEST_F(AxisDriveCoreTest, BrakeOutputsStartAssignedToTheirDefaultAxis)
 TEST_F(AxisDriveCoreTest, CommutationSearchIsArmedAndDisarmedOverTelnet)
 {
     Start(kAxisDriveCoreOneAxisModel);
-    // The start-up connection hands axis 1 its channel before the channel
-    // identifies, when it supplies no commutation: the search is armed then
-    // and the later identification does not disarm it.
-    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
+    // Axis 1's current-loop channel has no device that requires a search
+    // (none before it identifies, no encoder after): the search starts idle.
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
     EXPECT_EQ(Ask("AXIS1.WS.DISARM"), "");
     EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
     EXPECT_EQ(Ask("AXIS1.WS.MODE"), "0");

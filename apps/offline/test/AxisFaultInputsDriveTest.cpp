@@ -119,8 +119,9 @@ TEST_F(AxisFaultInputsDriveTest, CurrentLoopOffsetOfEachAxisReachesItsModelRecor
     EXPECT_EQ(Ask("AXIS2.IL.OFFSET 1.5"), "");
     EXPECT_EQ(Ask("AXIS2.IL.OFFSET"), "1.500000 [A]");
     EXPECT_EQ(Ask("AXIS1.IL.OFFSET"), "0.000000 [A]");
-    // Both axes start with the commutation search armed (their feedbacks
-    // give no commutation).
+    // Both axes get their commutation search armed.
+    ASSERT_EQ(Ask("AXIS1.WS.ARM"), "");
+    ASSERT_EQ(Ask("AXIS2.WS.ARM"), "");
     ASSERT_EQ(Ask("AXIS1.WS.STATE"), "1");
     ASSERT_EQ(Ask("AXIS2.WS.STATE"), "1");
     CDriveCore& core = Halt();

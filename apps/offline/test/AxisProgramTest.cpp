@@ -100,6 +100,29 @@ TEST_F(AxisProgramTest, SensorlessKeywordsAreInUseOnlyForASensorlessMotor)
     EXPECT_EQ(help("TRQEN"), "Help for: AXIS1.SENSORLESS.TRQEN [Integer] [NV] [ReadWrite]");
 }
 
+// The commutation search is armed only for a permanent-magnet motor whose
+// current-loop feedback device requires it. FB1's SFD3 gives the angle and
+// FB2 identifies nothing, so choosing either as the current-loop feedback
+// leaves the search disarmed for every motor type; a search armed by hand
+// stays armed across the change.
+TEST_F(AxisProgramTest, CommutationSearchStaysDisarmedWhenTheFeedbackDeviceNeedsNone)
+{
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
+    for (const char* type : {"0", "1", "2", "4", "6", "10"}) {
+        for (const char* source : {"2", "1"}) {
+            SCOPED_TRACE(std::string("type ") + type + ", source " + source);
+            EXPECT_EQ(Ask(std::string("AXIS1.MOTOR.TYPE ") + type), "");
+            EXPECT_EQ(Ask("AXIS1.WS.DISARM"), "");
+            EXPECT_EQ(Ask(std::string("AXIS1.IL.FBSOURCE ") + source), "");
+            EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
+        }
+    }
+    EXPECT_EQ(Ask("AXIS1.WS.ARM"), "");
+    EXPECT_EQ(Ask("AXIS1.IL.FBSOURCE 2"), "");
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
+}
+
 TEST_F(AxisProgramTest, OpModeIsListedBeforeTheCommandSource)
 {
     EXPECT_EQ(Ask("AXIS1.OPMODE 2"), "");

@@ -13,6 +13,7 @@
 #include "CHwInterface.h"
 #include "CPositionFeedback.h"
 #include "DescribedTelnetDrive.h"
+#include "Feedback/CFeedback.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -69,15 +70,15 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     EXPECT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
     EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "");
     EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT"), "2.000 [Arms]");
-    // The search armed when the channel connected stays armed.
-    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
+    // The SFD gives the commutation angle: no commutation search is armed.
+    EXPECT_EQ(Ask("AXIS1.WS.STATE"), "11");
 
     CDriveCore& core = Halt();
     CPositionFeedback& fb1 = Channel(core, 1);
     EXPECT_EQ(fb1.GetIdentificationState(), CPositionFeedback::STATE_IDENTIFIED);
     EXPECT_EQ(fb1.GetIdentifiedType(), 45);
     EXPECT_EQ(fb1.GetLastIdentifiedType(), 45);
-    EXPECT_TRUE(fb1.CanSupplyCommutation());
+    EXPECT_FALSE(fb1.GetDevice()->RequiresWakeAndShake());
     EXPECT_EQ(fb1.GetSoftwareFaultBits(), 0U);
     // What the axes ask comes from the SFD: absolute, single-turn, with a
     // motor memory and the commutation angle, 2^24 counts per turn.
