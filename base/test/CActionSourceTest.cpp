@@ -256,13 +256,18 @@ TEST(CActionSourceTest, RecordableParameterReadsItsBoundKeywordByDataType)
     std::uint32_t word = 4000000000u;
     drive.Add<double>(1001, "TEST.DOUBLE", 1, &velocity);
     drive.Add<std::uint32_t>(1002, "TEST.WORD", 1, &word);
+    // Read at its fast-access address, zero-extended: the sign comes from
+    // the data type.
+    std::int16_t offset = -7;
+    drive.Add<std::int16_t>(1003, "TEST.SHORT", 1, &offset);
     struct Case
     {
         const char* name;
         std::int32_t instance;
         double expected;
     };
-    for (const auto& c : {Case{"TEST.DOUBLE", 1, -2.5}, Case{"TEST.WORD", 1, 4000000000.0}, Case{"AXIS1.PL.ERR", 1, -9.0}}) {
+    for (const auto& c : {Case{"TEST.DOUBLE", 1, -2.5}, Case{"TEST.WORD", 1, 4000000000.0}, Case{"AXIS1.PL.ERR", 1, -9.0},
+                          Case{"TEST.SHORT", 1, -7.0}}) {
         SCOPED_TRACE(c.name);
         drive.pl_err = -9;
         ActionTable::SourceBinding binding;

@@ -199,8 +199,9 @@ private:
 };
 
 // Nameless keyword 1241 of axis 1: every request is answered as an unknown
-// keyword; its typed read tells whether axis 1's phase-current offsets are
-// adjusted (U and V of the first stage, and of the second stage if any).
+// keyword; its typed read (1 or 0) tells whether axis 1's phase-current
+// offsets are adjusted (U and V of the first stage, and of the second stage
+// if any). The action table's "mains ready" source reads it.
 class CControl::IsIOffsetsAdjustedCommand : public CCommand
 {
 public:
@@ -209,7 +210,10 @@ public:
     {
     }
     EStatus Execute(CCommandRequest& /*request*/) override { return CmdStatus::NotFound; }
-    bool ReadBool() const
+    std::int64_t GetInt64() override { return AreOffsetsAdjusted() ? 1 : 0; }
+
+private:
+    bool AreOffsetsAdjusted() const
     {
         const std::uint8_t stages = std::min<std::uint8_t>(m_feedback.GetStageCount(), 2);
         for (std::uint8_t stage = 0; stage < std::max<std::uint8_t>(stages, 1); ++stage) {
@@ -221,7 +225,6 @@ public:
         return true;
     }
 
-private:
     CCurrentFeedback& m_feedback;
 };
 

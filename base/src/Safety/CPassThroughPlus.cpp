@@ -66,10 +66,9 @@ std::uint16_t CPassThroughPlus::ReadValueFromModule(std::uint16_t number, void* 
 
 void CPassThroughPlus::SampleTime()
 {
-    CCommand* runtime = FindCommand(ID_RUNTIME, 1);
-    std::uint64_t value = 0;
-    if (runtime != nullptr && runtime->ReadDirect(value) == STATUS_SUCCESS) {
-        m_drive_parameters.SetRunTime(static_cast<std::uint32_t>(value));
+    // DRV.RUNTIME has no getter: its seconds come through its typed read.
+    if (CCommand* runtime = FindCommand(ID_RUNTIME, 1)) {
+        m_drive_parameters.SetRunTime(runtime->GetUInt32());
     }
 }
 

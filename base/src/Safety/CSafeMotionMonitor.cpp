@@ -227,10 +227,9 @@ void CSafeMotionMonitor::SetUart(CFpgaSafetyUart& uart) { m_link->SetUart(&uart)
 
 void CSafeMotionMonitor::SampleTime()
 {
-    CCommand* runtime = FindCommand(ID_RUNTIME, 1);
-    std::uint64_t value = 0;
-    if (runtime != nullptr && runtime->ReadDirect(value) == STATUS_SUCCESS) {
-        m_drive_parameters.SetRunTime(static_cast<std::uint32_t>(value));
+    // DRV.RUNTIME has no getter: its seconds come through its typed read.
+    if (CCommand* runtime = FindCommand(ID_RUNTIME, 1)) {
+        m_drive_parameters.SetRunTime(runtime->GetUInt32());
     }
 }
 

@@ -160,6 +160,25 @@ std::uint64_t ActionSourceRead(CCommand* command)
     return raw;
 }
 
+// A signed value of the width its data-type code gives: the fast read hands
+// narrow values over zero-extended.
+std::int64_t ActionSourceSigned(std::uint64_t raw, std::uint8_t code)
+{
+    switch (code) {
+    case DataType::S8:
+    case DataType::ArrayS8:
+        return static_cast<std::int8_t>(raw);
+    case DataType::S16:
+    case DataType::ArrayS16:
+        return static_cast<std::int16_t>(raw);
+    case DataType::S32:
+    case DataType::ArrayS32:
+        return static_cast<std::int32_t>(raw);
+    default:
+        return static_cast<std::int64_t>(raw);
+    }
+}
+
 std::uint64_t ReadElement(CCommand* command, std::uint16_t index)
 {
     std::uint64_t raw = 0;
@@ -490,7 +509,9 @@ CActionSourceMainsReady::CActionSourceMainsReady(CBlock& block, CCommand* window
 
 void CActionSourceMainsReady::Execute()
 {
-    Write(ActionSourceRead(m_window) != 0 && ActionSourceRead(m_offsets) != 0 ? 1.0 : 0.0);
+    // The offset state answers through its typed read, not through a getter.
+    const bool adjusted = m_offsets != nullptr && m_offsets->GetInt64() != 0;
+    Write(ActionSourceRead(m_window) != 0 && adjusted ? 1.0 : 0.0);
 }
 
 CActionSourceMotionTaskInPosition::CActionSourceMotionTaskInPosition(CBlock& block, std::uint16_t task,
@@ -598,7 +619,12 @@ void CActionSourceRecordableParameter::Execute()
         Write(0.0);
         return;
     }
-    const std::uint64_t raw = m_has_index ? ReadElement(m_command, m_index) : ActionSourceRead(m_command);
+    // The keyword's fast read first: keywords such as the position command
+    // offer their value only at their fast-access address.
+    std::uint64_t raw = 0;
+    if (!m_command->ReadFastAccessValue(raw)) {
+        raw = m_has_index ? ReadElement(m_command, m_index) : ActionSourceRead(m_command);
+    }
     switch (m_representation) {
     case ERepresentation::Double:
         Write(std::bit_cast<double>(raw));
@@ -607,7 +633,7 @@ void CActionSourceRecordableParameter::Execute()
         Write(static_cast<double>(raw));
         break;
     case ERepresentation::Signed:
-        Write(static_cast<double>(static_cast<std::int64_t>(raw)));
+        Write(static_cast<double>(ActionSourceSigned(raw, m_command->GetDataType())));
         break;
     }
 }
