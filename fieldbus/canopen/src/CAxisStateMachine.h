@@ -74,7 +74,8 @@ public:
     static constexpr std::uint16_t ID_CONTROL_BIT_MODE = 476;
 
     // `ticks_per_cycle` is the axis context: the fieldbus cycle in control
-    // ticks (62.5 us); it must outlive the state machine.
+    // ticks (62.5 us), which the interpolation counts with until the drive
+    // profile hands over its counters; it must outlive the state machine.
     CAxisStateMachine(CAxisScaling& scaling, const bool* tool_units, const std::uint32_t& ticks_per_cycle);
     CAxisStateMachine(const CAxisStateMachine&) = delete;
     CAxisStateMachine& operator=(const CAxisStateMachine&) = delete;
@@ -96,7 +97,8 @@ public:
     void ApplyMode(std::uint8_t mode);
 
     // The interpolation counters: ticks per fieldbus cycle and the tick
-    // within the cycle (both must outlive the state machine).
+    // within the cycle (both must outlive the state machine). The drive
+    // profile hands over its own when it builds the axis.
     void SetInterpolationCounters(const std::uint32_t* ticks_per_cycle, const std::uint32_t* tick)
     {
         m_ticks_per_cycle = ticks_per_cycle;
@@ -104,7 +106,8 @@ public:
     }
     std::uint32_t GetTicksPerCycle() const { return *m_ticks_per_cycle; }
     std::uint32_t GetTick() const { return *m_tick; }
-    // The keyword that takes the interpolated velocity command (may be null).
+    // The keyword that takes the interpolated velocity command (may be null):
+    // AXIS#.FBUS.VL.CMD of the axis, set when the axis registers it.
     void SetVelocityCommand(CCommand* command) { m_velocity_command = command; }
     CCommand* GetVelocityCommand() const { return m_velocity_command; }
     CAxisScaling& GetScaling() { return m_scaling; }

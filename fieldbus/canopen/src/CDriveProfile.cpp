@@ -21,12 +21,16 @@ constexpr std::uint32_t kDriveProfile_CommandStateMask = 0x3F07;
 }  // namespace
 
 CDriveProfile::CDriveProfile(CSystemInfo& system_info, CDigitalIoManager* digital_io, const std::uint32_t& cycle_time)
-    : m_drive_objects(system_info, digital_io), m_digital_io(digital_io), m_cycle_time(cycle_time)
+    : m_drive_objects(system_info, digital_io),
+      m_digital_io(digital_io),
+      m_cycle_time(cycle_time),
+      m_ticks_per_cycle(cycle_time)
 {
     const std::uint8_t axes = system_info.GetAxisCount();
     m_axes.reserve(axes);
     for (std::uint16_t n = 1; n <= axes; ++n) {
         m_axes.push_back(std::make_unique<CAxisObjects>(CId(n), &m_tool_units, system_info, cycle_time));
+        m_axes.back()->GetStateMachine().SetInterpolationCounters(&m_ticks_per_cycle, &m_tick);
     }
     if (!m_axes.empty()) {
         m_drive_objects.SetAxisScaling(&m_axes.front()->GetScaling());
@@ -104,6 +108,12 @@ void CDriveProfile::SetCommandHandler(CCommandList& handler)
 
 void CDriveProfile::SetCycleTime(std::uint16_t mode, std::uint32_t ticks)
 {
+    // The interpolation follows every new cycle, whatever the mode; a new
+    // cycle length starts counting its ticks afresh.
+    if (ticks != m_ticks_per_cycle) {
+        m_ticks_per_cycle = ticks;
+        m_tick = 0;
+    }
     if (mode == CYCLE_MODE_KEEP) {
         return;
     }
@@ -206,6 +216,10 @@ void CDriveProfile::InterpolateCommands()
         if (CCommand* velocity = machine.GetVelocityCommand(); velocity != nullptr) {
             (void)velocity->SetRawValue(static_cast<std::uint64_t>(command));
         }
+    }
+    // One call per control tick: the next call is the next tick of the cycle.
+    if (m_ticks_per_cycle != 0) {
+        m_tick = (m_tick + 1U) % m_ticks_per_cycle;
     }
 }
 

@@ -86,6 +86,13 @@ private:
     std::size_t m_carry_count = 0;
     CDigitalIoManager* m_digital_io;
     const std::uint32_t& m_cycle_time;
+    // The interpolation counters every axis's state machine refers to: the
+    // fieldbus cycle in control ticks of 62.5 us (from SetCycleTime; the
+    // axis context's value until the first call) and the tick within the
+    // cycle (0 to ticks - 1), advanced by each InterpolateCommands call.
+    // Written on the thread that sets the cycle and in the cyclic context.
+    std::uint32_t m_ticks_per_cycle;
+    std::uint32_t m_tick = 0;
     std::uint32_t m_scale_refreshes = 0;
 };
 
