@@ -65,16 +65,18 @@ TEST_F(DriveProfileProgramTest, ScalingKeywordsAnswer)
 }
 
 // Cyclic synchronous velocity in the running drive: the fieldbus sample
-// period (250 us, four control ticks) reaches the interpolation, and each
-// interpolation step hands its command through AXIS1.FBUS.VL.CMD to the
-// axis's fieldbus velocity command. Nothing cyclic runs in this program, so
-// the test makes the steps the 16 kHz task would make.
+// period (250 us, four control ticks) reaches the interpolation, each
+// interpolation step is the next tick of the fieldbus's cycle-time counter,
+// and each hands its command through AXIS1.FBUS.VL.CMD to the axis's
+// fieldbus velocity command. Nothing cyclic runs in this program, so the
+// test makes the steps the 16 kHz task would make (without cycle starts).
 TEST_F(DriveProfileProgramTest, InterpolationWritesTheAxisVelocityCommandEachTick)
 {
     ASSERT_EQ(Line("CANOPEN.SAMPLEPERIOD 250"), "");
     auto& fieldbus = dynamic_cast<EtherCat::CEtherCat&>(*s_host->GetDriveCore()->GetFieldbus());
     auto* profile = dynamic_cast<CanOpen::CDriveProfile*>(fieldbus.GetStack().GetDeviceProfile());
     ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(fieldbus.GetCycleTimeCounterReference(), 0U);
     CanOpen::CAxisStateMachine& machine = profile->GetAxis(CId(1)).GetStateMachine();
     CCommand* axis_velocity = s_host->GetDriveCore()->GetCommandList().GetCommandInstance(
         CanOpen::CAxisObjects::ID_AXIS_FIELDBUS_VELOCITY, 1);

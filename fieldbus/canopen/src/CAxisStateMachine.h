@@ -74,8 +74,7 @@ public:
     static constexpr std::uint16_t ID_CONTROL_BIT_MODE = 476;
 
     // `ticks_per_cycle` is the axis context: the fieldbus cycle in control
-    // ticks (62.5 us), which the interpolation counts with until the drive
-    // profile hands over its counters; it must outlive the state machine.
+    // ticks (62.5 us); it must outlive the state machine.
     CAxisStateMachine(CAxisScaling& scaling, const bool* tool_units, const std::uint32_t& ticks_per_cycle);
     CAxisStateMachine(const CAxisStateMachine&) = delete;
     CAxisStateMachine& operator=(const CAxisStateMachine&) = delete;
@@ -98,7 +97,8 @@ public:
 
     // The interpolation counters: ticks per fieldbus cycle and the tick
     // within the cycle (both must outlive the state machine). The drive
-    // profile hands over its own when it builds the axis.
+    // profile hands over the fieldbus's cycle and cycle-time counter when it
+    // builds the axis.
     void SetInterpolationCounters(const std::uint32_t* ticks_per_cycle, const std::uint32_t* tick)
     {
         m_ticks_per_cycle = ticks_per_cycle;
