@@ -77,7 +77,7 @@ struct SSdoBenchStack
     SSdoBenchStack()
     {
         stack = std::make_unique<CCanOpenStack>(hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, nullptr,
-                                                cycle_time, &safety);
+                                                cycle_time, cycle_time_counter, &safety);
         stack->m_node_id = kNode;
         CanOpen::CObjectDictionary& dictionary = stack->GetObjectDictionary();
         std::vector<std::uint32_t> tpdo;
@@ -151,6 +151,7 @@ struct SSdoBenchStack
 
     CHwInterface hw;
     std::uint32_t cycle_time = 32;
+    std::uint32_t cycle_time_counter = 0;
     std::unique_ptr<Safety::CSafetySystem> safety;
     CSdoBenchKeyword keyword;
     std::unique_ptr<CCanOpenStack> stack;

@@ -19,6 +19,8 @@
 #include "CCanOpenStack.h"
 #include "CCommandList.h"
 #include "CAnalogIoCfgGroup.h"
+#include "CAxisObjects.h"
+#include "CAxisStateMachine.h"
 #include "CControlFactoryParams.h"
 #include "CControlFpgaParams.h"
 #include "CDigitalIoCfgGroup.h"
@@ -60,6 +62,47 @@ TEST_F(DriveProfileProgramTest, ScalingKeywordsAnswer)
     std::ostringstream log;
     s_host->GetLog(log);
     EXPECT_EQ(log.str().find("ssert"), std::string::npos) << log.str();
+}
+
+// Cyclic synchronous velocity in the running drive: the fieldbus sample
+// period (250 us, four control ticks) reaches the interpolation, each
+// interpolation step is the next tick of the fieldbus's cycle-time counter,
+// and each hands its command through AXIS1.FBUS.VL.CMD to the axis's
+// fieldbus velocity command. Nothing cyclic runs in this program, so the
+// test makes the steps the 16 kHz task would make (without cycle starts).
+TEST_F(DriveProfileProgramTest, InterpolationWritesTheAxisVelocityCommandEachTick)
+{
+    ASSERT_EQ(Line("CANOPEN.SAMPLEPERIOD 250"), "");
+    auto& fieldbus = dynamic_cast<EtherCat::CEtherCat&>(*s_host->GetDriveCore()->GetFieldbus());
+    auto* profile = dynamic_cast<CanOpen::CDriveProfile*>(fieldbus.GetStack().GetDeviceProfile());
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(fieldbus.GetCycleTimeCounterReference(), 0U);
+    CanOpen::CAxisStateMachine& machine = profile->GetAxis(CId(1)).GetStateMachine();
+    CCommand* axis_velocity = s_host->GetDriveCore()->GetCommandList().GetCommandInstance(
+        CanOpen::CAxisObjects::ID_AXIS_FIELDBUS_VELOCITY, 1);
+    machine.m_state = CanOpen::CAxisStateMachine::STATE_OPERATION_ENABLED;
+    machine.ApplyMode(CanOpen::CAxisStateMachine::CyclicSynchronousVelocity);
+    machine.m_csv_previous = 0;
+    machine.m_csv_current = 100;
+    const auto cycle = [&] {
+        std::vector<std::int64_t> commands;
+        for (int tick = 0; tick < 4; ++tick) {
+            profile->InterpolateCommands();
+            std::uint64_t value = 0;
+            EXPECT_EQ(axis_velocity->GetRawValue(value), STATUS_SUCCESS);
+            commands.push_back(static_cast<std::int32_t>(value));
+        }
+        return commands;
+    };
+    EXPECT_EQ(cycle(), (std::vector<std::int64_t>{125, 150, 175, 200}));
+    machine.m_csv_target = 300;
+    machine.m_csv_new_target = true;
+    EXPECT_EQ(cycle(), (std::vector<std::int64_t>{225, 250, 275, 300}));
+
+    machine.m_state = 0;
+    machine.ApplyMode(CanOpen::CAxisStateMachine::NoMode);
+    EXPECT_EQ(Line("AXIS1.FBUS.VL.CMD 0"), "");
+    EXPECT_EQ(Line("CANOPEN.SAMPLEPERIOD 2000"), "");
 }
 
 // Last: it restarts the drive the other tests share. Every start builds the

@@ -32,6 +32,33 @@ TEST_F(FieldbusProgramTest, FieldbusKeywordsOfTheEtherCatDrive)
         << info;
 }
 
+// The named fieldbus velocity command of the EtherCAT drive's axis: reads and
+// writes reach the axis's fieldbus velocity command in the axis's velocity
+// units, with its limits. Every model the program offers is a one-axis
+// EtherCAT drive, so there is no second axis to ask.
+TEST_F(FieldbusProgramTest, AxisFieldbusVelocityCommand)
+{
+    struct Case
+    {
+        const char* line;
+        const char* reply;
+    };
+    for (const Case c : {Case{"AXIS1.FBUS.VL.CMD", "0.000 [rpm]"}, Case{"AXIS1.FBUS.VL.CMD 100", ""},
+                         Case{"AXIS1.FBUS.VL.CMD", "100.000 [rpm]"}, Case{"AXIS1.FBUS.VL.CMD -100.5", ""},
+                         Case{"AXIS1.FBUS.VL.CMD", "-100.500 [rpm]"},
+                         Case{"AXIS1.FBUS.VL.CMD 40000", "Error: [0004] Argument greater than maximum."},
+                         Case{"AXIS1.FBUS.VL.CMD -40000", "Error: [0006] Argument less than minimum."},
+                         Case{"AXIS1.FBUS.VL.CMD abc", "Error: [0086] Wrong argument for parameter."},
+                         Case{"AXIS1.FBUS.VL.CMD", "-100.500 [rpm]"},
+                         Case{"DRV.HELP AXIS1.FBUS.VL.CMD",
+                              "Help for: AXIS1.FBUS.VL.CMD [Float] [ReadWrite]\r\nMinval = -30000.000\r\n"
+                              "Maxval = 30000.000\r\nDefault = 0.000\r\nActual value = -100.500 [rpm]"},
+                         Case{"AXIS2.FBUS.VL.CMD", "Error: [0085] Command was not found."},
+                         Case{"AXIS1.FBUS.VL.CMD 0", ""}, Case{"AXIS1.FBUS.VL.CMD", "0.000 [rpm]"}}) {
+        EXPECT_EQ(Line(c.line), c.reply) << c.line;
+    }
+}
+
 TEST(FieldbusProgramCyclesTest, TwentyStartsAndStopsOfTheEtherCatDrive)
 {
     ExpectCleanStartStopCycles(20);

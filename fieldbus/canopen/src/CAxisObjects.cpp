@@ -4,9 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "CCommand.h"
 #include "CCommandLimits.h"
+#include "CCommandList.h"
+#include "CConvertCommandData.h"
 #include "CGetCommandData.h"
 #include "CObjectDictionaryHelper.h"
+#include "CReadWriteScaledCommand.h"
 #include "CSetCommandData.h"
 #include "CSystemInfo.h"
 
@@ -33,6 +37,123 @@ void AxisObjects_Variable(CObjectDictionary& dictionary, const char* name, std::
         std::make_shared<CGetCmdDataDirect<T>>(variable), setter, limits, std::optional<T>(T{}));
 }
 
+// The axis's own fieldbus velocity command keyword (the nameless one the axis
+// registers), looked up in the command list whenever it is used: the axis
+// registers its keywords after the fieldbus, and the list keeps them for its
+// whole life. Null while the axis has not registered it.
+class AxisObjects_VelocityTarget
+{
+public:
+    AxisObjects_VelocityTarget(CCommandList& list, std::uint16_t axis) : m_list(list), m_axis(axis) {}
+    CCommand* Get() const
+    {
+        return m_list.IsInstanceAvailable(CAxisObjects::ID_AXIS_FIELDBUS_VELOCITY, m_axis)
+                   ? m_list.GetCommandInstance(CAxisObjects::ID_AXIS_FIELDBUS_VELOCITY, m_axis)
+                   : nullptr;
+    }
+
+private:
+    CCommandList& m_list;
+    std::uint16_t m_axis;
+};
+
+// Reads through the axis keyword's getter.
+class AxisObjects_VelocityGetter : public CGetCommandData
+{
+public:
+    explicit AxisObjects_VelocityGetter(AxisObjects_VelocityTarget target) : m_target(target) {}
+    EStatus Get(std::uint64_t& value) override
+    {
+        CCommand* command = m_target.Get();
+        return command != nullptr ? command->GetGetter()->Get(value) : CmdStatus::DataNotFound;
+    }
+
+private:
+    AxisObjects_VelocityTarget m_target;
+};
+
+// Writes through the axis keyword's setter.
+class AxisObjects_VelocitySetter : public CSetCommandData
+{
+public:
+    explicit AxisObjects_VelocitySetter(AxisObjects_VelocityTarget target) : m_target(target) {}
+    EStatus Set(const CCommandRequest& request) override
+    {
+        CCommand* command = m_target.Get();
+        return command != nullptr ? command->GetSetter()->Set(request) : CmdStatus::DataNotFound;
+    }
+
+private:
+    AxisObjects_VelocityTarget m_target;
+};
+
+// Converts with the axis keyword's velocity converter.
+class AxisObjects_VelocityConverter : public CConvertCommandData
+{
+public:
+    explicit AxisObjects_VelocityConverter(AxisObjects_VelocityTarget target) : m_target(target) {}
+    EStatus ToInternalInPlace(std::uint64_t& value) override
+    {
+        const auto converter = Converter();
+        return converter ? converter->ToInternalInPlace(value) : CmdStatus::DataNotFound;
+    }
+    EStatus ToUserInPlace(std::uint64_t& value) override
+    {
+        const auto converter = Converter();
+        return converter ? converter->ToUserInPlace(value) : CmdStatus::DataNotFound;
+    }
+    EStatus GetScaleFactor(double* factor) override
+    {
+        const auto converter = Converter();
+        return converter ? converter->GetScaleFactor(factor) : CmdStatus::DataNotFound;
+    }
+
+private:
+    std::shared_ptr<CConvertCommandData> Converter() const
+    {
+        CCommand* command = m_target.Get();
+        return command != nullptr ? command->GetConverter() : nullptr;
+    }
+
+    AxisObjects_VelocityTarget m_target;
+};
+
+// The axis keyword's velocity limits (internal units).
+class AxisObjects_VelocityLimits : public ICommandLimitsMinMax<std::int32_t>
+{
+public:
+    explicit AxisObjects_VelocityLimits(AxisObjects_VelocityTarget target) : m_target(target) {}
+    EStatus Check(const std::uint64_t& value) override
+    {
+        const auto limits = Limits();
+        return limits ? limits->Check(value) : CmdStatus::DataNotFound;
+    }
+    EStatus Query(CCommandRequest& request) override
+    {
+        const auto limits = Limits();
+        return limits ? limits->Query(request) : CmdStatus::DataNotFound;
+    }
+    void GetMax(std::uint64_t& value) override
+    {
+        const auto limits = Limits();
+        value = limits ? limits->GetMaximum() : 0;
+    }
+    void GetMin(std::uint64_t& value) override
+    {
+        const auto limits = Limits();
+        value = limits ? limits->GetMinimum() : 0;
+    }
+
+private:
+    std::shared_ptr<CCommandLimits> Limits() const
+    {
+        CCommand* command = m_target.Get();
+        return command != nullptr ? command->GetLimits() : nullptr;
+    }
+
+    AxisObjects_VelocityTarget m_target;
+};
+
 }  // namespace
 
 CAxisObjects::CAxisObjects(CId axis, bool* tool_units, CSystemInfo& system_info, const std::uint32_t& axis_context)
@@ -50,6 +171,23 @@ void CAxisObjects::RegisterCommands(CCommandList& list)
 {
     m_scaling.RegisterCommands(list);
     m_state_machine.RegisterCommands(list, m_axis_id);
+
+    // AXIS#.FBUS.VL.CMD: the named form of the axis's fieldbus velocity
+    // command. Reads, writes (the value handed to the control loops with its
+    // valid flag set), units, limits and conversion are those of the axis's
+    // own keyword; the cyclic synchronous velocity interpolation writes its
+    // command here.
+    const AxisObjects_VelocityTarget target(list, m_axis_id);
+    auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
+        CCommand::AUTOMATIC_ID, NAME_FIELDBUS_VELOCITY_COMMAND, m_axis_id, 0, ATT_FLOAT, 0, FIELDBUS_TYPE_VELOCITY,
+        std::make_shared<AxisObjects_VelocityGetter>(target), std::make_shared<AxisObjects_VelocitySetter>(target),
+        std::make_shared<AxisObjects_VelocityConverter>(target), std::make_shared<AxisObjects_VelocityLimits>(target));
+    velocity->SetUnitsTextCallback([target] {
+        const CCommand* command = target.Get();
+        return command != nullptr ? command->GetUnits() : "";
+    });
+    list.RegisterCommand(velocity);
+    m_state_machine.SetVelocityCommand(velocity);
 }
 
 void CAxisObjects::CreateObjects(CObjectDictionary& dictionary, CCommandList& list)

@@ -29,6 +29,11 @@ public:
     // The axis's state-machine record; sub-indices 1 to 5 are reserved.
     static constexpr std::uint16_t INDEX_STATE_MACHINE_RECORD = 0x500E;
     static constexpr std::uint8_t STATE_MACHINE_RESERVED = 5;
+    // The axis's fieldbus velocity command keyword (nameless, registered by
+    // the axis) and its named form registered here.
+    static constexpr std::uint16_t ID_AXIS_FIELDBUS_VELOCITY = 812;
+    static constexpr const char* NAME_FIELDBUS_VELOCITY_COMMAND = "AXIS#.FBUS.VL.CMD";
+    static constexpr std::uint8_t FIELDBUS_TYPE_VELOCITY = 6;
 
     // `tool_units` is the drive profile's flag and `axis_context` the
     // fieldbus cycle in ticks of 62.5 us; both must outlive the axis part.
@@ -40,7 +45,9 @@ public:
     // The axis's objects at its indices (main, while the stack builds its
     // dictionary).
     void CreateObjects(CObjectDictionary& dictionary, CCommandList& list);
-    // The keywords of the axis's scalings (main, during start).
+    // The keywords of the axis's scalings and state machine, and
+    // AXIS#.FBUS.VL.CMD, which becomes the state machine's velocity command
+    // keyword (main, during start).
     void RegisterCommands(CCommandList& list);
 
     CId GetAxisId() const { return CId(m_axis_id); }

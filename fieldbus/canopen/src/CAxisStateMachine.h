@@ -96,7 +96,9 @@ public:
     void ApplyMode(std::uint8_t mode);
 
     // The interpolation counters: ticks per fieldbus cycle and the tick
-    // within the cycle (both must outlive the state machine).
+    // within the cycle (both must outlive the state machine). The drive
+    // profile hands over the fieldbus's cycle and cycle-time counter when it
+    // builds the axis.
     void SetInterpolationCounters(const std::uint32_t* ticks_per_cycle, const std::uint32_t* tick)
     {
         m_ticks_per_cycle = ticks_per_cycle;
@@ -104,7 +106,8 @@ public:
     }
     std::uint32_t GetTicksPerCycle() const { return *m_ticks_per_cycle; }
     std::uint32_t GetTick() const { return *m_tick; }
-    // The keyword that takes the interpolated velocity command (may be null).
+    // The keyword that takes the interpolated velocity command (may be null):
+    // AXIS#.FBUS.VL.CMD of the axis, set when the axis registers it.
     void SetVelocityCommand(CCommand* command) { m_velocity_command = command; }
     CCommand* GetVelocityCommand() const { return m_velocity_command; }
     CAxisScaling& GetScaling() { return m_scaling; }

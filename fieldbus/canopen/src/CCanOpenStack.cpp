@@ -286,7 +286,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
                              std::uint32_t /*count*/, vrx::CSemaphore* high_priority_semaphore,
                              vrx::CSemaphore* response_semaphore, CDigitalIoManager* digital_io,
                              CFieldbusTable* table, const std::uint32_t& cycle_time,
-                             std::unique_ptr<Safety::CSafetySystem>* safety_system)
+                             std::uint32_t& cycle_time_counter, std::unique_ptr<Safety::CSafetySystem>* safety_system)
     : m_ascii_buffer(ascii_buffer),
       m_hw(hw),
       m_sdo_sequencer(*this, m_pdo_handler, hw),
@@ -330,7 +330,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
     const std::uint8_t kind = info.GetControlFactoryParams().GetBoardType();
     std::unique_ptr<CanOpen::CProfile> device;
     if (kind >= DEVICE_KIND_DRIVE_FIRST && kind <= DEVICE_KIND_DRIVE_LAST) {
-        device = std::make_unique<CanOpen::CDriveProfile>(info, digital_io, cycle_time);
+        device = std::make_unique<CanOpen::CDriveProfile>(info, digital_io, cycle_time, cycle_time_counter);
     } else if (kind == DEVICE_KIND_POWER_SUPPLY) {
         device = std::make_unique<CanOpen::CPowerSupplyProfile>(info, digital_io);
     }

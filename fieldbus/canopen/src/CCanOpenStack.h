@@ -117,12 +117,14 @@ public:
     static constexpr const char* SOURCE_PATH = "fieldbus/canopen/src/CCanOpenStack";
 
     // `name` and `count` are the fieldbus's ("CEtherCAT", 2); the stack uses
-    // neither. `digital_io` and `cycle_time` go to the device profile.
+    // neither. `digital_io`, `cycle_time` and `cycle_time_counter` (the
+    // fieldbus's cycle in ticks of 62.5 us and the tick within it, both
+    // outliving the stack) go to the device profile.
     // Runs on main while the drive core builds.
     CCanOpenStack(CHwInterface& hw, const char* name, CFieldbusAsciiBuffer* ascii_buffer, std::uint32_t count,
                   vrx::CSemaphore* high_priority_semaphore, vrx::CSemaphore* response_semaphore,
                   CDigitalIoManager* digital_io, CFieldbusTable* table, const std::uint32_t& cycle_time,
-                  std::unique_ptr<Safety::CSafetySystem>* safety_system);
+                  std::uint32_t& cycle_time_counter, std::unique_ptr<Safety::CSafetySystem>* safety_system);
     CCanOpenStack(const CCanOpenStack&) = delete;
     CCanOpenStack& operator=(const CCanOpenStack&) = delete;
     // The node-state notifier, the background signal, the position table,

@@ -20,13 +20,18 @@ constexpr std::uint32_t kDriveProfile_CommandStateMask = 0x3F07;
 
 }  // namespace
 
-CDriveProfile::CDriveProfile(CSystemInfo& system_info, CDigitalIoManager* digital_io, const std::uint32_t& cycle_time)
-    : m_drive_objects(system_info, digital_io), m_digital_io(digital_io), m_cycle_time(cycle_time)
+CDriveProfile::CDriveProfile(CSystemInfo& system_info, CDigitalIoManager* digital_io, const std::uint32_t& cycle_time,
+                             std::uint32_t& cycle_time_counter)
+    : m_drive_objects(system_info, digital_io),
+      m_digital_io(digital_io),
+      m_cycle_time(cycle_time),
+      m_cycle_time_counter(cycle_time_counter)
 {
     const std::uint8_t axes = system_info.GetAxisCount();
     m_axes.reserve(axes);
     for (std::uint16_t n = 1; n <= axes; ++n) {
         m_axes.push_back(std::make_unique<CAxisObjects>(CId(n), &m_tool_units, system_info, cycle_time));
+        m_axes.back()->GetStateMachine().SetInterpolationCounters(&cycle_time, &cycle_time_counter);
     }
     if (!m_axes.empty()) {
         m_drive_objects.SetAxisScaling(&m_axes.front()->GetScaling());
@@ -178,6 +183,15 @@ bool CDriveProfile::IsAnyAxisOperationEnabled()
 
 void CDriveProfile::InterpolateCommands()
 {
+    // The cycle is read once: the service thread may change it meanwhile. A
+    // cycle shortened since the last call may leave the tick beyond it; it
+    // then counts on within the new cycle.
+    const std::uint32_t cycle = m_cycle_time;
+    if (cycle == 0) {
+        m_cycle_time_counter = 0;
+    } else if (m_cycle_time_counter >= cycle) {
+        m_cycle_time_counter %= cycle;
+    }
     for (const auto& axis : m_axes) {
         CAxisStateMachine& machine = axis->GetStateMachine();
         if (machine.m_state != CAxisStateMachine::STATE_OPERATION_ENABLED ||
@@ -206,6 +220,13 @@ void CDriveProfile::InterpolateCommands()
         if (CCommand* velocity = machine.GetVelocityCommand(); velocity != nullptr) {
             (void)velocity->SetRawValue(static_cast<std::uint64_t>(command));
         }
+    }
+    // This step runs once per control tick, so it counts the ticks of the
+    // fieldbus cycle: the next call is the next tick. The fieldbus clears
+    // the count at each cycle start; wrapping at the cycle keeps it within
+    // the cycle when a start does not come (no synchronisation).
+    if (cycle != 0) {
+        m_cycle_time_counter = (m_cycle_time_counter + 1U) % cycle;
     }
 }
 

@@ -32,9 +32,12 @@ public:
     static constexpr const char* TEXT_INVALID_AXIS = "invalid vector subscript";
 
     // `cycle_time`: the fieldbus's cycle in ticks of 62.5 us (the axis
-    // context of the per-axis objects). `digital_io` may be null (test
+    // context of the per-axis objects); `cycle_time_counter`: the fieldbus's
+    // tick within that cycle. They are the interpolation counters of every
+    // axis and must outlive the profile. `digital_io` may be null (test
     // set-ups without the common device objects).
-    CDriveProfile(CSystemInfo& system_info, CDigitalIoManager* digital_io, const std::uint32_t& cycle_time);
+    CDriveProfile(CSystemInfo& system_info, CDigitalIoManager* digital_io, const std::uint32_t& cycle_time,
+                  std::uint32_t& cycle_time_counter);
     ~CDriveProfile() override;
 
     void CyclicUpdate() override;
@@ -86,6 +89,10 @@ private:
     std::size_t m_carry_count = 0;
     CDigitalIoManager* m_digital_io;
     const std::uint32_t& m_cycle_time;
+    // The fieldbus's tick within its cycle: advanced by InterpolateCommands,
+    // cleared by the fieldbus at each cycle start (both in the cyclic
+    // context).
+    std::uint32_t& m_cycle_time_counter;
     std::uint32_t m_scale_refreshes = 0;
 };
 

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         m_stack = std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, nullptr,
-                                                  m_cycle_time, &m_safety);
+                                                  m_cycle_time, m_cycle_time_counter, &m_safety);
         m_stack->m_node_id = CCanCoreTestBench::NODE;
         m_bench = std::make_unique<CCanCoreTestBench>(m_stack->GetObjectDictionary());
         // An object that reads and writes its own value (the sub-index count
@@ -88,6 +88,7 @@ protected:
 
     CHwInterface m_hw;
     std::uint32_t m_cycle_time = 32;
+    std::uint32_t m_cycle_time_counter = 0;
     std::unique_ptr<Safety::CSafetySystem> m_safety;
     std::unique_ptr<CCanOpenStack> m_stack;
     std::unique_ptr<CCanCoreTestBench> m_bench;

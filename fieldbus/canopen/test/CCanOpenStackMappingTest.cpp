@@ -104,7 +104,7 @@ protected:
         ASSERT_EQ(params.FindItem("BoardType")->SetFromRecord(ParamType::U8, 1, &kind), STATUS_SUCCESS);
         ASSERT_EQ(params.FindItem("AxisCount")->SetFromRecord(ParamType::U8, 1, &axes), STATUS_SUCCESS);
         m_stack = std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, nullptr,
-                                                  m_cycle_time, &m_safety);
+                                                  m_cycle_time, m_cycle_time_counter, &m_safety);
 
         m_list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
             700, "TEST.STATUS", 0, 0, 0, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_status)));
@@ -126,6 +126,7 @@ protected:
 
     CHwInterface m_hw;
     std::uint32_t m_cycle_time = 32;
+    std::uint32_t m_cycle_time_counter = 0;
     std::unique_ptr<Safety::CSafetySystem> m_safety;
     std::unique_ptr<CCanOpenStack> m_stack;
     CCommandList m_list;
@@ -237,7 +238,7 @@ TEST_F(CanOpenStackMappingTest, PerAxisTableEntryGivesAnObjectOnEveryAxis)
     table.Entries().push_back(entry);
     m_stack.reset();
     m_stack = std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, &table,
-                                              m_cycle_time, &m_safety);
+                                              m_cycle_time, m_cycle_time_counter, &m_safety);
     m_stack->CreateKeywordObjects(m_list, m_safety, nullptr);
 
     struct SCase

@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<CCanOpenStack> Make()
     {
         return std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, nullptr,
-                                               m_cycle_time, &m_safety);
+                                               m_cycle_time, m_cycle_time_counter, &m_safety);
     }
     // The profile kinds in list order.
     static std::vector<std::string> Kinds(const CCanOpenStack& stack)
@@ -67,6 +67,7 @@ protected:
 
     CHwInterface m_hw;
     std::uint32_t m_cycle_time = 32;
+    std::uint32_t m_cycle_time_counter = 0;
     std::unique_ptr<Safety::CSafetySystem> m_safety;
 };
 

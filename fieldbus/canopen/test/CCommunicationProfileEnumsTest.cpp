@@ -58,7 +58,7 @@ protected:
                                                                     Safety::CSafetySystem::Settings{});
         }
         m_stack = std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, nullptr,
-                                                  m_cycle_time, &m_safety);
+                                                  m_cycle_time, m_cycle_time_counter, &m_safety);
         Profile().CreateObjects(m_stack->GetObjectDictionary(), m_list, &m_safety);
     }
     CCommunicationProfile& Profile() { return m_stack->GetCommunicationProfile(); }
@@ -103,6 +103,7 @@ protected:
     CHwInterface m_hw;
     CCommandList m_list;
     std::uint32_t m_cycle_time = 32;
+    std::uint32_t m_cycle_time_counter = 0;
     std::unique_ptr<Safety::CSafetySystem> m_safety;
     std::unique_ptr<CCanOpenStack> m_stack;
 };

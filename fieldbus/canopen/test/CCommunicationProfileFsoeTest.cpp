@@ -128,12 +128,13 @@ protected:
         m_hw.m_safety_option_word = option_word;
         m_hw.m_simulated_hardware_bits = Safety::CSafetySystem::SIMULATED_SAFETY_MODULE;
         return std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, nullptr,
-                                               m_cycle_time, &m_safety);
+                                               m_cycle_time, m_cycle_time_counter, &m_safety);
     }
 
     CHwInterface m_hw;
     CCommandList m_list;
     std::uint32_t m_cycle_time = 32;
+    std::uint32_t m_cycle_time_counter = 0;
     std::unique_ptr<Safety::CSafetySystem> m_safety;
 };
 

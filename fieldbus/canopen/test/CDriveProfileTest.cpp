@@ -67,7 +67,7 @@ protected:
         const std::uint8_t kind = 2;
         ASSERT_EQ(params.FindItem("BoardType")->SetFromRecord(ParamType::U8, 1, &kind), STATUS_SUCCESS);
         ASSERT_EQ(params.FindItem("AxisCount")->SetFromRecord(ParamType::U8, 1, &axes), STATUS_SUCCESS);
-        m_profile = std::make_unique<CDriveProfile>(m_hw.GetSystemInfo(), nullptr, m_cycle_time);
+        m_profile = std::make_unique<CDriveProfile>(m_hw.GetSystemInfo(), nullptr, m_cycle_time, m_cycle_time_counter);
     }
     DriveProfileTest_Faults& Faults(std::uint16_t axis)
     {
@@ -97,6 +97,7 @@ protected:
 
     CHwInterface m_hw;
     std::uint32_t m_cycle_time = 16;
+    std::uint32_t m_cycle_time_counter = 0;
     CCommandList m_list;
     CObjectDictionary m_dictionary;
     std::unique_ptr<CDriveProfile> m_profile;
@@ -214,6 +215,9 @@ TEST_F(DriveProfileTest, CycleTimeGivesTheInterpolationPeriod)
     EXPECT_EQ(m_profile->GetAxis(CId(2)).m_interpolation_period_index, -3);
 }
 
+// The profile counts the ticks of the fieldbus cycle it was given: with no
+// cycle start from the fieldbus, each call is the next tick and the count
+// wraps at the cycle, so every fourth call starts a cycle of four ticks.
 TEST_F(DriveProfileTest, VelocityInterpolationExtrapolatesAndTakesNewTargets)
 {
     Make(1);
@@ -223,9 +227,7 @@ TEST_F(DriveProfileTest, VelocityInterpolationExtrapolatesAndTakesNewTargets)
         std::make_shared<CSetCmdDataDirect<std::int64_t>>(&written),
         std::make_shared<CCommandLimitsMinMax<std::int64_t>>(-1000000, 1000000));
     CAxisStateMachine& machine = m_profile->GetAxis(CId(1)).GetStateMachine();
-    const std::uint32_t ticks = 4;
-    std::uint32_t tick = 0;
-    machine.SetInterpolationCounters(&ticks, &tick);
+    m_cycle_time = 4;
     machine.SetVelocityCommand(&velocity);
     machine.m_state = CAxisStateMachine::STATE_OPERATION_ENABLED;
     machine.ApplyMode(CAxisStateMachine::CyclicSynchronousVelocity);
@@ -233,24 +235,40 @@ TEST_F(DriveProfileTest, VelocityInterpolationExtrapolatesAndTakesNewTargets)
     machine.m_csv_current = 100;
 
     std::vector<std::int64_t> commands;
+    std::vector<std::uint32_t> ticks;
     const auto cycle = [&] {
-        for (tick = 0; tick < ticks; ++tick) {
+        commands.clear();
+        ticks.clear();
+        for (int call = 0; call < 4; ++call) {
+            ticks.push_back(m_cycle_time_counter);
             m_profile->InterpolateCommands();
             commands.push_back(written);
         }
     };
     cycle();
     EXPECT_EQ(commands, (std::vector<std::int64_t>{125, 150, 175, 200}));
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{0, 1, 2, 3}));
     machine.m_csv_target = 300;
     machine.m_csv_new_target = true;
-    commands.clear();
     cycle();
     EXPECT_EQ(commands, (std::vector<std::int64_t>{225, 250, 275, 300}));
-    // Another mode is not interpolated.
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    // A cycle shortened under a later tick counts on within the new cycle:
+    // tick 9 of 16 is tick 1 of 4, the next call tick 2.
+    m_cycle_time_counter = 9;
+    m_profile->InterpolateCommands();
+    EXPECT_EQ(written, 250);
+    EXPECT_EQ(m_cycle_time_counter, 2U);
+    // Another mode is not interpolated; the ticks are counted all the same.
     machine.ApplyMode(CAxisStateMachine::CyclicSynchronousPosition);
     written = 0;
     cycle();
     EXPECT_EQ(written, 0);
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{2, 3, 0, 1}));
+    // Without a cycle there are no ticks to count.
+    m_cycle_time = 0;
+    m_profile->InterpolateCommands();
+    EXPECT_EQ(m_cycle_time_counter, 0U);
 }
 
 TEST_F(DriveProfileTest, EmergenciesAreCollectedWithoutLoss)

@@ -54,7 +54,7 @@ protected:
         ASSERT_EQ(params.FindItem("AxisCount")->SetFromRecord(ParamType::U8, 1, &axes), STATUS_SUCCESS);
         m_hw.m_safety_option_word = option_word;
         m_stack = std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, nullptr,
-                                                  m_cycle_time, &m_safety);
+                                                  m_cycle_time, m_cycle_time_counter, &m_safety);
         m_stack->CreateKeywordObjects(m_list, m_safety, nullptr);
         for (const std::uint16_t index : {kWordA, kWordB}) {
             Insert(CCanCoreTestBench::MakeValue<std::uint16_t>(index, 0, ACCESS_READ_WRITE, PDO_MAPPING_RX, 0, 0,
@@ -141,6 +141,7 @@ protected:
     ScopedLogCapture m_log;
     CHwInterface m_hw;
     std::uint32_t m_cycle_time = 32;
+    std::uint32_t m_cycle_time_counter = 0;
     std::unique_ptr<Safety::CSafetySystem> m_safety;
     CCommandList m_list;
     std::vector<std::vector<std::uint32_t>> m_descriptions;

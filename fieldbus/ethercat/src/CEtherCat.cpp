@@ -96,7 +96,8 @@ CEtherCat::CEtherCat(CHwInterface& hw, CFieldbusAsciiBuffer& ascii_buffer, CImag
       m_registers(hw.GetFieldbus()),
       m_response_signal("CEtherCAT.m_response_signal", 1),
       m_stack(hw, CLASS_TEXT, &ascii_buffer, FieldbusTypes::ETHERCAT, &GetHighPrioritySemaphore(), &m_response_signal,
-              digital_io, &GetTable(), GetCycleTimeReference(), &safety_system),
+              digital_io, &GetTable(), GetCycleTimeReference(), GetCycleTimeCounterReference(),
+              &safety_system),
       m_controller(m_stack, *this, hw, m_registers, m_response_signal, Words()[EVENTS], &image_loader)
 {
     m_controller.SetUsePllSource(&m_use_pll);

@@ -204,7 +204,7 @@ TEST(EtherCatMailboxCoe, SdoTimeoutPostsTheAbortAndLogsIt)
     CHwInterface hw;
     EtherCatTest::CTestFieldbus fieldbus(hw);
     CCanOpenStack stack(hw, "CEtherCAT", nullptr, 2, nullptr, &response, nullptr, &fieldbus.GetTable(),
-                        fieldbus.GetCycleTimeReference(), nullptr);
+                        fieldbus.GetCycleTimeReference(), fieldbus.GetCycleTimeCounterReference(), nullptr);
     vrx::CMessageQueue queue(1, SSendRing::SLOTS);
     SSendRing ring(queue);
     EtherCat::CEtherCatMailboxCoe coe(esc, response, cob_id, settings, buffers);

@@ -13,7 +13,12 @@
 
 #include "../src/CEtherCat.h"
 #include "BoardWithoutPdos.h"
+#include "CAxisObjects.h"
+#include "CAxisStateMachine.h"
+#include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CControlFactoryParams.h"
+#include "CDriveProfile.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusFake.h"
 #include "CFpgaGeneralPurposeFake.h"
@@ -23,9 +28,11 @@
 #include "CMessageQueue.h"
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
+#include "CReadWriteCommand.h"
 #include "CSafetySystem.h"
 #include "CWriteOnlyCommand.h"
 #include "EtherCatSlave.h"
+#include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
 #include "ServiceQueue.h"
 
@@ -730,6 +737,73 @@ TEST_F(EtherCatFieldbusTest, MarkedAxesReportTheirFaultsAgainWhenResendIsOn)
         m_ecat.MarkAxes(2);
         EXPECT_EQ(m_profile->marked, resend != 0 ? std::vector<std::uint16_t>{2} : std::vector<std::uint16_t>{});
     }
+}
+
+// A drive board: the EtherCAT fieldbus builds the drive profile, which counts
+// the interpolation ticks on the fieldbus's cycle-time counter. A cycle start
+// of the locked sync timer clears the counter before the interpolation step,
+// so a start in the middle of a cycle begins a new one at once, with the
+// target the master sent for it.
+TEST(EtherCatCycleStartTest, CycleStartBeginsANewVelocityInterpolationCycle)
+{
+    ScopedLogCapture log;
+    CHwInterface hw;
+    const std::uint8_t drive_kind = 2;
+    ASSERT_EQ(hw.GetSystemInfo().GetControlFactoryParams().FindItem("BoardType")->SetFromRecord(ParamType::U8, 1,
+                                                                                                 &drive_kind),
+              STATUS_SUCCESS);
+    vrx::CMessageQueue queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
+    CFieldbusAsciiBuffer ascii{queue};
+    CImageLoader loader{nullptr, hw.GetSystemInfo()};
+    std::unique_ptr<Safety::CSafetySystem> safety;
+    CCommandList list;
+    EtherCat::CEtherCat ecat{hw, ascii, loader, nullptr, safety};
+    EtherCatTest::RegisterAxisManagerCycle(list);
+    ecat.SetCommandList(list);
+    ASSERT_EQ(ecat.SetSamplePeriodUs(0, 250), 0);  // four control ticks
+    auto* profile = dynamic_cast<CanOpen::CDriveProfile*>(ecat.GetStack().GetDeviceProfile());
+    ASSERT_NE(profile, nullptr);
+
+    std::int64_t written = 0;
+    CReadWriteCommand<std::int64_t> velocity(
+        700, "TEST.VELOCITY", 1, 0, 0, 0, 1, true, std::make_shared<CGetCmdDataDirect<std::int64_t>>(&written),
+        std::make_shared<CSetCmdDataDirect<std::int64_t>>(&written),
+        std::make_shared<CCommandLimitsMinMax<std::int64_t>>(-1000000, 1000000));
+    CanOpen::CAxisStateMachine& machine = profile->GetAxis(CId(1)).GetStateMachine();
+    machine.SetVelocityCommand(&velocity);
+    machine.m_state = CanOpen::CAxisStateMachine::STATE_OPERATION_ENABLED;
+    machine.ApplyMode(CanOpen::CAxisStateMachine::CyclicSynchronousVelocity);
+    machine.m_csv_previous = 0;
+    machine.m_csv_current = 100;
+
+    CFpgaGeneralPurposeFake& fpga = hw.GetGeneralPurposeFake();
+    CFpgaSynchTimer& timer = hw.GetSynchTimer();
+    timer.Configure(1, 32, 2, 0);  // phase target 2
+    std::vector<std::int64_t> commands;
+    std::vector<bool> starts;
+    const auto tick = [&](bool new_period) {
+        ecat.DetectCycleStart(new_period);
+        starts.push_back(ecat.IsCycleStart());
+        commands.push_back(written);
+    };
+    // Not locked yet: no cycle start, ticks 0 and 1 of a cycle.
+    tick(false);
+    tick(false);
+    // The master's next target, and the PLL locks with the count at the
+    // phase target (period 4): a cycle starts where tick 2 would have been.
+    machine.m_csv_target = 1000;
+    machine.m_csv_new_target = true;
+    fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, std::uint32_t{CFpgaSynchTimer::PLL_LOCKED} << 8);
+    fpga.SimWrite32(CFpgaSynchTimer::REG_PERIOD, 4);
+    fpga.SimWrite32(CFpgaSynchTimer::REG_START, 0x00020000);
+    tick(true);
+    // Counts 3, 0, 1 and then 2 again: the next start.
+    for (int n = 0; n < 4; ++n) {
+        tick(false);
+    }
+    EXPECT_EQ(starts, (std::vector<bool>{false, false, true, false, false, false, true}));
+    EXPECT_EQ(commands, (std::vector<std::int64_t>{125, 150, 400, 600, 800, 1000, 1200}));
+    EXPECT_EQ(ecat.GetCycleTimeCounterReference(), 1U);
 }
 
 TEST(EtherCatControllerTest, InputShiftNeedsACycleAndWholeTicks)

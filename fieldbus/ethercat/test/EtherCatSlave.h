@@ -123,9 +123,17 @@ public:
     CFpgaFieldbusFake esc;
     CTestFieldbus fieldbus{hw};
     vrx::CSemaphore response{"response", 1};
-    CCanOpenStack stack{hw,      "CEtherCAT", nullptr,         2,
-                        nullptr, &response,   nullptr,         &fieldbus.GetTable(),
-                        fieldbus.GetCycleTimeReference(), nullptr};
+    CCanOpenStack stack{hw,
+                        "CEtherCAT",
+                        nullptr,
+                        2,
+                        nullptr,
+                        &response,
+                        nullptr,
+                        &fieldbus.GetTable(),
+                        fieldbus.GetCycleTimeReference(),
+                        fieldbus.GetCycleTimeCounterReference(),
+                        nullptr};
     EtherCat::CEtherCatController controller{stack, fieldbus, hw, esc, response, fieldbus.Words()[CFieldbus::EVENTS],
                                              nullptr};
 };

@@ -214,6 +214,10 @@ public:
     std::uint32_t GetCycleTime() const { return m_cycle_time; }
     // The same value by reference, for objects that read it later.
     const std::uint32_t& GetCycleTimeReference() const { return m_cycle_time; }
+    // The control tick within the fieldbus cycle (0 at each cycle start), by
+    // reference: the device profile's interpolation reads it and advances it
+    // once per control tick; the cycle-start detection clears it.
+    std::uint32_t& GetCycleTimeCounterReference() { return m_cycle_time_counter; }
     // The sample-period keyword's value in us, and its write.
     std::uint32_t GetSamplePeriodUs() const;
     EStatus SetSamplePeriodUs(std::uint16_t requester, std::uint32_t microseconds);
