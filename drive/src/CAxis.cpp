@@ -578,7 +578,7 @@ void CAxis::UpdateCurrentScaling()
     m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
     regulator.SetPeakCurrent(m_peak_current_counts);
     m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
-    regulator.SetContinuousCurrentLimit(m_continuous_current_counts);
+    regulator.SetActiveContinuousCurrent(m_continuous_current_counts);
 }
 
 void CAxis::InitializeAfterThreadsStart(CCommandList& list)
@@ -702,7 +702,7 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
     }
     if ((low & CHANGE_CONTINUOUS_CURRENT) != 0) {
         m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
-        regulator.SetContinuousCurrentLimit(m_continuous_current_counts);
+        regulator.SetActiveContinuousCurrent(m_continuous_current_counts);
     }
     if ((low & CHANGE_INERTIA_KT) != 0) {
         UpdateTorqueBlockLoad();

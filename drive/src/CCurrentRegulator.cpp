@@ -386,7 +386,7 @@ void CCurrentRegulator::ResetCommandBlock()
     m_direction_sign = 1;
 }
 
-void CCurrentRegulator::SetContinuousCurrentLimit(std::int32_t counts)
+void CCurrentRegulator::SetActiveContinuousCurrent(std::int32_t counts)
 {
     ApplyContinuousCurrent(counts);
     m_boost_active = 0;

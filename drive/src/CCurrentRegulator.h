@@ -235,8 +235,7 @@ public:
     std::int32_t GetPeakCurrent() const { return m_peak_current; }
     // The active continuous current; the motor foldback takes it and
     // recomputes, and the boost flag clears.
-    void SetContinuousCurrentLimit(std::int32_t counts);
-    void SetActiveContinuousCurrent(std::int32_t counts) { SetContinuousCurrentLimit(counts); }
+    void SetActiveContinuousCurrent(std::int32_t counts);
     // The motor-temperature boost of the continuous current, from the motor
     // temperature sensor's resistance (ohms), MOTOR.HCCONT (percent),
     // MOTOR.HCTEMPTHRESH (ohms) and the drive-operational flag: a cool motor
