@@ -31,6 +31,8 @@ ControlledStopCommand::ControlledStopCommand(CAxis* axis)
 {
 }
 
+// An unnamed action keyword: a keyword request finds nothing, the stop is
+// requested through RunAction only.
 EStatus ControlledStopCommand::Execute(CCommandRequest& /*request*/) { return CmdStatus::NotFound; }
 
 EStatus ControlledStopCommand::RunAction(std::uint32_t /*requester*/, std::uint32_t kind, std::uint32_t /*third*/)
@@ -43,6 +45,7 @@ ControlledStopClearCommand::ControlledStopClearCommand(CAxis* axis)
 {
 }
 
+// Reached through RunAction only, like the stop request.
 EStatus ControlledStopClearCommand::Execute(CCommandRequest& /*request*/) { return CmdStatus::NotFound; }
 
 EStatus ControlledStopClearCommand::RunAction(std::uint32_t /*requester*/, std::uint32_t kind,
@@ -156,6 +159,8 @@ AskMotionProtectionCommand::AskMotionProtectionCommand(CAxis* axis)
 {
 }
 
+// The query needs its requester, which only RunAction carries; a keyword
+// request finds nothing.
 EStatus AskMotionProtectionCommand::Execute(CCommandRequest& /*request*/) { return CmdStatus::NotFound; }
 
 EStatus AskMotionProtectionCommand::RunAction(std::uint32_t requester, std::uint32_t /*argument*/,

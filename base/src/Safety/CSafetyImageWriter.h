@@ -33,9 +33,12 @@ public:
     // handle and removes the file (in every case). The card's status when it
     // is not 0, else the close's. Runs on the thread of the download.
     EStatus Finish(const std::string& temporary_path, int handle) override;
+    // The module takes the image whole from its host file in Finish, so
+    // nothing is opened beforehand.
     EStatus Prepare(const SImage& /*image*/) override { return STATUS_SUCCESS; }
     // Keeps the name of the image being written.
     EStatus Begin(const std::string& name) override;
+    // No chunk is stored here: the host file already holds the whole image.
     EStatus WriteChunk(std::uint32_t /*offset*/, const std::uint8_t* /*data*/, std::uint32_t /*length*/) override
     {
         return STATUS_SUCCESS;

@@ -35,6 +35,7 @@ public:
     CCrcBuffer(char* area, std::uint32_t capacity) : CCharBufWithExternalBuffer(area, capacity) {}
 
     std::uint8_t ChannelCode() const override { return 0; }
+    // The text must stay whole until its CRC is computed, so nothing leaves early.
     void OnFull() override {}
     void CheckFill() override
     {

@@ -21,6 +21,9 @@ public:
     // callback it throws std::bad_function_call.
     std::uint8_t Tick() override;
     std::uint8_t Id() const override { return m_id; }
+    // The keyword time-out keeps no armed/expired state, no lowest count and
+    // no reload count (each keyword arms its own countdown), so these answer
+    // fixed values and ResetLowest has nothing to reset.
     std::uint8_t State() const override { return 0; }
     std::uint32_t LowestCount() const override { return 0xFFFFFFFF; }
     void ResetLowest() override {}
