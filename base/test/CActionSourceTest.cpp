@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ActionSourceBlock.h"
 #include "ActionTable/SourceBinding.h"
 #include "ActionTableTestSupport.h"
 #include "AssertException.h"
@@ -74,28 +75,6 @@ struct SourceDrive
     std::uint32_t tick = 0;
 };
 
-// A source block over its own parameter area and output cell.
-struct SourceBlock
-{
-    SourceBlock(std::uint8_t kind, std::uint32_t id, double parameter)
-        : block(CBlock::TYPE_ACT_SOURCE, parameters.data(), parameters.size(), &output)
-    {
-        auto* record = block.GetParameterRecord<Tessaform::SActSourceParameters>();
-        record->kind = kind;
-        record->id = id;
-        record->parameter = parameter;
-        Tessaform::CreateHandler(block);
-    }
-    double Run()
-    {
-        block.Execute();
-        return output;
-    }
-    alignas(8) std::array<std::uint8_t, Tessaform::PARAMETER_AREA_BYTES> parameters{};
-    double output = 7.0;
-    CBlock block;
-};
-
 // A feedback channel whose fault bits the test sets.
 class FaultingFeedback : public CNullPositionFeedback
 {
@@ -133,7 +112,7 @@ TEST(CActionSourceTest, KeywordKindsConvertTheirValues)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.set(drive);
-        SourceBlock source(c.kind, c.id, 1.0);
+        ActionSourceBlock source(c.kind, c.id, 1.0);
         EXPECT_EQ(source.Run(), c.expected);
     }
 }
@@ -146,20 +125,20 @@ TEST(CActionSourceTest, SafetyKindsSelectTheirKeywordByParameter)
     for (const auto& [parameter, expected] : cases) {
         SCOPED_TRACE(parameter);
         ScopedLogCapture log;
-        SourceBlock source(205, 1, parameter);
+        ActionSourceBlock source(205, 1, parameter);
         EXPECT_EQ(source.Run(), expected);
         EXPECT_FALSE(log.Contains(CActionSource::TEXT_INVALID_PARAM));
     }
     for (double parameter : {4.0, 0.0, -1.0}) {
         SCOPED_TRACE(parameter);
         ScopedLogCapture log;
-        SourceBlock source(205, 1, parameter);
+        ActionSourceBlock source(205, 1, parameter);
         EXPECT_EQ(source.Run(), 1.0);  // the first keyword
         EXPECT_EQ(log.Count(CActionSource::TEXT_INVALID_PARAM), 1u);
     }
     // A safe input with an id outside 1..4 takes the first and logs as well.
     ScopedLogCapture log;
-    SourceBlock sin(200, 9, 0.0);
+    ActionSourceBlock sin(200, 9, 0.0);
     EXPECT_EQ(sin.Run(), 0.0);  // no safe inputs on this drive
     EXPECT_EQ(log.Count(CActionSource::TEXT_INVALID_PARAM), 1u);
 }
@@ -167,14 +146,14 @@ TEST(CActionSourceTest, SafetyKindsSelectTheirKeywordByParameter)
 TEST(CActionSourceTest, SafetySourceWithoutItsKeywordReadsZero)
 {
     SourceDrive drive;
-    SourceBlock sos(207, 1, 1.0);  // keyword 1455 is not registered
+    ActionSourceBlock sos(207, 1, 1.0);  // keyword 1455 is not registered
     EXPECT_EQ(sos.Run(), 0.0);
 }
 
 TEST(CActionSourceTest, TimerCountsConsecutiveTicksInQuarters)
 {
     SourceDrive drive;
-    SourceBlock timer(102, 0, 0.0);
+    ActionSourceBlock timer(102, 0, 0.0);
     std::vector<double> outputs;
     for (std::uint32_t tick : {10u, 11u, 12u, 13u, 14u, 16u, 17u}) {
         drive.tick = tick;
@@ -188,13 +167,13 @@ TEST(CActionSourceTest, NotRunningRisesOnlyAfterTheTaskRan)
     SourceDrive drive;
     {
         SCOPED_TRACE("task 3 never ran");
-        SourceBlock source(10, 1, 3.0);
+        ActionSourceBlock source(10, 1, 3.0);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(source.Run(), 0.0);
         }
     }
     SCOPED_TRACE("any task");
-    SourceBlock source(10, 1, -1.0);
+    ActionSourceBlock source(10, 1, -1.0);
     drive.running_task = 255;
     EXPECT_EQ(source.Run(), 0.0);
     drive.running_task = 2;
@@ -216,14 +195,14 @@ TEST(CActionSourceTest, FactoryErrors)
     {
         SCOPED_TRACE("unknown kind");
         ScopedLogCapture log;
-        SourceBlock source(99, 1, 0.0);
+        ActionSourceBlock source(99, 1, 0.0);
         EXPECT_EQ(source.Run(), 7.0);  // the none handler writes nothing
         EXPECT_EQ(log.Count(CActionSource::TEXT_TYPE_UNRECOGNIZED), 1u);
     }
-    EXPECT_THROW(SourceBlock(11, 0, 0.0), CIdAssertException);
-    EXPECT_THROW(SourceBlock(11, 3, 0.0), AssertException);  // axis 3 has no following error
+    EXPECT_THROW(ActionSourceBlock(11, 0, 0.0), CIdAssertException);
+    EXPECT_THROW(ActionSourceBlock(11, 3, 0.0), AssertException);  // axis 3 has no following error
     SCOPED_TRACE("recordable parameter without a binding");
-    SourceBlock recordable(26, 0, 0.0);
+    ActionSourceBlock recordable(26, 0, 0.0);
     EXPECT_EQ(recordable.Run(), 0.0);
 }
 
@@ -232,7 +211,7 @@ TEST(CActionSourceTest, MoveCompleteNeedsTheTaskToHaveRunAndTheStatusBit)
     SourceDrive drive;
     std::uint32_t status = 0x800;
     drive.Add<std::uint32_t>(700, "AXIS#.MOTIONSTAT", 1, &status);
-    SourceBlock source(28, 1, -1.0);
+    ActionSourceBlock source(28, 1, -1.0);
     EXPECT_EQ(source.output, 0.0);  // cleared when made
     drive.running_task = 255;
     EXPECT_EQ(source.Run(), 0.0);  // complete, but no task ran yet
@@ -272,7 +251,7 @@ TEST(CActionSourceTest, RecordableParameterReadsItsBoundKeywordByDataType)
         drive.pl_err = -9;
         ActionTable::SourceBinding binding;
         binding.command = drive.list.FindCommand(c.name).Value();
-        SourceBlock source(26, 0, 0.0);
+        ActionSourceBlock source(26, 0, 0.0);
         source.block.GetParameterRecord<Tessaform::SActSourceParameters>()->binding = &binding;
         Tessaform::CreateHandler(source.block);
         EXPECT_EQ(source.Run(), c.expected);
@@ -287,9 +266,9 @@ TEST(CActionSourceTest, AnalogInputSourceReadsTheInputWithItsId)
     CTessaformDrive::SLinkTargets targets;
     targets.analogInput = [&input](std::uint8_t id) { return id == 1 ? &input : nullptr; };
     drive.drive.SetLinkTargets(targets);
-    SourceBlock first(13, 1, 0.0);
+    ActionSourceBlock first(13, 1, 0.0);
     EXPECT_EQ(first.Run(), -300.0);
-    SourceBlock missing(13, 2, 0.0);
+    ActionSourceBlock missing(13, 2, 0.0);
     EXPECT_EQ(missing.Run(), 0.0);
 }
 
@@ -297,9 +276,9 @@ TEST(CActionSourceTest, AxisFaultAndImmediateDisableReadTheirAxis)
 {
     SourceDrive drive;
     acttest::DriveAxes axes(drive.drive, 2);
-    SourceBlock fault1(5, 1, 0.0);
-    SourceBlock fault2(5, 2, 0.0);
-    SourceBlock immediate2(18, 2, 0.0);
+    ActionSourceBlock fault1(5, 1, 0.0);
+    ActionSourceBlock fault2(5, 2, 0.0);
+    ActionSourceBlock immediate2(18, 2, 0.0);
     EXPECT_EQ(fault1.Run(), 0.0);
     axes.Axis(1).GetFaultHandler().SetFaultBits(8, 0x400);
     EXPECT_EQ(fault1.Run(), 1.0);
@@ -307,8 +286,8 @@ TEST(CActionSourceTest, AxisFaultAndImmediateDisableReadTheirAxis)
     EXPECT_EQ(immediate2.Run(), 0.0);
     axes.Axis(2).EnableState().DisDrvImm = true;
     EXPECT_EQ(immediate2.Run(), 1.0);
-    EXPECT_THROW(SourceBlock(5, 3, 0.0), AssertException);  // beyond the axes
-    EXPECT_THROW(SourceBlock(18, 0, 0.0), CIdAssertException);
+    EXPECT_THROW(ActionSourceBlock(5, 3, 0.0), AssertException);  // beyond the axes
+    EXPECT_THROW(ActionSourceBlock(18, 0, 0.0), CIdAssertException);
 }
 
 TEST(CActionSourceTest, ReadyToOperateNeedsOperationTheOffsetsAndNoFault)
@@ -317,12 +296,12 @@ TEST(CActionSourceTest, ReadyToOperateNeedsOperationTheOffsetsAndNoFault)
     {
         SCOPED_TRACE("a drive without axes is never ready");
         SetDriveOperational(true);
-        SourceBlock all(20, 0, 0.0);
+        ActionSourceBlock all(20, 0, 0.0);
         EXPECT_EQ(all.Run(), 0.0);
     }
     acttest::DriveAxes axes(drive.drive, 2);
-    SourceBlock all(20, 0, 0.0);
-    SourceBlock first(20, 1, 0.0);
+    ActionSourceBlock all(20, 0, 0.0);
+    ActionSourceBlock first(20, 1, 0.0);
     SetDriveOperational(false);
     EXPECT_EQ(all.Run(), 0.0);
     EXPECT_EQ(first.Run(), 0.0);
@@ -340,14 +319,14 @@ TEST(CActionSourceTest, ReadyToOperateNeedsOperationTheOffsetsAndNoFault)
 TEST(CActionSourceTest, DigitalInputWordAndFeedbackFault)
 {
     SourceDrive drive;
-    SourceBlock without_io(21, 0, 1.0);
+    ActionSourceBlock without_io(21, 0, 1.0);
     EXPECT_EQ(without_io.Run(), 0.0);
     acttest::DigitalIoBlock dio({{1, 1, 0}, {2, 1, 1}});
     drive.drive.SetDigitalIoManager(&dio.manager);
     // The cyclic I/O step that fills the input word does not run here.
     *const_cast<std::uint32_t*>(dio.manager.GetRearrangers().inputs.GetWordAddress()) = 0b1011;
-    SourceBlock masked(21, 0, 0b0110);
-    SourceBlock every_bit(21, 0, -1.0);  // -1 as an unsigned 32-bit mask
+    ActionSourceBlock masked(21, 0, 0b0110);
+    ActionSourceBlock every_bit(21, 0, -1.0);  // -1 as an unsigned 32-bit mask
     EXPECT_EQ(masked.Run(), 2.0);
     EXPECT_EQ(every_bit.Run(), 11.0);
 
@@ -355,13 +334,13 @@ TEST(CActionSourceTest, DigitalInputWordAndFeedbackFault)
     CFeedbackManager feedbacks;
     feedbacks.RegisterFeedback(feedback);
     drive.drive.SetFeedbackManager(&feedbacks);
-    SourceBlock faulted(22, 2, 0.0);
-    SourceBlock missing(22, 3, 0.0);
+    ActionSourceBlock faulted(22, 2, 0.0);
+    ActionSourceBlock missing(22, 3, 0.0);
     EXPECT_EQ(faulted.Run(), 0.0);
     feedback.faults = 0x4;
     EXPECT_EQ(faulted.Run(), 1.0);
     EXPECT_EQ(missing.Run(), 0.0);
-    EXPECT_THROW(SourceBlock(22, 0, 0.0), CIdAssertException);
+    EXPECT_THROW(ActionSourceBlock(22, 0, 0.0), CIdAssertException);
 }
 
 TEST(CActionSourceTest, SafeStopSourceFindsItsKeywordByIdWithoutAName)
@@ -375,7 +354,7 @@ TEST(CActionSourceTest, SafeStopSourceFindsItsKeywordByIdWithoutAName)
         CHwInterface hw;
         Safety::CPassThrough card(hw.GetCyclic(), 1);
         card.RegisterCommands(list);
-        SourceBlock ss1(205, 1, 1.0);
+        ActionSourceBlock ss1(205, 1, 1.0);
         EXPECT_EQ(ss1.Run(), 0.0);
     }
     SCOPED_TRACE("a nameless keyword that reads 1");
@@ -386,6 +365,6 @@ TEST(CActionSourceTest, SafeStopSourceFindsItsKeywordByIdWithoutAName)
     std::uint8_t active = 1;
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(1318, "", 1, 0, 0, 0, 1,
                                                             std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&active)));
-    SourceBlock ss1(205, 1, 2.0);
+    ActionSourceBlock ss1(205, 1, 2.0);
     EXPECT_EQ(ss1.Run(), 1.0);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ActionSourceBlock.h"
 #include "ActionTable/SourceBinding.h"
 #include "CAxis.h"
 #include "CAxisManager.h"
@@ -66,28 +67,6 @@ private:
     StartedDriveCore m_drive;
 };
 
-// An action-table source block of the kind over its own parameter area and
-// output cell, its handler made by the drive's model host.
-struct KeywordReadsSource
-{
-    explicit KeywordReadsSource(std::uint8_t kind, const ActionTable::SourceBinding* binding = nullptr)
-        : block(Tessaform::CBlock::TYPE_ACT_SOURCE, parameters.data(), parameters.size(), &output)
-    {
-        auto* record = block.GetParameterRecord<Tessaform::SActSourceParameters>();
-        record->kind = kind;
-        record->binding = binding;
-        Tessaform::CreateHandler(block);
-    }
-    double Run()
-    {
-        block.Execute();
-        return output;
-    }
-    alignas(8) std::array<std::uint8_t, Tessaform::PARAMETER_AREA_BYTES> parameters{};
-    double output = 7.0;
-    Tessaform::CBlock block;
-};
-
 }  // namespace
 
 // The "mains ready" source reads the bus-voltage window keyword and the
@@ -123,7 +102,7 @@ TEST(KeywordReadsStartTest, MainsReadySourceNeedsTheVoltageWindowAndAdjustedOffs
         SCOPED_TRACE(c.what);
         set_bus(c.volts);
         set_offsets(c.adjusted);
-        KeywordReadsSource source(1);
+        ActionSourceBlock source(1);
         EXPECT_EQ(source.Run(), c.expected);
     }
 }
@@ -145,7 +124,7 @@ TEST(KeywordReadsStartTest, RecordableParameterSourceReadsThePositionCommand)
 
     ActionTable::SourceBinding binding;
     binding.command = command;
-    KeywordReadsSource source(26, &binding);
+    ActionSourceBlock source(26, 0, 0.0, &binding);
     EXPECT_EQ(source.Run(), static_cast<double>(position));
 }
 
