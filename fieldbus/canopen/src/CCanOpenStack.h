@@ -207,8 +207,13 @@ public:
     bool OnNodeStateChange(std::uint32_t state);
     std::uint8_t OnBootUpMessage(const CanCob& cob, std::uint8_t data);
     // The emergency producer with (code, manufacturer byte); the code is
-    // recorded and handed to the device profile.
+    // recorded and handed to the device profile. The core's RPDO length
+    // checks raise their emergencies through it.
     std::uint8_t SendEmergency(std::uint16_t code, std::uint8_t data);
+    // Records `code` as the last emergency code and hands it to the device
+    // profile (the second half of SendEmergency; alone when the core clears
+    // its error history).
+    void RecordEmergencyCode(std::uint16_t code);
     // A SYNC arrived in Operational or Pre-Operational.
     void OnSyncReceived();
 

@@ -233,13 +233,24 @@ void CCanOpenStack::InstallCoreHooks()
             stack->m_event_word |= EVENT_ERROR_CONTROL;
         }
     };
+    hooks.send_emergency = [](std::uint16_t code, std::uint8_t data) {
+        if (CCanOpenStack* stack = GetInstance()) {
+            stack->SendEmergency(code, data);
+        }
+    };
     hooks.emergency_code = [](std::uint16_t code) {
         if (CCanOpenStack* stack = GetInstance()) {
-            stack->m_last_emergency_code = code;
-            if (stack->m_device_profile != nullptr) {
-                stack->m_device_profile->SetEmergencyErrorCode(code);
-            }
+            stack->RecordEmergencyCode(code);
         }
+    };
+    hooks.static_entry_position = [](std::uint16_t index, std::uint32_t& number) {
+        const CCanOpenStack* stack = GetInstance();
+        const std::int32_t position = stack != nullptr ? stack->GetStaticEntryPosition(index) : -1;
+        if (position < 0) {
+            return false;
+        }
+        number = static_cast<std::uint32_t>(position);
+        return true;
     };
     hooks.rpdo_received = [](std::uint16_t pdo_number) {
         if (CCanOpenStack* stack = GetInstance()) {
@@ -348,12 +359,17 @@ std::uint8_t CCanOpenStack::SendEmergency(std::uint16_t code, std::uint8_t data)
 {
     const std::uint8_t bytes[kCanOpenGlue_EmergencyDataBytes] = {data};
     CanCoreEmergency(code, bytes);
+    RecordEmergencyCode(code);
+    return 0;
+}
+
+void CCanOpenStack::RecordEmergencyCode(std::uint16_t code)
+{
     m_last_emergency_code = code;
     // Without a device profile there is nobody to tell.
     if (m_device_profile != nullptr) {
         m_device_profile->SetEmergencyErrorCode(code);
     }
-    return 0;
 }
 
 void CCanOpenStack::OnSyncReceived()
@@ -401,11 +417,11 @@ std::uint8_t CCanOpenStack::StartLocalSdoAccess(std::uint16_t index, std::uint8_
         }
         object = dictionary != nullptr ? dictionary->Find(index, sub_index) : nullptr;
         if (object == nullptr) {
-            const std::int32_t number = GetStaticEntryPosition(index);
-            if (number < 0) {
+            std::uint32_t number = 0;
+            if (!FindCoreObjectNumber(index, number)) {
                 return CanCoreResult::NoObject;
             }
-            target = static_cast<std::uint32_t>(number) + sub_index;
+            target = number + sub_index;
             core_object = 1;
         }
     }

@@ -113,17 +113,6 @@ CanCoreEntry s_canCoreStaticEntries[] = {
     {s_canCoreValue1200, s_canCoreSub1200, 0x1200, 3}};
 constexpr std::size_t kCanCore_StaticCount = sizeof(s_canCoreStaticEntries) / sizeof(s_canCoreStaticEntries[0]);
 
-// The position of each static index's sub-index 0 in the flat list of the
-// table's 24 sub-entries.
-struct SCanCorePosition
-{
-    std::uint16_t index;
-    std::uint32_t number;
-};
-constexpr SCanCorePosition kCanCore_Positions[] = {{0x1001, 0},  {0x1003, 1},  {0x1005, 12}, {0x1006, 13},
-                                                   {0x100C, 14}, {0x100D, 15}, {0x1012, 16}, {0x1014, 17},
-                                                   {0x1016, 18}, {0x1017, 20}, {0x1200, 21}};
-
 CanCoreEntry* CanCore_FindStaticEntry(std::uint16_t index)
 {
     std::size_t low = 0;
@@ -404,6 +393,16 @@ std::uint8_t HookNodeId() { return g_hooks.node_id ? g_hooks.node_id() : 1; }
 
 bool HookCanTransport() { return g_hooks.can_transport ? g_hooks.can_transport() : false; }
 
+void HookSendEmergency(std::uint16_t code, std::uint8_t data)
+{
+    if (g_hooks.send_emergency) {
+        g_hooks.send_emergency(code, data);
+        return;
+    }
+    const std::uint8_t bytes[5] = {data};
+    CanCoreEmergency(code, bytes);
+}
+
 void HookEmergencyCode(std::uint16_t code)
 {
     if (g_hooks.emergency_code) {
@@ -652,13 +651,7 @@ void ClearCobTable()
 
 bool FindCoreObjectNumber(std::uint16_t index, std::uint32_t& number)
 {
-    for (const SCanCorePosition& position : kCanCore_Positions) {
-        if (position.index == index) {
-            number = position.number;
-            return true;
-        }
-    }
-    return false;
+    return cancore::g_hooks.static_entry_position && cancore::g_hooks.static_entry_position(index, number);
 }
 
 std::uint8_t CanCoreGetPendingFlags() { return cancore::g_core.pending; }

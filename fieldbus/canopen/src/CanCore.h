@@ -158,8 +158,18 @@ struct CanCoreHooks
     std::function<void()> sync_received;
     // Life guarding or a consumed heartbeat timed out.
     std::function<void()> error_control_event;
-    // An emergency code the stack records and passes to its device profile.
+    // Produces an emergency through the stack (code, first data byte; the
+    // other four are 0): the core's producer, then the stack records the
+    // code and passes it to its device profile. Without the hook the core's
+    // producer alone runs.
+    std::function<void(std::uint16_t code, std::uint8_t data)> send_emergency;
+    // The emergency history was cleared: the stack records the code (0) and
+    // passes it to its device profile.
     std::function<void(std::uint16_t code)> emergency_code;
+    // The stack's static-entry position table: the core's number of an
+    // index of the static entry table; false for any other index (and
+    // without the hook).
+    std::function<bool(std::uint16_t index, std::uint32_t& number)> static_entry_position;
     // An RPDO's data went to its mapped values (PDO number 1-4).
     std::function<void(std::uint16_t pdo_number)> rpdo_received;
     // The SYNC work ended: the PDO handler takes its pending RPDO mask.
@@ -249,7 +259,8 @@ std::uint8_t SetCob(CanCob* cob, std::uint16_t cob_id, std::uint16_t type);
 // Empties the COB table (count and receive filter).
 void ClearCobTable();
 // The core's number of a static-entry index (its position in the flat list
-// of the static table's sub-entries).
+// of the static table's sub-entries), looked up in the stack's static-entry
+// position table.
 bool FindCoreObjectNumber(std::uint16_t index, std::uint32_t& number);
 
 // ---- read-outs for the stack and for tests ----

@@ -205,6 +205,8 @@ extern CanCoreHooks g_hooks;
 void Transmit(const CanCob& cob, const std::uint8_t* data);
 std::uint8_t HookNodeId();
 bool HookCanTransport();
+// An emergency through the stack (its own producer without the hook).
+void HookSendEmergency(std::uint16_t code, std::uint8_t data);
 void HookEmergencyCode(std::uint16_t code);
 
 // Little-endian helpers.

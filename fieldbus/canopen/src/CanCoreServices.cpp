@@ -929,15 +929,12 @@ void ReceiveRpdo()
         return;
     }
     const std::uint8_t length = g_core.frame_length & 0x0F;
-    const std::uint8_t zero[5] = {};
     if (length < record->length) {
-        CanCoreEmergency(0x8210, zero);
-        HookEmergencyCode(0x8210);
+        HookSendEmergency(0x8210, 0);
         return;
     }
     if (length > record->length) {
-        CanCoreEmergency(0x8220, zero);
-        HookEmergencyCode(0x8220);
+        HookSendEmergency(0x8220, 0);
     }
     if ((record->flags & PDO_SYNCHRONOUS) != 0) {
         std::memcpy(record->data, g_core.frame_data, sizeof(record->data));

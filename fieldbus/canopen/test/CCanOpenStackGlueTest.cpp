@@ -14,8 +14,12 @@
 #include "CCanOpenStack.h"
 #include "CCommandHandler.h"
 #include "CCommandList.h"
+#include "CControlFactoryParams.h"
+#include "CDriveProfile.h"
 #include "CHwInterface.h"
+#include "CSystemInfo.h"
 #include "CanCoreTestBench.h"
+#include "ParameterFileTypes.h"
 #include "SdoResultCodes.h"
 #include "ScopedLogCapture.h"
 #include "Safety/CSafetySystem.h"
@@ -250,6 +254,48 @@ TEST_F(CanOpenStackGlueTest, LocalSdoAccessStartsOrRefuses)
     EXPECT_EQ(m_stack->m_response_ready, 0);
 }
 
+// The SDO server finds the core's own objects in the stack's static-entry
+// position table: the hand-over carries the object's number plus the
+// sub-index, and the background task answers from the core's storage. An
+// index below 0x2000 that neither the dictionary nor the table holds aborts.
+TEST_F(CanOpenStackGlueTest, SdoServerHandsTheCoresOwnObjectsOverAtTheStacksPositions)
+{
+    Init();
+    constexpr std::uint8_t node = CCanCoreTestBench::NODE;
+    struct SCase
+    {
+        std::vector<std::uint8_t> request;
+        std::uint32_t target;
+        Bytes response;
+    };
+    const SCase cases[] = {
+        {{0x40, 0x01, 0x10, 0x00}, 0, {0x4F, 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {{0x40, 0x03, 0x10, 0x00}, 1, {0x4F, 0x03, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {{0x40, 0x14, 0x10, 0x00}, 17, {0x43, 0x14, 0x10, 0x00, 0x80 + node, 0x00, 0x00, 0x00}},
+        {{0x40, 0x16, 0x10, 0x01}, 19, {0x43, 0x16, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00}},
+        {{0x2B, 0x17, 0x10, 0x00, 0xE8, 0x03}, 20, {0x60, 0x17, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {{0x40, 0x00, 0x12, 0x02}, 23, {0x43, 0x00, 0x12, 0x02, 0x80 + node, 0x05, 0x00, 0x00}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << (c.request[1] | c.request[2] << 8) << " sub "
+                                          << int{c.request[3]});
+        std::vector<std::uint8_t> request = c.request;
+        request.resize(8, 0);
+        m_stack->m_response_ready = 0;
+        m_bench->Run(0x600 + node, request);
+        EXPECT_EQ(m_stack->GetBackgroundKind(), CCanOpenStack::BACKGROUND_SDO_ACCESS);
+        EXPECT_EQ(m_stack->m_sdo_pending.target_position, c.target);
+        EXPECT_EQ(m_stack->m_sdo_pending.core_object, 1U);
+        m_stack->SdoBackgroundStep();
+        ASSERT_EQ(m_stack->m_response_ready, 1);
+        Bytes response{};
+        std::copy(m_stack->m_last_sdo_response.begin(), m_stack->m_last_sdo_response.end(), response.begin());
+        EXPECT_EQ(response, c.response);
+    }
+    EXPECT_EQ(m_bench->Number(0x1017), 1000U);
+    EXPECT_EQ(AbortCode(Sdo({0x40, 0x02, 0x10, 0x00})), 0x06020000U);
+}
+
 TEST_F(CanOpenStackGlueTest, OperationalArmsSyncSupervisionOnlyWithMonitorSync)
 {
     Init();
@@ -296,6 +342,52 @@ TEST_F(CanOpenStackGlueTest, EmergencyGoesToTheMailboxOnlyWhileEnabled)
     const std::uint8_t error_register = 0x81;
     EXPECT_EQ(SetErrorRegister(&error_register), 0);
     EXPECT_EQ(m_bench->Number(0x1001), 0x81U);
+}
+
+// An RPDO of the wrong length raises its emergency through the stack: the
+// frame goes to the mailbox, the stack records the code and the drive
+// profile takes it as every axis's error code. A short frame is dropped, a
+// long one still used.
+TEST_F(CanOpenStackGlueTest, RpdoOfTheWrongLengthRaisesItsEmergencyThroughTheStack)
+{
+    const std::uint8_t axes = 2;
+    ASSERT_EQ(m_hw.GetSystemInfo().GetControlFactoryParams().FindItem("AxisCount")->SetFromRecord(ParamType::U8, 1,
+                                                                                                   &axes),
+              STATUS_SUCCESS);
+    auto drive = std::make_unique<CDriveProfile>(m_hw.GetSystemInfo(), nullptr, m_cycle_time, m_cycle_time_counter);
+    CDriveProfile& profile = *drive;
+    m_stack->ReplaceDeviceProfile(std::move(drive));
+    ASSERT_EQ(profile.GetAxisCount(), 2U);
+    Init();
+    m_bench->Run(0, {0x01, 0});
+    m_stack->SdoBackgroundStep();
+    ASSERT_EQ(GetNodeState(), NodeOperational);
+
+    // RPDO 1 maps 16 and 32 bits: six bytes.
+    struct SCase
+    {
+        std::vector<std::uint8_t> data;
+        std::uint16_t code;
+        std::uint16_t u16;
+    };
+    const SCase cases[] = {
+        {{0x34, 0x12, 1, 2, 3}, 0x8210, 0},
+        {{0x78, 0x56, 1, 2, 3, 4, 5}, 0x8220, 0x5678},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_stack->m_emergency_pending = 0;
+        const std::uint32_t before = m_stack->m_emergency_count;
+        m_bench->Run(0x200 + CCanCoreTestBench::NODE, c.data);
+        EXPECT_EQ(m_stack->m_emergency_count, before + 1);
+        EXPECT_EQ(m_stack->m_emergency_pending, 1);
+        EXPECT_EQ(m_stack->m_last_emergency[0] | m_stack->m_last_emergency[1] << 8, c.code);
+        EXPECT_EQ(m_stack->GetLastEmergencyCode(), c.code);
+        for (std::uint16_t axis = 1; axis <= axes; ++axis) {
+            EXPECT_EQ(profile.GetAxis(CId(axis)).m_error_code, c.code) << "axis " << axis;
+        }
+        EXPECT_EQ(m_bench->Number(CCanCoreTestBench::RX_U16_OBJECT), c.u16);
+    }
 }
 
 // On the CAN transport every frame of a kind the stack knows goes to the

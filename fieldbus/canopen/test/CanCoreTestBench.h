@@ -158,7 +158,25 @@ public:
         hooks.boot_up = [this](const CanCob&, std::uint8_t) { ++m_boot_ups; };
         hooks.post_sdo_access = [this](const CanCoreSdoAccess& access) { m_accesses.push_back(access); };
         hooks.post_nmt_state = [this](std::uint32_t state) { m_nmt_requests.push_back(state); };
+        hooks.send_emergency = [this](std::uint16_t code, std::uint8_t data) {
+            const std::uint8_t bytes[5] = {data};
+            CanCoreEmergency(code, bytes);
+            m_emergency_codes.push_back(code);
+        };
         hooks.emergency_code = [this](std::uint16_t code) { m_emergency_codes.push_back(code); };
+        // Without a stack: the position of an index's sub-index 0 in the
+        // flat list of the core's own sub-entries.
+        hooks.static_entry_position = [](std::uint16_t index, std::uint32_t& number) {
+            std::uint32_t position = 0;
+            for (const CanCoreEntry& entry : CanCoreGetStaticEntries()) {
+                if (entry.index == index) {
+                    number = position;
+                    return true;
+                }
+                position += entry.count;
+            }
+            return false;
+        };
         hooks.rpdo_received = [this](std::uint16_t number) { m_rpdos.push_back(number); };
         hooks.sync_received = [this] { m_syncs_after_nmt.push_back(m_nmt_requests.size()); };
         CanCoreSetHooks(std::move(hooks));
