@@ -236,6 +236,27 @@ TEST_F(CommunicationProfileTest, PdoMappingAndAssignmentWrites)
     EXPECT_EQ(Write(0x1A01, 1, 0x60410010), CmdStatus::Success);
 }
 
+// Each configurable mapping has as many slots as the PDO handler allows per
+// PDO (32 on EtherCAT): the last slot takes an entry and the count may name
+// it, one more does neither.
+TEST_F(CommunicationProfileTest, MappingsHoldAsManySlotsAsThePdoHandlerAllowsPerPdo)
+{
+    StartDescribed(Model().c_str());
+    const std::uint16_t slots = Stack().GetPdoHandler().GetPdoCount();
+    ASSERT_EQ(slots, 32U);
+    const auto last = static_cast<std::uint8_t>(slots);
+    for (const std::uint16_t index : {0x1600, 0x1603, 0x1A00, 0x1A03}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << index);
+        ASSERT_EQ(Write(index, 0, 0), CmdStatus::Success);
+        EXPECT_EQ(Write(index, last, 0x00000008), CmdStatus::Success);  // an 8-bit gap
+        EXPECT_EQ(Read(index, last), "8");
+        EXPECT_EQ(Find(index, static_cast<std::uint8_t>(last + 1)), nullptr);
+        EXPECT_EQ(Write(index, 0, slots + 1), CmdStatus::AboveMaximum);
+        EXPECT_EQ(Write(index, 0, slots), CmdStatus::Success);
+        EXPECT_EQ(Read(index, 0), std::to_string(slots));
+    }
+}
+
 // Without a safety module the area below the communication objects holds
 // the six dummy objects and no enumeration data type.
 TEST_F(CommunicationProfileTest, DataTypeAreaWithoutASafetyModule)

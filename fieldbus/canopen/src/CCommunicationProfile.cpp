@@ -73,9 +73,11 @@ CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& 
       m_vendor_id(DeviceIdentity::VENDOR_ID)
 {
     FillEnumTables();
+    // As many slots per PDO as the stack's PDO handler allows.
+    const std::uint16_t slot_count = stack.GetPdoHandler().GetPdoCount();
     for (auto* slots : {&m_rx_mappings, &m_tx_mappings}) {
         for (auto& pdo : *slots) {
-            pdo.assign(MAX_MAPPING_ENTRIES, 0);
+            pdo.assign(slot_count, 0);
         }
     }
     const std::uint8_t kind = system_info.GetControlFactoryParams().GetBoardType();

@@ -73,8 +73,6 @@ public:
     static constexpr std::uint8_t PDO_TRANSMIT = 1;
     static constexpr std::size_t CONFIGURABLE_PDOS = 4;
     static constexpr std::size_t ASSIGN_ENTRIES = 10;
-    // Entries per configurable PDO (the PDO handler's maximum).
-    static constexpr std::size_t MAX_MAPPING_ENTRIES = 32;
     using MappingTable = std::map<std::uint16_t, std::vector<std::uint32_t>>;
     using MappingSlots = std::array<std::vector<std::uint32_t>, CONFIGURABLE_PDOS>;
 

@@ -176,8 +176,7 @@ void CCommunicationProfile::FillDrivePdoConfiguration(std::uint8_t axes)
         {PDO_TRANSMIT, 0x1B05, {map(0x60BC, 32), map(0x60BD, 32)}},
         {PDO_TRANSMIT, 0x1B06, {map(0x60FD, 32)}},
     };
-    const std::uint32_t safety = m_stack.GetSafetyOptionWord();
-    const bool fsoe_available = safety == 1 || safety == 2;
+    const bool fsoe_available = m_stack.GetFsoe().IsSafetyPresent();
     for (std::uint16_t axis = 1; axis <= axes; ++axis) {
         for (const auto& pdo : fixed) {
             AddFixedPdo(pdo.direction, axis, pdo.pdo_index, pdo.entries);
@@ -261,7 +260,7 @@ void CCommunicationProfile::StoreCoreValue(std::uint16_t index, std::uint8_t sub
 
 EStatus CCommunicationProfile::WriteMappingCount(std::uint8_t direction, std::size_t pdo, std::uint8_t count)
 {
-    if (count > MAX_MAPPING_ENTRIES) {
+    if (count > (direction == PDO_RECEIVE ? m_rx_mappings : m_tx_mappings)[pdo].size()) {
         return CmdStatus::AboveMaximum;
     }
     auto& counts = direction == PDO_RECEIVE ? m_rx_mapping_count : m_tx_mapping_count;
@@ -488,6 +487,7 @@ void CCommunicationProfile::CreatePdoMappingObjects(CObjectDictionary& dictionar
     const std::uint16_t base = receive ? kCommProfilePdo_RxMapping : kCommProfilePdo_TxMapping;
     for (std::size_t pdo = 0; pdo < CONFIGURABLE_PDOS; ++pdo) {
         const auto index = static_cast<std::uint16_t>(base + pdo);
+        const std::vector<std::uint32_t>& slots = (receive ? m_rx_mappings : m_tx_mappings)[pdo];
         AddPdoMappingObject(
             index,
             CommProfilePdo_Getter<std::uint8_t>(this,
@@ -497,12 +497,11 @@ void CCommunicationProfile::CreatePdoMappingObjects(CObjectDictionary& dictionar
                                                 }),
             CommProfilePdo_Setter<std::uint8_t>(
                 this, [direction, pdo](Self* self, std::uint8_t v) { return self->WriteMappingCount(direction, pdo, v); }),
-            std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, static_cast<std::uint8_t>(MAX_MAPPING_ENTRIES)),
+            std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, static_cast<std::uint8_t>(slots.size())),
             kCommProfilePdo_WriteStatePreOp, dictionary,
             CommProfilePdo_Name(std::string(receive ? "RxPDO" : "TxPDO") + " mapping parameter " +
                                     std::to_string(pdo + 1),
                                 can_bus));
-        const std::vector<std::uint32_t>& slots = (receive ? m_rx_mappings : m_tx_mappings)[pdo];
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
             CObject* object = Helper::AddDataObject<std::uint32_t>(
                 dictionary, "Mapping entry " + std::to_string(slot + 1), index, static_cast<std::uint8_t>(slot + 1),
