@@ -6,47 +6,9 @@
 #include "CObject.h"
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
-#include "Safety/SafetyModuleIdentifiers.h"
+#include "EsiModuleDefinitions.h"
 
 namespace CanOpen {
-
-namespace {
-
-// The safety modules of the slave information, in the order of its module
-// list: single-axis drives, then axis 1 and axis 2 of dual-axis drives.
-// Bits 20-23 of an identifier name the axis (1 or 2).
-namespace SafetyProfile_Ids = Safety::SafetyModuleIdentifiers;
-constexpr std::uint32_t kSafetyProfile_Modules[] = {
-    SafetyProfile_Ids::M7,  SafetyProfile_Ids::T8,  SafetyProfile_Ids::M10, SafetyProfile_Ids::T10,
-    SafetyProfile_Ids::M2,  SafetyProfile_Ids::T2,  SafetyProfile_Ids::M4,  SafetyProfile_Ids::T4,
-    SafetyProfile_Ids::M8,  SafetyProfile_Ids::T7,  SafetyProfile_Ids::M9,  SafetyProfile_Ids::T9,
-    SafetyProfile_Ids::M11, SafetyProfile_Ids::T11, SafetyProfile_Ids::M12, SafetyProfile_Ids::T12,
-    SafetyProfile_Ids::M1,  SafetyProfile_Ids::T1,  SafetyProfile_Ids::M3,  SafetyProfile_Ids::T3,
-    SafetyProfile_Ids::M5,  SafetyProfile_Ids::T5,  SafetyProfile_Ids::M6,  SafetyProfile_Ids::T6,
-};
-constexpr std::uint32_t kSafetyProfile_ModuleAxisMask = 0xF00000;
-constexpr std::uint32_t kSafetyProfile_ModuleAxisShift = 20;
-
-// The safety frames of each axis: output PDO and input PDO.
-struct SafetyProfile_Frame
-{
-    std::uint32_t axis;
-    std::uint16_t pdo_index;
-};
-constexpr SafetyProfile_Frame kSafetyProfile_Frames[] = {{1, 0x1650}, {1, 0x1A50}, {2, 0x1660}, {2, 0x1A60}};
-
-}  // namespace
-
-std::vector<std::uint32_t> CSafetyProfile::ModulesOfAxis(std::uint32_t axis)
-{
-    std::vector<std::uint32_t> modules;
-    for (const std::uint32_t module : kSafetyProfile_Modules) {
-        if (((module & kSafetyProfile_ModuleAxisMask) >> kSafetyProfile_ModuleAxisShift) == axis) {
-            modules.push_back(module);
-        }
-    }
-    return modules;
-}
 
 void CSafetyProfile::CSafetyParametersValidation::Clear()
 {
@@ -68,16 +30,18 @@ void CSafetyProfile::CreateObjects(CObjectDictionary& dictionary, CCommandList& 
 
 void CSafetyProfile::AssignSafetyFramesToModules(CObjectDictionary& dictionary)
 {
-    // The first text is the PDO's name, empty.
-    for (const SafetyProfile_Frame& frame : kSafetyProfile_Frames) {
-        if (dictionary.Find(frame.pdo_index, 0) == nullptr) {
+    // The frames and the modules that carry them come from the module
+    // table of the slave information. The first text is the PDO's name,
+    // empty.
+    for (const std::uint16_t pdo_index : EsiModuleDefinitions::SafetyModulePdos()) {
+        if (dictionary.Find(pdo_index, 0) == nullptr) {
             continue;
         }
         std::vector<EnumValueText> modules;
-        for (const std::uint32_t module : ModulesOfAxis(frame.axis)) {
+        for (const std::uint32_t module : EsiModuleDefinitions::SafetyModulesWithPdo(pdo_index)) {
             modules.emplace_back(module, std::string());
         }
-        CObjectDictionaryHelper::SetEnumInfo(dictionary, frame.pdo_index, 0, modules);
+        CObjectDictionaryHelper::SetEnumInfo(dictionary, pdo_index, 0, modules);
     }
 }
 

@@ -38,13 +38,11 @@ public:
     // adapter reads it); null for a number out of range.
     char* GetValidationText(std::size_t number);
 
-    // Gives the descriptions of the safety frames (0x1650, 0x1660, 0x1A50,
-    // 0x1A60, those present) the safety modules that carry them as their
-    // module list, so that they are not taken for PDOs of the device itself.
+    // Gives the descriptions of the safety frames (the fixed PDOs of the
+    // safety modules, those present) the safety modules that carry them as
+    // their module list, so that they are not taken for PDOs of the device
+    // itself.
     static void AssignSafetyFramesToModules(CObjectDictionary& dictionary);
-    // The identifiers of the safety modules that carry the safety frames of
-    // `axis` (1 or 2), in module-list order.
-    static std::vector<std::uint32_t> ModulesOfAxis(std::uint32_t axis);
 
     std::uint8_t GetAxisCount() const { return m_axis_count; }
     std::uint8_t GetDescriptionByte() const { return m_description_byte; }

@@ -1,5 +1,7 @@
 #include "EsiModuleDefinitions.h"
 
+#include <algorithm>
+
 #include "AssertException.h"
 #include "CModularDeviceProfile.h"
 #include "CObjectDictionary.h"
@@ -34,40 +36,40 @@ struct EsiModDef_Variant
     std::uint32_t identifier;
     const char* type_text;
     const char* name;
+    std::uint16_t rx_pdo;  // the fixed output PDO
+    std::uint16_t tx_pdo;  // the fixed input PDO
 };
 
 // clang-format off
 const EsiModDef_Variant kEsiModDef_Variants[] = {
-    {1, true, 1, 1, true, EsiModIds::M7, "FS3, Axis 1 - SRA", "VRX7T Single Axis - SRA Parameters - FS3"},
-    {1, true, 1, 1, false, EsiModIds::T8, "FS3, Axis 1 - Tunestage", "VRX7T Single Axis - SRA Parameters configured via Tunestage - FS3 "},
-    {1, true, 2, 1, true, EsiModIds::M10, "FS3, Axis 1 - SRA", "VRX7T Single Axis - SRA Parameters - FS3 - Rev2"},
-    {1, true, 2, 1, false, EsiModIds::T10, "FS3, Axis 1 - Tunestage", "VRX7T Single Axis - SRA Parameters configured via Tunestage - FS3 - Rev2 "},
-    {1, false, 1, 1, true, EsiModIds::M2, "FS2, Axis 1 - SRA", "VRX7T Single Axis - SRA Parameters - FS2"},
-    {1, false, 1, 1, false, EsiModIds::T2, "FS2, Axis 1 - Tunestage", "VRX7T Single Axis - SRA Parameters configured via Tunestage - FS2"},
-    {1, false, 2, 1, true, EsiModIds::M4, "FS2, Axis 1 - SRA", "VRX7T Single Axis - SRA Parameters - FS2 - Rev2"},
-    {1, false, 2, 1, false, EsiModIds::T4, "FS2, Axis 1 - Tunestage", "VRX7T Single Axis - SRA Parameters configured via Tunestage - FS2 - Rev2"},
-    {2, true, 1, 1, true, EsiModIds::M8, "FS3, Axis 1 - SRA", "VRX7T Dual Axis - Axis 1, SRA Parameters - FS3"},
-    {2, true, 1, 1, false, EsiModIds::T7, "FS3, Axis 1 - TuneStage", "VRX7T Dual Axis - Axis 1, SRA Parameters configured via Tunestage - FS3"},
-    {2, true, 1, 2, true, EsiModIds::M9, "FS3, Axis 2 - SRA", "VRX7T Dual Axis - Axis 2, SRA Parameters - FS3"},
-    {2, true, 1, 2, false, EsiModIds::T9, "FS3, Axis 2 - TuneStage", "VRX7T Dual Axis - Axis 2, SRA Parameters configured via Tunestage - FS3"},
-    {2, true, 2, 1, true, EsiModIds::M11, "FS3, Axis 1 - SRA", "VRX7T Dual Axis - Axis 1, SRA Parameters - FS3 - Rev2"},
-    {2, true, 2, 1, false, EsiModIds::T11, "FS3, Axis 1 - TuneStage", "VRX7T Dual Axis - Axis 1, SRA Parameters configured via Tunestage - FS3 - Rev2"},
-    {2, true, 2, 2, true, EsiModIds::M12, "FS3, Axis 2 - SRA", "VRX7T Dual Axis - Axis 2, SRA Parameters - FS3 - Rev2"},
-    {2, true, 2, 2, false, EsiModIds::T12, "FS3, Axis 2 - TuneStage", "VRX7T Dual Axis - Axis 2, SRA Parameters configured via Tunestage - FS3 - Rev2"},
-    {2, false, 1, 1, true, EsiModIds::M1, "FS2, Axis 1 - SRA", "VRX7T Dual Axis - Axis 1, SRA Parameters - FS2"},
-    {2, false, 1, 1, false, EsiModIds::T1, "FS2, Axis 1 - TuneStage", "VRX7T Dual Axis - Axis 1, SRA Parameters configured via Tunestage - FS2"},
-    {2, false, 1, 2, true, EsiModIds::M3, "FS2, Axis 2 - SRA", "VRX7T Dual Axis - Axis 2, SRA Parameters - FS2"},
-    {2, false, 1, 2, false, EsiModIds::T3, "FS2, Axis 2 - TuneStage", "VRX7T Dual Axis - Axis 2, SRA Parameters configured via Tunestage - FS2"},
-    {2, false, 2, 1, true, EsiModIds::M5, "FS2, Axis 1 - SRA", "VRX7T Dual Axis - Axis 1, SRA Parameters - FS2 - Rev2"},
-    {2, false, 2, 1, false, EsiModIds::T5, "FS2, Axis 1 - TuneStage", "VRX7T Dual Axis - Axis 1, SRA Parameters configured via Tunestage - FS2 - Rev2"},
-    {2, false, 2, 2, true, EsiModIds::M6, "FS2, Axis 2 - SRA", "VRX7T Dual Axis - Axis 2, SRA Parameters - FS2 - Rev2"},
-    {2, false, 2, 2, false, EsiModIds::T6, "FS2, Axis 2 - TuneStage", "VRX7T Dual Axis - Axis 2, SRA Parameters configured via Tunestage - FS2 - Rev2"},
+    {1, true, 1, 1, true, EsiModIds::M7, "FS3, Axis 1 - SRA", "VRX7T Single Axis - SRA Parameters - FS3", 0x1650, 0x1A50},
+    {1, true, 1, 1, false, EsiModIds::T8, "FS3, Axis 1 - Tunestage", "VRX7T Single Axis - SRA Parameters configured via Tunestage - FS3 ", 0x1650, 0x1A50},
+    {1, true, 2, 1, true, EsiModIds::M10, "FS3, Axis 1 - SRA", "VRX7T Single Axis - SRA Parameters - FS3 - Rev2", 0x1650, 0x1A50},
+    {1, true, 2, 1, false, EsiModIds::T10, "FS3, Axis 1 - Tunestage", "VRX7T Single Axis - SRA Parameters configured via Tunestage - FS3 - Rev2 ", 0x1650, 0x1A50},
+    {1, false, 1, 1, true, EsiModIds::M2, "FS2, Axis 1 - SRA", "VRX7T Single Axis - SRA Parameters - FS2", 0x1650, 0x1A50},
+    {1, false, 1, 1, false, EsiModIds::T2, "FS2, Axis 1 - Tunestage", "VRX7T Single Axis - SRA Parameters configured via Tunestage - FS2", 0x1650, 0x1A50},
+    {1, false, 2, 1, true, EsiModIds::M4, "FS2, Axis 1 - SRA", "VRX7T Single Axis - SRA Parameters - FS2 - Rev2", 0x1650, 0x1A50},
+    {1, false, 2, 1, false, EsiModIds::T4, "FS2, Axis 1 - Tunestage", "VRX7T Single Axis - SRA Parameters configured via Tunestage - FS2 - Rev2", 0x1650, 0x1A50},
+    {2, true, 1, 1, true, EsiModIds::M8, "FS3, Axis 1 - SRA", "VRX7T Dual Axis - Axis 1, SRA Parameters - FS3", 0x1650, 0x1A50},
+    {2, true, 1, 1, false, EsiModIds::T7, "FS3, Axis 1 - TuneStage", "VRX7T Dual Axis - Axis 1, SRA Parameters configured via Tunestage - FS3", 0x1650, 0x1A50},
+    {2, true, 1, 2, true, EsiModIds::M9, "FS3, Axis 2 - SRA", "VRX7T Dual Axis - Axis 2, SRA Parameters - FS3", 0x1660, 0x1A60},
+    {2, true, 1, 2, false, EsiModIds::T9, "FS3, Axis 2 - TuneStage", "VRX7T Dual Axis - Axis 2, SRA Parameters configured via Tunestage - FS3", 0x1660, 0x1A60},
+    {2, true, 2, 1, true, EsiModIds::M11, "FS3, Axis 1 - SRA", "VRX7T Dual Axis - Axis 1, SRA Parameters - FS3 - Rev2", 0x1650, 0x1A50},
+    {2, true, 2, 1, false, EsiModIds::T11, "FS3, Axis 1 - TuneStage", "VRX7T Dual Axis - Axis 1, SRA Parameters configured via Tunestage - FS3 - Rev2", 0x1650, 0x1A50},
+    {2, true, 2, 2, true, EsiModIds::M12, "FS3, Axis 2 - SRA", "VRX7T Dual Axis - Axis 2, SRA Parameters - FS3 - Rev2", 0x1660, 0x1A60},
+    {2, true, 2, 2, false, EsiModIds::T12, "FS3, Axis 2 - TuneStage", "VRX7T Dual Axis - Axis 2, SRA Parameters configured via Tunestage - FS3 - Rev2", 0x1660, 0x1A60},
+    {2, false, 1, 1, true, EsiModIds::M1, "FS2, Axis 1 - SRA", "VRX7T Dual Axis - Axis 1, SRA Parameters - FS2", 0x1650, 0x1A50},
+    {2, false, 1, 1, false, EsiModIds::T1, "FS2, Axis 1 - TuneStage", "VRX7T Dual Axis - Axis 1, SRA Parameters configured via Tunestage - FS2", 0x1650, 0x1A50},
+    {2, false, 1, 2, true, EsiModIds::M3, "FS2, Axis 2 - SRA", "VRX7T Dual Axis - Axis 2, SRA Parameters - FS2", 0x1660, 0x1A60},
+    {2, false, 1, 2, false, EsiModIds::T3, "FS2, Axis 2 - TuneStage", "VRX7T Dual Axis - Axis 2, SRA Parameters configured via Tunestage - FS2", 0x1660, 0x1A60},
+    {2, false, 2, 1, true, EsiModIds::M5, "FS2, Axis 1 - SRA", "VRX7T Dual Axis - Axis 1, SRA Parameters - FS2 - Rev2", 0x1650, 0x1A50},
+    {2, false, 2, 1, false, EsiModIds::T5, "FS2, Axis 1 - TuneStage", "VRX7T Dual Axis - Axis 1, SRA Parameters configured via Tunestage - FS2 - Rev2", 0x1650, 0x1A50},
+    {2, false, 2, 2, true, EsiModIds::M6, "FS2, Axis 2 - SRA", "VRX7T Dual Axis - Axis 2, SRA Parameters - FS2 - Rev2", 0x1660, 0x1A60},
+    {2, false, 2, 2, false, EsiModIds::T6, "FS2, Axis 2 - TuneStage", "VRX7T Dual Axis - Axis 2, SRA Parameters configured via Tunestage - FS2 - Rev2", 0x1660, 0x1A60},
 };
 // clang-format on
 
-// The fixed PDOs and connection mapping of each axis's safety module.
-constexpr std::uint16_t kEsiModDef_RxPdo[2] = {0x1650, 0x1660};
-constexpr std::uint16_t kEsiModDef_TxPdo[2] = {0x1A50, 0x1A60};
+// The connection mapping of each axis's safety module.
 constexpr std::uint16_t kEsiModDef_ConnectionMapping[2] = {0x1E00, 0x1E10};
 // The SRA parameter mapping by card type (FS2, FS3) and axis.
 constexpr std::uint16_t kEsiModDef_SraMapping[2][2] = {{0x1E01, 0x1E11}, {0x1E02, 0x1E03}};
@@ -137,6 +139,30 @@ const EsiModuleDefinitions::NameList& EsiModuleDefinitions::TunestageConnectionN
     return kEsiModDef_TunestageConnection[axis == 2 ? 1 : 0];
 }
 
+std::vector<std::uint16_t> EsiModuleDefinitions::SafetyModulePdos()
+{
+    std::vector<std::uint16_t> pdos;
+    for (const EsiModDef_Variant& variant : kEsiModDef_Variants) {
+        for (const std::uint16_t pdo : {variant.rx_pdo, variant.tx_pdo}) {
+            if (std::find(pdos.begin(), pdos.end(), pdo) == pdos.end()) {
+                pdos.push_back(pdo);
+            }
+        }
+    }
+    return pdos;
+}
+
+std::vector<std::uint32_t> EsiModuleDefinitions::SafetyModulesWithPdo(std::uint16_t pdo_index)
+{
+    std::vector<std::uint32_t> modules;
+    for (const EsiModDef_Variant& variant : kEsiModDef_Variants) {
+        if (variant.rx_pdo == pdo_index || variant.tx_pdo == pdo_index) {
+            modules.push_back(variant.identifier);
+        }
+    }
+    return modules;
+}
+
 std::vector<EsiModule> EsiModuleDefinitions::BuildModuleList(const EsiModuleListInputs& inputs) const
 {
     std::vector<EsiModule> modules;
@@ -154,8 +180,8 @@ std::vector<EsiModule> EsiModuleDefinitions::BuildModuleList(const EsiModuleList
             module.name = variant.name;
             module.slot = variant.axis;
             module.sra = variant.sra;
-            module.rx_pdo = kEsiModDef_RxPdo[axis];
-            module.tx_pdo = kEsiModDef_TxPdo[axis];
+            module.rx_pdo = variant.rx_pdo;
+            module.tx_pdo = variant.tx_pdo;
             std::vector<EsiParaMappingGroup> groups;
             groups.push_back({1, 0, kEsiModDef_ConnectionMapping[axis],
                               variant.sra ? &SraConnectionNames(variant.axis)

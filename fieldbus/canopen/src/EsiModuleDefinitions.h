@@ -86,6 +86,13 @@ public:
     static const NameList& SraConnectionNames(std::uint8_t axis);
     static const NameList& TunestageConnectionNames(std::uint8_t axis);
 
+    // The fixed PDOs of the safety modules of every variant (axis count,
+    // card type, revision), each once, in module-table order.
+    static std::vector<std::uint16_t> SafetyModulePdos();
+    // The identifiers of the safety modules of every variant that carry
+    // `pdo_index` as their output or input PDO, in module-table order.
+    static std::vector<std::uint32_t> SafetyModulesWithPdo(std::uint16_t pdo_index);
+
     // The module list: the safety modules of every axis (axis 1 first, SRA
     // before PC tool) when a safety card is fitted, then the fitted connector
     // modules X22, X23, X2/X5. The groups refer to this object's lists.

@@ -3,7 +3,9 @@
 // PDO lists and their descriptions, which belong to the safety modules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -18,6 +20,7 @@
 #include "CObjectT.h"
 #include "CSafetyProfile.h"
 #include "CSystemInfo.h"
+#include "EsiModuleDefinitions.h"
 #include "ParameterFileTypes.h"
 #include "Safety/CSafetySystem.h"
 
@@ -236,6 +239,48 @@ TEST_F(CommunicationProfileFsoeStackTest, DescriptionsBelongToTheSafetyModules)
     }
     // Fixed device PDOs keep their place in the device's own list.
     EXPECT_EQ(dictionary.Find(0x1B00, 0)->GetFirstEnumValue(), 0U);
+}
+
+// Every safety module that the slave information can list (any axis count,
+// card type and revision) finds itself in the module list of both frames
+// it carries, and no frame lists a module that does not carry it.
+TEST_F(CommunicationProfileFsoeStackTest, EachFrameListsExactlyTheModulesThatCarryIt)
+{
+    const auto stack = Make(1, 2);
+    CObjectDictionary& dictionary = stack->GetObjectDictionary();
+    stack->GetCommunicationProfile().CreateObjects(dictionary, m_list, &m_safety);
+    CSafetyProfile(2, 0, false).CreateObjects(dictionary, m_list, &m_safety);
+
+    std::map<std::uint16_t, std::vector<std::uint32_t>> carried;
+    const EsiModuleDefinitions definitions;
+    for (const std::uint8_t axes : {1, 2}) {
+        for (const bool fs3 : {false, true}) {
+            for (const std::uint8_t revision : {1, 2}) {
+                EsiModuleListInputs inputs;
+                inputs.axis_count = axes;
+                inputs.safety_fitted = true;
+                inputs.fs3 = fs3;
+                inputs.parameter_revision = revision;
+                for (const EsiModule& module : definitions.BuildModuleList(inputs)) {
+                    carried[module.rx_pdo].push_back(module.identifier);
+                    carried[module.tx_pdo].push_back(module.identifier);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(carried.size(), 4U);
+    for (auto& [pdo, modules] : carried) {
+        SCOPED_TRACE(::testing::Message() << std::hex << pdo);
+        const CObject* header = dictionary.Find(pdo, 0);
+        ASSERT_NE(header, nullptr);
+        std::vector<std::uint32_t> listed;
+        for (const EnumValueText& module : header->m_enum_texts) {
+            listed.push_back(module.value);
+        }
+        std::sort(listed.begin(), listed.end());
+        std::sort(modules.begin(), modules.end());
+        EXPECT_EQ(listed, modules);
+    }
 }
 
 }  // namespace CanOpen
