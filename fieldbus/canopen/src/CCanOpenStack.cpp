@@ -347,7 +347,6 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
         constexpr std::uint32_t connection_type = 0;
         m_profiles.push_back(std::make_unique<CanOpen::CSafetyProfile>(
             axis_count, 0, connection_type == kCanOpenStack_ConnectionType3));
-        m_has_safety_profile = true;
     }
     m_profiles.push_back(std::make_unique<CanOpen::CModularDeviceProfile>(info));
 
@@ -508,7 +507,11 @@ void CCanOpenStack::CreateKeywordObjects(CCommandList& list, std::unique_ptr<Saf
     // A description that declares the safety module while the module is
     // missing still gets the safety frames' descriptions: they belong to
     // the safety modules, not to the device, with or without the card.
-    if (!m_has_safety_profile) {
+    const bool has_safety_profile =
+        std::any_of(m_profiles.begin(), m_profiles.end(), [](const std::unique_ptr<CanOpen::CProfile>& profile) {
+            return dynamic_cast<const CanOpen::CSafetyProfile*>(profile.get()) != nullptr;
+        });
+    if (!has_safety_profile) {
         CanOpen::CSafetyProfile::AssignSafetyFramesToModules(*m_dictionary);
     }
     CreateTableObjects(list);

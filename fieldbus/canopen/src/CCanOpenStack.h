@@ -338,7 +338,6 @@ private:
     CSdoSequencer m_sdo_sequencer;
     CanOpen::CProfile* m_device_profile = nullptr;
     CanOpen::CCommunicationProfile* m_communication_profile = nullptr;
-    bool m_has_safety_profile = false;
     CPdoHandler m_pdo_handler;
     std::unique_ptr<CanOpen::CObjectDictionary> m_dictionary;
     std::vector<std::unique_ptr<CanOpen::CProfile>> m_profiles;

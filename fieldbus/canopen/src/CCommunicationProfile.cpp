@@ -186,7 +186,6 @@ void CCommunicationProfile::CreateObjects(CObjectDictionary& dictionary, CComman
                                           SafetyContext context)
 {
     m_command_list = &list;
-    m_dictionary = &dictionary;
     CreateDummyObjects(dictionary);
     if ((SafetyFittedValue() & 1U) != 0) {
         CreateEnumerationObjects(dictionary, context);

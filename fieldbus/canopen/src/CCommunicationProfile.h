@@ -198,7 +198,6 @@ private:
     std::vector<EnumTableEntry> m_enum_0801;
     std::vector<EnumTable> m_enum_tables;
 
-    CObjectDictionary* m_dictionary = nullptr;
     std::vector<std::uint16_t> m_rx_pdo_list;
     std::vector<std::uint16_t> m_tx_pdo_list;
     MappingTable m_rx_fixed_mappings;

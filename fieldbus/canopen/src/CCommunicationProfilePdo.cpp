@@ -246,10 +246,7 @@ bool CCommunicationProfile::StackInSafeOpOrOp() const
 
 void CCommunicationProfile::StoreCoreValue(std::uint16_t index, std::uint8_t sub_index, std::uint32_t value)
 {
-    if (m_dictionary == nullptr) {
-        return;
-    }
-    CObject* header = m_dictionary->Find(index, 0);
+    CObject* header = m_stack.GetObjectDictionary().Find(index, 0);
     if (header == nullptr || header->m_entry.values == nullptr || sub_index >= header->m_entry.count) {
         return;
     }
@@ -303,7 +300,7 @@ EStatus CCommunicationProfile::WriteMappingEntry(std::uint8_t direction, std::si
     const auto sub_index = static_cast<std::uint8_t>(value >> 8);
     const bool gap = index == 0 && sub_index == 0;
     if (!gap) {
-        CObject* object = m_dictionary != nullptr ? m_dictionary->Find(index, sub_index) : nullptr;
+        CObject* object = m_stack.GetObjectDictionary().Find(index, sub_index);
         if (object == nullptr) {
             return CmdStatus::ObjectDoesNotExist;
         }
