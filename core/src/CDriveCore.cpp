@@ -1214,10 +1214,9 @@ CDriveCore::EGearingAction CDriveCore::StepGearingStart(SGearingStart& state, bo
 
 void CDriveCore::UpdateLineUpNode()
 {
-    constexpr std::uint16_t PUSH_BUTTON_2_PIN = 47;
     const CImageLoader& loader = GetImageLoader();
     const bool download_active = loader.IsPending() || loader.GetPhase() == 1 || loader.GetPhase() == 2;
-    m_line_up_node.Update(ProcessorPins::Get(PUSH_BUTTON_2_PIN) != 0, download_active);
+    m_line_up_node.Update(ProcessorPins::Get(CHwInterface::PUSH_BUTTON_2_PIN) != 0, download_active);
 }
 
 void CDriveCore::UpdateMotion()
