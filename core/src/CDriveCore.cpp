@@ -886,7 +886,6 @@ void CDriveCore::SetUpCurrentScaling()
 
 std::uint8_t CDriveCore::MotorTemperatureLimit(std::int32_t thousandths, bool read_ok)
 {
-    constexpr std::int32_t FAILED_READ_DEGREES = 25;
     constexpr std::int32_t BASE_LIMIT = 60;
     // The degrees as a byte; a reading below 0 or above 255 degrees is held
     // at the end of the range rather than wrapped.
@@ -956,16 +955,16 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
             SimulateTemperatureReadings(sensors);
         }
     }
-    // The power-stage sensor of axis 2 is the second sensor when there is
-    // one, else the first; without a sensor the read fails and 25 C applies.
-    constexpr std::int32_t FAILED_READ_TEMPERATURE = 25;
-    const auto& stage_sensors = m_supervision->TemperatureSensors();
+    // The PWM limiting temperatures from each axis's power-stage sensor, in
+    // whole degrees; without a sensor there the read fails and 25 C applies.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
-        std::int32_t temperature = FAILED_READ_TEMPERATURE;
-        if (number == 2 && stage_sensors.size() >= 2) {
-            temperature = stage_sensors[1].reading;
-        } else if (!stage_sensors.empty()) {
-            temperature = stage_sensors[0].reading;
+        std::int32_t temperature = FAILED_READ_DEGREES;
+        if (m_supervision->IsBuilt()) {
+            const CTemperatureSensorManager& sensors = m_supervision->GetTemperatureSensorManager();
+            const std::uint8_t location = sensors.GetPowerStageLocation(number);
+            if (sensors.Exists(location)) {
+                temperature = sensors.GetTemperature(location) / 1000;
+            }
         }
         m_axis_manager.GetAxis(CId(number))
             ->GetControl()
@@ -1215,10 +1214,9 @@ CDriveCore::EGearingAction CDriveCore::StepGearingStart(SGearingStart& state, bo
 
 void CDriveCore::UpdateLineUpNode()
 {
-    constexpr std::uint16_t PUSH_BUTTON_2_PIN = 47;
     const CImageLoader& loader = GetImageLoader();
     const bool download_active = loader.IsPending() || loader.GetPhase() == 1 || loader.GetPhase() == 2;
-    m_line_up_node.Update(ProcessorPins::Get(PUSH_BUTTON_2_PIN) != 0, download_active);
+    m_line_up_node.Update(ProcessorPins::Get(CHwInterface::PUSH_BUTTON_2_PIN) != 0, download_active);
 }
 
 void CDriveCore::UpdateMotion()

@@ -92,6 +92,9 @@ public:
     static double DriveCurrent(std::uint32_t rating, std::uint8_t current_byte);
     // The current limit in counts of a peak-current byte (percent of 16931).
     static std::int16_t CurrentLimitCounts(std::uint8_t peak_current_byte);
+    // The power-stage temperature in degrees that start-up takes when the
+    // sensor's read fails.
+    static constexpr std::int32_t FAILED_READ_DEGREES = 25;
     // The first motor-temperature limit for a power-stage temperature in
     // thousandths of a degree (25 degrees when the read failed).
     static std::uint8_t MotorTemperatureLimit(std::int32_t thousandths, bool read_ok);

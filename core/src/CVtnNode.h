@@ -64,6 +64,8 @@ public:
     const char* GetModelText() const { return m_model_text.data(); }
     std::uint16_t GetTimeoutCount() const { return m_timeout_count; }
     std::uint16_t GetLinkWatchCounter() const { return m_link_watch; }
+    // The push button 2 level latched by the periodic updates.
+    std::uint8_t GetButtonLatch() const { return m_button_latch; }
 
     // Set by the line-up message protocol (not part of this program).
     void SetNodeReady(bool ready) { m_node_ready = ready; }

@@ -1,7 +1,7 @@
 // The drive core's computations that no start-up of this program reaches
 // through a reply (current scaling and limits, motor-temperature limits, the
 // current-loop feedback check, the FPGA version check of the firmware
-// package) and the line-up node's listing and link watch.
+// package) and the line-up node's listing, link watch and push button 2.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +17,7 @@
 #include "CSystemInfo.h"
 #include "CVtnNode.h"
 #include "ParameterFileTypes.h"
+#include "ProcessorPins.h"
 #include "CollectingReply.h"
 #include "ScopedLogCapture.h"
 
@@ -226,6 +227,34 @@ TEST(DriveCoreOperationsTest, LineUpNodeLinkWatchDropsAnAssignment)
         node.Update(false, false);
     }
     EXPECT_EQ(node.GetTimeoutCount(), 1);
+}
+
+// The line-up step latches push button 2 from the pin through which the
+// hardware interface reads that button, and no other.
+TEST(DriveCoreOperationsTest, LineUpStepLatchesPushButton2AtTheHardwareInterfacesPin)
+{
+    const struct
+    {
+        std::uint16_t pressed_pin;
+        std::uint8_t latch;
+    } cases[] = {
+        {CHwInterface::PUSH_BUTTON_1_PIN, 0},
+        {CHwInterface::PUSH_BUTTON_2_PIN, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed_pin);
+        auto core = std::make_unique<CDriveCore>();
+        CSystemInfo& info = core->GetHwInterface().GetSystemInfo();
+        const std::uint8_t line_up = CVtnNode::BOARD_TYPE_LINE_UP;
+        ASSERT_EQ(info.GetControlFactoryParams().SetFromRecord("BoardType", ParamType::U8, 1, &line_up), 0);
+        core->GetLineUpNode().UpdateFromEDS(info, core->GetCommandHandler());
+        core->UpdateLineUpNode();
+        EXPECT_EQ(core->GetLineUpNode().GetButtonLatch(), 0);
+        ProcessorPins::Set(c.pressed_pin, 1);
+        core->UpdateLineUpNode();
+        ProcessorPins::Set(c.pressed_pin, 0);
+        EXPECT_EQ(core->GetLineUpNode().GetButtonLatch(), c.latch);
+    }
 }
 
 TEST(DriveCoreOperationsTest, NodeOfAnyOtherBoardIsReadyAndAddsNoDownloadCheck)

@@ -664,6 +664,8 @@ private:
     void SetVelocityThresholdFromMotor();
     std::uint32_t DriveFaultWord(std::uint8_t source) const;
     void TakeFaults(std::uint8_t source, std::uint32_t bits);
+    // Whether a power-stage sensor of the axis reads beyond its over- or
+    // under-temperature level (the warning levels or the fault levels).
     void UpdateTemperatureBits(std::uint32_t& over, std::uint32_t& under, bool warning_limits);
     void ApplyScalePairs(std::int32_t dbi_counts);
 

@@ -432,22 +432,32 @@ void CAxis::UpdateTemperatureBits(std::uint32_t& over, std::uint32_t& under, boo
 {
     over = 0;
     under = 0;
-    if (m_supervision == nullptr) {
+    if (m_supervision == nullptr || !m_supervision->IsBuilt()) {
         return;
     }
+    const CTemperatureSensorManager& sensors = m_supervision->GetTemperatureSensorManager();
     const std::uint16_t number = m_axis_id.Get();
-    for (const CSupervision::STemperatureSensor& sensor : m_supervision->TemperatureSensors()) {
-        const bool mine = sensor.axis == number ||
-                          (number == 1 && sensor.axis == 2 && m_fault_inputs.include_axis2_sensors != 0);
-        if (!mine || !sensor.monitored) {
-            continue;
+    if (number < 1 || number > 2) {
+        return;
+    }
+    // A sensor reading at or above its over-temperature level, or at or
+    // below its under-temperature level.
+    const auto check = [&](std::uint8_t location) {
+        if (!sensors.Exists(location)) {
+            return;
         }
-        if (sensor.reading >= (warning_limits ? sensor.warning_limit : sensor.fault_limit)) {
-            over = 1;
-        }
-        if (sensor.second_reading >= (warning_limits ? sensor.under_warning_limit : sensor.under_fault_limit)) {
-            under = 1;
-        }
+        const std::int32_t temperature = sensors.GetTemperature(location);
+        const std::int32_t over_level = warning_limits ? sensors.GetOverTemperatureWarningLevel(location)
+                                                       : sensors.GetOverTemperatureFaultLevel(location);
+        const std::int32_t under_level = warning_limits ? sensors.GetUnderTemperatureWarningLevel(location)
+                                                        : sensors.GetUnderTemperatureFaultLevel(location);
+        over |= temperature >= over_level ? 1U : 0U;
+        under |= temperature <= under_level ? 1U : 0U;
+    };
+    // The axis's own power stage; axis 1 may watch the stage of axis 2 too.
+    check(sensors.GetPowerStageLocation(static_cast<std::uint8_t>(number)));
+    if (number == 1 && m_fault_inputs.include_axis2_sensors != 0) {
+        check(CTemperatureSensorManager::LOCATION_POWER2);
     }
 }
 

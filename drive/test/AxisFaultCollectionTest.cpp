@@ -29,10 +29,12 @@
 #include "CPositionFeedback.h"
 #include "CTrajGenerator.h"
 #include "CService.h"
+#include "CSystemInfo.h"
 #include "CollectingReply.h"
 #include "CSupervision.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "PowerStageBoard.h"
 #include "FakePositionFeedback.h"
 #include "Compare/CCompare.h"
 #include "IPositionFeedback.h"
@@ -249,42 +251,76 @@ TEST_F(AxisFaultCollectionTest, FeedbackFaultEndsTheRunningMotionAndAPositionLoo
     EXPECT_EQ(motion.GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0u);
 }
 
-TEST_F(AxisFaultCollectionTest, PowerBoardTemperatureCountsTheAxisSensors)
+// The power-stage sensors of the drive's supervision, by location: axis 1
+// reads the stage at location 1, axis 2 the one at location 2 (location 1
+// on a board without it), and axis 1 also the stage of axis 2 when asked.
+// Levels: fault 100 C, warning 90 C, under-temperature fault -20 C and
+// warning 0 C.
+TEST_F(AxisFaultCollectionTest, PowerBoardTemperatureReadsThePowerStageSensorsOfTheSupervision)
 {
-    CAxis& axis = Axis();
-    axis.FaultInputs().power_board_temperature_monitoring = 1;
-    CSupervision::STemperatureSensor own{};
-    own.axis = 1;
-    own.fault_limit = 100;
-    own.warning_limit = 90;
-    own.under_fault_limit = 50;
-    own.under_warning_limit = 40;
-    CSupervision::STemperatureSensor other = own;
-    other.axis = 2;
-    other.reading = 120;
-    m_supervision.TemperatureSensors() = {own, other};
-    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, 0u);
-    EXPECT_EQ(axis.UpdateWarnings() & 0xC0u, 0u);
+    constexpr std::uint32_t OVER = CAxis::FAULT_POWER_BOARD_OVER_TEMPERATURE;
+    constexpr std::uint32_t UNDER = CAxis::FAULT_POWER_BOARD_UNDER_TEMPERATURE;
+    constexpr std::uint32_t W_OVER = CAxis::WARNING_POWER_BOARD_OVER_TEMPERATURE;
+    constexpr std::uint32_t W_UNDER = CAxis::WARNING_POWER_BOARD_UNDER_TEMPERATURE;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> stages;  // power-board sensor locations
+        std::uint16_t axis;
+        bool include_axis2;
+        std::int32_t stage1, stage2;  // thousandths of a degree
+        std::uint32_t faults, warnings;
+    };
+    const Case cases[] = {
+        {"normal", {1, 2}, 1, false, 50000, 50000, 0, 0},
+        {"at the fault level", {1, 2}, 1, false, 100000, 50000, OVER, W_OVER},
+        {"between warning and fault", {1, 2}, 1, false, 95000, 50000, 0, W_OVER},
+        {"freezing", {1, 2}, 1, false, 0, 50000, 0, W_UNDER},
+        {"below -20 C", {1, 2}, 1, false, -25000, 50000, UNDER, W_UNDER},
+        {"the other stage is not axis 1's", {1, 2}, 1, false, 50000, 120000, 0, 0},
+        {"axis 1 asked to watch stage 2", {1, 2}, 1, true, 50000, 120000, OVER, W_OVER},
+        {"axis 2 reads its own stage", {1, 2}, 2, false, 120000, 50000, 0, 0},
+        {"axis 2 hot", {1, 2}, 2, false, 50000, 120000, OVER, W_OVER},
+        {"axis 2 on a one-sensor board", {1}, 2, false, 120000, 50000, OVER, W_OVER},
+        {"no power-board sensor", {}, 1, true, 120000, 120000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PowerStageTest::Board board;
+        CSystemInfo& info = board.hw.GetSystemInfo();
+        PowerStageTest::DescribeSensors(info, c.stages);
+        auto& levels = info.GetPowerUpdateableParams().TempSensors();
+        for (std::size_t i = 0; i < levels.GetCount(); ++i) {
+            levels.GetRecord(i).FaultTemp = 100;
+            levels.GetRecord(i).WarningTemp = 90;
+        }
+        PowerStageTest::FakeAxes axes(board.hw, 2);
+        CSupervision supervision(board.hw, axes, board.users);
+        CTemperatureSensorManager& sensors = supervision.GetTemperatureSensorManager();
+        (void)sensors.CreateSensors(board.hw);
+        sensors.GetRecord(1).thousandths = c.stage1;
+        sensors.GetRecord(2).thousandths = c.stage2;
 
-    // Axis 1 may include the axis-2 sensors.
-    axis.FaultInputs().include_axis2_sensors = 1;
-    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, CAxis::FAULT_POWER_BOARD_OVER_TEMPERATURE);
-    axis.FaultInputs().include_axis2_sensors = 0;
+        CAxis& axis = Axis(c.axis);
+        axis.SetSupervision(&supervision);
+        axis.FaultInputs().power_board_temperature_monitoring = 1;
+        axis.FaultInputs().include_axis2_sensors = c.include_axis2 ? 1 : 0;
+        for (int collection = 0; collection < 2; ++collection) {
+            EXPECT_EQ(axis.CollectDriveFaultBits() & (OVER | UNDER), c.faults);
+        }
+        EXPECT_EQ(axis.UpdateWarnings() & (W_OVER | W_UNDER), c.warnings);
 
-    m_supervision.TemperatureSensors()[0].reading = 95;
-    m_supervision.TemperatureSensors()[0].second_reading = 45;
-    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, 0u);
-    EXPECT_EQ(axis.UpdateWarnings() & 0xC0u, 0xC0u);
-    m_supervision.TemperatureSensors()[0].second_reading = 60;
-    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, CAxis::FAULT_POWER_BOARD_UNDER_TEMPERATURE);
-    (void)axis.CollectDriveFaultBits();
+        // Without monitoring the warnings stay as they were and no fault is
+        // raised.
+        axis.FaultInputs().power_board_temperature_monitoring = 0;
+        sensors.GetRecord(1).thousandths = 50000;
+        sensors.GetRecord(2).thousandths = 50000;
+        EXPECT_EQ(axis.UpdateWarnings() & (W_OVER | W_UNDER), c.warnings);
+        EXPECT_EQ(axis.CollectDriveFaultBits() & (OVER | UNDER), 0u);
+        axis.SetSupervision(&m_supervision);
+    }
+    // The under-temperature fault is logged the first time only.
     EXPECT_EQ(CountLogged("Power board under temperature fault detected"), 1);
-
-    // Without monitoring the warnings stay as they were.
-    axis.FaultInputs().power_board_temperature_monitoring = 0;
-    m_supervision.TemperatureSensors()[0].reading = 0;
-    EXPECT_EQ(axis.UpdateWarnings() & 0xC0u, 0xC0u);
-    EXPECT_EQ(axis.CollectDriveFaultBits() & 0x180u, 0u);
 }
 
 TEST_F(AxisFaultCollectionTest, MotorAndFeedbackChecksRunOnlyOnAnOperationalDriveThatAsks)

@@ -2,14 +2,12 @@
 // brake-resistor regeneration, the mains supply, the bus capacitors, the
 // board temperatures and the fans. It reports the bus, regeneration and
 // temperature faults (source 6) and the power-board faults (source 7) to
-// every axis. It also holds the axes' view of the power-stage temperature
-// sensors and the emulated-encoder-output fault check.
+// every axis. It also holds the emulated-encoder-output fault check.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "CBusCapacitorOverload.h"
 #include "CBusVoltage.h"
@@ -92,8 +90,8 @@ public:
     static constexpr std::uint32_t FAULT_POWER_FPGA_NOT_CONFIGURED = 0x10;  // 1003
     static constexpr std::uint32_t FAULT_POWER_FPGA_VALIDITY = 0x1000 | 0x2000;  // 1107, 1108
 
-    // A supervision without power stage: only the axes' sensor view and the
-    // EEO check (axis tests use it).
+    // A supervision without power stage: only the EEO check (axis tests use
+    // it).
     CSupervision();
     CSupervision(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CDriveUserManager& users);
     virtual ~CSupervision();
@@ -147,23 +145,6 @@ public:
     std::int32_t ReadBusCalibrationOffset();
     std::uint32_t ReadBusCalibrationGain();
 
-    struct STemperatureSensor
-    {
-        std::uint16_t axis = 0;
-        // The reading compared with the over-temperature limits, and the
-        // second reading compared with the under-temperature limits.
-        std::int32_t reading = 0;
-        std::int32_t second_reading = 0;
-        std::int32_t fault_limit = 0;
-        std::int32_t warning_limit = 0;
-        std::int32_t under_fault_limit = 0;
-        std::int32_t under_warning_limit = 0;
-        bool monitored = true;
-    };
-
-    std::vector<STemperatureSensor>& TemperatureSensors() { return m_sensors; }
-    const std::vector<STemperatureSensor>& TemperatureSensors() const { return m_sensors; }
-
     // True when the emulated encoder output of the axis is faulted; without
     // a check installed it never is.
     using EeoFaultCheck = std::function<bool(std::uint16_t axis_id)>;
@@ -202,7 +183,6 @@ private:
     UserMgmt::CDriveUserManager* m_users = nullptr;
     CCommand* m_ovfthresh_command = nullptr;
     Supervision::CPrivilegedWriteAccess m_bus_access;
-    std::vector<STemperatureSensor> m_sensors;
     EeoFaultCheck m_eeo_check;
     bool m_simulation_mode = false;
     bool m_power_down = false;

@@ -207,6 +207,11 @@ CTemperatureSensor* CTemperatureSensorManager::GetSensor(std::uint8_t location)
     return it == m_sensors.end() ? nullptr : it->second.get();
 }
 
+std::uint8_t CTemperatureSensorManager::GetPowerStageLocation(std::uint8_t axis) const
+{
+    return axis == 2 && Exists(LOCATION_POWER2) ? LOCATION_POWER2 : LOCATION_POWER1;
+}
+
 std::int32_t CTemperatureSensorManager::GetTemperature(std::uint8_t location) const
 {
     return Exists(location) && location < LOCATION_COUNT ? m_records[location].thousandths : NO_SENSOR_TEMPERATURE;

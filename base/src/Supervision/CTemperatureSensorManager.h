@@ -74,6 +74,12 @@ public:
     // has two sensors, else its own location.
     std::int32_t GetAxisTemperature(std::uint8_t instance) const;
 
+    // Whether a sensor was created at the location.
+    bool Exists(std::uint8_t location) const { return m_sensors.count(location) != 0; }
+    // The power-stage sensor of an axis: location 2 for axis 2 when a sensor
+    // is there, else location 1.
+    std::uint8_t GetPowerStageLocation(std::uint8_t axis) const;
+
     bool HasTwoPowerSensors() const { return m_two_power_sensors != 0; }
     bool HasRegenSensor() const { return m_regen_sensor != 0; }
     std::uint8_t GetAxisCount() const { return m_axis_count; }
@@ -82,7 +88,6 @@ public:
 
 private:
     std::unique_ptr<CTemperatureSensor> CreateSensor(CHwInterface& hw, const STemperatureSensorConfig& config);
-    bool Exists(std::uint8_t location) const { return m_sensors.count(location) != 0; }
 
     std::map<std::uint8_t, std::unique_ptr<CTemperatureSensor>> m_sensors;
     std::array<TemperatureSensorRecord, LOCATION_COUNT> m_records{};

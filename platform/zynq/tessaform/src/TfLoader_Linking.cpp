@@ -504,7 +504,7 @@ EStatus TfLoader::LinkModelAddresses(std::uint8_t slot)
             case 6: {
                 CAnalogOutput* output =
                     targets.analogOutput ? targets.analogOutput(static_cast<std::uint8_t>(Word(p, 1))) : nullptr;
-                BlockRef::SetWord(p, 2, BlockRef::Of(output));
+                SetRef(p, 2, output);
                 SetWriter(p, 3, EWriter::AnalogOutput);
                 status = CheckObject(output, name, slot, "analog output");
                 break;
@@ -520,7 +520,7 @@ EStatus TfLoader::LinkModelAddresses(std::uint8_t slot)
             case 36: {
                 const auto number = static_cast<std::uint8_t>(Word(p, 1));
                 CDigitalIo* output = number != 0 && targets.digitalOutput ? targets.digitalOutput(number) : nullptr;
-                BlockRef::SetWord(p, 2, BlockRef::Of(output));
+                SetRef(p, 2, output);
                 status = CheckObject(output, name, slot, "digital output");
                 break;
             }

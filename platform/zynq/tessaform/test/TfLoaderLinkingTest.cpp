@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "CAnalogInput.h"
+#include "CAnalogOutput.h"
+#include "CFpgaAnalogIO.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CTessaformDrive.h"
 #include "Capture/CCaptureChannelData.h"
 #include "MemoryFile.h"
@@ -256,4 +259,50 @@ TEST_F(TfLoaderLinkingTest, ReadersAndWritersOfLinkedDriveBlocks)
                                                                  BlockRef::CellAt(Parameters(0, 3), 0), Outputs(0, 3));
     EXPECT_EQ(m_drive.GetAxisSignals(0).tf_current_feedforward, 0.75);
     EXPECT_EQ(BlockRef::Load<double>(Outputs(0, 3)), 0.75);
+}
+
+// The output blocks get their output in word 2, beside the number in word 1;
+// the analog-output block's writer drives the output's 16-bit FPGA value.
+TEST_F(TfLoaderLinkingTest, OutputBlocksBindTheirOutputAndTheAnalogWriterDrivesItsFpgaValue)
+{
+    CFpgaGeneralPurposeFake fpga;
+    CAnalogOutput analog(std::make_unique<CFpgaAnalogIO>(2, 1, fpga, true));
+    // Linking only keeps the digital output's reference.
+    alignas(8) static std::uint64_t digital = 0;
+    CTessaformDrive::SLinkTargets targets;
+    targets.analogOutput = [&](std::uint8_t number) { return number == 2 ? &analog : nullptr; };
+    targets.digitalOutput = [](std::uint8_t number) {
+        return number == 3 ? reinterpret_cast<CDigitalIo*>(&digital) : nullptr;
+    };
+    m_drive.SetLinkTargets(targets);
+
+    std::vector<std::uint8_t> bytes = MakeImage(2);
+    SetBlock(bytes, 0, 6, {0, 2});   // ANALOG_OUTPUT 2
+    SetBlock(bytes, 1, 36, {0, 3});  // IO_OUTPUT 3
+    ASSERT_EQ(Build(bytes, 0), 0);
+    ASSERT_EQ(m_loader.LinkModelAddresses(0), 0);
+    EXPECT_EQ(BlockRef::Object(BlockRef::WordAt(Parameters(0, 0), 8)), &analog);
+    EXPECT_EQ(BlockRef::Object(BlockRef::WordAt(Parameters(0, 1), 8)), &digital);
+    EXPECT_EQ(BlockRef::WordAt(Parameters(0, 0), 4), 2u);
+    EXPECT_EQ(BlockRef::WordAt(Parameters(0, 1), 4), 3u);
+
+    const struct
+    {
+        double input;
+        std::int64_t output;
+        std::uint16_t fpga_value;
+    } cases[] = {
+        {13056.7, 13056, 13056},
+        {-1.0, -1, 0xFFFF},
+        {70000.0, 70000, 4464},  // the 16 low bits of the 32-bit cut
+        {1e10, 10000000000, 0xFFFF},  // the 32-bit cut saturates
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        alignas(8) const double input = c.input;
+        BlockLibrary::WriterOf(BlockRef::WordAt(Parameters(0, 0), 12))(BlockRef::CellAt(Parameters(0, 0), 8), &input,
+                                                                     Outputs(0, 0));
+        EXPECT_EQ(BlockRef::Load<std::int64_t>(Outputs(0, 0)), c.output);
+        EXPECT_EQ(analog.GetFpga().GetFpgaOutput(), c.fpga_value);
+    }
 }

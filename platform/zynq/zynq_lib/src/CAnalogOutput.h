@@ -40,10 +40,6 @@ public:
     double& FieldbusValue() { return m_fieldbus_value; }
     double& Offset() { return m_offset; }
     double GetOutput() const { return m_output; }
-    // The value cell that a block model's analog-output block drives, set
-    // from a 16-bit integer.
-    void SetValue(std::int16_t value) { m_block_value = static_cast<double>(value); }
-    double GetValue() const { return m_block_value; }
     const double& SelectedValue() const { return *m_selected; }
     // Cutoff in thousandths of a hertz; 0 turns the filter off.
     void SetCutoff(std::uint32_t millihertz);
@@ -62,7 +58,6 @@ private:
     double m_cutoff_hz = 0.0;
     double m_offset = 0.0;
     double m_output = MID_SCALE_MILLIVOLTS;
-    double m_block_value = 0.0;
     double m_full_scale = 10.183133;
     double m_mid_scale = MID_SCALE_MILLIVOLTS;
     double m_millivolts_per_count = 10183.133 / 65535.0;

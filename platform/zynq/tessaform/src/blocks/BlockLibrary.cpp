@@ -405,7 +405,9 @@ void WriteAnalogOutput(void* target, const void* input, std::uint8_t* output)
     const double value = Load<double>(Bytes(input));
     Store<std::int64_t>(output, Cut<std::int64_t>(value));
     if (!BlockRef::IsSpare(target)) {
-        static_cast<CAnalogOutput*>(target)->SetValue(static_cast<std::int16_t>(Cut<std::int32_t>(value)));
+        // The block drives the output's 16-bit FPGA value.
+        static_cast<CAnalogOutput*>(target)->GetFpga().SetFpgaOutput(
+            static_cast<std::uint16_t>(Cut<std::int32_t>(value)));
     }
 }
 template <typename T>
