@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ActionTableTestSupport.h"
+#include "ActionTaskBlock.h"
 #include "AssertException.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
@@ -102,37 +103,7 @@ protected:
         throw std::logic_error("no such test keyword");
     }
 
-    // A task block over a parameter area, its output and its two input cells.
-    struct TaskBlock
-    {
-        TaskBlock(std::uint8_t kind, std::uint32_t id, double parameter = 0.0, double second = 0.0,
-                  const Tessaform::CPreparedCommandList* commands = nullptr)
-            : block(CBlock::TYPE_ACT_TASK, parameters.data(), parameters.size(), &output)
-        {
-            auto* record = block.GetParameterRecord<Tessaform::SActTaskParameters>();
-            record->input0 = &source;
-            record->input1 = &condition;
-            record->parameter = parameter;
-            record->second_value = second;
-            record->kind = kind;
-            record->id = id;
-            record->commands = commands;
-            Tessaform::CreateHandler(block);
-        }
-        void Run(double condition_value, double source_value = 0.0)
-        {
-            condition = condition_value;
-            source = source_value;
-            block.Execute();
-        }
-        CActionTask& Handler() { return *static_cast<CActionTask*>(block.GetHandler()); }
-
-        alignas(8) std::array<std::uint8_t, Tessaform::PARAMETER_AREA_BYTES> parameters{};
-        double source = 0.0;
-        double condition = 0.0;
-        double output = 0.0;
-        CBlock block;
-    };
+    using TaskBlock = ActionTaskBlock;
 
     CCommandHandler m_handler;
     CTessaformDrive m_drive;

@@ -206,9 +206,19 @@ EStatus PlCmdCommand::Execute(CCommandRequest& request)
     }
     switch (request.operation) {
     case CmdOperation::Read: return PositionToUser(*m_axis, *m_converter, *address, request.value);
-    case CmdOperation::ReadInternal: request.value = CCommandValue::From<std::int64_t>(*address); return STATUS_SUCCESS;
+    case CmdOperation::ReadInternal: return ReadDirect(request.value);
     default: return CmdStatus::InvalidData;
     }
+}
+
+EStatus PlCmdCommand::ReadDirect(std::uint64_t& result)
+{
+    const auto* address = static_cast<const std::int64_t*>(GetFastAccessAddress());
+    if (address == nullptr) {
+        return CmdStatus::UnknownFault;
+    }
+    result = CCommandValue::From<std::int64_t>(*address);
+    return STATUS_SUCCESS;
 }
 
 // ---- user home offset ----

@@ -112,6 +112,9 @@ public:
     static constexpr std::uint16_t ID = 796;
     PlCmdCommand(CAxis* axis, std::shared_ptr<CConvertCommandData> converter, const char* units);
     EStatus Execute(CCommandRequest& request) override;
+    // The raw position command at the direct-access address; 1 before the
+    // address is set.
+    EStatus ReadDirect(std::uint64_t& result) override;
     std::shared_ptr<CConvertCommandData> GetConverter() const override { return m_converter; }
 
 private:

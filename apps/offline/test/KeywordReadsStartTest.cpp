@@ -18,17 +18,16 @@
 #include "CCurrentFeedback.h"
 #include "CDriveCore.h"
 #include "CId.h"
-#include "CModelNumber.h"
-#include "COffline.h"
+#include "../../../fieldbus/ethercat/src/CEtherCat.h"
+#include "CCanOpenStack.h"
+#include "CObjectDictionary.h"
 #include "CRunTime.h"
-#include "DescribedDrive.h"
-#include "MemoryPowerBoardFiles.h"
+#include "HaltedModelDrive.h"
 #include "Safety/CDriveParameters.h"
 #include "Safety/CParameterData.h"
 #include "Safety/CSafetyDevice.h"
 #include "Safety/CPassThroughPlus.h"
 #include "Safety/CSafeMotionMonitor.h"
-#include "StartedDriveCore.h"
 #include "Supervision/CBusVoltage.h"
 #include "Supervision/CSupervision.h"
 #include "Tessaform/ActParameterRecords.h"
@@ -39,33 +38,11 @@ namespace {
 
 constexpr const char* kKeywordReadsPlainModel = "VRX7T-SPE-2V03D-A100-0000";
 
-// A started drive of the model (its safety module marked and identified as
-// the host does), halted so that the test runs its steps on this thread.
-class KeywordReadsDrive
+// The current feedback of an axis of the drive.
+CCurrentFeedback& KeywordReadsCurrentFeedback(CDriveCore& core, std::uint16_t axis)
 {
-public:
-    explicit KeywordReadsDrive(const char* model)
-        : m_drive([this, model](CDriveCore& core) { DescribeDrive(core, m_files, model); },
-                  [model](CDriveCore&) { offline::COffline::MarkSafetyModule(CModelNumber(model).m_safety); },
-                  [model](CDriveCore& core) {
-                      offline::COffline::FillSafetyModuleIdentity(core, CModelNumber(model).m_safety, "1.04");
-                  })
-    {
-        m_drive.Core().Shutdown();
-    }
-    // The pin is process-wide; later drives of this program start without a module.
-    ~KeywordReadsDrive() { offline::COffline::MarkSafetyModule(0); }
-
-    CDriveCore& Core() { return m_drive.Core(); }
-    CCurrentFeedback& CurrentFeedback(std::uint16_t axis)
-    {
-        return Core().GetAxisManager().GetAxis(CId(axis))->GetControl().GetCurrentRegulator().GetCurrentFeedback();
-    }
-
-private:
-    MemoryPowerBoardFiles m_files;
-    StartedDriveCore m_drive;
-};
+    return core.GetAxisManager().GetAxis(CId(axis))->GetControl().GetCurrentRegulator().GetCurrentFeedback();
+}
 
 }  // namespace
 
@@ -73,11 +50,11 @@ private:
 // typed read of keyword 1241, which answers from axis 1's offset flags.
 TEST(KeywordReadsStartTest, MainsReadySourceNeedsTheVoltageWindowAndAdjustedOffsets)
 {
-    KeywordReadsDrive drive(kKeywordReadsPlainModel);
+    HaltedModelDrive drive(kKeywordReadsPlainModel);
     CBusVoltage& bus = drive.Core().GetSupervision().GetBusVoltage();
     bus.SetUnderVoltageFaultThreshold(150);
     bus.SetOverVoltageFaultThreshold(420);
-    CCurrentFeedback& feedback = drive.CurrentFeedback(1);
+    CCurrentFeedback& feedback = KeywordReadsCurrentFeedback(drive.Core(), 1);
     const auto set_offsets = [&feedback](std::uint8_t adjusted) {
         for (std::uint8_t stage = 0; stage < std::max<std::uint8_t>(feedback.GetStageCount(), 1); ++stage) {
             feedback.GetStage(stage).adjusted_u = adjusted;
@@ -111,7 +88,7 @@ TEST(KeywordReadsStartTest, MainsReadySourceNeedsTheVoltageWindowAndAdjustedOffs
 // recordable-parameter source reads it there.
 TEST(KeywordReadsStartTest, RecordableParameterSourceReadsThePositionCommand)
 {
-    KeywordReadsDrive drive(kKeywordReadsPlainModel);
+    HaltedModelDrive drive(kKeywordReadsPlainModel);
     CCommand* command = drive.Core().GetCommandList().FindCommand("AXIS1.PL.CMD").Value();
     ASSERT_NE(command, nullptr);
     ASSERT_NE(command->GetFastAccessAddress(), nullptr);
@@ -128,13 +105,38 @@ TEST(KeywordReadsStartTest, RecordableParameterSourceReadsThePositionCommand)
     EXPECT_EQ(source.Run(), static_cast<double>(position));
 }
 
+// A fieldbus object bound to AXIS1.PL.CMD (as a block model maps it) reads
+// the keyword's direct value, the position command at its fast-access
+// address, through the axis's position scale: one revolution either way
+// reads as opposite non-zero numbers.
+TEST(KeywordReadsStartTest, FieldbusObjectReadsThePositionCommand)
+{
+    HaltedModelDrive drive(kKeywordReadsPlainModel);
+    CCommand* command = drive.Core().GetCommandList().FindCommand("AXIS1.PL.CMD").Value();
+    ASSERT_NE(command, nullptr);
+    CCanOpenStack& stack = dynamic_cast<EtherCat::CEtherCat&>(*drive.Core().GetFieldbus()).GetStack();
+    constexpr std::uint16_t index = 0x4DFF;
+    ASSERT_EQ(stack.GetObjectDictionary().Find(index, 0), nullptr);
+    ASSERT_EQ(stack.AddMappedKeywordObject(index, *command, CanOpen::PDO_MAPPING_TX, 2), STATUS_SUCCESS);
+    const CanOpen::CObject* object = stack.GetObjectDictionary().Find(index, 0);
+    ASSERT_NE(object, nullptr);
+    std::int64_t read[2] = {0, 0};
+    const std::int64_t positions[2] = {std::int64_t{1} << 32, -(std::int64_t{1} << 32)};
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(const_cast<void*>(command->GetFastAccessAddress()), &positions[i], sizeof positions[i]);
+        ASSERT_EQ(object->ReadValue(read[i]), STATUS_SUCCESS);
+    }
+    EXPECT_NE(read[0], 0);
+    EXPECT_EQ(read[1], -read[0]);
+}
+
 // Both safety cards hand the drive's run time (DRV.RUNTIME, whose only value
 // read is its 32-bit typed read) to the module as drive parameter 6.
 TEST(KeywordReadsStartTest, SafetyCardsSampleTheRunTime)
 {
     for (const char* model : {"VRX7T-SPE-2V06S-A300-0000", "VRX7T-SPE-2V06S-A400-0000"}) {
         SCOPED_TRACE(model);
-        KeywordReadsDrive drive(model);
+        HaltedModelDrive drive(model);
         auto* card = dynamic_cast<Safety::CSafetyDevice*>(drive.Core().GetSafetySystem());
         ASSERT_NE(card, nullptr);
         *drive.Core().GetRunTime().GetRunTimeAddress() = 90071;

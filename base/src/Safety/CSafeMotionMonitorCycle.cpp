@@ -108,7 +108,8 @@ void CSafeMotionMonitor::Cycle()
         CCommand* current_keyword = FindCommand(ID_BRAKE_CURRENT, brake);
         CCommand* action = FindCommand(ID_BRAKE_ACTION, brake);
         VRX_ASSERT_AT(current_keyword != nullptr && action != nullptr, SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH, SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE);
-        const std::uint64_t value = current;
+        // The brake's current keyword is signed 16-bit: the 16 bits go sign-extended.
+        const std::uint64_t value = CCommandValue::From<std::int16_t>(static_cast<std::int16_t>(current));
         (void)current_keyword->WriteDirect(0, &value);
         (void)action->RunAction(0, 8, 0);
     }

@@ -2,6 +2,7 @@
 // that keep the Hiperface DSL and EnDat encoders of feedbacks 1 to 3 in
 // step with the module's encoder parameters.
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "AssertException.h"
@@ -184,10 +185,16 @@ void CSafeMotionMonitor::OnDslFeedbackIdentified(std::uint16_t n)
         if (id > 15) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "Hiperface DSL Encoder ID from SMM is too high.");
         }
-        const std::uint64_t value = id;
-        (void)user_id->WriteDirect(0, &value);
-        if (CCommand* reset = FindNamed(*m_command_list, "FB#.RESET", n)) {
-            (void)reset->RunAction(0, 0, 0);
+        if (id > std::numeric_limits<std::uint8_t>::max()) {
+            // FB#.USERID holds one byte: a cut id would name another encoder.
+            VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning,
+                    "Hiperface DSL Encoder ID from SMM does not fit FB%d.USERID; not written.", static_cast<int>(n));
+        } else {
+            const std::uint64_t value = id;
+            (void)user_id->WriteDirect(0, &value);
+            if (CCommand* reset = FindNamed(*m_command_list, "FB#.RESET", n)) {
+                (void)reset->RunAction(0, 0, 0);
+            }
         }
     }
     std::uint64_t id1 = 0;

@@ -10,6 +10,7 @@
 #include "CCommandList.h"
 #include "CId.h"
 #include "CLogPublisherISR.h"
+#include "CmdHndlDataTypes.h"
 #include "CmdStatus.h"
 #include "IAxis.h"
 #include "Log.h"
@@ -464,8 +465,9 @@ CActionTaskAnalogOutputFromSource::CActionTaskAnalogOutputFromSource(CBlock& blo
 void CActionTaskAnalogOutputFromSource::Execute()
 {
     if (BeginRun()) {
+        // The output's action-table command keeps a double: it takes the bits.
         const double value = (Input0() * m_gain + 5.0) * 1000.0;
-        (void)WriteDirect(m_keyword, static_cast<std::uint64_t>(SaturatingTruncate<std::int64_t>(value)));
+        (void)WriteDirect(m_keyword, CCommandValue::From<double>(value));
     }
 }
 
@@ -568,7 +570,8 @@ void CActionTaskMaskUserBits::Execute()
     }
     auto v = static_cast<std::uint16_t>(current);
     v = Input1() == 0.0 ? static_cast<std::uint16_t>(v & ~m_mask) : static_cast<std::uint16_t>(v | m_mask);
-    (void)WriteDirect(m_keyword, v);
+    // The variable is signed 16-bit: its bits go back sign-extended.
+    (void)WriteDirect(m_keyword, CCommandValue::From<std::int16_t>(static_cast<std::int16_t>(v)));
 }
 
 CActionTaskMotionTaskStartSelected::CActionTaskMotionTaskStartSelected(CBlock& block) : CActionTask(block)

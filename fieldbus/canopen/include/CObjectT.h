@@ -328,8 +328,9 @@ EStatus CheckCommandWritable(CCommand& command);
 // Writes an internal value directly: one element of an array keyword (its
 // status is not looked at: 0), else the whole keyword.
 EStatus WriteCommandInternal(CCommand& command, std::uint16_t element_index, std::uint64_t internal);
-// Reads the internal value directly (the element of an array keyword).
-std::uint64_t ReadCommandInternal(CCommand& command, std::uint16_t element_index);
+// Reads the internal value directly (the element of an array keyword) and
+// answers the keyword's status: a failed read gives no value.
+EStatus ReadCommandInternal(CCommand& command, std::uint16_t element_index, std::uint64_t& internal);
 
 // An object that reads and writes a keyword (one element of an array
 // keyword) in the keyword's user units, with its limits and blocked checks.
@@ -501,7 +502,11 @@ public:
 
     EStatus ReadValue(std::int64_t& value) const override
     {
-        const std::uint64_t internal = ReadCommandInternal(*m_command, m_element_index);
+        std::uint64_t internal = 0;
+        const EStatus status = ReadCommandInternal(*m_command, m_element_index, internal);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
         if ((m_command->GetFlags() & ATT_DOUBLE_IEEE) != 0) {
             value = RoundToInt64(m_scale->ToFieldbusFloat(CCommandValue(internal).ToDouble(), *m_command));
         } else {
@@ -592,7 +597,11 @@ public:
 
     EStatus ReadValue(std::int64_t& value) const override
     {
-        const std::uint64_t internal = ReadCommandInternal(*m_command, m_element_index);
+        std::uint64_t internal = 0;
+        const EStatus status = ReadCommandInternal(*m_command, m_element_index, internal);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
         if (IsDouble()) {
             value = ScaledLow32<T>(RoundToInt32(m_scale->ToFieldbusFloat(CCommandValue(internal).ToDouble(),
                                                                          *m_command)));

@@ -200,7 +200,7 @@ EStatus CModularDeviceProfile::SetModuleIdent(std::uint32_t ident, std::uint16_t
         if (instance > places.size() || places[instance - 1U] == nullptr) {
             return CmdStatus::InvalidData;
         }
-        const EStatus status = places[instance - 1U]->WriteDirectFrom(source);
+        const EStatus status = places[instance - 1U]->WriteDirect(0, &source);
         if (status != STATUS_SUCCESS) {
             return status;
         }

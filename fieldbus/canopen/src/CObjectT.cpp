@@ -99,15 +99,10 @@ EStatus WriteCommandInternal(CCommand& command, std::uint16_t element_index, std
     return command.WriteDirect(2, &internal);
 }
 
-std::uint64_t ReadCommandInternal(CCommand& command, std::uint16_t element_index)
+EStatus ReadCommandInternal(CCommand& command, std::uint16_t element_index, std::uint64_t& internal)
 {
-    std::uint64_t internal = 0;
-    if (command.IsArray()) {
-        (void)command.ReadElementDirect(element_index, internal);
-    } else {
-        (void)command.ReadDirect(internal);
-    }
-    return internal;
+    internal = 0;
+    return command.IsArray() ? command.ReadElementDirect(element_index, internal) : command.ReadDirect(internal);
 }
 
 // ---- CObjectNumElements ----

@@ -227,6 +227,25 @@ TEST(CanOpenScaledObject, ReadsAndWritesTheKeywordInFieldbusUnits)
         kObjectCommandTest_ObjectPath, 706);
 }
 
+// A keyword whose direct read fails gives the scaled objects no value: each
+// read answers the keyword's status.
+TEST(CanOpenScaledObject, AFailedKeywordReadAnswersItsStatus)
+{
+    bool unit_mode = false;
+    double factor = 0.5;
+    const CScale scale(&factor, &unit_mode, "Position units");
+    CObjectCommandTest_Keyword keyword(0);
+    CObjectReadWriteScaleT<std::int32_t, std::int32_t> rw(
+        "rw", 0x6000, 0, OBJECT_CODE_VAR, ACCESS_READ_WRITE, PDO_MAPPING_NONE, CATEGORY_OPTIONAL, false, scale,
+        keyword, 0, std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-5, 5));
+    CObjectReadOnlyScaleT<std::uint32_t> ro("ro", 0x6001, 0, OBJECT_CODE_VAR, ACCESS_READ_ONLY, PDO_MAPPING_NONE,
+                                            CATEGORY_OPTIONAL, false, scale, keyword, 0);
+    for (const CObject* object : {static_cast<const CObject*>(&rw), static_cast<const CObject*>(&ro)}) {
+        std::int64_t value = 0;
+        EXPECT_EQ(object->ReadValue(value), CmdStatus::UnknownFault);
+    }
+}
+
 // ---- adapters ----
 
 struct SObjectCommandTest_Owner
