@@ -896,6 +896,9 @@ void CCurrentRegulator::RegisterSecondStageCommands(CCommandList& list)
             view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT,
             Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
         command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
+        if (view.id == 174) {
+            command->SetFastAccessAddress(&m_second_stage_feedback.q);
+        }
         list.RegisterCommand(command);
     }
     RegisterPhaseOffsetCommands(list, m_second_loop, {178, "AXIS#.IL2.IUOFFSET"}, {179, "AXIS#.IL2.IVOFFSET"},
