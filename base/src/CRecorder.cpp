@@ -545,7 +545,7 @@ std::uint32_t CRecorder::SampleWidth(std::uint8_t type) { return CMemoryAccess::
 
 std::uint32_t CRecorder::GetMaxPoints() const
 {
-    if (m_features_enabled == 0 && !m_channel_lock) {
+    if (m_features_enabled == 0) {
         return POINTS_WITHOUT_FEATURES;
     }
     std::uint32_t sum = 0;

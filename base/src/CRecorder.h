@@ -166,9 +166,6 @@ public:
             m_data_observer();
         }
     }
-    // With the channel lock on, the point capacity follows the channels'
-    // sample widths also while the extended features are off.
-    void SetChannelLock(bool on) { m_channel_lock = on; }
     // The channel number under which SetChannel assigns the trigger source.
     std::uint16_t GetTriggerChannelNumber() const { return static_cast<std::uint16_t>(m_trigger_index + 1U); }
     std::uint16_t GetGap() const { return m_gap; }
@@ -261,5 +258,4 @@ private:
     CCommandList* m_list = nullptr;
     UserMgmt::CDriveUserManager* m_users = nullptr;
     DataObserver m_data_observer;
-    bool m_channel_lock = false;
 };

@@ -15,6 +15,7 @@
 #include "ActionTableTestSupport.h"
 #include "AssertException.h"
 #include "CAnalogInput.h"
+#include "CCurrentFeedback.h"
 #include "CCommandList.h"
 #include "CFeedbackManager.h"
 #include "CGetCommandData.h"
@@ -308,7 +309,7 @@ TEST(CActionSourceTest, ReadyToOperateNeedsOperationTheOffsetsAndNoFault)
     SetDriveOperational(true);
     EXPECT_EQ(all.Run(), 1.0);
     EXPECT_EQ(first.Run(), 1.0);
-    axes.Axis(2).GetControl().SetCurrentOffsetCalibrationDone(false);
+    axes.Axis(2).GetControl().GetCurrentRegulator().GetCurrentFeedback().GetStage(0).adjusted_v = 0;
     EXPECT_EQ(all.Run(), 0.0);
     EXPECT_EQ(first.Run(), 1.0);
     axes.Axis(1).GetFaultHandler().SetFaultBits(8, 0x400);

@@ -358,6 +358,49 @@ TEST_F(CurrentRegulatorServiceTest, FeedbackViewsOffsetsAndVoltageChannels)
     EXPECT_EQ(Value("AXIS1.IL.VDCMD"), "0.000 [Vrms L-N]");
 }
 
+// AXIS#.DIR turns the loops' feedback and command views: the q, d and phase
+// feedbacks and the d command change sign, and the d part of the V and W
+// phase commands does, so that those two swap.
+TEST_F(CurrentRegulatorServiceTest, DirectionTurnsTheFeedbackAndCommandViews)
+{
+    CCurrentRegulator& regulator = m_manager.GetAxis(CId(1))->GetControl().GetCurrentRegulator();
+    // 9 A full scale: 12924 feedback counts are 9 Arms, 9775 phase counts
+    // 9 x sqrt2 A, 16931 command counts 9 Arms.
+    regulator.SetFeedbacks(6462, -12924, 9775, -9775);
+    regulator.SetDCurrentCommand(16931);
+    regulator.SetQCommand(1000);
+    struct View
+    {
+        const char* keyword;
+        const char* positive;
+        const char* negative;
+    };
+    const View views[] = {
+        {"AXIS1.IL.FB", "4.500 [Arms]", "-4.500 [Arms]"},
+        {"AXIS1.IL.DFB", "-9.000 [Arms]", "9.000 [Arms]"},
+        {"AXIS1.IL.IUFB", "12.728 [A]", "-12.728 [A]"},
+        {"AXIS1.IL.IVFB", "-12.728 [A]", "12.728 [A]"},
+        {"AXIS1.IL.DCMD", "9.000 [Arms]", "-9.000 [Arms]"},
+    };
+    const std::string phase_u = Value("AXIS1.IL.IUCMD");
+    const std::string phase_v = Value("AXIS1.IL.IVCMD");
+    const std::string phase_w = Value("AXIS1.IL.IWCMD");
+    ASSERT_NE(phase_v, phase_w);
+    for (const char* direction : {"1 (Negative Commutation)", "0 (Positive Commutation)"}) {
+        SCOPED_TRACE(direction);
+        const bool negative = direction[0] == '1';
+        ASSERT_EQ(Value(std::string("AXIS1.DIR ") + direction[0]), "");
+        EXPECT_EQ(Value("AXIS1.DIR"), direction);
+        EXPECT_EQ(regulator.GetDirectionSign(), negative ? -1 : 1);
+        for (const View& view : views) {
+            EXPECT_EQ(Value(view.keyword), negative ? view.negative : view.positive) << view.keyword;
+        }
+        EXPECT_EQ(Value("AXIS1.IL.IUCMD"), phase_u);
+        EXPECT_EQ(Value("AXIS1.IL.IVCMD"), negative ? phase_w : phase_v);
+        EXPECT_EQ(Value("AXIS1.IL.IWCMD"), negative ? phase_v : phase_w);
+    }
+}
+
 TEST_F(CurrentRegulatorServiceTest, PermilleFieldbusLimitResetBlockAndDriveFoldbackFromICont)
 {
     CAxis& axis = *m_manager.GetAxis(CId(1));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CCommand.h"
 #include "CCurrentFeedback.h"
 #include "CCurrentRegulator.h"
 #include "CFpgaCurrentLoop.h"
@@ -43,6 +44,22 @@ TEST(CurrentRegulatorSecondStageTest, ParallelStagesGiveAxisOneTheSecondLoopAndI
 
     one.svc.role = 0;
     EXPECT_NE(one.Value("AXIS1.IL2.FB").find("Error"), std::string::npos);
+}
+
+// AXIS#.IL2.FB, like AXIS#.IL.CMD, offers the cell it shows for fast access
+// (block models bind their keyword inputs to it).
+TEST(CurrentRegulatorSecondStageTest, SecondStageQFeedbackOffersItsCellForFastAccess)
+{
+    ScopedLogCapture log;
+    svctest::OneAxisService one([](CHwInterface& hw) { hw.GetPowerBoard().m_is_parallel_mode = 1; });
+    one.svc.role = CURRENT_REGULATOR_SECOND_STAGE_ROLE_MAINTAINER;
+    EXPECT_NE(one.Value("DRV.HELP AXIS1.IL2.FB").find(" [FastAccess]"), std::string::npos);
+    CCommand* keyword = one.svc.list.GetCommandInstance(174, 1);
+    ASSERT_NE(keyword, nullptr);
+    auto* cell = static_cast<std::int32_t*>(const_cast<void*>(keyword->GetFastAccessAddress()));
+    ASSERT_NE(cell, nullptr);
+    *cell = -6462;
+    EXPECT_EQ(one.Value("AXIS1.IL2.FB"), "-4.500 [Arms]");
 }
 
 TEST(CurrentRegulatorSecondStageTest, OneStageHasNoSecondStageKeywords)

@@ -488,7 +488,8 @@ void CCore::BuildSystemObjects()
         }
         // The client that streamed is gone: so is its stream.
         recorder_thread->EndStreaming();
-        recorder->SetChannelLock(false);
+        // And so are the extended recorder features it switched on.
+        recorder->SetFeaturesEnabled(false);
     });
     // An ended SSH connection logs its user out as well (no SSH connection
     // is ever made here). Runs on service_thread.

@@ -873,7 +873,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                                Limits<bool>(false, true)));
     auto* direction = new CReadWriteCommand<AxisDirection>(
         1335, "AXIS#.DIR", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
-        AxisCommandsGetter<AxisDirection>(this, [](A* a) { return static_cast<AxisDirection>(a->m_control.GetDirection() == -1 ? 1 : 0); }),
+        AxisCommandsGetter<AxisDirection>(this, [](A* a) { return static_cast<AxisDirection>(a->m_control.GetCurrentRegulator().GetDirectionSign() == -1 ? 1 : 0); }),
         AxisCommandsSetter<AxisDirection>(this, [](A* a, AxisDirection value) { return a->SetDirection(value); }),
         Limits<std::uint8_t>(0, 1));
     direction->SetEnumDescriptions(&AXIS_DIRECTION_DESCRIPTION);
@@ -1044,8 +1044,9 @@ EStatus CAxis::SetDirection(std::uint8_t value)
         return CmdStatus::InvalidData;
     }
     const std::int8_t factor = value == 0 ? 1 : -1;
-    if (factor != m_control.GetDirection()) {
-        m_control.SetDirection(factor);
+    CCurrentRegulator& loops = m_control.GetCurrentRegulator();
+    if (factor != loops.GetDirectionSign()) {
+        loops.SetDirectionSign(factor);
         m_position.direction = factor;
         SynchronizePositionCommands();
     }

@@ -210,23 +210,16 @@ public:
     {
     }
     EStatus Execute(CCommandRequest& /*request*/) override { return CmdStatus::NotFound; }
-    std::int64_t GetInt64() override { return AreOffsetsAdjusted() ? 1 : 0; }
+    std::int64_t GetInt64() override { return m_feedback.AreOffsetsAdjusted() ? 1 : 0; }
 
 private:
-    bool AreOffsetsAdjusted() const
-    {
-        const std::uint8_t stages = std::min<std::uint8_t>(m_feedback.GetStageCount(), 2);
-        for (std::uint8_t stage = 0; stage < std::max<std::uint8_t>(stages, 1); ++stage) {
-            const CCurrentFeedback::SStage& record = m_feedback.GetStage(stage);
-            if (record.adjusted_u == 0 || record.adjusted_v == 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     CCurrentFeedback& m_feedback;
 };
+
+bool CControl::IsCurrentOffsetCalibrationDone() const
+{
+    return m_current_regulator.GetCurrentFeedback().AreOffsetsAdjusted();
+}
 
 CControl::CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& command_state, CTessaformDrive& tessaform,
                    SNotification& notification)
@@ -899,7 +892,7 @@ void CControl::SetVelocityFilterMode(std::uint16_t mode)
     }
     m_vel_feedback_generator.SetAutoFilterBandwidth(bandwidth);
     m_vel_feedback_generator.SeedAutoFilter(
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(m_direction) * static_cast<std::uint32_t>(position)));
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(m_current_regulator.GetDirectionSign()) * static_cast<std::uint32_t>(position)));
 }
 
 void CControl::SetCommutationCheckMode(std::uint8_t mode)

@@ -162,8 +162,6 @@ public:
     // the negative (7015) and above the positive (7016) velocity limit.
     std::uint8_t& Fault7015Action() { return m_fbus_velocity_negative_action; }
     std::uint8_t& Fault7016Action() { return m_fbus_velocity_positive_action; }
-    std::int8_t GetDirection() const { return m_direction; }
-    void SetDirection(std::int8_t direction) { m_direction = direction; }
     // The axis's "AXIS#.IL.CMDU" keyword, through which the service current
     // command is reset.
     void SetIlCmdUCommand(CCommand* command) { m_il_cmdu_command = command; }
@@ -255,10 +253,9 @@ public:
     std::uint16_t GetFieldbusCurrentLimitPermilleMaximum() const;
 
     // ---- what the enable, fault and stop logic of the axis asks ----
-    // The Iu / Iv current-offset calibration; nothing runs it here, so the
-    // loops report it finished.
-    bool IsCurrentOffsetCalibrationDone() const { return m_offsets_done; }
-    void SetCurrentOffsetCalibrationDone(bool done) { m_offsets_done = done; }
+    // The Iu / Iv current-offset calibration: the adjusted flags of the
+    // current regulator's phase-current offsets.
+    bool IsCurrentOffsetCalibrationDone() const;
     std::uint32_t GetWarningBits() const { return m_warning_bits; }
     void SetWarningBits(std::uint32_t bits) { m_warning_bits = bits; }
     void ClearWarningBits(std::uint32_t bits) { m_warning_bits &= ~bits; }
@@ -458,8 +455,6 @@ private:
     std::uint32_t m_standstill_acceleration = 0;
     std::uint8_t m_mode_byte_1 = 0;
     std::uint8_t m_mode_byte_2 = 0;
-    std::int8_t m_direction = 1;
-    bool m_offsets_done = true;
     std::uint8_t m_restart_pending = 0;
     std::uint8_t m_stop_bypass = 0;
     std::uint32_t m_stop_third_word = 0;

@@ -20,6 +20,7 @@ CCurrentFeedback::CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* firs
 {
     m_stages[0].loop = first;
     RegisterDebugVariables();
+    NullOffsets();
 }
 
 CCurrentFeedback::CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* first, CFpgaCurrentLoop* second)
@@ -28,6 +29,31 @@ CCurrentFeedback::CCurrentFeedback(std::uint16_t axis_id, CFpgaCurrentLoop* firs
     m_stages[0].loop = first;
     m_stages[1].loop = second;
     RegisterDebugVariables();
+    NullOffsets();
+}
+
+void CCurrentFeedback::NullOffsets()
+{
+    if (disable_offset_null != 0) {
+        return;
+    }
+    for (std::uint8_t index = 0; index < m_stage_count; ++index) {
+        // Counters, accumulators and offsets start again from zero, which is
+        // also what the simulated stage measures.
+        SStage& stage = m_stages[index];
+        stage = SStage{stage.loop};
+        stage.adjusted_u = 1;
+        stage.adjusted_v = 1;
+    }
+}
+
+bool CCurrentFeedback::AreOffsetsAdjusted() const
+{
+    const auto adjusted = [](const SStage& stage) { return stage.adjusted_u != 0 && stage.adjusted_v != 0; };
+    if (m_stage_count == 1) {
+        return adjusted(m_stages[0]);
+    }
+    return adjusted(m_stages[0]) && adjusted(m_stages[1]);
 }
 
 void CCurrentFeedback::RegisterDebugVariables()

@@ -34,6 +34,14 @@ public:
     void RegisterCommands(CCommandList& list);
 
     bool IsOffsetNullDisabled() const { return disable_offset_null != 0; }
+    // The offset nulling of every stage: takes the offsets and sets the
+    // adjusted flags (unless nulling is switched off). The simulated stages
+    // carry no current at rest, so their offsets are zero and taken at once;
+    // the constructor runs it.
+    void NullOffsets();
+    // True once the offsets are adjusted: U and V of the first stage with one
+    // stage, of both stages otherwise. Axis enable waits for it.
+    bool AreOffsetsAdjusted() const;
     std::uint8_t GetStageCount() const { return m_stage_count; }
     const SStage& GetStage(std::uint8_t index) const { return m_stages.at(index); }
     SStage& GetStage(std::uint8_t index) { return m_stages.at(index); }

@@ -130,7 +130,7 @@ void CCurrentRegulator::RegisterDebugVariables()
     D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_copy_of_max_neg_id_current", &m_s16_copy_of_max_neg_id_current);
     D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_freq_command_vf", &m_freq_command_vf);
     D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_s16_iq_vector_limit", &m_s16_iq_vector_limit);
-    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_DrvDir", &m_direction_sign, D::TYPE_U8);
+    D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_DrvDir", &m_DrvDir, D::TYPE_U8);
     D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "m_motor_peak_current", &m_peak_current, D::TYPE_U32);
     CCurrentFeedback::SStage& first = m_current_feedback->GetStage(0);
     D::RegisterIndexed(CURRENT_REGULATOR_DEBUG_CLASS, n, "iu_offset", &first.offset_u);
@@ -168,13 +168,13 @@ std::int32_t CCurrentRegulator::GetPhaseUCommand() const
 
 std::int32_t CCurrentRegulator::GetPhaseVCommand() const
 {
-    const auto b = static_cast<float>(m_direction_sign * m_d_current_command);
+    const auto b = static_cast<float>(m_DrvDir * m_d_current_command);
     return RoundAway(-std::sqrt(0.5f) * static_cast<float>(m_q_command) + std::sqrt(1.5f) * b);
 }
 
 std::int32_t CCurrentRegulator::GetPhaseWCommand() const
 {
-    const auto b = static_cast<float>(m_direction_sign * m_d_current_command);
+    const auto b = static_cast<float>(m_DrvDir * m_d_current_command);
     return RoundAway(-std::sqrt(0.5f) * static_cast<float>(m_q_command) - std::sqrt(1.5f) * b);
 }
 
@@ -383,7 +383,7 @@ void CCurrentRegulator::ResetCommandBlock()
     m_drive_limited_peak = static_cast<std::int16_t>(full);
     m_overcurrent_level = full * OVERCURRENT_FACTOR;
     m_saturation = 0.0;
-    m_direction_sign = 1;
+    m_DrvDir = 1;
 }
 
 void CCurrentRegulator::SetActiveContinuousCurrent(std::int32_t counts)
@@ -526,10 +526,10 @@ std::int32_t CCurrentRegulator::GetCurrentFeedbackValue() const
 {
     if ((m_hw.m_drive_option_word & 0x3U) != 0) {
         // The command in feedback counts (16931 / 12924 = 1.31004...).
-        return static_cast<std::int32_t>(static_cast<float>(m_direction_sign * m_s16_current_iq_cmd_val) /
+        return static_cast<std::int32_t>(static_cast<float>(m_DrvDir * m_s16_current_iq_cmd_val) /
                                          1.3100433349609375F);
     }
-    return m_direction_sign * m_q_feedback;
+    return m_DrvDir * m_q_feedback;
 }
 
 std::uint32_t CCurrentRegulator::GetKp()
@@ -738,7 +738,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         const View views[] = {
             {87, "AXIS#.IL.CMD", 0, false, [](R* r) { return r->m_q_command; }},
             {90, "AXIS#.IL.DCMD", CURRENT_REGULATOR_HIGH_NOLIST, false,
-             [](R* r) { return r->m_direction_sign * r->m_d_current_command; }},
+             [](R* r) { return r->m_DrvDir * r->m_d_current_command; }},
             {97, "AXIS#.IL.IUCMD", 0, true, [](R* r) { return r->GetPhaseUCommand(); }},
             {98, "AXIS#.IL.IVCMD", 0, true, [](R* r) { return r->GetPhaseVCommand(); }},
             {99, "AXIS#.IL.IWCMD", 0, true, [](R* r) { return r->GetPhaseWCommand(); }},
@@ -804,9 +804,9 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
         };
         const View views[] = {
             {93, "AXIS#.IL.FB", 0, false, [](R* r) { return r->GetCurrentFeedbackValue(); }},
-            {92, "AXIS#.IL.DFB", CURRENT_REGULATOR_HIGH_NOLIST, false, [](R* r) { return r->m_direction_sign * r->m_d_feedback; }},
-            {112, "AXIS#.IL.IUFB", CURRENT_REGULATOR_HIGH_NOLIST, true, [](R* r) { return r->m_direction_sign * r->m_phase_u_feedback; }},
-            {114, "AXIS#.IL.IVFB", CURRENT_REGULATOR_HIGH_NOLIST, true, [](R* r) { return r->m_direction_sign * r->m_phase_v_feedback; }},
+            {92, "AXIS#.IL.DFB", CURRENT_REGULATOR_HIGH_NOLIST, false, [](R* r) { return r->m_DrvDir * r->m_d_feedback; }},
+            {112, "AXIS#.IL.IUFB", CURRENT_REGULATOR_HIGH_NOLIST, true, [](R* r) { return r->m_DrvDir * r->m_phase_u_feedback; }},
+            {114, "AXIS#.IL.IVFB", CURRENT_REGULATOR_HIGH_NOLIST, true, [](R* r) { return r->m_DrvDir * r->m_phase_v_feedback; }},
         };
         for (const View& view : views) {
             auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
@@ -896,6 +896,9 @@ void CCurrentRegulator::RegisterSecondStageCommands(CCommandList& list)
             view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT,
             Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
         command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
+        if (view.id == 174) {
+            command->SetFastAccessAddress(&m_second_stage_feedback.q);
+        }
         list.RegisterCommand(command);
     }
     RegisterPhaseOffsetCommands(list, m_second_loop, {178, "AXIS#.IL2.IUOFFSET"}, {179, "AXIS#.IL2.IVOFFSET"},

@@ -122,6 +122,7 @@ public:
     CFieldWeakening& GetFieldWeakening() { return *m_field_weakening; }
     CPwmFrequencyControl& GetPwmFrequencyControl() { return *m_pwm_frequency_control; }
     CCurrentFeedback& GetCurrentFeedback() { return *m_current_feedback; }
+    const CCurrentFeedback& GetCurrentFeedback() const { return *m_current_feedback; }
     CSensorlessObserver& GetSensorlessObserver() { return *m_sensorless_observer; }
     const CSensorlessObserver& GetSensorlessObserver() const { return *m_sensorless_observer; }
     CMotorPhaseLoss& GetMotorPhaseLoss() { return *m_motor_phase_loss; }
@@ -179,7 +180,10 @@ public:
     // shown with.
     std::int32_t GetDCurrentCommand() const { return m_d_current_command; }
     void SetDCurrentCommand(std::int32_t current) { m_d_current_command = current; }
-    std::int8_t GetDirectionSign() const { return m_direction_sign; }
+    // The control loops' copy of the axis direction (+1 or -1, AXIS#.DIR):
+    // the feedback and command views are multiplied by it.
+    std::int8_t GetDirectionSign() const { return m_DrvDir; }
+    void SetDirectionSign(std::int8_t sign) { m_DrvDir = sign; }
     // The sensorless observer's estimated angle is used while it is active.
     bool IsSensorlessObserverActive() const;
     std::uint16_t GetSensorlessAngle() const;
@@ -395,7 +399,7 @@ private:
     std::uint32_t m_bandwidth = 1500;
     std::array<std::uint16_t, 256> m_kp_lookup{};
     std::int32_t m_d_current_command = 0;
-    std::int8_t m_direction_sign = 1;
+    std::int8_t m_DrvDir = 1;
     SHardwareEnable m_hardware_enable;
     std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
     std::int32_t m_drive_peak_counts = 0;

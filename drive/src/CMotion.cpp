@@ -245,12 +245,14 @@ EStatus CMotion::StartJog(std::uint8_t operation_mode, std::int8_t direction)
     if (limited != wanted) {
         sm.ClampFlags() |= CServiceMotion::CLAMP_VELOCITY;
     }
-    sm.CommandedVelocity() = static_cast<std::int32_t>(limited);
+    sm.ExecutedVelocity() = static_cast<std::int32_t>(limited);
     sm.Acceleration() = sm.JogAcceleration();
     sm.Deceleration() = sm.JogDeceleration();
-    sm.Field16() = 0;
+    sm.ExecutedTime() = 0;
     sm.Type() = CServiceMotion::TYPE_JOG;
-    sm.StartFlag() = 1;
+    // Running until the cyclic execution ends it: other service starts
+    // answer busy meanwhile.
+    sm.Running() = 1;
     sm.Signal() = CServiceMotion::SIGNAL_RUN;
     sm.StartPosition() = m_trajectory;
 

@@ -64,12 +64,11 @@ public:
     std::uint8_t& Signal() { return m_signal; }
     std::int64_t& StartPosition() { return m_start_position; }
     std::int8_t& Direction() { return m_direction; }
-    std::int32_t& CommandedVelocity() { return m_commanded_velocity; }
+    std::int32_t& ExecutedVelocity() { return m_exec_sm_velocity; }
     std::uint32_t& Acceleration() { return m_acceleration; }
     std::uint32_t& Deceleration() { return m_deceleration; }
-    std::uint16_t& Field16() { return m_field16; }
+    std::uint16_t& ExecutedTime() { return m_exec_time; }
     std::uint8_t& Type() { return m_service_motion_type; }
-    std::uint8_t& StartFlag() { return m_start; }
     std::uint32_t& ClampFlags() { return m_clamp; }
     // Jog settings and the velocity range of the commanded velocity.
     std::int32_t& JogSpeed() { return m_jog_speed; }
@@ -120,8 +119,4 @@ private:
     std::int32_t m_command_value = 0;
     std::int32_t m_second_counter = 0;
     std::uint8_t m_change = 0;
-    // The jog start's commanded velocity, its start flag and a spare word.
-    std::int32_t m_commanded_velocity = 0;
-    std::uint16_t m_field16 = 0;
-    std::uint8_t m_start = 0;
 };

@@ -15,12 +15,14 @@
 #include "CConvert.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
+#include "CCurrentFeedback.h"
 #include "CFeedbackManager.h"
 #include "CFpgaCurrentLoop.h"
 #include "IPositionFeedback.h"
 #include "CHoming.h"
 #include "CHwInterface.h"
 #include "CMotion.h"
+#include "CPowerBoard.h"
 #include "CService.h"
 #include "CollectingReply.h"
 #include "CTessaformDrive.h"
@@ -92,14 +94,63 @@ TEST_F(AxisEnableTest, EnableLadder)
     // Axis 2 has no loop model.
     EXPECT_EQ(Axis(2).SoftwareEnable(1, true), CmdStatus::NoTorqueBlock);
 
-    axis.GetControl().SetCurrentOffsetCalibrationDone(false);
+    std::uint8_t& adjusted_u = axis.GetControl().GetCurrentRegulator().GetCurrentFeedback().GetStage(0).adjusted_u;
+    adjusted_u = 0;
     EXPECT_EQ(axis.SoftwareEnable(1, true), CmdStatus::OffsetsNotDone);
-    axis.GetControl().SetCurrentOffsetCalibrationDone(true);
+    adjusted_u = 1;
 
     SetDriveFallbackMode(1, true);
     EXPECT_EQ(axis.SoftwareEnable(1, true), CmdStatus::FallbackMode);
     SetDriveFallbackMode(1, false);
     EXPECT_EQ(axis.EnableState().software_disable, 1);
+}
+
+// The axis's current-offset check is the adjusted flags of its phase-current
+// offsets: with one power stage those of the first stage, with two
+// paralleled stages those of both. Enable, ready-to-operate and keyword 1241
+// (read by the "mains ready" source) answer alike.
+TEST(AxisEnableOffsetTest, EnableReadyAndKeyword1241FollowTheAdjustedFlagsOfTheStagesInUse)
+{
+    struct Case
+    {
+        const char* name;
+        bool parallel;
+        int cleared_stage;  // -1: every flag as the nulling left it
+        bool phase_v;
+        bool adjusted;
+    };
+    const Case cases[] = {
+        {"one stage, nulled", false, -1, false, true},
+        {"one stage, first U missing", false, 0, false, false},
+        {"one stage, first V missing", false, 0, true, false},
+        {"two stages, nulled", true, -1, false, true},
+        {"two stages, first U missing", true, 0, false, false},
+        {"two stages, second U missing", true, 1, false, false},
+        {"two stages, second V missing", true, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AxisTestBench bench;
+        bench.m_hw.GetPowerBoard().m_is_parallel_mode = c.parallel ? 1 : 0;
+        bench.m_manager.CreateAxes(1, bench.m_hw, bench.m_tessaform, bench.m_service, bench.m_memory);
+        bench.SwitchOnLoopModel(1);
+        bench.RegisterAxisCommands(9.0);
+        CAxis& axis = *bench.m_manager.GetAxis(CId(1));
+        CCurrentFeedback& offsets = axis.GetControl().GetCurrentRegulator().GetCurrentFeedback();
+        ASSERT_EQ(offsets.GetStageCount(), c.parallel ? 2 : 1);
+        if (c.cleared_stage >= 0) {
+            CCurrentFeedback::SStage& stage = offsets.GetStage(static_cast<std::uint8_t>(c.cleared_stage));
+            (c.phase_v ? stage.adjusted_v : stage.adjusted_u) = 0;
+        }
+        CCommand* keyword = bench.m_list.GetCommandInstance(1241, 1);
+        ASSERT_NE(keyword, nullptr);
+        EXPECT_EQ(keyword->GetInt64(), c.adjusted ? 1 : 0);
+        SetDriveOperational(true);
+        EXPECT_EQ(axis.IsReadyToOperate(), c.adjusted);
+        SetDriveOperational(false);
+        EXPECT_EQ(axis.SoftwareEnable(1, true), c.adjusted ? STATUS_SUCCESS : CmdStatus::OffsetsNotDone);
+        CConvert::Release();
+    }
 }
 
 TEST_F(AxisEnableTest, ActiveFaultsAreClearedOnlyWhenAsked)

@@ -204,6 +204,33 @@ TEST_F(AxisOperationsTest, JogsTakeTheirSpeedAndDirection)
     EXPECT_EQ(service.Direction(), -1);
 }
 
+// A jog start runs the service motion: the jog's velocity becomes the running
+// profile's velocity, the executed time starts at 0, and until the run ends
+// the service velocity command and a service-motion start answer busy.
+TEST_F(AxisOperationsTest, JogRunsTheServiceMotionSoOtherServiceStartsAnswerBusy)
+{
+    Enable();
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_VELOCITY);
+    CServiceMotion& service = Axis().GetMotion().GetServiceMotion();
+    CCommand& velocity_command = Keyword(730);  // AXIS1.VL.CMDU
+    CCommand& service_move = Keyword(886);      // AXIS1.SM.MOVE
+    CCommand& jog_negative = Keyword(874);      // AXIS1.JOG.MOVEN
+    ASSERT_EQ(velocity_command.SetRawValue(100, 0, 1), 0);
+    service.JogSpeed() = 4000;
+
+    ASSERT_EQ(jog_negative.SetValue(0, 0, 1), 0);
+    EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_JOG);
+    EXPECT_EQ(service.GetExecutedVelocity(), -4000);
+    EXPECT_EQ(service.GetExecutedTime(), 0);
+    EXPECT_EQ(velocity_command.SetRawValue(200, 0, 1), 16);
+    EXPECT_EQ(Axis().GetControl().GetServiceVelocityCommand(), 100);
+    EXPECT_EQ(service_move.SetValue(0, 0, 1), 16);
+
+    // The cyclic execution clears the running flag when the jog ends.
+    service.Running() = 0;
+    EXPECT_EQ(velocity_command.SetRawValue(200, 0, 1), 0);
+}
+
 TEST_F(AxisOperationsTest, ServiceMotionTypeFollowsModeAndSmMode)
 {
     Enable();

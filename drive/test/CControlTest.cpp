@@ -117,7 +117,7 @@ TEST_F(CControlTest, VelocityFilterModeTakesTheHallFeedbacksResolution)
         EXPECT_EQ(control.GetVelocityFilterMode(), 2);
         EXPECT_EQ(control.GetVelFeedbackGenerator().GetAutoFilterA1(), c.a1);
         EXPECT_EQ(control.GetVelFeedbackGenerator().GetAutoFilterB0(), c.b0);
-        EXPECT_EQ(control.GetVelFeedbackGenerator().GetFilterSeed(), 5 * control.GetDirection());
+        EXPECT_EQ(control.GetVelFeedbackGenerator().GetFilterSeed(), 5 * control.GetCurrentRegulator().GetDirectionSign());
         control.SetVelocityFeedback(nullptr);
     }
     // The coefficients are computed once per change of mode.

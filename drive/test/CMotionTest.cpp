@@ -87,7 +87,7 @@ TEST_F(MotionTest, JogPreparesTheServiceMotionAndHandsOver)
     m_motion.SetMotionStatus(0x8 | 0x2);
 
     ASSERT_EQ(m_motion.StartJog(2, 1), 0);
-    EXPECT_EQ(sm.CommandedVelocity(), 600);
+    EXPECT_EQ(sm.GetExecutedVelocity(), 600);
     EXPECT_EQ(sm.ClampFlags() & CServiceMotion::CLAMP_VELOCITY, CServiceMotion::CLAMP_VELOCITY);
     EXPECT_EQ(sm.Type(), CServiceMotion::TYPE_JOG);
     EXPECT_EQ(sm.Signal(), CServiceMotion::SIGNAL_RUN);
@@ -99,7 +99,7 @@ TEST_F(MotionTest, JogPreparesTheServiceMotionAndHandsOver)
 
     sm.ClampFlags() = 0;
     ASSERT_EQ(m_motion.StartJog(2, -1), 0);
-    EXPECT_EQ(sm.CommandedVelocity(), -1000);
+    EXPECT_EQ(sm.GetExecutedVelocity(), -1000);
     EXPECT_EQ(sm.ClampFlags(), 0u);
 }
 

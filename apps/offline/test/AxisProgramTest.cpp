@@ -64,6 +64,24 @@ TEST_F(AxisProgramTest, OneAxisCommandStateAndDriveKeywords)
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
 }
 
+// The inertia measurement's own recorder runs with its extended features on,
+// so its point limit follows its buffer: it takes the 32000 points of a
+// measurement. A telnet connection that ends switches them off on the
+// drive's recorder, which the client set, and leaves the measurement's.
+TEST_F(AxisProgramTest, InertiaRecorderKeepsItsExtendedFeaturesOn)
+{
+    EXPECT_EQ(Ask("AXIS1.INERTIA.FEATURESEN"), "1");
+    EXPECT_EQ(Ask("AXIS1.INERTIA.NUMPOINTS"), "32000");
+    EXPECT_EQ(Ask("REC.FEATURESEN 1"), "");
+    m_client.Close();
+    ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    // The drive ends the old connection, its handlers included, before it
+    // serves the lines of the next.
+    EXPECT_EQ(Ask("REC.FEATURESEN"), "0");
+    EXPECT_EQ(Ask("AXIS1.INERTIA.FEATURESEN"), "1");
+    EXPECT_EQ(Ask("AXIS1.INERTIA.NUMPOINTS"), "32000");
+}
+
 // Only a sensorless motor (MOTOR.TYPE 10) uses the sensorless observer's
 // keywords; AXIS1.SENSORLESS.TRQEN is read for every motor type.
 TEST_F(AxisProgramTest, SensorlessKeywordsAreInUseOnlyForASensorlessMotor)

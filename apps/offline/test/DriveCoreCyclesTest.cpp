@@ -220,7 +220,6 @@ TEST_F(DriveCoreCyclesTest, GearingAutostartWaitsForTheHardwareEnableOfEveryAxis
 {
     ASSERT_TRUE(IsDriveOperational());
     CAxis& axis = Axis(1);
-    axis.GetControl().SetCurrentOffsetCalibrationDone(true);
     axis.GetMotion().GetGearing().SetAutoStart(1);
     axis.GetCommandState()->ApplyCommand(CCommandState::SOURCE_GEARING, CCommandState::OP_POSITION);
     axis.GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;

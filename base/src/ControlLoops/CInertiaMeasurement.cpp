@@ -83,7 +83,8 @@ CInertiaMeasurement::CInertiaMeasurement(IAxis& axis, std::pmr::memory_resource&
         m_state = Processing;
         Process();
     });
-    m_recorder.SetChannelLock(true);
+    // The point limit follows the buffer and the channel widths.
+    m_recorder.SetFeaturesEnabled(true);
 }
 
 CInertiaMeasurement::~CInertiaMeasurement() { ReleaseBuffers(); }
