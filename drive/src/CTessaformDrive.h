@@ -36,6 +36,9 @@ class CCommandLimits;
 class CConvertCommandData;
 struct CCaptureChannelData;
 struct EnumDescription;
+namespace Tessaform {
+class TfObserverSetCommand;
+}
 
 // The answer of the typed block-keyword creations: the keyword registered
 // (null when none was made) and the status: 0 with a keyword, 1 when the name
@@ -194,7 +197,9 @@ public:
         return m_outputBlockCounters;
     }
 
-    void AddObserverSetCommand(CCommand* command) { m_observerSetCommands.push_back(command); }
+    // Keeps an observer's set keyword for the re-apply after a parameter
+    // load (the keyword scan, in creation order).
+    void AddObserverSetCommand(Tessaform::TfObserverSetCommand* command) { m_observerSetCommands.push_back(command); }
 
     // Runs on main while the loader registers the model keywords: the
     // keyword scan of every block of a loaded model, in block-name order.
@@ -212,7 +217,7 @@ public:
     const std::map<std::uint16_t, SFieldbusEntry>& GetFieldbusEntries() const override { return m_fieldbusEntries; }
 
     // Runs on the thread that loads the NV parameters: after a load (type
-    // 5) every observer-set keyword writes its own value again, so that the
+    // 5) every observer-set keyword re-applies its matrices, so that the
     // model observers take the loaded settings.
     void OnNvParametersNotification(std::uint8_t type);
 
@@ -409,7 +414,7 @@ private:
     std::array<std::uint32_t, AXIS_RECORDS> m_faultBits{};
     std::array<std::uint32_t, AXIS_RECORDS> m_warningBits{};
     std::array<std::uint8_t, OUTPUT_BLOCK_COUNTERS> m_outputBlockCounters{};
-    std::vector<CCommand*> m_observerSetCommands;
+    std::vector<Tessaform::TfObserverSetCommand*> m_observerSetCommands;
     std::vector<std::string> m_faultTexts;
     std::vector<std::string> m_warningTexts;
     std::vector<std::shared_ptr<Tessaform::CModel>> m_unboundUserModels;
