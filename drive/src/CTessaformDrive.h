@@ -24,6 +24,7 @@
 
 class CAxis;
 class CAxisManager;
+class CAnalogIoManager;
 class CAnalogInput;
 class CAnalogOutput;
 class CCharBuf;
@@ -32,10 +33,15 @@ class CCommandList;
 class CDigitalIo;
 class CDigitalIoManager;
 class CFeedbackManager;
+class CHwInterface;
+class CSupervision;
 class CCommandLimits;
 class CConvertCommandData;
 struct CCaptureChannelData;
 struct EnumDescription;
+namespace Safety {
+class CSafetySystem;
+}
 namespace Tessaform {
 class TfObserverSetCommand;
 }
@@ -118,6 +124,17 @@ public:
     const IFeedbackManager* GetFeedbacks() const override;
     void SetDigitalIoManager(CDigitalIoManager* digital_io) { m_digitalIoManager = digital_io; }
     CDigitalIoManager* GetDigitalIoManager() const override { return m_digitalIoManager; }
+    // The drive's other components the models may reach: the analog I/O,
+    // the power-stage supervision, the hardware interface and the safety
+    // system; set by the drive core, none until then.
+    void SetAnalogIoManager(CAnalogIoManager* analog_io) { m_analogIoManager = analog_io; }
+    CAnalogIoManager* GetAnalogIoManager() const { return m_analogIoManager; }
+    void SetSupervision(CSupervision* supervision) { m_supervision = supervision; }
+    CSupervision* GetSupervision() const { return m_supervision; }
+    void SetHwInterface(CHwInterface* hw) { m_hwInterface = hw; }
+    CHwInterface* GetHwInterface() const { return m_hwInterface; }
+    void SetSafetySystem(Safety::CSafetySystem* safety) { m_safetySystem = safety; }
+    Safety::CSafetySystem* GetSafetySystem() const { return m_safetySystem; }
     // The number of axes the models may name (1 to the count).
     void SetAxisCount(std::uint8_t count) { m_axisCount = count; }
     std::uint8_t GetAxisCount() const override { return m_axisCount; }
@@ -424,6 +441,10 @@ private:
     CAxisManager* m_axisManager = nullptr;
     const CFeedbackManager* m_feedbackManager = nullptr;
     CDigitalIoManager* m_digitalIoManager = nullptr;
+    CAnalogIoManager* m_analogIoManager = nullptr;
+    Safety::CSafetySystem* m_safetySystem = nullptr;
+    CSupervision* m_supervision = nullptr;
+    CHwInterface* m_hwInterface = nullptr;
     // The two axes of this drive until the drive core sets its count.
     std::uint8_t m_axisCount = 2;
     SLinkTargets m_linkTargets;
