@@ -28,6 +28,8 @@ public:
     virtual bool IsGearFeedbackPl() const = 0;
     virtual CBrakeControl* GetBrakeControl(std::uint16_t brake_number) = 0;
     virtual bool IsEnabled() const = 0;
+    // The state test: the axis's enable state is 7 (disabled).
+    virtual bool IsInDisabledState() const = 0;
     virtual CUnits* GetUnits() = 0;
     virtual std::uint32_t UpdateWarnings() = 0;
     virtual bool IsLinearMotor() const = 0;

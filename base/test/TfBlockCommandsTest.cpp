@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "../../drive/test/FakeAxis.h"
 #include "AssertException.h"
 #include "CReadWriteArrayCommand.h"
 #include "ModelImage.h"
@@ -123,15 +124,15 @@ TEST(TfObserverCommands, BandwidthComputesAndAppliesTheMatrices)
 {
     SBlock block;
     block.parameters[8] = 3;
-    bool enabled = false;
+    FakeAxis axis(1);
     TfObserverMatrixCommand a("OBS.A", 9, 0, 0, 1);
     TfObserverMatrixCommand b("OBS.B", 6, 0, 0, 1);
     TfObserverMatrixCommand c("OBS.C", 3, 0, 0, 1);
     TfObserverMatrixCommand d("OBS.D", 2, 0, 0, 1);
     TfObserverMatrixCommand iv("OBS.IV", 3, 0, 0, 1);
-    TfObserverSetCommand set("OBS.SET", block.Info(), [&] { return enabled; }, a, b, c, d, iv, 1);
+    TfObserverSetCommand set("OBS.SET", block.Info(), &axis, a, b, c, d, iv, 1);
     double bandwidth = 50.0;
-    TfObserverBandwidthCommand command(1, "OBS.BW", &bandwidth, 0, 0, set, 1);
+    TfObserverBandwidthCommand command(1, "OBS.BW", &bandwidth, 0, 0, &axis, set, 1);
 
     EXPECT_EQ(Write(command, 0.5), 6);
     ASSERT_EQ(Write(command, 100.0), 0);
@@ -148,13 +149,13 @@ TEST(TfObserverCommands, BandwidthComputesAndAppliesTheMatrices)
     EXPECT_EQ(At(p, 32 + 8 * 22), 1.0);              // IV[2]
     EXPECT_EQ(At(p, 24), 1.0);
 
-    enabled = true;
+    axis.enabled = true;
     EXPECT_EQ(Write(command, 200.0), 11);
     EXPECT_EQ(Write(set, 1.0), 11);
     EXPECT_EQ(bandwidth, 100.0);
 
     // Another order keeps its value and writes no matrix.
-    enabled = false;
+    axis.enabled = false;
     block.parameters[8] = 2;
     Put(block.parameters.data(), 24, 0.0);
     EXPECT_EQ(Write(command, 300.0), 3);
@@ -269,9 +270,10 @@ TEST(TfObserverCommands, BandwidthLimitsAndUnits)
     TfObserverMatrixCommand c("OBS.C", 3, 0, 0, 1);
     TfObserverMatrixCommand d("OBS.D", 2, 0, 0, 1);
     TfObserverMatrixCommand iv("OBS.IV", 3, 0, 0, 1);
-    TfObserverSetCommand set("OBS.SET", block.Info(), [] { return false; }, a, b, c, d, iv, 1);
+    FakeAxis axis(1);
+    TfObserverSetCommand set("OBS.SET", block.Info(), &axis, a, b, c, d, iv, 1);
     double bandwidth = 40.0;
-    TfObserverBandwidthCommand command(1, "OBS.BW", &bandwidth, 0, 0, set, 0);
+    TfObserverBandwidthCommand command(1, "OBS.BW", &bandwidth, 0, 0, &axis, set, 0);
     EXPECT_EQ(TfBlockCommandsRead(command, CmdOperation::Minimum), 1.0);
     EXPECT_EQ(TfBlockCommandsRead(command, CmdOperation::Maximum), 8000.0);
     EXPECT_EQ(TfBlockCommandsRead(command, CmdOperation::Default), 40.0);
@@ -287,25 +289,8 @@ TEST(TfObserverCommands, BandwidthLimitsAndUnits)
     EXPECT_NEAR(b.Values()[5], 0.01 * w * w * w + 0.1 * w * w + w, 1e-15);
 }
 
-TEST(TfGainConversions, KiAndPositionGainPerSample)
+TEST(TfGainTableMode, DescriptionTexts)
 {
-    const KIGainConversion ki(16000.0);
-    EXPECT_NEAR(ki.ToInternal(16000.0 / 6.283185307179586), 1.0, 1e-12);
-    EXPECT_NEAR(ki.ToInternal(2546.479), 1.0, 1e-6);
-    EXPECT_NEAR(ki.ToUser(1.0), 2546.479089, 1e-6);
-    const PLKPGainConversion kp(4000.0);
-    EXPECT_DOUBLE_EQ(kp.ToInternal(40.0), 0.01);
-    EXPECT_DOUBLE_EQ(kp.ToUser(0.01), 40.0);
-
-    // The keyword converters over them work on doubles.
-    const auto converter = PLKPGainConversion::MakeConverter(4000.0);
-    std::uint64_t word = TfBlockCommandsBits(40.0);
-    ASSERT_EQ(converter->ToInternalInPlace(word), 0);
-    EXPECT_DOUBLE_EQ(std::bit_cast<double>(word), 0.01);
-    const auto ki_converter = KIGainConversion::MakeConverter(16000.0);
-    word = TfBlockCommandsBits(1.0);
-    ASSERT_EQ(ki_converter->ToUserInPlace(word), 0);
-    EXPECT_NEAR(std::bit_cast<double>(word), 2546.479089, 1e-6);
     EXPECT_EQ(GAIN_TABLE_MODE_DESCRIPTION.title, "GainTable Mode Description");
     EXPECT_EQ(GAIN_TABLE_MODE_DESCRIPTION.values.at(0), "Direct Select");
     EXPECT_EQ(GAIN_TABLE_MODE_DESCRIPTION.values.at(1), "Input Threshold");

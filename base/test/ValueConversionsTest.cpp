@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "CConvert.h"
+#include "CConvertCommandData.h"
 #include "KIGainConversion.h"
 #include "PLKPGainConversion.h"
 #include "ValueConversions.h"
@@ -60,14 +62,29 @@ TEST(ValueConversionsTest, FixedKeywordConversions)
     EXPECT_EQ(TicksToMicroseconds(3), 188u);  // 187.5 rounds up
 }
 
+// The block gains hold per-sample values: an integral gain in Hz becomes
+// x * 2 pi / fs, a position-loop gain x / fs, for the block's sample rate fs.
 TEST(ValueConversionsTest, BlockModelGains)
 {
-    const KIGainConversion ki(2.0);
-    EXPECT_DOUBLE_EQ(ki.ToInternal(6.283185307179586), 2.0);
-    EXPECT_DOUBLE_EQ(ki.ToUser(2.0), 6.283185307179586);
-    const PLKPGainConversion kp(4.0);
-    EXPECT_DOUBLE_EQ(kp.ToInternal(2.5), 10.0);
-    EXPECT_DOUBLE_EQ(kp.ToUser(10.0), 2.5);
+    const KIGainConversion ki(16000.0);
+    EXPECT_NEAR(ki.ToInternal(16000.0 / 6.283185307179586), 1.0, 1e-12);
+    EXPECT_NEAR(ki.ToInternal(2546.479), 1.0, 1e-6);
+    EXPECT_NEAR(ki.ToUser(1.0), 2546.479089, 1e-6);
+    EXPECT_NEAR(KIGainConversion(4000.0).ToInternal(4000.0 / 6.283185307179586), 1.0, 1e-12);
+    const PLKPGainConversion kp(4000.0);
+    EXPECT_DOUBLE_EQ(kp.ToInternal(40.0), 0.01);
+    EXPECT_DOUBLE_EQ(kp.ToUser(0.01), 40.0);
+    EXPECT_DOUBLE_EQ(PLKPGainConversion(16000.0).ToInternal(40.0), 0.0025);
+
+    // The keyword converters over them work on doubles.
+    const auto converter = PLKPGainConversion::MakeConverter(4000.0);
+    std::uint64_t word = std::bit_cast<std::uint64_t>(40.0);
+    ASSERT_EQ(converter->ToInternalInPlace(word), 0);
+    EXPECT_DOUBLE_EQ(std::bit_cast<double>(word), 0.01);
+    const auto ki_converter = KIGainConversion::MakeConverter(16000.0);
+    word = std::bit_cast<std::uint64_t>(1.0);
+    ASSERT_EQ(ki_converter->ToUserInPlace(word), 0);
+    EXPECT_NEAR(std::bit_cast<double>(word), 2546.479089, 1e-6);
 }
 
 }  // namespace

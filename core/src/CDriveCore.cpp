@@ -350,6 +350,7 @@ void CDriveCore::CreateSafetySystem()
     }
     Safety::CSafetySystem::Create(GetSafetySystemSlot(), GetHwInterface(), GetCommandList(), safety_axes,
                                   feedback_records);
+    m_tessaform.SetSafetySystem(GetSafetySystem());
     if (GetSafetySystem() != nullptr && GetSafetySystem()->GetImageWriter() != nullptr) {
         m_safety_image_writer = GetSafetySystem()->GetImageWriter();
         GetImageLoader().AddWriter(*m_safety_image_writer);
@@ -387,6 +388,9 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
     m_tessaform.SetAxisManager(&m_axis_manager);
     m_tessaform.SetFeedbackManager(&m_feedback_manager);
     m_tessaform.SetDigitalIoManager(GetDigitalIoManager());
+    m_tessaform.SetAnalogIoManager(GetAnalogIoManager());
+    m_tessaform.SetSupervision(m_supervision.get());
+    m_tessaform.SetHwInterface(&GetHwInterface());
     m_tessaform.SetFieldbusKind(GetHwInterface().GetSystemInfo().GetFieldbusType());
     m_tessaform.SetAxisCount(factory_models);
     // The block-model drive re-applies its observer settings after a

@@ -237,3 +237,24 @@ TEST(TessaformLoadingTest, LinkingBindsTheModelInputsToTheDrive)
     EXPECT_NE(first.velocitySaturated, second.velocitySaturated);
     EXPECT_NE(first.observerTypeCode, second.observerTypeCode);
 }
+
+// The started core hands the block-model drive its components: the axes,
+// the feedbacks, the analog and digital I/O, the supervision, the hardware
+// interface, the safety system and the keywords.
+TEST(TessaformLoadingTest, TheBlockModelDriveGetsTheDrivesComponents)
+{
+    StartedDriveCore drive;
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    CDriveCore& core = drive.Core();
+    const CTessaformDrive& models = core.GetTessaformDrive();
+    ASSERT_NE(core.GetAnalogIoManager(), nullptr);
+    ASSERT_NE(core.GetSafetySystem(), nullptr);
+    EXPECT_EQ(models.GetAxisManager(), &core.GetAxisManager());
+    EXPECT_EQ(models.GetFeedbackManager(), &core.GetFeedbackManager());
+    EXPECT_EQ(models.GetDigitalIoManager(), core.GetDigitalIoManager());
+    EXPECT_EQ(models.GetAnalogIoManager(), core.GetAnalogIoManager());
+    EXPECT_EQ(models.GetSupervision(), &core.GetSupervision());
+    EXPECT_EQ(models.GetHwInterface(), &core.GetHwInterface());
+    EXPECT_EQ(models.GetSafetySystem(), core.GetSafetySystem());
+    EXPECT_EQ(models.GetCommandList(), &core.GetCommandList());
+}

@@ -72,6 +72,8 @@ public:
     // a keyword the drive lacks.
     static constexpr EStatus STATUS_NOT_YET = CmdStatus::UnknownFault;
     static constexpr std::size_t REQUEST_RING_SIZE = 4;
+    // The enable state of a disabled axis.
+    static constexpr std::uint8_t DISABLED_STATE = 7;
     // Warning bit of a homing mode that needs HOME.IPEAK while it is 0.
     static constexpr std::uint32_t WARNING_HOMING_PEAK_CURRENT = 0x10;
     static constexpr std::size_t NAME_LENGTH = 32;
@@ -162,6 +164,7 @@ public:
     }
     std::size_t GetBrakeViewSize() const { return m_brake_view != nullptr ? m_brake_view->size() : 0; }
     bool IsEnabled() const override;
+    bool IsInDisabledState() const override { return m_enable.m_u8_active_disable_state == DISABLED_STATE; }
     std::uint16_t GetAxisId() const override { return m_axis_id.Get(); }
     std::uint8_t GetMotorTypeCode() const override { return m_motor_parameters.GetMotorType(); }
     std::uint32_t GetWarningWord() const override { return m_warning_bits; }

@@ -1258,7 +1258,7 @@ bool CAxis::IsJogInUse() const
 
 std::uint16_t CAxis::GetCommandAngle()
 {
-    if (m_enable.m_u8_active_disable_state == 7) {
+    if (IsInDisabledState()) {
         return 0;
     }
     if (CheckTorqueCurrentMode() == STATUS_SUCCESS) {

@@ -21,6 +21,7 @@
 #include "Convert/CConvert.h"
 #include "Log.h"
 #include "ModelImage.h"
+#include "Tessaform/TfBlockCommands.h"
 #include "Tessaform/TfModelListCommands.h"
 #include "TfLoader.h"
 
@@ -298,11 +299,8 @@ void CTessaformDrive::OnNvParametersNotification(std::uint8_t type)
     if (type != NV_FILES_READ) {
         return;
     }
-    for (CCommand* command : m_observerSetCommands) {
-        std::uint64_t value = 0;
-        if (command->GetValue(value) == STATUS_SUCCESS) {
-            (void)command->SetValue(value);
-        }
+    for (Tessaform::TfObserverSetCommand* command : m_observerSetCommands) {
+        command->Reapply();
     }
 }
 

@@ -24,6 +24,7 @@
 
 class CAxis;
 class CAxisManager;
+class CAnalogIoManager;
 class CAnalogInput;
 class CAnalogOutput;
 class CCharBuf;
@@ -32,10 +33,18 @@ class CCommandList;
 class CDigitalIo;
 class CDigitalIoManager;
 class CFeedbackManager;
+class CHwInterface;
+class CSupervision;
 class CCommandLimits;
 class CConvertCommandData;
 struct CCaptureChannelData;
 struct EnumDescription;
+namespace Safety {
+class CSafetySystem;
+}
+namespace Tessaform {
+class TfObserverSetCommand;
+}
 
 // The answer of the typed block-keyword creations: the keyword registered
 // (null when none was made) and the status: 0 with a keyword, 1 when the name
@@ -115,6 +124,17 @@ public:
     const IFeedbackManager* GetFeedbacks() const override;
     void SetDigitalIoManager(CDigitalIoManager* digital_io) { m_digitalIoManager = digital_io; }
     CDigitalIoManager* GetDigitalIoManager() const override { return m_digitalIoManager; }
+    // The drive's other components the models may reach: the analog I/O,
+    // the power-stage supervision, the hardware interface and the safety
+    // system; set by the drive core, none until then.
+    void SetAnalogIoManager(CAnalogIoManager* analog_io) { m_analogIoManager = analog_io; }
+    CAnalogIoManager* GetAnalogIoManager() const { return m_analogIoManager; }
+    void SetSupervision(CSupervision* supervision) { m_supervision = supervision; }
+    CSupervision* GetSupervision() const { return m_supervision; }
+    void SetHwInterface(CHwInterface* hw) { m_hwInterface = hw; }
+    CHwInterface* GetHwInterface() const { return m_hwInterface; }
+    void SetSafetySystem(Safety::CSafetySystem* safety) { m_safetySystem = safety; }
+    Safety::CSafetySystem* GetSafetySystem() const { return m_safetySystem; }
     // The number of axes the models may name (1 to the count).
     void SetAxisCount(std::uint8_t count) { m_axisCount = count; }
     std::uint8_t GetAxisCount() const override { return m_axisCount; }
@@ -194,7 +214,9 @@ public:
         return m_outputBlockCounters;
     }
 
-    void AddObserverSetCommand(CCommand* command) { m_observerSetCommands.push_back(command); }
+    // Keeps an observer's set keyword for the re-apply after a parameter
+    // load (the keyword scan, in creation order).
+    void AddObserverSetCommand(Tessaform::TfObserverSetCommand* command) { m_observerSetCommands.push_back(command); }
 
     // Runs on main while the loader registers the model keywords: the
     // keyword scan of every block of a loaded model, in block-name order.
@@ -212,7 +234,7 @@ public:
     const std::map<std::uint16_t, SFieldbusEntry>& GetFieldbusEntries() const override { return m_fieldbusEntries; }
 
     // Runs on the thread that loads the NV parameters: after a load (type
-    // 5) every observer-set keyword writes its own value again, so that the
+    // 5) every observer-set keyword re-applies its matrices, so that the
     // model observers take the loaded settings.
     void OnNvParametersNotification(std::uint8_t type);
 
@@ -409,7 +431,7 @@ private:
     std::array<std::uint32_t, AXIS_RECORDS> m_faultBits{};
     std::array<std::uint32_t, AXIS_RECORDS> m_warningBits{};
     std::array<std::uint8_t, OUTPUT_BLOCK_COUNTERS> m_outputBlockCounters{};
-    std::vector<CCommand*> m_observerSetCommands;
+    std::vector<Tessaform::TfObserverSetCommand*> m_observerSetCommands;
     std::vector<std::string> m_faultTexts;
     std::vector<std::string> m_warningTexts;
     std::vector<std::shared_ptr<Tessaform::CModel>> m_unboundUserModels;
@@ -419,6 +441,10 @@ private:
     CAxisManager* m_axisManager = nullptr;
     const CFeedbackManager* m_feedbackManager = nullptr;
     CDigitalIoManager* m_digitalIoManager = nullptr;
+    CAnalogIoManager* m_analogIoManager = nullptr;
+    Safety::CSafetySystem* m_safetySystem = nullptr;
+    CSupervision* m_supervision = nullptr;
+    CHwInterface* m_hwInterface = nullptr;
     // The two axes of this drive until the drive core sets its count.
     std::uint8_t m_axisCount = 2;
     SLinkTargets m_linkTargets;

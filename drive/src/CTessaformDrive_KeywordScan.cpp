@@ -28,6 +28,8 @@
 #include "CTessaformDrive.h"
 #include "CmdHndlDataTypes.h"
 #include "Convert/CConvert.h"
+#include "Convert/KIGainConversion.h"
+#include "Convert/PLKPGainConversion.h"
 #include "Log.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
@@ -81,7 +83,6 @@ constexpr std::size_t NAME_BYTES = 32;
 constexpr std::size_t FULL_DECL_BYTES = 40;
 constexpr std::size_t SHORT_DECL_BYTES = 36;
 constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
-constexpr std::uint8_t AXIS_STATE_DISABLED = 7;
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER = 1;
 
 // The limits of a table's size keyword: 2 to 65535, and also the length the
@@ -483,7 +484,7 @@ struct CTessaformDrive::SKeywordScan
             limits = std::make_shared<CCommandLimitsMinMax<double>>(0.0, 447392416.0);
             break;
         case 8:
-            converter = Tessaform::KIGainConversion::MakeConverter(Rate());
+            converter = KIGainConversion::MakeConverter(Rate());
             break;
         default:
             break;
@@ -504,9 +505,9 @@ struct CTessaformDrive::SKeywordScan
             }
             std::shared_ptr<CConvertCommandData> converter;
             if (decl.units == 8) {
-                converter = Tessaform::KIGainConversion::MakeConverter(Rate());
+                converter = KIGainConversion::MakeConverter(Rate());
             } else if (decl.units == 11) {
-                converter = Tessaform::PLKPGainConversion::MakeConverter(Rate());
+                converter = PLKPGainConversion::MakeConverter(Rate());
             }
             drive.ConvertToInternal(instance, *PAs<double>(8), static_cast<std::int8_t>(decl.units), converter);
             (void)Double(decl, PAs<double>(8), converter);
@@ -865,13 +866,8 @@ struct CTessaformDrive::SKeywordScan
             // set keyword of its own, so no bandwidth keyword either.
             return;
         }
-        // The records' axes are the drive's axes (each set its own).
-        CAxis* axis = instance >= 1 && instance <= AXIS_RECORDS
-                          ? static_cast<CAxis*>(drive.GetAxisSignals(instance - 1U).axis)
-                          : nullptr;
-        const auto disabled = [axis] {
-            return axis != nullptr && axis->EnableState().m_u8_active_disable_state == AXIS_STATE_DISABLED;
-        };
+        IAxis* axis = instance >= 1 && instance <= AXIS_RECORDS ? drive.GetAxisSignals(instance - 1U).axis : nullptr;
+        const auto disabled = [axis] { return axis != nullptr && axis->IsInDisabledState(); };
         const std::string enable_name = RegistrationName();
         // The keyword reads the flag as a bool: a model's other non-zero
         // values become 1.
@@ -907,9 +903,8 @@ struct CTessaformDrive::SKeywordScan
         (void)UInt8({observer + ".ORDER", 0, ATTR_ORDER}, P(ORDER),
                     std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(3, 8));
         const std::string set_name = observer_name + ".SET";
-        const auto axis_enabled = [axis] { return axis != nullptr && axis->IsEnabled(); };
         auto* set = static_cast<Tessaform::TfObserverSetCommand*>(Register(observer + ".SET", new Tessaform::TfObserverSetCommand(
-            set_name.c_str(), info, axis_enabled, *matrices[0], *matrices[1], *matrices[2], *matrices[3], *matrices[4],
+            set_name.c_str(), info, axis, *matrices[0], *matrices[1], *matrices[2], *matrices[3], *matrices[4],
             observer_instance)));
         if (set == nullptr) {
             return;
@@ -931,7 +926,7 @@ struct CTessaformDrive::SKeywordScan
         }
         const std::string bandwidth_name = RegistrationName();
         CCommand* made = Register(bandwidth, new Tessaform::TfObserverBandwidthCommand(
-            instance, bandwidth_name.c_str(), value, low, high, *set, info.SubSample));
+            instance, bandwidth_name.c_str(), value, low, high, axis, *set, info.SubSample));
         if (made == nullptr) {
             return;
         }

@@ -438,7 +438,13 @@ void CTessaformDrive::AttachWriteHook(CCommand::WriteCallback hook, void* argume
         return;
     }
     keyword->SetWriteCallback(std::move(hook), argument);
-    keyword->SetFastAccessAddress(value);
+    // The integer view of a double block value keeps its value address to
+    // itself; every other keyword reads the value at its fast-access address.
+    if (auto* view = dynamic_cast<Tessaform::TfUserBlockCommand*>(keyword)) {
+        view->SetValueAddress(static_cast<double*>(value));
+    } else {
+        keyword->SetFastAccessAddress(value);
+    }
     keyword->SetDataObserver(std::make_shared<Tessaform::CTessaformDataObserverSetter>(keyword->GetDataType()));
 }
 

@@ -31,6 +31,7 @@ public:
     bool IsGearFeedbackPl() const override { return false; }
     CBrakeControl* GetBrakeControl(std::uint16_t) override { return nullptr; }
     bool IsEnabled() const override { return enabled; }
+    bool IsInDisabledState() const override { return !enabled; }
     CUnits* GetUnits() override { return nullptr; }
     std::uint32_t UpdateWarnings() override { return 0; }
     bool IsLinearMotor() const override { return false; }

@@ -19,6 +19,7 @@
 #include "CReadWriteScaledCommand.h"
 #include "CSetCommandData.h"
 #include "CTessaformDrive.h"
+#include "Convert/PLKPGainConversion.h"
 #include "ScopedLogCapture.h"
 #include "Tessaform/TfBlockCommands.h"
 
@@ -287,9 +288,9 @@ TEST_F(TessaformBlockKeywordsTest, FloatingPointKeywordsByUnitsType)
     m_tessaform.ConvertToInternal(1, milliamps, 7);
     EXPECT_DOUBLE_EQ(milliamps, 16931.0 / PEAK_CURRENT);
     double untouched = 1000.0;
-    m_tessaform.ConvertToInternal(1, untouched, 0, Tessaform::PLKPGainConversion::MakeConverter(4000.0));
+    m_tessaform.ConvertToInternal(1, untouched, 0, PLKPGainConversion::MakeConverter(4000.0));
     EXPECT_EQ(untouched, 1000.0);
-    m_tessaform.ConvertToInternal(1, untouched, 11, Tessaform::PLKPGainConversion::MakeConverter(4000.0));
+    m_tessaform.ConvertToInternal(1, untouched, 11, PLKPGainConversion::MakeConverter(4000.0));
     EXPECT_EQ(untouched, 0.25);
 
     // Units 11 needs a converter: without one no keyword.
@@ -299,7 +300,7 @@ TEST_F(TessaformBlockKeywordsTest, FloatingPointKeywordsByUnitsType)
     EXPECT_EQ(refused.status, 0);
     EXPECT_EQ(m_log.Count("Model: 5, Unable to create TF keyword AXIS1.MYKP with type 11"), 1u);
     const KeywordCreateResult kp = m_tessaform.CreateDoubleKeyword(
-        5, "AXIS1.MYKP", &gain, 11, 0, nullptr, Tessaform::PLKPGainConversion::MakeConverter(4000.0));
+        5, "AXIS1.MYKP", &gain, 11, 0, nullptr, PLKPGainConversion::MakeConverter(4000.0));
     ASSERT_NE(kp.keyword, nullptr);
     std::uint64_t shown = 0;
     gain = 0.01;

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CCommand.h"
-#include "CCommandLimits.h"
 #include "CCommandList.h"
-#include "CGetCommandData.h"
-#include "CReadWriteCommand.h"
-#include "CSetCommandData.h"
 #include "CTessaformDrive.h"
 #include "CollectingReply.h"
 #include "ScopedLogCapture.h"
+#include "Tessaform/TfBlockCommands.h"
 
 namespace {
 
@@ -174,29 +174,46 @@ TEST(TessaformDriveTest, AnAxisBuildsItsEmptyModelThroughItsRecord)
     EXPECT_EQ(Tessaform::CModel::GetHost(), &drive);
 }
 
-// After a parameter load the observer-set keywords write their own values
-// again; other notifications leave them alone.
-TEST(TessaformDriveTest, AParameterLoadReappliesTheObserverSetKeywords)
+// After a parameter load every observer-set keyword copies its matrices, as
+// the load left them, into its observer block again (C, D, B, A, IV from
+// byte 32, then the new-coefficients mark at 24); other notifications leave
+// the block alone.
+TEST(TessaformDriveTest, AParameterLoadReappliesTheObserverMatrices)
 {
-    struct SCell
-    {
-        std::int32_t value = 12;
-        int writes = 0;
-    } cell;
-    CReadWriteCommand<std::int32_t> keyword(
-        900, "TEST.OBSERVERSET", 1, 0, 0, 0, 1, true,
-        std::make_shared<CGetCmdDataReturnType<SCell, std::int32_t>>(&cell, [](SCell* c) { return c->value; }),
-        std::make_shared<CSetCmdDataReturnVoid<SCell, std::int32_t>>(&cell,
-                                                                     [](SCell* c, std::int32_t v) {
-                                                                         c->value = v;
-                                                                         ++c->writes;
-                                                                     }),
-        std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-100, 100));
+    alignas(8) std::array<std::uint8_t, 256> parameters{};
+    parameters[8] = 3;
+    Tessaform::CTessaformModelInfo::BlockInfo block;
+    block.parameters = parameters.data();
+    block.parameterBytes = parameters.size();
+    const auto read = [&parameters](std::size_t offset) {
+        double value = 0.0;
+        std::memcpy(&value, parameters.data() + offset, sizeof value);
+        return value;
+    };
+    Tessaform::TfObserverMatrixCommand a("OBS.A", 9, 0, 0, 1);
+    Tessaform::TfObserverMatrixCommand b("OBS.B", 6, 0, 0, 1);
+    Tessaform::TfObserverMatrixCommand c("OBS.C", 3, 0, 0, 1);
+    Tessaform::TfObserverMatrixCommand d("OBS.D", 2, 0, 0, 1);
+    Tessaform::TfObserverMatrixCommand iv("OBS.IV", 3, 0, 0, 1);
+    Tessaform::TfObserverSetCommand set("OBS.SET", block, nullptr, a, b, c, d, iv, 1);
     CTessaformDrive drive;
-    drive.AddObserverSetCommand(&keyword);
+    drive.AddObserverSetCommand(&set);
+    // The loaded values, written element by element as the parameter load
+    // writes them; the k-th value of the block's order gets k + 1.
+    double value = 1.0;
+    for (Tessaform::TfObserverMatrixCommand* matrix : {&c, &d, &b, &a, &iv}) {
+        for (std::uint16_t index = 0; index < matrix->Values().size(); ++index) {
+            ASSERT_EQ(matrix->SetValue(std::bit_cast<std::uint64_t>(value), index), 0);
+            value += 1.0;
+        }
+    }
+
     drive.OnNvParametersNotification(2);
-    EXPECT_EQ(cell.writes, 0);
+    EXPECT_EQ(read(24), 0.0);
+    EXPECT_EQ(read(32), 0.0);
     drive.OnNvParametersNotification(5);
-    EXPECT_EQ(cell.writes, 1);
-    EXPECT_EQ(cell.value, 12);
+    EXPECT_EQ(read(24), 1.0);
+    for (std::size_t k = 0; k < 23; ++k) {
+        EXPECT_EQ(read(32 + 8 * k), static_cast<double>(k + 1)) << k;
+    }
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "../../base/test/OneAxisService.h"
+#include "ActionSourceBlock.h"
+#include "ActionTable/SourceBinding.h"
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
@@ -214,6 +216,83 @@ TEST_F(KeywordScanTest, IntegerLookupTableKeywordsByDataType)
     EXPECT_EQ(Reply("AXIS1.LT3 9"), "0");
 }
 
+// A lookup table's input limits declared as integers are integer views of
+// the block's doubles; with their write hook attached they still read the
+// double truncated toward zero, also where the action table reads a keyword
+// (a recordable-parameter source), and a write stores the integer as a double.
+TEST_F(KeywordScanTest, IntegerViewOfALookupLimitReadsTheDoubleTruncated)
+{
+    Bytes extra(280, 0);
+    PutName(extra, 76, "AXIS1.LTD.MIN");
+    PutName(extra, 108, "AXIS1.LTD.MAX");
+    PutU32(extra, 72, IS_INTEGER);
+    BlockInfo& info = AddBlock(5, "LookupD", 39, extra);
+    Scan(5);
+    CCommand* minimum = Find("AXIS1.LTD.MIN");
+    ASSERT_NE(minimum, nullptr);
+    ActionTable::SourceBinding binding;
+    binding.command = minimum;
+    ActionSourceBlock source(26, 0, 0.0, &binding);
+
+    EXPECT_EQ(Reply("AXIS1.LTD.MIN -3"), "");
+    EXPECT_EQ(Get<double>(info.parameters, 32), -3.0);
+    EXPECT_EQ(source.Run(), -3.0);
+    struct SCase
+    {
+        double cell;
+        double read;
+    };
+    for (const SCase c : {SCase{7.9, 7.0}, SCase{-2.75, -2.0}, SCase{0.5, 0.0}}) {
+        SCOPED_TRACE(c.cell);
+        Set<double>(info.parameters, 32, c.cell);
+        EXPECT_EQ(source.Run(), c.read);
+        EXPECT_EQ(Reply("AXIS1.LTD.MIN"), std::to_string(static_cast<int>(c.read)));
+    }
+}
+
+// ---- gains ----
+
+// The gains of GAIN and CONSTANT blocks declared in Hz (units 8) or in
+// (rev/s)/rev (units 11, GAIN only) are per-sample values in the block: the
+// model's user value x becomes x * 2 pi / fs or x / fs for the block's rate
+// fs (16 kHz with sub-sample code 0, else 4 kHz); the keyword shows and takes
+// user values.
+TEST_F(KeywordScanTest, GainsInHzAndPositionGainsArePerSampleInTheBlock)
+{
+    constexpr double TWO_PI = 6.283185307179586;
+    struct SCase
+    {
+        const char* name;
+        std::uint16_t type;
+        std::uint8_t units;
+        std::uint8_t sub_sample;
+        double user_to_internal;
+        const char* shown;
+    };
+    const SCase cases[] = {
+        {"AXIS1.GKI16", 32, 8, 0, TWO_PI / 16000.0, "100.000000 [Hz]"},
+        {"AXIS1.GKI4", 32, 8, 5, TWO_PI / 4000.0, "100.000000 [Hz]"},
+        {"AXIS1.GKP16", 32, 11, 0, 1.0 / 16000.0, "100.000000 [(rev/s)/rev]"},
+        {"AXIS1.GKP4", 32, 11, 7, 1.0 / 4000.0, "100.000000 [(rev/s)/rev]"},
+        {"AXIS1.CKI4", 19, 8, 5, TWO_PI / 4000.0, "100.000000 [Hz]"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes extra(80, 0);
+        PutDecl(extra, 0, c.name, c.units);
+        BlockInfo& info = AddBlock(5, c.name, c.type, extra);
+        info.SubSample = c.sub_sample;
+        const std::size_t offset = c.type == 32 ? 8 : 0;
+        Set<double>(info.parameters, offset, 100.0);
+        Drive().LookForUserSpecificKeywords(5, info, c.name);
+        one.svc.Generate();
+        EXPECT_NEAR(Get<double>(info.parameters, offset), 100.0 * c.user_to_internal, 1e-15);
+        EXPECT_EQ(Reply(c.name), c.shown);
+        EXPECT_EQ(Reply(std::string(c.name) + " 50"), "");
+        EXPECT_NEAR(Get<double>(info.parameters, offset), 50.0 * c.user_to_internal, 1e-15);
+    }
+}
+
 // ---- the name split of factory and user models ----
 
 TEST_F(KeywordScanTest, ConstantWithoutAxisPatternOnlyInAUserModel)
@@ -288,6 +367,30 @@ TEST_F(ObserverScanTest, OrderThreeWithBandwidthMakesTheFullSetAndHidesTheMatric
     one.Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
     EXPECT_NE(Reply("AXIS1.OBS.BW 100").find("[0011]"), std::string::npos);
     one.Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = false;
+}
+
+// The enable, set and bandwidth keywords of an observer are in use only
+// while their axis is disabled (state 7); in every other state DRV.HELP lists
+// them as not in use.
+TEST_F(ObserverScanTest, ItsKeywordsAreInUseOnlyWhileTheAxisIsDisabled)
+{
+    AddObserver(3, "", "AXIS1.OBS.BW");
+    Scan(5);
+    struct SCase
+    {
+        std::uint8_t state;
+        bool in_use;
+    };
+    for (const SCase c : {SCase{7, true}, SCase{6, false}, SCase{0, false}}) {
+        one.Axis().EnableState().m_u8_active_disable_state = c.state;
+        for (const char* name : {"AXIS1.OBS.ENABLE", "AXIS1.OBS.SET", "AXIS1.OBS.BW"}) {
+            SCOPED_TRACE(std::string(name) + " in state " + std::to_string(c.state));
+            const std::string help = Reply(std::string("DRV.HELP ") + name);
+            ASSERT_NE(help.find("Help for: "), std::string::npos) << help;
+            EXPECT_EQ(help.find("[NotInUse]") == std::string::npos, c.in_use) << help;
+        }
+    }
+    one.Axis().EnableState().m_u8_active_disable_state = 7;
 }
 
 TEST_F(ObserverScanTest, OrderFourGetsNoBandwidthKeyword)

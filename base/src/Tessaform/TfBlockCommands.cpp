@@ -11,6 +11,7 @@
 #include "BiquadLowPassCoefficients.h"
 #include "CGetCommandData.h"
 #include "CSetCommandData.h"
+#include "IAxis.h"
 #include "Log.h"
 #include "ModelImage.h"
 #include "Tessaform/CBoxcarFilter.h"
@@ -363,11 +364,19 @@ EStatus TfObserverMatrixCommand::GetIndexRange(std::uint16_t& first, std::uint16
 
 // ---- observer set ----
 
-TfObserverSetCommand::TfObserverSetCommand(const char* name, const CTessaformModelInfo::BlockInfo& info,
-                                           std::function<bool()> axis_enabled, TfObserverMatrixCommand& a,
-                                           TfObserverMatrixCommand& b, TfObserverMatrixCommand& c,
-                                           TfObserverMatrixCommand& d, TfObserverMatrixCommand& iv,
-                                           std::uint16_t instance)
+namespace {
+
+// The in-use test of the observer keywords: their axis is disabled.
+bool TfBlockCommandsAxisDisabled(const IAxis* axis) { return axis != nullptr && axis->IsInDisabledState(); }
+
+bool TfBlockCommandsAxisEnabled(const IAxis* axis) { return axis != nullptr && axis->IsEnabled(); }
+
+}  // namespace
+
+TfObserverSetCommand::TfObserverSetCommand(const char* name, const CTessaformModelInfo::BlockInfo& info, IAxis* axis,
+                                           TfObserverMatrixCommand& a, TfObserverMatrixCommand& b,
+                                           TfObserverMatrixCommand& c, TfObserverMatrixCommand& d,
+                                           TfObserverMatrixCommand& iv, std::uint16_t instance)
     : CCommand(CCommand::AUTOMATIC_ID, name, instance, ATT_ACTION, 0, 0),
       m_a(a),
       m_b(b),
@@ -375,8 +384,9 @@ TfObserverSetCommand::TfObserverSetCommand(const char* name, const CTessaformMod
       m_d(d),
       m_iv(iv),
       m_info(info),
-      m_axis_enabled(std::move(axis_enabled))
+      m_axis(axis)
 {
+    SetInUseCallback([this] { return TfBlockCommandsAxisDisabled(m_axis); });
 }
 
 EStatus TfObserverSetCommand::Execute(CCommandRequest& request)
@@ -384,7 +394,7 @@ EStatus TfObserverSetCommand::Execute(CCommandRequest& request)
     if (request.operation != CmdOperation::Write && request.operation != CmdOperation::WriteInternal) {
         return CmdStatus::InvalidData;
     }
-    if (IsAxisEnabled()) {
+    if (TfBlockCommandsAxisEnabled(m_axis)) {
         return CmdStatus::AxisEnabled;
     }
     ApplyMatrices();
@@ -411,22 +421,26 @@ void TfObserverSetCommand::ApplyMatrices()
     WriteDouble(m_info.parameters, 24, 1.0);
 }
 
+void TfObserverSetCommand::Reapply() { ApplyMatrices(); }
+
 // ---- observer bandwidth ----
 
 TfObserverBandwidthCommand::TfObserverBandwidthCommand(std::uint16_t instance, const char* name, double* cell,
-                                                       std::uint64_t flags_low, std::uint32_t flags_high,
+                                                       std::uint64_t flags_low, std::uint32_t flags_high, IAxis* axis,
                                                        TfObserverSetCommand& set, std::uint8_t sub_sample)
     : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FIELDBUS_DOUBLE,
                           cell, 1.0, 8000.0),
       m_set(set),
+      m_axis(axis),
       m_period(sub_sample != 0 ? 1.0 / 4000.0 : 1.0 / 16000.0)
 {
     SetUnits(" [Hz]");
+    SetInUseCallback([this] { return TfBlockCommandsAxisDisabled(m_axis); });
 }
 
 EStatus TfObserverBandwidthCommand::Refusal() const
 {
-    return m_set.IsAxisEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
+    return TfBlockCommandsAxisEnabled(m_axis) ? CmdStatus::AxisEnabled : STATUS_SUCCESS;
 }
 
 EStatus TfObserverBandwidthCommand::Apply(double value)
@@ -520,7 +534,6 @@ namespace Tessaform {
 
 namespace {
 constexpr const char* GAIN_TABLE_PATH = "base/src/Tessaform/TfBlockCommands";
-constexpr double TWO_PI = 6.283185307179586;
 }  // namespace
 
 const EnumDescription GAIN_TABLE_MODE_DESCRIPTION{"GainTable Mode Description",
@@ -581,28 +594,6 @@ CCommand::WriteCallback MakeGainTableResizeHook(std::weak_ptr<CModel> model)
         }
         return ResizeGainTable(*owner, *static_cast<CTessaformModelInfo::BlockInfo*>(argument));
     };
-}
-
-double KIGainConversion::ToInternal(double user) const { return user * TWO_PI / m_fs; }
-double KIGainConversion::ToUser(double internal) const { return internal * m_fs / TWO_PI; }
-
-std::shared_ptr<CConvertCommandData> KIGainConversion::MakeConverter(double sample_rate)
-{
-    return std::make_shared<CConvertCommandDataObjectReturnsValue<KIGainConversion, double, double>>(
-        std::make_shared<KIGainConversion>(sample_rate),
-        [](KIGainConversion* c, double user) { return c->ToInternal(user); },
-        [](KIGainConversion* c, double internal) { return c->ToUser(internal); });
-}
-
-double PLKPGainConversion::ToInternal(double user) const { return user / m_fs; }
-double PLKPGainConversion::ToUser(double internal) const { return internal * m_fs; }
-
-std::shared_ptr<CConvertCommandData> PLKPGainConversion::MakeConverter(double sample_rate)
-{
-    return std::make_shared<CConvertCommandDataObjectReturnsValue<PLKPGainConversion, double, double>>(
-        std::make_shared<PLKPGainConversion>(sample_rate),
-        [](PLKPGainConversion* c, double user) { return c->ToInternal(user); },
-        [](PLKPGainConversion* c, double internal) { return c->ToUser(internal); });
 }
 
 }  // namespace Tessaform

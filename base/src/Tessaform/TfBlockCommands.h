@@ -16,6 +16,8 @@
 #include "Tessaform/CModel.h"
 #include "Tessaform/CTessaformModelInfo.h"
 
+class IAxis;
+
 namespace Tessaform {
 
 class CBoxcarFilter;
@@ -48,37 +50,6 @@ EStatus ResizeGainTable(CModel& model, CTessaformModelInfo::BlockInfo& block);
 // (the hook argument is the block's BlockInfo); does nothing once the model
 // is gone.
 CCommand::WriteCallback MakeGainTableResizeHook(std::weak_ptr<CModel> model);
-
-// Integral gains in Hz of a block sampled at fs: to internal x * 2 pi / fs,
-// to user x * fs / 2 pi.
-class KIGainConversion
-{
-public:
-    explicit KIGainConversion(double sample_rate) : m_fs(sample_rate) {}
-    virtual ~KIGainConversion() = default;
-    double ToInternal(double user) const;
-    double ToUser(double internal) const;
-    // The keyword converter over a shared conversion of the rate.
-    static std::shared_ptr<CConvertCommandData> MakeConverter(double sample_rate);
-
-private:
-    double m_fs;
-};
-
-// Position-loop proportional gains in (rev/s)/rev of a block sampled at fs:
-// to internal x / fs, to user x * fs.
-class PLKPGainConversion
-{
-public:
-    explicit PLKPGainConversion(double sample_rate) : m_fs(sample_rate) {}
-    virtual ~PLKPGainConversion() = default;
-    double ToInternal(double user) const;
-    double ToUser(double internal) const;
-    static std::shared_ptr<CConvertCommandData> MakeConverter(double sample_rate);
-
-private:
-    double m_fs;
-};
 
 // A double value keyword over a cell: get, get raw, maximum, minimum and
 // default answer; set and set raw check the limits (6 below, 4 above), store
@@ -113,12 +84,16 @@ private:
 };
 
 // A block value shown as a double (DoubleIEEE) or as a signed 64-bit integer
-// truncated toward zero; no range check.
+// truncated toward zero; no range check. The value address is its own: the
+// keyword has no fast-access address, whose readers would take the double's
+// bits for the integer.
 class TfUserBlockCommand : public CCommand
 {
 public:
     TfUserBlockCommand(std::uint16_t id, const char* name, std::uint16_t instance, double* cell,
                        std::uint64_t flags_low, std::uint32_t flags_high);
+    // Points the keyword at another block value.
+    void SetValueAddress(double* cell) { m_cell = cell; }
     // Runs on service_thread.
     EStatus Execute(CCommandRequest& request) override;
     EStatus ReadDirect(std::uint64_t& result) override;
@@ -177,18 +152,20 @@ private:
 
 // Copies the observer's matrices C, D, B, A and IV into the block from p 32
 // and sets p 24 to 1.0; refused (11) while the observer's axis is enabled.
+// It lists as in use only while its axis is disabled (state 7).
 class TfObserverSetCommand : public CCommand
 {
 public:
-    TfObserverSetCommand(const char* name, const CTessaformModelInfo::BlockInfo& info,
-                         std::function<bool()> axis_enabled, TfObserverMatrixCommand& a, TfObserverMatrixCommand& b,
-                         TfObserverMatrixCommand& c, TfObserverMatrixCommand& d, TfObserverMatrixCommand& iv,
-                         std::uint16_t instance);
+    TfObserverSetCommand(const char* name, const CTessaformModelInfo::BlockInfo& info, IAxis* axis,
+                         TfObserverMatrixCommand& a, TfObserverMatrixCommand& b, TfObserverMatrixCommand& c,
+                         TfObserverMatrixCommand& d, TfObserverMatrixCommand& iv, std::uint16_t instance);
     // Runs on service_thread.
     EStatus Execute(CCommandRequest& request) override;
     // Copies the matrices into the block.
     void ApplyMatrices();
-    bool IsAxisEnabled() const { return m_axis_enabled && m_axis_enabled(); }
+    // Sets the model observer up again from the matrices the keyword holds:
+    // after the parameters were loaded. Runs on the thread that loads them.
+    void Reapply();
     std::uint8_t Order() const;
 
     TfObserverMatrixCommand& m_a;
@@ -199,16 +176,19 @@ public:
 
 private:
     CTessaformModelInfo::BlockInfo m_info;
-    std::function<bool()> m_axis_enabled;
+    IAxis* m_axis;
 };
 
 // The bandwidth of a third-order observer: a write computes the matrices
 // from it and applies them. Another order answers 3 and keeps its value.
+// Refused (11) while its axis is enabled; in use only while the axis is
+// disabled (state 7).
 class TfObserverBandwidthCommand : public TfBlockValueCommand
 {
 public:
     TfObserverBandwidthCommand(std::uint16_t instance, const char* name, double* cell, std::uint64_t flags_low,
-                               std::uint32_t flags_high, TfObserverSetCommand& set, std::uint8_t sub_sample);
+                               std::uint32_t flags_high, IAxis* axis, TfObserverSetCommand& set,
+                               std::uint8_t sub_sample);
 
 protected:
     EStatus Apply(double value) override;
@@ -216,6 +196,7 @@ protected:
 
 private:
     TfObserverSetCommand& m_set;
+    IAxis* m_axis;
     double m_period;
 };
 

@@ -99,12 +99,12 @@ TEST(CMdlXmlTest, AnOverlongLineOrAReadFailureFailsThePackage)
 {
     ScopedLogCapture log;
     const std::string part = "__MWOPC_PART_BEGIN__ /simulink/systems/system_root.xml\n<a/>\n";
-    const Result overlong = MdlXmlRead(HEAD + part + std::string(1100, 'x') + "\n__MWOPC_PACKAGE_END__\n");
+    const Result overlong = MdlXmlRead(HEAD + part + std::string(2100, 'x') + "\n__MWOPC_PACKAGE_END__\n");
     EXPECT_EQ(overlong.status, 372);
     EXPECT_TRUE(log.Contains("MDL: Failed to read model package"));
 
-    // A line of 1023 characters and its line end still fits.
-    const Result longest = MdlXmlRead(HEAD + part + std::string(1022, 'x') + "\n__MWOPC_PACKAGE_END__\n");
+    // A line of 2047 characters with its line end still fits.
+    const Result longest = MdlXmlRead(HEAD + part + std::string(2046, 'x') + "\n__MWOPC_PACKAGE_END__\n");
     EXPECT_EQ(longest.status, 0);
     EXPECT_EQ(longest.parts.size(), 1u);
 

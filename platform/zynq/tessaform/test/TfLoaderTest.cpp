@@ -378,6 +378,44 @@ TEST_F(TfLoaderBuildTest, AModelWithTwoFieldbusMappingBlocksEntersItsTableOnce)
     EXPECT_EQ(m_drive.GetFieldbusEntries().at(6).keyword, "B");
 }
 
+// A model package read through the loader may hold lines up to the package
+// reader's line buffer (2047 characters and the line end): a block written
+// on one long line loads with the rest of the model.
+TEST_F(TfLoaderBuildTest, APackageWithALongLineLoads)
+{
+    std::string gain = "<Block BlockType=\"Reference\" Name=\"LongGain\" SID=\"2\"><P Name=\"Tag\">GAIN</P>"
+                       "<P Name=\"Ports\">[0, 1]</P><InstanceData>";
+    for (const char* name : {"SubSample", "Order", "K", "KeywordName", "UnitsCode", "isNV", "isRecordable", "isRO",
+                             "isUnlisted", "isInteger", "isTuningParam", "OutKeywordName", "OutKeywordUnitsIndex"}) {
+        gain += std::string("<P Name=\"") + name + "\">0</P>";
+    }
+    gain += "</InstanceData></Block>";
+    struct SCase
+    {
+        std::size_t line;  // with its line end
+        EStatus status;
+    };
+    for (const SCase c : {SCase{1500, 0}, SCase{2047, 0}, SCase{2048, CmdStatus::MdlParseFailed}}) {
+        SCOPED_TRACE(c.line);
+        ASSERT_LT(gain.size() + 1, c.line);
+        const std::string text =
+            "# block model package\nModel {\n  Version 10.4\n}\n__MWOPC_PACKAGE_BEGIN__ R2021b\n"
+            "__MWOPC_PART_BEGIN__ /simulink/systems/system_root.xml\n<System>\n"
+            "<Block BlockType=\"Reference\" Name=\"Info\" SID=\"1\"><P Name=\"Tag\">MODELINFO</P>"
+            "<P Name=\"Ports\">[]</P><InstanceData><P Name=\"ModelName\">Long</P><P Name=\"ModelVersion\">1.0</P>"
+            "<P Name=\"ModelSlotNumber\">5</P><P Name=\"LibVersionNumber\">3.003</P>"
+            "<P Name=\"LibRevisionNumber\">0</P></InstanceData></Block>\n" +
+            gain + std::string(c.line - gain.size() - 1, ' ') + "\n</System>\n__MWOPC_PACKAGE_END__\n";
+        ASSERT_EQ(Load(std::vector<std::uint8_t>(text.begin(), text.end()), 5), c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(Model(5).m_loaded, 1);
+            EXPECT_EQ(Model(5).m_name, "Long");
+            EXPECT_NE(std::find(Model(5).m_block_names.begin(), Model(5).m_block_names.end(), "LongGain"),
+                      Model(5).m_block_names.end());
+        }
+    }
+}
+
 namespace {
 
 class OneAxis : public CAxisManager

@@ -24,7 +24,7 @@ class CMdlXml
 {
 public:
     static constexpr std::uint32_t READ_CHUNK = 2048;
-    static constexpr std::uint32_t LINE_SIZE = 1024;
+    static constexpr std::uint32_t LINE_SIZE = 2048;
 
     // Reads the opened file line by line and appends its system parts in file
     // order; version takes the text behind the first "Version". 0 when the
