@@ -367,6 +367,7 @@ TEST_F(EtherCatFieldbusTest, LockedSyncTimerStartsACycleAtItsPhaseTarget)
     CFpgaSynchTimer& timer = m_hw.GetSynchTimer();
     timer.Configure(1, 32, 2, 0);
     fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, std::uint32_t{CFpgaSynchTimer::PLL_LOCKED} << 8);
+    m_ecat.GetController().Background();
     fpga.SimWrite32(CFpgaSynchTimer::REG_PERIOD, 0xABCD0004);
     fpga.SimWrite32(CFpgaSynchTimer::REG_START, 0x00010000);
     ASSERT_EQ(m_ecat.GetController().SetConfiguredInputShiftNs(3 * 62500), 0);
@@ -395,6 +396,47 @@ TEST_F(EtherCatFieldbusTest, LockedSyncTimerStartsACycleAtItsPhaseTarget)
     }
     EXPECT_EQ(Pdo().m_automatic_shift, 1);
     EXPECT_EQ(Pdo().m_tx_cycle_index, 9);
+}
+
+// The detection goes by the PLL state the controller's background step read
+// from the sync timer: a lock the status register shows but the background
+// step has not read yet starts no cycle (the unlocked path re-arms the timer
+// instead), and the lock counts from the next background step on.
+TEST_F(EtherCatFieldbusTest, CycleStartFollowsThePllStateTheBackgroundStepRead)
+{
+    CFpgaGeneralPurposeFake& fpga = m_hw.GetGeneralPurposeFake();
+    CFpgaSynchTimer& timer = m_hw.GetSynchTimer();
+    const auto at_count_two = [&fpga] {
+        fpga.SimWrite32(CFpgaSynchTimer::REG_PERIOD, 4);
+        fpga.SimWrite32(CFpgaSynchTimer::REG_START, 0x00020000);
+    };
+    timer.Configure(1, 32, 2, 0);  // phase target 2
+    at_count_two();
+    fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, std::uint32_t{CFpgaSynchTimer::PLL_LOCKED} << 8);
+    m_ecat.DetectCycleStart(true);
+    EXPECT_FALSE(m_ecat.IsCycleStart());
+    EXPECT_FALSE(timer.IsTracking());
+    EXPECT_FALSE(timer.IsLoaded());
+
+    timer.Configure(1, 32, 2, 0);
+    m_ecat.GetController().Background();
+    EXPECT_EQ(timer.GetPllState(), CFpgaSynchTimer::PLL_LOCKED);
+    at_count_two();
+    m_ecat.DetectCycleStart(true);
+    EXPECT_TRUE(m_ecat.IsCycleStart());
+    EXPECT_TRUE(timer.IsTracking());
+
+    // The register leaves the lock; until the background step reads it the
+    // detection keeps tracking (counts 3, 0, 1, 2).
+    fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, 0x0300);
+    const bool expected[] = {false, false, false, true};
+    for (const bool start : expected) {
+        m_ecat.DetectCycleStart(false);
+        EXPECT_EQ(m_ecat.IsCycleStart(), start);
+    }
+    m_ecat.GetController().Background();
+    m_ecat.DetectCycleStart(false);
+    EXPECT_FALSE(m_ecat.IsCycleStart());
 }
 
 // In OP, with the input shift at tick 5 of a 32-tick cycle: the image is
@@ -794,6 +836,7 @@ TEST(EtherCatCycleStartTest, CycleStartBeginsANewVelocityInterpolationCycle)
     machine.m_csv_target = 1000;
     machine.m_csv_new_target = true;
     fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, std::uint32_t{CFpgaSynchTimer::PLL_LOCKED} << 8);
+    (void)timer.ReloadPllState();
     fpga.SimWrite32(CFpgaSynchTimer::REG_PERIOD, 4);
     fpga.SimWrite32(CFpgaSynchTimer::REG_START, 0x00020000);
     tick(true);
