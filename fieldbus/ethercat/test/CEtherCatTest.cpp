@@ -4,6 +4,7 @@
 // synchronisation restart) and the controller's PLL and input-shift rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -30,11 +31,13 @@
 #include "CObjectDictionaryHelper.h"
 #include "CReadWriteCommand.h"
 #include "CSafetySystem.h"
+#include "CSystemInfo.h"
 #include "CWriteOnlyCommand.h"
 #include "EtherCatSlave.h"
 #include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
 #include "ServiceQueue.h"
+#include "SimulatedFlash.h"
 
 namespace {
 
@@ -847,6 +850,44 @@ TEST(EtherCatCycleStartTest, CycleStartBeginsANewVelocityInterpolationCycle)
     EXPECT_EQ(starts, (std::vector<bool>{false, false, true, false, false, false, true}));
     EXPECT_EQ(commands, (std::vector<std::int64_t>{125, 150, 400, 600, 800, 1000, 1200}));
     EXPECT_EQ(ecat.GetCycleTimeCounterReference(), 1U);
+}
+
+// The fieldbus identity carries the hardware description's serial number:
+// the communication profile (object 0x1018:4), built with the stack, and the
+// EEPROM header (words 0x0E-0x0F), built with the objects, read the one
+// number the description's serial text gives, every digit of it.
+TEST(EtherCatIdentityTest, ProfileAndEepromCarryTheDescriptionsSerialNumber)
+{
+    ScopedLogCapture log;
+    SimulatedFlash flash;
+    CHwInterface hw;
+    CSystemInfo& info = hw.GetSystemInfo();
+    info.InitControlBoard(&flash.Driver(), hw.GetGeneralPurposeFake());
+    std::array<std::uint8_t, 31> serial{};
+    const std::string text = "1-2345-67890";
+    std::copy(text.begin(), text.end(), serial.begin());
+    ASSERT_EQ(info.GetControlFactoryParams().SetFromRecord("SerialNumber", ParamType::String, serial.size(),
+                                                           serial.data()),
+              0);
+    ASSERT_EQ(info.ProgramControlFactory(), 0);
+    info.InitControlBoard(&flash.Driver(), hw.GetGeneralPurposeFake());
+    ASSERT_STREQ(info.GetSerialNumber(), text.c_str());
+    ASSERT_TRUE(DescribeBoardWithoutPdos(hw));
+
+    vrx::CMessageQueue queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
+    CFieldbusAsciiBuffer ascii{queue};
+    CImageLoader loader{nullptr, info};
+    std::unique_ptr<Safety::CSafetySystem> safety;
+    EtherCat::CEtherCat ecat{hw, ascii, loader, nullptr, safety};
+    CCommandList objects;
+    ecat.RegisterCommands(objects);
+    ecat.CreateObjects(objects, safety, nullptr);
+
+    std::int64_t identity = 0;
+    ASSERT_EQ(ecat.GetStack().GetObjectDictionary().Find(0x1018, 4)->ReadValue(identity), STATUS_SUCCESS);
+    EXPECT_EQ(identity, 1234567890U);
+    const CEtherCatEeprom& eeprom = ecat.GetController().GetEeprom();
+    EXPECT_EQ(eeprom.ReadWord(0x0E) | (std::uint32_t{eeprom.ReadWord(0x0F)} << 16), 1234567890U);
 }
 
 TEST(EtherCatControllerTest, InputShiftNeedsACycleAndWholeTicks)
