@@ -51,6 +51,12 @@ public:
             return STATUS_SUCCESS;
         case CmdOperation::Write:
         case CmdOperation::WriteInternal:
+            if (refuse) {
+                if (request.output != nullptr) {
+                    *request.output << "Refused: " << request.GetText();
+                }
+                return CmdStatus::InvalidData;
+            }
             text = request.GetText();
             written_while_loading = !NvParameters::IsNoLoadOrSaveRunning();
             return STATUS_SUCCESS;
@@ -64,6 +70,7 @@ public:
     }
     bool fail = false;
     bool grow = false;
+    bool refuse = false;  // writes are refused with a reply text
     bool written_while_loading = false;
     std::string text = "t";
 };
@@ -300,6 +307,33 @@ TEST_F(NvParametersTest, ProcessorConvertsWithTheUnitsTheFileSetsWhereverItSetsT
         EXPECT_EQ(processor.Process(parser), 0);
         EXPECT_EQ(m_factor, 5U);
         EXPECT_EQ(m_scaled, 50.0);
+    }
+}
+
+// The caller's reply buffer gets the reply text of the line whose failure
+// Process answers, and nothing else: not the replies of other lines, nor of
+// a later failing line.
+TEST_F(NvParametersTest, ProcessorHandsTheAnsweredLinesReplyToItsCaller)
+{
+    m_text->refuse = true;
+    struct SCase
+    {
+        std::string text;
+        EStatus expected;
+        std::string reply;
+    } cases[] = {
+        {"USER.INT1\nTEST.TEXT x\nUSER.INT2 5\n", CmdStatus::InvalidData, "Refused: x"},
+        {"NO.SUCH 1\nTEST.TEXT y\n", 85, ""},
+        {"USER.INT1\nUSER.INT2 5\n", 0, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        NvParameters::CFileParserBuffer parser;
+        parser.Append(c.text.data(), c.text.size());
+        CollectingReply reply;
+        NvParameters::CProcessor processor(m_service, &reply);
+        EXPECT_EQ(processor.Process(parser), c.expected);
+        EXPECT_EQ(reply.Text(), c.reply);
     }
 }
 

@@ -452,6 +452,51 @@ TEST_F(SafeMotionMonitorTest, EachSafeStopFollowsItsFunctionBitInTheCyclicData)
     }
 }
 
+// The card's log reader, bound to the card's thread at start, counts the
+// card's cycles while it is enabled and the log publisher carries the safety
+// device's entries (mask value 4), and asks the thread for a log read (job 6)
+// once every m_number_cycles_between_reads cycles, only while the link is
+// cyclic; its count goes on outside the cyclic link state.
+TEST_F(SafeMotionMonitorTest, LogReaderAsksForALogReadOncePerReaderPeriod)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t mask;
+        std::uint8_t enabled;
+        std::uint32_t link_state;
+        std::size_t reads;
+    };
+    constexpr std::uint32_t kThreadAndFieldbus = 10;
+    constexpr std::uint32_t kWithSafetyDevice = kThreadAndFieldbus | 4U;
+    const Case cases[] = {
+        {"safety device source on", kWithSafetyDevice, 1, 3, 3},
+        {"safety device source off", kThreadAndFieldbus, 1, 3, 0},
+        {"reader disabled", kWithSafetyDevice, 0, 3, 0},
+        {"link not cyclic", kWithSafetyDevice, 1, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSafeMotionMonitor& card = Started(1, c.link_state);
+        Safety::CSafetyUartLinesReader& reader = card.GetUartLinesReader();
+        EXPECT_EQ(reader.m_number_cycles_between_reads, 200U);
+        reader.m_number_cycles_between_reads = 4;
+        reader.m_enabled = c.enabled;
+        m_log.Publisher().SetEnabledMask(c.mask);
+        std::size_t reads = 0;
+        for (int cycle = 0; cycle < 13; ++cycle) {
+            card.GetLink()->SetState(c.link_state);
+            card.Cycle();
+            for (const std::uint32_t message : Messages()) {
+                reads += message == Safety::CSafetyThread::JOB_READ_LOG ? 1 : 0;
+            }
+        }
+        m_log.Publisher().SetEnabledMask(kThreadAndFieldbus);
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(reader.m_cycle_count, c.mask == kWithSafetyDevice && c.enabled != 0 ? 1U : 0U);
+    }
+}
+
 TEST_F(SafeMotionMonitorTest, FsoeTransitionsOutOfProcessDataAreLogged)
 {
     CLogPublisherISR isr(0, 1, 1);

@@ -452,7 +452,7 @@ TEST_F(SafetyDeviceTest, WorkerQueuesFiveJobsAndDropsThemWhenItGoes)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
-// Jobs 1, 4 and 12 wait for the cyclic link; jobs 2, 3 and 9 are queued in
+// Jobs 1, 4, 6 and 12 wait for the cyclic link; jobs 2, 3 and 9 are queued in
 // every link state. A full queue refuses every job.
 TEST_F(SafetyDeviceTest, EachWorkerJobHasItsNumberAndItsLinkCondition)
 {
@@ -477,6 +477,7 @@ TEST_F(SafetyDeviceTest, EachWorkerJobHasItsNumberAndItsLinkCondition)
         {"cache refresh", counted(&Safety::CSafetyThread::SendCacheRefresh), 4, true},
         {"module state", [](Safety::CSafetyThread& w) { return w.SendModuleStateJob(); }, 9, false},
         {"safety state", counted(&Safety::CSafetyThread::SendSafetyStateJob), 12, true},
+        {"log read", [](Safety::CSafetyThread& w) { return w.SendReadLogJob(); }, 6, true},
     };
     for (std::uint32_t state = 0; state <= 8; ++state) {
         SCOPED_TRACE(state);
@@ -526,6 +527,14 @@ TEST(SafetyUartLinesReaderTest, SettingsStartAt200And3AsDebugVariables)
     EXPECT_EQ(reader.m_message, (std::array<char, 51>{}));
     EXPECT_EQ(reader.m_read_count, 0U);
     EXPECT_EQ(reader.m_line_count, 0U);
+    // It is bound to a card's thread; binding it to none is a broken start.
+    try {
+        reader.Bind(nullptr);
+        ADD_FAILURE() << "no assertion";
+    } catch (const AssertException& e) {
+        EXPECT_STREQ(e.GetSourceFile(), "base/src/Safety/CSafetyLogsReader");
+        EXPECT_EQ(e.GetLine(), 25);
+    }
     CDebugVariable::Reset();
 }
 

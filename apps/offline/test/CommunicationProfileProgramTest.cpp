@@ -117,15 +117,6 @@ TEST_F(CommunicationProfileTest, DeviceTypeOfADriveWithASafetyModule)
     EXPECT_EQ(Read(0x1000, 0), std::to_string(0x000A0192));
 }
 
-TEST(CommunicationProfileSerial, DigitsOfTheSerialText)
-{
-    using CanOpen::CCommunicationProfile;
-    EXPECT_EQ(CCommunicationProfile::SerialNumberFromText("0-0000-00000"), 0U);
-    EXPECT_EQ(CCommunicationProfile::SerialNumberFromText("1-2345-67890"), 1234567890U);
-    EXPECT_EQ(CCommunicationProfile::SerialNumberFromText("9-9999-99999"), 0U);
-    EXPECT_EQ(CCommunicationProfile::SerialNumberFromText(""), 0U);
-}
-
 TEST_F(CommunicationProfileTest, PdoObjectsOfTheModelListDrive)
 {
     StartDescribed(Model().c_str());

@@ -97,7 +97,7 @@ EStatus CProcessor::ProcessLines(CFileParser& parser)
                 continue;
             }
             bool version_line = false;
-            line.status = ApplyLine(line.text.c_str(), version_line);
+            line.status = ApplyFileLine(line, version_line);
             // A listing of another NV version is not applied at all.
             if (line.status != STATUS_SUCCESS && version_line) {
                 return Report(lines, i + 1, STATUS_SUCCESS);
@@ -155,6 +155,9 @@ EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t coun
         }
         if (first_failure == STATUS_SUCCESS) {
             first_failure = lines[i].status;
+            if (m_reply != nullptr) {
+                *m_reply << lines[i].reply;
+            }
         }
     }
     if (tail != STATUS_SUCCESS && m_failure_observer) {
@@ -163,11 +166,22 @@ EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t coun
     return first_failure != STATUS_SUCCESS ? first_failure : tail;
 }
 
+EStatus CProcessor::ApplyFileLine(SFileLine& file_line, bool& version_line)
+{
+    const EStatus status = ApplyLine(file_line.text.c_str(), version_line);
+    if (m_reply != nullptr) {
+        file_line.reply = m_line_reply.GetCollected();
+        file_line.reply += m_line_reply.GetView();
+    }
+    return status;
+}
+
 EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
 {
     CCommandRequest request;
     m_context.SetLine(line);
-    m_context.reply = &m_context.null_buffer;
+    m_line_reply.Clear();
+    m_context.reply = m_reply != nullptr ? static_cast<CCharBuf*>(&m_line_reply) : &m_context.null_buffer;
     m_context.command = nullptr;
     m_context.handler = nullptr;
     m_context.found = false;

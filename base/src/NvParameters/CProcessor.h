@@ -10,6 +10,8 @@
 // keyword does not read back as the line says, until a pass changes no
 // keyword's value. A keyword that already reads as its line says is not
 // written at all.
+// The lines run with a reply text buffer; a caller that gives one gets the
+// reply text of the line whose failure Process answers.
 // Runs on the caller's thread (the service thread for the SD card keywords).
 #pragma once
 
@@ -19,8 +21,10 @@
 #include <vector>
 
 #include "CService.h"
+#include "CStringCharBuf.h"
 #include "EStatus.h"
 
+class CCharBuf;
 class CCommand;
 
 namespace NvParameters {
@@ -34,7 +38,9 @@ public:
     // that processes the file.
     using FailureObserver = std::function<void(EStatus, const std::string&)>;
 
-    explicit CProcessor(CService& service) : m_service(service) {}
+    // `reply`, when given, receives the reply text of the line whose failure
+    // Process answers (nothing when every line applied).
+    explicit CProcessor(CService& service, CCharBuf* reply = nullptr) : m_service(service), m_reply(reply) {}
 
     void SetFailureObserver(FailureObserver observer) { m_failure_observer = std::move(observer); }
 
@@ -48,6 +54,7 @@ private:
     // ones what the lines after it left wrong. A chain of keywords
     // that set units or limits for each other needs one pass per link.
     static constexpr std::uint32_t MAX_PASSES = 8;
+    static constexpr std::uint32_t LINE_REPLY_CAPACITY = 256;
 
     // One keyword line of the file and the state of its last application.
     struct SFileLine
@@ -58,6 +65,7 @@ private:
         std::string element;             // the element word of an array keyword's line
         bool superseded = false;         // a later line sets the same keyword or element
         EStatus status = STATUS_SUCCESS;
+        std::string reply;               // its reply text, kept when the caller gave a reply buffer
     };
 
     EStatus ProcessLines(CFileParser& parser);
@@ -71,9 +79,14 @@ private:
     // Tells the observer of the first `count` lines that failed and of an
     // unfinished last line; answers the first failure.
     EStatus Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail);
+    // Applies the line and keeps its reply text when the caller wants it.
+    EStatus ApplyFileLine(SFileLine& line, bool& version_line);
     EStatus ApplyLine(const char* line, bool& version_line);
 
     CService& m_service;
+    CCharBuf* m_reply;
+    // Collects one line's reply while the caller wants the failing line's.
+    CStringCharBuf m_line_reply{LINE_REPLY_CAPACITY};
     std::uint16_t m_instance = 1;
     CService::CommandContext m_context;
     FailureObserver m_failure_observer;

@@ -82,8 +82,8 @@ bool CPassThroughPlus::InitializeBeforeThreadsStart()
     // The card's worker and its log reader; the timer that would cycle the
     // link belongs to the worker, which this drive does not run.
     m_safety_thread = std::make_unique<CSafetyThread>(this);
+    m_uart_lines_reader.Bind(m_safety_thread.get());
     m_safety_thread->SetTimer(std::make_unique<CTimer>(m_safety_thread.get()));
-    VRX_ASSERT_AT(m_safety_thread != nullptr, LOG_READER_PATH, 25);
     return true;
 }
 

@@ -259,10 +259,10 @@ bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
         m_link->RunCycle();
     }
     m_safety_thread = std::make_unique<CSafetyThread>(this);
-    m_safety_thread->SetTimer(std::make_unique<CTimer>(m_safety_thread.get()));
     m_brake_test = std::make_unique<CSafeBrakeTest>(m_axis_count, *this, m_safety_thread.get(), *m_command_list);
-    // The log reader is bound to the card and its thread; its timer belongs
-    // to the thread's worker, which this drive does not run.
+    m_uart_lines_reader.Bind(m_safety_thread.get());
+    // The timer belongs to the thread's worker, which this drive does not run.
+    m_safety_thread->SetTimer(std::make_unique<CTimer>(m_safety_thread.get()));
     return true;
 }
 

@@ -473,7 +473,7 @@ bool CSafetyDevice::PostMessage(std::uint32_t message)
         m_safety_thread->SendSafetyStateJob();
         return m_safety_thread->GetCount() != before;
     case MESSAGE_READ_LOG:
-        return LinkIsCyclic() && m_safety_thread->Post(message);
+        return m_safety_thread->SendReadLogJob();
     default:
         return m_safety_thread->Post(message);
     }
@@ -491,12 +491,7 @@ void CSafetyDevice::FollowFsoeStatesAndLogReader()
         }
         previous = now;
     }
-    if (m_log_reader_enabled) {
-        if (++m_log_reader_count >= m_log_reader_period) {
-            m_log_reader_count = 0;
-            (void)PostMessage(MESSAGE_READ_LOG);
-        }
-    }
+    m_uart_lines_reader.CountCycle();
 }
 
 std::string CSafetyDevice::GetKeywordName(std::uint32_t number) const

@@ -89,7 +89,7 @@ public:
     static constexpr std::uint32_t MESSAGE_BRAKE = 1;
     static constexpr std::uint32_t MESSAGE_REFRESH_CACHE = 4;
     static constexpr std::uint32_t MESSAGE_BRAKE_PARAMETERS = 5;
-    static constexpr std::uint32_t MESSAGE_READ_LOG = 6;
+    static constexpr std::uint32_t MESSAGE_READ_LOG = CSafetyThread::JOB_READ_LOG;
     static constexpr std::uint32_t MESSAGE_DSL_FEEDBACK_1 = 7;
     static constexpr std::uint32_t MESSAGE_DSL_FEEDBACK_2 = 8;
     static constexpr std::uint32_t MESSAGE_9 = 9;
@@ -281,10 +281,6 @@ protected:
         std::uint32_t status_flags = 0;
     };
     std::array<FunctionState, 2> m_function_state{};
-    // The log reader: enabled, its period in cycles and its count.
-    bool m_log_reader_enabled = false;
-    std::uint32_t m_log_reader_period = 100;
-    std::uint32_t m_log_reader_count = 0;
     std::uint32_t m_firmware_update_wait_ms = 4000;
     std::unique_ptr<CDataLinkLayer::FailureNotifier::CObserver> m_failure_observer;
 };

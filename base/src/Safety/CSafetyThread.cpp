@@ -49,4 +49,6 @@ bool CSafetyThread::SendModuleStateJob() { return Post(JOB_MODULE_STATE); }
 
 void CSafetyThread::SendSafetyStateJob() { (void)PostWhenCyclic(JOB_SAFETY_STATE); }
 
+bool CSafetyThread::SendReadLogJob() { return PostWhenCyclic(JOB_READ_LOG); }
+
 }  // namespace Safety

@@ -27,6 +27,7 @@ public:
     static constexpr std::uint32_t JOB_TIMER = 2;
     static constexpr std::uint32_t JOB_BRAKE_TEST = 3;
     static constexpr std::uint32_t JOB_REFRESH_CACHE = 4;
+    static constexpr std::uint32_t JOB_READ_LOG = 6;
     static constexpr std::uint32_t JOB_MODULE_STATE = 9;
     static constexpr std::uint32_t JOB_SAFETY_STATE = 12;
 
@@ -40,14 +41,16 @@ public:
     void SetTimer(std::unique_ptr<CTimer> timer) { m_timer = std::move(timer); }
 
     // The job senders run on the caller's thread; each answers whether the
-    // job was queued. Jobs 1, 4 and 12 are queued only while the link is in
-    // its cyclic state.
+    // job was queued. Jobs 1, 4, 6 and 12 are queued only while the link is
+    // in its cyclic state.
     bool SendBrakeCommand();
     void OnTimer() override;
     virtual bool SendBrakeTestJob();
     void SendCacheRefresh();
     bool SendModuleStateJob();
     void SendSafetyStateJob();
+    // The log reader's request to read the module's log lines.
+    bool SendReadLogJob();
     // Any other job of the card.
     bool Post(std::uint32_t job);
     // Takes the oldest job at once; false when there is none.

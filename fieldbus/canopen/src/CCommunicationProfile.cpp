@@ -89,30 +89,10 @@ CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& 
     CommProfile_CopyText(m_device_name, system_info.GetModelNumber());
     CommProfile_CopyText(m_hardware_version, system_info.GetControlFactoryParams().HardwareRevision().GetText());
     CommProfile_CopyText(m_software_version, system_info.GetFirmwareVersion());
-    m_serial_number = SerialNumberFromText(system_info.GetSerialNumber());
+    m_serial_number = system_info.GetSerialNumberValue();
     if ((SafetyFittedValue() & 1U) != 0) {
         BuildFsoeMappings(system_info.GetAxisCount(), m_fsoe_rx_mappings, m_fsoe_tx_mappings);
     }
-}
-
-std::uint32_t CCommunicationProfile::SerialNumberFromText(const char* text)
-{
-    if (text == nullptr) {
-        return 0;
-    }
-    std::uint64_t number = 0;
-    bool any = false;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            continue;
-        }
-        any = true;
-        number = number * 10U + static_cast<std::uint64_t>(*c - '0');
-        if (number > std::numeric_limits<std::uint32_t>::max()) {
-            return 0;
-        }
-    }
-    return any ? static_cast<std::uint32_t>(number) : 0;
 }
 
 std::uint32_t CCommunicationProfile::SafetyFittedValue() const { return m_stack.GetSafetyOptionWord(); }

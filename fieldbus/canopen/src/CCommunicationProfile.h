@@ -63,10 +63,6 @@ public:
     std::uint32_t GetSerialNumber() const { return m_serial_number; }
     std::uint32_t GetProductCode() const { return m_product_code; }
 
-    // The serial number text's digits as a decimal number; 0 when it has
-    // none or the number does not fit 32 bits.
-    static std::uint32_t SerialNumberFromText(const char* text);
-
     // ---- PDO configuration ----
     // Direction codes of AddFixedPdo and SetPdoMapping.
     static constexpr std::uint8_t PDO_RECEIVE = 0;

@@ -213,8 +213,10 @@ bool CEtherCat::IsOperational(std::uint32_t /*argument*/)
 
 void CEtherCat::DetectCycleStart(bool new_period)
 {
+    // The PLL state the controller's background step last read from the
+    // sync timer, the one the state machine checks too.
     CFpgaSynchTimer& timer = GetHwInterface().GetSynchTimer();
-    if (((timer.ReadStatus() >> 8) & 0xFFU) == CFpgaSynchTimer::PLL_LOCKED) {
+    if (timer.GetPllState() == CFpgaSynchTimer::PLL_LOCKED) {
         bool start = false;
         if (timer.IsTracking()) {
             start = timer.AdvanceTracking();

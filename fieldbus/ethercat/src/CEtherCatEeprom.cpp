@@ -134,7 +134,7 @@ CEtherCatEeprom::SDeviceData CEtherCatEeprom::DeviceDataFrom(CSystemInfo& info)
     SDeviceData device;
     device.model = info.GetModelNumber();
     device.software_version = info.GetFirmwareVersion();
-    device.serial_number = static_cast<std::uint32_t>(std::strtoul(info.GetSerialNumber(), nullptr, 10));
+    device.serial_number = info.GetSerialNumberValue();
     device.device_kind = info.GetControlFactoryParams().GetBoardType();
     device.axis_count = info.GetAxisCount();
     // The boards of this build carry no safety connection word.

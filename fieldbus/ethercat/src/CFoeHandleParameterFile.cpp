@@ -1,10 +1,6 @@
 #include "CFoeHandleParameterFile.h"
 
-#include <cstring>
-
-#include "CCommand.h"
-#include "CCommandList.h"
-#include "CService.h"
+#include "CProcessor.h"
 #include "CStatusMessage.h"
 #include "CStringCharBuf.h"
 #include "CmdStatus.h"
@@ -62,10 +58,14 @@ void CFoeHandleParameterFile::Write(const std::uint8_t* data, std::uint32_t leng
     m_result_text.clear();
     EStatus status = STATUS_SUCCESS;
     if (m_service != nullptr) {
-        std::string reply;
-        status = RunLines(reply);
+        CStringCharBuf reply(REPLY_CAPACITY);
+        NvParameters::CProcessor processor(*m_service, &reply);
+        status = processor.Process(m_parser);
         if (status != STATUS_SUCCESS && status != STATUS_INCOMPLETE) {
-            m_result_text = reply + ": " + CStatusMessage::GetText(status);
+            m_result_text = reply.GetCollected();
+            m_result_text += reply.GetView();
+            m_result_text += ": ";
+            m_result_text += CStatusMessage::GetText(status);
         }
     }
     if (m_service != nullptr && (status == STATUS_SUCCESS || status == STATUS_INCOMPLETE)) {
@@ -74,45 +74,6 @@ void CFoeHandleParameterFile::Write(const std::uint8_t* data, std::uint32_t leng
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, TEXT_FAILED, m_result_text.c_str());
     SetError(m_result_text, ERROR_PROCESSING_FAILED);
-}
-
-EStatus CFoeHandleParameterFile::RunLines(std::string& reply)
-{
-    CService::CommandContext context;
-    CStringCharBuf reply_buffer(REPLY_CAPACITY);
-    while (!m_parser.AtEnd()) {
-        const char* line = nullptr;
-        EStatus status = m_parser.ReadLine(line);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
-        if (line[0] == '\0' || line[0] == '#') {
-            continue;
-        }
-        reply_buffer.Clear();
-        CCommandRequest request;
-        context.SetLine(line);
-        context.reply = &reply_buffer;
-        context.command = nullptr;
-        context.handler = nullptr;
-        context.found = false;
-        context.argument_count = 0;
-        status = m_service->ParseLine(request, context);
-        if (status == STATUS_SUCCESS) {
-            status = m_service->CheckAccessAndDispatch(request, static_cast<std::uint32_t>(std::strlen(line)),
-                                                       context);
-        }
-        if (status == STATUS_SUCCESS && request.id != 0) {
-            CCommand* command =
-                m_service->GetCommandList()->GetCommandInstance(request.id, context.command->GetInstance());
-            status = command != nullptr ? command->Execute(request) : CmdStatus::DataNotFound;
-        }
-        if (status != STATUS_SUCCESS) {
-            reply = reply_buffer.GetCollected() + std::string(reply_buffer.GetView());
-            return status;
-        }
-    }
-    return STATUS_INCOMPLETE;
 }
 
 }  // namespace EtherCat

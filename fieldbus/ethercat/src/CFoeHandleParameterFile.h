@@ -1,7 +1,8 @@
 // A parameter file received over FoE: its header ("# Model:", then
 // "# FW Version:") is checked as the data arrives, then its keyword lines run
-// through the interpreter like the lines of a parameter file; the first line
-// that fails stops the file.
+// through the parameter file processor as the SD card's parameter import runs
+// them; a file with a failing line is refused with that line's reply and
+// status text.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,6 @@ public:
 
 private:
     void Reset();
-    // 0 or 124 (no further complete line), else the first failing status;
-    // `reply` gets the failing line's reply text.
-    EStatus RunLines(std::string& reply);
 
     CService* m_service = nullptr;
     NvParameters::CFileParserBuffer m_parser;

@@ -4,6 +4,7 @@
 // synchronisation restart) and the controller's PLL and input-shift rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -30,11 +31,13 @@
 #include "CObjectDictionaryHelper.h"
 #include "CReadWriteCommand.h"
 #include "CSafetySystem.h"
+#include "CSystemInfo.h"
 #include "CWriteOnlyCommand.h"
 #include "EtherCatSlave.h"
 #include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
 #include "ServiceQueue.h"
+#include "SimulatedFlash.h"
 
 namespace {
 
@@ -367,6 +370,7 @@ TEST_F(EtherCatFieldbusTest, LockedSyncTimerStartsACycleAtItsPhaseTarget)
     CFpgaSynchTimer& timer = m_hw.GetSynchTimer();
     timer.Configure(1, 32, 2, 0);
     fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, std::uint32_t{CFpgaSynchTimer::PLL_LOCKED} << 8);
+    m_ecat.GetController().Background();
     fpga.SimWrite32(CFpgaSynchTimer::REG_PERIOD, 0xABCD0004);
     fpga.SimWrite32(CFpgaSynchTimer::REG_START, 0x00010000);
     ASSERT_EQ(m_ecat.GetController().SetConfiguredInputShiftNs(3 * 62500), 0);
@@ -395,6 +399,47 @@ TEST_F(EtherCatFieldbusTest, LockedSyncTimerStartsACycleAtItsPhaseTarget)
     }
     EXPECT_EQ(Pdo().m_automatic_shift, 1);
     EXPECT_EQ(Pdo().m_tx_cycle_index, 9);
+}
+
+// The detection goes by the PLL state the controller's background step read
+// from the sync timer: a lock the status register shows but the background
+// step has not read yet starts no cycle (the unlocked path re-arms the timer
+// instead), and the lock counts from the next background step on.
+TEST_F(EtherCatFieldbusTest, CycleStartFollowsThePllStateTheBackgroundStepRead)
+{
+    CFpgaGeneralPurposeFake& fpga = m_hw.GetGeneralPurposeFake();
+    CFpgaSynchTimer& timer = m_hw.GetSynchTimer();
+    const auto at_count_two = [&fpga] {
+        fpga.SimWrite32(CFpgaSynchTimer::REG_PERIOD, 4);
+        fpga.SimWrite32(CFpgaSynchTimer::REG_START, 0x00020000);
+    };
+    timer.Configure(1, 32, 2, 0);  // phase target 2
+    at_count_two();
+    fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, std::uint32_t{CFpgaSynchTimer::PLL_LOCKED} << 8);
+    m_ecat.DetectCycleStart(true);
+    EXPECT_FALSE(m_ecat.IsCycleStart());
+    EXPECT_FALSE(timer.IsTracking());
+    EXPECT_FALSE(timer.IsLoaded());
+
+    timer.Configure(1, 32, 2, 0);
+    m_ecat.GetController().Background();
+    EXPECT_EQ(timer.GetPllState(), CFpgaSynchTimer::PLL_LOCKED);
+    at_count_two();
+    m_ecat.DetectCycleStart(true);
+    EXPECT_TRUE(m_ecat.IsCycleStart());
+    EXPECT_TRUE(timer.IsTracking());
+
+    // The register leaves the lock; until the background step reads it the
+    // detection keeps tracking (counts 3, 0, 1, 2).
+    fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, 0x0300);
+    const bool expected[] = {false, false, false, true};
+    for (const bool start : expected) {
+        m_ecat.DetectCycleStart(false);
+        EXPECT_EQ(m_ecat.IsCycleStart(), start);
+    }
+    m_ecat.GetController().Background();
+    m_ecat.DetectCycleStart(false);
+    EXPECT_FALSE(m_ecat.IsCycleStart());
 }
 
 // In OP, with the input shift at tick 5 of a 32-tick cycle: the image is
@@ -794,6 +839,7 @@ TEST(EtherCatCycleStartTest, CycleStartBeginsANewVelocityInterpolationCycle)
     machine.m_csv_target = 1000;
     machine.m_csv_new_target = true;
     fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, std::uint32_t{CFpgaSynchTimer::PLL_LOCKED} << 8);
+    (void)timer.ReloadPllState();
     fpga.SimWrite32(CFpgaSynchTimer::REG_PERIOD, 4);
     fpga.SimWrite32(CFpgaSynchTimer::REG_START, 0x00020000);
     tick(true);
@@ -804,6 +850,44 @@ TEST(EtherCatCycleStartTest, CycleStartBeginsANewVelocityInterpolationCycle)
     EXPECT_EQ(starts, (std::vector<bool>{false, false, true, false, false, false, true}));
     EXPECT_EQ(commands, (std::vector<std::int64_t>{125, 150, 400, 600, 800, 1000, 1200}));
     EXPECT_EQ(ecat.GetCycleTimeCounterReference(), 1U);
+}
+
+// The fieldbus identity carries the hardware description's serial number:
+// the communication profile (object 0x1018:4), built with the stack, and the
+// EEPROM header (words 0x0E-0x0F), built with the objects, read the one
+// number the description's serial text gives, every digit of it.
+TEST(EtherCatIdentityTest, ProfileAndEepromCarryTheDescriptionsSerialNumber)
+{
+    ScopedLogCapture log;
+    SimulatedFlash flash;
+    CHwInterface hw;
+    CSystemInfo& info = hw.GetSystemInfo();
+    info.InitControlBoard(&flash.Driver(), hw.GetGeneralPurposeFake());
+    std::array<std::uint8_t, 31> serial{};
+    const std::string text = "1-2345-67890";
+    std::copy(text.begin(), text.end(), serial.begin());
+    ASSERT_EQ(info.GetControlFactoryParams().SetFromRecord("SerialNumber", ParamType::String, serial.size(),
+                                                           serial.data()),
+              0);
+    ASSERT_EQ(info.ProgramControlFactory(), 0);
+    info.InitControlBoard(&flash.Driver(), hw.GetGeneralPurposeFake());
+    ASSERT_STREQ(info.GetSerialNumber(), text.c_str());
+    ASSERT_TRUE(DescribeBoardWithoutPdos(hw));
+
+    vrx::CMessageQueue queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
+    CFieldbusAsciiBuffer ascii{queue};
+    CImageLoader loader{nullptr, info};
+    std::unique_ptr<Safety::CSafetySystem> safety;
+    EtherCat::CEtherCat ecat{hw, ascii, loader, nullptr, safety};
+    CCommandList objects;
+    ecat.RegisterCommands(objects);
+    ecat.CreateObjects(objects, safety, nullptr);
+
+    std::int64_t identity = 0;
+    ASSERT_EQ(ecat.GetStack().GetObjectDictionary().Find(0x1018, 4)->ReadValue(identity), STATUS_SUCCESS);
+    EXPECT_EQ(identity, 1234567890U);
+    const CEtherCatEeprom& eeprom = ecat.GetController().GetEeprom();
+    EXPECT_EQ(eeprom.ReadWord(0x0E) | (std::uint32_t{eeprom.ReadWord(0x0F)} << 16), 1234567890U);
 }
 
 TEST(EtherCatControllerTest, InputShiftNeedsACycleAndWholeTicks)

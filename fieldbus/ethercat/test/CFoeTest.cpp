@@ -11,12 +11,14 @@
 
 #include "CCommandList.h"
 #include "CImageLoader.h"
+#include "CManager.h"
 #include "CService.h"
 #include "CStatusMessage.h"
 #include "CUserVariableCollection.h"
 #include "EtherCatSlave.h"
 #include "ScopedLogCapture.h"
 #include "SignedPackage.h"
+#include "SimulatedFlash.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ protected:
     {
         CStatusMessage::BuildTable();
         m_variables.RegisterCommands(m_list);
+        m_nv_manager.RegisterCommands(m_list);
         m_service.SetCommandList(&m_list);
         m_service.GenerateKeywords();
         Foe().GetRequestHandler().GetParameterHandler().SetService(&m_service);
@@ -74,6 +77,9 @@ protected:
     CCommandList m_list;
     CUserVariableCollection m_variables;
     CService m_service;
+    SimulatedFlash m_flash;
+    // Its DRV.NVVER guards a listing against another NV version.
+    NvParameters::CManager m_nv_manager{m_list, m_service, &m_flash.Driver()};
     ScopedLogCapture m_log;
 };
 
@@ -105,6 +111,10 @@ TEST_F(FoeTest, ParameterFileLinesRunAndTheFileFinishes)
     EXPECT_TRUE(Posted().empty());
 }
 
+// A refused file goes back to the master as an FoE error. The keyword lines
+// run through the parameter file processor: a failing line is logged and
+// reported with its status text while the other lines still apply, and a
+// listing of another NV version applies nothing.
 TEST_F(FoeTest, RefusedParameterFilesGoBackToTheMaster)
 {
     struct SCase
@@ -113,22 +123,33 @@ TEST_F(FoeTest, RefusedParameterFilesGoBackToTheMaster)
         std::string file;
         std::uint32_t code;
         std::string text;
-        const char* line;
+        std::vector<const char*> lines;
+        std::int64_t user_int1;
     };
     const SCase cases[] = {
         {"no header tags", "USER.INT1 5\nUSER.INT1 6\nUSER.INT1 7\nUSER.INT1 8\nUSER.INT1 9\nUSER.INT1 10\n", 0x8004,
-         "Invalid parameter file.", "Invalid parameter file, status=3"},
-        {"a value out of range stops the file", "# Model: x\n# FW Version: y\nUSER.INT1 99999\nUSER.INT1 6\n", 0x800B,
-         ": Argument greater than maximum.", "Failed processing parameter file: "},
+         "Invalid parameter file.", {"Invalid parameter file, status=3"}, 0},
+        {"a value out of range", "# Model: x\n# FW Version: y\nUSER.INT1 99999\nUSER.INT1 6\n", 0x800B,
+         ": Argument greater than maximum.",
+         {"Failed converting command USER.INT1 99999, status 4", "Failed processing parameter file: "}, 6},
+        {"an unknown keyword", "# Model: x\n# FW Version: y\nNO.SUCH 1\nUSER.INT1 7\n", 0x800B,
+         std::string(": ") + CStatusMessage::GetText(85),
+         {"Failed converting command NO.SUCH 1, status 85", "Failed processing parameter file: "}, 7},
+        {"another NV version", "# Model: x\n# FW Version: y\nDRV.NVVER 3\nUSER.INT1 8\n", 0x800B,
+         std::string(": ") + CStatusMessage::GetText(290),
+         {"Failed converting command DRV.NVVER 3, status 290", "Failed processing parameter file: "}, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_EQ(m_list.FindCommand("USER.INT1").Value()->SetValue(0), 0);
         ScopedLogCapture log;
         EtherCat::SSendRing& ring = m_slave.controller.GetSendRing();
         ring.read_index = ring.write_index;
         EXPECT_FALSE(ReceiveParameterFile(c.file));
-        EXPECT_EQ(UserInt1(), 0);
-        EXPECT_EQ(log.Count(c.line), 1U);
+        EXPECT_EQ(UserInt1(), c.user_int1);
+        for (const char* line : c.lines) {
+            EXPECT_TRUE(log.Contains(line)) << line;
+        }
         EXPECT_EQ(Requests().GetState(), CFoeRequestHandler::Idle);
         const auto posted = Posted();
         ASSERT_EQ(posted.size(), 1U);

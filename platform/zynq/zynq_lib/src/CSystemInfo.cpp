@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "AssertException.h"
 #include "CFlashDriver.h"
@@ -78,6 +79,7 @@ void CSystemInfo::InitControlBoard(CFlashDriver* file_factory, CFpgaGeneralPurpo
 {
     m_control_fpga_bank = &fpga;
     LoadControlFactory(file_factory);
+    m_serial_number = SerialNumberFromText(GetSerialNumber());
     m_control_factory.FillDefaultConnectors();
 
     const std::uint8_t loops = m_control_factory.GetBoardType() == SYSTEM_INFO_BOARD_TYPE_CENTRAL_POWER_SUPPLY
@@ -112,6 +114,24 @@ void CSystemInfo::InitControlBoard(CFlashDriver* file_factory, CFpgaGeneralPurpo
     VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Boot, "Control Board FPGA Version: %s", m_control_fpga_version);
 
     FillConnectorUsage();
+}
+
+std::uint32_t CSystemInfo::SerialNumberFromText(const char* text)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    std::uint64_t number = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            continue;
+        }
+        number = number * 10U + static_cast<std::uint64_t>(*c - '0');
+        if (number > std::numeric_limits<std::uint32_t>::max()) {
+            return 0;
+        }
+    }
+    return static_cast<std::uint32_t>(number);
 }
 
 void CSystemInfo::LoadControlFactory(CFlashDriver* file_factory)

@@ -143,6 +143,15 @@ public:
     // compared with the drive information of an SD card's drive folder.
     const char* GetShortModelNumber() const { return m_control_factory.ShortModelNumber().GetText(); }
     const char* GetSerialNumber() const { return m_control_factory.SerialNumber().GetText(); }
+    // The serial number as a number, for the fieldbus identity (object
+    // 0x1018:4 and the EtherCAT EEPROM header). Taken once from the serial
+    // text when the control board's description is read, before any reader
+    // exists, so that every reader sees the same number.
+    std::uint32_t GetSerialNumberValue() const { return m_serial_number; }
+    // Every decimal digit of the text in order ("1-2345-67890" gives
+    // 1234567890); 0 for a null text, a text without digits or a number
+    // beyond 32 bits.
+    static std::uint32_t SerialNumberFromText(const char* text);
 
     CControlFactoryParams& GetControlFactoryParams() { return m_control_factory; }
     CControlFpgaParams& GetControlFpgaParams() { return m_control_fpga; }
@@ -211,6 +220,7 @@ private:
     CPowerUpdateableParams m_power_updateable;
     CPowerFpgaParams m_power_fpga;
     std::uint32_t m_status = 0;
+    std::uint32_t m_serial_number = 0;
     std::array<bool, TRACKED_CONNECTORS.size()> m_connector_used{};
     std::uint16_t m_mains_voltage = 0;
     CFlashDriver* m_file_factory = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CFpgaControlModule.h"
@@ -160,6 +161,27 @@ TEST_F(SystemInfoTest, MissingFilesSetTheirBits)
     third->InitPowerBoard(nullptr, nullptr);
     EXPECT_EQ(third->GetStatus(), CSystemInfo::STATUS_POWER_FACTORY | CSystemInfo::STATUS_POWER_UPDATEABLE);
     EXPECT_TRUE(m_log.Contains("Failed to locate ParamPowerFactory on any board"));
+}
+
+// The serial number as a number: every digit of the text; 0 without digits
+// or beyond 32 bits. The description's text gives it when it is read.
+TEST_F(SystemInfoTest, SerialNumberIsEveryDigitOfTheSerialText)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"0-0000-00000", 0U}, {"1-2345-67890", 1234567890U}, {"4294967295", 4294967295U},
+        {"9-9999-99999", 0U}, {"", 0U},  {"A-B", 0U}, {nullptr, 0U},
+    };
+    for (const auto& [text, number] : cases) {
+        SCOPED_TRACE(text != nullptr ? text : "null");
+        EXPECT_EQ(CSystemInfo::SerialNumberFromText(text), number);
+    }
+    WriteControlFactory({{"SerialNumber", ParamType::String, {'7', '-', '1', '2', '3', 0}}});
+    WriteControlFpga(30, 0x10150001);
+    auto info = NewInfo();
+    EXPECT_EQ(info->GetSerialNumberValue(), 0U);
+    InitControlBoard(*info);
+    EXPECT_STREQ(info->GetSerialNumber(), "7-123");
+    EXPECT_EQ(info->GetSerialNumberValue(), 7123U);
 }
 
 TEST_F(SystemInfoTest, FormerMacNameIsRewrittenOnce)
