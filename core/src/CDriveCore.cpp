@@ -219,7 +219,6 @@ void CDriveCore::BuildPositionFeedbacks()
         CPositionFeedback::SKeywordServices services;
         services.cyclic = &hw.GetCyclic();
         services.gantry = &m_tessaform.GetGantryControl();
-        services.fieldbus_kind = hw.GetSystemInfo().GetFieldbusType();
         m_feedback_channels.back()->SetKeywordServices(services);
         if (cyclic != nullptr) {
             cyclic->feedbacks.push_back(m_feedback_channels.back().get());
