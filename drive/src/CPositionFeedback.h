@@ -56,9 +56,11 @@ public:
 
     using IdentificationObserver = std::function<void(CId, std::int16_t)>;
 
-    // The hardware and neighbours a channel works with, none owned. A
-    // channel without an FPGA feedback module holds a device without FPGA
-    // access and takes the no-device path for every type but No Encoder.
+    // The hardware and neighbours a channel works with, none owned. The
+    // drive core always gives a module (a channel without one stops its
+    // build); a channel built without one, as unit tests do, holds a device
+    // without FPGA access and takes the no-device path for every type but
+    // No Encoder.
     struct SHardware
     {
         CFpgaFeedback* fpga = nullptr;
