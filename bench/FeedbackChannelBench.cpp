@@ -56,7 +56,7 @@ struct Drive
     CAxisManager axes;
     HallDevice device;
     CPositionFeedback channel{CId(1), 1, {-1, 64},
-                              CPositionFeedback::SHardware{hw.GetFeedbacks()[0].get(), &hw, &axes, &tessaform}};
+                              CPositionFeedback::SHardware{&hw.AddFeedbackModule(CIndex(0)), &hw, &axes, &tessaform}};
 };
 
 double ChannelSeconds(Drive& drive)

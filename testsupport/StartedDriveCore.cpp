@@ -6,6 +6,7 @@
 #include "CTcpIp.h"
 #include "Log.h"
 #include "TelnetClient.h"
+#include "UndescribedDrive.h"
 
 StartedDriveCore::StartedDriveCore(std::uint16_t port, std::uint32_t simulated_hardware_bits)
     : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort())
@@ -51,6 +52,7 @@ void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, st
         prepare(*m_core);
     }
     m_core->InitializeDataStorage();
+    CountFeedbackModulesOfAnUndescribedDrive(*m_core);
     if (adjust) {
         adjust(*m_core);
     }

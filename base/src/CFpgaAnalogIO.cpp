@@ -1,6 +1,7 @@
 #include "CFpgaAnalogIO.h"
 
 #include "CDebugVariable.h"
+#include "CFpga.h"
 #include "CId.h"
 
 namespace {
@@ -10,7 +11,7 @@ constexpr const char* FPGA_ANALOG_IO_DEBUG_CLASS = "CFpgaAnalogIO";
 CFpgaAnalogIO::CFpgaAnalogIO(std::uint8_t number, std::uint8_t module_index, CFpgaGeneralPurposeDouble& fpga,
                              bool output, const std::uint8_t* config_byte, std::uint16_t* external_cell)
     : m_number(static_cast<std::uint8_t>(CId(number).Get())),
-      m_module_base(module_index * MODULE_SPACING),
+      m_module_base(GetFpgaModuleOffset(module_index)),
       m_module_code(static_cast<std::uint8_t>(module_index == 0 ? 10 : 11)),
       m_registers(fpga, m_module_base, 0),
       m_config_byte(config_byte),

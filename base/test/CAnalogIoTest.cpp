@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "AssertException.h"
 #include "CAnalogInput.h"
 #include "CAnalogIoCfgGroup.h"
 #include "CAnalogIoManager.h"
@@ -124,6 +125,31 @@ TEST_F(AnalogIoTest, FpgaDrivenOutput)
     EXPECT_EQ(&second.SelectedValue(), &second.FieldbusValue());
     EXPECT_EQ(second.SetSource(7), 3);
     EXPECT_TRUE(m_log.Contains("Unknown AOUT source (AOUT2: source 7)"));
+}
+
+// An analog block sits at the start of its FPGA module; the FPGA has eight
+// modules, so a description's module index of 8 is a broken invariant.
+TEST_F(AnalogIoTest, BlockSitsAtTheStartOfItsModule)
+{
+    const struct
+    {
+        std::uint8_t index;
+        std::uint32_t start;
+        std::uint8_t code;
+    } cases[] = {{0, 0, 10}, {1, 0x40000, 11}, {7, 0x1C0000, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        CFpgaAnalogIO block(1, c.index, m_gp, true);
+        EXPECT_EQ(block.Registers().GetStart(), c.start);
+        EXPECT_EQ(block.GetModuleCode(), c.code);
+    }
+    try {
+        CFpgaAnalogIO beyond(1, 8, m_gp, true);
+        ADD_FAILURE() << "module index 8 was placed at " << beyond.Registers().GetStart();
+    } catch (const AssertException& e) {
+        EXPECT_STREQ(e.GetSourceFile(), "platform/zynq/zynq_lib/src/CFpga");
+        EXPECT_EQ(e.GetLine(), 25);
+    }
 }
 
 TEST_F(AnalogIoTest, Keywords)

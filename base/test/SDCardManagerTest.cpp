@@ -17,6 +17,7 @@
 #include "ParameterFileTypes.h"
 #include "SDCardManager.h"
 #include "ScopedSdRoot.h"
+#include "UndescribedDrive.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ protected:
     {
         m_core = std::make_unique<CDriveCore>();
         m_core->InitializeDataStorage();
+        CountFeedbackModulesOfAnUndescribedDrive(*m_core);
         m_core->BuildSystemObjects();
         ASSERT_NE(Manager(), nullptr);
     }

@@ -202,6 +202,11 @@ void CDriveCore::BuildSystemObjects()
 void CDriveCore::BuildPositionFeedbacks()
 {
     CHwInterface& hw = GetHwInterface();
+    // One FPGA feedback module per module the FPGA description counts.
+    const std::uint8_t module_count = hw.GetSystemInfo().GetControlFpgaParams().GetFeedbackCount();
+    for (std::uint16_t index = 0; index < module_count; ++index) {
+        (void)hw.AddFeedbackModule(CIndex(index));
+    }
     STimingStatistics* cyclic = GetTimingStatistics();
     if (cyclic != nullptr) {
         cyclic->feedbacks.reserve(hw.GetSystemInfo().GetControlFactoryParams().Feedback().GetCount());
@@ -210,16 +215,13 @@ void CDriveCore::BuildPositionFeedbacks()
         // -1, the board's types for the channel, and the adapter types on
         // channels that can host a smart feedback adapter.
         const std::vector<std::int16_t> types = hw.GetSystemInfo().GetSupportedFeedbackTypes(record.Id.Get());
-        std::vector<std::unique_ptr<CFpgaFeedback>>& modules = hw.GetFeedbacks();
-        const std::size_t module = static_cast<std::size_t>(record.Id.Get()) - 1U;
-        const CPositionFeedback::SHardware hardware{module < modules.size() ? modules[module].get() : nullptr, &hw,
-                                                    &m_axis_manager, &m_tessaform};
+        const CPositionFeedback::SHardware hardware{&hw.GetFeedbackModule(record.Id), &hw, &m_axis_manager,
+                                                    &m_tessaform};
         m_feedback_channels.push_back(
             std::make_unique<CPositionFeedback>(record.Id, record.ConnectorId, types, hardware));
         CPositionFeedback::SKeywordServices services;
         services.cyclic = &hw.GetCyclic();
         services.gantry = &m_tessaform.GetGantryControl();
-        services.fieldbus_kind = hw.GetSystemInfo().GetFieldbusType();
         m_feedback_channels.back()->SetKeywordServices(services);
         if (cyclic != nullptr) {
             cyclic->feedbacks.push_back(m_feedback_channels.back().get());

@@ -36,6 +36,7 @@
 #include "SimulatedFlash.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
+#include "UndescribedDrive.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's call that drains its quarantine and hands free
@@ -141,6 +142,7 @@ TEST(CCoreTest, ShutdownWithoutTelnetServerEndsTheServiceThread)
     ScopedLogCapture log;
     auto core = std::make_unique<CDriveCore>();
     core->InitializeDataStorage();
+    CountFeedbackModulesOfAnUndescribedDrive(*core);
     core->BuildSystemObjects();
     core->StartOperational();
     ASSERT_TRUE(core->IsServiceThreadRunning());
@@ -156,6 +158,7 @@ TEST(CCoreTest, DeletingARunningDriveEndsItsThreadsFirst)
     const std::uint16_t port = TelnetClient::FindFreePort();
     auto core = std::make_unique<CDriveCore>();
     core->InitializeDataStorage();
+    CountFeedbackModulesOfAnUndescribedDrive(*core);
     core->BuildSystemObjects();
     ASSERT_TRUE(core->GetTcpIp()->GetTelnet().SetPort(port));
     core->StartOperational();

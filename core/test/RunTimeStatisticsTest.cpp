@@ -10,6 +10,7 @@
 #include "CollectingReply.h"
 #include "ScopedLogCapture.h"
 #include "SteadyClock.h"
+#include "UndescribedDrive.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ protected:
     {
         m_core = std::make_unique<CDriveCore>();
         m_core->InitializeDataStorage();
+        CountFeedbackModulesOfAnUndescribedDrive(*m_core);
         m_timing = m_core->GetTimingStatistics();
         ASSERT_NE(m_timing, nullptr);
     }

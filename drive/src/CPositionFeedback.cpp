@@ -79,7 +79,7 @@ CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::
 
 CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types,
                                      const SHardware& hardware)
-    : m_id(id), m_connector(connector), m_user_parameters(selectable_types), m_selectable_types(selectable_types),
+    : m_id(id), m_connector(connector), m_user_parameters(selectable_types),
       m_hardware(hardware)
 {
     m_active_fpga = m_hardware.fpga;
@@ -176,22 +176,23 @@ void CPositionFeedback::AutoIdentify()
     }
     // With an adapter that comes up the search covers the adapter's types,
     // otherwise the drive's own.
+    // The search walks the user parameters' selectable types (the selection
+    // is Auto Identify, so they are the plain list without the block-model
+    // and ideal types).
+    std::uint16_t count = 0;
+    const std::int64_t* const selectable = m_user_parameters.GetSelectableTypes(count);
     if (m_state == STATE_RUNNING && SetUpSfa() == STATUS_SUCCESS) {
         m_sfa_scan = true;
-        for (const std::int16_t type : m_selectable_types) {
-            if (m_state != STATE_RUNNING) {
-                break;
-            }
+        for (std::uint16_t i = 0; i < count && m_state == STATE_RUNNING; ++i) {
+            const auto type = static_cast<std::int16_t>(selectable[i]);
             if (type != last && type >= FIRST_SFA_TYPE) {
                 IdentifyType(type, true);
             }
         }
         m_sfa_scan = false;
     } else {
-        for (const std::int16_t type : m_selectable_types) {
-            if (m_state != STATE_RUNNING) {
-                break;
-            }
+        for (std::uint16_t i = 0; i < count && m_state == STATE_RUNNING; ++i) {
+            const auto type = static_cast<std::int16_t>(selectable[i]);
             if (type != FEEDBACK_NO_ENCODER && type != last && type < FIRST_SFA_TYPE) {
                 IdentifyType(type, true);
             }
@@ -209,13 +210,10 @@ void CPositionFeedback::AutoIdentify()
 
 void CPositionFeedback::RememberIdentifiedType()
 {
-    // Only an encoder that identifies itself from its memory is remembered
-    // (the values FB#.LASTIDENTIFIED takes): a search that ended on the
-    // FPGA's own ideal encoder must not try it first next time, before the
-    // real encoders, nor save a value that the parameter file cannot restore.
-    const std::vector<std::int16_t>& identifiable = m_user_parameters.GetIdentifiableTypes();
-    if (m_state == STATE_IDENTIFIED &&
-        std::find(identifiable.begin(), identifiable.end(), m_identified_type) != identifiable.end()) {
+    // Only an encoder with valid motor data is remembered. The search never
+    // tries the block-model and ideal types, so what it finds is one of the
+    // identifiable types that FB#.LASTIDENTIFIED takes.
+    if (m_state == STATE_IDENTIFIED) {
         m_last_identified_type = m_identified_type;
     }
 }

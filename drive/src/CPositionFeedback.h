@@ -56,9 +56,11 @@ public:
 
     using IdentificationObserver = std::function<void(CId, std::int16_t)>;
 
-    // The hardware and neighbours a channel works with, none owned. A
-    // channel without an FPGA feedback module holds a device without FPGA
-    // access and takes the no-device path for every type but No Encoder.
+    // The hardware and neighbours a channel works with, none owned. The
+    // drive core always gives a module (a channel without one stops its
+    // build); a channel built without one, as unit tests do, holds a device
+    // without FPGA access and takes the no-device path for every type but
+    // No Encoder.
     struct SHardware
     {
         CFpgaFeedback* fpga = nullptr;
@@ -284,8 +286,6 @@ public:
     {
         CFpgaCyclicDouble* cyclic = nullptr;
         CGantryControl* gantry = nullptr;
-        // The board's fieldbus kind; 4 and 5 use the fieldbus direction.
-        std::uint8_t fieldbus_kind = 0;
     };
     void SetKeywordServices(const SKeywordServices& services) { m_services = services; }
     void SetSmartFeedbackAdapter(CSmartFeedbackAdapter* adapter) { m_adapter = adapter; }
@@ -344,7 +344,6 @@ private:
     CId m_id;
     std::uint8_t m_connector;
     CFeedbackUserParameters m_user_parameters;
-    std::vector<std::int16_t> m_selectable_types;
     std::int16_t m_identified_type = 0;
     std::int16_t m_last_identified_type = 1;
     std::uint32_t m_state = STATE_NEVER;
@@ -448,7 +447,12 @@ private:
     bool IsMonitorLive(std::uint8_t index) const;
     // Whether the source fits the identified type (and the device's Halls).
     bool DoesMonitorSourceFit(MonitorSource source);
+    // A register of the active interface: the adapter's module while
+    // SetUpSfa selected it (signals, Hall state).
     EStatus ReadRegister(std::uint32_t offset, std::uint32_t& value) const;
+    // A register of the channel's own module, where the channel writes its
+    // Hall map and the drive's own devices (HIPERFACE DSL) work.
+    EStatus ReadOwnRegister(std::uint32_t offset, std::uint32_t& value) const;
     // Bit 16 of register 20 of the active interface (FB#.FBMODE).
     EStatus ReadFeedbackMode(bool& on) const;
 

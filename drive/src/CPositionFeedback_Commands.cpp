@@ -22,6 +22,7 @@
 #include "CFpgaCyclicDouble.h"
 #include "CFpgaFeedback.h"
 #include "CGantryControl.h"
+#include "CHwInterface.h"
 #include "CInfoCommand.h"
 #include "CPositionFeedback.h"
 #include "CReadOnlyArrayCommand.h"
@@ -221,6 +222,15 @@ CScaledFeedback& CPositionFeedback::GetScaledFeedback()
 EStatus CPositionFeedback::ReadRegister(std::uint32_t offset, std::uint32_t& value) const
 {
     value = 0;
+    if (m_active_fpga == nullptr) {
+        return CmdStatus::UnknownFault;
+    }
+    return m_active_fpga->ReadRegister32(offset, value);
+}
+
+EStatus CPositionFeedback::ReadOwnRegister(std::uint32_t offset, std::uint32_t& value) const
+{
+    value = 0;
     if (m_hardware.fpga == nullptr) {
         return CmdStatus::UnknownFault;
     }
@@ -229,12 +239,8 @@ EStatus CPositionFeedback::ReadRegister(std::uint32_t offset, std::uint32_t& val
 
 EStatus CPositionFeedback::ReadFeedbackMode(bool& on) const
 {
-    on = false;
-    if (m_active_fpga == nullptr) {
-        return CmdStatus::UnknownFault;
-    }
     std::uint32_t value = 0;
-    const EStatus status = m_active_fpga->ReadRegister32(REG_MODE, value);
+    const EStatus status = ReadRegister(REG_MODE, value);
     on = status == STATUS_SUCCESS && (value & MODE_BIT) != 0;
     return status;
 }
@@ -338,7 +344,7 @@ std::vector<std::uint16_t> CPositionFeedback::GetActiveFaultNumbers() const
 bool CPositionFeedback::IsMonitorLive(std::uint8_t index) const
 {
     return m_adapter != nullptr && m_identified_type >= FIRST_ADAPTER_TYPE &&
-           (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) && index < m_adapter->GetMonitorCount();
+           (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) && index < m_sfa_monitor_count;
 }
 
 bool CPositionFeedback::DoesMonitorSourceFit(MonitorSource source)
@@ -598,7 +604,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
                                                  return c->m_hall_map_selectors[i];
                                              }
                                              std::uint32_t value = 0;
-                                             const EStatus status = c->ReadRegister(REG_HALL_MAP, value);
+                                             const EStatus status = c->ReadOwnRegister(REG_HALL_MAP, value);
                                              return CExpected<std::uint8_t>(
                                                  static_cast<std::uint8_t>((value >> HALL_SHIFTS[i]) & 0xFU), status);
                                          }),
@@ -697,8 +703,13 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
     position->SetFastAccessAddress(&m_position);
     list.RegisterCommand(position);
 
-    const std::uint8_t fieldbus_kind = m_services.fieldbus_kind;
-    const auto direction_in_use = [fieldbus_kind] {
+    // The board's fieldbus kind, asked at each query: 4 and 5 use the
+    // fieldbus direction.
+    const auto direction_in_use = [self] {
+        if (self->m_hardware.hw == nullptr) {
+            return false;
+        }
+        const std::uint8_t fieldbus_kind = self->m_hardware.hw->GetSystemInfo().GetFieldbusType();
         return fieldbus_kind >= FIELDBUS_KIND_FIRST_DIRECTION && fieldbus_kind <= FIELDBUS_KIND_LAST_DIRECTION;
     };
     auto* fbus_position = new CReadOnlyCommand<std::int64_t>(
@@ -940,7 +951,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
     const auto dsl_register = [self](unsigned shift, std::uint32_t mask) {
         return [shift, mask](CPositionFeedback* c) -> CExpected<std::uint32_t> {
             std::uint32_t value = 0;
-            const EStatus status = c->ReadRegister(REG_DSL_STATUS, value);
+            const EStatus status = c->ReadOwnRegister(REG_DSL_STATUS, value);
             return CExpected<std::uint32_t>((value >> shift) & mask, status);
         };
     };

@@ -42,6 +42,8 @@ constexpr std::uint16_t ID_AMPLITUDE = 378;
 constexpr std::uint16_t ID_COSINE = 379;
 constexpr std::uint16_t ID_SINE = 380;
 constexpr std::uint16_t ID_MECHTYPE = 397;
+constexpr std::uint16_t ID_FBUSP = 377;
+constexpr std::uint16_t ID_FBUSDIR = 424;
 constexpr std::uint16_t ID_STORE_ENABLE = 413;
 constexpr std::uint16_t ID_MONITOR1_SOURCE = 408;
 constexpr std::uint16_t ID_MONITOR2_SOURCE = 409;
@@ -116,10 +118,12 @@ private:
 class PositionFeedbackCommandsTest : public ::testing::Test
 {
 protected:
-    void Build(const std::vector<std::int16_t>& types, CSmartFeedbackAdapter* adapter = nullptr)
+    void Build(const std::vector<std::int16_t>& types, CSmartFeedbackAdapter* adapter = nullptr,
+               CHwInterface* hw = nullptr)
     {
         CPositionFeedback::SHardware hardware;
         hardware.fpga = &m_fpga.Feedback();
+        hardware.hw = hw;
         m_channel = std::make_unique<CPositionFeedback>(CId(1), 1, types, hardware);
         CPositionFeedback::SKeywordServices services;
         services.cyclic = &m_cyclic;
@@ -130,12 +134,19 @@ protected:
         m_list = std::make_unique<CCommandList>();
         m_channel->RegisterCommands(*m_list);
     }
-    // A channel whose adapter type identified: its monitors are live.
+    // A channel whose adapter type identified on the adapter, which gave it
+    // its monitor count: its monitors are live. The link's writes of the
+    // identification are forgotten.
     void BuildIdentifiedOnAdapter(MonitorTestAdapter& adapter, std::int16_t type)
     {
-        Build(kPositionFeedbackCommandsTypes, adapter.Get());
-        m_channel->SetIdentifiedType(type);
-        m_channel->SetIdentificationState(CPositionFeedback::STATE_IDENTIFIED);
+        adapter.MakeReady(std::uint64_t{1} << (type - 100));
+        std::vector<std::int16_t> types = kPositionFeedbackCommandsTypes;
+        types.push_back(type);
+        Build(types, adapter.Get());
+        ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(type), 0);
+        m_channel->Identify();
+        ASSERT_EQ(m_channel->GetIdentifiedType(), type);
+        adapter.Link().writes.clear();
     }
     void TearDown() override { SetDriveOperational(false); }
 
@@ -213,6 +224,30 @@ TEST_F(PositionFeedbackCommandsTest, ResolutionUnitsFollowTheMechanicalType)
     ASSERT_EQ(Keyword(ID_MECHTYPE)->SetValue(0), 0);
     Read(ID_RES);
     EXPECT_STREQ(Keyword(ID_RES)->GetUnits(), " [Enc Cnts/rev]");
+}
+
+// The fieldbus direction keywords are in use while the board's fieldbus kind
+// (from its feature selection, asked at each query) is 4 or 5.
+TEST_F(PositionFeedbackCommandsTest, FieldbusDirectionFollowsTheBoardsFieldbusKind)
+{
+    CHwInterface hw;
+    Build(kPositionFeedbackCommandsTypes, nullptr, &hw);
+    const struct
+    {
+        std::uint32_t features;
+        bool in_use;
+    } cases[] = {{4, true}, {0, false}, {64, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.features);
+        ASSERT_EQ(hw.GetSystemInfo().GetControlFactoryParams().SetFromRecord(
+                      "FeatureSelection", ParamType::U32, 4, reinterpret_cast<const std::uint8_t*>(&c.features)),
+                  0);
+        EXPECT_EQ(Keyword(ID_FBUSP)->IsInUse(), c.in_use);
+        EXPECT_EQ(Keyword(ID_FBUSDIR)->IsInUse(), c.in_use);
+    }
+    // The channel goes before the hardware it refers to.
+    m_list.reset();
+    m_channel.reset();
 }
 
 TEST_F(PositionFeedbackCommandsTest, HallMapWithoutHallsIsKeptAndNotSent)
@@ -343,6 +378,57 @@ TEST_F(PositionFeedbackCommandsTest, MonitorSourceThatDoesNotFitIsStoredNotWritt
     EXPECT_EQ(Read(ID_MONITOR2_DATA), 0);
     EXPECT_FALSE(Keyword(ID_MONITOR2_DATA)->IsInUse());
     EXPECT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(5), 4);
+}
+
+// The monitor count is the channel's: set up with the adapter's interface,
+// 0 again once the channel lets the adapter go. A released adapter's
+// monitors are not live: a source is only stored and the data reads 0.
+TEST_F(PositionFeedbackCommandsTest, MonitorsOfAReleasedAdapterAreNotLive)
+{
+    MonitorTestAdapter adapter(1, 2);
+    BuildIdentifiedOnAdapter(adapter, 120);
+    ASSERT_TRUE(Keyword(ID_MONITOR1_SOURCE)->IsInUse());
+    ASSERT_EQ(m_channel->AcquireSfa(), 0);
+    m_channel->ReleaseSfa();
+    adapter.Link().writes.clear();
+
+    EXPECT_EQ(Keyword(ID_MONITOR1_SOURCE)->SetValue(3), 0);
+    EXPECT_TRUE(adapter.Writes().empty());
+    EXPECT_EQ(Read(ID_MONITOR1_SOURCE), 3);
+    EXPECT_FALSE(Keyword(ID_MONITOR1_SOURCE)->IsInUse());
+    EXPECT_FALSE(Keyword(ID_MONITOR1_DATA)->IsInUse());
+    m_cyclic.SimWriteS16(96, 15360);
+    EXPECT_EQ(Read(ID_MONITOR1_DATA), 0);
+}
+
+// While the adapter serves the channel, the analog signals and the Hall state
+// are read from the adapter's feedback module, not from the channel's own;
+// the adapter's resolver (140) scales like every encoder but the drive's own
+// resolver.
+TEST_F(PositionFeedbackCommandsTest, SignalsAndHallStateComeFromTheActiveInterface)
+{
+    MonitorTestAdapter adapter(1, 0);
+    BuildIdentifiedOnAdapter(adapter, 140);
+    m_fpga.SetRegister(52, 5091);
+    m_fpga.SetRegister(56, 0x1E001E00U);
+    m_fpga.SetRegister(76, 3);
+    const struct
+    {
+        std::uint16_t id;
+        std::uint32_t offset;
+        std::uint32_t adapter_value;
+        std::int64_t expected;
+    } cases[] = {
+        {ID_AMPLITUDE, 52, 10182, 1000},
+        {ID_SINE, 56, 0x3C00C400U, -1000},  // -15360 in the low half
+        {ID_COSINE, 56, 0x3C00C400U, 1000},  // 15360 in the high half
+        {ID_HALLSTATE, 76, 5, 5},            // raw: the adapter maps its Halls
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        adapter.Link().registers[CSmartFeedbackAdapter::FEEDBACK_WINDOW + c.offset] = c.adapter_value;
+        EXPECT_EQ(Read(c.id), c.expected);
+    }
 }
 
 // While a channel has selected the adapter's interface it reports the

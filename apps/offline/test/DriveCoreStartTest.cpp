@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "AssertException.h"
 #include "CAxis.h"
 #include "CAxisManager.h"
 #include "CCharBuf.h"
@@ -19,6 +20,7 @@
 #include "CDigitalIoCfgGroup.h"
 #include "CDriveCore.h"
 #include "CFpgaFeedback.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
 #include "CFans.h"
 #include "CFeedbackManager.h"
@@ -326,6 +328,58 @@ TEST(DriveCoreStartOrderTest, SafetyCardThenThreadMonitorThenDisplay)
     ASSERT_TRUE(drive.IsTelnetStarted());
     const std::vector<std::pair<std::string, unsigned>> expected = {{"safety card", 0U}, {"display", 1U}};
     EXPECT_EQ(steps, expected);
+}
+
+// The drive core builds one FPGA feedback module per module that the FPGA
+// description counts ("FB#"), each in its own FPGA module, and every channel
+// works on the module of its number; a channel whose module the FPGA does not
+// have stops the build.
+TEST(DriveCoreFeedbackModulesTest, OneModulePerDescribedModuleAndEachChannelOnItsOwn)
+{
+    MemoryPowerBoardFiles files;
+    const auto describe = [&files](CDriveCore& core) { DescribeDrive(core, files, kDriveCoreStartTwoAxisModel); };
+    const auto modules = [](std::uint8_t count) {
+        return [count](CDriveCore& core) {
+            ASSERT_EQ(core.GetHwInterface().GetSystemInfo().GetControlFpgaParams().SetFromRecord("FB#", ParamType::U8,
+                                                                                                  1, &count),
+                      0);
+        };
+    };
+    {
+        StartedDriveCore drive(describe, modules(7));
+        ASSERT_TRUE(drive.IsTelnetStarted());
+        CDriveCore& core = drive.Core();
+        core.Shutdown();
+        CHwInterface& hw = core.GetHwInterface();
+        ASSERT_EQ(hw.GetFeedbacks().size(), 7U);
+        for (std::uint16_t index = 0; index < 7; ++index) {
+            SCOPED_TRACE(index);
+            CFpgaFeedback& module = *hw.GetFeedbacks()[index];
+            EXPECT_EQ(module.GetChannel(), index + 1);
+            ASSERT_EQ(module.WriteRegister32(0x24, 0xA5000000U + index), 0);
+            EXPECT_EQ(hw.GetGeneralPurposeFake().Read32(index * 0x40000U + 0x2424U), 0xA5000000U + index);
+        }
+        std::size_t channels = 0;
+        for (std::uint16_t id = 1; id <= 7; ++id) {
+            auto* channel = dynamic_cast<CPositionFeedback*>(core.GetFeedbackManager().FindFeedback(id));
+            if (channel == nullptr) {
+                continue;
+            }
+            SCOPED_TRACE(id);
+            ++channels;
+            EXPECT_FALSE(hw.GetFeedbackModule(CId(id)).IsBit16Pending());
+            channel->SetFeedbackMode(true);
+            EXPECT_TRUE(hw.GetFeedbackModule(CId(id)).IsBit16Pending());
+        }
+        EXPECT_GE(channels, 2U);
+    }
+    try {
+        StartedDriveCore drive(describe, modules(1));
+        ADD_FAILURE() << "FB2 was built without its module";
+    } catch (const AssertException& e) {
+        EXPECT_STREQ(e.GetSourceFile(), "platform/zynq/zynq_lib/include/CHwInterface");
+        EXPECT_EQ(e.GetLine(), 231);
+    }
 }
 
 TEST(DriveCoreStartCyclesTest, RepeatedStartsOfTheDefaultAndATwoAxisModelStayClean)

@@ -56,11 +56,11 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     StartWithEncoders();
     // The simulated memory holds a motor that the drive takes whole.
     EXPECT_FALSE(log.Contains(kMotorDataRefused));
-    // FB1 finds its encoder at once; FB2's search asks the FPGA's ideal
-    // encoder for the block-model feedbacks (57 to 61) and for itself (63),
-    // and nothing else fails to answer.
-    EXPECT_EQ(log.Count(kNoIdealEncoder), 6U);
-    EXPECT_EQ(log.Count("did not complete command"), 6U);
+    // FB1 finds its encoder at once; FB2's search leaves out the block-model
+    // feedbacks (57 to 61) and the ideal encoder (63) that its board offers
+    // for selection, so no command of the search fails.
+    EXPECT_EQ(log.Count(kNoIdealEncoder), 0U);
+    EXPECT_EQ(log.Count("did not complete command"), 0U);
 
     EXPECT_EQ(Ask("AXIS1.MOTOR.VMAX"), "5120 [rpm]");
     EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "Error: [0007] Command is read-only.");
@@ -90,9 +90,7 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     // A real encoder feeds axis 1's current loop its normal inputs.
     EXPECT_EQ(core.GetHwInterface().GetCurrentLoop(0).GetActiveInputs(), CFpgaCurrentLoop::NORMAL_INPUTS);
     // FB2 can host an adapter, so it searches too; the simulated SFD is not
-    // on its circuit and the adapter's link is down. The block-model
-    // feedbacks have no model that drives them, and the FPGA's own ideal
-    // encoder answers only where it is selected: the search finds nothing.
+    // on its circuit and the adapter's link is down: the search finds nothing.
     CPositionFeedback& fb2 = Channel(core, 2);
     EXPECT_EQ(fb2.GetUserParameters().GetFeedbackType(), -1);
     EXPECT_EQ(fb2.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
@@ -101,15 +99,16 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
 }
 
 // With no encoder on FB1 the search reports each encoder that does not
-// answer, the ideal encoder included, and ends without a device.
+// answer and ends without a device; the ideal encoder and the block-model
+// feedbacks are not searched.
 TEST_F(FeedbackIdentificationStartTest, NoEncoderOnFb1EndsWithoutADevice)
 {
     ASSERT_EQ(m_encoders.SetIdentified(1, 1), STATUS_SUCCESS);
     ScopedLogCapture log;
     StartWithEncoders();
     EXPECT_EQ(log.Count(kNoSfd3), 1U);
-    // Six ideal-encoder requests on each of FB1 and FB2.
-    EXPECT_EQ(log.Count(kNoIdealEncoder), 12U);
+    EXPECT_EQ(log.Count(kNoIdealEncoder), 0U);
+    EXPECT_EQ(log.Count("Identifying FB1, 63"), 0U);
     EXPECT_FALSE(log.Contains(kMotorDataRefused));
     // No device gave the motor: the name stays the default.
     EXPECT_EQ(Ask("AXIS1.MOTOR.NAME"), "empty");

@@ -46,8 +46,8 @@ protected:
 };
 
 // After start-up: FB1 identified its SFD3; FB2's search found no encoder that
-// answers (the FPGA's own ideal encoder answers only where it is selected)
-// and ended without a device, with the channel's fault.
+// answers (it leaves out the FPGA's own ideal encoder and the block-model
+// feedbacks) and ended without a device, with the channel's fault.
 TEST_F(FeedbackKeywordsTelnetTest, IdentityPrintsAndProtectedKeywords)
 {
     ExpectReplies({

@@ -162,12 +162,6 @@ const std::vector<std::string> kCleanStartLines = {
     "CFlashFile:134: Warning File ModelLoopsUser3 cannot be found in the directory or it is already opened",
     "CFlashFile:134: Warning File ModelLoopsUser4 cannot be found in the directory or it is already opened",
 };
-// FB2's search asks the FPGA's ideal encoder, which answers only where it is
-// selected, once for each block-model feedback (57 to 61) and once for itself.
-const std::string kCleanStartIdealEncoderLine =
-    "base/src/Feedback/CUniFeedback:70: Warning Error FPGA did not complete command successfully "
-    "(cmd:0x6 data:0x3f status:0x8)";
-constexpr std::size_t kCleanStartIdealEncoderLines = 6;
 
 bool IsWarningOrError(const std::string& line)
 {
@@ -250,16 +244,14 @@ TEST(OfflineStartDescriptionTest, EveryListedModelStartsClean)
         std::ostringstream log;
         host.GetLog(log);
         std::istringstream lines(log.str());
-        std::size_t ideal_encoder_lines = 0;
+        // FB2's search leaves out the FPGA's ideal encoder and the block-model
+        // feedbacks, so it logs nothing beyond these lines.
         for (std::string line; std::getline(lines, line);) {
-            if (line == kCleanStartIdealEncoderLine) {
-                ++ideal_encoder_lines;
-            } else if (IsWarningOrError(line)) {
+            if (IsWarningOrError(line)) {
                 EXPECT_TRUE(std::find(kCleanStartLines.begin(), kCleanStartLines.end(), line) != kCleanStartLines.end())
                     << "not a line of a clean start: " << line;
             }
         }
-        EXPECT_EQ(ideal_encoder_lines, kCleanStartIdealEncoderLines);
         host.Stop(out);
     }
 }

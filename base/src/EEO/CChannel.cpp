@@ -50,7 +50,7 @@ std::unique_ptr<CFpgaModule> ChannelEngineWindow(std::uint8_t id, CFpgaGeneralPu
         return std::make_unique<CFpgaEmmModule>(adapter->GetModuleMaster(), 0, ADAPTER_BLOCK);
     }
     VRX_ASSERT_AT(id == 1 || id == 2, CHANNEL_LOG_PATH, 120);
-    return std::make_unique<CFpgaControlModule>(bus, id == 1 ? 0U : 0x40000U, CONTROL_BOARD_BLOCK);
+    return std::make_unique<CFpgaControlModule>(bus, CIndex(static_cast<std::uint16_t>(id - 1U)), CONTROL_BOARD_BLOCK);
 }
 
 // The slot of each engine (channel id 1 to 4) in the FPGA's cyclic

@@ -15,9 +15,10 @@ class CFpgaAnalogIO
 public:
     static constexpr std::uint32_t INPUT_FILTER_REGISTER = 0x1800;
     static constexpr std::uint32_t OUTPUT_REGISTER = 0x1C00;
-    static constexpr std::uint32_t MODULE_SPACING = 0x40000;
 
-    // `number` is 1-based; `output` selects the debug variable it registers.
+    // `number` is 1-based; the block sits at the start of FPGA module
+    // `module_index` (an index of 8 or more is a broken invariant); `output`
+    // selects the debug variable it registers.
     CFpgaAnalogIO(std::uint8_t number, std::uint8_t module_index, CFpgaGeneralPurposeDouble& fpga, bool output,
                   const std::uint8_t* config_byte = nullptr, std::uint16_t* external_cell = nullptr);
     virtual ~CFpgaAnalogIO() = default;

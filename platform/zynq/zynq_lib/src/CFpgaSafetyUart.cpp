@@ -5,13 +5,13 @@
 
 #include "AssertException.h"
 #include "CDebugVariable.h"
+#include "CFpga.h"
 #include "CFpgaGeneralPurposeDouble.h"
 #include "Log.h"
 #include "ProcessorPins.h"
 
 namespace {
 constexpr const char* FPGA_SAFETY_UART_LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaSafetyUart";
-constexpr std::uint32_t FPGA_SAFETY_UART_MODULE_SIZE = 0x40000;
 constexpr std::uint32_t STATUS_RECEIVING = 1u << 9;
 constexpr std::uint32_t STATUS_FRAME = 1u << 10;
 constexpr std::uint32_t STATUS_ERRORS = 0x3Fu << 16;
@@ -26,7 +26,7 @@ constexpr std::uint8_t CHANNEL_LOGGED = 0xFF;
 
 CFpgaSafetyUart::CFpgaSafetyUart(CFpgaGeneralPurposeDouble& fpga, const std::uint8_t& ready_pin,
                                  std::uint16_t uart_index)
-    : m_fpga(fpga), m_ready_pin(ready_pin), m_base(uart_index * FPGA_SAFETY_UART_MODULE_SIZE), m_uart_index(uart_index)
+    : m_fpga(fpga), m_ready_pin(ready_pin), m_base(GetFpgaModuleOffset(uart_index)), m_uart_index(uart_index)
 {
     RegisterDebugVariables();
 }

@@ -1,5 +1,6 @@
 #include "CHwInterface.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "AssertException.h"
@@ -39,10 +40,8 @@ constexpr std::uint32_t DIGITAL_IO_START = 0x1400;
 constexpr std::uint32_t CAPTURE_START = 0x3800;
 constexpr std::uint32_t BRAKE_OFFSET = 0x3000;
 constexpr std::uint32_t POWER_STAGE_OFFSET = 0x5400;
-constexpr std::uint32_t HW_INTERFACE_MODULE_SIZE = 0x40000;
 // The feedback block of channel n sits in FPGA module n - 1: its registers
 // and its data window.
-constexpr std::uint16_t FEEDBACK_CHANNEL_COUNT = 5;
 constexpr std::uint32_t FEEDBACK_REGISTER_OFFSET = 0x2400;
 constexpr std::uint32_t FEEDBACK_DATA_OFFSET = 0x2800;
 
@@ -124,7 +123,7 @@ CHwInterface::CHwInterface()
         const auto stage_id = static_cast<std::uint16_t>(i + 1);
         m_current_loops[i] = std::make_unique<CFpgaCurrentLoop>(*this, stage_id);
         m_power_stage_windows[i] =
-            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * HW_INTERFACE_MODULE_SIZE, POWER_STAGE_OFFSET);
+            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), CIndex(i), POWER_STAGE_OFFSET);
         m_commutations[i] = std::make_unique<CFpgaCommutation>(*m_power_stage_windows[i], stage_id);
     }
 
@@ -142,19 +141,10 @@ CHwInterface::CHwInterface()
 
     for (std::uint16_t i = 0; i < m_brake_windows.size(); ++i) {
         m_brake_windows[i] =
-            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * HW_INTERFACE_MODULE_SIZE, BRAKE_OFFSET);
+            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), CIndex(i), BRAKE_OFFSET);
         // Brake 1 reports in bits 0 and 8 of its status word, brake 2 in bits 1 and 9.
         m_brakes[i] = std::make_unique<CFpgaBrake>(*m_brake_windows[i], m_fpga->Cyclic(), 1u << i, 0x100u << i,
                                                    m_simulated_hardware_bits);
-    }
-
-    for (std::uint16_t i = 0; i < FEEDBACK_CHANNEL_COUNT; ++i) {
-        m_feedback_windows.push_back(
-            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * HW_INTERFACE_MODULE_SIZE, FEEDBACK_REGISTER_OFFSET));
-        m_feedback_windows_2.push_back(
-            std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), i * HW_INTERFACE_MODULE_SIZE, FEEDBACK_DATA_OFFSET));
-        m_feedbacks.push_back(std::make_unique<CFpgaFeedback>(static_cast<std::uint16_t>(i + 1),
-                                                              *m_feedback_windows.back(), *m_feedback_windows_2.back()));
     }
 
     s_bus_voltage_scale = 0x80000;
@@ -183,6 +173,25 @@ CHwInterface::CHwInterface()
     // in the power board's module flash.
     m_power_board_files = std::make_unique<CPowerBoardFiles>(m_power_board->GetFlash());
     m_system_info.SetPowerBoard(m_power_board_files.get());
+}
+
+CFpgaFeedback& CHwInterface::AddFeedbackModule(CIndex index)
+{
+    m_feedback_windows.push_back(
+        std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), index, FEEDBACK_REGISTER_OFFSET));
+    m_feedback_windows_2.push_back(
+        std::make_unique<CFpgaControlModule>(m_fpga->GeneralPurpose(), index, FEEDBACK_DATA_OFFSET));
+    m_feedbacks.push_back(std::make_unique<CFpgaFeedback>(index.GetId().Get(), *m_feedback_windows.back(),
+                                                          *m_feedback_windows_2.back()));
+    return *m_feedbacks.back();
+}
+
+CFpgaFeedback& CHwInterface::GetFeedbackModule(CId id)
+{
+    const auto module = std::find_if(m_feedbacks.begin(), m_feedbacks.end(),
+                                     [id](const std::unique_ptr<CFpgaFeedback>& m) { return m->GetChannel() == id.Get(); });
+    VRX_ASSERT_AT(module != m_feedbacks.end(), "platform/zynq/zynq_lib/include/CHwInterface", 231);
+    return **module;
 }
 
 CHwInterface::~CHwInterface()

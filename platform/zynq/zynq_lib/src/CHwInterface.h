@@ -21,6 +21,7 @@
 #include "CFpgaControlModule.h"
 #include "CFpgaDigitalIO.h"
 #include "CFpgaModuleMasterFlash.h"
+#include "CIndex.h"
 #include "CModuleMaster.h"
 #include "CModuleMasterFlash.h"
 #include "CMutex.h"
@@ -243,7 +244,15 @@ public:
     // each brake control takes it as its brake type after start-up.
     std::uint8_t GetBrakeConfiguration() const { return m_brake_configuration; }
     void SetBrakeConfiguration(std::uint8_t configuration) { m_brake_configuration = configuration; }
+    // The FPGA feedback modules, empty until the drive core adds one per
+    // module that the FPGA description counts ("FB#").
     std::vector<std::unique_ptr<CFpgaFeedback>>& GetFeedbacks() { return m_feedbacks; }
+    // Builds, and owns, the feedback module of FPGA module index `index`
+    // (the module of channel index + 1) over its register window (0x2400)
+    // and its data window (0x2800) in that module.
+    CFpgaFeedback& AddFeedbackModule(CIndex index);
+    // The feedback module of channel `id`; none is a broken invariant.
+    CFpgaFeedback& GetFeedbackModule(CId id);
     // The module masters of the smart feedback adapters (owned here) and the
     // adapters the drive core builds over them (owned by the core, which
     // empties the list before they go). The list is the system information's,
@@ -447,12 +456,13 @@ private:
     std::vector<std::unique_ptr<IFpgaModuleMaster>> m_fpga_module_masters;
     // The link objects over m_fpga_module_masters; they go first.
     std::vector<std::unique_ptr<CModuleMaster>> m_module_masters;
-    std::array<std::unique_ptr<CFpgaControlModule>, POWER_STAGE_COUNT> m_power_stage_windows;
     // The power-stage windows (the FPGA's ideal-motor blocks), which the
     // commutation blocks write through.
+    std::array<std::unique_ptr<CFpgaControlModule>, POWER_STAGE_COUNT> m_power_stage_windows;
+    // The feedback modules' register and data windows and the modules over
+    // them, filled by the drive core (AddFeedbackModule).
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows;
     std::vector<std::unique_ptr<CFpgaControlModule>> m_feedback_windows_2;
-    // Filled by the drive core with the position feedback.
     std::vector<std::unique_ptr<CFpgaFeedback>> m_feedbacks;
     CQSpiFake m_qspi_flash;
     std::unique_ptr<CPowerBoard> m_power_board;

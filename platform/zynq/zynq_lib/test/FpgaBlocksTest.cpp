@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "AssertException.h"
 #include "CFlashDirectory.h"
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaFeedback.h"
@@ -119,9 +120,14 @@ TEST_F(FpgaBlocksTest, HallMapSelectors)
 
 TEST_F(FpgaBlocksTest, FeedbackBlocksReachTheirModuleWindows)
 {
+    // The drive core adds the modules the FPGA description counts.
     auto& feedbacks = m_hw->GetFeedbacks();
-    ASSERT_EQ(feedbacks.size(), 5U);
-    CFpgaFeedback& second = *feedbacks[1];
+    EXPECT_TRUE(feedbacks.empty());
+    (void)m_hw->AddFeedbackModule(CIndex(0));
+    (void)m_hw->AddFeedbackModule(CIndex(1));
+    ASSERT_EQ(feedbacks.size(), 2U);
+    CFpgaFeedback& second = m_hw->GetFeedbackModule(CId(2));
+    EXPECT_EQ(&second, feedbacks[1].get());
     EXPECT_EQ(second.GetChannel(), 2);
     ASSERT_EQ(second.WriteRegister32(36, 0x12345678), 0);
     EXPECT_EQ(Fpga().Read32(0x40000 + 0x2424), 0x12345678U);
@@ -139,6 +145,17 @@ TEST_F(FpgaBlocksTest, FeedbackBlocksReachTheirModuleWindows)
     EXPECT_EQ(word, 0xCAFEU);
     EXPECT_EQ(second.ReadData32(1021, word), CFpgaFeedback::STATUS_OUT_OF_WINDOW);
     EXPECT_EQ(second.WriteData32(1024, 1), CFpgaFeedback::STATUS_OUT_OF_WINDOW);
+
+    // A channel without a module is a broken invariant.
+    try {
+        (void)m_hw->GetFeedbackModule(CId(3));
+        ADD_FAILURE() << "channel 3 has a module";
+    } catch (const AssertException& e) {
+        EXPECT_STREQ(e.GetSourceFile(), "platform/zynq/zynq_lib/include/CHwInterface");
+        EXPECT_EQ(e.GetLine(), 231);
+    }
+    // There are eight FPGA modules.
+    EXPECT_THROW((void)m_hw->AddFeedbackModule(CIndex(8)), AssertException);
 }
 
 TEST_F(FpgaBlocksTest, DeadbandLimitAndGainsWithoutIPeak)
