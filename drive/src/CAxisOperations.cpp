@@ -2,7 +2,7 @@
 // commands, jogs, the starts of service motion, motion tasks, gearing and
 // homing, the automatic homing and the stop. Each runs its fixed ladder of
 // checks and answers the first refusal; a refusal changes nothing.
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,6 +12,7 @@
 #include "CHwInterface.h"
 #include "CTessaformDrive.h"
 #include "CmdStatus.h"
+#include "ConstantTables.h"
 #include "IPositionFeedback.h"
 
 namespace {
@@ -25,19 +26,6 @@ constexpr std::uint16_t AUTO_HOMING_SOURCE = 4;
 constexpr std::uint16_t PROTECT_AUTO_HOMING = 0x4;
 constexpr std::uint16_t PROTECT_GANTRY = 0x10;
 constexpr std::int64_t SEARCH_DISTANCE = 4294967295LL;
-
-// The drive's arctangent table: T[i] = atan(i / 8) in 1/65536 turns.
-const std::array<std::int32_t, 33>& ArcTangentTable()
-{
-    static const std::array<std::int32_t, 33> table = [] {
-        std::array<std::int32_t, 33> values{};
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            values[i] = static_cast<std::int32_t>(std::lround(std::atan(static_cast<double>(i) / 8.0) * 32768.0 / M_PI));
-        }
-        return values;
-    }();
-    return table;
-}
 
 }  // namespace
 
@@ -219,7 +207,7 @@ EStatus CAxis::SetPhaseCurrentCommand(std::uint16_t source)
         const std::int32_t d = std::min<std::int32_t>(std::abs(static_cast<std::int32_t>(r)), 4095);
         const std::int32_t i = d >> 7;
         const std::int32_t f = d - 128 * i;
-        const auto& table = ArcTangentTable();
+        const auto& table = ArctangentTable();
         std::int32_t value = sign * (table[static_cast<std::size_t>(i)] +
                                      ((f * (table[static_cast<std::size_t>(i) + 1] - table[static_cast<std::size_t>(i)])) >> 7));
         if (a < 0.0) {

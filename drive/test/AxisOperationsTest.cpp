@@ -177,6 +177,22 @@ TEST_F(AxisOperationsTest, PhaseCurrentCommandGivesAngleAndCurrents)
     EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), -707);
     EXPECT_EQ(Axis().GetCommandAngleValue(), static_cast<std::uint16_t>(angle + 0x8000));
 
+    // Ratios that land on entries 15, 23 and 26 of the drive's arctangent
+    // table (a quarter turn is 32767.5 / 4 there): alpha 707 with beta 1326,
+    // 2033 and 2298.
+    struct SEntry
+    {
+        std::int32_t v;
+        std::uint16_t angle;
+    };
+    for (const SEntry& c : {SEntry{1124, 11273}, SEntry{1990, 12892}, SEntry{2314, 13270}}) {
+        SCOPED_TRACE(c.v);
+        Axis().PhaseCurrentU() = 1000;
+        Axis().PhaseCurrentV() = c.v;
+        ASSERT_EQ(Axis().SetPhaseCurrentCommand(1), 0);
+        EXPECT_EQ(Axis().GetCommandAngleValue(), c.angle);
+    }
+
     Axis().GetControl().SetCurrentCommandMode(0);
     EXPECT_EQ(Axis().SetPhaseCurrentCommand(1), 345);
 }
