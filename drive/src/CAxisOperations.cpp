@@ -509,7 +509,8 @@ EStatus CAxis::StartAxisHoming(std::uint16_t source)
     }
     CHoming* master = gantry && m_gantry_master != nullptr ? &m_gantry_master->GetMotion().GetHoming() : &homing;
     CHoming::SStartInputs inputs;
-    inputs.position_error = m_control.PositionError();
+    // The position loop's error signal (command minus actual).
+    inputs.position_error = m_control.GetControlLoops().GetSignals().position_error;
     const std::int64_t* feedback_position = m_pl_feedback != nullptr ? m_pl_feedback->GetPositionAddress() : nullptr;
     inputs.single_turn_angle = feedback_position != nullptr ? static_cast<std::uint32_t>(*feedback_position) : 0;
     inputs.positive_limit = GetLimitSwitchState(true) ? 1 : 0;

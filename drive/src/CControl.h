@@ -138,8 +138,6 @@ public:
     // from starting).
     bool PowerStageBlocked() const { return m_power_stage_blocked != 0; }
     std::uint8_t& PowerStageBlockedFlag() { return m_power_stage_blocked; }
-    // The position-loop error (command minus actual) of the last cycle.
-    std::int64_t& PositionError() { return m_position_error; }
     // 1 selects the phase-current command.
     std::uint8_t GetCurrentCommandMode() const { return m_current_regulator.GetCommandMode(); }
     void SetCurrentCommandMode(std::uint8_t mode) { m_current_regulator.ChangeCommandMode(mode); }
@@ -448,7 +446,6 @@ private:
     double* m_state_value = nullptr;
     std::uint32_t m_service_velocity_resets = 0;
     std::uint32_t m_fieldbus_velocity_resets = 0;
-    std::int64_t m_position_error = 0;
     std::uint8_t m_power_stage_blocked = 0;
     std::uint32_t m_standstill_time = 6 * 16;
     std::int32_t m_standstill_velocity = 22370;

@@ -303,12 +303,15 @@ TEST_F(AxisOperationsTest, HomingStartLadderAndPeakCurrent)
     EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_NONE);
     EXPECT_EQ(homing.GetSignal(), 0);
 
-    // Mode 1 starts: the search move toward HOME.DIR is armed, and an axis
-    // homed before (HOME.SET) counts as homed no more.
+    // Mode 1 starts: the search move toward HOME.DIR is armed, an axis
+    // homed before (HOME.SET) counts as homed no more, and the homing takes
+    // the position loop's error signal of the moment.
     homing.GetOwnParameters().mode = 1;
     homing.Status() = CHoming::STATUS_HOME_SET | CHoming::STATUS_DONE;
     Axis().GetMotion().SetHomed();
+    Axis().GetControl().GetControlLoops().GetSignals().position_error = -123456789;
     ASSERT_EQ(Axis().StartAxisHoming(1), 0);
+    EXPECT_EQ(homing.GetStartInputs().position_error, -123456789);
     EXPECT_EQ(homing.GetStatusBits() & 0x6U, 0U);
     EXPECT_EQ(Axis().GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0U);
     EXPECT_EQ(Axis().GetMotion().GetMotionType(), CMotion::TYPE_HOMING);
