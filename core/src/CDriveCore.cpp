@@ -675,8 +675,9 @@ void CDriveCore::InitializeEEO()
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));
         (void)EEO::RegisterAxisSources(axis.GetPosition().pl_feedback_position, axis.GetAxisPositionAddress(),
                                        number);
+        // Runs on the thread of the axis's fault update.
+        axis.SetEeoFaultTest([this](CId id) { return m_eeo.IsAxisFaulted(id.Get()); });
     }
-    m_supervision->SetEeoFaultCheck([this](std::uint16_t axis_id) { return m_eeo.IsAxisFaulted(axis_id); });
 }
 
 void CDriveCore::InitializeCapture()

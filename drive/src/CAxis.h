@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -439,6 +440,12 @@ public:
     // Set by the drive core: the supervision and the compare channels.
     void SetSupervision(CSupervision* supervision) { m_supervision = supervision; }
     void SetCompare(CCompare* compare) { m_compare = compare; }
+    // The emulated-encoder-output fault test the drive core fills: true while
+    // an encoder output that takes this axis's faults is faulted. Empty, the
+    // axis's outputs never fault. Runs on the thread of the fault update.
+    using EeoFaultTest = std::function<bool(CId axis)>;
+    void SetEeoFaultTest(EeoFaultTest test) { m_eeo_fault_test = std::move(test); }
+    bool IsEeoFaulted() const { return m_eeo_fault_test ? m_eeo_fault_test(m_axis_id) : false; }
     // Inputs the power-stage supervision gives the axis: the inrush-active
     // flag (1 while the inrush relay is open), copied in every supervision
     // step; the supply-fault mask, while set the supervision drops this
@@ -740,6 +747,7 @@ private:
     SFaultInputs m_fault_inputs;
     CSupervision* m_supervision = nullptr;
     CCompare* m_compare = nullptr;
+    EeoFaultTest m_eeo_fault_test;
     // The inrush relay starts open.
     std::uint8_t m_inrush_active = 1;
     std::uint8_t m_supply_fault_mask = 0;

@@ -414,7 +414,7 @@ void CAxis::UpdateFaults()
         own |= FAULT_FIRMWARE_ERROR;
         m_fault_inputs.internal_firmware_error = 0;
     }
-    if (m_supervision != nullptr && m_supervision->IsEeoFaulted(m_axis_id.Get())) {
+    if (IsEeoFaulted()) {
         own |= FAULT_EEO;
     }
     own |= DriveFaultWord(8);

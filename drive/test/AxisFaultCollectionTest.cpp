@@ -131,7 +131,7 @@ TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
         {"halls-only position", [](SAxisBench& b) { b.axis().FaultInputs().halls_only_position = 1; }, 8, 0x200,
          CAxis::REACTION_DISABLE, true},
         {"emulated encoder output",
-         [](SAxisBench& b) { b.supervision.SetEeoFaultCheck([](std::uint16_t id) { return id == 1; }); }, 8,
+         [](SAxisBench& b) { b.axis().SetEeoFaultTest([](CId id) { return id.Get() == 1; }); }, 8,
          0x2000000, CAxis::REACTION_CONTROLLED_STOP, true},
         // The reactions the fault table gives these two bits. A fieldbus
         // velocity command above the limit, with fault 7016 chosen as its

@@ -24,6 +24,7 @@
 #include "CTessaformDrive.h"
 #include "CollectingReply.h"
 #include "DescribedTelnetDrive.h"
+#include "EEO/CChannel.h"
 
 namespace {
 
@@ -87,6 +88,33 @@ TEST_F(AxisFaultInputsDriveTest, FieldbusVelocityAboveTheLimitFaultsItsAxisOnce)
     Axis(1).GetFaultHandler().ClearTables();
     core.UpdateFaultsAndStatus();
     EXPECT_EQ(Axis(1).GetFaultHandler().GetLatchedWord(2) & kTooHigh, 0U);
+}
+
+// An encoder output that takes axis 2's faults (EEO#.FAULTAXIS bit 1) and
+// is faulted faults axis 2 with 3500; axis 1 is not touched. Each output of
+// the drive in turn.
+TEST_F(AxisFaultInputsDriveTest, FaultedEncoderOutputFaultsTheAxesOfItsFaultMask)
+{
+    constexpr std::uint32_t kEeoFaulted = 0x2000000;
+    const auto& channels = Core().GetEeo().GetChannels();
+    ASSERT_FALSE(channels.empty());
+    for (const auto& [id, channel] : channels) {
+        ASSERT_EQ(Ask("EEO" + std::to_string(id) + ".FAULTAXIS 2"), "");
+    }
+    CDriveCore& core = Halt();
+    for (const auto& [id, channel] : channels) {
+        SCOPED_TRACE(static_cast<int>(id));
+        const EEO::CChannel::Status before = channel->GetStatus();
+        channel->SetStatus(EEO::CChannel::Faulted);
+        core.UpdateFaultsAndStatus();
+        EXPECT_EQ(Axis(2).GetFaultHandler().GetLatchedWord(8) & kEeoFaulted, kEeoFaulted);
+        EXPECT_EQ(Axis(1).GetFaultHandler().GetLatchedWord(8) & kEeoFaulted, 0U);
+        // Back in its former state, the next fault cycle leaves the fault out.
+        channel->SetStatus(before);
+        Axis(2).GetFaultHandler().ClearTables();
+        core.UpdateFaultsAndStatus();
+        EXPECT_EQ(Axis(2).GetFaultHandler().GetLatchedWord(8) & kEeoFaulted, 0U);
+    }
 }
 
 TEST_F(AxisFaultInputsDriveTest, CommutationAngleReadsTheStagesAngleRegisterOutsideThePhaseCurrentCommand)

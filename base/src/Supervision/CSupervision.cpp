@@ -1,5 +1,6 @@
 #include "CSupervision.h"
 
+#include <functional>
 #include <memory>
 
 #include "CCommandLimits.h"

@@ -2,11 +2,10 @@
 // brake-resistor regeneration, the mains supply, the bus capacitors, the
 // board temperatures and the fans. It reports the bus, regeneration and
 // temperature faults (source 6) and the power-board faults (source 7) to
-// every axis. It also holds the emulated-encoder-output fault check.
+// every axis.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "CBusCapacitorOverload.h"
@@ -90,8 +89,8 @@ public:
     static constexpr std::uint32_t FAULT_POWER_FPGA_NOT_CONFIGURED = 0x10;  // 1003
     static constexpr std::uint32_t FAULT_POWER_FPGA_VALIDITY = 0x1000 | 0x2000;  // 1107, 1108
 
-    // A supervision without power stage: only the EEO check (axis tests use
-    // it).
+    // A supervision without power stage, built later with Build (axis tests
+    // use it unbuilt).
     CSupervision();
     CSupervision(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CDriveUserManager& users);
     virtual ~CSupervision();
@@ -145,12 +144,6 @@ public:
     std::int32_t ReadBusCalibrationOffset();
     std::uint32_t ReadBusCalibrationGain();
 
-    // True when the emulated encoder output of the axis is faulted; without
-    // a check installed it never is.
-    using EeoFaultCheck = std::function<bool(std::uint16_t axis_id)>;
-    void SetEeoFaultCheck(EeoFaultCheck check) { m_eeo_check = std::move(check); }
-    bool IsEeoFaulted(std::uint16_t axis_id) const { return m_eeo_check ? m_eeo_check(axis_id) : false; }
-
 private:
     // The VBUS keywords of the bus-voltage watch. VBUS.OVFTHRESH is read-only
     // while no role is logged in.
@@ -183,7 +176,6 @@ private:
     UserMgmt::CDriveUserManager* m_users = nullptr;
     CCommand* m_ovfthresh_command = nullptr;
     Supervision::CPrivilegedWriteAccess m_bus_access;
-    EeoFaultCheck m_eeo_check;
     bool m_simulation_mode = false;
     bool m_power_down = false;
 };
