@@ -166,6 +166,13 @@ void CWakeAndShake::SetDOverride(std::int32_t value)
     }
 }
 
+void CWakeAndShake::ClearVelocityCommand()
+{
+    if (m_control != nullptr) {
+        m_control->SetServiceVelocityCommand(0);
+    }
+}
+
 void CWakeAndShake::ClearOverrides()
 {
     if (m_control != nullptr) {
@@ -245,7 +252,7 @@ void CWakeAndShake::BeginSearch()
 {
     ws_iq_cmd = 0;
     ws_id = 0;
-    m_velocity_command = 0;
+    ClearVelocityCommand();
     m_saved_command_word = static_cast<std::uint16_t>(m_command_state.GetRawWord() & CCommandState::APPLIED_MASK);
     (void)m_command_state.RequestCommandWord(WAKE_AND_SHAKE_WORD_TORQUE_SERVICE);
     m_saved_phase = GetMotorPhase();
@@ -264,7 +271,7 @@ void CWakeAndShake::EndSearch(bool restore)
     if (m_saved_command_word == WAKE_AND_SHAKE_WORD_TORQUE_SERVICE) {
         ws_iq_cmd = 0;
     } else if (m_saved_command_word == WORD_VELOCITY_SERVICE) {
-        m_velocity_command = 0;
+        ClearVelocityCommand();
     }
     ClearOverrides();
     ws_id = 0;

@@ -173,7 +173,6 @@ public:
     std::uint32_t GetSamplesToHold() const { return samplesToHold; }
     std::uint16_t GetTIRampStep() const { return tIRampStep; }
     std::int32_t GetMoveThreshold() const { return moveThreshold; }
-    std::int32_t GetVelocityCommand() const { return m_velocity_command; }
     std::uint8_t GetRtTimer() const { return ws_rt_timer; }
     std::uint16_t GetElectricalAngle() const { return ws_electricalAngle; }
     SBinBlock& GetBins() { return *m_bins; }
@@ -228,6 +227,8 @@ private:
     // writes the commutation settings to the FPGA.
     void SetCommutationBlock(bool on);
     void SetDOverride(std::int32_t value);
+    // The search holds the axis's service velocity command at 0.
+    void ClearVelocityCommand();
     void ClearOverrides();
     // The common substates 8 to 14; the result is the step's q current.
     void RunCommonSubstate();
@@ -290,7 +291,6 @@ private:
     std::uint16_t validateIpeak = 0;
     std::int16_t ws_iq_cmd = 0;
     std::int16_t ws_id = 0;
-    std::int32_t m_velocity_command = 0;
     std::int64_t ws_currentPosition = 0;
     std::uint32_t m_wake_time = 0;
     std::uint8_t ActiveChecks = 1;

@@ -210,7 +210,7 @@ void CWakeAndShake::RunPulseMode()
             return;
         }
         ws_iq_cmd = 0;
-        m_velocity_command = 0;
+        ClearVelocityCommand();
         if (!IsVelocityWord() && !IsPendingWord()) {
             (void)m_command_state.RequestOpMode(CCommandState::Velocity);
         }
@@ -221,7 +221,7 @@ void CWakeAndShake::RunPulseMode()
         SetState(Running, 4);
         return;
     case 4:
-        m_velocity_command = 0;
+        ClearVelocityCommand();
         if (!Reached(m_now, m_wake_time)) {
             return;
         }
@@ -441,7 +441,7 @@ void CWakeAndShake::RunRampMode()
         const std::uint64_t e = pole_pairs * static_cast<std::uint64_t>(ws_currentPosition);
         ws_electricalAngle = static_cast<std::uint16_t>((e >> 16U) & 0xFFFFU);
         ws_iq_cmd = 0;
-        m_velocity_command = 0;
+        ClearVelocityCommand();
         const std::int32_t sign = m_control != nullptr ? m_control->GetCurrentRegulator().GetDirectionSign() : 1;
         ws_phase = static_cast<std::uint16_t>((0x4000 - static_cast<std::int32_t>(ws_electricalAngle)) * sign);
         SetMotorPhase(ws_phase);

@@ -243,6 +243,28 @@ TEST_F(WakeAndShakeTest, DisablingDuringASearchIsAFaultAndRestoresThePhase)
     Enable(false);
 }
 
+// A service velocity command from before the arming (AXIS#.VL.CMDU) is not
+// left in force while the search moves the motor, nor after a search that
+// began in velocity mode from Service.
+TEST_F(WakeAndShakeTest, SearchHoldsTheServiceVelocityCommandAtZero)
+{
+    RegisterScriptedCommands();
+    ASSERT_EQ(Keyword(942)->SetValue(1), 0);
+    Axis().GetCommandState()->ApplyCommand(CCommandState::SOURCE_SERVICE, CCommandState::OP_VELOCITY);
+    CControl& control = Axis().GetControl();
+    control.SetServiceVelocityCommand(5000);
+    ASSERT_EQ(Ws().Arm(), 0);
+    Enable(true);
+    Ws().Step();
+    ASSERT_EQ(Ws().GetState(), CWakeAndShake::Running);
+    EXPECT_EQ(control.GetServiceVelocityCommand(), 0);
+
+    control.SetServiceVelocityCommand(700);
+    Ws().EndSearch(false);
+    EXPECT_EQ(control.GetServiceVelocityCommand(), 0);
+    Enable(false);
+}
+
 TEST_F(WakeAndShakeTest, AxisFaultUpdateTakesTheSearchFaults)
 {
     CWakeAndShake& ws = Axis().GetWakeAndShake();
