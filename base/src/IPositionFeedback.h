@@ -40,8 +40,9 @@ public:
     virtual std::uint32_t GetResolution() const = 0;
     virtual void SetPitch(std::uint32_t pitch) = 0;
     virtual void SetPoles(std::uint16_t poles) = 0;
-    // 0 rotary, 1 linear; the two rotary-mechanics flags.
-    virtual void SetMechanics(std::uint8_t mechanical_type, bool rotary_flag_1, bool rotary_flag_2) = 0;
+    // The motor's mechanical type, 0 rotary, 1 linear. The user parameters
+    // set their two bit-count guard flags with it.
+    virtual void SetMechanics(std::uint8_t mechanical_type) = 0;
     virtual std::uint32_t GetFaultBits() const = 0;
     virtual void AfterNvLoad() = 0;
     // At most 1: no commutation information.

@@ -46,8 +46,6 @@ constexpr std::uint32_t CHANGE_MAX_VELOCITY_INPUTS = 0x800801;
 constexpr std::uint32_t CHANGE_PEAK_CURRENT = 0x20;
 constexpr std::uint32_t CHANGE_CONTINUOUS_CURRENT = 0x40;
 constexpr std::uint32_t CHANGE_HIGH_DBI_MODE = 0x1000;
-// Feedback types whose rotary-mechanics flags are set on a rotary motor.
-constexpr std::uint16_t ROTARY_MECHANICS_TYPES[] = {32, 34, 36, 132, 134, 136};
 // Fault sources of feedbacks FB1 to FB5.
 constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_FIRST = 10;
 constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_LAST = 14;
@@ -79,16 +77,6 @@ enum ResetKind : std::size_t
     KIND_VELOCITY_LOOP = FeedbackResetNotifier::SOURCE_VELOCITY_LOOP,
     KIND_GEARING = FeedbackResetNotifier::SOURCE_GEARING
 };
-
-bool IsRotaryMechanicsType(std::uint16_t type)
-{
-    for (const std::uint16_t entry : ROTARY_MECHANICS_TYPES) {
-        if (entry == type) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -289,12 +277,7 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     m_motor_parameters.SetFromFeedbackMemory();
     feedback->SetPitch(m_motor_parameters.GetPitch());
     feedback->SetPoles(m_motor_parameters.GetPoles());
-    if (m_motor_parameters.IsLinear()) {
-        feedback->SetMechanics(1, false, false);
-    } else {
-        const bool rotary = IsRotaryMechanicsType(feedback->GetType());
-        feedback->SetMechanics(0, rotary, rotary);
-    }
+    feedback->SetMechanics(m_motor_parameters.IsLinear() ? 1 : 0);
     m_il_feedback_index = static_cast<std::uint32_t>(feedback->GetNumber()) - 1U;
     if (m_control.GetCurrentRegulator().GetChannelEntry(m_il_feedback_index) == nullptr) {
         return CmdStatus::InvalidData;
@@ -648,12 +631,7 @@ void CAxis::ApplyMotorType()
     // The motor keywords print the texts of the kind in force.
     m_units.UpdateMotorLabels();
     if (m_il_feedback != nullptr) {
-        if (unit_linear) {
-            m_il_feedback->SetMechanics(1, false, false);
-        } else {
-            const bool rotary = IsRotaryMechanicsType(m_il_feedback->GetType());
-            m_il_feedback->SetMechanics(0, rotary, rotary);
-        }
+        m_il_feedback->SetMechanics(unit_linear ? 1 : 0);
     }
     UpdateUnitScales();
 }

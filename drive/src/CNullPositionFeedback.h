@@ -33,7 +33,7 @@ public:
     std::uint32_t GetResolution() const override { return 0; }
     void SetPitch(std::uint32_t /*pitch*/) override {}
     void SetPoles(std::uint16_t /*poles*/) override {}
-    void SetMechanics(std::uint8_t /*type*/, bool /*rotary_flag_1*/, bool /*rotary_flag_2*/) override {}
+    void SetMechanics(std::uint8_t /*type*/) override {}
     std::uint32_t GetFaultBits() const override { return 0; }
     void AfterNvLoad() override {}
     std::uint8_t GetDeviceState() const override { return 0; }

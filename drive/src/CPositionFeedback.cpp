@@ -854,7 +854,7 @@ void CPositionFeedback::DetachReset(FeedbackResetNotifier::SRegistration* regist
     m_reset_notifier.Detach(registration);
 }
 
-void CPositionFeedback::SetMechanics(std::uint8_t mechanical_type, bool /*rotary_flag_1*/, bool /*rotary_flag_2*/)
+void CPositionFeedback::SetMechanics(std::uint8_t mechanical_type)
 {
     (void)m_user_parameters.SetMechType(static_cast<CFeedbackUserParameters::MechType>(mechanical_type));
 }

@@ -136,7 +136,7 @@ public:
     std::uint64_t ReadResolution() const;
     void SetPitch(std::uint32_t pitch) override { m_user_parameters.SetMotorPitch(pitch); }
     void SetPoles(std::uint16_t poles) override { m_user_parameters.SetMotorPoles(poles); }
-    void SetMechanics(std::uint8_t mechanical_type, bool rotary_flag_1, bool rotary_flag_2) override;
+    void SetMechanics(std::uint8_t mechanical_type) override;
     // Inline, as the warning bits below: the drive's cycle asks for both.
     std::uint32_t GetFaultBits() const override
     {

@@ -794,13 +794,17 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
 {
     CAxis& axis = Axis();
     FakeFeedback feedback(32, 1);
+    ASSERT_EQ(feedback.user_parameters.SetFeedbackType(32), 0);
     ASSERT_EQ(axis.SetIlFeedback(&feedback), 0);
+    EXPECT_TRUE(feedback.user_parameters.IsSingleturnBitsGuarded());
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
     EXPECT_EQ(axis.GetUnits()->GetAxisKind(), CUnits::AXIS_KIND_LINEAR);
     EXPECT_EQ(MotorUnitTexts(), "MOTOR.KE [Vpeak/(m/s)] MOTOR.KT [N/Arms] MOTOR.INERTIA [kg] LOAD.INERTIA [kg] "
                                 "MOTOR.VMAX [mm/s]");
-    EXPECT_EQ(feedback.mechanical_type, 1);
-    EXPECT_FALSE(feedback.rotary_flags);
+    // The feedback's mechanical type follows, and with it its bit-count guards.
+    EXPECT_EQ(feedback.user_parameters.GetMechType().Value(), CFeedbackUserParameters::LINEAR);
+    EXPECT_FALSE(feedback.user_parameters.IsSingleturnBitsGuarded());
+    EXPECT_FALSE(feedback.user_parameters.IsMultiturnBitsGuarded());
     // The limits kept for the loops follow the linear units.
     std::int64_t minimum = 0;
     std::int64_t maximum = 0;
@@ -816,8 +820,9 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     EXPECT_EQ(MotorUnitTexts(),
               "MOTOR.KE [Vrms/k-rpm] MOTOR.KT [Nm/Arms] MOTOR.INERTIA [kg*cm^2] LOAD.INERTIA [kg*cm^2] "
               "MOTOR.VMAX [rpm]");
-    EXPECT_EQ(feedback.mechanical_type, 0);
-    EXPECT_TRUE(feedback.rotary_flags);
+    EXPECT_EQ(feedback.user_parameters.GetMechType().Value(), CFeedbackUserParameters::ROTARY);
+    EXPECT_TRUE(feedback.user_parameters.IsSingleturnBitsGuarded());
+    EXPECT_TRUE(feedback.user_parameters.IsMultiturnBitsGuarded());
     // A unit-mode write recomputes the kept limits.
     ASSERT_EQ(m_list.GetCommandInstance(932, 1)->SetValue(1, 0, 1), 0);  // AXIS1.UNIT.VROTARY
     std::int64_t low = 0;

@@ -23,7 +23,13 @@ public:
 class FakePositionFeedback : public IPositionFeedback
 {
 public:
-    FakePositionFeedback(std::uint16_t type, std::uint8_t number) : m_type(type), m_number(number) {}
+    // The user parameters allow the fake's type as well, so that a test can
+    // select it.
+    FakePositionFeedback(std::uint16_t type, std::uint8_t number)
+        : user_parameters(std::vector<std::int16_t>{-1, 1, static_cast<std::int16_t>(type)}), m_type(type),
+          m_number(number)
+    {
+    }
     void AttachReset(FeedbackResetNotifier::SRegistration* registration) override
     {
         reset_notifier.Attach(registration);
@@ -52,10 +58,10 @@ public:
         ++pitch_writes;
     }
     void SetPoles(std::uint16_t value) override { poles = value; }
-    void SetMechanics(std::uint8_t type, bool first, bool second) override
+    // As a channel does: its user parameters take the type.
+    void SetMechanics(std::uint8_t type) override
     {
-        mechanical_type = type;
-        rotary_flags = first && second;
+        (void)user_parameters.SetMechType(static_cast<CFeedbackUserParameters::MechType>(type));
     }
     std::uint32_t GetFaultBits() const override { return faults; }
     void AfterNvLoad() override {}
@@ -73,7 +79,7 @@ public:
     bool IsDriveInterfaceSelected() const override { return true; }
 
     std::int64_t position = 0;
-    CFeedbackUserParameters user_parameters{std::vector<std::int16_t>{-1, 1}};
+    CFeedbackUserParameters user_parameters;
     CUnits units;
     std::uint32_t resolution = 0;
     mutable int resolution_reads = 0;
@@ -86,8 +92,6 @@ public:
     std::uint32_t pitch = 0;
     int pitch_writes = 0;
     std::uint16_t poles = 0;
-    std::uint8_t mechanical_type = 0xFF;
-    bool rotary_flags = false;
     int resets = 0;
     // The registrations the axis handed over, and their roles in order.
     FeedbackResetNotifier reset_notifier;

@@ -112,6 +112,29 @@ TEST_F(FeedbackKeywordsTelnetTest, LimitsUnitsAndScaledPosition)
     });
 }
 
+// A BiSS-C channel (through its smart feedback adapter) under a rotary motor
+// guards its bit counts (the keywords are in use); the axis that makes its motor linear makes the channel linear
+// and lifts the guards, and a rotary motor again guards them.
+TEST_F(FeedbackKeywordsTelnetTest, MotorTypeOfTheAxisSetsTheBitCountGuards)
+{
+    const auto in_use = [this](const char* keyword) {
+        return Ask(std::string("DRV.HELP ") + keyword).find("[NotInUse]") == std::string::npos;
+    };
+    ASSERT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
+    ASSERT_EQ(Ask("FB1.SELECT 134"), "");
+    EXPECT_EQ(Ask("FB1.MECHTYPE"), "0 (Rotary)");
+    EXPECT_TRUE(in_use("FB1.SINGLETURNBITS"));
+    EXPECT_TRUE(in_use("FB1.MULTITURNBITS"));
+    ASSERT_EQ(Ask("AXIS1.MOTOR.TYPE 1"), "");
+    EXPECT_EQ(Ask("FB1.MECHTYPE"), "1 (Linear)");
+    EXPECT_FALSE(in_use("FB1.SINGLETURNBITS"));
+    EXPECT_FALSE(in_use("FB1.MULTITURNBITS"));
+    ASSERT_EQ(Ask("AXIS1.MOTOR.TYPE 0"), "");
+    EXPECT_EQ(Ask("FB1.MECHTYPE"), "0 (Rotary)");
+    EXPECT_TRUE(in_use("FB1.SINGLETURNBITS"));
+    EXPECT_TRUE(in_use("FB1.MULTITURNBITS"));
+}
+
 // Selecting No Encoder on the operational drive re-identifies the channel.
 TEST_F(FeedbackKeywordsTelnetTest, SelectionReidentifiesTheChannel)
 {
