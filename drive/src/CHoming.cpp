@@ -53,12 +53,21 @@ CHoming::CHoming(std::uint16_t axis_id, CTrajGenerator& generator, SAxisPosition
 
 void CHoming::TakeStartInputs(const SStartInputs& inputs)
 {
-    m_inputs = inputs;
     m_position_error = inputs.position_error;
     m_positive_limit = inputs.positive_limit;
     m_negative_limit = inputs.negative_limit;
     P().home_switch_active = P().home_switch_input;
     P().single_turn_angle = inputs.single_turn_angle;
+}
+
+CHoming::SStartInputs CHoming::GetStartInputs() const
+{
+    SStartInputs inputs;
+    inputs.position_error = m_position_error;
+    inputs.single_turn_angle = m_active->single_turn_angle;
+    inputs.positive_limit = m_positive_limit;
+    inputs.negative_limit = m_negative_limit;
+    return inputs;
 }
 
 void CHoming::SetMaxDistanceWindow(std::int64_t start)

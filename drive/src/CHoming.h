@@ -119,7 +119,8 @@ public:
     void DisarmMaxDistanceWindow() { m_max_distance_armed = 0; }
     std::uint8_t IsMaxDistanceArmed() const { return m_max_distance_armed; }
     void TakeStartInputs(const SStartInputs& inputs);
-    const SStartInputs& GetStartInputs() const { return m_inputs; }
+    // What the last start handed over, as the homing keeps it.
+    SStartInputs GetStartInputs() const;
     MoveCommand& Move() { return m_move; }
     void SetSearchDirection(bool positive) { m_search_positive = positive ? 1 : 0; }
     std::uint8_t& AtHome() { return m_at_home; }
@@ -236,7 +237,6 @@ private:
     std::uint16_t m_previous_capture = 0;
     std::uint32_t m_warning_word = 0;
     std::uint8_t m_max_distance_armed = 0;
-    SStartInputs m_inputs;
     std::int64_t m_start_position = 0;
     std::uint16_t m_reference_source = 0;
     BlockLookup m_block_of_axis;
