@@ -550,18 +550,16 @@ void CAxis::UpdateCurrentScaling()
 {
     CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
     regulator.UpdateDriveCurrentLimit(CurrentCounts(GetDrivePeakCurrent()));
-    m_dbi_limit_counts = CurrentCounts(GetDriveDefaultCurrent());
-    regulator.SetDynamicBrakeLimit(m_dbi_limit_counts);
-    ApplyScalePairs(m_dbi_limit_counts);
+    const std::int32_t dbi_limit_counts = CurrentCounts(GetDriveDefaultCurrent());
+    regulator.SetDynamicBrakeLimit(dbi_limit_counts);
+    ApplyScalePairs(dbi_limit_counts);
     // The drive foldback integrates between the stage's continuous current
     // (ICont) and its saturation current.
     CDriveFoldback& drive_foldback = regulator.GetFoldbackManager().GetDriveFoldback();
-    drive_foldback.SetContinuousCurrent(m_dbi_limit_counts);
+    drive_foldback.SetContinuousCurrent(dbi_limit_counts);
     drive_foldback.Recalculate();
-    m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
-    regulator.SetPeakCurrent(m_peak_current_counts);
-    m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
-    regulator.SetActiveContinuousCurrent(m_continuous_current_counts);
+    regulator.SetPeakCurrent(CurrentCounts(m_motor_parameters.GetPeakCurrent()));
+    regulator.SetActiveContinuousCurrent(CurrentCounts(m_motor_parameters.GetContinuousCurrent()));
 }
 
 void CAxis::InitializeAfterThreadsStart(CCommandList& list)
@@ -675,12 +673,10 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         regulator.GetCommutation().SetCommutationOffset(m_motor_parameters.GetPhase());
     }
     if ((low & CHANGE_PEAK_CURRENT) != 0) {
-        m_peak_current_counts = CurrentCounts(m_motor_parameters.GetPeakCurrent());
-        regulator.SetPeakCurrent(m_peak_current_counts);
+        regulator.SetPeakCurrent(CurrentCounts(m_motor_parameters.GetPeakCurrent()));
     }
     if ((low & CHANGE_CONTINUOUS_CURRENT) != 0) {
-        m_continuous_current_counts = CurrentCounts(m_motor_parameters.GetContinuousCurrent());
-        regulator.SetActiveContinuousCurrent(m_continuous_current_counts);
+        regulator.SetActiveContinuousCurrent(CurrentCounts(m_motor_parameters.GetContinuousCurrent()));
     }
     if ((low & CHANGE_INERTIA_KT) != 0) {
         UpdateTorqueBlockLoad();

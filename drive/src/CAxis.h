@@ -551,9 +551,6 @@ public:
     static std::int32_t CurrentCounts(std::int64_t milliamps, double scale);
     std::int32_t CurrentCounts(std::int64_t milliamps) const;
     void UpdateCurrentScaling();
-    std::int32_t GetPeakCurrentCounts() const { return m_peak_current_counts; }
-    std::int32_t GetContinuousCurrentCounts() const { return m_continuous_current_counts; }
-    std::int32_t GetDbiLimitCounts() const { return m_dbi_limit_counts; }
     void ApplyMotorType();
     // How many motor-parameter change notifications the axis received.
     std::uint32_t GetMotorChangeCount() const { return m_motor_change_count; }
@@ -753,9 +750,6 @@ private:
     std::uint8_t m_supply_fault_mask = 0;
     std::int64_t m_gantry_position_offset = 0;
     SUnitScales m_unit_scales;
-    std::int32_t m_peak_current_counts = 0;
-    std::int32_t m_continuous_current_counts = 0;
-    std::int32_t m_dbi_limit_counts = 0;
     std::uint32_t m_motor_change_count = 0;
     std::int64_t m_s64_4kHz_modulo_position = 0;
     std::uint32_t m_fault_bits = 0;

@@ -458,13 +458,14 @@ TEST_F(AxisCurrentTest, CurrentCountsRoundHalfAwayFromZero)
     EXPECT_EQ(CAxis::CurrentCounts(-1000, 2.0), -8466);
     EXPECT_EQ(CAxis::CurrentCounts(1000, 0.0), 0);
     CAxis& axis = Axis();
+    const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
     axis.UpdateCurrentScaling();
-    EXPECT_EQ(axis.GetPeakCurrentCounts(), CAxis::CurrentCounts(axis.GetMotorParameters().GetPeakCurrent(), 1.0));
-    // A motor-parameter change updates the counts.
+    EXPECT_EQ(regulator.GetPeakCurrent(), CAxis::CurrentCounts(axis.GetMotorParameters().GetPeakCurrent(), 1.0));
+    // A motor-parameter change updates the regulator's counts.
     axis.GetMotorParameters().SetPeakCurrent(1000);
-    EXPECT_EQ(axis.GetPeakCurrentCounts(), 16931);
+    EXPECT_EQ(regulator.GetPeakCurrent(), 16931);
     axis.GetMotorParameters().SetContinuousCurrent(2000);
-    EXPECT_EQ(axis.GetContinuousCurrentCounts(), 33862);
+    EXPECT_EQ(regulator.GetContinuousCurrentLimit(), 33862);
 }
 
 TEST_F(AxisCurrentTest, DynamicBrakeLimitIsClampedOrRefused)
@@ -639,17 +640,20 @@ TEST_F(AxisCurrentTest, MotorChangesReachCommutationFoldbackTorqueBlockAndSpeedL
 TEST_F(AxisCurrentTest, NvLoadDeliversTheMotorChangesOnceAtItsEnd)
 {
     CAxis& axis = Axis();
+    const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
+    axis.GetMotorParameters().SetPeakCurrent(2000);
+    ASSERT_EQ(regulator.GetPeakCurrent(), 33862);
     const std::uint32_t before = axis.GetMotorChangeCount();
     axis.OnNvNotification(0);
     axis.GetMotorParameters().SetPeakCurrent(1000);
     axis.GetMotorParameters().SetContinuousCurrent(500);
     axis.OnNvNotification(1);
     EXPECT_EQ(axis.GetMotorChangeCount(), before);
-    EXPECT_NE(axis.GetPeakCurrentCounts(), 16931);
+    EXPECT_EQ(regulator.GetPeakCurrent(), 33862);
     axis.OnNvNotification(2);
     EXPECT_EQ(axis.GetMotorChangeCount(), before + 1);
-    EXPECT_EQ(axis.GetPeakCurrentCounts(), 16931);
-    EXPECT_EQ(axis.GetContinuousCurrentCounts(), 8466);
+    EXPECT_EQ(regulator.GetPeakCurrent(), 16931);
+    EXPECT_EQ(regulator.GetContinuousCurrentLimit(), 8466);
 }
 
 }  // namespace

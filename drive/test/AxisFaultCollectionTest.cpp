@@ -774,13 +774,13 @@ TEST_F(AxisStartupTest, CurrentScalingUsesTheDriveTablesAndScalePairs)
     EXPECT_EQ(regulator.GetScaleCountsPerMilliamp(), (9U << 16) | 26006U);
     EXPECT_EQ(regulator.GetScaleMilliampPerCount(), (20U << 16) | 20644U);
     EXPECT_EQ(regulator.GetScaleReciprocal(), 25);
-    EXPECT_EQ(regulator.GetPeakCurrent(), axis.GetPeakCurrentCounts());
-    EXPECT_EQ(regulator.GetContinuousCurrentLimit(), axis.GetContinuousCurrentCounts());
+    EXPECT_EQ(regulator.GetPeakCurrent(), CAxis::CurrentCounts(axis.GetMotorParameters().GetPeakCurrent(), 1.0));
+    EXPECT_EQ(regulator.GetContinuousCurrentLimit(),
+              CAxis::CurrentCounts(axis.GetMotorParameters().GetContinuousCurrent(), 1.0));
 
     // The drive's scale divides: a 9 A drive gives 16931 counts at 9000 mA.
     m_hw.SetCurrentScale(1, 9.0);
     axis.GetMotorParameters().SetPeakCurrent(9000);
-    EXPECT_EQ(axis.GetPeakCurrentCounts(), 16931);
     EXPECT_EQ(regulator.GetPeakCurrent(), 16931);
     // Without a scale there are no counts.
     m_hw.SetCurrentScale(1, 0.0);
