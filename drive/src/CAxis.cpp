@@ -19,6 +19,7 @@
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
 #include "Feedback/CFeedback.h"
+#include "Feedback/FeedbackType.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 #include "Utilities.h"
@@ -32,20 +33,30 @@ constexpr std::uint16_t DISABLE_SOURCE_BIT7 = 0x80;
 constexpr std::uint16_t DISABLE_SOURCE_BIT6 = 0x40;
 constexpr std::uint8_t SENSORLESS_STRATEGY = 3;
 constexpr std::int64_t CONTROLLED_STOP_TIMER_PRESET = 10000000;
-constexpr std::uint8_t HALLS_ONLY_FEEDBACK = 12;
 constexpr std::uint16_t VELOCITY_FILTER_HALLS = 2;
-// Motor-parameter change bits the axis follows.
+// Motor-parameter change bits the axis follows, in the low and the high word
+// of the motor parameters' notification.
+constexpr std::uint32_t LowChange(CMotorParameters::EChangeBit bit)
+{
+    return static_cast<std::uint32_t>(CMotorParameters::Bit(bit));
+}
+constexpr std::uint32_t HighChange(CMotorParameters::EChangeBit bit)
+{
+    return static_cast<std::uint32_t>(CMotorParameters::Bit(bit) >> 32U);
+}
 // AUTOSET switched: the auto-set keywords change their attributes.
-constexpr std::uint32_t CHANGE_AUTOSET = 0x4;
-constexpr std::uint32_t CHANGE_PHASE = 0x10;
-constexpr std::uint32_t CHANGE_INERTIA_KT = 0x300;
-constexpr std::uint32_t CHANGE_KE_VMAX = 0xC00;
-constexpr std::uint32_t CHANGE_COIL_THERMAL = 0x200000;
+constexpr std::uint32_t CHANGE_AUTOSET = LowChange(CMotorParameters::BIT_AUTOSET);
+constexpr std::uint32_t CHANGE_INERTIA_KT =
+    LowChange(CMotorParameters::BIT_INERTIA) | LowChange(CMotorParameters::BIT_KT);
+constexpr std::uint32_t CHANGE_KE_VMAX = LowChange(CMotorParameters::BIT_KE) | LowChange(CMotorParameters::BIT_VMAX);
+constexpr std::uint32_t CHANGE_COIL_THERMAL = LowChange(CMotorParameters::BIT_CTF0);
 // Motor type, VMAX or pitch in a batch from the feedback memory.
-constexpr std::uint32_t CHANGE_MAX_VELOCITY_INPUTS = 0x800801;
-constexpr std::uint32_t CHANGE_PEAK_CURRENT = 0x20;
-constexpr std::uint32_t CHANGE_CONTINUOUS_CURRENT = 0x40;
-constexpr std::uint32_t CHANGE_HIGH_DBI_MODE = 0x1000;
+constexpr std::uint32_t CHANGE_MAX_VELOCITY_INPUTS = LowChange(CMotorParameters::BIT_TYPE) |
+                                                     LowChange(CMotorParameters::BIT_VMAX) |
+                                                     LowChange(CMotorParameters::BIT_PITCH);
+constexpr std::uint32_t CHANGE_PEAK_CURRENT = LowChange(CMotorParameters::BIT_IPEAK);
+constexpr std::uint32_t CHANGE_CONTINUOUS_CURRENT = LowChange(CMotorParameters::BIT_ICONT);
+constexpr std::uint32_t CHANGE_HIGH_DBI_MODE = HighChange(CMotorParameters::BIT_DBILIMIT_SOURCE);
 // Fault sources of feedbacks FB1 to FB5.
 constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_FIRST = 10;
 constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_LAST = 14;
@@ -59,11 +70,11 @@ constexpr std::uint32_t FAULT_7016_BIT = 0x100000;
 
 // Feedback types served through a smart feedback adapter (incremental or sine).
 constexpr std::uint16_t SFA_FEEDBACK_TYPES[] = {110, 111, 120, 121};
-constexpr std::uint32_t CHANGE_POLES = 0x8;
-constexpr std::uint32_t CHANGE_GAINS = 0x6000;
-constexpr std::uint32_t CHANGE_GAIN_TABLE = 0x8000;
-constexpr std::uint32_t CHANGE_PITCH = 0x800000;
-constexpr std::uint32_t CHANGE_HIGH_FEEDBACK = 0x2000;
+constexpr std::uint32_t CHANGE_POLES = LowChange(CMotorParameters::BIT_POLES);
+constexpr std::uint32_t CHANGE_GAINS = LowChange(CMotorParameters::BIT_LQLL) | LowChange(CMotorParameters::BIT_LDLL);
+constexpr std::uint32_t CHANGE_GAIN_TABLE = LowChange(CMotorParameters::BIT_LISAT);
+constexpr std::uint32_t CHANGE_PITCH = LowChange(CMotorParameters::BIT_PITCH);
+constexpr std::uint32_t CHANGE_HIGH_FEEDBACK = HighChange(CMotorParameters::BIT_FROM_FEEDBACK_MEMORY);
 constexpr std::uint32_t REQUIRED_VOLTMAX = 0x40000;
 // Keyword 153: in use while the axis is homed.
 constexpr std::uint16_t ID_HOMED_IN_USE = 153;
@@ -505,7 +516,7 @@ void CAxis::UpdateSfaHomingSource()
 void CAxis::OnFeedbackFault()
 {
     // Hall sensors alone give a coarse position: the velocity is filtered.
-    if (m_vl_feedback != nullptr && m_vl_feedback->GetType() == HALLS_ONLY_FEEDBACK) {
+    if (m_vl_feedback != nullptr && m_vl_feedback->GetType() == FEEDBACK_HALLS_ONLY) {
         m_control.SetVelocityFilterMode(VELOCITY_FILTER_HALLS);
     } else {
         m_control.ClearVelocityFilterMode();
