@@ -320,6 +320,31 @@ TEST_F(AxisOperationsTest, HomingStartLadderAndPeakCurrent)
     EXPECT_EQ(homing.Move().velocity, 4U * 268436U);
 }
 
+// A gantry slave's homing starts from what the master's homing took at its
+// own start: the master's position error, single-turn angle and limit
+// switches, not the slave's.
+TEST_F(AxisOperationsTest, GantrySlaveHomingTakesTheMastersStartInputs)
+{
+    for (const std::uint16_t number : {1, 2}) {
+        Enable(number);
+        Axis(number).GetMotion().GetHoming().GetOwnParameters().mode = 1;
+    }
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION, 1);
+    FakePositionFeedback& feedback = m_pl_feedbacks.emplace_back(30, 1);
+    feedback.position = 0x123456789;
+    Axis(1).SetPlFeedback(&feedback);
+    Axis(1).GetControl().GetControlLoops().GetSignals().position_error = 4321;
+    Axis(2).GetControl().GetControlLoops().GetSignals().position_error = -99;
+    ASSERT_EQ(Axis(1).StartAxisHoming(1), 0);
+
+    Command(CCommandState::SOURCE_GANTRY, CCommandState::OP_POSITION, 2);
+    ASSERT_EQ(Axis(2).StartAxisHoming(1), 0);
+    const CHoming::SStartInputs taken = Axis(2).GetMotion().GetHoming().GetStartInputs();
+    EXPECT_EQ(taken.position_error, 4321);
+    EXPECT_EQ(taken.single_turn_angle, 0x23456789U);
+    EXPECT_EQ(Axis(2).GetMotion().GetHoming().GetOwnParameters().single_turn_angle, 0x23456789U);
+}
+
 TEST_F(AxisOperationsTest, GearingStartNeedsPositionModeAndTheGearingSource)
 {
     Enable();
