@@ -185,7 +185,7 @@ public:
         if (m_active_warnings != nullptr) {
             warnings |= *m_active_warnings;
         } else if (m_hardware.hw != nullptr && index < CFpgaFaults::FEEDBACK_CHANNELS) {
-            warnings |= CFpgaFaults::RegisterImage()[WARNING_IMAGE_WORD + index];
+            warnings |= CFpgaFaults::RegisterImage()[CFpgaFaults::FEEDBACK_WARNINGS_1 + index];
         }
         return warnings;
     }
@@ -327,9 +327,6 @@ public:
     bool IsMonitorDataAvailable(std::uint8_t index);
 
 private:
-    // The FPGA fault image keeps the feedback warning words from this word on.
-    static constexpr std::size_t WARNING_IMAGE_WORD = 14;
-
     void AutoIdentify();
     // Remembers the identified type when the channel identified one it can remember.
     void RememberIdentifiedType();
