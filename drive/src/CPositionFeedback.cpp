@@ -56,20 +56,6 @@ bool IsAdapterDeviceType(std::int16_t type)
     default: return false;
     }
 }
-// The board's description of a channel's own feedback input; a default one
-// (no resolver calibration, circuit type 0) when the board has none.
-const SFeedbackConfig& OwnFeedbackDescription(CHwInterface* hw, CId id)
-{
-    static const SFeedbackConfig none;
-    if (hw != nullptr) {
-        for (const SFeedbackConfig& record : hw->GetSystemInfo().GetControlFactoryParams().Feedback()) {
-            if (record.Id == id) {
-                return record;
-            }
-        }
-    }
-    return none;
-}
 }  // namespace
 
 CPositionFeedback::CPositionFeedback(CId id, std::uint8_t connector, const std::vector<std::int16_t>& selectable_types)
@@ -314,17 +300,13 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
     void* storage = m_device_storage.data();
     // An adapter type builds the device of the same kind on the adapter's
     // module, described by the adapter's first feedback entry.
-    const SFeedbackConfig* adapter_description = nullptr;
     if (on_adapter) {
-        const CFeedbackCfgGroup& group = m_adapter->GetEdsParams().Factory().Feedback();
-        if (group.GetCount() == 0 || !IsAdapterDeviceType(type)) {
+        if (m_adapter->GetEdsParams().Factory().Feedback().GetCount() == 0 || !IsAdapterDeviceType(type)) {
             return;
         }
-        adapter_description = &group.GetRecord(0);
         type = static_cast<std::int16_t>(type - FEEDBACK_SFA_FIRST);
     }
-    const SFeedbackConfig& description =
-        adapter_description != nullptr ? *adapter_description : OwnFeedbackDescription(m_hardware.hw, m_id);
+    const SFeedbackConfig& description = BoardFeedbackEntry(on_adapter);
     // Circuit type 1 takes resolutions unshifted.
     const std::uint8_t circuit_flag = description.CircuitType == 1 ? 1 : 0;
     switch (type) {
@@ -353,7 +335,9 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         break;
     case FEEDBACK_RESOLVER:
         static_assert(sizeof(CResolverFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
-        m_device = new (storage) CResolverFeedback(*fpga, m_user_parameters, description, circuit_flag);
+        m_device = new (storage) CResolverFeedback(
+            *fpga, m_user_parameters,
+            [this, on_adapter]() -> const SFeedbackConfig& { return BoardFeedbackEntry(on_adapter); }, circuit_flag);
         break;
     case FEEDBACK_BISSB_ANALOG:
         static_assert(sizeof(CBissBAnalogFeedback) <= sizeof(m_device_storage),
@@ -404,6 +388,20 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         // Any other code (42 among them) has no device: the no-device path.
         break;
     }
+}
+
+const SFeedbackConfig& CPositionFeedback::BoardFeedbackEntry(bool on_adapter) const
+{
+    static const SFeedbackConfig none;
+    const SFeedbackConfig* entry = nullptr;
+    if (on_adapter) {
+        const CFeedbackCfgGroup* group =
+            m_adapter != nullptr ? &m_adapter->GetEdsParams().Factory().Feedback() : nullptr;
+        entry = group != nullptr && group->GetCount() != 0 ? &group->GetRecord(0) : nullptr;
+    } else if (m_hardware.hw != nullptr) {
+        entry = m_hardware.hw->GetSystemInfo().FindFeedback(m_id.Get());
+    }
+    return entry != nullptr ? *entry : none;
 }
 
 void CPositionFeedback::DestroyDevice()

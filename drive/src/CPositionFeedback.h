@@ -34,6 +34,7 @@ class CScaledFeedback;
 class CSmartFeedbackAdapter;
 class CTessaformDrive;
 struct ModelFeedbackLink;
+struct SFeedbackConfig;
 
 class CPositionFeedback final : public IFeedbackChannel
 {
@@ -362,6 +363,11 @@ private:
     std::vector<IdentificationObserver> m_observers;
 
     void ConstructDevice(std::int16_t type);
+    // The board's description of the feedback input a device uses: the
+    // adapter's first feedback entry for an adapter type, else the channel's
+    // own entry; a default one (no resolver calibration, circuit type 0)
+    // when the board describes none.
+    const SFeedbackConfig& BoardFeedbackEntry(bool on_adapter) const;
     void DestroyDevice();
     void WriteHallMap();
     void ReapplyCalibration(std::int16_t type);
