@@ -42,7 +42,6 @@
 namespace {
 constexpr const char* POSITION_FEEDBACK_LOG_PATH = "drive/src/CPositionFeedback";
 constexpr const char* POSITION_FEEDBACK_DEBUG_CLASS = "CPositionFeedback";
-constexpr std::int16_t FIRST_SFA_TYPE = 100;
 // Adapters whose FPGA is older than this version lack a feature.
 constexpr std::uint32_t SFA_FEATURE_VERSION = 0x10090002;
 
@@ -144,7 +143,7 @@ void CPositionFeedback::Identify()
     }
     // An adapter that downloads its image at the next initialisation tells
     // the channel itself once it is up again (OnSfaNotification).
-    const bool adapter_notifies_later = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+    const bool adapter_notifies_later = m_adapter != nullptr && m_identified_type >= FEEDBACK_SFA_FIRST &&
                                         (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) &&
                                         m_adapter->IsDownloadOnInit();
     if (!adapter_notifies_later) {
@@ -171,7 +170,7 @@ void CPositionFeedback::AutoIdentify()
         m_sfa_scan = true;
         for (std::uint16_t i = 0; i < count && m_state == STATE_RUNNING; ++i) {
             const auto type = static_cast<std::int16_t>(selectable[i]);
-            if (type != last && type >= FIRST_SFA_TYPE) {
+            if (type != last && type >= FEEDBACK_SFA_FIRST) {
                 IdentifyType(type, true);
             }
         }
@@ -179,7 +178,7 @@ void CPositionFeedback::AutoIdentify()
     } else {
         for (std::uint16_t i = 0; i < count && m_state == STATE_RUNNING; ++i) {
             const auto type = static_cast<std::int16_t>(selectable[i]);
-            if (type != FEEDBACK_NO_ENCODER && type != last && type < FIRST_SFA_TYPE) {
+            if (type != FEEDBACK_NO_ENCODER && type != last && type < FEEDBACK_SFA_FIRST) {
                 IdentifyType(type, true);
             }
         }
@@ -233,7 +232,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
     m_software_faults &= ~FAULT_SFA_TYPE;
     bool identified = false;
     // Adapter types need the smart feedback adapter, up and supporting the type.
-    bool usable = type < FIRST_SFA_TYPE;
+    bool usable = type < FEEDBACK_SFA_FIRST;
     if (!usable && SetUpSfa() == STATUS_SUCCESS) {
         usable = IsSupportedBySfa(type);
         if (!usable) {
@@ -286,7 +285,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
 
 void CPositionFeedback::ConstructDevice(std::int16_t type)
 {
-    const bool on_adapter = type >= FIRST_SFA_TYPE;
+    const bool on_adapter = type >= FEEDBACK_SFA_FIRST;
     CFpgaFeedback* fpga = on_adapter ? m_active_fpga : m_hardware.fpga;
     if (type == FEEDBACK_EXTERNAL) {
         if (m_external_device != nullptr) {
@@ -477,7 +476,7 @@ void CPositionFeedback::ReapplyCalibration(std::int16_t type)
 
 void CPositionFeedback::ReapplyMonitorSources()
 {
-    const bool served = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+    const bool served = m_adapter != nullptr && m_identified_type >= FEEDBACK_SFA_FIRST &&
                         (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA);
     if (!served) {
         return;
@@ -532,11 +531,11 @@ EStatus CPositionFeedback::SetUpSfa()
 
 bool CPositionFeedback::IsSupportedBySfa(std::int16_t type) const
 {
-    if (m_adapter == nullptr || type < FIRST_SFA_TYPE) {
+    if (m_adapter == nullptr || type < FEEDBACK_SFA_FIRST) {
         return false;
     }
     const CFeedbackCfgGroup& group = m_adapter->GetEdsParams().Factory().Feedback();
-    const auto bit = static_cast<unsigned>(type - FIRST_SFA_TYPE);
+    const auto bit = static_cast<unsigned>(type - FEEDBACK_SFA_FIRST);
     if (group.GetCount() == 0 || bit >= 64) {
         return false;
     }
@@ -545,7 +544,7 @@ bool CPositionFeedback::IsSupportedBySfa(std::int16_t type) const
 
 void CPositionFeedback::OnSfaNotification(std::uint8_t notification)
 {
-    const bool served = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+    const bool served = m_adapter != nullptr && m_identified_type >= FEEDBACK_SFA_FIRST &&
                         (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA);
     if (!served) {
         return;
@@ -655,7 +654,7 @@ EStatus CPositionFeedback::SetStoreMultiturnEnable(bool on)
 void CPositionFeedback::ClearHardwareFaults()
 {
     if (m_hardware.hw != nullptr) {
-        m_hardware.hw->GetGeneralPurposeFake().Write32(FAULT_CLEAR_REGISTER + 4U * (m_id.Get() - 1U), 0xFFFFFFFFU);
+        m_hardware.hw->GetGeneralPurposeFake().Write32(CFpgaFaults::FEEDBACK_FAULT_REGISTER_1 + 4U * (m_id.Get() - 1U), 0xFFFFFFFFU);
     }
     // The adapter's soft faults belong to the channel while it serves the
     // selected type or the search tries its types.
@@ -695,7 +694,7 @@ void CPositionFeedback::GetMotorTemperature(std::int32_t& value, bool& valid, bo
     // channel or a channel user holds it, and is read only from a running
     // adapter that is not about to replace its image.
     const bool adapter_in_use = m_adapter != nullptr &&
-                                ((m_identified_type >= FIRST_SFA_TYPE &&
+                                ((m_identified_type >= FEEDBACK_SFA_FIRST &&
                                   (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA)) ||
                                  m_sfa_users > 0);
     if (!adapter_in_use) {

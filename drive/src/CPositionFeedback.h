@@ -201,7 +201,6 @@ public:
     static constexpr std::uint32_t REG_HALL_BITS = 76;
     static constexpr std::uint32_t REG_HALL_MAP = 112;
     // Fault-clear registers of the channels in the general-purpose bank.
-    static constexpr std::uint32_t FAULT_CLEAR_REGISTER = 0x844;
     static constexpr EStatus STATUS_NO_SFA = CmdStatus::InvalidData;
 
     // The current device: the embedded none device while nothing is identified.

@@ -3,6 +3,7 @@
 #include "AssertException.h"
 #include "CFpga.h"
 #include "CMotorDataFile.h"
+#include "Feedback/FeedbackType.h"
 
 namespace offline {
 
@@ -13,12 +14,6 @@ constexpr std::uint32_t COMMAND_READ_RANGE = 2;
 constexpr std::uint32_t COMMAND_READ_MEMORY = 6;
 constexpr std::uint32_t STATUS_OK = 0;
 constexpr std::uint32_t STATUS_WRONG_TYPE = 8;
-// The FPGA's own ideal encoder (type 63), which the ideal and the block-model
-// feedbacks (57 to 61) set: it needs no encoder on the channel, and answers
-// where the drive selected one of them.
-constexpr std::uint16_t TYPE_FPGA_IDEAL = 63;
-constexpr std::int16_t TYPE_FIRST_MODEL_FEEDBACK = 57;
-constexpr std::int16_t TYPE_LAST_MODEL_FEEDBACK = 61;
 constexpr std::uint8_t MAX_MEMORY_VERSION = 4;
 
 constexpr std::int16_t DEFAULT_TYPES[CFeedbackMemorySimulation::CHANNEL_COUNT] = {45, 45, 1, 1, 1};
@@ -103,9 +98,10 @@ bool CFeedbackMemorySimulation::IsIdealSelected(std::uint16_t channelId) const
     if (!m_selected) {
         return false;
     }
-    const std::int16_t selected = m_selected(channelId);
-    return selected == static_cast<std::int16_t>(TYPE_FPGA_IDEAL) ||
-           (selected >= TYPE_FIRST_MODEL_FEEDBACK && selected <= TYPE_LAST_MODEL_FEEDBACK);
+    // The FPGA's own ideal encoder, which the ideal and the block-model
+    // feedbacks set: it needs no encoder on the channel, and answers where
+    // the drive selected one of them.
+    return IsModelOrIdealType(m_selected(channelId));
 }
 
 bool CFeedbackMemorySimulation::IsSimulatedType(std::int16_t type)
@@ -181,7 +177,7 @@ void CFeedbackMemorySimulation::OnFpgaWrite(CFpgaGeneralPurposeFake::WriteNotifi
         const std::int16_t type = channel.type.load(std::memory_order_relaxed);
         if (command == COMMAND_READ_MEMORY) {
             const auto wanted = static_cast<std::uint16_t>(channel.argument & 0xFFFFu);
-            const bool ideal = wanted == TYPE_FPGA_IDEAL && IsIdealSelected(static_cast<std::uint16_t>(moduleIndex + 1U));
+            const bool ideal = wanted == FEEDBACK_IDEAL && IsIdealSelected(static_cast<std::uint16_t>(moduleIndex + 1U));
             if (wanted != 0 && wanted != 1 && wanted != static_cast<std::uint16_t>(type) && !ideal) {
                 // The drive asks for another encoder than the one on the
                 // channel: that encoder does not answer.
