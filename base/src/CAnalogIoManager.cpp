@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "CActionCommand.h"
 #include "CActionCommandData.h"
@@ -11,9 +12,11 @@
 #include "CCommandList.h"
 #include "CCommandPolicies.h"
 #include "CCommandRequest.h"
+#include "CConvertCommandData.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
+#include "CReadWriteScaledCommand.h"
 #include "CSetCommandData.h"
 #include "Log.h"
 #include "ValueConversions.h"
@@ -34,8 +37,8 @@ constexpr std::uint16_t ID_ROLE = 235;
 constexpr std::uint32_t CUTOFF_MINIMUM = 3795;      // mHz, register 1
 constexpr std::uint32_t CUTOFF_MAXIMUM = 9998638;   // mHz, register 2635
 constexpr std::uint32_t CUTOFF_DEFAULT = 5000000;
-constexpr std::int32_t DEADBAND_MAXIMUM_MV = 12500;  // 32640 counts
-constexpr std::int32_t OFFSET_LIMIT_MV = 10000;      // 26112 counts
+constexpr std::uint16_t DEADBAND_MAXIMUM_COUNTS = 32640;  // 12.500 V
+constexpr std::int32_t OFFSET_LIMIT_COUNTS = 26112;       // 10.000 V
 constexpr std::uint64_t ANALOG_IO_MANAGER_NV_G = ATT_NV | ATT_GROUPED;
 
 using I = CAnalogInput;
@@ -46,11 +49,22 @@ std::int32_t CountsToMillivolts(std::int64_t counts)
     return static_cast<std::int32_t>(AnalogVoltageToUser(counts));
 }
 
-// The keyword limits keep the millivolts within 16 bits.
-std::int32_t MillivoltsToCounts(std::int64_t millivolts)
+// The converter of the scaled AIN keywords: millivolts (16-bit) for the
+// user, counts of type T inside; results saturate at their type's bounds.
+template <typename T>
+std::shared_ptr<CConvertCommandData> AnalogIoVoltageConverter()
 {
-    return static_cast<std::int32_t>(
-        AnalogVoltageToInternal(static_cast<std::int16_t>(std::clamp<std::int64_t>(millivolts, INT16_MIN, INT16_MAX))));
+    return std::make_shared<CConvertCommandDataReturnsValue<std::int16_t, T>>(
+        [](std::int16_t millivolts) {
+            return static_cast<T>(std::clamp<std::int64_t>(AnalogVoltageToInternal(millivolts),
+                                                           std::numeric_limits<T>::min(),
+                                                           std::numeric_limits<T>::max()));
+        },
+        [](T counts) {
+            return static_cast<std::int16_t>(
+                std::clamp<std::int64_t>(AnalogVoltageToUser(counts), INT16_MIN, INT16_MAX));
+        },
+        AnalogVoltageScale);
 }
 
 std::int16_t Truncated(double millivolts)
@@ -180,15 +194,15 @@ void CAnalogIoManager::RegisterInputCommands(CCommandList& list, CAnalogInput& i
                                              Limits<std::uint32_t>(CUTOFF_MINIMUM, CUTOFF_MAXIMUM)),
         UNITS_HERTZ));
     list.RegisterCommand(WithUnits(
-        new CReadWriteCommand<std::int32_t>(
-            6, "AIN#.DEADBAND", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
-            Getter<std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetDeadband()); }),
-            Setter<std::int32_t>(in,
-                                 [](I* i, std::int32_t mv) {
-                                     i->SetDeadband(static_cast<std::uint16_t>(MillivoltsToCounts(mv)));
-                                     return EStatus{STATUS_SUCCESS};
-                                 }),
-            Limits<std::int32_t>(0, DEADBAND_MAXIMUM_MV)),
+        new CReadWriteScaledCommand<std::int16_t, std::uint16_t>(
+            6, "AIN#.DEADBAND", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED,
+            Getter<std::uint16_t>(in, [](I* i) { return i->GetDeadband(); }),
+            Setter<std::uint16_t>(in,
+                                  [](I* i, std::uint16_t counts) {
+                                      i->SetDeadband(counts);
+                                      return EStatus{STATUS_SUCCESS};
+                                  }),
+            AnalogIoVoltageConverter<std::uint16_t>(), Limits<std::uint16_t>(0, DEADBAND_MAXIMUM_COUNTS)),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         7, "AIN#.DEADBANDMODE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, ANALOG_IO_MANAGER_FB_INTEGER, true,
@@ -196,11 +210,12 @@ void CAnalogIoManager::RegisterInputCommands(CCommandList& list, CAnalogInput& i
         Setter<std::uint16_t>(in, [](I* i, std::uint16_t v) { return i->SetDeadbandMode(v); }),
         Limits<std::uint16_t>(0, 1)));
     list.RegisterCommand(WithUnits(
-        new CReadWriteCommand<std::int32_t>(
-            8, "AIN#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
-            Getter<std::int32_t>(in, [](I* i) { return CountsToMillivolts(i->GetOffset()); }),
-            Setter<std::int32_t>(in, [](I* i, std::int32_t mv) { return i->SetOffset(MillivoltsToCounts(mv)); }),
-            Limits<std::int32_t>(-OFFSET_LIMIT_MV, OFFSET_LIMIT_MV)),
+        new CReadWriteScaledCommand<std::int16_t, std::int32_t>(
+            8, "AIN#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED,
+            Getter<std::int32_t>(in, [](I* i) { return i->GetOffset(); }),
+            Setter<std::int32_t>(in, [](I* i, std::int32_t counts) { return i->SetOffset(counts); }),
+            AnalogIoVoltageConverter<std::int32_t>(),
+            Limits<std::int32_t>(-OFFSET_LIMIT_COUNTS, OFFSET_LIMIT_COUNTS)),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CActionCommand(
         9, "AIN#.ZERO", n, ATT_GROUPED, std::make_shared<CSimpleActionCommandData<I>>(in, [](I* i) { return i->Zero(); })));

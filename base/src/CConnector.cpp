@@ -179,7 +179,7 @@ void CConnector::WriteBits(CDigitalIo& dio, std::uint32_t mask, std::uint32_t bi
 
 void CConnector::SetSourceCode(CDigitalIo& dio, std::uint32_t code)
 {
-    WriteBits(dio, SOURCE_FIELD, code << SOURCE_SHIFT);
+    dio.SelectPinSource(static_cast<std::uint8_t>(code));
 }
 
 void CConnector::SetOutputBit(CDigitalIo& dio, bool output) { WriteBits(dio, BIT_OUTPUT, output ? BIT_OUTPUT : 0); }

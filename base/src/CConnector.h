@@ -39,8 +39,6 @@ public:
     static constexpr std::uint32_t BIT_OUTPUT = 1u << 7;
     static constexpr std::uint32_t BIT_TERMINATION = 1u << 14;
     static constexpr std::uint32_t BIT_LOOPBACK = 1u << 15;
-    static constexpr std::uint32_t SOURCE_SHIFT = 16;
-    static constexpr std::uint32_t SOURCE_FIELD = 0x1Fu << SOURCE_SHIFT;
     // Register parts the firmware owns (CDigitalIo::SetOwnership).
     static constexpr std::uint32_t OWN_NOTHING = 0;
     static constexpr std::uint32_t OWN_OUTPUT = 0x00010000;
@@ -83,6 +81,7 @@ protected:
     int IndexOf(const CDigitalIo& dio) const;
     // Direct changes of the pin's register, whatever the channel owns.
     static void WriteBits(CDigitalIo& dio, std::uint32_t mask, std::uint32_t bits);
+    // The pin's source through the block's pin selector.
     static void SetSourceCode(CDigitalIo& dio, std::uint32_t code);
     static void SetOutputBit(CDigitalIo& dio, bool output);
     // Encoder output on a pin: the output part owned, an output with its

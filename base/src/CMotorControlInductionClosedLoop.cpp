@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CDebugVariable.h"
+#include "CMotorParameters.h"
 
 namespace {
 constexpr const char* MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS = "CMotorControlInductionClosedLoop";
@@ -11,8 +12,9 @@ constexpr const char* MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS = "CMotorC
 CMotorControlInductionClosedLoop::CMotorControlInductionClosedLoop(std::uint16_t axis_id, CMotorParameters& motor)
     : CMotorControl(axis_id, motor)
 {
-    FillList(m_supported, {ID_CTF0, ID_ICONT, ID_IMID, ID_IMTR, ID_INERTIA, ID_IPEAK, ID_KT, ID_LDLL, ID_LISAT,
-                           ID_LQLL, ID_POLES, ID_R, ID_VMAX, ID_VOLTMAX});
+    using M = CMotorParameters;
+    FillList(m_supported, {M::ID_CTF0, M::ID_ICONT, M::ID_IMID, M::ID_IMTR, M::ID_INERTIA, M::ID_IPEAK, M::ID_KT,
+                           M::ID_LDLL, M::ID_LISAT, M::ID_LQLL, M::ID_POLES, M::ID_R, M::ID_VMAX, M::ID_VOLTMAX});
     const auto instance = static_cast<std::uint8_t>(axis_id);
     CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS, instance, "m_s16_PT1DelayedId", &m_s16_PT1DelayedId);
     CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS, instance, "m_s16_slip_factor", &m_s16_slip_factor);

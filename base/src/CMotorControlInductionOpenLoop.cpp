@@ -16,8 +16,9 @@ CMotorControlInductionOpenLoop::CMotorControlInductionOpenLoop(std::uint16_t axi
                                                                CHwInterface& hw)
     : CMotorControl(axis_id, motor), m_hw(hw)
 {
-    FillList(m_supported, {ID_CTF0, ID_ICONT, ID_INERTIA, ID_IPEAK, ID_POLES, ID_R, ID_VMAX, ID_VOLTMAX, ID_VOLTMIN,
-                           ID_VOLTRATED, ID_VRATED});
+    using M = CMotorParameters;
+    FillList(m_supported, {M::ID_CTF0, M::ID_ICONT, M::ID_INERTIA, M::ID_IPEAK, M::ID_POLES, M::ID_R, M::ID_VMAX,
+                           M::ID_VOLTMAX, M::ID_VOLTMIN, M::ID_VOLTRATED, M::ID_VRATED});
 }
 
 void CMotorControlInductionOpenLoop::OnMotorParametersChanged(std::uint64_t bits)

@@ -16,9 +16,10 @@ CMotorControlInteriorPM::CMotorControlInteriorPM(std::uint16_t axis_id, CMotorPa
                                                  const std::uint16_t* bus_voltage)
     : CMotorControl(axis_id, motor), m_hw(hw), m_bus_voltage(bus_voltage)
 {
-    FillList(m_supported, {ID_CTF0, ID_FIELDWEAKENING, ID_ICONT, ID_IDMAX, ID_INERTIA, ID_IPEAK, ID_KE, ID_KT, ID_LDLL,
-                           ID_LISAT, ID_LQLL, ID_PHASE, ID_PHSADVK1, ID_PHSADVK2, ID_POLES, ID_R, ID_VMAX,
-                           ID_VOLTMAX});
+    using M = CMotorParameters;
+    FillList(m_supported, {M::ID_CTF0, M::ID_FIELDWEAKENING, M::ID_ICONT, M::ID_IDMAX, M::ID_INERTIA, M::ID_IPEAK,
+                           M::ID_KE, M::ID_KT, M::ID_LDLL, M::ID_LISAT, M::ID_LQLL, M::ID_PHASE, M::ID_PHSADVK1,
+                           M::ID_PHSADVK2, M::ID_POLES, M::ID_R, M::ID_VMAX, M::ID_VOLTMAX});
     const auto instance = static_cast<std::uint8_t>(axis_id);
     CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS, instance, "k1_fix", &m_k1_fix);
     CDebugVariable::RegisterIndexed(MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS, instance, "k1_shift", &m_k1_shift);

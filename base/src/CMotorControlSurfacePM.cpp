@@ -8,10 +8,13 @@ CMotorControlSurfacePM::CMotorControlSurfacePM(std::uint16_t axis_id, CMotorPara
                                                const std::uint16_t* bus_voltage)
     : CMotorControl(axis_id, motor), m_bus_voltage(bus_voltage)
 {
-    FillList(m_rotary, {ID_CTF0, ID_FIELDWEAKENING, ID_ICONT, ID_INERTIA, ID_IPEAK, ID_KE, ID_KT, ID_LDLL, ID_LISAT,
-                        ID_LQLL, ID_PHASE, ID_POLES, ID_R, ID_VMAX, ID_VOLTMAX});
-    FillList(m_linear, {ID_CTF0, ID_ICONT, ID_INERTIA, ID_IPEAK, ID_KE, ID_KT, ID_LDLL, ID_LISAT, ID_LQLL, ID_PHASE,
-                        ID_PITCH, ID_POLES, ID_R, ID_VMAX, ID_VOLTMAX});
+    using M = CMotorParameters;
+    FillList(m_rotary, {M::ID_CTF0, M::ID_FIELDWEAKENING, M::ID_ICONT, M::ID_INERTIA, M::ID_IPEAK, M::ID_KE, M::ID_KT,
+                        M::ID_LDLL, M::ID_LISAT, M::ID_LQLL, M::ID_PHASE, M::ID_POLES, M::ID_R, M::ID_VMAX,
+                        M::ID_VOLTMAX});
+    FillList(m_linear, {M::ID_CTF0, M::ID_ICONT, M::ID_INERTIA, M::ID_IPEAK, M::ID_KE, M::ID_KT, M::ID_LDLL,
+                        M::ID_LISAT, M::ID_LQLL, M::ID_PHASE, M::ID_PITCH, M::ID_POLES, M::ID_R, M::ID_VMAX,
+                        M::ID_VOLTMAX});
 }
 
 const CMotorControl::ParameterList& CMotorControlSurfacePM::GetSupportedParameters() const
@@ -24,18 +27,19 @@ void CMotorControlSurfacePM::OnMotorParametersChanged(std::uint64_t bits)
     if ((bits & CMotorParameters::Bit(CMotorParameters::BIT_FIELDWEAKENING)) == 0) {
         return;
     }
+    using M = CMotorParameters;
     const auto is_id = [](std::uint16_t id) {
         return [id](const ParameterList::value_type& entry) { return entry.first == id; };
     };
-    const auto idmax = std::find_if(m_rotary.begin(), m_rotary.end(), is_id(ID_IDMAX));
+    const auto idmax = std::find_if(m_rotary.begin(), m_rotary.end(), is_id(M::ID_IDMAX));
     if (m_motor.GetFieldWeakening() == 1) {
         // Listed once however often field weakening is switched on.
         if (idmax != m_rotary.end()) {
             return;
         }
-        const auto inertia = std::find_if(m_rotary.begin(), m_rotary.end(), is_id(ID_INERTIA));
+        const auto inertia = std::find_if(m_rotary.begin(), m_rotary.end(), is_id(M::ID_INERTIA));
         if (inertia != m_rotary.end()) {
-            m_rotary.emplace(inertia, ID_IDMAX, m_axis_id);
+            m_rotary.emplace(inertia, M::ID_IDMAX, m_axis_id);
         }
     } else if (idmax != m_rotary.end()) {
         m_rotary.erase(idmax);

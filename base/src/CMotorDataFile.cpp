@@ -13,7 +13,6 @@ constexpr double TWO_POW_63 = 9223372036854775808.0;
 constexpr double TWO_POW_64 = 18446744073709551616.0;
 constexpr std::uint32_t COIL_THERMAL_MINIMUM = 265;
 constexpr std::uint32_t COIL_THERMAL_MAXIMUM = 16000000;
-constexpr std::uint16_t RAW_ZERO = 0x8000;
 
 // Fields of one byte; the others (but texts) are 16-bit.
 bool IsByteField(std::size_t index)
@@ -227,18 +226,24 @@ EStatus CMotorDataFile::Decode(std::size_t length, const std::uint8_t* image, bo
         ReadText(NAME_EXTENSION, m_name.data() + NAME_CHARACTERS, NAME_EXTENSION_CHARACTERS);
     }
 
-    if (field_sum) {
-        m_computed_checksum = m_running_sum;
-    } else if (m_layout[CHECKSUM] != ABSENT && m_layout[CHECKSUM] >= m_layout[VERSION] && IsInImage(CHECKSUM, 1)) {
-        std::uint8_t sum = 0;
-        for (std::size_t at = m_layout[VERSION]; at <= m_layout[CHECKSUM]; ++at) {
-            sum = static_cast<std::uint8_t>(sum + image[at]);
-        }
-        m_computed_checksum = sum;
-    }
+    m_computed_checksum = field_sum ? m_running_sum : RangeSum(m_layout, image, length);
     m_image = nullptr;
     m_length = 0;
-    return m_computed_checksum == 0xFF ? STATUS_SUCCESS : CmdStatus::AboveMaximum;
+    return m_computed_checksum == VALID_CHECKSUM ? STATUS_SUCCESS : CmdStatus::AboveMaximum;
+}
+
+std::uint8_t CMotorDataFile::RangeSum(const Layout& layout, const std::uint8_t* image, std::size_t length)
+{
+    const std::size_t first = layout[VERSION];
+    const std::size_t last = layout[CHECKSUM];
+    if (image == nullptr || first == ABSENT || last == ABSENT || last < first || last >= length) {
+        return 0;
+    }
+    std::uint8_t sum = 0;
+    for (std::size_t at = first; at <= last; ++at) {
+        sum = static_cast<std::uint8_t>(sum + image[at]);
+    }
+    return sum;
 }
 
 // ---- accessors ----

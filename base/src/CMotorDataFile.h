@@ -30,6 +30,7 @@ public:
         CHECKSUM = 13,
         LEGACY_COIL_THERMAL = 16,
         VERSION = 17,
+        VERSION_RESERVED = 18,  // the byte after the version, read without an accessor
         NAME = 19,
         COIL_THERMAL = 21,
         MAX_SPEED = 23,
@@ -55,6 +56,11 @@ public:
     static constexpr std::size_t NAME_CHARACTERS = 16;
     static constexpr std::size_t NAME_EXTENSION_CHARACTERS = 4;
     static constexpr std::size_t ID_TEXT_CHARACTERS = 14;
+    // The 16-bit float pattern of zero; the maximum d-axis current gives
+    // "equal to the peak current" with it.
+    static constexpr std::uint16_t RAW_ZERO = 0x8000;
+    // The 8-bit sum of the bytes a checksum covers in a valid image.
+    static constexpr std::uint8_t VALID_CHECKSUM = 0xFF;
 
     // The field positions of the three families of memory feedback.
     static const Layout SFD_LAYOUT;           // SFD, EnDat, HIPERFACE DSL (512 bytes)
@@ -63,6 +69,10 @@ public:
 
     // The float of a raw 16-bit pattern (0x8000 is zero).
     static MotorDataFloat DecodeFloat(std::uint16_t raw);
+    // Range-sum mode: the 8-bit sum of the image's bytes from the version
+    // position to the checksum position, both included; 0 when the layout
+    // places no such range inside the `length` bytes.
+    static std::uint8_t RangeSum(const Layout& layout, const std::uint8_t* image, std::size_t length);
 
     CMotorDataFile();
 

@@ -38,6 +38,33 @@ public:
     using BrakeUserCommand = std::uint8_t;
     using FieldWeakening = std::uint8_t;
 
+    // Command ids of the motor keywords that the motor-control strategies
+    // list (AXIS#.MOTOR.SUPPORTEDPARAMS).
+    static constexpr std::uint16_t ID_ICONT = 574;
+    static constexpr std::uint16_t ID_IMID = 576;
+    static constexpr std::uint16_t ID_INERTIA = 577;
+    static constexpr std::uint16_t ID_IPEAK = 579;
+    static constexpr std::uint16_t ID_LQLL = 580;
+    static constexpr std::uint16_t ID_LDLL = 581;
+    static constexpr std::uint16_t ID_LISAT = 582;
+    static constexpr std::uint16_t ID_CTF0 = 583;
+    static constexpr std::uint16_t ID_KE = 584;
+    static constexpr std::uint16_t ID_KT = 585;
+    static constexpr std::uint16_t ID_PHASE = 587;
+    static constexpr std::uint16_t ID_PITCH = 588;
+    static constexpr std::uint16_t ID_POLES = 589;
+    static constexpr std::uint16_t ID_VOLTRATED = 591;
+    static constexpr std::uint16_t ID_VRATED = 592;
+    static constexpr std::uint16_t ID_VOLTMIN = 593;
+    static constexpr std::uint16_t ID_R = 594;
+    static constexpr std::uint16_t ID_IMTR = 595;
+    static constexpr std::uint16_t ID_VMAX = 598;
+    static constexpr std::uint16_t ID_VOLTMAX = 604;
+    static constexpr std::uint16_t ID_IDMAX = 609;
+    static constexpr std::uint16_t ID_PHSADVK1 = 610;
+    static constexpr std::uint16_t ID_PHSADVK2 = 611;
+    static constexpr std::uint16_t ID_FIELDWEAKENING = 614;
+
     static constexpr std::uint8_t MOTOR_TYPE_LINEAR = 1;
     static constexpr std::uint8_t MOTOR_TYPE_SENSORLESS = 10;
     static constexpr std::uint16_t PHASE_MAXIMUM = 65353;

@@ -219,7 +219,7 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
                                                std::uint16_t n)
 {
     auto* icont = new CReadWriteCommand<std::uint32_t>(
-        574, "AXIS#.MOTOR.ICONT", n, 1000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_ICONT, "AXIS#.MOTOR.ICONT", n, 1000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetContinuousCurrent), Setter<std::uint32_t>(this, &CMotorParameters::SetContinuousCurrent),
         Limits<std::uint32_t>(100, 500000));
     icont->SetUnits(UNITS_AMPS);
@@ -234,21 +234,21 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
                                                     })));
 
     auto* imid = new CReadWriteScaledCommand<std::int32_t, std::uint16_t>(
-        576, "AXIS#.MOTOR.IMID", n, 0, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
+        ID_IMID, "AXIS#.MOTOR.IMID", n, 0, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
         Getter<std::uint16_t>(this, &CMotorParameters::GetIMid), Setter<std::uint16_t>(this, &CMotorParameters::SetIMid),
         CurrentConverter<std::uint16_t>(n), Limits<std::uint16_t>(0, 16931));
     imid->SetUnits(UNITS_AMPS);
     list.RegisterCommand(imid);
 
     auto* inertia = new CReadWriteCommand<std::uint32_t>(
-        577, "AXIS#.MOTOR.INERTIA", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_INERTIA, "AXIS#.MOTOR.INERTIA", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetInertia), Setter<std::uint32_t>(this, &CMotorParameters::SetInertia),
         Limits<std::uint32_t>(0, 200000000));
     inertia->SetUnits(units.GetLabel(CUnits::LABEL_KG_CM2));
     AddAutoSet(list, inertia, 7);
 
     auto* ipeak = new CReadWriteCommand<std::uint32_t>(
-        579, "AXIS#.MOTOR.IPEAK", n, 2000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_IPEAK, "AXIS#.MOTOR.IPEAK", n, 2000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetPeakCurrent), Setter<std::uint32_t>(this, &CMotorParameters::SetPeakCurrent),
         Limits<std::uint32_t>(200, 1000000));
     ipeak->SetUnits(UNITS_AMPS);
@@ -257,7 +257,7 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
 
     for (const bool q_axis : {true, false}) {
         auto* inductance = new CReadWriteCommand<std::uint32_t>(
-            q_axis ? 580 : 581, q_axis ? "AXIS#.MOTOR.LQLL" : "AXIS#.MOTOR.LDLL", n, 4000,
+            q_axis ? ID_LQLL : ID_LDLL, q_axis ? "AXIS#.MOTOR.LQLL" : "AXIS#.MOTOR.LDLL", n, 4000,
             ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
             Getter<std::uint32_t>(this, q_axis ? &CMotorParameters::GetLqll : &CMotorParameters::GetLdll),
             Setter<std::uint32_t>(this, q_axis ? &CMotorParameters::SetLqll : &CMotorParameters::SetLdll), Limits<std::uint32_t>(1, 2147483647));
@@ -266,28 +266,28 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
     }
 
     auto* lisat = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
-        582, "AXIS#.MOTOR.LISAT", n, 16931000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
+        ID_LISAT, "AXIS#.MOTOR.LISAT", n, 16931000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
         Getter<std::uint32_t>(this, &CMotorParameters::GetLisat), Setter<std::uint32_t>(this, &CMotorParameters::SetLisat),
         CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(CurrentCounts(LISAT_MINIMUM_MILLIAMPS), LISAT_MAXIMUM));
     lisat->SetUnits(UNITS_AMPS);
     AddAutoSet(list, lisat, 12);
 
     auto* ctf0 = new CReadWriteCommand<std::uint32_t>(
-        583, "AXIS#.MOTOR.CTF0", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_CTF0, "AXIS#.MOTOR.CTF0", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetCtf0), Setter<std::uint32_t>(this, &CMotorParameters::SetCtf0),
         Limits<std::uint32_t>(265, 16000000));
     ctf0->SetUnits(UNITS_MHZ);
     AddAutoSet(list, ctf0, 4);
 
     auto* ke = new CReadWriteCommand<std::uint32_t>(
-        584, "AXIS#.MOTOR.KE", n, 20000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_KE, "AXIS#.MOTOR.KE", n, 20000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetKe), Setter<std::uint32_t>(this, &CMotorParameters::SetKe),
         Limits<std::uint32_t>(0, 100000000));
     ke->SetUnits(units.GetLabel(CUnits::LABEL_VRMS_PER_KRPM));
     AddAutoSet(list, ke, 9);
 
     auto* kt = new CReadWriteCommand<std::uint32_t>(
-        585, "AXIS#.MOTOR.KT", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_KT, "AXIS#.MOTOR.KT", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetKt), Setter<std::uint32_t>(this, &CMotorParameters::SetKt),
         Limits<std::uint32_t>(0, 1000000000));
     kt->SetUnits(units.GetLabel(CUnits::LABEL_NM_PER_ARMS));
@@ -316,7 +316,7 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
                                                            Getter<const char*>(this, &CMotorParameters::GetSerialNumber)));
 
     auto* phase = new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
-        587, "AXIS#.MOTOR.PHASE", n, 0, ATT_NV | ATT_AUTOSET | ATT_RECORDABLE, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+        ID_PHASE, "AXIS#.MOTOR.PHASE", n, 0, ATT_NV | ATT_AUTOSET | ATT_RECORDABLE, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
         Getter<std::uint16_t>(this, &CMotorParameters::GetPhase), Setter<std::uint16_t>(this, &CMotorParameters::SetPhase),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
             // The keyword limits keep the degrees far below 2^31.
@@ -327,7 +327,7 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
     AddAutoSet(list, phase, 15);
 
     AddAutoSet(list,
-               new CReadWriteCommand<std::uint16_t>(589, "AXIS#.MOTOR.POLES", n, 6,
+               new CReadWriteCommand<std::uint16_t>(ID_POLES, "AXIS#.MOTOR.POLES", n, 6,
                                                     ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
                                                     Getter<std::uint16_t>(this, &CMotorParameters::GetPoles),
                                                     Setter<std::uint16_t>(this, &CMotorParameters::SetPoles),
@@ -335,34 +335,34 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
                18);
 
     auto* voltrated = new CReadWriteCommand<std::uint16_t>(
-        591, "AXIS#.MOTOR.VOLTRATED", n, 230, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_VOLTRATED, "AXIS#.MOTOR.VOLTRATED", n, 230, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetVoltRated), Setter<std::uint16_t>(this, &CMotorParameters::SetVoltRated),
         Limits<std::uint16_t>(50, 1000));
     voltrated->SetUnits(UNITS_VRMS);
     list.RegisterCommand(voltrated);
 
     auto* vrated = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        592, "AXIS#.MOTOR.VRATED", n, 5368800, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_VELOCITY,
+        ID_VRATED, "AXIS#.MOTOR.VRATED", n, 5368800, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_VELOCITY,
         Getter<std::int32_t>(this, &CMotorParameters::GetVRated), Setter<std::int32_t>(this, &CMotorParameters::SetVRated),
         CConvert::GetVelocityConverter(CId(n)), data.GetLimits().GetVelocityLimits());
     vrated->SetUnits(units.GetLabel(CUnits::LABEL_VELOCITY));
     list.RegisterCommand(vrated);
 
     auto* voltmin = new CReadWriteCommand<std::uint16_t>(
-        593, "AXIS#.MOTOR.VOLTMIN", n, 2, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, Getter<std::uint16_t>(this, &CMotorParameters::GetVoltMin),
+        ID_VOLTMIN, "AXIS#.MOTOR.VOLTMIN", n, 2, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, Getter<std::uint16_t>(this, &CMotorParameters::GetVoltMin),
         Setter<std::uint16_t>(this, &CMotorParameters::SetVoltMin), Limits<std::uint16_t>(0, 100));
     voltmin->SetUnits(UNITS_PERCENT);
     list.RegisterCommand(voltmin);
 
     auto* r = new CReadWriteCommand<std::uint32_t>(
-        594, "AXIS#.MOTOR.R", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_R, "AXIS#.MOTOR.R", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetResistance), Setter<std::uint32_t>(this, &CMotorParameters::SetResistance),
         Limits<std::uint32_t>(1, 650000));
     r->SetUnits(UNITS_OHM);
     AddAutoSet(list, r, 19);
 
     auto* imtr = new CReadWriteCommand<std::uint16_t>(
-        595, "AXIS#.MOTOR.IMTR", n, 100, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_IMTR, "AXIS#.MOTOR.IMTR", n, 100, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetIMtr), Setter<std::uint16_t>(this, &CMotorParameters::SetIMtr),
         Limits<std::uint16_t>(1, 16000));
     imtr->SetUnits(UNITS_MS);
@@ -383,7 +383,7 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
     AddAutoSet(list, rsource, 20);
 
     auto* vmax = new CReadWriteCommand<std::uint16_t>(
-        598, "AXIS#.MOTOR.VMAX", n, 3000, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_VMAX, "AXIS#.MOTOR.VMAX", n, 3000, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetVMax), Setter<std::uint16_t>(this, &CMotorParameters::SetVMax),
         Limits<std::uint16_t>(100, 40000));
     vmax->SetUnits(units.GetLabel(CUnits::LABEL_RPM));
@@ -403,7 +403,7 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
     list.RegisterCommand(tempwarn);
 
     auto* pitch = new CReadWriteCommand<std::uint32_t>(
-        588, "AXIS#.MOTOR.PITCH", n, 32000, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_PITCH, "AXIS#.MOTOR.PITCH", n, 32000, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetPitch), Setter<std::uint32_t>(this, &CMotorParameters::SetPitch),
         Limits<std::uint32_t>(1, 1000000));
     pitch->SetUnits(UNITS_MM);
@@ -418,7 +418,7 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
     AddAutoSet(list, type, 25);
 
     auto* voltmax = new CReadWriteCommand<std::uint16_t>(
-        604, "AXIS#.MOTOR.VOLTMAX", n, 480, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_VOLTMAX, "AXIS#.MOTOR.VOLTMAX", n, 480, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetVoltMax), Setter<std::uint16_t>(this, &CMotorParameters::SetVoltMax),
         Limits<std::uint16_t>(0, 900));
     voltmax->SetUnits(UNITS_VRMS);
@@ -443,7 +443,7 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
     const std::uint32_t idmax_default =
         CurrentCounts(static_cast<std::int32_t>(std::min<std::uint32_t>(m_ipeak / 2, IDMAX_MAXIMUM_MILLIAMPS)));
     auto* idmax = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
-        609, "AXIS#.MOTOR.IDMAX", n, idmax_default, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0,
+        ID_IDMAX, "AXIS#.MOTOR.IDMAX", n, idmax_default, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0,
         FB_FLOAT, Getter<std::uint32_t>(this, &CMotorParameters::GetIdMax), Setter<std::uint32_t>(this, &CMotorParameters::SetIdMax),
         CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(0, CurrentCounts(IDMAX_MAXIMUM_MILLIAMPS)));
     idmax->SetUnits(UNITS_AMPS);
@@ -451,7 +451,7 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
 
     for (const bool first : {true, false}) {
         auto* advance = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            first ? 610 : 611, first ? "AXIS#.MOTOR.PHSADVK1" : "AXIS#.MOTOR.PHSADVK2", n, 0,
+            first ? ID_PHSADVK1 : ID_PHSADVK2, first ? "AXIS#.MOTOR.PHSADVK1" : "AXIS#.MOTOR.PHSADVK2", n, 0,
             ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
             Getter<std::int32_t>(this, first ? &CMotorParameters::GetPhaseAdvanceK1 : &CMotorParameters::GetPhaseAdvanceK2),
             Setter<std::int32_t>(this, first ? &CMotorParameters::SetPhaseAdvanceK1 : &CMotorParameters::SetPhaseAdvanceK2),
@@ -473,7 +473,7 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
     }
 
     auto* weakening = new CReadWriteCommand<FieldWeakening>(
-        614, "AXIS#.MOTOR.FIELDWEAKENING", n, 0, ATT_NV | ATT_ENUM, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_FIELDWEAKENING, "AXIS#.MOTOR.FIELDWEAKENING", n, 0, ATT_NV | ATT_ENUM, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
         Getter<FieldWeakening>(this, &CMotorParameters::GetFieldWeakening), Setter<FieldWeakening>(this, &CMotorParameters::SetFieldWeakening),
         Limits<FieldWeakening>(0, 1));
     weakening->SetEnumDescriptions(&FIELD_WEAKENING_DESCRIPTION);

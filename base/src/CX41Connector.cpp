@@ -9,13 +9,12 @@
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CmdHndlDataTypes.h"
+#include "Feedback/FeedbackType.h"
 #include "IFeedbackChannel.h"
 #include "Log.h"
 
 namespace {
 constexpr const char* X41_CONNECTOR_SOURCE_PATH = "base/src/CX41Connector";
-constexpr std::int16_t TYPE_AUTOMATIC = -1;
-constexpr std::int16_t FIRST_ADAPTER_TYPE = 100;
 constexpr std::uint8_t FEEDBACK_CONNECTOR_WITH_NAMELESS_MODE = 5;
 }  // namespace
 
@@ -59,10 +58,10 @@ EStatus CX41Connector::ConfigureDio(CDigitalIo& dio)
         return CmdStatus::UnknownFault;
     }
     std::int16_t type = m_feedback->GetSelectedFeedbackType();
-    if (type == TYPE_AUTOMATIC) {
+    if (type == FEEDBACK_AUTO_IDENTIFY) {
         type = m_feedback->GetIdentifiedType();
     }
-    if (type < FIRST_ADAPTER_TYPE) {
+    if (type < FEEDBACK_SFA_FIRST) {
         return STATUS_SUCCESS;
     }
     dio.WriteInitialConfig();

@@ -197,12 +197,13 @@ TEST(SinCosFeedbackTest, FailingResolutionSkipsTheBandwidthAndLeavesSetupMode)
     EXPECT_TRUE(log.Contains("Warning Failed to set FB Resolution (1)"));
 }
 
-SFeedbackConfig Board(double gain_pct, double phase_adjustment)
+// A board description of the resolver's input, as the channel hands it.
+CResolverFeedback::BoardEntry Board(double gain_pct, double phase_adjustment)
 {
     SFeedbackConfig board;
     board.ResolverSineCalibrationGainPct = gain_pct;
     board.ResolverPhaseAdj = phase_adjustment;
-    return board;
+    return [board]() -> const SFeedbackConfig& { return board; };
 }
 
 TEST(ResolverFeedbackTest, InitializeSendsPolesRatioPhaseAndGain)

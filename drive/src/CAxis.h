@@ -81,7 +81,6 @@ public:
     static constexpr std::size_t GUI_PARAMETER_COUNT = 10;
     // The fieldbus motion task that keyword 669 starts.
     static constexpr std::uint8_t FIELDBUS_TASK_NUMBER = 32;
-    static constexpr std::uint8_t MOTOR_PARAMETER_DBILIMIT = 28;
     static constexpr const char* TEXT_DBILIMIT_TOO_LARGE =
         "AXIS#.DBILIMIT value is too large: axis id = %d, AXIS#.DBILIMIT = %d, AXIS#.IPEAK = %d, "
         "AXIS#.MOTOR.IPEAK = %d";

@@ -656,7 +656,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
             this, [](A*) { return std::uint32_t{0}; }, [](A* a) { return a->GetDbiLimitCeiling(); }));
     dbilimit->SetUnits(AXIS_COMMANDS_UNITS_AMPS);
     m_dbilimit_command = dbilimit;
-    m_motor_parameters.SetKeyword(MOTOR_PARAMETER_DBILIMIT, dbilimit);
+    m_motor_parameters.SetKeyword(CMotorParameters::PARAMETER_DBILIMIT, dbilimit);
     Register(list, dbilimit);
     auto* dbi_actual = new CReadOnlyCommand<std::uint32_t>(
         1296, "AXIS#.DBILIMITACTUAL", n, 0, ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT, AxisCommandsGetter<std::uint32_t>(this, [](A* a) {
@@ -1203,7 +1203,7 @@ EStatus CAxis::SetDbiLimit(std::uint32_t value)
     // The value the axis sets itself is bounded by the motor's peak current
     // during a load as well: the peak current the load restores later sets
     // it again, and one the load leaves as it was must bound it too.
-    const bool automatic = m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT);
+    const bool automatic = m_motor_parameters.IsAutomatic(CMotorParameters::PARAMETER_DBILIMIT);
     const std::uint32_t ceiling =
         automatic ? std::min({GetDrivePeakCurrent(), m_motor_parameters.GetPeakCurrent(), DBILIMIT_MAXIMUM})
                   : GetDbiLimitCeiling();
@@ -1223,7 +1223,7 @@ EStatus CAxis::SetDbiLimit(std::uint32_t value)
 
 void CAxis::ApplyDbiLimitMode()
 {
-    if (m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
+    if (m_motor_parameters.IsAutomatic(CMotorParameters::PARAMETER_DBILIMIT)) {
         (void)SetDbiLimit(m_motor_parameters.GetDbiLimitSource());
     }
     UpdateDbiLimitAttributes();
@@ -1234,7 +1234,7 @@ void CAxis::UpdateDbiLimitAttributes()
     if (m_dbilimit_command == nullptr) {
         return;
     }
-    if (m_motor_parameters.IsAutomatic(MOTOR_PARAMETER_DBILIMIT)) {
+    if (m_motor_parameters.IsAutomatic(CMotorParameters::PARAMETER_DBILIMIT)) {
         m_dbilimit_command->SetReadOnly();
     } else {
         m_dbilimit_command->ClearFlags(ATT_READONLY);

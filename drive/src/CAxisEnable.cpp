@@ -9,6 +9,7 @@
 #include "CHwInterface.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "Feedback/FeedbackType.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
 
@@ -491,9 +492,9 @@ std::uint32_t CAxis::CollectDriveFaultBits()
     if (IsDriveOperational() && m_fault_inputs.motor_setup_check != 0) {
         const bool unconfigured = m_required_parameters.GetUnconfigured() != 0;
         const std::uint16_t type = m_il_feedback != nullptr ? m_il_feedback->GetType() : 0;
-        const bool motor_memory = m_il_feedback != nullptr &&
-                                  (m_il_feedback->HasMotorMemory() || type == 1 || (type >= 57 && type <= 61) ||
-                                   type == 63);
+        const bool motor_memory =
+            m_il_feedback != nullptr && (m_il_feedback->HasMotorMemory() || type == FEEDBACK_NO_ENCODER ||
+                                         IsModelOrIdealType(static_cast<std::int16_t>(type)));
         if (motor_memory ? (m_motor_parameters.GetMotorType() == CMotorParameters::MOTOR_TYPE_SENSORLESS &&
                             unconfigured)
                          : unconfigured) {

@@ -3,6 +3,7 @@
 #include "CCommandList.h"
 #include "CCommandRequest.h"
 #include "CFeedbackManager.h"
+#include "CMotorParameters.h"
 #include "CmdStatus.h"
 #include "IAxis.h"
 
@@ -11,7 +12,6 @@ constexpr std::uint8_t FIELDBUS_TYPE = 1;
 constexpr std::int32_t NV_PASS_AFTER_DEFAULT = 3;
 // Motor types without a position feedback (the keywords are not in use then).
 constexpr std::uint8_t MOTOR_TYPE_INDUCTION_OPEN_LOOP = 2;
-constexpr std::uint8_t MOTOR_TYPE_SENSORLESS = 10;
 constexpr std::uint16_t CONFLICT_TEMPLATE = 16;
 
 using ESource = CFeedbackManager::ESource;
@@ -59,7 +59,7 @@ CFBSourceCommandBase::CFBSourceCommandBase(std::uint16_t id, const char* pattern
     IAxis* in_use_axis = &axis;
     SetInUseCallback([in_use_axis] {
         const std::uint8_t type = in_use_axis->GetMotorTypeCode();
-        return type != MOTOR_TYPE_INDUCTION_OPEN_LOOP && type != MOTOR_TYPE_SENSORLESS;
+        return type != MOTOR_TYPE_INDUCTION_OPEN_LOOP && type != CMotorParameters::MOTOR_TYPE_SENSORLESS;
     });
 }
 

@@ -42,7 +42,6 @@
 namespace {
 constexpr const char* POSITION_FEEDBACK_LOG_PATH = "drive/src/CPositionFeedback";
 constexpr const char* POSITION_FEEDBACK_DEBUG_CLASS = "CPositionFeedback";
-constexpr std::int16_t FIRST_SFA_TYPE = 100;
 // Adapters whose FPGA is older than this version lack a feature.
 constexpr std::uint32_t SFA_FEATURE_VERSION = 0x10090002;
 
@@ -55,20 +54,6 @@ bool IsAdapterDeviceType(std::int16_t type)
     case 132: case 133: case 134: case 136: case 140: case 141: return true;
     default: return false;
     }
-}
-// The board's description of a channel's own feedback input; a default one
-// (no resolver calibration, circuit type 0) when the board has none.
-const SFeedbackConfig& OwnFeedbackDescription(CHwInterface* hw, CId id)
-{
-    static const SFeedbackConfig none;
-    if (hw != nullptr) {
-        for (const SFeedbackConfig& record : hw->GetSystemInfo().GetControlFactoryParams().Feedback()) {
-            if (record.Id == id) {
-                return record;
-            }
-        }
-    }
-    return none;
 }
 }  // namespace
 
@@ -158,7 +143,7 @@ void CPositionFeedback::Identify()
     }
     // An adapter that downloads its image at the next initialisation tells
     // the channel itself once it is up again (OnSfaNotification).
-    const bool adapter_notifies_later = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+    const bool adapter_notifies_later = m_adapter != nullptr && m_identified_type >= FEEDBACK_SFA_FIRST &&
                                         (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) &&
                                         m_adapter->IsDownloadOnInit();
     if (!adapter_notifies_later) {
@@ -185,7 +170,7 @@ void CPositionFeedback::AutoIdentify()
         m_sfa_scan = true;
         for (std::uint16_t i = 0; i < count && m_state == STATE_RUNNING; ++i) {
             const auto type = static_cast<std::int16_t>(selectable[i]);
-            if (type != last && type >= FIRST_SFA_TYPE) {
+            if (type != last && type >= FEEDBACK_SFA_FIRST) {
                 IdentifyType(type, true);
             }
         }
@@ -193,7 +178,7 @@ void CPositionFeedback::AutoIdentify()
     } else {
         for (std::uint16_t i = 0; i < count && m_state == STATE_RUNNING; ++i) {
             const auto type = static_cast<std::int16_t>(selectable[i]);
-            if (type != FEEDBACK_NO_ENCODER && type != last && type < FIRST_SFA_TYPE) {
+            if (type != FEEDBACK_NO_ENCODER && type != last && type < FEEDBACK_SFA_FIRST) {
                 IdentifyType(type, true);
             }
         }
@@ -247,7 +232,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
     m_software_faults &= ~FAULT_SFA_TYPE;
     bool identified = false;
     // Adapter types need the smart feedback adapter, up and supporting the type.
-    bool usable = type < FIRST_SFA_TYPE;
+    bool usable = type < FEEDBACK_SFA_FIRST;
     if (!usable && SetUpSfa() == STATUS_SUCCESS) {
         usable = IsSupportedBySfa(type);
         if (!usable) {
@@ -300,7 +285,7 @@ void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
 
 void CPositionFeedback::ConstructDevice(std::int16_t type)
 {
-    const bool on_adapter = type >= FIRST_SFA_TYPE;
+    const bool on_adapter = type >= FEEDBACK_SFA_FIRST;
     CFpgaFeedback* fpga = on_adapter ? m_active_fpga : m_hardware.fpga;
     if (type == FEEDBACK_EXTERNAL) {
         if (m_external_device != nullptr) {
@@ -314,17 +299,13 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
     void* storage = m_device_storage.data();
     // An adapter type builds the device of the same kind on the adapter's
     // module, described by the adapter's first feedback entry.
-    const SFeedbackConfig* adapter_description = nullptr;
     if (on_adapter) {
-        const CFeedbackCfgGroup& group = m_adapter->GetEdsParams().Factory().Feedback();
-        if (group.GetCount() == 0 || !IsAdapterDeviceType(type)) {
+        if (m_adapter->GetEdsParams().Factory().Feedback().GetCount() == 0 || !IsAdapterDeviceType(type)) {
             return;
         }
-        adapter_description = &group.GetRecord(0);
         type = static_cast<std::int16_t>(type - FEEDBACK_SFA_FIRST);
     }
-    const SFeedbackConfig& description =
-        adapter_description != nullptr ? *adapter_description : OwnFeedbackDescription(m_hardware.hw, m_id);
+    const SFeedbackConfig& description = BoardFeedbackEntry(on_adapter);
     // Circuit type 1 takes resolutions unshifted.
     const std::uint8_t circuit_flag = description.CircuitType == 1 ? 1 : 0;
     switch (type) {
@@ -353,7 +334,9 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         break;
     case FEEDBACK_RESOLVER:
         static_assert(sizeof(CResolverFeedback) <= sizeof(m_device_storage), "the device fits the channel's storage");
-        m_device = new (storage) CResolverFeedback(*fpga, m_user_parameters, description, circuit_flag);
+        m_device = new (storage) CResolverFeedback(
+            *fpga, m_user_parameters,
+            [this, on_adapter]() -> const SFeedbackConfig& { return BoardFeedbackEntry(on_adapter); }, circuit_flag);
         break;
     case FEEDBACK_BISSB_ANALOG:
         static_assert(sizeof(CBissBAnalogFeedback) <= sizeof(m_device_storage),
@@ -404,6 +387,20 @@ void CPositionFeedback::ConstructDevice(std::int16_t type)
         // Any other code (42 among them) has no device: the no-device path.
         break;
     }
+}
+
+const SFeedbackConfig& CPositionFeedback::BoardFeedbackEntry(bool on_adapter) const
+{
+    static const SFeedbackConfig none;
+    const SFeedbackConfig* entry = nullptr;
+    if (on_adapter) {
+        const CFeedbackCfgGroup* group =
+            m_adapter != nullptr ? &m_adapter->GetEdsParams().Factory().Feedback() : nullptr;
+        entry = group != nullptr && group->GetCount() != 0 ? &group->GetRecord(0) : nullptr;
+    } else if (m_hardware.hw != nullptr) {
+        entry = m_hardware.hw->GetSystemInfo().FindFeedback(m_id.Get());
+    }
+    return entry != nullptr ? *entry : none;
 }
 
 void CPositionFeedback::DestroyDevice()
@@ -479,7 +476,7 @@ void CPositionFeedback::ReapplyCalibration(std::int16_t type)
 
 void CPositionFeedback::ReapplyMonitorSources()
 {
-    const bool served = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+    const bool served = m_adapter != nullptr && m_identified_type >= FEEDBACK_SFA_FIRST &&
                         (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA);
     if (!served) {
         return;
@@ -534,11 +531,11 @@ EStatus CPositionFeedback::SetUpSfa()
 
 bool CPositionFeedback::IsSupportedBySfa(std::int16_t type) const
 {
-    if (m_adapter == nullptr || type < FIRST_SFA_TYPE) {
+    if (m_adapter == nullptr || type < FEEDBACK_SFA_FIRST) {
         return false;
     }
     const CFeedbackCfgGroup& group = m_adapter->GetEdsParams().Factory().Feedback();
-    const auto bit = static_cast<unsigned>(type - FIRST_SFA_TYPE);
+    const auto bit = static_cast<unsigned>(type - FEEDBACK_SFA_FIRST);
     if (group.GetCount() == 0 || bit >= 64) {
         return false;
     }
@@ -547,7 +544,7 @@ bool CPositionFeedback::IsSupportedBySfa(std::int16_t type) const
 
 void CPositionFeedback::OnSfaNotification(std::uint8_t notification)
 {
-    const bool served = m_adapter != nullptr && m_identified_type >= FIRST_SFA_TYPE &&
+    const bool served = m_adapter != nullptr && m_identified_type >= FEEDBACK_SFA_FIRST &&
                         (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA);
     if (!served) {
         return;
@@ -657,7 +654,7 @@ EStatus CPositionFeedback::SetStoreMultiturnEnable(bool on)
 void CPositionFeedback::ClearHardwareFaults()
 {
     if (m_hardware.hw != nullptr) {
-        m_hardware.hw->GetGeneralPurposeFake().Write32(FAULT_CLEAR_REGISTER + 4U * (m_id.Get() - 1U), 0xFFFFFFFFU);
+        m_hardware.hw->GetGeneralPurposeFake().Write32(CFpgaFaults::FEEDBACK_FAULT_REGISTER_1 + 4U * (m_id.Get() - 1U), 0xFFFFFFFFU);
     }
     // The adapter's soft faults belong to the channel while it serves the
     // selected type or the search tries its types.
@@ -697,7 +694,7 @@ void CPositionFeedback::GetMotorTemperature(std::int32_t& value, bool& valid, bo
     // channel or a channel user holds it, and is read only from a running
     // adapter that is not about to replace its image.
     const bool adapter_in_use = m_adapter != nullptr &&
-                                ((m_identified_type >= FIRST_SFA_TYPE &&
+                                ((m_identified_type >= FEEDBACK_SFA_FIRST &&
                                   (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA)) ||
                                  m_sfa_users > 0);
     if (!adapter_in_use) {

@@ -34,6 +34,7 @@ class CScaledFeedback;
 class CSmartFeedbackAdapter;
 class CTessaformDrive;
 struct ModelFeedbackLink;
+struct SFeedbackConfig;
 
 class CPositionFeedback final : public IFeedbackChannel
 {
@@ -185,7 +186,7 @@ public:
         if (m_active_warnings != nullptr) {
             warnings |= *m_active_warnings;
         } else if (m_hardware.hw != nullptr && index < CFpgaFaults::FEEDBACK_CHANNELS) {
-            warnings |= CFpgaFaults::RegisterImage()[WARNING_IMAGE_WORD + index];
+            warnings |= CFpgaFaults::RegisterImage()[CFpgaFaults::FEEDBACK_WARNINGS_1 + index];
         }
         return warnings;
     }
@@ -200,7 +201,6 @@ public:
     static constexpr std::uint32_t REG_HALL_BITS = 76;
     static constexpr std::uint32_t REG_HALL_MAP = 112;
     // Fault-clear registers of the channels in the general-purpose bank.
-    static constexpr std::uint32_t FAULT_CLEAR_REGISTER = 0x844;
     static constexpr EStatus STATUS_NO_SFA = CmdStatus::InvalidData;
 
     // The current device: the embedded none device while nothing is identified.
@@ -327,9 +327,6 @@ public:
     bool IsMonitorDataAvailable(std::uint8_t index);
 
 private:
-    // The FPGA fault image keeps the feedback warning words from this word on.
-    static constexpr std::size_t WARNING_IMAGE_WORD = 14;
-
     void AutoIdentify();
     // Remembers the identified type when the channel identified one it can remember.
     void RememberIdentifiedType();
@@ -365,6 +362,11 @@ private:
     std::vector<IdentificationObserver> m_observers;
 
     void ConstructDevice(std::int16_t type);
+    // The board's description of the feedback input a device uses: the
+    // adapter's first feedback entry for an adapter type, else the channel's
+    // own entry; a default one (no resolver calibration, circuit type 0)
+    // when the board describes none.
+    const SFeedbackConfig& BoardFeedbackEntry(bool on_adapter) const;
     void DestroyDevice();
     void WriteHallMap();
     void ReapplyCalibration(std::int16_t type);

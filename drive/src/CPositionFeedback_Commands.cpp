@@ -53,9 +53,6 @@ constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_POSITION = 4;
 constexpr std::int32_t NV_PASS_FIRST = 0;
 constexpr std::uint8_t MEMDUMP_TIMEOUT_SECONDS = 10;
 constexpr std::uint16_t FAULT_LIST_LAST = 4;
-constexpr std::int16_t FIRST_ADAPTER_TYPE = 100;
-constexpr std::int16_t TYPE_RESOLVER = 40;
-constexpr std::int16_t TYPE_HIPERFACE_DSL = 46;
 constexpr std::uint8_t FIELDBUS_KIND_FIRST_DIRECTION = 4;
 constexpr std::uint8_t FIELDBUS_KIND_LAST_DIRECTION = 5;
 constexpr EStatus STATUS_NO_ADAPTER = CmdStatus::InvalidData;
@@ -109,7 +106,7 @@ bool OneOf(std::int16_t type, std::initializer_list<std::int16_t> set)
 
 float SignalConstant(bool amplitude, std::int16_t identified)
 {
-    if (identified == TYPE_RESOLVER) {
+    if (identified == FEEDBACK_RESOLVER) {
         return amplitude ? K_AMPLITUDE_RESOLVER : K_SINCOS_RESOLVER;
     }
     if (amplitude) {
@@ -290,7 +287,7 @@ EStatus CPositionFeedback::CheckSetMultiturns() const
     if (IsUsedByEnabledAxis()) {
         return CmdStatus::AxisEnabled;
     }
-    return m_identified_type == TYPE_HIPERFACE_DSL ? STATUS_SUCCESS : CmdStatus::InvalidFeedbackType;
+    return m_identified_type == FEEDBACK_HIPERFACE_DSL ? STATUS_SUCCESS : CmdStatus::InvalidFeedbackType;
 }
 
 EStatus CPositionFeedback::SetMultiturns(std::int32_t revolutions)
@@ -343,7 +340,7 @@ std::vector<std::uint16_t> CPositionFeedback::GetActiveFaultNumbers() const
 
 bool CPositionFeedback::IsMonitorLive(std::uint8_t index) const
 {
-    return m_adapter != nullptr && m_identified_type >= FIRST_ADAPTER_TYPE &&
+    return m_adapter != nullptr && m_identified_type >= FEEDBACK_SFA_FIRST &&
            (m_state == STATE_IDENTIFIED || m_state == STATE_NO_MOTOR_DATA) && index < m_sfa_monitor_count;
 }
 
@@ -947,7 +944,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
     UP* const up = &m_user_parameters;
 
     // ---- HIPERFACE DSL status ----
-    const auto dsl_selected = [up] { return up->GetFeedbackType() == TYPE_HIPERFACE_DSL; };
+    const auto dsl_selected = [up] { return up->GetFeedbackType() == FEEDBACK_HIPERFACE_DSL; };
     const auto dsl_register = [self](unsigned shift, std::uint32_t mask) {
         return [shift, mask](CPositionFeedback* c) -> CExpected<std::uint32_t> {
             std::uint32_t value = 0;

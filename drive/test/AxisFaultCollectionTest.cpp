@@ -341,6 +341,17 @@ TEST_F(AxisFaultCollectionTest, MotorAndFeedbackChecksRunOnlyOnAnOperationalDriv
     FakeFeedback plain(30, 3);
     ASSERT_EQ(axis.SetIlFeedback(&plain), 0);
     EXPECT_EQ(axis.CollectDriveFaultBits(), CAxis::FAULT_MOTOR_SETUP | CAxis::FAULT_VL_FEEDBACK_NONE);
+    // The block-model feedbacks (57 to 61) and the ideal one (63) count as a
+    // motor memory too; their neighbours do not.
+    FakeFeedback models[] = {{56, 4}, {57, 4}, {61, 4}, {62, 4}, {63, 4}, {64, 4}};
+    for (FakeFeedback& model : models) {
+        const std::uint16_t type = model.GetType();
+        ASSERT_EQ(axis.SetIlFeedback(&model), 0);
+        const bool memory = type != 56 && type != 62 && type != 64;
+        EXPECT_EQ(axis.CollectDriveFaultBits() & CAxis::FAULT_MOTOR_SETUP, memory ? 0u : CAxis::FAULT_MOTOR_SETUP)
+            << type;
+    }
+    ASSERT_EQ(axis.SetIlFeedback(&plain), 0);
     // Software-disabled or open loop: no feedback check.
     axis.GetControl().OpenLoop() = 1;
     EXPECT_EQ(axis.CollectDriveFaultBits(), CAxis::FAULT_MOTOR_SETUP);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "CFeedbackManager.h"
 #include "CFpgaControlModule.h"
 #include "CFpgaCyclicFake.h"
+#include "CFpgaDigitalIO.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CLegacyFeedbackConnector.h"
 #include "CPositionFeedback.h"
@@ -41,6 +43,24 @@ SEeoConfig EeoItem(std::uint8_t id, std::uint8_t connector, std::uint8_t a, std:
     item.ZId = z;
     return item;
 }
+
+// The digital-I/O window, noting the last source that the block's pin
+// selector wrote to each pin's register.
+class PinSelectWindow : public CFpgaControlModule
+{
+public:
+    using CFpgaControlModule::CFpgaControlModule;
+    EStatus ModifyBits32(std::uint32_t offset, std::uint32_t mask, std::uint32_t value) override
+    {
+        if (mask == CFpgaDigitalIO::SOURCE_FIELD) {
+            selected[static_cast<std::uint8_t>((offset - CFpgaDigitalIO::CONFIG_REGISTER_START) / 4u + 1u)] =
+                value >> CFpgaDigitalIO::SOURCE_SHIFT;
+        }
+        return CFpgaControlModule::ModifyBits32(offset, mask, value);
+    }
+    // DIO number (bit + 1 in this block) to source.
+    std::map<std::uint8_t, std::uint32_t> selected;
+};
 
 struct WriteCounter
 {
@@ -77,7 +97,7 @@ protected:
     WriteCounter m_writes;
     CFpgaGeneralPurposeFake m_gp;
     CFpgaCyclicFake m_cyclic;
-    CFpgaControlModule m_window{m_gp, 0, 0x1400};
+    PinSelectWindow m_window{m_gp, 0, 0x1400};
     CFpgaDigitalIO m_fpga{m_window, m_cyclic};
     CDigitalIoManager m_dios{m_fpga, CDigitalIoManager::NO_ENABLE_BIT, 0};
     CDigitalIoCfgGroup m_group;
@@ -98,7 +118,9 @@ TEST_F(ConnectorTest, X23ModesWriteThePinRegisters)
     EXPECT_EQ(x23.GetPinTable(), (std::map<std::uint16_t, std::uint32_t>{{3, 6}, {4, 8}, {5, 10}}));
     x23.RegisterCommands(m_list);
 
-    // Encoder output: A, B and Z codes, outputs; DIO 6 has no code.
+    // Encoder output: A, B and Z codes, routed through the pin selector,
+    // outputs; DIO 6 has no code.
+    m_window.selected.clear();
     ASSERT_EQ(Keyword("X23.MODE").SetValue(1), 0);
     EXPECT_EQ(x23.GetMode(), 1);
     EXPECT_FALSE(m_fb3.IsConnectorActive());
@@ -106,7 +128,9 @@ TEST_F(ConnectorTest, X23ModesWriteThePinRegisters)
         SCOPED_TRACE(dio);
         EXPECT_EQ((Register(static_cast<std::uint8_t>(dio)) & kSourceField) >> 16, code);
         EXPECT_NE(Register(static_cast<std::uint8_t>(dio)) & CConnector::BIT_OUTPUT, 0U);
+        EXPECT_EQ(m_window.selected[static_cast<std::uint8_t>(dio)], code);
     }
+    EXPECT_EQ(m_window.selected.size(), 4U);
     EXPECT_EQ(Keyword("X23.EEOLOOPBACK").SetValue(1), 1);
 
     // The current mode again: no register write.

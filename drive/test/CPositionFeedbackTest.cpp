@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CFeedbackCfgGroup.h"
+#include "CFpgaFaults.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CGantryControl.h"
 #include "CPositionFeedback.h"
@@ -37,6 +39,19 @@ TEST(PositionFeedback, FreshChannelIsNeverIdentified)
         EXPECT_EQ(channel.GetUserParameters().GetFeedbackType(), id <= 2 ? FEEDBACK_AUTO_IDENTIFY : FEEDBACK_NO_ENCODER);
         EXPECT_EQ(channel.GetConnectorModeKeyword(), "X7.MODE");
     }
+}
+
+// A channel clears its latches in its own feedback fault register, the one
+// whose temperature bit the fault module clears as well.
+TEST(PositionFeedback, ClearingHardwareFaultsWritesTheChannelsFaultRegister)
+{
+    CHwInterface hw;
+    ScriptedFpgaFeedback fpga;
+    CPositionFeedback channel(CId(3), 1, kPositionFeedbackTypes, CPositionFeedback::SHardware{&fpga.Feedback(), &hw});
+    channel.ClearHardwareFaults();
+    CFpgaGeneralPurposeFake& registers = hw.GetGeneralPurposeFake();
+    EXPECT_EQ(registers.SimRead32(CFpgaFaults::FEEDBACK_FAULT_REGISTER_1 + 8), 0xFFFFFFFFU);
+    EXPECT_EQ(registers.SimRead32(CFpgaFaults::FEEDBACK_FAULT_REGISTER_1 + 4), 0U);
 }
 
 TEST(PositionFeedback, NoEncoderIdentifiesEvenOnAnInactiveConnectorOthersFail)

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "CHwInterface.h"
 #include "CPositionFeedback.h"
+#include "CollectingReply.h"
 #include "Feedback/CFeedback.h"
 #include "Feedback/FeedbackType.h"
 #include "ScriptedFpgaFeedback.h"
@@ -50,6 +52,32 @@ TEST(UserParameterDeviceSelection, SelectedTypesIdentifyAndOnlyTheCurrentDeviceO
     EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_RESOLVER);
     EXPECT_TRUE(channel.GetDevice()->IsResolver());
     EXPECT_NE(std::find(commands.begin(), commands.end(), Command{12, 63316}), commands.end());
+}
+
+// A resolver takes the board's phase adjustment at each reference-phase
+// send: a description rewritten through the control board's text access (as
+// HW.EDSPARAM does), its list grown meanwhile, reaches a resolver identified
+// before.
+TEST(UserParameterDeviceSelection, ResolverSendsThePhaseAdjustmentTheBoardHoldsNow)
+{
+    CHwInterface hw;
+    ScriptedFpgaFeedback fpga;
+    CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, FEEDBACK_RESOLVER},
+                              CPositionFeedback::SHardware{&fpga.Feedback(), &hw});
+    CFeedbackUserParameters& parameters = channel.GetUserParameters();
+    ASSERT_EQ(parameters.SetFeedbackType(FEEDBACK_RESOLVER), 0);
+    channel.Identify();
+    ASSERT_EQ(channel.GetIdentifiedType(), FEEDBACK_RESOLVER);
+    const auto& commands = fpga.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), Command{12, 63316}), commands.end());  // none yet
+
+    CollectingReply reply;
+    ASSERT_EQ(hw.GetSystemInfo().AccessFile(0, {"Feedback.Count", {"4"}}, reply), 0);
+    ASSERT_EQ(hw.GetSystemInfo().AccessFile(0, {"Feedback.ResolverPhaseAdj", {"2.0", "2.0", "2.0", "2.0"}}, reply),
+              0);
+    ASSERT_EQ(parameters.SetResolverRefPhase(2200), 0);
+    // (2.2 + 2.0 - 14.4) x 32768 / 180 = -1856.8.
+    EXPECT_EQ(commands.back(), (Command{12, static_cast<std::uint16_t>(-1856)}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "AssertException.h"
 #include "CFpga.h"
+#include "CMotorDataFile.h"
+#include "Feedback/FeedbackType.h"
 
 namespace offline {
 
@@ -12,12 +14,6 @@ constexpr std::uint32_t COMMAND_READ_RANGE = 2;
 constexpr std::uint32_t COMMAND_READ_MEMORY = 6;
 constexpr std::uint32_t STATUS_OK = 0;
 constexpr std::uint32_t STATUS_WRONG_TYPE = 8;
-// The FPGA's own ideal encoder (type 63), which the ideal and the block-model
-// feedbacks (57 to 61) set: it needs no encoder on the channel, and answers
-// where the drive selected one of them.
-constexpr std::uint16_t TYPE_FPGA_IDEAL = 63;
-constexpr std::int16_t TYPE_FIRST_MODEL_FEEDBACK = 57;
-constexpr std::int16_t TYPE_LAST_MODEL_FEEDBACK = 61;
 constexpr std::uint8_t MAX_MEMORY_VERSION = 4;
 
 constexpr std::int16_t DEFAULT_TYPES[CFeedbackMemorySimulation::CHANNEL_COUNT] = {45, 45, 1, 1, 1};
@@ -29,12 +25,12 @@ bool IsValidChannel(std::uint16_t channelId)
 }
 
 // The 16-bit floating format of the motor memory: high byte the exponent e,
-// low byte a sign bit and a 7-bit fraction m, value (1 + m/128) x 2^e. The
-// pattern 0x8000 is zero. Positive values only.
+// low byte a sign bit and a 7-bit fraction m, value (1 + m/128) x 2^e; zero
+// has a pattern of its own. Positive values only.
 constexpr std::uint16_t MotorFloat(double value)
 {
     if (value == 0.0) {
-        return 0x8000;
+        return CMotorDataFile::RAW_ZERO;
     }
     int exponent = 0;
     while (value >= 2.0) {
@@ -54,44 +50,6 @@ constexpr std::uint16_t MotorFloat(double value)
 }
 static_assert(MotorFloat(1.0) == 0x0000 && MotorFloat(2.0) == 0x0100 && MotorFloat(0.5) == 0xFF00 &&
               MotorFloat(1.5) == 0x0040);
-
-// Byte positions of the motor data fields in the image.
-namespace image {
-constexpr std::uint16_t INERTIA = 0x0F6;
-constexpr std::uint16_t RESISTANCE = 0x0FA;
-constexpr std::uint16_t TORQUE_CONSTANT = 0x0FC;
-constexpr std::uint16_t BACK_EMF_CONSTANT = 0x0FE;
-constexpr std::uint16_t VERSION = 0x080;
-constexpr std::uint16_t VERSION_COMPLEMENT = 0x081;
-constexpr std::uint16_t WEEK = 0x16E;
-constexpr std::uint16_t YEAR = 0x16F;
-constexpr std::uint16_t NAME = 0x170;
-constexpr std::uint16_t NAME_LENGTH = 16;
-constexpr std::uint16_t POLE_PAIRS = 0x180;
-constexpr std::uint16_t BRAKE_HOLD = 0x1D0;
-constexpr std::uint16_t MAX_D_CURRENT = 0x1D2;
-constexpr std::uint16_t THERMAL_SENSOR = 0x1D4;
-constexpr std::uint16_t THERMAL_THRESHOLD = 0x1D5;
-constexpr std::uint16_t MOTOR_TYPE = 0x1D7;
-constexpr std::uint16_t INDUCTION_VOLTS_PER_HERTZ = 0x1D8;
-constexpr std::uint16_t INDUCTION_ROTOR_TIME = 0x1DA;
-constexpr std::uint16_t INDUCTION_MAGNETIZING = 0x1DC;
-constexpr std::uint16_t PHASE_ADVANCE_2 = 0x1DE;
-constexpr std::uint16_t PHASE_ADVANCE_1 = 0x1E0;
-constexpr std::uint16_t Q_SATURATION_CURRENT = 0x1E2;
-constexpr std::uint16_t BRAKE_WORD = 0x1E5;
-constexpr std::uint16_t PHASE = 0x1EA;
-constexpr std::uint16_t MAX_SPEED = 0x1EC;
-constexpr std::uint16_t MAX_VOLTAGE = 0x1EE;
-constexpr std::uint16_t COIL_THERMAL = 0x1F0;
-constexpr std::uint16_t LEGACY_COIL_THERMAL = 0x1F2;
-constexpr std::uint16_t CONTINUOUS_CURRENT = 0x1F4;
-constexpr std::uint16_t PEAK_CURRENT = 0x1F6;
-constexpr std::uint16_t D_INDUCTANCE = 0x1FA;
-constexpr std::uint16_t Q_INDUCTANCE = 0x1FC;
-constexpr std::uint16_t LEGACY_THERMAL = 0x1FE;
-constexpr std::uint16_t CHECKSUM = 0x1FF;
-}  // namespace image
 
 // The simulated motor: a rotary permanent-magnet servo motor for the
 // drives' 3 A class.
@@ -116,8 +74,6 @@ constexpr std::uint8_t MOTOR_THERMAL_SENSOR = 0x80;
 // Memories older than version 3 give the PTC with a threshold code:
 // 24 x 6810 / (128 - 24) = 1571 ohm.
 constexpr std::uint8_t MOTOR_LEGACY_THERMAL = 24;
-// The pattern of "equal to the peak current".
-constexpr std::uint16_t MAX_D_CURRENT_IS_PEAK = 0x8000;
 }  // namespace
 
 CFeedbackMemorySimulation::CFeedbackMemorySimulation()
@@ -142,9 +98,10 @@ bool CFeedbackMemorySimulation::IsIdealSelected(std::uint16_t channelId) const
     if (!m_selected) {
         return false;
     }
-    const std::int16_t selected = m_selected(channelId);
-    return selected == static_cast<std::int16_t>(TYPE_FPGA_IDEAL) ||
-           (selected >= TYPE_FIRST_MODEL_FEEDBACK && selected <= TYPE_LAST_MODEL_FEEDBACK);
+    // The FPGA's own ideal encoder, which the ideal and the block-model
+    // feedbacks set: it needs no encoder on the channel, and answers where
+    // the drive selected one of them.
+    return IsModelOrIdealType(m_selected(channelId));
 }
 
 bool CFeedbackMemorySimulation::IsSimulatedType(std::int16_t type)
@@ -220,7 +177,7 @@ void CFeedbackMemorySimulation::OnFpgaWrite(CFpgaGeneralPurposeFake::WriteNotifi
         const std::int16_t type = channel.type.load(std::memory_order_relaxed);
         if (command == COMMAND_READ_MEMORY) {
             const auto wanted = static_cast<std::uint16_t>(channel.argument & 0xFFFFu);
-            const bool ideal = wanted == TYPE_FPGA_IDEAL && IsIdealSelected(static_cast<std::uint16_t>(moduleIndex + 1U));
+            const bool ideal = wanted == FEEDBACK_IDEAL && IsIdealSelected(static_cast<std::uint16_t>(moduleIndex + 1U));
             if (wanted != 0 && wanted != 1 && wanted != static_cast<std::uint16_t>(type) && !ideal) {
                 // The drive asks for another encoder than the one on the
                 // channel: that encoder does not answer.
@@ -295,60 +252,59 @@ void CFeedbackMemorySimulation::ClearWindow(std::uint32_t base)
 
 CFeedbackMemorySimulation::MotorImage CFeedbackMemorySimulation::BuildMotorImage(std::uint8_t version)
 {
+    // The memory of the SFD family: its fields where the motor data file's
+    // layout places them.
+    using F = CMotorDataFile;
+    const F::Layout& layout = F::SFD_LAYOUT;
     MotorImage bytes{};
-    const auto put8 = [&bytes](std::uint16_t position, std::uint8_t value) { bytes[position] = value; };
-    const auto put16 = [&bytes](std::uint16_t position, std::uint16_t value) {
-        bytes[position] = static_cast<std::uint8_t>(value & 0xFFu);
-        bytes[position + 1u] = static_cast<std::uint8_t>(value >> 8);
+    const auto put8 = [&bytes, &layout](F::EField field, std::uint8_t value) { bytes[layout[field]] = value; };
+    const auto put16 = [&bytes, &layout](F::EField field, std::uint16_t value) {
+        bytes[layout[field]] = static_cast<std::uint8_t>(value & 0xFFu);
+        bytes[layout[field] + 1u] = static_cast<std::uint8_t>(value >> 8);
     };
-    // The version and its complement add up to 0xFF, so the checksum below
-    // holds for every version.
-    put8(image::VERSION, version);
-    put8(image::VERSION_COMPLEMENT, static_cast<std::uint8_t>(255u - version));
-    for (std::uint16_t i = 0; i < image::NAME_LENGTH && MOTOR_NAME[i] != '\0'; ++i) {
-        put8(static_cast<std::uint16_t>(image::NAME + i), static_cast<std::uint8_t>(MOTOR_NAME[i]));
+    // The version and its complement add up to 0xFF.
+    put8(F::VERSION, version);
+    put8(F::VERSION_RESERVED, static_cast<std::uint8_t>(255u - version));
+    for (std::size_t i = 0; i < F::NAME_CHARACTERS && MOTOR_NAME[i] != '\0'; ++i) {
+        bytes[layout[F::NAME] + i] = static_cast<std::uint8_t>(MOTOR_NAME[i]);
     }
-    put8(image::YEAR, MOTOR_YEAR);
-    put8(image::WEEK, MOTOR_WEEK);
-    put8(image::POLE_PAIRS, MOTOR_POLE_PAIRS);
-    put16(image::TORQUE_CONSTANT, MotorFloat(MOTOR_TORQUE_CONSTANT));
-    put16(image::BACK_EMF_CONSTANT, MotorFloat(MOTOR_BACK_EMF_CONSTANT));
-    put16(image::INERTIA, MotorFloat(MOTOR_INERTIA));
-    put16(image::RESISTANCE, MotorFloat(MOTOR_RESISTANCE));
-    put16(image::PEAK_CURRENT, MotorFloat(MOTOR_PEAK_CURRENT));
-    put16(image::CONTINUOUS_CURRENT, MotorFloat(MOTOR_CONTINUOUS_CURRENT));
-    put16(image::Q_INDUCTANCE, MotorFloat(MOTOR_INDUCTANCE));
-    put16(image::D_INDUCTANCE, MotorFloat(MOTOR_INDUCTANCE));
+    put8(F::YEAR, MOTOR_YEAR);
+    put8(F::WEEK, MOTOR_WEEK);
+    put8(F::POLE_PAIRS, MOTOR_POLE_PAIRS);
+    put16(F::TORQUE_CONSTANT, MotorFloat(MOTOR_TORQUE_CONSTANT));
+    put16(F::BACK_EMF_CONSTANT, MotorFloat(MOTOR_BACK_EMF_CONSTANT));
+    put16(F::INERTIA, MotorFloat(MOTOR_INERTIA));
+    put16(F::RESISTANCE, MotorFloat(MOTOR_RESISTANCE));
+    put16(F::PEAK_CURRENT, MotorFloat(MOTOR_PEAK_CURRENT));
+    put16(F::CONTINUOUS_CURRENT, MotorFloat(MOTOR_CONTINUOUS_CURRENT));
+    put16(F::Q_INDUCTANCE, MotorFloat(MOTOR_INDUCTANCE));
+    put16(F::D_INDUCTANCE, MotorFloat(MOTOR_INDUCTANCE));
     // Versions 0 and 1 take the coil thermal constant from here, times 30.
-    put16(image::LEGACY_COIL_THERMAL, MotorFloat(MOTOR_COIL_THERMAL / 30.0));
-    put8(image::LEGACY_THERMAL, MOTOR_LEGACY_THERMAL);
+    put16(F::LEGACY_COIL_THERMAL, MotorFloat(MOTOR_COIL_THERMAL / 30.0));
+    put8(F::LEGACY_THERMAL, MOTOR_LEGACY_THERMAL);
     // Version 2: no brake (brake word and delays 0), phase 0.
-    put16(image::COIL_THERMAL, MotorFloat(MOTOR_COIL_THERMAL));
-    put16(image::MAX_SPEED, MotorFloat(MOTOR_MAX_SPEED));
-    put16(image::MAX_VOLTAGE, MotorFloat(MOTOR_MAX_VOLTAGE));
-    put16(image::PHASE, 0);
-    put16(image::BRAKE_WORD, 0);
+    put16(F::COIL_THERMAL, MotorFloat(MOTOR_COIL_THERMAL));
+    put16(F::MAX_SPEED, MotorFloat(MOTOR_MAX_SPEED));
+    put16(F::MAX_VOLTAGE, MotorFloat(MOTOR_MAX_VOLTAGE));
+    put16(F::PHASE, 0);
+    put16(F::BRAKE_WORD, 0);
     // Version 3: rotary permanent-magnet (type byte 0), no phase advance, no
-    // induction data.
-    put16(image::Q_SATURATION_CURRENT, MotorFloat(MOTOR_Q_SATURATION_CURRENT));
-    put16(image::PHASE_ADVANCE_1, MotorFloat(0.0));
-    put16(image::PHASE_ADVANCE_2, MotorFloat(0.0));
-    put16(image::INDUCTION_MAGNETIZING, MotorFloat(0.0));
-    put16(image::INDUCTION_ROTOR_TIME, MotorFloat(0.0));
-    put16(image::INDUCTION_VOLTS_PER_HERTZ, MotorFloat(0.0));
-    put8(image::MOTOR_TYPE, 0);
-    put16(image::THERMAL_THRESHOLD, MotorFloat(MOTOR_THERMAL_THRESHOLD));
-    put8(image::THERMAL_SENSOR, MOTOR_THERMAL_SENSOR);
-    put16(image::MAX_D_CURRENT, MAX_D_CURRENT_IS_PEAK);
+    // induction data, the maximum d-axis current equal to the peak current.
+    put16(F::Q_SATURATION_CURRENT, MotorFloat(MOTOR_Q_SATURATION_CURRENT));
+    put16(F::PHASE_ADVANCE_1, MotorFloat(0.0));
+    put16(F::PHASE_ADVANCE_2, MotorFloat(0.0));
+    put16(F::INDUCTION_MAGNETIZING, MotorFloat(0.0));
+    put16(F::INDUCTION_ROTOR_TIME, MotorFloat(0.0));
+    put16(F::INDUCTION_VOLTS_PER_HERTZ, MotorFloat(0.0));
+    put8(F::MOTOR_TYPE, 0);
+    put16(F::THERMAL_THRESHOLD, MotorFloat(MOTOR_THERMAL_THRESHOLD));
+    put8(F::THERMAL_SENSOR, MOTOR_THERMAL_SENSOR);
+    put16(F::MAX_D_CURRENT, F::RAW_ZERO);
     // Version 4: no brake hold.
-    put16(image::BRAKE_HOLD, 0);
+    put16(F::BRAKE_HOLD, 0);
 
-    // The bytes from the version to the checksum add up to 0xFF.
-    std::uint8_t sum = 0;
-    for (std::uint16_t position = image::VERSION; position < image::CHECKSUM; ++position) {
-        sum = static_cast<std::uint8_t>(sum + bytes[position]);
-    }
-    put8(image::CHECKSUM, static_cast<std::uint8_t>(0xFFu - sum));
+    // The checksum byte completes the range sum (the byte itself still 0 here).
+    put8(F::CHECKSUM, static_cast<std::uint8_t>(F::VALID_CHECKSUM - F::RangeSum(layout, bytes.data(), bytes.size())));
     return bytes;
 }
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "CAnalogInput.h"
+#include "CAnalogIoManager.h"
 #include "CDebugVariable.h"
 #include "CDriveCore.h"
 #include "CFpgaCyclicFake.h"
@@ -84,6 +86,52 @@ protected:
     std::unique_ptr<StartedDriveCore> m_drive;
     TelnetClient m_client;
 };
+
+// AIN#.DEADBAND and AIN#.OFFSET hold counts (26112 are 10 V) and show volts:
+// a write is checked against the count limits in volts, and the counts are
+// what the parameters keep, so that an offset AIN#.ZERO found (4 counts,
+// shown as 0.002 V) comes back from the saved parameters as it was.
+TEST_F(DigitalIoDriveTest, AnalogInputDeadbandAndOffsetHoldCounts)
+{
+    Start(kDigitalIoDriveFullModel);
+    CAnalogInput& input = *m_drive->Core().GetAnalogIoManager()->GetInputs().front();
+    const std::string too_small = "Error: [0006] Argument less than minimum.";
+    struct SLine
+    {
+        const char* line;
+        std::string reply;
+    };
+    for (const SLine& c : {SLine{"AIN1.DEADBAND 12.5", ""}, SLine{"AIN1.DEADBAND", "12.500 [V]"},
+                           SLine{"AIN1.DEADBAND 12.501", kTooLarge}, SLine{"AIN1.DEADBAND -0.001", too_small},
+                           SLine{"AIN1.DEADBAND 40", kTooLarge}, SLine{"AIN1.OFFSET -10", ""},
+                           SLine{"AIN1.OFFSET", "-10.000 [V]"}, SLine{"AIN1.OFFSET -10.001", too_small},
+                           SLine{"AIN1.OFFSET 10.001", kTooLarge}, SLine{"AIN1.OFFSET 0.002", ""},
+                           SLine{"AIN1.OFFSET", "0.002 [V]"}}) {
+        EXPECT_EQ(Ask(c.line), c.reply) << c.line;
+    }
+    EXPECT_EQ(Ask("DRV.HELP AIN1.DEADBAND"), "Help for: AIN1.DEADBAND [Float] [NV] [ReadWrite] [Grouped]\r\n"
+                                             "Minval = 0.000\r\nMaxval = 12.500\r\nDefault = 0.000\r\n"
+                                             "Actual value = 12.500 [V]");
+    EXPECT_EQ(Ask("DRV.HELP AIN1.OFFSET"), "Help for: AIN1.OFFSET [Float] [NV] [ReadWrite] [Grouped]\r\n"
+                                           "Minval = -10.000\r\nMaxval = 10.000\r\nDefault = 0.000\r\n"
+                                           "Actual value = 0.002 [V]");
+    EXPECT_EQ(input.GetDeadband(), 32640);
+    EXPECT_EQ(input.GetOffset(), 5);
+
+    // What the input processing would leave: -4 counts, with 7 fraction bits.
+    input.SetFilteredInput(-4 * 128);
+    EXPECT_EQ(Ask("AIN1.ZERO"), "");
+    EXPECT_EQ(Ask("AIN1.OFFSET"), "0.002 [V]");
+    EXPECT_EQ(input.GetOffset(), 4);
+    EXPECT_EQ(Ask("DRV.NVSAVE"), "");
+    EXPECT_EQ(Ask("AIN1.OFFSET 0"), "");
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    EXPECT_EQ(Ask("AIN1.OFFSET"), "0.002 [V]");
+    EXPECT_EQ(input.GetOffset(), 4);
+    const std::string dump = Ask("DRV.NVDUMP");
+    EXPECT_NE(dump.find("\r\nAIN1.DEADBAND 12.500\r\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\r\nAIN1.OFFSET 0.002\r\n"), std::string::npos) << dump;
+}
 
 TEST_F(DigitalIoDriveTest, DefaultModel)
 {

@@ -1,6 +1,7 @@
 #include "Feedback/CResolverFeedback.h"
 
 #include <cmath>
+#include <utility>
 
 #include "CFeedbackCfgGroup.h"
 #include "CFpgaFeedback.h"
@@ -51,13 +52,12 @@ std::uint16_t Truncate16(double value)
 }
 }  // namespace
 
-CResolverFeedback::CResolverFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters,
-                                     const SFeedbackConfig& board, std::uint8_t resolution_format)
-    : CUniFeedback(fpga, FEEDBACK_RESOLVER, resolution_format), m_parameters(parameters),
-      m_phase_adjustment(board.ResolverPhaseAdj),
+CResolverFeedback::CResolverFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters, BoardEntry board,
+                                     std::uint8_t resolution_format)
+    : CUniFeedback(fpga, FEEDBACK_RESOLVER, resolution_format), m_parameters(parameters), m_board(std::move(board)),
       m_observer(parameters, [this](std::uint64_t bits) { OnParametersChanged(bits); })
 {
-    const double gain = board.ResolverSineCalibrationGainPct / 100.0;
+    const double gain = m_board().ResolverSineCalibrationGainPct / 100.0;
     if (gain > GAIN_MAXIMUM) {
         VRX_LOG(RESOLVER_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_GAIN_OUT_OF_RANGE, static_cast<int>(CmdStatus::AboveMaximum));
     } else if (gain < 0) {
@@ -133,7 +133,8 @@ EStatus CResolverFeedback::SetTransformationRatio()
 
 EStatus CResolverFeedback::SetReferencePhase()
 {
-    const double degrees = m_parameters.GetResolverRefPhase() / 1000.0 + m_phase_adjustment - PHASE_DELAY_DEGREES;
+    const double degrees =
+        m_parameters.GetResolverRefPhase() / 1000.0 + m_board().ResolverPhaseAdj - PHASE_DELAY_DEGREES;
     const EStatus status =
         ExecuteFpgaCommand(CMD_REFERENCE_PHASE, Truncate16(degrees * 32768.0 / 180.0), TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {

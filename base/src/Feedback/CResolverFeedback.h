@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Feedback/CFeedbackParameterObserver.h"
 #include "Feedback/CUniFeedback.h"
@@ -17,9 +18,14 @@ class CResolverFeedback : public CUniFeedback
 public:
     static constexpr std::uint32_t REG_CALIBRATION_BANDWIDTH = 116;
 
-    // `board`: the board's feedback description with the resolver
-    // calibration (its values are taken at construction).
-    CResolverFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters, const SFeedbackConfig& board,
+    // The board's feedback description with the resolver calibration, as
+    // the channel chooses it. It is looked up at each use: the description
+    // can be rewritten (and its list resized) while the device exists.
+    using BoardEntry = std::function<const SFeedbackConfig&()>;
+
+    // The initial sine gain is taken from the board at construction, the
+    // phase adjustment at every reference-phase send.
+    CResolverFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters, BoardEntry board,
                       std::uint8_t resolution_format);
 
     // Fails also when called a second time: the device observes once.
@@ -44,6 +50,6 @@ private:
     void OnParametersChanged(std::uint64_t bits);
 
     CFeedbackUserParameters& m_parameters;
-    double m_phase_adjustment;  // degrees
+    BoardEntry m_board;
     CFeedbackParameterObserver m_observer;
 };

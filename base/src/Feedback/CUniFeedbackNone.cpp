@@ -11,7 +11,7 @@ constexpr const char* LOG_SET_NONE_FAILED = "Failed setting FB type to None (%d)
 
 bool CUniFeedbackNone::Initialize()
 {
-    const EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, FEEDBACK_TYPE_NONE, 0, nullptr, TIMEOUT_SET_TYPE);
+    const EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, FEEDBACK_NO_ENCODER, 0, nullptr, TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(UNI_FEEDBACK_NONE_LOG_PATH, Log::Thread, Log::Info, LOG_SET_NONE_FAILED, static_cast<int>(status));
         return false;

@@ -3,16 +3,14 @@
 #pragma once
 
 #include "Feedback/CUniFeedback.h"
+#include "Feedback/FeedbackType.h"
 
 class CUniFeedbackNone : public CUniFeedback
 {
 public:
-    explicit CUniFeedbackNone(CFpgaFeedback& fpga) : CUniFeedback(fpga, FEEDBACK_TYPE_NONE, 1) {}
+    explicit CUniFeedbackNone(CFpgaFeedback& fpga) : CUniFeedback(fpga, FEEDBACK_NO_ENCODER, 1) {}
 
     bool Initialize() override;
     std::uint64_t GetResolution() const override { return 0; }
     std::uint64_t GetPositionResolution() const override { return 0; }
-
-private:
-    static constexpr std::int16_t FEEDBACK_TYPE_NONE = 1;
 };

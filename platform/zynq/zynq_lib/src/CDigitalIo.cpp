@@ -78,7 +78,7 @@ void CDigitalIo::SetConfig(std::uint32_t word)
     WriteConfig();
     m_direction = static_cast<std::uint8_t>((word & DIRECTION_BIT) != 0 ? 1 : 0);
     words.user_mask &= ~WordBit(m_number);
-    const std::uint32_t field = (word & SOURCE_FIELD) >> SOURCE_FIELD_SHIFT;
+    const std::uint32_t field = (word & CFpgaDigitalIO::SOURCE_FIELD) >> CFpgaDigitalIO::SOURCE_SHIFT;
     if (field != 0) {
         VRX_LOG(DIGITAL_IO_SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_FPGA_SOURCE, static_cast<int>(field));
         (void)SetOutputSource(SOURCE_USER);
@@ -184,7 +184,7 @@ EStatus CDigitalIo::SetOutputSource(std::uint8_t source)
         return CmdStatus::InvalidData;
     }
     m_source = source;
-    m_image = (m_image & ~SOURCE_FIELD) | (field << SOURCE_FIELD_SHIFT);
+    m_image = (m_image & ~CFpgaDigitalIO::SOURCE_FIELD) | (field << CFpgaDigitalIO::SOURCE_SHIFT);
     WriteConfig();
     UpdateDriveMask();
     if (m_type == TYPE_OUTPUT) {
@@ -195,7 +195,7 @@ EStatus CDigitalIo::SetOutputSource(std::uint8_t source)
 
 std::uint8_t CDigitalIo::GetDefaultOutputSource() const
 {
-    const std::uint32_t field = (m_cfg & SOURCE_FIELD) >> SOURCE_FIELD_SHIFT;
+    const std::uint32_t field = (m_cfg & CFpgaDigitalIO::SOURCE_FIELD) >> CFpgaDigitalIO::SOURCE_SHIFT;
     if (field != 0) {
         VRX_LOG(DIGITAL_IO_SOURCE_PATH, Log::Thread, Log::Error, LOG_UNKNOWN_DEFAULT_SOURCE, static_cast<int>(field));
     }
@@ -293,6 +293,15 @@ void CDigitalIo::WriteRegister(std::uint32_t value)
     if (m_mask != 0) {
         (void)m_fpga.WriteConfig(m_bit, value);
         m_written = value;
+    }
+}
+
+void CDigitalIo::SelectPinSource(std::uint8_t source)
+{
+    if (m_mask != 0) {
+        (void)m_fpga.WriteFpgaPinSelect(m_bit, source);
+        m_written = (m_written & ~CFpgaDigitalIO::SOURCE_FIELD) |
+                    ((std::uint32_t{source} << CFpgaDigitalIO::SOURCE_SHIFT) & CFpgaDigitalIO::SOURCE_FIELD);
     }
 }
 

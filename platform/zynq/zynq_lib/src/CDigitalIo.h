@@ -78,6 +78,10 @@ public:
     // is what it holds.
     std::uint32_t GetWrittenRegister() const { return m_written; }
     void WriteRegister(std::uint32_t value);
+    // The pin's FPGA source (register bits 16 to 20) through the block's pin
+    // selector, whatever the channel owns: the connectors route a pin to a
+    // feedback or encoder signal this way.
+    void SelectPinSource(std::uint8_t source);
 
     std::uint8_t GetType() const { return m_type; }
     std::uint32_t GetNumber() const { return m_number; }
@@ -119,9 +123,6 @@ public:
     bool TerminationInUse() const { return m_own_input != 0 || m_own_termination != 0; }
 
 private:
-    static constexpr std::uint32_t SOURCE_FIELD_SHIFT = 16;
-    static constexpr std::uint32_t SOURCE_FIELD = 0x1Fu << SOURCE_FIELD_SHIFT;
-
     void UpdateDriveMask();
     void ApplyInversionBit();
     void ApplyFilterBits();

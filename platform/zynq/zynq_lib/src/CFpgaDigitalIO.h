@@ -21,6 +21,9 @@ public:
     };
 
     static constexpr std::uint32_t CONFIG_REGISTER_START = 0x100;
+    // Bits 16 to 20 of a configuration register: the pin's FPGA source.
+    static constexpr std::uint32_t SOURCE_SHIFT = 16;
+    static constexpr std::uint32_t SOURCE_FIELD = 0x1Fu << SOURCE_SHIFT;
     static constexpr std::uint16_t CYCLIC_INPUT_WORD = 8;
     static constexpr std::uint16_t CYCLIC_OUTPUT_WORD = 12;
 
@@ -29,6 +32,9 @@ public:
     // The configuration register of an FPGA bit (0 to 31).
     EStatus ReadConfig(std::uint8_t bit, std::uint32_t& value) const;
     EStatus WriteConfig(std::uint8_t bit, std::uint32_t value) const;
+    // The pin selector: a masked write of the source field (0 to 31) of the
+    // pin's configuration register; the other bits stay.
+    EStatus WriteFpgaPinSelect(std::uint8_t pin, std::uint8_t source) const;
     // The sampled input states, bit b = FPGA bit b.
     std::uint32_t ReadInputs() const;
     // Clears bits of the output word.

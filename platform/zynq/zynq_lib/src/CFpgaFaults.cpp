@@ -248,7 +248,7 @@ bool CFpgaFaults::DecodeFeedbackFaults(std::uint32_t value, std::size_t channel_
             counter = 0;
         } else {
             m_hw.GetGeneralPurposeFake().Write32(
-                TEMPERATURE_FAULT_REGISTER_1 + 4 * static_cast<std::uint32_t>(channel_index), FEEDBACK_TEMPERATURE_BIT);
+                FEEDBACK_FAULT_REGISTER_1 + 4 * static_cast<std::uint32_t>(channel_index), FEEDBACK_TEMPERATURE_BIT);
         }
     } else {
         counter = 0;

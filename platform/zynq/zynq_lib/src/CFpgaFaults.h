@@ -42,7 +42,9 @@ public:
     // FPGA registers written back.
     static constexpr std::uint32_t WARNING_REGISTER = 0x8C0;
     static constexpr std::uint32_t FEEDBACK_WARNING_REGISTER_1 = 0x8C4;
-    static constexpr std::uint32_t TEMPERATURE_FAULT_REGISTER_1 = 0x844;
+    // The fault register of feedback channel 1 (the others follow every 4
+    // bytes): a written 1 clears a latched bit.
+    static constexpr std::uint32_t FEEDBACK_FAULT_REGISTER_1 = 0x844;
     static constexpr std::uint32_t POWER_STAGE_ARM_REGISTERS[2] = {0x804, 0x808};
 
     using Record = std::array<std::uint32_t, RECORD_WORDS>;

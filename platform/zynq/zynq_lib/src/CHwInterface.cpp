@@ -68,7 +68,6 @@ constexpr std::uint16_t RECONFIGURE_CONNECT_TIMEOUT_MS = 2000;
 constexpr std::uint32_t POWER_FPGA_VERSION_WITH_FLASH = 0x10000002;
 constexpr std::uint16_t POWER_FPGA_TYPE_S7 = 0x29;
 constexpr const char* OPERATIONAL_IMAGE_FILE = "FpgaPowerOperational";
-constexpr std::uint32_t IO_PIN_SELECT_START = 0x100;
 
 // The two connection messages of a failed link start.
 void LogConnectFailure(int line)
@@ -789,12 +788,6 @@ bool CHwInterface::LoadPowerBoardTestImage(char* version, std::vector<std::uint8
 // ---- FPGA blocks ----
 
 CFpgaDigitalIO CHwInterface::GetFpgaDigitalIO() { return CFpgaDigitalIO(m_digital_io_window, m_fpga->Cyclic()); }
-
-EStatus CHwInterface::WriteFpgaPinSelect(std::uint16_t pin, std::uint8_t source)
-{
-    return m_digital_io_window.ModifyBits32(IO_PIN_SELECT_START + 4u * pin, 0x1Fu << 16,
-                                            (std::uint32_t{source} & 0x1Fu) << 16);
-}
 
 EStatus CHwInterface::StoreCanFrame(std::uint16_t identifier, std::uint8_t length, const std::uint8_t* data)
 {

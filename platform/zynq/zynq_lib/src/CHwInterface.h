@@ -227,8 +227,6 @@ public:
     EStatus SetRegenerationTestValue(std::uint16_t value);
 
     // ---- FPGA blocks ----
-    // Masked write of bits 16-20 (the source, 0 to 31) of an I/O pin's selector.
-    EStatus WriteFpgaPinSelect(std::uint16_t pin, std::uint8_t source);
     // 1 for a length above 8 (nothing stored).
     EStatus StoreCanFrame(std::uint16_t identifier, std::uint8_t length, const std::uint8_t* data);
     const CanFrame& GetLastCanFrame() const { return m_last_can_frame; }

@@ -54,7 +54,7 @@ TEST_F(CFpgaFaultsTest, ZeroImageGivesZeroRecordsNoLogsNoWrites)
     }
     EXPECT_EQ(m_log.Lines().size(), lines);
     EXPECT_EQ(m_hw->GetGeneralPurposeFake().Read32(CFpgaFaults::WARNING_REGISTER), 0x55u);
-    EXPECT_EQ(m_hw->GetGeneralPurposeFake().Read32(CFpgaFaults::TEMPERATURE_FAULT_REGISTER_1), 0u);
+    EXPECT_EQ(m_hw->GetGeneralPurposeFake().Read32(CFpgaFaults::FEEDBACK_FAULT_REGISTER_1), 0u);
 }
 
 TEST_F(CFpgaFaultsTest, UnrecognisedBitsAreLoggedOncePerChange)
@@ -80,7 +80,7 @@ TEST_F(CFpgaFaultsTest, TemperatureFaultRaisedAtTheThreshold)
 {
     Image()[CFpgaFaults::FEEDBACK_1 + 1] = 0x40;  // channel 2
     CFpgaGeneralPurposeFake& fpga = m_hw->GetGeneralPurposeFake();
-    const std::uint32_t reg = CFpgaFaults::TEMPERATURE_FAULT_REGISTER_1 + 4;
+    const std::uint32_t reg = CFpgaFaults::FEEDBACK_FAULT_REGISTER_1 + 4;
     for (int update = 1; update <= 9; ++update) {
         SCOPED_TRACE(update);
         fpga.Write32(reg, 0);
