@@ -147,7 +147,8 @@ EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t slot)
     if (format.classicText) {
         status = CModelTextParser::ParseModel(file, image, m_drive, slot, PARSER_AXIS_LIMIT);
     } else {
-        status = CModelXmlParser::ParseModel(file, image, m_drive != nullptr ? m_drive->Model(slot).get() : nullptr);
+        status = CModelXmlParser::ParseModel(file, image, m_drive != nullptr ? m_drive->Model(slot).get() : nullptr,
+                                             PARSER_AXIS_LIMIT);
     }
     file.Close(true);
     return status;

@@ -11,6 +11,7 @@
 #include "ModelImage.h"
 #include "ScopedLogCapture.h"
 #include "Tessaform/CModel.h"
+#include "parse_blocks/BlockParameters.h"
 #include "parse_blocks/CParseBlock.h"
 #include "parse_blocks/CParseBlockFilter.h"
 
@@ -465,20 +466,38 @@ TEST(CParseBlockTest, LinesYieldTheirSourceAndEveryDestination)
     EXPECT_EQ(CParseBlock::ReadLine(*line, source, destinations), 372);
 }
 
+// An output keyword name selects its axis by "AXIS", one digit up to the
+// limit and a period; any other form selects none.
 TEST(CParseBlockTest, AxisNumberFromAKeywordName)
 {
-    ScopedLogCapture log;
-    std::int32_t axis = -1;
-    EXPECT_EQ(CParseBlock::ParseAxisFromKeywordName("AXIS1.IL.COMPTABLE.OUTPUT", axis), 0);
-    EXPECT_EQ(axis, 1);
-    EXPECT_EQ(CParseBlock::ParseAxisFromKeywordName("AXIS12.X", axis), 0);
-    EXPECT_EQ(axis, 12);
-    for (const char* name : {"AXIS.X", "AXISx.Y", "AXIS", "AXIS1"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(CParseBlock::ParseAxisFromKeywordName(name, axis), 372);
-        EXPECT_TRUE(log.Contains(std::string("Failed to parse axis id from: ") + name));
+    struct SCase
+    {
+        const char* name;
+        std::uint16_t limit;
+        bool found;
+        std::int32_t axis;
+        bool too_high;
+    };
+    const SCase cases[] = {
+        {"AXIS1.IL.COMPTABLE.OUTPUT", 10, true, 1, false},
+        {"axis2.X", 10, true, 2, false},
+        {"AXIS0.X", 10, true, 0, false},
+        {"AXIS2.X", 1, false, -1, true},
+        {"AXIS12.X", 10, false, -1, false},
+        {"ABCD1.X", 10, false, -1, false},
+        {"AXIS.X", 10, false, -1, false},
+        {"AXISx.Y", 10, false, -1, false},
+        {"AXIS1.", 10, true, 1, false},
+        {"AXIS1", 10, false, -1, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t axis = -1;
+        bool too_high = !c.too_high;
+        EXPECT_EQ(BlockParameters::AxisFromKeywordName(c.name, c.limit, axis, too_high), c.found);
+        EXPECT_EQ(axis, c.axis);
+        EXPECT_EQ(too_high, c.too_high);
     }
-    EXPECT_EQ(axis, 12);
 }
 
 TEST(CParseBlockTest, ValueConversionsByParseType)

@@ -842,7 +842,7 @@ std::uint8_t ParseTypeOf(EValue kind)
 }
 
 EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord record, const TagRow& row,
-                       Tessaform::CModel* model)
+                       Tessaform::CModel* model, std::uint16_t axis_limit)
 {
     CParseBlock reader(block, record, model);
     const bool common = (row.flags & NO_COMMON) == 0;
@@ -904,10 +904,14 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     }
     if (out_axis && with_groups) {
         std::int32_t axis = 0;
+        bool too_high = false;
         const char* name = reinterpret_cast<const char*>(record.Extra());
-        status = CParseBlock::ParseAxisFromKeywordName(std::string_view(name, strnlen(name, 32)), axis);
-        if (status != STATUS_SUCCESS) {
-            return status;
+        const std::string_view text(name, strnlen(name, KeywordAttributes::NAME_SIZE));
+        if (!AxisFromKeywordName(text, axis_limit, axis, too_high)) {
+            if (too_high) {
+                BP_LOG_ERROR("Failed to parse axis id from: %.*s", static_cast<int>(text.size()), text.data());
+            }
+            return CmdStatus::MdlParseFailed;
         }
         ModelImageBytes::WriteI32(record.Parameters() + 4, axis);
     }
@@ -920,7 +924,7 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
 }  // namespace
 
 EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record, std::int16_t code,
-                     Tessaform::CModel* model)
+                     Tessaform::CModel* model, std::uint16_t axis_limit)
 {
     switch (code) {
     case 11:
@@ -995,7 +999,7 @@ EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record,
     if (row == nullptr || (row->flags & TEXT_ONLY) != 0) {
         return CmdStatus::MdlParseFailed;
     }
-    return ReadGenericXml(block, record, *row, model);
+    return ReadGenericXml(block, record, *row, model, axis_limit);
 }
 
 }  // namespace BlockParameters

@@ -116,9 +116,10 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
 void CompleteTextBlock(ModelBlockRecord record, TextContext& context);
 
 // Reads a Reference block of the XML form into the record by its type code
-// (the record's header is read here too). 0, or the first failing status;
-// 372 for a type without a row for this form.
+// (the record's header is read here too); an output block takes its axis from
+// its output keyword name, up to the axis limit. 0, or the first failing
+// status; 372 for a type without a row for this form.
 EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record, std::int16_t code,
-                     Tessaform::CModel* model);
+                     Tessaform::CModel* model, std::uint16_t axis_limit);
 
 }  // namespace BlockParameters

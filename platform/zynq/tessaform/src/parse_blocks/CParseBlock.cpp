@@ -548,21 +548,6 @@ EStatus CParseBlock::ReadLine(const tinyxml2::XMLElement& line, LineEndPoint& so
     return status;
 }
 
-EStatus CParseBlock::ParseAxisFromKeywordName(std::string_view name, std::int32_t& axis)
-{
-    constexpr std::size_t AXIS_DIGITS = 4;
-    const std::size_t dot = name.size() > AXIS_DIGITS + 1 ? name.find('.', AXIS_DIGITS + 1) : std::string_view::npos;
-    const std::string_view digits = dot == std::string_view::npos ? std::string_view() : name.substr(AXIS_DIGITS, dot - AXIS_DIGITS);
-    std::int32_t value = 0;
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
-        ToI32(digits, value) != EConversion::Ok) {
-        PB_LOG_ERROR("Failed to parse axis id from: %.*s", static_cast<int>(name.size()), name.data());
-        return CmdStatus::MdlParseFailed;
-    }
-    axis = value;
-    return STATUS_SUCCESS;
-}
-
 void CParseBlock::SetSizes(std::int32_t parameters, std::int32_t setup, std::int32_t state) const
 {
     m_record.SetParameterBytes(parameters);

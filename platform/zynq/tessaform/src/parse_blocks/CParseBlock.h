@@ -147,8 +147,6 @@ public:
     // appended in document order.
     static EStatus ReadLine(const tinyxml2::XMLElement& line, LineEndPoint& source,
                             std::vector<LineEndPoint>& destinations);
-    // The axis number of a keyword name "AXIS<n>.<...>".
-    static EStatus ParseAxisFromKeywordName(std::string_view name, std::int32_t& axis);
 
     // Readers of the block types with a layout of their own.
     EStatus ReadBiquad();
