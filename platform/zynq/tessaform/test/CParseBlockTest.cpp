@@ -9,6 +9,7 @@
 
 #include "BlockTagCodes.h"
 #include "ModelImage.h"
+#include "ModelUtils.h"
 #include "ScopedLogCapture.h"
 #include "Tessaform/CModel.h"
 #include "parse_blocks/BlockParameters.h"
@@ -352,11 +353,11 @@ TEST(CParseBlockTest, SumReadsOneGainPerInput)
 
 TEST(CParseBlockTest, IntegerParametersAndOperators)
 {
-    BlockXmlReader axis(BlockXml("TCPOS", "[1, 1]", {{"vekAxis", "2"}}));
+    BlockXmlReader axis(BlockXml("POSFB", "[1, 1]", {{"vekAxis", "2"}}));
     ASSERT_EQ(axis.block->ReadIntegerParameter("vekAxis"), 0);
     EXPECT_EQ(ReadI32(axis.Parameter(4)), 2);
     EXPECT_EQ(axis.Record().ParameterBytes(), 16u);
-    BlockXmlReader wide(BlockXml("TCPOS", "[1, 1]", {{"vekAxis", "2147483648"}}));
+    BlockXmlReader wide(BlockXml("POSFB", "[1, 1]", {{"vekAxis", "2147483648"}}));
     EXPECT_EQ(wide.block->ReadIntegerParameter("vekAxis"), 3);
 
     BlockXmlReader rol(BlockXml("ROL", "[2, 1]", {{"op", "3"}, {"OutKeywordName", "R"}, {"isOutNV", "1"}, {"isOutRec", "0"},
@@ -388,6 +389,45 @@ Parameters Lookup(const std::string& length, bool modulo_first)
 }
 
 }  // namespace
+
+// Each kind read in the XML form gets the three sizes of its row of the
+// block parameters, those of the text form; DELAY's state grows with its
+// maximum delay.
+TEST(CParseBlockTest, EveryKindGetsTheSizesOfItsRow)
+{
+    Parameters every = {{"MaxDelay", "10"}, {"TableLength", "4"}, {"BiquadTypeIndex", "4"}, {"DataType", "3"}};
+    for (const char* name :
+         {"Delay", "vekAxis", "EncoderNumber", "AxisNumber", "op", "Kp", "Ki", "Kd", "Ksm", "Imax", "k1", "k2",
+          "KpKeywordName", "isKpNV", "isKpRec", "KiKeywordName", "isKiNV", "isKiRec", "KdKeywordName", "isKdNV",
+          "isKdRec", "KsmKeywordName", "isKsmNV", "isKsmRec", "ImaxKeywordName", "isImaxNV", "isImaxRec",
+          "OutKeywordName", "OutKeywordUnitsIndex", "isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger",
+          "KeywordName", "isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam", "TableOnKeyword",
+          "TableOn", "InputMinKeyword", "InputMin", "InputMaxKeyword", "InputMax", "ModuloOnKeyword", "ModuloOn",
+          "ModuloKeyword", "ModuloValue", "InputKeywordName", "isInRec", "isInRO", "isInUnlisted", "isInInteger",
+          "TableKeyword", "TableUnitsIndex", "isTableNV", "isTableRec", "isTableRO", "isTableUnlisted",
+          "isTableInteger", "ThresholdUnitsIndex", "TransitionModeIndex", "TransitionModeKeyword", "TransitionTime",
+          "TransitionTimeKeyword", "ObsOrder", "ObserverName", "EnableKeyword", "Enable", "BWKeyword",
+          "ObsBandwidth"}) {
+        every.emplace_back(name, "0");
+    }
+    for (const char* tag : {"BIQ", "DELAY", "PID_R", "SUM", "SUM_S64", "POSFB", "POSFB_S64", "FEEDBACK", "FEEDBACK_S64",
+                            "CURRENT_COMMAND", "ROL", "COMP", "LOOKUP", "LOOKUP_INT", "GAINTABLE", "OBS", "TCPOS"}) {
+        SCOPED_TRACE(tag);
+        BlockXmlReader reader(BlockXml(tag, "[2, 1]", every));
+        std::int16_t code = -1;
+        ASSERT_TRUE(FindBlockTypeCode(tag, code));
+        ASSERT_EQ(BlockParameters::ReadXmlBlock(*reader.document.FirstChildElement("Block"), reader.Record(), code,
+                                                &reader.model, 10),
+                  0);
+        const BlockParameters::TagRow* row = BlockParameters::FindRow(code);
+        ASSERT_NE(row, nullptr);
+        const ModelBlockRecord record = reader.Record();
+        EXPECT_EQ(static_cast<std::int32_t>(record.ParameterBytes()),
+                  code == 50 ? 8 * 2 + 40 : row->parameterBytes);  // OBS of order 0
+        EXPECT_EQ(record.ExtraBytes(), row->extraBytes);
+        EXPECT_EQ(static_cast<std::int32_t>(record.StateBytes()), code == 23 ? 8 * 10 + 24 : row->stateBytes);
+    }
+}
 
 TEST(CParseBlockTest, LookupTablesGetTheirTablesAndKeepBothSwitchBytes)
 {

@@ -303,41 +303,14 @@ std::int32_t BlockParametersObserverBytes(std::uint8_t order)
     return 8 * std::int32_t{ModelUtils::ObserverCoefficientCount(order)} + 40;
 }
 
+// The text form keeps no output keyword field for some output kinds, nor
+// for an output block without an output keyword name.
 void SetTextSizes(ModelBlockRecord record, const TagRow& row)
 {
-    std::int32_t parameters = row.parameterBytes;
-    std::int32_t extra = row.extraBytes;
-    std::int32_t state = row.stateBytes;
-    const std::uint8_t* p = record.Parameters();
-    switch (row.code) {
-    case 23:
-        state = static_cast<std::int32_t>(static_cast<std::uint32_t>(ModelImageBytes::ReadI32(p + 8)) * 8u + 24u);
-        break;
-    case 50:
-        parameters = BlockParametersObserverBytes(p[8]);
-        break;
-    case 12:
-    case 40: {
-        // A table read from its file sizes the parameters by its dimensions.
-        const std::int32_t rows = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_ROWS_OFFSET);
-        const std::int32_t columns = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_LENGTH_OFFSET);
-        if (rows != 0 || columns != 0) {
-            parameters = BlockParametersTableBytes(ModelImageBytes::ReadI32(p + ModelUtils::TABLE_MODE_OFFSET), rows,
-                                                   columns);
-        }
-        break;
+    SetRowSizes(record, row);
+    if ((row.flags & TEXT_NO_DECL) != 0 || ((row.flags & OUT_AXIS) != 0 && record.Extra()[0] == 0)) {
+        record.SetExtraBytes(0);
     }
-    default:
-        break;
-    }
-    if ((row.flags & TEXT_NO_DECL) != 0) {
-        extra = 0;
-    } else if ((row.flags & OUT_AXIS) != 0 && record.Extra()[0] == 0) {
-        extra = 0;
-    }
-    record.SetParameterBytes(parameters);
-    record.SetExtraBytes(extra);
-    record.SetStateBytes(state);
 }
 
 bool StoreNumber(ModelBlockRecord record, const ParamField& field, const MdlValue& value)
@@ -545,6 +518,38 @@ bool ApplyLookupTableItem(ModelBlockRecord record, TextContext& context, std::st
 }
 
 }  // namespace
+
+void SetRowSizes(ModelBlockRecord record, const TagRow& row)
+{
+    std::int32_t parameters = row.parameterBytes;
+    std::int32_t state = row.stateBytes;
+    const std::uint8_t* p = record.Parameters();
+    switch (row.code) {
+    case 23:
+        state = static_cast<std::int32_t>(static_cast<std::uint32_t>(ModelImageBytes::ReadI32(p + 8)) * 8u +
+                                          static_cast<std::uint32_t>(row.stateBytes));
+        break;
+    case 50:
+        parameters = BlockParametersObserverBytes(p[8]);
+        break;
+    case 12:
+    case 40: {
+        // A table read from its file sizes the parameters by its dimensions.
+        const std::int32_t rows = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_ROWS_OFFSET);
+        const std::int32_t columns = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_LENGTH_OFFSET);
+        if (rows != 0 || columns != 0) {
+            parameters = BlockParametersTableBytes(ModelImageBytes::ReadI32(p + ModelUtils::TABLE_MODE_OFFSET), rows,
+                                                   columns);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    record.SetParameterBytes(parameters);
+    record.SetExtraBytes(row.extraBytes);
+    record.SetStateBytes(state);
+}
 
 const KeywordGroup OUT{"OutKeywordName", "OutKeywordUnitsIndex", OUT_FLAGS, true};
 const KeywordGroup SHORT_OUT{"OutKeywordName", "", OUT_FLAGS, false};
@@ -854,9 +859,6 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     // Only the blocks with an output keyword field name their axis through it
     // in this form; the others read `vekAxis`.
     const bool out_axis = (row.flags & OUT_AXIS) != 0 && !row.groups.empty();
-    record.SetParameterBytes(row.parameterBytes);
-    record.SetExtraBytes(row.extraBytes);
-    record.SetStateBytes(row.stateBytes);
     bool with_groups = true;
     AttributeDescriptors descriptors;
     for (const ParamField& field : row.params) {
@@ -870,7 +872,6 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     }
     if (out_axis && !HasParameter(element, "OutKeywordName")) {
         with_groups = false;
-        record.SetExtraBytes(0);
     }
     status = CParseBlock::ReadParameterElements(element, descriptors);
     if (status != STATUS_SUCCESS) {
@@ -915,8 +916,10 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
         }
         ModelImageBytes::WriteI32(record.Parameters() + 4, axis);
     }
-    if (row.code == 50) {
-        record.SetParameterBytes(BlockParametersObserverBytes(record.Parameters()[8]));
+    SetRowSizes(record, row);
+    if (!with_groups) {
+        // Without an output keyword the block keeps no keyword field.
+        record.SetExtraBytes(0);
     }
     return STATUS_SUCCESS;
 }

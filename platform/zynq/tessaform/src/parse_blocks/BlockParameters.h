@@ -78,6 +78,12 @@ struct TagRow
 // The row of a type code, or null for a code without one.
 const TagRow* FindRow(std::int16_t code);
 
+// Sets the record's three sizes from its row, with the sizes that follow from
+// the values read so far: DELAY's state by its maximum delay, OBS's
+// parameters by its order, a lookup table's parameters by the dimensions of
+// its file.
+void SetRowSizes(ModelBlockRecord record, const TagRow& row);
+
 // The keyword field groups every row refers to.
 extern const KeywordGroup OUT;
 extern const KeywordGroup SHORT_OUT;

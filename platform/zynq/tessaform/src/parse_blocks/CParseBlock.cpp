@@ -10,6 +10,7 @@
 
 #include <tinyxml2.h>
 
+#include "BlockParameters.h"
 #include "Log.h"
 #include "ModelUtils.h"
 #include "Tessaform/CModel.h"
@@ -548,13 +549,11 @@ EStatus CParseBlock::ReadLine(const tinyxml2::XMLElement& line, LineEndPoint& so
     return status;
 }
 
-void CParseBlock::SetSizes(std::int32_t parameters, std::int32_t setup, std::int32_t state) const
+void CParseBlock::SetRowSizes() const
 {
-    m_record.SetParameterBytes(parameters);
-    if (setup >= 0) {
-        m_record.SetExtraBytes(setup);
+    if (const BlockParameters::TagRow* row = BlockParameters::FindRow(m_record.Type())) {
+        BlockParameters::SetRowSizes(m_record, *row);
     }
-    m_record.SetStateBytes(state);
 }
 
 std::uint32_t CParseBlock::AddTable(std::size_t bytes) const
@@ -568,7 +567,7 @@ EStatus CParseBlock::ReadBiquad()
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(104, 248, 24);
+    SetRowSizes();
     ModelImageBytes::WriteF64(Parameter(32), 1.0);
     AttributeDescriptors descriptors = {{"BiquadTypeIndex", ParseType::F64, Parameter(16), 0},
                                         {"isTuningParam", ParseType::FLAG_TUNING, Setup(0), 0},
@@ -641,8 +640,7 @@ EStatus CParseBlock::ReadDelay()
         return status;
     }
     const std::int32_t max_delay = ModelImageBytes::ReadI32(Parameter(8));
-    // 32-bit arithmetic as on the drive, without overflowing here.
-    SetSizes(12, 76, static_cast<std::int32_t>(static_cast<std::uint32_t>(max_delay) * 8u + 24u));
+    SetRowSizes();
     // The delay is checked as a byte: above the maximum it becomes one less.
     if (static_cast<std::int32_t>(*Parameter(4)) > max_delay) {
         *Parameter(4) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(max_delay) - 1u);
@@ -656,7 +654,7 @@ EStatus CParseBlock::ReadPid()
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(56, 220, 32);
+    SetRowSizes();
     AttributeDescriptors descriptors = {{"Kp", ParseType::F64, Parameter(16), 0},
                                         {"Ki", ParseType::F64, Parameter(24), 0},
                                         {"Kd", ParseType::F64, Parameter(32), 0},
@@ -683,7 +681,7 @@ EStatus CParseBlock::ReadGainsAs(std::uint8_t type)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(104, 40, 8);
+    SetRowSizes();
     const std::int32_t inputs = m_record.InputCount();
     ModelImageBytes::WriteI32(Parameter(32), inputs);
     static constexpr std::array<std::string_view, ModelBlockRecord::MAX_PORTS> GAIN_NAMES = {
@@ -709,7 +707,7 @@ EStatus CParseBlock::ReadIntegerParameter(std::string_view name)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(16, -1, 8);
+    SetRowSizes();
     AttributeDescriptors descriptors = {{name, ParseType::I32, Parameter(4), 0}};
     return ReadParameters(descriptors);
 }
@@ -720,7 +718,7 @@ EStatus CParseBlock::ReadSmallIntegerParameter(std::string_view name)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(8, -1, 8);
+    SetRowSizes();
     AttributeDescriptors descriptors = {{name, ParseType::I32, Parameter(4), 0}};
     return ReadParameters(descriptors);
 }
@@ -731,7 +729,7 @@ EStatus CParseBlock::ReadOperator(bool readOp)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(16, 36, 8);
+    SetRowSizes();
     AttributeDescriptors descriptors;
     if (readOp) {
         descriptors.push_back({"op", ParseType::I32, Parameter(8), 0});
@@ -746,7 +744,7 @@ EStatus CParseBlock::ReadLookup(bool integer)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(80, 280, 8);
+    SetRowSizes();
     if (integer) {
         AttributeDescriptors data_type = {{"DataType", ParseType::I32, Parameter(68), 0}};
         status = ReadParameters(data_type);

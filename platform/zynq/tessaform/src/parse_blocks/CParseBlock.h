@@ -168,7 +168,8 @@ protected:
     }
     std::uint8_t* Parameter(std::size_t offset) const { return m_record.Parameters() + offset; }
     std::uint8_t* Setup(std::size_t offset) const { return m_record.Setup() + offset; }
-    void SetSizes(std::int32_t parameters, std::int32_t setup, std::int32_t state) const;
+    // The three sizes of the record's kind, from its row of the block parameters.
+    void SetRowSizes() const;
     // A zero-filled table of the model being read; its handle, 0 without a model.
     std::uint32_t AddTable(std::size_t bytes) const;
 
