@@ -73,36 +73,12 @@ enum EUnits : std::uint8_t
 };
 
 constexpr double FULL_RANGE = 9223372036854775808.0;
-// Current counts at the axis's peak current, and the block sample rate the
-// A/s limit is counted in.
-constexpr double PEAK_COUNTS = 16931.0;
+// The block sample rate the A/s limit is counted in.
 constexpr double CURRENT_RATE = 16000.0;
 constexpr double AMPS_PER_SECOND_LIMIT = 2500000.0;
 
 std::uint64_t Low(std::uint64_t flags) { return flags & 0xFFFFFFFFULL; }
 std::uint32_t High(std::uint64_t flags) { return static_cast<std::uint32_t>(flags >> 32); }
-
-// Milliamperes on 16931 counts at the axis's peak current, in floating point
-// (the milliampere keywords of floating-point block values).
-class CMilliampsDoubleConverter : public CConvertCommandDataT<double, double>
-{
-public:
-    explicit CMilliampsDoubleConverter(std::uint16_t axis) : m_axis(axis) {}
-    EStatus ToInternal(double user, double* internal) override
-    {
-        *internal = PEAK_COUNTS / (Peak() * 1000.0) * user;
-        return STATUS_SUCCESS;
-    }
-    EStatus ToUser(double internal, double* user) override
-    {
-        *user = Peak() * 1000.0 / PEAK_COUNTS * internal;
-        return STATUS_SUCCESS;
-    }
-
-private:
-    double Peak() const { return CConvert::GetDriveData(CId(m_axis)).peak_current; }
-    std::uint16_t m_axis;
-};
 
 // An integer block value shown in user units through a converter of
 // doubles: the internal value is the converted one rounded to the nearest
@@ -295,7 +271,10 @@ std::shared_ptr<CConvertCommandData> AxisConverter(std::uint8_t units, std::uint
     case UNITS_VELOCITY: return CConvert::GetConverter(CConvert::KIND_VELOCITY_DOUBLE, axis);
     case UNITS_ACCELERATION: return CConvert::GetConverter(CConvert::KIND_ACCELERATION_DOUBLE, axis);
     case UNITS_ARMS: return CConvert::GetConverter(CConvert::KIND_CURRENT_AMPS, axis);
-    case UNITS_MILLIAMPS: return std::make_shared<CMilliampsDoubleConverter>(instance);
+    case UNITS_MILLIAMPS:
+        // The axis's milliampere conversion, on floating-point block values.
+        return std::make_shared<CConvertCommandDataWithIdReturnsValue<double, double>>(
+            axis, &CConvert::CurrentMilliAmpsToInternal, &CConvert::CurrentMilliAmpsToUser);
     case UNITS_ARMS_PER_VELOCITY: return CConvert::GetConverter(CConvert::KIND_CURRENT_PER_VELOCITY, axis);
     case UNITS_MARMS_PER_ACCELERATION: return CConvert::GetConverter(CConvert::KIND_CURRENT_GAIN, axis);
     case UNITS_MARMS_PER_VELOCITY: return CConvert::GetConverter(CConvert::KIND_CURRENT_GAIN_PER_SAMPLE, axis);
@@ -858,7 +837,7 @@ bool CTessaformDrive::PlanDoubleKeyword(SDoublePlan& plan, std::uint16_t instanc
         plan.converter = axis_converter();
         const double scale =
             has_axis && instance <= CConvert::AXIS_COUNT ? CConvert::GetDriveData(CId(instance)).peak_current : 0.0;
-        plan.limits = scale > 0.0 ? ZeroTo(PEAK_COUNTS / (CURRENT_RATE * scale) * AMPS_PER_SECOND_LIMIT)
+        plan.limits = scale > 0.0 ? ZeroTo(CConvert::PEAK_COUNTS / (CURRENT_RATE * scale) * AMPS_PER_SECOND_LIMIT)
                                   : FullRangeDouble();
         break;
     }
