@@ -72,7 +72,6 @@ enum EUnits : std::uint8_t
     UNITS_ACCELERATION_PER_AMP = 16,
 };
 
-constexpr double FULL_RANGE = 9223372036854775808.0;
 // The block sample rate the A/s limit is counted in.
 constexpr double CURRENT_RATE = 16000.0;
 constexpr double AMPS_PER_SECOND_LIMIT = 2500000.0;
@@ -120,35 +119,24 @@ private:
     std::shared_ptr<CConvertCommandData> m_inner;
 };
 
-std::shared_ptr<CCommandLimits> FullRangeDouble()
-{
-    std::shared_ptr<CCommandLimits> shared = CConvert::GetDoubleLimits();
-    if (shared) {
-        return shared;
-    }
-    static const auto fallback = std::make_shared<CCommandLimitsMinMax<double>>(-FULL_RANGE, FULL_RANGE);
-    return fallback;
-}
+// The shared full-range limits of doubles and of the integer types.
+std::shared_ptr<CCommandLimits> FullRangeDouble() { return CConvert::GetDoubleLimits(); }
 
 template <typename T>
 std::shared_ptr<CCommandLimits> FullRangeInteger()
 {
-    std::shared_ptr<CCommandLimits> shared;
     if constexpr (std::is_same_v<T, std::int64_t>) {
-        shared = CConvert::GetInt64Limits();
+        return CConvert::GetInt64Limits();
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        shared = CConvert::GetInt32Limits();
+        return CConvert::GetInt32Limits();
     } else if constexpr (std::is_same_v<T, std::int16_t>) {
-        shared = CConvert::GetInt16Limits();
+        return CConvert::GetInt16Limits();
+    } else {
+        // No shared object covers the unsigned bytes: their own full range.
+        static const auto limits = std::make_shared<CCommandLimitsMinMax<T>>(std::numeric_limits<T>::min(),
+                                                                             std::numeric_limits<T>::max());
+        return limits;
     }
-    if (shared) {
-        return shared;
-    }
-    // 64-bit values stop at -9223372036854775807, like the shared object.
-    static const auto fallback = std::make_shared<CCommandLimitsMinMax<T>>(
-        std::is_same_v<T, std::int64_t> ? -std::numeric_limits<T>::max() : std::numeric_limits<T>::min(),
-        std::numeric_limits<T>::max());
-    return fallback;
 }
 
 // A double limits object as integer limits of T (bounded to T's range).
