@@ -493,18 +493,6 @@ EStatus CParseBlock::ReadOutputKeyword(std::uint8_t* destination)
                                                "isOutRO", "isOutUnlisted", "isOutInteger", ""});
 }
 
-EStatus CParseBlock::ReadDoubleParameter(std::string_view name, std::uint8_t* destination)
-{
-    AttributeDescriptors descriptors = {{name, ParseType::F64, destination, 0}};
-    return ReadParameters(descriptors);
-}
-
-EStatus CParseBlock::ReadInteger64Parameter(std::string_view name, std::uint8_t* destination)
-{
-    AttributeDescriptors descriptors = {{name, ParseType::I64, destination, 0}};
-    return ReadParameters(descriptors);
-}
-
 void CParseBlock::AddOutputKeywordDescriptors(AttributeDescriptors& descriptors, std::uint8_t* setup,
                                               const OutputKeywordPlace& place)
 {
