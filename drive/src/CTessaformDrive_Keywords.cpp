@@ -72,8 +72,7 @@ enum EUnits : std::uint8_t
     UNITS_ACCELERATION_PER_AMP = 16,
 };
 
-// The block sample rate the A/s limit is counted in.
-constexpr double CURRENT_RATE = 16000.0;
+// The upper limit of A/s block keywords, in A/s.
 constexpr double AMPS_PER_SECOND_LIMIT = 2500000.0;
 
 std::uint64_t Low(std::uint64_t flags) { return flags & 0xFFFFFFFFULL; }
@@ -825,8 +824,9 @@ bool CTessaformDrive::PlanDoubleKeyword(SDoublePlan& plan, std::uint16_t instanc
         plan.converter = axis_converter();
         const double scale =
             has_axis && instance <= CConvert::AXIS_COUNT ? CConvert::GetDriveData(CId(instance)).peak_current : 0.0;
-        plan.limits = scale > 0.0 ? ZeroTo(CConvert::PEAK_COUNTS / (CURRENT_RATE * scale) * AMPS_PER_SECOND_LIMIT)
-                                  : FullRangeDouble();
+        plan.limits = scale > 0.0
+                          ? ZeroTo(CConvert::CurrentPerSecondToInternal(CId(instance), AMPS_PER_SECOND_LIMIT))
+                          : FullRangeDouble();
         break;
     }
     default:
