@@ -44,8 +44,8 @@ constexpr std::int16_t TYPE_MODEL_INFO = 92;
 constexpr std::int16_t TYPE_FIELDBUS_MAPPING = 134;
 
 alignas(8) std::uint8_t g_block_buffer[TfLoader::BlockBufferSize];
-TfExecEntry g_staging[TfLoader::MAX_BLOCKS];
-std::uint16_t g_staging_index[TfLoader::MAX_BLOCKS];
+TfExecEntry g_staging[Tessaform::CTessaformModelInfo::MAX_BLOCKS];
+std::uint16_t g_staging_index[Tessaform::CTessaformModelInfo::MAX_BLOCKS];
 // The model memory: the ten model records, then the models' regions.
 alignas(8) std::uint8_t g_model_memory[TfLoader::ModelMemorySize];
 
@@ -574,8 +574,9 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
         if (!ModelBlockRecord::IsExecutableType(type) || !IsFirstOfItsOrder(visit, position)) {
             continue;
         }
-        if (count == MAX_BLOCKS) {
-            TF_LOG_ERROR("# block_count [%d] > Maximum [%d]", static_cast<int>(count) + 1, static_cast<int>(MAX_BLOCKS));
+        if (count == Tessaform::CTessaformModelInfo::MAX_BLOCKS) {
+            TF_LOG_ERROR("# block_count [%d] > Maximum [%d]", static_cast<int>(count) + 1,
+                         static_cast<int>(Tessaform::CTessaformModelInfo::MAX_BLOCKS));
             return CmdStatus::NotEnoughMemory;
         }
         (block.ListSelector() != 0 ? model.m_list1 : model.m_list0).push_back(count);
@@ -619,7 +620,7 @@ EStatus TfLoader::CheckMemory(std::uint32_t& parameter_total, std::uint16_t& cou
         if (!ModelBlockRecord::IsExecutableType(type) || !IsFirstOfItsOrder(visit, position)) {
             continue;
         }
-        if (count == MAX_BLOCKS) {
+        if (count == Tessaform::CTessaformModelInfo::MAX_BLOCKS) {
             return CmdStatus::NotEnoughMemory;
         }
         TfExecEntry& entry = m_staging[count];

@@ -52,7 +52,7 @@ TEST(TfLoaderTest, ReadsTheRecordsOfAValidImageAndCountsTheLoadableListedModels)
     TfLoader loader;
     EXPECT_EQ(TfLoaderRead(loader, MakeImage(0)), 0);
 
-    std::vector<std::uint8_t> bytes = MakeImage(TfLoader::MAX_BLOCKS);
+    std::vector<std::uint8_t> bytes = MakeImage(ModelImage::MAX_RECORDS);
     using namespace ModelImageBytes;
     WriteI32(&bytes[ModelImage::MODEL_COUNT_OFFSET], 3);
     WriteI32(&bytes[ModelImage::MODEL_LIST_OFFSET + 0], 0);
@@ -82,9 +82,9 @@ TEST(TfLoaderTest, BytesAnImageLeavesUnreadAreZeroWhateverAnEarlierImageLeft)
         {"two of the records", 2, 0, 2},
         {"no records", 0, 0, 0},
         {"a negative count", -1, 0, 0},
-        {"more records than the file holds", static_cast<std::int32_t>(TfLoader::MAX_BLOCKS) + 1, 1, 0},
+        {"more records than the file holds", static_cast<std::int32_t>(ModelImage::MAX_RECORDS) + 1, 1, 0},
     };
-    const std::vector<std::uint8_t> full = MakeImage(TfLoader::MAX_BLOCKS);
+    const std::vector<std::uint8_t> full = MakeImage(ModelImage::MAX_RECORDS);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         ScopedLogCapture log;
@@ -253,14 +253,14 @@ TEST_F(TfLoaderBuildTest, AnImageInAnotherSlotIsRefusedAndItsRegionReused)
 
 TEST_F(TfLoaderBuildTest, LoadsFiveHundredTwelveExecutableBlocks)
 {
-    ASSERT_EQ(Load(MakeImage(TfLoader::MAX_BLOCKS), 0), 0);
+    ASSERT_EQ(Load(MakeImage(Tessaform::CTessaformModelInfo::MAX_BLOCKS), 0), 0);
     EXPECT_EQ(Model(0).m_built_block_count, 512);
     EXPECT_EQ(Model(0).m_block_names[511], "B511");
 }
 
 TEST_F(TfLoaderBuildTest, RefusesAFiveHundredThirteenthExecutableBlock)
 {
-    EXPECT_EQ(Load(MakeImage(TfLoader::MAX_BLOCKS + 1), 0), 32);
+    EXPECT_EQ(Load(MakeImage(Tessaform::CTessaformModelInfo::MAX_BLOCKS + 1), 0), 32);
     EXPECT_TRUE(m_log.Contains("# block_count [513] > Maximum [512]"));
     EXPECT_EQ(Model(0).m_loaded, 0);
 }

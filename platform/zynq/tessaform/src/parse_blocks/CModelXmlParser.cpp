@@ -534,7 +534,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
         }
     }
     // Only 512 records fit the image, whatever kind they are.
-    if (counted > MAX_BLOCKS || list.size() > MAX_BLOCKS) {
+    if (counted > ModelImage::MAX_RECORDS || list.size() > ModelImage::MAX_RECORDS) {
         XP_LOG(Log::Error, "Unexpected number of blocks in root subsystem");
         return CmdStatus::MdlParseFailed;
     }
@@ -548,7 +548,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
         return CmdStatus::MdlParseFailed;
     }
     std::unordered_map<std::int32_t, std::int32_t> index_of;
-    for (std::size_t i = 0; i < MAX_BLOCKS; ++i) {
+    for (std::size_t i = 0; i < ModelImage::MAX_RECORDS; ++i) {
         ModelBlockRecord record = image.Record(i);
         ModelUtils::ResetBlockRecord(record);
         if (i < list.size()) {

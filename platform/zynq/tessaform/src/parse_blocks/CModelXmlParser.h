@@ -22,7 +22,6 @@ class CModelXmlParser
 {
 public:
     static constexpr EStatus STATUS_NOT_XML = CmdStatus::UnknownFault;
-    static constexpr std::size_t MAX_BLOCKS = 512;
     static constexpr int MAX_ORDER_PASSES = 11;
 
     // Parses the opened package into the image, which the caller has zeroed;
