@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* TF_LOADER_SOURCE_PATH = "platform/zynq/tessaform/src/TfLoader";
 
-constexpr std::array<const char*, TfLoader::MODEL_SLOTS> SLOT_FILES = {
+constexpr std::array<const char*, IModelHost::MODEL_SLOTS> SLOT_FILES = {
     "ModelActionFactory", "ModelLoopsFactory1", "ModelLoopsFactory2", "ModelLoopsFactory3",
     "ModelLoopsFactory4", "ModelLoopsUser1",    "ModelLoopsUser2",    "ModelLoopsUser3",
     "ModelLoopsUser4",    "ModelSequencerFactory"};
@@ -358,7 +358,7 @@ void TfLoader::SetUp(IModelHost& drive)
 
 EStatus TfLoader::LoadModel(IFile& file, std::uint8_t slot)
 {
-    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS, TF_LOADER_SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(m_drive != nullptr && slot < IModelHost::MODEL_SLOTS, TF_LOADER_SOURCE_PATH, __LINE__);
     VRX_ASSERT_AT(m_loaded_count < MAX_LOADED_MODELS, TF_LOADER_SOURCE_PATH, __LINE__);
     auto model = std::make_shared<Tessaform::CModel>(slot, m_drive);
     m_drive->Model(slot) = model;
@@ -425,7 +425,8 @@ bool TfLoader::IsFirstOfItsOrder(const std::vector<std::uint16_t>& visit, std::s
 
 EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
 {
-    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS && m_drive->Model(slot), TF_LOADER_SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(m_drive != nullptr && slot < IModelHost::MODEL_SLOTS && m_drive->Model(slot), TF_LOADER_SOURCE_PATH,
+                  __LINE__);
     Tessaform::CModel& model = *m_drive->Model(slot);
     m_image = image;
     m_cursor = m_next_free;

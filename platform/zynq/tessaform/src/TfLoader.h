@@ -27,7 +27,6 @@ class TfLoader
 public:
     static constexpr std::uint32_t BlockBufferSize = 0x100000;
     static constexpr std::uint32_t ModelMemorySize = 0x80000;
-    static constexpr std::size_t MODEL_SLOTS = 10;
     // The part of the buffer a text model can occupy: 512 records and the
     // parsers' work area behind them.
     static constexpr auto TEXT_MODEL_BYTES = static_cast<std::uint32_t>(ModelImage::WORK_AREA_END);
