@@ -36,7 +36,7 @@ struct Fixture
     {
         CFlashDirectory::ResetSharedState();
         driver = CFlashDriverFactory::CreateFlashDriver(flash);
-        const std::vector<std::uint8_t> image = ModelImageBuilder::MakeImage(TfLoader::MAX_BLOCKS);
+        const std::vector<std::uint8_t> image = ModelImageBuilder::MakeImage(Tessaform::CTessaformModelInfo::MAX_BLOCKS);
         auto file = IFileFactory::CreateFile(*driver, FILE_NAME);
         const auto size = static_cast<std::uint32_t>(image.size());
         if (!file || file->OpenWithSize(IFile::ModeWriteNew, size, true) != 0 || file->Write(0, image.data(), size) != 0 ||

@@ -89,7 +89,8 @@ void Parse(benchmark::State& state, const std::string& text, double& mean_ns)
         MemoryFile file(text);
         file.Open(IFile::ModeRead, false);
         Tessaform::CModel model(1, nullptr);
-        const EStatus status = CModelXmlParser::ParseModel(file, ModelImage(buffer.data(), buffer.size()), &model);
+        const EStatus status = CModelXmlParser::ParseModel(file, ModelImage(buffer.data(), buffer.size()), &model,
+                                                           TfLoader::PARSER_AXIS_LIMIT);
         total += std::chrono::steady_clock::now() - start;
         if (status != STATUS_SUCCESS) {
             state.SkipWithError("the package did not parse");

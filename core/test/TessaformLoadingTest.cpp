@@ -8,6 +8,8 @@
 
 #include "AxisModelSignals.h"
 #include "CAxis.h"
+#include "CCommand.h"
+#include "CConvert.h"
 #include "CDigitalIoManager.h"
 #include "CDriveCore.h"
 #include "CHwInterface.h"
@@ -125,6 +127,12 @@ TEST(TessaformLoadingTest, DriveKeywordsOverTelnetOnAFreshDrive)
         ASSERT_TRUE(client.Send(std::string(exchange.line) + "\r\n"));
         EXPECT_EQ(client.ReadUntil(), exchange.reply);
     }
+    // Every fieldbus keyword checks its values with the drive's shared
+    // full-range 32-bit limits.
+    const CExpected<CCommand*> fbus = drive.Core().GetCommandList().FindCommand("AXIS1.TF.FBUS3");
+    ASSERT_TRUE(fbus.HasValue());
+    ASSERT_NE(CConvert::GetInt32Limits(), nullptr);
+    EXPECT_EQ(fbus.Value()->GetLimits(), CConvert::GetInt32Limits());
 }
 
 // The action-table model loads from flash; a user model that states another

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 #include "CCharBuf.h"
@@ -178,9 +177,8 @@ void CTessaformDrive::RegisterCommands(CCommandList& list, std::uint8_t axis_cou
     list.RegisterCommand(new CInfoCommand<CTessaformDrive>(
         ID_WARNINGS, "TF.WARNINGS", this,
         [](CTessaformDrive* drive, CCharBuf& out) { return drive->PrintWarnings(out); }));
-    // One full-range limits object serves every fieldbus keyword.
-    const auto limits = std::make_shared<CCommandLimitsMinMax<std::int32_t>>(
-        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    // The shared full-range 32-bit limits serve every fieldbus keyword.
+    const std::shared_ptr<CCommandLimits> limits = CConvert::GetInt32Limits();
     const std::uint8_t axes = static_cast<std::uint8_t>(std::min<std::size_t>(axis_count, AXIS_RECORDS));
     for (std::uint8_t axis = 1; axis <= axes; ++axis) {
         AxisModelSignals& record = m_axisSignals[axis - 1U];

@@ -72,37 +72,11 @@ enum EUnits : std::uint8_t
     UNITS_ACCELERATION_PER_AMP = 16,
 };
 
-constexpr double FULL_RANGE = 9223372036854775808.0;
-// Current counts at the axis's peak current, and the block sample rate the
-// A/s limit is counted in.
-constexpr double PEAK_COUNTS = 16931.0;
-constexpr double CURRENT_RATE = 16000.0;
+// The upper limit of A/s block keywords, in A/s.
 constexpr double AMPS_PER_SECOND_LIMIT = 2500000.0;
 
 std::uint64_t Low(std::uint64_t flags) { return flags & 0xFFFFFFFFULL; }
 std::uint32_t High(std::uint64_t flags) { return static_cast<std::uint32_t>(flags >> 32); }
-
-// Milliamperes on 16931 counts at the axis's peak current, in floating point
-// (the milliampere keywords of floating-point block values).
-class CMilliampsDoubleConverter : public CConvertCommandDataT<double, double>
-{
-public:
-    explicit CMilliampsDoubleConverter(std::uint16_t axis) : m_axis(axis) {}
-    EStatus ToInternal(double user, double* internal) override
-    {
-        *internal = PEAK_COUNTS / (Peak() * 1000.0) * user;
-        return STATUS_SUCCESS;
-    }
-    EStatus ToUser(double internal, double* user) override
-    {
-        *user = Peak() * 1000.0 / PEAK_COUNTS * internal;
-        return STATUS_SUCCESS;
-    }
-
-private:
-    double Peak() const { return CConvert::GetDriveData(CId(m_axis)).peak_current; }
-    std::uint16_t m_axis;
-};
 
 // An integer block value shown in user units through a converter of
 // doubles: the internal value is the converted one rounded to the nearest
@@ -144,35 +118,24 @@ private:
     std::shared_ptr<CConvertCommandData> m_inner;
 };
 
-std::shared_ptr<CCommandLimits> FullRangeDouble()
-{
-    std::shared_ptr<CCommandLimits> shared = CConvert::GetDoubleLimits();
-    if (shared) {
-        return shared;
-    }
-    static const auto fallback = std::make_shared<CCommandLimitsMinMax<double>>(-FULL_RANGE, FULL_RANGE);
-    return fallback;
-}
+// The shared full-range limits of doubles and of the integer types.
+std::shared_ptr<CCommandLimits> FullRangeDouble() { return CConvert::GetDoubleLimits(); }
 
 template <typename T>
 std::shared_ptr<CCommandLimits> FullRangeInteger()
 {
-    std::shared_ptr<CCommandLimits> shared;
     if constexpr (std::is_same_v<T, std::int64_t>) {
-        shared = CConvert::GetInt64Limits();
+        return CConvert::GetInt64Limits();
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        shared = CConvert::GetInt32Limits();
+        return CConvert::GetInt32Limits();
     } else if constexpr (std::is_same_v<T, std::int16_t>) {
-        shared = CConvert::GetInt16Limits();
+        return CConvert::GetInt16Limits();
+    } else {
+        // No shared object covers the unsigned bytes: their own full range.
+        static const auto limits = std::make_shared<CCommandLimitsMinMax<T>>(std::numeric_limits<T>::min(),
+                                                                             std::numeric_limits<T>::max());
+        return limits;
     }
-    if (shared) {
-        return shared;
-    }
-    // 64-bit values stop at -9223372036854775807, like the shared object.
-    static const auto fallback = std::make_shared<CCommandLimitsMinMax<T>>(
-        std::is_same_v<T, std::int64_t> ? -std::numeric_limits<T>::max() : std::numeric_limits<T>::min(),
-        std::numeric_limits<T>::max());
-    return fallback;
 }
 
 // A double limits object as integer limits of T (bounded to T's range).
@@ -295,7 +258,10 @@ std::shared_ptr<CConvertCommandData> AxisConverter(std::uint8_t units, std::uint
     case UNITS_VELOCITY: return CConvert::GetConverter(CConvert::KIND_VELOCITY_DOUBLE, axis);
     case UNITS_ACCELERATION: return CConvert::GetConverter(CConvert::KIND_ACCELERATION_DOUBLE, axis);
     case UNITS_ARMS: return CConvert::GetConverter(CConvert::KIND_CURRENT_AMPS, axis);
-    case UNITS_MILLIAMPS: return std::make_shared<CMilliampsDoubleConverter>(instance);
+    case UNITS_MILLIAMPS:
+        // The axis's milliampere conversion, on floating-point block values.
+        return std::make_shared<CConvertCommandDataWithIdReturnsValue<double, double>>(
+            axis, &CConvert::CurrentMilliAmpsToInternal, &CConvert::CurrentMilliAmpsToUser);
     case UNITS_ARMS_PER_VELOCITY: return CConvert::GetConverter(CConvert::KIND_CURRENT_PER_VELOCITY, axis);
     case UNITS_MARMS_PER_ACCELERATION: return CConvert::GetConverter(CConvert::KIND_CURRENT_GAIN, axis);
     case UNITS_MARMS_PER_VELOCITY: return CConvert::GetConverter(CConvert::KIND_CURRENT_GAIN_PER_SAMPLE, axis);
@@ -858,8 +824,9 @@ bool CTessaformDrive::PlanDoubleKeyword(SDoublePlan& plan, std::uint16_t instanc
         plan.converter = axis_converter();
         const double scale =
             has_axis && instance <= CConvert::AXIS_COUNT ? CConvert::GetDriveData(CId(instance)).peak_current : 0.0;
-        plan.limits = scale > 0.0 ? ZeroTo(PEAK_COUNTS / (CURRENT_RATE * scale) * AMPS_PER_SECOND_LIMIT)
-                                  : FullRangeDouble();
+        plan.limits = scale > 0.0
+                          ? ZeroTo(CConvert::CurrentPerSecondToInternal(CId(instance), AMPS_PER_SECOND_LIMIT))
+                          : FullRangeDouble();
         break;
     }
     default:

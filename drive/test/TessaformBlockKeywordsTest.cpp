@@ -283,10 +283,20 @@ TEST_F(TessaformBlockKeywordsTest, FloatingPointKeywordsByUnitsType)
     EXPECT_EQ(AsDouble(ramp.keyword->GetMin()), 0.0);
     EXPECT_STREQ(ramp.keyword->GetUnits(), " [A/s]");
 
-    // Milliamperes convert with the axis's milliampere scale.
+    // Milliamperes convert with the axis's milliampere scale, 16931 counts at
+    // the peak current, both ways and unrounded.
     double milliamps = 1000.0;
     m_tessaform.ConvertToInternal(1, milliamps, 7);
     EXPECT_DOUBLE_EQ(milliamps, 16931.0 / PEAK_CURRENT);
+    double block_current = 16931.0;
+    const KeywordCreateResult ma = m_tessaform.CreateDoubleKeyword(5, "AXIS2.MYMA", &block_current, 7, 0);
+    ASSERT_NE(ma.keyword, nullptr);
+    EXPECT_STREQ(ma.keyword->GetUnits(), " [mA]");
+    std::uint64_t shown_current = 0;
+    ASSERT_EQ(Read(*ma.keyword, shown_current), 0);
+    EXPECT_DOUBLE_EQ(AsDouble(shown_current), PEAK_CURRENT * 1000.0);
+    ASSERT_EQ(Write(*ma.keyword, Word(4500.5)), 0);
+    EXPECT_DOUBLE_EQ(block_current, 16931.0 / (PEAK_CURRENT * 1000.0) * 4500.5);
     double untouched = 1000.0;
     m_tessaform.ConvertToInternal(1, untouched, 0, PLKPGainConversion::MakeConverter(4000.0));
     EXPECT_EQ(untouched, 1000.0);

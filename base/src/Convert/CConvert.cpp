@@ -282,15 +282,23 @@ double CConvert::CurrentGainPerSampleToUser(CId axis, double internal)
 }
 
 // Kind 17.
+double CConvert::CurrentMilliAmpsToInternal(CId axis, double user)
+{
+    return PEAK_COUNTS / (Peak(axis) * 1000.0) * user;
+}
+double CConvert::CurrentMilliAmpsToUser(CId axis, double internal)
+{
+    return Peak(axis) * 1000.0 / PEAK_COUNTS * internal;
+}
 std::int32_t CConvert::ConvertCurrentToInternal(CId axis, std::int32_t user)
 {
-    return RoundToInt32(PEAK_COUNTS / (Peak(axis) * 1000.0) * user);
+    return RoundToInt32(CurrentMilliAmpsToInternal(axis, user));
 }
 std::int32_t CConvert::ConvertCurrentToUser(CId axis, std::int32_t internal)
 {
-    return RoundToInt32(Peak(axis) * 1000.0 / PEAK_COUNTS * internal);
+    return RoundToInt32(CurrentMilliAmpsToUser(axis, internal));
 }
-double CConvert::ConvertCurrentScale(CId axis) { return Peak(axis) * 1000.0 / PEAK_COUNTS; }
+double CConvert::ConvertCurrentScale(CId axis) { return CurrentMilliAmpsToUser(axis, 1.0); }
 
 // Kind 18.
 double CConvert::CurrentPeakScaledToInternal(CId axis, double user) { return PEAK_COUNTS / Peak(axis) * user; }

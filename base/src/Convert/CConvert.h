@@ -141,7 +141,10 @@ public:
     static double CurrentGainToUser(CId axis, double internal);
     static double CurrentGainPerSampleToInternal(CId axis, double user);
     static double CurrentGainPerSampleToUser(CId axis, double internal);
-    // Kind 17: milliamperes on 16931 counts.
+    // Kind 17: milliamperes on 16931 counts; the integer forms round the
+    // floating-point ones.
+    static double CurrentMilliAmpsToInternal(CId axis, double user);
+    static double CurrentMilliAmpsToUser(CId axis, double internal);
     static std::int32_t ConvertCurrentToInternal(CId axis, std::int32_t user);
     static std::int32_t ConvertCurrentToUser(CId axis, std::int32_t internal);
     static double ConvertCurrentScale(CId axis);

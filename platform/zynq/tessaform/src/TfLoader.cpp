@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* TF_LOADER_SOURCE_PATH = "platform/zynq/tessaform/src/TfLoader";
 
-constexpr std::array<const char*, TfLoader::MODEL_SLOTS> SLOT_FILES = {
+constexpr std::array<const char*, IModelHost::MODEL_SLOTS> SLOT_FILES = {
     "ModelActionFactory", "ModelLoopsFactory1", "ModelLoopsFactory2", "ModelLoopsFactory3",
     "ModelLoopsFactory4", "ModelLoopsUser1",    "ModelLoopsUser2",    "ModelLoopsUser3",
     "ModelLoopsUser4",    "ModelSequencerFactory"};
@@ -44,8 +44,8 @@ constexpr std::int16_t TYPE_MODEL_INFO = 92;
 constexpr std::int16_t TYPE_FIELDBUS_MAPPING = 134;
 
 alignas(8) std::uint8_t g_block_buffer[TfLoader::BlockBufferSize];
-TfExecEntry g_staging[TfLoader::MAX_BLOCKS];
-std::uint16_t g_staging_index[TfLoader::MAX_BLOCKS];
+TfExecEntry g_staging[Tessaform::CTessaformModelInfo::MAX_BLOCKS];
+std::uint16_t g_staging_index[Tessaform::CTessaformModelInfo::MAX_BLOCKS];
 // The model memory: the ten model records, then the models' regions.
 alignas(8) std::uint8_t g_model_memory[TfLoader::ModelMemorySize];
 
@@ -147,7 +147,8 @@ EStatus TfLoader::ReadModelFile(IFile& file, std::uint8_t slot)
     if (format.classicText) {
         status = CModelTextParser::ParseModel(file, image, m_drive, slot, PARSER_AXIS_LIMIT);
     } else {
-        status = CModelXmlParser::ParseModel(file, image, m_drive != nullptr ? m_drive->Model(slot).get() : nullptr);
+        status = CModelXmlParser::ParseModel(file, image, m_drive != nullptr ? m_drive->Model(slot).get() : nullptr,
+                                             PARSER_AXIS_LIMIT);
     }
     file.Close(true);
     return status;
@@ -357,7 +358,7 @@ void TfLoader::SetUp(IModelHost& drive)
 
 EStatus TfLoader::LoadModel(IFile& file, std::uint8_t slot)
 {
-    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS, TF_LOADER_SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(m_drive != nullptr && slot < IModelHost::MODEL_SLOTS, TF_LOADER_SOURCE_PATH, __LINE__);
     VRX_ASSERT_AT(m_loaded_count < MAX_LOADED_MODELS, TF_LOADER_SOURCE_PATH, __LINE__);
     auto model = std::make_shared<Tessaform::CModel>(slot, m_drive);
     m_drive->Model(slot) = model;
@@ -424,7 +425,8 @@ bool TfLoader::IsFirstOfItsOrder(const std::vector<std::uint16_t>& visit, std::s
 
 EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
 {
-    VRX_ASSERT_AT(m_drive != nullptr && slot < MODEL_SLOTS && m_drive->Model(slot), TF_LOADER_SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(m_drive != nullptr && slot < IModelHost::MODEL_SLOTS && m_drive->Model(slot), TF_LOADER_SOURCE_PATH,
+                  __LINE__);
     Tessaform::CModel& model = *m_drive->Model(slot);
     m_image = image;
     m_cursor = m_next_free;
@@ -573,8 +575,9 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
         if (!ModelBlockRecord::IsExecutableType(type) || !IsFirstOfItsOrder(visit, position)) {
             continue;
         }
-        if (count == MAX_BLOCKS) {
-            TF_LOG_ERROR("# block_count [%d] > Maximum [%d]", static_cast<int>(count) + 1, static_cast<int>(MAX_BLOCKS));
+        if (count == Tessaform::CTessaformModelInfo::MAX_BLOCKS) {
+            TF_LOG_ERROR("# block_count [%d] > Maximum [%d]", static_cast<int>(count) + 1,
+                         static_cast<int>(Tessaform::CTessaformModelInfo::MAX_BLOCKS));
             return CmdStatus::NotEnoughMemory;
         }
         (block.ListSelector() != 0 ? model.m_list1 : model.m_list0).push_back(count);
@@ -618,7 +621,7 @@ EStatus TfLoader::CheckMemory(std::uint32_t& parameter_total, std::uint16_t& cou
         if (!ModelBlockRecord::IsExecutableType(type) || !IsFirstOfItsOrder(visit, position)) {
             continue;
         }
-        if (count == MAX_BLOCKS) {
+        if (count == Tessaform::CTessaformModelInfo::MAX_BLOCKS) {
             return CmdStatus::NotEnoughMemory;
         }
         TfExecEntry& entry = m_staging[count];

@@ -27,11 +27,9 @@ class TfLoader
 public:
     static constexpr std::uint32_t BlockBufferSize = 0x100000;
     static constexpr std::uint32_t ModelMemorySize = 0x80000;
-    static constexpr std::size_t MODEL_SLOTS = 10;
-    static constexpr std::size_t MAX_BLOCKS = 512;
     // The part of the buffer a text model can occupy: 512 records and the
     // parsers' work area behind them.
-    static constexpr std::uint32_t TEXT_MODEL_BYTES = 389760;
+    static constexpr auto TEXT_MODEL_BYTES = static_cast<std::uint32_t>(ModelImage::WORK_AREA_END);
     // The largest model slot the images may name in their model list.
     static constexpr std::int32_t MAX_LISTED_MODEL = 8;
     static constexpr std::size_t MODEL_RECORDS = 10;

@@ -133,7 +133,7 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
 
 EStatus TfLoader::EraseModel(CId slot)
 {
-    if (slot.Get() < MODEL_SLOTS && m_drive != nullptr && m_drive->Model(slot.Get())) {
+    if (slot.Get() < IModelHost::MODEL_SLOTS && m_drive != nullptr && m_drive->Model(slot.Get())) {
         // The model stays loaded and linked until the next start, which
         // finds no file for the slot.
         m_drive->Model(slot.Get())->m_active = 0;
@@ -157,7 +157,7 @@ namespace {
 template <typename T, typename F>
 CExpected<T> FromModel(IModelHost* drive, CId slot, T none, F field)
 {
-    if (slot.Get() >= TfLoader::MODEL_SLOTS) {
+    if (slot.Get() >= IModelHost::MODEL_SLOTS) {
         return CExpected<T>(none, CmdStatus::InvalidIndex);
     }
     const std::shared_ptr<Tessaform::CModel> model = drive != nullptr ? drive->Model(slot.Get()) : nullptr;

@@ -55,7 +55,7 @@ class CModelXmlParserTest : public ParsedModelFixture
 protected:
     EStatus Parse(const std::vector<ModelXmlPart>& parts)
     {
-        return CModelXmlParser::ParseParts(parts, ClearedImage(), m_drive.Model(SLOT).get());
+        return CModelXmlParser::ParseParts(parts, ClearedImage(), m_drive.Model(SLOT).get(), TfLoader::PARSER_AXIS_LIMIT);
     }
     EStatus ParseRoot(const std::string& content)
     {

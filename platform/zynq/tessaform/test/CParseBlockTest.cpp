@@ -9,8 +9,10 @@
 
 #include "BlockTagCodes.h"
 #include "ModelImage.h"
+#include "ModelUtils.h"
 #include "ScopedLogCapture.h"
 #include "Tessaform/CModel.h"
+#include "parse_blocks/BlockParameters.h"
 #include "parse_blocks/CParseBlock.h"
 #include "parse_blocks/CParseBlockFilter.h"
 
@@ -351,11 +353,11 @@ TEST(CParseBlockTest, SumReadsOneGainPerInput)
 
 TEST(CParseBlockTest, IntegerParametersAndOperators)
 {
-    BlockXmlReader axis(BlockXml("TCPOS", "[1, 1]", {{"vekAxis", "2"}}));
+    BlockXmlReader axis(BlockXml("POSFB", "[1, 1]", {{"vekAxis", "2"}}));
     ASSERT_EQ(axis.block->ReadIntegerParameter("vekAxis"), 0);
     EXPECT_EQ(ReadI32(axis.Parameter(4)), 2);
     EXPECT_EQ(axis.Record().ParameterBytes(), 16u);
-    BlockXmlReader wide(BlockXml("TCPOS", "[1, 1]", {{"vekAxis", "2147483648"}}));
+    BlockXmlReader wide(BlockXml("POSFB", "[1, 1]", {{"vekAxis", "2147483648"}}));
     EXPECT_EQ(wide.block->ReadIntegerParameter("vekAxis"), 3);
 
     BlockXmlReader rol(BlockXml("ROL", "[2, 1]", {{"op", "3"}, {"OutKeywordName", "R"}, {"isOutNV", "1"}, {"isOutRec", "0"},
@@ -387,6 +389,45 @@ Parameters Lookup(const std::string& length, bool modulo_first)
 }
 
 }  // namespace
+
+// Each kind read in the XML form gets the three sizes of its row of the
+// block parameters, those of the text form; DELAY's state grows with its
+// maximum delay.
+TEST(CParseBlockTest, EveryKindGetsTheSizesOfItsRow)
+{
+    Parameters every = {{"MaxDelay", "10"}, {"TableLength", "4"}, {"BiquadTypeIndex", "4"}, {"DataType", "3"}};
+    for (const char* name :
+         {"Delay", "vekAxis", "EncoderNumber", "AxisNumber", "op", "Kp", "Ki", "Kd", "Ksm", "Imax", "k1", "k2",
+          "KpKeywordName", "isKpNV", "isKpRec", "KiKeywordName", "isKiNV", "isKiRec", "KdKeywordName", "isKdNV",
+          "isKdRec", "KsmKeywordName", "isKsmNV", "isKsmRec", "ImaxKeywordName", "isImaxNV", "isImaxRec",
+          "OutKeywordName", "OutKeywordUnitsIndex", "isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger",
+          "KeywordName", "isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam", "TableOnKeyword",
+          "TableOn", "InputMinKeyword", "InputMin", "InputMaxKeyword", "InputMax", "ModuloOnKeyword", "ModuloOn",
+          "ModuloKeyword", "ModuloValue", "InputKeywordName", "isInRec", "isInRO", "isInUnlisted", "isInInteger",
+          "TableKeyword", "TableUnitsIndex", "isTableNV", "isTableRec", "isTableRO", "isTableUnlisted",
+          "isTableInteger", "ThresholdUnitsIndex", "TransitionModeIndex", "TransitionModeKeyword", "TransitionTime",
+          "TransitionTimeKeyword", "ObsOrder", "ObserverName", "EnableKeyword", "Enable", "BWKeyword",
+          "ObsBandwidth"}) {
+        every.emplace_back(name, "0");
+    }
+    for (const char* tag : {"BIQ", "DELAY", "PID_R", "SUM", "SUM_S64", "POSFB", "POSFB_S64", "FEEDBACK", "FEEDBACK_S64",
+                            "CURRENT_COMMAND", "ROL", "COMP", "LOOKUP", "LOOKUP_INT", "GAINTABLE", "OBS", "TCPOS"}) {
+        SCOPED_TRACE(tag);
+        BlockXmlReader reader(BlockXml(tag, "[2, 1]", every));
+        std::int16_t code = -1;
+        ASSERT_TRUE(FindBlockTypeCode(tag, code));
+        ASSERT_EQ(BlockParameters::ReadXmlBlock(*reader.document.FirstChildElement("Block"), reader.Record(), code,
+                                                &reader.model, 10),
+                  0);
+        const BlockParameters::TagRow* row = BlockParameters::FindRow(code);
+        ASSERT_NE(row, nullptr);
+        const ModelBlockRecord record = reader.Record();
+        EXPECT_EQ(static_cast<std::int32_t>(record.ParameterBytes()),
+                  code == 50 ? 8 * 2 + 40 : row->parameterBytes);  // OBS of order 0
+        EXPECT_EQ(record.ExtraBytes(), row->extraBytes);
+        EXPECT_EQ(static_cast<std::int32_t>(record.StateBytes()), code == 23 ? 8 * 10 + 24 : row->stateBytes);
+    }
+}
 
 TEST(CParseBlockTest, LookupTablesGetTheirTablesAndKeepBothSwitchBytes)
 {
@@ -465,20 +506,38 @@ TEST(CParseBlockTest, LinesYieldTheirSourceAndEveryDestination)
     EXPECT_EQ(CParseBlock::ReadLine(*line, source, destinations), 372);
 }
 
+// An output keyword name selects its axis by "AXIS", one digit up to the
+// limit and a period; any other form selects none.
 TEST(CParseBlockTest, AxisNumberFromAKeywordName)
 {
-    ScopedLogCapture log;
-    std::int32_t axis = -1;
-    EXPECT_EQ(CParseBlock::ParseAxisFromKeywordName("AXIS1.IL.COMPTABLE.OUTPUT", axis), 0);
-    EXPECT_EQ(axis, 1);
-    EXPECT_EQ(CParseBlock::ParseAxisFromKeywordName("AXIS12.X", axis), 0);
-    EXPECT_EQ(axis, 12);
-    for (const char* name : {"AXIS.X", "AXISx.Y", "AXIS", "AXIS1"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(CParseBlock::ParseAxisFromKeywordName(name, axis), 372);
-        EXPECT_TRUE(log.Contains(std::string("Failed to parse axis id from: ") + name));
+    struct SCase
+    {
+        const char* name;
+        std::uint16_t limit;
+        bool found;
+        std::int32_t axis;
+        bool too_high;
+    };
+    const SCase cases[] = {
+        {"AXIS1.IL.COMPTABLE.OUTPUT", 10, true, 1, false},
+        {"axis2.X", 10, true, 2, false},
+        {"AXIS0.X", 10, true, 0, false},
+        {"AXIS2.X", 1, false, -1, true},
+        {"AXIS12.X", 10, false, -1, false},
+        {"ABCD1.X", 10, false, -1, false},
+        {"AXIS.X", 10, false, -1, false},
+        {"AXISx.Y", 10, false, -1, false},
+        {"AXIS1.", 10, true, 1, false},
+        {"AXIS1", 10, false, -1, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t axis = -1;
+        bool too_high = !c.too_high;
+        EXPECT_EQ(BlockParameters::AxisFromKeywordName(c.name, c.limit, axis, too_high), c.found);
+        EXPECT_EQ(axis, c.axis);
+        EXPECT_EQ(too_high, c.too_high);
     }
-    EXPECT_EQ(axis, 12);
 }
 
 TEST(CParseBlockTest, ValueConversionsByParseType)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AssertException.h"
@@ -51,7 +52,7 @@ TEST(TfLoaderTest, ReadsTheRecordsOfAValidImageAndCountsTheLoadableListedModels)
     TfLoader loader;
     EXPECT_EQ(TfLoaderRead(loader, MakeImage(0)), 0);
 
-    std::vector<std::uint8_t> bytes = MakeImage(TfLoader::MAX_BLOCKS);
+    std::vector<std::uint8_t> bytes = MakeImage(ModelImage::MAX_RECORDS);
     using namespace ModelImageBytes;
     WriteI32(&bytes[ModelImage::MODEL_COUNT_OFFSET], 3);
     WriteI32(&bytes[ModelImage::MODEL_LIST_OFFSET + 0], 0);
@@ -81,9 +82,9 @@ TEST(TfLoaderTest, BytesAnImageLeavesUnreadAreZeroWhateverAnEarlierImageLeft)
         {"two of the records", 2, 0, 2},
         {"no records", 0, 0, 0},
         {"a negative count", -1, 0, 0},
-        {"more records than the file holds", static_cast<std::int32_t>(TfLoader::MAX_BLOCKS) + 1, 1, 0},
+        {"more records than the file holds", static_cast<std::int32_t>(ModelImage::MAX_RECORDS) + 1, 1, 0},
     };
-    const std::vector<std::uint8_t> full = MakeImage(TfLoader::MAX_BLOCKS);
+    const std::vector<std::uint8_t> full = MakeImage(ModelImage::MAX_RECORDS);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         ScopedLogCapture log;
@@ -252,14 +253,14 @@ TEST_F(TfLoaderBuildTest, AnImageInAnotherSlotIsRefusedAndItsRegionReused)
 
 TEST_F(TfLoaderBuildTest, LoadsFiveHundredTwelveExecutableBlocks)
 {
-    ASSERT_EQ(Load(MakeImage(TfLoader::MAX_BLOCKS), 0), 0);
+    ASSERT_EQ(Load(MakeImage(Tessaform::CTessaformModelInfo::MAX_BLOCKS), 0), 0);
     EXPECT_EQ(Model(0).m_built_block_count, 512);
     EXPECT_EQ(Model(0).m_block_names[511], "B511");
 }
 
 TEST_F(TfLoaderBuildTest, RefusesAFiveHundredThirteenthExecutableBlock)
 {
-    EXPECT_EQ(Load(MakeImage(TfLoader::MAX_BLOCKS + 1), 0), 32);
+    EXPECT_EQ(Load(MakeImage(Tessaform::CTessaformModelInfo::MAX_BLOCKS + 1), 0), 32);
     EXPECT_TRUE(m_log.Contains("# block_count [513] > Maximum [512]"));
     EXPECT_EQ(Model(0).m_loaded, 0);
 }
@@ -414,6 +415,54 @@ TEST_F(TfLoaderBuildTest, APackageWithALongLineLoads)
                       Model(5).m_block_names.end());
         }
     }
+}
+
+// An output block takes its axis from its keyword name, "AXIS", one digit
+// and a period; a block whose name has another form is left out of the
+// model, which loads without it.
+TEST_F(TfLoaderBuildTest, AnOutputBlockWhoseKeywordNameSelectsNoAxisIsLeftOut)
+{
+    const auto block = [](int sid, const std::string& name, const std::string& tag, const std::string& ports,
+                          const std::vector<std::pair<std::string, std::string>>& instance) {
+        std::string text = "<Block BlockType=\"Reference\" Name=\"" + name + "\" SID=\"" + std::to_string(sid) +
+                           "\"><P Name=\"Tag\">" + tag + "</P><P Name=\"Ports\">" + ports +
+                           "</P><InstanceData><P Name=\"SubSample\">0</P><P Name=\"Order\">-1</P>";
+        for (const auto& [parameter, value] : instance) {
+            text += "<P Name=\"" + parameter + "\">" + value + "</P>";
+        }
+        return text + "</InstanceData></Block>\n";
+    };
+    const auto command = [&block](int sid, const std::string& name, const std::string& keyword) {
+        return block(sid, name, "VL.CMD", "[1, 0]", {{"OutKeywordName", keyword}, {"OutKeywordUnitsIndex", "0"}});
+    };
+    std::string gain = block(2, "Source", "GAIN", "[0, 1]", {});
+    gain.insert(gain.find("</InstanceData>"),
+                "<P Name=\"K\">1</P><P Name=\"KeywordName\">0</P><P Name=\"UnitsCode\">0</P>"
+                "<P Name=\"OutKeywordName\">0</P><P Name=\"OutKeywordUnitsIndex\">0</P>");
+    const std::string text =
+        "# block model package\nModel {\n  Version 10.4\n}\n__MWOPC_PACKAGE_BEGIN__ R2021b\n"
+        "__MWOPC_PART_BEGIN__ /simulink/systems/system_root.xml\n<System>\n"
+        "<Block BlockType=\"Reference\" Name=\"Info\" SID=\"1\"><P Name=\"Tag\">MODELINFO</P>"
+        "<P Name=\"Ports\">[]</P><InstanceData><P Name=\"ModelName\">Axes</P><P Name=\"ModelVersion\">1.0</P>"
+        "<P Name=\"ModelSlotNumber\">5</P><P Name=\"LibVersionNumber\">3.003</P>"
+        "<P Name=\"LibRevisionNumber\">0</P></InstanceData></Block>\n" +
+        gain + command(3, "Named", "axis2.VL.CMD") + command(4, "Lettered", "ABCD1.VL.CMD") +
+        command(5, "TwoDigits", "AXIS12.VL.CMD") +
+        "<Line><P Name=\"Src\">2#out:1</P><Branch><P Name=\"Dst\">3#in:1</P></Branch>"
+        "<Branch><P Name=\"Dst\">4#in:1</P></Branch><Branch><P Name=\"Dst\">5#in:1</P></Branch></Line>\n"
+        "</System>\n__MWOPC_PACKAGE_END__\n";
+    ASSERT_EQ(Load(std::vector<std::uint8_t>(text.begin(), text.end()), 5), 0);
+    Tessaform::CModel& model = Model(5);
+    EXPECT_EQ(model.m_loaded, 1);
+    EXPECT_TRUE(m_drive.GetFaultTexts().empty()) << m_drive.GetFaultTexts().front();
+    EXPECT_EQ(m_log.Count("Block type (73) failed to parse correctly from MDL XML."), 2u);
+    const std::vector<std::string> names(model.m_block_names.begin(),
+                                         model.m_block_names.begin() + model.m_built_block_count);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Lettered"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "TwoDigits"), 0);
+    const auto named = std::find(names.begin(), names.end(), "Named");
+    ASSERT_NE(named, names.end());
+    EXPECT_EQ(ReadI32(model.GetBlockParameters(static_cast<std::size_t>(named - names.begin())) + 4), 2);
 }
 
 namespace {

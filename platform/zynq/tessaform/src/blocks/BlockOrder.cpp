@@ -20,7 +20,7 @@ constexpr std::int32_t BLOCK_ORDER_KIND_LIBRARY = 4;
 bool BlockOrder::CheckImage(const ModelImage& image) const
 {
     const std::int32_t blocks = image.BlockCount();
-    if (blocks < 0 || blocks > MAX_BLOCKS || static_cast<std::size_t>(blocks) > image.RecordCapacity()) {
+    if (blocks < 0 || blocks > static_cast<std::int32_t>(ModelImage::MAX_RECORDS) || static_cast<std::size_t>(blocks) > image.RecordCapacity()) {
         BO_LOG_ERROR("MDL: Block count [%d] out of range", blocks);
         return false;
     }

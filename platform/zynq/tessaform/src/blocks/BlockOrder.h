@@ -15,8 +15,6 @@
 class BlockOrder
 {
 public:
-    static constexpr std::int32_t MAX_BLOCKS = 512;
-
     // Sets the execution index of every block that gets a place, from 0 up.
     // Answers the number of ordered blocks plus one, or -1 when a library
     // block (kind 4) got no place or the image's wiring is out of bounds.

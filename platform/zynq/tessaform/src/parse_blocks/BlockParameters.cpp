@@ -303,41 +303,14 @@ std::int32_t BlockParametersObserverBytes(std::uint8_t order)
     return 8 * std::int32_t{ModelUtils::ObserverCoefficientCount(order)} + 40;
 }
 
+// The text form keeps no output keyword field for some output kinds, nor
+// for an output block without an output keyword name.
 void SetTextSizes(ModelBlockRecord record, const TagRow& row)
 {
-    std::int32_t parameters = row.parameterBytes;
-    std::int32_t extra = row.extraBytes;
-    std::int32_t state = row.stateBytes;
-    const std::uint8_t* p = record.Parameters();
-    switch (row.code) {
-    case 23:
-        state = static_cast<std::int32_t>(static_cast<std::uint32_t>(ModelImageBytes::ReadI32(p + 8)) * 8u + 24u);
-        break;
-    case 50:
-        parameters = BlockParametersObserverBytes(p[8]);
-        break;
-    case 12:
-    case 40: {
-        // A table read from its file sizes the parameters by its dimensions.
-        const std::int32_t rows = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_ROWS_OFFSET);
-        const std::int32_t columns = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_LENGTH_OFFSET);
-        if (rows != 0 || columns != 0) {
-            parameters = BlockParametersTableBytes(ModelImageBytes::ReadI32(p + ModelUtils::TABLE_MODE_OFFSET), rows,
-                                                   columns);
-        }
-        break;
+    SetRowSizes(record, row);
+    if ((row.flags & TEXT_NO_DECL) != 0 || ((row.flags & OUT_AXIS) != 0 && record.Extra()[0] == 0)) {
+        record.SetExtraBytes(0);
     }
-    default:
-        break;
-    }
-    if ((row.flags & TEXT_NO_DECL) != 0) {
-        extra = 0;
-    } else if ((row.flags & OUT_AXIS) != 0 && record.Extra()[0] == 0) {
-        extra = 0;
-    }
-    record.SetParameterBytes(parameters);
-    record.SetExtraBytes(extra);
-    record.SetStateBytes(state);
 }
 
 bool StoreNumber(ModelBlockRecord record, const ParamField& field, const MdlValue& value)
@@ -545,6 +518,38 @@ bool ApplyLookupTableItem(ModelBlockRecord record, TextContext& context, std::st
 }
 
 }  // namespace
+
+void SetRowSizes(ModelBlockRecord record, const TagRow& row)
+{
+    std::int32_t parameters = row.parameterBytes;
+    std::int32_t state = row.stateBytes;
+    const std::uint8_t* p = record.Parameters();
+    switch (row.code) {
+    case 23:
+        state = static_cast<std::int32_t>(static_cast<std::uint32_t>(ModelImageBytes::ReadI32(p + 8)) * 8u +
+                                          static_cast<std::uint32_t>(row.stateBytes));
+        break;
+    case 50:
+        parameters = BlockParametersObserverBytes(p[8]);
+        break;
+    case 12:
+    case 40: {
+        // A table read from its file sizes the parameters by its dimensions.
+        const std::int32_t rows = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_ROWS_OFFSET);
+        const std::int32_t columns = ModelImageBytes::ReadI32(p + ModelUtils::TABLE_LENGTH_OFFSET);
+        if (rows != 0 || columns != 0) {
+            parameters = BlockParametersTableBytes(ModelImageBytes::ReadI32(p + ModelUtils::TABLE_MODE_OFFSET), rows,
+                                                   columns);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    record.SetParameterBytes(parameters);
+    record.SetExtraBytes(row.extraBytes);
+    record.SetStateBytes(state);
+}
 
 const KeywordGroup OUT{"OutKeywordName", "OutKeywordUnitsIndex", OUT_FLAGS, true};
 const KeywordGroup SHORT_OUT{"OutKeywordName", "", OUT_FLAGS, false};
@@ -842,7 +847,7 @@ std::uint8_t ParseTypeOf(EValue kind)
 }
 
 EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord record, const TagRow& row,
-                       Tessaform::CModel* model)
+                       Tessaform::CModel* model, std::uint16_t axis_limit)
 {
     CParseBlock reader(block, record, model);
     const bool common = (row.flags & NO_COMMON) == 0;
@@ -854,9 +859,6 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     // Only the blocks with an output keyword field name their axis through it
     // in this form; the others read `vekAxis`.
     const bool out_axis = (row.flags & OUT_AXIS) != 0 && !row.groups.empty();
-    record.SetParameterBytes(row.parameterBytes);
-    record.SetExtraBytes(row.extraBytes);
-    record.SetStateBytes(row.stateBytes);
     bool with_groups = true;
     AttributeDescriptors descriptors;
     for (const ParamField& field : row.params) {
@@ -870,7 +872,6 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     }
     if (out_axis && !HasParameter(element, "OutKeywordName")) {
         with_groups = false;
-        record.SetExtraBytes(0);
     }
     status = CParseBlock::ReadParameterElements(element, descriptors);
     if (status != STATUS_SUCCESS) {
@@ -904,15 +905,21 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
     }
     if (out_axis && with_groups) {
         std::int32_t axis = 0;
+        bool too_high = false;
         const char* name = reinterpret_cast<const char*>(record.Extra());
-        status = CParseBlock::ParseAxisFromKeywordName(std::string_view(name, strnlen(name, 32)), axis);
-        if (status != STATUS_SUCCESS) {
-            return status;
+        const std::string_view text(name, strnlen(name, KeywordAttributes::NAME_SIZE));
+        if (!AxisFromKeywordName(text, axis_limit, axis, too_high)) {
+            if (too_high) {
+                BP_LOG_ERROR("Failed to parse axis id from: %.*s", static_cast<int>(text.size()), text.data());
+            }
+            return CmdStatus::MdlParseFailed;
         }
         ModelImageBytes::WriteI32(record.Parameters() + 4, axis);
     }
-    if (row.code == 50) {
-        record.SetParameterBytes(BlockParametersObserverBytes(record.Parameters()[8]));
+    SetRowSizes(record, row);
+    if (!with_groups) {
+        // Without an output keyword the block keeps no keyword field.
+        record.SetExtraBytes(0);
     }
     return STATUS_SUCCESS;
 }
@@ -920,7 +927,7 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
 }  // namespace
 
 EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record, std::int16_t code,
-                     Tessaform::CModel* model)
+                     Tessaform::CModel* model, std::uint16_t axis_limit)
 {
     switch (code) {
     case 11:
@@ -995,7 +1002,7 @@ EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record,
     if (row == nullptr || (row->flags & TEXT_ONLY) != 0) {
         return CmdStatus::MdlParseFailed;
     }
-    return ReadGenericXml(block, record, *row, model);
+    return ReadGenericXml(block, record, *row, model, axis_limit);
 }
 
 }  // namespace BlockParameters

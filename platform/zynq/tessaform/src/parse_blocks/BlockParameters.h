@@ -78,6 +78,12 @@ struct TagRow
 // The row of a type code, or null for a code without one.
 const TagRow* FindRow(std::int16_t code);
 
+// Sets the record's three sizes from its row, with the sizes that follow from
+// the values read so far: DELAY's state by its maximum delay, OBS's
+// parameters by its order, a lookup table's parameters by the dimensions of
+// its file.
+void SetRowSizes(ModelBlockRecord record, const TagRow& row);
+
 // The keyword field groups every row refers to.
 extern const KeywordGroup OUT;
 extern const KeywordGroup SHORT_OUT;
@@ -116,9 +122,10 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
 void CompleteTextBlock(ModelBlockRecord record, TextContext& context);
 
 // Reads a Reference block of the XML form into the record by its type code
-// (the record's header is read here too). 0, or the first failing status;
-// 372 for a type without a row for this form.
+// (the record's header is read here too); an output block takes its axis from
+// its output keyword name, up to the axis limit. 0, or the first failing
+// status; 372 for a type without a row for this form.
 EStatus ReadXmlBlock(const tinyxml2::XMLElement& block, ModelBlockRecord record, std::int16_t code,
-                     Tessaform::CModel* model);
+                     Tessaform::CModel* model, std::uint16_t axis_limit);
 
 }  // namespace BlockParameters

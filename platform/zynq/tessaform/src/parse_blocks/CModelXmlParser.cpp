@@ -90,7 +90,8 @@ EStatus ParsePortBlock(const tinyxml2::XMLElement& element, ModelBlockRecord rec
     return status;
 }
 
-EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord record, Tessaform::CModel* model)
+EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord record, Tessaform::CModel* model,
+                          std::uint16_t axis_limit)
 {
     ModelUtils::ResetBlockRecord(record);
     const char* type = element.Attribute("BlockType");
@@ -106,7 +107,7 @@ EStatus ParseBlockElement(const tinyxml2::XMLElement& element, ModelBlockRecord 
             return STATUS_SUCCESS;
         }
         const std::int16_t code = ModelImageBytes::ReadI16(code_bytes);
-        if (BlockParameters::ReadXmlBlock(element, record, code, model) != STATUS_SUCCESS) {
+        if (BlockParameters::ReadXmlBlock(element, record, code, model, axis_limit) != STATUS_SUCCESS) {
             XP_LOG(Log::Error, "Block type (%d) failed to parse correctly from MDL XML.", code);
             record.SetKind(0);
             return STATUS_SUCCESS;
@@ -161,7 +162,8 @@ EStatus ParseLines(const tinyxml2::XMLElement& system, XmlSystem& target)
     return STATUS_SUCCESS;
 }
 
-EStatus ParseSystemPart(const ModelXmlPart& part, std::vector<XmlSystem>& systems, Tessaform::CModel* model)
+EStatus ParseSystemPart(const ModelXmlPart& part, std::vector<XmlSystem>& systems, Tessaform::CModel* model,
+                        std::uint16_t axis_limit)
 {
     tinyxml2::XMLDocument document;
     if (part.text.empty() || document.Parse(part.text.data(), part.text.size()) != tinyxml2::XML_SUCCESS) {
@@ -187,7 +189,7 @@ EStatus ParseSystemPart(const ModelXmlPart& part, std::vector<XmlSystem>& system
     for (const tinyxml2::XMLElement* element = root->FirstChildElement("Block"); element != nullptr;
          element = element->NextSiblingElement("Block")) {
         Block block;
-        const EStatus status = ParseBlockElement(*element, block.Record(), model);
+        const EStatus status = ParseBlockElement(*element, block.Record(), model, axis_limit);
         if (status != STATUS_SUCCESS) {
             return status;
         }
@@ -469,7 +471,7 @@ private:
 
 }  // namespace
 
-EStatus CModelXmlParser::ParseModel(IFile& file, ModelImage image, Tessaform::CModel* model)
+EStatus CModelXmlParser::ParseModel(IFile& file, ModelImage image, Tessaform::CModel* model, std::uint16_t axis_limit)
 {
     std::vector<ModelXmlPart> parts;
     std::string version;
@@ -477,14 +479,15 @@ EStatus CModelXmlParser::ParseModel(IFile& file, ModelImage image, Tessaform::CM
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    return ParseParts(parts, image, model);
+    return ParseParts(parts, image, model, axis_limit);
 }
 
-EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, ModelImage image, Tessaform::CModel* model)
+EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, ModelImage image, Tessaform::CModel* model,
+                                    std::uint16_t axis_limit)
 {
     std::vector<XmlSystem> systems;
     for (const ModelXmlPart& part : parts) {
-        const EStatus status = ParseSystemPart(part, systems, model);
+        const EStatus status = ParseSystemPart(part, systems, model, axis_limit);
         if (status != STATUS_SUCCESS) {
             return status;
         }
@@ -531,7 +534,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
         }
     }
     // Only 512 records fit the image, whatever kind they are.
-    if (counted > MAX_BLOCKS || list.size() > MAX_BLOCKS) {
+    if (counted > ModelImage::MAX_RECORDS || list.size() > ModelImage::MAX_RECORDS) {
         XP_LOG(Log::Error, "Unexpected number of blocks in root subsystem");
         return CmdStatus::MdlParseFailed;
     }
@@ -545,7 +548,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
         return CmdStatus::MdlParseFailed;
     }
     std::unordered_map<std::int32_t, std::int32_t> index_of;
-    for (std::size_t i = 0; i < MAX_BLOCKS; ++i) {
+    for (std::size_t i = 0; i < ModelImage::MAX_RECORDS; ++i) {
         ModelBlockRecord record = image.Record(i);
         ModelUtils::ResetBlockRecord(record);
         if (i < list.size()) {

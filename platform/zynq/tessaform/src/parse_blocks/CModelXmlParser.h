@@ -22,12 +22,14 @@ class CModelXmlParser
 {
 public:
     static constexpr EStatus STATUS_NOT_XML = CmdStatus::UnknownFault;
-    static constexpr std::size_t MAX_BLOCKS = 512;
     static constexpr int MAX_ORDER_PASSES = 11;
 
     // Parses the opened package into the image, which the caller has zeroed;
-    // the model receives the model identification and the default axis.
-    static EStatus ParseModel(IFile& file, ModelImage image, Tessaform::CModel* model);
+    // the model receives the model identification and the default axis. An
+    // output block whose keyword name selects no axis up to the limit is left
+    // out.
+    static EStatus ParseModel(IFile& file, ModelImage image, Tessaform::CModel* model, std::uint16_t axis_limit);
     // The same for parts already split from a package.
-    static EStatus ParseParts(const std::vector<ModelXmlPart>& parts, ModelImage image, Tessaform::CModel* model);
+    static EStatus ParseParts(const std::vector<ModelXmlPart>& parts, ModelImage image, Tessaform::CModel* model,
+                              std::uint16_t axis_limit);
 };

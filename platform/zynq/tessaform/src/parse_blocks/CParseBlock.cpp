@@ -10,6 +10,7 @@
 
 #include <tinyxml2.h>
 
+#include "BlockParameters.h"
 #include "Log.h"
 #include "ModelUtils.h"
 #include "Tessaform/CModel.h"
@@ -492,18 +493,6 @@ EStatus CParseBlock::ReadOutputKeyword(std::uint8_t* destination)
                                                "isOutRO", "isOutUnlisted", "isOutInteger", ""});
 }
 
-EStatus CParseBlock::ReadDoubleParameter(std::string_view name, std::uint8_t* destination)
-{
-    AttributeDescriptors descriptors = {{name, ParseType::F64, destination, 0}};
-    return ReadParameters(descriptors);
-}
-
-EStatus CParseBlock::ReadInteger64Parameter(std::string_view name, std::uint8_t* destination)
-{
-    AttributeDescriptors descriptors = {{name, ParseType::I64, destination, 0}};
-    return ReadParameters(descriptors);
-}
-
 void CParseBlock::AddOutputKeywordDescriptors(AttributeDescriptors& descriptors, std::uint8_t* setup,
                                               const OutputKeywordPlace& place)
 {
@@ -548,28 +537,11 @@ EStatus CParseBlock::ReadLine(const tinyxml2::XMLElement& line, LineEndPoint& so
     return status;
 }
 
-EStatus CParseBlock::ParseAxisFromKeywordName(std::string_view name, std::int32_t& axis)
+void CParseBlock::SetRowSizes() const
 {
-    constexpr std::size_t AXIS_DIGITS = 4;
-    const std::size_t dot = name.size() > AXIS_DIGITS + 1 ? name.find('.', AXIS_DIGITS + 1) : std::string_view::npos;
-    const std::string_view digits = dot == std::string_view::npos ? std::string_view() : name.substr(AXIS_DIGITS, dot - AXIS_DIGITS);
-    std::int32_t value = 0;
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
-        ToI32(digits, value) != EConversion::Ok) {
-        PB_LOG_ERROR("Failed to parse axis id from: %.*s", static_cast<int>(name.size()), name.data());
-        return CmdStatus::MdlParseFailed;
+    if (const BlockParameters::TagRow* row = BlockParameters::FindRow(m_record.Type())) {
+        BlockParameters::SetRowSizes(m_record, *row);
     }
-    axis = value;
-    return STATUS_SUCCESS;
-}
-
-void CParseBlock::SetSizes(std::int32_t parameters, std::int32_t setup, std::int32_t state) const
-{
-    m_record.SetParameterBytes(parameters);
-    if (setup >= 0) {
-        m_record.SetExtraBytes(setup);
-    }
-    m_record.SetStateBytes(state);
 }
 
 std::uint32_t CParseBlock::AddTable(std::size_t bytes) const
@@ -583,7 +555,7 @@ EStatus CParseBlock::ReadBiquad()
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(104, 248, 24);
+    SetRowSizes();
     ModelImageBytes::WriteF64(Parameter(32), 1.0);
     AttributeDescriptors descriptors = {{"BiquadTypeIndex", ParseType::F64, Parameter(16), 0},
                                         {"isTuningParam", ParseType::FLAG_TUNING, Setup(0), 0},
@@ -656,8 +628,7 @@ EStatus CParseBlock::ReadDelay()
         return status;
     }
     const std::int32_t max_delay = ModelImageBytes::ReadI32(Parameter(8));
-    // 32-bit arithmetic as on the drive, without overflowing here.
-    SetSizes(12, 76, static_cast<std::int32_t>(static_cast<std::uint32_t>(max_delay) * 8u + 24u));
+    SetRowSizes();
     // The delay is checked as a byte: above the maximum it becomes one less.
     if (static_cast<std::int32_t>(*Parameter(4)) > max_delay) {
         *Parameter(4) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(max_delay) - 1u);
@@ -671,7 +642,7 @@ EStatus CParseBlock::ReadPid()
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(56, 220, 32);
+    SetRowSizes();
     AttributeDescriptors descriptors = {{"Kp", ParseType::F64, Parameter(16), 0},
                                         {"Ki", ParseType::F64, Parameter(24), 0},
                                         {"Kd", ParseType::F64, Parameter(32), 0},
@@ -698,7 +669,7 @@ EStatus CParseBlock::ReadGainsAs(std::uint8_t type)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(104, 40, 8);
+    SetRowSizes();
     const std::int32_t inputs = m_record.InputCount();
     ModelImageBytes::WriteI32(Parameter(32), inputs);
     static constexpr std::array<std::string_view, ModelBlockRecord::MAX_PORTS> GAIN_NAMES = {
@@ -724,7 +695,7 @@ EStatus CParseBlock::ReadIntegerParameter(std::string_view name)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(16, -1, 8);
+    SetRowSizes();
     AttributeDescriptors descriptors = {{name, ParseType::I32, Parameter(4), 0}};
     return ReadParameters(descriptors);
 }
@@ -735,7 +706,7 @@ EStatus CParseBlock::ReadSmallIntegerParameter(std::string_view name)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(8, -1, 8);
+    SetRowSizes();
     AttributeDescriptors descriptors = {{name, ParseType::I32, Parameter(4), 0}};
     return ReadParameters(descriptors);
 }
@@ -746,7 +717,7 @@ EStatus CParseBlock::ReadOperator(bool readOp)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(16, 36, 8);
+    SetRowSizes();
     AttributeDescriptors descriptors;
     if (readOp) {
         descriptors.push_back({"op", ParseType::I32, Parameter(8), 0});
@@ -761,7 +732,7 @@ EStatus CParseBlock::ReadLookup(bool integer)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(80, 280, 8);
+    SetRowSizes();
     if (integer) {
         AttributeDescriptors data_type = {{"DataType", ParseType::I32, Parameter(68), 0}};
         status = ReadParameters(data_type);

@@ -84,11 +84,7 @@ struct OutputKeywordPlace
     std::uint16_t flags;
 };
 namespace OutputKeyword {
-inline constexpr OutputKeywordPlace AT_0{0, 32, 36};      // most blocks with one output keyword
 inline constexpr OutputKeywordPlace AT_36{36, 68, 72};    // DELAY, INTERPOLATOR, MOVINGAVG_S64
-inline constexpr OutputKeywordPlace AT_40{40, 72, 76};    // GAIN
-inline constexpr OutputKeywordPlace AT_64{64, 96, 100};   // LOWPASS_S64
-inline constexpr OutputKeywordPlace AT_68{68, 100, 104};  // GAIN_S64
 inline constexpr OutputKeywordPlace AT_180{180, 212, 216};  // PID_R
 inline constexpr OutputKeywordPlace AT_240{240, 272, 276};  // LOOKUP, LOOKUP_INT
 inline constexpr OutputKeywordPlace NO_UNITS_AT_0{0, -1, 32};     // COMP, ROL, BROL, COUNTER, PULSE
@@ -137,8 +133,6 @@ public:
     EStatus ReadShortKeywordAttributes(std::uint8_t* destination, const std::array<std::string_view, 7>& names);
     // The block's output keyword as a full set at the destination.
     EStatus ReadOutputKeyword(std::uint8_t* destination);
-    EStatus ReadDoubleParameter(std::string_view name, std::uint8_t* destination);
-    EStatus ReadInteger64Parameter(std::string_view name, std::uint8_t* destination);
     // Appends the output keyword's descriptors at a place of the set-up area.
     static void AddOutputKeywordDescriptors(AttributeDescriptors& descriptors, std::uint8_t* setup,
                                             const OutputKeywordPlace& place);
@@ -147,8 +141,6 @@ public:
     // appended in document order.
     static EStatus ReadLine(const tinyxml2::XMLElement& line, LineEndPoint& source,
                             std::vector<LineEndPoint>& destinations);
-    // The axis number of a keyword name "AXIS<n>.<...>".
-    static EStatus ParseAxisFromKeywordName(std::string_view name, std::int32_t& axis);
 
     // Readers of the block types with a layout of their own.
     EStatus ReadBiquad();
@@ -170,7 +162,8 @@ protected:
     }
     std::uint8_t* Parameter(std::size_t offset) const { return m_record.Parameters() + offset; }
     std::uint8_t* Setup(std::size_t offset) const { return m_record.Setup() + offset; }
-    void SetSizes(std::int32_t parameters, std::int32_t setup, std::int32_t state) const;
+    // The three sizes of the record's kind, from its row of the block parameters.
+    void SetRowSizes() const;
     // A zero-filled table of the model being read; its handle, 0 without a model.
     std::uint32_t AddTable(std::size_t bytes) const;
 

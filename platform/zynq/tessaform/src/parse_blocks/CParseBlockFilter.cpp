@@ -12,7 +12,7 @@ EStatus CParseBlockFilter::ReadGainTable()
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    SetSizes(56, 140, 16);
+    SetRowSizes();
     constexpr std::uint16_t TEXT_SIZE = KeywordAttributes::NAME_SIZE;
     // The threshold's units index is the low byte of the word written at 33,
     // next to the table keyword's units index; the table keyword's flags,
