@@ -27,7 +27,6 @@ CActionTable::CActionTable(CResources& resources, std::uint64_t time_base) : CTa
 void CActionTable::LinkModel(std::shared_ptr<Tessaform::CModel> model)
 {
     LinkRows(model, SOURCE_PATH, LINE_NO_MODEL, LINE_TOO_FEW_BLOCKS);
-    m_linked = true;
 }
 
 void CActionTable::RegisterCommands(CCommandList& list)

@@ -42,10 +42,6 @@ public:
     // The setter of "DRV.CMDDELAY": checked against its range, stored
     // nowhere (no component reads it).
     EStatus SetCommandDelay(std::uint16_t delay);
-    bool IsLinked() const { return m_linked; }
-
-private:
-    bool m_linked = false;
 };
 
 }  // namespace ActionTable
