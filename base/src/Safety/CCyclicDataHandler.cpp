@@ -15,8 +15,6 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint8_t BRAKE_TEST_ERROR = 0xFF;
-constexpr std::uint8_t BRAKE_TEST_FLAGGED = 6;
 constexpr std::uint16_t MAX_AXIS = 2;
 
 // The value a module brake test error request (command 0xFF) maps its extra
@@ -42,7 +40,7 @@ bool ReadBrakeTestBlock(const std::uint8_t* block, std::uint8_t length, Cyclic::
                         std::uint8_t& extra)
 {
     const std::uint8_t command = length > 1 ? block[1] : 0;
-    const bool with_extra = command == BRAKE_TEST_ERROR || command == BRAKE_TEST_FLAGGED;
+    const bool with_extra = command == BrakeTestCommand::ABORT || command == BrakeTestCommand::BRAKE_DONE;
     if (length != (with_extra ? 5 : 4)) {
         return false;
     }
@@ -243,10 +241,10 @@ void CCyclicDataHandler::HandleBrakeTestRequest(const std::uint8_t* block, std::
     m_module_request.Reset(false);
     BrakeTestData& data = m_module_request.brake_test;
     data = read;
-    if (data.command == BRAKE_TEST_FLAGGED) {
+    if (data.command == BrakeTestCommand::BRAKE_DONE) {
         data.flag = extra != 0 ? 1 : 0;
     }
-    if (data.command == BRAKE_TEST_ERROR) {
+    if (data.command == BrakeTestCommand::ABORT) {
         data.mapped_value = MapBrakeTestError(extra);
     }
     m_module_request.kind = CCyclicRequestFromSmm::KIND_BRAKE_TEST;
