@@ -1,9 +1,11 @@
 // The row keywords of a table: the kind keywords' defaults, the per-row
 // parameter keywords (blocked writes, the motion-task select bit conflict)
 // and the action table's source text and command buffer, with the writer's
-// role check against the keywords a text names.
+// role check against the keywords a text names; ids and attribute words
+// come from the resources.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,13 +339,23 @@ TEST_F(ActionTableCommandsTest, RowsSettingTheSameSelectBitOfAnAxisConflict)
     EXPECT_FALSE(seven.HasConfigConflict());
 }
 
-TEST(ActionTableCommandRowTest, RowNumbersOutsideTheTableAssert)
+namespace {
+// A table of its own over resources of type R, outside the fixture.
+template <typename R>
+struct ActionTableCommandsOwnTable
 {
     ScopedLogCapture log;
     acttest::FakeAxisManager axes{2};
     acttest::FakeSafetyCard card{Safety::CSafetySystem::CARD_PASS_THROUGH_PLUS, 0, 0};
-    Resources resources(acttest::AxesAndCard(&axes, &card));
-    CActionTable table(resources, 0);
+    R resources{acttest::AxesAndCard(&axes, &card)};
+    CActionTable table{resources, 0};
+};
+}  // namespace
+
+TEST(ActionTableCommandRowTest, RowNumbersOutsideTheTableAssert)
+{
+    ActionTableCommandsOwnTable<Resources> own;
+    CActionTable& table = own.table;
     for (const std::uint32_t row : {0u, 33u}) {
         try {
             ActionSourceParamCommand command(table, row);
@@ -356,6 +368,62 @@ TEST(ActionTableCommandRowTest, RowNumbersOutsideTheTableAssert)
         }
     }
     EXPECT_THROW(ActionTaskParamCommand(table, 256), CIdAssertException);
+}
+
+namespace {
+// Resources whose identity block names other ids, with the recordable bit in
+// every attribute word: every row keyword of the table, the activation
+// keyword among them, takes its id and attribute word from there.
+class ActionTableCommandsRenumberedResources : public Resources
+{
+public:
+    static constexpr std::uint16_t SHIFT = 1000;
+    explicit ActionTableCommandsRenumberedResources(const SResourceReferences& references) : Resources(references)
+    {
+        std::map<std::uint16_t, std::uint64_t> words;
+        for (const auto& [id, word] : m_attributes) {
+            words[static_cast<std::uint16_t>(id + SHIFT)] = word | ATT_RECORDABLE;
+        }
+        m_attributes = words;
+        for (std::uint16_t* id : {&m_source_id, &m_source_id_id, &m_source_param_id, &m_condition_id,
+                                  &m_condition_value_id, &m_task_id, &m_task_id_id, &m_task_param_id, &m_active_id,
+                                  &m_errors_id, &m_error_id}) {
+            *id = static_cast<std::uint16_t>(*id + SHIFT);
+        }
+    }
+};
+}  // namespace
+
+TEST(ActionTableCommandRowTest, RowKeywordsTakeTheirIdsAndAttributeWordsFromTheResources)
+{
+    ActionTableCommandsOwnTable<ActionTableCommandsRenumberedResources> own;
+    CCommandList list;
+    own.table.RegisterCommands(list);
+    const struct
+    {
+        const char* name;
+        std::uint16_t id;
+        bool has_word;
+    } cases[] = {
+        {"ACTION1.SOURCE", 263, true},        {"ACTION1.SOURCEID", 264, true},
+        {"ACTION1.SOURCEPARAM", 265, true},   {"ACTION1.CONDITION", 260, true},
+        {"ACTION1.CONDITIONVALUE", 261, true}, {"ACTION1.TASK", 267, true},
+        {"ACTION1.TASKID", 268, true},        {"ACTION1.TASKPARAM", 269, true},
+        {"ACTION32.ACTIVE", 259, true},       {"ACTION.ERRORS", 273, false},
+        {"ACTION1.ERROR", 271, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CExpected<CCommand*> found = list.FindCommand(c.name);
+        ASSERT_TRUE(found.HasValue());
+        EXPECT_EQ(found.Value()->GetId(), c.id + ActionTableCommandsRenumberedResources::SHIFT);
+        if (c.has_word) {
+            const std::uint64_t word = own.resources.GetAttributes(found.Value()->GetId());
+            EXPECT_EQ(found.Value()->GetFlags() & word, word);
+            EXPECT_NE(found.Value()->GetFlags() & ATT_RECORDABLE, 0U);
+        }
+    }
+    EXPECT_FALSE(own.log.Contains("No such attribute"));
 }
 
 }  // namespace ActionTable

@@ -93,8 +93,10 @@ TEST_F(ActionTableTest, NewTableHas32InactiveUnconfiguredRows)
 TEST_F(ActionTableTest, LinkModelBindsThreeBlocksPerRowInRowOrder)
 {
     TestModel model(97);
+    for (std::uint8_t n = 1; n <= 32; ++n) {
+        EXPECT_FALSE(m_table.GetAction(n)->GetTaskManager().IsLinked());
+    }
     m_table.LinkModel(model.model);
-    EXPECT_TRUE(m_table.IsLinked());
     const CAction& first = *m_table.GetAction(1);
     EXPECT_EQ(first.GetSourceManager().GetBlock(), &model.Block(0));
     EXPECT_EQ(first.GetConditionManager().GetBlock(), &model.Block(1));

@@ -1,7 +1,8 @@
 // The safe brake test of the safe motion monitor: its start checks, the
-// module's requests and results through a whole test, the time-out, and the
-// start as this drive runs it (the link rests, so the start command cannot
-// be sent). The axis and brake keywords around it are test keywords that record what the test does.
+// module's requests and results through a whole test, a confirmed abort over
+// the card's cyclic channel, the time-out, and the start as this drive runs
+// it (the link rests, so the start command cannot be sent). The axis and
+// brake keywords around it are test keywords that record what the test does.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CCommandRequest.h"
+#include "Safety/CCyclicDataHandler.h"
 #include "Safety/CCyclicRequestFromSmm.h"
+#include "Safety/CDataLinkLayer.h"
 #include "Safety/CSafeBrakeTest.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "Safety/CSmmSimulation.h"
@@ -143,6 +146,31 @@ protected:
         test->OnCommandResult(data);
     }
     std::uint8_t Brake(std::uint16_t brake) { return *test->GetBrakeState(brake); }
+    // The test thread plays the link on the card's cyclic handler: one
+    // module frame in (no cyclic block, the module's request and its answer
+    // to the drive's request), then the drive's next frame out, as its
+    // request block and its answer block.
+    struct DriveFrame
+    {
+        std::vector<std::uint8_t> request;
+        std::vector<std::uint8_t> answer;
+    };
+    DriveFrame Cycle(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& answer)
+    {
+        std::vector<std::uint8_t> in{0, static_cast<std::uint8_t>(request.size())};
+        in.insert(in.end(), request.begin(), request.end());
+        in.push_back(static_cast<std::uint8_t>(answer.size()));
+        in.insert(in.end(), answer.begin(), answer.end());
+        CCyclicDataHandler& handler = m_card->GetCyclicHandler();
+        EXPECT_EQ(handler.ReceiveFrame(in.data(), static_cast<std::uint8_t>(in.size())), CDataHandler::RECEIVE_ACCEPTED);
+        std::uint8_t out[255] = {};
+        std::uint8_t length = 0;
+        EXPECT_EQ(handler.BuildTransmitFrame(out, sizeof(out), length), CDataHandler::FRAME_READY);
+        const std::size_t at_2 = 1U + out[0];
+        const std::size_t at_3 = at_2 + 1U + out[at_2];
+        return {std::vector<std::uint8_t>(out + at_2 + 1, out + at_3),
+                std::vector<std::uint8_t>(out + at_3 + 1, out + at_3 + 1 + out[at_3])};
+    }
 
     ScopedLogCapture m_log;
     CSmmSimulation m_module;
@@ -288,6 +316,42 @@ TEST_F(SafeBrakeTestTest, AbortTimeOutAndRefusalEndTheTest)
     EXPECT_EQ(machine->state, 0);
     EXPECT_EQ(machine->error, 7);
     EXPECT_EQ(block_mask, 0U);
+}
+
+// A whole test over the cyclic channel: the start command and the module's
+// requests, then the abort, which the module confirms: the test ends with
+// error 11 at once and the axis's commands are free again.
+TEST_F(SafeBrakeTestTest, TheModuleConfirmsAnAbortOverTheCyclicChannel)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    const Bytes done{CCyclicDataHandler::ANSWER_DONE};
+    Build(1);
+    m_card->GetLink()->SetState(CDataLinkLayer::Cyclic);
+    ASSERT_EQ(m_card->StartBrakeTest(1), 0);
+    EXPECT_EQ(Cycle({}, {}).request, (Bytes{7, 1, 1, 1}));
+    (void)Cycle({}, done);
+    EXPECT_EQ(machine->state, 2);
+    (void)Cycle({}, {});
+    for (const std::uint8_t command : {2, 3}) {
+        SCOPED_TRACE(int(command));
+        EXPECT_EQ(Cycle({7, command, 1, 1}, {}).answer, done);
+        (void)Cycle({}, {});
+    }
+    ASSERT_EQ(machine->state, 3);
+    ASSERT_EQ(Brake(1), 4);
+
+    ASSERT_EQ(m_card->AbortBrakeTest(1), 0);
+    m_card->BrakeTestStep(1);
+    EXPECT_EQ(Cycle({}, {}).request, (Bytes{7, 0xFF, SafeBrakeTest::ERROR_ABORTED, 1, 1}));
+    (void)Cycle({}, done);
+    EXPECT_EQ(machine->state, 0);
+    EXPECT_EQ(machine->error, SafeBrakeTest::ERROR_ABORTED);
+    EXPECT_EQ(Brake(1), 2);
+    EXPECT_EQ(block_mask, 0U);
+    EXPECT_EQ(hold->writes, (std::vector<std::uint64_t>{1, 0}));
+    (void)Cycle({}, {});
+    EXPECT_FALSE(m_card->GetCyclicHandler().IsBusy());
+    m_card->GetLink()->SetState(CDataLinkLayer::Restore);
 }
 
 TEST_F(SafeBrakeTestTest, OneBrakeDriveStartsAndARestingLinkEndsTheStartAtOnce)

@@ -428,10 +428,12 @@ TEST_F(SafeMotionKeywordsTest, TheRevisionKeywordShowsTheModuleText)
     EXPECT_EQ(keyword->GetMaxLength(), 9);
     std::uint64_t value = 0;
     ASSERT_EQ(keyword->GetValue(value), STATUS_SUCCESS);
-    std::string expected;
-    ASSERT_EQ(card.GetHardwareRevision(expected), 0);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value))), expected);
+    // The keyword shows the card's one revision buffer, which holds the
+    // module's text.
+    const CExpected<const char*> revision = card.GetHardwareRevision();
+    ASSERT_TRUE(revision.HasValue());
+    EXPECT_STREQ(revision.Value(), "R2.0");
+    EXPECT_EQ(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value)), revision.Value());
 }
 
 TEST_F(SafeMotionKeywordsTest, AdaptersOfAnotherTypeLogAndAnswerOne)

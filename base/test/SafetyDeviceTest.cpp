@@ -58,7 +58,7 @@ public:
     void RegisterStateCommands(CCommandList& /*list*/) override {}
     void RegisterAxisCommands(CCommandList& /*list*/) override {}
     void OnModuleStateChanged(std::uint8_t /*state*/) override {}
-    std::uint16_t GetHardwareRevision(std::string& /*text*/) override { return 0; }
+    CExpected<const char*> GetHardwareRevision() override { return CExpected<const char*>(""); }
     std::uint32_t GetErrorInstance(std::uint16_t& /*status*/) override { return 0; }
     bool HasErrorInstance() override { return false; }
     std::uint16_t UpgradeFirmware(const char* image, std::uint32_t /*value*/) override

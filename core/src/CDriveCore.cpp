@@ -542,7 +542,6 @@ void CDriveCore::BuildTables()
     if (std::shared_ptr<Tessaform::CModel> model = loaded(SEQUENCER_SLOT)) {
         if (model->m_built_block_count >= static_cast<std::int32_t>(3 * ActionTable::CTable::ROW_COUNT)) {
             m_sequencer->LinkModel(std::move(model));
-            m_sequencer_linked = true;
         } else {
             VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, TEXT_SEQUENCER_MODEL_TOO_SMALL,
                     static_cast<int>(model->m_built_block_count));

@@ -151,7 +151,6 @@ public:
     // The two tables; null until InitializeBeforeThreadsStart built them.
     ActionTable::CActionTable* GetActionTable() { return m_action_table.get(); }
     ActionTable::CSequencer* GetSequencer() { return m_sequencer.get(); }
-    bool IsSequencerLinked() const { return m_sequencer_linked; }
 
 private:
     // The measurement step's motor temperatures: each axis's sensor read
@@ -244,7 +243,6 @@ private:
     std::unique_ptr<ActionTable::CSequencerResources> m_sequencer_resources;
     std::unique_ptr<ActionTable::CSequencer> m_sequencer;
     bool m_tables_built = false;
-    bool m_sequencer_linked = false;
     CBrakes m_brakes;
     CAxisManager m_axis_manager;
     // A copy of every axis's enable-state link, in axis order: each shares

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "ActionTable/CTable.h"
 #include "CDriveCore.h"
 #include "OfflineKeywordSession.h"
 
@@ -39,9 +40,14 @@ TEST_F(ActionTableKeywordsTest, ActionTableIsLinkedToTheActionModelAndTheSequenc
     CDriveCore& core = *m_host.GetDriveCore();
     ASSERT_NE(core.GetActionTable(), nullptr);
     ASSERT_NE(core.GetSequencer(), nullptr);
-    EXPECT_TRUE(core.GetActionTable()->IsLinked());
-    EXPECT_FALSE(core.GetSequencer()->IsLinked());
-    EXPECT_FALSE(core.IsSequencerLinked());
+    // A table is linked when its rows' holders are bound to model blocks.
+    const auto linked = [](const ActionTable::CTable& table) {
+        const ActionTable::CAction& row = *table.GetAction(32);
+        return row.GetSourceManager().IsLinked() && row.GetConditionManager().IsLinked() &&
+               row.GetTaskManager().IsLinked();
+    };
+    EXPECT_TRUE(linked(*core.GetActionTable()));
+    EXPECT_FALSE(linked(*core.GetSequencer()));
 
     EXPECT_EQ(Value("ACTION2.ACTIVE 1"), "Error: [0252] Action table configuration invalid.");
     EXPECT_EQ(Value("ACTION2.ACTIVE"), "0");

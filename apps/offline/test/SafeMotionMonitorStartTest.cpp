@@ -108,6 +108,7 @@ TEST(SafeMotionMonitorStartTest, FullOptionDriveGetsTheCardWithItsIdentityAndKey
                         "Safety version        : 1.01\r\n"),
               std::string::npos)
         << info;
+    EXPECT_EQ(start.Ask("SAFE.SMMHWREVISION"), "R4.0");
     EXPECT_EQ(start.Ask("SAFE.STATE"), "255");
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS.ACTIVE"), "0");
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SOS_2.ACTIVE"), kSafeMotionMonitorStartNotFound);

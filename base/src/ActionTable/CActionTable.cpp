@@ -27,18 +27,19 @@ CActionTable::CActionTable(CResources& resources, std::uint64_t time_base) : CTa
 void CActionTable::LinkModel(std::shared_ptr<Tessaform::CModel> model)
 {
     LinkRows(model, SOURCE_PATH, LINE_NO_MODEL, LINE_TOO_FEW_BLOCKS);
-    m_linked = true;
 }
 
 void CActionTable::RegisterCommands(CCommandList& list)
 {
     RegisterRowCommands(list);
-    const bool row_one_active = GetResources().GetDefaultOutputId() != 0 && !CHwInterface::IsStartupOverrideActive();
+    CResources& resources = GetResources();
+    const bool row_one_active = resources.GetDefaultOutputId() != 0 && !CHwInterface::IsStartupOverrideActive();
     for (std::int32_t n = 1; n <= static_cast<std::int32_t>(GetRowCount()); ++n) {
         CAction* row = GetAction(static_cast<std::uint8_t>(n));
         const auto instance = static_cast<std::uint16_t>(n);
         auto* active = new CReadWriteCommand<bool>(
-            ID_ACTIVE, NAME_ACTIVE, instance, n == 1 && row_one_active, ATT_GROUPED | ATT_NV, 0, ACTION_TABLE_FB_INTEGER, true,
+            resources.m_active_id, NAME_ACTIVE, instance, n == 1 && row_one_active,
+            resources.GetAttributes(resources.m_active_id), 0, ACTION_TABLE_FB_INTEGER, true,
             std::make_shared<CGetCmdDataReturnType<CAction, bool>>(row, [](CAction* r) { return r->IsActive() != 0; }),
             std::make_shared<CSetCmdDataReturnEStatus<CAction, bool>>(
                 row, [](CAction* r, bool value) { return r->SetActive(value ? 1 : 0); }),

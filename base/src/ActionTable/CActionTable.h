@@ -18,7 +18,6 @@ public:
     static constexpr const char* SOURCE_PATH = "base/src/ActionTable/CActionTable";
     static constexpr int LINE_NO_MODEL = 82;
     static constexpr int LINE_TOO_FEW_BLOCKS = 83;
-    static constexpr std::uint16_t ID_ACTIVE = 259;
     static constexpr std::uint16_t ID_RUNCOUNT = 262;
     static constexpr std::uint16_t ID_RUNNING = 272;
     static constexpr std::uint16_t ID_CMDDELAY = 333;
@@ -43,10 +42,6 @@ public:
     // The setter of "DRV.CMDDELAY": checked against its range, stored
     // nowhere (no component reads it).
     EStatus SetCommandDelay(std::uint16_t delay);
-    bool IsLinked() const { return m_linked; }
-
-private:
-    bool m_linked = false;
 };
 
 }  // namespace ActionTable

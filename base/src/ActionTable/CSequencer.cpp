@@ -30,7 +30,6 @@ CSequencer::CSequencer(CResources& resources, std::uint64_t time_base) : CTable(
 void CSequencer::LinkModel(std::shared_ptr<Tessaform::CModel> model)
 {
     LinkRows(model, SOURCE_PATH, LINE_NO_MODEL, LINE_TOO_FEW_BLOCKS);
-    m_linked = true;
 }
 
 void CSequencer::RegisterBlockedCommand(CCommandList& list, std::unique_ptr<CCommand> command)

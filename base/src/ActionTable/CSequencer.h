@@ -62,7 +62,6 @@ public:
     // A task's block status after its row ran: true when the cycle ends here.
     bool CheckTaskStatus(CAction& row);
 
-    bool IsLinked() const { return m_linked; }
     bool IsStopRequested() const { return m_stop_request != 0; }
     std::uint8_t GetDelayedEvent() const { return m_delayed_event; }
     std::uint8_t GetErrorEvent() const { return m_error_event; }
@@ -88,7 +87,6 @@ private:
     std::uint8_t m_active = 0;
     std::uint8_t m_stop_request = 0;
     std::uint8_t m_delayed_event = 0;
-    bool m_linked = false;
 };
 
 }  // namespace ActionTable

@@ -99,8 +99,6 @@ std::shared_ptr<CCommandLimits> TaskStateLimits()
 
 constexpr double JOG_SCALE = 4.0;
 constexpr double ANALOG_INPUT_PER_VOLT = 2611.2;
-constexpr double CURRENT_COMMAND_COUNTS = 16931.0;
-constexpr double CURRENT_FEEDBACK_COUNTS = 12924.0;
 constexpr double COUNTS_PER_REVOLUTION = 4294967.296;
 
 // Internal position units per user unit of the axis's position units.
@@ -316,7 +314,7 @@ double CTaskAnalogOutputFromSource::Factor(std::uint8_t source_kind) const
         if (scale == 0.0) {
             return 0.0;
         }
-        return (source_kind == SOURCE_CURRENT_COMMAND ? CURRENT_COMMAND_COUNTS : CURRENT_FEEDBACK_COUNTS) / scale;
+        return (source_kind == SOURCE_CURRENT_COMMAND ? CConvert::PEAK_COUNTS : CConvert::PEAK_COUNTS_12924) / scale;
     }
     default: return IsSourceKind(source_kind) ? 1.0 : 0.0;
     }

@@ -15,8 +15,6 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint8_t BRAKE_TEST_ERROR = 0xFF;
-constexpr std::uint8_t BRAKE_TEST_FLAGGED = 6;
 constexpr std::uint16_t MAX_AXIS = 2;
 
 // The value a module brake test error request (command 0xFF) maps its extra
@@ -33,6 +31,24 @@ std::uint8_t MapBrakeTestError(std::uint8_t extra)
     case 8: return 12;
     default: return 255;
     }
+}
+
+// A brake test block, the same both ways: 7, command, axis, value; or 7,
+// command, extra, axis, value when the command is 0xFF or 6. False for a
+// block of another length.
+bool ReadBrakeTestBlock(const std::uint8_t* block, std::uint8_t length, Cyclic::Req::Brake::Test::Data& data,
+                        std::uint8_t& extra)
+{
+    const std::uint8_t command = length > 1 ? block[1] : 0;
+    const bool with_extra = command == BrakeTestCommand::ABORT || command == BrakeTestCommand::BRAKE_DONE;
+    if (length != (with_extra ? 5 : 4)) {
+        return false;
+    }
+    extra = with_extra ? block[2] : 0;
+    data.command = command;
+    data.axis = with_extra ? block[3] : block[2];
+    data.value = with_extra ? block[4] : block[3];
+    return true;
 }
 
 }  // namespace
@@ -215,28 +231,20 @@ void CCyclicDataHandler::HandleModuleRequest(const std::uint8_t* block, std::uin
 
 void CCyclicDataHandler::HandleBrakeTestRequest(const std::uint8_t* block, std::uint8_t length)
 {
-    const std::uint8_t command = length > 1 ? block[1] : 0;
-    const bool with_extra = command == BRAKE_TEST_ERROR || command == BRAKE_TEST_FLAGGED;
-    if (length != (with_extra ? 5 : 4)) {
-        Refuse(CODE_INVALID_REQUEST);
-        return;
-    }
-    const std::uint8_t extra = with_extra ? block[2] : 0;
-    const std::uint8_t axis = with_extra ? block[3] : block[2];
+    BrakeTestData read;
+    std::uint8_t extra = 0;
     // Axis numbers start at 1; a request for another axis reaches nobody.
-    if (axis == 0 || axis > MAX_AXIS) {
+    if (!ReadBrakeTestBlock(block, length, read, extra) || read.axis == 0 || read.axis > MAX_AXIS) {
         Refuse(CODE_INVALID_REQUEST);
         return;
     }
     m_module_request.Reset(false);
     BrakeTestData& data = m_module_request.brake_test;
-    data.command = command;
-    data.axis = axis;
-    data.value = with_extra ? block[4] : block[3];
-    if (with_extra && command == BRAKE_TEST_FLAGGED) {
+    data = read;
+    if (data.command == BrakeTestCommand::BRAKE_DONE) {
         data.flag = extra != 0 ? 1 : 0;
     }
-    if (with_extra && command == BRAKE_TEST_ERROR) {
+    if (data.command == BrakeTestCommand::ABORT) {
         data.mapped_value = MapBrakeTestError(extra);
     }
     m_module_request.kind = CCyclicRequestFromSmm::KIND_BRAKE_TEST;
@@ -250,13 +258,14 @@ void CCyclicDataHandler::HandleBrakeTestRequest(const std::uint8_t* block, std::
 
 void CCyclicDataHandler::NotifyResult(const CRequestFromDrive& request, std::uint8_t code)
 {
-    if (request.length != 4 || request.Bytes()[0] != REQUEST_BRAKE_TEST) {
+    // Every brake test command of the drive, the start and the five-byte
+    // abort alike.
+    BrakeTestData data;
+    std::uint8_t extra = 0;
+    if (request.length == 0 || request.Bytes()[0] != REQUEST_BRAKE_TEST ||
+        !ReadBrakeTestBlock(request.Bytes(), request.length, data, extra)) {
         return;
     }
-    BrakeTestData data;
-    data.command = request.Bytes()[1];
-    data.axis = request.Bytes()[2];
-    data.value = request.Bytes()[3];
     data.result = code;
     m_brake_test_result_notifier.Notify(data);
 }

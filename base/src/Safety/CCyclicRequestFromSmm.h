@@ -9,6 +9,20 @@
 
 namespace Safety {
 
+// The commands of a brake test block (request 7). The drive sends the start
+// and the abort; the module asks to prepare a brake, to test it (the drive
+// applies the test torque), reports it tested, ends the test torque, reports
+// a brake done, or aborts with an error.
+namespace BrakeTestCommand {
+inline constexpr std::uint8_t START = 1;
+inline constexpr std::uint8_t PREPARE = 2;
+inline constexpr std::uint8_t TEST_BRAKE = 3;
+inline constexpr std::uint8_t TESTED = 4;
+inline constexpr std::uint8_t END_TORQUE = 5;
+inline constexpr std::uint8_t BRAKE_DONE = 6;
+inline constexpr std::uint8_t ABORT = 0xFF;
+}  // namespace BrakeTestCommand
+
 namespace Cyclic::Req::Brake::Test {
 // A brake test request of the module, or the result of a brake test command
 // of the drive, as the cyclic handler's notifiers hand it to observers.

@@ -17,14 +17,6 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint8_t kSafeBrakeTest_Prepare = 2;
-constexpr std::uint8_t kSafeBrakeTest_TestBrake = 3;
-constexpr std::uint8_t kSafeBrakeTest_Tested = 4;
-constexpr std::uint8_t kSafeBrakeTest_EndTorque = 5;
-constexpr std::uint8_t kSafeBrakeTest_BrakeDone = 6;
-constexpr std::uint8_t kSafeBrakeTest_Abort = 0xFF;
-constexpr std::uint8_t kSafeBrakeTest_StartCommand = 1;
-
 // A drive keyword of an existing instance; a missing one is a programming
 // error.
 CCommand& SafeBrakeTest_Keyword(CCommandList& list, std::uint16_t id, std::uint16_t instance)
@@ -277,7 +269,7 @@ void CSafeBrakeTest::OnCommandResult(Cyclic::Req::Brake::Test::Data& result)
     if (machine == nullptr || machine->state == SafeBrakeTest::STATE_IDLE) {
         return;
     }
-    if (machine->state == SafeBrakeTest::STATE_REQUESTED && result.command == kSafeBrakeTest_StartCommand) {
+    if (machine->state == SafeBrakeTest::STATE_REQUESTED && result.command == BrakeTestCommand::START) {
         if (result.result != 0) {
             machine->End(SafeBrakeTest::ERROR_START_REFUSED);
             return;
@@ -286,7 +278,7 @@ void CSafeBrakeTest::OnCommandResult(Cyclic::Req::Brake::Test::Data& result)
         machine->state = SafeBrakeTest::STATE_ACCEPTED;
         return;
     }
-    if (machine->state == SafeBrakeTest::STATE_ABORT_REQUESTED && result.command == kSafeBrakeTest_Abort) {
+    if (machine->state == SafeBrakeTest::STATE_ABORT_REQUESTED && result.command == BrakeTestCommand::ABORT) {
         machine->MarkBrakesFailed();
         machine->End(SafeBrakeTest::ERROR_ABORTED);
     }
@@ -305,20 +297,21 @@ void CSafeBrakeTest::OnModuleRequest(Cyclic::Req::Brake::Test::Data& request)
     const bool testing = state == SafeBrakeTest::STATE_TESTING;
     // The brake of the request; brake 0 is no identifier at all.
     SafeBrakeTest::BrakeState* b = nullptr;
-    const bool uses_brake = request.command == kSafeBrakeTest_Prepare || request.command == kSafeBrakeTest_TestBrake ||
-                            request.command == kSafeBrakeTest_Tested || request.command == kSafeBrakeTest_EndTorque ||
-                            request.command == kSafeBrakeTest_BrakeDone || request.command == kSafeBrakeTest_Abort;
+    const std::uint8_t command = request.command;
+    const bool uses_brake = command == BrakeTestCommand::PREPARE || command == BrakeTestCommand::TEST_BRAKE ||
+                            command == BrakeTestCommand::TESTED || command == BrakeTestCommand::END_TORQUE ||
+                            command == BrakeTestCommand::BRAKE_DONE || command == BrakeTestCommand::ABORT;
     if (uses_brake) {
         b = GetBrakeState(CId(request.value).Get());
     }
-    switch (request.command) {
-    case kSafeBrakeTest_Prepare:
+    switch (command) {
+    case BrakeTestCommand::PREPARE:
         if (prepared_or_testing && b != nullptr && *b <= SafeBrakeTest::BRAKE_FAILED) {
             *b = SafeBrakeTest::BRAKE_PREPARED;
             request.result = ACCEPTED;
         }
         return;
-    case kSafeBrakeTest_TestBrake:
+    case BrakeTestCommand::TEST_BRAKE:
         if (prepared_or_testing && b != nullptr && *b == SafeBrakeTest::BRAKE_PREPARED) {
             machine->state = SafeBrakeTest::STATE_TESTING;
             *b = SafeBrakeTest::BRAKE_TESTING;
@@ -326,13 +319,13 @@ void CSafeBrakeTest::OnModuleRequest(Cyclic::Req::Brake::Test::Data& request)
             request.result = ACCEPTED;
         }
         return;
-    case kSafeBrakeTest_Tested:
+    case BrakeTestCommand::TESTED:
         if (testing && b != nullptr && *b == SafeBrakeTest::BRAKE_TESTING) {
             *b = SafeBrakeTest::BRAKE_TESTED;
             request.result = ACCEPTED;
         }
         return;
-    case kSafeBrakeTest_EndTorque:
+    case BrakeTestCommand::END_TORQUE:
         if (testing) {
             SafeBrakeTest_Run(m_list, ID_END_TEST_TORQUE, machine->axis, 0);
             m_monitor.SetTestTorqueRequest(machine->axis, false);
@@ -343,7 +336,7 @@ void CSafeBrakeTest::OnModuleRequest(Cyclic::Req::Brake::Test::Data& request)
             }
         }
         return;
-    case kSafeBrakeTest_BrakeDone:
+    case BrakeTestCommand::BRAKE_DONE:
         if (testing && b != nullptr && *b == SafeBrakeTest::BRAKE_TESTED) {
             *b = SafeBrakeTest::BRAKE_DONE;
             request.result = ACCEPTED;
@@ -352,7 +345,7 @@ void CSafeBrakeTest::OnModuleRequest(Cyclic::Req::Brake::Test::Data& request)
             }
         }
         return;
-    case kSafeBrakeTest_Abort:
+    case BrakeTestCommand::ABORT:
         if (prepared_or_testing && b != nullptr) {
             *b = SafeBrakeTest::BRAKE_FAILED;
             request.result = ACCEPTED;

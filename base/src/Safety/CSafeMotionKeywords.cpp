@@ -510,7 +510,7 @@ CCommand* CSafeMotionKeywords::CSafetyKeyword<T, Owner>::CreateCommand(CSafeMoti
     case TYPE_STRING: {
         VRX_ASSERT_AT(m_command_id == ID_HARDWARE_REVISION, SOURCE_PATH, 107);
         auto getter = std::make_shared<CGetCmdDataReturnExpected<CSafeMotionMonitor, const char*>>(
-            &monitor, [](CSafeMotionMonitor* card) { return card->ReadHardwareRevisionText(); });
+            &monitor, [](CSafeMotionMonitor* card) { return card->GetHardwareRevision(); });
         return SafeKw_MakeReadOnly<const char*>(m_command_id, name, keyword_instance, m_max_length, 0,
                                                 std::move(getter));
     }

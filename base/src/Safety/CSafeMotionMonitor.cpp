@@ -287,18 +287,6 @@ bool CSafeMotionMonitor::ReadKeyword(const char* name, std::uint16_t instance, s
     return found.HasValue() && found.Value() != nullptr && found.Value()->ReadDirect(value) == STATUS_SUCCESS;
 }
 
-CExpected<const char*> CSafeMotionMonitor::ReadHardwareRevisionText()
-{
-    m_hardware_revision_text.fill('\0');
-    const std::uint16_t status =
-        ReadValue(VALUE_HARDWARE_REVISION, m_hardware_revision_text.data(), VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE);
-    if (status != 0) {
-        m_hardware_revision_text.fill('\0');
-        return CExpected<const char*>(nullptr, status);
-    }
-    return CExpected<const char*>(m_hardware_revision_text.data());
-}
-
 bool CSafeMotionMonitor::IsAnyAxisActive()
 {
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {

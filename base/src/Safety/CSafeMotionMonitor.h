@@ -286,9 +286,6 @@ public:
     std::uint8_t GetAxisCount() const { return m_axis_count; }
     std::uint8_t GetBrakeCount() const { return m_brake_count; }
     CSafeMotionKeywords& GetKeywords() { return *m_keywords; }
-    // The module's hardware revision (value 19, 8 characters) in a text
-    // buffer of the card, or no text with the read's status.
-    CExpected<const char*> ReadHardwareRevisionText();
     // The configuration word of data monitor 1 or 2 (module parameters 7
     // and 8) as the user set it; 0x1100 at start.
     std::uint16_t* GetDataMonitorWord(std::uint8_t monitor) { return &m_data_monitor_words.at(monitor - 1U); }
@@ -355,7 +352,6 @@ private:
     CUartInterfaceTester m_uart_tester;
     std::unique_ptr<CSafeBrakeTest> m_brake_test;
     std::unique_ptr<CSafeMotionKeywords> m_keywords;
-    std::array<char, HARDWARE_REVISION_SIZE + 1> m_hardware_revision_text{};
     std::array<std::uint16_t, 2> m_data_monitor_words{0x1100, 0x1100};
     std::uint8_t m_source10_instances = 1;
     std::array<std::uint8_t, 2> m_input_pins{};

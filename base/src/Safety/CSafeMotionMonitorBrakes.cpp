@@ -6,6 +6,7 @@
 #include "CCommandList.h"
 #include "CmdStatus.h"
 #include "Log.h"
+#include "Safety/CCyclicDataHandler.h"
 #include "Safety/CSafeMotionMonitor.h"
 
 namespace Safety {
@@ -21,7 +22,6 @@ constexpr std::uint32_t APPLIED = 3;
 constexpr std::uint32_t RELEASED = 4;
 constexpr std::uint8_t COMMAND_APPLY = 0xAA;
 constexpr std::uint8_t COMMAND_RELEASE = 0x55;
-constexpr std::uint8_t REQUEST_BRAKE_TEST = 7;
 constexpr std::uint16_t CURRENT_LOW = 1;
 constexpr std::uint16_t CURRENT_HIGH = 256;
 
@@ -307,12 +307,14 @@ std::uint16_t CSafeMotionMonitor::SafeBrakeTestCommand(std::uint8_t command, std
         return STATUS_LINK_STATE;
     }
     m_brake_test_outage_logged = false;
-    if (command == 1) {
-        const std::uint8_t request[4] = {REQUEST_BRAKE_TEST, 1, static_cast<std::uint8_t>(axis), brake_attached};
+    constexpr std::uint8_t REQUEST = CCyclicDataHandler::REQUEST_BRAKE_TEST;
+    if (command == BrakeTestCommand::START) {
+        const std::uint8_t request[4] = {REQUEST, BrakeTestCommand::START, static_cast<std::uint8_t>(axis),
+                                         brake_attached};
         return m_cyclic_handler->CreateRequest(request, sizeof(request), nullptr, 0, nullptr, true);
     }
-    if (command == 255) {
-        const std::uint8_t request[5] = {REQUEST_BRAKE_TEST, 0xFF, value, static_cast<std::uint8_t>(axis),
+    if (command == BrakeTestCommand::ABORT) {
+        const std::uint8_t request[5] = {REQUEST, BrakeTestCommand::ABORT, value, static_cast<std::uint8_t>(axis),
                                          brake_attached};
         return m_cyclic_handler->CreateRequest(request, sizeof(request), nullptr, 0, nullptr, true);
     }
@@ -338,11 +340,12 @@ void CSafeMotionMonitor::BrakeTestStep(std::uint16_t axis)
     }
     VRX_ASSERT_AT(machine->state <= SafeBrakeTest::STATE_ABORT_REQUESTED, CSafeBrakeTest::SOURCE_PATH, 454);
     if (machine->state == SafeBrakeTest::STATE_REQUESTED) {
-        if (SafeBrakeTestCommand(1, axis, machine->brake_mask, 0) != 0) {
+        if (SafeBrakeTestCommand(BrakeTestCommand::START, axis, machine->brake_mask, 0) != 0) {
             machine->End(SafeBrakeTest::ERROR_START_REFUSED);
         }
     } else if (machine->state == SafeBrakeTest::STATE_ABORT_REQUESTED) {
-        if (SafeBrakeTestCommand(255, axis, machine->brake_mask, SafeBrakeTest::ERROR_ABORTED) != 0) {
+        if (SafeBrakeTestCommand(BrakeTestCommand::ABORT, axis, machine->brake_mask, SafeBrakeTest::ERROR_ABORTED) !=
+            0) {
             machine->End(SafeBrakeTest::ERROR_ABORTED);
         } else {
             (void)machine->timer->SetPeriod(CSafeBrakeTest::ABORT_TIMEOUT_MS);

@@ -345,14 +345,16 @@ void CSafetyDevice::CheckSafeIdSwitch()
     m_safe_id_switch_differs = switch_value != safe_id;
 }
 
-std::uint16_t CSafetyDevice::GetHardwareRevision(std::string& text)
+CExpected<const char*> CSafetyDevice::GetHardwareRevision()
 {
-    char buffer[HARDWARE_REVISION_SIZE + 1] = {};
+    m_hardware_revision.fill('\0');
     const std::uint16_t status =
-        ReadValue(VALUE_HARDWARE_REVISION, buffer, VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE);
-    std::memcpy(m_hardware_revision.data(), buffer, HARDWARE_REVISION_SIZE);
-    text.assign(buffer, strnlen(buffer, HARDWARE_REVISION_SIZE));
-    return status;
+        ReadValue(VALUE_HARDWARE_REVISION, m_hardware_revision.data(), VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE);
+    if (status != 0) {
+        m_hardware_revision.fill('\0');
+        return CExpected<const char*>(nullptr, status);
+    }
+    return CExpected<const char*>(m_hardware_revision.data());
 }
 
 std::uint32_t CSafetyDevice::GetErrorInstance(std::uint16_t& status)
@@ -446,9 +448,9 @@ void CSafetyDevice::PrintModuleInfo(CCharBuf& output, const char* type_name, con
     if (ReadValue(VALUE_SERIAL_NUMBER, serial, VALUE_TYPE_TEXT, SERIAL_NUMBER_SIZE) == 0) {
         output << "Safety serial         : " << serial << "\r\n";
     }
-    std::string revision;
-    if (GetHardwareRevision(revision) == 0) {
-        output << "Safety hw revision    : " << revision << "\r\n";
+    const CExpected<const char*> revision = GetHardwareRevision();
+    if (revision.HasValue()) {
+        output << "Safety hw revision    : " << revision.Value() << "\r\n";
     }
     output << "Safety version        : " << version << "\r\n";
 }

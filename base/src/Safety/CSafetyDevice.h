@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "CExpected.h"
 #include "Safety/CCyclicData.h"
 #include "Safety/CCyclicDataHandler.h"
 #include "Safety/CDataLinkLayer.h"
@@ -120,8 +121,11 @@ public:
     virtual void RegisterStateCommands(CCommandList& list) = 0;
     virtual void RegisterAxisCommands(CCommandList& list) = 0;
     virtual void OnModuleStateChanged(std::uint8_t state) = 0;
-    // The module's hardware revision text and the read status.
-    virtual std::uint16_t GetHardwareRevision(std::string& text);
+    // The module's hardware revision (value 19, 8 characters) read into the
+    // card's buffer: the text, or none with the read's status. The buffer
+    // holds the last read; "SAFE.SMMHWREVISION" and the information listing
+    // read through here.
+    virtual CExpected<const char*> GetHardwareRevision();
     // The revision of the module's parameter set (the layout of its
     // fieldbus data types); 0 for a device without parameter sets.
     virtual std::uint8_t GetParameterRevision() { return 0; }
@@ -262,7 +266,7 @@ protected:
     bool m_not_operational = false;
     bool m_certified_pair_check = true;
     std::uint8_t m_last_module_state = 255;
-    std::array<char, 8> m_hardware_revision{};
+    std::array<char, HARDWARE_REVISION_SIZE + 1> m_hardware_revision{};
     CCyclicData m_cyclic_data;
     CVerifyFirmwareInformation m_verify_firmware_information;
     CSafetyUartLinesReader m_uart_lines_reader;

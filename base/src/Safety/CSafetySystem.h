@@ -64,7 +64,6 @@ class CSafetySystem
 public:
     static constexpr const char* SOURCE_PATH = "base/src/Safety/CSafetySystem";
     static constexpr const char* LOG_CLASS = "CSafetySystem";
-    static constexpr std::uint16_t ID_STOP = 1222;
 
     // Fault bits of source 15.
     static constexpr std::uint32_t FAULT_COMMUNICATION = 0x1;
