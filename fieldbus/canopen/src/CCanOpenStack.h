@@ -63,8 +63,6 @@ class CCanOpenStack
 {
 public:
     static constexpr const char* DEBUG_CLASS = "CEtherCAT";
-    // Abort code of an SDO request the stack did not answer in time.
-    static constexpr std::uint32_t SDO_TIMEOUT_ABORT_CODE = 0x05040000;
     // NMT commands.
     static constexpr std::uint8_t NMT_START = 0x01;
     static constexpr std::uint8_t NMT_ENTER_PREOPERATIONAL = 0x80;
