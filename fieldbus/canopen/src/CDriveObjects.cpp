@@ -29,8 +29,6 @@ constexpr std::uint16_t kDriveObjects_MaxRows = 255;
 constexpr std::uint8_t kDriveObjects_MaxChannels = 2;
 constexpr std::uint16_t kDriveObjects_Feedbacks = 5;
 constexpr std::uint16_t kDriveObjects_BlockModels = 8;
-constexpr std::uint8_t kDriveObjects_FirstAdapterOutput = 3;
-constexpr std::size_t kDriveObjects_AdapterOutputs = 2;
 
 // One keyword-bound sub-index of a group.
 struct DriveObjectsRow
@@ -426,10 +424,10 @@ void CDriveObjects::CreateEncoderOutputObjects(CObjectDictionary& dictionary)
     for (const SEeoConfig& item : m_system_info.GetControlFactoryParams().Eeo().GetRecords()) {
         outputs.push_back({item.Id.Get(), item.ConnectorId, item.ZId != 0});
     }
-    for (std::size_t a = 0; a < m_system_info.GetAdapterCount() && a < kDriveObjects_AdapterOutputs; ++a) {
-        const SEeoConfig item = m_system_info.GetAdapter(static_cast<std::uint16_t>(a)).GetEeoItem();
-        outputs.push_back({static_cast<std::uint16_t>(kDriveObjects_FirstAdapterOutput + a), item.ConnectorId,
-                           item.ZId != 0});
+    // Every adapter adds its own output record, which names the output.
+    for (const CSmartFeedbackAdapter* adapter : m_system_info.GetAdapters()) {
+        const SEeoConfig& item = adapter->GetEeoItem();
+        outputs.push_back({item.Id.Get(), item.ConnectorId, item.ZId != 0});
     }
     for (const Output& output : outputs) {
         const std::uint16_t n = output.number;
