@@ -168,6 +168,8 @@ public:
     CPdoHandler& GetPdoHandler() { return m_pdo_handler; }
     // The hardware's safety-option word (bit 0: a safety module is fitted).
     std::uint32_t GetSafetyOptionWord() const;
+    // The safety card with safety over EtherCAT alone is fitted.
+    bool HasSafetyCard() const { return GetSafetyOptionWord() == SAFETY_OPTION_MODULE; }
     // The hardware's safety card type (2 and 3 the safe motion monitor).
     std::uint8_t GetSafetyCardType() const;
     // The safety card is an FS3 card (else an FS2 card).

@@ -6,7 +6,6 @@
 #include "CCanOpenStack.h"
 #include "CCommand.h"
 #include "CCommandList.h"
-#include "CControlFactoryParams.h"
 #include "CObjectDictionaryHelper.h"
 #include "CSystemInfo.h"
 #include "Log.h"
@@ -17,8 +16,6 @@ namespace CanOpen {
 namespace {
 
 constexpr const char* kModularDevice_SourcePath = "fieldbus/canopen/src/CModularDeviceProfile";
-// The board description's safety type of the safe motion monitor card.
-constexpr std::uint16_t kModularDevice_SafetyTypeMonitor = 1;
 // The bit that marks axis 1 of a dual-axis drive.
 constexpr std::uint32_t kModularDevice_DualAxisBit = 0x1000000;
 
@@ -29,7 +26,7 @@ namespace Ids = Safety::SafetyModuleIdentifiers;
 CModularDeviceProfile::CModularDeviceProfile(const CCanOpenStack& stack, CSystemInfo& system_info)
     : m_stack(stack), m_system_info(system_info)
 {
-    if (IsSafetyCardFitted(m_system_info)) {
+    if (m_stack.HasSafetyCard()) {
         const bool fs3 = m_stack.HasFs3Card();
         if (system_info.GetAxisCount() == 2) {
             m_module_idents.push_back(fs3 ? Ids::M8 : Ids::M1);
@@ -47,11 +44,6 @@ CModularDeviceProfile::CModularDeviceProfile(const CCanOpenStack& stack, CSystem
     if (IsX2X5Fitted(m_system_info)) {
         m_module_idents.push_back(MODULE_X2_X5);
     }
-}
-
-bool CModularDeviceProfile::IsSafetyCardFitted(const CSystemInfo& system_info)
-{
-    return system_info.GetControlFactoryParams().GetSafetyType() == kModularDevice_SafetyTypeMonitor;
 }
 
 bool CModularDeviceProfile::IsX22Fitted(const CSystemInfo& system_info)
@@ -154,7 +146,7 @@ EStatus CModularDeviceProfile::SetModuleIdent(std::uint32_t ident, std::uint16_t
             connector = true;
         }
     }
-    if (!connector && IsSafetyCardFitted(m_system_info)) {
+    if (!connector && m_stack.HasSafetyCard()) {
         // Only the axis's own two modules are accepted, each alone or of the
         // second parameter revision: a value with further bits set would
         // otherwise switch the parameter source and be stored.

@@ -55,16 +55,14 @@ public:
 
     const std::vector<std::uint32_t>& GetModuleIdents() const { return m_module_idents; }
 
-    // What the board carries, from its description: the safety card and
-    // the option connectors.
-    static bool IsSafetyCardFitted(const CSystemInfo& system_info);
+    // The option connectors the board carries, from its description.
     static bool IsX22Fitted(const CSystemInfo& system_info);
     static bool IsX23Fitted(const CSystemInfo& system_info);
     static bool IsX2X5Fitted(const CSystemInfo& system_info);
 
 private:
     std::vector<std::uint32_t> m_module_idents;
-    // The owner of the safety card type (FS3 or FS2).
+    // The owner of the safety card's presence and type (FS3 or FS2).
     const CCanOpenStack& m_stack;
     CSystemInfo& m_system_info;
     CCommandList* m_command_list = nullptr;

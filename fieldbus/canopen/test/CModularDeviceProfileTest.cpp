@@ -26,19 +26,15 @@ namespace CanOpen {
 class ModularDeviceProfileTest : public ::testing::Test
 {
 protected:
-    // A board with the safety monitor card of type `card_type` (3 the FS3
-    // card) and `axes` axes, on fieldbus `features`, whose feedbacks use
+    // A board with the safety monitor card (safety-option word 1, else
+    // `option_word`) of type `card_type` (3 the FS3 card) and `axes` axes, on fieldbus `features`, whose feedbacks use
     // `connectors`; the stack built for it holds the profile. The model
     // text's safety digit (1) names neither card.
     void Describe(std::uint8_t axes, std::uint8_t card_type, std::uint32_t features,
-                  const std::vector<std::uint8_t>& connectors)
+                  const std::vector<std::uint8_t>& connectors, std::uint32_t option_word = 1)
     {
         CSystemInfo& info = m_hw.GetSystemInfo();
         CControlFactoryParams& params = info.GetControlFactoryParams();
-        const std::uint16_t safety = 1;
-        ASSERT_EQ(params.FindItem("SafetyType")->SetFromRecord(ParamType::U16, 2,
-                                                               reinterpret_cast<const std::uint8_t*>(&safety)),
-                  STATUS_SUCCESS);
         ASSERT_EQ(params.FindItem("AxisCount")->SetFromRecord(ParamType::U8, 1, &axes), STATUS_SUCCESS);
         ASSERT_EQ(params.FindItem("FeatureSelection")
                       ->SetFromRecord(ParamType::U32, 4, reinterpret_cast<const std::uint8_t*>(&features)),
@@ -55,6 +51,7 @@ protected:
         }
         // Reads the connector usage (no description file: the values above stay).
         info.InitControlBoard(nullptr, m_hw.GetGeneralPurposeFake());
+        m_hw.m_safety_option_word = option_word;
         m_hw.m_safety_option_code = card_type;
         for (std::uint16_t instance = 1; instance <= axes; ++instance) {
             m_list.RegisterCommand(new CReadWriteCommand<std::uint64_t>(
@@ -145,6 +142,17 @@ TEST_F(ModularDeviceProfileTest, DualAxisFs2SelectsTheSecondAxisSource)
     EXPECT_EQ(m_profile->SetModuleIdent(0x220000, 0), 3);
     EXPECT_EQ(m_profile->SetModuleIdent(0x1120000, 0), STATUS_SUCCESS);
     EXPECT_EQ(m_source[0], 0U);
+}
+
+// Without the safety card (pass-through plus here) the list holds the
+// connector modules only, and the master may plug any other module.
+TEST_F(ModularDeviceProfileTest, WithoutTheSafetyCardAnyOtherModuleIsStored)
+{
+    Describe(1, 3, kEtherCat, {22}, 2);
+    EXPECT_EQ(m_profile->GetModuleIdents(), (std::vector<std::uint32_t>{0x400000}));
+    EXPECT_EQ(m_profile->SetModuleIdent(0x110000, 0), STATUS_SUCCESS);
+    EXPECT_EQ(m_profile->GetModuleIdents()[0], 0x110000U);
+    EXPECT_EQ(m_source[0], 9U);
 }
 
 TEST_F(ModularDeviceProfileTest, ANonEtherCatDeviceHasNoneOfTheObjects)
