@@ -672,7 +672,8 @@ EStatus CCanOpenStack::AddMappedKeywordObject(std::uint16_t index, CCommand& com
 EStatus CCanOpenStack::PrintEsi(CCharBuf& output)
 {
     CSystemInfo& info = m_hw.GetSystemInfo();
-    CGenerateEsi generator(output, info.GetAxisCount(), HasSafetyCard(), HasFs3Card(), info, m_safety_system, m_communication_profile->GetRxProcessDataSize(),
+    CGenerateEsi generator(output, info.GetAxisCount(), HasSafetyCard(), HasFs3Card(), info, m_safety_system,
+                           m_communication_profile->GetRxProcessDataSize(),
                            m_communication_profile->GetTxProcessDataSize());
     return generator.Generate();
 }
