@@ -12,6 +12,7 @@
 #include "CCommandList.h"
 #include "CEmptyCommand.h"
 #include "CGetCommandData.h"
+#include "CModularDeviceProfile.h"
 #include "CObjectDictionaryHelper.h"
 #include "CScaling.h"
 #include "CSetCommandData.h"
@@ -208,10 +209,10 @@ CDriveObjects::CDriveObjects(CSystemInfo& system_info, CDigitalIoManager* digita
 std::uint32_t CDriveObjects::ModuleIdent(std::uint8_t connector)
 {
     switch (connector) {
-    case 22: return MODULE_X22;
-    case 23: return MODULE_X23;
+    case 22: return CModularDeviceProfile::MODULE_X22;
+    case 23: return CModularDeviceProfile::MODULE_X23;
     case 2:
-    case 5: return MODULE_X2_X5;
+    case 5: return CModularDeviceProfile::MODULE_X2_X5;
     default: return 0;
     }
 }
@@ -388,7 +389,7 @@ void CDriveObjects::CreateCaptureObjects(CObjectDictionary& dictionary)
 {
     const std::uint8_t kind = m_system_info.GetControlFactoryParams().GetBoardType();
     const std::uint8_t count =
-        kind == DEVICE_KIND_POWER_SUPPLY
+        kind == CCommonDeviceObjects::DEVICE_KIND_POWER_SUPPLY
             ? 0
             : std::min(m_system_info.GetControlFpgaParams().GetCaptureCount(), kDriveObjects_MaxChannels);
     for (std::uint16_t c = 1; c <= count; ++c) {
