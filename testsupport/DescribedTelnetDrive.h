@@ -22,11 +22,14 @@ class DescribedTelnetDrive
 {
 protected:
     // `adjust` (may be empty) runs after the descriptions were read and
-    // before the system objects are built.
-    void StartDescribed(const char* model, std::function<void(CDriveCore&)> adjust = {})
+    // before the system objects are built; `built` (may be empty) after the
+    // system objects are built and before the operational start.
+    void StartDescribed(const char* model, std::function<void(CDriveCore&)> adjust = {},
+                        std::function<void(CDriveCore&)> built = {})
     {
         m_drive = std::make_unique<StartedDriveCore>(
-            [this, model](CDriveCore& core) { DescribeDrive(core, m_files, model); }, std::move(adjust));
+            [this, model](CDriveCore& core) { DescribeDrive(core, m_files, model); }, std::move(adjust),
+            std::move(built));
         ASSERT_TRUE(m_drive->IsTelnetStarted());
         ASSERT_TRUE(m_client.Connect(m_drive->Port(), std::chrono::seconds(5)));
     }

@@ -31,6 +31,7 @@
 #include "CGetCommandData.h"
 #include "CHwInterface.h"
 #include "CReadWriteCommand.h"
+#include "CSmartFeedbackAdapter.h"
 #include "CObjectDictionary.h"
 #include "COffline.h"
 #include "CSystemInfo.h"
@@ -224,6 +225,40 @@ TEST_F(DriveProfileObjectsTest, GroupsFollowTheDescribedBoard)
     auto& profile = dynamic_cast<CanOpen::CDriveProfile&>(*Stack().GetDeviceProfile());
     profile.GetDriveObjects().UpdateDriveStatus();
     EXPECT_EQ(Read(0x3001, 1), std::to_string(0x10002));
+}
+
+// An adapter's encoder output is the one its own output record names (the
+// second adapter's is output 4, on its feedback's connector), also when it
+// is the board's only adapter.
+TEST_F(DriveProfileObjectsTest, AdapterEncoderOutputIsTheOneItsRecordNames)
+{
+    StartDescribed(
+        Model().c_str(),
+        [](CDriveCore& core) {
+            auto& feedbacks = core.GetHwInterface().GetSystemInfo().GetControlFactoryParams().Feedback();
+            ASSERT_GE(feedbacks.GetCount(), 2U);
+            feedbacks.GetRecord(0).ConnectorId = 2;
+            feedbacks.GetRecord(1).ConnectorId = 22;
+        },
+        [](CDriveCore& core) {
+            // The board keeps only the second adapter.
+            CHwInterface& hw = core.GetHwInterface();
+            const std::vector<CSmartFeedbackAdapter*> adapters = hw.GetAdapters();
+            ASSERT_EQ(adapters.size(), 2U);
+            hw.ClearAdapters();
+            hw.AddAdapter(*adapters[1]);
+        });
+    EXPECT_EQ(Find(0x4602, 0), nullptr);
+    ASSERT_NE(Find(0x4603, 0), nullptr);
+    EXPECT_EQ(Dictionary().GetIndexName(0x4603), "EEO4.*");
+    for (std::uint8_t sub_index = 0; sub_index <= 11; ++sub_index) {
+        SCOPED_TRACE(sub_index);
+        const CanOpen::CObject* object = Find(0x4603, sub_index);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetFirstEnumValue(), 0x400000U);
+    }
+    EXPECT_EQ(Find(0x4603, 3)->m_name, "EEO4.MODE");
+    EXPECT_EQ(Read(0x4603, 3), Ask("EEO4.MODE"));
 }
 
 // "Output mask" (0x3601 sub 2) follows the outputs' sources both ways: a

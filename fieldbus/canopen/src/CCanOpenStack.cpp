@@ -348,7 +348,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
         m_profiles.push_back(std::make_unique<CanOpen::CSafetyProfile>(
             axis_count, 0, connection_type == kCanOpenStack_ConnectionType3));
     }
-    m_profiles.push_back(std::make_unique<CanOpen::CModularDeviceProfile>(info));
+    m_profiles.push_back(std::make_unique<CanOpen::CModularDeviceProfile>(*this, info));
 
     m_monitor_sync = m_comm_type == COMM_TYPE_ETHERCAT ? 1 : 0;
     m_monitor_sync_default = m_monitor_sync;
@@ -672,8 +672,8 @@ EStatus CCanOpenStack::AddMappedKeywordObject(std::uint16_t index, CCommand& com
 EStatus CCanOpenStack::PrintEsi(CCharBuf& output)
 {
     CSystemInfo& info = m_hw.GetSystemInfo();
-    CGenerateEsi generator(output, info.GetAxisCount(), m_hw.m_safety_option_word == SAFETY_OPTION_MODULE, info,
-                           m_safety_system, m_communication_profile->GetRxProcessDataSize(),
+    CGenerateEsi generator(output, info.GetAxisCount(), HasSafetyCard(), HasFs3Card(), info, m_safety_system,
+                           m_communication_profile->GetRxProcessDataSize(),
                            m_communication_profile->GetTxProcessDataSize());
     return generator.Generate();
 }

@@ -63,8 +63,6 @@ class CCanOpenStack
 {
 public:
     static constexpr const char* DEBUG_CLASS = "CEtherCAT";
-    // Abort code of an SDO request the stack did not answer in time.
-    static constexpr std::uint32_t SDO_TIMEOUT_ABORT_CODE = 0x05040000;
     // NMT commands.
     static constexpr std::uint8_t NMT_START = 0x01;
     static constexpr std::uint8_t NMT_ENTER_PREOPERATIONAL = 0x80;
@@ -75,6 +73,8 @@ public:
     static constexpr std::uint8_t DEVICE_KIND_DRIVE_FIRST = 2;
     static constexpr std::uint8_t DEVICE_KIND_DRIVE_LAST = 4;
     static constexpr std::uint8_t DEVICE_KIND_POWER_SUPPLY = 40;
+    // The safety card type of the FS3 card.
+    static constexpr std::uint8_t SAFETY_CARD_FS3 = 3;
     // The safety-option word of the safe motion monitor module alone.
     static constexpr std::uint32_t SAFETY_OPTION_MODULE = 1;
     // The idle target position of an SDO transfer record.
@@ -168,8 +168,12 @@ public:
     CPdoHandler& GetPdoHandler() { return m_pdo_handler; }
     // The hardware's safety-option word (bit 0: a safety module is fitted).
     std::uint32_t GetSafetyOptionWord() const;
+    // The safety card with safety over EtherCAT alone is fitted.
+    bool HasSafetyCard() const { return GetSafetyOptionWord() == SAFETY_OPTION_MODULE; }
     // The hardware's safety card type (2 and 3 the safe motion monitor).
     std::uint8_t GetSafetyCardType() const;
+    // The safety card is an FS3 card (else an FS2 card).
+    bool HasFs3Card() const { return GetSafetyCardType() == SAFETY_CARD_FS3; }
     CSdoSequencer& GetSdoSequencer() { return m_sdo_sequencer; }
     CCommandList* GetCommandHandler() const { return m_command_handler; }
     CFieldbusAsciiBuffer* GetAsciiBuffer() const { return m_ascii_buffer; }

@@ -13,6 +13,7 @@
 #include "CDigitalIoManager.h"
 #include "CEmptyCommand.h"
 #include "CFpgaDigitalIO.h"
+#include "CModularDeviceProfile.h"
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
 #include "CSdoLog.h"
@@ -374,7 +375,7 @@ void CCommonDeviceObjects::CreateDigitalInputObjects(CObjectDictionary& dictiona
         record.Enumeration<CDigitalIo::InputInversion>(1, "DIN#.INV", kCommonDevice_IdDinInversion);
         record.Enumeration<CommonDeviceObjects_InputFilter>(2, "DIN#.FILTER", kCommonDevice_IdDinFilter);
         if (input->GetConnectorId() == CONNECTOR_X22) {
-            record.Module(X22_MODULE_IDENT, 2);
+            record.Module(CModularDeviceProfile::MODULE_X22, 2);
         }
     }
 }
@@ -415,7 +416,7 @@ void CCommonDeviceObjects::CreateDigitalOutputObjects(CObjectDictionary& diction
         record.Command<std::uint8_t>(2, "DOUT#.SOURCEID", ACCESS_READ_WRITE, PDO_MAPPING_NONE,
                                      kCommonDevice_IdDoutSourceId);
         if (output->GetConnectorId() == CONNECTOR_X22) {
-            record.Module(X22_MODULE_IDENT, 2);
+            record.Module(CModularDeviceProfile::MODULE_X22, 2);
         }
     }
 }
@@ -450,9 +451,9 @@ void CCommonDeviceObjects::CreateDigitalIoObjects(CObjectDictionary& dictionary,
                                      kCommonDevice_IdDioSourceId);
         record.Command<bool>(7, "DIO#.TERM", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdDioTermination);
         if (dio->GetConnectorId() == CONNECTOR_X22) {
-            record.Module(X22_MODULE_IDENT, 7);
+            record.Module(CModularDeviceProfile::MODULE_X22, 7);
         } else if (dio->GetConnectorId() == CONNECTOR_X23) {
-            record.Module(X23_MODULE_IDENT, 7);
+            record.Module(CModularDeviceProfile::MODULE_X23, 7);
         }
     }
 }
@@ -475,7 +476,7 @@ void CCommonDeviceObjects::CreateAnalogInputObjects(CObjectDictionary& dictionar
         record.Command<std::int16_t>(5, "AIN#.OFFSET", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdAinOffset,
                                      kCommonDevice_MilliThousandths);
         if (id.Get() == 2) {
-            record.Module(X22_MODULE_IDENT, 5);
+            record.Module(CModularDeviceProfile::MODULE_X22, 5);
         }
         VRX_ASSERT_AT(id.Get() <= kCommonDevice_AnalogMaxNumber, SOURCE_PATH, LINE_ANALOG_INPUT_NUMBER);
     }
@@ -500,7 +501,7 @@ void CCommonDeviceObjects::CreateAnalogOutputObjects(CObjectDictionary& dictiona
         record.Command<std::int16_t>(6, "AOUT#.VALUEU", ACCESS_READ_WRITE, PDO_MAPPING_RX,
                                      kCommonDevice_IdAoutValueUser, kCommonDevice_MilliThousandths);
         if (id.Get() == 2) {
-            record.Module(X22_MODULE_IDENT, 5);
+            record.Module(CModularDeviceProfile::MODULE_X22, 5);
         }
         VRX_ASSERT_AT(id.Get() <= kCommonDevice_AnalogMaxNumber, SOURCE_PATH, LINE_ANALOG_OUTPUT_NUMBER);
     }

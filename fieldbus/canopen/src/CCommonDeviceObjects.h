@@ -31,9 +31,8 @@ public:
     static constexpr std::uint8_t DEVICE_KIND_NO_SD_CARD = 3;
     static constexpr std::uint8_t DEVICE_KIND_POWER_SUPPLY = 40;
 
-    // Module identifiers of the option connectors and their connector codes.
-    static constexpr std::uint32_t X22_MODULE_IDENT = 0x400000;
-    static constexpr std::uint32_t X23_MODULE_IDENT = 0x800000;
+    // Connector codes of the option connectors (their module identifiers
+    // are the modular device profile's).
     static constexpr std::uint8_t CONNECTOR_X22 = 22;
     static constexpr std::uint8_t CONNECTOR_X23 = 23;
 

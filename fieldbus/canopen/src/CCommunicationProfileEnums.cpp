@@ -70,7 +70,7 @@ std::uint8_t CCommunicationProfile::SafetyTypeSet(std::uint8_t axis_count, std::
     if (card_type == 2) {
         return one_axis ? 5 : 4;
     }
-    if (card_type == 3) {
+    if (card_type == CCanOpenStack::SAFETY_CARD_FS3) {
         if (revision == 1) {
             return one_axis ? 7 : 6;
         }

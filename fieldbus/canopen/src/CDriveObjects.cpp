@@ -12,6 +12,7 @@
 #include "CCommandList.h"
 #include "CEmptyCommand.h"
 #include "CGetCommandData.h"
+#include "CModularDeviceProfile.h"
 #include "CObjectDictionaryHelper.h"
 #include "CScaling.h"
 #include "CSetCommandData.h"
@@ -29,8 +30,6 @@ constexpr std::uint16_t kDriveObjects_MaxRows = 255;
 constexpr std::uint8_t kDriveObjects_MaxChannels = 2;
 constexpr std::uint16_t kDriveObjects_Feedbacks = 5;
 constexpr std::uint16_t kDriveObjects_BlockModels = 8;
-constexpr std::uint8_t kDriveObjects_FirstAdapterOutput = 3;
-constexpr std::size_t kDriveObjects_AdapterOutputs = 2;
 
 // One keyword-bound sub-index of a group.
 struct DriveObjectsRow
@@ -210,10 +209,10 @@ CDriveObjects::CDriveObjects(CSystemInfo& system_info, CDigitalIoManager* digita
 std::uint32_t CDriveObjects::ModuleIdent(std::uint8_t connector)
 {
     switch (connector) {
-    case 22: return MODULE_X22;
-    case 23: return MODULE_X23;
+    case 22: return CModularDeviceProfile::MODULE_X22;
+    case 23: return CModularDeviceProfile::MODULE_X23;
     case 2:
-    case 5: return MODULE_X2_X5;
+    case 5: return CModularDeviceProfile::MODULE_X2_X5;
     default: return 0;
     }
 }
@@ -390,7 +389,7 @@ void CDriveObjects::CreateCaptureObjects(CObjectDictionary& dictionary)
 {
     const std::uint8_t kind = m_system_info.GetControlFactoryParams().GetBoardType();
     const std::uint8_t count =
-        kind == DEVICE_KIND_POWER_SUPPLY
+        kind == CCommonDeviceObjects::DEVICE_KIND_POWER_SUPPLY
             ? 0
             : std::min(m_system_info.GetControlFpgaParams().GetCaptureCount(), kDriveObjects_MaxChannels);
     for (std::uint16_t c = 1; c <= count; ++c) {
@@ -426,10 +425,10 @@ void CDriveObjects::CreateEncoderOutputObjects(CObjectDictionary& dictionary)
     for (const SEeoConfig& item : m_system_info.GetControlFactoryParams().Eeo().GetRecords()) {
         outputs.push_back({item.Id.Get(), item.ConnectorId, item.ZId != 0});
     }
-    for (std::size_t a = 0; a < m_system_info.GetAdapterCount() && a < kDriveObjects_AdapterOutputs; ++a) {
-        const SEeoConfig item = m_system_info.GetAdapter(static_cast<std::uint16_t>(a)).GetEeoItem();
-        outputs.push_back({static_cast<std::uint16_t>(kDriveObjects_FirstAdapterOutput + a), item.ConnectorId,
-                           item.ZId != 0});
+    // Every adapter adds its own output record, which names the output.
+    for (const CSmartFeedbackAdapter* adapter : m_system_info.GetAdapters()) {
+        const SEeoConfig& item = adapter->GetEeoItem();
+        outputs.push_back({item.Id.Get(), item.ConnectorId, item.ZId != 0});
     }
     for (const Output& output : outputs) {
         const std::uint16_t n = output.number;

@@ -39,13 +39,8 @@ public:
     static constexpr std::uint16_t INDEX_CAPTURE = 0x4400;
     static constexpr std::uint16_t INDEX_COMPARE = 0x4500;
     static constexpr std::uint16_t INDEX_ENCODER_OUTPUT = 0x4600;
-    // Module idents of the connector modules.
-    static constexpr std::uint32_t MODULE_X22 = 0x400000;
-    static constexpr std::uint32_t MODULE_X23 = 0x800000;
-    static constexpr std::uint32_t MODULE_X2_X5 = 0x1000000;
     static constexpr std::uint8_t DEVICE_KIND_GANTRY_PLACEHOLDERS = 2;
     static constexpr std::uint8_t DEVICE_KIND_CONNECTOR_MODULES = 3;
-    static constexpr std::uint8_t DEVICE_KIND_POWER_SUPPLY = 40;
     // Keyword ids the status word reads.
     static constexpr std::uint16_t ID_FB_FAULTBITS = 400;
     static constexpr std::uint16_t ID_AXIS_FAULTED = 1288;
@@ -72,7 +67,8 @@ public:
     CCommandList* GetCommandHandler() const { return m_command_handler; }
 
     // The module ident of a connector for the feedback groups (0 for a
-    // connector without a module).
+    // connector without a module): the modular device profile's connector
+    // modules.
     static std::uint32_t ModuleIdent(std::uint8_t connector);
 
 private:

@@ -213,15 +213,15 @@ bool GenerateEsi_IsDriveKind(std::uint8_t kind)
 
 }  // namespace
 
-CGenerateEsi::CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safety_fitted,
+CGenerateEsi::CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safety_fitted, bool fs3,
                            const CSystemInfo& system_info, std::unique_ptr<Safety::CSafetySystem>* safety_device,
                            std::uint8_t sm2_default_size, std::uint8_t sm3_default_size)
-    : CGenerateEsi(output, axis_count, safety_fitted, system_info, safety_device, sm2_default_size,
+    : CGenerateEsi(output, axis_count, safety_fitted, fs3, system_info, safety_device, sm2_default_size,
                    sm3_default_size, EsiModuleDefinitions())
 {
 }
 
-CGenerateEsi::CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safety_fitted,
+CGenerateEsi::CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safety_fitted, bool fs3,
                            const CSystemInfo& system_info, std::unique_ptr<Safety::CSafetySystem>* safety_device,
                            std::uint8_t sm2_default_size, std::uint8_t sm3_default_size,
                            EsiModuleDefinitions module_definitions)
@@ -236,7 +236,7 @@ CGenerateEsi::CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safet
       m_module_definitions(std::move(module_definitions))
 {
     VRX_ASSERT_AT(axis_count <= 2, SOURCE_PATH, kGenerateEsi_LineAxisCount);
-    BuildModuleList();
+    BuildModuleList(fs3);
 }
 
 CGenerateEsi::~CGenerateEsi() = default;

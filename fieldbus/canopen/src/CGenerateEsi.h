@@ -44,15 +44,17 @@ public:
     // The bit of a module identifier that marks a module of the second axis.
     static constexpr std::uint32_t SECOND_AXIS_BIT = 0x200000;
 
-    // An axis count above 2 throws AssertException. The module definitions
-    // come from the program's safety parameter table. Runs on service_thread.
-    CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safety_fitted, const CSystemInfo& system_info,
-                 std::unique_ptr<Safety::CSafetySystem>* safety_device, std::uint8_t sm2_default_size,
-                 std::uint8_t sm3_default_size);
+    // An axis count above 2 throws AssertException. `fs3`: the safety card
+    // is an FS3 card (else FS2). The module definitions come from the
+    // program's safety parameter table. Runs on service_thread.
+    CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safety_fitted, bool fs3,
+                 const CSystemInfo& system_info, std::unique_ptr<Safety::CSafetySystem>* safety_device,
+                 std::uint8_t sm2_default_size, std::uint8_t sm3_default_size);
     // The same with module definitions of the caller's own.
-    CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safety_fitted, const CSystemInfo& system_info,
-                 std::unique_ptr<Safety::CSafetySystem>* safety_device, std::uint8_t sm2_default_size,
-                 std::uint8_t sm3_default_size, EsiModuleDefinitions module_definitions);
+    CGenerateEsi(CCharBuf& output, std::uint8_t axis_count, bool safety_fitted, bool fs3,
+                 const CSystemInfo& system_info, std::unique_ptr<Safety::CSafetySystem>* safety_device,
+                 std::uint8_t sm2_default_size, std::uint8_t sm3_default_size,
+                 EsiModuleDefinitions module_definitions);
     ~CGenerateEsi();
     CGenerateEsi(const CGenerateEsi&) = delete;
     CGenerateEsi& operator=(const CGenerateEsi&) = delete;
@@ -166,7 +168,7 @@ private:
     void WriteArrayAndWordBlock();
     void WriteEnumTypes(std::uint32_t module);
     // The module list, in the order written (built by the constructor).
-    void BuildModuleList();
+    void BuildModuleList(bool fs3);
     void WriteSafetyParaMapping(const EsiParaMappingGroup& group);
 
     std::uint8_t m_axis_count;

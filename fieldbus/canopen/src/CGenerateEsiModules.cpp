@@ -52,12 +52,12 @@ public:
 
 }  // namespace
 
-void CGenerateEsi::BuildModuleList()
+void CGenerateEsi::BuildModuleList(bool fs3)
 {
     EsiModuleListInputs inputs;
     inputs.axis_count = m_axis_count;
     inputs.safety_fitted = m_safety_fitted;
-    inputs.fs3 = CanOpen::CModularDeviceProfile::IsFs3(m_system_info);
+    inputs.fs3 = fs3;
     // A device without a revision of its own (the base device answers 0)
     // counts as revision 2, as every value other than 1 does.
     std::uint8_t revision = 0;

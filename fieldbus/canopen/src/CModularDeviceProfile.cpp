@@ -1,12 +1,11 @@
 #include "CModularDeviceProfile.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "CCanOpenStack.h"
 #include "CCommand.h"
 #include "CCommandList.h"
-#include "CControlFactoryParams.h"
 #include "CObjectDictionaryHelper.h"
 #include "CSystemInfo.h"
 #include "Log.h"
@@ -17,11 +16,6 @@ namespace CanOpen {
 namespace {
 
 constexpr const char* kModularDevice_SourcePath = "fieldbus/canopen/src/CModularDeviceProfile";
-// The board description's safety type of the safe motion monitor card.
-constexpr std::uint16_t kModularDevice_SafetyTypeMonitor = 1;
-// The safety digit of the model string, '3' for the FS3 card.
-constexpr std::size_t kModularDevice_ModelSafetyPosition = 17;
-constexpr char kModularDevice_ModelSafetyFs3 = '3';
 // The bit that marks axis 1 of a dual-axis drive.
 constexpr std::uint32_t kModularDevice_DualAxisBit = 0x1000000;
 
@@ -29,10 +23,11 @@ namespace Ids = Safety::SafetyModuleIdentifiers;
 
 }  // namespace
 
-CModularDeviceProfile::CModularDeviceProfile(CSystemInfo& system_info) : m_system_info(system_info)
+CModularDeviceProfile::CModularDeviceProfile(const CCanOpenStack& stack, CSystemInfo& system_info)
+    : m_stack(stack), m_system_info(system_info)
 {
-    if (IsSafetyCardFitted(m_system_info)) {
-        const bool fs3 = IsFs3(m_system_info);
+    if (m_stack.HasSafetyCard()) {
+        const bool fs3 = m_stack.HasFs3Card();
         if (system_info.GetAxisCount() == 2) {
             m_module_idents.push_back(fs3 ? Ids::M8 : Ids::M1);
             m_module_idents.push_back(fs3 ? Ids::M9 : Ids::M3);
@@ -49,18 +44,6 @@ CModularDeviceProfile::CModularDeviceProfile(CSystemInfo& system_info) : m_syste
     if (IsX2X5Fitted(m_system_info)) {
         m_module_idents.push_back(MODULE_X2_X5);
     }
-}
-
-bool CModularDeviceProfile::IsSafetyCardFitted(const CSystemInfo& system_info)
-{
-    return system_info.GetControlFactoryParams().GetSafetyType() == kModularDevice_SafetyTypeMonitor;
-}
-
-bool CModularDeviceProfile::IsFs3(const CSystemInfo& system_info)
-{
-    const char* model = system_info.GetModelNumber();
-    return model != nullptr && std::strlen(model) > kModularDevice_ModelSafetyPosition &&
-           model[kModularDevice_ModelSafetyPosition] == kModularDevice_ModelSafetyFs3;
 }
 
 bool CModularDeviceProfile::IsX22Fitted(const CSystemInfo& system_info)
@@ -163,11 +146,11 @@ EStatus CModularDeviceProfile::SetModuleIdent(std::uint32_t ident, std::uint16_t
             connector = true;
         }
     }
-    if (!connector && IsSafetyCardFitted(m_system_info)) {
+    if (!connector && m_stack.HasSafetyCard()) {
         // Only the axis's own two modules are accepted, each alone or of the
         // second parameter revision: a value with further bits set would
         // otherwise switch the parameter source and be stored.
-        const bool fs3 = IsFs3(m_system_info);
+        const bool fs3 = m_stack.HasFs3Card();
         const bool dual = m_system_info.GetAxisCount() == 2;
         std::uint32_t pc_tool = 0;
         std::uint32_t sra = 0;

@@ -11,6 +11,7 @@
 #include "CProfile.h"
 #include "EStatus.h"
 
+class CCanOpenStack;
 class CSystemInfo;
 
 namespace CanOpen {
@@ -33,9 +34,9 @@ public:
     static constexpr std::uint32_t MODULE_X2_X5 = 0x1000000;
     static constexpr std::uint8_t FIELDBUS_TYPE_ETHERCAT = 2;
 
-    // Builds the module list from the board description (main, while the
-    // stack is built).
-    explicit CModularDeviceProfile(CSystemInfo& system_info);
+    // Builds the module list from the board description and the stack's
+    // safety card type (main, while the stack is built).
+    CModularDeviceProfile(const CCanOpenStack& stack, CSystemInfo& system_info);
 
     // Keeps the command list; on an EtherCAT board creates the three objects.
     void CreateObjects(CObjectDictionary& dictionary, CCommandList& list, SafetyContext context) override;
@@ -54,16 +55,15 @@ public:
 
     const std::vector<std::uint32_t>& GetModuleIdents() const { return m_module_idents; }
 
-    // What the board carries, from its description: the safety card, an
-    // FS3 card (else FS2), and the option connectors.
-    static bool IsSafetyCardFitted(const CSystemInfo& system_info);
-    static bool IsFs3(const CSystemInfo& system_info);
+    // The option connectors the board carries, from its description.
     static bool IsX22Fitted(const CSystemInfo& system_info);
     static bool IsX23Fitted(const CSystemInfo& system_info);
     static bool IsX2X5Fitted(const CSystemInfo& system_info);
 
 private:
     std::vector<std::uint32_t> m_module_idents;
+    // The owner of the safety card's presence and type (FS3 or FS2).
+    const CCanOpenStack& m_stack;
     CSystemInfo& m_system_info;
     CCommandList* m_command_list = nullptr;
 };

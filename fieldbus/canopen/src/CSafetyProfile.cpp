@@ -31,15 +31,16 @@ void CSafetyProfile::CreateObjects(CObjectDictionary& dictionary, CCommandList& 
 void CSafetyProfile::AssignSafetyFramesToModules(CObjectDictionary& dictionary)
 {
     // The frames and the modules that carry them come from the module
-    // table of the slave information. The first text is the PDO's name,
-    // empty.
+    // table of the slave information. Each element's text is the PDO's
+    // name, which the slave information prints as the module PDO's name.
     for (const std::uint16_t pdo_index : EsiModuleDefinitions::SafetyModulePdos()) {
         if (dictionary.Find(pdo_index, 0) == nullptr) {
             continue;
         }
+        const std::string& name = dictionary.GetIndexName(pdo_index);
         std::vector<EnumValueText> modules;
         for (const std::uint32_t module : EsiModuleDefinitions::SafetyModulesWithPdo(pdo_index)) {
-            modules.emplace_back(module, std::string());
+            modules.emplace_back(module, name);
         }
         CObjectDictionaryHelper::SetEnumInfo(dictionary, pdo_index, 0, modules);
     }

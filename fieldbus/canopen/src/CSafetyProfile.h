@@ -41,7 +41,7 @@ public:
     // Gives the descriptions of the safety frames (the fixed PDOs of the
     // safety modules, those present) the safety modules that carry them as
     // their module list, so that they are not taken for PDOs of the device
-    // itself.
+    // itself; each element's text is the PDO's name.
     static void AssignSafetyFramesToModules(CObjectDictionary& dictionary);
 
     std::uint8_t GetAxisCount() const { return m_axis_count; }

@@ -187,7 +187,8 @@ TEST_F(CommunicationProfileFsoeStackTest, FramesInTheOfferedPdoLists)
 
 // The descriptions come after every other PDO object, carry the frames
 // (revision 0 without a safety device: the revision-2 bits are gaps), and
-// the safety profile hands them to the modules of their axis.
+// the safety profile hands them, under their own names, to the modules of
+// their axis.
 TEST_F(CommunicationProfileFsoeStackTest, DescriptionsBelongToTheSafetyModules)
 {
     const auto stack = Make(1, 2);
@@ -232,7 +233,7 @@ TEST_F(CommunicationProfileFsoeStackTest, DescriptionsBelongToTheSafetyModules)
         ASSERT_EQ(header->m_enum_texts.size(), c.modules);
         EXPECT_EQ(header->GetFirstEnumValue(), c.first_module);
         for (const EnumValueText& module : header->m_enum_texts) {
-            EXPECT_EQ(module.text, "");
+            EXPECT_EQ(module.text, c.name);
             const std::uint32_t axis = (module.value >> 20) & 0xFU;
             EXPECT_EQ(axis, c.pdo == 0x1650 || c.pdo == 0x1A50 ? 1U : 2U) << std::hex << module.value;
         }

@@ -132,7 +132,7 @@ protected:
     struct Board
     {
         std::uint8_t axes = 1;
-        char fs = '3';
+        bool fs3 = true;  // the stack's safety card type is the FS3 card's
         bool safety = true;
         std::uint8_t revision = 1;
         std::vector<std::uint8_t> connectors;
@@ -144,8 +144,7 @@ protected:
         m_board = board;
         CControlFactoryParams& params = m_hw.GetSystemInfo().GetControlFactoryParams();
         ASSERT_EQ(params.FindItem("AxisCount")->SetFromRecord(ParamType::U8, 1, &board.axes), STATUS_SUCCESS);
-        char model[] = "VRX7T-SPE-2V03S-A100-0000";
-        model[17] = board.fs;
+        const char model[] = "VRX7T-SPE-2V03S-A100-0000";
         ASSERT_EQ(params.FindItem("ModelNumber")
                       ->SetFromRecord(ParamType::String, static_cast<std::uint16_t>(std::strlen(model)),
                                       reinterpret_cast<const std::uint8_t*>(model)),
@@ -277,8 +276,8 @@ protected:
     CGenerateEsi& Generator(std::uint32_t capacity = 1U << 22)
     {
         m_reply = std::make_unique<CollectingReply>(capacity);
-        m_generator = std::make_unique<CGenerateEsi>(*m_reply, m_board.axes, m_board.safety, m_hw.GetSystemInfo(),
-                                                     &m_safety, 10, 20,
+        m_generator = std::make_unique<CGenerateEsi>(*m_reply, m_board.axes, m_board.safety, m_board.fs3,
+                                                     m_hw.GetSystemInfo(), &m_safety, 10, 20,
                                                      EsiModuleDefinitions(kEsiModTest_Parameters));
         return *m_generator;
     }
@@ -332,7 +331,7 @@ protected:
 TEST_F(GenerateEsiModulesTest, EveryModuleCarriesTheCrcOfItsOwnText)
 {
     ASSERT_EQ(EsiModTest_Crc("abc"), 0x2C17398CU);
-    Describe({2, '2', true, 2, {22, 23}});
+    Describe({.axes = 2, .fs3 = false, .revision = 2, .connectors = {22, 23}});
     BuildDictionary();
     const std::string document = Generate();
     const std::vector<EsiModTest_Module> modules = EsiModTest_Modules(document);
@@ -349,7 +348,7 @@ TEST_F(GenerateEsiModulesTest, EveryModuleCarriesTheCrcOfItsOwnText)
 
 TEST_F(GenerateEsiModulesTest, SingleAxisFs3Revision1OffersTheSraAndThePcToolModuleInSlotZero)
 {
-    Describe({1, '3', true, 1, {}});
+    Describe({.axes = 1, .fs3 = true, .revision = 1, .connectors = {}});
     BuildDictionary();
     const std::string document = Generate();
     EXPECT_EQ(ModuleIdents(), (std::vector<std::uint32_t>{0x140000, 0x180000}));
@@ -397,7 +396,7 @@ TEST_F(GenerateEsiModulesTest, SingleAxisFs3Revision1OffersTheSraAndThePcToolMod
 
 TEST_F(GenerateEsiModulesTest, TwoAxesFs2Revision2GiveEachSlotItsAxisModules)
 {
-    Describe({2, '2', true, 2, {}});
+    Describe({.axes = 2, .fs3 = false, .revision = 2, .connectors = {}});
     BuildDictionary();
     const std::string document = Generate();
     EXPECT_EQ(ModuleIdents(), (std::vector<std::uint32_t>{0x1110100, 0x1120100, 0x210100, 0x220100}));
@@ -455,7 +454,7 @@ const std::string kEsiModTest_ConnectorSlots = "\t\t\t\t\t<Slot MinInstances=\"0
 
 TEST_F(GenerateEsiModulesTest, FittedConnectorModulesFollowTheSafetyModules)
 {
-    Describe({1, '2', true, 1, {22, 23}});
+    Describe({.axes = 1, .fs3 = false, .revision = 1, .connectors = {22, 23}});
     BuildDictionary();
     const std::string document = Generate();
     EXPECT_EQ(ModuleIdents(), (std::vector<std::uint32_t>{0x110000, 0x120000, 0x400000, 0x800000}));
@@ -470,7 +469,7 @@ TEST_F(GenerateEsiModulesTest, FittedConnectorModulesFollowTheSafetyModules)
 
 TEST_F(GenerateEsiModulesTest, WithoutSafetyCardOnlyTheConnectorSlotsAreListed)
 {
-    Describe({1, '2', false, 1, {}});
+    Describe({.axes = 1, .fs3 = false, .safety = false, .revision = 1, .connectors = {}});
     BuildDictionary();
     const std::string document = Generate();
     EXPECT_TRUE(ModuleIdents().empty());
@@ -480,7 +479,7 @@ TEST_F(GenerateEsiModulesTest, WithoutSafetyCardOnlyTheConnectorSlotsAreListed)
 
 TEST_F(GenerateEsiModulesTest, CrcChangesWithAnAssignedObjectsDefaultNotWithTheDevicesOwnObjects)
 {
-    Describe({1, '3', true, 1, {}});
+    Describe({.axes = 1, .fs3 = true, .revision = 1, .connectors = {}});
     const auto first_crc = [this](std::uint16_t module_default, std::uint16_t device_default) {
         m_generator.reset();
         BuildDictionary(module_default, device_default);
@@ -495,7 +494,7 @@ TEST_F(GenerateEsiModulesTest, CrcChangesWithAnAssignedObjectsDefaultNotWithTheD
 
 TEST_F(GenerateEsiModulesTest, AModuleBeyondItsTextAreaFailsTheGeneration)
 {
-    Describe({1, '3', true, 1, {}});
+    Describe({.axes = 1, .fs3 = true, .revision = 1, .connectors = {}});
     BuildDictionary();
     CGenerateEsi& generator = Generator();
     generator.SetModuleAreaSize(1024);
@@ -513,7 +512,7 @@ TEST_F(GenerateEsiModulesTest, AModuleBeyondItsTextAreaFailsTheGeneration)
 TEST_F(GenerateEsiModulesTest, AModulePdoMissingFromTheDictionaryFailsTheGeneration)
 {
     // A safety card, but a dictionary without the safety objects.
-    Describe({1, '3', true, 1, {}});
+    Describe({.axes = 1, .fs3 = true, .revision = 1, .connectors = {}});
     m_board.safety = false;
     BuildDictionary();
     m_board.safety = true;
@@ -526,7 +525,7 @@ TEST_F(GenerateEsiModulesTest, AModulePdoMissingFromTheDictionaryFailsTheGenerat
 
 TEST_F(GenerateEsiModulesTest, PdoEntriesGapsAndExcludes)
 {
-    Describe({2, '3', true, 1, {}});
+    Describe({.axes = 2, .fs3 = true, .revision = 1, .connectors = {}});
     BuildDictionary();
     const std::string document = Generate();
     const std::string devices = document.substr(0, document.find("<Modules>"));

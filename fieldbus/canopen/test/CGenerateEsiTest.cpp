@@ -127,8 +127,9 @@ protected:
     CGenerateEsi& Generator(bool safety = false)
     {
         m_reply = std::make_unique<CollectingReply>(1U << 22);
-        m_generator = std::make_unique<CGenerateEsi>(*m_reply, m_axes, safety, m_hw.GetSystemInfo(), &m_safety, 10,
-                                                     20, EsiModuleDefinitions(std::span<const EsiSafetyParameter>{}));
+        m_generator = std::make_unique<CGenerateEsi>(*m_reply, m_axes, safety, false, m_hw.GetSystemInfo(),
+                                                     &m_safety, 10, 20,
+                                                     EsiModuleDefinitions(std::span<const EsiSafetyParameter>{}));
         return *m_generator;
     }
     // What `write` wrote through a fresh generator.

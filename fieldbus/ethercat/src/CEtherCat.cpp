@@ -440,7 +440,6 @@ std::uint64_t CEtherCat::CyclePeriodNs(std::uint32_t ticks)
 
 void CEtherCat::OnCommandStateChange(CId axis, CommandStateNotification state)
 {
-    CFieldbus::OnCommandStateChange(axis, state);
     if (CanOpen::CProfile* profile = m_stack.GetDeviceProfile(); profile != nullptr) {
         profile->OnCommandStateChanged(axis, state);
     }

@@ -2,7 +2,9 @@
 
 #include "CCanOpenStack.h"
 #include "CDebugVariable.h"
+#include "CmdStatus.h"
 #include "Log.h"
+#include "SdoResultCodes.h"
 
 namespace EtherCat {
 
@@ -51,7 +53,7 @@ void CEtherCatMailboxCoe::OnSdoTimeout()
     abort[9] = request[9];
     abort[10] = request[10];
     abort[11] = request[11];
-    const std::uint32_t code = CCanOpenStack::SDO_TIMEOUT_ABORT_CODE;
+    const std::uint32_t code = SdoAbortCodeFromResult(SdoResultFromStatus(CmdStatus::Timeout));
     Put32(abort + 12, code);
 
     const auto index = static_cast<unsigned>(abort[9] | (abort[10] << 8));

@@ -195,7 +195,6 @@ void CEthercatStateMachine::Tick()
 
 void CEthercatStateMachine::SwitchTo(EState state)
 {
-    m_state = state;
     switch (state) {
     case INIT:
         m_prologue = &CEthercatStateMachine::PrologueInit;

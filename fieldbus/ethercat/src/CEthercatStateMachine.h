@@ -64,8 +64,6 @@ public:
     void RequestRebootAfterBoot() { m_reboot_after_boot = true; }
     bool IsRebootAfterBootRequested() const { return m_reboot_after_boot; }
     bool IsDcSync() const { return m_dc_sync; }
-    // The state whose handler runs next.
-    EState GetState() const { return m_state; }
     std::uint16_t GetAlStatus() const { return m_al_status; }
     std::uint16_t GetAlStatusCode() const { return m_al_status_code; }
 
@@ -114,7 +112,6 @@ private:
     CFpgaFieldbusDouble& m_registers;
     Step m_prologue = &CEthercatStateMachine::PrologueInit;
     Step m_handler = &CEthercatStateMachine::HandleInit;
-    EState m_state = INIT;
     bool m_init_tick_toggle = false;
     std::uint16_t m_al_control = 0;
     std::uint16_t m_previous_al_control = 0;

@@ -147,19 +147,19 @@ void EthercatStateMachineTest_Reach(CSlave& slave, std::uint8_t state, std::uint
         slave.Tick();
         slave.EchoStatus();
     }
-    ASSERT_EQ(slave.machine().GetState(), state);
+    ASSERT_EQ(slave.State(), state);
     slave.Request(static_cast<std::uint16_t>(state | held));
     slave.Tick(state == CEthercatStateMachine::INIT ? 2 : 1);
     // INIT as shown at the start is not written by the slave.
     if (state != CEthercatStateMachine::INIT) {
         slave.EchoStatus();
     }
-    ASSERT_EQ(slave.machine().GetState(), state);
+    ASSERT_EQ(slave.State(), state);
 }
 
 // What one request did to the AL registers and the LED register: each is
 // marked before the request, so a register the slave left alone reads back
-// the mark.
+// the mark. The state is the one the stack shows on the tick after.
 constexpr std::uint16_t UNTOUCHED = 0xEEEE;
 
 struct SAlOutcome
@@ -175,10 +175,12 @@ SAlOutcome EthercatStateMachineTest_Step(CSlave& slave, std::uint16_t control)
     for (const std::uint32_t address : {AL_STATUS, AL_STATUS_CODE, LED}) {
         slave.esc.Write16(address, UNTOUCHED);
     }
-    const bool in_init = slave.machine().GetState() == CEthercatStateMachine::INIT;
+    const bool in_init = slave.State() == CEthercatStateMachine::INIT;
     slave.Request(control);
     slave.Tick(in_init ? 2 : 1);
-    return {slave.machine().GetState(), slave.Written(AL_STATUS), slave.Written(AL_STATUS_CODE), slave.Written(LED)};
+    SAlOutcome outcome{0, slave.Written(AL_STATUS), slave.Written(AL_STATUS_CODE), slave.Written(LED)};
+    outcome.state = slave.ReachedState();
+    return outcome;
 }
 
 std::ostream& operator<<(std::ostream& out, const SAlOutcome& o)
@@ -367,7 +369,8 @@ TEST_F(EthercatStateMachineTest, PreopRequestIsActedOnWithinTwoTicksAndReportedO
     m_slave.Tick(2);
     EXPECT_EQ(m_log.Count("Activate SM0-1"), 1U);
     EXPECT_EQ(m_log.Count("ECAT INIT -> PREOP"), 1U);
-    EXPECT_EQ(m_slave.machine().GetState(), CEthercatStateMachine::PREOP);
+    // The stack shows the new state from the next tick on.
+    EXPECT_EQ(m_slave.State(), CEthercatStateMachine::INIT);
     // SM0 and SM1 are activated: their PDI deactivate bit is written clear.
     EXPECT_EQ(m_slave.Written(0x0806), 0x0001);
     EXPECT_EQ(m_slave.Written(0x080E), 0x0001);
@@ -408,14 +411,14 @@ TEST(EthercatStateMachineCases, MailboxLayoutsThatRefusePreop)
         slave.Request(2);
         slave.Tick(2);
         if (c.line == nullptr) {
-            EXPECT_EQ(slave.machine().GetState(), CEthercatStateMachine::PREOP);
+            EXPECT_EQ(slave.ReachedState(), CEthercatStateMachine::PREOP);
             continue;
         }
         EXPECT_EQ(log.Count(c.line), 1U);
-        EXPECT_EQ(slave.machine().GetState(), CEthercatStateMachine::INIT);
         EXPECT_EQ(slave.Written(AL_STATUS), 0x0011);
         EXPECT_EQ(slave.Written(AL_STATUS_CODE), 0x0016);
         EXPECT_EQ(slave.Written(LED), 0x1D00);
+        EXPECT_EQ(slave.ReachedState(), CEthercatStateMachine::INIT);
     }
 }
 
@@ -446,9 +449,9 @@ TEST(EthercatStateMachineCases, BootNeedsTheBootstrapMailboxes)
         slave.Request(3);
         slave.Tick(2);
         if (c.accepted) {
-            EXPECT_EQ(slave.machine().GetState(), CEthercatStateMachine::BOOT);
             EXPECT_EQ(log.Count("Activate SM0-1 (FoE)"), 1U);
             EXPECT_EQ(log.Count("ECAT INIT -> BOOT"), 1U);
+            EXPECT_EQ(slave.ReachedState(), CEthercatStateMachine::BOOT);
         } else {
             EXPECT_EQ(log.Count("ECAT INIT. Failed BOOT request. Invalid SM0/1 configuration."), 1U);
             EXPECT_EQ(slave.Written(AL_STATUS), 0x0011);
@@ -483,7 +486,7 @@ TEST(EthercatStateMachineCases, RequestsInitRefusesWithTheirCodes)
         EXPECT_EQ(log.Count(c.line), 1U);
         EXPECT_EQ(slave.Written(AL_STATUS), 0x0011);
         EXPECT_EQ(slave.Written(AL_STATUS_CODE), c.code);
-        EXPECT_EQ(slave.machine().GetState(), CEthercatStateMachine::INIT);
+        EXPECT_EQ(slave.State(), CEthercatStateMachine::INIT);
 
         // The error stands until the master acknowledges it in INIT.
         slave.EchoStatus();
@@ -540,14 +543,14 @@ TEST(EthercatStateMachineCases, SafeopChecksMappedObjectsAndTheSync0Cycle)
         slave.Tick();
         EXPECT_EQ(log.Count(c.line), 1U);
         if (c.code == 0) {
-            EXPECT_EQ(slave.machine().GetState(), CEthercatStateMachine::SAFEOP);
             EXPECT_EQ(slave.machine().IsDcSync(), c.sync0_ns != 0);
             EXPECT_EQ(slave.Written(0x0816), 0x0001);
             EXPECT_EQ(slave.Written(0x081E), 0x0001);
+            EXPECT_EQ(slave.ReachedState(), CEthercatStateMachine::SAFEOP);
         } else {
-            EXPECT_EQ(slave.machine().GetState(), CEthercatStateMachine::PREOP);
             EXPECT_EQ(slave.Written(AL_STATUS), 0x0012);
             EXPECT_EQ(slave.Written(AL_STATUS_CODE), c.code);
+            EXPECT_EQ(slave.ReachedState(), CEthercatStateMachine::PREOP);
         }
     }
 }
@@ -555,7 +558,7 @@ TEST(EthercatStateMachineCases, SafeopChecksMappedObjectsAndTheSync0Cycle)
 TEST_F(EthercatStateMachineTest, ExpiredWatchdogInOpFallsBackToSafeopUntilAcknowledged)
 {
     m_slave.GoToOp();
-    ASSERT_EQ(m_slave.machine().GetState(), CEthercatStateMachine::OP);
+    ASSERT_EQ(m_slave.State(), CEthercatStateMachine::OP);
     ASSERT_EQ(m_slave.Written(AL_STATUS), 0x0008);
     EXPECT_EQ(m_log.Count("ECAT SAFEOP -> OP"), 1U);
     // NMT start after the PREOP ones of the way up.
@@ -567,7 +570,6 @@ TEST_F(EthercatStateMachineTest, ExpiredWatchdogInOpFallsBackToSafeopUntilAcknow
     EXPECT_EQ(m_slave.Written(AL_STATUS_CODE), 0x001B);
     EXPECT_EQ(m_slave.Written(LED), 0x1200);
     EXPECT_EQ(m_log.Count("ECAT SAFEOP <- OP"), 1U);
-    EXPECT_EQ(m_slave.machine().GetState(), CEthercatStateMachine::SAFEOP);
     EXPECT_EQ(EthercatStateMachineTest_LastNmt(), 0x80);
 
     // The master acknowledges in SAFEOP: the error and the LED clear.
@@ -578,6 +580,7 @@ TEST_F(EthercatStateMachineTest, ExpiredWatchdogInOpFallsBackToSafeopUntilAcknow
     EXPECT_EQ(m_slave.Written(AL_STATUS), 0x0004);
     EXPECT_EQ(m_slave.Written(AL_STATUS_CODE), 0x0000);
     EXPECT_EQ(m_slave.Written(LED), 0x0000);
+    EXPECT_EQ(m_slave.State(), CEthercatStateMachine::SAFEOP);
     EXPECT_NE(m_slave.controller.GetPllMode(), 0);
 }
 
@@ -637,7 +640,7 @@ TEST(EthercatStateMachineCases, LeavingBootRebootsOnlyAfterAFinishedFileThatAsks
         slave.ShowStatus(0x0001);
         slave.Request(3);
         slave.Tick(2);
-        ASSERT_EQ(slave.machine().GetState(), CEthercatStateMachine::BOOT);
+        ASSERT_EQ(slave.ReachedState(), CEthercatStateMachine::BOOT);
 
         // The file arrives over FoE and the controller's completion step
         // finishes it.
@@ -650,7 +653,7 @@ TEST(EthercatStateMachineCases, LeavingBootRebootsOnlyAfterAFinishedFileThatAsks
 
         slave.Request(1);
         slave.Tick(3);
-        EXPECT_EQ(slave.machine().GetState(), CEthercatStateMachine::INIT);
+        EXPECT_EQ(slave.State(), CEthercatStateMachine::INIT);
         EXPECT_EQ(log.Count("ECAT BOOT -> INIT"), 1U);
         EXPECT_EQ(log.Count("ECAT BOOT -> REBOOT -> INIT"), restart ? 1U : 0U);
         ASSERT_EQ(commands.writes.size(), restart ? 1U : 0U);
@@ -680,7 +683,7 @@ TEST_F(EthercatStateMachineTest, BootRefusesOtherStatesOnEveryTick)
     EXPECT_EQ(m_log.Count("ECAT OP. Invalid state transition requested (BOOT->PREOP/SAFEOP/OP)."), 2U);
     EXPECT_EQ(m_slave.Written(AL_STATUS), 0x0011);
     EXPECT_EQ(m_slave.Written(AL_STATUS_CODE), 0x0011);
-    EXPECT_EQ(m_slave.machine().GetState(), CEthercatStateMachine::BOOT);
+    EXPECT_EQ(m_slave.ReachedState(), CEthercatStateMachine::BOOT);
 }
 
 TEST_F(EthercatStateMachineTest, MailboxRepeatWritesTheLastMessageAgainAndAcknowledges)
@@ -705,7 +708,7 @@ TEST_F(EthercatStateMachineTest, MailboxRepeatWritesTheLastMessageAgainAndAcknow
     EXPECT_EQ(m_slave.Written(0x1C06), 0x00AB);
     EXPECT_EQ(m_slave.Written(0x080E), 0x0203);
     EXPECT_EQ(m_slave.controller.m_send_mailbox_busy, 0);
-    EXPECT_EQ(m_slave.machine().GetState(), CEthercatStateMachine::PREOP);
+    EXPECT_EQ(m_slave.ReachedState(), CEthercatStateMachine::PREOP);
 }
 
 // The mailbox repeat writes the message that SM1 holds again: the slot at
@@ -861,15 +864,19 @@ TEST(EthercatStateMachineCases, Sync0CycleTable)
         slave.Write(0x0980, 0x0300);
         slave.Write32(0x09A0, ns);
         EthercatStateMachineTest_Reach(slave, CEthercatStateMachine::PREOP);
-        const SAlOutcome outcome = EthercatStateMachineTest_Step(slave, CEthercatStateMachine::SAFEOP);
+        slave.Request(CEthercatStateMachine::SAFEOP);
+        slave.Tick();
         if (allowed) {
-            EXPECT_EQ(outcome.state, CEthercatStateMachine::SAFEOP);
             EXPECT_EQ(slave.fieldbus.GetCycleTime(), ns / 62500U);
+            EXPECT_EQ(slave.ReachedState(), CEthercatStateMachine::SAFEOP);
         } else {
-            EXPECT_EQ(outcome, (SAlOutcome{CEthercatStateMachine::PREOP, 0x0012, 0x0030, 0x1D00}));
             EXPECT_EQ(log.Count("ECAT SAFEOP.  Invalid DC SYNC Configuration, sync 0 rate must equal data "
                                 "cyclic rate."),
                       1U);
+            EXPECT_EQ(slave.Written(AL_STATUS), 0x0012);
+            EXPECT_EQ(slave.Written(AL_STATUS_CODE), 0x0030);
+            EXPECT_EQ(slave.Written(LED), 0x1D00);
+            EXPECT_EQ(slave.ReachedState(), CEthercatStateMachine::PREOP);
         }
     }
 }

@@ -101,6 +101,16 @@ public:
         }
     }
     EtherCat::CEthercatStateMachine& machine() { return controller.GetStateMachine(); }
+    // The state the stack shows: its AL state byte, which every tick sets
+    // first to the state whose handler then runs.
+    std::uint8_t State() const { return stack.m_al_state; }
+    // The state the last tick left the slave in, as the next tick shows it
+    // (the master's request unchanged).
+    std::uint8_t ReachedState()
+    {
+        Tick();
+        return State();
+    }
 
     // Walks INIT, PREOP, SAFEOP to OP with a valid set-up.
     void GoToOp()

@@ -167,13 +167,11 @@ public:
     // `ticks` of 62.5 us in nanoseconds.
     virtual std::uint64_t CyclePeriodNs(std::uint32_t ticks) { return ticks * TICK_NS; }
     // Each axis's command-state notifier (the thread that changed the state).
-    virtual void OnCommandStateChange(CId /*axis*/, CommandStateNotification /*state*/)
-    {
-        ++m_command_state_notifications;
-    }
+    // Nothing to do here; the EtherCAT fieldbus hands it to its device profile.
+    virtual void OnCommandStateChange(CId /*axis*/, CommandStateNotification /*state*/) {}
     // Every fault an axis records; runs on the thread that reports the fault,
-    // with that axis's fault handler locked.
-    virtual void OnAxisFault(std::uint16_t number, CId /*axis*/) { m_last_fault = number; }
+    // with that axis's fault handler locked. Nothing to do.
+    virtual void OnAxisFault(std::uint16_t /*number*/, CId /*axis*/) {}
     // The feedback manager made channel `channel` the position-loop feedback
     // of `axis`; `parameters` are the user parameters of the channel at that
     // table position. Runs on the thread that
@@ -224,8 +222,6 @@ public:
     // The six status and event words (the concrete fieldbus's cyclic work
     // writes them).
     std::array<std::uint32_t, WORD_COUNT>& Words() { return m_words; }
-    std::uint32_t GetCommandStateNotifications() const { return m_command_state_notifications; }
-    std::uint16_t GetLastFault() const { return m_last_fault; }
 
 protected:
     // A fieldbus cycle started.
@@ -255,8 +251,6 @@ private:
     std::uint8_t m_second_flag = 0;
 
     std::array<std::uint32_t, AXIS_COUNT> m_warning_words{};
-    std::uint32_t m_command_state_notifications = 0;
-    std::uint16_t m_last_fault = 0;
     using NvNotifier = CNotifier<NvParameters::NotificationType, 16>;
     NvNotifier* m_nv_notifier = nullptr;
     NvNotifier::CObserver* m_nv_observer = nullptr;

@@ -140,8 +140,6 @@ private:
     CErrorLog& m_error_log;
     SReadCache m_read_cache;
     Endian m_endian = HighWordFirst;
-    // For register writes, which no code of this build performs.
-    SReadCache m_write_cache;
 };
 
 }  // namespace Modbus
