@@ -741,9 +741,10 @@ bool CCore::InitializeAfterThreadsStart()
     }
     m_service->GenerateKeywords();
     // The NV restore at start-up: its failures show in the log, not in the
-    // manager's error word.
+    // manager's error word. A drive in either fallback mode restores only
+    // the keywords a restricted load takes.
     m_nv_manager->SetReportErrors(false);
-    const EStatus nv_status = m_nv_manager->LoadAndNotify(nullptr, false);
+    const EStatus nv_status = m_nv_manager->LoadAndNotify(nullptr, IsDriveInFallbackMode());
     m_nv_manager->SetReportErrors(true);
     if (nv_status != STATUS_SUCCESS) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NV_RESTORE_FAILED);
