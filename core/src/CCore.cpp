@@ -159,10 +159,12 @@ struct CCore::SNetworkStack
     vrx_sockets::CSocket* sockets;
 };
 
+vrx_sockets::CSocket& CCore::GetSocketProvider() { return vrx_sockets::CSocketWin::Instance(); }
+
 CCore::CCore()
     : m_pooled_memory_resource(0),
       m_memory_file_system(m_pooled_memory_resource),
-      m_zel(vrx_sockets::CSocketWin::Instance(), m_service_queue),
+      m_zel(GetSocketProvider(), m_service_queue),
       m_service_queue(ServiceQueue::ENTRY_SIZE, SERVICE_QUEUE_DEPTH),
       m_thread_watchdog(SECOND_WATCHDOG_RELOAD, 0, SECOND_WATCHDOG_ID, 0),
       m_service_thread(m_service_queue, *this)
@@ -206,7 +208,7 @@ CCore::CCore()
     m_hw_interface.RegisterDebugVariables();
     m_recorder = std::make_unique<CRecorder>("REC", 1, m_pooled_memory_resource, RECORDER_CHANNELS,
                                              RECORDER_BUFFER_BYTES);
-    m_recorder_thread = std::make_unique<CRecorderThread>(*m_recorder);
+    m_recorder_thread = std::make_unique<CRecorderThread>(GetSocketProvider(), *m_recorder);
     CreateDiagnosticsAndFlashLog();
     ReadHousekeeping();
     // The image loader hands images to the control board's flash writer (the
@@ -534,7 +536,7 @@ void CCore::BuildSystemObjects()
     m_fieldbus->SetService(*m_service);
     m_service->SetCommandList(&m_command_handler);
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
-    m_network_stack = std::make_unique<SNetworkStack>(vrx_sockets::CSocketWin::Instance());
+    m_network_stack = std::make_unique<SNetworkStack>(GetSocketProvider());
     m_user_variables = std::make_unique<CUserVariableCollection>();
     m_sd_card_manager = std::make_unique<SDCardManager>(
         *m_nv_manager, *m_service, *m_tcp_ip, m_hw_interface.GetSystemInfo(),
@@ -552,9 +554,9 @@ void CCore::BuildSystemObjects()
     // layer, the logs' clock and the map's keywords; then the default map.
     for (std::size_t number = 0; number < Modbus::CModbus::CONNECTION_COUNT; ++number) {
         m_modbus->GetConnection(number).SetClock(&m_hw_interface);
-        m_modbus->GetConnection(number).SetSocketLayer(&vrx_sockets::CSocketWin::Instance());
+        m_modbus->GetConnection(number).SetSocketLayer(&GetSocketProvider());
     }
-    m_modbus->SetSocketLayer(&vrx_sockets::CSocketWin::Instance());
+    m_modbus->SetSocketLayer(&GetSocketProvider());
     m_modbus->GetMemoryMap().SetCommandList(&m_command_handler);
     m_modbus->GetErrorLog().SetClock(&m_run_time);
     m_modbus->GetMessageLog().SetClock(&m_run_time);
