@@ -182,12 +182,17 @@ CCore::CCore()
     // list) is taken without waking the service thread from sleep.
     m_service_queue.SetReceiveSpin(SERVICE_RECEIVE_SPIN);
 
-    // The user files live in the control board's flash.
+    // The user files live in the control board's flash; the default admin
+    // password is the serial number text of the drive's description, the
+    // one the drive information and the NV listing show.
+    UserMgmt::CDriveUserManager::SerialNumberSource serial_number = [this] {
+        return std::string(m_hw_interface.GetSystemInfo().GetSerialNumber());
+    };
     if (CFlashDriver* flash = m_hw_interface.GetFlashDriver()) {
-        m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(*flash);
+        m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(*flash, std::move(serial_number));
     } else {
         m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(
-            UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); }));
+            UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); }), std::move(serial_number));
     }
     m_modbus = std::make_unique<Modbus::CModbus>();
 
