@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CDriveUserManager.h"
@@ -122,7 +123,7 @@ struct Board
     }
 
     SimulatedFlash flash;
-    UserMgmt::CDriveUserManager users{flash.Driver()};
+    UserMgmt::CDriveUserManager users{flash.Driver(), [] { return std::string("0-0000-00000"); }};
     CHwInterface hw;
 };
 

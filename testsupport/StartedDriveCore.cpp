@@ -71,6 +71,11 @@ void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, st
     m_telnet_started = tcp_ip.InitStack() == 0 && tcp_ip.GetTelnet().Start() == 0;
 }
 
+std::string StartedDriveCore::SerialNumber()
+{
+    return m_core->GetHwInterface().GetSystemInfo().GetSerialNumber();
+}
+
 StartedDriveCore::~StartedDriveCore()
 {
     Stop();

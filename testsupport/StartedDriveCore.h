@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CDriveCore;
 
@@ -38,6 +39,8 @@ public:
     bool IsTelnetStarted() const { return m_telnet_started; }
     std::uint16_t Port() const { return m_port; }
     CDriveCore& Core() { return *m_core; }
+    // The drive's serial number text, the default admin password.
+    std::string SerialNumber();
     // Shuts the drive down and deletes it (also done by the destructor).
     void Stop();
 

@@ -10,8 +10,6 @@
 #include "CSetCommandData.h"
 
 namespace {
-// The attribute bit that DRV.NAME carries as well.
-constexpr std::uint64_t IpDiscoveryATT_NET_0x2000 = 0x2000;
 constexpr std::uint8_t IP_DISCOVERY_FIELDBUS_TYPE_TEXT = 12;
 }  // namespace
 
@@ -32,7 +30,7 @@ void CIpDiscovery::SetCustomIdentifier(const char* text)
 void CIpDiscovery::RegisterCommands(CCommandList& command_list)
 {
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
-        ID_CUSTOM_IDENTIFIER, "DRV.CUSTOMIDENTIFIER", DEFAULT_IDENTIFIER, ATT_NV | IpDiscoveryATT_NET_0x2000, 0,
+        ID_CUSTOM_IDENTIFIER, "DRV.CUSTOMIDENTIFIER", DEFAULT_IDENTIFIER, ATT_NV | ATT_NET_0x2000, 0,
         IP_DISCOVERY_FIELDBUS_TYPE_TEXT,
         std::make_shared<CGetCmdDataReturnType<CIpDiscovery, const char*>>(this, &CIpDiscovery::GetCustomIdentifier),
         std::make_shared<CSetCmdDataReturnVoid<CIpDiscovery, const char*>>(this, &CIpDiscovery::SetCustomIdentifier),

@@ -68,8 +68,8 @@ const std::regex& UrlGrammar()
 double Microseconds(std::uint32_t nanoseconds) { return static_cast<double>(static_cast<float>(nanoseconds) * 0.001F); }
 }  // namespace
 
-CRecorderThread::CRecorderThread(CRecorder& recorder)
-    : m_recorder(recorder), m_wake(THREAD_NAME, 1)
+CRecorderThread::CRecorderThread(vrx_sockets::CSocket& sockets, CRecorder& recorder)
+    : m_socket_provider(sockets), m_recorder(recorder), m_wake(THREAD_NAME, 1)
 {
     std::strncpy(m_url.data(), DEFAULT_URL, URL_CAPACITY - 1);
     CDebugVariable::Register("CRecorderThread", "m_execute_time", &m_thread_time, CDebugVariable::TYPE_U32);

@@ -15,6 +15,9 @@
 class CCharBuf;
 class CCommandList;
 class CRecorder;
+namespace vrx_sockets {
+class CSocket;
+}
 
 class CRecorderThread
 {
@@ -30,7 +33,9 @@ public:
 
     enum RetrieveMode : std::uint8_t { MODE_NORMAL = 0, MODE_STREAMING = 1 };
 
-    explicit CRecorderThread(CRecorder& recorder);
+    // sockets: the drive core's network socket provider; recorder: the
+    // drive core's recorder.
+    CRecorderThread(vrx_sockets::CSocket& sockets, CRecorder& recorder);
     ~CRecorderThread() = default;
     CRecorderThread(const CRecorderThread&) = delete;
     CRecorderThread& operator=(const CRecorderThread&) = delete;
@@ -54,11 +59,14 @@ public:
     EStatus PrintInfo(CCharBuf& out);
     EStatus PrintDiagnostics(CCharBuf& out);
 
+    vrx_sockets::CSocket& GetSocketProvider() const { return m_socket_provider; }
+
 private:
+    vrx_sockets::CSocket& m_socket_provider;
     CRecorder& m_recorder;
     vrx::CThread m_thread;
     vrx::CSemaphore m_wake;
-    std::int32_t m_sockets[2] = {-1, -1};
+    std::int32_t m_socket_handles[2] = {-1, -1};
     std::uint8_t m_retrieve_mode = MODE_NORMAL;
     std::uint32_t m_thread_time = 0;
     std::uint32_t m_thread_time_max = 0;

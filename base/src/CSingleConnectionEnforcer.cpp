@@ -14,15 +14,13 @@
 namespace {
 constexpr const char* SINGLE_CONNECTION_ENFORCER_SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
 constexpr std::uint8_t FIELDBUS_TYPE_U8 = 1;
-// Carried by IP.PROTOCOL like the other TCP/IP settings; no effect here.
-constexpr std::uint64_t ATT_0X2000 = 0x2000;
 }  // namespace
 
 void CSingleConnectionEnforcer::RegisterCommands(CCommandList& command_list)
 {
     using Self = CSingleConnectionEnforcer;
     auto* protocol = CReadWriteCommand<AllowedProtocol>::MakeSingleInstance(
-        ID_PROTOCOL, "IP.PROTOCOL", TELNET_ONLY, ATT_NV | ATT_0X2000 | ATT_ENUM, 0, FIELDBUS_TYPE_U8,
+        ID_PROTOCOL, "IP.PROTOCOL", TELNET_ONLY, ATT_NV | ATT_NET_0x2000 | ATT_ENUM, 0, FIELDBUS_TYPE_U8,
         std::make_shared<CGetCmdDataReturnType<Self, AllowedProtocol>>(
             this, [](Self* self) { return static_cast<AllowedProtocol>(self->GetAllowedProtocol()); }),
         std::make_shared<CSetCmdDataReturnVoid<Self, AllowedProtocol>>(

@@ -44,7 +44,7 @@ protected:
 
     std::unique_ptr<CDriveUserManager> MakeManager()
     {
-        auto manager = std::make_unique<CDriveUserManager>(m_flash.Driver());
+        auto manager = std::make_unique<CDriveUserManager>(m_flash.Driver(), [this] { return m_serial; });
         manager->LoadUserData();
         // The test's display shows the Maintainer code; the challenge lock
         // runs on the test's clock.
@@ -87,6 +87,8 @@ protected:
     ScopedLogCapture m_log;
     CodeShowingDisplay m_display;
     std::uint64_t m_now = 1'000 * LOCK_1S;
+    // The serial number text of the drive.
+    std::string m_serial = UserTest::SERIAL_NUMBER;
     SimulatedFlash m_flash;
     std::unique_ptr<CDriveUserManager> m_manager;
 };
@@ -413,22 +415,25 @@ TEST_F(UserManagerTest, LogoutAndUserChangeTellTheRoleObservers)
 
 TEST_F(UserManagerTest, DefaultAdminFollowsTheSerialNumber)
 {
-    // Set after the table was loaded.
-    m_manager->SetSerialNumber("7-1234-56789");
+    // The drive's serial changes after the table was loaded (the host gives
+    // it after the user file was read): the default admin password follows.
+    m_serial = "7-1234-56789";
     EXPECT_EQ(52, m_manager->Login("admin 0-0000-00000"));
     EXPECT_EQ(0, m_manager->Login("admin 7-1234-56789"));
 
-    // Set before loading.
+    // A save while the admin still is the default stores the serial of the
+    // moment; from then on the file holds the admin password.
+    m_serial = "8-8888-88888";
+    ASSERT_EQ(0, m_manager->AddUser("operator password1"));
+    m_serial = "9-9999-99999";
     m_manager.reset();
-    CDriveUserManager early(m_flash.Driver(), "1-2222-33333");
-    early.LoadUserData();
-    EXPECT_EQ(0, early.Login("admin 1-2222-33333"));
+    m_manager = MakeManager();
+    EXPECT_EQ(52, m_manager->Login("admin 9-9999-99999"));
+    EXPECT_EQ(0, m_manager->Login("admin 8-8888-88888"));
 
-    // Once saved, the admin password stays what the file holds.
-    ASSERT_EQ(0, early.AddUser("operator password1"));
-    early.SetSerialNumber("9-9999-99999");
-    EXPECT_EQ(52, early.Login("admin 9-9999-99999"));
-    EXPECT_EQ(0, early.Login("admin 1-2222-33333"));
+    // A reset makes the admin the default again, with the serial of now.
+    ASSERT_EQ(0, m_manager->ResetLoginData());
+    EXPECT_EQ(0, m_manager->Login("admin 9-9999-99999"));
 }
 
 TEST_F(UserManagerTest, ResetLoginDataKeepsTheSessionAndRemovesTheFile)
@@ -452,7 +457,8 @@ TEST_F(UserManagerTest, FailedSaveLeavesTheStoredTableAsItWas)
     LoginAdmin();
     ASSERT_EQ(0, m_manager->AddUser("operator password1"));
     const std::vector<std::uint8_t> before = UserFile();
-    m_manager = std::make_unique<CDriveUserManager>(UserTest::FailingWritesCreator(m_flash.Driver()));
+    m_manager = std::make_unique<CDriveUserManager>(UserTest::FailingWritesCreator(m_flash.Driver()),
+                                                    UserTest::FixedSerialNumber());
     m_manager->LoadUserData();
     LoginAdmin();
     EXPECT_EQ(12, m_manager->AddUser("second password2"));

@@ -360,7 +360,7 @@ namespace {
 TEST(CServiceUserManagerTest, AdminLoginListsAdminOnlyKeywords)
 {
     SimulatedFlash flash;
-    UserMgmt::CDriveUserManager users(flash.Driver());
+    UserMgmt::CDriveUserManager users(flash.Driver(), UserTest::FixedSerialNumber());
     users.LoadUserData();
     CCommandList list;
     CService service;
@@ -401,7 +401,7 @@ protected:
     {
         ChallengeKeyTest::SetUp();
         CStatusMessage::BuildTable();
-        m_users = std::make_unique<UserMgmt::CDriveUserManager>(m_flash.Driver());
+        m_users = std::make_unique<UserMgmt::CDriveUserManager>(m_flash.Driver(), UserTest::FixedSerialNumber());
         m_users->LoadUserData();
         m_users->SetDisplay(&m_display);
         m_service.SetCommandList(&m_list);

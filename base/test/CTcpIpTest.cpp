@@ -19,7 +19,11 @@ namespace {
 class NoUsers : public UserMgmt::CDriveUserManager
 {
 public:
-    NoUsers() : CDriveUserManager(UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); })) {}
+    NoUsers()
+        : CDriveUserManager(UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); }),
+                            [] { return std::string("0-0000-00000"); })
+    {
+    }
 };
 
 class CTextBuf : public CCharBufWithAllocatedBuffer

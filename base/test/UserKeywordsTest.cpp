@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         ChallengeKeyTest::SetUp();
-        m_manager = std::make_unique<CDriveUserManager>(m_flash.Driver());
+        m_manager = std::make_unique<CDriveUserManager>(m_flash.Driver(), UserTest::FixedSerialNumber());
         m_manager->LoadUserData();
         m_manager->SetDisplay(&m_display);
         m_manager->RegisterCommands(m_list);

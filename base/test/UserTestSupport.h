@@ -18,6 +18,7 @@
 #include "CFlashDriver.h"
 #include "ChallengeKeyPair.h"
 #include "CDriveUserFlash.h"
+#include "CDriveUserManager.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 
@@ -72,6 +73,14 @@ inline UserMgmt::UserFileCreator FailingWritesCreator(CFlashDriver& driver)
         }
         return file;
     };
+}
+
+// The serial number text the user tests give their managers, the default
+// admin password.
+inline constexpr const char* SERIAL_NUMBER = "0-0000-00000";
+inline UserMgmt::CDriveUserManager::SerialNumberSource FixedSerialNumber()
+{
+    return [] { return std::string(SERIAL_NUMBER); };
 }
 
 // A fixture whose suite shares one key pair; VRX_CHALLENGE_KEY points at its

@@ -159,10 +159,12 @@ struct CCore::SNetworkStack
     vrx_sockets::CSocket* sockets;
 };
 
+vrx_sockets::CSocket& CCore::GetSocketProvider() { return vrx_sockets::CSocketWin::Instance(); }
+
 CCore::CCore()
     : m_pooled_memory_resource(0),
       m_memory_file_system(m_pooled_memory_resource),
-      m_zel(vrx_sockets::CSocketWin::Instance(), m_service_queue),
+      m_zel(GetSocketProvider(), m_service_queue),
       m_service_queue(ServiceQueue::ENTRY_SIZE, SERVICE_QUEUE_DEPTH),
       m_thread_watchdog(SECOND_WATCHDOG_RELOAD, 0, SECOND_WATCHDOG_ID, 0),
       m_service_thread(m_service_queue, *this)
@@ -180,12 +182,17 @@ CCore::CCore()
     // list) is taken without waking the service thread from sleep.
     m_service_queue.SetReceiveSpin(SERVICE_RECEIVE_SPIN);
 
-    // The user files live in the control board's flash.
+    // The user files live in the control board's flash; the default admin
+    // password is the serial number text of the drive's description, the
+    // one the drive information and the NV listing show.
+    UserMgmt::CDriveUserManager::SerialNumberSource serial_number = [this] {
+        return std::string(m_hw_interface.GetSystemInfo().GetSerialNumber());
+    };
     if (CFlashDriver* flash = m_hw_interface.GetFlashDriver()) {
-        m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(*flash);
+        m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(*flash, std::move(serial_number));
     } else {
         m_user_manager = std::make_unique<UserMgmt::CDriveUserManager>(
-            UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); }));
+            UserMgmt::UserFileCreator([](const char*) { return std::unique_ptr<IFile>(); }), std::move(serial_number));
     }
     m_modbus = std::make_unique<Modbus::CModbus>();
 
@@ -206,7 +213,7 @@ CCore::CCore()
     m_hw_interface.RegisterDebugVariables();
     m_recorder = std::make_unique<CRecorder>("REC", 1, m_pooled_memory_resource, RECORDER_CHANNELS,
                                              RECORDER_BUFFER_BYTES);
-    m_recorder_thread = std::make_unique<CRecorderThread>(*m_recorder);
+    m_recorder_thread = std::make_unique<CRecorderThread>(GetSocketProvider(), *m_recorder);
     CreateDiagnosticsAndFlashLog();
     ReadHousekeeping();
     // The image loader hands images to the control board's flash writer (the
@@ -534,7 +541,7 @@ void CCore::BuildSystemObjects()
     m_fieldbus->SetService(*m_service);
     m_service->SetCommandList(&m_command_handler);
     m_drive_watchdog = std::make_unique<CWatchdog>(m_thread_watchdogs, m_watchdog_monitors);
-    m_network_stack = std::make_unique<SNetworkStack>(vrx_sockets::CSocketWin::Instance());
+    m_network_stack = std::make_unique<SNetworkStack>(GetSocketProvider());
     m_user_variables = std::make_unique<CUserVariableCollection>();
     m_sd_card_manager = std::make_unique<SDCardManager>(
         *m_nv_manager, *m_service, *m_tcp_ip, m_hw_interface.GetSystemInfo(),
@@ -552,9 +559,9 @@ void CCore::BuildSystemObjects()
     // layer, the logs' clock and the map's keywords; then the default map.
     for (std::size_t number = 0; number < Modbus::CModbus::CONNECTION_COUNT; ++number) {
         m_modbus->GetConnection(number).SetClock(&m_hw_interface);
-        m_modbus->GetConnection(number).SetSocketLayer(&vrx_sockets::CSocketWin::Instance());
+        m_modbus->GetConnection(number).SetSocketLayer(&GetSocketProvider());
     }
-    m_modbus->SetSocketLayer(&vrx_sockets::CSocketWin::Instance());
+    m_modbus->SetSocketLayer(&GetSocketProvider());
     m_modbus->GetMemoryMap().SetCommandList(&m_command_handler);
     m_modbus->GetErrorLog().SetClock(&m_run_time);
     m_modbus->GetMessageLog().SetClock(&m_run_time);
@@ -741,9 +748,10 @@ bool CCore::InitializeAfterThreadsStart()
     }
     m_service->GenerateKeywords();
     // The NV restore at start-up: its failures show in the log, not in the
-    // manager's error word.
+    // manager's error word. A drive in either fallback mode restores only
+    // the keywords a restricted load takes.
     m_nv_manager->SetReportErrors(false);
-    const EStatus nv_status = m_nv_manager->LoadAndNotify(nullptr, false);
+    const EStatus nv_status = m_nv_manager->LoadAndNotify(nullptr, IsDriveInFallbackMode());
     m_nv_manager->SetReportErrors(true);
     if (nv_status != STATUS_SUCCESS) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_NV_RESTORE_FAILED);

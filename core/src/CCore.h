@@ -72,6 +72,9 @@ class CManager;
 namespace Modbus {
 class CModbus;
 }
+namespace vrx_sockets {
+class CSocket;
+}
 class SDCardManager;
 
 class CCore : private IServiceExecutor
@@ -166,6 +169,8 @@ public:
     void Shutdown();
 
     // ---- access for the drive and the owner ----
+    // The network socket provider that the drive's network components run on.
+    static vrx_sockets::CSocket& GetSocketProvider();
     CHwInterface& GetHwInterface() { return m_hw_interface; }
     // None when the drive has no flash.
     CFlashFaultWriter* GetFaultWriter() { return m_fault_writer.get(); }

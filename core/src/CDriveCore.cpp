@@ -30,7 +30,6 @@
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
 #include "CIpDiscovery.h"
-#include "CSocketWin.h"
 #include "CTcpIp.h"
 #include "CLegacyFeedbackConnector.h"
 #include "CX22Connector.h"
@@ -193,7 +192,7 @@ void CDriveCore::BuildSystemObjects()
     }
 
     // 16. The IP-discovery identity.
-    SetIpDiscovery(std::make_unique<CIpDiscovery>(*GetTcpIp(), vrx_sockets::CSocketWin::Instance()));
+    SetIpDiscovery(std::make_unique<CIpDiscovery>(*GetTcpIp(), GetSocketProvider()));
 
     // 17. The display: none on this drive.
     SetDisplay(std::make_unique<Display::CNullDisplay>());

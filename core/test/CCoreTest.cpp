@@ -25,6 +25,7 @@
 #include "CPowerdown.h"
 #include "CPushButton.h"
 #include "CRecorder.h"
+#include "CRecorderThread.h"
 #include "CThreadTimeout.h"
 #include "TimingStatistics.h"
 #include "CService.h"
@@ -336,6 +337,8 @@ TEST(CCoreTest, StartJoinsTheCoreComponents)
     EXPECT_EQ(core.GetTimingStatistics()->digital_input_state,
               core.GetDigitalIoManager()->GetRearrangers().inputs.GetWordAddress());
     EXPECT_NE(core.GetPowerdown(), nullptr);
+    // The recorder's streaming thread would send through the core's sockets.
+    EXPECT_EQ(&core.GetRecorderThread().GetSocketProvider(), &CCore::GetSocketProvider());
 
     bool& activity = core.GetRecorder().GetEventFlag();
     activity = false;

@@ -9,6 +9,7 @@
 
 #include "CDriveCore.h"
 #include "CFlashDriver.h"
+#include "DriveOperational.h"
 #include "ScopedLogCapture.h"
 #include "SimulatedFlash.h"
 #include "StartedDriveCore.h"
@@ -174,6 +175,32 @@ TEST_F(NvParametersCoreTest, HandMadeFileIsConvertedRecordByRecord)
     EXPECT_EQ(Ask("DRV.NVLOAD"), "Error: [0253] NV parameters error");
     EXPECT_EQ(Ask("USER.INT2"), "0");
     EXPECT_TRUE(m_log.Contains("Invalid checksum on parameter file"));
+}
+
+// The restore at start-up: a drive in a fallback mode restores only the
+// keywords a restricted load takes (DRV.NAME), not the others (USER.INT1).
+TEST(NvParametersStartUpTest, AFallbackModeRestrictsTheRestoreAtStartUp)
+{
+    const Bytes file = Encode({{"DRV.NAME", 0, {'a', 'b', 'c', 0}}, {"USER.INT1", 4, LittleEndian<std::int32_t>(7)}});
+    for (const bool fallback : {false, true}) {
+        SCOPED_TRACE(fallback ? "fallback mode" : "normal start");
+        struct SFallbackMode
+        {
+            ~SFallbackMode() { SetDriveFallbackMode(1, false); }
+        } leave_it_off;
+        SetDriveFallbackMode(1, fallback);
+        StartedDriveCore drive([](CDriveCore&) {}, {}, [&file](CDriveCore& core) {
+            ASSERT_EQ(SimulatedFlash::WriteFileTo(*core.GetHwInterface().GetFlashDriver(), "ParamCtrlUser", file, "2"), 0);
+        });
+        TelnetClient client;
+        ASSERT_TRUE(client.Connect(drive.Port(), 5s));
+        auto ask = [&client](const char* line) {
+            EXPECT_TRUE(client.Send(std::string(line) + "\r\n"));
+            return client.ReadUntil("-->", 20s);
+        };
+        EXPECT_EQ(ask("DRV.NAME"), "abc\r\n-->");
+        EXPECT_EQ(ask("USER.INT1"), fallback ? "0\r\n-->" : "7\r\n-->");
+    }
 }
 
 }  // namespace

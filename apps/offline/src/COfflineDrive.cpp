@@ -52,6 +52,7 @@ constexpr const char* kPtPlusRevision = "R0.0";
 
 // The control board's "SerialNumber" becomes the offline serial: a String
 // record of 31 bytes, the text cut to 31 characters and padded with NULs.
+// The drive shows this text, and its default admin password is this text.
 void GiveSerialNumber(CHwInterface& hw, const std::string& serial)
 {
     std::uint8_t record[kSerialRecordSize] = {};
@@ -156,10 +157,6 @@ void COffline::Start(std::ostream& out)
     // The built-in block models are in flash before the core loads its slots.
     CFlashDriver* flash = hw.GetFlashDriver();
     VRX_ASSERT_AT(flash != nullptr && CTessaformModelLoader::PreloadModels(*flash) == STATUS_SUCCESS, kOfflineDriveLogPath, 513);
-
-    // The default admin password is this drive's serial number.
-    core.GetUserManager().SetSerialNumber(m_serial);
-    // The NV listing header names the drive.
 
     core.InitializeDataStorage();
     core.BuildSystemObjects();

@@ -247,11 +247,14 @@ TEST(ChannelUnderBadClientsTest, ClosingMidReplyAndReconnectingAcrossStopAndStar
 
 TEST(ChannelUnderBadClientsTest, LongPasswordsAndALongSerial)
 {
+    // The drive keeps 31 characters of the serial: those are the password.
     const std::string serial(80, '7');
     StartedProgram drive(serial);
     TelnetClient client;
     ASSERT_TRUE(client.Connect(drive.Port()));
-    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.LOGIN admin " + serial), CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.LOGIN admin " + serial),
+              "Error: [0052] Access denied." + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
+    EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.LOGIN admin " + serial.substr(0, 31)), CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
     const std::string longest(128, 'p');
     EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.ADDUSER operator " + longest), CHANNEL_UNDER_BAD_CLIENTS_PROMPT);
     EXPECT_EQ(ChannelUnderBadClientsAsk(client, "DRV.ADDUSER another " + longest + "p"), "Error: [0281] Password size incorrect" + CHANNEL_UNDER_BAD_CLIENTS_PROMPT);

@@ -85,7 +85,7 @@ protected:
     // Logs in as admin and answers the challenges up to the role.
     void Raise(ERole role)
     {
-        ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), "");
+        ASSERT_EQ(Line("DRV.LOGIN admin " + m_drive->SerialNumber()), "");
         m_display.ShowFor(m_drive->Core().GetUserManager());
         ASSERT_EQ(Line("DRV.PWDROOT"), "");
         const std::string code = m_display.Code();
@@ -244,7 +244,7 @@ TEST_F(DescriptionKeywordsTest, RebootLeavesTheFlashLockedButTheDriveAnswering)
     StartedDriveCore fresh;
     TelnetClient client;
     ASSERT_TRUE(client.Connect(fresh.Port()));
-    ASSERT_TRUE(client.Send("DRV.LOGIN admin 0-0000-00000\r\n"));
+    ASSERT_TRUE(client.Send("DRV.LOGIN admin " + fresh.SerialNumber() + "\r\n"));
     EXPECT_EQ(client.ReadUntil("-->", kDescriptionKeywordsTimeout), "\r\n-->");
     EXPECT_FALSE(fresh.Core().GetHwInterface().GetQSpiFlash().IsLockedForRestart());
 }

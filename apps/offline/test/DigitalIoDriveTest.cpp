@@ -239,7 +239,7 @@ TEST_F(DigitalIoDriveTest, AnalogChannels)
     // With a role the FPGA takes the output; the simulated FPGA drives no
     // analog output through its cyclic data, so the converter register is
     // cleared.
-    EXPECT_EQ(Ask("DRV.LOGIN admin 0-0000-00000"), "");
+    EXPECT_EQ(Ask("DRV.LOGIN admin " + m_drive->SerialNumber()), "");
     m_display.ShowFor(m_drive->Core().GetUserManager());
     EXPECT_EQ(Ask("DRV.PWDROOT"), "");
     EXPECT_EQ(Ask("DRV.PWDROOT " + m_display.Code()), "");

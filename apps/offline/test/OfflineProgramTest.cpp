@@ -332,24 +332,35 @@ TEST(OfflineDriveTest, StartedDriveKnowsItsBoards)
     EXPECT_EQ(program.Wait(), 0);
 }
 
-// The default admin password is the serial number the host holds at start.
-TEST(OfflineDriveTest, AdminLogsInWithTheHostSerialNumber)
+// The default admin password is the serial number the drive shows: the
+// host's serial as the control board keeps it, cut to 31 characters.
+TEST(OfflineDriveTest, AdminLogsInWithTheSerialNumberTheDriveShows)
 {
     const std::uint16_t port = TelnetClient::FindFreePort();
     OfflineProcess program;
     program.ReadUntil("==>");
     program.Command("port=" + std::to_string(port));
-    for (const std::string serial : {"7-1234-56789", "1-2222-33333"}) {
+    const std::string denied = "Error: [0052] Access denied.\r\n-->";
+    for (const std::string& serial : {std::string("7-1234-56789"), std::string(40, 'A')}) {
         SCOPED_TRACE(serial);
+        const std::string shown = serial.substr(0, 31);
         EXPECT_EQ(program.Command("serial=" + serial), "");
         EXPECT_EQ(program.Command("start"), "");
         TelnetClient client;
         ASSERT_TRUE(client.Connect(port));
-        ASSERT_TRUE(client.Send("DRV.LOGIN admin 0-0000-00000\r\n"));
-        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), "Error: [0052] Access denied.\r\n-->");
-        ASSERT_TRUE(client.Send("DRV.LOGIN admin " + serial + "\r\nDRV.LOGIN\r\n"));
-        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), "\r\n-->");
-        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), "admin\r\n-->");
+        auto ask = [&client](const std::string& line) {
+            EXPECT_TRUE(client.Send(line + "\r\n"));
+            return client.ReadUntil("-->", std::chrono::seconds(10));
+        };
+        const std::string info = ask("DRV.INFO");
+        EXPECT_NE(info.find("Product serial number  : " + shown + "\r\n"), std::string::npos) << info;
+        EXPECT_NE(ask("DRV.NVLIST").find("# Drive Serial Number: " + shown + "\r\n"), std::string::npos);
+        EXPECT_EQ(ask("DRV.LOGIN admin 0-0000-00000"), denied);
+        if (shown != serial) {
+            EXPECT_EQ(ask("DRV.LOGIN admin " + serial), denied);
+        }
+        EXPECT_EQ(ask("DRV.LOGIN admin " + shown), "\r\n-->");
+        EXPECT_EQ(ask("DRV.LOGIN"), "admin\r\n-->");
         client.Close();
         EXPECT_EQ(program.Command("stop"), "");
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "CErrorNotifier.h"
+#include "CmdHndlDataTypes.h"
 
 class CCharBuf;
 class CCommand;
@@ -23,7 +24,7 @@ public:
     static constexpr std::uint16_t RESTORE_SOURCE = 64;
     static constexpr const char* EXPECTED_VERSION = "2";
     static constexpr std::uint64_t ALL_ATTRIBUTES = ~0ULL;
-    static constexpr std::uint64_t RESTRICTED_ATTRIBUTES = 0x2000;
+    static constexpr std::uint64_t RESTRICTED_ATTRIBUTES = ATT_NET_0x2000;
     // Two record names the load applies to another keyword: a U8 PLL mode
     // record of 0 clears the EtherCAT PLL use, and "X2.MODE", where it is no
     // keyword of its own, sets the mode of connector 5.

@@ -226,7 +226,7 @@ void CDriveUserManager::SpecialAccessChallenge::Expire()
 
 // ---- construction and loading ----
 
-CDriveUserManager::CDriveUserManager(CFlashDriver& device, std::string serial_number)
+CDriveUserManager::CDriveUserManager(CFlashDriver& device, SerialNumberSource serial_number)
     : m_serial_number(std::move(serial_number)),
       m_crypto(std::make_unique<SCrypto>()),
       m_challenge_key(CChallengeKey::Load()),
@@ -234,7 +234,7 @@ CDriveUserManager::CDriveUserManager(CFlashDriver& device, std::string serial_nu
 {
 }
 
-CDriveUserManager::CDriveUserManager(UserFileCreator files, std::string serial_number)
+CDriveUserManager::CDriveUserManager(UserFileCreator files, SerialNumberSource serial_number)
     : m_serial_number(std::move(serial_number)),
       m_crypto(std::make_unique<SCrypto>()),
       m_challenge_key(CChallengeKey::Load()),
@@ -408,7 +408,7 @@ bool CDriveUserManager::Verify(const std::string& stored_form, const std::string
 
 EStatus CDriveUserManager::CreateDefaultAdmin()
 {
-    std::string form = NewStoredForm(m_serial_number);
+    std::string form = NewStoredForm(m_serial_number ? m_serial_number() : std::string());
     if (form.empty()) {
         return STATUS_UNKNOWN_FAULT;
     }
@@ -421,9 +421,8 @@ EStatus CDriveUserManager::CreateDefaultAdmin()
     return STATUS_SUCCESS;
 }
 
-void CDriveUserManager::SetSerialNumber(std::string serial_number)
+void CDriveUserManager::FollowSerialNumber()
 {
-    m_serial_number = std::move(serial_number);
     if (m_admin_is_default) {
         CreateDefaultAdmin();
     }
@@ -431,6 +430,7 @@ void CDriveUserManager::SetSerialNumber(std::string serial_number)
 
 EStatus CDriveUserManager::SaveUsers()
 {
+    FollowSerialNumber();
     std::size_t cursor = 0;
     char record[CDriveUserFlash::BLOCK_SIZE];
     const UserDataFetch fetch = [&]() -> const char* {
@@ -467,6 +467,9 @@ EStatus CDriveUserManager::Login(std::string_view argument)
                     name.c_str(), m_login_lock.LockSeconds());
         }
         return STATUS_ACCESS_DENIED;
+    }
+    if (name == ADMIN_NAME) {
+        FollowSerialNumber();
     }
     const SUser* user = Find(name);
     if (user != nullptr && Verify(user->stored_form, password)) {

@@ -41,7 +41,6 @@ class CDriveUserManager
 public:
     static constexpr const char* ADMIN_NAME = "admin";
     static constexpr const char* NO_USER_NAME = "none";
-    static constexpr const char* DEFAULT_SERIAL_NUMBER = "0-0000-00000";
     static constexpr std::uint32_t USER_FILE_VERSION = 1;
     static constexpr std::size_t MAX_USERS = 32;
     static constexpr std::size_t MIN_NAME_LENGTH = 5;
@@ -160,11 +159,15 @@ public:
         bool m_running = false;
     };
 
-    // device: the control-board flash that holds the user files; serial_number:
-    // the drive's serial number, the default admin password.
-    explicit CDriveUserManager(CFlashDriver& device, std::string serial_number = DEFAULT_SERIAL_NUMBER);
+    // The drive's serial number text as the drive core holds it now.
+    using SerialNumberSource = std::function<std::string()>;
+
+    // device: the control-board flash that holds the user files;
+    // serial_number: the drive core's serial number text, the default admin
+    // password.
+    CDriveUserManager(CFlashDriver& device, SerialNumberSource serial_number);
     // The user files from another source of file objects.
-    explicit CDriveUserManager(UserFileCreator files, std::string serial_number = DEFAULT_SERIAL_NUMBER);
+    CDriveUserManager(UserFileCreator files, SerialNumberSource serial_number);
     ~CDriveUserManager();
     CDriveUserManager(const CDriveUserManager&) = delete;
     CDriveUserManager& operator=(const CDriveUserManager&) = delete;
@@ -214,9 +217,6 @@ public:
     // The RSA public key of the challenges, DER (empty when the configured key is unusable).
     const std::vector<std::uint8_t>& GetChallengeKey() const { return m_challenge_key; }
 
-    // The drive's serial number. While the admin entry still is the unsaved
-    // default, its password follows the new serial number.
-    void SetSerialNumber(std::string serial_number);
     // A further source of random bits mixed into every draw (the network stack).
     void SetNetworkEntropy(std::function<std::uint32_t()> source) { m_network_entropy = std::move(source); }
 
@@ -231,7 +231,13 @@ private:
     SUser* Find(std::string_view name);
     // Inserts in name order; false for a duplicate or a full table.
     EStatus Insert(std::string name, std::string stored_form);
+    // Stores "admin" with the drive's serial number text as its password.
     EStatus CreateDefaultAdmin();
+    // While the admin entry still is the unsaved default, its password is
+    // the serial number text the drive holds now: the serial may change after
+    // the user file was read (the offline host gives it later, HW.EDSPARAM
+    // may write it).
+    void FollowSerialNumber();
     // The stored form of a password under a new salt; empty when no salt could be drawn.
     std::string NewStoredForm(const std::string& password);
     bool Verify(const std::string& stored_form, const std::string& password) const;
@@ -267,7 +273,7 @@ private:
     // A correct answer ends the back-off.
     void ClearWrongAnswers() { m_challenge_lock.Clear(); }
 
-    std::string m_serial_number;
+    SerialNumberSource m_serial_number;
     std::string m_current_user = NO_USER_NAME;
     std::vector<SUser> m_users;
     bool m_admin_is_default = false;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* FLASH_RECORD_MANAGER_LOG_PATH = "CFlashRecordManager";
-constexpr std::uint8_t RECORD_MARKER = 0x40;
 
 }  // namespace
 
@@ -205,9 +204,9 @@ void CFlashRecordManager::StoreRecord(const std::uint8_t* record, std::uint32_t 
                    "Cannot store the record in the Flash memory. File is not opened");
         return;
     }
-    // A record must start a data area's worth of bytes or fewer; anything else
-    // would run over the next sector's status bytes.
-    if (record == nullptr || length == 0 || length > DATA_BYTES || record[0] != RECORD_MARKER) {
+    // The record's bytes are the caller's; only its length is checked: more
+    // than a data area would run over the next sector's status bytes.
+    if (record == nullptr || length == 0 || length > DATA_BYTES) {
         return;
     }
     std::uint32_t size = 0;

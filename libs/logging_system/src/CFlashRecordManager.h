@@ -48,8 +48,10 @@ public:
     // Reads the data area of that sector into the sector buffer; a failure
     // closes the file. Takes no lock.
     EStatus ReadSector(std::uint32_t index);
-    // Appends one record (first byte 0x40, last byte not 0xFF, at most one
-    // data area long). A record that cannot be stored is lost after a log line.
+    // Appends one record as given, at most one data area long. The callers'
+    // records start with their 0x40 marker and end with a byte that is not
+    // 0xFF, so that the readers find them again; nothing here checks that.
+    // A record that cannot be stored is lost after a log line.
     void StoreRecord(const std::uint8_t* record, std::uint32_t length);
     // Erases every sector that holds data; 1 when the file is not open.
     EStatus EraseAll();

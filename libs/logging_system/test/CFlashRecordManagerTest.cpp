@@ -41,6 +41,25 @@ TEST_F(RecordFileTest, RecordsFillSectorsAndThePositionSurvivesARestart)
     EXPECT_EQ(FileBytes(before, 100), Record(100, 0x05));
 }
 
+TEST_F(RecordFileTest, ARecordIsStoredAsGivenAndOnlyItsLengthIsChecked)
+{
+    // The first byte is the caller's: no marker of its own is asked for.
+    std::uint32_t position = 2;
+    for (const std::uint8_t first : {std::uint8_t{0x41}, std::uint8_t{0x00}}) {
+        std::vector<std::uint8_t> record = Record(20, 0x33);
+        record.front() = first;
+        Store(record);
+        EXPECT_EQ(FileBytes(position, 20), record) << int{first};
+        position += 20;
+        EXPECT_EQ(manager->GetWritePosition(), position);
+    }
+    // Longer than a data area, or empty: nothing is written.
+    Store(std::vector<std::uint8_t>(SECTOR - 1, 0x40));
+    manager->StoreRecord(nullptr, 0);
+    EXPECT_EQ(manager->GetWritePosition(), position);
+    EXPECT_EQ(FileBytes(position, 4), std::vector<std::uint8_t>(4, 0xFF));
+}
+
 TEST_F(RecordFileTest, RestartRecoversTheWritePositionFromTheStatusBytes)
 {
     struct Case

@@ -385,8 +385,9 @@ TEST(CHwInterfaceInDriveCoreTest, StartUsesTheQSpiFlashThatLivesAsLongAsTheCore)
     }
 
     // The user table is saved through the hardware interface's flash driver.
+    // The default admin password is the drive's serial number text.
     UserMgmt::CDriveUserManager& users = drive->Core().GetUserManager();
-    ASSERT_EQ(users.Login("admin 0-0000-00000"), 0);
+    ASSERT_EQ(users.Login("admin " + drive->SerialNumber()), 0);
     ASSERT_EQ(users.AddUser("operator1 password1"), 0);
     CFlashDriver* flash = drive->Core().GetHwInterface().GetFlashDriver();
     ASSERT_NE(flash, nullptr);
