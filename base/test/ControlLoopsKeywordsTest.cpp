@@ -289,4 +289,23 @@ TEST_F(ControlLoopsTelnetTest, LoopKeywordsOnTheStartedDrive)
     EXPECT_EQ(Ask("AXIS1.BODE.EXCITEGAP"), "1");
 }
 
+// The standstill keywords set the velocity feedback generator's cells, which
+// a client reads as debug variables.
+TEST_F(ControlLoopsTelnetTest, StandstillKeywordsSetTheVelocityFeedbackGenerator)
+{
+    const auto cell = [&](const std::string& name) { return Ask("DRV.MEM CVelFeedbackGenerator." + name); };
+    EXPECT_EQ(cell("velocity_zero"), "22370");
+    EXPECT_EQ(cell("m_u32_copy_of_standstil_16khz_counts"), "96");
+    EXPECT_EQ(cell("m_acceleration_threshold"), "0");
+    EXPECT_EQ(Ask("AXIS1.ZEROT 30"), "");
+    EXPECT_EQ(cell("m_u32_copy_of_standstil_16khz_counts"), "480");
+    EXPECT_EQ(Ask("AXIS1.DISTVTHRESH"), "30 [ms]");
+    EXPECT_EQ(Ask("AXIS1.ZEROV 10"), "");
+    EXPECT_EQ(cell("velocity_zero"), "44739");
+    EXPECT_EQ(Ask("AXIS1.DISVTHRESH"), "10.000 [rpm]");
+    EXPECT_EQ(Ask("AXIS1.ZEROACC 20000"), "");
+    EXPECT_EQ(cell("m_acceleration_threshold"), "89478");
+    EXPECT_EQ(Ask("AXIS1.ZEROACC"), "19999.892 [rpm/s]");
+}
+
 } // namespace

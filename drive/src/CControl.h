@@ -143,11 +143,6 @@ public:
     // 1 selects the phase-current command.
     std::uint8_t GetCurrentCommandMode() const { return m_current_regulator.GetCommandMode(); }
     void SetCurrentCommandMode(std::uint8_t mode) { m_current_regulator.ChangeCommandMode(mode); }
-    // Standstill time in 16 kHz cycles (16 per millisecond).
-    std::uint32_t GetStandstillTime() const { return m_standstill_time; }
-    void SetStandstillTime(std::uint32_t cycles) { m_standstill_time = cycles; }
-    std::int32_t& StandstillVelocity() { return m_standstill_velocity; }
-    std::uint32_t& StandstillAcceleration() { return m_standstill_acceleration; }
     // The analog-command suppression flag (keyword 816): while set the
     // analog velocity command reads 0.
     std::uint8_t& Flag816() { return m_analog_command_suppressed; }
@@ -450,9 +445,6 @@ private:
     std::uint32_t m_fieldbus_velocity_resets = 0;
     std::int64_t m_position_error = 0;
     std::uint8_t m_power_stage_blocked = 0;
-    std::uint32_t m_standstill_time = 6 * 16;
-    std::int32_t m_standstill_velocity = 22370;
-    std::uint32_t m_standstill_acceleration = 0;
     std::uint8_t m_mode_byte_1 = 0;
     std::uint8_t m_mode_byte_2 = 0;
     std::uint8_t m_restart_pending = 0;
