@@ -230,7 +230,6 @@ void CCurrentRegulator::SetSensorless(bool on)
 void CCurrentRegulator::SetPeakCurrent(std::int32_t counts)
 {
     m_peak_current = counts;
-    m_active_peak_current = counts;
     CMotorFoldback& motor = m_foldback.GetMotorFoldback();
     motor.SetPeakCurrent(counts);
     motor.Recalculate();

@@ -319,10 +319,9 @@ public:
     // The stored (configured) positive and negative current limits.
     std::int16_t GetStoredPositiveLimit() const { return static_cast<std::int16_t>(m_stored_pos_limit); }
     std::int16_t GetStoredNegativeLimit() const { return static_cast<std::int16_t>(m_stored_neg_limit); }
-    // The peak current in effect: the configured one, or a boosted one the
-    // axis update sets while the motor is cold.
-    void SetActivePeakCurrent(std::int16_t counts) { m_active_peak_current = counts; }
-    std::int32_t GetActivePeakCurrent() const { return m_active_peak_current; }
+    // The axis update's cold-motor boost sets the peak current in force
+    // (raised, then back to the saved value) without the set-up SetPeakCurrent does.
+    void SetActivePeakCurrent(std::int16_t counts) { m_peak_current = counts; }
     // The maximum current: the drive's peak in counts.
     std::int16_t GetMaximumCurrent() const { return static_cast<std::int16_t>(m_drive_peak_counts); }
     // The axis update's peak-current boost: the saved peak and its flag.
@@ -422,7 +421,6 @@ private:
     std::uint32_t m_table_writes = 0;
     std::int32_t m_ws_d_override = 0;
     std::int32_t m_ws_q_override = 0;
-    std::int32_t m_active_peak_current = 16931;
     std::int32_t m_saved_peak_current = 0;
     std::uint8_t m_peak_boost = 0;
     const std::int32_t* m_feedforward_cell = nullptr;
