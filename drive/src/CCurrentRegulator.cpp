@@ -108,9 +108,6 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
 void CCurrentRegulator::ClearLatchedFaultState()
 {
     m_fault_state &= ~LATCHED_FAULT_STATE;
-    for (SChannelEntry& channel : m_channels) {
-        channel.flag = 0;
-    }
     for (CFpgaCurrentLoop* loop : {m_first_loop, m_second_loop}) {
         if (loop != nullptr) {
             loop->ClearFaultRegisters();

@@ -149,9 +149,6 @@ public:
     // with the doubled period.
     std::uint32_t GetPwmFrequency() const;
 
-    // One entry per feedback channel the regulator can take its commutation from.
-    static constexpr std::size_t CHANNEL_COUNT = 5;
-
     using SPowerStageState = CurrentLoopState;
     struct SHardwareEnable
     {
@@ -161,20 +158,10 @@ public:
         bool second_condition = false;
         bool third_condition = false;
     };
-    struct SChannelEntry
-    {
-        std::uint16_t value = 0;
-        std::uint8_t flag = 0;
-    };
 
     SPowerStageState& GetPowerStageState() { return *m_current_loop_state; }
     const SPowerStageState& GetPowerStageState() const { return *m_current_loop_state; }
     SHardwareEnable& GetHardwareEnable() { return m_hardware_enable; }
-    // The per-channel entry of a feedback index; null outside the table.
-    SChannelEntry* GetChannelEntry(std::uint32_t index)
-    {
-        return index < m_channels.size() ? &m_channels[index] : nullptr;
-    }
 
     // The d-axis current command and the sign of the axis direction it is
     // shown with.
@@ -272,8 +259,6 @@ public:
     // The sensorless observer's active flag.
     void SetSensorless(bool on);
     bool IsSensorless() const { return IsSensorlessObserverActive(); }
-    void SetPoleValue(std::uint16_t value) { m_pole_value = value; }
-    std::uint16_t GetPoleValue() const { return m_pole_value; }
     // The regulator's own reaction to a motor-parameter change: field
     // weakening's d limits, flux linkage and Ld, its enable, the observer's
     // speed limit and scale, and the change bits to the observer. Runs on the
@@ -332,8 +317,7 @@ public:
     static constexpr std::uint32_t LATCHED_FAULT_STATE = 0x3000;
     std::uint32_t& CurrentLoopFaultWord() { return m_current_loop_faults; }
     std::uint32_t& FaultState() { return m_fault_state; }
-    // Bits 0x3000, the state of every channel entry and the fault registers
-    // of the axis's FPGA current loops.
+    // Bits 0x3000 and the fault registers of the axis's FPGA current loops.
     void ClearLatchedFaultState();
 
 private:
@@ -400,7 +384,6 @@ private:
     std::int32_t m_d_current_command = 0;
     std::int8_t m_DrvDir = 1;
     SHardwareEnable m_hardware_enable;
-    std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
     std::int32_t m_drive_peak_counts = 0;
     std::int32_t m_peak_current = 16931;
     std::int32_t m_continuous_limit = 0;
@@ -409,7 +392,6 @@ private:
     std::uint32_t m_scale_counts_per_ma = 0;
     std::uint32_t m_scale_ma_per_count = 0;
     std::uint16_t m_scale_reciprocal = 0;
-    std::uint16_t m_pole_value = 0;
     std::uint32_t m_motor_changes = 0;
     std::uint32_t m_last_change_low = 0;
     std::uint32_t m_last_change_high = 0;

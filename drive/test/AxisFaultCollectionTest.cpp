@@ -20,6 +20,8 @@
 #include "CDebugVariable.h"
 #include "CFeedbackManager.h"
 #include "CFieldbus.h"
+#include "CFpgaCommutation.h"
+#include "CFpgaControlModule.h"
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaCyclicFake.h"
 #include "CHoming.h"
@@ -843,6 +845,20 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     EXPECT_FALSE(axis.GetControl().GetCurrentRegulator().IsSensorless());
 }
 
+// The current-loop feedback's number selects its commutation entry; a
+// number beyond the five entries is refused and selects none.
+TEST_F(AxisStartupTest, CurrentLoopFeedbackSelectsItsCommutationEntry)
+{
+    CAxis& axis = Axis();
+    const CCommutation& commutation = axis.GetControl().GetCurrentRegulator().GetCommutation();
+    FakeFeedback fifth(30, 5);
+    FakeFeedback sixth(30, 6);
+    ASSERT_EQ(axis.SetIlFeedback(&fifth), 0);
+    EXPECT_EQ(commutation.GetSelectedIndex(), 4u);
+    EXPECT_EQ(axis.SetIlFeedback(&sixth), CmdStatus::InvalidData);
+    EXPECT_EQ(commutation.GetSelectedIndex(), 4u);
+}
+
 TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParameters)
 {
     CAxis& axis = Axis();
@@ -855,12 +871,21 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
     const std::uint32_t changes = regulator.GetMotorChangeCount();
 
-    notifier.Notify(0x8);  // poles
+    // A pole change writes the commutation's pole pairs (half its mode) into
+    // the power stage: the pole count for a rotary motor, 2 for a linear one.
+    CFpgaControlModule& stage = *m_hw.GetPowerStageWindow(1);
+    const auto pole_pairs_after_notify = [&] {
+        EXPECT_EQ(stage.Write8(CFpgaCommutation::REG_POLE_PAIRS, 0xAA), 0);
+        notifier.Notify(0x8);  // poles
+        std::uint8_t value = 0;
+        EXPECT_EQ(stage.Read8(CFpgaCommutation::REG_POLE_PAIRS, value), 0);
+        return value;
+    };
+    ASSERT_EQ(axis.GetMotorParameters().GetPoles(), 6);
+    EXPECT_EQ(pole_pairs_after_notify(), 3);
     EXPECT_EQ(il.poles, axis.GetMotorParameters().GetPoles());
-    EXPECT_EQ(regulator.GetPoleValue(), axis.GetMotorParameters().GetPoles());
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
-    notifier.Notify(0x8);
-    EXPECT_EQ(regulator.GetPoleValue(), 2);
+    EXPECT_EQ(pole_pairs_after_notify(), 1);
 
     il.pitch_writes = 0;
     pl.pitch_writes = 0;
