@@ -734,7 +734,6 @@ private:
         double axis_current_command = 0.0;
         std::int16_t current_saturated = 0;
         std::int16_t velocity_saturated = 0;
-        std::int16_t observer_type = 0;
     };
     SModelInputs m_model_inputs;
     SFaultInputs m_fault_inputs;

@@ -1135,7 +1135,6 @@ void CAxis::BindModelInputs(AxisModelSignals& signals) const
     signals.axisCurrentCommand = &m_model_inputs.axis_current_command;
     signals.currentSaturated = &m_model_inputs.current_saturated;
     signals.velocitySaturated = &m_model_inputs.velocity_saturated;
-    signals.observerTypeCode = &m_model_inputs.observer_type;
 }
 
 void CAxis::SetFeedbackScaleValues(const std::int64_t* numerator, const std::int64_t* denominator)
