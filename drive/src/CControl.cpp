@@ -443,8 +443,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
             Store<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
             m_axis_limits->GetVelocityLimits()),
         velocity_label));
-    velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT,
-                    Value(this, &signals.velocity_feedforward));
+    velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT, Cell(&signals.velocity_feedforward));
     velocity_signal(746, "AXIS#.VL.VFTHRESH", 0, ATT_FLOAT, Value(this, &m_effective_overspeed_threshold));
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
         740, "AXIS#.VL.LMJR", n, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_REAL, true, Cell(&m_load_inertia_ratio),
