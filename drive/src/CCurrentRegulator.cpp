@@ -419,9 +419,6 @@ void CCurrentRegulator::UpdateTemperatureBoost(std::uint32_t reading_ohms, std::
 
 void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
 {
-    ++m_motor_changes;
-    m_last_change_low = low;
-    m_last_change_high = high;
     if (m_motor_parameters == nullptr) {
         return;
     }
@@ -482,7 +479,6 @@ std::uint16_t CCurrentRegulator::RegisterGain(std::uint32_t ipeak, std::uint64_t
 
 void CCurrentRegulator::WriteCurrentLoopGains()
 {
-    ++m_gain_writes;
     const std::uint64_t lq = m_motor_parameters != nullptr ? m_motor_parameters->GetLqll() : 0;
     const std::uint64_t ld = m_motor_parameters != nullptr ? m_motor_parameters->GetLdll() : 0;
     const auto gain_of = [this](std::uint64_t inductance) {
@@ -501,7 +497,6 @@ void CCurrentRegulator::WriteCurrentLoopGains()
 
 void CCurrentRegulator::WriteKpLookupTable()
 {
-    ++m_table_writes;
     if (m_hw.GetGainTableWriteFlag() == 0 || m_motor_parameters == nullptr) {
         return;
     }

@@ -242,18 +242,16 @@ public:
     void SetDynamicBrakeLimit(std::int32_t counts) { m_dynamic_brake_limit = counts; }
     std::int32_t GetDynamicBrakeLimit() const { return m_dynamic_brake_limit; }
     // The current scale pairs in the packed mantissa-and-shift form: counts
-    // per milliampere, and milliamperes per count with its 16-bit reciprocal.
+    // per milliampere (kept as the per-mille factor of the fieldbus limit:
+    // counts per milliampere of the drive's continuous current, shift high,
+    // mantissa low), and milliamperes per count with its 16-bit reciprocal.
     void SetScalePairs(std::uint32_t counts_per_ma, std::uint32_t ma_per_count, std::uint16_t reciprocal)
     {
-        m_scale_counts_per_ma = counts_per_ma;
         m_scale_ma_per_count = ma_per_count;
         m_scale_reciprocal = reciprocal;
-        // The per-mille factor of the fieldbus limit is counts per milliampere
-        // of the drive's continuous current: shift high, mantissa low.
         SetFieldbusPermilleFactor(static_cast<std::int16_t>(counts_per_ma & 0xFFFFU),
                                   static_cast<std::uint16_t>(counts_per_ma >> 16U));
     }
-    std::uint32_t GetScaleCountsPerMilliamp() const { return m_scale_counts_per_ma; }
     std::uint32_t GetScaleMilliampPerCount() const { return m_scale_ma_per_count; }
     std::uint16_t GetScaleReciprocal() const { return m_scale_reciprocal; }
     // The sensorless observer's active flag.
@@ -264,7 +262,6 @@ public:
     // speed limit and scale, and the change bits to the observer. Runs on the
     // thread that changed the motor parameter.
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
-    std::uint32_t GetMotorChangeCount() const { return m_motor_changes; }
     // The current-loop gains and the gain lookup table written to the FPGA.
     // Kq and Kd from MOTOR.LQLL/LDLL and the bandwidth, as register gains of
     // the first loop with the reciprocal of the q gain (0x8000 for gain 0).
@@ -283,8 +280,6 @@ public:
     // The register gain of a gain in mV/A: Ipk x K / C / 1473156.4587 rounded;
     // 0 for a scale code of 0.
     static std::uint16_t RegisterGain(std::uint32_t ipeak, std::uint64_t gain, std::uint32_t scale_code);
-    std::uint32_t GetGainWriteCount() const { return m_gain_writes; }
-    std::uint32_t GetTableWriteCount() const { return m_table_writes; }
     // The regulator's warning word and its motor model (1 sensorless).
     std::uint32_t& WarningWord() { return m_warning_word; }
     std::uint8_t& MotorModel() { return m_motor_model; }
@@ -389,18 +384,12 @@ private:
     std::int32_t m_continuous_limit = 0;
     std::uint8_t m_continuous_changed = 0;
     std::int32_t m_dynamic_brake_limit = 0;
-    std::uint32_t m_scale_counts_per_ma = 0;
     std::uint32_t m_scale_ma_per_count = 0;
     std::uint16_t m_scale_reciprocal = 0;
-    std::uint32_t m_motor_changes = 0;
-    std::uint32_t m_last_change_low = 0;
-    std::uint32_t m_last_change_high = 0;
     std::uint32_t m_warning_word = 0;
     std::uint8_t m_motor_model = 0;
     std::uint32_t m_current_loop_faults = 0;
     std::uint32_t m_fault_state = 0;
-    std::uint32_t m_gain_writes = 0;
-    std::uint32_t m_table_writes = 0;
     std::int32_t m_ws_d_override = 0;
     std::int32_t m_ws_q_override = 0;
     std::int32_t m_saved_peak_current = 0;

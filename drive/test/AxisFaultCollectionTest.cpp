@@ -19,6 +19,7 @@
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CFeedbackManager.h"
+#include "CFieldWeakening.h"
 #include "CFieldbus.h"
 #include "CFpgaCommutation.h"
 #include "CFpgaControlModule.h"
@@ -773,7 +774,8 @@ TEST_F(AxisStartupTest, CurrentScalingUsesTheDriveTablesAndScalePairs)
     EXPECT_EQ(regulator.GetDynamicBrakeLimit(), 50793);
     EXPECT_EQ(regulator.GetDrivePeakCounts(), CAxis::CurrentCounts(axis.GetDrivePeakCurrent(), 1.0));
     // 50.793 and 1000 / 50793 as mantissa and shift, the second with its reciprocal.
-    EXPECT_EQ(regulator.GetScaleCountsPerMilliamp(), (9U << 16) | 26006U);
+    EXPECT_EQ(regulator.GetFieldbusPermilleShift(), 9U);
+    EXPECT_EQ(regulator.GetFieldbusPermilleMantissa(), 26006);
     EXPECT_EQ(regulator.GetScaleMilliampPerCount(), (20U << 16) | 20644U);
     EXPECT_EQ(regulator.GetScaleReciprocal(), 25);
     EXPECT_EQ(regulator.GetPeakCurrent(), axis.GetPeakCurrentCounts());
@@ -868,8 +870,7 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     axis.SetVlFeedback(&il);
     axis.SetPlFeedback(&pl);
     CMotorParameters::ChangeNotifier& notifier = axis.GetMotorParameters().GetNotifier();
-    const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
-    const std::uint32_t changes = regulator.GetMotorChangeCount();
+    CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
 
     // A pole change writes the commutation's pole pairs (half its mode) into
     // the power stage: the pole count for a rotary motor, 2 for a linear one.
@@ -894,9 +895,17 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     EXPECT_EQ(pl.pitch_writes, 1);
     EXPECT_EQ(axis.GetUnits()->GetPitch(), axis.GetMotorParameters().GetPitch());
 
+    // LQLL, LDLL and LISAT rewrite the gains and, while the hardware layer
+    // allows it, the gain table.
+    CFpgaCurrentLoop& loop = *regulator.GetFirstLoop();
+    ASSERT_EQ(axis.GetMotorParameters().SetLisat(1000), 0);
+    ASSERT_EQ(regulator.GetKpLookupEntry(255), 255);
+    m_hw.SetGainTableWriteFlag(1);
+    loop.WriteGains(0x1234, 0x1234, 0x1234);
     notifier.Notify(0xE000);
-    EXPECT_EQ(regulator.GetGainWriteCount(), 1u);
-    EXPECT_EQ(regulator.GetTableWriteCount(), 1u);
+    EXPECT_NE(loop.GetCachedQGain(), 0x1234);
+    EXPECT_NE(loop.GetCachedDGain(), 0x1234);
+    EXPECT_LT(regulator.GetKpLookupEntry(255), 255);
 
     // A feedback without commutation information no longer needs VOLTMAX.
     ASSERT_NE(axis.GetRequiredParameters().GetPending() & 0x40000u, 0u);
@@ -905,8 +914,11 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     il.device_state = 1;
     notifier.Notify(0x2000ULL << 32);
     EXPECT_EQ(axis.GetRequiredParameters().GetPending() & 0x40000u, 0u);
-    // The regulator hears every change, last.
-    EXPECT_EQ(regulator.GetMotorChangeCount(), changes + 7);
+    // The regulator hears the changes: field weakening follows its switch.
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(0), 0);
+    ASSERT_FALSE(regulator.GetFieldWeakening().IsFeatureEnabled());
+    ASSERT_EQ(axis.GetMotorParameters().SetFieldWeakening(1), 0);
+    EXPECT_TRUE(regulator.GetFieldWeakening().IsFeatureEnabled());
 }
 
 // The search is needed only for a permanent-magnet strategy (motor types 0,
