@@ -10,6 +10,7 @@
 
 #include "AxisModelSignals.h"
 #include "CAnalogInput.h"
+#include "CAxis.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CCommandPolicies.h"
@@ -914,7 +915,8 @@ void CControl::WriteFpgaCurrentLimit()
 {
     const double scale = DriveCurrentScale();
     const double counts_per_amp = scale == 0.0 ? 0.0 : CONTROL_FULL_SCALE_COUNTS / scale;
-    const auto limit = static_cast<std::uint32_t>(counts_per_amp * m_dynamic_brake_current_ma * 0.001);
+    const std::uint32_t milliamps = m_axis != nullptr ? m_axis->GetDbiLimit() : 0;
+    const auto limit = static_cast<std::uint32_t>(counts_per_amp * milliamps * 0.001);
     const auto fold = static_cast<std::uint16_t>(m_current_regulator.GetFoldbackManager().GetFoldCurrent());
     const std::uint16_t value = std::min(fold, static_cast<std::uint16_t>(limit));
     if (CFpgaCurrentLoop* loop = m_current_regulator.GetFirstLoop(); loop != nullptr) {
@@ -924,7 +926,6 @@ void CControl::WriteFpgaCurrentLimit()
 
 void CControl::SetDynamicBrakeCurrentLimit(std::uint32_t milliamps)
 {
-    m_dynamic_brake_current_ma = milliamps;
     // A stage without a current-loop record keeps its register as it is.
     if (CFpgaCurrentLoop* loop = m_current_regulator.GetFirstLoop(); loop != nullptr) {
         (void)loop->SetDeadbandCurrentLimit(

@@ -232,12 +232,12 @@ public:
     // AXIS#.WS.CHECKT in 4 kHz samples and AXIS#.WS.CHECKV.
     std::uint16_t GetCommutationCheckWindow() const { return tComWin; }
     std::int32_t GetCommutationCheckVelocity() const { return vComThresh; }
-    // The dynamic-brake current limit into the first FPGA current loop, with
-    // the loop's enable bits (the dynamic brake engages).
+    // The axis's dynamic-brake current limit (AXIS#.DBILIMIT in counts, at
+    // most the fold current) into the first FPGA current loop, with the
+    // loop's enable bits (the dynamic brake engages).
     void WriteFpgaCurrentLimit();
     // The axis's dynamic-brake current limit in mA (AXIS#.DBILIMIT, at most
-    // 65535): kept for WriteFpgaCurrentLimit and handed to the first FPGA
-    // current loop's deadband current limit.
+    // 65535), handed to the first FPGA current loop's deadband current limit.
     void SetDynamicBrakeCurrentLimit(std::uint32_t milliamps);
     // Both enable bits of every FPGA current loop of the axis off (the
     // dynamic brake is released).
@@ -434,7 +434,6 @@ private:
     bool m_flag_779 = false;
     std::uint8_t m_fbus_velocity_negative_action = 1;
     std::uint8_t m_fbus_velocity_positive_action = 1;
-    std::uint32_t m_dynamic_brake_current_ma = 0;
     std::uint32_t m_load_inertia_ratio = 0;
 
     // ---- what the axis's other parts keep in the loops ----
