@@ -732,7 +732,8 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
                                               })));
     for (const bool listed : {false, true}) {
         auto* standstill_time = new CReadWriteCommand<std::uint32_t>(
-            listed ? 1302 : 1301, listed ? "AXIS#.ZEROT" : "AXIS#.DISTVTHRESH", n, 6, listed ? ATT_NV : 0,
+            listed ? 1302 : 1301, listed ? "AXIS#.ZEROT" : "AXIS#.DISTVTHRESH", n,
+            CVelFeedbackGenerator::STANDSTILL_SAMPLES / STANDSTILL_CYCLES_PER_MS, listed ? ATT_NV : 0,
             listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, AXIS_COMMANDS_FB_INTEGER, true,
             AxisCommandsGetter<std::uint32_t>(this,
                                   [](A* a) {
@@ -755,7 +756,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     CVelFeedbackGenerator& generator = m_control.GetVelFeedbackGenerator();
     for (const bool listed : {false, true}) {
         auto* standstill_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-            listed ? 1304 : 1303, listed ? "AXIS#.ZEROV" : "AXIS#.DISVTHRESH", n, 22370,
+            listed ? 1304 : 1303, listed ? "AXIS#.ZEROV" : "AXIS#.DISVTHRESH", n, CVelFeedbackGenerator::VELOCITY_ZERO,
             (listed ? ATT_NV : 0) | ATT_FLOAT, listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, AXIS_COMMANDS_FB_VELOCITY,
             std::make_shared<CGetCmdDataDirect<std::int32_t>>(generator.GetZeroVelocityAddress()),
             std::make_shared<CSetCmdDataDirect<std::int32_t>>(generator.GetZeroVelocityAddress()), m_velocity_converter,

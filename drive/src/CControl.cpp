@@ -67,9 +67,7 @@ constexpr std::uint16_t SERVICE_VELOCITY = 0x102;
 constexpr std::uint16_t FIELDBUS_TORQUE = 0x201;
 constexpr std::uint16_t FIELDBUS_VELOCITY = 0x202;
 
-constexpr std::int16_t CURRENT_COMMAND_FULL_SCALE = 16931;
-constexpr std::int16_t CURRENT_FEEDBACK_FULL_SCALE = 12924;
-constexpr double CONTROL_FULL_SCALE_COUNTS = 16931.0;
+constexpr double CONTROL_FULL_SCALE_COUNTS = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
 // 26112 ADC counts stand for 10 V.
 constexpr double ADC_COUNTS_PER_10V = 26112.0;
 constexpr double CURRENT_ANALOG_SCALE_LIMIT = 22.4;
@@ -394,11 +392,11 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
                                    " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
-                                           Getter<std::int16_t>(this, [](CControl*) { return CURRENT_COMMAND_FULL_SCALE; })),
+                                           Getter<std::int16_t>(this, [](CControl*) { return CHwInterface::CURRENT_COMMAND_FULL_SCALE; })),
         " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.FBSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
-                                           Getter<std::int16_t>(this, [](CControl*) { return CURRENT_FEEDBACK_FULL_SCALE; })),
+                                           Getter<std::int16_t>(this, [](CControl*) { return CHwInterface::CURRENT_FEEDBACK_FULL_SCALE; })),
         " [Ifb Counts]"));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
         1248, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true, Value(this, &smm_command), ControlStore(&smm_command),

@@ -60,8 +60,8 @@ constexpr std::uint32_t PWM_FREQUENCY_DEFAULT = 8000;
 constexpr std::int32_t VOLTAGE_BANDWIDTH_MAXIMUM = 62167;
 constexpr std::uint32_t VOLTAGE_GAIN_MAXIMUM = 32767;
 
-constexpr double CURRENT_REGULATOR_FULL_SCALE_COUNTS = 16931.0;
-constexpr std::uint32_t FULL_SCALE_LIMIT = 16931;
+constexpr double CURRENT_REGULATOR_FULL_SCALE_COUNTS = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+constexpr std::uint32_t FULL_SCALE_LIMIT = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
 // 1.2 in 16.16 fixed point (78643 / 65536).
 constexpr std::int32_t OVERCURRENT_FACTOR = 78643;
 const EnumDescription COMMAND_MODE_DESCRIPTION{"Current Command Mode Description", {{0, "DQ Mode"}, {1, "UVW Mode"}}};
