@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,11 +22,17 @@
 #include "CHwInterface.h"
 #include "CMotion.h"
 #include "CTessaformDrive.h"
+#include "MemoryFile.h"
+#include "ModelImageBuilder.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"
 #include "ServiceTestSupport.h"
 #include "StartedDriveCore.h"
 #include "TelnetClient.h"
+#include "Tessaform/CModel.h"
+#include "TfLoader.h"
+#include "blocks/BlockLibrary.h"
+#include "blocks/BlockReferences.h"
 
 namespace {
 
@@ -232,18 +241,17 @@ TEST_F(ControlLoopsTest, EachAxisBindsItsOwnResetCells)
         AxisModelSignals& record = m_tessaform.GetAxisSignals(id - 1U);
         CControlLoops& loops = Control(id).GetControlLoops();
         EXPECT_EQ(&loops.GetSignals(), &record);
-        ASSERT_NE(record.velocity_integrator_reset, nullptr);
-        ASSERT_NE(record.position_integrator_reset, nullptr);
-        *record.velocity_integrator_reset = 1.0;
-        *record.position_integrator_reset = 2.0;
+        // The sources of the integrator resets are the cells the loops show.
+        *reinterpret_cast<double*>(record.sources[AxisModelSignals::VELOCITY_INTEGRATOR_RESET]) = 1.0;
+        *reinterpret_cast<double*>(record.sources[AxisModelSignals::POSITION_INTEGRATOR_RESET]) = 2.0;
         EXPECT_EQ(loops.GetVelocityIntegratorResetState(), 1.0);
         EXPECT_EQ(loops.GetPositionIntegratorResetState(), 2.0);
-        for (double* cell : {record.observer_type, record.position_reset_first, record.position_reset_second,
-                             record.acceleration_reset}) {
-            EXPECT_NE(cell, nullptr);
-        }
     }
-    EXPECT_NE(m_tessaform.GetAxisSignals(0).observer_type, m_tessaform.GetAxisSignals(1).observer_type);
+    for (const std::size_t reset : {AxisModelSignals::POSITION_RESET_FIRST, AxisModelSignals::POSITION_RESET_SECOND,
+                                    AxisModelSignals::ACCELERATION_RESET}) {
+        EXPECT_NE(m_tessaform.GetAxisSignals(0).sources[reset], m_tessaform.GetAxisSignals(1).sources[reset]);
+    }
+    EXPECT_NE(m_tessaform.GetAxisSignals(0).observerType, m_tessaform.GetAxisSignals(1).observerType);
     // The loop-signal keywords read the record through their fast-access
     // address.
     m_tessaform.GetAxisSignals(1).velocity_error = 447392;
@@ -254,6 +262,72 @@ TEST_F(ControlLoopsTest, EachAxisBindsItsOwnResetCells)
     EXPECT_EQ(Value("AXIS2.IL.FF"), "9.000 [Arms]");
     EXPECT_EQ(Value("AXIS1.IL.FF"), "0.000 [Arms]");
     EXPECT_EQ(Value("AXIS1.IL.FF 1"), "Error: [0007] Command is read-only.");
+}
+
+// Linked, the model's reset and observer-type blocks read the control loops'
+// own cells: the resets through the record's routed cells (routed as the
+// drive core routes them), the observer type as the double the loops hold.
+TEST_F(ControlLoopsTest, ModelResetAndObserverBlocksReadTheLoopsCells)
+{
+    Build(2);
+    m_tessaform.GetAxisSignals(1).SelectOwnOutputs();
+    const CControlLoops& loops = Control(2).GetControlLoops();
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(&loops);
+    const auto inside_loops = [&](const void* cell) {
+        const auto* bytes = static_cast<const std::uint8_t*>(cell);
+        return bytes >= begin && bytes + sizeof(double) <= begin + sizeof(loops);
+    };
+
+    // POSITION_INT_RESET, VELOCITY_INT_RESET, ACCELERATION_RESET, OBS_TYPE
+    // and POSITION_RESET, each of axis 2 (word 1).
+    const std::int16_t types[] = {81, 83, 95, 102, 80};
+    std::vector<std::uint8_t> bytes = ModelImageBuilder::MakeImage(std::size(types));
+    for (std::size_t i = 0; i < std::size(types); ++i) {
+        std::uint8_t* record = ModelImageBuilder::Record(bytes, i);
+        ModelImageBytes::WriteI16(record + ModelBlockRecord::TYPE_OFFSET, types[i]);
+        ModelImageBytes::WriteU32(record + ModelBlockRecord::PARAMETER_BYTES_OFFSET, 32);
+        ModelImageBytes::WriteI32(record + ModelBlockRecord::PARAMETERS_OFFSET + 4, 2);
+    }
+    TfLoader loader;
+    loader.SetUp(m_tessaform);
+    auto model = std::make_shared<Tessaform::CModel>(5, &m_tessaform);
+    model->m_default_axis = 1;
+    model->m_slot_number = 5;
+    m_tessaform.Model(5) = model;
+    MemoryFile file(std::move(bytes));
+    ASSERT_EQ(loader.ReadModelFile(file, 5), 0);
+    ASSERT_EQ(loader.BuildModel(loader.Image(), 5), 0);
+    model->m_loaded = 1;
+    ASSERT_EQ(loader.LinkModelAddresses(5), 0);
+
+    struct SCase
+    {
+        std::size_t block;
+        std::size_t reader_offset;
+        bool routed;
+        double value;
+    };
+    std::set<const void*> cells;
+    for (const SCase& c : {SCase{0, 8, true, 1.0}, SCase{1, 8, true, 2.0}, SCase{2, 8, true, 3.0},
+                           SCase{3, 12, false, 2.0}}) {
+        SCOPED_TRACE(types[c.block]);
+        std::uint8_t* parameters = model->GetBlockParameters(c.block);
+        void* reference = BlockRef::CellAt(parameters, 0);
+        auto* cell = c.routed ? *static_cast<double* const*>(reference) : static_cast<double*>(reference);
+        EXPECT_TRUE(inside_loops(cell));
+        cells.insert(cell);
+        *cell = c.value;
+        EXPECT_EQ(BlockLibrary::ReadBlock(parameters, c.reader_offset), c.value);
+    }
+    EXPECT_EQ(loops.GetPositionIntegratorResetState(), 1.0);
+    EXPECT_EQ(loops.GetVelocityIntegratorResetState(), 2.0);
+    const std::uint8_t* position_reset = model->GetBlockParameters(4);
+    for (const std::size_t offset : {0, 8}) {
+        const void* cell = *static_cast<double* const*>(BlockRef::CellAt(position_reset, offset));
+        EXPECT_TRUE(inside_loops(cell)) << offset;
+        cells.insert(cell);
+    }
+    EXPECT_EQ(cells.size(), 6u);
 }
 
 class ControlLoopsTelnetTest : public ::testing::Test
@@ -287,6 +361,25 @@ TEST_F(ControlLoopsTelnetTest, LoopKeywordsOnTheStartedDrive)
     EXPECT_EQ(Ask("AXIS1.BODE.FREQ"), "0.999");
     EXPECT_EQ(Ask("AXIS1.BODE.CHIRP.TIME 2"), "");
     EXPECT_EQ(Ask("AXIS1.BODE.EXCITEGAP"), "1");
+}
+
+// The standstill keywords set the velocity feedback generator's cells, which
+// a client reads as debug variables.
+TEST_F(ControlLoopsTelnetTest, StandstillKeywordsSetTheVelocityFeedbackGenerator)
+{
+    const auto cell = [&](const std::string& name) { return Ask("DRV.MEM CVelFeedbackGenerator." + name); };
+    EXPECT_EQ(cell("velocity_zero"), "22370");
+    EXPECT_EQ(cell("m_u32_copy_of_standstil_16khz_counts"), "96");
+    EXPECT_EQ(cell("m_acceleration_threshold"), "0");
+    EXPECT_EQ(Ask("AXIS1.ZEROT 30"), "");
+    EXPECT_EQ(cell("m_u32_copy_of_standstil_16khz_counts"), "480");
+    EXPECT_EQ(Ask("AXIS1.DISTVTHRESH"), "30 [ms]");
+    EXPECT_EQ(Ask("AXIS1.ZEROV 10"), "");
+    EXPECT_EQ(cell("velocity_zero"), "44739");
+    EXPECT_EQ(Ask("AXIS1.DISVTHRESH"), "10.000 [rpm]");
+    EXPECT_EQ(Ask("AXIS1.ZEROACC 20000"), "");
+    EXPECT_EQ(cell("m_acceleration_threshold"), "89478");
+    EXPECT_EQ(Ask("AXIS1.ZEROACC"), "19999.892 [rpm/s]");
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "AxisModelSignals.h"
 #include "CAxis.h"
 #include "CCommand.h"
+#include "CCommandList.h"
+#include "CControlLoops.h"
 #include "CConvert.h"
 #include "CDigitalIoManager.h"
 #include "CDriveCore.h"
@@ -243,7 +245,25 @@ TEST(TessaformLoadingTest, LinkingBindsTheModelInputsToTheDrive)
     EXPECT_NE(first.axisCurrentCommand, second.axisCurrentCommand);
     EXPECT_NE(first.currentSaturated, second.currentSaturated);
     EXPECT_NE(first.velocitySaturated, second.velocitySaturated);
-    EXPECT_NE(first.observerTypeCode, second.observerTypeCode);
+    // The observer type and the routed reset cells are the control loops'
+    // own cells, the integrator resets the ones their keywords show.
+    const CControlLoops& loops = core.GetAxisManager().GetAxis(CId(1))->GetControl().GetControlLoops();
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(&loops);
+    const auto inside_loops = [&](const void* cell) {
+        const auto* bytes = static_cast<const std::uint8_t*>(cell);
+        return bytes >= begin && bytes + sizeof(double) <= begin + sizeof(loops);
+    };
+    EXPECT_TRUE(inside_loops(first.observerType));
+    for (const std::size_t reset : {AxisModelSignals::POSITION_RESET_FIRST, AxisModelSignals::POSITION_RESET_SECOND,
+                                    AxisModelSignals::ACCELERATION_RESET}) {
+        EXPECT_TRUE(inside_loops(first.signals[reset])) << reset;
+    }
+    const CCommandList& list = core.GetCommandList();
+    EXPECT_EQ(first.signals[AxisModelSignals::VELOCITY_INTEGRATOR_RESET],
+              list.FindCommand("AXIS1.VL.INTEGRATORRESETSTATE").Value()->GetFastAccessAddress());
+    EXPECT_EQ(first.signals[AxisModelSignals::POSITION_INTEGRATOR_RESET],
+              list.FindCommand("AXIS1.PL.INTEGRATORRESETSTATE").Value()->GetFastAccessAddress());
+    EXPECT_NE(first.observerType, second.observerType);
 }
 
 // The started core hands the block-model drive its components: the axes,

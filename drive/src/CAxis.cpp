@@ -289,8 +289,9 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     feedback->SetPitch(m_motor_parameters.GetPitch());
     feedback->SetPoles(m_motor_parameters.GetPoles());
     feedback->SetMechanics(m_motor_parameters.IsLinear() ? 1 : 0);
+    // The feedback's number selects its commutation entry (FB1 to FB5).
     m_il_feedback_index = static_cast<std::uint32_t>(feedback->GetNumber()) - 1U;
-    if (m_control.GetCurrentRegulator().GetChannelEntry(m_il_feedback_index) == nullptr) {
+    if (m_il_feedback_index >= CCommutation::ENTRY_COUNT) {
         return CmdStatus::InvalidData;
     }
     // The new feedback's commutation entry comes back into the FPGA.
@@ -677,7 +678,6 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         if (m_il_feedback != nullptr) {
             m_il_feedback->SetPoles(poles);
         }
-        regulator.SetPoleValue(poles == 0 ? 0 : (m_motor_parameters.IsLinear() ? 2 : poles));
         regulator.GetCommutation().OnPolesChanged();
     }
     if ((low & CMotorParameters::CHANGE_PHASE) != 0) {

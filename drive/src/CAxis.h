@@ -541,6 +541,8 @@ public:
     void SetFieldbusPositionCommand(std::int64_t position);
     void SetFieldbusVelocityCommand(std::int32_t velocity, std::uint8_t flag);
     EStatus SetDbiLimit(std::uint32_t value);
+    // AXIS#.DBILIMIT in mA.
+    std::uint32_t GetDbiLimit() const { return m_dbi_limit; }
     // ---- current scaling ----
     static constexpr std::int64_t COUNTS_PER_SCALED_AMPERE = 16931;
     // Required parameters a linear motor adds (the pitch and the base set).
@@ -737,7 +739,6 @@ private:
         double axis_current_command = 0.0;
         std::int16_t current_saturated = 0;
         std::int16_t velocity_saturated = 0;
-        std::int16_t observer_type = 0;
     };
     SModelInputs m_model_inputs;
     SFaultInputs m_fault_inputs;

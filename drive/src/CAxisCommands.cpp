@@ -28,6 +28,7 @@
 #include "Log.h"
 #include "NvParameterActivity.h"
 #include "TfLoader.h"
+#include "CVelFeedbackGenerator.h"
 
 const EnumDescription CAxis::ENABLE_DISABLE_DESCRIPTION{"Enable/Disable Description", {{0, "Disabled"}, {1, "Enabled"}}};
 const EnumDescription CAxis::AXIS_DIRECTION_DESCRIPTION{"Axis Direction Description",
@@ -731,15 +732,20 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
                                               })));
     for (const bool listed : {false, true}) {
         auto* standstill_time = new CReadWriteCommand<std::uint32_t>(
-            listed ? 1302 : 1301, listed ? "AXIS#.ZEROT" : "AXIS#.DISTVTHRESH", n, 6, listed ? ATT_NV : 0,
+            listed ? 1302 : 1301, listed ? "AXIS#.ZEROT" : "AXIS#.DISTVTHRESH", n,
+            CVelFeedbackGenerator::STANDSTILL_SAMPLES / STANDSTILL_CYCLES_PER_MS, listed ? ATT_NV : 0,
             listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, AXIS_COMMANDS_FB_INTEGER, true,
             AxisCommandsGetter<std::uint32_t>(this,
-                                  [](A* a) { return a->m_control.GetStandstillTime() / STANDSTILL_CYCLES_PER_MS; }),
+                                  [](A* a) {
+                                      return a->m_control.GetVelFeedbackGenerator().GetStandstillSamples() /
+                                             STANDSTILL_CYCLES_PER_MS;
+                                  }),
             AxisCommandsSetter<std::uint32_t>(this,
                                   [](A* a, std::uint32_t ms) {
                                       const EStatus status = a->CheckAllowedDisableState();
                                       if (status == STATUS_SUCCESS) {
-                                          a->m_control.SetStandstillTime(ms * STANDSTILL_CYCLES_PER_MS);
+                                          a->m_control.GetVelFeedbackGenerator().SetStandstillSamples(
+                                              ms * STANDSTILL_CYCLES_PER_MS);
                                       }
                                       return status;
                                   }),
@@ -747,20 +753,23 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
         standstill_time->SetUnits(AXIS_COMMANDS_UNITS_MS);
         Register(list, standstill_time);
     }
+    CVelFeedbackGenerator& generator = m_control.GetVelFeedbackGenerator();
     for (const bool listed : {false, true}) {
         auto* standstill_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-            listed ? 1304 : 1303, listed ? "AXIS#.ZEROV" : "AXIS#.DISVTHRESH", n, 22370,
+            listed ? 1304 : 1303, listed ? "AXIS#.ZEROV" : "AXIS#.DISVTHRESH", n, CVelFeedbackGenerator::VELOCITY_ZERO,
             (listed ? ATT_NV : 0) | ATT_FLOAT, listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, AXIS_COMMANDS_FB_VELOCITY,
-            std::make_shared<CGetCmdDataDirect<std::int32_t>>(&m_control.StandstillVelocity()),
-            std::make_shared<CSetCmdDataDirect<std::int32_t>>(&m_control.StandstillVelocity()), m_velocity_converter,
+            std::make_shared<CGetCmdDataDirect<std::int32_t>>(generator.GetZeroVelocityAddress()),
+            std::make_shared<CSetCmdDataDirect<std::int32_t>>(generator.GetZeroVelocityAddress()), m_velocity_converter,
             limits.GetNonNegativeVelocityLimits());
         standstill_velocity->SetUnits(velocity_label);
         Register(list, standstill_velocity);
     }
     auto* standstill_acceleration = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
         1336, "AXIS#.ZEROACC", n, 0, ATT_NV | ATT_FLOAT, 0, AXIS_COMMANDS_FB_ACCELERATION,
-        std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_control.StandstillAcceleration()),
-        std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&m_control.StandstillAcceleration()),
+        AxisCommandsGetter<std::uint32_t>(
+            this, [](A* a) { return a->m_control.GetVelFeedbackGenerator().GetAccelerationThreshold(); }),
+        AxisCommandsStore<std::uint32_t>(
+            this, [](A* a, std::uint32_t value) { a->m_control.GetVelFeedbackGenerator().SetAccelerationThreshold(value); }),
         m_acceleration_converter, limits.GetNonNegativeAccelerationLimits());
     standstill_acceleration->SetUnits(acceleration_label);
     Register(list, standstill_acceleration);
@@ -1127,7 +1136,6 @@ void CAxis::BindModelInputs(AxisModelSignals& signals) const
     signals.axisCurrentCommand = &m_model_inputs.axis_current_command;
     signals.currentSaturated = &m_model_inputs.current_saturated;
     signals.velocitySaturated = &m_model_inputs.velocity_saturated;
-    signals.observerTypeCode = &m_model_inputs.observer_type;
 }
 
 void CAxis::SetFeedbackScaleValues(const std::int64_t* numerator, const std::int64_t* denominator)

@@ -10,6 +10,7 @@
 
 #include "AxisModelSignals.h"
 #include "CAnalogInput.h"
+#include "CAxis.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CCommandPolicies.h"
@@ -66,9 +67,7 @@ constexpr std::uint16_t SERVICE_VELOCITY = 0x102;
 constexpr std::uint16_t FIELDBUS_TORQUE = 0x201;
 constexpr std::uint16_t FIELDBUS_VELOCITY = 0x202;
 
-constexpr std::int16_t CURRENT_COMMAND_FULL_SCALE = 16931;
-constexpr std::int16_t CURRENT_FEEDBACK_FULL_SCALE = 12924;
-constexpr double CONTROL_FULL_SCALE_COUNTS = 16931.0;
+constexpr double CONTROL_FULL_SCALE_COUNTS = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
 // 26112 ADC counts stand for 10 V.
 constexpr double ADC_COUNTS_PER_10V = 26112.0;
 constexpr double CURRENT_ANALOG_SCALE_LIMIT = 22.4;
@@ -393,11 +392,11 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
                                    " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
-                                           Getter<std::int16_t>(this, [](CControl*) { return CURRENT_COMMAND_FULL_SCALE; })),
+                                           Getter<std::int16_t>(this, [](CControl*) { return CHwInterface::CURRENT_COMMAND_FULL_SCALE; })),
         " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.FBSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
-                                           Getter<std::int16_t>(this, [](CControl*) { return CURRENT_FEEDBACK_FULL_SCALE; })),
+                                           Getter<std::int16_t>(this, [](CControl*) { return CHwInterface::CURRENT_FEEDBACK_FULL_SCALE; })),
         " [Ifb Counts]"));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
         1248, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true, Value(this, &smm_command), ControlStore(&smm_command),
@@ -443,8 +442,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
             Store<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
             m_axis_limits->GetVelocityLimits()),
         velocity_label));
-    velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT,
-                    Value(this, &signals.velocity_feedforward));
+    velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT, Cell(&signals.velocity_feedforward));
     velocity_signal(746, "AXIS#.VL.VFTHRESH", 0, ATT_FLOAT, Value(this, &m_effective_overspeed_threshold));
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
         740, "AXIS#.VL.LMJR", n, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_REAL, true, Cell(&m_load_inertia_ratio),
@@ -915,7 +913,8 @@ void CControl::WriteFpgaCurrentLimit()
 {
     const double scale = DriveCurrentScale();
     const double counts_per_amp = scale == 0.0 ? 0.0 : CONTROL_FULL_SCALE_COUNTS / scale;
-    const auto limit = static_cast<std::uint32_t>(counts_per_amp * m_dynamic_brake_current_ma * 0.001);
+    const std::uint32_t milliamps = m_axis != nullptr ? m_axis->GetDbiLimit() : 0;
+    const auto limit = static_cast<std::uint32_t>(counts_per_amp * milliamps * 0.001);
     const auto fold = static_cast<std::uint16_t>(m_current_regulator.GetFoldbackManager().GetFoldCurrent());
     const std::uint16_t value = std::min(fold, static_cast<std::uint16_t>(limit));
     if (CFpgaCurrentLoop* loop = m_current_regulator.GetFirstLoop(); loop != nullptr) {
@@ -925,7 +924,6 @@ void CControl::WriteFpgaCurrentLimit()
 
 void CControl::SetDynamicBrakeCurrentLimit(std::uint32_t milliamps)
 {
-    m_dynamic_brake_current_ma = milliamps;
     // A stage without a current-loop record keeps its register as it is.
     if (CFpgaCurrentLoop* loop = m_current_regulator.GetFirstLoop(); loop != nullptr) {
         (void)loop->SetDeadbandCurrentLimit(

@@ -141,11 +141,6 @@ public:
     // 1 selects the phase-current command.
     std::uint8_t GetCurrentCommandMode() const { return m_current_regulator.GetCommandMode(); }
     void SetCurrentCommandMode(std::uint8_t mode) { m_current_regulator.ChangeCommandMode(mode); }
-    // Standstill time in 16 kHz cycles (16 per millisecond).
-    std::uint32_t GetStandstillTime() const { return m_standstill_time; }
-    void SetStandstillTime(std::uint32_t cycles) { m_standstill_time = cycles; }
-    std::int32_t& StandstillVelocity() { return m_standstill_velocity; }
-    std::uint32_t& StandstillAcceleration() { return m_standstill_acceleration; }
     // The analog-command suppression flag (keyword 816): while set the
     // analog velocity command reads 0.
     std::uint8_t& Flag816() { return m_analog_command_suppressed; }
@@ -235,12 +230,12 @@ public:
     // AXIS#.WS.CHECKT in 4 kHz samples and AXIS#.WS.CHECKV.
     std::uint16_t GetCommutationCheckWindow() const { return tComWin; }
     std::int32_t GetCommutationCheckVelocity() const { return vComThresh; }
-    // The dynamic-brake current limit into the first FPGA current loop, with
-    // the loop's enable bits (the dynamic brake engages).
+    // The axis's dynamic-brake current limit (AXIS#.DBILIMIT in counts, at
+    // most the fold current) into the first FPGA current loop, with the
+    // loop's enable bits (the dynamic brake engages).
     void WriteFpgaCurrentLimit();
     // The axis's dynamic-brake current limit in mA (AXIS#.DBILIMIT, at most
-    // 65535): kept for WriteFpgaCurrentLimit and handed to the first FPGA
-    // current loop's deadband current limit.
+    // 65535), handed to the first FPGA current loop's deadband current limit.
     void SetDynamicBrakeCurrentLimit(std::uint32_t milliamps);
     // Both enable bits of every FPGA current loop of the axis off (the
     // dynamic brake is released).
@@ -437,7 +432,6 @@ private:
     bool m_flag_779 = false;
     std::uint8_t m_fbus_velocity_negative_action = 1;
     std::uint8_t m_fbus_velocity_positive_action = 1;
-    std::uint32_t m_dynamic_brake_current_ma = 0;
     std::uint32_t m_load_inertia_ratio = 0;
 
     // ---- what the axis's other parts keep in the loops ----
@@ -447,9 +441,6 @@ private:
     std::uint32_t m_service_velocity_resets = 0;
     std::uint32_t m_fieldbus_velocity_resets = 0;
     std::uint8_t m_power_stage_blocked = 0;
-    std::uint32_t m_standstill_time = 6 * 16;
-    std::int32_t m_standstill_velocity = 22370;
-    std::uint32_t m_standstill_acceleration = 0;
     std::uint8_t m_mode_byte_1 = 0;
     std::uint8_t m_mode_byte_2 = 0;
     std::uint8_t m_restart_pending = 0;

@@ -60,8 +60,8 @@ constexpr std::uint32_t PWM_FREQUENCY_DEFAULT = 8000;
 constexpr std::int32_t VOLTAGE_BANDWIDTH_MAXIMUM = 62167;
 constexpr std::uint32_t VOLTAGE_GAIN_MAXIMUM = 32767;
 
-constexpr double CURRENT_REGULATOR_FULL_SCALE_COUNTS = 16931.0;
-constexpr std::uint32_t FULL_SCALE_LIMIT = 16931;
+constexpr double CURRENT_REGULATOR_FULL_SCALE_COUNTS = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+constexpr std::uint32_t FULL_SCALE_LIMIT = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
 // 1.2 in 16.16 fixed point (78643 / 65536).
 constexpr std::int32_t OVERCURRENT_FACTOR = 78643;
 const EnumDescription COMMAND_MODE_DESCRIPTION{"Current Command Mode Description", {{0, "DQ Mode"}, {1, "UVW Mode"}}};
@@ -108,9 +108,6 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
 void CCurrentRegulator::ClearLatchedFaultState()
 {
     m_fault_state &= ~LATCHED_FAULT_STATE;
-    for (SChannelEntry& channel : m_channels) {
-        channel.flag = 0;
-    }
     for (CFpgaCurrentLoop* loop : {m_first_loop, m_second_loop}) {
         if (loop != nullptr) {
             loop->ClearFaultRegisters();
@@ -230,7 +227,6 @@ void CCurrentRegulator::SetSensorless(bool on)
 void CCurrentRegulator::SetPeakCurrent(std::int32_t counts)
 {
     m_peak_current = counts;
-    m_active_peak_current = counts;
     CMotorFoldback& motor = m_foldback.GetMotorFoldback();
     motor.SetPeakCurrent(counts);
     motor.Recalculate();
@@ -423,9 +419,6 @@ void CCurrentRegulator::UpdateTemperatureBoost(std::uint32_t reading_ohms, std::
 
 void CCurrentRegulator::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
 {
-    ++m_motor_changes;
-    m_last_change_low = low;
-    m_last_change_high = high;
     if (m_motor_parameters == nullptr) {
         return;
     }
@@ -486,7 +479,6 @@ std::uint16_t CCurrentRegulator::RegisterGain(std::uint32_t ipeak, std::uint64_t
 
 void CCurrentRegulator::WriteCurrentLoopGains()
 {
-    ++m_gain_writes;
     const std::uint64_t lq = m_motor_parameters != nullptr ? m_motor_parameters->GetLqll() : 0;
     const std::uint64_t ld = m_motor_parameters != nullptr ? m_motor_parameters->GetLdll() : 0;
     const auto gain_of = [this](std::uint64_t inductance) {
@@ -505,7 +497,6 @@ void CCurrentRegulator::WriteCurrentLoopGains()
 
 void CCurrentRegulator::WriteKpLookupTable()
 {
-    ++m_table_writes;
     if (m_hw.GetGainTableWriteFlag() == 0 || m_motor_parameters == nullptr) {
         return;
     }

@@ -149,9 +149,6 @@ public:
     // with the doubled period.
     std::uint32_t GetPwmFrequency() const;
 
-    // One entry per feedback channel the regulator can take its commutation from.
-    static constexpr std::size_t CHANNEL_COUNT = 5;
-
     using SPowerStageState = CurrentLoopState;
     struct SHardwareEnable
     {
@@ -161,20 +158,10 @@ public:
         bool second_condition = false;
         bool third_condition = false;
     };
-    struct SChannelEntry
-    {
-        std::uint16_t value = 0;
-        std::uint8_t flag = 0;
-    };
 
     SPowerStageState& GetPowerStageState() { return *m_current_loop_state; }
     const SPowerStageState& GetPowerStageState() const { return *m_current_loop_state; }
     SHardwareEnable& GetHardwareEnable() { return m_hardware_enable; }
-    // The per-channel entry of a feedback index; null outside the table.
-    SChannelEntry* GetChannelEntry(std::uint32_t index)
-    {
-        return index < m_channels.size() ? &m_channels[index] : nullptr;
-    }
 
     // The d-axis current command and the sign of the axis direction it is
     // shown with.
@@ -255,31 +242,26 @@ public:
     void SetDynamicBrakeLimit(std::int32_t counts) { m_dynamic_brake_limit = counts; }
     std::int32_t GetDynamicBrakeLimit() const { return m_dynamic_brake_limit; }
     // The current scale pairs in the packed mantissa-and-shift form: counts
-    // per milliampere, and milliamperes per count with its 16-bit reciprocal.
+    // per milliampere (kept as the per-mille factor of the fieldbus limit:
+    // counts per milliampere of the drive's continuous current, shift high,
+    // mantissa low), and milliamperes per count with its 16-bit reciprocal.
     void SetScalePairs(std::uint32_t counts_per_ma, std::uint32_t ma_per_count, std::uint16_t reciprocal)
     {
-        m_scale_counts_per_ma = counts_per_ma;
         m_scale_ma_per_count = ma_per_count;
         m_scale_reciprocal = reciprocal;
-        // The per-mille factor of the fieldbus limit is counts per milliampere
-        // of the drive's continuous current: shift high, mantissa low.
         SetFieldbusPermilleFactor(static_cast<std::int16_t>(counts_per_ma & 0xFFFFU),
                                   static_cast<std::uint16_t>(counts_per_ma >> 16U));
     }
-    std::uint32_t GetScaleCountsPerMilliamp() const { return m_scale_counts_per_ma; }
     std::uint32_t GetScaleMilliampPerCount() const { return m_scale_ma_per_count; }
     std::uint16_t GetScaleReciprocal() const { return m_scale_reciprocal; }
     // The sensorless observer's active flag.
     void SetSensorless(bool on);
     bool IsSensorless() const { return IsSensorlessObserverActive(); }
-    void SetPoleValue(std::uint16_t value) { m_pole_value = value; }
-    std::uint16_t GetPoleValue() const { return m_pole_value; }
     // The regulator's own reaction to a motor-parameter change: field
     // weakening's d limits, flux linkage and Ld, its enable, the observer's
     // speed limit and scale, and the change bits to the observer. Runs on the
     // thread that changed the motor parameter.
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
-    std::uint32_t GetMotorChangeCount() const { return m_motor_changes; }
     // The current-loop gains and the gain lookup table written to the FPGA.
     // Kq and Kd from MOTOR.LQLL/LDLL and the bandwidth, as register gains of
     // the first loop with the reciprocal of the q gain (0x8000 for gain 0).
@@ -298,8 +280,6 @@ public:
     // The register gain of a gain in mV/A: Ipk x K / C / 1473156.4587 rounded;
     // 0 for a scale code of 0.
     static std::uint16_t RegisterGain(std::uint32_t ipeak, std::uint64_t gain, std::uint32_t scale_code);
-    std::uint32_t GetGainWriteCount() const { return m_gain_writes; }
-    std::uint32_t GetTableWriteCount() const { return m_table_writes; }
     // The regulator's warning word and its motor model (1 sensorless).
     std::uint32_t& WarningWord() { return m_warning_word; }
     std::uint8_t& MotorModel() { return m_motor_model; }
@@ -319,10 +299,9 @@ public:
     // The stored (configured) positive and negative current limits.
     std::int16_t GetStoredPositiveLimit() const { return static_cast<std::int16_t>(m_stored_pos_limit); }
     std::int16_t GetStoredNegativeLimit() const { return static_cast<std::int16_t>(m_stored_neg_limit); }
-    // The peak current in effect: the configured one, or a boosted one the
-    // axis update sets while the motor is cold.
-    void SetActivePeakCurrent(std::int16_t counts) { m_active_peak_current = counts; }
-    std::int32_t GetActivePeakCurrent() const { return m_active_peak_current; }
+    // The axis update's cold-motor boost sets the peak current in force
+    // (raised, then back to the saved value) without the set-up SetPeakCurrent does.
+    void SetActivePeakCurrent(std::int16_t counts) { m_peak_current = counts; }
     // The maximum current: the drive's peak in counts.
     std::int16_t GetMaximumCurrent() const { return static_cast<std::int16_t>(m_drive_peak_counts); }
     // The axis update's peak-current boost: the saved peak and its flag.
@@ -333,8 +312,7 @@ public:
     static constexpr std::uint32_t LATCHED_FAULT_STATE = 0x3000;
     std::uint32_t& CurrentLoopFaultWord() { return m_current_loop_faults; }
     std::uint32_t& FaultState() { return m_fault_state; }
-    // Bits 0x3000, the state of every channel entry and the fault registers
-    // of the axis's FPGA current loops.
+    // Bits 0x3000 and the fault registers of the axis's FPGA current loops.
     void ClearLatchedFaultState();
 
 private:
@@ -401,28 +379,19 @@ private:
     std::int32_t m_d_current_command = 0;
     std::int8_t m_DrvDir = 1;
     SHardwareEnable m_hardware_enable;
-    std::array<SChannelEntry, CHANNEL_COUNT> m_channels{};
     std::int32_t m_drive_peak_counts = 0;
     std::int32_t m_peak_current = 16931;
     std::int32_t m_continuous_limit = 0;
     std::uint8_t m_continuous_changed = 0;
     std::int32_t m_dynamic_brake_limit = 0;
-    std::uint32_t m_scale_counts_per_ma = 0;
     std::uint32_t m_scale_ma_per_count = 0;
     std::uint16_t m_scale_reciprocal = 0;
-    std::uint16_t m_pole_value = 0;
-    std::uint32_t m_motor_changes = 0;
-    std::uint32_t m_last_change_low = 0;
-    std::uint32_t m_last_change_high = 0;
     std::uint32_t m_warning_word = 0;
     std::uint8_t m_motor_model = 0;
     std::uint32_t m_current_loop_faults = 0;
     std::uint32_t m_fault_state = 0;
-    std::uint32_t m_gain_writes = 0;
-    std::uint32_t m_table_writes = 0;
     std::int32_t m_ws_d_override = 0;
     std::int32_t m_ws_q_override = 0;
-    std::int32_t m_active_peak_current = 16931;
     std::int32_t m_saved_peak_current = 0;
     std::uint8_t m_peak_boost = 0;
     const std::int32_t* m_feedforward_cell = nullptr;

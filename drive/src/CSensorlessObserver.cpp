@@ -12,6 +12,7 @@
 #include "CConvertCommandData.h"
 #include "CDebugVariable.h"
 #include "CGetCommandData.h"
+#include "CHwInterface.h"
 #include "CMotorParameters.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -33,7 +34,7 @@ constexpr std::int32_t SENSORLESS_OBSERVER_BANDWIDTH_MAXIMUM = 72000000;
 constexpr std::int32_t BANDWIDTH_DEFAULT = 6000000;
 constexpr std::int32_t START_SPEED_DEFAULT = 300000;
 constexpr std::int32_t START_CURRENT_DEFAULT = 846;
-constexpr std::int32_t CURRENT_FULL_SCALE = 16931;
+constexpr std::int32_t CURRENT_FULL_SCALE = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
 
 }  // namespace
 

@@ -77,6 +77,11 @@ public:
     // Fieldbus entries name offsets 0 to MAX_FIELDBUS_OFFSET.
     static constexpr std::uint32_t MAX_FIELDBUS_OFFSET = 999;
 
+    // Logged (model slot, keyword name) when a block would bind to a keyword
+    // that has no data address; the block stays without it.
+    static constexpr const char* NO_DATA_ADDRESS =
+        "Model: %d, %s command does not have a data address and cannot be linked to Tessaform";
+
     // The per-axis values the axes read of the models (the position and
     // limit values stay at rest: no model runs).
     struct SAxisValues

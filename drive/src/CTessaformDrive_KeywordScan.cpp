@@ -990,6 +990,11 @@ struct CTessaformDrive::SKeywordScan
                 return;
             }
             target = command->GetFastAccessAddress();
+            if (target == nullptr) {
+                VRX_LOG(TESSAFORM_DRIVE_KEYWORD_SCAN_SOURCE_PATH, Log::Thread, Log::Error, CTessaformDrive::NO_DATA_ADDRESS,
+                        static_cast<int>(slot), command->GetName());
+                return;
+            }
         }
         BlockRef::SetWord(O(), TARGET, BlockRef::Of(target));
         BlockRef::Word writer = BlockRef::NONE;

@@ -371,9 +371,7 @@ bool CTessaformDrive::BindExistingKeyword(std::uint16_t slot, const std::string&
     }
     CCommand* keyword = found.Value();
     if (keyword->GetFastAccessAddress() == nullptr) {
-        VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error,
-                "Model: %d, %s command does not have a data address and cannot be linked to Tessaform", slot,
-                name.c_str());
+        VRX_LOG(TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH, Log::Thread, Log::Error, NO_DATA_ADDRESS, slot, name.c_str());
         return true;
     }
     const std::uint64_t refusing = keyword->GetFlags() & BIND_REFUSING_FLAGS;

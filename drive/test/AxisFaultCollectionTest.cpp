@@ -19,7 +19,10 @@
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CFeedbackManager.h"
+#include "CFieldWeakening.h"
 #include "CFieldbus.h"
+#include "CFpgaCommutation.h"
+#include "CFpgaControlModule.h"
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaCyclicFake.h"
 #include "CHoming.h"
@@ -782,7 +785,8 @@ TEST_F(AxisStartupTest, CurrentScalingUsesTheDriveTablesAndScalePairs)
     EXPECT_EQ(regulator.GetDynamicBrakeLimit(), 50793);
     EXPECT_EQ(regulator.GetDrivePeakCounts(), CAxis::CurrentCounts(axis.GetDrivePeakCurrent(), 1.0));
     // 50.793 and 1000 / 50793 as mantissa and shift, the second with its reciprocal.
-    EXPECT_EQ(regulator.GetScaleCountsPerMilliamp(), (9U << 16) | 26006U);
+    EXPECT_EQ(regulator.GetFieldbusPermilleShift(), 9U);
+    EXPECT_EQ(regulator.GetFieldbusPermilleMantissa(), 26006);
     EXPECT_EQ(regulator.GetScaleMilliampPerCount(), (20U << 16) | 20644U);
     EXPECT_EQ(regulator.GetScaleReciprocal(), 25);
     EXPECT_EQ(regulator.GetPeakCurrent(), CAxis::CurrentCounts(axis.GetMotorParameters().GetPeakCurrent(), 1.0));
@@ -859,6 +863,20 @@ TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)
     EXPECT_FALSE(axis.GetControl().GetCurrentRegulator().IsSensorless());
 }
 
+// The current-loop feedback's number selects its commutation entry; a
+// number beyond the five entries is refused and selects none.
+TEST_F(AxisStartupTest, CurrentLoopFeedbackSelectsItsCommutationEntry)
+{
+    CAxis& axis = Axis();
+    const CCommutation& commutation = axis.GetControl().GetCurrentRegulator().GetCommutation();
+    FakeFeedback fifth(30, 5);
+    FakeFeedback sixth(30, 6);
+    ASSERT_EQ(axis.SetIlFeedback(&fifth), 0);
+    EXPECT_EQ(commutation.GetSelectedIndex(), 4u);
+    EXPECT_EQ(axis.SetIlFeedback(&sixth), CmdStatus::InvalidData);
+    EXPECT_EQ(commutation.GetSelectedIndex(), 4u);
+}
+
 TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParameters)
 {
     CAxis& axis = Axis();
@@ -868,15 +886,23 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     axis.SetVlFeedback(&il);
     axis.SetPlFeedback(&pl);
     CMotorParameters::ChangeNotifier& notifier = axis.GetMotorParameters().GetNotifier();
-    const CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
-    const std::uint32_t changes = regulator.GetMotorChangeCount();
+    CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
 
-    notifier.Notify(0x8);  // poles
+    // A pole change writes the commutation's pole pairs (half its mode) into
+    // the power stage: the pole count for a rotary motor, 2 for a linear one.
+    CFpgaControlModule& stage = *m_hw.GetPowerStageWindow(1);
+    const auto pole_pairs_after_notify = [&] {
+        EXPECT_EQ(stage.Write8(CFpgaCommutation::REG_POLE_PAIRS, 0xAA), 0);
+        notifier.Notify(0x8);  // poles
+        std::uint8_t value = 0;
+        EXPECT_EQ(stage.Read8(CFpgaCommutation::REG_POLE_PAIRS, value), 0);
+        return value;
+    };
+    ASSERT_EQ(axis.GetMotorParameters().GetPoles(), 6);
+    EXPECT_EQ(pole_pairs_after_notify(), 3);
     EXPECT_EQ(il.poles, axis.GetMotorParameters().GetPoles());
-    EXPECT_EQ(regulator.GetPoleValue(), axis.GetMotorParameters().GetPoles());
     ASSERT_EQ(axis.GetMotorParameters().SetMotorType(CMotorParameters::MOTOR_TYPE_LINEAR), 0);
-    notifier.Notify(0x8);
-    EXPECT_EQ(regulator.GetPoleValue(), 2);
+    EXPECT_EQ(pole_pairs_after_notify(), 1);
 
     il.pitch_writes = 0;
     pl.pitch_writes = 0;
@@ -885,9 +911,17 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     EXPECT_EQ(pl.pitch_writes, 1);
     EXPECT_EQ(axis.GetUnits()->GetPitch(), axis.GetMotorParameters().GetPitch());
 
+    // LQLL, LDLL and LISAT rewrite the gains and, while the hardware layer
+    // allows it, the gain table.
+    CFpgaCurrentLoop& loop = *regulator.GetFirstLoop();
+    ASSERT_EQ(axis.GetMotorParameters().SetLisat(1000), 0);
+    ASSERT_EQ(regulator.GetKpLookupEntry(255), 255);
+    m_hw.SetGainTableWriteFlag(1);
+    loop.WriteGains(0x1234, 0x1234, 0x1234);
     notifier.Notify(0xE000);
-    EXPECT_EQ(regulator.GetGainWriteCount(), 1u);
-    EXPECT_EQ(regulator.GetTableWriteCount(), 1u);
+    EXPECT_NE(loop.GetCachedQGain(), 0x1234);
+    EXPECT_NE(loop.GetCachedDGain(), 0x1234);
+    EXPECT_LT(regulator.GetKpLookupEntry(255), 255);
 
     // A feedback without commutation information no longer needs VOLTMAX.
     ASSERT_NE(axis.GetRequiredParameters().GetPending() & 0x40000u, 0u);
@@ -896,8 +930,11 @@ TEST_F(AxisStartupTest, MotorChangesReachTheRegulatorFeedbacksAndRequiredParamet
     il.device_state = 1;
     notifier.Notify(0x2000ULL << 32);
     EXPECT_EQ(axis.GetRequiredParameters().GetPending() & 0x40000u, 0u);
-    // The regulator hears every change, last.
-    EXPECT_EQ(regulator.GetMotorChangeCount(), changes + 7);
+    // The regulator hears the changes: field weakening follows its switch.
+    ASSERT_EQ(axis.GetMotorParameters().SetMotorType(0), 0);
+    ASSERT_FALSE(regulator.GetFieldWeakening().IsFeatureEnabled());
+    ASSERT_EQ(axis.GetMotorParameters().SetFieldWeakening(1), 0);
+    EXPECT_TRUE(regulator.GetFieldWeakening().IsFeatureEnabled());
 }
 
 // The search is needed only for a permanent-magnet strategy (motor types 0,

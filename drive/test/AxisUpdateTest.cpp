@@ -81,7 +81,7 @@ TEST_F(AxisUpdateTest, ColdMotorGetsTheBoostedPeakWithHysteresis)
     for (const SStep& step : {SStep{0, 1000}, SStep{200, 1000}}) {
         m_hw.m_x23_resistance = step.resistance;
         m_manager.UpdateAxes();
-        EXPECT_EQ(Regulator().GetActivePeakCurrent(), step.peak);
+        EXPECT_EQ(Regulator().GetPeakCurrent(), step.peak);
     }
     ASSERT_EQ(motor.SetHcCont(20), 0);
     // 20 % of 1000 is capped at the maximum of 1100; between T - 20 and T
@@ -91,7 +91,7 @@ TEST_F(AxisUpdateTest, ColdMotorGetsTheBoostedPeakWithHysteresis)
         SCOPED_TRACE(step.resistance);
         m_hw.m_x23_resistance = step.resistance;
         m_manager.UpdateAxes();
-        EXPECT_EQ(Regulator().GetActivePeakCurrent(), step.peak);
+        EXPECT_EQ(Regulator().GetPeakCurrent(), step.peak);
     }
 }
 

@@ -168,16 +168,16 @@ TEST_F(CControlTest, OffsetsAdjustedKeywordIsReachableByIdOnAxisOneOnly)
 TEST_F(CControlTest, DynamicBrakeLimitGoesToTheFirstCurrentLoop)
 {
     Build(1);
-    // 4.5 A of a 9 A stage is half the full-scale counts: the deadband limit
+    // AXIS#.DBILIMIT 1 A of a 9 A stage is 1881 counts: the deadband limit
     // takes it at once, without enabling the loop.
     CFpgaCurrentLoop& loop = m_hw.GetCurrentLoop(0);
-    Control().SetDynamicBrakeCurrentLimit(4500);
-    EXPECT_EQ(loop.GetDeadbandCurrentLimit(), 8465u);
+    ASSERT_EQ(Axis().SetDbiLimit(1000), 0);
+    EXPECT_EQ(loop.GetDeadbandCurrentLimit(), 1881u);
     EXPECT_FALSE(loop.IsEnabled());
     // The brake engages: the limit, at most the fold current, and both enable bits.
     Control().WriteFpgaCurrentLimit();
     const std::int32_t fold = Control().GetCurrentRegulator().GetFoldbackManager().GetFoldCurrent();
-    EXPECT_EQ(loop.GetDeadbandCurrentLimit(), static_cast<std::uint32_t>(std::min(fold, 8465)));
+    EXPECT_EQ(loop.GetDeadbandCurrentLimit(), static_cast<std::uint32_t>(std::min(fold, 1881)));
     EXPECT_TRUE(loop.IsEnabled());
     EXPECT_EQ(loop.GetSecondFlag(), 1);
     EXPECT_EQ(loop.GetCachedEnableWord() & 3u, 3u);

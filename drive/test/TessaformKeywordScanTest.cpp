@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
@@ -16,7 +17,9 @@
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "AxisModelSignals.h"
 #include "CGetCommandData.h"
+#include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CTessaformDrive.h"
@@ -508,6 +511,66 @@ TEST_F(KeywordScanTest, InterfaceBlockOfAnAxisWithoutItsKeywordStaysUnconnected)
     Scan(5);
     EXPECT_TRUE(log.Contains("No Command for ObjId[729] & instance[3]"));
     EXPECT_EQ(BlockRef::WordAt(info.outputs, 8), BlockRef::NONE);
+}
+
+// Each interface block of a loop signal is pointed at the signal cell its
+// drive keyword shows, the velocity feed-forward too; a keyword without a
+// data address leaves the block unconnected, with a log line.
+TEST_F(KeywordScanTest, InterfaceBlocksTargetTheirKeywordsSignalCells)
+{
+    AxisModelSignals& signals = Drive().GetAxisSignals(0);
+    struct SCase
+    {
+        std::uint16_t type;
+        const void* cell;
+        bool routine;
+    };
+    const SCase cases[] = {
+        {73, &signals.velocity_command, true},
+        {74, &signals.velocity_feedback, true},
+        {75, &signals.current_feedforward, true},
+        {76, &signals.velocity_error, true},
+        {77, &signals.position_error, true},
+        {78, &signals.position_loop_feedback, true},
+        {79, signals.GetPositionCommand(), true},
+        {87, &signals.position_integrator_output, true},
+        {88, &signals.trajectory_velocity_command, true},
+        {96, &signals.open_loop_velocity_feedback, true},
+        {97, &signals.velocity_pi_output, true},
+        {98, &signals.pre_bode_current, true},
+        {99, &signals.velocity_feedforward, true},
+        {100, &signals.position_pi_output, true},
+        {112, &signals.position_error, false},
+        {113, &signals.position_loop_feedback, false},
+        {114, signals.GetPositionCommand(), false},
+    };
+    std::vector<BlockInfo*> blocks;
+    for (const SCase& c : cases) {
+        BlockInfo& info = AddBlock(5, "Signal" + std::to_string(c.type), c.type, {});
+        Set<std::uint16_t>(info.parameters, 4, 1);
+        blocks.push_back(&info);
+    }
+    // A second axis's VL.ERR whose keyword has no data address.
+    std::int32_t unaddressed = 0;
+    one.svc.list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
+        741, "AXIS#.VL.ERR", 2, 0, 0, 0, 1,
+        std::make_shared<CGetCmdDataReturnType<std::int32_t, std::int32_t>>(&unaddressed,
+                                                                            [](std::int32_t* v) { return *v; })));
+    BlockInfo& without = AddBlock(5, "Unaddressed", 76, {});
+    Set<std::uint16_t>(without.parameters, 4, 2);
+    Scan(5);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].type);
+        ASSERT_NE(cases[i].cell, nullptr);
+        EXPECT_EQ(BlockRef::CellAt(blocks[i]->outputs, 8), cases[i].cell);
+        EXPECT_EQ(BlockRef::WordAt(blocks[i]->parameters, 8) != BlockRef::NONE, cases[i].routine);
+    }
+    EXPECT_EQ(log.Count("Model: 5, AXIS2.VL.ERR command does not have a data address and cannot be linked to "
+                        "Tessaform"),
+              1u);
+    EXPECT_EQ(BlockRef::WordAt(without.outputs, 8), BlockRef::NONE);
+    EXPECT_EQ(BlockRef::WordAt(without.parameters, 8), BlockRef::NONE);
 }
 
 TEST_F(KeywordScanTest, FieldbusInputSetsItsInitialValue)

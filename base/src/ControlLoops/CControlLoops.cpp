@@ -17,6 +17,13 @@ constexpr std::uint8_t CONTROL_LOOPS_FB_INTEGER = 1;
 constexpr std::uint8_t CONTROL_LOOPS_FB_REAL = 2;
 constexpr std::uint32_t CONTROL_LOOPS_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint16_t ID_VL_KIMODE = 773;
+
+// The record's routed cells are 8-byte cells whose bytes the model's reset
+// blocks copy; a reset cell of the loops is one double.
+std::int64_t* ResetCell(double& cell)
+{
+    return reinterpret_cast<std::int64_t*>(&cell);
+}
 } // namespace
 
 const EnumDescription CControlLoops::INTEGRATOR_MODE_DESCRIPTION{
@@ -30,12 +37,14 @@ const EnumDescription CControlLoops::OBSERVER_MODE_DESCRIPTION{
 CControlLoops::CControlLoops(std::uint16_t axis_id, IModelHost& tessaform)
     : m_axis_id(axis_id), m_signals(&tessaform.GetAxisSignals(static_cast<std::size_t>(axis_id - 1U)))
 {
-    m_signals->observer_type = &m_observer_type;
-    m_signals->position_integrator_reset = &m_position_integrator_reset;
-    m_signals->velocity_integrator_reset = &m_velocity_integrator_reset;
-    m_signals->position_reset_first = &m_position_reset_first;
-    m_signals->position_reset_second = &m_position_reset_second;
-    m_signals->acceleration_reset = &m_acceleration_reset;
+    // The model's reset and observer-type blocks read these cells: the
+    // resets through the record's routed cells, whose sources they become.
+    m_signals->observerType = &m_observer_type;
+    m_signals->sources[AxisModelSignals::POSITION_INTEGRATOR_RESET] = ResetCell(m_position_integrator_reset);
+    m_signals->sources[AxisModelSignals::VELOCITY_INTEGRATOR_RESET] = ResetCell(m_velocity_integrator_reset);
+    m_signals->sources[AxisModelSignals::POSITION_RESET_FIRST] = ResetCell(m_position_reset_first);
+    m_signals->sources[AxisModelSignals::POSITION_RESET_SECOND] = ResetCell(m_position_reset_second);
+    m_signals->sources[AxisModelSignals::ACCELERATION_RESET] = ResetCell(m_acceleration_reset);
     (void)m_flag_1;
     (void)m_flag_2;
     (void)m_spare;

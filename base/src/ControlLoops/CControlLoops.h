@@ -27,7 +27,8 @@ public:
     static const EnumDescription OBSERVER_TYPE_DESCRIPTION;
     static const EnumDescription OBSERVER_MODE_DESCRIPTION;
 
-    // Binds the six reset and observer pointers of record axis id - 1.
+    // Points the observer-type reference and the sources of the five reset
+    // cells of record axis id - 1 at its own cells.
     CControlLoops(std::uint16_t axis_id, IModelHost& tessaform);
     CControlLoops(const CControlLoops&) = delete;
     CControlLoops& operator=(const CControlLoops&) = delete;

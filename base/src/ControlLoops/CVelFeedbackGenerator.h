@@ -41,6 +41,18 @@ public:
     // their keywords through these addresses.
     std::int32_t* GetFilteredVelocityAddress() { return &m_10hz_filter; }
     std::int32_t* GetFilteredAccelerationAddress() { return &m_filtered_acceleration; }
+    // The standstill settings (AXIS#.ZEROT, AXIS#.ZEROV, AXIS#.ZEROACC): the
+    // time in 16 kHz samples, the velocity below which the axis stands still
+    // (internal velocity; its keyword reads and writes the cell) and the
+    // acceleration threshold (internal acceleration, never negative).
+    std::uint32_t GetStandstillSamples() const { return m_u32_copy_of_standstil_16khz_counts; }
+    void SetStandstillSamples(std::uint32_t samples) { m_u32_copy_of_standstil_16khz_counts = samples; }
+    std::int32_t* GetZeroVelocityAddress() { return &velocity_zero; }
+    std::uint32_t GetAccelerationThreshold() const { return static_cast<std::uint32_t>(m_acceleration_threshold); }
+    void SetAccelerationThreshold(std::uint32_t acceleration)
+    {
+        m_acceleration_threshold = static_cast<std::int32_t>(acceleration);
+    }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
 private:

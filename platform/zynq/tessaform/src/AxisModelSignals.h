@@ -1,11 +1,11 @@
 // The command and feedback signals of one axis in the block-model drive: 13
 // signal pointers, pointed at the record's own model-output cells until a
-// model binds them; the value cells through which the control-loop keywords
-// and the block model exchange the loop signals; the signal pointers of the
-// loop resets, which the control loops point at their own cells; the fieldbus
-// values the models exchange with the fieldbus, the axis's model-failure
-// marks, and the model bound to the axis (its empty model until a model
-// drives it).
+// model binds them (the control loops point the sources of the position,
+// integrator and acceleration resets at their own cells); the value cells
+// through which the control-loop keywords and the block model exchange the
+// loop signals; the fieldbus values the models exchange with the fieldbus,
+// the axis's model-failure marks, and the model bound to the axis (its empty
+// model until a model drives it).
 #pragma once
 
 #include <array>
@@ -52,8 +52,9 @@ struct AxisModelSignals
     // The routed cells the axis reads (copies of `sources`).
     std::array<std::int64_t*, SIGNAL_COUNT> signals{};
     std::array<std::int64_t, SIGNAL_COUNT> own_outputs{};
-    // The sources of the routed cells: the record's own cells until the drive
-    // core points them at the axis's variables when it links the models.
+    // The sources of the routed cells: the record's own cells until the axis
+    // and its control loops point them at their variables; the drive core
+    // routes them when it links the models.
     std::array<std::int64_t*, SIGNAL_COUNT> sources{};
     // Direct references to axis quantities that model input blocks read; each
     // starts at a zero cell of its own.
@@ -63,7 +64,8 @@ struct AxisModelSignals
     const std::int32_t* velocityFeedback = &zero_s32;
     const std::int16_t* currentSaturated = &zero_s16;
     const std::int16_t* velocitySaturated = &zero_s16;
-    const std::int16_t* observerTypeCode = &zero_s16;
+    // The control loops' observer type.
+    const double* observerType = &zero_double;
     // Model value cells written by the model's output blocks.
     double torqueOutput = 0.0;
     double torqueOutputDirect = 0.0;
@@ -142,14 +144,6 @@ struct AxisModelSignals
     std::int64_t fieldbus_position_command_offset = 0;
     // The current feed-forward of the current loop ("AXIS#.IL.FF").
     std::int32_t current_feedforward = 0;
-
-    // ---- signal pointers of the loop resets and the observer type ----
-    double* observer_type = nullptr;
-    double* position_integrator_reset = nullptr;
-    double* velocity_integrator_reset = nullptr;
-    double* position_reset_first = nullptr;
-    double* position_reset_second = nullptr;
-    double* acceleration_reset = nullptr;
 
     // The direct-access address of "AXIS#.PL.CMD".
     std::int64_t* GetPositionCommand() { return signals[POSITION_COMMAND]; }

@@ -419,13 +419,19 @@ EStatus TfLoader::LinkModelAddresses(std::uint8_t slot)
                     SetReader(p, 3, EReader::Copy8);
                 }
                 break;
-            case 93: case 94: case 102:
+            case 93: case 94:
                 status = check_axis(1);
                 if (status == STATUS_SUCCESS) {
-                    SetRef(p, 0, entry.type == 93   ? axis->currentSaturated
-                                 : entry.type == 94 ? axis->velocitySaturated
-                                                    : axis->observerTypeCode);
+                    SetRef(p, 0, entry.type == 93 ? axis->currentSaturated : axis->velocitySaturated);
                     SetReader(p, 3, EReader::Integer16);
+                }
+                break;
+            case 102:
+                // The control loops hold the observer type as a double.
+                status = check_axis(1);
+                if (status == STATUS_SUCCESS) {
+                    SetRef(p, 0, axis->observerType);
+                    SetReader(p, 3, EReader::Copy8);
                 }
                 break;
             case 116: case 117: case 141:

@@ -69,6 +69,10 @@ public:
     };
 
     static constexpr std::uint16_t POWER_STAGE_COUNT = 2;
+    // Current counts of the current loops: a command of 16931 and a feedback
+    // of 12924 stand for the stage's full-scale current.
+    static constexpr std::int16_t CURRENT_COMMAND_FULL_SCALE = 16931;
+    static constexpr std::int16_t CURRENT_FEEDBACK_FULL_SCALE = 12924;
     static constexpr std::uint8_t SAFETY_READY_PIN = 69;
     static constexpr std::uint8_t SAFETY_PRESENT_PIN = 68;
     static constexpr std::uint8_t PUSH_BUTTON_1_PIN = 10;
