@@ -78,7 +78,7 @@ TEST_F(SafetySystemTest, CardChoiceLogsTheInputsAndTheMismatch)
         SCOPED_TRACE(c.line);
         m_hw.m_simulated_hardware_bits = c.simulated_bits;
         ProcessorPins::Set(CHwInterface::SAFETY_PRESENT_PIN, c.pin);
-        m_hw.m_safety_flags = c.flags;
+        m_hw.m_safety_option_word = c.flags;
         Create();
         ASSERT_NE(m_slot, nullptr);
         EXPECT_TRUE(m_log.Contains(c.line));

@@ -361,11 +361,7 @@ void CCore::InitializeDataStorage()
     // The description's safety type: 1 the safe motion monitor, 2 the
     // pass-through-plus card.
     const std::uint16_t safety_type = system_info.GetControlFactoryParams().GetSafetyType();
-    m_hw_interface.m_safety_flags = safety_type == 1 ? 0x1 : safety_type == 2 ? 0x2 : 0x0;
-    // The safety-option word carries the same bits (bit 0 the safe motion
-    // monitor with safety over EtherCAT, bit 1 pass-through plus): the axes'
-    // stops and the CANopen stack read it.
-    m_hw_interface.m_safety_option_word = m_hw_interface.m_safety_flags;
+    m_hw_interface.m_safety_option_word = safety_type == 1 ? 0x1 : safety_type == 2 ? 0x2 : 0x0;
     CMessageServiceObject::CreatePool();
     system_info.InitPowerBoard(flash, system_info.GetPowerBoard());
     const std::uint32_t features = system_info.GetPowerFactoryParams().GetFeatures();

@@ -24,8 +24,8 @@ void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& h
                            const SafetyAxisContext& context, const Settings& settings)
 {
     const int smm_present_pin = IsModulePresent(hw) ? 1 : 0;
-    const int smm_present_eds = (hw.m_safety_flags & FLAG_SMM_PRESENT) != 0 ? 1 : 0;
-    const int pt_plus_present_eds = (hw.m_safety_flags & FLAG_PT_PLUS_PRESENT) != 0 ? 1 : 0;
+    const int smm_present_eds = (hw.m_safety_option_word & FLAG_SMM_PRESENT) != 0 ? 1 : 0;
+    const int pt_plus_present_eds = (hw.m_safety_option_word & FLAG_PT_PLUS_PRESENT) != 0 ? 1 : 0;
     const bool mismatch = smm_present_pin != smm_present_eds;
     VRX_LOG(LOG_CLASS, Log::Thread, Log::Info,
             "smm_present_pin = %d, smm_present_eds = %d, pt_plus_present_eds = %d, mismatch_fault = %d",

@@ -76,7 +76,7 @@ public:
     // Bits of the hardware interface's simulated-hardware word.
     static constexpr std::uint32_t SIMULATED_SAFETY_MODULE = 0x80;
     static constexpr std::uint32_t NO_CERTIFIED_PAIR_CHECK = 0x400;
-    // Bits of the hardware description's safety flags.
+    // Bits of the hardware description's safety-option word.
     static constexpr std::uint8_t FLAG_SMM_PRESENT = 0x1;
     static constexpr std::uint8_t FLAG_PT_PLUS_PRESENT = 0x2;
 

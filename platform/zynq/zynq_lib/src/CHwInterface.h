@@ -298,9 +298,6 @@ public:
     std::uint8_t m_safety_ready_pin = SAFETY_READY_PIN;
     // The pin-state number of the safety module's presence signal.
     std::uint8_t m_safety_present_pin = SAFETY_PRESENT_PIN;
-    // The hardware description's safety flags: bit 0 safe motion monitor
-    // present, bit 1 pass-through plus present.
-    std::uint8_t m_safety_flags = 0;
     // The hardware description's variant byte (2 gives the action table's
     // row 1 output 9 by default).
     std::uint8_t GetVariantByte() const { return m_variant_byte; }
@@ -419,7 +416,11 @@ public:
     std::uint8_t m_gain_table_write_flag = 0;
     // Axis mode of the board (3 keeps bit 7 of an axis's disable-sources mask).
     std::uint8_t m_axis_mode = 0;
-    // Safety-option word (bit 0: a stop request goes to the safety card first).
+    // The hardware description's safety-option word: bit 0 the safe motion
+    // monitor (with safety over EtherCAT) is fitted, bit 1 the pass-through
+    // plus card. The safety system chooses its card by it, a stop request
+    // goes to the safety card first while bit 0 is set, and the CANopen stack
+    // builds its safety objects from it.
     std::uint32_t m_safety_option_word = 0;
     // Option word of the drive hardware; with bit 0 or 1 set the q current
     // feedback is derived from the command (no feedback measured).
