@@ -577,7 +577,9 @@ void CAxis::UpdateStatusWords()
         control |= m_command_state.IsGantrySource() ? WS_GANTRY : 0U;
         control |= GetCurrentLoopOffset() != 0.0 ? WS_OFFSET : 0U;
     }
-    if (regulator.MotorModel() == 1) {
+    // A sensorless motor (the observer's flag, kept while MOTOR.TYPE is 10)
+    // warns outside velocity mode.
+    if (regulator.IsSensorless()) {
         const std::uint8_t mode = m_command_state.GetOpMode();
         control |= mode == CCommandState::Torque ? SENSORLESS_TORQUE : 0U;
         control |= mode == CCommandState::Position ? SENSORLESS_POSITION : 0U;

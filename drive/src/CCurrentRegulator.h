@@ -280,9 +280,8 @@ public:
     // The register gain of a gain in mV/A: Ipk x K / C / 1473156.4587 rounded;
     // 0 for a scale code of 0.
     static std::uint16_t RegisterGain(std::uint32_t ipeak, std::uint64_t gain, std::uint32_t scale_code);
-    // The regulator's warning word and its motor model (1 sensorless).
+    // The regulator's warning word.
     std::uint32_t& WarningWord() { return m_warning_word; }
-    std::uint8_t& MotorModel() { return m_motor_model; }
     // The wake-and-shake search's d- and q-current overrides (counts, 0 =
     // none).
     std::int32_t GetDOverride() const { return m_ws_d_override; }
@@ -387,7 +386,6 @@ private:
     std::uint32_t m_scale_ma_per_count = 0;
     std::uint16_t m_scale_reciprocal = 0;
     std::uint32_t m_warning_word = 0;
-    std::uint8_t m_motor_model = 0;
     std::uint32_t m_current_loop_faults = 0;
     std::uint32_t m_fault_state = 0;
     std::int32_t m_ws_d_override = 0;

@@ -378,6 +378,43 @@ TEST_F(AxisFaultCollectionTest, SensorlessControlOutsideVelocityModeWarnsOrFault
     Enable(false);
 }
 
+TEST_F(AxisFaultCollectionTest, SensorlessMotorOutsideVelocityModeWarnsInTheStatusWords)
+{
+    // Source 2: 0x100 (6004) in torque mode, 0x80 (6008) in position mode,
+    // while the motor runs without feedback; neither in velocity mode nor for
+    // a motor with feedback.
+    struct SCase
+    {
+        std::uint8_t motor_type;
+        std::uint8_t mode;
+        std::uint32_t bits;
+        const char* text;
+    };
+    const std::vector<SCase> cases = {
+        {CMotorParameters::MOTOR_TYPE_SENSORLESS, CCommandState::Torque, 0x100,
+         "Zero velocity when using induction sensorless feedback type in torque mode"},
+        {CMotorParameters::MOTOR_TYPE_SENSORLESS, CCommandState::Position, 0x80,
+         "Using derivative of position when using sensorless feedback type in position mode"},
+        {CMotorParameters::MOTOR_TYPE_SENSORLESS, CCommandState::Velocity, 0, nullptr},
+        {0, CCommandState::Torque, 0, nullptr},
+        {0, CCommandState::Position, 0, nullptr},
+    };
+    CAxis& axis = Axis();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << int(c.motor_type) << " mode " << int(c.mode));
+        ASSERT_EQ(axis.GetMotorParameters().SetMotorType(c.motor_type), 0);
+        ASSERT_EQ(axis.SetOperationMode(1, c.mode), 0);
+        axis.UpdateStatusWords();
+        EXPECT_EQ(Warning(2) & 0x180u, c.bits);
+        CollectingReply out;
+        EXPECT_EQ(axis.GetWarningHandler().PrintWarnings(out, false), 0);
+        for (const char* text : {"Zero velocity when using induction", "Using derivative of position"}) {
+            const bool expected = c.text != nullptr && std::string(c.text).find(text) == 0;
+            EXPECT_EQ(out.Text().find(text) != std::string::npos, expected) << out.Text();
+        }
+    }
+}
+
 TEST_F(AxisFaultCollectionTest, GearingWithoutItsOwnFeedbackWarnsAndFaultsOnlyWhenEnabled)
 {
     CAxis& axis = Axis();
