@@ -255,10 +255,10 @@ EStatus CAxis::StopAxisMotion(std::uint16_t source)
         break;
     case 0x102:
         m_control.SetServiceVelocityCommand(0);
-        m_control.ResetServiceVelocity();
+        (void)m_control.ResetServiceVelocityCommand();
         break;
     case 0x201: m_control.ClearFieldbusCurrentCommand(); break;
-    case 0x202: m_control.ResetFieldbusVelocity(); break;
+    case 0x202: (void)m_control.ResetFieldbusVelocityCommand(); break;
     default: break;
     }
     return STATUS_SUCCESS;
@@ -326,7 +326,7 @@ EStatus CAxis::StartServiceMotion(std::uint16_t source)
     case CCommandState::Velocity:
         type = alternating ? 6 : 5;
         m_control.SetServiceVelocityCommand(0);
-        m_control.ResetServiceVelocity();
+        (void)m_control.ResetServiceVelocityCommand();
         break;
     case CCommandState::Position: type = alternating ? 8 : 7; break;
     default: return CmdStatus::UnknownFault;

@@ -116,20 +116,6 @@ public:
     // 10 unless the axis runs velocity from the fieldbus; 4 / 6 when 0 lies
     // outside the velocity limits; else the fieldbus command becomes 0.
     EStatus ResetFieldbusVelocityCommand();
-    // Restarts the service velocity path (its ramp starts again from zero).
-    void ResetServiceVelocity()
-    {
-        ++m_service_velocity_resets;
-        (void)ResetServiceVelocityCommand();
-    }
-    std::uint32_t GetServiceVelocityResetCount() const { return m_service_velocity_resets; }
-    // Restarts the fieldbus velocity path.
-    void ResetFieldbusVelocity()
-    {
-        ++m_fieldbus_velocity_resets;
-        (void)ResetFieldbusVelocityCommand();
-    }
-    std::uint32_t GetFieldbusVelocityResetCount() const { return m_fieldbus_velocity_resets; }
     // The fieldbus current command: 10 unless the axis runs torque from the
     // fieldbus, 4 / 6 outside the regulator's effective current limits.
     EStatus SetFieldbusCurrentCommand(std::int32_t current);
@@ -144,13 +130,13 @@ public:
     // The analog-command suppression flag (keyword 816): while set the
     // analog velocity command reads 0.
     std::uint8_t& Flag816() { return m_analog_command_suppressed; }
-    void SetModeBytes(std::uint8_t first, std::uint8_t second)
+    // The two mode bytes that the axis's brake-test torque mode sets (ramp
+    // state 0 and special mode 4) and clears; both are debug variables.
+    void SetModeBytes(std::uint8_t ramp_state, std::uint8_t special_mode)
     {
-        m_mode_byte_1 = first;
-        m_mode_byte_2 = second;
+        rampState = ramp_state;
+        specialMode = special_mode;
     }
-    std::uint8_t GetModeByte1() const { return m_mode_byte_1; }
-    std::uint8_t GetModeByte2() const { return m_mode_byte_2; }
     // The actions (FaultAction values) of a fieldbus velocity command below
     // the negative (7015) and above the positive (7016) velocity limit.
     std::uint8_t& Fault7015Action() { return m_fbus_velocity_negative_action; }
@@ -438,11 +424,7 @@ private:
     CCommandState& m_command_state;
     IPositionFeedback* m_feedback = nullptr;
     double* m_state_value = nullptr;
-    std::uint32_t m_service_velocity_resets = 0;
-    std::uint32_t m_fieldbus_velocity_resets = 0;
     std::uint8_t m_power_stage_blocked = 0;
-    std::uint8_t m_mode_byte_1 = 0;
-    std::uint8_t m_mode_byte_2 = 0;
     std::uint8_t m_restart_pending = 0;
     std::uint8_t m_stop_bypass = 0;
     std::uint32_t m_stop_third_word = 0;

@@ -7,17 +7,20 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 
 #include "CAxis.h"
 #include "CAxisManager.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
 #include "CConvert.h"
+#include "CDebugVariable.h"
 #include "CFeedbackManager.h"
 #include "CHoming.h"
 #include "CHwInterface.h"
 #include "CService.h"
 #include "CTessaformDrive.h"
+#include "DebugVariableCheck.h"
 #include "FakePositionFeedback.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"
@@ -374,10 +377,49 @@ TEST_F(AxisOperationsTest, StopResetsTheActiveCommandAndSurvivesAMissingSafetyCa
 
     Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_VELOCITY);
     ASSERT_EQ(Axis().SetServiceVelocityCommand(1, 300), 0);
-    const std::uint32_t resets = Axis().GetControl().GetServiceVelocityResetCount();
     EXPECT_EQ(Axis().StopAxisMotion(1), 0);
     EXPECT_EQ(Axis().GetControl().GetServiceVelocityCommand(), 0);
-    EXPECT_EQ(Axis().GetControl().GetServiceVelocityResetCount(), resets + 1);
+
+    // Velocity from the fieldbus: the control loops' fieldbus velocity reset
+    // zeroes the fieldbus command.
+    Command(CCommandState::SOURCE_FIELDBUS, CCommandState::OP_VELOCITY);
+    Axis().GetControl().SetFieldbusVelocityCommand(500, 1);
+    ASSERT_EQ(Axis().GetControl().GetFieldbusVelocityCommand(), 500);
+    EXPECT_EQ(Axis().StopAxisMotion(1), 0);
+    EXPECT_EQ(Axis().GetControl().GetFieldbusVelocityCommand(), 0);
+}
+
+// Axes built while debug-variable registration is on.
+class AxisOperationsDebugTest : public AxisOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        CDebugVariable::Reset();
+        CDebugVariable::EnableRegistration();
+        AxisOperationsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        AxisOperationsTest::TearDown();
+        CDebugVariable::Reset();
+    }
+};
+
+TEST_F(AxisOperationsDebugTest, BrakeTestTorqueModeSetsTheControlLoopsModeBytes)
+{
+    auto mode_bytes = [] {
+        return std::pair{RegisteredDebugValue("CControl", "rampState", CDebugVariable::TYPE_U8),
+                         RegisteredDebugValue("CControl", "specialMode", CDebugVariable::TYPE_U8)};
+    };
+    ASSERT_EQ(mode_bytes(), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
+    EXPECT_EQ(Keyword(1246).RunAction(1, 0, 0), 0);
+    EXPECT_EQ(mode_bytes(), (std::pair<std::uint64_t, std::uint64_t>{0, 4}));
+    // A second request while the mode is on is refused and changes nothing.
+    EXPECT_EQ(Keyword(1246).RunAction(1, 0, 0), 10);
+    EXPECT_EQ(mode_bytes(), (std::pair<std::uint64_t, std::uint64_t>{0, 4}));
+    EXPECT_EQ(Keyword(1247).RunAction(1, 0, 0), 0);
+    EXPECT_EQ(mode_bytes(), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
 }
 
 TEST_F(AxisOperationsTest, HomingMethodsMapToModeAndDirection)
