@@ -174,7 +174,7 @@ void CConnector::ConfigureEeoPin(CDigitalIo& dio, bool skip_third_and_fourth) co
 
 void CConnector::WriteBits(CDigitalIo& dio, std::uint32_t mask, std::uint32_t bits)
 {
-    dio.WriteRegister((dio.GetWrittenRegister() & ~mask) | (bits & mask));
+    dio.WriteRegister((dio.ReadRegister() & ~mask) | (bits & mask));
 }
 
 void CConnector::SetSourceCode(CDigitalIo& dio, std::uint32_t code)

@@ -20,6 +20,7 @@
 #include "CFpgaCyclicFake.h"
 #include "CFpgaDigitalIO.h"
 #include "CFpgaGeneralPurposeFake.h"
+#include "CFpgaGeneralPurpose_offline.h"
 #include "CLegacyFeedbackConnector.h"
 #include "CPositionFeedback.h"
 #include "CX22Connector.h"
@@ -85,6 +86,9 @@ protected:
             record.HwTypes = 3;
             record.ConnectorId = i < 2 ? 22 : 23;
         }
+        // The offline FPGA's own observer first: the firmware reads back what
+        // it wrote.
+        ASSERT_TRUE(m_gp.Attach(m_bank, &vrx_offline::CFpgaGeneralPurpose::OnWrite));
         ASSERT_EQ(m_dios.CreateDigitalIos(m_group), 0);
         ASSERT_TRUE(m_gp.Attach(m_writes, &WriteCounter::OnWrite));
         m_feedbacks.RegisterFeedback(m_fb3);
@@ -95,7 +99,8 @@ protected:
 
     ScopedLogCapture m_log;
     WriteCounter m_writes;
-    CFpgaGeneralPurposeFake m_gp;
+    vrx_offline::CFpgaGeneralPurpose m_bank;
+    CFpgaGeneralPurposeFake& m_gp = m_bank.Fake();
     CFpgaCyclicFake m_cyclic;
     PinSelectWindow m_window{m_gp, 0, 0x1400};
     CFpgaDigitalIO m_fpga{m_window, m_cyclic};

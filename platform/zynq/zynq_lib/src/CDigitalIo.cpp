@@ -272,7 +272,6 @@ void CDigitalIo::WriteConfig()
     std::uint32_t part = 0;
     if (m_own_whole != 0) {
         (void)m_fpga.WriteConfig(m_bit, m_image);
-        m_written = m_image;
         return;
     }
     if (m_own_input != 0) {
@@ -284,15 +283,22 @@ void CDigitalIo::WriteConfig()
     } else {
         return;
     }
-    m_written = (current & ~part) | (m_image & part);
-    (void)m_fpga.WriteConfig(m_bit, m_written);
+    (void)m_fpga.WriteConfig(m_bit, (current & ~part) | (m_image & part));
+}
+
+std::uint32_t CDigitalIo::ReadRegister() const
+{
+    std::uint32_t value = 0;
+    if (m_mask != 0) {
+        (void)m_fpga.ReadConfig(m_bit, value);
+    }
+    return value;
 }
 
 void CDigitalIo::WriteRegister(std::uint32_t value)
 {
     if (m_mask != 0) {
         (void)m_fpga.WriteConfig(m_bit, value);
-        m_written = value;
     }
 }
 
@@ -300,8 +306,6 @@ void CDigitalIo::SelectPinSource(std::uint8_t source)
 {
     if (m_mask != 0) {
         (void)m_fpga.WriteFpgaPinSelect(m_bit, source);
-        m_written = (m_written & ~CFpgaDigitalIO::SOURCE_FIELD) |
-                    ((std::uint32_t{source} << CFpgaDigitalIO::SOURCE_SHIFT) & CFpgaDigitalIO::SOURCE_FIELD);
     }
 }
 
@@ -309,7 +313,6 @@ void CDigitalIo::WriteInitialConfig()
 {
     if (m_mask != 0) {
         (void)m_fpga.WriteConfig(m_bit, m_cfg);
-        m_written = m_cfg;
     }
 }
 

@@ -73,10 +73,10 @@ public:
     void SetOwnership(std::uint32_t ownership);
     void Reapply();
     // Direct access to the channel's FPGA register, whatever the channel
-    // owns: the connectors set a pin's feedback and encoder bits this way.
-    // The register is written by the firmware only; the last value written
-    // is what it holds.
-    std::uint32_t GetWrittenRegister() const { return m_written; }
+    // owns: the connectors set a pin's direction, termination and loopback
+    // bits this way, reading the register for the bits they keep (0 when the
+    // read fails, as a merge in WriteConfig takes it).
+    std::uint32_t ReadRegister() const;
     void WriteRegister(std::uint32_t value);
     // The pin's FPGA source (register bits 16 to 20) through the block's pin
     // selector, whatever the channel owns: the connectors route a pin to a
@@ -142,7 +142,6 @@ private:
     std::uint8_t m_termination_inversion = 0;
     Termination m_termination = 0;
     std::uint32_t m_image;
-    std::uint32_t m_written = 0;
     std::uint8_t m_source_id = 0;
     std::uint8_t m_own_whole = 1;
     std::uint8_t m_own_input = 1;
