@@ -512,20 +512,39 @@ TEST_F(UserManagerTest, UnusableChallengeKeyFailsTheChallenge)
 {
     setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, "/nonexistent/key.pem", 1);
     m_manager = MakeManager();
-    EXPECT_TRUE(m_log.Contains("Security: No RSA public key in [/nonexistent/key.pem]"));
     BecomeMaintainer();
     CollectingReply reply;
     EXPECT_EQ(1, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, nullptr, reply));
+    EXPECT_TRUE(m_log.Contains("Security: No RSA public key in [/nonexistent/key.pem]"));
     EXPECT_TRUE(m_log.Contains("[Security] SuperUser encryption failed"));
     EXPECT_EQ("", reply.Text());
 
     // Unset, the program's own key serves: a 2048-bit key gives 344 characters.
     unsetenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE);
     m_manager = MakeManager();
-    EXPECT_EQ(294u, m_manager->GetChallengeKey().size());
+    EXPECT_EQ(294u, UserMgmt::CChallengeKey::Load().size());
     BecomeMaintainer();
     EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, nullptr, reply));
     EXPECT_EQ(344u, reply.Text().size());
+}
+
+TEST_F(UserManagerTest, ChallengeTakesTheKeyFileAsItIsWhenTheCodeIsDrawn)
+{
+    // The key setting names a file that is put in place only after the
+    // manager was made (the package checks read it the same way, at use).
+    const std::string file = s_keys->Path("late.pem");
+    std::filesystem::remove(file);
+    setenv(UserMgmt::CChallengeKey::ENVIRONMENT_VARIABLE, file.c_str(), 1);
+    m_manager = MakeManager();
+    std::filesystem::copy_file(s_keys->Path("pub.pem"), file);
+    LoginAdmin();
+    BecomeMaintainer();
+    const std::string code = StartSpecial(CDriveUserManager::EChallenge::SuperUser);
+    std::filesystem::remove(file);
+    ASSERT_EQ(12u, code.size());
+    CollectingReply reply;
+    EXPECT_EQ(0, m_manager->SpecialChallenge(CDriveUserManager::EChallenge::SuperUser, code.c_str(), reply));
+    EXPECT_EQ("admin [Maintainer] [Production] [SuperUser]", Login());
 }
 
 }  // namespace

@@ -229,7 +229,6 @@ void CDriveUserManager::SpecialAccessChallenge::Expire()
 CDriveUserManager::CDriveUserManager(CFlashDriver& device, SerialNumberSource serial_number)
     : m_serial_number(std::move(serial_number)),
       m_crypto(std::make_unique<SCrypto>()),
-      m_challenge_key(CChallengeKey::Load()),
       m_storage(std::make_unique<CDriveUserFlash>(device))
 {
 }
@@ -237,7 +236,6 @@ CDriveUserManager::CDriveUserManager(CFlashDriver& device, SerialNumberSource se
 CDriveUserManager::CDriveUserManager(UserFileCreator files, SerialNumberSource serial_number)
     : m_serial_number(std::move(serial_number)),
       m_crypto(std::make_unique<SCrypto>()),
-      m_challenge_key(CChallengeKey::Load()),
       m_storage(std::make_unique<CDriveUserFlash>(std::move(files)))
 {
 }
@@ -758,7 +756,11 @@ EStatus CDriveUserManager::SpecialChallenge(EChallenge kind, const char* answer,
         bool encrypted = RandomSymbols(code, length, SALT_ALPHABET, 63);
         if (encrypted) {
             challenge.Start(std::string(code, length));
-            encrypted = m_public_key.Encrypt(&m_crypto->drbg, m_challenge_key.data(), m_challenge_key.size(),
+            // The program's primary key, read where the package checks read
+            // it (empty, and the encryption fails, when the key setting names
+            // no usable key).
+            const std::vector<std::uint8_t> key = CChallengeKey::Load();
+            encrypted = m_public_key.Encrypt(&m_crypto->drbg, key.data(), key.size(),
                                              reinterpret_cast<const std::uint8_t*>(code), length,
                                              challenge.m_encrypted.data(), encrypted_length);
         }

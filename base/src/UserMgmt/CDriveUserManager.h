@@ -214,8 +214,6 @@ public:
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     bool HasSshPrivateKey() const { return m_ssh_key_read; }
     const char* GetSshPrivateKey() const { return m_ssh_key.data(); }
-    // The RSA public key of the challenges, DER (empty when the configured key is unusable).
-    const std::vector<std::uint8_t>& GetChallengeKey() const { return m_challenge_key; }
 
     // A further source of random bits mixed into every draw (the network stack).
     void SetNetworkEntropy(std::function<std::uint32_t()> source) { m_network_entropy = std::move(source); }
@@ -287,7 +285,6 @@ private:
     SpecialAccessChallenge m_production;
     PublicKey m_public_key;
     std::unique_ptr<SCrypto> m_crypto;
-    std::vector<std::uint8_t> m_challenge_key;
     std::uint8_t m_role_level = ROLE_NONE;
     std::uint8_t m_base_role_level = ROLE_NONE;
     std::unique_ptr<CDriveUserFlash> m_storage;
