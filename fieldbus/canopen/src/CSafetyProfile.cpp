@@ -17,8 +17,8 @@ void CSafetyProfile::CSafetyParametersValidation::Clear()
     }
 }
 
-CSafetyProfile::CSafetyProfile(std::uint8_t axis_count, std::uint8_t description_byte, bool connection_type_3)
-    : m_axis_count(axis_count), m_description_byte(description_byte), m_connection_type_3(connection_type_3)
+CSafetyProfile::CSafetyProfile(std::uint8_t /*axis_count*/, std::uint8_t /*description_byte*/,
+                               bool /*connection_type_3*/)
 {
     m_validation.Clear();
 }

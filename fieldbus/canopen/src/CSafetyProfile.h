@@ -1,8 +1,7 @@
 // The safety profile: the profile of the safety-over-EtherCAT objects,
-// built when the safe motion monitor module is fitted. It holds the values it
-// is built with and a cleared parameter-validation record; its object
-// creation hands the safety frames' PDO descriptions to the safety modules of
-// the slave information.
+// built when the safe motion monitor module is fitted. It holds a cleared
+// parameter-validation record; its object creation hands the safety frames'
+// PDO descriptions to the safety modules of the slave information.
 #pragma once
 
 #include <array>
@@ -28,8 +27,9 @@ public:
         std::array<std::array<char, TEXT_SIZE>, TEXT_BUFFERS> texts{};
     };
 
-    // `description_byte` and `connection_type_3` come from the hardware
-    // description.
+    // The stack hands over the axis count, a byte of the hardware description
+    // and the connection-type-3 flag; none of the objects built here depends
+    // on them.
     CSafetyProfile(std::uint8_t axis_count, std::uint8_t description_byte, bool connection_type_3);
 
     void CreateObjects(CObjectDictionary& dictionary, CCommandList& list, SafetyContext context) override;
@@ -44,14 +44,7 @@ public:
     // itself; each element's text is the PDO's name.
     static void AssignSafetyFramesToModules(CObjectDictionary& dictionary);
 
-    std::uint8_t GetAxisCount() const { return m_axis_count; }
-    std::uint8_t GetDescriptionByte() const { return m_description_byte; }
-    bool IsConnectionType3() const { return m_connection_type_3; }
-
 private:
-    std::uint8_t m_axis_count;
-    std::uint8_t m_description_byte;
-    bool m_connection_type_3;
     CSafetyParametersValidation m_validation;
 };
 
