@@ -135,11 +135,6 @@ void CFieldbus::ClearWarningWord(std::uint16_t axis_id)
     }
 }
 
-std::uint32_t CFieldbus::GetWarningWord(std::uint16_t axis_id) const
-{
-    return axis_id >= 1 && axis_id <= AXIS_COUNT ? m_warning_words[axis_id - 1U] : 0;
-}
-
 bool CFieldbus::AttachTo(CommandStateNotifier& notifier, CId axis)
 {
     auto* observer = new CommandStateNotifier::CCustomisedObserverStdFunction(

@@ -188,8 +188,9 @@ public:
     virtual EStatus SetCycleTime(std::uint16_t /*requester*/, std::uint32_t /*ticks*/) { return STATUS_SUCCESS; }
 
     // ---- further calls of the axes and the drive core ----
+    // The axis's warning reset clears its word (axis 1 or 2; others are
+    // ignored).
     void ClearWarningWord(std::uint16_t axis_id);
-    std::uint32_t GetWarningWord(std::uint16_t axis_id) const;
 
     // The base keywords (nothing without a fieldbus): prefix + ".SAMPLEPERIOD",
     // FBUS.TYPE and the information command, then the concrete fieldbus's.
@@ -250,6 +251,8 @@ private:
     std::uint8_t m_first_flag = 1;
     std::uint8_t m_second_flag = 0;
 
+    // One warning word per axis, cleared by the axis's warning reset. No
+    // fieldbus of this drive raises a bit in it.
     std::array<std::uint32_t, AXIS_COUNT> m_warning_words{};
     using NvNotifier = CNotifier<NvParameters::NotificationType, 16>;
     NvNotifier* m_nv_notifier = nullptr;
