@@ -9,33 +9,33 @@
 #include "UndescribedDrive.h"
 
 StartedDriveCore::StartedDriveCore(std::uint16_t port, std::uint32_t simulated_hardware_bits)
-    : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort())
+    : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort()), m_port_chosen(port == 0)
 {
     Start({}, simulated_hardware_bits);
 }
 
 StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::uint16_t port)
-    : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort())
+    : m_core(std::make_unique<CDriveCore>()), m_port(port != 0 ? port : TelnetClient::FindFreePort()), m_port_chosen(port == 0)
 {
     Start(prepare, 0);
 }
 
 StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::function<void(CDriveCore&)> adjust)
-    : m_core(std::make_unique<CDriveCore>()), m_port(TelnetClient::FindFreePort())
+    : m_core(std::make_unique<CDriveCore>()), m_port(TelnetClient::FindFreePort()), m_port_chosen(true)
 {
     Start(prepare, 0, adjust);
 }
 
 StartedDriveCore::StartedDriveCore(std::function<void(CDriveCore&)> prepare, std::function<void(CDriveCore&)> adjust,
                                    std::function<void(CDriveCore&)> built)
-    : m_core(std::make_unique<CDriveCore>()), m_port(TelnetClient::FindFreePort())
+    : m_core(std::make_unique<CDriveCore>()), m_port(TelnetClient::FindFreePort()), m_port_chosen(true)
 {
     Start(prepare, 0, adjust, built);
 }
 
 StartedDriveCore::StartedDriveCore(std::unique_ptr<CDriveCore> core, std::function<void(CDriveCore&)> prepare,
                                    std::function<void(CDriveCore&)> adjust, std::function<void(CDriveCore&)> built)
-    : m_core(std::move(core)), m_port(TelnetClient::FindFreePort())
+    : m_core(std::move(core)), m_port(TelnetClient::FindFreePort()), m_port_chosen(true)
 {
     Start(prepare, 0, adjust, built);
 }
@@ -68,7 +68,19 @@ void StartedDriveCore::Start(const std::function<void(CDriveCore&)>& prepare, st
     tcp_ip.GetTelnet().SetPort(m_port);
     tcp_ip.GetTelnet().SetLoopback(true);
     m_core->StartOperational();
-    m_telnet_started = tcp_ip.InitStack() == 0 && tcp_ip.GetTelnet().Start() == 0;
+    if (tcp_ip.InitStack() != 0) {
+        return;
+    }
+    m_telnet_started = tcp_ip.GetTelnet().Start() == 0;
+    // A probed port can be taken by another test process before the drive
+    // binds it; a port of our own choice is then probed again, so a client
+    // never reaches another process's drive.
+    constexpr int PORT_ATTEMPTS = 8;
+    for (int attempt = 1; !m_telnet_started && m_port_chosen && attempt < PORT_ATTEMPTS; ++attempt) {
+        m_port = TelnetClient::FindFreePort();
+        tcp_ip.GetTelnet().SetPort(m_port);
+        m_telnet_started = tcp_ip.GetTelnet().Start() == 0;
+    }
 }
 
 std::string StartedDriveCore::SerialNumber()

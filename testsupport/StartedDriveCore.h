@@ -51,5 +51,7 @@ private:
 
     std::unique_ptr<CDriveCore> m_core;
     std::uint16_t m_port = 0;
+    // True when the port was probed here (not given by the test).
+    bool m_port_chosen = false;
     bool m_telnet_started = false;
 };

@@ -242,6 +242,7 @@ TEST_F(DescriptionKeywordsTest, RebootLeavesTheFlashLockedButTheDriveAnswering)
     // A fresh drive has a flash of its own.
     m_drive.reset();
     StartedDriveCore fresh;
+    ASSERT_TRUE(fresh.IsTelnetStarted());
     TelnetClient client;
     ASSERT_TRUE(client.Connect(fresh.Port()));
     ASSERT_TRUE(client.Send("DRV.LOGIN admin " + fresh.SerialNumber() + "\r\n"));
