@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CDebugVariable.h"
+#include "CHwInterface.h"
 #include "CMotorParameters.h"
 
 namespace {
@@ -27,6 +28,7 @@ CMotorControlInductionClosedLoop::CMotorControlInductionClosedLoop(std::uint16_t
 
 void CMotorControlInductionClosedLoop::SetIdThresholdFromImid(std::uint16_t imid)
 {
-    const double threshold = std::trunc(static_cast<double>(imid) * 0.85 * 12924.0 / 16931.0);
+    const double threshold = std::trunc(static_cast<double>(imid) * 0.85 * CHwInterface::CURRENT_FEEDBACK_FULL_SCALE /
+                                        CHwInterface::CURRENT_COMMAND_FULL_SCALE);
     m_id_threshold_high = static_cast<std::int16_t>(static_cast<std::int32_t>(threshold));
 }

@@ -768,7 +768,7 @@ EStatus CMotorParameters::SetTempWarn(std::uint32_t ohm)
 
 EStatus CMotorParameters::SetIMid(std::uint16_t counts)
 {
-    return Set(m_imid, counts, Bit(BIT_IMID), SETUP_IMID, [counts] { return Above(counts > 16931); });
+    return Set(m_imid, counts, Bit(BIT_IMID), SETUP_IMID, [counts] { return Above(counts > CHwInterface::CURRENT_COMMAND_FULL_SCALE); });
 }
 
 EStatus CMotorParameters::SetIMtr(std::uint16_t ms)

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "CGroupedNotifier.h"
+#include "CHwInterface.h"
 #include "CId.h"
 #include "CNotifier.h"
 #include "EStatus.h"
@@ -75,6 +76,8 @@ public:
     static constexpr std::uint8_t PARAMETER_DBILIMIT = 28;
     static constexpr std::uint16_t BRAKE_POWER_LOW_MINIMUM = 187;
     static constexpr std::uint16_t BRAKE_POWER_LOW_MAXIMUM = 4096;
+    // MOTOR.LISAT's default: 1000 times the full-scale current, in counts.
+    static constexpr std::uint32_t LISAT_DEFAULT = CHwInterface::CURRENT_COMMAND_FULL_SCALE * 1000U;
 
     // Change bits, one per parameter.
     enum EChangeBit : std::uint8_t
@@ -389,8 +392,8 @@ private:
     std::uint32_t m_r = 10000;
     std::uint32_t m_lqll = 4000;
     std::uint32_t m_ldll = 4000;
-    std::uint32_t m_lisat = 16931000;
-    std::uint32_t m_idmax = 16931;
+    std::uint32_t m_lisat = LISAT_DEFAULT;
+    std::uint32_t m_idmax = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     std::int32_t m_phsadvk1 = 0;
     std::int32_t m_phsadvk2 = 0;
     std::uint16_t m_vutil = 29491;

@@ -236,7 +236,7 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
     auto* imid = new CReadWriteScaledCommand<std::int32_t, std::uint16_t>(
         ID_IMID, "AXIS#.MOTOR.IMID", n, 0, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
         Getter<std::uint16_t>(this, &CMotorParameters::GetIMid), Setter<std::uint16_t>(this, &CMotorParameters::SetIMid),
-        CurrentConverter<std::uint16_t>(n), Limits<std::uint16_t>(0, 16931));
+        CurrentConverter<std::uint16_t>(n), Limits<std::uint16_t>(0, CHwInterface::CURRENT_COMMAND_FULL_SCALE));
     imid->SetUnits(UNITS_AMPS);
     list.RegisterCommand(imid);
 
@@ -266,7 +266,7 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
     }
 
     auto* lisat = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
-        ID_LISAT, "AXIS#.MOTOR.LISAT", n, 16931000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
+        ID_LISAT, "AXIS#.MOTOR.LISAT", n, LISAT_DEFAULT, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
         Getter<std::uint32_t>(this, &CMotorParameters::GetLisat), Setter<std::uint32_t>(this, &CMotorParameters::SetLisat),
         CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(CurrentCounts(LISAT_MINIMUM_MILLIAMPS), LISAT_MAXIMUM));
     lisat->SetUnits(UNITS_AMPS);

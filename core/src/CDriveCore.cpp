@@ -1080,8 +1080,8 @@ bool CDriveCore::InitializeAfterThreadsStart()
 
 std::int16_t CDriveCore::CurrentLimitCounts(std::uint8_t peak_current_byte)
 {
-    constexpr std::int32_t FULL_SCALE_COUNTS = 16931;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(peak_current_byte) * FULL_SCALE_COUNTS / 100);
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(peak_current_byte) *
+                                     CHwInterface::CURRENT_COMMAND_FULL_SCALE / 100);
 }
 
 void CDriveCore::AddPeriodicFunctions()

@@ -529,8 +529,8 @@ std::int32_t CAxis::CurrentCounts(std::int64_t milliamps, double scale)
     if (!(scale > 0.0)) {
         return 0;
     }
-    const double counts = std::round(static_cast<double>(milliamps) * static_cast<double>(COUNTS_PER_SCALED_AMPERE) /
-                                     (scale * 1000.0));
+    const double counts = std::round(static_cast<double>(milliamps) *
+                                     static_cast<double>(CHwInterface::CURRENT_COMMAND_FULL_SCALE) / (scale * 1000.0));
     return static_cast<std::int32_t>(std::clamp(counts, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 

@@ -517,8 +517,10 @@ std::int32_t CCurrentRegulator::GetCurrentFeedbackValue() const
 {
     if ((m_hw.m_drive_option_word & 0x3U) != 0) {
         // The command in feedback counts (16931 / 12924 = 1.31004...).
+        constexpr auto command_per_feedback_count =
+            static_cast<float>(CURRENT_REGULATOR_FULL_SCALE_COUNTS / CHwInterface::CURRENT_FEEDBACK_FULL_SCALE);
         return static_cast<std::int32_t>(static_cast<float>(m_DrvDir * m_s16_current_iq_cmd_val) /
-                                         1.3100433349609375F);
+                                         command_per_feedback_count);
     }
     return m_DrvDir * m_q_feedback;
 }

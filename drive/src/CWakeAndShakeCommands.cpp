@@ -158,7 +158,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
             return 0;
         }
         const double scale = w->m_hw.GetCurrentScale(w->m_axis_id);
-        const double motor = static_cast<double>(FULL_SCALE_COUNTS) / (scale * 1000.0) *
+        const double motor = static_cast<double>(CHwInterface::CURRENT_COMMAND_FULL_SCALE) / (scale * 1000.0) *
                              static_cast<double>(w->m_motor->GetPeakCurrent());
         const std::int32_t drive = w->m_control->GetCurrentRegulator().GetDrivePeakCounts();
         if (!(motor >= 0.0) || motor >= static_cast<double>(drive)) {

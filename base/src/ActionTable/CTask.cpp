@@ -314,7 +314,9 @@ double CTaskAnalogOutputFromSource::Factor(std::uint8_t source_kind) const
         if (scale == 0.0) {
             return 0.0;
         }
-        return (source_kind == SOURCE_CURRENT_COMMAND ? CConvert::PEAK_COUNTS : CConvert::PEAK_COUNTS_12924) / scale;
+        return (source_kind == SOURCE_CURRENT_COMMAND ? CHwInterface::CURRENT_COMMAND_FULL_SCALE
+                                                       : CHwInterface::CURRENT_FEEDBACK_FULL_SCALE) /
+               scale;
     }
     default: return IsSourceKind(source_kind) ? 1.0 : 0.0;
     }

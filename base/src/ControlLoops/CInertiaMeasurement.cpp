@@ -16,6 +16,7 @@
 #include "CCommandRequest.h"
 #include "CConvert.h"
 #include "CGetCommandData.h"
+#include "CHwInterface.h"
 #include "CMotorParameters.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -305,7 +306,8 @@ void CInertiaMeasurement::Process()
         CRecorder::SampleWidth(info.channels[1].keyword->GetDataType()) == sizeof(std::int32_t)) {
         points = std::min<std::uint32_t>(info.points, INPUT_POINTS);
     }
-    const double amps_per_count = -CConvert::GetDriveData(CId(m_axis_id)).peak_current * 1000.0 / 16931.0 / 1000.0;
+    const double amps_per_count = -CConvert::GetDriveData(CId(m_axis_id)).peak_current * 1000.0 /
+                                  CHwInterface::CURRENT_COMMAND_FULL_SCALE / 1000.0;
     const double counts_per_radian = 4294967296.0 / RADIANS_PER_SECOND;
     const auto* current = reinterpret_cast<const std::int16_t*>(points != 0 ? info.channels[0].data : nullptr);
     const auto* velocity = reinterpret_cast<const std::int32_t*>(points != 0 ? info.channels[1].data : nullptr);

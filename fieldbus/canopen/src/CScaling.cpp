@@ -11,6 +11,7 @@
 #include "CConvertCommandData.h"
 #include "CDebugVariable.h"
 #include "CEmptyCommand.h"
+#include "CHwInterface.h"
 #include "CGetCommandData.h"
 #include "CObjectDictionaryHelper.h"
 #include "CReadWriteCommand.h"
@@ -455,11 +456,14 @@ CTorqueScale::CTorqueScale(const CSystemInfo& system_info, CId axis)
     const SCurrentLoopFactoryConfig* record = system_info.GetPowerFactoryParams().CurrentLoops().FindRecord(axis);
     const double peak = record != nullptr ? static_cast<double>(record->IPeak) : 0.0;
     const std::uint32_t continuous = record != nullptr ? record->ICont : 0;
-    m_current_factor = peak / CURRENT_COUNTS;
-    const std::uint32_t product = continuous * 16931U;
+    constexpr std::int16_t command_counts = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    m_current_factor = peak / command_counts;
+    const std::uint32_t product = continuous * static_cast<std::uint32_t>(command_counts);
     const double divisor = static_cast<double>(product) / 1000.0;
     m_torque_factor = divisor != 0.0 ? peak / divisor : 0.0;
-    m_third_factor = continuous != 0 ? peak * 0.0773754255648406 / static_cast<double>(continuous) : 0.0;
+    // 1000 / 12924 (0.0773754255648406), from the feedback full scale.
+    constexpr double per_feedback_count = 1000.0 / CHwInterface::CURRENT_FEEDBACK_FULL_SCALE;
+    m_third_factor = continuous != 0 ? peak * per_feedback_count / static_cast<double>(continuous) : 0.0;
     m_fourth_factor = continuous != 0 ? 1000.0 / (static_cast<double>(continuous) / 1000.0) : 0.0;
 }
 
