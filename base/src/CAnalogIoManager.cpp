@@ -37,8 +37,8 @@ constexpr std::uint16_t ID_ROLE = 235;
 constexpr std::uint32_t CUTOFF_MINIMUM = 3795;      // mHz, register 1
 constexpr std::uint32_t CUTOFF_MAXIMUM = 9998638;   // mHz, register 2635
 constexpr std::uint32_t CUTOFF_DEFAULT = 5000000;
-constexpr std::uint16_t DEADBAND_MAXIMUM_COUNTS = 32640;  // 12.500 V
-constexpr std::int32_t OFFSET_LIMIT_COUNTS = 26112;       // 10.000 V
+constexpr std::uint16_t DEADBAND_MAXIMUM_COUNTS = CAnalogInput::COUNTS_PER_10_VOLTS * 5 / 4;  // 12.500 V
+constexpr std::int32_t OFFSET_LIMIT_COUNTS = CAnalogInput::COUNTS_PER_10_VOLTS;             // 10.000 V
 constexpr std::uint64_t ANALOG_IO_MANAGER_NV_G = ATT_NV | ATT_GROUPED;
 
 using I = CAnalogInput;

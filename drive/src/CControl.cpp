@@ -68,8 +68,6 @@ constexpr std::uint16_t FIELDBUS_TORQUE = 0x201;
 constexpr std::uint16_t FIELDBUS_VELOCITY = 0x202;
 
 constexpr double CONTROL_FULL_SCALE_COUNTS = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
-// 26112 ADC counts stand for 10 V.
-constexpr double ADC_COUNTS_PER_10V = 26112.0;
 constexpr double CURRENT_ANALOG_SCALE_LIMIT = 22.4;
 constexpr double POSITION_ANALOG_SCALE_LIMIT = 4398046511104.0;
 constexpr double ANALOG_ACCELERATION_DEFAULT = 2796.2026666666666;
@@ -112,7 +110,7 @@ std::shared_ptr<CCommandLimits> Callback(CControl* control, std::function<T(CCon
 
 double PerCountFactor(double scale)
 {
-    return scale / 1000.0 * 10000.0 / ADC_COUNTS_PER_10V;
+    return scale / 1000.0 * 10000.0 / CAnalogInput::COUNTS_PER_10_VOLTS;
 }
 
 template <typename Command>

@@ -8,6 +8,7 @@
 
 #include "ActionTable/CResources.h"
 #include "AssertException.h"
+#include "CAnalogInput.h"
 #include "CAxisLimits.h"
 #include "CConvert.h"
 #include "CConvertPosition.h"
@@ -98,7 +99,7 @@ std::shared_ptr<CCommandLimits> TaskStateLimits()
 }
 
 constexpr double JOG_SCALE = 4.0;
-constexpr double ANALOG_INPUT_PER_VOLT = 2611.2;
+constexpr double ANALOG_INPUT_PER_VOLT = CAnalogInput::COUNTS_PER_10_VOLTS / 10.0;
 constexpr double COUNTS_PER_REVOLUTION = 4294967.296;
 
 // Internal position units per user unit of the axis's position units.

@@ -344,7 +344,8 @@ double ReadAnalogInput(const void* source)
     if (BlockRef::IsSpare(source)) {
         return 0.0;
     }
-    return static_cast<double>(static_cast<const CAnalogInput*>(source)->ApplyDeadband() * 10 / 26112);
+    return static_cast<double>(static_cast<const CAnalogInput*>(source)->ApplyDeadband() * 10 /
+                               CAnalogInput::COUNTS_PER_10_VOLTS);
 }
 double ReadCaptureTime(const void* source)
 {
