@@ -99,6 +99,25 @@ inline constexpr std::uint8_t ArrayU32 = 22;
 inline constexpr std::uint8_t ArrayU64 = 23;
 }  // namespace DataType
 
+// Fieldbus data types of a keyword (CCommand::GetFieldbusType): how a
+// fieldbus represents its value. The command list checks Integer, Position
+// and Velocity to Acceleration16kHz at registration; the fieldbus's object
+// dictionary reads the others.
+namespace FieldbusDataType {
+inline constexpr std::uint8_t None = 0;
+inline constexpr std::uint8_t Integer = 1;
+inline constexpr std::uint8_t Real = 2;                // thousandths or floating point
+inline constexpr std::uint8_t Position = 3;            // AXIS keywords only
+inline constexpr std::uint8_t FeedbackPosition = 4;    // in the units of a position feedback
+inline constexpr std::uint8_t AxisPosition = 5;        // in the units of the scaled instance's axis
+inline constexpr std::uint8_t Velocity = 6;
+inline constexpr std::uint8_t TaskVelocity = 7;        // four times the velocity, as motion tasks hold it
+inline constexpr std::uint8_t Acceleration = 8;
+inline constexpr std::uint8_t Acceleration16kHz = 9;  // per 16 kHz sample
+inline constexpr std::uint8_t Structure = 11;
+inline constexpr std::uint8_t Info = 12;               // no value on the fieldbus: listings and texts
+}  // namespace FieldbusDataType
+
 // Requesters of a command request.
 namespace CmdRequester {
 inline constexpr std::uint16_t Interpreter = 1;

@@ -206,7 +206,7 @@ void CRecorderThread::RegisterCommands(CCommandList& list)
     list.RegisterCommand(mode);
 
     auto* url = new CRetrieveUrlCommand(
-        ID_RETRIEVEURL, "REC.RETRIEVEURL", 1, DEFAULT_URL, 0, ROLE_REQUIRED_HIGH, INFO_FIELDBUS_TYPE, false,
+        ID_RETRIEVEURL, "REC.RETRIEVEURL", 1, DEFAULT_URL, 0, ROLE_REQUIRED_HIGH, FieldbusDataType::Info, false,
         std::make_shared<CGetCmdDataReturnType<T, const char*>>(this, &T::GetUrl),
         std::make_shared<CSetCmdDataReturnEStatus<T, const char*>>(this, &T::SetUrl),
         std::make_shared<CCommandLimitsCharData<>>(URL_CAPACITY));

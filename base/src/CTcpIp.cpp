@@ -69,18 +69,19 @@ EStatus CTcpIp::SetDriveName(const char* name)
 void CTcpIp::RegisterCommands(CCommandList& command_list)
 {
     command_list.RegisterCommand(new CReadOnlyCommand<const char*>(
-        ID_ADDRESS_TEXT, nullptr, 1, 0, ATT_STRING | ATT_READONLY, 0, 1,
+        ID_ADDRESS_TEXT, nullptr, 1, 0, ATT_STRING | ATT_READONLY, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataString>(m_address_text)));
 
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
-        ID_DRIVE_NAME, "DRV.NAME", DEFAULT_DRIVE_NAME, ATT_NV | ATT_NET_0x2000, 0, 12,
+        ID_DRIVE_NAME, "DRV.NAME", DEFAULT_DRIVE_NAME, ATT_NV | ATT_NET_0x2000, 0, FieldbusDataType::Info,
         std::make_shared<CGetCmdDataReturnType<CTcpIp, const char*>>(this, &CTcpIp::GetDriveName),
         std::make_shared<CSetCmdDataReturnEStatus<CTcpIp, const char*>>(this, &CTcpIp::SetDriveName),
         std::make_shared<CCommandLimitsCharData<>>(DRIVE_NAME_MAX_LENGTH)));
 
     auto* default_interface = MakeSingleInstanceCommand<CReadWriteCommand<std::uint8_t>>(
         ID_DEFAULT_INTERFACE, "IP.DEFAULTINTERFACE", std::uint8_t{SERVICE_INTERFACE},
-        ATT_NV | ATT_NET_0x2000 | ATT_ENUM, 0, 1, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_default_interface),
+        ATT_NV | ATT_NET_0x2000 | ATT_ENUM, 0, FieldbusDataType::Integer,
+        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_default_interface),
         std::make_shared<CSetCmdDataReturnVoid<CTcpIp, std::uint8_t>>(this, &CTcpIp::SetDefaultInterface),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(SERVICE_INTERFACE, EOE_INTERFACE));
     default_interface->SetEnumDescriptions(&DriveCoreDescriptions::INTERFACE_DESCRIPTION);
@@ -90,7 +91,8 @@ void CTcpIp::RegisterCommands(CCommandList& command_list)
         ID_RESET, "IP.RESET", 0, std::make_shared<CSimpleActionCommandData<CTcpIp>>(this, &CTcpIp::Reset)));
 
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<std::uint16_t>>(
-        ID_MODE, "IP.MODE", std::uint16_t{IP_MODE_DEFAULT}, ATT_NV | ATT_NET_0x4000 | ATT_NET_0x2000, 0, 1,
+        ID_MODE, "IP.MODE", std::uint16_t{IP_MODE_DEFAULT}, ATT_NV | ATT_NET_0x4000 | ATT_NET_0x2000, 0,
+        FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_ip_mode),
         std::make_shared<CSetCmdDataReturnVoid<CTcpIp, std::uint16_t>>(this,
                                                                        [](CTcpIp* owner, std::uint16_t mode) {
@@ -100,7 +102,7 @@ void CTcpIp::RegisterCommands(CCommandList& command_list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(IP_MODE_FIRST, IP_MODE_DEFAULT)));
 
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
-        ID_TELNET_TIME, "IP.TELNETTIME", ATT_READONLY, 0x100, 1,
+        ID_TELNET_TIME, "IP.TELNETTIME", ATT_READONLY, 0x100, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CTelnet, std::uint32_t>>(&m_telnet, &CTelnet::GetCommandTimer)));
 
     IpAddressCommand* addresses[] = {new IpAddressCommandAddress(m_ip_address), new IpGatewayCommand(m_gateway),

@@ -17,7 +17,6 @@ namespace {
 using CmdPolicy::Getter;
 using CmdPolicy::Store;
 constexpr const char* ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS = "AdaptivePLL";
-constexpr std::uint8_t ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL = 2;
 constexpr double CYCLES_PER_SECOND = 16000.0;
 constexpr std::int32_t MINIMUM_VOLTAGE_MAXIMUM = 20480;
 
@@ -127,7 +126,7 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
     const auto in_use = [this] { return IsInUse(); };
 
     auto* minimum_voltage = new CReadWriteCommand<std::int32_t>(
-        195, "AXIS#.SENSORLESS.PLLVMIN", n, GAIN_TABLE_STEP, ATT_FLOAT, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        195, "AXIS#.SENSORLESS.PLLVMIN", n, GAIN_TABLE_STEP, ATT_FLOAT, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), FieldbusDataType::Real, true,
         Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->m_minimum_voltage; }),
         Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetMinimumVoltage(v); }),
         Limits(GAIN_TABLE_STEP, MINIMUM_VOLTAGE_MAXIMUM));
@@ -136,7 +135,7 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
     list.RegisterCommand(minimum_voltage);
 
     auto* fault_angle = new CReadWriteCommand<std::int32_t>(
-        196, "AXIS#.SENSORLESS.FAULTANGLE", n, 10000, ATT_NV | ATT_FLOAT, 0, ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        196, "AXIS#.SENSORLESS.FAULTANGLE", n, 10000, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->m_fault_angle; }),
         Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultAngle(v); }), Limits(0, 90000));
     fault_angle->SetUnits(" [deg]");
@@ -144,7 +143,7 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
     list.RegisterCommand(fault_angle);
 
     auto* fault_time = new CReadWriteCommand<std::int32_t>(
-        197, "AXIS#.SENSORLESS.FAULTTIME", n, 10000, ATT_NV | ATT_FLOAT, 0, ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        197, "AXIS#.SENSORLESS.FAULTTIME", n, 10000, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->GetFaultTime(); }),
         Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultTime(v); }), Limits(1000, 10000000));
     fault_time->SetUnits(" [ms]");

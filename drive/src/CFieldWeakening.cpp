@@ -15,7 +15,6 @@
 namespace
 {
 using F = CFieldWeakening;
-constexpr std::uint8_t FIELD_WEAKENING_FB_INTEGER = 1;
 constexpr const char* FIELD_WEAKENING_DEBUG_CLASS = "CFieldWeakening";
 constexpr float SAMPLE_RATE = 16000.0f;
 } // namespace
@@ -145,7 +144,7 @@ void CFieldWeakening::RegisterCommands(CCommandList& list)
     };
     for (const Entry& entry : entries) {
         auto* command = new CReadWriteCommand<std::int32_t>(
-            entry.id, entry.name, m_axis_id, entry.default_value, ATT_NV, 0, FIELD_WEAKENING_FB_INTEGER, true,
+            entry.id, entry.name, m_axis_id, entry.default_value, ATT_NV, 0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataReturnType<F, std::int32_t>>(this, entry.get),
             std::make_shared<CSetCmdDataReturnVoid<F, std::int32_t>>(this, entry.set),
             std::make_shared<CCommandLimitsMinMax<std::int32_t>>(0, entry.maximum));

@@ -83,7 +83,6 @@ constexpr std::size_t NAME_BYTES = 32;
 constexpr std::size_t FULL_DECL_BYTES = 40;
 constexpr std::size_t SHORT_DECL_BYTES = 36;
 constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
-constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER = 1;
 
 // The limits of a table's size keyword: 2 to 65535, and also the length the
 // table has now. A model of the text form may declare a shorter table (its
@@ -648,7 +647,7 @@ struct CTessaformDrive::SKeywordScan
                     const std::string registered = RegistrationName();
                     auto* type_keyword = MakeCommand<CReadWriteCommand<std::int8_t>>(
                         CCommand::AUTOMATIC_ID, registered.c_str(), instance, *value,
-                        (flags & 0xFFFFFFFFULL) | ATT_NV, static_cast<std::uint32_t>(flags >> 32), TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER, false,
+                        (flags & 0xFFFFFFFFULL) | ATT_NV, static_cast<std::uint32_t>(flags >> 32), FieldbusDataType::Integer, false,
                         std::make_shared<CGetCmdDataDirect<std::int8_t>>(value),
                         std::make_shared<CSetCmdDataDirect<std::int8_t>>(value),
                         std::make_shared<CCommandLimitsMinMax<std::int8_t>>(0, 5));
@@ -873,7 +872,7 @@ struct CTessaformDrive::SKeywordScan
         // values become 1.
         *P(ENABLE) = *P(ENABLE) != 0 ? 1 : 0;
         auto* enable_command = MakeCommand<CReadWriteCommand<bool>>(
-            CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER,
+            CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, FieldbusDataType::Integer,
             false, std::make_shared<CGetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),
             std::make_shared<CSetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),
             std::make_shared<CCommandLimitsMinMax<bool>>(false, true));

@@ -29,9 +29,6 @@ namespace ControlLoops {
 namespace {
 
 
-constexpr std::uint8_t INERTIA_MEASUREMENT_FB_INTEGER = 1;
-constexpr std::uint8_t INERTIA_MEASUREMENT_FB_REAL = 2;
-constexpr std::uint8_t FB_INFO = 12;
 constexpr double INERTIA_MEASUREMENT_TWO_PI = 2.0 * std::numbers::pi;
 constexpr double RADIANS_PER_SECOND = 100530.96491487337;  // 2 pi x 16000
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
@@ -116,19 +113,19 @@ void CInertiaMeasurement::RegisterCommands(CCommandList& list, CAxisCommandData&
     list.RegisterCommand(measure);
 
     auto* state = new CReadOnlyCommand<std::int8_t>(
-        185, "AXIS#.INERTIA.STATE", n, 0, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_INTEGER,
+        185, "AXIS#.INERTIA.STATE", n, 0, ATT_NOLIST, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CInertiaMeasurement, std::int8_t>>(
             this, [](CInertiaMeasurement* c) { return static_cast<std::int8_t>(c->m_state); }));
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     list.RegisterCommand(state);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint16_t>(
-        181, "AXIS#.INERTIA.ITERATIONCOUNT", n, 0, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_INTEGER,
+        181, "AXIS#.INERTIA.ITERATIONCOUNT", n, 0, ATT_NOLIST, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CInertiaMeasurement, std::uint16_t>>(this, [](CInertiaMeasurement* c) { return c->m_fit.iterations; })));
 
     const auto limit = [&list, n](std::uint16_t id, const char* name, double* value, double minimum, double maximum) {
         list.RegisterCommand(new CReadWriteCommand<double>(
-            id, name, n, *value, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_REAL, true, std::make_shared<CGetCmdDataDirect<double>>(value),
+            id, name, n, *value, ATT_NOLIST, 0, FieldbusDataType::Real, true, std::make_shared<CGetCmdDataDirect<double>>(value),
             std::make_shared<CSetCmdDataDirect<double>>(value),
             std::make_shared<CCommandLimitsMinMax<double>>(minimum, maximum)));
     };
@@ -551,7 +548,7 @@ EStatus CInertiaMeasurement::PrintRetrieveFft(CCharBuf& out) const
 }
 
 RetrieveFFTCommand::RetrieveFFTCommand(std::uint16_t instance, CInertiaMeasurement& measurement)
-    : CCommand(184, "AXIS#.INERTIA.RETRIEVEFFT", instance, ATT_INFO | ATT_NOLIST, 0, FB_INFO),
+    : CCommand(184, "AXIS#.INERTIA.RETRIEVEFFT", instance, ATT_INFO | ATT_NOLIST, 0, FieldbusDataType::Info),
       m_measurement(measurement)
 {
 }

@@ -52,7 +52,7 @@ CCommand* MakeTemperatureCommand(Self* owner, std::uint16_t id, const char* name
 {
     auto* command = new CReadOnlyCommand<std::int32_t>(
         id, name, instance, 0, ATT_FLOAT | (recordable ? ATT_RECORDABLE : 0), flags_high,
-        Supervision::FIELDBUS_SCALED,
+        FieldbusDataType::Real,
         Supervision::Getter<std::int32_t, Self>(owner, [reader, location](Self* s) { return reader(s, location); }));
     command->SetUnits(TEMPERATURE_SENSOR_MANAGER_UNITS);
     return command;

@@ -155,7 +155,6 @@ namespace {
 constexpr const char* kScaling_KeywordHeader = "base/include/CCommand";
 constexpr std::int32_t kScaling_LineMissingKeyword = 469;
 constexpr const char* kScaling_AxisAssertPath = "fieldbus/canopen/src/CScaling";
-constexpr std::uint8_t kScaling_FieldbusInteger = 1;
 
 // The registered keyword at (id, instance); a missing one is an assertion.
 CCommand& Scaling_Keyword(const CCommandList& list, std::uint16_t id, std::uint16_t instance)
@@ -208,7 +207,7 @@ CCommand* Scaling_ParameterKeyword(std::uint16_t id, const std::string& name,
                                    std::shared_ptr<CSetCommandData> setter)
 {
     return new CReadWriteCommand<std::uint32_t>(
-        id, name.c_str(), instance, default_value, ATT_NV, 0, kScaling_FieldbusInteger, true,
+        id, name.c_str(), instance, default_value, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<std::uint32_t>>(variable), std::move(setter),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(1, 0xFFFFFFFFU));
 }
@@ -349,7 +348,7 @@ void CPositionModeScaling::RegisterCommands(CCommandList& list)
                                                       instance, 1, &m_gear_shaft_revolutions,
                                                       Scaling_VoidSetter(*this, &Self::SetGearShaftRevolutions)));
         list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-            ID_PSCALE, "AXIS#.CANOPEN.PSCALE", instance, 20, ATT_NV, 0, kScaling_FieldbusInteger, true,
+            ID_PSCALE, "AXIS#.CANOPEN.PSCALE", instance, 20, ATT_NV, 0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_position_scale_value),
             std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_position_scale_value),
             std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 32)));
@@ -383,7 +382,7 @@ void CPositionModeScaling::RegisterCommands(CCommandList& list)
                                                   Scaling_VoidSetter(*this, &Self::SetGearShaftRevolutions)));
     const std::string direction = prefix + "FB" + n + ".DIR";
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        ID_FB_DIR, direction.c_str(), instance, 0, ATT_NV | ATT_GROUPED, 0, kScaling_FieldbusInteger, true,
+        ID_FB_DIR, direction.c_str(), instance, 0, ATT_NV | ATT_GROUPED, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint8_t>>(this,
                                                                    [](Self* s) { return s->GetEncoderDirection(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint8_t>>(

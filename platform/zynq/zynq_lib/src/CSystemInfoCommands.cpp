@@ -368,7 +368,7 @@ EStatus CSystemInfo::ProgramDescription(std::uint64_t number)
 
 HwPrintEdsCommand::HwPrintEdsCommand(CSystemInfo& info)
     : CCommand(ID, "HW.PRINTEDS", 1, ATT_INT8, static_cast<std::uint32_t>(ATT_NO_RETURN_VALUE >> 32) | HIDDEN_BELOW_LEVEL_2,
-               INFO_FIELDBUS_TYPE),
+               FieldbusDataType::Info),
       m_info(info)
 {
 }
@@ -390,13 +390,13 @@ EStatus HwPrintEdsCommand::Execute(CCommandRequest& request)
 }
 
 HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info)
-    : CCommand(ID, "HW.EDSPARAM", 1, ATT_STRING, HIDDEN_BELOW_LEVEL_2, INFO_FIELDBUS_TYPE), m_info(info)
+    : CCommand(ID, "HW.EDSPARAM", 1, ATT_STRING, HIDDEN_BELOW_LEVEL_2, FieldbusDataType::Info), m_info(info)
 {
 }
 
 HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info, std::uint16_t id, const char* name, std::uint16_t instance,
                                      std::uint32_t flags_high)
-    : CCommand(id, name, instance, ATT_STRING | ATT_GROUPED, flags_high, INFO_FIELDBUS_TYPE), m_info(info)
+    : CCommand(id, name, instance, ATT_STRING | ATT_GROUPED, flags_high, FieldbusDataType::Info), m_info(info)
 {
 }
 
