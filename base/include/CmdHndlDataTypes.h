@@ -33,6 +33,9 @@ inline constexpr std::uint64_t ATT_READONLY = 0x1000;
 // The network settings (DRV.NAME, the IP keywords): the only keywords a
 // restricted NV load, the restore of a drive in a fallback mode, takes.
 inline constexpr std::uint64_t ATT_NET_0x2000 = 0x2000;
+// A further bit of the network and identity settings (IP.MODE, the IP address
+// keywords, DRV.TYPE, CANBUS.NODEID); nothing in the framework reads it.
+inline constexpr std::uint64_t ATT_NET_0x4000 = 0x4000;
 inline constexpr std::uint64_t ATT_IPADDRESS = 0x8000;
 inline constexpr std::uint64_t ATT_NOT_SAVED = 0x10000;  // out of the NV save and listing
 inline constexpr std::uint64_t ATT_EXCLUDED = ATT_NOT_SAVED;  // the interpreter's name: kept out of listings

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr std::uint32_t IMAGE_LOADER_HIGH_NOLIST = 0x40;
+constexpr std::uint32_t IMAGE_LOADER_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint64_t NS_PER_SECOND = 1000000000ULL;
 constexpr std::size_t FILL_CHUNK = 4096;
 constexpr std::size_t MODEL_COMPARE = 32;

@@ -29,8 +29,8 @@
 
 namespace {
 constexpr const char* DEFAULT_URL = "udp://0.0.0.0:0";
-constexpr std::uint64_t ROLE_REQUIRED_HIGH = 0x100;
-constexpr std::uint64_t NO_LIST_HIGH = 0x40;
+constexpr std::uint64_t ROLE_REQUIRED_HIGH = ATT_MAINTAINER >> 32;
+constexpr std::uint64_t NO_LIST_HIGH = ATT_NOLIST >> 32;
 
 // REC.RETRIEVEURL: writing the text it already holds answers 0 before the
 // blocked check, so a client that repeats its settings while streaming is

@@ -12,7 +12,6 @@
 
 namespace {
 // A further storage attribute bit of the network settings.
-constexpr std::uint64_t ATT_NET_0x4000 = 0x4000;
 }  // namespace
 
 CTcpIp::CTcpIp(std::uint8_t board_type, vrx::CMessageQueue& service_queue,

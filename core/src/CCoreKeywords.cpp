@@ -38,8 +38,8 @@ constexpr std::uint16_t ID_TICK_COUNT = 335;
 constexpr std::uint16_t ID_CPU_PERCENT = 336;
 constexpr std::uint16_t ID_FAULT_3008_ACTION = 352;
 
-constexpr std::uint32_t LEVEL_1 = 0x100;
-constexpr std::uint32_t NO_LIST = 0x40;
+constexpr std::uint32_t LEVEL_1 = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+constexpr std::uint32_t NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint8_t CLEAR_FAULTS_TIMEOUT_SECONDS = 30;
 constexpr double CPU_LOAD_SCALE = 4.8000000048;
 

@@ -750,7 +750,7 @@ namespace {
 
 
 constexpr std::uint32_t MOTION_TASK_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
-constexpr std::uint32_t MOTION_TASK_HIGH_ROLE_REQUIRED = 0x100;
+constexpr std::uint32_t MOTION_TASK_HIGH_ROLE_REQUIRED = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr std::uint16_t FIRST = 0;
 constexpr std::uint16_t LAST = CMotionTask::USER_TASK_LAST;
 constexpr const char* MOTION_TASK_UNITS_MS = " [ms]";

@@ -26,6 +26,7 @@
 #include "Log.h"
 #include "Tessaform/CTessaformDataObserverSetter.h"
 #include "Tessaform/TfBlockCommands.h"
+#include "parse_blocks/CParseBlock.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_CODE_DOUBLE = 14;
 
 // The keyword flags a binding may not meet: read-only, action, write-only
 // and flag 0x40.
-constexpr std::uint64_t BIND_REFUSING_FLAGS = 0x1c40;
+constexpr std::uint64_t BIND_REFUSING_FLAGS = ATT_READONLY | ATT_ACTION | ATT_WRITEONLY | ATT_CUSTOM_HELP;
 
 // Units types of block keywords.
 enum EUnits : std::uint8_t
@@ -406,7 +407,7 @@ void CTessaformDrive::AttachWriteHook(CCommand::WriteCallback hook, void* argume
 
 std::uint64_t CTessaformDrive::AttributesToFlags(std::uint32_t attributes, std::size_t size)
 {
-    const bool integer = (attributes & KW_INTEGER) != 0;
+    const bool integer = (attributes & KeywordAttributes::INTEGER) != 0;
     std::uint64_t flags = 0;
     switch (size) {
     case 1: flags = ATT_INT8; break;
@@ -415,22 +416,22 @@ std::uint64_t CTessaformDrive::AttributesToFlags(std::uint32_t attributes, std::
     case 8: flags = integer ? (ATT_SIGNED | ATT_INT64) : ATT_DOUBLE_IEEE; break;
     default: break;
     }
-    if ((attributes & KW_NV) != 0) {
+    if ((attributes & KeywordAttributes::NV) != 0) {
         flags |= ATT_NV;
     }
-    if ((attributes & KW_READ_ONLY) != 0) {
+    if ((attributes & KeywordAttributes::READ_ONLY) != 0) {
         flags |= ATT_READONLY;
     }
-    if ((attributes & KW_UNLISTED) != 0) {
+    if ((attributes & KeywordAttributes::UNLISTED) != 0) {
         flags |= ATT_NOLIST;
     }
-    if ((attributes & KW_RECORDABLE) != 0) {
+    if ((attributes & KeywordAttributes::RECORDABLE) != 0) {
         flags |= ATT_RECORDABLE;
     }
-    if ((attributes & KW_TUNING) != 0) {
+    if ((attributes & KeywordAttributes::TUNING) != 0) {
         flags |= ATT_TUNING;
     }
-    if ((attributes & KW_TABLE) != 0) {
+    if ((attributes & KeywordAttributes::TABLE) != 0) {
         flags |= ATT_NV_LAST;
     }
     return flags;

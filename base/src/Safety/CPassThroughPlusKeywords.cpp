@@ -26,7 +26,7 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint32_t PASS_THROUGH_PLUS_KEYWORDS_ACCESS_LEVEL_BIT = 0x100;
+constexpr std::uint32_t PASS_THROUGH_PLUS_KEYWORDS_ACCESS_LEVEL_BIT = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr const char* TEMPERATURE_UNITS = " [degC]";
 
 // An FSoE connection value of an axis: its keyword number, value number,

@@ -28,7 +28,7 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint32_t SAFE_MOTION_MONITOR_KEYWORDS_ACCESS_LEVEL_BIT = 0x100;
+constexpr std::uint32_t SAFE_MOTION_MONITOR_KEYWORDS_ACCESS_LEVEL_BIT = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 
 // The keywords of the safe outputs (byte 4), beside the safe inputs.
 constexpr SafetyStateKeyword OUTPUT_KEYWORDS[] = {

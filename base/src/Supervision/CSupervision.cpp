@@ -30,7 +30,7 @@ constexpr std::uint32_t CALIBRATION_GAIN_MIN = 93549;
 constexpr std::uint32_t CALIBRATION_GAIN_MAX = 106401;
 constexpr std::int32_t CALIBRATION_OFFSET_LIMIT = 32000;
 // Keyword access level of the calibration keywords (high flag word).
-constexpr std::uint32_t ACCESS_LEVEL_CALIBRATION = 0x100;
+constexpr std::uint32_t ACCESS_LEVEL_CALIBRATION = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr const char* SUPERVISION_UNITS_VDC = " [Vdc]";
 constexpr const char* SUPERVISION_LOG_PATH = "base/src/Supervision/CSupervision";
 constexpr double SQRT2 = 1.4142135623730951;

@@ -27,8 +27,6 @@
 
 namespace {
 
-// The attribute bit of CANBUS.NODEID in the low word.
-constexpr std::uint64_t kCanOpenStack_NodeIdAttribute = 0x4000;
 constexpr std::uint8_t kCanOpenStack_NodeIdMax = 127;
 constexpr std::uint32_t kCanOpenStack_SafetyOptionPassThroughPlus = 2;
 // The connection type that the safety profile is told about.
@@ -442,7 +440,7 @@ void CCanOpenStack::RegisterCommands(CCommandList& list)
 
     if (m_comm_type == COMM_TYPE_CAN) {
         list.RegisterCommand(CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
-            ID_NODE_ID, "CANBUS.NODEID", 1, ATT_NV | kCanOpenStack_NodeIdAttribute, 0, FieldbusDataType::Integer,
+            ID_NODE_ID, "CANBUS.NODEID", 1, ATT_NV | ATT_NET_0x4000, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnType<Stack, std::uint8_t>>(this, [](Stack* s) { return s->m_node_id; }),
             std::make_shared<CSetCmdDataReturnVoid<Stack, std::uint8_t>>(
                 this, [](Stack* s, std::uint8_t value) { s->m_node_id = value; }),

@@ -38,10 +38,10 @@ constexpr const char* SFA_DEBUG_CLASS = "CSmartFeedbackAdapter";
 
 // High attribute word of the keywords.
 constexpr std::uint32_t SFA_NO_RETURN_VALUE = 0x20;
-constexpr std::uint32_t SFA_NOT_LISTED = 0x40;
-constexpr std::uint32_t SFA_HIDDEN_BELOW_LEVEL_2 = 0x80;
-constexpr std::uint32_t SFA_REFUSED_AT_LEVEL_0 = 0x100;
-constexpr std::uint32_t SFA_HIDDEN_UNLESS_LEVEL_3 = 0x200;
+constexpr std::uint32_t SFA_NOT_LISTED = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint32_t SFA_HIDDEN_BELOW_LEVEL_2 = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
+constexpr std::uint32_t SFA_REFUSED_AT_LEVEL_0 = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+constexpr std::uint32_t SFA_HIDDEN_UNLESS_LEVEL_3 = static_cast<std::uint32_t>(ATT_SUPERUSER >> 32);
 // The time-out extension of SFA#.CMD, as of the channels' FB#.CMD.
 constexpr std::uint8_t SFA_CMD_EXTENDED_TIMEOUT_SECONDS = 5;
 constexpr std::uint32_t SFA_ADAPTER_ENABLE_BIT = 1;

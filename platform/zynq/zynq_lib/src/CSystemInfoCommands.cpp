@@ -37,10 +37,9 @@ constexpr std::uint16_t ID_DRV_VER = 309;
 constexpr std::uint16_t ID_FLASH_DIR = 1190;
 constexpr std::uint16_t ID_DRV_TYPE = 320;
 constexpr std::uint16_t ID_HW_INFO = 835;
-constexpr std::uint32_t LEVEL_1 = 0x100;
-constexpr std::uint32_t NO_LIST = 0x40;
-constexpr std::uint32_t HIDDEN_BELOW_LEVEL_2 = 0x80;
-constexpr std::uint64_t ATT_DRIVE_TYPE_0x4000 = 0x4000;
+constexpr std::uint32_t LEVEL_1 = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+constexpr std::uint32_t NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint32_t HIDDEN_BELOW_LEVEL_2 = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
 
 constexpr EStatus STATUS_FAILED = CmdStatus::UnknownFault;
 constexpr std::uint8_t ROLE_PRODUCTION = 2;
@@ -121,7 +120,7 @@ void CSystemInfo::RegisterCommands(CCommandList& list, CPowerBoard* power_board_
     list.RegisterCommand(new HwProgramEdsCommand(*this));
 
     list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint8_t>>(
-        ID_DRV_TYPE, "DRV.TYPE", ATT_READONLY | ATT_INT8 | ATT_DRIVE_TYPE_0x4000, 0, 1,
+        ID_DRV_TYPE, "DRV.TYPE", ATT_READONLY | ATT_INT8 | ATT_NET_0x4000, 0, 1,
         std::make_shared<CGetCmdDataReturnType<S, std::uint8_t>>(this,
                                                                   [](S* info) { return info->GetDriveType(); })));
 
