@@ -9,6 +9,7 @@
 #include "CSocketWin.h"
 #include "DriveCoreDescriptions.h"
 #include "IpAddressCommand.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 // A further storage attribute bit of the network settings.
@@ -22,7 +23,8 @@ CTcpIp::CTcpIp(std::uint8_t board_type, vrx::CMessageQueue& service_queue,
       m_reset_check([] { return EStatus{STATUS_SUCCESS}; })
 {
     std::strncpy(m_drive_name, DEFAULT_DRIVE_NAME, DRIVE_NAME_MAX_LENGTH);
-    if (board_type == BOARD_TYPE_LINE_UP) {
+    // A drive in a central power supply's line-up has a second (IPv6) telnet server.
+    if (board_type == CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         m_telnet6 = std::make_unique<CTelnet>(service_queue, m_enforcer, vrx_sockets::CSocketWin::Instance(),
                                               CTelnet::SENDER_IPV6);
     }

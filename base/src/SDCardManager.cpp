@@ -40,6 +40,7 @@
 #include "ModelCodes.h"
 #include "SDDir.h"
 #include "SteadyClock.h"
+#include "CControlFactoryParams.h"
 
 namespace fs = std::filesystem;
 
@@ -128,7 +129,9 @@ const char* SDCardManager::GetDriveName() const
 
 void SDCardManager::RegisterCommands(CCommandList& list)
 {
-    if (m_system_info.GetControlFactoryParams().GetBoardType() == NO_SD_DEVICE_KIND) {
+    // A drive in a central power supply's line-up has no SD card.
+    if (m_system_info.GetControlFactoryParams().GetBoardType() ==
+        CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         return;
     }
     using M = SDCardManager;

@@ -24,6 +24,7 @@
 #include "DriveCoreDescriptions.h"
 #include "FlashDataStorage.h"
 #include "Log.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ constexpr std::uint32_t NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint8_t CLEAR_FAULTS_TIMEOUT_SECONDS = 30;
 constexpr double CPU_LOAD_SCALE = 4.8000000048;
 
-constexpr std::uint8_t CORE_KEYWORDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 // The power-board FPGA's resident image must run for a restart below this
 // version.
 constexpr std::uint32_t POWER_FPGA_RESTART_VERSION = 0x10000002;
@@ -226,7 +226,7 @@ EStatus CCore::PrintDriveInfo(CCharBuf& output)
         output << "Axis " << axis << " Peak current          : " << FixedPoint3ToString32(DrivePeakCurrent(axis))
                << " Arms\r\n";
     }
-    if (control.GetBoardType() == CORE_KEYWORDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY || axes != 0) {
+    if (control.GetBoardType() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY || axes != 0) {
         output << "Continuous current    : " << continuous_current(1) << " Arms\r\n";
         output << "Peak current          : " << FixedPoint3ToString32(DrivePeakCurrent(1)) << " Arms\r\n";
     }

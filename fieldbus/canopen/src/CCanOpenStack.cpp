@@ -24,6 +24,7 @@
 #include "Safety/CSmmSimulation.h"
 #include "CSystemInfo.h"
 #include "Safety/CSafetySystem.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -317,9 +318,9 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
 
     const std::uint8_t kind = info.GetControlFactoryParams().GetBoardType();
     std::unique_ptr<CanOpen::CProfile> device;
-    if (kind >= DEVICE_KIND_DRIVE_FIRST && kind <= DEVICE_KIND_DRIVE_LAST) {
+    if (kind >= CControlFactoryParams::BOARD_TYPE_STANDARD && kind <= CControlFactoryParams::BOARD_TYPE_ORVANE) {
         device = std::make_unique<CanOpen::CDriveProfile>(info, digital_io, cycle_time, cycle_time_counter);
-    } else if (kind == DEVICE_KIND_POWER_SUPPLY) {
+    } else if (kind == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         device = std::make_unique<CanOpen::CPowerSupplyProfile>(info, digital_io);
     }
     if (device) {

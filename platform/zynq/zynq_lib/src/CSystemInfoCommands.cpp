@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char* SYSTEM_INFO_COMMANDS_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
 constexpr std::uint32_t READ_BUFFER_SIZE = 256;
-constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 // The flash of a smart feedback adapter as FLASH.DIR maps it.
 constexpr std::uint32_t SYSTEM_INFO_ADAPTER_SECTOR_SIZE = 65536;
 constexpr std::uint32_t SYSTEM_INFO_ADAPTER_SECTORS = 32;
@@ -126,7 +125,7 @@ void CSystemInfo::RegisterCommands(CCommandList& list, CPowerBoard* power_board_
 
     list.RegisterCommand(MakeCommand<CInfoCommand<S>>(ID_HW_INFO, "HW.INFO", this, &S::PrintConnectors));
 
-    if (m_control_factory.GetBoardType() != BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
+    if (m_control_factory.GetBoardType() != CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         m_power_factory.CurrentLoops().RegisterLoopKeywords(list);
     }
 }
