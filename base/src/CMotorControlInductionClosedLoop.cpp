@@ -1,6 +1,7 @@
 #include "CMotorControlInductionClosedLoop.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "CDebugVariable.h"
 #include "CHwInterface.h"
@@ -8,10 +9,15 @@
 
 namespace {
 constexpr const char* MOTOR_CONTROL_INDUCTION_CLOSED_LOOP_DEBUG_CLASS = "CMotorControlInductionClosedLoop";
+// The slip constant: trunc(2^32 / (2 pi x sample rate) x feedback full scale /
+// command full scale x 1000).
+constexpr auto CLOSED_LOOP_SLIP_CONSTANT = static_cast<std::uint32_t>(
+    4294967296.0 / (2.0 * std::numbers::pi * CHwInterface::SAMPLE_RATE_HZ) * CHwInterface::CURRENT_FEEDBACK_FULL_SCALE /
+    CHwInterface::CURRENT_COMMAND_FULL_SCALE * 1000.0);
 }  // namespace
 
 CMotorControlInductionClosedLoop::CMotorControlInductionClosedLoop(std::uint16_t axis_id, CMotorParameters& motor)
-    : CMotorControl(axis_id, motor)
+    : CMotorControl(axis_id, motor), m_slip_constant(CLOSED_LOOP_SLIP_CONSTANT)
 {
     using M = CMotorParameters;
     FillList(m_supported, {M::ID_CTF0, M::ID_ICONT, M::ID_IMID, M::ID_IMTR, M::ID_INERTIA, M::ID_IPEAK, M::ID_KT,

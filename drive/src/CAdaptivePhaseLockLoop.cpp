@@ -11,13 +11,14 @@
 #include "CMotorParameters.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
+#include "CHwInterface.h"
 
 namespace {
 
 using CmdPolicy::Getter;
 using CmdPolicy::Store;
 constexpr const char* ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS = "AdaptivePLL";
-constexpr double CYCLES_PER_SECOND = 16000.0;
+constexpr double CYCLES_PER_SECOND = CHwInterface::SAMPLE_RATE_HZ;
 constexpr std::int32_t MINIMUM_VOLTAGE_MAXIMUM = 20480;
 
 std::shared_ptr<CCommandLimits> Limits(std::int32_t minimum, std::int32_t maximum)
@@ -93,7 +94,7 @@ void CAdaptivePhaseLockLoop::SetFaultTime(std::int32_t microseconds)
 
 std::int32_t CAdaptivePhaseLockLoop::GetFaultTime() const
 {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(m_fault_timer_max_ticks) * 1000000 / 16000);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(m_fault_timer_max_ticks) * 1000000 / CHwInterface::SAMPLE_RATE_HZ);
 }
 
 void CAdaptivePhaseLockLoop::SetMinimumVoltage(std::int32_t millivolts)

@@ -7,6 +7,7 @@
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CMotorParameters.h"
+#include "CHwInterface.h"
 
 namespace {
 // Phase-current full scale in counts.
@@ -61,9 +62,9 @@ void CBackEmfEstimator::OnMotorParametersChanged(std::uint64_t bits)
         m_integration_gain = {};
         m_decay_term = {};
     } else {
-        m_integration_gain = DoubleToMantissaShiftBits(31, 2.0 / l * 1000000.0 / 16000.0);
+        m_integration_gain = DoubleToMantissaShiftBits(31, 2.0 / l * 1000000.0 / CHwInterface::SAMPLE_RATE_HZ);
         ++m_integration_gain.shift;
-        m_decay_term = DoubleToMantissaShiftBits(30, r * 1000.0 / l / 16000.0);
+        m_decay_term = DoubleToMantissaShiftBits(30, r * 1000.0 / l / CHwInterface::SAMPLE_RATE_HZ);
     }
     m_observer_gain = DoubleToMantissaShiftBits(
         31, static_cast<double>(m_electrical_bandwidth) * 2.0 * std::numbers::pi / 2000000000.0 * l);

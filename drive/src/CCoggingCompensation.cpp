@@ -20,6 +20,7 @@
 #include "CReadWriteScaledCommand.h"
 #include "CUnits.h"
 #include "Log.h"
+#include "CHwInterface.h"
 
 namespace Controls {
 
@@ -365,7 +366,7 @@ EStatus CCoggingCompensation::UpdateTeachSettings(const SSavedHook* saved)
         teach.acceleration == 0 || teach.deceleration == 0) {
         return CmdStatus::InvalidTeach;
     }
-    m_velocity = static_cast<double>(static_cast<std::uint32_t>(teach.velocity)) * 16000.0;
+    m_velocity = static_cast<double>(static_cast<std::uint32_t>(teach.velocity)) * CHwInterface::SAMPLE_RATE_HZ;
     m_acceleration = static_cast<double>(teach.acceleration) * 4000.0 * 4000.0;
     m_deceleration = static_cast<double>(teach.deceleration) * 4000.0 * 4000.0;
     m_teach_start = 0;

@@ -11,12 +11,13 @@
 #include "CMotorParameters.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
+#include "CHwInterface.h"
 
 namespace
 {
 using F = CFieldWeakening;
 constexpr const char* FIELD_WEAKENING_DEBUG_CLASS = "CFieldWeakening";
-constexpr float SAMPLE_RATE = 16000.0f;
+constexpr auto SAMPLE_RATE = static_cast<float>(CHwInterface::SAMPLE_RATE_HZ);
 } // namespace
 
 CFieldWeakening::CFieldWeakening(std::uint16_t axis_id, CHwInterface* hw, CFpgaCurrentLoop* loop)

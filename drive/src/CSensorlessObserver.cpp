@@ -96,7 +96,7 @@ void CSensorlessObserver::SetBandwidthBounds(std::int32_t lower, std::int32_t up
 void CSensorlessObserver::SetStartSpeed(std::int32_t milli_rpm)
 {
     m_start_rpm = static_cast<std::int32_t>(std::trunc(milli_rpm / 1000.0));
-    const double x = std::trunc(m_start_rpm / 60.0 / 16000.0 * 0x1p32);
+    const double x = std::trunc(m_start_rpm / 60.0 / CHwInterface::SAMPLE_RATE_HZ * 0x1p32);
     m_lower_start_threshold = static_cast<std::int32_t>(std::trunc(x * 0.9));
     m_upper_start_threshold = static_cast<std::int32_t>(std::trunc(x / 0.9));
 }

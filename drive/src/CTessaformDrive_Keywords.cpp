@@ -27,6 +27,7 @@
 #include "Tessaform/CTessaformDataObserverSetter.h"
 #include "Tessaform/TfBlockCommands.h"
 #include "parse_blocks/CParseBlock.h"
+#include "CHwInterface.h"
 
 namespace {
 
@@ -539,7 +540,7 @@ const char* CTessaformDrive::GetUnitsText(std::uint8_t units, std::uint16_t inst
     }
 }
 
-double CTessaformDrive::GetBlockRate(std::uint8_t sub_sample) { return sub_sample != 0 ? 4000.0 : 16000.0; }
+double CTessaformDrive::GetBlockRate(std::uint8_t sub_sample) { return sub_sample != 0 ? 4000.0 : CHwInterface::SAMPLE_RATE_HZ; }
 
 std::uint16_t CTessaformDrive::FindLoopSignal(std::uint16_t code)
 {

@@ -15,6 +15,7 @@
 #include "CReadWriteCommand.h"
 #include "CReadWriteScaledCommand.h"
 #include "CSetCommandData.h"
+#include "CHwInterface.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 3
 constexpr std::uint64_t ATT_BODE_MODE = 0x80000;
 constexpr std::uint64_t PHASE_PERIOD = std::uint64_t{1} << 32;
 // Thousandths of Hz per 16 kHz sample rate.
-constexpr std::uint64_t SAMPLE_RATE_MILLIHERTZ = 16000000;
+constexpr std::uint64_t SAMPLE_RATE_MILLIHERTZ = std::uint64_t{CHwInterface::SAMPLE_RATE_HZ} * 1000;
 // Excitation steps per second at a gap of 1 (48 kHz), and ms per second.
 constexpr std::uint64_t STEPS_PER_SECOND = 48000;
 constexpr std::uint64_t MS_PER_SECOND = 1000;

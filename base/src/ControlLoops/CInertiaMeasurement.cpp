@@ -30,7 +30,7 @@ namespace {
 
 
 constexpr double INERTIA_MEASUREMENT_TWO_PI = 2.0 * std::numbers::pi;
-constexpr double RADIANS_PER_SECOND = 100530.96491487337;  // 2 pi x 16000
+constexpr double RADIANS_PER_SECOND = INERTIA_MEASUREMENT_TWO_PI * CHwInterface::SAMPLE_RATE_HZ;
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr int SEGMENT_OVERLAP = 50;
 
@@ -331,7 +331,7 @@ void CInertiaMeasurement::Process()
     }
     ReleaseBuffers();
 
-    const double df = 16000.0 / ((m_recorder.GetGap() + 1.0) * 2.0) / 1024.0;
+    const double df = CHwInterface::SAMPLE_RATE_HZ / ((m_recorder.GetGap() + 1.0) * 2.0) / 1024.0;
     FitModel(df);
     if (m_fit.solution_error > m_error_maximum) {
         m_state = ErrorBadData;

@@ -20,11 +20,12 @@ using ConvertRounding::RoundToInt32;
 using ConvertRounding::TWO_PI;
 using ConvertRounding::TWO_POW_32;
 
-constexpr double VELOCITY_FACTOR = 100530.96491487337;         // 16000 * 2 pi
-constexpr double ACCELERATION_FACTOR = 1608495438.637974;      // 16000 * 16000 * 2 pi
+constexpr double CONVERT_SAMPLE_RATE = CHwInterface::SAMPLE_RATE_HZ;
+constexpr double VELOCITY_FACTOR = CONVERT_SAMPLE_RATE * TWO_PI;                            // 100530.96491487337
+constexpr double ACCELERATION_FACTOR = CONVERT_SAMPLE_RATE * CONVERT_SAMPLE_RATE * TWO_PI;  // 1608495438.637974
 constexpr double CONVERT_COMMAND_COUNTS = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
 constexpr double CONVERT_FEEDBACK_COUNTS = CHwInterface::CURRENT_FEEDBACK_FULL_SCALE;
-constexpr double PEAK_COUNTS_PER_SECOND = CONVERT_COMMAND_COUNTS * 16000.0;
+constexpr double PEAK_COUNTS_PER_SECOND = CONVERT_COMMAND_COUNTS * CONVERT_SAMPLE_RATE;
 
 struct SAxisTable
 {
@@ -246,11 +247,11 @@ double CConvert::CurrentPerVelocityToUser(CId axis, double internal)
 // Kind 6.
 double CConvert::CurrentPerSecondToInternal(CId axis, double user)
 {
-    return CONVERT_COMMAND_COUNTS / (Peak(axis) * 16000.0) * user;
+    return CONVERT_COMMAND_COUNTS / (Peak(axis) * CONVERT_SAMPLE_RATE) * user;
 }
 double CConvert::CurrentPerSecondToUser(CId axis, double internal)
 {
-    return Peak(axis) * 16000.0 / CONVERT_COMMAND_COUNTS * internal;
+    return Peak(axis) * CONVERT_SAMPLE_RATE / CONVERT_COMMAND_COUNTS * internal;
 }
 
 // Kind 7.
@@ -260,7 +261,7 @@ double CConvert::AccelerationPerCurrentToInternal(CId axis, double user)
 }
 double CConvert::AccelerationPerCurrentToUser(CId axis, double internal)
 {
-    return CONVERT_COMMAND_COUNTS / Peak(axis) * internal * TWO_PI * 16000.0 * 16000.0 / TWO_POW_32;
+    return CONVERT_COMMAND_COUNTS / Peak(axis) * internal * TWO_PI * CONVERT_SAMPLE_RATE * CONVERT_SAMPLE_RATE / TWO_POW_32;
 }
 
 // Kind 8.
@@ -276,7 +277,7 @@ double CConvert::CurrentGainToUser(CId axis, double internal)
 // Kind 9.
 double CConvert::CurrentGainPerSampleToInternal(CId axis, double user)
 {
-    return user * PeakCountsPerAmp(axis) * TWO_PI * 16000.0 / 4294967296000.0;
+    return user * PeakCountsPerAmp(axis) * TWO_PI * CONVERT_SAMPLE_RATE / 4294967296000.0;
 }
 double CConvert::CurrentGainPerSampleToUser(CId axis, double internal)
 {

@@ -4,6 +4,7 @@
 
 #include "CAnalogInput.h"
 #include "ConvertRounding.h"
+#include "CHwInterface.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr double FEEDBACK_VALUE_FACTOR = 0.2917378917378917;
 constexpr double FEEDBACK_VALUE_OFFSET = 9960.0;
 constexpr double CUTOFF_NUMERATOR = 6.25e9;
 constexpr double CUTOFF_DENOMINATOR = 1647099.3291652855;
-constexpr double TICK_MICROSECONDS = 62.5;
+constexpr double TICK_MICROSECONDS = 1000000.0 / CHwInterface::SAMPLE_RATE_HZ;  // 62.5
 
 std::uint16_t ToUInt16(std::int64_t value)
 {

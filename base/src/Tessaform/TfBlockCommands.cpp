@@ -16,6 +16,7 @@
 #include "ModelImage.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
+#include "CHwInterface.h"
 
 namespace Tessaform {
 
@@ -429,7 +430,7 @@ TfObserverBandwidthCommand::TfObserverBandwidthCommand(std::uint16_t instance, c
                           cell, 1.0, 8000.0),
       m_set(set),
       m_axis(axis),
-      m_period(sub_sample != 0 ? 1.0 / 4000.0 : 1.0 / 16000.0)
+      m_period(sub_sample != 0 ? 1.0 / 4000.0 : 1.0 / CHwInterface::SAMPLE_RATE_HZ)
 {
     SetUnits(" [Hz]");
     SetInUseCallback([this] { return TfBlockCommandsAxisDisabled(m_axis); });
@@ -474,7 +475,7 @@ TfGainTableTime::TfGainTableTime(std::uint16_t instance, const char* name, doubl
     : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, 0.0, 10.0),
       m_info(info),
-      m_rate(sub_sample != 0 ? 4000 : 16000)
+      m_rate(sub_sample != 0 ? 4000 : CHwInterface::SAMPLE_RATE_HZ)
 {
     if ((flags_low & (ATT_INT8 | ATT_INT16 | ATT_INT32)) != 0) {
         VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, "Gain Table Time created with incorrect unit attributes (0x%X)",

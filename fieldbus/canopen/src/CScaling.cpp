@@ -264,8 +264,9 @@ void CPositionModeScaling::UpdateScaleFactors()
     const double acceleration =
         static_cast<double>(m_acceleration_numerator) / static_cast<double>(m_acceleration_divisor);
     m_scale_factor_position = feed / (gear * COUNTS_PER_REVOLUTION);
-    m_scale_factor_speed = m_scale_factor_position * 16000.0 * velocity;
-    m_scale_factor_acceleration_16kHz = m_scale_factor_position * 16000.0 * 16000.0 * velocity * acceleration;
+    m_scale_factor_speed = m_scale_factor_position * CHwInterface::SAMPLE_RATE_HZ * velocity;
+    m_scale_factor_acceleration_16kHz = m_scale_factor_position * CHwInterface::SAMPLE_RATE_HZ *
+                                         CHwInterface::SAMPLE_RATE_HZ * velocity * acceleration;
     m_scale_factor_acceleration = m_scale_factor_position * 4000.0 * 4000.0 * velocity * acceleration;
 }
 

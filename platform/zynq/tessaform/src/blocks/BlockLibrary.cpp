@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
+#include "CHwInterface.h"
 
 namespace BlockLibrary {
 
@@ -525,7 +526,7 @@ EStatus CLowPassFilterS64::Prepare(const SBlockAreas& block)
         return STATUS_AREA_TOO_SMALL;
     }
     std::uint8_t* p = block.parameters;
-    const double fs = p[SLOW] != 0 ? 4000.0 : 16000.0;
+    const double fs = p[SLOW] != 0 ? 4000.0 : CHwInterface::SAMPLE_RATE_HZ;
     const double fc = Load<double>(p + CUTOFF);
     if (fc != 0.0) {
         const double zeta = Load<double>(p + DAMPING);
