@@ -66,7 +66,14 @@ public:
     static constexpr std::uint16_t ID_PHSADVK2 = 611;
     static constexpr std::uint16_t ID_FIELDWEAKENING = 614;
 
+    // MOTOR.TYPE: rotary and linear permanent-magnet motors, induction motors
+    // in open and closed loop, interior permanent magnets, and a rotary
+    // permanent-magnet motor without a position feedback.
+    static constexpr std::uint8_t MOTOR_TYPE_ROTARY = 0;
     static constexpr std::uint8_t MOTOR_TYPE_LINEAR = 1;
+    static constexpr std::uint8_t MOTOR_TYPE_INDUCTION_OPEN_LOOP = 2;
+    static constexpr std::uint8_t MOTOR_TYPE_INDUCTION_CLOSED_LOOP = 4;
+    static constexpr std::uint8_t MOTOR_TYPE_INTERIOR_PM = 6;
     static constexpr std::uint8_t MOTOR_TYPE_SENSORLESS = 10;
     static constexpr std::uint16_t PHASE_MAXIMUM = 65353;
     static constexpr std::size_t NAME_LENGTH = 20;
@@ -274,7 +281,10 @@ public:
     bool IsAutoSetApplied() const { return m_autoset_applied; }
     bool IsLinear() const { return m_type == MOTOR_TYPE_LINEAR; }
     // Motor types 2 and 10 need no commutation feedback.
-    bool IsFeedbackMotorType() const { return m_type != 2 && m_type != MOTOR_TYPE_SENSORLESS; }
+    bool IsFeedbackMotorType() const
+    {
+        return m_type != MOTOR_TYPE_INDUCTION_OPEN_LOOP && m_type != MOTOR_TYPE_SENSORLESS;
+    }
 
     // ---- setters (internal units; 0 or the refusal, which changes nothing) ----
     EStatus SetMotorType(MotorCombinedType type);

@@ -375,7 +375,7 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
         596, "AXIS#.MOTOR.RSOURCE", n, 0, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<MotorRSource>(this, &CMotorParameters::GetRSource), Setter<MotorRSource>(this, &CMotorParameters::SetRSource),
         Values<MotorRSource>({0, 1}));
-    rsource->SetInUseCallback([this] { return m_type != 2 && m_type != MOTOR_TYPE_SENSORLESS; });
+    rsource->SetInUseCallback([this] { return IsFeedbackMotorType(); });
     AddAutoSet(list, rsource, 20);
 
     auto* vmax = new CReadWriteCommand<std::uint16_t>(
@@ -408,7 +408,8 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
     auto* type = new CReadWriteCommand<MotorCombinedType>(
         603, "AXIS#.MOTOR.TYPE", n, 0, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<MotorCombinedType>(this, &CMotorParameters::GetMotorType), Setter<MotorCombinedType>(this, &CMotorParameters::WriteMotorType),
-        Values<MotorCombinedType>({0, 1, 2, 4, 6, 10}));
+        Values<MotorCombinedType>({MOTOR_TYPE_ROTARY, MOTOR_TYPE_LINEAR, MOTOR_TYPE_INDUCTION_OPEN_LOOP,
+                                   MOTOR_TYPE_INDUCTION_CLOSED_LOOP, MOTOR_TYPE_INTERIOR_PM, MOTOR_TYPE_SENSORLESS}));
     type->SetExtendedTimeout(TYPE_TIMEOUT_SECONDS);
     type->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     AddAutoSet(list, type, 25);
@@ -473,7 +474,9 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
         Getter<FieldWeakening>(this, &CMotorParameters::GetFieldWeakening), Setter<FieldWeakening>(this, &CMotorParameters::SetFieldWeakening),
         Limits<FieldWeakening>(0, 1));
     weakening->SetEnumDescriptions(&FIELD_WEAKENING_DESCRIPTION);
-    weakening->SetInUseCallback([this] { return m_type == 0 || m_type == 6 || m_type == MOTOR_TYPE_SENSORLESS; });
+    weakening->SetInUseCallback([this] {
+        return m_type == MOTOR_TYPE_ROTARY || m_type == MOTOR_TYPE_INTERIOR_PM || m_type == MOTOR_TYPE_SENSORLESS;
+    });
     list.RegisterCommand(weakening);
 
     list.RegisterCommand(new CReadWriteCommand<bool>(

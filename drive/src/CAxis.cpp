@@ -611,11 +611,14 @@ void CAxis::InitializeAfterThreadsStart(CCommandList& list)
 
 void CAxis::ApplyMotorType()
 {
+    using M = CMotorParameters;
     const std::uint8_t type = m_motor_parameters.GetMotorType();
     const bool linear = m_motor_parameters.IsLinear();
     if (linear) {
         m_units.SetAxisKind(CUnits::AXIS_KIND_LINEAR);
-    } else if (type == 0 || type == 2 || type == 4 || type == 6 || type == CMotorParameters::MOTOR_TYPE_SENSORLESS) {
+    } else if (type == M::MOTOR_TYPE_ROTARY || type == M::MOTOR_TYPE_INDUCTION_OPEN_LOOP ||
+               type == M::MOTOR_TYPE_INDUCTION_CLOSED_LOOP || type == M::MOTOR_TYPE_INTERIOR_PM ||
+               type == M::MOTOR_TYPE_SENSORLESS) {
         m_units.SetAxisKind(CUnits::AXIS_KIND_ROTARY);
     }
     m_control.GetCurrentRegulator().SetSensorless(type == CMotorParameters::MOTOR_TYPE_SENSORLESS);

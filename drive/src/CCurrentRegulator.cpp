@@ -176,7 +176,8 @@ std::int32_t CCurrentRegulator::GetPhaseWCommand() const
 bool CCurrentRegulator::IsFirmwareCommutationRequired() const
 {
     return IsUvwCommandActive() || m_commutation_block != 0 || m_sensorless_observer->IsActive() ||
-           (m_motor_parameters != nullptr && m_motor_parameters->GetMotorType() == 2) ||
+           (m_motor_parameters != nullptr &&
+            m_motor_parameters->GetMotorType() == CMotorParameters::MOTOR_TYPE_INDUCTION_OPEN_LOOP) ||
            (m_current_loop_feedback != nullptr && m_current_loop_feedback->IsModelFeedback());
 }
 

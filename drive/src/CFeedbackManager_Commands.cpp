@@ -9,8 +9,6 @@
 
 namespace {
 constexpr std::int32_t NV_PASS_AFTER_DEFAULT = 3;
-// Motor types without a position feedback (the keywords are not in use then).
-constexpr std::uint8_t MOTOR_TYPE_INDUCTION_OPEN_LOOP = 2;
 constexpr std::uint16_t CONFLICT_TEMPLATE = 16;
 
 using ESource = CFeedbackManager::ESource;
@@ -58,7 +56,7 @@ CFBSourceCommandBase::CFBSourceCommandBase(std::uint16_t id, const char* pattern
     IAxis* in_use_axis = &axis;
     SetInUseCallback([in_use_axis] {
         const std::uint8_t type = in_use_axis->GetMotorTypeCode();
-        return type != MOTOR_TYPE_INDUCTION_OPEN_LOOP && type != CMotorParameters::MOTOR_TYPE_SENSORLESS;
+        return type != CMotorParameters::MOTOR_TYPE_INDUCTION_OPEN_LOOP && type != CMotorParameters::MOTOR_TYPE_SENSORLESS;
     });
 }
 

@@ -75,7 +75,8 @@ bool CFieldWeakening::IsAvailable() const
         return false;
     }
     const auto type = m_motor_parameters->GetMotorType();
-    return type == 0 || type == 6 || type == 10;
+    return type == CMotorParameters::MOTOR_TYPE_ROTARY || type == CMotorParameters::MOTOR_TYPE_INTERIOR_PM ||
+           type == CMotorParameters::MOTOR_TYPE_SENSORLESS;
 }
 
 void CFieldWeakening::ComputeFilterPair(std::array<SFilter, 2>& pair, float bandwidth)

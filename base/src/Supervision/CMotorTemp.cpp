@@ -72,7 +72,7 @@ CMotorTemp::CMotorTemp(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters
 bool CMotorTemp::IsFeedbackMotorTemperature() const
 {
     const std::uint8_t type = m_motor->GetMotorType();
-    return type == 2 || type == 10;
+    return type == CMotorParameters::MOTOR_TYPE_INDUCTION_OPEN_LOOP || type == CMotorParameters::MOTOR_TYPE_SENSORLESS;
 }
 
 IPositionFeedback* CMotorTemp::FindFeedback(std::uint8_t id) const
