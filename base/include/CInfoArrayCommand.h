@@ -18,7 +18,7 @@ public:
 
     CInfoArrayCommand(std::uint16_t id, const char* name_pattern, std::uint16_t instance, C* owner,
                       PrintFunction print, std::uint16_t first, std::uint16_t last)
-        : CCommand(id, name_pattern, instance, ATT_INFO | ATT_ARRAY, 0, INFO_FIELDBUS_TYPE),
+        : CCommand(id, name_pattern, instance, ATT_INFO | ATT_ARRAY, 0, FieldbusDataType::Info),
           m_owner(owner),
           m_print(std::move(print)),
           m_first(first),

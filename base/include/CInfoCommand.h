@@ -9,9 +9,6 @@
 #include "CCharBuf.h"
 #include "CCommand.h"
 
-// Fieldbus type of the Info keywords.
-inline constexpr std::uint8_t INFO_FIELDBUS_TYPE = 12;
-
 template <typename C>
 class CInfoCommand : public CCommand
 {
@@ -19,20 +16,20 @@ public:
     using PrintFunction = std::function<EStatus(C*, CCharBuf&)>;
 
     CInfoCommand(std::uint16_t id, const char* name_pattern, C* owner, PrintFunction print)
-        : CCommand(id, name_pattern, 1, ATT_INFO, 0, INFO_FIELDBUS_TYPE), m_owner(owner), m_print(std::move(print))
+        : CCommand(id, name_pattern, 1, ATT_INFO, 0, FieldbusDataType::Info), m_owner(owner), m_print(std::move(print))
     {
     }
     // An instance of a per-axis (or other instanced) keyword with attributes.
     CInfoCommand(std::uint16_t id, const char* name_pattern, std::uint16_t instance, C* owner, PrintFunction print,
                  std::uint64_t flags_low, std::uint32_t flags_high)
-        : CCommand(id, name_pattern, instance, flags_low | ATT_INFO, flags_high, INFO_FIELDBUS_TYPE), m_owner(owner),
+        : CCommand(id, name_pattern, instance, flags_low | ATT_INFO, flags_high, FieldbusDataType::Info), m_owner(owner),
           m_print(std::move(print))
     {
     }
     // The keyword owns its object and deletes it with itself.
     CInfoCommand(std::uint16_t id, const char* name_pattern, std::unique_ptr<C> owned, PrintFunction print,
                  std::uint16_t instance, std::uint64_t flags_low, std::uint32_t flags_high)
-        : CCommand(id, name_pattern, instance, flags_low | ATT_INFO, flags_high, INFO_FIELDBUS_TYPE),
+        : CCommand(id, name_pattern, instance, flags_low | ATT_INFO, flags_high, FieldbusDataType::Info),
           m_owner(owned.get()), m_owned(std::move(owned)), m_print(std::move(print))
     {
     }
@@ -70,7 +67,7 @@ public:
 
     CInfoCommandWithArguments(std::uint16_t id, const char* name_pattern, C* owner, PrintFunction print,
                               std::uint8_t least_arguments, std::uint8_t most_arguments, std::uint32_t flags_high = 0)
-        : CCommand(id, name_pattern, 1, ATT_INFO, flags_high, INFO_FIELDBUS_TYPE),
+        : CCommand(id, name_pattern, 1, ATT_INFO, flags_high, FieldbusDataType::Info),
           m_owner(owner),
           m_print(std::move(print)),
           m_least(least_arguments),
@@ -113,7 +110,7 @@ public:
 
     CInfoCommandWithFuncArgs(std::uint16_t id, const char* name_pattern, std::uint16_t instance, C* owner,
                              PrintFunction print, A argument)
-        : CCommand(id, name_pattern, instance, ATT_INFO, 0, INFO_FIELDBUS_TYPE),
+        : CCommand(id, name_pattern, instance, ATT_INFO, 0, FieldbusDataType::Info),
           m_owner(owner),
           m_print(std::move(print)),
           m_argument(argument)

@@ -33,6 +33,9 @@ inline constexpr std::uint64_t ATT_READONLY = 0x1000;
 // The network settings (DRV.NAME, the IP keywords): the only keywords a
 // restricted NV load, the restore of a drive in a fallback mode, takes.
 inline constexpr std::uint64_t ATT_NET_0x2000 = 0x2000;
+// A further bit of the network and identity settings (IP.MODE, the IP address
+// keywords, DRV.TYPE, CANBUS.NODEID); nothing in the framework reads it.
+inline constexpr std::uint64_t ATT_NET_0x4000 = 0x4000;
 inline constexpr std::uint64_t ATT_IPADDRESS = 0x8000;
 inline constexpr std::uint64_t ATT_NOT_SAVED = 0x10000;  // out of the NV save and listing
 inline constexpr std::uint64_t ATT_EXCLUDED = ATT_NOT_SAVED;  // the interpreter's name: kept out of listings
@@ -98,6 +101,25 @@ inline constexpr std::uint8_t ArrayS32 = 21;
 inline constexpr std::uint8_t ArrayU32 = 22;
 inline constexpr std::uint8_t ArrayU64 = 23;
 }  // namespace DataType
+
+// Fieldbus data types of a keyword (CCommand::GetFieldbusType): how a
+// fieldbus represents its value. The command list checks Integer, Position
+// and Velocity to Acceleration16kHz at registration; the fieldbus's object
+// dictionary reads the others.
+namespace FieldbusDataType {
+inline constexpr std::uint8_t None = 0;
+inline constexpr std::uint8_t Integer = 1;
+inline constexpr std::uint8_t Real = 2;                // thousandths or floating point
+inline constexpr std::uint8_t Position = 3;            // AXIS keywords only
+inline constexpr std::uint8_t FeedbackPosition = 4;    // in the units of a position feedback
+inline constexpr std::uint8_t AxisPosition = 5;        // in the units of the scaled instance's axis
+inline constexpr std::uint8_t Velocity = 6;
+inline constexpr std::uint8_t TaskVelocity = 7;        // four times the velocity, as motion tasks hold it
+inline constexpr std::uint8_t Acceleration = 8;
+inline constexpr std::uint8_t Acceleration16kHz = 9;  // per 16 kHz sample
+inline constexpr std::uint8_t Structure = 11;
+inline constexpr std::uint8_t Info = 12;               // no value on the fieldbus: listings and texts
+}  // namespace FieldbusDataType
 
 // Requesters of a command request.
 namespace CmdRequester {

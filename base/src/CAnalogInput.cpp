@@ -7,7 +7,7 @@
 
 namespace {
 constexpr const char* ANALOG_INPUT_DEBUG_CLASS = "CAnalogInput";
-constexpr double COUNTS_PER_MILLIVOLT = 26112.0 / 10000.0;
+constexpr double COUNTS_PER_MILLIVOLT = CAnalogInput::COUNTS_PER_10_VOLTS / 10000.0;
 constexpr double FRACTION_SCALE = 32768.0;  // 15 fraction bits
 }  // namespace
 

@@ -31,14 +31,12 @@ constexpr const char* ANALOG_IO_MANAGER_SOURCE_PATH = "base/src/CAnalogIoManager
 constexpr const char* LOG_LEFT_OUT = "Analog IO record left out (Id %d)";
 constexpr const char* ANALOG_IO_MANAGER_UNITS_VOLTS = " [V]";
 constexpr const char* UNITS_HERTZ = " [Hz]";
-constexpr std::uint8_t ANALOG_IO_MANAGER_FB_INTEGER = 1;
-constexpr std::uint8_t FB_SCALED = 2;  // values in thousandths
 constexpr std::uint16_t ID_ROLE = 235;
 constexpr std::uint32_t CUTOFF_MINIMUM = 3795;      // mHz, register 1
 constexpr std::uint32_t CUTOFF_MAXIMUM = 9998638;   // mHz, register 2635
 constexpr std::uint32_t CUTOFF_DEFAULT = 5000000;
-constexpr std::uint16_t DEADBAND_MAXIMUM_COUNTS = 32640;  // 12.500 V
-constexpr std::int32_t OFFSET_LIMIT_COUNTS = 26112;       // 10.000 V
+constexpr std::uint16_t DEADBAND_MAXIMUM_COUNTS = CAnalogInput::COUNTS_PER_10_VOLTS * 5 / 4;  // 12.500 V
+constexpr std::int32_t OFFSET_LIMIT_COUNTS = CAnalogInput::COUNTS_PER_10_VOLTS;             // 10.000 V
 constexpr std::uint64_t ANALOG_IO_MANAGER_NV_G = ATT_NV | ATT_GROUPED;
 
 using I = CAnalogInput;
@@ -185,17 +183,17 @@ void CAnalogIoManager::RegisterInputCommands(CCommandList& list, CAnalogInput& i
     const std::uint16_t n = input.GetId();
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(
-            4, "AIN#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FB_SCALED,
+            4, "AIN#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FieldbusDataType::Real,
             Getter<std::int16_t>(in, [](I* i) { return static_cast<std::int16_t>(CountsToMillivolts(i->ApplyDeadband())); })),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(WithUnits(
-        new CReadWriteCommand<std::uint32_t>(5, "AIN#.CUTOFF", n, CUTOFF_DEFAULT, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
+        new CReadWriteCommand<std::uint32_t>(5, "AIN#.CUTOFF", n, CUTOFF_DEFAULT, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FieldbusDataType::Real, true,
                                              Getter<std::uint32_t>(in, ReadCutoff), Setter<std::uint32_t>(in, WriteCutoff),
                                              Limits<std::uint32_t>(CUTOFF_MINIMUM, CUTOFF_MAXIMUM)),
         UNITS_HERTZ));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int16_t, std::uint16_t>(
-            6, "AIN#.DEADBAND", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED,
+            6, "AIN#.DEADBAND", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FieldbusDataType::Real,
             Getter<std::uint16_t>(in, [](I* i) { return i->GetDeadband(); }),
             Setter<std::uint16_t>(in,
                                   [](I* i, std::uint16_t counts) {
@@ -205,13 +203,13 @@ void CAnalogIoManager::RegisterInputCommands(CCommandList& list, CAnalogInput& i
             AnalogIoVoltageConverter<std::uint16_t>(), Limits<std::uint16_t>(0, DEADBAND_MAXIMUM_COUNTS)),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        7, "AIN#.DEADBANDMODE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, ANALOG_IO_MANAGER_FB_INTEGER, true,
+        7, "AIN#.DEADBANDMODE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(in, [](I* i) { return i->GetDeadbandMode(); }),
         Setter<std::uint16_t>(in, [](I* i, std::uint16_t v) { return i->SetDeadbandMode(v); }),
         Limits<std::uint16_t>(0, 1)));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int16_t, std::int32_t>(
-            8, "AIN#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED,
+            8, "AIN#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FieldbusDataType::Real,
             Getter<std::int32_t>(in, [](I* i) { return i->GetOffset(); }),
             Setter<std::int32_t>(in, [](I* i, std::int32_t counts) { return i->SetOffset(counts); }),
             AnalogIoVoltageConverter<std::int32_t>(),
@@ -232,7 +230,7 @@ void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput&
         };
     };
     auto* user = WithUnits(new CReadWriteCommand<std::int16_t>(
-                               10, "AOUT#.VALUEU", n, 5000, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FB_SCALED,
+                               10, "AOUT#.VALUEU", n, 5000, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0, FieldbusDataType::Real,
                                true, Getter<std::int16_t>(out, [](O* o) { return Truncated(o->UserValue()); }),
                                Setter<std::int16_t>(out, store(output.UserValue())), Limits<std::int16_t>(0, 10000)),
                            ANALOG_IO_MANAGER_UNITS_VOLTS);
@@ -240,11 +238,11 @@ void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput&
     list.RegisterCommand(user);
     list.RegisterCommand(WithUnits(
         new CReadOnlyCommand<std::int16_t>(11, "AOUT#.VALUE", n, 0, ATT_FLOAT | ATT_RECORDABLE | ATT_GROUPED, 0,
-                                           FB_SCALED,
+                                           FieldbusDataType::Real,
                                            Getter<std::int16_t>(out, [](O* o) { return Truncated(o->GetOutput()); })),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(new CReadWriteCommand<double>(
-        12, "", n, CAnalogOutput::MID_SCALE_MILLIVOLTS, ATT_FLOAT | ATT_HIDDEN | ATT_GROUPED, 0, FB_SCALED, true,
+        12, "", n, CAnalogOutput::MID_SCALE_MILLIVOLTS, ATT_FLOAT | ATT_HIDDEN | ATT_GROUPED, 0, FieldbusDataType::Real, true,
         Getter<double>(out, [](O* o) { return o->ActionTableValue(); }),
         Setter<double>(out,
                        [](O* o, double v) {
@@ -253,17 +251,17 @@ void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput&
                        }),
         Limits<double>(0.0, 10000.0)));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
-        13, "FBUS.AOUT#.VALUE", n, 5000, ATT_FLOAT | ATT_GROUPED, 0, FB_SCALED, true,
+        13, "FBUS.AOUT#.VALUE", n, 5000, ATT_FLOAT | ATT_GROUPED, 0, FieldbusDataType::Real, true,
         Getter<std::int16_t>(out, [](O* o) { return Truncated(o->FieldbusValue()); }),
         Setter<std::int16_t>(out, store(output.FieldbusValue())), Limits<std::int16_t>(0, 10000)));
     list.RegisterCommand(WithUnits(
-        new CReadWriteCommand<std::int16_t>(14, "AOUT#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
+        new CReadWriteCommand<std::int16_t>(14, "AOUT#.OFFSET", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FieldbusDataType::Real, true,
                                             Getter<std::int16_t>(out, [](O* o) { return Truncated(o->Offset()); }),
                                             Setter<std::int16_t>(out, store(output.Offset())),
                                             Limits<std::int16_t>(-10000, 10000)),
         ANALOG_IO_MANAGER_UNITS_VOLTS));
     list.RegisterCommand(WithUnits(
-        new CReadWriteCommand<std::uint32_t>(15, "AOUT#.CUTOFF", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FB_SCALED, true,
+        new CReadWriteCommand<std::uint32_t>(15, "AOUT#.CUTOFF", n, 0, ATT_FLOAT | ANALOG_IO_MANAGER_NV_G, 0, FieldbusDataType::Real, true,
                                              Getter<std::uint32_t>(out, [](O* o) { return o->GetCutoff(); }),
                                              Setter<std::uint32_t>(out,
                                                                    [](O* o, std::uint32_t v) {
@@ -273,7 +271,7 @@ void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput&
                                              Limits<std::uint32_t>(0, 100000000)),
         UNITS_HERTZ));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        16, "AOUT#.SOURCE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, ANALOG_IO_MANAGER_FB_INTEGER, true,
+        16, "AOUT#.SOURCE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true,
         Getter<std::uint8_t>(out, [](O* o) { return o->GetSource(); }),
         Setter<std::uint8_t>(out, [](O* o, std::uint8_t v) { return o->SetSource(v); }),
         std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, out] { return out->GetSources(IsRoleActive()); })));

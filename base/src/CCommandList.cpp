@@ -308,16 +308,17 @@ void CCommandList::ValidateCommand(CCommand* command) const
         VRX_LOG(COMMAND_LIST_LOG_PATH, Log::Thread, Log::Error, "Command, recordable, but no data type: %s", name.c_str());
         throw std::runtime_error(ERR_RECORDABLE_NO_TYPE);
     }
-    if ((flags & ATT_FLOAT) != 0 && fieldbus == 1) {
+    if ((flags & ATT_FLOAT) != 0 && fieldbus == FieldbusDataType::Integer) {
         throw std::runtime_error(ERR_FLOAT_AS_INTEGER);
     }
-    if ((flags & (ATT_FLOAT | ATT_FLOAT_IEEE | ATT_DOUBLE_IEEE)) == 0 && fieldbus >= 6 && fieldbus <= 9) {
+    if ((flags & (ATT_FLOAT | ATT_FLOAT_IEEE | ATT_DOUBLE_IEEE)) == 0 && fieldbus >= FieldbusDataType::Velocity &&
+        fieldbus <= FieldbusDataType::Acceleration16kHz) {
         throw std::runtime_error(ERR_NOT_FLOAT);
     }
     if (command->GetInstance() != 1 && !name.empty() && !BeginsWithAxis(name) && (flags & ATT_GROUPED) == 0) {
         throw std::runtime_error(ERR_NOT_GROUPED);
     }
-    if (!name.empty() && !BeginsWithAxis(name) && fieldbus == 3) {
+    if (!name.empty() && !BeginsWithAxis(name) && fieldbus == FieldbusDataType::Position) {
         throw std::runtime_error(ERR_NON_AXIS_POSITION);
     }
     VRX_ASSERT_AT((flags & ATT_NV_LAST) == 0 || command->GetNvOrder() == 4, ASSERT_PATH, __LINE__);

@@ -10,7 +10,7 @@ namespace {
 }  // namespace
 
 CDrvMemAddrCommand::CDrvMemAddrCommand(IInterpreterAccess& service)
-    : CCommand(ID, "DRV.MEMADDR", 1, ATT_STRING | ATT_NOLIST, 0, 12), m_service(service)
+    : CCommand(ID, "DRV.MEMADDR", 1, ATT_STRING | ATT_NOLIST, 0, FieldbusDataType::Info), m_service(service)
 {
 }
 

@@ -9,7 +9,8 @@ namespace {
 }  // namespace
 
 CDrvMemCommand::CDrvMemCommand(IInterpreterAccess& service)
-    : CCommand(ID, "DRV.MEM", 1, ATT_REGISTER | ATT_STRING | ATT_SIGNED | ATT_NOLIST, 0, 1), m_service(service)
+    : CCommand(ID, "DRV.MEM", 1, ATT_REGISTER | ATT_STRING | ATT_SIGNED | ATT_NOLIST, 0,
+               FieldbusDataType::Integer), m_service(service)
 {
 }
 

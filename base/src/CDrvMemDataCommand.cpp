@@ -34,7 +34,7 @@ bool ParseAutoBase(const char* text, bool is_unsigned, std::uint64_t& value)
 }  // namespace
 
 CDrvMemDataCommand::CDrvMemDataCommand(IInterpreterAccess& service)
-    : CCommand(ID, "DRV.MEMDATA", 1, ATT_STRING | ATT_NOLIST, 0, 12), m_service(service)
+    : CCommand(ID, "DRV.MEMDATA", 1, ATT_STRING | ATT_NOLIST, 0, FieldbusDataType::Info), m_service(service)
 {
 }
 

@@ -9,7 +9,7 @@ namespace {
 }  // namespace
 
 CFeedbackPasswordCommand::CFeedbackPasswordCommand(IInterpreterAccess& service)
-    : CCommand(ID, "DRV.PWDFB", 1, ATT_WRITEONLY | ATT_STRING | ATT_MAINTAINER, 0, 12), m_service(service)
+    : CCommand(ID, "DRV.PWDFB", 1, ATT_WRITEONLY | ATT_STRING | ATT_MAINTAINER, 0, FieldbusDataType::Info), m_service(service)
 {
 }
 

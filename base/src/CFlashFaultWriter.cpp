@@ -14,7 +14,6 @@ namespace {
 
 std::atomic<bool> s_history_loaded{false};
 
-constexpr std::uint8_t FLASH_FAULT_WRITER_FIELDBUS_INTEGER = 1;
 constexpr std::uint16_t LAST_INDEX = CFlashFaultManager::LIST_SIZE - 1;
 
 // DRV.FAULTHIST: a read answers 0 and prints nothing; the option "/all" is
@@ -23,7 +22,7 @@ class CDrvFaultHist : public CCommand
 {
 public:
     static constexpr const char* OPTIONS = "/all";
-    CDrvFaultHist() : CCommand(CFlashFaultWriter::ID_HISTORY, "DRV.FAULTHIST", 1, ATT_INFO, 0, INFO_FIELDBUS_TYPE) {}
+    CDrvFaultHist() : CCommand(CFlashFaultWriter::ID_HISTORY, "DRV.FAULTHIST", 1, ATT_INFO, 0, FieldbusDataType::Info) {}
     EStatus Execute(CCommandRequest& request) override
     {
         return request.operation == CmdOperation::Read ? STATUS_SUCCESS : CmdStatus::InvalidData;
@@ -37,7 +36,7 @@ class CDrvClrFaultHist : public CCommand
 public:
     explicit CDrvClrFaultHist(CFlashFaultManager& manager)
         : CCommand(CFlashFaultWriter::ID_CLEAR_HISTORY, "DRV.CLRFAULTHIST", 1, ATT_ACTION | ATT_NOLIST, 0,
-                   INFO_FIELDBUS_TYPE),
+                   FieldbusDataType::Info),
           m_manager(manager)
     {
     }
@@ -106,12 +105,12 @@ void CFlashFaultWriter::RegisterCommands(CCommandList& list)
     list.RegisterCommand(new CDrvClrFaultHist(m_manager));
     using Getter = CGetCmdArrayDataReturnType<CFlashFaultManager, std::uint32_t>;
     list.RegisterCommand(new CReadOnlyArrayCommand<std::uint32_t>(
-        ID_NUMBERS, nullptr, 1, 0, LAST_INDEX, 0, 0, FLASH_FAULT_WRITER_FIELDBUS_INTEGER,
+        ID_NUMBERS, nullptr, 1, 0, LAST_INDEX, 0, 0, FieldbusDataType::Integer,
         std::make_shared<Getter>(&m_manager, [](CFlashFaultManager* manager, std::uint16_t index) {
             return manager->GetNumberAndAxis(index);
         })));
     list.RegisterCommand(new CReadOnlyArrayCommand<std::uint32_t>(
-        ID_TIMES, nullptr, 1, 0, LAST_INDEX, 0, 0, FLASH_FAULT_WRITER_FIELDBUS_INTEGER,
+        ID_TIMES, nullptr, 1, 0, LAST_INDEX, 0, 0, FieldbusDataType::Integer,
         std::make_shared<Getter>(&m_manager, [](CFlashFaultManager* manager, std::uint16_t index) {
             return manager->GetTimeSeconds(index);
         })));

@@ -27,8 +27,7 @@
 
 namespace {
 
-constexpr std::uint8_t IMAGE_LOADER_FIELDBUS_TYPE_INTEGER = 1;
-constexpr std::uint32_t IMAGE_LOADER_HIGH_NOLIST = 0x40;
+constexpr std::uint32_t IMAGE_LOADER_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint64_t NS_PER_SECOND = 1000000000ULL;
 constexpr std::size_t FILL_CHUNK = 4096;
 constexpr std::size_t MODEL_COMPARE = 32;
@@ -109,19 +108,19 @@ void CImageLoader::RegisterCommands(CCommandList& list)
 {
     using L = CImageLoader;
     list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::Make(
-        ID_CURRENTBYTES, "TRANSFER.CURRENTBYTES", 0, IMAGE_LOADER_HIGH_NOLIST, IMAGE_LOADER_FIELDBUS_TYPE_INTEGER,
+        ID_CURRENTBYTES, "TRANSFER.CURRENTBYTES", 0, IMAGE_LOADER_HIGH_NOLIST, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<L, std::uint32_t>>(this, [](L* l) { return l->GetCurrentBytes(); })));
     list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::Make(
-        ID_NUMBYTES, "TRANSFER.NUMBYTES", 0, IMAGE_LOADER_HIGH_NOLIST, IMAGE_LOADER_FIELDBUS_TYPE_INTEGER,
+        ID_NUMBYTES, "TRANSFER.NUMBYTES", 0, IMAGE_LOADER_HIGH_NOLIST, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<L, std::uint32_t>>(this, [](L* l) { return l->GetTotalBytes(); })));
     list.RegisterCommand(CReadOnlyCommand<std::int32_t>::Make(
-        ID_STATE, "TRANSFER.STATE", 0, IMAGE_LOADER_HIGH_NOLIST, IMAGE_LOADER_FIELDBUS_TYPE_INTEGER,
+        ID_STATE, "TRANSFER.STATE", 0, IMAGE_LOADER_HIGH_NOLIST, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<L, std::int32_t>>(this, [](L* l) { return l->GetPhase(); })));
     list.RegisterCommand(CReadOnlyCommand<std::int32_t>::Make(
-        ID_STATUS, "TRANSFER.STATUS", 0, IMAGE_LOADER_HIGH_NOLIST, IMAGE_LOADER_FIELDBUS_TYPE_INTEGER,
+        ID_STATUS, "TRANSFER.STATUS", 0, IMAGE_LOADER_HIGH_NOLIST, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<L, std::int32_t>>(this, [](L* l) { return l->GetStatus(); })));
     list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::Make(
-        ID_TIME, "TRANSFER.TIME", 0, IMAGE_LOADER_HIGH_NOLIST, IMAGE_LOADER_FIELDBUS_TYPE_INTEGER,
+        ID_TIME, "TRANSFER.TIME", 0, IMAGE_LOADER_HIGH_NOLIST, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<L, std::uint32_t>>(this, [](L* l) { return l->GetDownloadTime(); })));
 }
 

@@ -13,7 +13,6 @@
 #include "IAxisManager.h"
 
 namespace {
-constexpr std::uint8_t IO_CONNECTION_FB_INTEGER = 1;
 constexpr std::uint8_t IO_CONNECTION_DIO_SOURCE_OFFSET = 100;
 constexpr std::uint8_t DIO_SOURCE_RANGE = 50;
 constexpr std::uint16_t REASON_NOT_INPUT = 3;
@@ -128,7 +127,7 @@ void CIoConnection::RegisterCommands(CCommandList& list)
             // The defaults 3 and 4 need not be inputs of this board: they are
             // not checked against the list.
             auto* command = new CReadWriteCommand<std::uint8_t>(
-                kind.id, kind.name, id, selection->default_source, ATT_NV, 0, IO_CONNECTION_FB_INTEGER, false,
+                kind.id, kind.name, id, selection->default_source, ATT_NV, 0, FieldbusDataType::Integer, false,
                 std::make_shared<CGetCmdDataReturnType<S, std::uint8_t>>(selection, [](S* s) { return s->source; }),
                 std::make_shared<CSetCmdDataReturnEStatus<S, std::uint8_t>>(
                     selection, [](S* s, std::uint8_t v) { return SetSource(*s, v); }),

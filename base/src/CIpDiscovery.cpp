@@ -9,10 +9,6 @@
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 
-namespace {
-constexpr std::uint8_t IP_DISCOVERY_FIELDBUS_TYPE_TEXT = 12;
-}  // namespace
-
 CIpDiscovery::CIpDiscovery(CTcpIp& tcp_ip, vrx_sockets::CSocket& sockets, const char* identifier)
     : m_tcp_ip(tcp_ip), m_sockets(sockets)
 {
@@ -31,7 +27,7 @@ void CIpDiscovery::RegisterCommands(CCommandList& command_list)
 {
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
         ID_CUSTOM_IDENTIFIER, "DRV.CUSTOMIDENTIFIER", DEFAULT_IDENTIFIER, ATT_NV | ATT_NET_0x2000, 0,
-        IP_DISCOVERY_FIELDBUS_TYPE_TEXT,
+        FieldbusDataType::Info,
         std::make_shared<CGetCmdDataReturnType<CIpDiscovery, const char*>>(this, &CIpDiscovery::GetCustomIdentifier),
         std::make_shared<CSetCmdDataReturnVoid<CIpDiscovery, const char*>>(this, &CIpDiscovery::SetCustomIdentifier),
         std::make_shared<CCommandLimitsCharData<>>(IDENTIFIER_MAX_LENGTH)));

@@ -35,6 +35,6 @@ private:
     std::uint32_t m_u32_slip_angle = 0;
     bool m_b_is_rotor_flux_ready = false;
     std::int16_t m_id_threshold_high = 0;
-    // trunc(2^32 / (2 pi x 16000) x 12924 / 16931 x 1000).
-    std::uint32_t m_slip_constant = 32611768;
+    // trunc(2^32 / (2 pi x 16000) x 12924 / 16931 x 1000) = 32611768.
+    std::uint32_t m_slip_constant;
 };

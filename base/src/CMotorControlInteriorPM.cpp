@@ -9,7 +9,6 @@
 
 namespace {
 constexpr const char* MOTOR_CONTROL_INTERIOR_PM_DEBUG_CLASS = "CMotorControlInteriorPM";
-constexpr double FULL_SCALE_COUNTS = 16931.0;
 }  // namespace
 
 CMotorControlInteriorPM::CMotorControlInteriorPM(std::uint16_t axis_id, CMotorParameters& motor, CHwInterface& hw,
@@ -46,7 +45,7 @@ void CMotorControlInteriorPM::RecomputePhaseAdvance()
     m_k1_shift = static_cast<std::uint16_t>(k1 >> 16);
     const double scale = m_hw.GetCurrentScale(m_axis_id);
     const SMantissaShift k2 = DoubleToMantissaShift32(
-        scale / FULL_SCALE_COUNTS * static_cast<double>(m_motor.GetPhaseAdvanceK2()) * 0x1p-15);
+        scale / CHwInterface::CURRENT_COMMAND_FULL_SCALE * static_cast<double>(m_motor.GetPhaseAdvanceK2()) * 0x1p-15);
     m_k2_fix = k2.mantissa;
     m_k2_shift = k2.shift;
 }

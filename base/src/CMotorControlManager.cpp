@@ -40,12 +40,12 @@ void CMotorControlManager::OnMotorParametersChanged(std::uint64_t bits)
     using M = CMotorParameters;
     if ((bits & M::Bit(M::BIT_TYPE)) != 0) {
         switch (m_motor.GetMotorType()) {
-        case 0:
-        case 1:
-        case 10: SelectStrategy(INDEX_SURFACE_PM); break;
-        case 2: SelectStrategy(INDEX_INDUCTION_OPEN_LOOP); break;
-        case 4: SelectStrategy(INDEX_INDUCTION_CLOSED_LOOP); break;
-        case 6: SelectStrategy(INDEX_INTERIOR_PM); break;
+        case M::MOTOR_TYPE_ROTARY:
+        case M::MOTOR_TYPE_LINEAR:
+        case M::MOTOR_TYPE_SENSORLESS: SelectStrategy(INDEX_SURFACE_PM); break;
+        case M::MOTOR_TYPE_INDUCTION_OPEN_LOOP: SelectStrategy(INDEX_INDUCTION_OPEN_LOOP); break;
+        case M::MOTOR_TYPE_INDUCTION_CLOSED_LOOP: SelectStrategy(INDEX_INDUCTION_CLOSED_LOOP); break;
+        case M::MOTOR_TYPE_INTERIOR_PM: SelectStrategy(INDEX_INTERIOR_PM); break;
         default: break;  // other types keep the selection
         }
     }

@@ -455,12 +455,12 @@ EStatus CMotorParameters::SetMotorType(MotorCombinedType type)
     const std::uint64_t bits = Bit(BIT_TYPE) | (type == MOTOR_TYPE_SENSORLESS ? Bit(BIT_SENSORLESS) : 0);
     return Set(m_type, type, bits, NO_SETUP_BIT, [type] {
         switch (type) {
-        case 0:
-        case 1:
-        case 2:
-        case 4:
-        case 6:
-        case 10: return STATUS_SUCCESS;
+        case MOTOR_TYPE_ROTARY:
+        case MOTOR_TYPE_LINEAR:
+        case MOTOR_TYPE_INDUCTION_OPEN_LOOP:
+        case MOTOR_TYPE_INDUCTION_CLOSED_LOOP:
+        case MOTOR_TYPE_INTERIOR_PM:
+        case MOTOR_TYPE_SENSORLESS: return STATUS_SUCCESS;
         default: return CmdStatus::InvalidData;
         }
     });
@@ -670,7 +670,8 @@ EStatus CMotorParameters::SetCtf0(std::uint32_t value)
 EStatus CMotorParameters::SetFieldWeakening(FieldWeakening value)
 {
     return Set(m_fieldweakening, value, Bit(BIT_FIELDWEAKENING), NO_SETUP_BIT, [this, value] {
-        return value == 1 && m_type != 0 && m_type != 6 ? CmdStatus::WrongMotorType : STATUS_SUCCESS;
+        return value == 1 && m_type != MOTOR_TYPE_ROTARY && m_type != MOTOR_TYPE_INTERIOR_PM ? CmdStatus::WrongMotorType
+                                                                                           : STATUS_SUCCESS;
     });
 }
 
@@ -768,7 +769,7 @@ EStatus CMotorParameters::SetTempWarn(std::uint32_t ohm)
 
 EStatus CMotorParameters::SetIMid(std::uint16_t counts)
 {
-    return Set(m_imid, counts, Bit(BIT_IMID), SETUP_IMID, [counts] { return Above(counts > 16931); });
+    return Set(m_imid, counts, Bit(BIT_IMID), SETUP_IMID, [counts] { return Above(counts > CHwInterface::CURRENT_COMMAND_FULL_SCALE); });
 }
 
 EStatus CMotorParameters::SetIMtr(std::uint16_t ms)

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "CGroupedNotifier.h"
+#include "CHwInterface.h"
 #include "CId.h"
 #include "CNotifier.h"
 #include "EStatus.h"
@@ -65,7 +66,14 @@ public:
     static constexpr std::uint16_t ID_PHSADVK2 = 611;
     static constexpr std::uint16_t ID_FIELDWEAKENING = 614;
 
+    // MOTOR.TYPE: rotary and linear permanent-magnet motors, induction motors
+    // in open and closed loop, interior permanent magnets, and a rotary
+    // permanent-magnet motor without a position feedback.
+    static constexpr std::uint8_t MOTOR_TYPE_ROTARY = 0;
     static constexpr std::uint8_t MOTOR_TYPE_LINEAR = 1;
+    static constexpr std::uint8_t MOTOR_TYPE_INDUCTION_OPEN_LOOP = 2;
+    static constexpr std::uint8_t MOTOR_TYPE_INDUCTION_CLOSED_LOOP = 4;
+    static constexpr std::uint8_t MOTOR_TYPE_INTERIOR_PM = 6;
     static constexpr std::uint8_t MOTOR_TYPE_SENSORLESS = 10;
     static constexpr std::uint16_t PHASE_MAXIMUM = 65353;
     static constexpr std::size_t NAME_LENGTH = 20;
@@ -75,6 +83,8 @@ public:
     static constexpr std::uint8_t PARAMETER_DBILIMIT = 28;
     static constexpr std::uint16_t BRAKE_POWER_LOW_MINIMUM = 187;
     static constexpr std::uint16_t BRAKE_POWER_LOW_MAXIMUM = 4096;
+    // MOTOR.LISAT's default: 1000 times the full-scale current, in counts.
+    static constexpr std::uint32_t LISAT_DEFAULT = CHwInterface::CURRENT_COMMAND_FULL_SCALE * 1000U;
 
     // Change bits, one per parameter.
     enum EChangeBit : std::uint8_t
@@ -271,7 +281,10 @@ public:
     bool IsAutoSetApplied() const { return m_autoset_applied; }
     bool IsLinear() const { return m_type == MOTOR_TYPE_LINEAR; }
     // Motor types 2 and 10 need no commutation feedback.
-    bool IsFeedbackMotorType() const { return m_type != 2 && m_type != MOTOR_TYPE_SENSORLESS; }
+    bool IsFeedbackMotorType() const
+    {
+        return m_type != MOTOR_TYPE_INDUCTION_OPEN_LOOP && m_type != MOTOR_TYPE_SENSORLESS;
+    }
 
     // ---- setters (internal units; 0 or the refusal, which changes nothing) ----
     EStatus SetMotorType(MotorCombinedType type);
@@ -389,8 +402,8 @@ private:
     std::uint32_t m_r = 10000;
     std::uint32_t m_lqll = 4000;
     std::uint32_t m_ldll = 4000;
-    std::uint32_t m_lisat = 16931000;
-    std::uint32_t m_idmax = 16931;
+    std::uint32_t m_lisat = LISAT_DEFAULT;
+    std::uint32_t m_idmax = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     std::int32_t m_phsadvk1 = 0;
     std::int32_t m_phsadvk2 = 0;
     std::uint16_t m_vutil = 29491;

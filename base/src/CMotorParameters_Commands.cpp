@@ -22,10 +22,6 @@ namespace {
 using CmdPolicy::Limits;
 
 
-constexpr std::uint8_t MOTOR_PARAMETERS_COMMANDS_FB_INTEGER = 1;
-constexpr std::uint8_t FB_FLOAT = 2;
-constexpr std::uint8_t FB_VELOCITY = 6;
-constexpr std::uint8_t FB_TEXT = 12;
 constexpr std::int32_t NV_GROUP_MOTOR_FIRST = 1;
 constexpr std::uint8_t TYPE_TIMEOUT_SECONDS = 10;
 constexpr std::uint32_t HIGH_MAINTAINER = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
@@ -155,7 +151,7 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
         return device != nullptr && device->WasMemoryRead();
     };
     auto* autoset = new CReadWriteCommand<std::uint8_t>(
-        605, "AXIS#.MOTOR.AUTOSET", n, 1, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        605, "AXIS#.MOTOR.AUTOSET", n, 1, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint8_t>(this, [](CMotorParameters* m) { return static_cast<std::uint8_t>(m->GetAutoSet()); }),
         Setter<std::uint8_t>(this, [](CMotorParameters* m, std::uint8_t value) { return m->SetAutoSet(value != 0); }),
         Limits<std::uint8_t>(0, 1));
@@ -164,7 +160,7 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
     list.RegisterCommand(autoset);
 
     auto* disautoset = new CReadWriteArrayCommand<bool>(
-        606, "AXIS#.MOTOR.DISAUTOSET", n, false, 0, DISAUTOSET_LAST, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+        606, "AXIS#.MOTOR.DISAUTOSET", n, false, 0, DISAUTOSET_LAST, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdArrayDataReturnType<CMotorParameters, bool>>(
             this, [](CMotorParameters* m, std::uint16_t index) { return m->GetDisAutoSet(index); }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<CMotorParameters, bool>>(
@@ -176,7 +172,7 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
 
     AddAutoSet(list,
                new CReadWriteObserved<BrakeMode>(
-                   568, "AXIS#.MOTOR.BRAKE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+                   568, "AXIS#.MOTOR.BRAKE", n, 0, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer,
                    Getter<BrakeMode>(this, &CMotorParameters::GetBrake), Setter<BrakeMode>(this, &CMotorParameters::SetBrake),
                    Values<BrakeMode>({0, 1, 100}),
                    [this](CCommand::ObserverFunction function) {
@@ -184,20 +180,20 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
                    }),
                0);
     auto* apply = new CReadWriteCommand<std::uint16_t>(
-        569, "AXIS#.MOTOR.TBRAKEAPP", n, 75, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        569, "AXIS#.MOTOR.TBRAKEAPP", n, 75, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetBrakeApplyTime), Setter<std::uint16_t>(this, &CMotorParameters::SetBrakeApplyTime),
         Limits<std::uint16_t>(0, 1000));
     apply->SetUnits(UNITS_MS);
     AddAutoSet(list, apply, 22);
     auto* release = new CReadWriteCommand<std::uint16_t>(
-        572, "AXIS#.MOTOR.TBRAKERLS", n, 75, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        572, "AXIS#.MOTOR.TBRAKERLS", n, 75, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetBrakeReleaseTime), Setter<std::uint16_t>(this, &CMotorParameters::SetBrakeReleaseTime),
         Limits<std::uint16_t>(0, 1000));
     release->SetUnits(UNITS_MS);
     AddAutoSet(list, release, 23);
 
     auto* control = new CReadWriteCommand<BrakeUserCommand>(
-        570, "AXIS#.MOTOR.BRAKECONTROL", n, 0, 0, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        570, "AXIS#.MOTOR.BRAKECONTROL", n, 0, 0, 0, FieldbusDataType::Integer, true,
         Getter<BrakeUserCommand>(this, &CMotorParameters::GetBrakeUserCommand),
         std::make_shared<CSetCmdDataSourceReturnEStatus<CMotorParameters, BrakeUserCommand>>(this, &CMotorParameters::SetBrakeUserCommand),
         Limits<BrakeUserCommand>(0, 2));
@@ -207,7 +203,7 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
     list.RegisterCommand(control);
 
     auto* timeout = new CReadWriteCommand<std::int32_t>(
-        573, "AXIS#.MOTOR.TBRAKETO", n, -1, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        573, "AXIS#.MOTOR.TBRAKETO", n, -1, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::int32_t>(this, &CMotorParameters::GetBrakeTimeout), Setter<std::int32_t>(this, &CMotorParameters::SetBrakeTimeout),
         Limits<std::int32_t>(-1, 30000));
     timeout->SetUnits(UNITS_MS);
@@ -219,7 +215,7 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
                                                std::uint16_t n)
 {
     auto* icont = new CReadWriteCommand<std::uint32_t>(
-        ID_ICONT, "AXIS#.MOTOR.ICONT", n, 1000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_ICONT, "AXIS#.MOTOR.ICONT", n, 1000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetContinuousCurrent), Setter<std::uint32_t>(this, &CMotorParameters::SetContinuousCurrent),
         Limits<std::uint32_t>(100, 500000));
     icont->SetUnits(UNITS_AMPS);
@@ -227,28 +223,28 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
     AddAutoSet(list, icont, 5);
 
     // Whether the feedback device decoded valid motor data; false without one.
-    list.RegisterCommand(new CReadOnlyCommand<bool>(575, "AXIS#.MOTOR.IDDATAVALID", n, 0, 0, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+    list.RegisterCommand(new CReadOnlyCommand<bool>(575, "AXIS#.MOTOR.IDDATAVALID", n, 0, 0, 0, FieldbusDataType::Integer,
                                                     Getter<bool>(this, [](CMotorParameters* m) {
                                                         const CFeedback* device = m->GetFeedbackDevice();
                                                         return device != nullptr && device->HasValidMotorData();
                                                     })));
 
     auto* imid = new CReadWriteScaledCommand<std::int32_t, std::uint16_t>(
-        ID_IMID, "AXIS#.MOTOR.IMID", n, 0, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
+        ID_IMID, "AXIS#.MOTOR.IMID", n, 0, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FieldbusDataType::Real,
         Getter<std::uint16_t>(this, &CMotorParameters::GetIMid), Setter<std::uint16_t>(this, &CMotorParameters::SetIMid),
-        CurrentConverter<std::uint16_t>(n), Limits<std::uint16_t>(0, 16931));
+        CurrentConverter<std::uint16_t>(n), Limits<std::uint16_t>(0, CHwInterface::CURRENT_COMMAND_FULL_SCALE));
     imid->SetUnits(UNITS_AMPS);
     list.RegisterCommand(imid);
 
     auto* inertia = new CReadWriteCommand<std::uint32_t>(
-        ID_INERTIA, "AXIS#.MOTOR.INERTIA", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_INERTIA, "AXIS#.MOTOR.INERTIA", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetInertia), Setter<std::uint32_t>(this, &CMotorParameters::SetInertia),
         Limits<std::uint32_t>(0, 200000000));
     inertia->SetUnits(units.GetLabel(CUnits::LABEL_KG_CM2));
     AddAutoSet(list, inertia, 7);
 
     auto* ipeak = new CReadWriteCommand<std::uint32_t>(
-        ID_IPEAK, "AXIS#.MOTOR.IPEAK", n, 2000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_IPEAK, "AXIS#.MOTOR.IPEAK", n, 2000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetPeakCurrent), Setter<std::uint32_t>(this, &CMotorParameters::SetPeakCurrent),
         Limits<std::uint32_t>(200, 1000000));
     ipeak->SetUnits(UNITS_AMPS);
@@ -258,7 +254,7 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
     for (const bool q_axis : {true, false}) {
         auto* inductance = new CReadWriteCommand<std::uint32_t>(
             q_axis ? ID_LQLL : ID_LDLL, q_axis ? "AXIS#.MOTOR.LQLL" : "AXIS#.MOTOR.LDLL", n, 4000,
-            ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
+            ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FieldbusDataType::Real, true,
             Getter<std::uint32_t>(this, q_axis ? &CMotorParameters::GetLqll : &CMotorParameters::GetLdll),
             Setter<std::uint32_t>(this, q_axis ? &CMotorParameters::SetLqll : &CMotorParameters::SetLdll), Limits<std::uint32_t>(1, 2147483647));
         inductance->SetUnits(UNITS_MH);
@@ -266,35 +262,35 @@ void CMotorParameters::RegisterCurrentCommands(CCommandList& list, CAxisCommandD
     }
 
     auto* lisat = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
-        ID_LISAT, "AXIS#.MOTOR.LISAT", n, 16931000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
+        ID_LISAT, "AXIS#.MOTOR.LISAT", n, LISAT_DEFAULT, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FieldbusDataType::Real,
         Getter<std::uint32_t>(this, &CMotorParameters::GetLisat), Setter<std::uint32_t>(this, &CMotorParameters::SetLisat),
         CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(CurrentCounts(LISAT_MINIMUM_MILLIAMPS), LISAT_MAXIMUM));
     lisat->SetUnits(UNITS_AMPS);
     AddAutoSet(list, lisat, 12);
 
     auto* ctf0 = new CReadWriteCommand<std::uint32_t>(
-        ID_CTF0, "AXIS#.MOTOR.CTF0", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_CTF0, "AXIS#.MOTOR.CTF0", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetCtf0), Setter<std::uint32_t>(this, &CMotorParameters::SetCtf0),
         Limits<std::uint32_t>(265, 16000000));
     ctf0->SetUnits(UNITS_MHZ);
     AddAutoSet(list, ctf0, 4);
 
     auto* ke = new CReadWriteCommand<std::uint32_t>(
-        ID_KE, "AXIS#.MOTOR.KE", n, 20000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_KE, "AXIS#.MOTOR.KE", n, 20000, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetKe), Setter<std::uint32_t>(this, &CMotorParameters::SetKe),
         Limits<std::uint32_t>(0, 100000000));
     ke->SetUnits(units.GetLabel(CUnits::LABEL_VRMS_PER_KRPM));
     AddAutoSet(list, ke, 9);
 
     auto* kt = new CReadWriteCommand<std::uint32_t>(
-        ID_KT, "AXIS#.MOTOR.KT", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_KT, "AXIS#.MOTOR.KT", n, 0, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetKt), Setter<std::uint32_t>(this, &CMotorParameters::SetKt),
         Limits<std::uint32_t>(0, 1000000000));
     kt->SetUnits(units.GetLabel(CUnits::LABEL_NM_PER_ARMS));
     AddAutoSet(list, kt, 10);
 
     auto* load_inertia = new CReadWriteCommand<std::uint32_t>(
-        578, "AXIS#.LOAD.INERTIA", n, 0, ATT_NV | ATT_FLOAT, 0, FB_FLOAT, true,
+        578, "AXIS#.LOAD.INERTIA", n, 0, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetLoadInertia), Setter<std::uint32_t>(this, &CMotorParameters::SetLoadInertia),
         Limits<std::uint32_t>(0, 1000000000));
     load_inertia->SetUnits(units.GetLabel(CUnits::LABEL_KG_CM2));
@@ -307,16 +303,16 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
 {
     AddAutoSet(list,
                new CReadWriteCommand<const char*>(
-                   586, "AXIS#.MOTOR.NAME", n, NAME_DEFAULT, ATT_NV | ATT_AUTOSET, 0, FB_TEXT, false,
+                   586, "AXIS#.MOTOR.NAME", n, NAME_DEFAULT, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Info, false,
                    Getter<const char*>(this, &CMotorParameters::GetName), Setter<const char*>(this, &CMotorParameters::SetName),
                    std::make_shared<CCommandLimitsCharData<>>(static_cast<std::uint16_t>(NAME_LENGTH))),
                14);
     list.RegisterCommand(new CReadOnlyCommand<const char*>(590, "AXIS#.MOTOR.SERIALNUM", n, SERIAL_NUMBER_MAX_LENGTH,
-                                                           0, 0, FB_TEXT,
+                                                           0, 0, FieldbusDataType::Info,
                                                            Getter<const char*>(this, &CMotorParameters::GetSerialNumber)));
 
     auto* phase = new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
-        ID_PHASE, "AXIS#.MOTOR.PHASE", n, 0, ATT_NV | ATT_AUTOSET | ATT_RECORDABLE, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER,
+        ID_PHASE, "AXIS#.MOTOR.PHASE", n, 0, ATT_NV | ATT_AUTOSET | ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         Getter<std::uint16_t>(this, &CMotorParameters::GetPhase), Setter<std::uint16_t>(this, &CMotorParameters::SetPhase),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
             // The keyword limits keep the degrees far below 2^31.
@@ -328,41 +324,41 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
 
     AddAutoSet(list,
                new CReadWriteCommand<std::uint16_t>(ID_POLES, "AXIS#.MOTOR.POLES", n, 6,
-                                                    ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+                                                    ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, FieldbusDataType::Integer, true,
                                                     Getter<std::uint16_t>(this, &CMotorParameters::GetPoles),
                                                     Setter<std::uint16_t>(this, &CMotorParameters::SetPoles),
                                                     Limits<std::uint16_t>(0, 510)),
                18);
 
     auto* voltrated = new CReadWriteCommand<std::uint16_t>(
-        ID_VOLTRATED, "AXIS#.MOTOR.VOLTRATED", n, 230, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_VOLTRATED, "AXIS#.MOTOR.VOLTRATED", n, 230, ATT_NV | ATT_SETUP_REQUIRED, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetVoltRated), Setter<std::uint16_t>(this, &CMotorParameters::SetVoltRated),
         Limits<std::uint16_t>(50, 1000));
     voltrated->SetUnits(UNITS_VRMS);
     list.RegisterCommand(voltrated);
 
     auto* vrated = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        ID_VRATED, "AXIS#.MOTOR.VRATED", n, 5368800, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_VELOCITY,
+        ID_VRATED, "AXIS#.MOTOR.VRATED", n, 5368800, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         Getter<std::int32_t>(this, &CMotorParameters::GetVRated), Setter<std::int32_t>(this, &CMotorParameters::SetVRated),
         CConvert::GetVelocityConverter(CId(n)), data.GetLimits().GetVelocityLimits());
     vrated->SetUnits(units.GetLabel(CUnits::LABEL_VELOCITY));
     list.RegisterCommand(vrated);
 
     auto* voltmin = new CReadWriteCommand<std::uint16_t>(
-        ID_VOLTMIN, "AXIS#.MOTOR.VOLTMIN", n, 2, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, Getter<std::uint16_t>(this, &CMotorParameters::GetVoltMin),
+        ID_VOLTMIN, "AXIS#.MOTOR.VOLTMIN", n, 2, ATT_NV, 0, FieldbusDataType::Integer, true, Getter<std::uint16_t>(this, &CMotorParameters::GetVoltMin),
         Setter<std::uint16_t>(this, &CMotorParameters::SetVoltMin), Limits<std::uint16_t>(0, 100));
     voltmin->SetUnits(UNITS_PERCENT);
     list.RegisterCommand(voltmin);
 
     auto* r = new CReadWriteCommand<std::uint32_t>(
-        ID_R, "AXIS#.MOTOR.R", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_R, "AXIS#.MOTOR.R", n, 10000, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetResistance), Setter<std::uint32_t>(this, &CMotorParameters::SetResistance),
         Limits<std::uint32_t>(1, 650000));
     r->SetUnits(UNITS_OHM);
     AddAutoSet(list, r, 19);
 
     auto* imtr = new CReadWriteCommand<std::uint16_t>(
-        ID_IMTR, "AXIS#.MOTOR.IMTR", n, 100, ATT_NV | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_IMTR, "AXIS#.MOTOR.IMTR", n, 100, ATT_NV | ATT_SETUP_REQUIRED, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetIMtr), Setter<std::uint16_t>(this, &CMotorParameters::SetIMtr),
         Limits<std::uint16_t>(1, 16000));
     imtr->SetUnits(UNITS_MS);
@@ -370,55 +366,56 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
 
     AddAutoSet(list,
                new CReadWriteCommand<MotorRType>(597, "AXIS#.MOTOR.RTYPE", n, 0,
-                                                 ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+                                                 ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, FieldbusDataType::Integer, true,
                                                  Getter<MotorRType>(this, &CMotorParameters::GetRType),
                                                  Setter<MotorRType>(this, &CMotorParameters::SetRType),
                                                  Values<MotorRType>({0, 1, 2, 3, 4, 5, 6, 7, 8, 127})),
                21);
     auto* rsource = new CReadWriteCommand<MotorRSource>(
-        596, "AXIS#.MOTOR.RSOURCE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        596, "AXIS#.MOTOR.RSOURCE", n, 0, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<MotorRSource>(this, &CMotorParameters::GetRSource), Setter<MotorRSource>(this, &CMotorParameters::SetRSource),
         Values<MotorRSource>({0, 1}));
-    rsource->SetInUseCallback([this] { return m_type != 2 && m_type != MOTOR_TYPE_SENSORLESS; });
+    rsource->SetInUseCallback([this] { return IsFeedbackMotorType(); });
     AddAutoSet(list, rsource, 20);
 
     auto* vmax = new CReadWriteCommand<std::uint16_t>(
-        ID_VMAX, "AXIS#.MOTOR.VMAX", n, 3000, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_VMAX, "AXIS#.MOTOR.VMAX", n, 3000, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetVMax), Setter<std::uint16_t>(this, &CMotorParameters::SetVMax),
         Limits<std::uint16_t>(100, 40000));
     vmax->SetUnits(units.GetLabel(CUnits::LABEL_RPM));
     AddAutoSet(list, vmax, 26);
 
     auto* tempfault = new CReadWriteCommand<std::uint32_t>(
-        601, "AXIS#.MOTOR.TEMPFAULT", n, 2000, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        601, "AXIS#.MOTOR.TEMPFAULT", n, 2000, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetTempFault), Setter<std::uint32_t>(this, &CMotorParameters::SetTempFault),
         Limits<std::uint32_t>(0, 2000000000));
     tempfault->SetUnits(UNITS_OHM);
     AddAutoSet(list, tempfault, 24);
     auto* tempwarn = new CReadWriteCommand<std::uint32_t>(
-        602, "AXIS#.MOTOR.TEMPWARN", n, 0, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        602, "AXIS#.MOTOR.TEMPWARN", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetTempWarn), Setter<std::uint32_t>(this, &CMotorParameters::SetTempWarn),
         Limits<std::uint32_t>(0, 2000000000));
     tempwarn->SetUnits(UNITS_OHM);
     list.RegisterCommand(tempwarn);
 
     auto* pitch = new CReadWriteCommand<std::uint32_t>(
-        ID_PITCH, "AXIS#.MOTOR.PITCH", n, 32000, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT, true,
+        ID_PITCH, "AXIS#.MOTOR.PITCH", n, 32000, ATT_NV | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetPitch), Setter<std::uint32_t>(this, &CMotorParameters::SetPitch),
         Limits<std::uint32_t>(1, 1000000));
     pitch->SetUnits(UNITS_MM);
     list.RegisterCommand(pitch);
 
     auto* type = new CReadWriteCommand<MotorCombinedType>(
-        603, "AXIS#.MOTOR.TYPE", n, 0, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        603, "AXIS#.MOTOR.TYPE", n, 0, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<MotorCombinedType>(this, &CMotorParameters::GetMotorType), Setter<MotorCombinedType>(this, &CMotorParameters::WriteMotorType),
-        Values<MotorCombinedType>({0, 1, 2, 4, 6, 10}));
+        Values<MotorCombinedType>({MOTOR_TYPE_ROTARY, MOTOR_TYPE_LINEAR, MOTOR_TYPE_INDUCTION_OPEN_LOOP,
+                                   MOTOR_TYPE_INDUCTION_CLOSED_LOOP, MOTOR_TYPE_INTERIOR_PM, MOTOR_TYPE_SENSORLESS}));
     type->SetExtendedTimeout(TYPE_TIMEOUT_SECONDS);
     type->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     AddAutoSet(list, type, 25);
 
     auto* voltmax = new CReadWriteCommand<std::uint16_t>(
-        ID_VOLTMAX, "AXIS#.MOTOR.VOLTMAX", n, 480, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_VOLTMAX, "AXIS#.MOTOR.VOLTMAX", n, 480, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetVoltMax), Setter<std::uint16_t>(this, &CMotorParameters::SetVoltMax),
         Limits<std::uint16_t>(0, 900));
     voltmax->SetUnits(UNITS_VRMS);
@@ -429,13 +426,13 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
 void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t n)
 {
     auto* threshold = new CReadWriteHiddenUntilAccessedCommand<std::uint32_t>(
-        607, "AXIS#.MOTOR.HCTEMPTHRESH", n, 100, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        607, "AXIS#.MOTOR.HCTEMPTHRESH", n, 100, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint32_t>(this, &CMotorParameters::GetHcTempThresh), Setter<std::uint32_t>(this, &CMotorParameters::SetHcTempThresh),
         Limits<std::uint32_t>(50, 3000));
     threshold->SetUnits(UNITS_OHM);
     list.RegisterCommand(threshold);
     auto* boost = new CReadWriteHiddenUntilAccessedCommand<std::uint8_t>(
-        608, "AXIS#.MOTOR.HCCONT", n, 0, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, Getter<std::uint8_t>(this, &CMotorParameters::GetHcCont),
+        608, "AXIS#.MOTOR.HCCONT", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true, Getter<std::uint8_t>(this, &CMotorParameters::GetHcCont),
         Setter<std::uint8_t>(this, &CMotorParameters::SetHcCont), Limits<std::uint8_t>(0, 50));
     boost->SetUnits(UNITS_PERCENT);
     list.RegisterCommand(boost);
@@ -444,7 +441,7 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
         CurrentCounts(static_cast<std::int32_t>(std::min<std::uint32_t>(m_ipeak / 2, IDMAX_MAXIMUM_MILLIAMPS)));
     auto* idmax = new CReadWriteScaledCommand<std::int32_t, std::uint32_t>(
         ID_IDMAX, "AXIS#.MOTOR.IDMAX", n, idmax_default, ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0,
-        FB_FLOAT, Getter<std::uint32_t>(this, &CMotorParameters::GetIdMax), Setter<std::uint32_t>(this, &CMotorParameters::SetIdMax),
+        FieldbusDataType::Real, Getter<std::uint32_t>(this, &CMotorParameters::GetIdMax), Setter<std::uint32_t>(this, &CMotorParameters::SetIdMax),
         CurrentConverter<std::uint32_t>(n), Limits<std::uint32_t>(0, CurrentCounts(IDMAX_MAXIMUM_MILLIAMPS)));
     idmax->SetUnits(UNITS_AMPS);
     AddAutoSet(list, idmax, 6);
@@ -452,7 +449,7 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
     for (const bool first : {true, false}) {
         auto* advance = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             first ? ID_PHSADVK1 : ID_PHSADVK2, first ? "AXIS#.MOTOR.PHSADVK1" : "AXIS#.MOTOR.PHSADVK2", n, 0,
-            ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FB_FLOAT,
+            ATT_NV | ATT_AUTOSET | ATT_SETUP_REQUIRED | ATT_FLOAT, 0, FieldbusDataType::Real,
             Getter<std::int32_t>(this, first ? &CMotorParameters::GetPhaseAdvanceK1 : &CMotorParameters::GetPhaseAdvanceK2),
             Setter<std::int32_t>(this, first ? &CMotorParameters::SetPhaseAdvanceK1 : &CMotorParameters::SetPhaseAdvanceK2),
             SignedFractionConverter(), Limits<std::int32_t>(-32735, 32768));
@@ -466,30 +463,32 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
     for (const bool vutil : {true, false}) {
         list.RegisterCommand(new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
             vutil ? 612 : 613, vutil ? "AXIS#.MOTOR.VUTIL" : "AXIS#.MOTOR.FLUXFILTERK", n,
-            vutil ? std::uint16_t{29491} : std::uint16_t{327}, ATT_FLOAT, HIGH_MAINTAINER, FB_FLOAT,
+            vutil ? std::uint16_t{29491} : std::uint16_t{327}, ATT_FLOAT, HIGH_MAINTAINER, FieldbusDataType::Real,
             Getter<std::uint16_t>(this, vutil ? &CMotorParameters::GetVUtil : &CMotorParameters::GetFluxFilterK),
             Setter<std::uint16_t>(this, vutil ? &CMotorParameters::SetVUtil : &CMotorParameters::SetFluxFilterK), UnsignedFractionConverter(),
             Limits<std::uint16_t>(0, 32767)));
     }
 
     auto* weakening = new CReadWriteCommand<FieldWeakening>(
-        ID_FIELDWEAKENING, "AXIS#.MOTOR.FIELDWEAKENING", n, 0, ATT_NV | ATT_ENUM, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        ID_FIELDWEAKENING, "AXIS#.MOTOR.FIELDWEAKENING", n, 0, ATT_NV | ATT_ENUM, 0, FieldbusDataType::Integer, true,
         Getter<FieldWeakening>(this, &CMotorParameters::GetFieldWeakening), Setter<FieldWeakening>(this, &CMotorParameters::SetFieldWeakening),
         Limits<FieldWeakening>(0, 1));
     weakening->SetEnumDescriptions(&FIELD_WEAKENING_DESCRIPTION);
-    weakening->SetInUseCallback([this] { return m_type == 0 || m_type == 6 || m_type == MOTOR_TYPE_SENSORLESS; });
+    weakening->SetInUseCallback([this] {
+        return m_type == MOTOR_TYPE_ROTARY || m_type == MOTOR_TYPE_INTERIOR_PM || m_type == MOTOR_TYPE_SENSORLESS;
+    });
     list.RegisterCommand(weakening);
 
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        615, "AXIS#.MOTOR.BRAKEIMM", n, false, ATT_NV, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        615, "AXIS#.MOTOR.BRAKEIMM", n, false, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<bool>(this, &CMotorParameters::GetBrakeImmediate), Setter<bool>(this, &CMotorParameters::SetBrakeImmediate), Limits<bool>(false, true)));
     AddAutoSet(list,
                new CReadWriteCommand<bool>(617, "AXIS#.MOTOR.BRAKEPOWERSAVING", n, true, ATT_NV | ATT_AUTOSET, 0,
-                                           MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true, Getter<bool>(this, &CMotorParameters::GetBrakePowerSaving),
+                                           FieldbusDataType::Integer, true, Getter<bool>(this, &CMotorParameters::GetBrakePowerSaving),
                                            Setter<bool>(this, &CMotorParameters::SetBrakePowerSaving), Limits<bool>(false, true)),
                3);
     auto* power_low = new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
-        618, "AXIS#.MOTOR.BRAKEPOWERLOW", n, 2054, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FB_FLOAT,
+        618, "AXIS#.MOTOR.BRAKEPOWERLOW", n, 2054, ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FieldbusDataType::Real,
         Getter<std::uint16_t>(this, &CMotorParameters::GetBrakePowerLow), Setter<std::uint16_t>(this, &CMotorParameters::SetBrakePowerLow),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
             [](std::uint32_t millivolts) { return static_cast<std::uint16_t>(BrakeVoltageToCode(millivolts)); },
@@ -498,7 +497,7 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
     power_low->SetUnits(MOTOR_PARAMETERS_COMMANDS_UNITS_VOLTS);
     AddAutoSet(list, power_low, 2);
     auto* power_delay = new CReadWriteCommand<std::uint16_t>(
-        619, "AXIS#.MOTOR.BRAKEPOWERDELAY", n, 150, ATT_NV | ATT_AUTOSET, 0, MOTOR_PARAMETERS_COMMANDS_FB_INTEGER, true,
+        619, "AXIS#.MOTOR.BRAKEPOWERDELAY", n, 150, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetBrakePowerDelay), Setter<std::uint16_t>(this, &CMotorParameters::SetBrakePowerDelay),
         Limits<std::uint16_t>(0, 2000));
     power_delay->SetUnits(UNITS_MS);

@@ -2,7 +2,7 @@
 
 #include "CCharBuf.h"
 
-CReadFormatCommand::CReadFormatCommand() : CCommand(ID, "DRV.READFORMAT", 1, ATT_VALUE_LIST | ATT_INT8, 0, 1)
+CReadFormatCommand::CReadFormatCommand() : CCommand(ID, "DRV.READFORMAT", 1, ATT_VALUE_LIST | ATT_INT8, 0, FieldbusDataType::Integer)
 {
 }
 

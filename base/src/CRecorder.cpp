@@ -137,7 +137,7 @@ class CRecorderChannelCommand : public CCommand
 public:
     CRecorderChannelCommand(CRecorder& recorder, std::uint16_t id, const std::string& name, std::uint16_t instance,
                             std::uint16_t channel, std::uint64_t flags_low, std::uint32_t flags_high)
-        : CCommand(id, name.c_str(), instance, flags_low | ATT_STRING, flags_high, INFO_FIELDBUS_TYPE),
+        : CCommand(id, name.c_str(), instance, flags_low | ATT_STRING, flags_high, FieldbusDataType::Info),
           m_recorder(recorder), m_channel(channel)
     {
     }
@@ -1189,9 +1189,9 @@ EStatus CRecorder::PrintChannelInfo(CCharBuf& out)
             out << tag << scale;
         }
         switch (keyword.GetFieldbusType()) {
-        case 3: out << tag << "SCALETYPE: Position\r\n"; break;
-        case 6: out << tag << "SCALETYPE: Velocity\r\n"; break;
-        case 8: out << tag << "SCALETYPE: Acceleration\r\n"; break;
+        case FieldbusDataType::Position: out << tag << "SCALETYPE: Position\r\n"; break;
+        case FieldbusDataType::Velocity: out << tag << "SCALETYPE: Velocity\r\n"; break;
+        case FieldbusDataType::Acceleration: out << tag << "SCALETYPE: Acceleration\r\n"; break;
         default: out << tag << "SCALETYPE: Other\r\n"; break;
         }
         const char* units = UnitsOf(keyword);

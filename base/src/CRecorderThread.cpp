@@ -29,8 +29,8 @@
 
 namespace {
 constexpr const char* DEFAULT_URL = "udp://0.0.0.0:0";
-constexpr std::uint64_t ROLE_REQUIRED_HIGH = 0x100;
-constexpr std::uint64_t NO_LIST_HIGH = 0x40;
+constexpr std::uint64_t ROLE_REQUIRED_HIGH = ATT_MAINTAINER >> 32;
+constexpr std::uint64_t NO_LIST_HIGH = ATT_NOLIST >> 32;
 
 // REC.RETRIEVEURL: writing the text it already holds answers 0 before the
 // blocked check, so a client that repeats its settings while streaming is
@@ -206,7 +206,7 @@ void CRecorderThread::RegisterCommands(CCommandList& list)
     list.RegisterCommand(mode);
 
     auto* url = new CRetrieveUrlCommand(
-        ID_RETRIEVEURL, "REC.RETRIEVEURL", 1, DEFAULT_URL, 0, ROLE_REQUIRED_HIGH, INFO_FIELDBUS_TYPE, false,
+        ID_RETRIEVEURL, "REC.RETRIEVEURL", 1, DEFAULT_URL, 0, ROLE_REQUIRED_HIGH, FieldbusDataType::Info, false,
         std::make_shared<CGetCmdDataReturnType<T, const char*>>(this, &T::GetUrl),
         std::make_shared<CSetCmdDataReturnEStatus<T, const char*>>(this, &T::SetUrl),
         std::make_shared<CCommandLimitsCharData<>>(URL_CAPACITY));

@@ -13,14 +13,13 @@
 
 namespace {
 constexpr const char* SINGLE_CONNECTION_ENFORCER_SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
-constexpr std::uint8_t FIELDBUS_TYPE_U8 = 1;
 }  // namespace
 
 void CSingleConnectionEnforcer::RegisterCommands(CCommandList& command_list)
 {
     using Self = CSingleConnectionEnforcer;
     auto* protocol = CReadWriteCommand<AllowedProtocol>::MakeSingleInstance(
-        ID_PROTOCOL, "IP.PROTOCOL", TELNET_ONLY, ATT_NV | ATT_NET_0x2000 | ATT_ENUM, 0, FIELDBUS_TYPE_U8,
+        ID_PROTOCOL, "IP.PROTOCOL", TELNET_ONLY, ATT_NV | ATT_NET_0x2000 | ATT_ENUM, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Self, AllowedProtocol>>(
             this, [](Self* self) { return static_cast<AllowedProtocol>(self->GetAllowedProtocol()); }),
         std::make_shared<CSetCmdDataReturnVoid<Self, AllowedProtocol>>(
@@ -31,7 +30,7 @@ void CSingleConnectionEnforcer::RegisterCommands(CCommandList& command_list)
 
     // No name: reachable by id only.
     command_list.RegisterCommand(CReadOnlyCommand<IPConnectionType>::Make(
-        ID_OWNER, "", ATT_INT8, 0, FIELDBUS_TYPE_U8,
+        ID_OWNER, "", ATT_INT8, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Self, IPConnectionType>>(
             this, [](Self* self) { return static_cast<IPConnectionType>(self->GetOwner()); })));
 }

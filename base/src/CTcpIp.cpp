@@ -9,10 +9,10 @@
 #include "CSocketWin.h"
 #include "DriveCoreDescriptions.h"
 #include "IpAddressCommand.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 // A further storage attribute bit of the network settings.
-constexpr std::uint64_t ATT_NET_0x4000 = 0x4000;
 }  // namespace
 
 CTcpIp::CTcpIp(std::uint8_t board_type, vrx::CMessageQueue& service_queue,
@@ -23,7 +23,8 @@ CTcpIp::CTcpIp(std::uint8_t board_type, vrx::CMessageQueue& service_queue,
       m_reset_check([] { return EStatus{STATUS_SUCCESS}; })
 {
     std::strncpy(m_drive_name, DEFAULT_DRIVE_NAME, DRIVE_NAME_MAX_LENGTH);
-    if (board_type == BOARD_TYPE_LINE_UP) {
+    // A drive in a central power supply's line-up has a second (IPv6) telnet server.
+    if (board_type == CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         m_telnet6 = std::make_unique<CTelnet>(service_queue, m_enforcer, vrx_sockets::CSocketWin::Instance(),
                                               CTelnet::SENDER_IPV6);
     }
@@ -69,18 +70,19 @@ EStatus CTcpIp::SetDriveName(const char* name)
 void CTcpIp::RegisterCommands(CCommandList& command_list)
 {
     command_list.RegisterCommand(new CReadOnlyCommand<const char*>(
-        ID_ADDRESS_TEXT, nullptr, 1, 0, ATT_STRING | ATT_READONLY, 0, 1,
+        ID_ADDRESS_TEXT, nullptr, 1, 0, ATT_STRING | ATT_READONLY, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataString>(m_address_text)));
 
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
-        ID_DRIVE_NAME, "DRV.NAME", DEFAULT_DRIVE_NAME, ATT_NV | ATT_NET_0x2000, 0, 12,
+        ID_DRIVE_NAME, "DRV.NAME", DEFAULT_DRIVE_NAME, ATT_NV | ATT_NET_0x2000, 0, FieldbusDataType::Info,
         std::make_shared<CGetCmdDataReturnType<CTcpIp, const char*>>(this, &CTcpIp::GetDriveName),
         std::make_shared<CSetCmdDataReturnEStatus<CTcpIp, const char*>>(this, &CTcpIp::SetDriveName),
         std::make_shared<CCommandLimitsCharData<>>(DRIVE_NAME_MAX_LENGTH)));
 
     auto* default_interface = MakeSingleInstanceCommand<CReadWriteCommand<std::uint8_t>>(
         ID_DEFAULT_INTERFACE, "IP.DEFAULTINTERFACE", std::uint8_t{SERVICE_INTERFACE},
-        ATT_NV | ATT_NET_0x2000 | ATT_ENUM, 0, 1, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_default_interface),
+        ATT_NV | ATT_NET_0x2000 | ATT_ENUM, 0, FieldbusDataType::Integer,
+        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_default_interface),
         std::make_shared<CSetCmdDataReturnVoid<CTcpIp, std::uint8_t>>(this, &CTcpIp::SetDefaultInterface),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(SERVICE_INTERFACE, EOE_INTERFACE));
     default_interface->SetEnumDescriptions(&DriveCoreDescriptions::INTERFACE_DESCRIPTION);
@@ -90,7 +92,8 @@ void CTcpIp::RegisterCommands(CCommandList& command_list)
         ID_RESET, "IP.RESET", 0, std::make_shared<CSimpleActionCommandData<CTcpIp>>(this, &CTcpIp::Reset)));
 
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<std::uint16_t>>(
-        ID_MODE, "IP.MODE", std::uint16_t{IP_MODE_DEFAULT}, ATT_NV | ATT_NET_0x4000 | ATT_NET_0x2000, 0, 1,
+        ID_MODE, "IP.MODE", std::uint16_t{IP_MODE_DEFAULT}, ATT_NV | ATT_NET_0x4000 | ATT_NET_0x2000, 0,
+        FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_ip_mode),
         std::make_shared<CSetCmdDataReturnVoid<CTcpIp, std::uint16_t>>(this,
                                                                        [](CTcpIp* owner, std::uint16_t mode) {
@@ -100,7 +103,7 @@ void CTcpIp::RegisterCommands(CCommandList& command_list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(IP_MODE_FIRST, IP_MODE_DEFAULT)));
 
     command_list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
-        ID_TELNET_TIME, "IP.TELNETTIME", ATT_READONLY, 0x100, 1,
+        ID_TELNET_TIME, "IP.TELNETTIME", ATT_READONLY, 0x100, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CTelnet, std::uint32_t>>(&m_telnet, &CTelnet::GetCommandTimer)));
 
     IpAddressCommand* addresses[] = {new IpAddressCommandAddress(m_ip_address), new IpGatewayCommand(m_gateway),

@@ -31,10 +31,6 @@ public:
     static constexpr const char* SOURCE_PATH = "base/src/CTcpIp";
     static constexpr const char* OFFLINE_SOURCE_PATH = "base/src/CTcpIp_offline";
 
-    // Control-board type of a drive in a central-power-supply line-up: it
-    // has a second (IPv6) telnet server.
-    static constexpr std::uint8_t BOARD_TYPE_LINE_UP = 3;
-
     static constexpr std::uint16_t ID_ADDRESS_TEXT = 557;
     static constexpr std::uint16_t ID_DRIVE_NAME = 308;
     static constexpr std::uint16_t ID_DEFAULT_INTERFACE = 566;

@@ -4,7 +4,7 @@
 
 IpAddressCommand::IpAddressCommand(std::uint16_t id, const char* name, std::uint32_t& field,
                                    std::uint32_t default_value)
-    : CCommand(id, name, 1, FLAGS, 0, FIELDBUS_TYPE), m_field(field), m_default(default_value)
+    : CCommand(id, name, 1, FLAGS, 0, FieldbusDataType::Integer), m_field(field), m_default(default_value)
 {
     // Direct reads and writes (parameter storage) go to the same field.
     SetGetter(std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&field));

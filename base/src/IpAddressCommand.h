@@ -12,8 +12,7 @@ class IpAddressCommand : public CCommand
 {
 public:
     // Attributes of every address keyword: NV, IPv4 and the two storage bits.
-    static constexpr std::uint64_t FLAGS = ATT_NV | ATT_IPADDRESS | 0x4000 | 0x2000 | ATT_INT32;
-    static constexpr std::uint8_t FIELDBUS_TYPE = 1;
+    static constexpr std::uint64_t FLAGS = ATT_NV | ATT_IPADDRESS | ATT_NET_0x4000 | ATT_NET_0x2000 | ATT_INT32;
 
     IpAddressCommand(std::uint16_t id, const char* name, std::uint32_t& field, std::uint32_t default_value);
 

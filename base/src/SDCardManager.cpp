@@ -40,13 +40,13 @@
 #include "ModelCodes.h"
 #include "SDDir.h"
 #include "SteadyClock.h"
+#include "CControlFactoryParams.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::uint8_t EXTENDED_TIMEOUT_S = 10;
-constexpr std::uint8_t SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER = 1;
 constexpr const char* RECURSIVE_OPTION = "-r";
 constexpr const char* DRIVE_OPTION = "-d";
 constexpr const char* MODEL_LINE = "\r\nFirmware model";
@@ -129,7 +129,9 @@ const char* SDCardManager::GetDriveName() const
 
 void SDCardManager::RegisterCommands(CCommandList& list)
 {
-    if (m_system_info.GetControlFactoryParams().GetBoardType() == NO_SD_DEVICE_KIND) {
+    // A drive in a central power supply's line-up has no SD card.
+    if (m_system_info.GetControlFactoryParams().GetBoardType() ==
+        CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         return;
     }
     using M = SDCardManager;
@@ -180,7 +182,7 @@ void SDCardManager::RegisterCommands(CCommandList& list)
     info(ID_DELETEDIR, "SD.DELETEDIR", &M::DeleteDirectory, 1, 2);
 
     auto* log_enable = CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_LOGEN, "SD.LOGEN", false, ATT_NV, 0, SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+        ID_LOGEN, "SD.LOGEN", false, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<bool>>(&m_log_enable),
         std::make_shared<CSetCmdDataReturnEStatus<M, bool>>(this, [](M* m, bool on) { return m->SetLogEnable(on); }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true));
@@ -188,7 +190,7 @@ void SDCardManager::RegisterCommands(CCommandList& list)
     list.RegisterCommand(log_enable);
 
     auto* status = CReadOnlyCommand<Status>::Make(
-        ID_STATUS, "SD.STATUS", 0, 0, SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+        ID_STATUS, "SD.STATUS", 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<M, Status>>(this, [](M* m) { return m->GetStatus(); }));
     status->SetEnumDescriptions(&STATUS_DESCRIPTION);
     status->SetExtendedTimeout(EXTENDED_TIMEOUT_S);
@@ -197,17 +199,17 @@ void SDCardManager::RegisterCommands(CCommandList& list)
     info(ID_INFO, "SD.INFO", &M::Info, 0, 0);
     info(ID_BACKUP_START, "SD.BACKUP.START", &M::BackupStart, 0, 1);
     read_only(CReadOnlyCommand<unsigned int>::Make(ID_BACKUP_NUMBYTES, "SD.BACKUP.NUMBYTES", 0, 0,
-                                                   SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+                                                   FieldbusDataType::Integer,
                                                    std::make_shared<CGetCmdDataDirect<unsigned int>>(&m_backup.num_bytes)));
     read_only(CReadOnlyCommand<unsigned int>::Make(
-        ID_BACKUP_CURRENTBYTES, "SD.BACKUP.CURRENTBYTES", 0, 0, SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+        ID_BACKUP_CURRENTBYTES, "SD.BACKUP.CURRENTBYTES", 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<unsigned int>>(&m_backup.current_bytes)));
-    read_only(CReadOnlyCommand<EStatus>::Make(ID_BACKUP_STATUS, "SD.BACKUP.STATUS", 0, 0, SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+    read_only(CReadOnlyCommand<EStatus>::Make(ID_BACKUP_STATUS, "SD.BACKUP.STATUS", 0, 0, FieldbusDataType::Integer,
                                               std::make_shared<CGetCmdDataDirect<EStatus>>(&m_backup.status)));
-    read_only(CReadOnlyCommand<bool>::Make(ID_BACKUP_PROGRESS, "SD.BACKUP.PROGRESS", 0, 0, SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+    read_only(CReadOnlyCommand<bool>::Make(ID_BACKUP_PROGRESS, "SD.BACKUP.PROGRESS", 0, 0, FieldbusDataType::Integer,
                                            std::make_shared<CGetCmdDataDirect<bool>>(&m_backup.progress)));
     read_only(CReadOnlyCommand<Backup::State>::Make(
-        ID_BACKUP_STATE, "SD.BACKUP.STATE", 0, 0, SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+        ID_BACKUP_STATE, "SD.BACKUP.STATE", 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<Backup::State>>(&m_backup.state)));
     action(ID_RUN_BACKUP, nullptr, &M::RunBackup, false);
     drive_names(ID_LOADFW_DRIVE_NAMES, &M::LoadFWGetDriveNames);
@@ -215,9 +217,9 @@ void SDCardManager::RegisterCommands(CCommandList& list)
     info(ID_LOADFW_START, "SD.LOADFW.START", &M::LoadFWStart, 0, 2);
     with_arguments(ID_LOADFW, &M::LoadFW);
     action(ID_LOADFW_IMAGE, nullptr, &M::LoadFWImage, false);
-    read_only(CReadOnlyCommand<EStatus>::Make(ID_LOADFW_STATUS, "SD.LOADFW.STATUS", 0, 0, SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+    read_only(CReadOnlyCommand<EStatus>::Make(ID_LOADFW_STATUS, "SD.LOADFW.STATUS", 0, 0, FieldbusDataType::Integer,
                                               std::make_shared<CGetCmdDataDirect<EStatus>>(&m_load_fw_status)));
-    read_only(CReadOnlyCommand<bool>::Make(ID_LOADFW_PROGRESS, "SD.LOADFW.PROGRESS", 0, 0, SD_CARD_MANAGER_FIELDBUS_TYPE_INTEGER,
+    read_only(CReadOnlyCommand<bool>::Make(ID_LOADFW_PROGRESS, "SD.LOADFW.PROGRESS", 0, 0, FieldbusDataType::Integer,
                                            std::make_shared<CGetCmdDataDirect<bool>>(&m_load_fw_progress)));
 }
 

@@ -65,8 +65,6 @@ public:
     // Keywords of other components that the manager executes.
     static constexpr const char* DRIVE_INFO_KEYWORD = "DRV.INFO";
 
-    // Board type of the drives without SD keywords.
-    static constexpr std::uint8_t NO_SD_DEVICE_KIND = 3;
 
     // Files of a drive folder.
     static constexpr const char* PARAMETER_FILE = "parameters.vrx";

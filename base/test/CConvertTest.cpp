@@ -318,6 +318,36 @@ TEST_F(CConvertTableTest, CurrentInMilliampsRoundsHalvesAwayFromZero)
     EXPECT_DOUBLE_EQ(m_factory.double_to_internal[CConvert::KIND_CURRENT_AMPS](CId(1), 20.0), 16931.0);
 }
 
+// The kinds whose factors combine the full-scale counts with the 16 kHz
+// sample rate or with sqrt 2, against the formulas written out (P = 20 A).
+TEST_F(CConvertTableTest, CurrentKindsOfTheSampleRateAndThePhaseScale)
+{
+    CUnits units;
+    CConvert::Setup(units, CId(1));
+    const double two_pi = 6.283185307179586;
+    const double two_pow_32 = 4294967296.0;
+    struct SCase
+    {
+        int kind;
+        double user;
+        double internal;
+    };
+    const SCase cases[] = {
+        {CConvert::KIND_CURRENT_PER_VELOCITY, 3.0, 270896000.0 / 20.0 * (3.0 * two_pi) / two_pow_32},
+        {CConvert::KIND_CURRENT_PER_SECOND, 3.0, 16931.0 / (20.0 * 16000.0) * 3.0},
+        {CConvert::KIND_ACCELERATION_PER_CURRENT, 3.0, 20.0 / 16931.0 * 3.0 * two_pow_32 / 1608495438.637974},
+        {CConvert::KIND_CURRENT_GAIN_PER_SAMPLE, 3.0, 3.0 * 847.0 * two_pi * 16000.0 / 4294967296000.0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(m_factory.double_to_internal.count(c.kind));
+        EXPECT_DOUBLE_EQ(m_factory.double_to_internal[c.kind](CId(1), c.user), c.internal);
+    }
+    // 9775 phase counts back to mA: round(20 x 0.14467657927090488 x 9775).
+    EXPECT_EQ(m_factory.int_to_user[CConvert::KIND_CURRENT_RMS_MILLIAMPS](CId(1), 9775), 28284);
+    EXPECT_DOUBLE_EQ(m_factory.id_scale[CConvert::KIND_CURRENT_RMS_MILLIAMPS](CId(1)), 20.0 * 0.14467657927090488);
+}
+
 TEST_F(CConvertTableTest, SetupBindsEveryKindToTheAxisUnits)
 {
     CUnits units;

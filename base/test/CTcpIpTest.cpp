@@ -12,6 +12,7 @@
 #include "CMessageQueue.h"
 #include "IFile.h"
 #include "ScopedLogCapture.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(CTcpIpBoardTest, LineUpDriveHasASecondIpv6Server)
 {
     vrx::CMessageQueue queue(sizeof(void*), 32);
     NoUsers users;
-    CTcpIp line_up(CTcpIp::BOARD_TYPE_LINE_UP, queue, users);
+    CTcpIp line_up(CControlFactoryParams::BOARD_TYPE_LINE_UP, queue, users);
     ASSERT_NE(line_up.GetTelnet6(), nullptr);
     EXPECT_TRUE(line_up.GetTelnet6()->IsIpv6());
     EXPECT_FALSE(line_up.GetTelnet().IsIpv6());

@@ -159,6 +159,8 @@ TEST_F(MotorControlTest, InductionAndInteriorPmSetUpValues)
 {
     ASSERT_EQ(Motor().SetIMid(1000), 0);
     EXPECT_EQ(Control().GetInductionClosedLoop().GetIdThresholdHigh(), 648);
+    // trunc(2^32 / (2 pi x 16000) x 12924 / 16931 x 1000), fixed at construction.
+    EXPECT_EQ(Control().GetInductionClosedLoop().GetSlipConstant(), 32611768u);
     ASSERT_EQ(Motor().SetIMtr(250), 0);
     EXPECT_EQ(Control().GetInductionClosedLoop().GetInverseRotorTimeConstant(), DoubleToMantissaShift16(1.0 / 250));
 

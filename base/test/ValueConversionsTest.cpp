@@ -49,6 +49,7 @@ TEST(ValueConversionsTest, FixedKeywordConversions)
     EXPECT_EQ(AnalogVoltageToInternal(-10000), -26112);
     EXPECT_EQ(AnalogVoltageToUser(1), 0);   // 0.383 mV
     EXPECT_EQ(AnalogVoltageToUser(2), 1);   // 0.766 mV
+    EXPECT_EQ(AnalogVoltageScale(), 0.38296568627450983);  // 10000 / 26112, the keywords' scale factor
 
     EXPECT_EQ(FeedbackMemoryValueToUser(9960), 0);
     EXPECT_EQ(FeedbackMemoryValueToInternal(FeedbackMemoryValueToUser(13470)), 13470);

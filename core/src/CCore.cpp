@@ -68,6 +68,7 @@
 #include "OperationalNotifier.h"
 #include "SDCardManager.h"
 #include "Tessaform/CActionSource.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -505,7 +506,7 @@ void CCore::BuildSystemObjects()
     m_lldp.reset();
     m_ethernet_frames = std::make_unique<CEthernetFrameQueue>();
     m_lldp = std::make_unique<CLldp>(*m_ethernet_frames);
-    m_lldp->SetLineUp(board_type == CTcpIp::BOARD_TYPE_LINE_UP);
+    m_lldp->SetLineUp(board_type == CControlFactoryParams::BOARD_TYPE_LINE_UP);
     m_fieldbus_ascii_buffer = std::make_unique<CFieldbusAsciiBuffer>(m_service_queue);
 
     m_service = std::make_unique<CService>();
@@ -722,7 +723,8 @@ bool CCore::InitializeAfterThreadsStart()
     SetUpFieldbus();
     CSystemInfo& system_info = m_hw_interface.GetSystemInfo();
     const CControlFactoryParams& control = system_info.GetControlFactoryParams();
-    const std::uint16_t axes = control.GetBoardType() == 40 ? 2 : control.GetAxisCount();
+    const std::uint16_t axes =
+        control.GetBoardType() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : control.GetAxisCount();
     const std::uint16_t vbus_scale = system_info.GetPowerFactoryParams().GetVBusScale();
     for (std::uint16_t axis = 0; axis < axes && axis < CHwInterface::POWER_STAGE_COUNT; ++axis) {
         m_hw_interface.GetCurrentLoop(axis).UpdatePwmScaling(vbus_scale);

@@ -24,6 +24,7 @@
 #include "DriveCoreDescriptions.h"
 #include "FlashDataStorage.h"
 #include "Log.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -38,12 +39,11 @@ constexpr std::uint16_t ID_TICK_COUNT = 335;
 constexpr std::uint16_t ID_CPU_PERCENT = 336;
 constexpr std::uint16_t ID_FAULT_3008_ACTION = 352;
 
-constexpr std::uint32_t LEVEL_1 = 0x100;
-constexpr std::uint32_t NO_LIST = 0x40;
+constexpr std::uint32_t LEVEL_1 = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+constexpr std::uint32_t NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint8_t CLEAR_FAULTS_TIMEOUT_SECONDS = 30;
 constexpr double CPU_LOAD_SCALE = 4.8000000048;
 
-constexpr std::uint8_t CORE_KEYWORDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 // The power-board FPGA's resident image must run for a restart below this
 // version.
 constexpr std::uint32_t POWER_FPGA_RESTART_VERSION = 0x10000002;
@@ -226,7 +226,7 @@ EStatus CCore::PrintDriveInfo(CCharBuf& output)
         output << "Axis " << axis << " Peak current          : " << FixedPoint3ToString32(DrivePeakCurrent(axis))
                << " Arms\r\n";
     }
-    if (control.GetBoardType() == CORE_KEYWORDS_BOARD_TYPE_CENTRAL_POWER_SUPPLY || axes != 0) {
+    if (control.GetBoardType() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY || axes != 0) {
         output << "Continuous current    : " << continuous_current(1) << " Arms\r\n";
         output << "Peak current          : " << FixedPoint3ToString32(DrivePeakCurrent(1)) << " Arms\r\n";
     }

@@ -50,11 +50,11 @@
 #include "CCurrentLoopCfgUpdateableGroup.h"
 #include "Display/CNullDisplay.h"
 #include "ProcessorPins.h"
+#include "CControlFactoryParams.h"
 #include <algorithm>
 
 namespace {
 // The board type of the central power supply, which has no capture channels.
-constexpr std::uint8_t DRIVE_CORE_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 }  // namespace
 
 CDriveCore::CDriveCore() : m_supervision(std::make_unique<CSupervision>()) {}
@@ -682,9 +682,10 @@ void CDriveCore::InitializeCapture()
 {
     CHwInterface& hw = GetHwInterface();
     CSystemInfo& info = hw.GetSystemInfo();
-    const std::uint8_t count = info.GetControlFactoryParams().GetBoardType() == DRIVE_CORE_BOARD_TYPE_CENTRAL_POWER_SUPPLY
-                                   ? 0
-                                   : info.GetControlFpgaParams().GetCaptureCount();
+    const std::uint8_t count =
+        info.GetControlFactoryParams().GetBoardType() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY
+            ? 0
+            : info.GetControlFpgaParams().GetCaptureCount();
     m_capture.Initialize(hw.GetCaptureWindow(), &hw.GetCyclic(), m_feedback_manager, m_axis_manager, count);
     if (STimingStatistics* cyclic = GetTimingStatistics()) {
         cyclic->capture = m_capture.GetDataTable();
@@ -756,7 +757,8 @@ void CDriveCore::RegisterCommands()
         channel->RegisterCommands(list);
     }
     // 6. The line-up node's listing, on a line-up drive only.
-    if (GetHwInterface().GetSystemInfo().GetControlFactoryParams().GetBoardType() == CVtnNode::BOARD_TYPE_LINE_UP) {
+    if (GetHwInterface().GetSystemInfo().GetControlFactoryParams().GetBoardType() ==
+        CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         list.RegisterCommand(new CInfoCommand<CVtnNode>(ID_NODE_INFO, "NODE.INFO", &m_line_up_node,
                                                         [](CVtnNode* node, CCharBuf& out) { return node->PrintInfo(out); }));
     }
@@ -1080,8 +1082,8 @@ bool CDriveCore::InitializeAfterThreadsStart()
 
 std::int16_t CDriveCore::CurrentLimitCounts(std::uint8_t peak_current_byte)
 {
-    constexpr std::int32_t FULL_SCALE_COUNTS = 16931;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(peak_current_byte) * FULL_SCALE_COUNTS / 100);
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(peak_current_byte) *
+                                     CHwInterface::CURRENT_COMMAND_FULL_SCALE / 100);
 }
 
 void CDriveCore::AddPeriodicFunctions()

@@ -8,6 +8,7 @@
 #include "CDebugVariable.h"
 #include "CSystemInfo.h"
 #include "CTcpIp.h"
+#include "CControlFactoryParams.h"
 
 CVtnNode::CVtnNode()
 {
@@ -29,8 +30,8 @@ void CVtnNode::Wire(CLldp* lldp, CTcpIp* tcp_ip, CAxisManager* axis_manager)
 void CVtnNode::UpdateFromEDS(const CSystemInfo& info, CCommandHandlerBase& handler)
 {
     m_board_type = info.GetControlFactoryParams().GetBoardType();
-    m_node_ready = m_board_type != BOARD_TYPE_LINE_UP;
-    if (m_board_type != BOARD_TYPE_LINE_UP) {
+    m_node_ready = m_board_type != CControlFactoryParams::BOARD_TYPE_LINE_UP;
+    if (m_board_type != CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         return;
     }
     m_model_text.fill('\0');
@@ -64,7 +65,7 @@ EStatus CVtnNode::PrintInfo(CCharBuf& output)
 
 void CVtnNode::Update(bool button_level, bool download_active)
 {
-    if (m_board_type != BOARD_TYPE_LINE_UP) {
+    if (m_board_type != CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         return;
     }
     m_button_latch = static_cast<std::uint8_t>(m_button_latch | (button_level ? 1U : 0U));

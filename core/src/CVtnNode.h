@@ -21,7 +21,6 @@ class CVtnNode
 {
 public:
     static constexpr const char* DEBUG_CLASS = "CVtnNode";
-    static constexpr std::uint8_t BOARD_TYPE_LINE_UP = 3;
     static constexpr std::uint16_t DEFAULT_PORT = 23;
     static constexpr std::size_t MODEL_TEXT_LENGTH = 30;
     // The link watch: 8 a periodic update, the node is dropped at 2000 (the

@@ -20,6 +20,7 @@
 #include "ProcessorPins.h"
 #include "CollectingReply.h"
 #include "ScopedLogCapture.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST(DriveCoreOperationsTest, LineUpNodeLinkWatchDropsAnAssignment)
     // The node of a line-up drive, as the drive's description sets it.
     auto core = std::make_unique<CDriveCore>();
     CSystemInfo& info = core->GetHwInterface().GetSystemInfo();
-    const std::uint8_t line_up = CVtnNode::BOARD_TYPE_LINE_UP;
+    const std::uint8_t line_up = CControlFactoryParams::BOARD_TYPE_LINE_UP;
     ASSERT_EQ(info.GetControlFactoryParams().SetFromRecord("BoardType", ParamType::U8, 1, &line_up), 0);
     CVtnNode& node = core->GetLineUpNode();
     node.UpdateFromEDS(info, core->GetCommandHandler());
@@ -245,7 +246,7 @@ TEST(DriveCoreOperationsTest, LineUpStepLatchesPushButton2AtTheHardwareInterface
         SCOPED_TRACE(c.pressed_pin);
         auto core = std::make_unique<CDriveCore>();
         CSystemInfo& info = core->GetHwInterface().GetSystemInfo();
-        const std::uint8_t line_up = CVtnNode::BOARD_TYPE_LINE_UP;
+        const std::uint8_t line_up = CControlFactoryParams::BOARD_TYPE_LINE_UP;
         ASSERT_EQ(info.GetControlFactoryParams().SetFromRecord("BoardType", ParamType::U8, 1, &line_up), 0);
         core->GetLineUpNode().UpdateFromEDS(info, core->GetCommandHandler());
         core->UpdateLineUpNode();

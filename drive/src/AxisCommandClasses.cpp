@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr std::uint8_t FIELDBUS_NONE = 0;
-constexpr std::uint8_t AXIS_COMMAND_CLASSES_FIELDBUS_INTEGER = 1;
-constexpr std::uint8_t FIELDBUS_CURRENT = 2;
-constexpr std::uint8_t FIELDBUS_POSITION = 3;
 constexpr std::uint32_t HIGH_PL_CMD = 0x1;
 
 // The shared conversion to user units of the position keywords: the modulo
@@ -27,7 +23,7 @@ EStatus PositionToUser(CAxis& axis, CConvertCommandData& converter, std::int64_t
 // ---- controlled stop ----
 
 ControlledStopCommand::ControlledStopCommand(CAxis* axis)
-    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_ACTION, 0, AXIS_COMMAND_CLASSES_FIELDBUS_INTEGER), m_axis(axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_ACTION, 0, FieldbusDataType::Integer), m_axis(axis)
 {
 }
 
@@ -41,7 +37,7 @@ EStatus ControlledStopCommand::RunAction(std::uint32_t /*requester*/, std::uint3
 }
 
 ControlledStopClearCommand::ControlledStopClearCommand(CAxis* axis)
-    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_ACTION, 0, FIELDBUS_NONE), m_axis(axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_ACTION, 0, FieldbusDataType::None), m_axis(axis)
 {
 }
 
@@ -57,7 +53,7 @@ EStatus ControlledStopClearCommand::RunAction(std::uint32_t /*requester*/, std::
 // ---- service current command ----
 
 IlCmdUCommand::IlCmdUCommand(CAxis* axis)
-    : CCommand(ID, "AXIS#.IL.CMDU", axis->GetNumber(), ATT_FLOAT | ATT_SIGNED | ATT_INT16, 0, FIELDBUS_CURRENT),
+    : CCommand(ID, "AXIS#.IL.CMDU", axis->GetNumber(), ATT_FLOAT | ATT_SIGNED | ATT_INT16, 0, FieldbusDataType::Real),
       m_axis(axis)
 {
     SetUnits(" [Arms]");
@@ -130,7 +126,7 @@ void IlCmdUCommand::Reset()
 // ---- warnings of axis 1 ----
 
 WarningsExistCommand::WarningsExistCommand(CAxis* axis)
-    : CCommand(ID, nullptr, 1, ATT_HIDDEN | ATT_READONLY | ATT_INT8, 0, AXIS_COMMAND_CLASSES_FIELDBUS_INTEGER), m_axis(axis)
+    : CCommand(ID, nullptr, 1, ATT_HIDDEN | ATT_READONLY | ATT_INT8, 0, FieldbusDataType::Integer), m_axis(axis)
 {
     DetermineDataType();
 }
@@ -155,7 +151,7 @@ EStatus WarningsExistCommand::ReadDirect(std::uint64_t& result)
 // ---- motion protection ----
 
 AskMotionProtectionCommand::AskMotionProtectionCommand(CAxis* axis)
-    : CCommand(ID, nullptr, axis->GetNumber(), ATT_ACTION, 0, FIELDBUS_NONE), m_axis(axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_ACTION, 0, FieldbusDataType::None), m_axis(axis)
 {
 }
 
@@ -172,7 +168,7 @@ EStatus AskMotionProtectionCommand::RunAction(std::uint32_t requester, std::uint
 // ---- fault words ----
 
 AxisxFaultsInternalCommand::AxisxFaultsInternalCommand(CAxis* axis)
-    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_CUSTOM_HELP, 0, FIELDBUS_NONE), m_axis(axis)
+    : CCommand(ID, nullptr, axis->GetNumber(), ATT_HIDDEN | ATT_CUSTOM_HELP, 0, FieldbusDataType::None), m_axis(axis)
 {
 }
 
@@ -191,7 +187,7 @@ EStatus AxisxFaultsInternalCommand::Execute(CCommandRequest& request)
 
 PlCmdCommand::PlCmdCommand(CAxis* axis, std::shared_ptr<CConvertCommandData> converter, const char* units)
     : CCommand(ID, "AXIS#.PL.CMD", axis->GetNumber(),
-               ATT_RECORDABLE | ATT_READONLY | ATT_FLOAT | ATT_SIGNED | ATT_INT64, HIGH_PL_CMD, FIELDBUS_POSITION),
+               ATT_RECORDABLE | ATT_READONLY | ATT_FLOAT | ATT_SIGNED | ATT_INT64, HIGH_PL_CMD, FieldbusDataType::Position),
       m_axis(axis), m_converter(std::move(converter))
 {
     SetDataType(DataType::S64);
@@ -226,7 +222,7 @@ EStatus PlCmdCommand::ReadDirect(std::uint64_t& result)
 HomeUserOffsetCommand::HomeUserOffsetCommand(CAxis* axis, std::shared_ptr<CConvertCommandData> converter,
                                              const char* units)
     : CCommand(ID, "AXIS#.HOME.OFFSETUSER", axis->GetNumber(), ATT_NV | ATT_FLOAT | ATT_SIGNED | ATT_INT64, 0,
-               FIELDBUS_POSITION),
+               FieldbusDataType::Position),
       m_axis(axis), m_converter(std::move(converter))
 {
     SetDataType(DataType::S64);

@@ -11,14 +11,14 @@
 #include "CMotorParameters.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
+#include "CHwInterface.h"
 
 namespace {
 
 using CmdPolicy::Getter;
 using CmdPolicy::Store;
 constexpr const char* ADAPTIVE_PHASE_LOCK_LOOP_DEBUG_CLASS = "AdaptivePLL";
-constexpr std::uint8_t ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL = 2;
-constexpr double CYCLES_PER_SECOND = 16000.0;
+constexpr double CYCLES_PER_SECOND = CHwInterface::SAMPLE_RATE_HZ;
 constexpr std::int32_t MINIMUM_VOLTAGE_MAXIMUM = 20480;
 
 std::shared_ptr<CCommandLimits> Limits(std::int32_t minimum, std::int32_t maximum)
@@ -94,7 +94,7 @@ void CAdaptivePhaseLockLoop::SetFaultTime(std::int32_t microseconds)
 
 std::int32_t CAdaptivePhaseLockLoop::GetFaultTime() const
 {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(m_fault_timer_max_ticks) * 1000000 / 16000);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(m_fault_timer_max_ticks) * 1000000 / CHwInterface::SAMPLE_RATE_HZ);
 }
 
 void CAdaptivePhaseLockLoop::SetMinimumVoltage(std::int32_t millivolts)
@@ -127,7 +127,7 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
     const auto in_use = [this] { return IsInUse(); };
 
     auto* minimum_voltage = new CReadWriteCommand<std::int32_t>(
-        195, "AXIS#.SENSORLESS.PLLVMIN", n, GAIN_TABLE_STEP, ATT_FLOAT, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        195, "AXIS#.SENSORLESS.PLLVMIN", n, GAIN_TABLE_STEP, ATT_FLOAT, static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), FieldbusDataType::Real, true,
         Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->m_minimum_voltage; }),
         Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetMinimumVoltage(v); }),
         Limits(GAIN_TABLE_STEP, MINIMUM_VOLTAGE_MAXIMUM));
@@ -136,7 +136,7 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
     list.RegisterCommand(minimum_voltage);
 
     auto* fault_angle = new CReadWriteCommand<std::int32_t>(
-        196, "AXIS#.SENSORLESS.FAULTANGLE", n, 10000, ATT_NV | ATT_FLOAT, 0, ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        196, "AXIS#.SENSORLESS.FAULTANGLE", n, 10000, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->m_fault_angle; }),
         Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultAngle(v); }), Limits(0, 90000));
     fault_angle->SetUnits(" [deg]");
@@ -144,7 +144,7 @@ void CAdaptivePhaseLockLoop::RegisterCommands(CCommandList& list)
     list.RegisterCommand(fault_angle);
 
     auto* fault_time = new CReadWriteCommand<std::int32_t>(
-        197, "AXIS#.SENSORLESS.FAULTTIME", n, 10000, ATT_NV | ATT_FLOAT, 0, ADAPTIVE_PHASE_LOCK_LOOP_FB_REAL, true,
+        197, "AXIS#.SENSORLESS.FAULTTIME", n, 10000, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p) { return p->GetFaultTime(); }),
         Store<std::int32_t>(this, [](CAdaptivePhaseLockLoop* p, std::int32_t v) { p->SetFaultTime(v); }), Limits(1000, 10000000));
     fault_time->SetUnits(" [ms]");

@@ -529,8 +529,8 @@ std::int32_t CAxis::CurrentCounts(std::int64_t milliamps, double scale)
     if (!(scale > 0.0)) {
         return 0;
     }
-    const double counts = std::round(static_cast<double>(milliamps) * static_cast<double>(COUNTS_PER_SCALED_AMPERE) /
-                                     (scale * 1000.0));
+    const double counts = std::round(static_cast<double>(milliamps) *
+                                     static_cast<double>(CHwInterface::CURRENT_COMMAND_FULL_SCALE) / (scale * 1000.0));
     return static_cast<std::int32_t>(std::clamp(counts, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
@@ -611,11 +611,14 @@ void CAxis::InitializeAfterThreadsStart(CCommandList& list)
 
 void CAxis::ApplyMotorType()
 {
+    using M = CMotorParameters;
     const std::uint8_t type = m_motor_parameters.GetMotorType();
     const bool linear = m_motor_parameters.IsLinear();
     if (linear) {
         m_units.SetAxisKind(CUnits::AXIS_KIND_LINEAR);
-    } else if (type == 0 || type == 2 || type == 4 || type == 6 || type == CMotorParameters::MOTOR_TYPE_SENSORLESS) {
+    } else if (type == M::MOTOR_TYPE_ROTARY || type == M::MOTOR_TYPE_INDUCTION_OPEN_LOOP ||
+               type == M::MOTOR_TYPE_INDUCTION_CLOSED_LOOP || type == M::MOTOR_TYPE_INTERIOR_PM ||
+               type == M::MOTOR_TYPE_SENSORLESS) {
         m_units.SetAxisKind(CUnits::AXIS_KIND_ROTARY);
     }
     m_control.GetCurrentRegulator().SetSensorless(type == CMotorParameters::MOTOR_TYPE_SENSORLESS);

@@ -544,7 +544,6 @@ public:
     // AXIS#.DBILIMIT in mA.
     std::uint32_t GetDbiLimit() const { return m_dbi_limit; }
     // ---- current scaling ----
-    static constexpr std::int64_t COUNTS_PER_SCALED_AMPERE = 16931;
     // Required parameters a linear motor adds (the pitch and the base set).
     static constexpr std::uint32_t REQUIRED_LINEAR = 0x200CB;
     // A current in mA as current counts for a drive current scale s, rounded

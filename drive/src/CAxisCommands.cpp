@@ -44,14 +44,6 @@ using CmdPolicy::Limits;
 
 using A = CAxis;
 
-constexpr std::uint8_t AXIS_COMMANDS_FB_NONE = 0;
-constexpr std::uint8_t AXIS_COMMANDS_FB_INTEGER = 1;
-constexpr std::uint8_t AXIS_COMMANDS_FB_CURRENT = 2;
-constexpr std::uint8_t AXIS_COMMANDS_FB_POSITION = 3;
-constexpr std::uint8_t AXIS_COMMANDS_FB_VELOCITY = 6;
-constexpr std::uint8_t FB_VELOCITY_TASK = 7;
-constexpr std::uint8_t AXIS_COMMANDS_FB_ACCELERATION = 8;
-constexpr std::uint8_t FB_STRUCTURE = 11;
 constexpr std::uint32_t AXIS_COMMANDS_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint32_t AXIS_COMMANDS_HIGH_ROLE_REQUIRED = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr std::uint8_t NV_GROUP_UNITS = 1;
@@ -181,7 +173,7 @@ void CAxis::RegisterCurrentOffsetCommand(CCommandList& list)
     const auto limits = CConvert::GetCurrentLimitsDouble(m_axis_id);
     VRX_ASSERT_AT(converter && limits, SOURCE_PATH, __LINE__);
     auto* offset = new CReadWriteScaledCommand<double, double>(
-        TfLoader::ID_CURRENT_OFFSET, "AXIS#.IL.OFFSET", m_axis_id.Get(), 0.0, ATT_NV, 0, AXIS_COMMANDS_FB_CURRENT,
+        TfLoader::ID_CURRENT_OFFSET, "AXIS#.IL.OFFSET", m_axis_id.Get(), 0.0, ATT_NV, 0, FieldbusDataType::Real,
         std::make_shared<CGetCmdDataDirect<double>>(&m_current_loop_offset),
         std::make_shared<CSetCmdDataDirect<double>>(&m_current_loop_offset), converter, limits);
     offset->SetUnits(AXIS_COMMANDS_UNITS_CURRENT);
@@ -221,7 +213,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                        [](A* a, CCharBuf& out) { return a->m_core_services.PrintTuningParameters(out, a->GetNumber()); },
                        0, AXIS_COMMANDS_HIGH_NOLIST));
     Register(list, new CReadWriteCommand<bool>(
-                       571, nullptr, n, false, 0, 0, AXIS_COMMANDS_FB_INTEGER, true,
+                       571, nullptr, n, false, 0, 0, FieldbusDataType::Integer, true,
                        AxisCommandsGetter<bool>(this, [](A* a) { return a->m_brake_controls.front()->GetReleaseRequests() != 0; }),
                        AxisCommandsStore<bool>(this,
                                    [](A* a, bool value) {
@@ -230,7 +222,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                                        }
                                    }),
                        Limits<bool>(false, true)));
-    Register(list, new CReadOnlyCommand<ActiveState>(1291, "AXIS#.ACTIVE", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
+    Register(list, new CReadOnlyCommand<ActiveState>(1291, "AXIS#.ACTIVE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                                      AxisCommandsGetter<ActiveState>(this, [](A* a) -> ActiveState {
                                                          const auto& stage =
                                                              a->m_control.GetCurrentRegulator().GetPowerStageState();
@@ -244,13 +236,13 @@ void CAxis::RegisterStateCommands(CCommandList& list)
     m_pl_cmd_command = pl_cmd;
     Register(list, pl_cmd);
     auto* pl_fb = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        783, "AXIS#.PL.FB", n, ATT_RECORDABLE | ATT_FLOAT, 0, AXIS_COMMANDS_FB_POSITION,
+        783, "AXIS#.PL.FB", n, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Position,
         std::make_shared<CGetCmdDataDirect<std::int64_t>>(&m_s64_4kHz_modulo_position), m_position_converter);
     pl_fb->SetUnits(m_units.GetLabel(CUnits::LABEL_POSITION));
     pl_fb->SetFastAccessAddress(&m_s64_4kHz_modulo_position);
     Register(list, pl_fb);
     Register(list, new CReadWriteCommand<bool>(
-                       35, nullptr, n, false, ATT_GROUPED, 0, AXIS_COMMANDS_FB_INTEGER, true,
+                       35, nullptr, n, false, ATT_GROUPED, 0, FieldbusDataType::Integer, true,
                        AxisCommandsGetter<bool>(this,
                                     [](A* a) {
                                         return std::any_of(a->m_brake_controls.begin(), a->m_brake_controls.end(),
@@ -293,7 +285,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                        },
                        0, 0));
     Register(list, new AxisxFaultsInternalCommand(this));
-    Register(list, new CReadOnlyCommand<bool>(1288, "AXIS#.FAULTED", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
+    Register(list, new CReadOnlyCommand<bool>(1288, "AXIS#.FAULTED", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                               AxisCommandsGetter<bool>(this, [](A* a) { return a->m_enable.faulted != 0; })));
     using Protected = std::function<EStatus(A*, std::uint16_t)>;
     const auto protected_action = [&](std::uint16_t id, const char* name, Protected operation) {
@@ -324,11 +316,11 @@ void CAxis::RegisterStateCommands(CCommandList& list)
         return STATUS_SUCCESS;
     });
     Register(list, new CReadWriteCommand<HardwareEnableMode>(
-                       829, "AXIS#.HWEN.MODE", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+                       829, "AXIS#.HWEN.MODE", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
                        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_hw_enable_mode),
                        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_hw_enable_mode),
                        Limits<std::uint8_t>(0, 1)));
-    Register(list, new CReadOnlyCommand<bool>(830, "AXIS#.HWEN.STATE", n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
+    Register(list, new CReadOnlyCommand<bool>(830, "AXIS#.HWEN.STATE", n, 0, 0, 0, FieldbusDataType::Integer,
                                               AxisCommandsGetter<bool>(this, [](A* a) { return a->m_hw_enable_state != 0; })));
     protected_action(886, "AXIS#.SM.MOVE", [](A* a, std::uint16_t s) { return a->StartServiceMotion(s); })
         ->SetCheckBlockedStatusFunction(MotionProtectionGuard(this));
@@ -343,7 +335,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
     if (axis_count > 1 && n > 1) {
         CHoming* homing = &m_motion->GetHoming();
         auto* source = new CReadWriteCommand<std::uint8_t>(
-            534, "AXIS#.HOME.AXISSOURCE", n, 1, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+            534, "AXIS#.HOME.AXISSOURCE", n, 1, ATT_NV, 0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataReturnType<CHoming, std::uint8_t>>(
                 homing, [](CHoming* h) { return static_cast<std::uint8_t>(h->GetSourceAxis()); }),
             std::make_shared<CSetCmdDataReturnVoid<CHoming, std::uint8_t>>(
@@ -368,7 +360,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
         }
     }
     Register(list, new CReadOnlyCommand<std::uint32_t>(
-                       1256, "AXIS#.MOTIONSTAT", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
+                       1256, "AXIS#.MOTIONSTAT", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                        std::make_shared<CGetCmdDataDirect<std::uint32_t>>(m_motion->GetMotionStatusAddress())));
     Register(list, new AskMotionProtectionCommand(this));
     Register(list, new CInfoCommand<CAxisWarningsCommand>(
@@ -376,7 +368,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                        [](CAxisWarningsCommand* w, CCharBuf& out) { return w->Print(out); }, n, 0, 0));
     auto* alerts = new CInternalStructCommand(1252, "AXIS#.WARNINGSINTERNAL", n, &m_warning_handler.Words(),
                                               ATT_INFO, AXIS_COMMANDS_HIGH_NOLIST);
-    alerts->SetFieldbusType(FB_STRUCTURE);
+    alerts->SetFieldbusType(FieldbusDataType::Structure);
     Register(list, alerts);
 }
 
@@ -400,7 +392,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     Register(list, il_cmdu);
 
     auto* d_command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-        91, "AXIS#.IL.DCMDU", n, 0, ATT_FLOAT, AXIS_COMMANDS_HIGH_ROLE_REQUIRED, AXIS_COMMANDS_FB_CURRENT,
+        91, "AXIS#.IL.DCMDU", n, 0, ATT_FLOAT, AXIS_COMMANDS_HIGH_ROLE_REQUIRED, FieldbusDataType::Real,
         AxisCommandsGetter<std::int32_t>(this,
                              [](A* a) {
                                  const CCurrentRegulator& regulator = a->m_control.GetCurrentRegulator();
@@ -414,7 +406,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     for (const bool phase_u : {true, false}) {
         std::int32_t* phase = phase_u ? &m_phase_u_command : &m_phase_v_command;
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            phase_u ? 94 : 95, phase_u ? "AXIS#.IL.IUCMDU" : "AXIS#.IL.IVCMDU", n, 0, ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT,
+            phase_u ? 94 : 95, phase_u ? "AXIS#.IL.IUCMDU" : "AXIS#.IL.IVCMDU", n, 0, ATT_FLOAT, 0, FieldbusDataType::Real,
             std::make_shared<CGetCmdDataDirect<std::int32_t>>(phase),
             std::make_shared<CSetCmdDataDirect<std::int32_t>>(phase), current, current_limits);
         command->SetUnits(AXIS_COMMANDS_UNITS_AMPS);
@@ -428,7 +420,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     set_command->SetCheckBlockedStatusFunction(Guard(this, [](A* a, std::uint16_t) { return a->CheckTorqueCurrentMode(); }));
     Register(list, set_command);
     auto* angle = new CReadOnlyScaledCommand<std::uint32_t, std::uint16_t>(
-        144, "AXIS#.IL.COMMANGLE", n, ATT_RECORDABLE | ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT,
+        144, "AXIS#.IL.COMMANGLE", n, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Real,
         AxisCommandsGetter<std::uint16_t>(this, [](A* a) { return a->GetCommandAngle(); }),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(
             [](std::uint32_t user) {
@@ -441,7 +433,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     angle->SetUnits(AXIS_COMMANDS_UNITS_DEGREES);
     Register(list, angle);
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        730, "AXIS#.VL.CMDU", n, 0, ATT_FLOAT, 0, AXIS_COMMANDS_FB_VELOCITY,
+        730, "AXIS#.VL.CMDU", n, 0, ATT_FLOAT, 0, FieldbusDataType::Velocity,
         AxisCommandsGetter<std::int32_t>(this, [](A* a) { return a->m_control.GetServiceVelocityCommand(); }),
         std::make_shared<CSetCmdDataSourceReturnEStatus<A, std::int32_t>>(
             this, [](A* a, std::uint16_t s, std::int32_t v) { return a->SetServiceVelocityCommand(s, v); }),
@@ -453,7 +445,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     std::uint64_t current_maximum = 0;
     current_limits->GetMax(current_maximum);
     auto* home_peak = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-        538, "AXIS#.HOME.IPEAK", n, 0, ATT_NV | ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT,
+        538, "AXIS#.HOME.IPEAK", n, 0, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real,
         AxisCommandsGetter<std::int32_t>(this, [](A* a) { return a->m_motion->GetHoming().GetActiveParameters().peak_current; }),
         AxisCommandsStore<std::int32_t>(this,
                             [](A* a, std::int32_t value) {
@@ -470,13 +462,13 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     home_peak->SetUnits(AXIS_COMMANDS_UNITS_AMPS);
     Register(list, home_peak);
     auto* auto_move = new CReadWriteCommand<std::uint8_t>(
-        533, "AXIS#.HOME.AUTOMOVE", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+        533, "AXIS#.HOME.AUTOMOVE", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         AxisCommandsGetter<std::uint8_t>(this, [](A* a) { return a->m_motion->GetHomeAutoMove(); }),
         AxisCommandsStore<std::uint8_t>(this, [](A* a, std::uint8_t value) { a->m_motion->SetHomeAutoMove(value); }),
         Limits<std::uint8_t>(0, 1));
     auto_move->SetInUseCallback([this] { return !m_command_state.IsGantrySource(); });
     Register(list, auto_move);
-    Register(list, new CReadOnlyCommand<std::int32_t>(122, nullptr, n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
+    Register(list, new CReadOnlyCommand<std::int32_t>(122, nullptr, n, 0, 0, 0, FieldbusDataType::Integer,
                                                       AxisCommandsGetter<std::int32_t>(this, [](A* a) {
                                                           if (a->m_il_feedback == nullptr) {
                                                               return std::int32_t{0};
@@ -497,18 +489,18 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
                        [n](CRequiredParametersManager* m, CCharBuf& out) { return m->PrintRequiredList(out, n); }, 0,
                        0));
     Register(list, new CReadOnlyCommand<std::uint32_t>(
-                       1293, "AXIS#.SETUPREQBITS", n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
+                       1293, "AXIS#.SETUPREQBITS", n, 0, 0, 0, FieldbusDataType::Integer,
                        AxisCommandsGetter<std::uint32_t>(this, [](A* a) { return a->m_required_parameters.GetUnconfigured(); })));
-    Register(list, new CReadOnlyCommand<std::uint32_t>(1294, nullptr, n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
+    Register(list, new CReadOnlyCommand<std::uint32_t>(1294, nullptr, n, 0, 0, 0, FieldbusDataType::Integer,
                                                        std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_value_1294)));
     using HomingMethod = CanOpen::CAxisStateMachine::DS402HomingMethod;
     Register(list, new CReadWriteCommand<HomingMethod>(
-                       953, nullptr, n, 37, 0, 0, AXIS_COMMANDS_FB_INTEGER, true,
+                       953, nullptr, n, 37, 0, 0, FieldbusDataType::Integer, true,
                        AxisCommandsGetter<HomingMethod>(this, [](A* a) { return a->m_homing_method; }),
                        AxisCommandsSetter<HomingMethod>(this, [](A* a, HomingMethod m) { return a->SetDs402HomingMethod(m); }),
                        Limits<HomingMethod>(-4, 37)));
     auto* fieldbus_position = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        811, "AXIS#.FBUS.PL.CMD", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, AXIS_COMMANDS_FB_POSITION,
+        811, "AXIS#.FBUS.PL.CMD", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Position,
         AxisCommandsGetter<std::int64_t>(this, [](A* a) { return a->m_motion->GetFieldbusPositionCommand(); }),
         AxisCommandsStore<std::int64_t>(this, [](A* a, std::int64_t p) { a->SetFieldbusPositionCommand(p); }),
         m_position_converter, limits.GetPositionLimits());
@@ -516,19 +508,19 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
     Register(list, fieldbus_position);
     for (const bool first : {true, false}) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-            first ? 812 : 813, nullptr, n, 0, first ? ATT_FLOAT : 0, 0, first ? AXIS_COMMANDS_FB_VELOCITY : AXIS_COMMANDS_FB_INTEGER,
+            first ? 812 : 813, nullptr, n, 0, first ? ATT_FLOAT : 0, 0, first ? FieldbusDataType::Velocity : FieldbusDataType::Integer,
             AxisCommandsGetter<std::int32_t>(this, [](A* a) { return a->m_control.GetFieldbusVelocityCommand(); }),
             AxisCommandsStore<std::int32_t>(this, [first](A* a, std::int32_t v) { a->SetFieldbusVelocityCommand(v, first ? 1 : 0); }),
             m_velocity_converter, limits.GetVelocityLimits());
         command->SetUnits(velocity_label);
         Register(list, command);
     }
-    Register(list, new CReadWriteCommand<bool>(816, nullptr, n, false, 0, 0, AXIS_COMMANDS_FB_INTEGER, true,
+    Register(list, new CReadWriteCommand<bool>(816, nullptr, n, false, 0, 0, FieldbusDataType::Integer, true,
                                                AxisCommandsGetter<bool>(this, [](A* a) { return a->m_control.Flag816() != 0; }),
                                                AxisCommandsStore<bool>(this, [](A* a, bool v) { a->m_control.Flag816() = v ? 1 : 0; }),
                                                Limits<bool>(false, true)));
     auto* fieldbus_current = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-        815, "AXIS#.FBUS.IL.CMD", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT,
+        815, "AXIS#.FBUS.IL.CMD", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Real,
         AxisCommandsGetter<std::int32_t>(this, [](A* a) { return a->m_control.GetFieldbusCurrentCommand(); }),
         AxisCommandsSetter<std::int32_t>(this, [](A* a, std::int32_t value) { return a->SetFieldbusCurrent(value); }), current,
         current_limits);
@@ -572,7 +564,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
     };
     for (const SMode& mode : MODES) {
         unit_keyword(new CReadWriteCommand<std::uint8_t>(
-            mode.id, mode.name, n, mode.initial, ATT_NV | mode.tuning, 0, AXIS_COMMANDS_FB_INTEGER, true,
+            mode.id, mode.name, n, mode.initial, ATT_NV | mode.tuning, 0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataReturnType<CUnits, std::uint8_t>>(
                 units, [get = mode.get](CUnits* u) { return (u->*get)(); }),
             std::make_shared<CSetCmdDataReturnVoid<CUnits, std::uint8_t>>(
@@ -596,7 +588,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
     for (const bool numerator : {true, false}) {
         unit_keyword(new CReadWriteCommand<std::uint32_t>(
             numerator ? 928 : 929, numerator ? "AXIS#.UNIT.PIN" : "AXIS#.UNIT.POUT", n, numerator ? 100U : 20U,
-            ATT_NV | ATT_TUNING, 0, AXIS_COMMANDS_FB_INTEGER, true,
+            ATT_NV | ATT_TUNING, 0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataReturnType<CUnits, std::uint32_t>>(
                 units, [numerator](CUnits* u) { return numerator ? u->GetUserNumerator() : u->GetUserDenominator(); }),
             std::make_shared<CSetCmdDataReturnVoid<CUnits, std::uint32_t>>(
@@ -609,7 +601,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
             Limits<std::uint32_t>(1, 0xFFFFFFFFU)));
     }
     unit_keyword(new CReadWriteCommand<const char*>(
-        924, "AXIS#.UNIT.LABEL", n, "PIN/POUT", ATT_NV | ATT_TUNING, 0, 12, true,
+        924, "AXIS#.UNIT.LABEL", n, "PIN/POUT", ATT_NV | ATT_TUNING, 0, FieldbusDataType::Info, true,
         std::make_shared<CGetCmdDataReturnType<CUnits, const char*>>(units,
                                                                      [](CUnits* u) { return u->GetUserUnitName(); }),
         std::make_shared<CSetCmdDataReturnEStatus<CUnits, const char*>>(
@@ -628,7 +620,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
         "AXIS#.GUI.PARAM06", "AXIS#.GUI.PARAM07", "AXIS#.GUI.PARAM08", "AXIS#.GUI.PARAM09", "AXIS#.GUI.PARAM10"};
     for (std::size_t i = 0; i < GUI_PARAMETER_COUNT; ++i) {
         Register(list, new CReadWriteCommand<std::int32_t>(
-                           static_cast<std::uint16_t>(522 + i), GUI_NAMES[i], n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+                           static_cast<std::uint16_t>(522 + i), GUI_NAMES[i], n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
                            std::make_shared<CGetCmdDataDirect<std::int32_t>>(&m_gui_parameters[i]),
                            std::make_shared<CSetCmdDataDirect<std::int32_t>>(&m_gui_parameters[i]),
                            Limits<std::int32_t>(INT32_MIN, INT32_MAX)));
@@ -650,7 +642,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     // The drive's default current, as far as the present ceiling allows it.
     (void)SetDbiLimit(GetDriveDefaultCurrent());
     auto* dbilimit = new CReadWriteCommand<std::uint32_t>(
-        1295, "AXIS#.DBILIMIT", n, GetDriveDefaultCurrent(), ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT, false,
+        1295, "AXIS#.DBILIMIT", n, GetDriveDefaultCurrent(), ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FieldbusDataType::Real, false,
         std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_dbi_limit),
         AxisCommandsSetter<std::uint32_t>(this, [](A* a, std::uint32_t value) { return a->SetDbiLimit(value); }),
         std::make_shared<CCommandLimitsMinMaxCallback<A, std::uint32_t>>(
@@ -660,59 +652,59 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     m_motor_parameters.SetKeyword(CMotorParameters::PARAMETER_DBILIMIT, dbilimit);
     Register(list, dbilimit);
     auto* dbi_actual = new CReadOnlyCommand<std::uint32_t>(
-        1296, "AXIS#.DBILIMITACTUAL", n, 0, ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT, AxisCommandsGetter<std::uint32_t>(this, [](A* a) {
+        1296, "AXIS#.DBILIMITACTUAL", n, 0, ATT_FLOAT, 0, FieldbusDataType::Real, AxisCommandsGetter<std::uint32_t>(this, [](A* a) {
             return std::min({a->m_dbi_limit, a->GetDriveDefaultCurrent(), a->m_motor_parameters.GetContinuousCurrent()});
         }));
     dbi_actual->SetUnits(AXIS_COMMANDS_UNITS_AMPS);
     Register(list, dbi_actual);
     Register(list, new CReadWriteCommand<DisableMode>(
-                       1297, "AXIS#.DISMODE", n, 2, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+                       1297, "AXIS#.DISMODE", n, 2, ATT_NV, 0, FieldbusDataType::Integer, true,
                        AxisCommandsGetter<DisableMode>(this, [](A* a) { return a->m_disable_mode; }),
                        AxisCommandsSetter<DisableMode>(this, [](A* a, DisableMode mode) { return a->SetDisableMode(mode); }),
                        Limits<std::uint8_t>(0, 3)));
     Register(list, new CReadOnlyCommand<std::uint16_t>(
-                       1298, "AXIS#.DISSOURCES", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
+                       1298, "AXIS#.DISSOURCES", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                        std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_enable.m_u16_disable_sources)));
     Register(list, new CReadOnlyCommand<std::uint16_t>(
-                       1299, "AXIS#.DISSOURCESMASK", n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
+                       1299, "AXIS#.DISSOURCESMASK", n, 0, 0, 0, FieldbusDataType::Integer,
                        AxisCommandsGetter<std::uint16_t>(this, [](A* a) { return a->m_enable.disable_sources_mask; })));
     auto* timeout = new CReadWriteCommand<std::uint32_t>(
-        1300, "AXIS#.DISTO", n, 1000, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+        1300, "AXIS#.DISTO", n, 1000, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit), Limits<std::uint32_t>(1, 120000));
     timeout->SetUnits(AXIS_COMMANDS_UNITS_MS);
     Register(list, timeout);
-    Register(list, new CReadWriteCommand<std::uint8_t>(1305, "AXIS#.ENDEFAULT", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+    Register(list, new CReadWriteCommand<std::uint8_t>(1305, "AXIS#.ENDEFAULT", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
                                                        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_enable_default),
                                                        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_enable_default),
                                                        Limits<std::uint8_t>(0, 1)));
     auto* icont = new CReadOnlyCommand<std::int32_t>(
-        1306, "AXIS#.ICONT", n, 0, ATT_FLOAT, 0, AXIS_COMMANDS_FB_CURRENT,
+        1306, "AXIS#.ICONT", n, 0, ATT_FLOAT, 0, FieldbusDataType::Real,
         AxisCommandsGetter<std::int32_t>(this, [](A* a) { return static_cast<std::int32_t>(a->GetDriveDefaultCurrent()); }));
     icont->SetUnits(AXIS_COMMANDS_UNITS_AMPS);
     Register(list, icont);
     Register(list, new CReadOnlyCommand<std::uint16_t>(
-                       1308, "AXIS#.MOTIONDISSOURCES", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
+                       1308, "AXIS#.MOTIONDISSOURCES", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                        AxisCommandsGetter<std::uint16_t>(this, [](A* a) { return a->m_enable.m_motion_dissources; })));
     static const char* const WARNING_NAMES[] = {"AXIS#.WARNING1", "AXIS#.WARNING2", "AXIS#.WARNING3"};
     for (std::size_t place = 0; place < 3; ++place) {
         Register(list, new CReadOnlyCommand<WarningNumber>(
                            static_cast<std::uint16_t>(1309 + place), WARNING_NAMES[place], n, 0,
-                           place == 0 ? ATT_RECORDABLE : 0, 0, AXIS_COMMANDS_FB_INTEGER, AxisCommandsGetter<WarningNumber>(this, [place](A* a) {
+                           place == 0 ? ATT_RECORDABLE : 0, 0, FieldbusDataType::Integer, AxisCommandsGetter<WarningNumber>(this, [place](A* a) {
                                std::array<std::uint16_t, CWarningHandler::ACTIVE_LIST_SIZE> numbers{};
                                (void)a->m_warning_handler.GetActiveWarnings(numbers);
                                return numbers[place];
                            })));
     }
     auto* jog_velocity = new CReadWriteCommand<std::int32_t>(
-        1219, nullptr, n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER, true, AxisCommandsGetter<std::int32_t>(this, [](A*) { return std::int32_t{0}; }),
+        1219, nullptr, n, 0, 0, 0, FieldbusDataType::Integer, true, AxisCommandsGetter<std::int32_t>(this, [](A*) { return std::int32_t{0}; }),
         std::make_shared<CSetCmdDataSourceReturnEStatus<A, std::int32_t>>(
             this, [](A* a, std::uint16_t s, std::int32_t v) { return a->JogAtVelocity(s, v); }),
         Limits<std::int32_t>(INT32_MIN, INT32_MAX));
     jog_velocity->SetCheckBlockedStatusFunction(MotionProtectionGuard(this));
     Register(list, jog_velocity);
     auto* stop_decel = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        2, "AXIS#.CS.DEC", n, 44739, ATT_NV | ATT_FLOAT, 0, AXIS_COMMANDS_FB_ACCELERATION,
+        2, "AXIS#.CS.DEC", n, 44739, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Acceleration,
         AxisCommandsGetter<std::uint32_t>(this, [](A* a) { return a->m_controlled_stop_decel; }),
         AxisCommandsSetter<std::uint32_t>(this,
                               [](A* a, std::uint32_t value) {
@@ -725,7 +717,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
         m_acceleration_converter, limits.GetAccelerationLimits());
     stop_decel->SetUnits(acceleration_label);
     Register(list, stop_decel);
-    Register(list, new CReadOnlyCommand<bool>(3, "AXIS#.CS.STATE", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
+    Register(list, new CReadOnlyCommand<bool>(3, "AXIS#.CS.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                               AxisCommandsGetter<bool>(this, [](A* a) {
                                                   const std::uint8_t state = a->m_enable.m_u8_active_disable_state;
                                                   return state == 2 || state == 3;
@@ -734,7 +726,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
         auto* standstill_time = new CReadWriteCommand<std::uint32_t>(
             listed ? 1302 : 1301, listed ? "AXIS#.ZEROT" : "AXIS#.DISTVTHRESH", n,
             CVelFeedbackGenerator::STANDSTILL_SAMPLES / STANDSTILL_CYCLES_PER_MS, listed ? ATT_NV : 0,
-            listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, AXIS_COMMANDS_FB_INTEGER, true,
+            listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, FieldbusDataType::Integer, true,
             AxisCommandsGetter<std::uint32_t>(this,
                                   [](A* a) {
                                       return a->m_control.GetVelFeedbackGenerator().GetStandstillSamples() /
@@ -757,7 +749,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     for (const bool listed : {false, true}) {
         auto* standstill_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             listed ? 1304 : 1303, listed ? "AXIS#.ZEROV" : "AXIS#.DISVTHRESH", n, CVelFeedbackGenerator::VELOCITY_ZERO,
-            (listed ? ATT_NV : 0) | ATT_FLOAT, listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, AXIS_COMMANDS_FB_VELOCITY,
+            (listed ? ATT_NV : 0) | ATT_FLOAT, listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, FieldbusDataType::Velocity,
             std::make_shared<CGetCmdDataDirect<std::int32_t>>(generator.GetZeroVelocityAddress()),
             std::make_shared<CSetCmdDataDirect<std::int32_t>>(generator.GetZeroVelocityAddress()), m_velocity_converter,
             limits.GetNonNegativeVelocityLimits());
@@ -765,7 +757,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
         Register(list, standstill_velocity);
     }
     auto* standstill_acceleration = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        1336, "AXIS#.ZEROACC", n, 0, ATT_NV | ATT_FLOAT, 0, AXIS_COMMANDS_FB_ACCELERATION,
+        1336, "AXIS#.ZEROACC", n, 0, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Acceleration,
         AxisCommandsGetter<std::uint32_t>(
             this, [](A* a) { return a->m_control.GetVelFeedbackGenerator().GetAccelerationThreshold(); }),
         AxisCommandsStore<std::uint32_t>(
@@ -775,14 +767,14 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     Register(list, standstill_acceleration);
     CMotionTask& tasks = m_motion->GetMotionTask();
     auto* settle_position = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        670, "AXIS#.SETTLE.P", n, 0x80000000LL, ATT_NV | ATT_FLOAT, 0, AXIS_COMMANDS_FB_POSITION,
+        670, "AXIS#.SETTLE.P", n, 0x80000000LL, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Position,
         std::make_shared<CGetCmdDataDirect<std::int64_t>>(&tasks.SettlePosition()),
         std::make_shared<CSetCmdDataDirect<std::int64_t>>(&tasks.SettlePosition()), m_position_converter,
         limits.GetNonNegativePositionLimits());
     settle_position->SetUnits(position_label);
     Register(list, settle_position);
     auto* settle_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        671, "AXIS#.SETTLE.V", n, 1073741, ATT_NV | ATT_FLOAT, 0, FB_VELOCITY_TASK,
+        671, "AXIS#.SETTLE.V", n, 1073741, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::TaskVelocity,
         std::make_shared<CGetCmdDataDirect<std::int32_t>>(&tasks.SettleVelocity()),
         std::make_shared<CSetCmdDataDirect<std::int32_t>>(&tasks.SettleVelocity()),
         std::make_shared<CConvertCommandDataUnitsReturnsEStatus<std::int64_t, std::int32_t>>(
@@ -791,7 +783,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     settle_velocity->SetUnits(velocity_label);
     Register(list, settle_velocity);
     Register(list, new CReadWriteCommand<const char*>(
-                       1312, "AXIS#.NAME", n, static_cast<const char*>(m_default_name), ATT_NV, 0, 12, false,
+                       1312, "AXIS#.NAME", n, static_cast<const char*>(m_default_name), ATT_NV, 0, FieldbusDataType::Info, false,
                        AxisCommandsGetter<const char*>(this, [](A* a) { return static_cast<const char*>(a->m_name); }),
                        AxisCommandsStore<const char*>(this,
                                           [](A* a, const char* text) {
@@ -811,7 +803,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                       std::shared_ptr<CGetCommandData> getter, std::shared_ptr<CSetCommandData> setter,
                                       std::shared_ptr<CCommandLimits> range) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-            id, name, n, initial, flags | ATT_FLOAT, 0, AXIS_COMMANDS_FB_POSITION, std::move(getter), std::move(setter),
+            id, name, n, initial, flags | ATT_FLOAT, 0, FieldbusDataType::Position, std::move(getter), std::move(setter),
             m_position_converter, std::move(range));
         command->SetUnits(position_label);
         Register(list, command);
@@ -827,7 +819,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                              }),
                          limits.GetPositionLimits());
     }
-    Register(list, new CReadWriteCommand<bool>(844, "AXIS#.PL.MODPEN", n, false, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+    Register(list, new CReadWriteCommand<bool>(844, "AXIS#.PL.MODPEN", n, false, ATT_NV, 0, FieldbusDataType::Integer, true,
                                                AxisCommandsGetter<bool>(this, [](A* a) { return a->m_modulo_enabled != 0; }),
                                                AxisCommandsStore<bool>(this,
                                                            [](A* a, bool on) {
@@ -836,19 +828,19 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                                            }),
                                                Limits<bool>(false, true)));
     Register(list, new CReadWriteCommand<Pl_ModPDir_Values>(
-                       845, "AXIS#.PL.MODPDIR", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+                       845, "AXIS#.PL.MODPDIR", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
                        AxisCommandsGetter<Pl_ModPDir_Values>(this, [](A* a) { return a->m_motion->GetModuloDirection(); }),
                        AxisCommandsStore<Pl_ModPDir_Values>(this, [](A* a, std::uint8_t mode) { a->m_motion->SetModuloDirection(mode); }),
                        Limits<std::uint8_t>(0, 3)));
     auto* feedback_ratio = new CReadWriteCommand<double>(
-        787, "AXIS#.PL.KFB", n, 1.0, ATT_NV, 0, AXIS_COMMANDS_FB_CURRENT, true,
+        787, "AXIS#.PL.KFB", n, 1.0, ATT_NV, 0, FieldbusDataType::Real, true,
         AxisCommandsGetter<double>(this, [](A* a) { return a->GetPositionFeedbackRatio(); }),
         AxisCommandsStore<double>(this, [](A* a, double ratio) { a->SetPositionFeedbackRatio(ratio); }),
         Limits<double>(-2147483.648, 2147483.647));
     feedback_ratio->SetCheckBlockedStatusFunction(
         Guard(this, [](A* a, std::uint16_t) { return a->IsEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS; }));
     Register(list, feedback_ratio);
-    Register(list, new CReadWriteCommand<bool>(960, "AXIS#.SAFE.STO.REPORTFAULT", n, true, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+    Register(list, new CReadWriteCommand<bool>(960, "AXIS#.SAFE.STO.REPORTFAULT", n, true, ATT_NV, 0, FieldbusDataType::Integer, true,
                                                AxisCommandsGetter<bool>(this, [](A* a) { return a->m_sto_report_fault != 0; }),
                                                AxisCommandsStore<bool>(this, [](A* a, bool v) { a->m_sto_report_fault = v ? 1 : 0; }),
                                                Limits<bool>(false, true)));
@@ -856,32 +848,32 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                       std::make_shared<CSimpleActionCommandData<A>>(this, [](A* a) { return a->StartGearing(); })));
     CElectronicGearing& gearing = m_motion->GetGearing();
     auto* autostart = new CReadWriteCommand<std::uint8_t>(
-        343, "AXIS#.GEAR.AUTOSTART", n, 1, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+        343, "AXIS#.GEAR.AUTOSTART", n, 1, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&gearing.AutoStart()),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&gearing.AutoStart()), Limits<std::uint8_t>(0, 1));
     autostart->SetEnumDescriptions(&ENABLE_DISABLE_DESCRIPTION);
     Register(list, autostart);
-    Register(list, new CReadOnlyCommand<std::uint32_t>(954, nullptr, n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
+    Register(list, new CReadOnlyCommand<std::uint32_t>(954, nullptr, n, 0, 0, 0, FieldbusDataType::Integer,
                                                        std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_value_954)));
     for (const bool positive : {true, false}) {
         Register(list, new CReadOnlyCommand<bool>(
                            positive ? 824 : 825, positive ? "AXIS#.HWLS.POSSTATE" : "AXIS#.HWLS.NEGSTATE", n, 0,
-                           ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER, AxisCommandsGetter<bool>(this, [positive](A* a) { return a->GetLimitSwitchState(positive); })));
+                           ATT_RECORDABLE, 0, FieldbusDataType::Integer, AxisCommandsGetter<bool>(this, [positive](A* a) { return a->GetLimitSwitchState(positive); })));
     }
     if (m_fieldbus != nullptr && m_fieldbus->GetType() != 0) {
         Register(list, new CReadOnlyCommand<bool>(
-                           1289, "AXIS#.FBUS.BLOCKING", n, 0, 0, 0, AXIS_COMMANDS_FB_INTEGER,
+                           1289, "AXIS#.FBUS.BLOCKING", n, 0, 0, 0, FieldbusDataType::Integer,
                            std::make_shared<CGetCmdDataReturnTypeWithArg<A, bool, std::uint32_t>>(
                                this,
                                [](A* a, std::uint32_t mask) { return (a->m_motion_protection.GetMask() & mask) != 0; },
                                COGGING_FIELDBUS_BIT)));
     }
-    Register(list, new CReadWriteCommand<bool>(1290, "AXIS#.FBUS.PROTECTION", n, false, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+    Register(list, new CReadWriteCommand<bool>(1290, "AXIS#.FBUS.PROTECTION", n, false, ATT_NV, 0, FieldbusDataType::Integer, true,
                                                AxisCommandsGetter<bool>(this, [](A* a) { return a->m_fieldbus_protection != 0; }),
                                                AxisCommandsStore<bool>(this, [](A* a, bool v) { a->m_fieldbus_protection = v ? 1 : 0; }),
                                                Limits<bool>(false, true)));
     auto* direction = new CReadWriteCommand<AxisDirection>(
-        1335, "AXIS#.DIR", n, 0, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+        1335, "AXIS#.DIR", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         AxisCommandsGetter<AxisDirection>(this, [](A* a) { return static_cast<AxisDirection>(a->m_control.GetCurrentRegulator().GetDirectionSign() == -1 ? 1 : 0); }),
         AxisCommandsSetter<AxisDirection>(this, [](A* a, AxisDirection value) { return a->SetDirection(value); }),
         Limits<std::uint8_t>(0, 1));
@@ -889,7 +881,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
     Register(list, direction);
     for (const bool reenable : {true, false}) {
         auto* stop = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-            reenable ? 1236 : 1237, nullptr, n, 44739, 0, 0, AXIS_COMMANDS_FB_INTEGER,
+            reenable ? 1236 : 1237, nullptr, n, 44739, 0, 0, FieldbusDataType::Integer,
             AxisCommandsGetter<std::uint32_t>(this, [](A* a) { return a->m_controlled_stop_decel_actual; }),
             std::make_shared<CSetCmdDataSourceReturnEStatus<A, std::uint32_t>>(
                 this,
@@ -916,7 +908,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                                           }),
                      limits.GetPositionLimits());
     auto* home_offset = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        549, "AXIS#.HOME.OFFSET", n, ATT_RECORDABLE | ATT_FLOAT, 0, AXIS_COMMANDS_FB_POSITION,
+        549, "AXIS#.HOME.OFFSET", n, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Position,
         std::make_shared<CGetCmdDataDirect<std::int64_t>>(&m_position.home_offset), m_position_converter);
     home_offset->SetUnits(position_label);
     Register(list, home_offset);
@@ -933,7 +925,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
     for (const bool multiturn : {true, false}) {
         auto* mode = new CReadWriteCommand<std::uint8_t>(
             multiturn ? 552 : 553, multiturn ? "AXIS#.HOME.MULTITURNMODE" : "AXIS#.HOME.SINGLETURNMODE", n, 0, ATT_NV,
-            0, AXIS_COMMANDS_FB_INTEGER, true,
+            0, FieldbusDataType::Integer, true,
             AxisCommandsGetter<std::uint8_t>(this, [multiturn](A* a) { return multiturn ? a->m_multiturn_mode : a->m_singleturn_mode; }),
             AxisCommandsStore<std::uint8_t>(this,
                                 [multiturn](A* a, std::uint8_t value) {
@@ -947,12 +939,12 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
     for (const bool first : {true, false}) {
         std::uint8_t* fault = first ? &m_test_fault_1 : &m_test_fault_2;
         Register(list, new CReadWriteCommand<std::uint8_t>(first ? 822 : 823, first ? "AXIS#.TEST.FAULT1" : "AXIS#.TEST.FAULT2",
-                                                           n, 0, 0, AXIS_COMMANDS_HIGH_NOLIST, AXIS_COMMANDS_FB_INTEGER, true,
+                                                           n, 0, 0, AXIS_COMMANDS_HIGH_NOLIST, FieldbusDataType::Integer, true,
                                                            std::make_shared<CGetCmdDataDirect<std::uint8_t>>(fault),
                                                            std::make_shared<CSetCmdDataDirect<std::uint8_t>>(fault),
                                                            Limits<std::uint8_t>(0, 1)));
     }
-    Register(list, new CReadOnlyCommand<std::uint8_t>(847, "AXIS#.SWLS.STATE", n, 0, ATT_RECORDABLE, 0, AXIS_COMMANDS_FB_INTEGER,
+    Register(list, new CReadOnlyCommand<std::uint8_t>(847, "AXIS#.SWLS.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                                       AxisCommandsGetter<std::uint8_t>(this, [](A* a) {
                                                           const auto state = [&](std::size_t index) {
                                                               return a->m_tessaform.GetAxisValues(index).sw_limit_state;
@@ -979,7 +971,7 @@ void CAxis::RegisterFaultActionCommands(CCommandList& list)
     for (const SAction& action : ACTIONS) {
         const std::uint16_t id = action.id;
         Register(list, new CReadWriteCommand<FaultAction>(
-                           id, action.name, n, action.initial, ATT_NV, 0, AXIS_COMMANDS_FB_INTEGER, true,
+                           id, action.name, n, action.initial, ATT_NV, 0, FieldbusDataType::Integer, true,
                            AxisCommandsGetter<FaultAction>(this,
                                                [id](A* a) -> FaultAction {
                                                    switch (id) {

@@ -12,6 +12,7 @@
 #include "Feedback/FeedbackType.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
+#include "CMotorParameters.h"
 
 namespace {
 // Fault sources of the feedbacks FB1 to FB5; bit 31 of theirs needs no reset.
@@ -500,7 +501,8 @@ std::uint32_t CAxis::CollectDriveFaultBits()
                          : unconfigured) {
             bits |= FAULT_MOTOR_SETUP;
         }
-        if (m_motor_parameters.GetMotorType() != 2 && m_control.OpenLoop() == 0 && m_enable.software_disable == 0) {
+        if (m_motor_parameters.GetMotorType() != CMotorParameters::MOTOR_TYPE_INDUCTION_OPEN_LOOP && m_control.OpenLoop() == 0 &&
+            m_enable.software_disable == 0) {
             const auto none = [](const IPositionFeedback* feedback) {
                 return feedback != nullptr && feedback->GetType() == 1;
             };

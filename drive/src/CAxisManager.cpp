@@ -26,9 +26,6 @@ const EnumDescription CAxisManager::COMMAND_SOURCE_DESCRIPTION{
 
 namespace {
 
-constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
-constexpr std::uint8_t FIELDBUS_TYPE_UINT16 = 2;
-constexpr std::uint8_t FIELDBUS_TYPE_POSITION = 5;
 // Axis notification values the gantry follows: 0 and 2 from the master
 // recompute the state, 1 from the slave queues an event.
 constexpr std::uint8_t AXIS_RECOMPUTE_FIRST = 0;
@@ -510,13 +507,13 @@ void CAxisManager::RegisterGantryCommands(CCommandList& list)
     using M = CAxisManager;
     CGantryControl* gantry = &m_tessaform->GetGantryControl();
     auto* state = new CReadOnlyCommand<CGantryControl::State>(
-        ID_GANTRY_STATE, "GANTRY.STATE", 1, 0, ATT_RECORDABLE, 0, FIELDBUS_TYPE_INTEGER,
+        ID_GANTRY_STATE, "GANTRY.STATE", 1, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CGantryControl, CGantryControl::State>>(
             gantry, [](CGantryControl* g) { return g->GetState(); }));
     state->SetEnumDescriptions(&GANTRY_STATE_DESCRIPTION);
     list.RegisterCommand(state);
     list.RegisterCommand(new CReadWriteCommand<CGantryControl::HomeRequired>(
-        ID_GANTRY_HOME_REQUIRED, "GANTRY.HOME.REQUIRED", 1, 0, ATT_NV, 0, FIELDBUS_TYPE_INTEGER, true,
+        ID_GANTRY_HOME_REQUIRED, "GANTRY.HOME.REQUIRED", 1, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CGantryControl, CGantryControl::HomeRequired>>(
             gantry, [](CGantryControl* g) { return g->GetHomeRequired(); }),
         std::make_shared<CSetCmdDataReturnEStatus<CGantryControl, CGantryControl::HomeRequired>>(
@@ -527,14 +524,14 @@ void CAxisManager::RegisterGantryCommands(CCommandList& list)
     const std::shared_ptr<CConvertCommandData> converter = CConvert::GetPositionConverter(master);
     const char* position_label = Master().GetUnits()->GetLabel(CUnits::LABEL_POSITION);
     auto* error = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        ID_GANTRY_PL_ERR, "GANTRY.PL.ERR", 1, ATT_RECORDABLE | ATT_FLOAT, 0, FIELDBUS_TYPE_POSITION,
+        ID_GANTRY_PL_ERR, "GANTRY.PL.ERR", 1, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::AxisPosition,
         std::make_shared<CGetCmdDataDirect<std::int64_t>>(&m_gantry_position_error), converter);
     error->SetUnits(position_label);
     error->SetFastAccessAddress(&m_gantry_position_error);
     list.RegisterCommand(error);
     const auto threshold = [&](std::uint16_t id, const char* name, std::int64_t* value, std::int64_t initial) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-            id, name, 1, initial, ATT_NV | ATT_FLOAT, 0, FIELDBUS_TYPE_POSITION,
+            id, name, 1, initial, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::AxisPosition,
             std::make_shared<CGetCmdDataDirect<std::int64_t>>(value),
             std::make_shared<CSetCmdDataDirect<std::int64_t>>(value), converter,
             Master().GetAxisCommandData().GetLimits().GetPositionLimits());
@@ -544,7 +541,7 @@ void CAxisManager::RegisterGantryCommands(CCommandList& list)
     threshold(ID_GANTRY_ERR_FAULT_THRESHOLD, "GANTRY.PL.ERRFTHRESH", &m_gantry_fault_threshold, GANTRY_FAULT_THRESHOLD);
     // Kept as four times the keyword value.
     auto* time = new CReadWriteCommand<std::uint16_t>(
-        ID_GANTRY_ERR_TIME_THRESHOLD, "GANTRY.PL.ERRTTHRESH", 1, 1000, ATT_NV | ATT_FLOAT, 0, FIELDBUS_TYPE_UINT16,
+        ID_GANTRY_ERR_TIME_THRESHOLD, "GANTRY.PL.ERRTTHRESH", 1, 1000, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real,
         true,
         std::make_shared<CGetCmdDataReturnType<M, std::uint16_t>>(
             this, [](M* m) { return static_cast<std::uint16_t>(m->m_gantry_time_threshold / 4U); }),
@@ -903,10 +900,10 @@ void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedba
         list.RegisterCommand(command);
     }
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        ID_ANY_AXIS_ENABLED, nullptr, 1, 0, 0, 0, FIELDBUS_TYPE_INTEGER,
+        ID_ANY_AXIS_ENABLED, nullptr, 1, 0, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<M, bool>>(this, [](M* manager) { return manager->IsAnyAxisEnabled(); })));
     list.RegisterCommand(new CWriteOnlyCommand<std::uint32_t>(
-        ID_INTERPOLATION_TIME_BASE, nullptr, 1, 0, 0, FIELDBUS_TYPE_INTEGER,
+        ID_INTERPOLATION_TIME_BASE, nullptr, 1, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CSetCmdDataReturnEStatus<M, std::uint32_t>>(
             this, [](M* manager, std::uint32_t value) { return manager->SetInterpolationTimeBase(value); }),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0U, 0xFFFFFFFFU)));
@@ -975,7 +972,7 @@ void CAxisManager::RegisterAxisCommands(CCommandList& list, CAxis& axis)
 
     CHoming& homing = axis.GetMotion().GetHoming();
     auto* home_mode = new CReadWriteCommand<std::uint16_t>(
-        ID_HOME_MODE, "AXIS#.HOME.MODE", instance, 0, ATT_NV, 0, FIELDBUS_TYPE_INTEGER, true,
+        ID_HOME_MODE, "AXIS#.HOME.MODE", instance, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CHoming, std::uint16_t>>(
             &homing, [](CHoming* h) { return h->GetActiveParameters().mode; }),
         std::make_shared<CSetCmdDataReturnEStatusArg<M, std::uint16_t, CId>>(
@@ -989,7 +986,7 @@ void CAxisManager::RegisterAxisCommands(CCommandList& list, CAxis& axis)
     action(ID_STOP, "AXIS#.STOP", &M::StopAxis, &CAxis::CheckStopBlocked);
 
     auto* motion_control = new CReadWriteCommand<std::uint16_t>(
-        ID_MOTIONCONTROL, "AXIS#.MOTIONCONTROL", instance, 0, 0, 0, FIELDBUS_TYPE_INTEGER, true,
+        ID_MOTIONCONTROL, "AXIS#.MOTIONCONTROL", instance, 0, 0, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CAxis, std::uint16_t>>(
             owner, [](CAxis* a) { return a->GetMotionControlWord(); }),
         std::make_shared<CSetCmdDataSourceWithNotifyReturnEStatusArg<M, std::uint16_t, CId>>(
@@ -1024,7 +1021,7 @@ void CAxisManager::RegisterCommandStateCommands(CCommandList& list, CAxis& axis)
     state->FillAllowedSources();
 
     auto* source = new CReadWriteCommand<std::uint8_t>(
-        ID_CMDSOURCE, "AXIS#.CMDSOURCE", instance, 0, ATT_NV, 0, FIELDBUS_TYPE_INTEGER, true,
+        ID_CMDSOURCE, "AXIS#.CMDSOURCE", instance, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CCommandState, std::uint8_t>>(
             state, [](CCommandState* s) { return s->GetCommandSource(); }),
         std::make_shared<CSetCmdDataSourceReturnEStatusArg<M, std::uint8_t, CId>>(
@@ -1040,7 +1037,7 @@ void CAxisManager::RegisterCommandStateCommands(CCommandList& list, CAxis& axis)
     list.RegisterCommand(source);
 
     auto* op_mode = new CReadWriteCommand<std::uint8_t>(
-        ID_OPMODE, "AXIS#.OPMODE", instance, 0, ATT_NV | ATT_RECORDABLE, 0, FIELDBUS_TYPE_INTEGER, true,
+        ID_OPMODE, "AXIS#.OPMODE", instance, 0, ATT_NV | ATT_RECORDABLE, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CAxis, std::uint8_t>>(owner,
                                                                      [](CAxis* a) { return a->GetOpModeIndex(); }),
         std::make_shared<CSetCmdDataSourceReturnEStatusArg<M, std::uint8_t, CId>>(
@@ -1058,7 +1055,7 @@ void CAxisManager::RegisterCommandStateCommands(CCommandList& list, CAxis& axis)
     list.RegisterCommand(op_mode);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        ID_COMMAND_WORD, nullptr, instance, CCommandState::INITIAL_WORD, 0, 0, FIELDBUS_TYPE_INTEGER, true,
+        ID_COMMAND_WORD, nullptr, instance, CCommandState::INITIAL_WORD, 0, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CCommandState, std::uint16_t>>(
             state, [](CCommandState* s) { return s->GetCommandWord(); }),
         std::make_shared<CSetCmdDataSourceReturnEStatusArg<M, std::uint16_t, CId>>(

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CMotorParameters.h"
+#include "CHwInterface.h"
 
 namespace {
 // Phase-current full scale in counts.
-constexpr std::int64_t PHASE_FULL_SCALE = 9775;
-// mA per current count for 1 A of full-scale current, in 2^-20 units.
-constexpr double CURRENT_SCALE_FACTOR = 0.14467657927090488;
+constexpr auto PHASE_FULL_SCALE = static_cast<std::int64_t>(CConvert::PEAK_COUNTS_RMS);
 constexpr std::int32_t BACK_EMF_CLAMP_MAXIMUM = 1048575;
 
 // value >> shift for a shift of any size (an arithmetic shift: negative
@@ -36,7 +36,7 @@ CBackEmfEstimator::CBackEmfEstimator(std::uint16_t axis_id, CFpgaCurrentLoop& lo
 
 void CBackEmfEstimator::SetCurrentScale(double full_scale_amperes)
 {
-    const double r = std::round(full_scale_amperes * CURRENT_SCALE_FACTOR * 0x1p20);
+    const double r = std::round(full_scale_amperes * CConvert::RMS_MILLIAMPS_PER_COUNT * 0x1p20);
     m_current_scale = DoubleToMantissaShiftBits(15, r * 0x1p-20);
     // The clamps follow the scale (they would stay 0 from the zero scale of
     // construction otherwise).
@@ -62,9 +62,9 @@ void CBackEmfEstimator::OnMotorParametersChanged(std::uint64_t bits)
         m_integration_gain = {};
         m_decay_term = {};
     } else {
-        m_integration_gain = DoubleToMantissaShiftBits(31, 2.0 / l * 1000000.0 / 16000.0);
+        m_integration_gain = DoubleToMantissaShiftBits(31, 2.0 / l * 1000000.0 / CHwInterface::SAMPLE_RATE_HZ);
         ++m_integration_gain.shift;
-        m_decay_term = DoubleToMantissaShiftBits(30, r * 1000.0 / l / 16000.0);
+        m_decay_term = DoubleToMantissaShiftBits(30, r * 1000.0 / l / CHwInterface::SAMPLE_RATE_HZ);
     }
     m_observer_gain = DoubleToMantissaShiftBits(
         31, static_cast<double>(m_electrical_bandwidth) * 2.0 * std::numbers::pi / 2000000000.0 * l);

@@ -18,7 +18,6 @@ namespace {
 constexpr const char* BRAKES_SOURCE_PATH = "drive/src/CBrakes";
 constexpr const char* BRAKE_PATH = "drive/src/CBrake";
 constexpr const char* BRAKES_DEBUG_CLASS = "CBrake";
-constexpr std::uint8_t BRAKES_FIELDBUS_INTEGER = 1;
 
 }
 
@@ -78,7 +77,7 @@ void CBrakes::RegisterCommands(CCommandList& list)
         list.RegisterCommand(new CBrakeAxisCommand(*this, number));
         CBrake* raw = brake.get();
         auto* state = new CReadOnlyCommand<bool>(
-            ID_STATE, "BRAKE#.STATE", number, 0, ATT_RECORDABLE | ATT_GROUPED, 0, BRAKES_FIELDBUS_INTEGER,
+            ID_STATE, "BRAKE#.STATE", number, 0, ATT_RECORDABLE | ATT_GROUPED, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnType<CBrake, bool>>(raw, [](CBrake* b) { return b->GetState() != 0; }));
         state->SetFastAccessAddress(raw->GetStateAddress());
         list.RegisterCommand(state);
@@ -157,7 +156,7 @@ EStatus CBrakes::SetBrakeAxis(std::uint16_t brake_number, std::optional<CId> axi
 // ---- BRAKE#.AXIS ----
 
 CBrakeAxisCommand::CBrakeAxisCommand(CBrakes& brakes, std::uint16_t brake_number)
-    : CCommand(CBrakes::ID_AXIS, "BRAKE#.AXIS", brake_number, ATT_NV | ATT_GROUPED | ATT_INT8, 0, BRAKES_FIELDBUS_INTEGER),
+    : CCommand(CBrakes::ID_AXIS, "BRAKE#.AXIS", brake_number, ATT_NV | ATT_GROUPED | ATT_INT8, 0, FieldbusDataType::Integer),
       m_brakes(brakes), m_number(brake_number)
 {
     DetermineDataType();

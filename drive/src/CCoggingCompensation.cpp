@@ -20,6 +20,7 @@
 #include "CReadWriteScaledCommand.h"
 #include "CUnits.h"
 #include "Log.h"
+#include "CHwInterface.h"
 
 namespace Controls {
 
@@ -28,10 +29,6 @@ using CmdPolicy::Setter;
 namespace {
 
 
-constexpr std::uint8_t COGGING_COMPENSATION_FB_INTEGER = 1;
-constexpr std::uint8_t COGGING_COMPENSATION_FB_POSITION = 3;
-constexpr std::uint8_t COGGING_COMPENSATION_FB_VELOCITY = 6;
-constexpr std::uint8_t COGGING_COMPENSATION_FB_ACCELERATION = 8;
 constexpr const char* COMMAND_ASSERT_PATH = "base/include/CCommand";
 constexpr std::int32_t COMMAND_ASSERT_LINE = 469;
 constexpr const char* EXPECTED_ASSERT_PATH = "platform/zynq/zynq_lib/include/CExpected";
@@ -160,7 +157,7 @@ void CCoggingCompensation::RegisterMotionTaskKeywords(CCommandList& list, CAxisC
     for (int i = 0; i < 2; ++i) {
         const bool deceleration = i == 1;
         auto* rate = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-            ids[i], names[i], n, CMotionTask::INITIAL_RATE, ATT_NV | ATT_FLOAT, 0, COGGING_COMPENSATION_FB_ACCELERATION,
+            ids[i], names[i], n, CMotionTask::INITIAL_RATE, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Acceleration,
             Getter<std::uint32_t>(this,
                                   [task, deceleration](CCoggingCompensation* c) {
                                       const MotionTaskEntry& entry = c->Tasks().GetTask(task);
@@ -181,7 +178,7 @@ void CCoggingCompensation::RegisterMotionTaskKeywords(CCommandList& list, CAxisC
     std::uint64_t maximum = 0;
     data.GetLimits().GetVelocityLimits()->GetMax(maximum);
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        ids[2], names[2], n, velocity_default, ATT_NV | ATT_FLOAT, 0, COGGING_COMPENSATION_FB_VELOCITY,
+        ids[2], names[2], n, velocity_default, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         Getter<std::int32_t>(this, [task](CCoggingCompensation* c) { return c->Tasks().GetTask(task).velocity >> 2; }),
         Setter<std::int32_t>(this,
                              [task](CCoggingCompensation* c, std::int32_t value) {
@@ -212,14 +209,14 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
     list.RegisterCommand(diag);
 
     auto* status = new CReadOnlyCommand<std::int8_t>(
-        167, "AXIS#.IL.COGCOMP.TEACH.STATUS", n, 0, ATT_RECORDABLE, 0, COGGING_COMPENSATION_FB_INTEGER,
+        167, "AXIS#.IL.COGCOMP.TEACH.STATUS", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         Getter<std::int8_t>(this, [](CCoggingCompensation* c) { return static_cast<std::int8_t>(c->m_status); }));
     status->SetEnumDescriptions(&STATUS_DESCRIPTION);
     status->SetInUseCallback(not_follower);
     list.RegisterCommand(status);
 
     auto* state = new CReadOnlyCommand<std::uint8_t>(
-        166, "AXIS#.IL.COGCOMP.TEACH.STATE", n, 0, ATT_RECORDABLE | ATT_NOLIST, 0, COGGING_COMPENSATION_FB_INTEGER,
+        166, "AXIS#.IL.COGCOMP.TEACH.STATE", n, 0, ATT_RECORDABLE | ATT_NOLIST, 0, FieldbusDataType::Integer,
         Getter<std::uint8_t>(this, [](CCoggingCompensation* c) { return static_cast<std::uint8_t>(c->m_state); }));
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     state->SetInUseCallback(not_follower);
@@ -232,7 +229,7 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
     for (const bool end : {false, true}) {
         auto* position = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
             end ? 163 : 164, end ? "AXIS#.IL.COGCOMP.TEACH.POSEND" : "AXIS#.IL.COGCOMP.TEACH.POSSTART", n, ATT_FLOAT,
-            0, COGGING_COMPENSATION_FB_POSITION,
+            0, FieldbusDataType::Position,
             Getter<std::int64_t>(this, [end](CCoggingCompensation* c) { return end ? c->m_teach_end : c->m_teach_start; }),
             CConvert::GetPositionConverter(axis));
         position->SetUnits(units.GetLabel(CUnits::LABEL_POSITION));
@@ -252,7 +249,7 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
                                134218, true);
 
     auto* auto_size = new CReadWriteCommand<bool>(
-        173, "AXIS#.IL.COGCOMP.AUTOSIZE", n, true, ATT_NV, 0, COGGING_COMPENSATION_FB_INTEGER, true,
+        173, "AXIS#.IL.COGCOMP.AUTOSIZE", n, true, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<bool>(this, [](CCoggingCompensation* c) { return c->m_auto_size; }), Setter<bool>(this, [](CCoggingCompensation* c, bool on) {
             c->m_auto_size = on;
             return EStatus{STATUS_SUCCESS};
@@ -262,7 +259,7 @@ void CCoggingCompensation::RegisterCommands(CCommandList& list, CAxisCommandData
     list.RegisterCommand(auto_size);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        165, "AXIS#.IL.COGCOMP.TEACH.SAMPLEFREQ", n, 16, ATT_NOLIST | ATT_MAINTAINER, 0, COGGING_COMPENSATION_FB_INTEGER, true,
+        165, "AXIS#.IL.COGCOMP.TEACH.SAMPLEFREQ", n, 16, ATT_NOLIST | ATT_MAINTAINER, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](CCoggingCompensation* c) { return c->m_fast->m_sample_divider; }),
         Setter<std::uint16_t>(this,
                               [](CCoggingCompensation* c, std::uint16_t divider) {
@@ -369,7 +366,7 @@ EStatus CCoggingCompensation::UpdateTeachSettings(const SSavedHook* saved)
         teach.acceleration == 0 || teach.deceleration == 0) {
         return CmdStatus::InvalidTeach;
     }
-    m_velocity = static_cast<double>(static_cast<std::uint32_t>(teach.velocity)) * 16000.0;
+    m_velocity = static_cast<double>(static_cast<std::uint32_t>(teach.velocity)) * CHwInterface::SAMPLE_RATE_HZ;
     m_acceleration = static_cast<double>(teach.acceleration) * 4000.0 * 4000.0;
     m_deceleration = static_cast<double>(teach.deceleration) * 4000.0 * 4000.0;
     m_teach_start = 0;

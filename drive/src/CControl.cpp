@@ -49,13 +49,6 @@ using CmdPolicy::Store;
 constexpr const char* CONTROL_DEBUG_CLASS = "CControl";
 constexpr const char* LOOPS_DEBUG_CLASS = "Loops";
 
-constexpr std::uint8_t CONTROL_FB_INTEGER = 1;
-constexpr std::uint8_t CONTROL_FB_REAL = 2;
-constexpr std::uint8_t CONTROL_FB_POSITION = 3;
-constexpr std::uint8_t CONTROL_FB_VELOCITY = 6;
-constexpr std::uint8_t CONTROL_FB_ACCELERATION = 8;
-constexpr std::uint8_t FB_ACCELERATION_DOUBLE = 9;
-
 constexpr std::uint32_t CONTROL_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 // A further attribute bit of the loop-signal keywords (high word 0x1).
 constexpr std::uint32_t HIGH_SIGNAL = 0x1;
@@ -68,8 +61,6 @@ constexpr std::uint16_t FIELDBUS_TORQUE = 0x201;
 constexpr std::uint16_t FIELDBUS_VELOCITY = 0x202;
 
 constexpr double CONTROL_FULL_SCALE_COUNTS = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
-// 26112 ADC counts stand for 10 V.
-constexpr double ADC_COUNTS_PER_10V = 26112.0;
 constexpr double CURRENT_ANALOG_SCALE_LIMIT = 22.4;
 constexpr double POSITION_ANALOG_SCALE_LIMIT = 4398046511104.0;
 constexpr double ANALOG_ACCELERATION_DEFAULT = 2796.2026666666666;
@@ -112,7 +103,7 @@ std::shared_ptr<CCommandLimits> Callback(CControl* control, std::function<T(CCon
 
 double PerCountFactor(double scale)
 {
-    return scale / 1000.0 * 10000.0 / ADC_COUNTS_PER_10V;
+    return scale / 1000.0 * 10000.0 / CAnalogInput::COUNTS_PER_10_VOLTS;
 }
 
 template <typename Command>
@@ -130,7 +121,7 @@ class CControl::VLAinScaleCommand : public CReadWriteCommand<std::int64_t>
 public:
     VLAinScaleCommand(CControl& control, CUnits& units)
         : CReadWriteCommand<std::int64_t>(
-              727, "AXIS#.VL.AINSCALE", control.m_axis_id, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY, false,
+              727, "AXIS#.VL.AINSCALE", control.m_axis_id, 0, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity, false,
               Getter<std::int64_t>(&control, [](CControl* c) { return std::llround(c->m_velocity_analog_scale); }),
               Store<std::int64_t>(&control,
                                    [](CControl* c, std::int64_t value) { c->SetVelocityAnalogScale(static_cast<double>(value)); }),
@@ -324,7 +315,7 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
         list.RegisterCommand(WithUnits(
             new CReadWriteScaledCommand<double, double>(
                 deceleration ? 731 : 726, deceleration ? "AXIS#.VL.AINDEC" : "AXIS#.VL.AINACC", n,
-                ANALOG_ACCELERATION_DEFAULT, ATT_NV, 0, FB_ACCELERATION_DOUBLE, Cell(field), ControlStore(field),
+                ANALOG_ACCELERATION_DEFAULT, ATT_NV, 0, FieldbusDataType::Acceleration16kHz, Cell(field), ControlStore(field),
                 acceleration, m_axis_limits->GetAccelerationLimitsDouble()),
             acceleration_label));
     }
@@ -339,28 +330,28 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
     const double current_limit =
         DriveCurrentScale() == 0.0 ? 0.0 : CURRENT_ANALOG_SCALE_LIMIT * CONTROL_FULL_SCALE_COUNTS / DriveCurrentScale();
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
-                                       80, "AXIS#.IL.AINSCALE", n, 0.0, ATT_NV, 0, CONTROL_FB_REAL,
+                                       80, "AXIS#.IL.AINSCALE", n, 0.0, ATT_NV, 0, FieldbusDataType::Real,
                                        Cell(&m_current_analog_scale),
                                        Store<double>(this, [](CControl* c, double v) { c->SetCurrentAnalogScale(v); }),
                                        current, Limits<double>(-current_limit, current_limit)),
                                    " [Arms/V]"));
     auto sources = [this] { return std::make_shared<CCommandLimitsRange<std::uint8_t>>(m_allowed_sources); };
-    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(81, "AXIS#.IL.AINSOURCE", n, 0, ATT_NV, 0, CONTROL_FB_INTEGER, true,
+    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(81, "AXIS#.IL.AINSOURCE", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
                                                              Value(this, &m_current_loop_source),
                                                              ControlStore(&m_current_loop_source), sources()));
     list.RegisterCommand(
         WithUnits(new VLAinScaleCommand(*this, units), units.GetLabel(CUnits::LABEL_VELOCITY_PER_VOLT)));
-    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(728, "AXIS#.VL.AINSOURCE", n, 0, ATT_NV, 0, CONTROL_FB_INTEGER,
+    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(728, "AXIS#.VL.AINSOURCE", n, 0, ATT_NV, 0, FieldbusDataType::Integer,
                                                              true, Value(this, &m_velocity_loop_source),
                                                              ControlStore(&m_velocity_loop_source), sources()));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<double, double>(
-            780, "AXIS#.PL.AINSCALE", n, 0.0, ATT_NV, 0, CONTROL_FB_POSITION, Value(this, &m_position_analog_scale),
+            780, "AXIS#.PL.AINSCALE", n, 0.0, ATT_NV, 0, FieldbusDataType::Position, Value(this, &m_position_analog_scale),
             Store<double>(this, [](CControl* c, double v) { c->SetPositionAnalogScale(v); }),
             CConvert::GetConverter(CConvert::KIND_POSITION_DOUBLE, id),
             Limits<double>(-POSITION_ANALOG_SCALE_LIMIT, POSITION_ANALOG_SCALE_LIMIT)),
         units.GetLabel(CUnits::LABEL_POSITION_PER_VOLT)));
-    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(781, "AXIS#.PL.AINSOURCE", n, 0, ATT_NV, 0, CONTROL_FB_INTEGER,
+    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(781, "AXIS#.PL.AINSOURCE", n, 0, ATT_NV, 0, FieldbusDataType::Integer,
                                                              true, Value(this, &m_position_loop_source),
                                                              ControlStore(&m_position_loop_source), sources()));
 }
@@ -379,30 +370,30 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     const auto acceleration = CConvert::GetConverter(CConvert::KIND_ACCELERATION_SIGNED, id);
 
     list.RegisterCommand(WithUnits(new CReadOnlyCommand<std::int32_t>(automatic, "AXIS#.VL.CMDINTERNAL", n, 0,
-                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
+                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, FieldbusDataType::Integer,
                                                                       Value(this, &vcmd)),
                                    " [Counts/sample]"));
     list.RegisterCommand(WithUnits(new CReadOnlyCommand<std::int32_t>(automatic, "AXIS#.VL.FBINTERNAL", n, 0,
-                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
+                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, FieldbusDataType::Integer,
                                                                       Value(this, &vact)),
                                    " [Counts/sample]"));
     list.RegisterCommand(WithUnits(new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDINTERNAL", n, 0,
-                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
+                                                                      ATT_RECORDABLE, CONTROL_HIGH_NOLIST, FieldbusDataType::Integer,
                                                                       Value(this, &ms16icmd)),
                                    " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
-        new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
+        new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.CMDSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, FieldbusDataType::Integer,
                                            Getter<std::int16_t>(this, [](CControl*) { return CHwInterface::CURRENT_COMMAND_FULL_SCALE; })),
         " [Icmd Counts]"));
     list.RegisterCommand(WithUnits(
-        new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.FBSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, CONTROL_FB_INTEGER,
+        new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.IL.FBSCALEINTERNAL", n, 0, 0, CONTROL_HIGH_NOLIST, FieldbusDataType::Integer,
                                            Getter<std::int16_t>(this, [](CControl*) { return CHwInterface::CURRENT_FEEDBACK_FULL_SCALE; })),
         " [Ifb Counts]"));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
-        1248, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true, Value(this, &smm_command), ControlStore(&smm_command),
+        1248, "", n, 0, 0, 0, FieldbusDataType::Integer, true, Value(this, &smm_command), ControlStore(&smm_command),
         Limits<std::int16_t>(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max())));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        102, "", n, 0, 0, 0, CONTROL_FB_INTEGER, true,
+        102, "", n, 0, 0, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](CControl* c) { return c->GetFieldbusCurrentLimitPermille(); }),
         Store<std::uint16_t>(this,
                               [](CControl* c, std::uint16_t v) { c->m_current_regulator.SetFieldbusCurrentLimitPermille(v); }),
@@ -414,7 +405,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     // fast-access address into the axis's record.
     auto velocity_signal = [&](std::uint16_t cid, const char* name, std::uint32_t high, std::uint64_t low,
                                std::shared_ptr<CGetCommandData> getter) {
-        auto* command = new CReadOnlyScaledCommand<std::int64_t, std::int32_t>(cid, name, n, low, high, CONTROL_FB_VELOCITY,
+        auto* command = new CReadOnlyScaledCommand<std::int64_t, std::int32_t>(cid, name, n, low, high, FieldbusDataType::Velocity,
                                                                                std::move(getter), velocity);
         command->SetUnits(velocity_label);
         list.RegisterCommand(command);
@@ -428,7 +419,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
                     Cell(static_cast<const std::int32_t*>(m_vel_feedback_generator.GetFilteredVelocityAddress())));
     list.RegisterCommand(WithUnits(
         new CReadOnlyScaledCommand<std::int64_t, std::int32_t>(
-            736, "AXIS#.VL.ACCFILTERED", n, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_ACCELERATION,
+            736, "AXIS#.VL.ACCFILTERED", n, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Acceleration,
             Cell(static_cast<const std::int32_t*>(m_vel_feedback_generator.GetFilteredAccelerationAddress())),
             acceleration),
         units.GetLabel(CUnits::LABEL_ACCELERATION)));
@@ -437,7 +428,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
                                        Cell(&signals.velocity_error));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-            745, "AXIS#.VL.THRESH", n, VELOCITY_THRESHOLD_DEFAULT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
+            745, "AXIS#.VL.THRESH", n, VELOCITY_THRESHOLD_DEFAULT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
             Value(this, &m_overspeed_threshold),
             Store<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
             m_axis_limits->GetVelocityLimits()),
@@ -445,10 +436,10 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT, Cell(&signals.velocity_feedforward));
     velocity_signal(746, "AXIS#.VL.VFTHRESH", 0, ATT_FLOAT, Value(this, &m_effective_overspeed_threshold));
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        740, "AXIS#.VL.LMJR", n, 0, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_REAL, true, Cell(&m_load_inertia_ratio),
+        740, "AXIS#.VL.LMJR", n, 0, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true, Cell(&m_load_inertia_ratio),
         ControlStore(&m_load_inertia_ratio), Limits<std::uint32_t>(0, LOAD_INERTIA_RATIO_MAXIMUM)));
     auto* limit_positive = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        738, "AXIS#.VL.LIMITP", n, VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY, Cell(&m_velocity_limit_positive),
+        738, "AXIS#.VL.LIMITP", n, VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity, Cell(&m_velocity_limit_positive),
         Setter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitPositive(v); }), velocity,
         Callback<std::int32_t>(
             this, [](CControl*) { return std::int32_t{0}; }, [](CControl* c) { return c->GetVelocityLimitMaximum(); }));
@@ -456,7 +447,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     m_vl_limitp_command = limit_positive;
     list.RegisterCommand(limit_positive);
     auto* limit_negative = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        739, "AXIS#.VL.LIMITN", n, -VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
+        739, "AXIS#.VL.LIMITN", n, -VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         Cell(&m_velocity_limit_negative),
         Setter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitNegative(v); }), velocity,
         Callback<std::int32_t>(
@@ -465,7 +456,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     m_vl_limitn_command = limit_negative;
     list.RegisterCommand(limit_negative);
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
-                                       793, "AXIS#.PL.KITHRESH", n, 134217728.0, ATT_NV | ATT_TUNING, 0, CONTROL_FB_VELOCITY,
+                                       793, "AXIS#.PL.KITHRESH", n, 134217728.0, ATT_NV | ATT_TUNING, 0, FieldbusDataType::Velocity,
                                        Cell(&m_pl_integrator_threshold), ControlStore(&m_pl_integrator_threshold),
                                        velocity_double, m_axis_limits->GetNonNegativeVelocityLimitsDouble()),
                                    velocity_label));
@@ -474,7 +465,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
 
     auto position_signal = [&](std::uint16_t cid, const char* name, std::uint32_t high, std::int64_t* cell) {
         auto* command = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-            cid, name, n, ATT_RECORDABLE | ATT_FLOAT, high, CONTROL_FB_POSITION, Cell(static_cast<const std::int64_t*>(cell)),
+            cid, name, n, ATT_RECORDABLE | ATT_FLOAT, high, FieldbusDataType::Position, Cell(static_cast<const std::int64_t*>(cell)),
             position);
         command->SetUnits(position_label);
         list.RegisterCommand(command);
@@ -487,7 +478,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
         double* cell = trajectory ? &signals.trajectory_velocity_command : &signals.position_integrator_output;
         list.RegisterCommand(WithUnits(new CReadOnlyScaledCommand<double, double>(
                                            trajectory ? 778 : 799, trajectory ? "AXIS#.TRAJ.VCMD" : "AXIS#.PL.INTOUT",
-                                           n, ATT_RECORDABLE, CONTROL_HIGH_NOLIST | HIGH_SIGNAL, CONTROL_FB_VELOCITY,
+                                           n, ATT_RECORDABLE, CONTROL_HIGH_NOLIST | HIGH_SIGNAL, FieldbusDataType::Velocity,
                                            Cell(static_cast<const double*>(cell)), velocity_double),
                                        velocity_label));
     }
@@ -506,7 +497,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     };
     for (const Counts& entry : counts) {
         list.RegisterCommand(WithUnits(new CReadOnlyCommand<std::int32_t>(entry.id, entry.name, n, 0, ATT_RECORDABLE,
-                                                                          CONTROL_HIGH_NOLIST | HIGH_SIGNAL, CONTROL_FB_INTEGER,
+                                                                          CONTROL_HIGH_NOLIST | HIGH_SIGNAL, FieldbusDataType::Integer,
                                                                           Cell(entry.cell)),
                                        entry.units));
     }
@@ -527,13 +518,13 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
 
     // Commutation check after a search.
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        934, "AXIS#.WS.CHECKMODE", n, CommutationCheckWakeAndShake, ATT_NV, 0, CONTROL_FB_INTEGER, true,
+        934, "AXIS#.WS.CHECKMODE", n, CommutationCheckWakeAndShake, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint8_t>(this, [](CControl* c) { return c->GetCommutationCheckMode(); }),
         Store<std::uint8_t>(this, [](CControl* c, std::uint8_t m) { c->SetCommutationCheckMode(m); }),
         Limits<std::uint8_t>(CommutationCheckOff, CommutationCheckLoops)));
     list.RegisterCommand(WithUnits(
         new CReadWriteCommand<std::uint16_t>(
-            935, "AXIS#.WS.CHECKT", n, CHECK_TIME_DEFAULT, ATT_NV, 0, CONTROL_FB_INTEGER, true,
+            935, "AXIS#.WS.CHECKT", n, CHECK_TIME_DEFAULT, ATT_NV, 0, FieldbusDataType::Integer, true,
             Getter<std::uint16_t>(this, [](CControl* c) { return static_cast<std::uint16_t>(c->tComWin / CHECK_TIME_FACTOR); }),
             Store<std::uint16_t>(this,
                                   [](CControl* c, std::uint16_t ms) {
@@ -543,14 +534,14 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
         " [ms]"));
     list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
                                        936, "AXIS#.WS.CHECKV", n, CHECK_VELOCITY_DEFAULT, ATT_NV | ATT_FLOAT, 0,
-                                       CONTROL_FB_VELOCITY, Value(this, &vComThresh), ControlStore(&vComThresh), velocity,
+                                       FieldbusDataType::Velocity, Value(this, &vComThresh), ControlStore(&vComThresh), velocity,
                                        Limits<std::int32_t>(0, CHECK_VELOCITY_MAXIMUM)),
                                    velocity_label));
     for (const bool warning : {false, true}) {
         std::int64_t* field = warning ? &m_position_error_warning_threshold : &m_position_error_fault_threshold;
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
                                            warning ? 808 : 807, warning ? "AXIS#.PL.ERRWTHRESH" : "AXIS#.PL.ERRFTHRESH",
-                                           n, warning ? 0 : std::int64_t{1} << 32, ATT_NV | ATT_FLOAT, 0, CONTROL_FB_POSITION,
+                                           n, warning ? 0 : std::int64_t{1} << 32, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Position,
                                            Value(this, static_cast<const std::int64_t*>(field)), ControlStore(field),
                                            position, m_axis_limits->GetNonNegativePositionLimits()),
                                        position_label));
@@ -560,7 +551,7 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     // the axis limits.
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            23, "AXIS#.BODE.IAMP", n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, CONTROL_FB_REAL,
+            23, "AXIS#.BODE.IAMP", n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, FieldbusDataType::Real,
             Value(this, static_cast<const std::int32_t*>(m_bode_plot.GetCurrentAmplitudeAddress())),
             ControlStore(m_bode_plot.GetCurrentAmplitudeAddress()), current,
             Callback<std::int32_t>(
@@ -569,7 +560,7 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
         " [A]"));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            25, "AXIS#.BODE.IFTHRESH", n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, CONTROL_FB_REAL,
+            25, "AXIS#.BODE.IFTHRESH", n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, FieldbusDataType::Real,
             Value(this, static_cast<const std::int32_t*>(m_bode_plot.GetSettleCurrentThresholdAddress())),
             ControlStore(m_bode_plot.GetSettleCurrentThresholdAddress()), current,
             Callback<std::int32_t>(
@@ -581,7 +572,7 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
             threshold ? m_bode_plot.GetSettleVelocityThresholdAddress() : m_bode_plot.GetVelocityAmplitudeAddress();
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
                                            threshold ? 32 : 30, threshold ? "AXIS#.BODE.VFTHRESH" : "AXIS#.BODE.VAMP",
-                                           n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, CONTROL_FB_VELOCITY,
+                                           n, 0, ATT_FLOAT, CONTROL_HIGH_NOLIST, FieldbusDataType::Velocity,
                                            Value(this, static_cast<const std::int32_t*>(field)), ControlStore(field),
                                            velocity, m_axis_limits->GetNonNegativeVelocityLimits()),
                                        velocity_label));
@@ -589,17 +580,17 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     m_control_loops.RegisterCommands(list);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        777, "AXIS#.ZEROREACHED", n, 0, ATT_RECORDABLE, 0, CONTROL_FB_INTEGER,
+        777, "AXIS#.ZEROREACHED", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         Getter<bool>(this, [](CControl* c) { return c->m_vel_feedback_generator.IsZeroVelocityReached(); })));
-    list.RegisterCommand(new CReadOnlyCommand<bool>(779, "", n, 0, 0, 0, CONTROL_FB_INTEGER, Cell(&m_flag_779)));
+    list.RegisterCommand(new CReadOnlyCommand<bool>(779, "", n, 0, 0, 0, FieldbusDataType::Integer, Cell(&m_flag_779)));
     list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
-        810, "", n, 0, 0, 0, CONTROL_FB_INTEGER, Getter<std::int32_t>(this, [](CControl* c) { return c->GetAnalogVelocityCommand(); })));
+        810, "", n, 0, 0, 0, FieldbusDataType::Integer, Getter<std::int32_t>(this, [](CControl* c) { return c->GetAnalogVelocityCommand(); })));
 
     // Feed-forwards and offsets the block model takes from the fieldbus and
     // from the keywords.
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            137, "AXIS#.FBUS.IL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_REAL,
+            137, "AXIS#.FBUS.IL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Real,
             Value(this, static_cast<const std::int32_t*>(&signals.fieldbus_current_feedforward)),
             ControlStore(&signals.fieldbus_current_feedforward), current,
             Limits<std::int32_t>(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())),
@@ -607,14 +598,14 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     if (auto current_limits = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(CConvert::GetCurrentLimitsDouble(id));
         current_limits != nullptr && current_double != nullptr) {
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
-                                           104, "AXIS#.IL.TFFF", n, 0.0, ATT_RECORDABLE, 0, CONTROL_FB_REAL,
+                                           104, "AXIS#.IL.TFFF", n, 0.0, ATT_RECORDABLE, 0, FieldbusDataType::Real,
                                            Value(this, static_cast<const double*>(&signals.tf_current_feedforward)),
                                            ControlStore(&signals.tf_current_feedforward), current_double, current_limits),
                                        " [A]"));
     }
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-            138, "AXIS#.FBUS.VL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_VELOCITY,
+            138, "AXIS#.FBUS.VL.FF", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Velocity,
             Value(this, static_cast<const std::int32_t*>(&signals.fieldbus_velocity_feedforward)),
             ControlStore(&signals.fieldbus_velocity_feedforward), velocity, m_axis_limits->GetVelocityLimits()),
         velocity_label));
@@ -622,7 +613,7 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
         double* field = offset ? &signals.tf_velocity_feedback_offset : &signals.tf_velocity_feedforward;
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<double, double>(
                                            offset ? 733 : 748, offset ? "AXIS#.VL.FB.TFOFFSET" : "AXIS#.VL.TFFF", n,
-                                           0.0, ATT_RECORDABLE, 0, CONTROL_FB_VELOCITY,
+                                           0.0, ATT_RECORDABLE, 0, FieldbusDataType::Velocity,
                                            Value(this, static_cast<const double*>(field)), ControlStore(field),
                                            velocity_double, m_axis_limits->GetVelocityLimitsDouble()),
                                        velocity_label));
@@ -640,13 +631,13 @@ void CControl::RegisterSettingCommands(CCommandList& list, CUnits& units)
     };
     for (const Offset& entry : offsets) {
         list.RegisterCommand(WithUnits(new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-                                           entry.id, entry.name, n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_POSITION,
+                                           entry.id, entry.name, n, 0, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Position,
                                            Value(this, static_cast<const std::int64_t*>(entry.cell)), ControlStore(entry.cell),
                                            position, m_axis_limits->GetPositionLimits()),
                                        position_label));
     }
     list.RegisterCommand(WithUnits(new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-                                       794, "AXIS#.PL.CMD.OFFSET", n, ATT_RECORDABLE | ATT_FLOAT, 0, CONTROL_FB_POSITION,
+                                       794, "AXIS#.PL.CMD.OFFSET", n, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Position,
                                        Value(this, static_cast<const std::int64_t*>(&signals.position_command_offset)),
                                        position),
                                    position_label));

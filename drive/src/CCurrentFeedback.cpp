@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr std::uint8_t CURRENT_FEEDBACK_FB_INTEGER = 1;
 constexpr const char* CURRENT_FEEDBACK_DEBUG_CLASS = "CCurrentFeedback";
 constexpr std::uint32_t HIGH_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
 } // namespace
@@ -78,7 +77,7 @@ void CCurrentFeedback::RegisterDebugVariables()
 void CCurrentFeedback::RegisterCommands(CCommandList& list)
 {
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        CCommand::AUTOMATIC_ID, "AXIS#.IL.DISABLEFBOFFSET", m_axis_id, false, 0, HIGH_PRODUCTION, CURRENT_FEEDBACK_FB_INTEGER, true,
+        CCommand::AUTOMATIC_ID, "AXIS#.IL.DISABLEFBOFFSET", m_axis_id, false, 0, HIGH_PRODUCTION, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CCurrentFeedback, bool>>(
             this, [](CCurrentFeedback* feedback) { return feedback->disable_offset_null != 0; }),
         std::make_shared<CSetCmdDataReturnVoid<CCurrentFeedback, bool>>(

@@ -41,8 +41,6 @@ using R = CCurrentRegulator;
 
 constexpr const char* SOURCE_PATH = "drive/src/CCurrentRegulator";
 constexpr const char* CURRENT_REGULATOR_DEBUG_CLASS = "CCurrentRegulator";
-constexpr std::uint8_t CURRENT_REGULATOR_FB_INTEGER = 1;
-constexpr std::uint8_t CURRENT_REGULATOR_FB_CURRENT = 2;
 constexpr const char* UNITS_KHZ = " [kHz]";
 constexpr std::uint32_t CURRENT_REGULATOR_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint32_t HIGH_MAINTAINER = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
@@ -178,7 +176,8 @@ std::int32_t CCurrentRegulator::GetPhaseWCommand() const
 bool CCurrentRegulator::IsFirmwareCommutationRequired() const
 {
     return IsUvwCommandActive() || m_commutation_block != 0 || m_sensorless_observer->IsActive() ||
-           (m_motor_parameters != nullptr && m_motor_parameters->GetMotorType() == 2) ||
+           (m_motor_parameters != nullptr &&
+            m_motor_parameters->GetMotorType() == CMotorParameters::MOTOR_TYPE_INDUCTION_OPEN_LOOP) ||
            (m_current_loop_feedback != nullptr && m_current_loop_feedback->IsModelFeedback());
 }
 
@@ -517,8 +516,10 @@ std::int32_t CCurrentRegulator::GetCurrentFeedbackValue() const
 {
     if ((m_hw.m_drive_option_word & 0x3U) != 0) {
         // The command in feedback counts (16931 / 12924 = 1.31004...).
+        constexpr auto command_per_feedback_count =
+            static_cast<float>(CURRENT_REGULATOR_FULL_SCALE_COUNTS / CHwInterface::CURRENT_FEEDBACK_FULL_SCALE);
         return static_cast<std::int32_t>(static_cast<float>(m_DrvDir * m_s16_current_iq_cmd_val) /
-                                         1.3100433349609375F);
+                                         command_per_feedback_count);
     }
     return m_DrvDir * m_q_feedback;
 }
@@ -601,7 +602,7 @@ void CCurrentRegulator::RegisterLimitCommands(CCommandList& list)
     };
     for (const Entry& entry : entries) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            entry.id, entry.name, n, entry.default_value, entry.flags, entry.flags_high, CURRENT_REGULATOR_FB_CURRENT,
+            entry.id, entry.name, n, entry.default_value, entry.flags, entry.flags_high, FieldbusDataType::Real,
             Getter<std::int32_t>(this, entry.get), Store<std::int32_t>(this, entry.set), current,
             Limits<std::int32_t>(entry.minimum, entry.maximum));
         command->SetUnits(" [Arms]");
@@ -614,7 +615,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     const std::uint16_t n = m_axis_id;
 
     auto* command_mode = new CReadWriteCommand<std::uint8_t>(
-        86, "AXIS#.IL.CMDMODE", n, 0, ATT_ENUM, 0, CURRENT_REGULATOR_FB_INTEGER, true,
+        86, "AXIS#.IL.CMDMODE", n, 0, ATT_ENUM, 0, FieldbusDataType::Integer, true,
         Getter<std::uint8_t>(this, [](R* r) { return r->m_command_mode; }),
         std::make_shared<CSetCmdDataReturnEStatus<R, std::uint8_t>>(
             this, [](R* r, std::uint8_t mode) { return r->SetCommandMode(mode); }),
@@ -624,7 +625,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     list.RegisterCommand(command_mode);
 
     auto* pwm = new CReadOnlyCommand<std::uint32_t>(123, "AXIS#.IL.PWMFREQ", n, 0, ATT_RECORDABLE | ATT_FLOAT, 0,
-                                                    CURRENT_REGULATOR_FB_CURRENT,
+                                                    FieldbusDataType::Real,
                                                     Getter<std::uint32_t>(this, [](R* r) { return r->GetPwmFrequency(); }));
     pwm->SetUnits(UNITS_KHZ);
     list.RegisterCommand(pwm);
@@ -632,7 +633,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     for (const bool high : {true, false}) {
         auto* command = new CReadWriteCommand<std::uint32_t>(
             high ? 125 : 124, high ? "AXIS#.IL.PWMFREQHIGH" : "AXIS#.IL.PWMFREQNOMINAL", n, PWM_FREQUENCY_DEFAULT,
-            ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT, true,
+            ATT_FLOAT, HIGH_MAINTAINER, FieldbusDataType::Real, true,
             high ? Getter<std::uint32_t>(this,
                                          [](R* r) { return PeriodToFrequency(r->m_first_loop->GetHighFrequencyPeriod()); })
                  : Getter<std::uint32_t>(
@@ -648,11 +649,11 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     }
 
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        83, "AXIS#.IL.VOLTEN", n, false, 0, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_INTEGER, true,
+        83, "AXIS#.IL.VOLTEN", n, false, 0, HIGH_SUPERUSER, FieldbusDataType::Integer, true,
         Getter<bool>(this, [](R* r) { return r->m_first_loop->GetVoltageMode(); }),
         Store<bool>(this, [](R* r, bool on) { r->m_first_loop->SetVoltageMode(on); }), Limits<bool>(false, true)));
     auto* voltage_bandwidth = new CReadWriteCommand<std::int32_t>(
-        84, "AXIS#.IL.VOLTBW", n, 0, ATT_FLOAT, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_CURRENT, true,
+        84, "AXIS#.IL.VOLTBW", n, 0, ATT_FLOAT, HIGH_SUPERUSER, FieldbusDataType::Real, true,
         Getter<std::int32_t>(this, [](R* r) { return static_cast<std::int32_t>(r->m_first_loop->GetVoltageBandwidth()); }),
         Store<std::int32_t>(this,
                             [](R* r, std::int32_t hz) {
@@ -662,7 +663,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     voltage_bandwidth->SetUnits(UNITS_KHZ);
     list.RegisterCommand(voltage_bandwidth);
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        85, "AXIS#.IL.VOLTGAIN", n, 0, 0, HIGH_SUPERUSER, CURRENT_REGULATOR_FB_INTEGER, true,
+        85, "AXIS#.IL.VOLTGAIN", n, 0, 0, HIGH_SUPERUSER, FieldbusDataType::Integer, true,
         Getter<std::uint32_t>(this, [](R* r) { return static_cast<std::uint32_t>(r->m_first_loop->GetVoltageGain()); }),
         Store<std::uint32_t>(this,
                              [](R* r, std::uint32_t gain) {
@@ -670,12 +671,12 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
                              }),
         Limits<std::uint32_t>(0, VOLTAGE_GAIN_MAXIMUM)));
 
-    auto* kp = new CReadOnlyCommand<std::uint32_t>(118, "AXIS#.IL.KP", n, 0, ATT_FLOAT, 0, CURRENT_REGULATOR_FB_CURRENT,
+    auto* kp = new CReadOnlyCommand<std::uint32_t>(118, "AXIS#.IL.KP", n, 0, ATT_FLOAT, 0, FieldbusDataType::Real,
                                                    Getter<std::uint32_t>(this, [](R* r) { return r->GetKp(); }));
     kp->SetUnits(" [V/A]");
     list.RegisterCommand(kp);
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_CURRENT,
+        116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, CURRENT_REGULATOR_HIGH_NOLIST, FieldbusDataType::Real,
         Getter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
     auto* bandwidth = new CCurrentLoopBandWidthCommand(*this, n);
     bandwidth->SetUnits(UNITS_KHZ);
@@ -684,7 +685,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     // fast-access address in the axis's model-signal record.
     if (const auto current = CConvert::GetCurrentConverter(CId(n)); current != nullptr && m_feedforward_cell != nullptr) {
         auto* feedforward = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-            139, "AXIS#.IL.FF", n, ATT_RECORDABLE | ATT_FLOAT, HIGH_FEEDFORWARD, CURRENT_REGULATOR_FB_CURRENT,
+            139, "AXIS#.IL.FF", n, ATT_RECORDABLE | ATT_FLOAT, HIGH_FEEDFORWARD, FieldbusDataType::Real,
             std::make_shared<CGetCmdDataDirect<std::int32_t>>(m_feedforward_cell), current);
         feedforward->SetUnits(" [Arms]");
         m_feedforward_command = feedforward;
@@ -695,7 +696,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         [](std::int64_t user) { return static_cast<std::uint16_t>(std::llround(user * 255.0 / 100000.0)); },
         [](std::uint16_t entry) { return static_cast<std::int64_t>(std::llround(entry * 100.0 * 1000.0 / 255.0)); });
     auto* table = new CReadOnlyArrayScaledCommand<std::int64_t, std::uint16_t>(
-        119, "AXIS#.IL.KPLOOKUP", n, 0, 255, ATT_FLOAT, 0, CURRENT_REGULATOR_FB_CURRENT,
+        119, "AXIS#.IL.KPLOOKUP", n, 0, 255, ATT_FLOAT, 0, FieldbusDataType::Real,
         std::make_shared<CGetCmdArrayDataReturnType<R, std::uint16_t>>(
             this, [](R* r, std::uint16_t index) { return r->m_kp_lookup[index & 0xFFU]; }),
         percent);
@@ -705,17 +706,17 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     RegisterLimitCommands(list);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        82, "AXIS#.IL.DEADBAND", n, 4200, 0, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_INTEGER, true,
+        82, "AXIS#.IL.DEADBAND", n, 4200, 0, HIGH_MAINTAINER, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](R* r) { return r->m_first_loop->GetDeadTime(); }),
         Store<std::uint16_t>(this, [](R* r, std::uint16_t ns) { r->m_first_loop->SetDeadTime(ns); }),
         Limits<std::uint16_t>(0, 10200)));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        111, "AXIS#.IL.INTEN", n, 1, 0, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_INTEGER, true,
+        111, "AXIS#.IL.INTEN", n, 1, 0, HIGH_MAINTAINER, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](R* r) { return static_cast<std::uint16_t>(r->m_first_loop->GetIntegratorEnable()); }),
         Store<std::uint16_t>(this, [](R* r, std::uint16_t on) { r->m_first_loop->SetIntegratorEnable(on != 0); }),
         Limits<std::uint16_t>(0, 1)));
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        143, "AXIS#.IL.SATURATED", n, 0, ATT_RECORDABLE | ATT_DOUBLE_IEEE, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_CURRENT,
+        143, "AXIS#.IL.SATURATED", n, 0, ATT_RECORDABLE | ATT_DOUBLE_IEEE, CURRENT_REGULATOR_HIGH_NOLIST, FieldbusDataType::Real,
         Getter<double>(this, [](R* r) { return r->m_saturation; })));
     if (const auto current = CConvert::GetCurrentConverter(CId(n)); current != nullptr) {
         struct View
@@ -736,7 +737,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         };
         for (const View& view : views) {
             auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, CURRENT_REGULATOR_FB_CURRENT,
+                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, FieldbusDataType::Real,
                 Getter<std::int32_t>(this, view.get), current);
             command->SetUnits(" [Arms]");
             if (view.id == 87) {
@@ -752,7 +753,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     RegisterFeedbackCommands(list);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, CURRENT_REGULATOR_HIGH_NOLIST, CURRENT_REGULATOR_FB_INTEGER,
+        CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, CURRENT_REGULATOR_HIGH_NOLIST, FieldbusDataType::Integer,
         Getter<bool>(this, [](R* r) { return r->m_current_loop_state->flag_1 != 0; })));
 }
 
@@ -762,7 +763,7 @@ CCurrentLoopBandWidthCommand::CCurrentLoopBandWidthCommand(CCurrentRegulator& re
     : CReadWriteCommand<std::int16_t>(
           117, "AXIS#.IL.BW", instance,
           static_cast<std::int16_t>(regulator.GetPwmFrequency() < 6000 ? regulator.GetPwmFrequency() / 4 : 1500),
-          ATT_NV | ATT_FLOAT, 0, CURRENT_REGULATOR_FB_CURRENT, true,
+          ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
           ::Getter<std::int16_t>(&regulator, [](R* r) { return static_cast<std::int16_t>(r->GetBandwidth()); }),
           ::Store<std::int16_t>(&regulator, [](R* r, std::int16_t hz) { r->SetBandwidth(static_cast<std::uint32_t>(hz)); }),
           ::Limits<std::int16_t>(0, static_cast<std::int16_t>(CURRENT_REGULATOR_BANDWIDTH_MAXIMUM)))
@@ -801,7 +802,7 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
         };
         for (const View& view : views) {
             auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, CURRENT_REGULATOR_FB_CURRENT,
+                view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, view.flags_high, FieldbusDataType::Real,
                 Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
             command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
             list.RegisterCommand(command);
@@ -852,7 +853,7 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
     for (const Channel& channel : channels) {
         const std::uint16_t index = m_first_loop->GetCyclicIndices().*channel.index;
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-            channel.id, channel.name, n, ATT_RECORDABLE | ATT_FLOAT, channel.flags_high, CURRENT_REGULATOR_FB_CURRENT,
+            channel.id, channel.name, n, ATT_RECORDABLE | ATT_FLOAT, channel.flags_high, FieldbusDataType::Real,
             Getter<std::int32_t>(this, [index](R* r) { return std::int32_t{r->m_first_loop->ReadCyclicChannel(index)}; }),
             channel.command ? std::shared_ptr<CConvertCommandData>(command_voltage)
                             : std::shared_ptr<CConvertCommandData>(feedback_voltage));
@@ -884,7 +885,7 @@ void CCurrentRegulator::RegisterSecondStageCommands(CCommandList& list)
     };
     for (const View& view : views) {
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-            view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT,
+            view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, FieldbusDataType::Real,
             Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
         command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
         if (view.id == 174) {
@@ -906,7 +907,7 @@ void CCurrentRegulator::RegisterPhaseOffsetCommands(CCommandList& list, CFpgaCur
     for (const bool v_phase : {false, true}) {
         const SKeywordName& keyword = v_phase ? phase_v : phase_u;
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            keyword.id, keyword.name, n, 0, ATT_FLOAT, HIGH_MAINTAINER, CURRENT_REGULATOR_FB_CURRENT,
+            keyword.id, keyword.name, n, 0, ATT_FLOAT, HIGH_MAINTAINER, FieldbusDataType::Real,
             Getter<std::int32_t>(this, [loop, v_phase](R*) { return loop->ReadPhaseOffset(v_phase); }),
             Store<std::int32_t>(this, [loop, v_phase](R*, std::int32_t v) { loop->WritePhaseOffset(v_phase, v); }),
             phase, limits);

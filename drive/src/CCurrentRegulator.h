@@ -16,6 +16,7 @@
 
 #include "CCommutation.h"
 #include "CFoldbackManager.h"
+#include "CHwInterface.h"
 #include "CReadWriteCommand.h"
 
 class CCommandList;
@@ -23,7 +24,6 @@ class CCommandState;
 class CCurrentFeedback;
 class CFieldWeakening;
 class CFpgaCurrentLoop;
-class CHwInterface;
 class CMotorParameters;
 class CMotorPhaseLoss;
 class CPwmFrequencyControl;
@@ -358,18 +358,18 @@ private:
     std::uint32_t GetIPeakPercent() const;
     void UpdateOvercurrentLevel();
     std::int16_t ScaledDLimit(std::int64_t limited) const;
-    std::int32_t m_stored_pos_limit = 16931;
-    std::int32_t m_stored_neg_limit = -16931;
-    std::int32_t m_stored_pos_d_limit = 16931;
-    std::int32_t m_stored_neg_d_limit = -16931;
+    std::int32_t m_stored_pos_limit = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int32_t m_stored_neg_limit = -CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int32_t m_stored_pos_d_limit = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int32_t m_stored_neg_d_limit = -CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     std::int16_t m_s16_copy_of_max_pos_id_current = 16084;
     std::int16_t m_s16_copy_of_max_neg_id_current = -16084;
-    std::int16_t m_pos_limit_eff = 16931;
-    std::int16_t m_neg_limit_eff = -16931;
-    std::int16_t m_pos_q_limit = 16931;
-    std::int16_t m_neg_q_limit = -16931;
-    std::int16_t m_drive_limited_peak = 16931;
-    std::int32_t m_overcurrent_level = 16931 * 78643;
+    std::int16_t m_pos_limit_eff = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int16_t m_neg_limit_eff = -CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int16_t m_pos_q_limit = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int16_t m_neg_q_limit = -CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int16_t m_drive_limited_peak = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int32_t m_overcurrent_level = CHwInterface::CURRENT_COMMAND_FULL_SCALE * 78643;
     double m_d_limit_factor = 0.95;
     std::int16_t m_permille_mantissa = 0;
     std::uint16_t m_permille_shift = 0;
@@ -379,7 +379,7 @@ private:
     std::int8_t m_DrvDir = 1;
     SHardwareEnable m_hardware_enable;
     std::int32_t m_drive_peak_counts = 0;
-    std::int32_t m_peak_current = 16931;
+    std::int32_t m_peak_current = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     std::int32_t m_continuous_limit = 0;
     std::uint8_t m_continuous_changed = 0;
     std::int32_t m_dynamic_brake_limit = 0;
@@ -397,8 +397,8 @@ private:
     // Signals of the cyclic current-loop work (not run in this build).
     std::int32_t m_s16_current_iq_cmd_val = 0;
     std::int32_t m_s16_current_id_cmd_val = 0;
-    std::int32_t m_s16_pos_iq_lim_eff = 16931;
-    std::int32_t m_s16_neg_iq_lim_eff = -16931;
+    std::int32_t m_s16_pos_iq_lim_eff = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    std::int32_t m_s16_neg_iq_lim_eff = -CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     std::int32_t m_freq_command_vf = 0;
     std::int16_t m_s16_iq_vector_limit = 0;
     void RegisterDebugVariables();

@@ -1,11 +1,12 @@
 #include "CDebugVariable.h"
 #include "CDriveFoldback.h"
+#include "CHwInterface.h"
 
 CDriveFoldback::CDriveFoldback(std::uint16_t axis_id, FlashDataStorage* storage) : CFoldbackBase(axis_id, storage)
 {
-    m_i_peak = 16931;
+    m_i_peak = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     m_i_continuous = 5643;
-    m_i_fold = 16931;
+    m_i_fold = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     Recalculate();
     m_i_fold_unclamped = m_i_sat;
     const auto n = static_cast<std::uint8_t>(axis_id);

@@ -20,9 +20,6 @@ using CmdPolicy::Setter;
 
 using G = CElectronicGearing;
 constexpr const char* ELECTRONIC_GEARING_DEBUG_CLASS = "CElectronicGearing";
-constexpr std::uint8_t ELECTRONIC_GEARING_FB_INTEGER = 1;
-constexpr std::uint8_t ELECTRONIC_GEARING_FB_POSITION = 3;
-constexpr std::uint8_t ELECTRONIC_GEARING_FB_ACCELERATION = 8;
 // 10,000,000 internal units as the acceleration keyword shows them.
 constexpr std::uint32_t KEYWORD_DEFAULT_RATE = 44739;
 
@@ -141,30 +138,30 @@ void CElectronicGearing::RegisterCommands(CCommandList& list, CAxisCommandData& 
     CUnits& units = data.GetUnits();
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        345, "AXIS#.GEAR.IN", n, 1, ATT_NV, 0, ELECTRONIC_GEARING_FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_in),
+        345, "AXIS#.GEAR.IN", n, 1, ATT_NV, 0, FieldbusDataType::Integer, true, std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_in),
         std::make_shared<CSetCmdDataDirect<std::uint16_t>>(&m_in),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(1, 0xFFFF)));
     list.RegisterCommand(new CReadWriteCommand<std::int16_t>(
-        346, "AXIS#.GEAR.OUT", n, 1, ATT_NV, 0, ELECTRONIC_GEARING_FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::int16_t>>(&m_out),
+        346, "AXIS#.GEAR.OUT", n, 1, ATT_NV, 0, FieldbusDataType::Integer, true, std::make_shared<CGetCmdDataDirect<std::int16_t>>(&m_out),
         std::make_shared<CSetCmdDataDirect<std::int16_t>>(&m_out),
         std::make_shared<CCommandLimitsMinMax<std::int16_t>>(-32768, 32767)));
     for (const bool deceleration : {false, true}) {
         std::uint32_t* rate = deceleration ? &m_deceleration : &m_acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 348 : 347, deceleration ? "AXIS#.GEAR.DEC" : "AXIS#.GEAR.ACC", n, KEYWORD_DEFAULT_RATE,
-            ATT_NV | ATT_FLOAT, 0, ELECTRONIC_GEARING_FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
+            ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Acceleration, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
             std::make_shared<CSetCmdDataDirect<std::uint32_t>>(rate), CConvert::GetAccelerationConverter(axis),
             limits.GetAccelerationLimits());
         command->SetUnits(units.GetLabel(CUnits::LABEL_ACCELERATION));
         list.RegisterCommand(command);
     }
     auto* state = new CReadOnlyCommand<GearingStatus>(
-        350, "AXIS#.GEAR.STATE", n, 0, ATT_RECORDABLE, 0, ELECTRONIC_GEARING_FB_INTEGER,
+        350, "AXIS#.GEAR.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         Getter<GearingStatus>(this, [](G* g) { return static_cast<GearingStatus>(g->m_status); }));
     state->SetEnumDescriptions(&STATUS_DESCRIPTION);
     list.RegisterCommand(state);
     auto* add = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        351, nullptr, n, 0, ATT_FLOAT, 0, ELECTRONIC_GEARING_FB_POSITION, Getter<std::int64_t>(this, [](G* g) { return g->m_add_position; }),
+        351, nullptr, n, 0, ATT_FLOAT, 0, FieldbusDataType::Position, Getter<std::int64_t>(this, [](G* g) { return g->m_add_position; }),
         Setter<std::int64_t>(this,
                              [](G* g, std::int64_t value) -> EStatus {
                                  g->SetAddPosition(value);

@@ -8,10 +8,7 @@
 #include "IAxis.h"
 
 namespace {
-constexpr std::uint8_t FIELDBUS_TYPE = 1;
 constexpr std::int32_t NV_PASS_AFTER_DEFAULT = 3;
-// Motor types without a position feedback (the keywords are not in use then).
-constexpr std::uint8_t MOTOR_TYPE_INDUCTION_OPEN_LOOP = 2;
 constexpr std::uint16_t CONFLICT_TEMPLATE = 16;
 
 using ESource = CFeedbackManager::ESource;
@@ -49,7 +46,7 @@ EStatus WriteFollowingSource(CFeedbackManager& manager, IAxis& axis, ESource sou
 
 CFBSourceCommandBase::CFBSourceCommandBase(std::uint16_t id, const char* pattern, CFeedbackManager& manager,
                                            IAxis& axis, const std::vector<std::uint8_t>& values)
-    : CCommand(id, pattern, axis.GetAxisId(), ATTRIBUTES, 0, FIELDBUS_TYPE), m_manager(manager), m_axis(axis)
+    : CCommand(id, pattern, axis.GetAxisId(), ATTRIBUTES, 0, FieldbusDataType::Integer), m_manager(manager), m_axis(axis)
 {
     for (const std::uint8_t value : values) {
         if (m_count < m_values.size()) {
@@ -59,7 +56,7 @@ CFBSourceCommandBase::CFBSourceCommandBase(std::uint16_t id, const char* pattern
     IAxis* in_use_axis = &axis;
     SetInUseCallback([in_use_axis] {
         const std::uint8_t type = in_use_axis->GetMotorTypeCode();
-        return type != MOTOR_TYPE_INDUCTION_OPEN_LOOP && type != CMotorParameters::MOTOR_TYPE_SENSORLESS;
+        return type != CMotorParameters::MOTOR_TYPE_INDUCTION_OPEN_LOOP && type != CMotorParameters::MOTOR_TYPE_SENSORLESS;
     });
 }
 

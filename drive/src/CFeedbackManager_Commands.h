@@ -17,7 +17,7 @@ class IAxis;
 class CFBSourceCommandBase : public CCommand
 {
 public:
-    static constexpr std::uint64_t ATTRIBUTES = 0x8000202;  // NV, value list, unsigned 8-bit
+    static constexpr std::uint64_t ATTRIBUTES = ATT_NV | ATT_VALUE_LIST | ATT_INT8;
 
     CFBSourceCommandBase(std::uint16_t id, const char* pattern, CFeedbackManager& manager, IAxis& axis,
                          const std::vector<std::uint8_t>& values);

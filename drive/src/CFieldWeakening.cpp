@@ -11,13 +11,13 @@
 #include "CMotorParameters.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
+#include "CHwInterface.h"
 
 namespace
 {
 using F = CFieldWeakening;
-constexpr std::uint8_t FIELD_WEAKENING_FB_INTEGER = 1;
 constexpr const char* FIELD_WEAKENING_DEBUG_CLASS = "CFieldWeakening";
-constexpr float SAMPLE_RATE = 16000.0f;
+constexpr auto SAMPLE_RATE = static_cast<float>(CHwInterface::SAMPLE_RATE_HZ);
 } // namespace
 
 CFieldWeakening::CFieldWeakening(std::uint16_t axis_id, CHwInterface* hw, CFpgaCurrentLoop* loop)
@@ -75,7 +75,8 @@ bool CFieldWeakening::IsAvailable() const
         return false;
     }
     const auto type = m_motor_parameters->GetMotorType();
-    return type == 0 || type == 6 || type == 10;
+    return type == CMotorParameters::MOTOR_TYPE_ROTARY || type == CMotorParameters::MOTOR_TYPE_INTERIOR_PM ||
+           type == CMotorParameters::MOTOR_TYPE_SENSORLESS;
 }
 
 void CFieldWeakening::ComputeFilterPair(std::array<SFilter, 2>& pair, float bandwidth)
@@ -145,7 +146,7 @@ void CFieldWeakening::RegisterCommands(CCommandList& list)
     };
     for (const Entry& entry : entries) {
         auto* command = new CReadWriteCommand<std::int32_t>(
-            entry.id, entry.name, m_axis_id, entry.default_value, ATT_NV, 0, FIELD_WEAKENING_FB_INTEGER, true,
+            entry.id, entry.name, m_axis_id, entry.default_value, ATT_NV, 0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataReturnType<F, std::int32_t>>(this, entry.get),
             std::make_shared<CSetCmdDataReturnVoid<F, std::int32_t>>(this, entry.set),
             std::make_shared<CCommandLimitsMinMax<std::int32_t>>(0, entry.maximum));

@@ -17,7 +17,6 @@ namespace
 
 using CmdPolicy::Getter;
 
-constexpr std::uint8_t FOLDBACK_MANAGER_FB_CURRENT = 2;
 constexpr const char* FOLDBACK_MANAGER_UNITS_AMPS = " [Arms]";
 constexpr const char* FOLDBACK_MANAGER_UNITS_PERCENT = " [%]";
 // The thresholds' upper limit in user thousandths (100.000 Arms).
@@ -79,21 +78,21 @@ void CFoldbackManager::RegisterCommands(CCommandList& list)
     const auto read_only_current = [&](std::uint16_t id, const char* name, std::uint64_t flags,
                                        std::function<std::int32_t(CFoldbackManager*)> function) {
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(id, name, m_axis_id, flags, 0,
-                                                                              FOLDBACK_MANAGER_FB_CURRENT, Getter<std::int32_t>(this, std::move(function)),
+                                                                              FieldbusDataType::Real, Getter<std::int32_t>(this, std::move(function)),
                                                                               current);
         command->SetUnits(FOLDBACK_MANAGER_UNITS_AMPS);
         list.RegisterCommand(command);
     };
     const auto load = [&](std::uint16_t id, const char* name, std::function<std::int32_t(CFoldbackManager*)> function) {
         auto* command = new CReadOnlyCommand<std::int32_t>(id, name, m_axis_id, 0, ATT_RECORDABLE | ATT_FLOAT, 0,
-                                                           FOLDBACK_MANAGER_FB_CURRENT, Getter<std::int32_t>(this, std::move(function)));
+                                                           FieldbusDataType::Real, Getter<std::int32_t>(this, std::move(function)));
         command->SetUnits(FOLDBACK_MANAGER_UNITS_PERCENT);
         list.RegisterCommand(command);
     };
     const auto threshold = [&](std::uint16_t id, const char* name, std::int32_t default_value,
                                std::function<std::int32_t(CFoldbackManager*)> get, std::function<EStatus(CFoldbackManager*, std::int32_t)> set) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            id, name, m_axis_id, default_value, ATT_NV | ATT_FLOAT, 0, FOLDBACK_MANAGER_FB_CURRENT, Getter<std::int32_t>(this, std::move(get)),
+            id, name, m_axis_id, default_value, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, Getter<std::int32_t>(this, std::move(get)),
             std::make_shared<CSetCmdDataReturnEStatus<CFoldbackManager, std::int32_t>>(this, std::move(set)), current, limits);
         command->SetUnits(FOLDBACK_MANAGER_UNITS_AMPS);
         list.RegisterCommand(command);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "CDriveFoldback.h"
+#include "CHwInterface.h"
 #include "CMotorFoldback.h"
 #include "EStatus.h"
 
@@ -47,7 +48,7 @@ private:
     std::uint16_t m_axis_id;
     std::uint32_t m_reserved_1 = 0;
     std::uint32_t m_reserved_2 = 0;
-    std::int32_t m_fold_current = 16931;
+    std::int32_t m_fold_current = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     std::int32_t m_warning_threshold = 0;
     std::int32_t m_user_fault_threshold = 0;
     std::int32_t m_fault_threshold = 0;

@@ -23,10 +23,6 @@ using CmdPolicy::Setter;
 
 using H = CHoming;
 constexpr const char* HOMING_DEBUG_CLASS = "CHoming";
-constexpr std::uint8_t HOMING_FB_INTEGER = 1;
-constexpr std::uint8_t HOMING_FB_POSITION = 3;
-constexpr std::uint8_t HOMING_FB_VELOCITY = 6;
-constexpr std::uint8_t HOMING_FB_ACCELERATION = 8;
 constexpr std::uint16_t FULL_SPEED = 65535;
 constexpr std::int64_t TURN = std::int64_t{1} << 32;
 
@@ -932,7 +928,7 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     const char* acceleration_label = units.GetLabel(CUnits::LABEL_ACCELERATION);
 
     auto* creep = new CReadWriteCommand<std::uint32_t>(
-        546, "AXIS#.HOME.CREEPFACTOR", n, 50, ATT_NV, 0, HOMING_FB_INTEGER, true,
+        546, "AXIS#.HOME.CREEPFACTOR", n, 50, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint32_t>(this,
                               [](H* h) {
                                   const auto percent = static_cast<std::uint32_t>(
@@ -955,7 +951,7 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     const auto position_keyword = [&](std::uint16_t id, const char* name, std::int64_t SParameters::*field,
                                       std::int64_t initial, bool non_negative) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-            id, name, n, initial, ATT_NV | ATT_FLOAT, 0, HOMING_FB_POSITION,
+            id, name, n, initial, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Position,
             Getter<std::int64_t>(this, [field](H* h) { return (*h->m_active).*field; }),
             Setter<std::int64_t>(this,
                                  [field](H* h, std::int64_t value) -> EStatus {
@@ -970,7 +966,7 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     position_keyword(542, "AXIS#.HOME.P", &SParameters::position, 0, false);
 
     list.RegisterCommand(new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        555, nullptr, n, 44740, ATT_FLOAT, 0, HOMING_FB_ACCELERATION,
+        555, nullptr, n, 44740, ATT_FLOAT, 0, FieldbusDataType::Acceleration,
         Getter<std::uint32_t>(this,
                               [](H* h) { return std::max(h->m_active->acceleration, h->m_active->deceleration); }),
         Setter<std::uint32_t>(this,
@@ -982,7 +978,7 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
         CConvert::GetAccelerationConverter(axis), limits.GetAccelerationLimits()));
 
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        545, "AXIS#.HOME.V", n, 268436, ATT_NV | ATT_FLOAT, 0, HOMING_FB_VELOCITY,
+        545, "AXIS#.HOME.V", n, 268436, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         Getter<std::int32_t>(this, [](H* h) { return static_cast<std::int32_t>(h->m_own.velocity); }),
         Setter<std::int32_t>(this,
                              [](H* h, std::int32_t value) -> EStatus {
@@ -997,7 +993,7 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
         std::uint32_t SParameters::*field = deceleration ? &SParameters::deceleration : &SParameters::acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 535 : 532, deceleration ? "AXIS#.HOME.DEC" : "AXIS#.HOME.ACC", n, 44740, ATT_NV | ATT_FLOAT,
-            0, HOMING_FB_ACCELERATION, Getter<std::uint32_t>(this, [field](H* h) { return (*h->m_active).*field; }),
+            0, FieldbusDataType::Acceleration, Getter<std::uint32_t>(this, [field](H* h) { return (*h->m_active).*field; }),
             Setter<std::uint32_t>(this,
                                   [field](H* h, std::uint32_t value) -> EStatus {
                                       h->m_own.*field = value;
@@ -1009,7 +1005,7 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     }
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        536, "AXIS#.HOME.DIR", n, 1, ATT_NV, 0, HOMING_FB_INTEGER, true,
+        536, "AXIS#.HOME.DIR", n, 1, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](H* h) { return h->m_own.direction; }),
         Setter<std::uint16_t>(this,
                               [](H* h, std::uint16_t value) -> EStatus {
@@ -1022,6 +1018,6 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
     position_keyword(539, "AXIS#.HOME.MAXDIST", &SParameters::max_distance, 0, true);
     position_keyword(543, "AXIS#.HOME.PERRTHRESH", &SParameters::error_threshold, 536870912, true);
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        548, "AXIS#.HOME.SWITCHSTATE", n, 0, ATT_RECORDABLE, 0, HOMING_FB_INTEGER,
+        548, "AXIS#.HOME.SWITCHSTATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         Getter<bool>(this, [](H* h) { return h->m_active->home_switch_input != 0; })));
 }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::uint16_t ID_INTERPOLATE_MODE = 466;
-constexpr std::uint8_t INTERPOLATION_FB_INTEGER = 1;
 
 // Products of the cubic wrap like the 64-bit registers they stand for
 // instead of overflowing.
@@ -56,7 +55,7 @@ CInterpolation::CInterpolation(std::uint16_t axis) : m_axis(axis)
 void CInterpolation::RegisterCommands(CCommandList& list)
 {
     list.RegisterCommand(new CReadWriteCommand<InterpolationMode>(
-        ID_INTERPOLATE_MODE, "AXIS#.CANOPEN.INTERPOLATEMODE", m_axis, METHOD_SECOND_ORDER, ATT_NV, 0, INTERPOLATION_FB_INTEGER, true,
+        ID_INTERPOLATE_MODE, "AXIS#.CANOPEN.INTERPOLATEMODE", m_axis, METHOD_SECOND_ORDER, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<InterpolationMode>>(&m_method),
         std::make_shared<CSetCmdDataReturnEStatus<CInterpolation, InterpolationMode>>(
             this, [](CInterpolation* i, InterpolationMode mode) { return i->SetInterpolationMode(mode); }),

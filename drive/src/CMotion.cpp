@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::uint8_t MOTION_FB_INTEGER = 1;
-constexpr std::uint8_t MOTION_FB_VELOCITY = 6;
 constexpr std::uint8_t FIELDBUS_ETHERCAT = 2;
 constexpr std::uint8_t FIELDBUS_CANOPEN = 3;
 
@@ -80,7 +78,7 @@ void CMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data, const
     if (info.IsPositionIndexer()) {
         m_motion_task->RegisterCommands(list, data);
         auto* velocity = new CReadOnlyScaledCommand<std::int64_t, std::int32_t>(
-            638, "AXIS#.MT.VCMD", m_axis_id, ATT_RECORDABLE | ATT_FLOAT, 0, MOTION_FB_VELOCITY,
+            638, "AXIS#.MT.VCMD", m_axis_id, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Velocity,
             std::make_shared<CGetCmdDataReturnType<CMotion, std::int32_t>>(this, [](CMotion* m) { return m->m_pspeed >> 2; }),
             CConvert::GetVelocityConverter(CId(m_axis_id)));
         velocity->SetUnits(data.GetUnits().GetLabel(CUnits::LABEL_VELOCITY));
@@ -90,7 +88,7 @@ void CMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data, const
         }
     }
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(1257, "AXIS#.MOTIONSTAT.HOMEFOUND", m_axis_id, 0,
-                                                            ATT_RECORDABLE, 0, MOTION_FB_INTEGER,
+                                                            ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                                             std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_home_found)));
 }
 

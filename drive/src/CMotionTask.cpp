@@ -749,13 +749,8 @@ EStatus CMotionTask::PrintTaskLine(std::uint16_t index, CCharBuf& output)
 namespace {
 
 
-constexpr std::uint8_t MOTION_TASK_FB_INTEGER = 1;
-constexpr std::uint8_t FB_FEED_RATE = 2;
-constexpr std::uint8_t MOTION_TASK_FB_POSITION = 3;
-constexpr std::uint8_t MOTION_TASK_FB_VELOCITY = 6;
-constexpr std::uint8_t MOTION_TASK_FB_ACCELERATION = 8;
 constexpr std::uint32_t MOTION_TASK_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
-constexpr std::uint32_t MOTION_TASK_HIGH_ROLE_REQUIRED = 0x100;
+constexpr std::uint32_t MOTION_TASK_HIGH_ROLE_REQUIRED = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr std::uint16_t FIRST = 0;
 constexpr std::uint16_t LAST = CMotionTask::USER_TASK_LAST;
 constexpr const char* MOTION_TASK_UNITS_MS = " [ms]";
@@ -829,7 +824,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
     for (const bool deceleration : {false, true}) {
         auto* command = new CReadWriteArrayScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 628 : 621, deceleration ? "AXIS#.MT.DEC" : "AXIS#.MT.ACC", n, INITIAL_RATE, FIRST, LAST,
-            ATT_NV | ATT_FLOAT, 0, MOTION_TASK_FB_ACCELERATION,
+            ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Acceleration,
             deceleration ? ElementGetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].deceleration; })
                          : ElementGetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].acceleration; }),
             deceleration ? ElementSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint32_t v) { m->m_tasks[i].deceleration = v; })
@@ -839,17 +834,17 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         (deceleration ? m_dec_command : m_acc_command) = add(command);
         if (!deceleration) {
             add(new CReadWriteArrayCommand<std::uint32_t>(
-                622, "AXIS#.MT.CNTL", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
+                622, "AXIS#.MT.CNTL", n, 0, FIRST, LAST, ATT_NV, 0, FieldbusDataType::Integer,
                 ElementGetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].control; }),
                 ElementSetter<std::uint32_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint32_t v) { m->SetControlWord(i, v); }),
                 Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
             add(new CReadWriteArrayCommand<std::uint8_t>(
-                623, "AXIS#.MT.TYPE", n, 0, FIRST, LAST, 0, 0, MOTION_TASK_FB_INTEGER,
+                623, "AXIS#.MT.TYPE", n, 0, FIRST, LAST, 0, 0, FieldbusDataType::Integer,
                 ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetType(i); }),
                 ElementSetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetType(i, v); }),
                 Limits<std::uint8_t>(0, 4)));
             add(new CReadWriteArrayCommand<std::uint8_t>(
-                624, "AXIS#.MT.TRANSITION", n, 0, FIRST, LAST, 0, 0, MOTION_TASK_FB_INTEGER,
+                624, "AXIS#.MT.TRANSITION", n, 0, FIRST, LAST, 0, 0, FieldbusDataType::Integer,
                 ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetTransition(i); }),
                 ElementSetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetTransition(i, v); }),
                 Limits<std::uint8_t>(0, 3)));
@@ -866,7 +861,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
             for (const SBit& b : bits) {
                 const std::uint32_t bit = b.bit;
                 add(new CReadWriteArrayCommand<std::uint8_t>(
-                    b.id, b.name, n, 0, FIRST, LAST, b.flags, 0, MOTION_TASK_FB_INTEGER,
+                    b.id, b.name, n, 0, FIRST, LAST, b.flags, 0, FieldbusDataType::Integer,
                     ElementGetter<std::uint8_t>(this, [bit](CMotionTask* m, std::uint16_t i) { return m->GetControlBit(i, bit); }),
                     ElementSetter<std::uint8_t>(this, [bit](CMotionTask* m, std::uint16_t i, std::uint8_t v) { m->SetControlBit(i, bit, v); }),
                     Limits<std::uint8_t>(0, 1)));
@@ -875,7 +870,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
     }
 
     auto* feed_rate = new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
-        629, "AXIS#.MT.FEEDRATE", n, 0xFFFF, ATT_NV | ATT_FLOAT, 0, FB_FEED_RATE,
+        629, "AXIS#.MT.FEEDRATE", n, 0xFFFF, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real,
         std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_feed_rate),
         std::make_shared<CSetCmdDataDirect<std::uint16_t>>(&m_feed_rate),
         std::make_shared<CConvertCommandDataReturnsValue<std::uint32_t, std::uint16_t>>(&FeedRateToInternal, &FeedRateToUser),
@@ -884,13 +879,13 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
     list.RegisterCommand(feed_rate);
 
     add(new CReadWriteArrayCommand<std::int8_t>(
-        630, "AXIS#.MT.MTNEXT", n, -1, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
+        630, "AXIS#.MT.MTNEXT", n, -1, FIRST, LAST, ATT_NV, 0, FieldbusDataType::Integer,
         ElementGetter<std::int8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetNext(i); }),
         ElementSetter<std::int8_t>(this, [](CMotionTask* m, std::uint16_t i, std::int8_t v) { m->SetNext(i, v); }),
         Limits<std::int8_t>(-1, USER_TASK_LAST)));
 
     auto* position = new CReadWriteArrayScaledCommand<std::int64_t, std::int64_t>(
-        631, "AXIS#.MT.P", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, MOTION_TASK_FB_POSITION,
+        631, "AXIS#.MT.P", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Position,
         ElementGetter<std::int64_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].position; }),
         ElementSetter<std::int64_t>(this, [](CMotionTask* m, std::uint16_t i, std::int64_t v) { m->m_tasks[i].position = v; }),
         limits.GetPositionLimits(), nullptr, CConvert::GetPositionConverter(axis));
@@ -898,7 +893,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
     m_p_command = add(position);
 
     auto* wait = new CReadWriteArrayCommand<std::uint16_t>(
-        632, "AXIS#.MT.TNEXT", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
+        632, "AXIS#.MT.TNEXT", n, 0, FIRST, LAST, ATT_NV, 0, FieldbusDataType::Integer,
         ElementGetter<std::uint16_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].wait_time; }),
         ElementSetter<std::uint16_t>(this, [](CMotionTask* m, std::uint16_t i, std::uint16_t v) { m->m_tasks[i].wait_time = v; }),
         Limits<std::uint16_t>(0, 0xFFFF));
@@ -906,7 +901,7 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
     add(wait);
 
     auto* velocity = new CReadWriteArrayScaledCommand<std::int64_t, std::int32_t>(
-        633, "AXIS#.MT.V", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, MOTION_TASK_FB_VELOCITY,
+        633, "AXIS#.MT.V", n, 0, FIRST, LAST, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         ElementGetter<std::int32_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->GetVelocity(i); }),
         ElementSetter<std::int32_t>(this, [](CMotionTask* m, std::uint16_t i, std::int32_t v) { m->SetVelocity(i, v); }),
         limits.GetNonNegativeVelocityLimits(), nullptr, CConvert::GetVelocityConverter(axis));
@@ -922,31 +917,31 @@ void CMotionTask::RegisterTaskKeywords(CCommandList& list, CAxisCommandData& dat
         636, "AXIS#.MT.CONTINUE", n, 0, std::make_shared<CSimpleActionCommandData<CMotionTask>>(this, [](CMotionTask* m) { return m->ContinueTask(); })));
     add(new CTaskListCommand(n, this));
     add(new CReadOnlyArrayCommand<bool>(
-        640, "AXIS#.MT.RUNNING", n, FIRST, LAST, 0, MOTION_TASK_HIGH_NOLIST, MOTION_TASK_FB_INTEGER,
+        640, "AXIS#.MT.RUNNING", n, FIRST, LAST, 0, MOTION_TASK_HIGH_NOLIST, FieldbusDataType::Integer,
         ElementGetter<bool>(this, [](CMotionTask* m, std::uint16_t i) { return m->IsTaskRunning(i); })));
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-        641, "AXIS#.MT.ACTIONSELECTED", n, 0, 0, 0, MOTION_TASK_FB_INTEGER, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_action_selected)));
+        641, "AXIS#.MT.ACTIONSELECTED", n, 0, 0, 0, FieldbusDataType::Integer, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_action_selected)));
     list.RegisterCommand(new CReadOnlyCommand<std::int8_t>(
-        642, "AXIS#.MT.RUNNINGTASK", n, 0, ATT_RECORDABLE, 0, MOTION_TASK_FB_INTEGER,
+        642, "AXIS#.MT.RUNNINGTASK", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         Getter<std::int8_t>(this, [](CMotionTask* m) { return m->GetRunningTask(); })));
     add(new CReadWriteArrayCommand<std::uint8_t>(
-        643, "AXIS#.MT.CAP", n, 0, FIRST, LAST, ATT_NV, 0, MOTION_TASK_FB_INTEGER,
+        643, "AXIS#.MT.CAP", n, 0, FIRST, LAST, ATT_NV, 0, FieldbusDataType::Integer,
         ElementGetter<std::uint8_t>(this, [](CMotionTask* m, std::uint16_t i) { return m->m_tasks[i].capture; }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<CMotionTask, std::uint8_t>>(
             this, [](CMotionTask* m, std::uint16_t i, std::uint8_t v) { return m->SetCaptureChannel(static_cast<std::uint8_t>(i), v); }),
         Limits<std::uint8_t>(0, 2)));
     add(new CReadOnlyArrayCommand<bool>(
-        644, nullptr, n, FIRST, LAST, 0, MOTION_TASK_HIGH_NOLIST, MOTION_TASK_FB_INTEGER,
+        644, nullptr, n, FIRST, LAST, 0, MOTION_TASK_HIGH_NOLIST, FieldbusDataType::Integer,
         ElementGetter<bool>(this, [](CMotionTask* m, std::uint16_t i) {
             return i == m->m_running_task ? m->m_action_selected_running != 0 : false;
         })));
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        645, nullptr, n, 0, 0, 0, MOTION_TASK_FB_INTEGER, true,
+        645, nullptr, n, 0, 0, 0, FieldbusDataType::Integer, true,
         Getter<std::uint32_t>(this, [](CMotionTask* m) { return m->m_current.control; }),
         Setter<std::uint32_t>(this, [](CMotionTask* m, std::uint32_t w) { return m->SetFieldbusControlWord(w); }),
         Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        646, nullptr, n, false, 0, 0, MOTION_TASK_FB_INTEGER, true, Getter<bool>(this, [](CMotionTask* m) { return m->m_fieldbus_start != 0; }),
+        646, nullptr, n, false, 0, 0, FieldbusDataType::Integer, true, Getter<bool>(this, [](CMotionTask* m) { return m->m_fieldbus_start != 0; }),
         Setter<bool>(this, [](CMotionTask* m, bool v) {
             m->m_fieldbus_start = v ? 1 : 0;
             return EStatus{STATUS_SUCCESS};
@@ -965,7 +960,7 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
     MotionTaskEntry* task = &m_tasks[FieldbusTaskNumber];
 
     auto* position = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        663, "AXIS#.FBUS.P", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, MOTION_TASK_FB_POSITION,
+        663, "AXIS#.FBUS.P", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Position,
         std::make_shared<CGetCmdDataDirect<std::int64_t>>(&task->position),
         std::make_shared<CSetCmdDataDirect<std::int64_t>>(&task->position), CConvert::GetPositionConverter(axis),
         limits.GetPositionLimits());
@@ -973,7 +968,7 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
     list.RegisterCommand(position);
 
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        664, "AXIS#.FBUS.V", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, MOTION_TASK_FB_VELOCITY,
+        664, "AXIS#.FBUS.V", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         Getter<std::int32_t>(this, [](CMotionTask* m) { return m->GetVelocity(FieldbusTaskNumber); }),
         Setter<std::int32_t>(this, [](CMotionTask* m, std::int32_t v) {
             m->SetVelocity(FieldbusTaskNumber, v);
@@ -987,7 +982,7 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
         std::uint32_t* rate = deceleration ? &task->deceleration : &task->acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 666 : 665, deceleration ? "AXIS#.FBUS.DEC" : "AXIS#.FBUS.ACC", n, INITIAL_RATE,
-            ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, MOTION_TASK_FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
+            ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Acceleration, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
             std::make_shared<CSetCmdDataDirect<std::uint32_t>>(rate), CConvert::GetAccelerationConverter(axis),
             limits.GetAccelerationLimits());
         command->SetUnits(units.GetLabel(CUnits::LABEL_ACCELERATION));
@@ -995,7 +990,7 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
     }
 
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        667, "AXIS#.FBUS.CNTL", n, 0, 0, MOTION_TASK_HIGH_ROLE_REQUIRED, MOTION_TASK_FB_INTEGER, true,
+        667, "AXIS#.FBUS.CNTL", n, 0, 0, MOTION_TASK_HIGH_ROLE_REQUIRED, FieldbusDataType::Integer, true,
         Getter<std::uint32_t>(this, [](CMotionTask* m) { return m->m_tasks[FieldbusTaskNumber].control; }),
         Setter<std::uint32_t>(this, [](CMotionTask* m, std::uint32_t w) {
             m->SetControlWord(FieldbusTaskNumber, w);
@@ -1003,7 +998,7 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
         }),
         Limits<std::uint32_t>(0, 0xFFFFFFFFU)));
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        668, nullptr, n, false, ATT_NV, MOTION_TASK_HIGH_ROLE_REQUIRED, MOTION_TASK_FB_INTEGER, true,
+        668, nullptr, n, false, ATT_NV, MOTION_TASK_HIGH_ROLE_REQUIRED, FieldbusDataType::Integer, true,
         Getter<bool>(this, [](CMotionTask* m) { return m->IsFieldbusTaskRepeating(); }),
         Setter<bool>(this, [](CMotionTask* m, bool v) {
             m->SetFieldbusTaskRepeating(v);

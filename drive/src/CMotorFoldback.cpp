@@ -1,4 +1,5 @@
 #include "CDebugVariable.h"
+#include "CHwInterface.h"
 #include "CMotorFoldback.h"
 
 #include <algorithm>
@@ -16,9 +17,9 @@ std::int32_t ToInt32(double value)
 CMotorFoldback::CMotorFoldback(std::uint16_t axis_id, FlashDataStorage* storage) : CFoldbackBase(axis_id, storage)
 {
     m_thermal_filter.Setup(60000);
-    m_i_peak = 16931;
+    m_i_peak = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     m_i_continuous = 5643;
-    m_i_fold = 16931;
+    m_i_fold = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     Recalculate();
     const auto n = static_cast<std::uint8_t>(axis_id);
     constexpr const char* CLASS = "CMotorFoldback";

@@ -46,10 +46,6 @@ using CmdPolicy::Limits;
 using UP = CFeedbackUserParameters;
 
 constexpr const char* POSITION_FEEDBACK_COMMANDS_LOG_PATH = "drive/src/CPositionFeedback_Commands";
-constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_NONE = 0;
-constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_INTEGER = 1;
-constexpr std::uint8_t FB_FLOAT = 2;
-constexpr std::uint8_t POSITION_FEEDBACK_COMMANDS_FB_POSITION = 4;
 constexpr std::int32_t NV_PASS_FIRST = 0;
 constexpr std::uint8_t MEMDUMP_TIMEOUT_SECONDS = 10;
 constexpr std::uint16_t FAULT_LIST_LAST = 4;
@@ -428,7 +424,7 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
 
     // ---- identity, prints and faults ----
     list.RegisterCommand(ReadWrite<std::uint8_t>(
-        395, "FB#.SINGLETURNBITS", self, 19, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        395, "FB#.SINGLETURNBITS", self, 19, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetSingleturnBits(); },
         [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetSingleturnBits(v); },
         Limits<std::uint8_t>(1, 32)));
@@ -491,14 +487,14 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
 
     for (std::uint16_t position = 0; position <= FAULT_LIST_LAST; ++position) {
         list.RegisterCommand(new CReadOnlyCommand<FaultNumber>(
-            static_cast<std::uint16_t>(382 + position), "", n, 0, 0, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+            static_cast<std::uint16_t>(382 + position), "", n, 0, 0, 0, FieldbusDataType::Integer,
             PositionFeedbackCommandsGetter<FaultNumber>(self, [position](CPositionFeedback* c) {
                 const std::vector<std::uint16_t> numbers = c->GetActiveFaultNumbers();
                 return position < numbers.size() ? numbers[position] : FaultNumber{0};
             })));
     }
     list.RegisterCommand(new CReadOnlyArrayCommand<FaultNumber>(
-        387, "", n, 0, FAULT_LIST_LAST, 0, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        387, "", n, 0, FAULT_LIST_LAST, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdArrayDataReturnExpected<CPositionFeedback, FaultNumber>>(
             self, [](CPositionFeedback* c, std::uint16_t index) -> CExpected<FaultNumber> {
                 if (index > FAULT_LIST_LAST) {
@@ -519,13 +515,13 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
 
     // ---- encoder description ----
     list.RegisterCommand(ReadWrite<std::uint8_t>(
-        396, "FB#.MULTITURNBITS", self, 12, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        396, "FB#.MULTITURNBITS", self, 12, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetMultiturnBits(); },
         [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetMultiturnBits(v); }, Limits<std::uint8_t>(0, 32)));
     list.GetCommandInstance(396, n)->SetInUseCallback([up] { return up->IsMultiturnBitsGuarded(); });
 
     auto* mech = ReadWrite<UP::MechType>(
-        397, "FB#.MECHTYPE", self, UP::ROTARY, ATT_GROUPED | ATT_NV | ATT_ENUM, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        397, "FB#.MECHTYPE", self, UP::ROTARY, ATT_GROUPED | ATT_NV | ATT_ENUM, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return static_cast<UP::MechType>(c->m_user_parameters.GetMechType().Value()); },
         [](CPositionFeedback* c, UP::MechType v) { return c->m_user_parameters.SetMechType(v); },
         Limits<UP::MechType>(UP::ROTARY, UP::LINEAR));
@@ -533,7 +529,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     list.RegisterCommand(mech);
 
     auto* pitch = ReadWrite<std::uint32_t>(
-        398, "FB#.LINEPITCH", self, 20000000, ATT_GROUPED | ATT_NV | ATT_FLOAT, FB_FLOAT,
+        398, "FB#.LINEPITCH", self, 20000000, ATT_GROUPED | ATT_NV | ATT_FLOAT, FieldbusDataType::Real,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetLinePitch(); },
         [](CPositionFeedback* c, std::uint32_t v) {
             c->m_user_parameters.SetLinePitch(v);
@@ -545,21 +541,21 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     list.RegisterCommand(pitch);
 
     auto* bits = ReadWrite<std::uint16_t>(
-        399, "FB#.BITS", self, 26, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        399, "FB#.BITS", self, 26, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetBits().Value(); },
         [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetBits(v); }, Limits<std::uint16_t>(0, 64));
     bits->SetInUseCallback([up] { return up->IsBitsInUse(); });
     list.RegisterCommand(bits);
 
     auto* res = new CReadOnlyCommand<std::uint64_t>(
-        367, "FB#.RES", n, 0, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        367, "FB#.RES", n, 0, ATT_GROUPED, 0, FieldbusDataType::Integer,
         PositionFeedbackCommandsGetter<std::uint64_t>(self, [](CPositionFeedback* c) { return c->ReadResolution(); }));
     res->SetUnitsTextCallback([self] { return self->m_resolution_units.data(); });
     res->SetInUseCallback([self] { return self->GetDevice()->IsResolutionAvailable(); });
     list.RegisterCommand(res);
 
     auto* pres = new CReadOnlyCommand<std::uint64_t>(
-        368, "FB#.PRES", n, 0, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, PositionFeedbackCommandsGetter<std::uint64_t>(self, [](CPositionFeedback* c) {
+        368, "FB#.PRES", n, 0, ATT_GROUPED, 0, FieldbusDataType::Integer, PositionFeedbackCommandsGetter<std::uint64_t>(self, [](CPositionFeedback* c) {
             const bool linear = c->m_user_parameters.GetMechType().Value() == UP::LINEAR;
             CopyUnits(c->m_position_resolution_units, linear ? UNITS_PRES_LINEAR : UNITS_PRES_ROTARY);
             return c->GetDevice()->GetPositionResolution();
@@ -577,7 +573,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
         ListHoldsAny(types, type_count, {10, 11, 13, 14, 20, 21, 30, 32, 33, 40}) ? ATT_RECORDABLE : 0;
 
     auto* hall_state = new CReadOnlyCommand<std::uint8_t>(
-        361, "FB#.HALLSTATE", n, 0, ATT_GROUPED | hall_recordable, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        361, "FB#.HALLSTATE", n, 0, ATT_GROUPED | hall_recordable, 0, FieldbusDataType::Integer,
         ExpectedGetter<std::uint8_t>(self, [](CPositionFeedback* c) -> CExpected<std::uint8_t> {
             std::uint8_t state = 0;
             const EStatus status = c->GetHallState(state);
@@ -594,7 +590,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     for (std::uint8_t i = 0; i < 3; ++i) {
         auto* map = new CReadWriteCommand<std::uint8_t>(
             static_cast<std::uint16_t>(362 + i), HALL_NAMES[i], n, i, ATT_GROUPED | ATT_NV | hall_recordable, 0,
-            POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
+            FieldbusDataType::Integer, true,
             ExpectedGetter<std::uint8_t>(self,
                                          [i, hall_map_available](CPositionFeedback* c) -> CExpected<std::uint8_t> {
                                              if (!hall_map_available()) {
@@ -638,19 +634,19 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
         });
     };
     auto* amplitude = new CReadOnlyScaledCommand<std::int32_t, std::int16_t>(
-        378, "FB#.SIGNALAMPLITUDE", n, ATT_GROUPED | ATT_FLOAT | amplitude_recordable, 0, POSITION_FEEDBACK_COMMANDS_FB_NONE,
+        378, "FB#.SIGNALAMPLITUDE", n, ATT_GROUPED | ATT_FLOAT | amplitude_recordable, 0, FieldbusDataType::None,
         signal_getter(REG_SIGNAL_AMPLITUDE, 0), SignalConverter(self, true));
     amplitude->SetUnits(UNITS_VRMS);
     amplitude->SetInUseCallback(analog_identified);
     list.RegisterCommand(amplitude);
     auto* cosine = new CReadOnlyScaledCommand<std::int32_t, std::int16_t>(
-        379, "FB#.SIGNALCOS", n, ATT_GROUPED | ATT_FLOAT | signal_recordable, 0, POSITION_FEEDBACK_COMMANDS_FB_NONE,
+        379, "FB#.SIGNALCOS", n, ATT_GROUPED | ATT_FLOAT | signal_recordable, 0, FieldbusDataType::None,
         signal_getter(REG_SINE_COSINE, 16), SignalConverter(self, false));
     cosine->SetUnits(UNITS_VOLTS);
     cosine->SetInUseCallback(signal_identified);
     list.RegisterCommand(cosine);
     auto* sine = new CReadOnlyScaledCommand<std::int32_t, std::int16_t>(
-        380, "FB#.SIGNALSIN", n, ATT_GROUPED | ATT_FLOAT | signal_recordable, 0, POSITION_FEEDBACK_COMMANDS_FB_NONE,
+        380, "FB#.SIGNALSIN", n, ATT_GROUPED | ATT_FLOAT | signal_recordable, 0, FieldbusDataType::None,
         signal_getter(REG_SINE_COSINE, 0), SignalConverter(self, false));
     sine->SetUnits(UNITS_VOLTS);
     sine->SetInUseCallback(signal_identified);
@@ -667,7 +663,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
 
     // ---- identification, motor data, positions ----
     auto* last = new CReadWriteCommand<std::int16_t>(
-        359, "FB#.LASTIDENTIFIED", n, FEEDBACK_NO_ENCODER, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
+        359, "FB#.LASTIDENTIFIED", n, FEEDBACK_NO_ENCODER, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, FieldbusDataType::Integer, true,
         PositionFeedbackCommandsGetter<std::int16_t>(self, [](CPositionFeedback* c) { return c->m_last_identified_type; }),
         PositionFeedbackCommandsSetter<std::int16_t>(self,
                              [](CPositionFeedback* c, std::int16_t v) {
@@ -684,16 +680,16 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
     }));
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        400, "FB#.FAULTBITS", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        400, "FB#.FAULTBITS", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, FieldbusDataType::Integer,
         PositionFeedbackCommandsGetter<std::uint32_t>(self, [](CPositionFeedback* c) { return c->GetFaultBits(); })));
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        375, "FB#.MECHPOS", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        375, "FB#.MECHPOS", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         PositionFeedbackCommandsGetter<std::uint32_t>(self, [](CPositionFeedback* c) { return static_cast<std::uint32_t>(c->m_position); })));
     list.GetCommandInstance(375, n)->SetUnits(UNITS_COUNTS);
 
     auto* position = new CReadOnlyCommand<std::int64_t>(376, "FB#.P", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0,
-                                                        POSITION_FEEDBACK_COMMANDS_FB_POSITION,
+                                                        FieldbusDataType::FeedbackPosition,
                                                         PositionFeedbackCommandsGetter<std::int64_t>(self, [](CPositionFeedback* c) { return c->m_position; }));
     position->SetUnits(UNITS_COUNTS);
     position->SetScaledInstance(n);
@@ -710,7 +706,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
         return fieldbus_kind >= FIELDBUS_KIND_FIRST_DIRECTION && fieldbus_kind <= FIELDBUS_KIND_LAST_DIRECTION;
     };
     auto* fbus_position = new CReadOnlyCommand<std::int64_t>(
-        377, "FB#.FBUSP", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, POSITION_FEEDBACK_COMMANDS_FB_POSITION,
+        377, "FB#.FBUSP", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FieldbusDataType::FeedbackPosition,
         PositionFeedbackCommandsGetter<std::int64_t>(self, [](CPositionFeedback* c) { return c->m_position * c->m_fbus_direction; }));
     fbus_position->SetUnits(UNITS_COUNTS);
     fbus_position->SetScaledInstance(n);
@@ -718,14 +714,14 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
     list.RegisterCommand(fbus_position);
 
     auto* fbus_direction = ReadWrite<FbusDirection>(
-        424, "FB#.FBUSDIR", self, 0, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, [](CPositionFeedback* c) { return c->GetFbusDirection(); },
+        424, "FB#.FBUSDIR", self, 0, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer, [](CPositionFeedback* c) { return c->GetFbusDirection(); },
         [](CPositionFeedback* c, FbusDirection v) { return c->SetFbusDirection(v); }, Limits<FbusDirection>(0, 1));
     fbus_direction->SetInUseCallback(direction_in_use);
     list.RegisterCommand(fbus_direction);
 
     // ---- calibration ----
     auto* tracking = ReadWrite<bool>(
-        371, "FB#.TRACKINGCAL", self, true, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        371, "FB#.TRACKINGCAL", self, true, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetTrackingCal(); },
         [](CPositionFeedback* c, bool v) {
             c->m_user_parameters.SetTrackingCal(v);
@@ -736,7 +732,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
     list.RegisterCommand(tracking);
 
     auto* tracking_test = ReadWrite<bool>(
-        CCommandList::AUTOMATIC_ID, "FB#.TRACKINGCALTEST", self, false, ATT_GROUPED | ATT_MAINTAINER, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        CCommandList::AUTOMATIC_ID, "FB#.TRACKINGCALTEST", self, false, ATT_GROUPED | ATT_MAINTAINER, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_tracking_calibration_test != 0; },
         [](CPositionFeedback* c, bool v) {
             c->m_tracking_calibration_test = v ? 1 : 0;
@@ -747,7 +743,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
     list.RegisterCommand(tracking_test);
 
     auto* threshold_resolver = ReadWrite<std::uint16_t>(
-        373, "FB#.CALTHRESHRES", self, 3, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        373, "FB#.CALTHRESHRES", self, 3, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverCalThreshold(); },
         [](CPositionFeedback* c, std::uint16_t v) {
             c->m_user_parameters.SetResolverCalThreshold(v);
@@ -761,7 +757,7 @@ void CPositionFeedback::RegisterPositionCommands(CCommandList& list)
     list.RegisterCommand(threshold_resolver);
 
     auto* threshold_sincos = ReadWrite<std::uint16_t>(
-        374, "FB#.CALTHRESHSINCOS", self, 1536, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        374, "FB#.CALTHRESHSINCOS", self, 1536, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetSinCosCalThreshold(); },
         [](CPositionFeedback* c, std::uint16_t v) {
             c->m_user_parameters.SetSinCosCalThreshold(v);
@@ -786,7 +782,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 
     // ---- device access ----
     list.RegisterCommand(ReadWrite<std::uint8_t>(
-        405, "FB#.USERID", self, 0, ATT_GROUPED | ATT_NOLIST, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        405, "FB#.USERID", self, 0, ATT_GROUPED | ATT_NOLIST, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->GetDevice()->GetUserId(); },
         [](CPositionFeedback* c, std::uint8_t v) { return c->GetDevice()->SetUserId(v); }, Limits<std::uint8_t>(0, 15)));
 
@@ -806,14 +802,14 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     list.RegisterCommand(memdump);
 
     auto* identified = new CReadOnlyCommand<std::int16_t>(
-        358, "FB#.IDENTIFIED", n, 0, ATT_GROUPED | ATT_ENUM, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        358, "FB#.IDENTIFIED", n, 0, ATT_GROUPED | ATT_ENUM, 0, FieldbusDataType::Integer,
         PositionFeedbackCommandsGetter<std::int16_t>(self, [](CPositionFeedback* c) { return c->m_identified_type; }));
     identified->SetEnumDescriptions(&FEEDBACK_TYPE_DESCRIPTION);
     list.RegisterCommand(identified);
 
     // ---- encoder lines and resolver ----
     auto* lines = ReadWrite<std::uint32_t>(
-        365, "FB#.ENCLINES", self, 1024, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        365, "FB#.ENCLINES", self, 1024, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetEncoderLines(); },
         [](CPositionFeedback* c, std::uint32_t v) { return c->m_user_parameters.SetEncoderLines(v); },
         Limits<std::uint32_t>(0, 0xFFFFFFFFU));
@@ -825,7 +821,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 
     const auto is_resolver = [self] { return self->GetDevice()->IsResolver(); };
     auto* poles = ReadWrite<std::uint16_t>(
-        366, "FB#.POLES", self, 2, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        366, "FB#.POLES", self, 2, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverPoles(); },
         [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetResolverPoles(v); },
         Limits<std::uint16_t>(2, 510));
@@ -833,7 +829,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     list.RegisterCommand(poles);
 
     auto* ktr = ReadWrite<std::uint16_t>(
-        369, "FB#.RESKTR", self, 500, ATT_GROUPED | ATT_NV | ATT_FLOAT, FB_FLOAT,
+        369, "FB#.RESKTR", self, 500, ATT_GROUPED | ATT_NV | ATT_FLOAT, FieldbusDataType::Real,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverKtr(); },
         [](CPositionFeedback* c, std::uint16_t v) { return c->m_user_parameters.SetResolverKtr(v); },
         Limits<std::uint16_t>(250, 50000));
@@ -841,7 +837,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     list.RegisterCommand(ktr);
 
     auto* ref_phase = ReadWrite<std::int32_t>(
-        370, "FB#.RESREFPHASE", self, 2200, ATT_GROUPED | ATT_RECORDABLE | ATT_NV | ATT_FLOAT, FB_FLOAT,
+        370, "FB#.RESREFPHASE", self, 2200, ATT_GROUPED | ATT_RECORDABLE | ATT_NV | ATT_FLOAT, FieldbusDataType::Real,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetResolverRefPhase(); },
         [](CPositionFeedback* c, std::int32_t v) { return c->m_user_parameters.SetResolverRefPhase(v); },
         Limits<std::int32_t>(-180000, 180000));
@@ -852,7 +848,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     // ---- store multiturn ----
     const auto rotary = [up] { return up->GetMechType().Value() == UP::ROTARY; };
     auto* store_enable = ReadWrite<bool>(
-        413, "FB#.STOREMULTITURN.ENABLE", self, false, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        413, "FB#.STOREMULTITURN.ENABLE", self, false, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetStoreMultiturnEnable(); },
         [](CPositionFeedback* c, bool v) { return c->SetStoreMultiturnEnable(v); }, Limits<bool>(false, true));
     store_enable->SetNvOrder(NV_PASS_FIRST);
@@ -860,7 +856,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     list.RegisterCommand(store_enable);
 
     auto* store_bits = ReadWrite<std::uint8_t>(
-        414, "FB#.STOREMULTITURN.BITS", self, 2, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        414, "FB#.STOREMULTITURN.BITS", self, 2, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetStoreMultiturnBits(); },
         [](CPositionFeedback* c, std::uint8_t v) { return c->m_user_parameters.SetStoreMultiturnBits(v); },
         Limits<std::uint8_t>(2, 8));
@@ -869,7 +865,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 
     // ---- sine/cosine calibration read-backs ----
     auto* gain = ReadWrite<std::uint32_t>(
-        389, "FB#.INITCALSINEGAIN", self, SINE_GAIN_USER_ONE, ATT_GROUPED | ATT_FLOAT | ATT_FEEDBACK_PASSWORD, FB_FLOAT,
+        389, "FB#.INITCALSINEGAIN", self, SINE_GAIN_USER_ONE, ATT_GROUPED | ATT_FLOAT | ATT_FEEDBACK_PASSWORD, FieldbusDataType::Real,
         [](CPositionFeedback* c) {
             return static_cast<std::uint32_t>(std::lround(c->m_user_parameters.GetInitSineCalGain() * 100.0 * 1000.0));
         },
@@ -888,7 +884,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     list.RegisterCommand(gain);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-        412, "", n, 0, 0, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        412, "", n, 0, 0, 0, FieldbusDataType::Integer,
         PositionFeedbackCommandsGetter<std::uint8_t>(self, [](CPositionFeedback* c) { return c->GetDevice()->GetMultiturnBits(); })));
 
     using Calibration = std::uint16_t (CFeedback::*)();
@@ -908,7 +904,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     for (const SCalibration& calibration : CALIBRATIONS) {
         const Calibration read = calibration.read;
         auto* keyword = new CReadOnlyCommand<std::int16_t>(
-            calibration.id, calibration.name, n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FEEDBACK_PASSWORD, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+            calibration.id, calibration.name, n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FEEDBACK_PASSWORD, 0, FieldbusDataType::Integer,
             PositionFeedbackCommandsGetter<std::int16_t>(self, [read](CPositionFeedback* c) {
                 return IsAnalogSignalType(c->m_identified_type) ? static_cast<std::int16_t>((c->GetDevice()->*read)())
                                                           : std::int16_t{0};
@@ -919,7 +915,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
 
     // ---- SSI and signed start ----
     auto* ssi = ReadWrite<UP::SsiType>(
-        416, "FB#.SSITYPE", self, UP::SSI_TYPE_0, ATT_GROUPED | ATT_NV | ATT_ENUM, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        416, "FB#.SSITYPE", self, UP::SSI_TYPE_0, ATT_GROUPED | ATT_NV | ATT_ENUM, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetSsiType(); },
         [](CPositionFeedback* c, UP::SsiType v) { return c->m_user_parameters.SetSsiType(v); },
         Limits<UP::SsiType>(UP::SSI_TYPE_0, UP::SSI_TYPE_2));
@@ -928,7 +924,7 @@ void CPositionFeedback::RegisterDeviceCommands(CCommandList& list)
     list.RegisterCommand(ssi);
 
     auto* init_signed = ReadWrite<bool>(
-        415, "FB#.INITSIGNED", self, true, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        415, "FB#.INITSIGNED", self, true, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_user_parameters.GetInitSigned(); },
         [](CPositionFeedback* c, bool v) { return c->m_user_parameters.SetInitSigned(v); }, Limits<bool>(false, true));
     init_signed->SetInUseCallback(rotary);
@@ -953,13 +949,13 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
         };
     };
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        CCommandList::AUTOMATIC_ID, "FB#.ADATA1", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        CCommandList::AUTOMATIC_ID, "FB#.ADATA1", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, FieldbusDataType::Integer,
         ExpectedGetter<std::uint32_t>(self, dsl_register(0, 0xFFFFFFFFU))));
     for (const bool rssi : {true, false}) {
         const auto read = dsl_register(rssi ? 28U : 16U, 0xFU);
         auto* keyword = new CReadOnlyCommand<std::uint8_t>(
             CCommandList::AUTOMATIC_ID, rssi ? "FB#.DSLRSSI" : "FB#.DSLQM", n, 0,
-            ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+            ATT_GROUPED | ATT_RECORDABLE | ATT_NOLIST, 0, FieldbusDataType::Integer,
             ExpectedGetter<std::uint8_t>(self, [read](CPositionFeedback* c) -> CExpected<std::uint8_t> {
                 const CExpected<std::uint32_t> value = read(c);
                 return CExpected<std::uint8_t>(static_cast<std::uint8_t>(value.Value()), value.GetStatus());
@@ -981,7 +977,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
 
     // ---- temperature and FPGA mode ----
     auto* temperature = new CReadOnlyCommand<std::int32_t>(
-        425, "FB#.TEMPC", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, FB_FLOAT,
+        425, "FB#.TEMPC", n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Real,
         PositionFeedbackCommandsGetter<std::int32_t>(self, [](CPositionFeedback* c) { return c->GetDevice()->GetEncoderTemperature(); }));
     temperature->SetUnits(UNITS_DEG_C);
     temperature->SetInUseCallback(
@@ -989,7 +985,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
     list.RegisterCommand(temperature);
 
     auto* temperature_enable = ReadWrite<bool>(
-        426, "FB#.TEMPCEN", self, false, ATT_GROUPED | ATT_NV, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        426, "FB#.TEMPCEN", self, false, ATT_GROUPED | ATT_NV, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return c->m_temperature_enabled; },
         [](CPositionFeedback* c, bool v) {
             c->m_temperature_enabled = v;
@@ -1000,7 +996,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
     list.RegisterCommand(temperature_enable);
 
     auto* mode = new CReadWriteCommand<bool>(
-        427, "FB#.FBMODE", n, false, ATT_GROUPED | ATT_NOLIST, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
+        427, "FB#.FBMODE", n, false, ATT_GROUPED | ATT_NOLIST, 0, FieldbusDataType::Integer, true,
         ExpectedGetter<bool>(self,
                              [](CPositionFeedback* c) -> CExpected<bool> {
                                  bool on = false;
@@ -1023,7 +1019,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
     GetScaledFeedback().RegisterCommands(list);
 
     auto* multiturns = new CWriteOnlyCommand<std::int32_t>(
-        428, "FB#.SETMULTITURNS", n, ATT_GROUPED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER,
+        428, "FB#.SETMULTITURNS", n, ATT_GROUPED, 0, FieldbusDataType::Integer,
         PositionFeedbackCommandsSetter<std::int32_t>(self, [](CPositionFeedback* c, std::int32_t v) { return c->SetMultiturns(v); }),
         Limits<std::int32_t>(INT32_MIN, INT32_MAX));
     multiturns->SetCheckBlockedStatusFunction(std::make_shared<CCheckBlockedStatusFunctionWithNoArg<CPositionFeedback>>(
@@ -1032,7 +1028,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
     list.RegisterCommand(multiturns);
 
     list.RegisterCommand(new CReadWriteHiddenUntilAccessedCommand<UP::DslFaultMode>(
-        430, "FB#.DSLFAULTMODE", n, 0, ATT_GROUPED | ATT_NV, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
+        430, "FB#.DSLFAULTMODE", n, 0, ATT_GROUPED | ATT_NV, 0, FieldbusDataType::Integer, true,
         PositionFeedbackCommandsGetter<UP::DslFaultMode>(self, [](CPositionFeedback* c) { return c->m_user_parameters.GetDslFaultMode(); }),
         PositionFeedbackCommandsSetter<UP::DslFaultMode>(self,
                                  [](CPositionFeedback* c, UP::DslFaultMode v) {
@@ -1054,7 +1050,7 @@ void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
     for (std::uint8_t i = 0; i < MONITOR_COUNT; ++i) {
         auto* source = new CReadWriteCommand<MonitorSource>(
             static_cast<std::uint16_t>(408 + i), SOURCE_NAMES[i], n, SOURCE_DEFAULT, ATT_GROUPED | ATT_NV | ATT_ENUM,
-            0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER, true,
+            0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataReturnExpectedWithArg<CPositionFeedback, MonitorSource, std::uint8_t>>(
                 self, [](CPositionFeedback* c, std::uint8_t index) -> CExpected<MonitorSource> { return c->GetMonitorSource(index); },
                 i),
@@ -1069,7 +1065,7 @@ void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
     for (std::uint8_t i = 0; i < MONITOR_COUNT; ++i) {
         auto* data = new CReadOnlyCommand<std::int32_t>(
             static_cast<std::uint16_t>(410 + i), DATA_NAMES[i], n, 0, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0,
-            POSITION_FEEDBACK_COMMANDS_FB_NONE,
+            FieldbusDataType::None,
             std::make_shared<CGetCmdDataReturnTypeWithArg<CPositionFeedback, std::int32_t, std::uint8_t>>(
                 self, [](CPositionFeedback* c, std::uint8_t index) { return c->GetMonitorData(index); }, i));
         data->SetInUseCallback([self, i] { return self->IsMonitorDataAvailable(i); });
@@ -1082,7 +1078,7 @@ void CPositionFeedback::RegisterSfaCommands(CCommandList& list)
 
 FbxSelect::FbxSelect(CPositionFeedback& channel, CGantryControl* gantry)
     : CCommand(ID, "FB#.SELECT", channel.GetNumber(),
-               ATT_GROUPED | ATT_NV | ATT_ENUM | ATT_VALUE_LIST | ATT_INT16 | ATT_SIGNED, 0, POSITION_FEEDBACK_COMMANDS_FB_INTEGER),
+               ATT_GROUPED | ATT_NV | ATT_ENUM | ATT_VALUE_LIST | ATT_INT16 | ATT_SIGNED, 0, FieldbusDataType::Integer),
       m_channel(channel),
       m_gantry(gantry)
 {
@@ -1181,7 +1177,7 @@ EStatus FbxSelect::Write(std::uint64_t value)
 // FB#.CMD
 
 FbxCmd::FbxCmd(CPositionFeedback& channel)
-    : CCommand(ID, "FB#.CMD", channel.GetNumber(), ATT_GROUPED | ATT_INFO | ATT_MAINTAINER, 0, INFO_FIELDBUS_TYPE),
+    : CCommand(ID, "FB#.CMD", channel.GetNumber(), ATT_GROUPED | ATT_INFO | ATT_MAINTAINER, 0, FieldbusDataType::Info),
       m_channel(channel)
 {
     SetExtendedTimeout(EXTENDED_TIMEOUT_SECONDS);
@@ -1225,7 +1221,7 @@ EStatus FbxCmd::ExecuteOn(CFeedback& device, CCommandRequest& request)
 // FB#.RID
 
 FbxRID::FbxRID(CPositionFeedback& channel)
-    : CCommand(ID, "FB#.RID", channel.GetNumber(), ATT_GROUPED | ATT_STRING | ATT_MAINTAINER, 0, INFO_FIELDBUS_TYPE),
+    : CCommand(ID, "FB#.RID", channel.GetNumber(), ATT_GROUPED | ATT_STRING | ATT_MAINTAINER, 0, FieldbusDataType::Info),
       m_channel(channel)
 {
     SetExtendedTimeout(EXTENDED_TIMEOUT_SECONDS);

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr std::uint8_t PWM_FREQUENCY_CONTROL_FB_INTEGER = 1;
 constexpr std::uint8_t LIMITING_BASE_TEMPERATURE = 60;
 constexpr std::uint8_t LIMITING_HYSTERESIS = 5;
 } // namespace
@@ -47,7 +46,7 @@ void CPwmFrequencyControl::SetLimitingTemperatures(std::int32_t stage_temperatur
 void CPwmFrequencyControl::RegisterCommands(CCommandList& list)
 {
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        126, "AXIS#.IL.PWMQUIET", m_axis_id, true, ATT_NV, 0, PWM_FREQUENCY_CONTROL_FB_INTEGER, true,
+        126, "AXIS#.IL.PWMQUIET", m_axis_id, true, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CPwmFrequencyControl, bool>>(
             this, [](CPwmFrequencyControl* control) { return control->m_quiet_mode != 0; }),
         std::make_shared<CSetCmdDataReturnVoid<CPwmFrequencyControl, bool>>(

@@ -12,9 +12,6 @@
 #include "EnumDescription.h"
 
 namespace {
-constexpr std::uint8_t SCALED_FEEDBACK_FB_INTEGER = 1;
-constexpr std::uint8_t SCALED_FEEDBACK_FB_FLOAT = 2;
-constexpr std::uint8_t FB_TEXT = 12;
 constexpr const char* DEFAULT_LABEL = "deg";
 
 const EnumDescription DIRECTION_DESCRIPTION{"Scaled Direction Description",
@@ -100,13 +97,13 @@ void CScaledFeedback::RegisterCommands(CCommandList& list)
         [this] { return GetScaleFactor(); });
 
     auto* position = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        417, "FB#.SCALED.P", n, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, SCALED_FEEDBACK_FB_FLOAT,
+        417, "FB#.SCALED.P", n, ATT_GROUPED | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Real,
         ScaledFeedbackGetter<std::int64_t>(this, [](CScaledFeedback* s) { return s->GetScaledPosition(); }), converter);
     position->SetUnitsTextCallback([this] { return GetUnits(); });
     list.RegisterCommand(position);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint32_t>(
-        418, "FB#.SCALED.PIN", n, DEFAULT_PIN, ATT_GROUPED | ATT_NV, 0, SCALED_FEEDBACK_FB_INTEGER, true,
+        418, "FB#.SCALED.PIN", n, DEFAULT_PIN, ATT_GROUPED | ATT_NV, 0, FieldbusDataType::Integer, true,
         ScaledFeedbackGetter<std::uint32_t>(this, [](CScaledFeedback* s) { return s->GetPin(); }),
         ScaledFeedbackSetter<std::uint32_t>(this,
                               [](CScaledFeedback* s, std::uint32_t value) {
@@ -116,7 +113,7 @@ void CScaledFeedback::RegisterCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(1U, 0xFFFFFFFFU)));
 
     list.RegisterCommand(new CReadWriteCommand<std::uint64_t>(
-        419, "FB#.SCALED.POUT", n, DEFAULT_POUT, ATT_GROUPED | ATT_NV, 0, SCALED_FEEDBACK_FB_INTEGER, true,
+        419, "FB#.SCALED.POUT", n, DEFAULT_POUT, ATT_GROUPED | ATT_NV, 0, FieldbusDataType::Integer, true,
         ScaledFeedbackGetter<std::uint64_t>(this, [](CScaledFeedback* s) { return s->GetPout(); }),
         ScaledFeedbackSetter<std::uint64_t>(this,
                               [](CScaledFeedback* s, std::uint64_t value) {
@@ -126,7 +123,7 @@ void CScaledFeedback::RegisterCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint64_t>>(1U, DEFAULT_POUT)));
 
     auto* offset = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        420, "FB#.SCALED.OFFSET", n, 0, ATT_GROUPED | ATT_FLOAT, 0, SCALED_FEEDBACK_FB_FLOAT,
+        420, "FB#.SCALED.OFFSET", n, 0, ATT_GROUPED | ATT_FLOAT, 0, FieldbusDataType::Real,
         ScaledFeedbackGetter<std::int64_t>(this, [](CScaledFeedback* s) { return s->GetOffset(); }),
         ScaledFeedbackSetter<std::int64_t>(this,
                              [](CScaledFeedback* s, std::int64_t value) {
@@ -140,7 +137,7 @@ void CScaledFeedback::RegisterCommands(CCommandList& list)
     list.RegisterCommand(offset);
 
     auto* direction = new CReadWriteCommand<Direction>(
-        421, "FB#.SCALED.DIR", n, POSITIVE, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, SCALED_FEEDBACK_FB_INTEGER, true,
+        421, "FB#.SCALED.DIR", n, POSITIVE, ATT_GROUPED | ATT_NV | ATT_ENUM, 0, FieldbusDataType::Integer, true,
         ScaledFeedbackGetter<Direction>(this, [](CScaledFeedback* s) { return s->GetDirection(); }),
         ScaledFeedbackSetter<Direction>(this,
                           [](CScaledFeedback* s, Direction value) {
@@ -152,7 +149,7 @@ void CScaledFeedback::RegisterCommands(CCommandList& list)
     list.RegisterCommand(direction);
 
     list.RegisterCommand(new CReadWriteCommand<const char*>(
-        422, "FB#.SCALED.LABEL", n, DEFAULT_LABEL, ATT_GROUPED | ATT_NV, 0, FB_TEXT, false,
+        422, "FB#.SCALED.LABEL", n, DEFAULT_LABEL, ATT_GROUPED | ATT_NV, 0, FieldbusDataType::Info, false,
         ScaledFeedbackGetter<const char*>(this, [](CScaledFeedback* s) { return s->GetLabel(); }),
         ScaledFeedbackSetter<const char*>(this, [](CScaledFeedback* s, const char* value) { return s->SetLabel(value); }),
         std::make_shared<CCommandLimitsCharData<>>(static_cast<std::uint16_t>(LABEL_SIZE - 1))));

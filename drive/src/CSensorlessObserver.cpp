@@ -27,8 +27,6 @@ using CmdPolicy::Limits;
 using CmdPolicy::Store;
 using O = CSensorlessObserver;
 constexpr const char* SENSORLESS_OBSERVER_DEBUG_CLASS = "Observer";
-constexpr std::uint8_t SENSORLESS_OBSERVER_FB_INTEGER = 1;
-constexpr std::uint8_t SENSORLESS_OBSERVER_FB_REAL = 2;
 constexpr const char* UNITS_RPM = " [rpm]";
 constexpr std::int32_t SENSORLESS_OBSERVER_BANDWIDTH_MAXIMUM = 72000000;
 constexpr std::int32_t BANDWIDTH_DEFAULT = 6000000;
@@ -98,7 +96,7 @@ void CSensorlessObserver::SetBandwidthBounds(std::int32_t lower, std::int32_t up
 void CSensorlessObserver::SetStartSpeed(std::int32_t milli_rpm)
 {
     m_start_rpm = static_cast<std::int32_t>(std::trunc(milli_rpm / 1000.0));
-    const double x = std::trunc(m_start_rpm / 60.0 / 16000.0 * 0x1p32);
+    const double x = std::trunc(m_start_rpm / 60.0 / CHwInterface::SAMPLE_RATE_HZ * 0x1p32);
     m_lower_start_threshold = static_cast<std::int32_t>(std::trunc(x * 0.9));
     m_upper_start_threshold = static_cast<std::int32_t>(std::trunc(x / 0.9));
 }
@@ -148,7 +146,7 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
     const auto in_use = [this] { return IsInUse(); };
 
     auto* user_bandwidth = new CReadWriteCommand<std::int32_t>(
-        193, "AXIS#.SENSORLESS.BWU", n, BANDWIDTH_DEFAULT, ATT_NV | ATT_FLOAT, 0, SENSORLESS_OBSERVER_FB_REAL, true,
+        193, "AXIS#.SENSORLESS.BWU", n, BANDWIDTH_DEFAULT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::int32_t>(this, [](O* o) { return o->m_user_bandwidth; }),
         Store<std::int32_t>(this, [](O* o, std::int32_t v) { o->SetUserBandwidth(v); }),
         Limits<std::int32_t>(0, SENSORLESS_OBSERVER_BANDWIDTH_MAXIMUM));
@@ -157,7 +155,7 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
     list.RegisterCommand(user_bandwidth);
 
     auto* bandwidth = new CReadOnlyCommand<std::int32_t>(
-        194, "AXIS#.SENSORLESS.BW", n, 0, ATT_FLOAT, 0, SENSORLESS_OBSERVER_FB_REAL,
+        194, "AXIS#.SENSORLESS.BW", n, 0, ATT_FLOAT, 0, FieldbusDataType::Real,
         Getter<std::int32_t>(this, [](O* o) { return o->m_bandwidth; }));
     bandwidth->SetUnits(UNITS_RPM);
     bandwidth->SetInUseCallback(in_use);
@@ -166,7 +164,7 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
     // The maximum follows MOTOR.VMAX at each check; the default may lie
     // above it for a slow motor.
     auto* start_speed = new CReadWriteCommand<std::int32_t>(
-        198, "AXIS#.SENSORLESS.RPMSTART", n, START_SPEED_DEFAULT, ATT_NV | ATT_FLOAT, 0, SENSORLESS_OBSERVER_FB_REAL, false,
+        198, "AXIS#.SENSORLESS.RPMSTART", n, START_SPEED_DEFAULT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, false,
         Getter<std::int32_t>(this, [](O* o) { return o->GetStartSpeed(); }),
         Store<std::int32_t>(this, [](O* o, std::int32_t v) { o->SetStartSpeed(v); }),
         std::make_shared<CCommandLimitsMinMaxCallback<O, std::int32_t>>(
@@ -181,7 +179,7 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
         [n](std::int32_t internal) { return CConvert::ConvertCurrentToUser(CId(n), internal); },
         [n] { return CConvert::ConvertCurrentScale(CId(n)); });
     auto* start_current = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-        199, "AXIS#.SENSORLESS.ISTART", n, START_CURRENT_DEFAULT, ATT_NV | ATT_FLOAT, 0, SENSORLESS_OBSERVER_FB_REAL,
+        199, "AXIS#.SENSORLESS.ISTART", n, START_CURRENT_DEFAULT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real,
         Getter<std::int32_t>(this, [](O* o) { return o->m_start_current; }),
         Store<std::int32_t>(this, [](O* o, std::int32_t v) { o->m_start_current = v; }), current,
         Limits<std::int32_t>(0, CURRENT_FULL_SCALE));
@@ -190,7 +188,7 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
     list.RegisterCommand(start_current);
 
     auto* phase_lead = new CReadWriteCommand<bool>(
-        200, "AXIS#.SENSORLESS.ENPHASELEAD", n, false, ATT_NV, 0, SENSORLESS_OBSERVER_FB_INTEGER, true,
+        200, "AXIS#.SENSORLESS.ENPHASELEAD", n, false, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<bool>(this, [](O* o) { return o->m_phase_lead; }),
         Store<bool>(this, [](O* o, bool v) { o->m_phase_lead = v; }), Limits<bool>(false, true));
     phase_lead->SetInUseCallback(in_use);
@@ -198,7 +196,7 @@ void CSensorlessObserver::RegisterCommands(CCommandList& list)
 
     // Always in use: the axis reads it for any motor type.
     list.RegisterCommand(new CReadWriteHiddenUntilAccessedCommand<bool>(
-        201, "AXIS#.SENSORLESS.TRQEN", n, false, ATT_NV, 0, SENSORLESS_OBSERVER_FB_INTEGER, true,
+        201, "AXIS#.SENSORLESS.TRQEN", n, false, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<bool>(this, [](O* o) { return o->m_torque_enable; }),
         Store<bool>(this, [](O* o, bool v) { o->m_torque_enable = v; }), Limits<bool>(false, true)));
 

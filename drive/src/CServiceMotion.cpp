@@ -20,10 +20,6 @@ using CmdPolicy::Setter;
 
 using S = CServiceMotion;
 constexpr const char* SERVICE_MOTION_DEBUG_CLASS = "CServiceMotion";
-constexpr std::uint8_t SERVICE_MOTION_FB_INTEGER = 1;
-constexpr std::uint8_t SERVICE_MOTION_FB_CURRENT = 2;
-constexpr std::uint8_t SERVICE_MOTION_FB_VELOCITY = 6;
-constexpr std::uint8_t SERVICE_MOTION_FB_ACCELERATION = 8;
 constexpr const char* SERVICE_MOTION_UNITS_AMPS = " [Arms]";
 constexpr const char* SERVICE_MOTION_UNITS_MS = " [ms]";
 constexpr std::uint32_t ACCELERATION_MAXIMUM = 1U << 30;
@@ -103,7 +99,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         std::uint32_t* rate = deceleration ? &m_sm_deceleration : &m_sm_acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 878 : 877, deceleration ? "AXIS#.SM.DEC" : "AXIS#.SM.ACC", n, 134217, ATT_NV | ATT_FLOAT, 0,
-            SERVICE_MOTION_FB_ACCELERATION, Getter<std::uint32_t>(this, [rate](S*) { return *rate; }),
+            FieldbusDataType::Acceleration, Getter<std::uint32_t>(this, [rate](S*) { return *rate; }),
             Setter<std::uint32_t>(this,
                                   [rate](S* s, std::uint32_t value) -> EStatus {
                                       if (value > ACCELERATION_MAXIMUM) {
@@ -120,7 +116,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
     for (const std::size_t profile : {0U, 1U}) {
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             profile == 0 ? 879 : 880, profile == 0 ? "AXIS#.SM.I1" : "AXIS#.SM.I2", n, profile == 0 ? 500 : -500,
-            ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_CURRENT, Getter<std::int32_t>(this, [profile](S* s) { return s->m_current[profile]; }),
+            ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, Getter<std::int32_t>(this, [profile](S* s) { return s->m_current[profile]; }),
             Setter<std::int32_t>(this,
                                  [profile](S* s, std::int32_t value) -> EStatus {
                                      s->m_current[profile] = static_cast<std::int16_t>(value);
@@ -132,7 +128,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         list.RegisterCommand(command);
     }
     list.RegisterCommand(new CReadWriteCommand<ServiceMotionMode>(
-        885, "AXIS#.SM.MODE", n, 0, ATT_NV, 0, SERVICE_MOTION_FB_INTEGER, true,
+        885, "AXIS#.SM.MODE", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<ServiceMotionMode>(this, [](S* s) { return s->m_mode; }),
         Setter<ServiceMotionMode>(this,
                                   [](S* s, ServiceMotionMode mode) -> EStatus {
@@ -142,7 +138,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         std::make_shared<CCommandLimitsMinMax<ServiceMotionMode>>(0, 2)));
     for (const std::size_t profile : {0U, 1U}) {
         auto* command = new CReadWriteCommand<std::uint16_t>(
-            profile == 0 ? 881 : 882, profile == 0 ? "AXIS#.SM.T1" : "AXIS#.SM.T2", n, 500, ATT_NV, 0, SERVICE_MOTION_FB_INTEGER, true,
+            profile == 0 ? 881 : 882, profile == 0 ? "AXIS#.SM.T1" : "AXIS#.SM.T2", n, 500, ATT_NV, 0, FieldbusDataType::Integer, true,
             Getter<std::uint16_t>(this, [profile](S* s) { return s->m_time[profile]; }),
             Setter<std::uint16_t>(this,
                                   [profile](S* s, std::uint16_t value) -> EStatus {
@@ -157,7 +153,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
     for (const std::size_t profile : {0U, 1U}) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             profile == 0 ? 883 : 884, profile == 0 ? "AXIS#.SM.V1" : "AXIS#.SM.V2", n, profile == 0 ? 268435 : -268436,
-            ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_VELOCITY,
+            ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
             Getter<std::int32_t>(this, [profile](S* s) { return s->m_velocity[profile] >> 2; }),
             Setter<std::int32_t>(this,
                                  [profile](S* s, std::int32_t value) -> EStatus {
@@ -178,7 +174,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         list.RegisterCommand(command);
     }
     auto* jog_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        876, "AXIS#.JOG.V", n, 268435, ATT_NV | ATT_FLOAT, 0, SERVICE_MOTION_FB_VELOCITY,
+        876, "AXIS#.JOG.V", n, 268435, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         Getter<std::int32_t>(this, [](S* s) { return s->m_jog_speed >> 2; }),
         Setter<std::int32_t>(this,
                              [](S* s, std::int32_t value) -> EStatus {
@@ -193,7 +189,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
         std::uint32_t* rate = deceleration ? &m_jog_deceleration : &m_jog_acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 873 : 872, deceleration ? "AXIS#.JOG.DEC" : "AXIS#.JOG.ACC", n, 134217, ATT_NV | ATT_FLOAT, 0,
-            SERVICE_MOTION_FB_ACCELERATION, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
+            FieldbusDataType::Acceleration, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
             std::make_shared<CSetCmdDataDirect<std::uint32_t>>(rate), CConvert::GetAccelerationConverter(axis),
             limits.GetAccelerationLimits());
         command->SetUnits(acceleration_label);

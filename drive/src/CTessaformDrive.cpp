@@ -30,7 +30,6 @@ constexpr const char* TESSAFORM_DRIVE_SOURCE_PATH = "drive/src/CTessaformDrive";
 constexpr const char* TESSAFORM_DRIVE_NO_FAULTS = "No faults";
 constexpr const char* NO_WARNINGS = "No warnings";
 constexpr const char* LINE_END = "\r\n";
-constexpr std::uint8_t TESSAFORM_DRIVE_FB_INTEGER = 1;
 constexpr std::uint8_t NV_FILES_READ = 5;
 
 // The object-number base of the fieldbus entries by fieldbus kind.
@@ -187,7 +186,7 @@ void CTessaformDrive::RegisterCommands(CCommandList& list, std::uint8_t axis_cou
             const std::string name = "AXIS#.TF.FBUS" + std::to_string(entry);
             list.RegisterCommand(new CReadWriteCommand<std::int32_t>(
                 static_cast<std::uint16_t>(ID_FBUS_BASE + entry), name.c_str(), axis, 0, ATT_RECORDABLE, 0,
-                TESSAFORM_DRIVE_FB_INTEGER, true, std::make_shared<CGetCmdDataDirect<std::int32_t>>(value),
+                FieldbusDataType::Integer, true, std::make_shared<CGetCmdDataDirect<std::int32_t>>(value),
                 std::make_shared<CSetCmdDataDirect<std::int32_t>>(value), limits));
         }
     }

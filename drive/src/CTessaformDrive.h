@@ -265,15 +265,6 @@ public:
     // ---- block keyword services (run on main while the model keywords are
     // registered) ----
 
-    // Bits of a block keyword's attribute word.
-    static constexpr std::uint32_t KW_NV = 0x1;
-    static constexpr std::uint32_t KW_READ_ONLY = 0x2;
-    static constexpr std::uint32_t KW_UNLISTED = 0x4;
-    static constexpr std::uint32_t KW_INTEGER = 0x8;
-    static constexpr std::uint32_t KW_RECORDABLE = 0x10;
-    static constexpr std::uint32_t KW_TUNING = 0x20;
-    static constexpr std::uint32_t KW_TABLE = 0x40;
-
     // Splits a block keyword name by "(^\D+)(\d+)\.(.+)": 1 for an axis keyword
     // AXIS<n>.<rest> (prefix "AXIS", instance n's low 16 bits, remainder
     // <rest>); 2 for a drive keyword (prefix the whole name, or "AXIS" and the

@@ -37,6 +37,7 @@
 #include "Utilities.h"
 #include "blocks/BlockLibrary.h"
 #include "blocks/BlockReferences.h"
+#include "parse_blocks/CParseBlock.h"
 
 namespace {
 
@@ -67,23 +68,17 @@ constexpr std::uint16_t ABS = 1, ACOS = 2, ASIN = 7, ATAN = 8, ATAN2 = 9, AUTO_N
                         ACCEL_DIFF = 136, MOVINGAVG_S64 = 137;
 }  // namespace Kind
 
-// Attribute bits the scan adds: a table keyword; non-volatile integer for
-// sizes, modes and on/off keywords; the observer order's read-only,
-// unlisted integer.
-constexpr std::uint32_t ATTR_TABLE = 0x40;
-constexpr std::uint32_t ATTR_SETTING = 0x09;
-constexpr std::uint32_t ATTR_ORDER = 0x0E;
+// Attribute bits the scan adds: non-volatile integer for sizes, modes and
+// on/off keywords; the observer order's read-only, unlisted integer.
+constexpr std::uint32_t ATTR_SETTING = KeywordAttributes::NV | KeywordAttributes::INTEGER;
+constexpr std::uint32_t ATTR_ORDER = KeywordAttributes::READ_ONLY | KeywordAttributes::UNLISTED | KeywordAttributes::INTEGER;
 
 // Data-type codes of bound block values.
 constexpr std::uint8_t CODE_S8 = 1;
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_U8 = 2;
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE = 14;
 
-constexpr std::size_t NAME_BYTES = 32;
-constexpr std::size_t FULL_DECL_BYTES = 40;
-constexpr std::size_t SHORT_DECL_BYTES = 36;
 constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
-constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER = 1;
 
 // The limits of a table's size keyword: 2 to 65535, and also the length the
 // table has now. A model of the text form may declare a shorter table (its
@@ -255,11 +250,11 @@ struct CTessaformDrive::SKeywordScan
 
     std::string RawNameAt(std::size_t offset) const
     {
-        if (info.extra == nullptr || offset + NAME_BYTES > info.extraBytes) {
+        if (info.extra == nullptr || offset + KeywordAttributes::NAME_SIZE > info.extraBytes) {
             return {};
         }
         const char* text = reinterpret_cast<const char*>(info.extra + offset);
-        return std::string(text, strnlen(text, NAME_BYTES));
+        return std::string(text, strnlen(text, KeywordAttributes::NAME_SIZE));
     }
     // The name of a keyword the block declares.
     std::string NameAt(std::size_t offset)
@@ -283,18 +278,19 @@ struct CTessaformDrive::SKeywordScan
     // Full form: name, units at +32, attribute word at +36.
     SKeywordDecl Full(std::size_t offset)
     {
-        if (info.extra == nullptr || offset + FULL_DECL_BYTES > info.extraBytes) {
+        if (info.extra == nullptr || offset + KeywordAttributes::SIZE > info.extraBytes) {
             return {};
         }
-        return {NameAt(offset), U8At(offset + 32), U32At(offset + 36)};
+        return {NameAt(offset), U8At(offset + KeywordAttributes::UNITS_OFFSET),
+                U32At(offset + KeywordAttributes::FLAGS_OFFSET)};
     }
     // Short form: name, attribute word at +32, units 0.
     SKeywordDecl Short(std::size_t offset)
     {
-        if (info.extra == nullptr || offset + SHORT_DECL_BYTES > info.extraBytes) {
+        if (info.extra == nullptr || offset + KeywordAttributes::SHORT_SIZE > info.extraBytes) {
             return {};
         }
-        return {NameAt(offset), 0, U32At(offset + 32)};
+        return {NameAt(offset), 0, U32At(offset + KeywordAttributes::SHORT_FLAGS_OFFSET)};
     }
     // A name with units and attribute word kept elsewhere.
     SKeywordDecl Named(std::size_t name_offset, std::uint8_t units, std::uint32_t attributes)
@@ -648,7 +644,7 @@ struct CTessaformDrive::SKeywordScan
                     const std::string registered = RegistrationName();
                     auto* type_keyword = MakeCommand<CReadWriteCommand<std::int8_t>>(
                         CCommand::AUTOMATIC_ID, registered.c_str(), instance, *value,
-                        (flags & 0xFFFFFFFFULL) | ATT_NV, static_cast<std::uint32_t>(flags >> 32), TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER, false,
+                        (flags & 0xFFFFFFFFULL) | ATT_NV, static_cast<std::uint32_t>(flags >> 32), FieldbusDataType::Integer, false,
                         std::make_shared<CGetCmdDataDirect<std::int8_t>>(value),
                         std::make_shared<CSetCmdDataDirect<std::int8_t>>(value),
                         std::make_shared<CCommandLimitsMinMax<std::int8_t>>(0, 5));
@@ -704,7 +700,7 @@ struct CTessaformDrive::SKeywordScan
                 const auto count = static_cast<std::uint16_t>(data != nullptr ? std::max(length, 0) : 0);
                 const KeywordCreateResult made =
                     drive.CreateDoubleArrayKeyword(slot, table.name + suffix, reinterpret_cast<double*>(data), count,
-                                                   units, attributes | ATTR_TABLE, &info, {}, {});
+                                                   units, attributes | KeywordAttributes::TABLE, &info, {}, {});
                 // A keyword that exists already is not taken over.
                 StoreRepointHook(hook_offset, made.keyword);
             }
@@ -758,7 +754,7 @@ struct CTessaformDrive::SKeywordScan
         const std::uint32_t attributes = U32At(72);
         const std::string table_name = NameAt(36);
         if (!table_name.empty()) {
-            const SKeywordDecl decl{table_name, U8At(272), attributes | ATTR_TABLE};
+            const SKeywordDecl decl{table_name, U8At(272), attributes | KeywordAttributes::TABLE};
             KeywordCreateResult made;
             if (!integer) {
                 std::uint8_t* data = Table(L::TABLE, length, sizeof(double));
@@ -813,7 +809,7 @@ struct CTessaformDrive::SKeywordScan
         on_off(140, L::MODULO_ON);
         // The modulo is a 64-bit integer whatever the attribute word says
         // (no model parameter fills its integer bit).
-        const SKeywordDecl modulo = Named(172, units, switch_attributes | KW_INTEGER);
+        const SKeywordDecl modulo = Named(172, units, switch_attributes | KeywordAttributes::INTEGER);
         if (modulo.Present()) {
             Hook(hook, P(L::MODULO), Int64(modulo, PAs<std::int64_t>(L::MODULO)));
         }
@@ -873,7 +869,7 @@ struct CTessaformDrive::SKeywordScan
         // values become 1.
         *P(ENABLE) = *P(ENABLE) != 0 ? 1 : 0;
         auto* enable_command = MakeCommand<CReadWriteCommand<bool>>(
-            CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, TESSAFORM_DRIVE_KEYWORD_SCAN_FB_INTEGER,
+            CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, FieldbusDataType::Integer,
             false, std::make_shared<CGetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),
             std::make_shared<CSetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),
             std::make_shared<CCommandLimitsMinMax<bool>>(false, true));

@@ -26,18 +26,12 @@
 #include "Log.h"
 #include "Tessaform/CTessaformDataObserverSetter.h"
 #include "Tessaform/TfBlockCommands.h"
+#include "parse_blocks/CParseBlock.h"
+#include "CHwInterface.h"
 
 namespace {
 
 constexpr const char* TESSAFORM_DRIVE_KEYWORDS_SOURCE_PATH = "drive/src/CTessaformDrive";
-
-// Fieldbus data types of the block keywords.
-constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_INTEGER = 1;
-constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_REAL = 2;
-constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_POSITION = 5;
-constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_VELOCITY = 6;
-constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_ACCELERATION = 8;
-constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_FB_ACCELERATION_DOUBLE = 9;
 
 // Data-type codes handed to the binding.
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_CODE_U8 = 1;
@@ -48,7 +42,7 @@ constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORDS_CODE_DOUBLE = 14;
 
 // The keyword flags a binding may not meet: read-only, action, write-only
 // and flag 0x40.
-constexpr std::uint64_t BIND_REFUSING_FLAGS = 0x1c40;
+constexpr std::uint64_t BIND_REFUSING_FLAGS = ATT_READONLY | ATT_ACTION | ATT_WRITEONLY | ATT_CUSTOM_HELP;
 
 // Units types of block keywords.
 enum EUnits : std::uint8_t
@@ -414,7 +408,7 @@ void CTessaformDrive::AttachWriteHook(CCommand::WriteCallback hook, void* argume
 
 std::uint64_t CTessaformDrive::AttributesToFlags(std::uint32_t attributes, std::size_t size)
 {
-    const bool integer = (attributes & KW_INTEGER) != 0;
+    const bool integer = (attributes & KeywordAttributes::INTEGER) != 0;
     std::uint64_t flags = 0;
     switch (size) {
     case 1: flags = ATT_INT8; break;
@@ -423,22 +417,22 @@ std::uint64_t CTessaformDrive::AttributesToFlags(std::uint32_t attributes, std::
     case 8: flags = integer ? (ATT_SIGNED | ATT_INT64) : ATT_DOUBLE_IEEE; break;
     default: break;
     }
-    if ((attributes & KW_NV) != 0) {
+    if ((attributes & KeywordAttributes::NV) != 0) {
         flags |= ATT_NV;
     }
-    if ((attributes & KW_READ_ONLY) != 0) {
+    if ((attributes & KeywordAttributes::READ_ONLY) != 0) {
         flags |= ATT_READONLY;
     }
-    if ((attributes & KW_UNLISTED) != 0) {
+    if ((attributes & KeywordAttributes::UNLISTED) != 0) {
         flags |= ATT_NOLIST;
     }
-    if ((attributes & KW_RECORDABLE) != 0) {
+    if ((attributes & KeywordAttributes::RECORDABLE) != 0) {
         flags |= ATT_RECORDABLE;
     }
-    if ((attributes & KW_TUNING) != 0) {
+    if ((attributes & KeywordAttributes::TUNING) != 0) {
         flags |= ATT_TUNING;
     }
-    if ((attributes & KW_TABLE) != 0) {
+    if ((attributes & KeywordAttributes::TABLE) != 0) {
         flags |= ATT_NV_LAST;
     }
     return flags;
@@ -546,7 +540,7 @@ const char* CTessaformDrive::GetUnitsText(std::uint8_t units, std::uint16_t inst
     }
 }
 
-double CTessaformDrive::GetBlockRate(std::uint8_t sub_sample) { return sub_sample != 0 ? 4000.0 : 16000.0; }
+double CTessaformDrive::GetBlockRate(std::uint8_t sub_sample) { return sub_sample != 0 ? 4000.0 : CHwInterface::SAMPLE_RATE_HZ; }
 
 std::uint16_t CTessaformDrive::FindLoopSignal(std::uint16_t code)
 {
@@ -579,7 +573,7 @@ struct SScaledIntegerPlan
 {
     std::shared_ptr<CConvertCommandData> converter;
     std::shared_ptr<CCommandLimits> limits;
-    std::uint8_t fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_INTEGER;
+    std::uint8_t fieldbus = FieldbusDataType::Integer;
     bool current = false;
 };
 
@@ -620,10 +614,10 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
         case UNITS_ARMS:
             plan.converter = AxisConverter(args.units, split.instance, has_axis);
             plan.limits = plan.converter ? GetUnitsLimits(split.instance, args.units) : nullptr;
-            plan.fieldbus = args.units == UNITS_POSITION   ? TESSAFORM_DRIVE_KEYWORDS_FB_POSITION
-                            : args.units == UNITS_VELOCITY ? TESSAFORM_DRIVE_KEYWORDS_FB_VELOCITY
-                            : args.units == UNITS_ARMS     ? TESSAFORM_DRIVE_KEYWORDS_FB_REAL
-                                                           : TESSAFORM_DRIVE_KEYWORDS_FB_ACCELERATION;
+            plan.fieldbus = args.units == UNITS_POSITION   ? FieldbusDataType::AxisPosition
+                            : args.units == UNITS_VELOCITY ? FieldbusDataType::Velocity
+                            : args.units == UNITS_ARMS     ? FieldbusDataType::Real
+                                                           : FieldbusDataType::Acceleration;
             plan.current = args.units == UNITS_ARMS;
             break;
         default:
@@ -661,7 +655,7 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
                 std::make_shared<CBlockIntegerConverter<T>>(plan.converter));
         } else {
             keyword = new CReadWriteArrayCommand<T>(CCommand::AUTOMATIC_ID, name, split.instance, T{0}, first, last,
-                                                    Low(flags), High(flags), TESSAFORM_DRIVE_KEYWORDS_FB_INTEGER, getter, setter,
+                                                    Low(flags), High(flags), FieldbusDataType::Integer, getter, setter,
                                                     args.limits ? args.limits : FullRangeInteger<T>());
         }
         keyword->SetUnits(units_text);
@@ -677,7 +671,7 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
                                                         IntegerLimitsOf<T>(plan.limits));
         } else {
             keyword = new CReadWriteCommand<T>(CCommand::AUTOMATIC_ID, name, split.instance, *args.value,
-                                               Low(flags), High(flags), TESSAFORM_DRIVE_KEYWORDS_FB_INTEGER, false, getter, setter,
+                                               Low(flags), High(flags), FieldbusDataType::Integer, false, getter, setter,
                                                args.limits ? args.limits : FullRangeInteger<T>());
         }
         keyword->SetUnits(units_text);
@@ -777,24 +771,24 @@ bool CTessaformDrive::PlanDoubleKeyword(SDoublePlan& plan, std::uint16_t instanc
 {
     const bool has_axis = AxisOfInstance(instance) != nullptr;
     const auto axis_converter = [&] { return AxisConverter(units, instance, has_axis); };
-    plan.fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_REAL;
+    plan.fieldbus = FieldbusDataType::Real;
     switch (units) {
     case UNITS_POSITION:
         plan.converter = converter ? converter : axis_converter();
         plan.limits = limits ? limits : GetUnitsLimits(instance, units);
-        plan.fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_POSITION;
+        plan.fieldbus = FieldbusDataType::AxisPosition;
         plan.scaled_instance = true;
         break;
     case UNITS_VELOCITY:
         plan.converter = converter ? converter : axis_converter();
         plan.limits = limits ? limits : GetUnitsLimits(instance, units);
-        plan.fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_VELOCITY;
+        plan.fieldbus = FieldbusDataType::Velocity;
         break;
     case UNITS_ACCELERATION:
     case UNITS_MILLIAMPS:
         plan.converter = axis_converter();
         plan.limits = limits ? limits : GetUnitsLimits(instance, units);
-        plan.fieldbus = TESSAFORM_DRIVE_KEYWORDS_FB_ACCELERATION_DOUBLE;
+        plan.fieldbus = FieldbusDataType::Acceleration16kHz;
         break;
     case UNITS_ARMS:
         plan.converter = axis_converter();
@@ -868,7 +862,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleKeyword(std::uint16_t slot, con
     if (IsPlainFloatUnits(units)) {
         if ((flags & ATT_DOUBLE_IEEE) != 0) {
             keyword = new CReadWriteCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, *value,
-                                                    Low(flags), High(flags), TESSAFORM_DRIVE_KEYWORDS_FB_REAL, false,
+                                                    Low(flags), High(flags), FieldbusDataType::Real, false,
                                                     std::make_shared<CGetCmdDataDirect<double>>(value),
                                                     std::make_shared<CSetCmdDataDirect<double>>(value),
                                                     FullRangeDouble());
@@ -934,7 +928,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleArrayKeyword(std::uint16_t slot
         }
         flags |= ATT_GROUPED;
         keyword = new CReadWriteArrayCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, 0.0, first,
-                                                     last, Low(flags), High(flags), TESSAFORM_DRIVE_KEYWORDS_FB_REAL, getter, setter,
+                                                     last, Low(flags), High(flags), FieldbusDataType::Real, getter, setter,
                                                      FullRangeDouble());
     } else {
         flags = (flags & ~(ATT_SIGNED | ATT_INT64)) | ATT_DOUBLE_IEEE;

@@ -260,9 +260,10 @@ void CWakeAndShake::BeginSearch()
     // full scale; an unset current scale leaves the full scale.
     const double scale = m_hw.GetCurrentScale(m_axis_id);
     const double icont = m_motor != nullptr ? static_cast<double>(m_motor->GetContinuousCurrent()) : 0.0;
-    const double counts = static_cast<double>(FULL_SCALE_COUNTS) / (scale * 1000.0) * icont;
-    validateIpeak = counts >= 0.0 && counts < FULL_SCALE_COUNTS ? static_cast<std::uint16_t>(std::lround(counts))
-                                                                : static_cast<std::uint16_t>(FULL_SCALE_COUNTS);
+    constexpr std::int16_t full_scale = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    const double counts = static_cast<double>(full_scale) / (scale * 1000.0) * icont;
+    validateIpeak = counts >= 0.0 && counts < full_scale ? static_cast<std::uint16_t>(std::lround(counts))
+                                                         : static_cast<std::uint16_t>(full_scale);
 }
 
 void CWakeAndShake::EndSearch(bool restore)
@@ -377,7 +378,7 @@ void CWakeAndShake::ValidateMove(bool positive)
 {
     SValidation& v = m_validation;
     ++v.steps;
-    RaiseOnTimer(FULL_SCALE_COUNTS, positive);
+    RaiseOnTimer(CHwInterface::CURRENT_COMMAND_FULL_SCALE, positive);
     v.last_position = ws_currentPosition;
     if (!CheckValidationMove(positive)) {
         ws_iq_cmd = 0;

@@ -62,7 +62,6 @@ public:
     static constexpr std::uint32_t FAULT_MOVED_TOO_FAR = 0x20000000;
     static constexpr std::uint32_t FAULT_ABOVE_ICONT = 0x40000000;
 
-    static constexpr std::int32_t FULL_SCALE_COUNTS = 16931;
     static constexpr std::size_t BIN_COUNT = 18;
     static constexpr std::size_t FILTER_COUNT = 8;
     // The velocity-loop filter keywords mode 2 saves, replaces and restores.

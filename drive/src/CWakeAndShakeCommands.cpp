@@ -27,12 +27,6 @@ using CmdPolicy::Setter;
 
 using W = CWakeAndShake;
 
-constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_INTEGER = 1;
-constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_CURRENT = 2;
-// The fieldbus type of other values shown in thousandths.
-constexpr std::uint8_t FB_CURRENT_OR_PERCENT = 2;
-constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_POSITION = 3;
-constexpr std::uint8_t WAKE_AND_SHAKE_COMMANDS_FB_VELOCITY = 6;
 constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_MS = " [ms]";
 constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_HZ = " [Hz]";
 constexpr const char* WAKE_AND_SHAKE_COMMANDS_UNITS_AMPS = " [Arms]";
@@ -72,11 +66,11 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     action(933, "AXIS#.WS.ARM", &W::Arm);
     action(937, "AXIS#.WS.DISARM", &W::Disarm);
 
-    list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(950, "AXIS#.WS.STATE", n, 0, 0, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER,
+    list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(950, "AXIS#.WS.STATE", n, 0, 0, 0, FieldbusDataType::Integer,
                                                             Getter<std::uint8_t>(this, [](W* w) { return w->ws.state; })));
 
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        942, "AXIS#.WS.MODE", n, PulseMode, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
+        942, "AXIS#.WS.MODE", n, PulseMode, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint8_t>(this, [](W* w) { return w->mode; }),
         Setter<std::uint8_t>(this,
                              [](W* w, std::uint8_t value) {
@@ -89,7 +83,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     const auto u8_keyword = [&](std::uint16_t id, const char* name, std::uint8_t W::*field, std::uint8_t initial,
                                 std::uint8_t minimum, std::uint8_t maximum, const char* unit) {
         auto* command = new CReadWriteCommand<std::uint8_t>(
-            id, name, n, initial, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
+            id, name, n, initial, ATT_NV, 0, FieldbusDataType::Integer, true,
             Getter<std::uint8_t>(this, [field](W* w) { return w->*field; }),
             Setter<std::uint8_t>(this,
                                  [field](W* w, std::uint8_t value) {
@@ -105,7 +99,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     const auto u16_keyword = [&](std::uint16_t id, const char* name, std::uint16_t W::*field, std::uint16_t initial,
                                  std::uint16_t minimum, std::uint16_t maximum) {
         auto* command = new CReadWriteCommand<std::uint16_t>(
-            id, name, n, initial, ATT_NV, 0, WAKE_AND_SHAKE_COMMANDS_FB_INTEGER, true,
+            id, name, n, initial, ATT_NV, 0, FieldbusDataType::Integer, true,
             Getter<std::uint16_t>(this, [field](W* w) { return w->*field; }),
             Setter<std::uint16_t>(this,
                                   [field](W* w, std::uint16_t value) {
@@ -124,7 +118,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     const auto position_keyword = [&](std::uint16_t id, const char* name, std::int64_t W::*field,
                                       std::int64_t initial) {
         auto* command = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-            id, name, n, initial, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_POSITION,
+            id, name, n, initial, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Position,
             Getter<std::int64_t>(this, [field](W* w) { return w->*field; }),
             Setter<std::int64_t>(this,
                                  [field](W* w, std::int64_t value) {
@@ -139,7 +133,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     position_keyword(938, "AXIS#.WS.DISTMIN", &W::distMin, 11930464);
 
     auto* frequency = new CReadWriteCommand<std::uint32_t>(
-        940, "AXIS#.WS.FREQ", n, 10000, ATT_NV | ATT_FLOAT, 0, FB_CURRENT_OR_PERCENT, true,
+        940, "AXIS#.WS.FREQ", n, 10000, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t>(this, [](W* w) { return w->freq; }),
         Setter<std::uint32_t>(this,
                               [](W* w, std::uint32_t value) {
@@ -158,7 +152,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
             return 0;
         }
         const double scale = w->m_hw.GetCurrentScale(w->m_axis_id);
-        const double motor = static_cast<double>(FULL_SCALE_COUNTS) / (scale * 1000.0) *
+        const double motor = static_cast<double>(CHwInterface::CURRENT_COMMAND_FULL_SCALE) / (scale * 1000.0) *
                              static_cast<double>(w->m_motor->GetPeakCurrent());
         const std::int32_t drive = w->m_control->GetCurrentRegulator().GetDrivePeakCounts();
         if (!(motor >= 0.0) || motor >= static_cast<double>(drive)) {
@@ -167,7 +161,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
         return static_cast<std::int32_t>(std::lround(motor));
     };
     auto* imax = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-        941, "AXIS#.WS.IMAX", n, 0, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_CURRENT,
+        941, "AXIS#.WS.IMAX", n, 0, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real,
         Getter<std::int32_t>(this, [](W* w) { return w->ws_imax; }),
         Setter<std::int32_t>(this,
                              [](W* w, std::int32_t value) {
@@ -189,7 +183,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     u16_keyword(952, "AXIS#.WS.TSTANDSTILL", &W::tStandstill, 5000, 100, 20000);
 
     auto* vthresh = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        951, "AXIS#.WS.VTHRESH", n, 447393, ATT_NV | ATT_FLOAT, 0, WAKE_AND_SHAKE_COMMANDS_FB_VELOCITY,
+        951, "AXIS#.WS.VTHRESH", n, 447393, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         Getter<std::int32_t>(this, [](W* w) { return w->ws_over; }),
         Setter<std::int32_t>(this,
                              [](W* w, std::int32_t value) {

@@ -14,6 +14,7 @@
 #include "CCommandState.h"
 #include "CControl.h"
 #include "CFpgaCurrentLoop.h"
+#include "CHwInterface.h"
 #include "CMotorParameters.h"
 #include "CWakeAndShake.h"
 #include "IPositionFeedback.h"
@@ -651,7 +652,7 @@ std::uint16_t CWakeAndShake::PhaseFromBins(const std::array<std::int32_t, BIN_CO
 void CWakeAndShake::CheckSineDirection()
 {
     SValidation& v = m_validation;
-    RaiseOnTimer(FULL_SCALE_COUNTS, true);
+    RaiseOnTimer(CHwInterface::CURRENT_COMMAND_FULL_SCALE, true);
     if (std::abs(v.currentIvalidate) > validateIpeak) {
         v.currentIvalidate = 0;
         Fail(FAULT_ABOVE_ICONT);

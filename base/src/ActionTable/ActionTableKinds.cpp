@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CAnalogInput.h"
 #include "CCommand.h"
 
 namespace ActionTable {
@@ -178,7 +179,8 @@ std::shared_ptr<CCommandLimits> ThirtyTwoBitOperation()
 }
 std::shared_ptr<CCommandLimits> AnalogInputThreshold()
 {
-    static const auto limits = MakeRange(std::round(-26112.0), std::round(26112.0));
+    static const auto limits = MakeRange(std::round(-static_cast<double>(CAnalogInput::COUNTS_PER_10_VOLTS)),
+                                          std::round(static_cast<double>(CAnalogInput::COUNTS_PER_10_VOLTS)));
     return limits;
 }
 std::shared_ptr<CCommandLimits> InitialConditionValue()

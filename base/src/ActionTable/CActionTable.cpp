@@ -16,7 +16,6 @@ namespace ActionTable {
 
 namespace {
 
-constexpr std::uint8_t ACTION_TABLE_FB_INTEGER = 1;
 constexpr std::int32_t NV_ORDER_LAST = 3;
 constexpr std::uint8_t CMDDELAY_TIMEOUT_SECONDS = 30;
 
@@ -39,7 +38,7 @@ void CActionTable::RegisterCommands(CCommandList& list)
         const auto instance = static_cast<std::uint16_t>(n);
         auto* active = new CReadWriteCommand<bool>(
             resources.m_active_id, NAME_ACTIVE, instance, n == 1 && row_one_active,
-            resources.GetAttributes(resources.m_active_id), 0, ACTION_TABLE_FB_INTEGER, true,
+            resources.GetAttributes(resources.m_active_id), 0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataReturnType<CAction, bool>>(row, [](CAction* r) { return r->IsActive() != 0; }),
             std::make_shared<CSetCmdDataReturnEStatus<CAction, bool>>(
                 row, [](CAction* r, bool value) { return r->SetActive(value ? 1 : 0); }),
@@ -48,7 +47,7 @@ void CActionTable::RegisterCommands(CCommandList& list)
         list.RegisterCommand(active);
 
         auto* run_count = new CReadOnlyCommand<std::uint32_t>(
-            ID_RUNCOUNT, NAME_RUNCOUNT, instance, 0, ATT_GROUPED | ATT_RECORDABLE, 0, ACTION_TABLE_FB_INTEGER,
+            ID_RUNCOUNT, NAME_RUNCOUNT, instance, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnType<CAction, std::uint32_t>>(
                 row, [](CAction* r) { return r->GetRunCount(); }));
         run_count->SetInUseCallback([row] { return row->IsInUse(); });
@@ -57,11 +56,11 @@ void CActionTable::RegisterCommands(CCommandList& list)
         RegisterRowTextCommands(list, n);
     }
     list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
-        ID_RUNNING, NAME_RUNNING, ATT_RECORDABLE, 0, ACTION_TABLE_FB_INTEGER,
+        ID_RUNNING, NAME_RUNNING, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CActionTable, std::uint32_t>>(
             this, [](CActionTable* t) { return t->GetRunningRows(); })));
     CCommand* delay = CWriteOnlyCommand<std::uint16_t>::MakeSingleInstance(
-        ID_CMDDELAY, NAME_CMDDELAY, ATT_WRITEONLY | ATT_INT16, static_cast<std::uint32_t>(ATT_NOLIST >> 32), ACTION_TABLE_FB_INTEGER,
+        ID_CMDDELAY, NAME_CMDDELAY, ATT_WRITEONLY | ATT_INT16, static_cast<std::uint32_t>(ATT_NOLIST >> 32), FieldbusDataType::Integer,
         std::make_shared<CSetCmdDataReturnEStatus<CActionTable, std::uint16_t>>(
             this, [](CActionTable* t, std::uint16_t value) { return t->SetCommandDelay(value); }),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(CMDDELAY_MIN, CMDDELAY_MAX));

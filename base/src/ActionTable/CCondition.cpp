@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ActionTable/CResources.h"
+#include "CAnalogInput.h"
 #include "CAxisLimits.h"
 #include "CCommand.h"
 #include "CConvert.h"
@@ -19,7 +20,6 @@ namespace ActionTable {
 
 namespace {
 
-constexpr double ANALOG_INPUT_FULL_SCALE = 26112.0;
 constexpr double ANALOG_INPUT_VOLTS = 10.0;
 constexpr std::uint8_t TYPE_DOUBLE = 14;
 
@@ -161,12 +161,12 @@ CConditionAnalogInput::CConditionAnalogInput(CResources& r, bool edge) : CCondit
 }
 EStatus CConditionAnalogInput::ValueToInternal(double& value) const
 {
-    value = value * ANALOG_INPUT_FULL_SCALE / ANALOG_INPUT_VOLTS;
+    value = value * CAnalogInput::COUNTS_PER_10_VOLTS / ANALOG_INPUT_VOLTS;
     return STATUS_SUCCESS;
 }
 EStatus CConditionAnalogInput::ValueToUser(double& value) const
 {
-    value = value * ANALOG_INPUT_VOLTS / ANALOG_INPUT_FULL_SCALE;
+    value = value * ANALOG_INPUT_VOLTS / CAnalogInput::COUNTS_PER_10_VOLTS;
     return STATUS_SUCCESS;
 }
 

@@ -17,7 +17,6 @@ namespace ActionTable {
 
 namespace {
 
-constexpr std::uint8_t SEQUENCER_FB_INTEGER = 1;
 // Every sequencer keyword needs a logged-in user role.
 constexpr std::uint32_t ROLE_REQUIRED = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr std::uint64_t GROUPED_RECORDABLE = ATT_GROUPED | ATT_RECORDABLE;
@@ -47,7 +46,7 @@ void CSequencer::RegisterCommands(CCommandList& list)
         RegisterBlockedCommand(
             list, std::make_unique<CReadWriteCommand<std::uint8_t>>(
                       ID_EVENT_STATE, "SEQ1.EVENT#.STATE", static_cast<std::uint16_t>(n), CAction::EVENT_STATE_NEVER,
-                      ATT_GROUPED | ATT_NV, ROLE_REQUIRED, SEQUENCER_FB_INTEGER, true,
+                      ATT_GROUPED | ATT_NV, ROLE_REQUIRED, FieldbusDataType::Integer, true,
                       std::make_shared<CGetCmdDataReturnType<CAction, std::uint8_t>>(
                           row, [](CAction* r) { return r->GetEventState(); }),
                       std::make_shared<CSetCmdDataReturnEStatus<CAction, std::uint8_t>>(
@@ -56,7 +55,7 @@ void CSequencer::RegisterCommands(CCommandList& list)
     }
     RegisterBlockedCommand(
         list, std::unique_ptr<CCommand>(CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
-                  ID_STATE, "SEQ1.STATE", m_initial_state, GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
+                  ID_STATE, "SEQ1.STATE", m_initial_state, GROUPED_RECORDABLE, ROLE_REQUIRED, FieldbusDataType::Integer,
                   CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_state; }),
                   std::make_shared<CSetCmdDataReturnEStatus<CSequencer, std::uint8_t>>(
                       this, [](CSequencer* s, std::uint8_t value) { return s->SetState(value); }),
@@ -64,7 +63,7 @@ void CSequencer::RegisterCommands(CCommandList& list)
     RegisterBlockedCommand(
         list, std::unique_ptr<CCommand>(CReadWriteCommand<ErrorAction>::MakeSingleInstance(
                   ID_TASK_ERROR_ACTION, "SEQ1.TASKERRORACTION", static_cast<ErrorAction>(m_default_error_action),
-                  GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
+                  GROUPED_RECORDABLE, ROLE_REQUIRED, FieldbusDataType::Integer,
                   CmdPolicy::Getter<ErrorAction>(this, [](CSequencer* s) { return s->m_error_action; }),
                   std::make_shared<CSetCmdDataReturnVoid<CSequencer, ErrorAction>>(
                       this, [](CSequencer* s, ErrorAction value) { s->m_error_action = value; }),
@@ -73,27 +72,27 @@ void CSequencer::RegisterCommands(CCommandList& list)
     RegisterBlockedCommand(
         list, std::unique_ptr<CCommand>(CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
                   ID_TASK_ERROR_STATE, "SEQ1.TASKERRORSTATE", m_initial_state, GROUPED_RECORDABLE, ROLE_REQUIRED,
-                  SEQUENCER_FB_INTEGER, CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_task_error_state; }),
+                  FieldbusDataType::Integer, CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_task_error_state; }),
                   std::make_shared<CSetCmdDataReturnVoid<CSequencer, std::uint8_t>>(
                       this, [](CSequencer* s, std::uint8_t value) { s->m_task_error_state = value; }),
                   CmdPolicy::Limits<std::uint8_t>(STATE_LOWEST, STATE_HIGHEST))));
     list.RegisterCommand(CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_ACTIVE, "SEQ1.ACTIVE", true, GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
+        ID_ACTIVE, "SEQ1.ACTIVE", true, GROUPED_RECORDABLE, ROLE_REQUIRED, FieldbusDataType::Integer,
         CmdPolicy::Getter<bool>(this, [](CSequencer* s) { return s->IsActive(); }),
         std::make_shared<CSetCmdDataReturnEStatus<CSequencer, bool>>(
             this, [](CSequencer* s, bool value) { return s->SetActive(value); }),
         CmdPolicy::Limits<bool>(false, true)));
     list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
-        ID_ACTIVE_EVENTS, "SEQ1.ACTIVEEVENTS", GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
+        ID_ACTIVE_EVENTS, "SEQ1.ACTIVEEVENTS", GROUPED_RECORDABLE, ROLE_REQUIRED, FieldbusDataType::Integer,
         CmdPolicy::Getter<std::uint32_t>(this, [](CSequencer* s) { return s->GetRunningRows(); })));
     list.RegisterCommand(CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_DELAYED_EVENT, "SEQ1.DELAYEDEVENT", GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
+        ID_DELAYED_EVENT, "SEQ1.DELAYEDEVENT", GROUPED_RECORDABLE, ROLE_REQUIRED, FieldbusDataType::Integer,
         CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_delayed_event; })));
     list.RegisterCommand(CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_ERROR_EVENT, "SEQ1.ERROREVENT", GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
+        ID_ERROR_EVENT, "SEQ1.ERROREVENT", GROUPED_RECORDABLE, ROLE_REQUIRED, FieldbusDataType::Integer,
         CmdPolicy::Getter<std::uint8_t>(this, [](CSequencer* s) { return s->m_error_event; })));
     list.RegisterCommand(CReadOnlyCommand<EStatus>::MakeSingleInstance(
-        ID_ERROR_EVENT_STATUS, "SEQ1.ERROREVENTSTATUS", GROUPED_RECORDABLE, ROLE_REQUIRED, SEQUENCER_FB_INTEGER,
+        ID_ERROR_EVENT_STATUS, "SEQ1.ERROREVENTSTATUS", GROUPED_RECORDABLE, ROLE_REQUIRED, FieldbusDataType::Integer,
         CmdPolicy::Getter<EStatus>(this, [](CSequencer* s) { return s->m_error_event_status; })));
 }
 

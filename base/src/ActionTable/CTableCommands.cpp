@@ -18,7 +18,6 @@ namespace ActionTable {
 
 namespace {
 
-constexpr std::uint8_t ROW_FIELDBUS_TYPE = 1;
 // Kinds are restored before ids and parameters, activation last.
 constexpr std::int32_t NV_ORDER_KIND = 1;
 
@@ -49,7 +48,7 @@ CReadWriteCommand<T>* RowKeyword(CResources& resources, std::uint16_t id, const 
                                  std::shared_ptr<CSetCommandData> setter, std::shared_ptr<CCommandLimits> limits)
 {
     auto* command = new CReadWriteCommand<T>(id, name.c_str(), row, default_value, resources.GetAttributes(id), 0,
-                                             ROW_FIELDBUS_TYPE, check_default, std::move(getter), std::move(setter),
+                                             FieldbusDataType::Integer, check_default, std::move(getter), std::move(setter),
                                              std::move(limits));
     command->SetCheckBlockedStatusFunction(resources.GetBlockedCheck());
     return command;

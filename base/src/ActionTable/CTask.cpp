@@ -8,6 +8,7 @@
 
 #include "ActionTable/CResources.h"
 #include "AssertException.h"
+#include "CAnalogInput.h"
 #include "CAxisLimits.h"
 #include "CConvert.h"
 #include "CConvertPosition.h"
@@ -98,7 +99,7 @@ std::shared_ptr<CCommandLimits> TaskStateLimits()
 }
 
 constexpr double JOG_SCALE = 4.0;
-constexpr double ANALOG_INPUT_PER_VOLT = 2611.2;
+constexpr double ANALOG_INPUT_PER_VOLT = CAnalogInput::COUNTS_PER_10_VOLTS / 10.0;
 constexpr double COUNTS_PER_REVOLUTION = 4294967.296;
 
 // Internal position units per user unit of the axis's position units.
@@ -314,7 +315,9 @@ double CTaskAnalogOutputFromSource::Factor(std::uint8_t source_kind) const
         if (scale == 0.0) {
             return 0.0;
         }
-        return (source_kind == SOURCE_CURRENT_COMMAND ? CConvert::PEAK_COUNTS : CConvert::PEAK_COUNTS_12924) / scale;
+        return (source_kind == SOURCE_CURRENT_COMMAND ? CHwInterface::CURRENT_COMMAND_FULL_SCALE
+                                                       : CHwInterface::CURRENT_FEEDBACK_FULL_SCALE) /
+               scale;
     }
     default: return IsSourceKind(source_kind) ? 1.0 : 0.0;
     }

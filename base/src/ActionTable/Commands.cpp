@@ -24,8 +24,6 @@ namespace ActionTable {
 
 namespace {
 
-constexpr std::uint8_t VALUE_FIELDBUS_TYPE = 2;
-constexpr std::uint8_t TEXT_FIELDBUS_TYPE = 12;
 constexpr std::uint64_t TEXT_ATTRIBUTES = ATT_GROUPED | ATT_NV | ATT_STRING;
 
 std::string Prefix(CResources& resources)
@@ -175,7 +173,7 @@ CResources& CTableCommand::Resources() const { return m_table.GetResources(); }
 ActionSourceParamCommand::ActionSourceParamCommand(CTable& table, std::uint32_t row)
     : CTableCommand(table, row, table.GetResources().m_source_param_id,
                     Prefix(table.GetResources()) + "#.SOURCEPARAM",
-                    table.GetResources().GetAttributes(table.GetResources().m_source_param_id), VALUE_FIELDBUS_TYPE)
+                    table.GetResources().GetAttributes(table.GetResources().m_source_param_id), FieldbusDataType::Real)
 {
     SetCheckBlockedStatusFunction(Resources().GetBlockedCheck());
 }
@@ -204,7 +202,7 @@ ActionConditionValueCommand::ActionConditionValueCommand(CTable& table, std::uin
     : CTableCommand(table, row, table.GetResources().m_condition_value_id,
                     Prefix(table.GetResources()) + "#.CONDITIONVALUE",
                     table.GetResources().GetAttributes(table.GetResources().m_condition_value_id),
-                    VALUE_FIELDBUS_TYPE)
+                    FieldbusDataType::Real)
 {
     SetCheckBlockedStatusFunction(Resources().GetBlockedCheck());
     // The units follow the row's condition at every request.
@@ -248,7 +246,7 @@ EStatus ActionConditionValueCommand::Execute(CCommandRequest& request)
 
 ActionTaskParamCommand::ActionTaskParamCommand(CTable& table, std::uint32_t row)
     : CTableCommand(table, row, table.GetResources().m_task_param_id, Prefix(table.GetResources()) + "#.TASKPARAM",
-                    table.GetResources().GetAttributes(table.GetResources().m_task_param_id), VALUE_FIELDBUS_TYPE)
+                    table.GetResources().GetAttributes(table.GetResources().m_task_param_id), FieldbusDataType::Real)
 {
     SetCheckBlockedStatusFunction(Resources().GetBlockedCheck());
     SetConfigConflictFunction([this] { return HasSelectBitConflict(); });
@@ -316,7 +314,7 @@ CConfigConflictReasons ActionTaskParamCommand::GetSelectBitConflictReasons() con
 
 CTableTextCommand::CTableTextCommand(CTable& table, std::uint32_t row, std::uint16_t id, const char* tail,
                                      CCommandList& list)
-    : CTableCommand(table, row, id, std::string("ACTION") + tail, TEXT_ATTRIBUTES, TEXT_FIELDBUS_TYPE), m_list(list)
+    : CTableCommand(table, row, id, std::string("ACTION") + tail, TEXT_ATTRIBUTES, FieldbusDataType::Info), m_list(list)
 {
 }
 

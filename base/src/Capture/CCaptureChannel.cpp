@@ -28,8 +28,6 @@ constexpr std::uint32_t FIELD_MASK_2 = 0x3;
 constexpr std::uint32_t FIELD_MASK_6 = 0x3F;
 constexpr std::uint16_t REASON_SINGLE_SHOT = 17;
 constexpr std::uint16_t REASON_ZPULSE = 19;
-constexpr std::uint8_t CAPTURE_CHANNEL_FB_FEEDBACK_POSITION = 4;
-constexpr std::uint8_t CAPTURE_CHANNEL_FB_AXIS_POSITION = 5;
 constexpr std::uint8_t LEGACY_CONNECTOR = 23;
 constexpr std::uint8_t DIO_TYPE_INPUT = 1;
 constexpr std::uint8_t DIO_TYPE_BIDIRECTIONAL = 3;
@@ -210,7 +208,7 @@ EStatus CCaptureChannel::SetPositionSource(std::uint8_t source)
     if (m_position_command != nullptr) {
         m_units = units;
         m_position_command->SetUnits(units->GetLabel(CUnits::LABEL_POSITION));
-        m_position_command->SetFieldbusType(feedback ? CAPTURE_CHANNEL_FB_FEEDBACK_POSITION : CAPTURE_CHANNEL_FB_AXIS_POSITION);
+        m_position_command->SetFieldbusType(feedback ? FieldbusDataType::FeedbackPosition : FieldbusDataType::AxisPosition);
         m_position_command->SetScaledInstance(instance);
     }
     return STATUS_SUCCESS;
@@ -458,7 +456,7 @@ void CCaptureChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(trigger);
 
     auto* position = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        40, "CAP#.P", n, CAP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, CAPTURE_CHANNEL_FB_FEEDBACK_POSITION,
+        40, "CAP#.P", n, CAP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::FeedbackPosition,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetPosition(); }),
         std::make_shared<CCaptureUnitsConverter>(m_units));
     list.RegisterCommand(position);

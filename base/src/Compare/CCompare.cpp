@@ -4,6 +4,7 @@
 #include "IAxis.h"
 #include "IAxisManager.h"
 #include "Log.h"
+#include "CMotorParameters.h"
 
 namespace {
 constexpr const char* COMPARE_LOG_PATH = "CCompare";
@@ -62,7 +63,8 @@ void CCompare::RefreshSources(std::uint16_t axis_id)
     }
     VRX_ASSERT_AT(axis_id <= m_axes->GetAxisCount(), "CAxisManager", 65);
     IAxis* axis = m_axes->Axis(CId(axis_id));
-    if (axis != nullptr && axis->GetMotorTypeCode() != 2 && axis->GetMotorTypeCode() != 10) {
+    if (axis != nullptr && axis->GetMotorTypeCode() != CMotorParameters::MOTOR_TYPE_INDUCTION_OPEN_LOOP &&
+        axis->GetMotorTypeCode() != CMotorParameters::MOTOR_TYPE_SENSORLESS) {
         (void)axis->UpdatePositionFeedback();
     }
     ReapplySources(83);

@@ -29,8 +29,6 @@ constexpr std::uint64_t CMP_FLAGS = ATT_GROUPED;
 constexpr std::int64_t USER_MIN = -2251799813685248LL;
 constexpr std::int64_t COMPARE_CHANNEL_USER_MAX = 2251799813685247LL;
 constexpr std::int64_t WIDTH_MAX = 4503599627370495LL;
-constexpr std::uint8_t COMPARE_CHANNEL_FB_FEEDBACK_POSITION = 4;
-constexpr std::uint8_t COMPARE_CHANNEL_FB_AXIS_POSITION = 5;
 constexpr std::uint16_t FIRST = 1;
 
 const EnumDescription SOURCE_TEXTS{
@@ -127,7 +125,7 @@ EStatus CCompareChannel::SetSource(std::uint8_t source)
 void CCompareChannel::UpdateUnits()
 {
     std::uint16_t instance = m_source;
-    std::uint8_t kind = COMPARE_CHANNEL_FB_FEEDBACK_POSITION;
+    std::uint8_t kind = FieldbusDataType::FeedbackPosition;
     if (m_source >= 1 && m_source <= 5) {
         IPositionFeedback* feedback = m_feedbacks.FindFeedback(m_source);
         if (feedback == nullptr) {
@@ -141,7 +139,7 @@ void CCompareChannel::UpdateUnits()
             return;
         }
         m_units = axis->GetUnits();
-        kind = COMPARE_CHANNEL_FB_AXIS_POSITION;
+        kind = FieldbusDataType::AxisPosition;
     } else {
         return;
     }
@@ -517,7 +515,7 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(time_width);
 
     auto* width = new CSetpointArray<CReadWriteArrayScaledCommand<std::int64_t, std::int64_t>>(
-        64, "CMP#.WIDTHVAL", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
+        64, "CMP#.WIDTHVAL", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, FieldbusDataType::FeedbackPosition,
         std::make_shared<CGetCmdArrayDataReturnType<C, std::int64_t>>(
             this, [](C* c, std::uint16_t i) { return c->GetSetpoint(i).width; }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<C, std::int64_t>>(
@@ -530,20 +528,20 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(width);
 
     auto* value = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        61, "CMP#.VAL", n, CMP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
+        61, "CMP#.VAL", n, CMP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::FeedbackPosition,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this,
                                                                  [](C* c) { return c->ReadComparePosition(); }),
         converter);
     list.RegisterCommand(value);
 
     auto* source_value = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        57, "CMP#.SOURCEVAL", n, CMP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
+        57, "CMP#.SOURCEVAL", n, CMP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::FeedbackPosition,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetSourceValue(); }),
         converter);
     list.RegisterCommand(source_value);
 
     auto* start = new CSetpointArray<CReadWriteArrayScaledCommand<std::int64_t, std::int64_t>>(
-        58, "CMP#.STARTVAL", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
+        58, "CMP#.STARTVAL", n, 0, FIRST, SETPOINTS, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, FieldbusDataType::FeedbackPosition,
         std::make_shared<CGetCmdArrayDataReturnType<C, std::int64_t>>(
             this, [](C* c, std::uint16_t i) { return c->GetSetpoint(i).start; }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<C, std::int64_t>>(
@@ -553,14 +551,14 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(start);
 
     auto* modulo1 = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        53, "CMP#.MODVAL1", n, 0, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
+        53, "CMP#.MODVAL1", n, 0, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, FieldbusDataType::FeedbackPosition,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetModuloValue1(); }),
         std::make_shared<CSetCmdDataReturnEStatus<C, std::int64_t>>(
             this, [](C* c, std::int64_t v) { return c->SetModuloValue1(v); }),
         converter, position_limits);
     list.RegisterCommand(modulo1);
     auto* modulo2 = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
-        54, "CMP#.MODVAL2", n, 4294967296LL, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, COMPARE_CHANNEL_FB_FEEDBACK_POSITION,
+        54, "CMP#.MODVAL2", n, 4294967296LL, CMP_FLAGS | ATT_NV | ATT_FLOAT, 0, FieldbusDataType::FeedbackPosition,
         std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetModuloValue2(); }),
         std::make_shared<CSetCmdDataReturnEStatus<C, std::int64_t>>(
             this, [](C* c, std::int64_t v) { return c->SetModuloValue2(v); }),

@@ -15,20 +15,19 @@
 #include "CReadWriteCommand.h"
 #include "CReadWriteScaledCommand.h"
 #include "CSetCommandData.h"
+#include "CHwInterface.h"
 
 namespace
 {
 
 using CmdPolicy::Limits;
 constexpr const char* BODE_PLOT_DEBUG_CLASS = "CBodePlot";
-constexpr std::uint8_t BODE_PLOT_FB_INTEGER = 1;
-constexpr std::uint8_t FB_REAL = 2;
 constexpr std::uint32_t HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 // Attribute bit 0x80000 of the mode keywords.
 constexpr std::uint64_t ATT_BODE_MODE = 0x80000;
 constexpr std::uint64_t PHASE_PERIOD = std::uint64_t{1} << 32;
 // Thousandths of Hz per 16 kHz sample rate.
-constexpr std::uint64_t SAMPLE_RATE_MILLIHERTZ = 16000000;
+constexpr std::uint64_t SAMPLE_RATE_MILLIHERTZ = std::uint64_t{CHwInterface::SAMPLE_RATE_HZ} * 1000;
 // Excitation steps per second at a gap of 1 (48 kHz), and ms per second.
 constexpr std::uint64_t STEPS_PER_SECOND = 48000;
 constexpr std::uint64_t MS_PER_SECOND = 1000;
@@ -253,62 +252,62 @@ void CBodePlot::RegisterCommands(CCommandList& list)
         list.RegisterCommand(command);
     };
     add_read_only(new CReadOnlyCommand<std::int16_t>(automatic, "AXIS#.BODE.ICMDINTERNAL", n, 0, ATT_RECORDABLE,
-                                                     HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_cur)),
+                                                     HIGH_NOLIST, FieldbusDataType::Integer, Direct(&bode_cur)),
                   " [Icmd Counts]");
     add_read_only(new CReadOnlyCommand<std::int32_t>(automatic, "AXIS#.BODE.VCMDINTERNAL", n, 0, ATT_RECORDABLE,
-                                                     HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_vel)),
+                                                     HIGH_NOLIST, FieldbusDataType::Integer, Direct(&bode_vel)),
                   " [Vcmd Counts]");
     add_read_only(new CReadOnlyCommand<std::uint8_t>(automatic, "AXIS#.BODE.GAPCOUNTER", n, 0, ATT_RECORDABLE,
-                                                     HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&gapcounter)),
+                                                     HIGH_NOLIST, FieldbusDataType::Integer, Direct(&gapcounter)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.SINEANGLE", n, 0, ATT_RECORDABLE,
-                                                      HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&sinetheta)),
+                                                      HIGH_NOLIST, FieldbusDataType::Integer, Direct(&sinetheta)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.FEATURELIST", n, 0, ATT_RECORDABLE,
-                                                      HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&bode_feature)),
+                                                      HIGH_NOLIST, FieldbusDataType::Integer, Direct(&bode_feature)),
                   nullptr);
     add_read_only(new CReadOnlyCommand<std::uint16_t>(automatic, "AXIS#.BODE.SETTLEPERIOD", n, 0, ATT_RECORDABLE,
-                                                      HIGH_NOLIST, BODE_PLOT_FB_INTEGER, Direct(&settleUp)),
+                                                      HIGH_NOLIST, FieldbusDataType::Integer, Direct(&settleUp)),
                   nullptr);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        22, "AXIS#.BODE.EXCITEGAP", n, 2, 0, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&gap),
+        22, "AXIS#.BODE.EXCITEGAP", n, 2, 0, HIGH_NOLIST, FieldbusDataType::Integer, true, Direct(&gap),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&gap), Limits<std::uint8_t>(1, 255)));
 
     const auto frequency = std::make_shared<CBodeConverter>(this, &B::FrequencyToInternal, &B::FrequencyToUser);
     const auto duration = std::make_shared<CBodeConverter>(this, &B::DurationToInternal, &B::DurationToUser);
     list.RegisterCommand(new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        21, "AXIS#.BODE.FREQ", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&freq),
+        21, "AXIS#.BODE.FREQ", n, 0, ATT_FLOAT, HIGH_NOLIST, FieldbusDataType::Real, Direct(&freq),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&freq), frequency,
         Limits<std::uint32_t>(0, FREQUENCY_MAXIMUM)));
     // The settle limits' range follows the gap at registration.
     const auto settle_maximum = static_cast<std::uint32_t>(SETTLE_LIMIT_BASE / gap);
     auto* current_limit = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        24, "AXIS#.BODE.IFLIMIT", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&settleILimit),
+        24, "AXIS#.BODE.IFLIMIT", n, 0, ATT_FLOAT, HIGH_NOLIST, FieldbusDataType::Real, Direct(&settleILimit),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&settleILimit), duration,
         Limits<std::uint32_t>(0, settle_maximum));
     current_limit->SetUnits(" [s]");
     list.RegisterCommand(current_limit);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        26, "AXIS#.BODE.INJECTPOINT", n, 0, 0, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_injection_point),
+        26, "AXIS#.BODE.INJECTPOINT", n, 0, 0, HIGH_NOLIST, FieldbusDataType::Integer, true, Direct(&m_injection_point),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_injection_point), Limits<std::uint8_t>(0, 2)));
     auto* mode_keyword = new CReadWriteCommand<std::uint8_t>(
-        27, "AXIS#.BODE.MODE", n, ModeNone, ATT_ENUM | ATT_BODE_MODE, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&mode),
+        27, "AXIS#.BODE.MODE", n, ModeNone, ATT_ENUM | ATT_BODE_MODE, HIGH_NOLIST, FieldbusDataType::Integer, true, Direct(&mode),
         Store<std::uint8_t>(this, &B::SetMode), Limits<std::uint8_t>(ModeNone, ModeChirp));
     mode_keyword->SetEnumDescriptions(&MODE_DESCRIPTION);
     list.RegisterCommand(mode_keyword);
     auto* mode_timer = new CReadWriteCommand<std::uint32_t>(
-        28, "AXIS#.BODE.MODETIMER", n, 0, ATT_BODE_MODE, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true,
+        28, "AXIS#.BODE.MODETIMER", n, 0, ATT_BODE_MODE, HIGH_NOLIST, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<B, std::uint32_t>>(
             this, [](B* b) { return b->bodetimerdefault / SAMPLES_PER_MS; }),
         Store<std::uint32_t>(this, &B::SetModeTimer), Limits<std::uint32_t>(0, MODE_TIMER_MAXIMUM));
     mode_timer->SetUnits(" [ms]");
     list.RegisterCommand(mode_timer);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        29, "AXIS#.BODE.PRBDEPTH", n, 19, 0, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_prb_depth),
+        29, "AXIS#.BODE.PRBDEPTH", n, 19, 0, HIGH_NOLIST, FieldbusDataType::Integer, true, Direct(&m_prb_depth),
         Store<std::uint8_t>(this, &B::SetPrbDepth), Limits<std::uint8_t>(PRB_DEPTH_MINIMUM, PRB_DEPTH_MAXIMUM)));
     auto* velocity_limit = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
-        31, "AXIS#.BODE.VFLIMIT", n, 0, ATT_FLOAT, HIGH_NOLIST, FB_REAL, Direct(&settleVLimit),
+        31, "AXIS#.BODE.VFLIMIT", n, 0, ATT_FLOAT, HIGH_NOLIST, FieldbusDataType::Real, Direct(&settleVLimit),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&settleVLimit), duration,
         Limits<std::uint32_t>(0, settle_maximum));
     velocity_limit->SetUnits(" [s]");
@@ -333,13 +332,13 @@ void CBodePlot::RegisterCommands(CCommandList& list)
     };
     for (const Chirp& chirp : chirps) {
         auto* command = new CReadWriteCommand<std::uint32_t>(
-            chirp.id, chirp.name, n, chirp.default_value, ATT_FLOAT, HIGH_NOLIST, FB_REAL, true, Direct(chirp.field),
+            chirp.id, chirp.name, n, chirp.default_value, ATT_FLOAT, HIGH_NOLIST, FieldbusDataType::Real, true, Direct(chirp.field),
             Store<std::uint32_t>(this, chirp.setter), Limits<std::uint32_t>(chirp.minimum, chirp.maximum));
         command->SetUnits(chirp.units);
         list.RegisterCommand(command);
     }
     auto* chirp_mode = new CReadWriteCommand<std::uint8_t>(
-        20, "AXIS#.BODE.CHIRP.MODE", n, ChirpLinear, ATT_ENUM, HIGH_NOLIST, BODE_PLOT_FB_INTEGER, true, Direct(&m_chirp_mode),
+        20, "AXIS#.BODE.CHIRP.MODE", n, ChirpLinear, ATT_ENUM, HIGH_NOLIST, FieldbusDataType::Integer, true, Direct(&m_chirp_mode),
         Store<std::uint8_t>(this, &B::SetChirpMode), Limits<std::uint8_t>(ChirpLinear, ChirpPolynomial));
     chirp_mode->SetEnumDescriptions(&CHIRP_MODE_DESCRIPTION);
     list.RegisterCommand(chirp_mode);

@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr std::uint8_t CONTROL_LOOPS_FB_INTEGER = 1;
-constexpr std::uint8_t CONTROL_LOOPS_FB_REAL = 2;
 constexpr std::uint32_t CONTROL_LOOPS_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint16_t ID_VL_KIMODE = 773;
 
@@ -54,15 +52,15 @@ void CControlLoops::RegisterCommands(CCommandList& list)
 {
     const std::uint16_t n = m_axis_id;
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        CCommand::AUTOMATIC_ID, "AXIS#.VL.INTEGRATORRESETSTATE", n, 0, 0, CONTROL_LOOPS_HIGH_NOLIST, CONTROL_LOOPS_FB_REAL,
+        CCommand::AUTOMATIC_ID, "AXIS#.VL.INTEGRATORRESETSTATE", n, 0, 0, CONTROL_LOOPS_HIGH_NOLIST, FieldbusDataType::Real,
         std::make_shared<CGetCmdDataDirect<double>>(&m_velocity_integrator_reset)));
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        CCommand::AUTOMATIC_ID, "AXIS#.PL.INTEGRATORRESETSTATE", n, 0, 0, CONTROL_LOOPS_HIGH_NOLIST, CONTROL_LOOPS_FB_REAL,
+        CCommand::AUTOMATIC_ID, "AXIS#.PL.INTEGRATORRESETSTATE", n, 0, 0, CONTROL_LOOPS_HIGH_NOLIST, FieldbusDataType::Real,
         std::make_shared<CGetCmdDataDirect<double>>(&m_position_integrator_reset)));
     // Read and written directly, but without a fast-access address: a block
     // model cannot bind it as an input.
     auto* ki_mode = new CReadWriteCommand<std::uint8_t>(
-        ID_VL_KIMODE, "AXIS#.VL.KIMODE", n, OneIntegratorAtATime, ATT_NV | ATT_ENUM | ATT_TUNING, 0, CONTROL_LOOPS_FB_INTEGER, true,
+        ID_VL_KIMODE, "AXIS#.VL.KIMODE", n, OneIntegratorAtATime, ATT_NV | ATT_ENUM | ATT_TUNING, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CControlLoops, std::uint8_t>>(
             this, [](CControlLoops* loops) { return loops->m_ki_mode; }),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_ki_mode),

@@ -16,6 +16,7 @@
 #include "CCommandRequest.h"
 #include "CConvert.h"
 #include "CGetCommandData.h"
+#include "CHwInterface.h"
 #include "CMotorParameters.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -28,11 +29,8 @@ namespace ControlLoops {
 namespace {
 
 
-constexpr std::uint8_t INERTIA_MEASUREMENT_FB_INTEGER = 1;
-constexpr std::uint8_t INERTIA_MEASUREMENT_FB_REAL = 2;
-constexpr std::uint8_t FB_INFO = 12;
 constexpr double INERTIA_MEASUREMENT_TWO_PI = 2.0 * std::numbers::pi;
-constexpr double RADIANS_PER_SECOND = 100530.96491487337;  // 2 pi x 16000
+constexpr double RADIANS_PER_SECOND = INERTIA_MEASUREMENT_TWO_PI * CHwInterface::SAMPLE_RATE_HZ;
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr int SEGMENT_OVERLAP = 50;
 
@@ -115,19 +113,19 @@ void CInertiaMeasurement::RegisterCommands(CCommandList& list, CAxisCommandData&
     list.RegisterCommand(measure);
 
     auto* state = new CReadOnlyCommand<std::int8_t>(
-        185, "AXIS#.INERTIA.STATE", n, 0, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_INTEGER,
+        185, "AXIS#.INERTIA.STATE", n, 0, ATT_NOLIST, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CInertiaMeasurement, std::int8_t>>(
             this, [](CInertiaMeasurement* c) { return static_cast<std::int8_t>(c->m_state); }));
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     list.RegisterCommand(state);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint16_t>(
-        181, "AXIS#.INERTIA.ITERATIONCOUNT", n, 0, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_INTEGER,
+        181, "AXIS#.INERTIA.ITERATIONCOUNT", n, 0, ATT_NOLIST, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CInertiaMeasurement, std::uint16_t>>(this, [](CInertiaMeasurement* c) { return c->m_fit.iterations; })));
 
     const auto limit = [&list, n](std::uint16_t id, const char* name, double* value, double minimum, double maximum) {
         list.RegisterCommand(new CReadWriteCommand<double>(
-            id, name, n, *value, ATT_NOLIST, 0, INERTIA_MEASUREMENT_FB_REAL, true, std::make_shared<CGetCmdDataDirect<double>>(value),
+            id, name, n, *value, ATT_NOLIST, 0, FieldbusDataType::Real, true, std::make_shared<CGetCmdDataDirect<double>>(value),
             std::make_shared<CSetCmdDataDirect<double>>(value),
             std::make_shared<CCommandLimitsMinMax<double>>(minimum, maximum)));
     };
@@ -305,7 +303,8 @@ void CInertiaMeasurement::Process()
         CRecorder::SampleWidth(info.channels[1].keyword->GetDataType()) == sizeof(std::int32_t)) {
         points = std::min<std::uint32_t>(info.points, INPUT_POINTS);
     }
-    const double amps_per_count = -CConvert::GetDriveData(CId(m_axis_id)).peak_current * 1000.0 / 16931.0 / 1000.0;
+    const double amps_per_count = -CConvert::GetDriveData(CId(m_axis_id)).peak_current * 1000.0 /
+                                  CHwInterface::CURRENT_COMMAND_FULL_SCALE / 1000.0;
     const double counts_per_radian = 4294967296.0 / RADIANS_PER_SECOND;
     const auto* current = reinterpret_cast<const std::int16_t*>(points != 0 ? info.channels[0].data : nullptr);
     const auto* velocity = reinterpret_cast<const std::int32_t*>(points != 0 ? info.channels[1].data : nullptr);
@@ -332,7 +331,7 @@ void CInertiaMeasurement::Process()
     }
     ReleaseBuffers();
 
-    const double df = 16000.0 / ((m_recorder.GetGap() + 1.0) * 2.0) / 1024.0;
+    const double df = CHwInterface::SAMPLE_RATE_HZ / ((m_recorder.GetGap() + 1.0) * 2.0) / 1024.0;
     FitModel(df);
     if (m_fit.solution_error > m_error_maximum) {
         m_state = ErrorBadData;
@@ -549,7 +548,7 @@ EStatus CInertiaMeasurement::PrintRetrieveFft(CCharBuf& out) const
 }
 
 RetrieveFFTCommand::RetrieveFFTCommand(std::uint16_t instance, CInertiaMeasurement& measurement)
-    : CCommand(184, "AXIS#.INERTIA.RETRIEVEFFT", instance, ATT_INFO | ATT_NOLIST, 0, FB_INFO),
+    : CCommand(184, "AXIS#.INERTIA.RETRIEVEFFT", instance, ATT_INFO | ATT_NOLIST, 0, FieldbusDataType::Info),
       m_measurement(measurement)
 {
 }

@@ -1,11 +1,13 @@
 #include "CConvert.h"
 
 #include <limits>
+#include <numbers>
 
 #include "AssertException.h"
 #include "CConvertAcceleration.h"
 #include "CConvertPosition.h"
 #include "CConvertVelocity.h"
+#include "CHwInterface.h"
 #include "CUnits.h"
 #include "ConvertRounding.h"
 #include "IConvertFactory.h"
@@ -18,11 +20,12 @@ using ConvertRounding::RoundToInt32;
 using ConvertRounding::TWO_PI;
 using ConvertRounding::TWO_POW_32;
 
-constexpr double VELOCITY_FACTOR = 100530.96491487337;         // 16000 * 2 pi
-constexpr double ACCELERATION_FACTOR = 1608495438.637974;      // 16000 * 16000 * 2 pi
-constexpr double PEAK_COUNTS_PER_SECOND = 270896000.0;         // 16931 * 16000
-constexpr double RMS_MILLIAMPS_PER_COUNT = 0.14467657927090488;  // 1000 * sqrt(2) / 9775
-constexpr double SQRT_2 = 1.4142135623730951;
+constexpr double CONVERT_SAMPLE_RATE = CHwInterface::SAMPLE_RATE_HZ;
+constexpr double VELOCITY_FACTOR = CONVERT_SAMPLE_RATE * TWO_PI;                            // 100530.96491487337
+constexpr double ACCELERATION_FACTOR = CONVERT_SAMPLE_RATE * CONVERT_SAMPLE_RATE * TWO_PI;  // 1608495438.637974
+constexpr double CONVERT_COMMAND_COUNTS = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+constexpr double CONVERT_FEEDBACK_COUNTS = CHwInterface::CURRENT_FEEDBACK_FULL_SCALE;
+constexpr double PEAK_COUNTS_PER_SECOND = CONVERT_COMMAND_COUNTS * CONVERT_SAMPLE_RATE;
 
 struct SAxisTable
 {
@@ -75,8 +78,8 @@ void CConvert::SetPeakCurrent(CId axis, double peak_current)
     const double milliamps = peak_current * 1000.0;
     data.peak_current = peak_current;
     data.peak_current_milliamps = RoundToInt32(milliamps);
-    data.peak_counts_per_amp = static_cast<double>(RoundToInt32(PEAK_COUNTS / peak_current));
-    data.current_limit = RoundToInt32(static_cast<double>(data.peak_current_milliamps) * PEAK_COUNTS / milliamps);
+    data.peak_counts_per_amp = static_cast<double>(RoundToInt32(CONVERT_COMMAND_COUNTS / peak_current));
+    data.current_limit = RoundToInt32(static_cast<double>(data.peak_current_milliamps) * CONVERT_COMMAND_COUNTS / milliamps);
 }
 
 const CConvert::SAxisDriveData& CConvert::GetDriveData(CId axis) { return Axis(axis).data; }
@@ -192,38 +195,38 @@ std::shared_ptr<CCommandLimits> CConvert::GetInt8Limits() { return State().int8_
 // Kind 0.
 double CConvert::CurrentAmpsToInternal(CId axis, double user)
 {
-    return PEAK_COUNTS / (Peak(axis) * 1000.0) * (user * 1000.0);
+    return CONVERT_COMMAND_COUNTS / (Peak(axis) * 1000.0) * (user * 1000.0);
 }
 double CConvert::CurrentAmpsToUser(CId axis, double internal)
 {
-    return Peak(axis) * 1000.0 / PEAK_COUNTS * internal / 1000.0;
+    return Peak(axis) * 1000.0 / CONVERT_COMMAND_COUNTS * internal / 1000.0;
 }
 
 // Kind 1.
 double CConvert::Current12924AmpsToInternal(CId axis, double user)
 {
-    return PEAK_COUNTS_12924 / (Peak(axis) * 1000.0) * (user * 1000.0);
+    return CONVERT_FEEDBACK_COUNTS / (Peak(axis) * 1000.0) * (user * 1000.0);
 }
 double CConvert::Current12924AmpsToUser(CId axis, double internal)
 {
-    return Peak(axis) * 1000.0 / PEAK_COUNTS_12924 * internal / 1000.0;
+    return Peak(axis) * 1000.0 / CONVERT_FEEDBACK_COUNTS * internal / 1000.0;
 }
 
 // Kind 3.
 std::int32_t CConvert::Current12924MilliAmpsToInternal(CId axis, std::int32_t user)
 {
-    return RoundToInt32(PEAK_COUNTS_12924 / (Peak(axis) * 1000.0) * user);
+    return RoundToInt32(CONVERT_FEEDBACK_COUNTS / (Peak(axis) * 1000.0) * user);
 }
 std::int32_t CConvert::Current12924MilliAmpsToUser(CId axis, std::int32_t internal)
 {
-    return RoundToInt32(Peak(axis) * 1000.0 / PEAK_COUNTS_12924 * internal);
+    return RoundToInt32(Peak(axis) * 1000.0 / CONVERT_FEEDBACK_COUNTS * internal);
 }
-double CConvert::Current12924MilliAmpsScale(CId axis) { return Peak(axis) * 1000.0 / PEAK_COUNTS_12924; }
+double CConvert::Current12924MilliAmpsScale(CId axis) { return Peak(axis) * 1000.0 / CONVERT_FEEDBACK_COUNTS; }
 
 // Kind 4.
 std::int32_t CConvert::CurrentRmsMilliAmpsToInternal(CId axis, std::int32_t user)
 {
-    return RoundToInt32(PEAK_COUNTS_RMS / (Peak(axis) * 1000.0 * SQRT_2) * user);
+    return RoundToInt32(PEAK_COUNTS_RMS / (Peak(axis) * 1000.0 * std::numbers::sqrt2) * user);
 }
 std::int32_t CConvert::CurrentRmsMilliAmpsToUser(CId axis, std::int32_t internal)
 {
@@ -238,27 +241,27 @@ double CConvert::CurrentPerVelocityToInternal(CId axis, double user)
 }
 double CConvert::CurrentPerVelocityToUser(CId axis, double internal)
 {
-    return internal * TWO_POW_32 / (PEAK_COUNTS / Peak(axis) * VELOCITY_FACTOR);
+    return internal * TWO_POW_32 / (CONVERT_COMMAND_COUNTS / Peak(axis) * VELOCITY_FACTOR);
 }
 
 // Kind 6.
 double CConvert::CurrentPerSecondToInternal(CId axis, double user)
 {
-    return PEAK_COUNTS / (Peak(axis) * 16000.0) * user;
+    return CONVERT_COMMAND_COUNTS / (Peak(axis) * CONVERT_SAMPLE_RATE) * user;
 }
 double CConvert::CurrentPerSecondToUser(CId axis, double internal)
 {
-    return Peak(axis) * 16000.0 / PEAK_COUNTS * internal;
+    return Peak(axis) * CONVERT_SAMPLE_RATE / CONVERT_COMMAND_COUNTS * internal;
 }
 
 // Kind 7.
 double CConvert::AccelerationPerCurrentToInternal(CId axis, double user)
 {
-    return Peak(axis) / PEAK_COUNTS * user * TWO_POW_32 / ACCELERATION_FACTOR;
+    return Peak(axis) / CONVERT_COMMAND_COUNTS * user * TWO_POW_32 / ACCELERATION_FACTOR;
 }
 double CConvert::AccelerationPerCurrentToUser(CId axis, double internal)
 {
-    return PEAK_COUNTS / Peak(axis) * internal * TWO_PI * 16000.0 * 16000.0 / TWO_POW_32;
+    return CONVERT_COMMAND_COUNTS / Peak(axis) * internal * TWO_PI * CONVERT_SAMPLE_RATE * CONVERT_SAMPLE_RATE / TWO_POW_32;
 }
 
 // Kind 8.
@@ -274,7 +277,7 @@ double CConvert::CurrentGainToUser(CId axis, double internal)
 // Kind 9.
 double CConvert::CurrentGainPerSampleToInternal(CId axis, double user)
 {
-    return user * PeakCountsPerAmp(axis) * TWO_PI * 16000.0 / 4294967296000.0;
+    return user * PeakCountsPerAmp(axis) * TWO_PI * CONVERT_SAMPLE_RATE / 4294967296000.0;
 }
 double CConvert::CurrentGainPerSampleToUser(CId axis, double internal)
 {
@@ -284,11 +287,11 @@ double CConvert::CurrentGainPerSampleToUser(CId axis, double internal)
 // Kind 17.
 double CConvert::CurrentMilliAmpsToInternal(CId axis, double user)
 {
-    return PEAK_COUNTS / (Peak(axis) * 1000.0) * user;
+    return CONVERT_COMMAND_COUNTS / (Peak(axis) * 1000.0) * user;
 }
 double CConvert::CurrentMilliAmpsToUser(CId axis, double internal)
 {
-    return Peak(axis) * 1000.0 / PEAK_COUNTS * internal;
+    return Peak(axis) * 1000.0 / CONVERT_COMMAND_COUNTS * internal;
 }
 std::int32_t CConvert::ConvertCurrentToInternal(CId axis, std::int32_t user)
 {
@@ -301,9 +304,9 @@ std::int32_t CConvert::ConvertCurrentToUser(CId axis, std::int32_t internal)
 double CConvert::ConvertCurrentScale(CId axis) { return CurrentMilliAmpsToUser(axis, 1.0); }
 
 // Kind 18.
-double CConvert::CurrentPeakScaledToInternal(CId axis, double user) { return PEAK_COUNTS / Peak(axis) * user; }
-double CConvert::CurrentPeakScaledToUser(CId axis, double internal) { return Peak(axis) / PEAK_COUNTS * internal; }
-double CConvert::CurrentPeakScaledScale(CId axis) { return Peak(axis) / PEAK_COUNTS; }
+double CConvert::CurrentPeakScaledToInternal(CId axis, double user) { return CONVERT_COMMAND_COUNTS / Peak(axis) * user; }
+double CConvert::CurrentPeakScaledToUser(CId axis, double internal) { return Peak(axis) / CONVERT_COMMAND_COUNTS * internal; }
+double CConvert::CurrentPeakScaledScale(CId axis) { return Peak(axis) / CONVERT_COMMAND_COUNTS; }
 
 void DoubleToFraction(double value, std::int64_t& numerator, std::int64_t& denominator)
 {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 
 #include "CId.h"
 #include "EStatus.h"
@@ -23,10 +24,11 @@ class CConvert
 public:
     static constexpr std::uint16_t AXIS_COUNT = 2;
 
-    // Current counts at the axis' peak current, and the other scalings.
-    static constexpr double PEAK_COUNTS = 16931.0;
-    static constexpr double PEAK_COUNTS_12924 = 12924.0;
+    // Phase-current counts at sqrt 2 times the axis' peak current (the
+    // command and feedback full scales are the hardware interface's), and the
+    // milliamperes of one such count at a peak current of 1 A.
     static constexpr double PEAK_COUNTS_RMS = 9775.0;
+    static constexpr double RMS_MILLIAMPS_PER_COUNT = 1000.0 * std::numbers::sqrt2 / PEAK_COUNTS_RMS;
 
     enum EKind : std::uint8_t
     {

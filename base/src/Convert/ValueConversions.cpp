@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "CAnalogInput.h"
 #include "ConvertRounding.h"
+#include "CHwInterface.h"
 
 namespace {
 
 constexpr double FEEDBACK_VALUE_FACTOR = 0.2917378917378917;
 constexpr double FEEDBACK_VALUE_OFFSET = 9960.0;
-constexpr double ANALOG_COUNTS_PER_10V = 26112.0;
 constexpr double CUTOFF_NUMERATOR = 6.25e9;
 constexpr double CUTOFF_DENOMINATOR = 1647099.3291652855;
-constexpr double TICK_MICROSECONDS = 62.5;
+constexpr double TICK_MICROSECONDS = 1000000.0 / CHwInterface::SAMPLE_RATE_HZ;  // 62.5
 
 std::uint16_t ToUInt16(std::int64_t value)
 {
@@ -54,15 +55,15 @@ std::int32_t FeedbackMemoryValueToInternal(std::int32_t user)
 
 std::int64_t AnalogVoltageToUser(std::int64_t raw)
 {
-    return ConvertRounding::RoundToInt64(static_cast<double>(raw) * 10000.0 / ANALOG_COUNTS_PER_10V);
+    return ConvertRounding::RoundToInt64(static_cast<double>(raw) * 10000.0 / CAnalogInput::COUNTS_PER_10_VOLTS);
 }
 
 std::int64_t AnalogVoltageToInternal(std::int16_t user)
 {
-    return ConvertRounding::RoundToInt64(user * ANALOG_COUNTS_PER_10V / 10000.0);
+    return ConvertRounding::RoundToInt64(static_cast<double>(user) * CAnalogInput::COUNTS_PER_10_VOLTS / 10000.0);
 }
 
-double AnalogVoltageScale() { return 0.38296568627450983; }
+double AnalogVoltageScale() { return 10000.0 / CAnalogInput::COUNTS_PER_10_VOLTS; }
 
 std::int64_t AnalogCutoffToUser(std::uint16_t raw)
 {

@@ -34,7 +34,6 @@ constexpr EStatus STATUS_FILE_ABSENT = CmdStatus::DataNotFound;
 constexpr std::uint8_t SAVE_TIMEOUT_SECONDS = 10;
 constexpr std::uint8_t LOAD_TIMEOUT_SECONDS = 60;
 constexpr std::uint16_t VERSION_TEXT_LIMIT = 3;
-constexpr std::uint8_t FIELDBUS_TYPE_TEXT = 12;
 
 // Keywords the listing prints in its own places.
 constexpr std::uint16_t ID_IP_ADDRESS = 556;
@@ -152,7 +151,7 @@ void CManager::RegisterCommands(CCommandList& list)
     list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVLIST, "DRV.NVLIST", this, &M::ListParameters));
 
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
-        ID_NVVER, "DRV.NVVER", NV_VERSION, 0, 0, FIELDBUS_TYPE_TEXT,
+        ID_NVVER, "DRV.NVVER", NV_VERSION, 0, 0, FieldbusDataType::Info,
         std::make_shared<CGetCmdDataReturnType<M, const char*>>(this, [](M*) { return NV_VERSION; }),
         std::make_shared<CSetCmdDataReturnEStatus<M, const char*>>(
             this, [](M* manager, const char* text) { return manager->CheckVersion(text); }),

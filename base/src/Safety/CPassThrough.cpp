@@ -11,12 +11,6 @@
 
 namespace Safety {
 
-namespace {
-
-constexpr std::uint8_t PASS_THROUGH_FIELDBUS_INTEGER = 1;
-
-}  // namespace
-
 CPassThrough::CPassThrough(CFpgaCyclicDouble& cyclic, std::uint8_t axis_count)
     : CSafetySystem(CARD_PASS_THROUGH, 2U * axis_count), m_cyclic(cyclic), m_axis_count(axis_count)
 {
@@ -27,16 +21,16 @@ void CPassThrough::RegisterCommands(CCommandList& list)
     using StoGetter = CGetCmdDataReturnExpectedWithArg<CPassThrough, bool, CId>;
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
         list.RegisterCommand(new CReadOnlyCommand<bool>(
-            ID_STO_A, "AXIS#.SAFE.STO.A", n, 0, ATT_RECORDABLE, 0, PASS_THROUGH_FIELDBUS_INTEGER,
+            ID_STO_A, "AXIS#.SAFE.STO.A", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<StoGetter>(
                 this, [](CPassThrough* card, CId axis) { return card->GetStoA(axis); }, CId(n))));
         list.RegisterCommand(new CReadOnlyCommand<bool>(
-            ID_STO_B, "AXIS#.SAFE.STO.B", n, 0, ATT_RECORDABLE, 0, PASS_THROUGH_FIELDBUS_INTEGER,
+            ID_STO_B, "AXIS#.SAFE.STO.B", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<StoGetter>(
                 this, [](CPassThrough* card, CId axis) { return card->GetStoB(axis); }, CId(n))));
         for (std::uint16_t id = ID_SS1_FIRST; id <= ID_SS1_LAST; ++id) {
             list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-                id, "", n, 0, 0, 0, PASS_THROUGH_FIELDBUS_INTEGER, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_zero)));
+                id, "", n, 0, 0, 0, FieldbusDataType::Integer, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_zero)));
         }
     }
 }

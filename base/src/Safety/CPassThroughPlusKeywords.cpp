@@ -26,8 +26,7 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint8_t PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER = 1;
-constexpr std::uint32_t PASS_THROUGH_PLUS_KEYWORDS_ACCESS_LEVEL_BIT = 0x100;
+constexpr std::uint32_t PASS_THROUGH_PLUS_KEYWORDS_ACCESS_LEVEL_BIT = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr const char* TEMPERATURE_UNITS = " [degC]";
 
 // An FSoE connection value of an axis: its keyword number, value number,
@@ -62,7 +61,7 @@ template <typename T>
 CCommand* ModuleValueKeyword(CSafetyDevice& card, std::uint16_t id, const std::string& name, std::uint16_t instance,
                              std::uint16_t number, std::uint8_t type, std::uint8_t length = 0)
 {
-    return new CReadOnlyCommand<T>(id, name.c_str(), instance, 0, 0, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
+    return new CReadOnlyCommand<T>(id, name.c_str(), instance, 0, 0, 0, FieldbusDataType::Integer,
                                    std::make_shared<CGetSafeParametersCommandData<T>>(card, number, type, length));
 }
 
@@ -72,7 +71,7 @@ CCommand* WritableModuleValueKeyword(CSafetyDevice& card, std::uint16_t id, cons
                                      std::uint16_t instance, std::uint16_t number, std::uint8_t type, T default_value,
                                      T minimum, T maximum)
 {
-    return new CReadWriteCommand<T>(id, name.c_str(), instance, default_value, 0, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER, true,
+    return new CReadWriteCommand<T>(id, name.c_str(), instance, default_value, 0, 0, FieldbusDataType::Integer, true,
                                     std::make_shared<CGetSafeParametersCommandData<T>>(card, number, type),
                                     std::make_shared<CSetSafeParametersCommandData<T>>(card, number, type),
                                     std::make_shared<CCommandLimitsMinMax<T>>(minimum, maximum));
@@ -103,7 +102,7 @@ void CPassThroughPlus::RegisterCommands(CCommandList& list)
         ModuleValueKeyword<std::uint16_t>(*this, 1356, GetKeywordName(VALUE_ERROR), 1, VALUE_ERROR, VALUE_TYPE_U16));
 
     auto* error_instance = new CReadOnlyCommand<std::uint32_t>(
-        1390, GetKeywordName(VALUE_ERROR_INSTANCE).c_str(), 1, 0, 0, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
+        1390, GetKeywordName(VALUE_ERROR_INSTANCE).c_str(), 1, 0, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnExpected<C, std::uint32_t>>(this, [](C* card) -> CExpected<std::uint32_t> {
             std::uint16_t status = 0;
             const std::uint32_t value = card->GetErrorInstance(status);
@@ -121,7 +120,7 @@ void CPassThroughPlus::RegisterCommands(CCommandList& list)
     list.RegisterCommand(temperature);
 
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-        1357, "SAFE.ID", 1, 0, 0, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
+        1357, "SAFE.ID", 1, 0, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnExpected<C, std::uint8_t>>(this, [](C* card) -> CExpected<std::uint8_t> {
             std::uint8_t safe_id = 0;
             const std::uint16_t status = card->ReadSafeId(safe_id);
@@ -148,7 +147,7 @@ void CPassThroughPlus::RegisterAxisCommands(CCommandList& list)
     using C = CPassThroughPlus;
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
         list.RegisterCommand(new CReadOnlyCommand<std::uint64_t>(
-            ID_FUNCTION_STATUS, "AXIS#.SAFE.FUNCTIONSTATUS", n, 0, ATT_RECORDABLE, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
+            ID_FUNCTION_STATUS, "AXIS#.SAFE.FUNCTIONSTATUS", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnTypeWithArg<C, std::uint64_t, CId>>(
                 this, [](C* card, CId axis) { return card->GetFunctionStatus(axis); }, CId(n))));
         list.RegisterCommand(new CInfoCommand<C>(
@@ -191,19 +190,19 @@ void CPassThroughPlus::RegisterStateCommands(CCommandList& list)
     const auto byte_keyword = [this](std::uint16_t id, const char* name, std::uint16_t instance, std::size_t byte,
                                      std::uint32_t flags_high) {
         return new CReadOnlyCommand<std::uint8_t>(
-            id, name, instance, 0, ATT_RECORDABLE, flags_high, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
+            id, name, instance, 0, ATT_RECORDABLE, flags_high, FieldbusDataType::Integer,
             std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, byte, 0, 8, false));
     };
     const auto bit_keyword = [this](std::uint16_t id, const char* name, std::uint16_t instance, std::size_t byte,
                                     std::uint8_t bit) {
-        return new CReadOnlyCommand<bool>(id, name, instance, 0, ATT_RECORDABLE, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
+        return new CReadOnlyCommand<bool>(id, name, instance, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                           std::make_shared<CGetSafetyCyclicDataCommand<bool>>(m_cyclic_data, byte, bit, 1, false));
     };
 
     add(byte_keyword(ID_SAFE_STATE, "SAFE.STATE", 1, 0, 0), 0, 0, 0xFF);
     for (const SafetyStateKeyword& k : SAFE_INPUT_KEYWORDS) {
         add(new CReadOnlyCommand<std::uint8_t>(
-                k.id, k.name, 1, 0, ATT_RECORDABLE, 0, PASS_THROUGH_PLUS_KEYWORDS_FIELDBUS_INTEGER,
+                k.id, k.name, 1, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                 std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, k.byte, k.bit, k.width, false)),
             k.byte, k.bit, static_cast<std::uint8_t>((1U << k.width) - 1U));
     }

@@ -73,8 +73,6 @@ constexpr std::uint8_t kSafeKw_Axis2 = 2;
 constexpr std::uint8_t kSafeKw_BothAxes = 3;
 constexpr std::uint8_t kSafeKw_PerAxis = 4;
 
-constexpr std::uint8_t CSafeMotionKeywordsFieldbusInteger = 1;
-
 constexpr const char* kSafeKw_NoUnits = CSafeMotionKeywords::UNITS_NONE;
 constexpr const char* kSafeKw_Ms = CSafeMotionKeywords::UNITS_MS;
 constexpr const char* kSafeKw_Min = CSafeMotionKeywords::UNITS_MIN;
@@ -360,7 +358,7 @@ CCommand* SafeKw_MakeReadWrite(std::uint16_t id, const std::string& name, std::u
                                std::shared_ptr<CSetCommandData> setter, std::shared_ptr<CCommandLimits> limits)
 {
     return new CReadWriteCommand<T>(id, name.c_str(), instance, default_value, flags, 0,
-                                    CSafeMotionKeywordsFieldbusInteger, true, std::move(getter), std::move(setter),
+                                    FieldbusDataType::Integer, true, std::move(getter), std::move(setter),
                                     std::move(limits));
 }
 
@@ -369,7 +367,7 @@ CCommand* SafeKw_MakeReadOnly(std::uint16_t id, const std::string& name, std::ui
                               std::uint16_t max_length, std::uint64_t flags, std::shared_ptr<CGetCommandData> getter)
 {
     return new CReadOnlyCommand<T>(id, name.c_str(), instance, max_length, flags, 0,
-                                   CSafeMotionKeywordsFieldbusInteger, std::move(getter));
+                                   FieldbusDataType::Integer, std::move(getter));
 }
 
 // ---- building the records ----

@@ -254,12 +254,11 @@ class CSafeCommandBase : public CCommand
 {
 public:
     CSafeCommandBase(std::uint16_t id, const char* name, std::uint64_t flags, CSafetyDevice& card)
-        : CCommand(id, name, 1, flags, 0, FIELDBUS_TYPE), m_card(card)
+        : CCommand(id, name, 1, flags, 0, FieldbusDataType::Info), m_card(card)
     {
     }
 
 protected:
-    static constexpr std::uint8_t FIELDBUS_TYPE = 12;
     CSafetyDevice& m_card;
 };
 

@@ -85,7 +85,6 @@ constexpr SafeKwRegMonitorKeyword kSafeKwReg_MonitorKeywords[] = {
 constexpr std::uint16_t kSafeKwReg_FirstMonitorParameter = 7;
 // The safe stop decelerations.
 constexpr std::uint32_t kSafeKwReg_DefaultDeceleration = 44739;
-constexpr std::uint8_t kSafeKwReg_FieldbusAcceleration = 8;
 constexpr const char* kSafeKwReg_MonitorHeader = "base/src/Safety/CSafeMotionMonitor.h";
 constexpr int kSafeKwReg_MissingGraphLine = 319;
 
@@ -397,7 +396,7 @@ void CSafeMotionKeywords::RegisterDecelerationKeywords(CSafeMotionMonitor& card,
             const std::string name = prefix + std::to_string(instance) + ".DEC";
             auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
                 static_cast<std::uint16_t>(first_id + instance - 1U), name.c_str(), axis,
-                kSafeKwReg_DefaultDeceleration, ATT_NV | ATT_FLOAT, 0, kSafeKwReg_FieldbusAcceleration,
+                kSafeKwReg_DefaultDeceleration, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Acceleration,
                 std::make_shared<CGetCmdDataReturnType<Stop, std::uint32_t>>(
                     stop, [](Stop* s) { return s->GetDeceleration(); }),
                 std::make_shared<CSetCmdDataReturnVoid<Stop, std::uint32_t>>(

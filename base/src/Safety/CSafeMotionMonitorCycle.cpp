@@ -7,8 +7,8 @@
 #include "AssertException.h"
 #include "CCommand.h"
 #include "CCommandList.h"
-#include "CConvert.h"
 #include "CFpgaCyclicDouble.h"
+#include "CHwInterface.h"
 #include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/CSafeMotionMonitor.h"
@@ -68,7 +68,7 @@ void CSafeMotionMonitor::UpdateDriveValues()
         m_drive_values.position[axis - 1U] =
             static_cast<std::int32_t>(std::llround(static_cast<double>(raw) / REVOLUTION_FRACTION * MINUTES_PER_REVOLUTION));
         const CExpected<CCommand*> current = m_command_list->FindInstance("AXIS#.IL.FB", axis);
-        const double scale = CurrentScale(1) * 1000.0 / CConvert::PEAK_COUNTS_12924;
+        const double scale = CurrentScale(1) * 1000.0 / CHwInterface::CURRENT_FEEDBACK_FULL_SCALE;
         m_drive_values.current[axis - 1U] =
             current.HasValue() && current.Value() != nullptr
                 ? static_cast<std::int32_t>(std::llround(ReadNumber(*current.Value()) * scale))
@@ -103,7 +103,7 @@ void CSafeMotionMonitor::Cycle()
         std::uint32_t d = 0;
         std::memcpy(&d, &m_cyclic_data[BRAKE_APPLY_CURRENT[brake - 1U]], sizeof(d));
         const double scale = CurrentScale(brake) * 1000.0;
-        const auto current = static_cast<std::uint16_t>(std::lround(CConvert::PEAK_COUNTS / scale * d));
+        const auto current = static_cast<std::uint16_t>(std::lround(CHwInterface::CURRENT_COMMAND_FULL_SCALE / scale * d));
         CCommand* current_keyword = FindCommand(ID_BRAKE_CURRENT, brake);
         CCommand* action = FindCommand(ID_BRAKE_ACTION, brake);
         VRX_ASSERT_AT(current_keyword != nullptr && action != nullptr, SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH, SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE);

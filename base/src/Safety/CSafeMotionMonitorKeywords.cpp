@@ -28,9 +28,7 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint8_t SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER = 1;
-constexpr std::uint8_t FIELDBUS_TEXT = 12;
-constexpr std::uint32_t SAFE_MOTION_MONITOR_KEYWORDS_ACCESS_LEVEL_BIT = 0x100;
+constexpr std::uint32_t SAFE_MOTION_MONITOR_KEYWORDS_ACCESS_LEVEL_BIT = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 
 // The keywords of the safe outputs (byte 4), beside the safe inputs.
 constexpr SafetyStateKeyword OUTPUT_KEYWORDS[] = {
@@ -333,7 +331,7 @@ void CSafeMotionMonitor::RegisterCommands(CCommandList& list)
         std::make_shared<CSimpleActionCommandData<C>>(this, [](C* card) { return card->RunUartTest(); })));
     for (std::uint16_t brake = 1; brake <= m_brake_count; ++brake) {
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-            ID_BRAKE_TEST_STATE, "BRAKE#.SAFE.SBT.STATE", brake, 0, ATT_GROUPED, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+            ID_BRAKE_TEST_STATE, "BRAKE#.SAFE.SBT.STATE", brake, 0, ATT_GROUPED, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnExpectedWithArg<C, std::uint8_t, std::uint16_t>>(
                 this,
                 [](C* card, std::uint16_t b) -> CExpected<std::uint8_t> {
@@ -392,12 +390,12 @@ void CSafeMotionMonitor::RegisterAxisCommands(CCommandList& list)
             std::make_shared<CCheckBlockedStatusFunctionWithArg<C, CId>>(this, can_abort, CId(n)));
         list.RegisterCommand(nameless);
         list.RegisterCommand(new CReadOnlyCommand<std::uint64_t>(
-            ID_FUNCTION_STATUS, "AXIS#.SAFE.FUNCTIONSTATUS", n, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+            ID_FUNCTION_STATUS, "AXIS#.SAFE.FUNCTIONSTATUS", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnTypeWithArg<C, std::uint64_t, CId>>(
                 this, [](C* card, CId axis) { return card->GetFunctionStatus(axis); }, CId(n))));
         const std::uint16_t number = ComposeParameterNumber(0xEA, 0, 0);
         list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-            ID_GENERAL_0XEA, "", n, 0, 0, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER, false,
+            ID_GENERAL_0XEA, "", n, 0, 0, 0, FieldbusDataType::Integer, false,
             std::make_shared<CGetSafeParametersCommandData<std::uint8_t>>(*this, number, VALUE_TYPE_U8),
             std::make_shared<CSetSafeParametersCommandData<std::uint8_t>>(*this, number, VALUE_TYPE_U8),
             std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 2)));
@@ -424,17 +422,17 @@ void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
         return std::make_shared<CGetSafetyCyclicDataCommand<bool>>(m_cyclic_data, byte, first, 1, invert);
     };
     list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-        ID_SAFE_STATE, "SAFE.STATE", 1, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+        ID_SAFE_STATE, "SAFE.STATE", 1, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, 0, 0, 8, false)));
     list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
-        1351, "SAFE.MONITOR1.DATA", 1, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+        1351, "SAFE.MONITOR1.DATA", 1, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetSafetyCyclicDataCommand<std::int32_t>>(m_cyclic_data, 5, 0, 32, false)));
     list.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
-        1352, "SAFE.MONITOR2.DATA", 1, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+        1352, "SAFE.MONITOR2.DATA", 1, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetSafetyCyclicDataCommand<std::int32_t>>(m_cyclic_data, 9, 0, 32, false)));
     const auto add_states = [&list, &bit](const auto& table) {
         for (const SafetyStateKeyword& k : table) {
-            list.RegisterCommand(new CReadOnlyCommand<bool>(k.id, k.name, 1, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+            list.RegisterCommand(new CReadOnlyCommand<bool>(k.id, k.name, 1, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                                             bit(k.byte, k.bit)));
         }
     };
@@ -446,31 +444,31 @@ void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
         const std::size_t b = AXIS_BLOCK[n - 1U];
         const std::size_t state_byte = n;
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-            1331, "AXIS#.SAFE.FSOE.STATE", n, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+            1331, "AXIS#.SAFE.FSOE.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, FSOE_STATE[n - 1U], 0, 8, false)));
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-            1330, "AXIS#.SAFE.STATE", n, 0, ATT_RECORDABLE, SAFE_MOTION_MONITOR_KEYWORDS_ACCESS_LEVEL_BIT, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+            1330, "AXIS#.SAFE.STATE", n, 0, ATT_RECORDABLE, SAFE_MOTION_MONITOR_KEYWORDS_ACCESS_LEVEL_BIT, FieldbusDataType::Integer,
             std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, state_byte, 0, 8, false)));
-        list.RegisterCommand(new CReadOnlyCommand<bool>(1315, "", n, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+        list.RegisterCommand(new CReadOnlyCommand<bool>(1315, "", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                                         bit(state_byte, n == 1 ? 6 : 7)));
         list.RegisterCommand(new CReadOnlyCommand<bool>(1316, limited ? "" : "AXIS#.SAFE.ABSOLUTEPOSVALID", n, 0, 0,
-                                                        0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER, bit(state_byte, 5, true)));
+                                                        0, FieldbusDataType::Integer, bit(state_byte, 5, true)));
         list.RegisterCommand(new CReadOnlyCommand<bool>(1314, "AXIS#.SAFE.SBC.ACTIVE", n, 0, ATT_RECORDABLE, 0,
-                                                        SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER, bit(state_byte, 1)));
+                                                        FieldbusDataType::Integer, bit(state_byte, 1)));
         for (const SAxisBit& k : AXIS_BITS) {
             const char* name = (limited && !k.always_named) ? "" : k.name;
-            list.RegisterCommand(new CReadOnlyCommand<bool>(k.id, name, n, 0, ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER,
+            list.RegisterCommand(new CReadOnlyCommand<bool>(k.id, name, n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                                             bit(b + k.offset, k.bit)));
             if (k.id == 1479) {
                 // The first stand-still bit follows the two speed-monitor bits.
                 const char* sos = m_firmware_generation >= 2 ? "AXIS#.SAFE.SOS_1.ACTIVE" : "AXIS#.SAFE.SOS.ACTIVE";
                 list.RegisterCommand(new CReadOnlyCommand<bool>(1455, limited ? "" : sos, n, 0, ATT_RECORDABLE, 0,
-                                                                SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER, bit(b, 3)));
+                                                                FieldbusDataType::Integer, bit(b, 3)));
             }
         }
         if (m_firmware_generation >= 2) {
             list.RegisterCommand(new CReadOnlyCommand<bool>(1456, limited ? "" : "AXIS#.SAFE.SOS_2.ACTIVE", n, 0,
-                                                            ATT_RECORDABLE, 0, SAFE_MOTION_MONITOR_KEYWORDS_FIELDBUS_INTEGER, bit(b + 4, 4)));
+                                                            ATT_RECORDABLE, 0, FieldbusDataType::Integer, bit(b + 4, 4)));
         }
     }
 }

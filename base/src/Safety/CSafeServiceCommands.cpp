@@ -25,7 +25,6 @@ constexpr const char* kSafeCmd_Path = "base/src/Safety/CSafeServiceCommands";
 constexpr std::size_t kSafeCmd_MaxTypeWord = 7;
 constexpr std::size_t kSafeCmd_MaxBoolWord = 7;
 constexpr std::size_t kSafeCmd_MaxText = 255;
-constexpr std::uint8_t kSafeCmd_FieldbusInteger = 1;
 
 // An integer in any C notation (decimal, 0x hexadecimal, leading-0 octal),
 // read up to the first character that does not belong to it. False when the
@@ -456,7 +455,7 @@ std::uint64_t SafeCmd_MonitorFlags(std::uint8_t field)
 CSafeMonitorSourceParameter::CSafeMonitorSourceParameter(CSafeMotionMonitor& card, const char* name,
                                                          std::uint16_t parameter, std::uint16_t* word,
                                                          std::uint8_t field)
-    : CCommand(AUTOMATIC_ID, name, 1, SafeCmd_MonitorFlags(field), 0, kSafeCmd_FieldbusInteger),
+    : CCommand(AUTOMATIC_ID, name, 1, SafeCmd_MonitorFlags(field), 0, FieldbusDataType::Integer),
       m_card(card),
       m_parameter(parameter),
       m_word(word),

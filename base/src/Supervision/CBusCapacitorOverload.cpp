@@ -35,7 +35,7 @@ void CBusCapacitorOverload::RegisterCommands(CCommandList& list)
 {
     using Self = CBusCapacitorOverload;
     auto* current = new CReadOnlyCommand<std::int32_t>(
-        ID_VBUS_ICAP, "VBUS.ICAP", 1, 0, ATT_FLOAT | ATT_RECORDABLE, 0, Supervision::FIELDBUS_SCALED,
+        ID_VBUS_ICAP, "VBUS.ICAP", 1, 0, ATT_FLOAT | ATT_RECORDABLE, 0, FieldbusDataType::Real,
         Supervision::Getter<std::int32_t, Self>(this, [](Self* s) { return FromQ10(s->m_current); }));
     current->SetUnits(BUS_CAPACITOR_OVERLOAD_UNITS);
     list.RegisterCommand(current);
@@ -45,7 +45,7 @@ void CBusCapacitorOverload::RegisterCommands(CCommandList& list)
     const auto maximum = static_cast<std::int32_t>(std::int64_t{board_limit} * 10);
     auto* limit = new CReadWriteCommand<std::int32_t>(
         ID_VBUS_ICAPLIMIT, "VBUS.ICAPLIMIT", 1, board_limit, ATT_FLOAT | ATT_RECORDABLE, 0,
-        Supervision::FIELDBUS_SCALED, false,
+        FieldbusDataType::Real, false,
         Supervision::Getter<std::int32_t, Self>(this, [](Self* s) { return FromQ10(s->m_limit); }),
         Supervision::Setter<std::int32_t, Self>(this,
                                                 [](Self* s, std::int32_t v) {

@@ -214,13 +214,13 @@ void CFanControl::RegisterCommands(CCommandList& list)
     static const char* const DUTY_NAMES[] = {"TEST.FANDUTYCYCLE", "TEST.FANDUTYCYCLE2"};
     const char* duty_name = number <= 2 ? DUTY_NAMES[number - 1] : "TEST.FANDUTYCYCLE#";
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        ID_TEST_FANDUTYCYCLE, duty_name, number, 0, ATT_GROUPED, 0x80, Supervision::FIELDBUS_INTEGER, true,
+        ID_TEST_FANDUTYCYCLE, duty_name, number, 0, ATT_GROUPED, 0x80, FieldbusDataType::Integer, true,
         Supervision::Getter<std::uint16_t, Self>(this, [](Self* s) { return s->m_test_duty; }),
         Supervision::Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetTestDuty(v); }),
         Supervision::Limits<std::uint16_t>(0, MAX_PWM)));
     auto* speed = new CReadOnlyCommand<std::int32_t>(
         ID_HW_FANSPEED, "HW.FANSPEED#", number, 0, ATT_FLOAT | ATT_GROUPED | ATT_RECORDABLE, 0,
-        Supervision::FIELDBUS_SCALED, Supervision::Getter<std::int32_t, Self>(this, [](Self* s) { return s->GetSpeed(); }));
+        FieldbusDataType::Real, Supervision::Getter<std::int32_t, Self>(this, [](Self* s) { return s->GetSpeed(); }));
     speed->SetUnits(" [rpm]");
     list.RegisterCommand(speed);
 }

@@ -20,7 +20,6 @@ constexpr std::uint32_t D = CFaultHandler::REACTION_DISABLE;
 constexpr std::uint32_t FaultHandlerB = CFaultHandler::REACTION_DYNAMIC_BRAKE;
 constexpr std::uint32_t FaultHandlerS = CFaultHandler::REACTION_CONTROLLED_STOP;
 constexpr std::uint32_t N = CFaultHandler::REACTION_NONE;
-constexpr std::uint8_t FAULT_HANDLER_FIELDBUS_INTEGER = 1;
 
 constexpr std::uint32_t Bit(unsigned bit) { return 1U << bit; }
 
@@ -631,7 +630,7 @@ void CFaultHandler::RegisterCommands(CCommandList& list)
     for (std::uint16_t n = 1; n <= MAX_FAULT_INDEX; ++n) {
         list.RegisterCommand(new CReadOnlyCommand<FaultNumber>(
             static_cast<std::uint16_t>(ID_FAULT_FIRST + n - 1), VALUE_NAMES[n - 1], m_axis_id, 0, 0, 0,
-            FAULT_HANDLER_FIELDBUS_INTEGER,
+            FieldbusDataType::Integer,
             std::make_shared<Getter>(
                 this, [](CFaultHandler* handler, std::uint16_t index) { return handler->GetFaultNumber(CId(index)); },
                 n)));

@@ -36,7 +36,7 @@ void CInRush::RegisterCommands(CCommandList& list)
     // after the registration.
     const CPowerUpdateableParams& board = m_hw.GetSystemInfo().GetPowerUpdateableParams();
     auto* on = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_INRUSHON, "VBUS.INRUSHON", 1, board.GetInRushOn(), 0, 0, Supervision::FIELDBUS_INTEGER, false,
+        ID_VBUS_INRUSHON, "VBUS.INRUSHON", 1, board.GetInRushOn(), 0, 0, FieldbusDataType::Integer, false,
         Getter<std::uint16_t, Self>(this, [](Self* s) { return s->m_on_threshold; }),
         Setter<std::uint16_t, Self>(this,
                                     [](Self* s, std::uint16_t v) {
@@ -50,7 +50,7 @@ void CInRush::RegisterCommands(CCommandList& list)
     m_on_command = on;
 
     auto* off = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_INRUSHOFF, "VBUS.INRUSHOFF", 1, board.GetInRushOff(), 0, 0, Supervision::FIELDBUS_INTEGER, false,
+        ID_VBUS_INRUSHOFF, "VBUS.INRUSHOFF", 1, board.GetInRushOff(), 0, 0, FieldbusDataType::Integer, false,
         Getter<std::uint16_t, Self>(this, [](Self* s) { return s->m_off_threshold; }),
         Setter<std::uint16_t, Self>(this,
                                     [](Self* s, std::uint16_t v) {

@@ -22,7 +22,6 @@ namespace {
 constexpr const char* MOTOR_TEMP_DEBUG_CLASS = "CMotorTemp";
 constexpr const char* MOTOR_TEMP_UNITS_OHM = " [Ohm]";
 constexpr const char* UNITS_DEGC = " [degC]";
-constexpr std::uint8_t MOTOR_TEMP_FIELDBUS_INTEGER = 1;
 constexpr std::uint32_t OPEN_CIRCUIT_READING = 0xFFFFFFFFU;
 // Feedback circuit types that can carry a motor temperature sensor.
 constexpr std::uint8_t SENSOR_CIRCUIT_TYPES[] = {1, 2, 6, 7};
@@ -73,7 +72,7 @@ CMotorTemp::CMotorTemp(std::uint16_t axis_id, CHwInterface& hw, CMotorParameters
 bool CMotorTemp::IsFeedbackMotorTemperature() const
 {
     const std::uint8_t type = m_motor->GetMotorType();
-    return type == 2 || type == 10;
+    return type == CMotorParameters::MOTOR_TYPE_INDUCTION_OPEN_LOOP || type == CMotorParameters::MOTOR_TYPE_SENSORLESS;
 }
 
 IPositionFeedback* CMotorTemp::FindFeedback(std::uint8_t id) const
@@ -87,12 +86,12 @@ void CMotorTemp::RegisterCommands(CCommandList& list, IFeedbackManager* feedback
     m_feedbacks = feedbacks;
     using Self = CMotorTemp;
     auto* resistance = new CReadOnlyCommand<std::uint32_t>(
-        ID_TEMP, "AXIS#.MOTOR.TEMP", m_axis_id, 0, ATT_RECORDABLE, 0, MOTOR_TEMP_FIELDBUS_INTEGER,
+        ID_TEMP, "AXIS#.MOTOR.TEMP", m_axis_id, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint32_t>>(this, [](Self* s) { return s->m_u32_mtemp; }));
     resistance->SetUnits(MOTOR_TEMP_UNITS_OHM);
     list.RegisterCommand(resistance);
     auto* degrees = new CReadOnlyCommand<std::int16_t>(
-        ID_TEMPC, "AXIS#.MOTOR.TEMPC", m_axis_id, 0, ATT_RECORDABLE, 0, MOTOR_TEMP_FIELDBUS_INTEGER,
+        ID_TEMPC, "AXIS#.MOTOR.TEMPC", m_axis_id, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Self, std::int16_t>>(this,
                                                                     [](Self* s) { return s->GetTemperatureC(); }));
     degrees->SetUnits(UNITS_DEGC);
@@ -102,7 +101,7 @@ void CMotorTemp::RegisterCommands(CCommandList& list, IFeedbackManager* feedback
     }
     m_temperature_source = m_allowed_sources.front();
     auto* source = new CReadWriteCommand<std::uint8_t>(
-        ID_TEMPSOURCE, "AXIS#.MOTOR.TEMPSOURCE", m_axis_id, m_temperature_source, ATT_NV, 0, MOTOR_TEMP_FIELDBUS_INTEGER, true,
+        ID_TEMPSOURCE, "AXIS#.MOTOR.TEMPSOURCE", m_axis_id, m_temperature_source, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint8_t>>(this,
                                                                     [](Self* s) { return s->m_temperature_source; }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint8_t>>(

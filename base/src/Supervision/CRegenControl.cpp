@@ -294,25 +294,25 @@ void CRegenControl::SetType(RegenType type)
 
 void CRegenControl::RegisterCommands(CCommandList& list)
 {
-    using Supervision::FIELDBUS_INTEGER;
+    using FieldbusDataType::Integer;
     using Supervision::Getter;
     using Supervision::Limits;
     using Supervision::Setter;
     using Self = CRegenControl;
 
     auto* power = new CReadOnlyCommand<std::uint32_t>(ID_REGEN_POWER, "REGEN.POWER", 1, 0, ATT_RECORDABLE, 0,
-                                                      FIELDBUS_INTEGER,
+                                                      FieldbusDataType::Integer,
                                                       std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_u64_power));
     power->SetUnits(UNITS_W);
     list.RegisterCommand(power);
     auto* filtered = new CReadOnlyCommand<std::uint32_t>(
-        ID_REGEN_POWERFILTERED, "REGEN.POWERFILTERED", 1, 0, ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
+        ID_REGEN_POWERFILTERED, "REGEN.POWERFILTERED", 1, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_u64_filtered_power));
     filtered->SetUnits(UNITS_W);
     list.RegisterCommand(filtered);
 
     auto* rext = new CReadWriteCommand<std::uint16_t>(
-        ID_REGEN_REXT, "REGEN.REXT", 1, 330, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_REGEN_REXT, "REGEN.REXT", 1, 330, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t, Self>(this, [](Self* s) { return s->m_u16_ext_resistor_resistance; }),
         Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetExternalResistance(v); }),
         Limits<std::uint16_t>(0, 330));
@@ -320,7 +320,7 @@ void CRegenControl::RegisterCommands(CCommandList& list)
     list.RegisterCommand(rext);
 
     auto* text = new CReadWriteCommand<std::uint32_t>(
-        ID_REGEN_TEXT, "REGEN.TEXT", 1, 100000, ATT_NV | ATT_FLOAT, 0, Supervision::FIELDBUS_SCALED, true,
+        ID_REGEN_TEXT, "REGEN.TEXT", 1, 100000, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true,
         Getter<std::uint32_t, Self>(this, [](Self* s) { return s->m_u32_ext_resistor_heat_up_time; }),
         Setter<std::uint32_t, Self>(this, [](Self* s, std::uint32_t v) { return s->SetExternalHeatUpTime(v); }),
         Limits<std::uint32_t>(100, 1200000));
@@ -328,7 +328,7 @@ void CRegenControl::RegisterCommands(CCommandList& list)
     list.RegisterCommand(text);
 
     list.RegisterCommand(new CReadWriteCommand<std::int8_t>(
-        ID_REGEN_TYPE, "REGEN.TYPE", 1, 0, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_REGEN_TYPE, "REGEN.TYPE", 1, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::int8_t, Self>(this, [](Self*) { return static_cast<std::int8_t>(s_regen_type); }),
         Setter<std::int8_t, Self>(this,
                                   [](Self* s, std::int8_t v) {
@@ -340,7 +340,7 @@ void CRegenControl::RegisterCommands(CCommandList& list)
     const std::uint16_t full_scale = FullScaleVolts();
     const CPowerUpdateableParams& updateable = m_hw.GetSystemInfo().GetPowerUpdateableParams();
     auto* high = new CReadWriteCommand<std::uint16_t>(
-        ID_REGEN_VOLTSHIGH, "REGEN.VOLTSHIGH", 1, updateable.GetRegenHigh(), 0, 0, FIELDBUS_INTEGER, false,
+        ID_REGEN_VOLTSHIGH, "REGEN.VOLTSHIGH", 1, updateable.GetRegenHigh(), 0, 0, FieldbusDataType::Integer, false,
         Getter<std::uint16_t, Self>(this, [](Self* s) { return s->ToVolts(m_u16_high_threshold); }),
         Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetVoltsHigh(v); }),
         Limits<std::uint16_t>(1, full_scale));
@@ -350,7 +350,7 @@ void CRegenControl::RegisterCommands(CCommandList& list)
     m_volts_high_command = high;
 
     auto* low = new CReadWriteCommand<std::uint16_t>(
-        ID_REGEN_VOLTSLOW, "REGEN.VOLTSLOW", 1, updateable.GetRegenLow(), 0, 0, FIELDBUS_INTEGER, false,
+        ID_REGEN_VOLTSLOW, "REGEN.VOLTSLOW", 1, updateable.GetRegenLow(), 0, 0, FieldbusDataType::Integer, false,
         Getter<std::uint16_t, Self>(this, [](Self* s) { return s->ToVolts(m_u16_low_threshold); }),
         Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetVoltsLow(v); }),
         Limits<std::uint16_t>(0, static_cast<std::uint16_t>(full_scale - 1)));
@@ -363,7 +363,7 @@ void CRegenControl::RegisterCommands(CCommandList& list)
     // its limit, so the default always lies within the limits.
     const std::uint16_t max_watts = MaxExternalWatts();
     auto* watts = new CReadWriteCommand<std::uint16_t>(
-        ID_REGEN_WATTEXT, "REGEN.WATTEXT", 1, std::min(WATTEXT_DEFAULT, max_watts), ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_REGEN_WATTEXT, "REGEN.WATTEXT", 1, std::min(WATTEXT_DEFAULT, max_watts), ATT_NV, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t, Self>(this, [](Self* s) { return s->m_u16_ext_watt_fault_level; }),
         Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetExternalWatts(v); }),
         Limits<std::uint16_t>(0, max_watts));
@@ -374,17 +374,17 @@ void CRegenControl::RegisterCommands(CCommandList& list)
                                             std::make_shared<CSimpleActionCommandData<Self>>(
                                                 this, [](Self* s) { return s->StartTest(); })));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        ID_REGEN_TESTTO, "REGEN.TESTTO", 1, 1000, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_REGEN_TESTTO, "REGEN.TESTTO", 1, 1000, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_test_timeout),
         std::make_shared<CSetCmdDataDirect<std::uint16_t>>(&m_test_timeout), Limits<std::uint16_t>(1, 4000)));
     auto* vthresh = new CReadWriteCommand<std::uint8_t>(
-        ID_REGEN_TESTVTHRESH, "REGEN.TESTVTHRESH", 1, 80, ATT_NV, 0, FIELDBUS_INTEGER, true,
+        ID_REGEN_TESTVTHRESH, "REGEN.TESTVTHRESH", 1, 80, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_test_voltage_percentage),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_test_voltage_percentage), Limits<std::uint8_t>(60, 99));
     vthresh->SetUnits(" [%]");
     list.RegisterCommand(vthresh);
     auto* status = new CReadOnlyCommand<std::uint8_t>(
-        ID_REGEN_TESTSTATUS, "REGEN.TESTSTATUS", 1, 0, ATT_ENUM | ATT_RECORDABLE, 0, FIELDBUS_INTEGER,
+        ID_REGEN_TESTSTATUS, "REGEN.TESTSTATUS", 1, 0, ATT_ENUM | ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         Getter<std::uint8_t, Self>(this, [](Self* s) { return static_cast<std::uint8_t>(s->m_test_status); }));
     status->SetEnumDescriptions(&TEST_STATUS_DESCRIPTION);
     list.RegisterCommand(status);

@@ -26,12 +26,11 @@
 namespace {
 
 constexpr std::uint16_t SUPERVISION_EDS_NOT_SET = 0xFFFF;
-constexpr std::uint8_t SUPERVISION_FIELDBUS_INTEGER = 1;
 constexpr std::uint32_t CALIBRATION_GAIN_MIN = 93549;
 constexpr std::uint32_t CALIBRATION_GAIN_MAX = 106401;
 constexpr std::int32_t CALIBRATION_OFFSET_LIMIT = 32000;
 // Keyword access level of the calibration keywords (high flag word).
-constexpr std::uint32_t ACCESS_LEVEL_CALIBRATION = 0x100;
+constexpr std::uint32_t ACCESS_LEVEL_CALIBRATION = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr const char* SUPERVISION_UNITS_VDC = " [Vdc]";
 constexpr const char* SUPERVISION_LOG_PATH = "base/src/Supervision/CSupervision";
 constexpr double SQRT2 = 1.4142135623730951;
@@ -158,7 +157,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
 
     using Self = CSupervision;
     auto* uvf = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_UVFTHRESH, "VBUS.UVFTHRESH", 1, uv_default, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, false,
+        ID_VBUS_UVFTHRESH, "VBUS.UVFTHRESH", 1, uv_default, ATT_NV, 0, FieldbusDataType::Integer, false,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
             this, [](Self* s) { return s->m_bus_voltage.GetUnderVoltageFaultThreshold(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
@@ -174,7 +173,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
 
     auto* uvw = new CReadWriteCommand<std::uint16_t>(
         ID_VBUS_UVWTHRESH, "VBUS.UVWTHRESH", 1, static_cast<std::uint16_t>(uv_default + 10), ATT_NV, 0,
-        SUPERVISION_FIELDBUS_INTEGER, true,
+        FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
             this, [](Self* s) { return s->m_bus_voltage.GetUnderVoltageWarningThreshold(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
@@ -188,7 +187,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
     list.RegisterCommand(uvw);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        ID_VBUS_UVMODE, "VBUS.UVMODE", 1, 1, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, true,
+        ID_VBUS_UVMODE, "VBUS.UVMODE", 1, 1, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint8_t>>(
             this, [](Self* s) { return static_cast<std::uint8_t>(s->m_bus_voltage.GetUnderVoltageMode()); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint8_t>>(
@@ -200,7 +199,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1)));
 
     auto* ovf = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_OVFTHRESH, "VBUS.OVFTHRESH", 1, updateable.GetVOver(), 0, 0, SUPERVISION_FIELDBUS_INTEGER, false,
+        ID_VBUS_OVFTHRESH, "VBUS.OVFTHRESH", 1, updateable.GetVOver(), 0, 0, FieldbusDataType::Integer, false,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
             this, [](Self* s) { return s->m_bus_voltage.GetOverVoltageFaultThreshold(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
@@ -216,7 +215,7 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
     m_ovfthresh_command = ovf;
 
     auto* ovw = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_OVWTHRESH, "VBUS.OVWTHRESH", 1, 0, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, true,
+        ID_VBUS_OVWTHRESH, "VBUS.OVWTHRESH", 1, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
             this, [](Self* s) { return s->m_bus_voltage.GetOverVoltageWarningThreshold(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
@@ -230,14 +229,14 @@ void CSupervision::RegisterBusCommands(CCommandList& list)
     list.RegisterCommand(ovw);
 
     auto* cap = new CReadOnlyCommand<std::uint32_t>(
-        ID_VBUS_CAP, "VBUS.CAP", 1, 0, 0, 0, SUPERVISION_FIELDBUS_INTEGER,
+        ID_VBUS_CAP, "VBUS.CAP", 1, 0, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint32_t>>(
             this, [](Self* s) { return s->m_hw->GetSystemInfo().GetPowerFactoryParams().GetVBusCap(); }));
     cap->SetUnits(" [uF]");
     list.RegisterCommand(cap);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        ID_VBUS_IN_RANGE, "", 1, 0, 0, 0, SUPERVISION_FIELDBUS_INTEGER,
+        ID_VBUS_IN_RANGE, "", 1, 0, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Self, bool>>(
             this, [](Self* s) { return s->m_bus_voltage.IsInOperatingRange(); })));
 
@@ -355,7 +354,7 @@ void CSupervision::RegisterNominalCommands(CCommandList& list)
 
     using Self = CSupervision;
     auto* ac = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_ACNOMINAL, "VBUS.ACNOMINAL", 1, ac_nominal, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, true,
+        ID_VBUS_ACNOMINAL, "VBUS.ACNOMINAL", 1, ac_nominal, ATT_NV, 0, FieldbusDataType::Integer, true,
         Supervision::Getter<std::uint16_t, Self>(this, [](Self* s) { return s->GetAcNominal(); }),
         Supervision::Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetAcNominal(v); }),
         Supervision::Limits<std::uint16_t>(std::min(ac_min, ac_nominal), ac_nominal));
@@ -364,7 +363,7 @@ void CSupervision::RegisterNominalCommands(CCommandList& list)
     list.RegisterCommand(ac);
 
     auto* dc = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_DCNOMINAL, "VBUS.DCNOMINAL", 1, dc_max, ATT_NV, 0, SUPERVISION_FIELDBUS_INTEGER, true,
+        ID_VBUS_DCNOMINAL, "VBUS.DCNOMINAL", 1, dc_max, ATT_NV, 0, FieldbusDataType::Integer, true,
         Supervision::Getter<std::uint16_t, Self>(this, [](Self* s) { return s->GetDcNominal(); }),
         Supervision::Setter<std::uint16_t, Self>(this, [](Self* s, std::uint16_t v) { return s->SetDcNominal(v); }),
         Supervision::Limits<std::uint16_t>(std::min(dc_min, dc_max), dc_max));

@@ -73,7 +73,7 @@ void CSupplyMonitor::RegisterCommands(CCommandList& list)
 {
     using Self = CSupplyMonitor;
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        ID_VBUS_DCOPERATION, "VBUS.DCOPERATION", 1, false, ATT_NV, 0, Supervision::FIELDBUS_INTEGER, true,
+        ID_VBUS_DCOPERATION, "VBUS.DCOPERATION", 1, false, ATT_NV, 0, FieldbusDataType::Integer, true,
         Supervision::Getter<bool, Self>(this, [](Self* s) { return s->IsDcOperation(); }),
         Supervision::Setter<bool, Self>(this,
                                         [](Self* s, bool v) {
@@ -82,7 +82,7 @@ void CSupplyMonitor::RegisterCommands(CCommandList& list)
                                         }),
         Supervision::Limits<bool>(false, true)));
     auto* three_phase = new CReadWriteCommand<bool>(
-        ID_VBUS_THREEPHASE, "VBUS.THREEPHASE", 1, true, ATT_NV, 0, Supervision::FIELDBUS_INTEGER, true,
+        ID_VBUS_THREEPHASE, "VBUS.THREEPHASE", 1, true, ATT_NV, 0, FieldbusDataType::Integer, true,
         Supervision::Getter<bool, Self>(this, [](Self* s) { return s->IsThreePhase(); }),
         Supervision::Setter<bool, Self>(this,
                                         [](Self* s, bool v) {

@@ -26,8 +26,8 @@ constexpr std::uint8_t POWER_CHANNEL_B = 5;
 // Resolution of the power board's ADC fields (one byte each).
 constexpr int POWER_ADC_BITS = 8;
 // Access flag of the HW.TEMP keywords (high word): role level 2 and above.
-constexpr std::uint32_t ACCESS_PRODUCTION = 0x80;
-constexpr std::uint32_t NOT_LISTED = 0x40;
+constexpr std::uint32_t ACCESS_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
+constexpr std::uint32_t NOT_LISTED = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 
 constexpr std::uint16_t ID_DRV_TEMP = 328;
 constexpr std::uint16_t ID_DRV_TEMPFTHRESH = 329;
@@ -52,7 +52,7 @@ CCommand* MakeTemperatureCommand(Self* owner, std::uint16_t id, const char* name
 {
     auto* command = new CReadOnlyCommand<std::int32_t>(
         id, name, instance, 0, ATT_FLOAT | (recordable ? ATT_RECORDABLE : 0), flags_high,
-        Supervision::FIELDBUS_SCALED,
+        FieldbusDataType::Real,
         Supervision::Getter<std::int32_t, Self>(owner, [reader, location](Self* s) { return reader(s, location); }));
     command->SetUnits(TEMPERATURE_SENSOR_MANAGER_UNITS);
     return command;

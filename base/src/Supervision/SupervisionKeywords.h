@@ -22,9 +22,6 @@ using CmdPolicy::Getter;
 using CmdPolicy::Limits;
 using CmdPolicy::Setter;
 
-inline constexpr std::uint8_t FIELDBUS_INTEGER = 1;
-inline constexpr std::uint8_t FIELDBUS_SCALED = 2;
-
 // Registration half of the pattern: read-only and never saved.
 inline void MakeReadOnlyUnsaved(CCommand& command)
 {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <string>
 
+#include "CAnalogInput.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
 #include "CCommandList.h"
@@ -29,7 +30,6 @@ constexpr EStatus STATUS_NO_KEYWORD = CmdStatus::UnknownFault;
 constexpr std::uint32_t REQUESTER = CmdRequester::Interpreter;
 
 constexpr double FEEDRATE_MAX = 65535.0;
-constexpr double INPUT_PER_10V = 26112.0;
 
 // x truncated toward zero and saturated at the limits of T; NaN gives 0.
 template <typename T>
@@ -121,7 +121,7 @@ std::unique_ptr<CActionTask> CActionTask::Create(CBlock& block)
 
 std::uint16_t CActionTask::Feedrate(double input, double gain)
 {
-    const double f = input * 10000.0 / INPUT_PER_10V * gain / 100000.0 * FEEDRATE_MAX;
+    const double f = input * 10000.0 / CAnalogInput::COUNTS_PER_10_VOLTS * gain / 100000.0 * FEEDRATE_MAX;
     if (!(f > 0.0)) {
         return 0;
     }

@@ -16,13 +16,11 @@
 #include "ModelImage.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
+#include "CHwInterface.h"
 
 namespace Tessaform {
 
 namespace {
-
-constexpr std::uint8_t TF_BLOCK_COMMANDS_FIELDBUS_INTEGER = 1;
-constexpr std::uint8_t FIELDBUS_DOUBLE = 2;
 
 double ReadDouble(const std::uint8_t* base, std::size_t offset)
 {
@@ -114,9 +112,9 @@ TfUserBlockCommand::TfUserBlockCommand(std::uint16_t id, const char* name, std::
 {
     if (IsInteger()) {
         AddFlags(ATT_SIGNED | ATT_INT64);
-        SetFieldbusType(TF_BLOCK_COMMANDS_FIELDBUS_INTEGER);
+        SetFieldbusType(FieldbusDataType::Integer);
     } else {
-        SetFieldbusType(FIELDBUS_DOUBLE);
+        SetFieldbusType(FieldbusDataType::Real);
     }
     DetermineDataType();
 }
@@ -215,7 +213,7 @@ TfBiquadBlockCommand::TfBiquadBlockCommand(std::uint16_t instance, const char* n
                                            const CTessaformModelInfo::BlockInfo& info, std::uint8_t biquad_type,
                                            std::uint8_t sub_sample, std::uint8_t units_type,
                                            std::uint64_t flags_low, std::uint32_t flags_high)
-    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FIELDBUS_DOUBLE,
+    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, UnitsLimits(units_type).minimum, UnitsLimits(units_type).maximum),
       m_info(info),
       m_biquad_type(biquad_type),
@@ -301,7 +299,7 @@ EStatus TfBiquadBlockCommand::Apply(double value)
 TfObserverMatrixCommand::TfObserverMatrixCommand(const char* name, std::uint8_t count, std::uint64_t flags_low,
                                                  std::uint32_t flags_high, std::uint16_t instance)
     : CCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_GROUPED | ATT_NV | ATT_ARRAY,
-               flags_high | static_cast<std::uint32_t>(ATT_DOUBLE_IEEE >> 32), FIELDBUS_DOUBLE),
+               flags_high | static_cast<std::uint32_t>(ATT_DOUBLE_IEEE >> 32), FieldbusDataType::Real),
       m_values(count, 0.0)
 {
     DetermineDataType();
@@ -428,11 +426,11 @@ void TfObserverSetCommand::Reapply() { ApplyMatrices(); }
 TfObserverBandwidthCommand::TfObserverBandwidthCommand(std::uint16_t instance, const char* name, double* cell,
                                                        std::uint64_t flags_low, std::uint32_t flags_high, IAxis* axis,
                                                        TfObserverSetCommand& set, std::uint8_t sub_sample)
-    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FIELDBUS_DOUBLE,
+    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, 1.0, 8000.0),
       m_set(set),
       m_axis(axis),
-      m_period(sub_sample != 0 ? 1.0 / 4000.0 : 1.0 / 16000.0)
+      m_period(sub_sample != 0 ? 1.0 / 4000.0 : 1.0 / CHwInterface::SAMPLE_RATE_HZ)
 {
     SetUnits(" [Hz]");
     SetInUseCallback([this] { return TfBlockCommandsAxisDisabled(m_axis); });
@@ -474,10 +472,10 @@ EStatus TfObserverBandwidthCommand::Apply(double value)
 TfGainTableTime::TfGainTableTime(std::uint16_t instance, const char* name, double* cell, std::uint64_t flags_low,
                                  std::uint32_t flags_high, const CTessaformModelInfo::BlockInfo& info,
                                  std::uint8_t sub_sample)
-    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FIELDBUS_DOUBLE,
+    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, 0.0, 10.0),
       m_info(info),
-      m_rate(sub_sample != 0 ? 4000 : 16000)
+      m_rate(sub_sample != 0 ? 4000 : CHwInterface::SAMPLE_RATE_HZ)
 {
     if ((flags_low & (ATT_INT8 | ATT_INT16 | ATT_INT32)) != 0) {
         VRX_LOG(ASSERT_PATH, Log::Thread, Log::Error, "Gain Table Time created with incorrect unit attributes (0x%X)",
@@ -503,7 +501,7 @@ MovingAvgFilterFreqCommand::MovingAvgFilterFreqCommand(std::uint16_t instance, c
                                                        const CTessaformModelInfo::BlockInfo& info,
                                                        std::uint8_t sub_sample, std::weak_ptr<CBoxcarFilter> filter,
                                                        std::uint64_t flags_low, std::uint32_t flags_high)
-    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FIELDBUS_DOUBLE,
+    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, 0.0, info.parameters == nullptr ? 0.0 : ReadDouble(info.parameters, 24) / 2.0),
       m_info(info),
       m_sub_sample(sub_sample),

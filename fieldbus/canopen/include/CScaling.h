@@ -174,8 +174,6 @@ private:
 class CTorqueScale
 {
 public:
-    static constexpr double CURRENT_COUNTS = 16931.0;
-
     CTorqueScale(const CSystemInfo& system_info, CId axis);
     virtual ~CTorqueScale();
     CTorqueScale(const CTorqueScale&) = delete;

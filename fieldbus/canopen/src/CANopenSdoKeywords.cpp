@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t kSdoKeywords_FieldbusInteger = 1;
-constexpr std::uint8_t kSdoKeywords_FieldbusInformation = 12;
 constexpr std::uint16_t kSdoKeywords_IndexMinimum = 0x1000;
 constexpr std::uint16_t kSdoKeywords_IndexMaximum = 0xFFFF;
 constexpr std::uint8_t kSdoKeywords_SubIndexMaximum = 255;
@@ -61,7 +59,7 @@ std::uint8_t SdoKeywords_ReadText(std::uint16_t index, std::uint8_t sub_index, c
 }  // namespace
 
 CANopenSdoValue::CANopenSdoValue(std::uint16_t id, const char* name, CCanOpenStack& stack)
-    : CCommand(id, name, 1, ATT_READONLY | ATT_STRING | ATT_MAINTAINER, 0, kSdoKeywords_FieldbusInformation),
+    : CCommand(id, name, 1, ATT_READONLY | ATT_STRING | ATT_MAINTAINER, 0, FieldbusDataType::Info),
       m_stack(stack)
 {
 }
@@ -98,7 +96,7 @@ EStatus CANopenSdoValue::Execute(CCommandRequest& request)
 }
 
 CANopenSdoIndex::CANopenSdoIndex(std::uint16_t id, const char* name, CCanOpenStack& stack)
-    : CCommand(id, name, 1, ATT_INT16 | ATT_MAINTAINER, 0, kSdoKeywords_FieldbusInteger), m_stack(stack)
+    : CCommand(id, name, 1, ATT_INT16 | ATT_MAINTAINER, 0, FieldbusDataType::Integer), m_stack(stack)
 {
 }
 
@@ -131,7 +129,7 @@ EStatus CANopenSdoIndex::Execute(CCommandRequest& request)
 }
 
 CANopenSdoSubIndex::CANopenSdoSubIndex(std::uint16_t id, const char* name, CCanOpenStack& stack)
-    : CCommand(id, name, 1, ATT_INT16 | ATT_MAINTAINER, 0, kSdoKeywords_FieldbusInteger), m_stack(stack)
+    : CCommand(id, name, 1, ATT_INT16 | ATT_MAINTAINER, 0, FieldbusDataType::Integer), m_stack(stack)
 {
 }
 

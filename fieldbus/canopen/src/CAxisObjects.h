@@ -33,7 +33,6 @@ public:
     // the axis) and its named form registered here.
     static constexpr std::uint16_t ID_AXIS_FIELDBUS_VELOCITY = 812;
     static constexpr const char* NAME_FIELDBUS_VELOCITY_COMMAND = "AXIS#.FBUS.VL.CMD";
-    static constexpr std::uint8_t FIELDBUS_TYPE_VELOCITY = 6;
 
     // `tool_units` is the drive profile's flag and `axis_context` the
     // fieldbus cycle in ticks of 62.5 us; both must outlive the axis part.

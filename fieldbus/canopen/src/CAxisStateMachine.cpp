@@ -21,13 +21,11 @@ CAxisStateMachine::CAxisStateMachine(CAxisScaling& scaling, const bool* tool_uni
 
 namespace {
 
-constexpr std::uint8_t AXIS_STATE_MACHINE_FIELDBUS_INTEGER = 1;
-
 CCommand* AxisStateMachine_ModeKeyword(std::uint16_t id, const char* name, std::uint16_t instance,
                                        std::uint8_t* value, const EnumDescription& texts)
 {
     auto* command = new CReadWriteCommand<std::uint8_t>(
-        id, name, instance, 0, ATT_NV, 0, AXIS_STATE_MACHINE_FIELDBUS_INTEGER, true,
+        id, name, instance, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<std::uint8_t>>(value), std::make_shared<CSetCmdDataDirect<std::uint8_t>>(value),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, static_cast<std::uint8_t>(texts.values.size() - 1U)));
     command->SetEnumDescriptions(&texts);

@@ -24,12 +24,10 @@
 #include "Safety/CSmmSimulation.h"
 #include "CSystemInfo.h"
 #include "Safety/CSafetySystem.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
-constexpr std::uint8_t kCanOpenStack_FieldbusInteger = 1;
-// The attribute bit of CANBUS.NODEID in the low word.
-constexpr std::uint64_t kCanOpenStack_NodeIdAttribute = 0x4000;
 constexpr std::uint8_t kCanOpenStack_NodeIdMax = 127;
 constexpr std::uint32_t kCanOpenStack_SafetyOptionPassThroughPlus = 2;
 // The connection type that the safety profile is told about.
@@ -65,7 +63,7 @@ CCommand* CanOpenStackFlagKeyword(Stack* stack, std::uint16_t id, const char* na
                                   bool default_value)
 {
     return CReadWriteCommand<bool>::MakeSingleInstance(id, name, default_value, ATT_NV, 0,
-                                                       kCanOpenStack_FieldbusInteger,
+                                                       FieldbusDataType::Integer,
                                                        CanOpenStackFlagGetter(stack, member),
                                                        CanOpenStackFlagSetter(stack, member),
                                                        std::make_shared<CCommandLimitsMinMax<bool>>(false, true));
@@ -82,30 +80,21 @@ constexpr std::int32_t kCanOpenStack_LineNoScale = 612;
 constexpr std::uint16_t kCanOpenStack_MappedIndexBase = 0x4C00;
 constexpr std::uint8_t kCanOpenStack_DirectionTx = 1;
 constexpr std::uint8_t kCanOpenStack_DirectionRx = 2;
-// Fieldbus types: scaled position (3; 5 with the axis in a second field),
-// velocity (6), acceleration (8, 9 at 16 kHz); 4 and 7 have no object form.
-constexpr std::uint8_t kCanOpenStack_TypePosition = 3;
-constexpr std::uint8_t kCanOpenStack_TypeUnscaledFour = 4;
-constexpr std::uint8_t kCanOpenStack_TypeSecondAxisPosition = 5;
-constexpr std::uint8_t kCanOpenStack_TypeVelocity = 6;
-constexpr std::uint8_t kCanOpenStack_TypeUnscaledSeven = 7;
-constexpr std::uint8_t kCanOpenStack_TypeAcceleration = 8;
-constexpr std::uint8_t kCanOpenStack_TypeAcceleration16kHz = 9;
 // The block-model mapping fault and the axis records it goes to.
 constexpr std::uint32_t kCanOpenStack_MappingFaultBit = 1;
 constexpr std::uint16_t kCanOpenStack_MappingFaultRecords = 4;
 
 bool CanOpenStack_IsScaledType(std::uint8_t type)
 {
-    return type == kCanOpenStack_TypePosition || type == kCanOpenStack_TypeSecondAxisPosition ||
-           type == kCanOpenStack_TypeVelocity || type == kCanOpenStack_TypeAcceleration ||
-           type == kCanOpenStack_TypeAcceleration16kHz;
+    return type == FieldbusDataType::Position || type == FieldbusDataType::AxisPosition ||
+           type == FieldbusDataType::Velocity || type == FieldbusDataType::Acceleration ||
+           type == FieldbusDataType::Acceleration16kHz;
 }
 
 bool CanOpenStack_IsSignedScaledType(std::uint8_t type)
 {
-    return type == kCanOpenStack_TypePosition || type == kCanOpenStack_TypeSecondAxisPosition ||
-           type == kCanOpenStack_TypeVelocity;
+    return type == FieldbusDataType::Position || type == FieldbusDataType::AxisPosition ||
+           type == FieldbusDataType::Velocity;
 }
 
 // The scale of the axis's primary position-mode scaling for a scaled type:
@@ -115,14 +104,14 @@ const CanOpen::CScale* CanOpenStack_PrimaryScale(CanOpen::CAxisScaling& scaling,
 {
     const CanOpen::CPositionModeScaling& primary = scaling.GetPrimaryScaling();
     switch (type) {
-    case kCanOpenStack_TypePosition:
-    case kCanOpenStack_TypeSecondAxisPosition:
+    case FieldbusDataType::Position:
+    case FieldbusDataType::AxisPosition:
         return &primary.GetPositionScale();
-    case kCanOpenStack_TypeVelocity:
+    case FieldbusDataType::Velocity:
         return &primary.GetVelocityScale();
-    case kCanOpenStack_TypeAcceleration:
+    case FieldbusDataType::Acceleration:
         return &primary.GetAccelerationScale();
-    case kCanOpenStack_TypeAcceleration16kHz:
+    case FieldbusDataType::Acceleration16kHz:
         return &primary.GetAcceleration16kHzScale();
     default:
         return nullptr;
@@ -329,9 +318,9 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
 
     const std::uint8_t kind = info.GetControlFactoryParams().GetBoardType();
     std::unique_ptr<CanOpen::CProfile> device;
-    if (kind >= DEVICE_KIND_DRIVE_FIRST && kind <= DEVICE_KIND_DRIVE_LAST) {
+    if (kind >= CControlFactoryParams::BOARD_TYPE_STANDARD && kind <= CControlFactoryParams::BOARD_TYPE_ORVANE) {
         device = std::make_unique<CanOpen::CDriveProfile>(info, digital_io, cycle_time, cycle_time_counter);
-    } else if (kind == DEVICE_KIND_POWER_SUPPLY) {
+    } else if (kind == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         device = std::make_unique<CanOpen::CPowerSupplyProfile>(info, digital_io);
     }
     if (device) {
@@ -439,7 +428,7 @@ void CCanOpenStack::RegisterCommands(CCommandList& list)
                                                  m_monitor_sync_default != 0));
 
     auto* state = CReadOnlyCommand<NodeState>::MakeSingleInstance(
-        ID_STATE, "CANOPEN.STATE", 0, 0, kCanOpenStack_FieldbusInteger,
+        ID_STATE, "CANOPEN.STATE", 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Stack, NodeState>>(
             this, [](Stack*) { return GetNodeState(); }));
     // The template takes an enumeration as unsigned; the node state is signed.
@@ -452,7 +441,7 @@ void CCanOpenStack::RegisterCommands(CCommandList& list)
 
     if (m_comm_type == COMM_TYPE_CAN) {
         list.RegisterCommand(CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
-            ID_NODE_ID, "CANBUS.NODEID", 1, ATT_NV | kCanOpenStack_NodeIdAttribute, 0, kCanOpenStack_FieldbusInteger,
+            ID_NODE_ID, "CANBUS.NODEID", 1, ATT_NV | ATT_NET_0x4000, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnType<Stack, std::uint8_t>>(this, [](Stack* s) { return s->m_node_id; }),
             std::make_shared<CSetCmdDataReturnVoid<Stack, std::uint8_t>>(
                 this, [](Stack* s, std::uint8_t value) { s->m_node_id = value; }),
@@ -463,23 +452,23 @@ void CCanOpenStack::RegisterCommands(CCommandList& list)
     }
 
     list.RegisterCommand(CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_LOOPBACK, "CANOPEN.LOOPBACK", ATT_RECORDABLE, 0, kCanOpenStack_FieldbusInteger,
+        ID_LOOPBACK, "CANOPEN.LOOPBACK", ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_loopback)));
     list.RegisterCommand(CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
-        ID_LOOPBACK_WRITE, "", m_loopback, 0, 0, kCanOpenStack_FieldbusInteger,
+        ID_LOOPBACK_WRITE, "", m_loopback, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_loopback),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_loopback),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255)));
 
     using Log = CanOpen::CSdoLog;
     list.RegisterCommand(CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_SDO_LOG_ENABLE, "CANOPEN.SDOLOGEN", true, ATT_NV, 0, kCanOpenStack_FieldbusInteger,
+        ID_SDO_LOG_ENABLE, "CANOPEN.SDOLOGEN", true, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Log, bool>>(&m_sdo_log, [](Log* log) { return log->IsEnabled(); }),
         std::make_shared<CSetCmdDataReturnVoid<Log, bool>>(&m_sdo_log,
                                                            [](Log* log, bool value) { log->SetEnabled(value); }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
     auto* mode = CReadWriteCommand<Log::Mode>::MakeSingleInstance(
-        ID_SDO_LOG_MODE, "CANOPEN.SDOLOGMODE", Log::Rollover, ATT_NV | ATT_INT8, 0, kCanOpenStack_FieldbusInteger,
+        ID_SDO_LOG_MODE, "CANOPEN.SDOLOGMODE", Log::Rollover, ATT_NV | ATT_INT8, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<Log, Log::Mode>>(&m_sdo_log, [](Log* log) { return log->GetMode(); }),
         std::make_shared<CSetCmdDataReturnVoid<Log, Log::Mode>>(
             &m_sdo_log, [](Log* log, Log::Mode value) { log->SetMode(value); }),
@@ -526,7 +515,7 @@ const CanOpen::CScale* CCanOpenStack::FindKeywordScale(const CCommand& command, 
         return nullptr;
     }
     const std::uint16_t axis =
-        fieldbus_type == kCanOpenStack_TypeSecondAxisPosition ? command.GetScaledInstance() : command.GetInstance();
+        fieldbus_type == FieldbusDataType::AxisPosition ? command.GetScaledInstance() : command.GetInstance();
     if (axis == 0) {
         return nullptr;
     }
@@ -581,8 +570,8 @@ void CCanOpenStack::CreateTableObjects(CCommandList& list)
                                        command, *scale, instance);
                 continue;
             }
-            VRX_ASSERT_AT(type != kCanOpenStack_TypeUnscaledFour, SOURCE_PATH, kCanOpenStack_LineTypeFour);
-            VRX_ASSERT_AT(type != kCanOpenStack_TypeUnscaledSeven, SOURCE_PATH, kCanOpenStack_LineTypeSeven);
+            VRX_ASSERT_AT(type != FieldbusDataType::FeedbackPosition, SOURCE_PATH, kCanOpenStack_LineTypeFour);
+            VRX_ASSERT_AT(type != FieldbusDataType::TaskVelocity, SOURCE_PATH, kCanOpenStack_LineTypeSeven);
             const CanOpenStackObjectForm form = CanOpenStack_FormOf(command, false);
             VRX_ASSERT_AT(form != CanOpenStackObjectForm::Unusable, SOURCE_PATH, kCanOpenStack_LineDataType);
             CanOpenStack_AddByForm(dictionary, form, name, index, sub_index, access, CanOpen::PDO_MAPPING_NONE,
@@ -658,7 +647,7 @@ EStatus CCanOpenStack::AddMappedKeywordObject(std::uint16_t index, CCommand& com
         }
         return STATUS_SUCCESS;
     }
-    if (type == kCanOpenStack_TypeUnscaledFour || type == kCanOpenStack_TypeUnscaledSeven) {
+    if (type == FieldbusDataType::FeedbackPosition || type == FieldbusDataType::TaskVelocity) {
         return CmdStatus::ParameterNotMappable;
     }
     const CanOpenStackObjectForm form = CanOpenStack_FormOf(command, true);

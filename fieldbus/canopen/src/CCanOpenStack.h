@@ -69,10 +69,6 @@ public:
     // Communication types.
     static constexpr std::uint32_t COMM_TYPE_CAN = 0;
     static constexpr std::uint32_t COMM_TYPE_ETHERCAT = 1;
-    // Device kinds of the hardware description.
-    static constexpr std::uint8_t DEVICE_KIND_DRIVE_FIRST = 2;
-    static constexpr std::uint8_t DEVICE_KIND_DRIVE_LAST = 4;
-    static constexpr std::uint8_t DEVICE_KIND_POWER_SUPPLY = 40;
     // The safety card type of the FS3 card.
     static constexpr std::uint8_t SAFETY_CARD_FS3 = 3;
     // The safety-option word of the safe motion monitor module alone.

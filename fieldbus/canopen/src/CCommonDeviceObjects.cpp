@@ -423,7 +423,7 @@ void CCommonDeviceObjects::CreateDigitalOutputObjects(CObjectDictionary& diction
 
 void CCommonDeviceObjects::CreateDigitalIoObjects(CObjectDictionary& dictionary, CCommandList& list)
 {
-    if (GetDeviceKind() == DEVICE_KIND_POWER_SUPPLY) {
+    if (GetDeviceKind() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         return;
     }
     const auto& dios = m_digital_io.GetDios();
@@ -528,7 +528,7 @@ void CCommonDeviceObjects::CreateCanOpenObjects(CObjectDictionary& dictionary, C
     const SCommonDeviceObjects_Entry record{dictionary, list, INDEX_CANOPEN, 1};
     record.Header("CANOPEN.*");
     record.Command<bool>(1, "CANOPEN.MONITORSYNC", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdMonitorSync);
-    if (GetDeviceKind() == DEVICE_KIND_POWER_SUPPLY) {
+    if (GetDeviceKind() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         // A power supply has no unit-mode flag; the object it lists answers
         // 297 to every access.
         CObjectDictionaryHelper::AddDataObject<bool>(
@@ -581,7 +581,8 @@ void CCommonDeviceObjects::CreateFaultHistoryObjects(CObjectDictionary& dictiona
 
 void CCommonDeviceObjects::CreateSdCardObjects(CObjectDictionary& dictionary, CCommandList& list)
 {
-    if (GetDeviceKind() == DEVICE_KIND_NO_SD_CARD) {
+    // A drive in a central power supply's line-up has no SD card.
+    if (GetDeviceKind() == CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         return;
     }
     const SCommonDeviceObjects_Entry record{dictionary, list, INDEX_SD, 1};

@@ -26,11 +26,6 @@ public:
     static constexpr std::int32_t LINE_ANALOG_INPUT_NUMBER = 392;
     static constexpr std::int32_t LINE_ANALOG_OUTPUT_NUMBER = 432;
 
-    // Device kinds with their own rules: a power supply has no digital I/O
-    // group and a placeholder for the unit-mode flag; kind 3 has no SD card.
-    static constexpr std::uint8_t DEVICE_KIND_NO_SD_CARD = 3;
-    static constexpr std::uint8_t DEVICE_KIND_POWER_SUPPLY = 40;
-
     // Connector codes of the option connectors (their module identifiers
     // are the modular device profile's).
     static constexpr std::uint8_t CONNECTOR_X22 = 22;

@@ -18,6 +18,7 @@
 #include "CSetCommandData.h"
 #include "CSmartFeedbackAdapter.h"
 #include "CSystemInfo.h"
+#include "CControlFactoryParams.h"
 
 namespace CanOpen {
 
@@ -318,7 +319,7 @@ void CDriveObjects::CreateGantryObjects(CObjectDictionary& dictionary)
 {
     const std::uint8_t axes = m_system_info.GetAxisCount();
     const std::uint8_t kind = m_system_info.GetControlFactoryParams().GetBoardType();
-    if (axes < 2 && kind != DEVICE_KIND_GANTRY_PLACEHOLDERS) {
+    if (axes < 2 && kind != CControlFactoryParams::BOARD_TYPE_STANDARD) {
         return;
     }
     DriveObjectsHelper::AddNumElementsObject(dictionary, "GANTRY.*", INDEX_GANTRY, OBJECT_CODE_RECORD, 1);
@@ -389,7 +390,7 @@ void CDriveObjects::CreateCaptureObjects(CObjectDictionary& dictionary)
 {
     const std::uint8_t kind = m_system_info.GetControlFactoryParams().GetBoardType();
     const std::uint8_t count =
-        kind == CCommonDeviceObjects::DEVICE_KIND_POWER_SUPPLY
+        kind == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY
             ? 0
             : std::min(m_system_info.GetControlFpgaParams().GetCaptureCount(), kDriveObjects_MaxChannels);
     for (std::uint16_t c = 1; c <= count; ++c) {
@@ -486,7 +487,7 @@ void CDriveObjects::CreateConnectorObjects(CObjectDictionary& dictionary)
     const std::uint8_t kind = m_system_info.GetControlFactoryParams().GetBoardType();
     const auto fitted = [this](std::uint8_t connector) { return m_system_info.IsConnectorUsed(connector); };
     std::vector<Connector> connectors;
-    if (kind == DEVICE_KIND_CONNECTOR_MODULES) {
+    if (kind == CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         connectors = {{53, fitted(53)}, {54, fitted(54)}, {55, fitted(55)}, {56, fitted(56)}};
     } else {
         connectors = {{22, fitted(22)}, {23, fitted(23)}, {1, true}, {2, fitted(2) || fitted(5)}, {5, fitted(5)}};

@@ -39,8 +39,6 @@ public:
     static constexpr std::uint16_t INDEX_CAPTURE = 0x4400;
     static constexpr std::uint16_t INDEX_COMPARE = 0x4500;
     static constexpr std::uint16_t INDEX_ENCODER_OUTPUT = 0x4600;
-    static constexpr std::uint8_t DEVICE_KIND_GANTRY_PLACEHOLDERS = 2;
-    static constexpr std::uint8_t DEVICE_KIND_CONNECTOR_MODULES = 3;
     // Keyword ids the status word reads.
     static constexpr std::uint16_t ID_FB_FAULTBITS = 400;
     static constexpr std::uint16_t ID_AXIS_FAULTED = 1288;

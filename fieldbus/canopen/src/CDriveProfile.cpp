@@ -15,7 +15,6 @@ namespace CanOpen {
 
 namespace {
 
-constexpr std::uint8_t kDriveProfile_FieldbusInteger = 1;
 constexpr std::uint32_t kDriveProfile_CommandStateMask = 0x3F07;
 
 }  // namespace
@@ -87,7 +86,7 @@ void CDriveProfile::RegisterCommands(CCommandList& list)
 {
     using Self = CDriveProfile;
     list.RegisterCommand(CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_TUNESTAGEUNITS, "CANOPEN.TUNESTAGEUNITS", false, ATT_NV, 0, kDriveProfile_FieldbusInteger,
+        ID_TUNESTAGEUNITS, "CANOPEN.TUNESTAGEUNITS", false, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataDirect<bool>>(&m_tool_units),
         std::make_shared<CSetCmdDataReturnVoid<Self, bool>>(this, [](Self* self, bool value) { self->SetToolUnits(value); }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));

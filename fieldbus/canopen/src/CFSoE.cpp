@@ -14,7 +14,6 @@ namespace Safety {
 namespace {
 constexpr std::uint32_t kFSoE_OptionModule = 1;
 constexpr std::uint32_t kFSoE_OptionPassThroughPlus = 2;
-constexpr std::uint8_t kFSoE_FieldbusTypeInteger = 1;
 }  // namespace
 
 CFSoE::CFSoE(CFpgaSafetyUart& uart, std::uint32_t safety_option_word, std::uint8_t axis_count)
@@ -40,11 +39,11 @@ void CFSoE::RegisterCommands(CCommandList& list)
 {
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-            ID_MASTER_COMMAND, "", axis, 0, 0, 0, kFSoE_FieldbusTypeInteger,
+            ID_MASTER_COMMAND, "", axis, 0, 0, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnType<CFSoE, std::uint8_t>>(
                 this, [axis](CFSoE* fsoe) { return fsoe->GetMasterCommand(axis); })));
         list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-            ID_MASTER_DATA, "", axis, 0, 0, 0, kFSoE_FieldbusTypeInteger,
+            ID_MASTER_DATA, "", axis, 0, 0, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataReturnType<CFSoE, std::uint32_t>>(
                 this, [axis](CFSoE* fsoe) { return fsoe->GetMasterData(axis); })));
         if (m_safety_present) {

@@ -16,6 +16,7 @@
 #include "CmdStatus.h"
 #include "DeviceIdentity.h"
 #include "Log.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ const std::string& GenerateEsi_PowerSupplyImage()
 
 bool GenerateEsi_IsDriveKind(std::uint8_t kind)
 {
-    return kind >= CGenerateEsi::DEVICE_KIND_DRIVE_FIRST && kind <= CGenerateEsi::DEVICE_KIND_DRIVE_LAST;
+    return kind >= CControlFactoryParams::BOARD_TYPE_STANDARD && kind <= CControlFactoryParams::BOARD_TYPE_ORVANE;
 }
 
 }  // namespace
@@ -261,7 +262,7 @@ EStatus CGenerateEsi::Generate()
         const std::uint8_t kind = GetDeviceKind();
         if (GenerateEsi_IsDriveKind(kind)) {
             WriteProfile(402, true, 0);
-        } else if (kind == DEVICE_KIND_POWER_SUPPLY) {
+        } else if (kind == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
             WriteProfile(401, false, 0);
         }
         WriteFmmuSmSu();
@@ -417,10 +418,10 @@ std::string CGenerateEsi::BuildDeviceHeader(const CSystemInfo& system_info)
     const std::string* group_image = &GenerateEsi_DriveImage();
     const char* suffix = "";
     switch (kind) {
-    case 2: suffix = " EtherCAT Drive"; break;
-    case 3: suffix = " Slice Drive"; break;
-    case 4: suffix = " Orvane Drive"; break;
-    case DEVICE_KIND_POWER_SUPPLY:
+    case CControlFactoryParams::BOARD_TYPE_STANDARD: suffix = " EtherCAT Drive"; break;
+    case CControlFactoryParams::BOARD_TYPE_LINE_UP: suffix = " Slice Drive"; break;
+    case CControlFactoryParams::BOARD_TYPE_ORVANE: suffix = " Orvane Drive"; break;
+    case CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY:
         group_type = "Centralized Power Supply / IO";
         group_name = "Power supply";
         group_image = &GenerateEsi_PowerSupplyImage();
@@ -502,7 +503,7 @@ void CGenerateEsi::WriteFmmuSmSu()
 {
     const std::uint8_t kind = GetDeviceKind();
     const bool drive = GenerateEsi_IsDriveKind(kind);
-    if (!drive && kind != DEVICE_KIND_POWER_SUPPLY) {
+    if (!drive && kind != CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         return;
     }
     std::uint16_t sm2_size = m_sm2_default_size;
@@ -596,7 +597,7 @@ void CGenerateEsi::WriteEeprom()
     // A power supply has its own EEPROM whatever its axis count; every other
     // device closes its Device element even without an EEPROM fragment, so
     // the document stays well-formed.
-    if (GetDeviceKind() == DEVICE_KIND_POWER_SUPPLY) {
+    if (GetDeviceKind() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         WriteText(kGenerateEsi_EepromPowerSupply);
     } else if (m_axis_count == 1 || m_axis_count == 2) {
         WriteText(kGenerateEsi_EepromDrive);

@@ -32,10 +32,6 @@ public:
     static constexpr std::uint8_t PDO_KIND_TX = 1;
     static constexpr std::uint8_t PDO_KIND_SAFETY_PARAMETERS = 2;
 
-    // Device kinds of the hardware description.
-    static constexpr std::uint8_t DEVICE_KIND_DRIVE_FIRST = 2;
-    static constexpr std::uint8_t DEVICE_KIND_DRIVE_LAST = 4;
-    static constexpr std::uint8_t DEVICE_KIND_POWER_SUPPLY = 40;
 
     // The module text area: its size, and the room that must stay free.
     static constexpr std::uint32_t MODULE_AREA_SIZE = 524288;

@@ -11,6 +11,7 @@
 #include "CConvertCommandData.h"
 #include "CDebugVariable.h"
 #include "CEmptyCommand.h"
+#include "CHwInterface.h"
 #include "CGetCommandData.h"
 #include "CObjectDictionaryHelper.h"
 #include "CReadWriteCommand.h"
@@ -154,7 +155,6 @@ namespace {
 constexpr const char* kScaling_KeywordHeader = "base/include/CCommand";
 constexpr std::int32_t kScaling_LineMissingKeyword = 469;
 constexpr const char* kScaling_AxisAssertPath = "fieldbus/canopen/src/CScaling";
-constexpr std::uint8_t kScaling_FieldbusInteger = 1;
 
 // The registered keyword at (id, instance); a missing one is an assertion.
 CCommand& Scaling_Keyword(const CCommandList& list, std::uint16_t id, std::uint16_t instance)
@@ -207,7 +207,7 @@ CCommand* Scaling_ParameterKeyword(std::uint16_t id, const std::string& name,
                                    std::shared_ptr<CSetCommandData> setter)
 {
     return new CReadWriteCommand<std::uint32_t>(
-        id, name.c_str(), instance, default_value, ATT_NV, 0, kScaling_FieldbusInteger, true,
+        id, name.c_str(), instance, default_value, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<std::uint32_t>>(variable), std::move(setter),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(1, 0xFFFFFFFFU));
 }
@@ -264,8 +264,9 @@ void CPositionModeScaling::UpdateScaleFactors()
     const double acceleration =
         static_cast<double>(m_acceleration_numerator) / static_cast<double>(m_acceleration_divisor);
     m_scale_factor_position = feed / (gear * COUNTS_PER_REVOLUTION);
-    m_scale_factor_speed = m_scale_factor_position * 16000.0 * velocity;
-    m_scale_factor_acceleration_16kHz = m_scale_factor_position * 16000.0 * 16000.0 * velocity * acceleration;
+    m_scale_factor_speed = m_scale_factor_position * CHwInterface::SAMPLE_RATE_HZ * velocity;
+    m_scale_factor_acceleration_16kHz = m_scale_factor_position * CHwInterface::SAMPLE_RATE_HZ *
+                                         CHwInterface::SAMPLE_RATE_HZ * velocity * acceleration;
     m_scale_factor_acceleration = m_scale_factor_position * 4000.0 * 4000.0 * velocity * acceleration;
 }
 
@@ -348,7 +349,7 @@ void CPositionModeScaling::RegisterCommands(CCommandList& list)
                                                       instance, 1, &m_gear_shaft_revolutions,
                                                       Scaling_VoidSetter(*this, &Self::SetGearShaftRevolutions)));
         list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-            ID_PSCALE, "AXIS#.CANOPEN.PSCALE", instance, 20, ATT_NV, 0, kScaling_FieldbusInteger, true,
+            ID_PSCALE, "AXIS#.CANOPEN.PSCALE", instance, 20, ATT_NV, 0, FieldbusDataType::Integer, true,
             std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_position_scale_value),
             std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_position_scale_value),
             std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 32)));
@@ -382,7 +383,7 @@ void CPositionModeScaling::RegisterCommands(CCommandList& list)
                                                   Scaling_VoidSetter(*this, &Self::SetGearShaftRevolutions)));
     const std::string direction = prefix + "FB" + n + ".DIR";
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        ID_FB_DIR, direction.c_str(), instance, 0, ATT_NV | ATT_GROUPED, 0, kScaling_FieldbusInteger, true,
+        ID_FB_DIR, direction.c_str(), instance, 0, ATT_NV | ATT_GROUPED, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<Self, std::uint8_t>>(this,
                                                                    [](Self* s) { return s->GetEncoderDirection(); }),
         std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint8_t>>(
@@ -455,11 +456,14 @@ CTorqueScale::CTorqueScale(const CSystemInfo& system_info, CId axis)
     const SCurrentLoopFactoryConfig* record = system_info.GetPowerFactoryParams().CurrentLoops().FindRecord(axis);
     const double peak = record != nullptr ? static_cast<double>(record->IPeak) : 0.0;
     const std::uint32_t continuous = record != nullptr ? record->ICont : 0;
-    m_current_factor = peak / CURRENT_COUNTS;
-    const std::uint32_t product = continuous * 16931U;
+    constexpr std::int16_t command_counts = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
+    m_current_factor = peak / command_counts;
+    const std::uint32_t product = continuous * static_cast<std::uint32_t>(command_counts);
     const double divisor = static_cast<double>(product) / 1000.0;
     m_torque_factor = divisor != 0.0 ? peak / divisor : 0.0;
-    m_third_factor = continuous != 0 ? peak * 0.0773754255648406 / static_cast<double>(continuous) : 0.0;
+    // 1000 / 12924 (0.0773754255648406), from the feedback full scale.
+    constexpr double per_feedback_count = 1000.0 / CHwInterface::CURRENT_FEEDBACK_FULL_SCALE;
+    m_third_factor = continuous != 0 ? peak * per_feedback_count / static_cast<double>(continuous) : 0.0;
     m_fourth_factor = continuous != 0 ? 1000.0 / (static_cast<double>(continuous) / 1000.0) : 0.0;
 }
 

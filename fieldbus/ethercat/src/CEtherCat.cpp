@@ -21,7 +21,6 @@ namespace EtherCat {
 
 namespace {
 
-constexpr std::uint8_t ETHER_CAT_FIELDBUS_TYPE_INTEGER = 1;
 constexpr const char* ETHER_CAT_UNITS_NS = " [ns]";
 constexpr std::uint8_t AL_INIT = 1;
 constexpr std::uint8_t AL_BOOT = 3;
@@ -58,7 +57,7 @@ std::shared_ptr<CSetCommandData> EtherCatSetter(E* owner, std::function<EStatus(
 template <typename T>
 CCommand* DirectRead(std::uint16_t id, const char* name, const T* variable)
 {
-    auto* command = CReadOnlyCommand<T>::MakeSingleInstance(id, name, ATT_RECORDABLE, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+    auto* command = CReadOnlyCommand<T>::MakeSingleInstance(id, name, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                                             std::make_shared<CGetCmdDataDirect<T>>(variable));
     command->SetUnits(ETHER_CAT_UNITS_NS);
     return command;
@@ -515,7 +514,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     FlashDataStorage* storage = GetHwInterface().GetDataStorage();
     const std::uint16_t stored_alias = storage != nullptr ? storage->GetWord() : 0;
     list.RegisterCommand(CReadWriteCommand<std::uint16_t>::MakeSingleInstance(
-        ID_ALIAS, "ECAT.ALIAS", stored_alias, ATT_ALIAS, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        ID_ALIAS, "ECAT.ALIAS", stored_alias, ATT_ALIAS, 0, FieldbusDataType::Integer,
         EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->GetStationAlias(); }),
         EtherCatSetter<std::uint16_t>(this,
                               [](E* e, std::uint16_t value) {
@@ -525,7 +524,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF)));
 
     auto* state = CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_STATE, "ECAT.STATE", ATT_RECORDABLE | ATT_ENUM, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        ID_STATE, "ECAT.STATE", ATT_RECORDABLE | ATT_ENUM, 0, FieldbusDataType::Integer,
         EtherCatGetter<std::uint8_t>(this, [](E* e) { return e->m_stack.m_al_state; }));
     state->SetEnumDescriptions(&STATE_DESCRIPTION);
     list.RegisterCommand(state);
@@ -536,7 +535,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(esi);
 
     auto* use_pll = CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_USE_PLL, "ECAT.USEPLL", true, ATT_NV, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        ID_USE_PLL, "ECAT.USEPLL", true, ATT_NV, 0, FieldbusDataType::Integer,
         EtherCatGetter<bool>(this, [](E* e) { return e->m_use_pll != 0; }),
         EtherCatSetter<bool>(this,
                      [](E* e, bool value) {
@@ -549,7 +548,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(use_pll);
 
     auto* pll_state = CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_PLL_STATE, "ECAT.PLLSTATE", ATT_RECORDABLE | ATT_ENUM, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        ID_PLL_STATE, "ECAT.PLLSTATE", ATT_RECORDABLE | ATT_ENUM, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CFpgaSynchTimer, std::uint8_t>>(
             timer, [](CFpgaSynchTimer* t) { return t->GetPllState(); }));
     pll_state->SetEnumDescriptions(&PLL_STATE_DESCRIPTION);
@@ -557,7 +556,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
 
     auto* monitor_index = CReadWriteCommand<std::uint8_t>::MakeSingleInstance(
         ID_PLL_MONITOR_INDEX, "ECAT.PLLMONITORINDEX", 3, ATT_RECORDABLE | ATT_ENUM | ATT_NOLIST, 0,
-        ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CFpgaSynchTimer, std::uint8_t>>(
             timer, [](CFpgaSynchTimer* t) { return static_cast<std::uint8_t>(t->GetMonitorIndex() & 0xFFU); }),
         std::make_shared<CSetCmdDataReturnVoid<CFpgaSynchTimer, std::uint8_t>>(
@@ -567,7 +566,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(monitor_index);
 
     list.RegisterCommand(CReadWriteCommand<std::int32_t>::MakeSingleInstance(
-        ID_PLL_MONITOR_VALUE, "ECAT.PLLMONITORVALUE", 0, ATT_RECORDABLE | ATT_NOLIST, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        ID_PLL_MONITOR_VALUE, "ECAT.PLLMONITORVALUE", 0, ATT_RECORDABLE | ATT_NOLIST, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CFpgaSynchTimer, std::int32_t>>(
             timer, [](CFpgaSynchTimer* t) { return static_cast<std::int32_t>(t->GetMonitorValue()); }),
         std::make_shared<CSetCmdDataReturnVoid<CFpgaSynchTimer, std::int32_t>>(
@@ -584,13 +583,13 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(DirectRead<std::uint32_t>(CCommandList::AUTOMATIC_ID, "ECAT.RXIRQTIME", &pdo.m_rx_irq_time));
 
     list.RegisterCommand(CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_ENABLE_RX_WARNING, "ECAT.ENRXWARN", true, ATT_NOLIST, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        ID_ENABLE_RX_WARNING, "ECAT.ENRXWARN", true, ATT_NOLIST, 0, FieldbusDataType::Integer,
         EtherCatGetter<bool>(this, [](E*) { return true; }), EtherCatSetter<bool>(this, [](E*, bool) { return STATUS_SUCCESS; }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
 
     list.RegisterCommand(CReadWriteCommand<std::uint16_t>::MakeSingleInstance(
         ID_MAX_SYNC_ERROR, "ECAT.MAXSYNCERROR", CanOpen::CCommunicationProfile::DEFAULT_MAX_SYNC_ERROR, ATT_NV, 0,
-        ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        FieldbusDataType::Integer,
         EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.GetCommunicationProfile().GetMaxSyncError(); }),
         EtherCatSetter<std::uint16_t>(this,
                               [](E* e, std::uint16_t value) {
@@ -600,10 +599,10 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, MAX_SYNC_ERROR_LIMIT)));
 
     list.RegisterCommand(CReadOnlyCommand<std::uint16_t>::MakeSingleInstance(
-        ID_MISSED_RX_COUNT, "ECAT.MISSEDRXCOUNT", ATT_RECORDABLE, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        ID_MISSED_RX_COUNT, "ECAT.MISSEDRXCOUNT", ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_internal_missed_event_counter; })));
     list.RegisterCommand(CReadOnlyCommand<std::uint16_t>::MakeSingleInstance(
-        ID_SHIFT_TOO_SHORT_COUNT, "ECAT.SHIFTTOOSHORTCOUNT", ATT_RECORDABLE, 0, ETHER_CAT_FIELDBUS_TYPE_INTEGER,
+        ID_SHIFT_TOO_SHORT_COUNT, "ECAT.SHIFTTOOSHORTCOUNT", ATT_RECORDABLE, 0, FieldbusDataType::Integer,
         EtherCatGetter<std::uint16_t>(this, [](E* e) { return e->m_stack.m_internal_shift_too_short_counter; })));
 }
 

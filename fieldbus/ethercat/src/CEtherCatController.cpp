@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* CLASS_TEXT = "CEtherCAT";
 constexpr const char* ETHER_CAT_CONTROLLER_UNITS_NS = " [ns]";
-constexpr std::uint8_t ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER = 1;
 constexpr std::uint16_t MEM_LAST_ELEMENT = 65534;
 constexpr std::uint32_t PLL_OFFSET_DEFAULT = 500;
 constexpr std::uint32_t PLL_OFFSET_NO_DC_DEFAULT = 125500;
@@ -333,7 +332,7 @@ void CEtherCatController::RegisterCommands(CCommandList& list)
     using C = CEtherCatController;
     CFpgaFieldbusDouble* registers = &m_registers;
     list.RegisterCommand(new CReadWriteArrayCommand<std::uint16_t>(
-        ID_MEM, "ECAT.MEM", 1, 0, 0, MEM_LAST_ELEMENT, ATT_RECORDABLE, 0x100, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        ID_MEM, "ECAT.MEM", 1, 0, 0, MEM_LAST_ELEMENT, ATT_RECORDABLE, 0x100, FieldbusDataType::Integer,
         std::make_shared<CGetCmdArrayDataReturnType<CFpgaFieldbusDouble, std::uint16_t>>(
             registers, [](CFpgaFieldbusDouble* esc, std::uint16_t i) { return esc->Read16(i); }),
         std::make_shared<CSetCmdArrayDataReturnVoid<CFpgaFieldbusDouble, std::uint16_t>>(
@@ -341,13 +340,13 @@ void CEtherCatController::RegisterCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 0xFFFF)));
 
     auto* mode = CReadOnlyCommand<std::uint8_t>::MakeSingleInstance(
-        ID_PLL_MODE, "ECAT.PLLMODE", ATT_ENUM, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        ID_PLL_MODE, "ECAT.PLLMODE", ATT_ENUM, 0, FieldbusDataType::Integer,
         EtherCatControllerGetter<std::uint8_t>(this, [](C* c) { return c->m_pll_mode; }));
     mode->SetEnumDescriptions(&PLL_MODE_DESCRIPTION);
     list.RegisterCommand(mode);
 
     auto* offset = CReadWriteCommand<std::uint32_t>::MakeSingleInstance(
-        ID_PLL_OFFSET, "ECAT.PLLOFFSET", PLL_OFFSET_DEFAULT, ATT_NV, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        ID_PLL_OFFSET, "ECAT.PLLOFFSET", PLL_OFFSET_DEFAULT, ATT_NV, 0, FieldbusDataType::Integer,
         EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNs(); }),
         EtherCatControllerSetter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNs(v); }),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, PLL_OFFSET_MAXIMUM));
@@ -355,7 +354,7 @@ void CEtherCatController::RegisterCommands(CCommandList& list)
     list.RegisterCommand(offset);
 
     auto* offset_no_dc = CReadWriteCommand<std::uint32_t>::MakeSingleInstance(
-        ID_PLL_OFFSET_NO_DC, "ECAT.PLLOFFSETNODC", PLL_OFFSET_NO_DC_DEFAULT, ATT_NV, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        ID_PLL_OFFSET_NO_DC, "ECAT.PLLOFFSETNODC", PLL_OFFSET_NO_DC_DEFAULT, ATT_NV, 0, FieldbusDataType::Integer,
         EtherCatControllerGetter<std::uint32_t>(this, [](C* c) { return c->GetPllOffsetNoDcNs(); }),
         EtherCatControllerSetter<std::uint32_t>(this, [](C* c, std::uint32_t v) { return c->SetPllOffsetNoDcNs(v); }),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, PLL_OFFSET_MAXIMUM));
@@ -363,7 +362,7 @@ void CEtherCatController::RegisterCommands(CCommandList& list)
     list.RegisterCommand(offset_no_dc);
 
     auto* shift = CReadWriteCommand<std::int32_t>::MakeSingleInstance(
-        ID_INPUT_SHIFT_U, "ECAT.INPUTSHIFTU", -1, ATT_NV, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        ID_INPUT_SHIFT_U, "ECAT.INPUTSHIFTU", -1, ATT_NV, 0, FieldbusDataType::Integer,
         EtherCatControllerGetter<std::int32_t>(this, [](C* c) { return c->GetConfiguredInputShiftNs(); }),
         EtherCatControllerSetter<std::int32_t>(this, [](C* c, std::int32_t v) { return c->SetConfiguredInputShiftNs(v); }),
         std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-1, std::numeric_limits<std::int32_t>::max()));
@@ -371,7 +370,7 @@ void CEtherCatController::RegisterCommands(CCommandList& list)
     list.RegisterCommand(shift);
 
     auto* effective = CReadOnlyCommand<std::int32_t>::MakeSingleInstance(
-        CCommandList::AUTOMATIC_ID, "ECAT.INPUTSHIFT", 0, 0, ETHER_CAT_CONTROLLER_FIELDBUS_TYPE_INTEGER,
+        CCommandList::AUTOMATIC_ID, "ECAT.INPUTSHIFT", 0, 0, FieldbusDataType::Integer,
         EtherCatControllerGetter<std::int32_t>(this, [](C* c) { return c->GetEffectiveInputShiftNs(); }));
     effective->SetUnits(ETHER_CAT_CONTROLLER_UNITS_NS);
     list.RegisterCommand(effective);

@@ -23,7 +23,6 @@ namespace {
 
 // The control-board FPGA description's TYPE of an EtherCAT board.
 constexpr std::uint16_t FPGA_TYPE_ETHERCAT = 30;
-constexpr std::uint8_t FIELDBUS_TYPE_INTEGER = 1;
 constexpr const char* SAMPLE_PERIOD_SUFFIX = ".SAMPLEPERIOD";
 constexpr const char* SAMPLE_PERIOD_UNITS = " [us]";
 constexpr const char* SEMAPHORE_MEMBER = ".m_high_priority_fieldbus_semaphore";
@@ -222,7 +221,7 @@ void CFieldbus::RegisterCommands(CCommandList& list)
     CCommand* period = nullptr;
     if (m_type == FieldbusTypes::ETHERCAT || m_type == FieldbusTypes::CANOPEN) {
         period = new CReadWriteCommand<std::uint32_t>(
-            ID_SAMPLE_PERIOD, name.c_str(), 1, DEFAULT_SAMPLE_PERIOD_US, ATT_NV, 0, FIELDBUS_TYPE_INTEGER, true,
+            ID_SAMPLE_PERIOD, name.c_str(), 1, DEFAULT_SAMPLE_PERIOD_US, ATT_NV, 0, FieldbusDataType::Integer, true,
             getter,
             std::make_shared<CSetCmdDataSourceReturnEStatus<CFieldbus, std::uint32_t>>(
                 this, [](CFieldbus* fieldbus, std::uint16_t requester, std::uint32_t value) {
@@ -231,12 +230,12 @@ void CFieldbus::RegisterCommands(CCommandList& list)
             std::make_shared<CCommandLimitsRange<std::uint32_t>>(SamplePeriods()));
     } else {
         period = new CReadOnlyCommand<std::uint32_t>(ID_SAMPLE_PERIOD, name.c_str(), 1, 0, 0, 0,
-                                                     FIELDBUS_TYPE_INTEGER, getter);
+                                                     FieldbusDataType::Integer, getter);
     }
     period->SetUnits(SAMPLE_PERIOD_UNITS);
     list.RegisterCommand(period);
     list.RegisterCommand(new CReadOnlyCommand<FieldbusType>(
-        ID_FIELDBUS_TYPE, "FBUS.TYPE", 1, 0, ATT_READONLY | ATT_INT8, 0, FIELDBUS_TYPE_INTEGER,
+        ID_FIELDBUS_TYPE, "FBUS.TYPE", 1, 0, ATT_READONLY | ATT_INT8, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CFieldbus, FieldbusType>>(
             this, [](CFieldbus* fieldbus) { return fieldbus->GetType(); })));
     list.RegisterCommand(new CInfoCommand<CFieldbus>(

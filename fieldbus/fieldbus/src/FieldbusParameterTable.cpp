@@ -4,6 +4,7 @@
 
 #include "CCommand.h"
 #include "CSystemInfo.h"
+#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -832,7 +833,6 @@ constexpr std::uint8_t FIELDBUS_ETHERCAT = 2;
 constexpr std::uint8_t FIELDBUS_CANOPEN = 3;
 constexpr std::uint8_t FIELDBUS_ETHERNET_IP = 4;
 constexpr std::uint8_t FIELDBUS_PROFINET = 5;
-constexpr std::uint8_t BOARD_TYPE_LINE_UP = 3;
 constexpr std::uint8_t BOARD_TYPE_POWER_SUPPLY = 40;
 constexpr std::uint8_t CAPTURE_ROW_CHANNELS = 2;
 constexpr std::uint8_t REGEN_SENSOR_KIND = 3;
@@ -953,7 +953,8 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
             entry.name = NAME_DRV_RUNTIME;
         }
     }
-    if (board.board_type >= 2 && board.board_type <= 4) {
+    if (board.board_type >= CControlFactoryParams::BOARD_TYPE_STANDARD &&
+        board.board_type <= CControlFactoryParams::BOARD_TYPE_ORVANE) {
         fill.AddAll(AXIS_ROWS);
     }
     for (const std::uint8_t number : board.analog_inputs) {
@@ -1018,7 +1019,7 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
     if (board.connector_22) {
         connector(22, 3600);
     }
-    if (board.board_type != BOARD_TYPE_LINE_UP) {
+    if (board.board_type != CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         fill.AddAll(SD_CARD_ROWS);
     }
     std::uint16_t channel = 0;

@@ -23,7 +23,6 @@ namespace Modbus {
 
 namespace {
 
-constexpr std::uint8_t kModbusSettingFieldbusType = 1;
 constexpr float kModbusNsToUs = 0.001F;
 constexpr const char* kModbusWatchdogUnits = " [s]";
 
@@ -137,7 +136,7 @@ void CModbus::RegisterCommands(CCommandList& list, CService& service)
     list.RegisterCommand(new CommandModbusList(m_memory_map, service));
     list.RegisterCommand(new CommandModbusMap(m_memory_map, service));
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<bool>>(
-        ID_EN, "MODBUS.EN", true, ATT_NV, 0, kModbusSettingFieldbusType,
+        ID_EN, "MODBUS.EN", true, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<M, bool>>(this, &M::IsEnabled),
         std::make_shared<CSetCmdDataReturnEStatus<M, bool>>(this, &M::SetEnabled),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
@@ -151,7 +150,7 @@ void CModbus::RegisterCommands(CCommandList& list, CService& service)
         std::make_shared<CSimpleActionCommandData<CMemoryMap>>(
             &m_memory_map, [](CMemoryMap* map) { return map->SetDefaultMapping(); })));
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<std::uint8_t>>(
-        ID_ERRORMODE, "MODBUS.ERRORMODE", std::uint8_t{ErrorModeOn}, ATT_NV, 0, kModbusSettingFieldbusType,
+        ID_ERRORMODE, "MODBUS.ERRORMODE", std::uint8_t{ErrorModeOn}, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<M, std::uint8_t>>(
             this, [](M* modbus) { return static_cast<std::uint8_t>(modbus->GetErrorMode()); }),
         std::make_shared<CSetCmdDataReturnVoid<M, std::uint8_t>>(
@@ -160,7 +159,7 @@ void CModbus::RegisterCommands(CCommandList& list, CService& service)
     list.RegisterCommand(new CInfoCommand<CErrorLog>(ID_ERRORS, "MODBUS.ERRORS", &m_error_log,
                                                      [](CErrorLog* log, CCharBuf& out) { return log->Print(out); }));
     list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint16_t>>(
-        ID_ERRORCOUNT, "MODBUS.ERRORCOUNT", 0, 0, kModbusSettingFieldbusType,
+        ID_ERRORCOUNT, "MODBUS.ERRORCOUNT", 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CErrorLog, std::uint16_t>>(
             &m_error_log, [](CErrorLog* log) { return log->GetErrorCount(); })));
     list.RegisterCommand(MakeSingleInstanceCommand<CActionCommand>(
@@ -168,14 +167,14 @@ void CModbus::RegisterCommands(CCommandList& list, CService& service)
         std::make_shared<CSimpleActionCommandData<CErrorLog>>(&m_error_log,
                                                               [](CErrorLog* log) { return log->Clear(); })));
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<bool>>(
-        ID_MSGLOG, "MODBUS.MSGLOG", true, 0, 0, kModbusSettingFieldbusType,
+        ID_MSGLOG, "MODBUS.MSGLOG", true, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CMessageLog, bool>>(
             &m_message_log, [](CMessageLog* log) { return log->IsEnabled(); }),
         std::make_shared<CSetCmdDataReturnVoid<CMessageLog, bool>>(
             &m_message_log, [](CMessageLog* log, bool on) { log->SetEnabled(on); }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<std::uint8_t>>(
-        ID_ENDIAN, "MODBUS.ENDIAN", std::uint8_t{HighWordFirst}, ATT_NV, 0, kModbusSettingFieldbusType,
+        ID_ENDIAN, "MODBUS.ENDIAN", std::uint8_t{HighWordFirst}, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CMemoryMap, std::uint8_t>>(
             &m_memory_map, [](CMemoryMap* map) { return static_cast<std::uint8_t>(map->GetEndian()); }),
         std::make_shared<CSetCmdDataReturnVoid<CMemoryMap, std::uint8_t>>(
@@ -185,18 +184,18 @@ void CModbus::RegisterCommands(CCommandList& list, CService& service)
                                                        [](CMessageLog* log, CCharBuf& out) { return log->Print(out); }));
     list.RegisterCommand(new CReadOnlyArrayCommand<std::uint16_t>(
         ID_DATA, "MODBUS.DATA", 1, CMemoryMap::FIRST_REGISTER, CMemoryMap::LAST_REGISTER, 0, 0,
-        kModbusSettingFieldbusType,
+        FieldbusDataType::Integer,
         std::make_shared<CGetCmdArrayDataReturnExpected<CMemoryMap, std::uint16_t>>(
             &m_memory_map, [](CMemoryMap* map, std::uint16_t element) { return map->GetRegister(element); })));
     auto* watchdog = MakeSingleInstanceCommand<CReadWriteCommand<std::uint16_t>>(
         ID_WATCHDOG, "MODBUS.WATCHDOG", CModbusConnection::DEFAULT_WATCHDOG_SECONDS, ATT_NV, 0,
-        kModbusSettingFieldbusType, std::make_shared<CGetCmdDataReturnType<M, std::uint16_t>>(this, &M::GetWatchdogTime),
+        FieldbusDataType::Integer, std::make_shared<CGetCmdDataReturnType<M, std::uint16_t>>(this, &M::GetWatchdogTime),
         std::make_shared<CSetCmdDataReturnEStatus<M, std::uint16_t>>(this, &M::SetWatchdogTime),
         std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, MAX_WATCHDOG_SECONDS));
     watchdog->SetUnits(kModbusWatchdogUnits);
     list.RegisterCommand(watchdog);
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<bool>>(
-        ID_KEEPALIVE, "MODBUS.KEEPALIVE", true, ATT_NV, 0, kModbusSettingFieldbusType,
+        ID_KEEPALIVE, "MODBUS.KEEPALIVE", true, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<M, bool>>(this, &M::GetKeepAlive),
         std::make_shared<CSetCmdDataReturnVoid<M, bool>>(this, &M::SetKeepAlive),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));

@@ -7,12 +7,8 @@
 
 namespace Modbus {
 
-namespace {
-constexpr std::uint8_t kModbusListFieldbusType = 12;
-}  // namespace
-
 CommandModbusList::CommandModbusList(CMemoryMap& map, CService& service)
-    : CCommand(ID, NAME, 1, ATT_INFO, 0, kModbusListFieldbusType), m_map(map), m_service(service)
+    : CCommand(ID, NAME, 1, ATT_INFO, 0, FieldbusDataType::Info), m_map(map), m_service(service)
 {
 }
 

@@ -11,8 +11,6 @@ namespace Modbus {
 
 namespace {
 
-constexpr std::uint8_t kModbusMapFieldbusType = 12;
-
 // The element after "#": an unsigned number in C notation (decimal,
 // hexadecimal after "0x", octal after a leading "0"), nothing after it and
 // no more than 32 bits.
@@ -56,7 +54,7 @@ bool ModbusMapParseElement(const char* text, std::uint32_t& element)
 }  // namespace
 
 CommandModbusMap::CommandModbusMap(CMemoryMap& map, CService& service)
-    : CCommand(ID, NAME, 1, ATT_NV | ATT_ARRAY | ATT_STRING, 0, kModbusMapFieldbusType), m_map(map), m_service(service)
+    : CCommand(ID, NAME, 1, ATT_NV | ATT_ARRAY | ATT_STRING, 0, FieldbusDataType::Info), m_map(map), m_service(service)
 {
 }
 

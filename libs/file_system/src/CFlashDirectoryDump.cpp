@@ -17,8 +17,8 @@
 namespace {
 
 constexpr const char* CRLF = "\r\n";
-constexpr std::uint32_t ACCESS_PRODUCTION = 0x80;
-constexpr std::uint32_t ACCESS_SUPERUSER = 0x200;
+constexpr std::uint32_t ACCESS_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
+constexpr std::uint32_t ACCESS_SUPERUSER = static_cast<std::uint32_t>(ATT_SUPERUSER >> 32);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "EdsGenerator/CParameter.h"
 #include "ModelCodes.h"
+#include "CControlFactoryParams.h"
 
 #include <array>
 #include <stdexcept>
@@ -173,14 +174,14 @@ void CEdsGenCtrlParams::AddBoardParameters(const std::string& mac_address)
     std::uint32_t board_type = 0;
     std::uint32_t display_type = 0;
     if (model.m_is_standard) {
-        board_type = 2;
+        board_type = CControlFactoryParams::BOARD_TYPE_STANDARD;
         display_type = 1;
     } else if (model.m_is_orvane) {
-        board_type = 4;
+        board_type = CControlFactoryParams::BOARD_TYPE_ORVANE;
     } else if (model.m_is_slice) {
-        board_type = 3;
+        board_type = CControlFactoryParams::BOARD_TYPE_LINE_UP;
     } else if (model.m_is_central_supply) {
-        board_type = 40;
+        board_type = CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY;
         display_type = 1;
     } else {
         throw std::runtime_error("Can not determine BoardType for " + model.ModelString());

@@ -25,9 +25,6 @@ namespace {
 
 constexpr std::uint8_t FIRST_SLOT_WITH_KEYWORDS = 1;
 constexpr std::uint8_t LAST_SLOT_WITH_KEYWORDS = 8;
-constexpr std::uint8_t FB_BOOLEAN = 1;
-constexpr std::uint8_t FB_DOUBLE = 2;
-constexpr std::uint8_t FB_TEXT = 12;
 constexpr std::uint16_t LAST_USER_BUFFER_INDEX = IModelHost::USER_BUFFER_SIZE - 1;
 
 // The setter of TF.MODEL#.STATE: a raw write that bypasses the request's
@@ -65,17 +62,17 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
                     this, [](TfLoader* loader, CId id) { return loader->EraseModel(id); }, slot)));
         }
         auto* version = new CReadOnlyCommand<const char*>(
-            ID_MODEL_VERSION, "TF.MODEL#.VER", s, MODEL_TEXT_LENGTH, ATT_GROUPED, 0, FB_TEXT,
+            ID_MODEL_VERSION, "TF.MODEL#.VER", s, MODEL_TEXT_LENGTH, ATT_GROUPED, 0, FieldbusDataType::Info,
             std::make_shared<Text>(this, [](TfLoader* loader, CId id) { return loader->GetModelVersion(id); }, slot));
         version->SetInUseCallback(holds_model);
         list.RegisterCommand(version);
         auto* name = new CReadOnlyCommand<const char*>(
-            ID_MODEL_NAME, "TF.MODEL#.NAME", s, MODEL_TEXT_LENGTH, ATT_GROUPED, 0, FB_TEXT,
+            ID_MODEL_NAME, "TF.MODEL#.NAME", s, MODEL_TEXT_LENGTH, ATT_GROUPED, 0, FieldbusDataType::Info,
             std::make_shared<Text>(this, [](TfLoader* loader, CId id) { return loader->GetModelName(id); }, slot));
         name->SetInUseCallback(holds_model);
         list.RegisterCommand(name);
         auto* active = new CReadOnlyCommand<bool>(
-            ID_MODEL_ACTIVE, "TF.MODEL#.ACTIVE", s, 0, ATT_GROUPED, 0, FB_BOOLEAN,
+            ID_MODEL_ACTIVE, "TF.MODEL#.ACTIVE", s, 0, ATT_GROUPED, 0, FieldbusDataType::Integer,
             std::make_shared<Flag>(this, [](TfLoader* loader, CId id) { return loader->GetModelActive(id); }, slot));
         active->SetInUseCallback(holds_model);
         list.RegisterCommand(active);
@@ -86,7 +83,7 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
         // does not fail on it.
         const bool default_state = s <= context.systemAxisCount && drive->Model(s) != nullptr;
         auto* state = new CReadWriteCommand<bool>(
-            ID_MODEL_STATE, "TF.MODEL#.STATE", s, default_state, ATT_GROUPED | ATT_NV, 0, FB_BOOLEAN, true,
+            ID_MODEL_STATE, "TF.MODEL#.STATE", s, default_state, ATT_GROUPED | ATT_NV, 0, FieldbusDataType::Integer, true,
             std::make_shared<Flag>(this, [](TfLoader* loader, CId id) { return loader->GetModelActive(id); }, slot),
             std::make_shared<CModelStateSetter>(
                 drive, [](IModelHost* owner, bool value, CId id) {
@@ -125,7 +122,7 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
         limits = std::make_shared<CCommandLimitsMinMax<double>>(-9223372036854775808.0, 9223372036854775808.0);
     }
     list.RegisterCommand(new CReadWriteArrayCommand<double>(
-        ID_USER_BUFFER, "TF.USERBUFFER", 1, 0.0, 0, LAST_USER_BUFFER_INDEX, ATT_RECORDABLE, 0, FB_DOUBLE,
+        ID_USER_BUFFER, "TF.USERBUFFER", 1, 0.0, 0, LAST_USER_BUFFER_INDEX, ATT_RECORDABLE, 0, FieldbusDataType::Real,
         std::make_shared<CGetCmdArrayDataDirect<double>>(buffer), std::make_shared<CSetCmdArrayDataDirect<double>>(buffer),
         limits));
     drive->RegisterModelListCommands(list);

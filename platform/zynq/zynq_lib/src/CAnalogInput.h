@@ -18,6 +18,9 @@ public:
         DEADBAND_CUT = 0,    // inside the band 0, outside the value
         DEADBAND_SHIFT = 1,  // outside the band the value less the band
     };
+    // ADC counts of 10 V: the voltage scale of the analog inputs and outputs
+    // and of every component that reads them.
+    static constexpr std::int32_t COUNTS_PER_10_VOLTS = 26112;
     static constexpr std::int32_t OFFSET_LIMIT = 26214;
 
     // Without an FPGA module the input only holds its values.

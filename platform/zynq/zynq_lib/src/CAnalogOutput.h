@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CAnalogInput.h"
 #include "CFpgaAnalogIO.h"
 #include "EStatus.h"
 
@@ -22,7 +23,8 @@ public:
         SOURCE_FPGA = 100,
     };
     static constexpr double MID_SCALE_MILLIVOLTS = 5000.0;
-    static constexpr std::uint16_t MID_SCALE_COUNTS = 13056;  // 5000 mV in 26112 counts per 10 V
+    // 5000 mV in counts: half of the 10 V scale (13056).
+    static constexpr std::uint16_t MID_SCALE_COUNTS = CAnalogInput::COUNTS_PER_10_VOLTS / 2;
 
     explicit CAnalogOutput(std::unique_ptr<CFpgaAnalogIO> fpga);
     virtual ~CAnalogOutput() = default;

@@ -59,7 +59,7 @@ CControlFactoryParams::CControlFactoryParams()
       m_feature_selection("FeatureSelection", 0, 0, CONTROL_FACTORY_PARAMS_U32_MAX),
       m_hardware_revision("HardwareRevision", "A", REVISION_CAPACITY),
       m_customer_code("CustomerCode", 255, 0, 255),
-      m_board_type("BoardType", 2, 0, 255),
+      m_board_type("BoardType", BOARD_TYPE_STANDARD, 0, 255),
       m_simulated_hw_bits("SimulatedHwBits", 0, 0, CONTROL_FACTORY_PARAMS_U32_MAX),
       m_safety_type("SafetyType", 0, 0, 65535),
       m_brake_type("BrakeType", 0, 0, 2),

@@ -27,6 +27,12 @@ public:
     static constexpr std::uint64_t DEFAULT_MAC_ADDRESS = 0x025652FFFFFFULL;
     static constexpr const char* DEFAULT_MODEL_NUMBER = "VRX7T-SPE-2V03S-A100-0000";
     static constexpr const char* DEFAULT_SHORT_MODEL_NUMBER = "VRX7T-S-E-A";
+    // Values of "BoardType": the standard drive, the slice drive of a central
+    // power supply's line-up, the Orvane drive and the central power supply.
+    static constexpr std::uint8_t BOARD_TYPE_STANDARD = 2;
+    static constexpr std::uint8_t BOARD_TYPE_LINE_UP = 3;
+    static constexpr std::uint8_t BOARD_TYPE_ORVANE = 4;
+    static constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 
     CControlFactoryParams();
 

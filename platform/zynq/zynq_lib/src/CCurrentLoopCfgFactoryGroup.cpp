@@ -14,7 +14,6 @@ using EdsRecord::Field;
 constexpr const char* CURRENT_LOOP_CFG_FACTORY_GROUP_ASSERT_PATH = "base/src/CCurrentLoopCfgFactoryGroup";
 constexpr const char* MSG_COUNT_NOT_SET = "Current loops counts not set";
 constexpr const char* UNITS_ARMS = " [Arms]";
-constexpr std::uint8_t FIELDBUS_TYPE = 2;
 
 // In the order of the record checks and of the file.
 const std::array<EdsRecord::SField<CurrentLoopCfgFactoryGroupConfig>, 6> CURRENT_LOOP_CFG_FACTORY_GROUP_FIELDS{{
@@ -90,7 +89,7 @@ void CCurrentLoopCfgFactoryGroup::RegisterLoopKeywords(CCommandList& list)
 {
     for (IlConfig& record : m_records) {
         auto* keyword = new CReadOnlyCommand<std::uint32_t>(
-            ID_AXIS_IPEAK, "AXIS#.IPEAK", record.ILoopId.Get(), 0, 0, 0, FIELDBUS_TYPE,
+            ID_AXIS_IPEAK, "AXIS#.IPEAK", record.ILoopId.Get(), 0, 0, 0, FieldbusDataType::Real,
             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&record.IPeak));
         // Shown in thousandths with three decimals.
         keyword->AddFlags(ATT_FLOAT);

@@ -29,7 +29,6 @@ constexpr const char* LOG_ALLOCATION_FAILED = "Failed to allocate memory for dig
 constexpr const char* LOG_ITEM_LEFT_OUT = "Digital IO item left out (Id %d, Type %d, BitOffset %d)";
 constexpr const char* INPUT_SOURCES_TITLE = "Input Sources";
 
-constexpr std::uint8_t DIGITAL_IO_MANAGER_FB_INTEGER = 1;
 constexpr std::uint16_t ID_SPECIAL_ROLE = 235;
 constexpr std::uint8_t DIGITAL_IO_MANAGER_DIO_SOURCE_OFFSET = 100;
 constexpr std::uint8_t FAULT_OUTPUT_WHEN_UNSET = 9;
@@ -249,42 +248,42 @@ void CDigitalIoManager::RegisterInputCommands(CCommandList& list, CDigitalIo& in
     C* c = &input;
     const std::uint16_t n = Instance(input);
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        205, "DIN#.FILTER", n, FilterDefault(input), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, FilterDefault(input) <= DIGITAL_IO_MANAGER_FILTER_MAXIMUM,
+        205, "DIN#.FILTER", n, FilterDefault(input), DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, FilterDefault(input) <= DIGITAL_IO_MANAGER_FILTER_MAXIMUM,
         Getter<std::uint8_t>(c, [](C* d) { return d->GetFilter(); }),
         Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
         Limits<std::uint8_t>(0, DIGITAL_IO_MANAGER_FILTER_MAXIMUM)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        206, "DIN#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetInversion(); }),
+        206, "DIN#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetInversion(); }),
         Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
         Limits<std::uint8_t>(0, 1)));
     list.RegisterCommand(
-        new CReadOnlyCommand<bool>(204, "DIN#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)));
+        new CReadOnlyCommand<bool>(204, "DIN#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FieldbusDataType::Integer, StateGetter(c)));
 }
 
 void CDigitalIoManager::RegisterOutputCommands(CCommandList& list, CDigitalIo& output)
 {
     C* c = &output;
     const std::uint16_t n = Instance(output);
-    auto* user_state = new CReadWriteCommand<bool>(240, "DOUT#.STATEU", n, false, ATT_GROUPED, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+    auto* user_state = new CReadWriteCommand<bool>(240, "DOUT#.STATEU", n, false, ATT_GROUPED, 0, FieldbusDataType::Integer,
                                                    true, Getter<bool>(c, [](C* d) { return d->GetUserState(); }),
                                                    UserStateSetter(c), Limits<bool>(false, true));
     user_state->SetInUseCallback([c] { return c->UserStateInUse(); });
     list.RegisterCommand(user_state);
     list.RegisterCommand(
-        new CReadOnlyCommand<bool>(241, "DOUT#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)));
+        new CReadOnlyCommand<bool>(241, "DOUT#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FieldbusDataType::Integer, StateGetter(c)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        242, "DOUT#.SOURCE", n, GetDefaultOutputSource(output), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
+        242, "DOUT#.SOURCE", n, GetDefaultOutputSource(output), DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true,
         Getter<std::uint8_t>(c, [](C* d) { return d->GetSource(); }),
         Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
         std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, c] { return AllowedSources(*c); })));
     auto* source_id = new CReadWriteCommand<std::uint8_t>(
-        243, "DOUT#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetSourceId(); }),
+        243, "DOUT#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetSourceId(); }),
         Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
         Limits<std::uint8_t>(0, 255));
     source_id->SetInUseCallback([c] { return c->SourceIdInUse(); });
     list.RegisterCommand(source_id);
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        1239, "", n, false, ATT_HIDDEN, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, StateGetter(c),
+        1239, "", n, false, ATT_HIDDEN, 0, FieldbusDataType::Integer, true, StateGetter(c),
         Setter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
 }
 
@@ -298,54 +297,54 @@ void CDigitalIoManager::RegisterDioCommands(CCommandList& list, CDigitalIo& dio)
     };
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            247, "DIO#.DIR", n, static_cast<std::uint8_t>((dio.GetCfg() >> 7) & 1u), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
+            247, "DIO#.DIR", n, static_cast<std::uint8_t>((dio.GetCfg() >> 7) & 1u), DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true,
             Getter<std::uint8_t>(c, [](C* d) { return d->GetDirection(); }),
             Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetDirection(v); }),
             Limits<std::uint8_t>(0, 1)),
         [c] { return c->OwnsWholeRegister(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            249, "DIO#.FILTER", n, FilterDefault(dio), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, FilterDefault(dio) <= DIGITAL_IO_MANAGER_FILTER_MAXIMUM,
+            249, "DIO#.FILTER", n, FilterDefault(dio), DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, FilterDefault(dio) <= DIGITAL_IO_MANAGER_FILTER_MAXIMUM,
             Getter<std::uint8_t>(c, [](C* d) { return d->GetFilter(); }),
             Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetFilter(v); }),
             Limits<std::uint8_t>(0, DIGITAL_IO_MANAGER_FILTER_MAXIMUM)),
         [c] { return c->InputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            248, "DIO#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetInversion(); }),
+            248, "DIO#.INV", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetInversion(); }),
             Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetInversion(v); }),
             Limits<std::uint8_t>(0, 1)),
         [c] { return c->InputSettingsInUse(); }));
     list.RegisterCommand(in_use(
-        new CReadOnlyCommand<bool>(250, "DIO#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER, StateGetter(c)),
+        new CReadOnlyCommand<bool>(250, "DIO#.STATE", n, 0, ATT_GROUPED | ATT_RECORDABLE, 0, FieldbusDataType::Integer, StateGetter(c)),
         [c] { return c->OwnsWholeRegister(); }));
-    list.RegisterCommand(in_use(new CReadWriteCommand<bool>(251, "DIO#.STATEU", n, false, ATT_GROUPED, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+    list.RegisterCommand(in_use(new CReadWriteCommand<bool>(251, "DIO#.STATEU", n, false, ATT_GROUPED, 0, FieldbusDataType::Integer,
                                                             true, Getter<bool>(c, [](C* d) { return d->GetUserState(); }),
                                                             UserStateSetter(c), Limits<bool>(false, true)),
                                 [c] { return c->UserStateInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            252, "DIO#.SOURCE", n, dio.GetDefaultOutputSource(), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true,
+            252, "DIO#.SOURCE", n, dio.GetDefaultOutputSource(), DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true,
             Getter<std::uint8_t>(c, [](C* d) { return d->GetSource(); }),
             Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetOutputSource(v); }),
             std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, c] { return AllowedSources(*c); })),
         [c] { return c->OutputSettingsInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            253, "DIO#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetSourceId(); }),
+            253, "DIO#.SOURCEID", n, 0, DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true, Getter<std::uint8_t>(c, [](C* d) { return d->GetSourceId(); }),
             Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetSourceId(v); }),
             Limits<std::uint8_t>(0, 255)),
         [c] { return c->SourceIdInUse(); }));
     list.RegisterCommand(in_use(
         new CReadWriteCommand<std::uint8_t>(
-            254, "DIO#.TERM", n, dio.GetTermination(), DIGITAL_IO_MANAGER_NV_G, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+            254, "DIO#.TERM", n, dio.GetTermination(), DIGITAL_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer,
             IsTerminationAllowed(dio, dio.GetTermination()),
             Getter<std::uint8_t>(c, [](C* d) { return d->GetTermination(); }),
             Setter<std::uint8_t>(c, [](C* d, std::uint8_t v) { return d->SetTermination(v); }),
             std::make_shared<CCommandLimitsRange<std::uint8_t>>(dio.GetAllowedTerminations())),
         [c] { return c->TerminationInUse(); }));
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        1240, "", n, false, ATT_HIDDEN, 0, DIGITAL_IO_MANAGER_FB_INTEGER, true, StateGetter(c),
+        1240, "", n, false, ATT_HIDDEN, 0, FieldbusDataType::Integer, true, StateGetter(c),
         Setter<bool>(c, [](C* d, bool v) { return d->SetActionState(v); }), Limits<bool>(false, true)));
 }
 
@@ -354,7 +353,7 @@ void CDigitalIoManager::RegisterCommands(CCommandList& list)
     m_command_list = &list;
     if (!m_inputs.empty()) {
         list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
-            239, "DIN.STATES", ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+            239, "DIN.STATES", ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(m_rearrangers->inputs.GetWordAddress())));
     }
     for (const auto& input : m_inputs) {
@@ -362,7 +361,7 @@ void CDigitalIoManager::RegisterCommands(CCommandList& list)
     }
     if (!m_outputs.empty()) {
         list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
-            244, "DOUT.STATES", ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+            244, "DOUT.STATES", ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(m_rearrangers->outputs.GetWordAddress())));
     }
     std::uint32_t highest = 1;
@@ -372,14 +371,14 @@ void CDigitalIoManager::RegisterCommands(CCommandList& list)
     }
     const std::uint32_t maximum = highest >= 32 ? 0xFFFFFFFFu : ((std::uint32_t{1} << highest) - 1u);
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<unsigned int>>(
-        245, "FBUS.DOUT.STATES", 0u, 0, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+        245, "FBUS.DOUT.STATES", 0u, 0, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnType<CDigitalIoManager, unsigned int>>(this, [](CDigitalIoManager* m) { return m->GetFieldbusStates(); }),
         std::make_shared<CSetCmdDataReturnEStatus<CDigitalIoManager, unsigned int>>(
             this, [](CDigitalIoManager* m, unsigned int v) { return m->SetFieldbusStates(v); }),
         Limits<unsigned int>(0u, maximum)));
     if (!m_dios.empty()) {
         list.RegisterCommand(CReadOnlyCommand<std::uint32_t>::MakeSingleInstance(
-            246, "DIO.STATES", ATT_GROUPED | ATT_RECORDABLE, 0, DIGITAL_IO_MANAGER_FB_INTEGER,
+            246, "DIO.STATES", ATT_GROUPED | ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(m_rearrangers->dios.GetWordAddress())));
     }
     for (const auto& dio : m_dios) {

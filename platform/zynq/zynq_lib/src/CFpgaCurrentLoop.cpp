@@ -17,7 +17,6 @@ constexpr CFpgaCurrentLoop::CyclicIndices STAGE_INDICES[2] = {
     {{60, 61, 56, 57, 33, 32, 14, 26, 28, 30}, 58, 59, 54, 55, 36},
     {{52, 53, 48, 49, 35, 34, 15, 27, 29, 31}, 50, 51, 46, 47, 37}};
 constexpr std::uint16_t FPGA_CURRENT_LOOP_DEAD_TIME_UNIT_NS = 40;
-constexpr std::uint32_t DEADBAND_FACTOR = 16931;
 constexpr double GAIN_FACTOR = 1473156.4587217127;
 constexpr double BANDWIDTH_TO_REGISTER = 0.5270717853328913;
 constexpr double REGISTER_TO_BANDWIDTH = 1.8972747694479863;
@@ -203,7 +202,7 @@ EStatus CFpgaCurrentLoop::SetDeadbandCurrentLimit(std::uint16_t value)
     if (ipeak == 0) {
         return CmdStatus::InvalidData;
     }
-    m_db_ilimit = static_cast<std::uint32_t>(std::uint64_t{value} * DEADBAND_FACTOR / ipeak);
+    m_db_ilimit = static_cast<std::uint32_t>(std::uint64_t{value} * CHwInterface::CURRENT_COMMAND_FULL_SCALE / ipeak);
     WriteMasked(REG_DEADBAND_LIMIT, m_db_ilimit, 0x3);
     return STATUS_SUCCESS;
 }

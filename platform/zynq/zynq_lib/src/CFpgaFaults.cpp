@@ -15,7 +15,6 @@
 
 namespace {
 constexpr const char* FPGA_FAULTS_LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaFaults";
-constexpr std::uint8_t FPGA_FAULTS_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 
 // Record words and bits that this module sets.
 constexpr std::size_t WORD_AXIS_CURRENT = 2;
@@ -51,7 +50,8 @@ CFpgaFaults::CFpgaFaults(CHwInterface& hw) : m_hw(hw)
     const CControlFactoryParams& control = hw.GetSystemInfo().GetControlFactoryParams();
     m_axis_count = control.GetAxisCount();
     VRX_ASSERT_AT(m_axis_count <= 2, FPGA_FAULTS_LOG_PATH, 37);
-    m_power_stage_count = control.GetBoardType() == FPGA_FAULTS_BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : m_axis_count;
+    m_power_stage_count =
+        control.GetBoardType() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : m_axis_count;
     VRX_ASSERT_AT(m_axis_count <= m_power_stage_count, FPGA_FAULTS_LOG_PATH, 38);
     m_records.assign(m_axis_count, Record{});
     m_working.assign(m_axis_count, Record{});

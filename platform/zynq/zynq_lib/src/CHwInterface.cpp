@@ -45,7 +45,6 @@ constexpr std::uint32_t POWER_STAGE_OFFSET = 0x5400;
 constexpr std::uint32_t FEEDBACK_REGISTER_OFFSET = 0x2400;
 constexpr std::uint32_t FEEDBACK_DATA_OFFSET = 0x2800;
 
-constexpr std::uint8_t HW_INTERFACE_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 constexpr std::uint16_t DEAD_TIME_MAX_NS = 10200;
 constexpr std::uint16_t DEAD_TIME_REPLACEMENT_NS = 4200;
 constexpr std::uint16_t HW_INTERFACE_DEAD_TIME_UNIT_NS = 40;
@@ -324,7 +323,7 @@ void CHwInterface::RegisterDebugVariables()
 void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descriptions)
 {
     const std::uint16_t stage_count =
-        descriptions.board_type == HW_INTERFACE_BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : descriptions.axis_count;
+        descriptions.board_type == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 2 : descriptions.axis_count;
     for (std::uint16_t index = 0; index < stage_count && index < POWER_STAGE_COUNT; ++index) {
         CFpgaCurrentLoop& loop = *m_current_loops[index];
         const CId loop_id(static_cast<std::uint16_t>(index + 1));

@@ -73,6 +73,9 @@ public:
     // of 12924 stand for the stage's full-scale current.
     static constexpr std::int16_t CURRENT_COMMAND_FULL_SCALE = 16931;
     static constexpr std::int16_t CURRENT_FEEDBACK_FULL_SCALE = 12924;
+    // Samples per second of the FPGA's control cycle (one every 62.5 us): the
+    // rate of the current, velocity and position loops and of the block models.
+    static constexpr std::uint32_t SAMPLE_RATE_HZ = 16000;
     static constexpr std::uint8_t SAFETY_READY_PIN = 69;
     static constexpr std::uint8_t SAFETY_PRESENT_PIN = 68;
     static constexpr std::uint8_t PUSH_BUTTON_1_PIN = 10;

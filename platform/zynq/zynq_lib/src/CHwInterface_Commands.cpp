@@ -30,9 +30,9 @@
 namespace {
 
 // High attribute words.
-constexpr std::uint32_t HIDDEN_BELOW_PRODUCTION = 0x80;
-constexpr std::uint32_t REFUSED_WITHOUT_ROLE = 0x100;
-constexpr std::uint32_t HW_INTERFACE_COMMANDS_NO_LIST = 0x40;
+constexpr std::uint32_t HIDDEN_BELOW_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
+constexpr std::uint32_t REFUSED_WITHOUT_ROLE = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+constexpr std::uint32_t HW_INTERFACE_COMMANDS_NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 
 constexpr std::uint16_t ID_HW_VADC = 832;
 constexpr std::uint16_t ID_STO_PULSE_COUNTER = 1242;

@@ -9,12 +9,11 @@
 namespace {
 constexpr std::uint64_t REG_FLAGS = ATT_GROUPED | ATT_REGISTER | ATT_STRING | ATT_SIGNED;
 constexpr std::uint32_t REG_FLAGS_HIGH = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
-constexpr std::uint8_t REG_FIELDBUS_TYPE = 1;
 }  // namespace
 
 CModuleMasterRegCommand::CModuleMasterRegCommand(const char* name_pattern, std::uint16_t instance,
                                                  CModuleMaster& master)
-    : CCommand(CCommandList::AUTOMATIC_ID, name_pattern, instance, REG_FLAGS, REG_FLAGS_HIGH, REG_FIELDBUS_TYPE),
+    : CCommand(CCommandList::AUTOMATIC_ID, name_pattern, instance, REG_FLAGS, REG_FLAGS_HIGH, FieldbusDataType::Integer),
       m_master(master)
 {
 }

@@ -38,12 +38,10 @@ constexpr const char* SFA_DEBUG_CLASS = "CSmartFeedbackAdapter";
 
 // High attribute word of the keywords.
 constexpr std::uint32_t SFA_NO_RETURN_VALUE = 0x20;
-constexpr std::uint32_t SFA_NOT_LISTED = 0x40;
-constexpr std::uint32_t SFA_HIDDEN_BELOW_LEVEL_2 = 0x80;
-constexpr std::uint32_t SFA_REFUSED_AT_LEVEL_0 = 0x100;
-constexpr std::uint32_t SFA_HIDDEN_UNLESS_LEVEL_3 = 0x200;
-constexpr std::uint8_t SFA_FIELDBUS_INTEGER = 1;
-constexpr std::uint8_t SFA_FIELDBUS_FLOAT = 2;
+constexpr std::uint32_t SFA_NOT_LISTED = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint32_t SFA_HIDDEN_BELOW_LEVEL_2 = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
+constexpr std::uint32_t SFA_REFUSED_AT_LEVEL_0 = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+constexpr std::uint32_t SFA_HIDDEN_UNLESS_LEVEL_3 = static_cast<std::uint32_t>(ATT_SUPERUSER >> 32);
 // The time-out extension of SFA#.CMD, as of the channels' FB#.CMD.
 constexpr std::uint8_t SFA_CMD_EXTENDED_TIMEOUT_SECONDS = 5;
 constexpr std::uint32_t SFA_ADAPTER_ENABLE_BIT = 1;
@@ -104,7 +102,7 @@ class SfaPrintEdsCommand : public CCommand
 public:
     SfaPrintEdsCommand(CSfaEdsParams& eds, std::uint16_t instance)
         : CCommand(CCommandList::AUTOMATIC_ID, "SFA#.PRINTEDS", instance, ATT_INT8 | ATT_GROUPED,
-                   SFA_NO_RETURN_VALUE | SFA_HIDDEN_BELOW_LEVEL_2, INFO_FIELDBUS_TYPE),
+                   SFA_NO_RETURN_VALUE | SFA_HIDDEN_BELOW_LEVEL_2, FieldbusDataType::Info),
           m_eds(eds)
     {
     }
@@ -198,7 +196,7 @@ class SfaCmdCommand : public CCommand
 public:
     SfaCmdCommand(CSmartFeedbackAdapter& adapter)
         : CCommand(CCommandList::AUTOMATIC_ID, "SFA#.CMD", adapter.GetId(), ATT_INFO | ATT_GROUPED,
-                   SFA_REFUSED_AT_LEVEL_0, INFO_FIELDBUS_TYPE),
+                   SFA_REFUSED_AT_LEVEL_0, FieldbusDataType::Info),
           m_adapter(adapter)
     {
         SetExtendedTimeout(SFA_CMD_EXTENDED_TIMEOUT_SECONDS);
@@ -768,17 +766,17 @@ void CSmartFeedbackAdapter::RegisterCommands(CCommandList& list, CSystemInfo& in
                                             ATT_GROUPED | (std::uint64_t{SFA_HIDDEN_UNLESS_LEVEL_3} << 32),
                                             SfaAction(this, [](A* a) { return a->ShutDown(); })));
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(AUTO, "SFA#.FAULTS", n, 0, ATT_GROUPED, SFA_HIDDEN_UNLESS_LEVEL_3,
-                                              SFA_FIELDBUS_INTEGER,
+                                              FieldbusDataType::Integer,
                                               std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_faults)));
     list.RegisterCommand(new CActionCommand(AUTO, "SFA#.CLRFAULTS", n,
                                             ATT_GROUPED | (std::uint64_t{SFA_HIDDEN_UNLESS_LEVEL_3} << 32),
                                             SfaAction(this, [](A* a) { return a->ClearFaults(); })));
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        AUTO, "SFA#.RESPHASE", n, 0, ATT_GROUPED, SFA_NOT_LISTED, SFA_FIELDBUS_FLOAT,
+        AUTO, "SFA#.RESPHASE", n, 0, ATT_GROUPED, SFA_NOT_LISTED, FieldbusDataType::Real,
         std::make_shared<CGetCmdDataReturnStatusWithArgReference<A, double>>(
             this, [](A* a, double& value) { return a->GetResolverPhase(value); })));
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        AUTO, "SFA#.RESGAIN", n, 0, ATT_GROUPED, SFA_NOT_LISTED, SFA_FIELDBUS_FLOAT,
+        AUTO, "SFA#.RESGAIN", n, 0, ATT_GROUPED, SFA_NOT_LISTED, FieldbusDataType::Real,
         std::make_shared<CGetCmdDataReturnStatusWithArgReference<A, double>>(
             this, [](A* a, double& value) { return a->GetResolverGain(value); })));
     list.RegisterCommand(new CInfoCommand<A>(
@@ -801,10 +799,10 @@ void CSmartFeedbackAdapter::RegisterCommands(CCommandList& list, CSystemInfo& in
                                                             [](A* a, bool armed) { return a->SetCaptureArmed(armed); }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
     list.RegisterCommand(new CReadOnlyCommand<std::uint16_t>(AUTO, "SFA#.CAP.COUNT", n, 0, ATT_GROUPED, SFA_REFUSED_AT_LEVEL_0,
-                                              SFA_FIELDBUS_INTEGER,
+                                              FieldbusDataType::Integer,
                                               std::make_shared<CGetCmdDataDirect<std::uint16_t>>(&m_capture_count)));
     auto* resistance = new CReadOnlyCommand<std::uint32_t>(
-        AUTO, "TEST.SFA#RESISTANCE", n, 0, ATT_GROUPED, SFA_HIDDEN_BELOW_LEVEL_2, SFA_FIELDBUS_INTEGER,
+        AUTO, "TEST.SFA#RESISTANCE", n, 0, ATT_GROUPED, SFA_HIDDEN_BELOW_LEVEL_2, FieldbusDataType::Integer,
         std::make_shared<CGetCmdDataReturnStatusWithArgReference<A, std::uint32_t>>(
             this, [](A* a, std::uint32_t& ohms) { return a->GetMotorTempResistance(ohms); }));
     resistance->SetUnits(" [Ohm]");

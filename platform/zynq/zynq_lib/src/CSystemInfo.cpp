@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* SYSTEM_INFO_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
 constexpr std::uint32_t SYSTEM_INFO_READ_BUFFER_SIZE = 256;
-constexpr std::uint8_t SYSTEM_INFO_BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 constexpr std::uint16_t VBUS_AC_NOMINAL_NOT_GIVEN = 65535;
 constexpr std::uint16_t REGEN_LOW_MARGIN = 55;
 constexpr std::uint16_t SUPPORTED_FPGA_VERSION = 0x1000;
@@ -82,9 +81,10 @@ void CSystemInfo::InitControlBoard(CFlashDriver* file_factory, CFpgaGeneralPurpo
     m_serial_number = SerialNumberFromText(GetSerialNumber());
     m_control_factory.FillDefaultConnectors();
 
-    const std::uint8_t loops = m_control_factory.GetBoardType() == SYSTEM_INFO_BOARD_TYPE_CENTRAL_POWER_SUPPLY
-                                   ? 2
-                                   : m_control_factory.GetAxisCount();
+    const std::uint8_t loops =
+        m_control_factory.GetBoardType() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY
+            ? 2
+            : m_control_factory.GetAxisCount();
     m_power_factory.CurrentLoops().SetCount(loops);
     m_power_updateable.CurrentLoops().SetCount(loops);
 
@@ -595,17 +595,20 @@ bool CSystemInfo::IsPositionIndexer() const
 bool CSystemInfo::IsBoardTypeTwoToFour() const
 {
     const std::uint8_t board_type = m_control_factory.GetBoardType();
-    return board_type >= 2 && board_type <= 4;
+    return board_type >= CControlFactoryParams::BOARD_TYPE_STANDARD &&
+           board_type <= CControlFactoryParams::BOARD_TYPE_ORVANE;
 }
 
 bool CSystemInfo::IsBoardTypeThree() const
 {
-    return m_control_factory.GetBoardType() == 3;
+    return m_control_factory.GetBoardType() == CControlFactoryParams::BOARD_TYPE_LINE_UP;
 }
 
 std::uint8_t CSystemInfo::GetCompareCount() const
 {
-    return m_control_factory.GetBoardType() == SYSTEM_INFO_BOARD_TYPE_CENTRAL_POWER_SUPPLY ? 0 : m_control_fpga.GetCompareCount();
+    return m_control_factory.GetBoardType() == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY
+               ? 0
+               : m_control_fpga.GetCompareCount();
 }
 
 std::uint16_t CSystemInfo::GetAdjustedRegenLow() const

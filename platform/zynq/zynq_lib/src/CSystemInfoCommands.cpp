@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char* SYSTEM_INFO_COMMANDS_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
 constexpr std::uint32_t READ_BUFFER_SIZE = 256;
-constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
 // The flash of a smart feedback adapter as FLASH.DIR maps it.
 constexpr std::uint32_t SYSTEM_INFO_ADAPTER_SECTOR_SIZE = 65536;
 constexpr std::uint32_t SYSTEM_INFO_ADAPTER_SECTORS = 32;
@@ -37,10 +36,9 @@ constexpr std::uint16_t ID_DRV_VER = 309;
 constexpr std::uint16_t ID_FLASH_DIR = 1190;
 constexpr std::uint16_t ID_DRV_TYPE = 320;
 constexpr std::uint16_t ID_HW_INFO = 835;
-constexpr std::uint32_t LEVEL_1 = 0x100;
-constexpr std::uint32_t NO_LIST = 0x40;
-constexpr std::uint32_t HIDDEN_BELOW_LEVEL_2 = 0x80;
-constexpr std::uint64_t ATT_DRIVE_TYPE_0x4000 = 0x4000;
+constexpr std::uint32_t LEVEL_1 = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+constexpr std::uint32_t NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+constexpr std::uint32_t HIDDEN_BELOW_LEVEL_2 = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
 
 constexpr EStatus STATUS_FAILED = CmdStatus::UnknownFault;
 constexpr std::uint8_t ROLE_PRODUCTION = 2;
@@ -121,13 +119,13 @@ void CSystemInfo::RegisterCommands(CCommandList& list, CPowerBoard* power_board_
     list.RegisterCommand(new HwProgramEdsCommand(*this));
 
     list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint8_t>>(
-        ID_DRV_TYPE, "DRV.TYPE", ATT_READONLY | ATT_INT8 | ATT_DRIVE_TYPE_0x4000, 0, 1,
+        ID_DRV_TYPE, "DRV.TYPE", ATT_READONLY | ATT_INT8 | ATT_NET_0x4000, 0, 1,
         std::make_shared<CGetCmdDataReturnType<S, std::uint8_t>>(this,
                                                                   [](S* info) { return info->GetDriveType(); })));
 
     list.RegisterCommand(MakeCommand<CInfoCommand<S>>(ID_HW_INFO, "HW.INFO", this, &S::PrintConnectors));
 
-    if (m_control_factory.GetBoardType() != BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
+    if (m_control_factory.GetBoardType() != CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         m_power_factory.CurrentLoops().RegisterLoopKeywords(list);
     }
 }
@@ -368,7 +366,7 @@ EStatus CSystemInfo::ProgramDescription(std::uint64_t number)
 
 HwPrintEdsCommand::HwPrintEdsCommand(CSystemInfo& info)
     : CCommand(ID, "HW.PRINTEDS", 1, ATT_INT8, static_cast<std::uint32_t>(ATT_NO_RETURN_VALUE >> 32) | HIDDEN_BELOW_LEVEL_2,
-               INFO_FIELDBUS_TYPE),
+               FieldbusDataType::Info),
       m_info(info)
 {
 }
@@ -390,13 +388,13 @@ EStatus HwPrintEdsCommand::Execute(CCommandRequest& request)
 }
 
 HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info)
-    : CCommand(ID, "HW.EDSPARAM", 1, ATT_STRING, HIDDEN_BELOW_LEVEL_2, INFO_FIELDBUS_TYPE), m_info(info)
+    : CCommand(ID, "HW.EDSPARAM", 1, ATT_STRING, HIDDEN_BELOW_LEVEL_2, FieldbusDataType::Info), m_info(info)
 {
 }
 
 HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info, std::uint16_t id, const char* name, std::uint16_t instance,
                                      std::uint32_t flags_high)
-    : CCommand(id, name, instance, ATT_STRING | ATT_GROUPED, flags_high, INFO_FIELDBUS_TYPE), m_info(info)
+    : CCommand(id, name, instance, ATT_STRING | ATT_GROUPED, flags_high, FieldbusDataType::Info), m_info(info)
 {
 }
 

@@ -16,17 +16,15 @@
 #include <stdexcept>
 
 #include "AssertException.h"
+#include "CmdHndlDataTypes.h"
 #include "CmdStatus.h"
 
 namespace {
 
 constexpr const char* kUtilitiesSourcePath = "platform/zynq/zynq_lib/src/Utilities";
 
-// Attribute bits of a keyword that the parsers look at.
-constexpr std::uint64_t kAttSigned = 0x1;
-constexpr std::uint64_t kAttFloat = 0x20;
+// A further attribute bit that lets the parsers take a leading '-'.
 constexpr std::uint64_t kAttMinusAllowed = 0x40;
-constexpr std::uint64_t kAttString = 0x80;
 
 
 constexpr std::uint64_t kUInt64Max = std::numeric_limits<std::uint64_t>::max();
@@ -226,7 +224,7 @@ std::uint8_t ParseUInt64Text(std::uint64_t flags, std::string_view text, std::ui
         if (!AccumulateDecimal(text, number)) {
             return PARSE_OUT_OF_RANGE;
         }
-        if ((flags & kAttFloat) != 0 && number > 17179869184000000ull) {
+        if ((flags & ATT_FLOAT) != 0 && number > 17179869184000000ull) {
             return PARSE_OUT_OF_RANGE;
         }
         value = number;
@@ -250,13 +248,13 @@ std::uint8_t ParseInt64Text(std::uint64_t flags, std::string_view text, std::int
     text = UpToNul(text);
     bool negative = false;
     if (!text.empty() && text[0] == '-') {
-        if ((flags & (kAttSigned | kAttMinusAllowed)) == 0) {
+        if ((flags & (ATT_SIGNED | kAttMinusAllowed)) == 0) {
             return PARSE_MINUS_NOT_ALLOWED;
         }
         negative = true;
         text.remove_prefix(1);
         if (text.empty()) {
-            return (flags & kAttString) != 0 ? PARSE_INTEGER : PARSE_LONE_MINUS;
+            return (flags & ATT_STRING) != 0 ? PARSE_INTEGER : PARSE_LONE_MINUS;
         }
     }
     const auto apply_sign = [negative](std::uint64_t magnitude) {
@@ -284,7 +282,7 @@ std::uint8_t ParseInt64Text(std::uint64_t flags, std::string_view text, std::int
         if (!AccumulateDecimal(text, magnitude) || magnitude > max_magnitude) {
             return PARSE_OUT_OF_RANGE;
         }
-        if ((flags & kAttFloat) != 0 && magnitude > 9223372036854775ull) {
+        if ((flags & ATT_FLOAT) != 0 && magnitude > 9223372036854775ull) {
             return PARSE_OUT_OF_RANGE;
         }
         value = apply_sign(magnitude);

@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "Tessaform/CBoxcarFilter.h"
 #include "Tessaform/CModel.h"
+#include "CHwInterface.h"
 
 namespace BlockLibrary {
 
@@ -344,7 +345,8 @@ double ReadAnalogInput(const void* source)
     if (BlockRef::IsSpare(source)) {
         return 0.0;
     }
-    return static_cast<double>(static_cast<const CAnalogInput*>(source)->ApplyDeadband() * 10 / 26112);
+    return static_cast<double>(static_cast<const CAnalogInput*>(source)->ApplyDeadband() * 10 /
+                               CAnalogInput::COUNTS_PER_10_VOLTS);
 }
 double ReadCaptureTime(const void* source)
 {
@@ -524,7 +526,7 @@ EStatus CLowPassFilterS64::Prepare(const SBlockAreas& block)
         return STATUS_AREA_TOO_SMALL;
     }
     std::uint8_t* p = block.parameters;
-    const double fs = p[SLOW] != 0 ? 4000.0 : 16000.0;
+    const double fs = p[SLOW] != 0 ? 4000.0 : CHwInterface::SAMPLE_RATE_HZ;
     const double fc = Load<double>(p + CUTOFF);
     if (fc != 0.0) {
         const double zeta = Load<double>(p + DAMPING);

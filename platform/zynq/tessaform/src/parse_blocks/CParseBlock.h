@@ -73,6 +73,8 @@ struct KeywordAttributes
     static constexpr std::uint32_t INTEGER = 0x08;
     static constexpr std::uint32_t RECORDABLE = 0x10;
     static constexpr std::uint32_t TUNING = 0x20;
+    // Not read from a model: the drive's keyword scan marks table keywords.
+    static constexpr std::uint32_t TABLE = 0x40;
 };
 
 // Where in the set-up area a block keeps its output keyword (units -1: the
