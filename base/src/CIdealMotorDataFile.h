@@ -7,12 +7,12 @@
 #include <string>
 
 #include "CMotorDataFile.h"
+#include "HwInterfaceBits.h"
 
 class CIdealMotorDataFile : public CMotorDataFile
 {
 public:
     static constexpr const char* ID_TEXT = "000000063ideal";
-    static constexpr std::uint32_t SIMULATED_BRAKE_BIT = 0x40;
     static constexpr std::uint16_t SIMULATED_BRAKE_WORD = 240;
 
     explicit CIdealMotorDataFile(const std::uint32_t& simulated_hardware_bits)
@@ -22,7 +22,7 @@ public:
 
     CExpected<std::uint16_t> GetBrakeCharacteristics() const override
     {
-        return (*m_simulated_hardware_bits & SIMULATED_BRAKE_BIT) != 0 ? SIMULATED_BRAKE_WORD : std::uint16_t{0};
+        return (*m_simulated_hardware_bits & SimulatedHardware::BRAKE) != 0 ? SIMULATED_BRAKE_WORD : std::uint16_t{0};
     }
     EStatus GetMotorIdText(std::string& text) const override
     {

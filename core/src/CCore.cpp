@@ -6,69 +6,70 @@
 #include <cstring>
 #include <utility>
 
+#include "CAnalogIoManager.h"
+#include "CControlFactoryParams.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CDiagnostics.h"
-#include "CAnalogIoManager.h"
 #include "CDigitalIoManager.h"
-#include "CFlashDriver.h"
-#include "CFlashDriverFactory.h"
-#include "CPushButton.h"
-#include "CPowerdown.h"
-#include "CNotifier.h"
-#include "Display/CNullDisplay.h"
+#include "CDoNothingCommand.h"
 #include "CDriveUserManager.h"
-#include "CRecorder.h"
-#include "CRecorderThread.h"
+#include "CEthernetFrameQueue.h"
 #include "CFieldbus.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFlashDirectory.h"
+#include "CFlashDriver.h"
+#include "CFlashDriverFactory.h"
 #include "CFlashLogManager.h"
 #include "CFpgaBrake.h"
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaFaults.h"
+#include "CFpgaGeneralPurposeFake.h"
+#include "CFpgaRmmFake.h"
 #include "CImageLoader.h"
 #include "CImageUploader.h"
 #include "CImageWriter.h"
-#include "CUartPassThrough.h"
-#include "Safety/CPassThroughPlusSimulation.h"
-#include "Safety/CSmmSimulation.h"
-#include "FpgaPwmInterface.h"
-#include "CFpgaGeneralPurposeFake.h"
-#include "CFpgaRmmFake.h"
-#include "CLogReaderFlash.h"
-#include "CLogReaderSD.h"
-#include "CManager.h"
-#include "CModbus.h"
-#include "CPowerBoard.h"
-#include "CLogReaderUart.h"
-#include "CWatchdog.h"
-#include "IDirectory.h"
-#include "IDirectoryFactory.h"
-#include "CLogPublisherISR.h"
-#include "CLogPublisherThreadOffline.h"
-#include "CMessageServiceObject.h"
-#include "CDoNothingCommand.h"
-#include "CReadOnlyCommand.h"
-#include "CReadWriteArrayCommand.h"
-#include "CService.h"
-#include "CStatusMessage.h"
-#include "CEthernetFrameQueue.h"
 #include "CIpDiscovery.h"
 #include "CLldp.h"
+#include "CLogPublisherISR.h"
+#include "CLogPublisherThreadOffline.h"
+#include "CLogReaderFlash.h"
+#include "CLogReaderSD.h"
+#include "CLogReaderUart.h"
+#include "CManager.h"
+#include "CMessageServiceObject.h"
+#include "CModbus.h"
+#include "CNotifier.h"
+#include "CPowerBoard.h"
+#include "CPowerdown.h"
+#include "CPushButton.h"
+#include "CReadOnlyCommand.h"
+#include "CReadWriteArrayCommand.h"
+#include "CRecorder.h"
+#include "CRecorderThread.h"
+#include "CService.h"
 #include "CSocketWin.h"
+#include "CStatusMessage.h"
 #include "CTcpIp.h"
+#include "CUartPassThrough.h"
 #include "CUserVariableCollection.h"
+#include "CWatchdog.h"
+#include "Display/CNullDisplay.h"
 #include "DriveCoreDescriptions.h"
 #include "DriveOperational.h"
 #include "FlashDataStorage.h"
+#include "FpgaPwmInterface.h"
+#include "HwInterfaceBits.h"
+#include "IDirectory.h"
+#include "IDirectoryFactory.h"
 #include "IFile.h"
 #include "Log.h"
-#include "SteadyClock.h"
 #include "OperationalNotifier.h"
+#include "Safety/CPassThroughPlusSimulation.h"
+#include "Safety/CSmmSimulation.h"
 #include "SDCardManager.h"
+#include "SteadyClock.h"
 #include "Tessaform/CActionSource.h"
-#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -100,10 +101,6 @@ constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
 // Power-board register whose bit 0 enables the regeneration circuit.
 constexpr std::uint32_t POWER_BOARD_REGEN_REGISTER = 0x880;
 
-// Simulated-hardware bits that stand for a simulated bus voltage.
-constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
-// Simulated-hardware bit 1: the power board's ADC blocks are simulated.
-constexpr std::uint32_t SIMULATED_POWER_BOARD_ADC_BIT = 0x2;
 
 // Fieldbus types of the board description, and the CANopen SDO keywords
 // (CANOPEN.SDOINDEX, CANOPEN.SDOSUBINDEX, CANOPEN.SDOVALUE) that only they use.
@@ -362,7 +359,9 @@ void CCore::InitializeDataStorage()
     // The description's safety type: 1 the safe motion monitor, 2 the
     // pass-through-plus card.
     const std::uint16_t safety_type = system_info.GetControlFactoryParams().GetSafetyType();
-    m_hw_interface.m_safety_option_word = safety_type == 1 ? 0x1 : safety_type == 2 ? 0x2 : 0x0;
+    m_hw_interface.m_safety_option_word = safety_type == 1   ? SafetyOption::MODULE
+                                         : safety_type == 2 ? SafetyOption::PASS_THROUGH_PLUS
+                                                            : 0U;
     CMessageServiceObject::CreatePool();
     system_info.InitPowerBoard(flash, system_info.GetPowerBoard());
     const std::uint32_t features = system_info.GetPowerFactoryParams().GetFeatures();
@@ -904,11 +903,11 @@ void CCore::ApplySimulatedHardwareBits()
     }
     m_applied_simulated_hardware_bits = bits;
     // The power board's ADC blocks follow bit 1: disabled while it is set.
-    const bool adc_disabled = (bits & SIMULATED_POWER_BOARD_ADC_BIT) != 0U;
+    const bool adc_disabled = (bits & SimulatedHardware::POWER_BOARD) != 0U;
     CPowerBoard& board = m_hw_interface.GetPowerBoard();
     board.GetAdc(0).SetDisabled(adc_disabled);
     board.GetAdc(1).SetDisabled(adc_disabled);
-    if ((bits & SIMULATED_BUS_VOLTAGE_BITS) != 0U) {
+    if ((bits & SimulatedHardware::ANY_BUS_VOLTAGE) != 0U) {
         const std::uint64_t sample = (std::uint64_t{160} << CHwInterface::s_bus_voltage_shift) / 16516U;
         m_hw_interface.m_simulated_bus_voltage_sample = static_cast<std::uint16_t>(sample);
     }

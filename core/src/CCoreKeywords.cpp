@@ -8,6 +8,7 @@
 
 #include "CActionCommand.h"
 #include "CCharBuf.h"
+#include "CControlFactoryParams.h"
 #include "CConvert.h"
 #include "CCore.h"
 #include "CDiagnostics.h"
@@ -23,8 +24,8 @@
 #include "CWriteOnlyCommand.h"
 #include "DriveCoreDescriptions.h"
 #include "FlashDataStorage.h"
+#include "HwInterfaceBits.h"
 #include "Log.h"
-#include "CControlFactoryParams.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ constexpr double CPU_LOAD_SCALE = 4.8000000048;
 // The power-board FPGA's resident image must run for a restart below this
 // version.
 constexpr std::uint32_t POWER_FPGA_RESTART_VERSION = 0x10000002;
-// Simulated-hardware bits 0 and 1: the power board is not really there.
-constexpr std::uint32_t SIMULATED_POWER_BOARD_BITS = 0x3;
 
 // The firmware numbers of the version text, process-wide.
 std::uint32_t g_firmware_numbers[4] = {CCore::FIRMWARE_MAJOR, CCore::FIRMWARE_MINOR, CCore::FIRMWARE_REVISION,
@@ -359,7 +358,7 @@ EStatus CCore::Reboot(std::uint32_t guard)
     }
 
     CSystemInfo& info = m_hw_interface.GetSystemInfo();
-    if ((m_hw_interface.m_simulated_hardware_bits & SIMULATED_POWER_BOARD_BITS) == 0U &&
+    if ((m_hw_interface.m_simulated_hardware_bits & SimulatedHardware::ANY_POWER_BOARD) == 0U &&
         (info.GetPowerFpgaParams().GetVersion() < POWER_FPGA_RESTART_VERSION ||
          info.GetPowerUpdateableParams().GetFpgaStayInResident() != 0)) {
         CModuleMasterFlash& flash = m_hw_interface.GetPowerBoard().GetFlash();

@@ -10,9 +10,10 @@
 #include "CAxis.h"
 #include "CCommandList.h"
 #include "CHwInterface.h"
-#include "CTessaformDrive.h"
 #include "CmdStatus.h"
 #include "ConstantTables.h"
+#include "CTessaformDrive.h"
+#include "HwInterfaceBits.h"
 #include "IPositionFeedback.h"
 
 namespace {
@@ -236,7 +237,7 @@ EStatus CAxis::StopAxisMotion(std::uint16_t source)
     // With the safety option the safety card takes over the stop first. An
     // axis without the card's stop keyword (no card fitted) goes on with its
     // own stop instead of ending the keyword thread.
-    if ((m_hw.m_safety_option_word & 0x1U) != 0) {
+    if ((m_hw.m_safety_option_word & SafetyOption::MODULE) != 0) {
         CCommand* stop = FindSafetyStopKeyword();
         if (stop != nullptr && stop->RunAction(SAFETY_STOP_SOURCE, 0, 0) == STATUS_SUCCESS) {
             return STATUS_SUCCESS;
@@ -266,7 +267,7 @@ EStatus CAxis::StopAxisMotion(std::uint16_t source)
 
 EStatus CAxis::CheckStopBlocked(std::uint16_t source) const
 {
-    if ((m_hw.m_safety_option_word & 0x1U) != 0) {
+    if ((m_hw.m_safety_option_word & SafetyOption::MODULE) != 0) {
         const CCommand* stop = FindSafetyStopKeyword();
         if (stop != nullptr && !stop->IsBlocked(source)) {
             return STATUS_SUCCESS;

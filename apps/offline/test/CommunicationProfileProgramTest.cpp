@@ -365,7 +365,7 @@ TEST_F(CommunicationProfileTest, DescribedDevicesStartWithTheirEepromPdos)
         return Adjust([module](CDriveCore& core) {
             core.GetHwInterface().m_safety_option_word = 1;
             if (module) {
-                core.GetHwInterface().m_simulated_hardware_bits |= Safety::CSafetySystem::SIMULATED_SAFETY_MODULE;
+                core.GetHwInterface().m_simulated_hardware_bits |= SimulatedHardware::SAFETY_MODULE;
             }
         });
     };

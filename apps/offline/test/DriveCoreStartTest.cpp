@@ -309,7 +309,7 @@ TEST(DriveCoreStartOrderTest, SafetyCardThenThreadMonitorThenDisplay)
     DriveCoreStartDisplayedCore& displayed = *owned;
     const auto describe = [&files](CDriveCore& core) { DescribeDrive(core, files, kDriveCoreStartSafetyModel); };
     const auto simulate_module = [](CDriveCore& core) {
-        core.GetHwInterface().m_simulated_hardware_bits |= Safety::CSafetySystem::SIMULATED_SAFETY_MODULE;
+        core.GetHwInterface().m_simulated_hardware_bits |= SimulatedHardware::SAFETY_MODULE;
     };
     const auto observe = [&steps, &displayed](CDriveCore& core) {
         auto* card = dynamic_cast<Safety::CSafeMotionMonitor*>(core.GetSafetySystem());

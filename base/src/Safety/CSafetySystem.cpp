@@ -1,7 +1,8 @@
 #include "Safety/CSafetySystem.h"
 
-#include "CHwInterface.h"
 #include "CFpgaCyclicFake.h"
+#include "CHwInterface.h"
+#include "HwInterfaceBits.h"
 #include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/CPassThrough.h"
@@ -12,7 +13,7 @@ namespace Safety {
 
 bool CSafetySystem::IsSimulatedModuleBitSet(const CHwInterface& hw)
 {
-    return (hw.m_simulated_hardware_bits & SIMULATED_SAFETY_MODULE) != 0U;
+    return (hw.m_simulated_hardware_bits & SimulatedHardware::SAFETY_MODULE) != 0U;
 }
 
 bool CSafetySystem::IsModulePresent(const CHwInterface& hw)
@@ -24,8 +25,8 @@ void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& h
                            const SafetyAxisContext& context, const Settings& settings)
 {
     const int smm_present_pin = IsModulePresent(hw) ? 1 : 0;
-    const int smm_present_eds = (hw.m_safety_option_word & FLAG_SMM_PRESENT) != 0 ? 1 : 0;
-    const int pt_plus_present_eds = (hw.m_safety_option_word & FLAG_PT_PLUS_PRESENT) != 0 ? 1 : 0;
+    const int smm_present_eds = (hw.m_safety_option_word & SafetyOption::MODULE) != 0 ? 1 : 0;
+    const int pt_plus_present_eds = (hw.m_safety_option_word & SafetyOption::PASS_THROUGH_PLUS) != 0 ? 1 : 0;
     const bool mismatch = smm_present_pin != smm_present_eds;
     VRX_LOG(LOG_CLASS, Log::Thread, Log::Info,
             "smm_present_pin = %d, smm_present_eds = %d, pt_plus_present_eds = %d, mismatch_fault = %d",
@@ -50,7 +51,7 @@ void CSafetySystem::Create(std::unique_ptr<CSafetySystem>& slot, CHwInterface& h
         auto monitor = std::make_unique<CSafeMotionMonitor>(values, list, context, settings);
         monitor->AttachSmmSimulation(hw.GetSmmSimulation());
         monitor->GetLink()->m_enable_sw_simulation = simulated ? 1 : 0;
-        if ((hw.m_simulated_hardware_bits & NO_CERTIFIED_PAIR_CHECK) != 0U) {
+        if ((hw.m_simulated_hardware_bits & SimulatedHardware::NO_CERTIFIED_PAIR_CHECK) != 0U) {
             monitor->SetCertifiedPairCheck(false);
         }
         card = std::move(monitor);

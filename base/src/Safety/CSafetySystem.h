@@ -73,13 +73,6 @@ public:
     static constexpr std::uint32_t CARD_SAFE_MOTION_MONITOR = 2;
     static constexpr std::uint32_t CARD_PASS_THROUGH_PLUS = 3;
 
-    // Bits of the hardware interface's simulated-hardware word.
-    static constexpr std::uint32_t SIMULATED_SAFETY_MODULE = 0x80;
-    static constexpr std::uint32_t NO_CERTIFIED_PAIR_CHECK = 0x400;
-    // Bits of the hardware description's safety-option word.
-    static constexpr std::uint8_t FLAG_SMM_PRESENT = 0x1;
-    static constexpr std::uint8_t FLAG_PT_PLUS_PRESENT = 0x2;
-
     // Settings handed to the card's drive parameters: per axis (1, 2) the
     // axis's encoder record.
     using Settings = CDriveParameters::FeedbackRecords;

@@ -11,6 +11,7 @@
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CTemperatureSensorManager.h"
+#include "HwInterfaceBits.h"
 #include "Log.h"
 #include "SupervisionKeywords.h"
 
@@ -20,8 +21,6 @@ constexpr const char* FAN_CONTROL_LOG_PATH = "base/src/Supervision/CFanControl";
 constexpr std::uint8_t DEFAULT_HIGH_TEMPERATURE = 90;
 constexpr std::uint8_t DEFAULT_LOW_TEMPERATURE = 60;
 constexpr std::uint8_t REGEN_LOCATION = 3;
-constexpr std::uint32_t TEST_FLAG_POWER_FAN = 0x2;
-constexpr std::uint32_t TEST_FLAGS_FANS = 0x3;
 constexpr double RPM_PER_COUNT = 25000000.0 * 4.470348358154297e-7;
 constexpr std::size_t DUTY_SLOTS = 2;
 
@@ -142,7 +141,7 @@ void CFanControl::UpdateDuty(std::uint8_t regeneration)
         m_fan_pwm_duty_cycle = duty;
     }
     const std::uint16_t pwm = OutputOf(duty);
-    if (location == LOCATION_POWER && (m_hw.m_simulated_hardware_bits & TEST_FLAG_POWER_FAN) != 0) {
+    if (location == LOCATION_POWER && (m_hw.m_simulated_hardware_bits & SimulatedHardware::POWER_BOARD) != 0) {
         return;
     }
     Write(pwm);
@@ -171,7 +170,7 @@ void CFanControl::Write(std::uint16_t pwm)
 
 void CFanControl::ReadSpeed()
 {
-    if ((m_hw.m_simulated_hardware_bits & TEST_FLAGS_FANS) != 0) {
+    if ((m_hw.m_simulated_hardware_bits & SimulatedHardware::ANY_POWER_BOARD) != 0) {
         m_stalled = 0;
         return;
     }

@@ -19,8 +19,9 @@
 #include "CDebugVariable.h"
 
 #include <algorithm>
-#include "CmdStatus.h"
 #include "CFaultHandler.h"
+#include "CmdStatus.h"
+#include "HwInterfaceBits.h"
 #include "Log.h"
 
 namespace {
@@ -34,8 +35,6 @@ constexpr std::uint32_t ACCESS_LEVEL_CALIBRATION = static_cast<std::uint32_t>(AT
 constexpr const char* SUPERVISION_UNITS_VDC = " [Vdc]";
 constexpr const char* SUPERVISION_LOG_PATH = "base/src/Supervision/CSupervision";
 constexpr double SQRT2 = 1.4142135623730951;
-constexpr std::uint32_t TEST_FLAG_POWER_FPGA = 0x1;
-constexpr std::uint32_t TEST_FLAGS_SUPPLY_SUBSTITUTE = 0x102;
 constexpr std::uint32_t SUPPLY_FAULT_MASK_ALWAYS = 0x200 | 0x4000 | 0x20000;
 constexpr std::uint16_t ENABLED_MASK = 0xFFF5;
 constexpr std::uint16_t COMMON_DISABLE_SOURCES = 0x0ABF;
@@ -608,7 +607,7 @@ std::uint32_t CSupervision::CollectFaults()
     std::uint32_t power_board = board.m_status_flags | board.GetFlash().GetStatusFlags() |
                                 m_hw->GetSystemInfo().GetStatus() | m_hw->m_board_fault_word;
     power_board |= m_power_fpga_not_configured != 0 ? FAULT_POWER_FPGA_NOT_CONFIGURED : 0U;
-    if ((m_hw->m_simulated_hardware_bits & TEST_FLAG_POWER_FPGA) != 0) {
+    if ((m_hw->m_simulated_hardware_bits & SimulatedHardware::POWER_FPGA) != 0) {
         power_board &= ~(FAULT_POWER_FPGA_NOT_CONFIGURED | FAULT_POWER_FPGA_VALIDITY);
     }
     for (std::uint8_t axis = 1; axis <= axis_count; ++axis) {
@@ -620,6 +619,6 @@ std::uint32_t CSupervision::CollectFaults()
 void CSupervision::StepSupplyMonitor()
 {
     if (IsBuilt()) {
-        (void)m_supply->Step((m_hw->m_simulated_hardware_bits & TEST_FLAGS_SUPPLY_SUBSTITUTE) != 0);
+        (void)m_supply->Step((m_hw->m_simulated_hardware_bits & SimulatedHardware::ANY_SUPPLY) != 0);
     }
 }

@@ -11,6 +11,7 @@
 #include "CReadOnlyCommand.h"
 #include "CTemperatureSensorCfgGroup.h"
 #include "CTemperatureSensorCfgUpdateableGroup.h"
+#include "HwInterfaceBits.h"
 #include "Log.h"
 #include "SupervisionKeywords.h"
 
@@ -179,7 +180,7 @@ EStatus CTemperatureSensorManager::CreateSensors(CHwInterface& hw)
         }
         m_sensors[LOCATION_CONTROL] = std::move(sensor);
     }
-    if ((hw.m_simulated_hardware_bits & 0x3U) == 0) {
+    if ((hw.m_simulated_hardware_bits & SimulatedHardware::ANY_POWER_BOARD) == 0) {
         const CTemperatureSensorCfgGroup& power = info.GetPowerFactoryParams().TempSensors();
         if (power.GetCount() == 0) {
             VRX_LOG(TEMPERATURE_SENSOR_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Power board temperature sensor configuration not created");

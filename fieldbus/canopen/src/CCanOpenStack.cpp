@@ -330,7 +330,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
     auto communication = std::make_unique<CanOpen::CCommunicationProfile>(*this, info, ascii_buffer, safety_system);
     m_communication_profile = communication.get();
     m_profiles.push_back(std::move(communication));
-    if (Safety::CSafetySystem::IsModulePresent(hw) && safety_option == SAFETY_OPTION_MODULE) {
+    if (Safety::CSafetySystem::IsModulePresent(hw) && safety_option == SafetyOption::MODULE) {
         // The hardware description has no connection-type field and no byte
         // for the safety profile: the profile gets 0 and "not type 3".
         constexpr std::uint32_t connection_type = 0;

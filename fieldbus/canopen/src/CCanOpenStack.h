@@ -27,6 +27,7 @@
 #include "CSemaphore.h"
 #include "CanCore.h"
 #include "EStatus.h"
+#include "HwInterfaceBits.h"
 
 class CCharBuf;
 class CCommand;
@@ -71,8 +72,6 @@ public:
     static constexpr std::uint32_t COMM_TYPE_ETHERCAT = 1;
     // The safety card type of the FS3 card.
     static constexpr std::uint8_t SAFETY_CARD_FS3 = 3;
-    // The safety-option word of the safe motion monitor module alone.
-    static constexpr std::uint32_t SAFETY_OPTION_MODULE = 1;
     // The idle target position of an SDO transfer record.
     static constexpr std::uint32_t SDO_TARGET_IDLE = SSdoTransfer::IDLE;
 
@@ -165,7 +164,7 @@ public:
     // The hardware's safety-option word (bit 0: a safety module is fitted).
     std::uint32_t GetSafetyOptionWord() const;
     // The safety card with safety over EtherCAT alone is fitted.
-    bool HasSafetyCard() const { return GetSafetyOptionWord() == SAFETY_OPTION_MODULE; }
+    bool HasSafetyCard() const { return GetSafetyOptionWord() == SafetyOption::MODULE; }
     // The hardware's safety card type (2 and 3 the safe motion monitor).
     std::uint8_t GetSafetyCardType() const;
     // The safety card is an FS3 card (else an FS2 card).

@@ -7,21 +7,17 @@
 #include "CDebugVariable.h"
 #include "CFpgaSafetyUart.h"
 #include "CReadOnlyCommand.h"
+#include "HwInterfaceBits.h"
 #include "Safety/CSafetyDeviceSimulation.h"
 
 namespace Safety {
 
-namespace {
-constexpr std::uint32_t kFSoE_OptionModule = 1;
-constexpr std::uint32_t kFSoE_OptionPassThroughPlus = 2;
-}  // namespace
-
 CFSoE::CFSoE(CFpgaSafetyUart& uart, std::uint32_t safety_option_word, std::uint8_t axis_count)
-    : m_master_length(safety_option_word == kFSoE_OptionModule ? MASTER_LENGTH_MODULE : FRAME_LENGTH_OTHER),
-      m_slave_length(safety_option_word == kFSoE_OptionModule ? SLAVE_LENGTH_MODULE : FRAME_LENGTH_OTHER),
+    : m_master_length(safety_option_word == SafetyOption::MODULE ? MASTER_LENGTH_MODULE : FRAME_LENGTH_OTHER),
+      m_slave_length(safety_option_word == SafetyOption::MODULE ? SLAVE_LENGTH_MODULE : FRAME_LENGTH_OTHER),
       m_axis_count(std::min<std::uint8_t>(axis_count, static_cast<std::uint8_t>(MAX_AXES))),
       m_uart(uart),
-      m_safety_present(safety_option_word == kFSoE_OptionModule || safety_option_word == kFSoE_OptionPassThroughPlus)
+      m_safety_present(safety_option_word == SafetyOption::MODULE || safety_option_word == SafetyOption::PASS_THROUGH_PLUS)
 {
     m_frame_a.Clear();
     m_received_frames.Clear();

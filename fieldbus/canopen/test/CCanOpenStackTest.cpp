@@ -97,7 +97,7 @@ TEST_F(CanOpenStackTest, ProfilesFollowTheHardwareDescription)
                                           << c.module_present);
         CanOpenStackTest_Describe(m_hw, c.kind, 2);
         m_hw.m_safety_option_word = c.option_word;
-        m_hw.m_simulated_hardware_bits = c.module_present ? Safety::CSafetySystem::SIMULATED_SAFETY_MODULE : 0U;
+        m_hw.m_simulated_hardware_bits = c.module_present ? SimulatedHardware::SAFETY_MODULE : 0U;
         const auto stack = Make();
         EXPECT_EQ(Kinds(*stack), c.kinds);
         const bool has_device = c.kinds.front() == "drive" || c.kinds.front() == "power supply";

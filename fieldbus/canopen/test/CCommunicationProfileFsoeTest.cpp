@@ -129,7 +129,7 @@ protected:
         EXPECT_EQ(params.FindItem("BoardType")->SetFromRecord(ParamType::U8, 1, &kind), STATUS_SUCCESS);
         EXPECT_EQ(params.FindItem("AxisCount")->SetFromRecord(ParamType::U8, 1, &axes), STATUS_SUCCESS);
         m_hw.m_safety_option_word = option_word;
-        m_hw.m_simulated_hardware_bits = Safety::CSafetySystem::SIMULATED_SAFETY_MODULE;
+        m_hw.m_simulated_hardware_bits = SimulatedHardware::SAFETY_MODULE;
         return std::make_unique<CCanOpenStack>(m_hw, "CEtherCAT", nullptr, 2, nullptr, nullptr, nullptr, nullptr,
                                                m_cycle_time, m_cycle_time_counter, &m_safety);
     }

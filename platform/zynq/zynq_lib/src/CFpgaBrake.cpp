@@ -1,6 +1,7 @@
 #include "CFpgaBrake.h"
 
 #include "CFpgaCyclicDouble.h"
+#include "HwInterfaceBits.h"
 
 CFpgaBrake::CFpgaBrake(CFpgaControlModule& window, CFpgaCyclicDouble& cyclic, std::uint32_t first_mask,
                        std::uint32_t second_mask, const std::uint32_t& simulated_hardware_bits)
@@ -18,7 +19,7 @@ CFpgaBrake::CFpgaBrake(CFpgaControlModule& window, CFpgaCyclicDouble& cyclic, st
 void CFpgaBrake::GetStatus(bool& first, bool& second)
 {
     std::uint32_t status = 0;
-    if ((m_simulated_hardware_bits & SIMULATED_BRAKE_BIT) != 0) {
+    if ((m_simulated_hardware_bits & SimulatedHardware::BRAKE) != 0) {
         status = m_second_mask;
         if ((m_simulated_status & 1u) != 0) {
             status |= m_first_mask;

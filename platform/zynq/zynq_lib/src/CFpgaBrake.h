@@ -12,7 +12,6 @@ class CFpgaBrake
 {
 public:
     static constexpr std::uint16_t STATUS_WORD_INDEX = 6;
-    static constexpr std::uint32_t SIMULATED_BRAKE_BIT = 0x40;
 
     CFpgaBrake(CFpgaControlModule& window, CFpgaCyclicDouble& cyclic, std::uint32_t first_mask,
                std::uint32_t second_mask, const std::uint32_t& simulated_hardware_bits);

@@ -8,6 +8,7 @@
 #include "CHwInterface.h"
 #include "CId.h"
 #include "CmdStatus.h"
+#include "HwInterfaceBits.h"
 #include "Log.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr std::uint16_t FPGA_CURRENT_LOOP_DEAD_TIME_UNIT_NS = 40;
 constexpr double GAIN_FACTOR = 1473156.4587217127;
 constexpr double BANDWIDTH_TO_REGISTER = 0.5270717853328913;
 constexpr double REGISTER_TO_BANDWIDTH = 1.8972747694479863;
-constexpr std::uint32_t SIMULATED_POWER_STAGE_BIT = 0x8;
 constexpr std::uint16_t STATUS_NOT_READY_BIT = 0x40;
 
 // value x constant as a fixed-point product: a 31-bit mantissa of the
@@ -325,7 +325,7 @@ std::int16_t CFpgaCurrentLoop::ReadCyclicChannel(std::uint16_t index)
 
 bool CFpgaCurrentLoop::IsPowerStageReady()
 {
-    if (m_simulated_hardware_bits != nullptr && (*m_simulated_hardware_bits & SIMULATED_POWER_STAGE_BIT) != 0) {
+    if (m_simulated_hardware_bits != nullptr && (*m_simulated_hardware_bits & SimulatedHardware::POWER_STAGE) != 0) {
         return false;
     }
     return (m_hw.GetCyclic().Read16(m_indices.status) & STATUS_NOT_READY_BIT) == 0;

@@ -8,9 +8,10 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CFpgaRmmFake.h"
 #include "CHwInterface.h"
+#include "CmdStatus.h"
 #include "CPowerBoard.h"
 #include "CReadWriteCommand.h"
-#include "CmdStatus.h"
+#include "HwInterfaceBits.h"
 #include "Log.h"
 
 namespace {
@@ -38,7 +39,6 @@ constexpr std::uint32_t BIT_STO_SIMULTANEITY = 0x8;        // 9005
 constexpr std::uint32_t FEEDBACK_KNOWN_BITS = 0x1FFFF;
 constexpr std::uint32_t FEEDBACK_TEMPERATURE_BIT = 0x40;
 constexpr std::uint32_t POWER_STAGE_KNOWN_BITS = 0x7F;
-constexpr std::uint32_t SIMULATED_POWER_BOARD_BIT = 0x2;
 constexpr std::uint32_t POWER_STAGE_ARM_VALUE = 0x0F;
 }  // namespace
 
@@ -154,7 +154,7 @@ void CFpgaFaults::Update(bool /*any_axis_enabled*/, FeedbackSet feedback_channel
                         "Unrecognized FPGA Soft Fault EMM, bits = 0x%x");
     }
 
-    if ((m_hw.m_simulated_hardware_bits & SIMULATED_POWER_BOARD_BIT) != 0) {
+    if ((m_hw.m_simulated_hardware_bits & SimulatedHardware::POWER_BOARD) != 0) {
         ClearInAll(WORD_POWER, 0x8u);
         ClearInAll(WORD_SUPERVISION, BIT_POWER_BOARD_COMM | (1u << 12) | (1u << 13));
     }

@@ -28,6 +28,7 @@
 #include "CQSpiFake.h"
 #include "CSystemInfo.h"
 #include "EStatus.h"
+#include "HwInterfaceBits.h"
 
 class CCommandList;
 class CFlashDriver;
@@ -394,6 +395,7 @@ public:
 
     // Members that other components reach directly.
     std::uint16_t m_housekeeping_copies[3] = {0, 0, 0};
+    // The simulated-hardware word (SimulatedHardware).
     std::uint32_t m_simulated_hardware_bits = 0;
     // Set by the service thread when it applies the simulated hardware bits;
     // read by the bus-voltage reading on any thread.
@@ -419,9 +421,9 @@ public:
     std::uint8_t m_gain_table_write_flag = 0;
     // Axis mode of the board (3 keeps bit 7 of an axis's disable-sources mask).
     std::uint8_t m_axis_mode = 0;
-    // The hardware description's safety-option word: bit 0 the safe motion
-    // monitor (with safety over EtherCAT) is fitted, bit 1 the pass-through
-    // plus card. The safety system chooses its card by it, a stop request
+    // The hardware description's safety-option word (SafetyOption): bit 0
+    // the safe motion monitor (with safety over EtherCAT) is fitted, bit 1
+    // the pass-through plus card. The safety system chooses its card by it, a stop request
     // goes to the safety card first while bit 0 is set, and the CANopen stack
     // builds its safety objects from it.
     std::uint32_t m_safety_option_word = 0;

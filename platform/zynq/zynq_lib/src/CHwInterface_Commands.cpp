@@ -12,19 +12,20 @@
 #include "CCharBuf.h"
 #include "CCommandList.h"
 #include "CFlashDriver.h"
+#include "CFpga_offline.h"
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaCyclicFake.h"
 #include "CFpgaFaults.h"
 #include "CFpgaRmmFake.h"
-#include "CFpga_offline.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
+#include "CmdStatus.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CReadWriteHiddenUntilAccessedCommand.h"
 #include "CUartPassThrough.h"
 #include "HexText.h"
-#include "CmdStatus.h"
+#include "HwInterfaceBits.h"
 #include "ProcessorPins.h"
 
 namespace {
@@ -49,7 +50,6 @@ constexpr std::uint16_t CYCLIC_REGEN_TEST = 36;
 constexpr std::uint16_t REGEN_TEST_MAX = 10000;
 constexpr std::uint8_t GATE_PATTERN_MAX = 4;
 constexpr std::uint8_t GATE_PATTERN_CODES[GATE_PATTERN_MAX + 1] = {0, 5, 6, 7, 4};
-constexpr std::uint32_t SIMULATED_BUS_VOLTAGE_BITS = 0x22;
 constexpr std::int64_t BUS_VOLTAGE_FACTOR = 16516000;
 constexpr std::uint32_t FLASH_SECTOR_SIZE = 0x10000;
 constexpr std::uint32_t FLASH_DUMP_LINE = 32;
@@ -88,7 +88,7 @@ std::int32_t CHwInterface::ReadBusVoltage() const
     // Nothing in this system writes the two raw samples of real hardware.
     std::int64_t a = 0;
     std::int64_t b = 0;
-    if ((m_simulated_hardware_bits & SIMULATED_BUS_VOLTAGE_BITS) != 0) {
+    if ((m_simulated_hardware_bits & SimulatedHardware::ANY_BUS_VOLTAGE) != 0) {
         a = static_cast<std::int16_t>(m_simulated_bus_voltage_sample.load());
         b = a;
     }
