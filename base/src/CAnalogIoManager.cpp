@@ -13,6 +13,7 @@
 #include "CCommandPolicies.h"
 #include "CCommandRequest.h"
 #include "CConvertCommandData.h"
+#include "CDriveUserManager.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -31,7 +32,6 @@ constexpr const char* ANALOG_IO_MANAGER_SOURCE_PATH = "base/src/CAnalogIoManager
 constexpr const char* LOG_LEFT_OUT = "Analog IO record left out (Id %d)";
 constexpr const char* ANALOG_IO_MANAGER_UNITS_VOLTS = " [V]";
 constexpr const char* UNITS_HERTZ = " [Hz]";
-constexpr std::uint16_t ID_ROLE = 235;
 constexpr std::uint32_t CUTOFF_MINIMUM = 3795;      // mHz, register 1
 constexpr std::uint32_t CUTOFF_MAXIMUM = 9998638;   // mHz, register 2635
 constexpr std::uint32_t CUTOFF_DEFAULT = 5000000;
@@ -166,12 +166,13 @@ void CAnalogIoManager::ApplyCalibration(const CAnalogIoCfgGroup& inputs, const C
 
 bool CAnalogIoManager::IsRoleActive() const
 {
-    CCommand* role = m_command_list != nullptr ? m_command_list->GetCommandInstance(ID_ROLE, 1) : nullptr;
+    constexpr std::uint16_t id = UserMgmt::CDriveUserManager::ID_HAS_ROLE;
+    CCommand* role = m_command_list != nullptr ? m_command_list->GetCommandInstance(id, 1) : nullptr;
     if (role == nullptr) {
         return false;
     }
     CCommandRequest request;
-    request.id = ID_ROLE;
+    request.id = id;
     request.operation = CmdOperation::Read;
     request.requester = CmdRequester::Forwarded;
     return role->Execute(request) == STATUS_SUCCESS && request.value != 0;

@@ -23,6 +23,7 @@
 #include "CTcpIp.h"
 #include "CWriteOnlyCommand.h"
 #include "DriveCoreDescriptions.h"
+#include "DriveReboot.h"
 #include "FlashDataStorage.h"
 #include "HwInterfaceBits.h"
 #include "Log.h"
@@ -33,7 +34,6 @@ constexpr std::uint16_t ID_DRV_INFO = 318;
 constexpr std::uint16_t ID_FALLBACK_INFO = 319;
 constexpr std::uint16_t ID_FIRMWARE_MAJOR = 1723;
 constexpr std::uint16_t ID_DIAG = 217;
-constexpr std::uint16_t ID_REBOOT = 332;
 constexpr std::uint16_t ID_FEATURES = 214;
 constexpr std::uint16_t ID_CRASH_DUMP = 210;
 constexpr std::uint16_t ID_TICK_COUNT = 335;
@@ -159,7 +159,7 @@ void CCore::RegisterCoreCommands()
     m_command_handler.RegisterCommand(diag);
 
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CWriteOnlyCommand<std::uint32_t>>(
-        ID_REBOOT, "DRV.REBOOT", 0, 0, 1,
+        DriveReboot::ID, "DRV.REBOOT", 0, 0, 1,
         std::make_shared<CSetCmdDataReturnEStatus<Core, std::uint32_t>>(this, &Core::Reboot),
         std::make_shared<CCommandLimitsRange<std::uint32_t>>(std::initializer_list<std::uint32_t>{REBOOT_GUARD_1,
                                                                                                   REBOOT_GUARD_2})));

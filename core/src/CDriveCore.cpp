@@ -1152,7 +1152,7 @@ void CDriveCore::UpdateMonitoring()
         axis.SetLineUpBlocked(!IsNodeReady());
         if (IsDriveOperational() && axis.IsSafeBrakeTestCompletionNew()) {
             if (axis.SafeBrakeTest().re_enable != 0) {
-                (void)GetCommandHandler().QueueSetValue(ID_AXIS_ENABLE, 0, nullptr, 0, 0, number,
+                (void)GetCommandHandler().QueueSetValue(CAxisManager::ID_EN, 0, nullptr, 0, 0, number,
                                                         REQUESTER_SERVICE, false);
             }
             axis.SafeBrakeTest().acknowledged = 1;

@@ -168,8 +168,7 @@ private:
         "Sequencer model has too few blocks [%d], the sequencer is not linked";
 
     static constexpr std::uint16_t ID_NODE_INFO = 1094;
-    // "AXIS#.EN", written after a safe brake test by the ordinary requester.
-    static constexpr std::uint16_t ID_AXIS_ENABLE = 1261;
+    // The requester that writes "AXIS#.EN" after a safe brake test.
     static constexpr std::uint16_t REQUESTER_SERVICE = 1;
 
     void RegisterFaultAndWarningCommands();

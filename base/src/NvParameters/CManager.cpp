@@ -15,6 +15,7 @@
 #include "CReset.h"
 #include "CSave.h"
 #include "CStringCharBuf.h"
+#include "CTcpIp.h"
 #include "CWriteOnlyCommand.h"
 #include "IDirectory.h"
 #include "IDirectoryFactory.h"
@@ -38,9 +39,8 @@ constexpr std::uint16_t VERSION_TEXT_LIMIT = 3;
 // Keywords the listing prints in its own places.
 constexpr std::uint16_t ID_IP_ADDRESS = 556;
 constexpr std::uint16_t ID_IP_GATEWAY = 558;
-constexpr std::uint16_t ID_IP_MODE = 559;
 constexpr std::uint16_t ID_IP_SUBNET = 561;
-constexpr std::uint16_t IP_LISTING_ORDER[] = {ID_IP_MODE, ID_IP_ADDRESS, ID_IP_SUBNET, ID_IP_GATEWAY};
+constexpr std::uint16_t IP_LISTING_ORDER[] = {CTcpIp::ID_MODE, ID_IP_ADDRESS, ID_IP_SUBNET, ID_IP_GATEWAY};
 
 constexpr const char* IP_BLOCK = "#\r\n# IP parameters are added to comments for special treatment.\r\n"
                                  "# Service Port Configuration\r\n";
@@ -52,7 +52,7 @@ constexpr std::uint32_t TEXT_CHUNK = 1024;
 
 bool IsIpKeyword(std::uint16_t id)
 {
-    return id == ID_IP_ADDRESS || id == ID_IP_GATEWAY || id == ID_IP_MODE || id == ID_IP_SUBNET;
+    return id == ID_IP_ADDRESS || id == ID_IP_GATEWAY || id == CTcpIp::ID_MODE || id == ID_IP_SUBNET;
 }
 
 std::uint32_t ElapsedMs(std::uint64_t start_ns)

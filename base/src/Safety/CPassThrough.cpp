@@ -8,6 +8,7 @@
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CmdHndlDataTypes.h"
+#include "Safety/CSafeMotionMonitor.h"
 
 namespace Safety {
 
@@ -28,7 +29,7 @@ void CPassThrough::RegisterCommands(CCommandList& list)
             ID_STO_B, "AXIS#.SAFE.STO.B", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<StoGetter>(
                 this, [](CPassThrough* card, CId axis) { return card->GetStoB(axis); }, CId(n))));
-        for (std::uint16_t id = ID_SS1_FIRST; id <= ID_SS1_LAST; ++id) {
+        for (std::uint16_t id = CSafeMotionMonitor::ID_SS1_1_ACTIVE; id <= ID_SS1_LAST; ++id) {
             list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
                 id, "", n, 0, 0, 0, FieldbusDataType::Integer, std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_zero)));
         }

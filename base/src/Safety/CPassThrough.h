@@ -17,9 +17,9 @@ class CPassThrough : public CSafetySystem
 public:
     static constexpr std::uint16_t ID_STO_A = 1253;
     static constexpr std::uint16_t ID_STO_B = 1254;
-    // Ids the safe motion monitor gives its SS1 instance states; here they
-    // have no name and read 0.
-    static constexpr std::uint16_t ID_SS1_FIRST = 1317;
+    // The last of the ids the safe motion monitor gives its SS1 instance
+    // states (from CSafeMotionMonitor::ID_SS1_1_ACTIVE on); here they have
+    // no name and read 0.
     static constexpr std::uint16_t ID_SS1_LAST = 1319;
     // Words of the FPGA cyclic area with the STO bits of axis 1 and axis 2.
     static constexpr std::uint16_t STO_WORD_AXIS_1 = 36;

@@ -67,6 +67,9 @@ public:
     static constexpr std::uint16_t ID_SS1_STOP = 1236;
     static constexpr std::uint16_t ID_SS2_STOP = 1237;
     static constexpr std::uint16_t ID_END_STOP = 1238;
+    // The first of the per-axis SS1 instance states, "AXIS#.SAFE.SS1_1.ACTIVE";
+    // SS1_2 and SS1_3 follow it.
+    static constexpr std::uint16_t ID_SS1_1_ACTIVE = 1317;
     static constexpr std::uint16_t ID_BRAKE_ACTION = 1246;
     static constexpr std::uint16_t ID_BRAKE_CURRENT = 1248;
     static constexpr std::uint16_t ID_FEEDBACK_TYPE = 358;

@@ -63,7 +63,7 @@ constexpr SAxisBit AXIS_BITS[] = {
     {1465, "AXIS#.SAFE.SLS_1.ACTIVE", 2, 0, false},
     {1466, "AXIS#.SAFE.SLS_2.ACTIVE", 2, 1, false},
     {1467, "AXIS#.SAFE.SLS_3.ACTIVE", 2, 2, false},
-    {1317, "AXIS#.SAFE.SS1_1.ACTIVE", 2, 3, true},
+    {CSafeMotionMonitor::ID_SS1_1_ACTIVE, "AXIS#.SAFE.SS1_1.ACTIVE", 2, 3, true},
     {1318, "AXIS#.SAFE.SS1_2.ACTIVE", 2, 4, true},
     {1319, "AXIS#.SAFE.SS1_3.ACTIVE", 2, 5, true},
     {1453, "AXIS#.SAFE.SS2_1.ACTIVE", 2, 6, false},

@@ -14,6 +14,7 @@
 #include "CCommandList.h"
 #include "CDigitalIoManager.h"
 #include "CId.h"
+#include "CSupervision.h"
 #include "CmdHndlDataTypes.h"
 #include "DriveOperational.h"
 #include "IAxis.h"
@@ -21,6 +22,7 @@
 #include "IFeedbackManager.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
+#include "Safety/CSafeMotionMonitor.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CBlock.h"
 #include "Tessaform/CModel.h"
@@ -39,11 +41,9 @@ struct Tag
 };
 
 // Keyword ids of the keywords the sources name by id.
-constexpr std::uint16_t ID_BUS_VOLTAGE_WINDOW = 923;
 constexpr std::uint16_t ID_CURRENT_OFFSETS_ADJUSTED = 1241;
 constexpr std::uint16_t ID_MOTION_TASK_FLAGS = 644;
 constexpr std::uint16_t ID_SAFE_SOS_1 = 1455;
-constexpr std::uint16_t ID_SAFE_SS1_1 = 1317;
 
 // The motion task of "any task" and its parameter value.
 constexpr std::uint16_t ANY_TASK = 255;
@@ -238,7 +238,7 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     case 0:
         return std::make_unique<CActionSourceNone>(block);
     case 1:
-        return std::make_unique<CActionSourceMainsReady>(block, LookupId(ID_BUS_VOLTAGE_WINDOW, 1),
+        return std::make_unique<CActionSourceMainsReady>(block, LookupId(CSupervision::ID_VBUS_IN_RANGE, 1),
                                                          LookupId(ID_CURRENT_OFFSETS_ADJUSTED, 1));
     case 2:
         return keyword(Tag<CActionSourceDIN>{}, "DIN#.STATE", R::Integer);
@@ -346,8 +346,8 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
         // card without safe stops registers the ids without names.
         const std::uint16_t instance = RequiredId(id);
         const std::size_t which = ActionSourceSelect(parameter, 3, Log::Error);
-        return std::make_unique<CActionSourceSS1>(
-            block, LookupId(static_cast<std::uint16_t>(ID_SAFE_SS1_1 + which), instance), R::Byte);
+        const auto ss1 = static_cast<std::uint16_t>(Safety::CSafeMotionMonitor::ID_SS1_1_ACTIVE + which);
+        return std::make_unique<CActionSourceSS1>(block, LookupId(ss1, instance), R::Byte);
     }
     case 206:
         return safety(Tag<CActionSourceSS2>{}, parameter, RequiredId(id),

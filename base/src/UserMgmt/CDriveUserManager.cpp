@@ -301,7 +301,7 @@ void CDriveUserManager::RegisterCommands(CCommandList& list)
         231, "DRV.LOGOUT", 0, std::make_shared<CSimpleActionCommandData<M>>(this, &M::Logout)));
     list.RegisterCommand(new PwdRootCommand(*this));
     list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<bool>>(
-        235, "", 0, 0, 0, std::make_shared<CGetCmdDataReturnType<M, bool>>(this, &M::HasRole)));
+        ID_HAS_ROLE, "", 0, 0, 0, std::make_shared<CGetCmdDataReturnType<M, bool>>(this, &M::HasRole)));
     list.RegisterCommand(MakeSingleInstanceCommand<CActionCommand>(
         236, "DRV.RESETLOGINDATA", ATT_MAINTAINER | ATT_NOLIST,
         std::make_shared<CSimpleActionCommandData<M>>(this, &M::ResetLoginData)));

@@ -51,6 +51,9 @@ public:
     static constexpr std::size_t MAX_PASSWORD_LENGTH = 128;
     static constexpr std::size_t MAX_STORED_FORM_LENGTH = 79;
     static constexpr std::size_t SALT_LENGTH = 8;
+    // The nameless keyword that tells whether a user with a role is logged
+    // in; other components read it by id.
+    static constexpr std::uint16_t ID_HAS_ROLE = 235;
 
     // Status codes of the user operations.
     static constexpr EStatus STATUS_UNKNOWN_FAULT = CmdStatus::UnknownFault;

@@ -11,6 +11,7 @@
 #include "CControlFactoryParams.h"
 #include "CDigitalIo.h"
 #include "CDigitalIoManager.h"
+#include "CDriveProfile.h"
 #include "CEmptyCommand.h"
 #include "CFpgaDigitalIO.h"
 #include "CModularDeviceProfile.h"
@@ -18,6 +19,7 @@
 #include "CObjectDictionaryHelper.h"
 #include "CSdoLog.h"
 #include "CSystemInfo.h"
+#include "CTcpIp.h"
 #include "FpgaPwmInterface.h"
 
 namespace CanOpen {
@@ -72,7 +74,6 @@ constexpr std::uint16_t kCommonDevice_IdEmergencyResend = 474;
 constexpr std::uint16_t kCommonDevice_IdSdLogEnable = 505;
 constexpr std::uint16_t kCommonDevice_IdIpAddress = 556;
 constexpr std::uint16_t kCommonDevice_IdIpGateway = 558;
-constexpr std::uint16_t kCommonDevice_IdIpMode = 559;
 constexpr std::uint16_t kCommonDevice_IdIpReset = 560;
 constexpr std::uint16_t kCommonDevice_IdIpSubnet = 561;
 constexpr std::uint16_t kCommonDevice_IdIpProtocol = 564;
@@ -537,7 +538,8 @@ void CCommonDeviceObjects::CreateCanOpenObjects(CObjectDictionary& dictionary, C
             std::make_shared<CGetCmdSubIndexDoesNotExist>(), std::make_shared<CSetCmdSubIndexDoesNotExist>(),
             std::make_shared<CCommandLimitsMinMax<bool>>(false, true));
     } else {
-        record.Command<bool>(2, "CANOPEN.TUNESTAGEUNITS", ACCESS_READ_WRITE, PDO_MAPPING_NONE, ID_TUNE_STAGE_UNITS);
+        record.Command<bool>(2, "CANOPEN.TUNESTAGEUNITS", ACCESS_READ_WRITE, PDO_MAPPING_NONE,
+                             CDriveProfile::ID_TUNESTAGEUNITS);
     }
     record.Command<std::uint8_t>(3, "Tx Loopback", ACCESS_READ_ONLY, PDO_MAPPING_TX, kCommonDevice_IdLoopback);
     record.Command<std::uint8_t>(4, "Rx Loopback", ACCESS_READ_WRITE, PDO_MAPPING_RX, kCommonDevice_IdLoopbackWrite);
@@ -605,7 +607,7 @@ void CCommonDeviceObjects::CreateIpObjects(CObjectDictionary& dictionary, CComma
     record.Command<std::uint8_t>(2, "IP.DEFAULTINTERFACE", ACCESS_READ_WRITE, PDO_MAPPING_NONE,
                                  kCommonDevice_IdIpDefaultInterface);
     record.Command<std::uint32_t>(3, "IP.GATEWAY", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdIpGateway);
-    record.Command<std::uint16_t>(4, "IP.MODE", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdIpMode);
+    record.Command<std::uint16_t>(4, "IP.MODE", ACCESS_READ_WRITE, PDO_MAPPING_NONE, CTcpIp::ID_MODE);
     record.Command<std::uint8_t>(5, "IP.PROTOCOL", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdIpProtocol);
     record.Command<std::uint32_t>(6, "IP.SUBNET", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdIpSubnet);
     record.Action(7, "IP.RESET", kCommonDevice_IdIpReset);

@@ -54,9 +54,7 @@ public:
     static constexpr std::uint16_t INDEX_ANALOG_OUTPUT_BASE = 0x37FF;
     static constexpr std::uint16_t INDEX_PWM_BASE = 0x38EF;
 
-    // The keywords shown in the unit-mode placeholder's place on a power
-    // supply and in the display texts; the display keywords are optional.
-    static constexpr std::uint16_t ID_TUNE_STAGE_UNITS = 463;
+    // The keywords shown in the display texts; both are optional.
     static constexpr std::uint16_t ID_DISPLAY_MONITOR_LABEL = 257;
     static constexpr std::uint16_t ID_DISPLAY_MONITOR_VALUE = 258;
 

@@ -9,6 +9,7 @@
 #include "CObjectDictionaryHelper.h"
 #include "CSystemInfo.h"
 #include "Log.h"
+#include "Safety/CSafeMotionMonitor.h"
 #include "Safety/SafetyModuleIdentifiers.h"
 
 namespace CanOpen {
@@ -178,7 +179,8 @@ EStatus CModularDeviceProfile::SetModuleIdent(std::uint32_t ident, std::uint16_t
                     "Attempted to set invalid safety module 0x%08x for model", static_cast<unsigned>(ident));
             return CmdStatus::InvalidData;
         }
-        const std::vector<CCommand*>& places = m_command_list->InstancesOf(ID_PARAMETER_SOURCE);
+        const std::vector<CCommand*>& places =
+            m_command_list->InstancesOf(Safety::CSafeMotionMonitor::ID_GENERAL_0XEA);
         const std::size_t instance = position + 1U;
         if (instance > places.size() || places[instance - 1U] == nullptr) {
             return CmdStatus::InvalidData;

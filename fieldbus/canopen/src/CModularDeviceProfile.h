@@ -23,9 +23,8 @@ public:
     static constexpr std::uint16_t INDEX_IDENT_LIST = 0xF030;
     static constexpr std::uint16_t INDEX_DETECTED_IDENT_LIST = 0xF050;
     static constexpr std::uint16_t MODULE_INDEX_DISTANCE = 16;
-    // The safety monitor's parameter-source command (one instance per axis)
-    // and the sources the master's module choice selects.
-    static constexpr std::uint16_t ID_PARAMETER_SOURCE = 1334;
+    // The sources the master's module choice selects, written to the safety
+    // monitor's parameter-source command (one instance per axis).
     static constexpr std::uint64_t SOURCE_PC_TOOL = 0;
     static constexpr std::uint64_t SOURCE_SRA = 4;
     // Connector modules.

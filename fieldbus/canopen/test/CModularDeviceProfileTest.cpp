@@ -18,6 +18,7 @@
 #include "CReadWriteCommand.h"
 #include "CSystemInfo.h"
 #include "ParameterFileTypes.h"
+#include "Safety/CSafeMotionMonitor.h"
 #include "Safety/CSafetySystem.h"
 #include "ScopedLogCapture.h"
 
@@ -55,7 +56,7 @@ protected:
         m_hw.m_safety_option_code = card_type;
         for (std::uint16_t instance = 1; instance <= axes; ++instance) {
             m_list.RegisterCommand(new CReadWriteCommand<std::uint64_t>(
-                CModularDeviceProfile::ID_PARAMETER_SOURCE, "AXIS#.TESTSOURCE", instance, 9, 0, 0, 0, true,
+                Safety::CSafeMotionMonitor::ID_GENERAL_0XEA, "AXIS#.TESTSOURCE", instance, 9, 0, 0, 0, true,
                 std::make_shared<CGetCmdDataDirect<std::uint64_t>>(&m_source[instance - 1]),
                 std::make_shared<CSetCmdDataDirect<std::uint64_t>>(&m_source[instance - 1]),
                 std::make_shared<CCommandLimitsMinMax<std::uint64_t>>(0, 100)));

@@ -72,8 +72,6 @@ constexpr std::uint16_t LED_DOUBLE_FLASH = 0x1200;
 constexpr std::uint16_t LED_SINGLE_FLASH = 0x1100;
 constexpr std::uint16_t LED_BLINKING = 0x1D00;
 
-constexpr std::uint16_t ID_DRV_REBOOT = 332;
-
 // SYNC0 cycles (us) that match a fieldbus cycle.
 constexpr std::array<std::uint32_t, 22> SYNC0_CYCLES_US = {250,  500,  750,  1000, 1500, 2000, 2500, 3000,
                                                            3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000,
@@ -818,7 +816,7 @@ void CEthercatStateMachine::HandleBoot()
             // The request is served once; a later BOOT needs a new download.
             m_reboot_after_boot = false;
             if (m_command_list != nullptr) {
-                (void)m_command_list->SetRawValue(ID_DRV_REBOOT, DriveReboot::GUARD_1, 0, 1);
+                (void)m_command_list->SetRawValue(DriveReboot::ID, DriveReboot::GUARD_1, 0, 1);
             }
         }
         LogLine(TEXT_BOOT_TO_INIT);
