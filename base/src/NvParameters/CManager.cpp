@@ -16,6 +16,7 @@
 #include "CSave.h"
 #include "CStringCharBuf.h"
 #include "CTcpIp.h"
+#include "IpAddressCommand.h"
 #include "CWriteOnlyCommand.h"
 #include "IDirectory.h"
 #include "IDirectoryFactory.h"
@@ -37,10 +38,8 @@ constexpr std::uint8_t LOAD_TIMEOUT_SECONDS = 60;
 constexpr std::uint16_t VERSION_TEXT_LIMIT = 3;
 
 // Keywords the listing prints in its own places.
-constexpr std::uint16_t ID_IP_ADDRESS = 556;
-constexpr std::uint16_t ID_IP_GATEWAY = 558;
-constexpr std::uint16_t ID_IP_SUBNET = 561;
-constexpr std::uint16_t IP_LISTING_ORDER[] = {CTcpIp::ID_MODE, ID_IP_ADDRESS, ID_IP_SUBNET, ID_IP_GATEWAY};
+constexpr std::uint16_t IP_LISTING_ORDER[] = {CTcpIp::ID_MODE, IpAddressCommandAddress::ID, IpSubnetCommand::ID,
+                                             IpGatewayCommand::ID};
 
 constexpr const char* IP_BLOCK = "#\r\n# IP parameters are added to comments for special treatment.\r\n"
                                  "# Service Port Configuration\r\n";
@@ -52,7 +51,8 @@ constexpr std::uint32_t TEXT_CHUNK = 1024;
 
 bool IsIpKeyword(std::uint16_t id)
 {
-    return id == ID_IP_ADDRESS || id == ID_IP_GATEWAY || id == CTcpIp::ID_MODE || id == ID_IP_SUBNET;
+    return id == IpAddressCommandAddress::ID || id == IpGatewayCommand::ID || id == CTcpIp::ID_MODE ||
+           id == IpSubnetCommand::ID;
 }
 
 std::uint32_t ElapsedMs(std::uint64_t start_ns)

@@ -19,7 +19,9 @@
 #include "CObjectDictionaryHelper.h"
 #include "CSdoLog.h"
 #include "CSystemInfo.h"
+#include "CSingleConnectionEnforcer.h"
 #include "CTcpIp.h"
+#include "IpAddressCommand.h"
 #include "FpgaPwmInterface.h"
 
 namespace CanOpen {
@@ -72,12 +74,6 @@ constexpr std::uint16_t kCommonDevice_IdSdoLogEnable = 470;
 constexpr std::uint16_t kCommonDevice_IdSdoLogMode = 472;
 constexpr std::uint16_t kCommonDevice_IdEmergencyResend = 474;
 constexpr std::uint16_t kCommonDevice_IdSdLogEnable = 505;
-constexpr std::uint16_t kCommonDevice_IdIpAddress = 556;
-constexpr std::uint16_t kCommonDevice_IdIpGateway = 558;
-constexpr std::uint16_t kCommonDevice_IdIpReset = 560;
-constexpr std::uint16_t kCommonDevice_IdIpSubnet = 561;
-constexpr std::uint16_t kCommonDevice_IdIpProtocol = 564;
-constexpr std::uint16_t kCommonDevice_IdIpDefaultInterface = 566;
 constexpr std::uint16_t kCommonDevice_IdRegenPower = 855;
 constexpr std::uint16_t kCommonDevice_IdRegenPowerFiltered = 856;
 constexpr std::uint16_t kCommonDevice_IdRegenResistance = 857;
@@ -603,14 +599,14 @@ void CCommonDeviceObjects::CreateIpObjects(CObjectDictionary& dictionary, CComma
 {
     const SCommonDeviceObjects_Entry record{dictionary, list, INDEX_IP, 1};
     record.Header("IP.*");
-    record.Command<std::uint32_t>(1, "IP.ADDRESS", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdIpAddress);
+    record.Command<std::uint32_t>(1, "IP.ADDRESS", ACCESS_READ_WRITE, PDO_MAPPING_NONE, IpAddressCommandAddress::ID);
     record.Command<std::uint8_t>(2, "IP.DEFAULTINTERFACE", ACCESS_READ_WRITE, PDO_MAPPING_NONE,
-                                 kCommonDevice_IdIpDefaultInterface);
-    record.Command<std::uint32_t>(3, "IP.GATEWAY", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdIpGateway);
+                                 CTcpIp::ID_DEFAULT_INTERFACE);
+    record.Command<std::uint32_t>(3, "IP.GATEWAY", ACCESS_READ_WRITE, PDO_MAPPING_NONE, IpGatewayCommand::ID);
     record.Command<std::uint16_t>(4, "IP.MODE", ACCESS_READ_WRITE, PDO_MAPPING_NONE, CTcpIp::ID_MODE);
-    record.Command<std::uint8_t>(5, "IP.PROTOCOL", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdIpProtocol);
-    record.Command<std::uint32_t>(6, "IP.SUBNET", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdIpSubnet);
-    record.Action(7, "IP.RESET", kCommonDevice_IdIpReset);
+    record.Command<std::uint8_t>(5, "IP.PROTOCOL", ACCESS_READ_WRITE, PDO_MAPPING_NONE, CSingleConnectionEnforcer::ID_PROTOCOL);
+    record.Command<std::uint32_t>(6, "IP.SUBNET", ACCESS_READ_WRITE, PDO_MAPPING_NONE, IpSubnetCommand::ID);
+    record.Action(7, "IP.RESET", CTcpIp::ID_RESET);
 }
 
 void CCommonDeviceObjects::CreateModbusObjects(CObjectDictionary& dictionary, CCommandList& list)
