@@ -35,6 +35,7 @@
 
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CConnector.h"
 #include "CDriveCore.h"
 #include "CFlashDriver.h"
 #include "CHwInterface.h"
@@ -225,7 +226,7 @@ public:
         if (std::strcmp(name, CLoad::PLL_MODE_NAME) == 0) {
             Note(CLoad::ID_USE_PLL, 1);
         } else if (std::strcmp(name, CLoad::X2_MODE_NAME) == 0) {
-            Note(CLoad::ID_CONNECTOR_MODE, CLoad::X2_MODE_INSTANCE);
+            Note(CConnector::ID_MODE, CLoad::X2_MODE_INSTANCE);
         }
         std::uint16_t id = 0;
         std::uint16_t instance = 1;

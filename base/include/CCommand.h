@@ -39,7 +39,6 @@ class CCommand
 {
 public:
     static constexpr const char* ASSERT_PATH = "base/include/CCommand";
-    static constexpr std::uint16_t AUTOMATIC_ID = 1735;
 
     using WriteCallback = std::function<EStatus(void*)>;
     using ObserverFunction = std::function<void(std::uint64_t)>;

@@ -60,6 +60,12 @@ inline constexpr std::uint64_t ATT_SUPERUSER = 0x200ULL << 32;
 inline constexpr std::uint64_t ATT_FEEDBACK_PASSWORD = 0x400ULL << 32;
 inline constexpr std::uint64_t ATT_ADMIN_ONLY = 0x800ULL << 32;
 
+// Three of these flags as the separate 32-bit high attribute word that the
+// keyword registrations take.
+inline constexpr std::uint32_t ATT_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
+inline constexpr std::uint32_t ATT_HIGH_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
+inline constexpr std::uint32_t ATT_HIGH_MAINTAINER = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
+
 // Bit 0x2 of the high word: the caller's attribute words are taken as given
 // (plus the type bits of the value type) instead of being checked against the
 // limits object.

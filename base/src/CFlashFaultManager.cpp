@@ -4,13 +4,13 @@
 
 #include "CSectorList.h"
 #include "Checksums.h"
+#include "CLogPublisher.h"
 #include "IFile.h"
 #include "Log.h"
 
 namespace {
 
 constexpr const char* FLASH_FAULT_MANAGER_SOURCE_PATH = "base/src/CFlashFaultManager";
-constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
 constexpr std::uint32_t CHECKED_BYTES = 14;
 
 }  // namespace
@@ -129,5 +129,5 @@ std::uint32_t CFlashFaultManager::GetNumberAndAxis(std::uint16_t index) const
 std::uint32_t CFlashFaultManager::GetTimeSeconds(std::uint16_t index) const
 {
     const CFlashFault* fault = GetFault(index);
-    return fault != nullptr ? static_cast<std::uint32_t>(fault->m_time / NANOSECONDS_PER_SECOND) : 0;
+    return fault != nullptr ? static_cast<std::uint32_t>(fault->m_time / CLogPublisher::NANOSECONDS_PER_SECOND) : 0;
 }

@@ -24,7 +24,6 @@ using CmdPolicy::Limits;
 
 constexpr std::int32_t NV_GROUP_MOTOR_FIRST = 1;
 constexpr std::uint8_t TYPE_TIMEOUT_SECONDS = 10;
-constexpr std::uint32_t HIGH_MAINTAINER = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 constexpr std::uint16_t ID_SBC_ACTIVE = 1314;
 constexpr std::uint16_t DISAUTOSET_LAST = 63;
 constexpr std::uint16_t SERIAL_NUMBER_MAX_LENGTH = 15;
@@ -463,7 +462,7 @@ void CMotorParameters::RegisterTuningCommands(CCommandList& list, std::uint16_t 
     for (const bool vutil : {true, false}) {
         list.RegisterCommand(new CReadWriteScaledCommand<std::uint32_t, std::uint16_t>(
             vutil ? 612 : 613, vutil ? "AXIS#.MOTOR.VUTIL" : "AXIS#.MOTOR.FLUXFILTERK", n,
-            vutil ? std::uint16_t{29491} : std::uint16_t{327}, ATT_FLOAT, HIGH_MAINTAINER, FieldbusDataType::Real,
+            vutil ? std::uint16_t{29491} : std::uint16_t{327}, ATT_FLOAT, ATT_HIGH_MAINTAINER, FieldbusDataType::Real,
             Getter<std::uint16_t>(this, vutil ? &CMotorParameters::GetVUtil : &CMotorParameters::GetFluxFilterK),
             Setter<std::uint16_t>(this, vutil ? &CMotorParameters::SetVUtil : &CMotorParameters::SetFluxFilterK), UnsignedFractionConverter(),
             Limits<std::uint16_t>(0, 32767)));

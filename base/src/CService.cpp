@@ -195,7 +195,7 @@ void CService::RegisterCommands(CCommandList& list)
             this, [](CService* s, unsigned int& v) { return s->ComputeNvChecksum(v); })));
     list.RegisterCommand(
         new Info(1732, "DRV.CONFIGCONFLICTS", this, [](CService* s, CCharBuf& b) { return s->PrintConfigConflicts(b); }));
-    list.RegisterCommand(new Info(CCommand::AUTOMATIC_ID, "DRV.CONFIGCONFLICTLIST", this,
+    list.RegisterCommand(new Info(CCommandList::AUTOMATIC_ID, "DRV.CONFIGCONFLICTLIST", this,
                                   [](CService* s, CCharBuf& b) { return s->PrintConflictTemplates(b); }));
     list.RegisterCommand(CWriteOnlyCommand<const char*>::MakeSingleInstance(
         209, "DRV.CRASH", ATT_MAINTAINER, 0, 12,

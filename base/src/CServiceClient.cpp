@@ -12,8 +12,6 @@
 namespace {
 constexpr const char* SERVICE_CLIENT_SOURCE_PATH = "base/src/CServiceClient";
 constexpr const char LONG_LINE_TEXT[] = "LONG";
-constexpr char CR = '\r';
-constexpr char LF = '\n';
 }  // namespace
 
 CServiceClient::CServiceClient(vrx::CMessageQueue& service_queue, const std::atomic<bool>& cancelled)
@@ -38,7 +36,7 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
     std::size_t at = 0;
     while (at < count) {
         // The bytes up to the next LF are line data, taken in one piece.
-        const auto* found = static_cast<const char*>(std::memchr(bytes + at, LF, count - at));
+        const auto* found = static_cast<const char*>(std::memchr(bytes + at, ServiceQueue::LF, count - at));
         const std::size_t end = found == nullptr ? count : static_cast<std::size_t>(found - bytes);
         if (end > at) {
             Collect(sender, bytes + at, end - at);
@@ -53,15 +51,15 @@ bool CServiceClient::HandleReceivedData(std::uint8_t sender, const char* bytes, 
             VRX_LOG(SERVICE_CLIENT_SOURCE_PATH, Log::Thread, Log::Info, "Overflow detected for sender [%d].", sender);
             m_overflow = true;
         }
-        if (previous_byte != CR) {
+        if (previous_byte != ServiceQueue::CR) {
             // A lone LF is data.
             if (!m_overflow) {
-                m_line[m_length++] = LF;
+                m_line[m_length++] = ServiceQueue::LF;
             }
-            previous_byte = LF;
+            previous_byte = ServiceQueue::LF;
             continue;
         }
-        previous_byte = LF;
+        previous_byte = ServiceQueue::LF;
         if (m_overflow) {
             std::memset(m_line, 0, sizeof(m_line));
             std::memcpy(m_line, LONG_LINE_TEXT, sizeof(LONG_LINE_TEXT));

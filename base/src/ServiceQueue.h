@@ -25,4 +25,9 @@ inline constexpr std::uint8_t SENDER_TELNET6 = 9;
 // A message that carries an IServiceNotice instead of a line.
 inline constexpr std::uint8_t SENDER_NOTICE = 10;
 
+// The end of a keyword line as its sender types it: CR LF. The senders cut
+// their byte streams into the lines the queue carries at this pair.
+inline constexpr char CR = '\r';
+inline constexpr char LF = '\n';
+
 }  // namespace ServiceQueue

@@ -31,6 +31,7 @@
 #include "CImageWriter.h"
 #include "CIpDiscovery.h"
 #include "CLldp.h"
+#include "CLogPublisher.h"
 #include "CLogPublisherISR.h"
 #include "CLogPublisherThreadOffline.h"
 #include "CLogReaderFlash.h"
@@ -96,16 +97,13 @@ constexpr const char* TEXT_ANALOG_OUTPUTS_FAILED = "Failed to create analog outp
 constexpr const char* TEXT_PUSHBUTTON_COUNT = "Pushbutton Count %d ";
 constexpr const char* TEXT_DISPLAY_INIT_FAILED = "CDisplay InitializeBeforeThreadsStart failed";
 constexpr const char* TEXT_THREAD_MONITOR_FAILED = "Registering CService thread monitor failed";
-constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
 
 // Power-board register whose bit 0 enables the regeneration circuit.
 constexpr std::uint32_t POWER_BOARD_REGEN_REGISTER = 0x880;
 
 
-// Fieldbus types of the board description, and the CANopen SDO keywords
-// (CANOPEN.SDOINDEX, CANOPEN.SDOSUBINDEX, CANOPEN.SDOVALUE) that only they use.
-constexpr std::uint8_t FIELDBUS_TYPE_ETHERCAT = 2;
-constexpr std::uint8_t FIELDBUS_TYPE_CANOPEN = 3;
+// The CANopen SDO keywords (CANOPEN.SDOINDEX, CANOPEN.SDOSUBINDEX,
+// CANOPEN.SDOVALUE), which only the CANopen and EtherCAT fieldbuses use.
 constexpr std::uint16_t SDO_KEYWORD_IDS[] = {459, 460, 461};
 
 // The second thread watchdog.
@@ -137,7 +135,6 @@ namespace {
 constexpr std::chrono::microseconds SERVICE_RECEIVE_SPIN{50};
 constexpr std::uint8_t RECORDER_CHANNELS = 12;
 constexpr std::uint32_t RECORDER_BUFFER_BYTES = 480000;
-constexpr std::uint8_t BOARD_TYPE_POWER_SUPPLY = 40;
 }  // namespace
 
 // The network stack's record: the socket interface it runs on. Its end
@@ -379,7 +376,8 @@ void CCore::InitializeDataStorage()
         static_cast<std::uint8_t>(system_info.GetControlFactoryParams().Feedback().GetCount()));
     if (DataStorage* storage = m_hw_interface.GetDataStorage()) {
         m_run_time.Initialize(*storage);
-        const std::uint64_t offset = static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND;
+        const std::uint64_t offset =
+            static_cast<std::uint64_t>(m_run_time.GetBootTime()) * CLogPublisher::NANOSECONDS_PER_SECOND;
         if (CLogPublisherISR* isr = CLogPublisherISR::GetGlobal()) {
             isr->SetTimeOffset(offset);
         }
@@ -529,7 +527,7 @@ void CCore::BuildSystemObjects()
     CFlashFaultWriter::ClearHistoryLoaded();
     if (CFlashDriver* flash = m_hw_interface.GetFlashDriver()) {
         m_fault_writer = std::make_unique<CFlashFaultWriter>(
-            *flash, static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND);
+            *flash, static_cast<std::uint64_t>(m_run_time.GetBootTime()) * CLogPublisher::NANOSECONDS_PER_SECOND);
         m_fault_writer->Init();
     }
     AddRecorder(*m_recorder);
@@ -541,7 +539,7 @@ void CCore::BuildSystemObjects()
     m_user_variables = std::make_unique<CUserVariableCollection>();
     m_sd_card_manager = std::make_unique<SDCardManager>(
         *m_nv_manager, *m_service, *m_tcp_ip, m_hw_interface.GetSystemInfo(),
-        static_cast<std::uint64_t>(m_run_time.GetBootTime()) * NANOSECONDS_PER_SECOND);
+        static_cast<std::uint64_t>(m_run_time.GetBootTime()) * CLogPublisher::NANOSECONDS_PER_SECOND);
     m_sd_card_manager->SetCommandHandler(&m_command_handler);
     m_sd_card_manager->SetImageLoader(m_image_loader.get());
     m_sd_card_manager->SetFlash(m_hw_interface.GetFlashDriver());
@@ -735,7 +733,7 @@ bool CCore::InitializeAfterThreadsStart()
     // The SDO keywords serve CANopen and EtherCAT only; with another
     // fieldbus they are hidden.
     const std::uint8_t fieldbus_type = system_info.GetFieldbusType();
-    if (fieldbus_type != FIELDBUS_TYPE_CANOPEN && fieldbus_type != FIELDBUS_TYPE_ETHERCAT) {
+    if (fieldbus_type != FieldbusTypes::CANOPEN && fieldbus_type != FieldbusTypes::ETHERCAT) {
         for (const std::uint16_t id : SDO_KEYWORD_IDS) {
             const CExpected<CCommand*> first = m_command_handler.GetCommand(id, 1);
             if (first.HasValue()) {
@@ -755,7 +753,8 @@ bool CCore::InitializeAfterThreadsStart()
     }
     m_recorder->SetDefaultChannels(
         m_command_handler,
-        m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType() == BOARD_TYPE_POWER_SUPPLY);
+        m_hw_interface.GetSystemInfo().GetControlFactoryParams().GetBoardType() ==
+            CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY);
     m_fieldbus->InitializeAfterThreadsStart();
     if (m_safety_system && !m_safety_system->InitializeAfterThreadsStart()) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_SAFETY_INIT_FAILED);

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "CActionCommand.h"
+#include "CAsciiSdoCharBuf.h"
 #include "CCharBuf.h"
+#include "CCommandList.h"
 #include "CControlFactoryParams.h"
 #include "CConvert.h"
 #include "CCore.h"
@@ -21,6 +23,7 @@
 #include "CReadWriteCommand.h"
 #include "CService.h"
 #include "CTcpIp.h"
+#include "CTelnetCharBuf.h"
 #include "CWriteOnlyCommand.h"
 #include "DriveCoreDescriptions.h"
 #include "DriveReboot.h"
@@ -40,8 +43,6 @@ constexpr std::uint16_t ID_TICK_COUNT = 335;
 constexpr std::uint16_t ID_CPU_PERCENT = 336;
 constexpr std::uint16_t ID_FAULT_3008_ACTION = 352;
 
-constexpr std::uint32_t LEVEL_1 = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
-constexpr std::uint32_t NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 constexpr std::uint8_t CLEAR_FAULTS_TIMEOUT_SECONDS = 30;
 constexpr double CPU_LOAD_SCALE = 4.8000000048;
 
@@ -117,29 +118,29 @@ void CCore::RegisterCoreCommands()
 
     for (std::uint16_t i = 0; i < 4; ++i) {
         m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
-            static_cast<std::uint16_t>(ID_FIRMWARE_MAJOR + i), FIRMWARE_NAMES[i], 0, NO_LIST, 1,
+            static_cast<std::uint16_t>(ID_FIRMWARE_MAJOR + i), FIRMWARE_NAMES[i], 0, ATT_HIGH_NOLIST, 1,
             std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&g_firmware_numbers[i])));
     }
 
     auto* timestamps = MakeCommand<CInfoCommand<CDiagnostics>>(
-        CCommand::AUTOMATIC_ID, "DRV.TIMESTAMPS", m_diagnostics.get(),
+        CCommandList::AUTOMATIC_ID, "DRV.TIMESTAMPS", m_diagnostics.get(),
         [](CDiagnostics*, CCharBuf&) { return STATUS_SUCCESS; });
-    timestamps->AddFlags(0, NO_LIST);
+    timestamps->AddFlags(0, ATT_HIGH_NOLIST);
     m_command_handler.RegisterCommand(timestamps);
 
     m_command_handler.RegisterCommand(
         MakeCommand<CInfoCommand<Core>>(ID_FALLBACK_INFO, "DRV.FALLBACKINFO", this, &Core::PrintFallbackInfo));
 
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<std::uint8_t>>(
-        CCommand::AUTOMATIC_ID, "PERF.L2CACHEMETRIC", m_l2_cache_metric, 0, NO_LIST | LEVEL_1, 1,
+        CCommandList::AUTOMATIC_ID, "PERF.L2CACHEMETRIC", m_l2_cache_metric, 0, ATT_HIGH_NOLIST | ATT_HIGH_MAINTAINER, 1,
         std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_l2_cache_metric),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_l2_cache_metric),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1)));
 
     constexpr std::uint8_t L1_DEFAULTS[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
     auto* l1_cache_metric = MakeCommand<CReadWriteArrayCommand<std::uint8_t>>(
-        CCommand::AUTOMATIC_ID, "PERF.L1CACHEMETRIC", 1, std::uint8_t{0}, 0, L1_CACHE_METRIC_COUNT - 1,
-        ATT_ENUM | ATT_NOLIST, LEVEL_1, 1,
+        CCommandList::AUTOMATIC_ID, "PERF.L1CACHEMETRIC", 1, std::uint8_t{0}, 0, L1_CACHE_METRIC_COUNT - 1,
+        ATT_ENUM | ATT_NOLIST, ATT_HIGH_MAINTAINER, 1,
         std::make_shared<CGetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
         std::make_shared<CSetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255), [L1_DEFAULTS](std::uint16_t index) {
@@ -149,13 +150,13 @@ void CCore::RegisterCoreCommands()
     m_command_handler.RegisterCommand(l1_cache_metric);
 
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<bool>>(
-        CCommand::AUTOMATIC_ID, "PERF.ENABLEL1CACHEMETRIC", false, 0, NO_LIST | LEVEL_1, 1,
+        CCommandList::AUTOMATIC_ID, "PERF.ENABLEL1CACHEMETRIC", false, 0, ATT_HIGH_NOLIST | ATT_HIGH_MAINTAINER, 1,
         std::make_shared<CGetCmdDataDirect<bool>>(&m_timing->l1_monitor_enabled),
         std::make_shared<CSetCmdDataDirect<bool>>(&m_timing->l1_monitor_enabled),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
 
     auto* diag = MakeCommand<CInfoCommand<Core>>(ID_DIAG, "DRV.DIAG", this, &Core::PrintDiagnostics);
-    diag->AddFlags(0, NO_LIST);
+    diag->AddFlags(0, ATT_HIGH_NOLIST);
     m_command_handler.RegisterCommand(diag);
 
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CWriteOnlyCommand<std::uint32_t>>(
@@ -172,15 +173,15 @@ void CCore::RegisterCoreCommands()
     m_command_handler.RegisterCommand(clear_faults);
 
     auto* features = MakeCommand<CInfoCommand<Core>>(ID_FEATURES, "DRV.FEATURES", this, &Core::PrintFeatures);
-    features->AddFlags(0, NO_LIST);
+    features->AddFlags(0, ATT_HIGH_NOLIST);
     m_command_handler.RegisterCommand(features);
 
     auto* crash_dump = MakeCommand<CInfoCommand<Core>>(ID_CRASH_DUMP, "DRV.CRASHDUMP", this, &Core::PrintCrashDump);
-    crash_dump->AddFlags(0, NO_LIST);
+    crash_dump->AddFlags(0, ATT_HIGH_NOLIST);
     m_command_handler.RegisterCommand(crash_dump);
 
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
-        ID_TICK_COUNT, "DRV.TICKCOUNT", ATT_RECORDABLE, LEVEL_1, 1,
+        ID_TICK_COUNT, "DRV.TICKCOUNT", ATT_RECORDABLE, ATT_HIGH_MAINTAINER, 1,
         std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&TickCounter())));
 }
 
@@ -305,14 +306,12 @@ EStatus CCore::PrintFallbackInfo(CCharBuf& output)
 
 EStatus CCore::PrintFeatures(CCharBuf& output)
 {
-    constexpr std::uint8_t CHANNEL_TELNET = 1;
-    constexpr std::uint8_t CHANNEL_ASCII_SDO = 2;
     output << "001: Spaces in strings";
     output << "\r\n002: WS.MODE 2 Available";
-    if (output.ChannelCode() == CHANNEL_TELNET) {
+    if (output.ChannelCode() == CTelnetCharBuf::CHANNEL_TELNET) {
         output << "\r\n003: Telnet Message Grouping";
     }
-    if (output.ChannelCode() == CHANNEL_ASCII_SDO) {
+    if (output.ChannelCode() == CAsciiSdoCharBuf::CHANNEL_ASCII_SDO) {
         output << "\r\n004: ASCII SDO Message Grouping";
     }
     output << "\r\n006: Sensorless frequency limitation";

@@ -29,6 +29,7 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
+#include "CLogPublisher.h"
 #include "CIpDiscovery.h"
 #include "CTcpIp.h"
 #include "CLegacyFeedbackConnector.h"
@@ -505,8 +506,8 @@ void CDriveCore::BuildTables()
     const ActionTable::SResourceReferences references{
         &m_axis_manager, &m_feedback_manager, GetDigitalIoManager(), GetAnalogIoManager(),
         GetSafetySystem(), &GetHwInterface(), GetService()};
-    constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
-    const std::uint64_t time_base = static_cast<std::uint64_t>(GetRunTime().GetBootTime()) * NANOSECONDS_PER_SECOND;
+    const std::uint64_t time_base =
+        static_cast<std::uint64_t>(GetRunTime().GetBootTime()) * CLogPublisher::NANOSECONDS_PER_SECOND;
     const auto loaded = [this](std::size_t slot) {
         const std::shared_ptr<Tessaform::CModel>& model = m_tessaform.Model(slot);
         return model != nullptr && model->m_loaded != 0 ? model : std::shared_ptr<Tessaform::CModel>{};

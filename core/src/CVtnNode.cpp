@@ -8,9 +8,10 @@
 #include "CDebugVariable.h"
 #include "CSystemInfo.h"
 #include "CTcpIp.h"
+#include "CTelnet.h"
 #include "CControlFactoryParams.h"
 
-CVtnNode::CVtnNode()
+CVtnNode::CVtnNode() : m_port(CTelnet::DEFAULT_PORT)
 {
     CDebugVariable::Register(DEBUG_CLASS, "m_rx_counter", &m_rx_counter, CDebugVariable::TYPE_U16);
     CDebugVariable::Register(DEBUG_CLASS, "m_failed_send_count", &m_failed_send_count, CDebugVariable::TYPE_U16);
@@ -55,7 +56,7 @@ EStatus CVtnNode::PrintInfo(CCharBuf& output)
     std::memcpy(bytes, &m_ip_address, sizeof(bytes));
     std::snprintf(text, sizeof(text), "\r\nNODE.CPS.IP.ADDRESS: %u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
     output << text;
-    if (m_port != DEFAULT_PORT) {
+    if (m_port != CTelnet::DEFAULT_PORT) {
         std::snprintf(text, sizeof(text), ":%d", static_cast<int>(m_port));
         output << text;
     }

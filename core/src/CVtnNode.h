@@ -21,7 +21,6 @@ class CVtnNode
 {
 public:
     static constexpr const char* DEBUG_CLASS = "CVtnNode";
-    static constexpr std::uint16_t DEFAULT_PORT = 23;
     static constexpr std::size_t MODEL_TEXT_LENGTH = 30;
     // The link watch: 8 a periodic update, the node is dropped at 2000 (the
     // 250th update after the last line-up message).
@@ -93,7 +92,8 @@ private:
     std::uint8_t m_node_id = 0;
     std::array<std::uint8_t, 6> m_mac_address{};
     std::uint32_t m_ip_address = 0;
-    std::uint16_t m_port = DEFAULT_PORT;
+    // The telnet port until the line-up assigns one.
+    std::uint16_t m_port;
     std::uint16_t m_link_watch = 0;
     bool m_download_permitted = true;
     bool m_node_ready = false;

@@ -360,7 +360,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
 {
     const std::uint16_t n = m_axis_id;
     const CId id(n);
-    const std::uint16_t automatic = CCommand::AUTOMATIC_ID;
+    const std::uint16_t automatic = CCommandList::AUTOMATIC_ID;
     AxisModelSignals& signals = m_control_loops.GetSignals();
     const char* velocity_label = units.GetLabel(CUnits::LABEL_VELOCITY);
     const char* position_label = units.GetLabel(CUnits::LABEL_POSITION);

@@ -77,7 +77,7 @@ void CCurrentFeedback::RegisterDebugVariables()
 void CCurrentFeedback::RegisterCommands(CCommandList& list)
 {
     list.RegisterCommand(new CReadWriteCommand<bool>(
-        CCommand::AUTOMATIC_ID, "AXIS#.IL.DISABLEFBOFFSET", m_axis_id, false, 0, HIGH_PRODUCTION, FieldbusDataType::Integer, true,
+        CCommandList::AUTOMATIC_ID, "AXIS#.IL.DISABLEFBOFFSET", m_axis_id, false, 0, HIGH_PRODUCTION, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataReturnType<CCurrentFeedback, bool>>(
             this, [](CCurrentFeedback* feedback) { return feedback->disable_offset_null != 0; }),
         std::make_shared<CSetCmdDataReturnVoid<CCurrentFeedback, bool>>(

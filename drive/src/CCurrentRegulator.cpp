@@ -42,8 +42,6 @@ using R = CCurrentRegulator;
 constexpr const char* SOURCE_PATH = "drive/src/CCurrentRegulator";
 constexpr const char* CURRENT_REGULATOR_DEBUG_CLASS = "CCurrentRegulator";
 constexpr const char* UNITS_KHZ = " [kHz]";
-constexpr std::uint32_t CURRENT_REGULATOR_HIGH_NOLIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
-constexpr std::uint32_t HIGH_MAINTAINER = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
 // The further attribute bit of the feed-forward keyword (high word 0x1).
 constexpr std::uint32_t HIGH_FEEDFORWARD = 0x1;
 constexpr std::uint32_t HIGH_SUPERUSER = static_cast<std::uint32_t>(ATT_SUPERUSER >> 32);
@@ -593,9 +591,9 @@ void CCurrentRegulator::RegisterLimitCommands(CCommandList& list)
          [](R* r, std::int32_t v) { r->ApplyPositiveCurrentLimit(static_cast<std::uint32_t>(v)); }},
         {101, "AXIS#.IL.LIMITN", ATT_NV | ATT_FLOAT, 0, -full, 0, -full, [](R* r) { return r->m_stored_neg_limit; },
          [](R* r, std::int32_t v) { r->ApplyNegativeCurrentLimit(v); }},
-        {105, "AXIS#.IL.DLIMITP", ATT_FLOAT, HIGH_MAINTAINER, 0, full, full,
+        {105, "AXIS#.IL.DLIMITP", ATT_FLOAT, ATT_HIGH_MAINTAINER, 0, full, full,
          [](R* r) { return r->m_stored_pos_d_limit; }, [](R* r, std::int32_t v) { r->SetPositiveDCurrentLimit(v); }},
-        {106, "AXIS#.IL.DLIMITN", ATT_FLOAT, HIGH_MAINTAINER, -full, 0, -full,
+        {106, "AXIS#.IL.DLIMITN", ATT_FLOAT, ATT_HIGH_MAINTAINER, -full, 0, -full,
          [](R* r) { return r->m_stored_neg_d_limit; }, [](R* r, std::int32_t v) { r->SetNegativeDCurrentLimit(v); }},
         {103, "AXIS#.FBUS.IL.LIMIT", ATT_FLOAT, 0, 0, full, 0, [](R* r) { return r->GetFieldbusCurrentLimit(); },
          [](R* r, std::int32_t v) { r->SetFieldbusCurrentLimit(static_cast<std::uint32_t>(v)); }},
@@ -633,7 +631,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     for (const bool high : {true, false}) {
         auto* command = new CReadWriteCommand<std::uint32_t>(
             high ? 125 : 124, high ? "AXIS#.IL.PWMFREQHIGH" : "AXIS#.IL.PWMFREQNOMINAL", n, PWM_FREQUENCY_DEFAULT,
-            ATT_FLOAT, HIGH_MAINTAINER, FieldbusDataType::Real, true,
+            ATT_FLOAT, ATT_HIGH_MAINTAINER, FieldbusDataType::Real, true,
             high ? Getter<std::uint32_t>(this,
                                          [](R* r) { return PeriodToFrequency(r->m_first_loop->GetHighFrequencyPeriod()); })
                  : Getter<std::uint32_t>(
@@ -676,7 +674,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     kp->SetUnits(" [V/A]");
     list.RegisterCommand(kp);
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
-        116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, CURRENT_REGULATOR_HIGH_NOLIST, FieldbusDataType::Real,
+        116, "AXIS#.IL.KPDRATIO", n, 0, ATT_FLOAT, ATT_HIGH_NOLIST, FieldbusDataType::Real,
         Getter<std::uint32_t>(this, [](R* r) { return r->GetKpDRatio(); })));
     auto* bandwidth = new CCurrentLoopBandWidthCommand(*this, n);
     bandwidth->SetUnits(UNITS_KHZ);
@@ -706,17 +704,17 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     RegisterLimitCommands(list);
 
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        82, "AXIS#.IL.DEADBAND", n, 4200, 0, HIGH_MAINTAINER, FieldbusDataType::Integer, true,
+        82, "AXIS#.IL.DEADBAND", n, 4200, 0, ATT_HIGH_MAINTAINER, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](R* r) { return r->m_first_loop->GetDeadTime(); }),
         Store<std::uint16_t>(this, [](R* r, std::uint16_t ns) { r->m_first_loop->SetDeadTime(ns); }),
         Limits<std::uint16_t>(0, 10200)));
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
-        111, "AXIS#.IL.INTEN", n, 1, 0, HIGH_MAINTAINER, FieldbusDataType::Integer, true,
+        111, "AXIS#.IL.INTEN", n, 1, 0, ATT_HIGH_MAINTAINER, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](R* r) { return static_cast<std::uint16_t>(r->m_first_loop->GetIntegratorEnable()); }),
         Store<std::uint16_t>(this, [](R* r, std::uint16_t on) { r->m_first_loop->SetIntegratorEnable(on != 0); }),
         Limits<std::uint16_t>(0, 1)));
     list.RegisterCommand(new CReadOnlyCommand<double>(
-        143, "AXIS#.IL.SATURATED", n, 0, ATT_RECORDABLE | ATT_DOUBLE_IEEE, CURRENT_REGULATOR_HIGH_NOLIST, FieldbusDataType::Real,
+        143, "AXIS#.IL.SATURATED", n, 0, ATT_RECORDABLE | ATT_DOUBLE_IEEE, ATT_HIGH_NOLIST, FieldbusDataType::Real,
         Getter<double>(this, [](R* r) { return r->m_saturation; })));
     if (const auto current = CConvert::GetCurrentConverter(CId(n)); current != nullptr) {
         struct View
@@ -729,7 +727,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
         };
         const View views[] = {
             {87, "AXIS#.IL.CMD", 0, false, [](R* r) { return r->m_q_command; }},
-            {90, "AXIS#.IL.DCMD", CURRENT_REGULATOR_HIGH_NOLIST, false,
+            {90, "AXIS#.IL.DCMD", ATT_HIGH_NOLIST, false,
              [](R* r) { return r->m_DrvDir * r->m_d_current_command; }},
             {97, "AXIS#.IL.IUCMD", 0, true, [](R* r) { return r->GetPhaseUCommand(); }},
             {98, "AXIS#.IL.IVCMD", 0, true, [](R* r) { return r->GetPhaseVCommand(); }},
@@ -753,7 +751,7 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
     RegisterFeedbackCommands(list);
 
     list.RegisterCommand(new CReadOnlyCommand<bool>(
-        CCommand::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, CURRENT_REGULATOR_HIGH_NOLIST, FieldbusDataType::Integer,
+        CCommandList::AUTOMATIC_ID, "AXIS#.IL.ENABLED", n, 0, ATT_RECORDABLE, ATT_HIGH_NOLIST, FieldbusDataType::Integer,
         Getter<bool>(this, [](R* r) { return r->m_current_loop_state->flag_1 != 0; })));
 }
 
@@ -796,9 +794,9 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
         };
         const View views[] = {
             {93, "AXIS#.IL.FB", 0, false, [](R* r) { return r->GetCurrentFeedbackValue(); }},
-            {92, "AXIS#.IL.DFB", CURRENT_REGULATOR_HIGH_NOLIST, false, [](R* r) { return r->m_DrvDir * r->m_d_feedback; }},
-            {112, "AXIS#.IL.IUFB", CURRENT_REGULATOR_HIGH_NOLIST, true, [](R* r) { return r->m_DrvDir * r->m_phase_u_feedback; }},
-            {114, "AXIS#.IL.IVFB", CURRENT_REGULATOR_HIGH_NOLIST, true, [](R* r) { return r->m_DrvDir * r->m_phase_v_feedback; }},
+            {92, "AXIS#.IL.DFB", ATT_HIGH_NOLIST, false, [](R* r) { return r->m_DrvDir * r->m_d_feedback; }},
+            {112, "AXIS#.IL.IUFB", ATT_HIGH_NOLIST, true, [](R* r) { return r->m_DrvDir * r->m_phase_u_feedback; }},
+            {114, "AXIS#.IL.IVFB", ATT_HIGH_NOLIST, true, [](R* r) { return r->m_DrvDir * r->m_phase_v_feedback; }},
         };
         for (const View& view : views) {
             auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
@@ -846,9 +844,9 @@ void CCurrentRegulator::RegisterFeedbackCommands(CCommandList& list)
     };
     const Channel channels[] = {
         {128, "AXIS#.IL.VCMD", 0, true, &CFpgaCurrentLoop::CyclicIndices::voltage_command},
-        {127, "AXIS#.IL.VDCMD", HIGH_MAINTAINER, true, &CFpgaCurrentLoop::CyclicIndices::d_voltage_command},
-        {129, "AXIS#.IL.VUFB", HIGH_MAINTAINER, false, &CFpgaCurrentLoop::CyclicIndices::voltage_feedback_u},
-        {130, "AXIS#.IL.VVFB", HIGH_MAINTAINER, false, &CFpgaCurrentLoop::CyclicIndices::voltage_feedback_v},
+        {127, "AXIS#.IL.VDCMD", ATT_HIGH_MAINTAINER, true, &CFpgaCurrentLoop::CyclicIndices::d_voltage_command},
+        {129, "AXIS#.IL.VUFB", ATT_HIGH_MAINTAINER, false, &CFpgaCurrentLoop::CyclicIndices::voltage_feedback_u},
+        {130, "AXIS#.IL.VVFB", ATT_HIGH_MAINTAINER, false, &CFpgaCurrentLoop::CyclicIndices::voltage_feedback_v},
     };
     for (const Channel& channel : channels) {
         const std::uint16_t index = m_first_loop->GetCyclicIndices().*channel.index;
@@ -885,7 +883,7 @@ void CCurrentRegulator::RegisterSecondStageCommands(CCommandList& list)
     };
     for (const View& view : views) {
         auto* command = new CReadOnlyScaledCommand<std::int32_t, std::int32_t>(
-            view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, HIGH_MAINTAINER, FieldbusDataType::Real,
+            view.id, view.name, n, ATT_RECORDABLE | ATT_FLOAT, ATT_HIGH_MAINTAINER, FieldbusDataType::Real,
             Getter<std::int32_t>(this, view.get), view.phase_current ? phase : feedback);
         command->SetUnits(view.phase_current ? " [A]" : " [Arms]");
         if (view.id == 174) {
@@ -907,7 +905,7 @@ void CCurrentRegulator::RegisterPhaseOffsetCommands(CCommandList& list, CFpgaCur
     for (const bool v_phase : {false, true}) {
         const SKeywordName& keyword = v_phase ? phase_v : phase_u;
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
-            keyword.id, keyword.name, n, 0, ATT_FLOAT, HIGH_MAINTAINER, FieldbusDataType::Real,
+            keyword.id, keyword.name, n, 0, ATT_FLOAT, ATT_HIGH_MAINTAINER, FieldbusDataType::Real,
             Getter<std::int32_t>(this, [loop, v_phase](R*) { return loop->ReadPhaseOffset(v_phase); }),
             Store<std::int32_t>(this, [loop, v_phase](R*, std::int32_t v) { loop->WritePhaseOffset(v_phase, v); }),
             phase, limits);

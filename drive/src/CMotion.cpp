@@ -6,17 +6,11 @@
 #include "CCommandList.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
+#include "CFieldbus.h"
 #include "CReadOnlyCommand.h"
 #include "CReadOnlyScaledCommand.h"
 #include "CSystemInfo.h"
 #include "CUnits.h"
-
-namespace {
-
-constexpr std::uint8_t FIELDBUS_ETHERCAT = 2;
-constexpr std::uint8_t FIELDBUS_CANOPEN = 3;
-
-}  // namespace
 
 CMotion::CMotion(std::uint16_t axis_id, CCommandState& command_state, SAxisPosition& position)
     : m_gearing(axis_id),
@@ -72,7 +66,7 @@ void CMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data, const
     m_service_motion.RegisterCommands(list, data);
     m_homing->RegisterCommands(list, data);
     m_gearing.RegisterCommands(list, data);
-    if (fieldbus_type == FIELDBUS_ETHERCAT || fieldbus_type == FIELDBUS_CANOPEN) {
+    if (fieldbus_type == FieldbusTypes::ETHERCAT || fieldbus_type == FieldbusTypes::CANOPEN) {
         m_interpolation.RegisterCommands(list);
     }
     if (info.IsPositionIndexer()) {

@@ -643,7 +643,7 @@ struct CTessaformDrive::SKeywordScan
                 if (!drive.BindExistingKeyword(slot, name, value, CODE_S8, rest, &info)) {
                     const std::string registered = RegistrationName();
                     auto* type_keyword = MakeCommand<CReadWriteCommand<std::int8_t>>(
-                        CCommand::AUTOMATIC_ID, registered.c_str(), instance, *value,
+                        CCommandList::AUTOMATIC_ID, registered.c_str(), instance, *value,
                         (flags & 0xFFFFFFFFULL) | ATT_NV, static_cast<std::uint32_t>(flags >> 32), FieldbusDataType::Integer, false,
                         std::make_shared<CGetCmdDataDirect<std::int8_t>>(value),
                         std::make_shared<CSetCmdDataDirect<std::int8_t>>(value),
@@ -869,7 +869,7 @@ struct CTessaformDrive::SKeywordScan
         // values become 1.
         *P(ENABLE) = *P(ENABLE) != 0 ? 1 : 0;
         auto* enable_command = MakeCommand<CReadWriteCommand<bool>>(
-            CCommand::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, FieldbusDataType::Integer,
+            CCommandList::AUTOMATIC_ID, enable_name.c_str(), instance, *P(ENABLE) != 0, low | ATT_NV, high, FieldbusDataType::Integer,
             false, std::make_shared<CGetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),
             std::make_shared<CSetCmdDataDirect<bool>>(reinterpret_cast<bool*>(P(ENABLE))),
             std::make_shared<CCommandLimitsMinMax<bool>>(false, true));

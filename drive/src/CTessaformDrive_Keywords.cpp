@@ -650,11 +650,11 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
         auto setter = std::make_shared<CSetCmdArrayDataDirect<T>>(args.value);
         if (plan.converter) {
             keyword = new CReadWriteArrayScaledCommand<T, T>(
-                CCommand::AUTOMATIC_ID, name, split.instance, T{0}, first, last, Low(flags), High(flags),
+                CCommandList::AUTOMATIC_ID, name, split.instance, T{0}, first, last, Low(flags), High(flags),
                 plan.fieldbus, getter, setter, IntegerLimitsOf<T>(plan.limits), nullptr,
                 std::make_shared<CBlockIntegerConverter<T>>(plan.converter));
         } else {
-            keyword = new CReadWriteArrayCommand<T>(CCommand::AUTOMATIC_ID, name, split.instance, T{0}, first, last,
+            keyword = new CReadWriteArrayCommand<T>(CCommandList::AUTOMATIC_ID, name, split.instance, T{0}, first, last,
                                                     Low(flags), High(flags), FieldbusDataType::Integer, getter, setter,
                                                     args.limits ? args.limits : FullRangeInteger<T>());
         }
@@ -665,12 +665,12 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
         auto getter = std::make_shared<CGetCmdDataDirect<T>>(args.value);
         auto setter = std::make_shared<CSetCmdDataDirect<T>>(args.value);
         if (plan.converter) {
-            keyword = new CReadWriteScaledCommand<T, T>(CCommand::AUTOMATIC_ID, name, split.instance, *args.value,
+            keyword = new CReadWriteScaledCommand<T, T>(CCommandList::AUTOMATIC_ID, name, split.instance, *args.value,
                                                         Low(flags), High(flags), plan.fieldbus, getter, setter,
                                                         std::make_shared<CBlockIntegerConverter<T>>(plan.converter),
                                                         IntegerLimitsOf<T>(plan.limits));
         } else {
-            keyword = new CReadWriteCommand<T>(CCommand::AUTOMATIC_ID, name, split.instance, *args.value,
+            keyword = new CReadWriteCommand<T>(CCommandList::AUTOMATIC_ID, name, split.instance, *args.value,
                                                Low(flags), High(flags), FieldbusDataType::Integer, false, getter, setter,
                                                args.limits ? args.limits : FullRangeInteger<T>());
         }
@@ -861,7 +861,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleKeyword(std::uint16_t slot, con
     CCommand* keyword = nullptr;
     if (IsPlainFloatUnits(units)) {
         if ((flags & ATT_DOUBLE_IEEE) != 0) {
-            keyword = new CReadWriteCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, *value,
+            keyword = new CReadWriteCommand<double>(CCommandList::AUTOMATIC_ID, registration, split.instance, *value,
                                                     Low(flags), High(flags), FieldbusDataType::Real, false,
                                                     std::make_shared<CGetCmdDataDirect<double>>(value),
                                                     std::make_shared<CSetCmdDataDirect<double>>(value),
@@ -869,7 +869,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleKeyword(std::uint16_t slot, con
             keyword->SetFastAccessAddress(value);
         } else {
             // The integer view keeps the value address to itself.
-            keyword = new Tessaform::TfUserBlockCommand(CCommand::AUTOMATIC_ID, registration, split.instance, value,
+            keyword = new Tessaform::TfUserBlockCommand(CCommandList::AUTOMATIC_ID, registration, split.instance, value,
                                                         Low(flags), High(flags));
         }
     } else {
@@ -882,12 +882,12 @@ KeywordCreateResult CTessaformDrive::CreateDoubleKeyword(std::uint16_t slot, con
         auto getter = std::make_shared<CGetCmdDataDirect<double>>(value);
         auto setter = std::make_shared<CSetCmdDataDirect<double>>(value);
         if (plan.converter) {
-            keyword = new CReadWriteScaledCommand<double, double>(CCommand::AUTOMATIC_ID, registration,
+            keyword = new CReadWriteScaledCommand<double, double>(CCommandList::AUTOMATIC_ID, registration,
                                                                   split.instance, *value, Low(flags), High(flags),
                                                                   plan.fieldbus, getter, setter, plan.converter,
                                                                   plan.limits);
         } else {
-            keyword = new CReadWriteCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, *value,
+            keyword = new CReadWriteCommand<double>(CCommandList::AUTOMATIC_ID, registration, split.instance, *value,
                                                     Low(flags), High(flags), plan.fieldbus, false, getter, setter,
                                                     plan.limits);
         }
@@ -927,7 +927,7 @@ KeywordCreateResult CTessaformDrive::CreateDoubleArrayKeyword(std::uint16_t slot
             return {nullptr, 0};
         }
         flags |= ATT_GROUPED;
-        keyword = new CReadWriteArrayCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, 0.0, first,
+        keyword = new CReadWriteArrayCommand<double>(CCommandList::AUTOMATIC_ID, registration, split.instance, 0.0, first,
                                                      last, Low(flags), High(flags), FieldbusDataType::Real, getter, setter,
                                                      FullRangeDouble());
     } else {
@@ -941,11 +941,11 @@ KeywordCreateResult CTessaformDrive::CreateDoubleArrayKeyword(std::uint16_t slot
         }
         if (plan.converter) {
             keyword = new CReadWriteArrayScaledCommand<double, double>(
-                CCommand::AUTOMATIC_ID, registration, split.instance, 0.0, first, last, Low(flags), High(flags),
+                CCommandList::AUTOMATIC_ID, registration, split.instance, 0.0, first, last, Low(flags), High(flags),
                 plan.fieldbus, getter, setter, plan.limits, nullptr, plan.converter);
         } else {
             flags |= ATT_GROUPED;
-            keyword = new CReadWriteArrayCommand<double>(CCommand::AUTOMATIC_ID, registration, split.instance, 0.0,
+            keyword = new CReadWriteArrayCommand<double>(CCommandList::AUTOMATIC_ID, registration, split.instance, 0.0,
                                                          first, last, Low(flags), High(flags), plan.fieldbus, getter,
                                                          setter, plan.limits);
         }

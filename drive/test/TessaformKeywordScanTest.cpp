@@ -462,7 +462,7 @@ TEST_F(MovingAverageScanTest, FrequencyNamedLikeADriveKeywordLeavesItsHookInPlac
     double frequency = 0.0;
     int hook_runs = 0;
     auto* existing = new CReadWriteCommand<double>(
-        CCommand::AUTOMATIC_ID, "AXIS#.DRIVEFREQ", 1, 0.0, 0, static_cast<std::uint32_t>(ATT_DOUBLE_IEEE >> 32), 2,
+        CCommandList::AUTOMATIC_ID, "AXIS#.DRIVEFREQ", 1, 0.0, 0, static_cast<std::uint32_t>(ATT_DOUBLE_IEEE >> 32), 2,
         true, std::make_shared<CGetCmdDataDirect<double>>(&frequency),
         std::make_shared<CSetCmdDataDirect<double>>(&frequency),
         std::make_shared<CCommandLimitsMinMax<double>>(0.0, 1000.0));

@@ -244,7 +244,7 @@ std::uint64_t CBodePlot::DurationToUser(std::uint32_t internal) const
 void CBodePlot::RegisterCommands(CCommandList& list)
 {
     const std::uint16_t n = m_axis_id;
-    const std::uint16_t automatic = CCommand::AUTOMATIC_ID;
+    const std::uint16_t automatic = CCommandList::AUTOMATIC_ID;
     auto add_read_only = [&](auto* command, const char* units) {
         if (units != nullptr) {
             command->SetUnits(units);

@@ -11,6 +11,7 @@
 #include "CCharBuf.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CConnector.h"
 #include "CFlashDriver.h"
 #include "CParameterFileReader.h"
 #include "IFile.h"
@@ -296,8 +297,8 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
     std::uint16_t instance = 1;
     if (!m_keywords.FindKeyword(name, id, instance)) {
         if (type == ParamType::U8 && length == 1 && std::strcmp(name, X2_MODE_NAME) == 0 &&
-            m_list.GetInstances(ID_CONNECTOR_MODE).size() >= X2_MODE_INSTANCE) {
-            return m_list.SetRawValue(ID_CONNECTOR_MODE, value[0], 0, X2_MODE_INSTANCE, RESTORE_SOURCE);
+            m_list.GetInstances(CConnector::ID_MODE).size() >= X2_MODE_INSTANCE) {
+            return m_list.SetRawValue(CConnector::ID_MODE, value[0], 0, X2_MODE_INSTANCE, RESTORE_SOURCE);
         }
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Info, "Parameter %s not restored, failed to find EObjectId", name);
         return STATUS_SUCCESS;

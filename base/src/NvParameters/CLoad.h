@@ -27,11 +27,12 @@ public:
     static constexpr std::uint64_t RESTRICTED_ATTRIBUTES = ATT_NET_0x2000;
     // Two record names the load applies to another keyword: a U8 PLL mode
     // record of 0 clears the EtherCAT PLL use, and "X2.MODE", where it is no
-    // keyword of its own, sets the mode of connector 5.
+    // keyword of its own, sets the mode of connector 5 (the connector's
+    // X#.MODE). ECAT.USEPLL's id is named here, below the EtherCAT fieldbus
+    // that registers the keyword under it.
     static constexpr const char* PLL_MODE_NAME = "ECAT.PLLMODE";
     static constexpr std::uint16_t ID_USE_PLL = 438;
     static constexpr const char* X2_MODE_NAME = "X2.MODE";
-    static constexpr std::uint16_t ID_CONNECTOR_MODE = 1217;
     static constexpr std::uint16_t X2_MODE_INSTANCE = 5;
 
     // `reply` receives the error lines, `dump` the lines of dump mode; both may be null.

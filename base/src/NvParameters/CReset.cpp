@@ -2,6 +2,7 @@
 
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CSave.h"
 #include "IKeywordTable.h"
 
 #include <utility>
@@ -12,7 +13,6 @@ namespace NvParameters {
 namespace {
 constexpr std::uint64_t SKIPPED = ATT_HIDDEN | 0x4000 | ATT_MAINTAINER;
 constexpr std::uint64_t RESET_BY_RSTVAR = 0x80000;
-constexpr std::int32_t GROUP_COUNT = 5;
 
 bool IsArrayType(std::uint8_t data_type)
 {
@@ -26,7 +26,7 @@ std::vector<CReset::SResettable> CReset::CollectResettable() const
 {
     const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     // One walk of the table sorts the resettable keywords into their groups.
-    std::vector<SResettable> groups[GROUP_COUNT];
+    std::vector<SResettable> groups[CSave::GROUP_COUNT];
     for (const IKeywordTable::SKeywordEntry& entry : table) {
         CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
         if (command == nullptr) {
@@ -34,14 +34,14 @@ std::vector<CReset::SResettable> CReset::CollectResettable() const
         }
         const std::int32_t group = command->GetNvOrder();
         const std::uint64_t flags = command->GetFlags();
-        if (group < 0 || group >= GROUP_COUNT || (flags & SKIPPED) != 0 ||
+        if (group < 0 || group >= CSave::GROUP_COUNT || (flags & SKIPPED) != 0 ||
             (flags & (ATT_NV | RESET_BY_RSTVAR)) == 0) {
             continue;
         }
         groups[group].push_back({command, entry.name.c_str()});
     }
     std::vector<SResettable> ordered = std::move(groups[0]);
-    for (std::int32_t group = 1; group < GROUP_COUNT; ++group) {
+    for (std::int32_t group = 1; group < CSave::GROUP_COUNT; ++group) {
         ordered.insert(ordered.end(), groups[group].begin(), groups[group].end());
     }
     return ordered;

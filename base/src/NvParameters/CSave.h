@@ -27,6 +27,8 @@ public:
     static constexpr std::uint32_t MAX_FILE_SIZE = 0x200000;
     static constexpr std::uint32_t MAX_NAME_LENGTH = 63;
     static constexpr std::uint32_t MAX_SMALL_LENGTH = 0xFFFF;
+    // The NV order groups 0 to 4 (CCommand::GetNvOrder), written and reset
+    // one group after the other.
     static constexpr std::int32_t GROUP_COUNT = 5;
 
     CSave(IKeywordTable& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply);

@@ -13,6 +13,7 @@
 
 #include "AssertException.h"
 #include "CCharBuf.h"
+#include "CCommandList.h"
 #include "Log.h"
 #include "Safety/CSafeMotionKeywords.h"
 #include "Safety/CSafeMotionMonitor.h"
@@ -455,7 +456,7 @@ std::uint64_t SafeCmd_MonitorFlags(std::uint8_t field)
 CSafeMonitorSourceParameter::CSafeMonitorSourceParameter(CSafeMotionMonitor& card, const char* name,
                                                          std::uint16_t parameter, std::uint16_t* word,
                                                          std::uint8_t field)
-    : CCommand(AUTOMATIC_ID, name, 1, SafeCmd_MonitorFlags(field), 0, FieldbusDataType::Integer),
+    : CCommand(CCommandList::AUTOMATIC_ID, name, 1, SafeCmd_MonitorFlags(field), 0, FieldbusDataType::Integer),
       m_card(card),
       m_parameter(parameter),
       m_word(word),

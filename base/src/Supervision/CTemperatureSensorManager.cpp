@@ -26,9 +26,6 @@ constexpr std::uint8_t POWER_CHANNEL_A = 4;
 constexpr std::uint8_t POWER_CHANNEL_B = 5;
 // Resolution of the power board's ADC fields (one byte each).
 constexpr int POWER_ADC_BITS = 8;
-// Access flag of the HW.TEMP keywords (high word): role level 2 and above.
-constexpr std::uint32_t ACCESS_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
-constexpr std::uint32_t NOT_LISTED = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 
 constexpr std::uint16_t ID_DRV_TEMP = 328;
 constexpr std::uint16_t ID_DRV_TEMPFTHRESH = 329;
@@ -312,17 +309,17 @@ void CTemperatureSensorManager::RegisterSecondPowerSensorCommands(CCommandList& 
 {
     for (std::uint8_t instance = 1; instance <= 2; ++instance) {
         list.RegisterCommand(MakeTemperatureCommand(this, CCommandList::AUTOMATIC_ID, "AXIS1.TEMP#", instance,
-                                                    instance, ReadTemperature, true, NOT_LISTED));
+                                                    instance, ReadTemperature, true, ATT_HIGH_NOLIST));
     }
 }
 
 void CTemperatureSensorManager::RegisterHardwareCommands(CCommandList& list)
 {
     list.RegisterCommand(MakeTemperatureCommand(this, CCommandList::AUTOMATIC_ID, "HW.TEMP1", 1, LOCATION_CONTROL,
-                                                ReadTemperature, true, ACCESS_PRODUCTION));
+                                                ReadTemperature, true, ATT_HIGH_PRODUCTION));
     list.RegisterCommand(MakeTemperatureCommand(this, CCommandList::AUTOMATIC_ID, "HW.TEMP2", 1, LOCATION_POWER1,
-                                                ReadTemperature, true, ACCESS_PRODUCTION));
+                                                ReadTemperature, true, ATT_HIGH_PRODUCTION));
     list.RegisterCommand(MakeTemperatureCommand(this, CCommandList::AUTOMATIC_ID, "HW.TEMP3", 1,
                                                 m_regen_sensor != 0 ? LOCATION_REGEN : LOCATION_POWER2,
-                                                ReadTemperature, true, ACCESS_PRODUCTION));
+                                                ReadTemperature, true, ATT_HIGH_PRODUCTION));
 }

@@ -9,6 +9,7 @@
 
 #include "AssertException.h"
 #include "BiquadLowPassCoefficients.h"
+#include "CCommandList.h"
 #include "CGetCommandData.h"
 #include "CSetCommandData.h"
 #include "IAxis.h"
@@ -213,7 +214,7 @@ TfBiquadBlockCommand::TfBiquadBlockCommand(std::uint16_t instance, const char* n
                                            const CTessaformModelInfo::BlockInfo& info, std::uint8_t biquad_type,
                                            std::uint8_t sub_sample, std::uint8_t units_type,
                                            std::uint64_t flags_low, std::uint32_t flags_high)
-    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
+    : TfBlockValueCommand(CCommandList::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, UnitsLimits(units_type).minimum, UnitsLimits(units_type).maximum),
       m_info(info),
       m_biquad_type(biquad_type),
@@ -298,7 +299,7 @@ EStatus TfBiquadBlockCommand::Apply(double value)
 
 TfObserverMatrixCommand::TfObserverMatrixCommand(const char* name, std::uint8_t count, std::uint64_t flags_low,
                                                  std::uint32_t flags_high, std::uint16_t instance)
-    : CCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_GROUPED | ATT_NV | ATT_ARRAY,
+    : CCommand(CCommandList::AUTOMATIC_ID, name, instance, flags_low | ATT_GROUPED | ATT_NV | ATT_ARRAY,
                flags_high | static_cast<std::uint32_t>(ATT_DOUBLE_IEEE >> 32), FieldbusDataType::Real),
       m_values(count, 0.0)
 {
@@ -375,7 +376,7 @@ TfObserverSetCommand::TfObserverSetCommand(const char* name, const CTessaformMod
                                            TfObserverMatrixCommand& a, TfObserverMatrixCommand& b,
                                            TfObserverMatrixCommand& c, TfObserverMatrixCommand& d,
                                            TfObserverMatrixCommand& iv, std::uint16_t instance)
-    : CCommand(CCommand::AUTOMATIC_ID, name, instance, ATT_ACTION, 0, 0),
+    : CCommand(CCommandList::AUTOMATIC_ID, name, instance, ATT_ACTION, 0, 0),
       m_a(a),
       m_b(b),
       m_c(c),
@@ -426,7 +427,7 @@ void TfObserverSetCommand::Reapply() { ApplyMatrices(); }
 TfObserverBandwidthCommand::TfObserverBandwidthCommand(std::uint16_t instance, const char* name, double* cell,
                                                        std::uint64_t flags_low, std::uint32_t flags_high, IAxis* axis,
                                                        TfObserverSetCommand& set, std::uint8_t sub_sample)
-    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
+    : TfBlockValueCommand(CCommandList::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, 1.0, 8000.0),
       m_set(set),
       m_axis(axis),
@@ -472,7 +473,7 @@ EStatus TfObserverBandwidthCommand::Apply(double value)
 TfGainTableTime::TfGainTableTime(std::uint16_t instance, const char* name, double* cell, std::uint64_t flags_low,
                                  std::uint32_t flags_high, const CTessaformModelInfo::BlockInfo& info,
                                  std::uint8_t sub_sample)
-    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
+    : TfBlockValueCommand(CCommandList::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, 0.0, 10.0),
       m_info(info),
       m_rate(sub_sample != 0 ? 4000 : CHwInterface::SAMPLE_RATE_HZ)
@@ -501,7 +502,7 @@ MovingAvgFilterFreqCommand::MovingAvgFilterFreqCommand(std::uint16_t instance, c
                                                        const CTessaformModelInfo::BlockInfo& info,
                                                        std::uint8_t sub_sample, std::weak_ptr<CBoxcarFilter> filter,
                                                        std::uint64_t flags_low, std::uint32_t flags_high)
-    : TfBlockValueCommand(CCommand::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
+    : TfBlockValueCommand(CCommandList::AUTOMATIC_ID, name, instance, flags_low | ATT_NV, flags_high, FieldbusDataType::Real,
                           cell, 0.0, info.parameters == nullptr ? 0.0 : ReadDouble(info.parameters, 24) / 2.0),
       m_info(info),
       m_sub_sample(sub_sample),

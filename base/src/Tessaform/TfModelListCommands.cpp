@@ -285,11 +285,11 @@ void RegisterModelBlockOutputKeywords(CCommandList& list, std::shared_ptr<CModel
         CCommand* command = nullptr;
         if (IsIntegerOutput(entry->type)) {
             command = new CReadOnlyCommand<std::int64_t>(
-                CCommand::AUTOMATIC_ID, name.c_str(), 1, 0, flags, flags_high, 1,
+                CCommandList::AUTOMATIC_ID, name.c_str(), 1, 0, flags, flags_high, 1,
                 std::make_shared<CGetCmdDataDirect<std::int64_t>>(static_cast<std::int64_t*>(cell)));
         } else {
             command = new CReadOnlyCommand<double>(
-                CCommand::AUTOMATIC_ID, name.c_str(), 1, 0, flags, flags_high, 2,
+                CCommandList::AUTOMATIC_ID, name.c_str(), 1, 0, flags, flags_high, 2,
                 std::make_shared<CGetCmdDataDirect<double>>(static_cast<double*>(cell)));
         }
         list.RegisterCommand(command);

@@ -91,8 +91,6 @@ public:
     static constexpr std::uint16_t ID_FC_SHAFTREV = 488;
     static constexpr std::uint16_t ID_FB_DIR = 497;
     static constexpr std::uint8_t ADDITIONAL_SETS = 5;
-    // Axes the keyword instances of the additional sets make room for.
-    static constexpr std::uint16_t MAX_AXES = 2;
     static constexpr std::uint8_t DIRECTION_NORMAL = 1;
     static constexpr std::uint8_t DIRECTION_INVERTED = 255;
     // Internal position counts per motor revolution.
@@ -123,8 +121,8 @@ public:
     CId GetAxisId() const;
     std::uint8_t GetSetNumber() const { return m_set_number; }
     // The instance of this set's keywords: the axis for the primary set;
-    // for additional set n (n - 1) x MAX_AXES + axis, so that the five sets
-    // of both axes share each id without sharing an instance.
+    // for additional set n (n - 1) x CConvert::AXIS_COUNT + axis, so that the
+    // five sets of both axes share each id without sharing an instance.
     std::uint16_t GetKeywordInstance() const;
 
     // Runs on main during start.

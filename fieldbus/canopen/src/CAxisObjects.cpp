@@ -179,7 +179,7 @@ void CAxisObjects::RegisterCommands(CCommandList& list)
     // command here.
     const AxisObjects_VelocityTarget target(list, m_axis_id);
     auto* velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        CCommand::AUTOMATIC_ID, NAME_FIELDBUS_VELOCITY_COMMAND, m_axis_id, 0, ATT_FLOAT, 0, FieldbusDataType::Velocity,
+        CCommandList::AUTOMATIC_ID, NAME_FIELDBUS_VELOCITY_COMMAND, m_axis_id, 0, ATT_FLOAT, 0, FieldbusDataType::Velocity,
         std::make_shared<AxisObjects_VelocityGetter>(target), std::make_shared<AxisObjects_VelocitySetter>(target),
         std::make_shared<AxisObjects_VelocityConverter>(target), std::make_shared<AxisObjects_VelocityLimits>(target));
     velocity->SetUnitsTextCallback([target] {

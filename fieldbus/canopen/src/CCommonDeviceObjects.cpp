@@ -14,6 +14,7 @@
 #include "CDriveProfile.h"
 #include "CEmptyCommand.h"
 #include "CFpgaDigitalIO.h"
+#include "CManager.h"
 #include "CModularDeviceProfile.h"
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
@@ -60,8 +61,6 @@ constexpr std::uint16_t kCommonDevice_IdFaultNumbers = 299;
 constexpr std::uint16_t kCommonDevice_IdFaultTimes = 300;
 constexpr std::uint16_t kCommonDevice_IdRunTime = 307;
 constexpr std::uint16_t kCommonDevice_IdName = 308;
-constexpr std::uint16_t kCommonDevice_IdNvSave = 310;
-constexpr std::uint16_t kCommonDevice_IdResetVariables = 311;
 constexpr std::uint16_t kCommonDevice_IdNvCheck = 312;
 constexpr std::uint16_t kCommonDevice_IdNvLoad = 313;
 constexpr std::uint16_t kCommonDevice_IdTemperature = 328;
@@ -318,10 +317,10 @@ void CCommonDeviceObjects::CreateDrvObjects(CObjectDictionary& dictionary, CComm
         CATEGORY_OPTIONAL, false, false, 0, std::make_shared<CCommonDeviceObjects_IdentifierGetter>(identifier),
         std::make_shared<CCommonDeviceObjects_IdentifierSetter>(identifier));
     record.Command<std::uint32_t>(3, "DRV.NVCHECK", ACCESS_READ_ONLY, PDO_MAPPING_NONE, kCommonDevice_IdNvCheck);
-    record.Action(4, "DRV.NVSAVE", kCommonDevice_IdNvSave);
+    record.Action(4, "DRV.NVSAVE", NvParameters::CManager::ID_NVSAVE);
     record.Action(5, "DRV.NVLOAD", kCommonDevice_IdNvLoad);
     record.Command<std::uint32_t>(6, "DRV.RUNTIME", ACCESS_READ_ONLY, PDO_MAPPING_NONE, kCommonDevice_IdRunTime);
-    record.Action(7, "DRV.RSTVAR", kCommonDevice_IdResetVariables);
+    record.Action(7, "DRV.RSTVAR", NvParameters::CManager::ID_RSTVAR);
     record.Command<std::int32_t>(8, "DRV.TEMP", ACCESS_READ_ONLY, PDO_MAPPING_NONE, kCommonDevice_IdTemperature,
                                  kCommonDevice_MilliWhole);
     using Self = CCommonDeviceObjects;

@@ -13,6 +13,7 @@
 #include "CCommandList.h"
 #include "CControlFactoryParams.h"
 #include "CFieldbusAsciiBuffer.h"
+#include "CManager.h"
 #include "CGetCommandData.h"
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
@@ -127,12 +128,12 @@ EStatus CCommunicationProfile::RunSignedAction(std::uint32_t signature, std::uin
 
 EStatus CCommunicationProfile::StoreParameters(std::uint32_t signature)
 {
-    return RunSignedAction(signature, SIGNATURE_SAVE, ID_NVSAVE);
+    return RunSignedAction(signature, SIGNATURE_SAVE, NvParameters::CManager::ID_NVSAVE);
 }
 
 EStatus CCommunicationProfile::RestoreParameters(std::uint32_t signature)
 {
-    return RunSignedAction(signature, SIGNATURE_LOAD, ID_RSTVAR);
+    return RunSignedAction(signature, SIGNATURE_LOAD, NvParameters::CManager::ID_RSTVAR);
 }
 
 EStatus CCommunicationProfile::WriteStdIn(std::uint8_t byte)

@@ -39,8 +39,6 @@ public:
     static constexpr std::uint32_t DEVICE_TYPE_DRIVE = 0x00020192;
     static constexpr std::uint32_t DEVICE_TYPE_SAFE_DRIVE = 0x000A0192;
     static constexpr std::uint32_t DEVICE_TYPE_POWER_SUPPLY = 0x00830191;
-    static constexpr std::uint16_t ID_NVSAVE = 310;
-    static constexpr std::uint16_t ID_RSTVAR = 311;
 
     CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& system_info, CFieldbusAsciiBuffer* ascii_buffer,
                           SafetyContext safety_system);

@@ -10,6 +10,7 @@
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CConnector.h"
 #include "CEmptyCommand.h"
 #include "CGetCommandData.h"
 #include "CModularDeviceProfile.h"
@@ -498,7 +499,7 @@ void CDriveObjects::CreateConnectorObjects(CObjectDictionary& dictionary)
     for (const Connector& connector : connectors) {
         // A connector whose mode keyword the drive core does not build gets
         // the placeholder, as an absent connector does.
-        CCommand* mode = connector.present ? AvailableKeyword(ID_CONNECTOR_MODE, connector.instance) : nullptr;
+        CCommand* mode = connector.present ? AvailableKeyword(CConnector::ID_MODE, connector.instance) : nullptr;
         if (mode != nullptr) {
             DriveObjectsHelper::AddCommandObject<std::uint8_t>(dictionary, "X#.MODE", INDEX_CONNECTORS, sub_index, kRW,
                                                                kNo, *mode, connector.instance, 0, false, false);

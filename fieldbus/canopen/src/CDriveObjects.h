@@ -43,7 +43,6 @@ public:
     static constexpr std::uint16_t ID_FB_FAULTBITS = 400;
     static constexpr std::uint16_t ID_AXIS_FAULTED = 1288;
     static constexpr std::uint16_t ID_PLL_MODE = 436;
-    static constexpr std::uint16_t ID_CONNECTOR_MODE = 1217;
 
     // `digital_io` may be null (test set-ups): the common device objects
     // are then left out.

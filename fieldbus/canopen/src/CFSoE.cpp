@@ -15,7 +15,7 @@ namespace Safety {
 CFSoE::CFSoE(CFpgaSafetyUart& uart, std::uint32_t safety_option_word, std::uint8_t axis_count)
     : m_master_length(safety_option_word == SafetyOption::MODULE ? MASTER_LENGTH_MODULE : FRAME_LENGTH_OTHER),
       m_slave_length(safety_option_word == SafetyOption::MODULE ? SLAVE_LENGTH_MODULE : FRAME_LENGTH_OTHER),
-      m_axis_count(std::min<std::uint8_t>(axis_count, static_cast<std::uint8_t>(MAX_AXES))),
+      m_axis_count(std::min<std::uint8_t>(axis_count, static_cast<std::uint8_t>(CConvert::AXIS_COUNT))),
       m_uart(uart),
       m_safety_present(safety_option_word == SafetyOption::MODULE || safety_option_word == SafetyOption::PASS_THROUGH_PLUS)
 {
@@ -50,7 +50,7 @@ void CFSoE::RegisterCommands(CCommandList& list)
 
 const void* CFSoE::GetStateAddress(std::uint16_t axis) const
 {
-    return axis >= 1 && axis <= MAX_AXES ? m_state_addresses[axis - 1U] : nullptr;
+    return axis >= 1 && axis <= CConvert::AXIS_COUNT ? m_state_addresses[axis - 1U] : nullptr;
 }
 
 std::uint8_t CFSoE::GetMasterCommand(std::uint16_t axis) const

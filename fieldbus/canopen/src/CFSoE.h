@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CConvert.h"
 #include "Safety/CUartFrame.h"
 
 class CCommandList;
@@ -31,7 +32,6 @@ public:
     // The FSoE transmit PDOs of the first and the second axis.
     static constexpr std::uint16_t PDO_AXIS1 = 0x1A50;
     static constexpr std::uint16_t PDO_AXIS2 = 0x1A60;
-    static constexpr std::size_t MAX_AXES = 2;
     // Frame lengths per axis with the safety module (option word 1) and without.
     static constexpr std::uint8_t MASTER_LENGTH_MODULE = 11;
     static constexpr std::uint8_t SLAVE_LENGTH_MODULE = 31;
@@ -97,7 +97,7 @@ private:
     CUartFrame m_master_frames;
     const CSafetyDeviceSimulation* m_simulation = nullptr;
     bool m_safety_present;
-    std::array<const void*, MAX_AXES> m_state_addresses{};
+    std::array<const void*, CConvert::AXIS_COUNT> m_state_addresses{};
     CSafetySystem* m_frame_owner = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "CCanOpenStack.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CFieldbus.h"
 #include "CObjectDictionaryHelper.h"
 #include "CSystemInfo.h"
 #include "Log.h"
@@ -66,7 +67,7 @@ void CModularDeviceProfile::CreateObjects(CObjectDictionary& dictionary, CComman
                                           SafetyContext /*context*/)
 {
     m_command_list = &list;
-    if (m_system_info.GetFieldbusType() != FIELDBUS_TYPE_ETHERCAT) {
+    if (m_system_info.GetFieldbusType() != FieldbusTypes::ETHERCAT) {
         return;
     }
     using Self = CModularDeviceProfile;

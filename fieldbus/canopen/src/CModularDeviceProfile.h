@@ -31,7 +31,6 @@ public:
     static constexpr std::uint32_t MODULE_X22 = 0x400000;
     static constexpr std::uint32_t MODULE_X23 = 0x800000;
     static constexpr std::uint32_t MODULE_X2_X5 = 0x1000000;
-    static constexpr std::uint8_t FIELDBUS_TYPE_ETHERCAT = 2;
 
     // Builds the module list from the board description and the stack's
     // safety card type (main, while the stack is built).

@@ -328,7 +328,7 @@ std::uint16_t CPositionModeScaling::GetKeywordInstance() const
     if (m_set_number == 0) {
         return m_axis_id;
     }
-    return static_cast<std::uint16_t>((m_set_number - 1) * MAX_AXES + m_axis_id);
+    return static_cast<std::uint16_t>((m_set_number - 1) * CConvert::AXIS_COUNT + m_axis_id);
 }
 
 void CPositionModeScaling::RegisterCommands(CCommandList& list)

@@ -10,10 +10,12 @@
 #include "CFpgaSynchTimer.h"
 #include "CHwInterface.h"
 #include "CInfoCommand.h"
+#include "CLoad.h"
 #include "CObjectDictionaryHelper.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSystemInfo.h"
+#include "DeviceIdentity.h"
 #include "FlashDataStorage.h"
 #include "SteadyClock.h"
 
@@ -31,7 +33,6 @@ constexpr std::uint8_t NODE_OPERATIONAL = 5;
 constexpr std::size_t EMERGENCY_DATA_BYTES = 5;
 constexpr std::uint8_t ETHERCAT_TRANSPORT = 1;
 constexpr std::uint64_t ATT_ALIAS = 0x4000;
-constexpr std::uint16_t MAX_SYNC_ERROR_LIMIT = 65532;
 constexpr std::uint8_t PRINT_ESI_TIMEOUT_S = 10;
 // Stack cycle ticks (250 us) per fieldbus tick (62.5 us).
 constexpr std::uint32_t TICKS_PER_STACK_TICK = 4;
@@ -127,7 +128,8 @@ void CEtherCat::CreateRecordObject(CCommandList& list)
     static constexpr SEntry ENTRIES[] = {{ID_SYNC0_TIME, false, false},       {ID_RX_DONE_TIME, false, false},
                                          {ID_TX_DONE_TIME, false, false},     {ID_POS_LOOP_TIME, false, false},
                                          {CEtherCatController::ID_PLL_OFFSET_NO_DC, false, true},
-                                         {ID_USE_PLL, true, true},            {ID_ENABLE_RX_WARNING, true, true},
+                                         {NvParameters::CLoad::ID_USE_PLL, true, true},
+                                         {ID_ENABLE_RX_WARNING, true, true},
                                          {CCanOpenStack::ID_ENABLE_EMERGENCY, true, true}};
     CanOpen::CObjectDictionary& dictionary = m_stack.GetObjectDictionary();
     CObjectDictionaryHelper::AddNumElementsObject(dictionary, "ECAT.*", INDEX_ECAT_RECORD, CanOpen::OBJECT_CODE_RECORD,
@@ -408,7 +410,7 @@ void CEtherCat::RestartSynchronisation(CId axis)
     }
     Words()[EVENTS] &= ~EVENT_RESTART_SYNC;
     const std::uint16_t number = axis.Get();
-    if (number >= 1 && number <= AXIS_COUNT) {
+    if (number >= 1 && number <= CConvert::AXIS_COUNT) {
         Words()[EVENTS + number] = 0;
     }
 }
@@ -499,7 +501,7 @@ EStatus CEtherCat::PrintEtherCatInfo(CCharBuf& output)
            << static_cast<std::uint16_t>(m_controller.GetPdo().m_watchdog_ms & 0xFFFFU) << "\r\n";
     output.Printf("Product code: 0x%x \r\n",
                   static_cast<unsigned>(CObjectDictionaryHelper::GetProductCode(model.c_str(), model.size())));
-    output.Printf("Revision number: 0x%x\r\n", static_cast<unsigned>(REVISION_NUMBER));
+    output.Printf("Revision number: 0x%x\r\n", static_cast<unsigned>(DeviceIdentity::REVISION_NUMBER));
     output.Printf("File Rev: %02d_%02d\r\n", FILE_REVISION_MAJOR, FILE_REVISION_MINOR);
     return STATUS_SUCCESS;
 }
@@ -535,7 +537,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
     list.RegisterCommand(esi);
 
     auto* use_pll = CReadWriteCommand<bool>::MakeSingleInstance(
-        ID_USE_PLL, "ECAT.USEPLL", true, ATT_NV, 0, FieldbusDataType::Integer,
+        NvParameters::CLoad::ID_USE_PLL, "ECAT.USEPLL", true, ATT_NV, 0, FieldbusDataType::Integer,
         EtherCatGetter<bool>(this, [](E* e) { return e->m_use_pll != 0; }),
         EtherCatSetter<bool>(this,
                      [](E* e, bool value) {
@@ -596,7 +598,7 @@ void CEtherCat::RegisterFieldbusCommands(CCommandList& list)
                                   e->m_stack.GetCommunicationProfile().SetMaxSyncError(value);
                                   return STATUS_SUCCESS;
                               }),
-        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, MAX_SYNC_ERROR_LIMIT)));
+        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, CanOpen::CCommunicationProfile::MAX_SYNC_ERROR_LIMIT)));
 
     list.RegisterCommand(CReadOnlyCommand<std::uint16_t>::MakeSingleInstance(
         ID_MISSED_RX_COUNT, "ECAT.MISSEDRXCOUNT", ATT_RECORDABLE, 0, FieldbusDataType::Integer,

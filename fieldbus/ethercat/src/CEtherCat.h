@@ -27,7 +27,6 @@ class CEtherCat : public CFieldbus
 public:
     static constexpr const char* CLASS_TEXT = "CEtherCAT";
     static constexpr const char* SOURCE_PATH = "fieldbus/ethercat/src/CEtherCat";
-    static constexpr std::uint32_t REVISION_NUMBER = 0x0C020001;
     static constexpr std::uint32_t REG_DL_STATUS = 0x0008;
     static constexpr std::uint32_t REG_SYSTEM_TIME = 0x0910;
     static constexpr std::uint32_t REG_NEXT_SYNC0 = 0x0990;
@@ -40,7 +39,6 @@ public:
 
     // Keyword ids.
     static constexpr std::uint16_t ID_ALIAS = 437;
-    static constexpr std::uint16_t ID_USE_PLL = 438;
     static constexpr std::uint16_t ID_PLL_STATE = 440;
     static constexpr std::uint16_t ID_PLL_MONITOR_INDEX = 441;
     static constexpr std::uint16_t ID_PLL_MONITOR_VALUE = 442;

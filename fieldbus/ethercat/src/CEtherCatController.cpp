@@ -160,8 +160,8 @@ void CEtherCatController::Initialize()
     }
     m_mailbox_settings.sm0.flag = 0;
     m_mailbox_settings.sm1.flag = 1;
-    m_registers.Write16(REG_AL_EVENT_MASK_LOW, 0);
-    m_registers.Write16(REG_AL_EVENT_MASK_HIGH, 0);
+    m_registers.Write16(CEthercatStateMachine::REG_AL_EVENT_MASK_LOW, 0);
+    m_registers.Write16(CEthercatStateMachine::REG_AL_EVENT_MASK_HIGH, 0);
     m_registers.Commit();
 }
 
@@ -188,9 +188,11 @@ void CEtherCatController::Background()
         ascii.CountDownResponseTimeout();
     }
 
-    const auto al_state = static_cast<std::uint8_t>(m_registers.Read16(REG_AL_STATUS) & AL_STATE_MASK);
+    const auto al_state =
+        static_cast<std::uint8_t>(m_registers.Read16(CEthercatStateMachine::REG_AL_STATUS) & AL_STATE_MASK);
     if (al_state == ETHER_CAT_CONTROLLER_AL_OP && (m_registers.Read8(REG_SM2_CONTROL) & 0x40U) != 0 &&
-        m_registers.Read16(REG_PDO_WATCHDOG_TIME) != 0 && m_registers.Read16(REG_PDO_WATCHDOG_STATUS) == 0) {
+        m_registers.Read16(CEthercatStateMachine::REG_PDO_WATCHDOG_TIME) != 0 &&
+        m_registers.Read16(REG_PDO_WATCHDOG_STATUS) == 0) {
         m_pdo.m_watchdog_expired = 1;
         m_event_word |= 0x4U;
     }

@@ -45,13 +45,9 @@ public:
     static constexpr std::uint32_t STACK_MESSAGE_DEPTH = 16;
     // ESC register 0x0981 bit 0: the master activated cyclic DC operation.
     static constexpr std::uint32_t REG_DC_ACTIVATION = 0x0981;
-    static constexpr std::uint32_t REG_AL_STATUS = 0x0130;
-    static constexpr std::uint32_t REG_AL_EVENT_MASK_LOW = 0x0204;
-    static constexpr std::uint32_t REG_AL_EVENT_MASK_HIGH = 0x0206;
     static constexpr std::uint32_t REG_SM_ACTIVATE = 0x0806;
     static constexpr std::uint32_t REG_SM1_STATUS = 0x080C;
     static constexpr std::uint32_t REG_SM2_CONTROL = 0x0814;
-    static constexpr std::uint32_t REG_PDO_WATCHDOG_TIME = 0x0420;
     static constexpr std::uint32_t REG_PDO_WATCHDOG_STATUS = 0x0440;
     static constexpr std::uint32_t NS_PER_TICK = 62500;
     static constexpr std::uint16_t SDO_COB_ID_BASE = 0x600;

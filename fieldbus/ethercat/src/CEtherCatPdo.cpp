@@ -4,6 +4,7 @@
 
 #include "CCanOpenStack.h"
 #include "CDebugVariable.h"
+#include "CEtherCat.h"
 #include "CEtherCatEeprom.h"
 #include "CFpgaFieldbusDouble.h"
 #include "Log.h"
@@ -168,7 +169,6 @@ namespace EtherCat {
 
 void CEtherCatPdo::BuildInputImage()
 {
-    constexpr std::uint32_t REG_SYSTEM_TIME = 0x0910;
     constexpr std::uint8_t LARGEST_BYTE_GAP = 128;
     const std::uint32_t start = GetSteadyClockNs32();
     std::array<std::uint8_t, BUFFER_SIZE>& buffer = m_tx_pdo_buffer;
@@ -240,7 +240,7 @@ void CEtherCatPdo::BuildInputImage()
         m_fpga_fbus.Write32(static_cast<std::uint32_t>(m_syncman3_pdo_response_start_address + at), value);
     }
     m_tx_pdo_copy_fpga_timer.Update(copy_start, GetSteadyClockNs32());
-    m_tx_done_time = m_fpga_fbus.Read32(REG_SYSTEM_TIME);
+    m_tx_done_time = m_fpga_fbus.Read32(CEtherCat::REG_SYSTEM_TIME);
     m_input_latched = 1;
     m_tx_pdo_timer.Update(start, GetSteadyClockNs32());
 }

@@ -40,7 +40,6 @@ constexpr std::uint16_t DC_CYCLIC_SYNC0 = 0x0300;
 constexpr std::uint16_t MIN_MAILBOX_LENGTH = 68;
 constexpr std::uint16_t MAX_MAILBOX_LENGTH = 512;
 constexpr std::uint16_t MIN_MAILBOX_START = 0x1000;
-constexpr std::uint8_t PLL_LOCKED = 6;
 
 // AL status codes.
 constexpr std::uint16_t CODE_NONE = 0x0000;
@@ -225,7 +224,7 @@ bool CEthercatStateMachine::PllInUse() const
 void CEthercatStateMachine::Prologue(EState state)
 {
     CEtherCatPdo& pdo = m_controller.GetPdo();
-    if (PllInUse() && m_controller.GetSyncTimer().GetPllState() != PLL_LOCKED &&
+    if (PllInUse() && m_controller.GetSyncTimer().GetPllState() != CFpgaSynchTimer::PLL_LOCKED &&
         pdo.m_fbus_cycles_for_pll_to_lock <= 0) {
         pdo.m_fbus_cycles_for_pll_to_lock = 0;
         m_fieldbus.Words()[CFieldbus::EVENTS] |= 0x1U;
@@ -699,7 +698,7 @@ void CEthercatStateMachine::SafeopToOp()
         if (hw.NextMillisecondTick() - m_op_wait_start > OP_WAIT_TICKS) {
             SetAlStatus(SAFEOP, STATUS_SAFEOP_ERROR, CODE_NO_SYNC);
         }
-        if (pll_state != PLL_LOCKED) {
+        if (pll_state != CFpgaSynchTimer::PLL_LOCKED) {
             return;
         }
     }
@@ -766,7 +765,7 @@ void CEthercatStateMachine::HandleOp()
             SetAlStatus(SAFEOP, STATUS_SAFEOP_ERROR, code);
             m_stack->m_event_word |= 0x1000U;
         }
-        if (m_dc_sync && m_controller.GetSyncTimer().GetPllState() != PLL_LOCKED) {
+        if (m_dc_sync && m_controller.GetSyncTimer().GetPllState() != CFpgaSynchTimer::PLL_LOCKED) {
             SetAlStatus(SAFEOP, STATUS_SAFEOP_ERROR, CODE_FATAL_SYNC);
             break;
         }

@@ -111,7 +111,7 @@ std::uint32_t CFieldbus::ReadAndClearEvents()
 
 std::uint32_t CFieldbus::ReadAndClearAxisEvents(std::uint16_t index)
 {
-    if (index > AXIS_COUNT) {
+    if (index > CConvert::AXIS_COUNT) {
         return 0;
     }
     const std::uint32_t events = m_words[EVENTS + index];
@@ -121,7 +121,7 @@ std::uint32_t CFieldbus::ReadAndClearAxisEvents(std::uint16_t index)
 
 std::uint32_t CFieldbus::GetAxisStatus(std::uint16_t index)
 {
-    if (index > AXIS_COUNT) {
+    if (index > CConvert::AXIS_COUNT) {
         return m_words[COMMON_STATUS];
     }
     return m_words[index] | m_words[COMMON_STATUS];
@@ -129,7 +129,7 @@ std::uint32_t CFieldbus::GetAxisStatus(std::uint16_t index)
 
 void CFieldbus::ClearWarningWord(std::uint16_t axis_id)
 {
-    if (axis_id >= 1 && axis_id <= AXIS_COUNT) {
+    if (axis_id >= 1 && axis_id <= CConvert::AXIS_COUNT) {
         m_warning_words[axis_id - 1U] = 0;
     }
 }

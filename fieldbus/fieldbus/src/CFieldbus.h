@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "CConvert.h"
 #include "CFieldbusTable.h"
 #include "CId.h"
 #include "CNotifier.h"
@@ -57,7 +58,6 @@ class CFieldbus
 {
 public:
     static constexpr const char* SOURCE_PATH = "fieldbus/fieldbus/src/CFieldbus";
-    static constexpr std::size_t AXIS_COUNT = 2;
 
     static constexpr std::uint16_t ID_SAMPLE_PERIOD = 469;
     static constexpr std::uint16_t ID_FIELDBUS_TYPE = 431;
@@ -253,7 +253,7 @@ private:
 
     // One warning word per axis, cleared by the axis's warning reset. No
     // fieldbus of this drive raises a bit in it.
-    std::array<std::uint32_t, AXIS_COUNT> m_warning_words{};
+    std::array<std::uint32_t, CConvert::AXIS_COUNT> m_warning_words{};
     using NvNotifier = CNotifier<NvParameters::NotificationType, 16>;
     NvNotifier* m_nv_notifier = nullptr;
     NvNotifier::CObserver* m_nv_observer = nullptr;

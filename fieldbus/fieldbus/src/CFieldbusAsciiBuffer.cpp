@@ -11,8 +11,6 @@
 #include "ServiceQueue.h"
 
 namespace {
-constexpr char CR = '\r';
-constexpr char LF = '\n';
 // Answers of AddInputChar besides 0 (line posted) and 34 (line full).
 // The fieldbus reads code 1 here as "more characters needed".
 constexpr EStatus MORE_NEEDED = CmdStatus::UnknownFault;
@@ -79,10 +77,10 @@ EStatus CFieldbusAsciiBuffer::AddInputChar(const char* character)
         // A complete line still waits for the service queue and goes again at
         // the next CR LF. Anything else typed meanwhile is refused: appended
         // behind the line's end, it would never reach the interpreter.
-        if (*character == CR) {
+        if (*character == ServiceQueue::CR) {
             return MORE_NEEDED;
         }
-        if (*character != LF) {
+        if (*character != ServiceQueue::LF) {
             return CmdStatus::BufferOverflow;
         }
         return PostLine() ? STATUS_SUCCESS : MORE_NEEDED;
@@ -92,7 +90,8 @@ EStatus CFieldbusAsciiBuffer::AddInputChar(const char* character)
         return CmdStatus::BufferOverflow;
     }
     m_line[m_line_length++] = *character;
-    if (m_line_length < 2 || m_line[m_line_length - 2U] != CR || m_line[m_line_length - 1U] != LF) {
+    if (m_line_length < 2 || m_line[m_line_length - 2U] != ServiceQueue::CR ||
+        m_line[m_line_length - 1U] != ServiceQueue::LF) {
         return MORE_NEEDED;
     }
     // The line ends before its CR LF; its length counts them.

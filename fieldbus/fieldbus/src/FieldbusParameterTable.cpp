@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "CCommand.h"
+#include "CConnector.h"
 #include "CSystemInfo.h"
 #include "CControlFactoryParams.h"
+#include "CFieldbus.h"
 
 namespace {
 
@@ -660,8 +662,6 @@ constexpr SListRow BRAKE_ROWS[] = {
     {34, 3105},  // BRAKE#.STATE
 };
 
-constexpr std::uint16_t ID_CONNECTOR_MODE = 1217;  // X#.MODE
-
 constexpr SDriveRow SD_CARD_ROWS[] = {
     {505, 3400, false},  // SD.LOGEN
     {506, 3401, false},  // SD.STATUS
@@ -829,11 +829,6 @@ constexpr SListRow PWM_ROWS[] = {
     {1733, 42100},  // PWM#.DUTYCYCLE
 };
 
-constexpr std::uint8_t FIELDBUS_ETHERCAT = 2;
-constexpr std::uint8_t FIELDBUS_CANOPEN = 3;
-constexpr std::uint8_t FIELDBUS_ETHERNET_IP = 4;
-constexpr std::uint8_t FIELDBUS_PROFINET = 5;
-constexpr std::uint8_t BOARD_TYPE_POWER_SUPPLY = 40;
 constexpr std::uint8_t CAPTURE_ROW_CHANNELS = 2;
 constexpr std::uint8_t REGEN_SENSOR_KIND = 3;
 constexpr std::uint16_t SAFETY_MONITOR_BIT = 0x1;
@@ -985,10 +980,10 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
                 fill.Last().name = CCommand::ExpandName(NAME_FB_FAULTS, number);
             }
         }
-        if (board.fieldbus_type == FIELDBUS_ETHERNET_IP) {
+        if (board.fieldbus_type == FieldbusTypes::ETHERNET_IP) {
             fill.AddAll(FEEDBACK_ROWS_ETHERNET_IP, number);
         }
-        if (board.fieldbus_type == FIELDBUS_PROFINET) {
+        if (board.fieldbus_type == FieldbusTypes::PROFINET) {
             fill.AddAll(FEEDBACK_ROWS_PROFINET, number);
         }
     }
@@ -997,7 +992,7 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
     }
     // The connectors' mode keywords: the connector number is the instance.
     const auto connector = [&fill](std::uint16_t instance, std::uint16_t number) {
-        fill.Add(SListRow{ID_CONNECTOR_MODE, number}, 1);
+        fill.Add(SListRow{CConnector::ID_MODE, number}, 1);
         fill.Last().instance = instance;
     };
     connector(1, 3604);
@@ -1031,7 +1026,9 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
         }
     }
     const std::uint8_t captures =
-        board.board_type == BOARD_TYPE_POWER_SUPPLY ? 0 : std::min(board.capture_count, CAPTURE_ROW_CHANNELS);
+        board.board_type == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY
+            ? 0
+            : std::min(board.capture_count, CAPTURE_ROW_CHANNELS);
     for (std::uint16_t number = 1; number <= captures; ++number) {
         fill.AddAll(CAPTURE_ROWS, number);
     }
@@ -1078,7 +1075,7 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
             }
         }
     }
-    if (board.fieldbus_type == FIELDBUS_CANOPEN || board.fieldbus_type == FIELDBUS_ETHERCAT ||
+    if (board.fieldbus_type == FieldbusTypes::CANOPEN || board.fieldbus_type == FieldbusTypes::ETHERCAT ||
         board.regen_temperature_sensor) {
         fill.AddAll(REGEN_TEMPERATURE_ROWS);
     }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* CRLF = "\r\n";
-constexpr std::uint32_t ACCESS_PRODUCTION = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
 constexpr std::uint32_t ACCESS_SUPERUSER = static_cast<std::uint32_t>(ATT_SUPERUSER >> 32);
 
 }  // namespace
@@ -149,7 +148,7 @@ EStatus CFlashDirectory::ReadFile(CCharBuf& reply, std::uint16_t count, const ch
 void CFlashDirectory::RegisterCommands(CCommandList& list)
 {
     list.RegisterCommand(new CInfoCommandWithArguments<CFlashDirectory>(
-        ID_FLASH_ERASE, "FLASH.ERASE", this, &CFlashDirectory::EraseFile, 1, 1, ACCESS_PRODUCTION));
+        ID_FLASH_ERASE, "FLASH.ERASE", this, &CFlashDirectory::EraseFile, 1, 1, ATT_HIGH_PRODUCTION));
 
     using CEraseTest = CSimpleActionCommandDataWithArg<CFlashDirectory, const char*>;
     list.RegisterCommand(CActionCommand::MakeSingleInstance(

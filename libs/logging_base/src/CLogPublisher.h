@@ -11,6 +11,10 @@ class CLogEntry;
 class CLogPublisher
 {
 public:
+    // Time stamps and the time offset count nanoseconds: the drive time in
+    // whole seconds times this.
+    static constexpr std::uint64_t NANOSECONDS_PER_SECOND = 1000000000ULL;
+
     CLogPublisher(std::uint64_t time_offset, std::uint32_t allowed_mask, std::uint32_t enabled_mask)
         : m_time_offset(time_offset), m_allowed_mask(allowed_mask), m_enabled_mask(enabled_mask) {}
     virtual ~CLogPublisher() = default;

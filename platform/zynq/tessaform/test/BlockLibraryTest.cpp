@@ -360,7 +360,7 @@ namespace {
 class CValueCommand : public CCommand
 {
 public:
-    CValueCommand(const char* name, std::uint64_t flags, void* cell) : CCommand(CCommand::AUTOMATIC_ID, name, 1, flags)
+    CValueCommand(const char* name, std::uint64_t flags, void* cell) : CCommand(CCommandList::AUTOMATIC_ID, name, 1, flags)
     {
         DetermineDataType();
         SetFastAccessAddress(cell);

@@ -36,9 +36,6 @@ constexpr std::uint16_t ID_DRV_VER = 309;
 constexpr std::uint16_t ID_FLASH_DIR = 1190;
 constexpr std::uint16_t ID_DRV_TYPE = 320;
 constexpr std::uint16_t ID_HW_INFO = 835;
-constexpr std::uint32_t LEVEL_1 = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
-constexpr std::uint32_t NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
-constexpr std::uint32_t HIDDEN_BELOW_LEVEL_2 = static_cast<std::uint32_t>(ATT_PRODUCTION >> 32);
 
 constexpr EStatus STATUS_FAILED = CmdStatus::UnknownFault;
 constexpr std::uint8_t ROLE_PRODUCTION = 2;
@@ -103,15 +100,15 @@ void CSystemInfo::RegisterCommands(CCommandList& list, CPowerBoard* power_board_
     using S = CSystemInfo;
 
     auto* version = MakeCommand<CInfoCommand<S>>(ID_DRV_VER, "DRV.VER", this, &S::PrintVersions);
-    version->AddFlags(0, NO_LIST);
+    version->AddFlags(0, ATT_HIGH_NOLIST);
     list.RegisterCommand(version);
 
-    auto* files = MakeCommand<CInfoCommand<S>>(CCommand::AUTOMATIC_ID, "DRV.FILES", this, &S::PrintFiles);
-    files->AddFlags(0, LEVEL_1);
+    auto* files = MakeCommand<CInfoCommand<S>>(CCommandList::AUTOMATIC_ID, "DRV.FILES", this, &S::PrintFiles);
+    files->AddFlags(0, ATT_HIGH_MAINTAINER);
     list.RegisterCommand(files);
 
     auto* directory = MakeCommand<CInfoCommand<S>>(ID_FLASH_DIR, "FLASH.DIR", this, &S::PrintFlashDirectory);
-    directory->AddFlags(0, LEVEL_1);
+    directory->AddFlags(0, ATT_HIGH_MAINTAINER);
     list.RegisterCommand(directory);
 
     list.RegisterCommand(new HwPrintEdsCommand(*this));
@@ -365,7 +362,7 @@ EStatus CSystemInfo::ProgramDescription(std::uint64_t number)
 // ---- the keyword classes ----
 
 HwPrintEdsCommand::HwPrintEdsCommand(CSystemInfo& info)
-    : CCommand(ID, "HW.PRINTEDS", 1, ATT_INT8, static_cast<std::uint32_t>(ATT_NO_RETURN_VALUE >> 32) | HIDDEN_BELOW_LEVEL_2,
+    : CCommand(ID, "HW.PRINTEDS", 1, ATT_INT8, static_cast<std::uint32_t>(ATT_NO_RETURN_VALUE >> 32) | ATT_HIGH_PRODUCTION,
                FieldbusDataType::Info),
       m_info(info)
 {
@@ -388,7 +385,7 @@ EStatus HwPrintEdsCommand::Execute(CCommandRequest& request)
 }
 
 HwEdsParamCommand::HwEdsParamCommand(CSystemInfo& info)
-    : CCommand(ID, "HW.EDSPARAM", 1, ATT_STRING, HIDDEN_BELOW_LEVEL_2, FieldbusDataType::Info), m_info(info)
+    : CCommand(ID, "HW.EDSPARAM", 1, ATT_STRING, ATT_HIGH_PRODUCTION, FieldbusDataType::Info), m_info(info)
 {
 }
 
@@ -416,7 +413,7 @@ EStatus HwEdsParamCommand::AccessFile(std::int64_t file_number, const SEdsTextRe
 }
 
 HwProgramEdsCommand::HwProgramEdsCommand(CSystemInfo& info)
-    : CCommand(ID, "HW.PROGRAMEDS", 1, ATT_INT8 | ATT_WRITEONLY, HIDDEN_BELOW_LEVEL_2), m_info(info)
+    : CCommand(ID, "HW.PROGRAMEDS", 1, ATT_INT8 | ATT_WRITEONLY, ATT_HIGH_PRODUCTION), m_info(info)
 {
 }
 
