@@ -410,8 +410,8 @@ TEST_F(PassThroughPlusTest, CycleTakesTheStoInputBits)
         values.fpga_cyclic = &hw.GetCyclic();
         values.input_mode = input_mode;
         m_card = std::make_unique<CPassThroughPlus>(values, *m_list, Safety::CSafetySystem::Settings{});
-        hw.GetCyclic().SimWrite16(CPassThroughPlus::INPUT_WORD_1, 0x6);
-        hw.GetCyclic().SimWrite16(CPassThroughPlus::INPUT_WORD_2, 0x3);
+        hw.GetCyclic().SimWrite16(CPassThroughPlus::STO_WORD_AXIS_1, 0x6);
+        hw.GetCyclic().SimWrite16(CPassThroughPlus::STO_WORD_AXIS_2, 0x3);
         m_card->Cycle();
         EXPECT_EQ(m_card->GetInputBits(), input_mode ? 0x2 : 0xE);
     }

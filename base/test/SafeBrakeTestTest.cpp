@@ -109,7 +109,7 @@ protected:
         }
         hold = Add(CSafeBrakeTest::ID_BRAKE_TEST_HOLD, 1, 0);
         zero = Add(CSafeBrakeTest::ID_ZERO_REACHED, 1, 1);
-        active = Add(CSafeBrakeTest::ID_AXIS_ACTIVE, 1, 1);
+        active = Add(CSafetySystem::ID_AXIS_ACTIVE, 1, 1);
         (void)Add(CSafeBrakeTest::ID_BLOCK_COMMANDS, 1, 0);
         (void)Add(CSafeBrakeTest::ID_RELEASE_COMMANDS, 1, 0);
         end_torque = Add(CSafeBrakeTest::ID_END_TEST_TORQUE, 1, 0);

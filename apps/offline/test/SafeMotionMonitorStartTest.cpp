@@ -224,7 +224,7 @@ TEST(SafeMotionMonitorStartTest, ServiceCommandsCheckTheirArgumentsOverTelnet)
     EXPECT_TRUE(log.Contains("Write parameter: 0x105"));
     // Reads come from the module's parameter values.
     std::uint8_t bytes[5] = {};
-    ASSERT_EQ(card->ReadValue(5, bytes, Safety::CSafetyDevice::VALUE_TYPE_ARRAY, sizeof(bytes)), 0);
+    ASSERT_EQ(card->ReadValue(5, bytes, Safety::CParameterEntry::TYPE_ARRAY, sizeof(bytes)), 0);
     std::string expected;
     for (std::uint8_t byte : bytes) {
         expected += std::to_string(byte) + " ";

@@ -6,10 +6,12 @@
 #include "AssertException.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CHwInterface.h"
 #include "CmdStatus.h"
 #include "Log.h"
 #include "Safety/BigEndian.h"
 #include "Safety/CDriveParameters.h"
+#include "Safety/CSafetyRxFrame.h"
 
 namespace Safety {
 
@@ -93,7 +95,7 @@ EStatus CCyclicDataHandler::RequestReboot()
                 static_cast<int>(state));
         return CmdStatus::AccessDenied;
     }
-    const std::uint8_t request = REQUEST_REBOOT;
+    const std::uint8_t request = CSafetyRxFrame::REQUEST_RESTART;
     return CreateRequest(&request, 1, nullptr, 0, nullptr, false);
 }
 
@@ -170,7 +172,7 @@ void CCyclicDataHandler::HandleModuleRequest(const std::uint8_t* block, std::uin
         return;
     }
     switch (block[0]) {
-    case REQUEST_READ: {
+    case CSafetyRxFrame::REQUEST_READ: {
         if (length != 3) {
             Refuse(CODE_INVALID_REQUEST);
             return;
@@ -187,7 +189,7 @@ void CCyclicDataHandler::HandleModuleRequest(const std::uint8_t* block, std::uin
         m_module_request.pending = true;
         return;
     }
-    case REQUEST_WRITE: {
+    case CSafetyRxFrame::REQUEST_WRITE: {
         if (length <= 3) {
             Refuse(CODE_INVALID_REQUEST);
             return;
@@ -310,7 +312,7 @@ void CCyclicDataHandler::HandleAnswer(const std::uint8_t* block, std::uint8_t le
                 request.Complete(CODE_BAD_ANSWER);
             }
         } else {
-            request.Complete(CODE_RESPONSE_LENGTH);
+            request.Complete(CRequestFromDrive::CODE_RESPONSE_LENGTH);
         }
         request.finished.store(1, std::memory_order_relaxed);
         return;
@@ -321,7 +323,7 @@ void CCyclicDataHandler::HandleAnswer(const std::uint8_t* block, std::uint8_t le
     }
     NotifyResult(request, result);
     request.finished.store(1, std::memory_order_relaxed);
-    if (request.Bytes()[0] == REQUEST_REBOOT) {
+    if (request.Bytes()[0] == CSafetyRxFrame::REQUEST_RESTART) {
         EndServedRequest(request);
     }
 }
@@ -377,7 +379,7 @@ std::uint16_t CCyclicDataHandler::ReadStoPulseCounter(std::uint16_t instance) co
     if (m_command_list == nullptr) {
         return 0;
     }
-    const CExpected<CCommand*> found = m_command_list->GetCommand(ID_STO_PULSE_COUNTER, instance);
+    const CExpected<CCommand*> found = m_command_list->GetCommand(CHwInterface::ID_STO_PULSE_COUNTER, instance);
     std::uint64_t value = 0;
     if (!found.HasValue() || found.Value() == nullptr || found.Value()->ReadDirect(value) != STATUS_SUCCESS) {
         return 0;

@@ -46,12 +46,9 @@ public:
     // Longest drive request the channel carries.
     static constexpr std::uint8_t MAX_REQUEST = 64;
     // Request codes.
-    static constexpr std::uint8_t REQUEST_READ = 1;
-    static constexpr std::uint8_t REQUEST_WRITE = 2;
     static constexpr std::uint8_t REQUEST_BRAKE = 5;
     static constexpr std::uint8_t REQUEST_BRAKE_TEST = 7;
     static constexpr std::uint8_t REQUEST_STO_PULSES = 8;
-    static constexpr std::uint8_t REQUEST_REBOOT = 15;
     // Answer block codes.
     static constexpr std::uint8_t ANSWER_VALUE = 0x13;
     static constexpr std::uint8_t ANSWER_REFUSED = 0x15;
@@ -61,12 +58,9 @@ public:
     static constexpr std::uint8_t CODE_INVALID_DATA = 2;
     static constexpr std::uint8_t CODE_READ_ONLY = 3;
     static constexpr std::uint8_t CODE_LENGTH_MISMATCH = 6;
-    static constexpr std::uint8_t CODE_RESPONSE_LENGTH = 7;
     static constexpr std::uint8_t CODE_BUFFER_OVERFLOW = 20;
     static constexpr std::uint8_t CODE_BAD_ANSWER = 22;
     static constexpr std::uint8_t CODE_INVALID_REQUEST = 41;
-    // The drive's STO pulse counter keyword.
-    static constexpr std::uint16_t ID_STO_PULSE_COUNTER = 1242;
 
     using BrakeTestData = Cyclic::Req::Brake::Test::Data;
     using BrakeTestNotifier = CNotifier<BrakeTestData&, 1>;

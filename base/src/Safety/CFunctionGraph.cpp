@@ -9,6 +9,7 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "Log.h"
+#include "Safety/CSafetyDevice.h"
 
 namespace Safety {
 
@@ -217,7 +218,7 @@ bool CFunctionGraph::IsSourceOn(const CNode& node, CCommandList& list, std::uint
         return FunctionGraph_ReadByte(list, static_cast<std::uint16_t>(first + node.input->input - 1U), 1) != 0;
     }
     if (node.GetType() == NODE_FSOE) {
-        if (FunctionGraph_ReadByte(list, ID_FSOE_STATE, axis) != FSOE_STATE_DATA) {
+        if (FunctionGraph_ReadByte(list, CSafetyDevice::ID_FSOE_STATE, axis) != FSOE_STATE_DATA) {
             return false;
         }
         const auto bits = static_cast<std::uint32_t>(FunctionGraph_Read(list, ID_FSOE_REQUEST_BITS, axis));
@@ -231,8 +232,8 @@ bool CFunctionGraph::IsSourceOn(const CNode& node, CCommandList& list, std::uint
 CFunctionGraph::CFunctionGraph(CCommandList& list, std::uint16_t axis, bool module_type3)
     : m_list(list), m_module_type3(module_type3 ? 1 : 0), m_axis(axis)
 {
-    m_errors[0] = {KEY_SS1_1, ID_SAFE_STATE};
-    m_errors[1] = {KEY_STO, ID_SAFE_STATE};
+    m_errors[0] = {KEY_SS1_1, CSafetyDevice::ID_SAFE_STATE};
+    m_errors[1] = {KEY_STO, CSafetyDevice::ID_SAFE_STATE};
     m_nodes.emplace(2, CNode(nullptr, &m_errors[0], nullptr, nullptr, "IOErrorSS1", "IO Error"));
     m_nodes.emplace(3, CNode(nullptr, &m_errors[1], nullptr, nullptr, "IOErrorSTO", "IO Error"));
     std::size_t index = 0;

@@ -33,10 +33,8 @@ public:
     static constexpr std::size_t STEP_BOUND = 200;
     // FSoE connection state "Data" of AXIS#.SAFE.FSOE.STATE.
     static constexpr std::uint8_t FSOE_STATE_DATA = 0x36;
-    static constexpr std::uint16_t ID_FSOE_STATE = 1331;
     // The safe-function request bits of the axis's FSoE frame (no name).
     static constexpr std::uint16_t ID_FSOE_REQUEST_BITS = 1398;
-    static constexpr std::uint16_t ID_SAFE_STATE = 1350;
     // Node keys the graph looks up itself.
     static constexpr std::uint8_t KEY_STO = 37;
     static constexpr std::uint8_t KEY_SS1_1 = 38;

@@ -21,9 +21,7 @@ public:
     // states (from CSafeMotionMonitor::ID_SS1_1_ACTIVE on); here they have
     // no name and read 0.
     static constexpr std::uint16_t ID_SS1_LAST = 1319;
-    // Words of the FPGA cyclic area with the STO bits of axis 1 and axis 2.
-    static constexpr std::uint16_t STO_WORD_AXIS_1 = 36;
-    static constexpr std::uint16_t STO_WORD_AXIS_2 = 37;
+    // The channel bits of the STO words of axis 1 and axis 2.
     static constexpr std::uint16_t MASK_CHANNEL_A = 0x2;
     static constexpr std::uint16_t MASK_CHANNEL_B = 0x1;
 

@@ -8,6 +8,7 @@
 #include "CCommandList.h"
 #include "CFpgaCyclicDouble.h"
 #include "CFunctionList.h"
+#include "CRunTime.h"
 #include "Log.h"
 #include "Safety/CPassThroughPlusSimulation.h"
 
@@ -28,8 +29,8 @@ CPassThroughPlus::CPassThroughPlus(const HardwareValues& values, CCommandList& l
 
     CreateLink(values.uart, m_drive_parameters, &list);
 
-    m_parameter_cache.Add(VALUE_PARAMETER_CRC, VALUE_TYPE_ARRAY, 5, 0);
-    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, VALUE_TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
+    m_parameter_cache.Add(VALUE_PARAMETER_CRC, CParameterEntry::TYPE_ARRAY, 5, 0);
+    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, CParameterEntry::TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
 
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
         m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(list, axis, false);
@@ -67,7 +68,7 @@ std::uint16_t CPassThroughPlus::ReadValueFromModule(std::uint16_t number, void* 
 void CPassThroughPlus::SampleTime()
 {
     // DRV.RUNTIME has no getter: its seconds come through its typed read.
-    if (CCommand* runtime = FindCommand(ID_RUNTIME, 1)) {
+    if (CCommand* runtime = FindCommand(CRunTime::ID_RUNTIME, 1)) {
         m_drive_parameters.SetRunTime(runtime->GetUInt32());
     }
 }
@@ -101,9 +102,9 @@ void CPassThroughPlus::Cycle()
 {
     std::uint8_t bits = 0;
     if (m_fpga_cyclic != nullptr) {
-        bits = static_cast<std::uint8_t>(m_fpga_cyclic->Read16(INPUT_WORD_1) & 0x3U);
+        bits = static_cast<std::uint8_t>(m_fpga_cyclic->Read16(STO_WORD_AXIS_1) & 0x3U);
         if (!m_input_mode) {
-            bits = static_cast<std::uint8_t>(bits | ((m_fpga_cyclic->Read16(INPUT_WORD_2) & 0x3U) << 2));
+            bits = static_cast<std::uint8_t>(bits | ((m_fpga_cyclic->Read16(STO_WORD_AXIS_2) & 0x3U) << 2));
         }
     }
     m_drive_values.input_bits = bits;

@@ -33,16 +33,7 @@ public:
 
     // Keyword numbers.
     static constexpr std::uint16_t ID_VERIFY_FIRMWARE = 1227;
-    static constexpr std::uint16_t ID_RESTART_MODULE = 1234;
-    static constexpr std::uint16_t ID_AXIS_ACTIVE = 1291;
-    static constexpr std::uint16_t ID_RUNTIME = 306;
-    static constexpr std::uint16_t ID_SAFE_STATE = 1350;
-    static constexpr std::uint16_t ID_FUNCTION_STATUS = 1313;
     static constexpr std::uint16_t ID_FUNCTION_GRAPH = 1370;
-
-    // FPGA cyclic words carrying the STO channel bits of axis 1 and 2.
-    static constexpr std::uint16_t INPUT_WORD_1 = 36;
-    static constexpr std::uint16_t INPUT_WORD_2 = 37;
 
     // What the factory gives the card.
     struct HardwareValues

@@ -46,7 +46,7 @@ struct SFsoeKeyword
 
 constexpr SFsoeKeyword FSOE_KEYWORDS[] = {
     {1361, 224, CSafetyDevice::VALUE_TYPE_U8, false, 0, 0, 0, false},
-    {1362, 225, CSafetyDevice::VALUE_TYPE_ARRAY, false, 0, 0, 0, false},
+    {1362, 225, CParameterEntry::TYPE_ARRAY, false, 0, 0, 0, false},
     {1363, 226, CSafetyDevice::VALUE_TYPE_U16, true, 100, 100, 9900, true},
     {1364, 227, CSafetyDevice::VALUE_TYPE_U16, false, 0, 0, 0, false},
     {1366, 230, CSafetyDevice::VALUE_TYPE_U16, true, 1, 0, 1, false},
@@ -129,8 +129,8 @@ void CPassThroughPlus::RegisterCommands(CCommandList& list)
             }
             return safe_id;
         })));
-    list.RegisterCommand(
-        ModuleValueKeyword<std::uint64_t>(*this, 1358, "SAFE.IDANDCRC", 1, VALUE_PARAMETER_CRC, VALUE_TYPE_ARRAY, 5));
+    list.RegisterCommand(ModuleValueKeyword<std::uint64_t>(*this, 1358, "SAFE.IDANDCRC", 1, VALUE_PARAMETER_CRC,
+                                                           CParameterEntry::TYPE_ARRAY, 5));
     list.RegisterCommand(ModuleValueKeyword<std::uint8_t>(*this, 1355, GetKeywordName(VALUE_SAFE_ID_SWITCH), 1,
                                                           VALUE_SAFE_ID_SWITCH, VALUE_TYPE_U8));
     list.RegisterCommand(new CInfoCommand<C>(1391, "SAFE.VALIDATIONLOG", this,
@@ -208,7 +208,7 @@ void CPassThroughPlus::RegisterStateCommands(CCommandList& list)
     }
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
         const std::size_t block = AXIS_BLOCK[n - 1U];
-        add(byte_keyword(1331, "AXIS#.SAFE.FSOE.STATE", n, FSOE_STATE[n - 1U], 0), FSOE_STATE[n - 1U], 0, 0xFF);
+        add(byte_keyword(ID_FSOE_STATE, "AXIS#.SAFE.FSOE.STATE", n, FSOE_STATE[n - 1U], 0), FSOE_STATE[n - 1U], 0, 0xFF);
         add(byte_keyword(1330, "AXIS#.SAFE.STATE", n, n, PASS_THROUGH_PLUS_KEYWORDS_ACCESS_LEVEL_BIT), n, 0, 0xFF);
         add(bit_keyword(1462, "AXIS#.SAFE.ERROR.ACTIVE", n, block, 7), block, 7, 1);
         add(bit_keyword(1464, "AXIS#.SAFE.TEMPWARNING.ACTIVE", n, block + 1, 7), block + 1, 7, 1);

@@ -22,6 +22,8 @@ public:
     static constexpr std::size_t MAX_BYTES = 255;
     // The module's code for a request that timed out or was abandoned.
     static constexpr std::uint8_t CODE_TIMEOUT = 19;
+    // The module's code for a data answer that does not fit the response buffer.
+    static constexpr std::uint8_t CODE_RESPONSE_LENGTH = 7;
 
     CRequestFromDrive(std::uint32_t lock_timeout_ms, std::uint32_t wait_timeout_ms, std::uint32_t timeout_cycles);
 

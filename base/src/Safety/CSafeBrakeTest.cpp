@@ -183,7 +183,7 @@ std::uint8_t CSafeBrakeTest::BrakeMask(std::uint16_t axis) const
 
 EStatus CSafeBrakeTest::CheckReadiness(std::uint16_t axis, std::uint8_t mask) const
 {
-    if (SafeBrakeTest_Read(m_list, ID_AXIS_ACTIVE, axis) != 1) {
+    if (SafeBrakeTest_Read(m_list, CSafetySystem::ID_AXIS_ACTIVE, axis) != 1) {
         return CmdStatus::AxisDisabled;
     }
     for (std::uint16_t bit = 0; bit < 8; ++bit) {

@@ -115,7 +115,6 @@ public:
     static constexpr std::uint16_t ID_BRAKE_STATE = 34;
     static constexpr std::uint16_t ID_BRAKE_TEST_HOLD = 35;
     static constexpr std::uint16_t ID_ZERO_REACHED = 777;
-    static constexpr std::uint16_t ID_AXIS_ACTIVE = 1291;
     static constexpr std::uint16_t ID_BLOCK_COMMANDS = 1243;
     static constexpr std::uint16_t ID_RELEASE_COMMANDS = 1244;
     static constexpr std::uint16_t ID_END_TEST_TORQUE = 1247;

@@ -467,7 +467,8 @@ CCommand* CSafeMotionKeywords::CSafetyKeyword<T, Owner>::CreateCommand(CSafeMoti
     const auto type = static_cast<std::uint8_t>(m_value_type);
     const auto instance = static_cast<std::uint8_t>(function_instance);
     if (m_writable != 0) {
-        VRX_ASSERT_AT((m_value_type >= TYPE_BOOL && m_value_type <= TYPE_S32) || m_value_type == TYPE_STOP_MODE,
+        VRX_ASSERT_AT((m_value_type >= TYPE_BOOL && m_value_type <= CParameterEntry::TYPE_S32) ||
+                          m_value_type == TYPE_STOP_MODE,
                       SOURCE_PATH, 171);
         auto limits = SafeKw_MakeLimits<T>(m_minimum, m_maximum);
         if (m_custom_getter && m_custom_setter) {
@@ -494,7 +495,7 @@ CCommand* CSafeMotionKeywords::CSafetyKeyword<T, Owner>::CreateCommand(CSafeMoti
     case TYPE_U8:
     case TYPE_U16:
     case TYPE_U32:
-    case TYPE_S32:
+    case CParameterEntry::TYPE_S32:
     case TYPE_BRAKE_TEST_ERROR:
     case TYPE_BRAKE_TEST_STATE: {
         if (m_custom_getter) {
@@ -512,7 +513,7 @@ CCommand* CSafeMotionKeywords::CSafetyKeyword<T, Owner>::CreateCommand(CSafeMoti
         return SafeKw_MakeReadOnly<const char*>(m_command_id, name, keyword_instance, m_max_length, 0,
                                                 std::move(getter));
     }
-    case TYPE_ARRAY: {
+    case CParameterEntry::TYPE_ARRAY: {
         VRX_ASSERT_AT(m_command_id == ID_ID_AND_CRC || m_command_id == ID_FSOE_PROTOCOL_VERSION, SOURCE_PATH, 125);
         const std::uint16_t key = CSafetyDevice::ComposeParameterNumber(
             number, axis, static_cast<std::uint8_t>(m_function_instance));

@@ -13,9 +13,11 @@
 #include "CFpgaCyclicDouble.h"
 #include "CFpgaSafetyUart.h"
 #include "CFunctionList.h"
+#include "CRunTime.h"
 #include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/BigEndian.h"
+#include "Safety/CSafetyRxFrame.h"
 #include "Safety/CSmmSimulation.h"
 #include "Utilities.h"
 
@@ -25,7 +27,6 @@ namespace {
 
 constexpr std::uint32_t SAFE_MOTION_MONITOR_LINK_CYCLIC = CDataLinkLayer::Cyclic;
 constexpr std::uint32_t LINK_RESTORE = CDataLinkLayer::Restore;
-constexpr std::uint8_t REQUEST_REBOOT = 15;
 constexpr std::size_t RESTART_LOOP_LIMIT = 100000;
 
 // Copies a text into a zero-terminated buffer of `size` characters.
@@ -68,9 +69,9 @@ CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandLis
     CreateLink(values.uart, m_drive_parameters, &list, values.cyclic_wait_ms, values.parameter_wait_ms);
     ObserveSafeId(*m_parameter_handler);
 
-    m_parameter_cache.Add(VALUE_PARAMETER_CRC, VALUE_TYPE_ARRAY, 5, 0);
+    m_parameter_cache.Add(VALUE_PARAMETER_CRC, CParameterEntry::TYPE_ARRAY, 5, 0);
     m_parameter_cache.Add(VALUE_FIRMWARE_VERSION, VALUE_TYPE_U16, 2, 0);
-    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, VALUE_TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
+    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, CParameterEntry::TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
 
     for (std::uint16_t feedback = 1; feedback <= 3; ++feedback) {
         m_feedback_reset[feedback - 1U] = std::make_unique<FeedbackResetFunction>(*this, feedback, &list);
@@ -160,7 +161,7 @@ std::uint8_t CSafeMotionMonitor::GetSafetyOption() { return m_drive_parameters.G
 std::uint16_t CSafeMotionMonitor::GetStateSafeIdCrc(std::uint8_t& state, std::uint8_t& safe_id, std::uint32_t& crc)
 {
     std::uint8_t bytes[5] = {};
-    const std::uint16_t status = ReadValue(VALUE_PARAMETER_CRC, bytes, VALUE_TYPE_ARRAY, sizeof(bytes));
+    const std::uint16_t status = ReadValue(VALUE_PARAMETER_CRC, bytes, CParameterEntry::TYPE_ARRAY, sizeof(bytes));
     if (status == 0) {
         state = m_cyclic_data[0];
         safe_id = bytes[4];
@@ -228,7 +229,7 @@ void CSafeMotionMonitor::SetUart(CFpgaSafetyUart& uart) { m_link->SetUart(&uart)
 void CSafeMotionMonitor::SampleTime()
 {
     // DRV.RUNTIME has no getter: its seconds come through its typed read.
-    if (CCommand* runtime = FindCommand(ID_RUNTIME, 1)) {
+    if (CCommand* runtime = FindCommand(CRunTime::ID_RUNTIME, 1)) {
         m_drive_parameters.SetRunTime(runtime->GetUInt32());
     }
 }
@@ -250,7 +251,7 @@ bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
     UpdateFirmwareGeneration();
     CreateFunctionGraphs(*m_command_list);
     // Queued without a wait: this thread runs the link cycle that sends it.
-    const std::uint8_t reboot = REQUEST_REBOOT;
+    const std::uint8_t reboot = CSafetyRxFrame::REQUEST_RESTART;
     (void)m_cyclic_handler->CreateRequest(&reboot, 1, nullptr, 0, nullptr, true);
     m_link->RunCycle();
     m_link->Fail(false, 1);

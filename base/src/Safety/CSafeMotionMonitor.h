@@ -57,12 +57,9 @@ public:
     static constexpr std::uint16_t ID_DRIVE_SERIAL = 1735;
     static constexpr std::uint16_t ID_SET_CAPABILITIES_1 = 1232;
     static constexpr std::uint16_t ID_SET_CAPABILITIES_2 = 1233;
-    static constexpr std::uint16_t ID_RESTART_MODULE = 1234;
     static constexpr std::uint16_t ID_SBT_MOVE = 1221;
     static constexpr std::uint16_t ID_SBT_ABORT = 1222;
-    static constexpr std::uint16_t ID_FUNCTION_STATUS = 1313;
     static constexpr std::uint16_t ID_GENERAL_0XEA = 1334;
-    static constexpr std::uint16_t ID_SAFE_STATE = 1350;
     static constexpr std::uint16_t ID_POSITION = 122;
     static constexpr std::uint16_t ID_SS1_STOP = 1236;
     static constexpr std::uint16_t ID_SS2_STOP = 1237;
@@ -73,7 +70,6 @@ public:
     static constexpr std::uint16_t ID_BRAKE_ACTION = 1246;
     static constexpr std::uint16_t ID_BRAKE_CURRENT = 1248;
     static constexpr std::uint16_t ID_FEEDBACK_TYPE = 358;
-    static constexpr std::uint16_t ID_RUNTIME = 306;
 
     // Cyclic data layout.
     static constexpr std::size_t BRAKE_APPLY_CURRENT[2] = {25, 29};

@@ -21,8 +21,6 @@ constexpr const char* SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH = "base/include/CCo
 constexpr int SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE = 469;
 constexpr double MINUTES_PER_REVOLUTION = 21600.0;
 constexpr double REVOLUTION_FRACTION = 4294967296.0;
-constexpr std::uint16_t INPUT_WORD_1 = 36;
-constexpr std::uint16_t INPUT_WORD_2 = 37;
 
 // The certified pair of module and drive firmware versions.
 constexpr const char* CERTIFIED_MODULE_VERSION = "1.04";
@@ -79,9 +77,9 @@ void CSafeMotionMonitor::UpdateDriveValues()
         pin == 1 ? ProcessorPins::Get(m_input_pins[0]) : pin == 2 ? ProcessorPins::Get(m_input_pins[1]) : 0;
     std::uint8_t bits = 0;
     if (m_fpga_cyclic != nullptr) {
-        bits = static_cast<std::uint8_t>(m_fpga_cyclic->Read16(INPUT_WORD_1) & 0x3U);
+        bits = static_cast<std::uint8_t>(m_fpga_cyclic->Read16(STO_WORD_AXIS_1) & 0x3U);
         if (!m_input_mode) {
-            bits = static_cast<std::uint8_t>(bits | ((m_fpga_cyclic->Read16(INPUT_WORD_2) & 0x3U) << 2));
+            bits = static_cast<std::uint8_t>(bits | ((m_fpga_cyclic->Read16(STO_WORD_AXIS_2) & 0x3U) << 2));
         }
     }
     m_drive_values.input_bits = bits;

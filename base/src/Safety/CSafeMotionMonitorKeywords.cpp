@@ -444,7 +444,7 @@ void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
         const std::size_t b = AXIS_BLOCK[n - 1U];
         const std::size_t state_byte = n;
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-            1331, "AXIS#.SAFE.FSOE.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
+            ID_FSOE_STATE, "AXIS#.SAFE.FSOE.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
             std::make_shared<CGetSafetyCyclicDataCommand<std::uint8_t>>(m_cyclic_data, FSOE_STATE[n - 1U], 0, 8, false)));
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
             1330, "AXIS#.SAFE.STATE", n, 0, ATT_RECORDABLE, SAFE_MOTION_MONITOR_KEYWORDS_ACCESS_LEVEL_BIT, FieldbusDataType::Integer,
@@ -536,7 +536,7 @@ void CSafeMotionMonitor::BuildExtendedKeywordNameMap()
 EStatus CSafeMotionMonitor::PrintConfigurationError(CCharBuf& output)
 {
     std::uint8_t bytes[3] = {};
-    const std::uint16_t status = ReadValue(VALUE_CONFIG_ERROR, bytes, VALUE_TYPE_ARRAY, sizeof(bytes));
+    const std::uint16_t status = ReadValue(VALUE_CONFIG_ERROR, bytes, CParameterEntry::TYPE_ARRAY, sizeof(bytes));
     if (status != 0) {
         return status;
     }

@@ -11,6 +11,8 @@
 #include "CLogPublisherISR.h"
 #include "Log.h"
 #include "Safety/BigEndian.h"
+#include "Safety/CSafetyRxFrame.h"
+#include "Safety/CSimulatedModuleParameters.h"
 #include "Utilities.h"
 
 namespace Safety {
@@ -19,12 +21,8 @@ namespace {
 
 constexpr std::uint32_t SAFETY_DEVICE_LINK_CYCLIC = 3;
 constexpr std::uint32_t LINK_STOPPED = 8;
-constexpr std::uint8_t REQUEST_READ = 1;
-constexpr std::uint8_t REQUEST_WRITE = 2;
 constexpr std::uint16_t NO_WARNING_NUMBER = 255;
 constexpr std::uint8_t FSOE_PROCESS_DATA = 0x36;
-constexpr std::size_t LOG_RECORDS = 32;
-constexpr std::uint8_t LOG_RECORD_SIZE = 48;
 constexpr std::size_t LOG_USER_SIZE = 8;
 constexpr std::size_t LOG_TEXT_SIZE = 32;
 
@@ -171,9 +169,9 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
                 static_cast<int>(length));
         return STATUS_BAD_ARGUMENT;
     }
-    VRX_ASSERT_AT(type >= TYPE_U8 && type <= TYPE_ARRAY, SOURCE_PATH, 275);
+    VRX_ASSERT_AT(type >= TYPE_U8 && type <= CParameterEntry::TYPE_ARRAY, SOURCE_PATH, 275);
     std::array<std::uint8_t, CCyclicDataHandler::MAX_REQUEST> request{};
-    request[0] = REQUEST_WRITE;
+    request[0] = CSafetyRxFrame::REQUEST_WRITE;
     WriteU16(request.data() + 1, number);
     switch (type) {
     case TYPE_U16: {
@@ -183,14 +181,14 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
         break;
     }
     case TYPE_U32:
-    case TYPE_S32: {
+    case CParameterEntry::TYPE_S32: {
         std::uint32_t v = 0;
         std::memcpy(&v, value, sizeof(v));
         WriteU32(request.data() + 3, v);
         break;
     }
     case TYPE_TEXT:
-    case TYPE_ARRAY:
+    case CParameterEntry::TYPE_ARRAY:
         std::memcpy(request.data() + 3, value, length);
         break;
     default:
@@ -214,7 +212,7 @@ std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, s
         return STATUS_BAD_ARGUMENT;
     }
     std::memset(buffer, 0, length);
-    std::uint8_t request[3] = {REQUEST_READ, 0, 0};
+    std::uint8_t request[3] = {CSafetyRxFrame::REQUEST_READ, 0, 0};
     WriteU16(request + 1, number);
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     const std::uint16_t status =
@@ -229,7 +227,7 @@ std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, s
     if (type == TYPE_U16) {
         const std::uint16_t v = ReadU16(bytes);
         std::memcpy(buffer, &v, sizeof(v));
-    } else if (type == TYPE_U32 || type == TYPE_S32) {
+    } else if (type == TYPE_U32 || type == CParameterEntry::TYPE_S32) {
         const std::uint32_t v = ReadU32(bytes);
         std::memcpy(buffer, &v, sizeof(v));
     }
@@ -261,7 +259,7 @@ std::uint16_t CSafetyDevice::ReadS32When(std::uint16_t condition_status, std::ui
     }
     std::int32_t read = 0;
     const std::uint16_t status =
-        ReadValue(ComposeParameterNumber(value_number, instance, 0), &read, TYPE_S32, sizeof(read));
+        ReadValue(ComposeParameterNumber(value_number, instance, 0), &read, CParameterEntry::TYPE_S32, sizeof(read));
     value = status == 0 ? static_cast<std::uint32_t>(read) : 0U;
     return status;
 }
@@ -314,8 +312,8 @@ std::uint16_t CSafetyDevice::GetParameterCrc(std::uint32_t& value)
 {
     value = 0;
     std::uint8_t bytes[5] = {};
-    const std::uint16_t status = ReadValue(ComposeParameterNumber(VALUE_PARAMETER_CRC, 0, 0), bytes, TYPE_ARRAY,
-                                           sizeof(bytes));
+    const std::uint16_t status = ReadValue(ComposeParameterNumber(VALUE_PARAMETER_CRC, 0, 0), bytes,
+                                           CParameterEntry::TYPE_ARRAY, sizeof(bytes));
     if (status == 0) {
         std::memcpy(&value, bytes, sizeof(value));
     }
@@ -325,7 +323,7 @@ std::uint16_t CSafetyDevice::GetParameterCrc(std::uint32_t& value)
 std::uint16_t CSafetyDevice::ReadSafeId(std::uint8_t& safe_id)
 {
     std::uint8_t bytes[5] = {};
-    const std::uint16_t status = ReadValue(VALUE_PARAMETER_CRC, bytes, VALUE_TYPE_ARRAY, sizeof(bytes));
+    const std::uint16_t status = ReadValue(VALUE_PARAMETER_CRC, bytes, CParameterEntry::TYPE_ARRAY, sizeof(bytes));
     safe_id = status == 0 ? bytes[4] : 0;
     return status;
 }
@@ -375,11 +373,12 @@ bool CSafetyDevice::HasErrorInstance()
 
 EStatus CSafetyDevice::PrintValidationLog(CCharBuf& output)
 {
-    for (std::size_t n = 0; n < LOG_RECORDS; ++n) {
+    for (std::size_t n = 0; n < CSimulatedModuleParameters::LOG_RECORDS; ++n) {
         const std::uint16_t number = n < 16 ? static_cast<std::uint16_t>(0x11 + 256U * n)
                                             : static_cast<std::uint16_t>(0x12 + 256U * (n - 16));
-        std::uint8_t record[LOG_RECORD_SIZE] = {};
-        const std::uint16_t status = ReadValue(number, record, VALUE_TYPE_ARRAY, LOG_RECORD_SIZE);
+        std::uint8_t record[CSimulatedModuleParameters::LOG_RECORD_SIZE] = {};
+        const std::uint16_t status =
+            ReadValue(number, record, CParameterEntry::TYPE_ARRAY, CSimulatedModuleParameters::LOG_RECORD_SIZE);
         if (status != 0) {
             return status;
         }
@@ -423,7 +422,7 @@ std::uint16_t CSafetyDevice::ReadFromParameterSet(CParameters& set, std::uint16_
         break;
     }
     case VALUE_TYPE_U32:
-    case VALUE_TYPE_S32: {
+    case CParameterEntry::TYPE_S32: {
         const std::uint32_t v = ReadU32(wire);
         std::memcpy(buffer, &v, sizeof(v));
         break;
@@ -444,8 +443,8 @@ void CSafetyDevice::PrintModuleInfo(CCharBuf& output, const char* type_name, con
     if (ReadValue(VALUE_ASSEMBLY_NUMBER, assembly, VALUE_TYPE_TEXT, ASSEMBLY_NUMBER_SIZE) == 0) {
         output << "Safety assembly number: " << assembly << "\r\n";
     }
-    char serial[SERIAL_NUMBER_SIZE + 1] = {};
-    if (ReadValue(VALUE_SERIAL_NUMBER, serial, VALUE_TYPE_TEXT, SERIAL_NUMBER_SIZE) == 0) {
+    char serial[CSimulatedModuleParameters::SERIAL_NUMBER_SIZE + 1] = {};
+    if (ReadValue(VALUE_SERIAL_NUMBER, serial, VALUE_TYPE_TEXT, CSimulatedModuleParameters::SERIAL_NUMBER_SIZE) == 0) {
         output << "Safety serial         : " << serial << "\r\n";
     }
     const CExpected<const char*> revision = GetHardwareRevision();
@@ -526,9 +525,11 @@ std::uint16_t CSafetyDevice::SetVerifyFirmwareInformation(const char* user, cons
                 static_cast<int>(CVerifyFirmwareInformation::USER_SIZE), user);
         return STATUS_BAD_ARGUMENT;
     }
-    if (password_length < PASSWORD_MIN || password_length > CVerifyFirmwareInformation::PASSWORD_SIZE) {
+    if (password_length < CSafetyParametersDataHandler::PASSWORD_MIN ||
+        password_length > CVerifyFirmwareInformation::PASSWORD_SIZE) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of password must be min %d bytes and max %d bytes",
-                static_cast<int>(PASSWORD_MIN), static_cast<int>(CVerifyFirmwareInformation::PASSWORD_SIZE));
+                static_cast<int>(CSafetyParametersDataHandler::PASSWORD_MIN),
+                static_cast<int>(CVerifyFirmwareInformation::PASSWORD_SIZE));
         return STATUS_BAD_ARGUMENT;
     }
     m_verify_firmware_information.Set(user, password, checksum);

@@ -40,7 +40,6 @@ public:
     static constexpr std::uint16_t STATUS_NOT_READABLE = 1;
     static constexpr std::uint16_t STATUS_BAD_ARGUMENT = 3;
     static constexpr std::uint16_t STATUS_LINK_STATE = 52;
-    static constexpr std::size_t PASSWORD_MIN = 8;
 
     // Value numbers the getters read.
     static constexpr std::uint16_t VALUE_PARAMETER_CRC = 5;
@@ -51,16 +50,16 @@ public:
     static constexpr std::uint16_t VALUE_SAFE_ACCELERATION = 0x4007;
     static constexpr std::uint16_t VALUE_SAFE_VELOCITY = 0x4008;
 
-    // Parameter types of WriteParameter and ReadParameter.
+    // Parameter types of WriteParameter and ReadParameter (S32 and array are
+    // the parameter entry's own).
     static constexpr std::uint8_t TYPE_U8 = 1;
     static constexpr std::uint8_t TYPE_S8 = 2;
     static constexpr std::uint8_t TYPE_U16 = 3;
     static constexpr std::uint8_t TYPE_U32 = 4;
-    static constexpr std::uint8_t TYPE_S32 = 5;
     static constexpr std::uint8_t TYPE_TEXT = 6;
-    static constexpr std::uint8_t TYPE_ARRAY = 7;
 
-    // Module values every serial-link card reads, and their sizes.
+    // Module values every serial-link card reads, and their sizes (the serial
+    // number's is the simulated module parameter set's).
     static constexpr std::uint16_t VALUE_FIRMWARE_VERSION = 1;
     static constexpr std::uint16_t VALUE_ASSEMBLY_NUMBER = 2;
     static constexpr std::uint16_t VALUE_SERIAL_NUMBER = 3;
@@ -68,17 +67,15 @@ public:
     static constexpr std::uint16_t VALUE_HARDWARE_REVISION = 19;
     static constexpr std::uint16_t VALUE_ERROR_INSTANCE = 20;
     static constexpr std::uint8_t ASSEMBLY_NUMBER_SIZE = 31;
-    static constexpr std::uint8_t SERIAL_NUMBER_SIZE = 21;
     static constexpr std::uint8_t HARDWARE_REVISION_SIZE = 8;
 
-    // Types of module values as the module's parameter set keeps them.
+    // Types of module values as the module's parameter set keeps them (S32
+    // and array are the parameter entry's own).
     static constexpr std::uint8_t VALUE_TYPE_BOOL = 1;
     static constexpr std::uint8_t VALUE_TYPE_U8 = 2;
     static constexpr std::uint8_t VALUE_TYPE_U16 = 3;
     static constexpr std::uint8_t VALUE_TYPE_U32 = 4;
-    static constexpr std::uint8_t VALUE_TYPE_S32 = 5;
     static constexpr std::uint8_t VALUE_TYPE_TEXT = 6;
-    static constexpr std::uint8_t VALUE_TYPE_ARRAY = 7;
 
     // Statuses.
     static constexpr std::uint16_t STATUS_WRONG_TYPE = 9;
@@ -96,6 +93,13 @@ public:
     static constexpr std::uint32_t MESSAGE_9 = 9;
     static constexpr std::uint32_t MESSAGE_FIRMWARE_UPGRADE = 10;
     static constexpr std::uint32_t MESSAGE_12 = 12;
+
+    // Keywords every serial-link card registers: the unnamed restart action,
+    // AXIS#.SAFE.FUNCTIONSTATUS, SAFE.STATE and AXIS#.SAFE.FSOE.STATE.
+    static constexpr std::uint16_t ID_RESTART_MODULE = 1234;
+    static constexpr std::uint16_t ID_FUNCTION_STATUS = 1313;
+    static constexpr std::uint16_t ID_SAFE_STATE = 1350;
+    static constexpr std::uint16_t ID_FSOE_STATE = 1331;
 
     // Cyclic data layout: the axis blocks and the FSoE state bytes.
     static constexpr std::size_t AXIS_BLOCK[2] = {13, 18};

@@ -17,7 +17,6 @@ constexpr std::uint8_t SAFETY_PARAMETERS_DATA_HANDLER_REFUSED = 0x80;
 constexpr std::uint8_t ACKNOWLEDGED = 0x60;
 constexpr std::uint8_t READS_DATA = 0x08;
 constexpr std::uint8_t SAFETY_PARAMETERS_DATA_HANDLER_CODE_BAD_ANSWER = 22;
-constexpr std::uint8_t CODE_RESPONSE_LENGTH = 7;
 constexpr std::uint8_t SELECTORS[2] = {0x55, 0xAA};
 
 // One field of the date text: its digits, range and the character after it.
@@ -159,7 +158,7 @@ int CSafetyParametersDataHandler::ReceiveFrame(const std::uint8_t* payload, std:
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Receive a safety parameters read frame with no data in it");
         request.Complete(SAFETY_PARAMETERS_DATA_HANDLER_CODE_BAD_ANSWER);
     } else if (!request.response || length > request.response_length) {
-        request.Complete(CODE_RESPONSE_LENGTH);
+        request.Complete(CRequestFromDrive::CODE_RESPONSE_LENGTH);
     } else {
         std::memcpy(request.Answer(), payload, length);
         request.response_length = length;

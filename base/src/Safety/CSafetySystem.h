@@ -73,6 +73,14 @@ public:
     static constexpr std::uint32_t CARD_SAFE_MOTION_MONITOR = 2;
     static constexpr std::uint32_t CARD_PASS_THROUGH_PLUS = 3;
 
+    // AXIS#.ACTIVE of the axes (a higher floor), read by id: 1 while the
+    // axis is enabled.
+    static constexpr std::uint16_t ID_AXIS_ACTIVE = 1291;
+    // Words of the FPGA cyclic read area that carry the STO channel bits of
+    // axis 1 and 2 (bit 1 channel A, bit 0 channel B).
+    static constexpr std::uint16_t STO_WORD_AXIS_1 = 36;
+    static constexpr std::uint16_t STO_WORD_AXIS_2 = 37;
+
     // Settings handed to the card's drive parameters: per axis (1, 2) the
     // axis's encoder record.
     using Settings = CDriveParameters::FeedbackRecords;

@@ -8,6 +8,7 @@
 #include "CFpgaSafetyUart.h"
 #include "CReadOnlyCommand.h"
 #include "HwInterfaceBits.h"
+#include "Safety/CSafetyDevice.h"
 #include "Safety/CSafetyDeviceSimulation.h"
 
 namespace Safety {
@@ -43,7 +44,8 @@ void CFSoE::RegisterCommands(CCommandList& list)
             std::make_shared<CGetCmdDataReturnType<CFSoE, std::uint32_t>>(
                 this, [axis](CFSoE* fsoe) { return fsoe->GetMasterData(axis); })));
         if (m_safety_present) {
-            m_state_addresses[axis - 1U] = list.GetCommandInstance(ID_FSOE_STATE, axis)->GetFastAccessAddress();
+            m_state_addresses[axis - 1U] =
+                list.GetCommandInstance(CSafetyDevice::ID_FSOE_STATE, axis)->GetFastAccessAddress();
         }
     }
 }

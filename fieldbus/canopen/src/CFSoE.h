@@ -24,11 +24,9 @@ class CFSoE
 {
 public:
     static constexpr const char* CLASS_NAME = "CFSoE";
-    // Keyword ids: the master frame's command byte and data word per axis,
-    // and the safety device's AXIS#.SAFE.FSOE.STATE.
+    // Keyword ids: the master frame's command byte and data word per axis.
     static constexpr std::uint16_t ID_MASTER_COMMAND = 1397;
     static constexpr std::uint16_t ID_MASTER_DATA = 1398;
-    static constexpr std::uint16_t ID_FSOE_STATE = 1331;
     // The FSoE transmit PDOs of the first and the second axis.
     static constexpr std::uint16_t PDO_AXIS1 = 0x1A50;
     static constexpr std::uint16_t PDO_AXIS2 = 0x1A60;

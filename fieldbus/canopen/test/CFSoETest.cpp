@@ -18,6 +18,7 @@
 #include "CFpgaSafetyUart.h"
 #include "CHwInterface.h"
 #include "CReadOnlyCommand.h"
+#include "Safety/CSafetyDevice.h"
 #include "Safety/CSmmSimulation.h"
 
 namespace Safety {
@@ -101,7 +102,7 @@ TEST_F(CFSoETest, KeywordsReadTheMasterFramesOfEachAxis)
     std::array<std::uint8_t, 2> state{3, 4};
     for (std::uint16_t axis = 1; axis <= 2; ++axis) {
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
-            CFSoE::ID_FSOE_STATE, "AXIS#.SAFE.FSOE.STATE", axis, 0, 0, 0, 1,
+            CSafetyDevice::ID_FSOE_STATE, "AXIS#.SAFE.FSOE.STATE", axis, 0, 0, 0, 1,
             std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&state[axis - 1U])));
     }
     fsoe.RegisterCommands(list);

@@ -18,9 +18,6 @@ constexpr std::uint32_t STATUS_ERRORS = 0x3Fu << 16;
 constexpr std::uint32_t TRANSMIT_REQUEST = 1u << 0;
 constexpr std::uint32_t TRANSMIT_BUSY = 1u << 8;
 constexpr std::uint32_t TRANSMIT_FAULT = 1u << 16;
-constexpr std::uint8_t CHANNEL_FIRMWARE = 0x84;
-constexpr std::uint8_t CHANNEL_PARAMETERS = 0xA4;
-constexpr std::uint8_t CHANNEL_CYCLIC = 0xC4;
 constexpr std::uint8_t CHANNEL_LOGGED = 0xFF;
 }  // namespace
 
@@ -149,9 +146,9 @@ void CFpgaSafetyUart::LogFrame(const Safety::CUartFrame& frame, bool received)
         if (!log) {
             switch (frame.Channel()) {
             case CHANNEL_LOGGED: log = true; break;
-            case CHANNEL_PARAMETERS: log = (m_logging_mode & LOG_PARAMETERS) != 0; break;
-            case CHANNEL_FIRMWARE: log = (m_logging_mode & LOG_FIRMWARE) != 0; break;
-            case CHANNEL_CYCLIC: {
+            case Safety::CUartFrame::CHANNEL_PARAMETERS: log = (m_logging_mode & LOG_PARAMETERS) != 0; break;
+            case Safety::CUartFrame::CHANNEL_FIRMWARE: log = (m_logging_mode & LOG_FIRMWARE) != 0; break;
+            case Safety::CUartFrame::CHANNEL_CYCLIC: {
                 const std::size_t limit = payload[0] == 0 ? 3 : (received ? 36 : 21);
                 log = (m_logging_mode & LOG_CYCLIC) != 0 && frame.Length() > limit;
                 break;
@@ -164,7 +161,7 @@ void CFpgaSafetyUart::LogFrame(const Safety::CUartFrame& frame, bool received)
         }
     } else {
         const std::uint32_t bit = received ? LOG_UART1_RECEIVED : LOG_UART1_TRANSMITTED;
-        if ((m_logging_mode & bit) == 0 || frame.Channel() != CHANNEL_CYCLIC) {
+        if ((m_logging_mode & bit) == 0 || frame.Channel() != Safety::CUartFrame::CHANNEL_CYCLIC) {
             return;
         }
         auto& stored = received ? m_last_logged_receive : m_last_logged_transmit;

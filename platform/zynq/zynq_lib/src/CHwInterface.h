@@ -70,6 +70,8 @@ public:
     };
 
     static constexpr std::uint16_t POWER_STAGE_COUNT = 2;
+    // The unnamed keyword of the STO pulse counters (instances 1 and 2).
+    static constexpr std::uint16_t ID_STO_PULSE_COUNTER = 1242;
     // Current counts of the current loops: a command of 16931 and a feedback
     // of 12924 stand for the stage's full-scale current.
     static constexpr std::int16_t CURRENT_COMMAND_FULL_SCALE = 16931;

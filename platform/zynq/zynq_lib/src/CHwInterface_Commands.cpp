@@ -36,7 +36,6 @@ constexpr std::uint32_t REFUSED_WITHOUT_ROLE = static_cast<std::uint32_t>(ATT_MA
 constexpr std::uint32_t HW_INTERFACE_COMMANDS_NO_LIST = static_cast<std::uint32_t>(ATT_NOLIST >> 32);
 
 constexpr std::uint16_t ID_HW_VADC = 832;
-constexpr std::uint16_t ID_STO_PULSE_COUNTER = 1242;
 constexpr std::uint16_t ID_STO_ACTIVE = 959;
 constexpr std::uint16_t ID_VBUS_VALUE = 889;
 constexpr std::uint16_t ID_MILLISECOND_TIMER = 1729;

@@ -9,7 +9,6 @@
 #include "RunTimeCommand.h"
 
 namespace {
-constexpr std::uint16_t ID_RUNTIME = 306;
 constexpr std::uint16_t ID_RUNTIME_SECONDS = 307;
 constexpr std::uint16_t ID_ONTIME = 321;
 constexpr std::uint16_t ID_BOOTTIME = 1089;

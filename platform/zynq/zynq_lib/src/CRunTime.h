@@ -12,6 +12,9 @@ class DataStorage;
 class CRunTime
 {
 public:
+    // DRV.RUNTIME.
+    static constexpr std::uint16_t ID_RUNTIME = 306;
+
     CRunTime() = default;
     CRunTime(const CRunTime&) = delete;
     CRunTime& operator=(const CRunTime&) = delete;
