@@ -39,6 +39,9 @@ class CCommand
 {
 public:
     static constexpr const char* ASSERT_PATH = "base/include/CCommand";
+    // The line of the assertion for a keyword instance beyond the keyword's
+    // instances.
+    static constexpr std::int32_t INSTANCE_ASSERT_LINE = 469;
     static constexpr std::uint16_t AUTOMATIC_ID = 1735;
 
     using WriteCallback = std::function<EStatus(void*)>;
