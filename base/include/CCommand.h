@@ -39,6 +39,9 @@ class CCommand
 {
 public:
     static constexpr const char* ASSERT_PATH = "base/include/CCommand";
+    // The line of the assertion for a keyword instance beyond the keyword's
+    // instances.
+    static constexpr std::int32_t INSTANCE_ASSERT_LINE = 469;
 
     using WriteCallback = std::function<EStatus(void*)>;
     using ObserverFunction = std::function<void(std::uint64_t)>;

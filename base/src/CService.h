@@ -38,6 +38,8 @@ public:
     static constexpr std::uint32_t STANDARD_TIMEOUT_MS = 5000;
     static constexpr std::uint32_t MONITOR_IDLE = 0xFFFF;
     static constexpr std::size_t CONFLICT_TEMPLATE_COUNT = 20;
+    // The conflict template "{1} not set to feedback mode".
+    static constexpr std::uint16_t CONFLICT_NOT_FEEDBACK_MODE = 6;
     static constexpr std::size_t MEM_ADDRESS_TEXT_MAX = 49;
 
     // Settings that replace the built-in words of the feedback password

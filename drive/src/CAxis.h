@@ -317,16 +317,13 @@ public:
     EStatus CheckGantrySlave(std::uint16_t source) const;
 
     // ---- enable, disable, faults and warnings ----
-    static constexpr std::uint8_t REACTION_DISABLE = 4;
-    static constexpr std::uint8_t REACTION_DYNAMIC_BRAKE = 8;
-    static constexpr std::uint8_t REACTION_CONTROLLED_STOP = 16;
     // The requester that clears faults without disabling the axis.
     static constexpr std::uint16_t SOURCE_NO_DISABLE = 32;
     static constexpr std::uint16_t SOURCE_GANTRY_PAIR = 16;
     static constexpr std::uint32_t CONTROL_WARNINGS_CLEARED = 0x1A00;
     EStatus SoftwareEnable(std::uint16_t source, bool clear_faults);
     EStatus SoftwareDisable(std::uint16_t source);
-    // A fault reaction: 4 disable, 8 dynamic brake, 16 controlled stop.
+    // A fault reaction: one or more of the fault handler's reaction codes.
     void RequestDisable(std::uint8_t reaction);
     std::uint8_t GetPendingReactions() const { return m_pending_reactions; }
     // The end of the drive core's fault cycle for this axis: with no fault

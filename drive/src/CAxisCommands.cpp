@@ -6,6 +6,7 @@
 #include "AxisCommandClasses.h"
 #include "CActionCommand.h"
 #include "CAxis.h"
+#include "CAxisManager.h"
 
 #include "AxisModelSignals.h"
 #include "CCommandPolicies.h"
@@ -54,8 +55,6 @@ constexpr const char* AXIS_COMMANDS_UNITS_CURRENT = " [A]";
 
 constexpr std::uint16_t REQUESTER_AXIS_MANAGER = 256;
 
-constexpr std::uint16_t ID_PL_KFB_PIN = 788;
-constexpr std::uint16_t ID_PL_KFB_POUT = 789;
 constexpr std::uint32_t COGGING_FIELDBUS_BIT = 2;
 
 constexpr std::uint32_t ANGLE_USER_TURN = 360000;
@@ -346,7 +345,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
     }
     if (info.IsPositionIndexer()) {
         auto* move = new CActionArrayCommand(
-            637, "AXIS#.MT.MOVE", n, 0, 31, 0,
+            CAxisManager::ID_MT_MOVE, "AXIS#.MT.MOVE", n, 0, 31, 0,
             std::make_shared<CArrayActionCommandDataWithMotionProtection<A>>(
                 this, [](A* a, std::uint16_t requester, std::uint16_t task) {
                     return a->StartMotionTask(requester, static_cast<std::uint8_t>(task));
@@ -1152,8 +1151,8 @@ void CAxis::SetPositionFeedbackRatio(double ratio)
     if (m_command_list == nullptr) {
         return;
     }
-    const CExpected<CCommand*> pin = m_command_list->GetCommand(ID_PL_KFB_PIN, n);
-    const CExpected<CCommand*> pout = m_command_list->GetCommand(ID_PL_KFB_POUT, n);
+    const CExpected<CCommand*> pin = m_command_list->GetCommand(CAxisManager::ID_PL_KFB_PIN, n);
+    const CExpected<CCommand*> pout = m_command_list->GetCommand(CAxisManager::ID_PL_KFB_POUT, n);
     if (!pin.HasValue() || !pout.HasValue()) {
         return;
     }

@@ -93,8 +93,8 @@ void CAxis::RequestSoftwareDisable()
 void CAxis::RequestDisable(std::uint8_t reaction)
 {
     // A torque-mode axis has no velocity loop to stop with: it brakes.
-    if (reaction == REACTION_CONTROLLED_STOP && m_command_state.GetOpMode() == CCommandState::Torque) {
-        reaction = REACTION_DYNAMIC_BRAKE;
+    if (reaction == CFaultHandler::REACTION_CONTROLLED_STOP && m_command_state.GetOpMode() == CCommandState::Torque) {
+        reaction = CFaultHandler::REACTION_DYNAMIC_BRAKE;
     }
     m_pending_reactions = static_cast<std::uint8_t>(m_pending_reactions | reaction);
     m_enable.m_disable_before_enable = true;
@@ -107,7 +107,7 @@ void CAxis::RequestDisable(std::uint8_t reaction)
 
 void CAxis::FinishFaultCycle()
 {
-    constexpr std::uint8_t STOPPING_REACTIONS = REACTION_DISABLE | REACTION_DYNAMIC_BRAKE;
+    constexpr std::uint8_t STOPPING_REACTIONS = CFaultHandler::REACTION_DISABLE | CFaultHandler::REACTION_DYNAMIC_BRAKE;
     if (!m_fault_handler.IsFaulted() && !IsLatchConditionSet()) {
         m_pending_reactions = 0;
         m_enable.m_disable_before_enable = false;
@@ -338,8 +338,8 @@ void CAxis::ApplyDisableMode()
     const bool gantry_active = m_tessaform.GetGantryControl().GetState() == 3;
     const std::uint8_t mode =
         gantry_active && m_gantry_master != nullptr ? m_gantry_master->m_disable_mode : m_disable_mode;
-    const bool brake = (m_pending_reactions & REACTION_DISABLE) == 0 &&
-                       (mode == 1 || mode == 3 || (m_pending_reactions & REACTION_DYNAMIC_BRAKE) != 0);
+    const bool brake = (m_pending_reactions & CFaultHandler::REACTION_DISABLE) == 0 &&
+                       (mode == 1 || mode == 3 || (m_pending_reactions & CFaultHandler::REACTION_DYNAMIC_BRAKE) != 0);
     if (brake) {
         for (CControl* control : GetObserverView()) {
             control->WriteFpgaCurrentLimit();
@@ -618,7 +618,7 @@ void CAxis::UpdateStatusWords()
     }
     if (m_gear_feedback != nullptr && m_fault_inputs.gearing_source_warning != 0) {
         const auto source = static_cast<std::uint8_t>(FEEDBACK_WARNING_BASE + m_gear_feedback->GetNumber());
-        if (source < CWarningHandler::SOURCE_COUNT) {
+        if (source < CFaultHandler::SOURCE_COUNT) {
             m_warning_handler.SetWarningWord(source, m_warning_handler.Words()[source].bits | GEARING_SOURCE_WARNING);
         }
     }

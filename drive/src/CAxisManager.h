@@ -17,6 +17,7 @@
 #include "CCircularBuffer.h"
 #include "CGantryControl.h"
 #include "CId.h"
+#include "CMotionProtection.h"
 #include "EStatus.h"
 #include "EnumDescription.h"
 #include "IAxisManager.h"
@@ -76,7 +77,6 @@ public:
     static constexpr std::uint16_t ID_COMPTABLE_INPUT = 148;
 
     static constexpr std::uint16_t SOURCE_GANTRY_SLAVE = 16;
-    static constexpr std::uint16_t SOURCE_SERVICE = 1;
     static constexpr std::size_t MASTER_INDEX = 0;
     static constexpr std::size_t SLAVE_INDEX = 1;
     static constexpr std::int64_t GANTRY_WARNING_THRESHOLD = 59652323;
@@ -129,7 +129,7 @@ public:
     // The drive-level command pre-check: the first refusal of an axis's
     // motion protection (fieldbus operational, safe brake test, gantry
     // slave), or 0.
-    EStatus CheckCommandAllowed() { return CheckAllAxesMotionProtection(SOURCE_SERVICE); }
+    EStatus CheckCommandAllowed() { return CheckAllAxesMotionProtection(CMotionProtection::SOURCE_SERVICE); }
     EStatus ClearAllAxesFaults(std::uint16_t source);
     EStatus StopAllAxes(std::uint16_t source);
     EStatus DisableAllAxes(std::uint16_t source);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint32_t AXIS_MANAGER_UPDATE_WARNING_HOMING_NEEDED = 0x1;
 constexpr std::uint16_t WORD_POSITION_SERVICE = 0x104;
-constexpr std::uint32_t STATUS_HOME_FOUND = 0x2;
 constexpr std::uint32_t STATUS_HOMING_RUNNING = 0x8;
 constexpr std::uint32_t STATUS_HOMING_ERROR = 0x10;
 constexpr std::uint32_t STATUS_HOMED_FAULT = 0x8000;
@@ -27,7 +26,6 @@ constexpr std::uint8_t MOTION_TASK = 1;
 constexpr std::uint8_t MOTION_HOMING = 2;
 constexpr std::uint8_t MOTION_GEARING = 10;
 constexpr std::uint16_t GEARING_ABORTED = 6;
-constexpr std::uint8_t GEARING_SIGNAL_ABORT = 3;
 // Hysteresis of the peak-current boost in ohms.
 constexpr std::int64_t BOOST_HYSTERESIS = 20;
 
@@ -44,7 +42,7 @@ void CAxisManager::UpdateAxes()
 {
     const bool gantry = m_axes.size() > 1 && Slave().GetCommandState()->IsGantrySource();
     for (const auto& axis : m_axes) {
-        if ((axis->GetMotion().GetMotionStatus() & STATUS_HOME_FOUND) != 0) {
+        if ((axis->GetMotion().GetMotionStatus() & CMotion::STATUS_HOME_FOUND) != 0) {
             axis->SetWarningBits(axis->GetWarningBits() & ~AXIS_MANAGER_UPDATE_WARNING_HOMING_NEEDED);
         }
         axis->GetWakeAndShake().Step();
@@ -76,13 +74,13 @@ void CAxisManager::UpdateHardStopCurrentLimits(CAxis& axis)
     CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
     CAxis::SHomingCurrentLimits& limits = axis.HomingCurrentLimits();
     const std::uint32_t status = motion.GetMotionStatus();
-    if ((status & STATUS_HOMING_RUNNING) != 0 && (status & STATUS_HOME_FOUND) == 0 && limits.active == 0) {
+    if ((status & STATUS_HOMING_RUNNING) != 0 && (status & CMotion::STATUS_HOME_FOUND) == 0 && limits.active == 0) {
         limits.saved_positive = static_cast<std::uint16_t>(regulator.GetEffectivePositiveLimit());
         limits.saved_negative = static_cast<std::uint16_t>(regulator.GetEffectiveNegativeLimit());
         (void)regulator.SetPositiveCurrentLimit(static_cast<std::int16_t>(homing.peak_current));
         (void)regulator.SetNegativeCurrentLimit(static_cast<std::int16_t>(-static_cast<std::int32_t>(homing.peak_current)));
         limits.active = 1;
-    } else if ((status & (STATUS_HOME_FOUND | STATUS_HOMING_ERROR)) != 0 && limits.active != 0) {
+    } else if ((status & (CMotion::STATUS_HOME_FOUND | STATUS_HOMING_ERROR)) != 0 && limits.active != 0) {
         (void)regulator.SetPositiveCurrentLimit(static_cast<std::int16_t>(limits.saved_positive));
         (void)regulator.SetNegativeCurrentLimit(static_cast<std::int16_t>(limits.saved_negative));
         limits.active = 0;
@@ -112,7 +110,7 @@ void CAxisManager::FinishReplacedMotion(CAxis& axis)
     case MOTION_GEARING: {
         CElectronicGearing& gearing = motion.GetGearing();
         if (gearing.GetStatus() != GEARING_ABORTED && gearing.GetSignal() != 0) {
-            gearing.SetSignal(GEARING_SIGNAL_ABORT);
+            gearing.SetSignal(CElectronicGearing::SIGNAL_ABORT);
         }
         (void)gearing.Step();
         break;

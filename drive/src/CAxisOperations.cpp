@@ -26,7 +26,6 @@ constexpr std::uint16_t SAFETY_STOP_SOURCE = 8;
 constexpr std::uint16_t AUTO_HOMING_SOURCE = 4;
 constexpr std::uint16_t PROTECT_AUTO_HOMING = 0x4;
 constexpr std::uint16_t PROTECT_GANTRY = 0x10;
-constexpr std::int64_t SEARCH_DISTANCE = 4294967295LL;
 
 }  // namespace
 
@@ -552,7 +551,8 @@ EStatus CAxis::StartAxisHoming(std::uint16_t source)
         move.deceleration = own.deceleration;
     }
     const bool positive = homing.GetOwnParameters().direction == 1;
-    move.target = m_motion->GetTrajGenerator().GetPositionCommand() + (positive ? SEARCH_DISTANCE : -SEARCH_DISTANCE);
+    move.target = m_motion->GetTrajGenerator().GetPositionCommand() +
+                  (positive ? CHoming::SEARCH_DISTANCE : -CHoming::SEARCH_DISTANCE);
     homing.SetSearchDirection(positive);
     return homing.StartHoming();
 }

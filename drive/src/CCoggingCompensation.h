@@ -88,7 +88,6 @@ public:
     static constexpr std::uint16_t ID_TABLE_MODULO_VALUE = 152;
     static constexpr std::uint16_t ID_IL_CMD = 87;
     static constexpr std::uint16_t ID_PL_FB = 783;
-    static constexpr std::uint16_t ID_MT_MOVE = 637;
 
     static constexpr std::int64_t FIVE_DEGREES = 59652323;
     static constexpr std::int64_t TWO_DEGREES = 23860929;

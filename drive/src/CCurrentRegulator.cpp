@@ -48,7 +48,6 @@ constexpr std::uint32_t HIGH_SUPERUSER = static_cast<std::uint32_t>(ATT_SUPERUSE
 
 // PWM periods count 20 ns ticks of the 50 MHz clock; the loop ignores the
 // low six bits.
-constexpr std::uint32_t PWM_CLOCK_HZ = 50000000;
 constexpr std::uint32_t PWM_PERIOD_MASK = ~std::uint32_t{63};
 constexpr std::uint32_t PWM_FREQUENCY_MINIMUM = 764;
 constexpr std::uint32_t PWM_FREQUENCY_MAXIMUM = 200000;
@@ -68,7 +67,7 @@ constexpr std::uint32_t CURRENT_REGULATOR_BANDWIDTH_MAXIMUM = 5000;
 
 std::uint16_t PeriodOfFrequency(std::uint32_t hz)
 {
-    return hz == 0 ? 0 : static_cast<std::uint16_t>(PWM_CLOCK_HZ / hz);
+    return hz == 0 ? 0 : static_cast<std::uint16_t>(CFpgaCurrentLoop::PWM_CLOCK_HZ / hz);
 }
 } // namespace
 
@@ -546,7 +545,7 @@ void CCurrentRegulator::SetBandwidth(std::uint32_t hz)
 std::uint32_t CCurrentRegulator::PeriodToFrequency(std::uint32_t period)
 {
     const std::uint32_t masked = period & PWM_PERIOD_MASK;
-    return masked == 0 ? 0 : PWM_CLOCK_HZ / masked;
+    return masked == 0 ? 0 : CFpgaCurrentLoop::PWM_CLOCK_HZ / masked;
 }
 
 std::uint32_t CCurrentRegulator::GetPwmFrequency() const

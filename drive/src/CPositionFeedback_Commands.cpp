@@ -31,6 +31,7 @@
 #include "CReadWriteCommand.h"
 #include "CReadWriteHiddenUntilAccessedCommand.h"
 #include "CScaledFeedback.h"
+#include "CService.h"
 #include "CSmartFeedbackAdapter.h"
 #include "CWriteOnlyCommand.h"
 #include "DriveOperational.h"
@@ -1094,7 +1095,7 @@ FbxSelect::FbxSelect(CPositionFeedback& channel, CGantryControl* gantry)
     SetConfigConflictFunction([feedback] { return !feedback->IsUsable(); });
     SetConfigConflictCallback([feedback] {
         return CConfigConflictReasons{
-            {feedback->GetConnectorModeKeyword(), CONFLICT_NOT_FEEDBACK_MODE, CONFLICT_ELEMENT}};
+            {feedback->GetConnectorModeKeyword(), CService::CONFLICT_NOT_FEEDBACK_MODE, CONFLICT_ELEMENT}};
     });
 }
 

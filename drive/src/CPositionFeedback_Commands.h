@@ -18,7 +18,6 @@ public:
     static constexpr std::uint16_t ID = 360;
     static constexpr std::uint8_t EXTENDED_TIMEOUT_SECONDS = 60;
     static constexpr std::int32_t NV_PASS = 1;
-    static constexpr std::uint16_t CONFLICT_NOT_FEEDBACK_MODE = 6;
     static constexpr std::int8_t CONFLICT_ELEMENT = -1;  // 255 as a byte
 
     // `gantry` may be null (no block-model drive).

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* WAKE_AND_SHAKE_DEBUG_CLASS = "CWakeAndShake";
 
-constexpr std::uint16_t PHASE_MAXIMUM = 65353;
 constexpr std::uint16_t WAKE_AND_SHAKE_WORD_TORQUE_SERVICE = 0x0101;
 constexpr std::uint16_t WORD_VELOCITY_SERVICE = 0x0102;
 
@@ -122,7 +121,7 @@ bool CWakeAndShake::IsVelocityWord() const
 
 void CWakeAndShake::SetMotorPhase(std::uint16_t phase)
 {
-    if (m_motor != nullptr && phase <= PHASE_MAXIMUM) {
+    if (m_motor != nullptr && phase <= CMotorParameters::PHASE_MAXIMUM) {
         (void)m_motor->SetPhase(phase);
     }
 }
@@ -276,7 +275,7 @@ void CWakeAndShake::EndSearch(bool restore)
     }
     ClearOverrides();
     ws_id = 0;
-    if (restore && m_saved_phase <= PHASE_MAXIMUM) {
+    if (restore && m_saved_phase <= CMotorParameters::PHASE_MAXIMUM) {
         SetMotorPhase(m_saved_phase);
     }
 }

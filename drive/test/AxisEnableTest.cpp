@@ -73,9 +73,9 @@ TEST_F(AxisEnableTest, EnableLadder)
     EXPECT_FALSE(axis.EnableState().disable_requested);
 
     // A fault reaction since the last enable needs a disable first.
-    axis.RequestDisable(CAxis::REACTION_DISABLE);
+    axis.RequestDisable(CFaultHandler::REACTION_DISABLE);
     EXPECT_EQ(axis.EnableState().faulted, 1);
-    EXPECT_EQ(axis.GetPendingReactions(), CAxis::REACTION_DISABLE);
+    EXPECT_EQ(axis.GetPendingReactions(), CFaultHandler::REACTION_DISABLE);
     EXPECT_EQ(axis.SoftwareEnable(1, true), CmdStatus::FaultExists);
     EXPECT_EQ(axis.SoftwareDisable(1), 0);
     EXPECT_EQ(axis.EnableState().software_disable, 1);
@@ -167,11 +167,12 @@ TEST_F(AxisEnableTest, ControlledStopReactionInTorqueModeBrakes)
 {
     CAxis& axis = Axis();
     ASSERT_EQ(axis.SetOperationMode(1, CCommandState::Torque), 0);
-    axis.RequestDisable(CAxis::REACTION_CONTROLLED_STOP);
-    EXPECT_EQ(axis.GetPendingReactions(), CAxis::REACTION_DYNAMIC_BRAKE);
+    axis.RequestDisable(CFaultHandler::REACTION_CONTROLLED_STOP);
+    EXPECT_EQ(axis.GetPendingReactions(), CFaultHandler::REACTION_DYNAMIC_BRAKE);
     ASSERT_EQ(axis.SetOperationMode(1, CCommandState::Velocity), 0);
-    axis.RequestDisable(CAxis::REACTION_CONTROLLED_STOP);
-    EXPECT_EQ(axis.GetPendingReactions(), CAxis::REACTION_DYNAMIC_BRAKE | CAxis::REACTION_CONTROLLED_STOP);
+    axis.RequestDisable(CFaultHandler::REACTION_CONTROLLED_STOP);
+    EXPECT_EQ(axis.GetPendingReactions(),
+              CFaultHandler::REACTION_DYNAMIC_BRAKE | CFaultHandler::REACTION_CONTROLLED_STOP);
 }
 
 TEST_F(AxisEnableTest, ClearingNotifiesOnlyWhenThereIsSomethingToClear)
@@ -190,7 +191,7 @@ TEST_F(AxisEnableTest, ClearingNotifiesOnlyWhenThereIsSomethingToClear)
 
     EXPECT_EQ(axis.SoftwareEnable(1, true), 0);
     axis.GetControl().SetWarningBits(0x1A01);
-    axis.RequestDisable(CAxis::REACTION_DISABLE);
+    axis.RequestDisable(CFaultHandler::REACTION_DISABLE);
     axis.GetFaultHandler().SetFaultBits(8, 0x1000);
     EXPECT_EQ(axis.ClearFaults(1, true), 0);
     EXPECT_EQ(faults_cleared, 1);
@@ -217,7 +218,7 @@ TEST_F(AxisEnableTest, ClearingFaultsLetsTheIdleHomingDropItsFailureBits)
     (void)homing.UpdateCycle(velocity, position, status);
     EXPECT_EQ(homing.GetStatusBits(), 0x20Eu);
 
-    axis.RequestDisable(CAxis::REACTION_DISABLE);
+    axis.RequestDisable(CFaultHandler::REACTION_DISABLE);
     ASSERT_EQ(axis.ClearFaults(1, true), 0);
     (void)homing.UpdateCycle(velocity, position, status);
     EXPECT_EQ(homing.GetStatusBits(), 0x6u);
@@ -542,7 +543,7 @@ TEST_F(AxisCurrentTest, DisableModeEngagesOrReleasesTheDynamicBrake)
     EXPECT_EQ(loop.GetCachedEnableWord() & 3u, 0u);
     EXPECT_FALSE(loop.IsEnabled());
     // A pending disable reaction keeps the loop off in a braking mode too.
-    Axis().RequestDisable(CAxis::REACTION_DISABLE);
+    Axis().RequestDisable(CFaultHandler::REACTION_DISABLE);
     ASSERT_EQ(Write(ID_DISMODE, 3), 0);
     EXPECT_EQ(loop.GetCachedEnableWord() & 3u, 0u);
 }

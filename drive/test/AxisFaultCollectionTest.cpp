@@ -116,26 +116,26 @@ TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
     };
     const std::vector<SCase> cases = {
         {"latched home peak current", [](SAxisBench& b) { b.axis().LatchFaultBits(0x4000); }, 8, 0x4000,
-         CAxis::REACTION_DISABLE, false},
+         CFaultHandler::REACTION_DISABLE, false},
         {"test fault 1", [](SAxisBench& b) { b.axis().SetTestFaults(1, 0); }, 8, 0x800,
-         CAxis::REACTION_CONTROLLED_STOP, true},
+         CFaultHandler::REACTION_CONTROLLED_STOP, true},
         {"test fault 2", [](SAxisBench& b) { b.axis().SetTestFaults(0, 1); }, 8, 0x1000,
-         CAxis::REACTION_CONTROLLED_STOP, true},
+         CFaultHandler::REACTION_CONTROLLED_STOP, true},
         {"action table", [](SAxisBench& b) { b.axis().FaultInputs().action_table_fault = 1; }, 8, 0x400,
-         CAxis::REACTION_CONTROLLED_STOP, false},
+         CFaultHandler::REACTION_CONTROLLED_STOP, false},
         {"firmware error", [](SAxisBench& b) { b.axis().FaultInputs().internal_firmware_error = 1; }, 8, 0x10,
-         CAxis::REACTION_DISABLE, false},
+         CFaultHandler::REACTION_DISABLE, false},
         {"factory model", [](SAxisBench& b) { b.tessaform.GetAxisSignals(0).factoryModelFailed = 1; }, 8, 0x4,
-         CAxis::REACTION_DISABLE, true},
+         CFaultHandler::REACTION_DISABLE, true},
         {"user model", [](SAxisBench& b) { b.tessaform.GetAxisSignals(0).userModelFailed = 1; }, 8, 0x8,
-         CAxis::REACTION_DISABLE, true},
+         CFaultHandler::REACTION_DISABLE, true},
         {"initialisation", [](SAxisBench& b) { b.axis().FaultInputs().initialization_failed = 1; }, 8, 0x2,
-         CAxis::REACTION_DISABLE, true},
+         CFaultHandler::REACTION_DISABLE, true},
         {"halls-only position", [](SAxisBench& b) { b.axis().FaultInputs().halls_only_position = 1; }, 8, 0x200,
-         CAxis::REACTION_DISABLE, true},
+         CFaultHandler::REACTION_DISABLE, true},
         {"emulated encoder output",
          [](SAxisBench& b) { b.axis().SetEeoFaultTest([](CId id) { return id.Get() == 1; }); }, 8,
-         0x2000000, CAxis::REACTION_CONTROLLED_STOP, true},
+         0x2000000, CFaultHandler::REACTION_CONTROLLED_STOP, true},
         // The reactions the fault table gives these two bits. A fieldbus
         // velocity command above the limit, with fault 7016 chosen as its
         // action, is taken from the loops once.
@@ -144,11 +144,12 @@ TEST(AxisFaultInputsTest, EachInputRaisesItsBitsWithTheirReaction)
              b.axis().GetControl().Fault7016Action() = 0;
              b.axis().GetControl().SetFieldbusVelocityCommand(0x8000001, 1);
          },
-         2, 0x100000, CAxis::REACTION_CONTROLLED_STOP, false},
+         2, 0x100000, CFaultHandler::REACTION_CONTROLLED_STOP, false},
         {"motion overshoot",
          [](SAxisBench& b) { b.axis().GetMotion().GetTrajGenerator().FaultWord() = CTrajGenerator::FAULT_OVERSHOOT; },
-         4, 0x20, CAxis::REACTION_DISABLE, false},
-        {"brake", [](SAxisBench& b) { b.axis().GetBrakeControl(2)->FaultLatch() = 0x100; }, 5, 0x100, CAxis::REACTION_DYNAMIC_BRAKE, false},
+         4, 0x20, CFaultHandler::REACTION_DISABLE, false},
+        {"brake", [](SAxisBench& b) { b.axis().GetBrakeControl(2)->FaultLatch() = 0x100; }, 5, 0x100,
+         CFaultHandler::REACTION_DYNAMIC_BRAKE, false},
         {"injection", [](SAxisBench& b) { b.axis().SetFaultInjection(0x103, 0x40); }, 3, 0x40, 0, true},
     };
     for (const SCase& c : cases) {
@@ -554,10 +555,10 @@ TEST_F(AxisFaultCollectionTest, ClearingAnnouncesTheFaultsThatStayOnce)
 TEST_F(AxisFaultCollectionTest, FaultReactionAbortsARunningHoming)
 {
     CAxis& axis = Axis();
-    axis.RequestDisable(CAxis::REACTION_DISABLE);
+    axis.RequestDisable(CFaultHandler::REACTION_DISABLE);
     EXPECT_EQ(axis.GetMotion().GetHoming().GetStatusBits() & CHoming::STATUS_FAULT_ABORT, 0u);
     axis.GetMotion().GetHoming().SetRunning(true);
-    axis.RequestDisable(CAxis::REACTION_DISABLE);
+    axis.RequestDisable(CFaultHandler::REACTION_DISABLE);
     EXPECT_EQ(axis.GetMotion().GetHoming().GetStatusBits() & CHoming::STATUS_FAULT_ABORT, CHoming::STATUS_FAULT_ABORT);
 }
 
@@ -669,7 +670,7 @@ TEST_F(AxisMotionFaultTest, OvershotTargetFaultsTheAxisUntilTheFaultsAreCleared)
     Overshoot();
     axis.UpdateFaults();
     EXPECT_EQ(Active(4), CTrajGenerator::FAULT_OVERSHOOT);
-    EXPECT_EQ(axis.GetPendingReactions(), CAxis::REACTION_DISABLE);
+    EXPECT_EQ(axis.GetPendingReactions(), CFaultHandler::REACTION_DISABLE);
     CollectingReply faults;
     EXPECT_EQ(axis.GetFaultHandler().PrintFaults(faults, false), 0);
     EXPECT_NE(faults.Text().find("6004"), std::string::npos) << faults.Text();

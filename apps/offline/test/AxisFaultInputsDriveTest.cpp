@@ -82,7 +82,7 @@ TEST_F(AxisFaultInputsDriveTest, FieldbusVelocityAboveTheLimitFaultsItsAxisOnce)
     ASSERT_EQ(command.SetRawValue(0x1000000), 0);
     core.UpdateFaultsAndStatus();
     EXPECT_EQ(Axis(1).GetFaultHandler().GetLatchedWord(2) & kTooHigh, kTooHigh);
-    EXPECT_NE(Axis(1).GetPendingReactions() & CAxis::REACTION_DISABLE, 0U);
+    EXPECT_NE(Axis(1).GetPendingReactions() & CFaultHandler::REACTION_DISABLE, 0U);
     EXPECT_EQ(Axis(2).GetFaultHandler().GetLatchedWord(2) & kTooHigh, 0U);
     // Taken once: cleared faults stay cleared without a new command.
     Axis(1).GetFaultHandler().ClearTables();

@@ -94,7 +94,7 @@ TEST_F(DriveCoreCyclesTest, FaultCycleHandsTheDriveLevelWordsToEveryAxis)
         EXPECT_EQ(Latched(axis, 1) & 0x60U, 0x60U);
         EXPECT_NE(Latched(axis, 9) & 0x4U, 0U);
         // A fault with a disable reaction: the axis is told to stop.
-        EXPECT_NE(Axis(axis).GetPendingReactions() & CAxis::REACTION_DISABLE, 0U);
+        EXPECT_NE(Axis(axis).GetPendingReactions() & CFaultHandler::REACTION_DISABLE, 0U);
         EXPECT_EQ(Axis(axis).GetStopRequested(), 1U);
         EXPECT_EQ(Axis(axis).EnableState().faulted, 1U);
     }
@@ -160,7 +160,7 @@ TEST_F(DriveCoreCyclesTest, AnAxisWithoutFaultsDropsItsReactionFlagsUnlessLatche
     // Before any fault cycle no source of either axis holds a fault.
     for (const std::uint8_t axis : {std::uint8_t{1}, std::uint8_t{2}}) {
         ASSERT_FALSE(Axis(axis).GetFaultHandler().IsFaulted());
-        Axis(axis).RequestDisable(CAxis::REACTION_DISABLE);
+        Axis(axis).RequestDisable(CFaultHandler::REACTION_DISABLE);
         Axis(axis).SetFastFaultDetected();
     }
     Axis(2).SetLatchCondition(true);
@@ -173,7 +173,7 @@ TEST_F(DriveCoreCyclesTest, AnAxisWithoutFaultsDropsItsReactionFlagsUnlessLatche
     EXPECT_FALSE(Axis(1).EnableState().m_disable_before_enable);
     EXPECT_EQ(Axis(1).GetStopRequested(), 0U);
     // The latched axis keeps its reaction and is asked to stop.
-    EXPECT_EQ(Axis(2).GetPendingReactions(), CAxis::REACTION_DISABLE);
+    EXPECT_EQ(Axis(2).GetPendingReactions(), CFaultHandler::REACTION_DISABLE);
     EXPECT_EQ(Axis(2).EnableState().faulted, 1U);
     EXPECT_EQ(Axis(2).GetStopRequested(), 1U);
 

@@ -61,7 +61,6 @@ public:
     static constexpr std::uint16_t CONFLICT_NOT_OUTPUT = 2;
     static constexpr std::uint16_t CONFLICT_NOT_INPUT = 3;
     static constexpr std::uint16_t CONFLICT_NOT_GPIO = 4;
-    static constexpr std::uint16_t CONFLICT_NOT_FEEDBACK_MODE = 6;
     static constexpr std::uint16_t CONFLICT_GANTRY = 7;
     static constexpr std::uint16_t CONFLICT_BRAKE_FORCED = 8;
     static constexpr std::uint16_t CONFLICT_DUAL_CHANNEL = 12;

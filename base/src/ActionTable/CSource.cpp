@@ -4,6 +4,7 @@
 
 #include "ActionTable/CResources.h"
 #include "CHwInterface.h"
+#include "CService.h"
 #include "Log.h"
 #include "Tessaform/ActParameterRecords.h"
 
@@ -137,7 +138,7 @@ CConfigConflictReasons CSourceWithFeedbackId::GetConfigConflictReasons() const
     if (IsValid() || GetId() == 0) {
         return {};
     }
-    return {{Resources().GetFeedbackModeKeyword(CId(GetId())), CResources::CONFLICT_NOT_FEEDBACK_MODE, -1}};
+    return {{Resources().GetFeedbackModeKeyword(CId(GetId())), CService::CONFLICT_NOT_FEEDBACK_MODE, -1}};
 }
 
 CSourceUserVariable::CSourceUserVariable(CResources& resources, SourceType kind) : CSource(resources, kind)

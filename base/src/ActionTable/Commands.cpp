@@ -147,7 +147,7 @@ CAction* CTableCommand::CheckedRow(CTable& table, std::uint32_t row)
     if (row > 255) {
         throw CIdAssertException();
     }
-    VRX_ASSERT_AT(row >= 1 && row <= ROW_COUNT, SOURCE_PATH, 19);
+    VRX_ASSERT_AT(row >= 1 && row <= CTable::ROW_COUNT, SOURCE_PATH, 19);
     CAction* action = table.GetAction(static_cast<std::uint8_t>(row));
     VRX_ASSERT_AT(action != nullptr, SOURCE_PATH, 19);
     return action;
@@ -280,7 +280,7 @@ bool ActionTaskParamCommand::HasSelectBitConflict() const
     if (task.GetKind() != TASK_MT_SELECT_BIT) {
         return false;
     }
-    for (std::uint32_t row = 1; row <= ROW_COUNT; ++row) {
+    for (std::uint32_t row = 1; row <= CTable::ROW_COUNT; ++row) {
         if (row == GetInstance()) {
             continue;
         }

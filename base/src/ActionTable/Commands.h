@@ -28,7 +28,6 @@ class CTableCommand : public CCommand
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/ActionTable/Commands";
-    static constexpr std::uint32_t ROW_COUNT = 32;
 
     // The row number must be 1 to 32: above 255 it is no id at all
     // (CIdAssertException), any other number outside the rows asserts.

@@ -1,6 +1,7 @@
 #include "CCompare.h"
 
 #include "AssertException.h"
+#include "Feedback/CFeedbackUserParameters.h"
 #include "IAxis.h"
 #include "IAxisManager.h"
 #include "Log.h"
@@ -9,7 +10,6 @@
 namespace {
 constexpr const char* COMPARE_LOG_PATH = "CCompare";
 constexpr const char* UNKNOWN_SOURCE = "Unknown source selected.";
-constexpr std::uint64_t CHANGE_RECONFIGURE = 0x10000;
 }  // namespace
 
 void CCompare::Initialize(CFpgaGeneralPurposeDouble& bus, CFpgaCyclicDouble* cyclic, std::uint8_t count,
@@ -49,7 +49,7 @@ void CCompare::ReapplySources(std::uint32_t line)
 
 void CCompare::OnFeedbackChanged(std::uint64_t mask)
 {
-    if ((mask & CHANGE_RECONFIGURE) != 0) {
+    if ((mask & CFeedbackUserParameters::CHANGE_SELECTION) != 0) {
         ReapplySources(62);
     }
 }

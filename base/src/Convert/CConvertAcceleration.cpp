@@ -15,8 +15,7 @@ constexpr const char* SOURCE = "Convert/CConvertAcceleration";
 // One internal unit in thousandths of a revolution per second squared.
 constexpr double UNIT_THOUSANDTHS = 3.725290298461914;
 constexpr double INVERSE_UNIT_THOUSANDTHS = 0.268435456;
-// One internal unit in revolutions per second squared, and its inverse.
-constexpr double UNIT = 0.003725290298461914;
+// The inverse of one internal unit in revolutions per second squared.
 constexpr double INVERSE_UNIT = 268.435456;
 // The finer unit of the fast forms.
 constexpr double FAST_UNIT = 0.059604644775390625;
@@ -104,8 +103,8 @@ struct SDoubleScale
     double radians_divisor;
 };
 
-constexpr SDoubleScale STANDARD_SCALE{UNIT,        INVERSE_UNIT, 16000000.0, 1.0 / 16000000.0, 1.0, 0.023406689268274553,
-                                      1.0,         0.023406689268274553};
+constexpr SDoubleScale STANDARD_SCALE{ACCELERATION_UNIT, INVERSE_UNIT, 16000000.0, 1.0 / 16000000.0, 1.0,
+                                      0.023406689268274553, 1.0, 0.023406689268274553};
 constexpr SDoubleScale FAST_SCALE{FAST_UNIT,           INVERSE_FAST_UNIT, 256000000.0, 1.0, 256000000.0,
                                   0.37450702829239285, INVERSE_FAST_UNIT, ConvertRounding::TWO_PI};
 

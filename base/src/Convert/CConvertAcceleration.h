@@ -11,6 +11,9 @@
 
 class CUnits;
 
+// One internal acceleration unit in revolutions per second squared.
+inline constexpr double ACCELERATION_UNIT = 0.003725290298461914;
+
 // 0, or 9 for a mode outside the tables.
 EStatus AccelerationToUser(std::uint32_t internal, std::uint64_t* user, const CUnits& units);
 EStatus AccelerationToInternal(std::uint64_t user, std::uint32_t* internal, const CUnits& units);

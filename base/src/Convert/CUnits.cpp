@@ -317,7 +317,6 @@ EStatus CUnits::GetAccelerationLimits(std::int64_t& minimum, std::int64_t& maxim
 
 EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) const
 {
-    constexpr double UNIT = 0.003725290298461914;  // revolutions per second squared
     constexpr double TOP = 4000000.0;
     const double p = GetPitchMillimetres();
     const double r = GetUserRatio();
@@ -330,7 +329,7 @@ EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) co
             high = 240000000.0;
             break;
         case 1:
-            low = UNIT;
+            low = ACCELERATION_UNIT;
             high = TOP;
             break;
         case 2:
@@ -338,7 +337,7 @@ EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) co
             high = 1440000000.0;
             break;
         case USER_MODE:
-            low = r * UNIT;
+            low = r * ACCELERATION_UNIT;
             high = r * TOP;
             break;
         case 4:
@@ -355,7 +354,7 @@ EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) co
             high = 17179869184000000.0;
             break;
         case 1:
-            low = p * UNIT;
+            low = p * ACCELERATION_UNIT;
             high = p * TOP;
             break;
         case 2:
@@ -363,7 +362,7 @@ EStatus CUnits::GetAccelerationLimitsDouble(double& minimum, double& maximum) co
             high = p * 4000000000.0;
             break;
         case USER_MODE:
-            low = r * UNIT;
+            low = r * ACCELERATION_UNIT;
             high = r * TOP;
             break;
         default:

@@ -4,6 +4,7 @@
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CSmartFeedbackAdapter.h"
+#include "Feedback/CFeedbackUserParameters.h"
 #include "Log.h"
 
 namespace EEO {
@@ -40,7 +41,7 @@ void CEEO::CreateChannels(CHwInterface& hw, IAxisManager& axes, IFeedbackManager
 
 void CEEO::OnFeedbackChange(std::uint64_t mask)
 {
-    if ((mask & CHANGE_RECONFIGURE) == 0) {
+    if ((mask & CFeedbackUserParameters::CHANGE_SELECTION) == 0) {
         return;
     }
     for (const auto& [id, channel] : m_channels) {

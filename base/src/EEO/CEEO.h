@@ -20,8 +20,6 @@ namespace EEO {
 class CEEO
 {
 public:
-    static constexpr std::uint64_t CHANGE_RECONFIGURE = 0x10000;
-
     CEEO() = default;
     virtual ~CEEO() = default;
     CEEO(const CEEO&) = delete;
@@ -31,7 +29,7 @@ public:
     // smart feedback adapter (channels 3 and 4). Runs on main at start-up.
     void CreateChannels(CHwInterface& hw, IAxisManager& axes, IFeedbackManager& feedbacks,
                         const std::vector<CSmartFeedbackAdapter*>& adapters = {});
-    // With bit 16 of the mask every channel reconfigures; runs on the thread
+    // With the selection-change bit of the mask every channel reconfigures; runs on the thread
     // that changes the feedback.
     void OnFeedbackChange(std::uint64_t mask);
 

@@ -18,8 +18,6 @@ class CFeedbackUserParameters;
 class CBissBAnalogFeedback : public CMemoryFeedback
 {
 public:
-    static constexpr std::uint32_t CMD_READ_MEMORY = 2;
-
     CBissBAnalogFeedback(CFpgaFeedback& fpga, CFeedbackUserParameters& parameters, std::uint8_t resolution_format);
 
     bool Initialize() override;

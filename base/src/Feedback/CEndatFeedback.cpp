@@ -407,7 +407,8 @@ EStatus CEndatFeedback::SetResolution()
     if (IsRotary()) {
         const std::uint32_t value = formatted(Word32(W_PERIODS_LOW));
         (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
-        const EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION_43, value, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+        const EStatus status =
+            ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, value, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
         }
@@ -476,7 +477,8 @@ EStatus CEndatFeedback::SetResolution()
     m_resolution = Divide(MICRO << 24, periods);
     const std::uint64_t offset = m_user.IsUsedByAxis() ? Divide(pitch, periods) : 256U;
     (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
-    status = ExecuteFpgaCommand(CMD_RESOLUTION_43, formatted(offset), 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+    status =
+        ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, formatted(offset), 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
     }

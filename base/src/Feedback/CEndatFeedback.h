@@ -29,14 +29,9 @@ public:
 
     // FPGA feedback commands.
     static constexpr std::uint32_t CMD_RESET = 0;
-    static constexpr std::uint32_t CMD_READ_MEMORY = 2;
     static constexpr std::uint32_t CMD_WRITE_MEMORY = 3;
     static constexpr std::uint32_t CMD_ADDITIONAL_DATA = 4;
-    static constexpr std::uint32_t CMD_POSITION_BITS = 7;
-    static constexpr std::uint32_t CMD_RESOLUTION = 14;
     static constexpr std::uint32_t CMD_SPECIAL_MODE = 41;
-    static constexpr std::uint32_t CMD_RESOLUTION_43 = 43;
-    static constexpr std::uint32_t CMD_RESOLUTION_FORMAT = 47;
     static constexpr std::uint32_t REG_TEMPERATURE = 44;
 
     static constexpr std::size_t PARAMETER_WORDS = 44;

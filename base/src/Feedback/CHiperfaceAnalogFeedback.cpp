@@ -31,10 +31,6 @@ constexpr const char* LOG_FIELD_FAILED = "Failed reading encoder memory - data f
 constexpr const char* LOG_BUFFER_SIZE = "Buffer Size: %d";
 
 constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_CMD_SERIAL = 1;
-constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_CMD_POSITION_BITS = 7;
-constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_CMD_RESOLUTION = 14;
-constexpr std::uint32_t CMD_INCREMENTAL_RESOLUTION = 43;
-constexpr std::uint32_t CMD_RESOLUTION_FORMAT = 47;
 constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SET_TYPE = 2000;
 constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT = 1;
 
@@ -239,7 +235,8 @@ EStatus CHiperfaceAnalogFeedback::SetEncoderParameters()
 void CHiperfaceAnalogFeedback::SendPositionBits()
 {
     const std::uint32_t bits = static_cast<std::uint32_t>(m_multiturn_bits) << 8 | m_singleturn_bits;
-    const EStatus status = ExecuteFpgaCommand(HIPERFACE_ANALOG_FEEDBACK_CMD_POSITION_BITS, bits, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
+    const EStatus status =
+        ExecuteFpgaCommand(CMD_POSITION_BITS, bits, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, HIPERFACE_ANALOG_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(bits),
                 static_cast<int>(status));
@@ -300,7 +297,7 @@ EStatus CHiperfaceAnalogFeedback::SetResolution()
         const unsigned shift = 32U - std::min<unsigned>(counted, 32U);
         const std::uint32_t factor = counted == 0 ? 1U : static_cast<std::uint32_t>(1ULL << shift);
         const std::uint32_t absolute = value * factor;
-        status = ExecuteFpgaCommand(HIPERFACE_ANALOG_FEEDBACK_CMD_RESOLUTION, absolute, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
+        status = ExecuteFpgaCommand(CMD_RESOLUTION, absolute, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_ABSOLUTE_RESOLUTION_FAILED, static_cast<int>(absolute),
                     static_cast<int>(status));

@@ -16,8 +16,6 @@ struct SFeedbackConfig;
 class CResolverFeedback : public CUniFeedback
 {
 public:
-    static constexpr std::uint32_t REG_CALIBRATION_BANDWIDTH = 116;
-
     // The board's feedback description with the resolver calibration, as
     // the channel chooses it. It is looked up at each use: the description
     // can be rewritten (and its list resized) while the device exists.

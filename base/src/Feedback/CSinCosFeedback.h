@@ -13,8 +13,6 @@ class CFeedbackUserParameters;
 class CSinCosFeedback : public CUniFeedback
 {
 public:
-    static constexpr std::uint32_t REG_CALIBRATION_BANDWIDTH = 116;
-
     // type: 20 (with Halls) or 21.
     CSinCosFeedback(CFpgaFeedback& fpga, std::int16_t type, CFeedbackUserParameters& parameters, bool has_halls,
                     std::uint8_t resolution_format);

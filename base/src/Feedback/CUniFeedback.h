@@ -24,10 +24,12 @@ public:
     static constexpr std::uint32_t REG_OFFSET_CALIBRATION = 64;
     static constexpr std::uint32_t REG_GAIN_CALIBRATION = 68;
     static constexpr std::uint32_t REG_PHASE_CALIBRATION = 72;
+    static constexpr std::uint32_t REG_CALIBRATION_BANDWIDTH = 116;
     static constexpr std::uint32_t STATUS_BUSY = 0x1;
     static constexpr std::uint32_t STATUS_ERRORS = 0x3C;
 
     // Commands and their busy-test counts.
+    static constexpr std::uint32_t CMD_READ_MEMORY = 2;
     static constexpr std::uint32_t CMD_SET_TYPE = 6;
     static constexpr std::uint32_t CMD_CALIBRATION_THRESHOLD = 11;
     static constexpr std::uint32_t CMD_TRACKING_CALIBRATION = 18;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CFaultHandler.h"
 #include "EStatus.h"
 
 class CCharBuf;
@@ -15,7 +16,6 @@ class CCharBuf;
 class CWarningHandler
 {
 public:
-    static constexpr std::size_t SOURCE_COUNT = 17;
     static constexpr std::size_t ACTIVE_LIST_SIZE = 3;
 
     struct SWord
@@ -35,11 +35,11 @@ public:
     };
     static constexpr std::size_t TABLE_SIZE = 148;
     // The 17 warning words that internal readers take.
-    using AlertGroup = std::array<SWord, SOURCE_COUNT>;
+    using AlertGroup = std::array<SWord, CFaultHandler::SOURCE_COUNT>;
 
     explicit CWarningHandler(std::uint16_t axis_id) : m_axis_id(axis_id)
     {
-        for (std::size_t i = 0; i < SOURCE_COUNT; ++i) {
+        for (std::size_t i = 0; i < CFaultHandler::SOURCE_COUNT; ++i) {
             m_words[i] = {static_cast<std::uint8_t>(i), 0};
         }
     }
@@ -48,13 +48,13 @@ public:
     AlertGroup& Words() { return m_words; }
     void ClearSource(std::uint8_t source)
     {
-        if (source < SOURCE_COUNT) {
+        if (source < CFaultHandler::SOURCE_COUNT) {
             m_words[source].bits = 0;
         }
     }
     void SetWarningWord(std::uint8_t source, std::uint32_t word)
     {
-        if (source < SOURCE_COUNT) {
+        if (source < CFaultHandler::SOURCE_COUNT) {
             m_words[source].bits = word;
         }
     }

@@ -88,7 +88,7 @@ CCommand* LookupId(std::uint16_t id, std::uint16_t instance)
         return nullptr;
     }
     VRX_ASSERT_AT(instance >= 1 && instance <= instances.size(), CActionSource::COMMAND_ASSERT_PATH,
-                  CActionSource::COMMAND_ASSERT_LINE);
+                  CCommand::INSTANCE_ASSERT_LINE);
     return instances[instance - 1U];
 }
 

@@ -40,6 +40,8 @@ public:
     static constexpr std::uint32_t REG_GAIN_TABLE_DATA = 0x24A8;
     static constexpr std::uint16_t CONTROL_VOLTAGE_MODE = 1u << 10;
     static constexpr std::uint16_t CONTROL_DOUBLE_PERIOD = 1u << 11;
+    // PWM periods count ticks of this clock.
+    static constexpr std::uint32_t PWM_CLOCK_HZ = 50000000;
 
     // Stage id 1 or 2; 0 is an identifier assertion, any other id is logged
     // and takes the register base of stage 1.

@@ -51,7 +51,6 @@ constexpr std::uint16_t HW_INTERFACE_DEAD_TIME_UNIT_NS = 40;
 constexpr std::uint32_t PWM_FREQUENCY_MIN = 1526;
 constexpr std::uint32_t PWM_FREQUENCY_MAX = 200000;
 constexpr std::uint32_t PWM_FREQUENCY_LOW_MODE_MAX = 12000;
-constexpr std::uint32_t PWM_CLOCK_HZ = 50000000;
 constexpr std::uint16_t PWM_MODE_LOW_FREQUENCY = 4;
 
 constexpr std::uint16_t FAN_DUTY_FULL = 0x3FFF;
@@ -339,7 +338,7 @@ void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descrip
 
             const std::uint32_t frequency = settings->PwmFrequency;
             if (frequency >= PWM_FREQUENCY_MIN && frequency <= PWM_FREQUENCY_MAX) {
-                const auto period = static_cast<std::uint16_t>(PWM_CLOCK_HZ / frequency);
+                const auto period = static_cast<std::uint16_t>(CFpgaCurrentLoop::PWM_CLOCK_HZ / frequency);
                 loop.WritePwmPeriod(period);
                 loop.UpdatePwmScaling(descriptions.vbus_scale);
                 loop.WritePwmMode(frequency <= PWM_FREQUENCY_LOW_MODE_MAX ? PWM_MODE_LOW_FREQUENCY : 0);
@@ -347,7 +346,8 @@ void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descrip
             }
             // A zero high frequency (refused by the description's checks) leaves the period alone.
             if (settings->PwmFrequencyHigh != 0) {
-                loop.SetHighFrequencyPeriod(static_cast<std::uint16_t>(PWM_CLOCK_HZ / settings->PwmFrequencyHigh));
+                loop.SetHighFrequencyPeriod(
+                    static_cast<std::uint16_t>(CFpgaCurrentLoop::PWM_CLOCK_HZ / settings->PwmFrequencyHigh));
             }
             loop.ClearVoltageModeBit();
             loop.ClearVoltageLoop();
