@@ -5,6 +5,7 @@
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CDigitalIo.h"
+#include "CDigitalIoCfgGroup.h"
 #include "CDigitalIoManager.h"
 #include "CGetCommandData.h"
 #include "CReadWriteCommand.h"
@@ -38,7 +39,7 @@ EStatus CConnector::Initialize()
 {
     m_dios.clear();
     for (const auto& dio : m_dio_manager.GetDios()) {
-        if (dio && dio->GetType() == CDigitalIo::TYPE_BIDIRECTIONAL && dio->GetConnectorId() == m_number) {
+        if (dio && dio->GetType() == SDigitalIoConfig::TYPE_BIDIRECTIONAL && dio->GetConnectorId() == m_number) {
             m_dios.push_back(dio.get());
         }
     }

@@ -406,7 +406,7 @@ std::int32_t CImageLoader::ImageDownload(const char* package)
         if (line[0] == '#') {
             const std::string value = line.substr(line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
             if (line.find("#IT:") != std::string::npos) {
-                if (in_image || completed.size() >= MAX_IMAGES) {
+                if (in_image || completed.size() >= CI00Decoder::MAX_IMAGES) {
                     status = STATUS_RECORD;
                     break;
                 }
@@ -505,7 +505,7 @@ std::int32_t CImageLoader::ImageDownload(const char* package)
         }
         case CFlashHexFileConverter::EndOfFile:
             in_image = false;
-            if (completed.size() < MAX_IMAGES) {
+            if (completed.size() < CI00Decoder::MAX_IMAGES) {
                 current.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(expected, 0xFFFFFFFFULL));
                 if (!close_image(false)) {
                     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, " ImageDownload - Can't close file: %s",

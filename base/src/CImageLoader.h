@@ -35,7 +35,6 @@ public:
     static constexpr std::uint16_t ID_STATE = 1183;
     static constexpr std::uint16_t ID_STATUS = 1184;
     static constexpr std::uint16_t ID_TIME = 1185;
-    static constexpr std::size_t MAX_IMAGES = 10;
     static constexpr std::size_t MAX_LINE = 1023;
     static constexpr std::size_t VERSION_KEPT = 63;
 

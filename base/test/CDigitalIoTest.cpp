@@ -83,17 +83,17 @@ protected:
 
 TEST_F(DigitalIoTest, TerminationsFollowTheHardwareTypes)
 {
-    CDigitalIo& plain = Channel(CDigitalIo::TYPE_BIDIRECTIONAL, 0, 0);
+    CDigitalIo& plain = Channel(SDigitalIoConfig::TYPE_BIDIRECTIONAL, 0, 0);
     EXPECT_EQ(plain.GetAllowedTerminations(), std::vector<std::uint8_t>{0});
     EXPECT_EQ(plain.SetTermination(2), 3);
 
-    CDigitalIo& both = Channel(CDigitalIo::TYPE_BIDIRECTIONAL, 0, 3, 2, 1);
+    CDigitalIo& both = Channel(SDigitalIoConfig::TYPE_BIDIRECTIONAL, 0, 3, 2, 1);
     EXPECT_EQ(both.GetAllowedTerminations(), (std::vector<std::uint8_t>{0, 2, 1, 3}));
     EXPECT_EQ(both.SetTermination(1), 0);
     EXPECT_EQ(Register(1) & 0x4000u, 0x4000u);
 
     // Hardware that inverts the select bit: termination 1 clears it, 0 sets it.
-    CDigitalIo& inverted = Channel(CDigitalIo::TYPE_BIDIRECTIONAL, 0, 7, 3, 2);
+    CDigitalIo& inverted = Channel(SDigitalIoConfig::TYPE_BIDIRECTIONAL, 0, 7, 3, 2);
     EXPECT_EQ(inverted.GetTermination(), 1);
     EXPECT_EQ(inverted.SetTermination(0), 0);
     EXPECT_EQ(Register(2) & 0x4000u, 0x4000u);
@@ -103,7 +103,7 @@ TEST_F(DigitalIoTest, TerminationsFollowTheHardwareTypes)
 
 TEST_F(DigitalIoTest, PartialOwnershipMergesWithTheRegister)
 {
-    CDigitalIo& dio = Channel(CDigitalIo::TYPE_BIDIRECTIONAL, 0x40, 3);
+    CDigitalIo& dio = Channel(SDigitalIoConfig::TYPE_BIDIRECTIONAL, 0x40, 3);
     m_gp.SimWrite32(kRegisters, 0x5);  // what the FPGA holds now: filter code 5
 
     dio.SetOwnership(0x00010000);
@@ -132,8 +132,8 @@ TEST_F(DigitalIoTest, PartialOwnershipMergesWithTheRegister)
 
 TEST_F(DigitalIoTest, OutputSourcesSelectFieldsMasksAndNotify)
 {
-    CDigitalIo& out = Channel(CDigitalIo::TYPE_OUTPUT, 0x80);
-    CDigitalIo& dio = Channel(CDigitalIo::TYPE_BIDIRECTIONAL, 0x80, 0, 2, 1);
+    CDigitalIo& out = Channel(SDigitalIoConfig::TYPE_OUTPUT, 0x80);
+    CDigitalIo& dio = Channel(SDigitalIoConfig::TYPE_BIDIRECTIONAL, 0x80, 0, 2, 1);
     CDigitalIoManager::SOutputWords& words = m_manager.GetOutputWords();
     EXPECT_EQ(words.drive_mask, 0x3u);
 

@@ -38,6 +38,7 @@
 #include "blocks/BlockLibrary.h"
 #include "blocks/BlockReferences.h"
 #include "parse_blocks/CParseBlock.h"
+#include "parse_blocks/CParseBlockFilter.h"
 
 namespace {
 
@@ -78,8 +79,6 @@ constexpr std::uint8_t CODE_S8 = 1;
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_U8 = 2;
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE = 14;
 
-constexpr std::int32_t MAX_TABLE_LENGTH = 65535;
-
 // The limits of a table's size keyword: 2 to 65535, and also the length the
 // table has now. A model of the text form may declare a shorter table (its
 // reader keeps a length of 0); the drive's parameter listings then hold that
@@ -89,7 +88,7 @@ class CTableSizeLimits : public CCommandLimitsMinMax<std::int32_t>
 {
 public:
     explicit CTableSizeLimits(const std::int32_t* length)
-        : CCommandLimitsMinMax<std::int32_t>(2, MAX_TABLE_LENGTH), m_length(length)
+        : CCommandLimitsMinMax<std::int32_t>(2, CParseBlockFilter::MAX_TABLE_LENGTH), m_length(length)
     {
     }
     EStatus Check(const std::uint64_t& value) override
@@ -681,7 +680,7 @@ struct CTessaformDrive::SKeywordScan
             return;
         }
         const std::int32_t length = Load<std::int32_t>(P(LENGTH));
-        if (length > MAX_TABLE_LENGTH) {
+        if (length > CParseBlockFilter::MAX_TABLE_LENGTH) {
             const std::string text = "Model " + std::to_string(slot) + ", GainTable: " + block +
                                      ", table length exceeds max size.";
             drive.ReportFault(FAULT_INVALID_BLOCK, 0, text, slot);
@@ -741,7 +740,7 @@ struct CTessaformDrive::SKeywordScan
             return;
         }
         const std::int32_t length = Load<std::int32_t>(P(L::LENGTH));
-        if (length > MAX_TABLE_LENGTH) {
+        if (length > CParseBlockFilter::MAX_TABLE_LENGTH) {
             const std::string text =
                 "Model " + std::to_string(slot) + ", Table: " + block + ", table length exceeds max size.";
             drive.ReportFault(FAULT_INVALID_BLOCK, 0, text, slot);

@@ -80,7 +80,7 @@ protected:
         for (std::uint8_t i = 0; i < count; ++i) {
             SDigitalIoConfig& record = m_group.GetRecord(i);
             record.Id = static_cast<std::uint8_t>(i + 1);
-            record.Type = CDigitalIo::TYPE_BIDIRECTIONAL;
+            record.Type = SDigitalIoConfig::TYPE_BIDIRECTIONAL;
             record.BitOffset = i;
             record.Cfg = 0x20;
             record.HwTypes = 3;

@@ -225,9 +225,9 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
                 static_cast<int>(status));
         return status;
     }
-    if (size > MAX_FILE_SIZE) {
+    if (size > CParameterFileWriter::MAX_FILE_SIZE) {
         VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter file size %d greater than max %d",
-                static_cast<int>(size), static_cast<int>(MAX_FILE_SIZE));
+                static_cast<int>(size), static_cast<int>(CParameterFileWriter::MAX_FILE_SIZE));
         return CmdStatus::AboveMaximum;
     }
     status = file->OpenWithSize(IFile::ModeWriteNew, size, true);

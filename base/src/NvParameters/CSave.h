@@ -24,7 +24,6 @@ class CSave : public CErrorNotifier
 public:
     static constexpr std::uint32_t FLUSH_THRESHOLD = 256;
     static constexpr const char* VERSION_TEXT = "2";
-    static constexpr std::uint32_t MAX_FILE_SIZE = 0x200000;
     static constexpr std::uint32_t MAX_NAME_LENGTH = 63;
     static constexpr std::uint32_t MAX_SMALL_LENGTH = 0xFFFF;
     // The NV order groups 0 to 4 (CCommand::GetNvOrder), written and reset

@@ -20,8 +20,6 @@ namespace Tessaform {
 namespace {
 
 constexpr const char* LIBRARY_VERSION_TEXT = "Tessaform Library Version: ";
-constexpr std::uint16_t TYPE_LOOKUP = 39;
-constexpr std::uint16_t TYPE_LOOKUP_INT = 119;
 constexpr std::uint16_t TYPE_OBSERVER = 50;
 constexpr std::size_t KEYWORD_NAME_BYTES = 32;
 
@@ -209,7 +207,7 @@ EStatus TfLookupTableListCommand::Print(CCharBuf& out, std::uint16_t, const char
     // Decimal numbers, as in the model information.
     CCharBuf::CNumberFormatGuard decimal(out, CCharBuf::kModeDecimal);
     ForEachListedBlock(
-        out, [](std::uint16_t type) { return type == TYPE_LOOKUP || type == TYPE_LOOKUP_INT; },
+        out, [](std::uint16_t type) { return type == CModel::TYPE_LOOKUP || type == CModel::TYPE_LOOKUP_INT; },
         [&out](const CModel& model, std::uint8_t row, std::size_t i) {
             out << "Table Name:" << model.m_block_names[i] << "\r\n";
             out << "Model:" << row << "\r\n";

@@ -36,8 +36,6 @@ constexpr std::array<const char*, IModelHost::MODEL_SLOTS> SLOT_FILES = {
 constexpr EStatus STATUS_INVALID_IMAGE = CmdStatus::UnknownFault;
 constexpr EStatus STATUS_UNSUPPORTED = CmdStatus::UnknownFault;
 
-// The record's number of outputs.
-constexpr std::size_t OUTPUT_COUNT_OFFSET = 264;
 // The model-information block: planned, never executed.
 constexpr std::int16_t TYPE_MODEL_INFO = 92;
 // The fieldbus mapping block: its entries are the slot's fieldbus table.
@@ -282,7 +280,7 @@ EStatus TfLoader::CheckBinaryImage() const
         if (inputs > static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS)) {
             return RefuseField(i, "input count");
         }
-        if (ModelImageBytes::ReadI32(record.Bytes() + OUTPUT_COUNT_OFFSET) >
+        if (ModelImageBytes::ReadI32(record.Bytes() + ModelBlockRecord::OUTPUT_COUNT_OFFSET) >
             static_cast<std::int32_t>(ModelBlockRecord::MAX_PORTS)) {
             return RefuseField(i, "output count");
         }

@@ -11,6 +11,7 @@
 #include "Tessaform/IModelHost.h"
 #include "Capture/CCaptureChannelData.h"
 #include "TfLoader.h"
+#include "Tessaform/CBlock.h"
 #include "Tessaform/CModel.h"
 #include "blocks/BlockLibrary.h"
 #include "blocks/BlockReferences.h"
@@ -24,9 +25,6 @@ using BlockRef::Load;
 using BlockRef::Store;
 
 constexpr std::int32_t MAX_INPUTS = 8;
-constexpr std::int16_t TYPE_ACT_SOURCE = 67;
-constexpr std::int16_t TYPE_ACT_CONDITION = 68;
-constexpr std::int16_t TYPE_ACT_TASK = 69;
 // Output word 2: the byte offset of the target cell of output blocks.
 constexpr std::size_t OUTPUT_WORD_2 = 8;
 
@@ -208,7 +206,8 @@ EStatus TfLoader::WireBlockInputs(const ModelImage& image, std::uint16_t block, 
     const bool output_kind = type == 51 || type == 127;
     // The action-table kinds keep their inputs as native references in their
     // parameter records, one per 8 bytes.
-    const bool native = type == TYPE_ACT_SOURCE || type == TYPE_ACT_CONDITION || type == TYPE_ACT_TASK;
+    const bool native = type == Tessaform::CBlock::TYPE_ACT_SOURCE || type == Tessaform::CBlock::TYPE_ACT_CONDITION ||
+                        type == Tessaform::CBlock::TYPE_ACT_TASK;
     for (std::int32_t i = 0; i < n; ++i) {
         std::int32_t word = -1;
         if (i < wiring.fixed) {
@@ -265,7 +264,7 @@ EStatus TfLoader::WireBlockInputs(const ModelImage& image, std::uint16_t block, 
             SetWord(parameters, 1, -1);
         }
         break;
-    case TYPE_ACT_SOURCE:
+    case Tessaform::CBlock::TYPE_ACT_SOURCE:
         if (fits(1)) {
             Store<const void*>(parameters, nullptr);
         }

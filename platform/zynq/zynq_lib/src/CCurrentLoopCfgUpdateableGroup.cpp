@@ -13,8 +13,6 @@ constexpr const char* CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH = "base/src/
 
 constexpr std::uint32_t DEAD_TIME_STEP = 40;
 constexpr std::uint32_t DEAD_TIME_MAX = 10200;
-constexpr std::uint32_t PWM_FREQUENCY_MIN = 1526;
-constexpr std::uint32_t PWM_FREQUENCY_MAX = 200000;
 constexpr std::uint32_t CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN = 10;
 constexpr std::uint32_t CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX = 140;
 constexpr std::uint32_t PEAK_PERCENT_MIN = 1;
@@ -52,9 +50,10 @@ EStatus CheckDeadTime(std::uint64_t value)
 
 EStatus CheckPwmFrequency(std::uint64_t value)
 {
-    return CurrentLoopCfgUpdateableGroupCheckRange(value, PWM_FREQUENCY_MIN, PWM_FREQUENCY_MAX,
-                      "Invalid PwmFrequency (Too Low) - min value = %d, actual value = %d",
-                      "Invalid PwmFrequency (Too High) - max value = %d, actual value = %d");
+    return CurrentLoopCfgUpdateableGroupCheckRange(
+        value, CCurrentLoopCfgUpdateableGroup::PWM_FREQUENCY_MIN, CCurrentLoopCfgUpdateableGroup::PWM_FREQUENCY_MAX,
+        "Invalid PwmFrequency (Too Low) - min value = %d, actual value = %d",
+        "Invalid PwmFrequency (Too High) - max value = %d, actual value = %d");
 }
 
 EStatus CheckTemperatureFault(std::uint64_t value)

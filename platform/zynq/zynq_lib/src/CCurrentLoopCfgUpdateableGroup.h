@@ -27,6 +27,10 @@ class CCurrentLoopCfgUpdateableGroup : public CRecordListGroup<SCurrentLoopUpdat
 public:
     using IlConfig = SCurrentLoopUpdateableConfig;
 
+    // The range of a stage's PWM frequencies in Hz.
+    static constexpr std::uint32_t PWM_FREQUENCY_MIN = 1526;
+    static constexpr std::uint32_t PWM_FREQUENCY_MAX = 200000;
+
     CCurrentLoopCfgUpdateableGroup();
 
     // Replaces the list by count default records numbered 1 to count.

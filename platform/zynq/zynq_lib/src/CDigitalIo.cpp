@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CDigitalIoCfgGroup.h"
 #include "CDigitalIoManager.h"
 #include "Log.h"
 
@@ -49,7 +50,7 @@ CDigitalIo::CDigitalIo(std::uint8_t id, std::uint8_t type, std::uint8_t bit, std
       m_connector_id(connector_id)
 {
     SetConfig(cfg);
-    if (type == TYPE_BIDIRECTIONAL) {
+    if (type == SDigitalIoConfig::TYPE_BIDIRECTIONAL) {
         m_termination_inversion = static_cast<std::uint8_t>((hw_types >> 2) & 1u);
         m_termination = static_cast<Termination>(m_termination_inversion ^ ((cfg >> 14) & 1u));
         if ((hw_types & 0x1u) != 0) {
@@ -64,7 +65,7 @@ CDigitalIo::CDigitalIo(std::uint8_t id, std::uint8_t type, std::uint8_t bit, std
             m_allowed_terminations.push_back(m_termination);
         }
     }
-    if (type == TYPE_OUTPUT || type == TYPE_BIDIRECTIONAL) {
+    if (type == SDigitalIoConfig::TYPE_OUTPUT || type == SDigitalIoConfig::TYPE_BIDIRECTIONAL) {
         m_sources = {0, 1, 2, 3, 4, 5, 6};
         m_sources_with_direct = {0, 1, 2, 3, 4, 5, 6, SOURCE_DIRECT};
     }
@@ -187,7 +188,7 @@ EStatus CDigitalIo::SetOutputSource(std::uint8_t source)
     m_image = (m_image & ~CFpgaDigitalIO::SOURCE_FIELD) | (field << CFpgaDigitalIO::SOURCE_SHIFT);
     WriteConfig();
     UpdateDriveMask();
-    if (m_type == TYPE_OUTPUT) {
+    if (m_type == SDigitalIoConfig::TYPE_OUTPUT) {
         m_source_notifier.Notify(CId(static_cast<std::uint16_t>(m_number)));
     }
     return STATUS_SUCCESS;

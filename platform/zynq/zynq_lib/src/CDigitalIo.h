@@ -38,15 +38,12 @@ public:
     };
     using Termination = std::uint8_t;
 
-    static constexpr std::uint8_t TYPE_INPUT = 1;
-    static constexpr std::uint8_t TYPE_OUTPUT = 2;
-    static constexpr std::uint8_t TYPE_BIDIRECTIONAL = 3;
-
     // Register parts a channel may own alone.
     static constexpr std::uint32_t INPUT_PART = 0x4027;
     static constexpr std::uint32_t OUTPUT_PART = 0x1F20C0;
     static constexpr std::uint32_t TERMINATION_PART = 0x4000;
 
+    // `type`: the kind of the description item (SDigitalIoConfig::TYPE_...).
     CDigitalIo(std::uint8_t id, std::uint8_t type, std::uint8_t bit, std::uint32_t cfg, std::uint32_t hw_types,
                std::uint8_t connector_id, const CFpgaDigitalIO& fpga, CDigitalIoManager& manager);
     virtual ~CDigitalIo() = default;

@@ -22,6 +22,7 @@ using CmdPolicy::Getter;
 using CmdPolicy::Limits;
 using CmdPolicy::Setter;
 using C = CDigitalIo;
+using Item = SDigitalIoConfig;
 
 constexpr const char* DIGITAL_IO_MANAGER_SOURCE_PATH = "base/src/CDigitalIoManager";
 constexpr const char* LOG_NO_CONFIGURATION = "IO configuration has not been created. EDS file is corrupted.";
@@ -81,19 +82,19 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
     m_dios.clear();
 
     for (const SDigitalIoConfig& item : group) {
-        if (item.Type != C::TYPE_INPUT && item.Type != C::TYPE_OUTPUT && item.Type != C::TYPE_BIDIRECTIONAL) {
+        if (item.Type != Item::TYPE_INPUT && item.Type != Item::TYPE_OUTPUT && item.Type != Item::TYPE_BIDIRECTIONAL) {
             continue;
         }
         // The board description can be edited: an item that would break a
         // rearranger, a channel number or a keyword identity is left out
         // and the other channels are built.
         const std::uint32_t target = item.Id == 0 ? 32 : item.Id - 1u;
-        ChannelList& list = item.Type == C::TYPE_INPUT ? m_inputs : (item.Type == C::TYPE_OUTPUT ? m_outputs : m_dios);
-        CBitRearranger& rearranger = item.Type == C::TYPE_INPUT
+        ChannelList& list = item.Type == Item::TYPE_INPUT ? m_inputs : (item.Type == Item::TYPE_OUTPUT ? m_outputs : m_dios);
+        CBitRearranger& rearranger = item.Type == Item::TYPE_INPUT
                                          ? m_rearrangers->inputs
-                                         : (item.Type == C::TYPE_OUTPUT ? m_rearrangers->outputs : m_rearrangers->dios);
+                                         : (item.Type == Item::TYPE_OUTPUT ? m_rearrangers->outputs : m_rearrangers->dios);
         bool usable = item.Id != 0 && rearranger.CanAdd(item.BitOffset, target);
-        if (usable && item.Type == C::TYPE_OUTPUT) {
+        if (usable && item.Type == Item::TYPE_OUTPUT) {
             usable = m_output_rearranger.CanAdd(target, item.BitOffset);
         }
         for (const auto& existing : list) {
@@ -111,7 +112,7 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
             return CmdStatus::UnknownFault;
         }
         rearranger.Add(item.BitOffset, target);
-        if (item.Type == C::TYPE_OUTPUT) {
+        if (item.Type == Item::TYPE_OUTPUT) {
             m_output_rearranger.Add(target, item.BitOffset);
         }
         list.push_back(std::move(channel));

@@ -48,8 +48,6 @@ constexpr std::uint32_t FEEDBACK_DATA_OFFSET = 0x2800;
 constexpr std::uint16_t DEAD_TIME_MAX_NS = 10200;
 constexpr std::uint16_t DEAD_TIME_REPLACEMENT_NS = 4200;
 constexpr std::uint16_t HW_INTERFACE_DEAD_TIME_UNIT_NS = 40;
-constexpr std::uint32_t PWM_FREQUENCY_MIN = 1526;
-constexpr std::uint32_t PWM_FREQUENCY_MAX = 200000;
 constexpr std::uint32_t PWM_FREQUENCY_LOW_MODE_MAX = 12000;
 constexpr std::uint16_t PWM_MODE_LOW_FREQUENCY = 4;
 
@@ -337,7 +335,8 @@ void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descrip
             loop.WriteDeadTimeByte(static_cast<std::uint8_t>(dead_time / HW_INTERFACE_DEAD_TIME_UNIT_NS));
 
             const std::uint32_t frequency = settings->PwmFrequency;
-            if (frequency >= PWM_FREQUENCY_MIN && frequency <= PWM_FREQUENCY_MAX) {
+            if (frequency >= CCurrentLoopCfgUpdateableGroup::PWM_FREQUENCY_MIN &&
+                frequency <= CCurrentLoopCfgUpdateableGroup::PWM_FREQUENCY_MAX) {
                 const auto period = static_cast<std::uint16_t>(CFpgaCurrentLoop::PWM_CLOCK_HZ / frequency);
                 loop.WritePwmPeriod(period);
                 loop.UpdatePwmScaling(descriptions.vbus_scale);

@@ -132,7 +132,7 @@ EStatus CI00Decoder::Decode(const char* package)
     Buffer version(VERSION_SIZE);
     Buffer size_value(SHORT_VALUE_SIZE);
     Buffer signature(SIGNATURE_SIZE);
-    Buffer key(KEY_SIZE);
+    Buffer key(CFileSecurityLayerChecker::KEY_SIZE);
     Buffer key_signature(SIGNATURE_SIZE);
 
     EStatus status = STATUS_SUCCESS;

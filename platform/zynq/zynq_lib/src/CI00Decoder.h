@@ -26,7 +26,6 @@ public:
     static constexpr std::size_t MAX_NAME_LENGTH = NAME_SIZE - 1;
     static constexpr std::size_t VERSION_SIZE = 512;
     static constexpr std::size_t SIGNATURE_SIZE = 256;
-    static constexpr std::size_t KEY_SIZE = 294;
     static constexpr std::size_t DATA_CHUNK_SIZE = 40960;
     static constexpr std::size_t DATA_CHUNK_LINES = 1000;
     static constexpr std::size_t SECTION_CHUNK_SIZE = 1024;

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr const char* MODULE_MASTER_FILES_LOG_PATH = "platform/zynq/zynq_lib/src/CModuleMasterFiles";
-constexpr std::uint32_t MODULE_MASTER_FILES_SECTOR_SIZE = 0x10000;
 constexpr std::uint8_t ERASED = 0xFF;
 }  // namespace
 
@@ -69,8 +68,8 @@ EStatus CModuleMasterFiles::ReadFile(const std::string& name, std::vector<std::u
 
 EStatus CModuleMasterFiles::EraseSectors(std::uint32_t address, std::uint32_t length, CProgressNotifier* progress)
 {
-    std::uint32_t sector = address / MODULE_MASTER_FILES_SECTOR_SIZE;
-    for (std::int64_t remaining = length; remaining > 0; remaining -= MODULE_MASTER_FILES_SECTOR_SIZE, ++sector) {
+    std::uint32_t sector = address / CFlashDriver::SECTOR_SIZE;
+    for (std::int64_t remaining = length; remaining > 0; remaining -= CFlashDriver::SECTOR_SIZE, ++sector) {
         const EStatus status = m_flash.GetDriver().EraseSector(sector, progress);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(MODULE_MASTER_FILES_LOG_PATH, Log::Thread, Log::Error, "Failed erasing sector %d %d", static_cast<int>(sector),

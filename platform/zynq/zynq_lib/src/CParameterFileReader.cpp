@@ -7,6 +7,7 @@
 
 #include "AssertException.h"
 #include "CFpgaModule.h"
+#include "CParameterFileWriter.h"
 #include "Checksums.h"
 #include "IFile.h"
 #include "Log.h"
@@ -214,9 +215,9 @@ EStatus CParameterFileReader::Validate(IFile& file, const char* expected_version
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    if (size > MAX_FILE_SIZE) {
+    if (size > CParameterFileWriter::MAX_FILE_SIZE) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, "Parameter file size [%s] greater than max [%d]",
-                std::to_string(size).c_str(), static_cast<int>(MAX_FILE_SIZE));
+                std::to_string(size).c_str(), static_cast<int>(CParameterFileWriter::MAX_FILE_SIZE));
         file.Close(false);
         return CmdStatus::UnknownFault;
     }
@@ -302,7 +303,7 @@ EStatus CParameterFileReader::Read(IFile& file, CCallbackBase& callback, bool wi
         return status;
     }
     // The file may have changed since it was validated.
-    if (size < MIN_FILE_SIZE || size > MAX_FILE_SIZE) {
+    if (size < MIN_FILE_SIZE || size > CParameterFileWriter::MAX_FILE_SIZE) {
         VRX_LOG(PARAMETER_FILE_READER_LOG_PATH, Log::Thread, Log::Error, MSG_CORRUPTED);
         file.Close(false);
         return CmdStatus::UnknownFault;

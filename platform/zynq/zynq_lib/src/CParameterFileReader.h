@@ -15,7 +15,6 @@ class CFpgaModule;
 class CParameterFileReader
 {
 public:
-    static constexpr std::uint32_t MAX_FILE_SIZE = 0x200000;
     // Size of the description area at the start of an FPGA module window.
     static constexpr std::uint32_t DEVICE_AREA_SIZE = 1024;
 

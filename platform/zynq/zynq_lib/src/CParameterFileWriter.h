@@ -15,7 +15,8 @@ class CModuleMasterFiles;
 class CParameterFileWriter
 {
 public:
-    // A file never reaches this size; the buffer holds at most one byte less.
+    // The size limit of a parameter file: the reader refuses a larger file;
+    // the writer never reaches it, its buffer holds at most one byte less.
     static constexpr std::uint32_t MAX_FILE_SIZE = 0x200000;
     // Longest name with its NUL.
     static constexpr std::uint32_t MAX_NAME_SIZE = 64;

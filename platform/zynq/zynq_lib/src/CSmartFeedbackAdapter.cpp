@@ -572,7 +572,7 @@ void CSmartFeedbackAdapter::UpdateFaults()
     const std::uint32_t global_rest = global & ~SFA_SOFT_FAULT_KNOWN;
     const std::uint32_t link_rest = link & ~SFA_SOFT_FAULT_KNOWN;
     if (global_rest != 0 || link_rest != 0) {
-        sfa |= FAULT_UNRECOGNIZED_FEEDBACK;
+        sfa |= CSfaFpgaFaults::FAULT_UNRECOGNIZED_FEEDBACK;
     }
     m_fault_decoder.DecodeFeedbackFaults(feedback, sfa);
     if ((global_rest != 0 || link_rest != 0) && sfa != m_last_sfa_faults) {

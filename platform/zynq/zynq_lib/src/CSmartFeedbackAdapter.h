@@ -80,12 +80,12 @@ public:
     static constexpr std::uint16_t ID_UPDATE = 1722;
     static constexpr std::uint8_t CONNECTOR_NUMBER = 41;
 
-    // Fault bits of m_faults this class sets (bits 0-16 and 22 come from the
-    // fault decoder).
+    // Fault bits of m_faults this class sets. Bits 0-16 come from the fault
+    // decoder; bit 22 (CSfaFpgaFaults::FAULT_UNRECOGNIZED_FEEDBACK) is set by
+    // the decoder and by this class.
     static constexpr std::uint32_t FAULT_COMMUNICATION = 0x80000;
     static constexpr std::uint32_t FAULT_OVER_CURRENT = 0x100000;
     static constexpr std::uint32_t FAULT_UNDER_VOLTAGE = 0x200000;
-    static constexpr std::uint32_t FAULT_UNRECOGNIZED_FEEDBACK = 0x400000;
     static constexpr std::uint32_t FAULT_RESIDENT_FPGA = 0x800000;
     static constexpr std::uint32_t FAULT_OPERATIONAL_FPGA = 0x1000000;
     static constexpr std::uint32_t FAULT_FPGA_FILE = 0x2000000;

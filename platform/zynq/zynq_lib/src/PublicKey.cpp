@@ -3,6 +3,7 @@
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/pk.h>
 
+#include "CFileSecurityLayerChecker.h"
 #include "Log.h"
 
 namespace {
@@ -54,7 +55,6 @@ bool PublicKey::Encrypt(mbedtls_ctr_drbg_context* drbg, const std::uint8_t* key,
 bool VerifySignature(const std::uint8_t* key, std::size_t key_length, const std::uint8_t* signature,
                      std::size_t signature_length, const std::uint8_t* digest)
 {
-    constexpr std::size_t DIGEST_SIZE = 32;
     mbedtls_pk_context context;
     mbedtls_pk_init(&context);
     int ret = key == nullptr || key_length == 0 ? MBEDTLS_ERR_PK_BAD_INPUT_DATA
@@ -63,7 +63,8 @@ bool VerifySignature(const std::uint8_t* key, std::size_t key_length, const std:
     if (ret != 0) {
         VRX_LOG(PUBLIC_KEY_LOG_PATH, Log::Thread, Log::Error, "Unable to parse the public key");
     } else if (signature != nullptr && signature_length != 0 && digest != nullptr) {
-        ret = mbedtls_pk_verify(&context, MBEDTLS_MD_SHA256, digest, DIGEST_SIZE, signature, signature_length);
+        ret = mbedtls_pk_verify(&context, MBEDTLS_MD_SHA256, digest, CFileSecurityLayerChecker::DIGEST_SIZE, signature,
+                                signature_length);
         valid = ret == 0;
     }
     mbedtls_pk_free(&context);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CFlashDriver.h"
 #include "CMutex.h"
 #include "CmdStatus.h"
 
@@ -11,8 +12,6 @@ namespace {
 constexpr EStatus REFUSED = CmdStatus::UnknownFault;
 constexpr std::uint32_t ERASED_START = 0xFE0000;
 constexpr std::uint32_t ERASED_END = 0x1000000;
-constexpr std::uint32_t SUBSECTOR_SIZE = 0x1000;
-constexpr std::uint32_t Q_SPI_FAKE_SECTOR_SIZE = 0x10000;
 
 std::uint32_t ReadAddress(const std::uint8_t* bytes, std::uint32_t count)
 {
@@ -105,25 +104,27 @@ EStatus CQSpiFake::Transfer(std::uint32_t /*chip_select*/, const std::uint8_t* t
         if (length != 4 || m_write_enable == 0) {
             return REFUSED;
         }
-        return Erase(std::uint64_t{ReadAddress(tx + 1, 3) / SUBSECTOR_SIZE} * SUBSECTOR_SIZE, SUBSECTOR_SIZE);
+        return Erase(std::uint64_t{ReadAddress(tx + 1, 3) / CFlashDriver::SUBSECTOR_SIZE} * CFlashDriver::SUBSECTOR_SIZE,
+                     CFlashDriver::SUBSECTOR_SIZE);
     case 0x21:
         if (length != 5 || m_write_enable == 0) {
             return REFUSED;
         }
-        return Erase(std::uint64_t{static_cast<std::uint16_t>(ReadAddress(tx + 1, 4) / SUBSECTOR_SIZE)} *
-                         SUBSECTOR_SIZE,
-                     SUBSECTOR_SIZE);
+        return Erase(std::uint64_t{static_cast<std::uint16_t>(ReadAddress(tx + 1, 4) / CFlashDriver::SUBSECTOR_SIZE)} *
+                         CFlashDriver::SUBSECTOR_SIZE,
+                     CFlashDriver::SUBSECTOR_SIZE);
     case 0xD8:
         if (length != 4 || m_write_enable == 0) {
             return REFUSED;
         }
-        return Erase(std::uint64_t{tx[1]} * Q_SPI_FAKE_SECTOR_SIZE, Q_SPI_FAKE_SECTOR_SIZE);
+        return Erase(std::uint64_t{tx[1]} * CFlashDriver::SECTOR_SIZE, CFlashDriver::SECTOR_SIZE);
     case 0xDC:
         if (length != 5 || m_write_enable == 0) {
             return REFUSED;
         }
-        return Erase(std::uint64_t{static_cast<std::uint16_t>(ReadAddress(tx + 1, 4) / Q_SPI_FAKE_SECTOR_SIZE)} * Q_SPI_FAKE_SECTOR_SIZE,
-                     Q_SPI_FAKE_SECTOR_SIZE);
+        return Erase(std::uint64_t{static_cast<std::uint16_t>(ReadAddress(tx + 1, 4) / CFlashDriver::SECTOR_SIZE)} *
+                         CFlashDriver::SECTOR_SIZE,
+                     CFlashDriver::SECTOR_SIZE);
     case 0x6B:
         return length >= 5 ? ReadData(tx, rx, length, 3) : REFUSED;
     case 0x0C:

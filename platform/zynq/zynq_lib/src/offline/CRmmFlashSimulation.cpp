@@ -14,7 +14,7 @@ constexpr std::uint32_t RMM_FLASH_SIMULATION_UNLOCK_SECOND = 0xAA;
 constexpr std::uint32_t UNLOCKED = 2;
 constexpr std::uint32_t RMM_FLASH_SIMULATION_ARGUMENT_RESIDENT = 1;
 constexpr std::uint32_t RMM_FLASH_SIMULATION_ARGUMENT_OPERATIONAL = 3;
-constexpr std::uint32_t SECTOR_COUNT = CRmmFlashSimulation::MEMORY_SIZE / CRmmFlashSimulation::SECTOR_SIZE;
+constexpr std::uint32_t SECTOR_COUNT = CRmmFlashSimulation::MEMORY_SIZE / CFlashDriver::SECTOR_SIZE;
 }  // namespace
 
 CRmmFlashSimulation::CRmmFlashSimulation(vrx_offline::CFpga& fpga) : m_fpga(fpga), m_memory(MEMORY_SIZE, 0)
@@ -43,7 +43,7 @@ void CRmmFlashSimulation::OnWrite(CFpgaGeneralPurposeFake::WriteNotification not
         return;
     }
     CFpgaGeneralPurposeFake& bank = m_fpga.GeneralPurpose();
-    if (address == STATUS_REGISTER || (address >= WRITE_BUFFER && address < WRITE_BUFFER + PAGE_SIZE)) {
+    if (address == STATUS_REGISTER || (address >= WRITE_BUFFER && address < WRITE_BUFFER + CFlashDriver::PAGE_SIZE)) {
         bank.SimWrite32(address, bank.SimRead32(address));
         return;
     }
@@ -60,7 +60,7 @@ void CRmmFlashSimulation::ExecuteCommand(std::uint32_t command, std::uint32_t ar
 {
     CFpgaGeneralPurposeFake& bank = m_fpga.GeneralPurpose();
     // Page reads and programs must lie wholly inside the memory.
-    const bool page_fits = argument <= MEMORY_SIZE - PAGE_SIZE;
+    const bool page_fits = argument <= MEMORY_SIZE - CFlashDriver::PAGE_SIZE;
     switch (command) {
     case 1:
         if (m_unlock_state != UNLOCKED) {
@@ -98,7 +98,8 @@ void CRmmFlashSimulation::ExecuteCommand(std::uint32_t command, std::uint32_t ar
             SetError(STATUS_BAD_COMMAND);
             return;
         }
-        std::fill_n(m_memory.begin() + static_cast<std::ptrdiff_t>(sector * SECTOR_SIZE), SECTOR_SIZE, 0xFF);
+        std::fill_n(m_memory.begin() + static_cast<std::ptrdiff_t>(sector * CFlashDriver::SECTOR_SIZE),
+                    CFlashDriver::SECTOR_SIZE, 0xFF);
         return;
     }
     case 5:
@@ -106,18 +107,18 @@ void CRmmFlashSimulation::ExecuteCommand(std::uint32_t command, std::uint32_t ar
             SetError(STATUS_BAD_COMMAND);
             return;
         }
-        std::memcpy(m_read_buffer.data(), m_memory.data() + argument, PAGE_SIZE);
+        std::memcpy(m_read_buffer.data(), m_memory.data() + argument, CFlashDriver::PAGE_SIZE);
         return;
-    case 6: bank.SimWriteBlock(READ_BUFFER, m_read_buffer.data(), PAGE_SIZE); return;
+    case 6: bank.SimWriteBlock(READ_BUFFER, m_read_buffer.data(), CFlashDriver::PAGE_SIZE); return;
     case 7:
         if (!page_fits) {
             SetError(STATUS_BAD_COMMAND);
             return;
         }
-        std::memcpy(m_memory.data() + argument, m_program_buffer.data(), PAGE_SIZE);
+        std::memcpy(m_memory.data() + argument, m_program_buffer.data(), CFlashDriver::PAGE_SIZE);
         return;
     case 8:
-        for (std::uint32_t offset = 0; offset < PAGE_SIZE; offset += 4) {
+        for (std::uint32_t offset = 0; offset < CFlashDriver::PAGE_SIZE; offset += 4) {
             const std::uint32_t word = bank.Read32(WRITE_BUFFER + offset);
             std::memcpy(m_program_buffer.data() + offset, &word, sizeof(word));
         }

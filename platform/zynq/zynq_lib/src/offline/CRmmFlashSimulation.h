@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CFlashDriver.h"
 #include "CFpgaGeneralPurposeFake.h"
 
 namespace vrx_offline {
@@ -21,8 +22,6 @@ class CRmmFlashSimulation
 {
 public:
     static constexpr std::uint32_t MEMORY_SIZE = 0x100000;
-    static constexpr std::uint32_t SECTOR_SIZE = 0x10000;
-    static constexpr std::uint32_t PAGE_SIZE = 256;
     static constexpr std::uint32_t WRITE_BUFFER = 0x2E00;
     static constexpr std::uint32_t READ_BUFFER = 0x2F00;
     static constexpr std::uint32_t STATUS_REGISTER = 0x2C28;
@@ -54,7 +53,7 @@ private:
 
     vrx_offline::CFpga& m_fpga;
     std::vector<std::uint8_t> m_memory;
-    std::array<std::uint8_t, PAGE_SIZE> m_program_buffer{};
-    std::array<std::uint8_t, PAGE_SIZE> m_read_buffer{};
+    std::array<std::uint8_t, CFlashDriver::PAGE_SIZE> m_program_buffer{};
+    std::array<std::uint8_t, CFlashDriver::PAGE_SIZE> m_read_buffer{};
     std::uint32_t m_unlock_state = 0;
 };
