@@ -88,7 +88,8 @@ class CTableSizeLimits : public CCommandLimitsMinMax<std::int32_t>
 {
 public:
     explicit CTableSizeLimits(const std::int32_t* length)
-        : CCommandLimitsMinMax<std::int32_t>(2, CParseBlockFilter::MAX_TABLE_LENGTH), m_length(length)
+        : CCommandLimitsMinMax<std::int32_t>(CParseBlockFilter::MIN_TABLE_LENGTH, CParseBlockFilter::MAX_TABLE_LENGTH),
+          m_length(length)
     {
     }
     EStatus Check(const std::uint64_t& value) override

@@ -7,6 +7,7 @@
 #include "CCommandList.h"
 #include "CControlFactoryParams.h"
 #include "CConvertPosition.h"
+#include "CDigitalIoCfgGroup.h"
 #include "CFpgaControlModule.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
@@ -29,8 +30,6 @@ constexpr std::uint32_t FIELD_MASK_6 = 0x3F;
 constexpr std::uint16_t REASON_SINGLE_SHOT = 17;
 constexpr std::uint16_t REASON_ZPULSE = 19;
 constexpr std::uint8_t LEGACY_CONNECTOR = 23;
-constexpr std::uint8_t DIO_TYPE_INPUT = 1;
-constexpr std::uint8_t DIO_TYPE_BIDIRECTIONAL = 3;
 constexpr std::uint8_t DIO_TRIGGER_BASE = 20;
 constexpr std::uint64_t CAP_FLAGS = ATT_GROUPED;
 
@@ -330,13 +329,13 @@ void CCaptureChannel::BuildTriggerCodeTable(const CControlFactoryParams& board, 
                                             std::uint8_t axis_count)
 {
     for (const SDigitalIoConfig& item : board.DigitalIo()) {
-        if (item.Type != DIO_TYPE_INPUT && item.Type != DIO_TYPE_BIDIRECTIONAL) {
+        if (item.Type != SDigitalIoConfig::TYPE_INPUT && item.Type != SDigitalIoConfig::TYPE_BIDIRECTIONAL) {
             continue;
         }
         (void)CId(item.Id);  // an identifier of 0 is a broken description
-        if (item.Type == DIO_TYPE_INPUT && item.Id <= 12) {
+        if (item.Type == SDigitalIoConfig::TYPE_INPUT && item.Id <= 12) {
             TriggerCode(item.Id) = item.BitOffset;
-        } else if (item.Type == DIO_TYPE_BIDIRECTIONAL && item.Id <= 6) {
+        } else if (item.Type == SDigitalIoConfig::TYPE_BIDIRECTIONAL && item.Id <= 6) {
             TriggerCode(static_cast<std::uint8_t>(DIO_TRIGGER_BASE + item.Id)) = item.BitOffset;
         }
     }

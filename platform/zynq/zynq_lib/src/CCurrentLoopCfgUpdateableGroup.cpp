@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CCurrentLoopCfgFactoryGroup.h"
+#include "CFpgaCurrentLoop.h"
 
 namespace {
 using CurrentLoopCfgUpdateableGroupConfig = SCurrentLoopUpdateableConfig;
@@ -12,7 +13,6 @@ using EdsRecord::Field;
 constexpr const char* CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH = "base/src/CCurrentLoopCfgUpdateableGroup";
 
 constexpr std::uint32_t DEAD_TIME_STEP = 40;
-constexpr std::uint32_t DEAD_TIME_MAX = 10200;
 constexpr std::uint32_t CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN = 10;
 constexpr std::uint32_t CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX = 140;
 constexpr std::uint32_t PEAK_PERCENT_MIN = 1;
@@ -39,10 +39,10 @@ EStatus CheckDeadTime(std::uint64_t value)
                 static_cast<int>(DEAD_TIME_STEP), static_cast<int>(value));
         return CmdStatus::InvalidData;
     }
-    if (value > DEAD_TIME_MAX) {
+    if (value > CFpgaCurrentLoop::DEAD_TIME_MAX_NS) {
         VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error,
-                "Invalid PwmDeadTime (Too High) - max value = %d, actual value = %d", static_cast<int>(DEAD_TIME_MAX),
-                static_cast<int>(value));
+                "Invalid PwmDeadTime (Too High) - max value = %d, actual value = %d",
+                static_cast<int>(CFpgaCurrentLoop::DEAD_TIME_MAX_NS), static_cast<int>(value));
         return CmdStatus::AboveMaximum;
     }
     return STATUS_SUCCESS;

@@ -45,7 +45,6 @@ constexpr std::uint32_t POWER_STAGE_OFFSET = 0x5400;
 constexpr std::uint32_t FEEDBACK_REGISTER_OFFSET = 0x2400;
 constexpr std::uint32_t FEEDBACK_DATA_OFFSET = 0x2800;
 
-constexpr std::uint16_t DEAD_TIME_MAX_NS = 10200;
 constexpr std::uint16_t DEAD_TIME_REPLACEMENT_NS = 4200;
 constexpr std::uint16_t HW_INTERFACE_DEAD_TIME_UNIT_NS = 40;
 constexpr std::uint32_t PWM_FREQUENCY_LOW_MODE_MAX = 12000;
@@ -329,7 +328,7 @@ void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descrip
         const CCurrentLoopCfgUpdateableGroup::IlConfig* settings = descriptions.updateable.FindRecord(loop_id);
         if (settings != nullptr) {
             std::uint16_t dead_time = settings->PwmDeadTime;
-            if (dead_time > DEAD_TIME_MAX_NS) {
+            if (dead_time > CFpgaCurrentLoop::DEAD_TIME_MAX_NS) {
                 dead_time = DEAD_TIME_REPLACEMENT_NS;
             }
             loop.WriteDeadTimeByte(static_cast<std::uint8_t>(dead_time / HW_INTERFACE_DEAD_TIME_UNIT_NS));

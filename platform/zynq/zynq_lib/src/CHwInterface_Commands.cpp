@@ -50,7 +50,6 @@ constexpr std::uint16_t REGEN_TEST_MAX = 10000;
 constexpr std::uint8_t GATE_PATTERN_MAX = 4;
 constexpr std::uint8_t GATE_PATTERN_CODES[GATE_PATTERN_MAX + 1] = {0, 5, 6, 7, 4};
 constexpr std::int64_t BUS_VOLTAGE_FACTOR = 16516000;
-constexpr std::uint32_t FLASH_SECTOR_SIZE = 0x10000;
 constexpr std::uint32_t FLASH_DUMP_LINE = 32;
 
 std::uint64_t High(std::uint32_t flags) { return JoinFlags(0, flags); }
@@ -110,8 +109,8 @@ EStatus CHwInterface::DumpFlashSector(CCharBuf& out, const char* argument)
     if (end == argument || *end != '\0' || errno != 0 || sector >= m_flash_driver->GetSectorCount()) {
         return CmdStatus::WrongArgument;
     }
-    const std::uint32_t start = static_cast<std::uint32_t>(sector) * FLASH_SECTOR_SIZE;
-    for (std::uint32_t address = start; address < start + FLASH_SECTOR_SIZE; address += FLASH_DUMP_LINE) {
+    const std::uint32_t start = static_cast<std::uint32_t>(sector) * CFlashDriver::SECTOR_SIZE;
+    for (std::uint32_t address = start; address < start + CFlashDriver::SECTOR_SIZE; address += FLASH_DUMP_LINE) {
         std::uint8_t bytes[FLASH_DUMP_LINE] = {};
         (void)m_flash_driver->Read(address, bytes, FLASH_DUMP_LINE);
         // "%08X " and " %02X" a byte.

@@ -17,7 +17,6 @@ namespace {
 constexpr const char* IMAGE_WRITER_LOG_PATH = "platform/zynq/zynq_lib/src/CImageWriter";
 constexpr std::uint32_t MESSAGE_SIZE = 8;
 constexpr std::uint32_t MESSAGE_DEPTH = 10;
-constexpr std::uint64_t IMAGE_WRITER_SECTOR_SIZE = 0x10000;
 constexpr std::size_t CHUNK_SIZE = 4096;
 constexpr std::size_t MAX_FLASH_NAME = 31;
 constexpr EStatus STATUS_EMPTY = CmdStatus::BelowMinimum;
@@ -40,8 +39,9 @@ std::uint32_t CImageWriter::GetProgressTotal(const SImage& image)
     if (!IsMyImage(image.name)) {
         return 0;
     }
-    const std::uint64_t sectors = (image.size + IMAGE_WRITER_SECTOR_SIZE - 1) / IMAGE_WRITER_SECTOR_SIZE;
-    return static_cast<std::uint32_t>(image.size + sectors * IMAGE_WRITER_SECTOR_SIZE);
+    constexpr std::uint64_t sector_size = CFlashDriver::SECTOR_SIZE;
+    const std::uint64_t sectors = (image.size + sector_size - 1) / sector_size;
+    return static_cast<std::uint32_t>(image.size + sectors * sector_size);
 }
 
 EStatus CImageWriter::Prepare(const SImage& image)

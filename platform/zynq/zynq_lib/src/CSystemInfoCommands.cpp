@@ -28,8 +28,8 @@ namespace {
 
 constexpr const char* SYSTEM_INFO_COMMANDS_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
 constexpr std::uint32_t READ_BUFFER_SIZE = 256;
-// The flash of a smart feedback adapter as FLASH.DIR maps it.
-constexpr std::uint32_t SYSTEM_INFO_ADAPTER_SECTOR_SIZE = 65536;
+// The flash of a smart feedback adapter as FLASH.DIR maps it: 32 of the
+// flash driver's sectors.
 constexpr std::uint32_t SYSTEM_INFO_ADAPTER_SECTORS = 32;
 
 constexpr std::uint16_t ID_DRV_VER = 309;
@@ -199,7 +199,7 @@ EStatus CSystemInfo::PrintFlashDirectory(CCharBuf& reply)
     }
     for (CSmartFeedbackAdapter* adapter : m_adapters) {
         const std::string title = "SFA " + std::to_string(adapter->GetId());
-        (void)adapter->GetFlash().PrintMemoryMap(reply, title.c_str(), SYSTEM_INFO_ADAPTER_SECTOR_SIZE,
+        (void)adapter->GetFlash().PrintMemoryMap(reply, title.c_str(), CFlashDriver::SECTOR_SIZE,
                                                  SYSTEM_INFO_ADAPTER_SECTORS);
     }
     return STATUS_SUCCESS;

@@ -736,7 +736,8 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         }
         (void)StoreNumber(record, field, value);
         if (field.name == "TableLength") {
-            std::int32_t length = std::clamp<std::int32_t>(static_cast<std::int32_t>(whole), 0, 65535);
+            std::int32_t length =
+                std::clamp<std::int32_t>(static_cast<std::int32_t>(whole), 0, CParseBlockFilter::MAX_TABLE_LENGTH);
             ModelImageBytes::WriteI32(Place(record, field), length);
             if (context.model != nullptr) {
                 if (code == 39) {

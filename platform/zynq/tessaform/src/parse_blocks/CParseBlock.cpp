@@ -11,6 +11,7 @@
 #include <tinyxml2.h>
 
 #include "BlockParameters.h"
+#include "CParseBlockFilter.h"
 #include "Log.h"
 #include "ModelUtils.h"
 #include "Tessaform/CModel.h"
@@ -772,7 +773,9 @@ EStatus CParseBlock::ReadLookup(bool integer)
     ModelImageBytes::WriteU32(Setup(72), ModelImageBytes::ReadU32(Setup(72)) | ModelImageBytes::ReadU32(Setup(32)));
     // The length is kept within 2 to 65535, the limits of the table's size
     // keyword, so the table starts with at least two elements.
-    const std::int32_t length = std::clamp<std::int32_t>(ModelImageBytes::ReadI32(Parameter(20)), 2, 65535);
+    const std::int32_t length = std::clamp<std::int32_t>(ModelImageBytes::ReadI32(Parameter(20)),
+                                                          CParseBlockFilter::MIN_TABLE_LENGTH,
+                                                          CParseBlockFilter::MAX_TABLE_LENGTH);
     ModelImageBytes::WriteI32(Parameter(20), length);
     std::size_t element_bytes = sizeof(double);
     if (integer) {
