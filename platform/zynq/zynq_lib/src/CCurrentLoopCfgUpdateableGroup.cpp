@@ -12,7 +12,6 @@ using EdsRecord::Field;
 
 constexpr const char* CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH = "base/src/CCurrentLoopCfgUpdateableGroup";
 
-constexpr std::uint32_t DEAD_TIME_STEP = 40;
 constexpr std::uint32_t CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MIN = 10;
 constexpr std::uint32_t CURRENT_LOOP_CFG_UPDATEABLE_GROUP_TEMPERATURE_MAX = 140;
 constexpr std::uint32_t PEAK_PERCENT_MIN = 1;
@@ -34,9 +33,9 @@ EStatus CurrentLoopCfgUpdateableGroupCheckRange(std::uint64_t value, std::uint32
 
 EStatus CheckDeadTime(std::uint64_t value)
 {
-    if (value % DEAD_TIME_STEP != 0) {
+    if (value % CFpgaCurrentLoop::DEAD_TIME_UNIT_NS != 0) {
         VRX_LOG(CURRENT_LOOP_CFG_UPDATEABLE_GROUP_ASSERT_PATH, Log::Thread, Log::Error, "Invalid PwmDeadTime (Not mod %d), value = %d",
-                static_cast<int>(DEAD_TIME_STEP), static_cast<int>(value));
+                static_cast<int>(CFpgaCurrentLoop::DEAD_TIME_UNIT_NS), static_cast<int>(value));
         return CmdStatus::InvalidData;
     }
     if (value > CFpgaCurrentLoop::DEAD_TIME_MAX_NS) {

@@ -17,7 +17,6 @@ constexpr std::uint32_t STAGE_2_BASE = 0x40000;
 constexpr CFpgaCurrentLoop::CyclicIndices STAGE_INDICES[2] = {
     {{60, 61, 56, 57, 33, 32, 14, 26, 28, 30}, 58, 59, 54, 55, 36},
     {{52, 53, 48, 49, 35, 34, 15, 27, 29, 31}, 50, 51, 46, 47, 37}};
-constexpr std::uint16_t FPGA_CURRENT_LOOP_DEAD_TIME_UNIT_NS = 40;
 constexpr double GAIN_FACTOR = 1473156.4587217127;
 constexpr double BANDWIDTH_TO_REGISTER = 0.5270717853328913;
 constexpr double REGISTER_TO_BANDWIDTH = 1.8972747694479863;
@@ -124,7 +123,7 @@ void CFpgaCurrentLoop::ClearControlEnable()
 
 void CFpgaCurrentLoop::SetDeadTime(std::uint16_t nanoseconds)
 {
-    const auto value = static_cast<std::uint8_t>(nanoseconds / FPGA_CURRENT_LOOP_DEAD_TIME_UNIT_NS);
+    const auto value = static_cast<std::uint8_t>(nanoseconds / DEAD_TIME_UNIT_NS);
     WriteMasked(REG_DEAD_TIME, value, 0x1);
     m_dead_time = value;
 }
@@ -133,7 +132,7 @@ std::uint16_t CFpgaCurrentLoop::GetDeadTime()
 {
     std::uint32_t value = 0;
     (void)m_hw.GetRmmFake().Read(m_register_base + REG_DEAD_TIME, value);
-    return static_cast<std::uint16_t>((value & 0xFFu) * FPGA_CURRENT_LOOP_DEAD_TIME_UNIT_NS);
+    return static_cast<std::uint16_t>((value & 0xFFu) * DEAD_TIME_UNIT_NS);
 }
 
 void CFpgaCurrentLoop::SetVoltageMode(bool on)

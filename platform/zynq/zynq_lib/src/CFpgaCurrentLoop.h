@@ -42,8 +42,10 @@ public:
     static constexpr std::uint16_t CONTROL_DOUBLE_PERIOD = 1u << 11;
     // PWM periods count ticks of this clock.
     static constexpr std::uint32_t PWM_CLOCK_HZ = 50000000;
-    // The longest dead time in ns the dead-time register's byte can hold.
-    static constexpr std::uint16_t DEAD_TIME_MAX_NS = 10200;
+    // The dead-time register counts steps of 40 ns; the longest dead time its
+    // byte can hold is 10200 ns.
+    static constexpr std::uint16_t DEAD_TIME_UNIT_NS = 40;
+    static constexpr std::uint16_t DEAD_TIME_MAX_NS = 255 * DEAD_TIME_UNIT_NS;
 
     // Stage id 1 or 2; 0 is an identifier assertion, any other id is logged
     // and takes the register base of stage 1.

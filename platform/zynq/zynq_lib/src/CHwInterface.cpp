@@ -46,7 +46,6 @@ constexpr std::uint32_t FEEDBACK_REGISTER_OFFSET = 0x2400;
 constexpr std::uint32_t FEEDBACK_DATA_OFFSET = 0x2800;
 
 constexpr std::uint16_t DEAD_TIME_REPLACEMENT_NS = 4200;
-constexpr std::uint16_t HW_INTERFACE_DEAD_TIME_UNIT_NS = 40;
 constexpr std::uint32_t PWM_FREQUENCY_LOW_MODE_MAX = 12000;
 constexpr std::uint16_t PWM_MODE_LOW_FREQUENCY = 4;
 
@@ -331,7 +330,7 @@ void CHwInterface::InitializeCurrentLoops(const CurrentLoopDescriptions& descrip
             if (dead_time > CFpgaCurrentLoop::DEAD_TIME_MAX_NS) {
                 dead_time = DEAD_TIME_REPLACEMENT_NS;
             }
-            loop.WriteDeadTimeByte(static_cast<std::uint8_t>(dead_time / HW_INTERFACE_DEAD_TIME_UNIT_NS));
+            loop.WriteDeadTimeByte(static_cast<std::uint8_t>(dead_time / CFpgaCurrentLoop::DEAD_TIME_UNIT_NS));
 
             const std::uint32_t frequency = settings->PwmFrequency;
             if (frequency >= CCurrentLoopCfgUpdateableGroup::PWM_FREQUENCY_MIN &&
