@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* COMMAND_LIST_LOG_PATH = "base/src/CCommandList";
-constexpr const char* KEYWORD_HEADER = "base/include/CCommand";
 
 // Keywords that keep a fixed id when registered with the automatic marker.
 // Sorted by name once at start-up.
@@ -260,7 +259,7 @@ void CCommandList::InsertCommand(std::uint16_t id, CCommand* command)
     ValidateCommand(command);
 
     const std::size_t instance = command->GetInstance();
-    VRX_ASSERT_AT(instance != 0, KEYWORD_HEADER, __LINE__);
+    VRX_ASSERT_AT(instance != 0, CCommand::ASSERT_PATH, __LINE__);
     auto& places = m_commands[id];
     if (places.size() < instance) {
         places.resize(instance - 1, CEmptyCommand::Instance());
@@ -339,7 +338,7 @@ CExpected<CCommand*> CCommandList::GetCommand(std::uint16_t id, std::uint16_t in
 CCommand* CCommandList::CheckedInstance(std::uint16_t id, std::uint16_t instance) const
 {
     VRX_ASSERT_AT(id < ID_COUNT, ASSERT_PATH, __LINE__);
-    VRX_ASSERT_AT(instance != 0 && instance <= m_commands[id].size(), KEYWORD_HEADER, __LINE__);
+    VRX_ASSERT_AT(instance != 0 && instance <= m_commands[id].size(), CCommand::ASSERT_PATH, __LINE__);
     return m_commands[id][instance - 1];
 }
 

@@ -143,7 +143,7 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
         return STATUS_SUCCESS;
     }
     if (fault_active && source != SOURCE_NO_DISABLE) {
-        status = SoftwareDisable(m_command_state.IsGantrySource() ? SOURCE_GANTRY_PAIR : source);
+        status = SoftwareDisable(m_command_state.IsGantrySource() ? CMotionProtection::SOURCE_GANTRY : source);
         if (status != STATUS_SUCCESS) {
             return status;
         }

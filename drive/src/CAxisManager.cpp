@@ -248,7 +248,7 @@ EStatus CAxisManager::ClearAllAxesFaults(std::uint16_t source)
 {
     EStatus result = STATUS_SUCCESS;
     for (const auto& axis : m_axes) {
-        const std::uint16_t requester = axis->GetCommandState()->IsGantrySource() ? SOURCE_GANTRY_SLAVE : source;
+        const std::uint16_t requester = axis->GetCommandState()->IsGantrySource() ? CMotionProtection::SOURCE_GANTRY : source;
         const EStatus status = axis->ClearFaults(requester, false);
         if (status != STATUS_SUCCESS) {
             result = status;
@@ -276,7 +276,7 @@ EStatus CAxisManager::DisableAllAxes(std::uint16_t source)
 {
     if (IsGantryActive()) {
         const EStatus status = Master().SoftwareDisable(source);
-        return status != STATUS_SUCCESS ? status : Slave().SoftwareDisable(SOURCE_GANTRY_SLAVE);
+        return status != STATUS_SUCCESS ? status : Slave().SoftwareDisable(CMotionProtection::SOURCE_GANTRY);
     }
     EStatus result = STATUS_SUCCESS;
     for (const auto& axis : m_axes) {
@@ -311,7 +311,7 @@ EStatus CAxisManager::RunOnAxisOrPair(std::uint16_t source, CId axis, Operation 
     }
     if (IsGantryActive()) {
         const EStatus master = operation(Master(), source);
-        return master != STATUS_SUCCESS ? master : operation(Slave(), SOURCE_GANTRY_SLAVE);
+        return master != STATUS_SUCCESS ? master : operation(Slave(), CMotionProtection::SOURCE_GANTRY);
     }
     return operation(target, source);
 }
@@ -406,7 +406,7 @@ void CAxisManager::UpdateSlaveFollowFlag()
 EStatus CAxisManager::StopGantryPair(std::uint16_t source)
 {
     const EStatus status = Master().StopAxisMotion(source);
-    return status != STATUS_SUCCESS ? status : Slave().StopAxisMotion(SOURCE_GANTRY_SLAVE);
+    return status != STATUS_SUCCESS ? status : Slave().StopAxisMotion(CMotionProtection::SOURCE_GANTRY);
 }
 
 void CAxisManager::OnAxisNotification(std::uint8_t value, CId axis)
@@ -455,7 +455,7 @@ void CAxisManager::OnGantryNotification(GantryNotification value)
     CMotionProtection& protection = Slave().GetMotionProtection();
     AxisModelSignals& slave_signals = m_tessaform->GetAxisSignals(SLAVE_INDEX);
     const auto own = [&](std::uint32_t line) {
-        VRX_ASSERT_AT(protection.Check(SOURCE_GANTRY_SLAVE) == STATUS_SUCCESS, SOURCE_PATH, line);
+        VRX_ASSERT_AT(protection.Check(CMotionProtection::SOURCE_GANTRY) == STATUS_SUCCESS, SOURCE_PATH, line);
     };
     switch (value) {
     case GantryNotification::Active: {
@@ -499,7 +499,7 @@ EStatus CAxisManager::EnableGantryPair(std::uint16_t source, bool clear_faults)
         }
         PushGantryEvent(GANTRY_EVENT_HOME_PAIR);
     }
-    return Slave().SoftwareEnable(SOURCE_GANTRY_SLAVE, clear_faults);
+    return Slave().SoftwareEnable(CMotionProtection::SOURCE_GANTRY, clear_faults);
 }
 
 void CAxisManager::RegisterGantryCommands(CCommandList& list)
@@ -804,7 +804,7 @@ EStatus CAxisManager::SetOpMode(std::uint16_t source, std::uint8_t mode, CId axi
             return CmdStatus::GantryMode;
         }
         const EStatus status = Master().SetOperationMode(source, mode);
-        return status != STATUS_SUCCESS ? status : Slave().SetOperationMode(SOURCE_GANTRY_SLAVE, mode);
+        return status != STATUS_SUCCESS ? status : Slave().SetOperationMode(CMotionProtection::SOURCE_GANTRY, mode);
     }
     return GetAxis(axis)->SetOperationMode(source, mode);
 }

@@ -76,7 +76,6 @@ public:
     static constexpr std::uint16_t ID_COMPTABLE_ENABLE = 147;
     static constexpr std::uint16_t ID_COMPTABLE_INPUT = 148;
 
-    static constexpr std::uint16_t SOURCE_GANTRY_SLAVE = 16;
     static constexpr std::size_t MASTER_INDEX = 0;
     static constexpr std::size_t SLAVE_INDEX = 1;
     static constexpr std::int64_t GANTRY_WARNING_THRESHOLD = 59652323;

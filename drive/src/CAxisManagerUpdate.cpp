@@ -20,12 +20,10 @@ constexpr std::uint32_t AXIS_MANAGER_UPDATE_WARNING_HOMING_NEEDED = 0x1;
 constexpr std::uint16_t WORD_POSITION_SERVICE = 0x104;
 constexpr std::uint32_t STATUS_HOMING_RUNNING = 0x8;
 constexpr std::uint32_t STATUS_HOMING_ERROR = 0x10;
-constexpr std::uint32_t STATUS_HOMED_FAULT = 0x8000;
 constexpr std::uint8_t MOTION_NONE = 0;
 constexpr std::uint8_t MOTION_TASK = 1;
 constexpr std::uint8_t MOTION_HOMING = 2;
 constexpr std::uint8_t MOTION_GEARING = 10;
-constexpr std::uint16_t GEARING_ABORTED = 6;
 // Hysteresis of the peak-current boost in ohms.
 constexpr std::int64_t BOOST_HYSTERESIS = 20;
 
@@ -109,7 +107,7 @@ void CAxisManager::FinishReplacedMotion(CAxis& axis)
         break;
     case MOTION_GEARING: {
         CElectronicGearing& gearing = motion.GetGearing();
-        if (gearing.GetStatus() != GEARING_ABORTED && gearing.GetSignal() != 0) {
+        if (gearing.GetStatus() != CElectronicGearing::STATUS_ABORTED && gearing.GetSignal() != 0) {
             gearing.SetSignal(CElectronicGearing::SIGNAL_ABORT);
         }
         (void)gearing.Step();
@@ -119,7 +117,7 @@ void CAxisManager::FinishReplacedMotion(CAxis& axis)
     }
     const std::uint8_t type = motion.GetMotionType();
     if (type != MOTION_NONE && type != MOTION_HOMING) {
-        motion.SetMotionStatus(motion.GetMotionStatus() & ~STATUS_HOMED_FAULT);
+        motion.SetMotionStatus(motion.GetMotionStatus() & ~CMotion::STATUS_HOMED_FAULT_BITS);
     }
     motion.ClearHandover();
 }

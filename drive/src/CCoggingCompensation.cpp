@@ -31,7 +31,6 @@ using CmdPolicy::Setter;
 namespace {
 
 
-constexpr const char* COMMAND_ASSERT_PATH = "base/include/CCommand";
 constexpr const char* EXPECTED_ASSERT_PATH = "platform/zynq/zynq_lib/include/CExpected";
 constexpr std::int32_t EXPECTED_ASSERT_LINE = 50;
 constexpr const char* FAST_DEBUG_CLASS = "CCoggingCompensationFast";
@@ -427,7 +426,7 @@ EStatus CCoggingCompensation::MoveToStart()
 {
     const bool present =
         m_command_list != nullptr && m_command_list->IsInstanceAvailable(CAxisManager::ID_MT_MOVE, m_axis_id);
-    VRX_ASSERT_AT(present, COMMAND_ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
+    VRX_ASSERT_AT(present, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
     return m_command_list->GetCommandInstance(CAxisManager::ID_MT_MOVE, m_axis_id)
         ->RunAction(1, CMotionTask::TASK_COGGING_START, 0);
 }
@@ -459,11 +458,11 @@ EStatus CCoggingCompensation::PrepareTeach()
     }
     const bool present = m_command_list != nullptr && m_command_list->IsInstanceAvailable(ID_IL_CMD, m_axis_id) &&
                          m_command_list->IsInstanceAvailable(ID_PL_FB, m_axis_id);
-    VRX_ASSERT_AT(present, COMMAND_ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
+    VRX_ASSERT_AT(present, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
     const void* sample = m_command_list->GetCommandInstance(ID_IL_CMD, m_axis_id)->GetFastAccessAddress();
     const void* position = m_command_list->GetCommandInstance(ID_PL_FB, m_axis_id)->GetFastAccessAddress();
     // Sampling reads both variables in the fast cycle: they must exist.
-    VRX_ASSERT_AT(sample != nullptr && position != nullptr, COMMAND_ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
+    VRX_ASSERT_AT(sample != nullptr && position != nullptr, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
     CCoggingCompensationFast& fast = *m_fast;
     fast.m_sample_source = static_cast<const std::int32_t*>(sample);
     fast.m_position_source = static_cast<const std::int64_t*>(position);

@@ -45,10 +45,7 @@ constexpr const char* LOG_POSITION_FAILED = "Failed to set position (%d)";
 constexpr const char* LOG_REVOLUTIONS_TOO_LARGE = "Number of revolutions %d too large for supported number of bits %d";
 
 constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_SERIAL = 1;
-constexpr std::uint32_t CMD_READ_FILE = 2;
 constexpr std::uint32_t CMD_MONITORING = 4;
-constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_POSITION_BITS = 7;
-constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_RESOLUTION = 14;
 constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_SPECIAL_MODES = 41;
 constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_TIMEOUT_SET_TYPE = 3000;
 constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT = 1;
@@ -152,7 +149,7 @@ EStatus CHiperfaceDSLFeedback::ReadLongMessage(std::uint16_t offset, std::uint16
 EStatus CHiperfaceDSLFeedback::ReadFileData(std::uint8_t* destination, std::uint16_t length)
 {
     const std::uint32_t blocks = (static_cast<std::uint32_t>(length) + 7U) / 8U;
-    return ExecuteFpgaCommand(CMD_READ_FILE, blocks << 16, length, destination, TIMEOUT_FILE);
+    return ExecuteFpgaCommand(CUniFeedback::CMD_READ_MEMORY, blocks << 16, length, destination, TIMEOUT_FILE);
 }
 
 namespace {
@@ -280,7 +277,7 @@ EStatus CHiperfaceDSLFeedback::ConfigureBits()
         } else {
             m_singleturn_bits = 32;
         }
-        status = ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_RESOLUTION, count, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+        status = ExecuteFpgaCommand(CUniFeedback::CMD_RESOLUTION, count, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_ENCODER_RESOLUTION_FAILED, static_cast<int>(status));
         }
@@ -293,7 +290,7 @@ EStatus CHiperfaceDSLFeedback::ConfigureBits()
         m_multiturn_bits = BitsForCount(range);
     }
     const std::uint32_t bits = static_cast<std::uint32_t>(m_multiturn_bits) << 8 | m_singleturn_bits;
-    status = ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_POSITION_BITS, bits, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+    status = ExecuteFpgaCommand(CUniFeedback::CMD_POSITION_BITS, bits, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HIPERFACE_DSL_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(status));
     }

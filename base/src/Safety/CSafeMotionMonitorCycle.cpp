@@ -17,8 +17,6 @@ namespace Safety {
 
 namespace {
 
-constexpr const char* SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH = "base/include/CCommand";
-constexpr int SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE = 469;
 constexpr double MINUTES_PER_REVOLUTION = 21600.0;
 constexpr double REVOLUTION_FRACTION = 4294967296.0;
 
@@ -104,7 +102,7 @@ void CSafeMotionMonitor::Cycle()
         const auto current = static_cast<std::uint16_t>(std::lround(CHwInterface::CURRENT_COMMAND_FULL_SCALE / scale * d));
         CCommand* current_keyword = FindCommand(ID_BRAKE_CURRENT, brake);
         CCommand* action = FindCommand(ID_BRAKE_ACTION, brake);
-        VRX_ASSERT_AT(current_keyword != nullptr && action != nullptr, SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH, SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE);
+        VRX_ASSERT_AT(current_keyword != nullptr && action != nullptr, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
         // The brake's current keyword is signed 16-bit: the 16 bits go sign-extended.
         const std::uint64_t value = CCommandValue::From<std::int16_t>(static_cast<std::int16_t>(current));
         (void)current_keyword->WriteDirect(0, &value);
@@ -142,12 +140,12 @@ void CSafeMotionMonitor::RunSafeStops(std::uint16_t axis)
         if (stop.m_mode == 0) {
             if (!stop.m_last_state && now) {
                 CCommand* keyword = FindCommand(stop.m_kind == CSafeStop::KIND_SS1 ? ID_SS1_STOP : ID_SS2_STOP, axis);
-                VRX_ASSERT_AT(keyword != nullptr, SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH, SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE);
+                VRX_ASSERT_AT(keyword != nullptr, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
                 const std::uint64_t value = stop.m_deceleration;
                 (void)keyword->WriteDirect(0, &value);
             } else if (stop.m_last_state && !now) {
                 CCommand* keyword = FindCommand(ID_END_STOP, axis);
-                VRX_ASSERT_AT(keyword != nullptr, SAFE_MOTION_MONITOR_CYCLE_COMMAND_PATH, SAFE_MOTION_MONITOR_CYCLE_COMMAND_LINE);
+                VRX_ASSERT_AT(keyword != nullptr, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
                 (void)keyword->RunAction(0, stop.m_kind == CSafeStop::KIND_SS1 ? 2U : 3U, 0);
             }
         }

@@ -16,8 +16,6 @@ namespace Safety {
 
 namespace {
 
-constexpr const char* SAFE_MOTION_MONITOR_ENCODERS_COMMAND_PATH = "base/include/CCommand";
-constexpr int SAFE_MOTION_MONITOR_ENCODERS_COMMAND_LINE = 469;
 constexpr std::uint8_t STATE_CONFIGURATION = 3;
 constexpr int STATE_READS = 10;
 constexpr int RECEIVE_TRIES = 9;
@@ -40,7 +38,7 @@ constexpr SEncoder ENCODERS[3] = {{0x304E, FEEDBACK_HIPERFACE_DSL},
 std::uint64_t ReadFeedbackType(CCommandList& list, std::uint16_t feedback)
 {
     const CExpected<CCommand*> type = list.GetCommand(CSafeMotionMonitor::ID_FEEDBACK_TYPE, feedback);
-    VRX_ASSERT_AT(type.HasValue() && type.Value() != nullptr, SAFE_MOTION_MONITOR_ENCODERS_COMMAND_PATH, SAFE_MOTION_MONITOR_ENCODERS_COMMAND_LINE);
+    VRX_ASSERT_AT(type.HasValue() && type.Value() != nullptr, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
     std::uint64_t value = 0;
     (void)type.Value()->ReadDirect(value);
     return value;

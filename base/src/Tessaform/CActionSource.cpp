@@ -87,7 +87,7 @@ CCommand* LookupId(std::uint16_t id, std::uint16_t instance)
     if (instances.empty()) {
         return nullptr;
     }
-    VRX_ASSERT_AT(instance >= 1 && instance <= instances.size(), CActionSource::COMMAND_ASSERT_PATH,
+    VRX_ASSERT_AT(instance >= 1 && instance <= instances.size(), CCommand::ASSERT_PATH,
                   CCommand::INSTANCE_ASSERT_LINE);
     return instances[instance - 1U];
 }

@@ -27,8 +27,6 @@ public:
     static constexpr const char* LOG_PATH = "base/src/Tessaform/CActionSource";
     static constexpr const char* TEXT_TYPE_UNRECOGNIZED = "Tessaform action source type unrecognized";
     static constexpr const char* TEXT_INVALID_PARAM = "Invalid param for source was used.";
-    // The assertion of a keyword instance outside the keyword's instances.
-    static constexpr const char* COMMAND_ASSERT_PATH = "base/include/CCommand";
     static constexpr int VL_CMD_ASSERT_LINE = 685;
 
     explicit CActionSource(CBlock& block);

@@ -71,7 +71,6 @@ CCommand* CanOpenStackFlagKeyword(Stack* stack, std::uint16_t id, const char* na
 
 // ---- keyword objects of the fieldbus table and the block-model mappings ----
 
-constexpr std::int32_t kCanOpenStack_LineMissingKeyword = 469;
 constexpr std::int32_t kCanOpenStack_LineTypeFour = 637;
 constexpr std::int32_t kCanOpenStack_LineTypeSeven = 660;
 constexpr std::int32_t kCanOpenStack_LineDataType = 790;
@@ -544,7 +543,7 @@ void CCanOpenStack::CreateTableObjects(CCommandList& list)
         for (std::uint16_t instance = 1; instance <= instances; ++instance) {
             const std::vector<CCommand*>& places = list.InstancesOf(entry.keyword_id);
             VRX_ASSERT_AT(instance <= places.size() && places[instance - 1U] != nullptr, CCommand::ASSERT_PATH,
-                          kCanOpenStack_LineMissingKeyword);
+                          CCommand::INSTANCE_ASSERT_LINE);
             CCommand& command = *places[instance - 1U];
             const std::uint16_t index =
                 entry.per_axis != 0 ? Helper::AxisObjectIndex(table_index, instance) : table_index;

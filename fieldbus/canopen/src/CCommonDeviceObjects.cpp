@@ -99,7 +99,6 @@ constexpr std::uint16_t kCommonDevice_IdFirmwareMinor = 1724;
 constexpr std::uint16_t kCommonDevice_IdFirmwareRevision = 1725;
 constexpr std::uint16_t kCommonDevice_IdFirmwareBranch = 1726;
 
-constexpr std::int32_t kCommonDevice_LineMissingKeyword = 469;
 constexpr std::uint8_t kCommonDevice_MilliWhole = 1;
 constexpr std::uint8_t kCommonDevice_MilliThousandths = 2;
 constexpr std::uint32_t kCommonDevice_LengthFirmwareVersion = 64;
@@ -126,7 +125,7 @@ CCommand& CommonDeviceObjects_Keyword(const CCommandList& list, std::uint16_t id
 {
     const std::vector<CCommand*>& places = list.InstancesOf(id);
     VRX_ASSERT_AT(instance != 0 && instance <= places.size() && places[instance - 1U] != nullptr,
-                  CCommand::ASSERT_PATH, kCommonDevice_LineMissingKeyword);
+                  CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
     return *places[instance - 1U];
 }
 

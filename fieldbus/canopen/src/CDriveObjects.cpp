@@ -222,11 +222,11 @@ std::uint32_t CDriveObjects::ModuleIdent(std::uint8_t connector)
 CCommand& CDriveObjects::Keyword(std::uint16_t id, std::uint16_t instance) const
 {
     const CCommandList* list = m_command_handler != nullptr ? m_command_handler : m_list;
-    VRX_ASSERT_AT(list != nullptr, KEYWORD_HEADER, LINE_MISSING_KEYWORD);
+    VRX_ASSERT_AT(list != nullptr, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
     const std::vector<CCommand*>& places = list->InstancesOf(id);
     CCommand* command = instance != 0 && instance <= places.size() ? places[instance - 1] : nullptr;
-    VRX_ASSERT_AT(command != nullptr && dynamic_cast<CEmptyCommand*>(command) == nullptr, KEYWORD_HEADER,
-                  LINE_MISSING_KEYWORD);
+    VRX_ASSERT_AT(command != nullptr && dynamic_cast<CEmptyCommand*>(command) == nullptr, CCommand::ASSERT_PATH,
+                  CCommand::INSTANCE_ASSERT_LINE);
     return *command;
 }
 

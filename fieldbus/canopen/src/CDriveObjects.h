@@ -23,8 +23,6 @@ class CObjectDictionary;
 class CDriveObjects
 {
 public:
-    static constexpr const char* KEYWORD_HEADER = "base/include/CCommand";
-    static constexpr std::int32_t LINE_MISSING_KEYWORD = 469;
     static constexpr std::uint16_t INDEX_DRIVE_STATUS = 0x3001;
     static constexpr std::uint16_t INDEX_GANTRY = 0x300E;
     static constexpr std::uint16_t INDEX_PLL_MODE = 0x300F;

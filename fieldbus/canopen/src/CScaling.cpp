@@ -152,8 +152,6 @@ std::int64_t CScale::FromFieldbusAxis(std::int64_t value) const
 
 namespace {
 
-constexpr const char* kScaling_KeywordHeader = "base/include/CCommand";
-constexpr std::int32_t kScaling_LineMissingKeyword = 469;
 constexpr const char* kScaling_AxisAssertPath = "fieldbus/canopen/src/CScaling";
 
 // The registered keyword at (id, instance); a missing one is an assertion.
@@ -161,8 +159,8 @@ CCommand& Scaling_Keyword(const CCommandList& list, std::uint16_t id, std::uint1
 {
     const std::vector<CCommand*>& places = list.InstancesOf(id);
     CCommand* command = instance != 0 && instance <= places.size() ? places[instance - 1] : nullptr;
-    VRX_ASSERT_AT(command != nullptr && dynamic_cast<CEmptyCommand*>(command) == nullptr, kScaling_KeywordHeader,
-                  kScaling_LineMissingKeyword);
+    VRX_ASSERT_AT(command != nullptr && dynamic_cast<CEmptyCommand*>(command) == nullptr, CCommand::ASSERT_PATH,
+                  CCommand::INSTANCE_ASSERT_LINE);
     return *command;
 }
 

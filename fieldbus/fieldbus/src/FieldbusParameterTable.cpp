@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ActionTable/CTable.h"
 #include "CCommand.h"
 #include "CConnector.h"
 #include "CSystemInfo.h"
@@ -718,7 +719,6 @@ constexpr SListRow COMPARE_ROWS[] = {
 };
 
 constexpr SDriveRow ACTION_RUNNING_ROW{272, 40000, false};  // ACTION.RUNNING
-constexpr std::uint16_t ACTION_ROW_COUNT = 32;
 constexpr SListRow ACTION_ROWS[] = {
     {259, 40100},  // ACTION#.ACTIVE
     {260, 40200},  // ACTION#.CONDITION
@@ -1036,7 +1036,7 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
         fill.AddAll(COMPARE_ROWS, number);
     }
     fill.Add(ACTION_RUNNING_ROW);
-    for (std::uint16_t number = 1; number <= ACTION_ROW_COUNT; ++number) {
+    for (std::uint16_t number = 1; number <= ActionTable::CTable::ROW_COUNT; ++number) {
         fill.AddAll(ACTION_ROWS, number);
     }
     for (std::uint16_t number = 1; number <= board.adapter_count; ++number) {
