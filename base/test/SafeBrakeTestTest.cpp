@@ -78,7 +78,7 @@ public:
     using CSafeMotionMonitor::CSafeMotionMonitor;
     std::uint16_t ReadValue(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length) override
     {
-        if ((number == 0x1000 + 177 || number == 0x2000 + 177) && type == VALUE_TYPE_U8 && length == 1) {
+        if ((number == 0x1000 + 177 || number == 0x2000 + 177) && type == CParameterEntry::TYPE_U8 && length == 1) {
             *static_cast<std::uint8_t*>(buffer) = activation;
             return 0;
         }

@@ -471,7 +471,7 @@ TEST_F(SafeMotionKeywordsTest, MonitorWordKeepsTheUsersFieldsAndSendsTheDerivedW
     EXPECT_EQ(source.SetValue(6), STATUS_SUCCESS);
     ASSERT_EQ(card.writes.size(), 1U);
     EXPECT_EQ(card.writes[0].key, 7);
-    EXPECT_EQ(card.writes[0].type, CSafetyDevice::VALUE_TYPE_U16);
+    EXPECT_EQ(card.writes[0].type, CParameterEntry::TYPE_U16);
     std::uint16_t sent = 0;
     ASSERT_EQ(card.writes[0].bytes.size(), sizeof(sent));
     std::memcpy(&sent, card.writes[0].bytes.data(), sizeof(sent));
@@ -649,12 +649,12 @@ struct SafeKwTableRow
 };
 
 // Value type codes: the module's parameter types, and the drive's own values.
-constexpr std::uint8_t kSafeKwTable_Bool = CSafeMotionKeywords::TYPE_BOOL;
-constexpr std::uint8_t kSafeKwTable_U8 = CSafeMotionKeywords::TYPE_U8;
-constexpr std::uint8_t kSafeKwTable_U16 = CSafeMotionKeywords::TYPE_U16;
-constexpr std::uint8_t kSafeKwTable_U32 = CSafeMotionKeywords::TYPE_U32;
+constexpr std::uint8_t kSafeKwTable_Bool = CParameterEntry::TYPE_BOOL;
+constexpr std::uint8_t kSafeKwTable_U8 = CParameterEntry::TYPE_U8;
+constexpr std::uint8_t kSafeKwTable_U16 = CParameterEntry::TYPE_U16;
+constexpr std::uint8_t kSafeKwTable_U32 = CParameterEntry::TYPE_U32;
 constexpr std::uint8_t kSafeKwTable_S32 = CParameterEntry::TYPE_S32;
-constexpr std::uint8_t kSafeKwTable_String = CSafeMotionKeywords::TYPE_STRING;
+constexpr std::uint8_t kSafeKwTable_String = CParameterEntry::TYPE_TEXT;
 constexpr std::uint8_t kSafeKwTable_Array = CParameterEntry::TYPE_ARRAY;
 constexpr std::uint8_t kSafeKwTable_BrakeTestError = CSafeMotionKeywords::TYPE_BRAKE_TEST_ERROR;
 constexpr std::uint8_t kSafeKwTable_BrakeTestState = CSafeMotionKeywords::TYPE_BRAKE_TEST_STATE;

@@ -32,6 +32,7 @@
 
 namespace {
 
+using Safety::CParameterEntry;
 using Safety::CSafeMotionMonitor;
 
 // A neighbour's keyword: it keeps a value, records writes and actions and
@@ -239,11 +240,11 @@ TEST_F(SafeMotionMonitorTest, ModuleValuesAreReadByTypeAndLength)
     CSafeMotionMonitor& card = Make();
     std::uint16_t word = 0;
     m_module.GetSmmParameters().m_firmware_version = 0x0103;
-    EXPECT_EQ(card.ReadValueFromModule(1, &word, CSafeMotionMonitor::VALUE_TYPE_U16, 2), 0);
+    EXPECT_EQ(card.ReadValueFromModule(1, &word, CParameterEntry::TYPE_U16, 2), 0);
     EXPECT_EQ(word, 0x0103);
-    EXPECT_EQ(card.ReadValueFromModule(1, &word, CSafeMotionMonitor::VALUE_TYPE_U32, 2), 9);
-    EXPECT_EQ(card.ReadValueFromModule(1, &word, CSafeMotionMonitor::VALUE_TYPE_U16, 4), 257);
-    EXPECT_EQ(card.ReadValueFromModule(0x7FF, &word, CSafeMotionMonitor::VALUE_TYPE_U16, 2), 2);
+    EXPECT_EQ(card.ReadValueFromModule(1, &word, CParameterEntry::TYPE_U32, 2), 9);
+    EXPECT_EQ(card.ReadValueFromModule(1, &word, CParameterEntry::TYPE_U16, 4), 257);
+    EXPECT_EQ(card.ReadValueFromModule(0x7FF, &word, CParameterEntry::TYPE_U16, 2), 2);
 
     struct Case
     {
@@ -307,17 +308,17 @@ TEST_F(SafeMotionMonitorTest, ParameterAccessorsReadAndWriteThroughTheCard)
 {
     CSafeMotionMonitor& card = Started(1, 3);
     m_module.GetSmmParameters().m_firmware_version = 0x0203;
-    Safety::CGetSafeParametersCommandData<std::uint16_t> version(card, 1, CSafeMotionMonitor::VALUE_TYPE_U16);
+    Safety::CGetSafeParametersCommandData<std::uint16_t> version(card, 1, CParameterEntry::TYPE_U16);
     std::uint64_t value = 0;
     EXPECT_EQ(version.Get(value), 0);
     EXPECT_EQ(value, 0x0203U);
-    Safety::CGetSafeParametersCommandData<std::uint16_t> wrong(card, 1, CSafeMotionMonitor::VALUE_TYPE_U32);
+    Safety::CGetSafeParametersCommandData<std::uint16_t> wrong(card, 1, CParameterEntry::TYPE_U32);
     EXPECT_EQ(wrong.Get(value), 9);
 
     Safety::CSetSafeParametersCommandData<std::uint8_t> odd(card, 0x30EA, 9, 1);
     EXPECT_EQ(odd.SetValue(1), 1);
     EXPECT_TRUE(m_log.Contains("Unexpected type of safe parameter (parameter number: 30ea, type: 9)"));
-    Safety::CSetSafeParametersCommandData<std::uint8_t> byte(card, 0x30EA, CSafeMotionMonitor::VALUE_TYPE_U8);
+    Safety::CSetSafeParametersCommandData<std::uint8_t> byte(card, 0x30EA, CParameterEntry::TYPE_U8);
     EXPECT_EQ(byte.SetValue(2), 0);
     card.GetLink()->SetState(7);
     EXPECT_EQ(byte.SetValue(2), 52);

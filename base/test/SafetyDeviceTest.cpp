@@ -34,6 +34,7 @@ namespace {
 
 using Safety::CCyclicDataHandler;
 using Safety::CDataLinkLayer;
+using Safety::CParameterEntry;
 using Safety::CSafetyDevice;
 
 using SafetyTest::Bytes;
@@ -170,33 +171,33 @@ TEST_F(SafetyDeviceTest, InitialCyclicImage)
 TEST_F(SafetyDeviceTest, WriteParameterNeedsTheCyclicStateAndMatchingArguments)
 {
     const std::uint32_t value = 0x01020304;
-    EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CSafetyDevice::TYPE_U32, 4), 52);
+    EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CParameterEntry::TYPE_U32, 4), 52);
     EXPECT_TRUE(m_log.Contains("The cyclic data handler cannot handle request when the data link layer is not in "
                                "Cyclic state (0, Write parameter: 0x1060)"));
     EXPECT_TRUE(NextRequest().empty());
 
     m_device.GetLink()->SetState(CDataLinkLayer::Cyclic);
-    EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CSafetyDevice::TYPE_U16, 4), 3);
+    EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CParameterEntry::TYPE_U16, 4), 3);
     EXPECT_TRUE(m_log.Contains("Invalid parameters (4192, "));
-    EXPECT_EQ(m_device.WriteParameter(0x1060, nullptr, CSafetyDevice::TYPE_U8, 1), 3);
+    EXPECT_EQ(m_device.WriteParameter(0x1060, nullptr, CParameterEntry::TYPE_BOOL, 1), 3);
     EXPECT_TRUE(m_log.Contains("Invalid parameters (4192, 0000000000000000, 1, 1)"));
     EXPECT_TRUE(NextRequest().empty());
 
     // Not waited for: the request goes out with the next frame.
-    EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CSafetyDevice::TYPE_U32, 4), 0);
+    EXPECT_EQ(m_device.WriteParameter(0x1060, &value, CParameterEntry::TYPE_U32, 4), 0);
     EXPECT_EQ(NextRequest(), (Bytes{2, 0x10, 0x60, 1, 2, 3, 4}));
 }
 
 TEST_F(SafetyDeviceTest, ReadParameterConvertsTheBigEndianAnswer)
 {
     std::uint16_t value = 0;
-    EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CSafetyDevice::TYPE_U16, 2), 52);
+    EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CParameterEntry::TYPE_U16, 2), 52);
     EXPECT_TRUE(NextRequest().empty());
     m_device.GetLink()->SetState(CDataLinkLayer::Cyclic);
-    EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CSafetyDevice::TYPE_U32, 2), 3);
+    EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CParameterEntry::TYPE_U32, 2), 3);
     SafetyTest::SafetyModulePlayer module(*m_device.handler,
                                           SafetyTest::CyclicModule([](const Bytes&) { return Bytes{0x13, 1, 2}; }));
-    EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CSafetyDevice::TYPE_U16, 2), 0);
+    EXPECT_EQ(m_device.ReadParameter(0x1060, &value, CParameterEntry::TYPE_U16, 2), 0);
     EXPECT_EQ(value, 0x0102);
     EXPECT_EQ(SafetyTest::FirstCyclicRequest(module.Sent()), (Bytes{1, 0x10, 0x60}));
 }

@@ -28,6 +28,7 @@
 #include "IPositionFeedback.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
+#include "Safety/CSafetySystem.h"
 #include "TfLoader.h"
 #include "CVelFeedbackGenerator.h"
 
@@ -221,7 +222,8 @@ void CAxis::RegisterStateCommands(CCommandList& list)
                                        }
                                    }),
                        Limits<bool>(false, true)));
-    Register(list, new CReadOnlyCommand<ActiveState>(1291, "AXIS#.ACTIVE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
+    Register(list, new CReadOnlyCommand<ActiveState>(Safety::CSafetySystem::ID_AXIS_ACTIVE, "AXIS#.ACTIVE", n, 0,
+                                                     ATT_RECORDABLE, 0, FieldbusDataType::Integer,
                                                      AxisCommandsGetter<ActiveState>(this, [](A* a) -> ActiveState {
                                                          const auto& stage =
                                                              a->m_control.GetCurrentRegulator().GetPowerStageState();

@@ -175,7 +175,7 @@ TEST(SafeMotionMonitorStartTest, TheRestingLinkRefusesTheCardsRequests)
     // Requests that need a linked state are refused at once.
     EXPECT_EQ(card->RebootModule(), 52);
     const std::uint32_t value = 1;
-    EXPECT_EQ(card->WriteParameter(0x1060, &value, Safety::CSafetyDevice::TYPE_U32, 4), 52);
+    EXPECT_EQ(card->WriteParameter(0x1060, &value, Safety::CParameterEntry::TYPE_U32, 4), 52);
     std::uint8_t buffer[16] = {};
     std::uint32_t length = 9;
     EXPECT_EQ(card->GetParameterHandler().Upload(buffer, sizeof(buffer), length), 52);
@@ -305,7 +305,7 @@ TEST(SafeMotionMonitorStartTest, RegisteredSafeMotionKeywordsFollowGenerationAxe
     EXPECT_EQ(start.Ask("AXIS1.SAFE.FSOE.WATCHDOGTIME 100"), denied);
     EXPECT_EQ(start.Ask("AXIS1.SAFE.FSOE.WATCHDOGTIME"), before);
     std::uint16_t module_value = 0;
-    ASSERT_EQ(start.Card()->ReadValue(0x1000 + 228, &module_value, Safety::CSafetyDevice::VALUE_TYPE_U16, 2), 0);
+    ASSERT_EQ(start.Card()->ReadValue(0x1000 + 228, &module_value, Safety::CParameterEntry::TYPE_U16, 2), 0);
     EXPECT_EQ(before, std::to_string(module_value));
 
     // The data monitor words keep what the user wrote.

@@ -6,6 +6,7 @@
 #include "CmdStatus.h"
 #include "Log.h"
 #include "Safety/BigEndian.h"
+#include "Safety/CSimulatedModuleParameters.h"
 
 namespace Safety {
 
@@ -15,8 +16,8 @@ constexpr std::uint8_t FIRMWARE_UPDATE_DATA_HANDLER_REFUSED = 0x80;
 constexpr std::uint8_t NAMES_COMMAND = 0x60;
 constexpr std::uint8_t COMMAND_MASK = 0x0F;
 constexpr std::uint8_t FIRMWARE_UPDATE_DATA_HANDLER_CODE_BAD_ANSWER = 22;
-constexpr std::size_t VERIFY_LENGTH = 1 + CVerifyFirmwareInformation::USER_SIZE +
-                                      CVerifyFirmwareInformation::PASSWORD_SIZE + 4;
+constexpr std::size_t VERIFY_LENGTH = 1 + CSimulatedModuleParameters::USER_SIZE +
+                                      CSimulatedModuleParameters::PASSWORD_SIZE + 4;
 
 }  // namespace
 
@@ -82,9 +83,9 @@ EStatus CFirmwareUpdateDataHandler::StartTransfer()
         return status;
     }
     std::uint8_t verify[VERIFY_LENGTH] = {COMMAND_VERIFY};
-    std::memcpy(verify + 1, m_information.user_name.data(), CVerifyFirmwareInformation::USER_SIZE);
-    std::memcpy(verify + 1 + CVerifyFirmwareInformation::USER_SIZE, m_information.password.data(),
-                CVerifyFirmwareInformation::PASSWORD_SIZE);
+    std::memcpy(verify + 1, m_information.user_name.data(), CSimulatedModuleParameters::USER_SIZE);
+    std::memcpy(verify + 1 + CSimulatedModuleParameters::USER_SIZE, m_information.password.data(),
+                CSimulatedModuleParameters::PASSWORD_SIZE);
     WriteU32(verify + VERIFY_LENGTH - 4, m_information.checksum);
     status = CreateRequest(verify, sizeof(verify), nullptr, 0, nullptr, false);
     std::memset(verify, 0, sizeof(verify));

@@ -30,7 +30,8 @@ CPassThroughPlus::CPassThroughPlus(const HardwareValues& values, CCommandList& l
     CreateLink(values.uart, m_drive_parameters, &list);
 
     m_parameter_cache.Add(VALUE_PARAMETER_CRC, CParameterEntry::TYPE_ARRAY, 5, 0);
-    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, CParameterEntry::TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
+    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, CParameterEntry::TYPE_ARRAY,
+                          CSimulatedModuleParameters::REVISION_SIZE, 0);
 
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
         m_function_graphs[axis - 1U] = std::make_unique<CFunctionGraph>(list, axis, false);

@@ -45,15 +45,15 @@ struct SFsoeKeyword
 };
 
 constexpr SFsoeKeyword FSOE_KEYWORDS[] = {
-    {1361, 224, CSafetyDevice::VALUE_TYPE_U8, false, 0, 0, 0, false},
+    {1361, 224, CParameterEntry::TYPE_U8, false, 0, 0, 0, false},
     {1362, 225, CParameterEntry::TYPE_ARRAY, false, 0, 0, 0, false},
-    {1363, 226, CSafetyDevice::VALUE_TYPE_U16, true, 100, 100, 9900, true},
-    {1364, 227, CSafetyDevice::VALUE_TYPE_U16, false, 0, 0, 0, false},
-    {1366, 230, CSafetyDevice::VALUE_TYPE_U16, true, 1, 0, 1, false},
-    {1365, 228, CSafetyDevice::VALUE_TYPE_U16, true, 100, 7, 65535, false},
-    {1367, 231, CSafetyDevice::VALUE_TYPE_U16, true, 2, 0, 65535, false},
-    {1368, 232, CSafetyDevice::VALUE_TYPE_U16, false, 0, 0, 0, false},
-    {1369, 233, CSafetyDevice::VALUE_TYPE_U32, true, 0, 0, 0xFFFFFFFFU, false},
+    {1363, 226, CParameterEntry::TYPE_U16, true, 100, 100, 9900, true},
+    {1364, 227, CParameterEntry::TYPE_U16, false, 0, 0, 0, false},
+    {1366, 230, CParameterEntry::TYPE_U16, true, 1, 0, 1, false},
+    {1365, 228, CParameterEntry::TYPE_U16, true, 100, 7, 65535, false},
+    {1367, 231, CParameterEntry::TYPE_U16, true, 2, 0, 65535, false},
+    {1368, 232, CParameterEntry::TYPE_U16, false, 0, 0, 0, false},
+    {1369, 233, CParameterEntry::TYPE_U32, true, 0, 0, 0xFFFFFFFFU, false},
 };
 
 // A read-only keyword of a module value.
@@ -99,7 +99,8 @@ void CPassThroughPlus::RegisterCommands(CCommandList& list)
     using C = CPassThroughPlus;
     list.RegisterCommand(new CSafeVerifyFw(ID_VERIFY_FIRMWARE, "SAFE.VERIFYFW", *this));
     list.RegisterCommand(
-        ModuleValueKeyword<std::uint16_t>(*this, 1356, GetKeywordName(VALUE_ERROR), 1, VALUE_ERROR, VALUE_TYPE_U16));
+        ModuleValueKeyword<std::uint16_t>(*this, 1356, GetKeywordName(VALUE_ERROR), 1, VALUE_ERROR,
+                                          CParameterEntry::TYPE_U16));
 
     auto* error_instance = new CReadOnlyCommand<std::uint32_t>(
         1390, GetKeywordName(VALUE_ERROR_INSTANCE).c_str(), 1, 0, 0, 0, FieldbusDataType::Integer,
@@ -115,7 +116,7 @@ void CPassThroughPlus::RegisterCommands(CCommandList& list)
     list.RegisterCommand(error_instance);
 
     CCommand* temperature = ModuleValueKeyword<std::uint32_t>(*this, 833, GetKeywordName(VALUE_TEMPERATURE_1), 1,
-                                                              VALUE_TEMPERATURE_1, VALUE_TYPE_U32);
+                                                              VALUE_TEMPERATURE_1, CParameterEntry::TYPE_U32);
     temperature->SetUnits(TEMPERATURE_UNITS);
     list.RegisterCommand(temperature);
 
@@ -132,7 +133,7 @@ void CPassThroughPlus::RegisterCommands(CCommandList& list)
     list.RegisterCommand(ModuleValueKeyword<std::uint64_t>(*this, 1358, "SAFE.IDANDCRC", 1, VALUE_PARAMETER_CRC,
                                                            CParameterEntry::TYPE_ARRAY, 5));
     list.RegisterCommand(ModuleValueKeyword<std::uint8_t>(*this, 1355, GetKeywordName(VALUE_SAFE_ID_SWITCH), 1,
-                                                          VALUE_SAFE_ID_SWITCH, VALUE_TYPE_U8));
+                                                          VALUE_SAFE_ID_SWITCH, CParameterEntry::TYPE_U8));
     list.RegisterCommand(new CInfoCommand<C>(1391, "SAFE.VALIDATIONLOG", this,
                                              [](C* card, CCharBuf& out) { return card->PrintValidationLog(out); }));
     list.RegisterCommand(CActionCommand::MakeAlt(
@@ -163,10 +164,10 @@ void CPassThroughPlus::RegisterAxisCommands(CCommandList& list)
             const std::uint16_t number = ComposeParameterNumber(k.value, axis, 0);
             const std::string name = GetKeywordName(k.value);
             if (!k.writable) {
-                list.RegisterCommand(k.type == VALUE_TYPE_U8
+                list.RegisterCommand(k.type == CParameterEntry::TYPE_U8
                                          ? ModuleValueKeyword<std::uint8_t>(*this, k.id, name, n, number, k.type)
                                          : ModuleValueKeyword<std::uint16_t>(*this, k.id, name, n, number, k.type, 2));
-            } else if (k.type == VALUE_TYPE_U32) {
+            } else if (k.type == CParameterEntry::TYPE_U32) {
                 list.RegisterCommand(WritableModuleValueKeyword<std::uint32_t>(*this, k.id, name, n, number, k.type,
                                                                                k.default_value, k.minimum, k.maximum));
             } else {

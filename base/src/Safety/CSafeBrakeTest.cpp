@@ -202,7 +202,7 @@ EStatus CSafeBrakeTest::CheckStart(CAxisStateMachine& machine)
     std::uint8_t activation = 0;
     const std::uint16_t read =
         m_monitor.ReadValue(CSafetyDevice::ComposeParameterNumber(PARAMETER_ACTIVATION, static_cast<std::uint8_t>(machine.axis), 0),
-                            &activation, CSafetyDevice::VALUE_TYPE_U8, 1);
+                            &activation, CParameterEntry::TYPE_U8, 1);
     if (read != 0) {
         return read;
     }

@@ -467,7 +467,7 @@ CCommand* CSafeMotionKeywords::CSafetyKeyword<T, Owner>::CreateCommand(CSafeMoti
     const auto type = static_cast<std::uint8_t>(m_value_type);
     const auto instance = static_cast<std::uint8_t>(function_instance);
     if (m_writable != 0) {
-        VRX_ASSERT_AT((m_value_type >= TYPE_BOOL && m_value_type <= CParameterEntry::TYPE_S32) ||
+        VRX_ASSERT_AT((m_value_type >= CParameterEntry::TYPE_BOOL && m_value_type <= CParameterEntry::TYPE_S32) ||
                           m_value_type == TYPE_STOP_MODE,
                       SOURCE_PATH, 171);
         auto limits = SafeKw_MakeLimits<T>(m_minimum, m_maximum);
@@ -491,10 +491,10 @@ CCommand* CSafeMotionKeywords::CSafetyKeyword<T, Owner>::CreateCommand(CSafeMoti
                                        std::move(setter), std::move(limits));
     }
     switch (m_value_type) {
-    case TYPE_BOOL:
-    case TYPE_U8:
-    case TYPE_U16:
-    case TYPE_U32:
+    case CParameterEntry::TYPE_BOOL:
+    case CParameterEntry::TYPE_U8:
+    case CParameterEntry::TYPE_U16:
+    case CParameterEntry::TYPE_U32:
     case CParameterEntry::TYPE_S32:
     case TYPE_BRAKE_TEST_ERROR:
     case TYPE_BRAKE_TEST_STATE: {
@@ -506,7 +506,7 @@ CCommand* CSafeMotionKeywords::CSafetyKeyword<T, Owner>::CreateCommand(CSafeMoti
         return SafeKw_MakeReadOnly<T>(m_command_id, name, keyword_instance, m_max_length, 0,
                                       SafeKw_MakeGetter<T>(monitor, key, type, 0));
     }
-    case TYPE_STRING: {
+    case CParameterEntry::TYPE_TEXT: {
         VRX_ASSERT_AT(m_command_id == ID_HARDWARE_REVISION, SOURCE_PATH, 107);
         auto getter = std::make_shared<CGetCmdDataReturnExpected<CSafeMotionMonitor, const char*>>(
             &monitor, [](CSafeMotionMonitor* card) { return card->GetHardwareRevision(); });

@@ -33,13 +33,8 @@ class CSafeMotionKeywords
 public:
     static constexpr const char* SOURCE_PATH = "base/src/Safety/CSafeMotionKeywords";
 
-    // Value type codes of a record: the module's parameter types 1 to 7 (S32
-    // and array are the parameter entry's own) and the drive-side values 8 to 10.
-    static constexpr std::uint32_t TYPE_BOOL = 1;
-    static constexpr std::uint32_t TYPE_U8 = 2;
-    static constexpr std::uint32_t TYPE_U16 = 3;
-    static constexpr std::uint32_t TYPE_U32 = 4;
-    static constexpr std::uint32_t TYPE_STRING = 6;
+    // Value type codes of a record: the module's parameter types 1 to 7 (the
+    // parameter entry's CParameterEntry::EType) and the drive-side values 8 to 10.
     static constexpr std::uint32_t TYPE_BRAKE_TEST_ERROR = 8;
     static constexpr std::uint32_t TYPE_BRAKE_TEST_STATE = 9;
     static constexpr std::uint32_t TYPE_STOP_MODE = 10;

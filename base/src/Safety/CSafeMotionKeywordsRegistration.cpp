@@ -323,9 +323,9 @@ void CSafeMotionKeywords::RegisterAxisKeywords(CSafeMotionMonitor& card, CComman
         const std::uint16_t key = CSafetyDevice::ComposeParameterNumber(
             static_cast<std::uint16_t>(record->GetParameterNumber()), SafeKwReg_AxisOf(*record), 0);
         record->SetCustomGetter(
-            std::make_shared<CGetSafeParametersCommandData<std::uint32_t>>(card, key, CSafetyDevice::VALUE_TYPE_U32));
+            std::make_shared<CGetSafeParametersCommandData<std::uint32_t>>(card, key, CParameterEntry::TYPE_U32));
         record->SetCustomSetter(
-            std::make_shared<CSetSafeParametersCommandData<std::uint32_t>>(card, key, CSafetyDevice::VALUE_TYPE_U32));
+            std::make_shared<CSetSafeParametersCommandData<std::uint32_t>>(card, key, CParameterEntry::TYPE_U32));
     }
     for (std::uint16_t id : kSafeKwReg_FsoeWritable) {
         for (CSafetyKeywordBase* record : RecordsOf(id)) {
@@ -334,7 +334,7 @@ void CSafeMotionKeywords::RegisterAxisKeywords(CSafeMotionMonitor& card, CComman
             const auto number = static_cast<std::uint16_t>(record->GetParameterNumber());
             m_axis_setters[record] = [&card, number](std::uint8_t axis) -> std::shared_ptr<CSetCommandData> {
                 return std::make_shared<CSetSafeParametersCommandData<std::uint16_t>>(
-                    card, CSafetyDevice::ComposeParameterNumber(number, axis, 0), CSafetyDevice::VALUE_TYPE_U16);
+                    card, CSafetyDevice::ComposeParameterNumber(number, axis, 0), CParameterEntry::TYPE_U16);
             };
         }
     }

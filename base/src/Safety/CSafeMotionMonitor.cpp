@@ -70,8 +70,9 @@ CSafeMotionMonitor::CSafeMotionMonitor(const HardwareValues& values, CCommandLis
     ObserveSafeId(*m_parameter_handler);
 
     m_parameter_cache.Add(VALUE_PARAMETER_CRC, CParameterEntry::TYPE_ARRAY, 5, 0);
-    m_parameter_cache.Add(VALUE_FIRMWARE_VERSION, VALUE_TYPE_U16, 2, 0);
-    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, CParameterEntry::TYPE_ARRAY, HARDWARE_REVISION_SIZE, 0);
+    m_parameter_cache.Add(VALUE_FIRMWARE_VERSION, CParameterEntry::TYPE_U16, 2, 0);
+    m_parameter_cache.Add(VALUE_HARDWARE_REVISION, CParameterEntry::TYPE_ARRAY,
+                          CSimulatedModuleParameters::REVISION_SIZE, 0);
 
     for (std::uint16_t feedback = 1; feedback <= 3; ++feedback) {
         m_feedback_reset[feedback - 1U] = std::make_unique<FeedbackResetFunction>(*this, feedback, &list);
@@ -136,7 +137,7 @@ void CSafeMotionMonitor::ReadFirmwareVersion()
         return;
     }
     std::uint16_t version = 0;
-    (void)ReadValue(VALUE_FIRMWARE_VERSION, &version, VALUE_TYPE_U16, sizeof(version));
+    (void)ReadValue(VALUE_FIRMWARE_VERSION, &version, CParameterEntry::TYPE_U16, sizeof(version));
     char buffer[32] = {};
     std::snprintf(buffer, sizeof(buffer), "%u.%02u", static_cast<unsigned>(version >> 8),
                   static_cast<unsigned>(version & 0xFFU));
@@ -207,7 +208,7 @@ std::uint16_t CSafeMotionMonitor::ReadValueFromModule(std::uint16_t number, void
 std::uint16_t CSafeMotionMonitor::ReadByteValue(std::uint16_t number, std::uint8_t& value)
 {
     value = 0;
-    return ReadValue(number, &value, VALUE_TYPE_U8, 1);
+    return ReadValue(number, &value, CParameterEntry::TYPE_U8, 1);
 }
 
 bool CSafeMotionMonitor::IsSinDualEnabled(std::uint16_t instance)

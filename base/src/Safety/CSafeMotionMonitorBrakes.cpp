@@ -112,7 +112,7 @@ void CSafeMotionMonitor::UpdateBrakeCurrents()
         }
         std::uint16_t current = 0;
         const std::uint16_t read = ReadValue(brake == 1 ? VALUE_BRAKE1_CURRENT : VALUE_BRAKE2_CURRENT, &current,
-                                             VALUE_TYPE_U16, sizeof(current));
+                                             CParameterEntry::TYPE_U16, sizeof(current));
         std::uint64_t axis = 0;
         (void)ReadKeyword("BRAKE#.AXIS", brake, axis);
         const bool sbc = (axis == 1 || axis == 2) && (m_cyclic_data[axis] & 0x2U) != 0;
@@ -147,9 +147,9 @@ std::uint16_t CSafeMotionMonitor::ReadBrakeAttached(std::uint16_t value, std::ui
 {
     std::uint8_t byte = 0;
     const auto number = static_cast<std::uint16_t>(value + 4096U * axis);
-    std::uint16_t status = ReadValue(number, &byte, VALUE_TYPE_U8, 1);
+    std::uint16_t status = ReadValue(number, &byte, CParameterEntry::TYPE_U8, 1);
     if (status != 0) {
-        status = ReadValue(number, &byte, VALUE_TYPE_U8, 1);
+        status = ReadValue(number, &byte, CParameterEntry::TYPE_U8, 1);
     }
     attached = status == 0 && byte != 0;
     return status;

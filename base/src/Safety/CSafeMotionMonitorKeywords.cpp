@@ -396,8 +396,8 @@ void CSafeMotionMonitor::RegisterAxisCommands(CCommandList& list)
         const std::uint16_t number = ComposeParameterNumber(0xEA, 0, 0);
         list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
             ID_GENERAL_0XEA, "", n, 0, 0, 0, FieldbusDataType::Integer, false,
-            std::make_shared<CGetSafeParametersCommandData<std::uint8_t>>(*this, number, VALUE_TYPE_U8),
-            std::make_shared<CSetSafeParametersCommandData<std::uint8_t>>(*this, number, VALUE_TYPE_U8),
+            std::make_shared<CGetSafeParametersCommandData<std::uint8_t>>(*this, number, CParameterEntry::TYPE_U8),
+            std::make_shared<CSetSafeParametersCommandData<std::uint8_t>>(*this, number, CParameterEntry::TYPE_U8),
             std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 2)));
     }
     m_keywords->RegisterAxisKeywords(*this, list);

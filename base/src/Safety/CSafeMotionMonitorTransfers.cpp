@@ -8,6 +8,7 @@
 #include "AssertException.h"
 #include "Log.h"
 #include "Safety/CSafeMotionMonitor.h"
+#include "Safety/CSimulatedModuleParameters.h"
 #include "Utilities.h"
 
 namespace Safety {
@@ -20,19 +21,19 @@ constexpr std::uint32_t CACHE_REFRESH_MAX = 20;
 
 bool LengthFits(const char* text)
 {
-    return std::strlen(text) >= CSafetyParametersDataHandler::PASSWORD_MIN &&
-           std::strlen(text) <= CSafetyParametersDataHandler::PASSWORD_MAX;
+    return std::strlen(text) >= CSimulatedModuleParameters::PASSWORD_MIN &&
+           std::strlen(text) <= CSimulatedModuleParameters::PASSWORD_SIZE;
 }
 
 // The user name (8 characters) and password (25) pass the character rule.
 bool CredentialsAreVisible(const char* user, const char* password)
 {
-    if (!IsVisibleAsciiText(user, CSafetyParametersDataHandler::USER_MAX)) {
+    if (!IsVisibleAsciiText(user, CSimulatedModuleParameters::USER_SIZE)) {
         VRX_LOG(CSafeMotionMonitor::SOURCE_PATH, Log::Thread, Log::Error,
                 "User name contains non visible ASCII characters");
         return false;
     }
-    if (!IsVisibleAsciiText(password, CSafetyParametersDataHandler::PASSWORD_MAX)) {
+    if (!IsVisibleAsciiText(password, CSimulatedModuleParameters::PASSWORD_SIZE)) {
         VRX_LOG(CSafeMotionMonitor::SOURCE_PATH, Log::Thread, Log::Error,
                 "Password contains non visible ASCII characters");
         return false;
@@ -85,11 +86,11 @@ std::uint16_t CSafeMotionMonitor::UpgradeFirmware(const char* file, std::uint32_
 
 std::uint16_t CSafeMotionMonitor::ChangePassword(const char* new_password, const char* confirmation)
 {
-    if (!IsVisibleAsciiText(new_password, CSafetyParametersDataHandler::PASSWORD_MAX)) {
+    if (!IsVisibleAsciiText(new_password, CSimulatedModuleParameters::PASSWORD_SIZE)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "New password contains non visible ASCII characters");
         return STATUS_BAD_ARGUMENT;
     }
-    if (!IsVisibleAsciiText(confirmation, CSafetyParametersDataHandler::PASSWORD_MAX)) {
+    if (!IsVisibleAsciiText(confirmation, CSimulatedModuleParameters::PASSWORD_SIZE)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Confirmation password contains non visible ASCII characters");
         return STATUS_BAD_ARGUMENT;
     }
@@ -98,20 +99,20 @@ std::uint16_t CSafeMotionMonitor::ChangePassword(const char* new_password, const
     }
     if (!LengthFits(new_password)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of new password must be min %d bytes and max %d bytes",
-                static_cast<int>(CSafetyParametersDataHandler::PASSWORD_MIN),
-                static_cast<int>(CSafetyParametersDataHandler::PASSWORD_MAX));
+                static_cast<int>(CSimulatedModuleParameters::PASSWORD_MIN),
+                static_cast<int>(CSimulatedModuleParameters::PASSWORD_SIZE));
         return STATUS_BAD_ARGUMENT;
     }
     if (!LengthFits(confirmation)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "Length of confirmation password must be min %d bytes and max %d bytes",
-                static_cast<int>(CSafetyParametersDataHandler::PASSWORD_MIN),
-                static_cast<int>(CSafetyParametersDataHandler::PASSWORD_MAX));
+                static_cast<int>(CSimulatedModuleParameters::PASSWORD_MIN),
+                static_cast<int>(CSimulatedModuleParameters::PASSWORD_SIZE));
         return STATUS_BAD_ARGUMENT;
     }
     std::uint8_t request[PASSWORD_RECORD_LENGTH] = {REQUEST_CHANGE_PASSWORD};
     std::memcpy(request + 1, new_password, std::strlen(new_password));
-    std::memcpy(request + 1 + CSafetyParametersDataHandler::PASSWORD_MAX, confirmation, std::strlen(confirmation));
+    std::memcpy(request + 1 + CSimulatedModuleParameters::PASSWORD_SIZE, confirmation, std::strlen(confirmation));
     // Not waited for: the handler keeps its own copy until the link sent it.
     const std::uint16_t status =
         m_parameter_handler->CreateRequest(request, sizeof(request), nullptr, 0, nullptr, true);

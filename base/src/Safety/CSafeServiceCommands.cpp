@@ -268,7 +268,7 @@ EStatus CSafeParamCommand::ReadOrWrite(CCharBuf& output, std::uint16_t count, co
         }
         return m_card.WriteParameter(number, bytes, type->code, type->size);
     }
-    if (type->code == CSafetyDevice::VALUE_TYPE_TEXT) {
+    if (type->code == CParameterEntry::TYPE_TEXT) {
         if (count != 3) {
             return CmdStatus::InvalidData;
         }
@@ -409,7 +409,7 @@ EStatus CSafeSmmCommand::Execute(CCommandRequest& request)
     line[length] = '\r';
     line[length + 1] = '\n';
     const std::uint16_t status =
-        m_card.WriteParameter(PSEUDO_PARAMETER, line, CSafetyDevice::VALUE_TYPE_TEXT,
+        m_card.WriteParameter(PSEUDO_PARAMETER, line, CParameterEntry::TYPE_TEXT,
                               static_cast<std::uint8_t>(length + 3U));
     SafeCmd_Wipe(line, sizeof(line));
     return status;
@@ -546,7 +546,7 @@ EStatus CSafeMonitorSourceParameter::Execute(CCommandRequest& request)
         *m_word = word;
         std::uint16_t module_word = DeriveModuleWord(word, m_card.GetSource10InstanceCount());
         const std::uint16_t status =
-            m_card.WriteParameter(m_parameter, &module_word, CSafetyDevice::VALUE_TYPE_U16, sizeof(module_word));
+            m_card.WriteParameter(m_parameter, &module_word, CParameterEntry::TYPE_U16, sizeof(module_word));
         return status;
     }
     case CmdOperation::Maximum:

@@ -23,8 +23,6 @@ constexpr std::uint32_t SAFETY_DEVICE_LINK_CYCLIC = 3;
 constexpr std::uint32_t LINK_STOPPED = 8;
 constexpr std::uint16_t NO_WARNING_NUMBER = 255;
 constexpr std::uint8_t FSOE_PROCESS_DATA = 0x36;
-constexpr std::size_t LOG_USER_SIZE = 8;
-constexpr std::size_t LOG_TEXT_SIZE = 32;
 
 // The interrupt-context log's message of a transition out of the
 // process-data state (0 for none).
@@ -169,25 +167,25 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
                 static_cast<int>(length));
         return STATUS_BAD_ARGUMENT;
     }
-    VRX_ASSERT_AT(type >= TYPE_U8 && type <= CParameterEntry::TYPE_ARRAY, SOURCE_PATH, 275);
+    VRX_ASSERT_AT(type >= CParameterEntry::TYPE_BOOL && type <= CParameterEntry::TYPE_ARRAY, SOURCE_PATH, 275);
     std::array<std::uint8_t, CCyclicDataHandler::MAX_REQUEST> request{};
     request[0] = CSafetyRxFrame::REQUEST_WRITE;
     WriteU16(request.data() + 1, number);
     switch (type) {
-    case TYPE_U16: {
+    case CParameterEntry::TYPE_U16: {
         std::uint16_t v = 0;
         std::memcpy(&v, value, sizeof(v));
         WriteU16(request.data() + 3, v);
         break;
     }
-    case TYPE_U32:
+    case CParameterEntry::TYPE_U32:
     case CParameterEntry::TYPE_S32: {
         std::uint32_t v = 0;
         std::memcpy(&v, value, sizeof(v));
         WriteU32(request.data() + 3, v);
         break;
     }
-    case TYPE_TEXT:
+    case CParameterEntry::TYPE_TEXT:
     case CParameterEntry::TYPE_ARRAY:
         std::memcpy(request.data() + 3, value, length);
         break;
@@ -224,10 +222,10 @@ std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, s
         }
         return status;
     }
-    if (type == TYPE_U16) {
+    if (type == CParameterEntry::TYPE_U16) {
         const std::uint16_t v = ReadU16(bytes);
         std::memcpy(buffer, &v, sizeof(v));
-    } else if (type == TYPE_U32 || type == CParameterEntry::TYPE_S32) {
+    } else if (type == CParameterEntry::TYPE_U32 || type == CParameterEntry::TYPE_S32) {
         const std::uint32_t v = ReadU32(bytes);
         std::memcpy(buffer, &v, sizeof(v));
     }
@@ -239,7 +237,7 @@ std::uint16_t CSafetyDevice::IsByteSet(std::uint16_t value_number, std::uint8_t 
     value = 0;
     std::uint8_t byte = 0;
     const std::uint16_t status =
-        ReadValue(ComposeParameterNumber(value_number, instance, 0), &byte, VALUE_TYPE_U8, 1);
+        ReadValue(ComposeParameterNumber(value_number, instance, 0), &byte, CParameterEntry::TYPE_U8, 1);
     if (status != 0) {
         return status;
     }
@@ -337,7 +335,7 @@ void CSafetyDevice::CheckSafeIdSwitch()
     }
     std::uint8_t switch_value = 0;
     std::uint8_t safe_id = 0;
-    if (ReadValue(VALUE_SAFE_ID_SWITCH, &switch_value, VALUE_TYPE_U8, 1) != 0 || ReadSafeId(safe_id) != 0) {
+    if (ReadValue(VALUE_SAFE_ID_SWITCH, &switch_value, CParameterEntry::TYPE_U8, 1) != 0 || ReadSafeId(safe_id) != 0) {
         return;
     }
     m_safe_id_switch_differs = switch_value != safe_id;
@@ -347,7 +345,8 @@ CExpected<const char*> CSafetyDevice::GetHardwareRevision()
 {
     m_hardware_revision.fill('\0');
     const std::uint16_t status =
-        ReadValue(VALUE_HARDWARE_REVISION, m_hardware_revision.data(), VALUE_TYPE_TEXT, HARDWARE_REVISION_SIZE);
+        ReadValue(VALUE_HARDWARE_REVISION, m_hardware_revision.data(), CParameterEntry::TYPE_TEXT,
+                  CSimulatedModuleParameters::REVISION_SIZE);
     if (status != 0) {
         m_hardware_revision.fill('\0');
         return CExpected<const char*>(nullptr, status);
@@ -358,7 +357,7 @@ CExpected<const char*> CSafetyDevice::GetHardwareRevision()
 std::uint32_t CSafetyDevice::GetErrorInstance(std::uint16_t& status)
 {
     std::uint32_t value = 0;
-    status = ReadValue(VALUE_ERROR_INSTANCE, &value, VALUE_TYPE_U32, sizeof(value));
+    status = ReadValue(VALUE_ERROR_INSTANCE, &value, CParameterEntry::TYPE_U32, sizeof(value));
     if (status != 0 || value == 100 || value == 0xFFFFFFFFU) {
         return 0;
     }
@@ -382,12 +381,13 @@ EStatus CSafetyDevice::PrintValidationLog(CCharBuf& output)
         if (status != 0) {
             return status;
         }
-        if (record[0] == 0 && record[LOG_USER_SIZE] == 0) {
+        if (record[0] == 0 && record[CSimulatedModuleParameters::USER_SIZE] == 0) {
             break;
         }
         const auto* bytes = reinterpret_cast<const char*>(record);
-        const std::string user(bytes, strnlen(bytes, LOG_USER_SIZE));
-        const std::string text(bytes + LOG_USER_SIZE, strnlen(bytes + LOG_USER_SIZE, LOG_TEXT_SIZE));
+        const std::string user(bytes, strnlen(bytes, CSimulatedModuleParameters::USER_SIZE));
+        const char* action = bytes + CSimulatedModuleParameters::USER_SIZE;
+        const std::string text(action, strnlen(action, CSimulatedModuleParameters::LOG_ACTION_SIZE));
         char time[64] = {};
         std::snprintf(time, sizeof(time), "%04d-%02d-%02dT%02d:%02d:%02dZ", static_cast<int>(ReadU16(record + 40)),
                       record[42], record[43], record[44], record[45], record[46]);
@@ -416,12 +416,12 @@ std::uint16_t CSafetyDevice::ReadFromParameterSet(CParameters& set, std::uint16_
     std::uint8_t wire[256] = {};
     entry->Serialize(wire);
     switch (type) {
-    case VALUE_TYPE_U16: {
+    case CParameterEntry::TYPE_U16: {
         const std::uint16_t v = ReadU16(wire);
         std::memcpy(buffer, &v, sizeof(v));
         break;
     }
-    case VALUE_TYPE_U32:
+    case CParameterEntry::TYPE_U32:
     case CParameterEntry::TYPE_S32: {
         const std::uint32_t v = ReadU32(wire);
         std::memcpy(buffer, &v, sizeof(v));
@@ -439,12 +439,14 @@ void CSafetyDevice::PrintModuleInfo(CCharBuf& output, const char* type_name, con
     output << "\r\n";
     output << "Safety\r\n";
     output << "Safety type           : " << type_name << "\r\n";
-    char assembly[ASSEMBLY_NUMBER_SIZE + 1] = {};
-    if (ReadValue(VALUE_ASSEMBLY_NUMBER, assembly, VALUE_TYPE_TEXT, ASSEMBLY_NUMBER_SIZE) == 0) {
+    char assembly[CSimulatedModuleParameters::MODEL_NUMBER_SIZE + 1] = {};
+    if (ReadValue(VALUE_ASSEMBLY_NUMBER, assembly, CParameterEntry::TYPE_TEXT,
+                  CSimulatedModuleParameters::MODEL_NUMBER_SIZE) == 0) {
         output << "Safety assembly number: " << assembly << "\r\n";
     }
     char serial[CSimulatedModuleParameters::SERIAL_NUMBER_SIZE + 1] = {};
-    if (ReadValue(VALUE_SERIAL_NUMBER, serial, VALUE_TYPE_TEXT, CSimulatedModuleParameters::SERIAL_NUMBER_SIZE) == 0) {
+    if (ReadValue(VALUE_SERIAL_NUMBER, serial, CParameterEntry::TYPE_TEXT,
+                  CSimulatedModuleParameters::SERIAL_NUMBER_SIZE) == 0) {
         output << "Safety serial         : " << serial << "\r\n";
     }
     const CExpected<const char*> revision = GetHardwareRevision();
@@ -505,11 +507,11 @@ std::uint16_t CSafetyDevice::SetVerifyFirmwareInformation(const char* user, cons
                                                           std::uint32_t checksum)
 {
     VRX_ASSERT_AT(user != nullptr && password != nullptr, SOURCE_PATH, 640);
-    if (!IsVisibleAsciiText(user, CVerifyFirmwareInformation::USER_SIZE)) {
+    if (!IsVisibleAsciiText(user, CSimulatedModuleParameters::USER_SIZE)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "User name contains non visible ASCII characters");
         return STATUS_BAD_ARGUMENT;
     }
-    if (!IsVisibleAsciiText(password, CVerifyFirmwareInformation::PASSWORD_SIZE)) {
+    if (!IsVisibleAsciiText(password, CSimulatedModuleParameters::PASSWORD_SIZE)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Password contains non visible ASCII characters");
         return STATUS_BAD_ARGUMENT;
     }
@@ -520,16 +522,16 @@ std::uint16_t CSafetyDevice::SetVerifyFirmwareInformation(const char* user, cons
     }
     const std::size_t user_length = std::strlen(user);
     const std::size_t password_length = std::strlen(password);
-    if (user_length > CVerifyFirmwareInformation::USER_SIZE) {
+    if (user_length > CSimulatedModuleParameters::USER_SIZE) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of user name must be %d max (%s)",
-                static_cast<int>(CVerifyFirmwareInformation::USER_SIZE), user);
+                static_cast<int>(CSimulatedModuleParameters::USER_SIZE), user);
         return STATUS_BAD_ARGUMENT;
     }
-    if (password_length < CSafetyParametersDataHandler::PASSWORD_MIN ||
-        password_length > CVerifyFirmwareInformation::PASSWORD_SIZE) {
+    if (password_length < CSimulatedModuleParameters::PASSWORD_MIN ||
+        password_length > CSimulatedModuleParameters::PASSWORD_SIZE) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of password must be min %d bytes and max %d bytes",
-                static_cast<int>(CSafetyParametersDataHandler::PASSWORD_MIN),
-                static_cast<int>(CVerifyFirmwareInformation::PASSWORD_SIZE));
+                static_cast<int>(CSimulatedModuleParameters::PASSWORD_MIN),
+                static_cast<int>(CSimulatedModuleParameters::PASSWORD_SIZE));
         return STATUS_BAD_ARGUMENT;
     }
     m_verify_firmware_information.Set(user, password, checksum);

@@ -26,6 +26,7 @@
 #include "Safety/CSafetySystem.h"
 #include "Safety/CSafetyThread.h"
 #include "Safety/CSafetyUartLinesReader.h"
+#include "Safety/CSimulatedModuleParameters.h"
 #include "Safety/CVerifyFirmwareInformation.h"
 
 class CFpgaCyclicDouble;
@@ -50,32 +51,17 @@ public:
     static constexpr std::uint16_t VALUE_SAFE_ACCELERATION = 0x4007;
     static constexpr std::uint16_t VALUE_SAFE_VELOCITY = 0x4008;
 
-    // Parameter types of WriteParameter and ReadParameter (S32 and array are
-    // the parameter entry's own).
-    static constexpr std::uint8_t TYPE_U8 = 1;
-    static constexpr std::uint8_t TYPE_S8 = 2;
-    static constexpr std::uint8_t TYPE_U16 = 3;
-    static constexpr std::uint8_t TYPE_U32 = 4;
-    static constexpr std::uint8_t TYPE_TEXT = 6;
+    // The types of WriteParameter and ReadParameter, and of the module values,
+    // are the parameter entry's (CParameterEntry::EType).
 
-    // Module values every serial-link card reads, and their sizes (the serial
-    // number's is the simulated module parameter set's).
+    // Module values every serial-link card reads (their sizes are the
+    // simulated module parameter set's).
     static constexpr std::uint16_t VALUE_FIRMWARE_VERSION = 1;
     static constexpr std::uint16_t VALUE_ASSEMBLY_NUMBER = 2;
     static constexpr std::uint16_t VALUE_SERIAL_NUMBER = 3;
     static constexpr std::uint16_t VALUE_SAFE_ID_SWITCH = 6;
     static constexpr std::uint16_t VALUE_HARDWARE_REVISION = 19;
     static constexpr std::uint16_t VALUE_ERROR_INSTANCE = 20;
-    static constexpr std::uint8_t ASSEMBLY_NUMBER_SIZE = 31;
-    static constexpr std::uint8_t HARDWARE_REVISION_SIZE = 8;
-
-    // Types of module values as the module's parameter set keeps them (S32
-    // and array are the parameter entry's own).
-    static constexpr std::uint8_t VALUE_TYPE_BOOL = 1;
-    static constexpr std::uint8_t VALUE_TYPE_U8 = 2;
-    static constexpr std::uint8_t VALUE_TYPE_U16 = 3;
-    static constexpr std::uint8_t VALUE_TYPE_U32 = 4;
-    static constexpr std::uint8_t VALUE_TYPE_TEXT = 6;
 
     // Statuses.
     static constexpr std::uint16_t STATUS_WRONG_TYPE = 9;
@@ -270,7 +256,7 @@ protected:
     bool m_not_operational = false;
     bool m_certified_pair_check = true;
     std::uint8_t m_last_module_state = 255;
-    std::array<char, HARDWARE_REVISION_SIZE + 1> m_hardware_revision{};
+    std::array<char, CSimulatedModuleParameters::REVISION_SIZE + 1> m_hardware_revision{};
     CCyclicData m_cyclic_data;
     CVerifyFirmwareInformation m_verify_firmware_information;
     CSafetyUartLinesReader m_uart_lines_reader;

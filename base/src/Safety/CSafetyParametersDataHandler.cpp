@@ -8,6 +8,7 @@
 #include "CmdStatus.h"
 #include "Log.h"
 #include "Safety/BigEndian.h"
+#include "Safety/CSimulatedModuleParameters.h"
 
 namespace Safety {
 
@@ -18,6 +19,9 @@ constexpr std::uint8_t ACKNOWLEDGED = 0x60;
 constexpr std::uint8_t READS_DATA = 0x08;
 constexpr std::uint8_t SAFETY_PARAMETERS_DATA_HANDLER_CODE_BAD_ANSWER = 22;
 constexpr std::uint8_t SELECTORS[2] = {0x55, 0xAA};
+// The user name and password fields at the start of a request record.
+constexpr std::size_t CREDENTIALS_SIZE =
+    CSimulatedModuleParameters::USER_SIZE + CSimulatedModuleParameters::PASSWORD_SIZE;
 
 // One field of the date text: its digits, range and the character after it.
 struct DateField
@@ -288,19 +292,21 @@ EStatus CSafetyParametersDataHandler::PutCredentials(std::uint8_t* record, const
                                                      const char* password) const
 {
     const std::size_t user_length = user != nullptr ? std::strlen(user) : 0;
-    if (user == nullptr || user_length > USER_MAX) {
+    if (user == nullptr || user_length > CSimulatedModuleParameters::USER_SIZE) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of user name must be %d max (%s)",
-                static_cast<int>(USER_MAX), user != nullptr ? user : "");
+                static_cast<int>(CSimulatedModuleParameters::USER_SIZE), user != nullptr ? user : "");
         return CmdStatus::InvalidData;
     }
     const std::size_t password_length = password != nullptr ? std::strlen(password) : 0;
-    if (password_length < PASSWORD_MIN || password_length > PASSWORD_MAX) {
+    if (password_length < CSimulatedModuleParameters::PASSWORD_MIN ||
+        password_length > CSimulatedModuleParameters::PASSWORD_SIZE) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Length of password must be min %d bytes and max %d bytes",
-                static_cast<int>(PASSWORD_MIN), static_cast<int>(PASSWORD_MAX));
+                static_cast<int>(CSimulatedModuleParameters::PASSWORD_MIN),
+                static_cast<int>(CSimulatedModuleParameters::PASSWORD_SIZE));
         return CmdStatus::InvalidData;
     }
     std::memcpy(record, user, user_length);
-    std::memcpy(record + USER_MAX, password, password_length);
+    std::memcpy(record + CSimulatedModuleParameters::USER_SIZE, password, password_length);
     return STATUS_SUCCESS;
 }
 
@@ -313,7 +319,7 @@ EStatus CSafetyParametersDataHandler::Validate(const char* user, const char* pas
     std::uint8_t request[RECORD_LENGTH] = {COMMAND_VALIDATE};
     EStatus status = PutCredentials(request + 1, user, password);
     if (status == STATUS_SUCCESS) {
-        status = PutDate(request + 1 + USER_MAX + PASSWORD_MAX, date);
+        status = PutDate(request + 1 + CREDENTIALS_SIZE, date);
     }
     if (status == STATUS_SUCCESS) {
         request[RECORD_LENGTH - 1] = safe_id;
@@ -336,10 +342,10 @@ EStatus CSafetyParametersDataHandler::Invalidate(const char* user, const char* p
     std::uint8_t request[RECORD_LENGTH] = {COMMAND_INVALIDATE};
     EStatus status = PutCredentials(request + 1, user, password);
     if (status == STATUS_SUCCESS) {
-        status = PutDate(request + 2 + USER_MAX + PASSWORD_MAX, date);
+        status = PutDate(request + 2 + CREDENTIALS_SIZE, date);
     }
     if (status == STATUS_SUCCESS) {
-        request[1 + USER_MAX + PASSWORD_MAX] = SELECTORS[selector];
+        request[1 + CREDENTIALS_SIZE] = SELECTORS[selector];
         status = CreateRequest(request, sizeof(request), nullptr, 0, nullptr, false);
     }
     std::memset(request, 0, sizeof(request));

@@ -42,9 +42,6 @@ public:
     static constexpr std::uint8_t COMMAND_UPLOAD_NEXT = 0x18;
     static constexpr std::uint8_t FLAG_MORE = 0x10;
     static constexpr std::uint8_t BLOCK_DATA = 254;
-    static constexpr std::size_t USER_MAX = 8;
-    static constexpr std::size_t PASSWORD_MIN = 8;
-    static constexpr std::size_t PASSWORD_MAX = 25;
     static constexpr std::size_t DATE_TEXT_SIZE = 20;
     static constexpr std::size_t RECORD_LENGTH = 43;
     // SafeID validation statuses.

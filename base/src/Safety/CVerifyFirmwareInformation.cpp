@@ -8,8 +8,8 @@ void CVerifyFirmwareInformation::Set(const char* user, const char* secret, std::
                                      std::chrono::steady_clock::time_point now)
 {
     Clear();
-    std::memcpy(user_name.data(), user, strnlen(user, USER_SIZE));
-    std::memcpy(password.data(), secret, strnlen(secret, PASSWORD_SIZE));
+    std::memcpy(user_name.data(), user, strnlen(user, CSimulatedModuleParameters::USER_SIZE));
+    std::memcpy(password.data(), secret, strnlen(secret, CSimulatedModuleParameters::PASSWORD_SIZE));
     checksum = sum;
     state = READY;
     m_entered = now;

@@ -10,14 +10,13 @@
 
 #include "CTimer.h"
 #include "ITimerHandler.h"
+#include "Safety/CSimulatedModuleParameters.h"
 
 namespace Safety {
 
 class CVerifyFirmwareInformation : public ITimerHandler
 {
 public:
-    static constexpr std::size_t USER_SIZE = 8;
-    static constexpr std::size_t PASSWORD_SIZE = 25;
     static constexpr std::chrono::seconds LIFETIME{600};
     // Values of `state`.
     static constexpr std::uint8_t EMPTY = 0;
@@ -39,8 +38,8 @@ public:
     // The expiry timer; inert in this program.
     void OnTimer() override { Clear(); }
 
-    std::array<char, USER_SIZE> user_name{};
-    std::array<char, PASSWORD_SIZE> password{};
+    std::array<char, CSimulatedModuleParameters::USER_SIZE> user_name{};
+    std::array<char, CSimulatedModuleParameters::PASSWORD_SIZE> password{};
     std::uint32_t checksum = 0;
     std::uint8_t state = EMPTY;
 

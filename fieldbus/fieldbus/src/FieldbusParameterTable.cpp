@@ -8,6 +8,8 @@
 #include "CSystemInfo.h"
 #include "CControlFactoryParams.h"
 #include "CFieldbus.h"
+#include "CRunTime.h"
+#include "Safety/CSafetyDevice.h"
 
 namespace {
 
@@ -62,7 +64,6 @@ struct SListRow
     FieldbusCyclicInfo cyclic = NONE;
 };
 
-constexpr std::uint16_t ID_DRV_RUNTIME = 306;
 constexpr std::uint16_t ID_FB_FAULTS = 381;
 constexpr const char* NAME_DRV_RUNTIME = "DRV.RUNTIME";
 constexpr const char* NAME_FB_FAULTS = "FB#.FAULTS";
@@ -81,7 +82,7 @@ constexpr SDriveRow DRIVE_ROWS[] = {
     {320, 2003, false},  // DRV.TYPE
     {310, 2005, false},  // DRV.NVSAVE
     {313, 2007, false},  // DRV.NVLOAD
-    {306, 2008, false},  // DRV.RUNTIME
+    {CRunTime::ID_RUNTIME, 2008, false},  // DRV.RUNTIME
     {312, 2009, false},  // DRV.NVCHECK
     {332, 2013, false},  // DRV.REBOOT
     {297, 2014, false},  // DRV.DOWNLOADALLOWED
@@ -197,7 +198,7 @@ constexpr SAxisRow AXIS_ROWS[] = {
     {3, 5301},  // AXIS#.CS.STATE
     {1302, 5001},  // AXIS#.ZEROT
     {1304, 5002},  // AXIS#.ZEROV
-    {1291, 5003},  // AXIS#.ACTIVE
+    {Safety::CSafetySystem::ID_AXIS_ACTIVE, 5003},  // AXIS#.ACTIVE
     {1259, 5004},  // AXIS#.CMDSOURCE
     {1295, 5005},  // AXIS#.DBILIMIT
     {1296, 5035},  // AXIS#.DBILIMITACTUAL
@@ -757,8 +758,8 @@ constexpr SDriveRow GANTRY_ROWS[] = {
 };
 
 // AXIS#.SAFE.FUNCTIONSTATUS: read by the master, naming itself, wide.
-constexpr std::uint16_t ID_SAFE_FUNCTION_STATUS = 1313;
-constexpr FieldbusCyclicInfo SAFE_FUNCTION_STATUS{FieldbusCyclicInfo::READ_BY_MASTER, ID_SAFE_FUNCTION_STATUS, 0, 1, 1};
+constexpr FieldbusCyclicInfo SAFE_FUNCTION_STATUS{FieldbusCyclicInfo::READ_BY_MASTER,
+                                                  Safety::CSafetyDevice::ID_FUNCTION_STATUS, 0, 1, 1};
 
 // The safe motion monitor (safety-option bit 0).
 constexpr SDriveRow MONITOR_SAFETY_ROWS[] = {
@@ -771,7 +772,7 @@ constexpr SDriveRow MONITOR_SAFETY_ROWS[] = {
     {1221, 10004, true},  // AXIS#.SAFE.SBT.MOVE
     {1332, 10005, true},  // AXIS#.SAFE.SBT.STATE
     {1333, 10006, true},  // AXIS#.SAFE.SBT.ERROR
-    {ID_SAFE_FUNCTION_STATUS, 10008, true, SAFE_FUNCTION_STATUS},  // AXIS#.SAFE.FUNCTIONSTATUS
+    {Safety::CSafetyDevice::ID_FUNCTION_STATUS, 10008, true, SAFE_FUNCTION_STATUS},  // AXIS#.SAFE.FUNCTIONSTATUS
     {1320, 10011, true},  // AXIS#.SAFE.SS1_1.MODE
     {1321, 10012, true},  // AXIS#.SAFE.SS1_2.MODE
     {1322, 10013, true},  // AXIS#.SAFE.SS1_3.MODE
@@ -793,7 +794,7 @@ constexpr SDriveRow PASS_THROUGH_SAFETY_ROWS[] = {
     {1350, 3802, false},  // SAFE.STATE
     {1356, 3803, false},  // SAFE.ERROR
     {1388, 3804, false},  // SAFE.SMMHWREVISION
-    {ID_SAFE_FUNCTION_STATUS, 10008, true, SAFE_FUNCTION_STATUS},  // AXIS#.SAFE.FUNCTIONSTATUS
+    {Safety::CSafetyDevice::ID_FUNCTION_STATUS, 10008, true, SAFE_FUNCTION_STATUS},  // AXIS#.SAFE.FUNCTIONSTATUS
 };
 
 // Without a safety card.
@@ -944,7 +945,7 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
 
     fill.AddAll(DRIVE_ROWS);
     for (FieldbusParameter& entry : entries) {
-        if (entry.keyword_id == ID_DRV_RUNTIME) {
+        if (entry.keyword_id == CRunTime::ID_RUNTIME) {
             entry.name = NAME_DRV_RUNTIME;
         }
     }

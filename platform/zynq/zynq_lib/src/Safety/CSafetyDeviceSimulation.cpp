@@ -6,6 +6,7 @@
 #include "AssertException.h"
 #include "Log.h"
 #include "Safety/BigEndian.h"
+#include "Safety/CSimulatedModuleParameters.h"
 
 namespace {
 
@@ -161,9 +162,10 @@ void CSafetyDeviceSimulation::HandleFirmwareRequest(const CSafetyRxFrame& reques
         VRX_ASSERT_AT(n == FW_VERIFY_LENGTH, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         VRX_ASSERT_AT(m_download_state == DOWNLOAD_STARTED, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "Verifying firmware");
-        m_verify_user = FieldText(p + 1, 8);
-        m_verify_password = FieldText(p + 9, 25);
-        VRX_ASSERT_AT(m_verify_password.size() >= 8, SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
+        m_verify_user = FieldText(p + 1, CSimulatedModuleParameters::USER_SIZE);
+        m_verify_password = FieldText(p + 9, CSimulatedModuleParameters::PASSWORD_SIZE);
+        VRX_ASSERT_AT(m_verify_password.size() >= CSimulatedModuleParameters::PASSWORD_MIN,
+                      SAFETY_DEVICE_SIMULATION_SOURCE_PATH, __LINE__);
         m_verify_checksum = ReadU32(p + 34);
         VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Username: %s", m_verify_user.c_str());
         // The password itself is never logged.

@@ -37,9 +37,6 @@ constexpr SLogRecord SAMPLE_LOG[] = {
     {"commissn", "cleared", 2017, 11, 8, 10, 25, 4},
 };
 
-constexpr std::size_t USER_SIZE = 8;
-constexpr std::size_t ACTION_SIZE = 32;
-
 }  // namespace
 
 CSimulatedModuleParameters::CSimulatedModuleParameters(std::uint8_t safe_id)
@@ -65,8 +62,8 @@ CSimulatedModuleParameters::CSimulatedModuleParameters(std::uint8_t safe_id)
         const SLogRecord& r = SAMPLE_LOG[i];
         std::uint8_t* record = m_validation_log.data() + i * LOG_RECORD_SIZE;
         SetText(reinterpret_cast<char*>(record), USER_SIZE, r.user);
-        SetText(reinterpret_cast<char*>(record + USER_SIZE), ACTION_SIZE, r.action);
-        std::uint8_t* date = record + USER_SIZE + ACTION_SIZE;
+        SetText(reinterpret_cast<char*>(record + USER_SIZE), LOG_ACTION_SIZE, r.action);
+        std::uint8_t* date = record + USER_SIZE + LOG_ACTION_SIZE;
         date[0] = static_cast<std::uint8_t>(r.year >> 8);
         date[1] = static_cast<std::uint8_t>(r.year);
         date[2] = r.month;

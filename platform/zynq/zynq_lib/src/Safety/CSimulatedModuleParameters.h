@@ -19,6 +19,15 @@ public:
     static constexpr std::size_t MODEL_NUMBER_SIZE = 31;
     static constexpr std::size_t SERIAL_NUMBER_SIZE = 21;
     static constexpr std::size_t REVISION_SIZE = 8;
+    // Credentials as the module takes them: a user name of at most 8
+    // characters and a password of 8 to 25, each in a zero-padded field of
+    // its most characters (validation, password change, firmware
+    // verification). A validation-log record begins with such a user name
+    // field, then its action text.
+    static constexpr std::size_t USER_SIZE = 8;
+    static constexpr std::size_t PASSWORD_MIN = 8;
+    static constexpr std::size_t PASSWORD_SIZE = 25;
+    static constexpr std::size_t LOG_ACTION_SIZE = 32;
 
     // Writes a text into a zero-padded field, cut to the field.
     static void SetText(char* field, std::size_t size, const char* text);

@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/BigEndian.h"
+#include "Safety/CSimulatedModuleParameters.h"
 
 namespace {
 
@@ -34,9 +35,6 @@ constexpr std::uint8_t REPLY_IMAGE_LAST = 0x68;
 
 constexpr std::size_t SMM_SIMULATION_RECORD_LENGTH = 43;
 constexpr std::size_t SMM_SIMULATION_PASSWORD_RECORD_LENGTH = 51;
-constexpr std::size_t USER_FIELD = 8;
-constexpr std::size_t PASSWORD_FIELD = 25;
-constexpr std::size_t SMM_SIMULATION_PASSWORD_MIN = 8;
 
 constexpr std::uint8_t INVALIDATE_PARAMETERS = 0x55;
 constexpr std::uint8_t CLEAR_SAFEID = 0xAA;
@@ -46,17 +44,17 @@ using Safety::ReadU16;
 // A user name of 1 to 8 characters and a password of 8 to 25.
 std::string UserName(const std::uint8_t* field, int short_line, int long_line)
 {
-    std::string text = CSafetyDeviceSimulation::FieldText(field, USER_FIELD);
+    std::string text = CSafetyDeviceSimulation::FieldText(field, CSimulatedModuleParameters::USER_SIZE);
     VRX_ASSERT_AT(!text.empty(), SMM_SIMULATION_SOURCE_PATH, short_line);
-    VRX_ASSERT_AT(text.size() <= USER_FIELD, SMM_SIMULATION_SOURCE_PATH, long_line);
+    VRX_ASSERT_AT(text.size() <= CSimulatedModuleParameters::USER_SIZE, SMM_SIMULATION_SOURCE_PATH, long_line);
     return text;
 }
 
 std::string Password(const std::uint8_t* field, int short_line, int long_line)
 {
-    std::string text = CSafetyDeviceSimulation::FieldText(field, PASSWORD_FIELD);
-    VRX_ASSERT_AT(text.size() >= SMM_SIMULATION_PASSWORD_MIN, SMM_SIMULATION_SOURCE_PATH, short_line);
-    VRX_ASSERT_AT(text.size() <= PASSWORD_FIELD, SMM_SIMULATION_SOURCE_PATH, long_line);
+    std::string text = CSafetyDeviceSimulation::FieldText(field, CSimulatedModuleParameters::PASSWORD_SIZE);
+    VRX_ASSERT_AT(text.size() >= CSimulatedModuleParameters::PASSWORD_MIN, SMM_SIMULATION_SOURCE_PATH, short_line);
+    VRX_ASSERT_AT(text.size() <= CSimulatedModuleParameters::PASSWORD_SIZE, SMM_SIMULATION_SOURCE_PATH, long_line);
     return text;
 }
 
@@ -404,7 +402,7 @@ void CSmmSimulation::TakeNewPassword(const std::uint8_t* record)
 {
     // Taken as given: the simulation neither compares nor keeps them.
     m_new_password = Password(record, 509, 510);
-    m_confirm_password = Password(record + PASSWORD_FIELD, 524, 525);
+    m_confirm_password = Password(record + CSimulatedModuleParameters::PASSWORD_SIZE, 524, 525);
     VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Change password) New password: %s", SMM_SIMULATION_PASSWORD_MASK);
     VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Change password) Confirmation password: %s", SMM_SIMULATION_PASSWORD_MASK);
     Forget(m_new_password);
