@@ -338,7 +338,8 @@ CExpected<CCommand*> CCommandList::GetCommand(std::uint16_t id, std::uint16_t in
 CCommand* CCommandList::CheckedInstance(std::uint16_t id, std::uint16_t instance) const
 {
     VRX_ASSERT_AT(id < ID_COUNT, ASSERT_PATH, __LINE__);
-    VRX_ASSERT_AT(instance != 0 && instance <= m_commands[id].size(), CCommand::ASSERT_PATH, __LINE__);
+    VRX_ASSERT_AT(instance != 0 && instance <= m_commands[id].size(), CCommand::ASSERT_PATH,
+                  CCommand::INSTANCE_ASSERT_LINE);
     return m_commands[id][instance - 1];
 }
 

@@ -79,7 +79,15 @@ TEST(CCommandListTest, PlacesPlaceholdersAndDuplicates)
     EXPECT_THROW(list.RegisterCommand(new CTestCommand(0, "X")), AssertException);
     EXPECT_THROW(list.RegisterCommand(new CTestCommand(3735, "X")), AssertException);
     EXPECT_THROW(list.RegisterCommand(nullptr), AssertException);
-    EXPECT_THROW(list.GetCommandInstance(40, 4), AssertException);
+    // An instance beyond the registered ones is the command header's
+    // assertion at its fixed line.
+    try {
+        (void)list.GetCommandInstance(40, 4);
+        ADD_FAILURE() << "no assertion";
+    } catch (const AssertException& e) {
+        EXPECT_STREQ(e.GetSourceFile(), "base/include/CCommand");
+        EXPECT_EQ(e.GetLine(), 469);
+    }
 
     std::uint64_t value = 0;
     EXPECT_EQ(list.GetValue(40, value, 0, 3), 0);
