@@ -47,7 +47,6 @@ constexpr const char* LOG_OEM_1 = "Failed to read OEM Part 1 (offset: %d, size: 
 constexpr const char* LOG_OEM_2 = "Failed to read OEM Part2 (offset: %d, size: %d, status: %d";
 
 constexpr std::uint32_t ENDAT_FEEDBACK_TIMEOUT_SET_TYPE = 2000;
-constexpr std::uint32_t ENDAT_FEEDBACK_TIMEOUT_SHORT = 1;
 constexpr std::uint32_t TIMEOUT_RESET = 60;
 constexpr std::uint32_t TIMEOUT_PER_BYTE = 12;
 
@@ -358,7 +357,7 @@ EStatus CEndatFeedback::SetPositionBits()
     m_singleturn_bits = singleturn;
     m_multiturn_bits = multiturn;
     const EStatus status = ExecuteFpgaCommand(CMD_POSITION_BITS, static_cast<std::uint32_t>(multiturn) << 8 | singleturn,
-                                              0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+                                              0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_NUMBER_OF_BITS, static_cast<int>(status));
     }
@@ -406,9 +405,9 @@ EStatus CEndatFeedback::SetResolution()
     }
     if (IsRotary()) {
         const std::uint32_t value = formatted(Word32(W_PERIODS_LOW));
-        (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+        (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
         const EStatus status =
-            ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, value, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+            ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, value, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
         }
@@ -465,8 +464,8 @@ EStatus CEndatFeedback::SetResolution()
     } else {
         count = 0;
     }
-    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
-    EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION, formatted(count), 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
+    EStatus status = ExecuteFpgaCommand(CMD_RESOLUTION, formatted(count), 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
         return status;
@@ -476,9 +475,9 @@ EStatus CEndatFeedback::SetResolution()
     }
     m_resolution = Divide(MICRO << 24, periods);
     const std::uint64_t offset = m_user.IsUsedByAxis() ? Divide(pitch, periods) : 256U;
-    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     status =
-        ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, formatted(offset), 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+        ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, formatted(offset), 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_FB_RESOLUTION, static_cast<int>(status));
     }
@@ -576,11 +575,11 @@ bool CEndatFeedback::Initialize()
         return fail(LOG_RESOLUTION, status);
     }
     if (m_endat22 != 0 && digital) {
-        status = ExecuteFpgaCommand(CMD_SPECIAL_MODE, SPECIAL_MODE_ADDITIONAL_DATA, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+        status = ExecuteFpgaCommand(CMD_SPECIAL_MODE, SPECIAL_MODE_ADDITIONAL_DATA, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_SPECIAL_MODE, static_cast<int>(status));
         } else if (m_safety != 0) {
-            status = ExecuteFpgaCommand(CMD_ADDITIONAL_DATA, ADDITIONAL_DATA_TEMPERATURE, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT);
+            status = ExecuteFpgaCommand(CMD_ADDITIONAL_DATA, ADDITIONAL_DATA_TEMPERATURE, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
             if (status != STATUS_SUCCESS) {
                 VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_TEMPERATURE_DATA, static_cast<int>(status));
             }
@@ -611,10 +610,10 @@ bool CEndatFeedback::Initialize()
             return false;
         }
     } else if (digital && m_safety != 0) {
-        if (ExecuteFpgaCommand(CMD_SPECIAL_MODE, SPECIAL_MODE_ADDITIONAL_DATA, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT) !=
+        if (ExecuteFpgaCommand(CMD_SPECIAL_MODE, SPECIAL_MODE_ADDITIONAL_DATA, 0, nullptr, CUniFeedback::TIMEOUT_SHORT) !=
             STATUS_SUCCESS) {
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_CLOCK);
-        } else if (ExecuteFpgaCommand(CMD_ADDITIONAL_DATA, ADDITIONAL_DATA_SAFETY_CYCLE, 0, nullptr, ENDAT_FEEDBACK_TIMEOUT_SHORT) !=
+        } else if (ExecuteFpgaCommand(CMD_ADDITIONAL_DATA, ADDITIONAL_DATA_SAFETY_CYCLE, 0, nullptr, CUniFeedback::TIMEOUT_SHORT) !=
                    STATUS_SUCCESS) {
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_SAFETY_CYCLE);
         }

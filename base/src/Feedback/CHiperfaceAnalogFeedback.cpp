@@ -32,7 +32,6 @@ constexpr const char* LOG_BUFFER_SIZE = "Buffer Size: %d";
 
 constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_CMD_SERIAL = 1;
 constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SET_TYPE = 2000;
-constexpr std::uint32_t HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT = 1;
 
 constexpr std::uint8_t ADDRESS = 0xFF;
 constexpr std::uint8_t ACCESS_CODE = 0x55;
@@ -236,7 +235,7 @@ void CHiperfaceAnalogFeedback::SendPositionBits()
 {
     const std::uint32_t bits = static_cast<std::uint32_t>(m_multiturn_bits) << 8 | m_singleturn_bits;
     const EStatus status =
-        ExecuteFpgaCommand(CMD_POSITION_BITS, bits, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
+        ExecuteFpgaCommand(CMD_POSITION_BITS, bits, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, HIPERFACE_ANALOG_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(bits),
                 static_cast<int>(status));
@@ -287,7 +286,7 @@ EStatus CHiperfaceAnalogFeedback::SetResolution()
 {
     auto value = static_cast<std::uint32_t>(m_periods);
     const std::uint8_t format = GetResolutionFormat();
-    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
+    (void)ExecuteFpgaCommand(CMD_RESOLUTION_FORMAT, format, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (format == 0) {
         value <<= 8;
     }
@@ -297,14 +296,14 @@ EStatus CHiperfaceAnalogFeedback::SetResolution()
         const unsigned shift = 32U - std::min<unsigned>(counted, 32U);
         const std::uint32_t factor = counted == 0 ? 1U : static_cast<std::uint32_t>(1ULL << shift);
         const std::uint32_t absolute = value * factor;
-        status = ExecuteFpgaCommand(CMD_RESOLUTION, absolute, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
+        status = ExecuteFpgaCommand(CMD_RESOLUTION, absolute, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_ABSOLUTE_RESOLUTION_FAILED, static_cast<int>(absolute),
                     static_cast<int>(status));
             return status;
         }
     }
-    status = ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, value, 0, nullptr, HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SHORT);
+    status = ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, value, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, HIPERFACE_ANALOG_FEEDBACK_LOG_RESOLUTION_FAILED, static_cast<int>(value),
                 static_cast<int>(status));

@@ -48,7 +48,6 @@ constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_SERIAL = 1;
 constexpr std::uint32_t CMD_MONITORING = 4;
 constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_CMD_SPECIAL_MODES = 41;
 constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_TIMEOUT_SET_TYPE = 3000;
-constexpr std::uint32_t HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT = 1;
 constexpr std::uint32_t TIMEOUT_LONG_MESSAGE = 255;
 constexpr std::uint32_t TIMEOUT_FILE = 8960;
 
@@ -127,7 +126,7 @@ CHiperfaceDSLFeedback::CHiperfaceDSLFeedback(CFpgaFeedback& fpga, CFeedbackUserP
 
 EStatus CHiperfaceDSLFeedback::ReadRegister(std::uint32_t data, std::uint8_t& value)
 {
-    return ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SERIAL, data, 1, &value, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+    return ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SERIAL, data, 1, &value, CUniFeedback::TIMEOUT_SHORT);
 }
 
 EStatus CHiperfaceDSLFeedback::ReadLongMessage(std::uint16_t offset, std::uint16_t header, std::uint32_t word0,
@@ -277,7 +276,7 @@ EStatus CHiperfaceDSLFeedback::ConfigureBits()
         } else {
             m_singleturn_bits = 32;
         }
-        status = ExecuteFpgaCommand(CUniFeedback::CMD_RESOLUTION, count, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+        status = ExecuteFpgaCommand(CUniFeedback::CMD_RESOLUTION, count, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_ENCODER_RESOLUTION_FAILED, static_cast<int>(status));
         }
@@ -290,7 +289,7 @@ EStatus CHiperfaceDSLFeedback::ConfigureBits()
         m_multiturn_bits = BitsForCount(range);
     }
     const std::uint32_t bits = static_cast<std::uint32_t>(m_multiturn_bits) << 8 | m_singleturn_bits;
-    status = ExecuteFpgaCommand(CUniFeedback::CMD_POSITION_BITS, bits, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+    status = ExecuteFpgaCommand(CUniFeedback::CMD_POSITION_BITS, bits, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, HIPERFACE_DSL_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(status));
     }
@@ -327,13 +326,13 @@ bool CHiperfaceDSLFeedback::Initialize()
     }
     for (std::uint32_t i = 0; i < STATUS_REGISTER_COUNT; ++i) {
         (void)ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SERIAL, STATUS_REGISTER_CLEAR | (FIRST_STATUS_REGISTER + i) << 8, 0, nullptr,
-                                 HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+                                 CUniFeedback::TIMEOUT_SHORT);
     }
 
     if (ConfigureBits() != STATUS_SUCCESS) {
         return fail();
     }
-    status = ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+    status = ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_MOTOR_TEMPERATURE_FAILED, static_cast<int>(status));
         return fail();
@@ -392,7 +391,7 @@ bool CHiperfaceDSLFeedback::Initialize()
     }
 
     const std::uint32_t filters = m_parameters.GetDslFaultMode() == 1 ? SPECIAL_FILTERS_FAULT_MODE : SPECIAL_FILTERS;
-    if (ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SPECIAL_MODES, filters, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT) != STATUS_SUCCESS) {
+    if (ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SPECIAL_MODES, filters, 0, nullptr, CUniFeedback::TIMEOUT_SHORT) != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_FILTERS_FAILED);
     }
     if (ExitSetupMode() != STATUS_SUCCESS) {
@@ -581,7 +580,7 @@ void CHiperfaceDSLFeedback::MeasureEncoderTemperature()
     if (m_measuring == 0) {
         m_measuring = 1;
         const EStatus status =
-            ExecuteFpgaCommand(CMD_MONITORING, ENCODER_TEMPERATURE_MONITORING, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+            ExecuteFpgaCommand(CMD_MONITORING, ENCODER_TEMPERATURE_MONITORING, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_ENCODER_TEMPERATURE_FAILED, static_cast<int>(status));
         }
@@ -592,7 +591,7 @@ void CHiperfaceDSLFeedback::MeasureEncoderTemperature()
         Fpga().ReadRegister32(REG_ADDITIONAL_DATA, word) == STATUS_SUCCESS) {
         // The first two bytes of the register, most significant first.
         m_temperature = (word & 0xFFU) << 8 | (word >> 8 & 0xFFU);
-        (void)ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, HIPERFACE_DSL_FEEDBACK_TIMEOUT_SHORT);
+        (void)ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     } else {
         m_temperature = 0;
     }
