@@ -51,6 +51,7 @@ constexpr const char* TESSAFORM_DRIVE_KEYWORD_SCAN_SOURCE_PATH = "drive/src/CTes
 constexpr const char* OBSERVER_ABORTED = "Observer for model [%s] aborted: Observer name: [%s] was not parsed correctly";
 constexpr const char* NO_OBJECT_ID = "No Object Id for Required Block type: %d";
 constexpr const char* NO_COMMAND = "No Command for ObjId[%d] & instance[%d]";
+constexpr const char* SCAN_BLOCK_LEFT = "Model %d, Block: %s, keywords not made (%s:%d)";
 
 // Block type codes of the kinds the scan handles.
 namespace Kind {
@@ -697,7 +698,12 @@ struct CTessaformDrive::SKeywordScan
             }};
             for (const auto& [suffix, handle_offset, units, hook_offset] : arrays) {
                 std::uint8_t* data = Table(handle_offset, length, sizeof(double));
-                const auto count = static_cast<std::uint16_t>(data != nullptr ? std::max(length, 0) : 0);
+                // A block without its table (one of a binary image) gets no
+                // keyword over it.
+                if (data == nullptr) {
+                    continue;
+                }
+                const auto count = static_cast<std::uint16_t>(std::max(length, 0));
                 const KeywordCreateResult made =
                     drive.CreateDoubleArrayKeyword(slot, table.name + suffix, reinterpret_cast<double*>(data), count,
                                                    units, attributes | KeywordAttributes::TABLE, &info, {}, {});
@@ -756,26 +762,28 @@ struct CTessaformDrive::SKeywordScan
         if (!table_name.empty()) {
             const SKeywordDecl decl{table_name, U8At(272), attributes | KeywordAttributes::TABLE};
             KeywordCreateResult made;
-            if (!integer) {
-                std::uint8_t* data = Table(L::TABLE, length, sizeof(double));
-                made = drive.CreateDoubleArrayKeyword(slot, decl.name, reinterpret_cast<double*>(data),
-                                                      static_cast<std::uint16_t>(data != nullptr ? std::max(length, 0) : 0),
+            std::size_t element = sizeof(double);
+            std::int32_t type = 0;
+            if (integer) {
+                type = Load<std::int32_t>(P(BlockLibrary::CLookupTableInt::DATA_TYPE));
+                element = type == 2 ? 2 : type == 3 ? 4 : type == 4 ? 8 : 0;
+            }
+            // A block without its table (one of a binary image) gets no
+            // keyword over it.
+            std::uint8_t* data = element != 0 ? Table(L::TABLE, length, element) : nullptr;
+            const auto count = static_cast<std::uint16_t>(std::max(length, 0));
+            if (data != nullptr && !integer) {
+                made = drive.CreateDoubleArrayKeyword(slot, decl.name, reinterpret_cast<double*>(data), count,
                                                       decl.units, decl.attributes, &info, {}, {});
-            } else {
-                const std::int32_t type = Load<std::int32_t>(P(BlockLibrary::CLookupTableInt::DATA_TYPE));
-                const std::size_t element = type == 2 ? 2 : type == 3 ? 4 : type == 4 ? 8 : 0;
-                std::uint8_t* data = element != 0 ? Table(L::TABLE, length, element) : nullptr;
-                const auto count = static_cast<std::uint16_t>(data != nullptr ? std::max(length, 0) : 0);
-                if (type == 2) {
-                    made = drive.CreateInt16ArrayKeyword(slot, decl.name, reinterpret_cast<std::int16_t*>(data), count,
-                                                         decl.units, decl.attributes, &info, {}, {});
-                } else if (type == 3) {
-                    made = drive.CreateInt32ArrayKeyword(slot, decl.name, reinterpret_cast<std::int32_t*>(data), count,
-                                                         decl.units, decl.attributes, &info, {}, {});
-                } else if (type == 4) {
-                    made = drive.CreateInt64ArrayKeyword(slot, decl.name, reinterpret_cast<std::int64_t*>(data), count,
-                                                         decl.units, decl.attributes, &info, {}, {});
-                }
+            } else if (data != nullptr && type == 2) {
+                made = drive.CreateInt16ArrayKeyword(slot, decl.name, reinterpret_cast<std::int16_t*>(data), count,
+                                                     decl.units, decl.attributes, &info, {}, {});
+            } else if (data != nullptr && type == 3) {
+                made = drive.CreateInt32ArrayKeyword(slot, decl.name, reinterpret_cast<std::int32_t*>(data), count,
+                                                     decl.units, decl.attributes, &info, {}, {});
+            } else if (data != nullptr) {
+                made = drive.CreateInt64ArrayKeyword(slot, decl.name, reinterpret_cast<std::int64_t*>(data), count,
+                                                     decl.units, decl.attributes, &info, {}, {});
             }
             if (made.keyword != nullptr) {
                 StoreRepointHook(hook_offset, made.keyword);
@@ -1170,5 +1178,13 @@ void CTessaformDrive::LookForUserSpecificKeywords(std::uint16_t slot, Tessaform:
 {
     Tessaform::CModel* model = slot < MODEL_SLOTS ? m_models[slot].get() : nullptr;
     SKeywordScan scan(*this, slot, info, name, model);
-    scan.Run();
+    // A model whose keyword declarations break the command list's rules
+    // (an attribute word the file format does not define, say) leaves this
+    // block; the keywords made before stay and the walk goes on.
+    try {
+        scan.Run();
+    } catch (const AssertException& error) {
+        VRX_LOG(TESSAFORM_DRIVE_KEYWORD_SCAN_SOURCE_PATH, Log::Thread, Log::Error, SCAN_BLOCK_LEFT, slot, name.c_str(),
+                error.GetSourceFile(), static_cast<int>(error.GetLine()));
+    }
 }

@@ -502,6 +502,24 @@ TEST_F(KeywordScanTest, BiquadOfAnUnknownTypeGetsOnlyItsOutputKeyword)
     EXPECT_EQ(Get<double>(info.parameters, 24), 16000.0);
 }
 
+// A declaration the command list refuses to register (an attribute bit the
+// model files do not define) leaves its block with a log line; the blocks
+// after it still get their keywords.
+TEST_F(KeywordScanTest, UnreadableDeclarationLeavesOnlyItsBlock)
+{
+    Bytes extra(248, 0);
+    PutDecl(extra, 4, "AXIS1.BQ.OUT", 0, 0x41);
+    BlockInfo& info = AddBlock(5, "A_Biquad", 11, extra);
+    Set<double>(info.parameters, 16, 4.0);
+    Bytes gain(80, 0);
+    PutDecl(gain, 0, "AXIS1.AFTER");
+    AddBlock(5, "B_Gain", 32, gain);
+    EXPECT_NO_THROW(Scan(5));
+    EXPECT_EQ(Find("AXIS1.BQ.OUT"), nullptr);
+    EXPECT_NE(Find("AXIS1.AFTER"), nullptr);
+    EXPECT_TRUE(log.Contains("Model 5, Block: A_Biquad, keywords not made ("));
+}
+
 // ---- interface and fieldbus blocks, model errors ----
 
 TEST_F(KeywordScanTest, InterfaceBlockOfAnAxisWithoutItsKeywordStaysUnconnected)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ std::uint16_t g_staging_index[Tessaform::CTessaformModelInfo::MAX_BLOCKS];
 alignas(8) std::uint8_t g_model_memory[TfLoader::ModelMemorySize];
 
 constexpr std::uint64_t RoundUp8(std::uint64_t value) { return (value + 7U) & ~std::uint64_t{7}; }
+// The largest area an execution entry's 16-bit size holds, rounded to 8.
+constexpr std::uint64_t MAX_ENTRY_BYTES = std::numeric_limits<std::uint16_t>::max() & ~std::uint64_t{7};
 
 constexpr std::uint32_t RECORDS_BYTES =
     static_cast<std::uint32_t>(RoundUp8(sizeof(TfModelRecord) * TfLoader::MODEL_RECORDS));
@@ -270,7 +273,9 @@ EStatus TfLoader::CheckBinaryImage() const
         if (!record.NameTerminated()) {
             return RefuseField(i, "name");
         }
-        if (record.ParameterBytes() > ModelBlockRecord::PARAMETERS_SIZE) {
+        // A parameter area may run past the record's 128 bytes (an observer's
+        // matrices); it only has to fit the execution entry's 16-bit size.
+        if (RoundUp8(record.ParameterBytes()) > MAX_ENTRY_BYTES) {
             return RefuseField(i, "parameter bytes");
         }
         if (record.ExtraBytes() > static_cast<std::int32_t>(ModelBlockRecord::EXTRA_SIZE)) {
@@ -488,6 +493,7 @@ EStatus TfLoader::BuildModel(const ModelImage& image, std::uint8_t slot)
             const std::size_t copied = std::min<std::size_t>(
                 parameter_bytes, ModelBlockRecord::SIZE - ModelBlockRecord::PARAMETERS_OFFSET);
             std::memcpy(ModelMemory(entry.parameters), block.Parameters(), copied);
+            std::memset(ModelMemory(entry.parameters) + copied, 0, parameter_bytes - copied);
             if (state_bytes != 0) {
                 std::memset(ModelMemory(entry.outputs), 0, state_bytes);
             }

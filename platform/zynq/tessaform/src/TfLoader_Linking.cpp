@@ -121,9 +121,9 @@ std::int32_t HighestLinkedWord(std::int16_t type)
     switch (type) {
     case 46: return 0;
     case 0: case 14: case 28: case 45: case 51: case 60: case 127:
-    case 104: case 118: case 139: case 122: case 131: case 138: case 110: case 89: case 90:
+    case 104: case 105: case 118: case 139: case 122: case 131: case 138: case 110: case 89: case 90:
         return 1;
-    case 4: case 17: case 105: case 64: case 80: case 81: case 82: case 83: case 84: case 85: case 86:
+    case 4: case 17: case 64: case 80: case 81: case 82: case 83: case 84: case 85: case 86:
     case 120: case 121: case 140: case 5: case 36: case 101:
         return 2;
     case 3: case 30: case 91: case 103: case 93: case 94: case 102: case 116: case 117: case 141:
@@ -246,10 +246,11 @@ EStatus TfLoader::WireBlockInputs(const ModelImage& image, std::uint16_t block, 
     }
     switch (type) {
     case 5: case 6: case 42: {
-        // The text form keeps the number in the record's second word; the
-        // XML form has put it into w1 already and leaves the second word 0.
+        // Both forms keep a user buffer's number in the record's second
+        // word. The text form keeps an analog number there too; the XML form
+        // has put that into w1 already and leaves the second word 0.
         const std::int32_t second = ModelImageBytes::ReadI32(record.Bytes() + ModelBlockRecord::SECOND_WORD_OFFSET);
-        if (fits(1) && second != 0) {
+        if (fits(1) && (second != 0 || type == 42)) {
             SetWord(parameters, 1, second);
         }
         break;

@@ -124,8 +124,8 @@ TEST(TfLoaderTest, RefusesImagesWhoseRecordsPointOutsideTheirBounds)
          [](std::vector<std::uint8_t>& b) {
              std::memset(&b[ModelImage::RecordOffset(1) + ModelBlockRecord::NAME_OFFSET], 'x', ModelBlockRecord::NAME_SIZE);
          }},
-        {"200 parameter bytes",
-         [](std::vector<std::uint8_t>& b) { WriteU32(&b[ModelImage::RecordOffset(1) + ModelBlockRecord::PARAMETER_BYTES_OFFSET], 200); }},
+        {"parameter bytes beyond an execution entry's 16-bit size",
+         [](std::vector<std::uint8_t>& b) { WriteU32(&b[ModelImage::RecordOffset(1) + ModelBlockRecord::PARAMETER_BYTES_OFFSET], 65536); }},
         {"293 extra-data bytes",
          [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::RecordOffset(1) + ModelBlockRecord::EXTRA_BYTES_OFFSET], 293); }},
         {"nine inputs",

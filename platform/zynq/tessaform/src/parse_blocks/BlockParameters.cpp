@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -61,7 +62,7 @@ const std::map<std::int16_t, TagRow>& Rows()
 const std::map<std::int16_t, std::vector<std::uint16_t>>& GroupOffsets()
 {
     static const std::map<std::int16_t, std::vector<std::uint16_t>> offsets = {
-        {11, {0}},             // BIQ: the output keyword at 4 (flags word at 0 holds the tuning flag)
+        {11, {4}},             // BIQ: the output keyword at 4 (flags word at 0 holds the tuning flag)
         {39, {204, 36, 240}},  // LOOKUP: input, table, output
         {119, {204, 36, 240}},
         {52, {0, 36, 72, 108, 144, 180}},  // PID_R: five gains, output
@@ -81,7 +82,7 @@ std::map<std::int16_t, TagRow> BuildRows()
                              std::int32_t s, std::uint8_t flags, std::vector<ParamField> params,
                              std::vector<KeywordGroup> groups) {
         for (const std::int16_t code : codes) {
-            rows[code] = TagRow{code, p, x, s, flags, params, groups};
+            rows[code] = TagRow{code, p, x, s, flags, params, groups, {}};
         }
     };
     const KeywordGroup kw_uc{"KeywordName", "UnitsCode", KW_FLAGS, true};
@@ -109,7 +110,9 @@ std::map<std::int16_t, TagRow> BuildRows()
     add({29}, 16, 0, 8, 0, {{"EncoderNumber", EValue::Int, 4}}, {});
     add({110}, 8, 0, 8, 0, {{"EncoderNumber", EValue::Int, 4}}, {});
     add({30}, 16, 0, 8, 0, {{"vekMotor", EValue::Int, 4}}, {});
-    add({4}, 12, 0, 8, TEXT_ONLY, {{"VekMotor", EValue::Int, 4}}, {});
+    // AMP_ENABLE's axis word follows its enable input (word 0) and its
+    // further inputs (word 1).
+    add({4}, 12, 0, 8, TEXT_ONLY, {{"VekMotor", EValue::Int, 8}}, {});
     add({91, 103}, 16, 0, 8, 0, {{"AxisNumber", EValue::Int, 4}}, {});
     add({5}, 12, 0, 8, 0, {{"AnalogInputNumber", EValue::Int, 4}}, {});
     add({6}, 16, 0, 8, 0, {{"AnalogOutputNumber", EValue::Int, 4}}, {});
@@ -118,23 +121,24 @@ std::map<std::int16_t, TagRow> BuildRows()
     add({101}, 12, 0, 8, 0, {{"CaptureNum", EValue::Int, 4}}, {});
     add({89, 90}, 12, 0, 16, 0, {{"FeedbackType", EValue::Int, 4}}, {});
     add({51, 127, 73, 74, 75, 76, 77, 78, 79, 87, 88, 96, 97, 98, 99, 100}, 12, 40, 16, OUT_AXIS, {axis}, {OUT});
-    add({120, 121, 140, 112, 113, 114, 122, 131, 138}, 12, 40, 16, OUT_AXIS | TEXT_NO_DECL, {axis}, {OUT});
+    add({112, 113, 114, 122, 131, 138}, 12, 40, 16, OUT_AXIS | TEXT_NO_DECL, {axis}, {OUT});
+    add({120, 121, 140}, 12, 40, 16, OUT_AXIS | TEXT_NO_DECL | TEXT_VEK_AXIS, {axis}, {OUT});
     add({10}, 24, 76, 16, 0, {{"Increment", EValue::Real, 16}}, {short_kw, OUT});
     add({11}, 104, 248, 24, 0,
         {{"BiquadTypeIndex", EValue::Real, 16},
-         {"BiquadTypeKeyword", EValue::Text32, 48, true}, {"UserBiquadType", EValue::Small, 80, true},
-         {"NumFreqKeyword", EValue::Text32, 81, true}, {"NumFreqValue", EValue::Real, 120, true},
-         {"NumQKeyword", EValue::Text32, 128, true}, {"NumQValue", EValue::Real, 160, true},
-         {"DenFreqKeyword", EValue::Text32, 168, true}, {"DenFreqValue", EValue::Real, 200, true},
-         {"DenQKeyword", EValue::Text32, 208, true}, {"DenQValue", EValue::Real, 240, true},
-         {"LagTimeKeyword", EValue::Text32, 48, true}, {"LagTimeValue", EValue::Real, 80, true},
-         {"b0Keyword", EValue::Text32, 48, true}, {"b0Value", EValue::Real, 80, true},
-         {"b1Keyword", EValue::Text32, 88, true}, {"b1Value", EValue::Real, 120, true},
-         {"b2Keyword", EValue::Text32, 128, true}, {"b2Value", EValue::Real, 160, true},
-         {"a1Keyword", EValue::Text32, 168, true}, {"a1Value", EValue::Real, 200, true},
-         {"a2Keyword", EValue::Text32, 208, true}, {"a2Value", EValue::Real, 240, true}},
-        {KeywordGroup{"OutKeywordName", "OutKeywordUnitsIndex",
-                   {"isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger", "isTuningParam"}, false}});
+         {"BiquadTypeKeyword", EValue::Text32, 48, EArea::Extra}, {"UserBiquadType", EValue::Small, 80, EArea::Extra},
+         {"NumFreqKeyword", EValue::Text32, 81, EArea::Extra}, {"NumFreqValue", EValue::Real, 120, EArea::Extra},
+         {"NumQKeyword", EValue::Text32, 128, EArea::Extra}, {"NumQValue", EValue::Real, 160, EArea::Extra},
+         {"DenFreqKeyword", EValue::Text32, 168, EArea::Extra}, {"DenFreqValue", EValue::Real, 200, EArea::Extra},
+         {"DenQKeyword", EValue::Text32, 208, EArea::Extra}, {"DenQValue", EValue::Real, 240, EArea::Extra},
+         {"LagTimeKeyword", EValue::Text32, 48, EArea::Extra}, {"LagTimeValue", EValue::Real, 80, EArea::Extra},
+         {"b0Keyword", EValue::Text32, 48, EArea::Extra}, {"b0Value", EValue::Real, 80, EArea::Extra},
+         {"b1Keyword", EValue::Text32, 88, EArea::Extra}, {"b1Value", EValue::Real, 120, EArea::Extra},
+         {"b2Keyword", EValue::Text32, 128, EArea::Extra}, {"b2Value", EValue::Real, 160, EArea::Extra},
+         {"a1Keyword", EValue::Text32, 168, EArea::Extra}, {"a1Value", EValue::Real, 200, EArea::Extra},
+         {"a2Keyword", EValue::Text32, 208, EArea::Extra}, {"a2Value", EValue::Real, 240, EArea::Extra}},
+        {OUT});
+    rows[11].shared.tuning = {0};
     add({12}, 24, 0, 8, TEXT_ONLY, {}, {});
     add({13, 56}, 16, 36, 8, 0, {{"op", EValue::Int, 8}}, {SHORT_OUT});
     add({18}, 16, 36, 8, 0, {}, {SHORT_OUT});
@@ -164,7 +168,8 @@ std::map<std::int16_t, TagRow> BuildRows()
         {{"InterpolateKeywordName", "", KW_REC_FLAGS, false}, OUT});
     add({38}, 16, 40, 16, NO_ORDER, {{"Polarity", EValue::Int, 8}}, {OUT});
     add({48}, 16, 40, 8, NO_ORDER, {{"State", EValue::Real, 8}}, {OUT});
-    add({44}, 16, 80, 8, 0, {{"Modulus", EValue::Real, 8}}, {kw_kui_rec, OUT});
+    // The modulus is bound as a 64-bit integer keyword.
+    add({44}, 16, 80, 8, 0, {{"Modulus", EValue::Int64, 8}}, {kw_kui_rec, OUT});
     add({54}, 16, 80, 8, 0, {{"exponent", EValue::Real, 8}},
         {{"KeywordName", "", KW_FLAGS, true}, {"OutKeywordName", "", OUT_FLAGS, true}});
     add({66, 71}, 24, 120, 8, 0, {{"PosRate", EValue::Real, 8}, {"NegRate", EValue::Real, 16}},
@@ -174,14 +179,14 @@ std::map<std::int16_t, TagRow> BuildRows()
           StemFlags("isNegNV", "isNegRec", "isNegRO", "isNegUnlisted", "isNegInteger"), true},
          OUT});
     const std::vector<ParamField> lookup = {
-        {"TableOnKeyword", EValue::Text32, 0, true}, {"TableOn", EValue::Small, 16},
-        {"TableLength", EValue::Int, 20},            {"InputMinKeyword", EValue::Text32, 76, true},
-        {"InputMin", EValue::Real, 32},              {"InputMaxKeyword", EValue::Text32, 108, true},
-        {"InputMax", EValue::Real, 40},              {"ModuloOnKeyword", EValue::Text32, 140, true},
-        {"ModuloOn", EValue::Small, 17},             {"ModuloKeyword", EValue::Text32, 172, true},
-        {"ModuloValue", EValue::Int64, 48},          {"DataType", EValue::Int, 68}};
+        {"TableOnKeyword", EValue::Text32, 0, EArea::Extra}, {"TableOn", EValue::Small, 16},
+        {"TableLength", EValue::Int, 20},            {"InputMinKeyword", EValue::Text32, 76, EArea::Extra},
+        {"InputMin", EValue::Real, 32},              {"InputMaxKeyword", EValue::Text32, 108, EArea::Extra},
+        {"InputMax", EValue::Real, 40},              {"ModuloOnKeyword", EValue::Text32, 140, EArea::Extra},
+        {"ModuloOn", EValue::Small, 17},             {"ModuloKeyword", EValue::Text32, 172, EArea::Extra},
+        {"ModuloValue", EValue::Int64, 48}};
     const std::vector<KeywordGroup> lookup_groups = {
-        {"InputKeywordName", "", {"", "isInRec", "isInRO", "isInUnlisted", "isInInteger", "isTuningParam"}, false},
+        {"InputKeywordName", "", {"", "isInRec", "isInRO", "isInUnlisted", "isInInteger", ""}, false},
         {"TableKeyword", "TableUnitsIndex",
          {"isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "isTableInteger", ""}, true},
         OUT};
@@ -189,10 +194,17 @@ std::map<std::int16_t, TagRow> BuildRows()
     std::vector<ParamField> lookup_int = lookup;
     lookup_int[4].kind = EValue::Int64;
     lookup_int[6].kind = EValue::Int64;
+    lookup_int.push_back({"DataType", EValue::Int, 68});
     add({119}, 80, 280, 8, 0, lookup_int, lookup_groups);
+    // The tuning flag belongs to the table: the table-on word and the
+    // table keyword's word.
+    rows[39].shared.tuning = rows[119].shared.tuning = {32, 72};
     add({40}, 0, 0, 8, TEXT_ONLY, {}, {});
     add({41}, 72, 0, 8, TEXT_ONLY, {}, {});
-    add({42}, 16, 0, 8, 0, {{"DataType", EValue::Int, 8}}, {});
+    add({42}, 16, 0, 8, 0,
+        {{"DataType", EValue::Int, 8},
+         {"BufferNumber", EValue::Int, ModelBlockRecord::SECOND_WORD_OFFSET, EArea::Record}},
+        {});
     add({43}, 16, 0, 16, 0, {{"DataType", EValue::Int, 4}, {"BufferNumber", EValue::Small, 8}}, {});
     // The motion-state number: word 0 of MOTION_STATE, behind the six inputs
     // of MOVE.
@@ -200,9 +212,10 @@ std::map<std::int16_t, TagRow> BuildRows()
     add({47}, 28, 0, 16, TEXT_ONLY, {{"MSNumber", EValue::Int, 24}}, {});
     add({50}, 40, 100, 72, 0,
         {{"ObsOrder", EValue::Small, 8}, {"Enable", EValue::Small, 9}, {"ObsBandwidth", EValue::Real, 16},
-         {"ObserverName", EValue::Text32, 0, true}, {"EnableKeyword", EValue::Text32, 36, true},
-         {"BWKeyword", EValue::Text32, 68, true}},
+         {"ObserverName", EValue::Text32, 0, EArea::Extra}, {"EnableKeyword", EValue::Text32, 36, EArea::Extra},
+         {"BWKeyword", EValue::Text32, 68, EArea::Extra}},
         {});
+    rows[50].shared.tuning = {32};
     add({52}, 56, 220, 32, 0,
         {{"Kp", EValue::Real, 16}, {"Ki", EValue::Real, 24}, {"Kd", EValue::Real, 32}, {"Ksm", EValue::Real, 40},
          {"Imax", EValue::Real, 48}},
@@ -238,29 +251,33 @@ std::map<std::int16_t, TagRow> BuildRows()
         {});
     add({92}, 8, 0, 8, NO_COMMON, {}, {});
     add({108}, 128, 108, 8, 0,
-        {{"FreqValue", EValue::Real, 16}, {"QValue", EValue::Real, 24}, {"FreqKeyword", EValue::Text32, 0, true},
-         {"QKeyword", EValue::Text32, 32, true}},
+        {{"FreqValue", EValue::Real, 16}, {"QValue", EValue::Real, 24}, {"FreqKeyword", EValue::Text32, 0, EArea::Extra},
+         {"QKeyword", EValue::Text32, 32, EArea::Extra}},
         {OUT});
-    add({137}, 48, 76, 16, 0, {{"FreqValue", EValue::Real, 32}, {"FreqKeyword", EValue::Text32, 0, true}}, {OUT});
+    rows[108].shared = {{104}, true};
+    add({137}, 48, 76, 16, 0, {{"FreqValue", EValue::Real, 32}, {"FreqKeyword", EValue::Text32, 0, EArea::Extra}}, {OUT});
+    rows[137].shared = {{32}, true};
     add({124}, 20, 0, 8, 0,
         {{"UnitsCode", EValue::Small, 4}, {"vekAxis", EValue::Int, 8}, {"BufferNumber", EValue::Small, 12},
-         {"InitialValue", EValue::Real, 16}},
+         {"InitialValue", EValue::Int, 16}},
         {});
     add({125}, 20, 0, 8, 0,
         {{"UnitsCode", EValue::Small, 4}, {"vekAxis", EValue::Int, 8}, {"BufferNumber", EValue::Small, 12}}, {});
-    add({129}, 4, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, true}}, {});
-    add({130}, 8, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, true}}, {});
-    add({132}, 8, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, true}}, {});
-    add({133}, 12, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, true}}, {});
+    add({129}, 4, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, EArea::Extra}}, {});
+    add({130}, 8, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, EArea::Extra}}, {});
+    add({132}, 8, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, EArea::Extra}}, {});
+    add({133}, 12, 32, 8, 0, {{"KeywordName", EValue::Text32, 0, EArea::Extra}}, {});
     add({134}, 0, 0, 0, NO_COMMON | TEXT_ONLY, {}, {});
     add({135}, 56, 140, 16, 0,
-        {{"TableLength", EValue::Int, 28}, {"ThresholdUnitsIndex", EValue::Small, 33, true},
-         {"TransitionModeIndex", EValue::Int, 12}, {"TransitionModeKeyword", EValue::Text32, 40, true},
-         {"TransitionTime", EValue::Real, 16}, {"TransitionTimeKeyword", EValue::Text32, 72, true}},
+        {{"TableLength", EValue::Int, 28}, {"ThresholdUnitsIndex", EValue::Small, 33, EArea::Extra},
+         {"TransitionModeIndex", EValue::Int, 12}, {"TransitionModeKeyword", EValue::Text32, 40, EArea::Extra},
+         {"TransitionTime", EValue::Real, 16}, {"TransitionTimeKeyword", EValue::Text32, 72, EArea::Extra}},
         {{"TableKeyword", "TableUnitsIndex",
           {"isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "isTableInteger", ""}, true},
          {"OutKeywordName", "", OUT_FLAGS, false}});
-    add({0, 28, 45, 60}, 0, 0, 0, NO_COMMON | TEXT_ONLY, {}, {});
+    // Their inputs (word 0) and axis (word 1) are linked like those of the
+    // other axis commands.
+    add({0, 28, 45, 60}, 8, 0, 0, NO_COMMON | TEXT_ONLY, {}, {});
     return rows;
 }
 
@@ -271,7 +288,15 @@ std::int64_t WholePart(double value)
 
 std::uint8_t* Place(ModelBlockRecord record, const ParamField& field)
 {
-    return (field.extra ? record.Extra() : record.Parameters()) + field.offset;
+    switch (field.area) {
+    case EArea::Extra:
+        return record.Extra() + field.offset;
+    case EArea::Record:
+        return record.Bytes() + field.offset;
+    case EArea::Parameters:
+        break;
+    }
+    return record.Parameters() + field.offset;
 }
 
 // Sizes that depend on the values read so far.
@@ -417,6 +442,20 @@ void HandleFieldbusLine(TextContext& context, std::string_view line, std::string
         if (!collected.empty() && collected.back() == '}') {
             StoreFieldbusTable(context);
         }
+    }
+}
+
+// The attribute words a row keeps outside its groups: the tuning bit when
+// the block is a tuning parameter, the non-volatile bit where it is always set.
+void SetSharedWords(ModelBlockRecord record, const TagRow& row, bool tuning)
+{
+    std::uint32_t bits = row.shared.alwaysNv ? KeywordAttributes::NV : 0u;
+    if (tuning) {
+        bits |= KeywordAttributes::TUNING;
+    }
+    for (const std::uint16_t offset : row.shared.tuning) {
+        std::uint8_t* word = record.Extra() + offset;
+        ModelImageBytes::WriteU32(word, ModelImageBytes::ReadU32(word) | bits);
     }
 }
 
@@ -682,7 +721,8 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         }
     }
     // Output blocks take their axis from the output keyword name.
-    if ((row->flags & OUT_AXIS) != 0 && EqualsIgnoreCase(item, "OutKeywordName") && !number) {
+    if ((row->flags & OUT_AXIS) != 0 && (row->flags & TEXT_VEK_AXIS) == 0 && EqualsIgnoreCase(item, "OutKeywordName") &&
+        !number) {
         std::int32_t axis = 0;
         bool too_high = false;
         if (!AxisFromKeywordName(value.text, context.axisLimit, axis, too_high)) {
@@ -736,10 +776,13 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         }
         (void)StoreNumber(record, field, value);
         if (field.name == "TableLength") {
-            std::int32_t length =
-                std::clamp<std::int32_t>(static_cast<std::int32_t>(whole), 0, CParseBlockFilter::MAX_TABLE_LENGTH);
+            // Only the integer lookup table caps its length here; a longer
+            // table of the other kinds keeps its length, gets no storage and
+            // is refused by the keyword scan.
+            const std::int32_t length = std::clamp<std::int64_t>(
+                whole, 0, code == 119 ? CParseBlockFilter::MAX_TABLE_LENGTH : std::numeric_limits<std::int32_t>::max());
             ModelImageBytes::WriteI32(Place(record, field), length);
-            if (context.model != nullptr) {
+            if (context.model != nullptr && length <= CParseBlockFilter::MAX_TABLE_LENGTH) {
                 if (code == 39) {
                     ModelImageBytes::WriteU32(record.Parameters() + 64,
                                               context.model->AddTable(sizeof(double) * static_cast<std::size_t>(length)));
@@ -755,34 +798,8 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
     if (!ApplyGroups(record, *row, item, value)) {
         return false;
     }
-    // Tuning and always-set bits of the blocks with one shared attribute word.
-    if (number && EqualsIgnoreCase(item, "isTuningParam") && WholePart(value.number) == 1) {
-        std::size_t word = 0;
-        switch (code) {
-        case 50:
-        case 137:
-            word = 32;
-            break;
-        case 108:
-            word = 104;
-            break;
-        default:
-            word = SIZE_MAX;
-            break;
-        }
-        if (word != SIZE_MAX) {
-            ModelImageBytes::WriteU32(record.Extra() + word,
-                                      ModelImageBytes::ReadU32(record.Extra() + word) | KeywordAttributes::TUNING);
-        }
-    }
-    if (code == 108) {
-        ModelImageBytes::WriteU32(record.Extra() + 104, ModelImageBytes::ReadU32(record.Extra() + 104) | 1u);
-    } else if (code == 137) {
-        ModelImageBytes::WriteU32(record.Extra() + 32, ModelImageBytes::ReadU32(record.Extra() + 32) | 1u);
-    }
-    if (code == 42 && EqualsIgnoreCase(item, "BufferNumber") && number) {
-        record.SetI32(ModelBlockRecord::SECOND_WORD_OFFSET, static_cast<std::int32_t>(WholePart(value.number)));
-    } else if ((code == 5 || code == 6) && number &&
+    SetSharedWords(record, *row, number && EqualsIgnoreCase(item, "isTuningParam") && WholePart(value.number) == 1);
+    if ((code == 5 || code == 6) && number &&
                (EqualsIgnoreCase(item, "AnalogInputNumber") || EqualsIgnoreCase(item, "AnalogOutputNumber"))) {
         record.SetI32(ModelBlockRecord::SECOND_WORD_OFFSET, static_cast<std::int32_t>(WholePart(value.number)));
     }
@@ -903,6 +920,17 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
                 return status;
             }
         }
+    }
+    if (!row.shared.tuning.empty()) {
+        std::array<std::uint8_t, 4> tuning{};
+        if (HasParameter(element, "isTuningParam")) {
+            AttributeDescriptors flag = {{"isTuningParam", ParseType::FLAG_TUNING, tuning.data(), 0}};
+            status = CParseBlock::ReadParameterElements(element, flag);
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+        }
+        SetSharedWords(record, row, ModelImageBytes::ReadU32(tuning.data()) != 0);
     }
     if (out_axis && with_groups) {
         std::int32_t axis = 0;

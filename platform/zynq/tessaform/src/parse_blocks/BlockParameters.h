@@ -36,12 +36,20 @@ enum class EValue : std::uint8_t
     Text32,   // 32-character text
 };
 
+// Where a parameter's offset counts from.
+enum class EArea : std::uint8_t
+{
+    Parameters,  // the parameter area
+    Extra,       // the extra data
+    Record,      // the block record itself (its second parameter word)
+};
+
 struct ParamField
 {
     std::string_view name;
     EValue kind;
     std::uint16_t offset;
-    bool extra = false;  // offset in the extra data instead of the parameter area
+    EArea area = EArea::Parameters;
 };
 
 // A keyword field filled from a group of parameters sharing a stem: its name,
@@ -63,6 +71,16 @@ inline constexpr std::uint8_t NO_COMMON = 0x04;   // neither SubSample nor Order
 inline constexpr std::uint8_t AXIS = 0x08;        // `vekAxis` at parameter offset 4
 inline constexpr std::uint8_t OUT_AXIS = 0x10;    // output block: axis from its output keyword name
 inline constexpr std::uint8_t TEXT_NO_DECL = 0x20;  // text form keeps no output keyword field
+inline constexpr std::uint8_t TEXT_VEK_AXIS = 0x40;  // text form: the axis from `vekAxis` only
+
+// The attribute words a row keeps outside its keyword field groups: the
+// "isTuningParam" flag sets the tuning bit in each of them, and some also
+// have the non-volatile bit always set.
+struct SharedWords
+{
+    std::vector<std::uint16_t> tuning;  // extra-data offsets
+    bool alwaysNv = false;
+};
 
 struct TagRow
 {
@@ -73,6 +91,7 @@ struct TagRow
     std::uint8_t flags = 0;
     std::vector<ParamField> params;
     std::vector<KeywordGroup> groups;  // laid out one after the other from extra offset 0
+    SharedWords shared;
 };
 
 // The row of a type code, or null for a code without one.

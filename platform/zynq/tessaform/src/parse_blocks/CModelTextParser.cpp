@@ -465,6 +465,8 @@ bool Parser::InLine(std::string_view line)
 
 EStatus Parser::Finish()
 {
+    // The last block of a model without lines after it is still open.
+    BlockParameters::CompleteTextBlock(Record(m_index), m_context);
     const std::int32_t count = m_image.BlockCount() + 1;
     if (count >= static_cast<std::int32_t>(ModelImage::MAX_RECORDS)) {
         TP_LOG_ERROR("MDL File invalid -- Too many blocks [%d]\r\n", m_index);
