@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "CCommand.h"
+#include "CCommandConvertFactory.h"
 #include "CCommandList.h"
+#include "CConvert.h"
 #include "CTessaformDrive.h"
 #include "CollectingReply.h"
 #include "ScopedLogCapture.h"
@@ -105,6 +107,9 @@ TEST(TessaformDriveTest, FeedbackBlocksConnectOnlyTheModelFeedbackIds)
 
 TEST(TessaformDriveTest, RegistersSixteenFieldbusKeywordsPerAxisOverTheRecordValues)
 {
+    // The keywords take the shared 32-bit limits the drive core makes at start-up.
+    CCommandConvertFactory::Install();
+    CConvert::SetupLimits();
     CCommandList list;
     CTessaformDrive drive;
     drive.RegisterCommands(list, 2);

@@ -138,7 +138,7 @@ std::map<std::int16_t, TagRow> BuildRows()
          {"a1Keyword", EValue::Text32, 168, EArea::Extra}, {"a1Value", EValue::Real, 200, EArea::Extra},
          {"a2Keyword", EValue::Text32, 208, EArea::Extra}, {"a2Value", EValue::Real, 240, EArea::Extra}},
         {OUT});
-    rows[11].shared.tuning = {0};
+    rows[11].shared.words = {0};
     add({12}, 24, 0, 8, TEXT_ONLY, {}, {});
     add({13, 56}, 16, 36, 8, 0, {{"op", EValue::Int, 8}}, {SHORT_OUT});
     add({18}, 16, 36, 8, 0, {}, {SHORT_OUT});
@@ -198,7 +198,7 @@ std::map<std::int16_t, TagRow> BuildRows()
     add({119}, 80, 280, 8, 0, lookup_int, lookup_groups);
     // The tuning flag belongs to the table: the table-on word and the
     // table keyword's word.
-    rows[39].shared.tuning = rows[119].shared.tuning = {32, 72};
+    rows[39].shared.words = rows[119].shared.words = {32, 72};
     add({40}, 0, 0, 8, TEXT_ONLY, {}, {});
     add({41}, 72, 0, 8, TEXT_ONLY, {}, {});
     add({42}, 16, 0, 8, 0,
@@ -215,7 +215,7 @@ std::map<std::int16_t, TagRow> BuildRows()
          {"ObserverName", EValue::Text32, 0, EArea::Extra}, {"EnableKeyword", EValue::Text32, 36, EArea::Extra},
          {"BWKeyword", EValue::Text32, 68, EArea::Extra}},
         {});
-    rows[50].shared.tuning = {32};
+    rows[50].shared.words = {32};
     add({52}, 56, 220, 32, 0,
         {{"Kp", EValue::Real, 16}, {"Ki", EValue::Real, 24}, {"Kd", EValue::Real, 32}, {"Ksm", EValue::Real, 40},
          {"Imax", EValue::Real, 48}},
@@ -453,7 +453,7 @@ void SetSharedWords(ModelBlockRecord record, const TagRow& row, bool tuning)
     if (tuning) {
         bits |= KeywordAttributes::TUNING;
     }
-    for (const std::uint16_t offset : row.shared.tuning) {
+    for (const std::uint16_t offset : row.shared.words) {
         std::uint8_t* word = record.Extra() + offset;
         ModelImageBytes::WriteU32(word, ModelImageBytes::ReadU32(word) | bits);
     }
@@ -779,8 +779,8 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
             // Only the integer lookup table caps its length here; a longer
             // table of the other kinds keeps its length, gets no storage and
             // is refused by the keyword scan.
-            const std::int32_t length = std::clamp<std::int64_t>(
-                whole, 0, code == 119 ? CParseBlockFilter::MAX_TABLE_LENGTH : std::numeric_limits<std::int32_t>::max());
+            const auto length = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                whole, 0, code == 119 ? CParseBlockFilter::MAX_TABLE_LENGTH : std::numeric_limits<std::int32_t>::max()));
             ModelImageBytes::WriteI32(Place(record, field), length);
             if (context.model != nullptr && length <= CParseBlockFilter::MAX_TABLE_LENGTH) {
                 if (code == 39) {
@@ -921,7 +921,7 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
             }
         }
     }
-    if (!row.shared.tuning.empty()) {
+    if (!row.shared.words.empty()) {
         std::array<std::uint8_t, 4> tuning{};
         if (HasParameter(element, "isTuningParam")) {
             AttributeDescriptors flag = {{"isTuningParam", ParseType::FLAG_TUNING, tuning.data(), 0}};

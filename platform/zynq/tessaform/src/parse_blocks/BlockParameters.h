@@ -78,7 +78,7 @@ inline constexpr std::uint8_t TEXT_VEK_AXIS = 0x40;  // text form: the axis from
 // have the non-volatile bit always set.
 struct SharedWords
 {
-    std::vector<std::uint16_t> tuning;  // extra-data offsets
+    std::vector<std::uint16_t> words;  // extra-data offsets
     bool alwaysNv = false;
 };
 
