@@ -189,6 +189,33 @@ TEST_F(TfModelListTest, LookupTablesAndObserversAreListedOnePerBlock)
               "BW Parameter:OBS1.BW");
 }
 
+// The four listings are information keywords with no value on a fieldbus:
+// fieldbus type 0, and only the model information is listed.
+TEST_F(TfModelListTest, ListingsAreInformationWithoutFieldbusType)
+{
+    TfBlocklistCommand blocks(m_drive);
+    TfModelInfoCommand models(m_drive);
+    TfLookupTableListCommand tables(m_drive);
+    TfObserverListCommand observers(m_drive);
+    struct SCase
+    {
+        CCommand& command;
+        std::uint16_t id;
+        const char* name;
+        bool listed;
+    };
+    for (const SCase& c : {SCase{blocks, 673, "TF.BLOCKLIST", false}, SCase{models, 672, "TF.MODELINFO", true},
+                           SCase{tables, 674, "TF.LOOKUPTABLELIST", false},
+                           SCase{observers, 675, "TF.OBSERVERLIST", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.command.GetId(), c.id);
+        EXPECT_EQ(c.command.GetNameString(), c.name);
+        EXPECT_EQ(c.command.GetFieldbusType(), 0);
+        EXPECT_NE(c.command.GetFlags() & ATT_INFO, 0u);
+        EXPECT_EQ((c.command.GetFlags() & ATT_NOLIST) == 0, c.listed);
+    }
+}
+
 TEST_F(TfModelListTest, EachRunnableBlockGetsAnUnlistedOutputKeyword)
 {
     std::vector<std::uint8_t> bytes = MakeImage(200);

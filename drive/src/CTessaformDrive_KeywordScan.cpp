@@ -586,8 +586,10 @@ struct CTessaformDrive::SKeywordScan
             double* value = PAs<double>(FREQUENCY);
             if (!drive.BindExistingKeyword(slot, decl.name, value, TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE, rest, &info)) {
                 const std::string name = RegistrationName();
+                const std::uint64_t flags = drive.AttributesToFlags(decl.attributes, 0);
                 CCommand* made = Register(name, new Tessaform::MovingAvgFilterFreqCommand(
-                    instance, name.c_str(), value, info, info.SubSample, model->GetSharedBoxcarFilter(handle)));
+                    instance, name.c_str(), value, info, info.SubSample, model->GetSharedBoxcarFilter(handle),
+                    flags & 0xFFFFFFFFULL, static_cast<std::uint32_t>(flags >> 32)));
                 // Only the keyword made here for this block gets the hook: an
                 // existing keyword keeps its own hook, address and observer.
                 if (made != nullptr) {
@@ -600,8 +602,9 @@ struct CTessaformDrive::SKeywordScan
     }
 
     // A biquad parameter keyword: bound to an existing keyword, else a new
-    // biquad keyword. False when the name is refused.
-    bool BiquadParameter(std::size_t name_offset, std::size_t value_offset, std::uint8_t units, std::uint8_t type)
+    // biquad keyword with the biquad's flags. False when the name is refused.
+    bool BiquadParameter(std::size_t name_offset, std::size_t value_offset, std::uint8_t units, std::uint8_t type,
+                         std::uint64_t flags)
     {
         const std::string name = NameAt(name_offset);
         if (name.empty()) {
@@ -614,7 +617,8 @@ struct CTessaformDrive::SKeywordScan
         if (!drive.BindExistingKeyword(slot, name, value, TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE, rest, &info)) {
             const std::string registered = RegistrationName();
             (void)Register(name, new Tessaform::TfBiquadBlockCommand(instance, registered.c_str(), value, info, type,
-                                                               info.SubSample, units));
+                                                               info.SubSample, units, flags & 0xFFFFFFFFULL,
+                                                               static_cast<std::uint32_t>(flags >> 32)));
         }
         return true;
     }
@@ -653,17 +657,17 @@ struct CTessaformDrive::SKeywordScan
                     (void)Register(name, type_keyword);
                 }
             }
-            go_on = BiquadParameter(81, 120, 8, type) && BiquadParameter(128, 160, 17, type) &&
-                    BiquadParameter(168, 200, 8, type) && BiquadParameter(208, 240, 17, type);
+            go_on = BiquadParameter(81, 120, 8, type, flags) && BiquadParameter(128, 160, 17, type, flags) &&
+                    BiquadParameter(168, 200, 8, type, flags) && BiquadParameter(208, 240, 17, type, flags);
             break;
         }
         case 1:
         case 2:
-            go_on = BiquadParameter(48, 80, 8, type);
+            go_on = BiquadParameter(48, 80, 8, type, flags);
             break;
         case 3:
             for (std::size_t k = 0; k < 5 && go_on; ++k) {
-                go_on = BiquadParameter(48 + 40 * k, 80 + 40 * k, 18, type);
+                go_on = BiquadParameter(48 + 40 * k, 80 + 40 * k, 18, type, flags);
             }
             break;
         default:
@@ -722,13 +726,15 @@ struct CTessaformDrive::SKeywordScan
             (void)UInt8(mode, P(MODE), std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1),
                         &Tessaform::GAIN_TABLE_MODE_DESCRIPTION);
         }
+        // The transition time keeps its name as written and instance 1: it
+        // is not split, so it is neither refused by a factory model's name
+        // form nor moved to the axis its name carries.
         const std::string time = NameAt(72);
-        if (!time.empty() && Split(time)) {
+        if (!time.empty()) {
             double* value = PAs<double>(TIME);
             if (!drive.BindExistingKeyword(slot, time, value, TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE, rest, &info)) {
                 const std::uint64_t flags = drive.AttributesToFlags(attributes, 0);
-                const std::string registered = RegistrationName();
-                (void)Register(time, new Tessaform::TfGainTableTime(1, registered.c_str(), value, flags & 0xFFFFFFFFULL,
+                (void)Register(time, new Tessaform::TfGainTableTime(1, time.c_str(), value, flags & 0xFFFFFFFFULL,
                                                               static_cast<std::uint32_t>(flags >> 32), info,
                                                               info.SubSample));
             }

@@ -132,14 +132,22 @@ std::shared_ptr<CCommandLimits> FullRangeInteger()
     }
 }
 
-// A double limits object as integer limits of T (bounded to T's range).
+// A limits object as integer limits of T (bounded to T's range): bounds of
+// doubles truncated, integer bounds taken as they are.
 template <typename T>
 std::shared_ptr<CCommandLimits> IntegerLimitsOf(const std::shared_ptr<CCommandLimits>& limits)
 {
     if (!limits) {
         return FullRangeInteger<T>();
     }
-    const auto bound = [](std::uint64_t word) {
+    const bool doubles = (limits->GetTypeFlags() & ATT_DOUBLE_IEEE) != 0;
+    const auto bound = [doubles](std::uint64_t word) {
+        if (!doubles) {
+            // The word of a narrower integer bound is extended by its own type.
+            return static_cast<T>(std::clamp<std::int64_t>(static_cast<std::int64_t>(word),
+                                                           std::numeric_limits<T>::min(),
+                                                           std::numeric_limits<T>::max()));
+        }
         const double value = std::bit_cast<double>(word);
         if (std::isnan(value)) {
             return T{0};
@@ -567,15 +575,76 @@ CCommand* CTessaformDrive::RegisterBlockKeyword(std::uint16_t slot, const std::s
 namespace {
 
 // What an integer member makes of a units type that it shows scaled: the
-// converter of doubles, the limits of doubles and the fieldbus type; an
-// empty converter means a plain keyword.
+// converter, the limits and the fieldbus type; an empty converter means a
+// plain keyword. A value shown in thousandths of its units (currents, and
+// every scaled 16-bit array) takes the axis's own integer converter and
+// limits, as the axis's keywords of those units do; the others show whole
+// user units through the converter and limits of doubles.
 struct SScaledIntegerPlan
 {
     std::shared_ptr<CConvertCommandData> converter;
     std::shared_ptr<CCommandLimits> limits;
     std::uint8_t fieldbus = FieldbusDataType::Integer;
-    bool current = false;
+    bool thousandths = false;
 };
+
+// A scaled keyword over an integer block value or table: internal values of
+// T, user values of TU.
+template <typename T>
+struct SScaledIntegerShape
+{
+    const char* name;
+    std::uint16_t instance;
+    T* value;
+    bool array;
+    std::uint16_t first;
+    std::uint16_t last;
+    std::uint64_t flags;
+    std::uint8_t fieldbus;
+    std::shared_ptr<CConvertCommandData> converter;
+    std::shared_ptr<CCommandLimits> limits;
+};
+
+template <typename TU, typename T>
+CCommand* MakeScaledIntegerKeyword(const SScaledIntegerShape<T>& shape)
+{
+    if (shape.array) {
+        return new CReadWriteArrayScaledCommand<TU, T>(
+            CCommandList::AUTOMATIC_ID, shape.name, shape.instance, T{0}, shape.first, shape.last, Low(shape.flags),
+            High(shape.flags), shape.fieldbus, std::make_shared<CGetCmdArrayDataDirect<T>>(shape.value),
+            std::make_shared<CSetCmdArrayDataDirect<T>>(shape.value), shape.limits, nullptr, shape.converter);
+    }
+    return new CReadWriteScaledCommand<TU, T>(CCommandList::AUTOMATIC_ID, shape.name, shape.instance, *shape.value,
+                                              Low(shape.flags), High(shape.flags), shape.fieldbus,
+                                              std::make_shared<CGetCmdDataDirect<T>>(shape.value),
+                                              std::make_shared<CSetCmdDataDirect<T>>(shape.value), shape.converter,
+                                              shape.limits);
+}
+
+// The axis's converter and limits of integer values in thousandths of the
+// units type's user units.
+void PlanThousandths(std::uint8_t units, CId axis_id, CAxis& axis, SScaledIntegerPlan& plan)
+{
+    CAxisLimits& limits = axis.GetControl().GetAxisLimits();
+    switch (units) {
+    case UNITS_POSITION:
+        plan.converter = CConvert::GetPositionConverter(axis_id);
+        plan.limits = limits.GetPositionLimits();
+        break;
+    case UNITS_VELOCITY:
+        plan.converter = CConvert::GetVelocityConverter(axis_id);
+        plan.limits = limits.GetVelocityLimits();
+        break;
+    case UNITS_ACCELERATION:
+        plan.converter = CConvert::GetAccelerationConverter(axis_id);
+        plan.limits = limits.GetAccelerationLimits();
+        break;
+    default:
+        plan.converter = CConvert::GetCurrentConverter(axis_id);
+        plan.limits = CConvert::GetCurrentLimits(axis_id);
+        break;
+    }
+}
 
 }  // namespace
 
@@ -612,13 +681,19 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
         case UNITS_VELOCITY:
         case UNITS_ACCELERATION:
         case UNITS_ARMS:
-            plan.converter = AxisConverter(args.units, split.instance, has_axis);
-            plan.limits = plan.converter ? GetUnitsLimits(split.instance, args.units) : nullptr;
+            plan.thousandths = args.units == UNITS_ARMS || args.thousandths_scaled;
+            if (plan.thousandths) {
+                if (has_axis && split.instance <= CConvert::AXIS_COUNT) {
+                    PlanThousandths(args.units, CId(split.instance), *axis, plan);
+                }
+            } else {
+                plan.converter = AxisConverter(args.units, split.instance, has_axis);
+                plan.limits = plan.converter ? GetUnitsLimits(split.instance, args.units) : nullptr;
+            }
             plan.fieldbus = args.units == UNITS_POSITION   ? FieldbusDataType::AxisPosition
                             : args.units == UNITS_VELOCITY ? FieldbusDataType::Velocity
                             : args.units == UNITS_ARMS     ? FieldbusDataType::Real
                                                            : FieldbusDataType::Acceleration;
-            plan.current = args.units == UNITS_ARMS;
             break;
         default:
             if (RefuseIntegerUnits(args.slot, args.name, args.units, args.converter)) {
@@ -630,7 +705,7 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
 
     const char* units_text = args.units_text ? GetUnitsText(args.units, split.instance) : "";
     if (plan.converter) {
-        if (plan.current || args.thousandths_scaled) {
+        if (plan.thousandths) {
             flags = (flags & ~ATT_SIGNED) | ATT_FLOAT | ATT_KEEP_CALLER_TYPE;
         }
     } else if (args.array) {
@@ -642,40 +717,33 @@ KeywordCreateResult CTessaformDrive::CreateIntegerKeyword(const SIntegerKeywordA
 
     CCommand* keyword = nullptr;
     const char* name = split.registration.c_str();
-    if (args.array) {
-        // An empty table has no index: first 1, last 0.
-        const std::uint16_t first = args.count == 0 ? 1 : 0;
-        const auto last = static_cast<std::uint16_t>(args.count == 0 ? 0 : args.count - 1);
-        auto getter = std::make_shared<CGetCmdArrayDataDirect<T>>(args.value);
-        auto setter = std::make_shared<CSetCmdArrayDataDirect<T>>(args.value);
-        if (plan.converter) {
-            keyword = new CReadWriteArrayScaledCommand<T, T>(
-                CCommandList::AUTOMATIC_ID, name, split.instance, T{0}, first, last, Low(flags), High(flags),
-                plan.fieldbus, getter, setter, IntegerLimitsOf<T>(plan.limits), nullptr,
-                std::make_shared<CBlockIntegerConverter<T>>(plan.converter));
-        } else {
-            keyword = new CReadWriteArrayCommand<T>(CCommandList::AUTOMATIC_ID, name, split.instance, T{0}, first, last,
-                                                    Low(flags), High(flags), FieldbusDataType::Integer, getter, setter,
-                                                    args.limits ? args.limits : FullRangeInteger<T>());
-        }
-        keyword->SetUnits(units_text);
-        keyword->SetFastAccessAddress(args.value);
-        (void)keyword->ResetToDefault();
+    // An empty table has no index: first 1, last 0.
+    const std::uint16_t first = args.count == 0 ? 1 : 0;
+    const auto last = static_cast<std::uint16_t>(args.count == 0 ? 0 : args.count - 1);
+    if (plan.converter) {
+        const SScaledIntegerShape<T> shape{
+            name, split.instance, args.value, args.array, first, last, flags, plan.fieldbus,
+            plan.thousandths ? plan.converter : std::make_shared<CBlockIntegerConverter<T>>(plan.converter),
+            IntegerLimitsOf<T>(plan.limits)};
+        // Thousandths of user units outgrow the block value's own type.
+        keyword = plan.thousandths ? MakeScaledIntegerKeyword<std::int64_t>(shape) : MakeScaledIntegerKeyword<T>(shape);
+    } else if (args.array) {
+        keyword = new CReadWriteArrayCommand<T>(CCommandList::AUTOMATIC_ID, name, split.instance, T{0}, first, last,
+                                                Low(flags), High(flags), FieldbusDataType::Integer,
+                                                std::make_shared<CGetCmdArrayDataDirect<T>>(args.value),
+                                                std::make_shared<CSetCmdArrayDataDirect<T>>(args.value),
+                                                args.limits ? args.limits : FullRangeInteger<T>());
     } else {
-        auto getter = std::make_shared<CGetCmdDataDirect<T>>(args.value);
-        auto setter = std::make_shared<CSetCmdDataDirect<T>>(args.value);
-        if (plan.converter) {
-            keyword = new CReadWriteScaledCommand<T, T>(CCommandList::AUTOMATIC_ID, name, split.instance, *args.value,
-                                                        Low(flags), High(flags), plan.fieldbus, getter, setter,
-                                                        std::make_shared<CBlockIntegerConverter<T>>(plan.converter),
-                                                        IntegerLimitsOf<T>(plan.limits));
-        } else {
-            keyword = new CReadWriteCommand<T>(CCommandList::AUTOMATIC_ID, name, split.instance, *args.value,
-                                               Low(flags), High(flags), FieldbusDataType::Integer, false, getter, setter,
-                                               args.limits ? args.limits : FullRangeInteger<T>());
-        }
-        keyword->SetUnits(units_text);
-        keyword->SetFastAccessAddress(args.value);
+        keyword = new CReadWriteCommand<T>(CCommandList::AUTOMATIC_ID, name, split.instance, *args.value, Low(flags),
+                                           High(flags), FieldbusDataType::Integer, false,
+                                           std::make_shared<CGetCmdDataDirect<T>>(args.value),
+                                           std::make_shared<CSetCmdDataDirect<T>>(args.value),
+                                           args.limits ? args.limits : FullRangeInteger<T>());
+    }
+    keyword->SetUnits(units_text);
+    keyword->SetFastAccessAddress(args.value);
+    if (args.array) {
+        (void)keyword->ResetToDefault();
     }
     if (args.units == UNITS_POSITION && plan.converter) {
         keyword->SetScaledInstance(split.instance);

@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../base/test/OneAxisService.h"
@@ -174,6 +175,31 @@ TEST_F(KeywordScanTest, GainTableKeywordsResizeBothArrays)
     EXPECT_EQ(log.Count("Resizing Gain Table"), 1u);
 }
 
+// The transition time of a gain table keeps the name the model gives it and
+// instance 1, in a user model and in a factory model alike: its name is
+// neither moved to the axis it carries nor refused for lacking the axis form.
+TEST_F(KeywordScanTest, GainTableTimeKeepsItsNameAndInstanceOne)
+{
+    struct SCase
+    {
+        std::uint8_t slot;
+        const char* name;
+    };
+    for (const SCase c : {SCase{5, "AXIS2.GT.TIME"}, SCase{1, "GTTIME"}}) {
+        SCOPED_TRACE(c.name);
+        Bytes extra(140, 0);
+        PutName(extra, 72, c.name);
+        BlockInfo& info = AddBlock(c.slot, std::string("Table") + c.name, 135, extra);
+        Scan(c.slot);
+        CCommand* time = Find(c.name);
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->GetInstance(), 1);
+        EXPECT_EQ(Reply(std::string(c.name) + " 0.0125"), "");
+        EXPECT_EQ(Get<std::int32_t>(info.parameters, 24), 200);
+    }
+    EXPECT_EQ(Find("AXIS1.GT.TIME"), nullptr);
+}
+
 TEST_F(KeywordScanTest, IntegerLookupTableKeywordsByDataType)
 {
     struct SCase
@@ -293,6 +319,59 @@ TEST_F(KeywordScanTest, GainsInHzAndPositionGainsArePerSampleInTheBlock)
         EXPECT_EQ(Reply(c.name), c.shown);
         EXPECT_EQ(Reply(std::string(c.name) + " 50"), "");
         EXPECT_NEAR(Get<double>(info.parameters, offset), 50.0 * c.user_to_internal, 1e-15);
+    }
+}
+
+// ---- integer values in the axis's units ----
+
+// An integer block value in Arms is shown in thousandths of an ampere through
+// the axis's own current conversion and limits: it reads, rounds and refuses
+// as the axis's current command does. The scaled 16-bit tables in position,
+// velocity and acceleration units show thousandths too, as the axis's homing
+// keywords of those units do.
+TEST_F(KeywordScanTest, IntegerBlockValuesInAxisUnitsShowAsTheAxisKeywordsDo)
+{
+    Drive().SetAxisManager(&one.manager);
+    Bytes extra(40, 0);
+    PutDecl(extra, 0, "AXIS1.C64", 6, IS_INTEGER);
+    BlockInfo& info = AddBlock(5, "Constant", 115, extra);
+    Set<std::int64_t>(info.parameters, 0, 1000);
+    Scan(5);
+    // 1000 counts of 16931 at 9 A peak: 531.57 mA.
+    EXPECT_EQ(Reply("AXIS1.C64"), "0.532 [Arms]");
+
+    std::int16_t tables[4][2] = {};
+    struct SCase
+    {
+        const char* block_keyword;
+        const char* axis_keyword;
+        std::uint8_t units;
+        std::int16_t* table;
+        std::vector<const char*> values;
+    };
+    const SCase cases[] = {
+        {"AXIS1.C64", "AXIS1.IL.IUCMDU", 6, nullptr, {"0.5", "-3.25", "9", "9.001", "-9.001", "0.0004"}},
+        {"AXIS1.T16.I", "AXIS1.IL.IUCMDU", 6, tables[0], {"0.5", "-3.25", "9", "9.001", "0.0004"}},
+        {"AXIS1.T16.P", "AXIS1.HOME.P", 1, tables[1], {"0.001", "0.25", "-0.125"}},
+        {"AXIS1.T16.V", "AXIS1.HOME.V", 2, tables[2], {"0.001", "0.5", "1"}},
+        {"AXIS1.T16.A", "AXIS1.HOME.ACC", 3, tables[3], {"1", "10", "100"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.block_keyword);
+        std::string element;
+        if (c.table != nullptr) {
+            ASSERT_NE(Drive().CreateInt16ArrayKeyword(5, c.block_keyword, c.table, 2, c.units, IS_INTEGER).keyword,
+                      nullptr);
+            one.svc.Generate();
+            element = " 1";
+        }
+        for (const char* value : c.values) {
+            SCOPED_TRACE(value);
+            EXPECT_EQ(Reply(c.block_keyword + element + " " + value), Reply(std::string(c.axis_keyword) + " " + value));
+            // A table's element is shown without the units text.
+            const std::string shown = Reply(c.axis_keyword);
+            EXPECT_EQ(Reply(c.block_keyword + element), c.table != nullptr ? shown.substr(0, shown.find(" [")) : shown);
+        }
     }
 }
 
@@ -518,6 +597,53 @@ TEST_F(KeywordScanTest, UnreadableDeclarationLeavesOnlyItsBlock)
     EXPECT_EQ(Find("AXIS1.BQ.OUT"), nullptr);
     EXPECT_NE(Find("AXIS1.AFTER"), nullptr);
     EXPECT_TRUE(log.Contains("Model 5, Block: A_Biquad, keywords not made ("));
+}
+
+// The parameter keywords of a biquad take the attributes of the biquad's
+// flags word, and the frequency keyword of a moving average those of its
+// declaration: a model that marks them read-only tuning parameters gets
+// keywords that refuse writes and are listed among the tuning parameters.
+TEST_F(KeywordScanTest, FilterParameterKeywordsTakeTheModelsAttributes)
+{
+    constexpr std::uint32_t IS_RO_TUNING = 0x22;
+    struct SBiquad
+    {
+        double type;
+        std::vector<std::pair<std::size_t, std::string>> names;
+    };
+    const SBiquad biquads[] = {
+        {0.0, {{81, "AXIS1.BQ0.NF"}, {128, "AXIS1.BQ0.NQ"}, {168, "AXIS1.BQ0.DF"}, {208, "AXIS1.BQ0.DQ"}}},
+        {1.0, {{48, "AXIS1.BQ1.LAG"}}},
+        {3.0, {{48, "AXIS1.BQ3.B0"}, {208, "AXIS1.BQ3.A2"}}},
+    };
+    std::vector<std::string> names;
+    for (const SBiquad& biquad : biquads) {
+        Bytes extra(248, 0);
+        PutU32(extra, 0, IS_RO_TUNING);
+        for (const auto& [offset, name] : biquad.names) {
+            PutName(extra, offset, name);
+            names.push_back(name);
+        }
+        BlockInfo& info = AddBlock(5, "Biquad" + std::to_string(static_cast<int>(biquad.type)), 11, extra);
+        Set<double>(info.parameters, 16, biquad.type);
+    }
+    Bytes average(76, 0);
+    PutShortDecl(average, 0, "AXIS1.MA.FREQ", IS_RO_TUNING);
+    AddBlock(5, "Average", 137, average);
+    names.emplace_back("AXIS1.MA.FREQ");
+    Scan(5);
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        CCommand* keyword = Find(name);
+        ASSERT_NE(keyword, nullptr);
+        const std::uint64_t flags = keyword->GetFlags();
+        EXPECT_NE(flags & ATT_TUNING, 0u);
+        EXPECT_NE(flags & ATT_READONLY, 0u);
+        EXPECT_NE(flags & ATT_NV, 0u);
+        EXPECT_NE(flags & ATT_DOUBLE_IEEE, 0u);
+        EXPECT_EQ(Reply(name + " 10"), "Error: [0007] Command is read-only.");
+    }
 }
 
 // ---- interface and fieldbus blocks, model errors ----

@@ -73,7 +73,7 @@ std::uint8_t ParameterU8(const CModel& model, std::size_t index, std::size_t off
 
 TfModelListCommand::TfModelListCommand(std::uint16_t id, const char* name, std::uint64_t flags_high,
                                        const IModelHost& drive)
-    : CCommand(id, name, 1, ATT_INFO, static_cast<std::uint32_t>(flags_high), FieldbusDataType::Info), m_drive(drive)
+    : CCommand(id, name, 1, ATT_INFO, static_cast<std::uint32_t>(flags_high), FieldbusDataType::None), m_drive(drive)
 {
 }
 
