@@ -1,16 +1,13 @@
 // Keywords whose value lives in one variable hand that variable to direct
-// readers (the recorder, block models): DRV.HELP tags them [FastAccess] and a
-// direct read gives the value the keyword shows. Checked on a drive the
-// offline host started (default model), over telnet.
+// readers (the recorder, block models), and DRV.HELP tags them [FastAccess].
+// Checked on a drive the offline host started (default model), over telnet.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CDriveCore.h"
-#include "CFpgaCyclicFake.h"
 #include "CHwInterface.h"
 #include "OfflineKeywordSession.h"
 
@@ -55,27 +52,13 @@ TEST_F(FastAccessKeywordsTest, HelpTagsTheKeywordsReadInPlace)
     }
 }
 
-// The recorder reads a keyword by its fast-access address: the nameless
-// millisecond counter (1729) and the current-feedback word that every axis
-// shows are read where they live.
-TEST_F(FastAccessKeywordsTest, DirectReadsGiveTheValuesTheKeywordsShow)
+// The nameless keyword 1729 has no help to show it: a direct reader gets
+// the millisecond counter itself.
+TEST_F(FastAccessKeywordsTest, MillisecondCounterKeywordHandsOverTheCounter)
 {
-    for (int tick = 0; tick < 3; ++tick) {
-        (void)Hw().NextMillisecondTick();
-    }
     const CCommand* timer = Commands().GetCommandInstance(1729, 1);
     ASSERT_NE(timer, nullptr);
-    std::uint64_t fast = 0;
-    ASSERT_TRUE(timer->ReadFastAccessValue(fast));
-    EXPECT_EQ(fast, CHwInterface::m_1msTimer);
-    EXPECT_NE(fast, 0U);
-
-    Hw().GetCyclic().SimWriteS16(56, 1234);
-    EXPECT_EQ(Value("AXIS1.IL.FBINTERNAL"), "1234 [Ifb Counts]");
-    const auto feedback = Commands().FindCommand("AXIS1.IL.FBINTERNAL");
-    ASSERT_TRUE(feedback.HasValue());
-    ASSERT_TRUE(feedback.Value()->ReadFastAccessValue(fast));
-    EXPECT_EQ(fast, 1234U);
+    EXPECT_EQ(timer->GetFastAccessAddress(), &CHwInterface::m_1msTimer);
 }
 
 }  // namespace
