@@ -265,8 +265,20 @@ TEST_F(PassThroughPlusTest, FunctionStatusTakesTheAxisBlockWithItsStateBits)
     data[22] = 0x0B;
     card.UpdateFunctionState(CId(1));
     card.UpdateFunctionState(CId(2));
-    EXPECT_EQ(Read("AXIS#.SAFE.FUNCTIONSTATUS", 1), 0xFFFF5FFFULL);
-    EXPECT_EQ(Read("AXIS#.SAFE.FUNCTIONSTATUS", 2), 0x3234ULL);
+    // A direct reader (recorder, block model) takes the whole 64-bit word at
+    // the keyword's address, the upper half 0.
+    const struct
+    {
+        std::uint16_t axis;
+        std::uint64_t word;
+    } words[] = {{1, 0xFFFF5FFFULL}, {2, 0x3234ULL}};
+    for (const auto& expected : words) {
+        SCOPED_TRACE(expected.axis);
+        EXPECT_EQ(Read("AXIS#.SAFE.FUNCTIONSTATUS", expected.axis), expected.word);
+        std::uint64_t fast = 0;
+        ASSERT_TRUE(Keyword("AXIS#.SAFE.FUNCTIONSTATUS", expected.axis)->ReadFastAccessValue(fast));
+        EXPECT_EQ(fast, expected.word);
+    }
     CollectingReply graph;
     ASSERT_NE(Keyword("AXIS#.SAFE.FUNCTIONGRAPH", 2), nullptr);
     CCommandRequest request;

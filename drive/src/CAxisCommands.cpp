@@ -402,6 +402,8 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
         AxisCommandsSetter<std::int32_t>(this, [](A* a, std::int32_t value) { return a->SetDCurrentCommand(value); }), current,
         current_limits);
     d_command->SetUnits(AXIS_COMMANDS_UNITS_AMPS);
+    // Direct readers take the stored command itself, without the direction sign.
+    d_command->SetFastAccessAddress(m_control.GetCurrentRegulator().GetDCurrentCommandAddress());
     d_command->SetInUseCallback(torque_command_in_use);
     Register(list, d_command);
     for (const bool phase_u : {true, false}) {

@@ -167,6 +167,8 @@ public:
     // shown with.
     std::int32_t GetDCurrentCommand() const { return m_d_current_command; }
     void SetDCurrentCommand(std::int32_t current) { m_d_current_command = current; }
+    // Where the d-axis command lives, for direct readers (recorder, block models).
+    const std::int32_t* GetDCurrentCommandAddress() const { return &m_d_current_command; }
     // The control loops' copy of the axis direction (+1 or -1, AXIS#.DIR):
     // the feedback and command views are multiplied by it.
     std::int8_t GetDirectionSign() const { return m_DrvDir; }

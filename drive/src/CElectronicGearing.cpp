@@ -157,7 +157,8 @@ void CElectronicGearing::RegisterCommands(CCommandList& list, CAxisCommandData& 
     }
     auto* state = new CReadOnlyCommand<GearingStatus>(
         350, "AXIS#.GEAR.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
-        Getter<GearingStatus>(this, [](G* g) { return static_cast<GearingStatus>(g->m_status); }));
+        // The status word is read in place; its values (0 to 6) read the same signed.
+        std::make_shared<CGetCmdDataDirect<GearingStatus>>(reinterpret_cast<const GearingStatus*>(&m_status)));
     state->SetEnumDescriptions(&STATUS_DESCRIPTION);
     list.RegisterCommand(state);
     auto* add = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(

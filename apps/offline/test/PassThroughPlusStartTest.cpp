@@ -101,6 +101,9 @@ TEST(PassThroughPlusStartTest, KeywordsAnswerFromTheModuleAndTheCyclicImage)
         {"AXIS1.SAFE.FSOE.CONNECTIONTYPE 2", "Error: [0004] Argument greater than maximum."},
         {"AXIS1.SAFE.FSOE.SRACRC 5", "Error: [0052] Access denied."},
         {"SAFE.SMMHWREVISION", kPassThroughPlusStartNotFound},
+        // Read in place by the recorder and block models.
+        {"DRV.HELP AXIS1.SAFE.FUNCTIONSTATUS",
+         "Help for: AXIS1.SAFE.FUNCTIONSTATUS [Integer] [Recordable] [Trigger] [ReadOnly] [FastAccess]\r\nActual value = 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

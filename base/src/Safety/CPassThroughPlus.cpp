@@ -129,17 +129,8 @@ void CPassThroughPlus::UpdateFunctionState(CId axis)
                 (static_cast<std::uint32_t>(m_cyclic_data[b + 3]) << 24);
         byte = m_cyclic_data[b + 4];
         FunctionState& state = m_function_state[n - 1U];
-        state.status_word = (value & ~0xF000U) + ((byte & 7U) << 12);
-        state.status_flags = 0;
+        state.function_status = (value & ~0xF000U) + ((byte & 7U) << 12);
     }
-}
-
-std::uint64_t CPassThroughPlus::GetFunctionStatus(CId axis) const
-{
-    if (axis.Get() < 1 || axis.Get() > 2) {
-        return 0;
-    }
-    return m_function_state[axis.Get() - 1U].status_word;
 }
 
 void CPassThroughPlus::OnModuleStateChanged(std::uint8_t s)

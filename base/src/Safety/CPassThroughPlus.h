@@ -74,7 +74,6 @@ public:
     // Run in the drive's cyclic task.
     SafetyFaultWord GetFaults(CId axis) override;
     SafetyFaultWord GetWarnings(CId axis) override;
-    std::uint64_t GetFunctionStatus(CId axis) const;
 
     // ---- keywords ----
     // Runs on main during start.

@@ -149,8 +149,7 @@ void CPassThroughPlus::RegisterAxisCommands(CCommandList& list)
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
         list.RegisterCommand(new CReadOnlyCommand<std::uint64_t>(
             ID_FUNCTION_STATUS, "AXIS#.SAFE.FUNCTIONSTATUS", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
-            std::make_shared<CGetCmdDataReturnTypeWithArg<C, std::uint64_t, CId>>(
-                this, [](C* card, CId axis) { return card->GetFunctionStatus(axis); }, CId(n))));
+            std::make_shared<CGetCmdDataDirect<std::uint64_t>>(&m_function_state[n - 1U].function_status)));
         list.RegisterCommand(new CInfoCommand<C>(
             ID_FUNCTION_GRAPH, "AXIS#.SAFE.FUNCTIONGRAPH", n, this,
             [n](C* card, CCharBuf& out) {

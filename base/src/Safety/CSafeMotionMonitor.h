@@ -227,7 +227,6 @@ public:
     void BuildKeywordNameMap() override;
     // The SAFE.CFGERROR text.
     EStatus PrintConfigurationError(CCharBuf& output);
-    std::uint64_t GetFunctionStatus(CId axis) const;
 
     // ---- brakes ----
     bool RequestBrake(std::uint8_t kind, std::uint8_t brake) override;

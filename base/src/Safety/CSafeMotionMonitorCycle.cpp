@@ -174,11 +174,11 @@ void CSafeMotionMonitor::UpdateFunctionState(CId axis)
     std::memcpy(&w, &m_cyclic_data[b], sizeof(w));
     const std::uint32_t c = m_cyclic_data[b + 4];
     FunctionState& state = m_function_state[n - 1U];
-    state.status_word = (w & ~0xF000U) | ((c & 7U) << 12);
-    // Bit 0 the positive, bit 1 the negative safe-direction request.
+    // Flag bit 0 the positive, bit 1 the negative safe-direction request.
     CFunctionGraph* graph = m_function_graphs[n - 1U].get();
     const auto [positive, negative] = graph != nullptr ? graph->GetSdiRequests() : std::pair<std::uint8_t, std::uint8_t>{};
-    state.status_flags = (positive != 0 ? 1U : 0U) | (negative != 0 ? 2U : 0U);
+    const std::uint64_t flags = (positive != 0 ? 1U : 0U) | (negative != 0 ? 2U : 0U);
+    state.function_status = (flags << 32) | ((w & ~0xF000U) | ((c & 7U) << 12));
 }
 
 void CSafeMotionMonitor::OnModuleStateChanged(std::uint8_t s)

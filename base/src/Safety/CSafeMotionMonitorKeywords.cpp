@@ -560,13 +560,4 @@ EStatus CSafeMotionMonitor::PrintConfigurationError(CCharBuf& output)
     return STATUS_SUCCESS;
 }
 
-std::uint64_t CSafeMotionMonitor::GetFunctionStatus(CId axis) const
-{
-    if (axis.Get() < 1 || axis.Get() > 2) {
-        return 0;
-    }
-    const FunctionState& state = m_function_state[axis.Get() - 1U];
-    return (static_cast<std::uint64_t>(state.status_flags) << 32) | state.status_word;
-}
-
 }  // namespace Safety

@@ -482,6 +482,14 @@ bool CSafetyDevice::PostMessage(std::uint32_t message)
     }
 }
 
+std::uint64_t CSafetyDevice::GetFunctionStatus(CId axis) const
+{
+    if (axis.Get() < 1 || axis.Get() > m_function_state.size()) {
+        return 0;
+    }
+    return m_function_state[axis.Get() - 1U].function_status;
+}
+
 void CSafetyDevice::FollowFsoeStatesAndLogReader()
 {
     CLogPublisherISR* isr = CLogPublisherISR::GetGlobal();

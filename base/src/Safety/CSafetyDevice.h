@@ -154,6 +154,9 @@ public:
     virtual void BuildKeywordNameMap() = 0;
     virtual void CreateFunctionGraphs(CCommandList& list) = 0;
     virtual void UpdateFunctionState(CId axis) = 0;
+    // The axis's function status word as the last UpdateFunctionState left
+    // it; 0 for an axis other than 1 and 2.
+    std::uint64_t GetFunctionStatus(CId axis) const;
     virtual std::uint16_t ReadValueFromModule(std::uint16_t number, void* buffer, std::uint8_t type,
                                               std::uint8_t length) = 0;
 
@@ -271,8 +274,9 @@ protected:
     struct FunctionState
     {
         std::uint32_t previous_fsoe_state = 0;
-        std::uint32_t status_word = 0;
-        std::uint32_t status_flags = 0;
+        // The module's status bits of the axis in the low 32 bits, the card's
+        // status flags in the high 32 bits.
+        std::uint64_t function_status = 0;
     };
     std::array<FunctionState, 2> m_function_state{};
     std::uint32_t m_firmware_update_wait_ms = 4000;

@@ -202,10 +202,11 @@ void CHwInterface::RegisterCommands(CCommandList& list)
                 this, [axis](Hw* hw) { return hw->GetCurrentLoop(static_cast<std::uint16_t>(axis - 1)).IsPowerStageReady(); })));
     }
     for (std::uint16_t axis = 1; axis <= axis_count; ++axis) {
+        // Every axis shows the one feedback word of the read area, read in place.
+        const auto* word = reinterpret_cast<const std::int16_t*>(GetCyclic().ReadAreaPointer() + CYCLIC_IQ_FEEDBACK);
         auto* feedback = new CReadOnlyCommand<std::int16_t>(
             CCommandList::AUTOMATIC_ID, "AXIS#.IL.FBINTERNAL", axis, 0, ATT_RECORDABLE, HW_INTERFACE_COMMANDS_NO_LIST, 1,
-            std::make_shared<CGetCmdDataReturnType<Hw, std::int16_t>>(
-                this, [](Hw* hw) { return hw->GetCyclic().ReadS16(CYCLIC_IQ_FEEDBACK); }));
+            std::make_shared<CGetCmdDataDirect<std::int16_t>>(word));
         feedback->SetUnits(" [Ifb Counts]");
         list.RegisterCommand(feedback);
     }
@@ -226,13 +227,11 @@ void CHwInterface::RegisterCommands(CCommandList& list)
     list.RegisterCommand(vbus);
 
     // 7: push-button setting.
-    list.RegisterCommand(new CReadWriteHiddenUntilAccessedCommand<std::uint32_t>(
-        CCommandList::AUTOMATIC_ID, "HW.PUSHBUTTON", 1, 0, ATT_NV, 0, 1, true,
-        std::make_shared<CGetCmdDataReturnType<Hw, std::uint32_t>>(
-            this, [](Hw* hw) { return static_cast<std::uint32_t>(hw->m_push_button_setting); }),
-        std::make_shared<CSetCmdDataReturnVoid<Hw, std::uint32_t>>(
-            this, [](Hw* hw, std::uint32_t value) { hw->m_push_button_setting = static_cast<PushButtonSetting>(value); }),
-        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, PushButtonAbsent)));
+    list.RegisterCommand(new CReadWriteHiddenUntilAccessedCommand<PushButtonSetting>(
+        CCommandList::AUTOMATIC_ID, "HW.PUSHBUTTON", 1, PushButtonFromDescription, ATT_NV, 0, 1, true,
+        std::make_shared<CGetCmdDataDirect<PushButtonSetting>>(&m_push_button_setting),
+        std::make_shared<CSetCmdDataDirect<PushButtonSetting>>(&m_push_button_setting),
+        std::make_shared<CCommandLimitsMinMax<PushButtonSetting>>(PushButtonFromDescription, PushButtonAbsent)));
 
     // 8, 9: push-button pins.
     const std::uint8_t button_pins[2] = {PUSH_BUTTON_1_PIN, PUSH_BUTTON_2_PIN};
@@ -273,7 +272,7 @@ void CHwInterface::RegisterCommands(CCommandList& list)
     // 14: the millisecond counter.
     list.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
         ID_MILLISECOND_TIMER, nullptr, 1, 0, 0, 0, 1,
-        std::make_shared<CGetCmdDataReturnType<Hw, std::uint32_t>>(this, [](Hw*) { return m_1msTimer; })));
+        std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_1msTimer)));
 
     // 15, 16: test mode and regeneration test value.
     list.RegisterCommand(new CReadWriteCommand<bool>(
