@@ -847,8 +847,8 @@ bool CService::CheckCommandTimeout(const CId& axis)
             }
         }
     }
-    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Command %s timed out with ID %d", name,
-            static_cast<int>(m_timeout.id));
+    VRX_LOG_AT(3099, SOURCE_PATH, Log::Thread, Log::Error, "Command %s timed out with ID %d", name,
+               static_cast<int>(m_timeout.id));
     return true;
 }
 

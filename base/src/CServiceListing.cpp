@@ -771,9 +771,11 @@ EStatus CService::PrintCommandHelp(CCommandRequest& request, CommandContext& con
         }
         if ((flags & ATT_ENUM) != 0 && !context.no_enum) {
             buffer << "\r\nValues = ";
+            // An array keyword checks the element of the list request too.
             CCommandRequest values;
             values.id = command.GetId();
             values.operation = CmdOperation::EnumTexts;
+            values.argument = element;
             values.output = &buffer;
             command.Execute(values);
         }

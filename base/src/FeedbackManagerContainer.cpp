@@ -53,7 +53,7 @@ const std::optional<std::uint16_t>& FeedbackManagerContainer::SEntry::Get(ESourc
 bool FeedbackManagerContainer::AddAxis(std::uint16_t axis_id)
 {
     if (FindEntry(axis_id) != nullptr) {
-        VRX_LOG(FEEDBACK_MANAGER_CONTAINER_LOG_PATH, Log::Thread, Log::Error, MSG_ALREADY_ADDED, axis_id);
+        VRX_LOG_AT(21, FEEDBACK_MANAGER_CONTAINER_LOG_PATH, Log::Thread, Log::Error, MSG_ALREADY_ADDED, axis_id);
         return false;
     }
     if (m_count >= CAPACITY) {

@@ -37,6 +37,7 @@
 #include "CTcpIp.h"
 #include "FormatElapsedTime.h"
 #include "Log.h"
+#include "MfsUtility.h"
 #include "ModelCodes.h"
 #include "SDDir.h"
 #include "SteadyClock.h"
@@ -108,6 +109,9 @@ SDCardManager::SDCardManager(NvParameters::CManager& nv_manager, CService& servi
 {
     CDebugVariable::Register("SDCardManager", "m_log_saving", &m_log_saving, CDebugVariable::TYPE_U8);
     (void)BuildFirmwareModel(m_system_info.GetShortModelNumber(), m_firmware_model);
+    // No load is in progress while the drive is built: a copy that an earlier
+    // run left behind would only refuse every SD.LOADFW.START of this one.
+    (void)MfsUtility::Remove(FW_SD_UPDATE_FILE);
 }
 
 SDCardManager::~SDCardManager()
@@ -1265,7 +1269,7 @@ EStatus SDCardManager::CopyToMFS(const std::string& path)
     (void)::close(target);
     if (status != STATUS_SUCCESS) {
         // A partial copy would only block the next load.
-        (void)std::remove(FW_SD_UPDATE_FILE);
+        (void)MfsUtility::Remove(FW_SD_UPDATE_FILE);
         return status;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "Copied FW, %d bytes, to: %s", static_cast<int>(size),
@@ -1277,7 +1281,7 @@ EStatus SDCardManager::LoadFWImage()
 {
     m_load_fw_progress = true;
     const std::int32_t result = m_image_loader != nullptr ? m_image_loader->ProcessFile(FW_SD_UPDATE_FILE) : -1;
-    (void)std::remove(FW_SD_UPDATE_FILE);
+    (void)MfsUtility::Remove(FW_SD_UPDATE_FILE);
     if (result != 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "SD Image failed to download [%d]", static_cast<int>(result));
         m_load_fw_status = CmdStatus::DownloadFailed;

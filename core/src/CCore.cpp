@@ -39,6 +39,7 @@
 #include "CLogReaderUart.h"
 #include "CManager.h"
 #include "CMessageServiceObject.h"
+#include "CMemoryMap.h"
 #include "CModbus.h"
 #include "CNotifier.h"
 #include "CPowerBoard.h"
@@ -587,7 +588,8 @@ void CCore::ResetModbusMap()
 {
     const EStatus status = m_modbus->GetMemoryMap().ResetMap();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Boot, "Modbus::CMemoryMap::ResetMap %d", static_cast<int>(status));
+        VRX_LOG_AT(43, Modbus::CMemoryMap::SOURCE_PATH, Log::Thread, Log::Boot, "Modbus::CMemoryMap::ResetMap %d",
+                   static_cast<int>(status));
     }
 }
 

@@ -937,8 +937,8 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
     for (const std::unique_ptr<CConnector>& connector : m_connectors) {
         const EStatus status = connector->Initialize();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, "Failed to setup X%d connector",
-                    static_cast<int>(connector->GetNumber()));
+            VRX_LOG_AT(380, DRIVE_CORE_PATH, Log::Thread, Log::Error, "Failed to setup X%d connector",
+                       static_cast<int>(connector->GetNumber()));
             result = status;
         }
     }
@@ -951,8 +951,8 @@ EStatus CDriveCore::InitializeBeforeThreadsStart()
     m_tessaform.RegisterCommands(GetCommandList(), m_axis_manager.GetAxisCount());
     // 8. The block models linked.
     if (!CHwInterface::IsStartupOverrideActive() && !LinkModelAddresses()) {
-        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error,
-                "Tessaform Initialization failed, check error log and correct model.");
+        VRX_LOG_AT(396, DRIVE_CORE_PATH, Log::Thread, Log::Error,
+                   "Tessaform Initialization failed, check error log and correct model.");
         result = 1;
     }
     // 10. The temperature sensors; their simulated readings only in

@@ -50,7 +50,7 @@ void CFeedbackManager::RegisterAxis(IAxis& axis)
 {
     const std::uint16_t id = axis.GetAxisId();
     if (FindAxis(id) != nullptr) {
-        VRX_LOG(FEEDBACK_MANAGER_LOG_PATH, Log::Thread, Log::Error, MSG_AXIS_DUPLICATE, id);
+        VRX_LOG_AT(73, FEEDBACK_MANAGER_LOG_PATH, Log::Thread, Log::Error, MSG_AXIS_DUPLICATE, id);
         return;
     }
     (void)m_sources.AddAxis(id);

@@ -76,6 +76,17 @@ TEST_F(CaptureCompareKeywordsTest, CaptureDiagnosticsNeedARole)
     EXPECT_EQ(diag.compare(header.size(), 12, "1\t0\t0\t0\t1\t1\t"), 0) << diag;
 }
 
+// The help of one element of an enumeration array ends in the value list; the
+// list is asked for that element, as the array numbered from 1 checks it.
+TEST_F(CaptureCompareKeywordsTest, HelpOfAnEnumerationElementListsItsValues)
+{
+    EXPECT_EQ(Line("DRV.HELP CMP1.REARM 1"),
+              "Help for: CMP1.REARM [Array] [NV] [ReadWrite] [Grouped] [Enum]\r\nItem type = Integer\r\n"
+              "Index range = [1 to 8]\r\nIndex = 1\r\nMinval = 0\r\nMaxval = 2\r\nDefault = 0\r\n"
+              "Actual value = 0\r\nValues = 0 (Single Shot), 1 (Continuous), 2 (Continuous Auto-Arm)" +
+                  kPrompt);
+}
+
 TEST_F(CaptureCompareKeywordsTest, CompareArmingChecksAndEqualModuloBoundaries)
 {
     EXPECT_EQ(Value("CMP1.ARM 1 1"), "Error: [0131] Compare width has not been set");

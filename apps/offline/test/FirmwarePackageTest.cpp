@@ -39,20 +39,28 @@ protected:
     void SetUp() override
     {
         KeySet::Get().SetEnvironment();
+        Start();
+        m_model = Core().GetSDCardManager()->GetFirmwareModel();
+    }
+    void TearDown() override
+    {
+        Stop();
+        KeySet::ClearEnvironment();
+    }
+    void Start()
+    {
         std::ostringstream out;
         const std::uint16_t port = TelnetClient::FindFreePort();
         m_host.WritePort(out, std::to_string(port));
         m_host.Start(out);
         ASSERT_TRUE(m_host.IsStarted());
         ASSERT_TRUE(m_client.Connect(port, 5s));
-        m_model = Core().GetSDCardManager()->GetFirmwareModel();
     }
-    void TearDown() override
+    void Stop()
     {
         m_client.Close();
         std::ostringstream out;
         m_host.Stop(out);
-        KeySet::ClearEnvironment();
     }
 
     CDriveCore& Core() { return *m_host.GetDriveCore(); }
@@ -238,6 +246,26 @@ TEST_F(FirmwarePackageTest, FirmwareLoadFromTheCard)
     // Without a copy to load: the loader refuses, the status says so.
     EXPECT_EQ(load->RunAction(1, 0, 0), 331);
     EXPECT_EQ(Ask("SD.LOADFW.STATUS"), "331");
+}
+
+// No client reaches the action that consumes the copy: it refuses the loads
+// of its own run, and the next start removes it.
+TEST_F(FirmwarePackageTest, LeftOverCopyIsRemovedByTheNextStart)
+{
+    const std::string name = m_model + "-02-13-00-000.i00s";
+    ScopedSdRoot::Write(m_sd.Root() / "vrx7t_firmware" / name, FirmwarePackage());
+    const std::string refused =
+        std::string(kUsageLoad) + "Error: [0330] Failed to make in-memory copy of FW file from SD Card";
+    ASSERT_EQ(Ask("SD.LOADFW.START -f " + name), "");
+    EXPECT_EQ(Ask("SD.LOADFW.START -f " + name), refused);
+    EXPECT_EQ(Ask("SD.LOADFW.STATUS"), "330");
+    Stop();
+    EXPECT_TRUE(fs::exists(m_work.Dir() / "fw_sd_update"));
+    Start();
+    EXPECT_FALSE(fs::exists(m_work.Dir() / "fw_sd_update"));
+    EXPECT_EQ(Ask("SD.LOADFW.START -f " + name), "");
+    EXPECT_EQ(Ask("SD.LOADFW.STATUS"), "0");
+    EXPECT_EQ(Ask("SD.LOADFW.START -f " + name), refused);
 }
 
 }  // namespace

@@ -234,6 +234,32 @@ TEST_F(SDCardKeywordsTest, LoadParamAppliesTheDriveFolder)
     EXPECT_EQ(Ask("USER.INT3"), "4");
 }
 
+// The listing writes a text that holds nothing as the keyword's name and a
+// blank; loading the file sets the empty text again, while on the command
+// line that line still reads.
+TEST_F(SDCardKeywordsTest, EmptyTextsLoadBackEmpty)
+{
+    ASSERT_EQ(Ask("ACTION2.SOURCETEXT"), "");
+    ASSERT_EQ(Ask("ACTION2.TASKTEXT"), "");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    const fs::path file = DriveFolder() / "parameters.vrx";
+    std::string parameters = ScopedSdRoot::Read(file);
+    EXPECT_NE(parameters.find("\r\nACTION2.SOURCETEXT \r\n"), std::string::npos);
+    // A hand-edited file may drop the blank.
+    const std::string task = "\r\nACTION2.TASKTEXT \r\n";
+    const std::size_t at = parameters.find(task);
+    ASSERT_NE(at, std::string::npos);
+    parameters.replace(at, task.size(), "\r\nACTION2.TASKTEXT\r\n");
+    ScopedSdRoot::Write(file, parameters);
+
+    EXPECT_EQ(Ask("ACTION2.SOURCETEXT AXIS1.PL.FB"), "");
+    EXPECT_EQ(Ask("ACTION2.TASKTEXT DRV.CLRFAULTS"), "");
+    EXPECT_EQ(Ask("ACTION2.SOURCETEXT "), "AXIS1.PL.FB");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("ACTION2.SOURCETEXT"), "");
+    EXPECT_EQ(Ask("ACTION2.TASKTEXT"), "");
+}
+
 TEST_F(SDCardKeywordsTest, NothingOutsideTheCardIsTouched)
 {
     const fs::path outside = m_sd.Outside();

@@ -176,6 +176,19 @@ EStatus CProcessor::ApplyFileLine(SFileLine& file_line, bool& version_line)
     return status;
 }
 
+void CProcessor::TakeEmptyText(CService::CommandContext& context)
+{
+    if (context.command == nullptr || context.argument_count != 0) {
+        return;
+    }
+    const std::uint64_t flags = context.command->GetFlags();
+    const std::uint64_t not_written = ATT_ARRAY | ATT_READONLY | ATT_INFO | ATT_ACTION | ATT_REGISTER | ATT_IPADDRESS;
+    if ((flags & ATT_STRING) != 0 && (flags & not_written) == 0) {
+        context.argument_count = 1;
+        context.tokens[1].clear();
+    }
+}
+
 EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
 {
     CCommandRequest request;
@@ -190,6 +203,7 @@ EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
     EStatus status = m_service.ParseLine(request, m_context);
     if (status == STATUS_SUCCESS) {
         version_line = m_context.command != nullptr && m_context.command->GetId() == CManager::ID_NVVER;
+        TakeEmptyText(m_context);
         status = m_service.CheckAccessAndDispatch(request, length, m_context);
     }
     if (status != STATUS_SUCCESS) {

@@ -2,7 +2,8 @@
 // line as keyword commands through the interpreter. A failing line does not
 // stop the file: every other line is still applied and the first failure is
 // answered at the end. Only a refused DRV.NVVER line (a listing of another NV
-// version) stops the file at once.
+// version) stops the file at once. A text keyword's line without a value sets
+// the empty text, as the listing writes an empty text.
 // The units, modulo range and limits of many keywords depend on keywords that
 // a listing may print after them, so one pass in file order can convert a
 // value with the wrong units or refuse it. After the first pass the file is
@@ -82,6 +83,10 @@ private:
     // Applies the line and keeps its reply text when the caller wants it.
     EStatus ApplyFileLine(SFileLine& line, bool& version_line);
     EStatus ApplyLine(const char* line, bool& version_line);
+    // A listing shows a text keyword that holds no text as its name alone, so
+    // in a file such a line sets the empty text: the parsed line becomes a
+    // write of "" (the command line reads the keyword instead).
+    static void TakeEmptyText(CService::CommandContext& context);
 
     CService& m_service;
     CCharBuf* m_reply;

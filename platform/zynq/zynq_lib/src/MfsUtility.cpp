@@ -239,4 +239,9 @@ bool Open(MfsStream& stream)
     return true;
 }
 
+bool Remove(const char* name)
+{
+    return ::unlink(name) == 0;
+}
+
 }  // namespace MfsUtility

@@ -135,5 +135,7 @@ bool Prepare(MfsFile& file);
 std::uint32_t Advance(MfsFile& file, std::int64_t delta);
 // Opens the record's file in its mode at its position.
 bool Open(MfsStream& stream);
+// Removes the file of that name; false when there was none to remove.
+bool Remove(const char* name);
 
 }  // namespace MfsUtility
