@@ -201,6 +201,11 @@ public:
     // targets outside the variable's bytes answer 145.
     static EStatus ResolveTarget(const char* reference, std::uintptr_t& address, std::uint8_t& type,
                                  bool& read_permission);
+    // Splits a reference at "." (2 to 4 parts, else 146) and resolves it as
+    // the debug-variable registry does: a number with a type name, or a
+    // variable name; with `names_only` a number answers 145.
+    static EStatus ResolveReference(const char* reference, bool names_only, std::uintptr_t& address,
+                                    std::uint8_t& type, bool& read_permission);
 
     static const char* GetConflictTemplate(std::size_t index);
 

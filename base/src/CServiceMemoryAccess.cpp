@@ -24,23 +24,29 @@ constexpr std::size_t REGISTER_TEXT_MAX = 127;
 
 }  // namespace
 
-EStatus CService::ResolveTarget(const char* reference, std::uintptr_t& address, std::uint8_t& type,
-                                bool& read_permission)
+EStatus CService::ResolveReference(const char* reference, bool names_only, std::uintptr_t& address,
+                                   std::uint8_t& type, bool& read_permission)
 {
     const std::vector<std::string> parts = SplitAt(reference != nullptr ? reference : "", '.', false);
     if (parts.size() < 2 || parts.size() > 4) {
         return CmdStatus::DataTypeIncorrect;
     }
-    // Only registered variables are reachable; a plain number is no name.
-    if (std::isdigit(static_cast<unsigned char>(parts[0].empty() ? 'x' : parts[0][0])) != 0) {
+    if (names_only && std::isdigit(static_cast<unsigned char>(parts[0].empty() ? 'x' : parts[0][0])) != 0) {
         return CmdStatus::InvalidAddress;
     }
     const char* p[4] = {nullptr, nullptr, nullptr, nullptr};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         p[i] = parts[i].c_str();
     }
-    const EStatus status = CDebugVariable::ResolveAddress(static_cast<std::uint32_t>(parts.size()), p[0], p[1], p[2],
-                                                          p[3], address, type, read_permission);
+    return CDebugVariable::ResolveAddress(static_cast<std::uint32_t>(parts.size()), p[0], p[1], p[2], p[3], address,
+                                          type, read_permission);
+}
+
+EStatus CService::ResolveTarget(const char* reference, std::uintptr_t& address, std::uint8_t& type,
+                                bool& read_permission)
+{
+    // Only registered variables are reachable; a plain number is no name.
+    const EStatus status = ResolveReference(reference, true, address, type, read_permission);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -79,7 +85,13 @@ EStatus CService::HandleRegister(CCommandRequest& request, CommandContext& conte
     std::uintptr_t address = 0;
     std::uint8_t type = 0;
     bool read_permission = false;
-    EStatus status = ResolveTarget(parts.empty() ? "" : parts[0].c_str(), address, type, read_permission);
+    // DRV.MEM reaches this program's own memory, so only registered variables;
+    // the other register keywords address a board's registers, where a
+    // number with a type name is the register's address.
+    const char* reference = parts.empty() ? "" : parts[0].c_str();
+    const bool drive_memory = context.command != nullptr && context.command->GetId() == CDrvMemCommand::ID;
+    EStatus status = drive_memory ? ResolveTarget(reference, address, type, read_permission)
+                                  : ResolveReference(reference, false, address, type, read_permission);
     if (status != STATUS_SUCCESS) {
         return status;
     }

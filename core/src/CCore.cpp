@@ -207,6 +207,10 @@ CCore::CCore()
     CStatusMessage::BuildTable();
     CDebugVariable::EnableRegistration();
     m_hw_interface.RegisterDebugVariables();
+    // The memory file system and the Modbus server were built above, while
+    // registration was off. The run time's entry stays dropped.
+    m_memory_file_system.RegisterDebugVariables();
+    m_modbus->RegisterDebugVariables();
     m_recorder = std::make_unique<CRecorder>("REC", 1, m_pooled_memory_resource, RECORDER_CHANNELS,
                                              RECORDER_BUFFER_BYTES);
     m_recorder_thread = std::make_unique<CRecorderThread>(GetSocketProvider(), *m_recorder);
@@ -639,9 +643,11 @@ void CCore::RegisterCommands()
         m_flash_directory->RegisterCommands(m_command_handler);
     }
     m_pooled_memory_resource.RegisterCommands(m_command_handler);
-    // The place of the power board's current-loop interface keywords
-    // (skipped with simulated-hardware bit 0 or 1): no such interface
-    // exists in this drive, so nothing is registered here.
+    // The power board's link keywords (TEST.RMM#, RMM#.REG), unless the
+    // power board or its FPGA is simulated.
+    if ((m_hw_interface.m_simulated_hardware_bits & SimulatedHardware::ANY_POWER_BOARD) == 0U) {
+        m_hw_interface.GetRmmFake().RegisterCommands(m_command_handler);
+    }
     RegisterCoreCommands();
     RegisterCpuAndFaultActionCommands();
     for (const auto& pwm : m_pwm_interfaces) {

@@ -62,6 +62,18 @@ TEST_F(PowerBoardKeywordsTest, ChoicesAndRangeErrors)
     EXPECT_EQ(Line("POWER1.MONITORCONFIG 2"), "7\r\n-->");
 }
 
+// The power board's link registers the same two keywords as an adapter's
+// link: without the Maintainer role its register keyword is refused, and its
+// test switch stays hidden, exactly as the adapter's.
+TEST_F(PowerBoardKeywordsTest, LinkKeywordsAnswerAsTheAdaptersDo)
+{
+    const std::string refused = "Error: [0291] Insufficient privilege.\r\n-->";
+    for (const char* line : {"RMM1.REG 0x240C.U8", "EMM1.REG 0x0.U32", "DRV.HELP RMM1.REG"}) {
+        EXPECT_EQ(Line(line), refused) << line;
+    }
+    EXPECT_EQ(Line("TEST.RMM1"), Line("TEST.EMM1"));
+}
+
 TEST_F(PowerBoardKeywordsTest, ErasedSectorDumpsAsErasedBytes)
 {
     EXPECT_EQ(Line("HW.PBFLASHERASE 6"), "\r\n-->");

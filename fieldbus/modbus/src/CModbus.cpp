@@ -43,6 +43,11 @@ CModbus::CModbus()
         VRX_FAIL_AT(SOURCE_PATH, __LINE__);
     }
     m_operational_observer = observer;
+    RegisterDebugVariables();
+}
+
+void CModbus::RegisterDebugVariables()
+{
     CDebugVariable::Register("CModbus", "m_execute_time", &m_execute_time, CDebugVariable::TYPE_U32);
 }
 

@@ -61,6 +61,11 @@ public:
     CModbus(const CModbus&) = delete;
     CModbus& operator=(const CModbus&) = delete;
 
+    // Registers "CModbus"."m_execute_time" (the constructor does too; the
+    // drive core builds the server before it switches registration on and
+    // calls this afterwards).
+    void RegisterDebugVariables();
+
     // Runs on the thread that starts the drive, once its start-up is done:
     // releases the server thread when the server is enabled.
     void DriveInitCompleteNotify(bool operational);

@@ -20,6 +20,11 @@ constexpr std::uint32_t FIXED_EVENT_TIME = 52500;
 
 CFpgaSynchTimer::CFpgaSynchTimer(CFpgaGeneralPurposeDouble& fpga) : m_fpga(fpga)
 {
+    RegisterDebugVariables();
+}
+
+void CFpgaSynchTimer::RegisterDebugVariables()
+{
     const char* cls = "CFpgaSynchTimer";
     CDebugVariable::Register(cls, "m_pll_mode", &m_pll_mode, CDebugVariable::TYPE_U8);
     CDebugVariable::Register(cls, "m_override_cycles_until_fault", &m_override_cycles_until_fault,
@@ -68,9 +73,6 @@ void CFpgaSynchTimer::Configure(std::uint8_t mode, std::uint32_t cycle, std::uin
     }
     m_pll_mode = mode;
     m_tracking = 0;
-    if (mode == 1 || mode == 2 || mode == 4 || mode == 5) {
-        m_phase_target = start_parameter;
-    }
     const std::uint32_t x = e * cycle * 3125u;
     SetPllParameter(13, x / 100);
     SetPllParameter(15, d);
@@ -157,7 +159,7 @@ bool CFpgaSynchTimer::BeginTracking()
     m_period = static_cast<std::uint16_t>(m_fpga.Read32(REG_PERIOD) & 0xFFFFu);
     m_tick_count = static_cast<std::uint16_t>(m_fpga.Read32(REG_START) >> 16);
     m_tracking = 1;
-    return m_tick_count == m_phase_target;
+    return m_tick_count == m_pll_start_parameter;
 }
 
 bool CFpgaSynchTimer::AdvanceTracking()
@@ -166,7 +168,7 @@ bool CFpgaSynchTimer::AdvanceTracking()
     if (m_tick_count >= m_period) {
         m_tick_count = 0;
     }
-    return m_tick_count == m_phase_target;
+    return m_tick_count == m_pll_start_parameter;
 }
 
 void CFpgaSynchTimer::SetMonitorIndex(std::uint32_t index)

@@ -28,10 +28,14 @@ public:
     CFpgaSynchTimer(const CFpgaSynchTimer&) = delete;
     CFpgaSynchTimer& operator=(const CFpgaSynchTimer&) = delete;
 
+    // Registers the timer's debug variables (a no-op while registration is
+    // off, as it is when the hardware interface builds the timer).
+    void RegisterDebugVariables();
+
     // Loads the PLL: `mode` is the PLL type, `start_parameter` the offset in
-    // whole ticks (kept as the phase target for types 1, 2, 4 and 5) and
-    // `schedule_offset` the remainder in ns. Clears phase tracking and marks
-    // the timer loaded.
+    // whole ticks (kept for types 1, 2, 4 and 5; it is also the phase target
+    // of the tracking) and `schedule_offset` the remainder in ns. Clears
+    // phase tracking and marks the timer loaded.
     void Configure(std::uint8_t mode, std::uint32_t cycle, std::uint8_t start_parameter, std::uint32_t schedule_offset);
     // Stops the timer (masked write of 1 to the PLL control register).
     void Stop();
@@ -52,7 +56,6 @@ public:
     void StopTracking() { m_tracking = 0; }
     bool IsLoaded() const { return m_configured != 0; }
     void ClearLoaded() { m_configured = 0; }
-    std::uint8_t GetPhaseTarget() const { return m_phase_target; }
     // The configured lock factor (0: chosen by the PLL type).
     std::uint32_t GetLockFactor() const { return m_lock_factor; }
     void SetLockFactor(std::uint32_t factor) { m_lock_factor = factor; }
@@ -101,6 +104,5 @@ private:
     std::uint8_t m_tracking = 0;
     std::uint16_t m_tick_count = 0;
     std::uint16_t m_period = 0;
-    std::uint8_t m_phase_target = 0;
     std::uint32_t m_lock_factor = 0;
 };

@@ -305,9 +305,10 @@ void CHwInterface::RegisterDebugVariables()
     // the listing names the first stage's, and the second stage registers
     // nothing (its names would only repeat the first's).
     m_current_loops[0]->RegisterDebugVariables();
-    // The safety UARTs, the simulated safety module and the power board's
-    // service channel were built with this object, before the drive core
-    // switched registration on.
+    // The synchronisation timer, the safety UARTs, the simulated safety
+    // module and the power board's service channel were built with this
+    // object, before the drive core switched registration on.
+    m_synch_timer->RegisterDebugVariables();
     for (const auto& uart : m_safety_uarts) {
         uart->RegisterDebugVariables();
     }

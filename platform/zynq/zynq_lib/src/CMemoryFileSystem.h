@@ -16,6 +16,10 @@ public:
     CMemoryFileSystem(const CMemoryFileSystem&) = delete;
     CMemoryFileSystem& operator=(const CMemoryFileSystem&) = delete;
 
+    // Registers the debug variable again: the drive core builds the file
+    // system before it switches registration on.
+    void RegisterDebugVariables();
+
 private:
     PooledMemoryResource& m_memory;
     // The open file system's handle (a 32-bit address on the drive); 0 while

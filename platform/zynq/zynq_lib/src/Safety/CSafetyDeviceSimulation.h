@@ -189,6 +189,10 @@ protected:
     bool m_last_answer_cyclic = false;
     bool m_startup_written = false;
     std::uint32_t m_phase = 0;
+    // Two bytes ahead of the image put its monitor word 1 (image bytes 6 to
+    // 9) on a 4-byte boundary, so that the word passes the alignment rule of
+    // the memory keywords as the 32-bit debug variable "monitor_1".
+    [[maybe_unused]] alignas(4) std::uint8_t m_process_image_lead[2]{};
     ProcessImage m_process_image{};
     SDriveProcessData m_drive_process_data;
     std::uint8_t m_previous_drive_byte2 = 0;
