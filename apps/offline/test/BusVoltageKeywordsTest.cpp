@@ -60,7 +60,8 @@ TEST_F(BusVoltageKeywordsTest, WithRoleThresholdWritableAndCalibrationReachesReg
 
 // The capacitor current and its limit hold Q10 amperes: the recorder is told
 // the scale 1000 / 2^10 of the thousandths, and a written limit is kept as
-// the Q10 value below it (5.001 A is 5121, which reads 5.000 A).
+// the Q10 value at or below it (5.001 A is 5121, which reads 5.000 A). The
+// model's board limit is 8 A, so the limit takes 0.8 A to 80 A.
 TEST_F(BusVoltageKeywordsTest, CapacitorCurrentKeywordsHoldQ10Amperes)
 {
     EXPECT_EQ(Line("REC.CH1 VBUS.ICAP"), kPrompt);
@@ -70,13 +71,27 @@ TEST_F(BusVoltageKeywordsTest, CapacitorCurrentKeywordsHoldQ10Amperes)
               std::string::npos)
         << info;
     EXPECT_EQ(Line("VBUS.ICAP"), "0.000 [Arms]" + kPrompt);
+    EXPECT_EQ(Line("VBUS.ICAPLIMIT"), "8.000 [Arms]" + kPrompt);
 
     BecomeMaintainer();
-    EXPECT_EQ(Line("VBUS.ICAPLIMIT 4.999"), "Error: [0006] Argument less than minimum." + kPrompt);
-    EXPECT_EQ(Line("VBUS.ICAPLIMIT 5.001"), kPrompt);
-    EXPECT_EQ(Line("VBUS.ICAPLIMIT"), "5.000 [Arms]" + kPrompt);
-    EXPECT_EQ(Line("VBUS.ICAPLIMIT 500"), kPrompt);
-    EXPECT_EQ(Line("VBUS.ICAPLIMIT 500.001"), "Error: [0004] Argument greater than maximum." + kPrompt);
+    struct SCase
+    {
+        const char* write;
+        const char* reply;
+        const char* reads;
+    };
+    const SCase cases[] = {
+        {"5.001", "", "5.000 [Arms]"},
+        {"0.8", "", "0.799 [Arms]"},
+        {"0.799", "Error: [0006] Argument less than minimum.", "0.799 [Arms]"},
+        {"80", "", "80.000 [Arms]"},
+        {"80.001", "Error: [0004] Argument greater than maximum.", "80.000 [Arms]"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.write);
+        EXPECT_EQ(Line(std::string("VBUS.ICAPLIMIT ") + c.write), c.reply + kPrompt);
+        EXPECT_EQ(Line("VBUS.ICAPLIMIT"), c.reads + kPrompt);
+    }
 }
 
 }  // namespace

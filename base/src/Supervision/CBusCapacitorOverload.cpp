@@ -50,6 +50,9 @@ void CBusCapacitorOverload::RegisterCommands(CCommandList& list)
     const std::int32_t board_limit = m_hw.GetSystemInfo().GetPowerUpdateableParams().GetBusCapRmsCurrentLimit();
     const auto minimum = static_cast<std::int32_t>(board_limit * 0.1);
     const auto maximum = static_cast<std::int32_t>(std::int64_t{board_limit} * 10);
+    // The Q10 bounds that read as L/10 and 10 x L: the smallest Q10 value at
+    // or above the minimum, the largest at or below the maximum.
+    const auto q10_minimum = static_cast<std::int32_t>((std::int64_t{minimum} * 1024 + 999) / 1000);
     auto* limit = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
         ID_VBUS_ICAPLIMIT, "VBUS.ICAPLIMIT", 1, ToQ10(board_limit), ATT_FLOAT | ATT_RECORDABLE, 0,
         FieldbusDataType::Real, Supervision::Getter<std::int32_t, Self>(this, [](Self* s) { return s->m_limit; }),
@@ -58,7 +61,7 @@ void CBusCapacitorOverload::RegisterCommands(CCommandList& list)
                                                     s->SetLimit(q10);
                                                     return EStatus{STATUS_SUCCESS};
                                                 }),
-        converter, Supervision::Limits<std::int32_t>(ToQ10(minimum), ToQ10(maximum)));
+        converter, Supervision::Limits<std::int32_t>(q10_minimum, ToQ10(maximum)));
     limit->SetUnits(BUS_CAPACITOR_OVERLOAD_UNITS);
     Supervision::MakeReadOnlyUnsaved(*limit);
     list.RegisterCommand(limit);
