@@ -5,8 +5,17 @@
 #include <cstdint>
 
 #include "CBusVoltage.h"
+#include "CHwInterface.h"
+#include "PowerStageBoard.h"
 
 namespace {
+
+class CBusVoltageTest : public ::testing::Test
+{
+protected:
+    PowerStageTest::Board m_board;
+    CBusVoltage m_bus{m_board.hw, m_board.users};
+};
 
 struct SStepResult
 {
@@ -21,9 +30,9 @@ SStepResult StepAt(CBusVoltage& bus, std::int16_t v, bool relay_closed = true, b
     return r;
 }
 
-TEST(CBusVoltageTest, OverVoltageWarningHoldsDownToOneThirtySecondBelowThreshold)
+TEST_F(CBusVoltageTest, OverVoltageWarningHoldsDownToOneThirtySecondBelowThreshold)
 {
-    CBusVoltage bus;
+    CBusVoltage& bus = m_bus;
     bus.SetOverVoltageWarningThreshold(800);
     EXPECT_EQ(StepAt(bus, 800).warning & CBusVoltage::WARNING_OVER_VOLTAGE, 0U);
     EXPECT_NE(StepAt(bus, 801).warning & CBusVoltage::WARNING_OVER_VOLTAGE, 0U);
@@ -36,21 +45,24 @@ TEST(CBusVoltageTest, OverVoltageWarningHoldsDownToOneThirtySecondBelowThreshold
     EXPECT_EQ(StepAt(bus, 1000).warning, 0U);
 }
 
-TEST(CBusVoltageTest, OverVoltageFaultOnlyWithCheckEnabledAndCountsFollowShift)
+TEST_F(CBusVoltageTest, OverVoltageFaultOnlyWithCheckEnabledAndCountsFollowShift)
 {
-    CBusVoltage bus(20);
+    CBusVoltage& bus = m_bus;
     bus.SetOverVoltageFaultThreshold(420);
     EXPECT_EQ(bus.GetOverVoltageFaultCounts(), (420U << 20) / 16516U);
     EXPECT_EQ(StepAt(bus, 420).fault & CBusVoltage::FAULT_OVER_VOLTAGE, 0U);
     EXPECT_EQ(StepAt(bus, 421, true, false).fault & CBusVoltage::FAULT_OVER_VOLTAGE, 0U);
     EXPECT_NE(StepAt(bus, 421).fault & CBusVoltage::FAULT_OVER_VOLTAGE, 0U);
-    CBusVoltage half(19);
-    EXPECT_EQ(half.ToCounts(400), (400U << 19) / 16516U);
+    // The counts take the hardware interface's shift (19 for VBusScale 2).
+    m_board.hw.UpdateFixedPointScaling(2);
+    bus.SetOverVoltageFaultThreshold(400);
+    EXPECT_EQ(bus.GetOverVoltageFaultCounts(), (400U << 19) / 16516U);
+    m_board.hw.UpdateFixedPointScaling(1);
 }
 
-TEST(CBusVoltageTest, UnderVoltageWarningOnTwentyFifthStepAfterStartupWindow)
+TEST_F(CBusVoltageTest, UnderVoltageWarningOnTwentyFifthStepAfterStartupWindow)
 {
-    CBusVoltage bus;
+    CBusVoltage& bus = m_bus;
     bus.SetUnderVoltageWarningThreshold(100);
     bus.SetUnderVoltageFaultThreshold(0);
     for (int i = 1; i <= 24; ++i) {
@@ -61,9 +73,9 @@ TEST(CBusVoltageTest, UnderVoltageWarningOnTwentyFifthStepAfterStartupWindow)
     EXPECT_EQ(StepAt(bus, 100).warning & CBusVoltage::WARNING_UNDER_VOLTAGE, 0U);
 }
 
-TEST(CBusVoltageTest, StartupWindowSuppressesUnderVoltageUntilReadingOrTimeout)
+TEST_F(CBusVoltageTest, StartupWindowSuppressesUnderVoltageUntilReadingOrTimeout)
 {
-    CBusVoltage bus;
+    CBusVoltage& bus = m_bus;
     bus.SetUnderVoltageWarningThreshold(100);
     // A reading of 0 keeps the window open for 1000 steps.
     for (int i = 0; i < 1000; ++i) {
@@ -76,9 +88,9 @@ TEST(CBusVoltageTest, StartupWindowSuppressesUnderVoltageUntilReadingOrTimeout)
     EXPECT_NE(StepAt(bus, 0, false).fault & CBusVoltage::FAULT_UNDER_VOLTAGE, 0U);
 }
 
-TEST(CBusVoltageTest, UnderVoltageFaultHysteresisAndModes)
+TEST_F(CBusVoltageTest, UnderVoltageFaultHysteresisAndModes)
 {
-    CBusVoltage bus;
+    CBusVoltage& bus = m_bus;
     bus.SetUnderVoltageFaultThreshold(150);
     bus.SetUnderVoltageMode(CBusVoltage::UnderVoltageMode::Always);
     StepAt(bus, 300);  // ends the start-up window
@@ -97,11 +109,11 @@ TEST(CBusVoltageTest, UnderVoltageFaultHysteresisAndModes)
     EXPECT_NE(StepAt(bus, 100).fault & CBusVoltage::FAULT_UNDER_VOLTAGE, 0U);
 }
 
-TEST(CBusVoltageTest, MotorVoltageFaultOnEleventhStepAndReadingOutOfRange)
+TEST_F(CBusVoltageTest, MotorVoltageFaultOnEleventhStepAndReadingOutOfRange)
 {
     // The filtered value of a steady 8 V is 1 from the first step on (the
     // 8-sample average rounds 8/8), above a limit of 0.
-    CBusVoltage steady;
+    CBusVoltage& steady = m_bus;
     steady.SetOverVoltageWarningThreshold(0);
     steady.SetMotorVoltageLimit(0);
     for (int i = 1; i <= 10; ++i) {
@@ -121,9 +133,9 @@ TEST(CBusVoltageTest, MotorVoltageFaultOnEleventhStepAndReadingOutOfRange)
     EXPECT_NE(StepAt(steady, 0).fault & CBusVoltage::FAULT_READING_OUT_OF_RANGE, 0U);
 }
 
-TEST(CBusVoltageTest, OperatingRangeBetweenFaultThresholds)
+TEST_F(CBusVoltageTest, OperatingRangeBetweenFaultThresholds)
 {
-    CBusVoltage bus;
+    CBusVoltage& bus = m_bus;
     bus.SetOverVoltageFaultThreshold(420);
     bus.SetUnderVoltageFaultThreshold(150);
     StepAt(bus, 150);
@@ -134,7 +146,7 @@ TEST(CBusVoltageTest, OperatingRangeBetweenFaultThresholds)
     EXPECT_FALSE(bus.IsInOperatingRange());
 }
 
-TEST(CBusVoltageTest, CalibrationBytes)
+TEST_F(CBusVoltageTest, CalibrationBytes)
 {
     struct SGain
     {
@@ -159,7 +171,7 @@ TEST(CBusVoltageTest, CalibrationBytes)
     EXPECT_EQ(CBusVoltage::DecodeOffset(0x04, 2), 2016);
 }
 
-TEST(CBusVoltageTest, StartupReadingRangeFollowsTheBusScale)
+TEST_F(CBusVoltageTest, StartupReadingRangeFollowsTheBusScale)
 {
     struct Case
     {
@@ -175,7 +187,7 @@ TEST(CBusVoltageTest, StartupReadingRangeFollowsTheBusScale)
         EXPECT_EQ(CBusVoltage::IsReadingBeyondRange(c.reading, c.scale), c.beyond);
     }
     // The flag raises fault 2000 at every step.
-    CBusVoltage bus;
+    CBusVoltage& bus = m_bus;
     bus.SetReadingOutOfRange(true);
     EXPECT_NE(StepAt(bus, 300).fault & CBusVoltage::FAULT_READING_OUT_OF_RANGE, 0U);
 }

@@ -915,8 +915,7 @@ void CCore::ApplySimulatedHardwareBits()
     board.GetAdc(0).SetDisabled(adc_disabled);
     board.GetAdc(1).SetDisabled(adc_disabled);
     if ((bits & SimulatedHardware::ANY_BUS_VOLTAGE) != 0U) {
-        const std::uint64_t sample = (std::uint64_t{160} << CHwInterface::s_bus_voltage_shift) / 16516U;
-        m_hw_interface.m_simulated_bus_voltage_sample = static_cast<std::uint16_t>(sample);
+        m_hw_interface.m_simulated_bus_voltage_sample = static_cast<std::uint16_t>(CHwInterface::BusVoltsToCounts(160));
     }
 }
 

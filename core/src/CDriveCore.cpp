@@ -132,6 +132,7 @@ void CDriveCore::BuildSystemObjects()
     // 8. The supervision, then the axes registered with the feedback manager.
     m_supervised_axes = std::make_unique<CSupervisedAxes>(m_axis_manager);
     m_supervision->Build(hw, *m_supervised_axes, GetUserManager());
+    m_supervision->GetBusVoltage().SetBusVoltageSource(&m_bus_voltage);
     RegisterAxes();
 
     // 9. The feedbacks registered and the default ones connected; the
@@ -1047,8 +1048,10 @@ bool CDriveCore::InitializeAfterThreadsStart()
     // 2. The core's steps.
     const bool result = CCore::InitializeAfterThreadsStart();
     // 3. A bus-voltage converter value beyond the measurable range at start.
-    m_supervision->GetBusVoltage().SetReadingOutOfRange(CBusVoltage::IsReadingBeyondRange(
-        CHwInterface::s_bus_voltage_converter_value, hw.GetSystemInfo().GetPowerFactoryParams().GetType()));
+    if (m_supervision->IsBuilt()) {
+        m_supervision->GetBusVoltage().SetReadingOutOfRange(CBusVoltage::IsReadingBeyondRange(
+            CHwInterface::s_bus_voltage_converter_value, hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale()));
+    }
     // 4. Each axis's current scaling and its own start-up.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
         CAxis& axis = *m_axis_manager.GetAxis(CId(number));

@@ -130,10 +130,6 @@ public:
     CAxisManager& GetAxisManager() { return m_axis_manager; }
     CIoConnection& GetIoConnection() { return m_io_connection; }
     CSupervision& GetSupervision() { return *m_supervision; }
-    // The drive's bus voltage in volts (0 until the bus-voltage measurement
-    // sets it); the motor-control strategies read it on service_thread.
-    std::uint16_t GetBusVoltage() const { return m_bus_voltage; }
-    void SetBusVoltage(std::uint16_t volts) { m_bus_voltage = volts; }
     CTessaformDrive& GetTessaformDrive() { return m_tessaform; }
     CFeedbackManager& GetFeedbackManager() { return m_feedback_manager; }
     CBrakes& GetBrakes() { return m_brakes; }
@@ -286,7 +282,10 @@ private:
     bool m_gearing_feedback_latch = false;
     // Per axis (index id - 1), the gearing start of the monitoring.
     std::vector<SGearingStart> m_gearing_start;
-    std::uint16_t m_bus_voltage = 0;
+    // The drive's bus-voltage value in volts: the bound of VBUS.OVFTHRESH
+    // and the bus voltage of the permanent-magnet strategies' back-EMF speed
+    // cap, both of which read it here.
+    const std::uint16_t m_bus_voltage = 1000;
     // The axes as the supervision walks them.
     std::unique_ptr<CSupervisedAxes> m_supervised_axes;
     // The axes' and the block-model drive's observers in the NV manager,

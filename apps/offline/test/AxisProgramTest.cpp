@@ -141,6 +141,32 @@ TEST_F(AxisProgramTest, CommutationSearchStaysDisarmedWhenTheFeedbackDeviceNeeds
     EXPECT_EQ(Ask("AXIS1.WS.STATE"), "1");
 }
 
+// The permanent-magnet strategies cap the overspeed threshold at the speed
+// where the motor's back-EMF reaches the drive's bus voltage of 1000 V
+// (1000 x 1.02 / (KE x sqrt 2) krpm); without KE, and for an induction
+// motor, the threshold is 1.2 x MOTOR.VMAX.
+TEST_F(AxisProgramTest, OverspeedThresholdOfMagnetMotorsIsCappedByTheBackEmfAtTheBusVoltage)
+{
+    EXPECT_EQ(Ask("AXIS1.MOTOR.AUTOSET 0"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.VMAX 3000"), "");
+    struct SCase
+    {
+        const char* type;
+        const char* ke;
+        const char* threshold;
+    };
+    const SCase cases[] = {
+        {"0", "0", "3600.000 [rpm]"},   {"0", "300", "2404.000 [rpm]"}, {"6", "300", "2404.000 [rpm]"},
+        {"6", "0", "3600.000 [rpm]"},   {"2", "300", "3600.000 [rpm]"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string("type ") + c.type + ", KE " + c.ke);
+        EXPECT_EQ(Ask(std::string("AXIS1.MOTOR.TYPE ") + c.type), "");
+        EXPECT_EQ(Ask(std::string("AXIS1.MOTOR.KE ") + c.ke), "");
+        EXPECT_EQ(Ask("AXIS1.VL.VFTHRESH"), c.threshold);
+    }
+}
+
 TEST_F(AxisProgramTest, OpModeIsListedBeforeTheCommandSource)
 {
     EXPECT_EQ(Ask("AXIS1.OPMODE 2"), "");

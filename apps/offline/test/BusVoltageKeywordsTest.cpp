@@ -1,6 +1,7 @@
 // The VBUS keywords over telnet on the default model: thresholds from the
 // power-board description, the over-voltage fault threshold read-only without
-// a role, and the calibration keywords writing the power board's register.
+// a role and bounded by the drive's bus voltage, the calibration keywords
+// writing the power board's register and the capacitor current keywords.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,6 +42,10 @@ TEST_F(BusVoltageKeywordsTest, WithRoleThresholdWritableAndCalibrationReachesReg
     BecomeMaintainer();
     EXPECT_EQ(Line("VBUS.OVFTHRESH 400"), kPrompt);
     EXPECT_EQ(Line("VBUS.OVFTHRESH"), "400 [Vdc]" + kPrompt);
+    // The drive's bus voltage of 1000 V bounds the threshold.
+    EXPECT_EQ(Line("VBUS.OVFTHRESH 1001"), "Error: [0004] Argument greater than maximum." + kPrompt);
+    EXPECT_EQ(Line("VBUS.OVFTHRESH 1000"), kPrompt);
+    EXPECT_EQ(Line("VBUS.OVFTHRESH"), "1000 [Vdc]" + kPrompt);
     EXPECT_EQ(Line("VBUS.UVFTHRESH 1000"), kPrompt);
 
     EXPECT_EQ(Line("VBUS.CALGAIN"), "100.000 [%]" + kPrompt);
@@ -51,6 +56,42 @@ TEST_F(BusVoltageKeywordsTest, WithRoleThresholdWritableAndCalibrationReachesReg
     EXPECT_EQ(CalibrationRegister() & 0xFF, 0x04U);
     EXPECT_EQ((CalibrationRegister() >> 8) & 0xFF, 0x7FU);
     EXPECT_EQ(Line("VBUS.CALGAIN 106.402"), "Error: [0004] Argument greater than maximum." + kPrompt);
+}
+
+// The capacitor current and its limit hold Q10 amperes: the recorder is told
+// the scale 1000 / 2^10 of the thousandths, and a written limit is kept as
+// the Q10 value at or below it (5.001 A is 5121, which reads 5.000 A). The
+// model's board limit is 8 A, so the limit takes 0.8 A to 80 A.
+TEST_F(BusVoltageKeywordsTest, CapacitorCurrentKeywordsHoldQ10Amperes)
+{
+    EXPECT_EQ(Line("REC.CH1 VBUS.ICAP"), kPrompt);
+    const std::string info = Line("REC.CHINFO");
+    EXPECT_NE(info.find("CH1.NAME: VBUS.ICAP\r\nCH1.WIDTH: 4\r\nCH1.TYPE: Integer\r\n"
+                        "CH1.SCALE: 9.76562500000000000e-04\r\nCH1.SCALETYPE: Other\r\nCH1.UNITS: [Arms]\r\n"),
+              std::string::npos)
+        << info;
+    EXPECT_EQ(Line("VBUS.ICAP"), "0.000 [Arms]" + kPrompt);
+    EXPECT_EQ(Line("VBUS.ICAPLIMIT"), "8.000 [Arms]" + kPrompt);
+
+    BecomeMaintainer();
+    struct SCase
+    {
+        const char* write;
+        const char* reply;
+        const char* reads;
+    };
+    const SCase cases[] = {
+        {"5.001", "", "5.000 [Arms]"},
+        {"0.8", "", "0.799 [Arms]"},
+        {"0.799", "Error: [0006] Argument less than minimum.", "0.799 [Arms]"},
+        {"80", "", "80.000 [Arms]"},
+        {"80.001", "Error: [0004] Argument greater than maximum.", "80.000 [Arms]"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.write);
+        EXPECT_EQ(Line(std::string("VBUS.ICAPLIMIT ") + c.write), c.reply + kPrompt);
+        EXPECT_EQ(Line("VBUS.ICAPLIMIT"), c.reads + kPrompt);
+    }
 }
 
 }  // namespace

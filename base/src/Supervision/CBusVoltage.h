@@ -1,12 +1,19 @@
 // The DC bus watch of the power stage: over- and under-voltage thresholds
 // with their fault and warning bits, the motor-voltage check against the
-// voltage rating of the motors, and the codec of the power board's
-// bus-voltage calibration byte pair (offset in the low byte, gain in the
+// voltage rating of the motors, the VBUS keywords of these thresholds and the
+// power board's bus-voltage calibration (offset in the low byte, gain in the
 // high byte of its calibration register).
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "CMovingAverage.h"
+#include "EStatus.h"
+#include "SupervisionKeywords.h"
+
+class CCommand;
+class CCommandList;
+class CHwInterface;
 
 class CBusVoltage
 {
@@ -28,17 +35,34 @@ public:
     static constexpr std::uint16_t STARTUP_WINDOW_STEPS = 1000;
     static constexpr std::uint16_t UNDER_VOLTAGE_HYSTERESIS = 5;
     static constexpr std::uint16_t CALIBRATION_REGISTER = 0x1014;
+    static constexpr std::uint16_t ID_VBUS_OVFTHRESH = 890;
+    static constexpr std::uint16_t ID_VBUS_UVFTHRESH = 891;
+    static constexpr std::uint16_t ID_VBUS_OVWTHRESH = 892;
+    static constexpr std::uint16_t ID_VBUS_UVWTHRESH = 893;
+    static constexpr std::uint16_t ID_VBUS_CALGAIN = 894;
+    static constexpr std::uint16_t ID_VBUS_CALOFFSET = 895;
+    static constexpr std::uint16_t ID_VBUS_UVMODE = 896;
+    static constexpr std::uint16_t ID_VBUS_CAP = 899;
+    static constexpr std::uint16_t ID_VBUS_IN_RANGE = 923;
 
-    // shift: the bus-voltage fixed-point shift (20 for VBusScale 1, 19 for 2).
-    explicit CBusVoltage(std::uint8_t shift = 20) : m_shift(shift) {}
+    // users: whose present role level the limits of the under-voltage fault
+    // threshold read and whose role changes open VBUS.OVFTHRESH.
+    CBusVoltage(CHwInterface& hw, UserMgmt::CDriveUserManager& users);
+    CBusVoltage(const CBusVoltage&) = delete;
+    CBusVoltage& operator=(const CBusVoltage&) = delete;
+
+    // The VBUS keywords of the thresholds and the calibration, then the
+    // access-role observer that makes VBUS.OVFTHRESH writable while a role
+    // is logged in.
+    void RegisterCommands(CCommandList& list);
+    // The drive's bus-voltage value (volts), which bounds VBUS.OVFTHRESH;
+    // without one the bound is 0.
+    void SetBusVoltageSource(const std::uint16_t* volts) { m_bus_voltage_source = volts; }
 
     // One cyclic check of the reading v (volts). relay_closed: the inrush
     // relay selection is closed. Sets bits in fault and warning.
     void Step(std::int16_t v, bool relay_closed, std::uint32_t& fault, std::uint32_t& warning,
               bool over_voltage_check);
-
-    // Counts of a voltage at the present shift.
-    std::uint16_t ToCounts(std::uint16_t volts) const;
 
     void SetOverVoltageFaultThreshold(std::uint16_t volts);
     std::uint16_t GetOverVoltageFaultThreshold() const { return m_ov_fault; }
@@ -70,15 +94,28 @@ public:
     // over-voltage fault thresholds.
     bool IsInOperatingRange() const;
 
-    // Calibration byte codec. Offset in millivolts, gain in thousandths of
-    // a percent; vbus_scale is the power board's "VBusScale".
+    // The power board's bus-voltage calibration: offset in millivolts, gain
+    // in thousandths of a percent.
+    EStatus WriteCalibrationOffset(std::int32_t millivolts);
+    EStatus WriteCalibrationGain(std::uint32_t thousandths_percent);
+    std::int32_t ReadCalibrationOffset();
+    std::uint32_t ReadCalibrationGain();
+
+    // Calibration byte codec; vbus_scale is the power board's "VBusScale".
     static std::uint8_t EncodeOffset(std::int32_t millivolts, std::uint16_t vbus_scale);
     static std::int32_t DecodeOffset(std::uint8_t byte, std::uint16_t vbus_scale);
     static std::uint8_t EncodeGain(std::uint32_t thousandths_percent);
     static std::uint32_t DecodeGain(std::uint8_t byte);
 
 private:
-    std::uint8_t m_shift;
+    // Under-voltage fault limits: while a role is logged in 0 to 1000,
+    // else the power board's operational minimum (or VUnder) to VOver.
+    std::uint16_t UnderVoltageMinimum() const;
+    std::uint16_t UnderVoltageMaximum() const;
+    std::uint16_t VBusScale() const;
+
+    CHwInterface& m_hw;
+    UserMgmt::CDriveUserManager& m_users;
     bool m_startup_window = true;
     bool m_reading_out_of_range = false;
     std::int16_t m_present = 0;
@@ -93,9 +130,11 @@ private:
     std::uint16_t m_startup_count = 0;
     bool m_uv_fault_active = false;
     UnderVoltageMode m_uv_mode = UnderVoltageMode::Always;
-    std::array<std::int32_t, 8> m_average_samples{};
-    std::uint8_t m_average_index = 0;
+    CMovingAverage m_average{8};
     std::uint16_t m_common_disable_sources = 0x0ABF;
     std::uint16_t m_motor_voltage_limit = 4000;
     std::uint16_t m_motor_voltage_count = 0;
+    CCommand* m_ovfthresh_command = nullptr;
+    const std::uint16_t* m_bus_voltage_source = nullptr;
+    Supervision::CPrivilegedWriteAccess m_access;
 };

@@ -5,10 +5,10 @@
 #include "CCommandList.h"
 #include "CDebugVariable.h"
 #include "CHwInterface.h"
+#include "CPowerFactoryParams.h"
 #include "CReadWriteCommand.h"
 
 namespace {
-constexpr std::uint16_t IN_RUSH_EDS_NOT_SET = 0xFFFF;
 constexpr const char* IN_RUSH_DEBUG_CLASS = "CInRush";
 }  // namespace
 
@@ -81,7 +81,7 @@ void CInRush::RescaleToAcNominal(std::uint16_t ac_nominal)
 {
     const std::uint16_t board_nominal = m_hw.GetSystemInfo().GetPowerFactoryParams().GetVBusAcNominal();
     std::uint16_t on = m_nominal_on;
-    if (board_nominal != IN_RUSH_EDS_NOT_SET) {
+    if (board_nominal != CPowerFactoryParams::NOT_SET) {
         on = static_cast<std::uint16_t>(static_cast<double>(ac_nominal) / board_nominal * m_nominal_on);
     }
     const auto off = static_cast<std::uint16_t>(m_nominal_off - m_nominal_on + on);

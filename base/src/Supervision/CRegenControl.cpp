@@ -8,6 +8,7 @@
 #include "CCommandList.h"
 #include "CDebugVariable.h"
 #include "CHwInterface.h"
+#include "CPowerFactoryParams.h"
 #include "CInRush.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr std::uint16_t REGEN_CONTROL_EDS_NOT_SET = 0xFFFF;
-constexpr std::int64_t COUNTS_DIVISOR = 16516;
 constexpr std::uint32_t Q31_ONE = 0x80000000U;
 constexpr std::uint16_t FULL_DUTY = 8192;
 constexpr std::uint16_t REGEN_FLOOR_MARGIN = 55;
@@ -99,21 +98,14 @@ CRegenControl::CRegenControl(CHwInterface& hw, CInRush& inrush) : m_hw(hw), m_in
     D::Register(REGEN_CONTROL_DEBUG_CLASS, "m_s32_duty_cycle_b_coefficient", &m_s32_duty_cycle_b_coefficient, D::TYPE_S32);
 }
 
-std::uint8_t CRegenControl::Shift() const
-{
-    return m_hw.GetSystemInfo().GetPowerFactoryParams().GetVBusScale() == 2 ? 19 : 20;
-}
-
 std::uint16_t CRegenControl::ToCounts(std::int16_t volts) const
 {
-    return static_cast<std::uint16_t>((std::int64_t{volts} * (std::int64_t{1} << Shift())) / COUNTS_DIVISOR);
+    return static_cast<std::uint16_t>(CHwInterface::BusVoltsToCounts(volts));
 }
 
 std::uint16_t CRegenControl::ToVolts(std::uint16_t counts) const
 {
-    const std::uint8_t shift = Shift();
-    return static_cast<std::uint16_t>((std::int64_t{counts} * COUNTS_DIVISOR + (std::int64_t{1} << (shift - 1))) >>
-                                      shift);
+    return static_cast<std::uint16_t>(CHwInterface::BusCountsToVolts(counts));
 }
 
 std::uint16_t CRegenControl::FullScaleVolts() const
@@ -140,7 +132,7 @@ void CRegenControl::UpdateThresholds()
     CSystemInfo& info = m_hw.GetSystemInfo();
     const std::uint16_t board_nominal = info.GetPowerFactoryParams().GetVBusAcNominal();
     const double ratio =
-        board_nominal != REGEN_CONTROL_EDS_NOT_SET ? static_cast<double>(info.GetMainsVoltage()) / board_nominal : 1.0;
+        board_nominal != CPowerFactoryParams::NOT_SET ? static_cast<double>(info.GetMainsVoltage()) / board_nominal : 1.0;
     const std::uint16_t regen_low = info.GetPowerUpdateableParams().GetRegenLow();
     const std::uint16_t regen_high = info.GetPowerUpdateableParams().GetRegenHigh();
     const auto floor = static_cast<std::uint16_t>(regen_low - regen_high + REGEN_FLOOR_MARGIN);
@@ -178,11 +170,9 @@ void CRegenControl::UpdateParameters()
     m_u32_lowpass_alpha_gain = alpha >= Q31_ONE ? Q31_ONE : static_cast<std::uint32_t>(alpha);
     m_u32_lowpass_beta_gain = Q31_ONE - m_u32_lowpass_alpha_gain;
 
-    const std::uint8_t shift = Shift();
     const auto middle_counts =
         static_cast<std::int16_t>((std::int32_t{m_u16_high_threshold} + std::int32_t{m_u16_low_threshold}) / 2);
-    const auto middle_volts = static_cast<std::int32_t>(
-        (std::int64_t{middle_counts} * COUNTS_DIVISOR + (std::int64_t{1} << (shift - 1))) >> shift);
+    const auto middle_volts = static_cast<std::int32_t>(CHwInterface::BusCountsToVolts(middle_counts));
     std::uint32_t current_sum = 0;
     for (const auto& loop : factory.CurrentLoops()) {
         current_sum += loop.IPeak;

@@ -106,8 +106,6 @@ public:
     static std::uint8_t s_regen_active;
 
 private:
-    std::uint8_t Shift() const;
-
     CHwInterface& m_hw;
     CInRush* m_inrush;
     std::uint16_t m_u16_resistor_resistance = 0;

@@ -26,243 +26,13 @@
 
 namespace {
 
-constexpr std::uint16_t SUPERVISION_EDS_NOT_SET = 0xFFFF;
-constexpr std::uint32_t CALIBRATION_GAIN_MIN = 93549;
-constexpr std::uint32_t CALIBRATION_GAIN_MAX = 106401;
-constexpr std::int32_t CALIBRATION_OFFSET_LIMIT = 32000;
-// Keyword access level of the calibration keywords (high flag word).
-constexpr std::uint32_t ACCESS_LEVEL_CALIBRATION = static_cast<std::uint32_t>(ATT_MAINTAINER >> 32);
-constexpr const char* SUPERVISION_UNITS_VDC = " [Vdc]";
 constexpr const char* SUPERVISION_LOG_PATH = "base/src/Supervision/CSupervision";
 constexpr double SQRT2 = 1.4142135623730951;
 constexpr std::uint32_t SUPPLY_FAULT_MASK_ALWAYS = 0x200 | 0x4000 | 0x20000;
 constexpr std::uint16_t ENABLED_MASK = 0xFFF5;
 constexpr std::uint16_t COMMON_DISABLE_SOURCES = 0x0ABF;
 
-// A 16-bit value that reads negative as signed 16-bit counts as 0.
-std::uint16_t NotNegative(std::uint16_t value)
-{
-    return static_cast<std::int16_t>(value) < 0 ? 0 : value;
-}
-
-// The under-voltage fault limits are read at each write; a minimum above
-// the maximum (a board description can set that) refuses the write with
-// "greater than maximum" instead of stopping the drive.
-class CUnderVoltageLimits : public ICommandLimitsMinMax<std::uint16_t>
-{
-public:
-    using Function = std::function<std::uint16_t()>;
-    CUnderVoltageLimits(Function minimum, Function maximum)
-        : m_minimum(std::move(minimum)), m_maximum(std::move(maximum))
-    {
-    }
-    EStatus Check(const std::uint64_t& value) override
-    {
-        const std::uint16_t minimum = m_minimum();
-        const std::uint16_t maximum = m_maximum();
-        if (maximum < minimum) {
-            return CmdStatus::AboveMaximum;
-        }
-        return CmdCheckMinMax<std::uint16_t>(value, minimum, maximum);
-    }
-    EStatus Query(CCommandRequest& request) override
-    {
-        switch (request.operation) {
-        case CmdOperation::Maximum: GetMax(request.value); return STATUS_SUCCESS;
-        case CmdOperation::Minimum: GetMin(request.value); return STATUS_SUCCESS;
-        default: return CmdStatus::InvalidData;
-        }
-    }
-    void GetMax(std::uint64_t& value) override { value = CCommandValue::From<std::uint16_t>(m_maximum()); }
-    void GetMin(std::uint64_t& value) override { value = CCommandValue::From<std::uint16_t>(m_minimum()); }
-
-private:
-    Function m_minimum;
-    Function m_maximum;
-};
-
 }  // namespace
-
-std::uint16_t CSupervision::VBusScale() const
-{
-    const std::uint16_t scale = m_hw->GetSystemInfo().GetPowerFactoryParams().GetVBusScale();
-    return scale == 0 ? 1 : scale;
-}
-
-std::uint16_t CSupervision::UnderVoltageMinimum() const
-{
-    if (m_users->RoleLevel() >= 1) {
-        return 0;
-    }
-    CSystemInfo& info = m_hw->GetSystemInfo();
-    const std::uint16_t operational_min = info.GetPowerFactoryParams().GetVBusOperationalMin();
-    return NotNegative(operational_min != SUPERVISION_EDS_NOT_SET ? operational_min
-                                                      : info.GetPowerUpdateableParams().GetVUnder());
-}
-
-std::uint16_t CSupervision::UnderVoltageMaximum() const
-{
-    if (m_users->RoleLevel() >= 1) {
-        return 1000;
-    }
-    return m_hw->GetSystemInfo().GetPowerUpdateableParams().GetVOver();
-}
-
-EStatus CSupervision::WriteBusCalibrationOffset(std::int32_t millivolts)
-{
-    const std::uint8_t byte = CBusVoltage::EncodeOffset(millivolts, VBusScale());
-    return m_hw->GetPowerBoard().WriteRegisterLanes(CBusVoltage::CALIBRATION_REGISTER, byte, 0x1);
-}
-
-EStatus CSupervision::WriteBusCalibrationGain(std::uint32_t thousandths_percent)
-{
-    const std::uint8_t byte = CBusVoltage::EncodeGain(thousandths_percent);
-    // Right-aligned data; the byte enable selects the high byte.
-    return m_hw->GetPowerBoard().WriteRegisterLanes(CBusVoltage::CALIBRATION_REGISTER, byte, 0x2);
-}
-
-std::int32_t CSupervision::ReadBusCalibrationOffset()
-{
-    std::uint32_t word = 0;
-    (void)m_hw->GetPowerBoard().ReadRegister(CBusVoltage::CALIBRATION_REGISTER, word);
-    return CBusVoltage::DecodeOffset(static_cast<std::uint8_t>(word & 0xFF), VBusScale());
-}
-
-std::uint32_t CSupervision::ReadBusCalibrationGain()
-{
-    std::uint32_t word = 0;
-    (void)m_hw->GetPowerBoard().ReadRegister(CBusVoltage::CALIBRATION_REGISTER, word);
-    return CBusVoltage::DecodeGain(static_cast<std::uint8_t>((word >> 8) & 0xFF));
-}
-
-void CSupervision::RegisterBusCommands(CCommandList& list)
-{
-    CSystemInfo& info = m_hw->GetSystemInfo();
-    const CPowerFactoryParams& factory = info.GetPowerFactoryParams();
-    const CPowerUpdateableParams& updateable = info.GetPowerUpdateableParams();
-    m_bus_voltage = CBusVoltage(VBusScale() == 2 ? 19 : 20);
-
-    // Default under-voltage fault threshold: 0.79 of the AC nominal's peak
-    // rectified level when the board gives one, else its VUnder.
-    const std::uint16_t ac_nominal = factory.GetVBusAcNominal();
-    const std::uint16_t uv_default = NotNegative(
-        ac_nominal != SUPERVISION_EDS_NOT_SET ? static_cast<std::uint16_t>(ac_nominal * 0.7916666666666666)
-                                  : updateable.GetVUnder());
-    m_bus_voltage.SetUnderVoltageFaultThreshold(uv_default);
-    m_bus_voltage.SetUnderVoltageWarningThreshold(static_cast<std::uint16_t>(uv_default + 10));
-    m_bus_voltage.SetOverVoltageWarningThreshold(0);
-    m_bus_voltage.SetUnderVoltageMode(CBusVoltage::UnderVoltageMode::WhileEnabled);
-    m_bus_voltage.SetOverVoltageFaultThreshold(updateable.GetVOver());
-
-    using Self = CSupervision;
-    auto* uvf = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_UVFTHRESH, "VBUS.UVFTHRESH", 1, uv_default, ATT_NV, 0, FieldbusDataType::Integer, false,
-        std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
-            this, [](Self* s) { return s->m_bus_voltage.GetUnderVoltageFaultThreshold(); }),
-        std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
-                                                                       [](Self* s, std::uint16_t v) {
-                                                                           s->m_bus_voltage
-                                                                               .SetUnderVoltageFaultThreshold(v);
-                                                                           return EStatus{STATUS_SUCCESS};
-                                                                       }),
-        std::make_shared<CUnderVoltageLimits>([this] { return UnderVoltageMinimum(); },
-                                              [this] { return UnderVoltageMaximum(); }));
-    uvf->SetUnits(SUPERVISION_UNITS_VDC);
-    list.RegisterCommand(uvf);
-
-    auto* uvw = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_UVWTHRESH, "VBUS.UVWTHRESH", 1, static_cast<std::uint16_t>(uv_default + 10), ATT_NV, 0,
-        FieldbusDataType::Integer, true,
-        std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
-            this, [](Self* s) { return s->m_bus_voltage.GetUnderVoltageWarningThreshold(); }),
-        std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
-                                                                       [](Self* s, std::uint16_t v) {
-                                                                           s->m_bus_voltage
-                                                                               .SetUnderVoltageWarningThreshold(v);
-                                                                           return EStatus{STATUS_SUCCESS};
-                                                                       }),
-        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 900));
-    uvw->SetUnits(SUPERVISION_UNITS_VDC);
-    list.RegisterCommand(uvw);
-
-    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
-        ID_VBUS_UVMODE, "VBUS.UVMODE", 1, 1, ATT_NV, 0, FieldbusDataType::Integer, true,
-        std::make_shared<CGetCmdDataReturnType<Self, std::uint8_t>>(
-            this, [](Self* s) { return static_cast<std::uint8_t>(s->m_bus_voltage.GetUnderVoltageMode()); }),
-        std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint8_t>>(
-            this,
-            [](Self* s, std::uint8_t v) {
-                s->m_bus_voltage.SetUnderVoltageMode(static_cast<CBusVoltage::UnderVoltageMode>(v));
-                return EStatus{STATUS_SUCCESS};
-            }),
-        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1)));
-
-    auto* ovf = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_OVFTHRESH, "VBUS.OVFTHRESH", 1, updateable.GetVOver(), 0, 0, FieldbusDataType::Integer, false,
-        std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
-            this, [](Self* s) { return s->m_bus_voltage.GetOverVoltageFaultThreshold(); }),
-        std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
-                                                                       [](Self* s, std::uint16_t v) {
-                                                                           s->m_bus_voltage
-                                                                               .SetOverVoltageFaultThreshold(v);
-                                                                           return EStatus{STATUS_SUCCESS};
-                                                                       }),
-        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 1000));
-    ovf->SetUnits(SUPERVISION_UNITS_VDC);
-    ovf->SetReadOnly();
-    list.RegisterCommand(ovf);
-    m_ovfthresh_command = ovf;
-
-    auto* ovw = new CReadWriteCommand<std::uint16_t>(
-        ID_VBUS_OVWTHRESH, "VBUS.OVWTHRESH", 1, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
-        std::make_shared<CGetCmdDataReturnType<Self, std::uint16_t>>(
-            this, [](Self* s) { return s->m_bus_voltage.GetOverVoltageWarningThreshold(); }),
-        std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint16_t>>(this,
-                                                                       [](Self* s, std::uint16_t v) {
-                                                                           s->m_bus_voltage
-                                                                               .SetOverVoltageWarningThreshold(v);
-                                                                           return EStatus{STATUS_SUCCESS};
-                                                                       }),
-        std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, 900));
-    ovw->SetUnits(SUPERVISION_UNITS_VDC);
-    list.RegisterCommand(ovw);
-
-    auto* cap = new CReadOnlyCommand<std::uint32_t>(
-        ID_VBUS_CAP, "VBUS.CAP", 1, 0, 0, 0, FieldbusDataType::Integer,
-        std::make_shared<CGetCmdDataReturnType<Self, std::uint32_t>>(
-            this, [](Self* s) { return s->m_hw->GetSystemInfo().GetPowerFactoryParams().GetVBusCap(); }));
-    cap->SetUnits(" [uF]");
-    list.RegisterCommand(cap);
-
-    list.RegisterCommand(new CReadOnlyCommand<bool>(
-        ID_VBUS_IN_RANGE, "", 1, 0, 0, 0, FieldbusDataType::Integer,
-        std::make_shared<CGetCmdDataReturnType<Self, bool>>(
-            this, [](Self* s) { return s->m_bus_voltage.IsInOperatingRange(); })));
-
-    auto* gain = new CReadWriteCommand<std::uint32_t>(
-        ID_VBUS_CALGAIN, "VBUS.CALGAIN", 1, 100000, ATT_FLOAT, ACCESS_LEVEL_CALIBRATION, 2, true,
-        std::make_shared<CGetCmdDataReturnType<Self, std::uint32_t>>(
-            this, [](Self* s) { return s->ReadBusCalibrationGain(); }),
-        std::make_shared<CSetCmdDataReturnEStatus<Self, std::uint32_t>>(
-            this, [](Self* s, std::uint32_t v) { return s->WriteBusCalibrationGain(v); }),
-        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(CALIBRATION_GAIN_MIN, CALIBRATION_GAIN_MAX));
-    gain->SetUnits(" [%]");
-    list.RegisterCommand(gain);
-
-    const std::int32_t offset_limit = CALIBRATION_OFFSET_LIMIT * VBusScale();
-    auto* offset = new CReadWriteCommand<std::int32_t>(
-        ID_VBUS_CALOFFSET, "VBUS.CALOFFSET", 1, 0, ATT_FLOAT, ACCESS_LEVEL_CALIBRATION, 2, true,
-        std::make_shared<CGetCmdDataReturnType<Self, std::int32_t>>(
-            this, [](Self* s) { return s->ReadBusCalibrationOffset(); }),
-        std::make_shared<CSetCmdDataReturnEStatus<Self, std::int32_t>>(
-            this, [](Self* s, std::int32_t v) { return s->WriteBusCalibrationOffset(v); }),
-        std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-offset_limit, offset_limit));
-    offset->SetUnits(SUPERVISION_UNITS_VDC);
-    list.RegisterCommand(offset);
-
-    // VBUS.OVFTHRESH is writable only while a role is logged in.
-    m_bus_access.Subscribe(*m_users, {&m_ovfthresh_command});
-}
 
 CSupervision::CSupervision() = default;
 
@@ -279,12 +49,12 @@ CSupervision::~CSupervision()
 // In reverse order of construction.
 void CSupervision::ReleaseSpecialists()
 {
-    m_bus_access.Unsubscribe();
     m_fans.reset();
     m_capacitors.reset();
     m_supply.reset();
     m_regen.reset();
     m_inrush.reset();
+    m_bus_voltage.reset();
     m_sensor_manager.reset();
 }
 
@@ -293,12 +63,10 @@ void CSupervision::Build(CHwInterface& hw, ISupervisedAxes& axes, UserMgmt::CDri
     ReleaseSpecialists();
     m_hw = &hw;
     m_axes = &axes;
-    m_users = &users;
-    m_ovfthresh_command = nullptr;
     m_fault_bits = 0;
     m_power_fpga_not_configured = 0;
     m_sensor_manager = std::make_unique<CTemperatureSensorManager>();
-    m_bus_voltage = CBusVoltage(VBusScale() == 2 ? 19 : 20);
+    m_bus_voltage = std::make_unique<CBusVoltage>(hw, users);
     m_inrush = std::make_unique<CInRush>(hw);
     m_regen = std::make_unique<CRegenControl>(hw, *m_inrush);
     m_supply = std::make_unique<CSupplyMonitor>(hw.GetPowerBoard(), hw.GetSystemInfo(), *m_inrush);
@@ -322,7 +90,7 @@ void CSupervision::RegisterCommands(CCommandList& list)
     if (!IsBuilt()) {
         return;
     }
-    RegisterBusCommands(list);
+    m_bus_voltage->RegisterCommands(list);
     m_inrush->RegisterCommands(list);
     m_regen->RegisterCommands(list);
     m_supply->RegisterCommands(list);
@@ -335,7 +103,7 @@ void CSupervision::RegisterCommands(CCommandList& list)
     for (const std::unique_ptr<CFanControl>& fan : m_fans->GetFanControls()) {
         fan->RegisterCommands(list);
     }
-    if (m_hw->GetSystemInfo().GetPowerFactoryParams().GetVBusAcNominal() != SUPERVISION_EDS_NOT_SET) {
+    if (m_hw->GetSystemInfo().GetPowerFactoryParams().GetVBusAcNominal() != CPowerFactoryParams::NOT_SET) {
         RegisterNominalCommands(list);
     }
 }
@@ -345,7 +113,7 @@ void CSupervision::RegisterNominalCommands(CCommandList& list)
     const CPowerFactoryParams& factory = m_hw->GetSystemInfo().GetPowerFactoryParams();
     const std::uint16_t ac_nominal = factory.GetVBusAcNominal();
     const std::uint16_t operational_min = factory.GetVBusOperationalMin();
-    const bool has_min = operational_min != SUPERVISION_EDS_NOT_SET;
+    const bool has_min = operational_min != CPowerFactoryParams::NOT_SET;
     const auto ac_min = has_min ? static_cast<std::uint16_t>(operational_min * 1.2 / SQRT2) : std::uint16_t{0};
     const auto dc_min = has_min ? static_cast<std::uint16_t>(Supervision::RoundHalfAway(ac_min * SQRT2))
                                 : std::uint16_t{0};
@@ -413,9 +181,10 @@ void CSupervision::ApplyPowerBoardParameters()
     const CPowerFactoryParams& factory = info.GetPowerFactoryParams();
     const CPowerUpdateableParams& updateable = info.GetPowerUpdateableParams();
 
-    m_bus_voltage.SetOverVoltageFaultThreshold(updateable.GetVOver());
-    (void)WriteBusCalibrationOffset(static_cast<std::int32_t>(factory.GetVBusCalibrationOffsetVolts() * 1000.0));
-    (void)WriteBusCalibrationGain(static_cast<std::uint32_t>(factory.GetVBusCalibrationGainPct() * 1000.0));
+    m_bus_voltage->SetOverVoltageFaultThreshold(updateable.GetVOver());
+    (void)m_bus_voltage->WriteCalibrationOffset(
+        static_cast<std::int32_t>(factory.GetVBusCalibrationOffsetVolts() * 1000.0));
+    (void)m_bus_voltage->WriteCalibrationGain(static_cast<std::uint32_t>(factory.GetVBusCalibrationGainPct() * 1000.0));
 
     const std::uint8_t pwm_frequency = updateable.GetRegenPwmFrequency();
     if (pwm_frequency <= 1) {
@@ -477,7 +246,7 @@ void CSupervision::UpdateMeasurements()
     for (std::uint8_t axis = 1; axis <= m_axes->GetAxisCount(); ++axis) {
         common &= m_axes->GetDisableSources(axis);
     }
-    m_bus_voltage.SetCommonDisableSources(common);
+    m_bus_voltage->SetCommonDisableSources(common);
 
     const std::int32_t millivolts = m_hw->ReadBusVoltage();
     const auto reading = static_cast<std::uint16_t>(millivolts <= 0 ? 0 : millivolts / 1000);
@@ -523,7 +292,7 @@ std::uint32_t CSupervision::CollectFaults()
     for (std::uint8_t axis = 1; axis <= axis_count; ++axis) {
         smallest = std::min(smallest, m_axes->GetMotorVoltMax(axis));
     }
-    m_bus_voltage.SetMotorVoltageLimit(static_cast<std::uint16_t>(2 * std::min<std::uint16_t>(MOTOR_VOLTAGE_CAP, smallest)));
+    m_bus_voltage->SetMotorVoltageLimit(static_cast<std::uint16_t>(2 * std::min<std::uint16_t>(MOTOR_VOLTAGE_CAP, smallest)));
 
     bool short_circuit = false;
     bool over_power = false;
@@ -538,7 +307,7 @@ std::uint32_t CSupervision::CollectFaults()
     const std::int32_t millivolts = m_hw->ReadBusVoltage();
     const auto reading = static_cast<std::int16_t>(millivolts / 1000);
     std::uint32_t bus_fault = 0;
-    m_bus_voltage.Step(reading, CHwInterface::s_inrush_relay_flag != 0, bus_fault, warning,
+    m_bus_voltage->Step(reading, CHwInterface::s_inrush_relay_flag != 0, bus_fault, warning,
                        CRegenControl::s_over_voltage_check != 0);
     m_fault_bits |= bus_fault;
 
@@ -593,7 +362,7 @@ std::uint32_t CSupervision::CollectFaults()
         std::uint32_t word = ExternalFaultWord(axis, 6) | m_fault_bits;
         if (m_axes->IsSupplyFaultMasked(axis)) {
             word &= ~SUPPLY_FAULT_MASK_ALWAYS;
-            if (m_bus_voltage.GetUnderVoltageMode() != CBusVoltage::UnderVoltageMode::Always) {
+            if (m_bus_voltage->GetUnderVoltageMode() != CBusVoltage::UnderVoltageMode::Always) {
                 word &= ~CBusVoltage::FAULT_UNDER_VOLTAGE;
             }
         }

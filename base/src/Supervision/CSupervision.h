@@ -50,15 +50,6 @@ public:
 class CSupervision
 {
 public:
-    static constexpr std::uint16_t ID_VBUS_OVFTHRESH = 890;
-    static constexpr std::uint16_t ID_VBUS_UVFTHRESH = 891;
-    static constexpr std::uint16_t ID_VBUS_OVWTHRESH = 892;
-    static constexpr std::uint16_t ID_VBUS_UVWTHRESH = 893;
-    static constexpr std::uint16_t ID_VBUS_CALGAIN = 894;
-    static constexpr std::uint16_t ID_VBUS_CALOFFSET = 895;
-    static constexpr std::uint16_t ID_VBUS_UVMODE = 896;
-    static constexpr std::uint16_t ID_VBUS_CAP = 899;
-    static constexpr std::uint16_t ID_VBUS_IN_RANGE = 923;
     static constexpr std::uint16_t ID_VBUS_ACNOMINAL = 887;
     static constexpr std::uint16_t ID_VBUS_DCNOMINAL = 888;
     static constexpr std::uint16_t MOTOR_VOLTAGE_CAP = 2000;
@@ -129,7 +120,7 @@ public:
     void SetPowerDown(bool on) { m_power_down = on; }
     bool IsPowerDown() const { return m_power_down; }
 
-    CBusVoltage& GetBusVoltage() { return m_bus_voltage; }
+    CBusVoltage& GetBusVoltage() { return *m_bus_voltage; }
     CTemperatureSensorManager& GetTemperatureSensorManager() { return *m_sensor_manager; }
     CInRush& GetInRush() { return *m_inrush; }
     CRegenControl& GetRegenControl() { return *m_regen; }
@@ -137,17 +128,7 @@ public:
     CBusCapacitorOverload& GetBusCapacitorOverload() { return *m_capacitors; }
     CFans& GetFans() { return *m_fans; }
 
-    // The calibration of the power board's bus-voltage measurement: offset in
-    // millivolts, gain in thousandths of a percent.
-    EStatus WriteBusCalibrationOffset(std::int32_t millivolts);
-    EStatus WriteBusCalibrationGain(std::uint32_t thousandths_percent);
-    std::int32_t ReadBusCalibrationOffset();
-    std::uint32_t ReadBusCalibrationGain();
-
 private:
-    // The VBUS keywords of the bus-voltage watch. VBUS.OVFTHRESH is read-only
-    // while no role is logged in.
-    void RegisterBusCommands(CCommandList& list);
     void RegisterNominalCommands(CCommandList& list);
     void ReportFaults(std::uint8_t source, std::uint8_t axis, std::uint32_t word);
     // The word of a fault source that the FPGA's fault module decoded for an
@@ -155,16 +136,10 @@ private:
     std::uint32_t ExternalFaultWord(std::uint8_t axis, std::uint8_t source) const;
     void ReleaseSpecialists();
 
-    // Under-voltage fault limits: while a role is logged in 0 to 1000,
-    // else the power board's operational minimum (or VUnder) to VOver.
-    std::uint16_t UnderVoltageMinimum() const;
-    std::uint16_t UnderVoltageMaximum() const;
-    std::uint16_t VBusScale() const;
-
     CHwInterface* m_hw = nullptr;
     ISupervisedAxes* m_axes = nullptr;
     std::unique_ptr<CTemperatureSensorManager> m_sensor_manager;
-    CBusVoltage m_bus_voltage;
+    std::unique_ptr<CBusVoltage> m_bus_voltage;
     std::unique_ptr<CInRush> m_inrush;
     std::unique_ptr<CRegenControl> m_regen;
     std::unique_ptr<CSupplyMonitor> m_supply;
@@ -173,9 +148,6 @@ private:
     std::uint32_t m_fault_bits = 0;
     std::uint8_t m_power_fpga_not_configured = 0;
 
-    UserMgmt::CDriveUserManager* m_users = nullptr;
-    CCommand* m_ovfthresh_command = nullptr;
-    Supervision::CPrivilegedWriteAccess m_bus_access;
     bool m_simulation_mode = false;
     bool m_power_down = false;
 };

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* SUPPLY_MONITOR_LOG_PATH = "base/src/Supervision/CSupplyMonitor";
 constexpr const char* SUPPLY_MONITOR_DEBUG_CLASS = "CSupplyMonitor";
-constexpr std::uint16_t SUPPLY_MONITOR_EDS_NOT_SET = 0xFFFF;
 constexpr std::uint8_t STATE_NO_SUPPLY = 0;
 constexpr std::uint8_t STATE_PHASE_MISSING = 1;
 
@@ -39,7 +38,7 @@ CSupplyMonitor::CSupplyMonitor(CPowerBoard& power_board, CSystemInfo& info, CInR
 {
     const CPowerFactoryParams& factory = info.GetPowerFactoryParams();
     const std::uint16_t nominal = factory.GetVBusAcNominal();
-    const std::uint16_t minimum = nominal != SUPPLY_MONITOR_EDS_NOT_SET ? static_cast<std::uint16_t>(static_cast<float>(nominal) * 0.4F)
+    const std::uint16_t minimum = nominal != CPowerFactoryParams::NOT_SET ? static_cast<std::uint16_t>(static_cast<float>(nominal) * 0.4F)
                                                          : (factory.GetType() == 1 ? 192 : 96);
     m_min_phase_loss_ac_nominal = minimum;
     m_min_power_loss_ac_nominal = minimum;

@@ -24,8 +24,6 @@ constexpr std::int32_t DEFAULT_FAULT_LEVEL = 100;
 constexpr std::int32_t DEFAULT_WARNING_LEVEL = 90;
 constexpr std::uint8_t POWER_CHANNEL_A = 4;
 constexpr std::uint8_t POWER_CHANNEL_B = 5;
-// Resolution of the power board's ADC fields (one byte each).
-constexpr int POWER_ADC_BITS = 8;
 
 constexpr std::uint16_t ID_DRV_TEMP = 328;
 constexpr std::uint16_t ID_DRV_TEMPFTHRESH = 329;
@@ -91,6 +89,7 @@ std::unique_ptr<CTemperatureSensor> CTemperatureSensorManager::CreateSensor(CHwI
 {
     CSystemInfo& info = hw.GetSystemInfo();
     CADCInterface* adc = nullptr;
+    CADCOctalModule& power_adc = hw.GetPowerBoard().GetAdc(0);
     std::uint8_t channel = 0;
     double a1 = config.a1;
     double a2 = config.a2;
@@ -100,7 +99,7 @@ std::unique_ptr<CTemperatureSensor> CTemperatureSensorManager::CreateSensor(CHwI
     } else {
         // The power board's first ADC block carries the sensor channels; its
         // channel offset is fixed in this board family.
-        adc = &hw.GetPowerBoard().GetAdc(0);
+        adc = &power_adc;
         switch (config.Id) {
         case 1:
         case 4: channel = POWER_CHANNEL_A; break;
@@ -116,7 +115,7 @@ std::unique_ptr<CTemperatureSensor> CTemperatureSensorManager::CreateSensor(CHwI
             return nullptr;
         }
         if (config.Type == 3) {
-            const double k = std::ldexp(1.0, POWER_ADC_BITS) / adc->GetReferenceMillivolts();
+            const double k = std::ldexp(1.0, power_adc.GetResolutionBits()) / power_adc.GetReferenceMillivolts();
             a1 *= k;
             a2 *= k * k;
             a3 *= k * k * k;

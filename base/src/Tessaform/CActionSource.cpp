@@ -238,7 +238,7 @@ std::unique_ptr<CActionSource> CActionSource::Create(CBlock& block)
     case 0:
         return std::make_unique<CActionSourceNone>(block);
     case 1:
-        return std::make_unique<CActionSourceMainsReady>(block, LookupId(CSupervision::ID_VBUS_IN_RANGE, 1),
+        return std::make_unique<CActionSourceMainsReady>(block, LookupId(CBusVoltage::ID_VBUS_IN_RANGE, 1),
                                                          LookupId(ID_CURRENT_OFFSETS_ADJUSTED, 1));
     case 2:
         return keyword(Tag<CActionSourceDIN>{}, "DIN#.STATE", R::Integer);

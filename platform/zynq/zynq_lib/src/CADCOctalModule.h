@@ -23,6 +23,8 @@ public:
     // The millivolt value; a channel above 7 is a broken invariant.
     EStatus GetChannel(std::uint32_t channel, std::uint32_t& value) override;
     std::uint16_t GetReferenceMillivolts() override { return 3300; }
+    // The resolution of a channel in bits: millivolts = raw x reference >> bits.
+    std::uint8_t GetResolutionBits() const { return m_millivolt_shift; }
     void UpdateAllChannels() override;
     std::uint32_t GetChannelCount() override { return CHANNEL_COUNT; }
 

@@ -79,6 +79,8 @@ public:
     // Samples per second of the FPGA's control cycle (one every 62.5 us): the
     // rate of the current, velocity and position loops and of the block models.
     static constexpr std::uint32_t SAMPLE_RATE_HZ = 16000;
+    // Volts = counts x 16516 / 2^shift on the power board's bus measurement.
+    static constexpr std::int64_t BUS_COUNTS_DIVISOR = 16516;
     static constexpr std::uint8_t SAFETY_READY_PIN = 69;
     static constexpr std::uint8_t SAFETY_PRESENT_PIN = 68;
     static constexpr std::uint8_t PUSH_BUTTON_1_PIN = 10;
@@ -152,6 +154,17 @@ public:
 
     // Bus-voltage scale and shift from the power board's "VBusScale".
     void UpdateFixedPointScaling(std::uint16_t vbus_scale);
+    // Bus-voltage counts of a voltage (volts x 2^shift / 16516, truncated)
+    // and volts of counts (rounded), at the present bus-voltage shift.
+    static std::int64_t BusVoltsToCounts(std::int64_t volts)
+    {
+        return volts * (std::int64_t{1} << s_bus_voltage_shift.load()) / BUS_COUNTS_DIVISOR;
+    }
+    static std::int64_t BusCountsToVolts(std::int64_t counts)
+    {
+        const unsigned shift = s_bus_voltage_shift.load();
+        return (counts * BUS_COUNTS_DIVISOR + (std::int64_t{1} << (shift - 1))) >> shift;
+    }
     // The same from the system information's power-board description.
     void UpdateFixedPointScaling();
 

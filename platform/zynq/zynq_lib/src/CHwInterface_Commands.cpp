@@ -49,7 +49,7 @@ constexpr std::uint16_t CYCLIC_REGEN_TEST = 36;
 constexpr std::uint16_t REGEN_TEST_MAX = 10000;
 constexpr std::uint8_t GATE_PATTERN_MAX = 4;
 constexpr std::uint8_t GATE_PATTERN_CODES[GATE_PATTERN_MAX + 1] = {0, 5, 6, 7, 4};
-constexpr std::int64_t BUS_VOLTAGE_FACTOR = 16516000;
+constexpr std::int64_t BUS_VOLTAGE_FACTOR = CHwInterface::BUS_COUNTS_DIVISOR * 1000;  // millivolts
 constexpr std::uint32_t FLASH_DUMP_LINE = 32;
 
 std::uint64_t High(std::uint32_t flags) { return JoinFlags(0, flags); }

@@ -30,8 +30,8 @@ CPowerFactoryParams::CPowerFactoryParams()
       m_regen_power("RegenPower", 0, 0, 65535),
       m_ext_regen_power("ExtRegenPower", 0, 0, 65535),
       m_vbus_cap("VBusCap", 0, 0, 0xFFFFFFFFU),
-      m_vbus_operational_min("VBusOperationalMin", 65535, 0, 65535),
-      m_vbus_ac_nominal("VBusAcNominal", 65535, 0, 65535)
+      m_vbus_operational_min("VBusOperationalMin", NOT_SET, 0, 65535),
+      m_vbus_ac_nominal("VBusAcNominal", NOT_SET, 0, 65535)
 {
     for (CEdsParameter* item : std::initializer_list<CEdsParameter*>{
              &m_board_id, &m_board_part_number, &m_board_rev_number, &m_board_serial_number,

@@ -25,6 +25,9 @@ public:
         "GateDriveDelayUH", "GateDriveDelayVH", "GateDriveDelayWH",
         "GateDriveDelayUL", "GateDriveDelayVL", "GateDriveDelayWL"};
 
+    // The default of "VBusOperationalMin" and "VBusAcNominal": not set.
+    static constexpr std::uint16_t NOT_SET = 0xFFFF;
+
     CPowerFactoryParams();
 
     EStatus SetFromRecord(const char* name, std::uint8_t type, std::uint16_t byte_count,

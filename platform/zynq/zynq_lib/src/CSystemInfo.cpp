@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* SYSTEM_INFO_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
 constexpr std::uint32_t SYSTEM_INFO_READ_BUFFER_SIZE = 256;
-constexpr std::uint16_t VBUS_AC_NOMINAL_NOT_GIVEN = 65535;
 constexpr std::uint16_t REGEN_LOW_MARGIN = 55;
 constexpr std::uint16_t SUPPORTED_FPGA_VERSION = 0x1000;
 constexpr std::uint16_t POWER_CHECKS_OFF_BITS = 0x8000 | 0x2000 | 0x1000;
@@ -618,7 +617,7 @@ std::uint16_t CSystemInfo::GetAdjustedRegenLow() const
     const std::uint16_t nominal = m_power_factory.GetVBusAcNominal();
     // Without a nominal mains voltage (not given, or 0) the threshold is not scaled.
     const double ratio =
-        nominal == VBUS_AC_NOMINAL_NOT_GIVEN || nominal == 0 ? 1.0 : static_cast<double>(m_mains_voltage) / nominal;
+        nominal == CPowerFactoryParams::NOT_SET || nominal == 0 ? 1.0 : static_cast<double>(m_mains_voltage) / nominal;
     const auto candidate = static_cast<std::uint16_t>(static_cast<std::uint32_t>(regen_low * ratio));
     const auto floor = static_cast<std::uint16_t>(regen_low - regen_high + REGEN_LOW_MARGIN);
     return candidate > floor ? candidate : floor;
