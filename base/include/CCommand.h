@@ -177,7 +177,12 @@ public:
 
     // ---- texts ----
     const char* GetUnits() const;
-    void SetUnits(const char* units) { m_units = units != nullptr ? units : ""; }
+    // Setting the units text of an array sets it as every element's label.
+    void SetUnits(const char* units)
+    {
+        m_units = units != nullptr ? units : "";
+        m_element_labels.assign(m_element_labels.size(), m_units);
+    }
     void SetUnitsTextCallback(std::function<const char*()> function) { m_dynamic_units = std::move(function); }
     const std::string& GetAuxText() const { return m_aux_text; }
     void SetAuxText(std::string text) { m_aux_text = std::move(text); }

@@ -184,7 +184,7 @@ TEST_F(CurrentRegulatorServiceTest, GainTableFollowsLisatOnlyWhileTheHardwareFla
     // Flag clear: the entries keep 255 (100.000 %).
     EXPECT_EQ(Value("AXIS1.MOTOR.LISAT 10"), "");
     for (const int index : {0, 1, 128, 255}) {
-        EXPECT_EQ(Value("AXIS1.IL.KPLOOKUP " + std::to_string(index)), "100.000") << index;
+        EXPECT_EQ(Value("AXIS1.IL.KPLOOKUP " + std::to_string(index)), "100.000 [%]") << index;
     }
     m_hw.SetGainTableWriteFlag(1);
     for (const char* amps : {"0.2", "10"}) {

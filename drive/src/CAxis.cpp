@@ -555,7 +555,8 @@ void CAxis::ApplyScalePairs(std::int32_t dbi_counts)
             reciprocal = static_cast<std::uint16_t>((1U << (shift - 1U)) / mantissa);
         }
     }
-    m_control.GetCurrentRegulator().SetScalePairs(counts_per_ma, ma_per_count, reciprocal);
+    m_control.GetCurrentRegulator().SetScalePair(counts_per_ma);
+    m_control.SetFieldbusPermillePair(ma_per_count, reciprocal);
 }
 
 void CAxis::UpdateCurrentScaling()

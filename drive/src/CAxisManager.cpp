@@ -879,7 +879,7 @@ EStatus CAxisManager::SetCommandWord(std::uint16_t source, std::uint16_t word, C
 // ---- keywords ----
 
 void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks,
-                                    UserMgmt::CDriveUserManager* /*users*/)
+                                    UserMgmt::CDriveUserManager* users)
 {
     if (m_axes.empty()) {
         return;
@@ -913,7 +913,7 @@ void CAxisManager::RegisterCommands(CCommandList& list, CFeedbackManager& feedba
 
     for (const auto& axis : m_axes) {
         axis->RegisterCommands(list, feedbacks);
-        axis->GetInertiaMeasurement().RegisterCommands(list, axis->GetAxisCommandData());
+        axis->GetInertiaMeasurement().RegisterCommands(list, axis->GetAxisCommandData(), users);
         RegisterAxisCommands(list, *axis);
     }
     if (m_axes.size() > 1 && m_tessaform != nullptr) {

@@ -309,7 +309,7 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
         m_allowed_sources.push_back(input->GetId());
     }
     const char* acceleration_label = units.GetLabel(CUnits::LABEL_ACCELERATION);
-    const auto acceleration = CConvert::GetConverter(CConvert::KIND_ACCELERATION_DOUBLE, id);
+    const auto acceleration = CConvert::GetConverter(CConvert::KIND_FAST_ACCELERATION_DOUBLE, id);
     for (const bool deceleration : {false, true}) {
         double* field = deceleration ? &m_analog_deceleration : &m_analog_acceleration;
         list.RegisterCommand(WithUnits(
@@ -938,8 +938,8 @@ std::uint16_t CControl::GetFieldbusCurrentLimitPermille() const
     const auto limit = static_cast<std::int16_t>(
         std::min<std::int32_t>(m_current_regulator.GetEffectivePositiveLimit(),
                                std::abs(static_cast<std::int32_t>(m_current_regulator.GetEffectiveNegativeLimit()))));
-    const std::int64_t mantissa = m_current_regulator.GetFieldbusPermilleMantissa();
-    const std::uint16_t shift = m_current_regulator.GetFieldbusPermilleShift();
+    const std::int64_t mantissa = m_permille_mantissa;
+    const std::uint16_t shift = m_permille_shift;
     const std::int64_t product = mantissa * limit;
     if (shift == 0) {
         return static_cast<std::uint16_t>(product);

@@ -228,6 +228,19 @@ public:
     void DisableFpgaCurrentLoops();
 
     // ---- fieldbus per-mille current limit (nameless keyword 102) ----
+    // The axis's 1000 / c pair (c the drive's continuous current in counts)
+    // in the packed mantissa-and-shift form, shift high, mantissa low, with
+    // its 16-bit reciprocal; set by the axis when the current scaling
+    // changes. A read turns the limit's counts into per mille with it.
+    void SetFieldbusPermillePair(std::uint32_t packed, std::uint16_t reciprocal)
+    {
+        m_permille_mantissa = static_cast<std::int16_t>(packed & 0xFFFFU);
+        m_permille_shift = static_cast<std::uint16_t>(packed >> 16U);
+        m_permille_reciprocal = reciprocal;
+    }
+    std::int16_t GetFieldbusPermilleMantissa() const { return m_permille_mantissa; }
+    std::uint16_t GetFieldbusPermilleShift() const { return m_permille_shift; }
+    std::uint16_t GetFieldbusPermilleReciprocal() const { return m_permille_reciprocal; }
     std::uint16_t GetFieldbusCurrentLimitPermille() const;
     std::uint16_t GetFieldbusCurrentLimitPermilleMaximum() const;
 
@@ -335,6 +348,9 @@ private:
     double dbl_accelMaximum = 0.0;
     // 4. Commands.
     std::int16_t m_user_current_command = 0;
+    std::int16_t m_permille_mantissa = 0;
+    std::uint16_t m_permille_shift = 0;
+    std::uint16_t m_permille_reciprocal = 0;
     std::uint8_t rampState = 0;
     bool m_hold_latched_position = false;
     std::int64_t vcmd_intermediate = 0;

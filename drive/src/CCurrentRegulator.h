@@ -243,19 +243,14 @@ public:
     std::uint8_t& ContinuousLimitChanged() { return m_continuous_changed; }
     void SetDynamicBrakeLimit(std::int32_t counts) { m_dynamic_brake_limit = counts; }
     std::int32_t GetDynamicBrakeLimit() const { return m_dynamic_brake_limit; }
-    // The current scale pairs in the packed mantissa-and-shift form: counts
-    // per milliampere (kept as the per-mille factor of the fieldbus limit:
-    // counts per milliampere of the drive's continuous current, shift high,
-    // mantissa low), and milliamperes per count with its 16-bit reciprocal.
-    void SetScalePairs(std::uint32_t counts_per_ma, std::uint32_t ma_per_count, std::uint16_t reciprocal)
+    // The c / 1000 pair (c the drive's continuous current in counts) in the
+    // packed mantissa-and-shift form, shift high, mantissa low: the
+    // per-mille factor of the fieldbus limit.
+    void SetScalePair(std::uint32_t counts_per_ma)
     {
-        m_scale_ma_per_count = ma_per_count;
-        m_scale_reciprocal = reciprocal;
         SetFieldbusPermilleFactor(static_cast<std::int16_t>(counts_per_ma & 0xFFFFU),
                                   static_cast<std::uint16_t>(counts_per_ma >> 16U));
     }
-    std::uint32_t GetScaleMilliampPerCount() const { return m_scale_ma_per_count; }
-    std::uint16_t GetScaleReciprocal() const { return m_scale_reciprocal; }
     // The sensorless observer's active flag.
     void SetSensorless(bool on);
     bool IsSensorless() const { return IsSensorlessObserverActive(); }
@@ -385,8 +380,6 @@ private:
     std::int32_t m_continuous_limit = 0;
     std::uint8_t m_continuous_changed = 0;
     std::int32_t m_dynamic_brake_limit = 0;
-    std::uint32_t m_scale_ma_per_count = 0;
-    std::uint16_t m_scale_reciprocal = 0;
     std::uint32_t m_warning_word = 0;
     std::uint32_t m_current_loop_faults = 0;
     std::uint32_t m_fault_state = 0;

@@ -932,7 +932,7 @@ void CHoming::RegisterCommands(CCommandList& list, CAxisCommandData& data)
         Getter<std::uint32_t>(this,
                               [](H* h) {
                                   const auto percent = static_cast<std::uint32_t>(
-                                      std::lround(static_cast<double>(h->m_own.creep_factor) * 100000.0 / 65535.0));
+                                      std::lround(static_cast<double>(h->m_active->creep_factor) * 100000.0 / 65535.0));
                                   return (percent + 1U) / 1000U;
                               }),
         Setter<std::uint32_t>(this,

@@ -825,8 +825,10 @@ TEST_F(AxisStartupTest, CurrentScalingUsesTheDriveTablesAndScalePairs)
     // 50.793 and 1000 / 50793 as mantissa and shift, the second with its reciprocal.
     EXPECT_EQ(regulator.GetFieldbusPermilleShift(), 9U);
     EXPECT_EQ(regulator.GetFieldbusPermilleMantissa(), 26006);
-    EXPECT_EQ(regulator.GetScaleMilliampPerCount(), (20U << 16) | 20644U);
-    EXPECT_EQ(regulator.GetScaleReciprocal(), 25);
+    const CControl& control = axis.GetControl();
+    EXPECT_EQ(control.GetFieldbusPermilleShift(), 20U);
+    EXPECT_EQ(control.GetFieldbusPermilleMantissa(), 20644);
+    EXPECT_EQ(control.GetFieldbusPermilleReciprocal(), 25);
     EXPECT_EQ(regulator.GetPeakCurrent(), CAxis::CurrentCounts(axis.GetMotorParameters().GetPeakCurrent(), 1.0));
     EXPECT_EQ(regulator.GetContinuousCurrentLimit(),
               CAxis::CurrentCounts(axis.GetMotorParameters().GetContinuousCurrent(), 1.0));
@@ -839,8 +841,8 @@ TEST_F(AxisStartupTest, CurrentScalingUsesTheDriveTablesAndScalePairs)
     m_hw.SetCurrentScale(1, 0.0);
     axis.UpdateCurrentScaling();
     EXPECT_EQ(regulator.GetDynamicBrakeLimit(), 0);
-    EXPECT_EQ(regulator.GetScaleMilliampPerCount(), 0u);
-    EXPECT_EQ(regulator.GetScaleReciprocal(), 0);
+    EXPECT_EQ(control.GetFieldbusPermilleMantissa(), 0);
+    EXPECT_EQ(control.GetFieldbusPermilleReciprocal(), 0);
 }
 
 TEST_F(AxisStartupTest, MotorTypeSetsUnitsTextsAndFeedbackMechanics)

@@ -147,8 +147,8 @@ TEST_F(CControlTest, PermilleCurrentLimitKeyword)
     EXPECT_EQ(maximum, 3000u);
     ASSERT_EQ(Keyword(ID_PERMILLE, 2).GetMaxValue(maximum), 0);
     EXPECT_EQ(maximum, 0u);
-    // Full-scale counts at 0.5 counts per per-mille (mantissa 0x4000, shift 15).
-    Control().GetCurrentRegulator().SetFieldbusPermilleFactor(0x4000, 15);
+    // Full-scale counts at 0.5 per mille per count (mantissa 0x4000, shift 15).
+    Control().SetFieldbusPermillePair((15U << 16U) | 0x4000U, 0);
     ASSERT_EQ(Keyword(ID_PERMILLE).GetRawValue(value), 0);
     EXPECT_EQ(value, 8466u);
 }

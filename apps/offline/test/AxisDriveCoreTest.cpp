@@ -270,14 +270,72 @@ TEST_F(AxisDriveCoreTest, DriveWideListsAnswerTheMaintainerRole)
               CFaultHandler::REACTION_DYNAMIC_BRAKE);
 }
 
+// In mode 19 axis 2 reads the homing block of its source axis, the one its
+// homing runs with, except HOME.V and HOME.DIR, which stay its own; writes
+// go to its own block.
 TEST_F(AxisDriveCoreTest, HomingModeNineteenBelongsToTheSecondAxis)
 {
     Start(kAxisDriveCoreTwoAxisModel);
-    EXPECT_EQ(Ask("AXIS1.HOME.MODE 5"), "");
-    EXPECT_EQ(Ask("AXIS2.HOME.MODE 19"), "");
-    // Axis 2 now reads the block of its homing source axis.
-    EXPECT_EQ(Ask("AXIS2.HOME.MODE"), "5");
-    EXPECT_EQ(Ask("AXIS1.HOME.MODE 19"), "Error: [0009] Argument is out of data-range.");
+    struct SLine
+    {
+        const char* line;
+        const char* reply;
+    };
+    const SLine lines[] = {
+        {"AXIS1.HOME.MODE 5", ""},
+        {"AXIS1.HOME.CREEPFACTOR 20", ""},
+        {"AXIS1.HOME.V 100", ""},
+        {"AXIS1.HOME.DIR 0", ""},
+        {"AXIS2.HOME.CREEPFACTOR 80", ""},
+        {"AXIS2.HOME.MODE 19", ""},
+        {"AXIS2.HOME.MODE", "5"},
+        {"AXIS2.HOME.CREEPFACTOR", "20 [%]"},
+        {"AXIS2.HOME.V", "60.000 [rpm]"},
+        {"AXIS2.HOME.DIR", "1"},
+        {"AXIS2.HOME.CREEPFACTOR 60", ""},
+        {"AXIS2.HOME.CREEPFACTOR", "20 [%]"},
+        {"AXIS1.HOME.MODE 19", "Error: [0009] Argument is out of data-range."},
+        {"AXIS2.HOME.MODE 0", ""},
+        {"AXIS2.HOME.CREEPFACTOR", "60 [%]"},
+    };
+    for (const SLine& c : lines) {
+        EXPECT_EQ(Ask(c.line), c.reply) << c.line;
+    }
+}
+
+// The acceleration and deceleration of the analog velocity command are
+// per 16 kHz sample: their internal default shows as 10000 rpm/s, and they
+// take the rates the other acceleration keywords take.
+TEST_F(AxisDriveCoreTest, AnalogVelocityRatesUseTheSixteenKilohertzScale)
+{
+    Start(kAxisDriveCoreTwoAxisModel);
+    for (const std::string keyword : {"AXIS1.VL.AINACC", "AXIS1.VL.AINDEC"}) {
+        SCOPED_TRACE(keyword);
+        EXPECT_EQ(Ask("DRV.HELP " + keyword), "Help for: " + keyword +
+                                                  " [DoubleIEEE] [Float] [NV] [ReadWrite] [FastAccess]\r\n"
+                                                  "Minval = 0.223741\r\nMaxval = 240000000.000000\r\n"
+                                                  "Default = 10000.000000\r\nActual value = 10000.000000 [rpm/s]");
+        EXPECT_EQ(Ask(keyword + " 50000"), "");
+        EXPECT_EQ(Ask(keyword), "50000.000000 [rpm/s]");
+    }
+}
+
+// Keyword 102 gives the fieldbus current limit in per mille of the stage's
+// continuous current (3 A of a 9 A full scale): a limit written in per mille
+// reads back as written.
+TEST_F(AxisDriveCoreTest, PerMilleCurrentLimitReadsInThousandthsOfTheContinuousCurrent)
+{
+    constexpr std::uint16_t kPermilleLimit = 102;
+    Start(kAxisDriveCoreTwoAxisModel);
+    CDriveCore& core = Halt();
+    std::uint64_t maximum = 0;
+    ASSERT_EQ(core.GetCommandList().GetCommandInstance(kPermilleLimit, 1)->GetMaxValue(maximum), 0);
+    EXPECT_EQ(maximum, 3000u);
+    for (const std::uint64_t permille : {600u, 250u, 1u, 0u}) {
+        SCOPED_TRACE(permille);
+        ASSERT_EQ(core.GetCommandList().SetValue(kPermilleLimit, permille, 0, 1), 0);
+        EXPECT_EQ(ReadKeyword(kPermilleLimit, 1), permille);
+    }
 }
 
 TEST_F(AxisDriveCoreTest, StopsAnswerWithTheSafetyOptionAndNoSafetyCard)
@@ -294,3 +352,4 @@ TEST_F(AxisDriveCoreTest, StopsAnswerWithTheSafetyOptionAndNoSafetyCard)
 }
 
 }  // namespace
+

@@ -106,6 +106,38 @@ TEST_F(CaptureCompareKeywordsTest, CompareArmingChecksAndEqualModuloBoundaries)
     EXPECT_EQ(Value("CMP1.MODEN"), "0");
 }
 
+// The setpoint arrays carry their units text on every element: the whole
+// listing and a single element show it, and the position arrays follow the
+// position label of the source the channel takes.
+TEST_F(CaptureCompareKeywordsTest, CompareArraysShowTheirUnitsOnEveryElement)
+{
+    const auto listing = [](const char* label) {
+        std::string text;
+        for (int i = 1; i <= 8; ++i) {
+            text += "[" + std::to_string(i) + "] 0.000" + label + "\r\n";
+        }
+        return text;
+    };
+    struct SLine
+    {
+        const char* line;
+        std::string reply;
+    };
+    const SLine lines[] = {
+        {"CMP1.WIDTHT", listing(" [ms]")},
+        {"CMP1.WIDTHT 3", "0.000 [ms]"},
+        {"CMP1.STARTVAL", listing(" [Counts]")},
+        {"CMP1.WIDTHVAL 8", "0.000 [Counts]"},
+        {"CMP1.SOURCE 11", ""},
+        {"CMP1.STARTVAL", listing(" [Counts16Bit]")},
+        {"CMP1.WIDTHVAL 8", "0.000 [Counts16Bit]"},
+        {"CMP1.WIDTHT", listing(" [ms]")},
+    };
+    for (const SLine& c : lines) {
+        EXPECT_EQ(Value(c.line), c.reply) << c.line;
+    }
+}
+
 TEST_F(CaptureCompareKeywordsTest, CompareStatusRegisterAndChannelCount)
 {
     Gp().SimWrite32(kCompareStatus, 0x50000);

@@ -95,6 +95,13 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"DRV.NVSAVE", ""},
       {"DRV.NVLOAD", ""},
       {"ZEL.PORT", "0"}}},
+    // The run-time keywords print their own text and refuse a write.
+    {"RunTimeKeywordsAreReadOnly",
+     {{"DRV.RUNTIME 5", "Error: [0007] Command is read-only."},
+      {"DRV.BOOTTIME 5", "Error: [0007] Command is read-only."},
+      {"DRV.ONTIME 5", "Error: [0007] Command is read-only."},
+      {"DRV.ONTIME", "00d:00h:00m:00s"},
+      {"DRV.HELP DRV.RUNTIME", "Help for: DRV.RUNTIME [NoReturnValue] [ReadWrite]"}}},
     {"InterpolationMethodReadsAsSixteenDefinedBits",
      {{"DRV.MEMADDR CInterpolation.m_u16_interpolation_method", ""}, {"DRV.MEMDATA", "1"}}},
     // The SFD3 on FB1 is absolute: on a linear mechanism the multiturn homing

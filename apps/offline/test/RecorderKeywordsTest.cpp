@@ -69,16 +69,25 @@ TEST_F(RecorderKeywordsTest, ChannelsBindClearAndDescribeThemselves)
     EXPECT_EQ(info.find("CH13"), std::string::npos) << info;
 }
 
+// Both recorders, the drive's and the inertia measurement's of axis 1, ask
+// the session's role before they take a numeric address.
 TEST_F(RecorderKeywordsTest, MemoryCellsBindOnlyAsRegisteredDebugVariables)
 {
-    EXPECT_EQ(Ask("REC.CH3 0x1000.U32"), "Error: [0291] Insufficient privilege.");
-    EXPECT_EQ(Ask("REC.CH3 CRecorder.m_state"), "");
-    EXPECT_EQ(Ask("REC.CH3"), "CRecorder.m_state");
+    const char* const channels[] = {"REC.CH3", "AXIS1.INERTIA.CH1"};
+    for (const std::string channel : channels) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(Ask(channel + " 0x1000.U32"), "Error: [0291] Insufficient privilege.");
+        EXPECT_EQ(Ask(channel + " CRecorder.m_state"), "");
+        EXPECT_EQ(Ask(channel), "CRecorder.m_state");
+    }
     EXPECT_EQ(Ask("DRV.MEMADDR CRecorder.m_state"), "");
     EXPECT_EQ(Ask("DRV.MEMDATA"), "0");
     LogInMaintainer();
-    EXPECT_EQ(Ask("REC.CH3 0x1000.U32"), "Error: [0145] Invalid Address.");
-    EXPECT_EQ(Ask("REC.CH3 0x1001.U32"), "Error: [0145] Invalid Address.");
+    for (const std::string channel : channels) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(Ask(channel + " 0x1000.U32"), "Error: [0145] Invalid Address.");
+        EXPECT_EQ(Ask(channel + " 0x1001.U32"), "Error: [0145] Invalid Address.");
+    }
 }
 
 TEST_F(RecorderKeywordsTest, StreamingSettingsHoldTheirValuesAndLockTheUrl)

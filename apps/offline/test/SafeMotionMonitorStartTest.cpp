@@ -115,6 +115,17 @@ TEST(SafeMotionMonitorStartTest, FullOptionDriveGetsTheCardWithItsIdentityAndKey
     EXPECT_EQ(start.Ask("AXIS1.SAFE.SLS_1.ACTIVE"), "0");
 }
 
+// The drive serial the card hands the module is a read-only text.
+TEST(SafeMotionMonitorStartTest, DriveSerialIsAReadOnlyText)
+{
+    ScopedLogCapture log;
+    SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, "1.01");
+    EXPECT_EQ(start.Ask("DRV.HELP SAFE.SMM.DRIVESERIAL"),
+              "Help for: SAFE.SMM.DRIVESERIAL [String] [ReadOnly]\r\nActual value = 000000000");
+    EXPECT_EQ(start.Ask("SAFE.SMM.DRIVESERIAL"), "000000000");
+    EXPECT_EQ(start.Ask("SAFE.SMM.DRIVESERIAL 1"), "Error: [0007] Command is read-only.");
+}
+
 // The drive hands the card each axis's encoder record, which the module's
 // reads of the feedback records answer from, and push button 1.
 TEST(SafeMotionMonitorStartTest, TheCardGetsTheAxesEncoderRecordsAndPushButton1)

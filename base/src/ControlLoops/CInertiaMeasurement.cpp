@@ -95,10 +95,11 @@ void CInertiaMeasurement::Connect(CBodePlot* bode, CMotorParameters* motor,
     m_motion_protection = std::move(motion_protection);
 }
 
-void CInertiaMeasurement::RegisterCommands(CCommandList& list, CAxisCommandData& /*data*/)
+void CInertiaMeasurement::RegisterCommands(CCommandList& list, CAxisCommandData& /*data*/,
+                                           UserMgmt::CDriveUserManager* users)
 {
     m_command_list = &list;
-    m_recorder.RegisterCommands(list, nullptr, 0, static_cast<std::uint32_t>(ATT_NOLIST >> 32U));
+    m_recorder.RegisterCommands(list, users, 0, static_cast<std::uint32_t>(ATT_NOLIST >> 32U));
     const std::uint16_t n = m_axis_id;
 
     auto* measure = new CActionCommand(182, "AXIS#.INERTIA.MEASURE", n, ATT_NOLIST,

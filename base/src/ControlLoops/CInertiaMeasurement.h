@@ -94,9 +94,10 @@ public:
     // axis constructor.
     void Connect(CBodePlot* bode, CMotorParameters* motor, std::function<EStatus(std::uint16_t)> motion_protection);
 
-    // The recorder's keywords (prefix AXIS#.INERTIA, not listed) and the six
-    // AXIS#.INERTIA.* keywords. Runs at start-up.
-    void RegisterCommands(CCommandList& list, CAxisCommandData& data);
+    // The recorder's keywords (prefix AXIS#.INERTIA, not listed; a channel
+    // bound by numeric address asks `users` for the session's role) and the
+    // six AXIS#.INERTIA.* keywords. Runs at start-up.
+    void RegisterCommands(CCommandList& list, CAxisCommandData& data, UserMgmt::CDriveUserManager* users);
     EStatus ConfigureRecorder();
     // AXIS#.INERTIA.MEASURE. Runs on the keyword thread.
     EStatus Start();

@@ -12,7 +12,6 @@
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CGetCommandData.h"
-#include "CInfoCommand.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
@@ -351,10 +350,9 @@ void CSafeMotionMonitor::RegisterCommands(CCommandList& list)
     list.RegisterCommand(new CSafeChangePassword(1230, "SAFE.CHANGEPASSWORD", *this));
     list.RegisterCommand(new CSafeSmmCommand(1226, "SAFE.SMMCOMMAND", *this));
     m_keywords->RegisterCommands(list, *this);
-    list.RegisterCommand(new CInfoCommand<C>(ID_DRIVE_SERIAL, "SAFE.SMM.DRIVESERIAL", this, [](C* card, CCharBuf& out) {
-        out << card->m_drive_serial;
-        return STATUS_SUCCESS;
-    }));
+    list.RegisterCommand(new CReadOnlyCommand<const char*>(
+        ID_DRIVE_SERIAL, "SAFE.SMM.DRIVESERIAL", 1, 0, 0, 0, FieldbusDataType::Info,
+        std::make_shared<CGetCmdDataReturnType<C, const char*>>(this, [](C* card) { return card->m_drive_serial.c_str(); })));
     const auto set_capabilities = [](C* card) {
         card->m_previous_capabilities = card->m_drive_parameters.GetCapabilities();
         card->m_drive_parameters.SetCapabilities(17);

@@ -55,11 +55,11 @@ std::string CRunTime::FormatDuration(std::uint32_t seconds)
 
 void CRunTime::RegisterCommands(CCommandList& list)
 {
-    // The keywords write their own text: the interpreter prints no value
-    // after it.
-    list.RegisterCommand(MakeCommand<DrvRunTimeCommand>(ID_RUNTIME, "DRV.RUNTIME", this, ATT_INFO));
-    list.RegisterCommand(MakeCommand<DrvBootTimeCommand>(ID_BOOTTIME, "DRV.BOOTTIME", this, ATT_INFO));
-    list.RegisterCommand(MakeCommand<DrvOnTimeCommand>(ID_ONTIME, "DRV.ONTIME", this, ATT_INFO));
+    // The keywords write their own text, so the interpreter prints no value
+    // after it; a write reaches them and answers "Command is read-only.".
+    list.RegisterCommand(MakeCommand<DrvRunTimeCommand>(ID_RUNTIME, "DRV.RUNTIME", this, ATT_NO_RETURN_VALUE));
+    list.RegisterCommand(MakeCommand<DrvBootTimeCommand>(ID_BOOTTIME, "DRV.BOOTTIME", this, ATT_NO_RETURN_VALUE));
+    list.RegisterCommand(MakeCommand<DrvOnTimeCommand>(ID_ONTIME, "DRV.ONTIME", this, ATT_NO_RETURN_VALUE));
     // No name: the run time as a number, reached by its id only.
     list.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
         ID_RUNTIME_SECONDS, "", 0, 0, 0,

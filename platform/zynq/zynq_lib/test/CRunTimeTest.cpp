@@ -103,7 +103,7 @@ TEST(CRunTimeTest, RegisteredKeywords)
         CCommand* cmd = found.Value();
         EXPECT_EQ(cmd->GetId(), c.id);
         EXPECT_EQ(cmd->GetInstance(), 1u);
-        EXPECT_EQ(cmd->GetFlags(), ATT_INFO);
+        EXPECT_EQ(cmd->GetFlags(), ATT_NO_RETURN_VALUE);
         CRunTimeReply reply;
         CCommandRequest read;
         read.operation = CmdOperation::Read;
