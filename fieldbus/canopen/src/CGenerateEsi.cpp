@@ -500,8 +500,8 @@ void CGenerateEsi::WriteFmmuSmSu()
     std::uint16_t sm3_size = m_sm3_default_size;
     if (drive && m_safety_fitted) {
         const std::uint8_t axes = m_system_info.GetAxisCount();
-        sm2_size = static_cast<std::uint16_t>(sm2_size + CFSoE::MASTER_LENGTH_MODULE * axes);
-        sm3_size = static_cast<std::uint16_t>(sm3_size + CFSoE::SLAVE_LENGTH_MODULE * axes);
+        sm2_size = static_cast<std::uint16_t>(sm2_size + Safety::CFSoE::MASTER_LENGTH_MODULE * axes);
+        sm3_size = static_cast<std::uint16_t>(sm3_size + Safety::CFSoE::SLAVE_LENGTH_MODULE * axes);
     }
     WriteTabs(4);
     WriteText("<Fmmu>Outputs</Fmmu>\r\n");
