@@ -7,6 +7,7 @@
 #include "Log.h"
 
 namespace {
+// The log lines below show their source line numbers; clients read them.
 constexpr const char* LOG_COMMAND_FAILED =
     "Error FPGA did not complete command successfully (cmd:0x%x data:0x%x status:0x%x)";
 constexpr const char* UNI_FEEDBACK_LOG_ENTER_SETUP_FAILED = "Failed to enter setup mode, status = %d";

@@ -141,8 +141,7 @@ public:
     virtual void MarkTorqueBlocks() = 0;
     // The write of TF.MODEL#.STATE: switches the model of a slot on or off.
     virtual EStatus SetModelState(std::uint8_t slot, bool active) = 0;
-    // The limits of the TF.USERBUFFER values: the keyword framework's shared
-    // limits for doubles.
+    // The limits of the TF.USERBUFFER values; null for the full double range.
     virtual std::shared_ptr<CCommandLimits> GetUserBufferLimits() const = 0;
     // Registers the four model listings (block list, model information,
     // lookup tables, observers).
